@@ -1,0 +1,31 @@
+# One static library per source folder, named kro_<path with underscores>
+# (core/kernel/topology -> kro_core_kernel_topology). Folders are found, not listed,
+# so adding a file or a folder needs no edit here.
+set(DRAVIK_AREA_ROOTS core trellio kovala ocrel pintaro utils ruzarezo sulvane)
+
+function(dravik_collect_areas out)
+  set(areas)
+  foreach(root ${DRAVIK_AREA_ROOTS})
+    if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${root})
+      continue()
+    endif()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
+         ${CMAKE_SOURCE_DIR}/${root}/*.cpp ${CMAKE_SOURCE_DIR}/${root}/*.c)
+    set(dirs)
+    foreach(s ${srcs})
+      get_filename_component(d ${s} DIRECTORY)
+      list(APPEND dirs ${d})
+    endforeach()
+    list(REMOVE_DUPLICATES dirs)
+    foreach(d ${dirs})
+      file(GLOB dsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.c)
+      string(REPLACE "/" "_" name "kro_${d}")
+      add_library(${name} STATIC ${dsrcs})
+      target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+      target_link_libraries(${name} PUBLIC Threads::Threads)
+      list(APPEND areas ${name})
+    endforeach()
+  endforeach()
+  set(${out} ${areas} PARENT_SCOPE)
+  set(DRAVIK_ALL_AREAS ${areas} CACHE INTERNAL "")
+endfunction()

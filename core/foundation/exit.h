@@ -1,0 +1,120 @@
+// Fatal exits: the engine ends a run by handing an exit code to its host.
+//
+// The host owns `ex_buf__` and calls setjmp on it before entering the engine. Inside a
+// run entry point (an EntryScope is alive on this thread) or on a worker thread, an exit
+// is a C++ exception carrying the code, so that frames which own memory unwind; the entry
+// point catches it, releases what it owns and performs the single longjmp the host waits
+// for. Outside any entry point the exit routines longjmp directly.
+#pragma once
+
+#include <setjmp.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+extern jmp_buf ex_buf__;
+
+/* Exit codes understood by the hosts. */
+enum {
+  DRAVIK_EXIT_BUFFER = 2,
+  DRAVIK_EXIT_NORMAL = 3,
+  DRAVIK_EXIT_ERROR = 4,
+  DRAVIK_EXIT_MEMORY = 5,
+  DRAVIK_EXIT_REFERENCE = 7,
+  DRAVIK_EXIT_TOPOLOGY = 8,
+  DRAVIK_EXIT_INTERNAL_FACES = 9,
+  DRAVIK_EXIT_NONMANIFOLD = 10,
+  DRAVIK_EXIT_METRIC = 11,
+  DRAVIK_EXIT_INTERSECTION = 12,
+  DRAVIK_EXIT_INTERNAL = 13,
+  DRAVIK_EXIT_IO = 14,
+  DRAVIK_EXIT_USAGE = 15,
+  DRAVIK_EXIT_BUILD = 16
+};
+
+void dravik_f77throw(void);
+void dravik_normalexit(void);
+void dravik_errorexit(void);
+void dravik_memoryexit(void);
+void dravik_invalidtopo(void);
+void dravik_invalidtopoexit(void);
+void dravik_invalidmetric(void);
+void dravik_ioerror(void);
+void dravik_invalidusage(void);
+
+#ifdef __cplusplus
+}
+
+#include <utility>
+
+namespace dravik {
+
+// The exception that carries an exit code through C++ frames.
+struct FatalExit {
+  int code;
+};
+
+// Ends the run with `code`: throws inside an entry point or on a worker, longjmps otherwise.
+[[noreturn]] void raise_exit(int code);
+
+namespace detail {
+int& entry_depth();
+bool& on_worker();
+}  // namespace detail
+
+// Marks this thread as inside a run entry point for the scope's lifetime.
+class EntryScope {
+ public:
+  EntryScope() { ++detail::entry_depth(); }
+  ~EntryScope() { --detail::entry_depth(); }
+  EntryScope(const EntryScope&) = delete;
+  EntryScope& operator=(const EntryScope&) = delete;
+};
+
+// Marks this thread as a worker: exits raised here are thrown, never jumped, and the pool
+// hands them to the thread that launched the work.
+class WorkerScope {
+ public:
+  WorkerScope() : prev_(detail::on_worker()) { detail::on_worker() = true; }
+  ~WorkerScope() { detail::on_worker() = prev_; }
+  WorkerScope(const WorkerScope&) = delete;
+  WorkerScope& operator=(const WorkerScope&) = delete;
+
+ private:
+  bool prev_;
+};
+
+// Runs body inside an entry scope and returns 0, or the exit code it raised.
+template <class Body>
+int catch_exit(Body&& body) {
+  int code = 0;
+  {
+    EntryScope scope;
+    try {
+      std::forward<Body>(body)();
+    } catch (const FatalExit& e) {
+      code = e.code;
+    }
+  }
+  return code;
+}
+
+// The guard of an exported entry point: runs body; on an exit, calls release() and then
+// hands the code on to the host (longjmp, or rethrow when an outer entry is active).
+template <class Body, class Release>
+void run_entry(Body&& body, Release&& release) {
+  int code = catch_exit(std::forward<Body>(body));
+  if (code != 0) {
+    std::forward<Release>(release)();
+    raise_exit(code);
+  }
+}
+
+template <class Body>
+void run_entry(Body&& body) {
+  run_entry(std::forward<Body>(body), [] {});
+}
+
+}  // namespace dravik
+#endif

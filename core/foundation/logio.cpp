@@ -1,0 +1,83 @@
+#include "core/foundation/logio.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/foundation/exit.h"
+#include "core/run/mpi.h"
+
+extern "C" void dravik_setlogfile(const char* logFile, int* stdout_bak, int* stderr_bak) {
+  char* name = dvp_mpilogfile(logFile);
+  if (name == nullptr) return;
+  *stdout_bak = dup(1);
+  *stderr_bak = dup(2);
+  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd >= 0) {
+    dup2(fd, 1);
+    dup2(fd, 2);
+    close(fd);
+  } else {
+    // Output stays where it was; say so rather than lose the log silently.
+    fprintf(stderr, "  ## WARNING: DRAVIK: CANNOT OPEN LOG FILE %s \n", name);
+  }
+  free(name);
+}
+
+extern "C" void dravik_restoreIO(const char* logFile, int stdout_bak, int stderr_bak) {
+  if (logFile == nullptr) return;
+  fflush(stdout);
+  fflush(stderr);
+  if (stdout_bak >= 0) {
+    dup2(stdout_bak, 1);
+    close(stdout_bak);
+  }
+  if (stderr_bak >= 0) {
+    dup2(stderr_bak, 2);
+    close(stderr_bak);
+  }
+}
+
+namespace {
+
+const char* signal_message(int sig) {
+  switch (sig) {
+    case SIGINT: return "\n  ## ERROR: DRAVIK: INTERRUPTION SIGNAL DETECTED.\n";
+    case SIGQUIT: return "\n  ## ERROR: DRAVIK: QUIT REQUESTED.\n";
+    case SIGILL: return "\n  ## ERROR: DRAVIK: ILLEGAL INSTRUCTION DETECTED.\n";
+    case SIGBUS: return "\n  ## ERROR: DRAVIK: BUS ERROR DETECTED.\n";
+    case SIGFPE: return "\n  ## ERROR: DRAVIK: FLOATING POINT EXCEPTION DETECTED.\n";
+    case SIGSEGV: return "\n  ## ERROR: DRAVIK: SEGMENTATION VIOLATION DETECTED.\n";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+// Runs in signal context: only write(2), sigprocmask and the jump. The C streams are
+// not flushed here (not async-signal-safe); what they hold is flushed by the host later.
+extern "C" void fEXIT(int end) {
+  if (const char* msg = signal_message(end)) {
+    ssize_t r = write(2, msg, strlen(msg));
+    (void)r;
+  }
+  // The host saved its point without the signal mask: unblock the caught signal so a
+  // second fault is caught again instead of killing the process.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, end);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  // Frames between here and the host are abandoned; no entry point is active any more.
+  dravik::detail::entry_depth() = 0;
+  longjmp(ex_buf__, DRAVIK_EXIT_INTERNAL);
+}
+
+extern "C" void dravik_catchsignals(int yes) {
+  if (yes != 1) return;
+  const int sigs[] = {SIGINT, SIGQUIT, SIGTERM, SIGILL, SIGFPE, SIGBUS, SIGSEGV};
+  for (int s : sigs) signal(s, fEXIT);
+}

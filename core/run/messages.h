@@ -1,0 +1,26 @@
+// Fixed texts of the hosts: exit-code names, the welcome banner, the fatal banners.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+const char* dravik_error(int code);
+void dravik_welcome(void);
+
+#ifdef __cplusplus
+}
+
+namespace dravik {
+
+// Who prints a fatal banner: the command-line host or the scripting module (a few texts differ).
+enum class BannerHost { launch, scripting };
+
+// Prints the banner of an exit code on stdout; returns false (printing nothing) for codes
+// without one (3, 4 and every code outside the table).
+bool print_exit_banner(int code, BannerHost host);
+// The closing line every host prints after a fatal exit.
+void print_closing_line();
+
+}  // namespace dravik
+#endif
