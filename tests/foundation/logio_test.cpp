@@ -124,7 +124,8 @@ TEST(SignalCatching, CaughtSignalPrintsItsLineAndReturnsCode13) {
 TEST(SignalCatching, OtherValuesInstallNothing) {
   int st = in_child([] {
     dravik_catchsignals(0);
-    return signal(SIGSEGV, SIG_DFL) == SIG_DFL ? 0 : 1;
+    // SIGTERM: sanitizers install their own handlers for the fault signals.
+    return signal(SIGTERM, SIG_DFL) == SIG_DFL ? 0 : 1;
   });
   EXPECT_EQ(st, 0);
 }
