@@ -1,0 +1,251 @@
+// The mesh record: the one structure that holds a mesh on the driver side and is handed to
+// the numeric kernel. Its first member holds its own address; the kernel receives that member
+// by reference as its 8-byte handle `izor` and passes it back on every call into the driver
+// side, so a record is never moved or copied once the kernel has seen it.
+//
+// Every owned array comes from malloc/calloc (it is released with free). Counts never exceed
+// capacities; arrays of a row type (int4, double3, ...) hold one contiguous block of rows.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Rows of 2 to 8 integers and of 3 to 7 reals. */
+typedef int int2[2];
+typedef int int3[3];
+typedef int int4[4];
+typedef int int5[5];
+typedef int int6[6];
+typedef int int8[8];
+typedef double double3[3];
+typedef double double5[5];
+typedef double double6[6];
+typedef double double7[7];
+
+typedef int64_t lint;
+
+/* Tables hung from the record; each is declared with the code that builds it. */
+typedef struct DravikHash3Table DravikHash3Table;     /* core/foundation/hash_ridges.h */
+typedef struct DravikNormal2Face DravikNormal2Face;   /* core/foundation/normal_faces.h */
+typedef struct UtiHybridHashTable UtiHybridHashTable; /* utils/tuple_hash.h */
+
+/* One user sizing source; its layout belongs to the sizing-source code. */
+typedef struct DravikSource DravikSource;
+
+/* Opaque object handle of the CAD library (context, model, face, edge). */
+#ifndef DRAVIK_EGO_DEFINED
+#define DRAVIK_EGO_DEFINED
+typedef struct egObject* ego;
+#endif
+
+typedef struct Dravik_Mesh {
+  /* Handle, fixed widths, capacities and counts. */
+  lint imsh; /* address of this record: the kernel handle izor */
+  int iodim;
+  int mpoin, mboun, mface, melem, medge;
+  int mesup, mfsup;
+  int ndimn, nnode, nnmet, nconi, nconr;
+  int mdomn, ndomn;
+  int nsurf, nline;
+  int npoin, nboun, nface, nelem;
+  int nnodh, nnoeh;
+
+  /* Kernel mesh arrays. */
+  double3* coord;
+  int* base;
+  int4* bface;
+  int4* fsufa;
+  int* lfasu;
+  double3* rface;
+  int* lpoib;
+  int6* bconi;
+  double5* bconr;
+  int4* intmat;
+  int4* esuel;
+  int* colpoi;
+  int* coltet;
+  int* bliho;
+  int* bfaho;
+  int* lenew;
+  int* leold;
+
+  /* Hybrid elements. */
+  int mequa, metet, mepyr, mepri, mehex;
+  int nequa, netet, nepyr, nepri, nehex;
+  int4* quael;
+  int* lqasu;
+  int5* tetel;
+  int5* pyrel;
+  int6* priel;
+  int8* hexel;
+  int* colqua;
+  int* colpri;
+  int* colpyr;
+  int* colhex;
+
+  /* Renumbering map and stamps. */
+  int* lpoin;
+  int mark;
+  int* fmark;
+  int* tmark;
+  int* pmark;
+  int* emark;
+
+  /* Boundary-layer tables. */
+  int4* bsurf;
+  int4* bline;
+  int* lsur2;
+  int* blref;
+  int* fxsurf;
+
+  /* Connected components. */
+  int mcomp, ncomp;
+  int2* ccomp;
+
+  /* Periodic conditions. */
+  int npsfi, npsfr, npsrf;
+  int3* psrfi;
+  double6* psrfr;
+  int nplin;
+  int3* plini;
+  double6* plinr;
+  int* lfaps;
+
+  /* Adapted (1) or frozen (0) surfaces, lines and domains. */
+  int* tagsrf;
+  int* taglin;
+  int* tagvol;
+
+  /* Per-field settings and solutions. */
+  int nuref;
+  int* luref;
+  double* ruref;
+  double* reref;
+  double* rcref;
+  int* doref;
+  double* hmaxref;
+  double* hminref;
+  double* rmaxref;
+  double* lpref;
+  int nhrbx;
+  int3* lhrbx;
+  double7* chrbx;
+  int ntype, neqns, netot, nttur;
+  double* unkno;
+  double* untur;
+  double* field;
+
+  /* Background mesh; the arrays from coobk to dirbk are owned only when freebk is 1. */
+  int freebk;
+  int npobk, nbobk, nelbk, nfabk;
+  int marbk;
+  int* gerbk; /* always owned */
+  double3* coobk;
+  int* lpobk;
+  double3* rfabk;
+  double6* metbk;
+  int4* intbk;
+  int4* esubk;
+  int4* bfabk;
+  int4* fsubk;
+  int* lfabk;
+  int* tmrbk;
+  int* fmrbk;
+  int* lpbbk;
+  int6* bcibk;
+  double5* bcrbk;
+  double6* dirbk;
+
+  /* Metrics and vertex fields. */
+  double* dispw;
+  double3* gradf;
+  double6* usrmet1;
+  double6* usrmet2;
+  double6* usrmet3;
+
+  /* Adjacency lists and per-entity work arrays. */
+  int* fsup1;
+  int* esup1;
+  int* esup2;
+  double* velem;
+  double* vele1;
+  double* helem;
+  double* aface;
+  double* qface;
+  int2* inpoed;
+  int* ledge;
+  int* ledg1;
+  int* ledg2;
+  int* ledg3;
+  double* vedge;
+  double* vedg1;
+  double* vpoin;
+  double* vpoi1;
+
+  /* Hybrid interface. */
+  int npohy, nfahy, refhy, nfaor;
+  double3* coohy;
+  int* colhy;
+  int* lpohy;
+  int4* bfahy;
+
+  /* Hash tables and reference maps. */
+  DravikHash3Table* hshefr;
+  DravikNormal2Face* hshNrm2Fac;
+  UtiHybridHashTable* HshRef;
+  int2* MapRefDom;
+  int2* MapRefSrf;
+  int2* MapRefLin;
+
+  /* Kernel option block (1-based slots as the kernel counts them). */
+  int nopt;
+  int* iopt;
+  double* dopt;
+
+  /* Sizing sources. */
+  int nsrc;
+  DravikSource* src;
+
+  /* CAD handles. */
+  int ncadsrf, ncadedg;
+  ego cadcnt;
+  ego cadmod;
+  ego* cadsrf;
+  int* cadori;
+  ego* cadedg;
+  int3* infedg;
+  int* othedg;
+  int cadnbytes;
+  char* cadstream;
+} DravikMesh;
+
+/* Puts a record into the empty state (frees nothing; null is ignored). */
+void dravik_NullifyMesh(DravikMesh* msh);
+/* Releases everything the record owns and nulls each released pointer; counts and capacities
+   keep their values. Safe to call twice; null is ignored. */
+void dravik_FreeMesh(DravikMesh* msh);
+/* Debugging aid: the first three integers of the first n rows. */
+void dravik_prtTri(int n, int4* bface);
+
+/* The record whose handle izor is (the address of its imsh); null for a null handle or a record
+   whose imsh is 0. */
+DravikMesh* dravik_zor2Mesh(lint* izor);
+
+#ifdef __cplusplus
+}
+
+namespace dravik::detail {
+
+// Release of the members whose types belong to other subsystems (sizing sources, CAD link).
+// The code that fills those members defines the matching routine in the same source file as
+// the routine that fills them, so it is linked in whenever such a member can be non-null;
+// dravik_FreeMesh calls each one that is present. Each releases what it owns and nulls the
+// members it released (nsrc is left as it is).
+__attribute__((weak)) void release_mesh_sources(DravikMesh* msh);
+__attribute__((weak)) void release_mesh_cad(DravikMesh* msh);
+
+}  // namespace dravik::detail
+#endif
