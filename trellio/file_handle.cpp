@@ -1,0 +1,820 @@
+// Opening, walking, line access and closing of keyword mesh and solution files.
+//
+// Every value taken from a file is checked before it sizes or positions anything: versions,
+// dimensions, field counts, line counts against the bytes present, and record positions,
+// which must move forward so that the walk of a binary file always ends.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "trellio/internal.h"
+#include "trellio/trellio.h"
+
+namespace dravik::detail::trellio {
+
+int ScaWrd(ZmfMshSct* msh, void* wrd) {
+  if (std::fread(wrd, 4, 1, msh->hdl) != 1) return 0;
+  if (swapped(msh)) SwpWrd(wrd, 4);
+  return 1;
+}
+
+int ScaDblWrd(ZmfMshSct* msh, void* wrd) {
+  if (std::fread(wrd, 8, 1, msh->hdl) != 1) return 0;
+  if (swapped(msh)) SwpWrd(wrd, 8);
+  return 1;
+}
+
+int RecWrd(ZmfMshSct* msh, const void* wrd) {
+  if (std::fwrite(wrd, 4, 1, msh->hdl) == 1) return 1;
+  msh->WrtErr = 1;
+  return 0;
+}
+
+int RecDblWrd(ZmfMshSct* msh, const void* wrd) {
+  if (std::fwrite(wrd, 8, 1, msh->hdl) == 1) return 1;
+  msh->WrtErr = 1;
+  return 0;
+}
+
+int FlushBlk(ZmfMshSct* msh) {
+  if (msh->pos == 0) return 1;
+  size_t n = msh->pos;
+  msh->pos = 0;
+  if (std::fwrite(msh->blk, 1, n, msh->hdl) == n) return 1;
+  msh->WrtErr = 1;
+  return 0;
+}
+
+int RecBlk(ZmfMshSct* msh, const void* dat, size_t siz) {
+  if (msh->pos + siz > sizeof(msh->blk) && !FlushBlk(msh)) return 0;
+  if (siz > sizeof(msh->blk)) {
+    // A solution line longer than the whole buffer goes straight to the stream.
+    if (std::fwrite(dat, 1, siz, msh->hdl) == siz) return 1;
+    msh->WrtErr = 1;
+    return 0;
+  }
+  std::memcpy(msh->blk + msh->pos, dat, siz);
+  msh->pos += siz;
+  if (msh->pos > ZmfBlkThr) return FlushBlk(msh);
+  return 1;
+}
+
+int SetFilPos(ZmfMshSct* msh, int64_t pos) {
+  return pos >= 0 && fseeko(msh->hdl, static_cast<off_t>(pos), SEEK_SET) == 0;
+}
+
+int64_t GetFilPos(ZmfMshSct* msh) { return static_cast<int64_t>(ftello(msh->hdl)); }
+
+int GetTok(FILE* f, char* tok, int cap) {
+  int c;
+  do {
+    c = getc_unlocked(f);
+  } while (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v');
+  if (c == EOF) return TokEof;
+  int n = 0;
+  bool too_long = false;
+  while (c != EOF && !(c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v')) {
+    if (n < cap - 1)
+      tok[n++] = static_cast<char>(c);
+    else
+      too_long = true;
+    c = getc_unlocked(f);
+  }
+  if (c != EOF) ungetc(c, f);
+  tok[n] = '\0';
+  return too_long ? TokLong : TokOk;
+}
+
+namespace {
+
+bool ascii_token(FILE* f, char* tok) { return GetTok(f, tok, AscTokSiz) == TokOk; }
+
+}  // namespace
+
+int ReadAscLong(FILE* f, int64_t* v) {
+  char tok[AscTokSiz];
+  if (!ascii_token(f, tok)) return 0;
+  char* end;
+  errno = 0;
+  long long x = std::strtoll(tok, &end, 10);
+  if (end == tok || *end != '\0' || errno == ERANGE) return 0;
+  *v = x;
+  return 1;
+}
+
+int ReadAscInt(FILE* f, int* v) {
+  int64_t x;
+  if (!ReadAscLong(f, &x) || x < INT32_MIN || x > INT32_MAX) return 0;
+  *v = static_cast<int>(x);
+  return 1;
+}
+
+int ReadAscDbl(FILE* f, double* v) {
+  char tok[AscTokSiz];
+  if (!ascii_token(f, tok)) return 0;
+  char* end;
+  double x = std::strtod(tok, &end);
+  if (end == tok || *end != '\0') return 0;
+  *v = x;
+  return 1;
+}
+
+int ReadAscFlt(FILE* f, float* v) {
+  char tok[AscTokSiz];
+  if (!ascii_token(f, tok)) return 0;
+  char* end;
+  float x = std::strtof(tok, &end);
+  if (end == tok || *end != '\0') return 0;
+  *v = x;
+  return 1;
+}
+
+}  // namespace dravik::detail::trellio
+
+namespace {
+
+using namespace dravik::detail::trellio;
+
+bool valid_code(int KwdCod) { return KwdCod >= 1 && KwdCod <= ZmfMaxKwd; }
+
+bool is_sol_fmt(const char* fmt) { return !std::strcmp(fmt, "sr") || !std::strcmp(fmt, "hr"); }
+
+// Reads a next-record position: 4 bytes sign-extended up to version 2, 8 bytes after.
+int GetPos(ZmfMshSct* msh, int64_t* pos) {
+  if (msh->ver <= 2) {
+    int32_t p;
+    if (!ScaWrd(msh, &p)) return 0;
+    *pos = p;
+    return 1;
+  }
+  return ScaDblWrd(msh, pos);
+}
+
+// Writes a next-record position; a version-1 or -2 file cannot hold one past 2 GiB.
+int SetPos(ZmfMshSct* msh, int64_t pos) {
+  if (msh->ver >= 3) return RecDblWrd(msh, &pos);
+  if (pos > INT32_MAX) {
+    msh->WrtErr = 1;
+    return 0;
+  }
+  int32_t p = static_cast<int32_t>(pos);
+  return RecWrd(msh, &p);
+}
+
+int64_t GetFilSiz(ZmfMshSct* msh) {
+  int64_t cur = GetFilPos(msh);
+  if (cur < 0 || fseeko(msh->hdl, 0, SEEK_END) != 0) return -1;
+  int64_t end = GetFilPos(msh);
+  if (!SetFilPos(msh, cur)) return -1;
+  return end;
+}
+
+// 4-byte words of one binary line of an unrolled format, with reals of `RealWrd` words.
+int64_t fmt_words(const KwdSct* kwd, int ver, int RealWrd) {
+  int64_t n = 0;
+  for (const char* c = kwd->fmt; *c; ++c) {
+    if (*c == 'i')
+      n += ver >= 4 ? 2 : 1;
+    else if (*c == 'r')
+      n += RealWrd;
+    else if (*c == 'c')
+      n += 64;
+  }
+  return n;
+}
+
+void set_words(ZmfMshSct* msh, KwdSct* kwd) {
+  kwd->NmbWrd = static_cast<int>(fmt_words(kwd, msh->ver, msh->FltSiz == 32 ? 1 : 2));
+}
+
+// Sets the keyword's kind and unrolls its line format; 0 when it would not fit.
+int ExpFmt(ZmfMshSct* msh, int KwdCod) {
+  KwdSct* kwd = &msh->KwdTab[KwdCod];
+  const char* InpFmt = ZmfKwdFmt[KwdCod][2];
+  if (!*ZmfKwdFmt[KwdCod][1])
+    kwd->typ = 1;
+  else if (is_sol_fmt(InpFmt))
+    kwd->typ = 3;
+  else
+    kwd->typ = 2;
+
+  int64_t TotSiz = 0;
+  if (kwd->typ == 3) {
+    const int d = msh->dim;
+    for (int i = 0; i < kwd->NmbTyp; ++i) {
+      switch (kwd->TypTab[i]) {
+        case ZmfSca:
+          TotSiz += 1;
+          break;
+        case ZmfVec:
+          TotSiz += d;
+          break;
+        case ZmfSymMat:
+          TotSiz += d * (d + 1) / 2;
+          break;
+        case ZmfMat:
+          TotSiz += d * d;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  int64_t n = 0;
+  for (const char* c = InpFmt; *c; ++c) {
+    int64_t rep = 1;
+    char letter = *c;
+    if (*c == 'd' && c[1]) {
+      rep = msh->dim;
+      letter = *++c;
+    } else if ((*c == 's' || *c == 'h') && c[1]) {
+      rep = TotSiz;
+      letter = *++c;
+    }
+    if (n + rep > ZmfMaxFmt) return 0;
+    std::memset(kwd->fmt + n, letter, static_cast<size_t>(rep));
+    n += rep;
+  }
+  if (kwd->typ == 3 && InpFmt[0] == 'h' && kwd->NmbNod > 1) {
+    // The values of every node follow one another; all are reals.
+    if (n * kwd->NmbNod > ZmfMaxFmt) return 0;
+    for (int k = 1; k < kwd->NmbNod; ++k) std::memcpy(kwd->fmt + k * n, kwd->fmt, n);
+    n *= kwd->NmbNod;
+  }
+  kwd->fmt[n] = '\0';
+  kwd->SolSiz = static_cast<int>(n);
+  set_words(msh, kwd);
+  return 1;
+}
+
+void clear_kwd(KwdSct* kwd) {
+  std::free(kwd->OrdTab);
+  std::memset(kwd, 0, offsetof(KwdSct, fmt));
+  kwd->fmt[0] = '\0';
+}
+
+// ASCII reading of a header value by the handle's integer width.
+int scan_int(ZmfMshSct* msh, int* v) {
+  if (is_ascii(msh)) return ReadAscInt(msh->hdl, v);
+  return ScaWrd(msh, v);
+}
+
+// Reads the header of keyword `KwdCod` that starts at the current offset. `lim` is where
+// the data must end at the latest (binary: the next record or the end of the file).
+int ScaKwdHdr(ZmfMshSct* msh, int KwdCod, int64_t lim) {
+  KwdSct* kwd = &msh->KwdTab[KwdCod];
+  clear_kwd(kwd);
+  int64_t NmbLin = 1;
+  if (*ZmfKwdFmt[KwdCod][1]) {
+    if (is_ascii(msh)) {
+      if (!ReadAscLong(msh->hdl, &NmbLin)) return 0;
+    } else if (msh->ver <= 3) {
+      int32_t n;
+      if (!ScaWrd(msh, &n)) return 0;
+      NmbLin = n;
+    } else if (!ScaDblWrd(msh, &NmbLin)) {
+      return 0;
+    }
+  }
+  if (NmbLin < 0) return 0;
+
+  const char* InpFmt = ZmfKwdFmt[KwdCod][2];
+  kwd->NmbNod = 1;
+  if (is_sol_fmt(InpFmt)) {
+    if (!scan_int(msh, &kwd->NmbTyp) || kwd->NmbTyp < 0 || kwd->NmbTyp > ZmfMaxTyp) return 0;
+    for (int i = 0; i < kwd->NmbTyp; ++i)
+      if (!scan_int(msh, &kwd->TypTab[i])) return 0;
+    if (InpFmt[0] == 'h') {
+      if (!scan_int(msh, &kwd->deg) || !scan_int(msh, &kwd->NmbNod) || kwd->NmbNod < 1) return 0;
+    }
+  }
+  if (!ExpFmt(msh, KwdCod)) return 0;
+  kwd->NmbLin = NmbLin;
+  kwd->pos = GetFilPos(msh);
+  if (kwd->pos < 0) return 0;
+
+  // The announced lines must fit in what the file holds.
+  int64_t room = lim - kwd->pos;
+  if (room < 0) return 0;
+  int64_t per_line;
+  if (is_ascii(msh)) {
+    per_line = 0;  // every number takes at least one character
+    for (const char* c = kwd->fmt; *c; ++c) per_line += (*c == 'i' || *c == 'r');
+  } else {
+    // Reals may have been written at 32 bits under a precision keyword.
+    per_line = 4 * fmt_words(kwd, msh->ver, 1);
+  }
+  if (per_line > 0 && NmbLin > room / per_line) return 0;
+  return 1;
+}
+
+// Skips the rest of a comment line.
+void skip_line(FILE* f) {
+  int c;
+  do {
+    c = getc_unlocked(f);
+  } while (c != EOF && c != '\n');
+}
+
+int find_code(const char* tok) {
+  for (int k = 1; k <= ZmfMaxKwd; ++k)
+    if (!std::strcmp(tok, ZmfKwdFmt[k][0])) return k;
+  return 0;
+}
+
+int ScaKwdTab(ZmfMshSct* msh) {
+  msh->FilSiz = GetFilSiz(msh);
+  if (msh->FilSiz < 0) return 0;
+
+  if (is_ascii(msh)) {
+    char tok[AscTokSiz];
+    for (;;) {
+      int r = GetTok(msh->hdl, tok, sizeof(tok));
+      if (r == TokEof) return 1;
+      if (r == TokLong) continue;  // no keyword is that long
+      if (tok[0] == '#') {
+        skip_line(msh->hdl);
+      } else if ((tok[0] >= 'a' && tok[0] <= 'z') || (tok[0] >= 'A' && tok[0] <= 'Z')) {
+        int KwdCod = find_code(tok);
+        if (KwdCod && !ScaKwdHdr(msh, KwdCod, msh->FilSiz)) return 0;
+      }
+    }
+  }
+
+  for (;;) {
+    int32_t KwdCod;
+    int64_t NexPos;
+    if (!ScaWrd(msh, &KwdCod) || !GetPos(msh, &NexPos)) return 0;
+    int64_t HdrEnd = GetFilPos(msh);
+    if (NexPos < 0 || NexPos > msh->FilSiz) return 0;
+    // A position that does not move forward would make the walk loop.
+    if (NexPos != 0 && NexPos < HdrEnd) return 0;
+    if (KwdCod >= 1 && KwdCod <= ZmfMaxKwd &&
+        !ScaKwdHdr(msh, KwdCod, NexPos ? NexPos : msh->FilSiz))
+      return 0;
+    if (NexPos == 0 || KwdCod == ZmfEnd) return 1;
+    if (!SetFilPos(msh, NexPos)) return 0;
+  }
+}
+
+// Skips ASCII tokens up to `word`, comments included; 0 at the end of the file.
+int skip_to(FILE* f, const char* word) {
+  char tok[AscTokSiz];
+  for (;;) {
+    int r = GetTok(f, tok, sizeof(tok));
+    if (r == TokEof) return 0;
+    if (r != TokOk) continue;
+    if (tok[0] == '#')
+      skip_line(f);
+    else if (!std::strcmp(tok, word))
+      return 1;
+  }
+}
+
+int file_kind(const char* name) {
+  if (std::strstr(name, ".meshb")) return 2 | 4;
+  if (std::strstr(name, ".mesh")) return 1 | 4;
+  if (std::strstr(name, ".solb")) return 2 | 8;
+  if (std::strstr(name, ".sol")) return 1 | 8;
+  return 0;
+}
+
+void release(ZmfMshSct* msh) {
+  for (KwdSct& kwd : msh->KwdTab) std::free(kwd.OrdTab);
+  std::free(msh);
+}
+
+int open_read(ZmfMshSct* msh, int* ver, int* dim) {
+  msh->hdl = std::fopen(msh->FilNam, "rb");
+  if (!msh->hdl) return 0;
+  if (is_ascii(msh)) {
+    if (!skip_to(msh->hdl, "MeshVersionFormatted") || !ReadAscInt(msh->hdl, &msh->ver)) return 0;
+    if (msh->ver < 1 || msh->ver > 4) return 0;
+    if (!skip_to(msh->hdl, "Dimension") || !ReadAscInt(msh->hdl, &msh->dim)) return 0;
+  } else {
+    int32_t cod;
+    if (std::fread(&cod, 4, 1, msh->hdl) != 1) return 0;
+    if (cod != 1 && cod != 16777216) return 0;
+    msh->cod = cod;
+    int32_t KwdCod;
+    int64_t NexPos;
+    if (!ScaWrd(msh, &msh->ver) || msh->ver < 1 || msh->ver > 4) return 0;
+    if (!ScaWrd(msh, &KwdCod) || KwdCod != ZmfDimension) return 0;
+    if (!GetPos(msh, &NexPos) || !ScaWrd(msh, &msh->dim)) return 0;
+  }
+  if (msh->dim != 2 && msh->dim != 3) return 0;
+  if (ver) *ver = msh->ver;
+  if (dim) *dim = msh->dim;
+  msh->FltSiz = msh->ver == 1 ? 32 : 64;
+  return ScaKwdTab(msh);
+}
+
+int open_write(ZmfMshSct* msh, int ver, int dim) {
+  msh->cod = 1;
+  if (ver < 1 || ver > 4 || (dim != 2 && dim != 3)) return 0;
+  msh->ver = ver;
+  msh->dim = dim;
+  msh->FltSiz = ver == 1 ? 32 : 64;
+  msh->hdl = std::fopen(msh->FilNam, "wb");
+  if (!msh->hdl) return 0;
+  if (is_ascii(msh)) {
+    return std::fprintf(msh->hdl, "%s %d\n\n", ZmfKwdFmt[ZmfMeshVersionFormatted][0], ver) > 0 &&
+           std::fprintf(msh->hdl, "%s %d\n", ZmfKwdFmt[ZmfDimension][0], dim) > 0;
+  }
+  int32_t one = 1, v = ver, d = dim;
+  if (!RecWrd(msh, &one) || !RecWrd(msh, &v)) return 0;
+  if (!ZmfSetKwd(reinterpret_cast<int64_t>(msh), ZmfDimension, 0) || !RecWrd(msh, &d)) return 0;
+  msh->CurKwd = 0;
+  return 1;
+}
+
+// Reads the ASCII text of a string field into `dst` (256 bytes). An inner string field is
+// one token. The last field of a line takes the rest of the text line; when it follows a
+// value (or the keyword header) and nothing but blanks is left on that line, the string is
+// the whole next line. The line break and trailing blanks are not part of it.
+int read_asc_str(ZmfMshSct* msh, char* dst, bool last) {
+  FILE* f = msh->hdl;
+  if (!last) {
+    char tok[AscTokSiz];
+    if (GetTok(f, tok, sizeof(tok)) == TokEof) return 0;
+    size_t n = strnlen(tok, 255);
+    std::memcpy(dst, tok, n);
+    dst[n] = '\0';
+    return 1;
+  }
+  bool line_start = true;
+  if (GetFilPos(msh) > 0) {
+    if (fseeko(f, -1, SEEK_CUR) != 0) return 0;
+    line_start = getc_unlocked(f) == '\n';
+  }
+  int c = getc_unlocked(f);
+  if (!line_start) {
+    while (c == ' ' || c == '\t' || c == '\r') c = getc_unlocked(f);
+    if (c == '\n') c = getc_unlocked(f);
+  }
+  if (c == EOF) return 0;
+  int n = 0;
+  while (c != EOF && c != '\n') {
+    if (n < 255) dst[n++] = static_cast<char>(c);
+    c = getc_unlocked(f);
+  }
+  while (n > 0 && (dst[n - 1] == ' ' || dst[n - 1] == '\r' || dst[n - 1] == '\t')) --n;
+  dst[n] = '\0';
+  return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+int64_t ZmfOpenMesh(const char* FilNam, int mod, ...) {
+  if (!FilNam || (mod != ZmfRead && mod != ZmfWrite)) return 0;
+  if (strnlen(FilNam, ZmfNamSiz) + 7 >= ZmfNamSiz) return 0;
+  auto* msh = static_cast<ZmfMshSct*>(std::calloc(1, sizeof(ZmfMshSct)));
+  if (!msh) return 0;
+  std::strcpy(msh->FilNam, FilNam);
+  msh->mod = mod;
+  msh->buf = msh->DblBuf;
+  msh->typ = file_kind(FilNam);
+
+  va_list ap;
+  va_start(ap, mod);
+  int ok = 0;
+  if (msh->typ) {
+    if (mod == ZmfRead) {
+      int* ver = va_arg(ap, int*);
+      int* dim = va_arg(ap, int*);
+      ok = open_read(msh, ver, dim);
+    } else {
+      int ver = va_arg(ap, int);
+      int dim = va_arg(ap, int);
+      ok = open_write(msh, ver, dim);
+    }
+  }
+  va_end(ap);
+
+  if (!ok) {
+    if (msh->hdl) std::fclose(msh->hdl);
+    release(msh);
+    return 0;
+  }
+  return reinterpret_cast<int64_t>(msh);
+}
+
+int ZmfCloseMesh(int64_t MshIdx) {
+  ZmfMshSct* msh = msh_of(MshIdx);
+  if (!msh) return 0;
+  int ok = 1;
+  if (msh->mod == ZmfWrite) {
+    if (is_ascii(msh)) {
+      if (std::fprintf(msh->hdl, "\n%s\n", ZmfKwdFmt[ZmfEnd][0]) < 0) ok = 0;
+    } else if (!ZmfSetKwd(MshIdx, ZmfEnd, 0)) {
+      ok = 0;
+    }
+    if (!FlushBlk(msh) || msh->WrtErr) ok = 0;
+  }
+  if (std::ferror(msh->hdl)) ok = 0;
+  if (std::fclose(msh->hdl) != 0) ok = 0;
+  release(msh);
+  return ok;
+}
+
+int64_t ZmfStatKwd(int64_t MshIdx, int KwdCod, ...) {
+  ZmfMshSct* msh = msh_of(MshIdx);
+  if (!msh || !valid_code(KwdCod)) return 0;
+  const KwdSct* kwd = &msh->KwdTab[KwdCod];
+  if (!kwd->typ) return 0;
+  if (kwd->typ == 3) {
+    va_list ap;
+    va_start(ap, KwdCod);
+    int* NmbTyp = va_arg(ap, int*);
+    int* SolSiz = va_arg(ap, int*);
+    int* TypTab = va_arg(ap, int*);
+    if (NmbTyp) *NmbTyp = kwd->NmbTyp;
+    if (SolSiz) *SolSiz = kwd->SolSiz;
+    if (TypTab)
+      for (int i = 0; i < kwd->NmbTyp; ++i) TypTab[i] = kwd->TypTab[i];
+    if (ZmfKwdFmt[KwdCod][2][0] == 'h') {
+      int* deg = va_arg(ap, int*);
+      int* NmbNod = va_arg(ap, int*);
+      if (deg) *deg = kwd->deg;
+      if (NmbNod) *NmbNod = kwd->NmbNod;
+    }
+    va_end(ap);
+  }
+  return kwd->NmbLin;
+}
+
+int ZmfGotoKwd(int64_t MshIdx, int KwdCod) {
+  ZmfMshSct* msh = msh_of(MshIdx);
+  if (!msh || msh->mod != ZmfRead || !valid_code(KwdCod)) return 0;
+  const KwdSct* kwd = &msh->KwdTab[KwdCod];
+  if (!kwd->typ) return 0;
+  return SetFilPos(msh, kwd->pos);
+}
+
+int ZmfSetKwd(int64_t MshIdx, int KwdCod, int64_t NmbLin, ...) {
+  ZmfMshSct* msh = msh_of(MshIdx);
+  if (!msh || msh->mod != ZmfWrite) return 0;
+  if (!FlushBlk(msh)) return 0;
+  if (!valid_code(KwdCod)) return 0;
+  KwdSct* kwd = &msh->KwdTab[KwdCod];
+  clear_kwd(kwd);
+  msh->CurKwd = 0;
+  const char* InpFmt = ZmfKwdFmt[KwdCod][2];
+  kwd->NmbNod = 1;
+  if (is_sol_fmt(InpFmt)) {
+    va_list ap;
+    va_start(ap, NmbLin);
+    int NmbTyp = va_arg(ap, int);
+    const int* TypTab = va_arg(ap, const int*);
+    if (InpFmt[0] == 'h') {
+      kwd->deg = va_arg(ap, int);
+      kwd->NmbNod = va_arg(ap, int);
+    }
+    va_end(ap);
+    if (NmbTyp < 0 || NmbTyp > ZmfMaxTyp || (NmbTyp > 0 && !TypTab) || kwd->NmbNod < 1) {
+      kwd->typ = 0;
+      return 0;
+    }
+    kwd->NmbTyp = NmbTyp;
+    for (int i = 0; i < NmbTyp; ++i) kwd->TypTab[i] = TypTab[i];
+  }
+  if (!ExpFmt(msh, KwdCod)) {
+    kwd->typ = 0;
+    return 0;
+  }
+  if (kwd->typ == 1) NmbLin = 1;
+  if (NmbLin < 0 || (msh->ver <= 3 && NmbLin > INT32_MAX)) {
+    kwd->typ = 0;
+    return 0;
+  }
+  kwd->NmbLin = NmbLin;
+
+  FILE* f = msh->hdl;
+  if (is_ascii(msh)) {
+    bool ok = std::fprintf(f, "\n%s\n", ZmfKwdFmt[KwdCod][0]) > 0;
+    if (kwd->typ != 1) ok = ok && std::fprintf(f, "%ld\n", static_cast<long>(NmbLin)) > 0;
+    if (kwd->typ == 3) {
+      ok = ok && std::fprintf(f, "%d ", kwd->NmbTyp) > 0;
+      for (int i = 0; i < kwd->NmbTyp; ++i) ok = ok && std::fprintf(f, "%d ", kwd->TypTab[i]) > 0;
+      ok = ok && std::fputc('\n', f) != EOF;
+      if (InpFmt[0] == 'h') ok = ok && std::fprintf(f, "%d %d\n", kwd->deg, kwd->NmbNod) > 0;
+    }
+    if (!ok) {
+      msh->WrtErr = 1;
+      return 0;
+    }
+  } else {
+    int64_t cur = GetFilPos(msh);
+    if (cur < 0) return 0;
+    if (msh->NexKwdPos) {
+      // Link the previous record to this one.
+      if (!SetFilPos(msh, msh->NexKwdPos) || !SetPos(msh, cur) || !SetFilPos(msh, cur)) {
+        msh->WrtErr = 1;
+        return 0;
+      }
+    }
+    int32_t cod = KwdCod;
+    if (!RecWrd(msh, &cod)) return 0;
+    msh->NexKwdPos = GetFilPos(msh);
+    if (!SetPos(msh, 0)) return 0;
+    if (kwd->typ != 1) {
+      if (msh->ver <= 3) {
+        int32_t n = static_cast<int32_t>(NmbLin);
+        if (!RecWrd(msh, &n)) return 0;
+      } else if (!RecDblWrd(msh, &NmbLin)) {
+        return 0;
+      }
+    }
+    if (kwd->typ == 3) {
+      if (!RecWrd(msh, &kwd->NmbTyp)) return 0;
+      for (int i = 0; i < kwd->NmbTyp; ++i)
+        if (!RecWrd(msh, &kwd->TypTab[i])) return 0;
+      if (InpFmt[0] == 'h' && (!RecWrd(msh, &kwd->deg) || !RecWrd(msh, &kwd->NmbNod))) return 0;
+    }
+  }
+  kwd->pos = GetFilPos(msh);
+  msh->CurKwd = KwdCod;
+  return 1;
+}
+
+int ZmfSetLin(int64_t MshIdx, int KwdCod, ...) {
+  ZmfMshSct* msh = msh_of(MshIdx);
+  if (!msh || msh->mod != ZmfWrite || !valid_code(KwdCod) || KwdCod != msh->CurKwd) return 0;
+  const KwdSct* kwd = &msh->KwdTab[KwdCod];
+  FILE* f = msh->hdl;
+  const bool asc = is_ascii(msh);
+  const bool flt = msh->FltSiz == 32;
+  va_list ap;
+  va_start(ap, KwdCod);
+  int ok = 1;
+  if (kwd->typ == 3) {
+    const void* sol = va_arg(ap, const void*);
+    if (!sol && kwd->SolSiz > 0) {
+      ok = 0;
+    } else if (asc) {
+      for (int i = 0; i < kwd->SolSiz && ok; ++i) {
+        if (flt)
+          ok = std::fprintf(f, "%g ", static_cast<double>(static_cast<const float*>(sol)[i])) > 0;
+        else
+          ok = std::fprintf(f, "%.15g ", static_cast<const double*>(sol)[i]) > 0;
+      }
+    } else {
+      ok = RecBlk(msh, sol, static_cast<size_t>(kwd->NmbWrd) * 4);
+    }
+  } else {
+    auto* lin = reinterpret_cast<unsigned char*>(msh->buf);
+    size_t at = 0;
+    for (const char* c = kwd->fmt; *c && ok; ++c) {
+      if (*c == 'i') {
+        int64_t v = msh->ver >= 4 ? va_arg(ap, int64_t) : va_arg(ap, int);
+        if (asc) {
+          ok = std::fprintf(f, "%ld ", static_cast<long>(v)) > 0;
+        } else if (msh->ver >= 4) {
+          std::memcpy(lin + at, &v, 8);
+          at += 8;
+        } else {
+          int32_t w = static_cast<int32_t>(v);
+          std::memcpy(lin + at, &w, 4);
+          at += 4;
+        }
+      } else if (*c == 'r') {
+        double v = va_arg(ap, double);
+        if (asc) {
+          ok = std::fprintf(f, flt ? "%g " : "%.15g ", v) > 0;
+        } else if (flt) {
+          float w = static_cast<float>(v);
+          std::memcpy(lin + at, &w, 4);
+          at += 4;
+        } else {
+          std::memcpy(lin + at, &v, 8);
+          at += 8;
+        }
+      } else if (*c == 'c') {
+        const char* s = va_arg(ap, const char*);
+        if (!s) s = "";
+        if (asc) {
+          ok = std::fprintf(f, "%.255s ", s) > 0;
+        } else {
+          // Always terminated inside its 256 bytes.
+          std::memset(lin + at, 0, 256);
+          std::memcpy(lin + at, s, strnlen(s, 255));
+          at += 256;
+        }
+      }
+    }
+    if (ok && !asc) ok = RecBlk(msh, lin, at);
+  }
+  va_end(ap);
+  if (ok && asc) ok = std::fputc('\n', f) != EOF;
+  if (!ok) msh->WrtErr = 1;
+  return ok;
+}
+
+int ZmfGetLin(int64_t MshIdx, int KwdCod, ...) {
+  ZmfMshSct* msh = msh_of(MshIdx);
+  if (!msh || msh->mod != ZmfRead || !valid_code(KwdCod)) return 0;
+  const KwdSct* kwd = &msh->KwdTab[KwdCod];
+  if (!kwd->typ) return 1;
+  FILE* f = msh->hdl;
+  const bool asc = is_ascii(msh);
+  const bool flt = msh->FltSiz == 32;
+  va_list ap;
+  va_start(ap, KwdCod);
+  int ok = 1;
+  if (kwd->typ == 3) {
+    void* sol = va_arg(ap, void*);
+    if (!sol && kwd->SolSiz > 0) {
+      ok = 0;
+    } else if (asc) {
+      for (int i = 0; i < kwd->SolSiz && ok; ++i)
+        ok = flt ? ReadAscFlt(f, static_cast<float*>(sol) + i)
+                 : ReadAscDbl(f, static_cast<double*>(sol) + i);
+    } else {
+      size_t n = static_cast<size_t>(kwd->SolSiz);
+      int siz = flt ? 4 : 8;
+      ok = std::fread(sol, static_cast<size_t>(siz), n, f) == n;
+      if (ok && swapped(msh))
+        for (size_t i = 0; i < n; ++i) SwpWrd(static_cast<char*>(sol) + i * siz, siz);
+    }
+  } else if (asc) {
+    for (const char* c = kwd->fmt; *c && ok; ++c) {
+      if (*c == 'i') {
+        if (msh->ver >= 4)
+          ok = ReadAscLong(f, va_arg(ap, int64_t*));
+        else
+          ok = ReadAscInt(f, va_arg(ap, int*));
+      } else if (*c == 'r') {
+        ok = flt ? ReadAscFlt(f, va_arg(ap, float*)) : ReadAscDbl(f, va_arg(ap, double*));
+      } else if (*c == 'c') {
+        ok = read_asc_str(msh, va_arg(ap, char*), c[1] == '\0');
+      }
+    }
+  } else {
+    auto* lin = reinterpret_cast<unsigned char*>(msh->buf);
+    size_t siz = static_cast<size_t>(kwd->NmbWrd) * 4;
+    ok = siz <= sizeof(msh->DblBuf) && std::fread(lin, 1, siz, f) == siz;
+    const bool swp = swapped(msh);
+    size_t at = 0;
+    for (const char* c = kwd->fmt; *c && ok; ++c) {
+      if (*c == 'i' || *c == 'r') {
+        int s = (*c == 'r') ? (flt ? 4 : 8) : (msh->ver >= 4 ? 8 : 4);
+        if (swp) SwpWrd(lin + at, s);
+        std::memcpy(va_arg(ap, void*), lin + at, static_cast<size_t>(s));
+        at += static_cast<size_t>(s);
+      } else if (*c == 'c') {
+        char* dst = va_arg(ap, char*);
+        std::memcpy(dst, lin + at, 256);
+        dst[255] = '\0';
+        at += 256;
+      }
+    }
+  }
+  va_end(ap);
+  return ok;
+}
+
+int ZmfGetFloatPrecision(int64_t MshIdx) {
+  ZmfMshSct* msh = msh_of(MshIdx);
+  if (!msh) return 0;
+  if (msh->mod == ZmfRead && msh->KwdTab[ZmfFloatingPointPrecision].typ &&
+      ZmfGotoKwd(MshIdx, ZmfFloatingPointPrecision)) {
+    int64_t v = 0;
+    int ok;
+    if (msh->ver >= 4) {
+      ok = ZmfGetLin(MshIdx, ZmfFloatingPointPrecision, &v);
+    } else {
+      int w = 0;
+      ok = ZmfGetLin(MshIdx, ZmfFloatingPointPrecision, &w);
+      v = w;
+    }
+    if (ok && (v == 32 || v == 64) && v != msh->FltSiz) {
+      msh->FltSiz = static_cast<int>(v);
+      for (KwdSct& kwd : msh->KwdTab)
+        if (kwd.typ) set_words(msh, &kwd);
+    }
+  }
+  return msh->FltSiz;
+}
+
+void ZmfSetFloatPrecision(int64_t MshIdx, int FltSiz) {
+  ZmfMshSct* msh = msh_of(MshIdx);
+  if (!msh || (FltSiz != 32 && FltSiz != 64)) return;
+  msh->FltSiz = FltSiz;
+  if (msh->mod == ZmfRead) {
+    for (KwdSct& kwd : msh->KwdTab)
+      if (kwd.typ) set_words(msh, &kwd);
+    return;
+  }
+  if (ZmfSetKwd(MshIdx, ZmfFloatingPointPrecision, 1)) {
+    if (msh->ver >= 4)
+      ZmfSetLin(MshIdx, ZmfFloatingPointPrecision, static_cast<int64_t>(FltSiz));
+    else
+      ZmfSetLin(MshIdx, ZmfFloatingPointPrecision, FltSiz);
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,54 @@
+// The state of one open mesh file. Only the library and its tests look inside; callers
+// hold the record's address as a 64-bit handle.
+#ifndef TRELLIO_RECORD_H
+#define TRELLIO_RECORD_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include "trellio/trellio.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Longest binary line of a non-solution keyword: HexahedraQ4 in version 4, 126 x 8 bytes. */
+enum { ZmfLinBufSiz = 1008, ZmfBlkThr = 10000, ZmfBlkSiz = 11000, ZmfNamSiz = 1024 };
+
+typedef struct {
+  int typ;    /* 0 absent, 1 single line, 2 regular, 3 solution */
+  int deg;    /* degree of an "hr" keyword */
+  int NmbNod; /* nodes per element of an "hr" keyword, 1 otherwise */
+  int SolSiz; /* letters of the unrolled format */
+  int NmbWrd; /* 4-byte words of one binary line */
+  int NmbTyp; /* declared solution fields */
+  int TypTab[ZmfMaxTyp];
+  int* OrdTab;    /* node permutation of a high-order element keyword, or null */
+  int64_t NmbLin; /* line count */
+  int64_t pos;    /* offset of the first data line */
+  char fmt[ZmfMaxFmt + 1];
+} KwdSct;
+
+typedef struct {
+  int dim, ver, mod, typ, cod, FltSiz;
+  int64_t NexKwdPos; /* binary writing: where the last started keyword's next position sits */
+  size_t pos;        /* fill of blk */
+  KwdSct KwdTab[ZmfMaxKwd + 1];
+  FILE* hdl;
+  double* buf; /* points at DblBuf */
+  char FilNam[ZmfNamSiz];
+  double DblBuf[ZmfLinBufSiz / 8];
+  unsigned char blk[ZmfBlkSiz];
+  /* Beyond the classic record: the keyword being written (0 none), the size of the file
+     being read, and a sticky write failure reported at the close. */
+  int CurKwd;
+  int WrtErr;
+  int64_t FilSiz;
+} ZmfMshSct;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
