@@ -1,0 +1,237 @@
+// Vertex balls and the neighbour queries built on them.
+#include "core/kernel/topology/topology.h"
+#include "core/kernel/topology/walk.h"
+
+using dravik::detail::Ints;
+using dravik::detail::print_line;
+using dravik::detail::tet_pos;
+using dravik::kernel::ed2fa1;
+using dravik::kernel::ed2fa2;
+using dravik::kernel::il2ed;
+
+namespace {
+
+// Fixed capacity of the neighbour list of degre3 and of the ball lists of degre3s.
+constexpr int kDegreeCap = 5000;
+
+void report_vertex_not_in_tet(Ints intmat, int ielem, int ipoin) {
+  print_line("  ## ERROR: BALL3: ELEMENT ", ielem, " DOES NOT CONTAIN POINT ", ipoin);
+  dravik::ffmt::List line = dravik::detail::say(" TET  = [");
+  dravik::detail::put(line, intmat.col(ielem), 4) << "] num " << ielem;
+  line.write();
+  print_line(" TEMPORARY STOP BUT MAY CONTINUE BALL3 (KR_TOPO)");
+}
+
+// True when the edge from local vertex m to its k-th partner lies on a boundary face of t.
+inline bool boundary_edge_in(Ints esuel, int t, int m, int k) {
+  return esuel(ed2fa1[m - 1][k], t) < 0 || esuel(ed2fa2[m - 1][k], t) < 0;
+}
+
+// Counts of degre3 from a ball already taken: the distinct neighbours and those joined to
+// the vertex by an edge on the boundary in some tetrahedron of the ball.
+int count_degrees(Ints intmat, Ints esuel, int nesup, const int* elsup, const int* ilsup,
+                  int& degre, int& degfr) {
+  int* nbr = dravik::detail::scratch<0>(kDegreeCap);
+  int* flag = dravik::detail::scratch<1>(kDegreeCap);
+  int n = 0;
+  degre = degfr = 0;
+  for (int j = 0; j < nesup; ++j) {
+    const int t = elsup[j], m = ilsup[j];
+    for (int k = 0; k < 3; ++k) {
+      const int v = intmat(il2ed[m - 1][k], t);
+      const bool bd = boundary_edge_in(esuel, t, m, k);
+      int q = 0;
+      while (q < n && nbr[q] != v) ++q;
+      if (q == n) {
+        if (n == kDegreeCap) {
+          print_line("  ## ERROR: DEGRE3: INCREASE MHASH ", kDegreeCap);
+          print_line("  RE-COMPILATION NEEDED");
+          return 1;
+        }
+        nbr[n] = v;
+        flag[n++] = 0;
+        ++degre;
+      }
+      if (bd && flag[q] == 0) {
+        flag[q] = 1;
+        ++degfr;
+      }
+    }
+  }
+  return 0;
+}
+
+// The neighbour walk of edge3 and its variants over a ball already taken. `keep(t)` says
+// whether a new neighbour is listed. Returns false when the list is full (nhash = mhash).
+template <class Keep>
+bool list_neighbours(Ints intmat, Ints esuel, int* pmark, int stamp, int nesup, const int* elsup,
+                     const int* ilsup, int mhash, int& nhash, int* hash, int* hashfr, int* hashel,
+                     int& degre, int& degfr, Keep&& keep) {
+  for (int j = 0; j < nesup; ++j) {
+    const int t = elsup[j], m = ilsup[j];
+    for (int k = 0; k < 3; ++k) {
+      const int v = intmat(il2ed[m - 1][k], t);
+      if (pmark[v - 1] == stamp) continue;
+      pmark[v - 1] = stamp;
+      if (!keep(v)) continue;
+      if (nhash == mhash) return false;
+      hash[nhash] = v;
+      hashel[nhash] = t;
+      hashfr[nhash++] = 0;
+      ++degre;
+      if (boundary_edge_in(esuel, t, m, k)) ++degfr;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+int findintmatpos(int*, int* intmat, int* ipoin) { return tet_pos(intmat, *ipoin); }
+
+void ball3(int* nnode, int*, int*, int* intmat_, int* esuel_, int* tmark, int* mark, int* ipoin,
+           int* ielem, int* mesup, int* nesup, int* elsup, int* ilsup, int* ierro) {
+  const int ld = *nnode;
+  const Ints intmat{intmat_, ld}, esuel{esuel_, ld};
+  const int t0 = *ielem, ip = *ipoin;
+  *nesup = 0;
+  *ierro = 1;
+  if (t0 < 1) return;
+  const int i = tet_pos(intmat.col(t0), ip);
+  if (i == 0) {
+    report_vertex_not_in_tet(intmat, t0, ip);
+    return;
+  }
+  const int cap = *mesup;
+  if (cap < 1) return;
+  const int stamp = ++*mark;
+  elsup[0] = t0;
+  ilsup[0] = i;
+  tmark[t0 - 1] = stamp;
+  int n = 1;
+  for (int j = 0; j < n; ++j) {
+    const int t = elsup[j], h = ilsup[j];
+    const int* nb = esuel.col(t);
+    for (int m = 1; m <= 4; ++m) {
+      if (m == h) continue;
+      const int o = nb[m - 1];
+      if (o <= 0 || tmark[o - 1] == stamp) continue;
+      tmark[o - 1] = stamp;
+      const int v = tet_pos(intmat.col(o), ip);
+      if (v == 0) continue;
+      if (n == cap) {
+        *nesup = cap;
+        return;
+      }
+      elsup[n] = o;
+      ilsup[n++] = v;
+    }
+  }
+  *nesup = n;
+  *ierro = 0;
+}
+
+void degre3(int* nnode, int* npoin, int* nelem, int* intmat, int* esuel, int* tmark, int* mark,
+            int* ipoin, int* ielem, int* mesup, int* nesup, int* elsup, int* ilsup, int* degre,
+            int* degfr, int* ierro) {
+  ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, ipoin, ielem, mesup, nesup, elsup, ilsup,
+        ierro);
+  if (*ierro != 0) {
+    *nesup = 0;
+    *degre = *degfr = -1;
+    return;
+  }
+  *ierro = count_degrees(Ints{intmat, *nnode}, Ints{esuel, *nnode}, *nesup, elsup, ilsup, *degre,
+                         *degfr);
+}
+
+void degre3s(int* nnode, int* npoin, int* nelem, int* intmat, int* esuel, int* tmark, int* mark,
+             int* ipoin, int* ielem, int* degre, int* degfr, int* ierro) {
+  int cap = kDegreeCap, nesup = 0;
+  int* elsup = dravik::detail::scratch<2>(kDegreeCap);
+  int* ilsup = dravik::detail::scratch<3>(kDegreeCap);
+  ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, ipoin, ielem, &cap, &nesup, elsup, ilsup,
+        ierro);
+  if (*ierro != 0) {
+    *degre = *degfr = -1;
+    return;
+  }
+  *ierro =
+      count_degrees(Ints{intmat, *nnode}, Ints{esuel, *nnode}, nesup, elsup, ilsup, *degre, *degfr);
+}
+
+void edge3(int* nnode, int* npoin, int* nelem, int* intmat, int* esuel, int* pmark, int* tmark,
+           int* mark, int* ipoin, int* ielem, int* mesup, int* nesup, int* elsup, int* ilsup,
+           int* degre, int* degfr, int* mhash, int* nhash, int* hash, int* hashfr, int* hashel,
+           int* ierro) {
+  *degre = *degfr = *nhash = 0;
+  ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, ipoin, ielem, mesup, nesup, elsup, ilsup,
+        ierro);
+  // A bad germ gives nothing; an overflowing ball still yields the neighbours it holds.
+  if (*ierro != 0 && *nesup == 0) return;
+  const int stamp = ++*mark;
+  if (!list_neighbours(Ints{intmat, *nnode}, Ints{esuel, *nnode}, pmark, stamp, *nesup, elsup,
+                       ilsup, *mhash, *nhash, hash, hashfr, hashel, *degre, *degfr,
+                       [](int) { return true; })) {
+    print_line("  ## ERROR: EDGE3: INCREASE MHASH ", *mhash);
+    print_line("  RE-COMPILATION NEEDED");
+    *ierro = 1;
+  }
+}
+
+void edge3incomplete(int* nnode, int* npoin, int* nelem, int* intmat, int* esuel, int* pmark,
+                     int* tmark, int* mark, int* ipoin, int* ielem, int* mesup, int* nesup,
+                     int* elsup, int* ilsup, int* degre, int* degfr, int* mhash, int* nhash,
+                     int* hash, int* hashfr, int* hashel, int* ifull, int* ierro) {
+  *degre = *degfr = *nhash = *ifull = 0;
+  ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, ipoin, ielem, mesup, nesup, elsup, ilsup,
+        ierro);
+  if (*ierro != 0) {
+    *degre = *degfr = -1;
+    return;
+  }
+  const int stamp = ++*mark;
+  if (!list_neighbours(Ints{intmat, *nnode}, Ints{esuel, *nnode}, pmark, stamp, *nesup, elsup,
+                       ilsup, *mhash, *nhash, hash, hashfr, hashel, *degre, *degfr,
+                       [](int) { return true; }))
+    *ifull = 1;
+}
+
+void edgefr(int* nnode, int* npoin, int* nelem, int* intmat_, int* esuel_, int* pmark, int* tmark,
+            int* mark, int* ipoin, int* ielem, int* mesup, int* nesup, int* elsup, int* ilsup,
+            int* degfr, int* mbedg, int* nbedg, int* bedge, int* belem, int* ierro) {
+  *degfr = *nbedg = 0;
+  ball3(nnode, npoin, nelem, intmat_, esuel_, tmark, mark, ipoin, ielem, mesup, nesup, elsup, ilsup,
+        ierro);
+  if (*ierro != 0) {
+    print_line("  ## ERROR: EDGEFR: BALL3 FAILS ");
+    *degfr = -1;
+    *ierro = 1;
+    return;
+  }
+  const Ints intmat{intmat_, *nnode}, esuel{esuel_, *nnode};
+  const int stamp = ++*mark;
+  int n = 0;
+  for (int j = 0; j < *nesup; ++j) {
+    const int t = elsup[j], m = ilsup[j];
+    for (int k = 0; k < 3; ++k) {
+      const int v = intmat(il2ed[m - 1][k], t);
+      if (pmark[v - 1] == stamp || !boundary_edge_in(esuel, t, m, k)) continue;
+      if (n == *mbedg) {
+        print_line("  ## ERROR: EDGE3: INCREASE MBEDG", *mbedg);
+        print_line("  RE-COMPILATION NEEDED");
+        *nbedg = *degfr = n;
+        *ierro = 1;
+        return;
+      }
+      pmark[v - 1] = stamp;
+      bedge[n] = v;
+      belem[n++] = t;
+    }
+  }
+  *nbedg = *degfr = n;
+}
+
+}  // extern "C"

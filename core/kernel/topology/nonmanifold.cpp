@@ -1,0 +1,327 @@
+// Shells, balls and lines that see through internal faces and non-manifold surface edges.
+#include "core/kernel/topology/topology.h"
+#include "core/kernel/topology/walk.h"
+
+using dravik::detail::Ints;
+using dravik::detail::print_line;
+using dravik::detail::put;
+using dravik::detail::say;
+using dravik::detail::tet_edge;
+using dravik::detail::tet_pos;
+using dravik::detail::tri_edge;
+using dravik::detail::tri_pos;
+using dravik::kernel::fafre;
+using dravik::kernel::tri_lnoed;
+
+namespace {
+
+void report_not_in_tet(Ints intmat, int t, int ipoi1, int ipoi2) {
+  print_line("  ## ERROR: SHELL3MC: EDGE=[", ipoi1, ipoi2, "]");
+  print_line("  NOT CONTAINED IN ELEM ", t);
+  dravik::ffmt::List line = say("  TET = [");
+  put(line, intmat.col(t), 4) << "]";
+  line.write();
+}
+
+void warn_capacity(const char* head) {
+  print_line(head);
+  print_line("  POINTS TOO LARGE");
+}
+
+// The two tetrahedra of a boundary face: its owner and, for an internal face, the second.
+inline void face_tets(Ints bface, Ints fsufa, int f, int out[2]) {
+  out[0] = bface(4, f);
+  out[1] = fsufa(4, f);
+}
+
+}  // namespace
+
+extern "C" {
+
+void shell3mc(int* nnode, int*, int*, int* bface_, int* fsufa_, int* intmat_, int* esuel_,
+              int* fmark, int* tmark, int* mark, int* ipoi1, int* ipoi2, int* ifage, int* ielge,
+              int* mesue, int* nesue, int* elsue, int* ilsue, int* mfsue, int* nfsue, int* fasue,
+              int* ierro, int*, int* iopen) {
+  const Ints bface{bface_, *nnode}, fsufa{fsufa_, *nnode};
+  const Ints intmat{intmat_, *nnode}, esuel{esuel_, *nnode};
+  const int p1 = *ipoi1, p2 = *ipoi2, mt = *mesue, mf = *mfsue;
+  *ierro = *iopen = *nesue = *nfsue = 0;
+  int nt = 0, nf = 0;
+  // Stops on a full list: both lists keep what they hold and the shell counts as open.
+  auto full = [&] {
+    *nesue = nt;
+    *nfsue = nf;
+    *ierro = 1;
+    *iopen = 1;
+  };
+  if (*ifage >= 1) {
+    const int f0 = *ifage;
+    if (bface(1, f0) < 1) {
+      print_line("  ## ERROR: CALLING SHELL3NM FROM INVALID FACE ", f0);
+      print_line("  FACE ", f0, bface(1, f0), bface(2, f0), bface(3, f0));
+      *ierro = 1;
+      return;
+    }
+    const int e = tri_edge(bface.col(f0), p1, p2);
+    if (e == 0) {
+      print_line("  ## ERROR: SHELL3MC: EDGE=[", p1, p2, "]");
+      print_line("  NOT CONTAINED IN FACE ", f0);
+      print_line("  FACE = [", bface(1, f0), bface(2, f0), bface(3, f0), "]");
+      *ierro = 1;
+      return;
+    }
+    const int code = dravik::detail::face_cycle(bface, fsufa, f0, e, mf, fasue, nf);
+    if (code == 2) return full();
+    if (code != 0) {
+      *nfsue = nf;
+      *ierro = code;
+      return;
+    }
+    if (mt >= 1) {
+      const int stamp = ++*mark;
+      for (int k = 0; k < nf; ++k) {
+        int two[2];
+        face_tets(bface, fsufa, fasue[k], two);
+        for (int t : two) {
+          if (t <= 0 || tmark[t - 1] == stamp) continue;
+          if (nt == mt) {
+            warn_capacity("  ## WARNING: SHELL3MC: NUMBERS OF ELM. SURR.");
+            return full();
+          }
+          elsue[nt++] = t;
+          tmark[t - 1] = stamp;
+        }
+      }
+    }
+  } else {
+    const int t0 = *ielge;
+    if (t0 < 1) {
+      print_line("  ## ERROR: SHELL3MC : NO SURFACE/VOLUME GERM PROVIDED ", *ifage, t0);
+      *ierro = 1;
+      return;
+    }
+    if (intmat(1, t0) < 1) {
+      print_line("  ## ERROR: CALLING SHELL3NM FROM INVALID TET ", t0);
+      print_line("  TET ", t0, intmat(1, t0), intmat(2, t0), intmat(3, t0), intmat(4, t0));
+      *ierro = 1;
+      return;
+    }
+    if (tet_edge(intmat.col(t0), p1, p2) == 0) {
+      report_not_in_tet(intmat, t0, p1, p2);
+      *ierro = 1;
+      return;
+    }
+    if (mt < 1) return full();
+    elsue[nt++] = t0;
+  }
+  const int stamp = ++*mark;
+  for (int k = 0; k < nf; ++k) fmark[fasue[k] - 1] = stamp;
+  for (int k = 0; k < nt; ++k) {
+    const int t = elsue[k];
+    const int e = tet_edge(intmat.col(t), p1, p2);
+    if (e == 0) {
+      report_not_in_tet(intmat, t, p1, p2);
+      *ierro = 1;
+      return;
+    }
+    ilsue[k] = e;
+    tmark[t - 1] = stamp;
+  }
+  // Appends tetrahedron t of the shell; false when the list is full.
+  auto take = [&](int from, int t) {
+    tmark[t - 1] = stamp;
+    const int l = tet_edge(intmat.col(t), p1, p2);
+    if (l == 0) {
+      dravik::detail::report_wrong_shell(" ## ERROR: SHELL3MC: FATAL: WRONG MESH DATA BASE ",
+                                         intmat, esuel, from, t, p1, p2);
+      dravik::detail::corrupt_topology();
+    }
+    if (nt == mt) return false;
+    elsue[nt] = t;
+    ilsue[nt++] = l;
+    return true;
+  };
+  for (int j = 0; j < nt; ++j) {
+    const int t = elsue[j], e = ilsue[j];
+    for (int k = 0; k < 2; ++k) {
+      const int n = esuel(fafre[e - 1][k], t);
+      if (n < 0) {
+        const int f = -n;
+        int two[2];
+        face_tets(bface, fsufa, f, two);
+        for (int u : two)
+          if (u > 0 && tmark[u - 1] != stamp && !take(t, u)) return full();
+        if (fmark[f - 1] != stamp) {
+          if (nf == mf) return full();
+          fasue[nf++] = f;
+          fmark[f - 1] = stamp;
+        }
+      } else if (n > 0 && tmark[n - 1] != stamp) {
+        if (!take(t, n)) return full();
+      }
+    }
+  }
+  *nesue = nt;
+  *nfsue = nf;
+  *iopen = nf > 0 ? 1 : 0;
+}
+
+void ball3mc(int* nnode, int* npoin, int* nface, int*, int* bface_, int* fsufa_, int* intmat_,
+             int* esuel_, int* fmark, int* tmark, int* mark, int* ipoin, int* ifage, int* ielge,
+             int* mesup, int* nesup, int* elsup, int* ilsup, int* mfsup, int* nfsup, int* fasup,
+             int* ifsup, int* ierro) {
+  const Ints bface{bface_, *nnode}, fsufa{fsufa_, *nnode};
+  const Ints intmat{intmat_, *nnode}, esuel{esuel_, *nnode};
+  const int ip = *ipoin, mt = *mesup, mf = *mfsup;
+  int nt = 0, nf = 0;
+  *nfsup = 0;
+  *nesup = 0;
+  auto overflow = [&] {
+    warn_capacity("  ## WARNING: BALL3MC: NUMBERS OF ELM. SURR.");
+    *nesup = nt;
+    *nfsup = nf;
+    *ierro = 1;
+  };
+  if (*ifage >= 1) {
+    ballfr(nnode, npoin, nface, bface_, fsufa_, fmark, mark, ipoin, ifage, mfsup, nfsup, fasup,
+           ifsup, ierro);
+    if (*ierro != 0) return;
+    nf = *nfsup;
+    const int stamp = ++*mark;
+    for (int k = 0; k < nf; ++k) {
+      int two[2];
+      face_tets(bface, fsufa, fasup[k], two);
+      for (int t : two) {
+        if (t <= 0 || tmark[t - 1] == stamp) continue;
+        if (nt == mt) return overflow();
+        elsup[nt] = t;
+        ilsup[nt++] = 0;
+        tmark[t - 1] = stamp;
+      }
+    }
+  } else {
+    if (*ielge < 1) {
+      print_line("  ## ERROR: BALL3MC : NO SURFACE/VOLUME GERM PROVIDED ", *ifage, *ielge);
+      *ierro = 1;
+      return;
+    }
+    if (mt < 1) return overflow();
+    elsup[0] = *ielge;
+    ilsup[nt++] = 0;
+  }
+  const int stamp = ++*mark;
+  for (int k = 0; k < nt; ++k) {
+    const int t = elsup[k];
+    const int p = tet_pos(intmat.col(t), ip);
+    if (p == 0) {
+      print_line("  ## ERROR: BALL3MC: ELEMENT ", t, " DOES NOT CONTAIN POINT ", ip);
+      dravik::ffmt::List line = say(" TET  = [");
+      put(line, intmat.col(t), 4) << "] num " << t;
+      line.write();
+      print_line(" TEMPORARY STOP BUT MAY CONTINUE BALL3 (KR_TOPO)");
+      *ierro = 1;
+      *nesup = *nfsup = 0;
+      dravik::detail::corrupt_topology();
+    }
+    ilsup[k] = p;
+    tmark[t - 1] = stamp;
+  }
+  for (int k = 0; k < nf; ++k) fmark[fasup[k] - 1] = stamp;
+  for (int j = 0; j < nt; ++j) {
+    const int t = elsup[j], h = ilsup[j];
+    for (int m = 1; m <= 4; ++m) {
+      if (m == h) continue;
+      const int n = esuel(m, t);
+      int next = 0;
+      if (n < 0) {
+        const int f = -n;
+        if (fmark[f - 1] != stamp) {
+          fmark[f - 1] = stamp;
+          if (nf == mf) {
+            *nesup = nt;
+            *nfsup = nf;
+            *ierro = 1;
+            return;
+          }
+          fasup[nf] = f;
+          ifsup[nf++] = tri_pos(bface.col(f), ip);
+        }
+        int two[2];
+        face_tets(bface, fsufa, f, two);
+        if (two[0] > 0 && tmark[two[0] - 1] != stamp)
+          next = two[0];
+        else if (two[1] > 0 && tmark[two[1] - 1] != stamp)
+          next = two[1];
+      } else if (n > 0 && tmark[n - 1] != stamp) {
+        next = n;
+      }
+      if (next == 0) continue;
+      tmark[next - 1] = stamp;
+      if (const int v = tet_pos(intmat.col(next), ip)) {
+        if (nt == mt) {
+          *nesup = nt;
+          *nfsup = nf;
+          *ierro = 1;
+          return;
+        }
+        elsup[nt] = next;
+        ilsup[nt++] = v;
+      }
+    }
+  }
+  *nesup = nt;
+  *nfsup = nf;
+  *ierro = 0;
+}
+
+void edgefr2nm(int* nnode, int* npoin, int* nface, int* nelem, int* bface_, int* fsufa, int* intmat,
+               int* esuel, int* pmark, int* fmark, int* tmark, int* mark, int* ipoin, int* iface,
+               int* mfsup, int* nfsup, int* fasup, int* ifsup, int* degfr, int* mesup, int* nesup,
+               int* elsup, int* ilsup, int* mbedg, int* nbedg, int* bedge, int* belem, int* ierro) {
+  const Ints bface{bface_, *nnode};
+  *nbedg = *nesup = *degfr = *nfsup = 0;
+  int owner = *iface >= 1 ? bface(4, *iface) : 0;
+  ball3mc(nnode, npoin, nface, nelem, bface_, fsufa, intmat, esuel, fmark, tmark, mark, ipoin,
+          iface, &owner, mesup, nesup, elsup, ilsup, mfsup, nfsup, fasup, ifsup, ierro);
+  if (*ierro != 0) {
+    print_line("  ## ERROR: EDGEFR2NM: BALL3MC FAILS ");
+    *degfr = -1;
+    return;
+  }
+  const int stamp = ++*mark;
+  for (int j = 0; j < *nfsup; ++j) ifsup[j] = tri_pos(bface.col(fasup[j]), *ipoin);
+  *ierro = dravik::detail::surface_edges(bface, pmark, stamp, *nfsup, fasup, ifsup, *mbedg, *nbedg,
+                                         bedge, belem, "EDGEFR2NM");
+  *degfr = *nbedg;
+}
+
+void line3mc(int* ipoin, int* nnode, int*, int* bface_, int* fsufa_, int* nfsup, int* fasup,
+             int* mline, int* nline, int* linep, int* ierro) {
+  const Ints bface{bface_, *nnode}, fsufa{fsufa_, *nnode};
+  const int ip = *ipoin;
+  int n = 0;
+  *ierro = 0;
+  for (int k = 0; k < *nfsup; ++k) {
+    const int f = fasup[k];
+    for (int e = 1; e <= 3; ++e) {
+      if (fsufa(e, f) > 0) continue;
+      const int a = bface(tri_lnoed[e - 1][0], f), b = bface(tri_lnoed[e - 1][1], f);
+      if (a != ip && b != ip) continue;
+      const int other = a == ip ? b : a;
+      bool listed = false;
+      for (int q = 0; q < n && !listed; ++q) listed = linep[2 * q] == other;
+      if (listed) continue;
+      if (n == *mline) {
+        *nline = n;
+        *ierro = 1;
+        return;
+      }
+      linep[2 * n] = other;
+      linep[2 * n + 1] = ip;
+      ++n;
+    }
+  }
+  *nline = n;
+}
+
+}  // extern "C"
