@@ -12,9 +12,6 @@
 #include "core/foundation/exit.h"
 #include "core/kernel/search/kernel_state.h"
 
-// Test programs are the engine's host: this reference pulls the host's jump buffer in.
-void* kernel_meshdb_host_jump_buffer() { return &ex_buf__; }
-
 namespace {
 
 TEST(VectorRoutines, FillsCopiesGathersAndConstantOps) {
@@ -47,6 +44,7 @@ TEST(VectorRoutines, FillsCopiesGathersAndConstantOps) {
   EXPECT_EQ(g, (std::vector<int>{0, 5, 5}));
 
   std::vector<double> r{1.5, -2.0, 4.0}, q(3);
+  std::vector<int> k3{3, 1, 1};
   double h = 0.5, sum = 0;
   rmucv(&na, q.data(), r.data(), &h);
   EXPECT_EQ(q, (std::vector<double>{0.75, -1.0, 2.0}));
@@ -54,8 +52,8 @@ TEST(VectorRoutines, FillsCopiesGathersAndConstantOps) {
   EXPECT_EQ(q, (std::vector<double>{2.0, -1.5, 4.5}));
   radv(&na, &sum, r.data());
   EXPECT_DOUBLE_EQ(sum, 3.5);
-  rgather(&na, q.data(), k.data() + 1, &na, r.data());
-  EXPECT_EQ(q[0], 1.5);
+  rgather(&na, q.data(), k3.data(), &na, r.data());
+  EXPECT_EQ(q, (std::vector<double>{4.0, 1.5, 1.5}));
 }
 
 TEST(VectorRoutines, ExtremaOfEmptyVectorAreTheLargestDoubles) {
