@@ -310,12 +310,63 @@ int ScaKwdHdr(ZmfMshSct* msh, int KwdCod, int64_t lim) {
   return 1;
 }
 
+// Reads the ASCII text of a string field into `dst` (256 bytes). An inner string field is
+// one token. The last field of a line takes the rest of the text line; when it follows a
+// value (or the keyword header) and nothing but blanks is left on that line, the string is
+// the whole next line. The line break and trailing blanks are not part of it.
+int read_asc_str(ZmfMshSct* msh, char* dst, bool last) {
+  FILE* f = msh->hdl;
+  if (!last) {
+    char tok[AscTokSiz];
+    if (GetTok(f, tok, sizeof(tok)) == TokEof) return 0;
+    size_t n = strnlen(tok, 255);
+    std::memcpy(dst, tok, n);
+    dst[n] = '\0';
+    return 1;
+  }
+  bool line_start = true;
+  if (GetFilPos(msh) > 0) {
+    if (fseeko(f, -1, SEEK_CUR) != 0) return 0;
+    line_start = getc_unlocked(f) == '\n';
+  }
+  int c = getc_unlocked(f);
+  if (!line_start) {
+    while (c == ' ' || c == '\t' || c == '\r') c = getc_unlocked(f);
+    if (c == '\n') c = getc_unlocked(f);
+  }
+  if (c == EOF) return 0;
+  int n = 0;
+  while (c != EOF && c != '\n') {
+    if (n < 255) dst[n++] = static_cast<char>(c);
+    c = getc_unlocked(f);
+  }
+  while (n > 0 && (dst[n - 1] == ' ' || dst[n - 1] == '\r' || dst[n - 1] == '\t')) --n;
+  dst[n] = '\0';
+  return 1;
+}
+
 // Skips the rest of a comment line.
 void skip_line(FILE* f) {
   int c;
   do {
     c = getc_unlocked(f);
   } while (c != EOF && c != '\n');
+}
+
+// Lines holding strings are read over field by field, so that a string that happens to
+// equal a keyword name is not taken for one.
+int skip_text_lines(ZmfMshSct* msh, const KwdSct* kwd) {
+  if (!std::strchr(kwd->fmt, 'c')) return 1;
+  char tok[AscTokSiz];
+  for (int64_t l = 0; l < kwd->NmbLin; ++l)
+    for (const char* c = kwd->fmt; *c; ++c) {
+      if (*c == 'c') {
+        if (!read_asc_str(msh, tok, c[1] == '\0')) return 0;
+      } else if (*c != 'n' && GetTok(msh->hdl, tok, sizeof(tok)) == TokEof) {
+        return 0;
+      }
+    }
+  return 1;
 }
 
 int find_code(const char* tok) {
@@ -339,6 +390,7 @@ int ScaKwdTab(ZmfMshSct* msh) {
       } else if ((tok[0] >= 'a' && tok[0] <= 'z') || (tok[0] >= 'A' && tok[0] <= 'Z')) {
         int KwdCod = find_code(tok);
         if (KwdCod && !ScaKwdHdr(msh, KwdCod, msh->FilSiz)) return 0;
+        if (KwdCod && !skip_text_lines(msh, &msh->KwdTab[KwdCod])) return 0;
       }
     }
   }
@@ -427,41 +479,6 @@ int open_write(ZmfMshSct* msh, int ver, int dim) {
   if (!RecWrd(msh, &one) || !RecWrd(msh, &v)) return 0;
   if (!ZmfSetKwd(reinterpret_cast<int64_t>(msh), ZmfDimension, 0) || !RecWrd(msh, &d)) return 0;
   msh->CurKwd = 0;
-  return 1;
-}
-
-// Reads the ASCII text of a string field into `dst` (256 bytes). An inner string field is
-// one token. The last field of a line takes the rest of the text line; when it follows a
-// value (or the keyword header) and nothing but blanks is left on that line, the string is
-// the whole next line. The line break and trailing blanks are not part of it.
-int read_asc_str(ZmfMshSct* msh, char* dst, bool last) {
-  FILE* f = msh->hdl;
-  if (!last) {
-    char tok[AscTokSiz];
-    if (GetTok(f, tok, sizeof(tok)) == TokEof) return 0;
-    size_t n = strnlen(tok, 255);
-    std::memcpy(dst, tok, n);
-    dst[n] = '\0';
-    return 1;
-  }
-  bool line_start = true;
-  if (GetFilPos(msh) > 0) {
-    if (fseeko(f, -1, SEEK_CUR) != 0) return 0;
-    line_start = getc_unlocked(f) == '\n';
-  }
-  int c = getc_unlocked(f);
-  if (!line_start) {
-    while (c == ' ' || c == '\t' || c == '\r') c = getc_unlocked(f);
-    if (c == '\n') c = getc_unlocked(f);
-  }
-  if (c == EOF) return 0;
-  int n = 0;
-  while (c != EOF && c != '\n') {
-    if (n < 255) dst[n++] = static_cast<char>(c);
-    c = getc_unlocked(f);
-  }
-  while (n > 0 && (dst[n - 1] == ' ' || dst[n - 1] == '\r' || dst[n - 1] == '\t')) --n;
-  dst[n] = '\0';
   return 1;
 }
 
