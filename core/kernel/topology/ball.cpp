@@ -1,4 +1,5 @@
 // Vertex balls and the neighbour queries built on them.
+#include "core/foundation/hash_kernel.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
 
@@ -130,6 +131,38 @@ void ball3(int* nnode, int*, int*, int* intmat_, int* esuel_, int* tmark, int* m
     }
   }
   *nesup = n;
+  *ierro = 0;
+}
+
+void ball3nm(int* nnode, int*, int*, int* intmat_, int* esuel_, int* ipoin, int* ielem, int* mesup,
+             int* nesup, int* elsup, int* ilsup, int* ierro) {
+  const Ints intmat{intmat_, *nnode}, esuel{esuel_, *nnode};
+  const int ip = *ipoin;
+  *nesup = 0;
+  if (*ielem <= 0) {
+    *ierro = 1;
+    return;
+  }
+  if (tet_pos(intmat.col(*ielem), ip) == 0) {
+    report_vertex_not_in_tet(intmat, *ielem, ip);
+    *ierro = 1;
+    return;
+  }
+  // The tetrahedra are kept unique by a small hash instead of stamps, so tmark is untouched.
+  int nhash = 32, head[32];
+  kr_inihshmrk(&nhash, head);
+  kr_addhshmrk(ielem, &nhash, head, mesup, nesup, elsup, ilsup, ierro);
+  if (*nesup <= 0) return;
+  for (int j = 0; j < *nesup; ++j) {
+    const int t = elsup[j];
+    for (int k = 1; k <= 4; ++k) {
+      if (intmat(k, t) == ip) continue;
+      int o = esuel(k, t);
+      if (o <= 0) continue;
+      kr_addhshmrk(&o, &nhash, head, mesup, nesup, elsup, ilsup, ierro);
+      if (*ierro != 0) return;
+    }
+  }
   *ierro = 0;
 }
 

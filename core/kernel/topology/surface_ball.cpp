@@ -1,4 +1,5 @@
 // Surface balls: the boundary faces around a boundary vertex, and the surface edges there.
+#include "core/foundation/hash_kernel.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
 
@@ -168,6 +169,53 @@ void ballfri(int* nnode, int*, int*, int* bface, int* fsufa, int* fmark, int* ma
   *ierro = dravik::detail::face_ball(Ints{bface, *nnode}, Ints{fsufa, *nnode}, fmark, mark, *ipoin,
                                      *iface, *mfsup, *nfsup, fasup, ilsup,
                                      dravik::detail::FaceBallKind::manifold, {});
+}
+
+void ballfr_nm(int* nnode, int*, int*, int* bface_, int* fsufa_, int* ipoin, int* iface, int* mfsup,
+               int* nfsup, int* fasup, int* ilsup, int* ierro) {
+  const Ints bface{bface_, *nnode}, fsufa{fsufa_, *nnode};
+  const int ip = *ipoin;
+  *nfsup = 0;
+  if (*iface < 1) {
+    *ierro = 1;
+    return;
+  }
+  if (tri_pos(bface.col(*iface), ip) == 0) {
+    dravik::detail::report_vertex_not_in_face("BALLFR", bface, *iface, ip);
+    *ierro = 1;
+    return;
+  }
+  int nhash = 64, head[64];
+  kr_inihshmrk(&nhash, head);
+  auto add = [&](int f) {
+    kr_addhshmrk(&f, &nhash, head, mfsup, nfsup, fasup, ilsup, ierro);
+    if (*ierro == 0) return true;
+    print_line("  ## ERROR: BALLFR_NM: KR_ADDHSHMRK FAILED ");
+    return false;
+  };
+  if (!add(*iface)) return;
+  int cycle[dravik::detail::kCycleCap];
+  for (int j = 0; j < *nfsup; ++j) {
+    const int f = fasup[j];
+    for (int e = 1; e <= 3; ++e) {
+      if (bface(e, f) == ip) continue;
+      const int d = fsufa(e, f);
+      if (d > 0) {
+        if (!add(d)) return;
+      } else if (d < 0) {
+        int nc = 0;
+        if (int code = dravik::detail::face_cycle(bface, fsufa, f, e, dravik::detail::kCycleCap,
+                                                  cycle, nc)) {
+          print_line("  ## ERROR: BALLFR_NM: NON-MANIFOLD EDGE FAILS ");
+          *ierro = code;
+          return;
+        }
+        for (int k = 0; k < nc; ++k)
+          if (!add(cycle[k])) return;
+      }
+    }
+  }
+  *ierro = 0;
 }
 
 void ballfri_nm(int* nnode, int*, int*, int* bface_, int* fsufa, int* ipoin, int* iface, int* mfsup,
