@@ -165,13 +165,7 @@ TEST(BallShell, EveryBallAndShellOfPartMeshMatchesBruteForce) {
 }
 
 TEST(BallShell, EdgeInOneBoundaryTetHasBothOpenEndsThere) {
-  KernelMesh m;
-  m.add_point(0, 0, 0);
-  m.add_point(1, 0, 0);
-  m.add_point(0, 1, 0);
-  m.add_point(0, 0, 1);
-  m.add_tet(1, 2, 3, 4);
-  add_hull_faces(m, [](const double*) { return 1; });
+  KernelMesh m = unit_tet();
   Queries q(m);
   int n = 0, iopen = 0, optet[2], opfac[2];
   ASSERT_EQ(q.shell(1, 2, 1, 10, n, iopen, optet, opfac), 0);

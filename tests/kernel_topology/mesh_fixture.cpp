@@ -211,6 +211,17 @@ int side_of(const double* g) {
 
 }  // namespace
 
+KernelMesh unit_tet() {
+  KernelMesh m;
+  m.add_point(0, 0, 0);
+  m.add_point(1, 0, 0);
+  m.add_point(0, 1, 0);
+  m.add_point(0, 0, 1);
+  m.add_tet(1, 2, 3, 4);
+  add_hull_faces(m, [](const double*) { return 1; });
+  return m;
+}
+
 KernelMesh cube_mesh(int n) {
   KernelMesh m = box(n, n, n, 1.0 / n);
   add_hull_faces(m, side_of);

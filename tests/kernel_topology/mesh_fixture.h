@@ -44,6 +44,9 @@ void build_topology(KernelMesh& m);
 // ref(centroid).
 void add_hull_faces(KernelMesh& m, const std::function<int(const double* centroid)>& ref);
 
+// One tetrahedron (0,0,0) (1,0,0) (0,1,0) (0,0,1) with its four hull faces.
+KernelMesh unit_tet();
+
 // The unit cube cut into n^3 cubes of six tetrahedra each, all hull faces listed
 // (reference: 1..6 by side), topology built.
 KernelMesh cube_mesh(int n);
