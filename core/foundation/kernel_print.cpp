@@ -11,7 +11,8 @@
 namespace {
 
 constexpr int kMaxConversion = 8;  // "%" included
-constexpr GenericType kUnmatched = static_cast<GenericType>(-1);
+// A conversion that matches no form becomes literal text, printed as it was written.
+constexpr GenericType kUnmatched = gt_substr;
 
 bool is_table(GenericType t) {
   return t == gt_itab || t == gt_ftab || t == gt_dtab || t == gt_litab;

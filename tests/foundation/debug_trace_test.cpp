@@ -89,7 +89,7 @@ TEST(DebugTrace, HandlerReportsBreadcrumbsAndHandsBackCode13) {
   signal(SIGABRT, SIG_DFL);
 }
 
-int a[10], b[10], c[10];
+int a[10], b[DRAVIK_MAX_ARRAYS], c[10];
 
 int check(const char* name, void* ini, void* end, int len, std::string* out) {
   int code = 0;

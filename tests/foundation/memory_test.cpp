@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -50,14 +49,18 @@ TEST(MemoryProbes, ResidentSizesFollowTheStatusFile) {
 
 TEST(MemoryProbes, ReportInGibibytes) {
   std::string out = dravik::test::capture_stdout([] { kr_printmemory(); });
-  std::smatch m;
-  ASSERT_TRUE(
-      std::regex_match(out, m,
-                       std::regex("  memory used ([0-9]+\\.[0-9]{3}) Gb peak ([0-9]+\\.[0-9]{3})"
-                                  "  MAX RAM AVAILABLE ([0-9]+\\.[0-9]{3}) Go\\.\n")))
+  double used = -1, peak = -1, total = -1;
+  ASSERT_EQ(sscanf(out.c_str(), "  memory used %lf Gb peak %lf  MAX RAM AVAILABLE %lf", &used,
+                   &peak, &total),
+            3)
       << out;
-  EXPECT_NEAR(std::stod(m[3]), getMemorySize() / 1073741824.0, 0.001);
-  EXPECT_LE(std::stod(m[1]), std::stod(m[3]));
+  char want[160];
+  snprintf(want, sizeof want, "  memory used %.3f Gb peak %.3f  MAX RAM AVAILABLE %.3f Go.\n", used,
+           peak, total);
+  EXPECT_EQ(out, want);  // three decimals each, the whole line
+  EXPECT_NEAR(total, getMemorySize() / 1073741824.0, 0.001);
+  EXPECT_GT(used, 0.0);
+  EXPECT_LE(used, total);
 }
 
 }  // namespace
