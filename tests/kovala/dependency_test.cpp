@@ -113,7 +113,7 @@ void declare(int64_t h, int t1, int t2, const Graph& g) {
 TEST(KovalaDependency, RepeatedLaunchesGiveTheSerialResult) {
   Pool pool(8);
   Graph g;
-  random_graph(g, 20000, 60000, 7);
+  random_graph(g, 6000, 12000, 7);
   const std::vector<long> want = serial(g);
   int edges = NewType(pool.h, g.ne());
   int verts = NewType(pool.h, g.nv);

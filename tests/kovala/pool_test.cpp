@@ -15,6 +15,12 @@
 
 namespace {
 
+#ifdef __SANITIZE_THREAD__
+constexpr bool UnderTsan = true;
+#else
+constexpr bool UnderTsan = false;
+#endif
+
 using dravik::kovala::context;
 using dravik::kovala::ParSct;
 
@@ -60,23 +66,15 @@ TEST(KovalaPool, PlainLaunchVisitsEveryLineOnce) {
   }
 }
 
-TEST(KovalaPool, OpeningCountsThreads) {
-  {
-    Pool pool(0);
-    ASSERT_NE(pool.h, 0);
-    EXPECT_EQ(pool.par()->NmbCpu, GetNumberOfCores());
-  }
-  {
-    Pool pool(5000);
-    ASSERT_NE(pool.h, 0);
-    int cpu = 0, typ = -1;
-    GetKovalaInformation(pool.h, &cpu, &typ);
-    EXPECT_EQ(cpu, 1024);
-    EXPECT_EQ(typ, 0);
-  }
+// (A request above 1024 threads is in the renumbering with many threads.)
+TEST(KovalaPool, ZeroThreadsMeansOneAProcessor) {
+  Pool pool(0);
+  ASSERT_NE(pool.h, 0);
+  EXPECT_EQ(pool.par()->NmbCpu, GetNumberOfCores());
 }
 
 TEST(KovalaPool, LibraryStacksHaveAtLeast16KiB) {
+  if (UnderTsan) GTEST_SKIP() << "the race detector needs larger thread stacks";
   int64_t h = InitParallelAttr(2, 1000);
   ASSERT_NE(h, 0);
   for (int i = 0; i < 2; i++) EXPECT_EQ(context(h)->PthTab[i].StkSiz, 16384u);
