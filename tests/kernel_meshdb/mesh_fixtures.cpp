@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "core/foundation/exit.h"
+#include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/numbering.h"
+#include "trellio/trellio.h"
 
 // Test programs are the engine's host: this reference pulls the host's jump buffer in.
 void* kernel_meshdb_host_jump_buffer() { return &ex_buf__; }
@@ -80,6 +82,75 @@ KernelMesh make_cube(int n, double lx, double ly, double lz) {
     }
   m.reset_links();
   return m;
+}
+
+std::string read_mesh(const std::string& path, KernelMesh& m) {
+  int ver = 0, dim = 0;
+  const int64_t h = ZmfOpenMesh(path.c_str(), ZmfRead, &ver, &dim);
+  if (!h) return "cannot open " + path;
+  if (dim != 3) {
+    ZmfCloseMesh(h);
+    return "not a 3D mesh";
+  }
+  m = KernelMesh();
+  m.npoin = static_cast<int>(ZmfStatKwd(h, ZmfVertices));
+  m.nelem = static_cast<int>(ZmfStatKwd(h, ZmfTetrahedra));
+  m.nface = static_cast<int>(ZmfStatKwd(h, ZmfTriangles));
+  m.coord.resize(3 * static_cast<size_t>(m.npoin));
+  m.intmat.resize(4 * static_cast<size_t>(m.nelem));
+  m.bface.resize(4 * static_cast<size_t>(m.nface));
+  m.lfasu.resize(m.nface);
+  int ref = 0;
+  ZmfGotoKwd(h, ZmfVertices);
+  for (int ip = 0; ip < m.npoin; ++ip) {
+    double* x = &m.coord[3 * ip];
+    if (ver == 1) {
+      float f[3];
+      ZmfGetLin(h, ZmfVertices, &f[0], &f[1], &f[2], &ref);
+      x[0] = f[0], x[1] = f[1], x[2] = f[2];
+    } else {
+      ZmfGetLin(h, ZmfVertices, &x[0], &x[1], &x[2], &ref);
+    }
+  }
+  ZmfGotoKwd(h, ZmfTetrahedra);
+  for (int ie = 0; ie < m.nelem; ++ie) {
+    int* t = &m.intmat[4 * ie];
+    ZmfGetLin(h, ZmfTetrahedra, &t[0], &t[1], &t[2], &t[3], &ref);
+  }
+  ZmfGotoKwd(h, ZmfTriangles);
+  for (int f = 0; f < m.nface; ++f) {
+    int* t = &m.bface[4 * f];
+    ZmfGetLin(h, ZmfTriangles, &t[0], &t[1], &t[2], &m.lfasu[f]);
+  }
+  ZmfCloseMesh(h);
+  m.reset_links();
+  return "";
+}
+
+void add_boundary_faces(KernelMesh& m, int ref) {
+  const auto nb = brute_neighbours(m);
+  for (int ie = 1; ie <= m.nelem; ++ie)
+    for (int k = 1; k <= 4; ++k)
+      if (nb[4 * (ie - 1) + k - 1] == 0) {
+        m.bface.insert(m.bface.end(), {m.tet(lnofa[k - 1][0], ie), m.tet(lnofa[k - 1][2], ie),
+                                       m.tet(lnofa[k - 1][1], ie), 0});
+        m.lfasu.push_back(ref);
+        ++m.nface;
+      }
+  m.reset_links();
+}
+
+std::array<int, 5> build_with_hash(KernelMesh& m) {
+  std::array<int, 5> c{};
+  int nnode = 4, npoi3 = 3 * m.npoin, nele4 = 4 * m.nelem;
+  std::vector<int> head(npoi3), link(std::max(nele4, m.nface));
+  m.esuel.assign(4 * static_cast<size_t>(m.nelem), 0);
+  m.fsufa.assign(4 * static_cast<size_t>(m.nface), 0);
+  invois(&nnode, &npoi3, &m.nelem, &nele4, m.intmat.data(), m.esuel.data(), head.data(),
+         link.data(), &c[0]);
+  tetofa(&nnode, &npoi3, &m.nelem, &m.nface, m.intmat.data(), m.esuel.data(), m.bface.data(),
+         m.fsufa.data(), head.data(), link.data(), &c[1], &c[2], &c[3], &c[4]);
+  return c;
 }
 
 int flip_half_faces(KernelMesh& m, bool first) {

@@ -31,6 +31,17 @@ struct KernelMesh {
 // Boundary triangles point outward; references 1..6 for x=0, x=lx, y=0, y=ly, z=0, z=lz.
 KernelMesh make_cube(int n, double lx = 1, double ly = 1, double lz = 1);
 
+// Reads the vertices, tetrahedra and triangles of a mesh file ("" on success).
+std::string read_mesh(const std::string& path, KernelMesh& m);
+
+// Adds every tetrahedron face that no other tetrahedron shares as a boundary triangle,
+// pointing outward, with reference `ref`.
+void add_boundary_faces(KernelMesh& m, int ref);
+
+// Runs invois then tetofa on m (with work arrays sized as the readers do); returns the
+// counts {nfac, nmiss, nreor, nintf, ndisc}.
+std::array<int, 5> build_with_hash(KernelMesh& m);
+
 // Turns every other boundary triangle inward (from the first when `first`).
 int flip_half_faces(KernelMesh& m, bool first = true);
 

@@ -1,0 +1,116 @@
+// The kernel mesh database: the neighbour structures built when a mesh enters the kernel
+// (tetrahedron neighbours, boundary faces with owners and edge links), the kernel entry
+// check, triangle normals, base elements, boundary edges, and the orientation and
+// face-link checks. Arrays are 1-based and column-major; every argument by address.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- triangle normals ---------------------------------------------------------------- */
+/* Unit normal of (P2 - P1) x (P3 - P1) of the face bface(1:3); zero when degenerate. */
+void gnorfa(const int* npoin, const double* coord, const int* bface, double* rface);
+void gnorfaeps(const int* npoin, const double* coord, const int* bface, double* rface, int* ierro);
+void gnorfapeps(const double* p1, const double* p2, const double* p3, double* rface, int* ierro);
+void gnorfa2(const int* npoin, const double* coord, const int* bface, double* rface, double* coog,
+             double* norm);
+void gnorfa_un(const int* npoin, const double* coord, const int* bface, double* nrm);
+void gnorfa_out(const int* npoin, const double* coord, const int* bface, double* rface);
+
+/* ---- base elements ------------------------------------------------------------------- */
+void setbase(const int* nnode, const int* npoin, const int* nelem, const int* intmat, int* base);
+void setbaseesup(const int* nnode, const int* npoin, const int* nelem, const int* intmat,
+                 const int* nesup, const int* elsup, int* base);
+void setbaseesupfr(const int* nnode, const int* npoin, const int* nface, const int* bface,
+                   const int* nelem, const int* intmat, const int* esuel, const int* nesup,
+                   const int* elsup, int* basefr);
+void setbasefr(const int* nnode, const int* npoin, const int* nface, const int* bface, int* base);
+void setbasesurf(const int* nnode, const int* nnod2, const int* npoin, const int* nface,
+                 const int* bface, int* base);
+void setfbase(const int* nnode, const int* nboun, const int* npoin, const int* nface,
+              const int* lpoib, const int* bface, int* base);
+void blsetbase(const int* nnode, const int* ndomn, const int* tagvol, const int* nboun,
+               const int* npoin, const int* nelem, const int* nface, const int* intmat,
+               const int* esuel, const int* coltet, const int* bface, const int* lpoib, int* base,
+               int* fbase);
+
+/* ---- boundary-face and interface-face checks ----------------------------------------- */
+void chkfa2(const int* bfref, const int* bface, int* ok, int* orien);
+void chkitface(const int* ndimn, const int* nnode, const int* nfac0, const int* nface, int* bface,
+               int* fsufa, const int* lfasu, const int* nelem, const int* intmat, const int* esuel,
+               int* ierro);
+void chkitfacelst(const int* ndimn, const int* nnode, const int* nfacn, const int* lfacn,
+                  const int* nface, int* bface, int* fsufa, const int* lfasu, const int* nelem,
+                  const int* intmat, const int* esuel, int* ierro);
+void chkopen(const int* ndimn, const int* nnode, const int* nface, const int* bface,
+             const int* fsufa, const int* lfasu, int* nopen);
+
+/* ---- mesh initialisation and face neighbours ----------------------------------------- */
+void kr_inimsh(const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+               const int* mpoin, const int* melem, const int* mface, const int* mboun,
+               const int* mesup, const int* mfsup, const int* npoin, const int* nelem,
+               const int* nface, const int* nboun, const double* coord, const int* intmat,
+               const int* esuel, const int* bface, const int* lfasu, const int* fsufa, int* bconi,
+               const double* bconr, const int* npoli, const int* nstol, const int* nline,
+               const int* nstos, const int* nsurf, const int* llin1, const int* llin2,
+               const int* lsur1, const int* lsur2, const int* bsurf, const int* lpoib, int* base,
+               int* lpoin, int* pmark, int* lelem, int* lface, int* mark, const int* esup1,
+               const int* fsup1, const int* fsup2);
+void invois3(const int* nnode, const int* mpoin, const int* npoin, const int* melem,
+             const int* nelem, const int* nface, const int* mesup, const int* mfsup,
+             const int* intmat, int* esuel, int* bface, int* fsufa, const int* lfasu, int* esup1,
+             int* esup2, int* fsup1, int* lface, int* icor);
+void chkfa(const int* bfref, int* bface, int* ok, int* orien);
+void invois(const int* nnode, const int* npoi3, const int* nelem, const int* nele4,
+            const int* intmat, int* esuel, int* head, int* link, int* nfac);
+int cmpfac(const int* nnode, const int* nelem, const int* intmat, const int* ifa, const int* ie,
+           const int* ifo, const int* io);
+void tetofa(const int* nnode, const int* npoi3, const int* nelem, const int* nface,
+            const int* intmat, int* esuel, int* bface, int* fsufa, int* head, int* link, int* nmiss,
+            int* nreor, int* nintf, int* ndisc);
+void cmpdisface(const int* nnode, int* nface, const int* nelem, int* bface, int* fsufa, int* lfasu,
+                int* lface, int* esuel);
+void invoif(const int* nnode, const int* npoi2, const int* nfac3, const int* nface,
+            const int* bface, int* fsufa, int* head, int* link, int* nridg);
+int famin(const int* ifa, const int* intmatl);
+void declink(const int* nnode, const int* nelem, const int* intmat, const int* esuel,
+             const int* ipos, const int* npoi3, const int* nele4, const int* head, const int* link);
+
+/* ---- orientation and volume checks --------------------------------------------------- */
+void chkvoltet(const int* ndimn, const int* nnode, const int* npoin, const double* coord,
+               const int* intmat, double* volel, int* iroff);
+void chktetori(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+               const double* coord, int* intmat, double* velem, const int* doori, int* norie,
+               int* nneg);
+void chkfaorien(const int* ndimn, const int* nnode, const int* nface, int* bface, int* fsufa,
+                const int* lfasu, const int* ifage, const int* mark, int* fmark, const int* mstack,
+                int* stack, int* norie);
+void chkdomorie(const int64_t* izor, const int* ndimn, const int* nnode, const int* nface,
+                int* bface, int* fsufa, const int* lfasu, const int* mark, int* fmark,
+                const int* mstack, int* stack, const int* nsurf, const int* tagsrf,
+                const int* mcomp, int* ncomp, int* ccomp, int* lfdom, int* norit, int* ierro);
+
+/* ---- boundary edges, line references, topology check --------------------------------- */
+void cntlin(const int* ndimn, const int* nnode, const int* nface, const int* bface,
+            const int* fsufa, const int* lfasu, int* nedge);
+void addbdryedg(const int* icod, const int* iedge, const int* nhshe, const int* mhshl, int* nhshl,
+                int* hshed, int* hshln, const int* nedge, const int* inpoed);
+int fndbdryedg(const int* icod, const int* is1, const int* is2, const int* nedge, const int* inpoed,
+               const int* nhshe, const int* nhshl, const int* hshed, const int* hshln);
+void addinpedg(const int* ndimn, const int* nnode, const int* npoin, const int* nboun,
+               const int* niedg, const int* iedge, const int* medge, int* nedge, int* inpoed,
+               int* ledge, const int* nhshe, const int* mhshl, int* nhshl, int* hshed, int* hshln);
+void addrefedg(const int* ndimn, const int* nnode, const int* npoin, const int* nboun,
+               const int* nface, const int* medge, int* nedge, const int* lpoib, const int* bface,
+               const int* fsufa, const int* lfasu, int* inpoed, int* ledge, const int* nhshe,
+               const int* mhshl, int* nhshl, int* hshed, int* hshln);
+void setlp2edge(const int* nconi, const int* npoin, const int* nboun, const int* nedge,
+                const int* lpoib, int* bconi, const int* inpoed, const int* np2ed, int* hp2ed,
+                int* lp2ed);
+
+#ifdef __cplusplus
+}
+#endif
