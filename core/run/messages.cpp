@@ -1,5 +1,7 @@
 #include "core/run/messages.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 extern "C" const char* dravik_error(int code) {
@@ -38,6 +40,103 @@ extern "C" void dravik_welcome(void) {
   printf("%42s\n", "");
   printf(" \n");
   printf("%s\n", stars);
+}
+
+extern "C" void dravik_help(void) {
+  dravik_welcome();
+  static const char* const kRequired[] = {
+      " -in   file   : name of the input mesh file, format .mesh or .meshb ",
+  };
+  static const char* const kOptional[] = {
+      " -met  file         : name of the input metric field file,                    format .sol  "
+      "or .solb ",
+      " -back file         : name of the background mesh/metric field,               format .mesh "
+      "or .meshb ",
+      " -out  file         : name of the output mesh file,                           format .mesh "
+      "or .meshb ",
+      " -sol  file         : name of the input solution file,                        format .sol  "
+      "or .solb ",
+      " -itp  file         : name of the solution file to be interpolated on the final mesh, "
+      "format .sol  or .solb ",
+      " -source  file      : name of the source file to define sizing functions for surfaces and  "
+      "volume ",
+      " -hmin float        : minimal size ",
+      " -hmax float        : maximal size ",
+      " -hmsh              : build an anisotropic metric based on input mesh",
+      " -iso               : convert initial metric to an isotropic metric",
+      " -htar              : control the height of tetrahedra according to metric size ",
+      " -htar  float       : target tetrahedra's heigt given by float ",
+      " -hgrad float       : smooth the input metric field ",
+      " -c     float       : correct input metric complexity to float ",
+      " -cmax  float       : correct input metric complexity to float if greather than float",
+      " -p     int         : norm L^int of the error estimate (if solution given) ",
+      " -imem  int         : adjust allocated memory according to the maximal number of points",
+      "                      mem 10  -> 100 000 points max., mem = 100 -> 10 000 000 point max.,  "
+      "etc... ",
+      " -gmem  float       : set the maximal memory in Gb",
+      " -prepro            : preprocessing module ",
+      "      -surf 1       : use surface error estimate ",
+      "      -geotol float : tolerance surface remeshing, acceptable range is [0.05 0.0001]",
+      "      -surf 2       : recover surface metric",
+      "      -cfac float   : apply cfac factor to surface metric ",
+      " -nosurf            : do no adapt the surface mesh ",
+      " -novol             : do no adapt the volume  mesh ",
+      " -cart3d            : generate an unstructured  quasi-cartesian mesh ",
+      " -cart3d-only       : do no post-process the quasi-cartesian process ",
+      " -empty             : generate en empty volume mesh (with a minimal number of volume "
+      "points)",
+  };
+  static const char* const kBoundaryLayer[] = {
+      " -bl-surf-ids          : germ surface ids",
+      " -bl-initial-spacing   : minimal distance to the wall",
+      " -bl-grow-factor       : normal growth factor",
+      " -bl-max-layer         : max number of layers",
+      " -bl-no-swapbllay      : skip normal swapping",
+      " -bl-no-optbllay       : skip BL interface optimization",
+  };
+  static const char* const kPartial[] = {
+      " to adap only some subdomains : use ",
+      " -adap-domn-ids 1,2-10,150   to adap domains 1 2 to 10 and 150 ",
+      " to adap only some surface patches : use ",
+      " -adap-surf-ids 1,2-10,150   to adap patches 1 2 to 10 and 150 ",
+      " to adap only some lines : use ",
+      " -adap-line-ids 1,2-10,150   to adap lines 1 2 to 10 and 150 ",
+  };
+  auto rows = [](const char* const* r, size_t n) {
+    for (size_t i = 0; i < n; ++i) puts(r[i]);
+  };
+  puts("\nusage : dravik -in file [options..]");
+  puts("\n** Required input ");
+  rows(kRequired, sizeof kRequired / sizeof *kRequired);
+  puts("\n** Optional ");
+  rows(kOptional, sizeof kOptional / sizeof *kOptional);
+  puts("\n** Boundary Layer mesh generation options : ");
+  rows(kBoundaryLayer, sizeof kBoundaryLayer / sizeof *kBoundaryLayer);
+  puts("");
+  rows(kPartial, sizeof kPartial / sizeof *kPartial);
+  fflush(stdout);
+}
+
+namespace {
+
+constexpr double kGiB = 1073741824.0;
+
+}  // namespace
+
+extern "C" double dravik_memelem(int melem) {
+  int64_t c = melem / 550000;
+  if (c < 1) c = 1;
+  const int64_t mpoin = 100000 * c, mboun = 20000 * c, mele = 550000 * c, mface = 40000 * c;
+  const int64_t medge = std::max(mpoin + mface + mele, 900000 * c);
+  const int64_t bytes = 248 * mpoin + 64 * mboun + 64 * mele + 68 * mface + 40 * medge + 6000;
+  return static_cast<double>(static_cast<uint64_t>(bytes)) / kGiB;
+}
+
+extern "C" double dravik_getmem(int* npoin, int* nelem, int* nface, int* nboun) {
+  const int64_t np = *npoin, ne = *nelem, nf = *nface, nb = *nboun;
+  const int64_t nedge = std::max({np, ne, nf});
+  const int64_t bytes = 240 * np + 56 * nf + 40 * nedge + 64 * (ne + nb);
+  return static_cast<double>(static_cast<uint64_t>(bytes)) / kGiB;
 }
 
 namespace dravik {

@@ -7,6 +7,12 @@ extern "C" {
 
 const char* dravik_error(int code);
 void dravik_welcome(void);
+/* The banner and the command-line usage text. */
+void dravik_help(void);
+/* Memory (GiB) of a mesh record sized for melem tetrahedra. */
+double dravik_memelem(int melem);
+/* Memory (GiB) of a mesh with these counts; kernel-callable (arguments by address). */
+double dravik_getmem(int* npoin, int* nelem, int* nface, int* nboun);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,184 @@
+#include "core/cad/user_cad.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace dravik::detail {
+DravikUCad*& user_cad() {
+  static DravikUCad* current = nullptr;
+  return current;
+}
+}  // namespace dravik::detail
+
+using dravik::detail::user_cad;
+
+extern "C" DravikUCad* dravik_newUCad(void) {
+  return static_cast<DravikUCad*>(calloc(1, sizeof(DravikUCad)));
+}
+
+extern "C" DravikUCad* dravik_freeUCad(DravikUCad* ucad) {
+  if (ucad == nullptr) return nullptr;
+  if (ucad->handle != nullptr) dlclose(ucad->handle);
+  free(ucad->error);
+  free(ucad);
+  return nullptr;
+}
+
+namespace {
+
+// Looks up one entry point; on failure reports it, drops the library and clears the global.
+bool load_entry(DravikUCad* lib, const char* symbol, ucadfun* entry) {
+  dlerror();
+  void* address = dlsym(lib->handle, symbol);
+  if (dlerror() != nullptr || address == nullptr) {
+    fprintf(stderr, "  ## ERROR : FUNCTION %s NO FOUND IN LIB  \n", symbol);
+    user_cad() = dravik_freeUCad(lib);
+    return false;
+  }
+  *entry = reinterpret_cast<ucadfun>(address);
+  printf("  %% FUNCTION %s LOADED \n", symbol);
+  fflush(stdout);
+  return true;
+}
+
+}  // namespace
+
+extern "C" int dravik_openUCad(const char* name) {
+  if (name == nullptr) return 0;
+  user_cad() = dravik_freeUCad(user_cad());
+  DravikUCad* lib = dravik_newUCad();
+  if (lib == nullptr) return 0;
+  user_cad() = lib;
+
+  // The path is the user's own choice of library and is opened exactly as given.
+  lib->handle = dlopen(name, RTLD_LAZY);
+  if (lib->handle == nullptr) {
+    const char* why = dlerror();
+    lib->error = why != nullptr ? strdup(why) : nullptr;
+    fprintf(stderr, "   ## INFO : DYNAMIC LIB %s NOT FOUND \n", name);
+    fprintf(stderr, " %s  \n", lib->error != nullptr ? lib->error : "");
+    return 0;
+  }
+  printf("  %% USER CAD LIBRARY  %s OPENED \n", name);
+  if (!load_entry(lib, "cadsurf", &lib->prjsurf)) return 0;
+  if (!load_entry(lib, "cadline", &lib->prjline)) return 0;
+  return 1;
+}
+
+namespace {
+
+const char* const kTemplate =
+    "/*\n"
+    " * User CAD projections for dravik (file written by dravik -wucad).\n"
+    " *\n"
+    " *  1. Edit this file, then build it as a shared library:\n"
+    " *       macOS : gcc -O1  -dynamiclib ucad.c  -o ucad.dylib -lm\n"
+    " *       Linux : gcc -O1  -shared     ucad.c  -o ucad.so -lm\n"
+    " *     The working directory must be searched for dynamic libraries\n"
+    " *     (DYLD_LIBRARY_PATH on macOS, LD_LIBRARY_PATH on Linux).\n"
+    " *  2. Load it by adding to the dravik command line:\n"
+    " *       macOS : -ucad ucad.dylib\n"
+    " *       Linux : -ucad ucad.so\n"
+    " */\n"
+    "\n"
+    "#include <math.h>\n"
+    "\n"
+    "int projOnPlane(double xyz[3], double nor[3], double xyzn[3], double norn[3],\n"
+    "                double xo[3], double no[3]);\n"
+    "int projOnCylinder(double xyz[3], double nor[3], double xyzn[3], double norn[3],\n"
+    "                   double xa[3], double axis[3], double R);\n"
+    "int projOnSphere(double xyz[3], double nor[3], double xyzn[3], double norn[3],\n"
+    "                 double ctr[3], double R);\n"
+    "\n"
+    "/*\n"
+    " * cadsurf: projection onto surface isurf.\n"
+    " *   in : isurf  surface number\n"
+    " *        xyz    the point to project\n"
+    " *        nor    a guess of the surface normal at the point\n"
+    " *   out: xyzn   the projected point\n"
+    " *        norn   the surface normal at xyzn\n"
+    " *   returns 1 on success, 0 on failure; on 0 dravik projects onto its discrete\n"
+    " *   surface mesh instead.\n"
+    " */\n"
+    "int cadsurf(int isurf, double xyz[3], double nor[3], double xyzn[3], double norn[3])\n"
+    "{\n"
+    "  return 0;\n"
+    "}\n"
+    "\n"
+    "/* cadline: the same for line iline (norn receives the tangent). */\n"
+    "int cadline(int iline, double xyz[3], double nor[3], double xyzn[3], double norn[3])\n"
+    "{\n"
+    "  return 0;\n"
+    "}\n"
+    "\n"
+    "int projOnPlane(double xyz[3], double nor[3], double xyzn[3], double norn[3],\n"
+    "                double xo[3], double no[3])\n"
+    "{\n"
+    "  int i;\n"
+    "  double d = 0., s = 0.;\n"
+    "  for (i = 0; i < 3; i++) d += (xyz[i] - xo[i]) * no[i];\n"
+    "  for (i = 0; i < 3; i++) s += no[i] * nor[i];\n"
+    "  for (i = 0; i < 3; i++) {\n"
+    "    xyzn[i] = xyz[i] - d * no[i];\n"
+    "    norn[i] = s >= 0. ? no[i] : -no[i];\n"
+    "  }\n"
+    "  return 1;\n"
+    "}\n"
+    "\n"
+    "static int projRadial(double u[3], double c[3], double R, double nor[3],\n"
+    "                      double xyzn[3], double norn[3])\n"
+    "{\n"
+    "  int i;\n"
+    "  double n2 = u[0] * u[0] + u[1] * u[1] + u[2] * u[2], n, s = 0.;\n"
+    "  if (n2 <= 0.) return 0;\n"
+    "  n = sqrt(n2);\n"
+    "  for (i = 0; i < 3; i++) {\n"
+    "    u[i] /= n;\n"
+    "    s += u[i] * nor[i];\n"
+    "  }\n"
+    "  for (i = 0; i < 3; i++) {\n"
+    "    xyzn[i] = c[i] + R * u[i];\n"
+    "    norn[i] = s >= 0. ? u[i] : -u[i];\n"
+    "  }\n"
+    "  return 1;\n"
+    "}\n"
+    "\n"
+    "int projOnCylinder(double xyz[3], double nor[3], double xyzn[3], double norn[3],\n"
+    "                   double xa[3], double axis[3], double R)\n"
+    "{\n"
+    "  int i;\n"
+    "  double lambda = 0., c[3], u[3];\n"
+    "  for (i = 0; i < 3; i++) lambda += (xyz[i] - xa[i]) * axis[i];\n"
+    "  for (i = 0; i < 3; i++) {\n"
+    "    c[i] = xa[i] + lambda * axis[i];\n"
+    "    u[i] = xyz[i] - c[i];\n"
+    "  }\n"
+    "  return projRadial(u, c, R, nor, xyzn, norn);\n"
+    "}\n"
+    "\n"
+    "int projOnSphere(double xyz[3], double nor[3], double xyzn[3], double norn[3],\n"
+    "                 double ctr[3], double R)\n"
+    "{\n"
+    "  int i;\n"
+    "  double u[3];\n"
+    "  for (i = 0; i < 3; i++) u[i] = xyz[i] - ctr[i];\n"
+    "  return projRadial(u, ctr, R, nor, xyzn, norn);\n"
+    "}\n";
+
+}  // namespace
+
+extern "C" void dravik_writeUCad(void) {
+  FILE* out = fopen("dravik_ucad.c", "w+");
+  if (out == nullptr) {
+    printf("  ## ERROR: DRAVIK: CANNOT CREATE FILE dravik_ucad.c \n");
+    return;
+  }
+  printf("  %% dravik_ucad.c CREATED \n");
+  const size_t len = strlen(kTemplate);
+  const bool written = fwrite(kTemplate, 1, len, out) == len;
+  const bool closed = fclose(out) == 0;
+  if (!written || !closed) printf("  ## ERROR: DRAVIK: CANNOT WRITE FILE dravik_ucad.c \n");
+}

@@ -1,0 +1,32 @@
+// The user CAD library: a small shared library of the user's own that projects points onto
+// surfaces (`cadsurf`) and lines (`cadline`). At most one is loaded at a time.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A user projection: surface or line number, point, guessed normal, projected point and its
+   normal. 1 means success. */
+typedef int (*ucadfun)(int inum, double* xyz, double* nor, double* xyzn, double* norn);
+
+typedef struct dravik_ucad {
+  ucadfun prjsurf;
+  ucadfun prjline;
+  void* handle;
+  char* error;
+} DravikUCad;
+
+DravikUCad* dravik_newUCad(void);
+DravikUCad* dravik_freeUCad(DravikUCad* ucad);
+int dravik_openUCad(const char* name);
+void dravik_writeUCad(void);
+
+#ifdef __cplusplus
+}
+
+namespace dravik::detail {
+// The library currently loaded (or the empty record of a failed load), null when none.
+DravikUCad*& user_cad();
+}  // namespace dravik::detail
+#endif

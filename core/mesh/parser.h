@@ -1,0 +1,33 @@
+/* The command-line parser: a list of option words into the option record. Warnings are
+ * collected in the record's buffer and printed on request (dravik_errorParser). */
+#pragma once
+
+#include "core/mesh/options.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Parses argv[icur .. argc-1] into Opt, which the caller has initialised. */
+void dravik_Parser0(int icur, int argc, char** argv, DravikParser* Opt);
+/* Initialises Opt, parses argv[1 ..], derives the output name; without an input mesh and a CAD
+   model prints the usage (usage, or the built-in text when null) and ends the run with code 3. */
+void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*usage)(void));
+/* Initialises par and parses the blank-separated words of cmdLine (at most 128). */
+void dravik_ParseString(DravikParser* par, const char* cmdLine);
+/* 1 when str can be an option value (not null, not starting with '-'), else 0. */
+int isParameter(const char* str);
+/* Appends a formatted warning to par's buffer, or counts it in ErrSkip when full. */
+void dravik_pprintf(DravikParser* par, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+/* Prints the buffered warnings and the count of those that did not fit. */
+void dravik_errorParser(DravikParser* par);
+
+#ifdef __cplusplus
+}
+
+namespace dravik::detail {
+// Stores at most capacity option words of the parser's table into words, in table order, and
+// returns how many the table holds.
+int parser_words(const char** words, int capacity);
+}  // namespace dravik::detail
+#endif
