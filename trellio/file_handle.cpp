@@ -262,8 +262,9 @@ int scan_int(ZmfMshSct* msh, int* v) {
 }
 
 // Reads the header of keyword `KwdCod` that starts at the current offset. `lim` is where
-// the data must end at the latest (binary: the next record or the end of the file).
-int ScaKwdHdr(ZmfMshSct* msh, int KwdCod, int64_t lim) {
+// the data must end at the latest (binary: the next record or the end of the file); it is
+// kept in `KwdLim` for the check of the line count once the walk is over.
+int ScaKwdHdr(ZmfMshSct* msh, int KwdCod, int64_t lim, int64_t* KwdLim) {
   KwdSct* kwd = &msh->KwdTab[KwdCod];
   clear_kwd(kwd);
   int64_t NmbLin = 1;
@@ -295,19 +296,23 @@ int ScaKwdHdr(ZmfMshSct* msh, int KwdCod, int64_t lim) {
   kwd->pos = GetFilPos(msh);
   if (kwd->pos < 0) return 0;
 
-  // The announced lines must fit in what the file holds.
-  int64_t room = lim - kwd->pos;
-  if (room < 0) return 0;
-  int64_t per_line;
+  if (lim < kwd->pos) return 0;
+  *KwdLim = lim;
+  return 1;
+}
+
+// The announced lines of a keyword must fit between its data position and `lim`. Binary
+// reals are counted at the precision the file declares, as the writer used it.
+int fits(const ZmfMshSct* msh, const KwdSct* kwd, int64_t lim, int FilFlt) {
+  const int64_t room = lim - kwd->pos;
+  int64_t per_line = 0;
   if (is_ascii(msh)) {
-    per_line = 0;  // every number takes at least one character
+    // Every number takes at least one character.
     for (const char* c = kwd->fmt; *c; ++c) per_line += (*c == 'i' || *c == 'r');
   } else {
-    // Reals may have been written at 32 bits under a precision keyword.
-    per_line = 4 * fmt_words(kwd, msh->ver, 1);
+    per_line = 4 * fmt_words(kwd, msh->ver, FilFlt == 32 ? 1 : 2);
   }
-  if (per_line > 0 && NmbLin > room / per_line) return 0;
-  return 1;
+  return room >= 0 && (per_line == 0 || kwd->NmbLin <= room / per_line);
 }
 
 // Reads the ASCII text of a string field into `dst` (256 bytes). An inner string field is
@@ -375,9 +380,25 @@ int find_code(const char* tok) {
   return 0;
 }
 
+// Declared real precision of a binary file, for the size checks of the walk.
+int declared_precision(ZmfMshSct* msh) {
+  const KwdSct* kwd = &msh->KwdTab[ZmfFloatingPointPrecision];
+  int64_t v = 0;
+  if (kwd->typ && kwd->NmbLin == 1 && SetFilPos(msh, kwd->pos)) {
+    if (msh->ver >= 4) {
+      ScaDblWrd(msh, &v);
+    } else {
+      int32_t w = 0;
+      if (ScaWrd(msh, &w)) v = w;
+    }
+  }
+  return v == 32 || v == 64 ? static_cast<int>(v) : msh->FltSiz;
+}
+
 int ScaKwdTab(ZmfMshSct* msh) {
   msh->FilSiz = GetFilSiz(msh);
   if (msh->FilSiz < 0) return 0;
+  int64_t KwdLim[ZmfMaxKwd + 1] = {};
 
   if (is_ascii(msh)) {
     char tok[AscTokSiz];
@@ -389,8 +410,10 @@ int ScaKwdTab(ZmfMshSct* msh) {
         skip_line(msh->hdl);
       } else if ((tok[0] >= 'a' && tok[0] <= 'z') || (tok[0] >= 'A' && tok[0] <= 'Z')) {
         int KwdCod = find_code(tok);
-        if (KwdCod && !ScaKwdHdr(msh, KwdCod, msh->FilSiz)) return 0;
-        if (KwdCod && !skip_text_lines(msh, &msh->KwdTab[KwdCod])) return 0;
+        if (KwdCod && (!ScaKwdHdr(msh, KwdCod, msh->FilSiz, &KwdLim[KwdCod]) ||
+                       !fits(msh, &msh->KwdTab[KwdCod], msh->FilSiz, msh->FltSiz) ||
+                       !skip_text_lines(msh, &msh->KwdTab[KwdCod])))
+          return 0;
       }
     }
   }
@@ -404,11 +427,15 @@ int ScaKwdTab(ZmfMshSct* msh) {
     // A position that does not move forward would make the walk loop.
     if (NexPos != 0 && NexPos < HdrEnd) return 0;
     if (KwdCod >= 1 && KwdCod <= ZmfMaxKwd &&
-        !ScaKwdHdr(msh, KwdCod, NexPos ? NexPos : msh->FilSiz))
+        !ScaKwdHdr(msh, KwdCod, NexPos ? NexPos : msh->FilSiz, &KwdLim[KwdCod]))
       return 0;
-    if (NexPos == 0 || KwdCod == ZmfEnd) return 1;
+    if (NexPos == 0 || KwdCod == ZmfEnd) break;
     if (!SetFilPos(msh, NexPos)) return 0;
   }
+  const int FilFlt = declared_precision(msh);
+  for (int k = 1; k <= ZmfMaxKwd; ++k)
+    if (msh->KwdTab[k].typ && !fits(msh, &msh->KwdTab[k], KwdLim[k], FilFlt)) return 0;
+  return 1;
 }
 
 // Skips ASCII tokens up to `word`, comments included; 0 at the end of the file.

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,7 +18,18 @@
 
 namespace trellio_test {
 
-inline std::string tmp(const std::string& name) { return dravik::test::temp_dir() + "/" + name; }
+// One scratch folder per test process, removed when the process ends.
+inline const std::string& scratch() {
+  static const std::string dir = [] {
+    std::string d = dravik::test::temp_dir();
+    static std::string keep = d;
+    std::atexit([] { std::filesystem::remove_all(keep); });
+    return d;
+  }();
+  return dir;
+}
+
+inline std::string tmp(const std::string& name) { return scratch() + "/" + name; }
 
 inline std::vector<unsigned char> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -226,6 +239,7 @@ inline std::string unrolled(int kwd, int solsiz) {
 }
 
 // Copies a binary file written on this machine into the other byte order, record by record.
+// The packed lines of a byte flow keep their bytes, as a writer of the other order leaves them.
 inline std::vector<unsigned char> swap_bytes(const std::vector<unsigned char>& in) {
   std::vector<unsigned char> b = in;
   auto sw = [&](size_t at, int n) {
@@ -271,7 +285,8 @@ inline std::vector<unsigned char> swap_bytes(const std::vector<unsigned char>& i
       for (int64_t l = 0; l < n; ++l)
         for (char c : f) {
           int s = c == 'i' ? isz : c == 'r' ? (ver == 1 ? 4 : 8) : c == 'c' ? 256 : 0;
-          if (c != 'c' && s) sw(at, s);
+          const bool packed = kwd == ZmfByteFlow && l > 0;
+          if (c != 'c' && s && !packed) sw(at, s);
           at += s;
         }
     }

@@ -1,0 +1,251 @@
+// Malformed files: every case must come back as a refusal (or a failed read) in bounded
+// time, never as a crash, a hang or the end of the process.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "trellio/record.h"
+#include "trellio/trellio.h"
+
+using namespace trellio_test;
+
+namespace {
+
+int64_t open_read(const std::string& path) {
+  int ver = 0, dim = 0;
+  return ZmfOpenMesh(path.c_str(), ZmfRead, &ver, &dim);
+}
+
+// Reads every keyword of an open file by lines and by blocks; returns nothing, it only must
+// not fail in any way but the results.
+void read_everything(int64_t h) {
+  auto* msh = reinterpret_cast<ZmfMshSct*>(h);
+  for (int k = 1; k <= ZmfMaxKwd; ++k) {
+    const KwdSct& kwd = msh->KwdTab[k];
+    if (!kwd.typ || std::strpbrk(kwd.fmt, "cn")) continue;
+    const int64_t n = std::min<int64_t>(kwd.NmbLin, 1000);
+    std::vector<double> buf(static_cast<size_t>(n * kwd.SolSiz) + 1);
+    if (n > 0 && kwd.typ != 1)
+      ZmfGetBlock(h, k, 1, n, 0, nullptr, nullptr, ZmfDoubleVec, kwd.SolSiz, buf.data(),
+                  buf.data() + (n - 1) * kwd.SolSiz);
+    if (kwd.typ == 3 && ZmfGotoKwd(h, k))
+      for (int64_t l = 0; l < n; ++l) ZmfGetLin(h, k, buf.data());
+  }
+  double x[3];
+  int64_t r;
+  if (ZmfGotoKwd(h, ZmfVertices))
+    for (int l = 0; l < 1000 && ZmfGetLin(h, ZmfVertices, &x[0], &x[1], &x[2], &r); ++l) {
+    }
+}
+
+// Vertices (2 lines) and Triangles (1 line), version 2: Vertices at 20 (count at 28, data
+// at 32), Triangles at 88 (count at 96, data at 100), End at 116, 124 bytes in all.
+std::vector<unsigned char> small_binary() {
+  const std::string path = tmp("small.meshb");
+  int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);
+  ZmfSetKwd(h, ZmfVertices, 2);
+  ZmfSetLin(h, ZmfVertices, 0.0, 0.0, 0.0, 1);
+  ZmfSetLin(h, ZmfVertices, 1.0, 0.0, 0.0, 1);
+  ZmfSetKwd(h, ZmfTriangles, 1);
+  ZmfSetLin(h, ZmfTriangles, 1, 2, 2, 5);
+  EXPECT_EQ(ZmfCloseMesh(h), 1);
+  auto b = read_file(path);
+  EXPECT_EQ(b.size(), 124u);
+  return b;
+}
+
+TEST(Malformed, TruncatedBinaryFilesAreRefused) {
+  for (int ver = 1; ver <= 4; ++ver) {
+    const Sample s = make_sample(ver, 12);
+    const std::string m = tmp("trunc.meshb"), so = tmp("trunc.solb");
+    ASSERT_TRUE(write_sample(m, so, s));
+    for (const std::string& src : {m, so}) {
+      const auto full = read_file(src);
+      const std::string cut = tmp(src == m ? "cut.meshb" : "cut.solb");
+      for (size_t len = 0; len < full.size(); len += (len < 64 || len + 64 > full.size()) ? 1 : 5) {
+        write_file(cut, std::vector<unsigned char>(full.begin(), full.begin() + len));
+        int64_t h = open_read(cut);
+        EXPECT_EQ(h, 0) << "version " << ver << " cut at " << len;
+        if (h) ZmfCloseMesh(h);
+      }
+    }
+  }
+}
+
+TEST(Malformed, TruncatedAsciiFilesReadWithoutHarm) {
+  const Sample s = make_sample(2, 12);
+  const std::string m = tmp("trunc.mesh"), so = tmp("trunc.sol");
+  ASSERT_TRUE(write_sample(m, so, s));
+  for (const std::string& src : {m, so}) {
+    const auto full = read_file(src);
+    const std::string cut = tmp(src == m ? "cut.mesh" : "cut.sol");
+    for (size_t len = 0; len < full.size(); len += 7) {
+      write_file(cut, std::vector<unsigned char>(full.begin(), full.begin() + len));
+      int64_t h = open_read(cut);
+      if (!h) continue;
+      read_everything(h);
+      ZmfCloseMesh(h);
+    }
+  }
+}
+
+TEST(Malformed, BinaryHeadersAndRecordsOutOfBounds) {
+  struct Patch {
+    const char* what;
+    size_t at;
+    int32_t value;
+  } patches[] = {
+      {"code word 2", 0, 2},
+      {"version 0", 4, 0},
+      {"version 5", 4, 5},
+      {"no dimension record", 8, ZmfVertices},
+      {"dimension 1", 16, 1},
+      {"dimension 4", 16, 4},
+      {"position backwards", 24, 8},
+      {"position onto its own record", 24, 20},
+      {"position inside the header", 24, 28},
+      {"position inside the data", 24, 60},
+      {"position past the end", 24, 4000},
+      {"negative position", 24, -16},
+      {"absurd line count", 28, 0x7fffffff},
+      {"line count past the data", 28, 3},
+      {"negative line count", 28, -2},
+      {"last position backwards", 92, 20},
+  };
+  const auto good = small_binary();
+  const std::string path = tmp("patched.meshb");
+  for (const auto& p : patches) {
+    auto b = good;
+    put_at<int32_t>(b, p.at, p.value);
+    write_file(path, b);
+    int64_t h = open_read(path);
+    EXPECT_EQ(h, 0) << p.what;
+    if (h) ZmfCloseMesh(h);
+  }
+}
+
+TEST(Malformed, Version4CountsAndPositions) {
+  const Sample s = make_sample(4, 5);
+  const std::string m = tmp("v4.meshb"), so = tmp("v4.solb");
+  ASSERT_TRUE(write_sample(m, so, s));
+  const auto good = read_file(m);
+  // Vertices record at 20: code, 8-byte position, 8-byte count.
+  for (int64_t count : {int64_t(1) << 62, int64_t(-1), int64_t(6)}) {
+    auto b = good;
+    put_at<int64_t>(b, 28, count);
+    write_file(m, b);
+    EXPECT_EQ(open_read(m), 0) << count;
+  }
+  auto b = good;
+  put_at<int64_t>(b, 24, int64_t(1) << 40);
+  write_file(m, b);
+  EXPECT_EQ(open_read(m), 0);
+}
+
+TEST(Malformed, UnknownRecordsAreSkippedAndAMissingEndIsTolerated) {
+  auto b = small_binary();
+  put_at<int32_t>(b, 20, 250);  // Vertices becomes an unknown code
+  write_file(tmp("unknown.meshb"), b);
+  int64_t h = open_read(tmp("unknown.meshb"));
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(ZmfStatKwd(h, ZmfVertices), 0);
+  EXPECT_EQ(ZmfStatKwd(h, ZmfTriangles), 1);
+  ZmfCloseMesh(h);
+
+  b = small_binary();
+  put_at<int32_t>(b, 92, 0);  // Triangles ends the chain, End is cut off
+  b.resize(116);
+  write_file(tmp("noend.meshb"), b);
+  h = open_read(tmp("noend.meshb"));
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(ZmfStatKwd(h, ZmfVertices), 2);
+  EXPECT_EQ(ZmfStatKwd(h, ZmfTriangles), 1);
+  ZmfCloseMesh(h);
+}
+
+TEST(Malformed, SolutionHeadersBeyondTheTables) {
+  // Binary: SolAtVertices at 20 with its count at 28 and its field count at 32.
+  const std::string path = tmp("sol5000.solb");
+  const int typ[1] = {ZmfSca};
+  int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);
+  ZmfSetKwd(h, ZmfSolAtVertices, 1, 1, typ);
+  double v = 1;
+  ZmfSetLin(h, ZmfSolAtVertices, &v);
+  ASSERT_EQ(ZmfCloseMesh(h), 1);
+  auto b = read_file(path);
+  for (int32_t nt : {5000, -1, 1001}) {
+    auto c = b;
+    put_at<int32_t>(c, 32, nt);
+    write_file(path, c);
+    EXPECT_EQ(open_read(path), 0) << nt;
+  }
+  // And the writer refuses them.
+  std::vector<int> many(5000, ZmfSca);
+  h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);
+  EXPECT_EQ(ZmfSetKwd(h, ZmfSolAtVertices, 1, 5000, many.data()), 0);
+  EXPECT_EQ(ZmfSetKwd(h, ZmfSolAtVertices, 1, 1000, many.data()), 1);
+  std::vector<int> mats(1000, ZmfMat);
+  const int one[1] = {ZmfMat};
+  EXPECT_EQ(ZmfSetKwd(h, ZmfSolAtVertices, 1, 1000, mats.data()), 1);     // 9000 reals fit
+  EXPECT_EQ(ZmfSetKwd(h, ZmfHOSolAtHexahedraQ4, 1, 1, one, 4, 1001), 0);  // 9009 do not
+  EXPECT_EQ(ZmfSetKwd(h, ZmfHOSolAtHexahedraQ4, 1, 1, one, 4, 0), 0);
+  ZmfCloseMesh(h);
+}
+
+TEST(Malformed, AsciiTexts) {
+  const std::string big_fields = [] {
+    std::string s = "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n1\n5000";
+    for (int i = 0; i < 5000; ++i) s += " 1";
+    return s + "\n" + std::string(10000, '1') + "\nEnd\n";
+  }();
+  struct {
+    const char* what;
+    std::string text;
+  } refused[] = {
+      {"version 5", "MeshVersionFormatted 5\nDimension 3\nEnd\n"},
+      {"version 0", "MeshVersionFormatted 0\nDimension 3\nEnd\n"},
+      {"dimension 4", "MeshVersionFormatted 2\nDimension 4\nEnd\n"},
+      {"dimension 1", "MeshVersionFormatted 2\nDimension 1\nEnd\n"},
+      {"no version", "Dimension 3\nEnd\n"},
+      {"no dimension", "MeshVersionFormatted 2\nEnd\n"},
+      {"version not a number", "MeshVersionFormatted two\nDimension 3\n"},
+      {"absurd count", "MeshVersionFormatted 2\nDimension 3\nVertices\n999999999999\n1 2 3 4\n"},
+      {"negative count", "MeshVersionFormatted 2\nDimension 3\nCorners\n-4\n1 2\n"},
+      {"count not a number", "MeshVersionFormatted 2\nDimension 3\nCorners\nfour\n"},
+      {"5000 fields", big_fields},
+      {"hr without nodes", "MeshVersionFormatted 2\nDimension 3\nHOSolAtEdgesP1\n1\n1 1\n1 0\n"},
+  };
+  const std::string path = tmp("bad.mesh");
+  for (const auto& c : refused) {
+    write_text(path, c.text);
+    int64_t h = open_read(path);
+    EXPECT_EQ(h, 0) << c.what;
+    if (h) ZmfCloseMesh(h);
+  }
+}
+
+TEST(Malformed, AsciiLongTokensAndShortData) {
+  const std::string path = tmp("tokens.mesh");
+  write_text(path, "MeshVersionFormatted 2\n" + std::string(5000, 'x') + "\nDimension 3\n" +
+                       std::string(3000, 'V') + "\nCorners\n3\n1\n" + std::string(2000, '2') +
+                       "\nRidges\n1\n4\nEnd\n");
+  int64_t h = open_read(path);
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(ZmfStatKwd(h, ZmfCorners), 3);
+  EXPECT_EQ(ZmfStatKwd(h, ZmfRidges), 1);
+  int v = 0;
+  ASSERT_EQ(ZmfGotoKwd(h, ZmfCorners), 1);
+  EXPECT_EQ(ZmfGetLin(h, ZmfCorners, &v), 1);
+  EXPECT_EQ(v, 1);
+  EXPECT_EQ(ZmfGetLin(h, ZmfCorners, &v), 0);  // a 2000-digit number is no value
+  int w[3];
+  EXPECT_EQ(ZmfGetBlock(h, ZmfCorners, 1, 3, 0, nullptr, nullptr, ZmfInt, &w[0], &w[2]), 0);
+  ASSERT_EQ(ZmfGotoKwd(h, ZmfRidges), 1);
+  EXPECT_EQ(ZmfGetLin(h, ZmfRidges, &v), 1);
+  EXPECT_EQ(v, 4);
+  EXPECT_EQ(ZmfCloseMesh(h), 1);
+}
+
+}  // namespace
