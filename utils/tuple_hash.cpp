@@ -236,18 +236,7 @@ void utif_hybridhashtabfind(int64_t* p_hsh, int* p_typ, int* /*p_n*/, int* p_nke
   if (b != nullptr) std::memcpy(fnd_obj, b->Dat, static_cast<std::size_t>(b->SizDat) * sizeof(int));
 }
 
-void uti_iSort2(int* p0, int* p1) {
-  if (*p1 < *p0) {
-    const int t = *p0;
-    *p0 = *p1;
-    *p1 = t;
-  }
-}
-
-void utif_isort3(int* p0, int* p1, int* p2) {
-  uti_iSort2(p0, p1);
-  uti_iSort2(p1, p2);
-  uti_iSort2(p0, p1);
-}
+void uti_iSort2(int* p0, int* p1) { dravik::detail::sort2(p0, p1); }
+void utif_isort3(int* p0, int* p1, int* p2) { dravik::detail::sort3(p0, p1, p2); }
 
 }  // extern "C"

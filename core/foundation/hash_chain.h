@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <type_traits>
 
 namespace dravik::detail {
 
@@ -28,6 +30,49 @@ template <class Bucket>
 void push_free(Bucket*& free, Bucket* b) {
   b->Nxt = free;
   free = b;
+}
+
+// Adds a block of n buckets to a table that keeps its buckets in blocks (fields MemBlk,
+// NbrMemBlk, NxtFree; the block record has Dat and Nxt) and chains them onto its free list.
+template <class Block, class Table>
+bool add_bucket_block(Table* tab, std::size_t n) {
+  using Bucket = std::remove_pointer_t<decltype(Block::Dat)>;
+  auto* blk = static_cast<Block*>(std::malloc(sizeof(Block)));
+  if (blk == nullptr) return false;
+  blk->Dat = static_cast<Bucket*>(std::calloc(n, sizeof(Bucket)));
+  if (blk->Dat == nullptr) {
+    std::free(blk);
+    return false;
+  }
+  chain_onto_free_list(blk->Dat, n, tab->NxtFree);
+  blk->Nxt = tab->MemBlk;
+  tab->MemBlk = blk;
+  ++tab->NbrMemBlk;
+  return true;
+}
+
+template <class Block>
+void free_bucket_blocks(Block* blk) {
+  while (blk != nullptr) {
+    Block* nxt = blk->Nxt;
+    std::free(blk->Dat);
+    std::free(blk);
+    blk = nxt;
+  }
+}
+
+// Orders two integers, then three, ascending.
+inline void sort2(int* p0, int* p1) {
+  if (*p1 < *p0) {
+    const int t = *p0;
+    *p0 = *p1;
+    *p1 = t;
+  }
+}
+inline void sort3(int* p0, int* p1, int* p2) {
+  sort2(p0, p1);
+  sort2(p1, p2);
+  sort2(p0, p1);
 }
 
 // The largest power of two not above size (size >= 1).

@@ -60,17 +60,11 @@ bool same_pair(const int* o, int a, int b) {
   return (o[0] == a && o[1] == b) || (o[0] == b && o[1] == a);
 }
 
-void sort3(int* s) {
-  if (s[1] < s[0]) std::swap(s[0], s[1]);
-  if (s[2] < s[1]) std::swap(s[1], s[2]);
-  if (s[1] < s[0]) std::swap(s[0], s[1]);
-}
-
 // The same three vertices in any of the six orders.
 bool same_triple(const int* o, int a, int b, int c) {
   int sorted_o[3] = {o[0], o[1], o[2]}, sorted_q[3] = {a, b, c};
-  sort3(sorted_o);
-  sort3(sorted_q);
+  dravik::detail::sort3(&sorted_o[0], &sorted_o[1], &sorted_o[2]);
+  dravik::detail::sort3(&sorted_q[0], &sorted_q[1], &sorted_q[2]);
   return sorted_o[0] == sorted_q[0] && sorted_o[1] == sorted_q[1] && sorted_o[2] == sorted_q[2];
 }
 

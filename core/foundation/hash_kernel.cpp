@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/foundation/fortran_format.h"
+#include "core/foundation/hash_chain.h"
 #include "core/foundation/table.h"
 
 namespace {
@@ -242,18 +243,7 @@ void kr_addhshmrk(int* ie, int* nhash, int* head, int* mesup, int* nesup, int* e
   head[h - 1] = k;
 }
 
-void hshsort2(int* p0, int* p1) {
-  if (*p1 < *p0) {
-    const int t = *p0;
-    *p0 = *p1;
-    *p1 = t;
-  }
-}
-
-void hshsort3(int* p0, int* p1, int* p2) {
-  hshsort2(p0, p1);
-  hshsort2(p1, p2);
-  hshsort2(p0, p1);
-}
+void hshsort2(int* p0, int* p1) { dravik::detail::sort2(p0, p1); }
+void hshsort3(int* p0, int* p1, int* p2) { dravik::detail::sort3(p0, p1, p2); }
 
 }  // extern "C"

@@ -166,29 +166,14 @@ DravikHash3Table* dravik_newHash3Table(int size, int nbobj) {
 
 int dravik_newHash3MemBucket(DravikHash3Table* tab, int n) {
   if (tab == nullptr || n < 0) return 1;
-  auto* blk = static_cast<DravikHash3MemBucket*>(std::malloc(sizeof(DravikHash3MemBucket)));
-  if (blk == nullptr) return 1;
-  const std::size_t nb = static_cast<std::size_t>(n) + 1;
-  blk->Dat = static_cast<DravikHash3Bucket*>(std::calloc(nb, sizeof(DravikHash3Bucket)));
-  if (blk->Dat == nullptr) {
-    std::free(blk);
-    return 1;
-  }
-  dravik::detail::chain_onto_free_list(blk->Dat, nb, tab->NxtFree);
-  blk->Nxt = tab->MemBlk;
-  tab->MemBlk = blk;
-  ++tab->NbrMemBlk;
-  return 0;
+  const bool ok =
+      dravik::detail::add_bucket_block<DravikHash3MemBucket>(tab, static_cast<std::size_t>(n) + 1);
+  return ok ? 0 : 1;
 }
 
 DravikHash3Table* dravik_freeHash3Table(DravikHash3Table* tab) {
   if (tab == nullptr) return nullptr;
-  for (DravikHash3MemBucket* blk = tab->MemBlk; blk != nullptr;) {
-    DravikHash3MemBucket* nxt = blk->Nxt;
-    std::free(blk->Dat);
-    std::free(blk);
-    blk = nxt;
-  }
+  dravik::detail::free_bucket_blocks(tab->MemBlk);
   std::free(tab->Head);
   std::free(tab);
   return nullptr;

@@ -27,19 +27,9 @@ extern "C" {
 
 int dravik_newHash2MemBucket(DravikHash2Table* tab, int n) {
   if (tab == nullptr || n < 0) return 1;
-  auto* blk = static_cast<DravikHash2MemBucket*>(std::malloc(sizeof(DravikHash2MemBucket)));
-  if (blk == nullptr) return 1;
-  const std::size_t nb = static_cast<std::size_t>(n) + 1;
-  blk->Dat = static_cast<DravikHash2Bucket*>(std::calloc(nb, sizeof(DravikHash2Bucket)));
-  if (blk->Dat == nullptr) {
-    std::free(blk);
-    return 1;
-  }
-  dravik::detail::chain_onto_free_list(blk->Dat, nb, tab->NxtFree);
-  blk->Nxt = tab->MemBlk;
-  tab->MemBlk = blk;
-  ++tab->NbrMemBlk;
-  return 0;
+  const bool ok =
+      dravik::detail::add_bucket_block<DravikHash2MemBucket>(tab, static_cast<std::size_t>(n) + 1);
+  return ok ? 0 : 1;
 }
 
 DravikHash2Table* dravik_newHash2Table(int size, int nbrobj) {
@@ -56,12 +46,7 @@ DravikHash2Table* dravik_newHash2Table(int size, int nbrobj) {
 
 DravikHash2Table* dravik_freeHash2Table(DravikHash2Table* tab) {
   if (tab == nullptr) return nullptr;
-  for (DravikHash2MemBucket* blk = tab->MemBlk; blk != nullptr;) {
-    DravikHash2MemBucket* nxt = blk->Nxt;
-    std::free(blk->Dat);
-    std::free(blk);
-    blk = nxt;
-  }
+  dravik::detail::free_bucket_blocks(tab->MemBlk);
   std::free(tab->Head);
   std::free(tab);
   return nullptr;
