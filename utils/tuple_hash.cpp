@@ -13,21 +13,9 @@ using dravik::detail::push_free;
 
 constexpr long long kGrowthUnit = 100000;
 
-unsigned key_obj(int nkey, const int* obj) {
-  unsigned key = 4u * static_cast<unsigned>(obj[0]);
-  for (int i = 1; i < nkey; ++i) key += static_cast<unsigned>(obj[i]);
-  return key;
-}
-
-bool equal_obj(const UtiHybridHashBucket* b, int nkey, const int* obj) {
-  if (b->SizKey != nkey) return false;
-  for (int i = 0; i < nkey; ++i)
-    if (b->Dat[i] != obj[i]) return false;
-  return true;
-}
-
 UtiHybridHashBucket*& head_of(UtiHybridHashTable* hsh, int nkey, const int* obj) {
-  return hsh->Head[key_obj(nkey, obj) & static_cast<unsigned>(hsh->MaxSiz - 1)];
+  return hsh
+      ->Head[static_cast<unsigned>(key_obj(nkey, obj)) & static_cast<unsigned>(hsh->MaxSiz - 1)];
 }
 
 // One block of n buckets (no list attached), chained onto the free list.
@@ -82,6 +70,26 @@ UtiHybridHashTable* table_of(const int64_t* p_hsh) {
 }  // namespace
 
 extern "C" {
+
+int key_obj(int nkey, const int* obj) {
+  unsigned key = 4u * static_cast<unsigned>(obj[0]);
+  for (int i = 1; i < nkey; ++i) key += static_cast<unsigned>(obj[i]);
+  return static_cast<int>(key);
+}
+
+int equal_obj(int nkey, const int* obj1, const int* obj2) {
+  for (int i = 0; i < nkey; ++i)
+    if (obj1[i] != obj2[i]) return 0;
+  return 1;
+}
+
+int uti_NewHybridHashMemBucket(UtiHybridHashTable* hsh, int n) {
+  return hsh != nullptr && n > 0 && new_bucket_block(hsh, n) ? 1 : 0;
+}
+
+int uti_NewHybridHashMemData(UtiHybridHashTable* hsh, int n) {
+  return hsh != nullptr && n > 0 && new_data_block(hsh, n, n) ? 1 : 0;
+}
 
 UtiHybridHashTable* uti_NewHybridHashTable(int size, int nbrobj) {
   if (size <= 0) return nullptr;
@@ -159,7 +167,8 @@ UtiHybridHashBucket* uti_HybridHashTabFind(UtiHybridHashTable* hsh, int8_t Typ, 
                                            const int* obj) {
   if (hsh == nullptr || obj == nullptr || nkey < 1) return nullptr;
   for (UtiHybridHashBucket* b = head_of(hsh, nkey, obj); b != nullptr; b = b->Nxt)
-    if ((Typ <= 0 || b->Typ == Typ) && equal_obj(b, nkey, obj)) return b;
+    if ((Typ <= 0 || b->Typ == Typ) && b->SizKey == nkey && equal_obj(nkey, b->Dat, obj) == 1)
+      return b;
   return nullptr;
 }
 

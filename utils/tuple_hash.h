@@ -46,6 +46,14 @@ struct UtiHybridHashTable {
 };
 typedef struct UtiHybridHashTable UtiHybridHashTable;
 
+/* Steps of the operations: the key of a tuple (4 obj(1) + obj(2) + ... + obj(nkey), wrapping),
+   the in-order comparison of two keys (1 equal), and one more block of n buckets or of n
+   integers (1 done, 0 no memory). */
+int key_obj(int nkey, const int* obj);
+int equal_obj(int nkey, const int* obj1, const int* obj2);
+int uti_NewHybridHashMemBucket(UtiHybridHashTable* hsh, int n);
+int uti_NewHybridHashMemData(UtiHybridHashTable* hsh, int n);
+
 UtiHybridHashTable* uti_NewHybridHashTable(int size, int nbrobj);
 UtiHybridHashTable* uti_FreeHybridHashTable(UtiHybridHashTable* hsh);
 /* Stores obj(1..n) keyed on obj(1..nkey); 1 <= nkey <= n <= 127 and 1 <= typ. */
