@@ -86,28 +86,19 @@ bool list_neighbours(Ints intmat, Ints esuel, int* pmark, int stamp, int nesup, 
   return true;
 }
 
-}  // namespace
-
-extern "C" {
-
-int findintmatpos(int*, int* intmat, int* ipoin) { return tet_pos(intmat, *ipoin); }
-
-void ball3(int* nnode, int*, int*, int* intmat_, int* esuel_, int* tmark, int* mark, int* ipoin,
-           int* ielem, int* mesup, int* nesup, int* elsup, int* ilsup, int* ierro) {
-  const int ld = *nnode;
-  const Ints intmat{intmat_, ld}, esuel{esuel_, ld};
-  const int t0 = *ielem, ip = *ipoin;
-  *nesup = 0;
-  *ierro = 1;
-  if (t0 < 1) return;
+// The ball of ip from germ t0 (ball3); returns its ierro.
+template <class View>
+int vertex_ball(View intmat, View esuel, int* tmark, int& mark, int ip, int t0, int cap, int& nesup,
+                int* elsup, int* ilsup) {
+  nesup = 0;
+  if (t0 < 1) return 1;
   const int i = tet_pos(intmat.col(t0), ip);
   if (i == 0) {
-    report_vertex_not_in_tet(intmat, t0, ip);
-    return;
+    report_vertex_not_in_tet(dravik::detail::as_ints(intmat), t0, ip);
+    return 1;
   }
-  const int cap = *mesup;
-  if (cap < 1) return;
-  const int stamp = ++*mark;
+  if (cap < 1) return 1;
+  const int stamp = ++mark;
   elsup[0] = t0;
   ilsup[0] = i;
   tmark[t0 - 1] = stamp;
@@ -123,15 +114,32 @@ void ball3(int* nnode, int*, int*, int* intmat_, int* esuel_, int* tmark, int* m
       const int v = tet_pos(intmat.col(o), ip);
       if (v == 0) continue;
       if (n == cap) {
-        *nesup = cap;
-        return;
+        nesup = cap;
+        return 1;
       }
       elsup[n] = o;
       ilsup[n++] = v;
     }
   }
-  *nesup = n;
-  *ierro = 0;
+  nesup = n;
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int findintmatpos(int*, int* intmat, int* ipoin) { return tet_pos(intmat, *ipoin); }
+
+void ball3(int* nnode, int*, int*, int* intmat, int* esuel, int* tmark, int* mark, int* ipoin,
+           int* ielem, int* mesup, int* nesup, int* elsup, int* ilsup, int* ierro) {
+  // The usual leading dimension gets a walk with constant strides.
+  if (*nnode == 4)
+    *ierro = vertex_ball(dravik::table<4>(intmat), dravik::table<4>(esuel), tmark, *mark, *ipoin,
+                         *ielem, *mesup, *nesup, elsup, ilsup);
+  else
+    *ierro = vertex_ball(Ints{intmat, *nnode}, Ints{esuel, *nnode}, tmark, *mark, *ipoin, *ielem,
+                         *mesup, *nesup, elsup, ilsup);
 }
 
 void ball3nm(int* nnode, int*, int*, int* intmat_, int* esuel_, int* ipoin, int* ielem, int* mesup,

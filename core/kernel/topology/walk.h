@@ -13,6 +13,13 @@ namespace dravik::detail {
 
 using Ints = DynTable<int>;
 
+// The run-time view of a caller array seen through a fixed-stride one.
+inline Ints as_ints(Ints v) { return v; }
+template <int R>
+inline Ints as_ints(Table<int, R> v) {
+  return Ints{v.p, R};
+}
+
 // Position 1..4 of ip among the four vertices at v, 0 when absent.
 inline int tet_pos(const int* v, int ip) {
   if (v[0] == ip) return 1;
