@@ -20,25 +20,27 @@ namespace {
 // Every plain array member (released with free) except the background ones.
 #define DRAVIK_OWNED_ARRAYS(X)                                                                     \
   X(coord)                                                                                         \
-  X(base) X(bface) X(fsufa) X(lfasu) X(rface) X(lpoib) X(bconi) X(bconr) X(intmat) X(esuel)        \
-      X(colpoi) X(coltet) X(bliho) X(bfaho) X(lenew) X(leold) X(quael) X(lqasu) X(tetel) X(pyrel)  \
-          X(priel) X(hexel) X(colqua) X(colpri) X(colpyr) X(colhex) X(lpoin) X(fmark) X(tmark)     \
-              X(pmark) X(emark) X(bsurf) X(bline) X(lsur2) X(blref) X(fxsurf) X(ccomp) X(psrfi)    \
-                  X(psrfr) X(plini) X(plinr) X(lfaps) X(tagsrf) X(taglin) X(tagvol) X(luref)       \
-                      X(ruref) X(reref) X(rcref) X(doref) X(hmaxref) X(hminref) X(rmaxref)         \
-                          X(lpref) X(lhrbx) X(chrbx) X(unkno) X(untur) X(field) X(gerbk) X(dispw)  \
-                              X(gradf) X(usrmet1) X(usrmet2) X(usrmet3) X(fsup1) X(esup1) X(esup2) \
-                                  X(velem) X(vele1) X(helem) X(aface) X(qface) X(inpoed) X(ledge)  \
-                                      X(ledg1) X(ledg2) X(ledg3) X(vedge) X(vedg1) X(vpoin)        \
-                                          X(vpoi1) X(coohy) X(colhy) X(lpohy) X(bfahy)             \
-                                              X(MapRefDom) X(MapRefSrf) X(MapRefLin) X(iopt)       \
-                                                  X(dopt) X(cadsrf) X(cadori) X(cadedg) X(infedg)  \
-                                                      X(othedg) X(cadstream)
+  X(base)                                                                                          \
+  X(bface) X(fsufa) X(lfasu) X(rface) X(lpoib) X(bconi) X(bconr) X(intmat) X(esuel) X(colpoi)      \
+      X(coltet) X(bliho) X(bfaho) X(lenew) X(leold) X(quael) X(lqasu) X(tetel) X(pyrel) X(priel)   \
+          X(hexel) X(colqua) X(colpri) X(colpyr) X(colhex) X(lpoin) X(fmark) X(tmark) X(pmark)     \
+              X(emark) X(bsurf) X(bline) X(lsur2) X(blref) X(fxsurf) X(ccomp) X(psrfi) X(psrfr)    \
+                  X(plini) X(plinr) X(lfaps) X(tagsrf) X(taglin) X(tagvol) X(luref) X(ruref)       \
+                      X(reref) X(rcref) X(doref) X(hmaxref) X(hminref) X(rmaxref) X(lpref)         \
+                          X(lhrbx) X(chrbx) X(unkno) X(untur) X(field) X(gerbk) X(dispw) X(gradf)  \
+                              X(usrmet1) X(usrmet2) X(usrmet3) X(fsup1) X(esup1) X(esup2) X(velem) \
+                                  X(vele1) X(helem) X(aface) X(qface) X(inpoed) X(ledge) X(ledg1)  \
+                                      X(ledg2) X(ledg3) X(vedge) X(vedg1) X(vpoin) X(vpoi1)        \
+                                          X(coohy) X(colhy) X(lpohy) X(bfahy) X(MapRefDom)         \
+                                              X(MapRefSrf) X(MapRefLin) X(iopt) X(dopt) X(cadsrf)  \
+                                                  X(cadori) X(cadedg) X(infedg) X(othedg)          \
+                                                      X(cadstream)
 
 #define DRAVIK_BACKGROUND_ARRAYS(X)                                                         \
   X(coobk)                                                                                  \
-  X(lpobk) X(rfabk) X(metbk) X(intbk) X(esubk) X(bfabk) X(fsubk) X(lfabk) X(tmrbk) X(fmrbk) \
-      X(lpbbk) X(bcibk) X(bcrbk) X(dirbk)
+  X(lpobk)                                                                                  \
+  X(rfabk) X(metbk) X(intbk) X(esubk) X(bfabk) X(fsubk) X(lfabk) X(tmrbk) X(fmrbk) X(lpbbk) \
+      X(bcibk) X(bcrbk) X(dirbk)
 
 template <class T>
 void give(T*& p) {
