@@ -1,5 +1,6 @@
 // Vertex balls and the neighbour queries built on them.
 #include "core/foundation/hash_kernel.h"
+#include "core/kernel/metric/edge_length.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
 
@@ -237,6 +238,31 @@ void edge3incomplete(int* nnode, int* npoin, int* nelem, int* intmat, int* esuel
   if (!list_neighbours(Ints{intmat, *nnode}, Ints{esuel, *nnode}, pmark, stamp, *nesup, elsup,
                        ilsup, *mhash, *nhash, hash, hashfr, hashel, *degre, *degfr,
                        [](int) { return true; }))
+    *ifull = 1;
+}
+
+void edge3incompletelen(int* nnode, int* npoin, int* nelem, int* intmat, int* esuel, int* pmark,
+                        int* tmark, int* mark, double* coord, double* met, int* ipoin, int* ielem,
+                        int* mesup, int* nesup, int* elsup, int* ilsup, int* degre, int* degfr,
+                        int* mhash, int* nhash, int* hash, int* hashfr, int* hashel, int* ifull,
+                        int* ierro) {
+  *degre = *degfr = *nhash = *ifull = 0;
+  ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, ipoin, ielem, mesup, nesup, elsup, ilsup,
+        ierro);
+  if (*ierro != 0) {
+    *degre = *degfr = -1;
+    return;
+  }
+  // Only the edges at most 0.7 long in the metric (logarithmic law) are listed.
+  double* x0 = coord + 3 * (*ipoin - 1);
+  double* m0 = met + 6 * (*ipoin - 1);
+  auto short_edge = [&](int t) {
+    int law = 1;
+    return getlenedg3(x0, m0, coord + 3 * (t - 1), met + 6 * (t - 1), &law) <= 0.7;
+  };
+  const int stamp = ++*mark;
+  if (!list_neighbours(Ints{intmat, *nnode}, Ints{esuel, *nnode}, pmark, stamp, *nesup, elsup,
+                       ilsup, *mhash, *nhash, hash, hashfr, hashel, *degre, *degfr, short_edge))
     *ifull = 1;
 }
 
