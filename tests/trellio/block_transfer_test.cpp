@@ -135,9 +135,9 @@ struct Case {
   bool wide;  // 64-bit caller integers
 };
 
-class BlockRoundTrip : public ::testing::TestWithParam<Case> {};
+class TrellioBlockRoundTrip : public ::testing::TestWithParam<Case> {};
 
-TEST_P(BlockRoundTrip, AgreesWithLineAccessBothWays) {
+TEST_P(TrellioBlockRoundTrip, AgreesWithLineAccessBothWays) {
   const Case c = GetParam();
   const Sample s = make_sample(c.ver);
   const std::string tag = std::to_string(c.ver) + (c.wide ? "w" : "n");
@@ -176,14 +176,14 @@ std::vector<Case> all_cases() {
   return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllVersions, BlockRoundTrip, ::testing::ValuesIn(all_cases()),
+INSTANTIATE_TEST_SUITE_P(AllVersions, TrellioBlockRoundTrip, ::testing::ValuesIn(all_cases()),
                          [](const auto& info) {
                            return std::string(info.param.ascii ? "Ascii" : "Binary") + "V" +
                                   std::to_string(info.param.ver) +
                                   (info.param.wide ? "Long" : "Int");
                          });
 
-TEST(BlockRoundTrip, ByteSwappedFileReadsTheSameBlocks) {
+TEST(TrellioBlockRoundTrip, ByteSwappedFileReadsTheSameBlocks) {
   for (int ver = 1; ver <= 4; ++ver) {
     const Sample s = make_sample(ver);
     const std::string m = tmp("bsw" + std::to_string(ver) + ".meshb");
@@ -216,7 +216,7 @@ int64_t open_read(const std::string& path) {
   return ZmfOpenMesh(path.c_str(), ZmfRead, &ver, &dim);
 }
 
-TEST(BlockRange, PartOfAKeywordFillsTheFirstRows) {
+TEST(TrellioBlockRange, PartOfAKeywordFillsTheFirstRows) {
   for (const char* name : {"range.mesh", "range.meshb"}) {
     int64_t h = open_read(corners_file(name, 10));
     ASSERT_NE(h, 0);
@@ -229,7 +229,7 @@ TEST(BlockRange, PartOfAKeywordFillsTheFirstRows) {
   }
 }
 
-TEST(BlockRange, BadRangesAndMapsChangeNothing) {
+TEST(TrellioBlockRange, BadRangesAndMapsChangeNothing) {
   int64_t h = open_read(corners_file("badrange.meshb", 10));
   ASSERT_NE(h, 0);
   int v[12];
@@ -250,7 +250,7 @@ TEST(BlockRange, BadRangesAndMapsChangeNothing) {
   ZmfCloseMesh(h);
 }
 
-TEST(BlockMap, LinesGoToAndComeFromMappedRows) {
+TEST(TrellioBlockMap, LinesGoToAndComeFromMappedRows) {
   for (const char* ext : {".mesh", ".meshb"}) {
     SCOPED_TRACE(ext);
     int64_t map[4] = {0, 3, 1, 2};
@@ -286,7 +286,7 @@ void record_block(int64_t beg, int64_t end, void* arg) {
   static_cast<Seen*>(arg)->blocks.push_back({beg, end});
 }
 
-TEST(BlockCallback, SeesBlocksOfTenThousandLines) {
+TEST(TrellioBlockCallback, SeesBlocksOfTenThousandLines) {
   using Blocks = std::vector<std::pair<int64_t, int64_t>>;
   for (int64_t n : {25000, 20000}) {
     SCOPED_TRACE(n);
@@ -322,7 +322,7 @@ TEST(BlockCallback, SeesBlocksOfTenThousandLines) {
   }
 }
 
-TEST(BlockCallback, AsciiTransfersCallOnceWithTheWholeKeyword) {
+TEST(TrellioBlockCallback, AsciiTransfersCallOnceWithTheWholeKeyword) {
   int64_t h = open_read(corners_file("cb.mesh", 10));
   ASSERT_NE(h, 0);
   Seen rd;
@@ -334,7 +334,7 @@ TEST(BlockCallback, AsciiTransfersCallOnceWithTheWholeKeyword) {
   ZmfCloseMesh(h);
 }
 
-TEST(BlockConversion, NarrowingReadsRoundRealsAndKeepLowBits) {
+TEST(TrellioBlockConversion, NarrowingReadsRoundRealsAndKeepLowBits) {
   for (bool binary : {true, false}) {
     SCOPED_TRACE(binary);
     const std::string path = tmp(binary ? "conv.meshb" : "conv.mesh");
@@ -361,7 +361,7 @@ TEST(BlockConversion, NarrowingReadsRoundRealsAndKeepLowBits) {
   }
 }
 
-TEST(BlockLayout, TableFormEqualsListForm) {
+TEST(TrellioBlockLayout, TableFormEqualsListForm) {
   const Sample s = make_sample(2);
   const std::string m = tmp("tab.meshb"), so = tmp("tab.solb");
   ASSERT_TRUE(write_sample(m, so, s));
@@ -380,7 +380,7 @@ TEST(BlockLayout, TableFormEqualsListForm) {
   ZmfCloseMesh(h);
 }
 
-TEST(BlockLayout, AsciiBlockWritePutsOneBlankBetweenFields) {
+TEST(TrellioBlockLayout, AsciiBlockWritePutsOneBlankBetweenFields) {
   const std::string path = tmp("layout.mesh");
   double xyz[6] = {0.5, 1, -2.25, 3, 4, 5};
   int ref[2] = {7, 8};
@@ -396,7 +396,7 @@ TEST(BlockLayout, AsciiBlockWritePutsOneBlankBetweenFields) {
       "MeshVersionFormatted 2\n\nDimension 3\n\nVertices\n2\n0.5 1 -2.25 7\n3 4 5 8\n\nEnd\n");
 }
 
-TEST(BlockWrite, RefusesKeywordsNotInProgressAndStrings) {
+TEST(TrellioBlockWrite, RefusesKeywordsNotInProgressAndStrings) {
   const std::string path = tmp("refuse.meshb");
   int v[2] = {1, 2};
   int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);

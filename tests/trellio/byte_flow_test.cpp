@@ -35,7 +35,7 @@ int64_t open_read(const std::string& path) {
   return ZmfOpenMesh(path.c_str(), ZmfRead, &ver, &dim);
 }
 
-TEST(ByteFlow, RunsRoundTripInEveryVersionAndEncoding) {
+TEST(TrellioByteFlow, RunsRoundTripInEveryVersionAndEncoding) {
   for (int ver = 1; ver <= 4; ++ver)
     for (const char* ext : {".mesh", ".meshb"})
       for (int n : {0, 1, 8, 10, 4096}) {
@@ -60,7 +60,7 @@ TEST(ByteFlow, RunsRoundTripInEveryVersionAndEncoding) {
       }
 }
 
-TEST(ByteFlow, TenBytesPackIntoFourLines) {
+TEST(TrellioByteFlow, TenBytesPackIntoFourLines) {
   const auto run = run_of(10);
   const std::string path = flow_file("ten.meshb", 2, run);
   const auto b = read_file(path);
@@ -76,7 +76,7 @@ TEST(ByteFlow, TenBytesPackIntoFourLines) {
   ZmfCloseMesh(h);
 }
 
-TEST(ByteFlow, AbsentFlowLeavesTheCountAlone) {
+TEST(TrellioByteFlow, AbsentFlowLeavesTheCountAlone) {
   const std::string path = tmp("noflow.meshb");
   int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);
   ASSERT_EQ(ZmfCloseMesh(h), 1);
@@ -87,7 +87,7 @@ TEST(ByteFlow, AbsentFlowLeavesTheCountAlone) {
   ZmfCloseMesh(h);
 }
 
-TEST(ByteFlow, ForeignByteOrderKeepsTheBytesAndSwapsTheCount) {
+TEST(TrellioByteFlow, ForeignByteOrderKeepsTheBytesAndSwapsTheCount) {
   for (int ver = 1; ver <= 4; ++ver) {
     const auto run = run_of(13);
     const std::string path = flow_file("foreign" + std::to_string(ver) + ".meshb", ver, run);
@@ -104,7 +104,7 @@ TEST(ByteFlow, ForeignByteOrderKeepsTheBytesAndSwapsTheCount) {
   }
 }
 
-TEST(ByteFlow, ACountBeyondTheBytesPresentIsRefused) {
+TEST(TrellioByteFlow, ACountBeyondTheBytesPresentIsRefused) {
   for (int32_t count : {17, -1, 1 << 30}) {
     const std::string path = flow_file("liar.meshb", 2, run_of(10));
     auto b = read_file(path);
@@ -122,7 +122,7 @@ TEST(ByteFlow, ACountBeyondTheBytesPresentIsRefused) {
   }
 }
 
-TEST(NodeOrdering, PermutationComesFromLatticeCoordinates) {
+TEST(TrellioNodeOrdering, PermutationComesFromLatticeCoordinates) {
   const std::string path = tmp("order.meshb");
   int tri[2][4] = {{1, 2, 3, 7}, {4, 5, 6, 8}};
   int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);

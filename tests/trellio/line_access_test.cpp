@@ -27,9 +27,9 @@ std::string name_of(const Case& c, const char* kind) {
       (c.ascii ? (kind[0] == 'm' ? ".mesh" : ".sol") : (kind[0] == 'm' ? ".meshb" : ".solb")));
 }
 
-class RoundTrip : public ::testing::TestWithParam<Case> {};
+class TrellioRoundTrip : public ::testing::TestWithParam<Case> {};
 
-TEST_P(RoundTrip, MeshAndSolutionComeBackExactly) {
+TEST_P(TrellioRoundTrip, MeshAndSolutionComeBackExactly) {
   const Case c = GetParam();
   const Sample s = make_sample(c.ver);
   const std::string m = name_of(c, "mesh"), sol = name_of(c, "sol");
@@ -54,7 +54,7 @@ TEST_P(RoundTrip, MeshAndSolutionComeBackExactly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllVersions, RoundTrip,
+INSTANTIATE_TEST_SUITE_P(AllVersions, TrellioRoundTrip,
                          ::testing::Values(Case{1, true}, Case{2, true}, Case{3, true},
                                            Case{4, true}, Case{1, false}, Case{2, false},
                                            Case{3, false}, Case{4, false}),
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(AllVersions, RoundTrip,
                                   std::to_string(info.param.ver);
                          });
 
-TEST(RoundTrip, ByteSwappedBinaryReadsTheSameValues) {
+TEST(TrellioRoundTrip, ByteSwappedBinaryReadsTheSameValues) {
   for (int ver = 1; ver <= 4; ++ver) {
     SCOPED_TRACE(ver);
     const Sample s = make_sample(ver);
@@ -79,7 +79,7 @@ TEST(RoundTrip, ByteSwappedBinaryReadsTheSameValues) {
   }
 }
 
-TEST(FileName, ExtensionAnywhereDecidesTheEncoding) {
+TEST(TrellioFileName, ExtensionAnywhereDecidesTheEncoding) {
   struct {
     const char* name;
     int kind;  // 0 refused, 1 ASCII, 2 binary
@@ -107,7 +107,7 @@ TEST(FileName, ExtensionAnywhereDecidesTheEncoding) {
   }
 }
 
-TEST(FileName, NamesOf1016CharactersOpenAndLongerOnesDoNot) {
+TEST(TrellioFileName, NamesOf1016CharactersOpenAndLongerOnesDoNot) {
   std::string dir = tmp("long");
   mkdir(dir.c_str(), 0755);
   while (dir.size() < 1016 - 260) {
@@ -128,7 +128,7 @@ TEST(FileName, NamesOf1016CharactersOpenAndLongerOnesDoNot) {
   EXPECT_EQ(ZmfOpenMesh((huge + ".mesh").c_str(), ZmfRead, &ver, &dim), 0);
 }
 
-TEST(Open, RefusesUnknownModesAndBadArguments) {
+TEST(TrellioOpen, RefusesUnknownModesAndBadArguments) {
   const std::string path = tmp("mode.meshb");
   EXPECT_EQ(ZmfOpenMesh(path.c_str(), 3, 2, 3), 0);
   EXPECT_EQ(ZmfOpenMesh(nullptr, ZmfWrite, 2, 3), 0);
@@ -137,7 +137,7 @@ TEST(Open, RefusesUnknownModesAndBadArguments) {
   EXPECT_EQ(ZmfOpenMesh(tmp("missing.meshb").c_str(), ZmfRead, nullptr, nullptr), 0);
 }
 
-TEST(StatKwd, CountsOnlyKeywordsOfTheWalk) {
+TEST(TrellioStatKwd, CountsOnlyKeywordsOfTheWalk) {
   const std::string path = tmp("stat.meshb");
   int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);
   ASSERT_NE(h, 0);
@@ -165,7 +165,7 @@ TEST(StatKwd, CountsOnlyKeywordsOfTheWalk) {
   EXPECT_EQ(ZmfCloseMesh(h), 1);
 }
 
-TEST(SetKwd, SingleLineKeywordsCarryNoCount) {
+TEST(TrellioSetKwd, SingleLineKeywordsCarryNoCount) {
   for (bool ascii : {true, false}) {
     const std::string path = tmp(ascii ? "time.mesh" : "time.meshb");
     int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);
@@ -189,7 +189,7 @@ TEST(SetKwd, SingleLineKeywordsCarryNoCount) {
   }
 }
 
-TEST(SetLin, BinaryLinesWaitInTheBlockBuffer) {
+TEST(TrellioSetLin, BinaryLinesWaitInTheBlockBuffer) {
   const std::string path = tmp("blk.meshb");
   int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);
   ASSERT_NE(h, 0);
@@ -205,7 +205,7 @@ TEST(SetLin, BinaryLinesWaitInTheBlockBuffer) {
   ASSERT_EQ(ZmfCloseMesh(h), 1);
 }
 
-TEST(SetLin, WritesOnlyTheKeywordInProgress) {
+TEST(TrellioSetLin, WritesOnlyTheKeywordInProgress) {
   const std::string path = tmp("order.mesh");
   int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);
   ASSERT_NE(h, 0);
@@ -218,7 +218,7 @@ TEST(SetLin, WritesOnlyTheKeywordInProgress) {
   ASSERT_EQ(ZmfCloseMesh(h), 1);
 }
 
-TEST(Close, AFailedWriteIsReported) {
+TEST(TrellioClose, AFailedWriteIsReported) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   for (const char* name : {"full.meshb", "full.mesh"}) {
     const std::string link = tmp(name);
@@ -233,7 +233,7 @@ TEST(Close, AFailedWriteIsReported) {
   }
 }
 
-TEST(FloatPrecision, ThirtyTwoBitRealsUnderThePrecisionKeyword) {
+TEST(TrellioFloatPrecision, ThirtyTwoBitRealsUnderThePrecisionKeyword) {
   const std::string plain = tmp("prec64.meshb"), p32 = tmp("prec32.meshb"),
                     p48 = tmp("prec48.meshb");
   for (int mode : {64, 32, 48}) {
@@ -268,7 +268,7 @@ TEST(FloatPrecision, ThirtyTwoBitRealsUnderThePrecisionKeyword) {
   EXPECT_EQ(read_file(plain).size() - read_file(p32).size(), 6u * 4u - 12u);
 }
 
-TEST(Format, UnrolledLineSizes) {
+TEST(TrellioFormat, UnrolledLineSizes) {
   for (int dim : {2, 3}) {
     const std::string path = tmp("fmt" + std::to_string(dim) + ".solb");
     int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, dim);
@@ -302,7 +302,7 @@ TEST(Format, UnrolledLineSizes) {
   }
 }
 
-TEST(Strings, CommentsAndReferenceStringsRoundTrip) {
+TEST(TrellioStrings, CommentsAndReferenceStringsRoundTrip) {
   for (const char* name : {"str.mesh", "str.meshb"}) {
     SCOPED_TRACE(name);
     const std::string path = tmp(name);
@@ -357,7 +357,7 @@ int get_hex(int64_t h, std::array<int64_t, 126>& v, std::index_sequence<I...>) {
   return ZmfGetLin(h, ZmfHexahedraQ4, &v[I]...);
 }
 
-TEST(LongLines, AVersion4HexahedronQ4LineRoundTrips) {
+TEST(TrellioLongLines, AVersion4HexahedronQ4LineRoundTrips) {
   for (const char* name : {"hex.meshb", "hex.mesh"}) {
     const std::string path = tmp(name);
     std::array<int64_t, 126> v, w{};
@@ -381,7 +381,7 @@ TEST(LongLines, AVersion4HexahedronQ4LineRoundTrips) {
   }
 }
 
-TEST(LongLines, SolutionLinesLongerThanTheBlockBuffer) {
+TEST(TrellioLongLines, SolutionLinesLongerThanTheBlockBuffer) {
   // 300 symmetric matrices: 1800 doubles, 14400 bytes a line.
   std::vector<int> typ(300, ZmfSymMat);
   std::vector<double> a(1800), b(1800);

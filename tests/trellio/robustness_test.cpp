@@ -56,7 +56,7 @@ std::vector<unsigned char> small_binary() {
   return b;
 }
 
-TEST(Malformed, TruncatedBinaryFilesAreRefused) {
+TEST(TrellioMalformed, TruncatedBinaryFilesAreRefused) {
   for (int ver = 1; ver <= 4; ++ver) {
     const Sample s = make_sample(ver, 12);
     const std::string m = tmp("trunc.meshb"), so = tmp("trunc.solb");
@@ -74,7 +74,7 @@ TEST(Malformed, TruncatedBinaryFilesAreRefused) {
   }
 }
 
-TEST(Malformed, TruncatedAsciiFilesReadWithoutHarm) {
+TEST(TrellioMalformed, TruncatedAsciiFilesReadWithoutHarm) {
   const Sample s = make_sample(2, 12);
   const std::string m = tmp("trunc.mesh"), so = tmp("trunc.sol");
   ASSERT_TRUE(write_sample(m, so, s));
@@ -91,7 +91,7 @@ TEST(Malformed, TruncatedAsciiFilesReadWithoutHarm) {
   }
 }
 
-TEST(Malformed, BinaryHeadersAndRecordsOutOfBounds) {
+TEST(TrellioMalformed, BinaryHeadersAndRecordsOutOfBounds) {
   struct Patch {
     const char* what;
     size_t at;
@@ -126,7 +126,7 @@ TEST(Malformed, BinaryHeadersAndRecordsOutOfBounds) {
   }
 }
 
-TEST(Malformed, Version4CountsAndPositions) {
+TEST(TrellioMalformed, Version4CountsAndPositions) {
   const Sample s = make_sample(4, 5);
   const std::string m = tmp("v4.meshb"), so = tmp("v4.solb");
   ASSERT_TRUE(write_sample(m, so, s));
@@ -144,7 +144,7 @@ TEST(Malformed, Version4CountsAndPositions) {
   EXPECT_EQ(open_read(m), 0);
 }
 
-TEST(Malformed, UnknownRecordsAreSkippedAndAMissingEndIsTolerated) {
+TEST(TrellioMalformed, UnknownRecordsAreSkippedAndAMissingEndIsTolerated) {
   auto b = small_binary();
   put_at<int32_t>(b, 20, 250);  // Vertices becomes an unknown code
   write_file(tmp("unknown.meshb"), b);
@@ -165,7 +165,7 @@ TEST(Malformed, UnknownRecordsAreSkippedAndAMissingEndIsTolerated) {
   ZmfCloseMesh(h);
 }
 
-TEST(Malformed, SolutionHeadersBeyondTheTables) {
+TEST(TrellioMalformed, SolutionHeadersBeyondTheTables) {
   // Binary: SolAtVertices at 20 with its count at 28 and its field count at 32.
   const std::string path = tmp("sol5000.solb");
   const int typ[1] = {ZmfSca};
@@ -194,7 +194,7 @@ TEST(Malformed, SolutionHeadersBeyondTheTables) {
   ZmfCloseMesh(h);
 }
 
-TEST(Malformed, AsciiTexts) {
+TEST(TrellioMalformed, AsciiTexts) {
   const std::string big_fields = [] {
     std::string s = "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n1\n5000";
     for (int i = 0; i < 5000; ++i) s += " 1";
@@ -226,7 +226,7 @@ TEST(Malformed, AsciiTexts) {
   }
 }
 
-TEST(Malformed, AsciiLongTokensAndShortData) {
+TEST(TrellioMalformed, AsciiLongTokensAndShortData) {
   const std::string path = tmp("tokens.mesh");
   write_text(path, "MeshVersionFormatted 2\n" + std::string(5000, 'x') + "\nDimension 3\n" +
                        std::string(3000, 'V') + "\nCorners\n3\n1\n" + std::string(2000, '2') +
