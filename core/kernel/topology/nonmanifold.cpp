@@ -1,4 +1,5 @@
 // Shells, balls and lines that see through internal faces and non-manifold surface edges.
+#include "core/kernel/cavity/ridge.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
 
@@ -32,6 +33,17 @@ void warn_capacity(const char* head) {
 inline void face_tets(Ints bface, Ints fsufa, int f, int out[2]) {
   out[0] = bface(4, f);
   out[1] = fsufa(4, f);
+}
+
+// Appends (other, ip) to a line list unless `other` is listed; false when the list is full.
+bool add_partner(int* linep, int& n, int mline, int other, int ip) {
+  for (int q = 0; q < n; ++q)
+    if (linep[2 * q] == other) return true;
+  if (n == mline) return false;
+  linep[2 * n] = other;
+  linep[2 * n + 1] = ip;
+  ++n;
+  return true;
 }
 
 }  // namespace
@@ -307,21 +319,37 @@ void line3mc(int* ipoin, int* nnode, int*, int* bface_, int* fsufa_, int* nfsup,
       if (fsufa(e, f) > 0) continue;
       const int a = bface(tri_lnoed[e - 1][0], f), b = bface(tri_lnoed[e - 1][1], f);
       if (a != ip && b != ip) continue;
-      const int other = a == ip ? b : a;
-      bool listed = false;
-      for (int q = 0; q < n && !listed; ++q) listed = linep[2 * q] == other;
-      if (listed) continue;
-      if (n == *mline) {
+      if (!add_partner(linep, n, *mline, a == ip ? b : a, ip)) {
         *nline = n;
         *ierro = 1;
         return;
       }
-      linep[2 * n] = other;
-      linep[2 * n + 1] = ip;
-      ++n;
     }
   }
   *nline = n;
 }
 
 }  // extern "C"
+
+extern "C" void lineedge(int64_t* izor, int* nnode, int* nconi, int* nboun, int* npoin, int*,
+                         int* bconi, int* lpoib, int* bface_, int*, int* ipoin, int* nfsup,
+                         int* fasup, int* mline, int* nline, int* linep, int* ierro) {
+  const Ints bface{bface_, *nnode};
+  int ip = *ipoin, n = 0;
+  *ierro = 0;
+  *nline = 0;
+  for (int k = 0; k < *nfsup; ++k) {
+    const int f = fasup[k];
+    for (int e = 1; e <= 3; ++e) {
+      int a = bface(tri_lnoed[e - 1][0], f), b = bface(tri_lnoed[e - 1][1], f);
+      if (a != ip && b != ip) continue;
+      if (isridge(izor, nconi, npoin, nboun, lpoib, bconi, &a, &b) == 0) continue;
+      if (!add_partner(linep, n, *mline, a == ip ? b : a, ip)) {
+        *nline = n;
+        *ierro = 1;
+        return;
+      }
+    }
+  }
+  *nline = n;
+}

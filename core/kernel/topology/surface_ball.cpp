@@ -1,5 +1,6 @@
 // Surface balls: the boundary faces around a boundary vertex, and the surface edges there.
 #include "core/foundation/hash_kernel.h"
+#include "core/kernel/cavity/ridge.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
 
@@ -169,6 +170,29 @@ void ballfri(int* nnode, int*, int*, int* bface, int* fsufa, int* fmark, int* ma
   *ierro = dravik::detail::face_ball(Ints{bface, *nnode}, Ints{fsufa, *nnode}, fmark, mark, *ipoin,
                                      *iface, *mfsup, *nfsup, fasup, ilsup,
                                      dravik::detail::FaceBallKind::manifold, {});
+}
+
+void ballfrcon(int64_t* izor, int* nnode, int* nconi, int* npoin, int* nboun, int*, int* lpoib,
+               int* bconi, int* bface, int* fsufa, int* lfasu, int* fmark, int* mark, int* ipoin,
+               int* iface, int* mfsup, int* nfsup, int* fasup, int* ilsup, int* ierro) {
+  // Crosses an edge only towards a face of the same reference, and only when the edge
+  // hash gives it a type.
+  struct Context {
+    int64_t* izor;
+    int *nconi, *npoin, *nboun, *lpoib, *bconi, *lfasu;
+    Ints bface;
+  } ctx{izor, nconi, npoin, nboun, lpoib, bconi, lfasu, Ints{bface, *nnode}};
+  dravik::detail::EdgeGate gate;
+  gate.ctx = &ctx;
+  gate.pass = [](void* p, int b, int e, int d) {
+    auto& c = *static_cast<Context*>(p);
+    if (c.lfasu[d - 1] != c.lfasu[b - 1]) return false;
+    int a1 = c.bface(tri_lnoed[e - 1][0], b), a2 = c.bface(tri_lnoed[e - 1][1], b);
+    return isridge(c.izor, c.nconi, c.npoin, c.nboun, c.lpoib, c.bconi, &a1, &a2) != 0;
+  };
+  *ierro = dravik::detail::face_ball(Ints{bface, *nnode}, Ints{fsufa, *nnode}, fmark, mark, *ipoin,
+                                     *iface, *mfsup, *nfsup, fasup, ilsup,
+                                     dravik::detail::FaceBallKind::gated, gate);
 }
 
 void ballfr_nm(int* nnode, int*, int*, int* bface_, int* fsufa_, int* ipoin, int* iface, int* mfsup,

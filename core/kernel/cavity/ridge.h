@@ -1,0 +1,23 @@
+// Ridge queries: the type of a boundary edge in the mesh record's edge hash (0 ordinary,
+// 1 ridge or free edge, 2 non-manifold edge), seen from the boundary-vertex records.
+#pragma once
+
+#include <cstdint>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Type of boundary edge (ip1, ip2); 0 for an interior or surface-point end, or when absent. */
+int isridge(int64_t* izor, int* nconi, int* npoin, int* nboun, int* lpoib, int* bconi, int* ip1,
+            int* ip2);
+/* As isridge; ierro = 1 (with a message) when the edge should be in the hash and is not. */
+int isridgedbg(int64_t* izor, int* nconi, int* npoin, int* nboun, int* lpoib, int* bconi, int* ip1,
+               int* ip2, int* ierro);
+/* 1 when both ends are boundary vertices and the edge is in the hash, else 0. */
+int issrfedge(int64_t* izor, int* nconi, int* npoin, int* nboun, int* lpoib, int* bconi, int* ip1,
+              int* ip2);
+
+#ifdef __cplusplus
+}
+#endif
