@@ -11,26 +11,25 @@
 
 namespace {
 
+// What the loops saw; each thread writes only its own slot.
 struct Seen {
   std::vector<int> count;
-  void *a = nullptr, *b = nullptr, *c = nullptr;
-  int bad_thread = 0;
+  void *a[3] = {}, *b[3] = {}, *c[3] = {};
 };
 
 // A kernel routine: every argument by reference.
 extern "C" void kernel_loop(int* beg, int* end, int* pth, double* a, int* b, Seen* c) {
   for (int i = *beg; i <= *end; i++) c->count[i]++;
-  c->a = a;
-  c->b = b;
-  c->c = c;
-  if (*pth < 0 || *pth >= 3) c->bad_thread++;
+  if (*pth < 0 || *pth >= 3) return;
+  c->a[*pth] = a;
+  c->b[*pth] = b;
+  c->c[*pth] = c;
 }
 
 extern "C" void by_value(int beg, int end, int pth, void* a, void* b) {
   auto* s = static_cast<Seen*>(b);
   for (int i = beg; i <= end; i++) s->count[i]++;
-  s->a = a;
-  if (pth < 0 || pth >= 3) s->bad_thread++;
+  if (pth >= 0 && pth < 3) s->a[pth] = a;
 }
 
 void plain(int beg, int end, int, void* arg) {
@@ -51,18 +50,22 @@ TEST(KovalaExtraArgs, ByReferenceThenPlainAgain) {
   EXPECT_EQ(
       launchparallel(&h, &typ, &t2, reinterpret_cast<void*>(kernel_loop), &nmbarg, &a, &b, &s),
       3.0f);
-  EXPECT_EQ(s.a, &a);
-  EXPECT_EQ(s.b, &b);
-  EXPECT_EQ(s.c, &s);
-  EXPECT_EQ(s.bad_thread, 0);
+  // Every thread ran intervals (500 lines on 3 threads), with the launch's addresses.
+  for (int t = 0; t < 3; t++) {
+    EXPECT_EQ(s.a[t], &a);
+    EXPECT_EQ(s.b[t], &b);
+    EXPECT_EQ(s.c[t], &s);
+  }
   for (int i = 1; i <= n; i++) ASSERT_EQ(s.count[i], 1);
   EXPECT_EQ(dravik::kovala::context(h)->NmbRefArg, 0);
 
   EXPECT_EQ(LaunchParallel(h, typ, 0, plain, &s), 3.0f);
   for (int i = 1; i <= n; i++) ASSERT_EQ(s.count[i], 11);
 
-  EXPECT_EQ(LaunchParallelMultiArg(h, typ, 0, reinterpret_cast<void*>(by_value), 2, &a, &s), 3.0f);
-  EXPECT_EQ(s.a, &a);
+  double other = 0;
+  EXPECT_EQ(LaunchParallelMultiArg(h, typ, 0, reinterpret_cast<void*>(by_value), 2, &other, &s),
+            3.0f);
+  for (int t = 0; t < 3; t++) EXPECT_EQ(s.a[t], &other);
   for (int i = 1; i <= n; i++) ASSERT_EQ(s.count[i], 12);
   EXPECT_EQ(LaunchParallel(h, typ, 0, plain, &s), 3.0f);
   for (int i = 1; i <= n; i++) ASSERT_EQ(s.count[i], 22);
