@@ -1,0 +1,135 @@
+#include <algorithm>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/table.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/search/kernel_print.h"
+
+namespace {
+
+using dravik::detail::say;
+
+constexpr int tri_edge[3][2] = {{2, 3}, {3, 1}, {1, 2}};
+
+// A line edge: free or non-manifold, or the border between two references (seen once, from
+// the lower-numbered face).
+bool is_line_edge(const dravik::Table<const int, 4>& fs, const int* lfasu, int f, int k) {
+  const int g = fs(k, f);
+  return g < 1 || (g > f && lfasu[f - 1] != lfasu[g - 1]);
+}
+
+// Appends edge (a, b) with reference ref unless the hash holds it already.
+void append_edge(const char* full, int a, int b, int ref, int medge, int& nedge, int* inpoed,
+                 int* ledge, const int* nhshe, const int* mhshl, int* nhshl, int* hshed,
+                 int* hshln) {
+  if (a > b) std::swap(a, b);
+  const int icod = a + b;
+  if (fndbdryedg(&icod, &a, &b, &nedge, inpoed, nhshe, nhshl, hshed, hshln)) return;
+  if (nedge >= medge) {
+    (say(full) << medge).write();
+    say("  RE-COMPILATION NEEDED ").write();
+    dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  }
+  ++nedge;
+  auto ed = dravik::table<4>(inpoed);
+  ed(1, nedge) = a;
+  ed(2, nedge) = b;
+  ed(3, nedge) = 0;
+  ed(4, nedge) = 0;
+  ledge[nedge - 1] = ref;
+  addbdryedg(&icod, &nedge, nhshe, mhshl, nhshl, hshed, hshln, &nedge, inpoed);
+}
+
+}  // namespace
+
+extern "C" {
+
+void cntlin(const int* /*ndimn*/, const int* /*nnode*/, const int* nface, const int* /*bface*/,
+            const int* fsufa, const int* lfasu, int* nedge) {
+  auto fs = dravik::table<4>(fsufa);
+  int n = 0;
+  for (int f = 1; f <= *nface; ++f)
+    for (int k = 1; k <= 3; ++k)
+      if (is_line_edge(fs, lfasu, f, k)) ++n;
+  *nedge = n;
+}
+
+void addbdryedg(const int* icod, const int* iedge, const int* nhshe, const int* mhshl, int* nhshl,
+                int* hshed, int* hshln, const int* /*nedge*/, const int* /*inpoed*/) {
+  if (*nhshl >= *mhshl) {
+    say("  ## ERROR: ADDBDRYEDG: FULL HASH TAB ").write();
+    dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  }
+  auto ln = dravik::table<2>(hshln);
+  const int slot = *icod % *nhshe;
+  const int l = ++*nhshl;
+  ln(1, l) = *iedge;
+  ln(2, l) = hshed[slot];
+  hshed[slot] = l;
+}
+
+int fndbdryedg(const int* icod, const int* is1, const int* is2, const int* /*nedge*/,
+               const int* inpoed, const int* nhshe, const int* /*nhshl*/, const int* hshed,
+               const int* hshln) {
+  auto ed = dravik::table<4>(inpoed);
+  auto ln = dravik::table<2>(hshln);
+  for (int l = hshed[*icod % *nhshe]; l != 0; l = ln(2, l)) {
+    const int e = ln(1, l);
+    if ((ed(1, e) == *is1 && ed(2, e) == *is2) || (ed(1, e) == *is2 && ed(2, e) == *is1)) return 1;
+  }
+  return 0;
+}
+
+void addinpedg(const int* /*ndimn*/, const int* /*nnode*/, const int* /*npoin*/,
+               const int* /*nboun*/, const int* niedg, const int* iedge, const int* medge,
+               int* nedge, int* inpoed, int* ledge, const int* nhshe, const int* mhshl, int* nhshl,
+               int* hshed, int* hshln) {
+  auto in = dravik::table<3>(iedge);
+  for (int i = 1; i <= *niedg; ++i)
+    append_edge("  ## ERROR: ADDINPEDG: INCREASE MEDGE ", in(1, i), in(2, i), in(3, i), *medge,
+                *nedge, inpoed, ledge, nhshe, mhshl, nhshl, hshed, hshln);
+}
+
+void addrefedg(const int* /*ndimn*/, const int* /*nnode*/, const int* /*npoin*/,
+               const int* /*nboun*/, const int* nface, const int* medge, int* nedge,
+               const int* /*lpoib*/, const int* bface, const int* fsufa, const int* lfasu,
+               int* inpoed, int* ledge, const int* nhshe, const int* mhshl, int* nhshl, int* hshed,
+               int* hshln) {
+  auto bf = dravik::table<4>(bface);
+  auto fs = dravik::table<4>(fsufa);
+  for (int f = 1; f <= *nface; ++f)
+    for (int k = 1; k <= 3; ++k)
+      if (is_line_edge(fs, lfasu, f, k))
+        append_edge("  ## ERROR: ADDREFEDG: INCREASE MEDGE ", bf(tri_edge[k - 1][0], f),
+                    bf(tri_edge[k - 1][1], f), 0, *medge, *nedge, inpoed, ledge, nhshe, mhshl,
+                    nhshl, hshed, hshln);
+}
+
+void setlp2edge(const int* nconi, const int* npoin, const int* nboun, const int* nedge,
+                const int* lpoib, int* bconi, const int* inpoed, const int* /*np2ed*/, int* hp2ed,
+                int* lp2ed) {
+  const int np = *npoin, ne = *nedge;
+  if (np <= 0 || ne <= 0) return;
+  auto bc = dravik::table(bconi, *nconi);
+  auto ed = dravik::table<4>(inpoed);
+  auto lb = dravik::vec(lpoib);
+  auto hp = dravik::vec(hp2ed);
+  auto lp = dravik::vec(lp2ed);
+  // An edge end that is no boundary vertex has no counter: it is left out of the incidence
+  // (counting it would write into another vertex's slots).
+  for (int ib = 1; ib <= *nboun; ++ib) bc(6, ib) = 0;
+  for (int i = 1; i <= ne; ++i)
+    for (int s = 1; s <= 2; ++s)
+      if (lb(ed(s, i)) >= 1) ++bc(6, lb(ed(s, i)));
+  hp(1) = 1;
+  for (int ip = 2; ip <= np; ++ip) hp(ip) = hp(ip - 1) + (lb(ip - 1) >= 1 ? bc(6, lb(ip - 1)) : 0);
+  for (int i = 1; i <= ne; ++i)
+    for (int s = 1; s <= 2; ++s) {
+      const int v = ed(s, i);
+      if (lb(v) >= 1) lp(hp(v)++) = i;
+    }
+  for (int ip = 1; ip <= np; ++ip)
+    if (lb(ip) >= 1 && bc(6, lb(ip)) > 0) hp(ip) -= bc(6, lb(ip));
+}
+
+}  // extern "C"
