@@ -3,7 +3,7 @@
 #include "core/foundation/table.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/numbering.h"
-#include "core/kernel/search/kernel_print.h"
+#include "core/kernel/search/list_line.h"
 
 namespace {
 

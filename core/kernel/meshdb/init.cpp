@@ -6,7 +6,7 @@
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/numbering.h"
 #include "core/kernel/search/adjacency.h"
-#include "core/kernel/search/kernel_print.h"
+#include "core/kernel/search/list_line.h"
 
 namespace {
 
