@@ -155,6 +155,24 @@ TEST(FaceNeighbours, AgreeWithBruteForceForEveryChunkCount) {
   }
 }
 
+TEST(FaceNeighbours, DeletedElementsAreLeftOut) {
+  KernelMesh m = dravik::test::make_cube(2);
+  m.tet(1, 5) = 0;  // deleted; slots 2..4 still name a face of its neighbours
+  auto want = dravik::test::brute_neighbours(m);
+  for (int ie = 1; ie <= m.nelem; ++ie)
+    for (int k = 1; k <= 4; ++k)
+      if (ie == 5 || want[4 * (ie - 1) + k - 1] == 5) want[4 * (ie - 1) + k - 1] = 0;
+  Lists l = sequential(m, 0);
+  std::vector<int> esuel(4 * m.nelem, -5);
+  int nnode = 4, npoi1 = m.npoin + 1;
+  fielsuep(&nnode, &m.nelem, &m.npoin, &npoi1, &l.nesup, m.intmat.data(), l.esup1.data(),
+           l.esup2.data(), esuel.data());
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(esuel[4 * 4 + k - 1], 0);
+  for (int ie = 1; ie <= m.nelem; ++ie)
+    for (int k = 1; k <= 4; ++k) EXPECT_NE(esuel[4 * (ie - 1) + k - 1], 5);
+  EXPECT_EQ(esuel, want);
+}
+
 TEST(FaceNeighbours, RepeatedVertexIsReportedNotALoop) {
   KernelMesh m = congruent_pair();
   m.intmat = {5, 1005, 1005, 1, 1005, 5, 2005, 2};

@@ -7,8 +7,8 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/kernel/numbering.h"
-#include "core/kernel/search/list_line.h"
 #include "core/kernel/search/kernel_state.h"
+#include "core/kernel/search/list_line.h"
 
 namespace {
 
@@ -258,6 +258,8 @@ void fielsuep_p(const int* /*nnode*/, const int* /*nelem*/, const int* npoin, co
   // Membership of the three face vertices: v is one of them when slot[v mod h] holds v.
   int slot[1000] = {};
   for (int ie = c0; ie <= c1; ++ie) {
+    // A deleted element (first entry <= 0) neither gets nor gives neighbours.
+    if (im(1, ie) <= 0) continue;
     for (int k = 1; k <= 4; ++k) {
       if (ev(k, ie) > 0) continue;
       const int i1 = im(lnofa[k - 1][0], ie), i2 = im(lnofa[k - 1][1], ie),
@@ -279,7 +281,7 @@ void fielsuep_p(const int* /*nnode*/, const int* /*nelem*/, const int* npoin, co
       int je = 0, kje = 0;
       for (int l = e2(i1) + 1; l <= e2(i1 + 1); ++l) {
         const int cand = e1(l);
-        if (cand == ie) continue;
+        if (cand == ie || im(1, cand) <= 0) continue;
         int hits = 0, off = 0;
         for (int j = 1; j <= 4; ++j) {
           if (in_face(im(j, cand)))
