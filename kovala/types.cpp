@@ -43,10 +43,10 @@ bool append_small_blocks(TypSct* typ, int first) {
     typ->SmlWrkTab = tab;
     typ->SmlWrkMax = need;
   }
-  for (int beg = first; beg <= typ->NmbLin; beg += typ->SmlWrkSiz) {
+  for (long long beg = first; beg <= typ->NmbLin; beg += typ->SmlWrkSiz) {
     WrkSct* w = &typ->SmlWrkTab[typ->NmbSmlWrk++];
-    w->BegIdx = beg;
-    w->EndIdx = std::min(beg + typ->SmlWrkSiz - 1, typ->NmbLin);
+    w->BegIdx = static_cast<int>(beg);
+    w->EndIdx = static_cast<int>(std::min<long long>(beg + typ->SmlWrkSiz - 1, typ->NmbLin));
   }
   return true;
 }

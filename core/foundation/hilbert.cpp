@@ -1,5 +1,6 @@
 #include "core/foundation/hilbert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -44,8 +45,12 @@ int child_of(const double* q, const double* c) {
   return near7 ? 3 : 4;
 }
 
+// Levels beyond the weights table (16 entries) would read past it.
+constexpr int MaxLevels = 16;
+
 int64_t key_of(const double* q, const double* cub, int64_t code, int prof, const int64_t* power) {
   if (prof <= 0) return code;
+  prof = std::min(prof, MaxLevels);
   double c[24], n[24];
   for (int i = 0; i < 24; i++) c[i] = cub[i];
   while (prof > 0) {

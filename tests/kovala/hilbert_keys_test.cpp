@@ -52,6 +52,8 @@ TEST(HilbertKeys, CentreOfTheUnitBox) {
   EXPECT_EQ(f_hilbert3d(centre, c.cub, &code, &prof, c.power), 3);
   prof = 15;
   EXPECT_EQ(f_hilbert3d(centre, c.cub, &none, &prof, c.power), 5 * p14 - 1);
+  // Deeper than the weights table: the levels it has, never a read past it.
+  EXPECT_EQ(c.key(centre, 40), c.key(centre, 16));
 }
 
 TEST(HilbertKeys, DepthThreeCellsFollowOneAnother) {
