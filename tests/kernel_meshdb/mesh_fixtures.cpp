@@ -4,13 +4,9 @@
 #include <map>
 #include <sstream>
 
-#include "core/foundation/exit.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/numbering.h"
 #include "trellio/trellio.h"
-
-// Test programs are the engine's host: this reference pulls the host's jump buffer in.
-void* kernel_meshdb_host_jump_buffer() { return &ex_buf__; }
 
 namespace dravik::test {
 
