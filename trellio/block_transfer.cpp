@@ -3,7 +3,10 @@
 //
 // Each line is described once as a list of runs: consecutive fields whose file and caller
 // types agree and whose caller addresses follow one another are moved by one copy.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -19,41 +22,37 @@ using namespace dravik::detail::trellio;
 constexpr int64_t BlkLin = 10000;
 // Lines so long that 10000 of them pass this many bytes move in fewer lines per block.
 constexpr int64_t BlkMaxByt = int64_t(64) << 20;
+constexpr int64_t MovMaxByt = int64_t(4) << 20;
 
-// The transfer record of the block moves. Named apart from the C library's asynchronous
-// I/O so that it never stands in for it; the moves are synchronous.
+// The transfer record of the block moves, named apart from the C library's asynchronous
+// I/O so that it never stands in for it.
 struct BlkCtl {
-  FILE* fildes;
+  int fildes;
   int64_t offset;
   void* buf;
   int64_t nbytes;
-  int status;
+  int write;   // 0 read, 1 write
+  int status;  // 0 done, -1 failed
 };
 
-int BlkRead(BlkCtl* ctl) {
-  ctl->status = -1;
-  if (ctl->nbytes == 0) {
-    ctl->status = 0;
-    return 0;
+// Moves the whole byte count at the offset; sets and returns the status.
+int BlkMove(BlkCtl* c) {
+  auto* p = static_cast<char*>(c->buf);
+  int64_t left = c->nbytes, at = c->offset;
+  c->status = 0;
+  while (left > 0) {
+    const ssize_t n = c->write ? pwrite(c->fildes, p, static_cast<size_t>(left), at)
+                               : pread(c->fildes, p, static_cast<size_t>(left), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      c->status = -1;
+      break;
+    }
+    p += n;
+    at += n;
+    left -= n;
   }
-  if (fseeko(ctl->fildes, static_cast<off_t>(ctl->offset), SEEK_SET) != 0) return -1;
-  size_t n = static_cast<size_t>(ctl->nbytes);
-  if (std::fread(ctl->buf, 1, n, ctl->fildes) != n) return -1;
-  ctl->status = 0;
-  return 0;
-}
-
-int BlkWrite(BlkCtl* ctl) {
-  ctl->status = -1;
-  if (ctl->nbytes == 0) {
-    ctl->status = 0;
-    return 0;
-  }
-  if (fseeko(ctl->fildes, static_cast<off_t>(ctl->offset), SEEK_SET) != 0) return -1;
-  size_t n = static_cast<size_t>(ctl->nbytes);
-  if (std::fwrite(ctl->buf, 1, n, ctl->fildes) != n) return -1;
-  ctl->status = 0;
-  return 0;
+  return c->status;
 }
 
 struct Field {
@@ -195,35 +194,6 @@ int prepare(Xfer& x, int64_t MshIdx, int KwdCod, int mode, int MapTyp, void* Map
   return 1;
 }
 
-inline void copy_bytes(char* dst, const char* src, int n) {
-  switch (n) {
-    case 4:
-      std::memcpy(dst, src, 4);
-      break;
-    case 8:
-      std::memcpy(dst, src, 8);
-      break;
-    case 12:
-      std::memcpy(dst, src, 12);
-      break;
-    case 16:
-      std::memcpy(dst, src, 16);
-      break;
-    case 20:
-      std::memcpy(dst, src, 20);
-      break;
-    case 24:
-      std::memcpy(dst, src, 24);
-      break;
-    case 32:
-      std::memcpy(dst, src, 32);
-      break;
-    default:
-      std::memcpy(dst, src, static_cast<size_t>(n));
-      break;
-  }
-}
-
 // Moves one value between types 1 float, 2 double, 3 int, 4 64-bit int.
 void convert(int SrcTyp, const char* src, int DstTyp, char* dst) {
   double d = 0;
@@ -274,7 +244,37 @@ void convert(int SrcTyp, const char* src, int DstTyp, char* dst) {
   }
 }
 
-// File lines -> caller rows, for lines first..first+cnt-1 of the transfer.
+// Copies `cnt` values of S bytes between two strided sequences.
+template <int S>
+void strided_copy(char* dst, int64_t dst_step, const char* src, int64_t src_step, int64_t cnt) {
+  for (int64_t t = 0; t < cnt; ++t, dst += dst_step, src += src_step) std::memcpy(dst, src, S);
+}
+
+void strided_copy(int siz, char* dst, int64_t dst_step, const char* src, int64_t src_step,
+                  int64_t cnt) {
+  switch (siz) {
+    case 4:
+      return strided_copy<4>(dst, dst_step, src, src_step, cnt);
+    case 8:
+      return strided_copy<8>(dst, dst_step, src, src_step, cnt);
+    case 12:
+      return strided_copy<12>(dst, dst_step, src, src_step, cnt);
+    case 16:
+      return strided_copy<16>(dst, dst_step, src, src_step, cnt);
+    case 20:
+      return strided_copy<20>(dst, dst_step, src, src_step, cnt);
+    case 24:
+      return strided_copy<24>(dst, dst_step, src, src_step, cnt);
+    case 32:
+      return strided_copy<32>(dst, dst_step, src, src_step, cnt);
+    default:
+      for (int64_t t = 0; t < cnt; ++t, dst += dst_step, src += src_step)
+        std::memcpy(dst, src, static_cast<size_t>(siz));
+  }
+}
+
+// File lines -> caller rows, for lines first..first+cnt-1 of the transfer. Without a map
+// each run is moved down the whole block at once, a tight loop of fixed-size copies.
 void unpack(const Xfer& x, char* buf, int64_t first, int64_t cnt) {
   if (swapped(x.msh)) {
     for (int64_t t = 0; t < cnt; ++t) {
@@ -282,13 +282,26 @@ void unpack(const Xfer& x, char* buf, int64_t first, int64_t cnt) {
       for (size_t j = 0; j < x.fld.size(); ++j) SwpWrd(lin + x.fld[j].FilOff, x.FilSizTab[j]);
     }
   }
+  if (!x.MapTyp) {
+    for (const Run& run : x.runs) {
+      char* dst = run.UsrBas + (first - 1) * run.UsrLen;
+      const char* src = buf + run.FilOff;
+      if (run.siz) {
+        strided_copy(run.siz, dst, run.UsrLen, src, x.TotSiz, cnt);
+      } else {
+        for (int64_t t = 0; t < cnt; ++t, dst += run.UsrLen, src += x.TotSiz)
+          convert(run.FilTyp, src, run.UsrTyp, dst);
+      }
+    }
+    return;
+  }
   for (int64_t t = 0; t < cnt; ++t) {
     const int64_t r = x.row(first + t) - 1;
     const char* lin = buf + t * x.TotSiz;
     for (const Run& run : x.runs) {
       char* dst = run.UsrBas + r * run.UsrLen;
       if (run.siz)
-        copy_bytes(dst, lin + run.FilOff, run.siz);
+        std::memcpy(dst, lin + run.FilOff, static_cast<size_t>(run.siz));
       else
         convert(run.FilTyp, lin + run.FilOff, run.UsrTyp, dst);
     }
@@ -297,13 +310,26 @@ void unpack(const Xfer& x, char* buf, int64_t first, int64_t cnt) {
 
 // Caller rows -> file lines.
 void pack(const Xfer& x, char* buf, int64_t first, int64_t cnt) {
+  if (!x.MapTyp) {
+    for (const Run& run : x.runs) {
+      const char* src = run.UsrBas + (first - 1) * run.UsrLen;
+      char* dst = buf + run.FilOff;
+      if (run.siz) {
+        strided_copy(run.siz, dst, x.TotSiz, src, run.UsrLen, cnt);
+      } else {
+        for (int64_t t = 0; t < cnt; ++t, dst += x.TotSiz, src += run.UsrLen)
+          convert(run.UsrTyp, src, run.FilTyp, dst);
+      }
+    }
+    return;
+  }
   for (int64_t t = 0; t < cnt; ++t) {
     const int64_t r = x.row(first + t) - 1;
     char* lin = buf + t * x.TotSiz;
     for (const Run& run : x.runs) {
       const char* src = run.UsrBas + r * run.UsrLen;
       if (run.siz)
-        copy_bytes(lin + run.FilOff, src, run.siz);
+        std::memcpy(lin + run.FilOff, src, static_cast<size_t>(run.siz));
       else
         convert(run.UsrTyp, src, run.FilTyp, lin + run.FilOff);
     }
@@ -316,18 +342,21 @@ int64_t block_lines(const Xfer& x) {
   return L;
 }
 
-// Two buffers of at most L lines each, released on every way out.
-struct Buffers {
-  char* b[2] = {nullptr, nullptr};
+// Blocks moved by one system call: a few megabytes at once cost far less than one call
+// per block, while conversion and callbacks still go block by block.
+int64_t blocks_per_move(const Xfer& x, int64_t L, int64_t nblk) {
+  const int64_t blk = std::max<int64_t>(1, x.TotSiz * L);
+  return std::max<int64_t>(1, std::min(nblk, MovMaxByt / blk));
+}
+
+// The transfer buffer, released on every way out.
+struct Buffer {
+  char* b = nullptr;
   bool alloc(size_t siz) {
-    b[0] = static_cast<char*>(std::malloc(siz ? siz : 1));
-    b[1] = static_cast<char*>(std::malloc(siz ? siz : 1));
-    return b[0] && b[1];
+    b = static_cast<char*>(std::malloc(siz ? siz : 1));
+    return b != nullptr;
   }
-  ~Buffers() {
-    std::free(b[0]);
-    std::free(b[1]);
-  }
+  ~Buffer() { std::free(b); }
 };
 
 int read_ascii(Xfer& x, int64_t BegIdx, int64_t EndIdx) {
@@ -421,31 +450,32 @@ int write_ascii(Xfer& x) {
   return 1;
 }
 
+// Lines of block b (from 0) of a transfer of N lines in blocks of L: all full but the last,
+// which holds the rest and may be empty.
+int64_t block_count(int64_t b, int64_t N, int64_t L) { return b < N / L ? L : N - L * (N / L); }
+
 int read_binary(Xfer& x, int64_t BegIdx) {
   const int64_t N = x.NmbLin;
   const int64_t L = block_lines(x);
-  Buffers bufs;
-  if (!bufs.alloc(static_cast<size_t>(x.TotSiz) * static_cast<size_t>(std::min(N, L)))) return 0;
-  BlkCtl ctl{x.msh->hdl, x.kwd->pos + (BegIdx - 1) * x.TotSiz, bufs.b[0], 0, 0};
-  const int64_t B = N / L;
-  int cur = 0;
-  for (int64_t b = 0; b <= B + 1; ++b) {
-    if (b <= B) {
-      int64_t cnt = b < B ? L : N - L * B;
-      ctl.buf = bufs.b[cur];
-      ctl.nbytes = cnt * x.TotSiz;
-      BlkRead(&ctl);
-    }
-    if (b >= 1) {
-      int64_t first = (b - 1) * L + 1;
-      int64_t cnt = b - 1 < B ? L : N - L * B;
-      unpack(x, bufs.b[1 - cur], first, cnt);
+  const int64_t nblk = N / L + 1;
+  const int64_t per = blocks_per_move(x, L, nblk);
+  Buffer buf;
+  if (!buf.alloc(static_cast<size_t>(x.TotSiz) * static_cast<size_t>(std::min(N, per * L))))
+    return 0;
+  BlkCtl ctl{fileno(x.msh->hdl), x.kwd->pos + (BegIdx - 1) * x.TotSiz, buf.b, 0, 0, 0};
+  for (int64_t b0 = 0; b0 < nblk; b0 += per) {
+    const int64_t b1 = std::min(nblk, b0 + per);
+    int64_t lines = 0;
+    for (int64_t b = b0; b < b1; ++b) lines += block_count(b, N, L);
+    ctl.nbytes = lines * x.TotSiz;
+    if (BlkMove(&ctl) != 0) return 0;
+    ctl.offset += ctl.nbytes;
+    char* at = buf.b;
+    for (int64_t b = b0; b < b1; ++b) {
+      const int64_t first = b * L + 1, cnt = block_count(b, N, L);
+      unpack(x, at, first, cnt);
       if (x.prc) x.prc(first, first + cnt - 1, x.UsrArg);
-    }
-    if (b <= B) {
-      if (ctl.status != 0) return 0;
-      ctl.offset += ctl.nbytes;
-      cur = 1 - cur;
+      at += cnt * x.TotSiz;
     }
   }
   // Leave the stream after the last line read.
@@ -455,26 +485,34 @@ int read_binary(Xfer& x, int64_t BegIdx) {
 int write_binary(Xfer& x) {
   const int64_t N = x.NmbLin;
   const int64_t L = block_lines(x);
-  Buffers bufs;
-  if (!bufs.alloc(static_cast<size_t>(x.TotSiz) * static_cast<size_t>(std::min(N, L)))) return 0;
+  const int64_t nblk = N / L + 1;
+  const int64_t per = blocks_per_move(x, L, nblk);
+  Buffer buf;
+  if (!buf.alloc(static_cast<size_t>(x.TotSiz) * static_cast<size_t>(std::min(N, per * L))))
+    return 0;
+  // The keyword header may still sit in the stream's buffer.
+  if (std::fflush(x.msh->hdl) != 0) {
+    x.msh->WrtErr = 1;
+    return 0;
+  }
   const int64_t start = GetFilPos(x.msh);
   if (start < 0) return 0;
-  BlkCtl ctl{x.msh->hdl, start, nullptr, 0, 0};
-  const int64_t B = N / L;
-  int cur = 0;
-  for (int64_t b = 0; b <= B; ++b) {
-    int64_t first = b * L + 1;
-    int64_t cnt = b < B ? L : N - L * B;
-    if (x.prc) x.prc(first, first + cnt - 1, x.UsrArg);
-    pack(x, bufs.b[cur], first, cnt);
-    ctl.buf = bufs.b[cur];
-    ctl.nbytes = cnt * x.TotSiz;
-    if (BlkWrite(&ctl) != 0 || ctl.status != 0) {
+  BlkCtl ctl{fileno(x.msh->hdl), start, buf.b, 0, 1, 0};
+  for (int64_t b0 = 0; b0 < nblk; b0 += per) {
+    const int64_t b1 = std::min(nblk, b0 + per);
+    char* at = buf.b;
+    for (int64_t b = b0; b < b1; ++b) {
+      const int64_t first = b * L + 1, cnt = block_count(b, N, L);
+      if (x.prc) x.prc(first, first + cnt - 1, x.UsrArg);
+      pack(x, at, first, cnt);
+      at += cnt * x.TotSiz;
+    }
+    ctl.nbytes = at - buf.b;
+    if (BlkMove(&ctl) != 0) {
       x.msh->WrtErr = 1;
       return 0;
     }
     ctl.offset += ctl.nbytes;
-    cur = 1 - cur;
   }
   return SetFilPos(x.msh, ctl.offset);
 }
