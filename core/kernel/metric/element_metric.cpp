@@ -1,0 +1,240 @@
+#include "core/kernel/metric/element_metric.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/foundation/fortran_format.h"
+#include "core/foundation/hash_ridges.h"
+#include "core/foundation/table.h"
+#include "core/kernel/metric/linear_solver.h"
+#include "core/kernel/metric/spectral.h"
+#include "core/kernel/quality/volume.h"
+
+namespace {
+
+struct Vec3 {
+  double x, y, z;
+};
+Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator*(double s, const Vec3& a) { return {s * a.x, s * a.y, s * a.z}; }
+Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 cross(const Vec3& a, const Vec3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+Vec3 point(const dravik::DynTable<double>& crd, int ip) {
+  return {crd(1, ip), crd(2, ip), crd(3, ip)};
+}
+
+// Normal size of a face metric from its in-plane sizes and the rule hnor.
+double normal_size(double hnor, double h1, double h2) {
+  if (hnor > 0.0) return hnor;
+  if (hnor > -2.0) return std::min(h1, h2);
+  if (hnor > -3.0) return std::max(h1, h2);
+  return 0.5 * (h1 + h2);
+}
+
+// The unit-edge metric of one face (vertices v), or false for a degenerate face.
+bool face_metric(const dravik::DynTable<double>& crd, const int* v, double hnor, double* met) {
+  const Vec3 x1 = point(crd, v[0]), x2 = point(crd, v[1]), x3 = point(crd, v[2]);
+  const Vec3 e[3] = {x2 - x1, x3 - x1, x3 - x2};
+  const double l1 = std::sqrt(dot(e[0], e[0]));
+  if (l1 == 0.0) return false;
+  const Vec3 u1 = (1.0 / l1) * e[0];
+  const Vec3 g = (l1 * l1) * e[1] + (-dot(e[0], e[1])) * e[0];
+  const double lg = std::sqrt(dot(g, g));
+  if (lg == 0.0) return false;
+  const Vec3 u2 = (1.0 / lg) * g;
+
+  double mat[9], rhs[3] = {1.0, 1.0, 1.0}, m2[3];
+  auto a = dravik::table<3>(mat);
+  for (int r = 0; r < 3; ++r) {
+    const double p = dot(e[r], u1), q = dot(e[r], u2);
+    a(r + 1, 1) = p * p;
+    a(r + 1, 2) = 2.0 * p * q;
+    a(r + 1, 3) = q * q;
+  }
+  int n = 3, ierro = 0;
+  gauss(&n, mat, rhs, m2, &ierro);
+  if (ierro != 0) return false;
+
+  double val2[2], vec2[4];
+  eigen2(m2, val2, vec2);
+  const double h1 = 1.0 / std::sqrt(tumu2(vec2, m2));
+  const double h2 = 1.0 / std::sqrt(tumu2(vec2 + 2, m2));
+  const Vec3 w1 = vec2[0] * u1 + vec2[1] * u2;
+  const Vec3 w2 = vec2[2] * u1 + vec2[3] * u2;
+  const Vec3 nn = cross(w1, w2);
+  const double hn = normal_size(hnor, h1, h2);
+  double val[3] = {val2[0], val2[1], 1.0 / (hn * hn)};
+  double vec[9] = {w1.x, w1.y, w1.z, w2.x, w2.y, w2.z, nn.x, nn.y, nn.z};
+  getmet3(val, vec, met);
+  return true;
+}
+
+// Adds w times the logarithm of met to the accumulators of the vertices v; false (nothing
+// added) when met is not positive definite.
+bool accumulate_log(double* met, double w, const int* v, int nv, double* field, int nnmet,
+                    double* vpoin) {
+  double val[3], vec[9], logm[6];
+  eigen3(met, val, vec);
+  for (double& l : val) {
+    if (l <= 0.0) return false;
+    l = std::log(l);
+  }
+  getmet3(val, vec, logm);
+  for (int k = 0; k < nv; ++k) {
+    const int ip = v[k];
+    vpoin[ip - 1] += w;
+    double* f = field + static_cast<long>(nnmet) * (ip - 1);
+    for (int s = 0; s < 6; ++s) f[s] += w * logm[s];
+  }
+  return true;
+}
+
+// Turns the weighted sums of logarithms into their mean's exponential; lbdmin*I where no
+// element reached the vertex.
+void finish_log_mean(int npoin, int nnmet, double* field, const double* vpoin, double lbdmin) {
+  for (int ip = 0; ip < npoin; ++ip) {
+    double* f = field + static_cast<long>(nnmet) * ip;
+    if (vpoin[ip] > 0.0) {
+      for (int s = 0; s < 6; ++s) f[s] /= vpoin[ip];
+      int one = 1, six = 6;
+      getexpmet(&six, &one, f);
+    } else {
+      sethmax3(f, &lbdmin);
+    }
+  }
+}
+
+void clear_field(int npoin, int nnmet, double* field, double* vpoin) {
+  for (int ip = 0; ip < npoin; ++ip) {
+    vpoin[ip] = 0.0;
+    std::fill(field + static_cast<long>(nnmet) * ip, field + static_cast<long>(nnmet) * ip + 6,
+              0.0);
+  }
+}
+
+}  // namespace
+
+extern "C" double airtri3(int* ndimn, int*, int*, double* coord, int* bface) {
+  auto crd = dravik::table(coord, *ndimn);
+  const Vec3 p1 = point(crd, bface[0]);
+  const Vec3 c = cross(point(crd, bface[1]) - p1, point(crd, bface[2]) - p1);
+  return 0.5 * dot(c, c);
+}
+
+extern "C" void btetmet(int* ndimn, int*, int*, int*, double* coord, int* intmat, int*,
+                        double* tetmet, double*, int* ierro) {
+  *ierro = 1;
+  if (intmat[0] < 1) return;
+  static constexpr int kEdge[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+  auto crd = dravik::table(coord, *ndimn);
+  double mat[36], rhs[6];
+  auto a = dravik::table<6>(mat);
+  for (int r = 0; r < 6; ++r) {
+    const Vec3 e = point(crd, intmat[kEdge[r][1]]) - point(crd, intmat[kEdge[r][0]]);
+    a(r + 1, 1) = e.x * e.x;
+    a(r + 1, 2) = 2.0 * e.x * e.y;
+    a(r + 1, 3) = 2.0 * e.x * e.z;
+    a(r + 1, 4) = e.y * e.y;
+    a(r + 1, 5) = 2.0 * e.y * e.z;
+    a(r + 1, 6) = e.z * e.z;
+    rhs[r] = 1.0;
+  }
+  int n = 6;
+  gauss(&n, mat, rhs, tetmet, ierro);
+}
+
+extern "C" void bfacemet(int* ndimn, int* nnode, int* nnmet, int*, int* nfabo, double* coord,
+                         int* bfabo, double* fabom, double* hnor, int* ierro) {
+  auto crd = dravik::table(coord, *ndimn);
+  auto fac = dravik::table(bfabo, *nnode);
+  auto out = dravik::table(fabom, *nnmet);
+  *ierro = 0;
+  int invalid = 0;
+  for (int f = 1; f <= *nfabo; ++f) {
+    double* m = out.col(f);
+    if (fac(1, f) < 1) {
+      const double identity[6] = {1.0, 0.0, 0.0, 1.0, 0.0, 1.0};
+      std::copy(identity, identity + 6, m);
+      continue;
+    }
+    if (!face_metric(crd, fac.col(f), *hnor, m)) ++invalid;
+  }
+  if (invalid >= 1) {
+    (dravik::ffmt::List() << "  ## WARNING " << invalid
+                          << " INVALID/SLIVER FACES IN SURFACE METRIC ")
+        .write();
+    *ierro = invalid;
+  }
+}
+
+extern "C" void kr_tetmet0(int* ndimn, int* nnode, int* nnmet, int* npoin, int* nelem, int* nface,
+                           double* coord, int* intmat, double* met, double* lbdmin, double* vpoin,
+                           int* ierro) {
+  (void)nface;
+  clear_field(*npoin, *nnmet, met, vpoin);
+  auto tet = dravik::table(intmat, *nnode);
+  for (int ie = 1; ie <= *nelem; ++ie) {
+    if (tet(1, ie) <= 0) continue;
+    double v6 = 0.0;
+    int one = 1, idiag = 0, iroff = 0;
+    voltetloc(ndimn, nnode, npoin, &one, &one, &one, tet.col(ie), coord, &v6, &idiag, &iroff);
+    if (!(v6 > 0.0)) continue;
+    double tm[6];
+    btetmet(ndimn, nnode, nnmet, npoin, coord, tet.col(ie), nullptr, tm, lbdmin, ierro);
+    if (*ierro != 0) continue;
+    accumulate_log(tm, v6, tet.col(ie), 4, met, *nnmet, vpoin);
+  }
+  finish_log_mean(*npoin, *nnmet, met, vpoin, *lbdmin);
+}
+
+extern "C" void kr_facmet0(int* ndimn, int* nnode, int* nnmet, int* npoin, int* nface,
+                           double* coord, int* bface, double* met, double* lbdmin, double* vpoin,
+                           int* ierro) {
+  clear_field(*npoin, *nnmet, met, vpoin);
+  auto fac = dravik::table(bface, *nnode);
+  for (int f = 1; f <= *nface; ++f) {
+    if (fac(1, f) < 1) continue;
+    const double w = airtri3(ndimn, nnode, npoin, coord, fac.col(f));
+    double fm[6], hnor = -1.0;
+    int one = 1, six = 6;
+    bfacemet(ndimn, nnode, &six, npoin, &one, coord, fac.col(f), fm, &hnor, ierro);
+    if (*ierro != 0) continue;
+    accumulate_log(fm, w, fac.col(f), 3, met, *nnmet, vpoin);
+  }
+  finish_log_mean(*npoin, *nnmet, met, vpoin, *lbdmin);
+}
+
+extern "C" void kr_edgmet0(int64_t* izor, int* ndimn, int* nnmet, int* npoin, int* medge,
+                           int* nedge, double* coord, int* inpoed, double* met, double* lbdmin,
+                           double* vpoin, int* ledge, int* ierro) {
+  glogetdlines0(izor, npoin, medge, nedge, inpoed, ierro);
+  if (*ierro != 0) return;
+  auto crd = dravik::table(coord, *ndimn);
+  auto edg = dravik::table<4>(inpoed);
+  for (int ip = 0; ip < *npoin; ++ip) {
+    vpoin[ip] = 0.0;
+    ledge[ip] = 0;
+  }
+  for (int k = 1; k <= *nedge; ++k) {
+    const int p = edg(1, k), q = edg(2, k);
+    const Vec3 e = point(crd, q) - point(crd, p);
+    const double len = std::sqrt(dot(e, e));
+    vpoin[p - 1] += len;
+    vpoin[q - 1] += len;
+    ++ledge[p - 1];
+    ++ledge[q - 1];
+  }
+  for (int ip = 0; ip < *npoin; ++ip) {
+    double* f = met + static_cast<long>(*nnmet) * ip;
+    double l = *lbdmin;
+    if (ledge[ip] > 0) {
+      const double h = vpoin[ip] / ledge[ip];
+      l = 1.0 / (h * h);
+    }
+    sethmax3(f, &l);
+  }
+}
