@@ -311,6 +311,66 @@ TEST(BallShell, TwoGroupsTouchingAtAVertexGiveTheGermsGroup) {
   EXPECT_EQ(q.el[0], 2);
 }
 
+// Every shell walk meets the same corrupt neighbour around an interior edge.
+TEST(BallShell, EveryShellWalkEndsTheRunOnACorruptNeighbour) {
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"shell3", " ## ERROR: SHELL3: FATAL: WRONG MESH DATA BASE "},
+      {"shell3nmmc", " ## ERROR: SHELL3: FATAL: WRONG MESH DATA BASE "},
+      {"isbdryed", " ## ERROR: SHELL3: FATAL: WRONG MESH DATA BASE "},
+      {"shell3mc", " ## ERROR: SHELL3MC: FATAL: WRONG MESH DATA BASE "},
+  };
+  for (const Case& c : cases) {
+    KernelMesh m = cube_mesh(2);
+    Brute brute(m);
+    int a = 1 + 1 + 3 * (1 + 3 * 1);  // the centre vertex
+    int t = m.base[a - 1];
+    int b = m.tet(m.tet(1, t) == a ? 2 : 1, t);
+    const auto ring = brute.shell(m, a, b);
+    int far = 0;
+    for (int ie = 1; ie <= m.nelem && !far; ++ie)
+      if (std::find(ring.begin(), ring.end(), ie) == ring.end()) far = ie;
+    // The first face of t at the edge now points at a tetrahedron without the edge.
+    int pa = 0, pb = 0;
+    for (int j = 1; j <= 4; ++j) {
+      if (m.tet(j, t) == a) pa = j;
+      if (m.tet(j, t) == b) pb = j;
+    }
+    int face = 0;
+    for (int j = 1; j <= 4 && !face; ++j)
+      if (j != pa && j != pb) face = j;
+    m.esuel[4 * (t - 1) + face - 1] = far;
+    int nnode = 4, cap = 100, n = 0, ierro = 0, idiag = 0, iopen = 0, optet[2], opfac[2];
+    int nopen = 0, iface = 0, nf = 0, zero = 0;
+    std::vector<int> el(cap), il(cap), fa(cap);
+    int code = 0;
+    std::string out = capture_stdout([&] {
+      code = catch_exit([&] {
+        const std::string name = c.name;
+        if (name == "shell3")
+          shell3(&nnode, &m.npoin, &m.nelem, m.im(), m.ev(), m.tmark.data(), &m.mark, &a, &b, &t,
+                 &cap, &n, el.data(), il.data(), &ierro, &idiag, &iopen, optet, opfac);
+        else if (name == "shell3nmmc")
+          shell3nmmc(&nnode, &m.nface, &m.nelem, m.bf(), m.fs(), m.im(), m.ev(), m.tmark.data(),
+                     &m.mark, &a, &b, &t, &cap, &n, el.data(), il.data(), &ierro, &idiag, &nopen);
+        else if (name == "isbdryed")
+          isbdryed(&nnode, &m.npoin, &m.nelem, m.im(), m.ev(), m.tmark.data(), &m.mark, &a, &b, &t,
+                   &iopen, &iface, &ierro);
+        else
+          shell3mc(&nnode, &m.nface, &m.nelem, m.bf(), m.fs(), m.im(), m.ev(), m.fmark.data(),
+                   m.tmark.data(), &m.mark, &a, &b, &zero, &t, &cap, &n, el.data(), il.data(), &cap,
+                   &nf, fa.data(), &ierro, &idiag, &iopen);
+      });
+    });
+    EXPECT_EQ(code, DRAVIK_EXIT_TOPOLOGY) << c.name;
+    EXPECT_EQ(out.rfind(c.message, 0), 0u) << c.name << "\n" << out;
+    EXPECT_NE(out.find(" DOES NOT CONTAIN EDGE "), std::string::npos) << c.name;
+  }
+}
+
 // A neighbour across a face at the edge that lacks the edge means a corrupt database:
 // the fatal topology exit, not the end of the process.
 TEST(BallShell, CorruptNeighboursEndTheRunWithTopologyCode) {

@@ -136,6 +136,16 @@ TEST(EdgeLists, EachEdgeOnceWithTheAnalyticCountOnTheCube) {
                              : c.kind == Kind::interior ? interior_edges
                                                         : Edges(closed.begin(), closed.end());
       EXPECT_EQ(sorted_pairs(got), expected) << c.name << " n=" << n;
+      if (std::string(c.name) == "getedge3_el") {
+        // The end with fewer elements first (equal counts: the smaller vertex).
+        std::vector<int> count(m.npoin + 1, 0);
+        for (int ie = 1; ie <= m.nelem; ++ie)
+          for (int j = 1; j <= 4; ++j) ++count[m.tet(j, ie)];
+        for (int f = 1; f <= m.nface; ++f)
+          for (int j = 1; j <= 3; ++j) ++count[m.face(j, f)];
+        for (const auto& p : got)
+          EXPECT_TRUE(count[p[0]] < count[p[1]] || (count[p[0]] == count[p[1]] && p[0] < p[1]));
+      }
       if (c.smaller_first) {
         for (const auto& p : got) EXPECT_LT(p[0], p[1]) << c.name;
       }

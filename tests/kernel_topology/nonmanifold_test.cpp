@@ -76,7 +76,9 @@ TEST_F(Walled, ShellOfRimEdgeHoldsBothSidesAndThreeFaces) {
   EXPECT_EQ(sorted(el, nt), tets);
   EXPECT_EQ(sorted(fa, nf), faces);
   // Lists one short: reported full, counts at the capacity, the shell taken as open.
-  EXPECT_EQ(shellmc(a, b, faces[0], 0, nt, nf, iopen, int(tets.size()) - 1), 1);
+  const std::string out = capture_stdout(
+      [&] { EXPECT_EQ(shellmc(a, b, faces[0], 0, nt, nf, iopen, int(tets.size()) - 1), 1); });
+  EXPECT_EQ(out, "  ## WARNING: SHELL3MC: NUMBERS OF ELM. SURR.\n  POINTS TOO LARGE\n");
   EXPECT_EQ(nt, int(tets.size()) - 1);
   EXPECT_EQ(iopen, 1);
   EXPECT_EQ(shellmc(a, b, 0, tets[0], nt, nf, iopen, 400, 2), 1);

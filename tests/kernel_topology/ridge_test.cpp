@@ -82,10 +82,14 @@ TEST_F(HashedCube, RidgeTestReadsTheHashAndTheVertexKinds) {
   const int centre = 1 + 1 + 3 * (1 + 3 * 1);
   EXPECT_EQ(ridge(centre, a), 0);
   int ierro = -1, c = 1, d = 27;  // two corners, not an edge
-  EXPECT_EQ(isridgedbg(&rec.imsh, &nconi, &m.npoin, &m.nboun, m.lpoib.data(), bconi.data(), &c, &d,
-                       &ierro),
-            0);
+  std::string msg = capture_stdout([&] {
+    EXPECT_EQ(isridgedbg(&rec.imsh, &nconi, &m.npoin, &m.nboun, m.lpoib.data(), bconi.data(), &c,
+                         &d, &ierro),
+              0);
+  });
   EXPECT_EQ(ierro, 1);
+  EXPECT_EQ(msg.rfind("  ## ERROR: ISRIDGEDBG: CANNOT FIND BDY EDGE ", 0), 0u);
+  EXPECT_NE(msg.find("\n  GLOBAL HASH TAB IS INCOMPLETE \n"), std::string::npos);
   std::string out = capture_stdout([&] {
     int z = 0;
     EXPECT_EQ(ridge(z, a), 0);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/foundation/hash_ridges.h"
-#include "core/kernel/search/kernel_print.h"
+#include "core/kernel/search/list_line.h"
 
 namespace {
 

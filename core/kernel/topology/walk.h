@@ -7,7 +7,7 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/kernel/numbering.h"
-#include "core/kernel/search/kernel_print.h"
+#include "core/kernel/search/list_line.h"
 
 namespace dravik::detail {
 
