@@ -374,6 +374,125 @@ TEST(Parser, SwitchesStoreTheirConstants) {
   });
 }
 
+TEST(Parser, SynonymsAndTheOtherWords) {
+  auto list_is = [](const int* l, int n, std::vector<int> v) {
+    return n == static_cast<int>(v.size()) && std::equal(v.begin(), v.end(), l);
+  };
+  run_cases({
+      {{"-noref"}, [](const P& p) { return p.NoRef == 1; }},
+      {{"-noedg"}, [](const P& p) { return p.NoEdg == 1; }},
+      {{"-no-edg"}, [](const P& p) { return p.NoEdg == 1; }},
+      {{"-ignore-corners"}, [](const P& p) { return p.NoCor == 1; }},
+      {{"-nosort"}, [](const P& p) { return p.NoSort == 1; }},
+      {{"-no-rdg"}, [](const P& p) { return p.RdgLin == 0 && p.RdgSrf == 0; }},
+      {{"-no-ridge-detection"}, [](const P& p) { return p.RdgLin == 0 && p.RdgSrf == 0; }},
+      {{"-no-line-ridge-detection"}, [](const P& p) { return p.RdgLin == 0 && p.RdgSrf == 1; }},
+      {{"-nolineridge"}, [](const P& p) { return p.RdgLin == 0 && p.RdgSrf == 1; }},
+      {{"-no-surf-ridge-detection"}, [](const P& p) { return p.RdgSrf == 0 && p.RdgLin == 1; }},
+      {{"-nosrfrdg"}, [](const P& p) { return p.RdgSrf == 0 && p.RdgLin == 1; }},
+      {{"-no-vol"}, [](const P& p) { return p.Vol == -1; }},
+      {{"-no-surf"}, [](const P& p) { return p.SkipSrf == 1; }},
+      {{"-no-line"}, [](const P& p) { return p.SkipLin == 1; }},
+      {{"-check-surf"}, [](const P& p) { return p.CheckSrf == 1; }},
+      {{"-orient-vol"}, [](const P& p) { return p.OriVol == 1; }},
+      {{"-ignore-vol"}, [](const P& p) { return p.IgnoreVol == 1; }},
+      {{"-inv-back"}, [](const P& p) { return p.InvBack == 1; }},
+      {{"-ignore-tref"}, [](const P& p) { return p.TetRef == 0; }},
+      {{"-nohopt"}, [](const P& p) { return p.nohopt == 1; }},
+      {{"-no-hopt"}, [](const P& p) { return p.nohopt == 1; }},
+      {{"-green"}, [](const P& p) { return p.HesTyp == 2; }},
+      {{"-green", "-l2proj"}, [](const P& p) { return p.HesTyp == 1; }},
+      {{"-bdryhess-map"}, [](const P& p) { return p.bdryHesMap == 1; }},
+      {{"-hess-map"}, [](const P& p) { return p.HesMap == 1; }},
+      {{"-exact-grad", "-exact-hess"},
+       [](const P& p) { return p.ExactGra == 1 && p.ExactHes == 1; }},
+      {{"-no-surf-met"}, [](const P& p) { return p.SurfMet == 0; }},
+      {{"-propagate-surf-metric"}, [](const P& p) { return p.SrfMetVol == 1; }},
+      {{"-no-smoothing"}, [](const P& p) { return p.Smoo == 0; }},
+      {{"-qno-smoothing"}, [](const P& p) { return p.VolSmo == 0; }},
+      {{"-no-quality-smoothing"}, [](const P& p) { return p.VolSmo == 0; }},
+      {{"-qno-smoothing", "-q-vol-smoothing"}, [](const P& p) { return p.VolSmo == 1; }},
+      {{"-qno-smoothing", "-volume-smoothing"}, [](const P& p) { return p.VolSmo == 1; }},
+      {{"-qno-vol-swap"}, [](const P& p) { return p.VolSwp == 0; }},
+      {{"-qno-vol-swap", "-q-vol-swap"}, [](const P& p) { return p.VolSwp == 1; }},
+      {{"-qno-vol-swap", "-volume-swap"}, [](const P& p) { return p.VolSwp == 1; }},
+      {{"-q-surf-smoothing"}, [](const P& p) { return p.SrfSmo == 1; }},
+      {{"-surface-smoothing", "-qno-surf-smoothing"}, [](const P& p) { return p.SrfSmo == 0; }},
+      {{"-surface-smoothing", "-no-surface-smoothing"}, [](const P& p) { return p.SrfSmo == 0; }},
+      {{"-surface-smoothing"}, [](const P& p) { return p.SrfSmo == 1; }},
+      {{"-q-surf-swap"}, [](const P& p) { return p.SrfSwp == 1; }},
+      {{"-q-surf-swap", "-qno-surf-swap"}, [](const P& p) { return p.SrfSwp == 0; }},
+      {{"-q-surf-swap", "-no-surface-swap"}, [](const P& p) { return p.SrfSwp == 0; }},
+      {{"-qstandard-swap", "-qcavity-swap-remove"}, [](const P& p) { return p.VolSwpCav == 2; }},
+      {{"-quality-uncheck-vol-smoothing", "-2"}, [](const P& p) { return p.VolCritSmo == 2.0; }},
+      {{"-qunchk-surf-smoothing", "3"}, [](const P& p) { return p.SrfCritSmo == 3.0; }},
+      {{"-quality-uncheck-surf-smoothing", "4"}, [](const P& p) { return p.SrfCritSmo == 4.0; }},
+      {{"-quality-uncheck-swap", "5"}, [](const P& p) { return p.VolCritSwa == 5.0; }},
+      {{"-qunchk-surf-swap", "-6"}, [](const P& p) { return p.SrfCritSwa == 6.0; }},
+      {{"-quality-uncheck-surf-swap", "7"}, [](const P& p) { return p.SrfCritSwa == 7.0; }},
+      {{"-bl-hybrid"}, [](const P& p) { return p.blHybrid == 1; }},
+      {{"-bl-freeze", "5", "-bl-no-freeze"}, [](const P& p) { return p.BLFreeze == 0; }},
+      {{"-bl-met-freeze", "2", "-bl-no-met-freeze"}, [](const P& p) { return p.BLMetFreeze == 0; }},
+      {{"-bl-no-normal-smoothing"}, [](const P& p) { return p.BLNorSmo == 0; }},
+      {{"-bl-no-normal-smoothing", "-bl-normal-smoothing"},
+       [](const P& p) { return p.BLNorSmo == 1; }},
+      {{"-bl-no-update-normal", "-bl-update-normal"},
+       [](const P& p) { return p.BLUpdateNormal == 1; }},
+      {{"-domn"}, [](const P& p) { return p.DravikFile == 1; }},
+      {{"-reeb"}, [](const P& p) { return p.Reeb == 1; }},
+      {{"-sd"}, [](const P& p) { return p.Sd == 1; }},
+      {{"-set-ref-line"}, [](const P& p) { return p.SetRefLin == 1; }},
+      {{"-repatch"}, [](const P& p) { return p.Repatch == 1; }},
+      {{"-empty"}, [](const P& p) { return p.EmptyMesh == 1; }},
+      {{"-signal"}, [](const P& p) { return p.Signal == 1; }},
+      {{"-cart3d"}, [](const P& p) { return p.Cart3d == 2; }},
+      {{"-gen3d"}, [](const P& p) { return p.GenVol == 1; }},
+      {{"-pkgeom"}, [](const P& p) { return p.PkGeom == 1; }},
+      {{"-linear-projection", "-cubic-projection"}, [](const P& p) { return p.P3Proj == 1; }},
+      {{"-nohstrict", "-hstrict"}, [](const P& p) { return p.hStrict == 1; }},
+      {{"-snew", "-no-snew"}, [](const P& p) { return p.SrfNew == 0; }},
+      {{"-egads"}, [](const P& p) { return p.Egads == 1; }},
+      {{"-onebody"}, [](const P& p) { return p.OneBody == 1; }},
+      {{"-allproc"}, [](const P& p) { return p.nproc == GetNumberOfCores(); }},
+      {{"-restart-gid"}, [](const P& p) { return p.ResGid == 1; }},
+      {{"-geoapp-allsurf-ids"}, [](const P& p) { return p.AllGeoMetSurf == 1; }},
+      {{"-adap-line-ids", "4-6"},
+       [=](const P& p) {
+         return list_is(p.AdapLineId, p.NbrAdapLine, {4, 5, 6});
+       }},
+      {{"-hybrid-domn-ids", "2"},
+       [=](const P& p) { return list_is(p.HybridDomnId, p.NbrHybridDomn, {2}); }},
+      {{"-bl-line-ids", "1,3"},
+       [=](const P& p) {
+         return list_is(p.BlLineId, p.NbrBlLine, {1, 3});
+       }},
+      {{"-bl-sym-ids", "7"}, [=](const P& p) { return list_is(p.BlSymId, p.NbrBlSym, {7}); }},
+      {{"-blend-domn-ids", "1-2"},
+       [=](const P& p) {
+         return list_is(p.BlendDomnId, p.NbrBlendDomn, {1, 2});
+       }},
+      {{"-discard-hessian-domn-ids", "9"},
+       [=](const P& p) { return list_is(p.DisHesDomnId, p.NbrDisHesDomn, {9}); }},
+      {{"-geoapp-surf-ids", "3,1"},
+       [=](const P& p) {
+         return list_is(p.GeoMetSurfId, p.NbrGeoMetSurf, {3, 1});
+       }},
+      {{"-recover-surf-ids", "5"},
+       [=](const P& p) { return list_is(p.RecMetSurfId, p.NbrRecMetSurf, {5}); }},
+      {{"-keep-line-ids", "8"},
+       [=](const P& p) { return list_is(p.KeepLineId, p.NbrKeepLine, {8}); }},
+      {{"-keep-surf-ids", "2,4"},
+       [=](const P& p) {
+         return list_is(p.KeepSurfId, p.NbrKeepSurf, {2, 4});
+       }},
+      {{"-active-fields", "1,0"},
+       [=](const P& p) {
+         return list_is(p.ActSol, p.NbrActSol, {1, 0});
+       }},
+      {{"-error-fields", "0.1"}, [](const P& p) { return p.NbrErrSol == 1 && p.ErrSol[0] == 0.1; }},
+  });
+}
+
 TEST(Parser, ValuesAreReadAndCorrected) {
   run_cases({
       {{"-imem", "12"}, [](const P& p) { return p.MemCoef == 12; }},
