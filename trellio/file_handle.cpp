@@ -222,27 +222,35 @@ int ExpFmt(ZmfMshSct* msh, int KwdCod) {
     }
   }
 
+  // Length first, then the letters.
   int64_t n = 0;
+  for (const char* c = InpFmt; *c; ++c) {
+    if ((*c == 'd' || *c == 's' || *c == 'h') && c[1]) {
+      n += *c == 'd' ? msh->dim : TotSiz;
+      ++c;
+    } else {
+      ++n;
+    }
+  }
+  const int64_t NmbNod = kwd->typ == 3 && InpFmt[0] == 'h' ? kwd->NmbNod : 1;
+  if (n * NmbNod > ZmfMaxFmt) return 0;
+  std::free(kwd->fmt);
+  kwd->fmt = static_cast<char*>(std::malloc(static_cast<size_t>(n * NmbNod + 1)));
+  if (!kwd->fmt) return 0;
+  int64_t at = 0;
   for (const char* c = InpFmt; *c; ++c) {
     int64_t rep = 1;
     char letter = *c;
-    if (*c == 'd' && c[1]) {
-      rep = msh->dim;
-      letter = *++c;
-    } else if ((*c == 's' || *c == 'h') && c[1]) {
-      rep = TotSiz;
+    if ((*c == 'd' || *c == 's' || *c == 'h') && c[1]) {
+      rep = *c == 'd' ? msh->dim : TotSiz;
       letter = *++c;
     }
-    if (n + rep > ZmfMaxFmt) return 0;
-    std::memset(kwd->fmt + n, letter, static_cast<size_t>(rep));
-    n += rep;
+    std::memset(kwd->fmt + at, letter, static_cast<size_t>(rep));
+    at += rep;
   }
-  if (kwd->typ == 3 && InpFmt[0] == 'h' && kwd->NmbNod > 1) {
-    // The values of every node follow one another; all are reals.
-    if (n * kwd->NmbNod > ZmfMaxFmt) return 0;
-    for (int k = 1; k < kwd->NmbNod; ++k) std::memcpy(kwd->fmt + k * n, kwd->fmt, n);
-    n *= kwd->NmbNod;
-  }
+  // The values of every node of an "hr" line follow one another.
+  for (int64_t k = 1; k < NmbNod; ++k) std::memcpy(kwd->fmt + k * n, kwd->fmt, n);
+  n *= NmbNod;
   kwd->fmt[n] = '\0';
   kwd->SolSiz = static_cast<int>(n);
   set_words(msh, kwd);
@@ -251,8 +259,18 @@ int ExpFmt(ZmfMshSct* msh, int KwdCod) {
 
 void clear_kwd(KwdSct* kwd) {
   std::free(kwd->OrdTab);
-  std::memset(kwd, 0, offsetof(KwdSct, fmt));
-  kwd->fmt[0] = '\0';
+  std::free(kwd->TypTab);
+  std::free(kwd->fmt);
+  std::memset(kwd, 0, sizeof(*kwd));
+}
+
+// Sizes the field-type table of a solution keyword.
+int alloc_types(KwdSct* kwd, int NmbTyp) {
+  if (NmbTyp < 0 || NmbTyp > ZmfMaxTyp) return 0;
+  kwd->NmbTyp = NmbTyp;
+  if (NmbTyp == 0) return 1;
+  kwd->TypTab = static_cast<int*>(std::calloc(static_cast<size_t>(NmbTyp), sizeof(int)));
+  return kwd->TypTab != nullptr;
 }
 
 // ASCII reading of a header value by the handle's integer width.
@@ -284,7 +302,8 @@ int ScaKwdHdr(ZmfMshSct* msh, int KwdCod, int64_t lim, int64_t* KwdLim) {
   const char* InpFmt = ZmfKwdFmt[KwdCod][2];
   kwd->NmbNod = 1;
   if (is_sol_fmt(InpFmt)) {
-    if (!scan_int(msh, &kwd->NmbTyp) || kwd->NmbTyp < 0 || kwd->NmbTyp > ZmfMaxTyp) return 0;
+    int NmbTyp;
+    if (!scan_int(msh, &NmbTyp) || !alloc_types(kwd, NmbTyp)) return 0;
     for (int i = 0; i < kwd->NmbTyp; ++i)
       if (!scan_int(msh, &kwd->TypTab[i])) return 0;
     if (InpFmt[0] == 'h') {
@@ -461,7 +480,7 @@ int file_kind(const char* name) {
 }
 
 void release(ZmfMshSct* msh) {
-  for (KwdSct& kwd : msh->KwdTab) std::free(kwd.OrdTab);
+  for (KwdSct& kwd : msh->KwdTab) clear_kwd(&kwd);
   std::free(msh);
 }
 
@@ -619,20 +638,19 @@ int ZmfSetKwd(int64_t MshIdx, int KwdCod, int64_t NmbLin, ...) {
       kwd->NmbNod = va_arg(ap, int);
     }
     va_end(ap);
-    if (NmbTyp < 0 || NmbTyp > ZmfMaxTyp || (NmbTyp > 0 && !TypTab) || kwd->NmbNod < 1) {
-      kwd->typ = 0;
+    if ((NmbTyp > 0 && !TypTab) || kwd->NmbNod < 1 || !alloc_types(kwd, NmbTyp)) {
+      clear_kwd(kwd);
       return 0;
     }
-    kwd->NmbTyp = NmbTyp;
     for (int i = 0; i < NmbTyp; ++i) kwd->TypTab[i] = TypTab[i];
   }
   if (!ExpFmt(msh, KwdCod)) {
-    kwd->typ = 0;
+    clear_kwd(kwd);
     return 0;
   }
   if (kwd->typ == 1) NmbLin = 1;
   if (NmbLin < 0 || (msh->ver <= 3 && NmbLin > INT32_MAX)) {
-    kwd->typ = 0;
+    clear_kwd(kwd);
     return 0;
   }
   kwd->NmbLin = NmbLin;

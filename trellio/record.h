@@ -1,5 +1,6 @@
 // The state of one open mesh file. Only the library and its tests look inside; callers
-// hold the record's address as a 64-bit handle.
+// hold the record's address as a 64-bit handle. The type and format tables of a keyword are
+// sized to what it declares and owned by the record, which keeps opening a file cheap.
 #ifndef TRELLIO_RECORD_H
 #define TRELLIO_RECORD_H
 
@@ -17,17 +18,17 @@ extern "C" {
 enum { ZmfLinBufSiz = 1008, ZmfBlkThr = 10000, ZmfBlkSiz = 11000, ZmfNamSiz = 1024 };
 
 typedef struct {
-  int typ;    /* 0 absent, 1 single line, 2 regular, 3 solution */
-  int deg;    /* degree of an "hr" keyword */
-  int NmbNod; /* nodes per element of an "hr" keyword, 1 otherwise */
-  int SolSiz; /* letters of the unrolled format */
-  int NmbWrd; /* 4-byte words of one binary line */
-  int NmbTyp; /* declared solution fields */
-  int TypTab[ZmfMaxTyp];
+  int typ;        /* 0 absent, 1 single line, 2 regular, 3 solution */
+  int deg;        /* degree of an "hr" keyword */
+  int NmbNod;     /* nodes per element of an "hr" keyword, 1 otherwise */
+  int SolSiz;     /* letters of the unrolled format */
+  int NmbWrd;     /* 4-byte words of one binary line */
+  int NmbTyp;     /* declared solution fields */
+  int* TypTab;    /* the NmbTyp declared field types (at most ZmfMaxTyp), or null */
   int* OrdTab;    /* node permutation of a high-order element keyword, or null */
   int64_t NmbLin; /* line count */
   int64_t pos;    /* offset of the first data line */
-  char fmt[ZmfMaxFmt + 1];
+  char* fmt;      /* unrolled line format (at most ZmfMaxFmt letters); null when absent */
 } KwdSct;
 
 typedef struct {

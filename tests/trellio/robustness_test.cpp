@@ -56,15 +56,24 @@ std::vector<unsigned char> small_binary() {
   return b;
 }
 
+// Cut points: every byte of the header and the first record, a stride through the rest,
+// and every byte of the last record.
+std::vector<size_t> cuts(size_t size, size_t stride) {
+  std::vector<size_t> v;
+  for (size_t len = 0; len < size; ++len)
+    if (len < 48 || len + 16 > size || len % stride == 0) v.push_back(len);
+  return v;
+}
+
 TEST(TrellioMalformed, TruncatedBinaryFilesAreRefused) {
   for (int ver = 1; ver <= 4; ++ver) {
-    const Sample s = make_sample(ver, 12);
+    const Sample s = make_sample(ver, 6);
     const std::string m = tmp("trunc.meshb"), so = tmp("trunc.solb");
     ASSERT_TRUE(write_sample(m, so, s));
     for (const std::string& src : {m, so}) {
       const auto full = read_file(src);
       const std::string cut = tmp(src == m ? "cut.meshb" : "cut.solb");
-      for (size_t len = 0; len < full.size(); len += (len < 64 || len + 64 > full.size()) ? 1 : 5) {
+      for (size_t len : cuts(full.size(), 3)) {
         write_file(cut, std::vector<unsigned char>(full.begin(), full.begin() + len));
         int64_t h = open_read(cut);
         EXPECT_EQ(h, 0) << "version " << ver << " cut at " << len;
@@ -75,13 +84,13 @@ TEST(TrellioMalformed, TruncatedBinaryFilesAreRefused) {
 }
 
 TEST(TrellioMalformed, TruncatedAsciiFilesReadWithoutHarm) {
-  const Sample s = make_sample(2, 12);
+  const Sample s = make_sample(2, 6);
   const std::string m = tmp("trunc.mesh"), so = tmp("trunc.sol");
   ASSERT_TRUE(write_sample(m, so, s));
   for (const std::string& src : {m, so}) {
     const auto full = read_file(src);
     const std::string cut = tmp(src == m ? "cut.mesh" : "cut.sol");
-    for (size_t len = 0; len < full.size(); len += 7) {
+    for (size_t len : cuts(full.size(), 5)) {
       write_file(cut, std::vector<unsigned char>(full.begin(), full.begin() + len));
       int64_t h = open_read(cut);
       if (!h) continue;
