@@ -188,7 +188,7 @@ int prepare(Xfer& x, int64_t MshIdx, int KwdCod, int mode, int MapTyp, void* Map
   }
 
   // A map row outside the caller's lines would reach memory the call was not given.
-  if (x.MapTyp)
+  if (x.MapTyp && SolSiz > 0)
     for (int64_t n = 1; n <= N; ++n)
       if (x.row(n) < 1 || x.row(n) > N) return 0;
   return 1;
@@ -517,6 +517,13 @@ int write_binary(Xfer& x) {
   return SetFilPos(x.msh, ctl.offset);
 }
 
+// Lines without fields hold no bytes: whatever their count, there is nothing to move, and
+// a count that no data backs must not make the call loop over it.
+int no_fields(const Xfer& x) {
+  if (x.prc) x.prc(1, x.NmbLin, x.UsrArg);
+  return 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -534,6 +541,7 @@ int ZmfGetBlock(int64_t MshIdx, int KwdCod, int64_t BegIdx, int64_t EndIdx, int 
   int ok = prepare(x, MshIdx, KwdCod, ZmfRead, MapTyp, MapTab, prc, ap);
   va_end(ap);
   if (!ok) return 0;
+  if (x.fld.empty()) return no_fields(x);
   return is_ascii(msh) ? read_ascii(x, BegIdx, EndIdx) : read_binary(x, BegIdx);
 }
 
@@ -551,6 +559,7 @@ int ZmfSetBlock(int64_t MshIdx, int KwdCod, int64_t BegIdx, int64_t EndIdx, int 
   int ok = prepare(x, MshIdx, KwdCod, ZmfWrite, MapTyp, MapTab, prc, ap);
   va_end(ap);
   if (!ok) return 0;
+  if (x.fld.empty()) return no_fields(x);
   return is_ascii(msh) ? write_ascii(x) : write_binary(x);
 }
 

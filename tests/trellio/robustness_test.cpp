@@ -203,6 +203,22 @@ TEST(TrellioMalformed, SolutionHeadersBeyondTheTables) {
   ZmfCloseMesh(h);
 }
 
+TEST(TrellioMalformed, HugeCountsOfEmptyLinesCostNothing) {
+  // A solution keyword without fields and 2^60 lines: no byte backs the count.
+  const std::string path = tmp("empty.solb");
+  int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 4, 3);
+  ASSERT_EQ(ZmfSetKwd(h, ZmfSolAtVertices, int64_t(1) << 60, 0, nullptr), 1);
+  ASSERT_EQ(ZmfCloseMesh(h), 1);
+  h = open_read(path);
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(ZmfStatKwd(h, ZmfSolAtVertices, nullptr, nullptr, nullptr), int64_t(1) << 60);
+  double v;
+  EXPECT_EQ(ZmfGetBlock(h, ZmfSolAtVertices, 1, int64_t(1) << 60, 0, nullptr, nullptr, ZmfDoubleVec,
+                        1, &v, &v),
+            1);
+  ZmfCloseMesh(h);
+}
+
 TEST(TrellioMalformed, AsciiTexts) {
   const std::string big_fields = [] {
     std::string s = "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n1\n5000";
