@@ -1,7 +1,10 @@
 // Block transfers: round trips against line access, ranges, maps, callbacks, conversions,
 // refusals and the ASCII layout of block writes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <utility>
 #include <vector>
@@ -406,6 +409,40 @@ TEST(TrellioBlockWrite, RefusesKeywordsNotInProgressAndStrings) {
   ASSERT_EQ(ZmfSetKwd(h, ZmfComments, 2), 1);
   EXPECT_EQ(ZmfSetBlock(h, ZmfComments, 1, 2, 0, nullptr, nullptr, ZmfInt, &v[0], &v[1]), 0);
   ZmfCloseMesh(h);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrellioBlockFailure, ShortTransfersReturnFailure) {
+  // A file cut short after it was opened: the block read comes up short.
+  const std::string path = corners_file("shrunk.meshb", 30000);
+  int64_t h = open_read(path);
+  ASSERT_NE(h, 0);
+  ASSERT_EQ(truncate(path.c_str(), 20000), 0);
+  std::vector<int> v(30000);
+  EXPECT_EQ(ZmfGetBlock(h, ZmfCorners, 1, 30000, 0, nullptr, nullptr, ZmfInt, &v[0], &v[29999]), 0);
+  ZmfCloseMesh(h);
+
+  // A file size limit stops the block write halfway: the call and the close report it.
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 8192;
+  auto* prev = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string big = tmp("limited.meshb");
+  h = ZmfOpenMesh(big.c_str(), ZmfWrite, 2, 3);
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(ZmfSetKwd(h, ZmfCorners, 30000), 1);
+  const int wrote =
+      ZmfSetBlock(h, ZmfCorners, 1, 30000, 0, nullptr, nullptr, ZmfInt, &v[0], &v[29999]);
+  const int closed = ZmfCloseMesh(h);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, prev);
+  EXPECT_EQ(wrote, 0);
+  EXPECT_EQ(closed, 0);
 }
 
 }  // namespace
