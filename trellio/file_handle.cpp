@@ -3,6 +3,8 @@
 // Every value taken from a file is checked before it sizes or positions anything: versions,
 // dimensions, field counts, line counts against the bytes present, and record positions,
 // which must move forward so that the walk of a binary file always ends.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -487,6 +489,9 @@ void release(ZmfMshSct* msh) {
 int open_read(ZmfMshSct* msh, int* ver, int* dim) {
   msh->hdl = std::fopen(msh->FilNam, "rb");
   if (!msh->hdl) return 0;
+  // Keywords are found again by their offsets, and a device may never end: files only.
+  struct stat st;
+  if (fstat(fileno(msh->hdl), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   if (is_ascii(msh)) {
     if (!skip_to(msh->hdl, "MeshVersionFormatted") || !ReadAscInt(msh->hdl, &msh->ver)) return 0;
     if (msh->ver < 1 || msh->ver > 4) return 0;

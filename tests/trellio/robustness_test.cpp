@@ -1,6 +1,8 @@
 // Malformed files: every case must come back as a refusal (or a failed read) in bounded
 // time, never as a crash, a hang or the end of the process.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -248,6 +250,18 @@ TEST(TrellioMalformed, AsciiTexts) {
     int64_t h = open_read(path);
     EXPECT_EQ(h, 0) << c.what;
     if (h) ZmfCloseMesh(h);
+  }
+}
+
+TEST(TrellioMalformed, DevicesAreNoFiles) {
+  for (const char* name : {"zero.mesh", "zero.meshb", "dir.mesh"}) {
+    const std::string link = tmp(name);
+    unlink(link.c_str());
+    if (std::string(name) == "dir.mesh")
+      ASSERT_EQ(mkdir(link.c_str(), 0755), 0);
+    else
+      ASSERT_EQ(symlink("/dev/zero", link.c_str()), 0);
+    EXPECT_EQ(open_read(link), 0) << name;
   }
 }
 
