@@ -257,9 +257,12 @@ int ZmfGetBlock(int64_t MshIdx, int KwdCod, int64_t BegIdx, int64_t EndIdx, int 
 int ZmfSetBlock(int64_t MshIdx, int KwdCod, int64_t BegIdx, int64_t EndIdx, int MapTyp,
                 void* MapTab, ZmfBlkPrc prc, ...);
 
-/* Byte flows and high-order node orderings. */
+/* Byte flows: the count, then the bytes packed four to a line (eight in version 4, whose
+   integer lines are eight bytes wide). The buffer read back is the caller's to free(). */
 int ZmfWriteByteFlow(int64_t MshIdx, char* BytTab, int NmbByt);
 char* ZmfReadByteFlow(int64_t MshIdx, int* NmbByt);
+
+/* Node permutation of a high-order element keyword, applied by the block transfers. */
 int ZmfSetHONodesOrdering(int64_t MshIdx, int KwdCod, int* BasTab, int* OrdTab);
 
 #ifdef __cplusplus
