@@ -1,8 +1,13 @@
 #include <algorithm>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/hash_ridges.h"
 #include "core/foundation/table.h"
+#include "core/kernel/local/checkers.h"
 #include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/ridge/hash_checks.h"
+#include "core/kernel/ridge/line_extraction.h"
+#include "core/kernel/ridge/line_topology.h"
 #include "core/kernel/search/list_line.h"
 
 namespace {
@@ -130,6 +135,78 @@ void setlp2edge(const int* nconi, const int* npoin, const int* nboun, const int*
     }
   for (int ip = 1; ip <= np; ++ip)
     if (lb(ip) >= 1 && bc(6, lb(ip)) > 0) hp(ip) -= bc(6, lb(ip));
+}
+
+void checktopo(int64_t* izor, const int* ndimn, const int* nnode, const int* npoin,
+               const int* nface, const int* nelem, const double* coord, const int* lpoib,
+               const int* bface, const int* fsufa, const int* lfasu, const int* intmat,
+               const int* esuel, int* ierro) {
+  static constexpr char kCaller[] = "CHKTOPO";
+  *ierro = 0;
+  for (int ie = 1; ie <= *nelem; ++ie) {
+    int bad = 0;
+    chkvoi(kCaller, ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
+           &ie, &bad, static_cast<int>(sizeof kCaller - 1));
+    if (bad != 0) {
+      *ierro = 1;
+      break;
+    }
+  }
+  auto bf = dravik::table(bface, *nnode);
+  auto lb = dravik::vec(lpoib);
+  int icall = 0, ip = 0;
+  for (int f = 1; f <= *nface; ++f) {
+    if (bf(1, f) <= 0) continue;
+    int bad = 0;
+    checkhashefr0(izor, &icall, &ip, nnode, &f, npoin, nface, lpoib, bface, fsufa, lfasu, &bad);
+    if (bad != 0) {
+      *ierro = 1;
+      return;
+    }
+    for (int j = 1; j <= 3; ++j) {
+      const int v = bf(j, f);
+      const int ib = v >= 1 && v <= *npoin ? lb(v) : 0;
+      if (ib > 0) continue;
+      (say("  ## ERROR: CHECKTOPO: INVALID SURFACE POINT ") << v).write();
+      (say("  ## FACE ") << f << bf(1, f) << bf(2, f) << bf(3, f) << bf(4, f)).write();
+      (say("  NO VALID BOUNDARY STRUCTURE ") << ib).write();
+      *ierro = 1;
+      return;
+    }
+  }
+}
+
+void kro_setrefline(int64_t* izor, const int* nconi, const int* npoin, const int* nboun,
+                    const int* medge, int* nedge, const int* bconi, const int* lpoib, int* inpoed,
+                    int* ledge, int* ledg1, int* ledg2) {
+  say("  --- GENERATION OF REFERENCES OF LINES FROM EDGES  ").write();
+  int ierro = 0;
+  glogetdlines(izor, const_cast<int*>(npoin), const_cast<int*>(medge), nedge, inpoed, ledg1, ledg2,
+               &ierro);
+  // A partial edge list would number part of the lines and leave the rest without reference.
+  if (ierro != 0) {
+    (say("  ## ERROR: KRO_SETREFLINE: INCREASE MEDGE ") << *medge).write();
+    say("  RE-COMPILATION NEEDED ").write();
+    dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  }
+  kr_splitlin(nconi, npoin, nboun, nedge, lpoib, bconi, inpoed);
+  const int ne = *nedge;
+  for (int e = 0; e < ne; ++e) ledge[e] = 0;
+  auto ed = dravik::table<4>(inpoed);
+  const int mark = 1;
+  int ref = 1, iclos = 0;
+  // Open lines first, each from one of its ends; what is left unstamped are closed loops.
+  for (int e = 1; e <= ne; ++e)
+    if (ledge[e - 1] != mark && (ed(3, e) <= 0 || ed(4, e) <= 0)) {
+      kr_markline(izor, nedge, inpoed, &mark, ledge, &e, &iclos, &ref);
+      ++ref;
+    }
+  for (int e = 1; e <= ne; ++e)
+    if (ledge[e - 1] != mark) {
+      kr_markline(izor, nedge, inpoed, &mark, ledge, &e, &iclos, &ref);
+      ++ref;
+    }
+  (say("") << ref - 1 << " LINES CREATED ").write();
 }
 
 }  // extern "C"

@@ -110,6 +110,19 @@ void addrefedg(const int* ndimn, const int* nnode, const int* npoin, const int* 
 void setlp2edge(const int* nconi, const int* npoin, const int* nboun, const int* nedge,
                 const int* lpoib, int* bconi, const int* inpoed, const int* np2ed, int* hp2ed,
                 int* lp2ed);
+/* The whole neighbour database: chkvoi on every tetrahedron (up to the first failure), then
+   checkhashefr0 and the boundary records of the vertices of every live face; ierro = 1 when
+   anything is wrong. */
+void checktopo(int64_t* izor, const int* ndimn, const int* nnode, const int* npoin,
+               const int* nface, const int* nelem, const double* coord, const int* lpoib,
+               const int* bface, const int* fsufa, const int* lfasu, const int* intmat,
+               const int* esuel, int* ierro);
+/* Numbers the lines of the mesh record's ridge edges (cut at corners) and writes each line's
+   number into the edge hash as its reference. inpoed(4, medge), ledge, ledg1, ledg2 (medge
+   each) are work arrays: the edges, stamps, edge references and types. */
+void kro_setrefline(int64_t* izor, const int* nconi, const int* npoin, const int* nboun,
+                    const int* medge, int* nedge, const int* bconi, const int* lpoib, int* inpoed,
+                    int* ledge, int* ledg1, int* ledg2);
 
 #ifdef __cplusplus
 }
