@@ -115,6 +115,25 @@ TEST_F(Walled, EdgeInTheWallSeenFromEachWalk) {
   EXPECT_EQ(nopen, 4);  // each wall face met from both of its sides
 }
 
+TEST_F(Walled, FaceListTooShortFromAFaceGerm) {
+  // The rim edge carries a cycle of three faces: a list of two gets the cycle's own code.
+  const int a = point(1, 0, 0.5), b = point(1, 0, 1);
+  const auto rim = faces_with(a, b);
+  ASSERT_EQ(rim.size(), 3u);
+  int nt = -1, nf = -1, iopen = -1;
+  EXPECT_EQ(shellmc(a, b, rim[0], 0, nt, nf, iopen, 400, 2), 2);
+  EXPECT_EQ(nf, 2);
+  EXPECT_EQ(nt, 0);
+  EXPECT_EQ(iopen, 0);
+  // A wall edge has a face and its neighbour: a list of one is full, the shell taken as open.
+  const int c = point(1, 0.5, 0.5), d = point(1, 0.5, 1);
+  const auto wall = faces_with(c, d);
+  ASSERT_EQ(wall.size(), 2u);
+  EXPECT_EQ(shellmc(c, d, wall[0], 0, nt, nf, iopen, 400, 1), 1);
+  EXPECT_EQ(nf, 1);
+  EXPECT_EQ(iopen, 1);
+}
+
 TEST_F(Walled, InteriorEdgeHasAClosedRingAndNoFaces) {
   // An edge of the centre vertex of the left half: it touches no boundary face.
   const int a = point(0.5, 0.5, 0.5);

@@ -82,8 +82,10 @@ void shell3mc(int* nnode, int*, int*, int* bface_, int* fsufa_, int* intmat_, in
       *ierro = 1;
       return;
     }
+    // A face and its neighbour that do not fit are a full list; a non-manifold cycle hands
+    // back its own code (1 broken, 2 longer than the list).
     const int code = dravik::detail::face_cycle(bface, fsufa, f0, e, mf, fasue, nf);
-    if (code == 2) return full();
+    if (code == 2 && fsufa(e, f0) >= 0) return full();
     if (code != 0) {
       *nfsue = nf;
       *ierro = code;
