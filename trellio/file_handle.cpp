@@ -275,7 +275,7 @@ int alloc_types(KwdSct* kwd, int NmbTyp) {
   return kwd->TypTab != nullptr;
 }
 
-// ASCII reading of a header value by the handle's integer width.
+// A 32-bit header value: ASCII text or one binary word.
 int scan_int(ZmfMshSct* msh, int* v) {
   if (is_ascii(msh)) return ReadAscInt(msh->hdl, v);
   return ScaWrd(msh, v);
