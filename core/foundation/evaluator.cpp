@@ -279,14 +279,19 @@ done:
 bool is_operand_end(char kind) { return kind == kNumber || kind == kVariable || kind == kClose; }
 
 // Environment values: an integer when the whole text is one, else a real, else nothing.
+// Integers read as the evaluator's own numbers do: decimal, or hexadecimal after "0x" (a
+// leading zero does not make "010" octal).
 bool parse_environment(const char* s, val* v) {
   char* end = nullptr;
-  errno = 0;
-  long long i = strtoll(s, &end, 0);
   auto rest_blank = [](const char* e) {
     while (*e == ' ' || *e == '\t' || *e == '\n') ++e;
     return *e == '\0';
   };
+  const char* digits = s;
+  while (*digits == ' ' || *digits == '\t' || *digits == '+' || *digits == '-') ++digits;
+  const bool hex = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+  errno = 0;
+  long long i = strtoll(s, &end, hex ? 16 : 10);
   if (end != s && errno == 0 && rest_blank(end)) {
     *v = integer(i);
     return true;

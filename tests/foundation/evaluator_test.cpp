@@ -161,6 +161,17 @@ TEST(Evaluator, UndefinedVariablesComeFromTheEnvironment) {
   EXPECT_DOUBLE_EQ(r.v.rval, 5.0);
   EXPECT_EQ(run("DRAVIKEVALBAD", t).code, 2);
   EXPECT_EQ(run("DRAVIKEVALNONE", t).code, 3);
+  // Integers read as the evaluator's own numbers: a leading zero is still decimal.
+  setenv("DRAVIKEVALLEAD", "010", 1);
+  setenv("DRAVIKEVALHEX", "0x10", 1);
+  r = run("DRAVIKEVALLEAD", t);
+  EXPECT_EQ(r.v.type, I);
+  EXPECT_EQ(r.v.ival, 10);
+  r = run("DRAVIKEVALHEX", t);
+  EXPECT_EQ(r.v.type, I);
+  EXPECT_EQ(r.v.ival, 16);
+  unsetenv("DRAVIKEVALLEAD");
+  unsetenv("DRAVIKEVALHEX");
   free_vartable(t);
   unsetenv("DRAVIKEVALINT");
   unsetenv("DRAVIKEVALREAL");
