@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "capture.h"
@@ -132,6 +133,164 @@ TEST_F(Walled, FaceListTooShortFromAFaceGerm) {
   EXPECT_EQ(shellmc(c, d, wall[0], 0, nt, nf, iopen, 400, 1), 1);
   EXPECT_EQ(nf, 1);
   EXPECT_EQ(iopen, 1);
+}
+
+TEST_F(Walled, EveryQueryAdvancesMarkByItsOwnSteps) {
+  // A vertex and an edge in the wall, with a face and a tetrahedron that hold them.
+  int v = point(1, 0.5, 0.5), a = v, b = point(1, 0.5, 1);
+  int face = brute.faces_of[v][0], tet = brute.tets_of[v][0];
+  int etet = brute.shell(m, a, b)[0], eface = faces_with(a, b)[0];
+  int mesup = cap, mfsup = cap, mhash = cap, mbedg = cap, mref = 10, nlevl = 2, idiag = 0;
+  int nt, nf, nh, nb, nr, degre, degfr, ierro, iopen, ifull, nopen, iface, optet[2], opfac[2];
+  int zero = 0;
+  std::vector<int> h(cap), hfr(cap), hel(cap), bedge(cap), belem(cap), lref(10), lfef(10);
+  int* pm = m.pmark.data();
+  int* tm = m.tmark.data();
+  int* fm = m.fmark.data();
+  struct Step {
+    const char* name;
+    int advance;
+    std::function<void()> run;
+  };
+  const std::vector<Step> steps = {
+      {"ball3", 1,
+       [&] {
+         ball3(&nnode, &m.npoin, &m.nelem, m.im(), m.ev(), tm, &m.mark, &v, &tet, &mesup, &nt,
+               el.data(), il.data(), &ierro);
+       }},
+      {"ball3 without germ", 0,
+       [&] {
+         ball3(&nnode, &m.npoin, &m.nelem, m.im(), m.ev(), tm, &m.mark, &v, &zero, &mesup, &nt,
+               el.data(), il.data(), &ierro);
+       }},
+      {"ball3nm", 0,
+       [&] {
+         ball3nm(&nnode, &m.npoin, &m.nelem, m.im(), m.ev(), &v, &tet, &mesup, &nt, el.data(),
+                 il.data(), &ierro);
+       }},
+      {"degre3", 1,
+       [&] {
+         degre3(&nnode, &m.npoin, &m.nelem, m.im(), m.ev(), tm, &m.mark, &v, &tet, &mesup, &nt,
+                el.data(), il.data(), &degre, &degfr, &ierro);
+       }},
+      {"degre3s", 1,
+       [&] {
+         degre3s(&nnode, &m.npoin, &m.nelem, m.im(), m.ev(), tm, &m.mark, &v, &tet, &degre, &degfr,
+                 &ierro);
+       }},
+      {"edge3", 2,
+       [&] {
+         edge3(&nnode, &m.npoin, &m.nelem, m.im(), m.ev(), pm, tm, &m.mark, &v, &tet, &mesup, &nt,
+               el.data(), il.data(), &degre, &degfr, &mhash, &nh, h.data(), hfr.data(), hel.data(),
+               &ierro);
+       }},
+      {"edge3incomplete", 2,
+       [&] {
+         edge3incomplete(&nnode, &m.npoin, &m.nelem, m.im(), m.ev(), pm, tm, &m.mark, &v, &tet,
+                         &mesup, &nt, el.data(), il.data(), &degre, &degfr, &mhash, &nh, h.data(),
+                         hfr.data(), hel.data(), &ifull, &ierro);
+       }},
+      {"edgefr", 2,
+       [&] {
+         edgefr(&nnode, &m.npoin, &m.nelem, m.im(), m.ev(), pm, tm, &m.mark, &v, &tet, &mesup, &nt,
+                el.data(), il.data(), &degfr, &mbedg, &nb, bedge.data(), belem.data(), &ierro);
+       }},
+      {"shell3", 1,
+       [&] {
+         shell3(&nnode, &m.npoin, &m.nelem, m.im(), m.ev(), tm, &m.mark, &a, &b, &etet, &mesup, &nt,
+                el.data(), il.data(), &ierro, &idiag, &iopen, optet, opfac);
+       }},
+      {"shell3nmmc", 1,
+       [&] {
+         shell3nmmc(&nnode, &m.nface, &m.nelem, m.bf(), m.fs(), m.im(), m.ev(), tm, &m.mark, &a, &b,
+                    &etet, &mesup, &nt, el.data(), il.data(), &ierro, &idiag, &nopen);
+       }},
+      {"isbdryed", 1,
+       [&] {
+         isbdryed(&nnode, &m.npoin, &m.nelem, m.im(), m.ev(), tm, &m.mark, &a, &b, &etet, &iopen,
+                  &iface, &ierro);
+       }},
+      {"ballfr", 1,
+       [&] {
+         ballfr(&nnode, &m.npoin, &m.nface, m.bf(), m.fs(), fm, &m.mark, &v, &face, &mfsup, &nf,
+                fa.data(), ifs.data(), &ierro);
+       }},
+      {"ballfri", 1,
+       [&] {
+         ballfri(&nnode, &m.npoin, &m.nface, m.bf(), m.fs(), fm, &m.mark, &v, &face, &mfsup, &nf,
+                 fa.data(), ifs.data(), &ierro);
+       }},
+      {"ballfr_nm", 0,
+       [&] {
+         ballfr_nm(&nnode, &m.npoin, &m.nface, m.bf(), m.fs(), &v, &face, &mfsup, &nf, fa.data(),
+                   ifs.data(), &ierro);
+       }},
+      {"ballfri_nm", 0,
+       [&] {
+         ballfri_nm(&nnode, &m.npoin, &m.nface, m.bf(), m.fs(), &v, &face, &mfsup, &nf, fa.data(),
+                    ifs.data(), &ierro);
+       }},
+      {"edgefr2", 2,
+       [&] {
+         edgefr2(&nnode, &m.npoin, &m.nface, m.bf(), m.fs(), pm, fm, &m.mark, &v, &face, &mfsup,
+                 &nf, fa.data(), ifs.data(), &degfr, &mbedg, &nb, bedge.data(), belem.data(),
+                 &ierro);
+       }},
+      {"ballnvoi", 1,
+       [&] {
+         ballnvoi(&nnode, &m.npoin, &m.nface, m.bf(), m.fs(), fm, &m.mark, &face, &nlevl, &mfsup,
+                  &nf, fa.data(), ifs.data(), &ierro);
+       }},
+      {"shell3mc from a face", 2,
+       [&] {
+         shell3mc(&nnode, &m.nface, &m.nelem, m.bf(), m.fs(), m.im(), m.ev(), fm, tm, &m.mark, &a,
+                  &b, &eface, &zero, &mesup, &nt, el.data(), il.data(), &mfsup, &nf, fa.data(),
+                  &ierro, &idiag, &iopen);
+       }},
+      {"shell3mc from a tetrahedron", 1,
+       [&] {
+         shell3mc(&nnode, &m.nface, &m.nelem, m.bf(), m.fs(), m.im(), m.ev(), fm, tm, &m.mark, &a,
+                  &b, &zero, &etet, &mesup, &nt, el.data(), il.data(), &mfsup, &nf, fa.data(),
+                  &ierro, &idiag, &iopen);
+       }},
+      {"ball3mc from a face", 3,
+       [&] {
+         ball3mc(&nnode, &m.npoin, &m.nface, &m.nelem, m.bf(), m.fs(), m.im(), m.ev(), fm, tm,
+                 &m.mark, &v, &face, &zero, &mesup, &nt, el.data(), il.data(), &mfsup, &nf,
+                 fa.data(), ifs.data(), &ierro);
+       }},
+      {"ball3mc from a tetrahedron", 1,
+       [&] {
+         ball3mc(&nnode, &m.npoin, &m.nface, &m.nelem, m.bf(), m.fs(), m.im(), m.ev(), fm, tm,
+                 &m.mark, &v, &zero, &tet, &mesup, &nt, el.data(), il.data(), &mfsup, &nf,
+                 fa.data(), ifs.data(), &ierro);
+       }},
+      {"edgefr2nm", 4,
+       [&] {
+         edgefr2nm(&nnode, &m.npoin, &m.nface, &m.nelem, m.bf(), m.fs(), m.im(), m.ev(), pm, fm, tm,
+                   &m.mark, &v, &face, &mfsup, &nf, fa.data(), ifs.data(), &degfr, &mesup, &nt,
+                   el.data(), il.data(), &mbedg, &nb, bedge.data(), belem.data(), &ierro);
+       }},
+      {"srfspoin", 0,
+       [&] {
+         srfspoin(&nnode, &m.npoin, &m.nface, m.bf(), m.fs(), m.lfasu.data(), &v, &face, &mref, &nr,
+                  lref.data(), lfef.data(), &ierro);
+       }},
+      {"srfsedge", 1,
+       [&] {
+         srfsedge(&nnode, &m.npoin, &m.nface, m.bf(), m.fs(), m.lfasu.data(), &m.mark, fm, &a, &b,
+                  &eface, &mref, &nr, lref.data(), lfef.data(), &ierro);
+       }},
+      {"isopenline", 0,
+       [&] { isopenline(&nnode, &m.npoin, &m.nface, m.bf(), m.fs(), &a, &b, &eface, &ierro); }},
+  };
+  for (const Step& s : steps) {
+    const int before = m.mark;
+    ierro = -1;
+    s.run();
+    EXPECT_EQ(m.mark - before, s.advance) << s.name;
+    EXPECT_EQ(ierro, std::string(s.name) == "ball3 without germ" ? 1 : 0) << s.name;
+  }
 }
 
 TEST_F(Walled, InteriorEdgeHasAClosedRingAndNoFaces) {
