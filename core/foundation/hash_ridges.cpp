@@ -267,6 +267,8 @@ int dravik_setHash3Table(DravikHash3Table* tab, int* lpoin, int* lpoib) {
   if (tab == nullptr || lpoin == nullptr) return 1;
   for_each_typed_entry(tab, [&](const int* o) {
     for (int k = 0; k < 2; ++k) {
+      // A compaction that mapped an end to 0 leaves it stored as 0: no vertex to mark.
+      if (o[k] <= 0) continue;
       lpoin[o[k] - 1] = o[k];
       if (lpoib != nullptr) lpoib[o[k] - 1] = -1;
     }

@@ -366,9 +366,16 @@ TEST(EdgeHash, MarkingAndCompactionDropVertexZero) {
   glocmphashefr(mh.izor(), identity.data(), &ierro);
   EXPECT_EQ(contents(mh.m.hshefr), before);
 
-  // An entry stored with vertex 0 disappears at the next compaction.
+  // An entry stored with vertex 0 is not marked (its other end is) and disappears at the next
+  // compaction.
   int zero[4] = {0, 6, 1, 0};
   dravik_addHash3TableNoCheck(mh.m.hshefr, zero);
+  std::vector<int> guarded(8, 0), guarded_b(8, 0);  // guard slots around lpoin(1..6)
+  guarded[0] = guarded_b[0] = 9;
+  glolpoinhashefr(mh.izor(), guarded.data() + 1, guarded_b.data() + 1, &ierro);
+  EXPECT_EQ(ierro, 0);
+  EXPECT_EQ(guarded, (std::vector<int>{9, 1, 2, 3, 4, 0, 6, 0}));
+  EXPECT_EQ(guarded_b, (std::vector<int>{9, -1, -1, -1, -1, 0, -1, 0}));
   glocmphashefr(mh.izor(), identity.data(), &ierro);
   EXPECT_EQ(contents(mh.m.hshefr), before);
   int size = 0;
