@@ -146,6 +146,10 @@ int BeginDependency(int64_t ParIdx, int TypIdx1, int TypIdx2) {
   t1->DepWrdMat = mat;
   t1->RunDepTab = run;
   t1->DepNmbBlk = t1->NmbSmlWrk;
+  // An earlier declaration sorted the blocks by their dependencies; the lines are declared by
+  // block number (line / SmlWrkSiz), so block k must hold its own lines again.
+  std::sort(t1->SmlWrkTab, t1->SmlWrkTab + t1->NmbSmlWrk,
+            [](const WrkSct& a, const WrkSct& b) { return a.BegIdx < b.BegIdx; });
   for (int k = 0; k < t1->NmbSmlWrk; k++) {
     t1->SmlWrkTab[k].DepWrdTab = mat + static_cast<std::size_t>(k) * nwrd * S;
     t1->SmlWrkTab[k].NmbDep = 0;

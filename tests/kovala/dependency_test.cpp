@@ -215,6 +215,30 @@ TEST(KovalaDependency, EndSortsMostDependentFirst) {
   EXPECT_EQ(typ.SmlWrkTab[2].BegIdx, 1);
 }
 
+TEST(KovalaDependency, SecondDeclarationLandsOnTheBlocksOfItsLines) {
+  Pool pool(1);
+  int t1 = NewType(pool.h, 384);  // 128 blocks of 3 lines
+  int t2 = NewType(pool.h, 10000);
+  ASSERT_EQ(BeginDependency(pool.h, t1, t2), 17);
+  for (int g = 0; g < 4; g++) AddDependency(pool.h, 7, 1 + 19 * g);  // block of lines 7..9
+  float sta[2];
+  ASSERT_EQ(EndDependency(pool.h, sta), 1);
+  ASSERT_EQ(pool.type(t1).SmlWrkTab[0].BegIdx, 7);  // sorted first
+
+  // Declared again: lines 1 and 4 share a group, so their blocks must conflict.
+  ASSERT_EQ(BeginDependency(pool.h, t1, t2), 17);
+  EXPECT_EQ(AddDependency(pool.h, 1, 100), 1);
+  EXPECT_EQ(AddDependency(pool.h, 4, 100), 1);
+  EXPECT_EQ(GetBlkIdx(pool.h, t1, 4), 1);
+  const auto& typ = pool.type(t1);
+  for (int k = 0; k < typ.NmbSmlWrk; k++) {
+    ASSERT_EQ(typ.SmlWrkTab[k].BegIdx, 3 * k + 1);
+    EXPECT_EQ(typ.SmlWrkTab[k].NmbDep, k < 2 ? 1 : 0) << k;
+  }
+  EXPECT_EQ(ChkBlkDep(pool.h, t1, 0, 1), 1);
+  EXPECT_EQ(ChkBlkDep(pool.h, t1, 0, 2), 0);
+}
+
 TEST(KovalaDependency, EndWithoutAnyDependency) {
   Pool pool(2);
   int t1 = NewType(pool.h, 1000);
