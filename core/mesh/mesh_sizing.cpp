@@ -264,7 +264,7 @@ extern "C" void dravik_IniMesh(DravikParser* par, DravikMesh* msh) {
   m.npsfi = 3;
   m.npsfr = 6;
   m.lfaps = rows<int>(m.mface);
-  dravik_checkAlloc("msh->coord", m.coord);
+  dravik_checkAlloc("coord", m.coord);
   dravik_checkAlloc("intmat", m.intmat);
   dravik_checkAlloc("esuel", m.esuel);
   dravik_checkAlloc("bface", m.bface);

@@ -1,7 +1,10 @@
 #include "core/mesh/mesh_sizing.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -274,6 +277,38 @@ TEST(MeshSizing, InputAndCadSizing) {
     EXPECT_EQ(s.msh.mpoin, 20000);
     EXPECT_EQ(s.msh.melem, 1);
   }
+}
+
+// Sizes a record whose coordinates cannot be had within an address-space limit, and ends the
+// process with the run's exit code; the report goes to standard error, where a death test looks.
+[[noreturn]] void size_beyond_address_space() {
+  // Room for what the process maps now and 256 MiB more: far less than the coordinates.
+  long pages = 0;
+  if (FILE* f = fopen("/proc/self/statm", "r")) {
+    if (fscanf(f, "%ld", &pages) != 1) pages = 0;
+    fclose(f);
+  }
+  rlimit lim{};
+  lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (256 << 20);
+  setrlimit(RLIMIT_AS, &lim);
+  dup2(2, 1);
+  DravikMesh msh;
+  dravik_NullifyMesh(&msh);
+  msh.mpoin = 100000000;
+  msh.mboun = msh.mface = msh.melem = msh.medge = 1;
+  const int code = dravik::catch_exit([&] { dravik_IniMesh(nullptr, &msh); });
+  fflush(stdout);
+  _exit(code);
+}
+
+// An array that cannot be allocated ends the run with code 5 and the member's name.
+TEST(MeshSizingDeathTest, FailedAllocationNamesTheMember) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to test with";
+#else
+  EXPECT_EXIT(size_beyond_address_space(), ::testing::ExitedWithCode(DRAVIK_EXIT_MEMORY),
+              "  ## ERROR: DRAVIK: CANNOT ALLOCATE coord ADR \\(nil\\) \n");
+#endif
 }
 
 TEST(MeshSizing, WithoutOptionsTheRecordsCapacitiesAreUsed) {
