@@ -88,10 +88,22 @@ void chktetori(const int* ndimn, const int* nnode, const int* npoin, const int* 
 void chkfaorien(const int* ndimn, const int* nnode, const int* nface, int* bface, int* fsufa,
                 const int* lfasu, const int* ifage, const int* mark, int* fmark, const int* mstack,
                 int* stack, int* norie);
+/* As chkfaorien for curved triangles of degree deg (nodes in bfaho(nnodh, face)): a turned
+   face takes its nodes along; edges typed 2 in the edge hash of izor are not crossed; a face
+   counts as reached when lfdom is not 0, and reaching it sets lfdom to idom. */
+void chkfaorienho(int64_t* izor, const int* ndimn, const int* deg, const int* nnode,
+                  const int* nface, int* bface, int* fsufa, const int* lfasu, const int* ifage,
+                  const int* nnodh, int* bfaho, const int* idom, int* lfdom, const int* mstack,
+                  int* stack, int* norie);
 void chkdomorie(const int64_t* izor, const int* ndimn, const int* nnode, const int* nface,
                 int* bface, int* fsufa, const int* lfasu, const int* mark, int* fmark,
                 const int* mstack, int* stack, const int* nsurf, const int* tagsrf,
                 const int* mcomp, int* ncomp, int* ccomp, int* lfdom, int* norit, int* ierro);
+void chkdomorieho(int64_t* izor, const int* ndimn, const int* deg, const int* nnode,
+                  const int* nface, int* bface, int* fsufa, const int* lfasu, const int* mark,
+                  int* fmark, const int* mstack, int* stack, const int* nsurf, const int* tagsrf,
+                  const int* nnodh, int* bfaho, const int* mcomp, int* ncomp, int* ccomp,
+                  int* lfdom, int* norit, int* ierro);
 
 /* ---- boundary edges, line references, topology check --------------------------------- */
 void cntlin(const int* ndimn, const int* nnode, const int* nface, const int* bface,

@@ -2,7 +2,10 @@
 #include <utility>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/hash_ridges.h"
 #include "core/foundation/table.h"
+#include "core/kernel/highorder/face_nodes.h"
+#include "core/kernel/highorder/triangle_orderings.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/search/list_line.h"
 
@@ -21,6 +24,100 @@ constexpr int tri_edge[3][2] = {{2, 3}, {3, 1}, {1, 2}};
     (say("  VOIS ") << f << "=" << fs(1, f) << fs(2, f) << fs(3, f)).write();
   }
   dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+}
+
+// Walks the sheet of boundary faces of `germ` across positive face links and turns every face
+// that disagrees with the face it is reached from; returns the number turned. The policy says
+// which faces are reached already (reached / reach), which edges may be crossed
+// (crossable(is1, is2)) and what else follows a face turned at its local edge j (on_flip).
+template <class Reached, class Reach, class Crossable, class OnFlip>
+int orient_sheet(const char* who, int* bface, int* fsufa, int germ, int mstack, int* stack,
+                 Reached reached, Reach reach, Crossable crossable, OnFlip on_flip) {
+  auto bf = dravik::table<4>(bface);
+  auto fs = dravik::table<4>(fsufa);
+  auto st = dravik::vec(stack);
+  bool reported = false;
+  int norie = 0, top = 1;
+  st(1) = germ;
+  reach(germ);
+  while (top > 0) {
+    const int ifa = st(top--);
+    for (int i = 1; i <= 3; ++i) {
+      const int is1 = bf(tri_edge[i - 1][0], ifa), is2 = bf(tri_edge[i - 1][1], ifa);
+      const int ifoi = fs(i, ifa);
+      if (ifoi < 1 || !crossable(is1, is2)) continue;
+      int j = 0;
+      for (int l = 1; l <= 3 && !j; ++l)
+        if (fs(l, ifoi) == ifa) j = l;
+      if (!j) invalid_base(who, bf, fs, ifa, ifoi);
+      const int p = tri_edge[j - 1][0], q = tri_edge[j - 1][1];
+      const int ip1 = bf(p, ifoi), ip2 = bf(q, ifoi);
+      if (is1 == ip1 && is2 == ip2) {
+        if (reached(ifoi)) {
+          // Reached before from another side: flipping it now would undo that side.
+          if (!reported) say("  ## ERROR: THE SURFACE IS NOT ORIENTABLE ").write();
+          reported = true;
+          continue;
+        }
+        std::swap(bf(p, ifoi), bf(q, ifoi));
+        std::swap(fs(p, ifoi), fs(q, ifoi));
+        on_flip(ifoi, j);
+        ++norie;
+      } else if (!(is1 == ip2 && is2 == ip1)) {
+        invalid_base(who, bf, fs, ifa, ifoi);
+      }
+      if (!reached(ifoi)) {
+        reach(ifoi);
+        if (top >= mstack) {
+          (say("  ## ERROR: ") << who << ": INCREASE MSTACK " << mstack).write();
+          say("  RE-COMPILAITON NEEDED ").write();
+          dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+        }
+        st(++top) = ifoi;
+      }
+    }
+  }
+  return norie;
+}
+
+// Finds every sheet of boundary faces from its first qualifying face, numbers it in lfdom with
+// orient(germ, number) and counts the faces turned.
+template <class Orient>
+void number_sheets(const int* nface, const int* bface, const int* lfasu, const int* nsurf,
+                   const int* tagsrf, const int* mcomp, int* ncomp, int* ccomp, int* lfdom,
+                   int* norit, int* ierro, Orient orient) {
+  auto bf = dravik::table<4>(bface);
+  auto cc = dravik::table<2>(ccomp);
+  const int nf = *nface, ns = *nsurf;
+  *ierro = 0;
+  *ncomp = 0;
+  *norit = 0;
+  for (int f = 0; f < nf; ++f) lfdom[f] = 0;
+  auto qualifies = [&](int f) {
+    if (bf(1, f) <= 0 || lfdom[f - 1] != 0) return false;
+    if (ns < 1) return true;
+    const int r = lfasu[f - 1];
+    return r < 1 || r > ns || tagsrf[r - 1] == 1;
+  };
+  // Faces before the last germ never qualify again (their lfdom only grows), so the scan
+  // goes on from there: the same germs as a rescan from face 1, in linear time.
+  int germ = 1;
+  for (;;) {
+    while (germ <= nf && !qualifies(germ)) ++germ;
+    if (germ > nf) break;
+    ++*ncomp;
+    if (*ncomp <= *mcomp) {
+      cc(1, *ncomp) = *ncomp;
+      cc(2, *ncomp) = germ;
+    } else if (*ierro == 0) {
+      (say("  ## ERROR: CHKDOMORIE: INCREASE MCOMP ") << *mcomp).write();
+      say("  INCOMPLETE LIST OF SUBDOMAIN  ").write();
+      *ierro = 1;
+    }
+    const int norie = orient(germ, *ncomp);
+    *norit += norie;
+    if (norie > 0) (say("  sub-domain ") << *ncomp << " wrong oriented " << norie).write();
+  }
 }
 
 }  // namespace
@@ -79,90 +176,76 @@ void chkfaorien(const int* /*ndimn*/, const int* /*nnode*/, const int* nface, in
     (say("  ## ERROR: CHKFAORIEN: INVALID FACE GERM ") << germ << nf).write();
     return;
   }
-  auto bf = dravik::table<4>(bface);
-  auto fs = dravik::table<4>(fsufa);
   auto fm = dravik::vec(fmark);
-  auto st = dravik::vec(stack);
-  bool reported = false;
-  int top = 1;
-  st(1) = germ;
-  fm(germ) = mk;
-  while (top > 0) {
-    const int ifa = st(top--);
-    for (int i = 1; i <= 3; ++i) {
-      const int is1 = bf(tri_edge[i - 1][0], ifa), is2 = bf(tri_edge[i - 1][1], ifa);
-      const int ifoi = fs(i, ifa);
-      if (ifoi < 1) continue;
-      int j = 0;
-      for (int l = 1; l <= 3 && !j; ++l)
-        if (fs(l, ifoi) == ifa) j = l;
-      if (!j) invalid_base("CHKFAORIEN", bf, fs, ifa, ifoi);
-      const int p = tri_edge[j - 1][0], q = tri_edge[j - 1][1];
-      const int ip1 = bf(p, ifoi), ip2 = bf(q, ifoi);
-      if (is1 == ip1 && is2 == ip2) {
-        if (fm(ifoi) == mk) {
-          // Reached before from another side: flipping it now would undo that side.
-          if (!reported) say("  ## ERROR: THE SURFACE IS NOT ORIENTABLE ").write();
-          reported = true;
-          continue;
-        }
-        std::swap(bf(p, ifoi), bf(q, ifoi));
-        std::swap(fs(p, ifoi), fs(q, ifoi));
-        ++*norie;
-      } else if (!(is1 == ip2 && is2 == ip1)) {
-        invalid_base("CHKFAORIEN", bf, fs, ifa, ifoi);
-      }
-      if (fm(ifoi) != mk) {
-        fm(ifoi) = mk;
-        if (top >= *mstack) {
-          (say("  ## ERROR: CHKFAORIEN: INCREASE MSTACK ") << *mstack).write();
-          say("  RE-COMPILAITON NEEDED ").write();
-          dravik::raise_exit(DRAVIK_EXIT_MEMORY);
-        }
-        st(++top) = ifoi;
-      }
-    }
+  *norie = orient_sheet(
+      "CHKFAORIEN", bface, fsufa, germ, *mstack, stack, [&](int f) { return fm(f) == mk; },
+      [&](int f) { fm(f) = mk; }, [](int, int) { return true; }, [](int, int) {});
+}
+
+void chkfaorienho(int64_t* izor, const int* /*ndimn*/, const int* deg, const int* /*nnode*/,
+                  const int* nface, int* bface, int* fsufa, const int* /*lfasu*/, const int* ifage,
+                  const int* nnodh, int* bfaho, const int* idom, int* lfdom, const int* mstack,
+                  int* stack, int* norie) {
+  *norie = 0;
+  const int germ = *ifage, dom = *idom, k = *deg, nh = *nnodh;
+  if (germ < 1 || germ > *nface) {
+    (say("  ## ERROR: CHKFAORIENHO: INVALID FACE GERM ") << germ).write();
+    return;
   }
+  // The nodes of a turned face are moved within its column: the column must hold them all.
+  using dravik::highorder::kMaxTriangleDegree;
+  using dravik::highorder::triangle_nodes;
+  if (k >= 2 && (k > kMaxTriangleDegree || nh < triangle_nodes(k) - 3)) {
+    (say("  ## ERROR: CHKFAORIENHO: INVALID DEGREE ") << k << nh).write();
+    return;
+  }
+  auto ld = dravik::vec(lfdom);
+  auto ho = dravik::table(bfaho, nh);
+  *norie = orient_sheet(
+      "CHKFAORIENHO", bface, fsufa, germ, *mstack, stack, [&](int f) { return ld(f) != 0; },
+      [&](int f) { ld(f) = dom; },
+      [&](int a, int b) {
+        int lo = a < b ? a : b, hi = a < b ? b : a, fnd = 0, typ = 0;
+        glofndhashefr(izor, &lo, &hi, &fnd, &typ);
+        return !(fnd && typ == 2);
+      },
+      [&](int f, int j) {
+        if (k < 2) return;
+        // Corners p and q (the ends of edge j) were exchanged: swap their weights.
+        int old[dravik::highorder::kMaxTriangleNodes];
+        for (int n = 1; n <= triangle_nodes(k) - 3; ++n) old[n - 1] = ho(n, f);
+        int src[3] = {0, 1, 2};
+        src[tri_edge[j - 1][0] - 1] = tri_edge[j - 1][1] - 1;
+        src[tri_edge[j - 1][1] - 1] = tri_edge[j - 1][0] - 1;
+        dravik::detail::move_triangle_nodes(k, src, ho.col(f), old);
+      });
 }
 
 void chkdomorie(const int64_t* /*izor*/, const int* ndimn, const int* nnode, const int* nface,
                 int* bface, int* fsufa, const int* lfasu, const int* /*mark*/, int* /*fmark*/,
                 const int* mstack, int* stack, const int* nsurf, const int* tagsrf,
                 const int* mcomp, int* ncomp, int* ccomp, int* lfdom, int* norit, int* ierro) {
-  auto bf = dravik::table<4>(bface);
-  auto cc = dravik::table<2>(ccomp);
-  const int nf = *nface, ns = *nsurf;
-  *ierro = 0;
-  *ncomp = 0;
-  *norit = 0;
-  for (int f = 0; f < nf; ++f) lfdom[f] = 0;
-  auto qualifies = [&](int f) {
-    if (bf(1, f) <= 0 || lfdom[f - 1] != 0) return false;
-    if (ns < 1) return true;
-    const int r = lfasu[f - 1];
-    return r < 1 || r > ns || tagsrf[r - 1] == 1;
-  };
-  // Faces before the last germ never qualify again (their lfdom only grows), so the scan
-  // goes on from there: the same germs as a rescan from face 1, in linear time.
-  int germ = 1;
-  for (;;) {
-    while (germ <= nf && !qualifies(germ)) ++germ;
-    if (germ > nf) break;
-    ++*ncomp;
-    if (*ncomp <= *mcomp) {
-      cc(1, *ncomp) = *ncomp;
-      cc(2, *ncomp) = germ;
-    } else if (*ierro == 0) {
-      (say("  ## ERROR: CHKDOMORIE: INCREASE MCOMP ") << *mcomp).write();
-      say("  INCOMPLETE LIST OF SUBDOMAIN  ").write();
-      *ierro = 1;
-    }
-    int norie = 0;
-    chkfaorien(ndimn, nnode, nface, bface, fsufa, lfasu, &germ, ncomp, lfdom, mstack, stack,
-               &norie);
-    *norit += norie;
-    if (norie > 0) (say("  sub-domain ") << *ncomp << " wrong oriented " << norie).write();
-  }
+  number_sheets(nface, bface, lfasu, nsurf, tagsrf, mcomp, ncomp, ccomp, lfdom, norit, ierro,
+                [&](int germ, int comp) {
+                  int norie = 0;
+                  chkfaorien(ndimn, nnode, nface, bface, fsufa, lfasu, &germ, &comp, lfdom, mstack,
+                             stack, &norie);
+                  return norie;
+                });
+}
+
+void chkdomorieho(int64_t* izor, const int* ndimn, const int* deg, const int* nnode,
+                  const int* nface, int* bface, int* fsufa, const int* lfasu, const int* /*mark*/,
+                  int* /*fmark*/, const int* mstack, int* stack, const int* nsurf,
+                  const int* tagsrf, const int* nnodh, int* bfaho, const int* mcomp, int* ncomp,
+                  int* ccomp, int* lfdom, int* norit, int* ierro) {
+  number_sheets(nface, bface, lfasu, nsurf, tagsrf, mcomp, ncomp, ccomp, lfdom, norit, ierro,
+                [&](int germ, int comp) {
+                  int norie = 0;
+                  chkfaorienho(izor, ndimn, deg, nnode, nface, bface, fsufa, lfasu, &germ, nnodh,
+                               bfaho, &comp, lfdom, mstack, stack, &norie);
+                  return norie;
+                });
 }
 
 }  // extern "C"
