@@ -1,6 +1,8 @@
 // Checks of the neighbour database around one tetrahedron, run by the local operators on
 // every tetrahedron they create or change. They read the kernel arrays, never write them,
-// and report through ierro (1 on any inconsistency) after printing what they found.
+// and report through ierro (1 on any inconsistency) after printing what they found. The
+// whole mesh is also dumped to "debug.meshb" on a failure, but only when the kernel debug
+// flag dbugf is set: a default run never writes a file it was not asked for.
 #pragma once
 
 #ifdef __cplusplus
