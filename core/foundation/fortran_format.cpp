@@ -87,6 +87,13 @@ std::string list_real(double v, int digits) {
 }
 
 List& List::operator<<(const char* s) {
+  // The kernel's texts carry their own leading blanks: a record that opens with one
+  // takes it as the record's blank, so quoted messages come out exactly as written.
+  if (line_ == " " && s[0] == ' ') {
+    line_ = s;
+    last_was_text_ = true;
+    return *this;
+  }
   if (!last_was_text_) line_ += ' ';
   line_ += s;
   last_was_text_ = true;

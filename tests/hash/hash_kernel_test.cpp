@@ -102,9 +102,9 @@ TEST(KernelHash, EdgeCountsAndTheOverflowMessage) {
   EXPECT_EQ(icnt, 0);
   EXPECT_EQ(t.nlist, 1);  // never one above the capacity
   EXPECT_EQ(out,
-            "   ## ERROR: KR_ADDHSHEFR: INCREASE MLIST(1)            1\n"
-            "   EDGE            1           2\n"
-            "   RE-COMPILATION NEEDED \n");
+            "  ## ERROR: KR_ADDHSHEFR: INCREASE MLIST(1)            1\n"
+            "  EDGE            1           2\n"
+            "  RE-COMPILATION NEEDED \n");
   // (4 + 9) and (5 + 8) share a chain: the message says the chain was not empty.
   EXPECT_NE(capture_stdout([&] { t.add(5, 8, 0, 0, &icnt); }).find("MLIST(2)"), std::string::npos);
 }
@@ -171,8 +171,8 @@ TEST(KernelHash, BoundaryFacesInAnyOrder) {
   std::string out = capture_stdout([&] { EXPECT_EQ(t.addface(1, 2, 4, 0, 0, &a), 101); });
   EXPECT_EQ(a, 0);
   EXPECT_EQ(t.nlist, 2);
-  EXPECT_EQ(out.substr(0, 44), "   ## ERROR: KR_ADDHSHBFA: INCREASE MLIST(1)");
-  EXPECT_NE(out.find("   EDGE            1           2           4\n"), std::string::npos);
+  EXPECT_EQ(out.substr(0, 43), "  ## ERROR: KR_ADDHSHBFA: INCREASE MLIST(1)");
+  EXPECT_NE(out.find("  EDGE            1           2           4\n"), std::string::npos);
 }
 
 TEST(KernelHash, ElementSetAgainstAModel) {
@@ -200,7 +200,7 @@ TEST(KernelHash, ElementSetAgainstAModel) {
   });
   EXPECT_EQ(nesup, mesup);
   EXPECT_EQ(std::vector<int>(elsup.begin(), elsup.begin() + nesup), order);
-  EXPECT_EQ(out.substr(0, 47), "   ## ERROR: KR_ADDHSHMRK: INCREASE MESUP(1)   ");
+  EXPECT_EQ(out.substr(0, 46), "  ## ERROR: KR_ADDHSHMRK: INCREASE MESUP(1)   ");
 }
 
 TEST(KernelHash, PrintAndStatistics) {
@@ -219,10 +219,10 @@ TEST(KernelHash, PrintAndStatistics) {
             " (           1 ,           2 )           1\n");
   const std::string stats =
       capture_stdout([&] { kr_stathshefr(&t.nhash, &t.nlist, t.head.data(), t.list.data()); });
-  EXPECT_EQ(stats.substr(0, 30), "   hash-efr nhash            4");
-  EXPECT_NE(stats.find("   max -col                 2\n"), std::string::npos);
-  EXPECT_NE(stats.find("   empty box               2\n"), std::string::npos);
-  EXPECT_NE(stats.find("   mean-col     "), std::string::npos);
+  EXPECT_EQ(stats.substr(0, 29), "  hash-efr nhash            4");
+  EXPECT_NE(stats.find("  max -col                 2\n"), std::string::npos);
+  EXPECT_NE(stats.find("  empty box               2\n"), std::string::npos);
+  EXPECT_NE(stats.find("  mean-col     "), std::string::npos);
   EXPECT_NE(stats.find(" 1.5"), std::string::npos);
 }
 

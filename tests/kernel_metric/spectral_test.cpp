@@ -81,7 +81,7 @@ TEST(Spectral, FailedDecompositionEndsTheRun) {
       [&] { code = dravik::catch_exit([&] { eigen3(met, val, vec); }); });
   EXPECT_EQ(code, DRAVIK_EXIT_USAGE);
   EXPECT_EQ(
-      out.rfind("   ## ERROR: EIGEN3: CANNOT COMPUTE EIGENVALUES \n      HESSIAN/METRIC  \n", 0),
+      out.rfind("  ## ERROR: EIGEN3: CANNOT COMPUTE EIGENVALUES \n     HESSIAN/METRIC  \n", 0),
       0u)
       << out;
 }

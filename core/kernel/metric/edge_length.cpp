@@ -32,7 +32,7 @@ double getlenedg(double* x, double* met1, double* met2, int* idist) {
   if (law == 2) return 0.5 * (l1 + l2);
   if (law == 3) return (l1 + l2 + 4 * std::sqrt(0.5 * (q1 + q2))) / 6;
   dravik::ffmt::List line;
-  line << " ## ERROR: GETLENEDG: WRONG DISTANCE FUNCTION " << law;
+  line << "  ## ERROR: GETLENEDG: WRONG DISTANCE FUNCTION " << law;
   line.write();
   std::fflush(stdout);
   dravik::raise_exit(DRAVIK_EXIT_METRIC);
