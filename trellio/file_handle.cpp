@@ -426,9 +426,11 @@ int ScaKwdTab(ZmfMshSct* msh) {
     for (;;) {
       int r = GetTok(msh->hdl, tok, sizeof(tok));
       if (r == TokEof) return 1;
-      if (r == TokLong) continue;  // no keyword is that long
+      // A comment however long hides the rest of its line; no keyword is that long.
       if (tok[0] == '#') {
         skip_line(msh->hdl);
+      } else if (r == TokLong) {
+        continue;
       } else if ((tok[0] >= 'a' && tok[0] <= 'z') || (tok[0] >= 'A' && tok[0] <= 'Z')) {
         int KwdCod = find_code(tok);
         if (KwdCod && (!ScaKwdHdr(msh, KwdCod, msh->FilSiz, &KwdLim[KwdCod]) ||
@@ -465,10 +467,9 @@ int skip_to(FILE* f, const char* word) {
   for (;;) {
     int r = GetTok(f, tok, sizeof(tok));
     if (r == TokEof) return 0;
-    if (r != TokOk) continue;
     if (tok[0] == '#')
       skip_line(f);
-    else if (!std::strcmp(tok, word))
+    else if (r == TokOk && !std::strcmp(tok, word))
       return 1;
   }
 }

@@ -287,4 +287,19 @@ TEST(TrellioMalformed, AsciiLongTokensAndShortData) {
   EXPECT_EQ(ZmfCloseMesh(h), 1);
 }
 
+TEST(TrellioMalformed, AsciiCommentsLongerThanATokenHideTheirLine) {
+  const std::string hash = "#" + std::string(1100, 'x');
+  const std::string path = tmp("longcomment.mesh");
+  write_text(path, hash + " MeshVersionFormatted 3\nMeshVersionFormatted 2\n" + hash +
+                       " Dimension 2\nDimension 3\nCorners\n1\n5\n" + hash +
+                       " Corners 2 7 8\nEnd\n");
+  int ver = 0, dim = 0;
+  int64_t h = ZmfOpenMesh(path.c_str(), ZmfRead, &ver, &dim);
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(ver, 2);
+  EXPECT_EQ(dim, 3);
+  EXPECT_EQ(ZmfStatKwd(h, ZmfCorners), 1);
+  EXPECT_EQ(ZmfCloseMesh(h), 1);
+}
+
 }  // namespace
