@@ -266,6 +266,15 @@ void clear_kwd(KwdSct* kwd) {
   std::memset(kwd, 0, sizeof(*kwd));
 }
 
+// Empties a keyword header but keeps its node permutation, which belongs to the caller's
+// setting, not to the header, and still applies to the lines written next.
+void reset_kwd(KwdSct* kwd) {
+  int* OrdTab = kwd->OrdTab;
+  kwd->OrdTab = nullptr;
+  clear_kwd(kwd);
+  kwd->OrdTab = OrdTab;
+}
+
 // Sizes the field-type table of a solution keyword.
 int alloc_types(KwdSct* kwd, int NmbTyp) {
   if (NmbTyp < 0 || NmbTyp > ZmfMaxTyp) return 0;
@@ -630,7 +639,7 @@ int ZmfSetKwd(int64_t MshIdx, int KwdCod, int64_t NmbLin, ...) {
   if (!FlushBlk(msh)) return 0;
   if (!valid_code(KwdCod)) return 0;
   KwdSct* kwd = &msh->KwdTab[KwdCod];
-  clear_kwd(kwd);
+  reset_kwd(kwd);
   msh->CurKwd = 0;
   const char* InpFmt = ZmfKwdFmt[KwdCod][2];
   kwd->NmbNod = 1;
@@ -645,18 +654,18 @@ int ZmfSetKwd(int64_t MshIdx, int KwdCod, int64_t NmbLin, ...) {
     }
     va_end(ap);
     if ((NmbTyp > 0 && !TypTab) || kwd->NmbNod < 1 || !alloc_types(kwd, NmbTyp)) {
-      clear_kwd(kwd);
+      reset_kwd(kwd);
       return 0;
     }
     for (int i = 0; i < NmbTyp; ++i) kwd->TypTab[i] = TypTab[i];
   }
   if (!ExpFmt(msh, KwdCod)) {
-    clear_kwd(kwd);
+    reset_kwd(kwd);
     return 0;
   }
   if (kwd->typ == 1) NmbLin = 1;
   if (NmbLin < 0 || (msh->ver <= 3 && NmbLin > INT32_MAX)) {
-    clear_kwd(kwd);
+    reset_kwd(kwd);
     return 0;
   }
   kwd->NmbLin = NmbLin;

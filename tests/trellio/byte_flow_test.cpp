@@ -168,4 +168,31 @@ TEST(TrellioNodeOrdering, PermutationComesFromLatticeCoordinates) {
   EXPECT_EQ(ZmfCloseMesh(h), 1);
 }
 
+TEST(TrellioNodeOrdering, APermutationSetBeforeTheKeywordOrdersTheBlockWrite) {
+  int base[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  int turned[9] = {0, 1, 0, 0, 0, 1, 1, 0, 0};
+  int tri[2][4] = {{1, 2, 3, 7}, {4, 5, 6, 8}};
+  for (const char* ext : {".mesh", ".meshb"}) {
+    SCOPED_TRACE(ext);
+    const std::string path = tmp(std::string("orderwrite") + ext);
+    int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);
+    ASSERT_EQ(ZmfSetHONodesOrdering(h, ZmfTriangles, base, turned), 1);
+    ASSERT_EQ(ZmfSetKwd(h, ZmfTriangles, 2), 1);
+    ASSERT_EQ(ZmfSetBlock(h, ZmfTriangles, 1, 2, 0, nullptr, nullptr, ZmfIntVec, 4, &tri[0][0],
+                          &tri[1][0]),
+              1);
+    ASSERT_EQ(ZmfCloseMesh(h), 1);
+    // File node j comes from the caller's slot 1, 2, 0; the reference stays last.
+    h = open_read(path);
+    ASSERT_NE(h, 0);
+    ASSERT_EQ(ZmfGotoKwd(h, ZmfTriangles), 1);
+    int t[4];
+    ASSERT_EQ(ZmfGetLin(h, ZmfTriangles, &t[0], &t[1], &t[2], &t[3]), 1);
+    EXPECT_EQ(std::vector<int>(t, t + 4), (std::vector<int>{2, 3, 1, 7}));
+    ASSERT_EQ(ZmfGetLin(h, ZmfTriangles, &t[0], &t[1], &t[2], &t[3]), 1);
+    EXPECT_EQ(std::vector<int>(t, t + 4), (std::vector<int>{5, 6, 4, 8}));
+    EXPECT_EQ(ZmfCloseMesh(h), 1);
+  }
+}
+
 }  // namespace
