@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "trellio/internal.h"
@@ -194,6 +195,18 @@ int prepare(Xfer& x, int64_t MshIdx, int KwdCod, int mode, int MapTyp, void* Map
   return 1;
 }
 
+// A real as an integer of type T, truncated; beyond T's range it saturates and NaN gives 0,
+// where a plain cast would be undefined for the values a file may hold.
+template <class T>
+T real_to_int(double d) {
+  constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
+  constexpr double hi = -lo;  // 2^31 or 2^63, exact in a double
+  if (!(d == d)) return 0;
+  if (d <= lo) return std::numeric_limits<T>::min();
+  if (d >= hi) return std::numeric_limits<T>::max();
+  return static_cast<T>(d);
+}
+
 // Moves one value between types 1 float, 2 double, 3 int, 4 64-bit int.
 void convert(int SrcTyp, const char* src, int DstTyp, char* dst) {
   double d = 0;
@@ -232,12 +245,12 @@ void convert(int SrcTyp, const char* src, int DstTyp, char* dst) {
     }
     case 3: {
       // Keeps the low 32 bits of a 64-bit value.
-      int32_t v = real ? static_cast<int32_t>(d) : static_cast<int32_t>(l);
+      int32_t v = real ? real_to_int<int32_t>(d) : static_cast<int32_t>(l);
       std::memcpy(dst, &v, 4);
       break;
     }
     case 4: {
-      int64_t v = real ? static_cast<int64_t>(d) : l;
+      int64_t v = real ? real_to_int<int64_t>(d) : l;
       std::memcpy(dst, &v, 8);
       break;
     }

@@ -364,6 +364,29 @@ TEST(TrellioBlockConversion, NarrowingReadsRoundRealsAndKeepLowBits) {
   }
 }
 
+TEST(TrellioBlockConversion, RealsReadIntoIntegersTruncateAndSaturate) {
+  const std::string path = tmp("realint.meshb");
+  int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);
+  ASSERT_EQ(ZmfSetKwd(h, ZmfVertices, 2), 1);
+  ASSERT_EQ(ZmfSetLin(h, ZmfVertices, 1e30, std::nan(""), -2.7, 1), 1);
+  ASSERT_EQ(ZmfSetLin(h, ZmfVertices, -1e30, 1e19, 3.9, 2), 1);
+  ASSERT_EQ(ZmfCloseMesh(h), 1);
+  h = open_read(path);
+  ASSERT_NE(h, 0);
+  int i[2][4];
+  int64_t l[2][4];
+  ASSERT_EQ(
+      ZmfGetBlock(h, ZmfVertices, 1, 2, 0, nullptr, nullptr, ZmfIntVec, 4, &i[0][0], &i[1][0]), 1);
+  ASSERT_EQ(
+      ZmfGetBlock(h, ZmfVertices, 1, 2, 0, nullptr, nullptr, ZmfLongVec, 4, &l[0][0], &l[1][0]), 1);
+  EXPECT_EQ(std::vector<int>(i[0], i[0] + 4), (std::vector<int>{INT32_MAX, 0, -2, 1}));
+  EXPECT_EQ(std::vector<int>(i[1], i[1] + 4), (std::vector<int>{INT32_MIN, INT32_MAX, 3, 2}));
+  EXPECT_EQ(std::vector<int64_t>(l[0], l[0] + 4), (std::vector<int64_t>{INT64_MAX, 0, -2, 1}));
+  EXPECT_EQ(std::vector<int64_t>(l[1], l[1] + 4),
+            (std::vector<int64_t>{INT64_MIN, INT64_MAX, 3, 2}));
+  ZmfCloseMesh(h);
+}
+
 TEST(TrellioBlockLayout, TableFormEqualsListForm) {
   const Sample s = make_sample(2);
   const std::string m = tmp("tab.meshb"), so = tmp("tab.solb");
