@@ -255,8 +255,6 @@ void fielsuep_p(const int* /*nnode*/, const int* /*nelem*/, const int* npoin, co
   auto e1 = dravik::vec(esup1);
   auto e2 = dravik::vec(esup2);
   const int np = *npoin, c0 = *nele0, c1 = *nele1;
-  // Membership of the three face vertices: v is one of them when slot[v mod h] holds v.
-  int slot[1000] = {};
   for (int ie = c0; ie <= c1; ++ie) {
     // A deleted element (first entry <= 0) neither gets nor gives neighbours.
     if (im(1, ie) <= 0) continue;
@@ -266,18 +264,16 @@ void fielsuep_p(const int* /*nnode*/, const int* /*nelem*/, const int* npoin, co
                 i3 = im(lnofa[k - 1][2], ie);
       if (i1 < 1 || i1 > np || i2 < 1 || i2 > np || i3 < 1 || i3 > np || i1 == i2 || i1 == i3 ||
           i2 == i3) {
-        // Distinct residues do not exist for a repeated vertex: no modulus would do.
+        // A face with a repeated vertex is no face: three of a candidate's vertices could not
+        // be told apart from it.
         (say("  ## ERROR: FIELSUEP: INVALID FACE ")
          << k << " OF ELEMENT " << ie << " VERTICES " << i1 << i2 << i3)
             .write();
         dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
       }
-      int h = 1000;
-      while (i1 % h == i2 % h || i1 % h == i3 % h || i2 % h == i3 % h) --h;
-      slot[i1 % h] = i1;
-      slot[i2 % h] = i2;
-      slot[i3 % h] = i3;
-      auto in_face = [&](int v) { return v > 0 && slot[v % h] == v; };
+      // Membership by three comparisons: a residue table would cost a division per vertex of
+      // every candidate, the bulk of the whole build.
+      auto in_face = [&](int v) { return v == i1 || v == i2 || v == i3; };
       int je = 0, kje = 0;
       for (int l = e2(i1) + 1; l <= e2(i1 + 1); ++l) {
         const int cand = e1(l);
@@ -298,7 +294,6 @@ void fielsuep_p(const int* /*nnode*/, const int* /*nelem*/, const int* npoin, co
         ev(k, ie) = je;
         if (je >= c0 && je <= c1) ev(kje, je) = ie;
       }
-      slot[i1 % h] = slot[i2 % h] = slot[i3 % h] = 0;
     }
   }
 }
