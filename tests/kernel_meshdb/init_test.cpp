@@ -257,6 +257,18 @@ TEST(HashBuilders, NeighbourThatDoesNotNameBackIsReportedAndLeft) {
   EXPECT_NE(out.find("  ## ERRO: INVOIS(INTERNAL): INVALID TOPO (1) "), std::string::npos);
   EXPECT_EQ(m.vois(k, 1), je);        // untouched
   EXPECT_EQ(m.face(4, m.nface), je);  // later attached from je's side as a plain face
+
+  // A neighbour beyond the tetrahedra names nothing back: the same report, nothing read.
+  m.reset_links();
+  invois(&nnode, &npoi3, &m.nelem, &nele4, m.intmat.data(), m.esuel.data(), head.data(),
+         link.data(), &nfac);
+  m.vois(k, 1) = m.nelem + 1000;
+  out = dravik::test::capture_stdout([&] {
+    tetofa(&nnode, &npoi3, &m.nelem, &m.nface, m.intmat.data(), m.esuel.data(), m.bface.data(),
+           m.fsufa.data(), head.data(), link.data(), &nmiss, &nreor, &nintf, &ndisc);
+  });
+  EXPECT_NE(out.find("  ## ERRO: INVOIS(INTERNAL): INVALID TOPO (1) "), std::string::npos);
+  EXPECT_EQ(m.vois(k, 1), m.nelem + 1000);
 }
 
 // A cone whose apex has `nring` surface edges to a ring of vertices.
@@ -355,6 +367,13 @@ TEST(Invois3, ReferenceConflictsAndFloatingEdgesAreReportedAndAccepted) {
   EXPECT_NE(out.find("  ## WARNING: IVOIS3: SOME FLOATING EDGES \n  NUNBER OF EDGES            3"),
             std::string::npos)
       << out;
+  EXPECT_EQ(m.face(4, m.nface), 0);
+
+  // The same lone triangle carrying a stale owner beyond the tetrahedra: it has no owner.
+  m.face(4, m.nface) = m.nelem + 1000;
+  EXPECT_EQ(run_invois3(m, out, icor), 0);
+  EXPECT_NE(out.find("  ## ERROR: INVOIS3: A FACE WITH NO TET "), std::string::npos) << out;
+  EXPECT_EQ(out.find("WRONG FACE-TET POINTER"), std::string::npos) << out;
   EXPECT_EQ(m.face(4, m.nface), 0);
 }
 

@@ -142,10 +142,12 @@ void invois3(const int* /*nnode*/, const int* /*mpoin*/, const int* npoin, const
   for (int f = 1; f <= nf; ++f) {
     if (bf(1, f) <= 0) continue;
     const int ie = bf(4, f);
-    if (ie < 1) {
+    if (ie < 1 || ie > ne) {
       // A face that no tetrahedron names keeps its orientation; it has no owner to follow.
       say("  ## ERROR: INVOIS3: A FACE WITH NO TET ").write();
       (say("  FACE ") << bf(1, f) << bf(2, f) << bf(3, f) << bf(4, f)).write();
+      // An owner beyond the tetrahedra is a stale entry no tetrahedron set: say "none".
+      if (ie > ne) bf(4, f) = 0;
       continue;
     }
     int ok = 0, orien = 0;
@@ -332,8 +334,10 @@ void tetofa(const int* /*nnode*/, const int* npoi3, const int* nelem, const int*
       } else if (f != 0 && je > 0) {
         ++*nintf;
         int k = 0;
-        for (int l = 1; l <= 4; ++l)
-          if (ev(l, je) == ie) k = l;
+        // A neighbour beyond the tetrahedra cannot be read: it names nothing back either.
+        if (je <= ne)
+          for (int l = 1; l <= 4; ++l)
+            if (ev(l, je) == ie) k = l;
         if (k == 0) {
           // The neighbour does not name ie back: there is no slot to link, leave the face.
           say("  ## ERRO: INVOIS(INTERNAL): INVALID TOPO (1) ").write();
