@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "trellio/internal.h"
@@ -207,54 +208,43 @@ T real_to_int(double d) {
   return static_cast<T>(d);
 }
 
-// Moves one value between types 1 float, 2 double, 3 int, 4 64-bit int.
+// One value of type S as type D: reals round, 64-bit integers keep their low 32 bits.
+template <class S, class D>
+D cast_to(S v) {
+  if constexpr (std::is_floating_point_v<S> && std::is_integral_v<D>)
+    return real_to_int<D>(v);
+  else
+    return static_cast<D>(v);
+}
+
+// Converts `cnt` values between two strided sequences, one tight loop per type pair.
+template <class S, class D>
+void convert_run(char* dst, int64_t dst_step, const char* src, int64_t src_step, int64_t cnt) {
+  for (int64_t t = 0; t < cnt; ++t, dst += dst_step, src += src_step) {
+    S v;
+    std::memcpy(&v, src, sizeof(S));
+    const D w = cast_to<S, D>(v);
+    std::memcpy(dst, &w, sizeof(D));
+  }
+}
+
+using ConvFn = void (*)(char*, int64_t, const char*, int64_t, int64_t);
+
+template <class S>
+constexpr ConvFn conv_row[5] = {nullptr, convert_run<S, float>, convert_run<S, double>,
+                                convert_run<S, int32_t>, convert_run<S, int64_t>};
+
+// The loop that moves values of type code SrcTyp into type code DstTyp (1 float, 2 double,
+// 3 int, 4 64-bit int).
+ConvFn conv_fn(int SrcTyp, int DstTyp) {
+  static constexpr const ConvFn* rows[5] = {nullptr, conv_row<float>, conv_row<double>,
+                                            conv_row<int32_t>, conv_row<int64_t>};
+  return rows[SrcTyp][DstTyp];
+}
+
+// Moves one value between type codes.
 void convert(int SrcTyp, const char* src, int DstTyp, char* dst) {
-  double d = 0;
-  int64_t l = 0;
-  bool real = SrcTyp <= 2;
-  switch (SrcTyp) {
-    case 1: {
-      float v;
-      std::memcpy(&v, src, 4);
-      d = v;
-      break;
-    }
-    case 2:
-      std::memcpy(&d, src, 8);
-      break;
-    case 3: {
-      int32_t v;
-      std::memcpy(&v, src, 4);
-      l = v;
-      break;
-    }
-    case 4:
-      std::memcpy(&l, src, 8);
-      break;
-  }
-  switch (DstTyp) {
-    case 1: {
-      float v = real ? static_cast<float>(d) : static_cast<float>(l);
-      std::memcpy(dst, &v, 4);
-      break;
-    }
-    case 2: {
-      double v = real ? d : static_cast<double>(l);
-      std::memcpy(dst, &v, 8);
-      break;
-    }
-    case 3: {
-      // Keeps the low 32 bits of a 64-bit value.
-      int32_t v = real ? real_to_int<int32_t>(d) : static_cast<int32_t>(l);
-      std::memcpy(dst, &v, 4);
-      break;
-    }
-    case 4: {
-      int64_t v = real ? real_to_int<int64_t>(d) : l;
-      std::memcpy(dst, &v, 8);
-      break;
-    }
-  }
+  conv_fn(SrcTyp, DstTyp)(dst, 0, src, 0, 1);
 }
 
 // Copies `cnt` values of S bytes between two strided sequences.
@@ -302,8 +292,7 @@ void unpack(const Xfer& x, char* buf, int64_t first, int64_t cnt) {
       if (run.siz) {
         strided_copy(run.siz, dst, run.UsrLen, src, x.TotSiz, cnt);
       } else {
-        for (int64_t t = 0; t < cnt; ++t, dst += run.UsrLen, src += x.TotSiz)
-          convert(run.FilTyp, src, run.UsrTyp, dst);
+        conv_fn(run.FilTyp, run.UsrTyp)(dst, run.UsrLen, src, x.TotSiz, cnt);
       }
     }
     return;
@@ -330,8 +319,7 @@ void pack(const Xfer& x, char* buf, int64_t first, int64_t cnt) {
       if (run.siz) {
         strided_copy(run.siz, dst, x.TotSiz, src, run.UsrLen, cnt);
       } else {
-        for (int64_t t = 0; t < cnt; ++t, dst += x.TotSiz, src += run.UsrLen)
-          convert(run.UsrTyp, src, run.FilTyp, dst);
+        conv_fn(run.UsrTyp, run.FilTyp)(dst, x.TotSiz, src, run.UsrLen, cnt);
       }
     }
     return;
