@@ -168,6 +168,19 @@ TEST(SheetOrientation, FaultsAndLimits) {
   EXPECT_NE(out.find("  ## ERROR: CHKFAORIEN: INVALID DATA BASE \n  FACE            1 ="),
             std::string::npos)
       << out;
+
+  // A link beyond the faces is a broken database too; it is shown, never followed.
+  m = before;
+  m.link(2, 1) = m.nface + 1000;
+  EXPECT_EQ(orient_sheet(m, 1, fmark, 4, m.nface, out, norie), DRAVIK_EXIT_TOPOLOGY);
+  EXPECT_NE(out.find("  ## ERROR: CHKFAORIEN: INVALID DATA BASE "), std::string::npos) << out;
+  EXPECT_NE(out.find("\n  FACE         1012 =\n  VOIS         1012 =\n"), std::string::npos) << out;
+
+  // No room even for the germ.
+  m = before;
+  EXPECT_EQ(orient_sheet(m, 1, fmark, 5, 0, out, norie), DRAVIK_EXIT_MEMORY);
+  EXPECT_NE(out.find("  ## ERROR: CHKFAORIEN: INCREASE MSTACK            0\n"), std::string::npos)
+      << out;
 }
 
 struct Sheets {

@@ -17,13 +17,26 @@ using dravik::detail::say;
 constexpr int tri_edge[3][2] = {{2, 3}, {3, 1}, {1, 2}};
 
 [[noreturn]] void invalid_base(const char* who, const dravik::Table<int, 4>& bf,
-                               const dravik::Table<int, 4>& fs, int ifa, int ifoi) {
+                               const dravik::Table<int, 4>& fs, int nface, int ifa, int ifoi) {
   (say("  ## ERROR: ") << who << ": INVALID DATA BASE ").write();
   for (int f : {ifa, ifoi}) {
-    (say("  FACE ") << f << "=" << bf(1, f) << bf(2, f) << bf(3, f)).write();
-    (say("  VOIS ") << f << "=" << fs(1, f) << fs(2, f) << fs(3, f)).write();
+    auto face = say("  FACE ") << f << "=";
+    auto vois = say("  VOIS ") << f << "=";
+    // A link beyond the faces is shown by its number alone.
+    if (f >= 1 && f <= nface) {
+      face << bf(1, f) << bf(2, f) << bf(3, f);
+      vois << fs(1, f) << fs(2, f) << fs(3, f);
+    }
+    face.write();
+    vois.write();
   }
   dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+}
+
+[[noreturn]] void stack_full(const char* who, int mstack) {
+  (say("  ## ERROR: ") << who << ": INCREASE MSTACK " << mstack).write();
+  say("  RE-COMPILAITON NEEDED ").write();
+  dravik::raise_exit(DRAVIK_EXIT_MEMORY);
 }
 
 // Walks the sheet of boundary faces of `germ` across positive face links and turns every face
@@ -31,12 +44,13 @@ constexpr int tri_edge[3][2] = {{2, 3}, {3, 1}, {1, 2}};
 // which faces are reached already (reached / reach), which edges may be crossed
 // (crossable(is1, is2)) and what else follows a face turned at its local edge j (on_flip).
 template <class Reached, class Reach, class Crossable, class OnFlip>
-int orient_sheet(const char* who, int* bface, int* fsufa, int germ, int mstack, int* stack,
-                 Reached reached, Reach reach, Crossable crossable, OnFlip on_flip) {
+int orient_sheet(const char* who, int nface, int* bface, int* fsufa, int germ, int mstack,
+                 int* stack, Reached reached, Reach reach, Crossable crossable, OnFlip on_flip) {
   auto bf = dravik::table<4>(bface);
   auto fs = dravik::table<4>(fsufa);
   auto st = dravik::vec(stack);
   bool reported = false;
+  if (mstack < 1) stack_full(who, mstack);
   int norie = 0, top = 1;
   st(1) = germ;
   reach(germ);
@@ -46,10 +60,11 @@ int orient_sheet(const char* who, int* bface, int* fsufa, int germ, int mstack, 
       const int is1 = bf(tri_edge[i - 1][0], ifa), is2 = bf(tri_edge[i - 1][1], ifa);
       const int ifoi = fs(i, ifa);
       if (ifoi < 1 || !crossable(is1, is2)) continue;
+      if (ifoi > nface) invalid_base(who, bf, fs, nface, ifa, ifoi);
       int j = 0;
       for (int l = 1; l <= 3 && !j; ++l)
         if (fs(l, ifoi) == ifa) j = l;
-      if (!j) invalid_base(who, bf, fs, ifa, ifoi);
+      if (!j) invalid_base(who, bf, fs, nface, ifa, ifoi);
       const int p = tri_edge[j - 1][0], q = tri_edge[j - 1][1];
       const int ip1 = bf(p, ifoi), ip2 = bf(q, ifoi);
       if (is1 == ip1 && is2 == ip2) {
@@ -64,15 +79,11 @@ int orient_sheet(const char* who, int* bface, int* fsufa, int germ, int mstack, 
         on_flip(ifoi, j);
         ++norie;
       } else if (!(is1 == ip2 && is2 == ip1)) {
-        invalid_base(who, bf, fs, ifa, ifoi);
+        invalid_base(who, bf, fs, nface, ifa, ifoi);
       }
       if (!reached(ifoi)) {
         reach(ifoi);
-        if (top >= mstack) {
-          (say("  ## ERROR: ") << who << ": INCREASE MSTACK " << mstack).write();
-          say("  RE-COMPILAITON NEEDED ").write();
-          dravik::raise_exit(DRAVIK_EXIT_MEMORY);
-        }
+        if (top >= mstack) stack_full(who, mstack);
         st(++top) = ifoi;
       }
     }
@@ -178,7 +189,7 @@ void chkfaorien(const int* /*ndimn*/, const int* /*nnode*/, const int* nface, in
   }
   auto fm = dravik::vec(fmark);
   *norie = orient_sheet(
-      "CHKFAORIEN", bface, fsufa, germ, *mstack, stack, [&](int f) { return fm(f) == mk; },
+      "CHKFAORIEN", nf, bface, fsufa, germ, *mstack, stack, [&](int f) { return fm(f) == mk; },
       [&](int f) { fm(f) = mk; }, [](int, int) { return true; }, [](int, int) {});
 }
 
@@ -202,7 +213,7 @@ void chkfaorienho(int64_t* izor, const int* /*ndimn*/, const int* deg, const int
   auto ld = dravik::vec(lfdom);
   auto ho = dravik::table(bfaho, nh);
   *norie = orient_sheet(
-      "CHKFAORIENHO", bface, fsufa, germ, *mstack, stack, [&](int f) { return ld(f) != 0; },
+      "CHKFAORIENHO", *nface, bface, fsufa, germ, *mstack, stack, [&](int f) { return ld(f) != 0; },
       [&](int f) { ld(f) = dom; },
       [&](int a, int b) {
         int lo = a < b ? a : b, hi = a < b ? b : a, fnd = 0, typ = 0;
