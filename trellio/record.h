@@ -41,7 +41,7 @@ typedef struct {
   char FilNam[ZmfNamSiz];
   double DblBuf[ZmfLinBufSiz / 8];
   unsigned char blk[ZmfBlkSiz];
-  /* Beyond the classic record: the keyword being written (0 none), the size of the file
+  /* Kept for checks: the keyword being written (0 none), the size of the file
      being read, and a sticky write failure reported at the close. */
   int CurKwd;
   int WrtErr;
