@@ -156,6 +156,14 @@ TEST(InterfaceFaces, NothingToCheck) {
   m.nelem = 0;
   EXPECT_EQ(check(m, 1, out), 0);
   EXPECT_EQ(out, "");
+  // A range from face 0 checks the faces from 1.
+  m = dravik::test::make_cube(1);
+  dravik::test::build_with_hash(m);
+  EXPECT_EQ(check(m, 0, out), 0);
+  EXPECT_EQ(out, "");
+  m.face(4, 1) = 0;
+  EXPECT_EQ(check(m, -3, out), 1);
+  EXPECT_NE(out.find(" FACE            1 ="), std::string::npos) << out;
 }
 
 TEST(OpenEdges, ClosedSurfaceHasNoneAndALoneTriangleHasThree) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "core/foundation/table.h"
@@ -148,7 +149,8 @@ void chkitface(const int* /*ndimn*/, const int* /*nnode*/, const int* nfac0, con
   const Views v{dravik::table<4>(bface), dravik::table<4>(fsufa), dravik::table<4>(intmat),
                 dravik::table<4>(esuel)};
   int nprt = 0;
-  for (int i = *nfac0; i <= *nface; ++i) {
+  // Faces are numbered from 1: a range that starts lower starts there.
+  for (int i = std::max(*nfac0, 1); i <= *nface; ++i) {
     if (v.bf(1, i) <= 0) continue;
     if (check_face(v, *nelem, i, nprt) != 0) {
       *ierro = 1;
