@@ -262,6 +262,17 @@ TEST(NeighbourCheck, SameSideNeighbourIsReported) {
   });
   EXPECT_EQ(ierro, 1);
   EXPECT_EQ(text, "");
+
+  // A neighbour number beyond the elements is reported, not read.
+  esuel = {0, 0, 0, m.nelem + 1000, 0, 0, 0, 0};
+  iprin = 1;
+  text = dravik::test::capture_stdout([&] {
+    chkesuen(&nnode, &m.nelem, &m.npoin, &ie, m.intmat.data(), esuel.data(), &ierro, &iprin);
+  });
+  EXPECT_EQ(ierro, 1);
+  EXPECT_NE(text.find(" error in chkesuen: ielem=            1\n      not found in: jelem= "),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace

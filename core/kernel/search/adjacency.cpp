@@ -310,7 +310,7 @@ void fielsuep(const int* nnode, const int* nelem, const int* npoin, const int* n
   }
 }
 
-void chkesuen(const int* nnode, const int* /*nelem*/, const int* /*npoin*/, const int* ielem,
+void chkesuen(const int* nnode, const int* nelem, const int* /*npoin*/, const int* ielem,
               const int* intmat, const int* esuel, int* ierro, const int* iprin) {
   auto im = dravik::table(intmat, *nnode);
   auto ev = dravik::table(esuel, *nnode);
@@ -324,6 +324,16 @@ void chkesuen(const int* nnode, const int* /*nelem*/, const int* /*npoin*/, cons
   for (int k = 1; k <= *nnode; ++k) {
     const int je = ev(k, ie);
     if (je < 1) continue;
+    // A neighbour beyond the elements has no vertices to compare: the face is not found there.
+    if (je > *nelem) {
+      *ierro = 1;
+      if (*iprin == 1) {
+        (say(" error in chkesuen: ielem= ") << ie).write();
+        (say("      not found in: jelem= ") << je).write();
+        dump(ie);
+      }
+      continue;
+    }
     const int i1 = im(lnofa[k - 1][0], ie), i2 = im(lnofa[k - 1][1], ie),
               i3 = im(lnofa[k - 1][2], ie);
     const int ipoi4 = im(k, ie);
