@@ -346,10 +346,11 @@ int fits(const ZmfMshSct* msh, const KwdSct* kwd, int64_t lim, int FilFlt) {
 }
 
 // Reads the ASCII text of a string field into `dst` (256 bytes). An inner string field is
-// one token. The last field of a line takes the rest of the text line; when it follows a
-// value (or the keyword header) and nothing but blanks is left on that line, the string is
-// the whole next line. The line break and trailing blanks are not part of it.
-int read_asc_str(ZmfMshSct* msh, char* dst, bool last) {
+// one token. The last field of a line takes the rest of the text line: after values of its
+// own line that rest may be empty; a string that makes up the whole line and finds only
+// blanks left where it starts (just after the keyword header) is the whole next line. The
+// line break and trailing blanks are not part of it.
+int read_asc_str(ZmfMshSct* msh, char* dst, bool last, bool whole_line) {
   FILE* f = msh->hdl;
   if (!last) {
     char tok[AscTokSiz];
@@ -359,17 +360,24 @@ int read_asc_str(ZmfMshSct* msh, char* dst, bool last) {
     dst[n] = '\0';
     return 1;
   }
-  bool line_start = true;
-  if (GetFilPos(msh) > 0) {
-    if (fseeko(f, -1, SEEK_CUR) != 0) return 0;
-    line_start = getc_unlocked(f) == '\n';
+  int c;
+  if (whole_line) {
+    bool line_start = true;
+    if (GetFilPos(msh) > 0) {
+      if (fseeko(f, -1, SEEK_CUR) != 0) return 0;
+      line_start = getc_unlocked(f) == '\n';
+    }
+    c = getc_unlocked(f);
+    if (!line_start) {
+      while (c == ' ' || c == '\t' || c == '\r') c = getc_unlocked(f);
+      if (c == '\n') c = getc_unlocked(f);
+    }
+    if (c == EOF) return 0;
+  } else {
+    do {
+      c = getc_unlocked(f);
+    } while (c == ' ' || c == '\t');
   }
-  int c = getc_unlocked(f);
-  if (!line_start) {
-    while (c == ' ' || c == '\t' || c == '\r') c = getc_unlocked(f);
-    if (c == '\n') c = getc_unlocked(f);
-  }
-  if (c == EOF) return 0;
   int n = 0;
   while (c != EOF && c != '\n') {
     if (n < 255) dst[n++] = static_cast<char>(c);
@@ -396,7 +404,7 @@ int skip_text_lines(ZmfMshSct* msh, const KwdSct* kwd) {
   for (int64_t l = 0; l < kwd->NmbLin; ++l)
     for (const char* c = kwd->fmt; *c; ++c) {
       if (*c == 'c') {
-        if (!read_asc_str(msh, tok, c[1] == '\0')) return 0;
+        if (!read_asc_str(msh, tok, c[1] == '\0', c == kwd->fmt)) return 0;
       } else if (*c != 'n' && GetTok(msh->hdl, tok, sizeof(tok)) == TokEof) {
         return 0;
       }
@@ -827,7 +835,7 @@ int ZmfGetLin(int64_t MshIdx, int KwdCod, ...) {
       } else if (*c == 'r') {
         ok = flt ? ReadAscFlt(f, va_arg(ap, float*)) : ReadAscDbl(f, va_arg(ap, double*));
       } else if (*c == 'c') {
-        ok = read_asc_str(msh, va_arg(ap, char*), c[1] == '\0');
+        ok = read_asc_str(msh, va_arg(ap, char*), c[1] == '\0', c == kwd->fmt);
       }
     }
   } else {

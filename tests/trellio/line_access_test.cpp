@@ -347,6 +347,45 @@ TEST(TrellioStrings, CommentsAndReferenceStringsRoundTrip) {
   }
 }
 
+TEST(TrellioStrings, EmptyStringsKeepTheirLineAndTheKeywordsAfterThem) {
+  for (const char* name : {"empty.mesh", "empty.meshb"}) {
+    SCOPED_TRACE(name);
+    const std::string path = tmp(name);
+    int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);
+    ASSERT_NE(h, 0);
+    ASSERT_EQ(ZmfSetKwd(h, ZmfReferenceStrings, 2), 1);
+    ASSERT_EQ(ZmfSetLin(h, ZmfReferenceStrings, 1, 2, ""), 1);
+    ASSERT_EQ(ZmfSetLin(h, ZmfReferenceStrings, 3, 4, "x"), 1);
+    ASSERT_EQ(ZmfSetKwd(h, ZmfComments, 2), 1);
+    ASSERT_EQ(ZmfSetLin(h, ZmfComments, ""), 1);
+    ASSERT_EQ(ZmfSetLin(h, ZmfComments, "y"), 1);
+    ASSERT_EQ(ZmfSetKwd(h, ZmfCorners, 1), 1);
+    ASSERT_EQ(ZmfSetLin(h, ZmfCorners, 9), 1);
+    ASSERT_EQ(ZmfCloseMesh(h), 1);
+
+    int ver, dim;
+    h = ZmfOpenMesh(path.c_str(), ZmfRead, &ver, &dim);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(ZmfStatKwd(h, ZmfComments), 2);
+    EXPECT_EQ(ZmfStatKwd(h, ZmfCorners), 1);
+    char s[256];
+    int a, b;
+    ASSERT_EQ(ZmfGotoKwd(h, ZmfReferenceStrings), 1);
+    ASSERT_EQ(ZmfGetLin(h, ZmfReferenceStrings, &a, &b, s), 1);
+    EXPECT_EQ(a * 10 + b, 12);
+    EXPECT_STREQ(s, "");
+    ASSERT_EQ(ZmfGetLin(h, ZmfReferenceStrings, &a, &b, s), 1);
+    EXPECT_EQ(a * 10 + b, 34);
+    EXPECT_STREQ(s, "x");
+    ASSERT_EQ(ZmfGotoKwd(h, ZmfComments), 1);
+    ASSERT_EQ(ZmfGetLin(h, ZmfComments, s), 1);
+    EXPECT_STREQ(s, "");
+    ASSERT_EQ(ZmfGetLin(h, ZmfComments, s), 1);
+    EXPECT_STREQ(s, "y");
+    EXPECT_EQ(ZmfCloseMesh(h), 1);
+  }
+}
+
 // HexahedraQ4 lines hold 126 integers: 1008 bytes in version 4.
 template <size_t... I>
 int set_hex(int64_t h, const std::array<int64_t, 126>& v, std::index_sequence<I...>) {
