@@ -3,6 +3,9 @@
 #include <setjmp.h>
 #include <stdio.h>
 
+#include "core/mesh/options.h"
+#include "core/mesh/parser.h"
+
 jmp_buf ex_buf__;
 
 void dravik_welcome(void);
@@ -14,14 +17,20 @@ static int status_of(int code) {
 }
 
 int main(int argc, char** argv) {
-  (void)argv;
+  static DravikParser opt;
+  static volatile int parsed = 0;
   int code = setjmp(ex_buf__);
-  if (code != 0) return status_of(code);
-  dravik_welcome();
-  printf("\nusage : dravik -in file [options..]\n");
-  if (argc > 1) {
-    fprintf(stderr, "  ## ERROR: DRAVIK: RUNS ARE NOT AVAILABLE IN THIS BUILD YET \n");
-    return status_of(15);
+  if (code != 0) {
+    if (parsed) dravik_FreeParser(&opt);
+    return status_of(code);
   }
-  return 0;
+  dravik_IniParser(&opt);
+  parsed = 1;
+  /* Without an input mesh the parser prints the banner and the usage text and ends with 3. */
+  dravik_Parser(argc, argv, &opt, NULL);
+  dravik_errorParser(&opt);
+  dravik_FreeParser(&opt);
+  parsed = 0;
+  fprintf(stderr, "  ## ERROR: DRAVIK: RUNS ARE NOT AVAILABLE IN THIS BUILD YET \n");
+  return status_of(15);
 }
