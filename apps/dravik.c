@@ -5,6 +5,7 @@
 
 #include "core/mesh/options.h"
 #include "core/mesh/parser.h"
+#include "core/run/startup.h"
 
 jmp_buf ex_buf__;
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     if (parsed) dravik_FreeParser(&opt);
     return status_of(code);
   }
+  dravik_checkcompil();
   dravik_IniParser(&opt);
   parsed = 1;
   /* Without an input mesh the parser prints the banner and the usage text and ends with 3. */
