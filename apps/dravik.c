@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
     return status_of(code);
   }
   dravik_checkcompil();
-  dravik_IniParser(&opt);
+  /* The parser initialises the record itself. Without an input mesh it prints the banner
+   * and the usage text and ends with 3. */
   parsed = 1;
-  /* Without an input mesh the parser prints the banner and the usage text and ends with 3. */
   dravik_Parser(argc, argv, &opt, NULL);
   dravik_errorParser(&opt);
   dravik_FreeParser(&opt);
