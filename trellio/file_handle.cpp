@@ -112,25 +112,25 @@ int ReadAscInt(FILE* f, int* v) {
   return 1;
 }
 
-int ReadAscDbl(FILE* f, double* v) {
+namespace {
+
+// A real token: the whole token must be the number.
+template <class T, T (*parse)(const char*, char**)>
+int read_asc_real(FILE* f, T* v) {
   char tok[AscTokSiz];
   if (!ascii_token(f, tok)) return 0;
   char* end;
-  double x = std::strtod(tok, &end);
+  T x = parse(tok, &end);
   if (end == tok || *end != '\0') return 0;
   *v = x;
   return 1;
 }
 
-int ReadAscFlt(FILE* f, float* v) {
-  char tok[AscTokSiz];
-  if (!ascii_token(f, tok)) return 0;
-  char* end;
-  float x = std::strtof(tok, &end);
-  if (end == tok || *end != '\0') return 0;
-  *v = x;
-  return 1;
-}
+}  // namespace
+
+int ReadAscDbl(FILE* f, double* v) { return read_asc_real<double, std::strtod>(f, v); }
+
+int ReadAscFlt(FILE* f, float* v) { return read_asc_real<float, std::strtof>(f, v); }
 
 }  // namespace dravik::detail::trellio
 
