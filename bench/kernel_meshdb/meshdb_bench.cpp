@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/search/adjacency.h"
@@ -13,15 +14,8 @@
 
 jmp_buf ex_buf__;
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-}  // namespace
+using dravik::bench::Clock;
+using dravik::bench::seconds_since;
 
 int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 55;

@@ -5,26 +5,20 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/topology/topology.h"
 #include "mesh_fixture.h"
 
 jmp_buf ex_buf__;
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-}  // namespace
+using dravik::bench::Clock;
+using dravik::bench::seconds_since;
 
 int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 55;
   auto t0 = Clock::now();
-  dravik::test::KernelMesh m = dravik::test::cube_mesh(n);
+  dravik::test::topo::KernelMesh m = dravik::test::topo::cube_mesh(n);
   std::printf("mesh: %d vertices, %d tetrahedra, %d boundary faces (built in %.2f s)\n", m.npoin,
               m.nelem, m.nface, seconds_since(t0));
 
