@@ -10,7 +10,7 @@
 #include "core/kernel/topology/topology.h"
 #include "mesh_fixture.h"
 
-namespace dravik::test {
+namespace dravik::test::topo {
 namespace {
 
 std::vector<int> sorted(const int* p, int n) {
@@ -419,4 +419,4 @@ TEST(BallShell, CorruptNeighboursEndTheRunWithTopologyCode) {
 }
 
 }  // namespace
-}  // namespace dravik::test
+}  // namespace dravik::test::topo

@@ -8,7 +8,7 @@
 #include "core/kernel/topology/topology.h"
 #include "mesh_fixture.h"
 
-namespace dravik::test {
+namespace dravik::test::topo {
 namespace {
 
 using Edges = std::vector<std::array<int, 2>>;
@@ -359,4 +359,4 @@ TEST(NeighbourTables, OpenSurfaceReport) {
 }
 
 }  // namespace
-}  // namespace dravik::test
+}  // namespace dravik::test::topo

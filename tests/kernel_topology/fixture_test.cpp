@@ -5,7 +5,7 @@
 #include "capture.h"
 #include "mesh_fixture.h"
 
-namespace dravik::test {
+namespace dravik::test::topo {
 namespace {
 
 void expect_invariants(const KernelMesh& m) {
@@ -67,4 +67,4 @@ TEST(Fixture, ReadsPartMesh) {
 }
 
 }  // namespace
-}  // namespace dravik::test
+}  // namespace dravik::test::topo

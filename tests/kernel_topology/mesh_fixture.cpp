@@ -7,7 +7,7 @@
 
 #include "trellio/trellio.h"
 
-namespace dravik::test {
+namespace dravik::test::topo {
 
 namespace {
 
@@ -362,4 +362,4 @@ std::vector<std::array<int, 2>> Brute::edges(const KernelMesh& m) const {
   return e;
 }
 
-}  // namespace dravik::test
+}  // namespace dravik::test::topo

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-namespace dravik::test {
+namespace dravik::test::topo {
 
 struct KernelMesh {
   int npoin = 0, nelem = 0, nface = 0, nboun = 0;
@@ -74,4 +74,4 @@ struct Brute {
   std::vector<std::array<int, 2>> edges(const KernelMesh& m) const;  // sorted, a < b
 };
 
-}  // namespace dravik::test
+}  // namespace dravik::test::topo

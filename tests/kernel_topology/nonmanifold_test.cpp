@@ -12,7 +12,7 @@
 #include "core/kernel/topology/topology.h"
 #include "mesh_fixture.h"
 
-namespace dravik::test {
+namespace dravik::test::topo {
 namespace {
 
 struct Walled : ::testing::Test {
@@ -387,4 +387,4 @@ TEST_F(Walled, CorruptListedTetrahedronEndsTheRunWithTopologyCode) {
 }
 
 }  // namespace
-}  // namespace dravik::test
+}  // namespace dravik::test::topo

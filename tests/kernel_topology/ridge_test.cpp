@@ -12,7 +12,7 @@
 #include "core/kernel/topology/topology.h"
 #include "mesh_fixture.h"
 
-namespace dravik::test {
+namespace dravik::test::topo {
 namespace {
 
 // The 2x2x2 cube with a mesh record whose edge hash holds every surface edge with type 0,
@@ -152,4 +152,4 @@ TEST_F(HashedCube, RidgeEdgesAtAVertex) {
 }
 
 }  // namespace
-}  // namespace dravik::test
+}  // namespace dravik::test::topo

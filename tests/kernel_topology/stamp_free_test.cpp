@@ -11,7 +11,7 @@
 #include "core/kernel/topology/topology.h"
 #include "mesh_fixture.h"
 
-namespace dravik::test {
+namespace dravik::test::topo {
 namespace {
 
 TEST(StampFree, HashBallEqualsStampedBallAndLeavesStampsAlone) {
@@ -131,4 +131,4 @@ TEST(StampFree, ShortEdgeNeighboursOnly) {
 }
 
 }  // namespace
-}  // namespace dravik::test
+}  // namespace dravik::test::topo

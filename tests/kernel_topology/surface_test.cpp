@@ -11,7 +11,7 @@
 #include "core/kernel/topology/topology.h"
 #include "mesh_fixture.h"
 
-namespace dravik::test {
+namespace dravik::test::topo {
 namespace {
 
 struct TSurface : ::testing::Test {
@@ -375,4 +375,4 @@ TEST(LineJunction, EdgesAtTheEndOfAnEdge) {
 }
 
 }  // namespace
-}  // namespace dravik::test
+}  // namespace dravik::test::topo
