@@ -4,7 +4,7 @@
 #include <stdio.h>
 
 #include "core/mesh/options.h"
-#include "core/mesh/parser.h"
+#include "core/input/parser.h"
 #include "core/run/startup.h"
 
 jmp_buf ex_buf__;

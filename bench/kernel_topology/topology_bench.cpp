@@ -8,7 +8,7 @@
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/topology/topology.h"
-#include "mesh_fixture.h"
+#include "topology_fixture.h"
 
 jmp_buf ex_buf__;
 

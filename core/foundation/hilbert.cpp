@@ -7,7 +7,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/sort.h"
-#include "core/kernel/metric/metric.h"
+#include "core/foundation/bounding_box.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core/foundation/exit.h"
-#include "core/run/mpi.h"
+#include "core/foundation/processes.h"
 
 extern "C" void dravik_setlogfile(const char* logFile, int* stdout_bak, int* stderr_bak) {
   char* name = dvp_mpilogfile(logFile);

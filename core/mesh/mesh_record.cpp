@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/foundation/hash_ridges.h"
-#include "core/foundation/normal_faces.h"
+#include "core/mesh/hash_ridges.h"
+#include "core/mesh/normal_faces.h"
 #include "utils/tuple_hash.h"
 
 namespace {

@@ -28,8 +28,8 @@ typedef double double7[7];
 typedef int64_t lint;
 
 /* Tables hung from the record; each is declared with the code that builds it. */
-typedef struct DravikHash3Table DravikHash3Table;     /* core/foundation/hash_ridges.h */
-typedef struct DravikNormal2Face DravikNormal2Face;   /* core/foundation/normal_faces.h */
+typedef struct DravikHash3Table DravikHash3Table;     /* core/mesh/hash_ridges.h */
+typedef struct DravikNormal2Face DravikNormal2Face;   /* core/mesh/normal_faces.h */
 typedef struct UtiHybridHashTable UtiHybridHashTable; /* utils/tuple_hash.h */
 
 /* One user sizing source; its layout belongs to the sizing-source code. */

@@ -1,17 +1,13 @@
 // Message-passing entries of a build without a message-passing launcher: one process.
 #pragma once
 
+#include "core/foundation/processes.h"
 #include "core/mesh/options.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-int dvp_mpiinit(int* argc, char*** argv);
-int dvp_nbrmpi(void);
-char* dvp_mpilogfile(const char* logFile);
-void dvp_release(void);
-void dvp_mpiend(void);
 /* The message-passing run: refused in this build. */
 void dvp_mpirun(int argc, char** argv, DravikParser par);
 

@@ -7,19 +7,6 @@
 
 extern "C" {
 
-int dvp_mpiinit(int*, char***) { return 0; }
-
-int dvp_nbrmpi(void) { return 1; }
-
-char* dvp_mpilogfile(const char* logFile) {
-  if (logFile == nullptr) return nullptr;
-  return strdup(logFile);
-}
-
-void dvp_release(void) {}
-
-void dvp_mpiend(void) {}
-
 void dvp_mpirun(int, char**, DravikParser) {
   fprintf(stderr, "  ## ERROR: DRAVIK IS NOT COMPILED WITH MPI-SUPPORT \n");
 }

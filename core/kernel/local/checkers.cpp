@@ -4,9 +4,9 @@
 
 #include "core/foundation/table.h"
 #include "core/io/volume_dumps.h"
-#include "core/kernel/numbering.h"
-#include "core/kernel/search/kernel_state.h"
-#include "core/kernel/search/list_line.h"
+#include "core/kernel/common/numbering.h"
+#include "core/kernel/common/kernel_state.h"
+#include "core/kernel/common/list_line.h"
 
 namespace {
 

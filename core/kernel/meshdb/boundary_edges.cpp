@@ -1,14 +1,14 @@
 #include <algorithm>
 
 #include "core/foundation/exit.h"
-#include "core/foundation/hash_ridges.h"
+#include "core/mesh/hash_ridges.h"
 #include "core/foundation/table.h"
 #include "core/kernel/local/checkers.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/ridge/hash_checks.h"
 #include "core/kernel/ridge/line_extraction.h"
-#include "core/kernel/ridge/line_topology.h"
-#include "core/kernel/search/list_line.h"
+#include "core/kernel/ridge/line_corners.h"
+#include "core/kernel/common/list_line.h"
 
 namespace {
 

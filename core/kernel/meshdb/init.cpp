@@ -4,9 +4,9 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/kernel/meshdb/meshdb.h"
-#include "core/kernel/numbering.h"
+#include "core/kernel/common/numbering.h"
 #include "core/kernel/search/adjacency.h"
-#include "core/kernel/search/list_line.h"
+#include "core/kernel/common/list_line.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 #include <utility>
 
 #include "core/foundation/exit.h"
-#include "core/foundation/hash_ridges.h"
+#include "core/mesh/hash_ridges.h"
 #include "core/foundation/table.h"
 #include "core/kernel/highorder/face_nodes.h"
 #include "core/kernel/highorder/triangle_orderings.h"
 #include "core/kernel/meshdb/meshdb.h"
-#include "core/kernel/search/list_line.h"
+#include "core/kernel/common/list_line.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/foundation/fortran_format.h"
-#include "core/foundation/hash_ridges.h"
+#include "core/mesh/hash_ridges.h"
 #include "core/foundation/table.h"
 #include "core/kernel/metric/linear_solver.h"
 #include "core/kernel/metric/spectral.h"

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "core/foundation/hash_ridges.h"
+#include "core/mesh/hash_ridges.h"
 #include "core/foundation/table.h"
 #include "core/kernel/local/checkers.h"
-#include "core/kernel/numbering.h"
-#include "core/kernel/search/list_line.h"
+#include "core/kernel/common/numbering.h"
+#include "core/kernel/common/list_line.h"
 
 namespace {
 

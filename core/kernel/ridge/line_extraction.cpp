@@ -1,9 +1,9 @@
 #include "core/kernel/ridge/line_extraction.h"
 
-#include "core/foundation/hash_ridges.h"
+#include "core/mesh/hash_ridges.h"
 #include "core/foundation/table.h"
 #include "core/kernel/metric/edge_length.h"
-#include "core/kernel/search/list_line.h"
+#include "core/kernel/common/list_line.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Shells, balls and lines that see through internal faces and non-manifold surface edges.
-#include "core/kernel/cavity/ridge.h"
+#include "core/kernel/ridge/edge_queries.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
 

@@ -1,6 +1,6 @@
 // Surface balls: the boundary faces around a boundary vertex, and the surface edges there.
 #include "core/foundation/hash_kernel.h"
-#include "core/kernel/cavity/ridge.h"
+#include "core/kernel/ridge/edge_queries.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
 

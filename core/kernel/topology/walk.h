@@ -6,8 +6,8 @@
 
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
-#include "core/kernel/numbering.h"
-#include "core/kernel/search/list_line.h"
+#include "core/kernel/common/numbering.h"
+#include "core/kernel/common/list_line.h"
 
 namespace dravik::detail {
 

@@ -1,0 +1,33 @@
+# The areas each folder uses directly (its #includes and calls), from the bottom up. The graph
+# runs one way: configuring fails on a cycle, and the layering test fails when a folder
+# includes from an area it does not declare here.
+set(DRAVIK_USES_core/foundation "")
+set(DRAVIK_USES_trellio "")
+set(DRAVIK_USES_kovala core/foundation)
+set(DRAVIK_USES_utils core/foundation)
+set(DRAVIK_USES_core/cad core/foundation)
+# The mesh and option records with the hashes the kernel reaches through the record handle.
+set(DRAVIK_USES_core/mesh core/foundation trellio utils)
+set(DRAVIK_USES_core/io core/foundation trellio)
+# The numeric kernel, its shared state first.
+set(DRAVIK_USES_core/kernel/common core/foundation)
+set(DRAVIK_USES_core/kernel/options core/foundation)
+set(DRAVIK_USES_core/kernel/quality core/foundation)
+set(DRAVIK_USES_core/kernel/highorder core/foundation)
+set(DRAVIK_USES_core/kernel/metric core/foundation core/mesh core/kernel/quality)
+set(DRAVIK_USES_core/kernel/search core/foundation core/kernel/common)
+set(DRAVIK_USES_core/kernel/local core/foundation core/io core/kernel/common)
+set(DRAVIK_USES_core/kernel/ridge core/foundation core/mesh core/kernel/common
+    core/kernel/local core/kernel/metric)
+set(DRAVIK_USES_core/kernel/topology core/foundation core/kernel/common core/kernel/metric
+    core/kernel/ridge)
+set(DRAVIK_USES_core/kernel/meshdb core/foundation core/mesh core/kernel/common
+    core/kernel/highorder core/kernel/local core/kernel/ridge core/kernel/search)
+# Above the kernel: option parsing and mesh input, then the run entry points.
+set(DRAVIK_USES_core/input core/foundation core/cad core/mesh kovala utils core/kernel/options
+    core/kernel/metric)
+set(DRAVIK_USES_core/run core/foundation core/mesh core/input core/kernel/options)
+
+# Outside libraries an area calls itself.
+set(DRAVIK_LINKS_core/kernel/metric ${LAPACK_LIBRARIES})
+set(DRAVIK_LINKS_core/cad ${CMAKE_DL_LIBS})

@@ -1,0 +1,819 @@
+#include "core/input/parser.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/cad/user_cad.h"
+#include "core/foundation/exit.h"
+#include "core/input/command_line.h"
+#include "core/input/messages.h"
+#include "core/foundation/processes.h"
+#include "kovala/kovala.h"
+#include "utils/tuple_list.h"
+
+namespace {
+
+using P = DravikParser;
+
+// ---------------------------------------------------------------------------------------------
+// Value readers. Numbers are read from the start of the word; a word without one gives 0.
+
+int read_int(const char* w) {
+  errno = 0;
+  long v = strtol(w, nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+int read_abs_int(const char* w) {
+  long long v = strtoll(w, nullptr, 10);
+  if (v < 0) v = v == LLONG_MIN ? LLONG_MAX : -v;
+  return v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
+
+double read_real(const char* w) {
+  double v = strtod(w, nullptr);
+  return std::isnan(v) ? 0.0 : v;  // "nan" is no number a size or factor can take
+}
+
+// A real truncated toward zero to an int, saturated instead of overflowing.
+int truncate_to_int(double v) {
+  if (!(v < static_cast<double>(INT_MAX))) return INT_MAX;
+  if (!(v > static_cast<double>(INT_MIN))) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The option table.
+
+struct Cursor {
+  P& o;
+  int i;
+  int argc;
+  char** argv;
+  bool has_next() const { return i + 1 < argc; }
+  const char* next() const { return argv[i + 1]; }
+};
+
+// What a handler did with the words: how many it consumed, or one of these.
+constexpr int kStop = -1;     // parsing ends here
+constexpr int kNotTaken = 0;  // the entry's guard refused the word
+
+enum class Value {
+  none,             // a switch or a row with its own rules
+  name,             // a file name, duplicated into the record
+  integer,          // leading integer
+  abs_int,          // |integer|
+  real,             // leading real
+  abs_real,         // |real|
+  gradation,        // |real| raised to at least 1
+  unit,             // real limited to [0, 1]
+  int_of_real,      // the real truncated to an integer
+  abs_int_as_real,  // |integer| stored as a real
+  int_list,
+  real_list,
+};
+
+struct Entry;
+using Handler = int (*)(Cursor&, const Entry&);
+
+struct Entry {
+  const char* word;
+  Value value;
+  const char* missing;  // buffered when the value is missing (null: stop silently)
+  Handler rule;         // rows with their own rules (null: the value reader does it all)
+  char* P::*name = nullptr;
+  char* P::*guard = nullptr;  // a name option is taken only while this field is null
+  int P::*ifield = nullptr;
+  double P::*dfield = nullptr;
+  int ivalue = 0;
+  double dvalue = 0.0;
+  int* P::*ilist = nullptr;
+  double* P::*dlist = nullptr;
+  const char* alt = nullptr;  // second message of the rows that have one
+};
+
+// Table builders.
+Entry name_opt(const char* w, char* P::*f, const char* missing, char* P::*guard) {
+  Entry e{w, Value::name, missing, nullptr};
+  e.name = f;
+  e.guard = guard;
+  return e;
+}
+Entry name_opt(const char* w, char* P::*f, const char* missing) {
+  return name_opt(w, f, missing, f);
+}
+Entry set_int(const char* w, int P::*f, int v) {
+  Entry e{w, Value::none, nullptr, nullptr};
+  e.ifield = f;
+  e.ivalue = v;
+  return e;
+}
+Entry set_real(const char* w, double P::*f, double v) {
+  Entry e{w, Value::none, nullptr, nullptr};
+  e.dfield = f;
+  e.dvalue = v;
+  return e;
+}
+Entry int_opt(const char* w, Value kind, int P::*f, const char* missing = nullptr) {
+  Entry e{w, kind, missing, nullptr};
+  e.ifield = f;
+  return e;
+}
+Entry real_opt(const char* w, Value kind, double P::*f, const char* missing = nullptr) {
+  Entry e{w, kind, missing, nullptr};
+  e.dfield = f;
+  return e;
+}
+Entry int_list(const char* w, int* P::*l, int P::*n, const char* missing = nullptr) {
+  Entry e{w, Value::int_list, missing, nullptr};
+  e.ilist = l;
+  e.ifield = n;
+  return e;
+}
+Entry real_list(const char* w, double* P::*l, int P::*n, const char* missing) {
+  Entry e{w, Value::real_list, missing, nullptr};
+  e.dlist = l;
+  e.ifield = n;
+  return e;
+}
+Entry rule(const char* w, Handler h, const char* missing = nullptr, Value v = Value::none) {
+  return Entry{w, v, missing, h};
+}
+
+void replace_name(char*& field, const char* word) {
+  char* copy = strdup(word);
+  if (copy == nullptr) return;
+  free(field);
+  field = copy;
+}
+
+// Stores the value word of a value option (its presence is checked by the caller).
+void store_value(P& o, const Entry& e, const char* w) {
+  switch (e.value) {
+    case Value::name:
+      replace_name(o.*e.name, w);
+      break;
+    case Value::integer:
+      o.*e.ifield = read_int(w);
+      break;
+    case Value::abs_int:
+      o.*e.ifield = read_abs_int(w);
+      break;
+    case Value::real:
+      o.*e.dfield = read_real(w);
+      break;
+    case Value::abs_real:
+      o.*e.dfield = std::fabs(read_real(w));
+      break;
+    case Value::gradation:
+      o.*e.dfield = std::fmax(std::fabs(read_real(w)), 1.0);
+      break;
+    case Value::unit:
+      o.*e.dfield = std::fmin(std::fmax(read_real(w), 0.0), 1.0);
+      break;
+    case Value::int_of_real:
+      o.*e.ifield = truncate_to_int(read_real(w));
+      break;
+    case Value::abs_int_as_real:
+      o.*e.dfield = read_abs_int(w);
+      break;
+    case Value::int_list: {
+      int size = 0;
+      int* list = uti_String2Array(w, &size);
+      free(o.*e.ilist);  // a repeated option replaces the earlier list
+      o.*e.ilist = list;
+      o.*e.ifield = list != nullptr ? size : 0;
+      break;
+    }
+    case Value::real_list: {
+      int size = 0;
+      double* list = uti_String2RealArray(w, &size);
+      free(o.*e.dlist);
+      o.*e.dlist = list;
+      o.*e.ifield = list != nullptr ? size : 0;
+      break;
+    }
+    case Value::none:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows with their own rules.
+
+int rule_input(Cursor& c, const Entry& e) {
+  if (c.o.*e.name != nullptr) return kNotTaken;
+  if (!c.has_next()) {
+    dravik_pprintf(&c.o, "%s", e.alt);
+    return kStop;
+  }
+  if (!isParameter(c.next())) {
+    dravik_pprintf(&c.o, "%s", e.missing);
+    return 1;
+  }
+  replace_name(c.o.*e.name, c.next());
+  return 2;
+}
+
+Entry input_opt(const char* w, char* P::*f, const char* next_is_option, const char* last_word) {
+  Entry e{w, Value::none, next_is_option, rule_input};
+  e.name = f;
+  e.alt = last_word;
+  return e;
+}
+
+int rule_htar(Cursor& c, const Entry&) {
+  c.o.htar = 1;
+  if (!c.has_next()) return kStop;
+  if (isParameter(c.next())) {
+    const double v = read_real(c.next());
+    if (v > 0.0) {
+      c.o.htar = 2;
+      c.o.htarVal = v;
+      return 2;
+    }
+  }
+  return 1;
+}
+
+// -bl-freeze and -bl-met-freeze: 1, or the count that follows.
+int rule_freeze(Cursor& c, const Entry& e) {
+  c.o.*e.ifield = 1;
+  if (!c.has_next()) return kStop;
+  if (!isParameter(c.next())) return 1;
+  c.o.*e.ifield = read_int(c.next());
+  return 2;
+}
+
+Entry freeze_opt(const char* w, int P::*f) {
+  Entry e{w, Value::none, nullptr, rule_freeze};
+  e.ifield = f;
+  return e;
+}
+
+int rule_grow_factor(Cursor& c, const Entry&) {
+  const double v = read_real(c.next());
+  if (v < 1.0) {
+    dravik_pprintf(&c.o,
+                   "  ## WARNING: DRAVIK: PARSER: INVALID LAYER GROWING RATIO PROVIDED, SHOULD BE "
+                   ">= 1 AND IS %lg \n",
+                   v);
+    c.o.blFac = 1.0;
+  } else {
+    c.o.blFac = v;
+  }
+  return 2;
+}
+
+int rule_numdom(Cursor& c, const Entry&) {
+  if (c.i + 2 >= c.argc) return 1;
+  const int a = read_int(c.argv[c.i + 1]);
+  const int b = read_int(c.argv[c.i + 2]);
+  c.o.NumDom[0] = a < b ? a : b;
+  c.o.NumDom[1] = a < b ? b : a;
+  return 3;
+}
+
+int rule_split_with(Cursor& c, const Entry&) {
+  const char* m = c.next();
+  if (strcmp(m, "hilbert") == 0) {
+    c.o.SmpMod = 1;
+  } else if (strcmp(m, "natural") == 0) {
+    c.o.SmpMod = 1;
+    c.o.NoSort = 1;
+  } else if (strcmp(m, "bfs") == 0) {
+    c.o.SmpMod = 2;
+  } else if (strcmp(m, "bfs-restart") == 0) {
+    c.o.SmpMod = 3;
+  } else if (strcmp(m, "tet-ref") == 0) {
+    c.o.SmpMod = 4;
+  } else {
+    dravik_pprintf(&c.o, "  ## WARNING: DRAVIK: PARSER: UNKNOWN PARTITIONNING METHOD %s\n", m);
+  }
+  return 2;
+}
+
+int rule_allprocs(Cursor& c, const Entry&) {
+  c.o.nproc = GetNumberOfCores();
+  return 1;
+}
+
+int rule_wucad(Cursor&, const Entry&) {
+  dravik_writeUCad();
+  dravik::raise_exit(DRAVIK_EXIT_NORMAL);
+}
+
+int rule_ucad(Cursor& c, const Entry&) {
+  if (c.o.ucad != 0) return kNotTaken;
+  if (!c.has_next()) {
+    dravik_pprintf(&c.o,
+                   "  ## WARNING: DRAVIK: PARSER: NO USER-FUNCTION GIVEN FOR -ucad option \n");
+    return kStop;
+  }
+  if (dravik_openUCad(c.next()) == 1) {
+    replace_name(c.o.UcadNam, c.next());
+    c.o.ucad = 1;
+  } else {
+    dravik_pprintf(&c.o, "  ## WARNING: DRAVIK: CANNOT OPEN/LOCATE USER CAD LIBRARY %s \n\n",
+                   c.next());
+  }
+  return 2;
+}
+
+// The record keeps the boundary-layer data file name in a fixed field: a longer name is
+// refused rather than cut, since a cut name would silently name another file.
+int rule_bl_data(Cursor& c, const Entry&) {
+  const char* w = c.next();
+  const size_t len = strlen(w);
+  if (len >= DRAVIK_BLDATA_SIZE) {
+    dravik_pprintf(&c.o,
+                   "  ## ERROR: DRAVIK: PARSER: -bl-data FILE NAME TOO LONG (%zu CHARACTERS, AT "
+                   "MOST %d), IGNORED \n",
+                   len, DRAVIK_BLDATA_SIZE - 1);
+    return 2;
+  }
+  memcpy(c.o.BLDataFileName, w, len + 1);
+  return 2;
+}
+
+int rule_hnor(Cursor& c, const Entry& e) {
+  if (e.value == Value::real) {
+    c.o.hnor = read_real(c.next());
+    c.o.HnorSet = 1;
+    return 2;
+  }
+  c.o.hnor = e.dvalue;
+  c.o.HnorSet = 1;
+  return 1;
+}
+
+Entry hnor_rule(const char* w, double v) {
+  Entry e{w, Value::none, nullptr, rule_hnor};
+  e.dvalue = v;
+  return e;
+}
+
+int rule_no_ridges(Cursor& c, const Entry&) {
+  c.o.RdgLin = 0;
+  c.o.RdgSrf = 0;
+  return 1;
+}
+
+int rule_module(Cursor& c, const Entry& e) {
+  c.o.Module = e.ivalue;
+  if (e.ivalue != 2) {
+    c.o.nrm = 1.0;
+    c.o.cmp = 100.0;
+  }
+  return 1;
+}
+
+Entry module_opt(const char* w, int module) {
+  Entry e{w, Value::none, nullptr, rule_module};
+  e.ivalue = module;
+  return e;
+}
+
+int rule_optim(Cursor& c, const Entry& e) {
+  c.o.Optim += e.ivalue;
+  return 1;
+}
+
+Entry optim_opt(const char* w, int add) {
+  Entry e{w, Value::none, nullptr, rule_optim};
+  e.ivalue = add;
+  return e;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+#define W "  ## WARNING: DRAVIK: PARSER: "
+
+const char* const kNoFileName = W "NO FILE NAME GIVEN \n";
+const char* const kNoFileNameLast = "  ## WARNING : DRAVIK: PARSER: NO FILE NAME GIVEN \n";
+const char* const kNoInsertName = W "NO FILE NAME GIVEN FOR INSERTION\n";
+const char* const kNoInsertNameLast =
+    "  ## WARNING : DRAVIK: PARSER: NO FILE NAME GIVEN FOR INSERTION\n";
+const char* const kNoMetric = W "NO METRIC SOLUTION FILE NAME GIVEN \n";
+const char* const kNoPerLine = W "NO LINE PERIODIC FILE PARAMETER GIVEN \n";
+const char* const kNoMaxSize = W "NO MAXIMAL SIZE GIVEN \n";
+const char* const kNoCoef = W "NO COEFFICIENT FACTOR GIVEN \n";
+const char* const kNoLayers = W "NO NUMBER OF LAYERS PROVIDED \n";
+// -hgrad reports its missing value at once on standard output, not in the buffer.
+const char* const kNoGradation = "  ## WARNING: DRAVIK: PARSER: NO GRADATION FACTOR GIVEN ";
+
+const Entry* option_table(size_t* count) {
+  static const Entry table[] = {
+      // Files.
+      input_opt("-in", &P::InpNam, kNoFileName, kNoFileNameLast),
+      input_opt("-insert", &P::InsNam, kNoInsertName, kNoInsertNameLast),
+      name_opt("-out", &P::OutNam, W "NO OUTPUT FILE NAME GIVEN \n"),
+      name_opt("-periodic-surf", &P::PerSrf, W "NO SURFACE PERIODIC FILE PARAMETER GIVEN \n"),
+      name_opt("-periodic-line", &P::PerLin, kNoPerLine),
+      name_opt("-periodic-lines", &P::PerLin, kNoPerLine),
+      name_opt("-met", &P::MetNam, kNoMetric),
+      name_opt("-dir", &P::DirNam, W "NO DIRECTION SOLUTION FILE NAME GIVEN \n"),
+      name_opt("-met-from", &P::MetFromNam, kNoMetric, &P::MetNam),
+      name_opt("-sol", &P::SolNam, W "NO SOLUTION FILE NAME GIVEN \n"),
+      name_opt("-back", &P::BakNam, W "NO BACKGROUND MESH FILE NAME GIVEN \n"),
+      name_opt("-cad", &P::CadNam, W "NO CAD MODEL FILE NAME GIVEN \n"),
+      name_opt("-dist", &P::DstNam, W "NO DISTANCE FILE NAME GIVEN \n", &P::CadNam),
+      name_opt("-logfile", &P::logFile, W "NO LOG  FILE NAME GIVEN \n"),
+      name_opt("-itp", &P::ItpNam, W "NO INTERPOLATION FILE NAME GIVEN \n"),
+      name_opt("-source", &P::SrcNam, W "NO SOURCE FILE NAME GIVEN \n"),
+      rule("-bl-data", rule_bl_data, nullptr, Value::name),
+
+      // Memory and input handling.
+      int_opt("-imem", Value::integer, &P::MemCoef),
+      int_opt("-mem", Value::integer, &P::MemCoef),
+      real_opt("-gmem", Value::real, &P::MaxGb),
+      set_int("-fit-memory", &P::FitMem, 1),
+      set_int("-noref", &P::NoRef, 1),
+      set_int("-no-ref", &P::NoRef, 1),
+      set_int("-ignore-surf-ids", &P::NoRef, 1),
+      set_int("-ignore-negative-surf", &P::IgnoreNegRef, 1),
+      set_int("-noedg", &P::NoEdg, 1),
+      set_int("-no-edg", &P::NoEdg, 1),
+      set_int("-ignore-edges", &P::NoEdg, 1),
+      set_int("-nocor", &P::NoCor, 1),
+      set_int("-ignore-corners", &P::NoCor, 1),
+      set_int("-nosort", &P::NoSort, 1),
+      set_int("-no-sort", &P::NoSort, 1),
+      rule("-nordg", rule_no_ridges),
+      rule("-no-rdg", rule_no_ridges),
+      rule("-no-ridge-detection", rule_no_ridges),
+      set_int("-no-line-ridge-detection", &P::RdgLin, 0),
+      set_int("-nolinrdg", &P::RdgLin, 0),
+      set_int("-nolineridge", &P::RdgLin, 0),
+      set_int("-no-surf-ridge-detection", &P::RdgSrf, 0),
+      set_int("-nosrfrdg", &P::RdgSrf, 0),
+      set_int("-nosurfridge", &P::RdgSrf, 0),
+      real_opt("-rdg-tol", Value::abs_int_as_real, &P::RdgTol),
+      real_opt("-rdgtol", Value::abs_int_as_real, &P::RdgTol),
+      real_opt("-ridge-tolerance", Value::abs_int_as_real, &P::RdgTol),
+      int_opt("-surf", Value::integer, &P::SurfTyp),
+      set_int("-bl", &P::BlTyp, 1),
+      set_int("-prepro", &P::Prepo, 1),
+      int_opt("-blprepro", Value::int_of_real, &P::BLPrepo, kNoLayers),
+      int_opt("-bl-prepro", Value::int_of_real, &P::BLPrepo, kNoLayers),
+      set_int("-vol", &P::Vol, 1),
+      set_int("-novol", &P::Vol, -1),
+      set_int("-no-vol", &P::Vol, -1),
+      set_int("-noswap", &P::Swap, -1),
+      set_int("-no-swap", &P::Swap, -1),
+      int_opt("-nunit", Value::abs_int, &P::nunit),
+      real_opt("-tunit", Value::unit, &P::tunit),
+      set_int("-nosurf", &P::SkipSrf, 1),
+      set_int("-no-surf", &P::SkipSrf, 1),
+      set_int("-noline", &P::SkipLin, 1),
+      set_int("-no-line", &P::SkipLin, 1),
+      set_int("-line-only", &P::SkipLin, 2),
+      set_int("-check-surf", &P::CheckSrf, 1),
+      real_opt("-check-surf-eps", Value::real, &P::CheckSrfEps,
+               W "NO MINIMAL SIZE GIVEN FOR SURFACE CHECKING \n"),
+      set_int("-orient-vol", &P::OriVol, 1),
+      set_int("-ignore-vol", &P::IgnoreVol, 1),
+      set_int("-inv-back", &P::InvBack, 1),
+      set_int("-ignore-tref", &P::TetRef, 0),
+      set_int("-ignore-domn-ids", &P::TetRef, 0),
+      set_int("-split-hybrid-domn", &P::SplitHybrid, 1),
+
+      // Sizes and metric.
+      real_opt("-hmin", Value::real, &P::hmin, W "NO MINIMAL SIZE GIVEN \n"),
+      real_opt("-hmax", Value::real, &P::hmax, kNoMaxSize),
+      real_opt("-rmax", Value::real, &P::rmax, W "NO MAXIMAL RATIO GIVEN \n"),
+      rule("-hnor", rule_hnor, kNoMaxSize, Value::real),
+      hnor_rule("-hnor-min", -1.0),
+      hnor_rule("-hnor-max", -2.0),
+      hnor_rule("-hnor-mean", -3.0),
+      set_int("-hmsh", &P::hmsh, 1),
+      set_int("-hmsh-surf", &P::hmsh, 2),
+      set_int("-hmsh-line", &P::hmsh, 3),
+      set_int("-nohopt", &P::nohopt, 1),
+      set_int("-no-hopt", &P::nohopt, 1),
+      set_int("-nohtar", &P::htar, -1),
+      set_int("-no-htar", &P::htar, -1),
+      rule("-htar", rule_htar),
+      real_opt("-hgrad", Value::gradation, &P::hgra, kNoGradation),
+      real_opt("-blgrad", Value::gradation, &P::blHgra, W "NO BL-GRADATION FACTOR GIVEN \n"),
+      set_int("-hgrad-map", &P::hgraMap, 1),
+      real_opt("-c", Value::abs_real, &P::cmp, W "NO COMPLEXITY GIVEN \n"),
+      real_opt("-err", Value::abs_real, &P::err, W "NO ERROR GIVEN \n"),
+      real_opt("-cmax", Value::abs_real, &P::cmpMax, W "NO MAX COMPLEXITY GIVEN \n"),
+      real_opt("-p", Value::abs_real, &P::nrm),
+      real_opt("-cfac", Value::abs_real, &P::cfac, kNoCoef),
+      real_opt("-cfacaniso", Value::abs_real, &P::cfacaniso, kNoCoef),
+      set_int("-l2proj", &P::HesTyp, 1),
+      set_int("-green", &P::HesTyp, 2),
+      set_int("-lsq", &P::HesTyp, 3),
+      set_int("-zz", &P::HesTyp, 4),
+      set_int("-no-bdryhess", &P::bdryHes, 0),
+      set_int("-bdryhess-map", &P::bdryHesMap, 1),
+      set_int("-hess-map", &P::HesMap, 1),
+      set_int("-iso", &P::Aniso, 0),
+      real_opt("-geoapp", Value::real, &P::GeoApp),
+      real_opt("-geotol", Value::real, &P::GeoTol),
+      real_opt("-geodev", Value::real, &P::GeoDev),
+      int_opt("-fun", Value::integer, &P::Fun),
+      int_opt("-dirfun", Value::integer, &P::DirFun),
+      set_int("-exact-grad", &P::ExactGra, 1),
+      set_int("-exact-hess", &P::ExactHes, 1),
+      int_opt("-v", Value::integer, &P::Verbose),
+      set_int("-no-surf-met", &P::SurfMet, 0),
+      set_int("-propagate-surf-metric", &P::SrfMetVol, 1),
+
+      // Quality operators.
+      optim_opt("-q-surf-optim", 1),
+      optim_opt("-q-vol-optim", 2),
+      set_int("-nosmoothing", &P::Smoo, 0),
+      set_int("-no-smoothing", &P::Smoo, 0),
+      set_int("-q-vol-smoothing", &P::VolSmo, 1),
+      set_int("-volume-smoothing", &P::VolSmo, 1),
+      set_int("-qno-smoothing", &P::VolSmo, 0),
+      set_int("-no-quality-smoothing", &P::VolSmo, 0),
+      set_int("-qno-vol-smoothing", &P::VolSmo, 0),
+      set_int("-q-vol-swap", &P::VolSwp, 1),
+      set_int("-volume-swap", &P::VolSwp, 1),
+      set_int("-qno-vol-swap", &P::VolSwp, 0),
+      set_int("-no-volume-spwap", &P::VolSwp, 0),
+      set_int("-q-surf-smoothing", &P::SrfSmo, 1),
+      set_int("-surface-smoothing", &P::SrfSmo, 1),
+      set_int("-qno-surf-smoothing", &P::SrfSmo, 0),
+      set_int("-no-surface-smoothing", &P::SrfSmo, 0),
+      set_int("-q-surf-swap", &P::SrfSwp, 1),
+      set_int("-surface-swap", &P::SrfSwp, 1),
+      set_int("-qno-surf-swap", &P::SrfSwp, 0),
+      set_int("-no-surface-swap", &P::SrfSwp, 0),
+      set_int("-qreinsert", &P::VolReinsert, 1),
+      set_int("-qstandard-swap", &P::VolSwpCav, 0),
+      set_int("-qcavity-swap", &P::VolSwpCav, 1),
+      set_int("-qcavity-swap-remove", &P::VolSwpCav, 2),
+      real_opt("-qunchk-vol-smoothing", Value::abs_real, &P::VolCritSmo),
+      real_opt("-quality-uncheck-vol-smoothing", Value::abs_real, &P::VolCritSmo),
+      real_opt("-qunchk-surf-smoothing", Value::abs_real, &P::SrfCritSmo),
+      real_opt("-quality-uncheck-surf-smoothing", Value::abs_real, &P::SrfCritSmo),
+      real_opt("-qunchk-swap", Value::abs_real, &P::VolCritSwa),
+      real_opt("-quality-uncheck-swap", Value::abs_real, &P::VolCritSwa),
+      real_opt("-qtolqua-smoothing", Value::abs_real, &P::VolTolSmo),
+      real_opt("-quality-tolqua-smoothing", Value::abs_real, &P::VolTolSmo),
+      real_opt("-qunchk-surf-swap", Value::abs_real, &P::SrfCritSwa),
+      real_opt("-quality-uncheck-surf-swap", Value::abs_real, &P::SrfCritSwa),
+
+      // Boundary layer.
+      real_opt("-bl-initial-spacing", Value::real, &P::blSiz,
+               W "NO BOUNDARY LAYER SPACING GIVEN \n"),
+      real_opt("-bl-acc-factor", Value::real, &P::blAccFac,
+               W "NO BOUNDARY LAYER ACCELERATING GROWING FACTOR PROVIDED \n"),
+      real_opt("-bl-max-factor", Value::real, &P::blMaxFac,
+               W "NO BOUNDARY LAYER MAXIMAL GROWING FACTOR PROVIDED \n"),
+      real_opt("-blcut", Value::real, &P::cutOff, W "NO CUT OFF SIZE GIVEN \n"),
+      real_opt("-discard-hessian-yplus", Value::real, &P::DisHessYplus,
+               W "NO FACTOR OR Y+ PROVIDED TO DISCARD HESSIAN \n"),
+      real_opt("-yplus", Value::real, &P::Yplus, W "NO Y+=1 VALUE PROVIDED  \n"),
+      rule("-bl-grow-factor", rule_grow_factor, W "NO BOUNDARY LAYER GROWING RATIO PROVIDED \n",
+           Value::real),
+      int_opt("-bl-fixed-layer", Value::integer, &P::blNbrFixLay,
+              W "NO BOUNDARY A FIXED-SIZE BOUNDARY LAYER PROVIDED \n"),
+      int_opt("-bl-max-layer", Value::integer, &P::blNbrLay,
+              W "NO MAXIMAL NUMBER OF BOUNDARY LAYERS PROVIDED \n"),
+      set_int("-bl-hybrid", &P::blHybrid, 1),
+      set_real("-bl-hessian-correction", &P::BlHessCor, 4.0),
+      set_int("-bl-no-optim", &P::BLOptbllay, 0),
+      set_int("-bl-no-swap", &P::BLSwapbllay, 0),
+      set_int("-bl-no-freeze", &P::BLFreeze, 0),
+      set_int("-bl-no-met-freeze", &P::BLMetFreeze, 0),
+      set_int("-bl-update-normal", &P::BLUpdateNormal, 1),
+      set_int("-bl-no-update-normal", &P::BLUpdateNormal, 0),
+      set_int("-bl-report", &P::BLReport, 1),
+      set_int("-bl-normal-smoothing", &P::BLNorSmo, 1),
+      set_int("-bl-no-normal-smoothing", &P::BLNorSmo, 0),
+      set_int("-bl-angle-freeze", &P::BLAngFreeze, 1),
+      freeze_opt("-bl-freeze", &P::BLFreeze),
+      freeze_opt("-bl-met-freeze", &P::BLMetFreeze),
+
+      // Reference and per-field lists.
+      int_list("-adap-domn-ids", &P::AdapDomnId, &P::NbrAdapDomn),
+      int_list("-hybrid-domn-ids", &P::HybridDomnId, &P::NbrHybridDomn),
+      int_list("-adap-line-ids", &P::AdapLineId, &P::NbrAdapLine),
+      int_list("-adap-surf-ids", &P::AdapSurfId, &P::NbrAdapSurf),
+      int_list("-recover-surf-ids", &P::RecMetSurfId, &P::NbrRecMetSurf),
+      int_list("-geoapp-surf-ids", &P::GeoMetSurfId, &P::NbrGeoMetSurf),
+      int_list("-keep-domn-ids", &P::KeepDomnId, &P::NbrKeepDomn),
+      int_list("-keep-line-ids", &P::KeepLineId, &P::NbrKeepLine),
+      int_list("-keep-surf-ids", &P::KeepSurfId, &P::NbrKeepSurf),
+      int_list("-bl-surf-ids", &P::BlSurfId, &P::NbrBlSurf),
+      int_list("-bl-line-ids", &P::BlLineId, &P::NbrBlLine),
+      int_list("-bl-sym-ids", &P::BlSymId, &P::NbrBlSym),
+      int_list("-discard-hessian-domn-ids", &P::DisHesDomnId, &P::NbrDisHesDomn),
+      int_list("-blend-domn-ids", &P::BlendDomnId, &P::NbrBlendDomn),
+      int_list("-active-fields", &P::ActSol, &P::NbrActSol,
+               W "NO ACTIVE VALUE(S) PROVIDED FOR SOLUTION FIELDS \n"),
+      real_list("-normalize-fields", &P::NrmSol, &P::NbrNrmSol,
+                W "NO NORMALIZTION VALUE(S) PROVIDED FOR SOLUTION FIELDS \n"),
+      real_list("-complexity-fields", &P::CmpSol, &P::NbrCmpSol,
+                W "NO COMPLEXITY VALUE(S) PROVIDED FOR SOLUTION FIELDS \n"),
+      real_list("-hmax-fields", &P::HmaxSol, &P::NbrHmaxSol,
+                W "NO HMAX VALUE(S) PROVIDED FOR SOLUTION FIELDS \n"),
+      real_list("-hmin-fields", &P::HminSol, &P::NbrHminSol,
+                W "NO HMIN VALUE(S) PROVIDED FOR SOLUTION FIELDS \n"),
+      real_list("-rmax-fields", &P::RmaxSol, &P::NbrRmaxSol,
+                W "NO RMAX VALUE(S) PROVIDED FOR SOLUTION FIELDS \n"),
+      real_list("-lp-fields", &P::LpSol, &P::NbrLpSol,
+                W "NO LP NORM VALUE(S) PROVIDED FOR SOLUTION FIELDS \n"),
+      real_list("-error-fields", &P::ErrSol, &P::NbrErrSol,
+                W "NO ERROR VALUE(S) PROVIDED FOR SOLUTION FIELDS \n"),
+      set_int("-recover-allsurf-ids", &P::AllRecMetSurf, 1),
+      set_int("-geoapp-allsurf-ids", &P::AllGeoMetSurf, 1),
+
+      // Run modes, generation, CAD and parallelism.
+      set_int("-domn", &P::DravikFile, 1),
+      int_opt("-nrun", Value::integer, &P::DravikRun),
+      set_int("-exit-source", &P::ExitSrc, 1),
+      set_int("-reeb", &P::Reeb, 1),
+      set_int("-sd", &P::Sd, 1),
+      set_int("-set-ref-line", &P::SetRefLin, 1),
+      set_int("-repatch", &P::Repatch, 1),
+      set_int("-empty", &P::EmptyMesh, 1),
+      set_int("-signal", &P::Signal, 1),
+      set_int("-cart3d-only", &P::Cart3d, 1),
+      set_int("-cart3d", &P::Cart3d, 2),
+      set_int("-frontal", &P::Cart3d, 3),
+      set_int("-gen3d", &P::GenVol, 1),
+      set_int("-gen2d", &P::GenVol, 2),
+      int_opt("-pk", Value::integer, &P::GenPk, W "NO DEGREE VALUE PROVIDED TO -pk option  \n"),
+      set_int("-fullpk", &P::FullPk, 1),
+      set_int("-pkgeom", &P::PkGeom, 1),
+      set_int("-linear-projection", &P::P3Proj, 0),
+      set_int("-cubic-projection", &P::P3Proj, 1),
+      int_opt("-steiner", Value::integer, &P::Steiner),
+      set_int("-hstrict", &P::hStrict, 1),
+      set_int("-nohstrict", &P::hStrict, 0),
+      set_int("-vold", &P::VolNew, 0),
+      set_int("-snew", &P::SrfNew, 1),
+      set_int("-no-snew", &P::SrfNew, 0),
+      set_int("-nosnew", &P::SrfNew, 0),
+      module_opt("-err-sphere", 1),
+      module_opt("-err-sphere-diff", 2),
+      module_opt("-err-cube", 3),
+      set_int("-egads", &P::Egads, 1),
+      set_int("-onebody", &P::OneBody, 1),
+      rule("-ucad", rule_ucad),
+      rule("-wucad", rule_wucad),
+      int_opt("-nproc", Value::abs_int, &P::nproc),
+      rule("-allprocs", rule_allprocs),
+      rule("-allproc", rule_allprocs),
+      set_int("-mpi", &P::mpi, 1),
+      set_int("-parallel", &P::autop, 1),
+      set_int("-pthread", &P::UseFork, 0),
+      int_opt("-npart", Value::integer, &P::npart),
+      set_int("-nosplit", &P::split, 0),
+      set_int("-nogather", &P::gather, 0),
+      set_int("-restart-gid", &P::ResGid, 1),
+      int_opt("-itf-ref", Value::integer, &P::itfref),
+      rule("-numdom", rule_numdom),
+      rule("-split-with", rule_split_with, nullptr, Value::name),
+  };
+  *count = sizeof table / sizeof table[0];
+  return table;
+}
+
+#undef W
+
+// Runs one taken-or-not entry on the word at c.i.
+int apply(Cursor& c, const Entry& e) {
+  if (e.value == Value::name && e.guard != nullptr && c.o.*e.guard != nullptr) return kNotTaken;
+  if (e.value != Value::none && !c.has_next()) {
+    if (e.missing == kNoGradation) {
+      puts(e.missing);
+    } else if (e.missing != nullptr) {
+      dravik_pprintf(&c.o, "%s", e.missing);
+    }
+    return kStop;
+  }
+  if (e.rule != nullptr) return e.rule(c, e);
+  if (e.value == Value::none) {
+    if (e.ifield != nullptr) c.o.*e.ifield = e.ivalue;
+    if (e.dfield != nullptr) c.o.*e.dfield = e.dvalue;
+    return 1;
+  }
+  store_value(c.o, e, c.next());
+  return 2;
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+// Every option word the parser knows, in table order (for tests and help tools).
+int parser_words(const char** words, int capacity) {
+  size_t n = 0;
+  const Entry* table = option_table(&n);
+  int k = 0;
+  for (size_t j = 0; j < n && k < capacity; ++j) words[k++] = table[j].word;
+  return static_cast<int>(n);
+}
+
+}  // namespace dravik::detail
+
+extern "C" int isParameter(const char* str) { return str != nullptr && str[0] != '-' ? 1 : 0; }
+
+extern "C" void dravik_pprintf(DravikParser* par, const char* fmt, ...) {
+  if (par == nullptr || par->ErrStr == nullptr) return;
+  char msg[DRAVIK_ERRSTR_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  const int full = vsnprintf(msg, sizeof msg, fmt, ap);
+  va_end(ap);
+  if (full < 0) return;
+  if (static_cast<size_t>(full) >= sizeof msg) {
+    // Longer than one message may be: keep its head, mark the cut and end the line.
+    static const char kCut[] = " [...] \n";
+    memcpy(msg + sizeof msg - sizeof kCut, kCut, sizeof kCut);
+  }
+  if (par->ErrStrSiz <= 0) {
+    par->ErrSkip++;
+    return;
+  }
+  const size_t len = strlen(msg);
+  const size_t used = strnlen(par->ErrStr, static_cast<size_t>(par->ErrStrSiz));
+  if (len + used < static_cast<size_t>(par->ErrStrSiz)) {
+    memcpy(par->ErrStr + used, msg, len + 1);
+  } else {
+    par->ErrSkip++;
+  }
+}
+
+extern "C" void dravik_errorParser(DravikParser* par) {
+  if (par == nullptr || par->ErrStr == nullptr) return;
+  printf("\n%s", par->ErrStr);
+  if (par->ErrSkip > 0)
+    printf("  ## WARNING: DRAVIK: %d MORE ERROR(S) DETECTED IN COMMAND LINE BUT NOT PRINTED \n",
+           par->ErrSkip);
+}
+
+extern "C" void dravik_Parser0(int icur, int argc, char** argv, DravikParser* Opt) {
+  if (Opt == nullptr || argv == nullptr) return;
+  size_t n = 0;
+  const Entry* table = option_table(&n);
+  Cursor c{*Opt, icur < 0 ? 0 : icur, argc, argv};
+  while (c.i < c.argc) {
+    const char* w = argv[c.i];
+    int used = kNotTaken;
+    if (w != nullptr) {
+      for (size_t j = 0; j < n; ++j) {
+        if (strcmp(w, table[j].word) != 0) continue;
+        used = apply(c, table[j]);
+        if (used != kNotTaken) break;
+      }
+    }
+    if (used == kStop) return;
+    if (used == kNotTaken) {
+      dravik_pprintf(Opt, "  ## WARNING: Ignoring command line argument: %s \n",
+                     w != nullptr ? w : "(null)");
+      used = 1;
+    }
+    c.i += used;
+  }
+}
+
+extern "C" void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*usage)(void)) {
+  if (Opt == nullptr) return;
+  dravik_IniParser(Opt);
+  dravik_Parser0(1, argc, argv, Opt);
+
+  if (Opt->InpNam != nullptr) {
+    if (char* ext = strstr(Opt->InpNam, ".mesh")) *ext = '\0';
+    if (Opt->OutNam == nullptr) {
+      std::string out = std::string(Opt->InpNam) + ".o";
+      Opt->OutNam = strdup(out.c_str());
+    }
+  }
+  if (Opt->InpNam == nullptr && Opt->CadNam == nullptr) {
+    if (usage != nullptr) {
+      usage();
+    } else {
+      dravik_help();
+    }
+    dravik::raise_exit(DRAVIK_EXIT_NORMAL);
+  }
+  if (Opt->Prepo == 1 || Opt->BLPrepo > 0) Opt->NoSort = 1;
+  Opt->mpi = dvp_nbrmpi() - 1;
+}
+
+extern "C" void dravik_ParseString(DravikParser* par, const char* cmdLine) {
+  if (par == nullptr) return;
+  // The words are parsed, then dropped: the record keeps copies of what it needs.
+  std::string copy = cmdLine != nullptr ? cmdLine : "";
+  char* words[128];
+  const int count = dravik::detail::split_words(copy.data(), 128, words);
+  dravik_IniParser(par);
+  dravik_Parser0(0, count, words, par);
+}

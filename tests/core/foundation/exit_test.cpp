@@ -1,0 +1,140 @@
+#include "core/foundation/exit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture.h"
+#include "core/input/messages.h"
+
+namespace {
+
+using dravik::test::capture_stdout;
+
+struct Owned {
+  int* released;
+  ~Owned() { ++*released; }
+};
+
+TEST(FatalExit, InsideEntryUnwindsReleasesAndJumpsOnce) {
+  int destroyed = 0, released = 0, jumps = 0;
+  volatile int code = setjmp(ex_buf__);
+  if (code == 0) {
+    dravik::run_entry(
+        [&] {
+          Owned o{&destroyed};
+          dravik_invalidmetric();
+        },
+        [&] { ++released; });
+    FAIL() << "the entry returned after an exit";
+  }
+  ++jumps;
+  EXPECT_EQ(code, 11);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(jumps, 1);
+  EXPECT_EQ(dravik::detail::entry_depth(), 0);
+}
+
+TEST(FatalExit, NestedEntriesHandTheCodeOutward) {
+  int inner = 0, outer = 0;
+  int code = dravik::catch_exit([&] {
+    dravik::run_entry([&] { dravik::run_entry([] { dravik_memoryexit(); }, [&] { ++inner; }); },
+                      [&] { ++outer; });
+  });
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(inner, 1);
+  EXPECT_EQ(outer, 1);
+}
+
+TEST(FatalExit, CompletedEntryReturnsZero) {
+  int code = dravik::catch_exit([] {});
+  EXPECT_EQ(code, 0);
+}
+
+TEST(FatalExit, WorkerThreadExitIsCarriedNotJumped) {
+  int code = 0;
+  std::thread t([&] {
+    dravik::WorkerScope w;
+    try {
+      dravik_ioerror();
+    } catch (const dravik::FatalExit& e) {
+      code = e.code;
+    }
+  });
+  t.join();
+  EXPECT_EQ(code, 14);
+}
+
+struct BannerCase {
+  int code;
+  dravik::BannerHost host;
+  const char* text;
+};
+
+TEST(HostBanner, EveryCodeByteExact) {
+  using dravik::BannerHost;
+  const std::vector<BannerCase> cases = {
+      {2, BannerHost::launch,
+       "\n  ## FATAL ERROR: DRAVIK: MEMORY EXCEPTION => RESIZE BUFFER \n    RE-COMPILATION NEEDED \n"},
+      {5, BannerHost::launch,
+       "\n  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY EXCEPTION \n"
+       "  USE -imem OR -gmem OPTION TO INCREASE INITIAL MEMORY \n"},
+      {5, BannerHost::scripting,
+       "\n  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY OR ALLOCATION FAILURE EXCEPTIONS \n"
+       "  USE -imem OR -gmem OPTION TO INCREASE INITIAL MEMORY \n"},
+      {7, BannerHost::launch,
+       "\n  ## FATAL ERROR: DRAVIK: INITIAL MESH CONTAINS INVALID TRIANGLE REFERENCES \n"
+       "    TRIANGLE REFERENCES MUST BE >= 1 \n"},
+      {8, BannerHost::launch, "\n  ## FATAL ERROR: DRAVIK: INITIAL MESH HAS AN INCONSISTANT TOPOLOGY \n"},
+      {8, BannerHost::scripting,
+       "\n  ## FATAL ERROR: DRAVIK: INITIAL OR CURRENT MESH HAS AN INCONSISTANT TOPOLOGY \n"},
+      {9, BannerHost::launch,
+       "\n  ## FATAL ERROR: DRAVIK: INTERNAL FACES ARE IN THE INPUT MESH \n    NOT CURRENTLY HANDLE IN DRAVIK\n"},
+      {10, BannerHost::launch,
+       "\n  ## FATAL ERROR: DRAVIK: MULTI-CONNECTED EDGES IN THE INPUT MESH \n"
+       "    NOT CURRENTLY HANDLE IN DRAVIK\n"},
+      {11, BannerHost::launch, "\n  ## FATAL ERROR: DRAVIK: INVALID METRIC FILE \n"},
+      {12, BannerHost::launch, "\n  ## FATAL ERROR: DRAVIK: AUTOINTERSECTION DETECTED IN INPUT MESH\n"},
+      {13, BannerHost::launch, "\n  ## FATAL ERROR: DRAVIK: INTERNAL ERROR \n"},
+      {14, BannerHost::launch,
+       "\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n"
+       "                            OR CONTAINS INVALID DATA \n"},
+      {15, BannerHost::launch, "\n  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP \n"},
+      {16, BannerHost::launch, "\n  ## FATAL ERROR: DRAVIK IS NOT COMPILED CORRECTLY \n"},
+      {3, BannerHost::launch, ""},
+      {4, BannerHost::launch, ""},
+      {1, BannerHost::launch, ""},
+      {17, BannerHost::scripting, ""},
+  };
+  for (const auto& c : cases) {
+    bool printed = false;
+    std::string out = capture_stdout([&] { printed = dravik::print_exit_banner(c.code, c.host); });
+    EXPECT_EQ(out, c.text) << "code " << c.code;
+    EXPECT_EQ(printed, out.size() > 0) << "code " << c.code;
+  }
+  EXPECT_EQ(capture_stdout([] { dravik::print_closing_line(); }), "\n  Thank you for using dravik \n\n");
+}
+
+TEST(HostBanner, CodeNamesAreFixedWidth) {
+  EXPECT_STREQ(dravik_error(1), "DRAVIK SUCCESS       ");
+  EXPECT_STREQ(dravik_error(14), "DRAVIK IO                ERROR");
+  for (int code : {0, 3, 4, 6, 13, 16, 99}) EXPECT_STREQ(dravik_error(code), "DRAVIK UNKNOWN  RETURN CODE   ");
+  for (int code = 2; code <= 16; ++code) EXPECT_EQ(std::string(dravik_error(code)).size(), 30u);
+}
+
+TEST(HostBanner, WelcomeFrame) {
+  std::string out = capture_stdout([] { dravik_welcome(); });
+  const std::string stars(50, '*');
+  EXPECT_EQ(out.rfind(stars + "\n  \n  \n  \n", 0), 0u);
+  EXPECT_NE(out.find("\n               D  R  A  V  I  K          \n"), std::string::npos);
+  EXPECT_NE(out.find("\n                64-bits version                        \n"), std::string::npos);
+  EXPECT_NE(out.find("\n                32-bits integer                        \n"), std::string::npos);
+  const std::string tail = "\n\n" + std::string(42, ' ') + "\n \n" + stars + "\n";
+  ASSERT_GT(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+}
+
+}  // namespace

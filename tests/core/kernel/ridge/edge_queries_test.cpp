@@ -1,0 +1,155 @@
+// Queries that consult the mesh record's edge hash: the ridge test, the face ball that
+// crosses only typed edges within one reference, and the ridge edges at a vertex.
+#include "core/kernel/ridge/edge_queries.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "capture.h"
+#include "core/mesh/hash_ridges.h"
+#include "core/kernel/topology/topology.h"
+#include "topology_fixture.h"
+
+namespace dravik::test::topo {
+namespace {
+
+// The 2x2x2 cube with a mesh record whose edge hash holds every surface edge with type 0,
+// except the edges of `typed`, which get type 1. Every boundary vertex is a line point.
+struct HashedCube : ::testing::Test {
+  KernelMesh m = cube_mesh(2);
+  Brute brute{m};
+  DravikMesh rec;
+  int nnode = 4, nconi = 6;
+  std::vector<int> bconi;
+  std::vector<int> fa = std::vector<int>(100), il = std::vector<int>(100);
+
+  void SetUp() override {
+    dravik_NullifyMesh(&rec);
+    int size = 1024, nbobj = 1000;
+    gloinihashefr(&rec.imsh, &size, &nbobj);
+    bconi.assign(nconi * m.nboun, 0);
+    for (int ip = 1; ip <= m.npoin; ++ip)
+      if (int ib = m.lpoib[ip - 1]) {
+        bconi[nconi * (ib - 1)] = ip;
+        bconi[nconi * (ib - 1) + 3] = 1;
+      }
+  }
+  void TearDown() override { dravik_FreeMesh(&rec); }
+
+  void fill_hash(const std::set<std::pair<int, int>>& typed) {
+    for (const auto& e : brute.edges(m)) {
+      if (!brute.boundary_edge(m, e[0], e[1])) continue;
+      int a = e[0], b = e[1], typ = typed.count({a, b}) ? 1 : 0, ierro = 0;
+      gloaddhashefr(&rec.imsh, &a, &b, &typ, &ierro);
+      ASSERT_EQ(ierro, 0);
+    }
+  }
+  int ridge(int a, int b) {
+    return isridge(&rec.imsh, &nconi, &m.npoin, &m.nboun, m.lpoib.data(), bconi.data(), &a, &b);
+  }
+  std::vector<int> ballcon(int v, int germ, int& ierro) {
+    int ip = v, f0 = germ, mfsup = 100, n = 0;
+    ballfrcon(&rec.imsh, &nnode, &nconi, &m.npoin, &m.nboun, &m.nface, m.lpoib.data(), bconi.data(),
+              m.bf(), m.fs(), m.lfasu.data(), m.fmark.data(), &m.mark, &ip, &f0, &mfsup, &n,
+              fa.data(), il.data(), &ierro);
+    std::vector<int> out(fa.begin(), fa.begin() + n);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::set<std::pair<int, int>> edges_at(int v) const {
+    std::set<std::pair<int, int>> s;
+    for (int f : brute.faces_of[v])
+      for (int j = 1; j <= 3; ++j)
+        if (m.face(j, f) != v) s.insert({std::min(v, m.face(j, f)), std::max(v, m.face(j, f))});
+    return s;
+  }
+};
+
+TEST_F(HashedCube, RidgeTestReadsTheHashAndTheVertexKinds) {
+  const int v = 1 + 1 + 3 * 1;  // inside the face z = 0
+  const auto at = edges_at(v);
+  fill_hash({*at.begin()});
+  const auto [a, b] = *at.begin();
+  EXPECT_EQ(ridge(a, b), 1);
+  EXPECT_EQ(ridge(b, a), 1);
+  EXPECT_EQ(ridge(std::next(at.begin())->first, std::next(at.begin())->second), 0);
+  // A surface point at one end hides the type.
+  bconi[nconi * (m.lpoib[v - 1] - 1) + 3] = 2;
+  EXPECT_EQ(ridge(a, b), 0);
+  // An interior vertex, or an edge missing from the hash.
+  const int centre = 1 + 1 + 3 * (1 + 3 * 1);
+  EXPECT_EQ(ridge(centre, a), 0);
+  int ierro = -1, c = 1, d = 27;  // two corners, not an edge
+  std::string msg = capture_stdout([&] {
+    EXPECT_EQ(isridgedbg(&rec.imsh, &nconi, &m.npoin, &m.nboun, m.lpoib.data(), bconi.data(), &c,
+                         &d, &ierro),
+              0);
+  });
+  EXPECT_EQ(ierro, 1);
+  EXPECT_EQ(msg.rfind("  ## ERROR: ISRIDGEDBG: CANNOT FIND BDY EDGE ", 0), 0u);
+  EXPECT_NE(msg.find("\n  GLOBAL HASH TAB IS INCOMPLETE \n"), std::string::npos);
+  std::string out = capture_stdout([&] {
+    int z = 0;
+    EXPECT_EQ(ridge(z, a), 0);
+  });
+  EXPECT_EQ(out.rfind(" gros pb isridge ip1 = ", 0), 0u);
+}
+
+TEST_F(HashedCube, BallCrossesTypedEdgesOfOneReferenceOnly) {
+  const int v = 1 + 1 + 3 * 1;  // inside the face z = 0 (reference 5)
+  const auto fan = brute.faces_of[v];
+  const auto at = edges_at(v);
+  fill_hash({});
+  int ierro = -1;
+  EXPECT_EQ(ballcon(v, fan[0], ierro), std::vector<int>{fan[0]});
+  EXPECT_EQ(ierro, 0);
+
+  // All edges at v but one typed: the fan is still reached round the other way.
+  HashedCube::TearDown();
+  HashedCube::SetUp();
+  fill_hash(std::set<std::pair<int, int>>(std::next(at.begin()), at.end()));
+  EXPECT_EQ(ballcon(v, fan[0], ierro), fan);
+  EXPECT_EQ(ierro, 0);
+}
+
+TEST_F(HashedCube, BallStopsAtAChangeOfReference) {
+  const int v = 2;  // on the cube edge y = z = 0: faces of references 3 and 5
+  std::set<std::pair<int, int>> all;
+  for (const auto& e : edges_at(v)) all.insert(e);
+  fill_hash(all);
+  const int germ = brute.faces_of[v][0];
+  std::vector<int> same;
+  for (int f : brute.faces_of[v])
+    if (m.lfasu[f - 1] == m.lfasu[germ - 1]) same.push_back(f);
+  int ierro = -1;
+  EXPECT_EQ(ballcon(v, germ, ierro), same);
+  EXPECT_LT(same.size(), brute.faces_of[v].size());
+}
+
+TEST_F(HashedCube, RidgeEdgesAtAVertex) {
+  const int v = 1 + 1 + 3 * 1;
+  const auto at = edges_at(v);
+  const std::set<std::pair<int, int>> typed(at.begin(), std::next(at.begin(), 3));
+  fill_hash(typed);
+  auto faces = brute.faces_of[v];
+  int ip = v, nf = static_cast<int>(faces.size()), mline = 10, nline = -1, ierro = -1;
+  std::vector<int> linep(20);
+  lineedge(&rec.imsh, &nnode, &nconi, &m.nboun, &m.npoin, &m.nface, bconi.data(), m.lpoib.data(),
+           m.bf(), m.fs(), &ip, &nf, faces.data(), &mline, &nline, linep.data(), &ierro);
+  EXPECT_EQ(ierro, 0);
+  ASSERT_EQ(nline, 3);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(linep[2 * k + 1], v);
+    EXPECT_TRUE(typed.count({std::min(v, linep[2 * k]), std::max(v, linep[2 * k])}));
+  }
+  mline = 2;
+  lineedge(&rec.imsh, &nnode, &nconi, &m.nboun, &m.npoin, &m.nface, bconi.data(), m.lpoib.data(),
+           m.bf(), m.fs(), &ip, &nf, faces.data(), &mline, &nline, linep.data(), &ierro);
+  EXPECT_EQ(ierro, 1);
+  EXPECT_EQ(nline, 2);
+}
+
+}  // namespace
+}  // namespace dravik::test::topo
