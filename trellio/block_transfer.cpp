@@ -402,7 +402,8 @@ int read_ascii(Xfer& x, int64_t BegIdx, int64_t EndIdx) {
       if (!ok) return 0;
     }
   }
-  if (x.prc) x.prc(1, x.kwd->NmbLin, x.UsrArg);
+  // Positions of the transfer, as the binary read reports them.
+  if (x.prc) x.prc(1, N, x.UsrArg);
   return 1;
 }
 

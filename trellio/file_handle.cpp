@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -121,7 +122,8 @@ int read_asc_real(FILE* f, T* v) {
   if (!ascii_token(f, tok)) return 0;
   char* end;
   T x = parse(tok, &end);
-  if (end == tok || *end != '\0') return 0;
+  // Like an integer out of range, a real that overflows (or reads as nan) is no value.
+  if (end == tok || *end != '\0' || !std::isfinite(x)) return 0;
   *v = x;
   return 1;
 }
@@ -259,6 +261,12 @@ int ExpFmt(ZmfMshSct* msh, int KwdCod) {
   return 1;
 }
 
+// Solution lines without a single value hold no bytes, so nothing in the file backs their
+// count and every reader would walk it for nothing.
+bool empty_lines(const KwdSct* kwd, int64_t NmbLin) {
+  return kwd->typ == 3 && kwd->SolSiz == 0 && NmbLin > 0;
+}
+
 void clear_kwd(KwdSct* kwd) {
   std::free(kwd->OrdTab);
   std::free(kwd->TypTab);
@@ -321,7 +329,7 @@ int ScaKwdHdr(ZmfMshSct* msh, int KwdCod, int64_t lim, int64_t* KwdLim) {
       if (!scan_int(msh, &kwd->deg) || !scan_int(msh, &kwd->NmbNod) || kwd->NmbNod < 1) return 0;
     }
   }
-  if (!ExpFmt(msh, KwdCod)) return 0;
+  if (!ExpFmt(msh, KwdCod) || empty_lines(kwd, NmbLin)) return 0;
   kwd->NmbLin = NmbLin;
   kwd->pos = GetFilPos(msh);
   if (kwd->pos < 0) return 0;
@@ -672,7 +680,7 @@ int ZmfSetKwd(int64_t MshIdx, int KwdCod, int64_t NmbLin, ...) {
     return 0;
   }
   if (kwd->typ == 1) NmbLin = 1;
-  if (NmbLin < 0 || (msh->ver <= 3 && NmbLin > INT32_MAX)) {
+  if (NmbLin < 0 || (msh->ver <= 3 && NmbLin > INT32_MAX) || empty_lines(kwd, NmbLin)) {
     reset_kwd(kwd);
     return 0;
   }

@@ -2,9 +2,11 @@
 //
 // Counts are checked against the caller's before any array is written; vertex numbers read
 // from the file are checked against the vertex count, and a failed line read ends the
-// read with ok = 0. Version-4 files are read through 64-bit integers narrowed with a check.
+// read with ok = 0, as does a coordinate that is not a finite number. Version-4 files are read
+// through 64-bit integers narrowed with a check.
 #include "core/io/mesh_readers.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -57,7 +59,9 @@ bool read_vertices(File& f, int nv, double* coord) {
                       : ZmfGetLin(f.h, ZmfVertices, &x[0], &x[1], &x[2], &r);
       for (int k = 0; k < 3; ++k) xyz(k + 1, i) = x[k];
     }
-    if (!ok) return false;
+    // Text refuses a non-finite value already; binary hands back the bits as stored.
+    if (!ok || !std::isfinite(xyz(1, i)) || !std::isfinite(xyz(2, i)) || !std::isfinite(xyz(3, i)))
+      return false;
   }
   return true;
 }

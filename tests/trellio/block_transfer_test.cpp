@@ -325,16 +325,32 @@ TEST(TrellioBlockCallback, SeesBlocksOfTenThousandLines) {
   }
 }
 
-TEST(TrellioBlockCallback, AsciiTransfersCallOnceWithTheWholeKeyword) {
-  int64_t h = open_read(corners_file("cb.mesh", 10));
-  ASSERT_NE(h, 0);
-  Seen rd;
-  int v[3];
-  ASSERT_EQ(ZmfGetBlock(h, ZmfCorners, 2, 4, 0, nullptr, record_block, &rd, ZmfInt, &v[0], &v[2]),
-            1);
-  ASSERT_EQ(rd.blocks.size(), 1u);
-  EXPECT_EQ(rd.blocks[0], std::make_pair(int64_t(1), int64_t(10)));
-  ZmfCloseMesh(h);
+TEST(TrellioBlockCallback, PartialReadsReportPositionsOfTheTransferInBothEncodings) {
+  using Blocks = std::vector<std::pair<int64_t, int64_t>>;
+  struct {
+    int64_t beg, end;
+    Blocks want;
+  } cases[] = {
+      {2, 4, {{1, 3}}},
+      {1, 10, {{1, 10}}},
+      {10, 10, {{1, 1}}},
+      {1, 9, {{1, 9}}},
+  };
+  for (const char* name : {"cb.mesh", "cb.meshb"}) {
+    int64_t h = open_read(corners_file(name, 10));
+    ASSERT_NE(h, 0);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(c.beg) + ".." + std::to_string(c.end));
+      Seen rd;
+      int v[10];
+      ASSERT_EQ(ZmfGetBlock(h, ZmfCorners, c.beg, c.end, 0, nullptr, record_block, &rd, ZmfInt,
+                            &v[0], &v[c.end - c.beg]),
+                1);
+      EXPECT_EQ(rd.blocks, c.want);
+      EXPECT_EQ(v[0], c.beg);
+    }
+    ZmfCloseMesh(h);
+  }
 }
 
 TEST(TrellioBlockConversion, NarrowingReadsRoundRealsAndKeepLowBits) {

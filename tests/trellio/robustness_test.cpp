@@ -205,20 +205,45 @@ TEST(TrellioMalformed, SolutionHeadersBeyondTheTables) {
   ZmfCloseMesh(h);
 }
 
-TEST(TrellioMalformed, HugeCountsOfEmptyLinesCostNothing) {
-  // A solution keyword without fields and 2^60 lines: no byte backs the count.
-  const std::string path = tmp("empty.solb");
-  int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 4, 3);
-  ASSERT_EQ(ZmfSetKwd(h, ZmfSolAtVertices, int64_t(1) << 60, 0, nullptr), 1);
+TEST(TrellioMalformed, SolutionLinesWithoutValuesAreRefused) {
+  // No byte backs the count of such lines, however large it is (ASCII cases: AsciiTexts).
+  // Binary: SolAtVertices at 20 with its count at 28, its field count at 32, its type at 36.
+  const std::string bin = tmp("nofield.solb");
+  const int sca[1] = {ZmfSca};
+  int64_t h = ZmfOpenMesh(bin.c_str(), ZmfWrite, 2, 3);
+  ASSERT_EQ(ZmfSetKwd(h, ZmfSolAtVertices, 1, 1, sca), 1);
+  double v = 1;
+  ASSERT_EQ(ZmfSetLin(h, ZmfSolAtVertices, &v), 1);
   ASSERT_EQ(ZmfCloseMesh(h), 1);
-  h = open_read(path);
-  ASSERT_NE(h, 0);
-  EXPECT_EQ(ZmfStatKwd(h, ZmfSolAtVertices, nullptr, nullptr, nullptr), int64_t(1) << 60);
-  double v;
-  EXPECT_EQ(ZmfGetBlock(h, ZmfSolAtVertices, 1, int64_t(1) << 60, 0, nullptr, nullptr, ZmfDoubleVec,
-                        1, &v, &v),
-            1);
-  ZmfCloseMesh(h);
+  const auto good = read_file(bin);
+  for (int32_t typ : {9, 0, -1}) {
+    auto b = good;
+    put_at<int32_t>(b, 28, INT32_MAX);
+    put_at<int32_t>(b, 36, typ);
+    write_file(bin, b);
+    h = open_read(bin);
+    EXPECT_EQ(h, 0) << typ;
+    if (h) ZmfCloseMesh(h);
+  }
+
+  // The writer refuses to announce them in either encoding; no lines at all stay allowed.
+  const int unknown[2] = {9, 0};
+  for (const std::string& path : {tmp("nofield-w.sol"), tmp("nofield-w.solb")}) {
+    SCOPED_TRACE(path);
+    h = ZmfOpenMesh(path.c_str(), ZmfWrite, 4, 3);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(ZmfSetKwd(h, ZmfSolAtVertices, INT32_MAX, 1, unknown), 0);
+    EXPECT_EQ(ZmfSetKwd(h, ZmfSolAtVertices, int64_t(1) << 60, 0, nullptr), 0);
+    EXPECT_EQ(ZmfSetKwd(h, ZmfSolAtVertices, 1, 2, unknown), 0);
+    EXPECT_EQ(ZmfSetKwd(h, ZmfHOSolAtEdgesP1, INT32_MAX, 1, unknown, 1, 2), 0);
+    EXPECT_EQ(ZmfSetKwd(h, ZmfSolAtTetrahedra, 0, 0, nullptr), 1);
+    ASSERT_EQ(ZmfCloseMesh(h), 1);
+    h = open_read(path);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(ZmfStatKwd(h, ZmfSolAtVertices, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(ZmfStatKwd(h, ZmfHOSolAtEdgesP1, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    ZmfCloseMesh(h);
+  }
 }
 
 TEST(TrellioMalformed, AsciiTexts) {
@@ -243,6 +268,14 @@ TEST(TrellioMalformed, AsciiTexts) {
       {"count not a number", "MeshVersionFormatted 2\nDimension 3\nCorners\nfour\n"},
       {"5000 fields", big_fields},
       {"hr without nodes", "MeshVersionFormatted 2\nDimension 3\nHOSolAtEdgesP1\n1\n1 1\n1 0\n"},
+      {"lines of an unknown field type",
+       "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n2147483647\n1 9\nEnd\n"},
+      {"lines without fields",
+       "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n2147483647\n0\nEnd\n"},
+      {"one line of two unknown field types",
+       "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n1\n2 0 5\nEnd\n"},
+      {"hr lines of an unknown field type",
+       "MeshVersionFormatted 2\nDimension 3\nHOSolAtEdgesP1\n2147483647\n1 9\n1 2\nEnd\n"},
   };
   const std::string path = tmp("bad.mesh");
   for (const auto& c : refused) {
@@ -250,6 +283,66 @@ TEST(TrellioMalformed, AsciiTexts) {
     int64_t h = open_read(path);
     EXPECT_EQ(h, 0) << c.what;
     if (h) ZmfCloseMesh(h);
+  }
+}
+
+TEST(TrellioMalformed, AsciiRealsBeyondRangeOrNotANumberAreNoValues) {
+  struct {
+    int ver;
+    const char* tok;
+    bool read;
+  } cases[] = {
+      {2, "1e999", false}, {2, "-1e999", false}, {2, "nan", false},       {2, "-nan", false},
+      {2, "NaN", false},   {2, "inf", false},    {2, "-Infinity", false}, {1, "1e39", false},
+      {1, "nan", false},   {1, "-inf", false},   {2, "1e308", true},      {2, "-2.5e-300", true},
+      {1, "3e38", true},
+  };
+  const std::string mesh = tmp("reals.mesh"), sol = tmp("reals.sol");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ver) + " " + c.tok);
+    const std::string hdr = "MeshVersionFormatted " + std::to_string(c.ver) + "\nDimension 3\n";
+    write_text(mesh, hdr + "Vertices\n1\n0 " + c.tok + " 0 1\nEnd\n");
+    write_text(sol, hdr + "SolAtVertices\n1\n1 1\n" + c.tok + "\nEnd\n");
+    const double want = std::strtod(c.tok, nullptr);
+
+    int64_t h = open_read(mesh);
+    ASSERT_NE(h, 0);
+    ASSERT_EQ(ZmfGotoKwd(h, ZmfVertices), 1);
+    int r = 0;
+    if (c.ver == 1) {
+      float x[3];
+      EXPECT_EQ(ZmfGetLin(h, ZmfVertices, &x[0], &x[1], &x[2], &r), c.read);
+      if (c.read) {
+        EXPECT_EQ(x[1], static_cast<float>(want));
+      }
+      float f[3];
+      EXPECT_EQ(ZmfGetBlock(h, ZmfVertices, 1, 1, 0, nullptr, nullptr, ZmfFloatVec, 3, f, f, ZmfInt,
+                            &r, &r),
+                c.read);
+    } else {
+      double x[3];
+      EXPECT_EQ(ZmfGetLin(h, ZmfVertices, &x[0], &x[1], &x[2], &r), c.read);
+      if (c.read) {
+        EXPECT_EQ(x[1], want);
+      }
+      double d[3];
+      EXPECT_EQ(ZmfGetBlock(h, ZmfVertices, 1, 1, 0, nullptr, nullptr, ZmfDoubleVec, 3, d, d,
+                            ZmfInt, &r, &r),
+                c.read);
+    }
+    ZmfCloseMesh(h);
+
+    h = open_read(sol);
+    ASSERT_NE(h, 0);
+    ASSERT_EQ(ZmfGotoKwd(h, ZmfSolAtVertices), 1);
+    if (c.ver == 1) {
+      float v;
+      EXPECT_EQ(ZmfGetLin(h, ZmfSolAtVertices, &v), c.read);
+    } else {
+      double v;
+      EXPECT_EQ(ZmfGetLin(h, ZmfSolAtVertices, &v), c.read);
+    }
+    ZmfCloseMesh(h);
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,54 @@ TEST(TrellioMeshReaders, RefusalsLeaveTheArraysAlone) {
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(err, "  ## ERROR: ZMFREADMESH: WRONG DIMENSION NUMBER. IGNORED, 2\n");
   EXPECT_EQ(nv, -1);
+}
+
+// Four vertices, vertex 3 holding `y`, and one tetrahedron.
+std::string mesh_with_y(const std::string& name, int ver, double y) {
+  const std::string path = tmp(name);
+  int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, ver, 3);
+  EXPECT_NE(h, 0);
+  ZmfSetKwd(h, ZmfVertices, 4);
+  for (int i = 1; i <= 4; ++i) {
+    const double yi = i == 3 ? y : 0.5 * i;
+    ver == 4 ? ZmfSetLin(h, ZmfVertices, 0.25 * i, yi, 1.0, int64_t(0))
+             : ZmfSetLin(h, ZmfVertices, 0.25 * i, yi, 1.0, 0);
+  }
+  ZmfSetKwd(h, ZmfTetrahedra, 1);
+  ver == 4 ? ZmfSetLin(h, ZmfTetrahedra, int64_t(1), int64_t(2), int64_t(3), int64_t(4), int64_t(0))
+           : ZmfSetLin(h, ZmfTetrahedra, 1, 2, 3, 4, 0);
+  EXPECT_EQ(ZmfCloseMesh(h), 1);
+  return path;
+}
+
+TEST(TrellioMeshReaders, NonFiniteCoordinatesFailTheReadInEveryEncoding) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct {
+    const char* ext;
+    int ver;
+  } files[] = {{".mesh", 1},  {".mesh", 2},  {".meshb", 1},
+               {".meshb", 2}, {".meshb", 3}, {".meshb", 4}};
+  for (const auto& f : files) {
+    for (double y : {std::numeric_limits<double>::quiet_NaN(), inf, -inf, 0.75}) {
+      const bool finite = std::isfinite(y);
+      SCOPED_TRACE(std::string(f.ext) + " version " + std::to_string(f.ver) + " y " +
+                   std::to_string(y));
+      const std::string name = mesh_with_y("nonfinite" + std::to_string(f.ver) + f.ext, f.ver, y);
+      int mpoin = 4, melem = 1, mface = 0, ndimn = 3, ok = 7;
+      std::vector<double> coord(12);
+      std::vector<int> intmat(4), bface(4), lfasu(1);
+      xmple_zmfreadmesh(name.c_str(), &ndimn, &mpoin, &melem, &mface, coord.data(), intmat.data(),
+                        bface.data(), lfasu.data(), &ok, len_of(name));
+      EXPECT_EQ(ok, finite ? 1 : 0);
+      if (finite) {
+        EXPECT_EQ(coord[7], y);
+      }
+      ok = 7;
+      zmfreadbacksurf(name.c_str(), &ndimn, &mpoin, &mface, coord.data(), bface.data(),
+                      lfasu.data(), &ok, len_of(name));
+      EXPECT_EQ(ok, finite ? 1 : 0);
+    }
+  }
 }
 
 TEST(TrellioMeshReaders, NamesAreTakenByLengthWithinTheBuffer) {
