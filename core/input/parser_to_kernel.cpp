@@ -2,6 +2,7 @@
 
 #include "core/foundation/table.h"
 #include "core/kernel/options/option_block.h"
+#include "core/kernel/options/option_slots.h"
 
 extern "C" void dravik_Parser2Opt(DravikParser* par, DravikMesh* msh, int nopt, int* iopt,
                                   double* dopt) {
@@ -14,91 +15,92 @@ extern "C" void dravik_Parser2Opt(DravikParser* par, DravikMesh* msh, int nopt, 
   // Sizes.
   const bool hmax_given = p.hmax > 0.0 && p.hmax < 1e30;
   if (hmax_given) {
-    dp(20) = p.hmax;
-    dp(81) = p.hmax;
+    dp(DRAVIK_DOPT_HMAX) = p.hmax;
+    dp(DRAVIK_DOPT_SURFACE_HMAX) = p.hmax;
   }
-  if (p.rmax >= 1.0) dp(27) = p.rmax;
+  if (p.rmax >= 1.0) dp(DRAVIK_DOPT_MAX_RATIO) = p.rmax;
 
   // Geometry.
-  dp(84) = p.GeoApp;
-  io(81) = 2;
-  dp(80) = p.GeoTol;
-  io(78) = p.SrfMetVol;
-  dp(83) = p.GeoDev;
+  dp(DRAVIK_DOPT_GEOMETRIC_APPROXIMATION) = p.GeoApp;
+  io(DRAVIK_IOPT_SURFACE_METRIC_TYPE) = 2;
+  dp(DRAVIK_DOPT_SURFACE_TOLERANCE) = p.GeoTol;
+  io(DRAVIK_IOPT_PROPAGATE_SURFACE_METRIC) = p.SrfMetVol;
+  dp(DRAVIK_DOPT_SURFACE_DEVIATION) = p.GeoDev;
 
   // Height target, then the minimal size.
   if (p.htar > 0) {
-    dp(1) = -1.0;
+    dp(DRAVIK_DOPT_HEIGHT_TARGET2) = -1.0;
     if (p.htarVal > 0.0) {
-      io(56) = 2;
-      dp(1) = p.htarVal * p.htarVal;
+      io(DRAVIK_IOPT_HEIGHT_CONTROL) = 2;
+      dp(DRAVIK_DOPT_HEIGHT_TARGET2) = p.htarVal * p.htarVal;
     } else {
-      io(56) = 1;
+      io(DRAVIK_IOPT_HEIGHT_CONTROL) = 1;
     }
   }
   if (p.hmin > 0.0) {
-    dp(21) = p.hmin;
-    dp(82) = p.hmin;
+    dp(DRAVIK_DOPT_HMIN) = p.hmin;
+    dp(DRAVIK_DOPT_SURFACE_HMIN) = p.hmin;
   }
 
-  if (p.Verbose > 0) io(71) = p.Verbose;
+  if (p.Verbose > 0) io(DRAVIK_IOPT_VERBOSITY) = p.Verbose;
 
   // Gradation.
   if (p.hgra >= 1.0) {
-    io(20) = 50;
-    io(21) = 3;
-    dp(22) = p.hgra;
-    dp(23) = 0.05;
-    if (p.hgraMap == 1) io(22) = 1;
+    io(DRAVIK_IOPT_GRADATION_SWEEPS) = 50;
+    io(DRAVIK_IOPT_GRADATION_LAW) = 3;
+    dp(DRAVIK_DOPT_GRADATION) = p.hgra;
+    dp(DRAVIK_DOPT_GRADATION_FACTOR) = 0.05;
+    if (p.hgraMap == 1) io(DRAVIK_IOPT_GRADATION_MAPPED) = 1;
   }
 
-  if (p.SurfTyp > 0) io(82) = p.SurfTyp;
-  if ((p.SolNam != nullptr || p.Fun > 0) && msh != nullptr && msh->nuref > 0) io(10) = 1;
+  if (p.SurfTyp > 0) io(DRAVIK_IOPT_SURFACE_METRIC_MODE) = p.SurfTyp;
+  if ((p.SolNam != nullptr || p.Fun > 0) && msh != nullptr && msh->nuref > 0)
+    io(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 1;
 
   // Metric scaling.
-  if (p.cfac > 0.0) dp(85) = p.cfac;
-  if (p.cfacaniso > 0.0) dp(86) = p.cfacaniso;
-  if (p.nrm > 0.0) dp(10) = p.nrm;
-  if (p.cmp > 0.0) dp(11) = p.cmp;
-  if (p.err > 0.0) dp(12) = p.err;
-  if (p.cmpMax > 0.0) dp(14) = p.cmpMax;
+  if (p.cfac > 0.0) dp(DRAVIK_DOPT_SIZE_FACTOR) = p.cfac;
+  if (p.cfacaniso > 0.0) dp(DRAVIK_DOPT_ANISO_FACTOR) = p.cfacaniso;
+  if (p.nrm > 0.0) dp(DRAVIK_DOPT_NORM) = p.nrm;
+  if (p.cmp > 0.0) dp(DRAVIK_DOPT_COMPLEXITY) = p.cmp;
+  if (p.err > 0.0) dp(DRAVIK_DOPT_ERROR) = p.err;
+  if (p.cmpMax > 0.0) dp(DRAVIK_DOPT_MAX_COMPLEXITY) = p.cmpMax;
 
   // Phases.
-  if (p.SkipSrf == 1) io(80) = -1;
-  if (p.SkipLin == 1) io(87) = -1;
-  if (p.SkipLin == 2) io(89) = 1;
-  io(84) = p.Optim == 2 || p.Optim == 3 ? 1 : 0;
-  io(53) = p.Smoo == 1 ? 1 : 0;
-  if (p.Aniso == 0) io(11) = 0;
+  if (p.SkipSrf == 1) io(DRAVIK_IOPT_ADAPT_SURFACE) = -1;
+  if (p.SkipLin == 1) io(DRAVIK_IOPT_ADAPT_LINE) = -1;
+  if (p.SkipLin == 2) io(DRAVIK_IOPT_LINE_ONLY) = 1;
+  io(DRAVIK_IOPT_OPTIMISE_ONLY) = p.Optim == 2 || p.Optim == 3 ? 1 : 0;
+  io(DRAVIK_IOPT_SMOOTH_STAGE) = p.Smoo == 1 ? 1 : 0;
+  if (p.Aniso == 0) io(DRAVIK_IOPT_ANISOTROPIC) = 0;
 
   // Boundary layer.
-  if (p.BlTyp != 0) io(40) = 3;
-  if (p.DravikFile != 0) io(76) = 1;
-  if (p.DravikRun != 0) io(77) = p.DravikRun;
+  if (p.BlTyp != 0) io(DRAVIK_IOPT_BL_KIND) = 3;
+  if (p.DravikFile != 0) io(DRAVIK_IOPT_DOMAIN_FILE) = 1;
+  if (p.DravikRun != 0) io(DRAVIK_IOPT_RUN_NUMBER) = p.DravikRun;
   if (p.blSiz > 0.0) {
-    dp(61) = p.cutOff;
-    dp(62) = p.blSiz;
-    dp(41) = p.blFac;
-    dp(64) = p.blHgra;
-    io(40) = 3;
-    io(66) = 1;
-    if (p.blAccFac > 1.0) dp(42) = p.blAccFac;
-    if (p.blMaxFac > 1.0) dp(43) = p.blMaxFac;
-    if (p.blNbrLay > 0) io(41) = p.blNbrLay;
-    if (p.blNbrFixLay > 0) io(46) = p.blNbrFixLay;
+    dp(DRAVIK_DOPT_BL_CUTOFF) = p.cutOff;
+    dp(DRAVIK_DOPT_BL_FIRST_HEIGHT) = p.blSiz;
+    dp(DRAVIK_DOPT_BL_GROWTH) = p.blFac;
+    dp(DRAVIK_DOPT_YPLUS) = p.blHgra;
+    io(DRAVIK_IOPT_BL_KIND) = 3;
+    io(DRAVIK_IOPT_BL_SIZES) = 1;
+    if (p.blAccFac > 1.0) dp(DRAVIK_DOPT_BL_ACCELERATION) = p.blAccFac;
+    if (p.blMaxFac > 1.0) dp(DRAVIK_DOPT_BL_MAX_GROWTH) = p.blMaxFac;
+    if (p.blNbrLay > 0) io(DRAVIK_IOPT_BL_LAYERS) = p.blNbrLay;
+    if (p.blNbrFixLay > 0) io(DRAVIK_IOPT_BL_FIXED_LAYERS) = p.blNbrFixLay;
   }
-  if (p.Yplus > 0.0) dp(64) = p.Yplus;
-  if (p.DisHessYplus > 0.0) dp(65) = p.DisHessYplus;
-  if (p.BlHessCor > 0.0) dp(66) = p.BlHessCor;
-  if (p.BLPrepo > 0) io(67) = p.BLPrepo;
+  if (p.Yplus > 0.0) dp(DRAVIK_DOPT_YPLUS) = p.Yplus;
+  if (p.DisHessYplus > 0.0) dp(DRAVIK_DOPT_YPLUS_HESSIAN_DISTANCE) = p.DisHessYplus;
+  if (p.BlHessCor > 0.0) dp(DRAVIK_DOPT_BL_HESSIAN_CORRECTION) = p.BlHessCor;
+  if (p.BLPrepo > 0) io(DRAVIK_IOPT_BL_PREPRO) = p.BLPrepo;
 
-  io(90) = p.Vol == -1 ? -1 : 1;
-  if (p.Swap == -1) io(98) = -1;
-  io(91) = p.nunit;
-  dp(52) = p.tunit;
-  if (p.nohopt == 1) io(92) = 1;
-  if (p.ucad == 1) io(93) = 1;
-  if (p.GenVol == 1 || p.GenVol == 2) io(94) = p.GenVol;
+  io(DRAVIK_IOPT_ADAPT_VOLUME) = p.Vol == -1 ? -1 : 1;
+  if (p.Swap == -1) io(DRAVIK_IOPT_SWAP) = -1;
+  io(DRAVIK_IOPT_ITERATIONS) = p.nunit;
+  dp(DRAVIK_DOPT_UNIT_TARGET) = p.tunit;
+  if (p.nohopt == 1) io(DRAVIK_IOPT_NO_HOPT) = 1;
+  if (p.ucad == 1) io(DRAVIK_IOPT_USER_CAD) = 1;
+  if (p.GenVol == 1 || p.GenVol == 2) io(DRAVIK_IOPT_GENERATE_VOLUME) = p.GenVol;
 
   // Quality operators, through the kernel's setters.
   auto seti = [&](void (*set)(int*, int*, double*, int*), int v) { set(&nopt, iopt, dopt, &v); };
@@ -117,46 +119,46 @@ extern "C" void dravik_Parser2Opt(DravikParser* par, DravikMesh* msh, int nopt, 
   seti(kr_setsrfsmoo, p.SrfSmo);
   seti(kr_setsrfswap, p.SrfSwp);
 
-  io(95) = p.VolNew == 1 ? 1 : 0;
-  io(88) = p.SrfNew == 1 ? 1 : 0;
+  io(DRAVIK_IOPT_VOLUME_METHOD) = p.VolNew == 1 ? 1 : 0;
+  io(DRAVIK_IOPT_SURFACE_METHOD) = p.SrfNew == 1 ? 1 : 0;
 
-  io(85) = p.Steiner;
-  io(86) = p.hStrict;
-  io(96) = p.Cart3d;
+  io(DRAVIK_IOPT_STEINER) = p.Steiner;
+  io(DRAVIK_IOPT_STEINER_STRICT) = p.hStrict;
+  io(DRAVIK_IOPT_CARTESIAN) = p.Cart3d;
   // The surface maximal size: a requested normal size wins, else the maximal size (written
   // above), else the kernel's own default. The record's default hnor is no request.
-  if (p.HnorSet == 1 || p.hnor != -1.0) dp(81) = p.hnor;
-  io(97) = p.EmptyMesh;
+  if (p.HnorSet == 1 || p.hnor != -1.0) dp(DRAVIK_DOPT_SURFACE_HMAX) = p.hnor;
+  io(DRAVIK_IOPT_EMPTY_MESH) = p.EmptyMesh;
 
-  io(70) = p.GenPk > 1 ? p.GenPk : 0;
-  if (p.ExitSrc == 1) io(2) = 1;
+  io(DRAVIK_IOPT_CURVED_ORDER) = p.GenPk > 1 ? p.GenPk : 0;
+  if (p.ExitSrc == 1) io(DRAVIK_IOPT_EXIT_SOURCE) = 1;
 
   // Hessian and parallel settings.
-  io(31) = p.HesTyp;
-  io(35) = p.bdryHes;
-  io(36) = p.bdryHesMap;
-  io(37) = p.HesMap;
-  io(25) = p.itfref;
-  io(26) = p.nproc;
+  io(DRAVIK_IOPT_HESSIAN_METHOD) = p.HesTyp;
+  io(DRAVIK_IOPT_BOUNDARY_HESSIAN) = p.bdryHes;
+  io(DRAVIK_IOPT_BOUNDARY_HESSIAN_MAP) = p.bdryHesMap;
+  io(DRAVIK_IOPT_HESSIAN_MAP) = p.HesMap;
+  io(DRAVIK_IOPT_INTERFACE_REF) = p.itfref;
+  io(DRAVIK_IOPT_THREADS) = p.nproc;
 
-  if (p.Fun > 0) io(32) = p.Fun;
-  if (p.ExactGra > 0) io(33) = 1;
-  if (p.ExactHes > 0) io(34) = 1;
+  if (p.Fun > 0) io(DRAVIK_IOPT_ANALYTIC_FUNCTION) = p.Fun;
+  if (p.ExactGra > 0) io(DRAVIK_IOPT_EXACT_GRADIENT) = 1;
+  if (p.ExactHes > 0) io(DRAVIK_IOPT_EXACT_HESSIAN) = 1;
 
-  io(120) = p.Reeb;
-  if (p.Sd == 1) io(110) = 1;
-  io(111) = p.SetRefLin == 1 ? 1 : 0;
-  if (p.PkGeom == 1) io(115) = 1;
-  if (p.FullPk == 1) io(116) = 1;
+  io(DRAVIK_IOPT_REEB) = p.Reeb;
+  if (p.Sd == 1) io(DRAVIK_IOPT_KEEP_SUBDOMAINS) = 1;
+  io(DRAVIK_IOPT_SET_LINE_REFS) = p.SetRefLin == 1 ? 1 : 0;
+  if (p.PkGeom == 1) io(DRAVIK_IOPT_PK_GEOMETRY) = 1;
+  if (p.FullPk == 1) io(DRAVIK_IOPT_FULL_PK) = 1;
 
   // Boundary-layer switches.
   auto flag = [](int v) { return v == 1 ? 1 : 0; };
-  io(300) = flag(p.BLOptbllay);
-  io(301) = flag(p.BLSwapbllay);
-  io(302) = p.BLFreeze;
-  io(303) = flag(p.BLUpdateNormal);
-  io(304) = flag(p.BLReport);
-  io(305) = flag(p.BLNorSmo);
-  io(306) = p.BLMetFreeze;
-  io(307) = flag(p.BLAngFreeze);
+  io(DRAVIK_IOPT_BL_OPTIMISE_INTERFACE) = flag(p.BLOptbllay);
+  io(DRAVIK_IOPT_BL_SWAP) = flag(p.BLSwapbllay);
+  io(DRAVIK_IOPT_BL_FREEZE) = p.BLFreeze;
+  io(DRAVIK_IOPT_BL_UPDATE_NORMAL) = flag(p.BLUpdateNormal);
+  io(DRAVIK_IOPT_BL_REPORT) = flag(p.BLReport);
+  io(DRAVIK_IOPT_BL_NORMAL_SMOOTHING) = flag(p.BLNorSmo);
+  io(DRAVIK_IOPT_BL_METRIC_FREEZE) = p.BLMetFreeze;
+  io(DRAVIK_IOPT_BL_ANGLE_FREEZE) = flag(p.BLAngFreeze);
 }

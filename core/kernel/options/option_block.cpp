@@ -8,7 +8,9 @@
 
 namespace dravik::detail {
 
-// The defaults and the run options reach slot 307: a shorter block would be written past its end.
+// The defaults and the run options reach the last boundary-layer slot: a shorter block would be
+// written past its end.
+static_assert(DRAVIK_IOPT_BL_ANGLE_FREEZE <= DRAVIK_NOPT);
 void require_full_block(int nopt, const char* who) {
   if (nopt >= DRAVIK_NOPT) return;
   printf("  ## ERROR: %s: OPTION BLOCK HOLDS %d SLOTS, %d NEEDED \n", who, nopt, DRAVIK_NOPT);
@@ -47,27 +49,27 @@ extern "C" {
   void kr_set##name(int*, int*, double* dopt, double* val) { dopt[(slot)-1] = *val; } \
   void kr_get##name(int*, int*, double* dopt, double* val) { *val = dopt[(slot)-1]; }
 
-DRAVIK_INT_SLOT(verbosity, 71)
-DRAVIK_INT_SLOT(adapline, 87)
-DRAVIK_INT_SLOT(adapsurf, 80)
-DRAVIK_INT_SLOT(propasrfmet, 78)
-DRAVIK_INT_SLOT(volreinsert, 225)
-DRAVIK_INT_SLOT(volswap, 200)
-DRAVIK_INT_SLOT(volswapstra, 201)
-DRAVIK_INT_SLOT(volsmoo, 210)
-DRAVIK_INT_SLOT(volsmoostra, 211)
-DRAVIK_INT_SLOT(srfswap, 220)
-DRAVIK_INT_SLOT(srfswapstra, 221)
-DRAVIK_INT_SLOT(srfoncad, 222)
-DRAVIK_INT_SLOT(srfinsgrad, 223)
-DRAVIK_INT_SLOT(srfprecadproj, 224)
-DRAVIK_INT_SLOT(srfsmoo, 230)
-DRAVIK_INT_SLOT(srfsmoostra, 231)
-DRAVIK_REAL_SLOT(volswapqunchk, 200)
-DRAVIK_REAL_SLOT(volsmooqunchk, 210)
-DRAVIK_REAL_SLOT(volsmootolqua, 211)
-DRAVIK_REAL_SLOT(srfswapqunchk, 220)
-DRAVIK_REAL_SLOT(srfsmooqunchk, 230)
+DRAVIK_INT_SLOT(verbosity, DRAVIK_IOPT_VERBOSITY)
+DRAVIK_INT_SLOT(adapline, DRAVIK_IOPT_ADAPT_LINE)
+DRAVIK_INT_SLOT(adapsurf, DRAVIK_IOPT_ADAPT_SURFACE)
+DRAVIK_INT_SLOT(propasrfmet, DRAVIK_IOPT_PROPAGATE_SURFACE_METRIC)
+DRAVIK_INT_SLOT(volreinsert, DRAVIK_IOPT_VOL_REINSERT)
+DRAVIK_INT_SLOT(volswap, DRAVIK_IOPT_VOL_SWAP)
+DRAVIK_INT_SLOT(volswapstra, DRAVIK_IOPT_VOL_SWAP_STRATEGY)
+DRAVIK_INT_SLOT(volsmoo, DRAVIK_IOPT_VOL_SMOOTH)
+DRAVIK_INT_SLOT(volsmoostra, DRAVIK_IOPT_VOL_SMOOTH_STRATEGY)
+DRAVIK_INT_SLOT(srfswap, DRAVIK_IOPT_SRF_SWAP)
+DRAVIK_INT_SLOT(srfswapstra, DRAVIK_IOPT_SRF_SWAP_STRATEGY)
+DRAVIK_INT_SLOT(srfoncad, DRAVIK_IOPT_SRF_ON_CAD)
+DRAVIK_INT_SLOT(srfinsgrad, DRAVIK_IOPT_SRF_INSERT_GRADATION)
+DRAVIK_INT_SLOT(srfprecadproj, DRAVIK_IOPT_SRF_PRE_CAD_PROJECTION)
+DRAVIK_INT_SLOT(srfsmoo, DRAVIK_IOPT_SRF_SMOOTH)
+DRAVIK_INT_SLOT(srfsmoostra, DRAVIK_IOPT_SRF_SMOOTH_STRATEGY)
+DRAVIK_REAL_SLOT(volswapqunchk, DRAVIK_DOPT_VOL_SWAP_QUALITY)
+DRAVIK_REAL_SLOT(volsmooqunchk, DRAVIK_DOPT_VOL_SMOOTH_QUALITY)
+DRAVIK_REAL_SLOT(volsmootolqua, DRAVIK_DOPT_VOL_SMOOTH_TOLERANCE)
+DRAVIK_REAL_SLOT(srfswapqunchk, DRAVIK_DOPT_SRF_SWAP_QUALITY)
+DRAVIK_REAL_SLOT(srfsmooqunchk, DRAVIK_DOPT_SRF_SMOOTH_QUALITY)
 
 #undef DRAVIK_INT_SLOT
 #undef DRAVIK_REAL_SLOT
@@ -79,102 +81,102 @@ void kr_setopt(int* ndimn, int* npoin, double* coord, int* nopt, int* iopt, doub
   auto dp = dravik::vec(dopt);
   const double bbox = bounding_extent(*ndimn, *npoin, coord);
 
-  io(1) = *isrf;
-  io(2) = 0;
-  io(10) = 0;
-  io(11) = 1;
-  io(20) = 100;
-  io(21) = 3;
-  io(22) = 0;
-  io(25) = -1;
-  io(30) = 1;
-  io(31) = 1;
-  io(32) = 0;
-  io(33) = 0;
-  io(34) = 0;
-  io(35) = 1;
-  io(36) = 0;
-  io(40) = 0;
-  io(41) = 0;
-  io(42) = 0;
-  io(43) = 0;
-  io(44) = 0;
-  io(46) = 0;
-  io(50) = 1;
-  io(51) = 1;
-  io(52) = 1;
-  io(53) = 1;
-  io(54) = 4;
-  io(55) = 1;
-  io(56) = 0;
-  io(57) = 1;
-  io(58) = 1;
-  io(60) = 1;
-  io(61) = 0;
-  io(62) = 1;
-  io(63) = 1;
-  io(64) = 0;
-  io(65) = 0;
-  io(66) = 0;
-  io(67) = 0;
-  io(70) = 0;
-  io(71) = 0;
-  io(72) = 0;
-  io(73) = 0;
-  io(74) = 0;
-  io(75) = 0;
-  io(76) = 0;
-  io(77) = 0;
-  io(78) = 0;
-  io(80) = 1;
-  io(81) = 1;
-  io(82) = 0;
-  io(83) = 50;
-  io(84) = 2;
-  io(85) = 1;
-  io(86) = 1;
-  io(87) = 1;
-  io(90) = 1;
-  io(91) = 5;
-  io(92) = 0;
-  io(93) = 0;
-  io(94) = 0;
-  io(95) = 0;
-  io(98) = 1;
-  io(100) = 6;
-  io(101) = 0;
-  io(110) = 0;
-  io(120) = 0;
+  io(DRAVIK_IOPT_SURFACE_MESH) = *isrf;
+  io(DRAVIK_IOPT_EXIT_SOURCE) = 0;
+  io(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 0;
+  io(DRAVIK_IOPT_ANISOTROPIC) = 1;
+  io(DRAVIK_IOPT_GRADATION_SWEEPS) = 100;
+  io(DRAVIK_IOPT_GRADATION_LAW) = 3;
+  io(DRAVIK_IOPT_GRADATION_MAPPED) = 0;
+  io(DRAVIK_IOPT_INTERFACE_REF) = -1;
+  io(DRAVIK_IOPT_BDYHESS) = 1;
+  io(DRAVIK_IOPT_HESSIAN_METHOD) = 1;
+  io(DRAVIK_IOPT_ANALYTIC_FUNCTION) = 0;
+  io(DRAVIK_IOPT_EXACT_GRADIENT) = 0;
+  io(DRAVIK_IOPT_EXACT_HESSIAN) = 0;
+  io(DRAVIK_IOPT_BOUNDARY_HESSIAN) = 1;
+  io(DRAVIK_IOPT_BOUNDARY_HESSIAN_MAP) = 0;
+  io(DRAVIK_IOPT_BL_KIND) = 0;
+  io(DRAVIK_IOPT_BL_LAYERS) = 0;
+  io(DRAVIK_IOPT_BL_MAX_COLOUR) = 0;
+  io(DRAVIK_IOPT_BL_INSERTION) = 0;
+  io(DRAVIK_IOPT_BL_FILE_EXTRA) = 0;
+  io(DRAVIK_IOPT_BL_FIXED_LAYERS) = 0;
+  io(DRAVIK_IOPT_INSERT) = 1;
+  io(DRAVIK_IOPT_COLLAPSE) = 1;
+  io(DRAVIK_IOPT_SWAP_STAGE) = 1;
+  io(DRAVIK_IOPT_SMOOTH_STAGE) = 1;
+  io(DRAVIK_IOPT_STEPS) = 4;
+  io(DRAVIK_IOPT_QUALITY_CRITERION) = 1;
+  io(DRAVIK_IOPT_HEIGHT_CONTROL) = 0;
+  io(DRAVIK_IOPT_REPORT_DISTANCE_LAW) = 1;
+  io(DRAVIK_IOPT_FACE_QUALITY_VARIANT) = 1;
+  io(DRAVIK_IOPT_BODY_ONLY) = 1;
+  io(DRAVIK_IOPT_USE_MNOR) = 0;
+  io(DRAVIK_IOPT_FORCE_HMAX) = 1;
+  io(DRAVIK_IOPT_BL_CHECK) = 1;
+  io(DRAVIK_IOPT_BODY_FILL) = 0;
+  io(DRAVIK_IOPT_DISTANCE_LAW) = 0;
+  io(DRAVIK_IOPT_BL_SIZES) = 0;
+  io(DRAVIK_IOPT_BL_PREPRO) = 0;
+  io(DRAVIK_IOPT_CURVED_ORDER) = 0;
+  io(DRAVIK_IOPT_VERBOSITY) = 0;
+  io(DRAVIK_IOPT_BACKUP) = 0;
+  io(DRAVIK_IOPT_METRIC_INPUT) = 0;
+  io(DRAVIK_IOPT_BACKGROUND_METRIC) = 0;
+  io(DRAVIK_IOPT_PREPROCESSING) = 0;
+  io(DRAVIK_IOPT_DOMAIN_FILE) = 0;
+  io(DRAVIK_IOPT_RUN_NUMBER) = 0;
+  io(DRAVIK_IOPT_PROPAGATE_SURFACE_METRIC) = 0;
+  io(DRAVIK_IOPT_ADAPT_SURFACE) = 1;
+  io(DRAVIK_IOPT_SURFACE_METRIC_TYPE) = 1;
+  io(DRAVIK_IOPT_SURFACE_METRIC_MODE) = 0;
+  io(DRAVIK_IOPT_SURFACE_FILE_EXTRA) = 50;
+  io(DRAVIK_IOPT_OPTIMISE_ONLY) = 2;
+  io(DRAVIK_IOPT_STEINER) = 1;
+  io(DRAVIK_IOPT_STEINER_STRICT) = 1;
+  io(DRAVIK_IOPT_ADAPT_LINE) = 1;
+  io(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
+  io(DRAVIK_IOPT_ITERATIONS) = 5;
+  io(DRAVIK_IOPT_NO_HOPT) = 0;
+  io(DRAVIK_IOPT_USER_CAD) = 0;
+  io(DRAVIK_IOPT_GENERATE_VOLUME) = 0;
+  io(DRAVIK_IOPT_VOLUME_METHOD) = 0;
+  io(DRAVIK_IOPT_SWAP) = 1;
+  io(DRAVIK_IOPT_SLOT_100) = 6;
+  io(DRAVIK_IOPT_SLOT_101) = 0;
+  io(DRAVIK_IOPT_KEEP_SUBDOMAINS) = 0;
+  io(DRAVIK_IOPT_REEB) = 0;
 
-  dp(1) = -1.0;
-  dp(10) = 2.0;
-  dp(11) = -1000.0;
-  dp(12) = -0.01;
-  dp(13) = -1.0;
-  dp(14) = -1.0;
-  dp(20) = bbox;
-  dp(21) = 0.0;
-  dp(22) = -1.0;
-  dp(23) = 0.0;
-  dp(40) = 0.0001;
-  dp(41) = 1.2;
-  dp(42) = -1.0;
-  dp(43) = -1.0;
-  dp(50) = 1.9;
-  dp(51) = 1000.0;
-  dp(52) = 0.95;
-  dp(60) = 1.1;
-  dp(61) = -1.0;
-  dp(62) = -1.0;
-  dp(63) = -1.0;
-  dp(64) = -1.0;
-  dp(65) = -1.0;
-  dp(66) = -1.0;
-  dp(80) = 0.01;
-  dp(81) = bbox;
-  dp(82) = 1e-6;
-  dp(83) = 1.5;
-  dp(84) = 0.01;
+  dp(DRAVIK_DOPT_HEIGHT_TARGET2) = -1.0;
+  dp(DRAVIK_DOPT_NORM) = 2.0;
+  dp(DRAVIK_DOPT_COMPLEXITY) = -1000.0;
+  dp(DRAVIK_DOPT_ERROR) = -0.01;
+  dp(DRAVIK_DOPT_CORNER_CORRECTION) = -1.0;
+  dp(DRAVIK_DOPT_MAX_COMPLEXITY) = -1.0;
+  dp(DRAVIK_DOPT_HMAX) = bbox;
+  dp(DRAVIK_DOPT_HMIN) = 0.0;
+  dp(DRAVIK_DOPT_GRADATION) = -1.0;
+  dp(DRAVIK_DOPT_GRADATION_FACTOR) = 0.0;
+  dp(DRAVIK_DOPT_BL_SIZE) = 0.0001;
+  dp(DRAVIK_DOPT_BL_GROWTH) = 1.2;
+  dp(DRAVIK_DOPT_BL_ACCELERATION) = -1.0;
+  dp(DRAVIK_DOPT_BL_MAX_GROWTH) = -1.0;
+  dp(DRAVIK_DOPT_TOLERANCE_QUALITY) = 1.9;
+  dp(DRAVIK_DOPT_MAX_QUALITY) = 1000.0;
+  dp(DRAVIK_DOPT_UNIT_TARGET) = 0.95;
+  dp(DRAVIK_DOPT_BL_GRADATION) = 1.1;
+  dp(DRAVIK_DOPT_BL_CUTOFF) = -1.0;
+  dp(DRAVIK_DOPT_BL_FIRST_HEIGHT) = -1.0;
+  dp(DRAVIK_DOPT_SLOT_63) = -1.0;
+  dp(DRAVIK_DOPT_YPLUS) = -1.0;
+  dp(DRAVIK_DOPT_YPLUS_HESSIAN_DISTANCE) = -1.0;
+  dp(DRAVIK_DOPT_BL_HESSIAN_CORRECTION) = -1.0;
+  dp(DRAVIK_DOPT_SURFACE_TOLERANCE) = 0.01;
+  dp(DRAVIK_DOPT_SURFACE_HMAX) = bbox;
+  dp(DRAVIK_DOPT_SURFACE_HMIN) = 1e-6;
+  dp(DRAVIK_DOPT_SURFACE_DEVIATION) = 1.5;
+  dp(DRAVIK_DOPT_GEOMETRIC_APPROXIMATION) = 0.01;
 
   auto seti = [&](void (*set)(int*, int*, double*, int*), int v) { set(nopt, iopt, dopt, &v); };
   auto setd = [&](void (*set)(int*, int*, double*, double*), double v) {
@@ -201,12 +203,12 @@ void kr_setopt(int* ndimn, int* npoin, double* coord, int* nopt, int* iopt, doub
 void kr_setpar(double* hmin, double* hmax, int*, int*, double* dopt) {
   auto dp = dravik::vec(dopt);
   if (*hmax > 0.0 && *hmax <= 1e30) {
-    dp(20) = *hmax;
-    dp(81) = *hmax;
+    dp(DRAVIK_DOPT_HMAX) = *hmax;
+    dp(DRAVIK_DOPT_SURFACE_HMAX) = *hmax;
   }
   if (*hmin > 0.0) {
-    dp(21) = *hmin;
-    dp(82) = *hmin;
+    dp(DRAVIK_DOPT_HMIN) = *hmin;
+    dp(DRAVIK_DOPT_SURFACE_HMIN) = *hmin;
   }
 }
 

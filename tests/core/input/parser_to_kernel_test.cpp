@@ -7,6 +7,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/kernel/options/option_block.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/mesh_record.h"
 #include "parse_helper.h"
 
@@ -38,126 +39,189 @@ struct KernelRun {
 TEST(ParserToKernel, FreshRecord) {
   KernelRun run({});
   const std::pair<int, int> ints[] = {
-      {84, 0},  {53, 1},  {90, 1},  {95, 1},  {88, 0},  {70, 0},  {81, 2},  {201, 2},
-      {210, 1}, {200, 1}, {225, 0}, {230, 0}, {220, 0}, {56, 1},  {71, 1},  {82, 3},
-      {85, 2},  {86, 1},  {91, 1},  {25, -1}, {26, 0},  {31, 1},  {35, 1},  {36, 0},
-      {37, 0},  {96, 0},  {97, 0},  {111, 0}, {120, 0}, {300, 1}, {301, 1}, {302, 0},
-      {303, 1}, {304, 0}, {305, 1}, {306, 0}, {307, 0}, {10, 0},  {40, 0},  {2, 0},
+      {DRAVIK_IOPT_OPTIMISE_ONLY, 0},
+      {DRAVIK_IOPT_SMOOTH_STAGE, 1},
+      {DRAVIK_IOPT_ADAPT_VOLUME, 1},
+      {DRAVIK_IOPT_VOLUME_METHOD, 1},
+      {DRAVIK_IOPT_SURFACE_METHOD, 0},
+      {DRAVIK_IOPT_CURVED_ORDER, 0},
+      {DRAVIK_IOPT_SURFACE_METRIC_TYPE, 2},
+      {DRAVIK_IOPT_VOL_SWAP_STRATEGY, 2},
+      {DRAVIK_IOPT_VOL_SMOOTH, 1},
+      {DRAVIK_IOPT_VOL_SWAP, 1},
+      {DRAVIK_IOPT_VOL_REINSERT, 0},
+      {DRAVIK_IOPT_SRF_SMOOTH, 0},
+      {DRAVIK_IOPT_SRF_SWAP, 0},
+      {DRAVIK_IOPT_HEIGHT_CONTROL, 1},
+      {DRAVIK_IOPT_VERBOSITY, 1},
+      {DRAVIK_IOPT_SURFACE_METRIC_MODE, 3},
+      {DRAVIK_IOPT_STEINER, 2},
+      {DRAVIK_IOPT_STEINER_STRICT, 1},
+      {DRAVIK_IOPT_ITERATIONS, 1},
+      {DRAVIK_IOPT_INTERFACE_REF, -1},
+      {DRAVIK_IOPT_THREADS, 0},
+      {DRAVIK_IOPT_HESSIAN_METHOD, 1},
+      {DRAVIK_IOPT_BOUNDARY_HESSIAN, 1},
+      {DRAVIK_IOPT_BOUNDARY_HESSIAN_MAP, 0},
+      {DRAVIK_IOPT_HESSIAN_MAP, 0},
+      {DRAVIK_IOPT_CARTESIAN, 0},
+      {DRAVIK_IOPT_EMPTY_MESH, 0},
+      {DRAVIK_IOPT_SET_LINE_REFS, 0},
+      {DRAVIK_IOPT_REEB, 0},
+      {DRAVIK_IOPT_BL_OPTIMISE_INTERFACE, 1},
+      {DRAVIK_IOPT_BL_SWAP, 1},
+      {DRAVIK_IOPT_BL_FREEZE, 0},
+      {DRAVIK_IOPT_BL_UPDATE_NORMAL, 1},
+      {DRAVIK_IOPT_BL_REPORT, 0},
+      {DRAVIK_IOPT_BL_NORMAL_SMOOTHING, 1},
+      {DRAVIK_IOPT_BL_METRIC_FREEZE, 0},
+      {DRAVIK_IOPT_BL_ANGLE_FREEZE, 0},
+      {DRAVIK_IOPT_METRIC_FROM_FIELDS, 0},
+      {DRAVIK_IOPT_BL_KIND, 0},
+      {DRAVIK_IOPT_EXIT_SOURCE, 0},
   };
   for (auto [slot, value] : ints) EXPECT_EQ(run.i(slot), value) << "iopt(" << slot << ")";
-  EXPECT_EQ(run.d(1), -1.0);
-  EXPECT_EQ(run.d(84), 0.8);
-  EXPECT_EQ(run.d(52), 0.94);
-  EXPECT_EQ(run.d(80), -1.0);
-  EXPECT_EQ(run.d(83), -1.0);
+  EXPECT_EQ(run.d(DRAVIK_DOPT_HEIGHT_TARGET2), -1.0);
+  EXPECT_EQ(run.d(DRAVIK_DOPT_GEOMETRIC_APPROXIMATION), 0.8);
+  EXPECT_EQ(run.d(DRAVIK_DOPT_UNIT_TARGET), 0.94);
+  EXPECT_EQ(run.d(DRAVIK_DOPT_SURFACE_TOLERANCE), -1.0);
+  EXPECT_EQ(run.d(DRAVIK_DOPT_SURFACE_DEVIATION), -1.0);
   // hmax 1e30 and no -hnor: the kernel keeps its own maximal sizes (the box extent).
-  EXPECT_EQ(run.d(20), 1.0);
-  EXPECT_EQ(run.d(81), 1.0);
-  EXPECT_EQ(run.d(210), -2.0);
-  EXPECT_EQ(run.d(22), -1.0);
-  EXPECT_EQ(run.i(89), -999);
-  EXPECT_EQ(run.d(27), -999.0);
+  EXPECT_EQ(run.d(DRAVIK_DOPT_HMAX), 1.0);
+  EXPECT_EQ(run.d(DRAVIK_DOPT_SURFACE_HMAX), 1.0);
+  EXPECT_EQ(run.d(DRAVIK_DOPT_VOL_SMOOTH_QUALITY), -2.0);
+  EXPECT_EQ(run.d(DRAVIK_DOPT_GRADATION), -1.0);
+  EXPECT_EQ(run.i(DRAVIK_IOPT_LINE_ONLY), -999);
+  EXPECT_EQ(run.d(DRAVIK_DOPT_MAX_RATIO), -999.0);
 }
 
 TEST(ParserToKernel, SlotsWrittenOnEveryCall) {
   KernelRun run({}, /*kernel_defaults=*/false);
-  for (int slot :
-       {25, 26,  31,  35,  36,  37,  53,  70,  78,  81,  84,  85,  86,  88,  90,  91,  95, 96,
-        97, 111, 120, 200, 201, 210, 220, 225, 230, 300, 301, 302, 303, 304, 305, 306, 307})
+  for (int slot : {DRAVIK_IOPT_INTERFACE_REF,
+                   DRAVIK_IOPT_THREADS,
+                   DRAVIK_IOPT_HESSIAN_METHOD,
+                   DRAVIK_IOPT_BOUNDARY_HESSIAN,
+                   DRAVIK_IOPT_BOUNDARY_HESSIAN_MAP,
+                   DRAVIK_IOPT_HESSIAN_MAP,
+                   DRAVIK_IOPT_SMOOTH_STAGE,
+                   DRAVIK_IOPT_CURVED_ORDER,
+                   DRAVIK_IOPT_PROPAGATE_SURFACE_METRIC,
+                   DRAVIK_IOPT_SURFACE_METRIC_TYPE,
+                   DRAVIK_IOPT_OPTIMISE_ONLY,
+                   DRAVIK_IOPT_STEINER,
+                   DRAVIK_IOPT_STEINER_STRICT,
+                   DRAVIK_IOPT_SURFACE_METHOD,
+                   DRAVIK_IOPT_ADAPT_VOLUME,
+                   DRAVIK_IOPT_ITERATIONS,
+                   DRAVIK_IOPT_VOLUME_METHOD,
+                   DRAVIK_IOPT_CARTESIAN,
+                   DRAVIK_IOPT_EMPTY_MESH,
+                   DRAVIK_IOPT_SET_LINE_REFS,
+                   DRAVIK_IOPT_REEB,
+                   DRAVIK_IOPT_VOL_SWAP,
+                   DRAVIK_IOPT_VOL_SWAP_STRATEGY,
+                   DRAVIK_IOPT_VOL_SMOOTH,
+                   DRAVIK_IOPT_SRF_SWAP,
+                   DRAVIK_IOPT_VOL_REINSERT,
+                   DRAVIK_IOPT_SRF_SMOOTH})
     EXPECT_NE(run.i(slot), -999) << "iopt(" << slot << ")";
-  for (int slot : {52, 80, 83, 84}) EXPECT_NE(run.d(slot), -999.0) << "dopt(" << slot << ")";
+  for (int slot = DRAVIK_IOPT_BL_OPTIMISE_INTERFACE; slot <= DRAVIK_IOPT_BL_ANGLE_FREEZE; ++slot)
+    EXPECT_NE(run.i(slot), -999) << "iopt(" << slot << ")";
+  for (int slot : {DRAVIK_DOPT_UNIT_TARGET, DRAVIK_DOPT_SURFACE_TOLERANCE,
+                   DRAVIK_DOPT_SURFACE_DEVIATION, DRAVIK_DOPT_GEOMETRIC_APPROXIMATION})
+    EXPECT_NE(run.d(slot), -999.0) << "dopt(" << slot << ")";
 }
 
 TEST(ParserToKernel, RunOptionsReachTheirSlots) {
   {
     KernelRun run({"-htar", "0.2"});
-    EXPECT_EQ(run.i(56), 2);
-    EXPECT_DOUBLE_EQ(run.d(1), 0.04);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_HEIGHT_CONTROL), 2);
+    EXPECT_DOUBLE_EQ(run.d(DRAVIK_DOPT_HEIGHT_TARGET2), 0.04);
   }
   {
     KernelRun run({"-nohtar"});
-    EXPECT_EQ(run.i(56), 0);  // kernel default kept
-    EXPECT_EQ(run.d(1), -1.0);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_HEIGHT_CONTROL), 0);  // kernel default kept
+    EXPECT_EQ(run.d(DRAVIK_DOPT_HEIGHT_TARGET2), -1.0);
   }
   {
     KernelRun run({"-hgrad", "1.3", "-hgrad-map"});
-    EXPECT_EQ(run.i(20), 50);
-    EXPECT_EQ(run.i(21), 3);
-    EXPECT_EQ(run.d(22), 1.3);
-    EXPECT_EQ(run.d(23), 0.05);
-    EXPECT_EQ(run.i(22), 1);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_GRADATION_SWEEPS), 50);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_GRADATION_LAW), 3);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_GRADATION), 1.3);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_GRADATION_FACTOR), 0.05);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_GRADATION_MAPPED), 1);
   }
   {
     KernelRun run({"-bl-initial-spacing", "1e-5", "-yplus", "2e-6", "-bl-grow-factor", "1.2",
                    "-bl-max-layer", "30", "-blgrad", "1.4"});
-    EXPECT_EQ(run.d(62), 1e-5);
-    EXPECT_EQ(run.d(64), 2e-6);
-    EXPECT_EQ(run.d(41), 1.2);
-    EXPECT_EQ(run.i(40), 3);
-    EXPECT_EQ(run.i(66), 1);
-    EXPECT_EQ(run.i(41), 30);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_BL_FIRST_HEIGHT), 1e-5);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_YPLUS), 2e-6);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_BL_GROWTH), 1.2);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_BL_KIND), 3);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_BL_SIZES), 1);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_BL_LAYERS), 30);
   }
   {
     KernelRun run(
         {"-qunchk-vol-smoothing", "0.5", "-qunchk-swap", "3", "-qtolqua-smoothing", "0.5"});
-    EXPECT_EQ(run.d(210), -2.0);  // below 1: not passed on
-    EXPECT_EQ(run.d(200), 3.0);
-    EXPECT_EQ(run.d(211), 0.5);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_VOL_SMOOTH_QUALITY), -2.0);  // below 1: not passed on
+    EXPECT_EQ(run.d(DRAVIK_DOPT_VOL_SWAP_QUALITY), 3.0);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_VOL_SMOOTH_TOLERANCE), 0.5);
   }
   {
     KernelRun run({"-hmin", "0.01", "-rmax",  "50", "-c",       "5000", "-p", "2",
                    "-err",  "0.1",  "-cmax",  "9",  "-cfac",    "2",    "-v", "3",
                    "-surf", "1",    "-nproc", "6",  "-itf-ref", "4"});
-    EXPECT_EQ(run.d(21), 0.01);
-    EXPECT_EQ(run.d(82), 0.01);
-    EXPECT_EQ(run.d(27), 50.0);
-    EXPECT_EQ(run.d(11), 5000.0);
-    EXPECT_EQ(run.d(10), 2.0);
-    EXPECT_EQ(run.d(12), 0.1);
-    EXPECT_EQ(run.d(14), 9.0);
-    EXPECT_EQ(run.d(85), 2.0);
-    EXPECT_EQ(run.i(71), 3);
-    EXPECT_EQ(run.i(82), 1);
-    EXPECT_EQ(run.i(26), 6);
-    EXPECT_EQ(run.i(25), 4);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_HMIN), 0.01);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_SURFACE_HMIN), 0.01);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_MAX_RATIO), 50.0);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_COMPLEXITY), 5000.0);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_NORM), 2.0);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_ERROR), 0.1);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_MAX_COMPLEXITY), 9.0);
+    EXPECT_EQ(run.d(DRAVIK_DOPT_SIZE_FACTOR), 2.0);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_VERBOSITY), 3);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_SURFACE_METRIC_MODE), 1);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_THREADS), 6);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_INTERFACE_REF), 4);
   }
   {
     KernelRun run({"-nosurf", "-noline", "-q-vol-optim", "-nosmoothing", "-iso", "-novol",
                    "-noswap", "-gen2d", "-pk", "2", "-exit-source", "-bl-freeze", "4",
                    "-qreinsert"});
-    EXPECT_EQ(run.i(80), -1);
-    EXPECT_EQ(run.i(87), -1);
-    EXPECT_EQ(run.i(84), 1);
-    EXPECT_EQ(run.i(53), 0);
-    EXPECT_EQ(run.i(11), 0);
-    EXPECT_EQ(run.i(90), -1);
-    EXPECT_EQ(run.i(98), -1);
-    EXPECT_EQ(run.i(94), 2);
-    EXPECT_EQ(run.i(70), 2);
-    EXPECT_EQ(run.i(2), 1);
-    EXPECT_EQ(run.i(302), 4);
-    EXPECT_EQ(run.i(225), 1);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_ADAPT_SURFACE), -1);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_ADAPT_LINE), -1);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_OPTIMISE_ONLY), 1);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_SMOOTH_STAGE), 0);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_ANISOTROPIC), 0);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_ADAPT_VOLUME), -1);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_SWAP), -1);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_GENERATE_VOLUME), 2);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_CURVED_ORDER), 2);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_EXIT_SOURCE), 1);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_BL_FREEZE), 4);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_VOL_REINSERT), 1);
   }
   {
     KernelRun run({"-line-only", "-q-surf-optim"});
-    EXPECT_EQ(run.i(89), 1);
-    EXPECT_EQ(run.i(87), 1);
-    EXPECT_EQ(run.i(84), 0);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_LINE_ONLY), 1);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_ADAPT_LINE), 1);
+    EXPECT_EQ(run.i(DRAVIK_IOPT_OPTIMISE_ONLY), 0);
   }
 }
 
 TEST(ParserToKernel, SolutionFieldsNeedReferences) {
-  EXPECT_EQ(KernelRun({"-sol", "s.solb"}, true, 0).i(10), 0);
-  EXPECT_EQ(KernelRun({"-sol", "s.solb"}, true, 2).i(10), 1);
-  EXPECT_EQ(KernelRun({"-fun", "3"}, true, 1).i(10), 1);
-  EXPECT_EQ(KernelRun({"-fun", "3"}, true, 1).i(32), 3);
-  EXPECT_EQ(KernelRun({}, true, 2).i(10), 0);
+  EXPECT_EQ(KernelRun({"-sol", "s.solb"}, true, 0).i(DRAVIK_IOPT_METRIC_FROM_FIELDS), 0);
+  EXPECT_EQ(KernelRun({"-sol", "s.solb"}, true, 2).i(DRAVIK_IOPT_METRIC_FROM_FIELDS), 1);
+  EXPECT_EQ(KernelRun({"-fun", "3"}, true, 1).i(DRAVIK_IOPT_METRIC_FROM_FIELDS), 1);
+  EXPECT_EQ(KernelRun({"-fun", "3"}, true, 1).i(DRAVIK_IOPT_ANALYTIC_FUNCTION), 3);
+  EXPECT_EQ(KernelRun({}, true, 2).i(DRAVIK_IOPT_METRIC_FROM_FIELDS), 0);
 }
 
 TEST(ParserToKernel, SurfaceMaximalSize) {
   struct Case {
     std::vector<std::string> words;
-    double d20, d81;
+    double want_hmax, want_srf_hmax;
   };
   const Case cases[] = {
       {{}, 1.0, 1.0},                              // kernel default kept
@@ -170,8 +234,8 @@ TEST(ParserToKernel, SurfaceMaximalSize) {
   };
   for (const auto& c : cases) {
     KernelRun run(c.words);
-    EXPECT_EQ(run.d(20), c.d20) << c.words.size();
-    EXPECT_EQ(run.d(81), c.d81) << c.words.size();
+    EXPECT_EQ(run.d(DRAVIK_DOPT_HMAX), c.want_hmax) << c.words.size();
+    EXPECT_EQ(run.d(DRAVIK_DOPT_SURFACE_HMAX), c.want_srf_hmax) << c.words.size();
   }
   // A host that fills the record by hand and sets a normal size gets it through.
   double coord[6] = {0, 0, 0, 1, 1, 1};
@@ -182,7 +246,7 @@ TEST(ParserToKernel, SurfaceMaximalSize) {
   dravik::test::Record r;
   r.p.hnor = 0.75;
   dravik_Parser2Opt(&r.p, nullptr, nopt, iopt.data(), dopt.data());
-  EXPECT_EQ(dopt[80], 0.75);
+  EXPECT_EQ(dopt[DRAVIK_DOPT_SURFACE_HMAX - 1], 0.75);
 }
 
 TEST(ParserToKernel, ShortBlockIsRefused) {

@@ -9,6 +9,7 @@
 #include "core/foundation/exit.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/options/option_block.h"
+#include "core/kernel/options/option_slots.h"
 #include "mesh_fixtures.h"
 
 namespace {
@@ -152,17 +153,17 @@ TEST(KernelOptions, BoxSizesSetTheSizeSlots) {
   std::vector<int> iopt(nopt, -999);
   std::vector<double> dopt(nopt, -999.0);
   kr_setopt(&ndimn, &m.npoin, m.coord.data(), &nopt, iopt.data(), dopt.data(), &isrf);
-  EXPECT_EQ(dopt[20 - 1], 5.0);
-  EXPECT_EQ(dopt[81 - 1], 5.0);
-  EXPECT_EQ(dopt[21 - 1], 0.0);
-  EXPECT_EQ(dopt[82 - 1], 1e-6);
-  EXPECT_EQ(iopt[1 - 1], 1);
-  EXPECT_EQ(iopt[26 - 1], -999);
+  EXPECT_EQ(dopt[DRAVIK_DOPT_HMAX - 1], 5.0);
+  EXPECT_EQ(dopt[DRAVIK_DOPT_SURFACE_HMAX - 1], 5.0);
+  EXPECT_EQ(dopt[DRAVIK_DOPT_HMIN - 1], 0.0);
+  EXPECT_EQ(dopt[DRAVIK_DOPT_SURFACE_HMIN - 1], 1e-6);
+  EXPECT_EQ(iopt[DRAVIK_IOPT_SURFACE_MESH - 1], 1);
+  EXPECT_EQ(iopt[DRAVIK_IOPT_THREADS - 1], -999);
   int one = 1;
   std::fill(dopt.begin(), dopt.end(), -999.0);
   kr_setopt(&ndimn, &one, m.coord.data(), &nopt, iopt.data(), dopt.data(), &isrf);
-  EXPECT_EQ(dopt[20 - 1], -1.0);
-  EXPECT_EQ(dopt[81 - 1], -1.0);
+  EXPECT_EQ(dopt[DRAVIK_DOPT_HMAX - 1], -1.0);
+  EXPECT_EQ(dopt[DRAVIK_DOPT_SURFACE_HMAX - 1], -1.0);
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
 #include "core/foundation/exit.h"
+#include "core/kernel/options/option_slots.h"
+
+extern "C" int c_host_verbosity_after_defaults(int verbose);
 
 namespace {
 
@@ -27,45 +31,126 @@ TEST(KernelOptions, DefaultsOfTheKernel) {
   Block b;
   b.setopt({0, 0, 0, 2, 1, 5, 1, -1, 0}, 1);
   const std::pair<int, int> ints[] = {
-      {1, 1},   {2, 0},   {10, 0},  {11, 1},  {20, 100}, {21, 3},  {22, 0},  {25, -1},
-      {30, 1},  {31, 1},  {35, 1},  {40, 0},  {46, 0},   {50, 1},  {53, 1},  {54, 4},
-      {56, 0},  {57, 1},  {58, 1},  {60, 1},  {62, 1},   {63, 1},  {67, 0},  {71, 0},
-      {75, 0},  {77, 0},  {78, 0},  {80, 1},  {81, 1},   {82, 0},  {83, 50}, {84, 2},
-      {85, 1},  {86, 1},  {87, 1},  {90, 1},  {91, 5},   {94, 0},  {95, 0},  {98, 1},
-      {100, 6}, {101, 0}, {110, 0}, {120, 0}, {200, 1},  {201, 2}, {210, 1}, {211, 2},
-      {220, 0}, {221, 1}, {222, 0}, {223, 0}, {224, 1},  {230, 0}, {231, 1},
+      {DRAVIK_IOPT_SURFACE_MESH, 1},
+      {DRAVIK_IOPT_EXIT_SOURCE, 0},
+      {DRAVIK_IOPT_METRIC_FROM_FIELDS, 0},
+      {DRAVIK_IOPT_ANISOTROPIC, 1},
+      {DRAVIK_IOPT_GRADATION_SWEEPS, 100},
+      {DRAVIK_IOPT_GRADATION_LAW, 3},
+      {DRAVIK_IOPT_GRADATION_MAPPED, 0},
+      {DRAVIK_IOPT_INTERFACE_REF, -1},
+      {DRAVIK_IOPT_BDYHESS, 1},
+      {DRAVIK_IOPT_HESSIAN_METHOD, 1},
+      {DRAVIK_IOPT_BOUNDARY_HESSIAN, 1},
+      {DRAVIK_IOPT_BL_KIND, 0},
+      {DRAVIK_IOPT_BL_FIXED_LAYERS, 0},
+      {DRAVIK_IOPT_INSERT, 1},
+      {DRAVIK_IOPT_SMOOTH_STAGE, 1},
+      {DRAVIK_IOPT_STEPS, 4},
+      {DRAVIK_IOPT_HEIGHT_CONTROL, 0},
+      {DRAVIK_IOPT_REPORT_DISTANCE_LAW, 1},
+      {DRAVIK_IOPT_FACE_QUALITY_VARIANT, 1},
+      {DRAVIK_IOPT_BODY_ONLY, 1},
+      {DRAVIK_IOPT_FORCE_HMAX, 1},
+      {DRAVIK_IOPT_BL_CHECK, 1},
+      {DRAVIK_IOPT_BL_PREPRO, 0},
+      {DRAVIK_IOPT_VERBOSITY, 0},
+      {DRAVIK_IOPT_PREPROCESSING, 0},
+      {DRAVIK_IOPT_RUN_NUMBER, 0},
+      {DRAVIK_IOPT_PROPAGATE_SURFACE_METRIC, 0},
+      {DRAVIK_IOPT_ADAPT_SURFACE, 1},
+      {DRAVIK_IOPT_SURFACE_METRIC_TYPE, 1},
+      {DRAVIK_IOPT_SURFACE_METRIC_MODE, 0},
+      {DRAVIK_IOPT_SURFACE_FILE_EXTRA, 50},
+      {DRAVIK_IOPT_OPTIMISE_ONLY, 2},
+      {DRAVIK_IOPT_STEINER, 1},
+      {DRAVIK_IOPT_STEINER_STRICT, 1},
+      {DRAVIK_IOPT_ADAPT_LINE, 1},
+      {DRAVIK_IOPT_ADAPT_VOLUME, 1},
+      {DRAVIK_IOPT_ITERATIONS, 5},
+      {DRAVIK_IOPT_GENERATE_VOLUME, 0},
+      {DRAVIK_IOPT_VOLUME_METHOD, 0},
+      {DRAVIK_IOPT_SWAP, 1},
+      {DRAVIK_IOPT_SLOT_100, 6},
+      {DRAVIK_IOPT_SLOT_101, 0},
+      {DRAVIK_IOPT_KEEP_SUBDOMAINS, 0},
+      {DRAVIK_IOPT_REEB, 0},
+      {DRAVIK_IOPT_VOL_SWAP, 1},
+      {DRAVIK_IOPT_VOL_SWAP_STRATEGY, 2},
+      {DRAVIK_IOPT_VOL_SMOOTH, 1},
+      {DRAVIK_IOPT_VOL_SMOOTH_STRATEGY, 2},
+      {DRAVIK_IOPT_SRF_SWAP, 0},
+      {DRAVIK_IOPT_SRF_SWAP_STRATEGY, 1},
+      {DRAVIK_IOPT_SRF_ON_CAD, 0},
+      {DRAVIK_IOPT_SRF_INSERT_GRADATION, 0},
+      {DRAVIK_IOPT_SRF_PRE_CAD_PROJECTION, 1},
+      {DRAVIK_IOPT_SRF_SMOOTH, 0},
+      {DRAVIK_IOPT_SRF_SMOOTH_STRATEGY, 1},
   };
   for (auto [slot, value] : ints) EXPECT_EQ(b.i(slot), value) << "iopt(" << slot << ")";
   const std::pair<int, double> reals[] = {
-      {1, -1.0},   {10, 2.0},    {11, -1000.0}, {12, -0.01},  {13, -1.0}, {14, -1.0},  {20, 5.0},
-      {21, 0.0},   {22, -1.0},   {23, 0.0},     {40, 0.0001}, {41, 1.2},  {42, -1.0},  {43, -1.0},
-      {50, 1.9},   {51, 1000.0}, {52, 0.95},    {60, 1.1},    {61, -1.0}, {64, -1.0},  {66, -1.0},
-      {80, 0.01},  {81, 5.0},    {82, 1e-6},    {83, 1.5},    {84, 0.01}, {200, -2.0}, {210, -2.0},
-      {211, 0.99}, {220, -2.0},  {230, -2.0},
+      {DRAVIK_DOPT_HEIGHT_TARGET2, -1.0},
+      {DRAVIK_DOPT_NORM, 2.0},
+      {DRAVIK_DOPT_COMPLEXITY, -1000.0},
+      {DRAVIK_DOPT_ERROR, -0.01},
+      {DRAVIK_DOPT_CORNER_CORRECTION, -1.0},
+      {DRAVIK_DOPT_MAX_COMPLEXITY, -1.0},
+      {DRAVIK_DOPT_HMAX, 5.0},
+      {DRAVIK_DOPT_HMIN, 0.0},
+      {DRAVIK_DOPT_GRADATION, -1.0},
+      {DRAVIK_DOPT_GRADATION_FACTOR, 0.0},
+      {DRAVIK_DOPT_BL_SIZE, 0.0001},
+      {DRAVIK_DOPT_BL_GROWTH, 1.2},
+      {DRAVIK_DOPT_BL_ACCELERATION, -1.0},
+      {DRAVIK_DOPT_BL_MAX_GROWTH, -1.0},
+      {DRAVIK_DOPT_TOLERANCE_QUALITY, 1.9},
+      {DRAVIK_DOPT_MAX_QUALITY, 1000.0},
+      {DRAVIK_DOPT_UNIT_TARGET, 0.95},
+      {DRAVIK_DOPT_BL_GRADATION, 1.1},
+      {DRAVIK_DOPT_BL_CUTOFF, -1.0},
+      {DRAVIK_DOPT_YPLUS, -1.0},
+      {DRAVIK_DOPT_BL_HESSIAN_CORRECTION, -1.0},
+      {DRAVIK_DOPT_SURFACE_TOLERANCE, 0.01},
+      {DRAVIK_DOPT_SURFACE_HMAX, 5.0},
+      {DRAVIK_DOPT_SURFACE_HMIN, 1e-6},
+      {DRAVIK_DOPT_SURFACE_DEVIATION, 1.5},
+      {DRAVIK_DOPT_GEOMETRIC_APPROXIMATION, 0.01},
+      {DRAVIK_DOPT_VOL_SWAP_QUALITY, -2.0},
+      {DRAVIK_DOPT_VOL_SMOOTH_QUALITY, -2.0},
+      {DRAVIK_DOPT_VOL_SMOOTH_TOLERANCE, 0.99},
+      {DRAVIK_DOPT_SRF_SWAP_QUALITY, -2.0},
+      {DRAVIK_DOPT_SRF_SMOOTH_QUALITY, -2.0},
   };
   for (auto [slot, value] : reals) EXPECT_EQ(b.d(slot), value) << "dopt(" << slot << ")";
 
   // Slots the kernel leaves to the run options.
-  for (int slot : {26,  37,  88,  89,  96,  97,  111, 115, 116, 225,
-                   300, 301, 302, 303, 304, 305, 306, 307, 499, 500})
+  for (int slot : std::initializer_list<int>{
+           DRAVIK_IOPT_THREADS, DRAVIK_IOPT_HESSIAN_MAP, DRAVIK_IOPT_SURFACE_METHOD,
+           DRAVIK_IOPT_LINE_ONLY, DRAVIK_IOPT_CARTESIAN, DRAVIK_IOPT_EMPTY_MESH,
+           DRAVIK_IOPT_SET_LINE_REFS, DRAVIK_IOPT_PK_GEOMETRY, DRAVIK_IOPT_FULL_PK,
+           DRAVIK_IOPT_VOL_REINSERT, DRAVIK_NOPT - 1, DRAVIK_NOPT})
     EXPECT_EQ(b.i(slot), -999) << "iopt(" << slot << ")";
-  for (int slot : {27, 85, 86, 500}) EXPECT_EQ(b.d(slot), -999.0) << "dopt(" << slot << ")";
+  for (int slot = DRAVIK_IOPT_BL_OPTIMISE_INTERFACE; slot <= DRAVIK_IOPT_BL_ANGLE_FREEZE; ++slot)
+    EXPECT_EQ(b.i(slot), -999) << "iopt(" << slot << ")";
+  for (int slot : std::initializer_list<int>{DRAVIK_DOPT_MAX_RATIO, DRAVIK_DOPT_SIZE_FACTOR,
+                                             DRAVIK_DOPT_ANISO_FACTOR, DRAVIK_NOPT})
+    EXPECT_EQ(b.d(slot), -999.0) << "dopt(" << slot << ")";
 }
 
 TEST(KernelOptions, SizeOfTheBoundingBox) {
   Block one;
   one.setopt({3, 4, 5});
-  EXPECT_EQ(one.d(20), -1.0);
-  EXPECT_EQ(one.d(81), -1.0);
+  EXPECT_EQ(one.d(DRAVIK_DOPT_HMAX), -1.0);
+  EXPECT_EQ(one.d(DRAVIK_DOPT_SURFACE_HMAX), -1.0);
 
   Block none;
   none.setopt({});
-  EXPECT_EQ(none.d(20), -1.0);
+  EXPECT_EQ(none.d(DRAVIK_DOPT_HMAX), -1.0);
 
   Block flat;  // the largest extent wins, whatever the axis
   flat.setopt({-4, 0, 0, 3, 0.5, 0, 0, 0, 0.25});
-  EXPECT_EQ(flat.d(20), 7.0);
-  EXPECT_EQ(flat.d(81), 7.0);
+  EXPECT_EQ(flat.d(DRAVIK_DOPT_HMAX), 7.0);
+  EXPECT_EQ(flat.d(DRAVIK_DOPT_SURFACE_HMAX), 7.0);
 }
 
 TEST(KernelOptions, ShortBlockIsRefused) {
@@ -85,14 +170,22 @@ TEST(KernelOptions, SettersAndGettersAddressTheirSlot) {
     int slot;
   };
   const IntSlot ints[] = {
-      {kr_setverbosity, kr_getverbosity, 71},      {kr_setadapline, kr_getadapline, 87},
-      {kr_setadapsurf, kr_getadapsurf, 80},        {kr_setpropasrfmet, kr_getpropasrfmet, 78},
-      {kr_setvolreinsert, kr_getvolreinsert, 225}, {kr_setvolswap, kr_getvolswap, 200},
-      {kr_setvolswapstra, kr_getvolswapstra, 201}, {kr_setvolsmoo, kr_getvolsmoo, 210},
-      {kr_setvolsmoostra, kr_getvolsmoostra, 211}, {kr_setsrfswap, kr_getsrfswap, 220},
-      {kr_setsrfswapstra, kr_getsrfswapstra, 221}, {kr_setsrfoncad, kr_getsrfoncad, 222},
-      {kr_setsrfinsgrad, kr_getsrfinsgrad, 223},   {kr_setsrfprecadproj, kr_getsrfprecadproj, 224},
-      {kr_setsrfsmoo, kr_getsrfsmoo, 230},         {kr_setsrfsmoostra, kr_getsrfsmoostra, 231},
+      {kr_setverbosity, kr_getverbosity, DRAVIK_IOPT_VERBOSITY},
+      {kr_setadapline, kr_getadapline, DRAVIK_IOPT_ADAPT_LINE},
+      {kr_setadapsurf, kr_getadapsurf, DRAVIK_IOPT_ADAPT_SURFACE},
+      {kr_setpropasrfmet, kr_getpropasrfmet, DRAVIK_IOPT_PROPAGATE_SURFACE_METRIC},
+      {kr_setvolreinsert, kr_getvolreinsert, DRAVIK_IOPT_VOL_REINSERT},
+      {kr_setvolswap, kr_getvolswap, DRAVIK_IOPT_VOL_SWAP},
+      {kr_setvolswapstra, kr_getvolswapstra, DRAVIK_IOPT_VOL_SWAP_STRATEGY},
+      {kr_setvolsmoo, kr_getvolsmoo, DRAVIK_IOPT_VOL_SMOOTH},
+      {kr_setvolsmoostra, kr_getvolsmoostra, DRAVIK_IOPT_VOL_SMOOTH_STRATEGY},
+      {kr_setsrfswap, kr_getsrfswap, DRAVIK_IOPT_SRF_SWAP},
+      {kr_setsrfswapstra, kr_getsrfswapstra, DRAVIK_IOPT_SRF_SWAP_STRATEGY},
+      {kr_setsrfoncad, kr_getsrfoncad, DRAVIK_IOPT_SRF_ON_CAD},
+      {kr_setsrfinsgrad, kr_getsrfinsgrad, DRAVIK_IOPT_SRF_INSERT_GRADATION},
+      {kr_setsrfprecadproj, kr_getsrfprecadproj, DRAVIK_IOPT_SRF_PRE_CAD_PROJECTION},
+      {kr_setsrfsmoo, kr_getsrfsmoo, DRAVIK_IOPT_SRF_SMOOTH},
+      {kr_setsrfsmoostra, kr_getsrfsmoostra, DRAVIK_IOPT_SRF_SMOOTH_STRATEGY},
   };
   for (const auto& s : ints) {
     Block b;
@@ -110,11 +203,11 @@ TEST(KernelOptions, SettersAndGettersAddressTheirSlot) {
     int slot;
   };
   const RealSlot reals[] = {
-      {kr_setvolswapqunchk, kr_getvolswapqunchk, 200},
-      {kr_setvolsmooqunchk, kr_getvolsmooqunchk, 210},
-      {kr_setvolsmootolqua, kr_getvolsmootolqua, 211},
-      {kr_setsrfswapqunchk, kr_getsrfswapqunchk, 220},
-      {kr_setsrfsmooqunchk, kr_getsrfsmooqunchk, 230},
+      {kr_setvolswapqunchk, kr_getvolswapqunchk, DRAVIK_DOPT_VOL_SWAP_QUALITY},
+      {kr_setvolsmooqunchk, kr_getvolsmooqunchk, DRAVIK_DOPT_VOL_SMOOTH_QUALITY},
+      {kr_setvolsmootolqua, kr_getvolsmootolqua, DRAVIK_DOPT_VOL_SMOOTH_TOLERANCE},
+      {kr_setsrfswapqunchk, kr_getsrfswapqunchk, DRAVIK_DOPT_SRF_SWAP_QUALITY},
+      {kr_setsrfsmooqunchk, kr_getsrfsmooqunchk, DRAVIK_DOPT_SRF_SMOOTH_QUALITY},
   };
   for (const auto& s : reals) {
     Block b;
@@ -130,7 +223,7 @@ TEST(KernelOptions, SettersAndGettersAddressTheirSlot) {
 TEST(KernelOptions, SizeBoundSetter) {
   struct Case {
     double hmin, hmax;
-    double d20, d81, d21, d82;
+    double want_hmax, want_srf_hmax, want_hmin, want_srf_hmin;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const Case cases[] = {
@@ -142,12 +235,14 @@ TEST(KernelOptions, SizeBoundSetter) {
     Block b;
     double hmin = c.hmin, hmax = c.hmax;
     kr_setpar(&hmin, &hmax, &b.nopt, b.iopt.data(), b.dopt.data());
-    EXPECT_EQ(b.d(20), c.d20) << c.hmin << " " << c.hmax;
-    EXPECT_EQ(b.d(81), c.d81);
-    EXPECT_EQ(b.d(21), c.d21);
-    EXPECT_EQ(b.d(82), c.d82);
+    EXPECT_EQ(b.d(DRAVIK_DOPT_HMAX), c.want_hmax) << c.hmin << " " << c.hmax;
+    EXPECT_EQ(b.d(DRAVIK_DOPT_SURFACE_HMAX), c.want_srf_hmax);
+    EXPECT_EQ(b.d(DRAVIK_DOPT_HMIN), c.want_hmin);
+    EXPECT_EQ(b.d(DRAVIK_DOPT_SURFACE_HMIN), c.want_srf_hmin);
   }
 }
+
+TEST(KernelOptions, CHostAddressesSlotsByName) { EXPECT_EQ(c_host_verbosity_after_defaults(4), 4); }
 
 TEST(KernelOptions, IntegerKind) {
   char c = ' ';
