@@ -1,7 +1,9 @@
 #include "utils/tuple_list.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,38 +73,78 @@ Node* free_nodes(Node* head) {
 
 bool is_separator(char c) { return c == ' ' || c == ','; }
 
-// Calls fn(token) for each token of str split at blanks and commas; the token is copied into a
-// bounded, terminated buffer so that reading a number never runs into the next token.
-template <class Fn>
-void for_each_token(const char* str, Fn&& fn) {
-  char tok[128];
+// Calls take(token, length) on each token of str split at blanks and commas, in order, without
+// copying or cutting it; stops at the first token take refuses and returns it (null when none).
+template <class Take>
+const char* each_token(const char* str, Take&& take) {
   const char* s = str;
   while (*s != '\0') {
-    while (*s != '\0' && is_separator(*s)) ++s;
+    while (is_separator(*s)) ++s;
+    if (*s == '\0') break;
     const char* beg = s;
     while (*s != '\0' && !is_separator(*s)) ++s;
-    if (s == beg) continue;
-    std::size_t len = static_cast<std::size_t>(s - beg);
-    if (len >= sizeof(tok)) len = sizeof(tok) - 1;
-    std::memcpy(tok, beg, len);
-    tok[len] = '\0';
-    fn(static_cast<const char*>(tok));
+    if (!take(beg, static_cast<std::size_t>(s - beg))) return beg;
   }
+  return nullptr;
 }
 
-int read_int(const char* s, char** end) {
+// The int written at s, ending at or before stop; false when there is none or int cannot hold it.
+bool leading_int(const char* s, const char* stop, int* v, const char** end) {
+  if (s >= stop || std::isspace(static_cast<unsigned char>(*s))) return false;
+  char* e = nullptr;
   errno = 0;
-  const long v = std::strtol(s, end, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
+  const long x = std::strtol(s, &e, 10);
+  if (e == s || e > stop || errno == ERANGE || x < INT_MIN || x > INT_MAX) return false;
+  *v = static_cast<int>(x);
+  *end = e;
+  return true;
 }
 
-// The range a token stands for: "a" is a..a; "a", any character, "b" is a..b.
-void token_range(const char* tok, int* beg, int* end) {
-  char* rest = nullptr;
-  *beg = read_int(tok, &rest);
-  *end = *rest != '\0' ? read_int(rest + 1, nullptr) : *beg;
+// An integer token: n, or the range a-b or a:b (empty when b < a).
+bool int_token(const char* tok, std::size_t len, int* beg, int* end) {
+  const char* stop = tok + len;
+  const char* p = nullptr;
+  if (!leading_int(tok, stop, beg, &p)) return false;
+  if (p == stop) {
+    *end = *beg;
+    return true;
+  }
+  if (*p != '-' && *p != ':') return false;
+  const char* q = nullptr;
+  return leading_int(p + 1, stop, end, &q) && q == stop;
+}
+
+// A real token: a finite number and nothing else, as a size or a factor must be.
+bool real_token(const char* tok, std::size_t len, double* v) {
+  if (std::isspace(static_cast<unsigned char>(*tok))) return false;
+  char* e = nullptr;
+  const double x = std::strtod(tok, &e);
+  if (e != tok + len || !std::isfinite(x)) return false;
+  *v = x;
+  return true;
+}
+
+template <class V>
+V* new_array(long long n) {
+  if (n == 0) return nullptr;
+  V* a = static_cast<V*>(std::malloc(static_cast<std::size_t>(n) * sizeof(V)));
+  if (a == nullptr) {
+    std::printf("  ## ERROR: DRAVIK: CANNOT ALLOCATE %s ADR %p \n", "list array",
+                static_cast<void*>(a));
+    dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+  }
+  return a;
+}
+
+// Prints why uti_String2Array or uti_String2RealArray refused their list.
+void report(const dravik::detail::ListRefusal& why, const char* str) {
+  if (why.token != nullptr) {
+    std::printf("  ## ERROR: LIST VALUE %.*s CANNOT BE READ: %s \n", static_cast<int>(why.length),
+                why.token, str);
+  } else {
+    std::printf("  ## ERROR: LIST TOO LONG: %lld VALUES (AT MOST %d): %s \n", why.total,
+                UTI_MAX_LIST_VALUES, str);
+  }
 }
 
 }  // namespace
@@ -134,39 +176,80 @@ void uti_PrintRealTuple(UtiRealTuple* head) {
 }
 
 int* uti_String2Array(const char* str, int* size) {
-  *size = 0;
-  if (str == nullptr) return nullptr;
-  // Count first: a range such as 1-2000000000 must be refused before any value is stored.
-  long long total = 0;
-  for_each_token(str, [&](const char* tok) {
-    int beg = 0, end = 0;
-    token_range(tok, &beg, &end);
-    if (end >= beg) total += static_cast<long long>(end) - beg + 1;
-  });
-  if (total > UTI_MAX_LIST_VALUES) {
-    std::printf("  ## ERROR: LIST TOO LONG: %lld VALUES (AT MOST %d): %s \n", total,
-                UTI_MAX_LIST_VALUES, str);
-    return nullptr;
-  }
-  UtiTuple* list = nullptr;
-  for_each_token(str, [&](const char* tok) {
-    int beg = 0, end = 0;
-    token_range(tok, &beg, &end);
-    for (long long v = beg; v <= end; ++v) list = uti_AddTuple(static_cast<int>(v), list);
-  });
-  int* a = uti_GetTupleArray(list, size);
-  uti_FreeTuple(list);
+  int* a = nullptr;
+  dravik::detail::ListRefusal why;
+  if (!dravik::detail::read_int_list(str, &a, size, &why)) report(why, str);
   return a;
 }
 
 double* uti_String2RealArray(const char* str, int* size) {
-  *size = 0;
-  if (str == nullptr) return nullptr;
-  UtiRealTuple* list = nullptr;
-  for_each_token(str, [&](const char* tok) { list = uti_AddRealTuple(std::atof(tok), list); });
-  double* a = uti_GetRealTupleArray(list, size);
-  uti_FreeRealTuple(list);
+  double* a = nullptr;
+  dravik::detail::ListRefusal why;
+  if (!dravik::detail::read_real_list(str, &a, size, &why)) report(why, str);
   return a;
 }
 
 }  // extern "C"
+
+namespace dravik::detail {
+
+bool read_int_list(const char* str, int** out, int* size, ListRefusal* why) {
+  *out = nullptr;
+  *size = 0;
+  *why = ListRefusal{};
+  if (str == nullptr) return true;
+  // Count first: a range such as 1-2000000000 is refused before anything is stored.
+  long long total = 0;
+  why->token = each_token(str, [&](const char* tok, std::size_t len) {
+    int beg = 0, end = 0;
+    if (!int_token(tok, len, &beg, &end)) {
+      why->length = len;
+      return false;
+    }
+    if (end >= beg) total += static_cast<long long>(end) - beg + 1;
+    return true;
+  });
+  why->total = total;
+  if (why->token != nullptr || total > UTI_MAX_LIST_VALUES) return false;
+  int* a = new_array<int>(total);
+  int n = 0;
+  each_token(str, [&](const char* tok, std::size_t len) {
+    int beg = 0, end = 0;
+    int_token(tok, len, &beg, &end);
+    for (long long v = beg; v <= end; ++v) a[n++] = static_cast<int>(v);
+    return true;
+  });
+  *out = a;
+  *size = n;
+  return true;
+}
+
+bool read_real_list(const char* str, double** out, int* size, ListRefusal* why) {
+  *out = nullptr;
+  *size = 0;
+  *why = ListRefusal{};
+  if (str == nullptr) return true;
+  long long total = 0;
+  why->token = each_token(str, [&](const char* tok, std::size_t len) {
+    double v = 0.0;
+    if (!real_token(tok, len, &v)) {
+      why->length = len;
+      return false;
+    }
+    ++total;
+    return true;
+  });
+  why->total = total;
+  if (why->token != nullptr || total > UTI_MAX_LIST_VALUES) return false;
+  double* a = new_array<double>(total);
+  int n = 0;
+  each_token(str, [&](const char* tok, std::size_t len) {
+    real_token(tok, len, &a[n++]);
+    return true;
+  });
+  *out = a;
+  *size = n;
+  return true;
+}
+
+}  // namespace dravik::detail

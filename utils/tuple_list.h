@@ -35,7 +35,9 @@ double* uti_GetRealTupleArray(UtiRealTuple* head, int* size);
 UtiRealTuple* uti_FreeRealTuple(UtiRealTuple* head);
 void uti_PrintRealTuple(UtiRealTuple* head);
 
-/* Parsed lists belong to the caller (free). Empty input: size 0 and null. */
+/* Parsed lists belong to the caller (free), values in the order written. Empty input: size 0
+   and null. A list with a token that is not wholly a value (a finite real; an int, or a range
+   a-b or a:b of ints) is refused whole with a message: size 0 and null. */
 int* uti_String2Array(const char* str, int* size);
 double* uti_String2RealArray(const char* str, int* size);
 
@@ -44,4 +46,22 @@ double* uti_String2RealArray(const char* str, int* size);
 
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+#include <cstddef>
+
+namespace dravik::detail {
+// Why a list was refused: its first unreadable token (length bytes at token), or, with no
+// token, too many values (total).
+struct ListRefusal {
+  const char* token = nullptr;
+  std::size_t length = 0;
+  long long total = 0;
+};
+// The parsing of uti_String2Array and uti_String2RealArray without their message: false, null
+// and size 0 on a refused list, with the reason in why.
+bool read_int_list(const char* str, int** out, int* size, ListRefusal* why);
+bool read_real_list(const char* str, double** out, int* size, ListRefusal* why);
+}  // namespace dravik::detail
 #endif

@@ -1,7 +1,11 @@
 #include "core/cad/user_cad.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -170,15 +174,51 @@ const char* const kTemplate =
 
 }  // namespace
 
-extern "C" void dravik_writeUCad(void) {
-  FILE* out = fopen("dravik_ucad.c", "w+");
-  if (out == nullptr) {
+namespace {
+
+constexpr char kTemplateName[] = "dravik_ucad.c";
+
+// Writes all of text to fd, resuming after interrupted or partial writes.
+bool write_all(int fd, const char* text, size_t len) {
+  while (len > 0) {
+    const ssize_t n = write(fd, text, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text += n;
+    len -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Opens the template for writing, or returns -1. A link standing at the name is not followed and
+// nothing but a regular file is emptied: the run may not write through to another file, nor
+// truncate a device. O_NONBLOCK keeps a FIFO without reader from stalling the open.
+int open_template() {
+  const int fd =
+      open(kTemplateName, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_size > 0 && ftruncate(fd, 0) != 0)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+extern "C" int dravik_writeUCad(void) {
+  const int fd = open_template();
+  if (fd < 0) {
     printf("  ## ERROR: DRAVIK: CANNOT CREATE FILE dravik_ucad.c \n");
-    return;
+    return 0;
   }
   printf("  %% dravik_ucad.c CREATED \n");
-  const size_t len = strlen(kTemplate);
-  const bool written = fwrite(kTemplate, 1, len, out) == len;
-  const bool closed = fclose(out) == 0;
-  if (!written || !closed) printf("  ## ERROR: DRAVIK: CANNOT WRITE FILE dravik_ucad.c \n");
+  const bool written = write_all(fd, kTemplate, strlen(kTemplate));
+  const bool closed = close(fd) == 0;
+  if (!written || !closed) {
+    printf("  ## ERROR: DRAVIK: CANNOT WRITE FILE dravik_ucad.c \n");
+    return 0;
+  }
+  return 1;
 }

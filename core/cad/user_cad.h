@@ -20,7 +20,9 @@ typedef struct dravik_ucad {
 DravikUCad* dravik_newUCad(void);
 DravikUCad* dravik_freeUCad(DravikUCad* ucad);
 int dravik_openUCad(const char* name);
-void dravik_writeUCad(void);
+/* Writes the template source "dravik_ucad.c" into the working directory; 1 when written, 0 when
+   it could not be (reported on standard output). */
+int dravik_writeUCad(void);
 
 #ifdef __cplusplus
 }

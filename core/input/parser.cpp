@@ -7,13 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "core/cad/user_cad.h"
 #include "core/foundation/exit.h"
+#include "core/foundation/processes.h"
 #include "core/input/command_line.h"
 #include "core/input/messages.h"
-#include "core/foundation/processes.h"
 #include "kovala/kovala.h"
 #include "utils/tuple_list.h"
 
@@ -48,6 +49,22 @@ int truncate_to_int(double v) {
   if (!(v < static_cast<double>(INT_MAX))) return INT_MAX;
   if (!(v > static_cast<double>(INT_MIN))) return INT_MIN;
   return static_cast<int>(v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The guard of the parser's exported routines. An exit raised while parsing (the template writer,
+// a failed allocation) unwinds the C++ frames first and then reaches the host as its one jump,
+// or goes on to an enclosing entry point.
+
+template <class Body>
+void guarded(Body&& body) {
+  dravik::run_entry([&] {
+    try {
+      body();
+    } catch (const std::bad_alloc&) {
+      dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+    }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -155,6 +172,42 @@ void replace_name(char*& field, const char* word) {
   field = copy;
 }
 
+// ---------------------------------------------------------------------------------------------
+// List values such as "1,3-5 150" or "0.5,2". A list is taken whole or refused whole, since
+// per-field lists match values to fields by position; a refused one leaves the earlier list.
+
+void report_refused_list(P& o, const Entry& e, const dravik::detail::ListRefusal& why) {
+  if (why.token != nullptr) {
+    dravik_pprintf(&o, "  ## ERROR: DRAVIK: PARSER: %s VALUE %.*s CANNOT BE READ, IGNORED \n",
+                   e.word, static_cast<int>(why.length), why.token);
+  } else {
+    dravik_pprintf(&o,
+                   "  ## ERROR: DRAVIK: PARSER: %s LIST TOO LONG (%lld VALUES, AT MOST %lld), "
+                   "IGNORED \n",
+                   e.word, why.total, static_cast<long long>(UTI_MAX_LIST_VALUES));
+  }
+}
+
+void store_int_list(P& o, const Entry& e, const char* w) {
+  int* list = nullptr;
+  int n = 0;
+  dravik::detail::ListRefusal why;
+  if (!dravik::detail::read_int_list(w, &list, &n, &why)) return report_refused_list(o, e, why);
+  free(o.*e.ilist);  // a repeated option replaces the earlier list
+  o.*e.ilist = list;
+  o.*e.ifield = n;
+}
+
+void store_real_list(P& o, const Entry& e, const char* w) {
+  double* list = nullptr;
+  int n = 0;
+  dravik::detail::ListRefusal why;
+  if (!dravik::detail::read_real_list(w, &list, &n, &why)) return report_refused_list(o, e, why);
+  free(o.*e.dlist);
+  o.*e.dlist = list;
+  o.*e.ifield = n;
+}
+
 // Stores the value word of a value option (its presence is checked by the caller).
 void store_value(P& o, const Entry& e, const char* w) {
   switch (e.value) {
@@ -185,22 +238,12 @@ void store_value(P& o, const Entry& e, const char* w) {
     case Value::abs_int_as_real:
       o.*e.dfield = read_abs_int(w);
       break;
-    case Value::int_list: {
-      int size = 0;
-      int* list = uti_String2Array(w, &size);
-      free(o.*e.ilist);  // a repeated option replaces the earlier list
-      o.*e.ilist = list;
-      o.*e.ifield = list != nullptr ? size : 0;
+    case Value::int_list:
+      store_int_list(o, e, w);
       break;
-    }
-    case Value::real_list: {
-      int size = 0;
-      double* list = uti_String2RealArray(w, &size);
-      free(o.*e.dlist);
-      o.*e.dlist = list;
-      o.*e.ifield = list != nullptr ? size : 0;
+    case Value::real_list:
+      store_real_list(o, e, w);
       break;
-    }
     case Value::none:
       break;
   }
@@ -307,8 +350,8 @@ int rule_allprocs(Cursor& c, const Entry&) {
 }
 
 int rule_wucad(Cursor&, const Entry&) {
-  dravik_writeUCad();
-  dravik::raise_exit(DRAVIK_EXIT_NORMAL);
+  // The run was asked for the file: without it, it ends as a failed write.
+  dravik::raise_exit(dravik_writeUCad() == 1 ? DRAVIK_EXIT_NORMAL : DRAVIK_EXIT_IO);
 }
 
 int rule_ucad(Cursor& c, const Entry&) {
@@ -761,41 +804,47 @@ extern "C" void dravik_errorParser(DravikParser* par) {
 
 extern "C" void dravik_Parser0(int icur, int argc, char** argv, DravikParser* Opt) {
   if (Opt == nullptr || argv == nullptr) return;
-  size_t n = 0;
-  const Entry* table = option_table(&n);
-  Cursor c{*Opt, icur < 0 ? 0 : icur, argc, argv};
-  while (c.i < c.argc) {
-    const char* w = argv[c.i];
-    int used = kNotTaken;
-    if (w != nullptr) {
+  const int first = icur < 0 ? 0 : icur;
+  // A null word ends the vector, as it ends the one main receives: what a count claims past
+  // it is not known to be there, and every option can then rely on its value word.
+  int end = first;
+  while (end < argc && argv[end] != nullptr) ++end;
+  guarded([&] {
+    size_t n = 0;
+    const Entry* table = option_table(&n);
+    Cursor c{*Opt, first, end, argv};
+    while (c.i < c.argc) {
+      const char* w = argv[c.i];
+      int used = kNotTaken;
       for (size_t j = 0; j < n; ++j) {
         if (strcmp(w, table[j].word) != 0) continue;
         used = apply(c, table[j]);
         if (used != kNotTaken) break;
       }
+      if (used == kStop) return;
+      if (used == kNotTaken) {
+        dravik_pprintf(Opt, "  ## WARNING: Ignoring command line argument: %s \n", w);
+        used = 1;
+      }
+      c.i += used;
     }
-    if (used == kStop) return;
-    if (used == kNotTaken) {
-      dravik_pprintf(Opt, "  ## WARNING: Ignoring command line argument: %s \n",
-                     w != nullptr ? w : "(null)");
-      used = 1;
-    }
-    c.i += used;
-  }
+  });
 }
 
 extern "C" void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*usage)(void)) {
   if (Opt == nullptr) return;
-  dravik_IniParser(Opt);
-  dravik_Parser0(1, argc, argv, Opt);
-
-  if (Opt->InpNam != nullptr) {
-    if (char* ext = strstr(Opt->InpNam, ".mesh")) *ext = '\0';
-    if (Opt->OutNam == nullptr) {
-      std::string out = std::string(Opt->InpNam) + ".o";
-      Opt->OutNam = strdup(out.c_str());
+  guarded([&] {
+    dravik_IniParser(Opt);
+    dravik_Parser0(1, argc, argv, Opt);
+    if (Opt->InpNam != nullptr) {
+      if (char* ext = strstr(Opt->InpNam, ".mesh")) *ext = '\0';
+      if (Opt->OutNam == nullptr) {
+        std::string out = std::string(Opt->InpNam) + ".o";
+        Opt->OutNam = strdup(out.c_str());
+      }
     }
-  }
+  });
+  // Outside the guard: the host's usage routine may leave by its own jump.
   if (Opt->InpNam == nullptr && Opt->CadNam == nullptr) {
     if (usage != nullptr) {
       usage();
@@ -810,10 +859,12 @@ extern "C" void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*u
 
 extern "C" void dravik_ParseString(DravikParser* par, const char* cmdLine) {
   if (par == nullptr) return;
-  // The words are parsed, then dropped: the record keeps copies of what it needs.
-  std::string copy = cmdLine != nullptr ? cmdLine : "";
-  char* words[128];
-  const int count = dravik::detail::split_words(copy.data(), 128, words);
-  dravik_IniParser(par);
-  dravik_Parser0(0, count, words, par);
+  guarded([&] {
+    // The words are parsed, then dropped: the record keeps copies of what it needs.
+    std::string copy = cmdLine != nullptr ? cmdLine : "";
+    char* words[128];
+    const int count = dravik::detail::split_words(copy.data(), 128, words);
+    dravik_IniParser(par);
+    dravik_Parser0(0, count, words, par);
+  });
 }

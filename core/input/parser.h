@@ -8,7 +8,8 @@
 extern "C" {
 #endif
 
-/* Parses argv[icur .. argc-1] into Opt, which the caller has initialised. */
+/* Parses argv[icur .. argc-1] into Opt, which the caller has initialised; a null word ends the
+   vector. A list value that cannot be read whole is refused with a buffered error. */
 void dravik_Parser0(int icur, int argc, char** argv, DravikParser* Opt);
 /* Initialises Opt, parses argv[1 ..], derives the output name; without an input mesh and a CAD
    model prints the usage (usage, or the built-in text when null) and ends the run with code 3. */

@@ -35,9 +35,7 @@ TEST(ListParsing, IntegerLists) {
       {"", {}},
       {"3-1", {}},
       {"5-3", {}},
-      {"abc", {0}},
       {"4:6", {4, 5, 6}},
-      {"7-", {}},
       {" ,, 8 ,", {8}},
       {"-2", {-2}},
       {"1,2-10,150", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 150}},
@@ -63,14 +61,34 @@ TEST(ListParsing, ARangeTooLongToHoldIsRefused) {
   EXPECT_EQ(a, nullptr);
 }
 
-TEST(ListParsing, LongListsComeOutNodeByNode) {
-  // Values beyond one node: the newest node's values first, then the older node in order.
+TEST(ListParsing, LongListsKeepTheirOrder) {
   std::vector<int> v = parse("1-1500");
   ASSERT_EQ(v.size(), 1500u);
-  EXPECT_EQ(v[0], 1025);
-  EXPECT_EQ(v[475], 1500);
-  EXPECT_EQ(v[476], 1);
-  EXPECT_EQ(v[1499], 1024);
+  for (int i = 0; i < 1500; ++i) ASSERT_EQ(v[i], i + 1);
+}
+
+TEST(ListParsing, AListWithAnUnreadableTokenIsRefusedWhole) {
+  // A list names fields by position: dropping or truncating one value would shift the others.
+  const std::string long_token = std::string(200, '0') + "7";
+  const char* int_lists[] = {"abc", "1,2x,3", "7-", "1.5", "1-2-3", "99999999999", "\t4"};
+  for (const char* in : int_lists) {
+    int n = -1;
+    int* a = nullptr;
+    const std::string out = dravik::test::capture_stdout([&] { a = uti_String2Array(in, &n); });
+    EXPECT_EQ(a, nullptr) << in;
+    EXPECT_EQ(n, 0) << in;
+    EXPECT_NE(out.find("## ERROR: LIST VALUE"), std::string::npos) << in;
+  }
+  // A long token is read whole, never cut.
+  EXPECT_EQ(parse(long_token.c_str()), std::vector<int>{7});
+  const char* real_lists[] = {"nan", "0.5,inf", "1e999", "-inf", "0.5x", "1,,2,abc"};
+  for (const char* in : real_lists) {
+    int n = -1;
+    double* a = nullptr;
+    dravik::test::capture_stdout([&] { a = uti_String2RealArray(in, &n); });
+    EXPECT_EQ(a, nullptr) << in;
+    EXPECT_EQ(n, 0) << in;
+  }
 }
 
 TEST(ListParsing, RealLists) {

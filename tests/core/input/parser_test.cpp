@@ -1,10 +1,17 @@
 #include "core/input/parser.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -12,6 +19,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "capture.h"
 #include "core/foundation/exit.h"
@@ -594,6 +605,174 @@ TEST(Parser, ListsAreParsedAndReplaced) {
   EXPECT_EQ(r->warnings(), "");
 }
 
+std::vector<int> int_list_of(const int* l, int n) {
+  return l != nullptr ? std::vector<int>(l, l + n) : std::vector<int>();
+}
+std::vector<double> real_list_of(const double* l, int n) {
+  return l != nullptr ? std::vector<double>(l, l + n) : std::vector<double>();
+}
+std::vector<int> iota_list(int first, int last) {
+  std::vector<int> v;
+  for (int k = first; k <= last; ++k) v.push_back(k);
+  return v;
+}
+
+TEST(Parser, LongListsKeepTheirOrder) {
+  std::string descending, reals;
+  std::vector<int> down;
+  std::vector<double> halves;
+  for (int k = 1500; k >= 1; --k) {
+    descending += std::to_string(k) + (k > 1 ? "," : "");
+    down.push_back(k);
+  }
+  for (int k = 0; k < 2000; ++k) {
+    reals += std::to_string(k) + ".5 ";
+    halves.push_back(k + 0.5);
+  }
+  struct IntCase {
+    std::string word;
+    std::vector<int> values;
+  };
+  const IntCase ints[] = {
+      {"1-2000", iota_list(1, 2000)},
+      {descending, down},
+      {"3000-4100,1-5",
+       [] {
+         auto v = iota_list(3000, 4100);
+         for (int k = 1; k <= 5; ++k) v.push_back(k);
+         return v;
+       }()},
+  };
+  for (const auto& c : ints) {
+    auto r = parse({"-adap-surf-ids", c.word});
+    EXPECT_EQ(int_list_of(r->p.AdapSurfId, r->p.NbrAdapSurf), c.values) << c.word.substr(0, 40);
+    EXPECT_EQ(r->warnings(), "");
+  }
+  auto r = parse({"-error-fields", reals});
+  EXPECT_EQ(real_list_of(r->p.ErrSol, r->p.NbrErrSol), halves);
+  EXPECT_EQ(r->warnings(), "");
+}
+
+TEST(Parser, ListTokensAreReadWhole) {
+  const std::string zeros(200, '0');
+  struct IntCase {
+    std::string word;
+    std::vector<int> values;
+  };
+  const IntCase ints[] = {
+      {zeros + "7", {7}}, {"1," + zeros + "12-" + zeros + "14", {1, 12, 13, 14}},
+      {"4:6", {4, 5, 6}}, {"-3--1", {-3, -2, -1}},
+      {"10-2", {}},       {"5, ,6,", {5, 6}},
+  };
+  for (const auto& c : ints) {
+    auto r = parse({"-keep-surf-ids", c.word});
+    EXPECT_EQ(int_list_of(r->p.KeepSurfId, r->p.NbrKeepSurf), c.values) << c.word;
+    EXPECT_EQ(r->warnings(), "") << c.word;
+  }
+  struct RealCase {
+    std::string word;
+    std::vector<double> values;
+  };
+  const RealCase reals[] = {
+      {"7." + zeros + "1", {7.0}},
+      {"0." + zeros + "7", {7e-201}},
+      {"1e-3,-2.5", {1e-3, -2.5}},
+  };
+  for (const auto& c : reals) {
+    auto r = parse({"-lp-fields", c.word});
+    EXPECT_EQ(real_list_of(r->p.LpSol, r->p.NbrLpSol), c.values) << c.word;
+    EXPECT_EQ(r->warnings(), "") << c.word;
+  }
+}
+
+// A list that cannot be read whole is refused like a scalar value: an error in the buffer, the
+// earlier list kept, the words after it parsed.
+TEST(Parser, UnreadableListsAreRefusedWhole) {
+  auto refused = [](const std::string& option, const std::string& value) {
+    return "  ## ERROR: DRAVIK: PARSER: " + option + " VALUE " + value +
+           " CANNOT BE READ, IGNORED \n";
+  };
+  struct Bad {
+    std::string word;
+    std::string message;
+  };
+  const Bad reals[] = {
+      {"0.5,nan", refused("-hmax-fields", "nan")},
+      {"NAN", refused("-hmax-fields", "NAN")},
+      {"inf,1", refused("-hmax-fields", "inf")},
+      {"1,-Infinity", refused("-hmax-fields", "-Infinity")},
+      {"1e999", refused("-hmax-fields", "1e999")},
+      {"0.5x", refused("-hmax-fields", "0.5x")},
+      {"abc", refused("-hmax-fields", "abc")},
+  };
+  for (const auto& c : reals) {
+    auto r = parse({"-hmax-fields", "1,2", "-hmax-fields", c.word, "-v", "2"});
+    EXPECT_EQ(real_list_of(r->p.HmaxSol, r->p.NbrHmaxSol), (std::vector<double>{1, 2})) << c.word;
+    EXPECT_EQ(r->p.Verbose, 2) << c.word;
+    EXPECT_EQ(r->warnings(), c.message) << c.word;
+  }
+  const Bad ints[] = {
+      {"1,x", refused("-bl-surf-ids", "x")},
+      {"1.5", refused("-bl-surf-ids", "1.5")},
+      {"7-", refused("-bl-surf-ids", "7-")},
+      {"1-2-3", refused("-bl-surf-ids", "1-2-3")},
+      {"3;4", refused("-bl-surf-ids", "3;4")},
+      {"99999999999", refused("-bl-surf-ids", "99999999999")},
+      {"1-2000000000",
+       "  ## ERROR: DRAVIK: PARSER: -bl-surf-ids LIST TOO LONG (2000000000 VALUES, AT MOST "
+       "16777216), IGNORED \n"},
+  };
+  for (const auto& c : ints) {
+    auto r = parse({"-bl-surf-ids", "8,9", "-bl-surf-ids", c.word, "-v", "2"});
+    EXPECT_EQ(int_list_of(r->p.BlSurfId, r->p.NbrBlSurf), (std::vector<int>{8, 9})) << c.word;
+    EXPECT_EQ(r->p.Verbose, 2) << c.word;
+    EXPECT_EQ(r->warnings(), c.message) << c.word;
+  }
+}
+
+// Parses words that may hold null entries into a fresh record.
+std::unique_ptr<dravik::test::Record> parse_raw(std::vector<const char*> words) {
+  auto r = std::make_unique<dravik::test::Record>();
+  dravik_Parser0(0, static_cast<int>(words.size()), const_cast<char**>(words.data()), &r->p);
+  return r;
+}
+
+TEST(Parser, NullWordEndsTheVector) {
+  struct NullCase {
+    std::vector<const char*> words;
+    std::function<bool(const P&)> holds;
+    std::string warnings = "";
+  };
+  const NullCase cases[] = {
+      {{nullptr, "-v", "2"}, [](const P& p) { return p.Verbose == 1; }},
+      {{"-v", "2", nullptr, "-v", "3"}, [](const P& p) { return p.Verbose == 2; }},
+      {{"-hmax", nullptr, "-v", "2"},
+       [](const P& p) { return p.hmax == 1e30 && p.Verbose == 1; },
+       kW + "NO MAXIMAL SIZE GIVEN \n"},
+      {{"-in", nullptr, "a.mesh"},
+       [](const P& p) { return p.InpNam == nullptr; },
+       "  ## WARNING : DRAVIK: PARSER: NO FILE NAME GIVEN \n"},
+      {{"-split-with", nullptr, "bfs"}, [](const P& p) { return p.SmpMod == -1; }},
+      {{"-bl-data", nullptr, "x"}, [](const P& p) { return p.BLDataFileName[0] == '\0'; }},
+      {{"-numdom", "3", nullptr, "5"},
+       [](const P& p) { return p.NumDom[0] == 0 && p.NumDom[1] == 0; },
+       ignoring("3")},
+      {{"-ucad", nullptr, "x.so"},
+       [](const P& p) { return p.ucad == 0; },
+       kW + "NO USER-FUNCTION GIVEN FOR -ucad option \n"},
+      {{"-bl-freeze", nullptr, "4"}, [](const P& p) { return p.BLFreeze == 1; }},
+      {{"-htar", nullptr, "0.5"}, [](const P& p) { return p.htar == 1; }},
+      {{"-adap-surf-ids", nullptr, "1"}, [](const P& p) { return p.NbrAdapSurf == 0; }},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> shown;
+    for (const char* w : c.words) shown.push_back(w != nullptr ? w : "(null)");
+    auto r = parse_raw(c.words);
+    EXPECT_TRUE(c.holds(r->p)) << describe(shown);
+    EXPECT_EQ(r->warnings(), c.warnings) << describe(shown);
+  }
+}
+
 TEST(Parser, UnknownWordsAreSkippedWithAWarning) {
   auto r = parse({"-foo", "-v", "3", "--hmax", "7", "-HMAX", "1"});
   EXPECT_EQ(r->p.Verbose, 3);
@@ -834,6 +1013,57 @@ TEST(FullParser, StringFormParsesFromTheFirstWord) {
   dravik_ParseString(nullptr, "-v 2");
 }
 
+// Parses line as a host does: its jump point is set first. Returns the exit code, 0 for none.
+int host_parse_string(DravikParser* p, const char* line) {
+  volatile int code = setjmp(ex_buf__);
+  if (code == 0) dravik_ParseString(p, line);
+  return code;
+}
+
+// Runs fn inside a fresh temporary directory, the working directory restored after.
+void in_temp_dir(const std::function<void(const std::string&)>& fn) {
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  const std::string dir = dravik::test::temp_dir();
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  fn(dir);
+  ASSERT_EQ(chdir(here), 0);
+}
+
+// The words before and after -wucad are long enough to live on the heap in any string copy.
+const char* const kLongWucadLine =
+    "-in a-rather-long-input-mesh-name-for-the-heap.meshb -out another-long-output-name.meshb "
+    "-adap-surf-ids 1-300 -hmax-fields 0.5,0.25 -wucad -v 3 -sol yet-another-long-name.solb";
+
+TEST(ExitOnParse, RepeatedTemplateExitsLeaveNothingBehind) {
+  in_temp_dir([](const std::string&) {
+    constexpr int kCalls = 20000;
+    int wrong = 0;
+    size_t before = 0, after = 0;
+    dravik::test::capture_stdout([&] {
+      auto round = [&](int calls) {
+        for (int k = 0; k < calls; ++k) {
+          DravikParser p;
+          if (host_parse_string(&p, kLongWucadLine) != DRAVIK_EXIT_NORMAL) ++wrong;
+          dravik_FreeParser(&p);
+          unlink("dravik_ucad.c");  // a fresh file each time spares the disk a rewrite
+        }
+      };
+      round(100);  // first-use allocations of the C library and the test harness
+      before = mallinfo2().uordblks;
+      round(kCalls);
+      after = mallinfo2().uordblks;
+    });
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(dravik::detail::entry_depth(), 0);
+    // A leak of even a few bytes a call would show as hundreds of kilobytes here.
+    EXPECT_LT(after, before + 64 * 1024) << "in use before " << before << ", after " << after;
+#ifdef __SANITIZE_ADDRESS__
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+  });
+}
+
 TEST(UserCad, LibraryIsOpenedFromThePathGiven) {
   std::unique_ptr<dravik::test::Record> r;
   std::string out = dravik::test::capture_stdout([&] {
@@ -889,6 +1119,99 @@ TEST(UserCad, TemplateIsWrittenAndTheRunEnds) {
   EXPECT_NE(text.str().find("int cadsurf(int isurf"), std::string::npos);
   EXPECT_NE(text.str().find("int cadline(int iline"), std::string::npos);
   EXPECT_NE(text.str().find("-ucad ucad.so"), std::string::npos);
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs -wucad in the working directory; returns the exit code and what was printed.
+int write_template(std::string* out) {
+  int code = 0;
+  *out =
+      dravik::test::capture_stdout([&] { code = dravik::catch_exit([] { parse({"-wucad"}); }); });
+  return code;
+}
+
+const char* const kCannotCreate = "  ## ERROR: DRAVIK: CANNOT CREATE FILE dravik_ucad.c \n";
+
+TEST(UserCad, TemplateIsNotWrittenThroughALink) {
+  in_temp_dir([](const std::string& dir) {
+    { std::ofstream("victim") << "keep"; }
+    const std::string elsewhere = dir + "/elsewhere.c";
+    struct LinkCase {
+      std::string target;
+    };
+    const LinkCase cases[] = {{"victim"}, {elsewhere}};
+    for (const auto& c : cases) {
+      ASSERT_EQ(symlink(c.target.c_str(), "dravik_ucad.c"), 0);
+      std::string out;
+      EXPECT_EQ(write_template(&out), DRAVIK_EXIT_IO) << c.target;
+      EXPECT_EQ(out, kCannotCreate) << c.target;
+      struct stat st;
+      ASSERT_EQ(lstat("dravik_ucad.c", &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.target;
+      ASSERT_EQ(unlink("dravik_ucad.c"), 0);
+    }
+    EXPECT_EQ(file_text("victim"), "keep");
+    EXPECT_NE(access(elsewhere.c_str(), F_OK), 0);  // a dangling link creates nothing
+  });
+}
+
+TEST(UserCad, OnlyARegularFileIsReplaced) {
+  in_temp_dir([](const std::string&) {
+    // A FIFO without a reader, a FIFO with one, a directory: each refused, none blocks.
+    ASSERT_EQ(mkfifo("dravik_ucad.c", 0600), 0);
+    std::string out;
+    EXPECT_EQ(write_template(&out), DRAVIK_EXIT_IO);
+    EXPECT_EQ(out, kCannotCreate);
+    const int reader = open("dravik_ucad.c", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(write_template(&out), DRAVIK_EXIT_IO);
+    EXPECT_EQ(out, kCannotCreate);
+    char byte = 0;
+    EXPECT_LE(read(reader, &byte, 1), 0);  // nothing went into the pipe
+    close(reader);
+    ASSERT_EQ(unlink("dravik_ucad.c"), 0);
+
+    ASSERT_EQ(mkdir("dravik_ucad.c", 0700), 0);
+    EXPECT_EQ(write_template(&out), DRAVIK_EXIT_IO);
+    EXPECT_EQ(out, kCannotCreate);
+    ASSERT_EQ(rmdir("dravik_ucad.c"), 0);
+
+    // A longer regular file is replaced, not overwritten in part.
+    EXPECT_EQ(write_template(&out), DRAVIK_EXIT_NORMAL);
+    const std::string fresh = file_text("dravik_ucad.c");
+    EXPECT_GT(fresh.size(), 1000u);
+    { std::ofstream("dravik_ucad.c") << std::string(20000, 'x'); }
+    EXPECT_EQ(write_template(&out), DRAVIK_EXIT_NORMAL);
+    EXPECT_EQ(out, "  % dravik_ucad.c CREATED \n");
+    EXPECT_EQ(file_text("dravik_ucad.c"), fresh);
+  });
+}
+
+TEST(UserCad, FailedTemplateWriteEndsWithTheFileCode) {
+  in_temp_dir([](const std::string&) {
+    // A child with a small file-size limit: the write comes up short.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit small = {512, 512};
+      setrlimit(RLIMIT_FSIZE, &small);
+      if (freopen("/dev/null", "w", stdout) == nullptr) _exit(100);
+      const int code = dravik::catch_exit([] { parse({"-wucad"}); });
+      fflush(stdout);
+      _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), DRAVIK_EXIT_IO);
+  });
 }
 
 }  // namespace
