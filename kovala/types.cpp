@@ -19,13 +19,16 @@ void deal_big_blocks(TypSct* typ, int NmbCpu) {
   const int nitl = MaxItl * NmbCpu;
   const double siz = static_cast<double>(typ->NmbLin) / nitl;
   double pos = 0.0;
-  int kept = 0;
+  int kept = 0, last = 0;
   int cnt[MaxPth] = {};
   for (int n = 0; n < nitl; n++) {
-    int beg = static_cast<int>(1.0 + pos);
+    // Each interval starts after the previous one ends: trunc(1 + pos) can round one past
+    // trunc(pos) + 1 when pos is large, and would leave a line out.
+    int beg = last + 1;
     pos += siz;
     int end = n == nitl - 1 ? typ->NmbLin : static_cast<int>(pos);
     if (beg > end) continue;
+    last = end;
     int th = kept++ % NmbCpu;
     int* itl = typ->BigWrkTab[th].ItlTab[cnt[th]++];
     itl[0] = beg;
@@ -76,18 +79,18 @@ int NewType(int64_t ParIdx, int NmbLin) {
   TypSct* typ = &par->TypTab[TypIdx];
   const int P = par->NmbCpu;
 
+  // In 64 bits: rounding the block count up from a count near INT_MAX would overflow an int.
+  const long long lines = NmbLin, blocks = 1LL * SmlWrkPerCpu * P;
+  const long long siz = lines < blocks ? lines : lines / blocks;
   typ->NmbLin = NmbLin;
-  typ->MaxNmbLin = static_cast<int>(std::min<long long>(1LL * par->SizMul * NmbLin, INT_MAX));
-  if (NmbLin < SmlWrkPerCpu * P) {
-    typ->SmlWrkSiz = NmbLin;
-    typ->NmbSmlWrk = 1;
-  } else {
-    typ->SmlWrkSiz = NmbLin / (SmlWrkPerCpu * P);
-    typ->NmbSmlWrk = (NmbLin + typ->SmlWrkSiz - 1) / typ->SmlWrkSiz;
-  }
+  typ->MaxNmbLin = static_cast<int>(std::min<long long>(par->SizMul * lines, INT_MAX));
+  typ->SmlWrkSiz = static_cast<int>(siz);
+  typ->NmbSmlWrk = static_cast<int>((lines + siz - 1) / siz);
   typ->SmlWrkMax = par->SizMul * typ->NmbSmlWrk;
-  typ->SmlWrkTab = static_cast<WrkSct*>(std::calloc(typ->SmlWrkMax, sizeof(WrkSct)));
-  typ->BigWrkTab = static_cast<WrkSct*>(std::calloc(par->SizMul * P, sizeof(WrkSct)));
+  typ->SmlWrkTab =
+      static_cast<WrkSct*>(std::calloc(static_cast<std::size_t>(typ->SmlWrkMax), sizeof(WrkSct)));
+  typ->BigWrkTab = static_cast<WrkSct*>(std::calloc(
+      static_cast<std::size_t>(par->SizMul) * static_cast<std::size_t>(P), sizeof(WrkSct)));
   if (!typ->SmlWrkTab || !typ->BigWrkTab) {
     release_type(typ);
     return 0;

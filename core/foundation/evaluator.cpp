@@ -44,10 +44,11 @@ enum Kind : char {
   kBitNot = 28,
 };
 
-// A function binds to the operand right after it, tighter than any operator: sin(x)+1 is
-// sin(x) plus 1 and sin(x)**2 squares the sine. (At the precedence of ")" a function would
-// take everything up to the end of its level, turning sin(x)+1 into sin(x+1).)
-constexpr int kFunctionPrecedence = 15;
+// A function takes the operand after it with any implicit product that follows (cos 2x is
+// cos(2x)), and stops at every written operator: sin(x)+1 is sin(x) plus 1 and sin(x)**2
+// squares the sine. So it sits just under implicit multiplication, level with the unary
+// operators. (At the precedence of ")" it would take everything up to the end of its level.)
+constexpr int kFunctionPrecedence = 13;
 
 constexpr int kPrecedence[] = {1,  2,  0, 0, 10, 10, 11, 14, 11,
                                11, 12, 4, 4, 6,  5,  5,  7,  7,
@@ -173,23 +174,32 @@ int Evaluator::number(char** pos, Statement* st) {
     p += 2;
     hex = true;
   }
+  // A literal that no 64-bit integer or double holds is refused rather than wrapped or
+  // zeroed: the evaluator has no range error, so it is a syntax error.
   if (hex) {
     if (!is_hex(*p)) return kSyntax;
     uint64_t u = 0;
     for (; is_hex(*p); ++p) {
+      if (u > UINT64_MAX / 16) return kSyntax;
       int d = is_dec(*p) ? *p - '0' : (*p | 0x20) - 'a' + 10;
       u = u * 16 + static_cast<uint64_t>(d);
     }
+    // Sixteen hexadecimal digits are a bit pattern: 0xffffffffffffffff is -1.
     t->val = integer(wrap(u));
     *pos = p;
     return kOk;
   }
   char* start = p;
   uint64_t u = 0;
-  for (; is_dec(*p); ++p) u = u * 10 + static_cast<uint64_t>(*p - '0');
+  bool too_big = false;
+  for (; is_dec(*p); ++p) {
+    const uint64_t d = static_cast<uint64_t>(*p - '0');
+    if (u > (static_cast<uint64_t>(INT64_MAX) - d) / 10) too_big = true;
+    if (!too_big) u = u * 10 + d;
+  }
   if (*p != '.') {
-    if (p == start) return kSyntax;
-    t->val = integer(wrap(u));
+    if (p == start || too_big) return kSyntax;
+    t->val = integer(static_cast<int64_t>(u));
     *pos = p;
     return kOk;
   }
@@ -198,8 +208,9 @@ int Evaluator::number(char** pos, Statement* st) {
   while (is_dec(*p)) ++p;
   // Fixed notation only: "1e5" stays the number 1, the name e and the number 5.
   double r = 0.0;
-  std::from_chars(start, p, r, std::chars_format::fixed);
-  t->val = val{wrap(u), r, 1};
+  if (std::from_chars(start, p, r, std::chars_format::fixed).ec != std::errc()) return kSyntax;
+  t->val = real(r);
+  if (!too_big) t->val.ival = static_cast<int64_t>(u);
   *pos = p;
   return kOk;
 }

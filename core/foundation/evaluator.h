@@ -1,6 +1,8 @@
 // Evaluator of arithmetic expressions given as text: integers and reals, variables kept in a
 // table between calls (or read from the environment), assignments, statements separated by
-// ";", C-like operators, "**" for powers and a few named functions.
+// ";", the operators of C with "**" for powers, and a few named functions. Precedence is not
+// quite C's: "&&" and "||" share one level, as do "|" and "^" (a || b && c is (a || b) && c),
+// and "**" groups from the left.
 #pragma once
 
 #include <stddef.h>

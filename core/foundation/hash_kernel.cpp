@@ -14,6 +14,17 @@ int bucket(int key, int nhash) {
   return static_cast<int>(static_cast<unsigned>(key) & static_cast<unsigned>(nhash - 1)) + 1;
 }
 
+// The key is masked with nhash - 1, which stays within head(1..nhash) only for a positive
+// power of two.
+bool refuse_size(const char* routine, int nhash, int* ierro) {
+  if (nhash > 0 && (nhash & (nhash - 1)) == 0) return false;
+  char text[96];
+  std::snprintf(text, sizeof text, "  ## ERROR: %s: NHASH NOT A POWER OF TWO ", routine);
+  (List() << text << nhash).write();
+  *ierro = DRAVIK_HASH_BAD_SIZE;
+  return true;
+}
+
 void clear_heads(int nhash, int* head) {
   for (int h = 0; h < nhash; ++h) head[h] = 0;
 }
@@ -90,6 +101,10 @@ void kr_addhshefr(int* ipoi1, int* ipoi2, int* ifa, int* ie, int* nhash, int* ml
                   int* head, int* list_, int* icnt, int* ierro) {
   auto list = dravik::table<6>(list_);
   *ierro = 0;
+  if (refuse_size("KR_ADDHSHEFR", *nhash, ierro)) {
+    *icnt = 0;
+    return;
+  }
   const int h = bucket(*ipoi1 + *ipoi2, *nhash);
   if (const int k = find_edge(*ipoi1, *ipoi2, *nhash, head, list); k != 0) {
     ++list(3, k);
@@ -116,6 +131,8 @@ void kr_addhshefr(int* ipoi1, int* ipoi2, int* ifa, int* ie, int* nhash, int* ml
 void kr_findhshefr(int* ipoi1, int* ipoi2, int* nhash, int* /*nlist*/, int* head, int* list,
                    int* icnt, int* ierro) {
   *ierro = 0;
+  *icnt = 0;
+  if (refuse_size("KR_FINDHSHEFR", *nhash, ierro)) return;
   *icnt = find_edge(*ipoi1, *ipoi2, *nhash, head, dravik::table<6>(list));
 }
 
@@ -140,6 +157,10 @@ void kr_addhshefr2(int* ipoi1, int* ipoi2, int* ifa, int* ie, int* ityp, int* nh
                    int* ierro) {
   auto list = dravik::table<6>(list_);
   auto lifa = dravik::table<3>(lifa_);
+  if (refuse_size("KR_ADDHSHEFR2", *nhash, ierro)) {
+    *icnt = 0;
+    return;
+  }
   const int h = bucket(*ipoi1 + *ipoi2, *nhash);
   int k = find_edge(*ipoi1, *ipoi2, *nhash, head, list);
   // Room is checked before anything is written, so a refused face leaves the table as it was.
@@ -186,6 +207,10 @@ void kr_addhshbfa(int* ipoi1, int* ipoi2, int* ipoi3, int* ie, int* ifa, int* nh
                   int* nlist, int* head, int* list_, int* icnt, int* ierro) {
   auto list = dravik::table<6>(list_);
   *ierro = 0;
+  if (refuse_size("KR_ADDHSHBFA", *nhash, ierro)) {
+    *icnt = 0;
+    return;
+  }
   int q[3] = {*ipoi1, *ipoi2, *ipoi3};
   hshsort3(&q[0], &q[1], &q[2]);
   const int h = bucket(*ipoi1 + *ipoi2 + *ipoi3, *nhash);
@@ -229,6 +254,7 @@ void kr_inihshmrk(int* nhash, int* head) { clear_heads(*nhash, head); }
 void kr_addhshmrk(int* ie, int* nhash, int* head, int* mesup, int* nesup, int* elsup, int* ilsup,
                   int* ierro) {
   *ierro = 0;
+  if (refuse_size("KR_ADDHSHMRK", *nhash, ierro)) return;
   const int h = bucket(*ie, *nhash);
   for (int k = head[h - 1]; k != 0; k = ilsup[k - 1])
     if (elsup[k - 1] == *ie) return;

@@ -1,7 +1,8 @@
 // Small chained hash tables whose every array belongs to the caller (kernel passes on a
 // cavity, a shell or a face list): a head array of nhash entries (a power of two) and a list
 // array of fixed columns, 1-based, 0 ending a chain. No allocation. A full list reports 101
-// and leaves every count at most at its capacity.
+// and leaves every count at most at its capacity; an nhash that is not a positive power of
+// two reports 102 and touches nothing.
 #pragma once
 
 #ifdef __cplusplus
@@ -9,6 +10,7 @@ extern "C" {
 #endif
 
 #define DRAVIK_HASH_LIST_FULL 101
+#define DRAVIK_HASH_BAD_SIZE 102
 
 /* Edges with a use count: list(6, mlist) = (v1, v2, count, ifa, ie, next). */
 void kr_inihshefr(int* nhash, int* nlist, int* head);

@@ -138,6 +138,8 @@ void kro_insertorder(const int* npoin, const int* npoi0, const double* coord, in
 
 void kro_insertorderfro(const int* npoin, const int* npfro, const double* coord, int* lorder,
                         int* ierro) {
+  // Written on every return, so the caller never reads a value left from an earlier call.
+  *ierro = 0;
   int n = *npfro;
   if (n <= 0) return;
   for (int i = 0; i < n; i++)

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr int kMaxConversion = 8;  // "%" included
+// The length follows the addresses, so reaching it walks the count through the argument list:
+// the cap bounds a count that exceeds what the caller passed.
+constexpr int kMaxAddresses = 128;
 // A conversion that matches no form becomes literal text, printed as it was written.
 constexpr GenericType kUnmatched = gt_substr;
 
@@ -35,6 +38,21 @@ bool plain_printf_spec(const char* c, int n) {
     while (i < n && isdigit(static_cast<unsigned char>(c[i]))) ++i;
   }
   return i == n;
+}
+
+// printf is handed the element's format and one value. "%%" pairs only print a "%"; a lone
+// "%" must open a plain specification that runs to the modifier or letter at spec_end.
+bool safe_format(const char* c, int n, int spec_end) {
+  for (int i = 0; i < n;) {
+    if (c[i] != '%') {
+      ++i;
+    } else if (i + 1 < n && c[i + 1] == '%') {
+      i += 2;
+    } else {
+      return i < spec_end && plain_printf_spec(c + i, spec_end - i);
+    }
+  }
+  return true;
 }
 
 // The element type of a complete conversion c[0..n) ("%" ... letter).
@@ -71,7 +89,7 @@ GenericType classify(const char* c, int n) {
   }
   if (t == kUnmatched) return t;
   int spec_end = (l || L) ? n - 2 : n - 1;
-  return plain_printf_spec(c, spec_end) ? t : kUnmatched;
+  return safe_format(c, n, spec_end) ? t : kUnmatched;
 }
 
 // One left-to-right pass over the kernel's text. The sink receives literal text and
@@ -211,15 +229,19 @@ extern "C" {
 
 void kro_print(const char* cstr, int* narg, ...) {
   int given = narg != nullptr ? *narg : 0;
+  if (given > kMaxAddresses) {
+    printf("  ** internal error : incomplete prints ! narg = %d max = 128\n", given);
+    fflush(stdout);
+    return;
+  }
   va_list ap, addresses;
   va_start(ap, narg);
   va_copy(addresses, ap);
   for (int k = 0; k < given; ++k) (void)va_arg(ap, const void*);
   int len = given >= 0 ? va_arg(ap, int) : 0;
   va_end(ap);
-  // Addresses are read straight from the argument list and the text straight from the
-  // caller, so no count, length or number of elements has a fixed limit. What must hold is
-  // that the text asks for no more addresses than it was given.
+  // The text is read straight from the caller, so neither its length nor its number of
+  // elements has a fixed limit. It must ask for no more addresses than it was given.
   if (cstr != nullptr && len > 0) {
     const void* nul = memchr(cstr, '\0', static_cast<size_t>(len));
     int end = nul ? static_cast<int>(static_cast<const char*>(nul) - cstr) : len;

@@ -183,6 +183,8 @@ void three_way(const G& g, int n) {
 // ascending; 0-based positions 0 .. n-1.
 template <class G>
 void explicit_stack(const G& g, int n) {
+  // Nothing to order; below, n - 1 would overflow for INT_MIN.
+  if (n <= 1) return;
   constexpr int kInsertion = 7;
   constexpr int kStack = 1024;
   int stack[kStack];

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
 
 #include "core/foundation/hash_chain.h"
 #include "core/mesh/line_topology.h"
@@ -241,11 +240,10 @@ int dravik_cmpHash3Table(DravikHash3Table* tab, const int* lpoin) {
     for (DravikHash3Bucket* b = tab->Head[h]; b != nullptr;) {
       DravikHash3Bucket* nxt = b->Nxt;
       if (b->Obj[0] > 0 && b->Obj[1] > 0 && n < tab->CurSiz) {
-        // New numbers, re-ordered so that the pair stays smaller vertex first whatever the map.
-        int p = lpoin[b->Obj[0] - 1], q = lpoin[b->Obj[1] - 1];
-        if (q < p) std::swap(p, q);
-        keep[n][0] = p;
-        keep[n][1] = q;
+        // The pair keeps its slots: lookups match it exactly as stored, and a vertex the map
+        // drops (0) stays where it was.
+        keep[n][0] = lpoin[b->Obj[0] - 1];
+        keep[n][1] = lpoin[b->Obj[1] - 1];
         keep[n][2] = b->Obj[2];
         keep[n][3] = b->Obj[3];
         ++n;

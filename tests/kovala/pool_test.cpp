@@ -2,7 +2,9 @@
 // parallel clearing, exits raised on a worker, and threads that cannot be started.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -143,6 +145,35 @@ TEST(KovalaPool, SmallBlocks) {
   EXPECT_EQ(t2.NmbSmlWrk, 334);
   EXPECT_EQ(t2.SmlWrkTab[333].BegIdx, 1000);
   EXPECT_EQ(t2.SmlWrkTab[333].EndIdx, 1000);
+}
+
+TEST(KovalaPool, CountsNearTheIntLimitAreDeclaredWithWholeBlocks) {
+  for (int nmbcpu : {1, 3, 8}) {
+    Pool pool(nmbcpu);
+    for (int nmblin : {INT_MAX, INT_MAX - 1, INT_MAX - 511, 1 << 30}) {
+      SCOPED_TRACE("threads " + std::to_string(nmbcpu) + " lines " + std::to_string(nmblin));
+      const int typ = NewType(pool.h, nmblin);
+      ASSERT_GT(typ, 0);
+      const auto& t = pool.par()->TypTab[typ];
+      EXPECT_EQ(t.NmbLin, nmblin);
+      EXPECT_GE(t.MaxNmbLin, nmblin);
+      ASSERT_GE(t.NmbSmlWrk, 1);
+      EXPECT_EQ(t.SmlWrkTab[0].BegIdx, 1);
+      for (int k = 1; k < t.NmbSmlWrk; k++)
+        ASSERT_EQ(t.SmlWrkTab[k].BegIdx, t.SmlWrkTab[k - 1].EndIdx + 1) << k;
+      EXPECT_EQ(t.SmlWrkTab[t.NmbSmlWrk - 1].EndIdx, nmblin);
+      // The big blocks, laid end to end in numbering order, cover 1..nmblin.
+      std::vector<std::pair<int, int>> all;
+      for (const auto& th : intervals(pool.par(), typ)) all.insert(all.end(), th.begin(), th.end());
+      std::sort(all.begin(), all.end());
+      ASSERT_FALSE(all.empty());
+      EXPECT_EQ(all.front().first, 1);
+      for (std::size_t k = 1; k < all.size(); k++)
+        ASSERT_EQ(all[k].first, all[k - 1].second + 1) << k;
+      EXPECT_EQ(all.back().second, nmblin);
+      FreeType(pool.h, typ);
+    }
+  }
 }
 
 TEST(KovalaPool, RefusalsLeaveTheContextUntouched) {

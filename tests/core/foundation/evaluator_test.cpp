@@ -87,13 +87,24 @@ TEST(Evaluator, BitwiseLogicalAndComparisons) {
   for (const Case& c : cases) expect_case(c);
 }
 
+TEST(Evaluator, LogicalAndBitwisePairsShareALevel) {
+  // "&&" with "||", and "|" with "^", group from the left, unlike C.
+  const Case cases[] = {
+      {"1 || 1 && 0", 0, I, 0},
+      {"0 && 1 || 1", 0, I, 1},
+      {"1 | 1 ^ 1", 0, I, 0},
+      {"1 ^ 1 | 1", 0, I, 1},
+  };
+  for (const Case& c : cases) expect_case(c);
+}
+
 TEST(Evaluator, FunctionsBindToTheirOwnOperand) {
   const double x = 0.5;
   const Case cases[] = {
       {"x=0.5; sin(x)+1", 0, R, std::sin(x) + 1},
       {"x=0.5; 2*sin(x)", 0, R, 2 * std::sin(x)},
       {"x=0.5; sin(x)**2 + cos(x)**2", 0, R, 1.0},
-      {"x=0.5; sin(x)(2)", 0, R, 2 * std::sin(x)},
+      {"x=0.5; sin(x)(2)", 0, R, std::sin(2 * x)},  // the implicit product stays inside
       {"x=0.5; -sin(x)", 0, R, -std::sin(x)},
       {"x=0.5; 1 + SIN(x + 1)", 0, R, 1 + std::sin(x + 1)},
       {"x=0.5; sqrt(sqr(x)+3*x)", 0, R, std::sqrt(x * x + 3 * x)},
@@ -104,6 +115,57 @@ TEST(Evaluator, FunctionsBindToTheirOwnOperand) {
       {"sqrt(16)", 0, R, 4},
   };
   for (const Case& c : cases) expect_case(c);
+}
+
+TEST(Evaluator, FunctionsTakeTheImplicitProductThatFollows) {
+  const Case cases[] = {
+      {"x=0.5; cos 2x", 0, R, std::cos(1.0)},
+      {"x=0.5; cos 2x + 1", 0, R, std::cos(1.0) + 1},
+      {"x=0.5; cos 2x*3", 0, R, 3 * std::cos(1.0)},
+      {"x=0.5; cos 2x**2", 0, R, std::cos(1.0) * std::cos(1.0)},
+      {"x=0.5; 1 - cos 2x", 0, R, 1 - std::cos(1.0)},
+      {"x=2; sqrt 8x", 0, R, 4.0},
+      {"x=0.5; sin 2(x+1)", 0, R, std::sin(3.0)},
+      {"x=0.5; sin cos 2x", 0, R, std::sin(std::cos(1.0))},
+      {"x=3; 2 cos x", 0, R, 2 * std::cos(3.0)},
+      {"x=0.5; -cos 2x", 0, R, -std::cos(1.0)},
+  };
+  for (const Case& c : cases) expect_case(c);
+}
+
+TEST(Evaluator, LiteralsBeyondTheirRangeAreSyntaxErrors) {
+  const std::string huge = std::string(400, '9') + ".5";
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  const std::string cases[] = {"9223372036854775808",
+                               "18446744073709551616",
+                               "99999999999999999999",
+                               "1 + 123456789012345678901234567890",
+                               "0x10000000000000000",
+                               "$1ffffffffffffffff",
+                               "$x00" + std::string(17, 'f'),
+                               huge,
+                               "2 * " + huge,
+                               tiny};
+  for (const std::string& e : cases) EXPECT_EQ(run(e.c_str()).code, 2) << e;
+
+  Outcome r = run("9223372036854775807");
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.v.type, I);
+  EXPECT_EQ(r.v.ival, INT64_MAX);
+  r = run("0xffffffffffffffff");  // sixteen digits: a 64-bit pattern
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.v.ival, -1);
+  r = run("$x0000000000000000001");  // leading zeros add no bits
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.v.ival, 1);
+  r = run("12345678901234567890123.5");  // a real whose integer part no int64 holds
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.v.type, R);
+  EXPECT_DOUBLE_EQ(r.v.rval, 12345678901234567890123.5);
+  const std::string largest = "17976931348623157" + std::string(292, '0') + ".0";
+  r = run(largest.c_str());
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(r.v.rval, 1.7976931348623157e308);
 }
 
 TEST(Evaluator, ErrorCodes) {

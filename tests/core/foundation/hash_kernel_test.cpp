@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <random>
 #include <set>
@@ -201,6 +202,52 @@ TEST(KernelHash, ElementSetAgainstAModel) {
   EXPECT_EQ(nesup, mesup);
   EXPECT_EQ(std::vector<int>(elsup.begin(), elsup.begin() + nesup), order);
   EXPECT_EQ(out.substr(0, 46), "  ## ERROR: KR_ADDHSHMRK: INCREASE MESUP(1)   ");
+}
+
+TEST(KernelHash, HeadCountsThatAreNotPositivePowersOfTwoAreRefused) {
+  for (int nhash : {0, -1, -8, 3, 6, 12, INT_MIN, INT_MAX}) {
+    SCOPED_TRACE(nhash);
+    // A head array of one entry: any index the key could reach beyond it shows up.
+    EdgeTable t(1, 4);
+    t.nhash = nhash;
+    t.nlist = 0;
+    t.nlifa = 0;
+    t.head.assign(1, 0);
+    int icnt = -1;
+    std::string out;
+    out = capture_stdout([&] { EXPECT_EQ(t.add(4, 9, 1, 1, &icnt), DRAVIK_HASH_BAD_SIZE); });
+    EXPECT_EQ(icnt, 0);
+    EXPECT_EQ(out.rfind("  ## ERROR: KR_ADDHSHEFR: NHASH NOT A POWER OF TWO ", 0), 0u) << out;
+    icnt = -1;
+    out = capture_stdout([&] { EXPECT_EQ(t.addface(2, 5, 7, 1, 1, &icnt), DRAVIK_HASH_BAD_SIZE); });
+    EXPECT_EQ(icnt, 0);
+    EXPECT_EQ(out.rfind("  ## ERROR: KR_ADDHSHBFA: NHASH NOT A POWER OF TWO ", 0), 0u) << out;
+    icnt = -1;
+    capture_stdout([&] { EXPECT_EQ(t.add2(4, 9, 1, 1, 0, &icnt), DRAVIK_HASH_BAD_SIZE); });
+    EXPECT_EQ(icnt, 0);
+    int a = 4, b = 9, ierro = -1;
+    icnt = -1;
+    capture_stdout([&] {
+      kr_findhshefr(&a, &b, &t.nhash, &t.nlist, t.head.data(), t.list.data(), &icnt, &ierro);
+    });
+    EXPECT_EQ(ierro, DRAVIK_HASH_BAD_SIZE);
+    EXPECT_EQ(icnt, 0);
+    EXPECT_EQ(t.nlist, 0);
+    EXPECT_EQ(t.nlifa, 0);
+    EXPECT_EQ(t.head[0], 0);
+
+    int mesup = 4, nesup = 0, ie = 13;
+    std::vector<int> elsup(mesup, 0), ilsup(mesup, 0);
+    ierro = -1;
+    out = capture_stdout([&] {
+      kr_addhshmrk(&ie, &t.nhash, t.head.data(), &mesup, &nesup, elsup.data(), ilsup.data(),
+                   &ierro);
+    });
+    EXPECT_EQ(ierro, DRAVIK_HASH_BAD_SIZE);
+    EXPECT_EQ(nesup, 0);
+    EXPECT_EQ(t.head[0], 0);
+    EXPECT_EQ(out.rfind("  ## ERROR: KR_ADDHSHMRK: NHASH NOT A POWER OF TWO ", 0), 0u) << out;
+  }
 }
 
 TEST(KernelHash, PrintAndStatistics) {

@@ -130,7 +130,7 @@ TEST(HilbertKeys, InsertOrderOfAFront) {
   auto key = keys_of(crd, npoin);
   std::vector<int> front = {17, 3, 500, 250, 99, 1, 42, 318};
   const int npfro = static_cast<int>(front.size());
-  int ierro = 0;
+  int ierro = -7;  // a stale value: success writes 0
   std::vector<int> lorder(front);
   kro_insertorderfro(&npoin, &npfro, crd.data(), lorder.data(), &ierro);
   EXPECT_EQ(ierro, 0);
@@ -145,11 +145,18 @@ TEST(HilbertKeys, InsertOrderOfAFront) {
     kro_insertorderfro(&npoin, &npfro, crd.data(), l.data(), &ierro);
     EXPECT_EQ(l, before);
     EXPECT_EQ(ierro, 1);
+    // The next good call clears the failure it left.
+    l = front;
+    kro_insertorderfro(&npoin, &npfro, crd.data(), l.data(), &ierro);
+    EXPECT_EQ(ierro, 0);
   }
-  const int none = 0;
-  ierro = 0;
-  kro_insertorderfro(&npoin, &none, crd.data(), lorder.data(), &ierro);
-  EXPECT_EQ(ierro, 0);
+  for (int none : {0, -3}) {
+    std::vector<int> before(lorder);
+    ierro = 1;
+    kro_insertorderfro(&npoin, &none, crd.data(), lorder.data(), &ierro);
+    EXPECT_EQ(ierro, 0);
+    EXPECT_EQ(lorder, before);
+  }
 }
 
 TEST(HilbertKeys, InsertOrderHoldingPointsBack) {

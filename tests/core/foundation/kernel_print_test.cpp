@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -57,10 +58,36 @@ TEST(KernelPrint, EscapesAndAbandonedPercents) {
   EXPECT_EQ(kp("\\q"), "\\q");
 }
 
+TEST(KernelPrint, PercentPercentStartsAConversionThatTakesAnAddress) {
+  int first = 1, second = 2;
+  // "%%d" ends on d: it takes the first address and printf shows "%d" for it.
+  struct Case {
+    const char* text;
+    const void* first;
+    const char* out;
+  } cases[] = {{"a%%d b%d", &first, "a%d b2"}, {"a%%%d b%d", &first, "a%1 b2"},
+               {"%%5d|%d", &first, "%5d|2"},   {"%%*d|%d", &first, "%*d|2"},
+               {"%%ld|%d", &lval, "%ld|2"},    {"%%s|%d", text, "words|2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string t = c.text;
+    int n = 2;
+    EXPECT_EQ(capture_stdout([&] { kro_print(t.c_str(), &n, c.first, &second, int(t.size())); }),
+              c.out);
+  }
+  // Without a stop letter within the text, each "%" is abandoned in turn.
+  EXPECT_EQ(kp("100%%"), "100%%");
+  EXPECT_EQ(kp("100%% \\n"), "100%%  \n");
+  // The address it takes is counted: one address is one short here.
+  EXPECT_EQ(kp("%%d %d", &first),
+            "  ** internal error : incomplete prints ! narg = 1 needed = 2\n");
+}
+
 TEST(KernelPrint, UnmatchedConversionsPrintAsWrittenAndTakeNothing) {
   EXPECT_EQ(kp("%Ld %S %lc %d", &npoin), "%Ld %S %lc 664");
   // Forms that would make printf read or write through something else.
   EXPECT_EQ(kp("%nd %*d %hd %d", &npoin), "%nd %*d %hd 664");
+  EXPECT_EQ(kp("%5%d %l%d %d", &npoin), "%5%d %l%d 664");
 }
 
 TEST(KernelPrint, MissingAddressesAreReportedNotRead) {
@@ -70,25 +97,41 @@ TEST(KernelPrint, MissingAddressesAreReportedNotRead) {
             "  ** internal error : incomplete prints ! narg = 1 needed = 2\n");
 }
 
-TEST(KernelPrint, NoFixedLimits) {
-  // Far beyond 128 addresses, 128 elements and 1023 characters of text.
-  std::string fmt;
-  for (int k = 0; k < 200; ++k) fmt += "%d,";
-  fmt += std::string(3000, '.') + "\\n";
-  int n = 200, v[200];
-  const void* a[200];
-  for (int k = 0; k < 200; ++k) v[k] = k, a[k] = &v[k];
-  std::string expected;
-  for (int k = 0; k < 200; ++k) expected += std::to_string(k) + ",";
-  expected += std::string(3000, '.') + " \n";
-  // 200 addresses through varargs: spell them out with a pack built from the array.
-  std::string out = capture_stdout([&] {
+// Calls kro_print with the addresses of v[0..N) and the count `count`.
+template <size_t N>
+std::string kp_many(const std::string& fmt, int count, const int (&v)[N]) {
+  return capture_stdout([&] {
     [&]<size_t... I>(std::index_sequence<I...>) {
-      kro_print(fmt.c_str(), &n, a[I]..., int(fmt.size()));
+      kro_print(fmt.c_str(), &count, &v[I]..., int(fmt.size()));
     }
-    (std::make_index_sequence<200>{});
+    (std::make_index_sequence<N>{});
   });
-  EXPECT_EQ(out, expected);
+}
+
+TEST(KernelPrint, AtMost128AddressesButNoTextOrElementLimit) {
+  // 128 addresses, 256 elements and more than 1023 characters of text.
+  std::string fmt;
+  for (int k = 0; k < 128; ++k) fmt += "%d,";
+  fmt += std::string(3000, '.') + "\\n";
+  int v[128];
+  std::string expected;
+  for (int k = 0; k < 128; ++k) v[k] = k, expected += std::to_string(k) + ",";
+  expected += std::string(3000, '.') + " \n";
+  EXPECT_EQ(kp_many(fmt, 128, v), expected);
+}
+
+TEST(KernelPrint, CountAboveTheCapPrintsOnlyTheInternalErrorLine) {
+  // The length sits after the addresses: a count above the cap must not be walked, whatever
+  // was passed.
+  int one[1] = {664}, many[129] = {};
+  for (int count : {129, 1000, 1 << 30, INT32_MAX}) {
+    SCOPED_TRACE(count);
+    const std::string line =
+        "  ** internal error : incomplete prints ! narg = " + std::to_string(count) +
+        " max = 128\n";
+    EXPECT_EQ(kp_many("%d", count, one), line);
+    EXPECT_EQ(kp_many("%d", count, many), line);
+  }
 }
 
 TEST(KernelPrint, LengthBoundsTheText) {

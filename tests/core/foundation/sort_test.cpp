@@ -394,6 +394,21 @@ TEST(CompanionSorts, AdversarialShapesFinish) {
   }
 }
 
+TEST(CompanionSorts, NoMoreThanOneEntryTouchesNothing) {
+  for (int n : {std::numeric_limits<int>::min(), -7, -1, 0, 1}) {
+    SCOPED_TRACE(n);
+    std::vector<int> arr{5, 3}, brr{1, 2};
+    std::vector<int64_t> larr{5, 3};
+    int nn = n;
+    qsortii(&nn, arr.data(), brr.data());
+    qsortlii(&nn, larr.data(), brr.data());
+    EXPECT_EQ(arr, (std::vector<int>{5, 3}));
+    EXPECT_EQ(larr, (std::vector<int64_t>{5, 3}));
+    EXPECT_EQ(brr, (std::vector<int>{1, 2}));
+    EXPECT_EQ(nn, n);
+  }
+}
+
 TEST(CompanionSorts, NotANumberKeysStayInBounds) {
   const int n = 1000;
   std::vector<double> a(n), arr(n);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -122,7 +123,8 @@ TEST(EdgeHash, MillionRandomEdgesMatchASetModel) {
   }
   EXPECT_EQ(sorted_rows(mh.m.hshefr), sorted_rows(model));
 
-  // Renumber with a map that reverses the vertex order: pairs stay smaller vertex first.
+  // Renumber with a map that reverses the vertex order: each pair keeps its slots, so the
+  // renumbered pairs come larger vertex first and are found that way.
   const int npoin = 200000;
   std::vector<int> lpoin(npoin);
   for (int i = 1; i <= npoin; ++i) lpoin[i - 1] = npoin + 1 - i;
@@ -132,13 +134,13 @@ TEST(EdgeHash, MillionRandomEdgesMatchASetModel) {
   std::unordered_map<uint64_t, std::pair<int, int>> renumbered;
   for (const auto& [k, v] : model) {
     const int p = lpoin[(k >> 32) - 1], q = lpoin[(k & 0xffffffffu) - 1];
-    renumbered[edge_key(std::min(p, q), std::max(p, q))] = v;
+    renumbered[edge_key(p, q)] = v;
   }
   const std::vector<Row> rows = sorted_rows(mh.m.hshefr);
   EXPECT_EQ(rows, sorted_rows(renumbered));
   for (const Row& r : rows) {
     int p = r[0], q = r[1], fnd = 0, t = -1;
-    ASSERT_LT(p, q);
+    ASSERT_GT(p, q);
     glofndhashefr(mh.izor(), &p, &q, &fnd, &t);
     ASSERT_EQ(fnd, 1);
     ASSERT_EQ(t, r[2]);
@@ -349,6 +351,37 @@ TEST(EdgeHash, ExtractionOfTypedEdges) {
   EXPECT_EQ(dravik_maxRefLine(nullptr), 0);
   EXPECT_EQ(dravik_efrHash3Table(nullptr, &count), nullptr);
   EXPECT_EQ(count, 0);
+}
+
+TEST(EdgeHash, CompactionKeepsEachPairInItsSlots) {
+  struct Case {
+    int p, q;    // stored pair
+    int np, nq;  // lpoin(p), lpoin(q)
+  } cases[] = {
+      {2, 5, 4, 1},  // the map reverses the order: (4, 1) stays larger first
+      {5, 2, 1, 4},  // stored larger first, the map makes it smaller first
+      {3, 6, 0, 2},  // a dropped first vertex stays first
+      {6, 3, 2, 0},  // a dropped second vertex stays second
+      {1, 4, 3, 5},  // order kept by the map
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.p) + "," + std::to_string(c.q));
+    MeshWithHash mh;
+    int p = c.p, q = c.q, typ = 1, ierro = -1;
+    gloaddhashefr(mh.izor(), &p, &q, &typ, &ierro);
+    ASSERT_EQ(ierro, 0);
+    std::vector<int> lpoin(6, 0);
+    lpoin[c.p - 1] = c.np;
+    lpoin[c.q - 1] = c.nq;
+    glocmphashefr(mh.izor(), lpoin.data(), &ierro);
+    EXPECT_EQ(ierro, 0);
+    EXPECT_EQ(sorted_rows(mh.m.hshefr), (std::vector<Row>{{c.np, c.nq, 1, 0}}));
+    int fnd = -1, t = -1;
+    p = c.np;
+    q = c.nq;
+    glofndhashefr(mh.izor(), &p, &q, &fnd, &t);
+    EXPECT_EQ(fnd, 1);
+  }
 }
 
 TEST(EdgeHash, MarkingAndCompactionDropVertexZero) {
