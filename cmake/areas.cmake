@@ -84,6 +84,10 @@ function(dravik_collect_areas out)
       add_library(${name} STATIC ${dsrcs})
       target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
       target_link_libraries(${name} PUBLIC Threads::Threads)
+      # libkro exports C only (cmake/exports.cmake); inline C++ stays hidden, and calls
+      # inside the library bind to the library.
+      target_compile_options(${name} PRIVATE -fno-semantic-interposition
+                             $<$<COMPILE_LANGUAGE:CXX>:-fvisibility-inlines-hidden>)
       list(APPEND areas ${name})
     else()
       add_library(${name} INTERFACE)

@@ -2,7 +2,7 @@
 // 1 ridge or free edge, 2 non-manifold edge), seen from the boundary-vertex records.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {

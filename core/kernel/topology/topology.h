@@ -8,7 +8,7 @@
 // count handed back never exceeds the capacity.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,0 +1,40 @@
+# Installation: libkro (versioned, SONAME libkro.so.<major>), the dravik host, the public C
+# headers under include/dravik/ in their source tree, a CMake package (dravik::kro) and a
+# pkg-config file. Both package files are relocatable, so any --prefix works.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set_target_properties(kro PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+target_include_directories(kro INTERFACE $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>
+                           $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/dravik>)
+
+file(RELATIVE_PATH dravik_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+set_target_properties(dravik PROPERTIES INSTALL_RPATH "$ORIGIN/${dravik_bin_to_lib}")
+
+install(TARGETS kro EXPORT dravikTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS dravik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Headers that declare a C interface, picked when installing so the set never goes stale.
+# These carry extern "C" for the library's own C callers but describe private records.
+set(DRAVIK_PRIVATE_HEADERS trellio/internal.h trellio/record.h)
+install(CODE "set(DRAVIK_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
+set(DRAVIK_HEADER_DIRS \"${DRAVIK_AREA_DIRS}\")
+set(DRAVIK_PRIVATE_HEADERS \"${DRAVIK_PRIVATE_HEADERS}\")
+set(DRAVIK_HEADER_DEST \"${CMAKE_INSTALL_INCLUDEDIR}/dravik\")")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_headers.cmake)
+
+set(dravik_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/dravik)
+install(EXPORT dravikTargets NAMESPACE dravik:: DESTINATION ${dravik_cmake_dir})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/dravikConfig.cmake.in
+                              ${CMAKE_BINARY_DIR}/dravikConfig.cmake
+                              INSTALL_DESTINATION ${dravik_cmake_dir})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/dravikConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/dravikConfig.cmake ${CMAKE_BINARY_DIR}/dravikConfigVersion.cmake
+        DESTINATION ${dravik_cmake_dir})
+
+file(RELATIVE_PATH dravik_pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
+     ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" dravik_pc_to_prefix "${dravik_pc_to_prefix}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/dravik.pc.in ${CMAKE_BINARY_DIR}/dravik.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/dravik.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
