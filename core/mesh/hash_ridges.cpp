@@ -240,13 +240,17 @@ int dravik_cmpHash3Table(DravikHash3Table* tab, const int* lpoin) {
     for (DravikHash3Bucket* b = tab->Head[h]; b != nullptr;) {
       DravikHash3Bucket* nxt = b->Nxt;
       if (b->Obj[0] > 0 && b->Obj[1] > 0 && n < tab->CurSiz) {
-        // The pair keeps its slots: lookups match it exactly as stored, and a vertex the map
-        // drops (0) stays where it was.
-        keep[n][0] = lpoin[b->Obj[0] - 1];
-        keep[n][1] = lpoin[b->Obj[1] - 1];
-        keep[n][2] = b->Obj[2];
-        keep[n][3] = b->Obj[3];
-        ++n;
+        // The pair keeps its slots: lookups match it exactly as stored. An edge that lost an
+        // end to the compaction is no edge any more and leaves the table, so that no edge is
+        // ever written with vertex 0.
+        const int p = lpoin[b->Obj[0] - 1], q = lpoin[b->Obj[1] - 1];
+        if (p > 0 && q > 0) {
+          keep[n][0] = p;
+          keep[n][1] = q;
+          keep[n][2] = b->Obj[2];
+          keep[n][3] = b->Obj[3];
+          ++n;
+        }
       }
       push_free(tab->NxtFree, b);
       b = nxt;

@@ -360,8 +360,6 @@ TEST(EdgeHash, CompactionKeepsEachPairInItsSlots) {
   } cases[] = {
       {2, 5, 4, 1},  // the map reverses the order: (4, 1) stays larger first
       {5, 2, 1, 4},  // stored larger first, the map makes it smaller first
-      {3, 6, 0, 2},  // a dropped first vertex stays first
-      {6, 3, 2, 0},  // a dropped second vertex stays second
       {1, 4, 3, 5},  // order kept by the map
   };
   for (const Case& c : cases) {
@@ -381,6 +379,23 @@ TEST(EdgeHash, CompactionKeepsEachPairInItsSlots) {
     q = c.nq;
     glofndhashefr(mh.izor(), &p, &q, &fnd, &t);
     EXPECT_EQ(fnd, 1);
+  }
+}
+
+TEST(EdgeHash, CompactionDropsAnEdgeThatLostAnEnd) {
+  // Written out later, such an edge would name vertex 0.
+  const std::pair<int, int> maps[] = {{0, 2}, {2, 0}, {0, 0}};
+  for (const auto& [np, nq] : maps) {
+    MeshWithHash mh;
+    int p = 3, q = 6, typ = 1, ierro = -1;
+    gloaddhashefr(mh.izor(), &p, &q, &typ, &ierro);
+    p = 1;
+    q = 4;
+    gloaddhashefr(mh.izor(), &p, &q, &typ, &ierro);
+    std::vector<int> lpoin{1, 0, np, 4, 0, nq};
+    glocmphashefr(mh.izor(), lpoin.data(), &ierro);
+    EXPECT_EQ(ierro, 0);
+    EXPECT_EQ(sorted_rows(mh.m.hshefr), (std::vector<Row>{{1, 4, 1, 0}})) << np << "," << nq;
   }
 }
 
