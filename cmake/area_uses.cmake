@@ -12,9 +12,10 @@ set(DRAVIK_USES_core/io core/foundation trellio)
 # The numeric kernel, its shared state first.
 set(DRAVIK_USES_core/kernel/common core/foundation)
 set(DRAVIK_USES_core/kernel/options core/foundation)
-set(DRAVIK_USES_core/kernel/quality core/foundation)
+set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
 set(DRAVIK_USES_core/kernel/highorder core/foundation)
-set(DRAVIK_USES_core/kernel/metric core/foundation core/mesh core/kernel/quality)
+set(DRAVIK_USES_core/kernel/metric core/foundation core/mesh core/kernel/common
+    core/kernel/quality)
 set(DRAVIK_USES_core/kernel/search core/foundation core/kernel/common)
 set(DRAVIK_USES_core/kernel/local core/foundation core/io core/kernel/common)
 set(DRAVIK_USES_core/kernel/ridge core/foundation core/mesh core/kernel/common

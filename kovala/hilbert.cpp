@@ -2,8 +2,11 @@
 // pool, then sorted (in 3D, large sets by ranges of codes, one pipeline a range).
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
+#include "core/foundation/exit.h"
 #include "kovala/kovala.h"
 #include "kovala/records.h"
 
@@ -112,7 +115,7 @@ void write_permutation(Row* rows, int NmbLin) {
 
 // Sorts the codes by ranges of their top bits, one pipeline a range, into a scratch table.
 bool sort_in_ranges(int64_t ParIdx, int NmbCpu, int NmbLin, Row* rows) {
-  auto* tmp = static_cast<Row*>(std::malloc(sizeof(Row) * static_cast<std::size_t>(NmbLin)));
+  std::unique_ptr<Row[]> tmp(new (std::nothrow) Row[NmbLin]);
   if (!tmp) return false;
   std::vector<int> hist(std::size_t{1} << 16, 0);
   for (int i = 0; i < NmbLin; i++) hist[rows[i][0] >> RangeShift]++;
@@ -138,10 +141,11 @@ bool sort_in_ranges(int64_t ParIdx, int NmbCpu, int NmbLin, Row* rows) {
 
   std::vector<PipArgSct> args(cnt.size());
   for (std::size_t r = 0; r < cnt.size(); r++) {
-    args[r] = {tmp + pos[r], static_cast<std::size_t>(cnt[r]), sizeof(Row), CmpPrc};
+    args[r] = {tmp.get() + pos[r], static_cast<std::size_t>(cnt[r]), sizeof(Row), CmpPrc};
     // A context that cannot take another pipeline gets the range sorted here.
     if (!LaunchPipeline(ParIdx, PipSrt, &args[r], 0, nullptr)) PipSrt(&args[r]);
   }
+  // Raises the exit of any pipeline of the context: the caller runs this under run_entry.
   WaitPipeline(ParIdx);
 
   for (int k = 1; k <= NmbLin; k++) {
@@ -149,7 +153,6 @@ bool sort_in_ranges(int64_t ParIdx, int NmbCpu, int NmbLin, Row* rows) {
     rows[k - 1][1] = old;
     rows[old - 1][0] = static_cast<uint64_t>(k);
   }
-  std::free(tmp);
   return true;
 }
 
@@ -214,7 +217,9 @@ void ParallelQsort(int64_t, void* base, size_t nel, size_t width,
 int HilbertRenumbering(int64_t ParIdx, int NmbLin, const double* box, const double* crd,
                        uint64_t (*idx)[2]) {
   if (!crd || !idx) return 0;
-  return renumber3d(ParIdx, NmbLin, box, crd + 3, idx + 1);
+  int ok = 0;
+  dravik::run_entry([&] { ok = renumber3d(ParIdx, NmbLin, box, crd + 3, idx + 1); });
+  return ok;
 }
 
 int HilbertRenumbering2D(int64_t ParIdx, int NmbLin, const double* box, const double* crd,
@@ -228,7 +233,9 @@ double hilbertrenumbering(int64_t* ParIdx, int* NmbLin, double* box, double* crd
   if (*NmbLin < 0) return 0.0;
   auto* idx = static_cast<Row*>(std::malloc(sizeof(Row) * std::max<std::size_t>(*NmbLin, 1)));
   if (!idx) return 0.0;
-  const int ok = renumber3d(*ParIdx, *NmbLin, box, crd, idx);
+  int ok = 0;
+  dravik::run_entry([&] { ok = renumber3d(*ParIdx, *NmbLin, box, crd, idx); },
+                    [&] { std::free(idx); });
   if (ok)
     for (int i = 0; i < *NmbLin; i++) Old2New[i] = idx[i][0];
   std::free(idx);

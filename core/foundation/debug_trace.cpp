@@ -118,15 +118,9 @@ void sighandler(int sig) {
   say("  last key in function %d \n", d.sfun);
   say("  last values stored  %le %le %le \n", d.q, d.v, d.sum);
   say("  ... exiting dravik \n");
-  // Hand the run back to the host as an internal error, the way the fatal-signal handler
-  // does: no exception may leave a signal handler, so this is a jump, with the signal
-  // unblocked for the next fault and the abandoned entry scopes forgotten.
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  dravik::detail::entry_depth() = 0;
-  longjmp(ex_buf__, DRAVIK_EXIT_INTERNAL);
+  // No exception may leave a signal handler: the run goes back to the host by a jump, or
+  // the process ends when the signal came on another thread.
+  dravik::detail::signal_exit(sig);
 }
 
 void addarray(const char* name, void* ini, void* end, int len) {

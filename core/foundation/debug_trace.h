@@ -28,7 +28,8 @@ void dbgmsg(int* func, int* p1, int* p2);
 void dbgkey(int* func);
 void dbgdble(double* q, double* v, double* sum);
 void clear_signal(double* coord, int* intmat, double* met);
-/* Prints the breadcrumbs and ends the run with code 13; does not return. */
+/* Prints the breadcrumbs and ends the run with code 13 (the process with status 13 when the
+   signal came on a thread other than the host's); does not return. */
 void sighandler(int sig);
 void addarray(const char* name, void* ini, void* end, int len);
 void chkarray(const char* name, void* ini, void* end, int len);

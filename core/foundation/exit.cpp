@@ -1,6 +1,35 @@
 #include "core/foundation/exit.h"
 
+#include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+
 namespace dravik {
+
+namespace {
+
+// The thread of the outermost live entry scope; 0 while there is none. A pthread_t names a
+// thread record, never 0, and after a fork the surviving thread keeps its value.
+std::atomic<std::uintptr_t> host_thread{0};
+static_assert(std::atomic<std::uintptr_t>::is_always_lock_free, "read in signal handlers");
+
+std::uintptr_t self() { return static_cast<std::uintptr_t>(pthread_self()); }
+
+// The frames between here and the host's setjmp are left behind by the jump.
+void abandon_frames() {
+  if (detail::entry_depth() > 0) {
+    detail::entry_depth() = 0;
+    std::uintptr_t me = self();
+    host_thread.compare_exchange_strong(me, 0);
+  }
+  ++detail::jump_epoch();
+}
+
+}  // namespace
 
 namespace detail {
 int& entry_depth() {
@@ -11,10 +40,43 @@ bool& on_worker() {
   static thread_local bool worker = false;
   return worker;
 }
+unsigned& jump_epoch() {
+  static thread_local unsigned epoch = 0;
+  return epoch;
+}
+
+void enter_engine() {
+  if (entry_depth()++ == 0 && !on_worker()) host_thread.store(self());
+}
+
+void leave_engine() {
+  if (--entry_depth() > 0) return;
+  std::uintptr_t me = self();
+  host_thread.compare_exchange_strong(me, 0);
+}
+
+bool on_host_thread() {
+  const std::uintptr_t h = host_thread.load();
+  if (h != 0) return h == self();
+  return syscall(SYS_gettid) == getpid();
+}
+
+void signal_exit(int sig) {
+  if (!on_host_thread()) _exit(DRAVIK_EXIT_INTERNAL);
+  // The host saved its point without the signal mask: unblock the caught signal so that a
+  // second fault is caught again instead of killing the process.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  abandon_frames();
+  longjmp(ex_buf__, DRAVIK_EXIT_INTERNAL);
+}
 }  // namespace detail
 
 void raise_exit(int code) {
   if (detail::entry_depth() > 0 || detail::on_worker()) throw FatalExit{code};
+  abandon_frames();
   longjmp(ex_buf__, code);
 }
 

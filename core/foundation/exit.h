@@ -61,13 +61,26 @@ struct FatalExit {
 namespace detail {
 int& entry_depth();
 bool& on_worker();
+// Counts this thread's jumps to the host: a jump abandons every engine frame of the thread, so
+// whatever those frames had taken (work storage leases) is no longer held.
+unsigned& jump_epoch();
+void enter_engine();
+void leave_engine();
+// True on the thread that entered the engine: the thread of the outermost entry scope that
+// is alive (not a worker's), or the process's main thread while there is none. Only that
+// thread may jump to ex_buf__. Async-signal-safe.
+bool on_host_thread();
+// The end of a signal handler: on the host thread, the caught signal is unblocked and the run
+// jumps back to the host with code 13; on any other thread the process ends with status 13,
+// since that thread has no jump point of its own. Async-signal-safe.
+[[noreturn]] void signal_exit(int sig);
 }  // namespace detail
 
 // Marks this thread as inside a run entry point for the scope's lifetime.
 class EntryScope {
  public:
-  EntryScope() { ++detail::entry_depth(); }
-  ~EntryScope() { --detail::entry_depth(); }
+  EntryScope() { detail::enter_engine(); }
+  ~EntryScope() { detail::leave_engine(); }
   EntryScope(const EntryScope&) = delete;
   EntryScope& operator=(const EntryScope&) = delete;
 };

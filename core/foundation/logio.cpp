@@ -58,22 +58,15 @@ const char* signal_message(int sig) {
 
 }  // namespace
 
-// Runs in signal context: only write(2), sigprocmask and the jump. The C streams are
-// not flushed here (not async-signal-safe); what they hold is flushed by the host later.
+// Runs in signal context: only write(2), then the jump (or the end of the process off the
+// host thread). The C streams are not flushed here (not async-signal-safe); what they hold
+// is flushed by the host later.
 extern "C" void fEXIT(int end) {
   if (const char* msg = signal_message(end)) {
     ssize_t r = write(2, msg, strlen(msg));
     (void)r;
   }
-  // The host saved its point without the signal mask: unblock the caught signal so a
-  // second fault is caught again instead of killing the process.
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, end);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  // Frames between here and the host are abandoned; no entry point is active any more.
-  dravik::detail::entry_depth() = 0;
-  longjmp(ex_buf__, DRAVIK_EXIT_INTERNAL);
+  dravik::detail::signal_exit(end);
 }
 
 extern "C" void dravik_catchsignals(int yes) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/work_storage.h"
 
 namespace {
 
@@ -41,19 +42,18 @@ bool len_order(const sort_bucket& a, const sort_bucket& b) {
   return a.Num < b.Num;
 }
 
-template <class Rec>
-Rec* scratch(int n) {
-  return static_cast<Rec*>(malloc(sizeof(Rec) * static_cast<size_t>(n)));
-}
+struct SortBuckets : dravik::WorkUse<sort_bucket> {
+  static constexpr char name[] = "SORT BUCKETS";
+};
+struct SortTuples : dravik::WorkUse<ic_tuple> {
+  static constexpr char name[] = "RSORT TUPLES";
+};
 
-// Fills buckets (index, value) from qua and sorts them; false when out of memory.
+// Fills the n buckets at b with (index, value) from qua and sorts them.
 template <class Less>
-sort_bucket* sorted_buckets(int n, const double* qua, Less less) {
-  sort_bucket* b = scratch<sort_bucket>(n);
-  if (b == nullptr) return nullptr;
+void sort_buckets(int n, const double* qua, sort_bucket* b, Less less) {
   for (int k = 0; k < n; ++k) b[k] = {k + 1, qua[k]};
   std::sort(b, b + n, less);
-  return b;
 }
 
 }  // namespace
@@ -125,17 +125,17 @@ void c_sort_inc(int* nbrEnt, int* order, double* qua, int* ierro) {
   *ierro = 0;
   int n = *nbrEnt;
   if (n <= 0) return;
-  sort_bucket* b = sorted_buckets(n, qua, [](const sort_bucket& x, const sort_bucket& y) {
+  dravik::WorkLease<SortBuckets> b(static_cast<size_t>(n), std::nothrow);
+  if (!b) {
+    *ierro = 1;
+    return;
+  }
+  sort_buckets(n, qua, b.data(), [](const sort_bucket& x, const sort_bucket& y) {
     if (ascending(x.Fun, y.Fun)) return true;
     if (ascending(y.Fun, x.Fun)) return false;
     return x.Num < y.Num;
   });
-  if (b == nullptr) {
-    *ierro = 1;
-    return;
-  }
   for (int k = 0; k < n; ++k) order[k] = b[k].Num;
-  free(b);
 }
 
 void c_sort_len(int* nbrEnt, int* order, double* qua, int* nlist, int* ierro) {
@@ -145,11 +145,12 @@ void c_sort_len(int* nbrEnt, int* order, double* qua, int* nlist, int* ierro) {
     *nlist = 0;
     return;
   }
-  sort_bucket* b = sorted_buckets(n, qua, len_order);
-  if (b == nullptr) {
+  dravik::WorkLease<SortBuckets> b(static_cast<size_t>(n), std::nothrow);
+  if (!b) {
     *ierro = 1;
     return;
   }
+  sort_buckets(n, qua, b.data(), len_order);
   int kept = 0;
   for (int k = 0; k < n; ++k) {
     if (b[k].Fun == 1.0) continue;
@@ -158,7 +159,6 @@ void c_sort_len(int* nbrEnt, int* order, double* qua, int* nlist, int* ierro) {
     ++kept;
   }
   *nlist = kept;
-  free(b);
 }
 
 void c_sort_int2(int* edge, int* nedge) {
@@ -172,8 +172,8 @@ void sortlen(double* len, int* n) {
 void rsort(int* dir, int* nelem, double* val, int* order) {
   int n = *nelem;
   if (n <= 0) return;
-  ic_tuple* t = scratch<ic_tuple>(n);
-  if (t == nullptr) dravik_memoryexit();
+  dravik::WorkLease<SortTuples> lease(static_cast<size_t>(n));
+  ic_tuple* t = lease.data();
   for (int k = 0; k < n; ++k) t[k] = {k + 1, val[k]};
   bool down = *dir == 1;
   std::sort(t, t + n, [down](const ic_tuple& x, const ic_tuple& y) {
@@ -183,7 +183,6 @@ void rsort(int* dir, int* nelem, double* val, int* order) {
     return x.i < y.i;
   });
   for (int k = 0; k < n; ++k) order[k] = t[k].i;
-  free(t);
 }
 
 void mersort12(int* n, int* gain, double* len, int* order) {

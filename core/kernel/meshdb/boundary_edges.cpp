@@ -9,6 +9,7 @@
 #include "core/kernel/ridge/line_extraction.h"
 #include "core/kernel/ridge/line_corners.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/live_entities.h"
 
 namespace {
 
@@ -152,17 +153,13 @@ void checktopo(int64_t* izor, const int* ndimn, const int* nnode, const int* npo
       break;
     }
   }
-  auto bf = dravik::table(bface, *nnode);
-  auto lb = dravik::vec(lpoib);
-  int icall = 0, ip = 0;
-  for (int f = 1; f <= *nface; ++f) {
-    if (bf(1, f) <= 0) continue;
+  const auto bf = dravik::table(bface, *nnode, *nface);
+  const auto lb = dravik::vec(lpoib, *npoin);
+  const int icall = 0, ip = 0;
+  const bool sound = dravik::kernel::for_each_live_face(bf, *nface, [&](int f) {
     int bad = 0;
     checkhashefr0(izor, &icall, &ip, nnode, &f, npoin, nface, lpoib, bface, fsufa, lfasu, &bad);
-    if (bad != 0) {
-      *ierro = 1;
-      return;
-    }
+    if (bad != 0) return false;
     for (int j = 1; j <= 3; ++j) {
       const int v = bf(j, f);
       const int ib = v >= 1 && v <= *npoin ? lb(v) : 0;
@@ -170,19 +167,19 @@ void checktopo(int64_t* izor, const int* ndimn, const int* nnode, const int* npo
       (say("  ## ERROR: CHECKTOPO: INVALID SURFACE POINT ") << v).write();
       (say("  ## FACE ") << f << bf(1, f) << bf(2, f) << bf(3, f) << bf(4, f)).write();
       (say("  NO VALID BOUNDARY STRUCTURE ") << ib).write();
-      *ierro = 1;
-      return;
+      return false;
     }
-  }
+    return true;
+  });
+  if (!sound) *ierro = 1;
 }
 
 void kro_setrefline(int64_t* izor, const int* nconi, const int* npoin, const int* nboun,
                     const int* medge, int* nedge, const int* bconi, const int* lpoib, int* inpoed,
                     int* ledge, int* ledg1, int* ledg2) {
   say("  --- GENERATION OF REFERENCES OF LINES FROM EDGES  ").write();
-  int ierro = 0;
-  glogetdlines(izor, const_cast<int*>(npoin), const_cast<int*>(medge), nedge, inpoed, ledg1, ledg2,
-               &ierro);
+  int ierro = 0, np = *npoin, me = *medge;
+  glogetdlines(izor, &np, &me, nedge, inpoed, ledg1, ledg2, &ierro);
   // A partial edge list would number part of the lines and leave the rest without reference.
   if (ierro != 0) {
     (say("  ## ERROR: KRO_SETREFLINE: INCREASE MEDGE ") << *medge).write();

@@ -5,6 +5,7 @@
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/live_entities.h"
 
 namespace {
 
@@ -150,12 +151,12 @@ void chkitface(const int* /*ndimn*/, const int* /*nnode*/, const int* nfac0, con
                 dravik::table<4>(esuel)};
   int nprt = 0;
   // Faces are numbered from 1: a range that starts lower starts there.
-  for (int i = std::max(*nfac0, 1); i <= *nface; ++i) {
-    if (v.bf(1, i) <= 0) continue;
-    if (check_face(v, *nelem, i, nprt) != 0) {
-      *ierro = 1;
-      return;
-    }
+  const bool sound = dravik::kernel::for_each_live_face_in(
+      v.bf, std::max(*nfac0, 1), *nface,
+      [&](int i) { return check_face(v, *nelem, i, nprt) == 0; });
+  if (!sound) {
+    *ierro = 1;
+    return;
   }
   reassigned(nprt);
 }
@@ -170,7 +171,7 @@ void chkitfacelst(const int* /*ndimn*/, const int* /*nnode*/, const int* nfacn, 
   int nprt = 0;
   for (int n = 0; n < *nfacn; ++n) {
     const int i = lfacn[n];
-    if (i <= 0 || v.bf(1, i) <= 0) continue;
+    if (i <= 0 || !dravik::kernel::is_live_face(v.bf, i)) continue;
     if (check_face(v, *nelem, i, nprt) != 0) {
       *ierro = 1;
       return;

@@ -3,8 +3,11 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/common/range_checks.h"
 #include "core/kernel/search/adjacency.h"
 #include "core/kernel/common/list_line.h"
 
@@ -30,7 +33,9 @@ constexpr int mhash = 2000;
 struct EdgeEntry {
   int iphash, fahash, iehash, nhit;
 };
-thread_local EdgeEntry edge_table[mhash];
+struct EdgeTable : dravik::WorkUse<EdgeEntry> {
+  static constexpr char name[] = "INVOIS3 EDGE TABLE";
+};
 
 void print_face_line(const char* label, int f, const int* v) {
   (say(label) << f << "(" << v[0] << v[1] << v[2] << ")").write();
@@ -44,13 +49,16 @@ void kr_inimsh(const int* /*ndimn*/, const int* /*nnode*/, const int* nconi, con
                const int* mpoin, const int* /*melem*/, const int* /*mface*/, const int* /*mboun*/,
                const int* /*mesup*/, const int* /*mfsup*/, const int* npoin, const int* nelem,
                const int* nface, const int* nboun, const double* /*coord*/, const int* intmat,
-               const int* /*esuel*/, const int* /*bface*/, const int* /*lfasu*/,
-               const int* /*fsufa*/, int* bconi, const double* /*bconr*/, const int* /*npoli*/,
-               const int* /*nstol*/, const int* /*nline*/, const int* /*nstos*/,
-               const int* /*nsurf*/, const int* /*llin1*/, const int* /*llin2*/,
-               const int* /*lsur1*/, const int* /*lsur2*/, const int* /*bsurf*/,
-               const int* /*lpoib*/, int* base, int* lpoin, int* pmark, int* lelem, int* lface,
-               int* mark, const int* /*esup1*/, const int* /*fsup1*/, const int* /*fsup2*/) {
+               const int* esuel, const int* bface, const int* /*lfasu*/, const int* fsufa,
+               int* bconi, const double* /*bconr*/, const int* /*npoli*/, const int* /*nstol*/,
+               const int* /*nline*/, const int* /*nstos*/, const int* /*nsurf*/,
+               const int* /*llin1*/, const int* /*llin2*/, const int* /*lsur1*/,
+               const int* /*lsur2*/, const int* /*bsurf*/, const int* /*lpoib*/, int* base,
+               int* lpoin, int* pmark, int* lelem, int* lface, int* mark, const int* /*esup1*/,
+               const int* /*fsup1*/, const int* /*fsup2*/) {
+  // Once here, so that the walks can follow every number without testing it.
+  dravik::detail::check_mesh_ranges("KR_INIMSH", *npoin, *nelem, *nface, intmat, esuel, bface,
+                                    fsufa);
   const int np = *npoin;
   for (int i = 1; i <= np; ++i) lpoin[i - 1] = i;
   const int four = 4;
@@ -169,59 +177,65 @@ void invois3(const int* /*nnode*/, const int* /*mpoin*/, const int* npoin, const
   // 4. Face neighbours, vertex by vertex, through a small table of the edges leaving it.
   std::fill(lface, lface + std::max(nf, 0), 0);
   int nmult = 0, nfloat = 0;
-  for (int ip = 1; ip <= np; ++ip) {
-    int nhash = 0;
-    for (int l = e2(ip) + 1; l <= e2(ip + 1); ++l) {
-      const int f = f1(l);
-      if (bf(1, f) <= 0 || lface[f - 1] == 2) continue;
-      ++lface[f - 1];
-      for (int e = 1; e <= 3; ++e) {
-        const int va = bf(tri_edge[e - 1][0], f), vb = bf(tri_edge[e - 1][1], f);
-        if (std::min(va, vb) != ip) continue;
-        const int q = std::max(va, vb);
-        int h = 0;
-        while (h < nhash && edge_table[h].iphash != q) ++h;
-        if (h == nhash) {
-          if (nhash == mhash) {
-            (say("  ## ERROR: IVOIS3: INCREASE MHASH ") << mhash).write();
-            say("  RE-COMPILATION REQUIRED ").write();
-            dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  // The table is leased work storage: the exits below unwind it before the jump to the host.
+  dravik::run_entry([&] {
+    dravik::WorkLease<EdgeTable> lease(mhash);
+    EdgeEntry* edge_table = lease.data();
+    for (int ip = 1; ip <= np; ++ip) {
+      int nhash = 0;
+      for (int l = e2(ip) + 1; l <= e2(ip + 1); ++l) {
+        const int f = f1(l);
+        if (bf(1, f) <= 0 || lface[f - 1] == 2) continue;
+        ++lface[f - 1];
+        for (int e = 1; e <= 3; ++e) {
+          const int va = bf(tri_edge[e - 1][0], f), vb = bf(tri_edge[e - 1][1], f);
+          if (std::min(va, vb) != ip) continue;
+          const int q = std::max(va, vb);
+          int h = 0;
+          while (h < nhash && edge_table[h].iphash != q) ++h;
+          if (h == nhash) {
+            if (nhash == mhash) {
+              (say("  ## ERROR: IVOIS3: INCREASE MHASH ") << mhash).write();
+              say("  RE-COMPILATION REQUIRED ").write();
+              dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+            }
+            edge_table[nhash++] = {q, f, e, 1};
+            continue;
           }
-          edge_table[nhash++] = {q, f, e, 1};
-          continue;
-        }
-        EdgeEntry& t = edge_table[h];
-        if (t.nhit == 1) {
-          fs(t.iehash, t.fahash) = f;
-          fs(e, f) = t.fahash;
-          t.nhit = 2;
-          const int r1 = lfasu[f - 1], r2 = lfasu[t.fahash - 1];
-          if (r1 != r2 && (r1 == 0 || r2 == 0)) {
-            (say("  ## ERROR: INVOIS3: WRONG FACE REFERENCE ")
-             << f << t.fahash << " REFS " << r1 << r2)
+          EdgeEntry& t = edge_table[h];
+          if (t.nhit == 1) {
+            fs(t.iehash, t.fahash) = f;
+            fs(e, f) = t.fahash;
+            t.nhit = 2;
+            const int r1 = lfasu[f - 1], r2 = lfasu[t.fahash - 1];
+            if (r1 != r2 && (r1 == 0 || r2 == 0)) {
+              (say("  ## ERROR: INVOIS3: WRONG FACE REFERENCE ")
+               << f << t.fahash << " REFS " << r1 << r2)
+                  .write();
+              print_face_line("  FACE  ", f, bf.col(f));
+              print_face_line("  FACE  ", t.fahash, bf.col(t.fahash));
+              *icor = 1;
+            }
+          } else if (t.nhit == 2) {
+            (say("  ## INFO: INVOIS3: EDGE ") << ip << q << " IS MULTI-CONNECTED FACES = " << f
+                                              << t.fahash << fs(t.iehash, t.fahash))
                 .write();
-            print_face_line("  FACE  ", f, bf.col(f));
-            print_face_line("  FACE  ", t.fahash, bf.col(t.fahash));
-            *icor = 1;
+            ++nmult;
+          } else {
+            say("  ## ERROR: INVOIS3: INVALID HASH TAB                       ENTRY (INTERNAL "
+                "ERROR)")
+                .write();
+            dravik::raise_exit(DRAVIK_EXIT_ERROR);
           }
-        } else if (t.nhit == 2) {
-          (say("  ## INFO: INVOIS3: EDGE ")
-           << ip << q << " IS MULTI-CONNECTED FACES = " << f << t.fahash << fs(t.iehash, t.fahash))
-              .write();
-          ++nmult;
-        } else {
-          say("  ## ERROR: INVOIS3: INVALID HASH TAB                       ENTRY (INTERNAL ERROR)")
-              .write();
-          dravik::raise_exit(DRAVIK_EXIT_ERROR);
         }
       }
+      for (int h = 0; h < nhash; ++h)
+        if (edge_table[h].nhit == 1) {
+          fs(edge_table[h].iehash, edge_table[h].fahash) = 0;
+          ++nfloat;
+        }
     }
-    for (int h = 0; h < nhash; ++h)
-      if (edge_table[h].nhit == 1) {
-        fs(edge_table[h].iehash, edge_table[h].fahash) = 0;
-        ++nfloat;
-      }
-  }
+  });
 
   if (nmult > 0) {
     say("  ## WARNING: IVOIS3: NON MANIFOLD SURFACE ").write();
@@ -316,8 +330,7 @@ void tetofa(const int* /*nnode*/, const int* npoi3, const int* nelem, const int*
     lk(f) = hd(key);
     hd(key) = f;
   }
-  for (int ie = 1; ie <= ne; ++ie) {
-    if (im(1, ie) <= 0) continue;
+  dravik::kernel::for_each_live_tet(im, ne, [&](int ie) {
     for (int i = 1; i <= 4; ++i) {
       const int je = ev(i, ie);
       if (je < 0) continue;
@@ -362,7 +375,7 @@ void tetofa(const int* /*nnode*/, const int* npoi3, const int* nelem, const int*
         ++*nmiss;
       }
     }
-  }
+  });
   for (int f = 1; f <= nf; ++f)
     if (bf(4, f) == 0) ++*ndisc;
 }

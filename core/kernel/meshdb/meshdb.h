@@ -21,6 +21,8 @@ void gnorfa_un(const int* npoin, const double* coord, const int* bface, double* 
 void gnorfa_out(const int* npoin, const double* coord, const int* bface, double* rface);
 
 /* ---- base elements ------------------------------------------------------------------- */
+/* A vertex (or boundary-vertex) number outside the germ array ends the run (topology code)
+   instead of being written past its end. */
 void setbase(const int* nnode, const int* npoin, const int* nelem, const int* intmat, int* base);
 void setbaseesup(const int* nnode, const int* npoin, const int* nelem, const int* intmat,
                  const int* nesup, const int* elsup, int* base);
@@ -49,6 +51,8 @@ void chkopen(const int* ndimn, const int* nnode, const int* nface, const int* bf
              const int* fsufa, const int* lfasu, int* nopen);
 
 /* ---- mesh initialisation and face neighbours ----------------------------------------- */
+/* The kernel entry check; it first refuses (topology code) any vertex number or link of a live
+   entity outside its array, so that the walks may follow them without testing. */
 void kr_inimsh(const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
                const int* mpoin, const int* melem, const int* mface, const int* mboun,
                const int* mesup, const int* mfsup, const int* npoin, const int* nelem,

@@ -8,6 +8,7 @@
 #include "core/kernel/highorder/triangle_orderings.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/live_entities.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void number_sheets(const int* nface, const int* bface, const int* lfasu, const i
   *norit = 0;
   for (int f = 0; f < nf; ++f) lfdom[f] = 0;
   auto qualifies = [&](int f) {
-    if (bf(1, f) <= 0 || lfdom[f - 1] != 0) return false;
+    if (!dravik::kernel::is_live_face(bf, f) || lfdom[f - 1] != 0) return false;
     if (ns < 1) return true;
     const int r = lfasu[f - 1];
     return r < 1 || r > ns || tagsrf[r - 1] == 1;

@@ -18,7 +18,7 @@ inline double quadratic(const double* m, const double* x) {
 
 extern "C" {
 
-double getlenedg(double* x, double* met1, double* met2, int* idist) {
+double getlenedg(const double* x, const double* met1, const double* met2, const int* idist) {
   const double q1 = std::fmax(0.0, quadratic(met1, x));
   const double q2 = std::fmax(0.0, quadratic(met2, x));
   const double l1 = std::sqrt(q1), l2 = std::sqrt(q2);
@@ -31,14 +31,14 @@ double getlenedg(double* x, double* met1, double* met2, int* idist) {
   }
   if (law == 2) return 0.5 * (l1 + l2);
   if (law == 3) return (l1 + l2 + 4 * std::sqrt(0.5 * (q1 + q2))) / 6;
-  dravik::ffmt::List line;
-  line << "  ## ERROR: GETLENEDG: WRONG DISTANCE FUNCTION " << law;
-  line.write();
+  // A temporary line: nothing owned is left in this frame when the exit jumps.
+  (dravik::ffmt::List() << "  ## ERROR: GETLENEDG: WRONG DISTANCE FUNCTION " << law).write();
   std::fflush(stdout);
   dravik::raise_exit(DRAVIK_EXIT_METRIC);
 }
 
-double getlenedg3(double* x1, double* met1, double* x2, double* met2, int* idist) {
+double getlenedg3(const double* x1, const double* met1, const double* x2, const double* met2,
+                  const int* idist) {
   double x[3] = {x1[0] - x2[0], x1[1] - x2[1], x1[2] - x2[2]};
   return getlenedg(x, met1, met2, idist);
 }

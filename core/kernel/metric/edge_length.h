@@ -8,9 +8,10 @@ extern "C" {
 #endif
 
 /* Length of x measured between met1 and met2; a negative quadratic form counts as 0. */
-double getlenedg(double* x, double* met1, double* met2, int* idist);
+double getlenedg(const double* x, const double* met1, const double* met2, const int* idist);
 /* Length of the edge x1 -> x2 (the vector x1 - x2). */
-double getlenedg3(double* x1, double* met1, double* x2, double* met2, int* idist);
+double getlenedg3(const double* x1, const double* met1, const double* x2, const double* met2,
+                  const int* idist);
 
 #ifdef __cplusplus
 }

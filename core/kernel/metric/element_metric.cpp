@@ -6,6 +6,8 @@
 #include "core/foundation/fortran_format.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/foundation/table.h"
+#include "core/kernel/common/live_entities.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/metric/linear_solver.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/quality/volume.h"
@@ -23,7 +25,7 @@ Vec3 cross(const Vec3& a, const Vec3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-Vec3 point(const dravik::DynTable<double>& crd, int ip) {
+Vec3 point(const dravik::DynTable<const double>& crd, int ip) {
   return {crd(1, ip), crd(2, ip), crd(3, ip)};
 }
 
@@ -36,7 +38,8 @@ double normal_size(double hnor, double h1, double h2) {
 }
 
 // The unit-edge metric of one face (vertices v), or false for a degenerate face.
-bool face_metric(const dravik::DynTable<double>& crd, const int* v, double hnor, double* met) {
+bool face_metric(const dravik::DynTable<const double>& crd, const int* v, double hnor,
+                 double* met) {
   const Vec3 x1 = point(crd, v[0]), x2 = point(crd, v[1]), x3 = point(crd, v[2]);
   const Vec3 e[3] = {x2 - x1, x3 - x1, x3 - x2};
   const double l1 = std::sqrt(dot(e[0], e[0]));
@@ -118,15 +121,16 @@ void clear_field(int npoin, int nnmet, double* field, double* vpoin) {
 
 }  // namespace
 
-extern "C" double airtri3(int* ndimn, int*, int*, double* coord, int* bface) {
+extern "C" double airtri3(const int* ndimn, const int*, const int*, const double* coord,
+                          const int* bface) {
   auto crd = dravik::table(coord, *ndimn);
   const Vec3 p1 = point(crd, bface[0]);
   const Vec3 c = cross(point(crd, bface[1]) - p1, point(crd, bface[2]) - p1);
   return 0.5 * dot(c, c);
 }
 
-extern "C" void btetmet(int* ndimn, int*, int*, int*, double* coord, int* intmat, int*,
-                        double* tetmet, double*, int* ierro) {
+extern "C" void btetmet(const int* ndimn, const int*, const int*, const int*, const double* coord,
+                        const int* intmat, const int*, double* tetmet, const double*, int* ierro) {
   *ierro = 1;
   if (intmat[0] < 1) return;
   static constexpr int kEdge[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
@@ -147,8 +151,9 @@ extern "C" void btetmet(int* ndimn, int*, int*, int*, double* coord, int* intmat
   gauss(&n, mat, rhs, tetmet, ierro);
 }
 
-extern "C" void bfacemet(int* ndimn, int* nnode, int* nnmet, int*, int* nfabo, double* coord,
-                         int* bfabo, double* fabom, double* hnor, int* ierro) {
+extern "C" void bfacemet(const int* ndimn, const int* nnode, const int* nnmet, const int*,
+                         const int* nfabo, const double* coord, const int* bfabo, double* fabom,
+                         const double* hnor, int* ierro) {
   auto crd = dravik::table(coord, *ndimn);
   auto fac = dravik::table(bfabo, *nnode);
   auto out = dravik::table(fabom, *nnmet);
@@ -171,48 +176,49 @@ extern "C" void bfacemet(int* ndimn, int* nnode, int* nnmet, int*, int* nfabo, d
   }
 }
 
-extern "C" void kr_tetmet0(int* ndimn, int* nnode, int* nnmet, int* npoin, int* nelem, int* nface,
-                           double* coord, int* intmat, double* met, double* lbdmin, double* vpoin,
-                           int* ierro) {
-  (void)nface;
+extern "C" void kr_tetmet0(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
+                           const int* nelem, const int*, const double* coord, const int* intmat,
+                           double* met, const double* lbdmin, double* vpoin, int* ierro) {
   clear_field(*npoin, *nnmet, met, vpoin);
-  auto tet = dravik::table(intmat, *nnode);
-  for (int ie = 1; ie <= *nelem; ++ie) {
-    if (tet(1, ie) <= 0) continue;
+  const auto tet = dravik::table(intmat, *nnode, *nelem);
+  dravik::kernel::for_each_live_tet(tet, *nelem, [&](int ie) {
     double v6 = 0.0;
-    int one = 1, idiag = 0, iroff = 0;
+    const int one = 1, idiag = 0;
+    int iroff = 0;
     voltetloc(ndimn, nnode, npoin, &one, &one, &one, tet.col(ie), coord, &v6, &idiag, &iroff);
-    if (!(v6 > 0.0)) continue;
+    if (!(v6 > 0.0)) return;
     double tm[6];
     btetmet(ndimn, nnode, nnmet, npoin, coord, tet.col(ie), nullptr, tm, lbdmin, ierro);
-    if (*ierro != 0) continue;
+    if (*ierro != 0) return;
     accumulate_log(tm, v6, tet.col(ie), 4, met, *nnmet, vpoin);
-  }
+  });
   finish_log_mean(*npoin, *nnmet, met, vpoin, *lbdmin);
 }
 
-extern "C" void kr_facmet0(int* ndimn, int* nnode, int* nnmet, int* npoin, int* nface,
-                           double* coord, int* bface, double* met, double* lbdmin, double* vpoin,
-                           int* ierro) {
+extern "C" void kr_facmet0(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
+                           const int* nface, const double* coord, const int* bface, double* met,
+                           const double* lbdmin, double* vpoin, int* ierro) {
   clear_field(*npoin, *nnmet, met, vpoin);
-  auto fac = dravik::table(bface, *nnode);
-  for (int f = 1; f <= *nface; ++f) {
-    if (fac(1, f) < 1) continue;
+  const auto fac = dravik::table(bface, *nnode, *nface);
+  dravik::kernel::for_each_live_face(fac, *nface, [&](int f) {
     const double w = airtri3(ndimn, nnode, npoin, coord, fac.col(f));
-    double fm[6], hnor = -1.0;
-    int one = 1, six = 6;
+    double fm[6];
+    const double hnor = -1.0;
+    const int one = 1, six = 6;
     bfacemet(ndimn, nnode, &six, npoin, &one, coord, fac.col(f), fm, &hnor, ierro);
-    if (*ierro != 0) continue;
+    if (*ierro != 0) return;
     accumulate_log(fm, w, fac.col(f), 3, met, *nnmet, vpoin);
-  }
+  });
   finish_log_mean(*npoin, *nnmet, met, vpoin, *lbdmin);
 }
 
-extern "C" void kr_edgmet0(int64_t* izor, int* ndimn, int* nnmet, int* npoin, int* medge,
-                           int* nedge, double* coord, int* inpoed, double* met, double* lbdmin,
-                           double* vpoin, int* ledge, int* ierro) {
-  glogetdlines0(izor, npoin, medge, nedge, inpoed, ierro);
-  if (*ierro != 0) return;
+extern "C" void kr_edgmet0(int64_t* izor, const int* ndimn, const int* nnmet, const int* npoin,
+                           const int* medge, int* nedge, const double* coord, int* inpoed,
+                           double* met, const double* lbdmin, double* vpoin, int* ledge,
+                           int* ierro) {
+  int np = *npoin, me = *medge;
+  glogetdlines0(izor, &np, &me, nedge, inpoed, ierro);
+  DRAVIK_PASS_IERRO(*ierro);
   auto crd = dravik::table(coord, *ndimn);
   auto edg = dravik::table<4>(inpoed);
   for (int ip = 0; ip < *npoin; ++ip) {

@@ -11,19 +11,24 @@ extern "C" {
 
 /* Half the squared norm of the cross product of two edges of the face bface(1:3): the weight
    of a face metric. */
-double airtri3(int* ndimn, int* nnode, int* npoin, double* coord, int* bface);
+double airtri3(const int* ndimn, const int* nnode, const int* npoin, const double* coord,
+               const int* bface);
 
-void btetmet(int* ndimn, int* nnode, int* nnmet, int* npoin, double* coord, int* intmat,
-             int* coltet, double* tetmet, double* lbdmin, int* ierro);
-void bfacemet(int* ndimn, int* nnode, int* nnmet, int* npoin, int* nfabo, double* coord, int* bfabo,
-              double* fabom, double* hnor, int* ierro);
-void kr_tetmet0(int* ndimn, int* nnode, int* nnmet, int* npoin, int* nelem, int* nface,
-                double* coord, int* intmat, double* met, double* lbdmin, double* vpoin, int* ierro);
-void kr_facmet0(int* ndimn, int* nnode, int* nnmet, int* npoin, int* nface, double* coord,
-                int* bface, double* met, double* lbdmin, double* vpoin, int* ierro);
-void kr_edgmet0(int64_t* izor, int* ndimn, int* nnmet, int* npoin, int* medge, int* nedge,
-                double* coord, int* inpoed, double* met, double* lbdmin, double* vpoin, int* ledge,
-                int* ierro);
+void btetmet(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
+             const double* coord, const int* intmat, const int* coltet, double* tetmet,
+             const double* lbdmin, int* ierro);
+void bfacemet(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
+              const int* nfabo, const double* coord, const int* bfabo, double* fabom,
+              const double* hnor, int* ierro);
+void kr_tetmet0(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
+                const int* nelem, const int* nface, const double* coord, const int* intmat,
+                double* met, const double* lbdmin, double* vpoin, int* ierro);
+void kr_facmet0(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
+                const int* nface, const double* coord, const int* bface, double* met,
+                const double* lbdmin, double* vpoin, int* ierro);
+void kr_edgmet0(int64_t* izor, const int* ndimn, const int* nnmet, const int* npoin,
+                const int* medge, int* nedge, const double* coord, int* inpoed, double* met,
+                const double* lbdmin, double* vpoin, int* ledge, int* ierro);
 
 #ifdef __cplusplus
 }

@@ -6,7 +6,7 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 
-extern "C" void gauss(int* n, double* mat, double* vec, double* x, int* ierro) {
+extern "C" void gauss(const int* n, double* mat, double* vec, double* x, int* ierro) {
   constexpr double kEps = 1e-40;
   const int nn = *n;
   auto a = dravik::table(mat, nn);

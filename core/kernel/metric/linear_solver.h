@@ -7,7 +7,7 @@ extern "C" {
 
 /* Solves mat(n, n) x = vec (mat by columns) by Gaussian elimination with a global scaling and
    partial pivoting; mat and vec are overwritten; ierro 1 for a singular matrix. */
-void gauss(int* n, double* mat, double* vec, double* x, int* ierro);
+void gauss(const int* n, double* mat, double* vec, double* x, int* ierro);
 
 #ifdef __cplusplus
 }

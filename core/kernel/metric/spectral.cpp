@@ -23,7 +23,7 @@ int symmetric_eigen(double* a, double* w) {
 
 }  // namespace
 
-extern "C" void eigen3(double* met, double* eigval, double* eigvec) {
+extern "C" void eigen3(const double* met, double* eigval, double* eigvec) {
   // Upper triangle only: the solver reads no other entry.
   double a[9] = {met[0], 0.0, 0.0, met[1], met[3], 0.0, met[2], met[4], met[5]};
   const int info = symmetric_eigen<3, 102>(a, eigval);
@@ -40,13 +40,13 @@ extern "C" void eigen3(double* met, double* eigval, double* eigvec) {
   for (int k = 0; k < 9; ++k) eigvec[k] = a[k];
 }
 
-extern "C" void eigen2(double* met, double* eigval, double* eigvec) {
+extern "C" void eigen2(const double* met, double* eigval, double* eigvec) {
   double a[4] = {met[0], 0.0, met[1], met[2]};
   symmetric_eigen<2, 68>(a, eigval);  // the status is not looked at
   for (int k = 0; k < 4; ++k) eigvec[k] = a[k];
 }
 
-extern "C" void getmet3(double* eigval, double* eigvec, double* met) {
+extern "C" void getmet3(const double* eigval, const double* eigvec, double* met) {
   auto v = [eigvec](int i, int k) { return eigvec[(i - 1) + 3 * (k - 1)]; };
   for (int s = 0; s < 6; ++s) met[s] = 0.0;
   for (int k = 1; k <= 3; ++k) {
@@ -60,11 +60,11 @@ extern "C" void getmet3(double* eigval, double* eigvec, double* met) {
   }
 }
 
-extern "C" double tumu2(double* u, double* met) {
+extern "C" double tumu2(const double* u, const double* met) {
   return u[0] * u[0] * met[0] + 2.0 * u[0] * u[1] * met[1] + u[1] * u[1] * met[2];
 }
 
-extern "C" void sethmax3(double* met, double* lbdmin) {
+extern "C" void sethmax3(double* met, const double* lbdmin) {
   met[0] = *lbdmin;
   met[1] = 0.0;
   met[2] = 0.0;
@@ -73,7 +73,7 @@ extern "C" void sethmax3(double* met, double* lbdmin) {
   met[5] = *lbdmin;
 }
 
-extern "C" void getexpmet(int* nnmet, int* npoin, double* met) {
+extern "C" void getexpmet(const int* nnmet, const int* npoin, double* met) {
   for (int ip = 0; ip < *npoin; ++ip) {
     double* m = met + static_cast<long>(*nnmet) * ip;
     double val[3], vec[9];

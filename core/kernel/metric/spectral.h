@@ -7,13 +7,13 @@
 extern "C" {
 #endif
 
-void eigen3(double* met, double* eigval, double* eigvec);
-void eigen2(double* met, double* eigval, double* eigvec);
-void getmet3(double* eigval, double* eigvec, double* met);
-double tumu2(double* u, double* met);
-void sethmax3(double* met, double* lbdmin);
+void eigen3(const double* met, double* eigval, double* eigvec);
+void eigen2(const double* met, double* eigval, double* eigvec);
+void getmet3(const double* eigval, const double* eigvec, double* met);
+double tumu2(const double* u, const double* met);
+void sethmax3(double* met, const double* lbdmin);
 /* Replaces every column of met(nnmet, npoin) by its matrix exponential. */
-void getexpmet(int* nnmet, int* npoin, double* met);
+void getexpmet(const int* nnmet, const int* npoin, double* met);
 
 #ifdef __cplusplus
 }

@@ -2,11 +2,12 @@
 
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
+#include "core/kernel/common/live_entities.h"
 
 namespace {
 
 // Six times the signed volume of the tetrahedron of vertices v (1-based numbers).
-double triple_product(const dravik::DynTable<double>& crd, const int* v) {
+double triple_product(const dravik::DynTable<const double>& crd, const int* v) {
   double a[3], b[3], c[3];
   for (int k = 0; k < 3; ++k) {
     a[k] = crd(k + 1, v[1]) - crd(k + 1, v[0]);
@@ -19,8 +20,9 @@ double triple_product(const dravik::DynTable<double>& crd, const int* v) {
 
 }  // namespace
 
-extern "C" void voltetloc(int* ndimn, int* nnode, int*, int*, int* iele0, int* iele1, int* intmat,
-                          double* coord, double* velem, int* idiag, int* iroff) {
+extern "C" void voltetloc(const int* ndimn, const int* nnode, const int*, const int*,
+                          const int* iele0, const int* iele1, const int* intmat,
+                          const double* coord, double* velem, const int* idiag, int* iroff) {
   using dravik::ffmt::List;
   *iroff = 0;
   if (*iele1 < *iele0) return;
@@ -28,14 +30,13 @@ extern "C" void voltetloc(int* ndimn, int* nnode, int*, int*, int* iele0, int* i
   auto tet = dravik::table(intmat, *nnode);
   auto vol = dravik::vec(velem);
   int nneg = 0;
-  for (int ie = *iele0; ie <= *iele1; ++ie) {
-    if (tet(1, ie) <= 0) continue;
+  dravik::kernel::for_each_live_tet_in(tet, *iele0, *iele1, [&](int ie) {
     const double v6 = triple_product(crd, tet.col(ie));
     vol(ie) = v6;
-    if (v6 > 0.0) continue;
+    if (v6 > 0.0) return;
     ++nneg;
     *iroff = 1;
-    if (*idiag != 1) continue;
+    if (*idiag != 1) return;
     if (nneg < 10) {
       (List() << "  ## ERROR: QUALTET: TET =[" << tet(1, ie) << tet(2, ie) << tet(3, ie)
               << tet(4, ie) << "]")
@@ -44,7 +45,7 @@ extern "C" void voltetloc(int* ndimn, int* nnode, int*, int*, int* iele0, int* i
     } else if (nneg == 10) {
       (List() << "  ## ERROR: QUALTET: NO MORE ERRORS PRINTING ").write();
     }
-  }
+  });
   if (*idiag == 1 && nneg > 10) {
     (List() << "  ## ERROR: QUALTET: " << nneg).write();
     (List() << "  TOTAL ERRORS OVER " << (*iele1 - *iele0 + 1) << " ELEM.").write();

@@ -7,8 +7,9 @@ extern "C" {
 
 /* velem(ie) = six times the signed volume of each live tetrahedron iele0..iele1; iroff 1 when
    one is not positive (reported when idiag is 1). */
-void voltetloc(int* ndimn, int* nnode, int* npoin, int* nelem, int* iele0, int* iele1, int* intmat,
-               double* coord, double* velem, int* idiag, int* iroff);
+void voltetloc(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+               const int* iele0, const int* iele1, const int* intmat, const double* coord,
+               double* velem, const int* idiag, int* iroff);
 
 #ifdef __cplusplus
 }

@@ -40,15 +40,16 @@ void look_up(int64_t* izor, int ip1, int ip2, int& fnd, int& typ) {
 
 extern "C" {
 
-int isridge(int64_t* izor, int* nconi, int*, int*, int* lpoib, int* bconi, int* ip1, int* ip2) {
+int isridge(int64_t* izor, const int* nconi, const int*, const int*, const int* lpoib,
+            const int* bconi, const int* ip1, const int* ip2) {
   if (!ends_allow_ridge(*nconi, lpoib, bconi, *ip1, *ip2)) return 0;
   int fnd, typ;
   look_up(izor, *ip1, *ip2, fnd, typ);
   return fnd ? typ : 0;
 }
 
-int isridgedbg(int64_t* izor, int* nconi, int*, int*, int* lpoib, int* bconi, int* ip1, int* ip2,
-               int* ierro) {
+int isridgedbg(int64_t* izor, const int* nconi, const int*, const int*, const int* lpoib,
+               const int* bconi, const int* ip1, const int* ip2, int* ierro) {
   *ierro = 0;
   if (!ends_allow_ridge(*nconi, lpoib, bconi, *ip1, *ip2)) return 0;
   int fnd, typ;
@@ -62,7 +63,8 @@ int isridgedbg(int64_t* izor, int* nconi, int*, int*, int* lpoib, int* bconi, in
   return 0;
 }
 
-int issrfedge(int64_t* izor, int*, int*, int*, int* lpoib, int*, int* ip1, int* ip2) {
+int issrfedge(int64_t* izor, const int*, const int*, const int*, const int* lpoib, const int*,
+              const int* ip1, const int* ip2) {
   if (*ip1 <= 0 || *ip2 <= 0 || lpoib[*ip1 - 1] <= 0 || lpoib[*ip2 - 1] <= 0) return 0;
   int fnd, typ;
   look_up(izor, *ip1, *ip2, fnd, typ);

@@ -9,14 +9,14 @@ extern "C" {
 #endif
 
 /* Type of boundary edge (ip1, ip2); 0 for an interior or surface-point end, or when absent. */
-int isridge(int64_t* izor, int* nconi, int* npoin, int* nboun, int* lpoib, int* bconi, int* ip1,
-            int* ip2);
+int isridge(int64_t* izor, const int* nconi, const int* npoin, const int* nboun, const int* lpoib,
+            const int* bconi, const int* ip1, const int* ip2);
 /* As isridge; ierro = 1 (with a message) when the edge should be in the hash and is not. */
-int isridgedbg(int64_t* izor, int* nconi, int* npoin, int* nboun, int* lpoib, int* bconi, int* ip1,
-               int* ip2, int* ierro);
+int isridgedbg(int64_t* izor, const int* nconi, const int* npoin, const int* nboun,
+               const int* lpoib, const int* bconi, const int* ip1, const int* ip2, int* ierro);
 /* 1 when both ends are boundary vertices and the edge is in the hash, else 0. */
-int issrfedge(int64_t* izor, int* nconi, int* npoin, int* nboun, int* lpoib, int* bconi, int* ip1,
-              int* ip2);
+int issrfedge(int64_t* izor, const int* nconi, const int* npoin, const int* nboun, const int* lpoib,
+              const int* bconi, const int* ip1, const int* ip2);
 
 #ifdef __cplusplus
 }

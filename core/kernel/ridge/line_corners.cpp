@@ -15,13 +15,18 @@ constexpr double kCollinear = 1e-6;  // |c + 1| within it: a straight continuati
 constexpr int kMaxLengthReports = 10;
 
 using Edges = dravik::Table<int, 4>;
+using ReadEdges = dravik::Table<const int, 4>;
 
 // The vertex of edge f other than v (the first one when f does not hold v).
-int far_end(const Edges& ed, int f, int v) { return ed(1, f) == v ? ed(2, f) : ed(1, f); }
+template <class EdgeView>
+int far_end(const EdgeView& ed, int f, int v) {
+  return ed(1, f) == v ? ed(2, f) : ed(1, f);
+}
 
 // Turn cosine at v of edges e and f: the unit vectors from v to their far ends, dotted.
 // False when one of the edges has no length.
-bool turn_cosine(const double* coord, const Edges& ed, int v, int e, int f, double& c) {
+template <class EdgeView>
+bool turn_cosine(const double* coord, const EdgeView& ed, int v, int e, int f, double& c) {
   auto x = dravik::table<3>(coord);
   const int p = far_end(ed, e, v), q = far_end(ed, f, v);
   double a[3], b[3], la = 0, lb = 0;
@@ -68,7 +73,7 @@ void kr_addcorner(const int* /*ndimn*/, const int* nconi, const int* nboun, cons
   const int ne = *nedge;
   if (ne < 1) return;
   auto bc = dravik::table(bconi, *nconi);
-  Edges ed{const_cast<int*>(inpoed)};
+  const ReadEdges ed{inpoed};
   int reports = 0;
   double c = 0;  // a pair without length is judged on the previous pair's cosine
   for (int e = 1; e <= ne; ++e)

@@ -4,6 +4,7 @@
 #include "core/foundation/table.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/live_entities.h"
 
 namespace {
 
@@ -129,8 +130,8 @@ void kr_lenline(const int* /*ndimn*/, const int* nedge, const int* /*npoin*/, co
                 const double* met, const int* inpoed, double* len) {
   auto ed = dravik::table<4>(inpoed);
   auto x = dravik::table<3>(coord);
-  auto mt = dravik::table<6>(const_cast<double*>(met));
-  int idist = 1;
+  auto mt = dravik::table<6>(met);
+  const int idist = 1;
   double total = 0;
   for (int e = 1; e <= *nedge; ++e) {
     const int p = ed(1, e), q = ed(2, e);
@@ -176,14 +177,14 @@ void lookedge(const int* nnode, const int* nface, const int* bface, const int* f
 void updatefbase(const int* nnode, const int* /*npoin*/, const int* /*nboun*/, const int* nele0,
                  const int* nelem, const int* nfac0, const int* nface, int* base, int* fbase,
                  const int* intmat, const int* /*coltet*/, const int* bface) {
-  auto im = dravik::table(intmat, *nnode);
-  auto bf = dravik::table(bface, *nnode);
-  for (int ie = *nele0 + 1; ie <= *nelem; ++ie)
-    if (im(1, ie) > 0)
-      for (int j = 1; j <= 4; ++j) base[im(j, ie) - 1] = ie;
-  for (int f = *nfac0 + 1; f <= *nface; ++f)
-    if (bf(1, f) > 0)
-      for (int j = 1; j <= 3; ++j) fbase[bf(j, f) - 1] = f;
+  const auto im = dravik::table(intmat, *nnode, *nelem);
+  const auto bf = dravik::table(bface, *nnode, *nface);
+  dravik::kernel::for_each_live_tet_in(im, *nele0 + 1, *nelem, [&](int ie) {
+    for (int j = 1; j <= 4; ++j) base[im(j, ie) - 1] = ie;
+  });
+  dravik::kernel::for_each_live_face_in(bf, *nfac0 + 1, *nface, [&](int f) {
+    for (int j = 1; j <= 3; ++j) fbase[bf(j, f) - 1] = f;
+  });
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/live_entities.h"
 
 namespace {
 
@@ -255,9 +256,8 @@ void fielsuep_p(const int* /*nnode*/, const int* /*nelem*/, const int* npoin, co
   auto e1 = dravik::vec(esup1);
   auto e2 = dravik::vec(esup2);
   const int np = *npoin, c0 = *nele0, c1 = *nele1;
-  for (int ie = c0; ie <= c1; ++ie) {
-    // A deleted element (first entry <= 0) neither gets nor gives neighbours.
-    if (im(1, ie) <= 0) continue;
+  // A deleted element (first entry <= 0) neither gets nor gives neighbours.
+  dravik::kernel::for_each_live_tet_in(im, c0, c1, [&](int ie) {
     for (int k = 1; k <= 4; ++k) {
       if (ev(k, ie) > 0) continue;
       const int i1 = im(lnofa[k - 1][0], ie), i2 = im(lnofa[k - 1][1], ie),
@@ -277,7 +277,7 @@ void fielsuep_p(const int* /*nnode*/, const int* /*nelem*/, const int* npoin, co
       int je = 0, kje = 0;
       for (int l = e2(i1) + 1; l <= e2(i1 + 1); ++l) {
         const int cand = e1(l);
-        if (cand == ie || im(1, cand) <= 0) continue;
+        if (cand == ie || !dravik::kernel::is_live_tet(im, cand)) continue;
         int hits = 0, off = 0;
         for (int j = 1; j <= 4; ++j) {
           if (in_face(im(j, cand)))
@@ -295,7 +295,7 @@ void fielsuep_p(const int* /*nnode*/, const int* /*nelem*/, const int* npoin, co
         if (je >= c0 && je <= c1) ev(kje, je) = ie;
       }
     }
-  }
+  });
 }
 
 void fielsuep(const int* nnode, const int* nelem, const int* npoin, const int* npoi1,

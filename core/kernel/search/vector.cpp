@@ -219,35 +219,38 @@ void outmarkpts(const int* /*ndimn*/, const int* npoin, const int* lmarp, const 
     say(" no marked points ==> no output").write();
     return;
   }
-  std::string name = "marked.points";
-  if (mpp_info.nproc >= 2 && mpp_info.iproc >= 0 && mpp_info.iproc < 10000) {
-    char suffix[16];
-    snprintf(suffix, sizeof suffix, ".p%04d", mpp_info.iproc);
-    name += suffix;
-  }
-  say(" writing marked points into file marked.points").write();
-  FILE* out = fopen(name.c_str(), "w");
-  if (!out) {
-    (say("  ## ERROR: OUTMARKPTS: CANNOT OPEN ") << name).write();
-    dravik::raise_exit(DRAVIK_EXIT_IO);
-  }
-  std::string text = " nface npoin (marked faces)\n" + f::I(1, 8) + f::I(m, 8) + "\n bface\n" +
-                     f::I(1, 10) + f::I(1, 10) + f::I(std::min(m, 2), 10) +
-                     f::I(std::min(m, 3), 10) + "\n coordinates of the points\n";
-  bool ok = fputs(text.c_str(), out) >= 0;
-  auto xyz = dravik::table<3>(coord);
-  int k = 0;
-  for (int ip = 1; ip <= np && ok; ++ip) {
-    if (lmarp[ip - 1] != 1) continue;
-    std::string line = f::I(++k, 8) + f::F(xyz(1, ip), 20, 10) + f::F(xyz(2, ip), 20, 10) +
-                       f::F(xyz(3, ip), 20, 10) + "\n";
-    ok = fputs(line.c_str(), out) >= 0;
-  }
-  ok = (fclose(out) == 0) && ok;
-  if (!ok) {
-    (say("  ## ERROR: OUTMARKPTS: CANNOT WRITE ") << name).write();
-    dravik::raise_exit(DRAVIK_EXIT_IO);
-  }
+  // The name and the text are strings: the exits below unwind them before the jump.
+  dravik::run_entry([&] {
+    std::string name = "marked.points";
+    if (mpp_info.nproc >= 2 && mpp_info.iproc >= 0 && mpp_info.iproc < 10000) {
+      char suffix[16];
+      snprintf(suffix, sizeof suffix, ".p%04d", mpp_info.iproc);
+      name += suffix;
+    }
+    say(" writing marked points into file marked.points").write();
+    FILE* out = fopen(name.c_str(), "w");
+    if (!out) {
+      (say("  ## ERROR: OUTMARKPTS: CANNOT OPEN ") << name).write();
+      dravik::raise_exit(DRAVIK_EXIT_IO);
+    }
+    std::string text = " nface npoin (marked faces)\n" + f::I(1, 8) + f::I(m, 8) + "\n bface\n" +
+                       f::I(1, 10) + f::I(1, 10) + f::I(std::min(m, 2), 10) +
+                       f::I(std::min(m, 3), 10) + "\n coordinates of the points\n";
+    bool ok = fputs(text.c_str(), out) >= 0;
+    auto xyz = dravik::table<3>(coord);
+    int k = 0;
+    for (int ip = 1; ip <= np && ok; ++ip) {
+      if (lmarp[ip - 1] != 1) continue;
+      std::string line = f::I(++k, 8) + f::F(xyz(1, ip), 20, 10) + f::F(xyz(2, ip), 20, 10) +
+                         f::F(xyz(3, ip), 20, 10) + "\n";
+      ok = fputs(line.c_str(), out) >= 0;
+    }
+    ok = (fclose(out) == 0) && ok;
+    if (!ok) {
+      (say("  ## ERROR: OUTMARKPTS: CANNOT WRITE ") << name).write();
+      dravik::raise_exit(DRAVIK_EXIT_IO);
+    }
+  });
 }
 
 }  // extern "C"

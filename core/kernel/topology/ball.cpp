@@ -1,5 +1,6 @@
 // Vertex balls and the neighbour queries built on them.
 #include "core/foundation/hash_kernel.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
@@ -15,6 +16,19 @@ namespace {
 
 // Fixed capacity of the neighbour list of degre3 and of the ball lists of degre3s.
 constexpr int kDegreeCap = 5000;
+
+struct DegreeNeighbours : dravik::WorkUse<int> {
+  static constexpr char name[] = "DEGRE3 NEIGHBOURS";
+};
+struct DegreeFlags : dravik::WorkUse<int> {
+  static constexpr char name[] = "DEGRE3 FLAGS";
+};
+struct DegreeBallTets : dravik::WorkUse<int> {
+  static constexpr char name[] = "DEGRE3S BALL";
+};
+struct DegreeBallSlots : dravik::WorkUse<int> {
+  static constexpr char name[] = "DEGRE3S BALL SLOTS";
+};
 
 void report_vertex_not_in_tet(Ints intmat, int ielem, int ipoin) {
   print_line("  ## ERROR: BALL3: ELEMENT ", ielem, " DOES NOT CONTAIN POINT ", ipoin);
@@ -33,8 +47,10 @@ inline bool boundary_edge_in(Ints esuel, int t, int m, int k) {
 // the vertex by an edge on the boundary in some tetrahedron of the ball.
 int count_degrees(Ints intmat, Ints esuel, int nesup, const int* elsup, const int* ilsup,
                   int& degre, int& degfr) {
-  int* nbr = dravik::detail::scratch<0>(kDegreeCap);
-  int* flag = dravik::detail::scratch<1>(kDegreeCap);
+  dravik::WorkLease<DegreeNeighbours> nbr_lease(kDegreeCap);
+  dravik::WorkLease<DegreeFlags> flag_lease(kDegreeCap);
+  int* nbr = nbr_lease.data();
+  int* flag = flag_lease.data();
   int n = 0;
   degre = degfr = 0;
   for (int j = 0; j < nesup; ++j) {
@@ -130,10 +146,13 @@ int vertex_ball(View intmat, View esuel, int* tmark, int& mark, int ip, int t0, 
 
 extern "C" {
 
-int findintmatpos(int*, int* intmat, int* ipoin) { return tet_pos(intmat, *ipoin); }
+int findintmatpos(const int*, const int* intmat, const int* ipoin) {
+  return tet_pos(intmat, *ipoin);
+}
 
-void ball3(int* nnode, int*, int*, int* intmat, int* esuel, int* tmark, int* mark, int* ipoin,
-           int* ielem, int* mesup, int* nesup, int* elsup, int* ilsup, int* ierro) {
+void ball3(const int* nnode, const int*, const int*, const int* intmat, const int* esuel,
+           int* tmark, int* mark, const int* ipoin, const int* ielem, const int* mesup, int* nesup,
+           int* elsup, int* ilsup, int* ierro) {
   // The usual leading dimension gets a walk with constant strides.
   if (*nnode == 4)
     *ierro = vertex_ball(dravik::table<4>(intmat), dravik::table<4>(esuel), tmark, *mark, *ipoin,
@@ -143,8 +162,9 @@ void ball3(int* nnode, int*, int*, int* intmat, int* esuel, int* tmark, int* mar
                          *mesup, *nesup, elsup, ilsup);
 }
 
-void ball3nm(int* nnode, int*, int*, int* intmat_, int* esuel_, int* ipoin, int* ielem, int* mesup,
-             int* nesup, int* elsup, int* ilsup, int* ierro) {
+void ball3nm(const int* nnode, const int*, const int*, const int* intmat_, const int* esuel_,
+             const int* ipoin, const int* ielem, const int* mesup, int* nesup, int* elsup,
+             int* ilsup, int* ierro) {
   const Ints intmat{intmat_, *nnode}, esuel{esuel_, *nnode};
   const int ip = *ipoin;
   *nesup = 0;
@@ -160,7 +180,8 @@ void ball3nm(int* nnode, int*, int*, int* intmat_, int* esuel_, int* ipoin, int*
   // The tetrahedra are kept unique by a small hash instead of stamps, so tmark is untouched.
   int nhash = 32, head[32];
   kr_inihshmrk(&nhash, head);
-  kr_addhshmrk(ielem, &nhash, head, mesup, nesup, elsup, ilsup, ierro);
+  int t0 = *ielem, cap = *mesup;
+  kr_addhshmrk(&t0, &nhash, head, &cap, nesup, elsup, ilsup, ierro);
   if (*nesup <= 0) return;
   for (int j = 0; j < *nesup; ++j) {
     const int t = elsup[j];
@@ -168,16 +189,17 @@ void ball3nm(int* nnode, int*, int*, int* intmat_, int* esuel_, int* ipoin, int*
       if (intmat(k, t) == ip) continue;
       int o = esuel(k, t);
       if (o <= 0) continue;
-      kr_addhshmrk(&o, &nhash, head, mesup, nesup, elsup, ilsup, ierro);
+      kr_addhshmrk(&o, &nhash, head, &cap, nesup, elsup, ilsup, ierro);
       if (*ierro != 0) return;
     }
   }
   *ierro = 0;
 }
 
-void degre3(int* nnode, int* npoin, int* nelem, int* intmat, int* esuel, int* tmark, int* mark,
-            int* ipoin, int* ielem, int* mesup, int* nesup, int* elsup, int* ilsup, int* degre,
-            int* degfr, int* ierro) {
+void degre3(const int* nnode, const int* npoin, const int* nelem, const int* intmat,
+            const int* esuel, int* tmark, int* mark, const int* ipoin, const int* ielem,
+            const int* mesup, int* nesup, int* elsup, int* ilsup, int* degre, int* degfr,
+            int* ierro) {
   ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, ipoin, ielem, mesup, nesup, elsup, ilsup,
         ierro);
   if (*ierro != 0) {
@@ -189,11 +211,14 @@ void degre3(int* nnode, int* npoin, int* nelem, int* intmat, int* esuel, int* tm
                          *degfr);
 }
 
-void degre3s(int* nnode, int* npoin, int* nelem, int* intmat, int* esuel, int* tmark, int* mark,
-             int* ipoin, int* ielem, int* degre, int* degfr, int* ierro) {
+void degre3s(const int* nnode, const int* npoin, const int* nelem, const int* intmat,
+             const int* esuel, int* tmark, int* mark, const int* ipoin, const int* ielem,
+             int* degre, int* degfr, int* ierro) {
   int cap = kDegreeCap, nesup = 0;
-  int* elsup = dravik::detail::scratch<2>(kDegreeCap);
-  int* ilsup = dravik::detail::scratch<3>(kDegreeCap);
+  dravik::WorkLease<DegreeBallTets> elsup_lease(kDegreeCap);
+  dravik::WorkLease<DegreeBallSlots> ilsup_lease(kDegreeCap);
+  int* elsup = elsup_lease.data();
+  int* ilsup = ilsup_lease.data();
   ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, ipoin, ielem, &cap, &nesup, elsup, ilsup,
         ierro);
   if (*ierro != 0) {
@@ -204,10 +229,10 @@ void degre3s(int* nnode, int* npoin, int* nelem, int* intmat, int* esuel, int* t
       count_degrees(Ints{intmat, *nnode}, Ints{esuel, *nnode}, nesup, elsup, ilsup, *degre, *degfr);
 }
 
-void edge3(int* nnode, int* npoin, int* nelem, int* intmat, int* esuel, int* pmark, int* tmark,
-           int* mark, int* ipoin, int* ielem, int* mesup, int* nesup, int* elsup, int* ilsup,
-           int* degre, int* degfr, int* mhash, int* nhash, int* hash, int* hashfr, int* hashel,
-           int* ierro) {
+void edge3(const int* nnode, const int* npoin, const int* nelem, const int* intmat,
+           const int* esuel, int* pmark, int* tmark, int* mark, const int* ipoin, const int* ielem,
+           const int* mesup, int* nesup, int* elsup, int* ilsup, int* degre, int* degfr,
+           const int* mhash, int* nhash, int* hash, int* hashfr, int* hashel, int* ierro) {
   *degre = *degfr = *nhash = 0;
   ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, ipoin, ielem, mesup, nesup, elsup, ilsup,
         ierro);
@@ -223,10 +248,11 @@ void edge3(int* nnode, int* npoin, int* nelem, int* intmat, int* esuel, int* pma
   }
 }
 
-void edge3incomplete(int* nnode, int* npoin, int* nelem, int* intmat, int* esuel, int* pmark,
-                     int* tmark, int* mark, int* ipoin, int* ielem, int* mesup, int* nesup,
-                     int* elsup, int* ilsup, int* degre, int* degfr, int* mhash, int* nhash,
-                     int* hash, int* hashfr, int* hashel, int* ifull, int* ierro) {
+void edge3incomplete(const int* nnode, const int* npoin, const int* nelem, const int* intmat,
+                     const int* esuel, int* pmark, int* tmark, int* mark, const int* ipoin,
+                     const int* ielem, const int* mesup, int* nesup, int* elsup, int* ilsup,
+                     int* degre, int* degfr, const int* mhash, int* nhash, int* hash, int* hashfr,
+                     int* hashel, int* ifull, int* ierro) {
   *degre = *degfr = *nhash = *ifull = 0;
   ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, ipoin, ielem, mesup, nesup, elsup, ilsup,
         ierro);
@@ -241,11 +267,12 @@ void edge3incomplete(int* nnode, int* npoin, int* nelem, int* intmat, int* esuel
     *ifull = 1;
 }
 
-void edge3incompletelen(int* nnode, int* npoin, int* nelem, int* intmat, int* esuel, int* pmark,
-                        int* tmark, int* mark, double* coord, double* met, int* ipoin, int* ielem,
-                        int* mesup, int* nesup, int* elsup, int* ilsup, int* degre, int* degfr,
-                        int* mhash, int* nhash, int* hash, int* hashfr, int* hashel, int* ifull,
-                        int* ierro) {
+void edge3incompletelen(const int* nnode, const int* npoin, const int* nelem, const int* intmat,
+                        const int* esuel, int* pmark, int* tmark, int* mark, const double* coord,
+                        const double* met, const int* ipoin, const int* ielem, const int* mesup,
+                        int* nesup, int* elsup, int* ilsup, int* degre, int* degfr,
+                        const int* mhash, int* nhash, int* hash, int* hashfr, int* hashel,
+                        int* ifull, int* ierro) {
   *degre = *degfr = *nhash = *ifull = 0;
   ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, ipoin, ielem, mesup, nesup, elsup, ilsup,
         ierro);
@@ -254,8 +281,8 @@ void edge3incompletelen(int* nnode, int* npoin, int* nelem, int* intmat, int* es
     return;
   }
   // Only the edges at most 0.7 long in the metric (logarithmic law) are listed.
-  double* x0 = coord + 3 * (*ipoin - 1);
-  double* m0 = met + 6 * (*ipoin - 1);
+  const double* x0 = coord + 3 * (*ipoin - 1);
+  const double* m0 = met + 6 * (*ipoin - 1);
   auto short_edge = [&](int t) {
     int law = 1;
     return getlenedg3(x0, m0, coord + 3 * (t - 1), met + 6 * (t - 1), &law) <= 0.7;
@@ -266,9 +293,10 @@ void edge3incompletelen(int* nnode, int* npoin, int* nelem, int* intmat, int* es
     *ifull = 1;
 }
 
-void edgefr(int* nnode, int* npoin, int* nelem, int* intmat_, int* esuel_, int* pmark, int* tmark,
-            int* mark, int* ipoin, int* ielem, int* mesup, int* nesup, int* elsup, int* ilsup,
-            int* degfr, int* mbedg, int* nbedg, int* bedge, int* belem, int* ierro) {
+void edgefr(const int* nnode, const int* npoin, const int* nelem, const int* intmat_,
+            const int* esuel_, int* pmark, int* tmark, int* mark, const int* ipoin,
+            const int* ielem, const int* mesup, int* nesup, int* elsup, int* ilsup, int* degfr,
+            const int* mbedg, int* nbedg, int* bedge, int* belem, int* ierro) {
   *degfr = *nbedg = 0;
   ball3(nnode, npoin, nelem, intmat_, esuel_, tmark, mark, ipoin, ielem, mesup, nesup, elsup, ilsup,
         ierro);

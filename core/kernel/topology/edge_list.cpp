@@ -2,11 +2,15 @@
 // chains, and builders that ask the neighbour queries at every vertex.
 #include <vector>
 
+#include "core/kernel/common/live_entities.h"
+#include "core/kernel/common/range_checks.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
 
 using dravik::detail::Ints;
 using dravik::detail::print_line;
+using dravik::kernel::for_each_live_face;
+using dravik::kernel::for_each_live_tet;
 
 namespace {
 
@@ -68,7 +72,23 @@ template <class Owner>
 struct ChainedList {
   EdgeChains& chains;
   Owner& owner;
+  const char* who;
+  int npoin;
   bool full = false;
+  bool bad = false;
+  bool stopped() const { return full || bad; }
+  // False, after the report, when entity i holds a vertex outside 1..npoin: its edges would
+  // be chained through lhelp past its end.
+  bool in_range(const int* v, int nv, const char* where, int i) {
+    for (int s = 0; s < nv; ++s)
+      if (v[s] < 1 || v[s] > npoin) {
+        dravik::detail::print_bad_entry(who, "VERTEX NUMBER", v[s], where, i, s + 1, "NPOIN",
+                                        npoin);
+        bad = true;
+        return false;
+      }
+    return true;
+  }
   int add(int a, int b, bool& created) {
     owner(a, b);
     const int n = chains.insert(a, b, created);
@@ -81,20 +101,49 @@ struct ChainedList {
   }
 };
 
+constexpr auto every = [](int) { return true; };
+
+// One live entity i of a scan: when keep(i) accepts it, its nv vertices are checked, then
+// edge(i, e) runs for its ne edges in scan order; false once the list stops.
+template <class List, class Keep, class Edge>
+bool scan_entity(List& list, Ints v, int i, int nv, int ne, const char* where, Keep& keep,
+                 Edge& edge) {
+  if (!keep(i)) return true;
+  if (!list.in_range(v.col(i), nv, where, i)) return false;
+  for (int e = 0; e < ne && !list.stopped(); ++e) edge(i, e);
+  return !list.stopped();
+}
+
+// The live tetrahedra, six edges each, until the list stops.
+template <class List, class Keep, class Edge>
+void scan_tets(List& list, Ints intmat, int nelem, Keep&& keep, Edge&& edge) {
+  if (list.stopped()) return;
+  for_each_live_tet(intmat, nelem, [&](int ie) {
+    return scan_entity(list, intmat, ie, 4, 6, "ELEMENT", keep, edge);
+  });
+}
+
+// The live boundary faces, three edges each, until the list stops.
+template <class List, class Keep, class Edge>
+void scan_faces(List& list, Ints bface, int nface, Keep&& keep, Edge&& edge) {
+  if (list.stopped()) return;
+  for_each_live_face(bface, nface,
+                     [&](int f) { return scan_entity(list, bface, f, 3, 3, "FACE", keep, edge); });
+}
+
 // Runs a chained builder over `scan(list)`. Overflow is reported with the builder's line
-// and leaves, with ierro = 1, a usable list of the edges entered so far.
+// and leaves, with ierro = 1, a usable list of the edges entered so far; so does a vertex
+// number outside 1..npoin, after its own report.
 template <class Owner, class Scan>
-void chained(int npoin, int medge, int& nedge, int* inpoed, int* lhelp, int& ierro,
+void chained(const char* who, int npoin, int medge, int& nedge, int* inpoed, int* lhelp, int& ierro,
              const char* overflow_line, Owner owner, Scan&& scan) {
   EdgeChains chains(npoin, medge, inpoed, lhelp);
-  ChainedList<Owner> list{chains, owner};
+  ChainedList<Owner> list{chains, owner, who, npoin};
   ierro = 0;
   scan(list);
   nedge = chains.finish();
-  if (list.full) {
-    print_line(overflow_line, medge);
-    ierro = 1;
-  }
+  if (list.full) print_line(overflow_line, medge);
+  if (list.stopped()) ierro = 1;
 }
 
 inline void smaller_first(int& o, int& k) {
@@ -150,149 +199,151 @@ void per_vertex(int npoin, int medge, int& nedge, int* inpoed, int* ledge, int& 
 
 extern "C" {
 
-void getedgfr_fa(int*, int* nnode, int* npoin, int* nface, int* medge, int* nedge, int* bface_,
-                 int* inpoed, int* lhelp, int* ierro) {
+void getedgfr_fa(const int*, const int* nnode, const int* npoin, const int* nface, const int* medge,
+                 int* nedge, const int* bface_, int* inpoed, int* lhelp, int* ierro) {
   const Ints bface{bface_, *nnode};
-  chained(*npoin, *medge, *nedge, inpoed, lhelp, *ierro, "  ## ERROR: GETEDGFR_FA: INCREASE MEDGE ",
-          smaller_first, [&](auto& list) {
+  chained("GETEDGFR_FA", *npoin, *medge, *nedge, inpoed, lhelp, *ierro,
+          "  ## ERROR: GETEDGFR_FA: INCREASE MEDGE ", smaller_first, [&](auto& list) {
             bool created;
-            for (int f = 1; f <= *nface && !list.full; ++f) {
-              if (bface(1, f) <= 0) continue;
-              for (int j = 0; j < 3 && !list.full; ++j)
-                list.add(bface(kFaceEdges[j][0], f), bface(kFaceEdges[j][1], f), created);
-            }
+            scan_faces(list, bface, *nface, every, [&](int f, int j) {
+              list.add(bface(kFaceEdges[j][0], f), bface(kFaceEdges[j][1], f), created);
+            });
           });
 }
 
-void getedgfr_famrk(int*, int* nnode, int* npoin, int* nface, int* medge, int* nedge, int* bface_,
-                    int* mark, int* fmark, int* inpoed, int* lhelp, int* ierro) {
+void getedgfr_famrk(const int*, const int* nnode, const int* npoin, const int* nface,
+                    const int* medge, int* nedge, const int* bface_, const int* mark,
+                    const int* fmark, int* inpoed, int* lhelp, int* ierro) {
   const Ints bface{bface_, *nnode};
-  chained(*npoin, *medge, *nedge, inpoed, lhelp, *ierro, "  ## ERROR: GETEDGFR_FA: INCREASE MEDGE ",
-          smaller_first, [&](auto& list) {
+  chained("GETEDGFR_FA", *npoin, *medge, *nedge, inpoed, lhelp, *ierro,
+          "  ## ERROR: GETEDGFR_FA: INCREASE MEDGE ", smaller_first, [&](auto& list) {
             bool created;
-            for (int f = 1; f <= *nface && !list.full; ++f) {
-              if (bface(1, f) <= 0 || fmark[f - 1] != *mark) continue;
-              for (int j = 0; j < 3 && !list.full; ++j)
-                list.add(bface(kFaceEdges[j][0], f), bface(kFaceEdges[j][1], f), created);
-            }
+            scan_faces(
+                list, bface, *nface, [&](int f) { return fmark[f - 1] == *mark; },
+                [&](int f, int j) {
+                  list.add(bface(kFaceEdges[j][0], f), bface(kFaceEdges[j][1], f), created);
+                });
           });
 }
 
-void getedge3_el(int*, int* nnode, int* npoin, int* nface, int* nelem, int* medge, int* nedge,
-                 int* bface_, int* intmat_, int* inpoed, int* lhelp, int* lhel2, int* ierro) {
+void getedge3_el(const int*, const int* nnode, const int* npoin, const int* nface, const int* nelem,
+                 const int* medge, int* nedge, const int* bface_, const int* intmat_, int* inpoed,
+                 int* lhelp, int* lhel2, int* ierro) {
   const Ints bface{bface_, *nnode}, intmat{intmat_, *nnode};
+  const int np = *npoin;
   // Elements at each vertex: the end with fewer of them owns the edge, keeping chains short;
-  // equal counts give it to the smaller vertex, so that each edge has one owner.
-  for (int ip = 0; ip < *npoin; ++ip) lhel2[ip] = 0;
-  for (int ie = 1; ie <= *nelem; ++ie)
-    if (intmat(1, ie) > 0)
-      for (int j = 1; j <= 4; ++j) ++lhel2[intmat(j, ie) - 1];
-  for (int f = 1; f <= *nface; ++f)
-    if (bface(1, f) > 0)
-      for (int j = 1; j <= 3; ++j) ++lhel2[bface(j, f) - 1];
+  // equal counts give it to the smaller vertex, so that each edge has one owner. A vertex
+  // outside 1..npoin would be counted past the end of lhel2.
+  for (int ip = 0; ip < np; ++ip) lhel2[ip] = 0;
+  auto count = [&](Ints v, int nv, const char* where, int i) {
+    for (int j = 1; j <= nv; ++j) {
+      const int ip = v(j, i);
+      if (ip < 1 || ip > np) {
+        dravik::detail::print_bad_entry("GETEDGE3_EL", "VERTEX NUMBER", ip, where, i, j, "NPOIN",
+                                        np);
+        return false;
+      }
+      ++lhel2[ip - 1];
+    }
+    return true;
+  };
+  if (!for_each_live_tet(intmat, *nelem, [&](int ie) { return count(intmat, 4, "ELEMENT", ie); }) ||
+      !for_each_live_face(bface, *nface, [&](int f) { return count(bface, 3, "FACE", f); })) {
+    *nedge = 0;
+    *ierro = 1;
+    return;
+  }
   auto owner = [&](int& o, int& k) {
     const int co = lhel2[o - 1], ck = lhel2[k - 1];
     if (ck < co || (ck == co && k < o)) std::swap(o, k);
   };
-  chained(*npoin, *medge, *nedge, inpoed, lhelp, *ierro, "  ## ERROR: GETEDGE3_EL: INCREASE MEDGE ",
-          owner, [&](auto& list) {
+  chained("GETEDGE3_EL", np, *medge, *nedge, inpoed, lhelp, *ierro,
+          "  ## ERROR: GETEDGE3_EL: INCREASE MEDGE ", owner, [&](auto& list) {
             bool created;
-            for (int ie = 1; ie <= *nelem && !list.full; ++ie) {
-              if (intmat(1, ie) <= 0) continue;
-              for (int e = 0; e < 6 && !list.full; ++e)
-                list.add(intmat(kTetEdges[e][0], ie), intmat(kTetEdges[e][1], ie), created);
-            }
-            for (int f = 1; f <= *nface && !list.full; ++f) {
-              if (bface(1, f) <= 0) continue;
-              for (int j = 0; j < 3 && !list.full; ++j)
-                list.add(bface(kFaceEdges[j][0], f), bface(kFaceEdges[j][1], f), created);
-            }
+            scan_tets(list, intmat, *nelem, every, [&](int ie, int e) {
+              list.add(intmat(kTetEdges[e][0], ie), intmat(kTetEdges[e][1], ie), created);
+            });
+            scan_faces(list, bface, *nface, every, [&](int f, int j) {
+              list.add(bface(kFaceEdges[j][0], f), bface(kFaceEdges[j][1], f), created);
+            });
           });
 }
 
-void getedge3_elf(int*, int* nnode, int* npoin, int* nface, int* nelem, int* medge, int* nedge,
-                  int* bface_, int* intmat_, int* inpoed, int* ledge, int* lhelp, int* ierro) {
+void getedge3_elf(const int*, const int* nnode, const int* npoin, const int* nface,
+                  const int* nelem, const int* medge, int* nedge, const int* bface_,
+                  const int* intmat_, int* inpoed, int* ledge, int* lhelp, int* ierro) {
   const Ints bface{bface_, *nnode}, intmat{intmat_, *nnode};
-  chained(*npoin, *medge, *nedge, inpoed, lhelp, *ierro, "  ## ERROR: GETEDGE3_EL: INCREASE MEDGE ",
-          smaller_first, [&](auto& list) {
-            bool created;
-            for (int ie = 1; ie <= *nelem && !list.full; ++ie) {
-              if (intmat(1, ie) <= 0) continue;
-              for (int e = 0; e < 6 && !list.full; ++e) {
-                const int n =
-                    list.add(intmat(kTetEdges[e][0], ie), intmat(kTetEdges[e][1], ie), created);
-                if (created) ledge[n - 1] = ie;
-              }
-            }
-            // An edge of the boundary surface ends with its first face, negated.
-            for (int f = 1; f <= *nface && !list.full; ++f) {
-              if (bface(1, f) <= 0) continue;
-              for (int j = 0; j < 3 && !list.full; ++j) {
-                const int n =
-                    list.add(bface(kFaceEdges[j][0], f), bface(kFaceEdges[j][1], f), created);
-                if (n > 0 && (created || ledge[n - 1] >= 0)) ledge[n - 1] = -f;
-              }
-            }
-          });
+  chained(
+      "GETEDGE3_EL", *npoin, *medge, *nedge, inpoed, lhelp, *ierro,
+      "  ## ERROR: GETEDGE3_EL: INCREASE MEDGE ", smaller_first, [&](auto& list) {
+        bool created;
+        scan_tets(list, intmat, *nelem, every, [&](int ie, int e) {
+          const int n = list.add(intmat(kTetEdges[e][0], ie), intmat(kTetEdges[e][1], ie), created);
+          if (created) ledge[n - 1] = ie;
+        });
+        // An edge of the boundary surface ends with its first face, negated.
+        scan_faces(list, bface, *nface, every, [&](int f, int j) {
+          const int n = list.add(bface(kFaceEdges[j][0], f), bface(kFaceEdges[j][1], f), created);
+          if (n > 0 && (created || ledge[n - 1] >= 0)) ledge[n - 1] = -f;
+        });
+      });
 }
 
-void getedge3_elvo(int*, int* nnode, int* npoin, int* nelem, int* medge, int* nedge, int* lpoib,
-                   int* intmat_, int* esuel_, int* tmark, int* mark, int* inpoed, int* lhelp,
-                   int* ierro) {
+void getedge3_elvo(const int*, const int* nnode, const int* npoin, const int* nelem,
+                   const int* medge, int* nedge, const int* lpoib, const int* intmat_,
+                   const int* esuel_, int* tmark, int* mark, int* inpoed, int* lhelp, int* ierro) {
   const Ints intmat{intmat_, *nnode}, esuel{esuel_, *nnode};
   int walk_error = 0;
-  chained(*npoin, *medge, *nedge, inpoed, lhelp, *ierro,
+  chained("GETEDGE3_ELVO", *npoin, *medge, *nedge, inpoed, lhelp, *ierro,
           "  ## ERROR: GETEDGE3_ELVO: INCREASE MEDGE ", smaller_first, [&](auto& list) {
             bool created;
-            for (int ie = 1; ie <= *nelem && !list.full; ++ie) {
-              if (intmat(1, ie) <= 0) continue;
-              for (int e = 0; e < 6 && !list.full; ++e) {
-                if (esuel(kTetEdges[e][2], ie) <= 0 || esuel(kTetEdges[e][3], ie) <= 0) continue;
-                int a = intmat(kTetEdges[e][0], ie), b = intmat(kTetEdges[e][1], ie);
-                if (list.listed(a, b)) continue;
-                if (lpoib[a - 1] != 0 && lpoib[b - 1] != 0) {
-                  // Both ends on the boundary: interior only when the shell is closed.
-                  int iopen = 0, iface = 0, err = 0, t = ie;
-                  isbdryed(nnode, npoin, nelem, intmat_, esuel_, tmark, mark, &a, &b, &t, &iopen,
-                           &iface, &err);
-                  if (err != 0) walk_error = 1;
-                  if (iopen != 0) continue;
-                }
-                list.add(a, b, created);
+            scan_tets(list, intmat, *nelem, every, [&](int ie, int e) {
+              if (esuel(kTetEdges[e][2], ie) <= 0 || esuel(kTetEdges[e][3], ie) <= 0) return;
+              int a = intmat(kTetEdges[e][0], ie), b = intmat(kTetEdges[e][1], ie);
+              if (list.listed(a, b)) return;
+              if (lpoib[a - 1] != 0 && lpoib[b - 1] != 0) {
+                // Both ends on the boundary: interior only when the shell is closed.
+                int iopen = 0, iface = 0, err = 0;
+                isbdryed(nnode, npoin, nelem, intmat_, esuel_, tmark, mark, &a, &b, &ie, &iopen,
+                         &iface, &err);
+                if (err != 0) walk_error = 1;
+                if (iopen != 0) return;
               }
-            }
+              list.add(a, b, created);
+            });
           });
   if (walk_error && *ierro == 0) *ierro = 1;
 }
 
-void getedge3_elvonobl(int*, int* nnode, int* npoin, int* nelem, int* medge, int* nedge, int*,
-                       int* intmat_, int* esuel_, int* coltet, int*, int*, int* inpoed, int* lhelp,
-                       int* ierro) {
+void getedge3_elvonobl(const int*, const int* nnode, const int* npoin, const int* nelem,
+                       const int* medge, int* nedge, const int*, const int* intmat_,
+                       const int* esuel_, const int* coltet, const int*, const int*, int* inpoed,
+                       int* lhelp, int* ierro) {
   const Ints intmat{intmat_, *nnode}, esuel{esuel_, *nnode};
-  chained(*npoin, *medge, *nedge, inpoed, lhelp, *ierro,
+  chained("GETEDGE3_ELVO", *npoin, *medge, *nedge, inpoed, lhelp, *ierro,
           "  ## ERROR: GETEDGE3_ELVO: INCREASE MEDGE ", smaller_first, [&](auto& list) {
             bool created;
-            for (int ie = 1; ie <= *nelem && !list.full; ++ie) {
-              if (intmat(1, ie) <= 0 || coltet[ie - 1] != 0) continue;
-              for (int e = 0; e < 6 && !list.full; ++e)
-                if (esuel(kTetEdges[e][2], ie) > 0 && esuel(kTetEdges[e][3], ie) > 0)
-                  list.add(intmat(kTetEdges[e][0], ie), intmat(kTetEdges[e][1], ie), created);
-            }
+            scan_tets(
+                list, intmat, *nelem, [&](int ie) { return coltet[ie - 1] == 0; },
+                [&](int ie, int e) {
+                  if (esuel(kTetEdges[e][2], ie) > 0 && esuel(kTetEdges[e][3], ie) > 0)
+                    list.add(intmat(kTetEdges[e][0], ie), intmat(kTetEdges[e][1], ie), created);
+                });
           });
 }
 
-void getedge3_elvomrk(int*, int* nnode, int* npoin, int* nelem, int* medge, int* nedge, int*,
-                      int* intmat_, int*, int* tmark, int* mark, int* inpoed, int* lhelp,
-                      int* ierro) {
+void getedge3_elvomrk(const int*, const int* nnode, const int* npoin, const int* nelem,
+                      const int* medge, int* nedge, const int*, const int* intmat_, const int*,
+                      const int* tmark, const int* mark, int* inpoed, int* lhelp, int* ierro) {
   const Ints intmat{intmat_, *nnode};
-  chained(*npoin, *medge, *nedge, inpoed, lhelp, *ierro,
+  chained("GETEDGE3_ELVO", *npoin, *medge, *nedge, inpoed, lhelp, *ierro,
           "  ## ERROR: GETEDGE3_ELVO: INCREASE MEDGE ", smaller_first, [&](auto& list) {
             bool created;
-            for (int ie = 1; ie <= *nelem && !list.full; ++ie) {
-              if (intmat(1, ie) <= 0 || tmark[ie - 1] != *mark) continue;
-              for (int e = 0; e < 6 && !list.full; ++e)
-                list.add(intmat(kTetEdges[e][0], ie), intmat(kTetEdges[e][1], ie), created);
-            }
+            scan_tets(
+                list, intmat, *nelem, [&](int ie) { return tmark[ie - 1] == *mark; },
+                [&](int ie, int e) {
+                  list.add(intmat(kTetEdges[e][0], ie), intmat(kTetEdges[e][1], ie), created);
+                });
           });
 }
 
@@ -302,7 +353,8 @@ namespace {
 
 // The neighbour query of getedg3, getedg3nobl and getedg32.
 struct AllNeighbours {
-  int *nnode, *npoin, *nelem, *intmat, *esuel, *base, *pmark, *tmark, *mark;
+  const int *nnode, *npoin, *nelem, *intmat, *esuel, *base;
+  int *pmark, *tmark, *mark;
   int operator()(int ip, int cap, int* elsup, int* ilsup, int* nbr, int* nbrel, int* extra,
                  int& count) const {
     int germ = base[ip - 1], mesup = cap, mhash = cap, nesup = 0, degre = 0, degfr = 0, ierro = 0;
@@ -314,7 +366,8 @@ struct AllNeighbours {
 
 // The boundary-edge query of getedgfr and getedgfr2.
 struct BoundaryNeighbours {
-  int *nnode, *npoin, *nelem, *intmat, *esuel, *base, *pmark, *tmark, *mark;
+  const int *nnode, *npoin, *nelem, *intmat, *esuel, *base;
+  int *pmark, *tmark, *mark;
   int operator()(int ip, int cap, int* elsup, int* ilsup, int* nbr, int* nbrel, int*,
                  int& count) const {
     int germ = base[ip - 1], mesup = cap, mbedg = cap, nesup = 0, degfr = 0, ierro = 0;
@@ -328,8 +381,9 @@ struct BoundaryNeighbours {
 
 extern "C" {
 
-void getedg3(int*, int* nnode, int* npoin, int* nelem, int* medge, int* nedge, int* intmat,
-             int* esuel, int* base, int* pmark, int* tmark, int* mark, int* inpoed, int* ierro) {
+void getedg3(const int*, const int* nnode, const int* npoin, const int* nelem, const int* medge,
+             int* nedge, const int* intmat, const int* esuel, const int* base, int* pmark,
+             int* tmark, int* mark, int* inpoed, int* ierro) {
   per_vertex(
       *npoin, *medge, *nedge, inpoed, nullptr, *ierro,
       "  ## ERROR: GETEDG3: AN ERROR OCCURED IN : ", "  EDGE3 OR BALL3",
@@ -338,9 +392,9 @@ void getedg3(int*, int* nnode, int* npoin, int* nelem, int* medge, int* nedge, i
       [](int) { return true; });
 }
 
-void getedg3nobl(int*, int* nnode, int* npoin, int* nelem, int* medge, int* nedge, int* intmat,
-                 int* esuel, int* coltet, int* base, int* pmark, int* tmark, int* mark, int* inpoed,
-                 int* ierro) {
+void getedg3nobl(const int*, const int* nnode, const int* npoin, const int* nelem, const int* medge,
+                 int* nedge, const int* intmat, const int* esuel, const int* coltet,
+                 const int* base, int* pmark, int* tmark, int* mark, int* inpoed, int* ierro) {
   per_vertex(
       *npoin, *medge, *nedge, inpoed, nullptr, *ierro,
       "  ## ERROR: GETEDG3: AN ERROR OCCURED IN : ", "  EDGE3 OR BALL3",
@@ -349,9 +403,9 @@ void getedg3nobl(int*, int* nnode, int* npoin, int* nelem, int* medge, int* nedg
       [&](int tet) { return coltet[tet - 1] == 0; });
 }
 
-void getedg32(int*, int* nnode, int* npoin, int* nelem, int* medge, int* nedge, int* intmat,
-              int* esuel, int* base, int* pmark, int* tmark, int* mark, int* inpoed, int* ledge,
-              int* ierro) {
+void getedg32(const int*, const int* nnode, const int* npoin, const int* nelem, const int* medge,
+              int* nedge, const int* intmat, const int* esuel, const int* base, int* pmark,
+              int* tmark, int* mark, int* inpoed, int* ledge, int* ierro) {
   per_vertex(
       *npoin, *medge, *nedge, inpoed, ledge, *ierro,
       "  ## ERROR: GETEDG32: AN ERROR OCCURED IN : ", "  EDGE3 OR BALL3",
@@ -360,9 +414,9 @@ void getedg32(int*, int* nnode, int* npoin, int* nelem, int* medge, int* nedge, 
       [](int) { return true; });
 }
 
-void getedgfr(int*, int* nnode, int* npoin, int* nelem, int* medge, int* nedge, int* intmat,
-              int* esuel, int* lpoib, int* base, int* pmark, int* tmark, int* mark, int* inpoed,
-              int* ierro) {
+void getedgfr(const int*, const int* nnode, const int* npoin, const int* nelem, const int* medge,
+              int* nedge, const int* intmat, const int* esuel, const int* lpoib, const int* base,
+              int* pmark, int* tmark, int* mark, int* inpoed, int* ierro) {
   per_vertex(
       *npoin, *medge, *nedge, inpoed, nullptr, *ierro,
       "  ## ERROR: GETEDGFR: AN ERROR OCCURED IN : ", "  EDGEFR OR BALL3",
@@ -371,9 +425,10 @@ void getedgfr(int*, int* nnode, int* npoin, int* nelem, int* medge, int* nedge, 
       [](int) { return true; });
 }
 
-void getedgfr2(int*, int* nnode, int* npoin, int* nelem, int* medge, int* nedge, int* intmat,
-               int* esuel, int* lpoib, int* lpoin, int* base, int* pmark, int* tmark, int* mark,
-               int* inpoed, int* ledge, int* ierro) {
+void getedgfr2(const int*, const int* nnode, const int* npoin, const int* nelem, const int* medge,
+               int* nedge, const int* intmat, const int* esuel, const int* lpoib, const int* lpoin,
+               const int* base, int* pmark, int* tmark, int* mark, int* inpoed, int* ledge,
+               int* ierro) {
   per_vertex(
       *npoin, *medge, *nedge, inpoed, ledge, *ierro,
       "  ## ERROR: GETEDGFR2: AN ERROR OCCURED IN :", "  EDGEFR OR BALL3",

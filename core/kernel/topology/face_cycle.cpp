@@ -38,18 +38,23 @@ using dravik::detail::tri_edge;
 
 extern "C" {
 
-int numedge(int*, int* intmat, int* ipoi1, int* ipoi2) { return tet_edge(intmat, *ipoi1, *ipoi2); }
+int numedge(const int*, const int* intmat, const int* ipoi1, const int* ipoi2) {
+  return tet_edge(intmat, *ipoi1, *ipoi2);
+}
 
-int numedgf(int*, int* bface, int* ipoi1, int* ipoi2) { return tri_edge(bface, *ipoi1, *ipoi2); }
+int numedgf(const int*, const int* bface, const int* ipoi1, const int* ipoi2) {
+  return tri_edge(bface, *ipoi1, *ipoi2);
+}
 
-void shellhe(int* nnode, int*, int* bface, int* fsufa, int* ifst, int* ie, int* mfsup, int* nfsup,
-             int* fasup, int* ierro) {
+void shellhe(const int* nnode, const int*, const int* bface, const int* fsufa, const int* ifst,
+             const int* ie, const int* mfsup, int* nfsup, int* fasup, int* ierro) {
   *ierro = dravik::detail::face_cycle(Ints{bface, *nnode}, Ints{fsufa, *nnode}, *ifst, *ie, *mfsup,
                                       fasup, *nfsup);
 }
 
-void ballnvoi(int* nnode, int*, int*, int* bface_, int* fsufa_, int* fmark, int* mark, int* iface,
-              int* nlevl, int* mfsup, int* nfsup, int* fasup, int* ilsup, int* ierro) {
+void ballnvoi(const int* nnode, const int*, const int*, const int* bface_, const int* fsufa_,
+              int* fmark, int* mark, const int* iface, const int* nlevl, const int* mfsup,
+              int* nfsup, int* fasup, int* ilsup, int* ierro) {
   using dravik::detail::print_line;
   const Ints bface{bface_, *nnode}, fsufa{fsufa_, *nnode};
   const int f0 = *iface;

@@ -1,10 +1,12 @@
 // Vertex-to-vertex tables from an edge list, surface reference lists per boundary vertex,
 // and the report of free surface edges.
+#include "core/kernel/common/live_entities.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
 
 using dravik::detail::Ints;
 using dravik::detail::print_line;
+using dravik::kernel::for_each_live_face;
 
 namespace {
 
@@ -43,64 +45,57 @@ void build_rows(int ld, int npoin, int nedge, int mpsup, int& npsup, const int* 
 
 extern "C" {
 
-void kr_psupoin(int* nnode, int*, int* npoin, int* nedge, int* mpsup, int* npsup, int* inpoed,
-                int* lhead, int* lpsup, int* lhelp, int* ierro) {
+void kr_psupoin(const int* nnode, const int*, const int* npoin, const int* nedge, const int* mpsup,
+                int* npsup, const int* inpoed, int* lhead, int* lpsup, int* lhelp, int* ierro) {
   build_rows(*nnode, *npoin, *nedge, *mpsup, *npsup, inpoed, lhead, lpsup, lhelp, *ierro,
              [](int) { return true; });
 }
 
-void kr_psupoin_unsym(int* nnode, int*, int* npoin, int* nedge, int* mpsup, int* npsup, int* inpoed,
-                      int* lhead, int* lpsup, int* lhelp, int* seed, int* ierro) {
+void kr_psupoin_unsym(const int* nnode, const int*, const int* npoin, const int* nedge,
+                      const int* mpsup, int* npsup, const int* inpoed, int* lhead, int* lpsup,
+                      int* lhelp, const int* seed, int* ierro) {
   build_rows(*nnode, *npoin, *nedge, *mpsup, *npsup, inpoed, lhead, lpsup, lhelp, *ierro,
              [seed](int v) { return seed[v - 1] < 1; });
 }
 
-void kr_psurfpoin(int* nnode, int* nnodp, int*, int* nboun, int* nface, int* lpoib, int* bface_,
-                  int* lfasu, int* lhead, int* mpsrf, int* npsrf, int* lpsrf, int* lpnxt,
-                  int* ierro) {
+void kr_psurfpoin(const int* nnode, const int* nnodp, const int*, const int* nboun,
+                  const int* nface, const int* lpoib, const int* bface_, const int* lfasu,
+                  int* lhead, const int* mpsrf, int* npsrf, int* lpsrf, int* lpnxt, int* ierro) {
   const Ints bface{bface_, *nnode};
   *ierro = 0;
   for (int ib = 0; ib < *nboun; ++ib) lhead[ib] = 0;
   int n = 0;
-  for (int f = 1; f <= *nface; ++f) {
-    if (bface(1, f) <= 0) continue;
+  const bool done = for_each_live_face(bface, *nface, [&](int f) {
     const int r = lfasu[f - 1];
     for (int k = 1; k <= *nnodp; ++k) {
       const int ib = lpoib[bface(k, f) - 1];
-      if (ib < 1 || ib > *nboun) {
-        // A vertex of a live face that is not a boundary vertex: the database is broken.
-        *npsrf = n;
-        *ierro = 1;
-        return;
-      }
+      // A vertex of a live face that is not a boundary vertex: the database is broken.
+      if (ib < 1 || ib > *nboun) return false;
       bool known = false;
       for (int q = lhead[ib - 1]; q != 0 && !known; q = lpnxt[q - 1]) known = lpsrf[q - 1] == r;
       if (known) continue;
-      if (n == *mpsrf) {
-        *npsrf = n;
-        *ierro = 1;
-        return;
-      }
+      if (n == *mpsrf) return false;
       ++n;
       lpsrf[n - 1] = r;
       lpnxt[n - 1] = lhead[ib - 1];
       lhead[ib - 1] = n;
     }
-  }
+    return true;
+  });
   *npsrf = n;
+  if (!done) *ierro = 1;
 }
 
-void kr_closesurf(int*, int* nnode, int*, int*, int* nface, double*, int* bface_, int* fsufa_,
-                  int* lfasu) {
+void kr_closesurf(const int*, const int* nnode, const int*, const int*, const int* nface,
+                  const double*, const int* bface_, const int* fsufa_, const int* lfasu) {
   const Ints bface{bface_, *nnode}, fsufa{fsufa_, *nnode};
-  for (int f = 1; f <= *nface; ++f) {
-    // A deleted face keeps stale links; only live faces are reported.
-    if (bface(1, f) <= 0) continue;
+  // A deleted face keeps stale links; only live faces are reported.
+  for_each_live_face(bface, *nface, [&](int f) {
     for (int i = 1; i <= 3; ++i)
       if (fsufa(i, f) == 0)
         print_line(" opened here ", bface(dravik::kernel::tri_lnoed[i - 1][0], f),
                    bface(dravik::kernel::tri_lnoed[i - 1][1], f), "ref ", lfasu[f - 1]);
-  }
+  });
 }
 
 }  // extern "C"

@@ -1,4 +1,5 @@
 // Shells, balls and lines that see through internal faces and non-manifold surface edges.
+#include "core/kernel/common/status.h"
 #include "core/kernel/ridge/edge_queries.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
@@ -50,10 +51,11 @@ bool add_partner(int* linep, int& n, int mline, int other, int ip) {
 
 extern "C" {
 
-void shell3mc(int* nnode, int*, int*, int* bface_, int* fsufa_, int* intmat_, int* esuel_,
-              int* fmark, int* tmark, int* mark, int* ipoi1, int* ipoi2, int* ifage, int* ielge,
-              int* mesue, int* nesue, int* elsue, int* ilsue, int* mfsue, int* nfsue, int* fasue,
-              int* ierro, int*, int* iopen) {
+void shell3mc(const int* nnode, const int*, const int*, const int* bface_, const int* fsufa_,
+              const int* intmat_, const int* esuel_, int* fmark, int* tmark, int* mark,
+              const int* ipoi1, const int* ipoi2, const int* ifage, const int* ielge,
+              const int* mesue, int* nesue, int* elsue, int* ilsue, const int* mfsue, int* nfsue,
+              int* fasue, int* ierro, const int*, int* iopen) {
   const Ints bface{bface_, *nnode}, fsufa{fsufa_, *nnode};
   const Ints intmat{intmat_, *nnode}, esuel{esuel_, *nnode};
   const int p1 = *ipoi1, p2 = *ipoi2, mt = *mesue, mf = *mfsue;
@@ -180,9 +182,10 @@ void shell3mc(int* nnode, int*, int*, int* bface_, int* fsufa_, int* intmat_, in
   *iopen = nf > 0 ? 1 : 0;
 }
 
-void ball3mc(int* nnode, int* npoin, int* nface, int*, int* bface_, int* fsufa_, int* intmat_,
-             int* esuel_, int* fmark, int* tmark, int* mark, int* ipoin, int* ifage, int* ielge,
-             int* mesup, int* nesup, int* elsup, int* ilsup, int* mfsup, int* nfsup, int* fasup,
+void ball3mc(const int* nnode, const int* npoin, const int* nface, const int*, const int* bface_,
+             const int* fsufa_, const int* intmat_, const int* esuel_, int* fmark, int* tmark,
+             int* mark, const int* ipoin, const int* ifage, const int* ielge, const int* mesup,
+             int* nesup, int* elsup, int* ilsup, const int* mfsup, int* nfsup, int* fasup,
              int* ifsup, int* ierro) {
   const Ints bface{bface_, *nnode}, fsufa{fsufa_, *nnode};
   const Ints intmat{intmat_, *nnode}, esuel{esuel_, *nnode};
@@ -199,7 +202,7 @@ void ball3mc(int* nnode, int* npoin, int* nface, int*, int* bface_, int* fsufa_,
   if (*ifage >= 1) {
     ballfr(nnode, npoin, nface, bface_, fsufa_, fmark, mark, ipoin, ifage, mfsup, nfsup, fasup,
            ifsup, ierro);
-    if (*ierro != 0) return;
+    DRAVIK_PASS_IERRO(*ierro);
     nf = *nfsup;
     const int stamp = ++*mark;
     for (int k = 0; k < nf; ++k) {
@@ -229,9 +232,11 @@ void ball3mc(int* nnode, int* npoin, int* nface, int*, int* bface_, int* fsufa_,
     const int p = tet_pos(intmat.col(t), ip);
     if (p == 0) {
       print_line("  ## ERROR: BALL3MC: ELEMENT ", t, " DOES NOT CONTAIN POINT ", ip);
-      dravik::ffmt::List line = say(" TET  = [");
-      put(line, intmat.col(t), 4) << "] num " << t;
-      line.write();
+      {  // the line is released before the exit, which may jump
+        dravik::ffmt::List line = say(" TET  = [");
+        put(line, intmat.col(t), 4) << "] num " << t;
+        line.write();
+      }
       print_line(" TEMPORARY STOP BUT MAY CONTINUE BALL3 (KR_TOPO)");
       *ierro = 1;
       *nesup = *nfsup = 0;
@@ -288,20 +293,18 @@ void ball3mc(int* nnode, int* npoin, int* nface, int*, int* bface_, int* fsufa_,
   *ierro = 0;
 }
 
-void edgefr2nm(int* nnode, int* npoin, int* nface, int* nelem, int* bface_, int* fsufa, int* intmat,
-               int* esuel, int* pmark, int* fmark, int* tmark, int* mark, int* ipoin, int* iface,
-               int* mfsup, int* nfsup, int* fasup, int* ifsup, int* degfr, int* mesup, int* nesup,
-               int* elsup, int* ilsup, int* mbedg, int* nbedg, int* bedge, int* belem, int* ierro) {
+void edgefr2nm(const int* nnode, const int* npoin, const int* nface, const int* nelem,
+               const int* bface_, const int* fsufa, const int* intmat, const int* esuel, int* pmark,
+               int* fmark, int* tmark, int* mark, const int* ipoin, const int* iface,
+               const int* mfsup, int* nfsup, int* fasup, int* ifsup, int* degfr, const int* mesup,
+               int* nesup, int* elsup, int* ilsup, const int* mbedg, int* nbedg, int* bedge,
+               int* belem, int* ierro) {
   const Ints bface{bface_, *nnode};
   *nbedg = *nesup = *degfr = *nfsup = 0;
   int owner = *iface >= 1 ? bface(4, *iface) : 0;
   ball3mc(nnode, npoin, nface, nelem, bface_, fsufa, intmat, esuel, fmark, tmark, mark, ipoin,
           iface, &owner, mesup, nesup, elsup, ilsup, mfsup, nfsup, fasup, ifsup, ierro);
-  if (*ierro != 0) {
-    print_line("  ## ERROR: EDGEFR2NM: BALL3MC FAILS ");
-    *degfr = -1;
-    return;
-  }
+  DRAVIK_PASS_IERRO(*ierro, print_line("  ## ERROR: EDGEFR2NM: BALL3MC FAILS "), *degfr = -1);
   const int stamp = ++*mark;
   for (int j = 0; j < *nfsup; ++j) ifsup[j] = tri_pos(bface.col(fasup[j]), *ipoin);
   *ierro = dravik::detail::surface_edges(bface, pmark, stamp, *nfsup, fasup, ifsup, *mbedg, *nbedg,
@@ -309,8 +312,9 @@ void edgefr2nm(int* nnode, int* npoin, int* nface, int* nelem, int* bface_, int*
   *degfr = *nbedg;
 }
 
-void line3mc(int* ipoin, int* nnode, int*, int* bface_, int* fsufa_, int* nfsup, int* fasup,
-             int* mline, int* nline, int* linep, int* ierro) {
+void line3mc(const int* ipoin, const int* nnode, const int*, const int* bface_, const int* fsufa_,
+             const int* nfsup, const int* fasup, const int* mline, int* nline, int* linep,
+             int* ierro) {
   const Ints bface{bface_, *nnode}, fsufa{fsufa_, *nnode};
   const int ip = *ipoin;
   int n = 0;
@@ -333,9 +337,10 @@ void line3mc(int* ipoin, int* nnode, int*, int* bface_, int* fsufa_, int* nfsup,
 
 }  // extern "C"
 
-extern "C" void lineedge(int64_t* izor, int* nnode, int* nconi, int* nboun, int* npoin, int*,
-                         int* bconi, int* lpoib, int* bface_, int*, int* ipoin, int* nfsup,
-                         int* fasup, int* mline, int* nline, int* linep, int* ierro) {
+extern "C" void lineedge(int64_t* izor, const int* nnode, const int* nconi, const int* nboun,
+                         const int* npoin, const int*, const int* bconi, const int* lpoib,
+                         const int* bface_, const int*, const int* ipoin, const int* nfsup,
+                         const int* fasup, const int* mline, int* nline, int* linep, int* ierro) {
   const Ints bface{bface_, *nnode};
   int ip = *ipoin, n = 0;
   *ierro = 0;

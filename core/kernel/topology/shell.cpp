@@ -11,6 +11,15 @@ namespace {
 
 constexpr const char* kWrongShell = " ## ERROR: SHELL3: FATAL: WRONG MESH DATA BASE ";
 
+// A neighbour number beyond the tetrahedra: nothing of it can be read, so the report shows
+// the tetrahedron that names it before the run ends.
+[[noreturn]] void neighbour_beyond(Ints intmat, Ints esuel, int t, int f, int nelem) {
+  print_line(kWrongShell);
+  dravik::detail::print_tet(intmat, esuel, t);
+  print_line(" NEIG. ", f, "BEYOND NELEM", nelem);
+  dravik::detail::corrupt_topology();
+}
+
 void warn_shell_capacity(int mesue) {
   print_line("  ## WARNING: SHELL3: NUMBERS OF ELM. SURR. ");
   print_line("  EDGES TOO LARGE");
@@ -21,8 +30,8 @@ void warn_shell_capacity(int mesue) {
 // edge whose neighbour entry is not positive, which tetrahedron lies beyond it: 0 for an
 // open end, -1 to stop the walk with an error.
 template <class OpenEnd>
-int walk_shell(Ints intmat, Ints esuel, int* tmark, int stamp, int ipoi1, int ipoi2, int mesue,
-               int& nesue, int* elsue, int* ilsue, int idiag, OpenEnd&& open_end) {
+int walk_shell(Ints intmat, Ints esuel, int nelem, int* tmark, int stamp, int ipoi1, int ipoi2,
+               int mesue, int& nesue, int* elsue, int* ilsue, int idiag, OpenEnd&& open_end) {
   for (int j = 0; j < nesue; ++j) {
     const int t = elsue[j];
     const int e = ilsue[j];
@@ -34,6 +43,7 @@ int walk_shell(Ints intmat, Ints esuel, int* tmark, int stamp, int ipoi1, int ip
         if (f < 0) return 1;
         if (f == 0) continue;
       }
+      if (f > nelem) neighbour_beyond(intmat, esuel, t, f, nelem);
       if (tmark[f - 1] == stamp) continue;
       tmark[f - 1] = stamp;
       const int l = tet_edge(intmat.col(f), ipoi1, ipoi2);
@@ -56,13 +66,15 @@ int walk_shell(Ints intmat, Ints esuel, int* tmark, int stamp, int ipoi1, int ip
 
 extern "C" {
 
-void shell3(int* nnode, int*, int*, int* intmat_, int* esuel_, int* tmark, int* mark, int* ipoi1,
-            int* ipoi2, int* ielem, int* mesue, int* nesue, int* elsue, int* ilsue, int* ierro,
-            int* idiag, int* iopen, int* optet, int* opfac) {
-  const Ints intmat{intmat_, *nnode}, esuel{esuel_, *nnode};
+void shell3(const int* nnode, const int*, const int* nelem, const int* intmat_, const int* esuel_,
+            int* tmark, int* mark, const int* ipoi1, const int* ipoi2, const int* ielem,
+            const int* mesue, int* nesue, int* elsue, int* ilsue, int* ierro, const int* idiag,
+            int* iopen, int* optet, int* opfac) {
+  const Ints intmat = dravik::table(intmat_, *nnode, *nelem);
+  const Ints esuel = dravik::table(esuel_, *nnode, *nelem);
   const int t0 = *ielem;
   *iopen = 0;
-  if (t0 < 1) {
+  if (t0 < 1 || t0 > *nelem) {
     *ierro = 1;
     return;
   }
@@ -98,29 +110,34 @@ void shell3(int* nnode, int*, int*, int* intmat_, int* esuel_, int* tmark, int* 
     opfac[nop - 1] = face;
     return 0;
   };
-  *ierro = walk_shell(intmat, esuel, tmark, stamp, *ipoi1, *ipoi2, *mesue, n, elsue, ilsue, *idiag,
-                      open_end);
+  *ierro = walk_shell(intmat, esuel, *nelem, tmark, stamp, *ipoi1, *ipoi2, *mesue, n, elsue, ilsue,
+                      *idiag, open_end);
   *nesue = n;
   if (*ierro == 0 && nop == 1) {
     // An edge of the boundary surface always has two boundary faces around it.
     print_line("  ## ERROR: SHELL3: WRONG MESH DATA BASE NOPEN ", nop);
     print_line("  BOUDARY EDGE WITH ONLY ONE BOUNDARY FACE ");
-    dravik::ffmt::List line = dravik::detail::say("  ELEMS IN SHELL ");
-    dravik::detail::put(line, elsue, n);
-    line.write();
+    {  // the line is released before the exit, which may jump
+      dravik::ffmt::List line = dravik::detail::say("  ELEMS IN SHELL ");
+      dravik::detail::put(line, elsue, n);
+      line.write();
+    }
     *ierro = 1;
     dravik::detail::corrupt_topology();
   }
 }
 
-void shell3nmmc(int* nnode, int*, int*, int* bface_, int* fsufa_, int* intmat_, int* esuel_,
-                int* tmark, int* mark, int* ipoi1, int* ipoi2, int* ielem, int* mesue, int* nesue,
-                int* elsue, int* ilsue, int* ierro, int* idiag, int* nopen) {
-  const Ints intmat{intmat_, *nnode}, esuel{esuel_, *nnode};
-  const Ints bface{bface_, *nnode}, fsufa{fsufa_, *nnode};
+void shell3nmmc(const int* nnode, const int* nface, const int* nelem, const int* bface_,
+                const int* fsufa_, const int* intmat_, const int* esuel_, int* tmark, int* mark,
+                const int* ipoi1, const int* ipoi2, const int* ielem, const int* mesue, int* nesue,
+                int* elsue, int* ilsue, int* ierro, const int* idiag, int* nopen) {
+  const Ints intmat = dravik::table(intmat_, *nnode, *nelem);
+  const Ints esuel = dravik::table(esuel_, *nnode, *nelem);
+  const Ints bface = dravik::table(bface_, *nnode, *nface);
+  const Ints fsufa = dravik::table(fsufa_, *nnode, *nface);
   const int t0 = *ielem;
   *nopen = 0;
-  if (t0 < 1) {
+  if (t0 < 1 || t0 > *nelem) {
     *ierro = 1;
     return;
   }
@@ -162,20 +179,22 @@ void shell3nmmc(int* nnode, int*, int*, int* bface_, int* fsufa_, int* intmat_, 
     }
     return next;
   };
-  *ierro = walk_shell(intmat, esuel, tmark, stamp, *ipoi1, *ipoi2, *mesue, n, elsue, ilsue, *idiag,
-                      open_end);
+  *ierro = walk_shell(intmat, esuel, *nelem, tmark, stamp, *ipoi1, *ipoi2, *mesue, n, elsue, ilsue,
+                      *idiag, open_end);
   *nesue = n;
   *nopen = nop;
 }
 
-void isbdryed(int* nnode, int*, int*, int* intmat_, int* esuel_, int* tmark, int* mark, int* ipoi1,
-              int* ipoi2, int* ielem, int* iopen, int* iface, int* ierro) {
+void isbdryed(const int* nnode, const int*, const int* nelem, const int* intmat_, const int* esuel_,
+              int* tmark, int* mark, const int* ipoi1, const int* ipoi2, const int* ielem,
+              int* iopen, int* iface, int* ierro) {
   constexpr int kList = 1000;
-  const Ints intmat{intmat_, *nnode}, esuel{esuel_, *nnode};
+  const Ints intmat = dravik::table(intmat_, *nnode, *nelem);
+  const Ints esuel = dravik::table(esuel_, *nnode, *nelem);
   const int t0 = *ielem;
   *iopen = 0;
   *iface = 0;
-  const int i = t0 < 1 ? 0 : tet_edge(intmat.col(t0), *ipoi1, *ipoi2);
+  const int i = t0 < 1 || t0 > *nelem ? 0 : tet_edge(intmat.col(t0), *ipoi1, *ipoi2);
   if (i == 0) {
     *ierro = 1;
     return;
@@ -208,6 +227,7 @@ void isbdryed(int* nnode, int*, int*, int* intmat_, int* esuel_, int* tmark, int
         *iopen = 1;
         return;
       }
+      if (b > *nelem) neighbour_beyond(intmat, esuel, t, b, *nelem);
       if (tmark[b - 1] == stamp) continue;
       tmark[b - 1] = stamp;
       const int l = tet_edge(intmat.col(b), *ipoi1, *ipoi2);

@@ -1,5 +1,6 @@
 // Surface balls: the boundary faces around a boundary vertex, and the surface edges there.
 #include "core/foundation/hash_kernel.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/ridge/edge_queries.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
@@ -152,34 +153,37 @@ int rotate_ball(Ints bface, Ints fsufa, int ipoin, int iface, int mfsup, int& nf
 
 extern "C" {
 
-int getpoinface(int*, int* bface, int* ipoin, int* ierro) {
+int getpoinface(const int*, const int* bface, const int* ipoin, int* ierro) {
   const int p = tri_pos(bface, *ipoin);
   *ierro = p == 0 ? 1 : 0;
   return p;
 }
 
-void ballfr(int* nnode, int*, int*, int* bface, int* fsufa, int* fmark, int* mark, int* ipoin,
-            int* iface, int* mfsup, int* nfsup, int* fasup, int* ilsup, int* ierro) {
+void ballfr(const int* nnode, const int*, const int*, const int* bface, const int* fsufa,
+            int* fmark, int* mark, const int* ipoin, const int* iface, const int* mfsup, int* nfsup,
+            int* fasup, int* ilsup, int* ierro) {
   *ierro = dravik::detail::face_ball(Ints{bface, *nnode}, Ints{fsufa, *nnode}, fmark, mark, *ipoin,
                                      *iface, *mfsup, *nfsup, fasup, ilsup,
                                      dravik::detail::FaceBallKind::all_edges, {});
 }
 
-void ballfri(int* nnode, int*, int*, int* bface, int* fsufa, int* fmark, int* mark, int* ipoin,
-             int* iface, int* mfsup, int* nfsup, int* fasup, int* ilsup, int* ierro) {
+void ballfri(const int* nnode, const int*, const int*, const int* bface, const int* fsufa,
+             int* fmark, int* mark, const int* ipoin, const int* iface, const int* mfsup,
+             int* nfsup, int* fasup, int* ilsup, int* ierro) {
   *ierro = dravik::detail::face_ball(Ints{bface, *nnode}, Ints{fsufa, *nnode}, fmark, mark, *ipoin,
                                      *iface, *mfsup, *nfsup, fasup, ilsup,
                                      dravik::detail::FaceBallKind::manifold, {});
 }
 
-void ballfrcon(int64_t* izor, int* nnode, int* nconi, int* npoin, int* nboun, int*, int* lpoib,
-               int* bconi, int* bface, int* fsufa, int* lfasu, int* fmark, int* mark, int* ipoin,
-               int* iface, int* mfsup, int* nfsup, int* fasup, int* ilsup, int* ierro) {
+void ballfrcon(int64_t* izor, const int* nnode, const int* nconi, const int* npoin,
+               const int* nboun, const int*, const int* lpoib, const int* bconi, const int* bface,
+               const int* fsufa, const int* lfasu, int* fmark, int* mark, const int* ipoin,
+               const int* iface, const int* mfsup, int* nfsup, int* fasup, int* ilsup, int* ierro) {
   // Crosses an edge only towards a face of the same reference, and only when the edge
   // hash gives it a type.
   struct Context {
     int64_t* izor;
-    int *nconi, *npoin, *nboun, *lpoib, *bconi, *lfasu;
+    const int *nconi, *npoin, *nboun, *lpoib, *bconi, *lfasu;
     Ints bface;
   } ctx{izor, nconi, npoin, nboun, lpoib, bconi, lfasu, Ints{bface, *nnode}};
   dravik::detail::EdgeGate gate;
@@ -195,8 +199,9 @@ void ballfrcon(int64_t* izor, int* nnode, int* nconi, int* npoin, int* nboun, in
                                      dravik::detail::FaceBallKind::gated, gate);
 }
 
-void ballfr_nm(int* nnode, int*, int*, int* bface_, int* fsufa_, int* ipoin, int* iface, int* mfsup,
-               int* nfsup, int* fasup, int* ilsup, int* ierro) {
+void ballfr_nm(const int* nnode, const int*, const int*, const int* bface_, const int* fsufa_,
+               const int* ipoin, const int* iface, const int* mfsup, int* nfsup, int* fasup,
+               int* ilsup, int* ierro) {
   const Ints bface{bface_, *nnode}, fsufa{fsufa_, *nnode};
   const int ip = *ipoin;
   *nfsup = 0;
@@ -209,10 +214,10 @@ void ballfr_nm(int* nnode, int*, int*, int* bface_, int* fsufa_, int* ipoin, int
     *ierro = 1;
     return;
   }
-  int nhash = 64, head[64];
+  int nhash = 64, head[64], cap = *mfsup;
   kr_inihshmrk(&nhash, head);
   auto add = [&](int f) {
-    kr_addhshmrk(&f, &nhash, head, mfsup, nfsup, fasup, ilsup, ierro);
+    kr_addhshmrk(&f, &nhash, head, &cap, nfsup, fasup, ilsup, ierro);
     if (*ierro == 0) return true;
     print_line("  ## ERROR: BALLFR_NM: KR_ADDHSHMRK FAILED ");
     return false;
@@ -242,8 +247,9 @@ void ballfr_nm(int* nnode, int*, int*, int* bface_, int* fsufa_, int* ipoin, int
   *ierro = 0;
 }
 
-void ballfri_nm(int* nnode, int*, int*, int* bface_, int* fsufa, int* ipoin, int* iface, int* mfsup,
-                int* nfsup, int* fasup, int* ilsup, int* ierro) {
+void ballfri_nm(const int* nnode, const int*, const int*, const int* bface_, const int* fsufa,
+                const int* ipoin, const int* iface, const int* mfsup, int* nfsup, int* fasup,
+                int* ilsup, int* ierro) {
   const Ints bface{bface_, *nnode};
   if (*iface <= 0) {
     *nfsup = 0;
@@ -262,8 +268,9 @@ void ballfri_nm(int* nnode, int*, int*, int* bface_, int* fsufa, int* ipoin, int
       [] { return 1; });
 }
 
-void ballfri0_nm(int* nnode, int*, int*, int* bface_, int* fsufa, int* ipoin, int* iface,
-                 int* mfsup, int* nfsup, int* fasup, int* ierro) {
+void ballfri0_nm(const int* nnode, const int*, const int*, const int* bface_, const int* fsufa,
+                 const int* ipoin, const int* iface, const int* mfsup, int* nfsup, int* fasup,
+                 int* ierro) {
   const Ints bface{bface_, *nnode};
   if (*iface <= 0) {
     *nfsup = 0;
@@ -283,17 +290,14 @@ void ballfri0_nm(int* nnode, int*, int*, int* bface_, int* fsufa, int* ipoin, in
       });
 }
 
-void edgefr2(int* nnode, int* npoin, int* nface, int* bface_, int* fsufa, int* pmark, int* fmark,
-             int* mark, int* ipoin, int* iface, int* mfsup, int* nfsup, int* fasup, int* ifsup,
-             int* degfr, int* mbedg, int* nbedg, int* bedge, int* belem, int* ierro) {
+void edgefr2(const int* nnode, const int* npoin, const int* nface, const int* bface_,
+             const int* fsufa, int* pmark, int* fmark, int* mark, const int* ipoin,
+             const int* iface, const int* mfsup, int* nfsup, int* fasup, int* ifsup, int* degfr,
+             const int* mbedg, int* nbedg, int* bedge, int* belem, int* ierro) {
   *degfr = *nbedg = 0;
   ballfr(nnode, npoin, nface, bface_, fsufa, fmark, mark, ipoin, iface, mfsup, nfsup, fasup, ifsup,
          ierro);
-  if (*ierro != 0) {
-    print_line("  ## ERROR: EDGEFR2: BALL3MC FAILS ");
-    *degfr = -1;
-    return;
-  }
+  DRAVIK_PASS_IERRO(*ierro, print_line("  ## ERROR: EDGEFR2: BALL3MC FAILS "), *degfr = -1);
   *ierro = dravik::detail::surface_edges(Ints{bface_, *nnode}, pmark, ++*mark, *nfsup, fasup, ifsup,
                                          *mbedg, *nbedg, bedge, belem, "EDGEFR2");
   *degfr = *nbedg;

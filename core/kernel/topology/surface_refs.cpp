@@ -1,4 +1,5 @@
 // Surface references around a vertex or an edge, open surface edges and line junctions.
+#include "core/foundation/work_storage.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
 
@@ -15,6 +16,16 @@ namespace {
 // Work capacity of the face lists of these queries.
 constexpr int kRefFaces = 2056;
 
+struct RefFaces : dravik::WorkUse<int> {
+  static constexpr char name[] = "SURFACE REFERENCE FACES";
+};
+struct RefFaceLinks : dravik::WorkUse<int> {
+  static constexpr char name[] = "SURFACE REFERENCE LINKS";
+};
+struct OpenLineFaces : dravik::WorkUse<int> {
+  static constexpr char name[] = "ISOPENLINE FACES";
+};
+
 // Appends the reference of face f when new; false when the list is full.
 bool add_reference(const int* lfasu, int f, int mref, int& nref, int* lref, int* lfef) {
   const int r = lfasu[f - 1];
@@ -30,16 +41,19 @@ bool add_reference(const int* lfasu, int f, int mref, int& nref, int* lref, int*
 
 extern "C" {
 
-void srfspoin(int* nnode, int* npoin, int* nface, int* bface, int* fsufa, int* lfasu, int* ipoin,
-              int* iface, int* mref, int* nref, int* lref, int* lfef, int* ierro) {
+void srfspoin(const int* nnode, const int* npoin, const int* nface, const int* bface,
+              const int* fsufa, const int* lfasu, const int* ipoin, const int* iface,
+              const int* mref, int* nref, int* lref, int* lfef, int* ierro) {
   *nref = 0;
   if (*iface <= 0) {
     *ierro = 1;
     return;
   }
   int cap = kRefFaces, n = 0;
-  int* faces = dravik::detail::scratch<10>(kRefFaces);
-  int* links = dravik::detail::scratch<11>(kRefFaces);
+  dravik::WorkLease<RefFaces> faces_lease(kRefFaces);
+  dravik::WorkLease<RefFaceLinks> links_lease(kRefFaces);
+  int* faces = faces_lease.data();
+  int* links = links_lease.data();
   ballfr_nm(nnode, npoin, nface, bface, fsufa, ipoin, iface, &cap, &n, faces, links, ierro);
   int nr = 0;
   for (int k = 0; k < n; ++k)
@@ -51,9 +65,10 @@ void srfspoin(int* nnode, int* npoin, int* nface, int* bface, int* fsufa, int* l
   *nref = nr;
 }
 
-void srfsedge(int* nnode, int* npoin, int* nface, int* bface_, int* fsufa_, int* lfasu, int* mark,
-              int* fmark, int* ipoi1, int* ipoi2, int* ifage, int* mref, int* nref, int* lref,
-              int* lfef, int* ierro) {
+void srfsedge(const int* nnode, const int* npoin, const int* nface, const int* bface_,
+              const int* fsufa_, const int* lfasu, int* mark, int* fmark, const int* ipoi1,
+              const int* ipoi2, const int* ifage, const int* mref, int* nref, int* lref, int* lfef,
+              int* ierro) {
   const Ints bface{bface_, *nnode}, fsufa{fsufa_, *nnode};
   const int f0 = *ifage, p1 = *ipoi1, p2 = *ipoi2;
   *nref = 0;
@@ -69,8 +84,10 @@ void srfsedge(int* nnode, int* npoin, int* nface, int* bface_, int* fsufa_, int*
     return;
   }
   int cap = kRefFaces, n = 0;
-  int* faces = dravik::detail::scratch<10>(kRefFaces);
-  int* where = dravik::detail::scratch<11>(kRefFaces);
+  dravik::WorkLease<RefFaces> faces_lease(kRefFaces);
+  dravik::WorkLease<RefFaceLinks> where_lease(kRefFaces);
+  int* faces = faces_lease.data();
+  int* where = where_lease.data();
   ballfr(nnode, npoin, nface, bface_, fsufa_, fmark, mark, &end, ifage, &cap, &n, faces, where,
          ierro);
   if (*ierro != 0) return;
@@ -99,8 +116,8 @@ void srfsedge(int* nnode, int* npoin, int* nface, int* bface_, int* fsufa_, int*
   *nref = nr;
 }
 
-int isopenline(int* nnode, int*, int* nface, int* bface_, int* fsufa_, int* ipoi1, int* ipoi2,
-               int* iface, int* ierro) {
+int isopenline(const int* nnode, const int*, const int* nface, const int* bface_, const int* fsufa_,
+               const int* ipoi1, const int* ipoi2, const int* iface, int* ierro) {
   const Ints bface{bface_, *nnode}, fsufa{fsufa_, *nnode};
   const int f0 = *iface, p1 = *ipoi1, p2 = *ipoi2;
   if (*nface <= 0) {
@@ -112,7 +129,8 @@ int isopenline(int* nnode, int*, int* nface, int* bface_, int* fsufa_, int* ipoi
     *ierro = 1;
     return 0;
   }
-  int* walked = dravik::detail::scratch<12>(kRefFaces);
+  dravik::WorkLease<OpenLineFaces> walked_lease(kRefFaces);
+  int* walked = walked_lease.data();
   int n = 0, dir = 1, f = f0, i0 = 0;
   *ierro = 1;
   for (;;) {
@@ -154,8 +172,8 @@ int isopenline(int* nnode, int*, int* nface, int* bface_, int* fsufa_, int* ipoi
   }
 }
 
-void edgehe(int*, int* nedge, int* inpoed_, int* ie, int* ipoin, int* mfsup, int* nfsup, int* fasup,
-            int* ierro) {
+void edgehe(const int*, const int* nedge, const int* inpoed_, const int* ie, const int* ipoin,
+            const int* mfsup, int* nfsup, int* fasup, int* ierro) {
   // Line edges are records of four integers whatever the leading dimension of the faces.
   const Ints inpoed{inpoed_, 4};
   const int ip = *ipoin, e0 = *ie;

@@ -1,8 +1,6 @@
 // Small pieces shared by the topology queries: where a vertex or an edge sits in a
-// tetrahedron or a triangle, per-thread scratch lists and the printed reports.
+// tetrahedron or a triangle, and the printed reports.
 #pragma once
-
-#include <vector>
 
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
@@ -11,12 +9,13 @@
 
 namespace dravik::detail {
 
-using Ints = DynTable<int>;
+// The queries read intmat, esuel, bface and fsufa and never write them.
+using Ints = DynTable<const int>;
 
 // The run-time view of a caller array seen through a fixed-stride one.
 inline Ints as_ints(Ints v) { return v; }
-template <int R>
-inline Ints as_ints(Table<int, R> v) {
+template <class T, int R>
+inline Ints as_ints(Table<T, R> v) {
   return Ints{v.p, R};
 }
 
@@ -57,15 +56,6 @@ inline int tri_edge(const int* v, int p1, int p2) {
   int b = tri_pos(v, p2);
   if (b == 0 || b == a) return 0;
   return 6 - a - b;
-}
-
-// A per-thread work list of at least n integers, grown once and then reused, so that the
-// fixed work lists of the queries live neither in static storage nor on a worker's stack.
-template <int Slot>
-inline int* scratch(int n) {
-  static thread_local std::vector<int> buf;
-  if (static_cast<int>(buf.size()) < n) buf.resize(n);
-  return buf.data();
 }
 
 // Prints one list-directed line: the text exactly as given, then the items.

@@ -9,6 +9,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/common/numbering.h"
 #include "mesh_fixtures.h"
@@ -426,6 +427,59 @@ TEST(KernelEntry, NeedsTwoFreeVertexSlotsAndRepairsBoundaryKinds) {
     ASSERT_GE(ie, 1);
     EXPECT_NE(std::find(&m.tet(1, ie), &m.tet(1, ie) + 4, ip), &m.tet(1, ie) + 4);
   }
+}
+
+// One number in the arrays that points outside them is refused at the door, before any of
+// them is followed or base is written (every kind of number is checked in the common tests).
+TEST(KernelEntry, RefusesNumbersOutsideTheArraysBeforeFollowingAny) {
+  using dravik::ffmt::I;
+  // Each case corrupts the mesh and returns the report it expects after "INVALID ".
+  const std::vector<std::function<std::string(KernelMesh&)>> cases = {
+      [](KernelMesh& m) {
+        m.tet(2, 3) = m.npoin + 1;
+        return "VERTEX NUMBER" + I(m.npoin + 1, 12) + " IN ELEMENT" + I(3, 12) + " SLOT" +
+               I(2, 12) + " NPOIN" + I(m.npoin, 12);
+      },
+      [](KernelMesh& m) {
+        m.vois(3, 5) = -m.nface - 9;
+        return "NEIGHBOUR" + I(-m.nface - 9, 12) + " IN ELEMENT" + I(5, 12) + " SLOT" + I(3, 12) +
+               " NFACE" + I(m.nface, 12);
+      },
+      [](KernelMesh& m) {
+        m.link(4, 8) = -1;
+        return "SECOND ELEMENT" + I(-1, 12) + " IN FACE" + I(8, 12) + " SLOT" + I(4, 12) +
+               " NELEM" + I(m.nelem, 12);
+      },
+  };
+  for (const auto& corrupt : cases) {
+    KernelMesh m = dravik::test::make_cube(1);
+    dravik::test::build_with_hash(m);
+    const std::string report = corrupt(m);
+    EntryArrays a;
+    a.bconi = {1, 0, 0, 2, 0, 0, 2, 0, 0, 2, 0, 0};
+    std::string out;
+    EXPECT_EQ(run_inimsh(m, m.npoin + 2, a, out), DRAVIK_EXIT_TOPOLOGY) << report;
+    EXPECT_EQ(out, "  ## ERROR: KR_INIMSH: INVALID " + report + "\n");
+    EXPECT_EQ(std::count(a.base.begin(), a.base.end(), 0), m.npoin) << report;
+    EXPECT_EQ(std::count(a.lpoin.begin(), a.lpoin.end(), 0), m.npoin) << report;
+  }
+
+  // Stale numbers in deleted slots are no error.
+  KernelMesh m = dravik::test::make_cube(1);
+  dravik::test::build_with_hash(m);
+  m.tet(1, 4) = -4;
+  m.tet(3, 4) = m.npoin + 100;
+  m.vois(2, 4) = m.nelem + 100;
+  m.face(1, 9) = 0;
+  m.face(2, 9) = -1;
+  m.face(4, 9) = m.nelem + 3;
+  m.link(3, 9) = m.nface + 3;
+  EntryArrays a;
+  a.bconi = {1, 0, 0, 2, 0, 0, 2, 0, 0, 2, 0, 0};
+  std::string out;
+  EXPECT_EQ(run_inimsh(m, m.npoin + 2, a, out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(a.mark, 1);
 }
 
 TEST(TriangleComparison, CmpfacFaminAndDeclink) {

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "capture.h"
+#include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "mesh_fixtures.h"
 
@@ -122,4 +125,75 @@ TEST(BaseElements, BoundaryLayerVariantSkipsDomainsTaggedTwo) {
   for (int ip = 1; ip <= m.npoin; ++ip) EXPECT_GE(fb2[ip - 1], 1);
 }
 
+// A vertex (or boundary-vertex) number outside the germ array would be written past its end:
+// the base builders end the run with the topology code instead, naming the entry.
+TEST(BaseElements, ANumberOutsideTheGermArrayEndsTheRun) {
+  struct Case {
+    const char* routine;
+    int entity, slot;
+    int past;          // the bad number: n + past when past > 0, else past itself
+    const char* line;  // the message up to the bad number
+  };
+  const Case cases[] = {
+      {"setbase", 2, 3, 1, "  ## ERROR: SETBASE: INVALID VERTEX NUMBER"},
+      {"setbase", 6, 4, 0, "  ## ERROR: SETBASE: INVALID VERTEX NUMBER"},
+      {"setbaseesup", 2, 2, -5, "  ## ERROR: SETBASEESUP: INVALID VERTEX NUMBER"},
+      {"setbasefr", 3, 1, 2, "  ## ERROR: SETBASEFR: INVALID VERTEX NUMBER"},
+      {"setbasesurf", 3, 2, 1, "  ## ERROR: SETBASESURF: INVALID VERTEX NUMBER"},
+      {"setfbase", 4, 3, 1, "  ## ERROR: SETFBASE: INVALID VERTEX NUMBER"},
+      {"setfbase lpoib", 4, 3, 1, "  ## ERROR: SETFBASE: INVALID BOUNDARY VERTEX"},
+  };
+  using dravik::ffmt::I;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.routine);
+    auto m = dravik::test::make_cube(1);
+    const std::string routine = c.routine;
+    const bool on_faces = routine != "setbase" && routine != "setbaseesup";
+    int nnode = 4, nnod2 = 3, nboun = m.npoin, one = 1;
+    std::vector<int> lpoib(m.npoin);
+    for (int ip = 0; ip < m.npoin; ++ip) lpoib[ip] = ip + 1;
+    int bad = c.past > 0 ? m.npoin + c.past : c.past, bound = m.npoin;
+    int entity = c.entity, slot = c.slot;
+    const char* where = on_faces ? " IN FACE" : " IN ELEMENT";
+    const char* limit = " NPOIN";
+    if (routine == "setfbase lpoib") {
+      // The vertex is fine; its boundary-vertex number is not. The first face that holds the
+      // vertex names it.
+      const int v = m.face(c.slot, c.entity);
+      lpoib[v - 1] = nboun + c.past;
+      bad = nboun + c.past;
+      bound = nboun;
+      limit = " NBOUN";
+      entity = 0;
+      for (int f = 1; f <= m.nface && !entity; ++f)
+        for (int k = 1; k <= 3 && !entity; ++k)
+          if (m.face(k, f) == v) {
+            entity = f;
+            slot = k;
+          }
+    } else {
+      (on_faces ? m.face(c.slot, c.entity) : m.tet(c.slot, c.entity)) = bad;
+    }
+    std::vector<int> base(on_faces && routine != "setbasefr" && routine != "setbasesurf" ? nboun
+                                                                                         : m.npoin);
+    int code = 0;
+    const std::string out = dravik::test::capture_stdout([&] {
+      code = dravik::catch_exit([&] {
+        if (routine == "setbase")
+          setbase(&nnode, &m.npoin, &m.nelem, m.intmat.data(), base.data());
+        else if (routine == "setbaseesup")
+          setbaseesup(&nnode, &m.npoin, &m.nelem, m.intmat.data(), &one, &c.entity, base.data());
+        else if (routine == "setbasefr")
+          setbasefr(&nnode, &m.npoin, &m.nface, m.bface.data(), base.data());
+        else if (routine == "setbasesurf")
+          setbasesurf(&nnode, &nnod2, &m.npoin, &m.nface, m.bface.data(), base.data());
+        else
+          setfbase(&nnode, &nboun, &m.npoin, &m.nface, lpoib.data(), m.bface.data(), base.data());
+      });
+    });
+    EXPECT_EQ(code, DRAVIK_EXIT_TOPOLOGY);
+    EXPECT_EQ(out, std::string(c.line) + I(bad, 12) + where + I(entity, 12) + " SLOT" +
+                       I(slot, 12) + limit + I(bound, 12) + "\n");
+  }
+}
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
 #include "core/kernel/topology/topology.h"
 #include "topology_fixture.h"
 
@@ -416,6 +417,76 @@ TEST(BallShell, CorruptNeighboursEndTheRunWithTopologyCode) {
   EXPECT_EQ(code, DRAVIK_EXIT_TOPOLOGY);
   EXPECT_NE(out.find("  ## ERROR: SHELL3: WRONG MESH DATA BASE NOPEN "), std::string::npos);
   EXPECT_NE(out.find("  BOUDARY EDGE WITH ONLY ONE BOUNDARY FACE "), std::string::npos);
+}
+
+// A neighbour number past nelem names no tetrahedron: the walks stop on it with the topology
+// code before reading its vertices or its stamp (the arrays hold exactly nelem columns).
+TEST(BallShell, ANeighbourBeyondTheTetrahedraEndsTheRunWithTopologyCode) {
+  struct Case {
+    const char* walk;
+    int past;  // how far past nelem the corrupt entry points
+  };
+  const Case cases[] = {{"shell3", 1},      {"shell3", 100000}, {"shell3nmmc", 1},
+                        {"shell3nmmc", 57}, {"isbdryed", 1},    {"isbdryed", 3000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.walk) + " +" + std::to_string(c.past));
+    KernelMesh m = cube_mesh(2);
+    m.intmat.shrink_to_fit();
+    m.esuel.shrink_to_fit();
+    m.tmark.assign(m.nelem, 0);
+    m.tmark.shrink_to_fit();
+    // An interior edge at the centre vertex; the germ's first face at the edge is corrupted,
+    // so the walk meets the bad number on its first step.
+    int a = 1 + 1 + 3 * (1 + 3 * 1);
+    int t = m.base[a - 1];
+    int b = m.tet(m.tet(1, t) == a ? 2 : 1, t);
+    int face = 0;
+    for (int j = 1; j <= 4 && !face; ++j)
+      if (m.tet(j, t) != a && m.tet(j, t) != b) face = j;
+    const int beyond = m.nelem + c.past;
+    m.esuel[4 * (t - 1) + face - 1] = beyond;
+    int nnode = 4, cap = 100, n = 0, ierro = 0, idiag = 0, iopen = 0, optet[2], opfac[2];
+    int nopen = 0, iface = 0;
+    std::vector<int> el(cap), il(cap);
+    int code = 0;
+    const std::string walk = c.walk;
+    std::string out = capture_stdout([&] {
+      code = catch_exit([&] {
+        if (walk == "shell3")
+          shell3(&nnode, &m.npoin, &m.nelem, m.im(), m.ev(), m.tmark.data(), &m.mark, &a, &b, &t,
+                 &cap, &n, el.data(), il.data(), &ierro, &idiag, &iopen, optet, opfac);
+        else if (walk == "shell3nmmc")
+          shell3nmmc(&nnode, &m.nface, &m.nelem, m.bf(), m.fs(), m.im(), m.ev(), m.tmark.data(),
+                     &m.mark, &a, &b, &t, &cap, &n, el.data(), il.data(), &ierro, &idiag, &nopen);
+        else
+          isbdryed(&nnode, &m.npoin, &m.nelem, m.im(), m.ev(), m.tmark.data(), &m.mark, &a, &b, &t,
+                   &iopen, &iface, &ierro);
+      });
+    });
+    EXPECT_EQ(code, DRAVIK_EXIT_TOPOLOGY);
+    EXPECT_EQ(out.rfind(" ## ERROR: SHELL3: FATAL: WRONG MESH DATA BASE \n TET  = [", 0), 0u)
+        << out;
+    const std::string tail = " NEIG. " + dravik::ffmt::I(beyond, 12) + " BEYOND NELEM" +
+                             dravik::ffmt::I(m.nelem, 12) + "\n";
+    EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail) << out;
+  }
+}
+
+// A germ past nelem holds nothing to read: the shell walks report a failed call.
+TEST(BallShell, AGermBeyondTheTetrahedraIsAFailedCall) {
+  KernelMesh m = cube_mesh(1);
+  Queries q(m);
+  int n = -3, iopen = -3, optet[2] = {-3, -3}, opfac[2] = {-3, -3};
+  const int mark = m.mark;
+  EXPECT_EQ(q.shell(1, 2, m.nelem + 1, q.cap, n, iopen, optet, opfac), 1);
+  EXPECT_EQ(iopen, 0);
+  EXPECT_EQ(m.mark, mark);
+  int a = 1, b = 2, germ = m.nelem + 1, nnode = 4, ierro = 0, iface = -3;
+  isbdryed(&nnode, &m.npoin, &m.nelem, m.im(), m.ev(), m.tmark.data(), &m.mark, &a, &b, &germ,
+           &iopen, &iface, &ierro);
+  EXPECT_EQ(ierro, 1);
+  EXPECT_EQ(iface, 0);
+  EXPECT_EQ(m.mark, mark);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "capture.h"
+#include "core/foundation/fortran_format.h"
 #include "core/kernel/topology/topology.h"
 #include "topology_fixture.h"
 
@@ -358,5 +359,62 @@ TEST(NeighbourTables, OpenSurfaceReport) {
   EXPECT_NE(out.find("ref "), std::string::npos);
 }
 
+// A vertex number outside 1..npoin in a live element would chain an edge through lhelp (and
+// lhel2) past their npoin entries: the chained builders report it and fail instead. A deleted
+// element keeps whatever it holds and changes nothing.
+TEST(EdgeLists, ChainedBuildersRefuseVertexNumbersOutsideTheMesh) {
+  struct Case {
+    const char* builder;
+    bool face;  // corrupt a boundary face, else a tetrahedron
+    int slot;
+    int past;  // the bad number: npoin + past when past > 0, else past itself
+    const char* who;
+  };
+  const Case cases[] = {
+      {"getedge3_el", false, 3, 1, "GETEDGE3_EL"},
+      {"getedge3_el", true, 2, 0, "GETEDGE3_EL"},
+      {"getedge3_elf", false, 4, 9000, "GETEDGE3_EL"},
+      {"getedge3_elf", true, 3, -2, "GETEDGE3_EL"},
+      {"getedgfr_fa", true, 1, 1, "GETEDGFR_FA"},
+      {"getedge3_elvo", false, 2, 0, "GETEDGE3_ELVO"},
+      {"getedge3_elvonobl", false, 1, 5, "GETEDGE3_ELVO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.builder) + (c.face ? " face" : " tet") + " slot " +
+                 std::to_string(c.slot));
+    KernelMesh m = cube_mesh(2);
+    // The first tetrahedron: getedge3_elvo walks shells from the ones before it.
+    const int at = c.face ? m.nface - 3 : 1;
+    const int bad = c.past > 0 ? m.npoin + c.past : c.past;
+    (c.face ? m.bface : m.intmat)[4 * (at - 1) + c.slot - 1] = bad;
+    Builders b(m);
+    b.lhelp.shrink_to_fit();
+    b.lhel2.shrink_to_fit();
+    const std::string out = capture_stdout([&] { b.run(c.builder, 8 * m.npoin + 100); });
+    EXPECT_EQ(b.ierro, 1);
+    EXPECT_EQ(out, "  ## ERROR: " + std::string(c.who) + ": INVALID VERTEX NUMBER" +
+                       dravik::ffmt::I(bad, 12) + " IN " + (c.face ? "FACE" : "ELEMENT") +
+                       dravik::ffmt::I(at, 12) + " SLOT" + dravik::ffmt::I(c.slot, 12) + " NPOIN" +
+                       dravik::ffmt::I(m.npoin, 12) + "\n");
+  }
+  // Deleted slots with stale numbers are passed over.
+  for (const char* builder : {"getedge3_el", "getedge3_elf", "getedgfr_fa", "getedge3_elvo"}) {
+    KernelMesh m = cube_mesh(2);
+    Builders clean(m);
+    const Edges expected = sorted_pairs(clean.run(builder, 8 * m.npoin + 100));
+    m.add_tet(1, 2, 3, 4);
+    m.intmat[4 * (m.nelem - 1)] = -1;
+    m.intmat[4 * (m.nelem - 1) + 1] = m.npoin + 40;
+    m.esuel.resize(4 * m.nelem, 0);
+    m.tmark.resize(m.nelem, 0);
+    m.add_face(1, 2, 3, 1);
+    m.bface[4 * (m.nface - 1)] = 0;
+    m.bface[4 * (m.nface - 1) + 2] = -77;
+    m.fsufa.resize(4 * m.nface, 0);
+    Builders b(m);
+    EXPECT_EQ(sorted_pairs(b.run(builder, 8 * m.npoin + 100)), expected) << builder;
+    EXPECT_EQ(b.ierro, 0) << builder;
+  }
+}
 }  // namespace
 }  // namespace dravik::test::topo

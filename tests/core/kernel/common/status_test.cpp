@@ -1,0 +1,46 @@
+// Handing a failed call's status up with DRAVIK_PASS_IERRO.
+#include "core/kernel/common/status.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+void callee(int fail, int* ierro) { *ierro = fail; }
+
+// A caller in the kernel's manner: its own line and a reset output on failure, then return.
+void caller(int fail, int* ierro, int* degfr, std::string* trace) {
+  *degfr = 5;
+  callee(fail, ierro);
+  DRAVIK_PASS_IERRO(*ierro, *trace += "caller;", *degfr = -1);
+  *trace += "went on;";
+}
+
+void bare_caller(int fail, int* ierro, std::string* trace) {
+  callee(fail, ierro);
+  DRAVIK_PASS_IERRO(*ierro);
+  *trace += "went on;";
+}
+
+TEST(PassIerro, ReturnsWithTheCallsStatusAfterItsStatements) {
+  struct Case {
+    int fail;
+    int degfr;
+    const char* trace;
+  };
+  const Case cases[] = {{0, 5, "went on;"}, {1, -1, "caller;"}, {2, -1, "caller;"}};
+  for (const Case& c : cases) {
+    int ierro = -9, degfr = 0;
+    std::string trace;
+    caller(c.fail, &ierro, &degfr, &trace);
+    EXPECT_EQ(ierro, c.fail);
+    EXPECT_EQ(degfr, c.degfr);
+    EXPECT_EQ(trace, c.trace);
+    std::string bare;
+    bare_caller(c.fail, &ierro, &bare);
+    EXPECT_EQ(bare, c.fail == 0 ? "went on;" : "");
+  }
+}
+
+}  // namespace
