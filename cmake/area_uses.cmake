@@ -17,13 +17,18 @@ set(DRAVIK_USES_core/kernel/highorder core/foundation)
 set(DRAVIK_USES_core/kernel/metric core/foundation core/mesh core/kernel/common
     core/kernel/quality)
 set(DRAVIK_USES_core/kernel/search core/foundation core/kernel/common)
+set(DRAVIK_USES_core/kernel/background core/foundation)
+set(DRAVIK_USES_core/kernel/cavity core/foundation)
 set(DRAVIK_USES_core/kernel/local core/foundation core/io core/kernel/common)
 set(DRAVIK_USES_core/kernel/ridge core/foundation core/mesh core/kernel/common
     core/kernel/local core/kernel/metric)
 set(DRAVIK_USES_core/kernel/topology core/foundation core/kernel/common core/kernel/metric
     core/kernel/ridge)
 set(DRAVIK_USES_core/kernel/meshdb core/foundation core/mesh core/kernel/common
-    core/kernel/highorder core/kernel/local core/kernel/ridge core/kernel/search)
+    core/kernel/highorder core/kernel/local core/kernel/options core/kernel/ridge
+    core/kernel/search)
+set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/background
+    core/kernel/cavity core/kernel/common)
 # Above the kernel: option parsing and mesh input, then the run entry points.
 set(DRAVIK_USES_core/input core/foundation core/cad core/mesh kovala utils core/kernel/options
     core/kernel/metric)
