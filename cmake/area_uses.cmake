@@ -5,10 +5,12 @@ set(DRAVIK_USES_core/foundation "")
 set(DRAVIK_USES_trellio "")
 set(DRAVIK_USES_kovala core/foundation)
 set(DRAVIK_USES_utils core/foundation)
-set(DRAVIK_USES_core/cad core/foundation)
 # The mesh and option records with the hashes the kernel reaches through the record handle.
 set(DRAVIK_USES_core/mesh core/foundation trellio utils)
-set(DRAVIK_USES_core/io core/foundation trellio)
+# CAD model access at the level of the record.
+set(DRAVIK_USES_core/cad core/foundation core/mesh trellio)
+# Kernel-side file readers and writers.
+set(DRAVIK_USES_core/io core/foundation core/cad core/mesh trellio)
 # The numeric kernel, its shared state first.
 set(DRAVIK_USES_core/kernel/common core/foundation)
 set(DRAVIK_USES_core/kernel/options core/foundation)
@@ -29,6 +31,9 @@ set(DRAVIK_USES_core/kernel/meshdb core/foundation core/mesh core/kernel/common
     core/kernel/search)
 set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/background
     core/kernel/cavity core/kernel/common)
+# Writers of fields drawn from the metric algebra: kept out of core/io, so that the metric code
+# can write through core/io.
+set(DRAVIK_USES_core/io/metric_fields core/foundation core/io core/kernel/metric trellio)
 # Above the kernel: option parsing and mesh input, then the run entry points.
 set(DRAVIK_USES_core/input core/foundation core/cad core/mesh kovala utils core/kernel/options
     core/kernel/metric)

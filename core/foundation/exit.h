@@ -46,6 +46,7 @@ void dravik_invalidusage(void);
 #ifdef __cplusplus
 }
 
+#include <new>
 #include <utility>
 
 namespace dravik {
@@ -98,7 +99,8 @@ class WorkerScope {
   bool prev_;
 };
 
-// Runs body inside an entry scope and returns 0, or the exit code it raised.
+// Runs body inside an entry scope and returns 0, or the exit code it raised (5 for a failed
+// C++ allocation).
 template <class Body>
 int catch_exit(Body&& body) {
   int code = 0;
@@ -108,6 +110,9 @@ int catch_exit(Body&& body) {
       std::forward<Body>(body)();
     } catch (const FatalExit& e) {
       code = e.code;
+    } catch (const std::bad_alloc&) {
+      // A container that cannot grow must not escape through the C interface.
+      code = DRAVIK_EXIT_MEMORY;
     }
   }
   return code;

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "core/cad/user_cad.h"
@@ -49,22 +48,6 @@ int truncate_to_int(double v) {
   if (!(v < static_cast<double>(INT_MAX))) return INT_MAX;
   if (!(v > static_cast<double>(INT_MIN))) return INT_MIN;
   return static_cast<int>(v);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The guard of the parser's exported routines. An exit raised while parsing (the template writer,
-// a failed allocation) unwinds the C++ frames first and then reaches the host as its one jump,
-// or goes on to an enclosing entry point.
-
-template <class Body>
-void guarded(Body&& body) {
-  dravik::run_entry([&] {
-    try {
-      body();
-    } catch (const std::bad_alloc&) {
-      dravik::raise_exit(DRAVIK_EXIT_MEMORY);
-    }
-  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -809,7 +792,7 @@ extern "C" void dravik_Parser0(int icur, int argc, char** argv, DravikParser* Op
   // it is not known to be there, and every option can then rely on its value word.
   int end = first;
   while (end < argc && argv[end] != nullptr) ++end;
-  guarded([&] {
+  dravik::run_entry([&] {
     size_t n = 0;
     const Entry* table = option_table(&n);
     Cursor c{*Opt, first, end, argv};
@@ -833,7 +816,7 @@ extern "C" void dravik_Parser0(int icur, int argc, char** argv, DravikParser* Op
 
 extern "C" void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*usage)(void)) {
   if (Opt == nullptr) return;
-  guarded([&] {
+  dravik::run_entry([&] {
     dravik_IniParser(Opt);
     dravik_Parser0(1, argc, argv, Opt);
     if (Opt->InpNam != nullptr) {
@@ -859,7 +842,7 @@ extern "C" void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*u
 
 extern "C" void dravik_ParseString(DravikParser* par, const char* cmdLine) {
   if (par == nullptr) return;
-  guarded([&] {
+  dravik::run_entry([&] {
     // The words are parsed, then dropped: the record keeps copies of what it needs.
     std::string copy = cmdLine != nullptr ? cmdLine : "";
     char* words[128];

@@ -1,8 +1,12 @@
 #include "core/io/writer_frame.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "core/foundation/table.h"
+#include "core/mesh/hash_ridges.h"
 #include "trellio/trellio.h"
 
 namespace {
@@ -29,28 +33,207 @@ namespace dravik::detail {
 WriterName::WriterName(const char* name, int len) {
   std::memset(buf_, 0, sizeof buf_);
   if (len < 0) len = 0;
-  if (len >= static_cast<int>(sizeof buf_)) {
+  if (len >= kCap) {
     fits_ = false;
-    len = sizeof buf_ - 1;
+    len = kCap - 1;
   }
   for (int i = 0; i < len && name[i] != '\0'; ++i) buf_[i] = name[i];
 }
 
-int64_t open_for_writing(const WriterName& name, int version, int dim) {
-  int64_t h = name.fits() ? ZmfOpenMesh(name.c_str(), ZmfWrite, version, dim) : 0;
-  if (h <= 0) {
-    std::printf("  ## ERROR: CANNOT CREATE FILE \n");
-    std::fflush(stdout);
-    return 0;
+int WriterName::size() const { return static_cast<int>(std::strlen(buf_)); }
+
+bool WriterName::contains(const char* text) const { return std::strstr(buf_, text) != nullptr; }
+
+bool WriterName::cut_at(const char* text) {
+  char* at = std::strstr(buf_, text);
+  if (at == nullptr) return false;
+  std::memset(at, 0, static_cast<std::size_t>(buf_ + kCap - at));
+  return true;
+}
+
+void WriterName::append(const char* text) {
+  const std::size_t have = std::strlen(buf_), add = std::strlen(text);
+  if (have + add >= static_cast<std::size_t>(kCap)) {
+    fits_ = false;
+    return;
   }
+  std::memcpy(buf_ + have, text, add + 1);
+}
+
+void WriterName::append_number(int n) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%d", n);
+  append(digits);
+}
+
+void say(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::vprintf(fmt, ap);
+  va_end(ap);
+  std::fflush(stdout);
+}
+
+void cannot_create() { say("  ## ERROR: CANNOT CREATE FILE \n"); }
+
+int64_t open_quietly(const WriterName& name, int version, int dim) {
+  const int64_t h = name.fits() ? ZmfOpenMesh(name.c_str(), ZmfWrite, version, dim) : 0;
+  return h > 0 ? h : 0;
+}
+
+int64_t open_for_writing(const WriterName& name, int version, int dim) {
+  const int64_t h = open_quietly(name, version, dim);
+  if (h == 0) cannot_create();
   return h;
 }
 
-void close_written(int64_t handle) {
+int close_written(int64_t handle) {
   if (ZmfCloseMesh(handle) != 1) {
-    std::printf("  ## ERROR: CANNOT WRITE FILE \n");
-    std::fflush(stdout);
+    say("  ## ERROR: CANNOT WRITE FILE \n");
+    return DRAVIK_WRITE_FAILED;
   }
+  return DRAVIK_WRITE_OK;
+}
+
+int OutFile::finish() {
+  if (h_ == 0) return DRAVIK_WRITE_NOT_CREATED;
+  const int64_t h = h_;
+  h_ = 0;
+  if (!ok_) {
+    ZmfCloseMesh(h);
+    say("  ## ERROR: CANNOT WRITE FILE \n");
+    return DRAVIK_WRITE_FAILED;
+  }
+  return close_written(h);
+}
+
+void out_of_memory(const char* label) {
+  say("  ## ERROR: DRAVIK: CANNOT ALLOCATE %s ADR %p \n", label, nullptr);
+  raise_exit(DRAVIK_EXIT_MEMORY);
+}
+
+namespace {
+
+const int kZero = 0;
+
+// Position of the last of n entries `stride` apart (the first when n < 2).
+template <class T>
+const T* last(const T* p, int n, std::ptrdiff_t stride) {
+  return n > 1 ? p + stride * (n - 1) : p;
+}
+
+}  // namespace
+
+void put_vertices(OutFile& f, int np, const double* coord, int dim, const int* ref) {
+  f.keyword(ZmfVertices, np);
+  if (np <= 0) return;
+  const int* r = ref != nullptr ? ref : &kZero;
+  const std::ptrdiff_t rs = ref != nullptr ? 1 : 0;
+  f.block(ZmfVertices, np, ZmfDoubleVec, dim, addr(coord), addr(last(coord, np, 3)), ZmfInt,
+          addr(r), addr(last(r, np, rs)));
+}
+
+void put_elements(OutFile& f, int kwd, int n, const int* rows, int width, int nv, const int* ref,
+                  int ref_stride) {
+  f.keyword(kwd, n);
+  if (n <= 0) return;
+  const int* r = ref != nullptr ? ref : &kZero;
+  const std::ptrdiff_t rs = ref != nullptr ? ref_stride : 0;
+  f.block(kwd, n, ZmfIntVec, nv, addr(rows), addr(last(rows, n, width)), ZmfInt, addr(r),
+          addr(last(r, n, rs)));
+}
+
+void put_vertex_list(OutFile& f, int kwd, int n, const int* list) {
+  f.keyword(kwd, n);
+  if (n > 0) f.block(kwd, n, ZmfInt, addr(list), addr(last(list, n, 1)));
+}
+
+void put_line_edges(OutFile& f, int nl, const int* line) {
+  const int ne = nl > 1 ? nl - 1 : 0;
+  f.keyword(ZmfEdges, ne);
+  if (ne > 0)
+    f.block(ZmfEdges, ne, ZmfInt, addr(line), addr(line + (ne - 1)), ZmfInt, addr(line + 1),
+            addr(line + ne), ZmfInt, addr(&kZero), addr(&kZero));
+}
+
+void put_hash_edges(OutFile& f, int64_t* ifea) {
+  DravikMesh* msh = dravik_zor2Mesh(ifea);
+  if (msh == nullptr) return;
+  int n = 0;
+  std::unique_ptr<int3, decltype(&std::free)> rows(dravik_efrHash3Table(msh->hshefr, &n),
+                                                   &std::free);
+  f.keyword(ZmfEdges, n);
+  if (n > 0) {
+    const int* r = rows.get()[0];
+    f.block(ZmfEdges, n, ZmfIntVec, 3, addr(r), addr(last(r, n, 3)));
+  }
+}
+
+namespace {
+
+bool is_kind(int kind, BoundaryKind which) {
+  switch (which) {
+    case BoundaryKind::kCorner:
+      return kind == 0 || kind == -2;
+    case BoundaryKind::kRequired:
+      return kind == -1 || kind == -2;
+    case BoundaryKind::kPlainCorner:
+      return kind == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+int count_boundary(int nboun, const int* bconi, BoundaryKind which) {
+  auto bc = dravik::table<6>(bconi);
+  int n = 0;
+  for (int ib = 1; ib <= nboun; ++ib) n += is_kind(bc(4, ib), which);
+  return n;
+}
+
+void put_boundary(OutFile& f, int kwd, int nboun, const int* bconi, BoundaryKind which) {
+  const int n = count_boundary(nboun, bconi, which);
+  Scratch<int> list(static_cast<std::size_t>(n), "boundary vertices");
+  auto bc = dravik::table<6>(bconi);
+  int k = 0;
+  for (int ib = 1; ib <= nboun; ++ib)
+    if (is_kind(bc(4, ib), which)) list[k++] = bc(1, ib);
+  put_vertex_list(f, kwd, n, list.data());
+}
+
+void put_corners_and_required(OutFile& f, int nboun, const int* bconi) {
+  say(" Corners %d Required %d \n", count_boundary(nboun, bconi, BoundaryKind::kCorner),
+      count_boundary(nboun, bconi, BoundaryKind::kRequired));
+  put_boundary(f, ZmfCorners, nboun, bconi, BoundaryKind::kCorner);
+  put_boundary(f, ZmfRequiredVertices, nboun, bconi, BoundaryKind::kRequired);
+}
+
+void put_solution(OutFile& f, int kwd, int n, int nfld, const int* kinds, const double* values,
+                  int per_line) {
+  f.sol_keyword(kwd, n, nfld, kinds);
+  if (n > 0) f.block(kwd, n, ZmfDoubleVec, per_line, addr(values), addr(last(values, n, per_line)));
+}
+
+void put_metric(OutFile& f, int n, const double* met, int dim) {
+  const int kind = ZmfSymMat;
+  f.sol_keyword(ZmfSolAtVertices, n, 1, &kind);
+  if (n <= 0) return;
+  // Kernel slots 3 and 4 change places: the file lists the lower triangle row by row.
+  if (dim == 2)
+    f.block(ZmfSolAtVertices, n, ZmfDoubleVec, 2, addr(met), addr(last(met, n, 6)), ZmfDouble,
+            addr(met + 3), addr(last(met + 3, n, 6)));
+  else
+    f.block(ZmfSolAtVertices, n, ZmfDoubleVec, 2, addr(met), addr(last(met, n, 6)), ZmfDouble,
+            addr(met + 3), addr(last(met + 3, n, 6)), ZmfDouble, addr(met + 2),
+            addr(last(met + 2, n, 6)), ZmfDoubleVec, 2, addr(met + 4), addr(last(met + 4, n, 6)));
+}
+
+void put_iteration_and_time(OutFile& f, int itime, double time) {
+  f.keyword(ZmfIterations, 1);
+  f.line(ZmfIterations, itime);
+  f.keyword(ZmfTime, 1);
+  f.line(ZmfTime, time);
 }
 
 }  // namespace dravik::detail

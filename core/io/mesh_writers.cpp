@@ -1,0 +1,548 @@
+#include "core/io/mesh_writers.h"
+
+#include <cstdio>
+
+#include "core/cad/cad_model.h"
+#include "core/foundation/table.h"
+#include "core/io/writer_frame.h"
+#include "core/mesh/mesh_record.h"
+#include "trellio/trellio.h"
+
+namespace {
+
+using namespace dravik::detail;
+
+constexpr char kMeshLine[] = "  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d\n";
+
+int count_live(int melem, const int* intmat) {
+  auto tet = dravik::table<4>(intmat);
+  int n = 0;
+  for (int k = 1; k <= melem; ++k) n += tet(1, k) > 0;
+  return n;
+}
+
+// Tetrahedra: the live ones (`live` of the melem rows) with reference ref(k) (0 for a null
+// ref). Straight from the caller's rows when none is deleted.
+void put_live_tets(OutFile& f, int melem, const int* intmat, int live, const int* ref) {
+  if (live == melem) {
+    put_elements(f, ZmfTetrahedra, melem, intmat, 4, 4, ref, 1);
+    return;
+  }
+  Scratch<int> rows(static_cast<std::size_t>(live) * 5, "live tetrahedra");
+  auto tet = dravik::table<4>(intmat);
+  int n = 0;
+  for (int k = 1; k <= melem && n < live; ++k) {
+    if (tet(1, k) <= 0) continue;
+    int* r = rows.data() + 5 * n++;
+    for (int j = 1; j <= 4; ++j) r[j - 1] = tet(j, k);
+    r[4] = ref != nullptr ? ref[k - 1] : 0;
+  }
+  put_elements(f, ZmfTetrahedra, live, rows.data(), 5, 4, rows.data() + 4, 5);
+}
+
+// Written tetrahedra whose reference passes `keep`, for the report line after them.
+template <class Keep>
+int count_live_refs(int melem, const int* intmat, const int* ref, Keep keep) {
+  auto tet = dravik::table<4>(intmat);
+  int n = 0;
+  for (int k = 1; k <= melem; ++k) n += tet(1, k) > 0 && keep(ref[k - 1]);
+  return n;
+}
+
+void put_triangles(OutFile& f, int mface, const int* bface, const int* bfaref) {
+  put_elements(f, ZmfTriangles, mface, bface, 4, 3, bfaref, 1);
+}
+
+// Vertices of edge k of a triangle: the two other than k, in increasing local order.
+constexpr int kEdgeEnds[3][2] = {{2, 3}, {1, 3}, {1, 2}};
+
+// Ridges derived from the surface: the open edges (reference 0) and the edges across which the
+// surface reference changes, seen once from their lower-numbered triangle, with the line
+// reference of a line point at an end (0, counted as undefined, when neither end is one).
+void put_surface_ridges(OutFile& f, int mface, const int* bface, const int* bfavois,
+                        const int* bfaref, const int* lpoib, const int* bconi) {
+  auto tri = dravik::table<4>(bface);
+  auto vois = dravik::table<4>(bfavois);
+  auto bc = dravik::table<6>(bconi);
+  auto ref = dravik::vec(bfaref);
+  auto ridge = [&](int fa, int k) {
+    const int g = vois(k, fa);
+    return g == 0 || (g >= fa && g <= mface && ref(fa) != ref(g));
+  };
+  auto line_point = [&](int ip) {
+    const int ib = lpoib != nullptr && ip >= 1 ? lpoib[ip - 1] : 0;
+    return ib > 0 && bc(4, ib) == 1 ? ib : 0;
+  };
+  int n = 0;
+  for (int fa = 1; fa <= mface; ++fa)
+    for (int k = 1; k <= 3; ++k) n += ridge(fa, k);
+  if (n == 0) return;
+  Scratch<int> rows(static_cast<std::size_t>(n) * 3, "ridges");
+  int m = 0, undefined = 0;
+  for (int fa = 1; fa <= mface; ++fa) {
+    for (int k = 1; k <= 3; ++k) {
+      if (!ridge(fa, k)) continue;
+      const int a = tri(kEdgeEnds[k - 1][0], fa), b = tri(kEdgeEnds[k - 1][1], fa);
+      int r = 0;
+      if (vois(k, fa) != 0) {
+        const int ia = line_point(a), ib = line_point(b);
+        r = ia > 0 ? bc(5, ia) : ib > 0 ? bc(5, ib) : 0;
+        undefined += r == 0;
+      }
+      int* row = rows.data() + 3 * m++;
+      row[0] = a;
+      row[1] = b;
+      row[2] = r;
+    }
+  }
+  put_elements(f, ZmfEdges, n, rows.data(), 3, 2, rows.data() + 2, 3);
+  if (undefined > 0) say("   ## WARNING: ZMFWRTMSHGEO2: %d LINE(S) NUMBER UNDEFINED \n", undefined);
+}
+
+// Corners of kind 0 only, when there are any.
+void put_plain_corners(OutFile& f, int nboun, const int* bconi) {
+  if (nboun > 0 && count_boundary(nboun, bconi, BoundaryKind::kPlainCorner) > 0)
+    put_boundary(f, ZmfCorners, nboun, bconi, BoundaryKind::kPlainCorner);
+}
+
+// Corners and required vertices after " NbrCor %d NbrRed %d ", each only when there are any.
+void put_corners_when_any(OutFile& f, int nboun, const int* bconi) {
+  if (nboun <= 0) return;
+  const int ncor = count_boundary(nboun, bconi, BoundaryKind::kCorner);
+  const int nreq = count_boundary(nboun, bconi, BoundaryKind::kRequired);
+  say(" NbrCor %d NbrRed %d \n", ncor, nreq);
+  if (ncor > 0) put_boundary(f, ZmfCorners, nboun, bconi, BoundaryKind::kCorner);
+  if (nreq > 0) put_boundary(f, ZmfRequiredVertices, nboun, bconi, BoundaryKind::kRequired);
+}
+
+void warn_unsorted_triangles() { say("  ## WARNING: CANNOT SORT TRIANGLE BY SURF NUMBER \n"); }
+
+// The arguments of the mesh writers that write one mesh of the standard layout.
+struct GeoMesh {
+  int64_t* ifea;
+  int ndimn, mpoin, melem, mface;
+  const double* coord;
+  const int *intmat, *bface, *bfaref;
+  int nboun;
+  const int* bconi;
+};
+
+enum class Triangles { kAsStored, kReversed };
+
+// The standard layout of zmfwrtmshgeo and its variants, up to the edges.
+void put_geo_body(OutFile& f, const GeoMesh& m, int vdim, Triangles tri) {
+  put_vertices(f, m.mpoin, m.coord, vdim, nullptr);
+  if (m.melem > 0) put_elements(f, ZmfTetrahedra, m.melem, m.intmat, 4, 4, nullptr, 0);
+  if (m.mface <= 0) return;
+  if (tri == Triangles::kAsStored) {
+    put_triangles(f, m.mface, m.bface, m.bfaref);
+    return;
+  }
+  f.keyword(ZmfTriangles, m.mface);
+  const int* b = m.bface;
+  const std::ptrdiff_t last = 4 * static_cast<std::ptrdiff_t>(m.mface - 1);
+  f.block(ZmfTriangles, m.mface, ZmfInt, addr(b), addr(b + last), ZmfInt, addr(b + 2),
+          addr(b + 2 + last), ZmfInt, addr(b + 1), addr(b + 1 + last), ZmfInt, addr(m.bfaref),
+          addr(m.bfaref + (m.mface - 1)));
+}
+
+// The coloured mesh of the final output and of zmfwrtmshgeo2col.
+struct ColouredMesh {
+  int64_t* ifea;
+  int ndimn, mpoin, melem, mface;
+  const double* coord;
+  const int *intmat, *bface, *bfaref;
+  int nboun;
+  const int *bconi, *colpoi, *coltet;
+};
+
+// Vertices, live tetrahedra with reference ref(k) and their report line, the warning on
+// unsorted triangles, triangles, the record's edges, corners and required vertices.
+void put_coloured(OutFile& f, const ColouredMesh& m, const int* ref, bool tets_declared_empty,
+                  bool (*reported)(int colour)) {
+  put_vertices(f, m.mpoin, m.coord, dim_of(m.ndimn), m.colpoi);
+  if (m.melem > 0 || tets_declared_empty) {
+    const int live = count_live(m.melem, m.intmat);
+    put_live_tets(f, m.melem, m.intmat, live, ref);
+    const int* colours = m.coltet != nullptr ? m.coltet : ref;
+    const int n = colours != nullptr ? count_live_refs(m.melem, m.intmat, colours, reported) : 0;
+    if (n != 0) say(" %d tetrahedra with a > 0 refs \n", n);
+  }
+  warn_unsorted_triangles();
+  put_triangles(f, m.mface, m.bface, m.bfaref);
+  put_hash_edges(f, m.ifea);
+  put_corners_when_any(f, m.nboun, m.bconi);
+}
+
+// Triangles taken through the live tetrahedra: for each of their faces whose neighbour entry
+// names a boundary triangle, that triangle, once per tetrahedron face. A written triangle
+// without a valid reference is reported by its place in the section.
+void put_faces_of_live_tets(OutFile& f, int ne, int nf, const int* intmat, const int* tetvois,
+                            const int* bface, const int* bfaref) {
+  auto tet = dravik::table<4>(intmat);
+  auto vois = dravik::table<4>(tetvois);
+  auto tri = dravik::table<4>(bface);
+  // A face number past the triangles names no triangle and is passed over.
+  auto face_of = [&](int k, int j) {
+    const int t = -vois(j, k);
+    return t >= 1 && t <= nf ? t : 0;
+  };
+  int n = 0;
+  for (int k = 1; k <= ne; ++k)
+    if (tet(1, k) > 0)
+      for (int j = 1; j <= 4; ++j) n += face_of(k, j) > 0;
+  Scratch<int> rows(static_cast<std::size_t>(n) * 4, "boundary faces");
+  int m = 0;
+  for (int k = 1; k <= ne; ++k) {
+    if (tet(1, k) <= 0) continue;
+    for (int j = 1; j <= 4; ++j) {
+      const int t = face_of(k, j);
+      if (t == 0) continue;
+      int* r = rows.data() + 4 * m++;
+      for (int v = 1; v <= 3; ++v) r[v - 1] = tri(v, t);
+      r[3] = bfaref[t - 1];
+      if (r[3] <= 0)
+        say("   ## WARNING: ZMFWRTMSHGEO2: INVALID REFERENCE %d FOR FACE %d \n", r[3], m);
+    }
+  }
+  put_elements(f, ZmfTriangles, n, rows.data(), 4, 3, rows.data() + 3, 4);
+}
+
+// The live tetrahedra of non-zero colour and, when bface is given, the boundary of that part:
+// its boundary triangles, and its faces against colour 0 turned away from it (reference 0).
+void put_coloured_part(OutFile& f, int ne, int nf, const int* intmat, const int* tetvois,
+                       const int* coltet, const int* bface, const int* bfaref) {
+  auto tet = dravik::table<4>(intmat);
+  auto col = dravik::vec(coltet);
+  auto in_part = [&](int k) { return tet(1, k) > 0 && col(k) != 0; };
+  int n = 0;
+  for (int k = 1; k <= ne; ++k) n += in_part(k);
+  Scratch<int> rows(static_cast<std::size_t>(n) * 5, "coloured tetrahedra");
+  for (int k = 1, m = 0; k <= ne; ++k) {
+    if (!in_part(k)) continue;
+    int* r = rows.data() + 5 * m++;
+    for (int j = 1; j <= 4; ++j) r[j - 1] = tet(j, k);
+    r[4] = col(k);
+  }
+  put_elements(f, ZmfTetrahedra, n, rows.data(), 5, 4, rows.data() + 4, 5);
+  if (bface == nullptr) return;
+
+  auto vois = dravik::table<4>(tetvois);
+  auto tri = dravik::table<4>(bface);
+  auto outer = [&](int k, int j) {
+    const int v = vois(j, k);
+    return (v < 0 && -v <= nf) || (v > 0 && v <= ne && col(v) == 0);
+  };
+  // Face j of a tetrahedron, opposite vertex j, in the order that faces out of it.
+  static constexpr int kOutward[4][3] = {{2, 4, 3}, {3, 1, 4}, {4, 2, 1}, {1, 3, 2}};
+  int nt = 0;
+  for (int k = 1; k <= ne; ++k)
+    if (in_part(k))
+      for (int j = 1; j <= 4; ++j) nt += outer(k, j);
+  Scratch<int> faces(static_cast<std::size_t>(nt) * 4, "part boundary");
+  for (int k = 1, m = 0; k <= ne; ++k) {
+    if (!in_part(k)) continue;
+    for (int j = 1; j <= 4; ++j) {
+      if (!outer(k, j)) continue;
+      int* r = faces.data() + 4 * m++;
+      const int v = vois(j, k);
+      if (v < 0) {
+        for (int i = 1; i <= 3; ++i) r[i - 1] = tri(i, -v);
+        r[3] = bfaref[-v - 1];
+      } else {
+        for (int i = 0; i < 3; ++i) r[i] = tet(kOutward[j - 1][i], k);
+        r[3] = 0;
+      }
+    }
+  }
+  put_elements(f, ZmfTriangles, nt, faces.data(), 4, 3, faces.data() + 3, 4);
+}
+
+// The shell of the edge (p1, p2): the live tetrahedra holding both ends.
+void put_edge_shell(OutFile& f, int ne, const int* intmat, int p1, int p2) {
+  auto tet = dravik::table<4>(intmat);
+  auto in_shell = [&](int k) {
+    if (tet(1, k) <= 0) return false;
+    int hits = 0;
+    for (int j = 1; j <= 4; ++j) hits += tet(j, k) == p1 || tet(j, k) == p2;
+    return hits == 2;
+  };
+  int n = 0;
+  for (int k = 1; k <= ne; ++k) n += in_shell(k);
+  Scratch<int> rows(static_cast<std::size_t>(n) * 4, "edge shell");
+  for (int k = 1, m = 0; k <= ne; ++k) {
+    if (!in_shell(k)) continue;
+    int* r = rows.data() + 4 * m++;
+    for (int j = 1; j <= 4; ++j) r[j - 1] = tet(j, k);
+  }
+  put_elements(f, ZmfTetrahedra, n, rows.data(), 4, 4, nullptr, 0);
+}
+
+// The frame of the writers that show the four counts: progress line, version by size,
+// opening in `dim`, the sections of body(f), closing.
+template <class Body>
+int write_mesh(const char* name, int len, int ndimn, int np, int ne, int nf, int dim, Body&& body) {
+  return guarded([&] {
+    const WriterName file(name, len);
+    say(kMeshLine, file.c_str(), ndimn, np, ne, nf);
+    return write_sections(file, GetFilVer(np, ne, nf), dim, body);
+  });
+}
+
+// The coloured mesh under a name formed from the caller's.
+template <class Form>
+int write_coloured_as(const char* name, int len, Form form, int64_t* izor, const int* ndimn,
+                      const int* mpoin, const int* melem, const int* mface, const double* coord,
+                      const int* lpoib, const int* intmat, const int* tetvois, const int* bface,
+                      const int* bfavois, const int* bfaref, const int* nboun, const int* bconi,
+                      const double* bconr, const int* colpoi, const int* coltet) {
+  WriterName file(name, len);
+  form(file);
+  if (!file.fits()) {
+    cannot_create();
+    return DRAVIK_WRITE_NOT_CREATED;
+  }
+  return zmfwrtmshgeo2col(izor, file.c_str(), ndimn, mpoin, melem, mface, coord, lpoib, intmat,
+                          tetvois, bface, bfavois, bfaref, nboun, bconi, bconr, colpoi, coltet,
+                          file.size());
+}
+
+}  // namespace
+
+extern "C" {
+
+int zmfwrtmshgeo2final(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                       const int* melem, const int* mface, const double* coord, const int* lpoib,
+                       const int* intmat, const int* tetvois, const int* bface, const int* bfavois,
+                       const int* bfaref, const int* nboun, const int* bconi, const double* bconr,
+                       const int* colpoi, const int* coltet, const int* MapRefDom, int len) {
+  (void)lpoib, (void)tetvois, (void)bfavois, (void)bconr;
+  const ColouredMesh m{ifea,  *ndimn, *mpoin, *melem, *mface, coord, intmat,
+                       bface, bfaref, *nboun, bconi,  colpoi, coltet};
+  return guarded([&] {
+    const int ver = GetFilVer(m.mpoin, m.melem, m.mface);
+    const WriterName file(name, len);
+    say("  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d filver=%d \n", file.c_str(),
+        m.ndimn, m.mpoin, m.melem, m.mface, ver);
+    return write_sections(file, ver, dim_of(m.ndimn), [&](OutFile& f) {
+      // The user reference of each tetrahedron's domain colour. A colour that names no row of
+      // the map (0, or past the record's colour tables) gives reference 0.
+      DravikMesh* msh = dravik_zor2Mesh(ifea);
+      const int rows = msh != nullptr && msh->mdomn > 0 ? msh->mdomn + 1 : 0;
+      Scratch<int> ref(static_cast<std::size_t>(m.melem > 0 ? m.melem : 0), "domain references");
+      for (int k = 0; k < m.melem; ++k) {
+        const int c = coltet != nullptr ? coltet[k] : 0;
+        ref[k] =
+            c >= 1 && (rows == 0 || c <= rows) && MapRefDom != nullptr ? MapRefDom[2 * (c - 1)] : 0;
+      }
+      ColouredMesh shown = m;
+      if (shown.coltet == nullptr) shown.coltet = ref.data();
+      put_coloured(f, shown, ref.data(), false, [](int c) { return c != 0; });
+      if (msh != nullptr && cad_writecadinmesh(f.handle(), msh) < 0) f.note(0);
+      std::fflush(stdout);
+    });
+  });
+}
+
+int zmfwrtmshgeo2col(int64_t* izor, const char* name, const int* ndimn, const int* mpoin,
+                     const int* melem, const int* mface, const double* coord, const int* lpoib,
+                     const int* intmat, const int* tetvois, const int* bface, const int* bfavois,
+                     const int* bfaref, const int* nboun, const int* bconi, const double* bconr,
+                     const int* colpoi, const int* coltet, int len) {
+  (void)lpoib, (void)tetvois, (void)bfavois, (void)bconr;
+  const ColouredMesh m{izor,  *ndimn, *mpoin, *melem, *mface, coord, intmat,
+                       bface, bfaref, *nboun, bconi,  colpoi, coltet};
+  return write_mesh(
+      name, len, m.ndimn, m.mpoin, m.melem, m.mface, dim_of(m.ndimn),
+      [&](OutFile& f) { put_coloured(f, m, coltet, true, [](int c) { return c > 0; }); });
+}
+
+int zmfwrtmshgeo2ite(int64_t* izor, const char* name, const int* ite, const int* ndimn,
+                     const int* mpoin, const int* melem, const int* mface, const double* coord,
+                     const int* lpoib, const int* intmat, const int* tetvois, const int* bface,
+                     const int* bfavois, const int* bfaref, const int* nboun, const int* bconi,
+                     const double* bconr, const int* colpoi, const int* coltet, int len) {
+  (void)ite;
+  auto form = [](WriterName& file) {
+    if (!file.contains(".mesh")) file.append(".meshb");
+  };
+  return write_coloured_as(name, len, form, izor, ndimn, mpoin, melem, mface, coord, lpoib, intmat,
+                           tetvois, bface, bfavois, bfaref, nboun, bconi, bconr, colpoi, coltet);
+}
+
+int zmfwrtmshgeo2itebl(int64_t* izor, const char* name, const int* ite, const int* ndimn,
+                       const int* mpoin, const int* melem, const int* mface, const double* coord,
+                       const int* lpoib, const int* intmat, const int* tetvois, const int* bface,
+                       const int* bfavois, const int* bfaref, const int* nboun, const int* bconi,
+                       const double* bconr, const int* colpoi, const int* coltet, int len) {
+  (void)ite;
+  auto form = [](WriterName& file) {
+    const bool binary = file.contains(".meshb");
+    file.cut_at(".mesh");
+    file.append(binary ? ".bl.meshb" : ".bl.mesh");
+  };
+  return write_coloured_as(name, len, form, izor, ndimn, mpoin, melem, mface, coord, lpoib, intmat,
+                           tetvois, bface, bfavois, bfaref, nboun, bconi, bconr, colpoi, coltet);
+}
+
+int zmfwrtmshgeo2(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                  const int* melem, const int* mface, const double* coord, const int* lpoib,
+                  const int* intmat, const int* tetvois, const int* bface, const int* bfavois,
+                  const int* bfaref, const int* nboun, const int* bconi, const double* bconr,
+                  int len) {
+  (void)ifea, (void)bconr;
+  const int np = *mpoin, ne = *melem, nf = *mface, nb = *nboun;
+  return write_mesh(name, len, *ndimn, np, ne, nf, 3, [&](OutFile& f) {
+    // Vertices carry their boundary kind.
+    auto bc = dravik::table<6>(bconi);
+    Scratch<int> kind(static_cast<std::size_t>(np > 0 ? np : 0), "vertex kinds");
+    for (int i = 0; i < np; ++i) {
+      const int ib = lpoib != nullptr ? lpoib[i] : 0;
+      kind[i] = ib > 0 ? bc(4, ib) : 0;
+    }
+    put_vertices(f, np, coord, 3, kind.data());
+    if (ne > 0) put_live_tets(f, ne, intmat, count_live(ne, intmat), nullptr);
+    if (ne > 0 && bface != nullptr)
+      put_faces_of_live_tets(f, ne, nf, intmat, tetvois, bface, bfaref);
+    if (bface != nullptr && bfavois != nullptr)
+      put_surface_ridges(f, nf, bface, bfavois, bfaref, lpoib, bconi);
+    put_plain_corners(f, nb, bconi);
+  });
+}
+
+int zmfwrtmshgeo(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                 const int* melem, const int* mface, const double* coord, const int* intmat,
+                 const int* tetvois, const int* bface, const int* bfavois, const int* bfaref,
+                 const int* nboun, const int* bconi, const double* bconr, int len) {
+  (void)tetvois, (void)bfavois, (void)bconr;
+  const GeoMesh m{ifea,   *ndimn, *mpoin, *melem, *mface, coord,
+                  intmat, bface,  bfaref, *nboun, bconi};
+  return write_mesh(name, len, m.ndimn, m.mpoin, m.melem, m.mface, m.ndimn, [&](OutFile& f) {
+    put_geo_body(f, m, m.ndimn == 3 ? 3 : 2, Triangles::kAsStored);
+    put_hash_edges(f, ifea);
+    put_corners_and_required(f, m.nboun, bconi);
+  });
+}
+
+int zmfwrtmshgeoinvfac(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                       const int* melem, const int* mface, const double* coord, const int* intmat,
+                       const int* tetvois, const int* bface, const int* bfavois, const int* bfaref,
+                       const int* nboun, const int* bconi, const double* bconr, int len) {
+  (void)tetvois, (void)bfavois, (void)bconr;
+  const GeoMesh m{ifea,   *ndimn, *mpoin, *melem, *mface, coord,
+                  intmat, bface,  bfaref, *nboun, bconi};
+  return write_mesh(name, len, m.ndimn, m.mpoin, m.melem, m.mface, 3, [&](OutFile& f) {
+    put_geo_body(f, m, 3, Triangles::kReversed);
+    put_hash_edges(f, ifea);
+    put_corners_and_required(f, m.nboun, bconi);
+  });
+}
+
+int zmfwrtmshgeoline(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                     const int* melem, const int* mface, const double* coord, const int* intmat,
+                     const int* tetvois, const int* bface, const int* bfavois, const int* bfaref,
+                     const int* nboun, const int* bconi, const double* bconr, const int* nline,
+                     const int* iline, int len) {
+  (void)tetvois, (void)bfavois, (void)bconr;
+  const GeoMesh m{ifea,   *ndimn, *mpoin, *melem, *mface, coord,
+                  intmat, bface,  bfaref, *nboun, bconi};
+  // An empty line has no edge and no corner.
+  const int nl = *nline > 0 ? *nline : 0;
+  return write_mesh(name, len, m.ndimn, m.mpoin, m.melem, m.mface, 3, [&](OutFile& f) {
+    put_geo_body(f, m, 3, Triangles::kAsStored);
+    put_line_edges(f, nl, iline);
+    put_vertex_list(f, ZmfCorners, nl, iline);
+  });
+}
+
+int zmfwrtmshgeo4(const char* name, const int* ndimn, const int* mpoin, const int* melem,
+                  const int* mface, const double* coord, const int* intmat, const int* tetvois,
+                  const int* bface, const int* bfavois, const int* bfaref, const int* nboun,
+                  const int* bconi, const double* bconr, const int* nedge, const int* inpoed,
+                  const int* ledge, int len) {
+  (void)tetvois, (void)bfavois, (void)bconr;
+  const GeoMesh m{nullptr, *ndimn, *mpoin, *melem, *mface, coord,
+                  intmat,  bface,  bfaref, *nboun, bconi};
+  return write_mesh(name, len, m.ndimn, m.mpoin, m.melem, m.mface, 3, [&](OutFile& f) {
+    put_geo_body(f, m, 3, Triangles::kAsStored);
+    put_elements(f, ZmfEdges, *nedge, inpoed, 4, 2, ledge, 1);
+    put_corners_and_required(f, m.nboun, bconi);
+  });
+}
+
+int zmfwrtmshgeo3(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                  const int* melem, const int* mface, const double* coord, const int* intmat,
+                  const int* coltet, const int* bface, const int* bfaref, int len) {
+  const int np = *mpoin, ne = *melem, nf = *mface;
+  return write_mesh(name, len, *ndimn, np, ne, nf, 3, [&](OutFile& f) {
+    put_vertices(f, np, coord, 3, nullptr);
+    if (ne > 0) put_live_tets(f, ne, intmat, count_live(ne, intmat), coltet);
+    if (nf > 0) put_triangles(f, nf, bface, bfaref);
+    put_hash_edges(f, ifea);
+  });
+}
+
+int zmfwrtmshgeo2collight(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                          const int* melem, const int* mface, const double* coord,
+                          const int* intmat, const int* tetvois, const int* bface,
+                          const int* bfavois, const int* bfaref, const int* coltet, int len) {
+  (void)ifea, (void)tetvois, (void)bfavois;
+  const int np = *mpoin, ne = *melem, nf = *mface, dim = dim_of(*ndimn);
+  return write_mesh(name, len, *ndimn, np, ne, nf, dim, [&](OutFile& f) {
+    put_vertices(f, np, coord, dim, nullptr);
+    if (ne > 0) {
+      put_live_tets(f, ne, intmat, count_live(ne, intmat), coltet);
+      const int n =
+          coltet != nullptr ? count_live_refs(ne, intmat, coltet, [](int c) { return c != 0; }) : 0;
+      if (n != 0) say(" %d tetrahedra with a > 0 refs \n", n);
+    }
+    warn_unsorted_triangles();
+    put_triangles(f, nf, bface, bfaref);
+  });
+}
+
+int zmfwrtmshgeo2coldbg(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                        const int* melem, const int* mface, const double* coord, const int* lpoib,
+                        const int* intmat, const int* tetvois, const int* bface, const int* bfavois,
+                        const int* bfaref, const int* nboun, const int* bconi, const double* bconr,
+                        const int* colpoi, const int* coltet, int len) {
+  (void)ifea, (void)tetvois, (void)bconr;
+  const int np = *mpoin, ne = *melem, nf = *mface;
+  return write_mesh(name, len, *ndimn, np, ne, nf, 3, [&](OutFile& f) {
+    put_vertices(f, np, coord, 3, colpoi);
+    if (ne > 0) put_elements(f, ZmfTetrahedra, ne, intmat, 4, 4, coltet, 1);
+    put_triangles(f, nf, bface, bfaref);
+    put_surface_ridges(f, nf, bface, bfavois, bfaref, lpoib, bconi);
+    put_plain_corners(f, *nboun, bconi);
+  });
+}
+
+int zmfwrtmshgeo3col(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                     const int* melem, const int* mface, const double* coord, const int* lpoib,
+                     const int* intmat, const int* tetvois, const int* bface, const int* bfavois,
+                     const int* bfaref, const int* nboun, const int* bconi, const double* bconr,
+                     const int* colpoi, const int* coltet, int len) {
+  (void)ifea, (void)lpoib, (void)bfavois, (void)nboun, (void)bconi, (void)bconr;
+  const int np = *mpoin, ne = *melem, nf = *mface;
+  return write_mesh(name, len, *ndimn, np, ne, nf, 3, [&](OutFile& f) {
+    put_vertices(f, np, coord, 3, colpoi);
+    if (ne > 0) put_coloured_part(f, ne, nf, intmat, tetvois, coltet, bface, bfaref);
+  });
+}
+
+int zmfwrtmshdebug(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                   const int* melem, const double* coord, const int* intmat, const int* ipoi1,
+                   const int* ipoi2, int len) {
+  (void)ifea;
+  const int np = *mpoin, ne = *melem, p1 = *ipoi1, p2 = *ipoi2;
+  return guarded([&] {
+    const WriterName file(name, len);
+    say("  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d\n", file.c_str(), *ndimn, np, ne);
+    return write_sections(file, GetFilVer(np, ne, 0), 3, [&](OutFile& f) {
+      put_vertices(f, np, coord, 3, nullptr);
+      if (ne > 0) put_edge_shell(f, ne, intmat, p1, p2);
+    });
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,125 @@
+// Kernel-callable writers of a whole volume mesh with its geometry: vertices, tetrahedra,
+// boundary triangles with their surface references, ridge and line edges, corners and
+// required vertices. Every argument by address, the length of the name passed as a value
+// last; arrays 1-based and column-major: coord(3, mpoin), intmat(4, melem), bface(4, mface)
+// (the owner in row 4 is never written), tetvois(4, melem), bfavois(4, mface), bconi(6, nboun),
+// bconr(5, nboun), MapRefDom(2, colours). A tetrahedron is live when intmat(1, k) > 0.
+//
+// `ifea` is the mesh record's handle (the address of its first word); null, or a record whose
+// first word is 0, means no record: no edges come from its edge hash.
+//
+// The name is used as given, its extension choosing the form (.mesh text, .meshb binary).
+// Each writer prints its progress line before opening and returns DRAVIK_WRITE_OK, or
+// DRAVIK_WRITE_NOT_CREATED / DRAVIK_WRITE_FAILED (core/io/writer_frame.h) after an error line.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The final output mesh: vertices with reference colpoi, live tetrahedra with the user domain
+   reference MapRefDom(1, coltet(k)), triangles, the record's edges, corners and required
+   vertices when there are any, and the record's CAD model as a byte flow. */
+int zmfwrtmshgeo2final(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                       const int* melem, const int* mface, const double* coord, const int* lpoib,
+                       const int* intmat, const int* tetvois, const int* bface, const int* bfavois,
+                       const int* bfaref, const int* nboun, const int* bconi, const double* bconr,
+                       const int* colpoi, const int* coltet, const int* MapRefDom, int len);
+
+/* The kernel's working mesh: vertices carry their boundary kind, triangles are taken through
+   the live tetrahedra's boundary faces, ridges are derived from the surface, corners of kind
+   0 only. */
+int zmfwrtmshgeo2(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                  const int* melem, const int* mface, const double* coord, const int* lpoib,
+                  const int* intmat, const int* tetvois, const int* bface, const int* bfavois,
+                  const int* bfaref, const int* nboun, const int* bconi, const double* bconr,
+                  int len);
+
+/* A mesh with the ridges of the record's edge hash; Corners and RequiredVertices always
+   declared. Opened in dimension ndimn. */
+int zmfwrtmshgeo(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                 const int* melem, const int* mface, const double* coord, const int* intmat,
+                 const int* tetvois, const int* bface, const int* bfavois, const int* bfaref,
+                 const int* nboun, const int* bconi, const double* bconr, int len);
+
+/* As zmfwrtmshgeo in 3D, every triangle reversed (vertex 1, 3, 2). */
+int zmfwrtmshgeoinvfac(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                       const int* melem, const int* mface, const double* coord, const int* intmat,
+                       const int* tetvois, const int* bface, const int* bfavois, const int* bfaref,
+                       const int* nboun, const int* bconi, const double* bconr, int len);
+
+/* The mesh with one discrete line: its nline - 1 edges and its nline vertices as corners. */
+int zmfwrtmshgeoline(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                     const int* melem, const int* mface, const double* coord, const int* intmat,
+                     const int* tetvois, const int* bface, const int* bfavois, const int* bfaref,
+                     const int* nboun, const int* bconi, const double* bconr, const int* nline,
+                     const int* iline, int len);
+
+/* As zmfwrtmshgeo in 3D, the edges given: inpoed(4, nedge) (rows 1-2) with reference ledge. */
+int zmfwrtmshgeo4(const char* name, const int* ndimn, const int* mpoin, const int* melem,
+                  const int* mface, const double* coord, const int* intmat, const int* tetvois,
+                  const int* bface, const int* bfavois, const int* bfaref, const int* nboun,
+                  const int* bconi, const double* bconr, const int* nedge, const int* inpoed,
+                  const int* ledge, int len);
+
+/* Live tetrahedra with reference coltet, triangles, the record's edges. */
+int zmfwrtmshgeo3(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                  const int* melem, const int* mface, const double* coord, const int* intmat,
+                  const int* coltet, const int* bface, const int* bfaref, int len);
+
+/* Live tetrahedra with reference coltet and every triangle; no edges, no corners. */
+int zmfwrtmshgeo2collight(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                          const int* melem, const int* mface, const double* coord,
+                          const int* intmat, const int* tetvois, const int* bface,
+                          const int* bfavois, const int* bfaref, const int* coltet, int len);
+
+/* Every tetrahedron with reference coltet, vertices with colpoi, every triangle, ridges
+   derived from the surface and corners of kind 0. */
+int zmfwrtmshgeo2coldbg(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                        const int* melem, const int* mface, const double* coord, const int* lpoib,
+                        const int* intmat, const int* tetvois, const int* bface, const int* bfavois,
+                        const int* bfaref, const int* nboun, const int* bconi, const double* bconr,
+                        const int* colpoi, const int* coltet, int len);
+
+/* The live tetrahedra of non-zero colour and the boundary of that part, its faces against
+   colour 0 oriented away from it with reference 0. */
+int zmfwrtmshgeo3col(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                     const int* melem, const int* mface, const double* coord, const int* lpoib,
+                     const int* intmat, const int* tetvois, const int* bface, const int* bfavois,
+                     const int* bfaref, const int* nboun, const int* bconi, const double* bconr,
+                     const int* colpoi, const int* coltet, int len);
+
+/* The shell of the edge (ipoi1, ipoi2): the live tetrahedra holding both. */
+int zmfwrtmshdebug(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                   const int* melem, const double* coord, const int* intmat, const int* ipoi1,
+                   const int* ipoi2, int len);
+
+/* The coloured mesh: vertices with colpoi, live tetrahedra with coltet, triangles, the
+   record's edges, corners and required vertices when there are any. */
+int zmfwrtmshgeo2col(int64_t* izor, const char* name, const int* ndimn, const int* mpoin,
+                     const int* melem, const int* mface, const double* coord, const int* lpoib,
+                     const int* intmat, const int* tetvois, const int* bface, const int* bfavois,
+                     const int* bfaref, const int* nboun, const int* bconi, const double* bconr,
+                     const int* colpoi, const int* coltet, int len);
+
+/* zmfwrtmshgeo2col under the name itself when it holds ".mesh", else with ".meshb" added.
+   ite is not read. */
+int zmfwrtmshgeo2ite(int64_t* izor, const char* name, const int* ite, const int* ndimn,
+                     const int* mpoin, const int* melem, const int* mface, const double* coord,
+                     const int* lpoib, const int* intmat, const int* tetvois, const int* bface,
+                     const int* bfavois, const int* bfaref, const int* nboun, const int* bconi,
+                     const double* bconr, const int* colpoi, const int* coltet, int len);
+
+/* zmfwrtmshgeo2col under the name cut at its first ".mesh", with ".bl.meshb" added when it
+   held ".meshb" and ".bl.mesh" otherwise. ite is not read. */
+int zmfwrtmshgeo2itebl(int64_t* izor, const char* name, const int* ite, const int* ndimn,
+                       const int* mpoin, const int* melem, const int* mface, const double* coord,
+                       const int* lpoib, const int* intmat, const int* tetvois, const int* bface,
+                       const int* bfavois, const int* bfaref, const int* nboun, const int* bconi,
+                       const double* bconr, const int* colpoi, const int* coltet, int len);
+
+#ifdef __cplusplus
+}
+#endif
