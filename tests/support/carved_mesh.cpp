@@ -1,7 +1,6 @@
 #include "carved_mesh.h"
 
 #include <algorithm>
-#include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -17,7 +16,6 @@ namespace dravik::test {
 namespace {
 
 using kernel::lnofa;
-constexpr int kEdge[3][2] = {{2, 3}, {3, 1}, {1, 2}};
 
 KernelMesh load(const char* source) {
   const std::string s(source);
@@ -26,21 +24,6 @@ KernelMesh load(const char* source) {
   const std::string err = read_mesh(data_path(s), m);
   if (!err.empty()) throw std::runtime_error("carve: " + err);
   return m;
-}
-
-std::pair<int, int> face_edge(const KernelMesh& m, int f, int k) {
-  const int a = m.bface[4 * (f - 1) + kEdge[k - 1][0] - 1];
-  const int b = m.bface[4 * (f - 1) + kEdge[k - 1][1] - 1];
-  return {std::min(a, b), std::max(a, b)};
-}
-
-// Live surface edges with the faces (and local edges) around each, in increasing face order.
-std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> surface_edges(const KernelMesh& m) {
-  std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> around;
-  for (int f = 1; f <= m.nface; ++f)
-    if (m.bface[4 * (f - 1)] > 0)
-      for (int k = 1; k <= 3; ++k) around[face_edge(m, f, k)].push_back({f, k});
-  return around;
 }
 
 }  // namespace
@@ -134,16 +117,11 @@ CarvedMesh::CarvedMesh(const char* source, double fraction, unsigned seed) : d(l
   }
   std::sort(free_faces.begin(), free_faces.end());
 
-  // Face links over the live faces: a partner on a manifold edge, a negated cycle otherwise.
-  const auto around = surface_edges(m);
+  // Face links over the live faces; the hash keeps their edges typed as mesh input types them.
+  brute_face_links(m);
+  const SurfaceEdges around = brute_surface_edges(m);
   for (const auto& [e, fs] : around) {
     const int n = static_cast<int>(fs.size());
-    for (int i = 0; i < n; ++i) {
-      const auto [f, k] = fs[i];
-      const int g = fs[(i + 1) % n].first;
-      m.link(k, f) = n == 1 ? 0 : n == 2 ? g : -g;
-    }
-    // The hash keeps the surface edges typed as mesh input types them.
     int a = e.first, b = e.second, fnd = 0, typ = 0;
     const int want = n > 2                                                            ? 2
                      : n == 1 || m.lfasu[fs[0].first - 1] != m.lfasu[fs[1].first - 1] ? 1

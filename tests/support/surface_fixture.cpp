@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include "core/mesh/hash_ridges.h"
+#include "core/kernel/common/numbering.h"
 #include "core/kernel/meshdb/meshdb.h"
+#include "core/mesh/hash_ridges.h"
 
 namespace dravik::test {
 
-namespace {
-constexpr int kEdge[3][2] = {{2, 3}, {3, 1}, {1, 2}};
-}
+using kernel::tri_lnoed;
 
 LinkedMesh::LinkedMesh(KernelMesh mesh) : m(std::move(mesh)) {
   build_with_hash(m);
@@ -20,21 +19,17 @@ LinkedMesh::LinkedMesh(KernelMesh mesh) : m(std::move(mesh)) {
   dravik_NullifyMesh(&rec);
   int size = 4096, nbobj = 4 * m.nface + 10;
   gloinihashefr(&rec.imsh, &size, &nbobj);
-  lpoib.assign(m.npoin, 0);
   for (int f = 1; f <= m.nface; ++f)
     for (int k = 1; k <= 3; ++k) {
       const int g = m.link(k, f);
-      int a = m.face(kEdge[k - 1][0], f), b = m.face(kEdge[k - 1][1], f);
+      int a = m.face(tri_lnoed[k - 1][0], f), b = m.face(tri_lnoed[k - 1][1], f);
       if (a > b) std::swap(a, b);
       const int typ = g < 0 ? 2 : (g == 0 || m.lfasu[f - 1] != m.lfasu[g - 1]) ? 1 : 0;
       int edge[4] = {a, b, typ, 0}, ierro = 0;
       glovaddhashefr(&rec.imsh, edge, &ierro);
       if (typ != 0) typed_.insert({a, b});
-      for (int s = 1; s <= 3; ++s) {
-        int& ib = lpoib[m.face(s, f) - 1];
-        if (ib == 0) ib = ++nboun;
-      }
     }
+  nboun = number_boundary_vertices(m, lpoib);
   bconi.assign(nconi * static_cast<size_t>(nboun), 0);
   for (int ip = 1; ip <= m.npoin; ++ip)
     if (int ib = lpoib[ip - 1]) {
@@ -56,7 +51,7 @@ int LinkedMesh::type_of(int a, int b) {
 
 int LinkedMesh::edge_in(int f, int a, int b) {
   for (int k = 1; k <= 3; ++k) {
-    const int c = m.face(kEdge[k - 1][0], f), d = m.face(kEdge[k - 1][1], f);
+    const int c = m.face(tri_lnoed[k - 1][0], f), d = m.face(tri_lnoed[k - 1][1], f);
     if ((c == a && d == b) || (c == b && d == a)) return k;
   }
   return 0;

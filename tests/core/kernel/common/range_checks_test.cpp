@@ -14,8 +14,8 @@
 namespace {
 
 using dravik::ffmt::I;
+using dravik::test::KernelMesh;
 using dravik::test::topo::cube_mesh;
-using dravik::test::topo::KernelMesh;
 
 int& at(std::vector<int>& a, int j, int i) { return a[4 * (i - 1) + j - 1]; }
 
