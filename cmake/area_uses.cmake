@@ -4,6 +4,7 @@
 set(DRAVIK_USES_core/foundation "")
 set(DRAVIK_USES_trellio "")
 set(DRAVIK_USES_kovala core/foundation)
+set(DRAVIK_USES_ocrel core/foundation)
 set(DRAVIK_USES_utils core/foundation)
 # The mesh and option records with the hashes the kernel reaches through the record handle.
 set(DRAVIK_USES_core/mesh core/foundation trellio utils)
@@ -18,7 +19,8 @@ set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
 set(DRAVIK_USES_core/kernel/highorder core/foundation)
 set(DRAVIK_USES_core/kernel/metric core/foundation core/mesh core/kernel/common
     core/kernel/quality)
-set(DRAVIK_USES_core/kernel/search core/foundation core/kernel/common)
+set(DRAVIK_USES_core/kernel/search core/foundation core/kernel/common ocrel)
+set(DRAVIK_USES_core/kernel/volume core/foundation core/kernel/common core/kernel/search)
 set(DRAVIK_USES_core/kernel/background core/foundation)
 set(DRAVIK_USES_core/kernel/cavity core/foundation)
 set(DRAVIK_USES_core/kernel/local core/foundation core/io core/kernel/common)

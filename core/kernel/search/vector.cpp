@@ -93,10 +93,11 @@ void imaxcv(const int* n, int* iva, const int* ivb, const int* ic) {
   const int c = *ic;
   apply(*n, iva, ivb, [c](int v) { return std::max(v, c); });
 }
-void imincv_s(const int* n, int* iva, const int* ivb, const int* ic) {
+void imincv(const int* n, int* iva, const int* ivb, const int* ic) {
   const int c = *ic;
   apply(*n, iva, ivb, [c](int v) { return std::min(v, c); });
 }
+void imincv_s(const int* n, int* iva, const int* ivb, const int* ic) { imincv(n, iva, ivb, ic); }
 void iadcv_s(const int* n, int* iva, const int* ivb, const int* ic) {
   const int c = *ic;
   apply(*n, iva, ivb, [c](int v) { return v + c; });
@@ -113,6 +114,26 @@ void rmucv(const int* n, double* rva, const double* rvb, const double* rc) {
 void iadv(const int* n, int* ia, const int* iva) { *ia = sum(*n, iva); }
 void iadv_s(const int* n, int* ia, const int* iva) { *ia = sum(*n, iva); }
 void radv(const int* n, double* ra, const double* rva) { *ra = sum(*n, rva); }
+
+// The sentinels of an empty vector stay one short of INT_MIN, as the callers expect.
+void imimav(const int* n, int* imia, int* imaa, const int* iva) {
+  int lo = 2147483647, hi = -2147483647;
+  for (int i = 0; i < *n; ++i) {
+    lo = std::min(lo, iva[i]);
+    hi = std::max(hi, iva[i]);
+  }
+  *imia = lo;
+  *imaa = hi;
+}
+
+void imaxv(const int* n, int* ia, const int* iva) {
+  int lo;
+  imimav(n, &lo, ia, iva);
+}
+
+void isuvv(const int* n, int* iva, const int* ivb, const int* ivc) {
+  for (int i = 0; i < *n; ++i) iva[i] = ivb[i] - ivc[i];
+}
 
 void rmimav(const int* n, double* rmia, double* rmaa, const double* rva) {
   double lo = 1.7976931348623157e308, hi = -1.7976931348623157e308;

@@ -15,6 +15,7 @@ void rfilvv(const int* n, double* rva, const double* rvb);
 void igather(const int* na, int* lva, const int* kva, const int* nb, const int* lvb);
 void rgather(const int* na, double* rva, const int* lva, const int* nb, const double* rvb);
 void imaxcv(const int* n, int* iva, const int* ivb, const int* ic);
+void imincv(const int* n, int* iva, const int* ivb, const int* ic);
 void imincv_s(const int* n, int* iva, const int* ivb, const int* ic);
 void iadcv_s(const int* n, int* iva, const int* ivb, const int* ic);
 void radcv(const int* n, double* rva, const double* rvb, const double* rc);
@@ -23,6 +24,11 @@ void iadv(const int* n, int* ia, const int* iva);
 void iadv_s(const int* n, int* ia, const int* iva);
 void radv(const int* n, double* ra, const double* rva);
 void rmimav(const int* n, double* rmia, double* rmaa, const double* rva);
+/* With n <= 0: imia = 2147483647, imaa = ia = -2147483647. */
+void imimav(const int* n, int* imia, int* imaa, const int* iva);
+void imaxv(const int* n, int* ia, const int* iva);
+/* iva(i) = ivb(i) - ivc(i). */
+void isuvv(const int* n, int* iva, const int* ivb, const int* ivc);
 
 /* List compression: iva(1:ntra) = the indices i whose value passes the test ioptn against
    ic (-2: v < ic, -1: v != ic, 1: v == ic, 2: v > ic). icmpresp sets *nprol = 1 first. */
