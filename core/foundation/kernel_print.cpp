@@ -41,7 +41,7 @@ bool plain_printf_spec(const char* c, int n) {
 }
 
 // printf is handed the element's format and one value. "%%" pairs only print a "%"; a lone
-// "%" must open a plain specification that runs to the modifier or letter at spec_end.
+// "%" must open a plain conversion that runs to the modifier or letter at spec_end.
 bool safe_format(const char* c, int n, int spec_end) {
   for (int i = 0; i < n;) {
     if (c[i] != '%') {
