@@ -17,11 +17,14 @@
 #include <vector>
 
 #include "core/foundation/table.h"
+#include "core/io/solution_file.h"
 #include "core/io/text_files.h"
 #include "core/io/writer_frame.h"
 #include "trellio/trellio.h"
 
 namespace {
+
+using dravik::detail::SolFile;
 
 // Longest file name a reader holds (its buffer has room for a terminator too).
 constexpr size_t kNameCap = 2055;
@@ -35,48 +38,6 @@ bool name_with(const char* name, int len, const char* ext, std::string& out) {
   out = n.c_str();
   return n.fits();
 }
-
-// An open solution file and its SolAtVertices header; closed on every way out.
-struct SolFile {
-  int64_t h = 0;
-  int ver = 0, dim = 0;
-  int64_t nlin = 0;
-  int ntyp = 0, siz = 0;
-  std::vector<int> typ;
-  std::vector<double> dbl;
-  std::vector<float> flt;
-
-  explicit SolFile(const std::string& name) : typ(ZmfMaxTyp + 1, 0) {
-    h = ZmfOpenMesh(name.c_str(), ZmfRead, &ver, &dim);
-    if (h) nlin = ZmfStatKwd(h, ZmfSolAtVertices, &ntyp, &siz, typ.data());
-  }
-  ~SolFile() {
-    if (h) ZmfCloseMesh(h);
-  }
-  SolFile(const SolFile&) = delete;
-  SolFile& operator=(const SolFile&) = delete;
-
-  bool single() const { return ver == 1; }
-  bool one_tensor() const { return ntyp == 1 && typ[0] == ZmfSymMat; }
-  // Values of the first field's tensor on a line: 6 in 3D, 3 in 2D.
-  int tensor_size() const { return dim == 3 ? 6 : 3; }
-
-  bool start() {
-    dbl.assign(static_cast<size_t>(siz > 0 ? siz : 1), 0.0);
-    if (single()) flt.assign(dbl.size(), 0.0f);
-    return ZmfGotoKwd(h, ZmfSolAtVertices) == 1;
-  }
-  // The next line's reals, widened to double.
-  const double* next() {
-    if (single()) {
-      if (ZmfGetLin(h, ZmfSolAtVertices, flt.data()) != 1) return nullptr;
-      for (size_t k = 0; k < flt.size(); ++k) dbl[k] = flt[k];
-    } else if (ZmfGetLin(h, ZmfSolAtVertices, dbl.data()) != 1) {
-      return nullptr;
-    }
-    return dbl.data();
-  }
-};
 
 // Components that are not finite numbers: nine are reported, then one closing line.
 struct NonFinite {

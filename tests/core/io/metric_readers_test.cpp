@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "tests/core/io/sol_fixture.h"
 #include "tests/core/io/work_dir.h"
 #include "tests/trellio/fixture.h"
 #include "trellio/trellio.h"
@@ -20,31 +21,13 @@
 using dravik::test::capture_stderr;
 using dravik::test::capture_stdout;
 using dravik::test::WorkDir;
+using dravik::test::write_sol;
 using trellio_test::write_text;
 
 namespace {
 
 int len_of(const std::string& s) { return static_cast<int>(s.size()); }
 
-// A SolAtVertices file of `lines` (each all the reals of one line) with fields `types`.
-void write_sol(const std::string& path, int ver, int dim, const std::vector<int>& types,
-               const std::vector<std::vector<double>>& lines) {
-  int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, ver, dim);
-  ASSERT_NE(h, 0) << path;
-  ASSERT_EQ(ZmfSetKwd(h, ZmfSolAtVertices, static_cast<int64_t>(lines.size()),
-                      static_cast<int>(types.size()), types.data()),
-            1);
-  for (const auto& l : lines) {
-    if (ver == 1) {
-      std::vector<float> f(l.begin(), l.end());
-      ASSERT_EQ(ZmfSetLin(h, ZmfSolAtVertices, f.data()), 1);
-    } else {
-      std::vector<double> d = l;
-      ASSERT_EQ(ZmfSetLin(h, ZmfSolAtVertices, d.data()), 1);
-    }
-  }
-  ASSERT_EQ(ZmfCloseMesh(h), 1);
-}
 
 // n lines of 3D tensors in file order (11 21 22 31 32 33), exact in single precision.
 std::vector<std::vector<double>> tensors(int n) {
