@@ -2,17 +2,9 @@
 #include <setjmp.h>
 #include <stdio.h>
 
-jmp_buf ex_buf__;
+#include "core/foundation/exit.h"
 
-void dravik_f77throw(void);
-void dravik_normalexit(void);
-void dravik_errorexit(void);
-void dravik_memoryexit(void);
-void dravik_invalidtopo(void);
-void dravik_invalidtopoexit(void);
-void dravik_invalidmetric(void);
-void dravik_ioerror(void);
-void dravik_invalidusage(void);
+jmp_buf ex_buf__;
 
 typedef void (*exit_fn)(void);
 
