@@ -15,6 +15,8 @@ set(DRAVIK_USES_core/io core/foundation core/cad core/mesh trellio)
 # The numeric kernel, its shared state first.
 set(DRAVIK_USES_core/kernel/common core/foundation)
 set(DRAVIK_USES_core/kernel/options core/foundation)
+# Element measures (volumes, heights, qualities given the metric values): no metric routine,
+# so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
 set(DRAVIK_USES_core/kernel/highorder core/foundation)
 set(DRAVIK_USES_core/kernel/metric core/foundation core/mesh core/kernel/common
@@ -28,6 +30,11 @@ set(DRAVIK_USES_core/kernel/ridge core/foundation core/mesh core/kernel/common
     core/kernel/local core/kernel/metric)
 set(DRAVIK_USES_core/kernel/topology core/foundation core/kernel/common core/kernel/metric
     core/kernel/ridge)
+# The mesh quality report: element measures in the metric, above both.
+set(DRAVIK_USES_core/kernel/report core/foundation core/kernel/common core/kernel/metric
+    core/kernel/options core/kernel/quality)
+# Tests of the boundary layer forced into an existing mesh.
+set(DRAVIK_USES_core/kernel/forced_layer core/foundation core/kernel/common core/kernel/topology)
 set(DRAVIK_USES_core/kernel/meshdb core/foundation core/mesh core/kernel/common
     core/kernel/highorder core/kernel/local core/kernel/options core/kernel/ridge
     core/kernel/search)

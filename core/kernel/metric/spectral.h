@@ -7,11 +7,37 @@
 extern "C" {
 #endif
 
+/* A failed decomposition ends the run (invalid usage). */
 void eigen3(const double* met, double* eigval, double* eigvec);
+/* A failed decomposition prints one line and sets ierro = 1; the outputs are the solver's. */
+void eigen3e(const double* met, double* eigval, double* eigvec, int* ierro);
 void eigen2(const double* met, double* eigval, double* eigvec);
+/* met1 x = eigval met2 x: real parts of the eigenvalues in the solver's order, right
+   eigenvectors by columns scaled to a largest component of magnitude 1. A failed solve ends
+   the run (invalid metric). */
+void eigen3gen(const double* met1, const double* met2, double* eigval, double* eigvec);
+void eigen2gen(const double* met1, const double* met2, double* eigval, double* eigvec);
+
+/* met = sum of eigval(k) v_k v_k^T over the columns v_k of eigvec. */
 void getmet3(const double* eigval, const double* eigvec, double* met);
+void getmet2(const double* eigval, const double* eigvec, double* met);
+/* The same reconstruction as a full symmetric 3x3 matrix met(3,3). */
+void getmet(double* met, const double* lbda, const double* ggunp);
+
+double tumu3(const double* u, const double* met);
+double tumv3(const double* u, const double* met, const double* v);
 double tumu2(const double* u, const double* met);
+void mu3(const double* u, const double* met, double* mu);
 void sethmax3(double* met, const double* lbdmin);
+
+/* Right-handed orthonormal frame whose first column is gra normalised; identity for a null
+   gra. */
+void frenet3(const double* gra, double* eigvec);
+
+/* Squared height targets: 2/3 over the largest (smallest) eigenvalue. */
+double methtar2(const double* met);
+double methtar2best(const double* met);
+
 /* Replaces every column of met(nnmet, npoin) by its matrix exponential. */
 void getexpmet(const int* nnmet, const int* npoin, double* met);
 
