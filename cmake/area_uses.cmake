@@ -24,7 +24,8 @@ set(DRAVIK_USES_core/kernel/metric core/foundation core/mesh core/kernel/common
 set(DRAVIK_USES_core/kernel/search core/foundation core/kernel/common ocrel)
 set(DRAVIK_USES_core/kernel/volume core/foundation core/kernel/common core/kernel/search)
 set(DRAVIK_USES_core/kernel/background core/foundation)
-set(DRAVIK_USES_core/kernel/cavity core/foundation)
+set(DRAVIK_USES_core/kernel/cavity core/foundation core/kernel/common core/kernel/meshdb
+    core/kernel/quality)
 set(DRAVIK_USES_core/kernel/local core/foundation core/io core/kernel/common)
 set(DRAVIK_USES_core/kernel/ridge core/foundation core/mesh core/kernel/common
     core/kernel/local core/kernel/metric)

@@ -10,6 +10,7 @@
 #include "capture.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/kernel/topology/topology.h"
+#include "surface_fixture.h"
 #include "topology_fixture.h"
 
 namespace dravik::test::topo {
@@ -95,6 +96,104 @@ TEST_F(HashedCube, RidgeTestReadsTheHashAndTheVertexKinds) {
     EXPECT_EQ(ridge(z, a), 0);
   });
   EXPECT_EQ(out.rfind(" gros pb isridge ip1 = ", 0), 0u);
+}
+
+TEST_F(HashedCube, SurfaceEdgeAndStoredPlainType) {
+  const int v = 1 + 1 + 3 * 1;  // inside the face z = 0
+  const auto at = edges_at(v);
+  fill_hash({});
+  const int centre = 1 + 1 + 3 * (1 + 3 * 1);
+  auto srf = [&](int a, int b) {
+    return issrfedge(&rec.imsh, &nconi, &m.npoin, &m.nboun, m.lpoib.data(), bconi.data(), &a,
+                     &b);
+  };
+  const auto [a, b] = *at.begin();
+  EXPECT_EQ(srf(a, b), 1);
+  EXPECT_EQ(srf(b, a), 1);
+  EXPECT_EQ(srf(centre, a), 0);  // an interior end
+  EXPECT_EQ(srf(1, 27), 0);      // two boundary vertices, no edge
+  // The kinds play no part: a surface point still has its edges.
+  bconi[nconi * (m.lpoib[v - 1] - 1) + 3] = 2;
+  EXPECT_EQ(srf(a, b), 1);
+  bconi[nconi * (m.lpoib[v - 1] - 1) + 3] = 1;
+  // A stored type 0 is answered as 0, without an error.
+  int ierro = -1, p = a, q = b;
+  const std::string out = capture_stdout([&] {
+    EXPECT_EQ(isridgedbg(&rec.imsh, &nconi, &m.npoin, &m.nboun, m.lpoib.data(), bconi.data(), &p,
+                         &q, &ierro),
+              0);
+  });
+  EXPECT_EQ(ierro, 0);
+  EXPECT_EQ(out, "");
+}
+
+// The faces round v in walking order from one of them: each shares an edge at v with the next.
+std::vector<int> fan_order(const KernelMesh& m, const std::vector<int>& fan, int v) {
+  std::vector<int> order = {fan[0]};
+  while (order.size() < fan.size()) {
+    const int cur = order.back();
+    int next = 0;
+    for (int j = 1; j <= 3 && next == 0; ++j) {
+      const int g = m.link(j, cur);
+      if (m.face(j, cur) != v && std::find(order.begin(), order.end(), g) == order.end()) next = g;
+    }
+    if (next == 0) break;
+    order.push_back(next);
+  }
+  return order;
+}
+
+TEST_F(HashedCube, FindridgeWalksRoundTheVertex) {
+  const int v = 1 + 1 + 3 * 1;  // inside the face z = 0: a closed fan
+  const auto fan = fan_order(m, brute.faces_of[v], v);
+  ASSERT_EQ(fan.size(), brute.faces_of[v].size());
+  ASSERT_GE(fan.size(), 4u);
+  // The edge between the second and third faces of the fan.
+  int shared[2], ns = 0;
+  for (int j = 1; j <= 3; ++j)
+    for (int k = 1; k <= 3; ++k)
+      if (m.face(j, fan[1]) == m.face(k, fan[2])) shared[ns++] = m.face(j, fan[1]);
+  ASSERT_EQ(ns, 2);
+  std::vector<int> fmark(m.nface, 0);
+  for (int f : fan) fmark[f - 1] = 42;
+  struct Run {
+    int typ;
+    std::string out;
+  };
+  auto run = [&](int from, int to, std::vector<int> ipcomp) {
+    Run r{-1, ""};
+    int ip = v, nipcmp = static_cast<int>(ipcomp.size()), mark = 0;
+    r.out = capture_stdout([&] {
+      findridge(&rec.imsh, &nnode, &nconi, &m.npoin, &m.nboun, &m.nface, m.lpoib.data(),
+                bconi.data(), m.bf(), m.fs(), m.lfasu.data(), &mark, fmark.data(), &nipcmp,
+                ipcomp.data(), &ip, &from, &to, &r.typ);
+    });
+    return r;
+  };
+  int elsewhere = 1;
+  while (std::find(fan.begin(), fan.end(), elsewhere) != fan.end()) ++elsewhere;
+  fill_hash({{std::min(shared[0], shared[1]), std::max(shared[0], shared[1])}});
+  // Whichever way it turns from fan[0], the walk meets the ridge before it is back.
+  Run r = run(fan[0], elsewhere, {42});
+  EXPECT_EQ(r.out.rfind(" findridge: ip    ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" findridge: face1 "), std::string::npos);
+  EXPECT_NE(r.out.find(" iedg "), std::string::npos);
+  EXPECT_EQ(r.typ, 1) << r.out;
+  r = run(fan[0], fan[0], {7});
+  EXPECT_EQ(r.typ, 0);
+  EXPECT_EQ(r.out.find("testing edge"), std::string::npos);
+  // No ridge round the vertex and a goal outside the fan: the walk ends where it began.
+  HashedCube::TearDown();
+  HashedCube::SetUp();
+  fill_hash({});
+  r = run(fan[0], elsewhere, {42});
+  EXPECT_EQ(r.typ, 0);
+  EXPECT_EQ(occurrences(r.out, " findridge: testing edge "), static_cast<int>(fan.size()));
+  // A start face without the vertex.
+  r = run(elsewhere, fan[0], {42});
+  EXPECT_EQ(r.typ, 0);
+  EXPECT_NE(r.out.find("  ## ERROR: FINDRIDGE: POINT "), std::string::npos);
+  EXPECT_NE(r.out.find("  NOT IN FACE "), std::string::npos);
 }
 
 TEST_F(HashedCube, BallCrossesTypedEdgesOfOneReferenceOnly) {

@@ -1,0 +1,293 @@
+#include "core/kernel/cavity/cavity_edges.h"
+
+#include <algorithm>
+
+#include "core/foundation/table.h"
+#include "core/kernel/cavity/cavity_lists.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/triangle_angles.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/common/numbering.h"
+#include "core/kernel/meshdb/meshdb.h"
+
+namespace {
+
+using dravik::detail::say;
+using dravik::detail::stamp_and_append;
+using dravik::kernel::lnofa;
+using dravik::kernel::lnoed_oriented;
+using dravik::kernel::tri_lnoed;
+using namespace dravik::cavity;
+
+// Tetrahedra kept on each side of the start of shell3nm.
+constexpr int kShellSide = 101;
+// The addedge queue of (face, edge) pairs, and the ring it asks shell3nm for.
+constexpr int kEdgeQueue = 2000;
+constexpr int kEdgeRing = 5000;
+
+bool same_edge(int a, int b, int c, int d) { return (a == c && b == d) || (a == d && b == c); }
+
+// One direction of the shell walk from ielem, whose first third vertex is `third`: the
+// tetrahedra after ielem go to list (ielem too when `keep_start`), at most kShellSide of them.
+// Returns 0 with `end` = the boundary face that ends an open walk, or with `closed` when the
+// walk came round to `third` again; 1 on failure.
+int walk_side(dravik::DynTable<const int> intmat, dravik::DynTable<const int> esuel, int ielem,
+              int ipoi1, int ipoi2, int third, bool keep_start, int* list, int& n, int& end,
+              bool& closed) {
+  int t = ielem, d = third;
+  for (;;) {
+    int ifac = 0;
+    for (int i = 1; i <= 4 && ifac == 0; ++i) {
+      int hits = 0;
+      for (int v = 0; v < 3; ++v) {
+        const int p = intmat(lnofa[i - 1][v], t);
+        hits += p == ipoi1 || p == ipoi2 || p == d;
+      }
+      if (hits == 3) ifac = i;
+    }
+    if (ifac == 0) {
+      say(" error in shell3nm:").write();
+      (say(" face not found in jelem= ") << t).write();
+      say(" ==> exited (should stop)").write();
+      return 1;
+    }
+    const int t4 = intmat(ifac, t);
+    if (t != ielem || keep_start) {
+      if (n == kShellSide) return 1;
+      list[n++] = t;
+    }
+    if (t4 == third) {
+      closed = true;
+      end = 0;
+      return 0;
+    }
+    // Across the face opposite d, which holds the edge and t4.
+    int across = 0;
+    for (int i = 1; i <= 4; ++i)
+      if (intmat(i, t) == d) across = esuel(i, t);
+    if (across <= 0) {
+      end = -across;
+      return 0;
+    }
+    t = across;
+    d = t4;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int getiline0(const int* ip1, const int* ip2, const int* nline, const int* linep) {
+  for (int i = 1; i <= *nline; ++i)
+    if (same_edge(*ip1, *ip2, linep[2 * (i - 1)], linep[2 * (i - 1) + 1])) return i;
+  return 0;
+}
+
+void testedge(const int*, const int* npoin, const int*, const int*, const double* coord,
+              const double* nor0, const int* bftmp, const double* angm, int* addit) {
+  *addit = 0;
+  double angle[3];
+  int ierro = 0;
+  trisli(npoin, coord, bftmp, angle, &ierro);
+  if (std::max({angle[0], angle[1], angle[2]}) >= *angm) {
+    *addit = 1;
+    return;
+  }
+  double nor1[3];
+  gnorfaeps(npoin, coord, bftmp, nor1, &ierro);
+  if (ierro != 0) {
+    *addit = 2;
+    return;
+  }
+  if (nor0[0] * nor1[0] + nor0[1] * nor1[1] + nor0[2] * nor1[2] < 0) *addit = 3;
+}
+
+void shell3nm(const int* nnode, const int*, const int*, const int* ielem, const int* ipoi1,
+              const int* ipoi2, const int* ipoi3, const int* ipoi4, const int* intmat_,
+              const int* esuel_, const int* merng, int* nerng, int* lerng, int* ienf1, int* ienf2,
+              int* iopen, int* ierro) {
+  const auto intmat = dravik::table(intmat_, *nnode);
+  const auto esuel = dravik::table(esuel_, *nnode);
+  int forward[kShellSide], backward[kShellSide];
+  int nfwd = 0, nbwd = 0;
+  bool closed = false;
+  *ienf1 = *ienf2 = *iopen = 0;
+  *ierro = 1;
+  int end = 0;
+  if (walk_side(intmat, esuel, *ielem, *ipoi1, *ipoi2, *ipoi3, true, forward, nfwd, end,
+                closed) != 0)
+    return;
+  if (!closed) {
+    *iopen = 1;
+    *ienf2 = end;
+    bool back_closed = false;
+    if (walk_side(intmat, esuel, *ielem, *ipoi1, *ipoi2, *ipoi4, false, backward, nbwd,
+                  end, back_closed) != 0) {
+      *ienf1 = 0;
+      return;
+    }
+    *ienf1 = end;
+  }
+  if (*merng < nfwd + nbwd) {
+    *nerng = 0;
+    return;
+  }
+  *ierro = 0;
+  int n = 0;
+  for (int k = nbwd - 1; k >= 0; --k) lerng[n++] = backward[k];
+  for (int k = 0; k < nfwd; ++k) lerng[n++] = forward[k];
+  *nerng = n;
+}
+
+void addedge(int64_t*, const int*, const int* nnode, const int* npoin, const double* coord,
+             const int* ipoi1, const int* npoi1, const int* iconi, const int*, const int*,
+             const int*, const int*, const int* nelem, const int* bface_, const int* fsufa_,
+             const int* lfasu, const int* intmat_, const int* esuel, const int* mark, int* fmark,
+             int* tmark, const int* icol, const int*, const int* coltet, const int*, const int*,
+             const int* nline, const int* linep, const int* mfsup, int* nfsup, int* fasup,
+             const int* mesup, int* nesup, int* elsup, const int*, const int* nfacel,
+             const int* bfacel_, const int* fsufal_, const int*, const int* fmarkl, const int*,
+             const int*, const int* cmpco, const int*, const int*, const double*,
+             const double* angm, const double*, int* restart, int* ierro, const int* iprt) {
+  *restart = 0;
+  *ierro = 0;
+  if (*nfsup <= 0) return;
+  const auto bface = dravik::table(bface_, *nnode);
+  const auto fsufa = dravik::table(fsufa_, *nnode);
+  const auto intmat = dravik::table(intmat_, *nnode);
+  const auto bfacel = dravik::table(bfacel_, *nnode);
+  const auto fsufal = dravik::table(fsufal_, *nnode);
+  auto type_of = [&](int k) { return cmpco[fmarkl[k - 1] - 1]; };
+
+  int queue[2 * kEdgeQueue];
+  int nqueue = 0;
+  // Appends (f, j) to the queue; false when it is full.
+  auto push = [&](int f, int j) {
+    if (nqueue == kEdgeQueue) return false;
+    queue[2 * nqueue] = f;
+    queue[2 * nqueue + 1] = j;
+    ++nqueue;
+    return true;
+  };
+  auto bad = [&](int a, int b, const double* nor0) {
+    const int tri[3] = {a, b, *npoi1};
+    int addit = 0;
+    const int ndimn = 3;
+    testedge(&ndimn, npoin, ipoi1, npoi1, coord, nor0, tri, angm, &addit);
+    return addit;
+  };
+
+  // First scan: the rim edges of the starred faces.
+  const int nloc = std::min(*nfsup, *nfacel);
+  for (int k = 1; k <= nloc; ++k) {
+    if (type_of(k) != 1) continue;
+    double nor0[3];
+    gnorfa(npoin, coord, bfacel.col(k), nor0);
+    for (int j = 1; j <= 3; ++j) {
+      const int a = bfacel(tri_lnoed[j - 1][0], k), b = bfacel(tri_lnoed[j - 1][1], k);
+      if (a == *ipoi1 || b == *ipoi1) continue;
+      const int n = fsufal(j, k);
+      if (n >= 1) {
+        const int tn = type_of(n);
+        if (tn != 0 && tn != 2) continue;
+      } else if (*iconi != 2 && getiline0(&a, &b, nline, linep) != 0) {
+        continue;
+      }
+      const int addit = bad(a, b, nor0);
+      if (*iprt == 1) {
+        (say(" addedge face ") << a << b << *npoi1).write();
+        (say("addit ") << addit).write();
+      }
+      if (addit != 0 && !push(bfacel(4, k), j)) {
+        *ierro = kInsEdgeQueueFull;
+        return;
+      }
+    }
+  }
+
+  // Growth across the queued edges, never across a ridge.
+  const int nfsup_in = *nfsup;
+  for (int q = 0; q < nqueue; ++q) {
+    const int f = queue[2 * q], j = queue[2 * q + 1];
+    const int g = fsufa(j, f);
+    if (g <= 0 || lfasu[g - 1] != lfasu[f - 1]) {
+      *ierro = kInsEdgeBlocked;
+      return;
+    }
+    if (fmark[g - 1] == *mark) continue;
+    if (!stamp_and_append(fmark, *mark, g, *mfsup, nfsup, fasup)) {
+      *ierro = kInsEdgeQueueFull;
+      return;
+    }
+    double nor0[3];
+    gnorfa(npoin, coord, bface.col(g), nor0);
+    for (int l = 1; l <= 3; ++l) {
+      const int h = fsufa(l, g);
+      if (h <= 0 || fmark[h - 1] == *mark) continue;
+      const int c = bface(tri_lnoed[l - 1][0], g), d = bface(tri_lnoed[l - 1][1], g);
+      if (c == *ipoi1 || d == *ipoi1) continue;
+      if (bad(c, d, nor0) == 1 && !push(g, l)) {
+        *ierro = kInsEdgeGrowthFull;
+        return;
+      }
+    }
+  }
+  if (nqueue == 0) return;
+  *restart = 1;
+  if (*nesup < 1) return;
+
+  // The surface edges now inside the cavity's surface take their shells into the volume.
+  int ring[kEdgeRing];
+  for (int k = nfsup_in; k < *nfsup; ++k) {
+    const int f = fasup[k];
+    const int t = bface(4, f);
+    if (t <= 0) continue;
+    const int c0 = coltet[t - 1];
+    for (int l = 1; l <= 3; ++l) {
+      const int h = fsufa(l, f);
+      if (h <= 0 || lfasu[h - 1] != lfasu[f - 1] || fmark[h - 1] != *mark) continue;
+      const int a = bface(tri_lnoed[l - 1][0], f), b = bface(tri_lnoed[l - 1][1], f);
+      const int* e = nullptr;
+      for (const auto& oe : lnoed_oriented)
+        if (same_edge(a, b, intmat(oe[0], t), intmat(oe[1], t))) e = oe;
+      if (e == nullptr) {
+        (say("  ## ERROR: ADDEDGE: SHELL ") << a << b).write();
+        (say("  NOT FOUND IN TET ") << t).write();
+        auto line = say("  TET ") << t << "=";
+        for (int v = 1; v <= 4; ++v) line << intmat(v, t);
+        line.write();
+        continue;
+      }
+      const int p1 = intmat(e[0], t), p2 = intmat(e[1], t), p3 = intmat(e[2], t),
+                p4 = intmat(e[3], t);
+      const int merng = kEdgeRing;
+      int nerng = 0, ienf1 = 0, ienf2 = 0, iopen = 0, ierr = 0;
+      shell3nm(nnode, nelem, npoin, &t, &p1, &p2, &p3, &p4, intmat_, esuel, &merng, &nerng, ring,
+               &ienf1, &ienf2, &iopen, &ierr);
+      if (ierr != 0) {
+        *ierro = kInsEdgeShellFailed;
+        return;
+      }
+      if (iopen == 0) {
+        say("  ## WARNING: ADDEDGE: SURFACE PART REMOVED ").write();
+        (say("  IOPEN ") << iopen << " SHOULD BE 1").write();
+      }
+      for (int r = 0; r < nerng; ++r) {
+        const int s = ring[r];
+        if (*icol == 1 && coltet[s - 1] != c0) {
+          *ierro = kInsShellColour;
+          return;
+        }
+        if (tmark[s - 1] == *mark) continue;
+        if (!stamp_and_append(tmark, *mark, s, *mesup, nesup, elsup)) {
+          *nesup = *mesup;
+          *ierro = kInsEdgeTetsFull;
+          return;
+        }
+      }
+    }
+  }
+}
+
+}  // extern "C"
