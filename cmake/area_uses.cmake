@@ -28,7 +28,7 @@ set(DRAVIK_USES_core/kernel/cavity core/foundation core/kernel/common core/kerne
     core/kernel/quality)
 set(DRAVIK_USES_core/kernel/local core/foundation core/io core/kernel/common)
 set(DRAVIK_USES_core/kernel/ridge core/foundation core/mesh core/kernel/common
-    core/kernel/local core/kernel/metric)
+    core/kernel/local core/kernel/metric core/kernel/quality)
 set(DRAVIK_USES_core/kernel/topology core/foundation core/kernel/common core/kernel/metric
     core/kernel/ridge)
 # The mesh quality report: element measures in the metric, above both.
@@ -41,6 +41,9 @@ set(DRAVIK_USES_core/kernel/meshdb core/foundation core/mesh core/kernel/common
     core/kernel/search)
 set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/background
     core/kernel/cavity core/kernel/common)
+# Normals of the boundary surface, side normals at ridges, line tangents.
+set(DRAVIK_USES_core/kernel/normals core/foundation core/mesh utils core/kernel/common
+    core/kernel/meshdb core/kernel/metric core/kernel/search core/kernel/topology)
 # Writers of fields drawn from the metric algebra: kept out of core/io, so that the metric code
 # can write through core/io.
 set(DRAVIK_USES_core/io/metric_fields core/foundation core/io core/kernel/metric trellio)
