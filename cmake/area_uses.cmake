@@ -23,7 +23,7 @@ set(DRAVIK_USES_core/kernel/metric core/foundation core/mesh core/kernel/common
     core/kernel/quality)
 set(DRAVIK_USES_core/kernel/search core/foundation core/kernel/common ocrel)
 set(DRAVIK_USES_core/kernel/volume core/foundation core/kernel/common core/kernel/search)
-set(DRAVIK_USES_core/kernel/background core/foundation)
+set(DRAVIK_USES_core/kernel/background core/foundation core/mesh)
 set(DRAVIK_USES_core/kernel/cavity core/foundation core/kernel/common core/kernel/meshdb
     core/kernel/quality)
 set(DRAVIK_USES_core/kernel/local core/foundation core/io core/kernel/common)
@@ -47,9 +47,12 @@ set(DRAVIK_USES_core/kernel/normals core/foundation core/mesh utils core/kernel/
 # Writers of fields drawn from the metric algebra: kept out of core/io, so that the metric code
 # can write through core/io.
 set(DRAVIK_USES_core/io/metric_fields core/foundation core/io core/kernel/metric trellio)
+# Readers and exports that need kernel passes (orientation, neighbours, ridge lines).
+set(DRAVIK_USES_core/io/line_fields core/foundation core/io core/mesh core/kernel/background
+    core/kernel/meshdb core/kernel/ridge core/kernel/search trellio)
 # Above the kernel: option parsing and mesh input, then the run entry points.
 set(DRAVIK_USES_core/input core/foundation core/cad core/mesh kovala utils core/kernel/options
-    core/kernel/metric)
+    core/kernel/metric core/io core/kernel/cavity core/kernel/meshdb core/kernel/surface)
 set(DRAVIK_USES_core/run core/foundation core/mesh core/input core/kernel/options)
 
 # Outside libraries an area calls itself.

@@ -50,11 +50,6 @@ bool pick_name(const dravik::detail::WriterName& base, const char* tag, const ch
 
 int nul_length(const char* name) { return name ? static_cast<int>(strnlen(name, 2056)) : 0; }
 
-bool pick_mesh(const char* name, std::string& out) {
-  if (!name) return false;
-  const dravik::detail::WriterName base(name, nul_length(name));
-  return pick_name(base, ".mesh", ".meshb", ".mesh", out);
-}
 
 // The coordinates of every vertex of an open mesh into xyz(3, nv).
 bool read_xyz(SolFile& f, int nv, std::vector<double>& xyz) {
@@ -217,6 +212,12 @@ void read_sol(const char* name, int len, int ndimn, int ite, int netot, int mpoi
 
 }  // namespace
 
+bool dravik::detail::pick_mesh_name(const char* name, std::string& out) {
+  if (!name) return false;
+  const WriterName base(name, nul_length(name));
+  return pick_name(base, ".mesh", ".meshb", ".mesh", out);
+}
+
 extern "C" {
 
 void zmfmeshsize(const char* name, int* NbrVer, int* NbrTet, int* NbrTri, int* ok, int len) {
@@ -224,7 +225,7 @@ void zmfmeshsize(const char* name, int* NbrVer, int* NbrTet, int* NbrTri, int* o
   *ok = 0;
   dravik::run_entry([&] {
     std::string fil;
-    if (!pick_mesh(name, fil)) return;
+    if (!dravik::detail::pick_mesh_name(name, fil)) return;
     xmple_zmfmeshsize(fil.c_str(), NbrVer, NbrTet, NbrTri, ok, static_cast<int>(fil.size()));
   });
 }
@@ -235,7 +236,7 @@ void zmfreadmesh(const char* name, int* ndimn, int* mpoin, int* melem, int* mfac
   *ok = 0;
   dravik::run_entry([&] {
     std::string fil;
-    if (!pick_mesh(name, fil)) return;
+    if (!dravik::detail::pick_mesh_name(name, fil)) return;
     xmple_zmfreadmesh(fil.c_str(), ndimn, mpoin, melem, mface, coord, intmat, bface, lfasu, ok,
                       static_cast<int>(fil.size()));
   });

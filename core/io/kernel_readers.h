@@ -38,4 +38,12 @@ void zmfreadsol(const char* name, int* ndimn, int* ite, int* netot, int* mpoin, 
 
 #ifdef __cplusplus
 }
+
+#include <string>
+
+namespace dravik::detail {
+// The mesh file a kernel reader opens for the NUL-terminated `name`: the name itself when it
+// holds ".mesh", else the first of name.meshb and name.mesh that opens; false when none does.
+bool pick_mesh_name(const char* name, std::string& out);
+}  // namespace dravik::detail
 #endif

@@ -26,17 +26,8 @@ void set_end(dravik::Table<int, 4> inpoed, int e, int v, int value, int which) {
   }
 }
 
-}  // namespace
-
-extern "C" {
-
-int dravik_TopoLine(int /*npoin*/, int nedge, int* inpoed_) {
-  if (nedge <= 0) return 1;
-  UtiHybridHashTable* hsh = uti_NewHybridHashTable(nedge, 2 * nedge);
-  if (hsh == nullptr) {
-    std::printf("  ## ERROR: DRAVIK: CANNOT ALLOCATE %s ADR %p \n", "topoline", nullptr);
-    dravik::raise_exit(DRAVIK_EXIT_MEMORY);
-  }
+// Fills the connection columns of the nedge rows through the vertex table hsh.
+void link_lines(UtiHybridHashTable* hsh, int nedge, int* inpoed_) {
   auto inpoed = dravik::table<4>(inpoed_);
   for (int e = 1; e <= nedge; ++e) {
     inpoed(3, e) = 0;
@@ -46,10 +37,8 @@ int dravik_TopoLine(int /*npoin*/, int nedge, int* inpoed_) {
       UtiHybridHashBucket* b = uti_HybridHashTabFind(hsh, kVertexKey, 1, &v);
       if (b == nullptr) {
         const int obj[3] = {v, e, 0};
-        if (uti_AddHybridHashTab(hsh, kVertexKey, 3, 1, obj) == nullptr) {
-          uti_FreeHybridHashTable(hsh);
+        if (uti_AddHybridHashTab(hsh, kVertexKey, 3, 1, obj) == nullptr)
           dravik::raise_exit(DRAVIK_EXIT_MEMORY);
-        }
       } else if (b->Dat[2] == 0 && b->Tup == nullptr) {
         b->Dat[2] = e;
       } else {
@@ -77,6 +66,22 @@ int dravik_TopoLine(int /*npoin*/, int nedge, int* inpoed_) {
       }
     }
   }
+}
+
+}  // namespace
+
+extern "C" {
+
+int dravik_TopoLine(int /*npoin*/, int nedge, int* inpoed_) {
+  if (nedge <= 0) return 1;
+  UtiHybridHashTable* hsh = uti_NewHybridHashTable(nedge, 2 * nedge);
+  if (hsh == nullptr) {
+    std::printf("  ## ERROR: DRAVIK: CANNOT ALLOCATE %s ADR %p \n", "topoline", nullptr);
+    dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+  }
+  // The table goes back to the heap also when a list cannot grow.
+  dravik::run_entry([&] { link_lines(hsh, nedge, inpoed_); },
+                    [&] { uti_FreeHybridHashTable(hsh); });
   uti_FreeHybridHashTable(hsh);
   return 1;
 }
