@@ -1,0 +1,43 @@
+#include "core/kernel/report/surface_histograms.h"
+
+#include "core/foundation/table.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/common/live_entities.h"
+#include "core/kernel/quality/element_geometry.h"
+#include "core/kernel/report/histogram_rows.h"
+
+namespace {
+
+// The report over the live faces that `taken` accepts.
+template <class Taken>
+void report_faces(int nface, const double* qface, const int* bface, Taken&& taken) {
+  dravik::detail::MeasureHistogram h;
+  dravik::kernel::for_each_live_face(dravik::table<4>(bface), nface, [&](int f) {
+    if (taken(f)) h.add(qface[f - 1] * dravik::detail::kInvTriQuality, f);
+  });
+  h.print(dravik::detail::say("  -- Surface element quality"));
+}
+
+}  // namespace
+
+extern "C" {
+
+void histfacqua(const int*, const int* nface, const double*, const double* qface,
+                const int* bface) {
+  report_faces(*nface, qface, bface, [](int) { return true; });
+}
+
+void histfacquamrk(const int*, const int* nface, const double*, const double* qface,
+                   const int* bface, const int* mark, const int* fmark) {
+  report_faces(*nface, qface, bface, [&](int f) { return fmark[f - 1] == *mark; });
+}
+
+void histfacquafx(const int*, const int* nface, const double*, const double* qface,
+                  const int* bface, const int* lfasu, const int* nsurf, const int* fxsrf) {
+  report_faces(*nface, qface, bface, [&](int f) {
+    const int ref = lfasu[f - 1];
+    return ref < 1 || ref > *nsurf || fxsrf[ref - 1] != 1;
+  });
+}
+
+}  // extern "C"
