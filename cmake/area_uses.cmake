@@ -19,8 +19,11 @@ set(DRAVIK_USES_core/kernel/options core/foundation)
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
 set(DRAVIK_USES_core/kernel/highorder core/foundation)
-set(DRAVIK_USES_core/kernel/metric core/foundation core/mesh core/kernel/common
-    core/kernel/quality)
+set(DRAVIK_USES_core/kernel/metric core/foundation core/mesh kovala core/kernel/common
+    core/kernel/local core/kernel/quality)
+# Measures of the boundary surface that walk the database (dual areas, efficiency index).
+set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common
+    core/kernel/meshdb core/kernel/metric core/kernel/topology)
 set(DRAVIK_USES_core/kernel/search core/foundation core/kernel/common ocrel)
 set(DRAVIK_USES_core/kernel/volume core/foundation core/kernel/common core/kernel/search)
 set(DRAVIK_USES_core/kernel/background core/foundation core/mesh)

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/foundation/bounding_box.h"
 #include "core/foundation/fortran_format.h"
-#include "core/mesh/hash_ridges.h"
 #include "core/foundation/table.h"
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/status.h"
 #include "core/kernel/metric/linear_solver.h"
+#include "core/kernel/metric/metric_print.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/quality/volume.h"
+#include "core/mesh/hash_ridges.h"
 
 namespace {
 
@@ -37,8 +39,10 @@ double normal_size(double hnor, double h1, double h2) {
   return 0.5 * (h1 + h2);
 }
 
-// The unit-edge metric of one face (vertices v), or false for a degenerate face.
-bool face_metric(const dravik::DynTable<const double>& crd, const int* v, double hnor,
+// The unit-edge metric of one face (vertices v), or false for a degenerate face; its size
+// across the face is normal(h1, h2) from the two in-plane sizes.
+template <class NormalSize>
+bool face_metric(const dravik::DynTable<const double>& crd, const int* v, NormalSize normal,
                  double* met) {
   const Vec3 x1 = point(crd, v[0]), x2 = point(crd, v[1]), x3 = point(crd, v[2]);
   const Vec3 e[3] = {x2 - x1, x3 - x1, x3 - x2};
@@ -69,23 +73,23 @@ bool face_metric(const dravik::DynTable<const double>& crd, const int* v, double
   const Vec3 w1 = vec2[0] * u1 + vec2[1] * u2;
   const Vec3 w2 = vec2[2] * u1 + vec2[3] * u2;
   const Vec3 nn = cross(w1, w2);
-  const double hn = normal_size(hnor, h1, h2);
+  const double hn = normal(h1, h2);
   double val[3] = {val2[0], val2[1], 1.0 / (hn * hn)};
   double vec[9] = {w1.x, w1.y, w1.z, w2.x, w2.y, w2.z, nn.x, nn.y, nn.z};
   getmet3(val, vec, met);
   return true;
 }
 
-// Adds w times the logarithm of met to the accumulators of the vertices v; false (nothing
-// added) when met is not positive definite.
-bool accumulate_log(double* met, double w, const int* v, int nv, double* field, int nnmet,
-                    double* vpoin) {
+// Adds w times the logarithm of met to the accumulators of the vertices v. A metric that is
+// not positive definite is handed to nonpositive(val), which either refuses it (false:
+// nothing added) or accepts it, its eigenvalues then taken as max(|l|, 1e-12).
+template <class NonPositive>
+bool accumulate_log(const double* met, double w, const int* v, int nv, double* field, int nnmet,
+                    double* vpoin, NonPositive nonpositive) {
   double val[3], vec[9], logm[6];
   eigen3(met, val, vec);
-  for (double& l : val) {
-    if (l <= 0.0) return false;
-    l = std::log(l);
-  }
+  if ((val[0] <= 0.0 || val[1] <= 0.0 || val[2] <= 0.0) && !nonpositive(val)) return false;
+  for (double& l : val) l = std::log(std::max(std::fabs(l), 1e-12));
   getmet3(val, vec, logm);
   for (int k = 0; k < nv; ++k) {
     const int ip = v[k];
@@ -96,9 +100,13 @@ bool accumulate_log(double* met, double w, const int* v, int nv, double* field, 
   return true;
 }
 
-// Turns the weighted sums of logarithms into their mean's exponential; lbdmin*I where no
-// element reached the vertex.
-void finish_log_mean(int npoin, int nnmet, double* field, const double* vpoin, double lbdmin) {
+// A metric element is skipped when it is not positive definite.
+bool refuse(const double*) { return false; }
+
+// Turns the weighted sums of logarithms into their mean's exponential; the fallback metric
+// where no element reached the vertex.
+void finish_log_mean(int npoin, int nnmet, double* field, const double* vpoin,
+                     const double* fallback) {
   for (int ip = 0; ip < npoin; ++ip) {
     double* f = field + static_cast<long>(nnmet) * ip;
     if (vpoin[ip] > 0.0) {
@@ -106,9 +114,67 @@ void finish_log_mean(int npoin, int nnmet, double* field, const double* vpoin, d
       int one = 1, six = 6;
       getexpmet(&six, &one, f);
     } else {
-      sethmax3(f, &lbdmin);
+      std::copy(fallback, fallback + 6, f);
     }
   }
+}
+
+void finish_log_mean(int npoin, int nnmet, double* field, const double* vpoin, double lbdmin) {
+  double iso[6];
+  sethmax3(iso, &lbdmin);
+  finish_log_mean(npoin, nnmet, field, vpoin, iso);
+}
+
+// The face metrics of faces 1..nfabo; a face whose first vertex is not positive gets the
+// identity. Returns the number of faces left unwritten (degenerate, or a singular system);
+// last is 1 when the last face was one of them.
+template <class NormalSize>
+int face_metrics(const int* ndimn, const int* nnode, const int* nnmet, const int* nfabo,
+                 const double* coord, const int* bfabo, double* fabom, NormalSize normal,
+                 int* last) {
+  auto crd = dravik::table(coord, *ndimn);
+  auto fac = dravik::table(bfabo, *nnode);
+  auto out = dravik::table(fabom, *nnmet);
+  int nfail = 0;
+  *last = 0;
+  for (int f = 1; f <= *nfabo; ++f) {
+    double* m = out.col(f);
+    *last = 0;
+    if (fac(1, f) < 1) {
+      const double identity[6] = {1.0, 0.0, 0.0, 1.0, 0.0, 1.0};
+      std::copy(identity, identity + 6, m);
+      continue;
+    }
+    if (!face_metric(
+            crd, fac.col(f), [&](double h1, double h2) { return normal(f, h1, h2); }, m)) {
+      ++nfail;
+      *last = 1;
+    }
+  }
+  return nfail;
+}
+
+// The unit-edge metric of a tetrahedron by its 6x6 system; ierro 1 for a deleted slot or a
+// singular system.
+void tet_metric(const dravik::DynTable<const double>& crd, const int* intmat, double* tetmet,
+                int* ierro) {
+  *ierro = 1;
+  if (intmat[0] < 1) return;
+  static constexpr int kEdge[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+  double mat[36], rhs[6];
+  auto a = dravik::table<6>(mat);
+  for (int r = 0; r < 6; ++r) {
+    const Vec3 e = point(crd, intmat[kEdge[r][1]]) - point(crd, intmat[kEdge[r][0]]);
+    a(r + 1, 1) = e.x * e.x;
+    a(r + 1, 2) = 2.0 * e.x * e.y;
+    a(r + 1, 3) = 2.0 * e.x * e.z;
+    a(r + 1, 4) = e.y * e.y;
+    a(r + 1, 5) = 2.0 * e.y * e.z;
+    a(r + 1, 6) = e.z * e.z;
+    rhs[r] = 1.0;
+  }
+  int n = 6;
+  gauss(&n, mat, rhs, tetmet, ierro);
 }
 
 void clear_field(int npoin, int nnmet, double* field, double* vpoin) {
@@ -131,49 +197,59 @@ extern "C" double airtri3(const int* ndimn, const int*, const int*, const double
 
 extern "C" void btetmet(const int* ndimn, const int*, const int*, const int*, const double* coord,
                         const int* intmat, const int*, double* tetmet, const double*, int* ierro) {
-  *ierro = 1;
-  if (intmat[0] < 1) return;
-  static constexpr int kEdge[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
-  auto crd = dravik::table(coord, *ndimn);
-  double mat[36], rhs[6];
-  auto a = dravik::table<6>(mat);
-  for (int r = 0; r < 6; ++r) {
-    const Vec3 e = point(crd, intmat[kEdge[r][1]]) - point(crd, intmat[kEdge[r][0]]);
-    a(r + 1, 1) = e.x * e.x;
-    a(r + 1, 2) = 2.0 * e.x * e.y;
-    a(r + 1, 3) = 2.0 * e.x * e.z;
-    a(r + 1, 4) = e.y * e.y;
-    a(r + 1, 5) = 2.0 * e.y * e.z;
-    a(r + 1, 6) = e.z * e.z;
-    rhs[r] = 1.0;
-  }
-  int n = 6;
-  gauss(&n, mat, rhs, tetmet, ierro);
+  tet_metric(dravik::table(coord, *ndimn), intmat, tetmet, ierro);
+}
+
+extern "C" void kro_tetmetric(const int* ndimn, const int*, const int*, const int*,
+                              const double* coord, const int* intmatl, double* tetmet,
+                              double* velel, double* lbdmax, int* ierro) {
+  *velel = 0.0;
+  *lbdmax = 0.0;
+  const auto crd = dravik::table(coord, *ndimn);
+  tet_metric(crd, intmatl, tetmet, ierro);
+  if (intmatl[0] < 1) return;
+  const Vec3 p1 = point(crd, intmatl[0]);
+  const Vec3 e12 = point(crd, intmatl[1]) - p1, e13 = point(crd, intmatl[2]) - p1,
+             e14 = point(crd, intmatl[3]) - p1;
+  *velel = dot(cross(e12, e13), e14);
+  const Vec3 e23 = point(crd, intmatl[2]) - point(crd, intmatl[1]);
+  const Vec3 e24 = point(crd, intmatl[3]) - point(crd, intmatl[1]);
+  const Vec3 e34 = point(crd, intmatl[3]) - point(crd, intmatl[2]);
+  double shortest = dot(e12, e12);
+  for (const Vec3& e : {e13, e14, e23, e24, e34}) shortest = std::min(shortest, dot(e, e));
+  if (shortest > 0.0) *lbdmax = 1.0 / shortest;
 }
 
 extern "C" void bfacemet(const int* ndimn, const int* nnode, const int* nnmet, const int*,
                          const int* nfabo, const double* coord, const int* bfabo, double* fabom,
                          const double* hnor, int* ierro) {
-  auto crd = dravik::table(coord, *ndimn);
-  auto fac = dravik::table(bfabo, *nnode);
-  auto out = dravik::table(fabom, *nnmet);
+  const double rule = *hnor;
+  int last = 0;
+  const int invalid = face_metrics(
+      ndimn, nnode, nnmet, nfabo, coord, bfabo, fabom,
+      [rule](int, double h1, double h2) { return normal_size(rule, h1, h2); }, &last);
   *ierro = 0;
-  int invalid = 0;
-  for (int f = 1; f <= *nfabo; ++f) {
-    double* m = out.col(f);
-    if (fac(1, f) < 1) {
-      const double identity[6] = {1.0, 0.0, 0.0, 1.0, 0.0, 1.0};
-      std::copy(identity, identity + 6, m);
-      continue;
-    }
-    if (!face_metric(crd, fac.col(f), *hnor, m)) ++invalid;
-  }
   if (invalid >= 1) {
     (dravik::ffmt::List() << "  ## WARNING " << invalid
                           << " INVALID/SLIVER FACES IN SURFACE METRIC ")
         .write();
     *ierro = invalid;
   }
+}
+
+extern "C" void bfacemetsize(const int* ndimn, const int* nnode, const int* nnmet, const int*,
+                             const int* nfabo, const double* coord, const int* bfabo, double* fabom,
+                             const double* hnor, int* ierro) {
+  // Deleted faces are given the identity rather than read through their vertex numbers; only
+  // the status of the last face reaches the caller.
+  const auto fac = dravik::table(bfabo, *nnode);
+  face_metrics(
+      ndimn, nnode, nnmet, nfabo, coord, bfabo, fabom,
+      [&](int f, double, double) {
+        const int* v = fac.col(f);
+        return std::max({hnor[v[0] - 1], hnor[v[1] - 1], hnor[v[2] - 1]});
+      },
+      ierro);
 }
 
 extern "C" void kr_tetmet0(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
@@ -190,9 +266,58 @@ extern "C" void kr_tetmet0(const int* ndimn, const int* nnode, const int* nnmet,
     double tm[6];
     btetmet(ndimn, nnode, nnmet, npoin, coord, tet.col(ie), nullptr, tm, lbdmin, ierro);
     if (*ierro != 0) return;
-    accumulate_log(tm, v6, tet.col(ie), 4, met, *nnmet, vpoin);
+    accumulate_log(tm, v6, tet.col(ie), 4, met, *nnmet, vpoin, refuse);
   });
   finish_log_mean(*npoin, *nnmet, met, vpoin, *lbdmin);
+}
+
+extern "C" void kr_tetmet(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
+                          const int* nelem, const int*, const double* coord, const int* intmat,
+                          const double* velem, double* met, double* vpoin, int* ierro) {
+  clear_field(*npoin, *nnmet, met, vpoin);
+  const auto tet = dravik::table(intmat, *nnode, *nelem);
+  const auto crd = dravik::table(coord, *ndimn);
+  dravik::kernel::for_each_live_tet(tet, *nelem, [&](int ie) {
+    double tm[6];
+    tet_metric(crd, tet.col(ie), tm, ierro);
+    if (*ierro != 0) return;
+    accumulate_log(tm, velem[ie - 1], tet.col(ie), 4, met, *nnmet, vpoin, refuse);
+  });
+  double bb[6];
+  getbb(ndimn, npoin, coord, bb);
+  const double extent = std::max({bb[1] - bb[0], bb[3] - bb[2], bb[5] - bb[4]});
+  // A box of no extent (one point) leaves the identity where no tetrahedron reached.
+  finish_log_mean(*npoin, *nnmet, met, vpoin, extent > 0.0 ? 1.0 / (extent * extent) : 1.0);
+}
+
+extern "C" void kr_backmet(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
+                           const int* nelem, const int*, const double* coord, const int* intmat,
+                           const double* velem, const double* dispw, const double* cutoff,
+                           double* met, const double* methmax, double* vpoin, int* ierro) {
+  clear_field(*npoin, *nnmet, met, vpoin);
+  const auto tet = dravik::table(intmat, *nnode, *nelem);
+  const auto crd = dravik::table(coord, *ndimn);
+  dravik::kernel::for_each_live_tet(tet, *nelem, [&](int ie) {
+    const int* v = tet.col(ie);
+    bool near = false;
+    for (int k = 0; k < 4; ++k) near = near || dispw[v[k] - 1] <= *cutoff;
+    if (!near) return;
+    double tm[6];
+    tet_metric(crd, v, tm, ierro);
+    if (*ierro != 0) return;
+    accumulate_log(tm, velem[ie - 1], v, 4, met, *nnmet, vpoin, [&](const double* val) {
+      for (int k = 0; k < 3; ++k) {
+        if (val[k] > 0.0) continue;
+        (dravik::ffmt::List() << "  ## KR_BACKMET : TET = " << ie).write();
+        printtet("TET", v, 3);
+        (dravik::ffmt::List() << "  ## ERROR: GETLOGMET: INVALID METRIC FIELD ").write();
+        (dravik::ffmt::List() << "  EIG-VAL < 0 ").write();
+        printcoord("EIG-VAL", val, 7);
+      }
+      return true;
+    });
+  });
+  finish_log_mean(*npoin, *nnmet, met, vpoin, methmax);
 }
 
 extern "C" void kr_facmet0(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
@@ -207,7 +332,7 @@ extern "C" void kr_facmet0(const int* ndimn, const int* nnode, const int* nnmet,
     const int one = 1, six = 6;
     bfacemet(ndimn, nnode, &six, npoin, &one, coord, fac.col(f), fm, &hnor, ierro);
     if (*ierro != 0) return;
-    accumulate_log(fm, w, fac.col(f), 3, met, *nnmet, vpoin);
+    accumulate_log(fm, w, fac.col(f), 3, met, *nnmet, vpoin, refuse);
   });
   finish_log_mean(*npoin, *nnmet, met, vpoin, *lbdmin);
 }

@@ -21,11 +21,13 @@ void print_rows(const char* name, int len, const double (&row)[3][3]) {
   }
 }
 
-// "  name = [ a b c ]" as one list-directed record.
-template <class T>
-void print_triple(const char* name, int len, const T* v) {
-  (List() << "  " << std::string(name, len > 0 ? len : 0) << " = [" << v[0] << v[1] << v[2] << "]")
-      .write();
+// "  name = [ a b c ... ]" (N entries) as one list-directed record.
+template <int N = 3, class T>
+void print_entries(const char* name, int len, const T* v) {
+  List line;
+  line << "  " << std::string(name, len > 0 ? len : 0) << " = [";
+  for (int k = 0; k < N; ++k) line << v[k];
+  (line << "]").write();
 }
 
 void print_eigenvalues(const double* met) {
@@ -44,9 +46,11 @@ void printmatrix(const char* name, const double* mat, int len) {
   print_rows(name, len, row);
 }
 
-void printfac(const char* name, const int* bface, int len) { print_triple(name, len, bface); }
+void printfac(const char* name, const int* bface, int len) { print_entries(name, len, bface); }
 
-void printcoord(const char* name, const double* coord, int len) { print_triple(name, len, coord); }
+void printtet(const char* name, const int* intmat, int len) { print_entries<4>(name, len, intmat); }
+
+void printcoord(const char* name, const double* coord, int len) { print_entries(name, len, coord); }
 
 void printmetric(const char* name, const double* met, int len) {
   const double row[3][3] = {

@@ -10,6 +10,7 @@ extern "C" {
 /* mat(3,3) by columns, printed row by row under name. */
 void printmatrix(const char* name, const double* mat, int len);
 void printfac(const char* name, const int* bface, int len);
+void printtet(const char* name, const int* intmat, int len);
 void printcoord(const char* name, const double* coord, int len);
 /* The packed metric as a symmetric 3x3 matrix, three rows of E20.10 fields. */
 void printmetric(const char* name, const double* met, int len);

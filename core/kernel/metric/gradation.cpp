@@ -1,0 +1,299 @@
+#include "core/kernel/metric/gradation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
+#include "core/foundation/table.h"
+#include "core/foundation/timer.h"
+#include "core/kernel/metric/intersection.h"
+#include "core/kernel/metric/spectral.h"
+#include "core/mesh/surface_topology.h"
+#include "kovala/kovala.h"
+
+namespace {
+
+using dravik::ffmt::List;
+
+// The pool is never larger than this, whatever the option or the machine.
+constexpr int kMaxThreads = 32;
+
+// A report of several lines "  THREAD <thread> ...", written at once so that lines of two
+// workers do not interleave: a head line, the edge, then named metrics. pad goes before the
+// labels of the edge and metric lines (their spacing differs between the reports).
+struct Named {
+  const char* label;
+  int ip;
+  const double* m;
+};
+
+template <class Head>
+void report_edge(int thread, const char* pad, int t, int v, std::initializer_list<Named> metrics,
+                 Head head) {
+  auto line = [thread] { return List() << "  THREAD " << thread; };
+  List first = line();
+  head(first);
+  std::string text = first.str() + "\n";
+  text += (line() << pad << "EDGE   " << t << v).str() + "\n";
+  for (const Named& n : metrics) {
+    List l = line();
+    l << pad << n.label << n.ip << "=";
+    for (int s = 0; s < 6; ++s) l << n.m[s];
+    text += l.str() + "\n";
+  }
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+void cannot_grade(List& l) { l << "  ## ERROR: CANNOT PERFORM GRADATION "; }
+
+// The grown eigenvalue of one law (beta: growth c of the edge's metric length, alpha: |e| ln b).
+double grow(int ilaw, double lambda, double c, double alpha) {
+  const double s = 1.0 + alpha * std::sqrt(std::fabs(lambda));
+  switch (ilaw) {
+    case 2:
+      return lambda / (c * c);
+    case 3:
+      return lambda / (std::pow(c, 1.75) * std::pow(s, 0.25));
+    default:
+      return lambda / (s * s);
+  }
+}
+
+// The thread pool of one gradation call with its two entity types; released by release().
+struct Pool {
+  int64_t par = 0;
+  int vertices = 0, edges = 0;
+  void release() {
+    if (par == 0) return;
+    if (edges != 0) freetype(&par, &edges);
+    if (vertices != 0) freetype(&par, &vertices);
+    stopparallel(&par);
+    par = 0;
+    edges = vertices = 0;
+  }
+};
+
+}  // namespace
+
+extern "C" {
+
+void kr_growmetric(const int* ilaw, const double* logbet, const double*, const double* alphap,
+                   const double* edg, const double* usrmet, double* val, double* vec,
+                   double* metbig, double* valbig, int* ierro) {
+  eigen3e(usrmet, val, vec, ierro);
+  if (*ierro != 0) return;
+  const double len = std::sqrt(std::max(0.0, tumu3(edg, usrmet)));
+  const double c = 1.0 + len * *logbet;
+  for (int k = 0; k < 3; ++k) valbig[k] = grow(*ilaw, val[k], c, *alphap);
+  getmet3(valbig, vec, metbig);
+}
+
+void gradation3_thread(const int* iesta, const int* iefin, const int* thread, const int* ndimn,
+                       const int* npoin, const int*, const double* sizgral, const int* ilaw,
+                       const int* nite, const double*, const double* coord, const int* inpoed,
+                       double* usrmet, int* lpoin, const int*, int* sumcor) {
+  const auto crd = dravik::table(coord, *ndimn);
+  const auto edge = dravik::table<2>(inpoed);
+  const auto m = dravik::table<6>(usrmet);
+  const double logbet = std::log(*sizgral);
+  const int pass = *nite, np = *npoin, th = *thread;
+  int ncor = 0;
+  for (int e = *iesta; e <= *iefin; ++e) {
+    const int t = edge(1, e), v = edge(2, e);
+    // An edge naming no vertex of the field has no metric to grade (nor a dependency).
+    if (t < 1 || t > np || v < 1 || v > np || t == v) continue;
+    if (lpoin[t - 1] < pass && lpoin[v - 1] < pass) continue;
+    const double x[3] = {crd(1, v) - crd(1, t), crd(2, v) - crd(2, t), crd(3, v) - crd(3, t)};
+    const double len = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    const double alphap = len * logbet;
+    double* mt = m.col(t);
+    double* mv = m.col(v);
+    double val1[3], vec1[9], big1[6], vbig1[3], val2[3], vec2[9], big2[6], vbig2[3];
+    int ierro = 0;
+    kr_growmetric(ilaw, &logbet, &len, &alphap, x, mt, val1, vec1, big1, vbig1, &ierro);
+    if (ierro != 0) {
+      report_edge(th, " ", t, v, {{"METRIC ", t, mt}, {"METRIC ", v, mv}}, [&](List& l) {
+        l << " ## ERROR:  INVALID METRIC AT POINT " << t << " IERRO " << ierro;
+      });
+      continue;
+    }
+    kr_growmetric(ilaw, &logbet, &len, &alphap, x, mv, val2, vec2, big2, vbig2, &ierro);
+    if (ierro != 0) {
+      report_edge(th, "  ", t, v, {{"METRIC ", t, mt}, {"METRIC ", v, mv}},
+                  [&](List& l) { l << " ## ERROR: INVALID METRIC AT POINT " << v; });
+      continue;
+    }
+    double cand1[6], cand2[6];
+    int iinc1 = 0, iinc2 = 0;
+    intermet3_g(mt, val1, vec1, big2, vbig2, vec2, cand1, &iinc1, &ierro);
+    if (ierro != 0) {
+      report_edge(th, "  ", t, v, {{"METRIC ", t, mt}, {"METRIC ", v, mv}, {"METBIG ", v, big2}},
+                  cannot_grade);
+      // The run ends; on a worker the pool hands the exit to the thread that launched the pass.
+      dravik_invalidmetric();
+    }
+    intermet3_g(mv, val2, vec2, big1, vbig1, vec1, cand2, &iinc2, &ierro);
+    if (ierro != 0) {
+      report_edge(th, "  ", t, v, {{"METRIC ", t, mt}, {"METBIG ", t, big1}, {"METRIC ", v, mv}},
+                  cannot_grade);
+      continue;
+    }
+    // Both candidates come from the metrics as they were before this edge.
+    if (iinc1 == 0) {
+      std::copy(cand1, cand1 + 6, mt);
+      ++ncor;
+      lpoin[t - 1] = pass + 1;
+    }
+    if (iinc2 == 0) {
+      std::copy(cand2, cand2 + 6, mv);
+      ++ncor;
+      lpoin[v - 1] = pass + 1;
+    }
+  }
+  sumcor[th] += ncor;
+}
+
+void gradation3_kovala(const int*, const int* iopt, const int* ndimn, const int* npoin,
+                       const int* nedge, const double* sizgra, const int* ilaw, int* niter,
+                       const double* facgra, const double* coord, int* inpoed, double* usrmet,
+                       int* lpoin) {
+  int ne = *nedge;
+  dravik_qsortedge(&ne, inpoed);
+  int64_t timer = 0;
+  int mode = -2;
+  fchrono2(&mode, &timer);
+  mode = 1;
+  fchrono2(&mode, &timer);
+  auto free_timer = [&] {
+    int m = -1;
+    fchrono2(&m, &timer);
+  };
+
+  if (*sizgra <= 1.0) {
+    (List() << "  ## INFO : GRADATION SKIPPED  (SIZE GRADATION " << *sizgra << ")").write();
+    free_timer();
+    return;
+  }
+  if (*niter < 1) *niter = 50;
+  (List() << "  Mesh-Gradation " << *sizgra << " law " << *ilaw << " iter. max. " << *niter
+          << " fac. " << *facgra)
+      .write();
+  if (*ilaw == 1) (List() << "  * Isotropic-law gradation ").write();
+  if (*ilaw == 2) (List() << "  * Anisotropic-law gradation ").write();
+  if (*ilaw == 3) (List() << "  * Mixed-Space  law gradation ").write();
+
+  double sizgral = *sizgra;
+  std::fill(lpoin, lpoin + std::max(*npoin, 0), 1);
+  int nproc = iopt[25] > 0 ? iopt[25] : getnumberofcores();
+  nproc = std::clamp(nproc, 1, kMaxThreads);
+
+  Pool pool;
+  auto release = [&] {
+    pool.release();
+    free_timer();
+  };
+  dravik::run_entry(
+      [&] {
+        pool.par = initparallel(&nproc);
+        (List() << "  # proc = " << nproc).write();
+        int np = *npoin;
+        const auto edge = dravik::table<2>(inpoed);
+        bool pooled = false;
+        if (pool.par != 0 && ne > 0 && np > 0) {
+          pool.vertices = newtype(&pool.par, &np);
+          pool.edges = newtype(&pool.par, &ne);
+          pooled = pool.vertices != 0 && pool.edges != 0 &&
+                   begindependency(&pool.par, &pool.edges, &pool.vertices) != 0;
+          if (pooled) {
+            for (int e = 1; e <= ne; ++e) {
+              int t = edge(1, e), v = edge(2, e);
+              adddependency(&pool.par, &e, &t);
+              adddependency(&pool.par, &e, &v);
+            }
+            float sta[2];
+            enddependency(&pool.par, sta);
+          }
+        }
+        if (ne > 0 && !pooled)
+          (List() << "  ## WARNING: GRADATION: NO THREAD POOL, EDGES GRADED ON ONE THREAD ")
+              .write();
+
+        int sumcor[kMaxThreads];
+        int nargs = 13;
+        for (int k = 1;; ++k) {
+          std::fill(sumcor, sumcor + kMaxThreads, 0);
+          if (pooled) {
+            launchparallel(&pool.par, &pool.edges, &pool.vertices,
+                           reinterpret_cast<void*>(&gradation3_thread), &nargs, ndimn, npoin, nedge,
+                           &sizgral, ilaw, &k, facgra, coord, inpoed, usrmet, lpoin, &nproc,
+                           sumcor);
+          } else if (ne > 0) {
+            const int first = 1, zero = 0;
+            gradation3_thread(&first, &ne, &zero, ndimn, npoin, nedge, &sizgral, ilaw, &k, facgra,
+                              coord, inpoed, usrmet, lpoin, &nproc, sumcor);
+          }
+          int ncor = 0;
+          for (int i = 0; i < nproc; ++i) ncor += sumcor[i];
+          (List() << ncor << " corrections done, size grad " << sizgral).write();
+          if (*facgra > 0.0) sizgral += *facgra;
+          if (ncor == 0 || k >= *niter) break;
+        }
+        mode = 2;
+        fchrono2(&mode, &timer);
+        static const char label[] = "   Mesh gradation cpu time ";
+        fprinttime2(label, &timer, static_cast<int>(sizeof(label) - 1));
+      },
+      release);
+  release();
+}
+
+void truncsize(const int*, const int* npoin, const double* hmin, const double* hmax,
+               const double* rmax, double* met, int* ncutmin, int* ncutmax) {
+  *ncutmin = *ncutmax = 0;
+  if (*npoin <= 0) return;
+  const bool use_max = *hmax > 0.0, use_min = *hmin > 0.0, use_ratio = *rmax > 1.0;
+  const double lbdmin = use_max ? 1.0 / std::min(*hmax * *hmax, 1e30) : 0.0;
+  const double lbdmax = use_min ? 1.0 / std::max(*hmin * *hmin, 1e-15) : 0.0;
+  // Values within 0.01 % of a bound are left alone and not counted.
+  const double lbdmint = 0.9999 * lbdmin, lbdmaxt = 1.0001 * lbdmax;
+  const double cratio = use_ratio ? 1.0 / (*rmax * *rmax) : 0.0;
+  auto m = dravik::table<6>(met);
+  for (int ip = 1; ip <= *npoin; ++ip) {
+    double val[3], vec[9];
+    eigen3(m.col(ip), val, vec);
+    for (double& l : val) {
+      l = std::fabs(l);
+      if (use_max && l < lbdmint) {
+        l = lbdmin;
+        ++*ncutmax;
+      } else if (use_min && l > lbdmaxt) {
+        l = lbdmax;
+        ++*ncutmin;
+      }
+    }
+    if (use_ratio) {
+      const double floor = cratio * std::max({val[0], val[1], val[2]});
+      for (double& l : val) l = std::max(l, floor);
+    }
+    getmet3(val, vec, m.col(ip));
+  }
+}
+
+void truncsizem(const int*, const int* npoin, const double* metbnd, double* met, int* ncut) {
+  *ncut = 0;
+  auto m = dravik::table<6>(met);
+  for (int ip = 1; ip <= *npoin; ++ip) {
+    int iinc = 0;
+    intermet3(m.col(ip), metbnd, m.col(ip), &iinc);
+    if (iinc == 0) ++*ncut;
+  }
+  (List() << *ncut << " metric(s) truncated  ").write();
+}
+
+}  // extern "C"
