@@ -47,6 +47,11 @@ set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/background
 # Normals of the boundary surface, side normals at ridges, line tangents.
 set(DRAVIK_USES_core/kernel/normals core/foundation core/mesh utils core/kernel/common
     core/kernel/meshdb core/kernel/metric core/kernel/search core/kernel/topology)
+# Metric from solution fields: gradient and Hessian recovery, the Lp estimate, analytic test
+# fields and exact-error norms.
+set(DRAVIK_USES_core/kernel/estimate core/foundation core/mesh core/io kovala core/kernel/common
+    core/kernel/local core/kernel/metric core/kernel/options core/kernel/quality
+    core/kernel/search core/kernel/topology)
 # Writers of fields drawn from the metric algebra: kept out of core/io, so that the metric code
 # can write through core/io.
 set(DRAVIK_USES_core/io/metric_fields core/foundation core/io core/kernel/metric trellio)

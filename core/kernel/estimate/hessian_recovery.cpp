@@ -1,0 +1,111 @@
+#include "core/kernel/estimate/hessian_recovery.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
+#include "core/foundation/table.h"
+#include "core/kernel/common/live_entities.h"
+#include "core/kernel/estimate/l2_projection.h"
+#include "core/kernel/estimate/least_squares.h"
+#include "core/kernel/estimate/recovery_detail.h"
+#include "core/kernel/quality/tet_kernels.h"
+
+namespace {
+
+using dravik::ffmt::List;
+
+}  // namespace
+
+extern "C" {
+
+void hessrcvy(const int* imet, const int* igrad, const int* ndimn, const int* nelem,
+              const int* npoin, const int* nedge, const int* nface, const int* intmat,
+              const int* inpoed, const int* bface, const double* coord, const double* unkno,
+              const int* lpoib, double* grads, double* d2dep, double* d0dep, double* d2dea) {
+  (List() << " imet " << *imet).write();
+  const int imap = 0;
+  switch (*imet) {
+    case KRO_HESS_L2:
+      hessrcvyl2(igrad, ndimn, nelem, npoin, nedge, nface, intmat, inpoed, bface, coord, unkno,
+                 lpoib, grads, d2dep, d0dep, d2dea);
+      return;
+    case KRO_HESS_GREEN:
+      hessrcvygreen(igrad, ndimn, nelem, npoin, nedge, nface, intmat, inpoed, bface, coord, unkno,
+                    lpoib, grads, d2dep, d0dep, d2dea);
+      return;
+    case KRO_HESS_LSQ:
+      hessrcvylsq(&imap, igrad, ndimn, nelem, npoin, nedge, nface, intmat, inpoed, bface, coord,
+                  unkno, lpoib, grads, d2dep, d0dep, d2dea);
+      return;
+    case KRO_HESS_ZZ:
+      hessrcvyzz(&imap, igrad, ndimn, nelem, npoin, nedge, nface, intmat, inpoed, bface, coord,
+                 unkno, lpoib, grads, d2dep, d0dep, d2dea);
+      return;
+    case KRO_HESS_GIVEN:
+      (List() << "  Hessian read from solution file ").write();
+      return;
+    default:
+      break;
+  }
+  (List() << "  ## ERROR: HESSRCVY: WRONG METHOD CHOICE " << *imet).write();
+  (List() << "  VALID CHOICE ARE 1 = L2 Projection").write();
+  (List() << "                   2 = green").write();
+  (List() << "                   3 = None").write();
+  std::fflush(stdout);
+  dravik_invalidusage();
+}
+
+void hessrcvygreen(const int* igrad, const int*, const int* nelem, const int* npoin, const int*,
+                   const int*, const int* intmat, const int*, const int*, const double* coord,
+                   const double* unkno, const int*, double* grads, double* d2dep, double* d0dep,
+                   double*) {
+  dravik::detail::say_recovery("  Hessian recovery by Green-Formula ", "  (Sharp-shock-recovery)",
+                               "  Using exact gradiants", *igrad);
+  const int np = std::max(*npoin, 0);
+  const auto tet = dravik::table<4>(intmat);
+  auto hes = dravik::table<6>(d2dep);
+  auto vol = dravik::vec(d0dep);
+  std::fill(d2dep, d2dep + 6 * np, 0.0);
+  std::fill(d0dep, d0dep + np, 0.0);
+  if (*igrad == 1) std::fill(grads, grads + 3 * np, 0.0);
+  // The gradient left is the undivided sum of D times the element gradients.
+  dravik::detail::sum_element_gradients(*nelem, npoin, intmat, coord, unkno, *igrad == 1, grads,
+                                        d0dep);
+
+  dravik::kernel::for_each_live_tet(tet, *nelem, [&](int ie) {
+    const int* is = tet.col(ie);
+    const double sol[4] = {unkno[is[0] - 1], unkno[is[1] - 1], unkno[is[2] - 1], unkno[is[3] - 1]};
+    double ledge[18], lnorm[12], g[3];
+    gettetedg(ledge, is, npoin, coord);
+    gettetnrm(lnorm, ledge);
+    const double d = std::fabs(gettetmap(ledge));
+    getelmgra(g, sol, lnorm);
+    for (int k = 0; k < 4; ++k) {
+      const int v = is[k];
+      double* h = hes.col(v);
+      if (vol(v) <= 0.0) {
+        (List() << "  ## ERROR: HESSRCVYGREEN: POINT (" << v << ")").write();
+        (List() << "            IS NOT CONNECTED !").write();
+        std::fill(h, h + 6, 0.0);
+        continue;
+      }
+      // A flat tetrahedron among live ones would weigh infinitely: it takes no part.
+      if (d <= 0.0) continue;
+      const double c = 4.0 / (vol(v) * d);
+      const double* n = lnorm + 3 * k;
+      h[0] -= c * g[0] * n[0];
+      h[1] -= c * g[0] * n[1];
+      h[2] -= c * g[0] * n[2];
+      h[3] -= c * g[1] * n[1];
+      h[4] -= c * g[1] * n[2];
+      h[5] -= c * g[2] * n[2];
+    }
+  });
+  (List() << "  Recovering Gradiants/hessian cpu").write();
+  std::fflush(stdout);
+}
+
+}  // extern "C"
