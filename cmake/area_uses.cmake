@@ -27,8 +27,11 @@ set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common
 set(DRAVIK_USES_core/kernel/search core/foundation core/kernel/common ocrel)
 set(DRAVIK_USES_core/kernel/volume core/foundation core/kernel/common core/kernel/search)
 set(DRAVIK_USES_core/kernel/background core/foundation core/mesh)
-set(DRAVIK_USES_core/kernel/cavity core/foundation core/kernel/common core/kernel/meshdb
-    core/kernel/quality)
+set(DRAVIK_USES_core/kernel/cavity core/foundation core/mesh core/io core/kernel/common
+    core/kernel/local core/kernel/meshdb core/kernel/quality core/kernel/ridge core/kernel/topology)
+# Volume cavities of surface changes (edge shells of the surface).
+set(DRAVIK_USES_core/kernel/surface_cavities core/foundation core/kernel/common
+    core/kernel/topology)
 set(DRAVIK_USES_core/kernel/local core/foundation core/io core/kernel/common)
 set(DRAVIK_USES_core/kernel/ridge core/foundation core/mesh core/kernel/common
     core/kernel/local core/kernel/metric core/kernel/quality)

@@ -35,6 +35,17 @@ namespace detail {
 // request does not stay pinned to the thread.
 inline constexpr std::size_t kWorkRetainBytes = std::size_t{1} << 20;
 
+// What a use keeps between its leases: Use::retain_bytes when it names it (a larger list that a
+// hot path leases on every call), else kWorkRetainBytes.
+template <class Use, class = void>
+struct RetainBytes {
+  static constexpr std::size_t value = kWorkRetainBytes;
+};
+template <class Use>
+struct RetainBytes<Use, std::void_t<decltype(Use::retain_bytes)>> {
+  static constexpr std::size_t value = Use::retain_bytes;
+};
+
 struct WorkSlot {
   void* data = nullptr;
   std::size_t bytes = 0;
@@ -95,7 +106,7 @@ class WorkLease {
     if (data_ == nullptr) return;
     detail::WorkSlot& s = *slot_;
     s.lent = false;
-    if (s.bytes > detail::kWorkRetainBytes) {
+    if (s.bytes > detail::RetainBytes<Use>::value) {
       std::free(s.data);
       s.data = nullptr;
       s.bytes = 0;

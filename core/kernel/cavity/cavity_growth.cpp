@@ -22,6 +22,8 @@ using namespace dravik::cavity;
 constexpr int kMneg = 150000;
 struct NegativeFaces : dravik::WorkUse<int> {
   static constexpr char name[] = "CAVITY NEGATIVE FACES";
+  // Every operation leases the whole list: it stays with the thread, not allocated per call.
+  static constexpr std::size_t retain_bytes = 2 * sizeof(int) * kMneg;
 };
 
 // The two ways a tetrahedron's faces are examined: as one of the initial cavity, or as one

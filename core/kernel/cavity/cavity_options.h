@@ -98,6 +98,7 @@ enum InsError : int {
   kInsAngle = 6,               // new surface triangle with an angle >= angm
   kInsFlatTriangle = 7,        // normal of a new surface triangle undefined
   kInsBoundaryNegFace = 8,     // a recorded negative face opens on a boundary triangle
+  kInsFlippedFace = 8,         // step 2: a constrained face at the point turned past dotm
   kInsKeptFaceVolume = 9,      // kept face not seen by the point
   kInsNewFaceTopology = 10,    // edge with 3+ new faces, or a face missing a neighbour
   kInsEdgeInHash = 11,         // new edge from the point already in the edge hash
@@ -119,6 +120,7 @@ enum InsError : int {
   kInsGrowthForbidden = 81,    // negative faces but iblkel / ngwstp forbid growth
   kInsInternal = 82,           // cavity tetrahedron beside a face is neither of its two
   kInsNonManifoldRemoved = 89,
+  kInsOpenNewEdge = 91,        // a new-face edge with one face, off the point
   kInsConstrainedInside = 90,
   kInsRidgeClash = 92,
   kInsSameNeighbour = 93,

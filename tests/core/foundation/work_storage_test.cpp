@@ -111,6 +111,23 @@ TEST(WorkStorage, LargeBuffersGoBackToTheHeap) {
   EXPECT_EQ(WorkLease<Pairs>::retained_bytes(), 16 * sizeof(Pair));
 }
 
+struct HotList : WorkUse<int> {
+  static constexpr char name[] = "TEST HOT LIST";
+  static constexpr std::size_t retain_bytes = 2 * dravik::detail::kWorkRetainBytes;
+};
+
+TEST(WorkStorage, AUseMayKeepALargerBufferBetweenLeases) {
+  const std::size_t n = dravik::detail::kWorkRetainBytes / sizeof(int) + 1;
+  int* first = nullptr;
+  {
+    WorkLease<HotList> w(n);
+    first = w.data();
+  }
+  EXPECT_EQ(WorkLease<HotList>::retained_bytes(), n * sizeof(int));
+  WorkLease<HotList> again(n);
+  EXPECT_EQ(again.data(), first);
+}
+
 TEST(WorkStorage, ImpossibleSizeIsAMemoryExitOrAnEmptyLease) {
   const std::size_t huge = SIZE_MAX / 2;
   {

@@ -1,0 +1,22 @@
+// Diagnostic dumps of a surface: the triangles of bface(4, mface) with their references and the
+// vertices of coord(3, mpoin), written as a version-2 binary or text mesh of dimension 3 (the
+// name's extension decides). Kernel-callable: arguments by address, the name's length last.
+// Each prints its progress line first and returns DRAVIK_WRITE_OK, or DRAVIK_WRITE_NOT_CREATED
+// / DRAVIK_WRITE_FAILED (core/io/writer_frame.h) after its error line.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Vertices with reference 0, every triangle bface(1:3, f) with reference lfasu(f). */
+int zmfwrtmshsurfref(const char* name, const int* ndimn, const int* mpoin, const int* mface,
+                     const double* coord, const int* bface, const int* lfasu, int len);
+/* The same, and vertex ipoi1 as the only corner. */
+int zmfwrtmshsurfref2(const char* name, const int* ndimn, const int* mpoin, const int* mface,
+                      const double* coord, const int* bface, const int* lfasu, const int* ipoi1,
+                      int len);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,250 @@
+#include "core/kernel/cavity/insmetgen.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "core/foundation/work_storage.h"
+#include "core/io/mesh_writers.h"
+#include "core/kernel/cavity/cavity_detail.h"
+#include "core/kernel/cavity/cavity_growth.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/reconnection.h"
+#include "core/kernel/cavity/surface_treatment.h"
+#include "core/kernel/quality/tet_quality.h"
+#include "core/kernel/quality/triangle_quality.h"
+
+namespace {
+
+using dravik::detail::say;
+using namespace dravik::cavity;
+
+// Capacities of the operator's work lists; their overflow codes are those of the steps.
+constexpr int kMfacel = 8192;  // local copy of the face cavity
+constexpr int kMfnew = 8192;   // new faces
+constexpr int kMcomp = 500;    // surface components
+constexpr int kMhash = 4096;   // buckets of the new faces' edge hash
+constexpr int kMedgl = 16384;  // its edges and face links
+
+// The lists live in per-thread work storage, in three leases each small enough to stay with
+// the thread between operations: nothing is allocated per insertion.
+struct FaceTables : dravik::WorkUse<int> {
+  static constexpr char name[] = "CAVITY FACE TABLES";
+};
+struct FaceLists : dravik::WorkUse<int> {
+  static constexpr char name[] = "CAVITY FACE LISTS";
+};
+struct NewFaceHash : dravik::WorkUse<int> {
+  static constexpr char name[] = "CAVITY NEW-FACE HASH";
+};
+
+// The mesh as it stands, to "input.ins.meshb" or "output.ins.meshb" (diagnostic mode only).
+void dump_mesh(int64_t* izor, const char* name, const int* ndimn, const int* npoin,
+               const int* nelem, const int* nface, const double* coord, const int* intmat,
+               const int* esuel, const int* bface, const int* fsufa, const int* lfasu,
+               const int* nboun, const int* bconi, const double* bconr) {
+  zmfwrtmshgeo(izor, name, ndimn, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
+               nboun, bconi, bconr, static_cast<int>(std::strlen(name)));
+}
+
+}  // namespace
+
+extern "C" {
+
+void insmetgen(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+               const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+               const int* melem, const int* mpoin, const int* mboun, const int* mface,
+               const int* npoin, const int* nboun, int* nelem, int* nface, const double* coord,
+               int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib,
+               const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+               const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+               double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark,
+               int* mark, const int* nsurf, const int* blref, const int* colpoi, int* coltet,
+               const int* colfac, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
+               int* nesup, int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
+               int* ierro) {
+  if (lpoib[*ipoi1 - 1] == 0) *nfsup = 0;
+  const int mni = 0, mline = 1, nline = 0;
+  const int linep[2] = {0, 0};
+  insmetgen0(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
+             npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
+             bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
+             fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, &mni, &mline, &nline, linep,
+             mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat, rstat, ierro);
+}
+
+void insmetgen0(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+                const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                const int* melem, const int* mpoin, const int* mboun, const int* mface,
+                const int* npoin, const int* nboun, int* nelem, int* nface, const double* coord,
+                int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib,
+                const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+                const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+                double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark,
+                int* mark, const int* nsurf, const int* blref, const int* colpoi, int* coltet,
+                const int* colfac, const int* mni, const int* mline, const int* nline,
+                const int* linep, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
+                int* nesup, int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
+                int* ierro) {
+  insmetgen00(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
+              npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
+              bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
+              fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, mni, mline, nline, linep,
+              mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat, rstat, ierro);
+}
+
+void insmetgen00(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+                 const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                 const int* melem, const int*, const int*, const int* mface, const int* npoin,
+                 const int* nboun, int* nelem, int* nface, const double* coord, int* intmat,
+                 int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib, const int*,
+                 const int* bconi, const double* bconr, const int* ipoi1, const double* met,
+                 const int* ngefa, const int* gefac, double* velem, double* helem, double* qelem,
+                 double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+                 const int* nsurf, const int* blref, const int* colpoi, int* coltet,
+                 const int* colfac, const int* mni, const int* mline, const int* nline,
+                 const int* linep, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
+                 int* nesup, int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
+                 int* ierro) {
+  *ierro = 0;
+  *imem = 0;
+  int nfsup0 = *nfsup;
+  const int ibou1 = lpoib[*ipoi1 - 1];
+  const int mrestart = insgetmrestart(niopt, iiopt, diopt);
+  if (*nesup <= 0 && (*nfsup <= 0 || *nelem > 0)) {
+    *ierro = kInsEmptyCavity;
+    return;
+  }
+  if (static_cast<long long>(*mark) + *nelem >= INT_MAX) {
+    say(" ## INFO : RESETTING MARK OF POINTS/ELEMENTS/FACES ").write();
+    *mark = 0;
+    std::fill(pmark, pmark + *npoin, 0);
+    std::fill(tmark, tmark + *nelem, 0);
+    std::fill(fmark, fmark + *nface, 0);
+  }
+  const int debug = insgetdebug(niopt, iiopt, diopt);
+  auto dump = [&](const char* name) {
+    dump_mesh(izor, name, ndimn, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
+              nboun, bconi, bconr);
+  };
+  if (debug == 1) {
+    say(" ").write();
+    say(" ********************************************** ").write();
+    (say(" ****** entering kr_genins, ipoi1 ") << *ipoi1 << ibou1 << " npoin " << *npoin).write();
+    (say(" multi-connected id ") << *mni).write();
+    if (ibou1 > 0) (say(" bdry type ") << bconi[*nconi * (ibou1 - 1) + 3]).write();
+    dump("input.ins.meshb");
+    int ierr = 0;
+    chkmshfull(ipoi1, izor, ndimn, nnode, npoin, nface, nelem, coord, bface, fsufa, lfasu, intmat,
+               esuel, &ierr);
+    // A mesh already broken before the operation cannot be worked on.
+    if (ierr != 0) {
+      std::fflush(stdout);
+      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    }
+  }
+
+  const int ld = *nnode;
+  dravik::run_entry([&] {
+    dravik::WorkLease<FaceTables> tables(4 * static_cast<std::size_t>(ld) * kMfacel);
+    dravik::WorkLease<FaceLists> lists(8 * kMfacel + 3 * kMcomp);
+    dravik::WorkLease<NewFaceHash> hash(kMhash + 9 * kMedgl);
+    int* bfacel = tables.data();
+    int* fsufal = bfacel + ld * kMfacel;
+    int* fanew = fsufal + ld * kMfacel;
+    int* fsnew = fanew + ld * kMfnew;
+    int* lfasul = lists.data();
+    int* fmarkl = lfasul + kMfacel;
+    int* lflpo1 = fmarkl + kMfacel;
+    int* lfnew = lflpo1 + kMfacel;
+    int* mknew = lfnew + kMfnew;
+    int* fmnew = mknew + kMfnew;
+    int* lfacn = fmnew + kMfnew;
+    int* lelen = lfacn + kMfnew;
+    int* cmpco = lelen + kMfnew;
+    int* cmpge = cmpco + kMcomp;
+    int* cmpip = cmpge + kMcomp;
+    int* head = hash.data();
+    int* ledge = head + kMhash;
+    int* lifa = ledge + 6 * kMedgl;
+    const int mfacel = kMfacel, mfnew = kMfnew, mcomp = kMcomp, mhash = kMhash, medgl = kMedgl;
+    int nfacel = 0, nfnew = 0, nfnews = 0, ncomp = 0, nhash = 0, nedgl = 0, nlifa = 0;
+
+    for (int nrestart = 0;; ++nrestart) {
+      if (debug == 1) {
+        (say(" ###### STEP1 : inccavvol nrestart ") << nrestart).write();
+        (say("nesup ") << *nesup).write();
+      }
+      if (*nesup > 0) {
+        inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, &ibou1, coord, nsurf, blref,
+                  nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, colpoi,
+                  coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, ierro);
+        if (*ierro != 0) return;
+      }
+      if (debug == 1) {
+        (say(" ###### STEP2 : adpsurf2 nrestart ") << nrestart).write();
+        (say("nesup ") << *nesup).write();
+      }
+      int restart = 0;
+      adpsurf2(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun,
+               coord, ipoi1, ngefa, gefac, nsurf, blref, nface, nelem, lpoib, bconi, bconr, bface,
+               fsufa, lfasu, intmat, esuel, mark, pmark, fmark, tmark, colpoi, coltet, colfac, mni,
+               mline, nline, linep, mfsup, &nfsup0, nfsup, fasup, mesup, nesup, elsup, &mfacel,
+               &nfacel, bfacel, fsufal, lfasul, fmarkl, lflpo1, &mfnew, &nfnew, &nfnews, fanew,
+               fsnew, lfnew, mknew, fmnew, &mcomp, &ncomp, cmpco, cmpge, cmpip, &mhash, &nhash,
+               head, &medgl, &nedgl, &nlifa, ledge, lifa, met, &restart, nstat, istat, rstat, ierro,
+               imem);
+      if (debug == 1) (say(" insmetgen : adapsurf2 ierro = ") << *ierro).write();
+      if (*ierro != 0) return;
+      if (restart != 1) break;
+      if (nrestart + 1 > mrestart) {
+        *ierro = kInsTooManyRestarts;
+        return;
+      }
+    }
+
+    const int nele0 = *nelem, nfac0 = *nface;
+    if (debug == 1) (say(" ###### STEP3 : INSCAVITY ") << *nesup << *nfsup).write();
+    const int check = insgetcheck(niopt, iiopt, diopt);
+    int istop = 0;
+    inscavity(&check, izor, ndimn, nnode, &ncomp, &nfnew, &nfnews, &nfacel, ipoi1, bfacel, fsufal,
+              lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface, melem,
+              nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet, mark, pmark,
+              fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, &nhash, &nedgl, &nlifa, head,
+              ledge, lifa, nstat, istat, ierro, imem, &istop);
+    if (*ierro != 0) {
+      // Steps 1 and 2 have accepted the cavity, so a reconnection that fails leaves a mesh
+      // half rebuilt: the run cannot go on.
+      if (debug == 1) dump("output.ins.meshb");
+      std::fflush(stdout);
+      dravik::raise_exit(DRAVIK_EXIT_ERROR);
+    }
+
+    const int icrit = insgeticrit(niopt, iiopt, diopt);
+    const double htar2 = insgethtar2(niopt, iiopt, diopt);
+    const int nnmet = 6;
+    pmark[*ipoi1 - 1] = 0;
+    if (*nelem > nele0) {
+      const int first = nele0 + 1;
+      int iroff = 0;
+      qualtet(ndimn, nnode, &nnmet, npoin, nelem, &first, nelem, intmat, coord, met, velem, qelem,
+              helem, &iroff, &icrit, &htar2);
+    }
+    if (*nface > nfac0) {
+      const int first = nfac0 + 1;
+      qualfa(ndimn, nnode, &nnmet, npoin, nface, &first, nface, bface, coord, met, aface, qface,
+             &icrit);
+    }
+  });
+
+  if (debug == 1) {
+    (say(" ****** leaving debug kr_genins, ipoi1 ") << *ipoi1 << " ibou1 " << ibou1).write();
+    (say(" ierro  ") << *ierro).write();
+    (say(" nfsup0 ") << nfsup0 << "nesup0 " << *nesup).write();
+    (say(" nfsup  ") << *nfsup << "nesup  " << *nesup).write();
+    dump("output.ins.meshb");
+  }
+}
+
+}  // extern "C"

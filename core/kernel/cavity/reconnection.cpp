@@ -1,0 +1,677 @@
+#include "core/kernel/cavity/reconnection.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/foundation/table.h"
+#include "core/io/surface_dumps.h"
+#include "core/kernel/cavity/boundary_links.h"
+#include "core/kernel/cavity/cavity_detail.h"
+#include "core/kernel/cavity/cavity_growth.h"
+#include "core/kernel/common/kernel_state.h"
+#include "core/kernel/local/checkers.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/ridge/hash_checks.h"
+
+namespace {
+
+using dravik::detail::edge_end;
+using dravik::detail::hash_type;
+using dravik::detail::holds;
+using dravik::detail::say;
+using dravik::detail::set_stat;
+using dravik::kernel::lnofa;
+
+using Ints = dravik::DynTable<int>;
+using CInts = dravik::DynTable<const int>;
+
+// Non-manifold edges and their face entries recorded by one reconnection.
+constexpr int kMednm = 64;
+constexpr int kMfanm = 256;
+
+constexpr char kCheckName[] = "INSCAVITY";
+
+void print_row(const char* label, int index, const int* v, int n, const char* sep = "=") {
+  auto line = say(label) << index << sep;
+  for (int k = 0; k < n; ++k) line << v[k];
+  line.write();
+}
+
+// The reconnection's arrays, its steps, and the report that ends every failure.
+struct Reconnect {
+  int64_t* izor;
+  int ndimn, nnode, nfnew, nfnews, nfacel, ipoi1, npoin, nesup, nfsup, nele0;
+  const int *lfasul, *fmarkl, *mknew, *lpoib, *elsup, *fasup;
+  const double* coord;
+  CInts bfacel, fsufal, fanew, fsnew;
+  int *lfnew, *lfacn, *lelen, *nface, *nelem, *lfasu, *coltet, *mark, *pmark, *fmark, *tmark;
+  Ints bface, fsufa, intmat, esuel;
+  const int *nhash, *nedgl, *nlifa, *head, *ledge, *lifa;
+  // Non-manifold edge record: edgnm(3, kMednm), facnm(3, kMfanm).
+  int *edgnm, *facnm;
+  int nednm = 0, nfanm = 0;
+  bool links_ready = false;  // lfacn and lelen hold this call's values
+
+  int chkitfielem_of(int f) const {
+    const int iele0 = bface(4, f), iele1 = fsufa(4, f);
+    return chkitfielem(nelem, mark, tmark, &iele0, &iele1);
+  }
+
+  void tet_rows(const char* label, int e) const {
+    print_row(label, e, intmat.col(e), 4);
+    print_row("          ", e, esuel.col(e), 4);
+  }
+
+  // Step 6: the boundary faces that carry the surface part.
+  bool surface_faces() {
+    for (int j = 1; j <= nfnews; ++j) {
+      const int kind = lfnew[j - 1], k = fanew(4, j);
+      if (kind == 1) {
+        const int f = ++*nface;
+        for (int v = 1; v <= 3; ++v) bface(v, f) = fanew(v, j);
+        bface(4, f) = 0;
+        for (int v = 1; v <= 4; ++v) fsufa(v, f) = 0;
+        lfasu[f - 1] = lfasul[k - 1];
+        fmark[f - 1] = 0;
+        lfacn[j - 1] = f;
+      } else if (k >= 1) {
+        lfacn[j - 1] = bfacel(4, k);
+      } else {
+        (say("  ## ERROR: INSCAVITY: UNKNOW TYPE ") << kind).write();
+        (say("  ## ERROR: KR_GENINS: IPOI1 ") << ipoi1).write();
+        (say("  NNFNEWS ") << nfnews).write();
+        for (int s = 1; s <= nfnews; ++s) print_row("  FANEW ", s, fanew.col(s), 3);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Step 7: one tetrahedron on each face without the point that is no new triangle.
+  bool new_tets() {
+    for (int j = 1; j <= nfnew; ++j) {
+      if (lfnew[j - 1] == 1 || holds(fanew.col(j), ipoi1)) continue;
+      const int k = fanew(4, j);
+      int side = 0, colour = 0;
+      bool reversed = true;
+      if (k < 0) {
+        colour = coltet[-k - 1];
+      } else {
+        const int f = k > 0 ? fasup[k - 1] : 0;
+        const int t = f > 0 ? chkitfielem_of(f) : 0;
+        if (t >= 1 && t == bface(4, f)) {
+          side = t;
+        } else if (t >= 1 && t == fsufa(4, f)) {
+          side = t;
+          reversed = false;
+        } else {
+          say("  ## ERROR: KR_INSCAVITY: INVALID TET FOR INTERNAL FACE").write();
+          print_row("  FANEW ", j, fanew.col(j), 3);
+          if (f > 0) {
+            print_row("  FROM FACE ", f, bface.col(f), 4, " = ");
+            print_row("            ", f, fsufa.col(f), 4, " = ");
+            (say("  TYPE  ") << lfnew[j - 1] << " INTERNAL " << mknew[j - 1]).write();
+            (say("  TETRAHEDRA ") << bface(4, f) << fsufa(4, f)).write();
+          }
+          return false;
+        }
+        colour = coltet[side - 1];
+      }
+      const int e = ++*nelem;
+      intmat(1, e) = fanew(1, j);
+      intmat(2, e) = reversed ? fanew(3, j) : fanew(2, j);
+      intmat(3, e) = reversed ? fanew(2, j) : fanew(3, j);
+      intmat(4, e) = ipoi1;
+      coltet[e - 1] = colour;
+      tmark[e - 1] = 0;
+      lelen[j - 1] = e;
+      for (int v = 1; v <= 4; ++v) esuel(v, e) = 0;
+      const int jj = j;
+      chkte2fanei(&ipoi1, &nnode, nelem, nface, bface.p, intmat.p, esuel.p, &nfnew, fanew.p,
+                  fsnew.p, lfnew, lelen, &jj);
+    }
+    return true;
+  }
+
+  bool unattached(int j) {
+    (say("  ## ERROR: INSCAVITY: FACE NOT ASSOCIATED TO TET ") << j).write();
+    (say("  FACE TYPE ") << mknew[j - 1]).write();
+    print_row("  FANEW ", j, fanew.col(j), 4);
+    print_row("        ", j, fsnew.col(j), 4);
+    (say("  itype ") << lfnew[j - 1]).write();
+    if (const int k = fanew(4, j); k >= 1) {
+      print_row("  FALOC ", k, bfacel.col(k), 4);
+      print_row("        ", k, fsufal.col(k), 4);
+    }
+    for (int e = nele0 + 1; e <= *nelem; ++e) print_row("    NEWTET ", e, intmat.col(e), 4);
+    (say("  ## ERROR: KR_GENINS: IPOI1 ") << ipoi1).write();
+    return false;
+  }
+
+  // Step 8.2: every face with a tetrahedron names it, and the tetrahedron names the face.
+  bool attach_faces() {
+    for (int j = 1; j <= nfnew; ++j) {
+      const int e = lelen[j - 1];
+      if (e == 0) continue;
+      const int f = lfacn[j - 1];
+      if (f != 0) {
+        const int p = getvoyfac(intmat.col(e), fanew.col(j));
+        if (p < 1) return false;
+        esuel(p, e) = -f;
+        if (fsufa(4, f) == 0 || tmark[bface(4, f) - 1] == *mark) {
+          bface(4, f) = e;
+        } else if (tmark[fsufa(4, f) - 1] == *mark) {
+          fsufa(4, f) = e;
+        } else {
+          say("  ## ERROR: INSCAVITY: INVALD TET-FACE ").write();
+          print_row(" face  ", f, bface.col(f), 4);
+          print_row("       ", f, fsufa.col(f), 4);
+          print_row(" ielem ", e, intmat.col(e), 4);
+          print_row("       ", e, esuel.col(e), 4);
+          return false;
+        }
+        continue;
+      }
+      const int v = -fsnew(4, j), o = -fanew(4, j);
+      if (v == e) continue;
+      if (v < 1 || o < 1) {
+        say("  ## ERROR: INSCAVITY: INVALID CAVITY EXTERIOR ").write();
+        print_row("  FROM FACE ", j, fanew.col(j), 3);
+        (say("  OLD ELEM ") << o << " EXT NEIGH. " << v).write();
+        return false;
+      }
+      int p = getvoyfac(intmat.col(v), fanew.col(j));
+      if (p < 1) return lost_face(" a) FANEW    ", j, o, e, v);
+      esuel(p, v) = e;
+      p = getvoyfac(intmat.col(e), fanew.col(j));
+      if (p < 1) return lost_face(" b) FANEW    ", j, o, e, v);
+      esuel(p, e) = v;
+    }
+    return true;
+  }
+
+  bool lost_face(const char* label, int j, int o, int e, int v) {
+    print_row(label, j, fanew.col(j), 3);
+    const std::pair<const char*, int> rows[3] = {
+        {" OLD  ELEM ", o}, {" NEW  ELEM ", e}, {" VOIS ELEM ", v}};
+    for (const auto& [name, t] : rows) {
+      print_row(name, t, intmat.col(t), 4);
+      print_row("           ", t, esuel.col(t), 4);
+    }
+    return false;
+  }
+
+  bool external(int i, const int* edgloc, int typ) {
+    int ierr = 0;
+    setextedg(&ipoi1, &nnode, &npoin, nface, &nfacel, &nfnew, bface.p, fsufa.p, bfacel.p, fsufal.p,
+              fanew.p, fsnew.p, lfacn, &i, edgloc, &typ, nhash, nedgl, nlifa, head, ledge, lifa,
+              &ierr);
+    return ierr == 0;
+  }
+
+  bool add_nm(const int* edgloc, int f, int p) {
+    const int mednm = kMednm, mfanm = kMfanm;
+    int ierr = 0;
+    addnmedge(&edgloc[0], &edgloc[1], &f, &p, &mednm, &nednm, edgnm, &mfanm, &nfanm, facnm, &ierr);
+    return ierr == 0;
+  }
+
+  // Step 8.3: the edges of the new faces, each pair of faces once.
+  bool link_edges() {
+    for (int i = 1; i <= nfnew; ++i)
+      for (int k = 1; k <= 3; ++k) {
+        const int n = fsnew(k, i);
+        if (n >= 1 && n < i) continue;
+        const int edgloc[2] = {edge_end(fanew.col(i), k, 0), edge_end(fanew.col(i), k, 1)};
+        const int fa = lfacn[i - 1];
+        // Between two volume faces the edge's type is never read: no look-up.
+        const bool surface = fa != 0 || (n >= 1 && lfacn[n - 1] != 0);
+        const auto e =
+            surface ? hash_type(izor, edgloc[0], edgloc[1]) : dravik::detail::HashEntry{};
+        const int typ = e.found ? e.typ : 0;
+        if (e.found && typ == 2 && fa != 0) {
+          const int p = getvoyedg(bface.col(fa), edgloc);
+          if (p < 1 || !add_nm(edgloc, fa, p)) return false;
+        }
+        if (n <= 0) {
+          if (!external(i, edgloc, typ)) return false;
+        } else if (fa == 0) {
+          if (lfacn[n - 1] != 0 && !external(n, edgloc, typ)) return false;
+        } else if (lfacn[n - 1] == 0) {
+          if (!external(i, edgloc, typ)) return false;
+        } else {
+          const int fb = lfacn[n - 1];
+          if (!e.found) {
+            (say("  ## ERROR: INSCAVITY: EDGE ") << edgloc[0] << edgloc[1] << "  IS NOT FOUND ")
+                .write();
+            (say("  IPOI1 = ") << ipoi1).write();
+            return false;
+          }
+          const int pa = getvoyedg(bface.col(fa), edgloc), pb = getvoyedg(bface.col(fb), edgloc);
+          if (pa < 1 || pb < 1) return false;
+          if (typ == 2) {
+            fsufa(pa, fa) = 0;
+            fsufa(pb, fb) = 0;
+            if (!add_nm(edgloc, fb, pb)) return false;
+          } else {
+            fsufa(pa, fa) = fb;
+            fsufa(pb, fb) = fa;
+          }
+        }
+        int ierr = 0;
+        const int ii = i;
+        setintfac(&ipoi1, &nnode, nelem, &nfnew, intmat.p, esuel.p, fanew.p, fsnew.p, lelen, &ii,
+                  &n, edgloc, &ierr);
+        if (ierr != 0) return false;
+      }
+    return true;
+  }
+
+  // Steps 10 and 11: the old entities go, the non-manifold chains are rebuilt.
+  void delete_old(int nstat, int* istat) {
+    const int stamp = ++*mark;
+    for (int i = 0; i < nesup; ++i) intmat(1, elsup[i]) = 0;
+    set_stat(istat, nstat, 3, nesup);
+    for (int j = 0; j < nfnew; ++j)
+      if (lfacn[j] > 0) fmark[lfacn[j] - 1] = stamp;
+    int gone = 0;
+    for (int i = 0; i < nfsup; ++i) {
+      const int f = fasup[i];
+      if (fmark[f - 1] == stamp) continue;
+      bface(1, f) = 0;
+      ++gone;
+    }
+    set_stat(istat, nstat, 4, gone);
+    const int mednm = kMednm, mfanm = kMfanm;
+    int ierr = 0;
+    updatenmedge(izor, &ndimn, &nnode, &nfnew, &nfnews, &nfacel, &ipoi1, bfacel.p, fsufal.p, lfasul,
+                 fmarkl, fanew.p, fsnew.p, lfnew, mknew, lfacn, lelen, &npoin, nface, lpoib,
+                 bface.p, fsufa.p, lfasu, mark, pmark, fmark, &mednm, &nednm, edgnm, &mfanm, &nfanm,
+                 facnm, &ierr);
+    if (ierr != 0) (say(" updatenmedge  ierro = ") << ierr).write();
+  }
+
+  // Step 12: every new tetrahedron, the faces of the new set, and their edges in the hash.
+  bool checks() {
+    int ierr = 0;
+    for (int e = nele0 + 1; e <= *nelem; ++e) {
+      chkvoi(kCheckName, &ndimn, &nnode, &npoin, nelem, nface, coord, intmat.p, esuel.p, bface.p,
+             fsufa.p, lfasu, &e, &ierr, sizeof kCheckName - 1);
+      if (ierr != 0) return false;
+    }
+    chkitfacelst(&ndimn, &nnode, &nfnew, lfacn, nface, bface.p, fsufa.p, lfasu, nelem, intmat.p,
+                 esuel.p, &ierr);
+    if (ierr != 0) return false;
+    const int icall = 0;
+    for (int j = 0; j < nfnew; ++j) {
+      if (lfacn[j] == 0) continue;
+      checkhashefr0(izor, &icall, &ipoi1, &nnode, &lfacn[j], &npoin, nface, lpoib, bface.p, fsufa.p,
+                    lfasu, &ierr);
+      if (ierr != 0) return false;
+    }
+    return true;
+  }
+
+  void report() const {
+    (say("  ## ERROR: INSCAVITY: FOR POINT IP ") << ipoi1).write();
+    (say("     LPOIB(IP) ") << lpoib[ipoi1 - 1]).write();
+    (say(" nfacel ") << nfacel << " nesup " << nesup).write();
+    (say(" nfnew  ") << nfnew << " surface " << nfnews).write();
+    // The surface dumps are diagnostics, written only when the kernel debug flag asks.
+    if (dbugf != 0) {
+      zmfwrtmshsurfref("locsurf1.meshb", &ndimn, &npoin, &nfacel, coord, bfacel.p, fmarkl, 14);
+      zmfwrtmshsurfref("locsurf1.new.meshb", &ndimn, &npoin, &nfnew, coord, fanew.p, lfnew, 18);
+    }
+    say(" final cavity topology ").write();
+    if (!links_ready) return;
+    for (int j = 0; j < nfnew; ++j)
+      if (const int f = lfacn[j]; f != 0) {
+        print_row("  bface  ", f, bface.col(f), 4);
+        print_row("  fsufa  ", f, fsufa.col(f), 4);
+      }
+    for (int j = 0; j < nfnew; ++j)
+      if (const int e = lelen[j]; e != 0) {
+        print_row("  intmat ", e, intmat.col(e), 4);
+        print_row("  esuel  ", e, esuel.col(e), 4);
+      }
+  }
+};
+
+}  // namespace
+
+extern "C" {
+
+void inscavity(const int*, int64_t* izor, const int* ndimn, const int* nnode, const int*,
+               const int* nfnew, const int* nfnews, const int* nfacel, const int* ipoi1,
+               const int* bfacel, const int* fsufal, const int* lfasul, const int* fmarkl,
+               const int*, const int* fanew, const int* fsnew, int* lfnew, const int* mknew,
+               int* lfacn, int* lelen, const int* npoin, const int* mface, const int* melem,
+               int* nface, int* nelem, const double* coord, const int* lpoib, int* bface,
+               int* fsufa, int* lfasu, int* intmat, int* esuel, int* coltet, int* mark, int* pmark,
+               int* fmark, int* tmark, double*, double*, const int* nesup, const int* elsup,
+               const int* nfsup, const int* fasup, const int* nhash, const int* nedgl,
+               const int* nlifa, const int* head, const int* ledge, const int* lifa,
+               const int* nstat, int* istat, int* ierro, int* imem, int*) {
+  *ierro = 0;
+  if (*nelem > 0 && *nelem + *nfnew > *melem) {
+    (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << *melem).write();
+    (say("  POINT ") << *ipoi1).write();
+    (say("  NEEDED ") << *nelem + *nfnew).write();
+    *ierro = *imem = 1;
+    set_stat(istat, *nstat, 5, *nfnew);
+    return;
+  }
+  const int created = static_cast<int>(std::count(lfnew, lfnew + *nfnews, 1));
+  if (*nface + created > *mface) {
+    (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << *mface).write();
+    (say("  POINT ") << *ipoi1).write();
+    (say("  NEEDED ") << *nface + *nfnews).write();
+    *ierro = *imem = 1;
+    set_stat(istat, *nstat, 6, created);
+    return;
+  }
+
+  const int ld = *nnode;
+  int edgnm[3 * kMednm], facnm[3 * kMfanm];
+  Reconnect r{izor,
+              *ndimn,
+              ld,
+              *nfnew,
+              *nfnews,
+              *nfacel,
+              *ipoi1,
+              *npoin,
+              *nesup,
+              *nfsup,
+              *nelem,
+              lfasul,
+              fmarkl,
+              mknew,
+              lpoib,
+              elsup,
+              fasup,
+              coord,
+              dravik::table(bfacel, ld),
+              dravik::table(fsufal, ld),
+              dravik::table(fanew, ld),
+              dravik::table(fsnew, ld),
+              lfnew,
+              lfacn,
+              lelen,
+              nface,
+              nelem,
+              lfasu,
+              coltet,
+              mark,
+              pmark,
+              fmark,
+              tmark,
+              dravik::table(bface, ld),
+              dravik::table(fsufa, ld),
+              dravik::table(intmat, ld),
+              dravik::table(esuel, ld),
+              nhash,
+              nedgl,
+              nlifa,
+              head,
+              ledge,
+              lifa,
+              edgnm,
+              facnm};
+
+  auto run = [&] {
+    const int mednm = kMednm, mfanm = kMfanm, ichk = 0;
+    int ierr = 0;
+    recordnmedge(&ichk, izor, ndimn, nnode, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal, lfasul,
+                 fmarkl, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, nface, lpoib, bface,
+                 fsufa, lfasu, mark, pmark, fmark, &mednm, &r.nednm, r.edgnm, &mfanm, &r.nfanm,
+                 r.facnm, &ierr);
+    if (ierr != 0) return false;
+    if (*nfnew == 2 && *nfnews == 1) {
+      cav3done0(izor, ipoi1, ndimn, nnode, npoin, mface, nface, nelem, coord, bface, fsufa, lfasu,
+                intmat, esuel, mark, fmark, tmark, nfacel, bfacel, fsufal, lfasul, nfnew, fanew,
+                fsnew, nesup, elsup, nhash, nedgl, nlifa, head, ledge, lifa, &ierr);
+      if (ierr == 0) set_stat(istat, *nstat, 3, *nesup);
+      return ierr == 0;
+    }
+    std::fill(lfacn, lfacn + *nfnew, 0);
+    std::fill(lelen, lelen + *nfnew, 0);
+    r.links_ready = true;
+    if (!r.surface_faces()) return false;
+    if (r.nele0 >= 1 && !r.new_tets()) return false;
+    if (*nesup >= 1)
+      for (int j = 1; j <= *nfnew; ++j)
+        if (lelen[j - 1] == 0 && mknew[j - 1] == 0) return r.unattached(j);
+    if (!r.attach_faces() || !r.link_edges()) return false;
+    int nitfa = 0;
+    for (int j = 0; j < *nfnews; ++j)
+      if (mknew[j] == 1) lfnew[nitfa++] = lfacn[j];
+    if (nitfa >= 1) {
+      insitface(nnode, npoin, nface, nelem, &r.nele0, bface, fsufa, intmat, esuel, mark, pmark,
+                fmark, &nitfa, lfnew, &ierr);
+      if (ierr != 0) return false;
+    }
+    r.delete_old(*nstat, istat);
+    return r.checks();
+  };
+  if (run()) return;
+  r.report();
+  *ierro = 1;
+}
+
+void cav3done0(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nnode,
+               const int* npoin, const int*, int* nface, const int* nelem, const double* coord,
+               int* bface_, int* fsufa_, int* lfasu, int* intmat_, int* esuel_, int*, int* fmark,
+               int*, const int* nfacel, const int* bfacel, const int* fsufal, const int* lfasul,
+               const int* nfnew, const int* fanew_, const int* fsnew_, const int* nesup,
+               const int* elsup, const int* nhash, const int* nedgl, const int* nlifa,
+               const int* head, const int* ledge, const int* lifa, int* ierro) {
+  const auto bface = dravik::table(bface_, *nnode);
+  const auto fsufa = dravik::table(fsufa_, *nnode);
+  const auto intmat = dravik::table(intmat_, *nnode);
+  const auto esuel = dravik::table(esuel_, *nnode);
+  const auto fanew = dravik::table(fanew_, *nnode);
+  const auto fsnew = dravik::table(fsnew_, *nnode);
+  const auto bfl = dravik::table(bfacel, *nnode);
+  *ierro = 0;
+  const int f = ++*nface;
+  fmark[f - 1] = 0;
+  lfasu[f - 1] = lfasul[fanew(4, 1) - 1];
+  for (int v = 1; v <= 3; ++v) bface(v, f) = fanew(v, 1);
+  for (int v = 1; v <= 4; ++v) fsufa(v, f) = 0;
+  const int lfacn[2] = {f, 0};
+  const int w = -fsnew(4, 2);
+  const int p = w >= 1 ? getvoyfac(intmat.col(w), fanew.col(1)) : 0;
+  if (p < 1) {
+    *ierro = 1;
+    return;
+  }
+  esuel(p, w) = -f;
+  bface(4, f) = w;
+  fsufa(4, f) = 0;
+  for (int k = 1; k <= 3; ++k) {
+    const int edgloc[2] = {edge_end(fanew.col(1), k, 0), edge_end(fanew.col(1), k, 1)};
+    const auto e = hash_type(izor, edgloc[0], edgloc[1]);
+    const int typ = e.found ? e.typ : 0, one = 1;
+    int ierr = 0;
+    setextedg(ipoi1, nnode, npoin, nface, nfacel, nfnew, bface_, fsufa_, bfacel, fsufal, fanew_,
+              fsnew_, lfacn, &one, edgloc, &typ, nhash, nedgl, nlifa, head, ledge, lifa, &ierr);
+    if (ierr != 0) {
+      *ierro = 1;
+      return;
+    }
+  }
+  for (int k = 1; k <= *nfacel; ++k) bface(1, bfl(4, k)) = 0;
+  for (int k = 0; k < *nesup; ++k) intmat(1, elsup[k]) = 0;
+  chkvoi("INSCAVITY3Done0", ndimn, nnode, npoin, nelem, nface, coord, intmat_, esuel_, bface_,
+         fsufa_, lfasu, &w, ierro, 15);
+  if (*ierro != 0) return;
+  chkitface(ndimn, nnode, nface, nface, bface_, fsufa_, lfasu, nelem, intmat_, esuel_, ierro);
+  if (*ierro != 0) return;
+  const int icall = 0;
+  checkhashefr(izor, &icall, ipoi1, nnode, nface, nface, bface_, fsufa_, lfasu, ierro);
+}
+
+void chkte2fanei(const int* ipoi1, const int* nnode, const int*, const int*, const int*, const int*,
+                 const int*, const int*, const int* fanew_, const int* fsnew_, const int* lfnew,
+                 int* lelen, const int* ifa) {
+  const auto fanew = dravik::table(fanew_, *nnode);
+  const auto fsnew = dravik::table(fsnew_, *nnode);
+  const int e = lelen[*ifa - 1];
+  for (int k = 1; k <= 3; ++k) {
+    const int n = fsnew(k, *ifa);
+    if (n < 1 || lelen[n - 1] != 0) continue;
+    if (lfnew[n - 1] == 1 || holds(fanew.col(n), *ipoi1)) lelen[n - 1] = e;
+  }
+}
+
+void setintfac(const int* ipoi1, const int* nnode, const int*, const int*, const int* intmat_,
+               int* esuel_, const int*, const int*, const int* lelen, const int* ifa,
+               const int* ifoi, const int* edgloc, int* ierro) {
+  const auto intmat = dravik::table(intmat_, *nnode);
+  const auto esuel = dravik::table(esuel_, *nnode);
+  *ierro = 0;
+  if (edgloc[0] == *ipoi1 || edgloc[1] == *ipoi1) return;
+  const int e = *ifa >= 1 ? lelen[*ifa - 1] : 0;
+  const int g = *ifoi >= 1 ? lelen[*ifoi - 1] : 0;
+  if (e == g) return;
+  const int face[3] = {edgloc[0], edgloc[1], *ipoi1};
+  if (e > 0) {
+    const int p = getvoyfac(intmat.col(e), face);
+    if (p < 1) {
+      *ierro = 1;
+      return;
+    }
+    esuel(p, e) = g;
+  }
+  if (g >= 1) {
+    const int p = getvoyfac(intmat.col(g), face);
+    if (p < 1) {
+      *ierro = 1;
+      return;
+    }
+    esuel(p, g) = e;
+  }
+}
+
+void insitface(const int* nnode, const int*, const int*, const int* nelem, const int* nele0,
+               int* bface_, int* fsufa_, int* intmat_, int* esuel_, int* mark, int* pmark,
+               int* fmark, const int* nitfa, const int* litfa, int* ierro) {
+  const auto bface = dravik::table(bface_, *nnode);
+  const auto fsufa = dravik::table(fsufa_, *nnode);
+  const auto intmat = dravik::table(intmat_, *nnode);
+  const auto esuel = dravik::table(esuel_, *nnode);
+  *ierro = 0;
+  const int stamp = ++*mark;
+  for (int i = 0; i < *nitfa; ++i)
+    for (int v = 1; v <= 3; ++v) pmark[bface(v, litfa[i]) - 1] = stamp;
+  for (int e = *nele0 + 1; e <= *nelem; ++e)
+    for (int k = 1; k <= 4; ++k) {
+      const int w = esuel(k, e);
+      if (w <= 0) continue;
+      int face[3];
+      bool stamped = true;
+      for (int v = 0; v < 3; ++v) {
+        face[v] = intmat(lnofa[k - 1][v], e);
+        stamped = stamped && pmark[face[v] - 1] == stamp;
+      }
+      if (!stamped) continue;
+      for (int i = 0; i < *nitfa; ++i) {
+        const int f = litfa[i];
+        int ok = 0, orien = 0;
+        chkfa2(face, bface.col(f), &ok, &orien);
+        if (ok == 0) continue;
+        int q = 1;
+        while (q <= 4 && esuel(q, w) != e) ++q;
+        // The tetrahedron across must name this one back; a one-sided link is a broken
+        // database, reported like a missing face.
+        if (q > 4) {
+          (say(" ## missing back link to tet ") << e << " from " << w).write();
+          *ierro = 1;
+          return;
+        }
+        esuel(k, e) = -f;
+        esuel(q, w) = -f;
+        bface(4, f) = orien == 0 ? e : w;
+        fsufa(4, f) = orien == 0 ? w : e;
+        fmark[f - 1] = stamp;
+        break;
+      }
+    }
+  for (int i = 0; i < *nitfa; ++i) {
+    const int f = litfa[i];
+    if (fmark[f - 1] == stamp) continue;
+    (say(" nitfa = ") << *nitfa).write();
+    (say(" ## missing internal face ") << f << " = " << bface(1, f) << bface(2, f) << bface(3, f))
+        .write();
+    *ierro = 1;
+    return;
+  }
+}
+
+int getvoyedg(const int* bface, const int* edge) {
+  const int a = edge[0], b = edge[1];
+  const int p1 = bface[0], p2 = bface[1], p3 = bface[2];
+  if ((p1 == a && p2 == b) || (p2 == a && p1 == b)) return 3;
+  if ((p2 == a && p3 == b) || (p3 == a && p2 == b)) return 1;
+  if ((p3 == a && p1 == b) || (p1 == a && p3 == b)) return 2;
+  (say("  ## ERROR: GETVOYEDG FACE ") << p1 << p2 << p3).write();
+  (say("  DOES NOT CONTAIN EDGE ") << a << b).write();
+  return 0;
+}
+
+int getvoyfac(const int* intmat, const int* bface) {
+  for (int i = 0; i < 4; ++i)
+    if (!holds(bface, intmat[i])) return i + 1;
+  (say("  ## ERROR: GETVOYFAC TET ") << intmat[0] << intmat[1] << intmat[2] << intmat[3]).write();
+  (say("  DOES NOT CONTAIN FACE ") << bface[0] << bface[1] << bface[2]).write();
+  return 0;
+}
+
+int getvoyele(const int* esuel, const int* ielem) {
+  for (int i = 0; i < 4; ++i)
+    if (esuel[i] == *ielem) return i + 1;
+  (say("  ## ERROR: GETVOYELE ESUEL ") << esuel[0] << esuel[1] << esuel[2] << esuel[3]).write();
+  (say("  DOES NOT CONTAIN ELEM ") << *ielem).write();
+  return 0;
+}
+
+void chkmshfull(const int* ipoi1, int64_t* izor, const int* ndimn, const int* nnode,
+                const int* npoin, const int* nface, const int* nelem, const double* coord,
+                int* bface, int* fsufa, const int* lfasu, const int* intmat, const int* esuel,
+                int* ierro) {
+  *ierro = 0;
+  for (int e = 1; e <= *nelem; ++e) {
+    // A deleted slot has nothing to check.
+    if (intmat[*nnode * (e - 1)] <= 0) continue;
+    chkvoi(kCheckName, ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
+           &e, ierro, sizeof kCheckName - 1);
+    if (*ierro != 0) {
+      *ierro = 1;
+      return;
+    }
+  }
+  const int one = 1, icall = 0;
+  chkitface(ndimn, nnode, &one, nface, bface, fsufa, lfasu, nelem, intmat, esuel, ierro);
+  if (*ierro != 0) return;
+  checkhashefr(izor, &icall, ipoi1, nnode, &one, nface, bface, fsufa, lfasu, ierro);
+}
+
+void dbgwrtet(const char* tag, const int*, const int* nnode, const int* nelem, const int* itet,
+              const int* intmat, const int* esuel, int tag_len) {
+  if (*itet < 1 || *itet > *nelem) return;
+  const std::string t(tag, static_cast<std::size_t>(std::max(tag_len, 0)));
+  print_row(t.c_str(), *itet, intmat + *nnode * (*itet - 1), 4, "");
+  print_row(t.c_str(), *itet, esuel + *nnode * (*itet - 1), 4, "");
+}
+
+void dbgwrfac(const char* tag, const int*, const int* nnode, const int* nface, const int* ifac,
+              const int* bface, const int* fsufa, int tag_len) {
+  if (*ifac < 1 || *ifac > *nface) return;
+  const std::string t(tag, static_cast<std::size_t>(std::max(tag_len, 0)));
+  print_row(t.c_str(), *ifac, bface + *nnode * (*ifac - 1), 4, "");
+  print_row(t.c_str(), *ifac, fsufa + *nnode * (*ifac - 1), 4, "");
+}
+
+}  // extern "C"

@@ -1,0 +1,703 @@
+#include "core/kernel/cavity/surface_treatment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
+#include "core/io/surface_dumps.h"
+#include "core/kernel/cavity/cavity_detail.h"
+#include "core/kernel/cavity/cavity_edges.h"
+#include "core/kernel/cavity/cavity_growth.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/edge_hash_bookkeeping.h"
+#include "core/kernel/cavity/surface_checks.h"
+#include "core/kernel/cavity/triangle_angles.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/quality/volume.h"
+#include "core/kernel/ridge/edge_queries.h"
+
+namespace {
+
+using dravik::detail::edge_end;
+using dravik::detail::holds;
+using dravik::detail::say;
+using dravik::detail::set_stat;
+using dravik::kernel::lnofa;
+using namespace dravik::cavity;
+
+using Ints = dravik::DynTable<int>;
+using CInts = dravik::DynTable<const int>;
+
+// Fixed lists of one surface step: the removed, retyped and added edges, and the ridges.
+constexpr int kEdgeRecords = 20000;
+constexpr int kRidges = 1000;
+// Faces of one component flood.
+constexpr int kFlood = 20000;
+
+struct EdgeRecords : dravik::WorkUse<int> {
+  static constexpr char name[] = "CAVITY EDGE RECORDS";
+};
+struct ComponentFlood : dravik::WorkUse<int> {
+  static constexpr char name[] = "CAVITY COMPONENT FLOOD";
+};
+
+// The two forms of the component search.
+struct ComponentForm {
+  bool reference_count;  // faces beyond nfsup0 are constrained and never joined
+  bool refuse_iblsf0;    // iblsf = 0 is a usage error
+  bool stop_on_hash;     // an incomplete edge hash ends the search
+  bool full_message;     // a full component list is reported
+  int code_components, code_flood, code_hash;
+};
+constexpr ComponentForm kComponents{
+    true, true, true, true, kInsComponentsFull, kInsComponentSearchFull, kInsMissingRimEdge};
+constexpr ComponentForm kEarlierComponents{false, false, false, false, 111, 112, 501};
+
+struct ComponentSearch {
+  int64_t* izor;
+  int* iprt;
+  int nconi, npoin, nboun, ipoi1, ngefa, iblsf, nsurf, mark, nfsup0, nfsup, nfacel, mcomp;
+  const int *lpoib, *bconi, *gefac, *blref, *fasup, *lfasul;
+  int* fmark;
+  CInts bfacel, fsufal;
+  int *fmarkl, *ncomp, *cmpco, *cmpip, *cmpge;
+
+  bool constrained(int f) const {
+    const int ref = lfasul[f - 1];
+    return iblsf == 1 && ref >= 1 && ref <= nsurf && blref[ref - 1] == 1;
+  }
+  bool germ_face(int f) const { return fmark[fasup[f - 1] - 1] == mark + 1; }
+
+  void stamp_germs(int from, int to) const {
+    for (int i = 0; i < ngefa; ++i)
+      if (fmark[gefac[i] - 1] == from) fmark[gefac[i] - 1] = to;
+  }
+
+  void print(int c, const int* list, int n) const {
+    say(" type 0 = keep the face => volume ").write();
+    say(" type 1 = star the domain ").write();
+    say(" type 2 = constrained => check volume unless connected to ipoi1 ").write();
+    (say(" connex component ") << c << " type " << cmpco[c - 1] << " nface " << n << " ref "
+                               << lfasul[cmpge[c - 1] - 1])
+        .write();
+    for (int i = 0; i < n; ++i)
+      (say(" face ") << bfacel(1, list[i]) << bfacel(2, list[i]) << bfacel(3, list[i])
+                     << cmpco[c - 1])
+          .write();
+  }
+
+  int run(const ComponentForm& form) {
+    *ncomp = 0;
+    stamp_germs(mark, mark + 1);
+    int code = 0;
+    bool hash_missing = false;
+    {
+      dravik::WorkLease<ComponentFlood> lease(kFlood);
+      int* list = lease.data();
+      int scan = 1;
+      for (int c = 1; code == 0; ++c) {
+        if (c > mcomp) {
+          if (form.full_message) {
+            (say(" mcomp ") << mcomp).write();
+            (say(" nfsup ") << nfsup).write();
+          }
+          code = form.code_components;
+          break;
+        }
+        cmpco[c - 1] = cmpge[c - 1] = cmpip[c - 1] = 0;
+        if (iblsf == 0 && form.refuse_iblsf0) {
+          (say(" iblsrf ") << iblsf).write();
+          stamp_germs(mark + 1, mark);
+          std::fflush(stdout);
+          dravik::raise_exit(DRAVIK_EXIT_USAGE);
+        }
+        while (scan <= nfacel && fmarkl[scan - 1] != 0) ++scan;
+        if (scan > nfacel) break;
+        const int germ = scan;
+        cmpge[c - 1] = germ;
+        *ncomp = c;
+        fmarkl[germ - 1] = c;
+        int& type = cmpco[c - 1];
+        type = constrained(germ)                         ? 2
+               : germ_face(germ)                         ? 1
+               : (form.reference_count && germ > nfsup0) ? 2
+                                                         : 0;
+        int n = 1;
+        list[0] = germ;
+        for (int i = 0; i < n && code == 0; ++i) {
+          const int f = list[i];
+          for (int l = 1; l <= 3 && code == 0; ++l) {
+            const int v = bfacel(l, f);
+            if (v == ipoi1) cmpip[c - 1] = 1;
+            if (constrained(f))
+              type = 2;
+            else if (germ_face(f))
+              type = 1;
+            else if (form.reference_count && f > nfsup0)
+              type = 2;
+            else if (v == ipoi1)
+              type = 1;
+            const int a = edge_end(bfacel.col(f), l, 0), b = edge_end(bfacel.col(f), l, 1);
+            if (a == 0 || b == 0) {
+              (say(" krgensin => debug insert ") << ipoi1).write();
+              (say(" local face ") << bfacel(1, f) << bfacel(2, f) << bfacel(3, f)).write();
+            }
+            const int g = fsufal(l, f);
+            if (g <= 0 || lfasul[g - 1] != lfasul[f - 1] || fmarkl[g - 1] != 0) continue;
+            if (form.reference_count && g > nfsup0) continue;
+            int ierr = 0;
+            const int typ = isridgedbg(izor, &nconi, &npoin, &nboun, lpoib, bconi, &a, &b, &ierr);
+            if (ierr != 0) {
+              (say("  ## ERROR :KR_GENINS: INSERTING POINT ") << ipoi1).write();
+              *iprt = 1;
+              hash_missing = true;
+              if (form.stop_on_hash) {
+                code = form.code_hash;
+                break;
+              }
+            }
+            if (typ != 0) continue;
+            if (n >= kFlood) {
+              code = form.code_flood;
+              break;
+            }
+            fmarkl[g - 1] = c;
+            list[n++] = g;
+          }
+        }
+        if (*iprt == 1) print(c, list, n);
+      }
+    }
+    stamp_germs(mark + 1, mark);
+    // The earlier form goes on past a missing hash edge and reports it at the end.
+    return code == 0 && hash_missing ? form.code_hash : code;
+  }
+};
+
+void search_components(const ComponentForm& form, int64_t* izor, int* iprt, const int* nnode,
+                       const int* nconi, const int* npoin, const int* nboun, const int* lpoib,
+                       const int* bconi, const int* ipoi1, const int* ngefa, const int* gefac,
+                       const int* iblsf, const int* nsurf, const int* blref, const int* mark,
+                       int* fmark, const int* nfsup0, const int* nfsup, const int* fasup,
+                       const int* nfacel, const int* bfacel, const int* fsufal, const int* lfasul,
+                       int* fmarkl, const int* mcomp, int* ncomp, int* cmpco, int* cmpip,
+                       int* cmpge, int* ierro) {
+  ComponentSearch s{izor,
+                    iprt,
+                    *nconi,
+                    *npoin,
+                    *nboun,
+                    *ipoi1,
+                    *ngefa,
+                    *iblsf,
+                    *nsurf,
+                    *mark,
+                    *nfsup0,
+                    *nfsup,
+                    *nfacel,
+                    *mcomp,
+                    lpoib,
+                    bconi,
+                    gefac,
+                    blref,
+                    fasup,
+                    lfasul,
+                    fmark,
+                    dravik::table(bfacel, *nnode),
+                    dravik::table(fsufal, *nnode),
+                    fmarkl,
+                    ncomp,
+                    cmpco,
+                    cmpip,
+                    cmpge};
+  dravik::run_entry([&] { *ierro = s.run(form); });
+}
+
+// Values and views of one surface step.
+struct Step {
+  int64_t* izor;
+  int ndimn, nnode, nconi, nconr, npoin, nboun, ipoi1, nelem, nface;
+  const double* coord;
+  const double* met;
+  const int *lpoib, *bconi, *fasup, *linep, *colpoi, *elsup;
+  const double* bconr;
+  CInts bface, fsufa, intmat, esuel;
+  int nline, nesup, nfsup, mark;
+  int *tmark, *pmark;
+  Ints bfacel, fsufal, fanew, fsnew;
+  int *lfasul, *fmarkl, *lfnew, *mknew, *cmpco, *cmpge, *cmpip;
+  int mfnew, mcomp;
+  int *nfnew, *ncomp;
+
+  int type_of(int k) const { return cmpco[fmarkl[k - 1] - 1]; }
+  bool in_cavity(int e) const { return e > 0 && tmark[e - 1] == mark; }
+
+  // Appends new face (a, b, c); false when the list is full.
+  bool append(int a, int b, int c, int from, int kind, int swallowed, int owner) {
+    if (*nfnew >= mfnew) return false;
+    const int s = ++*nfnew;
+    fanew(1, s) = a;
+    fanew(2, s) = b;
+    fanew(3, s) = c;
+    fanew(4, s) = from;
+    fsnew(4, s) = owner;
+    lfnew[s - 1] = kind;
+    mknew[s - 1] = swallowed;
+    return true;
+  }
+
+  // The tetrahedron behind local face k on the cavity side; 0 when the cavity is on both.
+  int cavity_side(int k) const {
+    const int f = fasup[k - 1];
+    const int iele0 = bface(4, f), iele1 = fsufa(4, f);
+    return chkitfielem(&nelem, &mark, tmark, &iele0, &iele1);
+  }
+
+  // Six times the volume of local face k joined to the point, oriented from the cavity side
+  // e, and its flag; ok = false when e is neither tetrahedron of the face.
+  struct Volume {
+    bool ok;
+    double v;
+    int iroff;
+    double hratio;
+  };
+  Volume volume(int k, int e, double htar2) const {
+    const int f = fasup[k - 1];
+    int tet[4] = {bfacel(1, k), bfacel(3, k), bfacel(2, k), ipoi1};
+    if (e == bface(4, f)) {
+    } else if (e == fsufa(4, f)) {
+      std::swap(tet[1], tet[2]);
+    } else {
+      say("  ## ERROR: KR_GENINS: INTERNAL ERROR ").write();
+      return {false, 0, 0, 0};
+    }
+    const int one = 1;
+    int nneg = 0;
+    Volume out{true, 0, 0, -1};
+    voltetloc3(&ndimn, &nnode, &npoin, &one, &one, &one, tet, coord, &out.v, &out.iroff, &nneg,
+               &out.hratio, &htar2);
+    return out;
+  }
+  static bool passes(const Volume& t) { return t.v > 0 && t.iroff == 0; }
+};
+
+}  // namespace
+
+extern "C" {
+
+void kr_cavcomps(int64_t* izor, int* iprt, const int* nnode, const int* nconi, const int* npoin,
+                 const int* nboun, const int* lpoib, const int* bconi, const int* ipoi1,
+                 const int* ngefa, const int* gefac, const int* iblsf, const int* nsurf,
+                 const int* blref, const int*, const int*, const int*, const int*, const int* mark,
+                 int* fmark, const int* nfsup0, const int* nfsup, const int* fasup,
+                 const int* nfacel, const int* bfacel, const int* fsufal, const int* lfasul,
+                 int* fmarkl, const int* mcomp, int* ncomp, int* cmpco, int* cmpip, int* cmpge,
+                 int* ierro) {
+  search_components(kComponents, izor, iprt, nnode, nconi, npoin, nboun, lpoib, bconi, ipoi1, ngefa,
+                    gefac, iblsf, nsurf, blref, mark, fmark, nfsup0, nfsup, fasup, nfacel, bfacel,
+                    fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpip, cmpge, ierro);
+}
+
+void kr_cavcomp(int64_t* izor, int* iprt, const int* nnode, const int* nconi, const int* npoin,
+                const int* nboun, const int* lpoib, const int* bconi, const int* ipoi1,
+                const int* ngefa, const int* gefac, const int* iblsf, const int* nsurf,
+                const int* blref, const int*, const int*, const int*, const int*, const int* mark,
+                int* fmark, const int* nfsup, const int* fasup, const int* nfacel,
+                const int* bfacel, const int* fsufal, const int* lfasul, int* fmarkl,
+                const int* mcomp, int* ncomp, int* cmpco, int* cmpip, int* cmpge, int* ierro) {
+  // No reference count: every face of the list counts as an initial face.
+  search_components(kEarlierComponents, izor, iprt, nnode, nconi, npoin, nboun, lpoib, bconi, ipoi1,
+                    ngefa, gefac, iblsf, nsurf, blref, mark, fmark, nfsup, nfsup, fasup, nfacel,
+                    bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpip, cmpge, ierro);
+}
+
+void adpsurf2(int64_t* izor, const int* nopt, const int* iopt, const double* dopt, const int* ndimn,
+              const int* nnode, const int* nconi, const int* nconr, const int* melem,
+              const int* mface, const int* npoin, const int* nboun, const double* coord,
+              const int* ipoi1, const int* ngefa, const int* gefac, const int* nsurf,
+              const int* blref, const int* nface, const int* nelem, const int* lpoib,
+              const int* bconi, const double* bconr, const int* bface, const int* fsufa,
+              const int* lfasu, const int* intmat, const int* esuel, int* mark, int* pmark,
+              int* fmark, int* tmark, const int* colpoi, const int* coltet, const int* colfac,
+              const int* nmi, const int* mline, const int* nline, const int* linep,
+              const int* mfsup, int* nfsup0, int* nfsup, int* fasup, const int* mesup, int* nesup,
+              int* elsup, const int* mfacel, int* nfacel, int* bfacel, int* fsufal, int* lfasul,
+              int* fmarkl, int* lflpo1, const int* mfnew, int* nfnew, int* nfnews, int* fanew,
+              int* fsnew, int* lfnew, int* mknew, int* fmnew, const int* mcomp, int* ncomp,
+              int* cmpco, int* cmpge, int* cmpip, const int* mhash, int* nhash, int* head,
+              const int* medgl, int* nedgl, int* nlifa, int* ledge, int* lifa, const double* met,
+              int* restart, const int* nstat, int* istat, double* rstat, int* ierro, int* imem) {
+  *ierro = *imem = *restart = 0;
+  *nfacel = *nfnew = *nfnews = *ncomp = 0;
+  const int debug = insgetdebug(nopt, iopt, dopt);
+  int iprt = debug;
+  const double htar2 = insgethtar2(nopt, iopt, dopt);
+  const int iblsrf = insgetiblsrf(nopt, iopt, dopt);
+  const int icol = insgeticol(nopt, iopt, dopt);
+  const int iblkfa = insgetiblkfa(nopt, iopt, dopt);
+  const double qemax = insgetqemax(nopt, iopt, dopt);
+  const double qfmax = insgetqfmax(nopt, iopt, dopt);
+  const double angm = insgetangm(nopt, iopt, dopt);
+  const double dotm = insgetdotm(nopt, iopt, dopt);
+  const double geoapp = insgetgeoapp(nopt, iopt, dopt);
+  const int norempts = insgetnorempts(nopt, iopt, dopt);
+  const int noremconspts = insgetnoremconspts(nopt, iopt, dopt);
+  const int isrfonly = insgetisrfonly(nopt, iopt, dopt);
+  const int noremline = insgetnoremline(nopt, iopt, dopt);
+  const int ld = *nnode, ip = *ipoi1, ib1 = lpoib[ip - 1];
+  auto kind = [&](int ib) { return bconi[*nconi * (ib - 1) + 3]; };
+  const int iconi = ib1 > 0 ? kind(ib1) : 1;
+  const CInts bf = dravik::table(bface, ld);
+
+  Step st{izor,
+          *ndimn,
+          ld,
+          *nconi,
+          *nconr,
+          *npoin,
+          *nboun,
+          ip,
+          *nelem,
+          *nface,
+          coord,
+          met,
+          lpoib,
+          bconi,
+          fasup,
+          linep,
+          colpoi,
+          elsup,
+          bconr,
+          bf,
+          dravik::table(fsufa, ld),
+          dravik::table(intmat, ld),
+          dravik::table(esuel, ld),
+          *nline,
+          0,
+          0,
+          *mark,
+          tmark,
+          pmark,
+          dravik::table(bfacel, ld),
+          dravik::table(fsufal, ld),
+          dravik::table(fanew, ld),
+          dravik::table(fsnew, ld),
+          lfasul,
+          fmarkl,
+          lfnew,
+          mknew,
+          cmpco,
+          cmpge,
+          cmpip,
+          *mfnew,
+          *mcomp,
+          nfnew,
+          ncomp};
+  int nflpo1 = 0, nremed = 0, ntyped = 0, nadded = 0, nridge = 0;
+
+  dravik::run_entry([&] {
+    dravik::WorkLease<EdgeRecords> records(3 * 4 * kEdgeRecords + 4 * kRidges);
+    int* remedg = records.data();
+    int* typedg = remedg + 4 * kEdgeRecords;
+    int* addedg = typedg + 4 * kEdgeRecords;
+    int* ridge = addedg + 4 * kEdgeRecords;
+
+    auto body = [&]() -> int {
+      // The local surface: a copy of the cavity's boundary faces with local neighbours.
+      if (*nfsup > *mfacel) return kInsLocalFacesFull;
+      for (int k = 1; k <= *nfsup; ++k) {
+        const int f = fasup[k - 1];
+        for (int v = 1; v <= 3; ++v) st.bfacel(v, k) = bf(v, f);
+        if (holds(st.bfacel.col(k), ip)) lflpo1[nflpo1++] = k;
+        st.bfacel(4, k) = f;
+        lfasul[k - 1] = lfasu[f - 1];
+        fmarkl[k - 1] = 0;
+        fmark[f - 1] = -k;
+      }
+      for (int k = 1; k <= *nfsup; ++k)
+        for (int j = 1; j <= 3; ++j) {
+          const int g = st.fsufa(j, fasup[k - 1]);
+          st.fsufal(j, k) = g < 1 ? 0 : fmark[g - 1] < 0 ? -fmark[g - 1] : -g;
+        }
+      for (int k = 0; k < *nfsup; ++k) fmark[fasup[k] - 1] = *mark;
+      *nfacel = *nfsup;
+      if (iprt == 1) {
+        (say(" local initial cavity for ipoi1 = ") << ip).write();
+        zmfwrtmshsurfref("locsurf0.meshb", ndimn, npoin, nfacel, coord, bfacel, lfasul, 14);
+        say(" **** initial face in cavity ").write();
+        for (int k = 0; k < *nfsup; ++k) {
+          const int f = fasup[k];
+          (say(" bface ") << f << bf(1, f) << bf(2, f) << bf(3, f) << " ref " << lfasu[f - 1])
+              .write();
+          (say("       ") << st.fsufa(1, f) << st.fsufa(2, f) << st.fsufa(3, f)).write();
+        }
+        say(" **** initial local-face in cavity ").write();
+        for (int k = 1; k <= *nfacel; ++k) {
+          (say(" bfacel ") << k << st.bfacel(1, k) << st.bfacel(2, k) << st.bfacel(3, k)
+                           << st.bfacel(4, k) << " ref " << lfasul[k - 1])
+              .write();
+          (say("        ") << st.fsufal(1, k) << st.fsufal(2, k) << st.fsufal(3, k)).write();
+        }
+      }
+      if (iblkfa == 0) *nfsup0 = *nfsup;
+
+      kr_cavcomps(izor, &iprt, nnode, nconi, npoin, nboun, lpoib, bconi, ipoi1, ngefa, gefac,
+                  &iblsrf, nsurf, blref, nface, bface, fsufa, lfasu, mark, fmark, nfsup0, nfsup,
+                  fasup, nfacel, bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpip, cmpge,
+                  ierro);
+      if (*ierro != 0) return *ierro;
+      for (int k = *nfsup0 + 1; k <= *nfsup; ++k)
+        if (st.type_of(k) == 0) return kInsTypeZeroComponent;
+      *nfsup0 = *nfsup;
+
+      addedge(izor, ndimn, nnode, npoin, coord, ipoi1, ipoi1, &iconi, &iblsrf, nsurf, blref, nface,
+              nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, &icol, colpoi, coltet,
+              colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, mfacel, nfacel,
+              bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, &htar2, &angm,
+              &dotm, restart, ierro, &iprt);
+      if (iprt == 1) (say(" adpsurf2: addedge: ierro,restart ") << *ierro << *restart).write();
+      if (*ierro != 0) return *ierro;
+      if (*restart == 1) return *nfsup == *nfsup0 ? kInsNoProgress : 0;
+
+      // The surface part of the new faces.
+      st.nesup = *nesup;
+      st.nfsup = *nfsup;
+      for (int k = 1; k <= *nfacel; ++k) {
+        const int f = fasup[k - 1], owner = bf(4, f), t = st.type_of(k);
+        const int* local = st.bfacel.col(k);
+        if (t == 1) {
+          for (int j = 1; j <= 3; ++j) {
+            const int a = edge_end(local, j, 0), b = edge_end(local, j, 1), c = local[j - 1];
+            if (a == ip || b == ip) continue;
+            const int n = st.fsufal(j, k);
+            if (n >= 1) {
+              const int tn = st.type_of(n);
+              if (tn != 0 && tn != 2) continue;
+            } else if (iconi != 2 && getiline0(&a, &b, nline, linep) != 0) {
+              continue;
+            }
+            const int other = st.fsufa(4, f);
+            if (c == ip) {
+              const int both = st.in_cavity(owner) && st.in_cavity(other) ? 1 : 0;
+              if (!st.append(local[0], local[1], local[2], k, 2, both, owner))
+                return kInsNewFacesFull;
+              if (*ncomp >= *mcomp) return kInsNewComponentsFull;
+              const int c2 = ++*ncomp;
+              cmpco[c2 - 1] = 2;
+              cmpge[c2 - 1] = k;
+              cmpip[c2 - 1] = 0;
+              fmarkl[k - 1] = c2;
+              break;
+            }
+            int both = 0;
+            if (owner != 0 && other != 0) {
+              if (!st.in_cavity(owner) || !st.in_cavity(other)) return kInsHalfInside;
+              both = 1;
+            }
+            if (!st.append(a, b, ip, k, 1, both, owner)) return kInsNewFacesFull;
+          }
+          continue;
+        }
+        if (!st.append(local[0], local[1], local[2], k, t, 0, owner)) return kInsNewFacesFull;
+        const int s = *nfnew;
+        const int e = st.cavity_side(k);
+        const bool both_sides = e == 0 && *nelem >= 1;
+        if (t == 2 && !holds(local, ip)) {
+          if (both_sides) {
+            mknew[s - 1] = 1;
+            return kInsConstrainedInside;
+          }
+          const auto vol = st.volume(k, e, htar2);
+          if (!vol.ok) return kInsInternal;
+          if (!Step::passes(vol)) return kInsConstrainedVolume;
+        } else if (t == 2) {
+          if (both_sides) mknew[s - 1] = 1;
+          double angle[3];
+          int ierr = 0;
+          trisli(npoin, coord, local, angle, &ierr);
+          if (std::max({angle[0], angle[1], angle[2]}) >= angm) return kInsAngle;
+          double before[3], after[3];
+          gnorfa(npoin, coord, local, before);
+          gnorfaeps(npoin, coord, st.fanew.col(s), after, &ierr);
+          if (ierr != 0) return kInsFlatTriangle;
+          const double dot = before[0] * after[0] + before[1] * after[1] + before[2] * after[2];
+          if (iprt == 1) {
+            (say(" dot ") << dot).write();
+            (say("dotm ") << dotm).write();
+          }
+          // A face turned past dotm is refused here: going on would let a later check
+          // overwrite the code and pass the flipped face as a success.
+          if (dot < dotm) return kInsFlippedFace;
+        } else {
+          if (both_sides) return kInsKeptFaceInside;
+          const auto vol = st.volume(k, e, htar2);
+          if (!vol.ok) return kInsInternal;
+          if (!Step::passes(vol)) {
+            set_stat(rstat, *nstat, 1, vol.hratio);
+            return kInsKeptFaceVolume;
+          }
+        }
+      }
+      if (iprt == 1)
+        for (int k = 1; k <= *nfacel; ++k) {
+          const int f = fasup[k - 1], c = fmarkl[k - 1];
+          auto line = say(" bface ")
+                      << f << bf(1, f) << bf(2, f) << bf(3, f) << " ref " << lfasu[f - 1]
+                      << st.fsufa(1, f) << st.fsufa(2, f) << st.fsufa(3, f) << " icomp = " << c
+                      << " type " << cmpco[c - 1];
+          if (st.fsufa(4, f) >= 1)
+            line << " tmarks = " << tmark[bf(4, f) - 1] << tmark[st.fsufa(4, f) - 1];
+          line.write();
+        }
+      if (qfmax > 0) {
+        int code = 0;
+        cavqltysrf(ndimn, nnode, npoin, nfnew, coord, met, &qfmax, fanew, lfnew, nstat, rstat,
+                   &code);
+        if (code != 0) return code;
+      }
+
+      // The volume part: the faces between the cavity and the tetrahedra outside it.
+      *nfnews = *nfnew;
+      for (int i = 0; i < *nesup; ++i) {
+        const int t = elsup[i];
+        if (st.intmat(1, t) <= 0) continue;
+        for (int j = 1; j <= 4; ++j) {
+          const int n = st.esuel(j, t);
+          if (n <= 0 || tmark[n - 1] == *mark) continue;
+          const int* fv = lnofa[j - 1];
+          if (!st.append(st.intmat(fv[0], t), st.intmat(fv[2], t), st.intmat(fv[1], t), -t, 0, 0,
+                         -n))
+            return kInsNewFacesFull;
+        }
+      }
+      if (qemax > 0) {
+        int code = 0;
+        cavqltyvol(ipoi1, ndimn, nnode, npoin, nfnew, coord, met, &htar2, &qemax, fanew, lfnew,
+                   nstat, rstat, &code);
+        if (code != 0) return code;
+      }
+      if (*nfnew == 0 && *nelem >= 1) return kInsLocalHashFull;
+
+      // The mesh must hold the result before anything changes.
+      if (*nelem >= 1 && *melem < *nelem + *nfnew) {
+        (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << *melem).write();
+        set_stat(istat, *nstat, 5, *nfnew);
+        set_stat(istat, *nstat, 6, 0);
+        *imem = 1;
+        return kInsMeshCapacity;
+      }
+      const int created = static_cast<int>(std::count(lfnew, lfnew + *nfnews, 1));
+      if (*mface < *nface + created) {
+        (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << *mface).write();
+        set_stat(istat, *nstat, 6, created);
+        set_stat(istat, *nstat, 5, 0);
+        *imem = 1;
+        return kInsMeshCapacity;
+      }
+
+      if (geoapp > 0 && ib1 > 0) {
+        double smallest = 1;
+        for (int s = 1; s <= *nfnews; ++s) {
+          if (lfnew[s - 1] != 1 && lfnew[s - 1] != 2) continue;
+          double nrm[3];
+          int ierr = 0, surface_vertices = 0;
+          gnorfaeps(npoin, coord, st.fanew.col(s), nrm, &ierr);
+          for (int v = 1; v <= 3; ++v) {
+            const int ib = lpoib[st.fanew(v, s) - 1];
+            if (ib <= 0 || kind(ib) != 2) continue;
+            ++surface_vertices;
+            const double* vn = bconr + *nconr * (ib - 1) + 2;
+            const double c = nrm[0] * vn[0] + nrm[1] * vn[1] + nrm[2] * vn[2];
+            smallest = std::min(smallest, c);
+            if (c <= geoapp) return kInsGeometricApprox;
+          }
+          if (surface_vertices == 0) return kInsNoSurfaceVertex;
+        }
+        if (geoapp >= smallest) return kInsGeometricApprox;
+      }
+
+      int nrems = 0, nremv = 0, nremc = 0, nreml = 0, code = 0;
+      cavrempts(nnode, nconi, ipoi1, npoin, nboun, nelem, nface, nfnews, nfnew, lpoib, bconi,
+                colpoi, intmat, bface, fanew, nesup, elsup, nfsup, fasup, mark, pmark, &nrems,
+                &nremv, &nremc, &nreml, &code);
+      set_stat(istat, *nstat, 1, nrems);
+      set_stat(istat, *nstat, 2, nremv);
+      set_stat(istat, *nstat, 7, nremc);
+      if (code != 0) return code;
+      if (norempts == 1 && (nrems >= 1 || nremv >= 1)) return kInsRemovesPoint;
+      if (norempts >= 2 && (nrems >= norempts || nremv >= norempts)) return kInsRemovesPoints;
+      if (noremconspts == 1 && nremc >= 1) return kInsRemovesColoured;
+      if ((isrfonly == 1 || noremline == 1) && nreml >= 1) return kInsRemovesLinePoint;
+
+      if (iprt == 1) (say("  cavtopo : nfnew ") << *nfnew << " nfnews " << *nfnews).write();
+      int istop = 0;
+      cavtopo(ipoi1, nesup, nnode, nfnew, nfnews, fanew, fsnew, mknew, nline, linep, mhash, nhash,
+              head, medgl, nedgl, nlifa, ledge, lifa, &code, &istop);
+      if (code != 0) return code;
+      if (*nmi == 0) {
+        chkcavconn(ipoi1, nnode, nconi, npoin, nboun, nfnew, nfnews, lpoib, bconi, fanew, fsnew,
+                   lfnew, fmnew, &iprt, &code);
+        if (code != 0) return code;
+      }
+
+      // Every check has passed: the edge hash follows the new surface.
+      const int mtyped = kEdgeRecords, mridge = kRidges, mremed = kEdgeRecords,
+                madded = kEdgeRecords;
+      if (nflpo1 >= 1)
+        extedgtype(izor, ipoi1, ndimn, nnode, nconi, npoin, nboun, nfnew, nfnews, coord, lpoib,
+                   bconi, fanew, fsnew, lfnew, nfacel, bfacel, fsufal, fmarkl, ncomp, cmpco,
+                   &nflpo1, lflpo1, &mtyped, &ntyped, typedg, &mridge, &nridge, ridge, &code);
+      remcavedge(izor, nmi, nnode, ncomp, nfacel, bfacel, fsufal, fmarkl, cmpco, nline, linep,
+                 &mremed, &nremed, remedg, &code);
+      if (code != 0) {
+        // The retyping of the rim edges is undone too, so that a refusal leaves the hash as
+        // it was.
+        const int zero = 0;
+        int ierr = 0;
+        rescavedge(izor, ipoi1, &zero, remedg, &ntyped, typedg, &zero, addedg, &ierr);
+        return code;
+      }
+      newcavedge(izor, ipoi1, nnode, nconi, npoin, nboun, nfnew, nfnews, lpoib, bconi, fanew, fsnew,
+                 lfnew, nfacel, bfacel, fsufal, fmarkl, nline, linep, mark, pmark, nhash, nedgl,
+                 nlifa, head, ledge, lifa, &nremed, remedg, &ntyped, typedg, &madded, &nadded,
+                 addedg, &code);
+      return code;
+    };
+    *ierro = body();
+
+    if (iprt != 1) return;
+    for (int c = 1; c <= *ncomp; ++c)
+      (say(" connex component ") << c << " type " << cmpco[c - 1] << " germ " << cmpge[c - 1])
+          .write();
+    (say(" adpsurf2: ierro ") << *ierro << " point " << ip).write();
+    (say(" nfacel ") << *nfacel << " nesup " << *nesup << " nfnew  " << *nfnew << " surface "
+                     << *nfnews)
+        .write();
+    // The trace may be turned on by a missing hash edge; its files only by the debug option.
+    if (debug == 1) {
+      zmfwrtmshsurfref2("locsurf.meshb", ndimn, npoin, nfacel, coord, bfacel, fmarkl, ipoi1, 13);
+      zmfwrtmshsurfref("locsurf.new.meshb", ndimn, npoin, nfnew, coord, fanew, lfnew, 17);
+    }
+    const std::pair<const char*, std::pair<int, const int*>> lists[4] = {
+        {"  NEW EDGE ADDED   ", {nadded, addedg}},
+        {"  TYP EDGE CHANGED ", {ntyped, typedg}},
+        {"  REMOVE EDGE      ", {nremed, remedg}},
+        {" LINE ", {nridge, ridge}}};
+    for (const auto& [label, l] : lists)
+      for (int r = 0; r < l.first; ++r)
+        (say(label) << l.second[4 * r] << l.second[4 * r + 1] << l.second[4 * r + 2]
+                    << l.second[4 * r + 3])
+            .write();
+    for (int s = 1; s <= *nfnew; ++s) {
+      (say(" ") << s << st.fanew(1, s) << st.fanew(2, s) << st.fanew(3, s) << st.fanew(4, s)
+                << lfnew[s - 1] << mknew[s - 1])
+          .write();
+      (say(" ") << s << st.fsnew(1, s) << st.fsnew(2, s) << st.fsnew(3, s) << st.fsnew(4, s))
+          .write();
+    }
+  });
+}
+
+}  // extern "C"
