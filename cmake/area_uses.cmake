@@ -25,8 +25,10 @@ set(DRAVIK_USES_core/kernel/metric core/foundation core/mesh kovala core/kernel/
 set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common
     core/kernel/meshdb core/kernel/metric core/kernel/topology)
 set(DRAVIK_USES_core/kernel/search core/foundation core/kernel/common ocrel)
-set(DRAVIK_USES_core/kernel/volume core/foundation core/kernel/common core/kernel/search)
-set(DRAVIK_USES_core/kernel/background core/foundation core/mesh)
+set(DRAVIK_USES_core/kernel/volume core/foundation core/kernel/common core/kernel/meshdb
+    core/kernel/metric core/kernel/search)
+set(DRAVIK_USES_core/kernel/background core/foundation core/mesh core/io core/kernel/common
+    core/kernel/meshdb core/kernel/quality core/kernel/search core/kernel/topology)
 set(DRAVIK_USES_core/kernel/cavity core/foundation core/mesh core/io core/kernel/common
     core/kernel/local core/kernel/meshdb core/kernel/quality core/kernel/ridge core/kernel/topology)
 # Volume cavities of surface changes (edge shells of the surface).
@@ -50,6 +52,19 @@ set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/background
 # Normals of the boundary surface, side normals at ridges, line tangents.
 set(DRAVIK_USES_core/kernel/normals core/foundation core/mesh utils core/kernel/common
     core/kernel/meshdb core/kernel/metric core/kernel/search core/kernel/topology)
+# The boundary surrogate (cubic or flat Bezier net, its evaluation and Lagrange nodes), which
+# the background reader builds; its projection sits above the background's point location.
+set(DRAVIK_USES_core/kernel/surrogate core/foundation utils core/kernel/common
+    core/kernel/meshdb core/kernel/normals core/kernel/ridge core/kernel/search
+    core/kernel/topology)
+set(DRAVIK_USES_core/kernel/surrogate/projection core/foundation core/kernel/background
+    core/kernel/common core/kernel/surrogate core/kernel/topology)
+# The surface metric: curvature by local quadric fits, recovery from the triangles, gradation
+# and propagation into the volume over the wall distance.
+set(DRAVIK_USES_core/kernel/surface_metric core/foundation core/mesh core/io kovala
+    core/kernel/background core/kernel/common core/kernel/meshdb core/kernel/metric
+    core/kernel/normals core/kernel/options core/kernel/quality core/kernel/search
+    core/kernel/topology)
 # Metric from solution fields: gradient and Hessian recovery, the Lp estimate, analytic test
 # fields and exact-error norms.
 set(DRAVIK_USES_core/kernel/estimate core/foundation core/mesh core/io kovala core/kernel/common
@@ -61,6 +76,11 @@ set(DRAVIK_USES_core/io/metric_fields core/foundation core/io core/kernel/metric
 # Readers and exports that need kernel passes (orientation, neighbours, ridge lines).
 set(DRAVIK_USES_core/io/line_fields core/foundation core/io core/mesh core/kernel/background
     core/kernel/meshdb core/kernel/ridge core/kernel/search trellio)
+# The background mesh of a run (record, reading, octrees): driver side, above the kernel
+# passes it calls.
+set(DRAVIK_USES_core/background core/foundation core/mesh core/io trellio
+    core/kernel/background core/kernel/meshdb core/kernel/normals core/kernel/ridge
+    core/kernel/search core/kernel/surface_metric core/kernel/surrogate core/kernel/volume)
 # Above the kernel: option parsing and mesh input, then the run entry points.
 set(DRAVIK_USES_core/input core/foundation core/cad core/mesh kovala utils core/kernel/options
     core/kernel/metric core/io core/kernel/cavity core/kernel/meshdb core/kernel/surface)
@@ -68,4 +88,5 @@ set(DRAVIK_USES_core/run core/foundation core/mesh core/input core/kernel/option
 
 # Outside libraries an area calls itself.
 set(DRAVIK_LINKS_core/kernel/metric ${LAPACK_LIBRARIES})
+set(DRAVIK_LINKS_core/kernel/surface_metric ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/cad ${CMAKE_DL_LIBS})

@@ -291,6 +291,10 @@ void qsortrii(int* n, double* arr, int* brr) {
   explicit_stack(group<First>(Block<double>{arr}, Block<int, 2>{brr}), *n);
 }
 
+void qsortri(int* n, double* arr, int* brr) {
+  explicit_stack(group<First>(Block<double>{arr}, Block<int>{brr}), *n);
+}
+
 void rto3r(int* ndimn, int* /*npoin*/, double* coord, int* ip, double* x) {
   // Reading three values of a two-row point would take the next point's first coordinate (and
   // run past the array for the last point): copy the rows the point has, zero the rest.

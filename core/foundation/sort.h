@@ -74,6 +74,7 @@ void qsortlii(int* n, int64_t* arr, int* brr);
 void qsortr3ri(int* n, double* arr, double* crr, int* brr);
 void qsortr4ri(int* n, double* crr, int* brr);
 void qsortrii(int* n, double* arr, int* brr);
+void qsortri(int* n, double* arr, int* brr);
 
 /* x(1..3) = the coordinates of point ip in coord (ndimn rows); missing rows give 0. */
 void rto3r(int* ndimn, int* npoin, double* coord, int* ip, double* x);

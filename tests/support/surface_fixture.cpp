@@ -10,14 +10,14 @@ namespace dravik::test {
 
 using kernel::tri_lnoed;
 
-LinkedMesh::LinkedMesh(KernelMesh mesh) : m(std::move(mesh)) {
+LinkedMesh::LinkedMesh(KernelMesh mesh, int heads) : m(std::move(mesh)) {
   build_with_hash(m);
   int npoi2 = 2 * m.npoin, nfac3 = 3 * m.nface, nridg = 0;
   std::vector<int> head(npoi2), link(nfac3);
   invoif(&nnode, &npoi2, &nfac3, &m.nface, m.bface.data(), m.fsufa.data(), head.data(), link.data(),
          &nridg);
   dravik_NullifyMesh(&rec);
-  int size = 4096, nbobj = 4 * m.nface + 10;
+  int size = heads, nbobj = 4 * m.nface + 10;
   gloinihashefr(&rec.imsh, &size, &nbobj);
   for (int f = 1; f <= m.nface; ++f)
     for (int k = 1; k <= 3; ++k) {

@@ -27,8 +27,9 @@ struct LinkedMesh {
   std::vector<int> lpoib;  // per vertex
   std::vector<int> bconi;  // 6 per boundary vertex; kind 1 on typed edges, 2 elsewhere
 
-  // Builds esuel, bface(4), fsufa (with invoif) and the record with its hash.
-  explicit LinkedMesh(KernelMesh mesh);
+  // Builds esuel, bface(4), fsufa (with invoif) and the record with its hash (of `heads`
+  // chains: large meshes want as many as mesh input gives them).
+  explicit LinkedMesh(KernelMesh mesh, int heads = 4096);
   ~LinkedMesh();
   LinkedMesh(const LinkedMesh&) = delete;
   LinkedMesh& operator=(const LinkedMesh&) = delete;

@@ -32,6 +32,14 @@ void gettetnrm(double* lnorm, const double* ledge) {
 
 void crosprd(double* n, const double* u, const double* v) { cross3(u, v, n); }
 
+void crosprod3(const double* e1, const double* e2, double* cros) {
+  double c[3];
+  cross3(e1, e2, c);
+  cros[0] = c[0];
+  cros[1] = c[1];
+  cros[2] = c[2];
+}
+
 void getelmgra(double* grad, const double* sol, const double* lnorm) {
   auto nrm = dravik::table<3>(lnorm);
   for (int k = 1; k <= 3; ++k)

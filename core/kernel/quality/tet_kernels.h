@@ -17,6 +17,8 @@ double gettetmap(const double* ledge);
 void gettetnrm(double* lnorm, const double* ledge);
 /* n = u x v. */
 void crosprd(double* n, const double* u, const double* v);
+/* cros = e1 x e2; cros may be e1 or e2. */
+void crosprod3(const double* e1, const double* e2, double* cros);
 /* grad = sum_i sol(i) lnorm(:,i): D times the gradient of the linear interpolant of sol(1:4). */
 void getelmgra(double* grad, const double* sol, const double* lnorm);
 /* hess(6), packed: D times the symmetrised element Hessian of the vertex gradients grad(3,4). */

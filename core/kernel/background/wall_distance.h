@@ -1,0 +1,64 @@
+// Distance fields to a set of walls: every point of a tetrahedral mesh gets its distance to the
+// nearest selected boundary triangle and that triangle, by a front that moves along the mesh
+// edges in order of increasing distance, each tentative distance being an exact point-to-
+// triangle distance found by a short walk over the selected triangles. Kernel routines, every
+// argument by address; arrays 1-based, bfabk and fsubk with nnode rows, rfabk(3, nfabk).
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* dispw(p), facwp(p): distance of point p to the nearest face with lwtfa > 0, and that face;
+   1e12 and 0 where the front does not reach (or when nothing is selected, after an error
+   line). inpoed(2, medge), ledge and ledg1 (npobk each) are work; dsmax is not read. An edge
+   list that does not fit in medge leaves every point unreached after its error line; work
+   memory that cannot be had ends the run with code 5. */
+void impdistface(const int* ndimn, const int* nnode, const int* npobk, const int* nelbk,
+                 const int* nfabk, const double* coobk, const int* intbk, const int* esubk,
+                 const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
+                 const int* lwtfa, int* mark, int* pmark, int* fmark, const double* dsmax,
+                 double* dispw, int* facwp, const int* medge, int* inpoed, int* ledge, int* ledg1);
+
+/* The selected face nearest to coop among those reached from ifage through selected faces,
+   each step going on only from a face that brought coop closer; when it is nearer than the
+   incoming ifdst: ifdst, ifclo, its weights ifbar and closest point ifcoo. nvisit counts the
+   faces tested. ierro 1 (nothing done) when ifage < 1, else 0. */
+void distsurfwt(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+                const double* coord, const int* bface, const int* fsufa, const double* rface,
+                const int* lwtfa, int* mark, int* fmark, const int* ifage, const double* coop,
+                double* ifdst, double* ifbar, double* ifcoo, int* ifclo, int* nvisit, int* ierro);
+
+/* coop against the triangle bface(1:3) with normal(3) (not tested for unit length): inside,
+   icase 0, ans 1, the plane distance and projection; beyond one edge, that edge's closest
+   point; beyond a vertex, that vertex (icase = its index, ans 0, bary the three weights).
+   Three negative weights (a normal against the triangle) print three lines, write
+   "germ.meshb" when the kernel debug flag is set, and end the run with code 4. */
+void distface(const int* ndimn, const int* npoin, const double* coord, const int* bface,
+              const double* normal, const double* coop, double* dist, double* bary, double* coon,
+              int* ans, int* icase);
+
+#ifdef __cplusplus
+}
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+#include "core/mesh/mesh_sizing.h"
+
+namespace dravik::detail {
+
+// v = n value-initialised entries; memory that cannot be had is reported under `label` and
+// ends the run with code 5 (callers run under run_entry, so what they hold is released).
+template <class T>
+void sized_or_exit(std::vector<T>& v, std::size_t n, const char* label) {
+  try {
+    v.assign(n, T{});
+  } catch (const std::bad_alloc&) {
+    dravik_checkAlloc(label, nullptr);
+  }
+}
+
+}  // namespace dravik::detail
+#endif

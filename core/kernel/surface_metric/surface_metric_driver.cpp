@@ -1,0 +1,344 @@
+#include "core/kernel/surface_metric/surface_metric_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
+#include "core/foundation/table.h"
+#include "core/io/selection_files.h"
+#include "core/kernel/background/wall_distance.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/metric/edge_length.h"
+#include "core/kernel/metric/element_metric.h"
+#include "core/kernel/metric/gradation.h"
+#include "core/kernel/metric/log_exp.h"
+#include "core/kernel/metric/spectral.h"
+#include "core/kernel/options/option_block.h"
+#include "core/kernel/surface_metric/metric_propagation.h"
+#include "core/kernel/surface_metric/quadric_fit.h"
+#include "core/kernel/topology/topology.h"
+#include "core/mesh/references.h"
+
+namespace {
+
+namespace ffmt = dravik::ffmt;
+using dravik::detail::say;
+using dravik::detail::sized_or_exit;
+
+// The gradation of the surface metric: factor, law (mixed), passes, factor step per pass.
+constexpr double kGradation = 2.0;
+constexpr int kGradationLaw = 3;
+constexpr int kGradationPasses = 50;
+constexpr double kGradationStep = 0.1;
+constexpr int kInvalidFacesShown = 5;
+
+using Ints = dravik::DynTable<const int>;
+using Reals6 = dravik::Table<double, 6>;
+
+// The largest extent of the box of point 1 and the boundary vertices.
+double boundary_extent(int npoin, int nboun, int nconi, const double* coord, const int* bconi) {
+  if (npoin < 1) return 0.0;
+  const auto crd = dravik::table<3>(coord);
+  const auto con = dravik::table(bconi, nconi);
+  double lo[3], hi[3];
+  for (int i = 0; i < 3; ++i) lo[i] = hi[i] = crd(i + 1, 1);
+  for (int ib = 1; ib <= nboun; ++ib) {
+    const int ip = con(1, ib);
+    if (ip < 1 || ip > npoin) continue;
+    for (int i = 0; i < 3; ++i) {
+      lo[i] = std::min(lo[i], crd(i + 1, ip));
+      hi[i] = std::max(hi[i], crd(i + 1, ip));
+    }
+  }
+  return std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+}
+
+void scaled_identity(double l, double* met) {
+  met[0] = met[3] = met[5] = l;
+  met[1] = met[2] = met[4] = 0.0;
+}
+
+// Prints the runs of consecutive references r (1..nsurf) with flagged(r), one line each, and
+// returns how many references they hold.
+template <class Flagged>
+int list_surfaces(int nsurf, Flagged&& flagged, const char* what) {
+  int count = 0;
+  for (int r = 1; r <= nsurf; ++r) {
+    if (!flagged(r)) continue;
+    const int first = r;
+    while (r < nsurf && flagged(r + 1)) ++r;
+    std::string line;
+    if (first == r)
+      line = "  surface  " + ffmt::I(first, 10) + ffmt::X(30) + what;
+    else
+      line = "  surfaces " + ffmt::I(first, 10) + ffmt::A("-", 10) + ffmt::I(r, 10) + ffmt::X(10) +
+             what;
+    say(line.c_str()).write();
+    count += r - first + 1;
+  }
+  return count;
+}
+
+// Adds, at the three vertices of every live face that keep(f) accepts, the face's area
+// weight to vedge and the weighted face log-metric to the sum, and calls mark(v, f).
+template <class Keep, class Mark>
+void add_face_logs(int ndimn, int nnode, int npoin, int nface, const double* coord,
+                   const int* bface, const double* logs, double* sum, double* vedge, Keep&& keep,
+                   Mark&& mark) {
+  const Ints bf = dravik::table(bface, nnode);
+  const auto lg = dravik::table<6>(logs);
+  const Reals6 acc = dravik::table<6>(sum);
+  for (int f = 1; f <= nface; ++f) {
+    if (bf(1, f) <= 0 || !keep(f)) continue;
+    const double a = airtri3(&ndimn, &nnode, &npoin, coord, bf.col(f));
+    for (int k = 1; k <= 3; ++k) {
+      const int v = bf(k, f);
+      vedge[v - 1] += a;
+      for (int s = 1; s <= 6; ++s) acc(s, v) += a * lg(s, f);
+      mark(v, f);
+    }
+  }
+}
+
+// The mean of the summed logs at a point with weight w, back to a metric.
+void mean_metric(double w, double* m) {
+  for (int s = 0; s < 6; ++s) m[s] /= w;
+  const int six = 6, one = 1;
+  getexpmet(&six, &one, m);
+}
+
+// Replaces every live face metric by its logarithm; a face whose metric is not positive
+// definite is reported (the first few) and counts as the identity.
+void face_logs(int nnode, int nface, const int* bface, double* metfabo) {
+  const Ints bf = dravik::table(bface, nnode);
+  const Reals6 met = dravik::table<6>(metfabo);
+  int nbad = 0;
+  for (int f = 1; f <= nface; ++f) {
+    if (bf(1, f) <= 0) continue;
+    double val[3], vec[9];
+    eigen3(met.col(f), val, vec);
+    const double* bad = std::find_if(val, val + 3, [](double l) { return !(l > 0); });
+    if (bad != val + 3) {
+      if (++nbad <= kInvalidFacesShown) {
+        (say("  ## ERROR: GETLOGMET: INVALID METRIC FIELD AT FACE ") << f).write();
+        (say("            EIG-VAL < 0 ") << *bad).write();
+      }
+      std::fill(met.col(f), met.col(f) + 6, 0.0);
+      continue;
+    }
+    for (double& l : val) l = std::log(l);
+    getmet3(val, vec, met.col(f));
+  }
+  if (nbad > 0)
+    (say("  ## WARNING : KR_SURF: ") << nbad << " INVALID/SLIVER TRIANGLE DETECTED").write();
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+double surface_tolerance(double err, double angle) {
+  double tol = std::min(1.0, err * err);
+  if (angle > 0) tol = std::min(tol, (1.0 - std::fabs(std::cos(3.14 * angle / 180.0))) / 4.0);
+  return tol;
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_surfm(const char*, int64_t* izor, int64_t* ipar, int* nopt, int* iopt, double* dopt,
+              const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+              const int* nnmet, const int*, const int*, const int*, const int*, const int* npoin,
+              const int* nelem, const int* nface, const int* nboun, const double* coord,
+              const int* intmat, const int* esuel, const int* bface, const int* lfasu,
+              const int* fsufa, const double* rface, const int* bconi, const double* bconr,
+              const int*, const int*, const int*, const int*, const int* nsurf, const int*,
+              const int*, const int*, const int*, const int*, const int* lpoib, int* base,
+              const int*, int* pmark, int*, int* fmark, int* mark, const int*, const int*,
+              const int*, double* metsurf, double* metfabo, const int* medge, int* inpoed,
+              int* ledge, int* ledg1, int* ledg2, int* ledg3, double* vedge, double* vedg1,
+              int* ntagsrf, int) {
+  *ntagsrf = 0;
+  const int np = std::max(*npoin, 0), nf = std::max(*nface, 0), ns = std::max(*nsurf, 0);
+  dravik::run_entry([&] {
+    std::vector<int> tagsurf;
+    std::vector<double> rsurf, mettmp;
+    sized_or_exit(tagsurf, static_cast<std::size_t>(ns), "kr_surfm tagsurf");
+    sized_or_exit(rsurf, static_cast<std::size_t>(ns), "kr_surfm rsurf");
+    sized_or_exit(mettmp, 6 * static_cast<std::size_t>(np), "kr_surfm mettmp");
+    int nsurf_ = ns;
+    if (ns > 0) kro_tagsurfmetric(ipar, &nsurf_, tagsurf.data());
+    auto tag = [&](int r) { return r >= 1 && r <= ns ? tagsurf[r - 1] : 0; };
+
+    double bbox = boundary_extent(np, *nboun, *nconi, coord, bconi);
+    if (!(bbox > 0)) bbox = 1.0;
+    const double err = dopt[79], angle = dopt[82];
+    const int ityp = iopt[80], aniso = iopt[10];
+    const double usrhmax = dopt[19], usrhmin = dopt[20], usrrmax = dopt[26];
+    const double usrlbdmin = usrhmax > 0 ? 1.0 / (usrhmax * usrhmax) : 1.0 / (bbox * bbox);
+    // The curvature sizes never exceed the fallback size, also when dopt(20) is not set.
+    const double hmax = usrhmax > 0 ? usrhmax : bbox;
+    // An unset factor (0) would divide by zero: no factor then.
+    const double cfac = dopt[84] > 0 ? dopt[84] : 1.0;
+    std::fill(rsurf.begin(), rsurf.end(), cfac);
+    ++*mark;
+
+    const Reals6 met = dravik::table<6>(metsurf);
+    const Reals6 tmp = dravik::table<6>(mettmp.data());
+    for (int ip = 1; ip <= np; ++ip) {
+      scaled_identity(usrlbdmin, met.col(ip));
+      vedge[ip - 1] = vedg1[ip - 1] = 0.0;
+      ledge[ip - 1] = 0;
+    }
+    say("   ").write();
+    say("  Surface metric estimate ").write();
+    (say("  Metric-growth factor   ") << cfac).write();
+    if (err > 0) (say("  global tolerance  used  ") << err).write();
+    if (angle > 0) (say("  angular tolerance  used ") << angle).write();
+    const double tol = dravik::detail::surface_tolerance(err, angle);
+
+    // Curvature of the surfaces flagged for geometric approximation.
+    const Ints bf = dravik::table(bface, *nnode);
+    const int napprox = list_surfaces(
+        ns, [&](int r) { return tag(r) >= 2; }, " surface-approximation ");
+    *ntagsrf += napprox;
+    if (napprox == 0) {
+      say("  no surface flagged for surface approximation ").write();
+    } else {
+      int nprt = 0;
+      const int npoly = 3;
+      const double qpoly[1] = {0.0};
+      for (int f = 1; f <= nf; ++f) {
+        if (bf(1, f) <= 0 || tag(lfasu[f - 1]) < 2) continue;
+        for (int k = 1; k <= 3; ++k) {
+          const int ip = bf(k, f);
+          if (ledge[ip - 1] >= 1) continue;
+          double resmax = 0, zmax = 0;
+          int ierro = 0;
+          surfqm0(izor, ndimn, nnode, nconi, nconr, nnmet, npoin, nface, nboun, coord, bface, lfasu,
+                  fsufa, rface, bconi, bconr, lpoib, pmark, fmark, mark, &nsurf_, tagsurf.data(),
+                  &ip, &f, &npoly, qpoly, met.col(ip), &usrlbdmin, &ityp, &err, &resmax, &zmax,
+                  &tol, &usrhmin, &hmax, &aniso, &usrrmax, &nprt, &ierro);
+          vedg1[ip - 1] = zmax;
+          vedge[ip - 1] = resmax;
+          ledge[ip - 1] = lfasu[f - 1];
+        }
+      }
+      for (int ip = 1; ip <= np; ++ip) {
+        if (ledge[ip - 1] <= 0) continue;
+        const double r = rsurf[ledge[ip - 1] - 1];
+        for (int s = 1; s <= 6; ++s) met(s, ip) /= r * r;
+      }
+    }
+
+    // Recovery from the triangles of the surfaces flagged for it.
+    say("    ").write();
+    say("  Recovering surface metric ").write();
+    (say("  Metric-growth factor   ") << cfac).write();
+    const double hnor = dopt[80];
+    if (hnor > 0)
+      (say(" Normal size ") << hnor).write();
+    else if (hnor <= -3)
+      say("  Mean size on normal direction ").write();
+    else if (hnor <= -2)
+      say("  Maximal size on normal direction ").write();
+    else
+      say("  Minimal size on normal direction ").write();
+    auto recovered = [&](int r) { return tag(r) == 1 || tag(r) == 3; };
+    const int nrecov = list_surfaces(ns, recovered, " recovered ");
+    *ntagsrf += nrecov;
+    if (nrecov == 0) {
+      say("  no surface flagged for surface metric recovery  ").write();
+    } else {
+      int ierro = 0;
+      bfacemet(ndimn, nnode, nnmet, npoin, nface, coord, bface, metfabo, &hnor, &ierro);
+      std::fill(mettmp.begin(), mettmp.end(), 0.0);
+      std::fill(vedge, vedge + np, 0.0);
+      face_logs(*nnode, nf, bface, metfabo);
+      add_face_logs(
+          *ndimn, *nnode, np, nf, coord, bface, metfabo, mettmp.data(), vedge,
+          [&](int f) { return recovered(lfasu[f - 1]); },
+          [&](int v, int f) { ledge[v - 1] = lfasu[f - 1]; });
+      for (int ip = 1; ip <= np; ++ip) {
+        if (!(vedge[ip - 1] > 0)) continue;
+        mean_metric(vedge[ip - 1], tmp.col(ip));
+        const double r = rsurf[ledge[ip - 1] - 1];
+        for (int s = 1; s <= 6; ++s) met(s, ip) = tmp(s, ip) / (r * r);
+      }
+      // Applied once: a later call must not grow the metric again.
+      if (dopt[84] != 1.0) dopt[84] = 1.0;
+    }
+
+    if (*ntagsrf > 0) {
+      setbase(nnode, npoin, nelem, intmat, base);
+      int nedge = 0, ierro = 0;
+      getedgfr_fa(ndimn, nnode, npoin, nface, medge, &nedge, bface, inpoed, ledge, &ierro);
+      // A list cut short is graded as far as it goes: every edge in it is a boundary edge.
+      if (ierro != 0)
+        (say("  ## WARNING: KR_SURFM: GRADATION ON THE FIRST EDGES ONLY ") << nedge).write();
+      (say("  kr_surf: gradation of surface metric  ") << nedge).write();
+      const double sizgra = kGradation, facgra = kGradationStep;
+      const int ilaw = kGradationLaw;
+      int niter = kGradationPasses;
+      gradation3_kovala(nopt, iopt, ndimn, npoin, &nedge, &sizgra, &ilaw, &niter, &facgra, coord,
+                        inpoed, metsurf, ledge);
+      int doit = 0;
+      kr_getpropasrfmet(nopt, iopt, dopt, &doit);
+      if (doit >= 1)
+        dravik::detail::propagate_surface_metric(iopt, ndimn, nnode, npoin, nelem, nface, coord,
+                                                 intmat, esuel, bface, fsufa, lfasu, rface, lpoib,
+                                                 ns, tagsurf.data(), mark, pmark, fmark, metsurf,
+                                                 medge, inpoed, ledg1, ledg2, vedge, ledg3);
+    }
+  });
+  if (iopt[10] == 0) aniso2iso(nnmet, npoin, metsurf);
+  say("  kr_surf: end of module ").write();
+  say(" ").write();
+}
+
+void kr_psurf(int*, int*, double* dopt, const int* ndimn, const int* nnode, const int* nconi,
+              const int*, const int* nnmet, const int* npoin, const int* nface, const int* nboun,
+              int* nsurf, const double* coord, const int* bface, const int* lfasu, const int*,
+              const int* bconi, const double*, int* bsurf, const int*, int*, double* metfa,
+              double* metsrf, const int*, double* vedge) {
+  const int np = std::max(*npoin, 0), nf = std::max(*nface, 0), ns = std::max(*nsurf, 0);
+  double lbdmin;
+  if (dopt[80] > 0) {
+    lbdmin = 1.0 / (dopt[80] * dopt[80]);
+  } else {
+    const double h = boundary_extent(np, *nboun, *nconi, coord, bconi) / 10.0;
+    lbdmin = h > 0 ? 1.0 / (h * h) : 1.0;
+  }
+  const double hnor = -1.0;
+  int ierro = 0;
+  bfacemet(ndimn, nnode, nnmet, npoin, nface, coord, bface, metfa, &hnor, &ierro);
+  std::fill(metsrf, metsrf + 6 * static_cast<std::ptrdiff_t>(np), 0.0);
+  std::fill(vedge, vedge + np, 0.0);
+  getlogmet(nnmet, nface, metfa);
+  int ntag = 0;
+  readbodysurf(nsurf, bsurf, &ntag);
+  const auto body = dravik::table<4>(bsurf);
+  add_face_logs(
+      *ndimn, *nnode, np, nf, coord, bface, metfa, metsrf, vedge,
+      [&](int f) {
+        const int r = lfasu[f - 1];
+        return r >= 1 && r <= ns && body(3, r) == 1;
+      },
+      [](int, int) {});
+  getexpmet(nnmet, nface, metfa);
+  const Reals6 out = dravik::table<6>(metsrf);
+  for (int ip = 1; ip <= np; ++ip) {
+    if (vedge[ip - 1] > 0)
+      mean_metric(vedge[ip - 1], out.col(ip));
+    else
+      sethmax3(out.col(ip), &lbdmin);
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,233 @@
+// Distance fields to selected boundary triangles: the front over the mesh edges, the walk over
+// the selected triangles, and the point-to-triangle test they rest on.
+#include "core/kernel/background/wall_distance.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "core/kernel/common/kernel_state.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "host_jump.h"
+#include "memory_limit.h"
+#include "mesh_fixtures.h"
+
+namespace dravik::test {
+namespace {
+
+// A box mesh with its face links and normals, walls chosen by reference.
+struct Walls {
+  KernelMesh m;
+  std::vector<double> rface, dispw;
+  std::vector<int> lwtfa, facwp, pmark, fmark, inpoed, ledge, ledg1;
+  int mark = 1, medge = 0;
+  const int ndimn = 3, nnode = 4;
+  std::string text;
+
+  explicit Walls(KernelMesh mesh) : m(std::move(mesh)) {
+    m.reset_links();
+    brute_face_links(m);
+    rface.assign(3 * static_cast<size_t>(m.nface), 0.0);
+    for (int f = 1; f <= m.nface; ++f)
+      gnorfa(&m.npoin, m.coord.data(), &m.face(1, f), &rface[3 * (f - 1)]);
+    lwtfa.assign(m.nface, 0);
+    pmark.assign(m.npoin, 0);
+    fmark.assign(m.nface, 0);
+    medge = 8 * m.npoin;
+    ledge.assign(m.npoin, 0);
+    ledg1.assign(m.npoin, 0);
+  }
+  void select(int ref) {
+    for (int f = 1; f <= m.nface; ++f)
+      if (m.lfasu[f - 1] == ref) lwtfa[f - 1] = 1;
+  }
+  void prepare() {
+    dispw.assign(m.npoin, -1);
+    facwp.assign(m.npoin, -1);
+    inpoed.assign(2 * static_cast<size_t>(medge), 0);
+  }
+  void call() {
+    const double dsmax = -1;
+    impdistface(&ndimn, &nnode, &m.npoin, &m.nelem, &m.nface, m.coord.data(), m.intmat.data(),
+                nullptr, m.bface.data(), m.fsufa.data(), m.lfasu.data(), rface.data(), lwtfa.data(),
+                &mark, pmark.data(), fmark.data(), &dsmax, dispw.data(), facwp.data(), &medge,
+                inpoed.data(), ledge.data(), ledg1.data());
+  }
+  void run() {
+    prepare();
+    text = capture_stdout([&] { call(); });
+  }
+};
+
+TEST(WallDistance, DistanceToTheBottomOfABoxIsTheHeight) {
+  Walls w(make_box(5, 4, 3, 1, 1, 1.5));
+  w.select(5);  // z = 0
+  w.run();
+  for (int p = 1; p <= w.m.npoin; ++p) {
+    const double z = w.m.xyz(p)[2];
+    EXPECT_NEAR(w.dispw[p - 1], z, 1e-12) << p;
+    const int f = w.facwp[p - 1];
+    ASSERT_GE(f, 1);
+    EXPECT_EQ(w.m.lfasu[f - 1], 5);
+    // The foot of p lies in its face.
+    double dist, bary[3], coon[3];
+    int ans = 0, icase = 0, np = w.m.npoin;
+    distface(&w.ndimn, &np, w.m.coord.data(), &w.m.face(1, f), &w.rface[3 * (f - 1)], w.m.xyz(p),
+             &dist, bary, coon, &ans, &icase);
+    EXPECT_NEAR(dist, z, 1e-12);
+  }
+}
+
+TEST(WallDistance, WallPointsAreAtZeroAndKeepTheirFirstFace) {
+  Walls w(make_cube(3));
+  w.select(1);
+  w.select(5);
+  w.run();
+  for (int p = 1; p <= w.m.npoin; ++p) {
+    int first = 0;
+    for (int f = 1; f <= w.m.nface && first == 0; ++f)
+      if (w.lwtfa[f - 1] > 0 && (w.m.face(1, f) == p || w.m.face(2, f) == p || w.m.face(3, f) == p))
+        first = f;
+    if (first == 0) continue;
+    EXPECT_EQ(w.dispw[p - 1], 0.0) << p;
+    EXPECT_EQ(w.facwp[p - 1], first) << p;
+  }
+  // Elsewhere the nearer of the two walls x = 0 and z = 0.
+  for (int p = 1; p <= w.m.npoin; ++p) {
+    const double* x = w.m.xyz(p);
+    EXPECT_NEAR(w.dispw[p - 1], std::min(x[0], x[2]), 1e-12) << p;
+  }
+}
+
+TEST(WallDistance, NothingSelectedOrNoRoomLeavesEveryPointUnreached) {
+  Walls none(make_cube(2));
+  none.run();
+  EXPECT_NE(none.text.find("   ## ERROR: IMPDISTFACE: NO POINT FOUND ON BACKGROUD MESH ! "),
+            std::string::npos);
+  Walls small(make_cube(2));
+  small.select(5);
+  small.medge = 10;
+  small.run();
+  EXPECT_NE(small.text.find("INCREASE MEDGE"), std::string::npos);
+  for (Walls* w : {&none, &small})
+    for (int p = 1; p <= w->m.npoin; ++p) {
+      EXPECT_EQ(w->dispw[p - 1], 1e12);
+      EXPECT_EQ(w->facwp[p - 1], 0);
+    }
+}
+
+TEST(WallDistance, WalkFindsTheNearestSelectedFace) {
+  Walls w(make_cube(4));
+  w.select(5);
+  const double coop[3] = {0.8, 0.7, 0.3};
+  int start = 0;
+  for (int f = 1; f <= w.m.nface && start == 0; ++f)
+    if (w.lwtfa[f - 1] > 0 && w.m.face(1, f) == 1) start = f;  // at the corner (0, 0, 0)
+  ASSERT_GT(start, 0);
+  double dist = 1e25, bary[3], coon[3];
+  int iclo = 0, nvisit = 0, ierro = -1, np = w.m.npoin, nf = w.m.nface;
+  distsurfwt(&w.ndimn, &w.nnode, &np, &nf, w.m.coord.data(), w.m.bface.data(), w.m.fsufa.data(),
+             w.rface.data(), w.lwtfa.data(), &w.mark, w.fmark.data(), &start, coop, &dist, bary,
+             coon, &iclo, &nvisit, &ierro);
+  EXPECT_EQ(ierro, 0);
+  EXPECT_NEAR(dist, 0.3, 1e-12);
+  EXPECT_NEAR(coon[0], 0.8, 1e-12);
+  EXPECT_NEAR(coon[1], 0.7, 1e-12);
+  EXPECT_GT(nvisit, 1);
+  EXPECT_LT(nvisit, 32);  // a descent, not a sweep of the 32 wall faces
+  // A bound already below every face: nothing found.
+  dist = 0.1;
+  iclo = 0;
+  distsurfwt(&w.ndimn, &w.nnode, &np, &nf, w.m.coord.data(), w.m.bface.data(), w.m.fsufa.data(),
+             w.rface.data(), w.lwtfa.data(), &w.mark, w.fmark.data(), &start, coop, &dist, bary,
+             coon, &iclo, &nvisit, &ierro);
+  EXPECT_EQ(iclo, 0);
+  EXPECT_EQ(dist, 0.1);
+  const int no_start = 0;
+  distsurfwt(&w.ndimn, &w.nnode, &np, &nf, w.m.coord.data(), w.m.bface.data(), w.m.fsufa.data(),
+             w.rface.data(), w.lwtfa.data(), &w.mark, w.fmark.data(), &no_start, coop, &dist, bary,
+             coon, &iclo, &nvisit, &ierro);
+  EXPECT_EQ(ierro, 1);
+  EXPECT_EQ(nvisit, 0);
+}
+
+// The triangle (0,0,0), (1,0,0), (0,1,0) with normal z.
+struct Tri {
+  std::vector<double> coord{0, 0, 0, 1, 0, 0, 0, 1, 0};
+  int tri[3] = {1, 2, 3};
+  double normal[3] = {0, 0, 1};
+  double dist = -1, bary[3] = {9, 9, 9}, coon[3] = {9, 9, 9};
+  int ans = -1, icase = -1;
+  void at(double x, double y, double z) {
+    const int ndimn = 3, npoin = 3;
+    const double p[3] = {x, y, z};
+    distface(&ndimn, &npoin, coord.data(), tri, normal, p, &dist, bary, coon, &ans, &icase);
+  }
+};
+
+TEST(WallDistance, PointAgainstATriangle) {
+  Tri t;
+  t.at(0.2, 0.3, -2);
+  EXPECT_EQ(t.icase, 0);
+  EXPECT_EQ(t.ans, 1);
+  EXPECT_DOUBLE_EQ(t.dist, 2);
+  EXPECT_DOUBLE_EQ(t.bary[0] + t.bary[1] + t.bary[2], 1.0);  // twice the area
+  t.at(0.6, 0.6, 0);                                         // beyond edge 1, between its ends
+  EXPECT_EQ(t.icase, 11);
+  EXPECT_EQ(t.bary[0], 0);
+  EXPECT_NEAR(t.dist, std::sqrt(0.02), 1e-15);
+  t.at(2, -0.1, 1);  // beyond vertex 2, where two weights are negative
+  EXPECT_EQ(t.icase, 2);
+  EXPECT_EQ(t.ans, 0);
+  EXPECT_EQ((std::array<double, 3>{t.coon[0], t.coon[1], t.coon[2]}),
+            (std::array<double, 3>{1, 0, 0}));
+  EXPECT_NEAR(t.dist, std::sqrt(1 + 0.01 + 1), 1e-15);
+  EXPECT_LT(t.bary[0], 0);
+  EXPECT_LT(t.bary[2], 0);
+}
+
+TEST(WallDistance, NormalAgainstTheTriangleEndsTheRun) {
+  const std::string dir = temp_dir();
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  for (int debug : {0, 1}) {
+    dbugf = debug;
+    Tri t;
+    t.normal[2] = -1;
+    int code = 0;
+    const std::string out = capture_stdout([&] { code = host_jump([&] { t.at(0.2, 0.3, 1); }); });
+    EXPECT_EQ(code, 4);
+    EXPECT_NE(out.find("  ## ERROR : INTERNAL NNEG = "), std::string::npos);
+    EXPECT_EQ(access("germ.meshb", F_OK) == 0, debug == 1) << debug;
+  }
+  dbugf = 0;
+  unlink("germ.meshb");
+  ASSERT_EQ(chdir(here), 0);
+}
+
+TEST(WallDistanceDeathTest, NoMemoryForTheWorkArraysEndsTheRunWithCode5) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to test with";
+#endif
+  Walls w(make_cube(15));  // the neighbour lists take their own mapping
+  w.select(5);
+  w.prepare();
+  EXPECT_EXIT(
+      {
+        limit_memory_to_current();
+        std::_Exit(host_jump([&] { w.call(); }));
+      },
+      testing::ExitedWithCode(5), "");
+}
+
+}  // namespace
+}  // namespace dravik::test
