@@ -188,8 +188,10 @@ TEST(TetQuality, FullEdgeTableEndsTheRunWithoutPassingItsCapacity) {
        {std::tuple{2, 12, "INCREASED MHEAD"}, std::tuple{8, 5, "INCREASE M_NEXT"}}) {
     EdgeTable t(mh, mn);
     int iroff = 0, code = 0;
+    // Built outside the jump, which skips the destructors of what the lambda owns.
+    const std::vector<int> tet = {1, 2, 3, 4};
     const std::string out = dravik::test::capture_stdout([&] {
-      code = dravik::test::host_jump([&] { t.score({1, 2, 3, 4}, 1, c, met, &iroff); });
+      code = dravik::test::host_jump([&] { t.score(tet, 1, c, met, &iroff); });
     });
     EXPECT_EQ(code, DRAVIK_EXIT_BUFFER);
     EXPECT_NE(out.find(std::string("  ## ERROR: KR_QUALTETLOCHSH: ") + text), std::string::npos)
