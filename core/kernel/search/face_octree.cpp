@@ -415,7 +415,6 @@ void ocfapr(const int* ndimn, const int* ndim2, const int* npoci, const int* npo
   const Tree t =
       make_tree(*npoci, *npocr, *mocta, nocta, locta, rocta, *ndim2, *mface, rfabx, *nface);
   *ierro = 0;
-  for (int o = 1; o <= *mocta; ++o) t.count(o) = 0;
   *nocta = 0;
   if (*mocta < 1) {
     put(" error in ocfapr: please increase mocta");
@@ -427,6 +426,9 @@ void ocfapr(const int* ndimn, const int* ndim2, const int* npoci, const int* npo
     root[2 * a] = 0.0;
     root[2 * a + 1] = 1.0;
   }
+  // Octants are cleared as they are created: clearing the whole reserve touched every page of
+  // a table sized for the worst case.
+  t.count(1) = 0;
   *nocta = 1;
   int failed = 0;
   auto build = [&](const InsertLists& w) {
