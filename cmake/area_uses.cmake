@@ -25,16 +25,43 @@ set(DRAVIK_USES_core/kernel/metric core/foundation core/mesh kovala core/kernel/
 set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common
     core/kernel/meshdb core/kernel/metric core/kernel/topology)
 set(DRAVIK_USES_core/kernel/search core/foundation core/kernel/common ocrel)
-set(DRAVIK_USES_core/kernel/volume core/foundation core/kernel/common core/kernel/meshdb
-    core/kernel/metric core/kernel/search)
+set(DRAVIK_USES_core/kernel/volume core/foundation core/kernel/cavity core/kernel/common
+    core/kernel/meshdb core/kernel/metric core/kernel/quality core/kernel/search
+    core/kernel/sources core/kernel/topology)
+# The volume operators: short-edge collapse and Delaunay point insertion, above the cavity
+# operator, the walks and the volume services.
+set(DRAVIK_USES_core/kernel/volume_remesh core/foundation core/io core/mesh
+    core/kernel/background core/kernel/cavity core/kernel/common core/kernel/meshdb
+    core/kernel/metric core/kernel/ridge core/kernel/sources core/kernel/topology
+    core/kernel/volume core/kernel/volume_cavities)
 set(DRAVIK_USES_core/kernel/background core/foundation core/mesh core/io core/kernel/common
     core/kernel/meshdb core/kernel/quality core/kernel/search core/kernel/topology)
 set(DRAVIK_USES_core/kernel/cavity core/foundation core/mesh core/io core/kernel/common
     core/kernel/local core/kernel/meshdb core/kernel/quality core/kernel/ridge core/kernel/topology)
+# Mesh generation from a bounding box (sliver flags so far).
+set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/quality
+    core/kernel/metric core/kernel/cavity)
+# Edge and face swaps: ring triangulations, candidate scores, the swap sweeps.
+set(DRAVIK_USES_core/kernel/swap core/foundation core/kernel/common core/kernel/quality
+    core/kernel/search core/kernel/local core/kernel/cavity core/kernel/meshdb core/kernel/volume
+    core/kernel/generation)
 # Volume cavities of surface changes (edge shells of the surface).
 set(DRAVIK_USES_core/kernel/surface_cavities core/foundation core/kernel/common
     core/kernel/topology)
 set(DRAVIK_USES_core/kernel/local core/foundation core/io core/kernel/common)
+# Vertex relocation under metric and quality control.
+set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/local core/kernel/meshdb
+    core/kernel/metric core/kernel/quality core/kernel/topology)
+# Volume cavities of point insertion and removal: initial cavities, extensions, hulls.
+set(DRAVIK_USES_core/kernel/volume_cavities core/foundation core/io core/kernel/common
+    core/kernel/topology)
+# Point removal by re-connecting a cavity to its best hull vertex through the cavity operator.
+set(DRAVIK_USES_core/kernel/point_removal core/foundation core/kernel/cavity core/kernel/common
+    core/kernel/meshdb core/kernel/metric core/kernel/quality core/kernel/topology
+    core/kernel/volume core/kernel/volume_cavities)
+# Vertex degree statistics.
+set(DRAVIK_USES_core/kernel/vertex_degrees core/foundation core/kernel/common core/kernel/meshdb
+    core/kernel/search core/kernel/topology)
 set(DRAVIK_USES_core/kernel/ridge core/foundation core/mesh core/kernel/common
     core/kernel/local core/kernel/metric core/kernel/quality)
 set(DRAVIK_USES_core/kernel/topology core/foundation core/kernel/common core/kernel/metric
@@ -47,8 +74,19 @@ set(DRAVIK_USES_core/kernel/forced_layer core/foundation core/kernel/common core
 set(DRAVIK_USES_core/kernel/meshdb core/foundation core/mesh core/kernel/common
     core/kernel/highorder core/kernel/local core/kernel/options core/kernel/ridge
     core/kernel/search)
-set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/background
-    core/kernel/cavity core/kernel/common)
+set(DRAVIK_USES_core/kernel/surface core/foundation utils core/mesh core/io core/cad
+    core/kernel/background core/kernel/cavity core/kernel/common core/kernel/meshdb
+    core/kernel/metric core/kernel/normals core/kernel/options core/kernel/quality
+    core/kernel/report core/kernel/ridge core/kernel/sources core/kernel/surface_cavities
+    core/kernel/surrogate/projection core/kernel/topology)
+# The surface passes above the surface operators: edge swap passes, vertex smoothing, frontal
+# optimisation, projection onto the geometry, edge-based adaptation and its front ends.
+set(DRAVIK_USES_core/kernel/surface_pass core/foundation core/cad core/io core/kernel/background
+    core/kernel/cavity core/kernel/common core/kernel/meshdb core/kernel/metric
+    core/kernel/options core/kernel/quality core/kernel/relocation core/kernel/report
+    core/kernel/ridge core/kernel/search
+    core/kernel/surface core/kernel/surface_cavities core/kernel/surrogate/projection
+    core/kernel/topology)
 # Normals of the boundary surface, side normals at ridges, line tangents.
 set(DRAVIK_USES_core/kernel/normals core/foundation core/mesh utils core/kernel/common
     core/kernel/meshdb core/kernel/metric core/kernel/search core/kernel/topology)
@@ -68,7 +106,12 @@ set(DRAVIK_USES_core/kernel/surface_metric core/foundation core/mesh core/io kov
 # Metric from solution fields: gradient and Hessian recovery, the Lp estimate, analytic test
 # fields and exact-error norms.
 set(DRAVIK_USES_core/kernel/estimate core/foundation core/mesh core/io kovala core/kernel/common
-    core/kernel/local core/kernel/metric core/kernel/options core/kernel/quality
+    core/kernel/background core/kernel/local core/kernel/meshdb core/kernel/metric
+    core/kernel/options core/kernel/quality core/kernel/search core/kernel/topology)
+# User size sources: the source file and its records, applied to the metric of the mesh and of
+# new points; distance sources on the background mesh.
+set(DRAVIK_USES_core/kernel/sources core/foundation core/mesh core/io ocrel core/kernel/background
+    core/kernel/common core/kernel/estimate core/kernel/meshdb core/kernel/metric
     core/kernel/search core/kernel/topology)
 # Writers of fields drawn from the metric algebra: kept out of core/io, so that the metric code
 # can write through core/io.
@@ -76,17 +119,27 @@ set(DRAVIK_USES_core/io/metric_fields core/foundation core/io core/kernel/metric
 # Readers and exports that need kernel passes (orientation, neighbours, ridge lines).
 set(DRAVIK_USES_core/io/line_fields core/foundation core/io core/mesh core/kernel/background
     core/kernel/meshdb core/kernel/ridge core/kernel/search trellio)
-# The background mesh of a run (record, reading, octrees): driver side, above the kernel
-# passes it calls.
+# Localisation in a background and interpolation from it that needs the metric or the files:
+# metric input from another mesh, surface metrics, located distances to the background.
+set(DRAVIK_USES_core/kernel/localisation core/foundation core/io core/io/line_fields
+    core/kernel/background core/kernel/meshdb core/kernel/metric core/kernel/topology)
+# The background mesh of a run (record, reading, octrees, boundary localisation): driver side,
+# above the kernel passes it calls.
 set(DRAVIK_USES_core/background core/foundation core/mesh core/io trellio
-    core/kernel/background core/kernel/meshdb core/kernel/normals core/kernel/ridge
-    core/kernel/search core/kernel/surface_metric core/kernel/surrogate core/kernel/volume)
+    core/kernel/background core/kernel/local core/kernel/meshdb core/kernel/metric
+    core/kernel/normals core/kernel/ridge core/kernel/search core/kernel/surface_metric
+    core/kernel/surrogate core/kernel/volume)
 # Above the kernel: option parsing and mesh input, then the run entry points.
-set(DRAVIK_USES_core/input core/foundation core/cad core/mesh kovala utils core/kernel/options
-    core/kernel/metric core/io core/kernel/cavity core/kernel/meshdb core/kernel/surface)
+set(DRAVIK_USES_core/input core/foundation core/cad core/mesh kovala utils trellio
+    core/kernel/options core/kernel/metric core/io core/kernel/cavity core/kernel/meshdb
+    core/kernel/surface core/background core/kernel/background core/kernel/estimate
+    core/kernel/localisation core/kernel/normals core/kernel/quality core/kernel/report
+    core/kernel/ridge core/kernel/search core/kernel/sources core/kernel/surface_metric
+    core/kernel/topology)
 set(DRAVIK_USES_core/run core/foundation core/mesh core/input core/kernel/options)
 
 # Outside libraries an area calls itself.
 set(DRAVIK_LINKS_core/kernel/metric ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/surface_metric ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/cad ${CMAKE_DL_LIBS})
+set(DRAVIK_LINKS_core/kernel/sources ${CMAKE_DL_LIBS})

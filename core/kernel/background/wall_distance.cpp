@@ -1,5 +1,6 @@
 #include "core/kernel/background/wall_distance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "core/kernel/background/point_location.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/search/adjacency.h"
+#include "core/kernel/search/closest_face.h"
 #include "core/kernel/search/heaps.h"
 #include "core/kernel/topology/topology.h"
 
@@ -26,14 +29,14 @@ constexpr int kWalkStack = 1024;  // faces waiting in one walk
 class Front {
  public:
   explicit Front(int npoin) {
-    sized_or_exit(items_, static_cast<std::size_t>(npoin) + 1, "impdistface lhefa");
-    sized_or_exit(keys_, items_.size(), "impdistface rhefa");
+    sized_or_exit(items_, static_cast<std::size_t>(npoin) + 1, "front lhefa");
+    sized_or_exit(keys_, items_.size(), "front rhefa");
   }
   int size() const { return n_; }
   void push(int p, double d) {
     if (n_ == static_cast<int>(items_.size())) {
-      sized_grow(items_, "impdistface lhefa");
-      sized_grow(keys_, "impdistface rhefa");
+      sized_grow(items_, "front lhefa");
+      sized_grow(keys_, "front rhefa");
     }
     const int cap = static_cast<int>(items_.size());
     adhefat(&cap, &n_, &p, &d, items_.data(), keys_.data());
@@ -229,6 +232,252 @@ void impdistface(const int* ndimn, const int* nnode, const int* npobk, const int
         facwp[q - 1] = iclo;
         front.push(q, d);
       }
+    }
+  });
+}
+
+void distsurf0(const int* ndimn, const int* nnode, const int* npoin, const int*,
+               const double* coord, const int* bface, const int*, const double* rface, int* mark,
+               int* fmark, const int*, const int* ifage, const double* coop, double* ifdst,
+               double* ifbar, double* ifcoo, int* ifclo, int* ierro) {
+  *ierro = 1;
+  const int f = *ifage;
+  if (f < 1) return;
+  *ifclo = 0;
+  fmark[f - 1] = ++*mark;
+  double dist = 0, bary[3], coon[3];
+  int ans = 0, icase = 0;
+  distface(ndimn, npoin, coord, dravik::table(bface, *nnode).col(f), dravik::table<3>(rface).col(f),
+           coop, &dist, bary, coon, &ans, &icase);
+  *ifclo = f;
+  *ifdst = dist;
+  for (int i = 0; i < 3; ++i) {
+    ifbar[i] = bary[i];
+    ifcoo[i] = coon[i];
+  }
+  *ierro = 0;
+}
+
+void impdistsrf0(const int* ndimn, const int* nnode, const int* npobk, const int* nelbk,
+                 const int* npbk1, const int* mesup, const double* coobk, const int* intbk,
+                 const int*, const int* npoin, const int* nfabo, const double* coord,
+                 const int* gerbk, const int* bfabo, const int* fsubo, const double* rfabo,
+                 int* mark, int* pmark, int* fmark, const int* lwtfa, double* dispw,
+                 double* fshwp, int* facwp, int* esup1, int* esup2, int*, double* rhefa) {
+  const int np = *npobk, nd = *ndimn;
+  for (int p = 0; p < np; ++p) {
+    dispw[p] = kFar;
+    facwp[p] = 0;
+    rhefa[p] = 0.0;
+  }
+  for (long long k = 0; k < static_cast<long long>(nd) * np; ++k) fshwp[k] = 0.0;
+  const auto crd = dravik::table<3>(coobk);
+  const auto tet = dravik::table(intbk, *nnode);
+  const auto bf = dravik::table(bfabo, *nnode);
+  // One measure of background point q against face f: kept when strictly nearer.
+  const auto measure = [&](int q, int f) {
+    double d = 0, bary[3], coon[3];
+    int iclo = 0, err = 0;
+    distsurf0(ndimn, nnode, npoin, nfabo, coord, bfabo, fsubo, rfabo, mark, fmark, nullptr, &f,
+              crd.col(q), &d, bary, coon, &iclo, &err);
+    if (err != 0 || !(d < dispw[q - 1])) return false;
+    dispw[q - 1] = d;
+    facwp[q - 1] = iclo;
+    for (int i = 0; i < 3; ++i) fshwp[static_cast<long long>(nd) * (q - 1) + i] = bary[i];
+    return true;
+  };
+  dravik::run_entry([&] {
+    const int markp = ++*mark;
+    for (int f = 1; f <= *nfabo; ++f) {
+      if (lwtfa[f - 1] != 1) continue;
+      for (int k = 1; k <= 3; ++k) {
+        const int p = bf(k, f);
+        if (pmark[p - 1] == markp) continue;
+        pmark[p - 1] = markp;
+        const int ie = gerbk[p - 1];
+        if (ie < 1 || ie > *nelbk) continue;
+        for (int j = 1; j <= 4; ++j) measure(tet(j, ie), f);
+      }
+    }
+    Front front(np);
+    for (int p = 1; p <= np; ++p)
+      if (facwp[p - 1] != 0) front.push(p, dispw[p - 1]);
+    (say(" nhefa ") << front.size() << " npobk " << np).write();
+    if (front.size() < 1) {
+      say(" no point found ! on backgroud mesh ! ").write();
+      say(" please report ").write();
+      std::fflush(stdout);
+      dravik::raise_exit(DRAVIK_EXIT_ERROR);
+    }
+    int nesup = 0;
+    fielsup(nnode, nelbk, npobk, npbk1, mesup, intbk, esup1, esup2, &nesup);
+    // Every entry is processed, the last one too: it may be the only way into a part of the
+    // mesh that hangs on one point.
+    while (front.size() > 0) {
+      const int p = front.pop();
+      const int fsta = facwp[p - 1];
+      for (int j = esup2[p - 1] + 1; j <= esup2[p]; ++j) {
+        const int ie = esup1[j - 1];
+        for (int k = 1; k <= *nnode; ++k) {
+          const int q = tet(k, ie);
+          if (q < 1 || !(dispw[q - 1] > dispw[p - 1])) continue;
+          if (measure(q, fsta)) front.push(q, dispw[q - 1]);
+        }
+      }
+    }
+    ++*mark;
+    for (int p = 1; p <= np; ++p)
+      if (esup2[p] < esup2[p - 1] + 1) dispw[p - 1] = 0.0;
+  });
+}
+
+void blfindditw(const int* ndimn, const int* nnode, const int* nnofa, const int* nbfai,
+                const int* nconi, const int* nboun, const int* nelem, const int* npoin,
+                const int* nface, const int* npoi1, const int* mesup, const int* bconi,
+                const int* intmat, int* lpzon, const int* bface, int* facwp, int* lftyp,
+                int* esup1, int* esup2, int* fsufa, int* lpoin, int* lhefa, const double* coord,
+                double* dispw, double* fshwp, double* rhefa) {
+  // A batch closes past kBatchFull vertices: each tetrahedron adds at most 4 to it.
+  constexpr int kBatch = 1280, kBatchFull = 1276, kTries = 40, kReport = 5000;
+  const int np = *npoin, nf = *nface, nfa = *nnofa;
+  dravik::run_entry([&] {
+    int nesup = 0;
+    fiesupb(nbfai, nnofa, nface, npoin, npoi1, mesup, bface, esup1, esup2, &nesup);
+    {
+      std::vector<int> lppas;
+      sized_or_exit(lppas, static_cast<std::size_t>(np) + 1, "blfindditw lppas");
+      fiese2b(nbfai, nnofa, nface, npoin, npoi1, &nesup, bface, esup1, esup2, fsufa,
+              lppas.data(), lpoin);
+    }
+    fielsup(nnode, nelem, npoin, npoi1, mesup, intmat, esup1, esup2, &nesup);
+    for (int p = 0; p < np; ++p) {
+      lpzon[p] = 1;
+      lpoin[p] = 0;
+      dispw[p] = 0.0;
+      rhefa[p] = 0.0;
+    }
+    for (int f = 0; f < nf; ++f) lftyp[f] = 0;
+    for (long long k = 0; k < static_cast<long long>(nfa) * np; ++k) fshwp[k] = 0.0;
+    const auto ci = dravik::table(bconi, *nconi);
+    for (int ib = 1; ib <= *nboun; ++ib)
+      if (ci(4, ib) < 2 && ci(1, ib) >= 1 && ci(1, ib) <= np) dispw[ci(1, ib) - 1] = 1e-12;
+    const auto bf = dravik::table(bface, *nbfai);
+    const auto sh = dravik::table(fshwp, nfa);
+    for (int f = 1; f <= nf; ++f)
+      for (int j = 1; j <= 3; ++j) {
+        const int v = bf(j, f);
+        if (lpoin[v - 1] != 0) continue;
+        lpoin[v - 1] = 1;
+        facwp[v - 1] = f;
+        sh(j, v) = 1.0;
+      }
+    int nhefa = 0;
+    const int first = 1;
+    for (int p = 1; p <= np; ++p)
+      if (lpoin[p - 1] != 0) adhefat(npoin, &nhefa, &p, &dispw[p - 1], lhefa, rhefa);
+
+    std::vector<int> batch, lfsta, lfend, lfbef, lface, lfold;
+    std::vector<double> cpoin, fshap, dista, dfold;
+    for (auto* v : {&batch, &lfsta, &lfend, &lfbef, &lface, &lfold})
+      sized_or_exit(*v, kBatch, "blfindditw batch");
+    sized_or_exit(cpoin, 3 * kBatch, "blfindditw batch");
+    sized_or_exit(fshap, 3 * kBatch, "blfindditw batch");
+    sized_or_exit(dista, kBatch, "blfindditw batch");
+    sized_or_exit(dfold, kBatch, "blfindditw batch");
+    const auto tet = dravik::table(intmat, *nnode);
+    const auto crd = dravik::table(coord, *ndimn);
+    long long ninfo = 0, total = 0;
+    int nbrtf = 0, since_report = 0;
+    while (nhefa > 0) {
+      const double band = std::max(1.05 * rhefa[0], 1e-12);
+      int n = 0;
+      bool full = false;
+      do {
+        const int v = lhefa[0];
+        rehefat(npoin, &nhefa, &first, lhefa, rhefa);
+        for (int j = esup2[v - 1] + 1; j <= esup2[v] && !full; ++j)
+          for (int k = 1; k <= *nnode && !full; ++k) {
+            const int w = tet(k, esup1[j - 1]);
+            if (w < 1 || lpoin[w - 1] != 0) continue;
+            lpoin[w - 1] = -1;
+            batch[n] = w;
+            lfsta[n] = facwp[v - 1];
+            ++n;
+            ++ninfo;
+            ++since_report;
+            full = n > kBatchFull;
+          }
+      } while (!full && nhefa > 1 && rhefa[0] <= band);
+      if (n == 0) continue;
+      if (since_report > kReport) {
+        (say(" ninfo,nhefa,nbrtf= ") << static_cast<long>(ninfo) << nhefa << nbrtf).write();
+        since_report = 0;
+      }
+      for (int i = 0; i < n; ++i)
+        for (int a = 0; a < 3; ++a) cpoin[3 * i + a] = crd(a + 1, batch[i]);
+      const int ksign = -1;
+      ficrf3v(ndimn, nnofa, nbfai, &kTries, &ksign, npoin, nface, &n, batch.data(), bface, lftyp,
+              fsufa, coord, lfsta.data(), lfend.data(), lfbef.data(), lface.data(), lfold.data(),
+              cpoin.data(), fshap.data(), dista.data(), dfold.data());
+      for (int i = 0; i < n; ++i) {
+        if (lface[i] != 5) continue;
+        const int v = batch[i];
+        int iface = 0;
+        ficrf3bf(ndimn, nnofa, nbfai, npoin, nface, &lpzon[v - 1], bface, lftyp, &lfsta[i],
+                 &iface, lpzon, coord, &cpoin[3 * i], &fshap[3 * i], &dista[i]);
+        ++nbrtf;
+        if (iface == 0) {
+          say(" error in sub findditw: could not find").write();
+          (say(" in brute force search a face for ipoin= ") << v).write();
+          (say(" at x/y/z= =") << crd(1, v) << crd(2, v) << crd(3, v)).write();
+          say(" ==> should have stopped").write();
+          fshap[3 * i] = 1.0;
+          fshap[3 * i + 1] = fshap[3 * i + 2] = 0.0;
+          lfend[i] = lfsta[i];
+          dista[i] = kFar;
+        } else {
+          lfend[i] = iface;
+        }
+        lface[i] = 1;
+      }
+      for (int i = 0; i < n; ++i) {
+        const int v = batch[i];
+        if (lface[i] == 0) {
+          lpoin[v - 1] = 0;
+          continue;
+        }
+        lpoin[v - 1] = 1;
+        dispw[v - 1] = std::clamp(dista[i], 0.0, kFar);
+        facwp[v - 1] = lfend[i];
+        for (int a = 0; a < 3; ++a) sh(a + 1, v) = fshap[3 * i + a];
+      }
+      total += n;
+      for (int i = 0; i < n; ++i)
+        if (lpoin[batch[i] - 1] == 1)
+          adhefat(npoin, &nhefa, &batch[i], &dispw[batch[i] - 1], lhefa, rhefa);
+    }
+    (say(" number of distance-to-wall points found= ") << static_cast<long>(total)).write();
+    (say(" number of brute force searches         = ") << nbrtf).write();
+    say(" exiting findditw").write();
+
+    int nmiss = 0;
+    for (int p = 0; p < np; ++p) {
+      if (lpoin[p] == 1) continue;
+      lpoin[p] = 0;
+      dispw[p] = kFar;
+      ++nmiss;
+    }
+    (say("") << nmiss << " missing points ! ").write();
+    for (int p = 1; p <= np; ++p) {
+      if (lpoin[p - 1] == 1) continue;
+      const int none = 0;
+      int iface = 0;
+      double shape[3], d = kFar;
+      ficrf3bf(ndimn, nnofa, nbfai, npoin, nface, &lpzon[p - 1], bface, lftyp, &none, &iface,
+               lpzon, coord, crd.col(p), shape, &d);
+      if (iface == 0) continue;  // no wall at all: the vertex stays out of reach
+      dispw[p - 1] = d;
+      for (int a = 0; a < 3; ++a) sh(a + 1, p) = shape[a];
     }
   });
 }

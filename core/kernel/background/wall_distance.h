@@ -29,6 +29,40 @@ void distsurfwt(const int* ndimn, const int* nnode, const int* npoin, const int*
                 const int* lwtfa, int* mark, int* fmark, const int* ifage, const double* coop,
                 double* ifdst, double* ifbar, double* ifcoo, int* ifclo, int* nvisit, int* ierro);
 
+/* dispw, facwp, fshwp(ndimn, npobk): distance of every background point to the wall faces
+   bfabo(1:3, f) with lwtfa(f) = 1 (vertices of the working mesh, coord), the face reached and
+   the weights of the closest point. Seeded at the background tetrahedra gerbk of the wall
+   vertices, then spread in order of increasing distance, each point measured against the face
+   of the neighbour that reached it. Points no element touches get 0; points not reached keep
+   1e12 and face 0. No seed at all is reported and ends the run with code 4. esup1(mesup),
+   esup2(npbk1) are work; lhefa, rhefa are initialised only (the front grows its own heap). */
+void impdistsrf0(const int* ndimn, const int* nnode, const int* npobk, const int* nelbk,
+                 const int* npbk1, const int* mesup, const double* coobk, const int* intbk,
+                 const int* esubk, const int* npoin, const int* nfabo, const double* coord,
+                 const int* gerbk, const int* bfabo, const int* fsubo, const double* rfabo,
+                 int* mark, int* pmark, int* fmark, const int* lwtfa, double* dispw,
+                 double* fshwp, int* facwp, int* esup1, int* esup2, int* lhefa, double* rhefa);
+/* dispw(npoin): distance of every vertex of the tetrahedra intmat to the wall faces
+   bface(1:3, 1..nface) (leading dimension nbfai), facwp the face reached and fshwp(nnofa, *)
+   the shape functions of the closest point on it. The front settles vertices in increasing
+   distance, in batches walked over the wall from the face of a settled neighbour; a failed
+   walk, and a vertex the front never reaches, are searched over every face of its zone. Wall
+   vertices are their own closest points (distance 0, or 1e-12 for boundary kinds below 2).
+   fsufa receives the wall-face neighbours; lpzon, lftyp, lpoin, esup1(mesup), esup2(npoi1+1),
+   lhefa and rhefa (npoin) are work. */
+void blfindditw(const int* ndimn, const int* nnode, const int* nnofa, const int* nbfai,
+                const int* nconi, const int* nboun, const int* nelem, const int* npoin,
+                const int* nface, const int* npoi1, const int* mesup, const int* bconi,
+                const int* intmat, int* lpzon, const int* bface, int* facwp, int* lftyp,
+                int* esup1, int* esup2, int* fsufa, int* lpoin, int* lhefa, const double* coord,
+                double* dispw, double* fshwp, double* rhefa);
+/* coop against the one face ifage: ifdst, its weights ifbar, closest point ifcoo and ifclo =
+   ifage; ierro 1 (nothing written) when ifage < 1. */
+void distsurf0(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+               const double* coord, const int* bface, const int* fsufa, const double* rface,
+               int* mark, int* fmark, const int* lwefa, const int* ifage, const double* coop,
+               double* ifdst, double* ifbar, double* ifcoo, int* ifclo, int* ierro);
+
 /* coop against the triangle bface(1:3) with normal(3) (not tested for unit length): inside,
    icase 0, ans 1, the plane distance and projection; beyond one edge, that edge's closest
    point; beyond a vertex, that vertex (icase = its index, ans 0, bary the three weights).

@@ -7,6 +7,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/metric/metric_detail.h"
 #include "core/kernel/metric/metric_print.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/quality/element_geometry.h"
@@ -24,13 +25,22 @@ using dravik::detail::say;
   dravik::raise_exit(DRAVIK_EXIT_METRIC);
 }
 
-// The exact length when the size varies geometrically along the edge; one end of length 0
-// gives 0. The tolerance is relative to the first end.
+}  // namespace
+
+namespace dravik::detail {
+
+// One end of length 0 gives 0; the tolerance is relative to the first end.
 double log_mean(double l1, double l2) {
   if (std::fabs(l1 - l2) <= 1e-6 * l1) return l1;
   if (l1 == 0.0 || l2 == 0.0) return 0.0;
   return (l1 - l2) / std::log(l1 / l2);
 }
+
+}  // namespace dravik::detail
+
+namespace {
+
+using dravik::detail::log_mean;
 
 // The length by law from the end lengths l1, l2 and their squares q1, q2.
 double by_law(double l1, double l2, double q1, double q2, int law, const char* wrong_line) {

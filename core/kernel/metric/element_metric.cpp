@@ -9,6 +9,7 @@
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/status.h"
 #include "core/kernel/metric/linear_solver.h"
+#include "core/kernel/metric/metric_detail.h"
 #include "core/kernel/metric/metric_print.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/quality/volume.h"
@@ -124,6 +125,19 @@ void finish_log_mean(int npoin, int nnmet, double* field, const double* vpoin, d
   sethmax3(iso, &lbdmin);
   finish_log_mean(npoin, nnmet, field, vpoin, iso);
 }
+
+}  // namespace
+
+namespace dravik::detail {
+
+void finish_log_mean_iso(int npoin, int nnmet, double* field, const double* vpoin,
+                         double lbdmin) {
+  finish_log_mean(npoin, nnmet, field, vpoin, lbdmin);
+}
+
+}  // namespace dravik::detail
+
+namespace {
 
 // The face metrics of faces 1..nfabo; a face whose first vertex is not positive gets the
 // identity. Returns the number of faces left unwritten (degenerate, or a singular system);

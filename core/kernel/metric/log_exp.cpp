@@ -8,6 +8,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/kernel/metric/edge_length.h"
+#include "core/kernel/metric/metric_detail.h"
 #include "core/kernel/metric/metric_print.h"
 #include "core/kernel/metric/spectral.h"
 
@@ -39,8 +40,12 @@ void exp_in_place(double* m) {
   dravik::raise_exit(DRAVIK_EXIT_METRIC);
 }
 
-// The logarithm of the metric of vertex ip; a metric that cannot be decomposed or is not
-// positive definite ends the run, as nothing meaningful can be interpolated from it.
+}  // namespace
+
+namespace dravik::detail {
+
+// A metric that cannot be decomposed or is not positive definite ends the run, as nothing
+// meaningful can be interpolated from it.
 void vertex_log(int ip, const double* m, double* logm) {
   double val[3], vec[9];
   int ierro = 0;
@@ -56,6 +61,12 @@ void vertex_log(int ip, const double* m, double* logm) {
   for (double& l : val) l = std::log(l);
   getmet3(val, vec, logm);
 }
+
+}  // namespace dravik::detail
+
+namespace {
+
+using dravik::detail::vertex_log;
 
 // Logarithm of every column; `clamp` replaces non-positive eigenvalues (with a report), else
 // they are left as they are.

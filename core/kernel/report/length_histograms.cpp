@@ -6,6 +6,7 @@
 #include "core/foundation/table.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/metric/edge_length.h"
+#include "core/kernel/metric/mapped_surface.h"
 #include "core/kernel/metric/metric_print.h"
 #include "core/kernel/quality/element_geometry.h"
 #include "core/kernel/report/histogram_rows.h"
@@ -50,8 +51,10 @@ struct LengthReport {
   int unit() const { return count[3] + count[4] + count[5]; }
   double unit_percent() const { return unit() * 100.0 / taken; }
 
+  // `length_of`(dx) is the metric length of the edge vector dx = P2 - P1.
+  template <class LengthOf>
   void add(const dravik::Table<const double, 3>& crd, const dravik::Table<const double, 6>& mv,
-           int ip1, int ip2, const int* idist) {
+           int ip1, int ip2, LengthOf&& length_of) {
     ++taken;
     double dx[3];
     dravik::detail::diff3(crd.col(ip2), crd.col(ip1), dx);
@@ -60,7 +63,7 @@ struct LengthReport {
       emax.set(s, ip1, ip2);
     else if (s < emin.value)
       emin.set(s, ip1, ip2);
-    const double l = getlenedg(dx, mv.col(ip1), mv.col(ip2), idist);
+    const double l = length_of(dx);
     sum += l;
     if (l > lmax.value)
       lmax.set(l, ip1, ip2);
@@ -102,19 +105,31 @@ struct LengthReport {
   }
 };
 
-// The report over the edges whose two ends `taken` accepts.
-template <class Taken>
+// The report over the edges whose two ends `taken` accepts; `length_of`(ie, dx) measures
+// edge ie of vector dx, by default between its two end metrics.
+template <class Taken, class LengthOf>
 LengthReport measure(int nedge, const double* coord, const double* met, const int* inpoed,
-                     const int* idist, Taken&& taken) {
+                     Taken&& taken, LengthOf&& length_of) {
   const auto crd = dravik::table<3>(coord);
   const auto mv = dravik::table<6>(met);
   const auto edg = dravik::table<2>(inpoed);
   LengthReport r;
   for (int i = 1; i <= nedge; ++i) {
     const int ip1 = edg(1, i), ip2 = edg(2, i);
-    if (taken(ip1, ip2)) r.add(crd, mv, ip1, ip2, idist);
+    if (taken(ip1, ip2))
+      r.add(crd, mv, ip1, ip2, [&](const double* dx) { return length_of(i, dx); });
   }
   return r;
+}
+
+template <class Taken>
+LengthReport measure(int nedge, const double* coord, const double* met, const int* inpoed,
+                     const int* idist, Taken&& taken) {
+  const auto mv = dravik::table<6>(met);
+  const auto edg = dravik::table<2>(inpoed);
+  return measure(nedge, coord, met, inpoed, taken, [&](int ie, const double* dx) {
+    return getlenedg(dx, mv.col(edg(1, ie)), mv.col(edg(2, ie)), idist);
+  });
 }
 
 }  // namespace
@@ -154,6 +169,31 @@ void histlenedgcon(const int*, const int* nedge, const double* coord, const doub
                    const int* inpoed, const int* conpo, const int* idist) {
   measure(*nedge, coord, met, inpoed, idist, [&](int a, int b) {
     return conpo[a - 1] > 0 && conpo[b - 1] > 0;
+  }).print();
+}
+
+void kro_histlenedgmap(const int* idist, const int* imap, const int* nconi, const int* nconr,
+                       const int*, const int*, const int* lpoib, const int* bconi,
+                       const double* bconr, const int* nedge, const double* coord,
+                       const double* met, const int* inpoed, const int* ledge) {
+  const auto crd = dravik::table<3>(coord);
+  const auto mv = dravik::table<6>(met);
+  const auto edg = dravik::table<2>(inpoed);
+  const auto ci = dravik::table(bconi, *nconi);
+  const auto cr = dravik::table(bconr, *nconr);
+  const auto taken = [](int, int) { return true; };
+  measure(*nedge, coord, met, inpoed, taken, [&](int ie, const double* dx) {
+    const int p1 = edg(1, ie), p2 = edg(2, ie);
+    const int ib1 = lpoib[p1 - 1], ib2 = lpoib[p2 - 1];
+    // Surface edges are measured in their end metrics turned to the edge; a failed measure
+    // shows as a non-positive length with its report.
+    if (ledge[ie - 1] < 0 && ib1 != 0 && ib2 != 0) {
+      int ierro = 0;
+      return kro_getlenedgmap(idist, imap, &ci(4, ib1), cr.col(ib1) + 2, crd.col(p1),
+                              mv.col(p1), &ci(4, ib2), cr.col(ib2) + 2, crd.col(p2), mv.col(p2),
+                              &ierro);
+    }
+    return getlenedg(dx, mv.col(p1), mv.col(p2), idist);
   }).print();
 }
 

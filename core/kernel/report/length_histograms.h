@@ -25,6 +25,12 @@ void histlenedgsrf(const int* npoin, const int* nedge, const double* coord, cons
 /* Over the edges with both ends flagged (conpo > 0). */
 void histlenedgcon(const int* npoin, const int* nedge, const double* coord, const double* met,
                    const int* inpoed, const int* conpo, const int* idist);
+/* Over every edge; a surface edge (ledge(ie) < 0, both ends boundary vertices) is measured by
+   kro_getlenedgmap in its end metrics turned to the edge when imap = 1. */
+void kro_histlenedgmap(const int* idist, const int* imap, const int* nconi, const int* nconr,
+                       const int* npoin, const int* nboun, const int* lpoib, const int* bconi,
+                       const double* bconr, const int* nedge, const double* coord,
+                       const double* met, const int* inpoed, const int* ledge);
 
 #ifdef __cplusplus
 }
