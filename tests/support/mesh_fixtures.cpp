@@ -34,6 +34,18 @@ void KernelMesh::add_face(int a, int b, int c, int ref) {
   ++nface;
 }
 
+int nearest_vertex(const KernelMesh& m, int nv, const double* x) {
+  int best = 0;
+  double dmin = 0;
+  for (int v = 1; v <= nv; ++v) {
+    const double* y = m.xyz(v);
+    const double d = (x[0] - y[0]) * (x[0] - y[0]) + (x[1] - y[1]) * (x[1] - y[1]) +
+                     (x[2] - y[2]) * (x[2] - y[2]);
+    if (best == 0 || d < dmin) best = v, dmin = d;
+  }
+  return best;
+}
+
 double tet_volume6(const KernelMesh& m, int ie) {
   const int* t = &m.intmat[4 * (ie - 1)];
   const double *p1 = m.xyz(t[0]), *p2 = m.xyz(t[1]), *p3 = m.xyz(t[2]), *p4 = m.xyz(t[3]);

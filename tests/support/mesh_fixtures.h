@@ -78,6 +78,9 @@ int flip_half_faces(KernelMesh& m, bool first = true);
 // Appends a copy of `b` moved by (dx,dy,dz), renumbered after the vertices of `a`.
 KernelMesh join_disjoint(const KernelMesh& a, const KernelMesh& b, double dx, double dy, double dz);
 
+// Brute force: the vertex among 1..nv nearest to x (the first of equals).
+int nearest_vertex(const KernelMesh& m, int nv, const double* x);
+
 // Signed triple product (P2-P1, P3-P1, P4-P1) of tetrahedron ie.
 double tet_volume6(const KernelMesh& m, int ie);
 // Swaps vertices 3 and 4 of tetrahedron ie when it is negative; true when it did.

@@ -133,12 +133,6 @@ void report_capacity(int ip, int npoin, int mocta) {
   print(" recommended action: increse mpoin in dravik.inp.para");
 }
 
-void report_query_overflow(const OctantQuery& q) {
-  const char* list = q.status == OctantQuery::leaves_full ? "mhelp" : "mochk";
-  print(std::string(" please increase ") + list + " in sub closp30,");
-  print(" needed at least:" + ff::I(q.needed, 10));
-}
-
 }  // namespace
 
 namespace dravik::detail {
@@ -220,6 +214,12 @@ OctantQuery octant_box_leaves(const OctantView& o, const double* vmins, const do
     }
   }
   return q;
+}
+
+void octant_query_report(const OctantQuery& q) {
+  const char* list = q.status == OctantQuery::leaves_full ? "mhelp" : "mochk";
+  print(std::string(" please increase ") + list + " in sub closp30,");
+  print(" needed at least:" + ff::I(q.needed, 10));
 }
 
 void build_point_octree(DravikOctree& oct, int npoin, const double* coord, const int* lpoib,
@@ -310,7 +310,7 @@ void closp30(const int* /*ndimn*/, const int* npoci, const int* npocr, const int
   const OctantQuery q = dravik::detail::octant_box_leaves(
       o, vmins, vmaxs, kCloseLists, check.data(), children.data(), leaves.data());
   if (q.status != OctantQuery::ok) {
-    if (*iprin == 1) report_query_overflow(q);
+    if (*iprin == 1) dravik::detail::octant_query_report(q);
     *ierro = 1;
     return;
   }

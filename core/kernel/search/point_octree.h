@@ -118,6 +118,9 @@ struct OctantQuery {
 OctantQuery octant_box_leaves(const OctantView& o, const double* vmins, const double* vmaxs,
                               int cap, int* check, int* children, int* leaves);
 
+// The two-line overflow report of a box query (" please increase mhelp in sub closp30," ...).
+void octant_query_report(const OctantQuery& q);
+
 // Builds oct over the points ip = 1..npoin with lpoib(ip) != 0 given in physical coordinates:
 // sets comin and cosca to the unit-box map of all npoin points, builds from a scaled copy and
 // never writes to coord. The record's locta, rocta and loctp must be allocated.

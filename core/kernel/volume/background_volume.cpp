@@ -7,16 +7,9 @@
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/metric_print.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/sources/sources.h"
 
 using dravik::ffmt::List;
-
-// The sizing sources, when the engine carries them: distance sources are set up on the
-// background volume, then every source is intersected into the metric.
-extern "C" {
-void dravik_updatesource(int64_t* izor, int* npobk, int* nelbk, double* coobk, int* intbk,
-                         int* esubk) __attribute__((weak));
-void dravik_applymshsrc(int64_t* izor, int* ierro) __attribute__((weak));
-}
 
 namespace {
 
@@ -77,16 +70,22 @@ void kr_inibak(int64_t* izor, const int* /*ndimn*/, const int* /*nnode*/, const 
     else
       n[0] = n[1] = n[2] = 0;
   }
-  // Germs: later tetrahedra and faces overwrite earlier ones.
+  // Germs: later tetrahedra and faces overwrite earlier ones. A vertex on no live tetrahedron
+  // or face gets 0, not a germ left from an earlier mesh.
+  for (int ip = 0; ip < np; ++ip) gerbk[ip] = 0;
+  for (int ib = 0; ib < nb; ++ib) bconi[*nconi * ib + 5] = 0;
   for (int ie = 0; ie < ne; ++ie)
     if (intbk[4 * ie] > 0)
       for (int k = 0; k < 4; ++k) gerbk[intbk[4 * ie + k] - 1] = ie + 1;
   for (int f = 0; f < nf; ++f)
     if (bfabk[4 * f] > 0)
       for (int k = 0; k < 3; ++k) bconi[*nconi * (lpoib[bfabk[4 * f + k] - 1] - 1) + 5] = f + 1;
-  *ierro = 1;
-  if (dravik_updatesource != nullptr) dravik_updatesource(izor, npobk, nelbk, coobk, intbk, esubk);
-  if (dravik_applymshsrc != nullptr) dravik_applymshsrc(izor, ierro);
+  // Distance sources are set up on the background volume, then every source is intersected
+  // into the metric (its germs are in place). A status 1 only says that there was no source to
+  // apply: the set-up itself succeeded.
+  dravik_updatesource(izor, npobk, nelbk, coobk, intbk, esubk);
+  int isrc = 1;
+  dravik_applymshsrc(izor, &isrc);
   for (int ip = 1; ip <= np; ++ip) {
     const double* m = met + 6 * (ip - 1);
     double val[3], vec[9];

@@ -11,10 +11,11 @@ extern "C" {
 
 /* Copies the working mesh into the background arrays (sized for its counts), gives every
    vertex the highest-numbered live tetrahedron holding it as germ (gerbk) and every boundary
-   vertex the highest-numbered live face holding it (bconi(6, .)), computes the unit face
-   normals (rfabk), applies the sizing sources to met and stores the matrix logarithm of every
-   metric in metbk. A background with other counts is switched off (counts 0, gerbk 0,
-   ierro = 1, met untouched); a metric with an eigenvalue <= 0 ends the run with code 11. */
+   vertex the highest-numbered live face holding it (bconi(6, .)), 0 when there is none,
+   computes the unit face normals (rfabk), applies the sizing sources to met and stores the
+   matrix logarithm of every metric in metbk; ierro = 0. A background with other counts is
+   switched off (counts 0, gerbk 0, ierro = 1, met untouched); a metric with an eigenvalue
+   <= 0 ends the run with code 11. */
 void kr_inibak(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
                const int* nconr, const int* npoin, const int* nboun, const int* nelem,
                const int* nface, const double* coord, const int* lpoib, int* bconi,

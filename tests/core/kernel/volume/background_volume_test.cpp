@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture.h"
@@ -19,11 +20,11 @@ using dravik::test::KernelMesh;
 
 // The working mesh and the background arrays, sized for its counts.
 struct Set {
-  KernelMesh m = dravik::test::topo::cube_mesh(2);
+  KernelMesh m;
   std::vector<int> bconi, gerbk, lpbbk, bcibk, intbk, esubk, bfabk, fsubk, lfabk, tmrbk, fmrbk;
   std::vector<double> bconr, met, coobk, bcrbk, metbk, rfabk, dirbk;
   int npobk, nbobk, nelbk, nfabk, marbk = 7, ierro = -1;
-  Set() {
+  explicit Set(KernelMesh mesh = dravik::test::topo::cube_mesh(2)) : m(std::move(mesh)) {
     bconi.assign(6 * m.nboun, 0);
     bconr.assign(5 * m.nboun, 0);
     met.assign(6 * m.npoin, 0);
@@ -58,6 +59,23 @@ struct Set {
   }
 };
 
+// Brute force: the highest-numbered live tetrahedron holding vertex ip, and the
+// highest-numbered live face holding boundary vertex ib; 0 when there is none.
+int last_tet_of(const KernelMesh& m, int ip) {
+  int last = 0;
+  for (int ie = 1; ie <= m.nelem; ++ie)
+    for (int j = 1; j <= 4; ++j)
+      if (m.tet(1, ie) > 0 && m.tet(j, ie) == ip) last = ie;
+  return last;
+}
+int last_face_of(const KernelMesh& m, int ib) {
+  int last = 0;
+  for (int f = 1; f <= m.nface; ++f)
+    for (int j = 1; j <= 3; ++j)
+      if (m.face(1, f) > 0 && m.lpoib[m.face(j, f) - 1] == ib) last = f;
+  return last;
+}
+
 TEST(KrIniBak, CopyGermsNormalsAndLogMetric) {
   Set s;
   s.m.tet(1, s.m.nelem) = 0;         // a removed tetrahedron: copied, no germ
@@ -69,11 +87,7 @@ TEST(KrIniBak, CopyGermsNormalsAndLogMetric) {
   EXPECT_EQ(s.intbk, s.m.intmat);
   EXPECT_EQ(s.coobk, s.m.coord);
   for (int ip = 1; ip <= s.m.npoin; ++ip) {
-    int expect = 0;
-    for (int ie = 1; ie <= s.m.nelem; ++ie)
-      for (int j = 1; j <= 4; ++j)
-        if (s.m.tet(1, ie) > 0 && s.m.tet(j, ie) == ip) expect = ie;
-    EXPECT_EQ(s.gerbk[ip - 1], expect) << ip;
+    EXPECT_EQ(s.gerbk[ip - 1], last_tet_of(s.m, ip)) << ip;
     EXPECT_NEAR(s.metbk[6 * (ip - 1)], std::log(4.0), 1e-12);
     EXPECT_NEAR(s.metbk[6 * (ip - 1) + 3], 0, 1e-12);
     EXPECT_NEAR(s.metbk[6 * (ip - 1) + 1], 0, 1e-12);
@@ -84,12 +98,45 @@ TEST(KrIniBak, CopyGermsNormalsAndLogMetric) {
     EXPECT_NEAR(len, f == 3 ? 0 : 1, 1e-12) << f;
   }
   for (int ib = 1; ib <= s.m.nboun; ++ib) {
-    int expect = 0;
-    for (int f = 1; f <= s.m.nface; ++f)
-      for (int j = 1; j <= 3; ++j)
-        if (s.m.face(1, f) > 0 && s.m.lpoib[s.m.face(j, f) - 1] == ib) expect = f;
-    EXPECT_EQ(s.bconi[6 * (ib - 1) + 5], expect) << ib;
+    EXPECT_EQ(s.bconi[6 * (ib - 1) + 5], last_face_of(s.m, ib)) << ib;
     EXPECT_EQ(s.bcibk[6 * (ib - 1) + 5], 0) << ib;  // taken before the germs
+  }
+}
+
+// cube.mesh under met = 4 I, with one vertex that no tetrahedron uses and stale germs: the log
+// metric, outward unit normals, germs cleared where there is none, and a good status without
+// sizing sources.
+TEST(KrIniBak, CubeMeshFourIdentity) {
+  KernelMesh mesh;
+  ASSERT_TRUE(dravik::test::topo::read_mesh(dravik::test::data_path("cube.mesh").c_str(), mesh));
+  const int lone = mesh.add_point(0.5, 0.5, 0.5);
+  mesh.lpoib.push_back(0);
+  Set s(std::move(mesh));
+  for (int ip = 0; ip < s.m.npoin; ++ip) {
+    double* m = &s.met[6 * ip];
+    m[0] = m[3] = m[5] = 4;
+    m[1] = m[2] = m[4] = 0;
+  }
+  for (int ib = 0; ib < s.m.nboun; ++ib) s.bconi[6 * ib + 5] = 99999;
+  s.run();
+  EXPECT_EQ(s.ierro, 0);
+  EXPECT_EQ(s.gerbk[lone - 1], 0);
+  const double l4 = std::log(4.0);
+  for (int ip = 0; ip < s.m.npoin; ++ip) {
+    const double want[6] = {l4, 0, 0, l4, 0, l4};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(s.metbk[6 * ip + k], want[k], 1e-12) << ip;
+  }
+  for (int ip = 1; ip < lone; ++ip) EXPECT_EQ(s.gerbk[ip - 1], last_tet_of(s.m, ip)) << ip;
+  for (int ib = 1; ib <= s.m.nboun; ++ib)
+    EXPECT_EQ(s.bconi[6 * (ib - 1) + 5], last_face_of(s.m, ib)) << ib;
+  for (int f = 1; f <= s.m.nface; ++f) {
+    const double* n = &s.rfabk[3 * (f - 1)];
+    double c[3] = {0, 0, 0};
+    for (int j = 1; j <= 3; ++j)
+      for (int a = 0; a < 3; ++a) c[a] += s.m.xyz(s.m.face(j, f))[a] / 3 - 0.5 / 3;
+    EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1, 1e-12) << f;
+    // Out of the cube: along the centroid's largest offset from the centre.
+    EXPECT_NEAR(n[0] * c[0] + n[1] * c[1] + n[2] * c[2], 0.5, 1e-12) << f;
   }
 }
 
