@@ -214,6 +214,138 @@ TEST(WallDistance, NormalAgainstTheTriangleEndsTheRun) {
   ASSERT_EQ(chdir(here), 0);
 }
 
+// impdistsrf0 with the mesh as its own background: each vertex located in the last
+// tetrahedron that holds it, and one background point more that no tetrahedron touches.
+struct SeededFront {
+  Walls w;
+  std::vector<double> coobk, fshwp, rhefa;
+  std::vector<int> gerbk, esup1, esup2, lhefa;
+  int npobk = 0, mesup = 0;
+  explicit SeededFront(KernelMesh mesh) : w(std::move(mesh)) {
+    gerbk.assign(w.m.npoin, 0);
+    for (int ie = 1; ie <= w.m.nelem; ++ie)
+      for (int k = 1; k <= 4; ++k) gerbk[w.m.tet(k, ie) - 1] = ie;
+    coobk = w.m.coord;
+    coobk.insert(coobk.end(), {9, 9, 9});
+    npobk = w.m.npoin + 1;
+    mesup = 4 * w.m.nelem;
+  }
+  int run(std::string& out) {
+    w.dispw.assign(npobk, -1);
+    w.facwp.assign(npobk, -1);
+    fshwp.assign(3 * static_cast<size_t>(npobk), -1);
+    esup1.assign(mesup, 0);
+    esup2.assign(npobk + 1, 0);
+    lhefa.assign(npobk, 0);
+    rhefa.assign(npobk, -1);
+    const int npbk1 = npobk + 1;
+    int code = 0;
+    out = capture_stdout([&] {
+      code = host_jump([&] {
+        impdistsrf0(&w.ndimn, &w.nnode, &npobk, &w.m.nelem, &npbk1, &mesup, coobk.data(),
+                    w.m.intmat.data(), nullptr, &w.m.npoin, &w.m.nface, w.m.coord.data(),
+                    gerbk.data(), w.m.bface.data(), w.m.fsufa.data(), w.rface.data(), &w.mark,
+                    w.pmark.data(), w.fmark.data(), w.lwtfa.data(), w.dispw.data(), fshwp.data(),
+                    w.facwp.data(), esup1.data(), esup2.data(), lhefa.data(), rhefa.data());
+      });
+    });
+    return code;
+  }
+};
+
+TEST(SeededWallDistance, FrontFromTheWallFaces) {
+  SeededFront s(make_box(5, 4, 3, 1, 1, 1.5));
+  s.w.select(5);  // z = 0
+  std::string out;
+  ASSERT_EQ(s.run(out), 0) << out;
+  EXPECT_EQ(out.rfind(" nhefa ", 0), 0u) << out;
+  for (int p = 1; p <= s.w.m.npoin; ++p) {
+    const double z = s.w.m.xyz(p)[2];
+    const int f = s.w.facwp[p - 1];
+    ASSERT_GE(f, 1) << p;
+    EXPECT_EQ(s.w.m.lfasu[f - 1], 5);
+    // A distance to one wall face: never nearer than the wall's plane.
+    EXPECT_GE(s.w.dispw[p - 1], z - 1e-12) << p;
+    if (z == 0.0) {
+      EXPECT_EQ(s.w.dispw[p - 1], 0.0) << p;
+    }
+  }
+  EXPECT_EQ(s.w.dispw[s.npobk - 1], 0.0) << "a point no tetrahedron touches";
+  EXPECT_EQ(s.w.facwp[s.npobk - 1], 0);
+}
+
+TEST(SeededWallDistance, NoSeedEndsTheRun) {
+  SeededFront none(make_cube(2));
+  std::string out;
+  EXPECT_EQ(none.run(out), 4);
+  EXPECT_EQ(out,
+            " nhefa            0  npobk           28\n"
+            " no point found ! on backgroud mesh ! \n"
+            " please report \n");
+  // Wall vertices without a germ seed nothing either.
+  SeededFront lost(make_cube(2));
+  lost.w.select(5);
+  std::fill(lost.gerbk.begin(), lost.gerbk.end(), 0);
+  EXPECT_EQ(lost.run(out), 4);
+}
+
+// blfindditw over the tetrahedra of a box, the wall being its faces of reference `ref`.
+struct VolumeFront {
+  KernelMesh m;
+  std::vector<int> wall, bconi, lpzon, facwp, lftyp, esup1, esup2, fsufa, lpoin, lhefa;
+  std::vector<double> dispw, fshwp, rhefa;
+  std::string text;
+  VolumeFront(KernelMesh mesh, int ref) : m(std::move(mesh)) {
+    for (int f = 1; f <= m.nface; ++f)
+      if (m.lfasu[f - 1] == ref) wall.insert(wall.end(), {m.face(1, f), m.face(2, f), m.face(3, f)});
+    // Every vertex a boundary point of kind 2: wall vertices at distance 0.
+    for (int p = 1; p <= m.npoin; ++p) bconi.insert(bconi.end(), {p, 0, 0, 2, 0});
+  }
+  void run() {
+    const int ndimn = 3, nnode = 4, nnofa = 3, nbfai = 3, nconi = 5, npoi1 = m.npoin + 1;
+    const int nwall = static_cast<int>(wall.size() / 3), mesup = 4 * m.nelem + 3 * nwall;
+    const int np = m.npoin;
+    lpzon.assign(np, 0);
+    facwp.assign(np, 0);
+    lftyp.assign(nwall + 1, 0);
+    esup1.assign(mesup, 0);
+    esup2.assign(np + 2, 0);
+    fsufa.assign(3 * (nwall + 1), 0);
+    lpoin.assign(np, 0);
+    lhefa.assign(np, 0);
+    dispw.assign(np, -1);
+    fshwp.assign(3 * np, -1);
+    rhefa.assign(np, 0);
+    const int saved = mpp_info.nprol;
+    mpp_info.nprol = 1;
+    text = capture_stdout([&] {
+      blfindditw(&ndimn, &nnode, &nnofa, &nbfai, &nconi, &np, &m.nelem, &np, &nwall, &npoi1,
+                 &mesup, bconi.data(), m.intmat.data(), lpzon.data(), wall.data(), facwp.data(),
+                 lftyp.data(), esup1.data(), esup2.data(), fsufa.data(), lpoin.data(),
+                 lhefa.data(), m.coord.data(), dispw.data(), fshwp.data(), rhefa.data());
+    });
+    mpp_info.nprol = saved;
+  }
+};
+
+TEST(VolumeWallDistance, DistanceToTheFloorIsTheHeight) {
+  VolumeFront v(make_box(4, 3, 3, 1, 1, 1.5), 5);  // z = 0
+  v.run();
+  for (int p = 1; p <= v.m.npoin; ++p) {
+    EXPECT_NEAR(v.dispw[p - 1], v.m.xyz(p)[2], 1e-12) << p;
+    EXPECT_GE(v.facwp[p - 1], 1) << p;
+  }
+  EXPECT_NE(v.text.find(" exiting findditw"), std::string::npos) << v.text;
+  EXPECT_NE(v.text.find("           0  missing points ! "), std::string::npos) << v.text;
+}
+
+TEST(VolumeWallDistance, NoWallLeavesEveryVertexMissing) {
+  VolumeFront v(make_cube(2), 9);
+  v.run();
+  EXPECT_NE(v.text.find("          27  missing points ! "), std::string::npos) << v.text;
+  for (double d : v.dispw) EXPECT_EQ(d, 1e12);
+}
+
 TEST(WallDistanceDeathTest, NoMemoryForTheWorkArraysEndsTheRunWithCode5) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to test with";

@@ -1,0 +1,34 @@
+#include "core/kernel/localisation/surface_metric_interpolation.h"
+
+#include "core/foundation/table.h"
+#include "core/kernel/background/field_interpolation.h"
+#include "core/kernel/metric/mapped_surface.h"
+
+extern "C" {
+
+void kr_itpbksrfmet(const int* imap, const int* ndimn, const int* nnode, const int* nconi,
+                    const int* nconr, const int* npoin, const int* nboun, const double* coord,
+                    const int* /*lpoib*/, const int* bconi, const double* bconr, double* met,
+                    const int* npobk, const int* nbobk, const int* nfabk, const double* coobk,
+                    const int* lpbbk, const int* bcibk, const double* bcrbk, const int* bfabk,
+                    const int* fsubk, const int* lfabk, const double* rfabk, const double* metbk,
+                    int* fmrbk, int* marbk) {
+  const int np = *npoin, three = 3;
+  const auto rows = dravik::table(bconi, *nconi, *nboun);
+  const auto normals = dravik::table(bconr, *nconr, *nboun);
+  const auto faces = dravik::table<4>(bfabk, *nfabk);
+  const auto out = dravik::table<6>(met, np);
+  const dravik::detail::BackSurface s{*ndimn, *nnode, *npobk, *nfabk, coobk, bfabk,
+                                      fsubk,  lfabk,  rfabk,  fmrbk,  marbk};
+  dravik::detail::InvalidGerms errors;
+  dravik::detail::for_each_placed_vertex(
+      s, bconi, *nconi, *nboun, coord, np, "  ## ERROR: KR_ITPBAK: INVALID BACK GERM ", errors,
+      [&](int ib, int v, int face, const double* w) {
+        const int* row = rows.col(ib);
+        kro_interpmetlogmap(imap, nconi, nconr, npobk, nbobk, &three, faces.col(face), lpbbk, bcibk,
+                            bcrbk, metbk, w, &row[3], normals.col(ib) + 2, out.col(v));
+      },
+      [](int) {});
+}
+
+}  // extern "C"

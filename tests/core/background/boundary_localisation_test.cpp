@@ -1,0 +1,464 @@
+// The working boundary of cube.mesh located on its background: copied from the mesh (exact
+// germs, the identity metric and the face axes as normals), read from a copy scaled by 1.002
+// (the distances of the three kinds), and from a background without lines, whose line vertices
+// fall back to the surfaces of every reference. Fields interpolated from the background volume
+// at moved vertices, with invalid germs counted; references mapped from the background.
+#include "core/background/boundary_localisation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "boundary_fixture.h"
+#include "capture.h"
+#include "core/background/background_reader.h"
+#include "core/kernel/background/boundary_germs.h"
+#include "core/mesh/hash_ridges.h"
+#include "host_jump.h"
+#include "topology_fixture.h"
+#include "trellio/trellio.h"
+
+namespace {
+
+using dravik::test::capture_stdout;
+using dravik::test::data_path;
+using dravik::test::KernelMesh;
+
+template <class T>
+T* fresh(long long n) {
+  return static_cast<T*>(std::calloc(static_cast<std::size_t>(n > 0 ? n : 1), sizeof(T)));
+}
+
+// The mesh record of cube.mesh as mesh input leaves it: kernel arrays, boundary rows with
+// their kinds (corner 0 at three references, line 1 at two, surface 2 with its reference),
+// outward normals, the identity metric and the ridges in the edge hash.
+struct Work {
+  KernelMesh k;
+  DravikMesh m{};
+  std::vector<std::set<int>> refs;  // per vertex, the references around it
+  explicit Work(int medge = 2000) {
+    EXPECT_TRUE(dravik::test::topo::read_mesh(data_path("cube.mesh").c_str(), k));
+    dravik_NullifyMesh(&m);
+    m.ndimn = 3, m.nnode = 4, m.nconi = 6, m.nconr = 5, m.nnmet = 6;
+    m.npoin = m.mpoin = k.npoin;
+    m.nelem = m.melem = k.nelem;
+    m.nface = m.mface = k.nface;
+    m.nboun = m.mboun = k.nboun;
+    m.nsurf = 6;
+    m.medge = medge;
+    m.coord = fresh<double3>(k.npoin);
+    std::copy(k.coord.begin(), k.coord.end(), m.coord[0]);
+    m.intmat = fresh<int4>(k.nelem);
+    std::copy(k.intmat.begin(), k.intmat.end(), m.intmat[0]);
+    m.esuel = fresh<int4>(k.nelem);
+    std::copy(k.esuel.begin(), k.esuel.end(), m.esuel[0]);
+    m.bface = fresh<int4>(k.nface);
+    std::copy(k.bface.begin(), k.bface.end(), m.bface[0]);
+    m.fsufa = fresh<int4>(k.nface);
+    std::copy(k.fsufa.begin(), k.fsufa.end(), m.fsufa[0]);
+    m.lfasu = fresh<int>(k.nface);
+    std::copy(k.lfasu.begin(), k.lfasu.end(), m.lfasu);
+    m.lpoib = fresh<int>(k.npoin);
+    std::copy(k.lpoib.begin(), k.lpoib.end(), m.lpoib);
+    m.lpoin = fresh<int>(k.npoin);
+    for (int i = 0; i < k.npoin; ++i) m.lpoin[i] = i + 1;
+    m.gerbk = fresh<int>(k.npoin);
+    m.usrmet1 = fresh<double6>(k.npoin);
+    m.usrmet2 = fresh<double6>(k.npoin);
+    for (int i = 0; i < k.npoin; ++i) m.usrmet1[i][0] = m.usrmet1[i][3] = m.usrmet1[i][5] = 1;
+    m.tagsrf = fresh<int>(m.nsurf);
+    for (int r = 0; r < m.nsurf; ++r) m.tagsrf[r] = 1;
+    m.ledg1 = fresh<int>(medge);
+    m.ledg2 = fresh<int>(medge);
+    m.bconi = fresh<int6>(k.nboun);
+    m.bconr = fresh<double5>(k.nboun);
+    refs.assign(k.npoin + 1, {});
+    for (int f = 1; f <= k.nface; ++f)
+      for (int j = 1; j <= 3; ++j) refs[k.face(j, f)].insert(k.lfasu[f - 1]);
+    for (int p = 1; p <= k.npoin; ++p) {
+      const int ib = k.lpoib[p - 1];
+      if (ib == 0) continue;
+      int* row = m.bconi[ib - 1];
+      row[0] = p;
+      const int n = static_cast<int>(refs[p].size());
+      row[3] = n >= 3 ? 0 : (n == 2 ? 1 : 2);
+      row[4] = *refs[p].begin();
+      double* nr = m.bconr[ib - 1] + 2;
+      for (int r : refs[p]) nr[axis(r)] += side(r);
+      const double len = std::sqrt(nr[0] * nr[0] + nr[1] * nr[1] + nr[2] * nr[2]);
+      for (int i = 0; i < 3; ++i) nr[i] /= len;
+    }
+    // The ridges: sides between two references.
+    m.hshefr = dravik_newHash3Table(64, 256);
+    std::map<std::pair<int, int>, std::set<int>> sides;
+    for (int f = 1; f <= k.nface; ++f)
+      for (int j = 0; j < 3; ++j) {
+        const int a = k.face(1 + j, f), b = k.face(1 + (j + 1) % 3, f);
+        sides[{std::min(a, b), std::max(a, b)}].insert(k.lfasu[f - 1]);
+      }
+    for (const auto& [e, r] : sides)
+      if (r.size() > 1) {
+        const int obj[4] = {e.first, e.second, 1, 1};
+        dravik_addHash3Table(m.hshefr, obj);
+      }
+  }
+  ~Work() { dravik_FreeMesh(&m); }
+  Work(const Work&) = delete;
+  Work& operator=(const Work&) = delete;
+
+  // The cube's sides: 1..6 as found in cube.mesh, read from a face of that reference.
+  int axis(int r) const { return side_of(r).first; }
+  double side(int r) const { return side_of(r).second; }
+  std::pair<int, double> side_of(int r) const {
+    for (int f = 1; f <= k.nface; ++f) {
+      if (k.lfasu[f - 1] != r) continue;
+      for (int a = 0; a < 3; ++a) {
+        const double c = k.xyz(k.face(1, f))[a];
+        if (c == k.xyz(k.face(2, f))[a] && c == k.xyz(k.face(3, f))[a])
+          return {a, c > 0.5 ? 1.0 : -1.0};
+      }
+    }
+    ADD_FAILURE() << "no side of reference " << r;
+    return {0, 0};
+  }
+};
+
+struct Back {
+  DravikParser par;
+  DravikBackMesh bak;
+  DravikOctree oct{};
+  Back() {
+    dravik_IniParser(&par);
+    par.Verbose = 1;
+    dravik_IniBackMsh(&bak);
+  }
+  ~Back() {
+    dravik_FreeOctree(&oct);
+    dravik_FreeBackMsh(&bak);
+    dravik_FreeParser(&par);
+  }
+  void file(const std::string& name) {
+    std::free(par.BakNam);
+    par.BakNam = strdup(name.c_str());
+  }
+  // Reads the background and locates msh on it; the printed report.
+  std::string locate(DravikMesh& msh) {
+    int code = 0;
+    const std::string out = capture_stdout([&] {
+      code = dravik::test::host_jump([&] {
+        dravik_ReadBackMsh(&par, &bak, &msh);
+        EXPECT_EQ(dravik_locateBak(0, &par, &oct, &msh, &bak), 1);
+      });
+    });
+    EXPECT_EQ(code, 0) << out;
+    return out;
+  }
+};
+
+double printed(const std::string& out, const std::string& label) {
+  const auto at = out.find(label);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no line " << label << " in\n" << out;
+    return -1;
+  }
+  return std::strtod(out.c_str() + at + label.size(), nullptr);
+}
+
+struct Maxima {
+  double corner, line, surface;
+};
+Maxima maxima(const std::string& out) {
+  return {printed(out, "Maximal distance corners to corners"),
+          printed(out, "Maximal distance lines   to lines"),
+          printed(out, "Maximal distance to background surface")};
+}
+
+// cube.mesh with its vertices moved by map, references changed by ref, ridges kept, no
+// volume; written to dir/name.
+std::string write_surface(const std::string& path, const KernelMesh& k,
+                          const std::function<void(const double*, double*)>& map,
+                          const std::function<int(int)>& ref, bool ridges) {
+  const int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);
+  EXPECT_NE(h, 0);
+  ZmfSetKwd(h, ZmfVertices, k.npoin);
+  for (int p = 1; p <= k.npoin; ++p) {
+    double x[3];
+    map(k.xyz(p), x);
+    ZmfSetLin(h, ZmfVertices, x[0], x[1], x[2], 0);
+  }
+  ZmfSetKwd(h, ZmfTriangles, k.nface);
+  for (int f = 1; f <= k.nface; ++f)
+    ZmfSetLin(h, ZmfTriangles, k.face(1, f), k.face(2, f), k.face(3, f), ref(k.lfasu[f - 1]));
+  if (ridges) {
+    const auto edges = dravik::test::read_file_edges(data_path("cube.mesh"));
+    ZmfSetKwd(h, ZmfEdges, static_cast<int64_t>(edges.size()));
+    for (const auto& e : edges) ZmfSetLin(h, ZmfEdges, e[0], e[1], 1);
+  }
+  EXPECT_EQ(ZmfCloseMesh(h), 1);
+  return path;
+}
+
+TEST(LocateBak, CopyModeTiesEveryVertexExactly) {
+  Work w;
+  Back b;
+  const std::string out = b.locate(w.m);
+  const Maxima d = maxima(out);
+  EXPECT_LE(d.corner, 1e-12);
+  EXPECT_LE(d.line, 1e-12);
+  EXPECT_LE(d.surface, 1e-12);
+  EXPECT_NE(out.find("  129 Surface metrics interpolated from back \n"), std::string::npos);
+  for (int ib = 0; ib < w.m.nboun; ++ib) {
+    const int* row = w.m.bconi[ib];
+    const int v = row[0];
+    SCOPED_TRACE("vertex " + std::to_string(v) + " kind " + std::to_string(row[3]));
+    EXPECT_GT(row[1], 0);
+    if (row[3] >= 1) {
+      EXPECT_GT(row[2], 0);
+    }
+    const double id[6] = {1, 0, 0, 1, 0, 1};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(w.m.usrmet2[v - 1][k], id[k], 1e-12);
+    if (row[3] != 2) continue;
+    const int r = row[4];
+    for (int a = 0; a < 3; ++a)
+      EXPECT_NEAR(w.m.bconr[ib][2 + a], a == w.axis(r) ? w.side(r) : 0.0, 1e-12);
+    // The background point tied to it is where it stands.
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(b.bak.coorb[row[1] - 1][a], w.m.coord[v - 1][a], 1e-12);
+  }
+}
+
+TEST(LocateBak, ScaledBackgroundGivesTheDistanceOfEachKind) {
+  Work w;
+  const std::string path = write_surface(
+      dravik::test::temp_dir() + "/scaled.meshb", w.k,
+      [](const double* x, double* y) {
+        for (int a = 0; a < 3; ++a) y[a] = 0.5 + 1.002 * (x[a] - 0.5);
+      },
+      [](int r) { return r; }, true);
+  Back b;
+  b.file(path);
+  const Maxima d = maxima(b.locate(w.m));
+  EXPECT_NEAR(d.corner, std::sqrt(3.0) * 1e-3, 1e-9);
+  EXPECT_NEAR(d.line, std::sqrt(2.0) * 1e-3, 1e-9);
+  EXPECT_NEAR(d.surface, 1e-3, 1e-9);
+  for (int ib = 0; ib < w.m.nboun; ++ib) {
+    const int* row = w.m.bconi[ib];
+    EXPECT_GT(row[1], 0);
+    if (row[3] >= 1) {
+      EXPECT_GT(row[2], 0);
+    }
+    if (row[3] != 2) continue;
+    for (int a = 0; a < 3; ++a)
+      EXPECT_NEAR(w.m.bconr[ib][2 + a], a == w.axis(row[4]) ? w.side(row[4]) : 0.0, 1e-12);
+  }
+}
+
+// A background with one reference and no lines: the line vertices find no edge and fall back
+// to the surfaces of every reference; the surface vertices of the references it lacks end with
+// nothing, silently.
+TEST(LocateBak, LineVerticesFallBackOnEverySurface) {
+  Work w;
+  const std::string path = write_surface(
+      dravik::test::temp_dir() + "/oneref.meshb", w.k,
+      [](const double* x, double* y) { std::copy(x, x + 3, y); }, [](int) { return 1; }, false);
+  Back b;
+  b.file(path);
+  const std::string out = b.locate(w.m);
+  EXPECT_EQ(b.bak.nedgb, 0);
+  EXPECT_EQ(out.find("kr_prjsurf"), std::string::npos) << out;
+  int lines = 0, lacking = 0;
+  for (int ib = 0; ib < w.m.nboun; ++ib) {
+    const int* row = w.m.bconi[ib];
+    if (row[3] == 1) {
+      ++lines;
+      EXPECT_GT(row[1], 0);
+      EXPECT_GT(row[2], 0);
+      EXPECT_LE(row[2], b.bak.nfacb);
+    } else if (row[3] == 2 && row[4] != 1) {
+      ++lacking;
+      EXPECT_EQ(row[1], 0);
+      EXPECT_EQ(row[2], 0);
+    }
+  }
+  EXPECT_EQ(lines, 36);
+  EXPECT_GT(lacking, 0);
+  EXPECT_LE(maxima(out).surface, 1e-12);
+}
+
+// The three line searches from the middle of every background line edge: any reference finds
+// the edge itself, the same reference too, another reference never an edge of that one.
+TEST(LineGerms, SearchesByReference) {
+  Work w;
+  Back b;
+  capture_stdout([&] {
+    EXPECT_EQ(dravik::test::host_jump([&] { dravik_ReadBackMsh(&b.par, &b.bak, &w.m); }), 0);
+  });
+  DravikBackMesh& k = b.bak;
+  ASSERT_GT(k.nedgb, 0);
+  DravikFaceOctree e{};
+  ASSERT_EQ(dravik_EdgeOctree(k.npoib, k.coorb, k.nedgb, k.inpoeb, &e), 0);
+  const double icosca = 1.0 / e.cosca;
+  using Search = decltype(&kr_findgermedg);
+  for (int edge = 1; edge <= k.nedgb; ++edge) {
+    const int* ends = k.inpoeb[edge - 1];
+    double mid[3];
+    for (int a = 0; a < 3; ++a) mid[a] = 0.5 * (k.coorb[ends[0] - 1][a] + k.coorb[ends[1] - 1][a]);
+    const int ref = k.ledgb[edge - 1], none = 0;
+    struct Case {
+      Search search;
+      int ref, found;  // found: 1 this edge, 0 nothing, -1 an edge of another reference or none
+    } cases[] = {{kr_findgermedg, ref, 1},
+                 {kr_findgermedgtopo, ref, 1},
+                 {kr_findgermedgtopo, none, 0},
+                 {kr_findgermedgnoref, ref, -1}};
+    for (const Case& c : cases) {
+      int ieclo = -1, ipclo = -1, ierro = -1;
+      double ipdst = 0, coon[3], iebar[2];
+      c.search(&k.ndimn, &k.npoib, &k.nedgb, k.coorb[0], k.inpoeb[0], k.ledgb, e.comin, &icosca,
+               e.ocbox, &e.nfoci, &e.nfocr, &e.noctf, e.loctf, e.roctf, &edge, &c.ref, mid, &ieclo,
+               &ipclo, &ipdst, coon, iebar, &ierro);
+      if (c.found == 1) {
+        EXPECT_EQ(ierro, 0);
+        EXPECT_EQ(ieclo, edge);
+        EXPECT_NEAR(ipdst, 0, 1e-12);
+        EXPECT_NEAR(iebar[0], 0.5, 1e-12);
+        EXPECT_TRUE(ipclo == ends[0] || ipclo == ends[1]);
+      } else if (c.found == 0) {
+        EXPECT_EQ(ierro, 1);
+        EXPECT_EQ(ieclo, 0);
+      } else if (ierro == 0) {
+        EXPECT_NE(k.ledgb[ieclo - 1], ref);
+      }
+    }
+  }
+  dravik_FreeEdgeOctree(&e);
+}
+
+TEST(LocateBak, NullRecordDoesNothing) {
+  Work w;
+  Back b;
+  EXPECT_EQ(dravik_locateBak(0, &b.par, &b.oct, &w.m, nullptr), 0);
+  EXPECT_EQ(dravik_locateBak(0, nullptr, &b.oct, &w.m, &b.bak), 0);
+  EXPECT_EQ(b.oct.locta, nullptr);
+}
+
+// The background volume of cube.mesh, a linear field on it, and the working vertices moved:
+// interior ones inside their ball, surface ones within their side.
+struct Moved {
+  Work w;
+  DravikParser par;
+  std::vector<double> unbak;
+  Moved() {
+    dravik_IniParser(&par);
+    par.Verbose = 0;
+    EXPECT_EQ(dravik_iniBakVol(&par, &w.m, nullptr), 1);
+    EXPECT_EQ(dravik::test::host_jump([&] { EXPECT_EQ(dravik_setBakVol(&par, &w.m, nullptr), 0); }),
+              0);
+    for (int p = 0; p < w.m.npobk; ++p) unbak.push_back(f(w.m.coobk[p]));
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> u(0.05, 1);
+    const KernelMesh& k = w.k;
+    for (int p = 1; p <= k.npoin; ++p) {
+      const int ib = k.lpoib[p - 1];
+      std::vector<const int*> around;
+      if (ib == 0) {
+        for (int e = 1; e <= k.nelem; ++e)
+          for (int j = 1; j <= 4; ++j)
+            if (k.tet(j, e) == p) around.push_back(&k.intmat[4 * (e - 1)]);
+      } else if (w.m.bconi[ib - 1][3] == 2) {
+        for (int f = 1; f <= k.nface; ++f)
+          for (int j = 1; j <= 3; ++j)
+            if (k.face(j, f) == p) around.push_back(&k.bface[4 * (f - 1)]);
+      }
+      if (around.empty()) continue;
+      const int* el = around[gen() % around.size()];
+      const int n = ib == 0 ? 4 : 3;
+      double wgt[4], sum = 0, x[3] = {0, 0, 0};
+      for (int j = 0; j < n; ++j) sum += wgt[j] = u(gen);
+      for (int j = 0; j < n; ++j)
+        for (int a = 0; a < 3; ++a) x[a] += wgt[j] / sum * k.xyz(el[j])[a];
+      std::copy(x, x + 3, w.m.coord[p - 1]);
+    }
+  }
+  ~Moved() { dravik_FreeParser(&par); }
+  static double f(const double* x) { return x[0] + 2 * x[1] + 3 * x[2]; }
+};
+
+TEST(ItpBk, LinearFieldAtMovedVertices) {
+  Moved mv;
+  std::vector<double> unkno(mv.w.m.npoin, -1);
+  int count = -2;
+  const std::string out =
+      capture_stdout([&] { count = dravik_itpbk(&mv.w.m, 1, unkno.data(), mv.unbak.data()); });
+  EXPECT_EQ(count, 0) << out;
+  EXPECT_EQ(out, "");
+  for (int p = 0; p < mv.w.m.npoin; ++p)
+    EXPECT_NEAR(unkno[p], Moved::f(mv.w.m.coord[p]), 1e-10) << "vertex " << p + 1;
+}
+
+TEST(ItpBk, InvalidGermsAreCountedAndZeroed) {
+  Moved mv;
+  DravikMesh& m = mv.w.m;
+  std::vector<int> bad;
+  // Six interior vertices without a tetrahedron, six boundary vertices without a triangle.
+  for (int p = 1; p <= m.npoin && bad.size() < 6; ++p)
+    if (m.lpoib[p - 1] == 0) {
+      m.gerbk[p - 1] = bad.size() % 2 == 0 ? 0 : m.nelbk + 3;
+      bad.push_back(p);
+    }
+  for (int ib = 0; ib < 6; ++ib) {
+    m.bconi[ib][5] = ib % 2 == 0 ? -1 : m.nfabk + 1;
+    bad.push_back(m.bconi[ib][0]);
+  }
+  std::vector<double> unkno(m.npoin, -1);
+  int count = -2;
+  const std::string out =
+      capture_stdout([&] { count = dravik_itpbk(&m, 1, unkno.data(), mv.unbak.data()); });
+  EXPECT_EQ(count, 12);
+  int lines = 0;
+  for (std::size_t at = 0; (at = out.find("## ERROR: KR_ITPBAK: INVALID", at)) != std::string::npos;
+       ++at)
+    ++lines;
+  EXPECT_EQ(lines, 11) << out;
+  const auto total = out.find(" total error   ");
+  ASSERT_NE(total, std::string::npos) << out;
+  int n = 0, np = 0;
+  EXPECT_EQ(std::sscanf(out.c_str() + total + 15, "%d %d", &n, &np), 2);
+  EXPECT_EQ(n, 12);
+  EXPECT_EQ(np, m.npoin);
+  for (int p = 1; p <= m.npoin; ++p) {
+    const bool invalid = std::find(bad.begin(), bad.end(), p) != bad.end();
+    EXPECT_NEAR(unkno[p - 1], invalid ? 0.0 : Moved::f(m.coord[p - 1]), 1e-10) << "vertex " << p;
+  }
+  EXPECT_EQ(dravik_itpbk(nullptr, 1, unkno.data(), mv.unbak.data()), -1);
+}
+
+TEST(MapRef, FacesOfReferenceOneTakeTheBackgroundReference) {
+  Work w;
+  std::vector<int> expected(w.m.lfasu, w.m.lfasu + w.m.nface);
+  for (int f = 0; f < w.m.nface; ++f) w.m.bface[f][3] = f % 5 == 0 ? 7 : 1;
+  Back b;
+  b.par.Verbose = 0;
+  b.file(data_path("cube.mesh"));
+  int res = 0;
+  std::string out;
+  int code = -1;
+  out = capture_stdout(
+      [&] { code = dravik::test::host_jump([&] { res = dravik_mapRef(&b.par, &w.m); }); });
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_EQ(res, 1);
+  for (int f = 0; f < w.m.nface; ++f)
+    EXPECT_EQ(w.m.bface[f][3], f % 5 == 0 ? 7 : expected[f]) << "face " << f + 1;
+  EXPECT_FALSE(std::filesystem::exists("germ.meshb"));
+}
+
+}  // namespace
