@@ -5,17 +5,14 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/cavity/cavity_lists.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_scan.h"
 #include "core/kernel/common/list_line.h"
-#include "core/kernel/common/numbering.h"
 #include "core/kernel/quality/volume.h"
 
 namespace {
 
 using dravik::detail::say;
-using dravik::detail::stamp_and_append;
-using dravik::kernel::lnofa;
 using namespace dravik::cavity;
 
 // The negative faces found in one call, (tetrahedron, local face) pairs.
@@ -26,145 +23,50 @@ struct NegativeFaces : dravik::WorkUse<int> {
   static constexpr std::size_t retain_bytes = 2 * sizeof(int) * kMneg;
 };
 
-// The two ways a tetrahedron's faces are examined: as one of the initial cavity, or as one
-// the growth adds.
-struct Pass {
-  bool initial;
-  const char* neg_full;  // message of a full negative-face list
-};
-constexpr Pass kInitial{true, "  ## ERROR: ADDFACE0: INCREASE MENEG "};
-constexpr Pass kGrowth{false, "  ## ERROR: ADDFACE: INCREASE MENEG "};
-
-// Everything a face examination reads or appends to, as the exported routines take it.
-struct Scan {
-  int idebug, npoin, ipoi1, ibou1, icol, ivolonly;
-  double htar2;
-  const double* coord;
-  dravik::DynTable<const int> intmat, esuel;
-  int mark;
-  int *tmark, *fmark;
-  const int* coltet;
-  int mneg;
-  int* nneg;
-  dravik::Table<int, 2> lneg;
-  int mfsup;
-  int* nfsup;
-  int* fasup;
-};
-
-Scan make_scan(const int* idebug, const int* npoin, const int* ipoi1, const int* ibou1,
-               const double* coord, const int* nnode, const int* intmat, const int* esuel,
-               const int* mark, int* tmark, int* fmark, const int* icol, const int* coltet,
-               const int* mneg, int* nneg, int* lneg, const int* mfsup, int* nfsup, int* fasup,
-               const double* htar2, const int* ivolonly) {
-  return Scan{*idebug,
-              *npoin,
-              *ipoi1,
-              *ibou1,
-              *icol,
-              *ivolonly,
-              *htar2,
-              coord,
-              dravik::table(intmat, *nnode),
-              dravik::table(esuel, *nnode),
-              *mark,
-              tmark,
-              fmark,
-              coltet,
-              *mneg,
-              nneg,
-              dravik::table<2>(lneg),
-              *mfsup,
-              nfsup,
-              fasup};
-}
-
 // Six times the volume of the face joined to the point, and its validity flag (0: valid).
 struct FaceTest {
   double volume;
   int iroff;
 };
 
-FaceTest face_test(const Scan& s, const int* face) {
-  const int tet[4] = {face[0], face[1], face[2], s.ipoi1};
-  const int ndimn = 3, four = 4, one = 1;
-  FaceTest t{0, 0};
-  int nneg = 0;
-  double vmin = 0;
-  voltetloc3(&ndimn, &four, &s.npoin, &one, &one, &one, tet, s.coord, &t.volume, &t.iroff, &nneg,
-             &vmin, &s.htar2);
-  return t;
-}
+// The operator's judge: a face is acceptable when the tetrahedron it forms with the point passes
+// the validity test of voltetloc3 with the height target.
+struct OperatorJudge {
+  int idebug, npoin, apex;
+  double htar2;
+  const double* coord;
+  const int* coltet;
 
-bool valid(const FaceTest& t) { return t.volume > 0 && t.iroff == 0; }
-
-// A zero neighbour entry: the database is broken and nothing sound can follow.
-[[noreturn]] void invalid_database(const Scan& s, int ie) {
-  {
-    say("  ## ERROR: ADDFACE: INVALID DATA BASE ").write();
-    auto tet = say("  TET ") << ie << " = [";
-    for (int j = 1; j <= 4; ++j) tet << s.intmat(j, ie);
-    (tet << "]").write();
-    auto voi = say("  VOI ") << ie << " = [";
-    for (int j = 1; j <= 4; ++j) voi << s.esuel(j, ie);
-    (voi << "]").write();
+  FaceTest face_test(const int* face) const {
+    const int tet[4] = {face[0], face[1], face[2], apex};
+    const int ndimn = 3, four = 4, one = 1;
+    FaceTest t{0, 0};
+    int nneg = 0;
+    double vmin = 0;
+    voltetloc3(&ndimn, &four, &npoin, &one, &one, &one, tet, coord, &t.volume, &t.iroff, &nneg,
+               &vmin, &htar2);
+    return t;
   }
-  std::fflush(stdout);
-  dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-}
+  static bool valid(const FaceTest& t) { return t.volume > 0 && t.iroff == 0; }
 
-void trace(const Pass& pass, const Scan& s, int ie, int k, const int* face, const FaceTest& t) {
-  auto line = pass.initial ? say("** addface0 ielem ") << ie << " testing face"
-                           : say(" testing face ");
-  line << face[0] << face[1] << face[2] << " volum " << t.volume << " iroff " << t.iroff
-       << " icol " << s.coltet[ie - 1] << s.coltet[k - 1];
-  line.write();
-}
+  int boundary(const int* face) const { return valid(face_test(face)) ? 0 : kInsHiddenBoundary; }
 
-// The faces 1..4 of tetrahedron ie; returns the code of the first failure, 0 when none.
-int examine_faces(const Pass& pass, Scan& s, int ie) {
-  const bool see_boundary = s.ibou1 == 0 || s.ivolonly > 0;
-  for (int ifac = 1; ifac <= 4; ++ifac) {
-    int face[3];
-    bool holds_point = false;
-    for (int v = 0; v < 3; ++v) {
-      face[v] = s.intmat(lnofa[ifac - 1][v], ie);
-      holds_point |= face[v] == s.ipoi1;
+  int inner(int ie, int k, const int* face, bool initial) const {
+    const FaceTest t = face_test(face);
+    if (idebug == 1) {
+      auto line =
+          initial ? say("** addface0 ielem ") << ie << " testing face" : say(" testing face ");
+      line << face[0] << face[1] << face[2] << " volum " << t.volume << " iroff " << t.iroff
+           << " icol " << coltet[ie - 1] << coltet[k - 1];
+      line.write();
     }
-    const int k = s.esuel(ifac, ie);
-    if (k == 0) invalid_database(s, ie);
-    if (k < 0) {
-      const int f = -k;
-      if (s.fmark[f - 1] == s.mark) continue;
-      if (see_boundary && !holds_point && !valid(face_test(s, face))) return kInsHiddenBoundary;
-      if (!stamp_and_append(s.fmark, s.mark, f, s.mfsup, s.nfsup, s.fasup))
-        return pass.initial ? kInsInitialFacesFull : kInsGrowthFacesFull;
-      continue;
-    }
-    if (s.tmark[k - 1] == s.mark || holds_point) continue;
-    const FaceTest t = face_test(s, face);
-    if (s.idebug == 1) trace(pass, s, ie, k, face, t);
-    if (valid(t)) continue;
-    if (s.coltet[ie - 1] != s.coltet[k - 1]) {
-      if (pass.initial && s.icol != 0) return kInsInitialColour;
-      if (!pass.initial && s.icol == 1) return kInsGrowthColour;
-    }
-    if (*s.nneg >= s.mneg) {
-      (say(pass.neg_full) << s.mneg).write();
-      say("  RE-COMPILATION NEEDED ").write();
-      return kInsCavityTooLarge;
-    }
-    ++*s.nneg;
-    s.lneg(1, *s.nneg) = ie;
-    s.lneg(2, *s.nneg) = ifac;
+    return valid(t) ? 0 : kFaceNegative;
   }
-  return 0;
-}
+};
 
-int add_tet(Scan& s, int ie, int mesup, int* nesup, int* elsup) {
-  if (s.tmark[ie - 1] == s.mark || s.intmat(1, ie) <= 0) return 0;
-  if (const int code = examine_faces(kGrowth, s, ie)) return code;
-  return stamp_and_append(s.tmark, s.mark, ie, mesup, nesup, elsup) ? 0 : kInsGrowthTetsFull;
+OperatorJudge make_judge(const int* idebug, const int* npoin, const int* ipoi1, const double* coord,
+                         const int* coltet, const double* htar2) {
+  return OperatorJudge{*idebug, *npoin, *ipoi1, *htar2, coord, coltet};
 }
 
 }  // namespace
@@ -177,9 +79,10 @@ void addface0(const int* idebug, const int*, const int* nnode, const int* npoin,
               int* fmark, const int* icol, const int*, const int* coltet, const int*,
               const int* mneg, int* nneg, int* lneg, const int*, int*, int*, const int* mfsup,
               int* nfsup, int* fasup, const double* htar2, const int* ivolonly, int* ierro) {
-  Scan s = make_scan(idebug, npoin, ipoi1, ibou1, coord, nnode, intmat, esuel, mark, tmark, fmark,
-                     icol, coltet, mneg, nneg, lneg, mfsup, nfsup, fasup, htar2, ivolonly);
-  *ierro = examine_faces(kInitial, s, *ie);
+  FaceScan s = face_scan(ipoi1, ibou1, icol, ivolonly, nnode, intmat, esuel, mark, tmark, fmark,
+                         coltet, mneg, nneg, lneg, mfsup, nfsup, fasup);
+  OperatorJudge judge = make_judge(idebug, npoin, ipoi1, coord, coltet, htar2);
+  *ierro = examine_faces(true, s, *ie, judge);
 }
 
 void addface(const int* idebug, const int*, const int* nnode, const int* npoin, const int* ipoi1,
@@ -189,9 +92,10 @@ void addface(const int* idebug, const int*, const int* nnode, const int* npoin, 
              const int* mneg, int* nneg, int* lneg, const int* mesup, int* nesup, int* elsup,
              const int* mfsup, int* nfsup, int* fasup, const double* htar2, const int* ivolonly,
              int* ierro) {
-  Scan s = make_scan(idebug, npoin, ipoi1, ibou1, coord, nnode, intmat, esuel, mark, tmark, fmark,
-                     icol, coltet, mneg, nneg, lneg, mfsup, nfsup, fasup, htar2, ivolonly);
-  *ierro = add_tet(s, *ie, *mesup, nesup, elsup);
+  FaceScan s = face_scan(ipoi1, ibou1, icol, ivolonly, nnode, intmat, esuel, mark, tmark, fmark,
+                         coltet, mneg, nneg, lneg, mfsup, nfsup, fasup);
+  OperatorJudge judge = make_judge(idebug, npoin, ipoi1, coord, coltet, htar2);
+  *ierro = add_tet(s, *ie, *mesup, nesup, elsup, judge);
 }
 
 void getnegfac(const int* idebug, const int*, const int* nnode, const int* npoin,
@@ -199,9 +103,8 @@ void getnegfac(const int* idebug, const int*, const int* nnode, const int* npoin
                const int*, const int*, const int*, const int*, const int*, const int*,
                const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
                const int* icol, const int*, const int* coltet, const int*, const int* mfsup,
-               int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup,
-               const int* mneg, int* nneg, int* lneg, const double* htar2, const int* ivolonly,
-               int* ierro) {
+               int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, const int* mneg,
+               int* nneg, int* lneg, const double* htar2, const int* ivolonly, int* ierro) {
   *nneg = 0;
   if (*nesup > *mesup) {
     *ierro = kInsCavityTooLarge;
@@ -211,13 +114,14 @@ void getnegfac(const int* idebug, const int*, const int* nnode, const int* npoin
   for (int k = 0; k < *nesup; ++k) tmark[elsup[k] - 1] = stamp;
   for (int k = 0; k < *nfsup; ++k) fmark[fasup[k] - 1] = stamp;
   *ierro = 0;
-  Scan s = make_scan(idebug, npoin, ipoi1, ibou1, coord, nnode, intmat, esuel, mark, tmark, fmark,
-                     icol, coltet, mneg, nneg, lneg, mfsup, nfsup, fasup, htar2, ivolonly);
+  FaceScan s = face_scan(ipoi1, ibou1, icol, ivolonly, nnode, intmat, esuel, mark, tmark, fmark,
+                         coltet, mneg, nneg, lneg, mfsup, nfsup, fasup);
+  OperatorJudge judge = make_judge(idebug, npoin, ipoi1, coord, coltet, htar2);
   const int ninit = *nesup;
   for (int k = 0; k < ninit; ++k) {
     const int ie = elsup[k];
     if (s.intmat(1, ie) <= 0) continue;
-    *ierro = examine_faces(kInitial, s, ie);
+    *ierro = examine_faces(true, s, ie, judge);
     if (*ierro != 0) return;
     // The diagnostic mode would pause here for a key: a library does not wait on its
     // caller's standard input.
@@ -267,34 +171,14 @@ void inccavvol(const int* niopt, const int* iiopt, const double* diopt, const in
       *ierro = kInsGrowthForbidden;
       return;
     }
-    Scan s = make_scan(&idebug, npoin, ipoi1, ibou1, coord, nnode, intmat, esuel, mark, tmark,
-                       fmark, &icol, coltet, &mneg, &nneg, lneg, mfsup, nfsup, fasup, &htar2,
-                       &ivolonly);
-    int first = 1, last = nneg, levels = 0;
-    for (;;) {
-      for (int k = first; k <= last; ++k) {
-        const int n = s.esuel(s.lneg(2, k), s.lneg(1, k));
-        if (n < 0) {
-          *ierro = kInsBoundaryNegFace;
-          return;
-        }
-        *ierro = add_tet(s, n, *mesup, nesup, elsup);
-        if (*ierro != 0) return;
-      }
-      ++levels;
-      if (nneg == last) return;
-      if (levels > ngwstp) {
-        *ierro = kInsTooManyLevels;
-        return;
-      }
-      first = last + 1;
-      last = nneg;
-    }
+    FaceScan s = face_scan(ipoi1, ibou1, &icol, &ivolonly, nnode, intmat, esuel, mark, tmark, fmark,
+                           coltet, &mneg, &nneg, lneg, mfsup, nfsup, fasup);
+    OperatorJudge judge = make_judge(&idebug, npoin, ipoi1, coord, coltet, &htar2);
+    *ierro = grow_levels(s, ngwstp, *mesup, nesup, elsup, judge);
   });
 }
 
-int chkitfielem(const int*, const int* mark, const int* tmark, const int* iele0,
-                const int* iele1) {
+int chkitfielem(const int*, const int* mark, const int* tmark, const int* iele0, const int* iele1) {
   auto inside = [&](int e) { return e > 0 && tmark[e - 1] == *mark; };
   if (*iele1 == 0) return *iele0;
   if (*iele0 == 0 || !inside(*iele0)) return *iele1;
