@@ -14,6 +14,12 @@ extern "C" {
    holds no open model or no bytes; -1 when the section could not be written. */
 int cad_writecadinmesh(int64_t MshIdx, DravikMesh* msh);
 
+/* Opens the CAD model of the file `file`, or without a file the bytes the record kept from the
+   mesh file (cadnbytes, cadstream), and stores its handles in the record. Returns 1 at once
+   when there is nothing to open or the CAD library is not in the build (the case of this
+   build: the record's CAD fields stay empty); callers ignore the result. */
+int dravik_openCAD(const char* file, DravikMesh* msh);
+
 #ifdef __cplusplus
 }
 #endif

@@ -74,6 +74,28 @@ extern "C" int dravik_openUCad(const char* name) {
 
 namespace {
 
+// ierro of a call through one entry point of the loaded library: only an answer of 1 succeeds.
+int call_user(ucadfun DravikUCad::*entry, int inum, double* xyz, double* nor, double* xyzn,
+              double* norn) {
+  const DravikUCad* lib = user_cad();
+  if (lib == nullptr || lib->*entry == nullptr) return 1;
+  return (lib->*entry)(inum, xyz, nor, xyzn, norn) == 1 ? 0 : 1;
+}
+
+}  // namespace
+
+extern "C" void kr_ucadproj(const int* isurf, double* xyz, double* nor, double* xyzn,
+                            double* norn, int* ierro) {
+  *ierro = call_user(&DravikUCad::prjsurf, *isurf, xyz, nor, xyzn, norn);
+}
+
+extern "C" void kr_ucadline(const int* iline, double* xyz, double* nor, double* xyzn,
+                            double* norn, int* ierro) {
+  *ierro = call_user(&DravikUCad::prjline, *iline, xyz, nor, xyzn, norn);
+}
+
+namespace {
+
 const char* const kTemplate =
     "/*\n"
     " * User CAD projections for dravik (file written by dravik -wucad).\n"

@@ -24,6 +24,14 @@ int dravik_openUCad(const char* name);
    it could not be (reported on standard output). */
 int dravik_writeUCad(void);
 
+/* Projects xyz (normal guess nor) onto surface isurf, or line iline, of the loaded library:
+   xyzn and norn receive its answer. ierro 0 when the library answered 1; 1 otherwise, and
+   when no library (or no such entry point) is loaded. */
+void kr_ucadproj(const int* isurf, double* xyz, double* nor, double* xyzn, double* norn,
+                 int* ierro);
+void kr_ucadline(const int* iline, double* xyz, double* nor, double* xyzn, double* norn,
+                 int* ierro);
+
 #ifdef __cplusplus
 }
 

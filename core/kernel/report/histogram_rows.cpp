@@ -39,10 +39,12 @@ void print_histogram_row(const char* label, int count, double percent) {
 void MeasureHistogram::add(double value, int elem) {
   ++taken_;
   ++count_[row_of(value) - 1];
-  if (value < min_) {
+  const bool lowered = value < min_;
+  if (lowered) {
     min_ = value;
     imin_ = elem;
-  } else if (value > max_) {
+  }
+  if ((independent_ || !lowered) && value > max_) {
     max_ = value;
     imax_ = elem;
   }
@@ -58,8 +60,8 @@ void MeasureHistogram::print(const ffmt::List& header, char measure) const {
   say("  -- histogram ").write();
   for (int k = 1; k <= kRows; ++k) {
     if (k > 1 && count_[k - 1] < 1) continue;
-    std::string label = kLabels[k - 1];
-    label[label.find('Q')] = measure;
+    std::string label = labels_ != nullptr ? labels_[k - 1] : kLabels[k - 1];
+    if (labels_ == nullptr) label[label.find('Q')] = measure;
     print_histogram_row(label.c_str(), count_[k - 1], percent(k));
   }
 }

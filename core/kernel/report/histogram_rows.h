@@ -14,6 +14,12 @@ class MeasureHistogram {
  public:
   static constexpr int kRows = 19;
 
+  MeasureHistogram() = default;
+  // independent: every value is examined for both extremes. labels: kRows row labels printed in
+  // place of the standard ones (as given, `measure` not substituted).
+  MeasureHistogram(bool independent, const char* const* labels)
+      : independent_(independent), labels_(labels) {}
+
   // Counts one taken element: its row, the extremes (a value that lowers the minimum is not
   // examined for the maximum; ties keep the earlier element) and the sum.
   void add(double value, int elem);
@@ -33,6 +39,8 @@ class MeasureHistogram {
   int count_[kRows] = {};
   double min_ = 1e10, max_ = 0.0, sum_ = 0.0;
   int imin_ = 0, imax_ = 0;
+  bool independent_ = false;
+  const char* const* labels_ = nullptr;
 };
 
 }  // namespace dravik::detail

@@ -191,7 +191,8 @@ void kr_ginvp3evallin(const int* /*ndimn*/, const int* /*nnode*/, const int* nno
                       const int* ieclo, double* us, double* vs, double* ps, double* ts,
                       int* ierro) {
   const int e = *ieclo;
-  if (e < 1 || e > *nedge) {
+  // A table of fewer than two nodes per edge: the background has no surrogate.
+  if (*nnodh < 2 || e < 1 || e > *nedge) {
     *ierro = 1;
     return;
   }
@@ -204,6 +205,11 @@ void kr_ginvp3eval(const int* /*ndimn*/, const int* nnode, const int* nnodh, con
                    const int* bfaho, const double* rface, int* mark, int* fmark, const double* po,
                    int* ifclo, double* us, double* vs, double* ws, double* ps, double* ns,
                    int* ierro) {
+  // A table of fewer than seven nodes per face: the background has no surrogate.
+  if (*nnodh < 7) {
+    *ierro = 1;
+    return;
+  }
   const SurfaceProjection s(nnode, npoin, nface, coord, bface, fsufa, bfaho, nnodh, rface, po);
   const int f = *ifclo;
   if (!s.live(f)) {

@@ -20,7 +20,7 @@ void kr_invp3eval(const int* npoin, double* us, double* vs, double* ws, const do
                   const int* bface, const int* bfaho, const double* po, double* p, double* n,
                   int* ierro);
 /* Projection onto line edge ieclo of inpoed(4, *), bliho(nnodh, *); it never leaves the edge.
-   ieclo outside 1..nedge: ierro = 1 and nothing written. */
+   ieclo outside 1..nedge, or no surrogate (nnodh < 2): ierro = 1 and nothing written. */
 void kr_ginvp3evallin(const int* ndimn, const int* nnode, const int* nnodh, const int* npoin,
                       const int* nedge, const double* coord, const int* inpoed, const int* bliho,
                       int* mark, int* emark, const double* po, const int* ieclo, double* us,
@@ -28,7 +28,8 @@ void kr_ginvp3evallin(const int* ndimn, const int* nnode, const int* nnodh, cons
 /* Projection onto the surface from face ifclo: at a vertex of it the faces of the vertex ball
    are tried, on an edge the face across; a face is taken when it is strictly closer and its
    normal within cosine 0.2 of the current one. ifclo, the weights, ps and ns describe the
-   result. ifclo not a live face of 1..nface, or a singular inversion on it: ierro = 1. */
+   result. ifclo not a live face of 1..nface, a singular inversion on it, or no surrogate
+   (nnodh < 7): ierro = 1 (nothing written when there is no surrogate). */
 void kr_ginvp3eval(const int* ndimn, const int* nnode, const int* nnodh, const int* npoin,
                    const int* nface, const double* coord, const int* bface, const int* fsufa,
                    const int* bfaho, const double* rface, int* mark, int* fmark, const double* po,

@@ -447,6 +447,32 @@ TEST(LengthHistogram, VolumeAndSurfaceSelectionsAreComplementary) {
       << con;
 }
 
+TEST(LengthHistogram, MappedReportMeasuresSurfaceEdgesAcrossTheEdge) {
+  // Size 0.01 across the plane z = 0 at two surface points; the edge leaves that plane at 45
+  // degrees. Turned to the edge, the metric measures it with its tangential size 1.
+  Edges anis, iso;
+  for (Edges* e : {&anis, &iso}) {
+    e->add_point(0, 0, 0);
+    e->add_point(std::sqrt(0.5), 0, std::sqrt(0.5));
+    e->add(1, 2);
+  }
+  for (int p = 0; p < 2; ++p) anis.met[6 * p + 5] = 1e4;
+  const std::vector<int> bconi = {1, 0, 0, 2, 5, 2, 0, 0, 2, 5}, lpoib = {1, 2};
+  const std::vector<double> bconr = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const auto mapped = [&](int imap, int ledge) {
+    const int law = 1, five = 5, np = 2, nb = 2, ne = 1;
+    return capture_stdout([&] {
+      kro_histlenedgmap(&law, &imap, &five, &five, &np, &nb, lpoib.data(), bconi.data(),
+                        bconr.data(), &ne, anis.coord.data(), anis.met.data(),
+                        anis.inpoed.data(), &ledge);
+    });
+  };
+  EXPECT_EQ(mapped(1, -1), iso.all());
+  // Unmapped, or not a surface edge: the plain report.
+  EXPECT_EQ(mapped(0, -1), anis.all());
+  EXPECT_EQ(mapped(1, 3), anis.all());
+}
+
 // The unique edges of a kernel mesh.
 std::vector<int> edges_of(dravik::test::KernelMesh& m, int& nedge) {
   const int ndimn = 3, nnode = 4, medge = 8 * m.npoin + 100;

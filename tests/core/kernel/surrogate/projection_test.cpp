@@ -194,5 +194,26 @@ TEST(LineProjection, StaysOnItsEdge) {
   }
 }
 
+// A background without surrogate (no node table) fails at once and writes nothing.
+TEST(SurfaceProjection, NoSurrogateNoProjection) {
+  SurrogateBoundary s = sphere_surrogate();
+  const int none = 0;
+  Projection p;
+  p.ifclo = 1;
+  const double po[3] = {0, 0, 1};
+  kr_ginvp3eval(&s.ndimn, &s.nnode, &none, &s.npoin, &s.nface, s.coord.data(), s.bface.data(),
+                s.fsufa.data(), s.bfaho.data(), s.rface.data(), &s.mark, s.fmark.data(), po,
+                &p.ifclo, &p.w[0], &p.w[1], &p.w[2], p.ps, p.ns, &p.ierro);
+  EXPECT_EQ(p.ierro, 1);
+  EXPECT_EQ(p.ps[0], 7.0);
+  EXPECT_EQ(p.w[0], 1.0);
+  int e = 1, nedge = s.nline, ierro = -1;
+  double us = 0.5, vs = 0.5, ps[3] = {7, 7, 7}, ts[3];
+  kr_ginvp3evallin(&s.ndimn, &s.nnode, &none, &s.npoin, &nedge, s.coord.data(), s.bline.data(),
+                   s.bliho.data(), &s.mark, s.emark.data(), po, &e, &us, &vs, ps, ts, &ierro);
+  EXPECT_EQ(ierro, 1);
+  EXPECT_EQ(ps[0], 7.0);
+}
+
 }  // namespace
 }  // namespace dravik::test

@@ -1,0 +1,381 @@
+#include "core/kernel/surface/edge_collapse.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/work_storage.h"
+#include "core/io/mesh_writers.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/common/kernel_state.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/common/numbering.h"
+#include "core/kernel/options/option_block.h"
+#include "core/kernel/ridge/edge_queries.h"
+#include "core/kernel/ridge/work_space.h"
+#include "core/kernel/surface/edge_insertion.h"
+#include "core/kernel/surface/edge_operators.h"
+#include "core/kernel/surface/geometric_approximation.h"
+#include "core/kernel/surface/surface_detail.h"
+#include "core/kernel/surface/steiner_points.h"
+#include "core/kernel/surface_cavities/protected_domains.h"
+#include "core/kernel/topology/topology.h"
+
+namespace {
+
+using dravik::detail::say;
+
+constexpr int kNiopt = 500;
+constexpr int kLines = 128;
+constexpr int kStat = 10;
+// Candidate targets of a collapse.
+constexpr int kTargets = 128;
+
+struct CollapseReport {
+  int ipins, iprem;
+  const int* con;
+};
+
+void report_broken_hash(const void* ctx) {
+  const CollapseReport& r = *static_cast<const CollapseReport*>(ctx);
+  (say("  ** internal: remsrfedge: re-inserting ipins succedded ") << r.ipins).write();
+  (say("  removing iprem  ") << r.iprem).write();
+  dravik::ffmt::List line = say("  bconi ");
+  for (int k = 0; k < 6; ++k) line << r.con[k];
+  line.write();
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+// kr_bestcoll over the gathered records; returns ipbst.
+int best_collapse(int64_t* /*izor*/, int oncad, const WorkSurface& s, const BoundaryRecords& w,
+                  const BackSurface& b, int* mark, int* pmark, int* fmark, int iprem, int* iconi,
+                  int nfsup, const int* fasup, int nline, const int* line, double geoap0,
+                  double targeo, double* geobst, double* gqbst, int* ierro) {
+  *ierro = 0;
+  int ipbst = 0;
+  *gqbst = 1e30;
+  *geobst = -1;
+  // The candidates first: the check below stamps with marks of its own.
+  const int m = ++*mark;
+  int cand[kTargets], ncand = 0;
+  for (int i = 0; i < nfsup && ncand < kTargets; ++i)
+    for (int k = 1; k <= 3 && ncand < kTargets; ++k) {
+      const int v = s.v(k, fasup[i]);
+      if (v == iprem || pmark[v - 1] == m) continue;
+      pmark[v - 1] = m;
+      cand[ncand++] = v;
+    }
+  for (int c = 0; c < ncand; ++c) {
+    const int v = cand[c];
+    *iconi = w.kind_of(v);
+    double q = 0, g = 0;
+    *ierro = geoapp_of_new_faces(s, w, b, oncad, mark, pmark, fmark, v, *iconi, nfsup, fasup, nline,
+                                 line, &q, &g);
+    const bool fits = targeo <= 0 || g >= geoap0 || g >= targeo;
+    if (*ierro == 0 && fits && q < *gqbst) {
+      ipbst = v;
+      *gqbst = q;
+      *geobst = g;
+    }
+  }
+  return ipbst;
+}
+
+}  // namespace dravik::detail
+
+using dravik::detail::BoundaryRecords;
+using dravik::detail::WorkSurface;
+
+extern "C" {
+
+void kr_bestcoll(int64_t* izor, const int* oncad, const int* ndimn, const int* nnode,
+                 const int* nconi, const int* nconr, const int* npoin, const int* /*nboun*/,
+                 const int* /*nface*/, const double* coord, const int* lpoib, const int* bconi,
+                 const double* bconr, const double* met, const int* bface, const int* fsufa,
+                 const int* lfasu, int* mark, int* pmark, int* fmark, const int* iprem, int* iconi,
+                 const int* nfsup, const int* fasup, const int* nline, const int* line,
+                 DRAVIK_BACK_SURFACE_PARAMS, const double* geoap0, const double* targeo, int* ipbst,
+                 double* geobst, double* gqbst, int* ierro) {
+  const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
+  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
+  *ipbst = dravik::detail::best_collapse(
+      izor, *oncad, s, w, DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr), mark, pmark, fmark,
+      *iprem, iconi, *nfsup, fasup, *nline, line, *geoap0, *targeo, geobst, gqbst, ierro);
+}
+
+void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+                int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib, int* base,
+                int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+                double* velem, double* qelem, double* helem, double* aface, double* qface,
+                const int* nsurf, const int* fxsurf, const int* /*blref*/, const int* nline,
+                const int* taglin, const int* ndomn, const int* tagvol, int* icrit,
+                const double* /*dosiz*/, const double* /*upsiz*/, const double* htar2,
+                const double* /*tolqua*/, double* gqmax, const double* /*solqua*/,
+                const double* /*sqmax*/, int* nelon, int* edlon, const double* velon, int* nesho,
+                int* edsho, const double* vesho, const int* /*iblmet*/, int* colpoi, int* coltet,
+                const int* /*iback*/, DRAVIK_BACK_SURFACE_PARAMS, int* nrem, int* nop, int* nrej,
+                const int* merror, int* mrger, int* nffro, int* lffro, int* nfwrk, int* lfwrk,
+                const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk,
+                const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
+                const double* metbk, int* gerbk, const int* intbk, const int* esubk,
+                const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
+                int* marbk, int* tmrbk, int* fmrbk, int* memspa, int* imem) {
+  const double targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  int oncad = 0;
+  kr_getsrfoncad(nopt, iopt, dopt, &oncad);
+  *icrit = 1;
+  int iiopt[kNiopt] = {};
+  double diopt[kNiopt] = {};
+  const int zero = 0;
+  dravik::detail::step_options(10, iiopt, diopt);
+  if (*nesho < 1) return;
+
+  const auto bs = DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr);
+  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
+  const dravik::detail::StepMesh m{
+      izor,  nopt,  iopt,  dopt,  ndimn,  nnode, nconi, nconr, mpoin, melem, mface, mboun,  npoin,
+      nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib,  base,
+      lpoin, pmark, tmark, fmark, mark,   met,   velem, qelem, helem, aface, qface, colpoi, coltet,
+      gerbk, nelon, edlon, velon, nesho,  edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa};
+
+  dravik::run_entry([&] {
+    dravik::WorkLease<dravik::detail::StepTets> elsup(dravik::detail::kStepList);
+    dravik::WorkLease<dravik::detail::StepTetSlots> ilsup(dravik::detail::kStepList);
+    dravik::WorkLease<dravik::detail::StepFaces> fasup(dravik::detail::kStepList);
+    dravik::WorkLease<dravik::detail::StepFaceSlots> ifsup(dravik::detail::kStepList);
+    dravik::WorkLease<dravik::detail::StepFaceCopy> gefac(dravik::detail::kStepList);
+    const int mcav = dravik::detail::kStepList, mline = kLines, nstat = kStat;
+    int linep[2 * kLines];
+    int nesup = 0, nfsup = 0;
+    auto v = [&](int j, int face) { return bface[*nnode * (face - 1) + j - 1]; };
+    // The ball of ip from face f into the lists; false when the walk fails.
+    auto ball = [&](int ip, int f) {
+      int ierr = 0;
+      const int ielge = v(4, f);
+      ball3mc(nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, &ip, &f,
+              &ielge, &mcav, &nesup, elsup.data(), ilsup.data(), &mcav, &nfsup, fasup.data(),
+              ifsup.data(), &ierr);
+      return ierr == 0;
+    };
+    auto worst_face = [&] {
+      double q = 0;
+      for (int i = 0; i < nfsup; ++i) q = std::max(q, qface[fasup[i] - 1]);
+      return q;
+    };
+    int bound = *nesho;
+    bool compacted_for_room = false;
+    for (int k = 1; k <= bound; ++k) {
+      const int f = edsho[2 * (k - 1)], j = edsho[2 * (k - 1) + 1];
+      if (f <= 0 || v(1, f) <= 0) continue;
+      const int g = fsufa[*nnode * (f - 1) + j - 1];
+      const int a = v(dravik::kernel::tri_lnoed[j - 1][0], f);
+      const int b = v(dravik::kernel::tri_lnoed[j - 1][1], f);
+      const int ka = w.kind_of(a), kb = w.kind_of(b);
+      if (ka == 0 && kb == 0) continue;
+      int ierr = 0;
+      int r = isridgedbg(izor, nconi, npoin, nboun, lpoib, bconi, &a, &b, &ierr);
+      if (ierr != 0) {
+        (say("  ## ERROR: ISRIDGEDBG : FAILS IN REMSRFEDGE  ") << a << b).write();
+        r = 0;
+      }
+      if (ka <= 1 && kb <= 1 && r == 0) continue;
+      if (r != 0) {
+        int rej = 0;
+        if (iopt[DRAVIK_IOPT_ADAPT_LINE - 1] <= 0) continue;
+        kr_rejectline(izor, nline, taglin, &a, &b, &rej, &ierr);
+        if (rej != 0) continue;
+      }
+      // The worst face of each end's ball, for the choice and for the quality test.
+      double qmax_a = 0, qmax_b = 0;
+      const bool two_way = ka == kb;
+      if (ball(a, f)) {
+        qmax_a = worst_face();
+      } else if (two_way) {
+        say("  ## ERROR: REMSRFEDGE: BALLFR3MC(1) FAILS ").write();
+        (say("  POINT ") << a << "FACE " << f).write();
+        continue;
+      }
+      if (ball(b, f)) {
+        qmax_b = worst_face();
+      } else if (two_way) {
+        say("  ## ERROR: REMSRFEDGE: BALLFR_NM(2) FAILS ").write();
+        (say("  POINT ") << b << "FACE " << f).write();
+        if (dbugf >= 1)
+          zmfwrtmshgeo(izor, "surf.meshb", ndimn, npoin, nelem, nface, coord, intmat, esuel, bface,
+                       fsufa, lfasu, nboun, bconi, bconr, 10);
+        dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+      }
+      int iprem = 0, keep = 0;
+      if (ka < kb) {
+        keep = a, iprem = b;
+      } else if (kb < ka) {
+        keep = b, iprem = a;
+      } else if (qmax_b >= qmax_a) {
+        keep = a, iprem = b;
+      } else {
+        keep = b, iprem = a;
+      }
+      int ipins = keep, last_error = 0;
+      bool done = false, skip = false, swapped = false, redo = false;
+      int nfac0 = 0;
+      int istat[kStat] = {};
+      for (;;) {
+        bool failed = false;
+        if (!ball(iprem, f)) {
+          skip = true;
+          break;
+        }
+        if (rejectbl(ndomn, tagvol, nnode, nelem, &nesup, elsup.data(), coltet) == -1) {
+          failed = true;
+        } else {
+          int nlin = 0, mni = 0;
+          if (r != 0) {
+            lineedge(izor, nnode, nconi, nboun, npoin, nface, bconi, lpoib, bface, fsufa, &iprem,
+                     &nfsup, fasup.data(), &mline, &nlin, linep, &ierr);
+            mni = r == 2 || (r == 1 && g == 0) ? 1 : 0;
+          }
+          bool fixed = false;
+          for (int i = 0; i < nfsup && !fixed; ++i) {
+            const int ref = lfasu[fasup[i] - 1];
+            fixed = ref >= 1 && ref <= *nsurf && fxsurf[ref - 1] != 0;
+          }
+          if (fixed) {
+            skip = true;
+            break;
+          }
+          const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
+          const double geoap0 =
+              dravik::detail::geoapp_of_faces(s, w, bs, oncad, nfsup, fasup.data());
+          int colfac[1] = {w.kind_of(ipins)};
+          if (w.kind_of(iprem) == 2) {
+            double geobst = 0, gqbst = 0;
+            int iconi = 0;
+            ipins = dravik::detail::best_collapse(izor, oncad, s, w, bs, mark, pmark, fmark, iprem,
+                                                  &iconi, nfsup, fasup.data(), nlin, linep, geoap0,
+                                                  targeo, &geobst, &gqbst, &ierr);
+            if (ipins == 0) {
+              skip = true;
+              break;
+            }
+            colfac[0] = iconi;
+          } else {
+            double geoap1 = 0;
+            const int iconi = w.kind_of(ipins);
+            ierr = dravik::detail::geoapp_of_new_faces(s, w, bs, oncad, mark, pmark, fmark, ipins,
+                                                       iconi, nfsup, fasup.data(), nlin, linep,
+                                                       gqmax, &geoap1);
+            if (*gqmax > 100000 && *gqmax > qmax_a && *gqmax > qmax_b) {
+              ++*nrej;
+              skip = true;
+              break;
+            }
+            if (ierr != 0 && geoap0 > 0) {
+              skip = true;
+              break;
+            }
+            failed = targeo > 0 && geoap1 < geoap0 && geoap1 < targeo;
+          }
+          if (!failed) {
+            const double hloc2 =
+                dravik::detail::step_height_target(m, *htar2, ipins, nesup, elsup.data());
+            inssethtar2(&kNiopt, iiopt, diopt, &hloc2);
+            inssetdebug(&kNiopt, iiopt, diopt, &zero);
+            nfac0 = *nface;
+            const int nfsu0 = nfsup;
+            std::copy(fasup.data(), fasup.data() + nfsup, gefac.data());
+            const int ngefa = 0;
+            double rstat[kStat] = {};
+            std::fill(istat, istat + kStat, 0);
+            insmetgen0(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
+                       mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
+                       lpoib, lpoin, bconi, bconr, &ipins, met, &ngefa, gefac.data(), velem, helem,
+                       qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi,
+                       coltet, colfac, &mni, &mline, &nlin, linep, &mcav, &nfsup, fasup.data(),
+                       &mcav, &nesup, elsup.data(), imem, &nstat, istat, rstat, &last_error);
+            if (*imem == 1) {
+              // Room freed so far covers the need: compact and take the edge again, once.
+              if (!compacted_for_room && memspa[4] >= istat[4] && memspa[6] >= istat[5]) {
+                compacted_for_room = true;
+                *imem = 0;
+                redo = true;
+              } else {
+                say("  ## ERROR: ADAPSURF: MERSRFEDGE: NO MORE AVAILABLE SPACE").write();
+              }
+              break;
+            }
+            if (last_error != 0 && *nelem > 0) {
+              int iblsf = 1;
+              kr_insteiner3(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin, mboun,
+                            mface, melem, npoin, nboun, nface, nelem, coord, met, lpoib, lpoin,
+                            base, bconi, bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem,
+                            qelem, aface, qface, pmark, fmark, tmark, mark, &iblsf, nsurf, fxsurf,
+                            colpoi, coltet, &ipins, htar2, &nfsu0, gefac.data(), &mcav, &nfsup,
+                            fasup.data(), &mcav, &nesup, elsup.data(), npobk, nbobk, nelbk, nfabk,
+                            coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                            lfabk, rfabk, marbk, tmrbk, fmrbk, imem, &last_error);
+              *imem = 0;
+            }
+            if (last_error == 0) {
+              done = true;
+              break;
+            }
+            failed = true;
+          }
+        }
+        // A failed try: the other order once for an edge of two like ends.
+        if (failed && two_way && !swapped) {
+          swapped = true;
+          std::swap(keep, iprem);
+          ipins = keep;
+          last_error = 0;
+          continue;
+        }
+        break;
+      }
+      if (*imem == 1) return;
+      if (redo) {
+        // The same edge again on the compacted mesh.
+        dravik::detail::compact_step_mesh(m);
+        if (k > *nesho) break;
+        bound = *nesho;
+        --k;
+        continue;
+      }
+      compacted_for_room = false;
+      if (skip) continue;
+      if (!done) {
+        if (last_error != 0) {
+          ++*nrej;
+          if (last_error >= 1 && last_error <= *merror) ++mrger[last_error - 1];
+        }
+        continue;
+      }
+      lpoin[ipins - 1] = ipins;
+      const bool listed = dravik::detail::append_new_faces(m, nfac0);
+      ++*nrem;
+      ++*nop;
+      const CollapseReport rep{ipins, iprem, bconi + *nconi * (lpoib[ipins - 1] - 1)};
+      dravik::detail::check_hash_after(m, ipins, nfac0, "surf-remsrf", report_broken_hash, &rep);
+      if (!listed) {
+        *imem = 1;
+        return;
+      }
+      addmemspace(&nstat, istat, memspa);
+      if (dotass(memspa) == 1) {
+        dravik::detail::compact_step_mesh(m);
+        if (k > *nesho) break;
+        bound = *nesho;
+        --k;
+      }
+    }
+  });
+}
+
+}  // extern "C"

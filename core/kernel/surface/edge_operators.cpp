@@ -1,0 +1,77 @@
+#include "core/kernel/surface/edge_operators.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/foundation/exit.h"
+#include "core/io/mesh_writers.h"
+#include "core/io/solution_writers.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/common/kernel_state.h"
+#include "core/kernel/meshdb/fast_compaction.h"
+#include "core/kernel/meshdb/list_filters.h"
+#include "core/kernel/metric/spectral.h"
+#include "core/kernel/ridge/hash_checks.h"
+
+namespace dravik::detail {
+
+void step_options(int ngwstp, int* iiopt, double* diopt) {
+  const int niopt = 500, one = 1;
+  const double nogeo = -1.0;
+  inssetopt(&niopt, iiopt, diopt);
+  inssetiblsrf(&niopt, iiopt, diopt, &one);
+  insseticol(&niopt, iiopt, diopt, &one);
+  inssetngwstp(&niopt, iiopt, diopt, &ngwstp);
+  inssetiblkfa(&niopt, iiopt, diopt, &one);
+  inssetgeoapp(&niopt, iiopt, diopt, &nogeo);
+}
+
+void compact_step_mesh(const StepMesh& m) {
+  const int imsh = 1;
+  fastmsh5(m.izor, &imsh, m.ndimn, m.nnode, m.mpoin, m.melem, m.mface, m.npoin, m.nboun, m.nelem,
+           m.nface, m.nconi, m.nconr, m.coord, m.intmat, m.esuel, m.bface, m.fsufa, m.lfasu,
+           m.lpoib, m.bconi, m.bconr, m.lpoin, m.pmark, m.tmark, m.fmark, m.mark, m.base, m.colpoi,
+           m.coltet, m.met, m.velem, m.qelem, m.helem, m.aface, m.qface, m.gerbk, m.nelon, m.edlon,
+           m.velon, m.nesho, m.edsho, m.vesho, m.nffro, m.lffro, m.nfwrk, m.lfwrk, m.memspa);
+}
+
+bool append_new_faces(const StepMesh& m, int nfac0) {
+  const int nnew = *m.nface - nfac0;
+  bool all = true;
+  for (auto [count, list] : {std::pair{m.nffro, m.lffro}, std::pair{m.nfwrk, m.lfwrk}}) {
+    if (*count + nnew > *m.mface) cmparray(m.nnode, m.nface, count, m.bface, list);
+    // A list that still cannot hold them takes none: it never grows past mface.
+    if (*count + nnew > *m.mface) {
+      all = false;
+      continue;
+    }
+    for (int f = nfac0 + 1; f <= *m.nface; ++f) list[(*count)++] = f;
+  }
+  return all;
+}
+
+void check_hash_after(const StepMesh& m, int ip, int nfac0, const char* dump,
+                      void (*report)(const void*), const void* ctx) {
+  const int icall = 1;
+  int ierro = 0;
+  checkhashefr2(m.izor, &icall, &ip, m.nnode, &nfac0, m.nface, m.bface, m.fsufa, m.lfasu, &ierro);
+  if (ierro == 0) return;
+  report(ctx);
+  if (dbugf >= 1) {
+    const std::string sol = std::string(dump) + ".solb", msh = std::string(dump) + ".meshb";
+    zmfwrtmet(sol.c_str(), m.ndimn, m.npoin, m.met, static_cast<int>(sol.size()));
+    zmfwrtmshgeo3(m.izor, msh.c_str(), m.ndimn, m.npoin, m.nelem, m.nface, m.coord, m.intmat,
+                  m.coltet, m.bface, m.lfasu, static_cast<int>(msh.size()));
+  }
+  raise_exit(DRAVIK_EXIT_TOPOLOGY);
+}
+
+double step_height_target(const StepMesh& m, double htar2, int ip, int nesup, const int* elsup) {
+  if (!(htar2 > 0) || nesup < 1) return -1;
+  double h = std::min(htar2, methtar2(m.met + 6 * (ip - 1)));
+  for (int i = 0; i < nesup; ++i) h = std::min(h, m.helem[elsup[i] - 1]);
+  return h;
+}
+
+}  // namespace dravik::detail

@@ -1,0 +1,79 @@
+// What the surface edge operators (insertion, collapse) share: their common argument block
+// gathered into one record, the compaction that renumbers their edge and front lists, the
+// appending of new faces to the front lists and the check of the boundary-edge hash after an
+// operation. Not exported.
+#pragma once
+
+#include <stdint.h>
+
+#include "core/foundation/work_storage.h"
+#include "core/kernel/options/option_slots.h"
+
+namespace dravik::detail {
+
+// The work lists of one operation (shell or ball of tetrahedra and faces, their local slots, a
+// copy of the faces): per thread, 50000 entries each; an operator leases them for its call.
+inline constexpr int kStepList = 50000;
+struct StepTets : WorkUse<int> {
+  static constexpr char name[] = "SURFACE STEP TETRAHEDRA";
+};
+struct StepTetSlots : WorkUse<int> {
+  static constexpr char name[] = "SURFACE STEP TETRAHEDRON SLOTS";
+};
+struct StepFaces : WorkUse<int> {
+  static constexpr char name[] = "SURFACE STEP FACES";
+};
+struct StepFaceSlots : WorkUse<int> {
+  static constexpr char name[] = "SURFACE STEP FACE SLOTS";
+};
+struct StepFaceCopy : WorkUse<int> {
+  static constexpr char name[] = "SURFACE STEP FACE COPY";
+};
+
+struct StepMesh {
+  int64_t* izor;
+  int *nopt, *iopt;
+  double* dopt;
+  const int *ndimn, *nnode, *nconi, *nconr, *mpoin, *melem, *mface, *mboun;
+  int *npoin, *nelem, *nface, *nboun;
+  double* coord;
+  int *intmat, *esuel, *bface, *lfasu, *fsufa, *bconi;
+  double* bconr;
+  int *lpoib, *base, *lpoin, *pmark, *tmark, *fmark, *mark;
+  double *met, *velem, *qelem, *helem, *aface, *qface;
+  int *colpoi, *coltet, *gerbk;
+  int *nelon, *edlon;
+  const double* velon;
+  int *nesho, *edsho;
+  const double* vesho;
+  int *nffro, *lffro, *nfwrk, *lfwrk;
+  int* memspa;
+
+  int verbosity() const { return iopt[DRAVIK_IOPT_VERBOSITY - 1]; }
+};
+
+// The cavity-operator record (500 slots) of a surface step: defaults, then blocking of the
+// surface 1, colours 1, ngwstp growing steps, blocking of the initial faces 1 and no geometric
+// approximation limit (the step checks it itself).
+void step_options(int ngwstp, int* iiopt, double* diopt);
+
+// Compacts the mesh (fastmsh5, surface mode): the edge lists and both front lists follow their
+// faces, and the used counts of memspa are reset.
+void compact_step_mesh(const StepMesh& m);
+
+// Appends the faces nfac0+1 .. nface to both front lists, compacting a list first when it would
+// pass mface. False, with nothing appended to a list that still cannot hold them.
+bool append_new_faces(const StepMesh& m, int nfac0);
+
+// The boundary-edge hash around the faces after nfac0, once an operation on point ip succeeded.
+// On a fault: `report` prints what the operation was, the metric and mesh go to
+// "<dump>.solb" / "<dump>.meshb" when the kernel debug flag asks for dumps, and the run ends with
+// the topology code.
+void check_hash_after(const StepMesh& m, int ip, int nfac0, const char* dump,
+                      void (*report)(const void*), const void* ctx);
+
+// The squared height target of an operation on ip over the cavity elsup(1:nesup): min(htar2, the
+// smallest helem there, methtar2 of the metric of ip), or -1 without target or tetrahedra.
+double step_height_target(const StepMesh& m, double htar2, int ip, int nesup, const int* elsup);
+
+}  // namespace dravik::detail

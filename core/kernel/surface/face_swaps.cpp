@@ -1,0 +1,594 @@
+#include "core/kernel/surface/face_swaps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/common/numbering.h"
+#include "core/kernel/meshdb/list_filters.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/metric/mapped_surface.h"
+#include "core/kernel/options/option_block.h"
+#include "core/kernel/ridge/edge_queries.h"
+#include "core/kernel/surface/geometry_normals.h"
+#include "core/kernel/surface/surface_detail.h"
+#include "core/kernel/surface_cavities/protected_domains.h"
+#include "core/kernel/topology/topology.h"
+
+namespace {
+
+using dravik::table;
+using dravik::vec;
+using dravik::detail::say;
+using dravik::kernel::tri_lnoed;
+
+// Shell of the swapped edge: tetrahedra, their local data, boundary faces around it.
+constexpr int kShell = 50000;
+struct SwapShellTets : dravik::WorkUse<int> {
+  static constexpr char name[] = "FACE SWAP SHELL TETS";
+};
+struct SwapShellInfo : dravik::WorkUse<int> {
+  static constexpr char name[] = "FACE SWAP SHELL INFO";
+};
+struct SwapShellFaces : dravik::WorkUse<int> {
+  static constexpr char name[] = "FACE SWAP SHELL FACES";
+};
+
+constexpr int kNoFace = 100, kShellFails = 102, kVolumeEdge = 103, kNotTwoFaces = 104,
+              kFixedSurface = 105, kProtectedDomain = 106;
+
+double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The smallest cosine between n and the three geometry normals bfnor(3,3), from `start`.
+double worst_cosine(double start, const double* bfnor, const double* n) {
+  double g = start;
+  for (int k = 0; k < 3; ++k) g = std::min(g, dot3(bfnor + 3 * k, n));
+  return g;
+}
+
+void topology_block(const int* bface, const int* fsufa, int ld, int f) {
+  const auto bf = table(bface, ld);
+  const auto fs = table(fsufa, ld);
+  (say(" FACE ") << f << "= " << bf(1, f) << bf(2, f) << bf(3, f)).write();
+  (say("      ") << f << "= " << fs(1, f) << fs(2, f) << fs(3, f)).write();
+}
+
+// One forward pass of adjacent exchanges over swidx(1:nswap), after each append.
+template <class OutOfOrder>
+void exchange_pass(int nswap, int* swidx, OutOfOrder out_of_order) {
+  for (int k = 0; k + 1 < nswap; ++k)
+    if (out_of_order(swidx[k], swidx[k + 1])) std::swap(swidx[k], swidx[k + 1]);
+}
+
+// The two gapp sorters: running minima of g0app that gain on it (g1app > gain * g0app).
+void sort_by_gapp(double gamin, double gain, const int* tsted, const double* g0app,
+                  const double* g1app, int* nswap, int* swidx) {
+  *nswap = 0;
+  for (int j = 1; j <= 3; ++j) {
+    if (tsted[j - 1] != 1) continue;
+    const double g0 = g0app[j - 1];
+    if (!(gamin > g0 && g1app[j - 1] > gain * g0)) continue;
+    gamin = g0;
+    swidx[(*nswap)++] = j;
+    exchange_pass(*nswap, swidx, [&](int a, int b) { return g0app[a - 1] > g0app[b - 1]; });
+  }
+}
+
+// Quality and unit normal of the new triangle tri (imap 1: metrics mapped to the tangent
+// planes); false when it has none.
+bool new_triangle(int imap, const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                  const int* npoin, const int* nboun, const int* tri, const double* coord,
+                  const int* lpoib, const int* bconi, const double* bconr, const double* met,
+                  double* quality, double* n) {
+  const int icrit = 1, nnmet = 6;
+  double area = 0;
+  int ier = 0;
+  kro_quafacmap(&icrit, &imap, ndimn, nnode, &nnmet, nconi, nconr, npoin, nboun, tri, coord, lpoib,
+                bconi, bconr, met, &area, quality, n, &ier);
+  return ier == 0;
+}
+
+// The local edge of face g across which face f lies; 0, after the topology report, when the
+// link is one-sided.
+int link_back(const int* bface, const int* fsufa, int ld, int f, int g) {
+  const auto fs = table(fsufa, ld);
+  for (int k = 1; k <= 3; ++k)
+    if (fs(k, g) == f) return k;
+  say("  ## ERROR: FACESWAP: INVALID TOPOLOGY ").write();
+  topology_block(bface, fsufa, ld, g);
+  topology_block(bface, fsufa, ld, f);
+  return 0;
+}
+
+// The quality sorters: the evaluated edges that `wanted` accepts, each appended and followed by
+// one exchange pass, the pair of larger q0max first (within 0.001, the smaller q1max first).
+template <class Wanted>
+void sort_by_quality(const int* tsted, const double* q0max, const double* q1max, int* nswap,
+                     int* swidx, Wanted wanted) {
+  *nswap = 0;
+  for (int j = 1; j <= 3; ++j) {
+    if (tsted[j - 1] != 1 || !wanted(j)) continue;
+    swidx[(*nswap)++] = j;
+    exchange_pass(*nswap, swidx, [&](int a, int b) {
+      const double qa = q0max[a - 1], qb = q0max[b - 1];
+      return qb > qa || (std::abs(qa - qb) <= 0.001 && q1max[a - 1] > q1max[b - 1]);
+    });
+  }
+}
+
+// Evaluates the edges of face iface (tryfacswp), orders them by ityp (1 srtfacswpgapp, 2
+// srtfacswpqgapp, else srtfacswp with targeo) and swaps them in that order, each from either
+// candidate point (dofaceswp: no quality cap, height target htar2), until memory runs out.
+// Returns the swaps done; the faces they made follow the face count on entry.
+int swap_face(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const int* ndimn,
+              const int* nnode, const int* nconi, const int* nconr, const int* melem,
+              const int* mface, const int* npoin, int* nelem, int* nface, const int* nboun,
+              const double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+              const int* bconi, const double* bconr, const int* lpoib, const int* lpoin, int* pmark,
+              int* tmark, int* fmark, int* mark, const double* met, double* velem, double* qelem,
+              double* helem, double* aface, double* qface, const int* nsurf, const int* fxsurf,
+              const int* ndomn, const int* tagvol, const int* ityp, const double* htar2,
+              const double* targeo, const int* iblmet, const int* colpoi, int* coltet,
+              const int* iback, const int* npoib, const int* nboub, const int* nfacb,
+              const int* nedgb, const double* coorb, const double* metbb, const int* bfacb,
+              const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
+              const int* ledgb, const int* lpobb, const int* bboni, const double* bbonr, int* markb,
+              int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
+              const int* nnoeh, const int* inpohb, const int* bhacb, int* memspa, int* imem,
+              int oncad, int iface) {
+  int tsted[3], ipins[6], swidx[3], istat[10];
+  double q0max[3], q1max[3], g0app[3], g1app[3], dotfo[3], dotfn[3], rstat[10];
+  const double nocap = -1.0;
+  const int nstat = 10;
+  tryfacswp(&oncad, izor, ndimn, nnode, nconi, nconr, npoin, nboun, nface, nsurf, fxsurf, coord,
+            lpoib, bconi, bconr, met, bface, fsufa, lfasu, aface, qface, &iface, tsted, q0max,
+            q1max, g0app, g1app, dotfo, dotfn, ipins, iback, npoib, nboub, nfacb, nedgb, coorb,
+            metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb,
+            fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb);
+  int nswap = 0, done = 0;
+  if (*ityp == 1)
+    srtfacswpgapp(tsted, q0max, q1max, g0app, g1app, dotfo, dotfn, ipins, &nswap, swidx);
+  else if (*ityp == 2)
+    srtfacswpqgapp(tsted, q0max, q1max, g0app, g1app, dotfo, dotfn, ipins, &nswap, swidx);
+  else
+    srtfacswp(targeo, tsted, q0max, q1max, g0app, g1app, dotfo, dotfn, ipins, &nswap, swidx);
+  for (int s = 0; s < nswap && *imem == 0; ++s) {
+    const int ie = swidx[s];
+    int nele0 = *nelem, nfac0 = *nface, ierro = 1;
+    for (int t = 0; t < 2 && ierro != 0 && *imem == 0; ++t)
+      dofaceswp(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, npoin, nboun, nsurf, ndomn,
+                melem, mface, nelem, nface, &nele0, &nfac0, coord, lpoin, lpoib, bconi, bconr, met,
+                bface, fsufa, lfasu, aface, qface, intmat, esuel, velem, helem, qelem, iblmet,
+                colpoi, coltet, fxsurf, tagvol, mark, pmark, fmark, tmark, &iface,
+                &ipins[2 * (ie - 1) + t], &ie, &nocap, htar2, &nstat, istat, rstat, imem, memspa,
+                &ierro);
+    done += ierro == 0;
+  }
+  return done;
+}
+
+// The argument names both swap passes give swap_face.
+#define FACE_SWAP_ARGS                                                                             \
+  izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nelem, nface, nboun, \
+      coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, lpoin, pmark, tmark, fmark,  \
+      mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf, ndomn, tagvol, ityp, htar2,     \
+      targeo, iblmet, colpoi, coltet, iback, npoib, nboub, nfacb, nedgb, coorb, metbb, bfacb,      \
+      lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,  \
+      nnodh, nnoeh, inpohb, bhacb, memspa, imem
+
+}  // namespace
+
+extern "C" {
+
+void tryfacswp(const int* oncad, int64_t* izor, const int* ndimn, const int* nnode,
+               const int* nconi, const int* nconr, const int* npoin, const int* nboun,
+               const int* nface, const int*, const int* fxsurf, const double* coord,
+               const int* lpoib, const int* bconi, const double* bconr, const double* met,
+               const int* bface, const int* fsufa, const int* lfasu, const double*,
+               const double* qface, const int* iface, int* tsted, double* q0max, double* q1max,
+               double* g0app, double* g1app, double* dotfo, double* dotfn, int* ipins, const int*,
+               const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+               const double* coorb, const double*, const int* bfacb, const int* lfasb,
+               const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
+               const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb,
+               int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+               const int* inpohb, const int* bhacb) {
+  const int f0 = *iface;
+  if (f0 < 1 || f0 > *nface) return;
+  const auto bf = table(bface, *nnode);
+  const auto fs = table(fsufa, *nnode);
+  if (bf(1, f0) <= 0) return;
+  const auto con = table(bconi, *nconi);
+  const auto ins = table(ipins, 2);
+  const int isurf = lfasu[f0 - 1];
+  // Kind of a face vertex; a vertex without a boundary record counts as a surface point.
+  auto kind = [&](int ip) { return lpoib[ip - 1] >= 1 ? con(4, lpoib[ip - 1]) : 2; };
+
+  double nor0[3], bfnor[9];
+  int ierro = 0, ierglo = 0;
+  gnorfaeps(npoin, coord, bf.col(f0), nor0, &ierro);
+  getfacenormal(nnode, nconi, nconr, ndimn, &isurf, bf.col(f0), nor0, bfnor, npoin, nboun, coord,
+                lpoib, bconi, bconr, npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, lpobb,
+                bboni, bbonr, markb, pmarb, fmarb, fbasb, &ierglo);
+  const double gini = worst_cosine(1.0, bfnor, nor0);
+  // The normals of the background surface for a triangle of surface isurf.
+  auto geometry_normals = [&](const int* tri, const double* n) {
+    getfacenormalp3(oncad, nnode, nconi, nconr, ndimn, &isurf, tri, n, bfnor, npoin, nboun, coord,
+                    lpoib, bconi, bconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb,
+                    rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
+                    nnodh, nnoeh, inpohb, bhacb, &ierglo);
+    return ierglo;
+  };
+  auto new_face = [&](const int* tri, double* quality, double* n) {
+    return new_triangle(1, ndimn, nnode, nconi, nconr, npoin, nboun, tri, coord, lpoib, bconi,
+                        bconr, met, quality, n);
+  };
+
+  for (int i = 1; i <= 3; ++i) {
+    tsted[i - 1] = 0;
+    const int ifvoi = fs(i, f0);
+    if (ifvoi < 1 || ifvoi > *nface) continue;
+    const int sref = lfasu[ifvoi - 1];
+    if (sref != isurf || fxsurf[sref - 1] == 1) continue;
+    const int ip1 = bf(tri_lnoed[i - 1][0], f0), ip2 = bf(tri_lnoed[i - 1][1], f0);
+    if (kind(ip1) <= 1 && kind(ip2) <= 1) {
+      int a = ip1, b = ip2;
+      if (isridge(izor, nconi, npoin, nboun, lpoib, bconi, &a, &b) != 0) continue;
+    }
+    const int j = link_back(bface, fsufa, *nnode, f0, ifvoi);
+    if (j == 0) continue;
+    tsted[i - 1] = 1;
+    q0max[i - 1] = std::max(qface[f0 - 1], qface[ifvoi - 1]);
+    double nor1[3];
+    gnorfaeps(npoin, coord, bf.col(ifvoi), nor1, &ierro);
+    dotfo[i - 1] = dot3(nor1, nor0);
+    geometry_normals(bf.col(ifvoi), nor1);
+    g0app[i - 1] = worst_cosine(gini, bfnor, nor1);
+
+    const int a = bf(i, f0), b = bf(j, ifvoi);
+    const int faceA[4] = {ip2, a, b, 0}, faceB[4] = {ip1, b, a, 0};
+    double qa = 0, qb = 0, nA[3], nB[3];
+    if (!new_face(faceA, &qa, nA)) {
+      tsted[i - 1] = -3;
+      continue;
+    }
+    q1max[i - 1] = qa;
+    if (geometry_normals(faceA, nA) != 0) {
+      tsted[i - 1] = -4;
+      continue;
+    }
+    g1app[i - 1] = worst_cosine(1.0, bfnor, nA);
+    if (!new_face(faceB, &qb, nB)) {
+      tsted[i - 1] = -5;
+      continue;
+    }
+    q1max[i - 1] = std::max(q1max[i - 1], qb);
+    dotfn[i - 1] = dot3(nA, nB);
+    if (dotfo[i - 1] > dotfn[i - 1] && dotfn[i - 1] < 0.8) {
+      tsted[i - 1] = -6;
+      continue;
+    }
+    if (geometry_normals(faceB, nB) != 0) {
+      tsted[i - 1] = -7;
+      continue;
+    }
+    g1app[i - 1] = worst_cosine(g1app[i - 1], bfnor, nB);
+    ins(1, i) = a;
+    ins(2, i) = b;
+  }
+}
+
+void tryfacswp0(int64_t* izor, const int* ifsrf, const int* ndimn, const int* nnode,
+                const int* nconi, const int* nconr, const int* npoin, const int* nboun,
+                const int* nface, const int*, const int* fxsurf, const double* coord,
+                const int* lpoib, const int* bconi, const double* bconr, const double* met,
+                const int* bface, const int* fsufa, const int* lfasu, const double*,
+                const double* qface, const int* iface, int* tsted, double* q0max, double* q1max,
+                double* g0app, double* g1app, double*, double*, int* ipins) {
+  const int f0 = *iface;
+  if (f0 < 1 || f0 > *nface) return;
+  const auto bf = table(bface, *nnode);
+  const auto fs = table(fsufa, *nnode);
+  if (bf(1, f0) <= 0) return;
+  const auto con = table(bconi, *nconi);
+  const auto ins = table(ipins, 2);
+  auto kind = [&](int ip) { return lpoib[ip - 1] >= 1 ? con(4, lpoib[ip - 1]) : -1; };
+  // The smallest cosine between n and the reference normals at tri(1:3): the stored normal of a
+  // surface point (of any point when ifsrf is set), else n itself.
+  auto approximation = [&](double start, const int* tri, const double* n, bool own_face) {
+    double g = start;
+    for (int k = 0; k < 3; ++k) {
+      const int ib = lpoib[tri[k] - 1];
+      if (ib < 1 || (kind(tri[k]) != 2 && *ifsrf == 0)) {
+        g = std::min(g, dot3(n, n));
+        continue;
+      }
+      const double* stored = bconr + *nconr * (ib - 1) + 2;
+      g = std::min(g, dot3(n, own_face && !(dot3(stored, stored) > 0.1) ? n : stored));
+    }
+    return g;
+  };
+  auto new_face = [&](const int* tri, double* quality, double* n) {
+    return new_triangle(0, ndimn, nnode, nconi, nconr, npoin, nboun, tri, coord, lpoib, bconi,
+                        bconr, met, quality, n);
+  };
+
+  double nor0[3];
+  int ierro = 0;
+  gnorfaeps(npoin, coord, bf.col(f0), nor0, &ierro);
+  const double g0 = approximation(1.0, bf.col(f0), nor0, true);
+  for (int j = 0; j < 3; ++j) g0app[j] = g0, g1app[j] = 1;
+  if (g0 <= 0) {
+    (say("  ** warning : probably inverted face ") << f0).write();
+    (say(" geoapp initial ") << g0).write();
+    (say("  face ") << bf(1, f0) << bf(2, f0) << bf(3, f0)).write();
+  }
+  for (int j = 1; j <= 3; ++j) {
+    tsted[j - 1] = 0;
+    const int g = fs(j, f0);
+    if (g < 1 || g > *nface) continue;
+    if (fxsurf[lfasu[g - 1] - 1] == 1 || lfasu[g - 1] != lfasu[f0 - 1]) continue;
+    int a = bf(tri_lnoed[j - 1][0], f0), b = bf(tri_lnoed[j - 1][1], f0);
+    if (kind(a) < 2 && kind(b) < 2 && isridge(izor, nconi, npoin, nboun, lpoib, bconi, &a, &b) != 0)
+      continue;
+    const int k = link_back(bface, fsufa, *nnode, f0, g);
+    if (k == 0) continue;
+    const int c = bf(j, f0), d = bf(k, g);
+    tsted[j - 1] = 1;
+    q0max[j - 1] = std::max(qface[f0 - 1], qface[g - 1]);
+    double nor1[3];
+    gnorfaeps(npoin, coord, bf.col(g), nor1, &ierro);
+    g0app[j - 1] = approximation(g0, bf.col(g), nor1, false);
+    const int first[4] = {b, c, d, 0}, second[4] = {a, d, c, 0};
+    double q = 0, n[3];
+    if (!new_face(first, &q, n)) {
+      tsted[j - 1] = -3;
+      continue;
+    }
+    q1max[j - 1] = q;
+    g1app[j - 1] = approximation(g1app[j - 1], first, n, false);
+    if (!new_face(second, &q, n)) {
+      tsted[j - 1] = -5;
+      continue;
+    }
+    q1max[j - 1] = std::max(q1max[j - 1], q);
+    g1app[j - 1] = approximation(g1app[j - 1], second, n, false);
+    ins(1, j) = c;
+    ins(2, j) = d;
+    if (g0app[j - 1] < 0) q0max[j - 1] = 1e10;
+  }
+}
+
+void srtfacswp(const double* targeo, const int* tsted, const double* q0max, const double* q1max,
+               const double* g0app, const double* g1app, const double*, const double*, const int*,
+               int* nswap, int* swidx) {
+  const double tg = *targeo;
+  sort_by_quality(tsted, q0max, q1max, nswap, swidx, [&](int j) {
+    const double q0 = q0max[j - 1], q1 = q1max[j - 1], g0 = g0app[j - 1], g1 = g1app[j - 1];
+    const bool repair = g0 <= tg && std::trunc(10 * g1) > std::trunc(10 * g0) && 1.2 * q0 > q1;
+    const bool better = q0 > q1 && (g1 >= g0 || g1 >= tg);
+    return repair || better;
+  });
+}
+
+void srtfacswp0(const int* tsted, const double* q0max, const double* q1max, const double* g0app,
+                const double* g1app, const double*, const double*, const int*, int* nswap,
+                int* swidx, const double* tolqua) {
+  sort_by_quality(tsted, q0max, q1max, nswap, swidx, [&](int j) {
+    const double g0 = g0app[j - 1], g1 = g1app[j - 1];
+    return q1max[j - 1] < *tolqua * q0max[j - 1] && (g1 >= g0 || g1 > 0.9);
+  });
+}
+
+void srtfacswpgapp(const int* tsted, const double*, const double*, const double* g0app,
+                   const double* g1app, const double*, const double*, const int*, int* nswap,
+                   int* swidx) {
+  sort_by_gapp(1.0, 1.01, tsted, g0app, g1app, nswap, swidx);
+}
+
+void srtfacswpqgapp(const int* tsted, const double*, const double*, const double* g0app,
+                    const double* g1app, const double*, const double*, const int*, int* nswap,
+                    int* swidx) {
+  sort_by_gapp(1.1, 1.0, tsted, g0app, g1app, nswap, swidx);
+}
+
+void dofaceswp(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const int* ndimn,
+               const int* nnode, const int* nconi, const int* nconr, const int* npoin,
+               const int* nboun, const int* nsurf, const int* ndomn, const int* melem,
+               const int* mface, int* nelem, int* nface, int* nele0, int* nfac0,
+               const double* coord, const int* lpoin, const int* lpoib, const int* bconi,
+               const double* bconr, const double* met, int* bface, int* fsufa, int* lfasu,
+               double* aface, double* qface, int* intmat, int* esuel, double* velem, double* helem,
+               double* qelem, const int*, const int* colpoi, int* coltet, const int* fxsurf,
+               const int* tagvol, int* mark, int* pmark, int* fmark, int* tmark, const int* iface,
+               const int* ipins, const int* ie, const double* q0max, const double* htar2,
+               const int* nstat, int* istat, double* rstat, int* imem, int* memspa, int* ierro) {
+  *ierro = kNoFace;
+  const int f0 = *iface;
+  if (f0 < 1 || f0 > *nface || *ie < 1 || *ie > 3) return;
+  const auto bf = table(bface, *nnode);
+  if (bf(1, f0) <= 0) return;
+  const int is1 = bf(tri_lnoed[*ie - 1][0], f0), is2 = bf(tri_lnoed[*ie - 1][1], f0);
+  const int ielge = bf(4, f0);
+
+  dravik::WorkLease<SwapShellTets> elsup(kShell);
+  dravik::WorkLease<SwapShellInfo> ilsup(kShell);
+  dravik::WorkLease<SwapShellFaces> fasup(kShell);
+  const int mshell = kShell, idiag = 0;
+  int nesup = 0, nfsup = 0, iopen = 0;
+  shell3mc(nnode, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, &is1, &is2, &f0,
+           &ielge, &mshell, &nesup, elsup.data(), ilsup.data(), &mshell, &nfsup, fasup.data(),
+           ierro, &idiag, &iopen);
+  if (*ierro != 0) {
+    say("  ## ERROR: DOFACESWP: SHELL3MC FAILS ").write();
+    (say("  POINT ") << *ipins << "FACE " << f0).write();
+    *ierro = kShellFails;
+    return;
+  }
+  if (iopen != 1) {
+    (say("  ## ERROR: DOFACESWP: EDGE ") << is1 << is2).write();
+    say("  IS A VOLUME EDGE ").write();
+    *ierro = kVolumeEdge;
+    return;
+  }
+  if (nfsup != 2) {
+    *ierro = kNotTwoFaces;
+    return;
+  }
+  if (fxsurf[lfasu[fasup[0] - 1] - 1] != 0 || fxsurf[lfasu[fasup[1] - 1] - 1] != 0) {
+    *ierro = kFixedSurface;
+    return;
+  }
+  if (rejectbl(ndomn, tagvol, nnode, nelem, &nesup, elsup.data(), coltet) != 0) {
+    *ierro = kProtectedDomain;
+    return;
+  }
+  double hloc2 = -1.0;
+  if (*htar2 > 0 && nesup > 0) {
+    hloc2 = *htar2;
+    for (int k = 0; k < nesup; ++k) hloc2 = std::min(hloc2, helem[elsup[k] - 1]);
+  }
+  *nfac0 = *nface;
+  *nele0 = *nelem;
+  const int gefac[2] = {fasup[0], fasup[1]}, ngefa = 2, colfac = 0;
+  if (*q0max > 0) inssetqfmax(niopt, iiopt, diopt, q0max);
+  if (hloc2 > 0) inssethtar2(niopt, iiopt, diopt, &hloc2);
+  // A swap creates no point: the point capacities are the counts.
+  insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, npoin, nboun, mface,
+            npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
+            bconi, bconr, ipins, met, &ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
+            fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, &colfac, &mshell, &nfsup,
+            fasup.data(), &mshell, &nesup, elsup.data(), imem, nstat, istat, rstat, ierro);
+  if (*ierro != 0) return;
+  auto used = table<2>(memspa);
+  used(1, 3) += nesup;
+  used(1, 4) += *nface - *nfac0;
+}
+
+void optsrfgapp(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* niopt, int* iiopt,
+                double* diopt, const int* ndimn, const int* nnode, const int* nconi,
+                const int* nconr, const int*, const int* melem, const int* mface, const int*,
+                const int* npoin, int* nelem, const int* nfsta, int* nface, const int* nboun,
+                const double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+                const int* bconi, const double* bconr, const int* lpoib, int* base,
+                const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, const double* met,
+                double* velem, double* qelem, double* helem, double* aface, double* qface,
+                const int* nsurf, const int* fxsurf, const int* ndomn, const int* tagvol,
+                const int* ityp, const double* htar2, const double* targeo, const int* iblmet,
+                const int* colpoi, int* coltet, int* nefro, int* lefro, int* nswp, const int* iback,
+                const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+                const double* coorb, const double* metbb, const int* bfacb, const int* lfasb,
+                const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
+                const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb,
+                int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+                const int* inpohb, const int* bhacb, int* memspa, int* imem) {
+  const double geoap0 = insgetgeoapp(niopt, iiopt, diopt);
+  const double off = -1.0;
+  const int one = 1;
+  inssetgeoapp(niopt, iiopt, diopt, &off);
+  inssetiblkfa(niopt, iiopt, diopt, &one);
+  int oncad = 0;
+  kr_getsrfoncad(nopt, iopt, dopt, &oncad);
+
+  const bool front = *nefro >= 1;
+  int first = *nfsta, last = *nface;
+  if (front) {
+    cmparray(nnode, nface, nefro, bface, lefro);
+    first = 1;
+    last = *nefro;
+  }
+  int total = 0;
+  *nswp = 0;
+  for (int sweep = 1;; ++sweep) {
+    for (int k = first; k <= last; ++k) {
+      const int iface = front ? lefro[k - 1] : k;
+      if (iface < 1 || iface > *nface || bface[*nnode * (iface - 1)] <= 0 ||
+          fxsurf[lfasu[iface - 1] - 1] != 0)
+        continue;
+      const int nfac0 = *nface;
+      *nswp += swap_face(FACE_SWAP_ARGS, oncad, iface);
+      for (int f = nfac0 + 1; f <= *nface; ++f) {
+        const int* v = bface + *nnode * (f - 1);
+        if (v[0] > 0)
+          for (int c = 0; c < 3; ++c) base[v[c] - 1] = f;
+        if (!front) continue;
+        if (*nefro + *nface - nfac0 > *mface) cmparray(nnode, nface, nefro, bface, lefro);
+        if (*nefro < *mface) lefro[(*nefro)++] = f;
+      }
+    }
+    total += *nswp;
+    if (total > 500) total = 0;
+    if (*nswp <= 0 || sweep >= 200) break;
+    first = last;
+    last = front ? *nefro : *nface;
+    if (last < first) break;
+    *nswp = 0;
+  }
+  inssetgeoapp(niopt, iiopt, diopt, &geoap0);
+  if (total > 0 && iopt[70] > 0) (say(" nswap ") << total << " nface " << *nface).write();
+}
+
+void optsrfgapploc(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* niopt, int* iiopt,
+                   double* diopt, const int* ndimn, const int* nnode, const int* nconi,
+                   const int* nconr, const int*, const int* melem, const int* mface, const int*,
+                   const int* npoin, int* nelem, const int*, int* nface, const int* nboun,
+                   const double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+                   const int* bconi, const double* bconr, const int* lpoib, int* base,
+                   const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                   const double* met, double* velem, double* qelem, double* helem, double* aface,
+                   double* qface, const int* nsurf, const int* fxsurf, const int* ndomn,
+                   const int* tagvol, const int* ityp, const double* htar2, const double* targeo,
+                   const int* iblmet, const int* colpoi, int* coltet, const int* nefr0, int* nefro,
+                   int* lefro, int* nswp, const int* iback, const int* npoib, const int* nboub,
+                   const int* nfacb, const int* nedgb, const double* coorb, const double* metbb,
+                   const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
+                   const int* inpoeb, const int* ledgb, const int* lpobb, const int* bboni,
+                   const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+                   const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
+                   const int* bhacb, int* memspa, int* imem) {
+  const double geoap0 = insgetgeoapp(niopt, iiopt, diopt);
+  const double off = -1.0;
+  inssetgeoapp(niopt, iiopt, diopt, &off);
+  int oncad = 0;
+  kr_getsrfoncad(nopt, iopt, dopt, &oncad);
+  *nswp = 0;
+  const auto bf = table(bface, *nnode);
+  int last = *nefro;
+  for (int i = *nefr0 + 1; i <= last && *imem == 0; ++i) {
+    const int iface = lefro[i - 1];
+    if (iface < 1 || iface > *nface || bf(1, iface) <= 0 || fxsurf[lfasu[iface - 1] - 1] != 0)
+      continue;
+    const int nfac0 = *nface;
+    *nswp += swap_face(FACE_SWAP_ARGS, oncad, iface);
+    const int nnew = *nface - nfac0;
+    if (*nefro > 0 && *nefro + nnew > *mface) {
+      // Compact without losing the place: the entries up to i are done, those up to last
+      // still to visit.
+      int ahead = 0;
+      for (int k = i + 1; k <= last; ++k) {
+        const int f = lefro[k - 1];
+        ahead += f >= 1 && f <= *nface && bf(1, f) > 0;
+      }
+      int done = i;
+      cmparray1(nnode, nface, &done, nefro, bface, lefro);
+      i = done;
+      last = done + ahead;
+      // The front cannot take them: the caller must make room first.
+      if (*nefro + nnew > *mface) *imem = 1;
+    }
+    for (int f = nfac0 + 1; f <= *nface; ++f) {
+      if (bf(1, f) > 0)
+        for (int k = 1; k <= 3; ++k) base[bf(k, f) - 1] = f;
+      if (*nefro > 0 && *imem == 0) lefro[(*nefro)++] = f;
+    }
+  }
+  inssetgeoapp(niopt, iiopt, diopt, &geoap0);
+}
+
+#undef FACE_SWAP_ARGS
+
+}  // extern "C"

@@ -1,0 +1,344 @@
+#include "core/kernel/surface/geometry_normals.h"
+#include "core/kernel/surface/surface_detail.h"
+
+#include <cmath>
+
+#include "core/foundation/exit.h"
+#include "core/kernel/background/point_location.h"
+#include "core/kernel/background/surface_walks.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/common/numbering.h"
+#include "core/kernel/surrogate/projection/projection.h"
+#include "core/kernel/topology/topology.h"
+
+namespace dravik::detail {
+namespace {
+
+using kernel::tri_lnoed;
+
+// Face lists of the searches around a germ: small enough for any stack.
+constexpr int kCornerBall = 1024;
+constexpr int kGermBall = 2056;
+
+// The three-line report of a triangle whose vertices are not all served.
+void report_unset(const BoundaryRecords& w, int isurf, const int* tri, const bool* set, int nset) {
+  (say(" ## fatal error ! ") << nset << " should stop").write();
+  (say(" ** surface ") << isurf).write();
+  (say(" ** bface ") << tri[0] << tri[1] << tri[2]).write();
+  (say(" ** set    ") << int(set[0]) << int(set[1]) << int(set[2])).write();
+  ffmt::List kinds = say(" ** lpoib  ");
+  ffmt::List germs = say(" ** ipobb  ");
+  for (int k = 0; k < 3; ++k) {
+    const int ib = w.record(tri[k]);
+    kinds << (ib >= 1 ? w.con(4, ib) : 0);
+    germs << (ib >= 1 ? w.con(2, ib) : 0);
+  }
+  kinds.write();
+  germs.write();
+}
+
+// The normal at position x seen from the faces fasup(1:nfsup) of surface isurf: the face best
+// turned like norfa, to the hundredth with later faces winning ties (coarse), else strictly
+// better than the best so far from -1. False when none is taken.
+bool best_face_normal(const BackSurface& b, const double* x, int isurf, const double* norfa,
+                      int nfsup, const int* fasup, bool coarse, double* nrm) {
+  double dmax = coarse ? -1.1 : -1.0;
+  bool found = false;
+  for (int i = 0; i < nfsup; ++i) {
+    const int f = fasup[i];
+    if (f < 1 || b.lfasb[f - 1] != isurf) continue;
+    double dist = 0, bary[3] = {1.0 / 3, 1.0 / 3, 1.0 / 3}, coon[3];
+    int ans = 0, icase = 0;
+    isinface2loc(&b.ndimn, &b.npoib, b.coorb, b.face(f), b.normal(f), x, &dist, bary, coon, &ans,
+                 &icase);
+    double w[3];
+    for (int k = 0; k < 3; ++k) w[k] = std::fmin(std::fmax(bary[k], 0.0), 1.0);
+    const double dot = dot3(norfa, b.normal(f));
+    double n[3] = {0, 0, 0};
+    int ierro = 0;
+    if (b.surrogate()) {
+      double p[3];
+      kr_invp3eval(&b.npoib, &w[0], &w[1], &w[2], b.coorb, b.face(f), b.patch(f), x, p, n, &ierro);
+    } else {
+      int ipclo = 0;
+      projnormal(&b.nconi, &b.nconr, &b.npoib, &b.nboub, b.lpobb, b.bboni, b.bbonr, b.face(f),
+                 b.normal(f), bary, &ipclo, n, &ierro);
+    }
+    if (coarse ? hundredths(dot) >= hundredths(dmax) : dot > dmax) {
+      dmax = dot;
+      copy3(n, nrm);
+      found = true;
+    }
+  }
+  return found;
+}
+
+// The background faces around the germ of corner or line point ip (record ib), kCornerBall at
+// most, and the germ's face; false, after the message, when the germ, its face or the ball is
+// missing.
+bool germ_ball(const BoundaryRecords& w, const BackSurface& b, int ip, int ib, int* fasup,
+               int* ilsup, int* nfsup, int* ifabb) {
+  const int ipobb = w.con(2, ib);
+  if (ipobb < 1) {
+    (say("  ## getfacenormalp3: corner: invalid background point for corner ") << ip).write();
+    return false;
+  }
+  *ifabb = b.fbasb[ipobb - 1];
+  if (*ifabb < 1) {
+    (say("  ## getfacenormalp3: corner: invalid background face for backgroud point ")
+     << ipobb << *ifabb)
+        .write();
+    return false;
+  }
+  const int cap = kCornerBall;
+  int ierro = 0;
+  ballfr(&b.nnode, &b.npoib, &b.nfacb, b.bfacb, b.fsufb, b.fmarb, b.markb, &ipobb, ifabb, &cap,
+         nfsup, fasup, ilsup, &ierro);
+  if (ierro != 0) {
+    (say("  ## getfacenormalp3: corner: ballfr failed ! for background point  ") << ipobb).write();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int geometry_normals(const BoundaryRecords& w, const double* coord, const BackSurface& b, int oncad,
+                     int isurf, const int* tri, const double* norfa, double* bfnor) {
+  bool set[3] = {false, false, false};
+  int nset = 0;
+  for (int k = 0; k < 3; ++k) {
+    const int ib = w.record(tri[k]);
+    if (ib >= 1 && (w.con(4, ib) == 2 || oncad == 1)) {
+      copy3(w.normal(ib), bfnor + 3 * k);
+      set[k] = true;
+      ++nset;
+    }
+  }
+  if (nset == 3) return 0;
+
+  int fasup[kCornerBall], ilsup[kCornerBall];
+  for (int k = 0; k < 3; ++k) {
+    const int ip = tri[k], ib = w.record(ip);
+    if (set[k] || ib < 1 || w.con(4, ib) > 1) continue;
+    int nfsup = 0, ifabb = 0, ierro = 0;
+    if (!germ_ball(w, b, ip, ib, fasup, ilsup, &nfsup, &ifabb)) return 1;
+    const int cap = kCornerBall;
+    const double* x = coord + 3 * static_cast<std::ptrdiff_t>(ip - 1);
+    set[k] = best_face_normal(b, x, isurf, norfa, nfsup, fasup, true, bfnor + 3 * k);
+    // Nothing of the triangle's surface around the germ: widen by rings of faces around the
+    // face the last search ended on.
+    for (int nlevl = 1; nlevl <= 4 && !set[k]; ++nlevl) {
+      report_unset(w, isurf, tri, set, nset);
+      const int last = nfsup > 0 ? fasup[nfsup - 1] : ifabb;
+      nfsup = 0;
+      ballnvoi(&b.nnode, &b.npoib, &b.nfacb, b.bfacb, b.fsufb, b.fmarb, b.markb, &last, &nlevl,
+               &cap, &nfsup, fasup, ilsup, &ierro);
+      set[k] = best_face_normal(b, x, isurf, norfa, nfsup, fasup, true, bfnor + 3 * k);
+    }
+    if (!set[k]) {
+      (say("  ## getfacenormalp3: line: cannot find a valid face for point ")
+       << ip << " surface " << isurf)
+          .write();
+      return 1;
+    }
+    ++nset;
+  }
+  if (nset < 3) {
+    // A vertex without boundary record or of a kind no geometry serves (inter-process point):
+    // the database is not what the surface passes work on.
+    report_unset(w, isurf, tri, set, nset);
+    raise_exit(DRAVIK_EXIT_ERROR);
+  }
+  return 0;
+}
+
+}  // namespace dravik::detail
+
+using dravik::detail::BackSurface;
+using dravik::detail::BoundaryRecords;
+using dravik::detail::copy3;
+using dravik::detail::dot3;
+using dravik::detail::say;
+
+extern "C" {
+
+void getfacenormalp3(const int* oncad, const int* nnode, const int* nconi, const int* nconr,
+                     const int* ndimn, const int* isurf, const int* bface, const double* norfa,
+                     double* bfnor, const int* /*npoin*/, const int* /*nboun*/, const double* coord,
+                     const int* lpoib, const int* bconi, const double* bconr, const int* npoib,
+                     const int* nboub, const int* nfacb, const int* nedgb, const double* coorb,
+                     const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
+                     const int* inpoeb, const int* ledgb, const int* lpobb, const int* bboni,
+                     const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+                     const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
+                     const int* bhacb, int* ierglo) {
+  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
+  const BackSurface b{*ndimn, *nnode, *nconi, *nconr, *npoib, *nboub, *nfacb, *nedgb, coorb,
+                      bfacb,  lfasb,  fsufb,  rfacb,  inpoeb, ledgb,  lpobb,  bboni,  bbonr,
+                      markb,  pmarb,  fmarb,  emarb,  fbasb,  *nnodh, *nnoeh, inpohb, bhacb};
+  *ierglo = dravik::detail::geometry_normals(w, coord, b, *oncad, *isurf, bface, norfa, bfnor);
+}
+
+void getfacenormalp3full(const int* nnode, const int* nconi, const int* nconr, const int* ndimn,
+                         const int* isurf, const int* bface, const double* a, const double* b,
+                         const double* c, const double* norfa, double* bfnor, const int* /*npoin*/,
+                         const int* /*nboun*/, const double* /*coord*/, const int* lpoib,
+                         const int* bconi, const double* bconr, const int* npoib, const int* nboub,
+                         const int* nfacb, const int* nedgb, const double* coorb, const int* bfacb,
+                         const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
+                         const int* ledgb, const int* lpobb, const int* bboni, const double* bbonr,
+                         int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb,
+                         const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb,
+                         int* ierglo) {
+  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
+  const BackSurface bs{*ndimn, *nnode, *nconi, *nconr, *npoib, *nboub, *nfacb, *nedgb, coorb,
+                       bfacb,  lfasb,  fsufb,  rfacb,  inpoeb, ledgb,  lpobb,  bboni,  bbonr,
+                       markb,  pmarb,  fmarb,  emarb,  fbasb,  *nnodh, *nnoeh, inpohb, bhacb};
+  *ierglo = 0;
+  int kinds[3], nsurface = 0;
+  for (int k = 0; k < 3; ++k) {
+    const int ib = w.record(bface[k]);
+    kinds[k] = ib >= 1 ? w.con(4, ib) : -1;
+    if (kinds[k] != 2) continue;
+    copy3(w.normal(ib), bfnor + 3 * k);
+    ++nsurface;
+  }
+  if (nsurface == 3) return;
+  const double* position[3] = {a, b, c};
+  int fasup[dravik::detail::kCornerBall], ilsup[dravik::detail::kCornerBall];
+  for (int k = 0; k < 3; ++k) {
+    // Inter-process points, and points without record, keep their column.
+    if (kinds[k] < 0 || kinds[k] > 1) continue;
+    int nfsup = 0, ifabb = 0;
+    if (!dravik::detail::germ_ball(w, bs, bface[k], w.record(bface[k]), fasup, ilsup, &nfsup,
+                                   &ifabb)) {
+      *ierglo = 1;
+      return;
+    }
+    dravik::detail::best_face_normal(bs, position[k], *isurf, norfa, nfsup, fasup, false,
+                                     bfnor + 3 * k);
+  }
+}
+
+int findfabb(const int* /*ndimn*/, const int* nnode, const int* nconi, const int* /*nboun*/,
+             const int* bconi, const int* ib, const double* norpo, const int* isurf,
+             const int* npoib, const int* nfacb, const double* /*coorb*/, const int* bfacb,
+             const int* lfasb, const int* fsufb, const double* rfacb, int* markb, int* fmarb,
+             const int* fbasb) {
+  const BoundaryRecords w{*nconi, 0, nullptr, bconi, nullptr};
+  if (w.con(4, *ib) == 2 && w.con(3, *ib) > 0) return w.con(3, *ib);
+  int ipobb = w.con(2, *ib);
+  if (ipobb < 1) return 0;
+  int iface = fbasb[ipobb - 1];
+  constexpr int cap = 2056;
+  int fasup[cap], ilsup[cap];
+  int nfsup = 0, ierro = 0;
+  ballfr(nnode, npoib, nfacb, bfacb, fsufb, fmarb, markb, &ipobb, &iface, &cap, &nfsup, fasup,
+         ilsup, &ierro);
+  if (ierro != 0) {
+    (say(" ## ERROR: FINDFABB: FAILS FOR BACKGROUND POINT ") << ipobb).write();
+    (say(" WITH STARTING FACE ") << iface).write();
+    return 0;
+  }
+  int best = 0;
+  double dmax = -1.1;
+  for (int i = 0; i < nfsup; ++i) {
+    const int f = fasup[i];
+    if (lfasb[f - 1] != *isurf) continue;
+    const double d = dot3(norpo, rfacb + 3 * (f - 1));
+    if (d > dmax) {
+      dmax = d;
+      best = f;
+    }
+  }
+  return best;
+}
+
+void getfacenormal(const int* nnode, const int* nconi, const int* nconr, const int* ndimn,
+                   const int* isurf, const int* bface, const double* norfa, double* bfnor,
+                   const int* /*npoin*/, const int* nboun, const double* coord, const int* lpoib,
+                   const int* bconi, const double* bconr, const int* npoib, const int* nboub,
+                   const int* nfacb, const double* coorb, const int* bfacb, const int* lfasb,
+                   const int* fsufb, const double* rfacb, const int* lpobb, const int* bboni,
+                   const double* bbonr, int* markb, int* /*pmarb*/, int* fmarb, const int* fbasb,
+                   int* ierglo) {
+  for (int i = 0; i < 9; ++i) bfnor[i] = 0;
+  if (dot3(norfa, norfa) <= 0.1) {
+    *ierglo = 1;
+    return;
+  }
+  *ierglo = 0;
+  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
+  for (int k = 1; k <= 3; ++k) {
+    const int ip = bface[k - 1], ib = w.record(ip);
+    double* out = bfnor + 3 * (k - 1);
+    if (ib >= 1 && w.con(4, ib) == 2) {
+      copy3(w.normal(ib), out);
+      continue;
+    }
+    // A germ face from this vertex, else from the other two of the triangle.
+    int ifabb = 0;
+    const int order[3] = {ip, bface[dravik::kernel::tri_lnoed[k - 1][0] - 1],
+                          bface[dravik::kernel::tri_lnoed[k - 1][1] - 1]};
+    for (int j = 0; j < 3 && ifabb == 0; ++j) {
+      int jb = w.record(order[j]);
+      if (jb < 1) continue;
+      ifabb = findfabb(ndimn, nnode, nconi, nboun, bconi, &jb, norfa, isurf, npoib, nfacb, coorb,
+                       bfacb, lfasb, fsufb, rfacb, markb, fmarb, fbasb);
+    }
+    if (ifabb == 0) {
+      say("  ** internal: getfacenormal: invalid background face found ! ").write();
+      (say("  point ") << ip << " for surface " << *isurf).write();
+      continue;
+    }
+    int ifclo = 0, ierro = 0, ipclo = 0;
+    const int iprt = 0;
+    double ifbar[3] = {0, 0, 0}, coon[3], ifdst = 0;
+    kr_surloc0(ndimn, nnode, npoib, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, markb, fmarb,
+               coord + 3 * (ip - 1), &ip, norfa, isurf, &ifabb, &ifclo, ifbar, coon, &ifdst, &iprt,
+               &ierro);
+    bool ok = false;
+    if (ifclo > 0) {
+      projnormal(nconi, nconr, npoib, nboub, lpobb, bboni, bbonr, bfacb + *nnode * (ifclo - 1),
+                 rfacb + 3 * (ifclo - 1), ifbar, &ipclo, out, &ierro);
+      ok = ierro == 0;
+      if (!ok) {
+        say("  ** internal: getfacenormal: normal surface normal proj. failed ").write();
+        (say("  point     ") << ip << " for surface " << *isurf).write();
+        (say("  germ face ") << ifclo).write();
+      }
+    }
+    if (!ok) {
+      for (int c = 0; c < 3; ++c) out[c] = 0;
+      *ierglo = 1;
+    }
+  }
+}
+
+void projnormal(const int* nconi, const int* nconr, const int* /*npoib*/, const int* /*nboub*/,
+                const int* lpobb, const int* bboni, const double* bbonr, const int* bfacb,
+                const double* rfacb, double* ifbar, int* ipclo, double* conor, int* ierro) {
+  for (int k = 0; k < 3; ++k) ifbar[k] = std::fmax(ifbar[k], 0.0);
+  const int m = ifbar[0] < ifbar[1] ? 2 : 1;
+  *ipclo = ifbar[2] > ifbar[m - 1] ? 3 : m;
+  for (int c = 0; c < 3; ++c) conor[c] = 0;
+  *ierro = 1;
+  // Weights that were all negative leave nothing to interpolate with.
+  const double sum = ifbar[0] + ifbar[1] + ifbar[2];
+  if (!(sum > 0)) return;
+  for (int k = 0; k < 3; ++k) ifbar[k] /= sum;
+  for (int k = 0; k < 3; ++k) {
+    const int lb = lpobb[bfacb[k] - 1];
+    const bool surface = lb >= 1 && bboni[*nconi * (lb - 1) + 3] == 2;
+    const double* n = surface ? bbonr + *nconr * (lb - 1) + 2 : rfacb;
+    for (int c = 0; c < 3; ++c) conor[c] += ifbar[k] * n[c];
+  }
+  const double len2 = dot3(conor, conor);
+  if (!(len2 > 0)) return;
+  const double len = std::sqrt(len2);
+  for (int c = 0; c < 3; ++c) conor[c] /= len;
+  *ierro = 0;
+}
+
+}  // extern "C"

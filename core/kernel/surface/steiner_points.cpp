@@ -1,0 +1,528 @@
+#include "core/kernel/surface/steiner_points.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/kernel/background/volume_walks.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/common/numbering.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/metric/edge_length.h"
+#include "core/kernel/metric/log_exp.h"
+#include "core/kernel/metric/spectral.h"
+#include "core/kernel/normals/most_normal.h"
+#include "core/kernel/quality/volume.h"
+#include "core/kernel/surface/surface_detail.h"
+#include "core/kernel/surface_cavities/surface_to_volume.h"
+
+namespace {
+
+using dravik::detail::dot3;
+using dravik::detail::say;
+using dravik::kernel::lnofa;
+
+constexpr int kNiopt = 500;
+constexpr int kNstat = 10;
+// Face normals gathered to turn the placement direction.
+constexpr int kNormals = 128;
+// Boundary faces of a volume cavity that strategy 0 examines.
+constexpr int kCavityFaces = 1024;
+// Pull-backs of the strategy-1 placement before it is given up.
+constexpr int kPullBacks = 100;
+
+// The squared height target of an operation on the cavity elsup(1:nesup): the caller's target,
+// lowered to the smallest squared height there, or -1 (none).
+double height_target(double htar2, int nesup, const int* elsup, const double* helem) {
+  if (!(htar2 > 0) || nesup < 1) return -1;
+  double h = htar2;
+  for (int i = 0; i < nesup; ++i) h = std::min(h, helem[elsup[i] - 1]);
+  return h;
+}
+
+// The cavity operator on point ip with the given record, cavities and counts: its ierro.
+struct Operator {
+  int64_t* izor;
+  const int *ndimn, *nnode, *nconi, *nconr, *melem, *mpoin, *mboun, *mface;
+  int *nelem, *nface;
+  const double* coord;
+  int *intmat, *esuel, *bface, *fsufa, *lfasu;
+  const int *lpoib, *lpoin, *bconi;
+  const double *bconr, *met;
+  double *velem, *helem, *qelem, *aface, *qface;
+  int *pmark, *fmark, *tmark, *mark;
+  const int *nsurf, *blref, *colpoi;
+  int* coltet;
+  const int *mfsup, *mesup;
+
+  int run(const int* iiopt, const double* diopt, int npoin, int nboun, int ip, int ngefa,
+          const int* gefac, int* nfsup, int* fasup, int* nesup, int* elsup, int* imem) const {
+    const int colfac[1] = {0};
+    int istat[kNstat] = {}, ierro = 0;
+    double rstat[kNstat] = {};
+    insmetgen(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
+              &npoin, &nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
+              bconi, bconr, &ip, met, &ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
+              fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup,
+              nesup, elsup, imem, &kNstat, istat, rstat, &ierro);
+    return ierro;
+  }
+};
+
+// Locates x in the background volume from germ tetrahedron `germ` and gives point ip the metric
+// there and that tetrahedron as germ. The search's code, or 1 when it found none.
+int metric_from_background(const dravik::detail::BackVolume& bk, int ip, const double* x, int germ,
+                           double* met) {
+  const int ndimn = 3, nnode = 4, four = 4;
+  int inear = 0, ibdry = 0, ierro = 0;
+  double bary[4] = {0, 0, 0, 0};
+  kr_search0(&ndimn, &nnode, &ip, x, &germ, &bk.npobk, &bk.nelbk, bk.coobk, bk.intbk, bk.esubk,
+             bk.tmrbk, bk.marbk, &inear, bary, &ibdry, &ierro);
+  if (ierro != 0) return ierro;
+  if (inear < 1) return 1;
+  const double sum =
+      std::fabs(bary[0]) + std::fabs(bary[1]) + std::fabs(bary[2]) + std::fabs(bary[3]);
+  for (double& b : bary) b = sum > 0 ? std::fabs(b) / sum : 0.25;
+  interpmetlog(&bk.npobk, &four, bk.intbk + 4 * (inear - 1), bk.metbk, bary, met + 6 * (ip - 1));
+  bk.gerbk[ip - 1] = inear;
+  return 0;
+}
+
+// The operator of a Steiner routine, from its own argument names.
+#define DRAVIK_STEINER_OPERATOR                                                                  \
+  Operator {                                                                                     \
+    izor, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, nelem, nface, coord, intmat,   \
+        esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr, met, velem, helem, qelem, aface, \
+        qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, mfsup, mesup             \
+  }
+
+}  // namespace
+
+extern "C" {
+
+void kr_shellcavvol(const int* nnode, const int* nface, const int* nelem, const int* bface,
+                    const int* fsufa, const int* intmat, const int* esuel, int* mark, int* fmark,
+                    int* tmark, const int* nfsup, const int* fasup, const int* mesup, int* nesup,
+                    int* elsup, int* ierro) {
+  const int stamp = ++*mark;
+  for (int i = 0; i < *nfsup; ++i)
+    if (fasup[i] > 0) fmark[fasup[i] - 1] = stamp;
+  *ierro = dravik::detail::tets_below_faces(
+      *nnode, *nface, *nelem, bface, fsufa, intmat, esuel, mark, fmark, tmark, stamp, *nfsup, fasup,
+      *mesup, nesup, elsup, false, "  ## ERROR: KR_SHELLCAVVOL: ADDSHELL: FAILS ON ");
+}
+
+void kr_insteiner3(int64_t* izor, const int* /*niopt*/, int* iiopt, double* diopt, const int* ndimn,
+                   const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                   const int* mboun, const int* mface, const int* melem, int* npoin,
+                   const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
+                   const int* lpoin, int* base, const int* bconi, const double* bconr, int* bface,
+                   int* fsufa, int* lfasu, int* intmat, int* esuel, double* velem, double* helem,
+                   double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark,
+                   int* mark, int* iblsf, const int* nsurf, const int* blref, int* colpoi,
+                   int* coltet, const int* ipins, const double* htar2, const int* ngefa,
+                   const int* gefac, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
+                   int* nesup, int* elsup, DRAVIK_BACK_VOLUME_PARAMS, int* imem, int* ierro) {
+  *iblsf = 1;
+  *ierro = 1;
+  int liopt[kNiopt] = {};
+  double ldopt[kNiopt] = {};
+  const int one = 1, zero = 0;
+  inssetopt(&kNiopt, liopt, ldopt);
+  inssetivolonly(&kNiopt, liopt, ldopt, &one);
+
+  const double hloc2 = height_target(*htar2, *nesup, elsup, helem);
+  const int ipnew = *ipins > *npoin ? *npoin + 2 : *npoin + 1;
+  const int npoi1 = ipnew;
+  if (ipnew > *mpoin) {
+    *ierro = 100;
+    return;
+  }
+  lpoib[ipnew - 1] = base[ipnew - 1] = pmark[ipnew - 1] = colpoi[ipnew - 1] = 0;
+  const int stamp = ++*mark;
+  for (int i = 0; i < *ngefa; ++i) fmark[gefac[i] - 1] = stamp;
+  const int ibins = lpoib[*ipins - 1];
+  if (ibins <= 0) {
+    (say(" steiner3 : not inserting a surface points ") << *ipins << ibins).write();
+    return;
+  }
+
+  const auto bk = DRAVIK_BACK_VOLUME;
+  const Operator op = DRAVIK_STEINER_OPERATOR;
+  const double* xins = coord + 3 * (*ipins - 1);
+  double* xnew = coord + 3 * (ipnew - 1);
+  const double* mins = met + 6 * (*ipins - 1);
+  const double* nrm = bconr + *nconr * (ibins - 1) + 2;
+  double xnor[3] = {-nrm[0], -nrm[1], -nrm[2]};
+  const double hloc = hloc2 > 0 ? std::sqrt(hloc2) : 0;
+  double hnor = 0, hlen = 0, hmin = 0;
+  auto lengths = [&] {
+    hnor = 1 / std::sqrt(tumu3(xnor, mins));
+    hlen = std::max(hnor, hloc);
+    hmin = std::min(hnor, hloc);
+  };
+  lengths();
+  gerbk[ipnew - 1] = gerbk[*ipins - 1];
+  double alpha = 1;
+  int attempts = 0;
+  bool turned = false;
+  for (;;) {
+    if (++attempts >= 500) return;
+    if (0.5 * hmin > alpha * hlen) {
+      (say(" ** steiner3: hmin reached, hlen ") << alpha * hlen).write();
+      (say(" hmin ") << hmin << *ipins).write();
+      return;
+    }
+    for (int c = 0; c < 3; ++c) xnew[c] = xins[c] + alpha * hlen * xnor[c];
+    // Every face of the surface cavity must see the point from inside (its reversed stored
+    // order: stored faces point out of the mesh) with the height target.
+    bool placed = true;
+    for (int i = 0; i < *ngefa && placed; ++i) {
+      const int* f = bface + *nnode * (gefac[i] - 1);
+      const int tet[4] = {f[0], f[2], f[1], ipnew};
+      double vol = 0, h = 0;
+      int iroff = 0;
+      voltetloc0(ndimn, nnode, &npoi1, tet, coord, &vol, &h, &iroff);
+      placed = vol > 0 && h >= hloc2;
+    }
+    if (!placed) {
+      if (turned) return;
+      turned = true;
+      const int nn = std::min(*ngefa, kNormals);
+      double rnrmal[3 * kNormals], rnorm[3];
+      for (int i = 0; i < nn; ++i)
+        gnorfa(&npoi1, coord, bface + *nnode * (gefac[i] - 1), rnrmal + 3 * i);
+      int ifaer = 0, ierr = 0;
+      mostnormal(ndimn, nnode, ipins, xins, &nn, rnrmal, rnorm, &ifaer, &ierr);
+      if (ierr != 0) return;
+      for (int c = 0; c < 3; ++c) xnor[c] = -rnorm[c];
+      lengths();
+      alpha = 1;
+      attempts = 0;
+      continue;
+    }
+    if (metric_from_background(bk, ipnew, xnew, gerbk[*ipins - 1], met) != 0) {
+      alpha *= 0.5;
+      continue;
+    }
+    // The Steiner point alone, in the tetrahedra below the surface cavity.
+    inssethtar2(&kNiopt, liopt, ldopt, &hloc2);
+    *nfsup = 0;
+    *nesup = 0;
+    const int tstamp = ++*mark;
+    for (int i = 0; i < *ngefa; ++i) {
+      const int e = bface[*nnode * (gefac[i] - 1) + 3];
+      if (e < 1 || tmark[e - 1] == tstamp || *nesup >= *mesup) continue;
+      tmark[e - 1] = tstamp;
+      elsup[(*nesup)++] = e;
+    }
+    const int ierr =
+        op.run(liopt, ldopt, npoi1, *nboun, ipnew, 0, gefac, nfsup, fasup, nesup, elsup, imem);
+    if (ierr == 0) break;
+    if (attempts > 5) {
+      *ierro = ierr;
+      return;
+    }
+    alpha *= 2;
+  }
+  *npoin = npoi1;
+
+  // The volume below the surface cavity, now holding the Steiner point.
+  int ierr = 0;
+  kr_shellcavvol(nnode, nface, nelem, bface, fsufa, intmat, esuel, mark, fmark, tmark, ngefa, gefac,
+                 mesup, nesup, elsup, &ierr);
+  if (ierr != 0) {
+    (say(" steiner3:  kr_shellcavvol fails ") << ierr).write();
+    *ierro = ierr;
+    return;
+  }
+  // Star test: ipins must see every face of that volume that bounds it.
+  const int sstamp = ++*mark;
+  for (int i = 0; i < *nesup; ++i) tmark[elsup[i] - 1] = sstamp;
+  for (int i = 0; i < *ngefa; ++i) fmark[gefac[i] - 1] = sstamp;
+  for (int i = 0; i < *nesup; ++i) {
+    const int ie = elsup[i];
+    for (int j = 1; j <= 4; ++j) {
+      const int nb = esuel[4 * (ie - 1) + j - 1];
+      const bool inside = nb > 0 ? tmark[nb - 1] == sstamp : nb < 0 && fmark[-nb - 1] == sstamp;
+      if (inside) continue;
+      int tet[4];
+      bool holds = false;
+      for (int k = 0; k < 3; ++k) {
+        tet[k] = intmat[4 * (ie - 1) + lnofa[j - 1][k] - 1];
+        holds = holds || tet[k] == *ipins;
+      }
+      if (holds) continue;
+      tet[3] = *ipins;
+      double vol = 0, h = 0;
+      int iroff = 0;
+      voltetloc0(ndimn, nnode, npoin, tet, coord, &vol, &h, &iroff);
+      if (!(vol > 0) || h < 0.25 * hloc2) {
+        (say("  ** steiner ") << *ipins << bconi[*nconi * (ibins - 1) + 3]).write();
+        (say(" negative after blinding point inserted ") << h << hloc2).write();
+        *ierro = 1;
+        return;
+      }
+    }
+  }
+  inssetdebug(&kNiopt, iiopt, diopt, &zero);
+  const double h4 = 0.25 * hloc2;
+  inssethtar2(&kNiopt, iiopt, diopt, &h4);
+  *nfsup = *ngefa;
+  std::copy(gefac, gefac + *ngefa, fasup);
+  const int nb = std::max(ibins, *nboun);
+  ierr = op.run(iiopt, diopt, *npoin, nb, *ipins, *ngefa, gefac, nfsup, fasup, nesup, elsup, imem);
+  if (ierr != 0) {
+    (say("  ** steiner ") << *ipins << " insertion rejected after blinding point inserted " << ierr)
+        .write();
+    *ierro = 1;
+    return;
+  }
+  *ierro = 0;
+}
+
+void extfacav(const int* /*ndimn*/, const int* /*nnode*/, const int* npoin, const int* /*nelem*/,
+              const double* coord, const int* nesup, const int* elsup, const int* intmat,
+              const int* esuel, int* mark, int* tmark, const int* mfacy, int* nfacy, int* bfacy,
+              double* vfacy, int* ierro) {
+  *ierro = 0;
+  *nfacy = 0;
+  const int stamp = ++*mark;
+  for (int i = 0; i < *nesup; ++i) tmark[elsup[i] - 1] = stamp;
+  for (int i = 0; i < *nesup; ++i) {
+    const int ie = elsup[i];
+    for (int j = 1; j <= 4; ++j) {
+      const int nb = esuel[4 * (ie - 1) + j - 1];
+      if (nb > 0 && tmark[nb - 1] == stamp) continue;
+      if (*nfacy >= *mfacy) {
+        *ierro = 1;
+        return;
+      }
+      int* f = bfacy + 4 * (*nfacy);
+      for (int k = 0; k < 3; ++k) f[k] = intmat[4 * (ie - 1) + lnofa[j - 1][k] - 1];
+      f[3] = ie;
+      const int three = 3;
+      qvolnor(&three, npoin, coord, f, vfacy + 3 * (*nfacy));
+      ++*nfacy;
+    }
+  }
+}
+
+void qvolnor(const int* /*ndimn*/, const int* /*npoin*/, const double* coord, const int* bfacy,
+             double* vfacy) {
+  const double* p1 = coord + 3 * (bfacy[0] - 1);
+  const double* p2 = coord + 3 * (bfacy[1] - 1);
+  const double* p3 = coord + 3 * (bfacy[2] - 1);
+  const double a[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+  const double b[3] = {p3[0] - p1[0], p3[1] - p1[1], p3[2] - p1[2]};
+  vfacy[0] = a[1] * b[2] - a[2] * b[1];
+  vfacy[1] = a[2] * b[0] - a[0] * b[2];
+  vfacy[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+double qvoltet(const int* ndimn, const int* npoin, const double* coord, const int* intmat) {
+  double n[3];
+  qvolnor(ndimn, npoin, coord, intmat, n);
+  const double* p1 = coord + 3 * (intmat[0] - 1);
+  const double* p4 = coord + 3 * (intmat[3] - 1);
+  const double d[3] = {p4[0] - p1[0], p4[1] - p1[1], p4[2] - p1[2]};
+  return dot3(d, n);
+}
+
+void qvolpar(const int* /*ndimn*/, const int* /*npoin*/, const double* coorb, const double* coono,
+             const double* coord, const int* bfacy, const double* vfacy, double* vofac) {
+  const double* p1 = coord + 3 * (bfacy[0] - 1);
+  const double d[3] = {coorb[0] - p1[0], coorb[1] - p1[1], coorb[2] - p1[2]};
+  vofac[0] = dot3(d, vfacy);
+  vofac[1] = dot3(coono, vfacy);
+}
+
+void kr_insteiner0(int64_t* izor, const int* /*ntopt*/, const int* stopt, const int* ndimn,
+                   const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                   const int* mboun, const int* mface, const int* melem, int* npoin,
+                   const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
+                   const int* lpoin, const int* bconi, const double* bconr, int* bface, int* fsufa,
+                   int* lfasu, int* intmat, int* esuel, double* velem, double* helem, double* qelem,
+                   double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+                   const int* nsurf, const int* blref, int* colpoi, int* coltet,
+                   const int* /*ipins*/, const double* htar2, const int* mfsup, int* nfsup,
+                   int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro) {
+  *ierro = 0;
+  const int hstrict = stopt[1];
+  int liopt[kNiopt] = {};
+  double ldopt[kNiopt] = {};
+  const int one = 1;
+  inssetopt(&kNiopt, liopt, ldopt);
+  inssetiblkfa(&kNiopt, liopt, ldopt, &one);
+  double hloc2 = height_target(*htar2, *nesup, elsup, helem);
+
+  int bfacy[4 * kCavityFaces];
+  double vfacy[3 * kCavityFaces];
+  const int mfacy = kCavityFaces;
+  int nfacy = 0, ierr = 0;
+  extfacav(ndimn, nnode, npoin, nelem, coord, nesup, elsup, intmat, esuel, mark, tmark, &mfacy,
+           &nfacy, bfacy, vfacy, &ierr);
+  if (ierr != 0) {
+    *ierro = 1;
+    return;
+  }
+  const int stamp = ++*mark;
+  if (*nesup < 1) {
+    *ierro = 1;
+    return;
+  }
+  int best = 0;
+  double score_best = 0;
+  for (int i = 0; i < *nesup; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      const int p = intmat[4 * (elsup[i] - 1) + j];
+      if (pmark[p - 1] == stamp) continue;
+      pmark[p - 1] = stamp;
+      double score = 1e300;
+      bool ok = true;
+      for (int k = 0; k < nfacy && ok; ++k) {
+        const int* f = bfacy + 4 * k;
+        if (f[0] == p || f[1] == p || f[2] == p) continue;
+        const int tet[4] = {f[0], f[1], f[2], p};
+        double vol = 0, h = 0;
+        int iroff = 0;
+        voltetloc0(ndimn, nnode, npoin, tet, coord, &vol, &h, &iroff);
+        ok = vol > 0 && !(hstrict == 1 && h < hloc2);
+        score = std::min(score, h);
+      }
+      if (ok && score > score_best) {
+        score_best = score;
+        best = p;
+      }
+    }
+  }
+  if (best == 0) {
+    *ierro = 1;
+    return;
+  }
+  if (hstrict == 0) hloc2 = 0.9 * score_best;
+  *nfsup = 0;
+  inssethtar2(&kNiopt, liopt, ldopt, &hloc2);
+  const Operator op = DRAVIK_STEINER_OPERATOR;
+  int imem = 0;
+  *ierro = op.run(liopt, ldopt, *npoin, *nboun, best, 0, fasup, nfsup, fasup, nesup, elsup, &imem);
+}
+
+void kr_insteiner1(int64_t* izor, const int* /*ntopt*/, const int* stopt, const int* ndimn,
+                   const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                   const int* mboun, const int* mface, const int* melem, int* npoin,
+                   const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
+                   const int* lpoin, const int* bconi, const double* bconr, int* bface, int* fsufa,
+                   int* lfasu, int* intmat, int* esuel, double* velem, double* helem, double* qelem,
+                   double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+                   int* iblsf, const int* nsurf, const int* blref, int* colpoi, int* coltet,
+                   const int* ipins, const double* htar2, const int* mfsup, int* nfsup, int* fasup,
+                   const int* mesup, int* nesup, int* elsup, DRAVIK_BACK_VOLUME_PARAMS,
+                   int* ierro) {
+  *iblsf = 1;
+  *ierro = 0;
+  const int hstrict = stopt[1];
+  int liopt[kNiopt] = {};
+  double ldopt[kNiopt] = {};
+  inssetopt(&kNiopt, liopt, ldopt);
+  double hloc2 = height_target(*htar2, *nesup, elsup, helem);
+  const int ipnew = *npoin < *ipins ? *npoin + 2 : *npoin + 1;
+  const int npoi1 = ipnew;
+  if (ipnew > *mpoin) {
+    *ierro = 100;
+    return;
+  }
+  lpoib[ipnew - 1] = pmark[ipnew - 1] = colpoi[ipnew - 1] = 0;
+  const int ibins = lpoib[*ipins - 1];
+  if (ibins <= 0) {
+    *ierro = 1;
+    return;
+  }
+  const double* nrm = bconr + *nconr * (ibins - 1) + 2;
+  const double d[3] = {-nrm[0], -nrm[1], -nrm[2]};
+  const double* xins = coord + 3 * (*ipins - 1);
+  double* xnew = coord + 3 * (ipnew - 1);
+  const double s = 1 / std::sqrt(tumu3(d, met + 6 * (*ipins - 1)));
+  gerbk[ipnew - 1] = gerbk[*ipins - 1];
+  const auto bk = DRAVIK_BACK_VOLUME;
+  double alpha = 1;
+  for (int pull = 0;; ++pull) {
+    // A metric that keeps the step too long for ever must not hold the pass.
+    if (pull > kPullBacks) {
+      *ierro = 1;
+      return;
+    }
+    for (int c = 0; c < 3; ++c) xnew[c] = xins[c] + alpha * s * d[c];
+    const int ierr = metric_from_background(bk, ipnew, xnew, gerbk[*ipins - 1], met);
+    if (ierr != 0) {
+      *ierro = ierr;
+      return;
+    }
+    const double e[3] = {xnew[0] - xins[0], xnew[1] - xins[1], xnew[2] - xins[2]};
+    const int idist = 1;
+    if (getlenedg(e, met + 6 * (*ipins - 1), met + 6 * (ipnew - 1), &idist) <= 1.0) break;
+    alpha *= 0.8;
+  }
+  // The tetrahedron of the working mesh that holds the point.
+  int inear = 0, ibdry = 0, ierr = 0;
+  double bary[4] = {0, 0, 0, 0};
+  kr_search0(ndimn, nnode, &ipnew, xnew, elsup, &npoi1, nelem, coord, intmat, esuel, tmark, mark,
+             &inear, bary, &ibdry, &ierr);
+  if (ierr != 0 || inear < 1) {
+    *ierro = ierr != 0 ? ierr : 1;
+    return;
+  }
+  int use = ipnew;
+  double wbest = -1e300;
+  for (int j = 0; j < 4; ++j) {
+    const int p = intmat[4 * (inear - 1) + j];
+    if (lpoib[p - 1] == 0 && bary[j] > wbest) {
+      wbest = bary[j];
+      use = p;
+    }
+  }
+  hloc2 = std::min(hloc2, helem[inear - 1]);
+  if (!(*htar2 > 0) || hstrict == 0) hloc2 = -1;
+  *nfsup = 0;
+  inssethtar2(&kNiopt, liopt, ldopt, &hloc2);
+  const Operator op = DRAVIK_STEINER_OPERATOR;
+  int imem = 0;
+  if (op.run(liopt, ldopt, npoi1, *nboun, use, 0, fasup, nfsup, fasup, nesup, elsup, &imem) != 0) {
+    *ierro = 1;
+    return;
+  }
+  if (use == ipnew) *npoin = npoi1;
+}
+
+void kr_insteiner(int64_t* izor, const int* ntopt, const int* stopt, const int* ndimn,
+                  const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                  const int* mboun, const int* mface, const int* melem, int* npoin,
+                  const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
+                  const int* lpoin, const int* bconi, const double* bconr, int* bface, int* fsufa,
+                  int* lfasu, int* intmat, int* esuel, double* velem, double* helem, double* qelem,
+                  double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+                  int* iblsf, const int* nsurf, const int* blref, int* colpoi, int* coltet,
+                  const int* ipins, const double* htar2, const int* mfsup, int* nfsup, int* fasup,
+                  const int* mesup, int* nesup, int* elsup, DRAVIK_BACK_VOLUME_PARAMS, int* ierro) {
+  if (*nelem <= 0 || stopt[0] <= 0) {
+    *ierro = 1;
+    return;
+  }
+  const int nesu0 = *nesup;
+  kr_insteiner0(izor, ntopt, stopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, npoin,
+                nboun, nface, nelem, coord, met, lpoib, lpoin, bconi, bconr, bface, fsufa, lfasu,
+                intmat, esuel, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf,
+                blref, colpoi, coltet, ipins, htar2, mfsup, nfsup, fasup, mesup, nesup, elsup,
+                ierro);
+  if (*ierro == 0 || stopt[0] < 2) return;
+  *nesup = nesu0;
+  kr_insteiner1(izor, ntopt, stopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, npoin,
+                nboun, nface, nelem, coord, met, lpoib, lpoin, bconi, bconr, bface, fsufa, lfasu,
+                intmat, esuel, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, iblsf,
+                nsurf, blref, colpoi, coltet, ipins, htar2, mfsup, nfsup, fasup, mesup, nesup,
+                elsup, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
+                esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, ierro);
+}
+
+}  // extern "C"

@@ -1,0 +1,369 @@
+#include "core/kernel/surface/surface_cavity.h"
+
+#include <algorithm>
+
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/common/numbering.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/quality/triangle_quality.h"
+#include "core/kernel/ridge/edge_queries.h"
+#include "core/kernel/surface/geometric_approximation.h"
+#include "core/kernel/surface/surface_detail.h"
+#include "core/kernel/surface/geometry_normals.h"
+#include "core/kernel/surface/surface_delaunay.h"
+#include "core/kernel/surface_cavities/surface_to_volume.h"
+
+namespace dravik::detail {
+
+namespace {
+
+using kernel::tri_lnoed;
+
+bool ridge(int64_t* izor, const WorkSurface& s, const BoundaryRecords& w, int nboun, int a, int b) {
+  return isridge(izor, &w.nconi, &s.npoin, &nboun, w.lpoib, w.bconi, &a, &b) != 0;
+}
+
+// The geometry normals of a triangle: getfacenormalp3 or getfacenormal. False when not to be had.
+using NormalsOf = bool (*)(const void* ctx, int isurf, const int* tri, const double* nor,
+                           double* bfnor);
+
+struct Reduction {
+  int64_t* izor;
+  const WorkSurface& s;
+  const BoundaryRecords& w;
+  int nboun;
+  const int* conpo;
+  int ipnew;
+  double geomin;
+  bool trace;
+  // Normal of a new triangle: gnorfa2 (and its area test) or gnorfaeps.
+  bool p3;
+  const void* ctx;
+  NormalsOf normals;
+};
+
+// kr_fredcavp3 / kr_fredcav.
+void reduce(const Reduction& r, int* mark, int* pmark, int* fmark, int* nfsup, int* fasup,
+            int* lfsup) {
+  const WorkSurface& s = r.s;
+  const int m = ++*mark;
+  const int n = *nfsup;
+  for (int i = 0; i < n; ++i) {
+    if (fasup[i] > 0)
+      fmark[fasup[i] - 1] = m;
+    else
+      fasup[i] = 0;
+  }
+  auto in_cavity = [&](int g) { return g > 0 && fmark[g - 1] == m; };
+  auto drop = [&](int i) {
+    fmark[fasup[i] - 1] = 0;
+    fasup[i] = 0;
+  };
+  // The vertices on the rim of the cavity (and the new point); the others would be deleted.
+  for (int i = 0; i < n; ++i) {
+    const int f = fasup[i];
+    if (f == 0) continue;
+    for (int j = 1; j <= 3; ++j)
+      if (!in_cavity(s.link(j, f)))
+        pmark[s.v(tri_lnoed[j - 1][0], f) - 1] = pmark[s.v(tri_lnoed[j - 1][1], f) - 1] = m;
+  }
+  pmark[r.ipnew - 1] = m;
+  for (int i = n - 1; i >= 0 && r.conpo != nullptr; --i) {
+    const int f = fasup[i];
+    if (f == 0) continue;
+    for (int k = 1; k <= 3; ++k) {
+      const int v = s.v(k, f);
+      if (pmark[v - 1] == m || r.conpo[v - 1] == 0) continue;
+      if (r.trace) (say(" removed(1) face ") << f << v).write();
+      drop(i);
+      // Its vertices are on the rim now: the point is kept.
+      for (int c = 1; c <= 3; ++c) pmark[s.v(c, f) - 1] = m;
+      break;
+    }
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    const int f = fasup[i];
+    if (f == 0) continue;
+    for (int j = 1; j <= 3; ++j) {
+      if (!in_cavity(s.link(j, f))) continue;
+      if (ridge(r.izor, s, r.w, r.nboun, s.v(tri_lnoed[j - 1][0], f),
+                s.v(tri_lnoed[j - 1][1], f))) {
+        drop(i);
+        break;
+      }
+    }
+  }
+  // The new triangles on the rim must keep the geometry; a drop changes the rim, so the sweep
+  // starts again from the last face.
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (int i = n - 1; i >= 0 && !dropped; --i) {
+      const int f = fasup[i];
+      if (f == 0) continue;
+      for (int j = 1; j <= 3 && !dropped; ++j) {
+        const int a = s.v(tri_lnoed[j - 1][0], f), b = s.v(tri_lnoed[j - 1][1], f);
+        if (in_cavity(s.link(j, f)) || a == r.ipnew || b == r.ipnew) continue;
+        const int tri[3] = {a, b, r.ipnew};
+        double nor[3];
+        bool bad = false;
+        if (r.p3) {
+          const int one = 1;
+          double area = 0, coog[3], norm = 0;
+          airfaloc(&s.ndimn, &s.nnode, &s.npoin, &one, &one, &one, tri, s.coord, &area);
+          gnorfa2(&s.npoin, s.coord, tri, nor, coog, &norm);
+          bad = area <= 1e-15;
+        } else {
+          int ierro = 0;
+          gnorfaeps(&s.npoin, s.coord, tri, nor, &ierro);
+        }
+        if (!bad) {
+          double bfnor[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+          const bool served = r.normals(r.ctx, s.lfasu[f - 1], tri, nor, bfnor);
+          const double dot =
+              std::min({1.0, dot3(nor, bfnor), dot3(nor, bfnor + 3), dot3(nor, bfnor + 6)});
+          if (r.trace) (say(" --- face ") << a << b << r.ipnew << " dot " << dot).write();
+          bad = !served || dot < r.geomin;
+        }
+        if (bad) {
+          drop(i);
+          dropped = true;
+        }
+      }
+    }
+  }
+  int kept = 0;
+  for (int i = 0; i < n; ++i)
+    if (fasup[i] != 0) {
+      lfsup[i] = ++kept;
+      fasup[kept - 1] = fasup[i];
+    }
+  *nfsup = kept;
+}
+
+struct P3Normals {
+  const BoundaryRecords& w;
+  const double* coord;
+  const BackSurface& b;
+  int oncad;
+};
+
+bool p3_normals(const void* ctx, int isurf, const int* tri, const double* nor, double* bfnor) {
+  const auto& c = *static_cast<const P3Normals*>(ctx);
+  return geometry_normals(c.w, c.coord, c.b, c.oncad, isurf, tri, nor, bfnor) == 0;
+}
+
+}  // namespace
+
+int surface_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s,
+                   const BoundaryRecords& w, const BackSurface& b, int nboun, int nelem, int nface,
+                   const int* intmat, const int* esuel, const int* conpo, int ipnew, int* pmark,
+                   int* fmark, int* tmark, int* mark, int mfsup, int* nfsup, int* fasup, int* ifsup,
+                   int mesup, int* nesup, int* elsup) {
+  const int m = ++*mark;
+  for (int i = 0; i < *nfsup; ++i) fmark[fasup[i] - 1] = m;
+  const double geoap0 = geoapp_of_faces(s, w, b, oncad, *nfsup, fasup);
+  const double geomin = std::min(targeo, geoap0);
+  const double* x = s.coord + 3 * (ipnew - 1);
+  const double* mp = s.met + 6 * (ipnew - 1);
+  for (int i = 0; i < *nfsup; ++i) {
+    const int f = fasup[i];
+    for (int j = 1; j <= 3; ++j) {
+      const int g = s.link(j, f);
+      if (g <= 0 || fmark[g - 1] == m || s.lfasu[g - 1] != s.lfasu[f - 1]) continue;
+      if (ridge(izor, s, w, nboun, s.v(tri_lnoed[j - 1][0], f), s.v(tri_lnoed[j - 1][1], f)))
+        continue;
+      double n[3];
+      int ierro = 0;
+      gnorfaeps(&s.npoin, s.coord, s.face(g), n, &ierro);
+      const double* x1 = s.coord + 3 * (s.v(1, g) - 1);
+      const double h = (x[0] - x1[0]) * n[0] + (x[1] - x1[1]) * n[1] + (x[2] - x1[2]) * n[2];
+      const double coop[3] = {x[0] - h * n[0], x[1] - h * n[1], x[2] - h * n[2]};
+      int insert = 0;
+      dslcrit(&s.ndimn, &s.nnode, &s.npoin, s.coord, s.met, coop, mp, n, s.face(g), &insert);
+      if (insert == 0) continue;
+      if (*nfsup + 1 > mfsup) return 1;
+      fmark[g - 1] = m;
+      fasup[(*nfsup)++] = g;
+    }
+  }
+  if (*nfsup >= 2) {
+    const P3Normals ctx{w, s.coord, b, oncad};
+    const Reduction r{izor, s, w, nboun, conpo, ipnew, geomin, false, true, &ctx, p3_normals};
+    reduce(r, mark, pmark, fmark, nfsup, fasup, ifsup);
+  }
+  int ierro = 0;
+  kr_srf2volcav(&s.nnode, &s.npoin, &nface, &nelem, s.bface, s.fsufa, s.lfasu, intmat, esuel, mark,
+                pmark, fmark, tmark, nfsup, fasup, &mesup, nesup, elsup, &ierro);
+  if (ierro != 0) say(" ** ERROR: kr_srf2volcav FAILED IN delselfa ").write();
+  return ierro;
+}
+
+int line_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s,
+                const BoundaryRecords& w, const BackSurface& b, int nboun, int* mark, int* fmark,
+                int ipnew, int nline, const int* line, int mfsup, int* nfsup, int* fasup,
+                bool trace) {
+  int ierro = 0;
+  const int m = ++*mark;
+  for (int i = 0; i < *nfsup; ++i)
+    if (fasup[i] > 0) fmark[fasup[i] - 1] = m;
+  auto listed = [&](int a, int c) {
+    for (int l = 0; l < nline; ++l) {
+      const int p = line[2 * l], q = line[2 * l + 1];
+      if ((p == a && q == c) || (p == c && q == a)) return true;
+    }
+    return false;
+  };
+  // The worst cosine of a triangle against its geometry normals; sets ierro as the normals went.
+  auto cosine = [&](int isurf, const int* tri) {
+    double nor[3], bfnor[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    int ierr = 0;
+    gnorfaeps(&s.npoin, s.coord, tri, nor, &ierr);
+    ierro = geometry_normals(w, s.coord, b, oncad, isurf, tri, nor, bfnor);
+    return std::min({1.0, dot3(nor, bfnor), dot3(nor, bfnor + 3), dot3(nor, bfnor + 6)});
+  };
+  int first = 0, last = *nfsup;
+  for (int pass = 0;; ++pass) {
+    const int before = *nfsup;
+    for (int i = first; i < last; ++i) {
+      const int f = fasup[i];
+      if (f <= 0 || fmark[f - 1] != m) continue;
+      for (int j = 1; j <= 3; ++j) {
+        const int g = s.link(j, f);
+        if (g >= 1 && fmark[g - 1] == m) continue;
+        const int a = s.v(tri_lnoed[j - 1][0], f), c = s.v(tri_lnoed[j - 1][1], f);
+        if (w.kind_of(a) < 2 && w.kind_of(c) < 2 && listed(a, c)) continue;
+        if (a == ipnew || c == ipnew) continue;
+        const int isurf = s.lfasu[f - 1];
+        const double dot0 = cosine(isurf, s.face(f));
+        const int tri[3] = {a, c, ipnew};
+        const double dot = cosine(isurf, tri);
+        if (trace) {
+          (say(" --- face ") << a << c << ipnew).write();
+          (say(" dot0,dot,restart = ") << dot0 << dot << pass).write();
+        }
+        if (hundredths(dot) < hundredths(dot0) && dot < targeo) {
+          if (g < 1) return 2;
+          if (ridge(izor, s, w, nboun, a, c)) return 3;
+          if (*nfsup >= mfsup) return 1;
+          fmark[g - 1] = m;
+          fasup[(*nfsup)++] = g;
+        }
+      }
+    }
+    if (*nfsup == before) return ierro;
+    if (pass + 1 > 20) return 5;
+    first = before;
+    last = *nfsup;
+  }
+}
+
+}  // namespace dravik::detail
+
+using dravik::detail::BoundaryRecords;
+using dravik::detail::WorkSurface;
+
+extern "C" {
+
+void delselfa(int64_t* izor, const int* oncad, const int* /*tryred*/, const double* targeo,
+              const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+              const int* npoin, const int* nboun, const int* nelem, const int* nface,
+              const double* coord, const int* bconi, const double* bconr, const int* lpoib,
+              const int* conpo, const int* intmat, const int* esuel, const int* bface,
+              const int* fsufa, const int* lfasu, const double* met, const double* /*metsrf*/,
+              const int* ipnew, const int* /*ibnew*/, const int* /*lpoin*/, int* pmark, int* fmark,
+              int* tmark, int* mark, const double* /*velem*/, const double* /*helem*/,
+              const double* /*qelem*/, const double* /*aface*/, const double* /*qface*/,
+              DRAVIK_BACK_SURFACE_PARAMS, const int* mfsup, int* nfsup, int* fasup, int* ifsup,
+              const int* mesup, int* nesup, int* elsup, int* /*ilsup*/, int* /*iopen*/,
+              int* ierro) {
+  const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
+  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
+  *ierro = dravik::detail::surface_cavity(
+      izor, *oncad, *targeo, s, w, DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr), *nboun,
+      *nelem, *nface, intmat, esuel, conpo, *ipnew, pmark, fmark, tmark, mark, *mfsup, nfsup, fasup,
+      ifsup, *mesup, nesup, elsup);
+}
+
+void kr_fredcavp3(int64_t* izor, const int* oncad, const int* ndimn, const int* nnode,
+                  const int* nconi, const int* nconr, const int* npoin, const int* nboun,
+                  const int* /*nface*/, const double* coord, const int* lpoib, const int* bconi,
+                  const double* bconr, const int* conpo, const int* bface, const int* fsufa,
+                  const int* lfasu, int* mark, int* pmark, int* fmark, DRAVIK_BACK_SURFACE_PARAMS,
+                  const int* ipnew, const double* geomin, const int* /*mfsup*/, int* nfsup,
+                  int* fasup, int* lfsup, const int* iprt, int* ierro) {
+  const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
+  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
+  const auto b = DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr);
+  const dravik::detail::P3Normals ctx{w, coord, b, *oncad};
+  const dravik::detail::Reduction r{izor,
+                                    s,
+                                    w,
+                                    *nboun,
+                                    conpo,
+                                    *ipnew,
+                                    *geomin,
+                                    *iprt == 1,
+                                    true,
+                                    &ctx,
+                                    dravik::detail::p3_normals};
+  dravik::detail::reduce(r, mark, pmark, fmark, nfsup, fasup, lfsup);
+  *ierro = 0;
+}
+
+void kr_fredcav(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
+                const int* nconr, const int* npoin, const int* nboun, const int* /*nface*/,
+                const double* coord, const int* lpoib, const int* bconi, const double* bconr,
+                const int* conpo, const int* bface, const int* fsufa, const int* lfasu, int* mark,
+                int* pmark, int* fmark, const int* npoib, const int* nboub, const int* nfacb,
+                const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
+                const double* rfacb, const int* lpobb, const int* bboni, const double* bbonr,
+                int* markb, int* pmarb, int* fmarb, const int* fbasb, const int* ipnew,
+                const double* geomin, const int* /*mfsup*/, int* nfsup, int* fasup, int* lfsup,
+                const int* iprt, int* ierro) {
+  const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
+  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
+  // The background surface of getfacenormal (its other members null).
+  const dravik::detail::BackSurface b{*ndimn,  *nnode, *nconi, *nconr, *npoib,  *nboub, *nfacb,
+                                      0,       coorb,  bfacb,  lfasb,  fsufb,   rfacb,  nullptr,
+                                      nullptr, lpobb,  bboni,  bbonr,  markb,   pmarb,  fmarb,
+                                      nullptr, fbasb,  0,      0,      nullptr, nullptr};
+  const dravik::detail::P3Normals ctx{w, coord, b, 0};
+  auto normals = [](const void* c, int isurf, const int* tri, const double* nor, double* bfnor) {
+    const auto& g = *static_cast<const dravik::detail::P3Normals*>(c);
+    const dravik::detail::BackSurface& bs = g.b;
+    const int npoin = 0, nboun = 0;
+    int ierglo = 0;
+    getfacenormal(&bs.nnode, &bs.nconi, &bs.nconr, &bs.ndimn, &isurf, tri, nor, bfnor, &npoin,
+                  &nboun, g.coord, g.w.lpoib, g.w.bconi, g.w.bconr, &bs.npoib, &bs.nboub, &bs.nfacb,
+                  bs.coorb, bs.bfacb, bs.lfasb, bs.fsufb, bs.rfacb, bs.lpobb, bs.bboni, bs.bbonr,
+                  bs.markb, bs.pmarb, bs.fmarb, bs.fbasb, &ierglo);
+    return ierglo == 0;
+  };
+  const dravik::detail::Reduction r{izor,    s,          w,     *nboun, conpo,  *ipnew,
+                                    *geomin, *iprt == 1, false, &ctx,   normals};
+  dravik::detail::reduce(r, mark, pmark, fmark, nfsup, fasup, lfsup);
+  *ierro = 0;
+}
+
+void kr_linecav(int64_t* izor, const int* oncad, const double* targeo, const int* ndimn,
+                const int* nnode, const int* nconi, const int* nconr, const int* npoin,
+                const int* nboun, const int* /*nface*/, const double* coord, const double* /*met*/,
+                const int* lpoib, const int* bconi, const double* bconr, const int* /*conpo*/,
+                const int* bface, const int* fsufa, const int* lfasu, int* mark, int* /*pmark*/,
+                int* fmark, const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+                const int* /*np2ed*/, const double* coorb, const int* bfacb, const int* lfasb,
+                const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
+                const int* /*hp2ed*/, const int* /*lp2ed*/, const int* lpobb, const int* bboni,
+                const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+                const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
+                const int* bhacb, const int* ipnew, const int* nline, const int* line,
+                const int* mfsup, int* nfsup, int* fasup, int* /*lfsup*/, const int* /*icrit*/,
+                const double* /*htar2*/, const int* iprt, int* ierro) {
+  const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
+  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
+  *ierro = dravik::detail::line_cavity(
+      izor, *oncad, *targeo, s, w, DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr), *nboun,
+      mark, fmark, *ipnew, *nline, line, *mfsup, nfsup, fasup, *iprt == 1);
+}
+
+}  // extern "C"

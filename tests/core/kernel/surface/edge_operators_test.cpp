@@ -1,0 +1,241 @@
+// The surface edge operators on the unit cube: refinement of every long edge and coarsening of
+// the short ones keep a valid mesh of volume 1 whose boundary stays on the cube; the switches of
+// insertion; the Steiner point that unblocks a boundary insertion.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "core/kernel/surface/steiner_points.h"
+#include "surface_stage.h"
+
+namespace {
+
+using dravik::test::capture_stdout;
+using dravik::test::deviation;
+using dravik::test::KernelMesh;
+using dravik::test::mesh_file;
+using dravik::test::SurfaceStage;
+
+// How many coordinates of x lie on the planes 0 or 1.
+int planes_of(const double* x) {
+  int n = 0;
+  for (int c = 0; c < 3; ++c) n += std::fabs(x[c]) <= 1e-12 || std::fabs(x[c] - 1) <= 1e-12;
+  return n;
+}
+
+// The vertices of the live boundary faces.
+std::set<int> surface_vertices(SurfaceStage& s) {
+  KernelMesh& k = s.m();
+  std::set<int> v;
+  for (int f = 1; f <= k.nface; ++f)
+    if (k.face(1, f) > 0)
+      for (int j = 1; j <= 3; ++j) v.insert(k.face(j, f));
+  return v;
+}
+
+// Every boundary vertex on the cube, on as many planes as its kind says, the corners all there,
+// and every live face in one plane of the cube.
+std::string on_the_cube(SurfaceStage& s) {
+  KernelMesh& k = s.m();
+  std::string out;
+  int corners = 0;
+  for (int ip : surface_vertices(s)) {
+    const int need = s.con(4, ip) == 2 ? 1 : s.con(4, ip) == 1 ? 2 : 3;
+    if (planes_of(k.xyz(ip)) < need) out += "vertex " + std::to_string(ip) + " off the cube\n";
+    corners += planes_of(k.xyz(ip)) == 3 && s.con(4, ip) == 0;
+  }
+  if (corners != 8) out += "corners " + std::to_string(corners) + "\n";
+  for (int f = 1; f <= k.nface; ++f) {
+    if (k.face(1, f) <= 0) continue;
+    bool shared = false;
+    for (int c = 0; c < 3 && !shared; ++c)
+      for (double plane : {0.0, 1.0}) {
+        bool all = true;
+        for (int j = 1; j <= 3; ++j)
+          all = all && std::fabs(k.xyz(k.face(j, f))[c] - plane) <= 1e-12;
+        shared = shared || all;
+      }
+    if (!shared) out += "face " + std::to_string(f) + " off its plane\n";
+  }
+  return out;
+}
+
+TEST(SurfaceEdgeOperators, RefineThenCoarsenTheCube) {
+  SurfaceStage s(mesh_file("cube.mesh"), 20000, 0.125);
+  const size_t before = surface_vertices(s).size();
+  s.list_long_edges(1.41);
+  ASSERT_GT(s.nelon, 0);
+  s.inssrfedge();
+  EXPECT_GT(s.nins, 0);
+  EXPECT_EQ(s.nop, s.nins);
+  EXPECT_EQ(s.imem, 0);
+  EXPECT_EQ(s.icrit, 1);
+  EXPECT_EQ(s.nffro, s.nfwrk);
+  EXPECT_EQ(s.check(1.0), "");
+  EXPECT_EQ(on_the_cube(s), "");
+  const size_t refined = surface_vertices(s).size();
+  EXPECT_EQ(refined, before + s.nins);
+
+  s.set_size(0.5);
+  s.list_short_edges(0.71);
+  ASSERT_GT(s.nesho, 0);
+  s.remsrfedge();
+  EXPECT_GT(s.nrem, 0);
+  EXPECT_EQ(s.imem, 0);
+  s.compact();
+  EXPECT_EQ(s.check(1.0), "");
+  EXPECT_EQ(on_the_cube(s), "");
+  EXPECT_LT(surface_vertices(s).size(), refined);
+  const std::string report = s.report_geoapp();
+  EXPECT_GE(deviation(report), 1 - 1e-12) << report;
+}
+
+TEST(SurfaceEdgeOperators, RidgesOnlyOrSurfacesOnly) {
+  for (int mode = 0; mode < 2; ++mode) {
+    SurfaceStage s(mesh_file("cube.mesh"), 4000, 0.125);
+    if (mode == 0)
+      s.iopt[89 - 1] = 1;  // ridge edges only
+    else
+      s.iopt[87 - 1] = 0;  // no ridge edge
+    const int npoin = s.m().npoin;
+    s.list_long_edges(1.41);
+    s.inssrfedge();
+    EXPECT_GT(s.nins, 0);
+    for (int ip = npoin + 1; ip <= s.m().npoin; ++ip)
+      if (s.c.d.lpoib[ip - 1] > 0) {
+        EXPECT_EQ(s.con(4, ip), mode == 0 ? 1 : 2) << ip;
+      }
+    EXPECT_EQ(s.check(1.0), "");
+  }
+}
+
+TEST(SurfaceEdgeOperators, EmptyListsAndNoRoom) {
+  SurfaceStage s(mesh_file("cube.mesh"), 0, 0.125);
+  s.iopt[71 - 1] = 4;
+  std::string out = capture_stdout([&] { s.inssrfedge(); });
+  EXPECT_EQ(s.icrit, 1);
+  EXPECT_EQ(s.nins, 0);
+  EXPECT_NE(out.find("  ... insertion ... "), std::string::npos) << out;
+  EXPECT_NE(out.find(" rejected during insertion "), std::string::npos);
+  s.remsrfedge();
+  EXPECT_EQ(s.nrem, 0);
+
+  // No vertex left and nothing freed to reclaim: the pass stops with imem.
+  s.list_long_edges(1.41);
+  out = capture_stdout([&] { s.inssrfedge(); });
+  EXPECT_EQ(s.imem, 1);
+  EXPECT_NE(out.find("  CANNOT INSERT NEW POINT "), std::string::npos) << out;
+  EXPECT_EQ(s.check(1.0), "");
+}
+
+TEST(SurfaceEdgeOperators, NoRoomForTetrahedraStopsAfterOneCompaction) {
+  SurfaceStage s(mesh_file("cube.mesh"), 100, 0.125);
+  s.c.melem = s.m().nelem + 2;
+  s.list_long_edges(1.41);
+  capture_stdout([&] { s.inssrfedge(); });
+  EXPECT_EQ(s.imem, 1);
+  EXPECT_EQ(s.nins, 0);
+  EXPECT_EQ(s.check(1.0), "");
+}
+
+struct Steiner {
+  SurfaceStage s;
+  int ierro = -1, iblsf = 0;
+  explicit Steiner(int points) : s(mesh_file("cube.mesh"), points, 0.125) {}
+  // kr_insteiner3 for point ip over the surface cavity {f} and the tetrahedron below it.
+  void run(int ip, int f) {
+    KernelMesh& k = s.m();
+    const int ndimn = 3, nnode = 4, nconi = 6, nconr = 5, niopt = 500, ngefa = 1;
+    s.c.nesup = 1;
+    s.c.elsup[0] = k.face(4, f);
+    const int gefac[1] = {f};
+    kr_insteiner3(
+        s.c.izor(), &niopt, s.c.iiopt.data(), s.c.diopt.data(), &ndimn, &nnode, &nconi, &nconr,
+        &s.c.mpoin, &s.c.mboun, &s.c.mface, &s.c.melem, &k.npoin, &s.c.d.nboun, &k.nface, &k.nelem,
+        k.coord.data(), s.c.met.data(), s.c.d.lpoib.data(), s.c.lpoin.data(), s.base.data(),
+        s.c.d.bconi.data(), s.c.bconr.data(), k.bface.data(), k.fsufa.data(), k.lfasu.data(),
+        k.intmat.data(), k.esuel.data(), s.c.velem.data(), s.c.helem.data(), s.c.qelem.data(),
+        s.c.aface.data(), s.c.qface.data(), s.c.pmark.data(), s.c.fmark.data(), s.c.tmark.data(),
+        &s.c.mark, &iblsf, &s.c.nsurf, s.c.blref.data(), s.c.colpoi.data(), s.c.coltet.data(), &ip,
+        &s.htar2, &ngefa, gefac, &s.c.mfsup, &s.c.nfsup, s.c.fasup.data(), &s.c.mesup, &s.c.nesup,
+        s.c.elsup.data(), &s.npobk, &s.nbobk, &s.nelbk, &s.nfabk, s.coobk.data(), s.lpbbk.data(),
+        s.bcibk.data(), s.bcrbk.data(), s.metbk.data(), s.gerbk.data(), s.intbk.data(),
+        s.esubk.data(), s.bfabk.data(), s.fsubk.data(), s.lfabk.data(), s.rfabk.data(), &s.marbk,
+        s.tmrbk.data(), s.fmrbk.data(), &s.imem, &ierro);
+  }
+};
+
+TEST(SteinerPoint, UnblocksAPointOnTheSurface) {
+  Steiner t(8);
+  KernelMesh& k = t.s.m();
+  const int f = t.s.plain_face();
+  ASSERT_GT(f, 0);
+  double x[3];
+  for (int c = 0; c < 3; ++c)
+    x[c] = (k.xyz(k.face(1, f))[c] + k.xyz(k.face(2, f))[c] + k.xyz(k.face(3, f))[c]) / 3;
+  const int a = k.face(1, f);
+  const int ip = t.s.c.add_point(x, 2, k.lfasu[f - 1], t.s.normal(a));
+  t.s.c.d.bconi[6 * (t.s.c.d.nboun - 1) + 1] = t.s.con(2, a);
+  t.s.gerbk[ip - 1] = t.s.gerbk[a - 1];
+  const int npoin = k.npoin, nelem = k.nelem;
+  t.run(ip, f);
+  ASSERT_EQ(t.ierro, 0);
+  EXPECT_EQ(t.iblsf, 1);
+  EXPECT_EQ(k.npoin, npoin + 1);  // the Steiner point
+  EXPECT_GT(k.nelem, nelem);
+  EXPECT_EQ(t.s.c.d.lpoib[k.npoin - 1], 0);
+  EXPECT_EQ(t.s.check(1.0), "");
+}
+
+TEST(SteinerPoint, RefusalsAndTheOneFaceVolume) {
+  Steiner t(0);
+  KernelMesh& k = t.s.m();
+  const int f = t.s.plain_face();
+  // No slot for the Steiner point.
+  t.run(k.face(1, f), f);
+  EXPECT_EQ(t.ierro, 100);
+  Steiner u(2);
+  KernelMesh& m = u.s.m();
+  int inner = 0;
+  for (int ip = 1; ip <= m.npoin && inner == 0; ++ip)
+    if (u.s.c.d.lpoib[ip - 1] == 0) inner = ip;
+  const std::string out = capture_stdout([&] { u.run(inner, f); });
+  EXPECT_EQ(u.ierro, 1);
+  EXPECT_NE(out.find(" steiner3 : not inserting a surface points "), std::string::npos) << out;
+
+  // The volume below one face: its owner alone on the cube's boundary.
+  const int nnode = 4, nfsup = 1, mesup = 8;
+  int nesup = -1, elsup[8], ierro = -1;
+  kr_shellcavvol(&nnode, &m.nface, &m.nelem, m.bface.data(), m.fsufa.data(), m.intmat.data(),
+                 m.esuel.data(), &u.s.c.mark, u.s.c.fmark.data(), u.s.c.tmark.data(), &nfsup, &f,
+                 &mesup, &nesup, elsup, &ierro);
+  EXPECT_EQ(ierro, 0);
+  ASSERT_EQ(nesup, 1);
+  EXPECT_EQ(elsup[0], m.face(4, f));
+
+  // kr_insteiner without any strategy allowed, or without tetrahedra.
+  const int ntopt = 2, none[2] = {0, 1};
+  const int ndimn = 3, nconi = 6, nconr = 5;
+  int iblsf = 0, err = -1;
+  SurfaceStage& s = u.s;
+  kr_insteiner(s.c.izor(), &ntopt, none, &ndimn, &nnode, &nconi, &nconr, &s.c.mpoin, &s.c.mboun,
+               &s.c.mface, &s.c.melem, &m.npoin, &s.c.d.nboun, &m.nface, &m.nelem, m.coord.data(),
+               s.c.met.data(), s.c.d.lpoib.data(), s.c.lpoin.data(), s.c.d.bconi.data(),
+               s.c.bconr.data(), m.bface.data(), m.fsufa.data(), m.lfasu.data(), m.intmat.data(),
+               m.esuel.data(), s.c.velem.data(), s.c.helem.data(), s.c.qelem.data(),
+               s.c.aface.data(), s.c.qface.data(), s.c.pmark.data(), s.c.fmark.data(),
+               s.c.tmark.data(), &s.c.mark, &iblsf, &s.c.nsurf, s.c.blref.data(), s.c.colpoi.data(),
+               s.c.coltet.data(), &inner, &s.htar2, &s.c.mfsup, &s.c.nfsup, s.c.fasup.data(),
+               &s.c.mesup, &s.c.nesup, s.c.elsup.data(), &s.npobk, &s.nbobk, &s.nelbk, &s.nfabk,
+               s.coobk.data(), s.lpbbk.data(), s.bcibk.data(), s.bcrbk.data(), s.metbk.data(),
+               s.gerbk.data(), s.intbk.data(), s.esubk.data(), s.bfabk.data(), s.fsubk.data(),
+               s.lfabk.data(), s.rfabk.data(), &s.marbk, s.tmrbk.data(), s.fmrbk.data(), &err);
+  EXPECT_EQ(err, 1);
+}
+
+}  // namespace
