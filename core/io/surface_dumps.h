@@ -17,6 +17,12 @@ int zmfwrtmshsurfref2(const char* name, const int* ndimn, const int* mpoin, cons
                       const double* coord, const int* bface, const int* lfasu, const int* ipoi1,
                       int len);
 
+/* Vertices with reference 0 and the triangles of the front lffro(1:nffro) with their
+   references; entries <= 0 and dead triangles (bface(1, t) <= 0) are left out. */
+int zmfwrtmshfrosurf(const char* name, const int* ndimn, const int* mpoin, const int* mface,
+                     const double* coord, const int* bface, const int* lfasu, const int* nffro,
+                     const int* lffro, int len);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,281 @@
+#include "core/kernel/surface_pass/edge_swap_passes.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/io/mesh_writers.h"
+#include "core/io/solution_writers.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/options/option_block.h"
+#include "core/kernel/report/surface_histograms.h"
+#include "core/kernel/search/heaps.h"
+#include "core/kernel/search/vector.h"
+#include "core/kernel/surface/face_swaps.h"
+#include "core/kernel/surface_cavities/protected_domains.h"
+#include "core/kernel/surface_pass/surface_pass_detail.h"
+
+namespace {
+
+using dravik::detail::count_failure;
+using dravik::detail::kFaceQualityScale;
+using dravik::detail::say;
+
+constexpr int kNiopt = 500;
+constexpr int kQualityCapRefused = 30;
+
+// The swap evaluation of one face.
+struct Candidates {
+  int tsted[3], ipins[6], swidx[3], nswap = 0;
+  double q0max[3], q1max[3], g0app[3], g1app[3], dotfo[3], dotfn[3];
+};
+
+// The arguments the two passes hand to tryfacswp and dofaceswp, and their own option record.
+struct Swapper {
+  int64_t* izor;
+  const int *ndimn, *nnode, *nconi, *nconr, *melem, *mface, *npoin;
+  int *nelem, *nface;
+  const int* nboun;
+  const double* coord;
+  int *intmat, *esuel, *bface, *lfasu, *fsufa;
+  const int* bconi;
+  const double* bconr;
+  const int *lpoib, *lpoin;
+  int *pmark, *tmark, *fmark, *mark;
+  const double* met;
+  double *velem, *qelem, *helem, *aface, *qface;
+  const int *nsurf, *fxsurf, *ndomn, *tagvol, *iblmet, *colpoi;
+  int* coltet;
+  const int *iback, *npoib, *nboub, *nfacb, *nedgb;
+  const double *coorb, *metbb;
+  const int *bfacb, *lfasb, *fsufb;
+  const double* rfacb;
+  const int *inpoeb, *ledgb, *lpobb, *bboni;
+  const double* bbonr;
+  int *markb, *pmarb, *fmarb, *emarb;
+  const int *fbasb, *nnodh, *nnoeh, *inpohb, *bhacb;
+  int* memspa;
+  int* imem;
+  int oncad = 0;
+  double targeo = 0.01;
+  int niopt = kNiopt;
+  std::vector<int> iiopt = std::vector<int>(kNiopt, 0);
+  std::vector<double> diopt = std::vector<double>(kNiopt, 0.0);
+  int istat[10] = {};
+  double rstat[10] = {};
+
+  // Evaluates iface and selects its candidates with srtfacswp.
+  void evaluate(int iface, Candidates& c) {
+    c.nswap = 0;
+    tryfacswp(&oncad, izor, ndimn, nnode, nconi, nconr, npoin, nboun, nface, nsurf, fxsurf, coord,
+              lpoib, bconi, bconr, met, bface, fsufa, lfasu, aface, qface, &iface, c.tsted,
+              c.q0max, c.q1max, c.g0app, c.g1app, c.dotfo, c.dotfn, c.ipins, iback, npoib, nboub,
+              nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb, bboni,
+              bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb);
+    srtfacswp(&targeo, c.tsted, c.q0max, c.q1max, c.g0app, c.g1app, c.dotfo, c.dotfn, c.ipins,
+              &c.nswap, c.swidx);
+  }
+
+  // One swap attempt; the new faces are nfac0+1..nface on success.
+  int swap(int iface, int ipins, int ie, double qmxsw, double htar2, int* nfac0) {
+    const int nstat = 10;
+    int nele0 = 0, ierro = 0;
+    dofaceswp(izor, &niopt, iiopt.data(), diopt.data(), ndimn, nnode, nconi, nconr, npoin, nboun,
+              nsurf, ndomn, melem, mface, nelem, nface, &nele0, nfac0, coord, lpoin, lpoib, bconi,
+              bconr, met, bface, fsufa, lfasu, aface, qface, intmat, esuel, velem, helem, qelem,
+              iblmet, colpoi, coltet, fxsurf, tagvol, mark, pmark, fmark, tmark, &iface, &ipins,
+              &ie, &qmxsw, &htar2, &nstat, istat, rstat, imem, memspa, &ierro);
+    return ierro;
+  }
+
+  bool live(int f) const { return bface[*nnode * (f - 1)] > 0; }
+  int owner(int f) const { return bface[*nnode * (f - 1) + 3]; }
+  int across(int f) const { return fsufa[*nnode * (f - 1) + 3]; }
+};
+
+}  // namespace
+
+extern "C" {
+
+void swpsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                const int* nnode, const int* nconi, const int* nconr, const int*,
+                const int* melem, const int* mface, const int*, const int* npoin, int* nelem,
+                int* nface, const int* nboun, const double* coord, int* intmat, int* esuel,
+                int* bface, int* lfasu, int* fsufa, const int* bconi, const double* bconr,
+                const int* lpoib, int*, const int* lpoin, int* pmark, int* tmark, int* fmark,
+                int* mark, const double* met, double* velem, double* qelem, double* helem,
+                double* aface, double* qface, const int* nsurf, const int* fxsurf, const int*,
+                const int* ndomn, const int* tagvol, int* icrit, const double*, const double*,
+                const double* htar2, const double*, const double*, const double*, const double*,
+                const int* iblmet, const int* colpoi, int* coltet, const int* iback,
+                const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+                const double* coorb, const double* metbb, const int* bfacb, const int* lfasb,
+                const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
+                const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb,
+                int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+                const int* inpohb, const int* bhacb, int*, int* nswa, int*, int* nrej,
+                const int* merror, int* swper, const int* ufro, int* nffro, int* lffro,
+                int* nfwrk, int* lfwrk, int* memspa, int* imem) {
+  *icrit = 1;
+  Swapper s{izor,   ndimn,  nnode,  nconi,  nconr,  melem,  mface,  npoin,  nelem,  nface,
+            nboun,  coord,  intmat, esuel,  bface,  lfasu,  fsufa,  bconi,  bconr,  lpoib,
+            lpoin,  pmark,  tmark,  fmark,  mark,   met,    velem,  qelem,  helem,  aface,
+            qface,  nsurf,  fxsurf, ndomn,  tagvol, iblmet, colpoi, coltet, iback,  npoib,
+            nboub,  nfacb,  nedgb,  coorb,  metbb,  bfacb,  lfasb,  fsufb,  rfacb,  inpoeb,
+            ledgb,  lpobb,  bboni,  bbonr,  markb,  pmarb,  fmarb,  emarb,  fbasb,  nnodh,
+            nnoeh,  inpohb, bhacb,  memspa, imem};
+  inssetopt(&s.niopt, s.iiopt.data(), s.diopt.data());
+  const double off = -1.0;
+  const int one = 1;
+  inssetgeoapp(&s.niopt, s.iiopt.data(), s.diopt.data(), &off);
+  inssetiblkfa(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
+  s.targeo = dopt[83];
+  kr_getsrfoncad(nopt, iopt, dopt, &s.oncad);
+  const bool front = *ufro > 0;
+  Candidates c;
+  for (int sweep = 1; sweep <= 101; ++sweep) {
+    int nswp = 0;
+    const int last = front ? *nffro : *nface;
+    for (int k = 1; k <= last; ++k) {
+      const int iface = front ? lffro[k - 1] : k;
+      if (iface <= 0) continue;
+      if (iface > *nface) {
+        (say(" ########## INTERNAL ERROR: SWPSRFEDGE ! INVALID SURFACE ID ") << iface << " NFACE "
+                                                                           << *nface)
+            .write();
+        (say(" PLEASE DEBUG ! ") << *nffro).write();
+        auto line = say(" face ") << iface << " bface ";
+        if (iface <= *mface)
+          for (int j = 0; j < 3; ++j) line << bface[*nnode * (iface - 1) + j];
+        line.write();
+        continue;
+      }
+      if (!s.live(iface) || fxsurf[lfasu[iface - 1] - 1] == 1) continue;
+      if (!dravik::kernel::remeshable_tet(*ndomn, tagvol, coltet, s.owner(iface)) ||
+          !dravik::kernel::remeshable_tet(*ndomn, tagvol, coltet, s.across(iface)))
+        continue;
+      s.evaluate(iface, c);
+      for (int i = 0; i < c.nswap; ++i) {
+        const int ie = c.swidx[i];
+        int nfac0 = *nface;
+        const int ierro =
+            s.swap(iface, c.ipins[2 * (ie - 1)], ie, 1.05 * c.q1max[ie - 1], *htar2, &nfac0);
+        if (ierro == 0) {
+          dravik::detail::append_to_front(*nnode, *nface, *mface, bface, nfac0 + 1, *nface, nffro,
+                                          lffro);
+          dravik::detail::append_to_front(*nnode, *nface, *mface, bface, nfac0 + 1, *nface, nfwrk,
+                                          lfwrk);
+          ++nswp;
+          ++*nswa;
+          break;
+        }
+        if (front) lffro[k - 1] = 0;
+        count_failure(*merror, swper, ierro);
+        ++*nrej;
+      }
+    }
+    if (nswp == 0) break;
+  }
+  if (iopt[70] > 5) {
+    (say("  swaps  done  ") << *nswa).write();
+    dravik::detail::print_failures(*merror, swper);
+  }
+}
+
+void optsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                const int* nnode, const int* nconi, const int* nconr, const int*,
+                const int* melem, const int* mface, const int*, const int* npoin, int* nelem,
+                int* nface, const int* nboun, const double* coord, int* intmat, int* esuel,
+                int* bface, int* lfasu, int* fsufa, const int* bconi, const double* bconr,
+                const int* lpoib, int*, const int* lpoin, int* pmark, int* tmark, int* fmark,
+                int* mark, const double* met, double* velem, double* qelem, double* helem,
+                double* aface, double* qface, const int* nsurf, const int* fxsurf, const int*,
+                const int* ndomn, const int* tagvol, const int* iblmet, const int* colpoi,
+                int* coltet, const int* iback, const int* npoib, const int* nboub,
+                const int* nfacb, const int* nedgb, const double* coorb, const double* metbb,
+                const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
+                const int* inpoeb, const int* ledgb, const int* lpobb, const int* bboni,
+                const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+                const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
+                const int* bhacb, int*, int*, int*, int*, int* lheel, int* lhelp, double* rheel,
+                const double* qunck0, int* memspa, int* imem) {
+  Swapper s{izor,   ndimn,  nnode,  nconi,  nconr,  melem,  mface,  npoin,  nelem,  nface,
+            nboun,  coord,  intmat, esuel,  bface,  lfasu,  fsufa,  bconi,  bconr,  lpoib,
+            lpoin,  pmark,  tmark,  fmark,  mark,   met,    velem,  qelem,  helem,  aface,
+            qface,  nsurf,  fxsurf, ndomn,  tagvol, iblmet, colpoi, coltet, iback,  npoib,
+            nboub,  nfacb,  nedgb,  coorb,  metbb,  bfacb,  lfasb,  fsufb,  rfacb,  inpoeb,
+            ledgb,  lpobb,  bboni,  bbonr,  markb,  pmarb,  fmarb,  emarb,  fbasb,  nnodh,
+            nnoeh,  inpohb, bhacb,  memspa, imem};
+  s.targeo = dopt[83];
+  const double qnewf = *qunck0 / kFaceQualityScale;
+  inssetopt(&s.niopt, s.iiopt.data(), s.diopt.data());
+  const double geoapp = 0.5, zero = 0.0;
+  const int one = 1;
+  inssetgeoapp(&s.niopt, s.iiopt.data(), s.diopt.data(), &geoapp);
+  inssethtar2(&s.niopt, s.iiopt.data(), s.diopt.data(), &zero);
+  inssetiblsrf(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
+  insseticol(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
+  inssetnorempts(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
+  kr_getsrfoncad(nopt, iopt, dopt, &s.oncad);
+  const bool verbose = iopt[70] > 0;
+  Candidates c;
+  // Tries one re-connection vertex, raising the cap while the operator reaches well below the
+  // worst present quality.
+  auto attempt = [&](int f, int ipins, int ie) {
+    double qmxsw = 1.05 * c.q1max[ie - 1];
+    for (;;) {
+      int nfac0 = *nface;
+      const int ierro = s.swap(f, ipins, ie, qmxsw, 0.0, &nfac0);
+      const double reached = s.rstat[1];
+      if (ierro != kQualityCapRefused || !(reached < 0.5 * c.q0max[ie - 1]) || reached <= qmxsw)
+        return ierro;
+      qmxsw = 1.05 * reached;
+    }
+  };
+  for (int pass = 1; pass <= 11; ++pass) {
+    for (int i = 1; i <= *nface; ++i)
+      lheel[i - 1] = bface[*nnode * (i - 1)] != 0 && qface[i - 1] >= qnewf &&
+                     fxsurf[lfasu[i - 1] - 1] != 1;
+    int nfhed = 0, nprol = 1;
+    const int ioptn = 1, ic = 1;
+    icmpresp(nface, lhelp, lheel, &ioptn, &ic, &nfhed, &nprol);
+    if (verbose) {
+      (say("  ## info: number of faces ") << nfhed).write();
+      (say("     quality target ") << *qunck0).write();
+    }
+    int nhefa = 0;
+    for (int k = 0; k < nfhed; ++k) {
+      const int f = lhelp[k];
+      const double key = -qface[f - 1];
+      if (nhefa == 0) {
+        lheel[0] = f;
+        rheel[0] = key;
+        nhefa = 1;
+      } else {
+        adhefa(mface, &nhefa, &f, &key, lheel, rheel);
+      }
+    }
+    int nswp = 0;
+    while (nhefa > 0) {
+      const int f = lheel[0], top = 1;
+      rehefa(mface, &nhefa, &top, lheel, rheel);
+      if (!s.live(f)) continue;
+      s.evaluate(f, c);
+      for (int i = 0; i < c.nswap; ++i) {
+        const int ie = c.swidx[i];
+        int ierro = attempt(f, c.ipins[2 * (ie - 1)], ie);
+        if (ierro != 0) ierro = attempt(f, c.ipins[2 * (ie - 1) + 1], ie);
+        if (ierro == 0) ++nswp;
+      }
+    }
+    if (verbose) (say("") << 0 << " reinsinterd " << nswp << " swapped ").write();
+    if (nswp == 0) break;
+  }
+  if (verbose) histfacquafx(npoin, nface, coord, qface, bface, lfasu, nsurf, fxsurf);
+  if (iopt[70] >= 3) {
+    zmfwrtmet("surf2.solb", ndimn, npoin, met, 10);
+    zmfwrtmshgeo(izor, "surf2.meshb", ndimn, npoin, nelem, nface, coord, intmat, esuel, bface,
+                 fsufa, lfasu, nboun, bconi, bconr, 11);
+  }
+}
+
+}  // extern "C"

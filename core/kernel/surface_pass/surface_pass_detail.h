@@ -1,0 +1,132 @@
+// What the surface passes of this area share: failure tables by cavity-operator code, the face
+// quality scale of the reports, and the append rule of face fronts. Not exported.
+#pragma once
+
+#include <cmath>
+
+#include "core/foundation/fortran_format.h"
+#include "core/foundation/work_storage.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/meshdb/list_filters.h"
+#include "core/kernel/metric/log_exp.h"
+
+namespace dravik::detail {
+
+// Entries of a failure table: the cavity operator's codes go up to 1100.
+inline constexpr int kFailureCodes = 1100;
+// Face qualities are reported on the scale where the equilateral triangle scores 1.
+inline constexpr double kFaceQualityScale = 0.28867513459481287;
+
+// Counts a failed operation of code `code` in table(1:merror); other codes are not tabled.
+inline void count_failure(int merror, int* table, int code) {
+  if (code >= 1 && code <= merror) ++table[code - 1];
+}
+
+// "    error " code ": " count for each positive entry of table(1:merror), codes in order.
+inline void print_failures(int merror, const int* table) {
+  for (int i = 1; i <= merror; ++i)
+    if (table[i - 1] > 0) (say("    error ") << i << ": " << table[i - 1]).write();
+}
+
+// Appends the faces first..last of bface (live or not, as the callers list them) to the front
+// lfro(1:nfro) of capacity mface, compacting the front first when it would pass mface; a face
+// that finds no room after that is dropped.
+inline void append_to_front(int nnode, int nface, int mface, const int* bface, int first,
+                            int last, int* nfro, int* lfro) {
+  if (last < first) return;
+  if (*nfro + last - first + 1 > mface) cmparray(&nnode, &nface, nfro, bface, lfro);
+  for (int f = first; f <= last && *nfro < mface; ++f) lfro[(*nfro)++] = f;
+}
+
+// The lists a vertex move works with: the surface ball of the vertex and its neighbours (from
+// edgefr2), and the ball lists lent to the relocation operator.
+struct BallFacesUse : WorkUse<int> {
+  static constexpr char name[] = "SURFACE PASS BALL FACES";
+};
+struct BallPlacesUse : WorkUse<int> {
+  static constexpr char name[] = "SURFACE PASS BALL PLACES";
+};
+struct NeighboursUse : WorkUse<int> {
+  static constexpr char name[] = "SURFACE PASS NEIGHBOURS";
+};
+struct NeighbourFacesUse : WorkUse<int> {
+  static constexpr char name[] = "SURFACE PASS NEIGHBOUR FACES";
+};
+struct MoveFacesUse : WorkUse<int> {
+  static constexpr char name[] = "SURFACE PASS MOVE FACES";
+};
+struct MoveFacePlacesUse : WorkUse<int> {
+  static constexpr char name[] = "SURFACE PASS MOVE FACE PLACES";
+};
+struct MoveFaceMeasuresUse : WorkUse<double> {
+  static constexpr char name[] = "SURFACE PASS MOVE FACE MEASURES";
+};
+struct MoveTetsUse : WorkUse<int> {
+  static constexpr char name[] = "SURFACE PASS MOVE TETS";
+};
+struct MoveTetPlacesUse : WorkUse<int> {
+  static constexpr char name[] = "SURFACE PASS MOVE TET PLACES";
+};
+struct MoveTetMeasuresUse : WorkUse<double> {
+  static constexpr char name[] = "SURFACE PASS MOVE TET MEASURES";
+};
+
+struct VertexMoveLists {
+  int mfsup, mbedg, mfmov, memov;
+  WorkLease<BallFacesUse> fasup;
+  WorkLease<BallPlacesUse> ifsup;
+  WorkLease<NeighboursUse> bedge;
+  WorkLease<NeighbourFacesUse> belem;
+  WorkLease<MoveFacesUse> fmov;
+  WorkLease<MoveFacePlacesUse> ifmov;
+  WorkLease<MoveFaceMeasuresUse> fmeas;  // areas, then qualities
+  WorkLease<MoveTetsUse> emov;
+  WorkLease<MoveTetPlacesUse> iemov;
+  WorkLease<MoveTetMeasuresUse> emeas;  // volumes, qualities, heights
+  // mfsup ball faces and mbedg neighbours for edgefr2; mfmov faces and memov tetrahedra for
+  // the relocation operator.
+  VertexMoveLists(int mfsup_, int mbedg_, int mfmov_, int memov_)
+      : mfsup(mfsup_), mbedg(mbedg_), mfmov(mfmov_), memov(memov_), fasup(mfsup_),
+        ifsup(mfsup_), bedge(mbedg_), belem(mbedg_), fmov(mfmov_), ifmov(mfmov_),
+        fmeas(2 * static_cast<std::size_t>(mfmov_)), emov(memov_), iemov(memov_),
+        emeas(3 * static_cast<std::size_t>(memov_)) {}
+  double* afsup() const { return fmeas.data(); }
+  double* qfsup() const { return fmeas.data() + mfmov; }
+  double* vlsup() const { return emeas.data(); }
+  double* qlsup() const { return emeas.data() + memov; }
+  double* hlsup() const { return emeas.data() + 2 * static_cast<std::size_t>(memov); }
+};
+
+// The point where the surface edges of vertex ip would have unit length: each neighbour q of
+// bedge(1:nbedg) proposes the point at metric distance one from q on the line from q through ip
+// (the metric interpolated at the edge's middle), weighted by weight(q, l) with l the edge's
+// metric length; edges shorter than 1e-10 are ignored. False when no neighbour counts.
+template <class Weight>
+bool unit_length_target(int ip, int nbedg, const int* bedge, int npoin, const double* coord,
+                        const double* met, Weight weight, double* xbar) {
+  const double* x0 = coord + 3 * (ip - 1);
+  double sum[3] = {0, 0, 0}, wsum = 0;
+  const int two = 2;
+  const double half[2] = {0.5, 0.5};
+  for (int k = 0; k < nbedg; ++k) {
+    const int q = bedge[k];
+    const double* xq = coord + 3 * (q - 1);
+    const double x[3] = {xq[0] - x0[0], xq[1] - x0[1], xq[2] - x0[2]};
+    const int ends[2] = {ip, q};
+    double m[6];
+    interpmet(&npoin, &two, ends, met, half, m);
+    const double l2 = x[0] * (m[0] * x[0] + m[1] * x[1] + m[2] * x[2]) +
+                      x[1] * (m[1] * x[0] + m[3] * x[1] + m[4] * x[2]) +
+                      x[2] * (m[2] * x[0] + m[4] * x[1] + m[5] * x[2]);
+    const double l = std::sqrt(std::abs(l2));
+    if (l < 1e-10) continue;
+    const double t = 1 - 1 / l, w = weight(q, l);
+    for (int c = 0; c < 3; ++c) sum[c] += w * (x0[c] + t * x[c]);
+    wsum += w;
+  }
+  if (!(wsum > 0)) return false;
+  for (int c = 0; c < 3; ++c) xbar[c] = sum[c] / wsum;
+  return true;
+}
+
+}  // namespace dravik::detail

@@ -1,0 +1,16 @@
+// The surface passes called on a SurfacePassMesh with its whole argument block, the way the
+// pass sequencer calls them. Each returns the exit code the engine raised (0 when it returned);
+// what the pass printed goes to *out when given.
+#pragma once
+
+#include <string>
+
+#include "surface_pass_mesh.h"
+
+namespace dravik::test {
+
+int run_projcad(SurfacePassMesh& s, std::string* out = nullptr);
+int run_adapsurf(SurfacePassMesh& s, std::string* out = nullptr);
+int run_optimsurf(SurfacePassMesh& s, std::string* out = nullptr);
+
+}  // namespace dravik::test
