@@ -1,5 +1,6 @@
-// A solution file open for reading with its SolAtVertices header, closed on every way out:
-// the kernel's solution, direction and metric readers share it.
+// A solution file open for reading with its SolAtVertices header (or that of another solution
+// keyword, see use()), closed on every way out: the kernel's solution, direction and metric
+// readers and the driver's solution input share it.
 #pragma once
 
 #include <climits>
@@ -15,6 +16,7 @@ namespace dravik::detail {
 struct SolFile {
   int64_t h = 0;
   int ver = 0, dim = 0;
+  int kwd = ZmfSolAtVertices;
   int64_t nlin = 0;
   int ntyp = 0, siz = 0;
   std::vector<int> typ;
@@ -44,17 +46,31 @@ struct SolFile {
     return n < 0 || n > INT_MAX ? -1 : static_cast<int>(n);
   }
 
+  // Reads the lines of solution keyword k from now on, with its header.
+  void use(int k) {
+    kwd = k;
+    ntyp = siz = 0;
+    nlin = h ? ZmfStatKwd(h, k, &ntyp, &siz, typ.data()) : 0;
+  }
+
+  // Closes the file now; the destructor then has nothing left to do.
+  bool close() {
+    const bool ok = h == 0 || ZmfCloseMesh(h) != 0;
+    h = 0;
+    return ok;
+  }
+
   bool start() {
     dbl.assign(static_cast<std::size_t>(siz > 0 ? siz : 1), 0.0);
     if (single()) flt.assign(dbl.size(), 0.0f);
-    return ZmfGotoKwd(h, ZmfSolAtVertices) == 1;
+    return ZmfGotoKwd(h, kwd) == 1;
   }
   // The next line's reals, widened to double; null when it cannot be read.
   const double* next() {
     if (single()) {
-      if (ZmfGetLin(h, ZmfSolAtVertices, flt.data()) != 1) return nullptr;
+      if (ZmfGetLin(h, kwd, flt.data()) != 1) return nullptr;
       for (std::size_t k = 0; k < flt.size(); ++k) dbl[k] = flt[k];
-    } else if (ZmfGetLin(h, ZmfSolAtVertices, dbl.data()) != 1) {
+    } else if (ZmfGetLin(h, kwd, dbl.data()) != 1) {
       return nullptr;
     }
     return dbl.data();

@@ -524,32 +524,8 @@ void hybrid_topo(DravikParser& par, DravikMesh& m) {
 
 int hybrid_write(const char* outNam, DravikMesh& m) {
   // Numbers first, so that an unknown interface vertex leaves no partial file behind.
-  std::vector<int> num(static_cast<size_t>(m.npoin) + 1, 0);
-  {
-    const int nhy = std::max(m.npohy, 1);
-    HashPtr hsh(uti_NewHybridHashTable(nhy, 2 * nhy));
-    dravik_checkAlloc("hybrid interface table", hsh.get());
-    for (int k = 1; k <= m.npohy; ++k) {
-      if (m.colhy[k - 1] == 0) continue;
-      const int obj[2] = {m.colhy[k - 1], k};
-      if (uti_AddHybridHashTab(hsh.get(), kAnyKey, 2, 1, obj) == nullptr)
-        dravik_checkAlloc("hybrid interface table", nullptr);
-    }
-    int next = m.npohy;
-    for (int v = 1; v <= m.npoin; ++v) {
-      const int c = m.colpoi[v - 1];
-      if (c < 1) {
-        num[v] = ++next;
-        continue;
-      }
-      const UtiHybridHashBucket* b = uti_HybridHashTabFind(hsh.get(), kAnyKey, 1, &c);
-      if (b == nullptr) {
-        std::printf("  ## ERROR: CANNOT FIND CORREPONDING VERTEX %d \n", c);
-        dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-      }
-      num[v] = b->Dat[1];
-    }
-  }
+  std::vector<int> num;
+  dravik::detail::merged_vertex_numbers(m, num);
 
   MeshOut out(outNam, 3);
   if (!out.h) {
@@ -600,6 +576,37 @@ int hybrid_write(const char* outNam, DravikMesh& m) {
 }
 
 }  // namespace
+
+namespace dravik::detail {
+
+void merged_vertex_numbers(const DravikMesh& m, std::vector<int>& num) {
+  num.assign(static_cast<size_t>(std::max(m.npoin, 0)) + 1, 0);
+  const int nhy = std::max(m.npohy, 1);
+  HashPtr hsh(uti_NewHybridHashTable(nhy, 2 * nhy));
+  dravik_checkAlloc("hybrid interface table", hsh.get());
+  for (int k = 1; k <= m.npohy; ++k) {
+    if (m.colhy[k - 1] == 0) continue;
+    const int obj[2] = {m.colhy[k - 1], k};
+    if (uti_AddHybridHashTab(hsh.get(), kAnyKey, 2, 1, obj) == nullptr)
+      dravik_checkAlloc("hybrid interface table", nullptr);
+  }
+  int next = m.npohy;
+  for (int v = 1; v <= m.npoin; ++v) {
+    const int c = m.colpoi[v - 1];
+    if (c < 1) {
+      num[v] = ++next;
+      continue;
+    }
+    const UtiHybridHashBucket* b = uti_HybridHashTabFind(hsh.get(), kAnyKey, 1, &c);
+    if (b == nullptr) {
+      std::printf("  ## ERROR: CANNOT FIND CORREPONDING VERTEX %d \n", c);
+      raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    }
+    num[v] = b->Dat[1];
+  }
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 

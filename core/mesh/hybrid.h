@@ -49,4 +49,15 @@ int dravik_HybridWrite(const char* outNam, DravikMesh* msh);
 
 #ifdef __cplusplus
 }
+
+#include <vector>
+
+namespace dravik::detail {
+
+// The merged-mesh number num[v] of each adapted vertex v (1..npoin): hybrid vertices keep
+// 1..npohy, an interface vertex takes the hybrid vertex of its colpoi number, the others follow
+// in order. An interface number the hybrid part does not know ends the run with code 8.
+void merged_vertex_numbers(const DravikMesh& m, std::vector<int>& num);
+
+}  // namespace dravik::detail
 #endif

@@ -27,6 +27,7 @@ using dravik::test::WorkDir;
 namespace {
 
 using dravik::test::FileMesh;
+using dravik::test::prism_layer;
 using dravik::test::OpenMesh;
 using Row = std::vector<int>;  // vertices, then the reference
 
@@ -110,31 +111,6 @@ struct Input : dravik::test::Records {
     return dravik_ReadHybrid(file.h, &par, &msh, 0, nullptr);
   }
 };
-
-// Two prisms on the unit square (z 0 to 1) under two tetrahedra that meet at an apex (z 2):
-// bottom triangles reference 1, side quadrilaterals 2, sides of the tetrahedra 3.
-FileMesh prism_layer(bool with_prisms = true) {
-  FileMesh f;
-  for (auto [x, y, z] : {std::array<double, 3>{0, 0, 0},
-                         {1, 0, 0},
-                         {0, 1, 0},
-                         {1, 1, 0},
-                         {0, 0, 1},
-                         {1, 0, 1},
-                         {0, 1, 1},
-                         {1, 1, 1},
-                         {0.5, 0.5, 2}})
-    f.add_vertex(x, y, z);
-  if (with_prisms) {
-    f.rows[ZmfPrisms] = {{1, 2, 4, 5, 6, 8, 0}, {1, 4, 3, 5, 8, 7, 0}};
-    f.rows[ZmfQuadrilaterals] = {
-        {1, 2, 6, 5, 2}, {2, 4, 8, 6, 2}, {4, 3, 7, 8, 2}, {3, 1, 5, 7, 2}};
-  }
-  f.rows[ZmfTetrahedra] = {{5, 6, 8, 9, 1}, {5, 8, 7, 9, 1}};
-  f.rows[ZmfTriangles] = {{1, 4, 2, 1}, {1, 3, 4, 1}, {5, 6, 9, 3},
-                          {6, 8, 9, 3}, {8, 7, 9, 3}, {7, 5, 9, 3}};
-  return f;
-}
 
 // Hybrid numbers of the file vertices of prism_layer: the prisms' vertices in order of first
 // appearance (1 2 4 5 6 8, then 3 7).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -58,6 +59,31 @@ struct FileMesh {
     return path;
   }
 };
+
+// Two prisms on the unit square (z 0 to 1) under two tetrahedra that meet at an apex (z 2):
+// bottom triangles reference 1, side quadrilaterals 2, sides of the tetrahedra 3.
+inline FileMesh prism_layer(bool with_prisms = true) {
+  FileMesh f;
+  for (auto [x, y, z] : {std::array<double, 3>{0, 0, 0},
+                         {1, 0, 0},
+                         {0, 1, 0},
+                         {1, 1, 0},
+                         {0, 0, 1},
+                         {1, 0, 1},
+                         {0, 1, 1},
+                         {1, 1, 1},
+                         {0.5, 0.5, 2}})
+    f.add_vertex(x, y, z);
+  if (with_prisms) {
+    f.rows[ZmfPrisms] = {{1, 2, 4, 5, 6, 8, 0}, {1, 4, 3, 5, 8, 7, 0}};
+    f.rows[ZmfQuadrilaterals] = {
+        {1, 2, 6, 5, 2}, {2, 4, 8, 6, 2}, {4, 3, 7, 8, 2}, {3, 1, 5, 7, 2}};
+  }
+  f.rows[ZmfTetrahedra] = {{5, 6, 8, 9, 1}, {5, 8, 7, 9, 1}};
+  f.rows[ZmfTriangles] = {{1, 4, 2, 1}, {1, 3, 4, 1}, {5, 6, 9, 3},
+                          {6, 8, 9, 3}, {8, 7, 9, 3}, {7, 5, 9, 3}};
+  return f;
+}
 
 // An open mesh file, closed at the end of the scope.
 struct OpenMesh {

@@ -1,0 +1,554 @@
+#include "core/input/mesh_input_steps.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/background/background_reader.h"
+#include "core/foundation/exit.h"
+#include "core/foundation/sort.h"
+#include "core/foundation/table.h"
+#include "core/input/analytic_metric.h"
+#include "core/input/parser_to_kernel.h"
+#include "core/input/surface_check.h"
+#include "core/io/mesh_writers.h"
+#include "core/io/metric_readers.h"
+#include "core/io/writer_frame.h"
+#include "core/kernel/localisation/metric_input.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/metric/edge_length.h"
+#include "core/kernel/normals/vertex_normals.h"
+#include "core/kernel/options/option_block.h"
+#include "core/kernel/ridge/edge_hash_setup.h"
+#include "core/kernel/ridge/line_corners.h"
+#include "core/kernel/ridge/ridge_detection.h"
+#include "core/kernel/topology/topology.h"
+#include "core/mesh/element_readers.h"
+#include "core/mesh/hash_ridges.h"
+#include "core/mesh/line_topology.h"
+#include "core/mesh/mesh_sizing.h"
+#include "core/mesh/references.h"
+#include "core/mesh/surface_topology.h"
+
+namespace dravik::detail {
+
+namespace {
+
+constexpr int kMaxErrors = 15;
+constexpr int kLooseCornersShown = 9;
+
+int* zeroed_ints(int64_t n, const char* label) {
+  int* p = static_cast<int*>(std::calloc(static_cast<size_t>(std::max<int64_t>(n, 1)), sizeof(int)));
+  dravik_checkAlloc(label, p);
+  return p;
+}
+
+void warn_flush() { std::fflush(stdout); }
+
+}  // namespace
+
+void print_input_time(const DravikParser* par, mytime* tim) {
+  chrono(2, tim);
+  if (par->Verbose >= 1) {
+    std::printf("  -- Time for IOs :");
+    printChrono(tim);
+  }
+}
+
+[[noreturn]] void not_enough_memory(int npoin, int nelem, int nface) {
+  warn_flush();
+  std::fprintf(stderr, "  ## ERROR: DRAVIK: NOT ENOUGH MEMORY TO READ MESH \n");
+  std::fprintf(stderr, "  USE -mem TO INCREASE MEMORY\n");
+  std::fprintf(stderr, "  %10d Vertex \n  %10d Tetrahedra   \n  %10d Triangles\n", npoin, nelem,
+               nface);
+  raise_exit(DRAVIK_EXIT_MEMORY);
+}
+
+void check_capacities(const DravikMesh* msh) {
+  if (msh->npoin > msh->mpoin || msh->nelem > msh->melem || msh->nface > msh->mface)
+    not_enough_memory(msh->npoin, msh->nelem, msh->nface);
+}
+
+[[noreturn]] void boundary_rows_full(const DravikMesh* msh) {
+  warn_flush();
+  std::fprintf(stderr, "  ## ERROR: DRAVIK: NOT ENOUGH MEMORY TO READ MESH \n");
+  std::fprintf(stderr,
+               "  %10d Vertex \n  %10d Boundary Vertices   \n  %10d Tetrahedra   \n  %10d "
+               "Triangles \n",
+               msh->npoin, msh->nboun, msh->nelem, msh->nface);
+  raise_exit(DRAVIK_EXIT_MEMORY);
+}
+
+int add_boundary_row(DravikMesh* msh, int v, int nedge, int kind, int ref) {
+  DravikMesh& m = *msh;
+  if (m.nboun >= m.mboun) boundary_rows_full(msh);
+  const int ib = ++m.nboun;
+  m.lpoib[v - 1] = ib;
+  int* row = m.bconi[ib - 1];
+  row[0] = v;
+  row[1] = nedge;
+  row[2] = 0;
+  row[3] = kind;
+  row[4] = ref;
+  row[5] = 0;
+  std::fill(m.bconr[ib - 1], m.bconr[ib - 1] + 5, 0.0);
+  return ib;
+}
+
+int mesh_edges(DravikMesh* msh) {
+  DravikMesh& m = *msh;
+  int nedge = 0, ierro = 0;
+  getedge3_el(&m.ndimn, &m.nnode, &m.npoin, &m.nface, &m.nelem, &m.medge, &nedge, flat(m.bface),
+              flat(m.intmat), flat(m.inpoed), m.ledge, m.ledg1, &ierro);
+  if (ierro != 0) {
+    std::printf("  ## ERROR: DRAVIK: TOO MANY EDGES FOR THE EDGE LIST (%d) \n", m.medge);
+    raise_exit(DRAVIK_EXIT_BUFFER);
+  }
+  return nedge;
+}
+
+void set_vertex_colours(DravikMesh* msh, const int* ref, const int* lpold) {
+  for (int i = 1; i <= msh->npoin; ++i) msh->colpoi[i - 1] = ref[lpold[i - 1] - 1];
+}
+
+// ---- tetrahedra ------------------------------------------------------------------------------
+
+TetrahedronInput::TetrahedronInput(DravikParser* par, DravikMesh* msh, int nfile)
+    : par_(par), msh_(msh), nfile_(std::max(nfile, 0)) {
+  std::free(msh->lenew);
+  std::free(msh->leold);
+  msh->lenew = msh->leold = nullptr;
+  msh->lenew = zeroed_ints(nfile_, "lenew");
+  msh->leold = zeroed_ints(nfile_, "leold");
+  dravik_checkAlloc("msh->intmat", msh->intmat);
+  dravik_checkAlloc("msh->coltet", msh->coltet);
+  msh->nelem = 0;
+}
+
+void TetrahedronInput::take(int line, const int* v, int ref) {
+  DravikMesh& m = *msh_;
+  if (v[0] < 1 || v[0] > m.npoin || v[1] < 1 || v[1] > m.npoin || v[2] < 1 || v[2] > m.npoin ||
+      v[3] < 1 || v[3] > m.npoin) {
+    if (discarded_ < kMaxErrors) {
+      warn_flush();
+      std::fprintf(stderr,
+                   "  ## ERROR: DRAVIK: TETRAHEDRON %d = [%d %d %d %d ] HAS OUT OF BOUND "
+                   "VERTICES \n",
+                   line, v[0], v[1], v[2], v[3]);
+    }
+    if (++discarded_ == kMaxErrors) std::fprintf(stderr, "  --- NO MORE ERRORS PRINTED \n");
+    return;
+  }
+  // The capacity was checked against the file's count; a kept one can never pass it.
+  if (m.nelem >= m.melem || m.nelem >= nfile_) not_enough_memory(m.npoin, m.nelem + 1, m.nface);
+  int idx[4];
+  for (int k = 0; k < 4; ++k) idx[k] = m.lpoin[v[k] - 1];
+  const int ie = ++m.nelem;
+  switchTetIdx(idx, m.intmat[ie - 1]);
+  m.coltet[ie - 1] = par_->TetRef == 1 ? ref : 0;
+  m.leold[ie - 1] = line;
+}
+
+void TetrahedronInput::finish() {
+  DravikMesh& m = *msh_;
+  if (discarded_ > 0) std::printf("  ## %lld TETRAHEDRA DISCARDED \n", discarded_);
+  if (par_->NoSort == 0 && m.nelem > 1)
+    dravik_qsortTet2(reinterpret_cast<Int4*>(m.intmat), m.leold, m.coltet, m.nelem);
+  for (int e = 1; e <= m.nelem; ++e) {
+    const int line = m.leold[e - 1];
+    if (line >= 1 && line <= nfile_) m.lenew[line - 1] = e;
+  }
+}
+
+void cover_appended_elements(DravikMesh* msh, int nfile) {
+  if (msh->nelem <= nfile) return;
+  int* grown = static_cast<int*>(
+      std::realloc(msh->leold, static_cast<size_t>(msh->nelem) * sizeof(int)));
+  dravik_checkAlloc("leold", grown);
+  std::fill(grown + std::max(nfile, 0), grown + msh->nelem, 0);
+  msh->leold = grown;
+}
+
+void orient_tetrahedra(DravikParser* par, DravikMesh* msh) {
+  DravikMesh& m = *msh;
+  if (m.nelem < 1) return;
+  dravik_checkAlloc("msh->velem", m.velem);
+  int doori = par->OriVol == 1 ? 1 : 0, norie = 0, nneg = 0;
+  chktetori(&m.ndimn, &m.nnode, &m.npoin, &m.nelem, flat(m.coord), flat(m.intmat), m.velem, &doori,
+            &norie, &nneg);
+  warn_flush();
+  if (nneg > 0) {
+    std::fprintf(stderr, "  ## WARNING: DRAVIK: %d TETRAHEDRA FOUND WITH A NEGATIVE VOLUME \n",
+                 nneg);
+    std::fprintf(stderr, "  YOUR MESH MAY BE INVALID \n");
+  }
+  if (norie > 0)
+    std::fprintf(stderr, "  ## INFO: DRAVIK: %d/%d TETRAHEDRA REORIENTED \n", norie, m.nelem);
+}
+
+// ---- boundary triangles ----------------------------------------------------------------------
+
+namespace {
+
+// Neighbours of the tetrahedra into esuel.
+void tetrahedron_neighbours(DravikMesh* msh) {
+  DravikMesh& m = *msh;
+  int npoi3 = 3 * m.npoin, nele4 = 4 * m.nelem, nfac = 0;
+  Scratch<int> head(static_cast<size_t>(npoi3), "head");
+  Scratch<int> link(static_cast<size_t>(nele4), "link");
+  invois(&m.nnode, &npoi3, &m.nelem, &nele4, flat(m.intmat), flat(m.esuel), head.data(),
+         link.data(), &nfac);
+}
+
+}  // namespace
+
+void faces_from_tetrahedra(DravikMesh* msh) {
+  DravikMesh& m = *msh;
+  dravik_checkAlloc("msh->bface", m.bface);
+  dravik_checkAlloc("msh->lfasu", m.lfasu);
+  m.nface = 0;
+  if (m.nelem >= 1) {
+    tetrahedron_neighbours(msh);
+    static constexpr int kFace[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
+    for (int e = 1; e <= m.nelem; ++e) {
+      for (int j = 0; j < 4; ++j) {
+        const int n = m.esuel[e - 1][j];
+        const bool outer = n < 1 || n > m.nelem;
+        // A face between two colours is listed once, from its lower-numbered tetrahedron.
+        if (!outer && (m.coltet[n - 1] == m.coltet[e - 1] || n < e)) continue;
+        if (m.nface >= m.mface) not_enough_memory(m.npoin, m.nelem, m.nface + 1);
+        int* f = m.bface[m.nface];
+        for (int k = 0; k < 3; ++k) f[k] = m.intmat[e - 1][kFace[j][k]];
+        f[3] = 1;
+        m.lfasu[m.nface] = 1;
+        ++m.nface;
+      }
+    }
+  }
+  std::printf("   %d FACES CREATED  \n", m.nface);
+}
+
+int boundary_rows_from_faces(DravikMesh* msh) {
+  DravikMesh& m = *msh;
+  dravik_checkAlloc("msh->lpoib", m.lpoib);
+  dravik_checkAlloc("msh->bconi", m.bconi);
+  dravik_checkAlloc("msh->bconr", m.bconr);
+  std::fill(m.lpoib, m.lpoib + m.npoin, 0);
+  m.nboun = 0;
+  int nsurf = 0;
+  for (int f = 0; f < m.nface; ++f) {
+    int* t = m.bface[f];
+    if (t[0] < 1) {
+      m.lfasu[f] = 1;
+      continue;
+    }
+    m.lfasu[f] = t[3];
+    t[3] = 0;
+    nsurf = std::max(nsurf, m.lfasu[f]);
+    for (int k = 0; k < 3; ++k) {
+      const int v = t[k];
+      if (m.lpoib[v - 1] == 0) add_boundary_row(msh, v, 0, 2, m.lfasu[f]);
+    }
+  }
+  return nsurf;
+}
+
+void init_edge_hash(DravikMesh* msh, int64_t nedge) {
+  const int64_t size = 3 * static_cast<int64_t>(msh->mface);
+  const int64_t nobj = 3 * (static_cast<int64_t>(msh->nface) + std::max<int64_t>(nedge, 0));
+  int s = static_cast<int>(std::clamp<int64_t>(size, 1, INT_MAX));
+  int n = static_cast<int>(std::clamp<int64_t>(nobj, 1, INT_MAX));
+  gloinihashefr(&msh->imsh, &s, &n);
+  if (msh->hshefr == nullptr) dravik_checkAlloc("hshefr", nullptr);
+}
+
+// ---- line edges ------------------------------------------------------------------------------
+
+void LineEdgeInput::take(int a, int b, int ref) {
+  DravikMesh& m = *msh_;
+  if (a < 1 || a > m.npoin || b < 1 || b > m.npoin || a == b) return;
+  const int p = m.lpoin[a - 1], q = m.lpoin[b - 1];
+  if (p < 1 || p > m.npoin || q < 1 || q > m.npoin) {
+    // Not a vertex of the mesh: the edge cannot be kept.
+    std::puts("  ON a un serieux probleme ici ");
+    return;
+  }
+  if (p == q) return;  // its ends were merged by the surface check
+  nline_ = std::max(nline_, ref);
+  int edge[4] = {p, q, 1, ref}, ierro = 0;
+  glovaddhashefr(&m.imsh, edge, &ierro);
+  if (ierro == 1) {
+    std::printf(" ***** GROS PROBLEME %d %d %d \n", a, b, ref);
+    raise_exit(DRAVIK_EXIT_MEMORY);
+  }
+  // An edge listed twice is counted at its ends once.
+  if (ierro == 2) return;
+  mark_end(p, ref);
+  mark_end(q, ref);
+}
+
+void LineEdgeInput::mark_end(int v, int ref) {
+  DravikMesh& m = *msh_;
+  const int ib = m.lpoib[v - 1];
+  if (ib >= 1) {
+    int* row = m.bconi[ib - 1];
+    if (row[3] == 2) {
+      row[3] = 1;
+      row[1] = 1;
+      row[4] = ref;
+    } else if (row[3] == 1) {
+      ++row[1];
+      if (row[4] != ref || row[1] >= 3) row[3] = 0;
+    }
+    return;
+  }
+  add_boundary_row(msh_, v, 1, 1, ref);
+}
+
+void set_counts_and_tags(DravikParser* par, DravikMesh* msh, int nsurf, int nline, int NbrIntSrf,
+                         const int* IntSrf, bool hybrid_tag) {
+  kro_updateadapsurf(par, msh, nsurf, nline);
+  const int ns = msh->nsurf;
+  if (msh->tagsrf == nullptr) return;
+  for (int k = 0; IntSrf != nullptr && k < NbrIntSrf; ++k)
+    if (IntSrf[k] >= 1 && IntSrf[k] <= ns) msh->tagsrf[IntSrf[k]] = 0;
+  if (hybrid_tag && msh->npohy >= 1 && ns >= 1) msh->tagsrf[ns] = 0;
+}
+
+// ---- neighbours, topology, geometry --------------------------------------------------------
+
+void neighbours_and_owners(DravikParser* par, DravikMesh* msh, InputKind kind) {
+  DravikMesh& m = *msh;
+  dravik_checkAlloc("msh->fsufa", m.fsufa);
+  if (m.nelem < 1) {
+    for (int f = 0; f < m.nface; ++f) m.bface[f][3] = m.fsufa[f][3] = 0;
+    return;
+  }
+  int npoi3 = 3 * m.npoin, nele4 = 4 * m.nelem, nfac = 0;
+  int nmiss = 0, nreor = 0, nintf = 0, ndisc = 0;
+  {
+    Scratch<int> head(static_cast<size_t>(npoi3), "head");
+    {
+      Scratch<int> link(static_cast<size_t>(nele4), "link");
+      invois(&m.nnode, &npoi3, &m.nelem, &nele4, flat(m.intmat), flat(m.esuel), head.data(),
+             link.data(), &nfac);
+    }
+    // The mesh as read, for a look at what the array input was given.
+    if (kind == InputKind::kArrays && par->Verbose >= 3) {
+      static const char kName[] = "subdom.meshb";
+      zmfwrtmshgeo(&m.imsh, kName, &m.ndimn, &m.npoin, &m.nelem, &m.nface, flat(m.coord),
+                   flat(m.intmat), flat(m.esuel), flat(m.bface), flat(m.fsufa), m.lfasu, &m.nboun,
+                   flat(m.bconi), flat(m.bconr), static_cast<int>(sizeof(kName) - 1));
+    }
+    Scratch<int> link(static_cast<size_t>(std::max(m.nface, 1)), "link");
+    tetofa(&m.nnode, &npoi3, &m.nelem, &m.nface, flat(m.intmat), flat(m.esuel), flat(m.bface),
+           flat(m.fsufa), head.data(), link.data(), &nmiss, &nreor, &nintf, &ndisc);
+  }
+  if (nmiss > 0) {
+    warn_flush();
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: %d BOUNDARY FACES ARE MISSING \n", nmiss);
+    std::fprintf(stderr, "  CHECK YOUR MESH \n");
+    raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+  if (nintf > 0) std::printf("  %10d internal faces found \n", nintf);
+  if (ndisc > 0) {
+    if (kind == InputKind::kFile)
+      std::printf("  %d boundary faces discarded (not attached to volume element) \n", ndisc);
+    else
+      std::printf("  %10d boundary faces discarded (not attached to volume element) \n", ndisc);
+    cmpdisface(&m.nnode, &m.nface, &m.nelem, flat(m.bface), flat(m.fsufa), m.lfasu, m.fmark,
+               flat(m.esuel));
+  }
+  if (nreor > 0) {
+    if (kind == InputKind::kArrays)
+      std::printf("%d/%d boundary faces were reoriented\n", nreor, m.nface);
+    else if (par->Verbose >= 4)
+      std::printf("  %d/%d boundary faces were reoriented\n", nreor, m.nface);
+  }
+}
+
+void surface_geometry(DravikParser* par, DravikMesh* msh, InputKind kind) {
+  DravikMesh& m = *msh;
+  const bool file = kind == InputKind::kFile;
+  int info[4] = {0, 0, 0, 0};
+  kro_toposurf(par, msh, info);
+  std::fill(m.pmark, m.pmark + m.npoin, 0);
+  kr_cheapnor2(&m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.npoin, &m.nface, &m.nboun, flat(m.coord),
+               flat(m.bface), m.lfasu, flat(m.rface), flat(m.bconi), flat(m.bconr), &m.mark,
+               m.pmark, m.lpoib);
+
+  if (par->RdgSrf == 1) {
+    int nridg = 0;
+    double angtol = par->RdgTol;
+    kr_addridge(&m.imsh, &m.ndimn, &m.nnode, &m.nconi, &m.mboun, &m.nboun, &m.npoin, &m.nface,
+                &m.nsurf, flat(m.coord), m.lpoib, flat(m.bconi), flat(m.bface), flat(m.fsufa),
+                m.lfasu, flat(m.rface), m.tagsrf != nullptr ? m.tagsrf + 1 : nullptr, &nridg,
+                &angtol);
+    if (par->Verbose >= 1)
+      std::printf(file ? "  Ridge detection : %lld edges added \n" : "  %lld edges added\n",
+                  static_cast<long long>(nridg));
+  }
+  kr_setglohshefrtyp1(&m.imsh, &m.nnode, &m.nconi, &m.npoin, &m.nboun, &m.nface, m.lpoib,
+                      flat(m.bconi), flat(m.bface), flat(m.fsufa), m.lfasu);
+
+  int nbrEdg = 0;
+  int4* list = dravik_efrHash4Table(m.hshefr, &nbrEdg);
+  if (nbrEdg > 0) dravik_checkAlloc("edge list", list);
+  struct ListOwner {
+    int4* p;
+    ~ListOwner() { std::free(p); }
+  } owner{list};
+  dravik_TopoLine(m.npoin, nbrEdg, flat(list));
+
+  if (par->RdgLin == 1) {
+    int ncorn = 0;
+    // The three work lists the kernel takes: the record's edge lists when they are long enough.
+    const bool lend = m.ledge != nullptr && m.ledg1 != nullptr && m.ledg2 != nullptr &&
+                      m.medge >= std::max(nbrEdg, m.nboun);
+    const size_t nw = static_cast<size_t>(std::max(nbrEdg, m.nboun));
+    Scratch<int> work(lend ? 1 : 3 * nw, "corner work");
+    int* emark = lend ? m.ledge : work.data();
+    int* linep = lend ? m.ledg1 : work.data() + nw;
+    int* lhelp = lend ? m.ledg2 : work.data() + 2 * nw;
+    kr_addcorner(&m.ndimn, &m.nconi, &m.nboun, &m.npoin, &nbrEdg, flat(m.coord), m.lpoib,
+                 flat(m.bconi), flat(list), emark, linep, lhelp, &ncorn);
+    if (par->Verbose >= 1)
+      std::printf(file ? "  Corner detection : %lld corners/end-points added\n"
+                       : "  %lld corners/end-points added \n",
+                  static_cast<long long>(ncorn));
+  }
+  if (file) {
+    if (par->RdgLin != 1 && par->Verbose >= 1) std::puts("  Detection of corners is not active.");
+    if (par->RdgSrf != 1 && par->Verbose >= 1) std::puts("  Detection of ridges is not active.");
+  } else {
+    if (par->RdgLin != 1) std::puts("  ## WARNING: GEOMETRY ENRICHMENT (CORNERS) DEACTIVATED ");
+    if (par->RdgSrf != 1) std::puts("  ## WARNING: GEOMETRY ENRICHMENT (RIDGES)  DEACTIVATED ");
+  }
+  kr_setglohshefr(&m.imsh, &m.nnode, &m.nface, flat(m.bface), flat(m.fsufa), m.lfasu);
+  int stats[3] = {0, 0, 0};
+  setbconi4(m.npoin, m.nboun, m.nface, nbrEdg, m.lpoib, flat(m.bface), flat(m.fsufa), m.lfasu,
+            flat(list), flat(m.bconi), stats);
+
+  int ierro = 0;
+  checktopo(&m.imsh, &m.ndimn, &m.nnode, &m.npoin, &m.nface, &m.nelem, flat(m.coord), m.lpoib,
+            flat(m.bface), flat(m.fsufa), m.lfasu, flat(m.intmat), flat(m.esuel), &ierro);
+  if (ierro != 0) {
+    warn_flush();
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: INVALID INTIAL TOPOLOGY => FATAL ERROR \n");
+    raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+}
+
+// ---- required vertices and corners ---------------------------------------------------------
+
+void BoundaryMarks::required(int v) {
+  DravikMesh& m = *msh_;
+  if (v < 1 || v > m.npoin) {
+    std::printf("  ## WARNING : INVALID REQUIRED VERTEX ID %d MUST BE IN [%d,%d] \n", v, 1,
+                m.npoin);
+    ++nbad_required_;
+    return;
+  }
+  const int w = m.lpoin[v - 1];
+  if (w < 1 || w > m.npoin) return;
+  ++nrequired_;
+  const int ib = m.lpoib[w - 1];
+  if (ib >= 1) {
+    int& kind = m.bconi[ib - 1][3];
+    kind = kind == 0 || kind == -2 ? -2 : -1;
+    return;
+  }
+  add_boundary_row(msh_, w, 1, -1, 0);
+}
+
+void BoundaryMarks::corner(int v) {
+  DravikMesh& m = *msh_;
+  if (v < 1 || v > m.npoin) {
+    std::printf("  ## WARNING : INVALID CORNERS ID %d MUST BE IN [%d,%d] \n", v, 1, m.npoin);
+    return;
+  }
+  const int w = m.lpoin[v - 1];
+  if (w < 1 || w > m.npoin) return;
+  const int ib = m.lpoib[w - 1];
+  if (ib >= 1) {
+    int& kind = m.bconi[ib - 1][3];
+    kind = kind == -2 || kind == -1 ? -2 : 0;
+    return;
+  }
+  ++nloose_;
+  warn_flush();
+  if (nloose_ <= kLooseCornersShown)
+    std::fprintf(stderr,
+                 "  ## WARNING: CORNER POINT %d NOT CONNECTED TO A SURFACE COMPONENT "
+                 "(TRIANGLE/EDGE) \n",
+                 w);
+  else if (nloose_ == kLooseCornersShown + 1)
+    std::fprintf(stderr, "  ## WARNING: NO MORE WARNINGS PRINTED\n");
+  add_boundary_row(msh_, w, 1, 0, 0);
+}
+
+void BoundaryMarks::finish_corners() {
+  if (nloose_ >= kLooseCornersShown + 1)
+    std::fprintf(stderr, "  ## WARNING: %d CORNER POINTS DISCARDED\n", nloose_);
+}
+
+void BoundaryMarks::print_required() const {
+  if (par_->Verbose >= 1 && nrequired_ >= 1)
+    std::printf("  %10d Points required  \n", nrequired_);
+}
+
+// ---- metric and options ----------------------------------------------------------------------
+
+void input_metric(DravikParser* par, DravikMesh* msh, double* bb) {
+  DravikMesh& m = *msh;
+  dravik_checkAlloc("msh->usrmet1", m.usrmet1);
+  dravik_checkAlloc("msh->usrmet2", m.usrmet2);
+  if (par->MetNam != nullptr) {
+    int ok = 0;
+    zmfreadmetname2(par->MetNam, &m.ndimn, &m.npoin, m.lpoin, flat(m.usrmet1), &ok,
+                    static_cast<int>(std::strlen(par->MetNam)));
+    if (ok != 1) {
+      warn_flush();
+      std::fprintf(stderr, "  ## ERROR: INVALID INPUT METRIC FILE %s \n", par->MetNam);
+      raise_exit(DRAVIK_EXIT_METRIC);
+    }
+  } else {
+    dravik_setmetric1(par, msh, bb, m.npoin, m.usrmet1);
+  }
+  if (par->MetFromNam != nullptr) {
+    dravik_checkAlloc("msh->usrmet3", m.usrmet3);
+    int ierro = 0;
+    kr_itpmet(par->MetFromNam, &m.nopt, m.iopt, m.dopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr,
+              &m.nnmet, &m.mpoin, &m.melem, &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface,
+              &m.nboun, flat(m.coord), flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu,
+              flat(m.fsufa), flat(m.bconi), flat(m.bconr), m.lpoib, m.base, m.lpoin, m.pmark,
+              m.tmark, m.fmark, &m.mark, flat(m.usrmet1), flat(m.usrmet3), &m.medge,
+              flat(m.inpoed), m.ledge, m.ledg1, m.ledg2, &ierro,
+              static_cast<int>(std::strlen(par->MetFromNam)));
+    if (ierro != 0) {
+      // The run was asked for this metric: going on without it would adapt to another one.
+      warn_flush();
+      std::fprintf(stderr, "  ## ERROR: CANNOT INTERPOLATE THE METRIC OF %s \n", par->MetFromNam);
+      raise_exit(DRAVIK_EXIT_IO);
+    }
+  }
+  dravik_setmetric0(par, bb, m.npoin, m.usrmet2);
+  if (par->Aniso == 0) {
+    aniso2iso(&m.nnmet, &m.npoin, flat(m.usrmet1));
+    aniso2iso(&m.nnmet, &m.npoin, flat(m.usrmet2));
+  }
+}
+
+void kernel_options(DravikParser* par, DravikMesh* msh) {
+  DravikMesh& m = *msh;
+  dravik_checkAlloc("msh->iopt", m.iopt);
+  dravik_checkAlloc("msh->dopt", m.dopt);
+  int isrf = par->Surf;
+  kr_setopt(&m.ndimn, &m.npoin, flat(m.coord), &m.nopt, m.iopt, m.dopt, &isrf);
+  dravik_Parser2Opt(par, msh, m.nopt, m.iopt, m.dopt);
+  if (par->BlTyp != 0 && m.nopt >= 40) m.iopt[39] = 3;
+}
+
+}  // namespace dravik::detail

@@ -1,0 +1,132 @@
+// The steps that mesh input from a file and from arrays share, in the order they run. Each
+// works on the record and the option record, prints what the input prints and ends the run
+// through the fatal exits; the two inputs differ in a few messages, named by InputKind.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/timer.h"
+#include "core/mesh/mesh_record.h"
+#include "core/mesh/options.h"
+
+namespace dravik::detail {
+
+enum class InputKind { kFile, kArrays };
+
+// The first entry of a record table of rows (int4*, double6*, ...), null for none: what the
+// kernel routines take.
+template <class Row>
+auto flat(Row* rows) -> decltype(&rows[0][0]) {
+  return rows != nullptr ? &rows[0][0] : nullptr;
+}
+
+// Stops the input timer and prints its line (verbosity 1 and above).
+void print_input_time(const DravikParser* par, mytime* tim);
+
+// Counts against capacities: "NOT ENOUGH MEMORY TO READ MESH" and code 5 when npoin, nelem or
+// nface (as set in the record) pass theirs.
+void check_capacities(const DravikMesh* msh);
+[[noreturn]] void not_enough_memory(int npoin, int nelem, int nface);
+// The boundary-row table is full: code 5.
+[[noreturn]] void boundary_rows_full(const DravikMesh* msh);
+
+// A new boundary row {v, nedge, 0, kind, ref, 0} with zero reals; code 5 when the table is full.
+int add_boundary_row(DravikMesh* msh, int v, int nedge, int kind, int ref);
+
+// The edges of the tetrahedra and boundary triangles into inpoed (two vertices a row); a list
+// longer than medge ends the run with code 2.
+int mesh_edges(DravikMesh* msh);
+
+// The input vertex references, kept until the renumbering has given colpoi its values.
+void set_vertex_colours(DravikMesh* msh, const int* ref, const int* lpold);
+
+// Tetrahedra of the input as they are read (nfile of them): a vertex outside 1..npoin
+// discards the tetrahedron with its error line (15 at most), the others are stored canonical
+// with their input numbers mapped through lpoin, coltet the reference when TetRef is 1. The
+// element maps are allocated here: leold(e) the input line of tetrahedron e, lenew(line) the
+// tetrahedron of an input line (0 for a discarded or skipped line).
+class TetrahedronInput {
+ public:
+  TetrahedronInput(DravikParser* par, DravikMesh* msh, int nfile);
+  void take(int line, const int* v, int ref);
+  // After the last line: the discarded count, then the element order (sorted by first vertex
+  // unless NoSort) with lenew filled.
+  void finish();
+
+ private:
+  DravikParser* par_;
+  DravikMesh* msh_;
+  int nfile_;
+  long long discarded_ = 0;
+};
+
+// Tetrahedra appended after the input ones (split hybrid elements) have no input line: leold
+// grows to cover them with 0.
+void cover_appended_elements(DravikMesh* msh, int nfile);
+
+// Orientation check (OriVol turns the negative tetrahedra).
+void orient_tetrahedra(DravikParser* par, DravikMesh* msh);
+
+// Boundary triangles made from the tetrahedra (reference 1): faces without neighbour and
+// faces between colours, the latter once.
+void faces_from_tetrahedra(DravikMesh* msh);
+
+// Boundary rows of the triangles' vertices; lfasu takes the reference from bface(4), which
+// is cleared. Returns the largest reference.
+int boundary_rows_from_faces(DravikMesh* msh);
+
+// The record's edge hash for the faces and nedge input edges.
+void init_edge_hash(DravikMesh* msh, int64_t nedge);
+
+// Input line edges (input vertex numbers): into the edge hash with type 1 and their
+// reference, their ends becoming line vertices or corners.
+class LineEdgeInput {
+ public:
+  explicit LineEdgeInput(DravikMesh* msh) : msh_(msh) {}
+  void take(int a, int b, int ref);
+  int largest_reference() const { return nline_; }
+
+ private:
+  void mark_end(int v, int ref);
+  DravikMesh* msh_;
+  int nline_ = 0;
+};
+
+// nsurf, nline, the adapted/frozen tags, the frozen interface surfaces; the last surface too
+// when the mesh has a hybrid interface and hybrid_tag is set.
+void set_counts_and_tags(DravikParser* par, DravikMesh* msh, int nsurf, int nline, int NbrIntSrf,
+                         const int* IntSrf, bool hybrid_tag);
+
+// Tetrahedron neighbours and the owner of every boundary triangle (code 8 when triangles are
+// missing); triangles not attached to a tetrahedron are dropped.
+void neighbours_and_owners(DravikParser* par, DravikMesh* msh, InputKind kind);
+
+// Surface topology, normals, ridges, typed edges, line topology, corners, the remaining
+// surface edges, the classification of the boundary vertices and the topology check (code 8).
+void surface_geometry(DravikParser* par, DravikMesh* msh, InputKind kind);
+
+// Required vertices and corners given by input vertex number.
+class BoundaryMarks {
+ public:
+  BoundaryMarks(DravikParser* par, DravikMesh* msh) : par_(par), msh_(msh) {}
+  void required(int v);
+  void corner(int v);
+  // After the corners: the count of unconnected corners.
+  void finish_corners();
+  // "Points required" (verbosity 1 and above, with at least one).
+  void print_required() const;
+
+ private:
+  DravikParser* par_;
+  DravikMesh* msh_;
+  int nrequired_ = 0, nloose_ = 0, nbad_required_ = 0;
+};
+
+// The input metric: the metric file, else the analytic one; "-met-from"; the default metric;
+// both isotropic without Aniso. bb is the bounding box.
+void input_metric(DravikParser* par, DravikMesh* msh, double* bb);
+
+// The kernel option block: defaults, then the run options.
+void kernel_options(DravikParser* par, DravikMesh* msh);
+
+}  // namespace dravik::detail

@@ -1,0 +1,170 @@
+#include "core/input/preprocessing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/timer.h"
+#include "core/input/final_output.h"
+#include "core/input/mesh_input_steps.h"
+#include "core/io/background_dumps.h"
+#include "core/io/writer_frame.h"
+#include "core/kernel/meshdb/subdomains.h"
+#include "core/kernel/metric/gradation.h"
+#include "core/kernel/metric/intersection.h"
+#include "core/kernel/ridge/line_corners.h"
+#include "core/kernel/sources/sources.h"
+#include "core/kernel/surface_metric/surface_metric_driver.h"
+#include "core/mesh/hash_ridges.h"
+
+namespace {
+
+using dravik::detail::flat;
+using dravik::detail::Scratch;
+
+[[noreturn]] void not_written(const std::string& name) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "  ## ERROR: CANNOT WRITE FILE %s \n", name.c_str());
+  dravik::raise_exit(DRAVIK_EXIT_IO);
+}
+
+// The ridge lines of the edge hash, cut at the corners.
+void split_lines(DravikMesh& m) {
+  int nl = 0, ierro = 0;
+  glogetnbrdlines(&m.imsh, &nl, &ierro);
+  std::printf(" number of lines %d \n", nl);
+  const size_t room = static_cast<size_t>(std::max(nl, 0)) + 1;
+  Scratch<int> inpoed(4 * room, "line list");
+  Scratch<int> ledge(room, "line list");
+  Scratch<int> letyp(room, "line list");
+  int medge = static_cast<int>(room), nedge = 0;
+  glogetdlines(&m.imsh, &m.npoin, &medge, &nedge, inpoed.data(), ledge.data(), letyp.data(),
+               &ierro);
+  kr_splitlin(&m.nconi, &m.npoin, &m.nboun, &nedge, m.lpoib, flat(m.bconi), inpoed.data());
+}
+
+// The surface metric of the boundary vertices into metsurf (6 a vertex).
+void surface_metric(const char* InpNam, DravikMesh& m, double* metsurf) {
+  const int nf = std::max(m.nface, 1);
+  Scratch<double> metfabo(6 * static_cast<size_t>(nf), "metfabo");
+  Scratch<int> bfabo(3 * static_cast<size_t>(nf), "bfabo");
+  // Without the option record the kernel tags no surface from its lists.
+  int64_t ipar = 0;
+  int zero = 0, mfabo = nf, nfabo = 0, ntagsrf = 0;
+  const char* name = InpNam != nullptr ? InpNam : "";
+  kr_surfm(name, &m.imsh, &ipar, &m.nopt, m.iopt, m.dopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr,
+           &m.nnmet, &m.mpoin, &m.melem, &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface,
+           &m.nboun, flat(m.coord), flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu,
+           flat(m.fsufa), flat(m.rface), flat(m.bconi), flat(m.bconr), &zero, &zero, &m.nline,
+           &zero, &m.nsurf, &zero, &zero, &zero, m.lsur2, flat(m.bsurf), m.lpoib, m.base, m.lpoin,
+           m.pmark, m.tmark, m.fmark, &m.mark, &mfabo, &nfabo, bfabo.data(), metsurf,
+           metfabo.data(), &m.medge, flat(m.inpoed), m.ledge, m.ledg1, m.ledg2, m.ledg3, m.vedge,
+           m.vedg1, &ntagsrf, static_cast<int>(std::strlen(name)));
+}
+
+void repatch(DravikMesh& m) {
+  const int nf = std::max(m.nface, 1);
+  Scratch<int> stack(static_cast<size_t>(nf), "stack");
+  Scratch<int> lfdom(static_cast<size_t>(nf), "lfdom");
+  int ierro = 0;
+  subdomsrf(&m.imsh, &m.ndimn, &m.nnode, &m.nface, flat(m.bface), flat(m.fsufa), m.lfasu, &nf,
+            stack.data(), &m.mark, m.fmark, &m.mcomp, &m.ncomp, flat(m.ccomp), lfdom.data(),
+            &ierro);
+  std::copy(lfdom.data(), lfdom.data() + m.nface, m.lfasu);
+}
+
+void grade(const DravikParser& par, DravikMesh& m) {
+  int nedge = dravik::detail::mesh_edges(&m);
+  std::printf("  number of edges %lld \n", static_cast<long long>(nedge));
+  Scratch<int> work(static_cast<size_t>(std::max(m.npoin, 1)), "gradation work");
+  double hgra = par.hgra, fac = 0.1;
+  int law = 3, niter = 50;
+  gradation3_kovala(&m.nopt, m.iopt, &m.ndimn, &m.npoin, &nedge, &hgra, &law, &niter, &fac,
+                    flat(m.coord), flat(m.inpoed), flat(m.usrmet1), work.data());
+}
+
+void preprocess(DravikParser* par, DravikMesh* msh) {
+  DravikMesh& m = *msh;
+  mytime tim;
+  initTime(&tim);
+  chrono(0, &tim);
+  chrono(1, &tim);
+  {
+    Scratch<double> metsurf(6 * static_cast<size_t>(std::max(m.npoin, 1)), "metsurf");
+    m.mark = 0;
+    std::fill(m.pmark, m.pmark + m.npoin, 0);
+    std::fill(m.fmark, m.fmark + m.nface, 0);
+    std::fill(m.tmark, m.tmark + m.nelem, 0);
+
+    split_lines(m);
+    for (int i = 1; i <= m.npoin; ++i) m.lpoin[i - 1] = i;
+    surface_metric(par->InpNam, m, metsurf.data());
+
+    int ierro = 0, ncor = 0;
+    dravik_applysurfsrc(&m.imsh, &ierro, &ncor);
+    std::printf(" ncor = %d \n", ncor);
+    for (int ib = 1; ib <= m.nboun; ++ib) {
+      const int v = m.bconi[ib - 1][0];
+      if (v < 1 || v > m.npoin) continue;
+      int iinc = 0;
+      intermet3(m.usrmet1[v - 1], metsurf.data() + 6 * static_cast<size_t>(v - 1),
+                m.usrmet1[v - 1], &iinc);
+    }
+    std::puts("  intersection with back metric done ");
+  }
+  if (par->Repatch == 1) repatch(m);
+  if (par->hgra > 1) grade(*par, m);
+  int ncutmin = 0, ncutmax = 0;
+  truncsize(&m.ndimn, &m.npoin, &par->hmin, &par->hmax, &par->rmax, flat(m.usrmet1), &ncutmin,
+            &ncutmax);
+
+  std::string mesh, metric;
+  dravik::detail::background_names(par->OutNam, par->InpNam, mesh, metric);
+  if (zmfwrtbaksurf(&m.imsh, mesh.c_str(), &m.ndimn, &m.nboun, &m.nface, flat(m.bconi),
+                    flat(m.bconr), m.lpoib, flat(m.coord), flat(m.bface), m.lfasu,
+                    static_cast<int>(mesh.size())) != DRAVIK_WRITE_OK)
+    not_written(mesh);
+  if (zmfwrtbakmet(metric.c_str(), &m.ndimn, &m.npoin, &m.nboun, flat(m.bconi), flat(m.usrmet1),
+                   static_cast<int>(metric.size())) != DRAVIK_WRITE_OK)
+    not_written(metric);
+  dravik_iopost(par->OutNam, par->ItpNam, msh);
+
+  dravik_FreeMesh(msh);
+  dravik_FreeParser(par);
+  chrono(2, &tim);
+  std::printf("  Preprocessing ");
+  printChrono(&tim);
+  std::fflush(stdout);
+  dravik::raise_exit(DRAVIK_EXIT_NORMAL);
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+void background_names(const char* OutNam, const char* InpNam, std::string& mesh,
+                      std::string& metric) {
+  for (const char* given : {OutNam, InpNam}) {
+    if (given == nullptr) continue;
+    const std::string n = given;
+    const size_t at = n.find(".mesh");
+    if (at == std::string::npos) continue;
+    const bool binary = n.find(".meshb") != std::string::npos;
+    mesh = n.substr(0, at) + (binary ? ".back.meshb" : ".back.mesh");
+    metric = n.substr(0, at) + (binary ? ".back.solb" : ".back.sol");
+    return;
+  }
+  const std::string base = InpNam != nullptr ? InpNam : "";
+  mesh = base + ".back.meshb";
+  metric = base + ".back.solb";
+}
+
+}  // namespace dravik::detail
+
+extern "C" void dravik_Prepo(DravikParser* par, const char* FilNam, DravikMesh* msh) {
+  if (par == nullptr || FilNam == nullptr || msh == nullptr) return;
+  dravik::run_entry([&] { preprocess(par, msh); });
+}

@@ -1,0 +1,31 @@
+/* The preprocessing mode: the input mesh unchanged, a surface metric from its geometry combined
+   with the input metric, then a background surface mesh and its metric written for later runs,
+   the usual final output, and the end of the run. */
+#pragma once
+
+#include "core/mesh/mesh_record.h"
+#include "core/mesh/options.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Writes <stem>.back.mesh[b] and <stem>.back.sol[b] (stem from OutNam, else InpNam) and the
+   final output, empties both records and ends the run with code 3; a file that cannot be
+   written ends it with code 14. FilNam must be given and is not read. Any null argument:
+   nothing. */
+void dravik_Prepo(DravikParser* par, const char* FilNam, DravikMesh* msh);
+
+#ifdef __cplusplus
+}
+
+#include <string>
+
+namespace dravik::detail {
+
+// The background mesh and metric names of a preprocessing run.
+void background_names(const char* OutNam, const char* InpNam, std::string& mesh,
+                      std::string& metric);
+
+}  // namespace dravik::detail
+#endif

@@ -1,0 +1,92 @@
+#include "core/input/quality_entries.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/foundation/exit.h"
+#include "core/input/mesh_input_steps.h"
+#include "core/io/solution_writers.h"
+#include "core/io/writer_frame.h"
+#include "core/kernel/report/length_histograms.h"
+#include "core/kernel/report/quality_histograms.h"
+#include "core/kernel/report/quality_report.h"
+#include "core/kernel/report/surface_histograms.h"
+#include "core/kernel/search/adjacency.h"
+#include "core/mesh/mesh_sizing.h"
+
+namespace {
+
+using dravik::detail::flat;
+
+void write_qualities(const char* name, int dim, int n, const double* q) {
+  int one = 1;
+  if (zmfwrtelsol(name, &dim, &one, &n, q, static_cast<int>(std::strlen(name))) != DRAVIK_WRITE_OK)
+    dravik::raise_exit(DRAVIK_EXIT_IO);
+}
+
+void quality(DravikMesh& m, double* met) {
+  int icrit = 1, nlayer = 0, iblmet = 0;
+  double vmin = 0, vmax = 0, qemin = 0, qemax = 0, amin = 0, amax = 0, qfmin = 0, qfmax = 0;
+  kr_quality(&m.nopt, m.iopt, &icrit, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.mpoin, &m.melem,
+             &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface, &m.nboun, flat(m.coord),
+             flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu, flat(m.fsufa), m.lpoib,
+             flat(m.bconi), flat(m.bconr), &nlayer, &iblmet, m.colpoi, m.coltet, met, m.velem,
+             m.vele1, m.helem, &vmin, &vmax, &qemin, &qemax, m.aface, m.qface, flat(m.rface),
+             &amin, &amax, &qfmin, &qfmax);
+  int nedge = dravik::detail::mesh_edges(&m);
+  int idist = 1;
+  histlenedg(&m.npoin, &nedge, flat(m.coord), met, flat(m.inpoed), &idist);
+  histfacqua(&m.npoin, &m.nface, flat(m.coord), m.qface, flat(m.bface));
+  histelmqua(&m.npoin, &m.nelem, flat(m.coord), m.vele1, flat(m.intmat));
+  write_qualities("quality.tri.solb", 2, m.nface, m.qface);
+  write_qualities("quality.tet.solb", m.iodim, m.nelem, m.vele1);
+  std::fflush(stdout);
+  dravik::raise_exit(DRAVIK_EXIT_NORMAL);
+}
+
+void boundary_layer(DravikMesh& m) {
+  const int np = std::max(m.npoin, 0);
+  double* work = static_cast<double*>(std::calloc(6 * static_cast<size_t>(std::max(np, 1)), sizeof(double)));
+  dravik_checkAlloc("boundary-layer metric", work);
+  struct Owner {
+    double* p;
+    ~Owner() { std::free(p); }
+  } owner{work};
+
+  // The elements around each vertex: offsets in esup2 (npoin + 1), entries in esup1.
+  int nnode = 4, npoi1 = np + 1, nesup = 0;
+  int* offsets = static_cast<int*>(std::realloc(m.esup2, sizeof(int) * static_cast<size_t>(npoi1)));
+  dravik_checkAlloc("esup2", offsets);
+  m.esup2 = offsets;
+  fcntsup1(&nnode, &m.nnode, &m.nelem, &m.npoin, &npoi1, flat(m.intmat), m.esup2, &nesup);
+  std::free(m.esup1);
+  m.esup1 = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(std::max(nesup, 1))));
+  dravik_checkAlloc("esup1", m.esup1);
+  m.mesup = std::max(nesup, 1);
+  fielsup1(&nnode, &m.nnode, &m.nelem, &m.npoin, &npoi1, &m.mesup, flat(m.intmat), m.esup1, m.esup2,
+           &nesup);
+
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "  ## ERROR: DRAVIK: THE BOUNDARY-LAYER PREPROCESSING PASS (kr_preprobl) IS NOT "
+               "AVAILABLE IN THIS BUILD \n");
+  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+}
+
+}  // namespace
+
+extern "C" {
+
+void dravik_Quality(DravikMesh* msh, double* met) {
+  if (msh == nullptr || met == nullptr) return;
+  dravik::run_entry([&] { quality(*msh, met); });
+}
+
+void dravik_PrepoBL(DravikParser* /*par*/, const char* /*FilNam*/, DravikMesh* msh) {
+  if (msh == nullptr) return;
+  dravik::run_entry([&] { boundary_layer(*msh); });
+}
+
+}  // extern "C"

@@ -1,0 +1,493 @@
+#include "core/input/mesh_input.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/input/final_output.h"
+#include "core/input/mesh_input_steps.h"
+#include "core/mesh/hash_ridges.h"
+#include "core/mesh/element_readers.h"
+#include "input_fixture.h"
+#include "mesh_fixtures.h"
+#include "parse_helper.h"
+#include "tests/core/mesh/mesh_input_fixture.h"
+
+namespace {
+
+using namespace dravik::test;
+
+double volume6(const double* a, const double* b, const double* c, const double* d) {
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const double w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+  return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+         u[2] * (v[0] * w[1] - v[1] * w[0]);
+}
+
+double record_volume(const DravikMesh& m) {
+  double vol = 0;
+  for (int e = 0; e < m.nelem; ++e) {
+    const int* t = m.intmat[e];
+    vol += volume6(m.coord[t[0] - 1], m.coord[t[1] - 1], m.coord[t[2] - 1], m.coord[t[3] - 1]);
+  }
+  return vol / 6;
+}
+
+double file_volume(const KernelMesh& k) {
+  double vol = 0;
+  for (int e = 1; e <= k.nelem; ++e) vol += std::fabs(tet_volume6(k, e));
+  return vol / 6;
+}
+
+// Boundary rows by kind: corners (0, -2), line vertices (1), surface vertices (2).
+std::array<int, 3> kinds(const DravikMesh& m) {
+  std::array<int, 3> n{0, 0, 0};
+  for (int b = 0; b < m.nboun; ++b) {
+    const int k = m.bconi[b][3];
+    n[k <= 0 ? 0 : k == 1 ? 1 : 2] += k == -1 ? 0 : 1;
+  }
+  return n;
+}
+
+// Every tetrahedron positive and canonical: smallest vertex first, largest last.
+void expect_positive_canonical(const DravikMesh& m) {
+  for (int e = 0; e < m.nelem; ++e) {
+    const int* t = m.intmat[e];
+    EXPECT_EQ(t[0], *std::min_element(t, t + 4)) << e;
+    EXPECT_EQ(t[3], *std::max_element(t, t + 4)) << e;
+    EXPECT_GT(volume6(m.coord[t[0] - 1], m.coord[t[1] - 1], m.coord[t[2] - 1], m.coord[t[3] - 1]),
+              0)
+        << e;
+  }
+}
+
+// ---- file input of cube.mesh -------------------------------------------------------------
+
+class CubeFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = temp_dir();
+    copy_data("cube.mesh", dir_);
+    r_ = parse({"-in", dir_ + "/cube"});
+    r_->p.Verbose = 1;
+    code_ = run_captured([&] { dravik_ReadMesh(&r_->p, &run_.msh, 0, nullptr); }, &out_, &err_);
+  }
+  std::string dir_, out_, err_;
+  int code_ = -1;
+  std::unique_ptr<Record> r_;
+  InputRun run_;
+};
+
+TEST_F(CubeFile, NamesCountsAndClassification) {
+  ASSERT_EQ(code_, 0) << err_;
+  EXPECT_EQ(std::string(r_->p.InpNam), dir_ + "/cube.mesh");
+  EXPECT_EQ(std::string(r_->p.OutNam), dir_ + "/cube.o.mesh");
+  for (const char* line :
+       {"  Points          :        141\n", "  Boundary points :        129\n",
+        "  Tetrahedra      :        390\n", "  Triangles       :        254\n",
+        "  Edges           :         48\n", "  Surface ids     :          6\n",
+        "  Line    ids     :         12\n"})
+    EXPECT_NE(out_.find(line), std::string::npos) << line;
+  const DravikMesh& m = run_.msh;
+  EXPECT_EQ(m.npoin, 141);
+  EXPECT_EQ(m.nboun, 129);
+  EXPECT_EQ(m.nelem, 390);
+  EXPECT_EQ(m.nface, 254);
+  EXPECT_EQ(kinds(m), (std::array<int, 3>{8, 36, 85}));
+  expect_positive_canonical(m);
+  // Renumbering maps are inverse permutations; triangles have references 1..6 in lfasu.
+  std::set<int> seen(m.lpoin, m.lpoin + m.npoin);
+  EXPECT_EQ(seen.size(), 141u);
+  for (int f = 0; f < m.nface; ++f) EXPECT_TRUE(m.lfasu[f] >= 1 && m.lfasu[f] <= 6);
+}
+
+TEST(ReadMesh, TheOtherTestMeshes) {
+  struct Case {
+    const char* name;
+    int npoin, nface, nelem, iodim;
+  };
+  // square.mesh in a file of dimension 2.
+  const std::string dir2 = temp_dir();
+  {
+    KernelMesh k;
+    ASSERT_EQ(read_mesh(data_path("square.mesh"), k), "");
+    const int64_t h = ZmfOpenMesh((dir2 + "/flat.meshb").c_str(), ZmfWrite, 2, 2);
+    ASSERT_NE(h, 0);
+    ZmfSetKwd(h, ZmfVertices, k.npoin);
+    for (int i = 1; i <= k.npoin; ++i) ZmfSetLin(h, ZmfVertices, k.xyz(i)[0], k.xyz(i)[1], 0);
+    ZmfSetKwd(h, ZmfTriangles, k.nface);
+    for (int f = 1; f <= k.nface; ++f)
+      ZmfSetLin(h, ZmfTriangles, k.face(1, f), k.face(2, f), k.face(3, f), 1);
+    ASSERT_EQ(ZmfCloseMesh(h), 1);
+  }
+  for (const Case& c : {Case{"part", 850, 1354, 2969, 3}, Case{"sphere", 258, 380, 898, 3},
+                        Case{"square", 145, 248, 0, 3}, Case{"flat", 145, 248, 0, 2}}) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = c.iodim == 2 ? dir2 : temp_dir();
+    if (c.iodim == 3) copy_data(std::string(c.name) + ".mesh", dir);
+    InputRun run;
+    InputRun::set(run.par.InpNam, dir + "/" + c.name);
+    std::string err;
+    ASSERT_EQ(run_captured([&] { dravik_ReadMesh(&run.par, &run.msh, 0, nullptr); }, nullptr, &err),
+              0)
+        << err;
+    const DravikMesh& m = run.msh;
+    EXPECT_EQ(m.npoin, c.npoin);
+    EXPECT_EQ(m.nface, c.nface);
+    EXPECT_EQ(m.nelem, c.nelem);
+    EXPECT_EQ(m.iodim, c.iodim);
+    expect_positive_canonical(m);
+    if (c.iodim == 2) {
+      EXPECT_NE(err.find("  ## WARNING: 2D MESHES PARTIALLY SUPPORTED !\n"), std::string::npos);
+      for (int v = 0; v < m.npoin; ++v) EXPECT_EQ(m.coord[v][2], 0.0);
+    }
+  }
+}
+
+TEST(SwitchTetIdx, KeepsOrientationWithSmallestFirstLargestLast) {
+  const int cases[3][2][4] = {{{10, 20, 40, 30}, {10, 30, 20, 40}},
+                              {{40, 30, 20, 10}, {10, 20, 30, 40}},
+                              {{20, 10, 30, 40}, {10, 30, 20, 40}}};
+  for (const auto& c : cases) {
+    int idx[4] = {c[0][0], c[0][1], c[0][2], c[0][3]}, got[4];
+    switchTetIdx(idx, got);
+    EXPECT_EQ(std::vector<int>(got, got + 4), std::vector<int>(c[1], c[1] + 4));
+  }
+}
+
+TEST_F(CubeFile, FinalOutputReadsBackAsTheInput) {
+  ASSERT_EQ(code_, 0) << err_;
+  std::string out;
+  ASSERT_EQ(run_captured([&] { dravik_iopost(r_->p.OutNam, nullptr, &run_.msh); }, &out), 0);
+  const std::string mesh = dir_ + "/cube.o.mesh", sol = dir_ + "/cube.o.sol";
+  // The metric first, then the mesh.
+  const size_t at_sol = out.find("Output " + sol), at_mesh = out.find("Output " + mesh);
+  ASSERT_NE(at_sol, std::string::npos) << out;
+  ASSERT_NE(at_mesh, std::string::npos) << out;
+  EXPECT_LT(at_sol, at_mesh) << out;
+
+  KernelMesh in, back;
+  ASSERT_EQ(read_mesh(data_path("cube.mesh"), in), "");
+  ASSERT_EQ(read_mesh(mesh, back), "");
+  ASSERT_EQ(back.npoin, 141);
+  std::set<std::array<double, 3>> a, b;
+  for (int i = 0; i < 141; ++i) {
+    a.insert({in.coord[3 * i], in.coord[3 * i + 1], in.coord[3 * i + 2]});
+    b.insert({back.coord[3 * i], back.coord[3 * i + 1], back.coord[3 * i + 2]});
+  }
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(back.nelem, 390);
+  EXPECT_NEAR(file_volume(back), file_volume(in), 1e-12);
+  EXPECT_EQ(back.nface, 254);
+  for (int f = 0; f < back.nface; ++f) EXPECT_TRUE(back.lfasu[f] >= 1 && back.lfasu[f] <= 6);
+  const auto edges = int_lines(mesh, ZmfEdges, 3);
+  EXPECT_EQ(edges.size(), 48u);
+  std::set<int> refs;
+  for (const auto& e : edges) refs.insert(e[2]);
+  EXPECT_EQ(refs, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(int_lines(mesh, ZmfCorners, 1).size(), 8u);
+  const SolLines met = read_solution(sol);
+  ASSERT_TRUE(met.ok);
+  EXPECT_EQ(met.lines.size(), 141u);
+}
+
+// ---- array input -------------------------------------------------------------------------
+
+// cube.mesh as arrays, in the file's numbering.
+struct CubeArrays {
+  std::vector<double> crd;
+  std::vector<int> crdref, tri, triref, tet, tetref, efr;
+  int nbv = 0, nbf = 0, nbt = 0, nbe = 0;
+  CubeArrays() {
+    KernelMesh k;
+    EXPECT_EQ(read_mesh(data_path("cube.mesh"), k), "");
+    nbv = k.npoin, nbt = k.nelem, nbf = k.nface;
+    crd = k.coord;
+    crdref.assign(nbv, 0);
+    tet = k.intmat;
+    tetref.assign(nbt, 1);
+    for (int f = 1; f <= nbf; ++f) {
+      tri.insert(tri.end(), {k.face(1, f), k.face(2, f), k.face(3, f), 0});
+      triref.push_back(k.lfasu[f - 1]);
+    }
+    for (const auto& e : int_lines(data_path("cube.mesh"), ZmfEdges, 3))
+      efr.insert(efr.end(), e.begin(), e.end());
+    nbe = static_cast<int>(efr.size() / 3);
+  }
+  int call(InputRun& run, std::string* out = nullptr, std::string* err = nullptr) {
+    return run_captured(
+        [&] {
+          dravik_MeshFromArray(&run.par, &run.msh, 0, nullptr, 3, nbv, nbf, nbt, nbe, 0, 0,
+                               reinterpret_cast<const double3*>(crd.data()), crdref.data(),
+                               reinterpret_cast<const int4*>(tri.data()), triref.data(),
+                               reinterpret_cast<const int4*>(tet.data()), tetref.data(),
+                               reinterpret_cast<const int3*>(efr.data()), nullptr, nullptr);
+        },
+        out, err);
+  }
+};
+
+TEST(MeshFromArray, GivesTheRecordOfTheFileAndLeavesTheArrays) {
+  CubeArrays a;
+  const CubeArrays copy = a;
+  InputRun run;
+  ASSERT_EQ(a.call(run), 0);
+  const DravikMesh& m = run.msh;
+  EXPECT_EQ(m.npoin, 141);
+  EXPECT_EQ(m.nboun, 129);
+  EXPECT_EQ(m.nelem, 390);
+  EXPECT_EQ(m.nface, 254);
+  EXPECT_EQ(m.nsurf, 6);
+  EXPECT_EQ(m.nline, 12);
+  EXPECT_EQ(kinds(m), (std::array<int, 3>{8, 36, 85}));
+  expect_positive_canonical(m);
+  KernelMesh k;
+  ASSERT_EQ(read_mesh(data_path("cube.mesh"), k), "");
+  EXPECT_NEAR(record_volume(m), file_volume(k), 1e-12);
+  EXPECT_EQ(a.crd, copy.crd);
+  EXPECT_EQ(a.tri, copy.tri);
+  EXPECT_EQ(a.triref, copy.triref);
+  EXPECT_EQ(a.tet, copy.tet);
+  EXPECT_EQ(a.efr, copy.efr);
+}
+
+TEST(MeshFromArray, DuplicateAndInvalidTriangles) {
+  CubeArrays a;
+  // The first triangle again in another vertex order, and a degenerate one.
+  a.tri.insert(a.tri.end(), {a.tri[0], a.tri[2], a.tri[1], 0, 1, 2, 2, 0});
+  a.triref.insert(a.triref.end(), {a.triref[0], 1});
+  a.nbf += 2;
+  InputRun run;
+  std::string out, err;
+  ASSERT_EQ(a.call(run, &out, &err), 0) << err;
+  EXPECT_EQ(run.msh.nface, 254);
+  EXPECT_EQ(count_of(out, "REMOVING DUPLICATED FACE"), 1) << out;
+  EXPECT_NE(err.find("TRIANGLE 256 = [1 2 2 ] IS INVALID \n"), std::string::npos) << err;
+  EXPECT_NE(err.find("  ## 2 TRIANGLE(S) DISCARDED \n"), std::string::npos) << err;
+}
+
+TEST(MeshFromArray, TwelveZeroReferencesListTenAndEndWithCode7) {
+  CubeArrays a;
+  for (int t = 0; t < 12; ++t) a.triref[t] = 0;
+  InputRun run;
+  std::string err;
+  EXPECT_EQ(a.call(run, nullptr, &err), 7);
+  EXPECT_EQ(count_of(err, "  FACE "), 10) << err;
+  EXPECT_NE(err.find("  --- NO MORE ERRORS PRINTED \n"), std::string::npos) << err;
+}
+
+TEST(MeshFromArray, OutOfRangeRequiredVerticesAndCornersAreSkipped) {
+  CubeArrays a;
+  std::vector<int> req = {0, 142, 5}, cor = {-3, 500, 9};
+  InputRun run;
+  std::string out;
+  const int code = run_captured(
+      [&] {
+        dravik_MeshFromArray(&run.par, &run.msh, 0, nullptr, 3, a.nbv, a.nbf, a.nbt, a.nbe, 3, 3,
+                             reinterpret_cast<const double3*>(a.crd.data()), a.crdref.data(),
+                             reinterpret_cast<const int4*>(a.tri.data()), a.triref.data(),
+                             reinterpret_cast<const int4*>(a.tet.data()), a.tetref.data(),
+                             reinterpret_cast<const int3*>(a.efr.data()), cor.data(), req.data());
+      },
+      &out);
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(count_of(out, "INVALID REQUIRED VERTEX ID"), 2) << out;
+  EXPECT_EQ(count_of(out, "INVALID CORNERS ID"), 2) << out;
+  EXPECT_NE(out.find("           1 Points required  \n"), std::string::npos) << out;
+  const DravikMesh& m = run.msh;
+  const int v5 = m.lpoin[4];
+  EXPECT_EQ(m.bconi[m.lpoib[v5 - 1] - 1][3], -2);  // vertex 5 is a corner of the cube
+  EXPECT_EQ(m.nboun, 129);
+}
+
+TEST(MeshFromArray, WritesNoDumpByDefault) {
+  const std::string dir = temp_dir();
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  CubeArrays a;
+  InputRun quiet, verbose;
+  verbose.par.Verbose = 3;
+  const int c1 = a.call(quiet);
+  const bool after_default = exists(dir + "/subdom.meshb");
+  const int c2 = a.call(verbose);
+  ASSERT_EQ(chdir(here), 0);
+  EXPECT_EQ(c1, 0);
+  EXPECT_EQ(c2, 0);
+  EXPECT_FALSE(after_default);
+  EXPECT_TRUE(exists(dir + "/subdom.meshb"));
+}
+
+// Line edges of the input with ends that name no vertex, or a record whose edge hash refuses
+// them.
+TEST(LineEdgeInput, SkipsUnmappedEndsAndStopsWhenTheHashRefuses) {
+  InputRun run(10, 10, 10, 10);
+  DravikMesh& m = run.msh;
+  m.npoin = 4;
+  for (int i = 1; i <= 4; ++i) m.lpoin[i - 1] = i;
+  m.lpoin[2] = 0;  // vertex 3 maps to no vertex
+  int size = 8, nobj = 8;
+  gloinihashefr(&m.imsh, &size, &nobj);
+  dravik::detail::LineEdgeInput edges(&m);
+  std::string out;
+  ASSERT_EQ(run_captured([&] {
+              edges.take(1, 3, 5);
+              edges.take(1, 2, 6);
+              edges.take(2, 1, 6);  // the same edge again: counted once at its ends
+            },
+            &out),
+            0);
+  EXPECT_EQ(out, "  ON a un serieux probleme ici \n");
+  EXPECT_EQ(m.nboun, 2);
+  EXPECT_EQ(m.bconi[0][1], 1);
+  EXPECT_EQ(m.bconi[0][3], 1);
+  EXPECT_EQ(edges.largest_reference(), 6);
+
+  m.hshefr = dravik_freeHash3Table(m.hshefr);
+  EXPECT_EQ(run_captured([&] { edges.take(2, 4, 7); }, &out), 5);
+  EXPECT_EQ(out, " ***** GROS PROBLEME 2 4 7 \n");
+}
+
+// ---- failures ----------------------------------------------------------------------------
+
+// A copy of cube.mesh with some of its keywords changed.
+std::string variant(const std::string& dir, const std::string& name,
+                    const std::function<void(FileMesh&)>& change) {
+  KernelMesh k;
+  EXPECT_EQ(read_mesh(data_path("cube.mesh"), k), "");
+  FileMesh f;
+  for (int i = 1; i <= k.npoin; ++i) f.add_vertex(k.xyz(i)[0], k.xyz(i)[1], k.xyz(i)[2]);
+  for (int e = 1; e <= k.nelem; ++e)
+    f.add(ZmfTetrahedra, {k.tet(1, e), k.tet(2, e), k.tet(3, e), k.tet(4, e), 1});
+  for (int t = 1; t <= k.nface; ++t)
+    f.add(ZmfTriangles, {k.face(1, t), k.face(2, t), k.face(3, t), k.lfasu[t - 1]});
+  for (const auto& e : int_lines(data_path("cube.mesh"), ZmfEdges, 3)) f.add(ZmfEdges, e);
+  change(f);
+  return f.write(dir, name);
+}
+
+int read_file(InputRun& run, const std::string& stem, std::string* out = nullptr,
+              std::string* err = nullptr) {
+  InputRun::set(run.par.InpNam, stem);
+  return run_captured([&] { dravik_ReadMesh(&run.par, &run.msh, 0, nullptr); }, out, err);
+}
+
+TEST(ReadMeshFailures, EndWithTheirCodes) {
+  const std::string dir = temp_dir();
+  {
+    InputRun run;
+    std::string err;
+    EXPECT_EQ(read_file(run, dir + "/none", nullptr, &err), 14);
+    EXPECT_NE(err.find("  ## ERROR: MESH DATA FILE " + dir + "/none.mesh[b] NOT FOUND ! \n"),
+              std::string::npos)
+        << err;
+  }
+  {
+    copy_data("cube.mesh", dir);
+    InputRun run(100);
+    std::string err;
+    EXPECT_EQ(read_file(run, dir + "/cube", nullptr, &err), 5);
+    EXPECT_NE(err.find("NOT ENOUGH MEMORY TO READ MESH"), std::string::npos) << err;
+  }
+  {
+    variant(dir, "partial.meshb", [](FileMesh& f) { f.rows[ZmfTriangles].resize(200); });
+    InputRun run;
+    std::string err;
+    EXPECT_EQ(read_file(run, dir + "/partial", nullptr, &err), 8);
+    EXPECT_NE(err.find("BOUNDARY FACES ARE MISSING"), std::string::npos) << err;
+  }
+  {
+    copy_data("sphere.mesh", dir);
+    InputRun run;
+    InputRun::set(run.par.MetNam, data_path("cube.sol"));
+    std::string err;
+    EXPECT_EQ(read_file(run, dir + "/sphere", nullptr, &err), 11);
+    EXPECT_NE(err.find("  ## ERROR: INVALID INPUT METRIC FILE " + data_path("cube.sol")),
+              std::string::npos)
+        << err;
+  }
+}
+
+TEST(ReadMesh, MetricFromAnotherMesh) {
+  const std::string dir = temp_dir();
+  copy_data("cube.mesh", dir);
+  InputRun run;
+  InputRun::set(run.par.MetFromNam, data_path("cube"));
+  std::string err;
+  ASSERT_EQ(read_file(run, dir + "/cube", nullptr, &err), 0) << err;
+  // A file that cannot be read leaves the run without the metric it asked for.
+  InputRun missing;
+  InputRun::set(missing.par.MetFromNam, dir + "/nothing");
+  EXPECT_EQ(read_file(missing, dir + "/cube", nullptr, &err), 14);
+  EXPECT_NE(err.find("  ## ERROR: CANNOT INTERPOLATE THE METRIC OF " + dir + "/nothing \n"),
+            std::string::npos)
+      << err;
+}
+
+TEST(ReadMesh, FacesRebuiltFromTetrahedraAreCheckedAgainstCapacity) {
+  const std::string dir = temp_dir();
+  variant(dir, "notri.meshb", [](FileMesh& f) { f.rows.erase(ZmfTriangles); });
+  {
+    InputRun run;
+    std::string out;
+    ASSERT_EQ(read_file(run, dir + "/notri", &out), 0);
+    EXPECT_NE(out.find("   254 FACES CREATED  \n"), std::string::npos) << out;
+    EXPECT_EQ(run.msh.nface, 254);
+  }
+  InputRun small(3000, 12000, 100);
+  std::string err;
+  EXPECT_EQ(read_file(small, dir + "/notri", nullptr, &err), 5);
+  EXPECT_NE(err.find("NOT ENOUGH MEMORY TO READ MESH"), std::string::npos) << err;
+}
+
+TEST(ReadMesh, ByteFlowCountBeyondItsLinesKeepsNoBytes) {
+  const std::string dir = temp_dir();
+  // A byte flow added by hand: three lines (the count, then two words holding "abcdef").
+  for (int count : {6, 4000}) {
+    const std::string path = dir + "/flow" + std::to_string(count) + ".mesh";
+    variant(dir, "flow" + std::to_string(count) + ".mesh", [](FileMesh&) {});
+    // Text form: the ByteFlow keyword holds its count, then the words.
+    std::string text;
+    {
+      std::ifstream in(path);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t end = text.rfind("End");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, "ByteFlow\n3\n" + std::to_string(count) + "\n1684234849\n26213\n\n");
+    std::ofstream(path) << text;
+    InputRun run;
+    std::string out, err;
+    ASSERT_EQ(read_file(run, dir + "/flow" + std::to_string(count), &out, &err), 0) << err;
+    if (count == 6) {
+      EXPECT_EQ(run.msh.cadnbytes, 6);
+      ASSERT_NE(run.msh.cadstream, nullptr);
+      EXPECT_EQ(std::string(run.msh.cadstream, 6), "abcdef");
+    } else {
+      EXPECT_EQ(run.msh.cadnbytes, 0);
+      EXPECT_EQ(run.msh.cadstream, nullptr);
+      EXPECT_NE(err.find("NO CAD BYTES KEPT"), std::string::npos) << err;
+    }
+  }
+}
+
+TEST(ReadMesh, CadModelWithoutInputMeshEndsWithCode15) {
+  InputRun run;
+  InputRun::set(run.par.CadNam, "model.egads");
+  std::string err;
+  EXPECT_EQ(run_captured([&] { dravik_ReadMesh(&run.par, &run.msh, 0, nullptr); }, nullptr, &err),
+            15);
+  EXPECT_NE(err.find("cad_meshmodel"), std::string::npos) << err;
+}
+
+}  // namespace
