@@ -85,9 +85,12 @@ struct Edges {
   say(heading).write();
   (say("    ie= ") << ie).write();
   (say("intmat= ") << v[0] << v[1] << v[2] << v[3]).write();
-  auto line = say(" ustre= ");
-  for (int k = 0; k < 13; ++k) line << ustre[k];
-  line.write();
+  {
+    // Gone before the exit, which leaves this frame without unwinding it.
+    auto line = say(" ustre= ");
+    for (int k = 0; k < 13; ++k) line << ustre[k];
+    line.write();
+  }
   say(" ==> stopped").write();
   std::fflush(stdout);
   dravik::raise_exit(DRAVIK_EXIT_ERROR);

@@ -29,7 +29,11 @@ CavityMesh jittered_cavity_mesh() {
 int swapgen(CavityMesh& c, int ie, double htar2 = -1.0) {
   KernelMesh& k = c.m();
   int ierro = 0, iblmet = 0, meopt = c.mesup, nstat = static_cast<int>(c.istat.size());
-  std::vector<int> elopt(c.mesup), base(c.mpoin), ilsup(c.mesup);
+  // Kept between calls: a call that ends the run jumps over the destructors.
+  static std::vector<int> elopt, base, ilsup;
+  elopt.assign(c.mesup, 0);
+  base.assign(c.mpoin, 0);
+  ilsup.assign(c.mesup, 0);
   kr_swapgen(c.izor(), &kernel::nopt, c.iiopt.data(), c.diopt.data(), &ndimn, &nnode, &nconi,
              &c.nconr, &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface,
              &c.d.nboun, &c.nsurf, c.blref.data(), k.coord.data(), c.d.bconi.data(), c.bconr.data(),

@@ -102,7 +102,9 @@ struct Cav {
 
 TEST(KrVredcav, OneTetrahedronAroundThePointStays) {
   Cav c(1);
-  const double* a = c.m.xyz(c.m.tet(1, 1));
+  // A copy: adding points may move the coordinate array.
+  const double* a0 = c.m.xyz(c.m.tet(1, 1));
+  const double a[3] = {a0[0], a0[1], a0[2]};
   double g[3] = {0, 0, 0};
   for (int j = 1; j <= 4; ++j)
     for (int d = 0; d < 3; ++d) g[d] += c.m.xyz(c.m.tet(j, 1))[d] / 4;
