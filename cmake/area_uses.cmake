@@ -87,6 +87,17 @@ set(DRAVIK_USES_core/kernel/surface_pass core/foundation core/cad core/io core/k
     core/kernel/ridge core/kernel/search
     core/kernel/surface core/kernel/surface_cavities core/kernel/surrogate/projection
     core/kernel/topology)
+# The final optimisation passes: vertex smoothing kernels, volume reinsertion, swap and
+# smoothing passes, surface smoothing and swap passes.
+set(DRAVIK_USES_core/kernel/optim core/foundation core/io core/mesh core/kernel/background
+    core/kernel/cavity core/kernel/common core/kernel/meshdb core/kernel/metric
+    core/kernel/options core/kernel/quality core/kernel/report core/kernel/ridge
+    core/kernel/surface core/kernel/surface_pass core/kernel/swap core/kernel/topology
+    core/kernel/volume)
+# The global volume remeshing pass: collapse, swaps, compaction, point creation and insertion.
+set(DRAVIK_USES_core/kernel/volume_pass core/foundation core/io core/kernel/cavity
+    core/kernel/common core/kernel/meshdb core/kernel/optim core/kernel/options
+    core/kernel/quality core/kernel/ridge core/kernel/volume core/kernel/volume_remesh)
 # Normals of the boundary surface, side normals at ridges, line tangents.
 set(DRAVIK_USES_core/kernel/normals core/foundation core/mesh utils core/kernel/common
     core/kernel/meshdb core/kernel/metric core/kernel/search core/kernel/topology)

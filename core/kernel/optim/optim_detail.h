@@ -1,0 +1,224 @@
+// What the optimisation passes of this area share: the quality scales, the banner and report
+// lines, the bounded appends of their lists, and the ball lists lent to the vertex kernels.
+// Not exported.
+#pragma once
+
+#include <stdint.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "core/foundation/fortran_format.h"
+#include "core/foundation/timer.h"
+#include "core/foundation/work_storage.h"
+#include "core/io/mesh_writers.h"
+#include "core/io/solution_writers.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/meshdb/list_filters.h"
+
+namespace dravik::detail {
+
+// A raw tetrahedron quality times this is its normalised value (regular tetrahedron 1).
+inline constexpr double kTetQualityScale = 0.048112522432468816;
+// The same for boundary triangles.
+inline constexpr double kTriQualityScale = 0.28867513459481287;
+
+// Counters the passes zero: the first min(6, n) entries.
+inline void zero_counters(int n, int* stat) { std::fill(stat, stat + std::clamp(n, 0, 6), 0); }
+// stat(k) of a counter array of n entries; 0 beyond it.
+inline int counter(int n, const int* stat, int k) { return k <= n ? stat[k - 1] : 0; }
+
+inline void print_text(const char* text) { say(text).write(); }
+inline void print_text(const std::string& text) { std::printf("%s\n", text.c_str()); }
+
+// The pass banner: `title` between the dashed and bar lines.
+inline void print_banner(const char* title) {
+  print_text("  ---------------------------------------");
+  print_text(" |                                       |");
+  print_text(title);
+  print_text(" |                                       |");
+  print_text("  ---------------------------------------");
+}
+
+inline constexpr char kDashedLine[] = " -------------------------------------- ";
+
+// A report heading: `lead` (blanks), the dashed line, `title`, the dashed line.
+inline void print_heading(const char* lead, const char* title) {
+  print_text(lead);
+  print_text(kDashedLine);
+  print_text(title);
+  print_text(kDashedLine);
+}
+
+// The operator statistics line of the volume passes, from a record s(1:6): s(5) tested, s(2)
+// face swaps, s(3) edge swaps, s(4) cavity swaps, s(1) rejected, s(6) removed.
+inline void print_operator_line(const int* s) {
+  using ffmt::I;
+  print_text(I(s[4], 10) + " tested " + I(s[1], 10) + " face-swap " + I(s[2], 10) + " edge-swap" +
+             I(s[3], 10) + " cavity-swap " + I(s[0], 10) + " rejected " + I(s[5], 10) +
+             " removed ");
+}
+
+// Domain `colour` is to be optimised.
+inline bool tagged(int ndomn, const int* tagvol, int colour) {
+  return colour >= 1 && colour <= ndomn && tagvol[colour - 1] == 1;
+}
+
+// The reports that open the work of a pass on its selected part: edge lengths (lengths(false))
+// and qualities; false, after the warning, when nothing is selected.
+template <class Lengths, class Qualities>
+bool report_before(int nselected, Lengths lengths, Qualities qualities) {
+  if (nselected == 0) {
+    print_text("  ## WARNING: NO DOMAIN SET FOR OPTIMIZATION ");
+    print_text("  ... OPTIMIZATION SKIPPED ");
+    return false;
+  }
+  print_heading("   ", "           INITIAL LENGTH              ");
+  lengths(false);
+  print_heading("     ", "           INITIAL QUALITY              ");
+  qualities();
+  print_heading("   ", "           OPTIMIZING                   ");
+  return true;
+}
+
+// The reports that close a pass, the lengths with their statistics (lengths(true)).
+template <class Lengths, class Qualities>
+void report_after(Lengths lengths, Qualities qualities) {
+  print_heading("   ", "          FINAL LENGTH              ");
+  lengths(true);
+  print_heading("     ", "           FINAL QUALITY              ");
+  qualities();
+}
+
+// Appends v to list(1:n) of capacity cap; false (nothing written) when the list is full.
+inline bool append_bounded(int cap, int& n, int* list, int v) {
+  if (n >= cap) return false;
+  list[n++] = v;
+  return true;
+}
+
+// Appends add(1:nadd) to the caller's front lefro(1:nefro) of capacity mefro, purging it of
+// dead tetrahedra first when it would overflow; when it still cannot hold them all, nothing
+// is appended and the front keeps what it had.
+inline void append_to_front(int nnode, int nelem, const int* intmat, int nadd, const int* add,
+                            int mefro, int& nefro, int* lefro) {
+  if (nadd < 1) return;
+  if (nefro + nadd > mefro) cmparray(&nnode, &nelem, &nefro, intmat, lefro);
+  if (nefro + nadd > mefro) {
+    print_text("  ## not enough space to store front of elements ");
+    return;
+  }
+  std::copy(add, add + nadd, lefro + nefro);
+  nefro += nadd;
+}
+
+// The lists a vertex kernel fills: the ball's boundary faces (area and quality of each trial)
+// and tetrahedra (volume, quality and squared height of each trial).
+struct KernelFacesUse : WorkUse<int> {
+  static constexpr char name[] = "OPTIM KERNEL FACES";
+};
+struct KernelFaceMeasuresUse : WorkUse<double> {
+  static constexpr char name[] = "OPTIM KERNEL FACE MEASURES";
+};
+struct KernelTetsUse : WorkUse<int> {
+  static constexpr char name[] = "OPTIM KERNEL TETS";
+};
+struct KernelTetMeasuresUse : WorkUse<double> {
+  static constexpr char name[] = "OPTIM KERNEL TET MEASURES";
+};
+
+struct KernelLists {
+  int mfsup, mesup;
+  WorkLease<KernelFacesUse> faces;         // fasup, then ifsup
+  WorkLease<KernelFaceMeasuresUse> fmeas;  // afsup, then qfsup
+  WorkLease<KernelTetsUse> tets;           // elsup, then ilsup
+  WorkLease<KernelTetMeasuresUse> tmeas;   // vlsup, qlsup, hlsup
+  KernelLists(int mfsup_, int mesup_)
+      : mfsup(mfsup_),
+        mesup(mesup_),
+        faces(2 * static_cast<std::size_t>(mfsup_)),
+        fmeas(2 * static_cast<std::size_t>(mfsup_)),
+        tets(2 * static_cast<std::size_t>(mesup_)),
+        tmeas(3 * static_cast<std::size_t>(mesup_)) {}
+  int* fasup() const { return faces.data(); }
+  int* ifsup() const { return faces.data() + mfsup; }
+  double* afsup() const { return fmeas.data(); }
+  double* qfsup() const { return fmeas.data() + mfsup; }
+  int* elsup() const { return tets.data(); }
+  int* ilsup() const { return tets.data() + mesup; }
+  double* vlsup() const { return tmeas.data(); }
+  double* qlsup() const { return tmeas.data() + mesup; }
+  double* hlsup() const { return tmeas.data() + 2 * static_cast<std::size_t>(mesup); }
+};
+
+// The cavity-operator record of the volume swaps and reinsertion: default settings for 500
+// slots, colours kept, 10 growing steps and no point removed (30 steps, removal allowed, from
+// strategy 2 on), no approximation test, volume only.
+inline constexpr int kOptionSlots = 500;
+inline void volume_cavity_options(int icav, int* iiopt, double* diopt) {
+  const int n = kOptionSlots, one = 1, norem = icav >= 2 ? 0 : 1, steps = icav >= 2 ? 30 : 10;
+  const double off = -1.0;
+  inssetopt(&n, iiopt, diopt);
+  insseticol(&n, iiopt, diopt, &one);
+  inssetngwstp(&n, iiopt, diopt, &steps);
+  inssetnorempts(&n, iiopt, diopt, &norem);
+  inssetgeoapp(&n, iiopt, diopt, &off);
+  inssetivolonly(&n, iiopt, diopt, &one);
+}
+
+// The stopwatch of a pass: reset and started on construction; report() stops it and prints
+// the line "  cpu <what> " with its times between two blank lines; released on destruction.
+class PassTimer {
+ public:
+  PassTimer() {
+    for (int mode : {-2, 0, 1}) fchrono2(&mode, &handle_);
+  }
+  ~PassTimer() {
+    int mode = -1;
+    fchrono2(&mode, &handle_);
+  }
+  PassTimer(const PassTimer&) = delete;
+  PassTimer& operator=(const PassTimer&) = delete;
+  void report(const char* what) {
+    int mode = 2, len = 0;
+    fchrono2(&mode, &handle_);
+    char text[256] = {};
+    fchrono2_prttimes(&handle_, text, &len, static_cast<int>(sizeof text));
+    print_text(" ");
+    print_text(std::string(what) + std::string(text, static_cast<std::size_t>(std::max(len, 0))));
+    print_text(" ");
+  }
+
+ private:
+  int64_t handle_ = 0;
+};
+
+// The diagnostic dump of a pass: the mesh to "<stem>.meshb" and its metric to "<stem>.solb".
+// The writers report their own failures.
+inline void dump_mesh(int64_t* izor, const std::string& stem, const int* ndimn, const int* npoin,
+                      const int* nelem, const int* nface, const double* coord, const int* intmat,
+                      const int* esuel, const int* bface, const int* fsufa, const int* lfasu,
+                      const int* nboun, const int* bconi, const double* bconr, const double* met) {
+  const std::string mesh = stem + ".meshb", sol = stem + ".solb";
+  zmfwrtmshgeo(izor, mesh.c_str(), ndimn, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa,
+               lfasu, nboun, bconi, bconr, static_cast<int>(mesh.size()));
+  zmfwrtmet(sol.c_str(), ndimn, npoin, met, static_cast<int>(sol.size()));
+}
+
+// The face normals rface(3, *) follow the full compaction, which keeps the live faces in their
+// order and does not carry rface itself: run it just before.
+inline void compact_face_normals(int nnode, int nface, const int* bface, double* rface) {
+  int n = 0;
+  for (int f = 1; f <= nface; ++f) {
+    if (bface[static_cast<std::size_t>(nnode) * (f - 1)] <= 0) continue;
+    std::copy(rface + 3 * (f - 1), rface + 3 * f, rface + 3 * n);
+    ++n;
+  }
+}
+
+// The sizes the smoothing passes give the kernels' lists.
+inline constexpr int kSmoothFaces = 8000, kSmoothTets = 32000;
+
+}  // namespace dravik::detail
