@@ -1,0 +1,182 @@
+// The volume pass on cube.mesh under h = 0.1: a sound mesh of the same volume and boundary
+// whose interior edges are near unit length, created vertices spaced by the filter; and its
+// switches, which print and change only what they should and leave the swap options as found.
+#include "core/kernel/volume_pass/volume_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "remesh_fixture.h"
+#include "tests/core/io/work_dir.h"
+
+namespace {
+
+using dravik::test::KernelMesh;
+using dravik::test::RemeshCube;
+
+using Point = std::array<double, 3>;
+
+// The cube under h = 0.1 with the pass as the issue runs it: volume on, no frontal
+// generation, points created.
+struct Cube : RemeshCube {
+  explicit Cube(int points = 3000) : RemeshCube(points, 100) {
+    iopt[89] = 1;
+    iopt[95] = 0;
+    iopt[96] = 0;
+  }
+};
+
+Point xyz(const KernelMesh& k, int ip) { return {k.xyz(ip)[0], k.xyz(ip)[1], k.xyz(ip)[2]}; }
+
+// The boundary triangles by their vertex coordinates (vertices may be renumbered).
+std::set<std::array<double, 10>> boundary_by_position(const KernelMesh& k) {
+  std::set<std::array<double, 10>> s;
+  for (int f = 1; f <= k.nface; ++f) {
+    if (k.face(1, f) <= 0) continue;
+    std::array<Point, 3> v = {xyz(k, k.face(1, f)), xyz(k, k.face(2, f)), xyz(k, k.face(3, f))};
+    std::sort(v.begin(), v.end());
+    std::array<double, 10> t{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) t[3 * i + j] = v[i][j];
+    t[9] = k.lfasu[f - 1];
+    s.insert(t);
+  }
+  return s;
+}
+
+// The vertices of live tetrahedra.
+std::vector<int> used_vertices(const KernelMesh& k) {
+  std::vector<char> used(k.npoin + 1, 0);
+  for (int e = 1; e <= k.nelem; ++e)
+    if (k.tet(1, e) > 0)
+      for (int j = 1; j <= 4; ++j) used[k.tet(j, e)] = 1;
+  std::vector<int> out;
+  for (int ip = 1; ip <= k.npoin; ++ip)
+    if (used[ip]) out.push_back(ip);
+  return out;
+}
+
+TEST(AdapVolGlo, RemeshesTheCubeToUnitEdges) {
+  Cube r;
+  KernelMesh& k = r.m();
+  const auto faces = boundary_by_position(k);
+  std::set<Point> initial;
+  for (int ip = 1; ip <= k.npoin; ++ip) initial.insert(xyz(k, ip));
+  std::string out;
+  {
+    dravik::test::WorkDir dir;
+    out = dravik::test::run_volume_pass(r);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "a verbosity-0 run writes no file";
+  }
+  EXPECT_NE(out.find(" points inserted "), std::string::npos) << out;
+  EXPECT_EQ(r.nunit, 0);
+  EXPECT_EQ(r.faults(), "");
+  EXPECT_NEAR(r.c.volume(), 1.0, 1e-12);
+  EXPECT_EQ(boundary_by_position(k), faces);
+
+  const std::vector<int> used = used_vertices(k);
+  std::vector<int> created, fixed;
+  for (int ip : used) {
+    if (r.c.d.lpoib[ip - 1] != 0)
+      fixed.push_back(ip);
+    else if (!initial.count(xyz(k, ip)))
+      created.push_back(ip);
+  }
+  ASSERT_GT(created.size(), 500u);
+  for (size_t i = 0; i < created.size(); ++i) {
+    for (size_t j = i + 1; j < created.size(); ++j)
+      ASSERT_GT(r.length(created[i], created[j]), 0.71) << created[i] << " " << created[j];
+    for (int b : fixed) ASSERT_GT(r.length(created[i], b), 0.71) << created[i] << " " << b;
+  }
+
+  std::size_t total = 0;
+  const int unit = r.unit_interior_edges(total);
+  const double share = static_cast<double>(unit) / total;
+  std::printf("unit edges: %d of %zu interior edges, share %.3f\n", unit, total, share);
+  EXPECT_GE(share, 0.80);
+}
+
+// Snapshot of what the switches may not change.
+struct State {
+  int npoin, nelem, nface, iopt201;
+  double dopt200;
+  std::vector<double> coord;
+  std::vector<int> intmat;
+  explicit State(RemeshCube& r)
+      : npoin(r.m().npoin),
+        nelem(r.m().nelem),
+        nface(r.m().nface),
+        iopt201(r.iopt[200]),
+        dopt200(r.dopt[199]),
+        coord(r.m().coord.begin(), r.m().coord.begin() + 3 * r.m().npoin),
+        intmat(r.m().intmat.begin(), r.m().intmat.begin() + 4 * r.m().nelem) {}
+};
+
+TEST(AdapVolGlo, Switches) {
+  {
+    // No tetrahedron: nothing printed.
+    Cube r(10);
+    const int nelem = r.m().nelem;
+    r.m().nelem = 0;
+    EXPECT_EQ(dravik::test::run_volume_pass(r), "");
+    r.m().nelem = nelem;
+  }
+  {
+    // Volume phase off: one line, nothing changed.
+    Cube r(10);
+    r.iopt[89] = 0;
+    const State before(r);
+    EXPECT_EQ(dravik::test::run_volume_pass(r), "  Volume Mesh adaptation skipped \n");
+    const State after(r);
+    EXPECT_EQ(after.coord, before.coord);
+    EXPECT_EQ(after.intmat, before.intmat);
+  }
+  for (int mode : {97, 96}) {
+    // No point created, or frontal points only: no long-edge loop and no insertion report;
+    // the swap options are the caller's again.
+    Cube r;
+    KernelMesh& k = r.m();
+    r.iopt[mode - 1] = 1;
+    r.iopt[200] = 3;
+    r.dopt[199] = 0.37;
+    std::set<Point> initial;
+    for (int ip = 1; ip <= k.npoin; ++ip) initial.insert(xyz(k, ip));
+    const std::string out = dravik::test::run_volume_pass(r);
+    EXPECT_EQ(out.find(" points inserted "), std::string::npos) << mode;
+    EXPECT_EQ(out.find(" number of long edges "), std::string::npos) << mode;
+    EXPECT_EQ(r.iopt[200], 3);
+    EXPECT_EQ(r.dopt[199], 0.37);
+    EXPECT_EQ(r.faults(), "");
+    EXPECT_NEAR(r.c.volume(), 1.0, 1e-12);
+    int created = 0;
+    for (int ip : used_vertices(k)) created += !initial.count(xyz(k, ip));
+    if (mode == 97) {
+      EXPECT_EQ(created, 0);
+      EXPECT_EQ(out.find(" icart = "), std::string::npos);
+    } else {
+      EXPECT_GT(created, 300);
+      EXPECT_NE(out.find(" icart =            1\n"), std::string::npos);
+    }
+  }
+}
+
+TEST(AdapVolGlo, DiagnosticFilesFromVerbosityTwo) {
+  Cube r;
+  r.iopt[70] = 2;
+  dravik::test::WorkDir dir;
+  const std::string out = dravik::test::run_volume_pass(r);
+  if (std::getenv("DRAVIK_SHOW")) std::printf("%s", out.c_str());
+  for (const char* name : {"collapse.meshb", "collapse.solb", "volume.out.meshb"})
+    EXPECT_TRUE(std::filesystem::exists(name)) << name;
+}
+
+}  // namespace
