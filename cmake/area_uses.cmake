@@ -8,8 +8,11 @@ set(DRAVIK_USES_ocrel core/foundation)
 set(DRAVIK_USES_utils core/foundation)
 # The mesh and option records with the hashes the kernel reaches through the record handle.
 set(DRAVIK_USES_core/mesh core/foundation trellio utils)
+# The CAD layer over the geometry kernel (cmake/cad_kernel.cmake links it).
+set(DRAVIK_USES_core/cad/model "")
 # CAD model access at the level of the record.
-set(DRAVIK_USES_core/cad core/foundation core/mesh trellio)
+set(DRAVIK_USES_core/cad core/foundation core/mesh trellio core/cad/model
+    core/kernel/highorder ruzarezo/element_kernel)
 # Kernel-side file readers and writers.
 set(DRAVIK_USES_core/io core/foundation core/cad core/mesh trellio)
 # The numeric kernel, its shared state first.
@@ -19,6 +22,8 @@ set(DRAVIK_USES_core/kernel/options core/foundation)
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
 set(DRAVIK_USES_core/kernel/highorder core/foundation)
+# Reference node sets of Lagrange elements of the metric tool's element kernel.
+set(DRAVIK_USES_ruzarezo/element_kernel core/kernel/highorder)
 set(DRAVIK_USES_core/kernel/metric core/foundation core/mesh kovala core/kernel/common
     core/kernel/local core/kernel/quality)
 # Measures of the boundary surface that walk the database (dual areas, efficiency index).
@@ -38,9 +43,9 @@ set(DRAVIK_USES_core/kernel/background core/foundation core/mesh core/io core/ke
     core/kernel/meshdb core/kernel/quality core/kernel/search core/kernel/topology)
 set(DRAVIK_USES_core/kernel/cavity core/foundation core/mesh core/io core/kernel/common
     core/kernel/local core/kernel/meshdb core/kernel/quality core/kernel/ridge core/kernel/topology)
-# Mesh generation from a bounding box (sliver flags so far).
+# Mesh generation from a bounding box (sliver flags, quadrilateral recombination so far).
 set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/quality
-    core/kernel/metric core/kernel/cavity)
+    core/kernel/metric core/kernel/cavity core/kernel/search)
 # Edge and face swaps: ring triangulations, candidate scores, the swap sweeps.
 set(DRAVIK_USES_core/kernel/swap core/foundation core/kernel/common core/kernel/quality
     core/kernel/search core/kernel/local core/kernel/cavity core/kernel/meshdb core/kernel/volume
@@ -78,10 +83,11 @@ set(DRAVIK_USES_core/kernel/surface core/foundation utils core/mesh core/io core
     core/kernel/background core/kernel/cavity core/kernel/common core/kernel/meshdb
     core/kernel/metric core/kernel/normals core/kernel/options core/kernel/quality
     core/kernel/report core/kernel/ridge core/kernel/sources core/kernel/surface_cavities
-    core/kernel/surrogate/projection core/kernel/topology)
+    core/kernel/surrogate/projection core/kernel/topology core/kernel/volume)
 # The surface passes above the surface operators: edge swap passes, vertex smoothing, frontal
 # optimisation, projection onto the geometry, edge-based adaptation and its front ends.
-set(DRAVIK_USES_core/kernel/surface_pass core/foundation core/cad core/io core/kernel/background
+set(DRAVIK_USES_core/kernel/surface_pass core/foundation core/cad core/cad/localisation core/io
+    core/kernel/background
     core/kernel/cavity core/kernel/common core/kernel/meshdb core/kernel/metric
     core/kernel/options core/kernel/quality core/kernel/relocation core/kernel/report
     core/kernel/ridge core/kernel/search
@@ -98,6 +104,16 @@ set(DRAVIK_USES_core/kernel/optim core/foundation core/io core/mesh core/kernel/
 set(DRAVIK_USES_core/kernel/volume_pass core/foundation core/io core/kernel/cavity
     core/kernel/common core/kernel/meshdb core/kernel/optim core/kernel/options
     core/kernel/quality core/kernel/ridge core/kernel/volume core/kernel/volume_remesh)
+# The boundary-layer driver: option checks, body faces, layer growth, the layered mesh.
+set(DRAVIK_USES_core/kernel/boundary_layer core/foundation core/io core/mesh core/kernel/common
+    core/kernel/search)
+# The adaptation driver: kernel entry, adaptation loop and the pass sequencer.
+set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/boundary_layer core/kernel/cavity
+    core/kernel/common core/kernel/generation core/kernel/meshdb core/kernel/report core/kernel/sources
+    core/kernel/surface core/kernel/surface_pass core/kernel/volume_pass
+    core/io core/mesh core/kernel/background core/kernel/estimate core/kernel/metric
+    core/kernel/optim core/kernel/options core/kernel/search core/kernel/surface_metric
+    core/kernel/topology core/kernel/volume)
 # Normals of the boundary surface, side normals at ridges, line tangents.
 set(DRAVIK_USES_core/kernel/normals core/foundation core/mesh utils core/kernel/common
     core/kernel/meshdb core/kernel/metric core/kernel/search core/kernel/topology)
@@ -140,6 +156,14 @@ set(DRAVIK_USES_core/background core/foundation core/mesh core/io trellio
     core/kernel/background core/kernel/local core/kernel/meshdb core/kernel/metric
     core/kernel/normals core/kernel/ridge core/kernel/search core/kernel/surface_metric
     core/kernel/surrogate core/kernel/volume)
+# Quadtree tessellation of CAD faces and the filtering of its points into a face mesh.
+set(DRAVIK_USES_core/cad/tessellation core/foundation core/mesh core/io utils core/cad
+    core/cad/model core/kernel/cavity core/kernel/meshdb core/kernel/metric core/kernel/surface
+    core/kernel/surface_metric core/kernel/volume)
+# Localisation of the boundary mesh on the CAD model (faces, edges, parameters).
+set(DRAVIK_USES_core/cad/localisation core/foundation core/mesh core/io core/background
+    core/cad core/cad/model core/cad/tessellation core/kernel/background core/kernel/meshdb
+    core/kernel/ridge core/kernel/search core/kernel/topology core/kernel/volume)
 # Above the kernel: option parsing and mesh input, then the run entry points.
 set(DRAVIK_USES_core/input core/foundation core/cad core/mesh kovala utils trellio
     core/kernel/options core/kernel/metric core/io core/kernel/cavity core/kernel/meshdb
@@ -147,7 +171,16 @@ set(DRAVIK_USES_core/input core/foundation core/cad core/mesh kovala utils trell
     core/kernel/localisation core/kernel/normals core/kernel/quality core/kernel/report
     core/kernel/ridge core/kernel/search core/kernel/sources core/kernel/surface_metric
     core/kernel/topology)
-set(DRAVIK_USES_core/run core/foundation core/mesh core/input core/kernel/options)
+# The interface zone of a remeshed sub-domain (process-parallel runs).
+set(DRAVIK_USES_core/partition core/foundation)
+set(DRAVIK_USES_core/run core/foundation core/mesh core/input core/kernel/options
+    core/background core/kernel/driver core/kernel/meshdb core/kernel/search
+    core/kernel/topology core/kernel/volume core/partition)
+# The handle interface: a mesh fed and read back vertex by vertex, above the run entries.
+set(DRAVIK_USES_core/handles core/foundation core/mesh core/io core/input core/run
+    core/background core/kernel/meshdb core/kernel/metric core/kernel/normals
+    core/kernel/optim core/kernel/options core/kernel/report core/kernel/ridge
+    core/kernel/topology core/kernel/volume)
 
 # Outside libraries an area calls itself.
 set(DRAVIK_LINKS_core/kernel/metric ${LAPACK_LIBRARIES})

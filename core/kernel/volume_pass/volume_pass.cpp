@@ -8,6 +8,7 @@
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
+#include "core/foundation/zeroed_buffer.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/cavity/cavity_options.h"
@@ -117,8 +118,9 @@ void kr_adapvolglo(
         const int niopt = kNiopt, merror = kMerror, npoci = kNpoci, npocr = kNpocr;
         const int mocta = *mpoin + 8;
         int nocta = 0;
-        std::vector<int> locta(static_cast<size_t>(npoci) * mocta), conpo(*mpoin), conel(*melem);
-        std::vector<double> rocta(static_cast<size_t>(npocr) * mocta);
+        // Capacity-sized: only the pages the pass reaches are ever touched.
+        dravik::ZeroedBuffer<int> locta(static_cast<size_t>(npoci) * mocta), conpo(*mpoin), conel(*melem);
+        dravik::ZeroedBuffer<double> rocta(static_cast<size_t>(npocr) * mocta);
         Stopwatch cpuins, cpurem;
 
         int nfree = 0;

@@ -2,6 +2,7 @@
 
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/foundation/zeroed_buffer.h"
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
@@ -38,9 +39,6 @@ struct BallCopy : dravik::WorkUse<int> {
 };
 struct FaceList : dravik::WorkUse<int> {
   static constexpr char name[] = "REMVOLPOIN0 FACES";
-};
-struct FaceColours : dravik::WorkUse<int> {
-  static constexpr char name[] = "REMVOLPOIN0 FACE COLOURS";
 };
 struct Neighbours : dravik::WorkUse<int> {
   static constexpr char name[] = "REMVOLPOIN0 NEIGHBOURS";
@@ -187,11 +185,11 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
     dravik::WorkLease<BallIndex> ilsup(mesup);
     dravik::WorkLease<BallCopy> ball(mesup);
     dravik::WorkLease<FaceList> fasup(mfsup);
-    dravik::WorkLease<FaceColours> colfac(mfsup);
+    // Zeroed lazily: a pass touches only the few entries it uses, not the whole capacity.
+    dravik::ZeroedBuffer<int> colfac(mfsup);
     dravik::WorkLease<Neighbours> psupo(kNeighbours);
     dravik::WorkLease<NeighbourEdges> hashel(kNeighbours);
     dravik::WorkLease<NeighbourFlags> hashfr(kNeighbours);
-    for (int f = 0; f < mfsup; ++f) colfac[f] = 0;
     const int nel00 = *nelem;
     const long threshold = std::max(6000000L, 4L * *nprem);
     *nefro = 0;

@@ -7,6 +7,7 @@
 #include "core/foundation/hilbert.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/foundation/zeroed_buffer.h"
 #include "core/kernel/background/point_location.h"
 #include "core/kernel/background/volume_walks.h"
 #include "core/kernel/cavity/cavity_growth.h"
@@ -48,9 +49,6 @@ struct InsCavityIndex : dravik::WorkUse<int> {
 };
 struct InsFaces : dravik::WorkUse<int> {
   static constexpr char name[] = "INSVOLPOIN0 FACES";
-};
-struct InsFaceColours : dravik::WorkUse<int> {
-  static constexpr char name[] = "INSVOLPOIN0 FACE COLOURS";
 };
 struct InsOrder : dravik::WorkUse<int> {
   static constexpr char name[] = "INSVOLPOIN0 ORDER";
@@ -271,8 +269,8 @@ void insvolpoin0(const int* /*nopt*/, const int* iopt, int64_t* izor, const int*
     dravik::WorkLease<InsCavity> elsup(kCavity);
     dravik::WorkLease<InsCavityIndex> ilsup(kCavity);
     dravik::WorkLease<InsFaces> fasup(kCavityFaces);
-    dravik::WorkLease<InsFaceColours> colfac(*mface);
-    for (int f = 0; f < *mface; ++f) colfac[f] = 0;
+    // Zeroed lazily: a pass touches only the few entries it uses, not the whole capacity.
+    dravik::ZeroedBuffer<int> colfac(*mface);
     const long threshold = std::max(4L * std::max(n, 1), 6000000L);
     const double qemax = insgetqemax(niopt, iiopt, diopt);
     const double off = -1;

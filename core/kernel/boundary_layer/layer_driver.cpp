@@ -1,0 +1,175 @@
+#include "core/kernel/boundary_layer/layer_driver.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/table.h"
+#include "core/foundation/timer.h"
+#include "core/io/mesh_writers.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/common/missing_routine.h"
+#include "core/kernel/search/vector.h"
+#include "core/mesh/references.h"
+
+namespace {
+
+using dravik::detail::say;
+
+// Largest surface count: the per-surface flags of the prism generator are sized for it.
+constexpr int kMref = 6000;
+constexpr int kMaxLayers = 100;
+// Surfaces of this kind never carry layers.
+constexpr int kNoLayerKind = 10;
+constexpr int kTimer = 98;
+
+[[noreturn]] void full(const char* text, int capacity) {
+  (say(text) << capacity).write();
+  dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+// The flood fill from the seed surfaces (marks 1..imax): every surface it reaches through
+// shared edges, stopping at surfaces marked negative, becomes a body surface (mark 1). The
+// body-face list it builds is the caller's to replace.
+void bdyfrface(const int* nnode, const int* nface, const int* bface, const int* fsufa,
+               const int* lfasu, int* mark, int* fmark, const int* mfabo, int* nfabo, int* bfabo,
+               const int* nsurf, int* bsurf, const int* mstack, int* stack) {
+  auto bf = table(bface, *nnode);
+  auto nb = table<4>(fsufa);
+  auto bs = table<4>(bsurf);
+  auto out = table(bfabo, *nnode);
+  *nfabo = 0;
+  const int m = ++*mark;
+  int imax = 0;
+  for (int s = 1; s <= *nsurf; ++s) imax = std::max(imax, bs(3, s));
+  const int iref0 = imax + 1;
+  auto layered = [&](int f) {
+    const int r = lfasu[f - 1];
+    return r > 0 && bs(3, r) >= 0;
+  };
+  for (int s = 1; s <= *nsurf; ++s) {
+    if (bs(1, s) == kNoLayerKind || bs(3, s) <= 0 || bs(3, s) > imax) continue;
+    int seed = 0;
+    for (int f = 1; f <= *nface && seed == 0; ++f)
+      if (bf(1, f) > 0 && lfasu[f - 1] == s && fmark[f - 1] != m) seed = f;
+    if (seed == 0) continue;
+    (say("  Body definition seed-surface ") << s << " face " << seed).write();
+    int top = 0;
+    stack[top++] = seed;
+    while (top > 0) {
+      const int g = stack[--top];
+      if (fmark[g - 1] == m) continue;
+      fmark[g - 1] = m;
+      const int r = lfasu[g - 1];
+      if (r > 0 && bs(3, r) != 1) bs(3, r) = iref0;
+      if (*nfabo >= *mfabo) full("  ## ERROR:  BDYFRFACE: INCREASE MFABO ", *mfabo);
+      ++*nfabo;
+      for (int j = 1; j <= 3; ++j) out(j, *nfabo) = bf(j, g);
+      out(4, *nfabo) = g;
+      for (int j = 1; j <= 3; ++j) {
+        const int h = nb(j, g);
+        // An open boundary has no neighbour there: the fill stops at the border.
+        if (h <= 0 || h > *nface || fmark[h - 1] == m || !layered(h)) continue;
+        if (top >= *mstack) full("  ## ERROR: BDYFRFACE: INCREASE MSTACK ", *mstack);
+        stack[top++] = h;
+      }
+    }
+  }
+  for (int s = 1; s <= *nsurf; ++s)
+    if (bs(3, s) == iref0) bs(3, s) = 1;
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_blmain(
+    int64_t* izor, const char* inpnam, int* /*nopt*/, int* iopt, double* /*dopt*/,
+    const int* ndimn, const int* nnode, const int* /*nconi*/, const int* /*nconr*/,
+    const int* /*nnmet*/, const int* mpoin, const int* melem, const int* mface,
+    const int* /*mboun*/, int* /*npoin*/, int* /*nelem*/, int* nface, int* nboun, double* coord,
+    int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr,
+    int* /*npoli*/, int* /*nstol*/, int* /*nline*/, int* /*nstos*/, int* nsurf,
+    const int* /*mdomn*/, int* ndomn, int* tagvol, int* /*llin1*/, int* /*llin2*/,
+    int* /*lsur1*/, int* /*lsur2*/, int* bsurf, int* lpoib, int* /*base*/, int* /*lpoin*/,
+    int* /*pmark*/, int* /*tmark*/, int* fmark, int* mark, double* /*field*/, double* /*met*/,
+    double* /*velem*/, double* /*qelem*/, double* /*helem*/, double* /*aface*/,
+    double* /*qface*/, int* nfabo, int* bfabo, int* /*fsubo*/, double* /*dispw*/,
+    int* /*facwp*/, double* /*gradf*/, double* /*hessf*/, double* /*metfd*/, int* colpoi,
+    int* coltet, double* /*vpoin*/, double* /*vpoi1*/, const int* medge, int* /*inpoed*/,
+    int* ledge, int* ledg1, int* /*ledg2*/, int* /*ledg3*/, double* /*vedge*/,
+    double* /*vedg1*/, const int* /*mesup*/, int* /*esup1*/, int* /*esup2*/,
+    double* /*mettmp*/, int* /*iback*/, int* /*npoib*/, int* /*nboub*/, int* /*nfacb*/,
+    int* /*nedgb*/, int* /*np2ed*/, double* /*coorb*/, int* /*bfacb*/, int* /*lfasb*/,
+    int* /*fsufb*/, double* /*rfacb*/, int* /*inpoeb*/, int* /*ledgb*/, int* /*hp2ed*/,
+    int* /*lp2ed*/, int* /*lpobb*/, int* /*bboni*/, double* /*bbonr*/, int* /*markb*/,
+    int* /*pmarb*/, int* /*fmarb*/, int* /*emarb*/, int* /*fbasb*/, int* /*nnodh*/,
+    int* /*nnoeh*/, int* /*inpohb*/, int* /*bhacb*/, int* /*npoci*/, int* /*npocr*/,
+    int* /*nocta*/, int* /*locta*/, double* /*rocta*/, double* /*comin*/, double* /*cosca*/,
+    double* /*ocbox*/, int* /*npobk*/, int* /*nbobk*/, int* /*nelbk*/, int* /*nfabk*/,
+    double* /*coobk*/, int* /*lpbbk*/, int* /*bcibk*/, double* /*bcrbk*/, double* /*metbk*/,
+    int* /*gerbk*/, int* /*intbk*/, int* /*esubk*/, int* /*bfabk*/, int* /*fsubk*/,
+    int* /*lfabk*/, double* /*rfabk*/, int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/,
+    int inpnam_len) {
+  int timer = kTimer, mode = 0;
+  finittime(&timer);
+  fchrono(&mode, &timer);
+  mode = 1;
+  fchrono(&mode, &timer);
+  auto io = [iopt](int slot) -> int& { return iopt[slot - 1]; };
+  if (io(40) <= 0) return;
+
+  if (io(43) < 0 || io(43) > 2) {
+    (say("  ## WARNING: BL_INSERT: WRONG BL OPTION ") << io(43)).write();
+    say("  POSSIBLE OPTIONS ARE {0:recovery,1:global,2:global (with layer) }").write();
+    say("  STANDARD OPTION 0 PICKED ").write();
+    io(43) = 0;
+  }
+  if (io(41) > kMaxLayers || io(41) < 1) {
+    (say("  ## WARNING: KR_BLADAP: NBR LAYERS TO BIG MAX OR INVALID = ") << kMaxLayers).write();
+    io(41) = kMaxLayers;
+  }
+  if (*nsurf > kMref) {
+    (say("  ## ERROR: KR_BLMAIN: INCREASE MREF ") << kMref << " NEEDED " << *nsurf).write();
+    dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  }
+  if (io(64) == 1)
+    dravik::detail::bdyfrface(nnode, nface, bface, fsufa, lfasu, mark, fmark, mface, nfabo, bfabo,
+                              nsurf, bsurf, medge, ledge);
+
+  ovl_fifabo(nnode, mface, nface, nfabo, bface, lfasu, bfabo, fmark, ledg1, nsurf, bsurf);
+  auto bo = dravik::table(bfabo, *nnode);
+  for (int i = 1; i <= *nfabo; ++i) bo(4, i) = ledg1[i - 1];
+  if (*nfabo == 0) {
+    say("  ## INFO: KR_BLMAIN: NO BODY DEFINED: NO DISTANCE MAP COMPUTED ").write();
+    return;
+  }
+  for (int i = 1; i <= *nfabo; ++i)
+    for (int j = 1; j <= 3; ++j) colpoi[bo(j, i) - 1] = 1;
+
+  int ndom0 = *ndomn;
+  say("--- (V) Calling kr_blprism").write();
+  // The layer-by-layer prism generator and its work arrays come with the layer insertion.
+  dravik::detail::missing_routine("KR_BLMAIN", "KR_BLPRISM");
+
+  const int ite = 0;
+  zmfwrtmshgeo2itebl(izor, inpnam, &ite, ndimn, mpoin, melem, mface, coord, lpoib, intmat, esuel,
+                     bface, fsufa, lfasu, nboun, bconi, bconr, colpoi, coltet, inpnam_len);
+  kro_updatedomnsize(izor, &ndom0);
+  for (int d = ndom0 + 1; d <= *ndomn; ++d) tagvol[d - 1] = 0;
+  mode = 2;
+  fchrono(&mode, &timer);
+  say("").write();
+  say("  cpu time for boundary-layer mesh generation ").write();
+  const int unit = 6;
+  myflush(&unit);
+  fprinttime(&timer);
+}
+
+void swapbltet(int*, int*, int*, double*, int*, int*) {}
+
+}  // extern "C"

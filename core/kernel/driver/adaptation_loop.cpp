@@ -1,0 +1,595 @@
+#include "core/kernel/driver/adaptation_loop.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
+#include "core/foundation/timer.h"
+#include "core/io/metric_readers.h"
+#include "core/io/user_hooks.h"
+#include "core/kernel/background/wall_distance.h"
+#include "core/kernel/boundary_layer/layer_driver.h"
+#include "core/kernel/common/missing_routine.h"
+#include "core/kernel/driver/driver_detail.h"
+#include "core/kernel/driver/sequencer.h"
+#include "core/kernel/estimate/fields_to_metric.h"
+#include "core/kernel/meshdb/compaction.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/metric/density.h"
+#include "core/kernel/metric/gradation.h"
+#include "core/kernel/metric/gradation_variants.h"
+#include "core/kernel/metric/intersection.h"
+#include "core/kernel/metric/layer_blending.h"
+#include "core/kernel/metric/measures.h"
+#include "core/kernel/metric/spectral.h"
+#include "core/kernel/optim/surface_optimisation.h"
+#include "core/kernel/optim/volume_optimisation.h"
+#include "core/kernel/options/option_block.h"
+#include "core/kernel/options/option_slots.h"
+#include "core/kernel/report/length_histograms.h"
+#include "core/kernel/report/quality_histograms.h"
+#include "core/kernel/report/quality_report.h"
+#include "core/kernel/report/statistics.h"
+#include "core/kernel/report/surface_histograms.h"
+#include "core/kernel/search/vector.h"
+#include "core/kernel/sources/sources.h"
+#include "core/kernel/surface/geometric_approximation.h"
+#include "core/kernel/topology/topology.h"
+#include "core/kernel/volume/background_volume.h"
+#include "core/mesh/hash_ridges.h"
+#include "core/mesh/references.h"
+
+namespace {
+
+using dravik::detail::check_write;
+using dravik::detail::dump_mesh;
+using dravik::detail::dump_metric;
+using dravik::detail::missing_routine;
+using dravik::detail::report_line;
+using dravik::detail::scale_metric;
+
+constexpr const char* kCaller = "KR_LPADAP";
+
+// The anisotropic ratio r on one metric: the largest eigenvalue divided by r^2, the others
+// capped so that none falls below its own reduction or above the one after it.
+void anisotropic_ratio(double* m, double k) {
+  double val[3], vec[9];
+  eigen3(m, val, vec);
+  const double s3 = std::min(val[2], k * val[2]);
+  const double s2 = std::min(val[1], std::max(k * val[1], s3));
+  const double s1 = std::min(val[0], std::max(k * val[0], s2));
+  const double sizes[3] = {s1, s2, s3};
+  getmet3(sizes, vec, m);
+}
+
+}  // namespace
+
+extern "C" void kr_lpadap(
+    int64_t* izor, int* imod, const char* name, int* nopt, int* iopt, double* dopt, int* ndimn,
+    int* nnode, int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,
+    int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
+    int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* npoli, int* nstol,
+    int* nline, int* nstos, int* nsurf, int* llin1, int* llin2, int* lsur1, int* lsur2, int* bsurf,
+    int* tagsrf, int* blref, int* fxsurf, int* taglin, int* mdomn, int* ndomn, int* tagvol,
+    int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, int* nuref,
+    int* luref, double* ruref, int* nhrbx, int* lhrbx, double* chrbx, int* ntype, int* neqns,
+    int* netot, int* nttur, double* unkno, double* untur, double* field, double* gradf,
+    double* hessf, double* met, double* metsrf, double* vpoin, double* vpoi1, int* medge,
+    int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3, double* vedge, double* vedg1,
+    int* colpoi, int* coltet, double* velem, double* qelem, double* helem, double* aface,
+    double* qface, double* rface, int* nfabo, int* bfabo, int* fsubo, double* dispw, int* facwp,
+    int* mesup, int* mfsup, int* esup1, int* fsup1, int* esup2, double* mettmp, int* iback,
+    int* npoib, int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb, double* metbb,
+    int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed,
+    int* lp2ed, int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb,
+    int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npoci, int* npocr,
+    int* nocta, int* locta, double* rocta, double* comin, double* cosca, double* ocbox, int* npobk,
+    int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk, int* bcibk, double* bcrbk,
+    double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk,
+    double* rfabk, int* marbk, int* tmrbk, int* fmrbk, double* dirbk, int name_len) {
+  (void)imod;
+  (void)mfsup;
+  (void)fsup1;
+  // The option block by its 1-based slot names.
+  auto io = [iopt](int k) -> int& { return iopt[k - 1]; };
+  auto dp = [dopt](int k) -> double& { return dopt[k - 1]; };
+  dravik::run_entry([&] {
+    const int verb = io(DRAVIK_IOPT_VERBOSITY);
+    int oncad = 0;
+    kr_getsrfoncad(nopt, iopt, dopt, &oncad);
+    const int icurv = io(DRAVIK_IOPT_CURVED_ORDER);
+    int ierro = 0, nedge = 0;
+    const int one = 1, zero = 0;
+    int nstat = 10;
+    double stat_qua[10] = {}, stat_len[10] = {};
+    double vmin = 0, vmax = 0, qemin = 0, qemax = 0, amin = 0, amax = 0, qfmin = 0, qfmax = 0;
+    double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
+    int icrit = 0, iblmet = 0, nlayer = 0;
+
+    auto quality = [&] {
+      kr_quality(nopt, iopt, &icrit, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
+                 nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, lpoib, bconi,
+                 bconr, &nlayer, &iblmet, colpoi, coltet, met, velem, qelem, helem, &vmin, &vmax,
+                 &qemin, &qemax, aface, qface, rface, &amin, &amax, &qfmin, &qfmax);
+    };
+    auto background_volume = [&] {
+      int ierr = 0;
+      kr_inibak(izor, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, lpoib, bconi,
+                bconr, met, intmat, esuel, bface, fsufa, lfasu, npobk, nbobk, nelbk, nfabk, coobk,
+                lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk,
+                tmrbk, fmrbk, dirbk, &ierr);
+    };
+    auto deviation = [&] {
+      kr_rprtgeoapp(&oncad, ndimn, nnode, nconi, nconr, npoin, nboun, nface, coord, lpoib, bconi,
+                    bconr, bface, fsufa, lfasu, nsurf, tagsrf, npoib, nboub, nfacb, nedgb, coorb,
+                    bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb,
+                    fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb);
+    };
+    auto size_statistics = [&] {
+      statmetric2(ndimn, nnmet, npoin, lpoin, lpoib, met, &hmin, &htar, &hmsf, &htsf);
+    };
+    // The size statistics and, with verbosity, their five lines (the branches differ by the
+    // labels' leading blanks).
+    auto size_targets = [&](const std::string& lead) {
+      size_statistics();
+      if (verb <= 0) return;
+      report_line((lead + "Unit length target      ").c_str(), dp(DRAVIK_DOPT_UNIT_TARGET));
+      report_line((lead + "Volume metric min size  ").c_str(), hmin);
+      report_line((lead + "Volume height target    ").c_str(), htar);
+      report_line((lead + "Surface metric min size ").c_str(), hmsf);
+      report_line((lead + "Surface height target   ").c_str(), htsf);
+    };
+    auto heights = [&] {
+      statmesh(nopt, iopt, ndimn, nnode, nnmet, npoin, nelem, &one, nelem, intmat, coord, lpoin,
+               lpoib, met, velem, helem, &htar, &zero);
+    };
+    auto optimise_volume = [&] {
+      kr_optimvol(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+                  bconr, nsurf, bsurf, ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met,
+                  velem, qelem, helem, aface, qface, rface, &iblmet, colpoi, coltet, npobk, nbobk,
+                  nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+                  fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge, ledg1, ledg2,
+                  ledg3, vedge, vedg1, lpoin, &nstat, stat_qua, &nstat, stat_len);
+    };
+    auto edges = [&] {
+      getedge3_el(ndimn, nnode, npoin, nface, nelem, medge, &nedge, bface, intmat, inpoed, ledge,
+                  ledg1, &ierro);
+    };
+    auto density = [&] {
+      return metdens(ndimn, nnode, nnmet, npoin, nelem, nface, intmat, bface, lfasu, coord, met);
+    };
+    // The metric scaled to the complexity target: (T/D)^(2/3) in a volume, T/D on a surface.
+    auto normalise = [&](double target) {
+      const double dens = density();
+      if (!(dens > 0.0) || !std::isfinite(dens)) {
+        report_line("  ## ERROR: KR_LPADAP: METRIC DENSITY IS NOT POSITIVE, CANNOT NORMALIZE ",
+                    dens);
+        dravik::raise_exit(DRAVIK_EXIT_METRIC);
+      }
+      const double s = *nelem > 0 ? std::pow(target / dens, 2.0 / 3.0) : target / dens;
+      scale_metric(met, *npoin, s);
+      return density();
+    };
+    auto set_hmax = [&](double lbdmin) {
+      for (int ip = 0; ip < *npoin; ++ip) sethmax3(met + 6 * ip, &lbdmin);
+    };
+    auto report_edges = [&] {
+      if (verb > 0) report_line(" nedge ", nedge);
+    };
+
+    // Optimisation only: the mesh is kept, its vertices moved and its elements swapped.
+    if (io(DRAVIK_IOPT_OPTIMISE_ONLY) > 0) {
+      icrit = 1;
+      quality();
+      int64_t cpuopt = 0;
+      int cm = -2;
+      fchrono2(&cm, &cpuopt);
+      cm = 0;
+      fchrono2(&cm, &cpuopt);
+      cm = 1;
+      fchrono2(&cm, &cpuopt);
+      background_volume();
+      size_statistics();
+      if (verb > 0) {
+        report_line(" Volume metric min size  ", hmin);
+        report_line(" Volume height target    ", htar);
+        report_line(" Surface metric min size ", hmsf);
+        report_line(" Surface height target   ", htsf);
+      }
+      if (dp(DRAVIK_DOPT_HEIGHT_TARGET2) <= 0.0) dp(DRAVIK_DOPT_HEIGHT_TARGET2) = htar * htar;
+      deviation();
+      kr_optimsrf(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+                  bconr, nsurf, bsurf, tagsrf, ndomn, tagvol, lpoib, base, pmark, tmark, fmark,
+                  mark, met, velem, qelem, helem, aface, qface, rface, &iblmet, colpoi, coltet,
+                  npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
+                  esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge,
+                  ledg1, ledg2, ledg3, vedge, vedg1, lpoin, &nstat, stat_qua, &nstat, stat_len);
+      optimise_volume();
+      cm = 2;
+      fchrono2(&cm, &cpuopt);
+      deviation();
+      quality();
+      const bool wrote = dravik::detail::optimisation_row(izor, name, &cpuopt, &nstat, stat_qua,
+                                                          &nstat, stat_len, name_len);
+      cm = -1;
+      fchrono2(&cm, &cpuopt);
+      if (!wrote) dravik::raise_exit(DRAVIK_EXIT_IO);
+      return;
+    }
+
+    const int lpmet = io(DRAVIK_IOPT_METRIC_FROM_FIELDS);
+    const double usrhmax = dp(DRAVIK_DOPT_HMAX), usrhmin = dp(DRAVIK_DOPT_HMIN);
+    const double usrlbdmin = 1.0 / (usrhmax * usrhmax);
+    const double usrgrad = dp(DRAVIK_DOPT_GRADATION);
+    int itegrad = io(DRAVIK_IOPT_GRADATION_SWEEPS);
+    const int lawgrad = io(DRAVIK_IOPT_GRADATION_LAW);
+    const double facgrad = dp(DRAVIK_DOPT_GRADATION_FACTOR);
+    const double usrrmax = dp(DRAVIK_DOPT_MAX_RATIO);
+    const double complexity = dp(DRAVIK_DOPT_COMPLEXITY), errtarget = dp(DRAVIK_DOPT_ERROR),
+                 corners = dp(DRAVIK_DOPT_CORNER_CORRECTION);
+    const double maxdens = dp(DRAVIK_DOPT_MAX_COMPLEXITY);
+    icrit = io(DRAVIK_IOPT_QUALITY_CRITERION);
+    iblmet = io(DRAVIK_IOPT_BL_KIND);
+    nlayer = io(DRAVIK_IOPT_BL_LAYERS);
+
+    if (io(DRAVIK_IOPT_SET_LINE_REFS) == 1) {
+      kro_setrefline(izor, nconi, npoin, nboun, medge, &nedge, bconi, lpoib, inpoed, ledge, ledg1,
+                     ledg2);
+      return;
+    }
+    // The cubic surrogate mode exists to write its three files; without their writers it
+    // cannot deliver them.
+    if (io(DRAVIK_IOPT_PK_GEOMETRY) == 1) missing_routine(kCaller, "zmfwrtmshp3");
+    if (io(DRAVIK_IOPT_REEB) == 1) missing_routine(kCaller, "kro_xtremapoints");
+
+    std::vector<double> grapw, hespw;
+    double dens = 0.0;
+    if (lpmet <= 0) {
+      dens = density();
+      if (verb > 2) report_line("  user input metric density ", dens);
+      double target = complexity;
+      if (maxdens > 0.0 && maxdens < dens) {
+        target = maxdens;
+        if (verb > 0) report_line("  maximal density reached ", maxdens);
+      }
+      if (target > 0.0) {
+        dens = normalise(target);
+        if (verb > 0) report_line("  normalized density        ", dens);
+      } else if (dp(DRAVIK_DOPT_SIZE_FACTOR) > 0.0 && dp(DRAVIK_DOPT_SIZE_FACTOR) != 1.0) {
+        if (verb > 0)
+          (dravik::ffmt::List() << "  applying ratio " << dp(DRAVIK_DOPT_SIZE_FACTOR)
+                                << " on input metric field ")
+              .write();
+        scale_metric(met, *npoin,
+                     1.0 / (dp(DRAVIK_DOPT_SIZE_FACTOR) * dp(DRAVIK_DOPT_SIZE_FACTOR)));
+        dens = density();
+        if (verb > 0) report_line("  normalized density        ", dens);
+      } else if (dp(DRAVIK_DOPT_ANISO_FACTOR) > 0.0 && dp(DRAVIK_DOPT_ANISO_FACTOR) != 1.0) {
+        if (verb > 0)
+          (dravik::ffmt::List() << "  applying anisotropic-ratio " << dp(DRAVIK_DOPT_ANISO_FACTOR)
+                                << " on input metric field ")
+              .write();
+        const double k = 1.0 / (dp(DRAVIK_DOPT_ANISO_FACTOR) * dp(DRAVIK_DOPT_ANISO_FACTOR));
+        for (int ip = 0; ip < *npoin; ++ip) anisotropic_ratio(met + 6 * ip, k);
+        dens = density();
+        if (verb > 0) report_line("  normalized density        ", dens);
+      }
+      edges();
+      report_edges();
+    } else if (io(DRAVIK_IOPT_METRIC_INPUT) <= 0) {
+      if (verb > 0) report_line(" (2) computing edge ");
+      edges();
+      report_edges();
+      if (*nuref < 1) {
+        if (verb > 0) report_line("  no solution field selected for adaptation ");
+        set_hmax(usrlbdmin);
+      } else {
+        report_line(" nuref ", *nuref);
+        grapw.assign(static_cast<size_t>(*ndimn) * *npoin, 0.0);
+        hespw.assign(static_cast<size_t>(*nnmet) * *npoin, 0.0);
+        (dravik::ffmt::List() << " yplus, yplusdis " << dp(DRAVIK_DOPT_YPLUS)
+                              << dp(DRAVIK_DOPT_YPLUS_HESSIAN_DISTANCE))
+            .write();
+        if (dp(DRAVIK_DOPT_YPLUS) <= 0.0 || dp(DRAVIK_DOPT_YPLUS_HESSIAN_DISTANCE) <= 0.0) {
+          for (int ip = 0; ip < *npoin; ++ip) {
+            dispw[ip] = 0.0;
+            facwp[ip] = 0;
+          }
+        } else {
+          for (int f = 1; f <= *nface; ++f) ledge[f - 1] = bsurf[4 * (lfasu[f - 1] - 1) + 2] > 0;
+          const double dsmax = 1e30;
+          impdistface(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
+                      rface, ledge, mark, pmark, fmark, &dsmax, dispw, facwp, medge, inpoed, ledg1,
+                      ledg2);
+          if (verb >= 3) {
+            const int nb0 = 0;
+            dump_mesh(izor, "dist.meshb", false, ndimn, npoin, nelem, nface, coord, lpoib, intmat,
+                      esuel, bface, fsufa, lfasu, &nb0, bconi, bconr);
+            int nf = 1;
+            dravik::detail::dump_solution("dist.solb", ndimn, &nf, npoin, dispw);
+          }
+          // The edge list served as the distance's work: rebuild it for the estimate.
+          edges();
+        }
+        (dravik::ffmt::List() << " calling fields2met " << *npoin << *nboun << *nface << *nelem)
+            .write();
+        report_line("  ");
+        report_line("  ");
+        kr_fields2met(izor, nopt, iopt, dopt, nuref, luref, ruref, nhrbx, lhrbx, chrbx, ndimn,
+                      nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun, npoin, nelem, nface,
+                      nboun, coord, intmat, esuel, bface, lfasu, fsufa, rface, bconi, bconr, nline,
+                      nsurf, ndomn, bsurf, lpoib, base, lpoin, pmark, tmark, fmark, mark, ntype,
+                      neqns, netot, nttur, unkno, untur, field, gradf, hessf, met, metsrf, vpoin,
+                      vpoi1, medge, &nedge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1,
+                      colpoi, coltet, dispw, facwp, grapw.data(), hespw.data(), mettmp);
+        dens = density();
+        if (verb > 2) report_line("  Metric density after error estimation : ", dens);
+        const bool both = complexity > 0.0 && errtarget > 0.0;
+        if ((maxdens > 0.0 && maxdens < dens) || both) {
+          const double target = both ? complexity : maxdens;
+          report_line("  after error estimate: targetted compexity      ", target);
+          dens = normalise(target);
+          report_line("  after error estimate: density after correction ", dens);
+        }
+      }
+    } else {
+      if (verb > 0) report_line(" reading metric solution field in dravik.inp.file ");
+      int ok = 0;
+      switch (io(DRAVIK_IOPT_METRIC_INPUT)) {
+        case 1:
+          zmfreadmet(ndimn, npoin, met, &ok);
+          if (ok != 1) {
+            report_line("  ## ERROR: KR_MESH: ZMFREADMET FAILED ");
+            dravik::raise_exit(DRAVIK_EXIT_IO);
+          }
+          break;
+        case 2:
+          set_hmax(usrlbdmin);
+          zmfreadmetsurf(ndimn, npoin, met, &ok);
+          if (ok != 1) {
+            report_line("  ## ERROR: KR_MESH: ZMFREADMETSURF FAILED ");
+            dravik::raise_exit(DRAVIK_EXIT_IO);
+          }
+          break;
+        case 3:
+          zmfreadmetname(name, ndimn, npoin, met, &ok, name_len);
+          if (ok != 1) {
+            report_line("  ## ERROR: KR_MESH: ZMFREADMETNAME FAILED");
+            (dravik::ffmt::List() << "  FOR FILE " << std::string(name, name_len)).write();
+            dravik::raise_exit(DRAVIK_EXIT_IO);
+          }
+          break;
+        default:
+          report_line("  ## ERROR: KR_MESH: WRONG VALUES ");
+          report_line("  OF INPUT FILE ", io(DRAVIK_IOPT_METRIC_INPUT));
+          report_line("  VALID OPTIONS ARE  1 = volume metric ");
+          report_line("                     2 = surface metric ");
+          report_line("  CORRECT YOUR DRAVIK.INP.ADAP ");
+          dravik::raise_exit(DRAVIK_EXIT_USAGE);
+      }
+      dens = density();
+      if (verb > 0) report_line("  input metric density ", dens);
+      if (complexity > 0.0) {
+        dens = normalise(complexity);
+        if (verb > 0) report_line("  normalized density ", dens);
+      }
+      if (corners > 0.0) {
+        if (verb > 0) report_line(" Corners/ridges correction ");
+        for (int ib = 0; ib < *nboun; ++ib)
+          if (bconi[6 * ib + 3] < 2) {
+            double* m = met + 6 * (bconi[6 * ib] - 1);
+            for (int c = 0; c < 6; ++c) m[c] *= 4.0;
+          }
+        dens = density();
+        if (verb > 0) report_line("  density after correction ", dens);
+        if (verb >= 3) dump_metric("readmet.solb", ndimn, npoin, met);
+      }
+      if (verb > 0) report_line(" (1) computing edge ");
+      edges();
+      report_edges();
+    }
+
+    // Preparation: hooks, boundary and layer corrections, sources, gradation, truncation.
+    hackmet("adap.so", ndimn, npoin, nelem, nface, coord, intmat, bface, lfasu, met, 7);
+    if (verb > 2) report_line(" --- surface/volume metric intersection ");
+    for (int ib = 0; ib < *nboun; ++ib) {
+      double* m = met + 6 * (bconi[6 * ib] - 1);
+      double res[6];
+      int iinc = 0;
+      intermet3(m, metsrf + 6 * (bconi[6 * ib] - 1), res, &iinc);
+      std::memcpy(m, res, sizeof res);
+    }
+    if (*ndomn > 0) {
+      kro_blendingdomn(izor, ndomn, ledge);
+      int ierr = 0;
+      kro_blendbltetmet(ndimn, nnode, nnmet, npoin, nelem, coord, intmat, coltet, met, mettmp,
+                        vpoin, ndomn, ledge, &ierr);
+    }
+    if (io(DRAVIK_IOPT_BACKGROUND_METRIC) == 1) missing_routine(kCaller, "kr_imain");
+    {
+      int ierr = 0;
+      dravik_applymshsrc(izor, &ierr);
+    }
+    if (usrgrad > 1.0) {
+      dravik::detail::flush_stdout();
+      if (verb > 2) {
+        dump_metric("imet.solb", ndimn, npoin, met);
+        dump_mesh(izor, "imet.meshb", false, ndimn, npoin, nelem, nface, coord, lpoib, intmat,
+                  esuel, bface, fsufa, lfasu, nboun, bconi, bconr);
+      }
+      if (iblmet == 1) {
+        const int nedg0 = nedge;
+        getedg3nobl(ndimn, nnode, npoin, nelem, medge, &nedge, intmat, esuel, coltet, base, pmark,
+                    tmark, mark, inpoed, &ierro);
+        if (verb > 2) {
+          (dravik::ffmt::List() << "  Gradation done on " << nedge << " edges only ").write();
+          (dravik::ffmt::List() << nedg0 << " initially ").write();
+        }
+      } else {
+        if (verb > 2) report_line(" (3) computing edge ");
+        edges();
+        if (nedge == 0) glogetedges(izor, npoin, medge, &nedge, inpoed, &ierro);
+      }
+      bool mapped = false;
+      if (io(DRAVIK_IOPT_GRADATION_MAPPED) == 1) {
+        if (!grapw.empty() && !hespw.empty()) {
+          for (int ip = 0; ip < *npoin; ++ip) {
+            double* g = grapw.data() + static_cast<size_t>(*ndimn) * ip;
+            const double n = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+            if (n > 0.0)
+              for (int c = 0; c < 3; ++c) g[c] /= n;
+          }
+          kro_gradation3_p(&io(DRAVIK_IOPT_VERBOSITY), &one, ndimn, npoin, nboun, &nedge, &usrgrad,
+                           &lawgrad, &itegrad, &facgrad, coord, inpoed, met, ledge, grapw.data());
+          mapped = true;
+        } else {
+          report_line(
+              "  ## WARNING: MAPPED GRADATION DEACTIVATED ! ERROR ESTIMATE SHOULD BE ACTIVATED ");
+        }
+      }
+      if (!mapped)
+        gradation3_kovala(nopt, iopt, ndimn, npoin, &nedge, &usrgrad, &lawgrad, &itegrad, &facgrad,
+                          coord, inpoed, met, ledge);
+      hackmetgrad("adap.so", ndimn, npoin, nelem, nface, coord, intmat, bface, lfasu, met, 7);
+      int ncutmin = 0, ncutmax = 0;
+      truncsize(ndimn, npoin, &usrhmin, &usrhmax, &usrrmax, met, &ncutmin, &ncutmax);
+    }
+    if (io(DRAVIK_IOPT_BL_SIZES) > 0 && verb > 2)
+      report_line("  ## Warning : call to kr_preprobl discarded.");
+    dens = density();
+    if (verb > 3) report_line("  Current metric density value : ", dens);
+    if (maxdens > 0.0 && maxdens < dens) {
+      report_line("  maximal complexity reached ", maxdens);
+      dens = normalise(maxdens);
+      report_line("  density after correction ", dens);
+    }
+    {
+      int ncutmin = 0, ncutmax = 0;
+      truncsize(ndimn, npoin, &usrhmin, &usrhmax, &usrrmax, met, &ncutmin, &ncutmax);
+      (dravik::ffmt::List() << ncutmin << " truncated for min size  " << usrhmin).write();
+      (dravik::ffmt::List() << ncutmax << " truncated for max size  " << usrhmax).write();
+    }
+    if (verb >= 2) {
+      dravik::detail::flush_stdout();
+      dump_metric("met.solb", ndimn, npoin, met);
+      dump_mesh(izor, "met.meshb", false, ndimn, npoin, nelem, nface, coord, lpoib, intmat, esuel,
+                bface, fsufa, lfasu, nboun, bconi, bconr);
+    }
+
+    const bool remesh = (io(DRAVIK_IOPT_ADAPT_VOLUME) > 0 && *nelem > 0) ||
+                        io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 || io(DRAVIK_IOPT_ADAPT_SURFACE) == -7 ||
+                        io(DRAVIK_IOPT_OPTIMISE_ONLY) > 0;
+    if (remesh) {
+      size_targets("  ");
+      if (io(DRAVIK_IOPT_HEIGHT_CONTROL) < 1) {
+        dp(DRAVIK_DOPT_HEIGHT_TARGET2) = -1.0;
+        if (verb > 0) report_line("  No control of tet heights");
+      } else {
+        if (io(DRAVIK_IOPT_HEIGHT_CONTROL) == 1) dp(DRAVIK_DOPT_HEIGHT_TARGET2) = htar * htar;
+        if (verb > 0)
+          report_line("  Tet heights are controlled. Target : ",
+                      std::sqrt(dp(DRAVIK_DOPT_HEIGHT_TARGET2)));
+      }
+      if (verb > 0) report_line("  ");
+    }
+
+    auto mesh_report = [&] {
+      deviation();
+      edges();
+      const int idist = 1;
+      histlenedg(npoin, &nedge, coord, met, inpoed, &idist);
+      report_line("  ");
+      histfacqua(npoin, nface, coord, qface, bface);
+      report_line("  ");
+      histelmqua(npoin, nelem, coord, qelem, intmat);
+      report_line("  ");
+      histelmquaint(npoin, nelem, coord, lpoib, qelem, intmat);
+      report_line("  ");
+      heights();
+    };
+
+    if (remesh) {
+      background_volume();
+      if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) missing_routine(kCaller, "kr_parasetitfmet");
+      if (icurv > 0) missing_routine(kCaller, "c2d_inihonodes");
+      quality();
+      // The unit count and the memory flag of the sequencer are the loop's own, never read.
+      int nunit = 0, imem = 0;
+      auto sequence = [&](int istra, int ibladp) {
+        kr_unitmsh(izor, &nunit, &istra, &ibladp, nopt, iopt, dopt, ndimn, nnode, nconi, nconr,
+                   mpoin, melem, mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel,
+                   bface, lfasu, fsufa, bconi, bconr, nline, nsurf, bsurf, tagsrf, blref, fxsurf,
+                   taglin, mdomn, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met,
+                   metsrf, hessf, velem, qelem, helem, aface, qface, rface, &iblmet, colpoi, coltet,
+                   dispw, facwp, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1, iback,
+                   npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb,
+                   inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+                   fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk,
+                   bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk,
+                   tmrbk, fmrbk, dirbk, &imem);
+      };
+      sequence(1, 1);
+      {
+        // The wall metric of the layers is their own work: it must not land in a metric the
+        // loop still uses.
+        auto metfd = dravik::detail::zeroed_work<double>(
+            io(DRAVIK_IOPT_BL_KIND) > 0 ? 6LL * *mpoin : 0, "METFD");
+        kr_blmain(izor, name, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,
+                  mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu,
+                  fsufa, bconi, bconr, npoli, nstol, nline, nstos, nsurf, mdomn, ndomn, tagvol,
+                  llin1, llin2, lsur1, lsur2, bsurf, lpoib, base, lpoin, pmark, tmark, fmark, mark,
+                  field, met, velem, qelem, helem, aface, qface, nfabo, bfabo, fsubo, dispw, facwp,
+                  gradf, hessf, metfd.get(), colpoi, coltet, vpoin, vpoi1, medge, inpoed, ledge,
+                  ledg1, ledg2, ledg3, vedge, vedg1, mesup, esup1, esup2, mettmp, iback, npoib,
+                  nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
+                  hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
+                  nnoeh, inpohb, bhacb, npoci, npocr, nocta, locta, rocta, comin, cosca, ocbox,
+                  npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
+                  esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, name_len);
+      }
+      nlayer = io(DRAVIK_IOPT_BL_LAYERS);
+      cmpmsh4(nopt, iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord,
+              intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, tmark, fmark,
+              mark, base, colpoi, coltet, met, velem, qelem, helem, aface, qface, ledge, gerbk);
+      heights();
+      sequence(2, 0);
+      optimise_volume();
+      if (verb > 2) {
+        dravik::detail::flush_stdout();
+        dump_metric("lpadap.out.met.solb", ndimn, npoin, met);
+        dump_mesh(izor, "lpadap.out.meshb", true, ndimn, npoin, nelem, nface, coord, lpoib, intmat,
+                  esuel, bface, fsufa, lfasu, nboun, bconi, bconr);
+        int nf = 1;
+        dravik::detail::dump_solution("lpadap.out.solb", ndimn, &nf, npoin, field);
+      }
+      if (verb > 0) mesh_report();
+    } else {
+      quality();
+      size_targets(" ");
+      if (io(DRAVIK_IOPT_HEIGHT_CONTROL) < 1) {
+        dp(DRAVIK_DOPT_HEIGHT_TARGET2) = -1.0;
+        if (verb > 0) report_line("  NO CONTROL OF TETS HEIGHT.");
+      } else {
+        if (verb > 0) report_line(" EXPLICIT CONTROL OF TETS HEIGHT.");
+        if (io(DRAVIK_IOPT_HEIGHT_CONTROL) == 1) dp(DRAVIK_DOPT_HEIGHT_TARGET2) = htar * htar;
+        if (verb > 0) report_line("  HEIGHT TARGET IS ", std::sqrt(dp(DRAVIK_DOPT_HEIGHT_TARGET2)));
+      }
+      deviation();
+      if (verb > 0) {
+        report_line("  ");
+        mesh_report();
+      }
+      if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) missing_routine(kCaller, "kr_pararesitfmet");
+    }
+    if (icurv == 2) {
+      report_line(" disabled kr_curvep2 call");
+      report_line(" Call to kr_unitmshp2");
+    }
+  });
+}

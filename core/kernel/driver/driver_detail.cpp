@@ -1,0 +1,65 @@
+#include "core/kernel/driver/driver_detail.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
+#include "core/io/mesh_writers.h"
+#include "core/io/optim_statistics.h"
+#include "core/io/solution_writers.h"
+#include "core/io/writer_frame.h"
+#include "core/kernel/search/vector.h"
+
+namespace dravik::detail {
+
+void report_line(const char* label) { (ffmt::List() << label).write(); }
+void report_line(const char* label, double v) { (ffmt::List() << label << v).write(); }
+void report_line(const char* label, int v) { (ffmt::List() << label << v).write(); }
+
+void cannot_allocate(const char* label) {
+  std::printf("  ## ERROR: KR_MAIN: CANNOT ALLOCATE %s \n", label);
+  raise_exit(DRAVIK_EXIT_MEMORY);
+}
+
+void flush_stdout() {
+  const int ichan = 6;
+  myflush(&ichan);
+}
+
+void check_write(int status) {
+  if (status != DRAVIK_WRITE_OK) raise_exit(DRAVIK_EXIT_IO);
+}
+
+void dump_metric(const char* name, int* ndimn, int* npoin, const double* met) {
+  check_write(zmfwrtmet(name, ndimn, npoin, met, static_cast<int>(std::strlen(name))));
+}
+
+void dump_solution(const char* name, int* ndimn, int* netot, int* npoin, const double* sol) {
+  check_write(zmfwrtsol(name, ndimn, netot, npoin, sol, static_cast<int>(std::strlen(name))));
+}
+
+void scale_metric(double* met, int npoin, double s) {
+  const long long n = 6LL * npoin;
+  for (long long i = 0; i < n; ++i) met[i] *= s;
+}
+
+void dump_mesh(int64_t* izor, const char* name, bool with_lpoib, int* ndimn, int* npoin, int* nelem,
+               int* nface, double* coord, int* lpoib, int* intmat, int* esuel, int* bface,
+               int* fsufa, int* lfasu, const int* nboun, int* bconi, double* bconr) {
+  const int len = static_cast<int>(std::strlen(name));
+  check_write(with_lpoib
+                  ? zmfwrtmshgeo2(izor, name, ndimn, npoin, nelem, nface, coord, lpoib, intmat,
+                                  esuel, bface, fsufa, lfasu, nboun, bconi, bconr, len)
+                  : zmfwrtmshgeo(izor, name, ndimn, npoin, nelem, nface, coord, intmat, esuel,
+                                 bface, fsufa, lfasu, nboun, bconi, bconr, len));
+}
+
+bool optimisation_row(int64_t* izor, const char* name, int64_t* cpu, const int* nstat_qua,
+                      const double* stat_qua, const int* nstat_len, const double* stat_len,
+                      int len) {
+  return dravik_voloptimnoreg(izor, name, cpu, nstat_qua, stat_qua, nstat_len, stat_len, len) ==
+         DRAVIK_WRITE_OK;
+}
+
+}  // namespace dravik::detail

@@ -1,0 +1,49 @@
+// Small pieces shared by the kernel entry and the adaptation loop: labelled report lines and the
+// diagnostic dumps whose failure ends the run (a dump the verbosity asked for is output like
+// any other).
+#pragma once
+
+#include <stdint.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace dravik::detail {
+
+// One list-directed line: the label, then the value.
+void report_line(const char* label);
+void report_line(const char* label, double v);
+void report_line(const char* label, int v);
+void flush_stdout();
+// Exit code 14 unless the writer's status is DRAVIK_WRITE_OK.
+void check_write(int status);
+void dump_metric(const char* name, int* ndimn, int* npoin, const double* met);
+void dump_solution(const char* name, int* ndimn, int* netot, int* npoin, const double* sol);
+// The mesh as zmfwrtmshgeo writes it (zmfwrtmshgeo2, with the vertex links, when
+// with_lpoib); the name's length is taken from the name.
+void dump_mesh(int64_t* izor, const char* name, bool with_lpoib, int* ndimn, int* npoin, int* nelem,
+               int* nface, double* coord, int* lpoib, int* intmat, int* esuel, int* bface,
+               int* fsufa, int* lfasu, const int* nboun, int* bconi, double* bconr);
+// The statistics row of an optimisation-only run; false when it could not be written.
+bool optimisation_row(int64_t* izor, const char* name, int64_t* cpu, const int* nstat_qua,
+                      const double* stat_qua, const int* nstat_len, const double* stat_len,
+                      int len);
+// "  ## ERROR: KR_MAIN: CANNOT ALLOCATE <label> ", then exit code 5.
+[[noreturn]] void cannot_allocate(const char* label);
+
+// A zeroed work array of n entries (none for a capacity of 0 or less), from calloc so that the
+// pages a run never reaches cost nothing at large capacities; code 5 when it cannot be had.
+template <class T>
+std::unique_ptr<T[], decltype(&std::free)> zeroed_work(long long n, const char* label) {
+  const size_t count = n > 0 ? static_cast<size_t>(n) : 1;
+  T* p = static_cast<T*>(std::calloc(count, sizeof(T)));
+  if (p == nullptr) {
+    cannot_allocate(label);
+  }
+  return {p, &std::free};
+}
+
+// Every stored component of the npoin metrics times s.
+void scale_metric(double* met, int npoin, double s);
+
+}  // namespace dravik::detail

@@ -1,0 +1,149 @@
+#include "core/kernel/driver/kernel_entry.h"
+
+#include <cstdio>
+
+#include "core/foundation/exit.h"
+#include "core/kernel/common/kernel_state.h"
+#include "core/kernel/common/missing_routine.h"
+#include "core/kernel/driver/adaptation_loop.h"
+#include "core/kernel/driver/driver_detail.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/metric/intersection.h"
+#include "core/kernel/options/option_block.h"
+#include "core/kernel/options/option_slots.h"
+#include "core/kernel/surface_metric/surface_metric_driver.h"
+
+namespace {
+
+constexpr const char* kCaller = "KR_MAIN";
+
+// Column ip of a by its intersection with column ip of b.
+void intersect_into(double* a, const double* b, int ip) {
+  double res[6];
+  int iinc = 0;
+  intermet3(a + 6 * (ip - 1), b + 6 * (ip - 1), res, &iinc);
+  for (int c = 0; c < 6; ++c) a[6 * (ip - 1) + c] = res[c];
+}
+
+}  // namespace
+
+extern "C" void kr_main(
+    int64_t* izor, int64_t* ipar, int* imod, int* isrf, const char* inpnam, const char* outnam,
+    int* ndimn, int* nnode, int* nconi, int* nconr, int* nopt, int* iopt, double* dopt, int* mpoin,
+    int* melem, int* mface, int* mboun, int* medge, int* npoin, int* nelem, int* nface, int* nboun,
+    double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, double* rface,
+    int* bconi, double* bconr, int* base, int* lpoib, int* lpoin, int* mark, int* pmark, int* lelem,
+    int* lface, int* colpoi, int* coltet, int* npoli, int* nstol, int* nline, int* nstos,
+    int* nsurf, int* llin1, int* llin2, int* lsur1, int* lsur2, int* bsurf, int* tagsrf, int* blref,
+    int* fxsurf, int* taglin, int* mdomn, int* ndomn, int* tagvol, int* nuref, int* luref,
+    double* ruref, int* nhrbx, int* lhrbx, double* chrbx, int* ntype, int* neqns, int* netot,
+    int* nttur, double* unkno, double* untur, double* field, double* dispw, int* nnmet,
+    double* gradf, double* usrmet1, double* usrmet2, double* usrmet3, int* mesup, int* mfsup,
+    int* esup1, int* fsup1, int* esup2, double* velem, double* vele1, double* helem, double* aface,
+    double* qface, int* nedge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3,
+    double* vedge, double* vedg1, double* vpoin, double* vpoi1, int* iback, int* npoib, int* nboub,
+    int* nfacb, int* nedgb, int* np2ed, double* coorb, double* metbb, int* bfacb, int* lfasb,
+    int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed, int* lpobb,
+    int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb, int* fbasb,
+    int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npoci, int* npocr, int* nocta, int* locta,
+    double* rocta, double* comin, double* cosca, double* ocbox, int* npobk, int* nbobk, int* nelbk,
+    int* nfabk, double* coobk, int* lpbbk, int* bcibk, double* bcrbk, double* metbk, int* gerbk,
+    int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk,
+    int* tmrbk, int* fmrbk, double* dirbk, int64_t inpnam_len, int64_t outnam_len) {
+  (void)isrf;
+  (void)outnam;
+  (void)outnam_len;
+  (void)nedge;
+  using dravik::detail::missing_routine;
+  // The option block by its 1-based slot names.
+  auto io = [iopt](int k) -> int& { return iopt[k - 1]; };
+  dravik::run_entry([&] {
+    dravik::detail::flush_stdout();
+    auto mettmp =
+        dravik::detail::zeroed_work<double>(static_cast<long long>(*nnmet) * *mpoin, "METTMP");
+    auto bfabo = dravik::detail::zeroed_work<int>(static_cast<long long>(*nnode) * *mface, "BFABO");
+    auto fsubo = dravik::detail::zeroed_work<int>(static_cast<long long>(*nnode) * *mface, "FSUBO");
+    auto fabom =
+        dravik::detail::zeroed_work<double>(static_cast<long long>(*nnmet) * *mface, "FABOM");
+    auto facwp = dravik::detail::zeroed_work<int>(*mpoin, "FACWP");
+    int nfabo = 0;
+
+    const int stop = io(DRAVIK_IOPT_BACKUP);
+    if (*imod == 2) {
+      io(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 0;
+      io(DRAVIK_IOPT_BL_KIND) = 3;
+    }
+    if (mpp_info.nproc == 0) mpp_info.nproc = 1;
+    if (mpp_info.nprol == 0) mpp_info.nprol = 1;
+
+    kr_inimsh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, mesup, mfsup, npoin, nelem,
+              nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, npoli, nstol,
+              nline, nstos, nsurf, llin1, llin2, lsur1, lsur2, bsurf, lpoib, base, lpoin, pmark,
+              lelem, lface, mark, esup1, fsup1, esup2);
+    if (stop >= 1) return;
+
+    switch (io(DRAVIK_IOPT_PREPROCESSING)) {
+      case 1:
+      case 2:
+        missing_routine(kCaller, "kr_prepro");
+      case 3:
+        missing_routine(kCaller, "kr_imain");
+      case 4:
+        missing_routine(kCaller, "kr_forbl");
+      default:
+        break;
+    }
+
+    const int verb = io(DRAVIK_IOPT_VERBOSITY);
+    auto dump_mesh = [&](const char* name, bool with_lpoib) {
+      dravik::detail::dump_mesh(izor, name, with_lpoib, ndimn, npoin, nelem, nface, coord, lpoib,
+                                intmat, esuel, bface, fsufa, lfasu, nboun, bconi, bconr);
+    };
+    if (verb >= 3) {
+      dravik::detail::flush_stdout();
+      if (*netot > 0) dravik::detail::dump_solution("main.in.solb", ndimn, netot, npoin, unkno);
+      int one = 1;
+      dravik::detail::dump_solution("field.solb", ndimn, &one, npoin, field);
+      dump_mesh("main.in.meshb", false);
+      dump_mesh("debug.cdl.meshb", true);
+    }
+
+    int ntag = 0;
+    kr_surfm(inpnam, izor, ipar, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,
+             mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
+             rface, bconi, bconr, npoli, nstol, nline, nstos, nsurf, llin1, llin2, lsur1, lsur2,
+             bsurf, lpoib, base, lpoin, pmark, lelem, lface, mark, mface, &nfabo, bfabo.get(),
+             usrmet3, fabom.get(), medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1, &ntag,
+             static_cast<int>(inpnam_len));
+    if (ntag > 0) {
+      for (int ib = 0; ib < *nboun; ++ib) intersect_into(usrmet2, usrmet3, bconi[6 * ib]);
+      int doit = 0;
+      kr_getpropasrfmet(nopt, iopt, dopt, &doit);
+      if (doit == 1)
+        for (int ip = 1; ip <= *npoin; ++ip) intersect_into(usrmet1, usrmet3, ip);
+    }
+    if (verb >= 3) {
+      dravik::detail::flush_stdout();
+      dump_mesh("surf.meshb", false);
+      dravik::detail::dump_metric("surf.solb", ndimn, npoin, usrmet2);
+    }
+    if (io(DRAVIK_IOPT_GENERATE_VOLUME) == 1) missing_routine(kCaller, "kr_mshgen");
+    if (io(DRAVIK_IOPT_GENERATE_VOLUME) == 2) missing_routine(kCaller, "kr_mshgenfr");
+
+    kr_lpadap(izor, imod, inpnam, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,
+              mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
+              bconi, bconr, npoli, nstol, nline, nstos, nsurf, llin1, llin2, lsur1, lsur2, bsurf,
+              tagsrf, blref, fxsurf, taglin, mdomn, ndomn, tagvol, lpoib, base, lpoin, pmark, lelem,
+              lface, mark, nuref, luref, ruref, nhrbx, lhrbx, chrbx, ntype, neqns, netot, nttur,
+              unkno, untur, field, gradf, usrmet3, usrmet1, usrmet2, vpoin, vpoi1, medge, inpoed,
+              ledge, ledg1, ledg2, ledg3, vedge, vedg1, colpoi, coltet, velem, vele1, helem, aface,
+              qface, rface, &nfabo, bfabo.get(), fsubo.get(), dispw, facwp.get(), mesup, mfsup,
+              esup1, fsup1, esup2, mettmp.get(), iback, npoib, nboub, nfacb, nedgb, np2ed, coorb,
+              metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr,
+              markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npoci, npocr, nocta,
+              locta, rocta, comin, cosca, ocbox, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
+              bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk,
+              dirbk, static_cast<int>(inpnam_len));
+    dravik::detail::flush_stdout();
+  });
+}

@@ -1,0 +1,166 @@
+// The boundary-layer driver on cube.mesh: it stays silent when no layer is asked for, mends
+// wrong options, finds the body faces (directly or by the flood fill from seed surfaces), and
+// ends a run with code 15 while the prism generator is not part of the build.
+#include "core/kernel/boundary_layer/layer_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "host_jump.h"
+#include "surface_pass_mesh.h"
+
+namespace dravik::test {
+namespace {
+
+struct Layered {
+  SurfacePassMesh s{"cube.mesh", 0.2, 100};
+  int nfabo = -1;
+  std::vector<int> bfabo;
+
+  Layered() {
+    bfabo.assign(4 * static_cast<std::size_t>(s.c.mface), 0);
+    std::fill(s.c.colpoi.begin(), s.c.colpoi.end(), 0);
+  }
+  int& mark(int surf) { return s.bsurf[4 * (surf - 1) + 2]; }
+
+  int run(std::string* out, int nsurf = 0) {
+    const int ndimn = 3, nnode = 4, nconi = 6, nconr = 5, nnmet = 6;
+    int nopt = 500, mdomn = s.ndomn, ns = nsurf > 0 ? nsurf : s.nsurf;
+    KernelMesh& k = s.m();
+    CavityMesh& c = s.c;
+    const std::string name = "wing.meshb";
+    int code = 0;
+    *out = capture_stdout([&] {
+      code = host_jump([&] {
+        kr_blmain(c.izor(), name.c_str(), &nopt, s.iopt.data(), s.dopt.data(), &ndimn, &nnode,
+                  &nconi, &nconr, &nnmet, &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin,
+                  &k.nelem, &k.nface, &c.d.nboun, k.coord.data(), k.intmat.data(),
+                  k.esuel.data(), k.bface.data(), k.lfasu.data(), k.fsufa.data(),
+                  c.d.bconi.data(), c.bconr.data(), nullptr, nullptr, &s.nline, nullptr, &ns,
+                  &mdomn, &s.ndomn, s.tagvol.data(), nullptr, nullptr, nullptr, nullptr,
+                  s.bsurf.data(), c.d.lpoib.data(), s.base.data(), c.lpoin.data(),
+                  c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark, nullptr, c.met.data(),
+                  c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(), c.qface.data(),
+                  &nfabo, bfabo.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  c.colpoi.data(), c.coltet.data(), nullptr, nullptr, &s.medge, s.inpoed.data(),
+                  s.ledge.data(), s.ledg1.data(), s.ledg2.data(), s.ledg3.data(),
+                  s.vedge.data(), nullptr, nullptr, nullptr, nullptr, nullptr, &s.iback,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, static_cast<int>(name.size()));
+      });
+    });
+    return code;
+  }
+};
+
+TEST(Blmain, NoLayerRequestedDoesNothingAtAll) {
+  Layered l;
+  l.s.io(40) = 0;
+  l.s.io(41) = 0;
+  l.s.io(43) = 7;
+  l.mark(1) = 1;
+  std::string out;
+  EXPECT_EQ(l.run(&out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(l.s.io(41), 0);
+  EXPECT_EQ(l.s.io(43), 7);
+  EXPECT_EQ(l.nfabo, -1);
+  EXPECT_EQ(std::count(l.s.c.colpoi.begin(), l.s.c.colpoi.end(), 1), 0);
+}
+
+TEST(Blmain, WrongOptionsAreMendedAndNoBodyMeansNoLayer) {
+  for (int layers : {0, -5, 101}) {
+    Layered l;
+    l.s.io(40) = 1;
+    l.s.io(41) = layers;
+    l.s.io(43) = 3;
+    l.mark(2) = 1;
+    l.s.bsurf[4 * (2 - 1)] = 10;  // a kind that never carries layers
+    std::string out;
+    EXPECT_EQ(l.run(&out), 0) << out;
+    EXPECT_EQ(out.rfind("  ## WARNING: BL_INSERT: WRONG BL OPTION ", 0), 0u) << out;
+    EXPECT_NE(out.find("\n  POSSIBLE OPTIONS ARE {0:recovery,1:global,2:global (with layer) }\n"
+                       "  STANDARD OPTION 0 PICKED \n"
+                       "  ## WARNING: KR_BLADAP: NBR LAYERS TO BIG MAX OR INVALID = "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  ## INFO: KR_BLMAIN: NO BODY DEFINED: NO DISTANCE MAP COMPUTED \n"),
+              std::string::npos);
+    EXPECT_EQ(out.find("cpu time"), std::string::npos);
+    EXPECT_EQ(l.s.io(41), 100);
+    EXPECT_EQ(l.s.io(43), 0);
+    EXPECT_EQ(l.nfabo, 0);
+    EXPECT_EQ(std::count(l.s.c.colpoi.begin(), l.s.c.colpoi.end(), 1), 0);
+  }
+  Layered ok;
+  ok.s.io(40) = 1;
+  ok.s.io(41) = 100;
+  ok.s.io(43) = 2;
+  std::string out;
+  EXPECT_EQ(ok.run(&out), 0);
+  EXPECT_EQ(out, "  ## INFO: KR_BLMAIN: NO BODY DEFINED: NO DISTANCE MAP COMPUTED \n");
+}
+
+TEST(Blmain, TooManySurfacesEndWithCode2) {
+  Layered l;
+  l.s.io(40) = 1;
+  l.s.io(41) = 3;
+  std::string out;
+  EXPECT_EQ(l.run(&out, 6000 + 1), 2);
+  EXPECT_EQ(out.rfind("  ## ERROR: KR_BLMAIN: INCREASE MREF ", 0), 0u) << out;
+}
+
+TEST(Blmain, BodyFacesAreCollectedAndColouredThenTheMissingGeneratorIsNamed) {
+  Layered l;
+  l.s.io(40) = 1;
+  l.s.io(41) = 3;
+  l.mark(4) = 2;
+  std::string out;
+  EXPECT_EQ(l.run(&out), 15);
+  EXPECT_NE(out.find("--- (V) Calling kr_blprism\n"
+                     "  ## ERROR: KR_BLMAIN: KR_BLPRISM IS NOT AVAILABLE IN THIS BUILD \n"),
+            std::string::npos)
+      << out;
+  KernelMesh& k = l.s.m();
+  std::vector<int> body;
+  for (int f = 1; f <= k.nface; ++f)
+    if (k.face(1, f) > 0 && k.lfasu[f - 1] == 4) body.push_back(f);
+  ASSERT_EQ(l.nfabo, static_cast<int>(body.size()));
+  for (int i = 1; i <= l.nfabo; ++i) {
+    const int f = l.bfabo[4 * (i - 1) + 3];
+    EXPECT_EQ(f, body[i - 1]);
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_EQ(l.bfabo[4 * (i - 1) + j - 1], k.face(j, f));
+      EXPECT_EQ(l.s.c.colpoi[k.face(j, f) - 1], 1);
+    }
+  }
+}
+
+TEST(Blmain, FloodFillSpreadsTheBodyUntilAnExcludedSurface) {
+  Layered l;
+  l.s.io(40) = 1;
+  l.s.io(41) = 3;
+  l.s.io(64) = 1;
+  l.mark(1) = 3;   // seed
+  l.mark(2) = -1;  // excluded
+  std::string out;
+  EXPECT_EQ(l.run(&out), 15);
+  EXPECT_EQ(out.rfind("  Body definition seed-surface ", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
+  EXPECT_EQ(l.mark(1), 1);
+  EXPECT_EQ(l.mark(2), -1);
+  for (int s = 3; s <= 6; ++s) EXPECT_EQ(l.mark(s), 1) << s;
+  EXPECT_EQ(l.nfabo, l.s.m().nface - 42);
+}
+
+}  // namespace
+}  // namespace dravik::test

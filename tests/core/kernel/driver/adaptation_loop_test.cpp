@@ -1,0 +1,272 @@
+// The adaptation loop on cube.mesh set up as for a run: the metric preparation (normalisation,
+// ratios, the fields path, gradation and truncation) on the report-only branch, the metric-file
+// failures, and the dumps each verbosity writes.
+#include "core/kernel/driver/adaptation_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/kernel/metric/spectral.h"
+#include "kernel_run.h"
+#include "trellio/trellio.h"
+
+namespace dravik::test {
+namespace {
+
+// The number printed after the first occurrence of label; NaN when absent.
+double printed(const std::string& out, const std::string& label) {
+  const auto at = out.find(label);
+  if (at == std::string::npos) return std::nan("");
+  return std::strtod(out.c_str() + at + label.size(), nullptr);
+}
+
+// The cube read for a run with usrmet1 = lambda I, remeshing switched off (report only).
+struct Prepared : KernelRun {
+  std::string out;
+  explicit Prepared(double lambda = 100.0) {
+    EXPECT_EQ(read("cube.mesh", &out), 0) << out;
+    set_metric(lambda);
+    iopt(10) = 0;
+    iopt(80) = 0;
+    iopt(90) = 0;
+  }
+  int go() { return run(&out); }
+  // The eigenvalues of usrmet1 at vertex ip (1-based), ascending.
+  std::vector<double> eigen(int ip) const {
+    double val[3], vec[9];
+    eigen3(msh.usrmet1[ip - 1], val, vec);
+    return {val[0], val[1], val[2]};
+  }
+  // Largest relative gap between usrmet1 and lambda I over every vertex.
+  double off_iso(double lambda) const {
+    double worst = 0;
+    for (int ip = 0; ip < msh.npoin; ++ip) {
+      const double* m = msh.usrmet1[ip];
+      const double want[6] = {lambda, 0, 0, lambda, 0, lambda};
+      for (int c = 0; c < 6; ++c) worst = std::max(worst, std::fabs(m[c] - want[c]) / lambda);
+    }
+    return worst;
+  }
+};
+
+struct Normalisation {
+  const char* what;
+  double complexity, maxdens, ratio, aniso;
+  double lambda;      // usrmet1 afterwards, lambda I everywhere
+  const char* label;  // a printed line that must appear ("" none)
+  double value;       // its value
+};
+
+// 100 I on the unit cube has density 1000.
+TEST(AdaptationLoopMetric, NormalisesAndScalesAGivenMetric) {
+  const double f = std::pow(0.5, 2.0 / 3.0);
+  const Normalisation cases[] = {
+      {"complexity 8000", 8000, 0, 0, 0, 400, "  normalized density        ", 8000},
+      {"maximal density alone", 0, 500, 2, 0, 100 * f, "  maximal density reached ", 500},
+      {"isotropic ratio 2", 0, 0, 2, 0, 25, "  applying ratio ", 2},
+      {"ratio 1 changes nothing", 0, 0, 1, 1, 100, "", 0},
+      {"nothing asked", 0, 0, 0, 0, 100, "  user input metric density ", 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prepared p;
+    p.par.Verbose = 3;
+    p.iopt(71) = 3;
+    p.dopt(11) = c.complexity;
+    p.dopt(14) = c.maxdens;
+    p.dopt(85) = c.ratio;
+    p.dopt(86) = c.aniso;
+    p.dopt(22) = 1.0;
+    ASSERT_EQ(p.go(), 0) << p.out;
+    EXPECT_LT(p.off_iso(c.lambda), 1e-12);
+    if (*c.label != '\0') {
+      EXPECT_NEAR(printed(p.out, c.label), c.value, 1e-6 * c.value) << p.out;
+    }
+  }
+}
+
+// The anisotropic ratio divides the largest eigenvalue by r^2 and caps the others by it.
+TEST(AdaptationLoopMetric, AnisotropicRatioCapsTheEigenvalues) {
+  Prepared p;
+  for (int ip = 0; ip < p.msh.npoin; ++ip) {
+    double* m = p.msh.usrmet1[ip];
+    m[0] = 1, m[3] = 4, m[5] = 16;
+    m[1] = m[2] = m[4] = 0;
+  }
+  p.dopt(86) = 2;
+  p.dopt(22) = 1.0;
+  p.dopt(20) = 10;  // no truncation at these sizes
+  p.dopt(21) = 0.01;
+  p.dopt(27) = 0;
+  ASSERT_EQ(p.go(), 0) << p.out;
+  for (int ip : {1, p.msh.npoin}) {
+    const auto e = p.eigen(ip);
+    EXPECT_NEAR(e[0], 1, 1e-12);
+    EXPECT_NEAR(e[1], 4, 1e-12);
+    EXPECT_NEAR(e[2], 4, 1e-12);
+  }
+}
+
+// Fields selected without a field: the isotropic metric of size hmax everywhere.
+TEST(AdaptationLoopMetric, FieldsPathWithoutAFieldTakesHmax) {
+  Prepared p(100.0);
+  p.iopt(10) = 1;
+  p.iopt(73) = 0;
+  p.msh.nuref = 0;
+  p.dopt(20) = 0.5;
+  ASSERT_EQ(p.go(), 0) << p.out;
+  EXPECT_NE(p.out.find("  no solution field selected for adaptation "), std::string::npos);
+  EXPECT_LT(p.off_iso(4.0), 1e-12);
+}
+
+// Gradation 1.0 skips the gradation; the final truncation still reports its two lines.
+TEST(AdaptationLoopMetric, GradationOneSkipsGradationNotTruncation) {
+  Prepared p;
+  p.iopt(71) = 3;
+  p.dopt(22) = 1.0;
+  ASSERT_EQ(p.go(), 0) << p.out;
+  EXPECT_EQ(p.out.find(" (3) computing edge "), std::string::npos);
+  EXPECT_NE(p.out.find(" truncated for min size  "), std::string::npos);
+  EXPECT_NE(p.out.find(" truncated for max size  "), std::string::npos);
+  EXPECT_LT(p.off_iso(100.0), 1e-12);
+}
+
+// The mapped gradation needs the error estimate's gradients: without them it warns and the
+// standard gradation runs (a uniform metric stays as it is).
+TEST(AdaptationLoopMetric, MappedGradationWithoutEstimateFallsBack) {
+  Prepared p;
+  p.iopt(22) = 1;
+  p.dopt(22) = 1.5;
+  ASSERT_EQ(p.go(), 0) << p.out;
+  EXPECT_NE(p.out.find("  ## WARNING: MAPPED GRADATION DEACTIVATED ! ERROR ESTIMATE SHOULD BE "
+                       "ACTIVATED "),
+            std::string::npos);
+  EXPECT_LT(p.off_iso(100.0), 1e-12);
+}
+
+// A null metric cannot be normalised: code 11 rather than infinities.
+TEST(AdaptationLoopMetric, NullMetricEndsWithTheMetricCode) {
+  Prepared p(0.0);
+  p.dopt(11) = 8000;
+  EXPECT_EQ(p.go(), 11) << p.out;
+}
+
+// The metric-file failures end the run with a code instead of the process.
+TEST(AdaptationLoopMetric, MetricFileFailuresEndWithCodes) {
+  {
+    Prepared p;
+    p.iopt(10) = 1;
+    p.iopt(73) = 1;
+    EXPECT_EQ(p.go(), 14);
+    EXPECT_NE(p.out.find("  ## ERROR: KR_MESH: ZMFREADMET FAILED "), std::string::npos) << p.out;
+  }
+  {
+    Prepared p;
+    p.iopt(10) = 1;
+    p.iopt(73) = 4;
+    EXPECT_EQ(p.go(), 15);
+    for (const char* line :
+         {"  ## ERROR: KR_MESH: WRONG VALUES ", "  OF INPUT FILE ",
+          "  VALID OPTIONS ARE  1 = volume metric ", "                     2 = surface metric ",
+          "  CORRECT YOUR DRAVIK.INP.ADAP "})
+      EXPECT_NE(p.out.find(line), std::string::npos) << line;
+  }
+}
+
+// Modes whose passes this build lacks end with code 15 and name the missing routine.
+TEST(AdaptationLoopModes, MissingPassesEndWithTheUsageCode) {
+  struct Mode {
+    int slot, value;
+    const char* routine;
+  };
+  for (const Mode m :
+       {Mode{120, 1, "kro_xtremapoints"}, Mode{115, 1, "zmfwrtmshp3"}, Mode{74, 1, "kr_imain"},
+        Mode{75, 1, "kr_prepro"}, Mode{75, 3, "kr_imain"}, Mode{75, 4, "kr_forbl"},
+        Mode{94, 1, "kr_mshgen"}, Mode{94, 2, "kr_mshgenfr"}, Mode{25, 1, "kr_pararesitfmet"},
+        Mode{-70, 2, "c2d_inihonodes"}, Mode{-25, 1, "kr_parasetitfmet"}}) {
+    SCOPED_TRACE(m.routine);
+    Prepared p;
+    // A negative slot asks for the remesh branch.
+    if (m.slot < 0) p.iopt(90) = 1;
+    p.iopt(m.slot < 0 ? -m.slot : m.slot) = m.value;
+    EXPECT_EQ(p.go(), 15);
+    EXPECT_NE(p.out.find(std::string(m.routine) + " IS NOT AVAILABLE"), std::string::npos) << p.out;
+  }
+}
+
+bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+// A metric file beside the mesh: lambda I at each of n vertices.
+void write_metric(const std::string& path, int n, double lambda) {
+  const int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);
+  ASSERT_NE(h, 0) << path;
+  int kind = ZmfSymMat;
+  ZmfSetKwd(h, ZmfSolAtVertices, n, 1, &kind);
+  const double m[6] = {lambda, 0, lambda, 0, 0, lambda};
+  for (int i = 0; i < n; ++i) ZmfSetLin(h, ZmfSolAtVertices, m);
+  ASSERT_EQ(ZmfCloseMesh(h), 1);
+}
+
+// The metric read from the file named after the input mesh (its name + ".solb"): the corner and
+// ridge correction quarters the sizes of line and corner vertices, and writes readmet.solb only at
+// verbosity 3.
+TEST(AdaptationLoopMetric, MetricFileWithCornerCorrection) {
+  for (int verb : {1, 3}) {
+    SCOPED_TRACE(verb);
+    Prepared p(1.0);
+    write_metric(p.dir + "/cube.mesh.solb", p.msh.npoin, 100.0);
+    p.iopt(10) = 1;
+    p.iopt(73) = 3;
+    p.iopt(71) = verb;
+    p.dopt(13) = 1;
+    p.dopt(22) = 1.0;
+    ASSERT_EQ(p.go(), 0) << p.out;
+    int lines = 0;
+    for (int ib = 0; ib < p.msh.nboun; ++ib) {
+      const int ip = p.msh.bconi[ib][0];
+      const double want = p.msh.bconi[ib][3] < 2 ? 400.0 : 100.0;
+      lines += want > 100.0;
+      EXPECT_NEAR(p.msh.usrmet1[ip - 1][0], want, 1e-9) << ip;
+    }
+    EXPECT_GE(lines, 8);
+    EXPECT_EQ(exists(p.dir + "/readmet.solb"), verb >= 3);
+  }
+}
+
+// The optimisation-only mode keeps a valid mesh and writes its statistics row.
+TEST(AdaptationLoopModes, OptimisationOnly) {
+  Prepared p;
+  p.iopt(84) = 1;
+  ASSERT_EQ(p.go(), 0) << p.out;
+  EXPECT_EQ(p.non_positive(), 0);
+  EXPECT_EQ(p.faults(), "");
+  EXPECT_NEAR(p.volume(), 1.0, 1e-9);
+  std::ifstream row(p.dir + "/dravik_optim_noreg.txt");
+  std::string first;
+  std::getline(row, first);
+  EXPECT_EQ(first.rfind("cube.mesh & ", 0), 0u) << first;
+}
+
+// Which diagnostic files each verbosity writes on the report-only branch.
+TEST(AdaptationLoopDumps, VerbosityChoosesTheFiles) {
+  const char* v3_only[] = {"main.in.meshb", "field.solb", "debug.cdl.meshb", "surf.meshb",
+                           "surf.solb"};
+  for (int verb : {1, 2, 3}) {
+    SCOPED_TRACE(verb);
+    Prepared p;
+    p.iopt(71) = verb;
+    ASSERT_EQ(p.go(), 0) << p.out;
+    for (const char* f : v3_only) EXPECT_EQ(exists(p.dir + "/" + f), verb >= 3) << f;
+    for (const char* f : {"met.solb", "met.meshb"})
+      EXPECT_EQ(exists(p.dir + "/" + f), verb >= 2) << f;
+    EXPECT_FALSE(exists(p.dir + "/lpadap.out.meshb"));
+  }
+}
+
+}  // namespace
+}  // namespace dravik::test
