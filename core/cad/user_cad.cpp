@@ -57,8 +57,14 @@ extern "C" int dravik_openUCad(const char* name) {
   if (lib == nullptr) return 0;
   user_cad() = lib;
 
-  // The path is the user's own choice of library and is opened exactly as given.
-  lib->handle = dlopen(name, RTLD_LAZY);
+  // The name is a path: a bare name is taken from the working directory, never looked up
+  // through the loader's search path, which would load whatever library of that name it finds.
+  const size_t len = strlen(name);
+  char* path = static_cast<char*>(malloc(len + 3));
+  if (path == nullptr) return 0;
+  snprintf(path, len + 3, "%s%s", strchr(name, '/') != nullptr ? "" : "./", name);
+  lib->handle = dlopen(path, RTLD_LAZY);
+  free(path);
   if (lib->handle == nullptr) {
     const char* why = dlerror();
     lib->error = why != nullptr ? strdup(why) : nullptr;
@@ -84,13 +90,28 @@ int call_user(ucadfun DravikUCad::*entry, int inum, double* xyz, double* nor, do
 
 }  // namespace
 
-extern "C" void kr_ucadproj(const int* isurf, double* xyz, double* nor, double* xyzn,
-                            double* norn, int* ierro) {
+extern "C" void kr_ucadopen(const char* name, int* ierro, int name_len) {
+  // The name is copied into a bounded buffer: a longer one is refused, not truncated.
+  constexpr int kNameMax = 2056;
+  char copy[kNameMax + 1];
+  if (name == nullptr || name_len < 0 || name_len > kNameMax) {
+    *ierro = 1;
+    return;
+  }
+  memcpy(copy, name, static_cast<size_t>(name_len));
+  copy[name_len] = '\0';
+  *ierro = dravik_openUCad(copy) == 1 ? 0 : 1;
+}
+
+extern "C" void kr_ucadclose(void) { user_cad() = dravik_freeUCad(user_cad()); }
+
+extern "C" void kr_ucadproj(const int* isurf, double* xyz, double* nor, double* xyzn, double* norn,
+                            int* ierro) {
   *ierro = call_user(&DravikUCad::prjsurf, *isurf, xyz, nor, xyzn, norn);
 }
 
-extern "C" void kr_ucadline(const int* iline, double* xyz, double* nor, double* xyzn,
-                            double* norn, int* ierro) {
+extern "C" void kr_ucadline(const int* iline, double* xyz, double* nor, double* xyzn, double* norn,
+                            int* ierro) {
   *ierro = call_user(&DravikUCad::prjline, *iline, xyz, nor, xyzn, norn);
 }
 
@@ -103,11 +124,10 @@ const char* const kTemplate =
     " *  1. Edit this file, then build it as a shared library:\n"
     " *       macOS : gcc -O1  -dynamiclib ucad.c  -o ucad.dylib -lm\n"
     " *       Linux : gcc -O1  -shared     ucad.c  -o ucad.so -lm\n"
-    " *     The working directory must be searched for dynamic libraries\n"
-    " *     (DYLD_LIBRARY_PATH on macOS, LD_LIBRARY_PATH on Linux).\n"
     " *  2. Load it by adding to the dravik command line:\n"
     " *       macOS : -ucad ucad.dylib\n"
     " *       Linux : -ucad ucad.so\n"
+    " *     The name is a path; a bare name is taken from the working directory.\n"
     " */\n"
     "\n"
     "#include <math.h>\n"

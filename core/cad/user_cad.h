@@ -19,10 +19,18 @@ typedef struct dravik_ucad {
 
 DravikUCad* dravik_newUCad(void);
 DravikUCad* dravik_freeUCad(DravikUCad* ucad);
+/* Loads the user library at path name (a bare name: from the working directory); 1 when both
+   entry points were found. */
 int dravik_openUCad(const char* name);
 /* Writes the template source "dravik_ucad.c" into the working directory; 1 when written, 0 when
    it could not be (reported on standard output). */
 int dravik_writeUCad(void);
+
+/* Loads the user library named by the first name_len characters of name (no terminator
+   needed): ierro 0 when loaded, 1 otherwise and for names longer than 2056 characters. */
+void kr_ucadopen(const char* name, int* ierro, int name_len);
+/* Unloads the user library. */
+void kr_ucadclose(void);
 
 /* Projects xyz (normal guess nor) onto surface isurf, or line iline, of the loaded library:
    xyzn and norn receive its answer. ierro 0 when the library answered 1; 1 otherwise, and

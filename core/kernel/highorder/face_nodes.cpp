@@ -5,16 +5,12 @@
 #include "core/foundation/exit.h"
 #include "core/kernel/highorder/triangle_orderings.h"
 
-namespace {
+namespace dravik::detail {
 
-[[noreturn]] void wrong_coefficients() {
+void wrong_coefficients() {
   std::fputs(" #ERROR : posTri wrong coefficients in input\n", stderr);
   dravik::raise_exit(DRAVIK_EXIT_ERROR);
 }
-
-}  // namespace
-
-namespace dravik::detail {
 
 void move_triangle_nodes(int deg, const int src[3], int* bfaho, const int* ipho) {
   if (deg < 2 || deg > highorder::kMaxTriangleDegree) wrong_coefficients();
@@ -36,7 +32,7 @@ extern "C" {
 void kr_fliphoface(const int* deg, const int* idx, int* bfaho, const int* ipho) {
   if (*deg == 1) return;
   static constexpr int cyclic[3][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}};
-  if (*idx < 1 || *idx > 3) wrong_coefficients();
+  if (*idx < 1 || *idx > 3) dravik::detail::wrong_coefficients();
   dravik::detail::move_triangle_nodes(*deg, cyclic[*idx - 1], bfaho, ipho);
 }
 

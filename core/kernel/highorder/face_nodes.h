@@ -17,6 +17,10 @@ void kr_fliphoface(const int* deg, const int* idx, int* bfaho, const int* ipho);
 
 namespace dravik::detail {
 
+// A multi-index outside the node lattice: " #ERROR : posTri wrong coefficients in input" on the
+// error stream, then the run ends with code 4.
+[[noreturn]] void wrong_coefficients();
+
 // Node (a0, a1, a2) of the old slots ipho goes to the slot of (a[src[0]], a[src[1]], a[src[2]])
 // in bfaho. src must be a permutation of 0, 1, 2 and deg within 2..10.
 void move_triangle_nodes(int deg, const int src[3], int* bfaho, const int* ipho);

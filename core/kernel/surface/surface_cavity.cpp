@@ -23,8 +23,9 @@ bool ridge(int64_t* izor, const WorkSurface& s, const BoundaryRecords& w, int nb
   return isridge(izor, &w.nconi, &s.npoin, &nboun, w.lpoib, w.bconi, &a, &b) != 0;
 }
 
-// The geometry normals of a triangle: getfacenormalp3 or getfacenormal. False when not to be had.
-using NormalsOf = bool (*)(const void* ctx, int isurf, const int* tri, const double* nor,
+// The geometry normals of a new triangle on the rim of cavity face f: getfacenormalp3,
+// getfacenormal or the stored normals of f's vertices. False when not to be had.
+using NormalsOf = bool (*)(const void* ctx, int f, int isurf, const int* tri, const double* nor,
                            double* bfnor);
 
 struct Reduction {
@@ -118,7 +119,7 @@ void reduce(const Reduction& r, int* mark, int* pmark, int* fmark, int* nfsup, i
         }
         if (!bad) {
           double bfnor[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-          const bool served = r.normals(r.ctx, s.lfasu[f - 1], tri, nor, bfnor);
+          const bool served = r.normals(r.ctx, f, s.lfasu[f - 1], tri, nor, bfnor);
           const double dot =
               std::min({1.0, dot3(nor, bfnor), dot3(nor, bfnor + 3), dot3(nor, bfnor + 6)});
           if (r.trace) (say(" --- face ") << a << b << r.ipnew << " dot " << dot).write();
@@ -140,29 +141,11 @@ void reduce(const Reduction& r, int* mark, int* pmark, int* fmark, int* nfsup, i
   *nfsup = kept;
 }
 
-struct P3Normals {
-  const BoundaryRecords& w;
-  const double* coord;
-  const BackSurface& b;
-  int oncad;
-};
-
-bool p3_normals(const void* ctx, int isurf, const int* tri, const double* nor, double* bfnor) {
-  const auto& c = *static_cast<const P3Normals*>(ctx);
-  return geometry_normals(c.w, c.coord, c.b, c.oncad, isurf, tri, nor, bfnor) == 0;
-}
-
-}  // namespace
-
-int surface_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s,
-                   const BoundaryRecords& w, const BackSurface& b, int nboun, int nelem, int nface,
-                   const int* intmat, const int* esuel, const int* conpo, int ipnew, int* pmark,
-                   int* fmark, int* tmark, int* mark, int mfsup, int* nfsup, int* fasup, int* ifsup,
-                   int mesup, int* nesup, int* elsup) {
-  const int m = ++*mark;
-  for (int i = 0; i < *nfsup; ++i) fmark[fasup[i] - 1] = m;
-  const double geoap0 = geoapp_of_faces(s, w, b, oncad, *nfsup, fasup);
-  const double geomin = std::min(targeo, geoap0);
+// Grows the faces fasup(1:nfsup), stamped m, across edges to faces of the same surface whose
+// circle holds ipnew in its metric, never across a ridge. 1 when mfsup is reached (the faces
+// appended so far kept).
+int grow_cavity(int64_t* izor, const WorkSurface& s, const BoundaryRecords& w, int nboun,
+                int ipnew, int m, int* fmark, int mfsup, int* nfsup, int* fasup) {
   const double* x = s.coord + 3 * (ipnew - 1);
   const double* mp = s.met + 6 * (ipnew - 1);
   for (int i = 0; i < *nfsup; ++i) {
@@ -186,6 +169,51 @@ int surface_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s
       fasup[(*nfsup)++] = g;
     }
   }
+  return 0;
+}
+
+struct P3Normals {
+  const BoundaryRecords& w;
+  const double* coord;
+  const BackSurface& b;
+  int oncad;
+};
+
+bool p3_normals(const void* ctx, int /*f*/, int isurf, const int* tri, const double* nor,
+                double* bfnor) {
+  const auto& c = *static_cast<const P3Normals*>(ctx);
+  return geometry_normals(c.w, c.coord, c.b, c.oncad, isurf, tri, nor, bfnor) == 0;
+}
+
+// The normals stored in the boundary records of the vertices of f; a vertex without a record
+// sets no bound (its normal taken as the new triangle's own).
+struct StoredNormals {
+  const WorkSurface& s;
+  const BoundaryRecords& w;
+};
+
+bool stored_normals(const void* ctx, int f, int /*isurf*/, const int* /*tri*/, const double* nor,
+                    double* bfnor) {
+  const auto& c = *static_cast<const StoredNormals*>(ctx);
+  for (int k = 1; k <= 3; ++k) {
+    const int ib = c.w.record(c.s.v(k, f));
+    copy3(ib >= 1 ? c.w.normal(ib) : nor, bfnor + 3 * (k - 1));
+  }
+  return true;
+}
+
+}  // namespace
+
+int surface_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s,
+                   const BoundaryRecords& w, const BackSurface& b, int nboun, int nelem, int nface,
+                   const int* intmat, const int* esuel, const int* conpo, int ipnew, int* pmark,
+                   int* fmark, int* tmark, int* mark, int mfsup, int* nfsup, int* fasup, int* ifsup,
+                   int mesup, int* nesup, int* elsup) {
+  const int m = ++*mark;
+  for (int i = 0; i < *nfsup; ++i) fmark[fasup[i] - 1] = m;
+  const double geoap0 = geoapp_of_faces(s, w, b, oncad, *nfsup, fasup);
+  const double geomin = std::min(targeo, geoap0);
+  if (grow_cavity(izor, s, w, nboun, ipnew, m, fmark, mfsup, nfsup, fasup) != 0) return 1;
   if (*nfsup >= 2) {
     const P3Normals ctx{w, s.coord, b, oncad};
     const Reduction r{izor, s, w, nboun, conpo, ipnew, geomin, false, true, &ctx, p3_normals};
@@ -328,7 +356,8 @@ void kr_fredcav(int64_t* izor, const int* ndimn, const int* nnode, const int* nc
                                       nullptr, lpobb,  bboni,  bbonr,  markb,   pmarb,  fmarb,
                                       nullptr, fbasb,  0,      0,      nullptr, nullptr};
   const dravik::detail::P3Normals ctx{w, coord, b, 0};
-  auto normals = [](const void* c, int isurf, const int* tri, const double* nor, double* bfnor) {
+  auto normals = [](const void* c, int /*f*/, int isurf, const int* tri, const double* nor,
+                    double* bfnor) {
     const auto& g = *static_cast<const dravik::detail::P3Normals*>(c);
     const dravik::detail::BackSurface& bs = g.b;
     const int npoin = 0, nboun = 0;
@@ -364,6 +393,46 @@ void kr_linecav(int64_t* izor, const int* oncad, const double* targeo, const int
   *ierro = dravik::detail::line_cavity(
       izor, *oncad, *targeo, s, w, DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr), *nboun,
       mark, fmark, *ipnew, *nline, line, *mfsup, nfsup, fasup, *iprt == 1);
+}
+
+void kr_fredcav2(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
+                 const int* nconr, const int* npoin, const int* nboun, const int* /*nface*/,
+                 const double* coord, const int* lpoib, const int* bconi, const double* bconr,
+                 const int* conpo, const int* bface, const int* fsufa, const int* lfasu, int* mark,
+                 int* pmark, int* fmark, const int* ipnew, const double* geomin,
+                 const int* /*mfsup*/, int* nfsup, int* fasup, int* lfsup, const int* iprt,
+                 int* ierro) {
+  const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
+  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
+  const dravik::detail::StoredNormals ctx{s, w};
+  const dravik::detail::Reduction r{izor,    s,          w,     *nboun, conpo,  *ipnew,
+                                    *geomin, *iprt == 1, false, &ctx,   dravik::detail::stored_normals};
+  dravik::detail::reduce(r, mark, pmark, fmark, nfsup, fasup, lfsup);
+  *ierro = 0;
+}
+
+void delselfa2(int64_t* izor, const int* /*tryred*/, const double* /*targeo*/, const int* ndimn,
+               const int* nnode, const int* nconi, const int* nconr, const int* npoin,
+               const int* nboun, const int* /*nelem*/, const int* nface, const double* coord,
+               const int* bconi, const double* bconr, const int* lpoib, const int* conpo,
+               const int* /*intmat*/, const int* /*esuel*/, const int* bface, const int* fsufa,
+               const int* lfasu, const double* met, const int* ipnew, const int* /*ibnew*/,
+               const int* /*lpoin*/, int* pmark, int* fmark, int* /*tmark*/, int* mark,
+               const double* /*velem*/, const double* /*helem*/, const double* /*qelem*/,
+               const double* /*aface*/, const double* /*qface*/, const int* mfsup, int* nfsup,
+               int* fasup, int* ifsup, const int* /*mesup*/, int* /*nesup*/, int* /*elsup*/,
+               int* /*ilsup*/, int* /*iopen*/, int* ierro) {
+  const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
+  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
+  const int m = ++*mark;
+  for (int i = 0; i < *nfsup; ++i) fmark[fasup[i] - 1] = m;
+  *ierro = dravik::detail::grow_cavity(izor, s, w, *nboun, *ipnew, m, fmark, *mfsup, nfsup, fasup);
+  if (*ierro != 0 || *nfsup < 2) return;
+  const double geomin = 0.0;
+  const int iprt = 0;
+  kr_fredcav2(izor, ndimn, nnode, nconi, nconr, npoin, nboun, nface, coord, lpoib, bconi, bconr,
+              conpo, bface, fsufa, lfasu, mark, pmark, fmark, ipnew, &geomin, mfsup, nfsup, fasup,
+              ifsup, &iprt, ierro);
 }
 
 }  // extern "C"

@@ -92,6 +92,31 @@ void kr_linecav(int64_t* izor, const int* oncad, const double* targeo, const int
                 const int* mfsup, int* nfsup, int* fasup, int* lfsup, const int* icrit,
                 const double* htar2, const int* iprt, int* ierro);
 
+/* The cavity of a point inserted into a face's own triangulation (in its parameter plane): the
+   growth of delselfa without geometric-approximation test and without volume cavity, reduced by
+   kr_fredcav2 with geomin 0 when it holds more than one face. ierro 1 when mfsup is reached (the
+   faces appended so far kept). tryred, targeo, nelem, intmat, esuel, ibnew, lpoin, tmark, the
+   element and face measures, mesup, nesup, elsup, ilsup and iopen are not read. */
+void delselfa2(int64_t* izor, const int* tryred, const double* targeo, const int* ndimn,
+               const int* nnode, const int* nconi, const int* nconr, const int* npoin,
+               const int* nboun, const int* nelem, const int* nface, const double* coord,
+               const int* bconi, const double* bconr, const int* lpoib, const int* conpo,
+               const int* intmat, const int* esuel, const int* bface, const int* fsufa,
+               const int* lfasu, const double* met, const int* ipnew, const int* ibnew,
+               const int* lpoin, int* pmark, int* fmark, int* tmark, int* mark,
+               const double* velem, const double* helem, const double* qelem, const double* aface,
+               const double* qface, const int* mfsup, int* nfsup, int* fasup, int* ifsup,
+               const int* mesup, int* nesup, int* elsup, int* ilsup, int* iopen, int* ierro);
+
+/* kr_fredcav judging each new rim triangle against the normals stored in bconr(3:5) of the
+   vertices of the cavity face it replaces (no area test). ierro 0. */
+void kr_fredcav2(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
+                 const int* nconr, const int* npoin, const int* nboun, const int* nface,
+                 const double* coord, const int* lpoib, const int* bconi, const double* bconr,
+                 const int* conpo, const int* bface, const int* fsufa, const int* lfasu, int* mark,
+                 int* pmark, int* fmark, const int* ipnew, const double* geomin, const int* mfsup,
+                 int* nfsup, int* fasup, int* lfsup, const int* iprt, int* ierro);
+
 #ifdef __cplusplus
 }
 #endif

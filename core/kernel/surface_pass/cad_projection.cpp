@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/cad/cad_services.h"
+#include "core/cad/localisation/cad_localisation.h"
 #include "core/cad/user_cad.h"
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"

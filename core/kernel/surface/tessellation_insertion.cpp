@@ -1,0 +1,191 @@
+#include "core/kernel/surface/tessellation_insertion.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "core/foundation/fortran_format.h"
+#include "core/kernel/background/surface_walks.h"
+#include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/meshdb/hole_filling.h"
+#include "core/kernel/surface/boundary_filters.h"
+#include "core/kernel/surface/surface_cavity.h"
+#include "core/kernel/volume/point_filter.h"
+
+namespace {
+
+using dravik::detail::say;
+
+constexpr int kCavityFaces = 5096, kCavityTets = 5, kStats = 10;
+constexpr int kNoStartFace = 73;
+
+// The fixed lists of the insertions of one call (about 62 KB on the stack).
+struct Lists {
+  std::array<int, kCavityFaces> fasup, ifsup, gefac;
+  std::array<int, kCavityTets> elsup, ilsup;
+  std::array<int, kStats> istat;
+  std::array<double, kStats> rstat;
+};
+
+}  // namespace
+
+extern "C" {
+
+void kr_inssrftess(int* /*nopt*/, int* iopt, double* dopt, int64_t* izor, int* niopt, int* iiopt,
+                   double* diopt, int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin,
+                   int* melem, int* mface, int* mboun, int* npoi0, int* npoin, int* nelem,
+                   int* /*nfa00*/, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
+                   int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib,
+                   int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                   double* met, double* velem, double* qelem, double* helem, double* aface,
+                   double* qface, int* nsurf, int* fxsurf, int* isurf, int* icrit,
+                   double* /*htar2*/, int* /*iblmet*/, int* colpoi, int* coltet, int* npins,
+                   int* lorder, int* nfree, int* lfree, int* npoci, int* npocr, int* /*mocta*/,
+                   int* nocta, int* locta, double* rocta, int* nins, int* nop, int* nrej,
+                   int* merror, int* inser, int* memspa, int* icomp, int* imem) {
+  *icrit = 1;
+  *nins = *nop = *nrej = *icomp = 0;
+  const bool verbose = iopt[70] >= 1;
+  if (verbose) (say(" point to be inserted ") << *npins).write();
+  const int npoin0 = *npoin, nn = *nnode, nr = *nconr;
+  auto refuse = [&](int code) {
+    if (code >= 1 && code <= *merror) ++inser[code - 1];
+  };
+  Lists l{};
+  const int mfsup = kCavityFaces, mesup = kCavityTets, nstat = kStats;
+  int colfac[1] = {0};
+
+  // One candidate: 1 inserted, -1 refused, 0 passed over; 2 when the face arrays must be
+  // compacted before it is tried again.
+  auto insert = [&](int ipins) -> int {
+    int ifac = 0, ierro = 0;
+    const double* x = coord + 3 * (ipins - 1);
+    findbaseoct(ndimn, nnode, npoci, npocr, nocta, npoin, nface, coord, base, bface, x, &ifac,
+                locta, rocta, &ierro);
+    if (ierro != 0 || ifac < 1) {
+      refuse(kNoStartFace);
+      return -1;
+    }
+    const int ibins = lpoib[ipins - 1];
+    double* nor = bconr + nr * (ibins - 1) + 2;
+    nor[0] = nor[1] = 0;
+    nor[2] = 1;
+    int ifclo = 0;
+    const int iprt = 0;
+    double ifbar[3] = {0, 0, 0}, coon[3], ifdst = 0;
+    kr_surloc1(ndimn, nnode, npoin, nface, coord, bface, lfasu, fsufa, mark, fmark, x, &ipins, nor,
+               isurf, &ifac, &ifclo, ifbar, coon, &ifdst, &iprt, &ierro);
+    if (ierro != 0 || ifclo < 1) {
+      refuse(ierro);
+      return -1;
+    }
+    int keep = 1;
+    testonedbdry(izor, ndimn, nnode, npoin, nface, coord, met, bface, fsufa, &ipins, &ifclo, ifbar,
+                 &keep);
+    if (keep == 0) return 0;
+    int nfsup = 1, nesup = 0, iopen = 0, tryred = 0;
+    l.fasup[0] = ifclo;
+    delselfa2(izor, &tryred, &dopt[83], ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface,
+              coord, bconi, bconr, lpoib, colpoi, intmat, esuel, bface, fsufa, lfasu, met, &ipins,
+              &ibins, lpoin, pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, &mfsup,
+              &nfsup, l.fasup.data(), l.ifsup.data(), &mesup, &nesup, l.elsup.data(),
+              l.ilsup.data(), &iopen, &ierro);
+    if (nfsup <= 0) return 0;
+    if (ierro != 0) {
+      l.fasup[0] = ifclo;
+      nfsup = 1;
+    }
+    std::copy(l.fasup.begin(), l.fasup.begin() + nfsup, l.gefac.begin());
+    const int ngefa = nfsup, nfac0 = *nface;
+    nesup = 0;
+    ierro = 0;
+    insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
+              npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
+              bconi, bconr, &ipins, met, &ngefa, l.gefac.data(), velem, helem, qelem, aface,
+              qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, colfac, &mfsup,
+              &nfsup, l.fasup.data(), &mesup, &nesup, l.elsup.data(), imem, &nstat,
+              l.istat.data(), l.rstat.data(), &ierro);
+    if (*imem == 1) return 2;
+    if (ierro != 0) {
+      refuse(ierro);
+      return -1;
+    }
+    lpoin[ipins - 1] = ipins;
+    pmark[ipins - 1] = 0;
+    ++*nop;
+    for (int i = 0; i < nfsup; ++i) {
+      const int f = l.fasup[i];
+      if (f >= 1 && bface[nn * (f - 1)] <= 0) lfree[(*nfree)++] = f;
+    }
+    for (int f = nfac0 + 1; f <= *nface; ++f)
+      for (int k = 0; k < 3; ++k) base[bface[nn * (f - 1) + k] - 1] = f;
+    if (base[ipins - 1] == 0) {
+      (say(" ierro  ") << 0).write();
+      (say("  point ") << ipins << " inserted with null base !!! " << ipins << 0).write();
+    }
+    return 1;
+  };
+
+  auto compact = [&]() {
+    *icomp = 1;
+    int nfac00 = *nface, nfac0 = *nface, nefro = 0, lefro[1] = {0};
+    cmpresfacfast(izor, ndimn, nnode, npoin, &nfac00, &nfac0, nelem, nface, coord, intmat, esuel,
+                  bface, fsufa, lfasu, mark, tmark, fmark, coltet, base, velem, qelem, helem,
+                  aface, qface, nfree, lfree, &nefro, lefro, memspa);
+    const std::string line = dravik::ffmt::X(7) + dravik::ffmt::I(*nins, 12) + " inserted " +
+                             dravik::ffmt::I(*npoi0 + *nins, 12) + " vertices " +
+                             dravik::ffmt::I(*nface, 12) + " triangles ";
+    std::printf("%s\n", line.c_str());
+    *icomp = 0;
+  };
+
+  for (int stride = 7;;) {
+    int ins = 0, rej = 0;
+    for (int k = 1; k <= *npins; k += stride) {
+      const int ipins = lorder[k - 1];
+      if (ipins <= 0) {
+        (say("  ** internal : wrong id : inserting point ") << ipins).write();
+        continue;
+      }
+      if (lpoib[ipins - 1] <= 0) {
+        (say(" ## warning: not a boundary point ... ") << ipins << lpoib[ipins - 1]).write();
+        continue;
+      }
+      if (base[ipins - 1] != 0) continue;
+      const int r = insert(ipins);
+      if (r == 2) {
+        *imem = 0;
+        compact();
+        k -= stride;  // the same candidate again
+        continue;
+      }
+      ins += r == 1;
+      rej += r == -1;
+    }
+    if (verbose) {
+      (say(" nrej ") << rej).write();
+      (say(" nins ") << ins).write();
+    }
+    *nins += ins;
+    const int old = stride;
+    stride = std::max(stride / 2, 1);
+    if (!(old != 1 || (rej > 0 && ins > 0))) break;
+  }
+
+  int filtered = 0;
+  for (int ip = *npoi0 + 1; ip <= npoin0; ++ip) {
+    if (base[ip - 1] == 0) ++*nrej;
+    if (base[ip - 1] < 0) ++filtered;
+  }
+  if (verbose) {
+    (say(" delaunay     ") << 0).write();
+    (say(" quality      ") << 0).write();
+    (say(" brute cavity ") << 0).write();
+    (say("") << filtered << " total filtered ").write();
+    (say("") << *nrej << " total rejected ").write();
+    (say("") << *npoin - npoin0 << " total steiner point(s) inserted ").write();
+  }
+}
+
+}  // extern "C"
