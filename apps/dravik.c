@@ -1,38 +1,42 @@
-/* dravik: the command-line host of libkro. It owns the jump buffer the engine ends a run
- * through, and turns the exit code into the process status. */
+/* dravik: the command-line host of libkro. The words of the command line go to the launch as
+ * one command string; the code the run ends with becomes the process status. */
 #include <setjmp.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
-#include "core/mesh/options.h"
-#include "core/input/parser.h"
-#include "core/run/startup.h"
+#include "core/foundation/exit.h"
+#include "core/run/launch.h"
 
 jmp_buf ex_buf__;
 
-void dravik_welcome(void);
-
-static int status_of(int code) {
-  /* A complete run and an early normal end are successes; the rest keep their code. */
-  if (code == 0 || code == 1 || code == 3) return 0;
-  return code;
-}
-
 int main(int argc, char** argv) {
-  static DravikParser opt;
-  static volatile int parsed = 0;
-  int code = setjmp(ex_buf__);
-  if (code != 0) {
-    if (parsed) dravik_FreeParser(&opt);
-    return status_of(code);
+  /* The command string is cut at blanks again: a word holding one cannot be passed whole. */
+  size_t room = sizeof "dravik";
+  for (int i = 1; i < argc; ++i) {
+    if (strchr(argv[i], ' ') != NULL) {
+      fprintf(stderr, "  ## ERROR: DRAVIK: ARGUMENT \"%s\" HOLDS A BLANK: NOT SUPPORTED \n",
+              argv[i]);
+      return DRAVIK_EXIT_USAGE;
+    }
+    room += strlen(argv[i]) + 1;
   }
-  dravik_checkcompil();
-  /* The parser initialises the record itself. Without an input mesh it prints the banner
-   * and the usage text and ends with 3. */
-  parsed = 1;
-  dravik_Parser(argc, argv, &opt, NULL);
-  dravik_errorParser(&opt);
-  dravik_FreeParser(&opt);
-  parsed = 0;
-  fprintf(stderr, "  ## ERROR: DRAVIK: RUNS ARE NOT AVAILABLE IN THIS BUILD YET \n");
-  return status_of(15);
+  char* cmd = malloc(room);
+  DravikInterface* ifp = dravik_NewInterface();
+  if (cmd == NULL || ifp == NULL) {
+    fprintf(stderr, "  ## ERROR: DRAVIK: NOT ENOUGH MEMORY TO START \n");
+    free(cmd);
+    dravik_FreeInterface(ifp);
+    return DRAVIK_EXIT_MEMORY;
+  }
+  strcpy(cmd, "dravik");
+  for (int i = 1; i < argc; ++i) {
+    strcat(cmd, " ");
+    strcat(cmd, argv[i]);
+  }
+  const int code = dravik_launch(cmd, 0, NULL, NULL, ifp);
+  dravik_FreeInterface(ifp);
+  free(cmd);
+  /* 1: a normal end (the usage text included); 0: nothing to run. */
+  return code == 0 || code == 1 ? 0 : code;
 }

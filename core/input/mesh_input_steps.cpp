@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "core/background/background_reader.h"
 #include "core/foundation/exit.h"
@@ -319,6 +320,42 @@ void set_counts_and_tags(DravikParser* par, DravikMesh* msh, int nsurf, int nlin
 
 // ---- neighbours, topology, geometry --------------------------------------------------------
 
+FaceOwners link_faces(DravikMesh* msh, const std::function<void()>& between) {
+  DravikMesh& m = *msh;
+  FaceOwners o;
+  int npoi3 = 3 * m.npoin, nele4 = 4 * m.nelem, nfac = 0;
+  Scratch<int> head(static_cast<size_t>(npoi3), "head");
+  {
+    Scratch<int> link(static_cast<size_t>(nele4), "link");
+    invois(&m.nnode, &npoi3, &m.nelem, &nele4, flat(m.intmat), flat(m.esuel), head.data(),
+           link.data(), &nfac);
+  }
+  if (between) between();
+  Scratch<int> link(static_cast<size_t>(std::max(m.nface, 1)), "link");
+  tetofa(&m.nnode, &npoi3, &m.nelem, &m.nface, flat(m.intmat), flat(m.esuel), flat(m.bface),
+         flat(m.fsufa), head.data(), link.data(), &o.nmiss, &o.nreor, &o.nintf, &o.ndisc);
+  return o;
+}
+
+void report_faces(DravikParser* par, DravikMesh* msh, const FaceOwners& o, InputKind kind) {
+  DravikMesh& m = *msh;
+  if (o.nintf > 0) std::printf("  %10d internal faces found \n", o.nintf);
+  if (o.ndisc > 0) {
+    if (kind == InputKind::kFile)
+      std::printf("  %d boundary faces discarded (not attached to volume element) \n", o.ndisc);
+    else
+      std::printf("  %10d boundary faces discarded (not attached to volume element) \n", o.ndisc);
+    cmpdisface(&m.nnode, &m.nface, &m.nelem, flat(m.bface), flat(m.fsufa), m.lfasu, m.fmark,
+               flat(m.esuel));
+  }
+  if (o.nreor > 0) {
+    if (kind == InputKind::kArrays)
+      std::printf("%d/%d boundary faces were reoriented\n", o.nreor, m.nface);
+    else if (par->Verbose >= 4)
+      std::printf("  %d/%d boundary faces were reoriented\n", o.nreor, m.nface);
+  }
+}
+
 void neighbours_and_owners(DravikParser* par, DravikMesh* msh, InputKind kind) {
   DravikMesh& m = *msh;
   dravik_checkAlloc("msh->fsufa", m.fsufa);
@@ -326,15 +363,7 @@ void neighbours_and_owners(DravikParser* par, DravikMesh* msh, InputKind kind) {
     for (int f = 0; f < m.nface; ++f) m.bface[f][3] = m.fsufa[f][3] = 0;
     return;
   }
-  int npoi3 = 3 * m.npoin, nele4 = 4 * m.nelem, nfac = 0;
-  int nmiss = 0, nreor = 0, nintf = 0, ndisc = 0;
-  {
-    Scratch<int> head(static_cast<size_t>(npoi3), "head");
-    {
-      Scratch<int> link(static_cast<size_t>(nele4), "link");
-      invois(&m.nnode, &npoi3, &m.nelem, &nele4, flat(m.intmat), flat(m.esuel), head.data(),
-             link.data(), &nfac);
-    }
+  const FaceOwners o = link_faces(msh, [&] {
     // The mesh as read, for a look at what the array input was given.
     if (kind == InputKind::kArrays && par->Verbose >= 3) {
       static const char kName[] = "subdom.meshb";
@@ -342,31 +371,37 @@ void neighbours_and_owners(DravikParser* par, DravikMesh* msh, InputKind kind) {
                    flat(m.intmat), flat(m.esuel), flat(m.bface), flat(m.fsufa), m.lfasu, &m.nboun,
                    flat(m.bconi), flat(m.bconr), static_cast<int>(sizeof(kName) - 1));
     }
-    Scratch<int> link(static_cast<size_t>(std::max(m.nface, 1)), "link");
-    tetofa(&m.nnode, &npoi3, &m.nelem, &m.nface, flat(m.intmat), flat(m.esuel), flat(m.bface),
-           flat(m.fsufa), head.data(), link.data(), &nmiss, &nreor, &nintf, &ndisc);
-  }
-  if (nmiss > 0) {
+  });
+  if (o.nmiss > 0) {
     warn_flush();
-    std::fprintf(stderr, "  ## ERROR: DRAVIK: %d BOUNDARY FACES ARE MISSING \n", nmiss);
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: %d BOUNDARY FACES ARE MISSING \n", o.nmiss);
     std::fprintf(stderr, "  CHECK YOUR MESH \n");
     raise_exit(DRAVIK_EXIT_TOPOLOGY);
   }
-  if (nintf > 0) std::printf("  %10d internal faces found \n", nintf);
-  if (ndisc > 0) {
-    if (kind == InputKind::kFile)
-      std::printf("  %d boundary faces discarded (not attached to volume element) \n", ndisc);
-    else
-      std::printf("  %10d boundary faces discarded (not attached to volume element) \n", ndisc);
-    cmpdisface(&m.nnode, &m.nface, &m.nelem, flat(m.bface), flat(m.fsufa), m.lfasu, m.fmark,
-               flat(m.esuel));
-  }
-  if (nreor > 0) {
-    if (kind == InputKind::kArrays)
-      std::printf("%d/%d boundary faces were reoriented\n", nreor, m.nface);
-    else if (par->Verbose >= 4)
-      std::printf("  %d/%d boundary faces were reoriented\n", nreor, m.nface);
-  }
+  report_faces(par, msh, o, kind);
+}
+
+RidgeLines::RidgeLines(DravikMesh* msh) : rows(dravik_efrHash4Table(msh->hshefr, &count)) {
+  if (count > 0) dravik_checkAlloc("edge list", rows);
+  dravik_TopoLine(msh->npoin, count, flat(rows));
+}
+
+RidgeLines::~RidgeLines() { std::free(rows); }
+
+int add_line_corners(DravikMesh* msh, RidgeLines& lines) {
+  DravikMesh& m = *msh;
+  int ncorn = 0;
+  // The three work lists the kernel takes: the record's edge lists when they are long enough.
+  const bool lend = m.ledge != nullptr && m.ledg1 != nullptr && m.ledg2 != nullptr &&
+                    m.medge >= std::max(lines.count, m.nboun);
+  const size_t nw = static_cast<size_t>(std::max(lines.count, m.nboun));
+  Scratch<int> work(lend ? 1 : 3 * nw, "corner work");
+  int* emark = lend ? m.ledge : work.data();
+  int* linep = lend ? m.ledg1 : work.data() + nw;
+  int* lhelp = lend ? m.ledg2 : work.data() + 2 * nw;
+  kr_addcorner(&m.ndimn, &m.nconi, &m.nboun, &m.npoin, &lines.count, flat(m.coord), m.lpoib,
+               flat(m.bconi), flat(lines.rows), emark, linep, lhelp, &ncorn);
+  return ncorn;
 }
 
 void surface_geometry(DravikParser* par, DravikMesh* msh, InputKind kind) {
@@ -393,27 +428,12 @@ void surface_geometry(DravikParser* par, DravikMesh* msh, InputKind kind) {
   kr_setglohshefrtyp1(&m.imsh, &m.nnode, &m.nconi, &m.npoin, &m.nboun, &m.nface, m.lpoib,
                       flat(m.bconi), flat(m.bface), flat(m.fsufa), m.lfasu);
 
-  int nbrEdg = 0;
-  int4* list = dravik_efrHash4Table(m.hshefr, &nbrEdg);
-  if (nbrEdg > 0) dravik_checkAlloc("edge list", list);
-  struct ListOwner {
-    int4* p;
-    ~ListOwner() { std::free(p); }
-  } owner{list};
-  dravik_TopoLine(m.npoin, nbrEdg, flat(list));
+  RidgeLines lines(msh);
+  const int nbrEdg = lines.count;
+  int4* list = lines.rows;
 
   if (par->RdgLin == 1) {
-    int ncorn = 0;
-    // The three work lists the kernel takes: the record's edge lists when they are long enough.
-    const bool lend = m.ledge != nullptr && m.ledg1 != nullptr && m.ledg2 != nullptr &&
-                      m.medge >= std::max(nbrEdg, m.nboun);
-    const size_t nw = static_cast<size_t>(std::max(nbrEdg, m.nboun));
-    Scratch<int> work(lend ? 1 : 3 * nw, "corner work");
-    int* emark = lend ? m.ledge : work.data();
-    int* linep = lend ? m.ledg1 : work.data() + nw;
-    int* lhelp = lend ? m.ledg2 : work.data() + 2 * nw;
-    kr_addcorner(&m.ndimn, &m.nconi, &m.nboun, &m.npoin, &nbrEdg, flat(m.coord), m.lpoib,
-                 flat(m.bconi), flat(list), emark, linep, lhelp, &ncorn);
+    const int ncorn = add_line_corners(msh, lines);
     if (par->Verbose >= 1)
       std::printf(file ? "  Corner detection : %lld corners/end-points added\n"
                        : "  %lld corners/end-points added \n",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/foundation/timer.h"
 #include "core/mesh/mesh_record.h"
@@ -97,9 +98,33 @@ class LineEdgeInput {
 void set_counts_and_tags(DravikParser* par, DravikMesh* msh, int nsurf, int nline, int NbrIntSrf,
                          const int* IntSrf, bool hybrid_tag);
 
+// Counts of the search for the owning tetrahedron of every boundary triangle.
+struct FaceOwners {
+  int nmiss = 0, nreor = 0, nintf = 0, ndisc = 0;
+};
+// Tetrahedron neighbours (invois), then the owner of every boundary triangle (tetofa);
+// `between` runs once the neighbours are known. Needs tetrahedra.
+FaceOwners link_faces(DravikMesh* msh, const std::function<void()>& between = {});
+// The internal, detached (dropped here) and turned triangles the search found, reported.
+void report_faces(DravikParser* par, DravikMesh* msh, const FaceOwners& o, InputKind kind);
+
 // Tetrahedron neighbours and the owner of every boundary triangle (code 8 when triangles are
 // missing); triangles not attached to a tetrahedron are dropped.
 void neighbours_and_owners(DravikParser* par, DravikMesh* msh, InputKind kind);
+
+// The edges of the record's edge hash as rows (V1, V2, N1, N2), linked into lines
+// (dravik_TopoLine); released with the object.
+struct RidgeLines {
+  explicit RidgeLines(DravikMesh* msh);
+  ~RidgeLines();
+  RidgeLines(const RidgeLines&) = delete;
+  RidgeLines& operator=(const RidgeLines&) = delete;
+  int count = 0;
+  int4* rows;
+};
+
+// Corners and line ends of those lines marked in bconi (kr_addcorner); the count of sharp turns.
+int add_line_corners(DravikMesh* msh, RidgeLines& lines);
 
 // Surface topology, normals, ridges, typed edges, line topology, corners, the remaining
 // surface edges, the classification of the boundary vertices and the topology check (code 8).

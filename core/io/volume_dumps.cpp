@@ -1,40 +1,44 @@
 #include "core/io/volume_dumps.h"
 
-#include <cstdio>
-
-#include "core/foundation/table.h"
 #include "core/io/writer_frame.h"
 #include "trellio/trellio.h"
 
+namespace {
+
+using namespace dravik::detail;
+
+// Vertices, triangles with lfasu, tetrahedra with coltet (0 for a null coltet); the version is
+// chosen from the counts the member names, and `progress` is its progress line.
+int write_volume(const char* name, int len, const char* progress, int vface, const int* ndimn,
+                 int np, int ne, int nf, const double* coord, const int* intmat, const int* coltet,
+                 const int* bface, const int* lfasu) {
+  return guarded([&] {
+    const WriterName file(name, len);
+    say(progress, file.c_str(), *ndimn, np, ne, nf);
+    return write_sections(file, GetFilVer(np, ne, vface), 3, [&](OutFile& f) {
+      put_vertices(f, np, coord, 3, nullptr);
+      put_elements(f, ZmfTriangles, nf, bface, 4, 3, lfasu, 1);
+      put_elements(f, ZmfTetrahedra, ne, intmat, 4, 4, coltet, 1);
+    });
+  });
+}
+
+}  // namespace
+
 extern "C" {
 
-void zmfwrtmsh2(const char* name, const int* ndimn, const int* mpoin, const int* melem,
-                const int* mface, const double* coord, const int* intmat, const int* bface,
-                const int* lfasu, int len) {
-  const int np = *mpoin, ne = *melem, nf = *mface;
-  const int ver = GetFilVer(np, ne, nf);
-  const dravik::detail::WriterName file(name, len);
-  std::printf("  %% Output %s Mesh  ndimn=%d, mpoin=%d, melem=%d, mface=%d \n", file.c_str(),
-              *ndimn, np, ne, nf);
-  std::fflush(stdout);
-  const int64_t h = dravik::detail::open_for_writing(file, ver, 3);
-  if (h == 0) return;
-  auto xyz = dravik::table<3>(coord);
-  auto tet = dravik::table<4>(intmat);
-  auto tri = dravik::table<4>(bface);
-  ZmfSetKwd(h, ZmfVertices, np);
-  for (int i = 1; i <= np; ++i) ZmfSetLin(h, ZmfVertices, xyz(1, i), xyz(2, i), xyz(3, i), 0);
-  if (nf > 0) {
-    ZmfSetKwd(h, ZmfTriangles, nf);
-    for (int f = 1; f <= nf; ++f)
-      ZmfSetLin(h, ZmfTriangles, tri(1, f), tri(2, f), tri(3, f), lfasu[f - 1]);
-  }
-  if (ne > 0) {
-    ZmfSetKwd(h, ZmfTetrahedra, ne);
-    for (int e = 1; e <= ne; ++e)
-      ZmfSetLin(h, ZmfTetrahedra, tet(1, e), tet(2, e), tet(3, e), tet(4, e), 0);
-  }
-  dravik::detail::close_written(h);
+int zmfwrtmsh2(const char* name, const int* ndimn, const int* mpoin, const int* melem,
+               const int* mface, const double* coord, const int* intmat, const int* bface,
+               const int* lfasu, int len) {
+  return write_volume(name, len, "  %% Output %s Mesh  ndimn=%d, mpoin=%d, melem=%d, mface=%d \n",
+                      *mface, ndimn, *mpoin, *melem, *mface, coord, intmat, nullptr, bface, lfasu);
+}
+
+int zmfwrtmsh6(const char* name, const int* ndimn, const int* mpoin, const int* melem,
+               const int* mface, const double* coord, const int* intmat, const int* coltet,
+               const int* bface, const int* lfasu, int len) {
+  return write_volume(name, len, "  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d  \n",
+                      0, ndimn, *mpoin, *melem, *mface, coord, intmat, coltet, bface, lfasu);
 }
 
 }  // extern "C"

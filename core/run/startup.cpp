@@ -1,9 +1,20 @@
 #include "core/run/startup.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "core/foundation/bounding_box.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/options/option_block.h"
+#include "core/kernel/volume/filter_record.h"
+
+namespace {
+
+// Merge distance of the point filter, absolute.
+constexpr double kMergeDistance = 1e-7;
+
+}  // namespace
 
 extern "C" void dravik_checkcompil(void) {
   char kind = ' ';
@@ -14,4 +25,74 @@ extern "C" void dravik_checkcompil(void) {
           static_cast<int>(sizeof(int)));
   fprintf(stderr, "  RUN ABORTED: REBUILD THE LIBRARY WITH 4 OR 8 BYTE INTEGERS \n");
   dravik::raise_exit(DRAVIK_EXIT_BUILD);
+}
+
+extern "C" void dravik_commandLine(int argc, char** argv) {
+  printf("\n  Command line: ");
+  for (int i = 0; i < argc && argv != nullptr; ++i)
+    printf(" %s ", argv[i] != nullptr ? argv[i] : "");
+  printf("\n\n");
+}
+
+extern "C" void dravik_copycommandLine(int argc, char** argv, char* des) {
+  if (des == nullptr) return;
+  char* end = des;
+  *end = '\0';
+  for (int i = 0; i < argc && argv != nullptr; ++i) {
+    if (argv[i] == nullptr) continue;
+    const size_t n = strlen(argv[i]);
+    memcpy(end, argv[i], n + 1);
+    end += n;
+  }
+}
+
+extern "C" void dravik_GetBoundingBox(DravikMesh* msh, double* bb) {
+  if (bb == nullptr) return;
+  if (msh == nullptr) {
+    const double unit[6] = {0, 1, 0, 1, 0, 1};
+    memcpy(bb, unit, sizeof unit);
+    return;
+  }
+  const double* coord = msh->coord != nullptr ? &msh->coord[0][0] : nullptr;
+  const int npoin = coord != nullptr ? msh->npoin : 0;
+  getbb(&msh->ndimn, &npoin, coord, bb);
+}
+
+extern "C" void dravik_filterPoints(double* bb, DravikMesh* msh, int* lpnew, int* /*lpold*/) {
+  if (msh == nullptr || bb == nullptr) return;
+  double dmax = 0.0;
+  for (int k = 0; k < 3; ++k) dmax = std::fmax(dmax, bb[2 * k + 1] - bb[2 * k]);
+  if (!(dmax > 0.0)) dmax = 1.0;
+  printf("  dmax %lg eps %lg \n", dmax, kMergeDistance);
+  if (msh->npoin < 1 || msh->coord == nullptr || lpnew == nullptr) {
+    printf(" %10d points filtered %10d kept \n", 0, 0);
+    return;
+  }
+  DravikOctree oct;
+  memset(static_cast<void*>(&oct), 0, sizeof oct);
+  const double* coord = &msh->coord[0][0];
+  const int npoin = msh->npoin;
+  int filtered = 0, kept = 0;
+  dravik::run_entry(
+      [&] {
+        dravik_newoctree(&oct);
+        dravik_emptypoifilter(&oct, bb);
+        for (int i = 1; i <= npoin; ++i) {
+          const double* p = coord + 3 * static_cast<size_t>(i - 1);
+          int iclos = 0;
+          double d2 = 1e30;
+          lpnew[i - 1] = i;
+          dravik_keepcloser(&oct, npoin, coord, p, &iclos, &d2);
+          if (iclos > 0 && d2 <= kMergeDistance * kMergeDistance) {
+            lpnew[i - 1] = iclos;
+            ++filtered;
+          } else {
+            dravik_inspoifilter(&oct, npoin, coord, i);
+            ++kept;
+          }
+        }
+      },
+      [&] { dravik_freeoctree(&oct); });
+  dravik_freeoctree(&oct);
+  printf(" %10d points filtered %10d kept \n", filtered, kept);
 }

@@ -1,0 +1,185 @@
+// The data-structure set-up of a handle: what the engine needs beyond the arrays the host
+// filled, built in the order each step needs the previous ones.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/background/background_record.h"
+#include "core/foundation/bounding_box.h"
+#include "core/foundation/exit.h"
+#include "core/handles/handles.h"
+#include "core/input/mesh_input_steps.h"
+#include "core/input/parser_to_kernel.h"
+#include "core/input/surface_check.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/normals/vertex_normals.h"
+#include "core/kernel/options/option_block.h"
+#include "core/kernel/ridge/edge_hash_setup.h"
+#include "core/mesh/hash_ridges.h"
+#include "core/mesh/mesh_sizing.h"
+#include "core/mesh/references.h"
+#include "core/mesh/surface_topology.h"
+
+namespace {
+
+using dravik::detail::flat;
+
+// An error of the set-up: its lines on standard error, after what standard output holds.
+__attribute__((format(printf, 1, 2))) void fail(const char* fmt, ...) {
+  std::fflush(stdout);
+  va_list args;
+  va_start(args, fmt);
+  std::vfprintf(stderr, fmt, args);
+  va_end(args);
+}
+
+void orientation(DravikParser& par, DravikMesh& m) {
+  int norie = 0, nneg = 0;
+  chktetori(&m.ndimn, &m.nnode, &m.npoin, &m.nelem, flat(m.coord), flat(m.intmat), m.velem,
+            &par.OriVol, &norie, &nneg);
+  if (nneg != 0) {
+    fail("  ## WARNING: KRO API: %d TETRAHEDRA FOUND WITH A NEGATIVE VOLUME \n", nneg);
+    fail("  YOUR MESH MAY BE INVALID \n");
+  }
+  if (norie != 0) fail("  ## INFO: KRO API: %d/%d TETRAHEDRA REORIENTED \n", norie, m.nelem);
+}
+
+// Boundary records of the triangles' vertices in order of first appearance; false when they
+// do not fit in mboun. nsurf becomes the largest triangle reference.
+bool boundary_vertices(DravikMesh& m) {
+  dravik_checkAlloc("msh->lpoib", m.lpoib);
+  dravik_checkAlloc("msh->bconi", m.bconi);
+  dravik_checkAlloc("msh->bconr", m.bconr);
+  std::fill(m.lpoib, m.lpoib + m.npoin, 0);
+  m.nboun = m.nsurf = 0;
+  for (int f = 0; f < m.nface; ++f) {
+    if (m.bface[f][0] <= 0) {
+      m.lfasu[f] = 1;
+      continue;
+    }
+    m.nsurf = std::max(m.nsurf, m.lfasu[f]);
+    for (int k = 0; k < 3; ++k) {
+      const int v = m.bface[f][k];
+      if (m.lpoib[v - 1] != 0) continue;
+      if (m.nboun >= m.mboun) {
+        fail("  ## ERROR: KRO API: NOT ENOUGH MEMORY TO READ MESH \n");
+        fail(
+            "  %10d Vertex \n  %10d Boundary Vertices   \n  %10d Tetrahedra   \n  %10d Triangles "
+            "\n",
+            m.npoin, m.nboun, m.nelem, m.nface);
+        return false;
+      }
+      dravik::detail::add_boundary_row(&m, v, 0, 2, m.lfasu[f]);
+    }
+  }
+  return true;
+}
+
+// Tetrahedron neighbours and the owner of every triangle; false when triangles are missing.
+bool neighbours(DravikParser& par, DravikMesh& m) {
+  if (m.nelem < 1) {
+    for (int f = 0; f < m.nface; ++f) m.bface[f][3] = m.fsufa[f][3] = 0;
+    return true;
+  }
+  const dravik::detail::FaceOwners o = dravik::detail::link_faces(&m);
+  if (o.nmiss > 0) {
+    fail("  ## ERROR: KRO API: %d BOUNDARY FACES ARE MISSING \n", o.nmiss);
+    fail("  CHECK YOUR MESH \n");
+    return false;
+  }
+  // The handle reports as the file input does.
+  dravik::detail::report_faces(&par, &m, o, dravik::detail::InputKind::kFile);
+  return true;
+}
+
+// Ridge lines between references, corners, the remaining surface edges and the kinds of the
+// boundary vertices.
+void lines_and_corners(DravikParser& par, DravikMesh& m) {
+  kr_setglohshefrtyp1(&m.imsh, &m.nnode, &m.nconi, &m.npoin, &m.nboun, &m.nface, m.lpoib,
+                      flat(m.bconi), flat(m.bface), flat(m.fsufa), m.lfasu);
+  dravik::detail::RidgeLines lines(&m);
+  if (par.RdgLin == 1) {
+    const int ncorn = dravik::detail::add_line_corners(&m, lines);
+    if (par.Verbose > 0)
+      std::printf("  Corner detection : %lld corners/end-points added\n",
+                  static_cast<long long>(ncorn));
+  } else if (par.Verbose > 2) {
+    std::puts("  Detection of corners is not active.");
+  }
+  if (par.RdgSrf != 1 && par.Verbose > 2) std::puts("  Detection of ridges is not active.");
+
+  kr_setglohshefr(&m.imsh, &m.nnode, &m.nface, flat(m.bface), flat(m.fsufa), m.lfasu);
+  int stats[3] = {0, 0, 0};
+  setbconi4(m.npoin, m.nboun, m.nface, lines.count, m.lpoib, flat(m.bface), flat(m.fsufa), m.lfasu,
+            flat(lines.rows), flat(m.bconi), stats);
+}
+
+// Every vertex metric isotropic of the largest bounding-box extent.
+void default_metric(DravikParser& par, DravikMesh& m) {
+  double bb[6];
+  getbb(&m.ndimn, &m.npoin, flat(m.coord), bb);
+  if (par.Verbose > 0)
+    std::printf("  bounding box x: %lg %lg y: %lg %lg z: %lg %lg \n", bb[0], bb[1], bb[2], bb[3],
+                bb[4], bb[5]);
+  const double h = std::max({bb[1] - bb[0], bb[3] - bb[2], bb[5] - bb[4]});
+  const double l = 1.0 / (h * h);
+  for (int i = 0; i < m.npoin; ++i) {
+    double* met = m.usrmet1[i];
+    met[0] = met[3] = met[5] = l;
+    met[1] = met[2] = met[4] = 0.0;
+  }
+  if (par.Verbose > 0) std::printf("  Metric set to size %lg \n", h);
+}
+
+int set_up(DravikParser& par, DravikMesh& m) {
+  // A positive mark says the structure is complete: the runs refuse a record without it.
+  m.mark = 0;
+  kro_hashrefdomn(&par, &m);
+  orientation(par, m);
+  if (!boundary_vertices(m)) return 1;
+
+  int size = 3 * m.mface, nbobj = 3 * m.nface;
+  gloinihashefr(&m.imsh, &size, &nbobj);
+  m.nline = 0;
+  kro_updateadapsurf(&par, &m, m.nsurf, 0);
+
+  if (!neighbours(par, m)) return 1;
+  int info[4] = {0, 0, 0, 0};
+  kro_toposurf(&par, &m, info);
+  lines_and_corners(par, m);
+
+  int ierro = 0;
+  checktopo(&m.imsh, &m.ndimn, &m.nnode, &m.npoin, &m.nface, &m.nelem, flat(m.coord), m.lpoib,
+            flat(m.bface), flat(m.fsufa), m.lfasu, flat(m.intmat), flat(m.esuel), &ierro);
+  if (ierro != 0) {
+    fail("  ## ERROR: KRO API: INVALID INTIAL TOPOLOGY => FATAL ERROR \n");
+    return 1;
+  }
+
+  int isrf = 0;
+  kr_setopt(&m.ndimn, &m.npoin, flat(m.coord), &m.nopt, m.iopt, m.dopt, &isrf);
+  dravik_Parser2Opt(&par, &m, m.nopt, m.iopt, m.dopt);
+  dravik_iniBakVol(&par, &m, nullptr);
+
+  std::fill(m.pmark, m.pmark + m.mpoin, 0);
+  std::fill(m.tmark, m.tmark + m.melem, 0);
+  std::fill(m.fmark, m.fmark + m.mface, 0);
+  m.mark = 1;
+  default_metric(par, m);
+
+  std::fill(m.pmark, m.pmark + m.mpoin, 0);
+  kr_cheapnor2(&m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.npoin, &m.nface, &m.nboun, flat(m.coord),
+               flat(m.bface), m.lfasu, flat(m.rface), flat(m.bconi), flat(m.bconr), &m.mark,
+               m.pmark, m.lpoib);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int kroi_setdatastructure(kroi_api code) {
+  if (code == nullptr) return 1;
+  int result = 1;
+  dravik::run_entry([&] { result = set_up(code->par, code->msh); });
+  return result;
+}

@@ -1,0 +1,158 @@
+// The handle itself: creation, sizing, the adds and the queries.
+#include <cstdlib>
+#include <cstring>
+
+#include "core/handles/handles.h"
+#include "core/mesh/mesh_sizing.h"
+
+namespace {
+
+bool in_range(kroi_int id, int n) { return id >= 1 && id <= n; }
+
+// Stores the element when there is room and every vertex is a vertex of the mesh.
+template <int N>
+int add_element(DravikMesh& m, int& count, int capacity, int (*rows)[4], int* refs,
+                const kroi_int* is, kroi_int ref) {
+  if (count >= capacity) return 2;
+  for (int k = 0; k < N; ++k)
+    if (!in_range(is[k], m.npoin)) return 3;
+  int* row = rows[count];
+  for (int k = 0; k < N; ++k) row[k] = is[k];
+  if (N < 4) row[3] = 0;
+  refs[count++] = ref;
+  return 0;
+}
+
+template <int N>
+int get_element(int count, const int (*rows)[4], const int* refs, kroi_int id, kroi_int* is,
+                kroi_int* ref) {
+  if (!in_range(id, count)) return 3;
+  for (int k = 0; k < N; ++k) is[k] = rows[id - 1][k];
+  *ref = refs[id - 1];
+  return 0;
+}
+
+int get_count(kroi_api code, kroi_int* n, int DravikMesh::*field) {
+  if (n != nullptr) *n = 0;
+  if (code == nullptr) return 1;
+  if (n != nullptr) *n = code->msh.*field;
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int kroi_check(kroi_int) { return 0; }
+
+kroi_api kroi_new(void) {
+  auto* code = static_cast<kroi_api>(std::calloc(1, sizeof(kroi_api_t)));
+  if (code == nullptr) return nullptr;
+  dravik_IniParser(&code->par);
+  dravik_NullifyMesh(&code->msh);
+  code->par.NoSort = 1;
+  return code;
+}
+
+kroi_api kroi_free(kroi_api code) {
+  if (code == nullptr) return nullptr;
+  dravik_FreeMesh(&code->msh);
+  dravik_FreeParser(&code->par);
+  std::free(code);
+  return nullptr;
+}
+
+int kroi_setmaxsizes(kroi_api code, int NbrVer, int NbrTri, int NbrTet) {
+  if (code == nullptr) return 1;
+  DravikMesh& m = code->msh;
+  dravik_FreeMesh(&m);
+  m.mpoin = m.mboun = NbrVer;
+  m.mface = NbrTri;
+  m.melem = NbrTet;
+  m.medge = NbrTri + NbrTet + NbrVer;
+  dravik_IniMesh(nullptr, &m);
+  return 0;
+}
+
+int kroi_addvertex(kroi_api code, const double* xyz, kroi_int ref) {
+  if (code == nullptr || xyz == nullptr) return 1;
+  DravikMesh& m = code->msh;
+  if (m.npoin >= m.mpoin) return 2;
+  std::memcpy(m.coord[m.npoin], xyz, sizeof(double3));
+  m.colpoi[m.npoin++] = ref;
+  return 0;
+}
+
+int kroi_setithvertex(kroi_api code, kroi_int id, const double* xyz, kroi_int ref) {
+  if (code == nullptr || xyz == nullptr) return 1;
+  DravikMesh& m = code->msh;
+  if (!in_range(id, m.npoin)) return 3;
+  std::memcpy(m.coord[id - 1], xyz, sizeof(double3));
+  m.colpoi[id - 1] = ref;
+  return 0;
+}
+
+int kroi_getithvertex(kroi_api code, kroi_int id, double* xyz, kroi_int* ref) {
+  if (code == nullptr || xyz == nullptr || ref == nullptr) return 1;
+  const DravikMesh& m = code->msh;
+  if (!in_range(id, m.npoin)) return 3;
+  std::memcpy(xyz, m.coord[id - 1], sizeof(double3));
+  *ref = m.colpoi[id - 1];
+  return 0;
+}
+
+int kroi_getvertex(kroi_api code, kroi_int id, double* xyz, kroi_int* ref) {
+  return kroi_getithvertex(code, id, xyz, ref);
+}
+
+int kroi_getithmetric(kroi_api code, kroi_int id, double* met) {
+  if (code == nullptr || met == nullptr) return 1;
+  const DravikMesh& m = code->msh;
+  if (!in_range(id, m.npoin)) return 3;
+  std::memcpy(met, m.usrmet1[id - 1], sizeof(double6));
+  return 0;
+}
+
+int kroi_setithmetric(kroi_api code, kroi_int id, const double* met) {
+  if (code == nullptr || met == nullptr) return 1;
+  DravikMesh& m = code->msh;
+  if (!in_range(id, m.npoin)) return 3;
+  std::memcpy(m.usrmet1[id - 1], met, sizeof(double6));
+  return 0;
+}
+
+int kroi_addtriangle(kroi_api code, const kroi_int* is, kroi_int ref) {
+  if (code == nullptr || is == nullptr) return 1;
+  DravikMesh& m = code->msh;
+  return add_element<3>(m, m.nface, m.mface, m.bface, m.lfasu, is, ref);
+}
+
+int kroi_addtetrahedron(kroi_api code, const kroi_int* is, kroi_int ref) {
+  if (code == nullptr || is == nullptr) return 1;
+  DravikMesh& m = code->msh;
+  return add_element<4>(m, m.nelem, m.melem, m.intmat, m.coltet, is, ref);
+}
+
+int kroi_getnbrvertices(kroi_api code, kroi_int* NbrVer) {
+  return get_count(code, NbrVer, &DravikMesh::npoin);
+}
+int kroi_getnbrtriangles(kroi_api code, kroi_int* NbrTri) {
+  return get_count(code, NbrTri, &DravikMesh::nface);
+}
+int kroi_getnbrtetrahedra(kroi_api code, kroi_int* NbrTet) {
+  return get_count(code, NbrTet, &DravikMesh::nelem);
+}
+
+int kroi_gettriangle(kroi_api code, kroi_int id, kroi_int* is, kroi_int* ref) {
+  if (code == nullptr || is == nullptr || ref == nullptr) return 1;
+  const DravikMesh& m = code->msh;
+  return get_element<3>(m.nface, m.bface, m.lfasu, id, is, ref);
+}
+
+int kroi_gettetrahedron(kroi_api code, kroi_int id, kroi_int* is, kroi_int* ref) {
+  if (code == nullptr || is == nullptr || ref == nullptr) return 1;
+  const DravikMesh& m = code->msh;
+  return get_element<4>(m.nelem, m.intmat, m.coltet, id, is, ref);
+}
+
+}  // extern "C"

@@ -1,0 +1,115 @@
+/* The handle interface: a host without files hands a tetrahedral mesh to the engine vertex by
+   vertex and element by element, sets its metric, adapts, smooths or checks it in place, and
+   reads it back or writes it.
+
+   Codes: 0 success, 1 null handle (or null required argument, failed set-up, file not
+   written), 2 capacity exhausted, 3 number out of range, 4 a tetrahedron of non-positive
+   volume. The kroilib_ helpers: 1 bad arguments, 2 failed work allocation.
+
+   No call sets a jump point: the host calls setjmp on ex_buf__ before every call that
+   allocates or runs the kernel (set-up, metric, runs, writers, kroilib_ helpers); a fatal
+   error of the engine jumps there with its exit code.
+
+   Calling order: kroi_new, kroi_setmaxsizes (the largest counts a run may reach: it adapts in
+   place and cannot grow the arrays), the adds (vertices first), kroi_setdatastructure (which
+   sets every vertex metric to the isotropic size of the largest bounding-box extent), the
+   metric, the runs, the queries and writers, kroi_free. */
+#pragma once
+
+#include <stdint.h>
+
+#include "core/mesh/mesh_record.h"
+#include "core/mesh/options.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int32_t kroi_int;
+typedef kroi_int kroi_int2d[2];
+typedef kroi_int kroi_int4d[4];
+typedef double kroi_double3d[3];
+typedef double kroi_double6d[6];
+
+/* One allocation: the mesh record, then the handle's option record (defaults, no vertex
+   reordering). */
+typedef struct kroi_api_t {
+  DravikMesh msh;
+  DravikParser par;
+} kroi_api_t;
+typedef kroi_api_t* kroi_api;
+
+/* Always 0. */
+int kroi_check(kroi_int size);
+/* An empty handle (every capacity 0), or null when it cannot be allocated. */
+kroi_api kroi_new(void);
+/* Releases the handle (null accepted); returns null. */
+kroi_api kroi_free(kroi_api code);
+
+/* Discards the content and sizes the arrays: NbrVer vertices (and boundary vertices), NbrTri
+   triangles, NbrTet tetrahedra, NbrVer + NbrTri + NbrTet edges. */
+int kroi_setmaxsizes(kroi_api code, int NbrVer, int NbrTri, int NbrTet);
+
+int kroi_addvertex(kroi_api code, const double* xyz, kroi_int ref);
+int kroi_setithvertex(kroi_api code, kroi_int id, const double* xyz, kroi_int ref);
+int kroi_getithvertex(kroi_api code, kroi_int id, double* xyz, kroi_int* ref);
+int kroi_getvertex(kroi_api code, kroi_int id, double* xyz, kroi_int* ref);
+/* Six components in kernel order m11 m12 m13 m22 m23 m33. */
+int kroi_getithmetric(kroi_api code, kroi_int id, double* met);
+int kroi_setithmetric(kroi_api code, kroi_int id, const double* met);
+/* The capacity is tested before the vertex numbers. */
+int kroi_addtriangle(kroi_api code, const kroi_int* is, kroi_int ref);
+int kroi_addtetrahedron(kroi_api code, const kroi_int* is, kroi_int ref);
+/* The count is 0 for a null handle. */
+int kroi_getnbrvertices(kroi_api code, kroi_int* NbrVer);
+int kroi_getnbrtriangles(kroi_api code, kroi_int* NbrTri);
+int kroi_getnbrtetrahedra(kroi_api code, kroi_int* NbrTet);
+int kroi_gettriangle(kroi_api code, kroi_int id, kroi_int* is, kroi_int* ref);
+int kroi_gettetrahedron(kroi_api code, kroi_int id, kroi_int* is, kroi_int* ref);
+
+/* Neighbours, boundary records, ridges and corners, options, default metric, normals. */
+int kroi_setdatastructure(kroi_api code);
+/* Every vertex metric from an option string ("-met file", "-hmax h", analytic metrics, ...).
+   A metric file that cannot be read in full gives 1 and keeps the previous metric. */
+int kroi_setmeshmetric(kroi_api code, const char* options);
+/* The runs below (validity, smoothings, adaptation) answer 1 on a handle whose data structure
+   is not set up (never, or the last set-up failed): they would read tables it has not built. */
+/* Quality report in the vertex metric; 4 when a tetrahedron volume is not positive. */
+int kroi_meshvalidity(kroi_api code);
+/* Optimisation in place (options: the swap and smoothing words of the command line); 4 and
+   nothing changed on a mesh with a tetrahedron of non-positive volume. */
+int kroi_smoothvolumemesh(kroi_api code, const char* options);
+int kroi_smoothsurfacemesh(kroi_api code, const char* options);
+/* A solution given on the vertices of the mesh before the last run, interpolated onto the
+   current mesh and written beside it (name cut before ".sol", ".itp" appended). */
+int kroi_interpolate(kroi_api code, const char* name);
+/* 1 when the file cannot be written. */
+int kroi_writemesh(kroi_api code, const char* name);
+int kroi_writemetric(kroi_api code, const char* name);
+/* Adapts the mesh held by the handle to its vertex metric (or to what options name). */
+int kroi_adapmesh(kroi_api code, const char* options);
+
+/* Counts of a 3D mesh file (name as given when it holds ".mesh", else .meshb then .mesh). */
+int kroilib_meshsize(const char* mshFile, kroi_int* nbrver, kroi_int* nbrtri, kroi_int* nbrtet);
+/* Every distinct edge of the rows whose first vertex is positive; null element arrays count
+   as none. 1 also when medge is too small. */
+int krolib_getedges(kroi_int npoin, kroi_int nface, kroi_int4d* triangles, kroi_int nelem,
+                    kroi_int4d* tetrahedra, kroi_int medge, kroi_int* nedge, kroi_int2d* edges);
+/* Grades metric in place along the edges (factor 1.5 unless options give "-hgrad"; an option
+   string without it changes nothing). The edge list is not modified. */
+int kroilib_metricgradation(const char* options, kroi_int nbrver, kroi_double3d* coord,
+                            kroi_double6d* metric, kroi_int nbredg, kroi_int2d* edges);
+/* inter(i) = intersection of metric1(i) and metric2(i). */
+int kroilib_metricintersection(kroi_int nbrmet, kroi_double6d* metric1, kroi_double6d* metric2,
+                               kroi_double6d* inter);
+/* Not provided: always 1. */
+int kroilib_readmesh(void);
+int kroilib_writemesh(void);
+int kroilib_readmetric(void);
+int kroilib_writemetric(void);
+int kroilib_readsolution(void);
+int kroilib_writesolution(void);
+
+#ifdef __cplusplus
+}
+#endif

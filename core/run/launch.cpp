@@ -1,0 +1,399 @@
+#include "core/run/launch.h"
+
+#include <setjmp.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/background/background_octrees.h"
+#include "core/background/background_record.h"
+#include "core/foundation/exit.h"
+#include "core/foundation/logio.h"
+#include "core/input/command_line.h"
+#include "core/input/final_output.h"
+#include "core/input/mesh_input.h"
+#include "core/input/mesh_input_steps.h"
+#include "core/input/messages.h"
+#include "core/input/parser.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/search/point_octree.h"
+#include "core/kernel/search/vector.h"
+#include "core/kernel/topology/topology.h"
+#include "core/mesh/mesh_sizing.h"
+#include "core/mesh/options.h"
+#include "core/partition/interface_zone.h"
+#include "core/run/run_entries.h"
+#include "core/run/startup.h"
+
+namespace {
+
+using dravik::detail::flat;
+
+// Every live run state, the most recent first. Launches and queries do not run concurrently.
+DravikCode* DravikList = nullptr;
+
+// Words the command string is cut into; the first stands for the program name.
+constexpr int kMaxWords = 128;
+
+struct Words {
+  char* copy = nullptr;
+  char* argv[kMaxWords + 1] = {};
+  int argc = 0;
+};
+
+void split_command(const char* cmdLine, Words& w) {
+  w.copy = strdup(cmdLine != nullptr ? cmdLine : "");
+  if (w.copy != nullptr) w.argc = dravik::detail::split_words(w.copy, kMaxWords, w.argv);
+}
+
+template <class Row>
+Row* one_row_before(Row* rows) {
+  return rows != nullptr ? rows - 1 : nullptr;
+}
+
+void clear_interface(DravikInterface& f) {
+  void* code = f.code;
+  std::memset(static_cast<void*>(&f), 0, sizeof f);
+  f.code = code;
+}
+
+// Back to the empty state of a new run state: what a launch left is released.
+void release_records(DravikCode& c) {
+  dravik_FreeParser(&c.par);
+  std::memset(static_cast<void*>(&c.par), 0, sizeof c.par);
+  dravik_FreeCad(&c.msh);
+  dravik_FreeMesh(&c.msh);
+  dravik_NullifyMesh(&c.msh);
+  dravik_FreeBackMsh(&c.bak);
+  std::memset(static_cast<void*>(&c.bak), 0, sizeof c.bak);
+  dravik_FreeOctree(&c.oct);
+  std::memset(static_cast<void*>(&c.oct), 0, sizeof c.oct);
+  if (c.ifp != nullptr) clear_interface(*c.ifp);
+}
+
+void print_interface_surfaces(int NbrIntSrf, const int* IntSrf) {
+  std::printf("\n  interface surface(s) : ");
+  for (int k = 0; IntSrf != nullptr && k < NbrIntSrf; ++k) std::printf("  %d ", IntSrf[k]);
+  std::printf("\n");
+}
+
+// The run itself: 1 after a normal end, 0 when there is no mesh to adapt.
+int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
+  release_records(c);
+  dravik_checkcompil();
+  dravik_welcome();
+  std::printf("\n dravik_parallel version  15th July 2013 \n");
+  dravik_commandLine(w.argc, w.argv);
+  dravik_Parser(w.argc, w.argv, &c.par, nullptr);
+  dravik_errorParser(&c.par);
+  if (c.par.InpNam == nullptr) return 0;
+  dravik_IniMesh(&c.par, &c.msh);
+  dravik_ReadMesh(&c.par, &c.msh, NbrIntSrf, IntSrf);
+  dravik::detail::check_outputs(c.par);
+  print_interface_surfaces(NbrIntSrf, IntSrf);
+  dravik::detail::build_background(c.par, c.msh, c.bak, c.oct);
+  std::fflush(stdout);
+  dravik::detail::run_kernel(c.par, c.msh, c.bak, c.oct);
+  dravik_iopost(c.par.OutNam, c.par.ItpNam, &c.msh);
+  return 1;
+}
+
+// The code a launch ends with: the run's result, or the exit it raised.
+int guarded_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
+  int result = -1;
+  const int code = dravik::catch_exit([&] { result = run_launch(c, w, NbrIntSrf, IntSrf); });
+  if (result >= 0) return result;
+  return code != 0 ? code : DRAVIK_EXIT_INTERNAL;
+}
+
+// The run under the launch's own jump point, where a fatal signal lands; its exit code.
+int under_jump_point(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
+  volatile int code = setjmp(ex_buf__);
+  if (code == 0) code = guarded_launch(c, w, NbrIntSrf, IntSrf);
+  return code;
+}
+
+// Messages, closing line and publication of an ended run; the value the launch returns.
+int end_launch(DravikCode& c, int code) {
+  if (code == 0) return 0;
+  dravik::print_exit_banner(code, dravik::BannerHost::launch);
+  dravik::print_closing_line();
+  if (code != DRAVIK_EXIT_BUILD) dravik_finalize(c.ifp, &c.msh);
+  return dravik::detail::launch_status(code);
+}
+
+// Whole balls of the record: grows the lists when a ball does not fit.
+class BallLists {
+ public:
+  explicit BallLists(int room) : tets_(room), pos_(room) {}
+  // The ball of ip (empty when ip has no usable germ).
+  int take(DravikMesh& m, int ip) {
+    const int germ = m.base[ip - 1];
+    if (germ < 1 || germ > m.nelem) return 0;
+    for (;;) {
+      int cap = static_cast<int>(tets_.size()), n = 0, ierro = 0;
+      ball3(&m.nnode, &m.npoin, &m.nelem, flat(m.intmat), flat(m.esuel), m.tmark, &m.mark, &ip,
+            &germ, &cap, &n, tets_.data(), pos_.data(), &ierro);
+      if (ierro == 0) return n;
+      if (n < cap) return 0;  // the germ does not hold ip
+      tets_.resize(2 * tets_.size());
+      pos_.resize(tets_.size());
+    }
+  }
+  const int* tets() const { return tets_.data(); }
+
+ private:
+  std::vector<int> tets_, pos_;
+};
+
+void mark_interface(DravikMesh& m, int MaxRef) {
+  std::vector<int> level(static_cast<size_t>(m.npoin) + 1, 0);
+  std::vector<int> first, second;
+  for (int f = 1; f <= m.nface; ++f) {
+    if (m.lfasu[f - 1] <= MaxRef) continue;
+    for (int k = 0; k < 3; ++k) {
+      const int v = m.bface[f - 1][k];
+      if (v < 1 || v > m.npoin || level[v] != 0) continue;
+      level[v] = 1;
+      first.push_back(v);
+    }
+  }
+  BallLists ball(1024);
+  for (int v : first) {
+    const int n = ball.take(m, v);
+    for (int j = 0; j < n; ++j) {
+      const int t = ball.tets()[j];
+      m.coltet[t - 1] = 1;
+      for (int k = 0; k < 4; ++k) {
+        const int w = m.intmat[t - 1][k];
+        if (w < 1 || w > m.npoin || level[w] != 0) continue;
+        level[w] = 1;
+        second.push_back(w);
+      }
+    }
+  }
+  for (int v : second) {
+    const int n = ball.take(m, v);
+    for (int j = 0; j < n; ++j) m.coltet[ball.tets()[j] - 1] = 1;
+  }
+}
+
+bool queryable(const DravikMesh& m) {
+  return m.npoin >= 1 && m.nelem >= 1 && m.npoin <= m.mpoin && m.nelem <= m.melem && m.nface >= 0 &&
+         m.nface <= m.mface && m.intmat != nullptr && m.esuel != nullptr && m.coltet != nullptr &&
+         m.tmark != nullptr;
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+int launch_status(int code) {
+  // A normal end and the early normal end are the only successes: a failed kernel operator (4)
+  // or a code no table knows is not one.
+  return code == 1 || code == DRAVIK_EXIT_NORMAL ? 1 : code;
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+DravikInterface* dravik_NewInterface(void) {
+  auto* c = static_cast<DravikCode*>(std::calloc(1, sizeof(DravikCode)));
+  if (c == nullptr) return nullptr;
+  auto* ifp = static_cast<DravikInterface*>(std::calloc(1, sizeof(DravikInterface)));
+  if (ifp == nullptr) {
+    std::free(c);
+    return nullptr;
+  }
+  c->init = 0;
+  dravik_NullifyMesh(&c->msh);
+  c->ifp = ifp;
+  ifp->code = c;
+  c->nxt = DravikList;
+  DravikList = c;
+  return ifp;
+}
+
+DravikCode* codeFromInterface(DravikInterface* ifp) {
+  if (ifp == nullptr) return nullptr;
+  for (DravikCode* c = DravikList; c != nullptr; c = c->nxt)
+    if (c->ifp == ifp) return c;
+  return nullptr;
+}
+
+DravikInterface* dravik_FreeInterface(DravikInterface* ifp) {
+  DravikCode* c = codeFromInterface(ifp);
+  if (c == nullptr) return nullptr;
+  (void)dravik::catch_exit([&] { release_records(*c); });
+  for (DravikCode** at = &DravikList; *at != nullptr; at = &(*at)->nxt) {
+    if (*at != c) continue;
+    *at = c->nxt;
+    break;
+  }
+  std::free(c->ifp);
+  std::free(c);
+  return nullptr;
+}
+
+int dravik_launch(const char* cmdLine, int NbrIntSrf, int* IntSrf, const char* logFile,
+                  DravikInterface* ifp) {
+  DravikCode* c = codeFromInterface(ifp);
+  if (c == nullptr) return 0;
+  Words w;
+  split_command(cmdLine, w);
+  int out_bak = -1, err_bak = -1;
+  if (logFile != nullptr) {
+    // What the host printed before stays on its own streams.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dravik_setlogfile(logFile, &out_bak, &err_bak);
+  }
+  // The host's own jump point is given back on return.
+  jmp_buf host;
+  std::memcpy(host, ex_buf__, sizeof(jmp_buf));
+  const int result = end_launch(*c, under_jump_point(*c, w, NbrIntSrf, IntSrf));
+  dravik_restoreIO(logFile, out_bak, err_bak);
+  std::memcpy(ex_buf__, host, sizeof(jmp_buf));
+  std::free(w.copy);
+  return result;
+}
+
+void dravik_finalize(DravikInterface* ifp, DravikMesh* msh) {
+  if (ifp == nullptr || msh == nullptr) return;
+  DravikMesh& m = *msh;
+  if (m.base != nullptr && queryable(m)) {
+    int zero = 0;
+    ifilvc(&m.npoin, m.base, &zero);
+    // A mesh left half-read by a failed run may not give germs: then it has none.
+    if (dravik::catch_exit([&] { setbase(&m.nnode, &m.npoin, &m.nelem, flat(m.intmat), m.base); }))
+      ifilvc(&m.npoin, m.base, &zero);
+  }
+  ifp->MaxNbrVer = m.mpoin;
+  ifp->NbrVer = m.npoin;
+  ifp->MaxNbrTri = m.mface;
+  ifp->NbrTri = m.nface;
+  ifp->MaxNbrTet = m.melem;
+  ifp->NbrTet = m.nelem;
+  ifp->Ver = one_row_before(m.coord);
+  ifp->VerMet = one_row_before(m.usrmet1);
+  ifp->VerRef = one_row_before(m.colpoi);
+  ifp->Tri = one_row_before(m.bface);
+  ifp->Tri2Tri = one_row_before(m.fsufa);
+  ifp->TriRef = one_row_before(m.lfasu);
+  ifp->Tet = one_row_before(m.intmat);
+  ifp->Tet2Tet = one_row_before(m.esuel);
+  ifp->TetDom = one_row_before(m.coltet);
+}
+
+int dravik_ball3(DravikInterface* ifp, int iVer, int maxLstVer, int* LstTet, int* PosVer) {
+  DravikCode* c = codeFromInterface(ifp);
+  if (c == nullptr || LstTet == nullptr || PosVer == nullptr || maxLstVer < 1) return 0;
+  DravikMesh& m = c->msh;
+  if (!queryable(m) || m.base == nullptr || iVer < 1 || iVer > m.npoin) return 0;
+  int germ = m.base[iVer - 1];
+  if (germ < 1 || germ > m.nelem) return 0;
+  int nesup = 0, ierro = 0;
+  ball3(&m.nnode, &m.npoin, &m.nelem, flat(m.intmat), flat(m.esuel), m.tmark, &m.mark, &iVer, &germ,
+        &maxLstVer, &nesup, LstTet, PosVer, &ierro);
+  return ierro != 0 ? -nesup : nesup;
+}
+
+int dravik_interface(DravikMesh* msh, int MaxRef) {
+  if (msh == nullptr) return 0;
+  DravikMesh& m = *msh;
+  if (m.coltet != nullptr && m.nelem >= 1 && m.nelem <= m.melem)
+    std::memset(m.coltet, 0, sizeof(int) * static_cast<size_t>(m.nelem));
+  if (!queryable(m) || m.base == nullptr || m.bface == nullptr || m.lfasu == nullptr) return 1;
+  const int code = dravik::catch_exit([&] { mark_interface(m, MaxRef); });
+  (void)code;  // only a failed allocation: the marks stay partial
+  return 1;
+}
+
+int dravik_interface0(DravikInterface* ifp, int /*MaxRef*/) {
+  DravikCode* c = codeFromInterface(ifp);
+  if (c == nullptr) return 0;
+  DravikMesh& m = c->msh;
+  if (!queryable(m) || m.bface == nullptr || m.lfasu == nullptr || m.pmark == nullptr) return 1;
+  // The inner layer list needs room for every tetrahedron.
+  std::vector<int> spare;
+  int* ltftet = m.ledg2;
+  if (ltftet == nullptr || m.medge < m.nelem) {
+    if (dravik::catch_exit([&] { spare.resize(static_cast<size_t>(m.nelem)); }) != 0) return 0;
+    ltftet = spare.data();
+  }
+  int itfref = 0, nedge = 0;
+  kr_edgelenitf(&itfref, &m.ndimn, &m.nnode, &m.npoin, &m.nface, &m.nelem, flat(m.coord),
+                flat(m.usrmet1), flat(m.bface), flat(m.fsufa), m.lfasu, flat(m.intmat),
+                flat(m.esuel), m.coltet, ltftet, &m.mark, m.pmark, m.fmark, m.tmark, &m.medge,
+                &nedge, flat(m.inpoed), m.ledge, m.ledg1);
+  return 1;
+}
+
+char* dravik_reparsecmdline(const char* cmdLine) {
+  const size_t len = cmdLine != nullptr ? std::strlen(cmdLine) : 0;
+  // Every kept word and one blank after it: at most two more than the string.
+  char* result = static_cast<char*>(std::malloc(len + 3));
+  if (result == nullptr) return nullptr;
+  result[0] = '\0';
+  char* copy = strdup(cmdLine != nullptr ? cmdLine : "");
+  if (copy == nullptr) {
+    std::free(result);
+    return nullptr;
+  }
+  char* argv[kMaxWords];
+  const int argc = dravik::detail::split_words(copy, kMaxWords, argv);
+  static const char* const kProgram[] = {"dravik", "dravikpara"};
+  static const char* const kWithValue[] = {"-in", "-out", "-sol",  "-met",  "-surf",
+                                           "-p",  "-c",   "-cfac", "-cmax", "-hgrad"};
+  auto among = [](const char* w, const char* const* list, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (std::strcmp(w, list[i]) == 0) return true;
+    return false;
+  };
+  char* end = result;
+  for (int icur = 0; icur < argc;) {
+    const char* w = argv[icur];
+    if (among(w, kProgram, 2)) {
+      icur += 1;
+    } else if (among(w, kWithValue, sizeof kWithValue / sizeof *kWithValue)) {
+      icur += 2;
+    } else {
+      const size_t n = std::strlen(w);
+      std::memcpy(end, w, n);
+      end += n;
+      *end++ = ' ';
+      *end = '\0';
+      icur += 1;
+    }
+  }
+  std::free(copy);
+  return result;
+}
+
+int dravik_gavrinoptions(int argc, char** argv, double* hmax, double* hmin, double* lp, double* cmp,
+                         double* hgrad) {
+  DravikParser par;
+  std::memset(static_cast<void*>(&par), 0, sizeof par);
+  dravik::run_entry(
+      [&] {
+        dravik_Parser(argc, argv, &par, nullptr);
+        const double got[5] = {par.hmax, par.hmin, par.nrm, par.cmp, par.hgra};
+        double* into[5] = {hmax, hmin, lp, cmp, hgrad};
+        for (int k = 0; k < 5; ++k)
+          if (into[k] != nullptr) *into[k] = got[k];
+      },
+      [&] { dravik_FreeParser(&par); });
+  dravik_FreeParser(&par);
+  return 1;
+}
+
+int cmp_mint(const void* a, const void* b) {
+  const int x = *static_cast<const int*>(a), y = *static_cast<const int*>(b);
+  // The sign of y - x, without its overflow.
+  return (y > x) - (y < x);
+}
+
+}  // extern "C"

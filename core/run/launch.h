@@ -1,0 +1,104 @@
+/* The command-line launch: one whole run from a command string, for a host that drives the
+   engine with words (the dravik program, an outside parallel code). The launch keeps its own
+   jump point and hands every exit back as a code; the adapted mesh is published through an
+   interface object, whose array views are 1-based (row i of the mesh is element i). */
+#pragma once
+
+#include "core/background/background_record.h"
+#include "core/kernel/search/point_octree.h"
+#include "core/mesh/mesh_record.h"
+#include "core/mesh/options.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The public view of one run's mesh. The views share the run's storage: they stay valid until
+   dravik_FreeInterface or the next launch on the same object. Empty (zero counts, null views)
+   before a launch has published a mesh. */
+typedef struct Dravik_Interface {
+  int MaxNbrVer, NbrVer;
+  int MaxNbrTri, NbrTri;
+  int MaxNbrTet, NbrTet;
+  double3* Ver;    /* vertex coordinates */
+  double6* VerMet; /* vertex metrics, kernel component order */
+  int* VerRef;     /* vertex references */
+  int4* Tri;       /* boundary triangles: three vertices and the owning tetrahedron */
+  int4* Tri2Tri;   /* boundary-face links */
+  int* TriRef;     /* boundary-face references */
+  int4* Tet;       /* tetrahedron vertices */
+  int4* Tet2Tet;   /* tetrahedron neighbours */
+  int* TetDom;     /* tetrahedron domain colours, rewritten by the interface marking */
+  void* code;      /* the owning run state */
+} DravikInterface;
+
+/* The run state behind an interface object: the records of its last launch, released by the
+   next launch or by dravik_FreeInterface. Hosts read the mesh through the interface only. */
+typedef struct Dravik_Code DravikCode;
+struct Dravik_Code {
+  int init;
+  DravikMesh msh;
+  DravikBackMesh bak;
+  DravikOctree oct;
+  DravikParser par;
+  DravikInterface* ifp;
+  DravikCode* nxt; /* the run state created before this one */
+};
+
+/* A new, empty interface object; null when memory runs out. */
+DravikInterface* dravik_NewInterface(void);
+/* Releases the object and every record its launches built; always returns null. An object that
+   dravik_NewInterface did not make (or already released) is left alone. */
+DravikInterface* dravik_FreeInterface(DravikInterface* ifp);
+
+/* The run state of ifp, or null when ifp is null or not a live interface object. */
+DravikCode* codeFromInterface(DravikInterface* ifp);
+
+/* Runs the command string (the first word stands for the program name) with the surfaces
+   IntSrf[0..NbrIntSrf) kept, both standard streams in logFile when given, and publishes the
+   mesh through ifp. Returns 1 after a normal end (code 3 included), 0 when nothing was run (a
+   CAD file without input mesh, or ifp null or unknown: then silently), else the exit code. A
+   second launch on ifp releases what the first left. The caller's jump point on ex_buf__ is
+   restored before the return. */
+int dravik_launch(const char* cmdLine, int NbrIntSrf, int* IntSrf, const char* logFile,
+                  DravikInterface* ifp);
+
+/* Publishes msh through ifp (rebuilding the vertex-to-tetrahedron table). Null: nothing. */
+void dravik_finalize(DravikInterface* ifp, DravikMesh* msh);
+
+/* The tetrahedra holding vertex iVer in LstTet and iVer's position (1..4) in each in PosVer,
+   both of room maxLstVer: their count; minus the count written when the lists overflowed; 0 for
+   a null or unknown interface or list, or a vertex outside 1..NbrVer or in no tetrahedron. */
+int dravik_ball3(DravikInterface* ifp, int iVer, int maxLstVer, int* LstTet, int* PosVer);
+
+/* coltet = 1 on every tetrahedron of the balls of the vertices of the boundary faces whose
+   reference exceeds MaxRef and of their neighbours (whole balls), 0 elsewhere. Returns 1; 0
+   for a null record. */
+int dravik_interface(DravikMesh* msh, int MaxRef);
+
+/* coltet = 1 on the tetrahedra near the faces of reference 0 (kr_edgelenitf); MaxRef is not
+   used. Returns 1, or 0 for a null or unknown interface. */
+int dravik_interface0(DravikInterface* ifp, int MaxRef);
+
+/* A new string (released by the caller; null when memory runs out): the words of cmdLine
+   without the program names "dravik" and "dravikpara" and without -in, -out, -sol, -met, -surf,
+   -p, -c, -cfac, -cmax, -hgrad and their values; each kept word followed by one blank. */
+char* dravik_reparsecmdline(const char* cmdLine);
+
+/* The sizes of an argument vector: hmax, hmin, the error norm, the complexity and the
+   gradation. Returns 1. A vector without input mesh ends the run with code 3. */
+int dravik_gavrinoptions(int argc, char** argv, double* hmax, double* hmin, double* lp, double* cmp,
+                         double* hgrad);
+
+/* Comparator for qsort: 4-byte integers from the largest to the smallest. */
+int cmp_mint(const void* a, const void* b);
+
+#ifdef __cplusplus
+}
+
+namespace dravik::detail {
+// What a launch returns for the code its run ended with: 1 for a normal end (1) and the early
+// normal end (3), the code itself for everything else.
+int launch_status(int code);
+}  // namespace dravik::detail
+#endif

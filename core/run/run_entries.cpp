@@ -1,0 +1,201 @@
+#include "core/run/run_entries.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/background/background_octrees.h"
+#include "core/background/background_reader.h"
+#include "core/background/boundary_localisation.h"
+#include "core/foundation/exit.h"
+#include "core/input/final_output.h"
+#include "core/input/mesh_input.h"
+#include "core/input/mesh_input_steps.h"
+#include "core/kernel/driver/kernel_entry.h"
+#include "core/mesh/mesh_sizing.h"
+
+namespace {
+
+using dravik::detail::flat;
+
+// A copy of text into name; a failed copy ends the run with the memory code.
+void set_name(char*& name, const char* text) {
+  char* copy = strdup(text);
+  dravik_checkAlloc("file name", copy);
+  name = copy;
+}
+
+// The output files of a run: the mesh and its metric beside it.
+std::string metric_beside(const std::string& mesh) {
+  const size_t at = mesh.find(".mesh");
+  const bool binary = mesh.find(".meshb") != std::string::npos;
+  return mesh.substr(0, at) + (binary ? ".solb" : ".sol");
+}
+
+bool same_file(const struct stat& a, const char* path) {
+  struct stat b;
+  return ::stat(path, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The input file, among the forms a reader may open for name, that output is; empty if none.
+std::string input_clash(const std::string& output, const DravikParser& par) {
+  struct stat out;
+  if (::stat(output.c_str(), &out) != 0) return {};
+  const char* inputs[] = {par.InpNam, par.MetNam, par.BakNam, par.SolNam,     par.ItpNam,
+                          par.DirNam, par.InsNam, par.SrcNam, par.MetFromNam, par.CadNam};
+  for (const char* name : inputs) {
+    if (name == nullptr) continue;
+    for (const char* ext : {"", ".mesh", ".meshb", ".sol", ".solb"}) {
+      const std::string candidate = std::string(name) + ext;
+      if (same_file(out, candidate.c_str())) return candidate;
+    }
+  }
+  return {};
+}
+
+// The per-reference tables of the record keep entry 0 unused: the kernel counts from 1.
+int* by_reference(int* table) { return table != nullptr ? table + 1 : nullptr; }
+
+void release_background(DravikBackMesh& bak, DravikOctree& oct) {
+  dravik_FreeBackMsh(&bak);
+  dravik_FreeOctree(&oct);
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+void check_outputs(const DravikParser& par) {
+  if (par.OutNam == nullptr) return;
+  const std::string mesh = par.OutNam;
+  const size_t slash = mesh.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : mesh.substr(0, slash);
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+      ::access(folder.c_str(), W_OK) != 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT WRITE %s: NO FOLDER %s \n", mesh.c_str(),
+                 folder.c_str());
+    dravik::raise_exit(DRAVIK_EXIT_IO);
+  }
+  for (const std::string& output : {mesh, metric_beside(mesh)}) {
+    const std::string input = input_clash(output, par);
+    if (input.empty()) continue;
+    std::fflush(stdout);
+    std::fprintf(stderr, "  ## ERROR: DRAVIK: OUTPUT FILE %s WOULD OVERWRITE THE INPUT FILE %s \n",
+                 output.c_str(), input.c_str());
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+}
+
+void build_background(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct) {
+  dravik_IniBackMsh(&bak);
+  dravik_ReadBackMsh(&par, &bak, &msh);
+  dravik_locateBak(0, &par, &oct, &msh, &bak);
+}
+
+void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode) {
+  int imod = mode, npoli = 1, nstol = 1, nstos = 1;
+  int llin1 = 0, llin2 = 0, lsur1 = 0;
+  int nedge = 0, iback = 1;
+  // The kernel finds the records again through these handles.
+  par.ipar = reinterpret_cast<int64_t>(&par);
+  m.imsh = reinterpret_cast<lint>(&m);
+  const int64_t inplen = static_cast<int64_t>(std::strlen(par.InpNam));
+  const int64_t outlen = static_cast<int64_t>(std::strlen(par.OutNam));
+  kr_main(&m.imsh, &par.ipar, &imod, &par.Surf, par.InpNam, par.OutNam, &m.ndimn, &m.nnode,
+          &m.nconi, &m.nconr, &m.nopt, m.iopt, m.dopt, &m.mpoin, &m.melem, &m.mface, &m.mboun,
+          &m.medge, &m.npoin, &m.nelem, &m.nface, &m.nboun, flat(m.coord), flat(m.intmat),
+          flat(m.esuel), flat(m.bface), flat(m.fsufa), m.lfasu, flat(m.rface), flat(m.bconi),
+          flat(m.bconr), m.base, m.lpoib, m.lpoin, &m.mark, m.pmark, m.tmark, m.fmark, m.colpoi,
+          m.coltet, &npoli, &nstol, &m.nline, &nstos, &m.nsurf, &llin1, &llin2, &lsur1, m.lsur2,
+          flat(m.bsurf), by_reference(m.tagsrf), by_reference(m.blref), by_reference(m.fxsurf),
+          by_reference(m.taglin), &m.mdomn, &m.ndomn, m.tagvol, &m.nuref, m.luref, m.ruref,
+          &m.nhrbx, flat(m.lhrbx), flat(m.chrbx), &m.ntype, &m.neqns, &m.netot, &m.nttur, m.unkno,
+          m.untur, m.field, m.dispw, &m.nnmet, flat(m.gradf), flat(m.usrmet1), flat(m.usrmet2),
+          flat(m.usrmet3), &m.mesup, &m.mfsup, m.esup1, m.fsup1, m.esup2, m.velem, m.vele1, m.helem,
+          m.aface, m.qface, &nedge, flat(m.inpoed), m.ledge, m.ledg1, m.ledg2, m.ledg3, m.vedge,
+          m.vedg1, m.vpoin, m.vpoi1, &iback, &b.npoib, &b.nboub, &b.nfacb, &b.nedgb, &b.np2ed,
+          flat(b.coorb), flat(b.met), flat(b.bfacb), b.lfasb, flat(b.fsufb), flat(b.rface),
+          flat(b.inpoeb), b.ledgb, b.hp2ed, b.lp2ed, b.lpobb, flat(b.bboni), flat(b.bbonr), &b.mark,
+          b.pmark, b.fmark, b.emark, b.base, &b.nnodh, &b.nnoeh, flat(b.inpohb), b.bhacb, &o.npoci,
+          &o.npocr, &o.nocta, o.locta, o.rocta, o.comin, &o.cosca, o.ocbox, &m.npobk, &m.nbobk,
+          &m.nelbk, &m.nfabk, flat(m.coobk), m.lpbbk, flat(m.bcibk), flat(m.bcrbk), flat(m.metbk),
+          m.gerbk, flat(m.intbk), flat(m.esubk), flat(m.bfabk), flat(m.fsubk), m.lfabk,
+          flat(m.rfabk), &m.marbk, m.tmrbk, m.fmrbk, flat(m.dirbk), inplen, outlen);
+}
+
+}  // namespace dravik::detail
+
+extern "C" void dravik_run(DravikParser par) {
+  DravikMesh msh;
+  DravikBackMesh bak;
+  DravikOctree oct;
+  std::memset(static_cast<void*>(&msh), 0, sizeof msh);
+  std::memset(static_cast<void*>(&bak), 0, sizeof bak);
+  std::memset(static_cast<void*>(&oct), 0, sizeof oct);
+  par.ipar = reinterpret_cast<int64_t>(&par);
+  auto release = [&] {
+    release_background(bak, oct);
+    dravik_FreeCad(&msh);
+    dravik_FreeMesh(&msh);
+    dravik_FreeParser(&par);
+  };
+  dravik::run_entry(
+      [&] {
+        // Nothing to read: nothing is built, run or written.
+        if (par.InpNam == nullptr && par.CadNam == nullptr) return;
+        dravik_IniMesh(&par, &msh);
+        dravik_ReadMesh(&par, &msh, 0, nullptr);
+        dravik::detail::check_outputs(par);
+        dravik::detail::build_background(par, msh, bak, oct);
+        std::fflush(stdout);
+        if (par.InpNam == nullptr) {
+          set_name(par.InpNam, par.CadNam);
+          if (par.OutNam == nullptr) set_name(par.OutNam, par.CadNam);
+        }
+        // A record filled by hand may name an input only: the parser's default output name.
+        if (par.OutNam == nullptr) {
+          char* out = static_cast<char*>(std::malloc(std::strlen(par.InpNam) + 3));
+          dravik_checkAlloc("file name", out);
+          std::sprintf(out, "%s.o", par.InpNam);
+          par.OutNam = out;
+        }
+        dravik::detail::run_kernel(par, msh, bak, oct);
+        dravik_iopost(par.OutNam, par.ItpNam, &msh);
+      },
+      release);
+  release();
+}
+
+extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
+  if (msh == nullptr) return;
+  DravikBackMesh bak;
+  DravikOctree oct;
+  std::memset(static_cast<void*>(&bak), 0, sizeof bak);
+  std::memset(static_cast<void*>(&oct), 0, sizeof oct);
+  // The default names are the run's own; the caller's strings are never released here.
+  char* inp = nullptr;
+  char* out = nullptr;
+  auto release = [&] {
+    release_background(bak, oct);
+    std::free(inp);
+    std::free(out);
+  };
+  dravik::run_entry(
+      [&] {
+        dravik::detail::build_background(par, *msh, bak, oct);
+        std::fflush(stdout);
+        if (par.InpNam == nullptr) set_name(inp, "tmp"), par.InpNam = inp;
+        if (par.OutNam == nullptr) set_name(out, "tmp.o"), par.OutNam = out;
+        dravik::detail::run_kernel(par, *msh, bak, oct);
+      },
+      release);
+  release();
+}

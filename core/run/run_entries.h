@@ -1,0 +1,47 @@
+// The run entry points: one adaptation from an option record, either reading the input mesh
+// named in it and writing the result (file road), or on a mesh record the caller has filled
+// (in-memory road). Neither sets a jump point: the host sets one on ex_buf__ first, and a fatal
+// exit comes back there with its code after the run has released what it built.
+#pragma once
+
+#include "core/background/background_record.h"
+#include "core/kernel/search/point_octree.h"
+#include "core/mesh/mesh_record.h"
+#include "core/mesh/options.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Reads par.InpNam, adapts, writes par.OutNam and its metric, interpolates par.ItpNam. The run
+   takes the record's strings over and releases them, on a normal end and on an exit alike: the
+   caller must not release them again. Without an input name and a CAD name nothing is run. */
+void dravik_run(DravikParser par);
+
+/* Adapts the filled record msh in place (counts, arrays and the metric usrmet1 are left in it);
+   writes no output. The caller's option record and msh stay the caller's, also after an exit.
+   Missing names are taken as "tmp" and "tmp.o" for the kernel's side files. */
+void dravik_runarray(DravikParser par, DravikMesh* msh);
+
+#ifdef __cplusplus
+}
+
+namespace dravik::detail {
+
+// Before a run that writes par.OutNam (as mesh input resolved it) and its metric: a folder that
+// does not exist or cannot be written ends the run with code 14, an output that is one of the
+// run's input files with code 15.
+void check_outputs(const DravikParser& par);
+
+// The background mesh of msh (the -back file or a copy of the input) and the point octree
+// located over it.
+void build_background(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct);
+
+// One call of the kernel entry with every argument bound to the records' own fields, so the
+// counts the kernel changes land in msh. par.InpNam and par.OutNam must be set. Every driver
+// runs mode 1; mode 2 is the kernel entry's other mode.
+void run_kernel(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct,
+                int mode = 1);
+
+}  // namespace dravik::detail
+#endif

@@ -1,0 +1,508 @@
+#include "core/handles/handles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "host_jump.h"
+#include "mesh_fixtures.h"
+
+namespace {
+
+using dravik::test::capture_stderr;
+using dravik::test::capture_stdout;
+using dravik::test::host_jump;
+using dravik::test::KernelMesh;
+
+// Runs fn as a host does (jump point set), its standard output kept off the test log; the exit
+// code, 0 when fn returned.
+int quiet(const std::function<void()>& fn) {
+  int code = -1;
+  capture_stdout([&] { code = host_jump(fn); });
+  return code;
+}
+
+struct Handle {
+  kroi_api h = kroi_new();
+  ~Handle() { kroi_free(h); }
+};
+
+KernelMesh cube_mesh() {
+  KernelMesh m;
+  EXPECT_EQ(dravik::test::read_mesh(dravik::test::data_path("cube.mesh"), m), "");
+  return m;
+}
+
+// Feeds m into a handle sized as a host of the cube does; every add must succeed.
+void fill(kroi_api h, const KernelMesh& m) {
+  ASSERT_EQ(kroi_setmaxsizes(h, 20000, 20000, 100000), 0);
+  for (int i = 1; i <= m.npoin; ++i) ASSERT_EQ(kroi_addvertex(h, m.xyz(i), 0), 0);
+  for (int f = 1; f <= m.nface; ++f) {
+    const kroi_int is[3] = {m.face(1, f), m.face(2, f), m.face(3, f)};
+    ASSERT_EQ(kroi_addtriangle(h, is, m.lfasu[f - 1]), 0);
+  }
+  for (int e = 1; e <= m.nelem; ++e) {
+    const kroi_int is[4] = {m.tet(1, e), m.tet(2, e), m.tet(3, e), m.tet(4, e)};
+    ASSERT_EQ(kroi_addtetrahedron(h, is, 1), 0);
+  }
+}
+
+int set_up(kroi_api h) {
+  int rc = -1;
+  EXPECT_EQ(quiet([&] { rc = kroi_setdatastructure(h); }), 0);
+  return rc;
+}
+
+struct Counts {
+  kroi_int nv = -1, nt = -1, ne = -1;
+};
+Counts counts(kroi_api h) {
+  Counts c;
+  kroi_getnbrvertices(h, &c.nv);
+  kroi_getnbrtriangles(h, &c.nt);
+  kroi_getnbrtetrahedra(h, &c.ne);
+  return c;
+}
+
+double signed_volume(const double* a, const double* b, const double* c, const double* d) {
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const double w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+  return (u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+          u[2] * (v[0] * w[1] - v[1] * w[0])) /
+         6.0;
+}
+
+// Every vertex and tetrahedron as the handle holds them.
+struct Snapshot {
+  std::vector<double> xyz;
+  std::vector<int> tets;
+  bool operator==(const Snapshot&) const = default;
+};
+Snapshot snapshot(kroi_api h) {
+  Snapshot s;
+  const Counts c = counts(h);
+  for (int i = 1; i <= c.nv; ++i) {
+    double x[3];
+    kroi_int ref;
+    EXPECT_EQ(kroi_getithvertex(h, i, x, &ref), 0);
+    s.xyz.insert(s.xyz.end(), x, x + 3);
+  }
+  for (int e = 1; e <= c.ne; ++e) {
+    kroi_int is[4], ref;
+    EXPECT_EQ(kroi_gettetrahedron(h, e, is, &ref), 0);
+    s.tets.insert(s.tets.end(), is, is + 4);
+  }
+  return s;
+}
+
+// Smallest tetrahedron volume and total volume.
+std::pair<double, double> volumes(kroi_api h) {
+  const Snapshot s = snapshot(h);
+  double vmin = 1e30, total = 0;
+  for (size_t e = 0; e < s.tets.size(); e += 4) {
+    auto p = [&](int k) { return &s.xyz[3 * (s.tets[e + k] - 1)]; };
+    const double v = signed_volume(p(0), p(1), p(2), p(3));
+    vmin = std::min(vmin, v);
+    total += v;
+  }
+  return {vmin, total};
+}
+
+// The largest triangle area of each boundary reference.
+std::map<int, double> largest_areas(kroi_api h) {
+  const Snapshot s = snapshot(h);
+  std::map<int, double> areas;
+  for (int f = 1; f <= counts(h).nt; ++f) {
+    kroi_int is[3], ref;
+    EXPECT_EQ(kroi_gettriangle(h, f, is, &ref), 0);
+    const double* a = &s.xyz[3 * (is[0] - 1)];
+    const double* b = &s.xyz[3 * (is[1] - 1)];
+    const double* c = &s.xyz[3 * (is[2] - 1)];
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                         u[0] * v[1] - u[1] * v[0]};
+    double& area = areas[ref];
+    area = std::max(area, 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]));
+  }
+  return areas;
+}
+
+double linear(const double* x) { return x[0] + 2 * x[1] + 3 * x[2]; }
+
+// The values of a text solution file of one scalar field.
+std::vector<double> read_scalars(const std::string& name) {
+  std::ifstream in(name);
+  std::string word;
+  while (in >> word && word != "SolAtVertices") {
+  }
+  int n = 0, nfld = 0, kind = 0;
+  in >> n >> nfld >> kind;
+  EXPECT_EQ(nfld, 1);
+  EXPECT_EQ(kind, 1);
+  std::vector<double> v(std::max(n, 0));
+  for (double& x : v) in >> x;
+  EXPECT_TRUE(in.good()) << name;
+  return v;
+}
+
+// The validity check, its quality report kept off the test log.
+int validity(kroi_api h) {
+  int rc = -1;
+  capture_stdout([&] { rc = kroi_meshvalidity(h); });
+  return rc;
+}
+
+// ---- codes ----------------------------------------------------------------------------------
+
+TEST(HandleCodes, AddsAfterNewFindNoRoom) {
+  Handle h;
+  const double x[3] = {0, 0, 0};
+  const kroi_int tri[3] = {1, 1, 1}, tet[4] = {1, 1, 1, 1};
+  EXPECT_EQ(kroi_addvertex(h.h, x, 0), 2);
+  EXPECT_EQ(kroi_addtriangle(h.h, tri, 0), 2);
+  EXPECT_EQ(kroi_addtetrahedron(h.h, tet, 0), 2);
+  EXPECT_EQ(kroi_check(12), 0);
+}
+
+TEST(HandleCodes, NullHandleGivesOneAndCountZero) {
+  kroi_int n = 99;
+  const double x[3] = {0, 0, 0};
+  double met[6];
+  EXPECT_EQ(kroi_getnbrvertices(nullptr, &n), 1);
+  EXPECT_EQ(n, 0);
+  n = 99;
+  EXPECT_EQ(kroi_getnbrtetrahedra(nullptr, &n), 1);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(kroi_setmaxsizes(nullptr, 1, 1, 1), 1);
+  EXPECT_EQ(kroi_addvertex(nullptr, x, 0), 1);
+  EXPECT_EQ(kroi_getithmetric(nullptr, 1, met), 1);
+  EXPECT_EQ(kroi_setdatastructure(nullptr), 1);
+  EXPECT_EQ(kroi_setmeshmetric(nullptr, "-hmax 1"), 1);
+  EXPECT_EQ(kroi_meshvalidity(nullptr), 1);
+  EXPECT_EQ(kroi_smoothvolumemesh(nullptr, nullptr), 1);
+  EXPECT_EQ(kroi_smoothsurfacemesh(nullptr, nullptr), 1);
+  EXPECT_EQ(kroi_adapmesh(nullptr, nullptr), 1);
+  EXPECT_EQ(kroi_writemesh(nullptr, "x.meshb"), 1);
+  EXPECT_EQ(kroi_writemetric(nullptr, "x.solb"), 1);
+  EXPECT_EQ(kroi_interpolate(nullptr, "x.sol"), 1);
+  EXPECT_EQ(kroi_free(nullptr), nullptr);
+}
+
+TEST(HandleCodes, NumbersOutOfRange) {
+  Handle h;
+  ASSERT_EQ(capture_stdout([&] { kroi_setmaxsizes(h.h, 4, 1, 1); }).empty(), false);
+  const double x[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(kroi_addvertex(h.h, x, 0), 0);
+  const kroi_int zero[3] = {0, 1, 2}, past[3] = {1, 2, 4}, ok[3] = {1, 2, 3};
+  EXPECT_EQ(kroi_addtriangle(h.h, zero, 1), 3);
+  EXPECT_EQ(kroi_addtriangle(h.h, past, 1), 3);
+  EXPECT_EQ(counts(h.h).nt, 0);
+  ASSERT_EQ(kroi_addtriangle(h.h, ok, 1), 0);
+  // The face table is full now: room is tested before the vertices.
+  EXPECT_EQ(kroi_addtriangle(h.h, zero, 1), 2);
+  const kroi_int tet0[4] = {1, 2, 3, 0};
+  EXPECT_EQ(kroi_addtetrahedron(h.h, tet0, 1), 3);
+
+  double y[3], met[6] = {1, 0, 0, 1, 0, 1};
+  kroi_int ref, is[4];
+  EXPECT_EQ(kroi_getithvertex(h.h, 0, y, &ref), 3);
+  EXPECT_EQ(kroi_getvertex(h.h, 4, y, &ref), 3);
+  EXPECT_EQ(kroi_setithvertex(h.h, 4, x, 0), 3);
+  EXPECT_EQ(kroi_setithmetric(h.h, 0, met), 3);
+  EXPECT_EQ(kroi_getithmetric(h.h, 4, met), 3);
+  EXPECT_EQ(kroi_gettriangle(h.h, 2, is, &ref), 3);
+  EXPECT_EQ(kroi_gettetrahedron(h.h, 1, is, &ref), 3);
+}
+
+TEST(HandleCodes, SecondSizingEmptiesTheHandle) {
+  Handle h;
+  capture_stdout([&] { fill(h.h, cube_mesh()); });
+  capture_stdout([&] { EXPECT_EQ(kroi_setmaxsizes(h.h, 10, 10, 10), 0); });
+  const Counts c = counts(h.h);
+  EXPECT_EQ(c.nv + c.nt + c.ne, 0);
+}
+
+// ---- the cube -------------------------------------------------------------------------------
+
+class HandleCube : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mesh_ = cube_mesh();
+    capture_stdout([&] { fill(h_.h, mesh_); });
+    ASSERT_EQ(set_up(h_.h), 0);
+  }
+  Handle h_;
+  KernelMesh mesh_;
+};
+
+TEST_F(HandleCube, SetUpKeepsTheMeshAndSetsTheExtentMetric) {
+  const Counts c = counts(h_.h);
+  EXPECT_EQ(c.nv, 141);
+  EXPECT_EQ(c.nt, 254);
+  EXPECT_EQ(c.ne, 390);
+  for (int i = 1; i <= c.nv; ++i) {
+    double met[6];
+    ASSERT_EQ(kroi_getithmetric(h_.h, i, met), 0);
+    const double want[6] = {1, 0, 0, 1, 0, 1};
+    for (int k = 0; k < 6; ++k) ASSERT_EQ(met[k], want[k]) << "vertex " << i;
+  }
+  kroi_int is[3], ref;
+  ASSERT_EQ(kroi_gettriangle(h_.h, 1, is, &ref), 0);
+  EXPECT_EQ(ref, mesh_.lfasu[0]);
+  EXPECT_EQ(validity(h_.h), 0);
+}
+
+TEST_F(HandleCube, UniformMetricFromOptions) {
+  ASSERT_EQ(quiet([&] { EXPECT_EQ(kroi_setmeshmetric(h_.h, "-hmax 0.1"), 0); }), 0);
+  const double l = 1.0 / (0.1 * 0.1);
+  for (int i = 1; i <= 141; ++i) {
+    double met[6];
+    ASSERT_EQ(kroi_getithmetric(h_.h, i, met), 0);
+    const double want[6] = {l, 0, 0, l, 0, l};
+    for (int k = 0; k < 6; ++k) ASSERT_NEAR(met[k], want[k], 1e-13 * l) << "vertex " << i;
+  }
+}
+
+TEST_F(HandleCube, MetricFileReadInPartKeepsThePreviousMetric) {
+  const std::string dir = dravik::test::temp_dir();
+  const std::string sol = dir + "/short.sol";
+  {
+    std::ofstream out(sol);
+    out << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n141\n1 3\n";
+    for (int i = 0; i < 70; ++i) out << "4 0 4 0 0 4\n";
+    out << "End\n";
+  }
+  int rc = -1;
+  capture_stderr([&] {
+    EXPECT_EQ(quiet([&] { rc = kroi_setmeshmetric(h_.h, ("-met " + sol).c_str()); }), 0);
+  });
+  EXPECT_EQ(rc, 1);
+  double met[6];
+  ASSERT_EQ(kroi_getithmetric(h_.h, 1, met), 0);
+  EXPECT_EQ(met[0], 1.0);
+  EXPECT_EQ(met[5], 1.0);
+}
+
+TEST_F(HandleCube, WrittenMeshHasTheHandleCounts) {
+  const std::string file = dravik::test::temp_dir() + "/cube.out.meshb";
+  capture_stdout([&] { EXPECT_EQ(kroi_writemesh(h_.h, file.c_str()), 0); });
+  kroi_int nv = 0, nt = 0, ne = 0;
+  ASSERT_EQ(kroilib_meshsize(file.c_str(), &nv, &nt, &ne), 0);
+  const Counts c = counts(h_.h);
+  EXPECT_EQ(nv, c.nv);
+  EXPECT_EQ(nt, c.nt);
+  EXPECT_EQ(ne, c.ne);
+  // Without ".mesh" in the name, the binary file is found.
+  const std::string stem = file.substr(0, file.size() - 6);
+  ASSERT_EQ(kroilib_meshsize(stem.c_str(), &nv, &nt, &ne), 0);
+  EXPECT_EQ(nv, c.nv);
+  EXPECT_EQ(kroilib_meshsize((stem + ".nothing").c_str(), &nv, &nt, &ne), 1);
+  EXPECT_EQ(kroilib_meshsize(nullptr, &nv, &nt, &ne), 1);
+}
+
+TEST_F(HandleCube, WritersReportAFileThatCannotBeCreated) {
+  const std::string dir = dravik::test::temp_dir() + "/nodir";
+  int mesh = -1, metric = -1;
+  std::string out = capture_stdout([&] {
+    mesh = kroi_writemesh(h_.h, (dir + "/x.meshb").c_str());
+    metric = kroi_writemetric(h_.h, (dir + "/x.solb").c_str());
+  });
+  EXPECT_EQ(mesh, 1);
+  EXPECT_EQ(metric, 1);
+  EXPECT_NE(out.find("  ## ERROR: CANNOT CREATE FILE "), std::string::npos) << out;
+  EXPECT_EQ(kroi_writemesh(h_.h, nullptr), 1);
+}
+
+TEST_F(HandleCube, WrittenMetricReadsBack) {
+  const std::string file = dravik::test::temp_dir() + "/cube.sol";
+  ASSERT_EQ(quiet([&] { kroi_setmeshmetric(h_.h, "-hmax 0.25"); }), 0);
+  capture_stdout([&] { EXPECT_EQ(kroi_writemetric(h_.h, file.c_str()), 0); });
+  ASSERT_EQ(quiet([&] { kroi_setmeshmetric(h_.h, "-hmax 0.5"); }), 0);
+  int rc = -1;
+  ASSERT_EQ(quiet([&] { rc = kroi_setmeshmetric(h_.h, ("-met " + file).c_str()); }), 0);
+  EXPECT_EQ(rc, 0);
+  double met[6];
+  ASSERT_EQ(kroi_getithmetric(h_.h, 141, met), 0);
+  EXPECT_NEAR(met[3], 16.0, 1e-12);
+  EXPECT_NEAR(met[1], 0.0, 1e-12);
+}
+
+TEST_F(HandleCube, VolumeSmoothingKeepsAValidCube) {
+  ASSERT_EQ(quiet([&] { kroi_setmeshmetric(h_.h, "-hmax 0.3"); }), 0);
+  int rc = -1;
+  ASSERT_EQ(quiet([&] { rc = kroi_smoothvolumemesh(h_.h, nullptr); }), 0);
+  EXPECT_EQ(rc, 0);
+  const auto [vmin, total] = volumes(h_.h);
+  EXPECT_GT(vmin, 0.0);
+  EXPECT_NEAR(total, 1.0, 1e-9);
+  EXPECT_EQ(validity(h_.h), 0);
+}
+
+// Every boundary triangle lies on a face of the unit cube: one coordinate 0 or 1 at its three
+// vertices.
+bool triangles_on_cube_faces(kroi_api h) {
+  const Snapshot s = snapshot(h);
+  for (int f = 1; f <= counts(h).nt; ++f) {
+    kroi_int is[3], ref;
+    kroi_gettriangle(h, f, is, &ref);
+    bool on_face = false;
+    for (int axis = 0; axis < 3 && !on_face; ++axis)
+      for (double plane : {0.0, 1.0}) {
+        bool all = true;
+        for (int k = 0; k < 3; ++k)
+          all = all && std::abs(s.xyz[3 * (is[k] - 1) + axis] - plane) < 1e-9;
+        on_face = on_face || all;
+      }
+    if (!on_face) return false;
+  }
+  return true;
+}
+
+TEST_F(HandleCube, SurfaceSmoothingKeepsTheFacesPlanar) {
+  ASSERT_EQ(quiet([&] { kroi_setmeshmetric(h_.h, "-hmax 0.3"); }), 0);
+  const Snapshot before = snapshot(h_.h);
+  int rc = -1;
+  ASSERT_EQ(quiet([&] { rc = kroi_smoothsurfacemesh(h_.h, "-surface-smoothing -surface-swap"); }),
+            0);
+  EXPECT_EQ(rc, 0);
+  EXPECT_FALSE(snapshot(h_.h) == before);
+  EXPECT_TRUE(triangles_on_cube_faces(h_.h));
+  const auto [vmin, total] = volumes(h_.h);
+  EXPECT_GT(vmin, 0.0);
+  EXPECT_NEAR(total, 1.0, 1e-9);
+}
+
+TEST_F(HandleCube, AdaptationRefinesTheCube) {
+  ASSERT_EQ(quiet([&] { kroi_setmeshmetric(h_.h, "-hmax 0.1"); }), 0);
+  int rc = -1;
+  ASSERT_EQ(quiet([&] { rc = kroi_adapmesh(h_.h, nullptr); }), 0);
+  EXPECT_EQ(rc, 0);
+  const Counts c = counts(h_.h);
+  EXPECT_GT(c.nv, 141);
+  EXPECT_TRUE(triangles_on_cube_faces(h_.h));
+  const auto [vmin, total] = volumes(h_.h);
+  EXPECT_GT(vmin, 0.0);
+  EXPECT_NEAR(total, 1.0, 1e-9);
+  EXPECT_EQ(validity(h_.h), 0);
+  // Every surface is remeshed to the size asked for, none left frozen.
+  for (const auto& [ref, area] : largest_areas(h_.h)) EXPECT_LT(area, 0.02) << "surface " << ref;
+
+  const std::string file = dravik::test::temp_dir() + "/adapted.meshb";
+  capture_stdout([&] { EXPECT_EQ(kroi_writemesh(h_.h, file.c_str()), 0); });
+  kroi_int nv = 0, nt = 0, ne = 0;
+  ASSERT_EQ(kroilib_meshsize(file.c_str(), &nv, &nt, &ne), 0);
+  EXPECT_EQ(nv, c.nv);
+  EXPECT_EQ(nt, c.nt);
+  EXPECT_EQ(ne, c.ne);
+}
+
+TEST_F(HandleCube, LinearFieldInterpolatedOntoTheAdaptedMesh) {
+  const std::string dir = dravik::test::temp_dir();
+  {
+    std::ofstream out(dir + "/field.sol");
+    out << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n" << mesh_.npoin << "\n1 1\n";
+    out.precision(17);
+    for (int i = 1; i <= mesh_.npoin; ++i) out << linear(mesh_.xyz(i)) << "\n";
+    out << "End\n";
+  }
+  ASSERT_EQ(quiet([&] { kroi_setmeshmetric(h_.h, "-hmax 0.2"); }), 0);
+  int adapted = -1, interpolated = -1;
+  ASSERT_EQ(quiet([&] {
+              adapted = kroi_adapmesh(h_.h, nullptr);
+              interpolated = kroi_interpolate(h_.h, (dir + "/field.sol").c_str());
+            }),
+            0);
+  ASSERT_EQ(adapted, 0);
+  ASSERT_EQ(interpolated, 0);
+  const std::vector<double> values = read_scalars(dir + "/field.itp.sol");
+  const Snapshot s = snapshot(h_.h);
+  ASSERT_EQ(values.size() * 3, s.xyz.size());
+  for (size_t i = 0; i < values.size(); ++i)
+    ASSERT_NEAR(values[i], linear(&s.xyz[3 * i]), 1e-9) << "vertex " << i + 1;
+}
+
+// ---- invalid and partial meshes -------------------------------------------------------------
+
+TEST(HandleInvalid, InvertedTetrahedronIsReportedAndLeftAlone) {
+  KernelMesh m = cube_mesh();
+  std::swap(m.tet(1, 7), m.tet(2, 7));
+  Handle h;
+  capture_stdout([&] { fill(h.h, m); });
+  int rc = -1;
+  std::string err;
+  err = capture_stderr([&] { EXPECT_EQ(quiet([&] { rc = kroi_setdatastructure(h.h); }), 0); });
+  EXPECT_NE(err.find("  ## WARNING: KRO API: 1 TETRAHEDRA FOUND WITH A NEGATIVE VOLUME \n"
+                     "  YOUR MESH MAY BE INVALID \n"),
+            std::string::npos)
+      << err;
+  (void)rc;
+  const Snapshot before = snapshot(h.h);
+  int validity = -1, vol = -1, srf = -1;
+  ASSERT_EQ(quiet([&] {
+              validity = kroi_meshvalidity(h.h);
+              vol = kroi_smoothvolumemesh(h.h, nullptr);
+              srf = kroi_smoothsurfacemesh(h.h, "-surface-smoothing");
+            }),
+            0);
+  EXPECT_EQ(validity, 4);
+  EXPECT_EQ(vol, 4);
+  EXPECT_EQ(srf, 4);
+  EXPECT_TRUE(snapshot(h.h) == before);
+}
+
+TEST(HandleInvalid, MissingBoundaryFacesFailTheSetUp) {
+  KernelMesh m = cube_mesh();
+  m.nface -= 1;
+  Handle h;
+  capture_stdout([&] { fill(h.h, m); });
+  int rc = -1;
+  std::string err;
+  err = capture_stderr([&] { EXPECT_EQ(quiet([&] { rc = kroi_setdatastructure(h.h); }), 0); });
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(err.find("  ## ERROR: KRO API: 1 BOUNDARY FACES ARE MISSING \n  CHECK YOUR MESH \n"),
+            std::string::npos)
+      << err;
+}
+
+TEST(HandleInvalid, RunsNeedACompletedSetUp) {
+  KernelMesh m = cube_mesh();
+  Handle h;
+  capture_stdout([&] { fill(h.h, m); });
+  auto runs = [&] {
+    std::vector<int> rc;
+    EXPECT_EQ(quiet([&] {
+                rc = {kroi_meshvalidity(h.h), kroi_smoothvolumemesh(h.h, nullptr),
+                      kroi_smoothsurfacemesh(h.h, nullptr), kroi_adapmesh(h.h, nullptr)};
+              }),
+              0);
+    return rc;
+  };
+  EXPECT_EQ(runs(), std::vector<int>(4, 1));
+  // A set-up that fails half way leaves a structure the runs must not trust either.
+  m.nface -= 1;
+  capture_stdout([&] { fill(h.h, m); });
+  capture_stderr([&] { EXPECT_EQ(set_up(h.h), 1); });
+  EXPECT_EQ(runs(), std::vector<int>(4, 1));
+}
+
+TEST(HandleInvalid, SurfaceOnlyMeshSetsUpWithoutOwners) {
+  KernelMesh m = cube_mesh();
+  m.nelem = 0;
+  Handle h;
+  capture_stdout([&] { fill(h.h, m); });
+  ASSERT_EQ(set_up(h.h), 0);
+  EXPECT_EQ(h.h->msh.bface[0][3], 0);
+  EXPECT_EQ(h.h->msh.fsufa[m.nface - 1][3], 0);
+  EXPECT_EQ(validity(h.h), 0);
+}
+
+}  // namespace

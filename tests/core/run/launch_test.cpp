@@ -1,0 +1,269 @@
+#include "core/run/launch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "core/foundation/exit.h"
+#include "host_jump.h"
+#include "mesh_readback.h"
+#include "run_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dravik::test::capture_stderr;
+using dravik::test::capture_stdout;
+
+// A run folder with an interface object for the launches made there.
+class InFolder : public dravik::test::RunFolder {
+ protected:
+  void SetUp() override {
+    RunFolder::SetUp();
+    ifp_ = dravik_NewInterface();
+    ASSERT_NE(ifp_, nullptr);
+  }
+  void TearDown() override {
+    EXPECT_EQ(dravik_FreeInterface(ifp_), nullptr);
+    RunFolder::TearDown();
+  }
+  int launch(const char* cmd, std::vector<int> refs = {}) {
+    return dravik_launch(cmd, static_cast<int>(refs.size()), refs.empty() ? nullptr : refs.data(),
+                         "log.txt", ifp_);
+  }
+  DravikInterface* ifp_ = nullptr;
+};
+
+TEST(LaunchObjects, NullOrUnknownInterfaceIsRefusedSilently) {
+  DravikInterface stranger{};
+  int codes[5] = {-1, -1, -1, -1, -1};
+  int lst[4], pos[4];
+  const std::string err = capture_stderr([&] {
+    const std::string out = capture_stdout([&] {
+      codes[0] = dravik_launch("dravik -in cube", 0, nullptr, "never.txt", nullptr);
+      codes[1] = dravik_launch("dravik -in cube", 0, nullptr, "never.txt", &stranger);
+      codes[2] = dravik_ball3(&stranger, 1, 4, lst, pos);
+      codes[3] = dravik_interface0(nullptr, 0);
+      codes[4] = dravik_interface0(&stranger, 0);
+    });
+    EXPECT_EQ(out, "");
+  });
+  EXPECT_EQ(err, "");
+  for (int c : codes) EXPECT_EQ(c, 0);
+  EXPECT_FALSE(fs::exists("never.txt"));
+  EXPECT_EQ(dravik_FreeInterface(&stranger), nullptr);
+  EXPECT_EQ(dravik_FreeInterface(nullptr), nullptr);
+}
+
+TEST(LaunchObjects, NewObjectIsEmptyAndCanBeReleasedUnused) {
+  DravikInterface* a = dravik_NewInterface();
+  DravikInterface* b = dravik_NewInterface();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->NbrVer, 0);
+  EXPECT_EQ(a->Ver, nullptr);
+  EXPECT_EQ(codeFromInterface(a), a->code);
+  EXPECT_NE(codeFromInterface(a), codeFromInterface(b));
+  int lst[4], pos[4];
+  EXPECT_EQ(dravik_ball3(a, 1, 4, lst, pos), 0);
+  EXPECT_EQ(dravik_interface0(a, 0), 1);
+  // Released in creation order: the list stays sound either way.
+  EXPECT_EQ(dravik_FreeInterface(a), nullptr);
+  EXPECT_EQ(codeFromInterface(a), nullptr);
+  EXPECT_NE(codeFromInterface(b), nullptr);
+  EXPECT_EQ(dravik_FreeInterface(b), nullptr);
+}
+
+TEST(LaunchStatus, OnlyNormalEndsAreSuccesses) {
+  const int cases[][2] = {{1, 1}, {3, 1}, {4, 4}, {6, 6}, {2, 2}, {14, 14}, {16, 16}, {99, 99}};
+  for (const auto& c : cases) EXPECT_EQ(dravik::detail::launch_status(c[0]), c[1]) << c[0];
+}
+
+TEST_F(InFolder, WithoutInputTheUsageEndsNormally) {
+  EXPECT_EQ(launch("dravik"), 1);
+  const std::string log = slurp("log.txt");
+  EXPECT_NE(log.find(" dravik_parallel version  15th July 2013 \n"), std::string::npos);
+  EXPECT_NE(log.find("\nusage : dravik -in file [options..]\n"), std::string::npos);
+  EXPECT_NE(log.find("\n  Thank you for using dravik \n\n"), std::string::npos);
+  EXPECT_EQ(ifp_->NbrVer, 0);
+  EXPECT_EQ(ifp_->Ver, nullptr);
+}
+
+TEST_F(InFolder, MissingInputIsAFileError) {
+  EXPECT_EQ(launch("dravik -in nofile"), 14);
+  const std::string log = slurp("log.txt");
+  EXPECT_NE(log.find("\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n"
+                     "                            OR CONTAINS INVALID DATA \n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(ifp_->NbrVer, 0);
+}
+
+TEST_F(InFolder, OutputsThatCannotBeWrittenStopBeforeTheRun) {
+  struct Case {
+    const char* cmd;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"dravik -in cube -met cube -out nodir/x -imem 1", 14, "NO FOLDER nodir"},
+      {"dravik -in cube -met cube -out cube -imem 1", 15,
+       "WOULD OVERWRITE THE INPUT FILE cube.mesh"},
+  };
+  const std::string before = slurp("cube.mesh");
+  for (const Case& c : cases) {
+    EXPECT_EQ(launch(c.cmd), c.code) << c.cmd;
+    const std::string log = slurp("log.txt");
+    EXPECT_NE(log.find(c.says), std::string::npos) << log;
+    EXPECT_EQ(log.find("interface surface(s)"), std::string::npos) << c.cmd;
+  }
+  EXPECT_EQ(slurp("cube.mesh"), before);
+  EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "log.txt"}));
+}
+
+// Tetrahedra of the published mesh that hold vertex v.
+std::vector<int> holding(const DravikInterface& f, int v) {
+  std::vector<int> t;
+  for (int e = 1; e <= f.NbrTet; ++e)
+    for (int k = 0; k < 4; ++k)
+      if (f.Tet[e][k] == v) t.push_back(e);
+  return t;
+}
+
+TEST_F(InFolder, AdaptedMeshIsPublishedAndQueried) {
+  int code = -1;
+  const std::string out = capture_stdout([&] {
+    code = launch("dravik -in cube -met cube -out cube.o -imem 1", {1, 7});
+    std::printf("after the launch\n");
+  });
+  ASSERT_EQ(code, 1) << slurp("log.txt");
+  EXPECT_EQ(out, "after the launch\n");
+  const std::string log = slurp("log.txt");
+  EXPECT_EQ(log.rfind("***", 0), 0u);  // the banner opens the log
+  EXPECT_NE(log.find("\n  interface surface(s) :   1   7 \n"), std::string::npos);
+  EXPECT_NE(log.find("\n  Thank you for using dravik \n\n"), std::string::npos);
+  EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "log.txt", "cube.o.mesh",
+                                            "cube.o.sol"}));
+
+  const dravik::test::MeshFile mesh = dravik::test::read_mesh_file("cube.o.mesh");
+  ASSERT_TRUE(mesh.ok);
+  const DravikInterface& f = *ifp_;
+  ASSERT_EQ(f.NbrVer, static_cast<int>(mesh.ver.size()));
+  EXPECT_EQ(f.NbrTet, static_cast<int>(mesh.tet.size()));
+  EXPECT_GT(f.NbrVer, 141);
+  for (int v : {1, f.NbrVer})
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(f.Ver[v][c], mesh.ver[v - 1][c], 1e-12) << v;
+
+  // An interior vertex: on no boundary triangle.
+  std::vector<char> on_boundary(f.NbrVer + 1, 0);
+  for (int t = 1; t <= f.NbrTri; ++t)
+    for (int k = 0; k < 3; ++k) on_boundary[f.Tri[t][k]] = 1;
+  int inner = 0;
+  for (int v = 1; v <= f.NbrVer && inner == 0; ++v)
+    if (!on_boundary[v]) inner = v;
+  ASSERT_GT(inner, 0);
+  std::vector<int> lst(200), pos(200);
+  const int n = dravik_ball3(ifp_, inner, 200, lst.data(), pos.data());
+  const std::vector<int> expected = holding(f, inner);
+  ASSERT_EQ(n, static_cast<int>(expected.size()));
+  for (int j = 0; j < n; ++j) EXPECT_EQ(f.Tet[lst[j]][pos[j] - 1], inner);
+  EXPECT_EQ(std::set<int>(lst.begin(), lst.begin() + n),
+            std::set<int>(expected.begin(), expected.end()));
+  EXPECT_EQ(dravik_ball3(ifp_, inner, 2, lst.data(), pos.data()), -2);
+  for (int bad : {0, -3, f.NbrVer + 1})
+    EXPECT_EQ(dravik_ball3(ifp_, bad, 200, lst.data(), pos.data()), 0) << bad;
+
+  // The interface zone of the faces of reference above 5 (face 6 of the cube): every
+  // tetrahedron that shares a vertex with a tetrahedron touching such a face.
+  std::set<int> ring1;
+  for (int t = 1; t <= f.NbrTri; ++t)
+    if (f.TriRef[t] > 5)
+      for (int k = 0; k < 3; ++k) ring1.insert(f.Tri[t][k]);
+  ASSERT_FALSE(ring1.empty());
+  std::set<int> ring2 = ring1;
+  for (int e = 1; e <= f.NbrTet; ++e) {
+    bool touches = false;
+    for (int k = 0; k < 4; ++k) touches |= ring1.count(f.Tet[e][k]) > 0;
+    if (touches)
+      for (int k = 0; k < 4; ++k) ring2.insert(f.Tet[e][k]);
+  }
+  std::vector<int> zone(f.NbrTet + 1, 0);
+  for (int e = 1; e <= f.NbrTet; ++e)
+    for (int k = 0; k < 4; ++k)
+      if (ring2.count(f.Tet[e][k])) zone[e] = 1;
+  // dravik_interface works on the record the launch published; TetDom shows its marks.
+  DravikMesh* published = &codeFromInterface(ifp_)->msh;
+  EXPECT_EQ(dravik_interface(published, 5), 1);
+  int marked = 0;
+  for (int e = 1; e <= f.NbrTet; ++e) {
+    EXPECT_EQ(f.TetDom[e], zone[e]) << e;
+    marked += f.TetDom[e];
+  }
+  EXPECT_GT(marked, 0);
+  EXPECT_LT(marked, f.NbrTet);
+  EXPECT_EQ(dravik_interface(published, 6), 1);
+  for (int e = 1; e <= f.NbrTet; ++e) EXPECT_EQ(f.TetDom[e], 0) << e;
+  // No face of reference 0 on the cube: nothing near one.
+  EXPECT_EQ(dravik_interface0(ifp_, 0), 1);
+  for (int e = 1; e <= f.NbrTet; ++e) EXPECT_EQ(f.TetDom[e], 0) << e;
+
+  // A second launch releases the first run's records and publishes its own state.
+  EXPECT_EQ(launch("dravik -in nofile"), 14);
+  EXPECT_EQ(ifp_->NbrVer, 0);
+  EXPECT_EQ(dravik_ball3(ifp_, inner, 200, lst.data(), pos.data()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandHelpers, ReparseDropsProgramNamesAndSizeOptions) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"dravik -in a -out b -v 3", "-v 3 "},
+      {"-c", ""},
+      {"", ""},
+      {"dravikpara  -hgrad 1.5 -nosurf\t-x -met m -p", "-nosurf\t-x "},
+      {"dravik2 -keep-surf-ids 3", "dravik2 -keep-surf-ids 3 "},
+  };
+  for (const auto& c : cases) {
+    char* got = dravik_reparsecmdline(c.in);
+    ASSERT_NE(got, nullptr) << c.in;
+    EXPECT_STREQ(got, c.out) << c.in;
+    std::free(got);
+  }
+}
+
+TEST(CommandHelpers, ComparatorSortsFromLargest) {
+  std::vector<int> v = {3, -2147483647 - 1, 7, 0, 2147483647, -5};
+  std::qsort(v.data(), v.size(), sizeof(int), cmp_mint);
+  EXPECT_EQ(v, (std::vector<int>{2147483647, 7, 3, 0, -5, -2147483647 - 1}));
+}
+
+TEST(CommandHelpers, SizeOptionsOfAVector) {
+  std::vector<std::string> words = {"dravik", "-in", "x",  "-hmax", "0.5",    "-hmin", "0.01",
+                                    "-p",     "4",   "-c", "2000",  "-hgrad", "1.3"};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  double v[5] = {0, 0, 0, 0, 0};
+  EXPECT_EQ(dravik_gavrinoptions(static_cast<int>(argv.size()), argv.data(), &v[0], &v[1], &v[2],
+                                 &v[3], &v[4]),
+            1);
+  EXPECT_EQ(std::vector<double>(v, v + 5), (std::vector<double>{0.5, 0.01, 4, 2000, 1.3}));
+  // Without an input mesh: the usage text and the early normal end to the host's jump point.
+  char* alone[] = {words[0].data()};
+  int code = 0;
+  capture_stdout([&] {
+    code = dravik::test::host_jump(
+        [&] { dravik_gavrinoptions(1, alone, &v[0], &v[1], &v[2], &v[3], &v[4]); });
+  });
+  EXPECT_EQ(code, DRAVIK_EXIT_NORMAL);
+}
+
+}  // namespace

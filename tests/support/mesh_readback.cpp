@@ -1,0 +1,180 @@
+#include "mesh_readback.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "trellio/trellio.h"
+
+namespace dravik::test {
+
+namespace {
+
+struct Handle {
+  int64_t h = 0;
+  int ver = 0, dim = 0;
+  explicit Handle(const std::string& name) { h = ZmfOpenMesh(name.c_str(), ZmfRead, &ver, &dim); }
+  ~Handle() {
+    if (h != 0) ZmfCloseMesh(h);
+  }
+};
+
+template <class Real>
+bool read_vertices(const Handle& f, MeshFile& m) {
+  const int64_t n = ZmfStatKwd(f.h, ZmfVertices);
+  if (n < 1 || ZmfGotoKwd(f.h, ZmfVertices) != 1) return false;
+  m.ver.resize(n);
+  m.verref.resize(n);
+  for (int64_t i = 0; i < n; ++i) {
+    Real x[3] = {0, 0, 0};
+    int r = 0;
+    const int got = f.dim == 3 ? ZmfGetLin(f.h, ZmfVertices, &x[0], &x[1], &x[2], &r)
+                               : ZmfGetLin(f.h, ZmfVertices, &x[0], &x[1], &r);
+    if (got != 1) return false;
+    m.ver[i] = {double(x[0]), double(x[1]), double(x[2])};
+    m.verref[i] = r;
+  }
+  return true;
+}
+
+template <size_t N>
+bool read_elements(const Handle& f, int kwd, std::vector<std::array<int, N>>& el,
+                   std::vector<int>& ref, int64_t nver) {
+  const int64_t n = ZmfStatKwd(f.h, kwd);
+  if (n < 1) return true;
+  if (ZmfGotoKwd(f.h, kwd) != 1) return false;
+  el.resize(n);
+  ref.resize(n);
+  for (int64_t i = 0; i < n; ++i) {
+    int v[4] = {0, 0, 0, 0}, r = 0;
+    const int got = N == 4 ? ZmfGetLin(f.h, kwd, &v[0], &v[1], &v[2], &v[3], &r)
+                           : ZmfGetLin(f.h, kwd, &v[0], &v[1], &v[2], &r);
+    if (got != 1) return false;
+    for (size_t k = 0; k < N; ++k) {
+      if (v[k] < 1 || v[k] > nver) return false;
+      el[i][k] = v[k];
+    }
+    ref[i] = r;
+  }
+  return true;
+}
+
+using Met = std::array<double, 6>;
+
+// e^T M e with M in file order xx xy yy xz yz zz.
+double square_length(const Met& m, const double* e) {
+  return m[0] * e[0] * e[0] + m[2] * e[1] * e[1] + m[5] * e[2] * e[2] +
+         2.0 * (m[1] * e[0] * e[1] + m[3] * e[0] * e[2] + m[4] * e[1] * e[2]);
+}
+
+double det(const Met& m) {
+  const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5];
+  // | a b d |
+  // | b c e |
+  // | d e f |
+  return a * (c * f - e * e) - b * (b * f - e * d) + d * (b * e - c * d);
+}
+
+// Length of an edge whose metric varies geometrically between its ends.
+double edge_length(const Met& ma, const Met& mb, const double* e) {
+  const double la = std::sqrt(square_length(ma, e)), lb = std::sqrt(square_length(mb, e));
+  if (std::fabs(la - lb) <= 1e-12 * std::max(la, lb)) return la;
+  return (la - lb) / std::log(la / lb);
+}
+
+}  // namespace
+
+MeshFile read_mesh_file(const std::string& name) {
+  MeshFile m;
+  Handle f(name);
+  if (f.h == 0 || (f.dim != 2 && f.dim != 3) || f.ver > 3) return m;
+  const bool ok = f.ver == 1 ? read_vertices<float>(f, m) : read_vertices<double>(f, m);
+  if (!ok) return m;
+  const int64_t nv = static_cast<int64_t>(m.ver.size());
+  m.ok = read_elements(f, ZmfTriangles, m.tri, m.triref, nv) &&
+         read_elements(f, ZmfTetrahedra, m.tet, m.tetref, nv);
+  return m;
+}
+
+std::vector<Met> read_metric_file(const std::string& name) {
+  Handle f(name);
+  if (f.h == 0 || f.dim != 3) return {};
+  int ntyp = 0, siz = 0, typ[ZmfMaxTyp + 1] = {};
+  const int64_t n = ZmfStatKwd(f.h, ZmfSolAtVertices, &ntyp, &siz, typ);
+  if (n < 1 || ntyp != 1 || typ[0] != ZmfSymMat || siz != 6) return {};
+  if (ZmfGotoKwd(f.h, ZmfSolAtVertices) != 1) return {};
+  std::vector<Met> met(n);
+  for (int64_t i = 0; i < n; ++i) {
+    if (f.ver == 1) {
+      float v[6];
+      if (ZmfGetLin(f.h, ZmfSolAtVertices, v) != 1) return {};
+      std::copy(v, v + 6, met[i].begin());
+    } else if (ZmfGetLin(f.h, ZmfSolAtVertices, met[i].data()) != 1) {
+      return {};
+    }
+  }
+  return met;
+}
+
+MeshFigures mesh_figures(const MeshFile& mesh, const std::vector<Met>& met, double lo, double hi) {
+  MeshFigures fig;
+  if (mesh.tet.empty()) return fig;
+  const bool with_metric = met.size() == mesh.ver.size();
+  std::vector<std::pair<int, int>> edges;
+  edges.reserve(6 * mesh.tet.size());
+  static const int kEdge[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+  double qsum = 0.0;
+  fig.min_volume = 1e300;
+  fig.worst_quality = 1e300;
+  for (const auto& t : mesh.tet) {
+    double e[6][3];
+    for (int k = 0; k < 6; ++k)
+      for (int c = 0; c < 3; ++c)
+        e[k][c] = mesh.ver[t[kEdge[k][1]] - 1][c] - mesh.ver[t[kEdge[k][0]] - 1][c];
+    const double* u = e[0];
+    const double* v = e[1];
+    const double* w = e[2];
+    const double vol = (u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+                        u[2] * (v[0] * w[1] - v[1] * w[0])) /
+                       6.0;
+    fig.volume += vol;
+    fig.min_volume = std::min(fig.min_volume, vol);
+    for (int k = 0; k < 6; ++k) {
+      const int p = t[kEdge[k][0]], q = t[kEdge[k][1]];
+      edges.emplace_back(std::min(p, q), std::max(p, q));
+    }
+    if (!with_metric) continue;
+    Met m{};
+    for (int k = 0; k < 4; ++k)
+      for (int c = 0; c < 6; ++c) m[c] += 0.25 * met[t[k] - 1][c];
+    double l2 = 0.0;
+    for (int k = 0; k < 6; ++k) l2 += square_length(m, e[k]);
+    const double dm = det(m);
+    const double vm = std::fabs(vol) * std::sqrt(std::max(dm, 0.0));
+    const double q = l2 > 0.0 ? 12.0 * std::cbrt(9.0 * vm * vm) / l2 : 0.0;
+    const double signed_q = vol > 0.0 ? q : -q;
+    qsum += signed_q;
+    fig.worst_quality = std::min(fig.worst_quality, signed_q);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  fig.edges = edges.size();
+  if (!with_metric) return fig;
+  fig.mean_quality = qsum / static_cast<double>(mesh.tet.size());
+  size_t unit = 0;
+  double lsum = 0.0;
+  for (const auto& [p, q] : edges) {
+    const auto& a = mesh.ver[p - 1];
+    const auto& b = mesh.ver[q - 1];
+    const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double l = edge_length(met[p - 1], met[q - 1], e);
+    lsum += l;
+    unit += l >= lo && l <= hi;
+  }
+  fig.unit_share = static_cast<double>(unit) / static_cast<double>(edges.size());
+  fig.mean_length = lsum / static_cast<double>(edges.size());
+  return fig;
+}
+
+}  // namespace dravik::test
