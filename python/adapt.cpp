@@ -1,0 +1,327 @@
+// adapt_mesh: one adaptation in the calling process, from the caller's arrays to a new
+// dictionary. The module is the engine's host here: it sets the jump point every fatal exit
+// returns to, turns the exit code into its lines and a pykro.Error, and releases what the
+// call built.
+//
+// The engine may longjmp through every step below, so no step keeps an object with a
+// destructor on its frame: everything the call owns hangs from one heap record, released once,
+// after the steps or after the jump.
+#include <signal.h>
+
+#include <climits>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/logio.h"
+#include "core/input/command_line.h"
+#include "core/input/mesh_input.h"
+#include "core/input/parser.h"
+#include "core/mesh/mesh_sizing.h"
+#include "core/mesh/options.h"
+#include "core/run/run_entries.h"
+#include "core/run/startup.h"
+#include "pykro.h"
+
+using namespace pykro;
+
+namespace {
+
+constexpr int kMaxWords = 2048;
+
+// Signals whose handlers the engine may set for its own diagnostics; the interpreter's are
+// given back after every call.
+constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGILL, SIGFPE, SIGBUS, SIGSEGV, SIGABRT};
+constexpr int kNbrSignals = sizeof kSignals / sizeof kSignals[0];
+
+// Everything one call owns. Zeroed at creation: every pointer null, every flag 0.
+struct AdaptCall {
+  PyObject* mesh;     // borrowed
+  PyObject* options;  // borrowed
+  PyObject* result;
+  PyArrayObject* solution;  // the input "solution", converted and checked
+  DravikParser par;
+  DravikMesh msh;
+  DravikPythonMesh pm;
+  int NbrVer;
+  char** words;  // the "options" words and the copy they point into
+  char* words_copy;
+  double* itp_in;  // background copy of the solution during the interpolation
+  int out_bak, err_bak;
+  int par_ready, msh_ready, redirected;
+  struct sigaction handlers[kNbrSignals];
+};
+
+// A number of the option dictionary, read as a single-precision float as the engine's
+// options are; false (no error left) when absent or not a number.
+bool number(PyObject* opts, const char* key, double* value) {
+  PyObject* v = PyDict_GetItemString(opts, key);
+  if (v == nullptr) return false;
+  const double d = PyFloat_AsDouble(v);
+  if (d == -1.0 && PyErr_Occurred()) {
+    PyErr_Clear();
+    return false;
+  }
+  *value = static_cast<double>(static_cast<float>(d));
+  return true;
+}
+
+// Applies the option dictionary to the option record: "options" first, as command-line
+// words, then the keys, which override what the words set. Runs after the jump point is set:
+// the parser may end the run (-wucad).
+void pykro_parseOptions(AdaptCall* c) {
+  PyObject* opts = c->options;
+  DravikParser* par = &c->par;
+  if (opts == nullptr || par == nullptr) return;
+  PyObject* line = PyDict_GetItemString(opts, "options");
+  if (line != nullptr && PyUnicode_Check(line)) {
+    const char* s = PyUnicode_AsUTF8(line);
+    if (s == nullptr) {
+      PyErr_Clear();
+    } else {
+      // Without leading blanks the first word starts the copy, which the call then frees.
+      while (*s == ' ') ++s;
+      c->words = static_cast<char**>(std::malloc(kMaxWords * sizeof(char*)));
+      const int n = c->words != nullptr ? dravik_cmdLine2Arguments(s, kMaxWords, c->words) : 0;
+      if (n > 0) {
+        c->words_copy = c->words[0];
+        dravik_Parser0(0, n, c->words, par);
+      }
+    }
+  }
+  if (PyDict_GetItemString(opts, "gen2d") != nullptr) {
+    par->GenVol = 2;
+    par->NoSort = 1;
+  }
+  if (PyDict_GetItemString(opts, "meshallsubdomains") != nullptr ||
+      PyDict_GetItemString(opts, "MeshAllSubDomains") != nullptr)
+    par->Sd = 1;
+  double v = 0;
+  if (number(opts, "hmin", &v)) par->hmin = v;
+  if (number(opts, "hmax", &v)) par->hmax = v;
+  if (number(opts, "gradation", &v)) par->hgra = std::fmax(1.01, std::fabs(v));
+  PyObject* log = PyDict_GetItemString(opts, "logfile");
+  if (log != nullptr && PyUnicode_Check(log)) {
+    const char* s = PyUnicode_AsUTF8(log);
+    if (s == nullptr) {
+      PyErr_Clear();
+    } else if (char* copy = strdup(s)) {
+      std::free(par->logFile);
+      par->logFile = copy;
+    }
+  }
+  if (number(opts, "Lp", &v)) par->nrm = v;
+  if (number(opts, "target", &v)) par->cmp = v;
+  if (number(opts, "nproc", &v) && std::isfinite(v))
+    par->nproc = static_cast<int>(std::fmax(std::fmin(std::trunc(v), INT_MAX), INT_MIN));
+}
+
+// Replaces an owned name of the record; false with MemoryError set when it cannot be copied.
+bool set_name(char** field, const char* name) {
+  char* copy = strdup(name);
+  if (copy == nullptr) {
+    PyErr_NoMemory();
+    return false;
+  }
+  std::free(*field);
+  *field = copy;
+  return true;
+}
+
+// The input "solution", converted and checked against the input vertices before the run.
+int take_solution(AdaptCall* c) {
+  PyObject* obj = PyDict_GetItemString(c->mesh, "solution");
+  if (obj == nullptr) return 0;
+  c->solution = real_array(obj, "solution");
+  if (c->solution == nullptr) {
+    std::printf("  ** error : cannot read your solution for interpolation \n");
+    return -1;
+  }
+  const npy_intp k = PyArray_NDIM(c->solution) < 2 ? 1 : cols(c->solution);
+  if (rows(c->solution) != c->NbrVer || k < 1 || k > INT_MAX / 16) {
+    fail(PyExc_ValueError, "\"solution\" has shape [%lld, %lld]; it needs %d rows",
+         static_cast<long long>(rows(c->solution)), static_cast<long long>(k), c->NbrVer);
+    return -1;
+  }
+  return 0;
+}
+
+// The steps of one call; 0, or -1 with a Python error set. The engine's fatal exits leave
+// from anywhere inside by the jump.
+int adapt_road(AdaptCall* c) {
+  dravik_IniParser(&c->par);
+  c->par_ready = 1;
+  pykro_parseOptions(c);
+  dravik_checkcompil();
+
+  std::fflush(stdout);
+  std::fflush(stderr);
+  dravik_setlogfile(c->par.logFile, &c->out_bak, &c->err_bak);
+  c->redirected = c->par.logFile != nullptr;
+
+  if (dravik_Python2Mesh(c->mesh, &c->pm) < 0) return -1;
+  c->NbrVer = c->pm.NbrVer;
+
+  c->msh_ready = 1;
+  dravik_IniMesh(&c->par, &c->msh);
+  // The module's runs read and write no mesh file of their own, whatever "options" said.
+  if (!set_name(&c->par.InpNam, "temp") || !set_name(&c->par.OutNam, "temp.o.meshb")) return -1;
+  c->par.nproc = 1;
+
+  DravikPythonMesh& pm = c->pm;
+  dravik_MeshFromArray(&c->par, &c->msh, 0, nullptr, pm.Dim, pm.NbrVer, pm.NbrTri, pm.NbrTet,
+                       pm.NbrEdg, pm.NbrCor, 0, pm.crd, pm.refver, pm.bface, pm.lfasu, pm.intmat,
+                       pm.ledom, pm.edg, pm.cor, nullptr);
+  dravik_FreePythonMesh(&c->pm);
+
+  if (!py_ReadSolutionMetric(c->mesh, &c->msh, c->NbrVer)) {
+    if (!PyErr_Occurred()) PyErr_SetString(PyExc_ValueError, "unusable metric or sensor");
+    return -1;
+  }
+  if (take_solution(c) < 0) return -1;
+
+  dravik_runarray(c->par, &c->msh);
+
+  if (dravik_Mesh2Python(c->result, &c->msh) < 0) return -1;
+  if (c->solution != nullptr && pykro_ItpSolution(&c->msh, c->solution, c->result, &c->itp_in) < 0)
+    return -1;
+  return 0;
+}
+
+// The lines of a fatal exit code; the first of them follows an empty line.
+void print_fatal(int code) {
+  const char* l1 = nullptr;
+  const char* l2 = nullptr;
+  switch (code) {
+    case 2:
+      l1 = "  ## FATAL ERROR: DRAVIK: MEMORY EXCEPTION => RESIZE BUFFER ";
+      l2 = "    RE-COMPILATION NEEDED ";
+      break;
+    case 4:
+      l1 = "  ## FATAL ERROR: DRAVIK: AN OPERATION OF THE ADAPTATION FAILED ";
+      break;
+    case 5:
+      l1 = "  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY OR ALLOCATION FAILURE EXCEPTIONS ";
+      l2 = "  USE -imem OR -gmem OPTION TO INCREASE INITIAL MEMORY ";
+      break;
+    case 7:
+      l1 = "  ## FATAL ERROR: DRAVIK: INITIAL MESH CONTAINS INVALID TRIANGLE REFERENCES ";
+      l2 = "    TRIANGLE REFERENCES MUST BE >= 1 ";
+      break;
+    case 8:
+      l1 = "  ## FATAL ERROR: DRAVIK: INITIAL OR CURRENT MESH HAS AN INCONSISTANT TOPOLOGY ";
+      break;
+    case 9:
+      l1 = "  ## FATAL ERROR: DRAVIK: INTERNAL FACES ARE IN THE INPUT MESH ";
+      l2 = "    NOT CURRENTLY HANDLE IN DRAVIK";
+      break;
+    case 10:
+      l1 = "  ## FATAL ERROR: DRAVIK: MULTI-CONNECTED EDGES IN THE INPUT MESH ";
+      l2 = "    NOT CURRENTLY HANDLE IN DRAVIK";
+      break;
+    case 11:
+      l1 = "  ## FATAL ERROR: DRAVIK: INVALID METRIC FILE ";
+      break;
+    case 12:
+      l1 = "  ## FATAL ERROR: DRAVIK: AUTOINTERSECTION DETECTED IN INPUT MESH";
+      break;
+    case 13:
+      l1 = "  ## FATAL ERROR: DRAVIK: INTERNAL ERROR ";
+      break;
+    case 14:
+      l1 = "  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND ";
+      l2 = "                            OR CONTAINS INVALID DATA ";
+      break;
+    case 15:
+      l1 = "  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP ";
+      break;
+    case 16:
+      l1 = "  ## FATAL ERROR: DRAVIK IS NOT COMPILED CORRECTLY ";
+      break;
+    default:
+      break;
+  }
+  std::fflush(stderr);
+  if (l1 != nullptr) {
+    std::printf("\n%s\n", l1);
+  } else {
+    std::printf("\n  ## FATAL ERROR: DRAVIK: THE RUN ENDED WITH EXIT CODE %d \n", code);
+  }
+  if (l2 != nullptr) std::printf("%s\n", l2);
+  std::printf("\n  Thank you for using dravik \n\n");
+  std::fflush(stdout);
+}
+
+// Restores the streams and releases everything but the result.
+void release(AdaptCall* c) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (c->redirected) dravik_restoreIO(c->par.logFile, c->out_bak, c->err_bak);
+  c->redirected = 0;
+  if (c->msh_ready) dravik_FreeMesh(&c->msh);
+  if (c->par_ready) dravik_FreeParser(&c->par);
+  dravik_FreePythonMesh(&c->pm);
+  std::free(c->words_copy);
+  std::free(c->words);
+  std::free(c->itp_in);
+  Py_XDECREF(c->solution);
+  for (int k = 0; k < kNbrSignals; ++k) sigaction(kSignals[k], &c->handlers[k], nullptr);
+}
+
+}  // namespace
+
+PyObject* pykro_AdapMesh(PyObject*, PyObject* args) {
+  PyObject* mesh = nullptr;
+  PyObject* options = nullptr;
+  if (!PyArg_ParseTuple(args, "OO:adapt_mesh", &mesh, &options)) return nullptr;
+  if (!PyDict_Check(mesh)) {
+    std::printf("  ** error : pykro: Please provide a dictionary on input to adapt the mesh \n");
+    std::fflush(stdout);
+    PyErr_SetString(PyExc_TypeError, "adapt_mesh takes the mesh as a dictionary of arrays");
+    return nullptr;
+  }
+  if (!PyDict_Check(options)) {
+    std::printf(
+        "  ** error : pykro: Please provide a dictionary on input to provide adaptation "
+        "parameters \n");
+    std::fflush(stdout);
+    PyErr_SetString(PyExc_TypeError, "adapt_mesh takes its options as a dictionary");
+    return nullptr;
+  }
+  AdaptCall* const c = static_cast<AdaptCall*>(std::calloc(1, sizeof(AdaptCall)));
+  if (c == nullptr) return PyErr_NoMemory();
+  c->mesh = mesh;
+  c->options = options;
+  c->out_bak = c->err_bak = -1;
+  for (int k = 0; k < kNbrSignals; ++k) sigaction(kSignals[k], nullptr, &c->handlers[k]);
+  c->result = PyDict_New();
+  if (c->result == nullptr) {
+    std::free(c);
+    return nullptr;
+  }
+
+  int rc = 0;
+  const int code = setjmp(ex_buf__);
+  if (code == 0) {
+    rc = adapt_road(c);
+  } else if (code != DRAVIK_EXIT_NORMAL) {
+    // The engine printed its own lines; these close them, in the log when there is one.
+    print_fatal(code);
+  }
+  release(c);
+  PyObject* result = c->result;
+  std::free(c);
+  if (rc < 0) {
+    Py_DECREF(result);
+    return nullptr;
+  }
+  if (code != 0 && code != DRAVIK_EXIT_NORMAL) {
+    Py_DECREF(result);
+    set_engine_error(code);
+    return nullptr;
+  }
+  return result;
+}

@@ -1,0 +1,323 @@
+// The mesh dictionary of adapt_mesh into the plain arrays dravik_MeshFromArray reads, and its
+// metric or sensor into the mesh record once that is built.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pykro.h"
+
+using namespace pykro;
+
+void dravik_IniPythonMesh(DravikPythonMesh* msh) { std::memset(msh, 0, sizeof *msh); }
+
+void dravik_FreePythonMesh(DravikPythonMesh* msh) {
+  std::free(msh->crd);
+  std::free(msh->refver);
+  std::free(msh->bface);
+  std::free(msh->lfasu);
+  std::free(msh->intmat);
+  std::free(msh->ledom);
+  std::free(msh->edg);
+  std::free(msh->cor);
+  dravik_IniPythonMesh(msh);
+}
+
+namespace {
+
+// n zeroed rows of T, at least one; null with MemoryError set.
+template <class T>
+T* rows_of(int n) {
+  void* p = std::calloc(static_cast<size_t>(std::max(n, 1)), sizeof(T));
+  if (p == nullptr) PyErr_NoMemory();
+  return static_cast<T*>(p);
+}
+
+// The vertices: 1 to go on with the elements, 0 to stop with an empty record (a shape that
+// cannot be used, no coordinates), -1 on a Python error.
+int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
+  const char* key = "xy";
+  PyObject* obj = PyDict_GetItemString(dict, key);
+  if (obj != nullptr) {
+    msh->Dim = 2;
+    std::printf(" dravik_Python2Mesh : 2d mesh on input \n");
+  } else if ((obj = PyDict_GetItemString(dict, key = "xyz")) != nullptr) {
+    msh->Dim = 3;
+    std::printf(" dravik_Python2Mesh : 3d mesh on input \n");
+  } else {
+    std::printf("  No coordinates in dictionary set keys xy in 2D or xyz in 3D \n");
+    msh->Dim = 0;
+    return 0;
+  }
+  PyArrayObject* a = real_array(obj, key);
+  if (a == nullptr) return -1;
+  const int dim = msh->Dim;
+  if (dim == 2 ? cols(a) < 2 : cols(a) != 3) {
+    std::printf("  ** warning : Invalid shape for xy array, should [nbv , %d] \n", dim);
+    Py_DECREF(a);
+    return 0;
+  }
+  const int n = count32(rows(a), key);
+  if (n < 0) {
+    Py_DECREF(a);
+    return -1;
+  }
+  if (dim == 3) std::printf(" dravik_Python2Mesh : msh->NbrVer %d \n", n);
+  msh->crd = rows_of<double3>(n);
+  msh->refver = msh->crd != nullptr ? rows_of<int>(n) : nullptr;
+  if (msh->refver == nullptr) {
+    Py_DECREF(a);
+    return -1;
+  }
+  const double* c = reals(a);
+  const npy_intp m = cols(a);
+  for (int i = 0; i < n; ++i) {
+    msh->crd[i][0] = c[i * m];
+    msh->crd[i][1] = c[i * m + 1];
+    msh->crd[i][2] = dim == 3 ? c[i * m + 2] : 0.0;
+  }
+  msh->NbrVer = n;
+  Py_DECREF(a);
+  return 1;
+}
+
+// Allocates the record's arrays of an entity and copies n rows of m values into them; false
+// with MemoryError set when the arrays cannot be had.
+using FillRows = bool (*)(DravikPythonMesh* msh, const int* d, npy_intp m, int n);
+
+// The rows of the integer entry `key`, handed to fill. Fewer than min_cols columns (a
+// one-dimensional array has one when flat_ok, else none) print bad_shape and give no rows.
+// Returns the row count, or -1 with an error set.
+int take_rows(PyObject* dict, DravikPythonMesh* msh, const char* key, npy_intp min_cols,
+              bool flat_ok, const char* bad_shape, FillRows fill) {
+  PyObject* obj = PyDict_GetItemString(dict, key);
+  if (obj == nullptr) return 0;
+  PyArrayObject* a = int_array(obj, key);
+  if (a == nullptr) return -1;
+  const npy_intp m = PyArray_NDIM(a) < 2 ? (flat_ok ? 1 : 0) : cols(a);
+  int n = count32(rows(a), key);
+  if (n >= 0 && m < min_cols) {
+    std::printf("%s\n", bad_shape);
+    n = 0;
+  }
+  if (n > 0 && !fill(msh, ints(a), m, n)) n = -1;
+  Py_DECREF(a);
+  return n;
+}
+
+// Triangles: three vertices, then a reference of at least 1 (the sign dropped, 0 taken as 1).
+bool fill_triangles(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
+  if (m == 3) std::printf(" dravik_Python2Mesh : msh->NbrTri %d \n", n);
+  if ((msh->bface = rows_of<int4>(n)) == nullptr || (msh->lfasu = rows_of<int>(n)) == nullptr)
+    return false;
+  for (int i = 0; i < n; ++i) {
+    const int* r = d + i * m;
+    std::copy(r, r + 3, msh->bface[i]);
+    const int ref = m >= 4 ? (r[3] == INT_MIN ? INT_MAX : std::abs(r[3])) : 1;
+    msh->lfasu[i] = ref == 0 ? 1 : ref;
+  }
+  return true;
+}
+
+// Tetrahedra: four vertices, then the reference as given (0 without the fifth column).
+bool fill_tetrahedra(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
+  if (m >= 5) std::printf(" dravik_Python2Mesh : msh->NbrTet %d \n", n);
+  if ((msh->intmat = rows_of<int4>(n)) == nullptr || (msh->ledom = rows_of<int>(n)) == nullptr)
+    return false;
+  for (int i = 0; i < n; ++i) {
+    const int* r = d + i * m;
+    std::copy(r, r + 4, msh->intmat[i]);
+    msh->ledom[i] = m >= 5 ? r[4] : 0;
+  }
+  return true;
+}
+
+// Edges: two vertices, then the reference (1 without the third column).
+bool fill_edges(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
+  if ((msh->edg = rows_of<int3>(n)) == nullptr) return false;
+  for (int i = 0; i < n; ++i) {
+    const int* r = d + i * m;
+    msh->edg[i][0] = r[0];
+    msh->edg[i][1] = r[1];
+    msh->edg[i][2] = m >= 3 ? r[2] : 1;
+  }
+  return true;
+}
+
+// Corners: the first value of each row.
+bool fill_corners(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
+  if ((msh->cor = rows_of<int>(n)) == nullptr) return false;
+  for (int i = 0; i < n; ++i) msh->cor[i] = d[i * m];
+  return true;
+}
+
+// Every element entry in its order; 0, or -1 with an error set.
+int take_elements(PyObject* dict, DravikPythonMesh* msh) {
+  if ((msh->NbrTri = take_rows(dict, msh, "Triangles", 3, false,
+                               "  invalid shape for triangles, should [nbt,3] or [nbt,4] ",
+                               fill_triangles)) < 0 ||
+      (msh->NbrTet = take_rows(dict, msh, "Tetrahedra", 4, false,
+                               "  invalid shape for Tetrahedra, should [nbt,4] or [nbt,5] ",
+                               fill_tetrahedra)) < 0 ||
+      (msh->NbrEdg =
+           take_rows(dict, msh, "Edges", 2, false,
+                     "  invalid shape for edges, should [nbe ,2 ] or [nbe, 3] ", fill_edges)) < 0 ||
+      (msh->NbrCor =
+           take_rows(dict, msh, "Corners", 1, true,
+                     "  invalid shape for corners, should [nbc] or [nbc, 1] ", fill_corners)) < 0)
+    return -1;
+  return 0;
+}
+
+}  // namespace
+
+int dravik_Python2Mesh(PyObject* dict, DravikPythonMesh* msh) {
+  dravik_IniPythonMesh(msh);
+  const int v = take_vertices(dict, msh);
+  if (v <= 0) {
+    // An unusable coordinate array leaves the whole record empty (the run stops on it).
+    const int dim = msh->Dim;
+    dravik_FreePythonMesh(msh);
+    msh->Dim = dim;
+    std::fflush(stdout);
+    return v;
+  }
+  if (take_elements(dict, msh) < 0) return -1;
+  std::printf(" dravik_Python2Mesh : leaving with %d ver. %d tri. %d edg. \n", msh->NbrVer,
+              msh->NbrTri, msh->NbrEdg);
+  std::fflush(stdout);
+  return 0;
+}
+
+namespace {
+
+// The record number of input vertex i (from 1), checked against the record.
+bool record_vertices_valid(const DravikMesh* msh, int NbrVer) {
+  for (int i = 0; i < NbrVer; ++i)
+    if (msh->lpoin[i] < 1 || msh->lpoin[i] > msh->npoin) return false;
+  return true;
+}
+
+int store_metric(PyObject* obj, DravikMesh* msh, int NbrVer) {
+  PyArrayObject* a = real_array(obj, "metric");
+  if (a == nullptr) {
+    std::printf("  ** error : cannot read your metric \n");
+    return 0;
+  }
+  const npy_intp n = rows(a);
+  if (n != NbrVer) {
+    std::printf(
+        "  invalid shape/size for Metric, number of metric tensor components %lld number of "
+        "vertices in mesh %d  \n",
+        static_cast<long long>(n), NbrVer);
+    Py_DECREF(a);
+    fail(PyExc_ValueError, "\"metric\" has %lld rows for %d vertices", static_cast<long long>(n),
+         NbrVer);
+    return 0;
+  }
+  const npy_intp m = PyArray_NDIM(a) < 2 ? 1 : cols(a);
+  if (m != 1 && m != 3 && m != 6) {
+    Py_DECREF(a);
+    fail(PyExc_ValueError, "\"metric\" must have 1, 3 or 6 columns, not %lld",
+         static_cast<long long>(m));
+    return 0;
+  }
+  if (msh->usrmet1 == nullptr || msh->lpoin == nullptr || !record_vertices_valid(msh, NbrVer)) {
+    std::printf(
+        "  ** error : internal: some arrays are not allocatedwhile reading the metric tensor  \n");
+    Py_DECREF(a);
+    PyErr_SetString(PyExc_RuntimeError, "the mesh record holds no metric array");
+    return 0;
+  }
+  const double* c = reals(a);
+  for (int i = 0; i < NbrVer; ++i) {
+    const double* r = c + i * m;
+    double* met = msh->usrmet1[msh->lpoin[i] - 1];
+    if (m == 6) {
+      // File order (11, 21, 22, 31, 32, 33) to the record's (11, 12, 13, 22, 23, 33).
+      met[0] = r[0], met[1] = r[1], met[2] = r[3], met[3] = r[2], met[4] = r[4], met[5] = r[5];
+    } else if (m == 3) {
+      met[0] = r[0], met[1] = r[1], met[2] = 0.0, met[3] = r[2], met[4] = 0.0, met[5] = 1.0;
+    } else {
+      const double v = 1.0 / std::max(r[0] * r[0], 1e-20);
+      met[0] = v, met[1] = 0.0, met[2] = 0.0, met[3] = v, met[4] = 0.0, met[5] = v;
+    }
+  }
+  Py_DECREF(a);
+  return 1;
+}
+
+int store_sensor(PyObject* obj, DravikMesh* msh, int NbrVer) {
+  PyArrayObject* a = real_array(obj, "sensor");
+  if (a == nullptr) {
+    std::printf("  ** error : cannot read your solution \n");
+    return 0;
+  }
+  const npy_intp k = PyArray_NDIM(a) < 2 ? 1 : cols(a);
+  const npy_intp n = rows(a);
+  if (n != NbrVer || k < 1 || k > INT_MAX / std::max(msh->mpoin, 1)) {
+    Py_DECREF(a);
+    fail(PyExc_ValueError, "\"sensor\" has shape [%lld, %lld]; it needs %d rows",
+         static_cast<long long>(n), static_cast<long long>(k), NbrVer);
+    return 0;
+  }
+  if (msh->field == nullptr || msh->lpoin == nullptr || msh->iopt == nullptr ||
+      !record_vertices_valid(msh, NbrVer)) {
+    Py_DECREF(a);
+    PyErr_SetString(PyExc_RuntimeError, "the mesh record holds no solution arrays");
+    return 0;
+  }
+  const int nk = static_cast<int>(k);
+  auto* luref = static_cast<int*>(std::malloc(sizeof(int) * nk));
+  auto* ruref = static_cast<double*>(std::calloc(nk, sizeof(double)));
+  auto* lhrbx = static_cast<int3*>(std::calloc(1, sizeof(int3)));
+  auto* chrbx = static_cast<double7*>(std::calloc(1, sizeof(double7)));
+  auto* unkno = static_cast<double*>(
+      std::calloc(static_cast<size_t>(std::max(msh->mpoin, 1)) * nk, sizeof(double)));
+  auto* untur = static_cast<double*>(std::calloc(1, sizeof(double)));
+  if (!luref || !ruref || !lhrbx || !chrbx || !unkno || !untur) {
+    std::free(luref), std::free(ruref), std::free(lhrbx), std::free(chrbx), std::free(unkno),
+        std::free(untur);
+    Py_DECREF(a);
+    PyErr_NoMemory();
+    return 0;
+  }
+  for (int j = 0; j < nk; ++j) luref[j] = -(j + 1);
+  const double* c = reals(a);
+  for (int i = 0; i < NbrVer; ++i) {
+    const int p = msh->lpoin[i];
+    std::copy(c + i * k, c + (i + 1) * k, unkno + static_cast<size_t>(p - 1) * nk);
+    msh->field[p - 1] = c[i * k];
+  }
+  Py_DECREF(a);
+  // The record owns the fields from here (dravik_FreeMesh frees them).
+  std::free(msh->luref), std::free(msh->ruref), std::free(msh->lhrbx), std::free(msh->chrbx),
+      std::free(msh->unkno), std::free(msh->untur);
+  msh->nuref = nk;
+  msh->luref = luref;
+  msh->ruref = ruref;
+  msh->nhrbx = 0;
+  msh->lhrbx = lhrbx;
+  msh->chrbx = chrbx;
+  msh->ntype = 0;
+  msh->neqns = 0;
+  msh->netot = nk;
+  msh->nttur = 0;
+  msh->unkno = unkno;
+  msh->untur = untur;
+  // The run derives its metric from these fields.
+  msh->iopt[9] = 1;
+  return 1;
+}
+
+}  // namespace
+
+int py_ReadSolutionMetric(PyObject* dict, DravikMesh* msh, int NbrVer) {
+  if (dict == nullptr || msh == nullptr) return 0;
+  if (PyObject* met = PyDict_GetItemString(dict, "metric"))
+    if (!store_metric(met, msh, NbrVer)) return 0;
+  if (PyObject* sensor = PyDict_GetItemString(dict, "sensor"))
+    if (!store_sensor(sensor, msh, NbrVer)) return 0;
+  return 1;
+}

@@ -1,0 +1,388 @@
+// read_mesh, write_mesh and read_sol: mesh and solution files to and from numpy arrays,
+// through the mesh-file library alone.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
+#include "pykro.h"
+#include "trellio/trellio.h"
+
+namespace {
+
+using namespace pykro;
+
+// A file name given as str, bytes or path-like object.
+struct Name {
+  PyObject* bytes = nullptr;
+  ~Name() { Py_XDECREF(bytes); }
+  const char* c_str() const { return PyBytes_AS_STRING(bytes); }
+};
+
+// Why a file that the mesh-file library would not open cannot be read: the system's own
+// reason when it refuses the file (FileNotFoundError, PermissionError, ...), else OSError.
+PyObject* cannot_read(const char* what, const char* name) {
+  struct stat st;
+  if (stat(name, &st) != 0) return PyErr_SetFromErrnoWithFilename(PyExc_OSError, name);
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return PyErr_SetFromErrnoWithFilename(PyExc_OSError, name);
+  }
+  const int fd = open(name, O_RDONLY);
+  if (fd < 0) return PyErr_SetFromErrnoWithFilename(PyExc_OSError, name);
+  close(fd);
+  PyErr_Format(PyExc_OSError, "cannot read %s %s: not a .mesh, .meshb, .sol or .solb file", what,
+               name);
+  return nullptr;
+}
+
+// Opens a mesh or solution file for reading; 0 with the error line printed and the error set.
+int64_t open_input(const char* name, const char* what, int* ver, int* dim) {
+  const int64_t h = ZmfOpenMesh(name, ZmfRead, ver, dim);
+  if (h != 0) return h;
+  std::printf(" ** error : pykro: cannot open %s %s \n", what, name);
+  std::fflush(stdout);
+  cannot_read(what, name);
+  return 0;
+}
+
+// An open file, closed when the scope ends unless it was closed on purpose.
+struct File {
+  int64_t h = 0;
+  ~File() {
+    if (h != 0) ZmfCloseMesh(h);
+  }
+  int close() {
+    const int ok = ZmfCloseMesh(h);
+    h = 0;
+    return ok;
+  }
+};
+
+// Lines 1..n of an integer keyword, c integers a line, into rows of c 32-bit integers. Files of
+// version 4 hold 64-bit integers: they are read as such and must fit 32 bits. 0, or -1 with
+// an error set.
+int read_ints(int64_t h, int ver, int kwd, int64_t n, int c, int* out, const char* name) {
+  if (n < 1) return 0;
+  const char* key = ZmfKwdFmt[kwd][0];
+  if (ver < 4) {
+    if (ZmfGotoKwd(h, kwd) != 1 || ZmfGetBlock(h, kwd, int64_t{1}, n, 0, nullptr, nullptr,
+                                               ZmfIntVec, c, out, out + (n - 1) * c) != 1) {
+      PyErr_Format(PyExc_OSError, "cannot read %s from %s", key, name);
+      return -1;
+    }
+    return 0;
+  }
+  auto* wide = static_cast<int64_t*>(std::malloc(static_cast<size_t>(n * c) * sizeof(int64_t)));
+  if (wide == nullptr) {
+    PyErr_NoMemory();
+    return -1;
+  }
+  int rc = 0;
+  if (ZmfGotoKwd(h, kwd) != 1 || ZmfGetBlock(h, kwd, int64_t{1}, n, 0, nullptr, nullptr, ZmfLongVec,
+                                             c, wide, wide + (n - 1) * c) != 1) {
+    PyErr_Format(PyExc_OSError, "cannot read %s from %s", key, name);
+    rc = -1;
+  }
+  for (int64_t i = 0; rc == 0 && i < n * c; ++i) {
+    if (wide[i] < INT_MIN || wide[i] > INT_MAX) {
+      fail(PyExc_ValueError, "%s of %s holds %lld, beyond 32-bit integers", key, name,
+           static_cast<long long>(wide[i]));
+      rc = -1;
+    } else {
+      out[i] = static_cast<int>(wide[i]);
+    }
+  }
+  std::free(wide);
+  return rc;
+}
+
+struct ElementKind {
+  const char* key;
+  int kwd;
+  int columns;  // the columns written; the rows read from a file have as many
+};
+
+// Element keys in the order they are written; read_mesh returns the first four kinds.
+constexpr ElementKind kWritten[] = {{"Edges", ZmfEdges, 3},
+                                    {"Triangles", ZmfTriangles, 4},
+                                    {"Quadrilaterals", ZmfQuadrilaterals, 5},
+                                    {"Tetrahedra", ZmfTetrahedra, 5},
+                                    {"Hexahedra", ZmfHexahedra, 9},
+                                    {"Corners", ZmfCorners, 1}};
+
+}  // namespace
+
+PyObject* pykro_ReadMesh(PyObject*, PyObject* args) {
+  Name name;
+  if (!PyArg_ParseTuple(args, "O&:read_mesh", PyUnicode_FSConverter, &name.bytes)) return nullptr;
+  int ver = 0, dim = 0;
+  File f;
+  if ((f.h = open_input(name.c_str(), "mesh", &ver, &dim)) == 0) return nullptr;
+
+  PyObject* dict = PyDict_New();
+  if (dict == nullptr) return nullptr;
+  const int64_t nv = ZmfStatKwd(f.h, ZmfVertices);
+  PyArrayObject* xyz = new_reals(nv, dim);
+  if (xyz == nullptr) {
+    Py_DECREF(dict);
+    return nullptr;
+  }
+  if (nv > 0) {
+    // Single-precision coordinates (version 1) widen on the way; the references are dropped.
+    double* c = reals(xyz);
+    double* last = c + (nv - 1) * dim;
+    int ref = 0;
+    const int ok =
+        ZmfGotoKwd(f.h, ZmfVertices) == 1 &&
+        (dim == 2 ? ZmfGetBlock(f.h, ZmfVertices, int64_t{1}, nv, 0, nullptr, nullptr, ZmfDouble, c,
+                                last, ZmfDouble, c + 1, last + 1, ZmfInt, &ref, &ref)
+                  : ZmfGetBlock(f.h, ZmfVertices, int64_t{1}, nv, 0, nullptr, nullptr, ZmfDouble, c,
+                                last, ZmfDouble, c + 1, last + 1, ZmfDouble, c + 2, last + 2,
+                                ZmfInt, &ref, &ref)) == 1;
+    if (!ok) {
+      Py_DECREF(xyz);
+      Py_DECREF(dict);
+      PyErr_Format(PyExc_OSError, "cannot read Vertices from %s", name.c_str());
+      return nullptr;
+    }
+  }
+  if (put(dict, dim == 2 ? "xy" : "xyz", xyz) < 0) {
+    Py_DECREF(dict);
+    return nullptr;
+  }
+
+  // The kinds in the order of the dictionary.
+  const ElementKind read[] = {kWritten[1], kWritten[3], kWritten[0], kWritten[5]};
+  for (const ElementKind& k : read) {
+    const int64_t n = ZmfStatKwd(f.h, k.kwd);
+    if (n < 1) continue;
+    PyArrayObject* a = new_ints(n, k.kwd == ZmfCorners ? -1 : k.columns);
+    if (a != nullptr && read_ints(f.h, ver, k.kwd, n, k.columns, ints(a), name.c_str()) < 0) {
+      Py_DECREF(a);
+      a = nullptr;
+    }
+    if (put(dict, k.key, a) < 0) {
+      Py_DECREF(dict);
+      return nullptr;
+    }
+  }
+  f.close();
+  return dict;
+}
+
+PyObject* pykro_ReadSol(PyObject*, PyObject* args) {
+  Name name;
+  if (!PyArg_ParseTuple(args, "O&:read_sol", PyUnicode_FSConverter, &name.bytes)) return nullptr;
+  int ver = 0, dim = 0;
+  File f;
+  if ((f.h = open_input(name.c_str(), "solution", &ver, &dim)) == 0) return nullptr;
+  int ntyp = 0, size = 0;
+  int64_t n = ZmfStatKwd(f.h, ZmfSolAtVertices, &ntyp, &size, nullptr);
+  if (n < 1 || size < 1) n = size = 0;
+  PyArrayObject* a = new_reals(n, size);
+  if (a == nullptr) return nullptr;
+  if (n > 0) {
+    double* v = reals(a);
+    if (ZmfGotoKwd(f.h, ZmfSolAtVertices) != 1 ||
+        ZmfGetBlock(f.h, ZmfSolAtVertices, int64_t{1}, n, 0, nullptr, nullptr, ZmfDoubleVec, size,
+                    v, v + (n - 1) * size) != 1) {
+      Py_DECREF(a);
+      PyErr_Format(PyExc_OSError, "cannot read SolAtVertices from %s", name.c_str());
+      return nullptr;
+    }
+  }
+  f.close();
+  return reinterpret_cast<PyObject*>(a);
+}
+
+namespace {
+
+// The arrays of a dictionary to write, converted and checked before any file is touched, so
+// that a refused dictionary leaves no half-written file behind.
+struct Written {
+  int dim = 3;
+  PyArrayObject* xyz = nullptr;
+  PyArrayObject* elements[std::size(kWritten)] = {};
+  PyArrayObject* metric = nullptr;
+  ~Written() {
+    Py_XDECREF(xyz);
+    for (PyArrayObject* a : elements) Py_XDECREF(a);
+    Py_XDECREF(metric);
+  }
+};
+
+// Converts and checks every array of dict; 0, or -1 with an error set.
+int take_arrays(PyObject* dict, Written& w) {
+  PyObject* coords = PyDict_GetItemString(dict, "xy");
+  w.dim = coords != nullptr ? 2 : 3;
+  const char* ckey = w.dim == 2 ? "xy" : "xyz";
+  if (coords == nullptr) coords = PyDict_GetItemString(dict, "xyz");
+  if (coords == nullptr) {
+    fail(PyExc_ValueError, "no coordinates in dictionary, set key xy in 2D or xyz in 3D");
+    return -1;
+  }
+  if ((w.xyz = real_array(coords, ckey)) == nullptr) return -1;
+  if (cols(w.xyz) < w.dim) {
+    fail(PyExc_ValueError, "\"%s\" must have shape [n, %d]", ckey, w.dim);
+    return -1;
+  }
+  const npy_intp nv = rows(w.xyz);
+  if (count32(nv, ckey) < 0) return -1;
+
+  for (size_t e = 0; e < std::size(kWritten); ++e) {
+    const ElementKind& k = kWritten[e];
+    PyObject* obj = PyDict_GetItemString(dict, k.key);
+    if (obj == nullptr) continue;
+    PyArrayObject* a = w.elements[e] = int_array(obj, k.key);
+    if (a == nullptr) return -1;
+    const bool corners = k.kwd == ZmfCorners;
+    if (cols(a) < (corners ? -1 : k.columns) || cols(a) == 0) {
+      fail(PyExc_ValueError, "\"%s\" must have shape [n, %d] or more columns", k.key, k.columns);
+      return -1;
+    }
+    if (count32(rows(a), k.key) < 0) return -1;
+    // Vertex columns: every element but its reference names a vertex of the mesh.
+    const npy_intp c = corners ? std::max<npy_intp>(cols(a), 1) : cols(a);
+    const int nvert = corners ? 1 : k.columns - 1;
+    const int* d = ints(a);
+    for (npy_intp i = 0; i < rows(a); ++i)
+      for (int j = 0; j < nvert; ++j) {
+        const int v = d[i * c + j];
+        if (v < 1 || v > nv) {
+          fail(PyExc_ValueError, "\"%s\" row %lld names vertex %d, not in [1, %lld]", k.key,
+               static_cast<long long>(i + 1), v, static_cast<long long>(nv));
+          return -1;
+        }
+      }
+  }
+
+  if (PyObject* met = PyDict_GetItemString(dict, "metric")) {
+    if ((w.metric = real_array(met, "metric")) == nullptr) return -1;
+    const int ncomp = w.dim == 2 ? 3 : 6;
+    if (cols(w.metric) < ncomp || rows(w.metric) != nv) {
+      fail(PyExc_ValueError, "\"metric\" must have shape [%lld, %d] in %dD",
+           static_cast<long long>(nv), ncomp, w.dim);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+// The keyword of one integer array: its first `columns` values a row (or the first of each
+// row, or each element of a one-dimensional array, for a single column).
+int write_ints(int64_t h, int kwd, PyArrayObject* a, int columns) {
+  const int64_t n = rows(a);
+  if (ZmfSetKwd(h, kwd, n) != 1) return 0;
+  if (n == 0) return 1;
+  const npy_intp c = std::max<npy_intp>(cols(a), 1);
+  int* d = ints(a);
+  return ZmfSetBlock(h, kwd, int64_t{1}, n, 0, nullptr, nullptr, ZmfIntVec, columns, d,
+                     d + (n - 1) * c);
+}
+
+// The name of the metric file of a mesh file: cut at the first ".mesh", then ".solb" when
+// the name held ".meshb", else ".sol". run.mesh.d/case.meshb gives run.solb.
+std::string metric_name(const std::string& mesh) {
+  const bool binary = mesh.find(".meshb") != std::string::npos;
+  std::string s = mesh.substr(0, mesh.find(".mesh"));
+  return s + (binary ? ".solb" : ".sol");
+}
+
+PyObject* cannot_create(const char* name) {
+  std::printf("  ** error : pykro: cannot create file %s, valid extensions are .mesh or .meshb \n",
+              name);
+  std::fflush(stdout);
+  if (errno != 0) return PyErr_SetFromErrnoWithFilename(PyExc_OSError, name);
+  PyErr_Format(PyExc_OSError, "cannot create file %s, valid extensions are .mesh or .meshb", name);
+  return nullptr;
+}
+
+// Opens name for writing when it is a mesh (solution) file name; 0 with errno set to the
+// system's reason, or 0 for a name of another kind.
+int64_t create(const char* name, bool solution, int dim) {
+  const std::string s = name;
+  const bool ok =
+      solution ? s.find(".sol") != std::string::npos : s.find(".mesh") != std::string::npos;
+  errno = 0;
+  if (!ok) return 0;
+  const int64_t h = ZmfOpenMesh(name, ZmfWrite, 3, dim);
+  if (h == 0 && errno == 0) errno = EIO;
+  return h;
+}
+
+// The metric file beside the mesh; null with an error set when it cannot be written.
+PyObject* pykro_WriteMetric(int dim, PyArrayObject* metric, const char* name) {
+  File f;
+  f.h = create(name, true, dim);
+  if (f.h == 0) return cannot_create(name);
+  std::printf(" Dimension %d fileName %s NpyMetArray %p \n", dim, name, static_cast<void*>(metric));
+  const int64_t n = rows(metric);
+  const int ncomp = dim == 2 ? 3 : 6;
+  const int type = ZmfSymMat;
+  double* m = reals(metric);
+  int ok = ZmfSetKwd(f.h, ZmfSolAtVertices, n, 1, &type);
+  if (ok && n > 0)
+    ok = ZmfSetBlock(f.h, ZmfSolAtVertices, int64_t{1}, n, 0, nullptr, nullptr, ZmfDoubleVec, ncomp,
+                     m, m + (n - 1) * cols(metric));
+  if (!f.close() || !ok) {
+    if (errno == 0) errno = EIO;
+    return PyErr_SetFromErrnoWithFilename(PyExc_OSError, name);
+  }
+  Py_RETURN_NONE;
+}
+
+}  // namespace
+
+PyObject* pykro_WriteMesh(PyObject*, PyObject* args) {
+  PyObject* dict = nullptr;
+  Name name;
+  if (!PyArg_ParseTuple(args, "OO&:write_mesh", &dict, PyUnicode_FSConverter, &name.bytes))
+    return nullptr;
+  if (!PyDict_Check(dict)) {
+    std::printf("  ** error : pykro: Please provide a dictionary on input to write a mesh \n");
+    std::fflush(stdout);
+    PyErr_SetString(PyExc_TypeError, "write_mesh takes a dictionary of the mesh's arrays");
+    return nullptr;
+  }
+  Written w;
+  if (take_arrays(dict, w) < 0) return nullptr;
+
+  File f;
+  f.h = create(name.c_str(), false, w.dim);
+  if (f.h == 0) return cannot_create(name.c_str());
+  const int64_t nv = rows(w.xyz);
+  int ok = ZmfSetKwd(f.h, ZmfVertices, nv);
+  if (ok && nv > 0) {
+    double* c = reals(w.xyz);
+    double* last = c + (nv - 1) * cols(w.xyz);
+    int ref = 0;
+    ok = w.dim == 2 ? ZmfSetBlock(f.h, ZmfVertices, int64_t{1}, nv, 0, nullptr, nullptr, ZmfDouble,
+                                  c, last, ZmfDouble, c + 1, last + 1, ZmfInt, &ref, &ref)
+                    : ZmfSetBlock(f.h, ZmfVertices, int64_t{1}, nv, 0, nullptr, nullptr, ZmfDouble,
+                                  c, last, ZmfDouble, c + 1, last + 1, ZmfDouble, c + 2, last + 2,
+                                  ZmfInt, &ref, &ref);
+  }
+  for (size_t e = 0; e < std::size(kWritten) && ok; ++e)
+    if (w.elements[e] != nullptr)
+      ok = write_ints(f.h, kWritten[e].kwd, w.elements[e], kWritten[e].columns);
+  errno = 0;
+  if (!f.close() || !ok) {
+    if (errno == 0) errno = EIO;
+    return PyErr_SetFromErrnoWithFilename(PyExc_OSError, name.c_str());
+  }
+  std::printf(". ********************************* . \n");
+
+  const std::string sol = metric_name(name.c_str());
+  std::printf("SolName %s \n", sol.c_str());
+  std::fflush(stdout);
+  if (w.metric != nullptr) return pykro_WriteMetric(w.dim, w.metric, sol.c_str());
+  Py_RETURN_NONE;
+}

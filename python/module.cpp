@@ -1,0 +1,99 @@
+// The module object, its method table, its initialisation and the engine's jump buffer.
+#define PYKRO_IMPORTS_NUMPY
+#include <csetjmp>
+
+#include "pykro.h"
+
+// The engine ends every fatal error with a longjmp on this buffer; libkro only refers to it
+// and finds it here when the module loads it. Only adapt_mesh sets it.
+extern "C" {
+__attribute__((visibility("default"))) jmp_buf ex_buf__;
+}
+
+namespace {
+
+const char help_pykro[] =
+    "PyKRO: two- and three-dimensional anisotropic mesh adaptation of meshes held as\n"
+    "dictionaries of numpy arrays, with built-in error estimates and solution interpolation.\n"
+    "Methods: read_mesh, write_mesh, read_sol, adapt_mesh. Engine failures raise pykro.Error\n"
+    "(a RuntimeError) whose attribute `code` is the engine's exit code.";
+
+const char help_read_mesh[] =
+    "read_mesh(name) -> dict\n\n"
+    "Reads an ASCII (.mesh) or binary (.meshb) mesh file into a dictionary: \"xy\" or \"xyz\"\n"
+    "(float64 [n, 2 or 3]), and when the file holds them \"Triangles\" [n, 4], \"Tetrahedra\"\n"
+    "[n, 5], \"Edges\" [n, 3] (int32, vertices from 1, reference last) and \"Corners\" [n].\n"
+    "A missing file raises FileNotFoundError.\n\n"
+    "    m = pykro.read_mesh(\"cube.meshb\")";
+
+const char help_write_mesh[] =
+    "write_mesh(mesh, name) -> None\n\n"
+    "Writes an ASCII (.mesh) or binary (.meshb) mesh file from a dictionary of the mesh's\n"
+    "arrays (keys as read_mesh returns them, plus \"Quadrilaterals\" and \"Hexahedra\"); a\n"
+    "\"metric\" goes to the .sol or .solb file beside it. Other names raise OSError.\n\n"
+    "    pykro.write_mesh(m, \"cube.o.meshb\")  # and cube.o.solb when m has \"metric\"";
+
+const char help_read_sol[] =
+    "read_sol(name) -> numpy.ndarray\n\n"
+    "Reads the vertex solutions of an ASCII (.sol) or binary (.solb) file as one float64\n"
+    "array [n, reals per line], the fields side by side in file order.\n\n"
+    "    met = pykro.read_sol(\"cube.solb\")";
+
+const char help_adap_mesh[] =
+    "adapt_mesh(mesh, options) -> dict\n\n"
+    "Adapts the mesh dictionary (\"xy\" or \"xyz\", \"Triangles\", \"Tetrahedra\", \"Edges\",\n"
+    "\"Corners\") to the metric given by its key \"metric\" (one size, or a tensor [n, 3] in 2D\n"
+    "or [n, 6] in 3D in file order) or derived from its key \"sensor\" (solution fields).\n"
+    "Options come in a dictionary with keys such as \"Lp\", \"target\", \"hmin\", \"hmax\",\n"
+    "\"gradation\", \"logfile\" and \"options\" (command-line words). A \"solution\" given at the\n"
+    "input vertices comes back interpolated at the new ones. Returns the adapted mesh with its\n"
+    "\"metric\"; an engine failure raises pykro.Error with its exit code.\n\n"
+    "    sq = {\"xy\": numpy.array([[0., 0.], [1., 0.], [1., 1.], [0., 1.]]),\n"
+    "          \"Triangles\": numpy.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=numpy.int32)}\n"
+    "    r = pykro.adapt_mesh(sq, {\"hmax\": 0.1})";
+
+PyMethodDef PyKroMethods[] = {{"read_mesh", pykro_ReadMesh, METH_VARARGS, help_read_mesh},
+                              {"write_mesh", pykro_WriteMesh, METH_VARARGS, help_write_mesh},
+                              {"read_sol", pykro_ReadSol, METH_VARARGS, help_read_sol},
+                              {"adapt_mesh", pykro_AdapMesh, METH_VARARGS, help_adap_mesh},
+                              {nullptr, nullptr, 0, nullptr}};
+
+PyModuleDef pykromodule = {PyModuleDef_HEAD_INIT,
+                           "PyKRO",
+                           help_pykro,
+                           -1,
+                           PyKroMethods,
+                           nullptr,
+                           nullptr,
+                           nullptr,
+                           nullptr};
+
+}  // namespace
+
+PyMODINIT_FUNC PyInit_pykro(void) {
+  PyObject* m = PyModule_Create2(&pykromodule, PYTHON_API_VERSION);
+  if (m == nullptr) return nullptr;
+  // numpy's own import sequence: its ABI and feature checks, its ImportError message.
+  if (_import_array() < 0) {
+    PyErr_Print();
+    PyErr_SetString(PyExc_ImportError, "numpy.core.multiarray failed to import");
+    Py_DECREF(m);
+    return nullptr;
+  }
+  if (pykro::Error == nullptr) {
+    pykro::Error = PyErr_NewExceptionWithDoc(
+        "pykro.Error", "The engine ended the call with the exit code held in `code`.",
+        PyExc_RuntimeError, nullptr);
+    if (pykro::Error == nullptr) {
+      Py_DECREF(m);
+      return nullptr;
+    }
+  }
+  Py_INCREF(pykro::Error);
+  if (PyModule_AddObject(m, "Error", pykro::Error) < 0) {
+    Py_DECREF(pykro::Error);
+    Py_DECREF(m);
+    return nullptr;
+  }
+  return m;
+}

@@ -1,0 +1,90 @@
+// Shared declarations of the pykro module: the Python and numpy headers in the one
+// configuration every source file of the module must see, the array helpers and the methods.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+// One numpy interface table for the whole module, set by the initialisation.
+#define PY_ARRAY_UNIQUE_SYMBOL PyArray_API
+#ifndef PYKRO_IMPORTS_NUMPY
+#define NO_IMPORT_ARRAY
+#endif
+#include <numpy/arrayobject.h>
+
+#include <cstdint>
+
+#include "core/mesh/mesh_record.h"
+
+namespace pykro {
+
+// pykro.Error, a RuntimeError whose `code` is the engine's exit code.
+extern PyObject* Error;
+
+// Prints "  ** error : pykro: <message> " on standard output and sets `type` with the message.
+// Returns null, so that a method can `return fail(...)`.
+PyObject* fail(PyObject* type, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// Sets pykro.Error with the code and a message that names it.
+void set_engine_error(int code);
+
+// Row-major contiguous aligned arrays of the wanted element type, 1 or 2 dimensions, or null
+// with an error set. Reals convert under numpy's safe casting; integers too, with a fallback
+// through 64-bit integers whose values must all fit 32 bits (ValueError otherwise).
+PyArrayObject* real_array(PyObject* obj, const char* key);
+PyArrayObject* int_array(PyObject* obj, const char* key);
+
+// Rows of an array (first dimension) and columns (second, or -1 for a one-dimensional array).
+inline npy_intp rows(PyArrayObject* a) { return PyArray_DIM(a, 0); }
+inline npy_intp cols(PyArrayObject* a) { return PyArray_NDIM(a) >= 2 ? PyArray_DIM(a, 1) : -1; }
+inline double* reals(PyArrayObject* a) { return static_cast<double*>(PyArray_DATA(a)); }
+inline int* ints(PyArrayObject* a) { return static_cast<int*>(PyArray_DATA(a)); }
+
+// A new array of shape [n] (m < 0) or [n, m] of float64 or int32 that owns its buffer; null
+// with MemoryError set when it cannot be had.
+PyArrayObject* new_reals(npy_intp n, npy_intp m);
+PyArrayObject* new_ints(npy_intp n, npy_intp m);
+
+// Stores value under key in dict and drops the caller's reference; -1 on failure.
+int put(PyObject* dict, const char* key, PyArrayObject* value);
+
+// A count that must fit the engine's 32-bit counts; -1 with ValueError set otherwise.
+int count32(npy_intp n, const char* key);
+
+}  // namespace pykro
+
+// The methods of the module (positional arguments only).
+PyObject* pykro_ReadMesh(PyObject* self, PyObject* args);
+PyObject* pykro_WriteMesh(PyObject* self, PyObject* args);
+PyObject* pykro_ReadSol(PyObject* self, PyObject* args);
+PyObject* pykro_AdapMesh(PyObject* self, PyObject* args);
+
+// The plain arrays of a mesh dictionary, as dravik_MeshFromArray reads them.
+struct DravikPythonMesh {
+  int Dim;
+  int NbrVer, NbrTri, NbrTet, NbrEdg, NbrCor, NbrReq;
+  double3* crd;
+  int* refver;
+  int4* bface;
+  int* lfasu;
+  int4* intmat;
+  int* ledom;
+  int3* edg;
+  int* cor;
+};
+
+void dravik_IniPythonMesh(DravikPythonMesh* msh);
+void dravik_FreePythonMesh(DravikPythonMesh* msh);
+// Fills msh from the dictionary; 0 on success, -1 with a Python error set (bad element types,
+// integers beyond 32 bits, memory). Shape problems are printed and leave entities out.
+int dravik_Python2Mesh(PyObject* dict, DravikPythonMesh* msh);
+// Stores "metric" or "sensor" of the dictionary (NbrVer input vertices) in the record; 1 on
+// success (also when neither key is there), 0 with a Python error set.
+int py_ReadSolutionMetric(PyObject* dict, DravikMesh* msh, int NbrVer);
+// The adapted mesh of the record into the result dictionary; 0, or -1 with an error set.
+int dravik_Mesh2Python(PyObject* result, DravikMesh* msh);
+// The input "solution" (already converted, rows checked against the input vertices) carried
+// to the adapted mesh as result["solution"]. inbuf receives the background copy it builds, so
+// that the caller frees it also when the engine ends the run inside the interpolation.
+// 0, or -1 with an error set.
+int pykro_ItpSolution(DravikMesh* msh, PyArrayObject* solution, PyObject* result, double** inbuf);

@@ -1,0 +1,31 @@
+# Shared fixtures of the pykro tests: the test meshes, a scratch working folder, and a way to
+# run code in a fresh interpreter (for what changes a process for good: imports, fd tables).
+import os
+import pathlib
+import subprocess
+import sys
+
+import pytest
+
+DATA = pathlib.Path(os.environ.get("DRAVIK_TEST_DATA",
+                                   pathlib.Path(__file__).resolve().parents[1] / "data"))
+
+
+@pytest.fixture
+def data():
+    return DATA
+
+
+@pytest.fixture
+def workdir(tmp_path, monkeypatch):
+    """An empty working folder, so that a test sees every file a call leaves behind."""
+    monkeypatch.chdir(tmp_path)
+    return tmp_path
+
+
+def run_python(code, cwd, env=None):
+    """Runs code in a new interpreter (the one running the tests) and returns the result."""
+    full = dict(os.environ)
+    full.update(env or {})
+    return subprocess.run([sys.executable, "-c", code], cwd=cwd, env=full, text=True,
+                          capture_output=True, timeout=120)

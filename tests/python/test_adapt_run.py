@@ -1,0 +1,124 @@
+# adapt_mesh end to end on the cube: the adapted mesh is valid and fits its metric, a solution
+# comes back interpolated, and the run leaves the working folder and the streams as it found
+# them.
+import itertools
+import os
+
+import numpy as np
+import pytest
+
+import pykro
+
+
+# Capacities for a small mesh: the default ones fit the host's memory and slow every pass.
+SMALL = "-imem 1"
+
+
+def adapt(mesh, options):
+    return pykro.adapt_mesh(mesh, dict({"options": SMALL}, **options))
+
+
+@pytest.fixture
+def cube(data):
+    m = pykro.read_mesh(str(data / "cube.mesh"))
+    m["metric"] = pykro.read_sol(str(data / "cube.sol"))
+    return m
+
+
+def tet_volumes(r):
+    x = r["xyz"]
+    t = r["Tetrahedra"][:, :4] - 1
+    a, b, c, d = (x[t[:, k]] for k in range(4))
+    return np.einsum("ij,ij->i", np.cross(b - a, c - a), d - a) / 6.0
+
+
+def metric_lengths(r):
+    """Length of every tetrahedron edge in the result's metric, the mean of both ends'."""
+    t = r["Tetrahedra"][:, :4] - 1
+    pairs = np.unique(np.sort(np.vstack([t[:, [i, j]] for i, j in
+                                         itertools.combinations(range(4), 2)]), axis=1), axis=0)
+    m = r["metric"]  # file order 11 21 22 31 32 33
+    full = np.empty((len(m), 3, 3))
+    idx = [(0, 0), (1, 0), (1, 1), (2, 0), (2, 1), (2, 2)]
+    for k, (i, j) in enumerate(idx):
+        full[:, i, j] = full[:, j, i] = m[:, k]
+    e = r["xyz"][pairs[:, 1]] - r["xyz"][pairs[:, 0]]
+    la = np.sqrt(np.einsum("ni,nij,nj->n", e, full[pairs[:, 0]], e))
+    lb = np.sqrt(np.einsum("ni,nij,nj->n", e, full[pairs[:, 1]], e))
+    return 0.5 * (la + lb)
+
+
+def test_cube_adapted_to_its_metric(workdir, cube):
+    r = adapt(cube, {"gradation": 1.5})
+    assert r["xyz"].dtype == np.float64 and r["xyz"].shape[1] == 3
+    assert r["Tetrahedra"].dtype == np.int32 and r["Tetrahedra"].shape[1] == 5
+    assert r["Triangles"].shape[1] == 4 and r["metric"].shape == (len(r["xyz"]), 6)
+    vol = tet_volumes(r)
+    assert vol.min() > 0
+    assert abs(vol.sum() - 1.0) < 1e-9
+    lengths = metric_lengths(r)
+    assert np.mean((lengths >= 0.7) & (lengths <= 1.4)) >= 0.9
+    # The six faces keep their references, the cube's corners stay corners.
+    assert sorted(set(r["Triangles"][:, 3])) == [1, 2, 3, 4, 5, 6]
+    assert len(r["Corners"]) == 8
+    assert os.listdir(workdir) == []
+
+
+def test_solution_comes_back_at_the_new_vertices(workdir, cube):
+    x = cube["xyz"]
+    cube["solution"] = np.column_stack([x[:, 0], x[:, 1] + 2 * x[:, 2]])
+    r = adapt(cube, {})
+    y = r["xyz"]
+    np.testing.assert_allclose(r["solution"], np.column_stack([y[:, 0], y[:, 1] + 2 * y[:, 2]]),
+                               rtol=0, atol=1e-9)
+    cube["solution"] = x[:, 2].copy()  # one field as a one-dimensional array
+    r = adapt(cube, {})
+    assert r["solution"].shape == (len(r["xyz"]), 1)
+    np.testing.assert_allclose(r["solution"][:, 0], r["xyz"][:, 2], rtol=0, atol=1e-9)
+    assert os.listdir(workdir) == []
+
+
+def test_logfile_takes_the_run_and_gives_the_stream_back(workdir, capfd, cube):
+    adapt(cube, {"logfile": "run.log"})
+    os.write(1, b"after the call\n")
+    out = capfd.readouterr().out
+    log = open("run.log").read()
+    assert "dravik_Python2Mesh : leaving with 141 ver. 254 tri. 48 edg." in log
+    assert "after the call" in out and "after the call" not in log
+    assert "dravik_Python2Mesh" not in out
+    assert os.listdir(workdir) == ["run.log"]
+
+
+def test_a_failed_call_leaves_the_next_one_whole(workdir, cube):
+    broken = dict(cube)
+    del broken["xyz"]
+    with pytest.raises(pykro.Error):
+        pykro.adapt_mesh(broken, {})
+    r = adapt(cube, {"gradation": 1.5})
+    assert tet_volumes(r).min() > 0
+
+
+def test_corner_numbers_are_checked(workdir, capfd, cube):
+    cube["Corners"] = np.array([1, 9999], dtype=np.int32)
+    r = adapt(cube, {})
+    assert "INVALID CORNERS ID 9999" in capfd.readouterr().out
+    assert tet_volumes(r).min() > 0
+
+
+def test_sensor_drives_the_metric(workdir, cube):
+    del cube["metric"]
+    x = cube["xyz"]
+    cube["sensor"] = np.column_stack([np.tanh(10 * (x[:, 0] - 0.5))])
+    r = adapt(cube, {"Lp": 2, "target": 2000, "gradation": 1.5})
+    assert tet_volumes(r).min() > 0
+    assert abs(tet_volumes(r).sum() - 1.0) < 1e-9
+
+
+def test_two_dimensional_mesh_comes_back_in_two_dimensions(workdir):
+    square = {"xy": np.array([[0.0, 0], [1, 0], [1, 1], [0, 1]]),
+              "Triangles": np.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=np.int32)}
+    r = adapt(square, {"hmax": 0.1})
+    assert r["xy"].shape[1] == 2 and r["metric"].shape == (len(r["xy"]), 3)
+    assert "Tetrahedra" not in r and "xyz" not in r
+    assert r["Triangles"].shape[1] == 4
+    assert os.listdir(workdir) == []

@@ -1,0 +1,211 @@
+# read_mesh, read_sol and write_mesh: files to arrays and back, and their refusals.
+import os
+import struct
+
+import numpy as np
+import pytest
+
+import pykro
+
+
+def small_tet_mesh(int_type=np.int32):
+    """One tetrahedron with its four faces, two edges and a corner."""
+    return {
+        "xyz": np.array([[0.0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]]),
+        "Tetrahedra": np.array([[1, 2, 3, 4, 7]], dtype=int_type),
+        "Triangles": np.array([[1, 3, 2, 1], [1, 2, 4, 2], [2, 3, 4, 3], [1, 4, 3, 4]],
+                              dtype=int_type),
+        "Edges": np.array([[1, 2, 5], [2, 3, 6]], dtype=int_type),
+        "Corners": np.array([1], dtype=int_type),
+    }
+
+
+def test_read_mesh_of_the_cube(data):
+    m = pykro.read_mesh(str(data / "cube.mesh"))
+    assert list(m) == ["xyz", "Triangles", "Tetrahedra", "Edges"]
+    assert m["xyz"].shape == (141, 3) and m["xyz"].dtype == np.float64
+    for key, shape in (("Triangles", (254, 4)), ("Tetrahedra", (390, 5)), ("Edges", (48, 3))):
+        assert m[key].shape == shape and m[key].dtype == np.int32
+    assert m["xyz"].min() == 0.0 and m["xyz"].max() == 1.0
+    assert sorted(set(m["Triangles"][:, 3])) == [1, 2, 3, 4, 5, 6]
+    assert m["Tetrahedra"][:, :4].min() == 1 and m["Tetrahedra"][:, :4].max() == 141
+    for a in m.values():
+        assert a.flags.c_contiguous and a.flags.writeable and a.flags.owndata
+
+
+def test_read_sol_of_the_cube_in_file_order(data):
+    s = pykro.read_sol(str(data / "cube.sol"))
+    assert s.shape == (141, 6) and s.dtype == np.float64
+    np.testing.assert_array_equal(s[0], [11.2623703087, 0, 100, 0, 0, 100])
+
+
+@pytest.mark.parametrize("ext", [".meshb", ".mesh"])
+def test_written_mesh_and_metric_read_back_equal(data, workdir, ext):
+    m = pykro.read_mesh(str(data / "cube.mesh"))
+    met = pykro.read_sol(str(data / "cube.sol"))
+    met[:, 1] = np.linspace(-1, 1, len(met))  # off-diagonal terms keep their place
+    m["metric"] = met
+    pykro.write_mesh(m, "cube.o" + ext)
+    back = pykro.read_mesh("cube.o" + ext)
+    assert list(back) == ["xyz", "Triangles", "Tetrahedra", "Edges"]
+    for key in back:
+        np.testing.assert_array_equal(back[key], m[key])
+    sol = "cube.o" + (".solb" if ext == ".meshb" else ".sol")
+    # ASCII reals are printed to the file's precision, binary ones copied.
+    np.testing.assert_allclose(pykro.read_sol(sol), met, rtol=0 if ext == ".meshb" else 1e-14)
+    assert sorted(os.listdir(workdir)) == sorted(["cube.o" + ext, sol])
+
+
+def test_two_dimensional_mesh(workdir):
+    xy = np.array([[0.0, 0], [1, 0], [1, 1], [0, 1]])
+    tri = np.array([[1, 2, 3, 1], [1, 3, 4, 2]], dtype=np.int32)
+    metric = np.tile([4.0, 0.5, 9.0], (4, 1))
+    # "xy" decides the dimension, whatever else the dictionary holds.
+    pykro.write_mesh({"xy": xy, "xyz": np.zeros((3, 3)), "Triangles": tri, "metric": metric},
+                     "sq.meshb")
+    back = pykro.read_mesh("sq.meshb")
+    assert list(back) == ["xy", "Triangles"]
+    np.testing.assert_array_equal(back["xy"], xy)
+    np.testing.assert_array_equal(back["Triangles"], tri)
+    np.testing.assert_array_equal(pykro.read_sol("sq.solb"), metric)
+
+
+def test_corners_hexahedra_and_quadrilaterals_are_written(workdir):
+    m = small_tet_mesh()
+    m["Corners"] = np.array([[2, 99], [4, 99]], dtype=np.int32)  # first column only
+    m["Quadrilaterals"] = np.array([[1, 2, 3, 4, 9]], dtype=np.int32)
+    m["Hexahedra"] = np.array([[1, 2, 3, 4, 1, 2, 3, 4, 8]], dtype=np.int32)
+    pykro.write_mesh(m, "t.mesh")
+    text = open("t.mesh").read()
+    assert "Quadrilaterals" in text and "Hexahedra" in text
+    back = pykro.read_mesh("t.mesh")
+    np.testing.assert_array_equal(back["Corners"], [2, 4])
+    assert back["Corners"].ndim == 1
+
+
+def test_int64_arrays_within_32_bits_are_written(workdir):
+    pykro.write_mesh(small_tet_mesh(np.int64), "t.meshb")
+    back = pykro.read_mesh("t.meshb")
+    for key, value in small_tet_mesh().items():
+        np.testing.assert_array_equal(back[key], value)
+
+
+def write_text(name, body):
+    with open(name, "w") as f:
+        f.write(body)
+
+
+def test_single_precision_file_widens_to_double(workdir):
+    # A binary version-1 file: 4-byte words, reals in single precision.
+    words = struct.pack("<5i", 1, 1, 3, 20, 3)                 # byte order, version, Dimension
+    words += struct.pack("<3i", 4, 64, 2)                      # Vertices, next keyword, count
+    words += struct.pack("<3fi3fi", 0.1, 0.2, 0.3, 0, 1, 2, 3, 0)
+    words += struct.pack("<2i", 54, 0)                         # End
+    with open("v1.meshb", "wb") as f:
+        f.write(words)
+    m = pykro.read_mesh("v1.meshb")
+    np.testing.assert_array_equal(m["xyz"], np.float32([[0.1, 0.2, 0.3], [1, 2, 3]]))
+    assert m["xyz"].dtype == np.float64
+
+
+def test_version_4_integers(workdir):
+    body = ("MeshVersionFormatted 4\nDimension 3\nVertices\n3\n0 0 0 0\n1 0 0 0\n0 1 0 0\n"
+            "Triangles\n1\n1 2 3 %d\nEnd\n")
+    write_text("v4.mesh", body % 7)
+    np.testing.assert_array_equal(pykro.read_mesh("v4.mesh")["Triangles"], [[1, 2, 3, 7]])
+    # A 64-bit value is refused, never cut to its low 32 bits.
+    write_text("big.mesh", body % (2**32 + 7))
+    with pytest.raises(ValueError, match="32-bit"):
+        pykro.read_mesh("big.mesh")
+
+
+def test_read_sol_puts_fields_side_by_side(workdir):
+    write_text("f.sol", "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n2\n2 1 2\n"
+               "1 2 3 4\n5 6 7 8\nEnd\n")
+    np.testing.assert_array_equal(pykro.read_sol("f.sol"), [[1, 2, 3, 4], [5, 6, 7, 8]])
+
+
+def test_read_sol_of_a_file_without_solution_is_empty(data):
+    assert pykro.read_sol(str(data / "cube.mesh")).shape == (0, 0)
+
+
+@pytest.mark.parametrize("method", [pykro.read_mesh, pykro.read_sol])
+def test_missing_file_raises_file_not_found(workdir, capfd, method):
+    with pytest.raises(FileNotFoundError):
+        method("nowhere.meshb")
+    assert "** error : pykro: cannot open" in capfd.readouterr().out
+
+
+def test_existing_file_of_another_kind_raises_os_error(workdir):
+    write_text("case.txt", "hello\n")
+    with pytest.raises(OSError):
+        pykro.read_mesh("case.txt")
+
+
+def test_write_mesh_to_another_extension_raises(workdir, capfd):
+    with pytest.raises(OSError):
+        pykro.write_mesh(small_tet_mesh(), "case.txt")
+    out = capfd.readouterr().out
+    assert "  ** error : pykro: cannot create file case.txt, valid extensions are .mesh or .meshb" in out
+    assert os.listdir(workdir) == []
+
+
+def test_write_mesh_into_a_missing_folder_raises(workdir):
+    with pytest.raises(FileNotFoundError):
+        pykro.write_mesh(small_tet_mesh(), "no/such/folder/t.meshb")
+
+
+def test_write_mesh_refuses_a_non_dictionary(workdir, capfd):
+    with pytest.raises(TypeError):
+        pykro.write_mesh([1, 2], "t.meshb")
+    assert "Please provide a dictionary on input to write a mesh" in capfd.readouterr().out
+
+
+def bad_dictionaries():
+    base = small_tet_mesh()
+    cases = {
+        "no coordinates": ({k: v for k, v in base.items() if k != "xyz"}, ValueError),
+        "narrow coordinates": (dict(base, xyz=np.zeros((4, 2))), ValueError),
+        "narrow triangles": (dict(base, Triangles=np.ones((4, 3), np.int32)), ValueError),
+        "one-dimensional edges": (dict(base, Edges=np.ones(3, np.int32)), ValueError),
+        "vertex out of range": (dict(base, Edges=np.array([[1, 5, 1]], np.int32)), ValueError),
+        "64-bit value": (dict(base, Edges=np.array([[1, 2, 2**40]], np.int64)), ValueError),
+        "real elements": (dict(base, Tetrahedra=np.ones((1, 5))), TypeError),
+        "metric of 3 columns in 3D": (dict(base, metric=np.ones((4, 3))), ValueError),
+        "metric of wrong rows": (dict(base, metric=np.ones((5, 6))), ValueError),
+    }
+    return [pytest.param(d, e, id=k) for k, (d, e) in cases.items()]
+
+
+@pytest.mark.parametrize("mesh, error", bad_dictionaries())
+def test_write_mesh_refuses_before_writing(workdir, mesh, error):
+    with pytest.raises(error):
+        pykro.write_mesh(mesh, "t.meshb")
+    assert os.listdir(workdir) == []
+
+
+def test_metric_name_follows_the_first_mesh_extension(workdir, capfd):
+    os.mkdir("run.mesh.d")
+    m = small_tet_mesh()
+    m["metric"] = np.tile([1.0, 0, 1, 0, 0, 1], (4, 1))
+    pykro.write_mesh(m, "run.mesh.d/case.meshb")
+    assert "SolName run.solb" in capfd.readouterr().out
+    assert os.path.exists("run.solb") and os.path.exists("run.mesh.d/case.meshb")
+
+
+def test_metric_name_of_any_length(workdir):
+    folder = "/".join(["d" * 200] * 3)
+    os.makedirs(folder)
+    m = small_tet_mesh()
+    m["metric"] = np.tile([1.0, 0, 1, 0, 0, 1], (4, 1))
+    pykro.write_mesh(m, folder + "/case.mesh")
+    np.testing.assert_array_equal(pykro.read_sol(folder + "/case.sol"), m["metric"])
+
+
+def test_metric_file_that_cannot_be_created_raises(workdir):
+    os.mkdir("t.solb")  # the metric's name is taken by a folder
+    m = small_tet_mesh()
+    m["metric"] = np.tile([1.0, 0, 1, 0, 0, 1], (4, 1))
+    with pytest.raises(OSError):
+        pykro.write_mesh(m, "t.meshb")
+    assert pykro.read_mesh("t.meshb")["xyz"].shape == (4, 3)  # the mesh was written first
