@@ -16,7 +16,7 @@ if [ "${DRAVIK_SANITIZE:-1}" != "0" ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVIK_SANITIZE=ON -DDRAVIK_BENCH=OFF >/dev/null
   cmake --build build-asan -j "$JOBS"
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1:allow_user_segv_handler=1:allocator_may_return_null=1 \
-     UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$JOBS" --output-on-failure --timeout 900)
+     LSAN_OPTIONS=suppressions=$PWD/../tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$JOBS" --output-on-failure --timeout 900)
 fi
 if [ "${DRAVIK_TSAN:-1}" != "0" ]; then
   # The thread pool is the one threaded library: run its tests under ThreadSanitizer too.

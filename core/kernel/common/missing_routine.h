@@ -10,11 +10,14 @@
 namespace dravik::detail {
 
 [[noreturn]] inline void missing_routine(const char* caller, const char* routine) {
-  const std::string line =
-      std::string("  ## ERROR: ") + caller + ": " + routine + " IS NOT AVAILABLE IN THIS BUILD ";
-  ffmt::List record;
-  record << line;
-  record.write();
+  {
+    // Nothing owning may live across the exit jump, which skips destructors.
+    const std::string line =
+        std::string("  ## ERROR: ") + caller + ": " + routine + " IS NOT AVAILABLE IN THIS BUILD ";
+    ffmt::List record;
+    record << line;
+    record.write();
+  }
   raise_exit(DRAVIK_EXIT_USAGE);
 }
 
