@@ -30,18 +30,16 @@ constexpr int kTimer = 98;
 
 }  // namespace
 
-namespace dravik::detail {
+extern "C" {
 
-// The flood fill from the seed surfaces (marks 1..imax): every surface it reaches through
-// shared edges, stopping at surfaces marked negative, becomes a body surface (mark 1). The
-// body-face list it builds is the caller's to replace.
-void bdyfrface(const int* nnode, const int* nface, const int* bface, const int* fsufa,
-               const int* lfasu, int* mark, int* fmark, const int* mfabo, int* nfabo, int* bfabo,
-               const int* nsurf, int* bsurf, const int* mstack, int* stack) {
-  auto bf = table(bface, *nnode);
-  auto nb = table<4>(fsufa);
-  auto bs = table<4>(bsurf);
-  auto out = table(bfabo, *nnode);
+void bdyfrface(const int* /*ndimn*/, const int* nnode, const int* /*npoin*/, const int* nface,
+               const double* /*coord*/, const int* bface, const int* fsufa, const int* lfasu,
+               int* mark, int* fmark, const int* mfabo, int* nfabo, int* bfabo, const int* nsurf,
+               int* bsurf, const int* mstack, int* stack) {
+  auto bf = dravik::table(bface, *nnode);
+  auto nb = dravik::table<4>(fsufa);
+  auto bs = dravik::table<4>(bsurf);
+  auto out = dravik::table(bfabo, *nnode);
   *nfabo = 0;
   const int m = ++*mark;
   int imax = 0;
@@ -83,15 +81,11 @@ void bdyfrface(const int* nnode, const int* nface, const int* bface, const int* 
     if (bs(3, s) == iref0) bs(3, s) = 1;
 }
 
-}  // namespace dravik::detail
-
-extern "C" {
-
 void kr_blmain(
     int64_t* izor, const char* inpnam, int* /*nopt*/, int* iopt, double* /*dopt*/,
     const int* ndimn, const int* nnode, const int* /*nconi*/, const int* /*nconr*/,
     const int* /*nnmet*/, const int* mpoin, const int* melem, const int* mface,
-    const int* /*mboun*/, int* /*npoin*/, int* /*nelem*/, int* nface, int* nboun, double* coord,
+    const int* /*mboun*/, int* npoin, int* /*nelem*/, int* nface, int* nboun, double* coord,
     int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr,
     int* /*npoli*/, int* /*nstol*/, int* /*nline*/, int* /*nstos*/, int* nsurf,
     const int* /*mdomn*/, int* ndomn, int* tagvol, int* /*llin1*/, int* /*llin2*/,
@@ -138,8 +132,8 @@ void kr_blmain(
     dravik::raise_exit(DRAVIK_EXIT_BUFFER);
   }
   if (io(64) == 1)
-    dravik::detail::bdyfrface(nnode, nface, bface, fsufa, lfasu, mark, fmark, mface, nfabo, bfabo,
-                              nsurf, bsurf, medge, ledge);
+    bdyfrface(ndimn, nnode, npoin, nface, coord, bface, fsufa, lfasu, mark, fmark, mface, nfabo,
+              bfabo, nsurf, bsurf, medge, ledge);
 
   ovl_fifabo(nnode, mface, nface, nfabo, bface, lfasu, bfabo, fmark, ledg1, nsurf, bsurf);
   auto bo = dravik::table(bfabo, *nnode);

@@ -35,6 +35,15 @@ void kr_blmain(
     double* bcrbk, double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
     int* lfabk, double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int inpnam_len);
 
+/* The flood fill from the seed surfaces (marks 1..imax): every surface it reaches through
+   shared edges, stopping at surfaces marked negative, becomes a body surface (mark 1).
+   nfabo/bfabo(1:4, .) return the faces it crossed (vertices, face number); more than mfabo
+   faces or mstack stacked faces end the run with code 2. ndimn, npoin and coord are not read. */
+void bdyfrface(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+               const double* coord, const int* bface, const int* fsufa, const int* lfasu,
+               int* mark, int* fmark, const int* mfabo, int* nfabo, int* bfabo, const int* nsurf,
+               int* bsurf, const int* mstack, int* stack);
+
 /* Exported for completeness; it does nothing. */
 void swapbltet(int* npoin, int* nelem, int* intmat, double* coord, int* colpoi, int* coltet);
 
