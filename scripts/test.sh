@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds and runs every test. The normal build runs what needs the uninstrumented library (the
-# host, pykro, installation, layering and export checks); the ASan+UBSan build runs every test,
-# GoogleTest programs included; then the thread-pool tests under TSan. DRAVIK_SANITIZE=0 runs
-# every test in the normal build instead; DRAVIK_TSAN=0 skips the TSan stage.
+# host, pykro, installation, layering and export checks, and the unit-test programs whose
+# address-space-limit tests cannot run under the sanitizers); the ASan+UBSan build runs every
+# test, GoogleTest programs included; then the thread-pool tests under TSan. DRAVIK_SANITIZE=0
+# runs every test in the normal build instead; DRAVIK_TSAN=0 skips the TSan stage.
 set -e
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

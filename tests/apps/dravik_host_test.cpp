@@ -13,6 +13,7 @@
 
 #include "capture.h"
 #include "mesh_readback.h"
+#include "run_sizing.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ TEST_F(Host, RunsThatEndEarly) {
       {"-in 'a b'", 15, ""},
   };
   for (const Case& c : cases) {
-    const Result r = run(c.args);
+    // The bare command stays bare: it must print the usage text.
+    const Result r = run(c.args + std::string(*c.args ? dravik::test::kSanitizedSizing : ""));
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
     EXPECT_EQ(files(), kInputs) << c.args;

@@ -11,6 +11,17 @@ DATA = pathlib.Path(os.environ.get("DRAVIK_TEST_DATA",
                                    pathlib.Path(__file__).resolve().parents[1] / "data"))
 
 
+# Under the sanitizers a run sized from the host's memory spends tens of seconds writing the
+# sanitizer's shadow of its arrays; there, runs whose capacity does not matter take one unit.
+SIZING = {"options": "-imem 1"} if os.environ.get("DRAVIK_TEST_SANITIZED") else {}
+
+
+@pytest.fixture
+def sizing():
+    """Options for runs whose outcome does not depend on the mesh capacity."""
+    return dict(SIZING)
+
+
 @pytest.fixture
 def data():
     return DATA

@@ -34,21 +34,21 @@ REFUSED = {
 
 
 @pytest.mark.parametrize("case", list(REFUSED))
-def test_refused_mesh_raises_and_the_next_call_works(workdir, cube, case):
+def test_refused_mesh_raises_and_the_next_call_works(workdir, cube, sizing, case):
     change, error = REFUSED[case]
     mesh = dict(cube, **change(cube, len(cube["xyz"])))
     with pytest.raises(error):
-        pykro.adapt_mesh(mesh, {})
+        pykro.adapt_mesh(mesh, sizing)
     assert os.listdir(workdir) == []
     # The engine is whole again: the same refusal comes the same way.
     with pytest.raises(error):
-        pykro.adapt_mesh(mesh, {})
+        pykro.adapt_mesh(mesh, sizing)
 
 
-def test_no_coordinates_prints_code_14_and_raises(workdir, capfd, cube):
+def test_no_coordinates_prints_code_14_and_raises(workdir, capfd, cube, sizing):
     del cube["xyz"]
     with pytest.raises(pykro.Error) as e:
-        pykro.adapt_mesh(cube, {})
+        pykro.adapt_mesh(cube, sizing)
     assert e.value.code == 14 and isinstance(e.value, RuntimeError)
     out = capfd.readouterr().out
     lines = out.splitlines()
@@ -61,10 +61,10 @@ def test_no_coordinates_prints_code_14_and_raises(workdir, capfd, cube):
     assert os.listdir(workdir) == []
 
 
-def test_coordinates_of_wrong_shape_end_with_code_14(workdir, capfd, cube):
+def test_coordinates_of_wrong_shape_end_with_code_14(workdir, capfd, cube, sizing):
     cube["xyz"] = cube["xyz"][:, :2].copy()
     with pytest.raises(pykro.Error) as e:
-        pykro.adapt_mesh(cube, {})
+        pykro.adapt_mesh(cube, sizing)
     assert e.value.code == 14
     assert "  ** warning : Invalid shape for xy array, should [nbv , 3] " in capfd.readouterr().out
 
@@ -86,11 +86,11 @@ def test_exit_while_parsing_options_returns_the_dictionary(workdir):
     assert os.listdir(workdir) == ["dravik_ucad.c"]
 
 
-def test_logfile_takes_the_run_and_is_given_back_after_a_failure(workdir, capfd, cube):
+def test_logfile_takes_the_run_and_is_given_back_after_a_failure(workdir, capfd, cube, sizing):
     del cube["xyz"]
     before = os.fstat(1)
     with pytest.raises(pykro.Error):
-        pykro.adapt_mesh(cube, {"logfile": "run.log"})
+        pykro.adapt_mesh(cube, dict(sizing, logfile="run.log"))
     os.write(1, b"after the call\n")
     after = os.fstat(1)
     assert (before.st_dev, before.st_ino) == (after.st_dev, after.st_ino)
@@ -103,10 +103,10 @@ def test_logfile_takes_the_run_and_is_given_back_after_a_failure(workdir, capfd,
     assert sorted(os.listdir(workdir)) == ["run.log"]
 
 
-def test_failed_metric_also_ends_the_log(workdir, capfd, cube):
+def test_failed_metric_also_ends_the_log(workdir, capfd, cube, sizing):
     cube["metric"] = np.ones((3, 6))
     with pytest.raises(ValueError):
-        pykro.adapt_mesh(cube, {"logfile": "run.log"})
+        pykro.adapt_mesh(cube, dict(sizing, logfile="run.log"))
     os.write(1, b"after the call\n")
     assert "after the call" in capfd.readouterr().out
     assert "invalid shape/size for Metric" in open("run.log").read()

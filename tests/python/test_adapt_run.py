@@ -93,7 +93,7 @@ def test_a_failed_call_leaves_the_next_one_whole(workdir, cube):
     broken = dict(cube)
     del broken["xyz"]
     with pytest.raises(pykro.Error):
-        pykro.adapt_mesh(broken, {})
+        pykro.adapt_mesh(broken, {"options": SMALL})
     r = adapt(cube, {"gradation": 1.5})
     assert tet_volumes(r).min() > 0
 

@@ -4,7 +4,7 @@ import os
 import pathlib
 import re
 
-from conftest import DATA, run_python
+from conftest import DATA, SIZING, run_python
 
 README = pathlib.Path(__file__).resolve().parents[2] / "README.md"
 
@@ -18,6 +18,8 @@ def readme_example():
 def test_readme_example_runs_and_writes_only_its_files(tmp_path):
     code = readme_example()
     assert 'pykro.adapt_mesh(m, {"gradation": 1.5})' in code
+    if SIZING:  # the sanitized build: the same run, sized to one unit
+        code = code.replace('{"gradation": 1.5}', '{"gradation": 1.5, "options": "-imem 1"}')
     (tmp_path / "tests").mkdir()
     (tmp_path / "tests" / "data").symlink_to(DATA)
     r = run_python(code, tmp_path)

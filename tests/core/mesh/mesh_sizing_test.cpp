@@ -281,7 +281,7 @@ TEST(MeshSizing, InputAndCadSizing) {
 
 // Sizes a record whose coordinates cannot be had within an address-space limit, and ends the
 // process with the run's exit code; the report goes to standard error, where a death test looks.
-[[noreturn]] void size_beyond_address_space() {
+[[noreturn, maybe_unused]] void size_beyond_address_space() {
   // Room for what the process maps now and 256 MiB more: far less than the coordinates.
   long pages = 0;
   if (FILE* f = fopen("/proc/self/statm", "r")) {

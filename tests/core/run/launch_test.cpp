@@ -13,12 +13,15 @@
 #include "host_jump.h"
 #include "mesh_readback.h"
 #include "run_folder.h"
+#include "run_sizing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using dravik::test::capture_stderr;
 using dravik::test::capture_stdout;
+
+const std::string kNoFile = std::string("dravik -in nofile") + dravik::test::kSanitizedSizing;
 
 // A run folder with an interface object for the launches made there.
 class InFolder : public dravik::test::RunFolder {
@@ -95,7 +98,7 @@ TEST_F(InFolder, WithoutInputTheUsageEndsNormally) {
 }
 
 TEST_F(InFolder, MissingInputIsAFileError) {
-  EXPECT_EQ(launch("dravik -in nofile"), 14);
+  EXPECT_EQ(launch(kNoFile.c_str()), 14);
   const std::string log = slurp("log.txt");
   EXPECT_NE(log.find("\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n"
                      "                            OR CONTAINS INVALID DATA \n"),
@@ -212,7 +215,7 @@ TEST_F(InFolder, AdaptedMeshIsPublishedAndQueried) {
   for (int e = 1; e <= f.NbrTet; ++e) EXPECT_EQ(f.TetDom[e], 0) << e;
 
   // A second launch releases the first run's records and publishes its own state.
-  EXPECT_EQ(launch("dravik -in nofile"), 14);
+  EXPECT_EQ(launch(kNoFile.c_str()), 14);
   EXPECT_EQ(ifp_->NbrVer, 0);
   EXPECT_EQ(dravik_ball3(ifp_, inner, 200, lst.data(), pos.data()), 0);
 }

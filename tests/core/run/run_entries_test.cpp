@@ -56,7 +56,7 @@ TEST_F(RunFolder, FileRoadWithoutInputRunsNothing) {
 }
 
 TEST_F(RunFolder, FileRoadRefusesAnOutputFolderThatDoesNotExist) {
-  DravikParser par = parsed({"dravik", "-in", "cube", "-out", "nodir/x"});
+  DravikParser par = parsed({"dravik", "-in", "cube", "-out", "nodir/x", "-imem", "1"});
   int code = -1;
   capture_stdout([&] { code = host_jump([&] { dravik_run(par); }); });
   EXPECT_EQ(code, 14);
