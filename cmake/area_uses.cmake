@@ -83,7 +83,7 @@ set(DRAVIK_USES_core/kernel/surface core/foundation utils core/mesh core/io core
     core/kernel/background core/kernel/cavity core/kernel/common core/kernel/meshdb
     core/kernel/metric core/kernel/normals core/kernel/options core/kernel/quality
     core/kernel/report core/kernel/ridge core/kernel/sources core/kernel/surface_cavities
-    core/kernel/surrogate/projection core/kernel/topology core/kernel/volume)
+    core/kernel/surrogate core/kernel/surrogate/projection core/kernel/topology core/kernel/volume)
 # The surface passes above the surface operators: edge swap passes, vertex smoothing, frontal
 # optimisation, projection onto the geometry, edge-based adaptation and its front ends.
 set(DRAVIK_USES_core/kernel/surface_pass core/foundation core/cad core/cad/localisation core/io

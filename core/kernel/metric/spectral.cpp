@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/foundation/result_memo.h"
 
 extern "C" {
 void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
@@ -43,6 +45,16 @@ bool decompose3(const double* met, double* eigval, double* eigvec, int* info) {
   return *info == 0 && std::isfinite(eigval[0]) && std::isfinite(eigval[1]) &&
          std::isfinite(eigval[2]);
 }
+
+// The surface passes measure every face around a vertex again and again, and each measure
+// decomposes the same vertex metric: the last decompositions of this thread are kept.
+struct EigenKey {
+  double met[6];
+};
+struct EigenResult {
+  double val[3], vec[9];
+};
+thread_local dravik::detail::ResultMemo<EigenKey, EigenResult> eigen_memo;
 
 // The packed entries of an N x N symmetric matrix as one list-directed line.
 template <int N>
@@ -94,13 +106,26 @@ void generalised_eigen(const double* met1, const double* met2, double* eigval, d
 extern "C" {
 
 void eigen3(const double* met, double* eigval, double* eigvec) {
+  EigenKey key;  // met may share storage with the results
+  std::memcpy(key.met, met, sizeof key.met);
+  if (const EigenResult* r = eigen_memo.find(key)) {
+    std::memcpy(eigval, r->val, sizeof r->val);
+    std::memcpy(eigvec, r->vec, sizeof r->vec);
+    return;
+  }
+  EigenResult r;
   int info = 0;
-  if (!decompose3<102>(met, eigval, eigvec, &info)) {
+  if (!decompose3<102>(key.met, r.val, r.vec, &info)) {
+    std::memcpy(eigval, r.val, sizeof r.val);
+    std::memcpy(eigvec, r.vec, sizeof r.vec);
     (List() << "  ## ERROR: EIGEN3: CANNOT COMPUTE EIGENVALUES ").write();
     (List() << "     HESSIAN/METRIC  ").write();
     print_packed<3>(met);
     dravik_invalidusage();
   }
+  eigen_memo.keep(key, r);
+  std::memcpy(eigval, r.val, sizeof r.val);
+  std::memcpy(eigvec, r.vec, sizeof r.vec);
 }
 
 void eigen3e(const double* met, double* eigval, double* eigvec, int* ierro) {

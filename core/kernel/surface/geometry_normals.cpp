@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/result_memo.h"
 #include "core/kernel/background/point_location.h"
 #include "core/kernel/background/surface_walks.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/surrogate/patch_evaluation.h"
 #include "core/kernel/surrogate/projection/projection.h"
 #include "core/kernel/topology/topology.h"
 
@@ -37,40 +39,98 @@ void report_unset(const BoundaryRecords& w, int isurf, const int* tri, const boo
   germs.write();
 }
 
+// The surface passes ask for the normals of the same vertices over and over (every candidate
+// triangle around them): the inversion's normal, which depends on the point, the start weights
+// and the patch alone, is kept for the last ones.
+struct SurrogateKey {
+  double x[3], w[3];
+  CubicNet net;
+};
+struct SurrogateNormal {
+  double n[3];
+};
+thread_local ResultMemo<SurrogateKey, SurrogateNormal, 8> surrogate_memo;
+
+// The same holds for the location of such a vertex on each face around it.
+struct LocationKey {
+  double ndimn, x[3], v[3][3], n[3];
+};
+struct Weights {
+  double bary[3];
+};
+thread_local ResultMemo<LocationKey, Weights> location_memo;
+
+// The weights of x's location on face f (isinface2loc's). A location whose weights are all
+// negative is not kept: the routine reports it, and so does every repeated call.
+void face_weights(const BackSurface& b, const double* x, int f, double* bary) {
+  LocationKey key;
+  key.ndimn = b.ndimn;
+  copy3(x, key.x);
+  for (int k = 0; k < 3; ++k)
+    copy3(b.coorb + 3 * static_cast<std::ptrdiff_t>(b.face(f)[k] - 1), key.v[k]);
+  copy3(b.normal(f), key.n);
+  if (const Weights* kept = location_memo.find(key)) {
+    copy3(kept->bary, bary);
+    return;
+  }
+  double dist = 0, coon[3];
+  int ans = 0, icase = 0;
+  bary[0] = bary[1] = bary[2] = 1.0 / 3;
+  isinface2loc(&b.ndimn, &b.npoib, b.coorb, b.face(f), b.normal(f), x, &dist, bary, coon, &ans,
+               &icase);
+  if (bary[0] < 0 && bary[1] < 0 && bary[2] < 0) return;
+  Weights w;
+  copy3(bary, w.bary);
+  location_memo.keep(key, w);
+}
+
 // The normal at position x seen from the faces fasup(1:nfsup) of surface isurf: the face best
 // turned like norfa, to the hundredth with later faces winning ties (coarse), else strictly
-// better than the best so far from -1. False when none is taken.
+// better than the best so far from -1. False when none is taken. The choice rests on the face
+// normals alone, so only the chosen face is projected on.
 bool best_face_normal(const BackSurface& b, const double* x, int isurf, const double* norfa,
                       int nfsup, const int* fasup, bool coarse, double* nrm) {
   double dmax = coarse ? -1.1 : -1.0;
-  bool found = false;
+  int chosen = 0;
+  double chosen_bary[3], chosen_w[3];
   for (int i = 0; i < nfsup; ++i) {
     const int f = fasup[i];
     if (f < 1 || b.lfasb[f - 1] != isurf) continue;
-    double dist = 0, bary[3] = {1.0 / 3, 1.0 / 3, 1.0 / 3}, coon[3];
-    int ans = 0, icase = 0;
-    isinface2loc(&b.ndimn, &b.npoib, b.coorb, b.face(f), b.normal(f), x, &dist, bary, coon, &ans,
-                 &icase);
-    double w[3];
-    for (int k = 0; k < 3; ++k) w[k] = std::fmin(std::fmax(bary[k], 0.0), 1.0);
+    double bary[3];
+    face_weights(b, x, f, bary);
     const double dot = dot3(norfa, b.normal(f));
-    double n[3] = {0, 0, 0};
-    int ierro = 0;
-    if (b.surrogate()) {
-      double p[3];
-      kr_invp3eval(&b.npoib, &w[0], &w[1], &w[2], b.coorb, b.face(f), b.patch(f), x, p, n, &ierro);
-    } else {
-      int ipclo = 0;
-      projnormal(&b.nconi, &b.nconr, &b.npoib, &b.nboub, b.lpobb, b.bboni, b.bbonr, b.face(f),
-                 b.normal(f), bary, &ipclo, n, &ierro);
-    }
     if (coarse ? hundredths(dot) >= hundredths(dmax) : dot > dmax) {
       dmax = dot;
-      copy3(n, nrm);
-      found = true;
+      chosen = f;
+      copy3(bary, chosen_bary);
+      for (int k = 0; k < 3; ++k) chosen_w[k] = std::fmin(std::fmax(bary[k], 0.0), 1.0);
     }
   }
-  return found;
+  if (chosen == 0) return false;
+  double n[3] = {0, 0, 0};
+  int ierro = 0;
+  if (b.surrogate()) {
+    SurrogateKey key;
+    copy3(x, key.x);
+    copy3(chosen_w, key.w);
+    key.net = cubic_net(b.coorb, b.face(chosen), b.patch(chosen));
+    if (const SurrogateNormal* kept = surrogate_memo.find(key)) {
+      copy3(kept->n, n);
+    } else {
+      double p[3];
+      kr_invp3eval(&b.npoib, &chosen_w[0], &chosen_w[1], &chosen_w[2], b.coorb, b.face(chosen),
+                   b.patch(chosen), x, p, n, &ierro);
+      SurrogateNormal kept_n;
+      copy3(n, kept_n.n);
+      surrogate_memo.keep(key, kept_n);
+    }
+  } else {
+    int ipclo = 0;
+    projnormal(&b.nconi, &b.nconr, &b.npoib, &b.nboub, b.lpobb, b.bboni, b.bbonr, b.face(chosen),
+               b.normal(chosen), chosen_bary, &ipclo, n, &ierro);
+  }
+  copy3(n, nrm);
+  return true;
 }
 
 // The background faces around the germ of corner or line point ip (record ib), kCornerBall at

@@ -1,6 +1,8 @@
 #include "core/kernel/surrogate/projection/projection.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "core/foundation/table.h"
 #include "core/kernel/background/point_location.h"
@@ -17,6 +19,9 @@ constexpr double kSameSide = 0.2;
 
 double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 double dist2(const double* a, const double* b) {
   const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
@@ -176,6 +181,9 @@ void kr_invp3eval(const int* /*npoin*/, double* us, double* vs, double* ws, cons
     last_d2 = d2;
     u = clamp01(u - (h22 * g1 - h12 * g2) / det);
     v = clamp01(v - (h11 * g2 - h12 * g1) / det);
+    // A step that leaves (u, v) as they were is a fixed point (after the first step, the jet
+    // depends on u and v alone): the steps left would all repeat this one.
+    if (it >= 2 && same_bits(u, last_u) && same_bits(v, last_v)) break;
   }
   *ierro = 0;
   *us = u;

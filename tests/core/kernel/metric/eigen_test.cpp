@@ -83,6 +83,31 @@ TEST(Eigen3, DiagonalAndIsotropic) {
   EXPECT_LE(relative_gap(iso, back), 1e-15);
 }
 
+// eigen3 keeps its last answers: a repeated metric, also one given in the storage of the
+// results, gets the solver's answer to the bit.
+TEST(Eigen3, RepeatedMetricsGetTheSolversAnswer) {
+  const auto metrics = test_metrics(5);
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& m : metrics) {
+      double val[3], vec[9], sval[3], svec[9];
+      int ierro = 0;
+      eigen3e(m.data(), sval, svec, &ierro);
+      ASSERT_EQ(ierro, 0);
+      eigen3(m.data(), val, vec);
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(val[k], sval[k]) << pass;
+      for (int k = 0; k < 9; ++k) EXPECT_EQ(vec[k], svec[k]) << pass;
+      double shared[9];
+      std::copy(m.begin(), m.end(), shared);
+      eigen3(shared, val, shared);
+      for (int k = 0; k < 9; ++k) EXPECT_EQ(shared[k], svec[k]) << pass;
+      // The results' bits, given as a metric, are a metric of their own.
+      double again[3], vagain[9];
+      eigen3(shared, again, vagain);
+      eigen3e(shared, sval, svec, &ierro);
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(again[k], sval[k]) << pass;
+    }
+}
+
 TEST(Eigen3e, FailureIsReportedAndReturned) {
   const double bad[6] = {NAN, 0, 0, 1, 0, 1};
   double val[3], vec[9];

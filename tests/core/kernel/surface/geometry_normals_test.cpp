@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture.h"
@@ -114,6 +115,33 @@ TEST(GetFaceNormalP3, StoredNormalsAndTheOwnSurfaceAtCorners) {
   }
   EXPECT_GT(checked_corner, 0);
   EXPECT_GT(checked_plain, 0);
+}
+
+// The locations of a vertex on the faces around it are kept between calls: a repeated call,
+// and one on a thread that has kept nothing yet, give the same normals to the bit.
+TEST(GetFaceNormalP3, RepeatedCallsGiveTheSameNormals) {
+  SurfaceStage s(mesh_file("cube.mesh"), 0, 0.25);
+  KernelMesh& k = s.m();
+  s.oncad = 0;
+  std::vector<double> first, again, fresh;
+  auto all_faces = [&](std::vector<double>& out) {
+    for (int f = 1; f <= k.nface; ++f) {
+      // Turned off the face's own normal, so that the ties between faces are not all settled
+      // the same way.
+      std::vector<double> nor = face_normal(s, f);
+      nor[(f % 3)] += 0.3;
+      const int tri[3] = {k.face(1, f), k.face(2, f), k.face(3, f)};
+      double bfnor[9];
+      ASSERT_EQ(s.face_normals(k.lfasu[f - 1], tri, nor.data(), bfnor), 0) << f;
+      out.insert(out.end(), bfnor, bfnor + 9);
+    }
+  };
+  all_faces(first);
+  all_faces(again);
+  std::thread([&] { all_faces(fresh); }).join();
+  ASSERT_EQ(first.size(), 9u * k.nface);
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(first, fresh);
 }
 
 TEST(GetFaceNormalP3, AVertexOfNoKnownKindEndsTheRun) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -24,6 +25,18 @@ SurrogateBoundary sphere_surrogate() {
   }
   capture_stdout([&] { s.cadp3(); });
   EXPECT_EQ(s.ierro, 0);
+  return s;
+}
+
+// A flat fan of six triangles around point 1, in the plane z = 0.
+SurrogateBoundary flat_fan() {
+  KernelMesh m;
+  m.add_point(0, 0, 0);
+  const double pi = std::acos(-1.0);
+  for (int k = 0; k < 6; ++k) m.add_point(std::cos(k * pi / 3), std::sin(k * pi / 3), 0);
+  for (int k = 0; k < 6; ++k) m.add_face(1, 2 + k, 2 + (k + 1) % 6, 1);
+  SurrogateBoundary s = SurrogateBoundary::from_surface(m);
+  capture_stdout([&] { s.cadp3(); });
   return s;
 }
 
@@ -71,6 +84,92 @@ TEST(SurfaceProjection, PatchPointsComeBack) {
   EXPECT_LE(worst_moved, 1e-7);
 }
 
+// The inversion with all of its steps, stopped only by a step that does not get closer: the
+// routine leaves out the steps after a fixed point, which repeat it.
+struct NewtonState {
+  double u, v, w, d2;
+};
+double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+// The next state from x, or false when the Hessian is singular.
+bool newton_step(const detail::CubicNet& net, const double* po, const NewtonState& x,
+                 NewtonState& next) {
+  detail::PatchJet j;
+  detail::patch_jet(net, x.u, x.v, x.w, true, j);
+  const double r[3] = {j.p[0] - po[0], j.p[1] - po[1], j.p[2] - po[2]};
+  next.d2 = dot(r, r);
+  const double a = dot(j.d1, j.d1) + dot(r, j.d11), c = dot(j.d2, j.d2) + dot(r, j.d22);
+  const double b = dot(j.d1, j.d2) + dot(r, j.d12), det = a * c - b * b;
+  const double g1 = dot(r, j.d1), g2 = dot(r, j.d2);
+  next.u = std::clamp(x.u - (c * g1 - b * g2) / det, 0.0, 1.0);
+  next.v = std::clamp(x.v - (a * g2 - b * g1) / det, 0.0, 1.0);
+  next.w = 1 - next.u - next.v;
+  return det != 0;
+}
+int all_steps(const SurrogateBoundary& s, int f, const double* po, double* w, double* p,
+              double* n) {
+  const std::vector<int> v = s.net(f);
+  const double sum = w[0] + w[1] + w[2];
+  NewtonState x = {w[0] / sum, w[1] / sum, w[2] / sum, 0};
+  const auto net = detail::cubic_net(s.coord.data(), &v[0], &v[3]);
+  NewtonState before = x;  // the point of the last distance taken
+  double best = 0;
+  for (int it = 1; it <= 11; ++it) {
+    NewtonState next;
+    const bool ok = newton_step(net, po, x, next);
+    if (it > 1 && next.d2 > best) {
+      x = before;  // farther than the point before it
+      break;
+    }
+    if (!ok) return 1;
+    best = next.d2;
+    before = x;
+    x = next;
+  }
+  w[0] = x.u;
+  w[1] = x.v;
+  w[2] = 1 - x.u - x.v;
+  int npoin = s.npoin;
+  kr_p3eval(&npoin, &w[0], &w[1], &w[2], s.coord.data(), &v[0], &v[3], p, n);
+  return 0;
+}
+
+// On a curved and on a flat surrogate, from points on, above, below and far from each patch,
+// started at the centre, a vertex and an edge: the same weights, point and normal to the bit.
+TEST(PatchInversion, GivesWhatAllTheStepsGive) {
+  SurrogateBoundary flat = flat_fan();
+  ASSERT_EQ(flat.ierro, 0);
+  SurrogateBoundary sphere = sphere_surrogate();
+  const double starts[][3] = {{1, 1, 1}, {1, 0, 0}, {0, 0.5, 0.5}};
+  const double targets[][3] = {{0.2, 0.3, 0.5}, {0.05, 0.9, 0.05}, {0.7, 0.0, 0.3}};
+  int compared = 0;
+  for (SurrogateBoundary* s : {&flat, &sphere})
+    for (int f = 1; f <= s->nface; f += s == &flat ? 1 : 7)
+      for (const auto& t : targets)
+        for (double off : {0.0, 0.01, -0.05, 3.0}) {
+          double q[3], n[3];
+          patch_point(*s, f, t, q, n);
+          const double po[3] = {q[0] + off * n[0], q[1] + off * n[1], q[2] + off * n[2]};
+          for (const auto& st : starts) {
+            double w[3] = {st[0], st[1], st[2]}, p[3], nn[3];
+            double rw[3] = {st[0], st[1], st[2]}, rp[3], rn[3];
+            const std::vector<int> v = s->net(f);
+            int ierro = -1;
+            kr_invp3eval(&s->npoin, &w[0], &w[1], &w[2], s->coord.data(), &v[0], &v[3], po, p, nn,
+                         &ierro);
+            const int rerro = all_steps(*s, f, po, rw, rp, rn);
+            ASSERT_EQ(ierro, rerro);
+            if (ierro != 0) continue;
+            for (int k = 0; k < 3; ++k) {
+              EXPECT_EQ(w[k], rw[k]) << f;
+              EXPECT_EQ(p[k], rp[k]) << f;
+              EXPECT_EQ(nn[k], rn[k]) << f;
+            }
+            ++compared;
+          }
+        }
+  EXPECT_GT(compared, 500);
+}
+
 // A point of face f near the edge it shares with g, 0.1 at the vertex opposite that edge, is
 // found on f when projected from g's centre.
 TEST(SurfaceProjection, MovesAcrossAnEdge) {
@@ -99,13 +198,7 @@ TEST(SurfaceProjection, MovesAcrossAnEdge) {
 // reached through the vertex ball. Face 5 reaches the same foot too, beyond its edge V1-V2
 // (w < 0 is not clamped), so either may hold the result.
 TEST(SurfaceProjection, MovesThroughTheVertexBall) {
-  KernelMesh m;
-  m.add_point(0, 0, 0);
-  const double pi = std::acos(-1.0);
-  for (int k = 0; k < 6; ++k) m.add_point(std::cos(k * pi / 3), std::sin(k * pi / 3), 0);
-  for (int k = 0; k < 6; ++k) m.add_face(1, 2 + k, 2 + (k + 1) % 6, 1);
-  SurrogateBoundary s = SurrogateBoundary::from_surface(m);
-  capture_stdout([&] { s.cadp3(); });
+  SurrogateBoundary s = flat_fan();
   ASSERT_EQ(s.ierro, 0);
   // Inside face 4 (between the points at 180 and 240 degrees), above the plane.
   const double po[3] = {-0.5, -0.3, 0.2};
