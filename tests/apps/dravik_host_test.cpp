@@ -114,8 +114,10 @@ TEST_F(Host, AdaptsTheCubeToItsMetric) {
   const auto fig = dravik::test::mesh_figures(mesh, met, 0.7, 1.4);
   EXPECT_GT(fig.min_volume, 0.0);
   EXPECT_NEAR(fig.volume, 1.0, 1e-9);
-  // The aim is 90 %; under this anisotropy (sizes 0.004 across 0.1) the surface passes leave
-  // long edges beside the ridges and the run reaches 88 %. Guard what is reached.
+  // cube.sol changes by three orders of magnitude between neighbouring vertices (m11 from 11 to
+  // 62500). Split candidates closer than 0.71 to a ridge or to an existing vertex are refused,
+  // so long edges stay beside the ridges and in the fine band: 88 % (constant anisotropic
+  // metrics give 97 %). Guard what is reached.
   EXPECT_GE(fig.unit_share, 0.87) << "mean length " << fig.mean_length;
   // Each boundary triangle lies in one face of the cube.
   for (const auto& t : mesh.tri) {
