@@ -42,11 +42,15 @@ TEST(ResultMemo, ANewKeyReplacesTheOneInItsSlotAndNeverAnswersForIt) {
   }
 }
 
+// At namespace scope, as the engine keeps its memos: each thread that uses it builds its own
+// and releases it when it ends.
+thread_local Memo per_thread;
+
 TEST(ResultMemo, EachThreadKeepsItsOwn) {
-  static thread_local Memo memo;
+  Memo& memo = per_thread;
   memo.keep({{2.0, 2.0}}, {4.0});
   bool seen = true;
-  std::thread([&] { seen = memo.find({{2.0, 2.0}}) != nullptr; }).join();
+  std::thread([&] { seen = per_thread.find({{2.0, 2.0}}) != nullptr; }).join();
   EXPECT_FALSE(seen);
   EXPECT_NE(memo.find({{2.0, 2.0}}), nullptr);
 }
