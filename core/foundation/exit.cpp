@@ -45,8 +45,17 @@ unsigned& jump_epoch() {
   return epoch;
 }
 
+namespace {
+std::atomic<unsigned> runs{0};
+}
+
+unsigned run_serial() { return runs.load(std::memory_order_acquire); }
+
 void enter_engine() {
-  if (entry_depth()++ == 0 && !on_worker()) host_thread.store(self());
+  if (entry_depth()++ == 0 && !on_worker()) {
+    host_thread.store(self());
+    runs.fetch_add(1, std::memory_order_acq_rel);
+  }
 }
 
 void leave_engine() {

@@ -67,6 +67,9 @@ bool& on_worker();
 unsigned& jump_epoch();
 void enter_engine();
 void leave_engine();
+// Counts the outermost entries of the host threads: a run's number. State that must start
+// afresh with every run (the tie-breaking draws) compares it with the number it last saw.
+unsigned run_serial();
 // True on the thread that entered the engine: the thread of the outermost entry scope that
 // is alive (not a worker's), or the process's main thread while there is none. Only that
 // thread may jump to ex_buf__. Async-signal-safe.
@@ -100,7 +103,7 @@ class WorkerScope {
 };
 
 // Runs body inside an entry scope and returns 0, or the exit code it raised (5 for a failed
-// C++ allocation).
+// C++ allocation, 13 for any other exception: none may cross the C interface).
 template <class Body>
 int catch_exit(Body&& body) {
   int code = 0;
@@ -113,6 +116,8 @@ int catch_exit(Body&& body) {
     } catch (const std::bad_alloc&) {
       // A container that cannot grow must not escape through the C interface.
       code = DRAVIK_EXIT_MEMORY;
+    } catch (...) {
+      code = DRAVIK_EXIT_INTERNAL;
     }
   }
   return code;

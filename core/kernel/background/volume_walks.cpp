@@ -15,13 +15,20 @@ namespace {
 
 using dravik::detail::print_line;
 
-// The generator behind myirand: splitmix64 with a fixed start, one state per thread, so that
-// a run (and every thread of it) draws the same ties every time.
+// The generator behind myirand: splitmix64 with a fixed start, one state per thread, restarted
+// whenever the thread draws in a new run, so that a run (and every thread of it) draws the same
+// ties every time, whatever ran before it in the process.
 constexpr std::uint64_t kWalkSeed = 0x2545f4914f6cdd1dULL;
-thread_local std::uint64_t walk_state = kWalkSeed;
+struct WalkDraws {
+  std::uint64_t state = kWalkSeed;
+  unsigned run = 0;
+};
+thread_local WalkDraws walk_draws;
 
 double next_unit() {
-  std::uint64_t z = (walk_state += 0x9e3779b97f4a7c15ULL);
+  const unsigned run = dravik::detail::run_serial();
+  if (walk_draws.run != run) walk_draws = WalkDraws{kWalkSeed, run};
+  std::uint64_t z = (walk_draws.state += 0x9e3779b97f4a7c15ULL);
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
   z ^= z >> 31;
@@ -285,7 +292,7 @@ int face_ring(int nnode, int npoib, int nfacb, const int* bfacb, const int* fsuf
 
 namespace dravik::detail {
 
-void seed_walk_random(std::uint64_t seed) { walk_state = seed; }
+void seed_walk_random(std::uint64_t seed) { walk_draws = WalkDraws{seed, run_serial()}; }
 
 }  // namespace dravik::detail
 

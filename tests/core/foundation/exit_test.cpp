@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +48,38 @@ TEST(FatalExit, NestedEntriesHandTheCodeOutward) {
   EXPECT_EQ(code, 5);
   EXPECT_EQ(inner, 1);
   EXPECT_EQ(outer, 1);
+}
+
+// Whatever escapes the body ends the run with a code: nothing reaches std::terminate.
+TEST(FatalExit, EveryExceptionBecomesACode) {
+  struct Case {
+    void (*raise)();
+    int code;
+  };
+  const Case cases[] = {
+      {[] { dravik_invalidtopo(); }, 8},
+      {[] { throw std::bad_alloc(); }, 5},
+      {[] { throw std::runtime_error("stray"); }, 13},
+      {[] { throw 42; }, 13},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dravik::catch_exit(c.raise), c.code);
+    EXPECT_EQ(dravik::detail::entry_depth(), 0);
+  }
+}
+
+// Every outermost entry is a new run; a nested entry belongs to the run around it.
+TEST(FatalExit, OutermostEntriesNumberTheRuns) {
+  unsigned inner = 0, outer = 0;
+  const unsigned before = dravik::detail::run_serial();
+  dravik::catch_exit([&] {
+    outer = dravik::detail::run_serial();
+    dravik::catch_exit([&] { inner = dravik::detail::run_serial(); });
+  });
+  EXPECT_NE(outer, before);
+  EXPECT_EQ(inner, outer);
+  dravik::catch_exit([] {});
+  EXPECT_NE(dravik::detail::run_serial(), outer);
 }
 
 TEST(FatalExit, CompletedEntryReturnsZero) {

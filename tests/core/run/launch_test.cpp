@@ -220,6 +220,18 @@ TEST_F(InFolder, AdaptedMeshIsPublishedAndQueried) {
   EXPECT_EQ(dravik_ball3(ifp_, inner, 200, lst.data(), pos.data()), 0);
 }
 
+// The tie-breaking draws start afresh with every run: a second identical launch in the same
+// process writes the same bytes as the first.
+TEST_F(InFolder, IdenticalLaunchesWriteIdenticalFiles) {
+  ASSERT_EQ(launch("dravik -in cube -met cube -out first -imem 1"), 1) << slurp("log.txt");
+  ASSERT_EQ(launch("dravik -in cube -met cube -out second -imem 1"), 1) << slurp("log.txt");
+  for (const char* ext : {".mesh", ".sol"}) {
+    const std::string a = slurp(std::string("first") + ext);
+    ASSERT_FALSE(a.empty()) << ext;
+    EXPECT_TRUE(a == slurp(std::string("second") + ext)) << ext;
+  }
+}
+
 }  // namespace
 
 namespace {
