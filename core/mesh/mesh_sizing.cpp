@@ -169,7 +169,11 @@ extern "C" int dravik_issurfacemesh(DravikParser* par) {
   if (dim == 2) {
     surface = 1;
   } else {
-    surface = ZmfStatKwd(idx, ZmfTetrahedra) == 0 && par->GenVol == 0 ? 1 : 0;
+    // Hybrid elements are volume too: a hexahedra-only mesh split into tetrahedra needs them.
+    int64_t nvol = 0;
+    for (int kwd : {ZmfTetrahedra, ZmfPyramids, ZmfPrisms, ZmfHexahedra})
+      nvol += ZmfStatKwd(idx, kwd);
+    surface = nvol == 0 && par->GenVol == 0 ? 1 : 0;
   }
   ZmfCloseMesh(idx);
   return surface;

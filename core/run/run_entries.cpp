@@ -15,6 +15,7 @@
 #include "core/input/final_output.h"
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
+#include "core/input/parser_to_kernel.h"
 #include "core/kernel/driver/kernel_entry.h"
 #include "core/mesh/mesh_sizing.h"
 
@@ -194,6 +195,9 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
         std::fflush(stdout);
         if (par.InpNam == nullptr) set_name(inp, "tmp"), par.InpNam = inp;
         if (par.OutNam == nullptr) set_name(out, "tmp.o"), par.OutNam = out;
+        // A record filled before these options were known (a handle set up with its own)
+        // takes them now, as the file road's input does; slots they leave alone keep theirs.
+        dravik_Parser2Opt(&par, msh, msh->nopt, msh->iopt, msh->dopt);
         dravik::detail::run_kernel(par, *msh, bak, oct);
       },
       release);

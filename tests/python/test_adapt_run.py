@@ -3,11 +3,13 @@
 # them.
 import itertools
 import os
+import subprocess
 
 import numpy as np
 import pytest
 
 import pykro
+from conftest import run_python
 
 
 # Capacities for a small mesh: the default ones fit the host's memory and slow every pass.
@@ -122,3 +124,36 @@ def test_two_dimensional_mesh_comes_back_in_two_dimensions(workdir):
     assert "Tetrahedra" not in r and "xyz" not in r
     assert r["Triangles"].shape[1] == 4
     assert os.listdir(workdir) == []
+
+
+
+@pytest.mark.parametrize("words, keys", [
+    ("-hmax 0.2", {}),
+    ("-hmax 0.3 -hmin 0.12 -hgrad 1.3 -qno-vol-swap -qreinsert", {}),
+    ("-hmax 0.25 -hgrad 1.5", {"hmax": 0.25, "gradation": 1.5}),
+])
+def test_options_act_as_on_the_command_line(workdir, data, words, keys):
+    """The same options, as words or as keys, give the mesh the command line gives."""
+    host = os.environ.get("DRAVIK_HOST")
+    if not host:
+        pytest.skip("no command-line host named")
+    m = pykro.read_mesh(str(data / "cube.mesh"))
+    # The module's meshes carry no vertex references: the host reads the same mesh.
+    pykro.write_mesh(m, "in.mesh")
+    run = subprocess.run([host, "-in", "in", "-out", "line", *SMALL.split(), *words.split()],
+                         capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0, run.stdout + run.stderr
+    line = pykro.read_mesh("line.mesh")
+    # A fresh interpreter, as the host is a fresh process: this compares the roads alone.
+    opts = dict(keys, options=SMALL if keys else SMALL + " " + words)
+    code = ("import numpy, pykro\n"
+            "r = pykro.adapt_mesh(pykro.read_mesh('in.mesh'), %r)\n"
+            "numpy.savez('module.npz', **{k: r[k] for k in ('xyz', 'Tetrahedra', 'Triangles')})\n"
+            % opts)
+    done = run_python(code, workdir)
+    assert done.returncode == 0, done.stdout + done.stderr
+    r = np.load("module.npz")
+    assert r["xyz"].shape == line["xyz"].shape
+    np.testing.assert_allclose(r["xyz"], line["xyz"], rtol=0, atol=1e-12)
+    np.testing.assert_array_equal(r["Tetrahedra"], line["Tetrahedra"])
+    np.testing.assert_array_equal(r["Triangles"], line["Triangles"])

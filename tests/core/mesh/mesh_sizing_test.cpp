@@ -182,6 +182,9 @@ TEST(MeshSizing, InputFileCountsAndKind) {
   r.p.InpNam = strdup(fixture("square.mesh").c_str());
   EXPECT_EQ(dravik_issurfacemesh(&r.p), 1);
   free(r.p.InpNam);
+  r.p.InpNam = strdup(fixture("hexes.mesh").c_str());
+  EXPECT_EQ(dravik_issurfacemesh(&r.p), 0);  // hexahedra are volume elements too
+  free(r.p.InpNam);
   r.p.InpNam = strdup("no/such/mesh");
   EXPECT_EQ(dravik_issurfacemesh(&r.p), 0);
 }

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "capture.h"
+#include "core/handles/handles.h"
 #include "core/input/mesh_input.h"
 #include "core/input/parser.h"
 #include "core/mesh/mesh_sizing.h"
+#include "core/run/launch.h"
 #include "host_jump.h"
 #include "mesh_readback.h"
 #include "run_folder.h"
@@ -99,6 +105,143 @@ TEST_F(RunFolder, MemoryRoadAdaptsTheCallersRecordAndWritesNothing) {
   EXPECT_NEAR(msh.usrmet1[msh.npoin - 1][0], 25.0, 1e-9);
   dravik_FreeMesh(&msh);
   dravik_FreeParser(&par);
+}
+
+// ---- the same options through the command line and a handle ---------------------------------
+
+// What a road leaves: the kernel option block it ran with, and the size of the mesh.
+struct RoadEnd {
+  std::vector<int> iopt;
+  std::vector<double> dopt;
+  int nv = 0, ne = 0;
+};
+
+RoadEnd road_end(const DravikMesh& m) {
+  return {std::vector<int>(m.iopt, m.iopt + m.nopt), std::vector<double>(m.dopt, m.dopt + m.nopt),
+          m.npoin, m.nelem};
+}
+
+// The cube adapted as a host of the handle interface does it: set up, the extent metric, then
+// the run given `options`.
+RoadEnd handle_road(const dravik::test::MeshFile& in, const char* options) {
+  kroi_api h = kroi_new();
+  EXPECT_EQ(kroi_setmaxsizes(h, 20000, 20000, 100000), 0);
+  for (size_t i = 0; i < in.ver.size(); ++i)
+    EXPECT_EQ(kroi_addvertex(h, in.ver[i].data(), in.verref[i]), 0);
+  for (size_t f = 0; f < in.tri.size(); ++f)
+    EXPECT_EQ(kroi_addtriangle(h, in.tri[f].data(), in.triref[f]), 0);
+  for (const auto& t : in.tet) EXPECT_EQ(kroi_addtetrahedron(h, t.data(), 1), 0);
+  int code = -1, rc = -1;
+  capture_stdout([&] {
+    code = host_jump([&] {
+      EXPECT_EQ(kroi_setdatastructure(h), 0);
+      EXPECT_EQ(kroi_setmeshmetric(h, nullptr), 0);
+      rc = kroi_adapmesh(h, options);
+    });
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(rc, 0);
+  const RoadEnd end = road_end(h->msh);
+  kroi_free(h);
+  return end;
+}
+
+TEST_F(RunFolder, HandleRunTakesTheOptionsOfTheCommandLine) {
+  const auto in = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(in.ok);
+  for (const std::string options :
+       {"-hmax 0.2", "-hmax 0.3 -hmin 0.12 -hgrad 1.3 -qno-vol-swap -qreinsert"}) {
+    SCOPED_TRACE(options);
+    DravikInterface* ifp = dravik_NewInterface();
+    const std::string cmd = "dravik -in cube -out line -imem 1 " + options;
+    ASSERT_EQ(dravik_launch(cmd.c_str(), 0, nullptr, "log.txt", ifp), 1) << slurp("log.txt");
+    const RoadEnd line = road_end(codeFromInterface(ifp)->msh);
+    dravik_FreeInterface(ifp);
+
+    const RoadEnd handle = handle_road(in, options.c_str());
+    // Every slot alike: the bounds, and what the kernel derived from them.
+    ASSERT_EQ(handle.iopt.size(), line.iopt.size());
+    for (size_t k = 0; k < line.iopt.size(); ++k) {
+      EXPECT_EQ(handle.iopt[k], line.iopt[k]) << "iopt(" << k + 1 << ")";
+      EXPECT_EQ(handle.dopt[k], line.dopt[k]) << "dopt(" << k + 1 << ")";
+    }
+    // The handle prepares its record in its own vertex order, so the meshes agree in size
+    // rather than vertex for vertex.
+    EXPECT_NEAR(handle.nv, line.nv, 0.03 * line.nv);
+    EXPECT_NEAR(handle.ne, line.ne, 0.03 * line.ne);
+  }
+}
+
+// ---- hexahedra split on reading ---------------------------------------------------------------
+
+TEST_F(RunFolder, HexahedraOnlyMeshIsSplitAndAdapted) {
+  std::filesystem::copy_file(dravik::test::data_path("hexes.mesh"), "hexes.mesh");
+  DravikParser par =
+      parsed({"dravik", "-in", "hexes", "-out", "split", "-split-hybrid-domn", "-imem", "1"});
+  int code = -1;
+  capture_stdout([&] { code = host_jump([&] { dravik_run(par); }); });
+  ASSERT_EQ(code, 0);
+  const auto mesh = dravik::test::read_mesh_file("split.mesh");
+  ASSERT_TRUE(mesh.ok);
+  ASSERT_FALSE(mesh.tet.empty());
+
+  // Each face of a tetrahedron, keyed by its sorted vertices, with the orientation it is met in
+  // (+1 or -1 for an even or odd rotation of the sorted order).
+  std::map<std::array<int, 3>, std::vector<int>> faces;
+  double total = 0, smallest = 1e30;
+  for (const auto& t : mesh.tet) {
+    const auto& a = mesh.ver[t[0] - 1];
+    const auto& b = mesh.ver[t[1] - 1];
+    const auto& c = mesh.ver[t[2] - 1];
+    const auto& d = mesh.ver[t[3] - 1];
+    double u[3], v[3], w[3];
+    for (int k = 0; k < 3; ++k) u[k] = b[k] - a[k], v[k] = c[k] - a[k], w[k] = d[k] - a[k];
+    const double vol = (u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+                        u[2] * (v[0] * w[1] - v[1] * w[0])) /
+                       6.0;
+    total += vol;
+    smallest = std::min(smallest, vol);
+    // Outward faces of a positive tetrahedron.
+    const std::array<std::array<int, 3>, 4> out = {
+        {{t[1], t[2], t[3]}, {t[0], t[3], t[2]}, {t[0], t[1], t[3]}, {t[0], t[2], t[1]}}};
+    for (auto f : out) {
+      int swaps = 0;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2 - i; ++j)
+          if (f[j] > f[j + 1]) std::swap(f[j], f[j + 1]), ++swaps;
+      faces[f].push_back(swaps % 2 == 0 ? 1 : -1);
+    }
+  }
+  EXPECT_GT(smallest, 0.0);
+  EXPECT_NEAR(total, 8.0, 1e-9);
+  // Inner faces are shared by exactly two tetrahedra, seen from opposite sides; the faces met
+  // once are the boundary triangles of the output, which lie on the box.
+  std::set<std::array<int, 3>> once;
+  for (const auto& [f, sides] : faces) {
+    ASSERT_LE(sides.size(), 2u);
+    if (sides.size() == 2)
+      EXPECT_EQ(sides[0] + sides[1], 0);
+    else
+      once.insert(f);
+  }
+  std::set<std::array<int, 3>> boundary;
+  for (auto f : mesh.tri) {
+    std::sort(f.begin(), f.end());
+    boundary.insert(f);
+  }
+  EXPECT_EQ(once, boundary);
+  for (const auto& f : boundary) {
+    bool on_box = false;
+    for (int k = 0; k < 3; ++k) {
+      bool all0 = true, all2 = true;
+      for (int v : f) {
+        all0 &= mesh.ver[v - 1][k] == 0.0;
+        all2 &= mesh.ver[v - 1][k] == 2.0;
+      }
+      on_box |= all0 || all2;
+    }
+    EXPECT_TRUE(on_box);
+  }
 }
 
 }  // namespace
