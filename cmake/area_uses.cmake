@@ -47,7 +47,7 @@ set(DRAVIK_USES_core/kernel/cavity core/foundation core/mesh core/io core/kernel
 set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/quality
     core/kernel/metric core/kernel/cavity core/kernel/search)
 # Edge and face swaps: ring triangulations, candidate scores, the swap sweeps.
-set(DRAVIK_USES_core/kernel/swap core/foundation core/kernel/common core/kernel/quality
+set(DRAVIK_USES_core/kernel/swap core/foundation core/mesh core/kernel/common core/kernel/quality
     core/kernel/search core/kernel/local core/kernel/cavity core/kernel/meshdb core/kernel/volume
     core/kernel/generation)
 # Volume cavities of surface changes (edge shells of the surface).

@@ -31,4 +31,26 @@ void kr_itpbksrfmet(const int* imap, const int* ndimn, const int* nnode, const i
       [](int) {});
 }
 
+void kr_unscalesrfmetric(const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                         const int* npoin, const int* nboun, const double* coord, const int* lpoib,
+                         const int* bconi, const double* bconr, double* met, const int* npobk,
+                         const int* nbobk, const int* nfabk, const double* coobk, const int* lpbbk,
+                         const int* bcibk, const double* bcrbk, double* metbk, const double* srfbk,
+                         const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
+                         int* fmrbk, int* marbk) {
+  const auto rows = dravik::table(bcibk, *nconi, *nbobk);
+  const auto saved = dravik::table<6>(srfbk, *npobk);
+  const auto logs = dravik::table<6>(metbk, *npobk);
+  for (int ib = 1; ib <= *nbobk; ++ib) {
+    const int ip = rows(1, ib);
+    // The scaling skipped the same out-of-range rows: nothing was saved for them.
+    if (ip < 1 || ip > *npobk) continue;
+    for (int s = 1; s <= 6; ++s) logs(s, ip) = saved(s, ip);
+  }
+  const int imap = 1;
+  kr_itpbksrfmet(&imap, ndimn, nnode, nconi, nconr, npoin, nboun, coord, lpoib, bconi, bconr, met,
+                 npobk, nbobk, nfabk, coobk, lpbbk, bcibk, bcrbk, bfabk, fsubk, lfabk, rfabk, metbk,
+                 fmrbk, marbk);
+}
+
 }  // extern "C"

@@ -19,6 +19,17 @@ void kr_itpbksrfmet(const int* imap, const int* ndimn, const int* nnode, const i
                     const int* fsubk, const int* lfabk, const double* rfabk, const double* metbk,
                     int* fmrbk, int* marbk);
 
+/* Undoes kr_doscalesrfmetric: every background boundary vertex's metbk is restored from srfbk,
+   then the working boundary vertices' metrics are interpolated again from the background
+   surface, turned to their normals (kr_itpbksrfmet with imap 1). */
+void kr_unscalesrfmetric(const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                         const int* npoin, const int* nboun, const double* coord, const int* lpoib,
+                         const int* bconi, const double* bconr, double* met, const int* npobk,
+                         const int* nbobk, const int* nfabk, const double* coobk, const int* lpbbk,
+                         const int* bcibk, const double* bcrbk, double* metbk, const double* srfbk,
+                         const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
+                         int* fmrbk, int* marbk);
+
 #ifdef __cplusplus
 }
 #endif

@@ -41,10 +41,10 @@ double normal_size(double hnor, double h1, double h2) {
 }
 
 // The unit-edge metric of one face (vertices v), or false for a degenerate face; its size
-// across the face is normal(h1, h2) from the two in-plane sizes.
+// across the face is normal(h1, h2) from the two in-plane sizes. `show` prints the system.
 template <class NormalSize>
 bool face_metric(const dravik::DynTable<const double>& crd, const int* v, NormalSize normal,
-                 double* met) {
+                 double* met, bool show) {
   const Vec3 x1 = point(crd, v[0]), x2 = point(crd, v[1]), x3 = point(crd, v[2]);
   const Vec3 e[3] = {x2 - x1, x3 - x1, x3 - x2};
   const double l1 = std::sqrt(dot(e[0], e[0]));
@@ -62,6 +62,10 @@ bool face_metric(const dravik::DynTable<const double>& crd, const int* v, Normal
     a(r + 1, 1) = p * p;
     a(r + 1, 2) = 2.0 * p * q;
     a(r + 1, 3) = q * q;
+  }
+  if (show) {
+    for (int r = 1; r <= 3; ++r) (dravik::ffmt::List() << a(r, 1) << a(r, 2) << a(r, 3)).write();
+    (dravik::ffmt::List() << rhs[0] << rhs[1] << rhs[2]).write();
   }
   int n = 3, ierro = 0;
   gauss(&n, mat, rhs, m2, &ierro);
@@ -130,8 +134,7 @@ void finish_log_mean(int npoin, int nnmet, double* field, const double* vpoin, d
 
 namespace dravik::detail {
 
-void finish_log_mean_iso(int npoin, int nnmet, double* field, const double* vpoin,
-                         double lbdmin) {
+void finish_log_mean_iso(int npoin, int nnmet, double* field, const double* vpoin, double lbdmin) {
   finish_log_mean(npoin, nnmet, field, vpoin, lbdmin);
 }
 
@@ -141,11 +144,11 @@ namespace {
 
 // The face metrics of faces 1..nfabo; a face whose first vertex is not positive gets the
 // identity. Returns the number of faces left unwritten (degenerate, or a singular system);
-// last is 1 when the last face was one of them.
+// last is 1 when the last face was one of them. `show` prints each face's system.
 template <class NormalSize>
 int face_metrics(const int* ndimn, const int* nnode, const int* nnmet, const int* nfabo,
-                 const double* coord, const int* bfabo, double* fabom, NormalSize normal,
-                 int* last) {
+                 const double* coord, const int* bfabo, double* fabom, NormalSize normal, int* last,
+                 bool show = false) {
   auto crd = dravik::table(coord, *ndimn);
   auto fac = dravik::table(bfabo, *nnode);
   auto out = dravik::table(fabom, *nnmet);
@@ -160,7 +163,7 @@ int face_metrics(const int* ndimn, const int* nnode, const int* nnmet, const int
       continue;
     }
     if (!face_metric(
-            crd, fac.col(f), [&](double h1, double h2) { return normal(f, h1, h2); }, m)) {
+            crd, fac.col(f), [&](double h1, double h2) { return normal(f, h1, h2); }, m, show)) {
       ++nfail;
       *last = 1;
     }
@@ -264,6 +267,18 @@ extern "C" void bfacemetsize(const int* ndimn, const int* nnode, const int* nnme
         return std::max({hnor[v[0] - 1], hnor[v[1] - 1], hnor[v[2] - 1]});
       },
       ierro);
+}
+
+extern "C" void bfacemetcart(const int* ndimn, const int* nnode, const int* nnmet, const int*,
+                             const int* nfabo, const double* coord, const int* bfabo, double* fabom,
+                             const double* hnor, int* ierro) {
+  // The trial variant: bfacemet's unit-edge system, printed per face, with the larger in-plane
+  // size across the face unless hnor gives one. Deleted faces get the identity rather than be
+  // read; only the status of the last face reaches the caller.
+  const double h = *hnor;
+  face_metrics(
+      ndimn, nnode, nnmet, nfabo, coord, bfabo, fabom,
+      [h](int, double h1, double h2) { return h > 0.0 ? h : std::max(h1, h2); }, ierro, true);
 }
 
 extern "C" void kr_tetmet0(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,

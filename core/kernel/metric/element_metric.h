@@ -30,6 +30,12 @@ void bfacemet(const int* ndimn, const int* nnode, const int* nnmet, const int* n
 void bfacemetsize(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
                   const int* nfabo, const double* coord, const int* bfabo, double* fabom,
                   const double* hnor, int* ierro);
+/* As bfacemet, printing each face's system (three rows, then the right-hand side), with the
+   normal size hnor when positive, else the larger in-plane size; no warning, ierro the status
+   of the last face. */
+void bfacemetcart(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
+                  const int* nfabo, const double* coord, const int* bfabo, double* fabom,
+                  const double* hnor, int* ierro);
 /* Log-Euclidean means at the vertices of the unit-edge metrics of the elements around them. */
 void kr_tetmet0(const int* ndimn, const int* nnode, const int* nnmet, const int* npoin,
                 const int* nelem, const int* nface, const double* coord, const int* intmat,

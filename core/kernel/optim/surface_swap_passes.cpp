@@ -2,21 +2,36 @@
 
 #include <algorithm>
 
+#include "core/foundation/exit.h"
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/common/numbering.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/optim/optim_detail.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/work_space.h"
 #include "core/kernel/surface/face_swaps.h"
+#include "core/kernel/swap/boundary_edge_swap.h"
+#include "core/kernel/topology/topology.h"
+#include "core/mesh/hash_ridges.h"
 
 namespace {
 
 using dravik::detail::say;
 
 constexpr int kSwapStats = 100;
+
+// The edge shells of kr_swapsurf and the statistics record of its edge swap.
+constexpr int kShell = 8192, kEdgeSwapStats = 10;
+struct SwapSurfShellUse : dravik::WorkUse<int> {
+  static constexpr char name[] = "SWAPSURF SHELL";
+};
+struct SwapSurfShellEdgesUse : dravik::WorkUse<int> {
+  static constexpr char name[] = "SWAPSURF SHELL EDGES";
+};
 
 }  // namespace
 
@@ -140,6 +155,102 @@ void kr_swpsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndi
     if (tolqua > 1.0) tolqua *= 0.95;
     if (nswp == 0) break;
   }
+}
+
+void kr_swapsurf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                 const int* nnode, const int*, const int*, const int* mpoin, const int* melem,
+                 const int* mface, const int* mboun, const int* npoin, int* nelem, const int* nface,
+                 const int*, const double* coord, int* intmat, int* esuel, int* bface,
+                 const int* lfasu, int* fsufa, const int*, const double*, const int*, const int*,
+                 const int*, const int*, const int* nsurf, const int*, const int*, const int*,
+                 const int*, const int*, const int* tagsrf, int* fxsurf, const int*, int*, int*,
+                 int*, int* tmark, int*, int* mark, const double*, const double* met, double* velem,
+                 double* qelem, double* helem, double* aface, double* qface, double*, double*,
+                 double*, double*, double*, double*, double*, double*, double*, double*, const int*,
+                 int*, int* coltet, const int* medge, int*, int* ledge, int*, int*, int*,
+                 int* memspa, int* imem) {
+  int isurf = 0;
+  kr_getadapsurf(nopt, iopt, dopt, &isurf);
+  if (isurf < 1 && isurf != -7) {
+    say("  Surface Mesh swap skipped ").write();
+    return;
+  }
+  for (int i = 0; i < *nsurf; ++i) fxsurf[i] = tagsrf[i] == 0 ? 1 : 0;
+  const double htar2 = dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  const int icrit = 1;
+  say("  Surface Mesh swap optimization ").write();
+  // The edge swap writes the flags of every slot it fills.
+  if (*medge < *melem) {
+    (say("  ## ERROR: KR_SWAPSURF: SWAP FLAGS SHORTER THAN MELEM ") << *medge << *melem).write();
+    say("  RE-COMPILATION NEEDED ").write();
+    std::fflush(stdout);
+    dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  }
+  std::fill(ledge, ledge + *nelem, 0);
+
+  const auto bf = dravik::table(bface, *nnode);
+  const auto fs = dravik::table(fsufa, *nnode);
+  auto fixed = [&](int s) { return s >= 1 && s <= *nsurf && fxsurf[s - 1] == 1; };
+  dravik::run_entry([&] {
+    dravik::WorkLease<SwapSurfShellUse> elsue(kShell);
+    dravik::WorkLease<SwapSurfShellEdgesUse> ilsue(kShell);
+    const int mesue = kShell, nstat = kEdgeSwapStats, idiag = 0;
+    int stat[kEdgeSwapStats] = {};
+    for (int ifa = 1; ifa <= *nface; ++ifa) {
+      const int s = lfasu[ifa - 1];
+      if (bf(1, ifa) <= 0 || s <= 0 || fixed(s)) continue;
+      for (int k = 1; k <= 3; ++k) {
+        const int ifo = fs(k, ifa);
+        if (ifo < 1 || ifo > *nface) continue;
+        const int so = lfasu[ifo - 1];
+        if (so > 0 && (fixed(so) || so != s)) continue;
+        const int a = bf(dravik::kernel::tri_lnoed[k - 1][0], ifa);
+        const int b = bf(dravik::kernel::tri_lnoed[k - 1][1], ifa);
+        int is1 = std::min(a, b), is2 = std::max(a, b), fnd = 0, typ = 0;
+        glofndhashefr(izor, &is1, &is2, &fnd, &typ);
+        if (fnd == 0 || typ != 0) continue;
+
+        // The shell: its size is what the swap frees, its smallest height the swap's bound.
+        int nesue = 0;
+        double hloc2 = -1.0;
+        const int owner = bf(4, ifa);
+        if (owner > 0) {
+          int err = 0, iopen = 0, optet[2] = {0, 0}, opfac[2] = {0, 0};
+          shell3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &is1, &is2, &owner, &mesue,
+                 &nesue, elsue.data(), ilsue.data(), &err, &idiag, &iopen, optet, opfac);
+          if (err != 0) {
+            (say("  ## ERROR: KR_SWAPSURF: SHELL3 FAILS ") << err).write();
+            (say("  EDGE ") << is1 << is2).write();
+          } else if (htar2 > 0.0) {
+            for (int i = 0; i < nesue; ++i) {
+              const double h = helem[elsue[i] - 1];
+              hloc2 = i == 0 ? h : std::min(hloc2, h);
+            }
+          }
+        }
+
+        const int nele0 = *nelem;
+        int ierro = 0;
+        swapfrq(izor, ndimn, nnode, melem, mface, mpoin, mboun, &is1, &is2, &ifa, &ifo, npoin,
+                nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, tmark, met, velem, qelem,
+                helem, aface, qface, ledge, &icrit, &hloc2, imem, &nstat, stat, &ierro);
+        (say(" ierro ") << ierro).write();
+        if (*imem == 1) {
+          // memspa(2, 4): row 1 the freed counts, column 3 tetrahedra, 4 faces.
+          if (memspa[4] < stat[4] || memspa[6] < stat[5])
+            say("  ## ERROR: KR_SWAPSURF: NO MORE AVAILABLE SPACE").write();
+          return;
+        }
+        if (ierro != 0) continue;
+        for (int ie = nele0 + 1; ie <= *nelem; ++ie) {
+          coltet[ie - 1] = 0;
+          ledge[ie - 1] = 0;
+        }
+        memspa[4] += nesue;
+        break;
+      }
+    }
+  });
 }
 
 }  // extern "C"

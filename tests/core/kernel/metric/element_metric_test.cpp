@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -75,6 +76,64 @@ TEST(ElementMetric, FaceMetricsAndTheirNormalSize) {
   EXPECT_EQ(ierro, 1);
   EXPECT_NE(out.find("  ## WARNING"), std::string::npos);
   EXPECT_NE(out.find(" INVALID/SLIVER FACES IN SURFACE METRIC"), std::string::npos);
+}
+
+// x^T M y for a packed metric.
+double form(const double* m, const double* x, const double* y) {
+  const double mx[3] = {m[0] * x[0] + m[1] * x[1] + m[2] * x[2],
+                        m[1] * x[0] + m[3] * x[1] + m[4] * x[2],
+                        m[2] * x[0] + m[4] * x[1] + m[5] * x[2]};
+  return mx[0] * y[0] + mx[1] * y[1] + mx[2] * y[2];
+}
+
+TEST(ElementMetric, TrialFaceMetricGivesUnitEdgesAndPrintsItsSystem) {
+  int ndimn = 3, nnode = 4, nnmet = 6, npoin = 9, nfabo = 3, ierro = -1;
+  // Three faces in general position: a right triangle in x-y, a long thin triangle, and a
+  // skewed triangle on a tilted plane.
+  double crd[27] = {0,    0,   0,    1,   0,   0,   0,    1,   0,   0.2,  -0.1, 0.3, 3.2, 0.4,
+                    -0.2, 1.0, 0.45, 0.5, 1.0, 2.0, -1.0, 1.7, 2.6, -0.4, 0.9,  3.1, 0.2};
+  int faces[12] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0};
+  for (double hnor : {-1.0, 0.3}) {
+    SCOPED_TRACE(hnor);
+    double m[18];
+    const std::string out = dravik::test::capture_stdout([&] {
+      bfacemetcart(&ndimn, &nnode, &nnmet, &npoin, &nfabo, crd, faces, m, &hnor, &ierro);
+    });
+    EXPECT_EQ(ierro, 0);
+    // Three rows and the right-hand side per face.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4 * nfabo) << out;
+    for (int f = 0; f < nfabo; ++f) {
+      const double* mf = m + 6 * f;
+      const double* x[3];
+      for (int j = 0; j < 3; ++j) x[j] = crd + 3 * (faces[4 * f + j] - 1);
+      double e[3][3];
+      for (int c = 0; c < 3; ++c) {
+        e[0][c] = x[1][c] - x[0][c];
+        e[1][c] = x[2][c] - x[0][c];
+        e[2][c] = x[2][c] - x[1][c];
+      }
+      for (const auto& ed : e) EXPECT_NEAR(form(mf, ed, ed), 1.0, 1e-11) << "face " << f;
+      // Across the face: hnor, or the larger in-plane size, i.e. the smaller in-plane
+      // eigenvalue (of the restriction to an orthonormal in-plane basis u, v).
+      double n[3] = {e[0][1] * e[1][2] - e[0][2] * e[1][1], e[0][2] * e[1][0] - e[0][0] * e[1][2],
+                     e[0][0] * e[1][1] - e[0][1] * e[1][0]};
+      const double ln = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      for (double& c : n) c /= ln;
+      const double l0 = std::sqrt(e[0][0] * e[0][0] + e[0][1] * e[0][1] + e[0][2] * e[0][2]);
+      const double u[3] = {e[0][0] / l0, e[0][1] / l0, e[0][2] / l0};
+      const double v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2],
+                           n[0] * u[1] - n[1] * u[0]};
+      const double a = form(mf, u, u), b = form(mf, u, v), d = form(mf, v, v);
+      const double smallest = 0.5 * (a + d) - std::sqrt(0.25 * (a - d) * (a - d) + b * b);
+      // The smallest in-plane eigenvalues of the three faces' unit-edge metrics, from numpy.
+      const double numpy_smallest[3] = {0.5, 0.09813904963640503, 0.37590032649501315};
+      EXPECT_NEAR(smallest, numpy_smallest[f], 1e-11) << "face " << f;
+      const double across = hnor > 0 ? 1.0 / (hnor * hnor) : smallest;
+      EXPECT_NEAR(form(mf, n, n), across, 1e-11 * across) << "face " << f;
+      EXPECT_NEAR(form(mf, n, u), 0.0, 1e-11) << "face " << f;
+      EXPECT_NEAR(form(mf, n, v), 0.0, 1e-11) << "face " << f;
+    }
+  }
 }
 
 TEST(ElementMetric, VertexFieldFromTetrahedra) {

@@ -7,9 +7,11 @@
 #include "capture.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/optim/surface_optimisation.h"
+#include "core/kernel/optim/surface_swap_passes.h"
 #include "core/kernel/optim/volume_optimisation.h"
 #include "core/kernel/optim/volume_smoothing_pass.h"
 #include "core/kernel/optim/volume_swap_pass.h"
+#include "core/kernel/ridge/work_space.h"
 #include "swap_mesh.h"
 #include "topology_fixture.h"
 
@@ -125,6 +127,32 @@ std::string OptimMesh::optimsrf() {
                 s.fmrbk.data(), &s.medge, s.inpoed.data(), s.ledge.data(), s.ledg1.data(),
                 s.ledg2.data(), s.ledg3.data(), s.vedge.data(), vedg1.data(), c.lpoin.data(),
                 stat_qua_n.data(), stat_qua.data(), stat_len_n.data(), stat_len.data());
+  });
+}
+
+std::string OptimMesh::swapsurf(std::vector<int>* memspa) {
+  KernelMesh& k = m();
+  CavityMesh& c = s.c;
+  int nopt = 500, izero = 0, imem = 0;
+  std::vector<int> own(8, 0), ledge(c.melem, 7);
+  if (memspa == nullptr) {
+    inimemspace(&c.d.nboun, &k.npoin, &k.nelem, &k.nface, own.data());
+    memspa = &own;
+  }
+  std::vector<int> fxsurf(std::max(s.nsurf, 1), 0);
+  double r[10] = {}, tolqua = 0.99, gqmax = 0;
+  return capture_stdout([&] {
+    kr_swapsurf(c.izor(), &nopt, s.iopt.data(), s.dopt.data(), &ndimn, &nnode, &nconi, &nconr,
+                &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface, &c.d.nboun,
+                k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(),
+                k.fsufa.data(), c.d.bconi.data(), c.bconr.data(), &izero, &izero, &izero, &izero,
+                &s.nsurf, &izero, &izero, &izero, &izero, s.bsurf.data(), s.tagsrf.data(),
+                fxsurf.data(), c.d.lpoib.data(), s.base.data(), c.lpoin.data(), c.pmark.data(),
+                c.tmark.data(), c.fmark.data(), &c.mark, r, c.met.data(), c.velem.data(),
+                c.qelem.data(), c.helem.data(), c.aface.data(), c.qface.data(), &r[0], &r[1], &r[2],
+                &r[3], &r[4], &r[5], &r[6], &r[7], &tolqua, &gqmax, &s.iblmet, c.colpoi.data(),
+                c.coltet.data(), &c.melem, s.inpoed.data(), ledge.data(), s.ledg1.data(),
+                s.ledg2.data(), s.gerbk.data(), memspa->data(), &imem);
   });
 }
 

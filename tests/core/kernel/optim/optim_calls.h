@@ -39,6 +39,9 @@ struct OptimMesh {
   // The passes, their standard output returned.
   std::string optimvol();
   std::string optimsrf();
+  // kr_swapsurf with swap flags for every tetrahedron slot; memspa(2, 4) as inimemspace sets it
+  // unless given.
+  std::string swapsurf(std::vector<int>* memspa = nullptr);
   // kr_swapvol / kr_reinsopt from every tetrahedron (ifro = 0) with list capacity medge;
   // lefre, ledg1, ledg2 given (their sizes as the caller chooses); gstat(6) returned.
   std::array<int, 6> swapvol(int medge, std::vector<int>& lefre, std::vector<int>& ledg1,
