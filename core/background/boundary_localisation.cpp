@@ -249,7 +249,7 @@ int dravik_locateBak(int /*iSame*/, DravikParser* par, DravikOctree* oct, Dravik
         for (int pass = 0; pass < 2; ++pass) {
           for (int i = 1; i <= bak->nfacb; ++i) {
             const int r = bak->lfasb[i - 1];
-            if (!in_range(r) || (pass == 1 && (msh->tagsrf == nullptr || msh->tagsrf[r - 1] == 0)))
+            if (!in_range(r) || (pass == 1 && (msh->tagsrf == nullptr || msh->tagsrf[r] == 0)))
               continue;
             present[r] = 1;
             for (int k = 0; k < 3; ++k) bak->base[bak->bfacb[i - 1][k] - 1] = i;
