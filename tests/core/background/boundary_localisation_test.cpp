@@ -498,10 +498,16 @@ TEST(ItpBk, InvalidGermsAreCountedAndZeroed) {
   EXPECT_EQ(dravik_itpbk(nullptr, 1, unkno.data(), mv.unbak.data()), -1);
 }
 
+// The references are re-mapped; the fourth column of bface (the face's tetrahedron) is kept.
 TEST(MapRef, FacesOfReferenceOneTakeTheBackgroundReference) {
   Work w;
   std::vector<int> expected(w.m.lfasu, w.m.lfasu + w.m.nface);
-  for (int f = 0; f < w.m.nface; ++f) w.m.bface[f][3] = f % 5 == 0 ? 7 : 1;
+  std::vector<int> owner(w.m.nface);
+  for (int f = 0; f < w.m.nface; ++f) {
+    w.m.lfasu[f] = f % 5 == 0 ? 7 : 1;
+    // Owners 1 and 7 too, which a reference mapping would take for references.
+    owner[f] = w.m.bface[f][3] = f % 2 == 0 ? 1 : 7;
+  }
   Back b;
   b.par.Verbose = 0;
   b.file(data_path("cube.mesh"));
@@ -512,8 +518,10 @@ TEST(MapRef, FacesOfReferenceOneTakeTheBackgroundReference) {
       [&] { code = dravik::test::host_jump([&] { res = dravik_mapRef(&b.par, &w.m); }); });
   EXPECT_EQ(code, 0) << out;
   EXPECT_EQ(res, 1);
-  for (int f = 0; f < w.m.nface; ++f)
-    EXPECT_EQ(w.m.bface[f][3], f % 5 == 0 ? 7 : expected[f]) << "face " << f + 1;
+  for (int f = 0; f < w.m.nface; ++f) {
+    EXPECT_EQ(w.m.lfasu[f], f % 5 == 0 ? 7 : expected[f]) << "face " << f + 1;
+    EXPECT_EQ(w.m.bface[f][3], owner[f]) << "face " << f + 1;
+  }
   EXPECT_FALSE(std::filesystem::exists("germ.meshb"));
 }
 
