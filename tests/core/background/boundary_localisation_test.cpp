@@ -209,6 +209,13 @@ std::string write_surface(const std::string& path, const KernelMesh& k,
   return path;
 }
 
+// cube.mesh as one surface of reference 1 without listed lines.
+std::string one_reference_surface(const KernelMesh& k) {
+  return write_surface(
+      dravik::test::temp_dir() + "/oneref.meshb", k,
+      [](const double* x, double* y) { std::copy(x, x + 3, y); }, [](int) { return 1; }, false);
+}
+
 TEST(LocateBak, CopyModeTiesEveryVertexExactly) {
   Work w;
   Back b;
@@ -268,9 +275,7 @@ TEST(LocateBak, ScaledBackgroundGivesTheDistanceOfEachKind) {
 // of the references it lacks end with nothing, silently.
 TEST(LocateBak, LineVerticesFallBackOnEverySurface) {
   Work w;
-  const std::string path = write_surface(
-      dravik::test::temp_dir() + "/oneref.meshb", w.k,
-      [](const double* x, double* y) { std::copy(x, x + 3, y); }, [](int) { return 1; }, false);
+  const std::string path = one_reference_surface(w.k);
   Back b;
   b.par.RdgSrf = 0;
   b.file(path);
@@ -300,9 +305,7 @@ TEST(LocateBak, LineVerticesFallBackOnEverySurface) {
 // their angle, so every line vertex lies on a background edge and every corner on a corner.
 TEST(LocateBak, RidgesOfAFileBackgroundFoundByAngle) {
   Work w;
-  const std::string path = write_surface(
-      dravik::test::temp_dir() + "/oneref.meshb", w.k,
-      [](const double* x, double* y) { std::copy(x, x + 3, y); }, [](int) { return 1; }, false);
+  const std::string path = one_reference_surface(w.k);
   Back b;
   b.file(path);
   const Maxima d = maxima(b.locate(w.m));
