@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/background/allocation.h"
 #include "core/foundation/bounding_box.h"
@@ -22,6 +23,7 @@
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/normals/vertex_normals.h"
 #include "core/kernel/ridge/line_corners.h"
+#include "core/kernel/ridge/ridge_detection.h"
 #include "core/kernel/surface_metric/quadric_fit.h"
 #include "core/kernel/surrogate/bezier_surrogate.h"
 #include "core/kernel/surrogate/flat_surrogate.h"
@@ -274,6 +276,78 @@ void build_lines(DravikBackMesh* b, int niedg, int3* iedge) {
   dravik_TopoLine(b->npoib, b->nedgb, b->inpoeb[0]);
 }
 
+// The surface flags of the mesh record, as the kernel counts them (tagsrf(r) for reference r).
+struct SurfaceTags {
+  int nsurf = 0;
+  const int* tagsrf = nullptr;
+  explicit SurfaceTags(const DravikMesh* msh) {
+    if (msh == nullptr || msh->tagsrf == nullptr || msh->nsurf < 1) return;
+    nsurf = msh->nsurf;
+    tagsrf = msh->tagsrf + 1;
+  }
+};
+
+// A file background gets the ridges the input gets by angle: the sharp edges that its own
+// Edges do not list are added to them with reference 0. The triangles must be linked and
+// oriented; their unit normals are left in rface.
+void add_ridge_edges(DravikBackMesh* b, const DravikMesh* msh, double angtol, Owned<int3>& iedge,
+                     int& niedg) {
+  int three = 3, four = 4;
+  kr_norfa(&three, &four, &b->npoib, &b->nfacb, b->coorb[0], b->bfacb[0], b->rface[0]);
+  auto key = [](int p, int q) {
+    return static_cast<uint64_t>(std::min(p, q)) << 32 | static_cast<uint32_t>(std::max(p, q));
+  };
+  std::vector<uint64_t> listed(static_cast<std::size_t>(niedg));
+  for (int e = 0; e < niedg; ++e) listed[e] = key(iedge.get()[e][0], iedge.get()[e][1]);
+  std::sort(listed.begin(), listed.end());
+  std::vector<int> found;
+  const SurfaceTags tags(msh);
+  dravik::detail::for_each_ridge_edge(
+      3, 4, b->nfacb, tags.nsurf, b->coorb[0], b->bfacb[0], b->fsufb[0], b->lfasb, b->rface[0],
+      tags.tagsrf, angtol, [&](int p, int q) {
+        if (!std::binary_search(listed.begin(), listed.end(), key(p, q)))
+          found.insert(found.end(), {p, q});
+      });
+  const int nnew = static_cast<int>(found.size() / 2);
+  if (nnew == 0) return;
+  int3* rows = iedge.release();
+  grow_rows(rows, niedg, static_cast<long long>(niedg) + nnew, "iedge");
+  iedge.reset(rows);
+  for (int i = 0; i < nnew; ++i) {
+    int* r = rows[niedg + i];
+    r[0] = found[2 * i], r[1] = found[2 * i + 1], r[2] = 0;
+  }
+  niedg += nnew;
+}
+
+// The corners the input finds on its lines: where lines of two references meet and, when
+// asked, where a line turns sharply. Runs on the linked line edges, before the kinds are
+// settled from the edge counts.
+void add_line_corners(DravikBackMesh* b, bool sharp_turns) {
+  if (b->nedgb < 1 || b->nboub < 1) return;
+  // Each line point counted afresh from its edges, on a copy of its row.
+  std::vector<int6> rows(static_cast<std::size_t>(b->nboub));
+  for (int ib = 0; ib < b->nboub; ++ib) {
+    const int kind = b->bboni[ib][3];
+    rows[ib][0] = b->bboni[ib][0];
+    rows[ib][1] = rows[ib][2] = rows[ib][4] = rows[ib][5] = 0;
+    rows[ib][3] = kind == 1 ? 2 : kind;
+  }
+  for (int e = 0; e < b->nedgb; ++e)
+    for (int k = 0; k < 2; ++k) {
+      const int p = b->inpoeb[e][k];
+      const int ib = p >= 1 && p <= b->npoib ? b->lpobb[p - 1] : 0;
+      if (ib >= 1) dravik::detail::record_line_end(rows[ib - 1], b->ledgb[e]);
+    }
+  for (int ib = 0; ib < b->nboub; ++ib)
+    if (rows[ib][3] == 0) b->bboni[ib][3] = 0;
+  if (!sharp_turns) return;
+  std::vector<int> lhelp(static_cast<std::size_t>(b->nboub));
+  int three = 3, ncorn = 0;
+  kr_addcorner(&three, &b->nconi, &b->nboub, &b->npoib, &b->nedgb, b->coorb[0], b->lpobb,
+               b->bboni[0], b->inpoeb[0], nullptr, nullptr, lhelp.data(), &ncorn);
+}
+
 int3* read_edges(int cpyMsh, int64_t InpMsh, DravikMesh* msh, int* lpnew, int* nedge) {
   *nedge = 0;
   if (cpyMsh) {
@@ -522,40 +596,14 @@ void dravik_ReadBackMsh(DravikParser* par, DravikBackMesh* bak, DravikMesh* msh)
     };
     for (int i = 0; i < ntri; ++i)
       for (int k = 0; k < 3; ++k) mark_point(b.bfacb[i][k]);
-    int niedg = 0, ncorn = 0;
-    auto iedge = owned(dravik_bakEdg(cpy, file.h, msh, b.lpnew, &niedg));
-    auto corner = owned(dravik_bakCor(cpy, file.h, msh, b.lpnew, &ncorn));
-    for (int e = 0; e < niedg; ++e) mark_point(iedge.get()[e][0]), mark_point(iedge.get()[e][1]);
-    for (int c = 0; c < ncorn; ++c) mark_point(corner.get()[c]);
-    b.nboub = nboub;
-
-    // Step 12: the boundary-vertex rows.
-    b.bboni = zeroed_rows<int6>(nboub, "bak->bboni");
-    b.bbonr = zeroed_rows<double5>(nboub, "bak->bbonr");
-    number_rows(bak, niedg, iedge.get(), ncorn, corner.get(),
-                cpy ? DRAVIK_EXIT_TOPOLOGY : DRAVIK_EXIT_IO);
-
-    // Steps 13 to 17: neighbours, line edges, their lists at points, the kinds.
+    // Neighbours and sub-domains, oriented consistently: the ridge detection below needs them,
+    // and nothing from the lines does.
     dravik_TopoBack(bak);
-    build_lines(bak, niedg, iedge.get());
-    iedge.reset();
-    corner.reset();
-    b.np2ed = 2 * b.nedgb;
-    b.lp2ed = zeroed_rows<int>(b.np2ed, "bak->lp2ed");
-    b.hp2ed = zeroed_rows<int>(nread, "bak->hp2ed");
-    setlp2edge(&b.nconi, &b.npoib, &b.nboub, &b.nedgb, b.lpobb, b.bboni[0], b.inpoeb[0], &b.np2ed,
-               b.hp2ed, b.lp2ed);
-    b.emark = zeroed_rows<int>(b.nedgb, "bak->emark");
-    int stats[3];
-    setbconi4(b.npoib, b.nboub, b.nfacb, b.nedgb, b.lpobb, b.bfacb[0], b.fsufb[0], b.lfasb,
-              b.inpoeb[0], b.bboni[0], stats);
-    std::fflush(stdout);
-
-    // Step 18: sub-domains, oriented consistently.
     {
       auto stack = owned(zeroed_rows<int>(ntri, "stack"));
-      int nsurf = msh != nullptr && msh->tagsrf != nullptr ? msh->nsurf : 0;
-      const int* tagsrf = nsurf > 0 ? msh->tagsrf : nullptr;
+      const SurfaceTags tags(msh);
+      int nsurf = tags.nsurf;
+      const int* tagsrf = tags.tagsrf;
       int norit = 0, ierro = 0;
       chkdomorie(nullptr, &three, &four, &b.nfacb, b.bfacb[0], b.fsufb[0], b.lfasb, &b.mark,
                  b.fmark, &ntri, stack.get(), &nsurf, tagsrf, &b.mcomp, &b.ncomp, b.ccomp[0],
@@ -570,6 +618,36 @@ void dravik_ReadBackMsh(DravikParser* par, DravikBackMesh* bak, DravikMesh* msh)
                    b.lfdob, &norit, &ierro);
       }
     }
+
+    int niedg = 0, ncorn = 0;
+    auto iedge = owned(dravik_bakEdg(cpy, file.h, msh, b.lpnew, &niedg));
+    auto corner = owned(dravik_bakCor(cpy, file.h, msh, b.lpnew, &ncorn));
+    if (!cpy && par->RdgSrf == 1) add_ridge_edges(bak, msh, par->RdgTol, iedge, niedg);
+    for (int e = 0; e < niedg; ++e) mark_point(iedge.get()[e][0]), mark_point(iedge.get()[e][1]);
+    for (int c = 0; c < ncorn; ++c) mark_point(corner.get()[c]);
+    b.nboub = nboub;
+
+    // Step 12: the boundary-vertex rows.
+    b.bboni = zeroed_rows<int6>(nboub, "bak->bboni");
+    b.bbonr = zeroed_rows<double5>(nboub, "bak->bbonr");
+    number_rows(bak, niedg, iedge.get(), ncorn, corner.get(),
+                cpy ? DRAVIK_EXIT_TOPOLOGY : DRAVIK_EXIT_IO);
+
+    // Steps 14 to 17: line edges, their lists at points, the kinds.
+    build_lines(bak, niedg, iedge.get());
+    if (!cpy) add_line_corners(bak, par->RdgLin == 1);
+    iedge.reset();
+    corner.reset();
+    b.np2ed = 2 * b.nedgb;
+    b.lp2ed = zeroed_rows<int>(b.np2ed, "bak->lp2ed");
+    b.hp2ed = zeroed_rows<int>(nread, "bak->hp2ed");
+    setlp2edge(&b.nconi, &b.npoib, &b.nboub, &b.nedgb, b.lpobb, b.bboni[0], b.inpoeb[0], &b.np2ed,
+               b.hp2ed, b.lp2ed);
+    b.emark = zeroed_rows<int>(b.nedgb, "bak->emark");
+    int stats[3];
+    setbconi4(b.npoib, b.nboub, b.nfacb, b.nedgb, b.lpobb, b.bfacb[0], b.fsufb[0], b.lfasb,
+              b.inpoeb[0], b.bboni[0], stats);
+    std::fflush(stdout);
 
     // Step 19: normals.
     kr_cheapnor3(&three, &four, &b.nconi, &b.nconr, &b.npoib, &b.nfacb, &b.nboub, b.coorb[0],

@@ -249,7 +249,7 @@ int dravik_locateBak(int /*iSame*/, DravikParser* par, DravikOctree* oct, Dravik
         for (int pass = 0; pass < 2; ++pass) {
           for (int i = 1; i <= bak->nfacb; ++i) {
             const int r = bak->lfasb[i - 1];
-            if (!in_range(r) || (pass == 1 && (msh->tagsrf == nullptr || msh->tagsrf[r - 1] == 0)))
+            if (!in_range(r) || (pass == 1 && (msh->tagsrf == nullptr || msh->tagsrf[r] == 0)))
               continue;
             present[r] = 1;
             for (int k = 0; k < 3; ++k) bak->base[bak->bfacb[i - 1][k] - 1] = i;
@@ -282,8 +282,9 @@ int dravik_mapRef(DravikParser* par, DravikMesh* msh) {
         const double icosca = 1.0 / foct.cosca;
         const int three = 3, iprin = 0;
         for (int i = 0; i < msh->nface; ++i) {
-          int* face = msh->bface[i];
-          if (face[3] != 1) continue;
+          // The fourth column names the face's tetrahedron; its reference is in lfasu.
+          const int* face = msh->bface[i];
+          if (face[0] <= 0 || msh->lfasu[i] != 1) continue;
           double g[3], q[3];
           for (int k = 0; k < 3; ++k) {
             g[k] = (msh->coord[face[0] - 1][k] + msh->coord[face[1] - 1][k] +
@@ -309,7 +310,7 @@ int dravik_mapRef(DravikParser* par, DravikMesh* msh) {
                          &dist, bary, coon, &ans, &icase);
             if (ans == 1 && (best == 0 || dist < dbest)) best = t, dbest = dist;
           }
-          if (best > 0) face[3] = bak.lfasb[best - 1];
+          if (best > 0) msh->lfasu[i] = bak.lfasb[best - 1];
         }
       },
       [&] {

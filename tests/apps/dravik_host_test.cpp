@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +131,40 @@ TEST_F(Host, AdaptsTheCubeToItsMetric) {
       }
     EXPECT_TRUE(in_a_face) << t[0] << " " << t[1] << " " << t[2];
   }
+}
+
+// part.mesh given as its own background: it lists only some of its ridges and none of its
+// corners, and the background must find the rest as mesh input does, or its vertices are tied
+// to far entities. The run is then the run without a background.
+TEST_F(Host, InputAsItsOwnBackgroundAdaptsAsWithout) {
+  fs::copy_file(dravik::test::data_path("part.mesh"), dir_ / "part.mesh");
+  const std::string common = " -hmax 0.08 -hmin 0.08" + std::string(dravik::test::kSanitizedSizing);
+  const Result with = run("-in part -back part.mesh -out with" + common);
+  const Result without = run("-in part -out without" + common);
+  ASSERT_EQ(with.status, 0) << with.out << with.err;
+  ASSERT_EQ(without.status, 0) << without.out << without.err;
+  for (const char* zero : {"  Maximal distance corners to corners    0.000000e+00 \n",
+                           "  Maximal distance lines   to lines      0.000000e+00 \n"})
+    EXPECT_NE(with.out.find(zero), std::string::npos) << with.out;
+  for (const char* failure : {"cannot find a valid cavity", "projection failed", "kr_prj"})
+    EXPECT_EQ(with.out.find(failure), std::string::npos) << failure;
+  std::array<dravik::test::MeshFigures, 2> fig;
+  std::array<size_t, 2> nver{}, ntet{};
+  for (int k = 0; k < 2; ++k) {
+    const std::string name = k == 0 ? "with" : "without";
+    const auto mesh = dravik::test::read_mesh_file((dir_ / (name + ".mesh")).string());
+    ASSERT_TRUE(mesh.ok) << name;
+    const auto met = dravik::test::read_metric_file((dir_ / (name + ".sol")).string());
+    fig[k] = dravik::test::mesh_figures(mesh, met, 0.71, 1.41);
+    nver[k] = mesh.ver.size();
+    ntet[k] = mesh.tet.size();
+  }
+  EXPECT_EQ(nver[0], nver[1]);
+  EXPECT_EQ(ntet[0], ntet[1]);
+  EXPECT_EQ(fig[0].edges, fig[1].edges);
+  EXPECT_NEAR(fig[0].unit_share, fig[1].unit_share, 1e-9);
+  EXPECT_NEAR(fig[0].worst_quality, fig[1].worst_quality, 1e-6);
+  EXPECT_NEAR(fig[0].volume, fig[1].volume, 1e-9);
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ constexpr int kMaxLayers = 100;
 // Surfaces of this kind never carry layers.
 constexpr int kNoLayerKind = 10;
 constexpr int kTimer = 98;
+// What a writer returns when its file is complete on disk (DRAVIK_WRITE_OK of the writers'
+// frame, whose C++ half clashes with the kernel's message helper).
+constexpr int kWritten = 0;
 
 [[noreturn]] void full(const char* text, int capacity) {
   (say(text) << capacity).write();
@@ -29,6 +32,26 @@ constexpr int kTimer = 98;
 }
 
 }  // namespace
+
+namespace dravik::detail {
+
+void finish_layers(int64_t* izor, const char* inpnam, int inpnam_len, const int* ndimn,
+                   const int* npoin, const int* nelem, const int* nface, const int* nboun,
+                   const double* coord, const int* lpoib, const int* intmat, const int* esuel,
+                   const int* bface, const int* fsufa, const int* lfasu, const int* bconi,
+                   const double* bconr, const int* colpoi, const int* coltet, int ndom0,
+                   const int* ndomn, int* tagvol) {
+  // The writer takes counts: rows beyond them are not mesh.
+  const int ite = 0;
+  if (zmfwrtmshgeo2itebl(izor, inpnam, &ite, ndimn, npoin, nelem, nface, coord, lpoib, intmat,
+                         esuel, bface, fsufa, lfasu, nboun, bconi, bconr, colpoi, coltet,
+                         inpnam_len) != kWritten)
+    raise_exit(DRAVIK_EXIT_IO);
+  kro_updatedomnsize(izor, &ndom0);
+  for (int d = ndom0 + 1; d <= *ndomn; ++d) tagvol[d - 1] = 0;
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 
@@ -84,8 +107,8 @@ void bdyfrface(const int* /*ndimn*/, const int* nnode, const int* /*npoin*/, con
 void kr_blmain(
     int64_t* izor, const char* inpnam, int* /*nopt*/, int* iopt, double* /*dopt*/,
     const int* ndimn, const int* nnode, const int* /*nconi*/, const int* /*nconr*/,
-    const int* /*nnmet*/, const int* mpoin, const int* melem, const int* mface,
-    const int* /*mboun*/, int* npoin, int* /*nelem*/, int* nface, int* nboun, double* coord,
+    const int* /*nnmet*/, const int* /*mpoin*/, const int* /*melem*/, const int* mface,
+    const int* /*mboun*/, int* npoin, int* nelem, int* nface, int* nboun, double* coord,
     int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr,
     int* /*npoli*/, int* /*nstol*/, int* /*nline*/, int* /*nstos*/, int* nsurf,
     const int* /*mdomn*/, int* ndomn, int* tagvol, int* /*llin1*/, int* /*llin2*/,
@@ -150,11 +173,9 @@ void kr_blmain(
   // The layer-by-layer prism generator and its work arrays come with the layer insertion.
   dravik::detail::missing_routine("KR_BLMAIN", "KR_BLPRISM");
 
-  const int ite = 0;
-  zmfwrtmshgeo2itebl(izor, inpnam, &ite, ndimn, mpoin, melem, mface, coord, lpoib, intmat, esuel,
-                     bface, fsufa, lfasu, nboun, bconi, bconr, colpoi, coltet, inpnam_len);
-  kro_updatedomnsize(izor, &ndom0);
-  for (int d = ndom0 + 1; d <= *ndomn; ++d) tagvol[d - 1] = 0;
+  dravik::detail::finish_layers(izor, inpnam, inpnam_len, ndimn, npoin, nelem, nface, nboun, coord,
+                                lpoib, intmat, esuel, bface, fsufa, lfasu, bconi, bconr, colpoi,
+                                coltet, ndom0, ndomn, tagvol);
   mode = 2;
   fchrono(&mode, &timer);
   say("").write();

@@ -49,4 +49,16 @@ void swapbltet(int* npoin, int* nelem, int* intmat, double* coord, int* colpoi, 
 
 #ifdef __cplusplus
 }
+
+namespace dravik::detail {
+// The step after the layers are grown: the mesh (npoin, nelem, nface rows) and its colours
+// written to the input name with ".bl" before its extension, a failed write ending the run with
+// code 14; the domains beyond ndom0 registered and their tags cleared.
+void finish_layers(int64_t* izor, const char* inpnam, int inpnam_len, const int* ndimn,
+                   const int* npoin, const int* nelem, const int* nface, const int* nboun,
+                   const double* coord, const int* lpoib, const int* intmat, const int* esuel,
+                   const int* bface, const int* fsufa, const int* lfasu, const int* bconi,
+                   const double* bconr, const int* colpoi, const int* coltet, int ndom0,
+                   const int* ndomn, int* tagvol);
+}  // namespace dravik::detail
 #endif

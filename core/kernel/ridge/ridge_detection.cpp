@@ -105,6 +105,19 @@ void record_line_end(int* col, int iref) {
   }
 }
 
+void for_each_ridge_edge(int ndimn, int nnode, int nface, int nsurf, const double* coord,
+                         const int* bface, const int* fsufa, const int* lfasu, const double* rface,
+                         const int* tagsrf, double angtol,
+                         const std::function<void(int, int)>& fn) {
+  if (nface < 1) return;
+  const Surface s{
+      ndimn, nface, nsurf, coord, rface, dravik::table(bface, nnode), dravik::table(fsufa, nnode),
+      lfasu, tagsrf};
+  for_each_face_pair(s, [&](int p, int q, double theta) {
+    if (is_ridge(theta, angtol)) fn(p, q);
+  });
+}
+
 }  // namespace dravik::detail
 
 extern "C" {
@@ -137,27 +150,18 @@ void kr_addridge(int64_t* izor, const int* ndimn, const int* nnode, const int* n
                  const int* lfasu, const double* rface, const int* tagsrf, int* nridg,
                  const double* angtol) {
   *nridg = 0;
-  if (*nface < 1) return;
-  const Surface s{*ndimn,
-                  *nface,
-                  *nsurf,
-                  coord,
-                  rface,
-                  dravik::table(bface, *nnode),
-                  dravik::table(fsufa, *nnode),
-                  lfasu,
-                  tagsrf};
-  for_each_face_pair(s, [&](int p, int q, double theta) {
-    if (!is_ridge(theta, *angtol)) return;
-    int edge[4] = {p, q, kRidge, 0}, ierro = 0;
-    glovaddhashefr(izor, edge, &ierro);
-    // Only an edge the hash took is counted at its ends.
-    if (ierro != 0) return;
-    ++*nridg;
-    const int iref = 0;
-    kr_edgbconi(nconi, npoin, mboun, nboun, &p, &iref, lpoib, bconi, &ierro);
-    kr_edgbconi(nconi, npoin, mboun, nboun, &q, &iref, lpoib, bconi, &ierro);
-  });
+  dravik::detail::for_each_ridge_edge(
+      *ndimn, *nnode, *nface, *nsurf, coord, bface, fsufa, lfasu, rface, tagsrf, *angtol,
+      [&](int p, int q) {
+        int edge[4] = {p, q, kRidge, 0}, ierro = 0;
+        glovaddhashefr(izor, edge, &ierro);
+        // Only an edge the hash took is counted at its ends.
+        if (ierro != 0) return;
+        ++*nridg;
+        const int iref = 0;
+        kr_edgbconi(nconi, npoin, mboun, nboun, &p, &iref, lpoib, bconi, &ierro);
+        kr_edgbconi(nconi, npoin, mboun, nboun, &q, &iref, lpoib, bconi, &ierro);
+      });
 }
 
 void kr_hshridge(int64_t* izor, int64_t* ihsh, const int* ndimn, const int* nnode,

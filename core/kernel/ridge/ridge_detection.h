@@ -36,8 +36,15 @@ void kr_hshridge(int64_t* izor, int64_t* ihsh, const int* ndimn, const int* nnod
 #ifdef __cplusplus
 }
 
+#include <functional>
+
 namespace dravik::detail {
 // One more line edge of reference iref at the boundary record col (bconi(:, ib)).
 void record_line_end(int* col, int iref);
+// fn(p, q), p < q, for every manifold edge that kr_addridge takes as a ridge, in its order;
+// for surfaces that keep their triangles outside a mesh record.
+void for_each_ridge_edge(int ndimn, int nnode, int nface, int nsurf, const double* coord,
+                         const int* bface, const int* fsufa, const int* lfasu, const double* rface,
+                         const int* tagsrf, double angtol, const std::function<void(int, int)>& fn);
 }  // namespace dravik::detail
 #endif

@@ -76,8 +76,9 @@ struct Work {
     m.usrmet1 = fresh<double6>(k.npoin);
     m.usrmet2 = fresh<double6>(k.npoin);
     for (int i = 0; i < k.npoin; ++i) m.usrmet1[i][0] = m.usrmet1[i][3] = m.usrmet1[i][5] = 1;
-    m.tagsrf = fresh<int>(m.nsurf);
-    for (int r = 0; r < m.nsurf; ++r) m.tagsrf[r] = 1;
+    // As the record keeps them: tagsrf[r] for reference r, entry 0 unused.
+    m.tagsrf = fresh<int>(m.nsurf + 1);
+    for (int r = 1; r <= m.nsurf; ++r) m.tagsrf[r] = 1;
     m.ledg1 = fresh<int>(medge);
     m.ledg2 = fresh<int>(medge);
     m.bconi = fresh<int6>(k.nboun);
@@ -208,6 +209,13 @@ std::string write_surface(const std::string& path, const KernelMesh& k,
   return path;
 }
 
+// cube.mesh as one surface of reference 1 without listed lines.
+std::string one_reference_surface(const KernelMesh& k) {
+  return write_surface(
+      dravik::test::temp_dir() + "/oneref.meshb", k,
+      [](const double* x, double* y) { std::copy(x, x + 3, y); }, [](int) { return 1; }, false);
+}
+
 TEST(LocateBak, CopyModeTiesEveryVertexExactly) {
   Work w;
   Back b;
@@ -262,15 +270,14 @@ TEST(LocateBak, ScaledBackgroundGivesTheDistanceOfEachKind) {
   }
 }
 
-// A background with one reference and no lines: the line vertices find no edge and fall back
-// to the surfaces of every reference; the surface vertices of the references it lacks end with
-// nothing, silently.
+// A background with one reference and no lines (none listed, ridge detection off): the line
+// vertices find no edge and fall back to the surfaces of every reference; the surface vertices
+// of the references it lacks end with nothing, silently.
 TEST(LocateBak, LineVerticesFallBackOnEverySurface) {
   Work w;
-  const std::string path = write_surface(
-      dravik::test::temp_dir() + "/oneref.meshb", w.k,
-      [](const double* x, double* y) { std::copy(x, x + 3, y); }, [](int) { return 1; }, false);
+  const std::string path = one_reference_surface(w.k);
   Back b;
+  b.par.RdgSrf = 0;
   b.file(path);
   const std::string out = b.locate(w.m);
   EXPECT_EQ(b.bak.nedgb, 0);
@@ -292,6 +299,58 @@ TEST(LocateBak, LineVerticesFallBackOnEverySurface) {
   EXPECT_EQ(lines, 36);
   EXPECT_GT(lacking, 0);
   EXPECT_LE(maxima(out).surface, 1e-12);
+}
+
+// One reference and no listed lines, ridge detection on: the cube's twelve edges are found by
+// their angle, so every line vertex lies on a background edge and every corner on a corner.
+TEST(LocateBak, RidgesOfAFileBackgroundFoundByAngle) {
+  Work w;
+  const std::string path = one_reference_surface(w.k);
+  Back b;
+  b.file(path);
+  const Maxima d = maxima(b.locate(w.m));
+  EXPECT_LE(d.corner, 1e-12);
+  EXPECT_LE(d.line, 1e-12);
+  EXPECT_EQ(b.bak.nedgb, 48);
+  int corners = 0;
+  for (int ib = 0; ib < b.bak.nboub; ++ib) corners += b.bak.bboni[ib][3] < 1;
+  EXPECT_EQ(corners, 8);
+  for (int ib = 0; ib < w.m.nboun; ++ib) {
+    const int* row = w.m.bconi[ib];
+    if (row[3] > 1) continue;
+    EXPECT_GT(row[1], 0);
+    if (row[3] == 1) {
+      EXPECT_GT(row[2], 0);
+      continue;
+    }
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_EQ(b.bak.coorb[row[1] - 1][a], w.m.coord[row[0] - 1][a]);
+    }
+  }
+}
+
+// The germ triangle of a background point lies on the surface flagged for adaptation when one
+// of its triangles does.
+TEST(LocateBak, FlaggedSurfaceGivesTheGermTriangle) {
+  for (int flagged = 1; flagged <= 6; ++flagged) {
+    SCOPED_TRACE("flagged surface " + std::to_string(flagged));
+    Work w;
+    for (int r = 1; r <= w.m.nsurf; ++r) w.m.tagsrf[r] = r == flagged;
+    Back b;
+    b.locate(w.m);
+    const DravikBackMesh& k = b.bak;
+    int shared = 0;
+    for (int f = 0; f < k.nfacb; ++f) {
+      if (k.lfasb[f] != flagged) continue;
+      for (int j = 0; j < 3; ++j) {
+        const int germ = k.base[k.bfacb[f][j] - 1];
+        ASSERT_GE(germ, 1);
+        EXPECT_EQ(k.lfasb[germ - 1], flagged);
+        shared += 1;
+      }
+    }
+    EXPECT_GT(shared, 0);
+  }
 }
 
 // The three line searches from the middle of every background line edge: any reference finds
@@ -442,10 +501,16 @@ TEST(ItpBk, InvalidGermsAreCountedAndZeroed) {
   EXPECT_EQ(dravik_itpbk(nullptr, 1, unkno.data(), mv.unbak.data()), -1);
 }
 
+// The references are re-mapped; the fourth column of bface (the face's tetrahedron) is kept.
 TEST(MapRef, FacesOfReferenceOneTakeTheBackgroundReference) {
   Work w;
   std::vector<int> expected(w.m.lfasu, w.m.lfasu + w.m.nface);
-  for (int f = 0; f < w.m.nface; ++f) w.m.bface[f][3] = f % 5 == 0 ? 7 : 1;
+  std::vector<int> owner(w.m.nface);
+  for (int f = 0; f < w.m.nface; ++f) {
+    w.m.lfasu[f] = f % 5 == 0 ? 7 : 1;
+    // Owners 1 and 7 too, which a reference mapping would take for references.
+    owner[f] = w.m.bface[f][3] = f % 2 == 0 ? 1 : 7;
+  }
   Back b;
   b.par.Verbose = 0;
   b.file(data_path("cube.mesh"));
@@ -456,8 +521,10 @@ TEST(MapRef, FacesOfReferenceOneTakeTheBackgroundReference) {
       [&] { code = dravik::test::host_jump([&] { res = dravik_mapRef(&b.par, &w.m); }); });
   EXPECT_EQ(code, 0) << out;
   EXPECT_EQ(res, 1);
-  for (int f = 0; f < w.m.nface; ++f)
-    EXPECT_EQ(w.m.bface[f][3], f % 5 == 0 ? 7 : expected[f]) << "face " << f + 1;
+  for (int f = 0; f < w.m.nface; ++f) {
+    EXPECT_EQ(w.m.lfasu[f], f % 5 == 0 ? 7 : expected[f]) << "face " << f + 1;
+    EXPECT_EQ(w.m.bface[f][3], owner[f]) << "face " << f + 1;
+  }
   EXPECT_FALSE(std::filesystem::exists("germ.meshb"));
 }
 

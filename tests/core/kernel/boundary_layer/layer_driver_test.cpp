@@ -12,6 +12,7 @@
 #include "capture.h"
 #include "host_jump.h"
 #include "surface_pass_mesh.h"
+#include "trellio/trellio.h"
 
 namespace dravik::test {
 namespace {
@@ -160,6 +161,46 @@ TEST(Blmain, FloodFillSpreadsTheBodyUntilAnExcludedSurface) {
   EXPECT_EQ(l.mark(2), -1);
   for (int s = 3; s <= 6; ++s) EXPECT_EQ(l.mark(s), 1) << s;
   EXPECT_EQ(l.nfabo, l.s.m().nface - 42);
+}
+
+// After the layers: the mesh written to <input>.bl.meshb holds the mesh's rows, not its
+// capacities, and a write that cannot be made ends the run with code 14.
+TEST(Blmain, LayeredMeshHoldsTheCountsNotTheCapacities) {
+  Layered l;
+  KernelMesh& k = l.s.m();
+  CavityMesh& c = l.s.c;
+  ASSERT_LT(k.npoin, c.mpoin);
+  ASSERT_LT(k.nelem, c.melem);
+  const int ndimn = 3;
+  const std::string dir = temp_dir();
+  int nlive = 0;
+  for (int e = 1; e <= k.nelem; ++e) nlive += k.tet(1, e) > 0;
+  for (const std::string& name : {dir + "/wing.meshb", dir + "/nodir/wing.meshb"}) {
+    const bool writable = name.find("nodir") == std::string::npos;
+    std::string out;
+    int code = -1;
+    out = capture_stdout([&] {
+      code = host_jump([&] {
+        dravik::detail::finish_layers(
+            c.izor(), name.c_str(), static_cast<int>(name.size()), &ndimn, &k.npoin, &k.nelem,
+            &k.nface, &c.d.nboun, k.coord.data(), c.d.lpoib.data(), k.intmat.data(), k.esuel.data(),
+            k.bface.data(), k.fsufa.data(), k.lfasu.data(), c.d.bconi.data(), c.bconr.data(),
+            c.colpoi.data(), c.coltet.data(), l.s.ndomn, &l.s.ndomn, l.s.tagvol.data());
+      });
+    });
+    if (!writable) {
+      EXPECT_EQ(code, 14) << out;
+      continue;
+    }
+    ASSERT_EQ(code, 0) << out;
+    int ver = 0, dim = 0;
+    const int64_t h = ZmfOpenMesh((dir + "/wing.bl.meshb").c_str(), ZmfRead, &ver, &dim);
+    ASSERT_NE(h, 0) << out;
+    EXPECT_EQ(ZmfStatKwd(h, ZmfVertices), k.npoin);
+    EXPECT_EQ(ZmfStatKwd(h, ZmfTetrahedra), nlive);
+    EXPECT_LE(ZmfStatKwd(h, ZmfTriangles), k.nface);
+    ZmfCloseMesh(h);
+  }
 }
 
 }  // namespace
