@@ -85,9 +85,10 @@ void intermet3_g(const double* met1, const double* val1, const double* vec1, con
 void metincl_g(const double* /*met1*/, const double* val1, const double* vec1, const double* met2,
                const double* val2, const double* /*vec2*/, int* iinc) {
   *iinc = 0;
-  // Only definite metrics can be compared; otherwise the reduction decides (and fails).
+  // Only a definite first metric and a semi-definite second can be compared; otherwise the
+  // reduction decides (and fails).
   for (int k = 0; k < 3; ++k)
-    if (!(val1[k] > 0.0) || !(val2[k] > 0.0)) return;
+    if (!(val1[k] > 0.0) || !(val2[k] >= 0.0)) return;
   // met2 lies within met1 when every eigenvalue of met1^-1 met2 is at most the tolerance,
   // that is when tol I - G is positive definite, G = L^-1/2 V^T met2 V L^-1/2.
   double h[3][3];

@@ -176,13 +176,19 @@ TEST(Intermet, MetricsNotPositiveDefiniteFail) {
       for (int s = 0; s < 6; ++s) EXPECT_EQ(out[s], c.a[s]) << c.what;
     }
   }
-  // A rank-one second metric (a size bound along one direction) is no failure.
+  // A rank-one second metric (a size bound along one direction) is no failure; one that asks
+  // less than the first is included.
   const double rank1[6] = {0, 0, 0, 0, 0, 4}, want[6] = {1, 0, 0, 1, 0, 4};
   double out[6];
   int ierro = -1;
   dravik_intermet(id, rank1, out, &ierro);
   EXPECT_EQ(ierro, 0);
   expect_packed(out, want, 1e-14, "rank one");
+  const double weak[6] = {0, 0, 0, 0, 0, 0.5};
+  int iinc = -1;
+  intermet3(id, weak, out, &iinc);
+  EXPECT_EQ(iinc, 1);
+  for (int s = 0; s < 6; ++s) EXPECT_EQ(out[s], id[s]);
 }
 
 TEST(Metnorcor, ImposesAtMostTheNormalSize) {
