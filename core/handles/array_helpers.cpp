@@ -8,6 +8,7 @@
 #include "core/io/kernel_readers.h"
 #include "core/kernel/metric/gradation.h"
 #include "core/kernel/metric/intersection.h"
+#include "core/kernel/metric/spectral.h"
 #include "core/kernel/topology/topology.h"
 
 namespace dravik::detail {
@@ -98,11 +99,16 @@ int kroilib_metricgradation(const char* options, kroi_int nbrver, kroi_double3d*
 int kroilib_metricintersection(kroi_int nbrmet, kroi_double6d* metric1, kroi_double6d* metric2,
                                kroi_double6d* inter) {
   if (metric1 == nullptr || metric2 == nullptr || inter == nullptr || nbrmet <= 0) return 1;
+  int failed = 0;
   for (int i = 0; i < nbrmet; ++i) {
-    int iinc = 0;
-    intermet3(metric1[i], metric2[i], inter[i], &iinc);
+    double val1[3], vec1[9], val2[3], vec2[9];
+    int iinc = 0, ierro = 0;
+    eigen3(metric1[i], val1, vec1);
+    eigen3(metric2[i], val2, vec2);
+    intermet3_g(metric1[i], val1, vec1, metric2[i], val2, vec2, inter[i], &iinc, &ierro);
+    if (ierro != 0) failed = 1;
   }
-  return 0;
+  return failed;
 }
 
 int kroilib_readmesh(void) { return 1; }

@@ -99,7 +99,8 @@ int krolib_getedges(kroi_int npoin, kroi_int nface, kroi_int4d* triangles, kroi_
    string without it changes nothing). The edge list is not modified. */
 int kroilib_metricgradation(const char* options, kroi_int nbrver, kroi_double3d* coord,
                             kroi_double6d* metric, kroi_int nbredg, kroi_int2d* edges);
-/* inter(i) = intersection of metric1(i) and metric2(i). */
+/* inter(i) = intersection of metric1(i) and metric2(i); 1 when a row could not be intersected
+   (a metric not positive definite), that row then holding metric1(i). */
 int kroilib_metricintersection(kroi_int nbrmet, kroi_double6d* metric1, kroi_double6d* metric2,
                                kroi_double6d* inter);
 /* Not provided: always 1. */

@@ -87,15 +87,24 @@ void hessrbdry(const int* imap, const int*, const int* nelem, const int* npoin, 
   std::fill(d0dep, d0dep + np, kDone);
   const auto tet = dravik::table<4>(intmat);
   int n = 0;
-  // Deleted slots hold stale vertex numbers: only live tetrahedra seed the front.
+  bool inner = false;
+  // Every boundary vertex is rebuilt, also those whose tetrahedra hold no interior vertex: left
+  // alone they would feed their one-sided Hessians to the front. Deleted slots hold stale
+  // vertex numbers: only live tetrahedra count.
   dravik::kernel::for_each_live_tet(tet, *nelem, [&](int ie) {
     const int* is = tet.col(ie);
-    bool inner = false, outer = false;
-    for (int k = 0; k < 4; ++k) (lpoib[is[k] - 1] == 0 ? inner : outer) = true;
-    if (!(inner && outer)) return;
-    for (int k = 0; k < 4; ++k)
-      if (lpoib[is[k] - 1] != 0) n += make_pending(d0dep, is[k]);
+    for (int k = 0; k < 4; ++k) {
+      if (lpoib[is[k] - 1] == 0)
+        inner = true;
+      else
+        n += make_pending(d0dep, is[k]);
+    }
   });
+  // Without an interior vertex there is nothing to rebuild from.
+  if (!inner) {
+    std::fill(d0dep, d0dep + np, kDone);
+    n = 0;
+  }
   std::fill(d2dea, d2dea + np, 0.0);
   (List() << "    Number of boundary points " << n).write();
   if (n == 0) return;

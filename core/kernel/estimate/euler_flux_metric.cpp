@@ -7,6 +7,7 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/estimate/flow_variables.h"
 #include "core/kernel/estimate/hessian_recovery.h"
+#include "core/kernel/estimate/recovery_detail.h"
 #include "core/kernel/metric/spectral.h"
 
 namespace {
@@ -69,6 +70,10 @@ void getmeteuler(const int* ihess, const double*, const double*, const double*, 
     for (int p = 1; p <= np; ++p) field[p - 1] = flux.value(sol.col(p));
     hessrcvy(ihess, &igrad, ndimn, nelem, npoin, nedge, nface, intmat, inpoed, bface, coord, field,
              lpoib, grads, d2dep, d0dep, d2dea);
+    // Each flux against its own round-off: a constant or linear one adds nothing.
+    if (*ihess != KRO_HESS_GIVEN)
+      dravik::detail::clear_roundoff_hessians(*nelem, intmat, *nface, bface, 4, np, coord, field,
+                                              *nnmet, d2dep);
     for (int p = 1; p <= np; ++p) {
       double val[3], vec[9];
       eigen3(hes.col(p), val, vec);

@@ -16,6 +16,7 @@
 #include "core/kernel/estimate/l2_projection.h"
 #include "core/kernel/estimate/least_squares.h"
 #include "core/kernel/estimate/lp_metric.h"
+#include "core/kernel/estimate/recovery_detail.h"
 #include "core/kernel/metric/measures.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/options/option_slots.h"
@@ -228,6 +229,12 @@ void getmetlp(int64_t*, const int*, const int* iopt, const double* dopt, const i
       }
     }
 
+    // Recovered Hessians of a constant or linear field are round-off, not zero: they go, so
+    // that the builder sees the field as it is instead of scaling noise to the complexity.
+    auto clear_roundoff = [&] {
+      dravik::detail::clear_roundoff_hessians(*nelem, intmat, nf, bface, *nnode, np, coord, unkno,
+                                              6, d2dep);
+    };
     if (!exact_hessian) {
       if (*nelem > 0) {
         hessrcvy(ihess, &igrad, ndimn, nelem, npoin, nedge, nface, intmat, inpoed, bface, coord,
@@ -237,10 +244,12 @@ void getmetlp(int64_t*, const int*, const int* iopt, const double* dopt, const i
                     lpoib, grads, d2dep, d0dep, d2dea);
         else
           say("  ## INFO: HESSIAN BOUNDARY CORRECTION SKIPPED ").write();
+        if (*ihess != KRO_HESS_GIVEN) clear_roundoff();
       } else if (*nface > 0) {
         hessrcvyl2srf(&imap, &igrad, ndimn, nnode, nconi, nconr, nelem, npoin, nboun, nedge, nface,
                       intmat, inpoed, bface, coord, unkno, lpoib, bconi, bconr, grads, d2dep, d0dep,
                       d2dea);
+        clear_roundoff();
       }
     }
 
@@ -258,6 +267,7 @@ void getmetlp(int64_t*, const int*, const int* iopt, const double* dopt, const i
                      unkno, lpoib, grapw, hespw, d0dep, d2dea, dispw, grads, d2dep);
       const auto rec = dravik::table<6>(hespw);
       for (int i = 1; i <= np; ++i) std::copy(rec.col(i), rec.col(i) + 6, hes.col(i));
+      clear_roundoff();
     }
 
     // The weight of each vertex: a quarter of its tetrahedra, or a third of its triangles.

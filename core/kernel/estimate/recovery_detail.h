@@ -50,4 +50,17 @@ inline void scale_columns(int npoin, int rows, int ld, double* a, const double* 
 void sum_element_gradients(int nelem, const int* npoin, const int* intmat, const double* coord,
                            const double* unkno, bool with_gradient, double* grads, double* w);
 
+// A recovered Hessian whose Frobenius norm is at most kRoundoffFloor * U / h^2, h the shortest
+// edge at its vertex, says nothing but round-off: the field is constant or linear around it. U
+// is the largest |unkno| plus its range, the range scaled up by how far the mesh lies from the
+// origin for its size. Measured round-off stays below 1e-15 U / h^2.
+inline constexpr double kRoundoffFloor = 1e-11;
+
+// Clears those Hessians among d2dep(ld, *) (six entries used), h taken over the live
+// tetrahedra intmat(4, *) or, when nelem is 0, the live triangles bface(ldface, *); returns how
+// many were cleared.
+int clear_roundoff_hessians(int nelem, const int* intmat, int nface, const int* bface, int ldface,
+                            int npoin, const double* coord, const double* unkno, int ld,
+                            double* d2dep);
+
 }  // namespace dravik::detail

@@ -20,6 +20,8 @@ using dravik::ffmt::List;
 
 // Squared lengths within this factor count as equal in the inclusion test.
 constexpr double kInclusion = 1.01;
+// Relative size of an eigenvalue that round-off alone can produce.
+constexpr double kNegligible = 1e-10;
 
 void print_six(const char* label, const double* m, const char* tail = " \n") {
   std::printf("%s%lg %lg %lg %lg %lg %lg%s", label, m[0], m[1], m[2], m[3], m[4], m[5], tail);
@@ -39,20 +41,25 @@ void report_failure(const double* a, const double* b, const double* roots, const
   if (g) print_six(" mapB = ", g);
 }
 
+// Leading principal minors, all positive.
+bool positive_definite(const double (&h)[3][3]) {
+  const double m2 = h[0][0] * h[1][1] - h[0][1] * h[0][1];
+  const double m3 = h[0][0] * (h[1][1] * h[2][2] - h[1][2] * h[1][2]) -
+                    h[0][1] * (h[0][1] * h[2][2] - h[1][2] * h[0][2]) +
+                    h[0][2] * (h[0][1] * h[1][2] - h[1][1] * h[0][2]);
+  return h[0][0] > 0.0 && m2 > 0.0 && m3 > 0.0;
+}
+
 }  // namespace
 
 extern "C" {
 
 void intermet3(const double* met1, const double* met2, double* metint, int* iinc) {
   double val1[3], vec1[9], val2[3], vec2[9];
-  *iinc = 0;
-  metincl(met1, val1, vec1, met2, val2, vec2, iinc);
-  if (*iinc == 1) {
-    for (int s = 0; s < 6; ++s) metint[s] = met1[s];
-  } else {
-    int ierro = 0;
-    dravik_intermet(met1, met2, metint, &ierro);
-  }
+  eigen3(met1, val1, vec1);
+  eigen3(met2, val2, vec2);
+  int ierro = 0;
+  intermet3_g(met1, val1, vec1, met2, val2, vec2, metint, iinc, &ierro);
 }
 
 void metincl(const double* met1, double* val1, double* vec1, const double* met2, double* val2,
@@ -67,23 +74,30 @@ void intermet3_g(const double* met1, const double* val1, const double* vec1, con
   *ierro = 0;
   *iinc = 0;
   metincl_g(met1, val1, vec1, met2, val2, vec2, iinc);
-  if (*iinc == 1) {
-    for (int s = 0; s < 6; ++s) metint[s] = met1[s];
-  } else {
-    dravik_intermet(met1, met2, metint, ierro);
+  if (*iinc == 0) dravik_intermet(met1, met2, metint, ierro);
+  // A failed reduction hands back the first metric, so no caller reads an unwritten result.
+  if (*iinc == 1 || *ierro != 0) {
+    if (metint != met1)
+      for (int s = 0; s < 6; ++s) metint[s] = met1[s];
   }
 }
 
-void metincl_g(const double* met1, const double* val1, const double* vec1, const double* met2,
-               const double* val2, const double* vec2, int* iinc) {
-  for (int k = 0; k < 3; ++k) {
-    if (tumu3(vec1 + 3 * k, met2) > kInclusion * val1[k] ||
-        val2[k] > kInclusion * tumu3(vec2 + 3 * k, met1)) {
-      *iinc = 0;
-      return;
+void metincl_g(const double* /*met1*/, const double* val1, const double* vec1, const double* met2,
+               const double* val2, const double* /*vec2*/, int* iinc) {
+  *iinc = 0;
+  // Only a definite first metric and a semi-definite second can be compared; otherwise the
+  // reduction decides (and fails).
+  for (int k = 0; k < 3; ++k)
+    if (!(val1[k] > 0.0) || !(val2[k] >= 0.0)) return;
+  // met2 lies within met1 when every eigenvalue of met1^-1 met2 is at most the tolerance,
+  // that is when tol I - G is positive definite, G = L^-1/2 V^T met2 V L^-1/2.
+  double h[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = i; j < 3; ++j) {
+      const double g = tumv3(vec1 + 3 * i, met2, vec1 + 3 * j) / std::sqrt(val1[i] * val1[j]);
+      h[i][j] = h[j][i] = (i == j ? kInclusion : 0.0) - g;
     }
-  }
-  *iinc = 1;
+  if (positive_definite(h)) *iinc = 1;
 }
 
 void dravik_intermet(const double* metA, const double* metB, double* metI, int* ierro) {
@@ -100,14 +114,16 @@ void dravik_intermet(const double* metA, const double* metB, double* metI, int* 
     report_failure(a, b, nullptr, nullptr);
     return;
   }
+  // A must be positive definite: the reduction of an indefinite A through |eigenvalue| would
+  // hand back a metric that contains neither input.
   double root[3] = {val[0], val[1], val[2]};
   for (int k = 0; k < 3; ++k) {
-    root[k] = std::sqrt(std::fabs(val[k]));
-    if (root[k] <= 0.0) {
+    if (!(val[k] > 0.0) || !std::isfinite(val[k])) {
       *ierro = 1;
       report_failure(a, b, root, nullptr);
       return;
     }
+    root[k] = std::sqrt(val[k]);
   }
   const double inv[3] = {1.0 / root[0], 1.0 / root[1], 1.0 / root[2]};
   // A^(1/2) and A^(-1/2) as full matrices: symmetric, so the same by rows and by columns.
@@ -123,7 +139,16 @@ void dravik_intermet(const double* metA, const double* metB, double* metI, int* 
     report_failure(a, b, nullptr, g);
     return;
   }
-  for (double& m : mu) m = std::fmax(1.0, std::fabs(m));
+  // B may be singular (a rank-one size bound) but not indefinite beyond round-off.
+  const double top = std::fmax(std::fabs(mu[0]), std::fabs(mu[2]));
+  for (double m : mu) {
+    if (!std::isfinite(m) || m < -kNegligible * top) {
+      *ierro = 1;
+      report_failure(a, b, nullptr, g);
+      return;
+    }
+  }
+  for (double& m : mu) m = std::fmax(1.0, m);
   double n[6];
   getmet3(mu, w, n);
   dravik_prodmatsymmat(r, n, r, metI);

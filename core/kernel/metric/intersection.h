@@ -9,19 +9,22 @@ extern "C" {
 #endif
 
 /* metint = intersection of met1 and met2 (metint may be met1). iinc = 1 when met2 is included
-   in met1 within 1 % on squared lengths and met1 is returned, 0 when the reduction ran; a
-   failed reduction leaves metint as it was. */
+   in met1 within 1 % on squared lengths (every eigenvalue of met1^-1 met2 at most 1.01) and
+   met1 is returned, 0 when the reduction ran; a failed reduction (a metric that is not
+   positive definite) returns met1 with iinc = 0. */
 void intermet3(const double* met1, const double* met2, double* metint, int* iinc);
 /* Decomposes both metrics and tests whether met2 is included in met1. */
 void metincl(const double* met1, double* val1, double* vec1, const double* met2, double* val2,
              double* vec2, int* iinc);
-/* intermet3 on decompositions the caller holds; ierro from the reduction (0 when not run). */
+/* intermet3 on decompositions the caller holds; ierro from the reduction (0 when not run),
+   met1 returned when it fails. */
 void intermet3_g(const double* met1, const double* val1, const double* vec1, const double* met2,
                  const double* val2, const double* vec2, double* metint, int* iinc, int* ierro);
 void metincl_g(const double* met1, const double* val1, const double* vec1, const double* met2,
                const double* val2, const double* vec2, int* iinc);
-/* metI = intersection of metA and metB by simultaneous reduction (metI may be metA); on
-   failure ierro is nonzero, a report is printed and metI is not written. */
+/* metI = intersection of metA and metB by simultaneous reduction (metI may be metA). metA
+   must be positive definite and metB positive semi-definite; otherwise ierro is nonzero, a
+   report is printed and metI is not written. */
 void dravik_intermet(const double* metA, const double* metB, double* metI, int* ierro);
 /* Imposes at most the size hnor along xnor (any length, not null). */
 void metnorcor(double* met, const double* hnor, const double* xnor);

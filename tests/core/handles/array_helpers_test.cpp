@@ -64,6 +64,17 @@ TEST(KroilibMetricIntersection, RowByRow) {
   EXPECT_EQ(kroilib_metricintersection(2, a, nullptr, c), 1);
 }
 
+TEST(KroilibMetricIntersection, ReportsMetricsNotPositiveDefinite) {
+  // The second row's second metric is negative definite: the row keeps the first metric.
+  kroi_double6d a[2] = {{4, 0, 0, 1, 0, 1}, {2, 0, 0, 2, 0, 2}};
+  kroi_double6d b[2] = {{1, 0, 0, 9, 0, 1}, {-1, 0, 0, -1, 0, -1}};
+  kroi_double6d c[2];
+  std::string out = capture_stdout([&] { EXPECT_EQ(kroilib_metricintersection(2, a, b, c), 1); });
+  EXPECT_NE(out.find("  ## DRAVIK: INTERMET FAILS "), std::string::npos) << out;
+  EXPECT_NEAR(c[0][3], 9, 1e-12);
+  for (int s = 0; s < 6; ++s) EXPECT_EQ(c[1][s], a[1][s]);
+}
+
 class KroilibGradation : public ::testing::Test {
  protected:
   // A line of three vertices 0.1 apart; the middle one asks for a size 100 times smaller.

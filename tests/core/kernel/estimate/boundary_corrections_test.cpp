@@ -12,6 +12,7 @@
 #include "capture.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/kernel/estimate/hessian_recovery.h"
 #include "estimate_fixture.h"
 #include "host_jump.h"
 
@@ -143,6 +144,47 @@ TEST(HessianFront, CubeBoundaryReceivesTheInteriorHessian) {
              d0dep.data(), d2dea.data());
   });
   for (int ip = 1; ip <= np; ++ip) expect_hess(at(d2dep, ip), kA, "hessbrdy");
+}
+
+// The Green formula leaves one-sided Hessians at every boundary vertex; after the correction a
+// linear field has round-off Hessians everywhere, also at the boundary vertices whose
+// tetrahedra hold no interior vertex (cube corners and edges, thin parts).
+TEST(HessianFront, LinearFieldHasRoundOffHessiansEverywhereAfterTheGreenFormula) {
+  for (const char* mesh : {"cube.mesh", "part.mesh"}) {
+    RecoveryMesh r = dravik::test::load_recovery_mesh(mesh);
+    const int np = r.m.npoin, imet = KRO_HESS_GREEN, igrad = 1, imap = 0;
+    const auto u = r.sample([](const double* p) { return 2.0 * p[0] + 3.0 * p[1] - p[2]; });
+    std::vector<double> grads(3 * np), d2dep(6 * np), d0dep(np), d2dea(np);
+    capture_stdout([&] {
+      hessrcvy(&imet, &igrad, &r.ndimn, &r.m.nelem, &np, &r.nedge, &r.m.nface, r.m.im(),
+               r.inpoed.data(), r.m.bf(), r.m.coord.data(), u.data(), r.lpoib.data(), grads.data(),
+               d2dep.data(), d0dep.data(), d2dea.data());
+      hessrbdry(&imap, &r.ndimn, &r.m.nelem, &np, &r.nedge, &r.m.nface, r.m.im(), r.inpoed.data(),
+                r.m.bf(), r.m.coord.data(), u.data(), r.lpoib.data(), grads.data(), d2dep.data(),
+                d0dep.data(), d2dea.data());
+    });
+    // Round-off of a Hessian: 1e-13 times the field's magnitude (at most 7 here) over the
+    // square of the vertex's shortest edge, brute force.
+    std::vector<double> h2(np, 1e300);
+    for (int ie = 1; ie <= r.m.nelem; ++ie)
+      for (int a = 1; a <= 4; ++a)
+        for (int b = a + 1; b <= 4; ++b) {
+          const int va = r.m.tet(a, ie), vb = r.m.tet(b, ie);
+          const double *p = r.m.xyz(va), *q = r.m.xyz(vb);
+          const double l2 = (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                            (p[2] - q[2]) * (p[2] - q[2]);
+          h2[va - 1] = std::min(h2[va - 1], l2);
+          h2[vb - 1] = std::min(h2[vb - 1], l2);
+        }
+    int above = 0;
+    for (int v = 1; v <= np; ++v) {
+      const Hess h = at(d2dep, v);
+      double most = 0.0;
+      for (double x : h) most = std::max(most, std::fabs(x));
+      if (most > 1e-13 * 7.0 / h2[v - 1]) ++above;
+    }
+    EXPECT_EQ(above, 0) << mesh;
+  }
 }
 
 TEST(GradientRecovery, LinearFieldIsExactAndWeightsAreReciprocal) {

@@ -1,7 +1,10 @@
 #include "field_case.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <utility>
 
+#include "capture.h"
 #include "core/kernel/estimate/lp_driver.h"
 #include "core/kernel/metric/density.h"
 #include "core/kernel/options/option_block.h"
@@ -9,7 +12,23 @@
 
 namespace dravik::test {
 
-FieldCase::FieldCase(int n) : m(make_cube(n)) {
+FieldCase::FieldCase(int n) : FieldCase(make_cube(n)) {}
+
+namespace {
+
+KernelMesh read_positive(const std::string& name) {
+  KernelMesh k;
+  const std::string err = read_mesh(data_path(name), k);
+  if (!err.empty()) throw std::runtime_error(name + ": " + err);
+  for (int ie = 1; ie <= k.nelem; ++ie) orient_tet(k, ie);
+  return k;
+}
+
+}  // namespace
+
+FieldCase::FieldCase(const std::string& mesh) : FieldCase(read_positive(mesh)) {}
+
+FieldCase::FieldCase(KernelMesh mesh) : m(std::move(mesh)) {
   build_with_hash(m);
   const int nboun = number_boundary_vertices(m, lpoib);
   bconi.assign(6 * static_cast<size_t>(nboun), 0);

@@ -27,6 +27,10 @@ struct FieldCase {
   // The unit cube cut into n^3 cells; the wall is the face z = 0 (dispw = z, facwp the wall
   // triangle under each vertex).
   explicit FieldCase(int n);
+  // A mesh of tests/data, its tetrahedra turned positive; the same wall data where the mesh
+  // has a face z = 0 with reference 5.
+  explicit FieldCase(const std::string& mesh);
+  explicit FieldCase(KernelMesh mesh);
   // A field f(x, y, z) sampled at the vertices.
   std::vector<double> sample(const std::function<double(const double*)>& f) const;
   // getmetlp on `field` with the Lp settings given; aniso 1; no boundary-layer lists.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture.h"
@@ -46,7 +47,9 @@ struct Fields {
   int ntype = 0, neqns = 0, netot = 0, nttur = 0, ndomn = 1, nhrbx = 0;
   std::vector<int> map_ref_dom;  // (reference, flags) per domain
 
-  explicit Fields(int n) : c(n) {
+  explicit Fields(int n) : Fields(FieldCase(n)) {}
+  explicit Fields(const std::string& mesh) : Fields(FieldCase(mesh)) {}
+  explicit Fields(FieldCase fc) : c(std::move(fc)) {
     dravik_NullifyMesh(&msh);
     const size_t np = c.m.npoin;
     coltet.assign(c.m.nelem, 1);
@@ -336,6 +339,24 @@ TEST(EulerFluxMetric, UniformFlowHasNoFluxHessian) {
   EXPECT_TRUE(has(out, "  Compute flux w(E+p)  \n")) << out;
   EXPECT_TRUE(has(out, "     Constant or linear field detected ")) << out;
   for (double h : f.hessf) EXPECT_NEAR(h, 0.0, 1e-9);
+}
+
+// On a real mesh the recovered flux Hessians of a uniform flow are round-off: the metric is
+// the bound one.
+TEST(EulerFluxMetric, UniformFlowOnARealMeshGivesTheBoundMetric) {
+  Fields f("part.mesh");
+  flow_state(f, [](const double*, double* u) {
+    u[0] = 1.2, u[1] = 0.5, u[2] = 0.1, u[3] = -0.3, u[4] = 2.0, u[8] = 1.0;
+  });
+  f.dopt(DRAVIK_DOPT_HMAX) = 0.5;
+  f.dopt(DRAVIK_DOPT_COMPLEXITY) = 20000.0;
+  f.add_field(nullptr, 0.0, 33);
+  const std::string out = f.run();
+  EXPECT_TRUE(has(out, "     Constant or linear field detected ")) << out;
+  for (int v = 0; v < f.c.m.npoin; ++v) {
+    const double want[6] = {4, 0, 0, 4, 0, 4};
+    for (int s = 0; s < 6; ++s) ASSERT_EQ(f.mettmp[6 * v + s], want[s]) << v;
+  }
 }
 
 TEST(EulerFluxMetric, SumOfAbsoluteFluxHessiansIsPositiveSemiDefinite) {

@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/estimate/hessian_recovery.h"
 #include "core/kernel/options/option_slots.h"
 #include "field_case.h"
 #include "tests/core/io/work_dir.h"
@@ -134,6 +136,53 @@ TEST(LpDriver, ReachesTheComplexityOfTheTarget) {
   EXPECT_TRUE(has(out, "     LP norm    \t2.0 \n")) << out;
   EXPECT_TRUE(has(out, "  Computing solution metric total cpu\n")) << out;
   for (int v : c.base) EXPECT_EQ(v, 0);
+}
+
+// Recovered Hessians of a constant or linear field are round-off: the metric is the bound one,
+// 1/hmax^2 I, at every vertex, whichever the recovery (the Green formula through its boundary
+// correction), also on a mesh far from the origin.
+TEST(LpDriver, ConstantOrLinearFieldGivesTheBoundMetric) {
+  auto linear = [](const double* p) { return 2.0 * p[0] + 3.0 * p[1] - p[2]; };
+  struct Case {
+    const char* mesh;
+    int ihess;
+    std::function<double(const double*)> f;
+    double shift;
+  };
+  const Case cases[] = {
+      {"part.mesh", KRO_HESS_L2, [](const double*) { return 0.5; }, 0.0},
+      {"part.mesh", KRO_HESS_L2, linear, 0.0},
+      {"part.mesh", KRO_HESS_GREEN, linear, 0.0},
+      {"part.mesh", KRO_HESS_LSQ, linear, 0.0},
+      {"cube.mesh", KRO_HESS_GREEN, [](const double*) { return -3e4; }, 0.0},
+      {"cube.mesh", KRO_HESS_GREEN, linear, 0.0},
+      {"cube.mesh", KRO_HESS_L2,
+       [](const double* p) { return 2.0 * (p[0] - 1e4) + 3.0 * p[1] - p[2]; }, 1e4},
+  };
+  for (const Case& k : cases) {
+    FieldCase c(k.mesh);
+    for (int v = 1; v <= c.m.npoin; ++v) c.m.coord[3 * (v - 1)] += k.shift;
+    std::vector<double> f = c.sample(k.f);
+    const std::string out = capture_stdout([&] { c.metlp(f, 2.0, 0.0, 20000.0, 1.0, 1, k.ihess); });
+    const std::string what = std::string(k.mesh) + " method " + std::to_string(k.ihess);
+    EXPECT_TRUE(has(out, "     Constant or linear field detected \n")) << what << out;
+    const double want[6] = {1, 0, 0, 1, 0, 1};
+    for (int v = 0; v < c.m.npoin; ++v)
+      for (int s = 0; s < 6; ++s) ASSERT_EQ(c.unggp[6 * v + s], want[s]) << what << " vertex " << v;
+  }
+}
+
+// A field curved a little, next to its slope, is no round-off.
+TEST(LpDriver, SlightCurvatureIsKept) {
+  FieldCase c("part.mesh");
+  std::vector<double> f = c.sample([](const double* p) { return 3.0 + p[1] + 1e-4 * p[0] * p[0]; });
+  const std::string out = capture_stdout([&] { c.metlp(f, 2.0, 0.0, 2000.0, 10.0); });
+  EXPECT_FALSE(has(out, "     Constant or linear field detected ")) << out;
+  EXPECT_NEAR(c.density(c.unggp), 2000.0, 2000.0 * 1e-6);
+  // The x direction is refined and nothing else: h_x^2 / h_y^2 = m_yy / m_xx.
+  int refined = 0;
+  for (int v = 0; v < c.m.npoin; ++v) refined += c.unggp[6 * v] > 10.0 * c.unggp[6 * v + 3];
+  EXPECT_GT(refined, c.m.npoin / 2);
 }
 
 TEST(LpDriver, NormAndTargetFallbacks) {

@@ -30,31 +30,52 @@ TEST(Intermet3, RandomPairsContainBothOrKeepTheFirst) {
   for (int pair = 0; pair < 1000; ++pair) {
     double m1[6], m2[6], mi[6];
     dravik::test::random_spd(rng, 1e6, m1);
-    dravik::test::random_spd(rng, 1e6, m2);
+    // Every third pair close to the first metric, where the inclusion test decides.
+    if (pair % 3 == 0) {
+      double p[6];
+      dravik::test::random_spd(rng, 3.0, p);
+      const double scale = 0.5 / dravik::test::max_abs(p) * dravik::test::max_abs(m1);
+      for (int s = 0; s < 6; ++s) m2[s] = m1[s] + scale * (pair % 2 ? p[s] : -0.3 * p[s]);
+    } else {
+      dravik::test::random_spd(rng, 1e6, m2);
+    }
     int iinc = -1;
     intermet3(m1, m2, mi, &iinc);
-    if (iinc == 0) {
-      ++reduced;
-      for (int t = 0; t < 20; ++t) {
-        const double u[3] = {n(rng), n(rng), n(rng)};
-        const double need = std::max(quad(m1, u), quad(m2, u));
-        EXPECT_GE(quad(mi, u), need * (1 - 1e-9)) << "pair " << pair;
-      }
-    } else {
-      ASSERT_EQ(iinc, 1);
+    if (iinc == 1) {
       ++included;
       for (int s = 0; s < 6; ++s) EXPECT_EQ(mi[s], m1[s]);
-      double l1[3], v1[9], l2[3], v2[9];
-      eigen3(m1, l1, v1);
-      eigen3(m2, l2, v2);
-      for (int k = 0; k < 3; ++k) {
-        EXPECT_LE(quad(m2, v1 + 3 * k), 1.01 * l1[k]);
-        EXPECT_LE(l2[k], 1.01 * quad(m1, v2 + 3 * k));
-      }
+    } else {
+      ASSERT_EQ(iinc, 0);
+      ++reduced;
+    }
+    // In every direction the result asks at least what each input asks (the second within
+    // the 1 % tolerance of the inclusion test).
+    for (int t = 0; t < 200; ++t) {
+      const double u[3] = {n(rng), n(rng), n(rng)};
+      const double need = std::max(quad(m1, u), quad(m2, u) / 1.01);
+      ASSERT_GE(quad(mi, u), need * (1 - 1e-9)) << "pair " << pair << " iinc " << iinc;
     }
   }
   EXPECT_GT(reduced, 100);
   EXPECT_GT(included, 100);
+}
+
+// Along (0.0995, 0.995, 0) the second metric asks 1.6 times the first although it asks no
+// more along any eigenvector of either (numpy: the simultaneous reduction).
+TEST(Intermet3, InclusionOffTheEigenvectors) {
+  const double m1[6] = {100, 0, 0, 1, 0, 1}, m2[6] = {100, 6, 0, 1, 0, 1};
+  const double want[6] = {130, 3, 0, 1.3, 0, 1};
+  double out[6];
+  int iinc = -1;
+  intermet3(m1, m2, out, &iinc);
+  EXPECT_EQ(iinc, 0);
+  expect_packed(out, want, 1e-12, "intermet3");
+  double l1[3], v1[9], l2[3], v2[9];
+  metincl(m1, l1, v1, m2, l2, v2, &iinc);
+  EXPECT_EQ(iinc, 0);
+  // The other way round the first one is included in the result.
+  intermet3(want, m2, out, &iinc);
+  EXPECT_EQ(iinc, 1);
 }
 
 TEST(Intermet3, ReferenceCases) {
@@ -99,7 +120,7 @@ TEST(Intermet3, ReferenceCases) {
   EXPECT_EQ(iinc, 1);
 }
 
-TEST(Intermet, SingularFirstMetricLeavesTheResultUnchanged) {
+TEST(Intermet, SingularFirstMetricFails) {
   const double sing[6] = {1, 0, 0, 0, 0, 1}, id[6] = {1, 0, 0, 1, 0, 1};
   double out[6] = {9, 9, 9, 9, 9, 9};
   int ierro = 0;
@@ -114,10 +135,60 @@ TEST(Intermet, SingularFirstMetricLeavesTheResultUnchanged) {
   EXPECT_NE(text.find(" 1 1 \n metB = 1 0 0 1 0 1 \n"), std::string::npos) << text;
   for (double v : out) EXPECT_EQ(v, 9.0);
 
+  // intermet3 has no status: it hands back the first metric rather than an unwritten result.
   int iinc = -1;
   dravik::test::capture_stdout([&] { intermet3(sing, id, out, &iinc); });
   EXPECT_EQ(iinc, 0);
-  for (double v : out) EXPECT_EQ(v, 9.0);
+  for (int s = 0; s < 6; ++s) EXPECT_EQ(out[s], sing[s]);
+}
+
+// A metric that is not positive definite makes the intersection fail, whichever side it is on
+// and whether or not the other one would seem to include it.
+TEST(Intermet, MetricsNotPositiveDefiniteFail) {
+  const double id[6] = {1, 0, 0, 1, 0, 1}, indef[6] = {1, 0, 0, -1, 0, 1},
+               negdef[6] = {-1, 0, 0, -1, 0, -1}, nan[6] = {1, 0, 0, NAN, 0, 1};
+  struct Case {
+    const double* a;
+    const double* b;
+    const char* what;
+  };
+  for (const Case& c : {Case{indef, id, "indefinite first"}, Case{id, indef, "indefinite second"},
+                        Case{id, negdef, "negative second"}, Case{negdef, id, "negative first"},
+                        Case{id, nan, "not a number"}}) {
+    double out[6] = {9, 9, 9, 9, 9, 9};
+    int ierro = 0;
+    const std::string text =
+        dravik::test::capture_stdout([&] { dravik_intermet(c.a, c.b, out, &ierro); });
+    EXPECT_NE(ierro, 0) << c.what;
+    EXPECT_NE(text.find("  ## DRAVIK: INTERMET FAILS \n"), std::string::npos) << c.what << text;
+    for (double v : out) EXPECT_EQ(v, 9.0) << c.what;
+
+    double l1[3], v1[9], l2[3], v2[9];
+    eigen3(c.a, l1, v1);
+    if (c.b != nan) {
+      eigen3(c.b, l2, v2);
+      int iinc = -1;
+      ierro = 0;
+      dravik::test::capture_stdout(
+          [&] { intermet3_g(c.a, l1, v1, c.b, l2, v2, out, &iinc, &ierro); });
+      EXPECT_NE(ierro, 0) << c.what;
+      EXPECT_EQ(iinc, 0) << c.what;
+      for (int s = 0; s < 6; ++s) EXPECT_EQ(out[s], c.a[s]) << c.what;
+    }
+  }
+  // A rank-one second metric (a size bound along one direction) is no failure; one that asks
+  // less than the first is included.
+  const double rank1[6] = {0, 0, 0, 0, 0, 4}, want[6] = {1, 0, 0, 1, 0, 4};
+  double out[6];
+  int ierro = -1;
+  dravik_intermet(id, rank1, out, &ierro);
+  EXPECT_EQ(ierro, 0);
+  expect_packed(out, want, 1e-14, "rank one");
+  const double weak[6] = {0, 0, 0, 0, 0, 0.5};
+  int iinc = -1;
+  intermet3(id, weak, out, &iinc);
+  EXPECT_EQ(iinc, 1);
+  for (int s = 0; s < 6; ++s) EXPECT_EQ(out[s], id[s]);
 }
 
 TEST(Metnorcor, ImposesAtMostTheNormalSize) {
