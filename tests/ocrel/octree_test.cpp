@@ -567,8 +567,8 @@ TEST(OcrelOctree, ProjectionOntoATriangleIsItsClosestPoint) {
       bad += !ok;
       vertices += ret == 1;
       sides += ret == 2;
-      EXPECT_TRUE(ok) << "triangle " << t << " point " << p[0] << " " << p[1] << " " << p[2]
-                      << ": " << got << " against " << best << ", return " << ret;
+      EXPECT_TRUE(ok) << "triangle " << t << " point " << p[0] << " " << p[1] << " " << p[2] << ": "
+                      << got << " against " << best << ", return " << ret;
       if (bad > 5) return;
     }
   }
