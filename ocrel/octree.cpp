@@ -727,25 +727,26 @@ int QtlProjectVertex(int64_t OctIdx, const double VerCrd[3], int typ, int MinItm
     std::memcpy(MinCrd, img.crd, sizeof img.crd);
     return 3;
   }
-  double best = HUGE_VAL;
-  bool found = false;
+  // A side's image can lie on that side and still be farther than a vertex whose own sides'
+  // images fall beyond it: sides and vertices compete together.
+  int near = 0;
+  for (int i = 1; i < 3; i++)
+    if (dist2(p, m.ver[i].crd) < dist2(p, m.ver[near].crd)) near = i;
+  double best = dist2(p, m.ver[near].crd);
+  std::memcpy(MinCrd, m.ver[near].crd, sizeof img.crd);
+  int ret = 1;
   for (int e = 0; e < 3; e++) {
     VerSct on{};
     PrjVerLin(p, m.tri.edg[e].ver[0]->crd, m.tri.edg[e].tng, on.crd);
     if (!VerInsEdg(&m.tri.edg[e], &on, o->eps)) continue;
     const double d = dist2(p, on.crd);
-    if (d < best) {
+    if (d <= best && (ret == 1 || d < best)) {
       best = d;
       std::memcpy(MinCrd, on.crd, sizeof on.crd);
-      found = true;
+      ret = 2;
     }
   }
-  if (found) return 2;
-  int near = 0;
-  for (int i = 1; i < 3; i++)
-    if (dist2(p, m.ver[i].crd) < dist2(p, m.ver[near].crd)) near = i;
-  std::memcpy(MinCrd, m.ver[near].crd, sizeof img.crd);
-  return 1;
+  return ret;
 }
 
 int QtlFreeOctree(int64_t OctIdx) {

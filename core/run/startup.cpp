@@ -2,17 +2,52 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/foundation/bounding_box.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/volume/filter_record.h"
+#include "core/kernel/volume/point_filter.h"
 
 namespace {
 
 // Merge distance of the point filter, absolute.
 constexpr double kMergeDistance = 1e-7;
+
+// The kept vertex nearest to p and its squared distance (0 and 1e30 when none is kept). A
+// vertex within the merge distance may sit across a wall of p's leaf: when the merge box
+// about p leaves the leaf, the leaves it meets are searched too.
+void nearest_kept(DravikOctree& oct, int npoin, const double* coord, const double* p, int* iclos,
+                  double* d2) {
+  *iclos = 0;
+  *d2 = 1e30;
+  dravik_keepcloser(&oct, npoin, coord, p, iclos, d2);
+  const int leaf = ioctapoi(&oct.npoci, &oct.npocr, &oct.nocta, p, oct.locta, oct.rocta);
+  const double* box = oct.rocta + static_cast<size_t>(oct.npocr) * (leaf - 1);
+  double lo[3], hi[3];
+  bool inside = true;
+  for (int a = 0; a < 3; ++a) {
+    lo[a] = p[a] - kMergeDistance;
+    hi[a] = p[a] + kMergeDistance;
+    inside = inside && box[2 * a] < lo[a] && hi[a] < box[2 * a + 1];
+  }
+  if (inside) return;
+  int nclop = 0, ierro = 0;
+  const int iprin = 0;
+  filcloser0(&oct.ndimn, &oct.npoci, &oct.npocr, &oct.mclop, &nclop, &oct.nocta, oct.lclop,
+             oct.locta, oct.rocta, lo, hi, &ierro, &iprin);
+  for (int k = 0; k < nclop; ++k) {
+    const double* q = coord + 3 * static_cast<size_t>(oct.lclop[k] - 1);
+    const double d = (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                     (p[2] - q[2]) * (p[2] - q[2]);
+    if (d < *d2) {
+      *d2 = d;
+      *iclos = oct.lclop[k];
+    }
+  }
+}
 
 }  // namespace
 
@@ -76,13 +111,15 @@ extern "C" void dravik_filterPoints(double* bb, DravikMesh* msh, int* lpnew, int
   dravik::run_entry(
       [&] {
         dravik_newoctree(&oct);
+        oct.lclop = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(oct.mclop)));
+        if (oct.lclop == nullptr) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
         dravik_emptypoifilter(&oct, bb);
         for (int i = 1; i <= npoin; ++i) {
           const double* p = coord + 3 * static_cast<size_t>(i - 1);
           int iclos = 0;
           double d2 = 1e30;
           lpnew[i - 1] = i;
-          dravik_keepcloser(&oct, npoin, coord, p, &iclos, &d2);
+          nearest_kept(oct, npoin, coord, p, &iclos, &d2);
           if (iclos > 0 && d2 <= kMergeDistance * kMergeDistance) {
             lpnew[i - 1] = iclos;
             ++filtered;

@@ -510,6 +510,8 @@ TEST(OcrelOctree, ProjectionOntoOneItem) {
       {2, 1, {1, 1, 0}, 2, {0.5, 0.5, 0}},          // beyond the long side
       {2, 1, {0.5, -1, 2}, 2, {0.5, 0, 0}},         // beyond side 0-1
       {2, 1, {2, -1, 0}, 1, {1, 0, 0}},             // beyond a vertex
+      // Beyond vertex 0 while its image on the line of the far side lies inside that side.
+      {2, 1, {-0.3, -0.2, 0.5}, 1, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     double out[3] = {-9, -9, -9};
@@ -535,6 +537,44 @@ TEST(OcrelOctree, ProjectionOntoOneItem) {
   EXPECT_EQ(QtlProjectVertex(tree.h, p.data(), 0, 0, keep), 0);
   EXPECT_EQ(QtlProjectVertex(tree.h, p.data(), 2, 9, keep), 0);
   EXPECT_EQ(keep[0], 7);
+}
+
+// The projection of random points onto random triangles, acute and obtuse, near and far:
+// the point returned is on the triangle and as near as the exact closest point.
+TEST(OcrelOctree, ProjectionOntoATriangleIsItsClosestPoint) {
+  std::mt19937_64 rng(21);
+  std::uniform_real_distribution<double> u(0, 1);
+  int bad = 0, vertices = 0, sides = 0;
+  for (int t = 0; t < 200; t++) {
+    Items it;
+    for (int k = 0; k < 3; k++) it.add(random_point(rng));
+    it.tri = {1, 2, 3};
+    Tree tree(it);
+    const V3 a = it.ver(1), b = it.ver(2), c = it.ver(3);
+    const V3 n = cross(sub(b, a), sub(c, a));
+    const double area2 = std::sqrt(dot(n, n));
+    for (int q = 0; q < 50; q++) {
+      const V3 p = random_point(rng, -1, 2);
+      double out[3];
+      const int ret = QtlProjectVertex(tree.h, p.data(), 2, 1, out);
+      const V3 x{out[0], out[1], out[2]}, want = closest_on_triangle(p, a, b, c);
+      // On the triangle: the three sub-areas add up to the whole.
+      const double s = std::sqrt(dot(cross(sub(b, x), sub(c, x)), cross(sub(b, x), sub(c, x)))) +
+                       std::sqrt(dot(cross(sub(c, x), sub(a, x)), cross(sub(c, x), sub(a, x)))) +
+                       std::sqrt(dot(cross(sub(a, x), sub(b, x)), cross(sub(a, x), sub(b, x))));
+      const double got = std::sqrt(d2(p, x)), best = std::sqrt(d2(p, want));
+      const bool ok = ret >= 1 && s - area2 <= 1e-9 && got <= best + 1e-9;
+      bad += !ok;
+      vertices += ret == 1;
+      sides += ret == 2;
+      EXPECT_TRUE(ok) << "triangle " << t << " point " << p[0] << " " << p[1] << " " << p[2] << ": "
+                      << got << " against " << best << ", return " << ret;
+      if (bad > 5) return;
+    }
+  }
+  // Both ways out of the triangle were met.
+  EXPECT_GT(vertices, 100);
+  EXPECT_GT(sides, 100);
 }
 
 TEST(OcrelOctree, InputThatCannotMakeAnOctree) {

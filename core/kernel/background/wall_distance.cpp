@@ -60,6 +60,180 @@ class Front {
   int n_ = 0;
 };
 
+// The squared distance from p to triangle (a, b, c) and the weights of its closest point,
+// region by region: a corner, a side, or the inside.
+double triangle_foot(const double* p, const double* a, const double* b, const double* c,
+                     double* w) {
+  double ab[3], ac[3], ap[3], bp[3], cp[3];
+  for (int i = 0; i < 3; ++i) {
+    ab[i] = b[i] - a[i];
+    ac[i] = c[i] - a[i];
+    ap[i] = p[i] - a[i];
+    bp[i] = p[i] - b[i];
+    cp[i] = p[i] - c[i];
+  }
+  const auto dot = [](const double* x, const double* y) {
+    return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+  };
+  const double d1 = dot(ab, ap), d2 = dot(ac, ap), d3 = dot(ab, bp), d4 = dot(ac, bp);
+  const double d5 = dot(ab, cp), d6 = dot(ac, cp);
+  const double va = d3 * d6 - d5 * d4, vb = d5 * d2 - d1 * d6, vc = d1 * d4 - d3 * d2;
+  if (d1 <= 0 && d2 <= 0) {
+    w[0] = 1, w[1] = 0, w[2] = 0;
+  } else if (d3 >= 0 && d4 <= d3) {
+    w[0] = 0, w[1] = 1, w[2] = 0;
+  } else if (d6 >= 0 && d5 <= d6) {
+    w[0] = 0, w[1] = 0, w[2] = 1;
+  } else if (vc <= 0 && d1 >= 0 && d3 <= 0) {
+    const double t = d1 / (d1 - d3);
+    w[0] = 1 - t, w[1] = t, w[2] = 0;
+  } else if (vb <= 0 && d2 >= 0 && d6 <= 0) {
+    const double t = d2 / (d2 - d6);
+    w[0] = 1 - t, w[1] = 0, w[2] = t;
+  } else if (va <= 0 && d4 >= d3 && d5 >= d6) {
+    const double t = (d4 - d3) / ((d4 - d3) + (d5 - d6));
+    w[0] = 0, w[1] = 1 - t, w[2] = t;
+  } else {
+    const double sum = va + vb + vc;
+    w[1] = vb / sum;
+    w[2] = vc / sum;
+    w[0] = 1 - w[1] - w[2];
+  }
+  double e2 = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double x = w[0] * a[i] + w[1] * b[i] + w[2] * c[i] - p[i];
+    e2 += x * x;
+  }
+  return e2;
+}
+
+// The wall faces in a tree of boxes that fit them closely, to check a walk's answer: a walk
+// ends on the first face whose plane holds the foot of the point, which need not be the
+// nearest face (two walls meeting at a corner, a curved wall). Boxes fitted to the faces
+// stay flat along a flat wall, so a point's check opens few of them.
+class WallTree {
+ public:
+  WallTree(int ndimn, int nface, int nbfai, const int* bface, const double* coord) {
+    if (nface < 1) return;
+    const auto bf = dravik::table(bface, nbfai);
+    const auto crd = dravik::table(coord, ndimn);
+    sized_or_exit(corner_, 9 * static_cast<std::size_t>(nface), "blfindditw wall faces");
+    sized_or_exit(face_, static_cast<std::size_t>(nface), "blfindditw wall faces");
+    sized_or_exit(node_, 2 * static_cast<std::size_t>(nface), "blfindditw wall tree");
+    std::vector<double> mid;
+    sized_or_exit(mid, 3 * static_cast<std::size_t>(nface), "blfindditw wall tree");
+    for (int f = 1; f <= nface; ++f) {
+      face_[f - 1] = f;
+      for (int j = 1; j <= 3; ++j)
+        for (int a = 0; a < 3; ++a) {
+          corner_[9 * (f - 1) + 3 * (j - 1) + a] = crd(a + 1, bf(j, f));
+          mid[3 * (f - 1) + a] += crd(a + 1, bf(j, f)) / 3;
+        }
+    }
+    // Halves at the median along the longest spread of the face centres, down to kLeaf faces.
+    struct Range {
+      int node, begin, end;
+    };
+    std::vector<Range> todo = {{0, 0, nface}};
+    int nnode = 1;
+    while (!todo.empty()) {
+      const Range r = todo.back();
+      todo.pop_back();
+      Node& n = node_[r.node];
+      double clo[3], chi[3];
+      for (int a = 0; a < 3; ++a) {
+        n.lo[a] = clo[a] = HUGE_VAL;
+        n.hi[a] = chi[a] = -HUGE_VAL;
+      }
+      for (int k = r.begin; k < r.end; ++k) {
+        const int f = face_[k];
+        for (int a = 0; a < 3; ++a) {
+          for (int j = 0; j < 3; ++j) {
+            n.lo[a] = std::min(n.lo[a], corner_[9 * (f - 1) + 3 * j + a]);
+            n.hi[a] = std::max(n.hi[a], corner_[9 * (f - 1) + 3 * j + a]);
+          }
+          clo[a] = std::min(clo[a], mid[3 * (f - 1) + a]);
+          chi[a] = std::max(chi[a], mid[3 * (f - 1) + a]);
+        }
+      }
+      if (r.end - r.begin <= kLeaf) {
+        n.first = r.begin;
+        n.count = r.end - r.begin;
+        continue;
+      }
+      int axis = 0;
+      for (int a = 1; a < 3; ++a)
+        if (chi[a] - clo[a] > chi[axis] - clo[axis]) axis = a;
+      const int half = (r.begin + r.end) / 2;
+      std::nth_element(
+          face_.begin() + r.begin, face_.begin() + half, face_.begin() + r.end,
+          [&](int f, int g) { return mid[3 * (f - 1) + axis] < mid[3 * (g - 1) + axis]; });
+      n.first = nnode;
+      n.count = 0;
+      nnode += 2;
+      todo.push_back({n.first, r.begin, half});
+      todo.push_back({n.first + 1, half, r.end});
+    }
+  }
+
+  // Moves face, weights w and distance d to a face strictly nearer to p, when there is one.
+  // Only boxes nearer than d are opened, so a good walk leaves little to search.
+  void improve(const double* p, int* face, double* w, double* d) const {
+    if (node_.empty() || !(*d > 0.0) || !(*d < kFar)) return;
+    const double bound = *d * (1.0 - 1e-10);
+    double best = bound * bound, bw[3] = {0, 0, 0};
+    int bestf = 0;
+    // Median halves keep the tree about log2(faces) deep: one pending box per level.
+    int stack[kStack], ns = 0;
+    stack[ns++] = 0;
+    while (ns > 0) {
+      const Node& n = node_[stack[--ns]];
+      if (!(box_distance(n, p) < best)) continue;
+      if (n.count > 0) {
+        for (int k = n.first; k < n.first + n.count; ++k) {
+          const int f = face_[k];
+          const double* c = &corner_[9 * (f - 1)];
+          double fw[3];
+          const double e2 = triangle_foot(p, c, c + 3, c + 6, fw);
+          if (!(e2 < best)) continue;
+          best = e2;
+          bestf = f;
+          for (int j = 0; j < 3; ++j) bw[j] = fw[j];
+        }
+        continue;
+      }
+      // The nearer half is opened first, so that it shrinks the bound for the other.
+      const double d0 = box_distance(node_[n.first], p), d1 = box_distance(node_[n.first + 1], p);
+      const int near = d0 <= d1 ? n.first : n.first + 1, far = 2 * n.first + 1 - near;
+      if (ns + 2 > kStack) continue;  // deeper than any median tree: not reached
+      stack[ns++] = far;
+      stack[ns++] = near;
+    }
+    if (bestf == 0) return;
+    *face = bestf;
+    *d = std::sqrt(best);
+    for (int j = 0; j < 3; ++j) w[j] = bw[j];
+  }
+
+ private:
+  static constexpr int kLeaf = 4, kStack = 128;
+  struct Node {
+    double lo[3], hi[3];
+    int first, count;  // a leaf: faces face_[first..first+count); else its halves first, first+1
+  };
+  static double box_distance(const Node& n, const double* p) {
+    double e2 = 0;
+    for (int a = 0; a < 3; ++a) {
+      const double x = p[a] < n.lo[a] ? n.lo[a] - p[a] : (p[a] > n.hi[a] ? p[a] - n.hi[a] : 0.0);
+      e2 += x * x;
+    }
+    return e2;
+  }
+  std::vector<double> corner_;  // the three corners of each face
+  std::vector<int> face_;       // faces in leaf order
+  std::vector<Node> node_;
+};
+
 }  // namespace
 
 extern "C" {
@@ -386,6 +560,7 @@ void blfindditw(const int* ndimn, const int* nnode, const int* nnofa, const int*
     sized_or_exit(dfold, kBatch, "blfindditw batch");
     const auto tet = dravik::table(intmat, *nnode);
     const auto crd = dravik::table(coord, *ndimn);
+    const WallTree walls(*ndimn, nf, *nbfai, bface, coord);
     long long ninfo = 0, total = 0;
     int nbrtf = 0, since_report = 0;
     while (nhefa > 0) {
@@ -448,6 +623,7 @@ void blfindditw(const int* ndimn, const int* nnode, const int* nnofa, const int*
         }
         lpoin[v - 1] = 1;
         dispw[v - 1] = std::clamp(dista[i], 0.0, kFar);
+        walls.improve(crd.col(v), &lfend[i], &fshap[3 * i], &dispw[v - 1]);
         facwp[v - 1] = lfend[i];
         for (int a = 0; a < 3; ++a) sh(a + 1, v) = fshap[3 * i + a];
       }
@@ -476,6 +652,7 @@ void blfindditw(const int* ndimn, const int* nnode, const int* nnofa, const int*
       ficrf3bf(ndimn, nnofa, nbfai, npoin, nface, &lpzon[p - 1], bface, lftyp, &none, &iface,
                lpzon, coord, crd.col(p), shape, &d);
       if (iface == 0) continue;  // no wall at all: the vertex stays out of reach
+      walls.improve(crd.col(p), &iface, shape, &d);
       dispw[p - 1] = d;
       for (int a = 0; a < 3; ++a) sh(a + 1, p) = shape[a];
     }

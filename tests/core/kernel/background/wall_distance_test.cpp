@@ -289,7 +289,8 @@ TEST(SeededWallDistance, NoSeedEndsTheRun) {
   EXPECT_EQ(lost.run(out), 4);
 }
 
-// blfindditw over the tetrahedra of a box, the wall being its faces of reference `ref`.
+// blfindditw over the tetrahedra of a mesh, the wall being its faces of reference `ref`
+// (every face for ref 0).
 struct VolumeFront {
   KernelMesh m;
   std::vector<int> wall, bconi, lpzon, facwp, lftyp, esup1, esup2, fsufa, lpoin, lhefa;
@@ -297,7 +298,8 @@ struct VolumeFront {
   std::string text;
   VolumeFront(KernelMesh mesh, int ref) : m(std::move(mesh)) {
     for (int f = 1; f <= m.nface; ++f)
-      if (m.lfasu[f - 1] == ref) wall.insert(wall.end(), {m.face(1, f), m.face(2, f), m.face(3, f)});
+      if (ref == 0 || m.lfasu[f - 1] == ref)
+        wall.insert(wall.end(), {m.face(1, f), m.face(2, f), m.face(3, f)});
     // Every vertex a boundary point of kind 2: wall vertices at distance 0.
     for (int p = 1; p <= m.npoin; ++p) bconi.insert(bconi.end(), {p, 0, 0, 2, 0});
   }
@@ -337,6 +339,119 @@ TEST(VolumeWallDistance, DistanceToTheFloorIsTheHeight) {
   }
   EXPECT_NE(v.text.find(" exiting findditw"), std::string::npos) << v.text;
   EXPECT_NE(v.text.find("           0  missing points ! "), std::string::npos) << v.text;
+}
+
+// Brute force: the distance from p to triangle (a, b, c), its plane when the foot lies
+// inside, else its nearest side.
+double triangle_distance(const double* p, const double* a, const double* b, const double* c) {
+  const auto sub = [](const double* x, const double* y, double* r) {
+    for (int i = 0; i < 3; ++i) r[i] = x[i] - y[i];
+  };
+  const auto dot = [](const double* x, const double* y) {
+    return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
+  };
+  const auto segment = [&](const double* x, const double* y) {
+    double e[3], r[3];
+    sub(y, x, e);
+    sub(p, x, r);
+    const double t = std::clamp(dot(r, e) / dot(e, e), 0.0, 1.0);
+    for (int i = 0; i < 3; ++i) r[i] -= t * e[i];
+    return std::sqrt(dot(r, r));
+  };
+  double u[3], v[3], r[3];
+  sub(b, a, u);
+  sub(c, a, v);
+  sub(p, a, r);
+  const double uu = dot(u, u), uv = dot(u, v), vv = dot(v, v), det = uu * vv - uv * uv;
+  const double s = (vv * dot(r, u) - uv * dot(r, v)) / det;
+  const double t = (uu * dot(r, v) - uv * dot(r, u)) / det;
+  if (s >= 0 && t >= 0 && s + t <= 1) {
+    double q[3];
+    for (int i = 0; i < 3; ++i) q[i] = r[i] - s * u[i] - t * v[i];
+    return std::sqrt(dot(q, q));
+  }
+  return std::min({segment(a, b), segment(b, c), segment(c, a)});
+}
+
+// The boundary of a convex mesh turned to face away from `centre`, as walls are.
+KernelMesh convex_mesh(const std::string& file, const std::array<double, 3>& centre) {
+  KernelMesh m;
+  EXPECT_EQ(read_mesh(data_path(file), m), "");
+  for (int f = 1; f <= m.nface; ++f) {
+    const double *a = m.xyz(m.face(1, f)), *b = m.xyz(m.face(2, f)), *c = m.xyz(m.face(3, f));
+    double n[3], g[3];
+    n[0] = (b[1] - a[1]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[1] - a[1]);
+    n[1] = (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
+    n[2] = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    for (int i = 0; i < 3; ++i) g[i] = (a[i] + b[i] + c[i]) / 3 - centre[i];
+    if (n[0] * g[0] + n[1] * g[1] + n[2] * g[2] < 0) std::swap(m.face(2, f), m.face(3, f));
+  }
+  return m;
+}
+
+TEST(VolumeWallDistance, EveryVertexGetsTheNearestWallOfARealMesh) {
+  const struct {
+    const char* file;
+    std::array<double, 3> centre;
+  } cases[] = {{"cube.mesh", {0.5, 0.5, 0.5}}, {"sphere.mesh", {0, 0, 0}}};
+  for (const auto& c : cases) {
+    VolumeFront v(convex_mesh(c.file, c.centre), 0);
+    v.run();
+    const int nwall = static_cast<int>(v.wall.size() / 3);
+    int wrong = 0;
+    for (int p = 1; p <= v.m.npoin; ++p) {
+      const double* x = v.m.xyz(p);
+      double want = 1e30;
+      for (int f = 0; f < nwall; ++f)
+        want =
+            std::min(want, triangle_distance(x, v.m.xyz(v.wall[3 * f]), v.m.xyz(v.wall[3 * f + 1]),
+                                             v.m.xyz(v.wall[3 * f + 2])));
+      if (std::string(c.file) == "cube.mesh") {
+        const double box = std::min({x[0], x[1], x[2], 1 - x[0], 1 - x[1], 1 - x[2]});
+        EXPECT_NEAR(want, box, 1e-12) << p;
+      }
+      // The recorded face and weights give a point of the wall at that distance.
+      const int f = v.facwp[p - 1];
+      ASSERT_GE(f, 1) << c.file << " " << p;
+      ASSERT_LE(f, nwall) << c.file << " " << p;
+      const double* w = &v.fshwp[3 * (p - 1)];
+      double foot[3] = {0, 0, 0}, d2 = 0;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_GE(w[k], -1e-9) << c.file << " " << p;
+        for (int i = 0; i < 3; ++i) foot[i] += w[k] * v.m.xyz(v.wall[3 * (f - 1) + k])[i];
+      }
+      EXPECT_NEAR(w[0] + w[1] + w[2], 1.0, 1e-9) << c.file << " " << p;
+      for (int i = 0; i < 3; ++i) d2 += (foot[i] - x[i]) * (foot[i] - x[i]);
+      EXPECT_NEAR(std::sqrt(d2), v.dispw[p - 1], 1e-9) << c.file << " " << p;
+      const bool ok = std::fabs(v.dispw[p - 1] - want) <= 1e-9;
+      wrong += !ok;
+      EXPECT_TRUE(ok) << c.file << " vertex " << p << " at " << x[0] << " " << x[1] << " " << x[2]
+                      << ": " << v.dispw[p - 1] << " against " << want;
+    }
+    EXPECT_EQ(wrong, 0) << c.file;
+  }
+}
+
+TEST(VolumeWallDistance, APartOffTheWallIsMissingYetGetsItsNearestDistance) {
+  // The floor z = 0 of the unit cube is the wall; a second cube beside it, at x in [1.5, 2.5]
+  // and z in [0.5, 1.5], touches no wall face: its vertices are nearest to the floor's side
+  // x = 1, mostly between two of its vertices.
+  KernelMesh other = make_cube(3);
+  for (int& ref : other.lfasu) ref += 10;
+  VolumeFront v(join_disjoint(make_cube(2), other, 1.5, 0, 0.5), 5);
+  v.run();
+  const int nwall = static_cast<int>(v.wall.size() / 3);
+  const int first = v.m.npoin - other.npoin + 1;
+  EXPECT_NE(v.text.find("          64  missing points ! "), std::string::npos) << v.text;
+  for (int p = first; p <= v.m.npoin; ++p) {
+    const double* x = v.m.xyz(p);
+    double want = 1e30;
+    for (int f = 0; f < nwall; ++f)
+      want = std::min(want, triangle_distance(x, v.m.xyz(v.wall[3 * f]), v.m.xyz(v.wall[3 * f + 1]),
+                                              v.m.xyz(v.wall[3 * f + 2])));
+    EXPECT_NEAR(want, std::hypot(x[0] - 1, x[2]), 1e-12) << p;
+    EXPECT_NEAR(v.dispw[p - 1], want, 1e-9) << p;
+  }
 }
 
 TEST(VolumeWallDistance, NoWallLeavesEveryVertexMissing) {
