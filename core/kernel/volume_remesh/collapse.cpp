@@ -179,6 +179,8 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
                  const int* /*iblmet*/, const int* colpoi, int* coltet, int* nefro, int* lefro,
                  int* nfree, int* lfree, int* nrem, int* nop, int* /*nrej*/, const int* merror,
                  int* mrger, const int* /*gerbk*/, int* memspa, int* icomp, int* imem) {
+  // Without a target the flat bound is set per point: the caller's record gets its value back.
+  const double htar2_record = insgethtar2(niopt, iiopt, diopt);
   dravik::run_entry([&] {
     const int mesup = *melem, mfsup = *mface;
     dravik::WorkLease<BallList> elsup(mesup);
@@ -246,12 +248,8 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
         foreign = c < 1 || c > *ndomn || tagdom[c - 1] != 1;
       }
       if (foreign) continue;
-      double hloc2 = -1;
-      if (*htar2 > 0) {
-        hloc2 = *htar2;
-        for (int k = 0; k < nball; ++k) hloc2 = std::min(hloc2, helem[elsup[k] - 1]);
-        inssethtar2(niopt, iiopt, diopt, &hloc2);
-      }
+      double hloc2 = dravik::detail::cavity_height2(*htar2, nball, elsup.data(), helem);
+      inssethtar2(niopt, iiopt, diopt, &hloc2);
       for (int k = 0; k < nball; ++k) ball[k] = elsup[k];
       const int step = npsup <= 20 ? 1 : npsup / 10;
       bool retry = false;
@@ -330,6 +328,7 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
       if (retry) --i;
     }
   });
+  if (*htar2 <= 0) inssethtar2(niopt, iiopt, diopt, &htar2_record);
 }
 
 }  // extern "C"

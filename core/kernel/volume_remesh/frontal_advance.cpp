@@ -16,6 +16,7 @@
 #include "core/kernel/volume/point_filter.h"
 #include "core/kernel/volume_remesh/background_point.h"
 #include "core/kernel/volume_remesh/point_creation.h"
+#include "core/kernel/volume_remesh/wall_distance.h"
 
 namespace {
 
@@ -49,9 +50,16 @@ struct Front {
   int *marbk, *tmrbk;
 };
 
+// Tetrahedron ie lies in a remeshed domain; any does when tagvol is not given.
+bool in_domain(const Front& f, int ie, const int* tagvol, int ndomn) {
+  if (tagvol == nullptr) return true;
+  const int c = f.coltet[ie - 1];
+  return c >= 1 && c <= ndomn && tagvol[c - 1] == 1;
+}
+
 // Builds in slot npoin + 1 the step of length h along s d from point ip: located in the
 // current mesh (in a remeshed domain when tagvol is given) and in the background, moved to unit
-// distance and accepted by the filter. Nothing is stored in the filter.
+// distance, off the walls and accepted by the filter. Nothing is stored in the filter.
 bool build_candidate(const Front& f, int npoin, int ip, double h, const double* d, int s,
                      const int* tagvol, int ndomn) {
   auto co = dravik::table<3>(f.coord);
@@ -63,11 +71,7 @@ bool build_candidate(const Front& f, int npoin, int ip, double h, const double* 
   double bary[4];
   kr_search2(f.ndimn, f.nnode, &n, co.col(n), &f.base[ip - 1], &npoin, f.nface, f.nelem, f.coord,
              f.bface, f.fsufa, f.intmat, f.esuel, f.tmark, f.mark, &inear, bary, &ibdry, &ierro);
-  if (ierro != 0 || ibdry != 0 || inear < 1) return false;
-  if (tagvol != nullptr) {
-    const int c = f.coltet[inear - 1];
-    if (c < 1 || c > ndomn || tagvol[c - 1] != 1) return false;
-  }
+  if (ierro != 0 || ibdry != 0 || inear < 1 || !in_domain(f, inear, tagvol, ndomn)) return false;
   f.base[n - 1] = inear;
   kr_search2(f.ndimn, f.nnode, &n, co.col(n), &f.gerbk[ip - 1], f.npobk, f.nfabk, f.nelbk, f.coobk,
              f.bfabk, f.fsubk, f.intbk, f.esubk, f.tmrbk, f.marbk, &inear, bary, &ibdry, &ierro);
@@ -76,10 +80,24 @@ bool build_candidate(const Front& f, int npoin, int ip, double h, const double* 
   dravik::detail::normalise_bary(bary);
   dravik::detail::background_metric(f.npobk, f.intbk, f.metbk, inear, bary, mt.col(n));
   int germ = inear;
+  const double step[3] = {co(1, n), co(2, n), co(3, n)};
   adaplen(f.izor, f.ndimn, f.nnode, f.npobk, f.nelbk, f.coobk, f.metbk, f.intbk, f.esubk, f.marbk,
           f.tmrbk, co.col(ip), mt.col(ip), co.col(n), mt.col(n), &germ, &ierro);
   if (ierro != 0) return false;
   f.gerbk[n - 1] = germ;
+  if (co(1, n) != step[0] || co(2, n) != step[1] || co(3, n) != step[2]) {
+    // Moved along its line: the candidate may have left the tetrahedron it was found in.
+    kr_search2(f.ndimn, f.nnode, &n, co.col(n), &f.base[n - 1], &npoin, f.nface, f.nelem, f.coord,
+               f.bface, f.fsufa, f.intmat, f.esuel, f.tmark, f.mark, &inear, bary, &ibdry, &ierro);
+    if (ierro != 0 || ibdry != 0 || inear < 1 || !in_domain(f, inear, tagvol, ndomn)) return false;
+    f.base[n - 1] = inear;
+  }
+  // A step along a wall lands on it, and a point on a wall leaves a flat tetrahedron: no
+  // candidate within the wall distance of any wall near it.
+  if (dravik::detail::near_wall(*f.ndimn, npoin, f.coord, f.met, f.intmat, f.esuel, f.bface,
+                                f.coltet, f.tmark, f.mark, f.base[n - 1], co.col(n), mt.col(n),
+                                dravik::detail::kWallDistance))
+    return false;
   int ikeep = 0;
   keeppoint(f.ndimn, f.npoci, f.npocr, f.mocta, f.nocta, &npoin, f.coord, f.met, co.col(n),
             mt.col(n), f.locta, f.rocta, &ikeep, &ierro);

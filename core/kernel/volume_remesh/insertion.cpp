@@ -8,22 +8,19 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/foundation/zeroed_buffer.h"
-#include "core/kernel/background/point_location.h"
 #include "core/kernel/background/volume_walks.h"
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
-#include "core/kernel/common/numbering.h"
-#include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/edge_length.h"
-#include "core/kernel/metric/log_exp.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/volume/delaunay.h"
 #include "core/kernel/volume/volume_cavity.h"
 #include "core/kernel/volume_cavities/volume_cavities.h"
 #include "core/kernel/volume_remesh/remesh_lists.h"
 #include "core/kernel/volume_remesh/volume_remesh.h"
+#include "core/kernel/volume_remesh/wall_distance.h"
 
 namespace {
 
@@ -36,8 +33,11 @@ constexpr int kCavityFaces = 5096;
 constexpr int kGrowth = 128;
 // The star-shaping of delselvo keeps its own face list.
 constexpr int kStarFaces = 1000;
-// A new point this close (metric length) to a boundary or interface face is not inserted.
-constexpr double kWallDistance = 0.7;
+// A new point this close (metric length) to a wall of a tetrahedron around the one holding it
+// is not inserted either. Half the distance kept from the walls of its own tetrahedron: the
+// full distance to every wall near a surface edge or corner leaves long edges there that no
+// point may split.
+constexpr double kWallAround = 0.5 * dravik::detail::kWallDistance;
 // With icart, free vertices closer than this go with the new point.
 constexpr double kAbsorb = 0.1;
 
@@ -76,46 +76,6 @@ bool live_tet(const int* intmat, int nelem, int ie) {
       (say(" invalid base elem ") << ie).write();
   std::fflush(stdout);
   dravik::raise_exit(DRAVIK_EXIT_ERROR);
-}
-
-// Metric length from ip to the nearest point of the face tri of tetrahedron inear.
-double face_distance(int ndimn, int npoin, const double* coord, const double* met, const int* tri,
-                     int ip) {
-  auto co = dravik::table<3>(coord);
-  auto mt = dravik::table<6>(met);
-  double normal[3], dist = 0, bary[3], coon[3];
-  int ans = 0, icase = 0;
-  gnorfa(&npoin, coord, tri, normal);
-  isinface2loc(&ndimn, &npoin, coord, tri, normal, co.col(ip), &dist, bary, coon, &ans, &icase);
-  const double sum = bary[0] + bary[1] + bary[2];
-  for (double& b : bary) b /= sum;
-  double mfoot[6];
-  const int three = 3, rule = 1;
-  interpmet(&npoin, &three, tri, met, bary, mfoot);
-  return getlenedg3(coon, mfoot, co.col(ip), mt.col(ip), &rule);
-}
-
-// True when ip lies within metric length 0.7 of a boundary face of inear or of a face it
-// shares with another colour.
-bool near_wall(int ndimn, int npoin, const double* coord, const double* met, const int* intmat,
-               const int* esuel, const int* bface, const int* coltet, int inear, int ip) {
-  auto im = dravik::table<4>(intmat);
-  auto es = dravik::table<4>(esuel);
-  auto bf = dravik::table<4>(bface);
-  for (int j = 1; j <= 4; ++j) {
-    const int n = es(j, inear);
-    int tri[3];
-    if (n < 0) {
-      for (int k = 0; k < 3; ++k) tri[k] = bf(k + 1, -n);
-    } else if (n == 0 || coltet[n - 1] != coltet[inear - 1]) {
-      // A face without neighbour or record, or an interface: the face's own vertices.
-      for (int k = 0; k < 3; ++k) tri[k] = im(dravik::kernel::lnofa[j - 1][k], inear);
-    } else {
-      continue;
-    }
-    if (face_distance(ndimn, npoin, coord, met, tri, ip) <= kWallDistance) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -304,7 +264,8 @@ void insvolpoin0(const int* /*nopt*/, const int* iopt, int64_t* izor, const int*
           // A colour outside the table is not remeshed either; nothing is counted.
           const int colour = coltet[inear - 1];
           if (colour < 1 || tagvol[colour - 1] == 0) continue;
-          if (near_wall(*ndimn, *npoin, coord, met, intmat, esuel, bface, coltet, inear, ip)) {
+          if (dravik::detail::near_wall(*ndimn, *npoin, coord, met, intmat, esuel, bface, coltet,
+                                        tmark, mark, inear, co.col(ip), mt.col(ip), kWallAround)) {
             base[ip - 1] = -1;
             continue;
           }
@@ -324,10 +285,9 @@ void insvolpoin0(const int* /*nopt*/, const int* iopt, int64_t* izor, const int*
                    colpoi, pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, nullptr,
                    coltet, icrit, &off, &growth, &nesup, elsup.data(), ilsup.data(), &iopen, &iwarn,
                    &igrow);
-          double hloc = -1;
+          double hloc = dravik::detail::cavity_height2(*htar2, nesup, elsup.data(), helem);
           if (*htar2 > 0) {
-            hloc = std::min(methtar2(mt.col(ip)), *htar2);
-            for (int i = 0; i < nesup; ++i) hloc = std::min(hloc, helem[elsup[i] - 1]);
+            hloc = std::min(methtar2(mt.col(ip)), hloc);
             inssethtar2(niopt, iiopt, diopt, &hloc);
           }
           inssetqemax(niopt, iiopt, diopt, &qemax);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +104,64 @@ TEST(AdapVolGlo, RemeshesTheCubeToUnitEdges) {
   const double share = static_cast<double>(unit) / total;
   std::printf("unit edges: %d of %zu interior edges, share %.3f\n", unit, total, share);
   EXPECT_GE(share, 0.80);
+}
+
+// Smallest height of tetrahedron e over its longest edge, from its vertices alone.
+double relative_height(const KernelMesh& k, int e) {
+  Point x[4];
+  for (int j = 0; j < 4; ++j) x[j] = xyz(k, k.tet(j + 1, e));
+  auto sub = [](const Point& a, const Point& b) {
+    return Point{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  };
+  auto cross = [](const Point& a, const Point& b) {
+    return Point{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  };
+  auto dot = [](const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  const double six_v = std::fabs(dot(sub(x[1], x[0]), cross(sub(x[2], x[0]), sub(x[3], x[0]))));
+  double hmin = 1e300, lmax = 0;
+  for (int i = 0; i < 4; ++i) {
+    const Point& a = x[(i + 1) % 4];
+    const Point n = cross(sub(x[(i + 2) % 4], a), sub(x[(i + 3) % 4], a));
+    hmin = std::min(hmin, six_v / std::sqrt(dot(n, n)));
+    for (int j = i + 1; j < 4; ++j)
+      lmax = std::max(lmax, std::sqrt(dot(sub(x[i], x[j]), sub(x[i], x[j]))));
+  }
+  return hmin / lmax;
+}
+
+// Frontal steps along a wall land on it, and frontal points lie on common planes: with or
+// without the long-edge loop after the frontal generation, no interior point is left on a wall
+// and no tetrahedron is flat (smallest height below a millionth of its longest edge).
+TEST(AdapVolGlo, FrontalPointsStayOffTheWalls) {
+  for (int mode : {1, 2}) {
+    Cube r;
+    KernelMesh& k = r.m();
+    r.iopt[95] = mode;
+    dravik::test::run_volume_pass(r);
+    EXPECT_EQ(r.faults(), "") << mode;
+    EXPECT_NEAR(r.c.volume(), 1.0, 1e-12) << mode;
+    int flat = 0, on_wall = 0;
+    double worst = 1;
+    for (int e = 1; e <= k.nelem; ++e) {
+      if (k.tet(1, e) <= 0) continue;
+      const double h = relative_height(k, e);
+      worst = std::min(worst, h);
+      flat += h < 1e-6;
+    }
+    for (int ip : used_vertices(k)) {
+      if (r.c.d.lpoib[ip - 1] != 0) continue;
+      const Point x = xyz(k, ip);
+      double wall = 1;
+      for (double c : x) wall = std::min({wall, c, 1 - c});
+      on_wall += wall < 1e-6;
+    }
+    std::printf(
+        "mode %d: %d flat tetrahedra (worst relative height %.3g), %d interior points on the "
+        "walls\n",
+        mode, flat, worst, on_wall);
+    EXPECT_EQ(flat, 0) << mode;
+    EXPECT_EQ(on_wall, 0) << mode;
+  }
 }
 
 // Snapshot of what the switches may not change.

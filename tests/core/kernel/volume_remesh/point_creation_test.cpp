@@ -531,7 +531,8 @@ struct Frontal {
 };
 
 // Generated points lie a unit step from their parent, no closer than 0.71 to one another or
-// to a boundary point; those that went in leave a sound mesh with the same boundary.
+// to a boundary point, nor than 0.7 to a wall; those that went in leave a sound mesh with the
+// same boundary.
 TEST(Cart3d, UnitStepsFromParentsAndApart) {
   // A heap with room for all directions, and one so small that it is compacted again and again.
   for (int medge : {0, 256}) {
@@ -558,6 +559,10 @@ TEST(Cart3d, UnitStepsFromParentsAndApart) {
                                     &f.r.c.met[6 * (p - 1)], &lm1, &lm2);
       EXPECT_GE(len, 0.9 - 1e-9);
       EXPECT_LE(len, 1.1 + 1e-9);
+      // Steps along a wall land on it: a generated point keeps 0.7 (0.07 under 100 I) off.
+      double wall = 1;
+      for (int a = 0; a < 3; ++a) wall = std::min({wall, k.xyz(p)[a], 1 - k.xyz(p)[a]});
+      EXPECT_GT(wall, 0.07) << p;
     }
     for (size_t i = 0; i < spaced.size(); ++i)
       for (size_t j = i + 1; j < spaced.size(); ++j) {

@@ -233,6 +233,12 @@ TEST(InsVolPoin0, TwoThousandRandomPointsInTheCube) {
     } else if (b == 0) {
       ++failed;
     } else {
+      // Measured against every wall near it, not only those of its own tetrahedron: at least
+      // half the wall distance (0.35 under 100 I) off all of them.
+      const double* x = k.xyz(ip);
+      double d = 1;
+      for (int a = 0; a < 3; ++a) d = std::min({d, x[a], 1 - x[a]});
+      EXPECT_GT(d, 0.035) << ip;
       ASSERT_GT(k.tet(1, b), 0) << ip;
       EXPECT_TRUE(std::find(&k.intmat[4 * (b - 1)], &k.intmat[4 * b], ip) != &k.intmat[4 * b]);
       EXPECT_EQ(p.c.lpoin[ip - 1], ip);
@@ -277,6 +283,27 @@ TEST(InsVolPoin0, SmallBatches) {
   EXPECT_EQ(k.base[c - 1], 0);
   EXPECT_EQ(nins + nrej, 0);
   EXPECT_EQ(k.nelem, nelem);
+}
+
+// Points near a surface edge or a corner, where the tetrahedron holding them may touch the walls
+// by an edge or a vertex only: within 0.35 of the walls, so refused for good.
+TEST(InsVolPoin0, NoPointNearAnEdgeOrACorner) {
+  const std::vector<std::array<double, 3>> near = {
+      {0.5, 0.01, 0.01},  {0.3, 0.0, 0.0},     {0.02, 0.03, 0.01}, {0.99, 0.5, 0.98},
+      {0.6, 0.005, 0.97}, {0.125, 0.02, 0.02}, {0.97, 0.97, 0.97}, {0.37, 0.99, 0.01}};
+  Pass p(cube_file(), static_cast<int>(near.size()), 100);
+  KernelMesh& k = p.m();
+  const int npoi0 = k.npoin, nelem = k.nelem;
+  for (const auto& x : near) {
+    const int ip = p.c.add_point(x.data());
+    p.lgerm[ip - 1] = dravik::test::nearest_vertex(k, npoi0, x.data());
+  }
+  int nins = -1, nop = -1, nrej = -1;
+  dravik::test::capture_stdout([&] { p.insert(npoi0, nins, nop, nrej); });
+  for (int ip = npoi0 + 1; ip <= k.npoin; ++ip) EXPECT_EQ(k.base[ip - 1], -1) << ip;
+  EXPECT_EQ(nins, 0);
+  EXPECT_EQ(k.nelem, nelem);
+  p.expect_sound();
 }
 
 // cube.mesh as it is, and with 600 points inserted under 36 I: collapse sweeps under I until
