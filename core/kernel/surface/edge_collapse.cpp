@@ -303,6 +303,18 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                        qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi,
                        coltet, colfac, &mni, &mline, &nlinop, linep, &mcav, &nfsup, fasup.data(),
                        &mcav, &nesup, elsup.data(), imem, &nstat, istat, rstat, &last_error);
+            if (*imem != 1 && last_error != 0 && *nelem > 0) {
+              int iblsf = 1;
+              kr_insteiner3(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin, mboun,
+                            mface, melem, npoin, nboun, nface, nelem, coord, met, lpoib, lpoin,
+                            base, bconi, bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem,
+                            qelem, aface, qface, pmark, fmark, tmark, mark, &iblsf, nsurf, fxsurf,
+                            colpoi, coltet, &ipins, htar2, &nfsu0, gefac.data(), &mcav, &nfsup,
+                            fasup.data(), &mcav, &nesup, elsup.data(), npobk, nbobk, nelbk, nfabk,
+                            coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                            lfabk, rfabk, marbk, tmrbk, fmrbk, imem, &last_error);
+            }
+            // Out of room, in the collapse or in its Steiner point.
             if (*imem == 1) {
               // Room freed so far covers the need: compact and take the edge again, once.
               if (!compacted_for_room && memspa[4] >= istat[4] && memspa[6] >= istat[5]) {
@@ -313,18 +325,6 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                 say("  ## ERROR: ADAPSURF: MERSRFEDGE: NO MORE AVAILABLE SPACE").write();
               }
               break;
-            }
-            if (last_error != 0 && *nelem > 0) {
-              int iblsf = 1;
-              kr_insteiner3(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin, mboun,
-                            mface, melem, npoin, nboun, nface, nelem, coord, met, lpoib, lpoin,
-                            base, bconi, bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem,
-                            qelem, aface, qface, pmark, fmark, tmark, mark, &iblsf, nsurf, fxsurf,
-                            colpoi, coltet, &ipins, htar2, &nfsu0, gefac.data(), &mcav, &nfsup,
-                            fasup.data(), &mcav, &nesup, elsup.data(), npobk, nbobk, nelbk, nfabk,
-                            coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
-                            lfabk, rfabk, marbk, tmrbk, fmrbk, imem, &last_error);
-              *imem = 0;
             }
             if (last_error == 0) {
               done = true;

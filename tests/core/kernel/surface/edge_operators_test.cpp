@@ -193,6 +193,36 @@ TEST(SurfaceEdgeOperators, ALinePointGoesOntoItsCornerByItself) {
   EXPECT_GT(volumes(k).worst, 1e-3);
 }
 
+TEST(SurfaceEdgeOperators, NoRoomForTheSteinerPointIsNoRoom) {
+  // make_cube(2) at size 1.2: the first short edge whose collapse takes a Steiner point.
+  auto stage = [] { return SurfaceStage(dravik::test::make_cube(2), 8, 1.2); };
+  SurfaceStage list = stage();
+  list.list_short_edges(0.71);
+  int entry = -1, need = 0;
+  for (int e = 0; e < list.nesho && entry < 0; ++e) {
+    SurfaceStage s = stage();
+    s.nesho = 1;
+    s.edsho[0] = list.edsho[2 * e], s.edsho[1] = list.edsho[2 * e + 1];
+    const int npoin = s.m().npoin, nelem = s.m().nelem;
+    capture_stdout([&] { s.remsrfedge(); });
+    if (s.m().npoin > npoin && s.nrem == 1) entry = e, need = s.m().nelem - nelem;
+  }
+  ASSERT_GE(entry, 0);
+  // With less room than that, the edge is collapsed after a compaction or the call ends out of
+  // room; it is never counted as refused.
+  for (int room = 1; room < need; ++room) {
+    SurfaceStage s = stage();
+    s.nesho = 1;
+    s.edsho[0] = list.edsho[2 * entry], s.edsho[1] = list.edsho[2 * entry + 1];
+    s.c.melem = s.m().nelem + room;
+    const std::string out = capture_stdout([&] { s.remsrfedge(); });
+    EXPECT_EQ(s.nrej, 0) << "room " << room;
+    EXPECT_EQ(s.nrem + s.imem, 1) << "room " << room;
+    EXPECT_EQ(s.imem == 1, out.find("NO MORE AVAILABLE SPACE") != std::string::npos) << out;
+    EXPECT_EQ(s.check(1.0), "") << "room " << room;
+  }
+}
+
 TEST(SurfaceEdgeOperators, RidgesOnlyOrSurfacesOnly) {
   for (int mode = 0; mode < 2; ++mode) {
     SurfaceStage s(mesh_file("cube.mesh"), 4000, 0.125);
