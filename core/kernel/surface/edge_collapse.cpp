@@ -235,12 +235,16 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
         if (rejectbl(ndomn, tagvol, nnode, nelem, &nesup, elsup.data(), coltet) == -1) {
           failed = true;
         } else {
+          // The ridge edges at iprem keep the geometric check off the line; the cavity operator
+          // gets them only for a multi-connected edge or an open border, where no face across
+          // carries them: otherwise it would take each of them out of the edge hash twice.
           int nlin = 0, mni = 0;
           if (r != 0) {
             lineedge(izor, nnode, nconi, nboun, npoin, nface, bconi, lpoib, bface, fsufa, &iprem,
                      &nfsup, fasup.data(), &mline, &nlin, linep, &ierr);
             mni = r == 2 || (r == 1 && g == 0) ? 1 : 0;
           }
+          const int nlinop = mni == 1 ? nlin : 0;
           bool fixed = false;
           for (int i = 0; i < nfsup && !fixed; ++i) {
             const int ref = lfasu[fasup[i] - 1];
@@ -297,8 +301,20 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                        mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
                        lpoib, lpoin, bconi, bconr, &ipins, met, &ngefa, gefac.data(), velem, helem,
                        qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi,
-                       coltet, colfac, &mni, &mline, &nlin, linep, &mcav, &nfsup, fasup.data(),
+                       coltet, colfac, &mni, &mline, &nlinop, linep, &mcav, &nfsup, fasup.data(),
                        &mcav, &nesup, elsup.data(), imem, &nstat, istat, rstat, &last_error);
+            if (*imem != 1 && last_error != 0 && *nelem > 0) {
+              int iblsf = 1;
+              kr_insteiner3(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin, mboun,
+                            mface, melem, npoin, nboun, nface, nelem, coord, met, lpoib, lpoin,
+                            base, bconi, bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem,
+                            qelem, aface, qface, pmark, fmark, tmark, mark, &iblsf, nsurf, fxsurf,
+                            colpoi, coltet, &ipins, htar2, &nfsu0, gefac.data(), &mcav, &nfsup,
+                            fasup.data(), &mcav, &nesup, elsup.data(), npobk, nbobk, nelbk, nfabk,
+                            coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                            lfabk, rfabk, marbk, tmrbk, fmrbk, imem, &last_error);
+            }
+            // Out of room, in the collapse or in its Steiner point.
             if (*imem == 1) {
               // Room freed so far covers the need: compact and take the edge again, once.
               if (!compacted_for_room && memspa[4] >= istat[4] && memspa[6] >= istat[5]) {
@@ -309,18 +325,6 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                 say("  ## ERROR: ADAPSURF: MERSRFEDGE: NO MORE AVAILABLE SPACE").write();
               }
               break;
-            }
-            if (last_error != 0 && *nelem > 0) {
-              int iblsf = 1;
-              kr_insteiner3(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin, mboun,
-                            mface, melem, npoin, nboun, nface, nelem, coord, met, lpoib, lpoin,
-                            base, bconi, bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem,
-                            qelem, aface, qface, pmark, fmark, tmark, mark, &iblsf, nsurf, fxsurf,
-                            colpoi, coltet, &ipins, htar2, &nfsu0, gefac.data(), &mcav, &nfsup,
-                            fasup.data(), &mcav, &nesup, elsup.data(), npobk, nbobk, nelbk, nfabk,
-                            coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
-                            lfabk, rfabk, marbk, tmrbk, fmrbk, imem, &last_error);
-              *imem = 0;
             }
             if (last_error == 0) {
               done = true;

@@ -97,7 +97,7 @@ void inssrfedge(
     int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib,
     int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
     double* velem, double* qelem, double* helem, double* aface, double* qface, const int* nsurf,
-    const int* fxsurf, const int* /*blref*/, const int* nline, const int* taglin, const int* ndomn,
+    const int* fxsurf, const int* blref, const int* nline, const int* taglin, const int* ndomn,
     const int* tagvol, int* icrit, const double* /*dosiz*/, const double* /*upsiz*/,
     const double* htar2, const double* /*tolqua*/, const double* /*gqmax*/,
     const double* /*solqua*/, const double* /*sqmax*/, int* nelon, int* edlon, const double* velon,
@@ -365,7 +365,7 @@ void inssrfedge(
         kr_insteiner(izor, &ntopt, stopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem,
                      npoin, nboun, nface, nelem, coord, met, lpoib, lpoin, bconi, bconr, bface,
                      fsufa, lfasu, intmat, esuel, velem, helem, qelem, aface, qface, pmark, fmark,
-                     tmark, mark, &iblsf, nsurf, fxsurf, colpoi, coltet, &ipins, &hloc2, &mcav,
+                     tmark, mark, &iblsf, nsurf, blref, colpoi, coltet, &ipins, &hloc2, &mcav,
                      &nfsup, fasup.data(), &mcav, &nesup, elsup.data(), npobk, nbobk, nelbk, nfabk,
                      coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
                      rfabk, marbk, tmrbk, fmrbk, &ierr);

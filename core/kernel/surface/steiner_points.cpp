@@ -31,6 +31,9 @@ constexpr int kNormals = 128;
 constexpr int kCavityFaces = 1024;
 // Pull-backs of the strategy-1 placement before it is given up.
 constexpr int kPullBacks = 100;
+// Without a height target, the Steiner point's tetrahedra must still stand this high, relative to
+// its distance from the surface: a point that lands on a face of its cavity is refused.
+constexpr double kFlatHeight = 1e-3;
 
 // The squared height target of an operation on the cavity elsup(1:nesup): the caller's target,
 // lowered to the smallest squared height there, or -1 (none).
@@ -207,7 +210,9 @@ void kr_insteiner3(int64_t* izor, const int* /*niopt*/, int* iiopt, double* diop
       continue;
     }
     // The Steiner point alone, in the tetrahedra below the surface cavity.
-    inssethtar2(&kNiopt, liopt, ldopt, &hloc2);
+    const double hflat = kFlatHeight * alpha * hlen;
+    const double hstei = hloc2 > 0 ? hloc2 : hflat * hflat;
+    inssethtar2(&kNiopt, liopt, ldopt, &hstei);
     *nfsup = 0;
     *nesup = 0;
     const int tstamp = ++*mark;

@@ -234,6 +234,8 @@ int line_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s,
   const int m = ++*mark;
   for (int i = 0; i < *nfsup; ++i)
     if (fasup[i] > 0) fmark[fasup[i] - 1] = m;
+  // A corner or line point; a point without boundary record is neither.
+  auto line_end = [&](int p) { return w.record(p) >= 1 && w.kind_of(p) < 2; };
   auto listed = [&](int a, int c) {
     for (int l = 0; l < nline; ++l) {
       const int p = line[2 * l], q = line[2 * l + 1];
@@ -259,8 +261,8 @@ int line_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s,
         const int g = s.link(j, f);
         if (g >= 1 && fmark[g - 1] == m) continue;
         const int a = s.v(tri_lnoed[j - 1][0], f), c = s.v(tri_lnoed[j - 1][1], f);
-        if (w.kind_of(a) < 2 && w.kind_of(c) < 2 && listed(a, c)) continue;
         if (a == ipnew || c == ipnew) continue;
+        if (listed(a, c) && line_end(a) && line_end(c)) continue;
         const int isurf = s.lfasu[f - 1];
         const double dot0 = cosine(isurf, s.face(f));
         const int tri[3] = {a, c, ipnew};

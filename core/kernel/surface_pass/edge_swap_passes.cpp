@@ -160,12 +160,18 @@ void swpsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
         const int ierro =
             s.swap(iface, c.ipins[2 * (ie - 1)], ie, 1.05 * c.q1max[ie - 1], *htar2, &nfac0);
         if (ierro == 0) {
-          dravik::detail::append_to_front(*nnode, *nface, *mface, bface, nfac0 + 1, *nface, nffro,
-                                          lffro);
-          dravik::detail::append_to_front(*nnode, *nface, *mface, bface, nfac0 + 1, *nface, nfwrk,
-                                          lfwrk);
+          const bool front1 = dravik::detail::append_to_front(*nnode, *nface, *mface, bface,
+                                                              nfac0 + 1, *nface, nffro, lffro);
+          const bool front2 = dravik::detail::append_to_front(*nnode, *nface, *mface, bface,
+                                                              nfac0 + 1, *nface, nfwrk, lfwrk);
           ++nswp;
           ++*nswa;
+          // A front that cannot take the new faces would lose them: out of room, as the other
+          // operators say it.
+          if (!front1 || !front2) {
+            *imem = 1;
+            return;
+          }
           break;
         }
         if (front) lffro[k - 1] = 0;

@@ -29,13 +29,17 @@ inline void print_failures(int merror, const int* table) {
 }
 
 // Appends the faces first..last of bface (live or not, as the callers list them) to the front
-// lfro(1:nfro) of capacity mface, compacting the front first when it would pass mface; a face
-// that finds no room after that is dropped.
-inline void append_to_front(int nnode, int nface, int mface, const int* bface, int first,
+// lfro(1:nfro) of capacity mface, compacting the front first when it would pass mface. False
+// when some found no room even then: the front never grows past mface.
+inline bool append_to_front(int nnode, int nface, int mface, const int* bface, int first,
                             int last, int* nfro, int* lfro) {
-  if (last < first) return;
+  if (last < first) return true;
   if (*nfro + last - first + 1 > mface) cmparray(&nnode, &nface, nfro, bface, lfro);
-  for (int f = first; f <= last && *nfro < mface; ++f) lfro[(*nfro)++] = f;
+  for (int f = first; f <= last; ++f) {
+    if (*nfro >= mface) return false;
+    lfro[(*nfro)++] = f;
+  }
+  return true;
 }
 
 // The lists a vertex move works with: the surface ball of the vertex and its neighbours (from

@@ -3,10 +3,12 @@
 // insertion; the Steiner point that unblocks a boundary insertion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture.h"
@@ -95,6 +97,132 @@ TEST(SurfaceEdgeOperators, RefineThenCoarsenTheCube) {
   EXPECT_GE(deviation(report), 1 - 1e-12) << report;
 }
 
+// The live tetrahedra by brute force: the smallest of six times the volume over the cube of the
+// longest edge (0 for a flat one, negative for an inverted one) and the total volume.
+struct Volumes {
+  double worst = 1e300, total = 0;
+};
+Volumes volumes(const KernelMesh& k) {
+  Volumes v;
+  for (int e = 1; e <= k.nelem; ++e) {
+    if (k.tet(1, e) <= 0) continue;
+    const double* p[4] = {k.xyz(k.tet(1, e)), k.xyz(k.tet(2, e)), k.xyz(k.tet(3, e)),
+                          k.xyz(k.tet(4, e))};
+    double d[3][3], lmax = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int c = 0; c < 3; ++c) d[i][c] = p[i + 1][c] - p[0][c];
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j) {
+        double l = 0;
+        for (int c = 0; c < 3; ++c) l += (p[j][c] - p[i][c]) * (p[j][c] - p[i][c]);
+        lmax = std::max(lmax, std::sqrt(l));
+      }
+    const double v6 = d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) -
+                      d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) +
+                      d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]);
+    v.total += v6 / 6;
+    v.worst = std::min(v.worst, v6 / (lmax * lmax * lmax));
+  }
+  return v;
+}
+
+// The vertices of live faces that lie on two planes of the cube: the points inside its edges.
+int line_points(SurfaceStage& s) {
+  int n = 0;
+  for (int ip : surface_vertices(s)) n += planes_of(s.m().xyz(ip)) == 2;
+  return n;
+}
+
+TEST(SurfaceEdgeOperators, RidgePointsCollapseOntoTheCorners) {
+  // At size 0.9 every edge of the cube is one edge long: sweeps over the short edges take every
+  // point inside the cube's edges onto the corners, as the points inside the faces go, without
+  // the cavity operator refusing the ridge edges it is handed.
+  struct Case {
+    const char* name;
+    KernelMesh mesh;
+    int line_points;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"make_cube(2)", dravik::test::make_cube(2), 12});
+  cases.push_back({"cube.mesh", mesh_file("cube.mesh"), 36});
+  for (Case& c : cases) {
+    SurfaceStage s(std::move(c.mesh), 8, 0.9);
+    ASSERT_EQ(line_points(s), c.line_points) << c.name;
+    std::string out;
+    for (int sweep = 0, nrem = -1; sweep < 10 && s.nrem > nrem; ++sweep) {
+      nrem = s.nrem;
+      s.list_short_edges(0.71);
+      out += capture_stdout([&] { s.remsrfedge(); });
+      EXPECT_EQ(s.imem, 0);
+      s.compact();
+    }
+    EXPECT_EQ(out.find("CANNOT REMOVE"), std::string::npos) << c.name << out;
+    EXPECT_EQ(line_points(s), 0) << c.name;
+    EXPECT_EQ(s.check(1.0), "") << c.name;
+    EXPECT_EQ(on_the_cube(s), "") << c.name;
+    const Volumes v = volumes(s.m());
+    EXPECT_NEAR(v.total, 1.0, 1e-12) << c.name;
+    EXPECT_GT(v.worst, 1e-3) << c.name;
+  }
+}
+
+TEST(SurfaceEdgeOperators, ALinePointGoesOntoItsCornerByItself) {
+  // make_cube(2), the one short edge from the middle of a cube edge to a corner.
+  SurfaceStage s(dravik::test::make_cube(2), 8, 0.9);
+  KernelMesh& k = s.m();
+  int f = 0, j = 0, mid = 0;
+  for (int g = 1; g <= k.nface && f == 0; ++g)
+    for (int e = 1; e <= 3 && f == 0; ++e) {
+      const int a = k.face(e % 3 + 1, g), b = k.face((e + 1) % 3 + 1, g);
+      if (planes_of(k.xyz(a)) == 3 && planes_of(k.xyz(b)) == 2) f = g, j = e, mid = b;
+    }
+  ASSERT_GT(f, 0);
+  ASSERT_EQ(s.con(4, mid), 1);
+  s.nesho = 1;
+  s.edsho[0] = f, s.edsho[1] = j;
+  const int npoin = k.npoin;
+  const std::string out = capture_stdout([&] { s.remsrfedge(); });
+  EXPECT_EQ(out.find("CANNOT REMOVE"), std::string::npos) << out;
+  EXPECT_EQ(s.nrem, 1);
+  EXPECT_EQ(s.nrej, 0);
+  EXPECT_EQ(k.npoin, npoin);  // no Steiner point
+  EXPECT_EQ(surface_vertices(s).count(mid), 0u);
+  EXPECT_EQ(line_points(s), 11);
+  EXPECT_EQ(s.check(1.0), "");
+  EXPECT_EQ(on_the_cube(s), "");
+  EXPECT_GT(volumes(k).worst, 1e-3);
+}
+
+TEST(SurfaceEdgeOperators, NoRoomForTheSteinerPointIsNoRoom) {
+  // make_cube(2) at size 1.2: the first short edge whose collapse takes a Steiner point.
+  auto stage = [] { return SurfaceStage(dravik::test::make_cube(2), 8, 1.2); };
+  SurfaceStage list = stage();
+  list.list_short_edges(0.71);
+  int entry = -1, need = 0;
+  for (int e = 0; e < list.nesho && entry < 0; ++e) {
+    SurfaceStage s = stage();
+    s.nesho = 1;
+    s.edsho[0] = list.edsho[2 * e], s.edsho[1] = list.edsho[2 * e + 1];
+    const int npoin = s.m().npoin, nelem = s.m().nelem;
+    capture_stdout([&] { s.remsrfedge(); });
+    if (s.m().npoin > npoin && s.nrem == 1) entry = e, need = s.m().nelem - nelem;
+  }
+  ASSERT_GE(entry, 0);
+  // With less room than that, the edge is collapsed after a compaction or the call ends out of
+  // room; it is never counted as refused.
+  for (int room = 1; room < need; ++room) {
+    SurfaceStage s = stage();
+    s.nesho = 1;
+    s.edsho[0] = list.edsho[2 * entry], s.edsho[1] = list.edsho[2 * entry + 1];
+    s.c.melem = s.m().nelem + room;
+    const std::string out = capture_stdout([&] { s.remsrfedge(); });
+    EXPECT_EQ(s.nrej, 0) << "room " << room;
+    EXPECT_EQ(s.nrem + s.imem, 1) << "room " << room;
+    EXPECT_EQ(s.imem == 1, out.find("NO MORE AVAILABLE SPACE") != std::string::npos) << out;
+    EXPECT_EQ(s.check(1.0), "") << "room " << room;
+  }
+}
+
 TEST(SurfaceEdgeOperators, RidgesOnlyOrSurfacesOnly) {
   for (int mode = 0; mode < 2; ++mode) {
     SurfaceStage s(mesh_file("cube.mesh"), 4000, 0.125);
@@ -146,7 +274,8 @@ TEST(SurfaceEdgeOperators, NoRoomForTetrahedraStopsAfterOneCompaction) {
 struct Steiner {
   SurfaceStage s;
   int ierro = -1, iblsf = 0;
-  explicit Steiner(int points) : s(mesh_file("cube.mesh"), points, 0.125) {}
+  explicit Steiner(int points, KernelMesh mesh = mesh_file("cube.mesh"), double h = 0.125)
+      : s(std::move(mesh), points, h) {}
   // kr_insteiner3 for point ip over the surface cavity {f} and the tetrahedron below it.
   void run(int ip, int f) {
     KernelMesh& k = s.m();
@@ -236,6 +365,37 @@ TEST(SteinerPoint, RefusalsAndTheOneFaceVolume) {
                s.gerbk.data(), s.intbk.data(), s.esubk.data(), s.bfabk.data(), s.fsubk.data(),
                s.lfabk.data(), s.rfabk.data(), &s.marbk, s.tmrbk.data(), s.fmrbk.data(), &err);
   EXPECT_EQ(err, 1);
+}
+
+TEST(SteinerPoint, NoFlatTetrahedronWithoutHeightTarget) {
+  // On the 3 x 3 x 3 cube at size 1/3, the point one size below the centre of a face of the
+  // middle cells falls onto the far plane of the cell, a face of the owner tetrahedron.
+  int placed = 0, plain = 0;
+  for (int f = 1;; ++f) {
+    Steiner t(8, dravik::test::make_cube(3), 1.0 / 3);
+    KernelMesh& k = t.s.m();
+    if (f > k.nface) break;
+    bool inner = true;
+    for (int j = 1; j <= 3; ++j) inner = inner && t.s.con(4, k.face(j, f)) == 2;
+    if (!inner) continue;
+    ++plain;
+    double x[3];
+    for (int c = 0; c < 3; ++c)
+      x[c] = (k.xyz(k.face(1, f))[c] + k.xyz(k.face(2, f))[c] + k.xyz(k.face(3, f))[c]) / 3;
+    const int a = k.face(1, f);
+    const int ip = t.s.c.add_point(x, 2, k.lfasu[f - 1], t.s.normal(a));
+    t.s.c.d.bconi[6 * (t.s.c.d.nboun - 1) + 1] = t.s.con(2, a);
+    t.s.gerbk[ip - 1] = t.s.gerbk[a - 1];
+    t.s.htar2 = -1;
+    capture_stdout([&] { t.run(ip, f); });
+    placed += t.ierro == 0;
+    EXPECT_EQ(t.s.check(1.0), "") << "face " << f;
+    const Volumes v = volumes(k);
+    EXPECT_NEAR(v.total, 1.0, 1e-12) << "face " << f;
+    EXPECT_GT(v.worst, 1e-6) << "face " << f << " ierro " << t.ierro;
+  }
+  EXPECT_EQ(plain, 12);
+  EXPECT_EQ(placed, 12);
 }
 
 }  // namespace

@@ -295,7 +295,8 @@ void SurfaceStage::remsrfedge() {
 
 void SurfaceStage::compact() {
   KernelMesh& k = c.m();
-  std::vector<int> lelem(c.melem), lface(c.mface), ledge(c.mpoin);
+  // ledge travels with the tetrahedra.
+  std::vector<int> lelem(c.melem), lface(c.mface), ledge(c.melem);
   cmpmsh4(&nopt, iopt.data(), c.izor(), &ndimn, &nnode, &k.npoin, &c.d.nboun, &k.nelem, &k.nface,
           &nconi, &nconr, k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(),
           k.fsufa.data(), k.lfasu.data(), c.d.lpoib.data(), c.d.bconi.data(), c.bconr.data(),

@@ -3,13 +3,18 @@
 // Delaunay test with metrics turned onto the triangle.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "capture.h"
+#include "host_jump.h"
 #include "core/kernel/surface/steiner_points.h"
 #include "core/kernel/surface/surface_cavity.h"
 #include "core/kernel/surface/surface_detail.h"
@@ -32,6 +37,8 @@ struct Sphere {
   std::vector<int> conpo = std::vector<int>(s.c.mpoin, 0);
   double targeo = 0.5;
   int mfsup = 20000;
+  // The boundary records handed to the routine (the stage's own when null).
+  const int* bconi = nullptr;
   KernelMesh& k() { return s.m(); }
   int& kind(int ip) { return s.c.d.bconi[6 * (s.c.d.lpoib[ip - 1] - 1) + 3]; }
   // A surface point at x with the radial normal.
@@ -57,7 +64,8 @@ struct Sphere {
     capture_stdout([&] {
       kr_linecav(s.c.izor(), &s.oncad, &targeo, &ndimn, &nnode, &nconi, &nconr, &k().npoin,
                  &s.c.d.nboun, &k().nface, k().coord.data(), s.c.met.data(), s.c.d.lpoib.data(),
-                 s.c.d.bconi.data(), s.c.bconr.data(), conpo.data(), k().bface.data(),
+                 bconi != nullptr ? bconi : s.c.d.bconi.data(), s.c.bconr.data(), conpo.data(),
+                 k().bface.data(),
                  k().fsufa.data(), k().lfasu.data(), &s.c.mark, s.c.pmark.data(), s.c.fmark.data(),
                  &s.npoib, &s.nboub, &s.nfacb, &s.nedgb, &s.np2ed, s.coorb.data(), s.bfacb.data(),
                  s.lfasb.data(), s.fsufb.data(), s.rfacb.data(), s.inpoeb.data(), s.ledgb.data(),
@@ -110,6 +118,32 @@ TEST(LineCav, AStoredSegmentIsNeverCrossedInEitherOrder) {
   std::vector<int> faces{f};
   EXPECT_EQ(t.run(ip, faces, {}), 1);
   EXPECT_TRUE(t.holds(faces, across));
+}
+
+TEST(LineCav, APointWithoutRecordReadsNoRecord) {
+  // The boundary records copied just after an unreadable page: a read of the record of a
+  // point without one, before their start, would end the process; the new point without a
+  // record is refused with the fatal exit of the geometry normals instead.
+  Sphere t;
+  // The first end of the first edge of the face, the first record read.
+  const int f = 1, ip = t.v(2, f);
+  t.s.c.d.lpoib[ip - 1] = 0;
+  const std::vector<int>& bconi = t.s.c.d.bconi;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t bytes = page + (bconi.size() * sizeof(int) + page - 1) / page * page;
+  void* base = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(base, MAP_FAILED);
+  ASSERT_EQ(mprotect(base, page, PROT_NONE), 0);
+  int* records = reinterpret_cast<int*>(static_cast<char*>(base) + page);
+  std::copy(bconi.begin(), bconi.end(), records);
+  t.bconi = records;
+  EXPECT_EXIT(
+      {
+        std::vector<int> faces{f};
+        std::exit(dravik::test::host_jump([&] { t.run(ip, faces, {}); }));
+      },
+      ::testing::ExitedWithCode(DRAVIK_EXIT_ERROR), "");
+  munmap(base, bytes);
 }
 
 TEST(LineCav, OpenAndRidgeEdgesStopTheWidening) {

@@ -80,37 +80,76 @@ TEST(Optsrfedge, TreatsTheFacesAtOrAboveTheThreshold) {
   EXPECT_EQ(optsrfedge_on(s, 4.0), "");
 }
 
+// swpsrfedge with its front lists and counts.
+struct Swpsrfedge {
+  int icrit = 0, nswa = 0, nop = 0, nrej = 0, nffro = 0, nfwrk = 0;
+  std::vector<int> swper = std::vector<int>(1100, 0), lffro, lfwrk;
+  explicit Swpsrfedge(const CavityMesh& c) : lffro(c.mface, 0), lfwrk(c.mface, 0) {}
+
+  void run(SurfacePassMesh& s) {
+    KernelMesh& k = s.m();
+    CavityMesh& c = s.c;
+    DravikBackMesh& b = s.bak;
+    const int ndimn = 3, nnode = 4, nconi = 6, nconr = 5, merror = 1100, ufro = 1;
+    int nopt = 500, memspa[8] = {0, 100000, 0, 50000, 0, 600000, 0, 250000};
+    const double dosiz = 0.7, upsiz = 1.4, htar2 = -1, tolqua = -1, gqmax = -1, solqua = -1,
+                 sqmax = -1;
+    swpsrfedge(c.izor(), &nopt, s.iopt.data(), s.dopt.data(), &ndimn, &nnode, &nconi, &nconr,
+               &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface, &c.d.nboun,
+               k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(),
+               k.fsufa.data(), c.d.bconi.data(), c.bconr.data(), c.d.lpoib.data(), s.base.data(),
+               c.lpoin.data(), c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark,
+               c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(),
+               c.qface.data(), &s.nsurf, s.fxsurf.data(), s.blref.data(), &s.ndomn,
+               s.tagvol.data(), &icrit, &dosiz, &upsiz, &htar2, &tolqua, &gqmax, &solqua, &sqmax,
+               &s.iblmet, c.colpoi.data(), c.coltet.data(), &s.iback, &b.npoib, &b.nboub,
+               &b.nfacb, &b.nedgb, b.coorb[0], b.met[0], b.bfacb[0], b.lfasb, b.fsufb[0],
+               b.rface[0], b.inpoeb[0], b.ledgb, b.lpobb, b.bboni[0], b.bbonr[0], &b.mark,
+               b.pmark, b.fmark, b.emark, b.base, &b.nnodh, &b.nnoeh, b.inpohb[0], b.bhacb,
+               s.gerbk.data(), &nswa, &nop, &nrej, &merror, swper.data(), &ufro, &nffro,
+               lffro.data(), &nfwrk, lfwrk.data(), memspa, &s.imem);
+  }
+};
+
 TEST(Swpsrfedge, AnEmptyFrontSwapsNothing) {
   SurfacePassMesh s("cube.mesh", 0.2, 50);
   stretch(s);
+  Swpsrfedge w(s.c);
+  const MeshSnapshot before(s.c);
+  w.run(s);
+  EXPECT_EQ(w.icrit, 1);
+  EXPECT_EQ(w.nswa, 0);
+  EXPECT_EQ(w.nrej, 0);
+  EXPECT_TRUE(MeshSnapshot(s.c) == before);
+}
+
+TEST(Swpsrfedge, AFullFrontIsOutOfRoom) {
+  // The work front filled up to its capacity with faces of a fixed side of the cube, which no
+  // swap removes: compaction frees nothing there, and the faces of the first swap find no room.
+  SurfacePassMesh s("cube.mesh", 0.2, 50);
+  stretch(s);
   KernelMesh& k = s.m();
-  CavityMesh& c = s.c;
-  DravikBackMesh& b = s.bak;
-  const int ndimn = 3, nnode = 4, nconi = 6, nconr = 5, merror = 1100, ufro = 1;
-  int nopt = 500, icrit = 0, nswa = 0, nop = 0, nrej = 0, nffro = 0, nfwrk = 0;
-  int memspa[8] = {0, 100000, 0, 50000, 0, 600000, 0, 250000};
-  const double dosiz = 0.7, upsiz = 1.4, htar2 = -1, tolqua = -1, gqmax = -1, solqua = -1,
-               sqmax = -1;
-  std::vector<int> swper(merror, 0), lffro(c.mface, 0), lfwrk(c.mface, 0);
-  const MeshSnapshot before(c);
-  swpsrfedge(c.izor(), &nopt, s.iopt.data(), s.dopt.data(), &ndimn, &nnode, &nconi, &nconr,
-             &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface, &c.d.nboun,
-             k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(),
-             k.fsufa.data(), c.d.bconi.data(), c.bconr.data(), c.d.lpoib.data(), s.base.data(),
-             c.lpoin.data(), c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark,
-             c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(),
-             c.qface.data(), &s.nsurf, s.fxsurf.data(), s.blref.data(), &s.ndomn,
-             s.tagvol.data(), &icrit, &dosiz, &upsiz, &htar2, &tolqua, &gqmax, &solqua, &sqmax,
-             &s.iblmet, c.colpoi.data(), c.coltet.data(), &s.iback, &b.npoib, &b.nboub,
-             &b.nfacb, &b.nedgb, b.coorb[0], b.met[0], b.bfacb[0], b.lfasb, b.fsufb[0],
-             b.rface[0], b.inpoeb[0], b.ledgb, b.lpobb, b.bboni[0], b.bbonr[0], &b.mark,
-             b.pmark, b.fmark, b.emark, b.base, &b.nnodh, &b.nnoeh, b.inpohb[0], b.bhacb,
-             s.gerbk.data(), &nswa, &nop, &nrej, &merror, swper.data(), &ufro, &nffro,
-             lffro.data(), &nfwrk, lfwrk.data(), memspa, &s.imem);
-  EXPECT_EQ(icrit, 1);
-  EXPECT_EQ(nswa, 0);
-  EXPECT_EQ(nrej, 0);
-  EXPECT_TRUE(MeshSnapshot(c) == before);
+  const int fixed = 1;
+  s.fxsurf[fixed - 1] = 1;
+  Swpsrfedge w(s.c);
+  std::vector<int> kept;
+  for (int f = 1; f <= k.nface; ++f) {
+    if (k.face(1, f) <= 0) continue;
+    if (k.lfasu[f - 1] == fixed)
+      kept.push_back(f);
+    else
+      w.lffro[w.nffro++] = f;
+  }
+  ASSERT_FALSE(kept.empty());
+  for (int i = 0; i < s.c.mface; ++i) w.lfwrk[i] = kept[i % kept.size()];
+  w.nfwrk = s.c.mface;
+  s.imem = 0;
+  w.run(s);
+  EXPECT_EQ(w.nswa, 1);
+  EXPECT_EQ(s.imem, 1);
+  EXPECT_EQ(w.nfwrk, s.c.mface);
+  EXPECT_EQ(s.c.check(), "");
+  EXPECT_NEAR(s.c.volume(), 1.0, 1e-12);
 }
 
 TEST(Optimsurf, SwitchedOffPrintsTheSkipLineOnly) {
