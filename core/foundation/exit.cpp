@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 
 namespace dravik {
 
@@ -73,6 +74,22 @@ void signal_exit(int sig) {
   longjmp(ex_buf__, DRAVIK_EXIT_INTERNAL);
 }
 }  // namespace detail
+
+namespace {
+char* failed_output() {
+  static thread_local char name[4096];
+  return name;
+}
+}  // namespace
+
+void raise_write_failure(const char* name) {
+  std::snprintf(failed_output(), 4096, "%s", name ? name : "");
+  raise_exit(DRAVIK_EXIT_IO);
+}
+
+const char* write_failure() { return failed_output(); }
+
+void clear_write_failure() { failed_output()[0] = '\0'; }
 
 void raise_exit(int code) {
   if (detail::entry_depth() > 0 || detail::on_worker()) throw FatalExit{code};

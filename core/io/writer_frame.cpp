@@ -7,6 +7,7 @@
 
 #include "core/foundation/table.h"
 #include "core/mesh/hash_ridges.h"
+#include "trellio/record.h"
 #include "trellio/trellio.h"
 
 namespace {
@@ -76,8 +77,33 @@ void say(const char* fmt, ...) {
 
 void cannot_create() { say("  ## ERROR: CANNOT CREATE FILE \n"); }
 
+namespace {
+
+const char* msh_name(int64_t h) { return reinterpret_cast<const ZmfMshSct*>(h)->FilNam; }
+
+// Room for any name a writer takes (WriterName holds at most 2055 characters).
+constexpr int kFailedCap = 4096;
+
+char* failed_name() {
+  static thread_local char name[kFailedCap];
+  return name;
+}
+
+void note_failure(const char* name) { std::snprintf(failed_name(), kFailedCap, "%s", name); }
+
+}  // namespace
+
+int unwritten(const char* name) {
+  note_failure(name);
+  say("  ## ERROR: CANNOT WRITE FILE %s \n", name);
+  return DRAVIK_WRITE_FAILED;
+}
+
+const char* failed_output_name() { return failed_name(); }
+
 int64_t open_quietly(const WriterName& name, int version, int dim) {
   const int64_t h = name.fits() ? ZmfOpenMesh(name.c_str(), ZmfWrite, version, dim) : 0;
+  if (h <= 0) note_failure(name.c_str());
   return h > 0 ? h : 0;
 }
 
@@ -88,10 +114,9 @@ int64_t open_for_writing(const WriterName& name, int version, int dim) {
 }
 
 int close_written(int64_t handle) {
-  if (ZmfCloseMesh(handle) != 1) {
-    say("  ## ERROR: CANNOT WRITE FILE \n");
-    return DRAVIK_WRITE_FAILED;
-  }
+  char name[ZmfNamSiz];
+  std::snprintf(name, sizeof name, "%s", msh_name(handle));
+  if (ZmfCloseMesh(handle) != 1) return unwritten(name);
   return DRAVIK_WRITE_OK;
 }
 
@@ -100,9 +125,10 @@ int OutFile::finish() {
   const int64_t h = h_;
   h_ = 0;
   if (!ok_) {
-    ZmfCloseMesh(h);
-    say("  ## ERROR: CANNOT WRITE FILE \n");
-    return DRAVIK_WRITE_FAILED;
+    char name[ZmfNamSiz];
+    std::snprintf(name, sizeof name, "%s", msh_name(h));
+    ZmfAbortMesh(h);
+    return unwritten(name);
   }
   return close_written(h);
 }
