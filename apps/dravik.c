@@ -8,7 +8,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/run/launch.h"
-#include "trellio/output_file.h"
+#include "trellio/trellio.h"
 
 jmp_buf ex_buf__;
 

@@ -769,7 +769,8 @@ int ZmfSetLin(int64_t MshIdx, int KwdCod, ...) {
       ok = 0;
     } else if (asc) {
       for (int i = 0; i < kwd->SolSiz && ok; ++i) {
-        const double v = flt ? static_cast<const float*>(sol)[i] : static_cast<const double*>(sol)[i];
+        const double v =
+            flt ? static_cast<const float*>(sol)[i] : static_cast<const double*>(sol)[i];
         ok = PutAscReal(f, v, flt, " ") > 0;
       }
     } else {

@@ -1,6 +1,7 @@
 #include "trellio/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "trellio/trellio.h"
+
 namespace {
+
+static_assert(ZmfPthSiz >= PATH_MAX, "realpath fills a buffer of PATH_MAX bytes");
 
 // Temporary files being written, for the signal handler of a host. A slot is 0 when free, 1
 // while its name changes and 2 once the name may be removed. The table is only walked
@@ -17,7 +22,7 @@ namespace {
 constexpr int kSlots = 64;
 struct PendingSlot {
   std::atomic<int> state{0};
-  char name[PATH_MAX];
+  char name[ZmfPthSiz];
 };
 PendingSlot pending[kSlots];
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -46,8 +51,8 @@ void release(int s) {
 }
 
 bool copy_name(char* dst, const char* src) {
-  const size_t n = strnlen(src, PATH_MAX);
-  if (n == 0 || n >= PATH_MAX) return false;
+  const size_t n = strnlen(src, ZmfPthSiz);
+  if (n == 0 || n >= ZmfPthSiz) return false;
   std::memcpy(dst, src, n + 1);
   return true;
 }
@@ -58,9 +63,9 @@ bool temporary_name(char* tmp, const char* target) {
   const int dir = slash ? static_cast<int>(slash - target + 1) : 0;
   // Room for the suffix within a file name's 255 bytes.
   const int leaf = static_cast<int>(strnlen(target + dir, 200));
-  const int n = std::snprintf(tmp, PATH_MAX, "%.*s.%.*s.%ld.%u.tmp", dir, target, leaf,
+  const int n = std::snprintf(tmp, ZmfPthSiz, "%.*s.%.*s.%ld.%u.tmp", dir, target, leaf,
                               target + dir, static_cast<long>(getpid()), serial.fetch_add(1));
-  return n > 0 && n < PATH_MAX;
+  return n > 0 && n < ZmfPthSiz;
 }
 
 }  // namespace

@@ -6,23 +6,20 @@
 #ifndef TRELLIO_OUTPUT_FILE_H
 #define TRELLIO_OUTPUT_FILE_H
 
-#include <limits.h>
 #include <stdio.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* Removes the temporary file of every output this process is still writing. Uses only
-   async-signal-safe calls, so a host may call it from its SIGTERM or SIGINT handler before it
-   re-raises the signal. */
-void ZmfDropPendingFiles(void);
+/* Longest path held, the terminating NUL included (Linux's PATH_MAX). */
+enum { ZmfPthSiz = 4096 };
 
 /* One output being written. */
 typedef struct {
-  int slot;                /* entry in the table of pending files, -1 when none */
-  char TgtNam[PATH_MAX];   /* the file replaced at the end (a symbolic link resolved) */
-  char TmpNam[PATH_MAX];   /* the temporary file; empty when written in place */
+  int slot;               /* entry in the table of pending files, -1 when none */
+  char TgtNam[ZmfPthSiz]; /* the file replaced at the end (a symbolic link resolved) */
+  char TmpNam[ZmfPthSiz]; /* the temporary file; empty when written in place */
 } ZmfOutSct;
 
 #ifdef __cplusplus

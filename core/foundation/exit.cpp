@@ -7,7 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 namespace dravik {
 
@@ -76,20 +76,25 @@ void signal_exit(int sig) {
 }  // namespace detail
 
 namespace {
-char* failed_output() {
-  static thread_local char name[4096];
+// Per thread and small: the name's storage is only taken when a write fails.
+std::string& failed_output() {
+  static thread_local std::string name;
   return name;
 }
 }  // namespace
 
 void raise_write_failure(const char* name) {
-  std::snprintf(failed_output(), 4096, "%s", name ? name : "");
+  try {
+    failed_output() = name ? name : "";
+  } catch (const std::bad_alloc&) {
+    failed_output().clear();
+  }
   raise_exit(DRAVIK_EXIT_IO);
 }
 
-const char* write_failure() { return failed_output(); }
+const char* write_failure() { return failed_output().c_str(); }
 
-void clear_write_failure() { failed_output()[0] = '\0'; }
+void clear_write_failure() { failed_output().clear(); }
 
 void raise_exit(int code) {
   if (detail::entry_depth() > 0 || detail::on_worker()) throw FatalExit{code};

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/foundation/table.h"
 #include "core/mesh/hash_ridges.h"
@@ -81,15 +82,19 @@ namespace {
 
 const char* msh_name(int64_t h) { return reinterpret_cast<const ZmfMshSct*>(h)->FilNam; }
 
-// Room for any name a writer takes (WriterName holds at most 2055 characters).
-constexpr int kFailedCap = 4096;
-
-char* failed_name() {
-  static thread_local char name[kFailedCap];
+// Per thread and small: the name's storage is only taken when a write fails.
+std::string& failed_name() {
+  static thread_local std::string name;
   return name;
 }
 
-void note_failure(const char* name) { std::snprintf(failed_name(), kFailedCap, "%s", name); }
+void note_failure(const char* name) {
+  try {
+    failed_name() = name;
+  } catch (const std::bad_alloc&) {
+    failed_name().clear();
+  }
+}
 
 }  // namespace
 
@@ -99,7 +104,7 @@ int unwritten(const char* name) {
   return DRAVIK_WRITE_FAILED;
 }
 
-const char* failed_output_name() { return failed_name(); }
+const char* failed_output_name() { return failed_name().c_str(); }
 
 int64_t open_quietly(const WriterName& name, int version, int dim) {
   const int64_t h = name.fits() ? ZmfOpenMesh(name.c_str(), ZmfWrite, version, dim) : 0;

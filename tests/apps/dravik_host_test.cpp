@@ -121,8 +121,8 @@ TEST_F(Host, ASignalDuringTheOutputLeavesNoOutput) {
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(sig));
     bool stopped_midway = false;
-    // The stop must come while the file is being written; a run that finishes first is tried
-    // again.
+    // The stop must come while the first output is being written; a run already past it is
+    // tried again.
     for (int attempt = 0; attempt < 5 && !stopped_midway; ++attempt) {
       for (const auto& f : fs::directory_iterator(dir_))
         if (kInputs.count(f.path().filename()) == 0) fs::remove(f.path());
@@ -131,6 +131,9 @@ TEST_F(Host, ASignalDuringTheOutputLeavesNoOutput) {
       ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_CREATE), 0);
       const pid_t pid = fork();
       if (pid == 0) {
+        // As run from a terminal, whatever this test process inherited.
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
         if (chdir(dir_.c_str()) != 0) _exit(100);
         if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(101);
         execl(DRAVIK_HOST, DRAVIK_HOST, "-in", "cube", "-met", "cube", "-out", "cube.o.mesh",
@@ -148,7 +151,7 @@ TEST_F(Host, ASignalDuringTheOutputLeavesNoOutput) {
         }
         const ssize_t n = read(watch, events.data(), events.size());
         if (n <= 0) break;
-        for (ssize_t at = 0; at < n;) {
+        for (ssize_t at = 0; at < n && !seen;) {
           const auto* e = reinterpret_cast<const inotify_event*>(events.data() + at);
           const std::string name = e->len ? e->name : "";
           if (name.size() > 4 && name[0] == '.' && name.ends_with(".tmp")) {

@@ -98,7 +98,8 @@ TEST(TrellioAsciiReals, TextReadsBackBitForBitLikeBinary) {
     for (const char* leaf : {"far.meshb", "far.mesh"}) {
       for (bool block : {false, true}) {
         const std::string path = tmp(std::to_string(ver) + (block ? "b" : "l") + leaf);
-        const std::string solp = path.substr(0, path.find(".mesh")) + (path.back() == 'b' ? ".solb" : ".sol");
+        const std::string solp =
+            path.substr(0, path.find(".mesh")) + (path.back() == 'b' ? ".solb" : ".sol");
         int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, ver, 3);
         int64_t hs = ZmfOpenMesh(solp.c_str(), ZmfWrite, ver, 3);
         ASSERT_NE(h, 0);
@@ -110,10 +111,10 @@ TEST(TrellioAsciiReals, TextReadsBackBitForBitLikeBinary) {
         if (block) {
           const double* c = xyz.data();
           const double* e = c + 3 * (nv - 1);
-          ASSERT_EQ(ZmfSetBlock(h, ZmfVertices, 1, nv, 0, nullptr, nullptr, ZmfDouble, c, e,
-                                ZmfDouble, c + 1, e + 1, ZmfDouble, c + 2, e + 2, ZmfInt, &ref,
-                                &ref),
-                    1);
+          ASSERT_EQ(
+              ZmfSetBlock(h, ZmfVertices, 1, nv, 0, nullptr, nullptr, ZmfDouble, c, e, ZmfDouble,
+                          c + 1, e + 1, ZmfDouble, c + 2, e + 2, ZmfInt, &ref, &ref),
+              1);
           ASSERT_EQ(ZmfSetBlock(hs, ZmfSolAtVertices, 1, nv, 0, nullptr, nullptr, ZmfDoubleVec, 6,
                                 sol.data(), sol.data() + 6 * (nv - 1)),
                     1);
@@ -139,13 +140,13 @@ TEST(TrellioAsciiReals, TextReadsBackBitForBitLikeBinary) {
         std::vector<int> refs(nv);
         double* c = back.data();
         double* e = c + 3 * (nv - 1);
-        ASSERT_EQ(ZmfGetBlock(h, ZmfVertices, 1, nv, 0, nullptr, nullptr, ZmfDouble, c, e,
-                              ZmfDouble, c + 1, e + 1, ZmfDouble, c + 2, e + 2, ZmfInt, &refs[0],
-                              &refs[nv - 1]),
-                  1);
+        ASSERT_EQ(
+            ZmfGetBlock(h, ZmfVertices, 1, nv, 0, nullptr, nullptr, ZmfDouble, c, e, ZmfDouble,
+                        c + 1, e + 1, ZmfDouble, c + 2, e + 2, ZmfInt, &refs[0], &refs[nv - 1]),
+            1);
         double* s = back.data() + 3 * nv;
-        ASSERT_EQ(ZmfGetBlock(hs, ZmfSolAtVertices, 1, nv, 0, nullptr, nullptr, ZmfDoubleVec, 6,
-                              s, s + 6 * (nv - 1)),
+        ASSERT_EQ(ZmfGetBlock(hs, ZmfSolAtVertices, 1, nv, 0, nullptr, nullptr, ZmfDoubleVec, 6, s,
+                              s + 6 * (nv - 1)),
                   1);
         ZmfCloseMesh(h);
         ZmfCloseMesh(hs);
@@ -159,7 +160,8 @@ TEST(TrellioAsciiReals, TextReadsBackBitForBitLikeBinary) {
             << "file " << k << " value " << i << ": " << got[k][i] << " for " << got[0][i];
     if (ver == 2) {
       EXPECT_EQ(std::memcmp(got[0].data(), xyz.data(), xyz.size() * sizeof(double)), 0);
-      EXPECT_EQ(std::memcmp(got[0].data() + xyz.size(), sol.data(), sol.size() * sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(got[0].data() + xyz.size(), sol.data(), sol.size() * sizeof(double)),
+                0);
     }
   }
 }

@@ -41,8 +41,9 @@ bool write_corners(int64_t h, int n, bool block) {
   bool ok = ZmfSetKwd(h, ZmfCorners, n) == 1;
   std::vector<int> v(n);
   for (int i = 0; i < n; ++i) v[i] = i + 1;
-  if (block) return ok && ZmfSetBlock(h, ZmfCorners, 1, n, 0, nullptr, nullptr, ZmfInt, &v[0],
-                                      &v[n - 1]) == 1;
+  if (block)
+    return ok &&
+           ZmfSetBlock(h, ZmfCorners, 1, n, 0, nullptr, nullptr, ZmfInt, &v[0], &v[n - 1]) == 1;
   for (int i = 0; i < n && ok; ++i) ok = ZmfSetLin(h, ZmfCorners, v[i]) == 1;
   return ok;
 }
