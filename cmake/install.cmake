@@ -16,7 +16,7 @@ install(TARGETS dravik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Headers that declare a C interface, picked when installing so the set never goes stale.
 # These carry extern "C" for the library's own C callers but describe private records.
-set(DRAVIK_PRIVATE_HEADERS trellio/internal.h trellio/record.h)
+set(DRAVIK_PRIVATE_HEADERS trellio/internal.h trellio/output_file.h trellio/record.h)
 install(CODE "set(DRAVIK_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
 set(DRAVIK_HEADER_DIRS \"${DRAVIK_AREA_DIRS}\")
 set(DRAVIK_PRIVATE_HEADERS \"${DRAVIK_PRIVATE_HEADERS}\")

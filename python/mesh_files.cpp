@@ -54,15 +54,17 @@ int64_t open_input(const char* name, const char* what, int* ver, int* dim) {
 }
 
 // An open file, closed when the scope ends unless it was closed on purpose.
+// A file left open on a way out was not finished: a file being written is dropped.
 struct File {
   int64_t h = 0;
   ~File() {
-    if (h != 0) ZmfCloseMesh(h);
+    if (h != 0) ZmfAbortMesh(h);
   }
-  int close() {
-    const int ok = ZmfCloseMesh(h);
+  // Completes the file when everything written before went through (`ok`), else drops it.
+  int close(bool ok = true) {
+    const int done = ok ? ZmfCloseMesh(h) : (ZmfAbortMesh(h), 0);
     h = 0;
-    return ok;
+    return done;
   }
 };
 
@@ -332,7 +334,7 @@ PyObject* pykro_WriteMetric(int dim, PyArrayObject* metric, const char* name) {
   if (ok && n > 0)
     ok = ZmfSetBlock(f.h, ZmfSolAtVertices, int64_t{1}, n, 0, nullptr, nullptr, ZmfDoubleVec, ncomp,
                      m, m + (n - 1) * cols(metric));
-  if (!f.close() || !ok) {
+  if (!f.close(ok)) {
     if (errno == 0) errno = EIO;
     return PyErr_SetFromErrnoWithFilename(PyExc_OSError, name);
   }
@@ -374,7 +376,7 @@ PyObject* pykro_WriteMesh(PyObject*, PyObject* args) {
     if (w.elements[e] != nullptr)
       ok = write_ints(f.h, kWritten[e].kwd, w.elements[e], kWritten[e].columns);
   errno = 0;
-  if (!f.close() || !ok) {
+  if (!f.close(ok)) {
     if (errno == 0) errno = EIO;
     return PyErr_SetFromErrnoWithFilename(PyExc_OSError, name.c_str());
   }

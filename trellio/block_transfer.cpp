@@ -421,13 +421,13 @@ int write_ascii(Xfer& x) {
         case 1: {
           float v;
           std::memcpy(&v, src, 4);
-          ok = std::fprintf(f, "%g%s", static_cast<double>(v), sep);
+          ok = PutAscReal(f, v, fl.FilTyp == 1, sep);
           break;
         }
         case 2: {
           double v;
           std::memcpy(&v, src, 8);
-          ok = std::fprintf(f, "%.15g%s", v, sep);
+          ok = PutAscReal(f, v, fl.FilTyp == 1, sep);
           break;
         }
         case 3: {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "trellio/internal.h"
+#include "trellio/output_file.h"
 #include "trellio/trellio.h"
 
 namespace dravik::detail::trellio {
@@ -221,7 +222,8 @@ int ExpFmt(ZmfMshSct* msh, int KwdCod) {
           TotSiz += d * d;
           break;
         default:
-          break;
+          // No table gives its size, so nothing could read or skip its values.
+          return 0;
       }
     }
   }
@@ -237,7 +239,8 @@ int ExpFmt(ZmfMshSct* msh, int KwdCod) {
     }
   }
   const int64_t NmbNod = kwd->typ == 3 && InpFmt[0] == 'h' ? kwd->NmbNod : 1;
-  if (n * NmbNod > ZmfMaxFmt) return 0;
+  // Each node takes a letter at least, even with no field to repeat.
+  if (NmbNod > ZmfMaxFmt || n * NmbNod > ZmfMaxFmt) return 0;
   std::free(kwd->fmt);
   kwd->fmt = static_cast<char*>(std::malloc(static_cast<size_t>(n * NmbNod + 1)));
   if (!kwd->fmt) return 0;
@@ -546,7 +549,7 @@ int open_write(ZmfMshSct* msh, int ver, int dim) {
   msh->ver = ver;
   msh->dim = dim;
   msh->FltSiz = ver == 1 ? 32 : 64;
-  msh->hdl = std::fopen(msh->FilNam, "wb");
+  msh->hdl = dravik::detail::open_output(&msh->out, msh->FilNam, "wb");
   if (!msh->hdl) return 0;
   if (is_ascii(msh)) {
     return std::fprintf(msh->hdl, "%s %d\n\n", ZmfKwdFmt[ZmfMeshVersionFormatted][0], ver) > 0 &&
@@ -590,7 +593,10 @@ int64_t ZmfOpenMesh(const char* FilNam, int mod, ...) {
   va_end(ap);
 
   if (!ok) {
-    if (msh->hdl) std::fclose(msh->hdl);
+    if (msh->hdl && mod == ZmfWrite)
+      dravik::detail::abort_output(&msh->out, msh->hdl);
+    else if (msh->hdl)
+      std::fclose(msh->hdl);
     release(msh);
     return 0;
   }
@@ -608,11 +614,24 @@ int ZmfCloseMesh(int64_t MshIdx) {
       ok = 0;
     }
     if (!FlushBlk(msh) || msh->WrtErr) ok = 0;
+    ok = dravik::detail::commit_output(&msh->out, msh->hdl, ok != 0);
+  } else {
+    if (std::ferror(msh->hdl)) ok = 0;
+    if (std::fclose(msh->hdl) != 0) ok = 0;
   }
-  if (std::ferror(msh->hdl)) ok = 0;
-  if (std::fclose(msh->hdl) != 0) ok = 0;
   release(msh);
   return ok;
+}
+
+int ZmfAbortMesh(int64_t MshIdx) {
+  ZmfMshSct* msh = msh_of(MshIdx);
+  if (!msh) return 0;
+  if (msh->mod == ZmfWrite)
+    dravik::detail::abort_output(&msh->out, msh->hdl);
+  else
+    std::fclose(msh->hdl);
+  release(msh);
+  return 1;
 }
 
 int64_t ZmfStatKwd(int64_t MshIdx, int KwdCod, ...) {
@@ -750,10 +769,9 @@ int ZmfSetLin(int64_t MshIdx, int KwdCod, ...) {
       ok = 0;
     } else if (asc) {
       for (int i = 0; i < kwd->SolSiz && ok; ++i) {
-        if (flt)
-          ok = std::fprintf(f, "%g ", static_cast<double>(static_cast<const float*>(sol)[i])) > 0;
-        else
-          ok = std::fprintf(f, "%.15g ", static_cast<const double*>(sol)[i]) > 0;
+        const double v =
+            flt ? static_cast<const float*>(sol)[i] : static_cast<const double*>(sol)[i];
+        ok = PutAscReal(f, v, flt, " ") > 0;
       }
     } else {
       ok = RecBlk(msh, sol, static_cast<size_t>(kwd->NmbWrd) * 4);
@@ -777,7 +795,7 @@ int ZmfSetLin(int64_t MshIdx, int KwdCod, ...) {
       } else if (*c == 'r') {
         double v = va_arg(ap, double);
         if (asc) {
-          ok = std::fprintf(f, flt ? "%g " : "%.15g ", v) > 0;
+          ok = PutAscReal(f, v, flt, " ") > 0;
         } else if (flt) {
           float w = static_cast<float>(v);
           std::memcpy(lin + at, &w, 4);

@@ -63,6 +63,14 @@ int ReadAscLong(FILE* f, int64_t* v);
 int ReadAscFlt(FILE* f, float* v);
 int ReadAscDbl(FILE* f, double* v);
 
+// Writes a real as text with the 17 digits that bring back every bit of a double, followed by
+// `sep`; the fprintf result. A file of 4-byte reals gets the value rounded to a float first, as
+// a binary file keeps it, so that a reader into floats or into doubles finds that value.
+inline int PutAscReal(FILE* f, double v, bool single, const char* sep) {
+  if (single) v = static_cast<float>(v);
+  return std::fprintf(f, "%.17g%s", v, sep);
+}
+
 // Longest numeric token accepted in data (the format's token limit).
 inline constexpr int AscTokSiz = 1024;
 

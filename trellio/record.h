@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "trellio/output_file.h"
 #include "trellio/trellio.h"
 
 #ifdef __cplusplus
@@ -46,6 +47,7 @@ typedef struct {
   int CurKwd;
   int WrtErr;
   int64_t FilSiz;
+  ZmfOutSct out; /* writing: the temporary file renamed at the close */
 } ZmfMshSct;
 
 #ifdef __cplusplus

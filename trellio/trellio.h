@@ -243,6 +243,13 @@ typedef void (*ZmfBlkPrc)(int64_t BegIdx, int64_t EndIdx, void* UsrArg);
 /* Handle and line access. */
 int64_t ZmfOpenMesh(const char* FilNam, int mod, ...);
 int ZmfCloseMesh(int64_t MshIdx);
+/* Closes a handle without completing its file: a file being written is dropped and nothing is
+   left under its name. For a writer that gives up halfway. */
+int ZmfAbortMesh(int64_t MshIdx);
+/* Removes the temporary file of every output this process is still writing (a file being
+   written takes its name only once complete). Uses only async-signal-safe calls, so a host may
+   call it from its SIGTERM or SIGINT handler before it re-raises the signal. */
+void ZmfDropPendingFiles(void);
 int64_t ZmfStatKwd(int64_t MshIdx, int KwdCod, ...);
 int ZmfGotoKwd(int64_t MshIdx, int KwdCod);
 int ZmfSetKwd(int64_t MshIdx, int KwdCod, int64_t NmbLin, ...);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace dravik {
 
@@ -82,6 +83,27 @@ void signal_exit(int sig) {
   longjmp(ex_buf__, DRAVIK_EXIT_INTERNAL);
 }
 }  // namespace detail
+
+namespace {
+// Per thread and small: the name's storage is only taken when a write fails.
+std::string& failed_output() {
+  static thread_local std::string name;
+  return name;
+}
+}  // namespace
+
+void raise_write_failure(const char* name) {
+  try {
+    failed_output() = name ? name : "";
+  } catch (const std::bad_alloc&) {
+    failed_output().clear();
+  }
+  raise_exit(DRAVIK_EXIT_IO);
+}
+
+const char* write_failure() { return failed_output().c_str(); }
+
+void clear_write_failure() { failed_output().clear(); }
 
 void raise_exit(int code) {
   if (detail::entry_depth() > 0 || detail::on_worker()) throw FatalExit{code};

@@ -59,6 +59,13 @@ struct FatalExit {
 // Ends the run with `code`: throws inside an entry point or on a worker, longjmps otherwise.
 [[noreturn]] void raise_exit(int code);
 
+// Ends the run with code 14 for the output `name` that could not be written, so that the
+// closing message names that file instead of blaming an input.
+[[noreturn]] void raise_write_failure(const char* name);
+// The file of this thread's last raise_write_failure ("" when none), until cleared.
+const char* write_failure();
+void clear_write_failure();
+
 namespace detail {
 int& entry_depth();
 bool& on_worker();

@@ -28,8 +28,17 @@ using dravik::detail::SolFile;
 [[noreturn]] void not_written(const std::string& name) {
   std::fflush(stdout);
   std::fprintf(stderr, "  ## ERROR: CANNOT WRITE FILE %s \n", name.c_str());
+  dravik::raise_write_failure(name.c_str());
+}
+
+[[noreturn]] void not_read(const std::string& name) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "  ## ERROR: CANNOT READ SOLUTION FILE %s \n", name.c_str());
   dravik::raise_exit(DRAVIK_EXIT_IO);
 }
+
+// After a kernel writer failed: the file it was writing.
+[[noreturn]] void writer_failed() { not_written(dravik::detail::failed_output_name()); }
 
 // The name of a part beside the output mesh: out.meshb gives out<suffix>.meshb.
 std::string beside_output(const std::string& out, const char* suffix) {
@@ -62,7 +71,7 @@ int64_t create_solution(const char* SolNam, int bin, int dim, int64_t nvalues, s
   const int64_t h = ZmfOpenMesh(name.c_str(), ZmfWrite, version, dim);
   if (h == 0) {
     std::printf("  ## ERROR: CANNOT OPEN SOLUTION FILE %s \n", name.c_str());
-    dravik::raise_exit(DRAVIK_EXIT_IO);
+    dravik::raise_write_failure(name.c_str());
   }
   std::printf("  %% %s CREATED\n", name.c_str());
   return h;
@@ -88,12 +97,12 @@ void write_output(const char* outNam, DravikMesh& m) {
   const int len = static_cast<int>(name.size());
   if (zmfwrtmetite(name.c_str(), &ite, &m.iodim, &m.npoin, flat(m.usrmet1), len) !=
       DRAVIK_WRITE_OK)
-    not_written(name);
+    writer_failed();
   if (zmfwrtmshgeo2final(&m.imsh, name.c_str(), &m.iodim, &m.npoin, &m.nelem, &m.nface,
                          flat(m.coord), m.lpoib, flat(m.intmat), flat(m.esuel), flat(m.bface),
                          flat(m.fsufa), m.lfasu, &m.nboun, flat(m.bconi), flat(m.bconr), m.colpoi,
                          m.coltet, flat(m.MapRefDom), len) != DRAVIK_WRITE_OK)
-    not_written(name);
+    writer_failed();
 }
 
 void interpolate(const char* itpNam, DravikMesh& m) {
@@ -143,15 +152,11 @@ double* read_general(const char* SolNam, int npoin, const int* lpoin, int* SolSi
   *SolSiz = f->siz;
   std::copy(f->typ.begin(), f->typ.begin() + std::max(f->ntyp, 0), TypTab);
   Table tab{new_table(npoin, f->siz, "solution")};
-  if (npoin > 0 && !f->start()) not_written(name);
+  if (npoin > 0 && !f->start()) not_read(name);
   for (int i = 1; i <= npoin; ++i) {
     const double* line = f->next();
     const int v = lpoin[i - 1];
-    if (line == nullptr || v < 1 || v > npoin) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "  ## ERROR: CANNOT READ SOLUTION FILE %s \n", name.c_str());
-      dravik::raise_exit(DRAVIK_EXIT_IO);
-    }
+    if (line == nullptr || v < 1 || v > npoin) not_read(name);
     std::copy(line, line + f->siz, tab.p + static_cast<int64_t>(v - 1) * f->siz);
   }
   *stime = 0.0;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/foundation/exit.h"
+
 extern "C" const char* dravik_error(int code) {
   switch (code) {
     case 1: return "DRAVIK SUCCESS       ";
@@ -179,6 +181,11 @@ bool print_exit_banner(int code, BannerHost host) {
       printf("\n  ## FATAL ERROR: DRAVIK: INTERNAL ERROR \n");
       return true;
     case 14:
+      if (*write_failure() != '\0') {
+        printf("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE %s \n", write_failure());
+        clear_write_failure();
+        return true;
+      }
       printf("\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n");
       printf("                            OR CONTAINS INVALID DATA \n");
       return true;

@@ -28,7 +28,7 @@ using dravik::detail::Scratch;
 [[noreturn]] void not_written(const std::string& name) {
   std::fflush(stdout);
   std::fprintf(stderr, "  ## ERROR: CANNOT WRITE FILE %s \n", name.c_str());
-  dravik::raise_exit(DRAVIK_EXIT_IO);
+  dravik::raise_write_failure(name.c_str());
 }
 
 // The ridge lines of the edge hash, cut at the corners.

@@ -4,6 +4,7 @@
 
 #include "core/foundation/table.h"
 #include "core/io/writer_frame.h"
+#include "trellio/output_file.h"
 
 extern "C" int zmfwrtmshgeogmsh(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
                                 const int* melem, const int* mface, const double* coord,
@@ -19,7 +20,8 @@ extern "C" int zmfwrtmshgeogmsh(int64_t* ifea, const char* name, const int* ndim
   if (file.cut_at(".mesh")) file.append(".msh");
   say("  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d\n", file.c_str(), *ndimn, np, ne,
       nf);
-  std::FILE* out = file.fits() ? std::fopen(file.c_str(), "w") : nullptr;
+  ZmfOutSct pending;
+  std::FILE* out = file.fits() ? open_output(&pending, file.c_str(), "w") : nullptr;
   if (out == nullptr) {
     cannot_create();
     return DRAVIK_WRITE_NOT_CREATED;
@@ -30,7 +32,7 @@ extern "C" int zmfwrtmshgeogmsh(int64_t* ifea, const char* name, const int* ndim
   bool ok = std::fprintf(out, "$MeshFormat\n 2.0 0  %ld\n$EndMeshFormat\n", 8L) > 0;
   ok = ok && std::fprintf(out, "$Nodes\n%d\n", np) > 0;
   for (int i = 1; ok && i <= np; ++i)
-    ok = std::fprintf(out, "%d %lg %lg %lg\n", i, xyz(1, i), xyz(2, i), xyz(3, i)) > 0;
+    ok = std::fprintf(out, "%d %.17g %.17g %.17g\n", i, xyz(1, i), xyz(2, i), xyz(3, i)) > 0;
   ok = ok && std::fprintf(out, "$EndNodes\n$Elements\n%d\n", ne + nf) > 0;
   for (int k = 1; ok && k <= ne; ++k)
     ok = std::fprintf(out, "%d 4 2 0 %d  %d %d %d %d\n", k, coltet != nullptr ? coltet[k - 1] : 0,
@@ -39,11 +41,6 @@ extern "C" int zmfwrtmshgeogmsh(int64_t* ifea, const char* name, const int* ndim
     ok = std::fprintf(out, "%d 2 2 0 %d  %d %d %d \n", ne + f, bfaref[f - 1], tri(1, f), tri(2, f),
                       tri(3, f)) > 0;
   ok = ok && std::fprintf(out, "$EndElements\n") > 0;
-  ok = !std::ferror(out) && ok;
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) {
-    say("  ## ERROR: CANNOT WRITE FILE \n");
-    return DRAVIK_WRITE_FAILED;
-  }
+  if (!commit_output(&pending, out, ok)) return unwritten(file.c_str());
   return DRAVIK_WRITE_OK;
 }

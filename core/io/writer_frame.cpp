@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/foundation/table.h"
 #include "core/mesh/hash_ridges.h"
+#include "trellio/record.h"
 #include "trellio/trellio.h"
 
 namespace {
@@ -76,8 +78,37 @@ void say(const char* fmt, ...) {
 
 void cannot_create() { say("  ## ERROR: CANNOT CREATE FILE \n"); }
 
+namespace {
+
+const char* msh_name(int64_t h) { return reinterpret_cast<const ZmfMshSct*>(h)->FilNam; }
+
+// Per thread and small: the name's storage is only taken when a write fails.
+std::string& failed_name() {
+  static thread_local std::string name;
+  return name;
+}
+
+void note_failure(const char* name) {
+  try {
+    failed_name() = name;
+  } catch (const std::bad_alloc&) {
+    failed_name().clear();
+  }
+}
+
+}  // namespace
+
+int unwritten(const char* name) {
+  note_failure(name);
+  say("  ## ERROR: CANNOT WRITE FILE %s \n", name);
+  return DRAVIK_WRITE_FAILED;
+}
+
+const char* failed_output_name() { return failed_name().c_str(); }
+
 int64_t open_quietly(const WriterName& name, int version, int dim) {
   const int64_t h = name.fits() ? ZmfOpenMesh(name.c_str(), ZmfWrite, version, dim) : 0;
+  if (h <= 0) note_failure(name.c_str());
   return h > 0 ? h : 0;
 }
 
@@ -88,10 +119,9 @@ int64_t open_for_writing(const WriterName& name, int version, int dim) {
 }
 
 int close_written(int64_t handle) {
-  if (ZmfCloseMesh(handle) != 1) {
-    say("  ## ERROR: CANNOT WRITE FILE \n");
-    return DRAVIK_WRITE_FAILED;
-  }
+  char name[ZmfNamSiz];
+  std::snprintf(name, sizeof name, "%s", msh_name(handle));
+  if (ZmfCloseMesh(handle) != 1) return unwritten(name);
   return DRAVIK_WRITE_OK;
 }
 
@@ -100,9 +130,10 @@ int OutFile::finish() {
   const int64_t h = h_;
   h_ = 0;
   if (!ok_) {
-    ZmfCloseMesh(h);
-    say("  ## ERROR: CANNOT WRITE FILE \n");
-    return DRAVIK_WRITE_FAILED;
+    char name[ZmfNamSiz];
+    std::snprintf(name, sizeof name, "%s", msh_name(h));
+    ZmfAbortMesh(h);
+    return unwritten(name);
   }
   return close_written(h);
 }

@@ -66,8 +66,15 @@ int64_t open_for_writing(const WriterName& name, int version, int dim);
 int64_t open_quietly(const WriterName& name, int version, int dim);
 
 // Closes the file: DRAVIK_WRITE_OK, or DRAVIK_WRITE_FAILED after
-// "  ## ERROR: CANNOT WRITE FILE " when the file cannot be completed on disk.
+// "  ## ERROR: CANNOT WRITE FILE <name> " when the file cannot be completed on disk; then
+// nothing is left under its name.
 int close_written(int64_t handle);
+
+// Prints "  ## ERROR: CANNOT WRITE FILE <name> " for a file that could not be completed (and
+// so was not kept), remembers its name and returns DRAVIK_WRITE_FAILED.
+int unwritten(const char* name);
+// The file of this thread's last writer that could not create or complete its file.
+const char* failed_output_name();
 
 // The file dimension of the writers that open in 2 for a 2D mesh and in 3 otherwise.
 inline int dim_of(int ndimn) { return ndimn == 2 ? 2 : 3; }
@@ -80,14 +87,14 @@ void* addr(const T* p) {
 
 // One open file of a writer. Every keyword and transfer is checked; finish() closes the file
 // and turns the first failure into the writer's result. A file still open when an exit unwinds
-// the writer is closed on the way out.
+// the writer is dropped on the way out: nothing incomplete takes its name.
 class OutFile {
  public:
   OutFile(const WriterName& name, int version, int dim)
       : h_(open_for_writing(name, version, dim)) {}
   explicit OutFile(int64_t handle) : h_(handle) {}
   ~OutFile() {
-    if (h_ != 0) ZmfCloseMesh(h_);
+    if (h_ != 0) ZmfAbortMesh(h_);
   }
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;

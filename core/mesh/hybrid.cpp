@@ -221,13 +221,14 @@ void read_hybrid(int64_t h, const DravikParser& par, DravikMesh& m, UtiHybridHas
 // ---------------------------------------------------------------------------------------------
 // Writing.
 
-// A mesh file written keyword by keyword; the first failure sticks.
+// A mesh file written keyword by keyword; the first failure sticks. A file left unfinished
+// (a failure, an exit unwinding) is dropped rather than closed.
 struct MeshOut {
   int64_t h = 0;
   bool ok = true;
   MeshOut(const char* name, int version) { h = ZmfOpenMesh(name, ZmfWrite, version, 3); }
   ~MeshOut() {
-    if (h) ZmfCloseMesh(h);
+    if (h) ZmfAbortMesh(h);
   }
   MeshOut(const MeshOut&) = delete;
   MeshOut& operator=(const MeshOut&) = delete;
@@ -268,9 +269,9 @@ struct MeshOut {
   }
   // Closes the file; false when it could not be completed.
   bool close() {
-    const int c = ZmfCloseMesh(h);
+    const bool done = ok ? ZmfCloseMesh(h) == 1 : (ZmfAbortMesh(h), false);
     h = 0;
-    return ok && c == 1;
+    return done;
   }
 };
 

@@ -82,6 +82,7 @@ void print_interface_surfaces(int NbrIntSrf, const int* IntSrf) {
 // The run itself: 1 after a normal end, 0 when there is no mesh to adapt.
 int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   release_records(c);
+  dravik::clear_write_failure();
   dravik_checkcompil();
   dravik_welcome();
   std::printf("\n dravik_parallel version  15th July 2013 \n");

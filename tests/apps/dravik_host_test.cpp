@@ -1,7 +1,11 @@
 // The dravik program run as a user runs it, in a folder of its own: exit status, messages,
 // the files it writes and what they hold.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -11,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "capture.h"
 #include "mesh_readback.h"
@@ -90,6 +95,85 @@ TEST_F(Host, RunsThatEndEarly) {
     EXPECT_EQ(files(), kInputs) << c.args;
   }
   EXPECT_EQ(slurp(dir_ / "cube.mesh"), slurp(dravik::test::data_path("cube.mesh")));
+}
+
+TEST_F(Host, AFullDiskIsAWriteFailureThatLeavesNoOutput) {
+  // At most 100 KiB a file: room for the logs (about 20 KiB), not for the metric file of the
+  // adapted cube (about 200 KiB). A shell that ignores SIGXFSZ passes that on, so the writes
+  // fail instead of ending the program.
+  const std::string cmd = "cd '" + dir_.string() + "' && trap '' XFSZ && ulimit -f 100 && '" +
+                          DRAVIK_HOST "' -in cube -met cube -out cube.o -imem 1 > '" +
+                          (logs_ / "out").string() + "' 2> '" + (logs_ / "err").string() + "'";
+  const int s = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(s));
+  EXPECT_EQ(WEXITSTATUS(s), 14);
+  const std::string out = slurp(logs_ / "out"), err = slurp(logs_ / "err");
+  EXPECT_NE(out.find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE cube.o.sol \n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("MANDATORY INPUT"), std::string::npos) << out;
+  EXPECT_NE(err.find("  ## ERROR: CANNOT WRITE FILE cube.o.sol \n"), std::string::npos) << err;
+  EXPECT_EQ(files(), kInputs);
+}
+
+// The host stopped while it writes its first output, then ended by a signal, leaves neither
+// that output nor its temporary file.
+TEST_F(Host, ASignalDuringTheOutputLeavesNoOutput) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    bool stopped_midway = false;
+    // The stop must come while the first output is being written; a run already past it is
+    // tried again.
+    for (int attempt = 0; attempt < 5 && !stopped_midway; ++attempt) {
+      for (const auto& f : fs::directory_iterator(dir_))
+        if (kInputs.count(f.path().filename()) == 0) fs::remove(f.path());
+      const int watch = inotify_init1(IN_CLOEXEC);
+      ASSERT_GE(watch, 0);
+      ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_CREATE), 0);
+      const pid_t pid = fork();
+      if (pid == 0) {
+        // As run from a terminal, whatever this test process inherited.
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        if (chdir(dir_.c_str()) != 0) _exit(100);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(101);
+        execl(DRAVIK_HOST, DRAVIK_HOST, "-in", "cube", "-met", "cube", "-out", "cube.o.mesh",
+              "-imem", "1", static_cast<char*>(nullptr));
+        _exit(102);
+      }
+      std::vector<char> events(4096);
+      bool seen = false, ended = false;
+      int st = 0;
+      while (!seen && !ended) {
+        pollfd p = {watch, POLLIN, 0};
+        if (poll(&p, 1, 100) == 0) {
+          ended = waitpid(pid, &st, WNOHANG) == pid;
+          continue;
+        }
+        const ssize_t n = read(watch, events.data(), events.size());
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n && !seen;) {
+          const auto* e = reinterpret_cast<const inotify_event*>(events.data() + at);
+          const std::string name = e->len ? e->name : "";
+          if (name.size() > 4 && name[0] == '.' && name.ends_with(".tmp")) {
+            kill(pid, SIGSTOP);
+            seen = true;
+            stopped_midway = fs::exists(dir_ / name);
+          }
+          at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+      }
+      close(watch);
+      if (ended) continue;
+      kill(pid, sig);
+      kill(pid, SIGCONT);
+      waitpid(pid, &st, 0);
+      if (!stopped_midway) continue;
+      EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << st;
+      EXPECT_EQ(files(), kInputs);
+    }
+    EXPECT_TRUE(stopped_midway) << "the run never was stopped in the middle of a write";
+  }
 }
 
 bool on_cube_face(const std::array<double, 3>& p, int axis, double side) {

@@ -79,6 +79,93 @@ TEST(TrellioRoundTrip, ByteSwappedBinaryReadsTheSameValues) {
   }
 }
 
+// Text files keep every bit of a real: a mesh far from the origin, whose vertices differ in
+// their last digits only, reads back from .mesh exactly as from .meshb, through lines and
+// blocks, solutions included; version 1 keeps every bit of its floats.
+TEST(TrellioAsciiReals, TextReadsBackBitForBitLikeBinary) {
+  const int nv = 200;
+  std::vector<double> xyz(3 * nv), sol(6 * nv);
+  uint64_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0;
+  };
+  for (double& x : xyz) x = 1e12 + next() * 1e-2;
+  for (double& x : sol) x = (next() - 0.5) * std::pow(10.0, 40 * next() - 20);
+  for (int ver : {1, 2}) {
+    SCOPED_TRACE(ver);
+    std::vector<std::vector<double>> got;
+    for (const char* leaf : {"far.meshb", "far.mesh"}) {
+      for (bool block : {false, true}) {
+        const std::string path = tmp(std::to_string(ver) + (block ? "b" : "l") + leaf);
+        const std::string solp =
+            path.substr(0, path.find(".mesh")) + (path.back() == 'b' ? ".solb" : ".sol");
+        int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, ver, 3);
+        int64_t hs = ZmfOpenMesh(solp.c_str(), ZmfWrite, ver, 3);
+        ASSERT_NE(h, 0);
+        ASSERT_NE(hs, 0);
+        const int sym[1] = {ZmfSymMat};
+        ASSERT_EQ(ZmfSetKwd(h, ZmfVertices, nv), 1);
+        ASSERT_EQ(ZmfSetKwd(hs, ZmfSolAtVertices, nv, 1, sym), 1);
+        int ref = 0;
+        if (block) {
+          const double* c = xyz.data();
+          const double* e = c + 3 * (nv - 1);
+          ASSERT_EQ(
+              ZmfSetBlock(h, ZmfVertices, 1, nv, 0, nullptr, nullptr, ZmfDouble, c, e, ZmfDouble,
+                          c + 1, e + 1, ZmfDouble, c + 2, e + 2, ZmfInt, &ref, &ref),
+              1);
+          ASSERT_EQ(ZmfSetBlock(hs, ZmfSolAtVertices, 1, nv, 0, nullptr, nullptr, ZmfDoubleVec, 6,
+                                sol.data(), sol.data() + 6 * (nv - 1)),
+                    1);
+        } else {
+          for (int i = 0; i < nv; ++i) {
+            ASSERT_EQ(ZmfSetLin(h, ZmfVertices, xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], ref),
+                      1);
+            float f[6];
+            for (int k = 0; k < 6; ++k) f[k] = static_cast<float>(sol[6 * i + k]);
+            ASSERT_EQ(ver == 1 ? ZmfSetLin(hs, ZmfSolAtVertices, f)
+                               : ZmfSetLin(hs, ZmfSolAtVertices, &sol[6 * i]),
+                      1);
+          }
+        }
+        ASSERT_EQ(ZmfCloseMesh(h), 1);
+        ASSERT_EQ(ZmfCloseMesh(hs), 1);
+        int v = 0, d = 0;
+        h = ZmfOpenMesh(path.c_str(), ZmfRead, &v, &d);
+        hs = ZmfOpenMesh(solp.c_str(), ZmfRead, &v, &d);
+        ASSERT_NE(h, 0);
+        ASSERT_NE(hs, 0);
+        std::vector<double> back(9 * nv);
+        std::vector<int> refs(nv);
+        double* c = back.data();
+        double* e = c + 3 * (nv - 1);
+        ASSERT_EQ(
+            ZmfGetBlock(h, ZmfVertices, 1, nv, 0, nullptr, nullptr, ZmfDouble, c, e, ZmfDouble,
+                        c + 1, e + 1, ZmfDouble, c + 2, e + 2, ZmfInt, &refs[0], &refs[nv - 1]),
+            1);
+        double* s = back.data() + 3 * nv;
+        ASSERT_EQ(ZmfGetBlock(hs, ZmfSolAtVertices, 1, nv, 0, nullptr, nullptr, ZmfDoubleVec, 6, s,
+                              s + 6 * (nv - 1)),
+                  1);
+        ZmfCloseMesh(h);
+        ZmfCloseMesh(hs);
+        got.push_back(back);
+      }
+    }
+    // The binary file is the reference; at version 2 it holds the written values themselves.
+    for (size_t k = 1; k < got.size(); ++k)
+      for (size_t i = 0; i < got[0].size(); ++i)
+        ASSERT_TRUE(std::memcmp(&got[k][i], &got[0][i], sizeof(double)) == 0)
+            << "file " << k << " value " << i << ": " << got[k][i] << " for " << got[0][i];
+    if (ver == 2) {
+      EXPECT_EQ(std::memcmp(got[0].data(), xyz.data(), xyz.size() * sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(got[0].data() + xyz.size(), sol.data(), sol.size() * sizeof(double)),
+                0);
+    }
+  }
+}
+
 TEST(TrellioFileName, ExtensionAnywhereDecidesTheEncoding) {
   struct {
     const char* name;

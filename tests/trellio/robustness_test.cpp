@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,60 @@ TEST(TrellioMalformed, AsciiTexts) {
     EXPECT_EQ(h, 0) << c.what;
     if (h) ZmfCloseMesh(h);
   }
+}
+
+// Headers whose node count no byte of the file backs: refused from the header itself, without
+// a walk over the count (which took seconds for 2^31 - 1 nodes).
+TEST(TrellioMalformed, HighOrderNodeCountsRefusedFromTheHeader) {
+  const std::string head = "MeshVersionFormatted 2\nDimension 3\nHOSolAtTrianglesP1\n";
+  const struct {
+    const char* what;
+    std::string text;
+  } refused[] = {
+      {"unknown type, one line", head + "1\n1 99\n1 2147483647\nEnd\n"},
+      {"unknown type, no line", head + "0\n1 99\n1 2147483647\nEnd\n"},
+      {"no field, no line", head + "0\n0\n1 2147483647\nEnd\n"},
+      {"known and unknown types", head + "0\n2 1 99\n1 3\nEnd\n"},
+  };
+  const std::string path = tmp("nodes.sol");
+  for (const auto& c : refused) {
+    write_text(path, c.text);
+    const auto t0 = std::chrono::steady_clock::now();
+    int64_t h = open_read(path);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(h, 0) << c.what;
+    if (h) ZmfCloseMesh(h);
+    EXPECT_LT(s, 0.25) << c.what;
+  }
+  // The same header in binary: HOSolAtTrianglesP1 at 20, count at 28, field count at 32, type
+  // at 36, degree at 40 and nodes at 44.
+  const std::string bin = tmp("nodes.solb");
+  const int sca[1] = {ZmfSca};
+  int64_t h = ZmfOpenMesh(bin.c_str(), ZmfWrite, 2, 3);
+  ASSERT_EQ(ZmfSetKwd(h, ZmfHOSolAtTrianglesP1, 1, 1, sca, 1, 3), 1);
+  const double v[3] = {1, 2, 3};
+  ASSERT_EQ(ZmfSetLin(h, ZmfHOSolAtTrianglesP1, v), 1);
+  ASSERT_EQ(ZmfCloseMesh(h), 1);
+  auto b = read_file(bin);
+  ASSERT_EQ(get_at<int32_t>(b, 44), 3);
+  h = open_read(bin);
+  EXPECT_NE(h, 0);
+  if (h) ZmfCloseMesh(h);
+  put_at<int32_t>(b, 36, 99);
+  put_at<int32_t>(b, 44, INT32_MAX);
+  write_file(bin, b);
+  const auto t0 = std::chrono::steady_clock::now();
+  h = open_read(bin);
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(h, 0);
+  if (h) ZmfCloseMesh(h);
+  EXPECT_LT(s, 0.25);
+  // The writer refuses a type no table knows.
+  h = ZmfOpenMesh(tmp("nodes-w.sol").c_str(), ZmfWrite, 2, 3);
+  const int mixed[2] = {ZmfSca, 99};
+  EXPECT_EQ(ZmfSetKwd(h, ZmfSolAtVertices, 1, 2, mixed), 0);
+  EXPECT_EQ(ZmfSetKwd(h, ZmfHOSolAtTrianglesP1, 0, 0, nullptr, 1, INT32_MAX), 0);
+  ZmfCloseMesh(h);
 }
 
 TEST(TrellioMalformed, AsciiRealsBeyondRangeOrNotANumberAreNoValues) {

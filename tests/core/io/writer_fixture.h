@@ -223,7 +223,7 @@ inline void expect_failures_reported(const std::string& leaf,
   const std::string out =
       dravik::test::capture_stdout([&] { r = write(full.c_str(), len_of(full)); });
   EXPECT_EQ(r, DRAVIK_WRITE_FAILED);
-  EXPECT_NE(out.find("  ## ERROR: CANNOT WRITE FILE \n"), std::string::npos);
+  EXPECT_NE(out.find("  ## ERROR: CANNOT WRITE FILE " + full), std::string::npos) << out;
 }
 
 }  // namespace writer_test

@@ -1,0 +1,42 @@
+/* Output files that appear whole or not at all. A file is written under a temporary name in
+   the folder of the file it replaces and renamed over it once complete, so that an interrupted
+   run or a full disk never leaves a partial file under the requested name. A name that
+   already holds something other than a regular file (a device, a pipe) is written in place:
+   it cannot be replaced, and a partial write there leaves nothing behind. */
+#ifndef TRELLIO_OUTPUT_FILE_H
+#define TRELLIO_OUTPUT_FILE_H
+
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Longest path held, the terminating NUL included (Linux's PATH_MAX). */
+enum { ZmfPthSiz = 4096 };
+
+/* One output being written. */
+typedef struct {
+  int slot;               /* entry in the table of pending files, -1 when none */
+  char TgtNam[ZmfPthSiz]; /* the file replaced at the end (a symbolic link resolved) */
+  char TmpNam[ZmfPthSiz]; /* the temporary file; empty when written in place */
+} ZmfOutSct;
+
+#ifdef __cplusplus
+}
+
+namespace dravik::detail {
+
+// Opens `name` for writing with the stdio `mode` ("w" or "wb"); null (errno set, nothing
+// created) on failure.
+FILE* open_output(ZmfOutSct* out, const char* name, const char* mode);
+// Closes `f` and, when `ok` and every write reached the file, puts it under its name:
+// true. Otherwise nothing is left under the name, nor any temporary file: false.
+bool commit_output(ZmfOutSct* out, FILE* f, bool ok);
+// Closes `f` and drops what was written.
+void abort_output(ZmfOutSct* out, FILE* f);
+
+}  // namespace dravik::detail
+#endif
+
+#endif
