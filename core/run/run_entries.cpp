@@ -83,7 +83,7 @@ void check_outputs(const DravikParser& par) {
     std::fflush(stdout);
     std::fprintf(stderr, "  ## ERROR: DRAVIK: CANNOT WRITE %s: NO FOLDER %s \n", mesh.c_str(),
                  folder.c_str());
-    dravik::raise_exit(DRAVIK_EXIT_IO);
+    dravik::raise_write_failure(mesh.c_str());
   }
   for (const std::string& output : {mesh, metric_beside(mesh)}) {
     const std::string input = input_clash(output, par);

@@ -82,7 +82,7 @@ TEST_F(Host, RunsThatEndEarly) {
       {"-in sphere -met cube", 11, "\n  ## FATAL ERROR: DRAVIK: INVALID METRIC FILE \n"},
       {"-in cube -met nofile", 11, "\n  ## FATAL ERROR: DRAVIK: INVALID METRIC FILE \n"},
       {"-in cube -met cube -out nodir/x", 14,
-       "\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n"},
+       "\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE nodir/x.mesh \n"},
       {"-in cube -met cube -out cube", 15,
        "\n  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP \n"},
       {"-in 'a b'", 15, ""},
