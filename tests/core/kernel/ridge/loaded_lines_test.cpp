@@ -47,8 +47,8 @@ struct Loaded : ::testing::Test {
     const int icall = 0, ip = 0, nfac0 = 0;
     Check c{-1, ""};
     c.out = capture_stdout([&] {
-      fn(&m.imsh, &icall, &ip, &m.nnode, &nfac0, &m.nface, &m.bface[0][0], &m.fsufa[0][0],
-         m.lfasu, &c.ierro);
+      fn(&m.imsh, &icall, &ip, &m.nnode, &nfac0, &m.nface, &m.bface[0][0], &m.fsufa[0][0], m.lfasu,
+         &c.ierro);
     });
     return c;
   }
@@ -154,7 +154,8 @@ TEST_F(Loaded, ReferencedLinesPassTheHashChecks) {
 TEST_F(Loaded, LengthOfUnitLinesIsTheirEdgeCount) {
   // Edges of a quarter in the metric 16 I measure 1; a degenerate edge adds nothing.
   std::vector<double> met;
-  for (int ip = 1; ip <= m.npoin; ++ip) met.insert(met.end(), {16, 0, 0, 16, 0, 16});  // m11 m12 m13 m22 m23 m33
+  for (int ip = 1; ip <= m.npoin; ++ip)
+    met.insert(met.end(), {16, 0, 0, 16, 0, 16});  // m11 m12 m13 m22 m23 m33
   std::vector<double> coord;
   for (int ip = 0; ip < m.npoin; ++ip) coord.insert(coord.end(), m.coord[ip], m.coord[ip] + 3);
   std::vector<int> edges(inpoed.begin(), inpoed.begin() + 4 * nedge);
