@@ -50,9 +50,10 @@ set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/k
 set(DRAVIK_USES_core/kernel/swap core/foundation core/mesh core/kernel/common core/kernel/quality
     core/kernel/search core/kernel/local core/kernel/cavity core/kernel/meshdb core/kernel/volume
     core/kernel/generation)
-# Volume cavities of surface changes (edge shells of the surface).
-set(DRAVIK_USES_core/kernel/surface_cavities core/foundation core/kernel/common
-    core/kernel/topology)
+# Cavity lists of surface changes: edge shells and balls below the surface, surface balls,
+# growth of a surface cavity around a new point.
+set(DRAVIK_USES_core/kernel/surface_cavities core/foundation core/kernel/cavity
+    core/kernel/common core/kernel/meshdb core/kernel/ridge core/kernel/topology)
 set(DRAVIK_USES_core/kernel/local core/foundation core/io core/kernel/common)
 # Vertex relocation under metric and quality control.
 set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/local core/kernel/meshdb

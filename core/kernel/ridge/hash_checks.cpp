@@ -7,6 +7,8 @@
 #include "core/kernel/local/checkers.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/quality/tet_quality.h"
+#include "core/kernel/quality/triangle_quality.h"
 
 namespace {
 
@@ -315,6 +317,30 @@ void checkrefefr2(int64_t* izor, const int* /*icall*/, const int* /*ip*/, const 
       *ierro = 1;
     }
   });
+}
+
+void updatevhq2(const int* ndimn, const int* nnode, const double* htar2, const int* npoin,
+                const int* nele0, const int* nfac0, const int* nelem, const int* nface,
+                const double* coord, const double* met, const int* intmat, double* velem,
+                double* helem, double* qelem, const int* bface, double* aface, double* qface) {
+  const int nnmet = 6, icrit = 1;
+  const int iele0 = *nele0 + 1, ifac0 = *nfac0 + 1;
+  int iroff = 0;
+  qualtet(ndimn, nnode, &nnmet, npoin, nelem, &iele0, nelem, intmat, coord, met, velem, qelem,
+          helem, &iroff, &icrit, htar2);
+  if (*nfac0 < *nface)
+    qualfa(ndimn, nnode, &nnmet, npoin, nface, &ifac0, nface, bface, coord, met, aface, qface,
+           &icrit);
+}
+
+void updatevhq(const int* /*icall*/, const int* /*info*/, const int* ndimn, const int* nnode,
+               const double* htar2, const int* npoin, const int* nele0, const int* nfac0,
+               const int* nelem, const int* nface, const double* coord, const double* met,
+               const int* intmat, double* velem, double* helem, double* qelem, const int* bface,
+               double* aface, double* qface, const int* itag, int* ltag) {
+  updatevhq2(ndimn, nnode, htar2, npoin, nele0, nfac0, nelem, nface, coord, met, intmat, velem,
+             helem, qelem, bface, aface, qface);
+  for (int f = *nfac0 + 1; f <= *nface; ++f) ltag[f - 1] = *itag;
 }
 
 void chkfro(const int* nface, const int* nefro, const int* lefro) {

@@ -1,6 +1,7 @@
 // Checks that the boundary surface agrees with the mesh record's boundary-edge hash (every
 // surface edge present, typed as its faces say) and that the face links fsufa are symmetric,
 // also around non-manifold edges. They only report: ierro = 1 on any fault, the caller decides.
+// Beside them, the refresh of the measures of the entities an operator has just created.
 #pragma once
 
 #include <stdint.h>
@@ -34,6 +35,18 @@ void chkvoinme(const int* nnode, const int* nface, const int* bface, const int* 
                const int* lfasu, const int* ifst, const int* ie, int* ierro);
 /* Reports the entries of a front list that lie beyond nface. */
 void chkfro(const int* nface, const int* nefro, const int* lefro);
+/* Measures of the new entities in the metric met(6, *): volume, squared height and quality of
+   the tetrahedra nele0+1..nelem, area and quality of the faces nfac0+1..nface (criterion 1).
+   updatevhq also tags those faces itag in ltag; icall and info are not read. */
+void updatevhq(const int* icall, const int* info, const int* ndimn, const int* nnode,
+               const double* htar2, const int* npoin, const int* nele0, const int* nfac0,
+               const int* nelem, const int* nface, const double* coord, const double* met,
+               const int* intmat, double* velem, double* helem, double* qelem, const int* bface,
+               double* aface, double* qface, const int* itag, int* ltag);
+void updatevhq2(const int* ndimn, const int* nnode, const double* htar2, const int* npoin,
+                const int* nele0, const int* nfac0, const int* nelem, const int* nface,
+                const double* coord, const double* met, const int* intmat, double* velem,
+                double* helem, double* qelem, const int* bface, double* aface, double* qface);
 
 #ifdef __cplusplus
 }

@@ -1,20 +1,58 @@
 #include "core/kernel/surface_cavities/surface_to_volume.h"
 
-#include <cstdio>
 #include <cstdlib>
 
-#include "core/foundation/exit.h"
+#include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
+#include "core/kernel/cavity/cavity_edges.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/ridge/edge_queries.h"
 #include "core/kernel/topology/topology.h"
 
 namespace {
 
 using dravik::detail::say;
 
-// Tetrahedra of one edge shell, of one vertex ball (and its faces).
+// Tetrahedra of one edge shell, of one vertex ball (and its faces); faces of a surface ball.
 constexpr int kShell = 1024;
 constexpr int kBall = 1024;
+constexpr int kSurfaceBall = 4096;
+
+// The surface ball of a vertex with the vertex's place in each face: too large for a worker's
+// stack.
+struct SurfaceBall : dravik::WorkUse<int> {
+  static constexpr char name[] = "SURFACE BALL";
+};
+
+// The faces around ipoin from germ ifage into ball(0 : 2 * kSurfaceBall): faces first, then the
+// vertex's places. Returns the walk's ierro; n is what it found.
+int surface_ball(const int* ipoin, const int* ifage, const int* nnode, const int* npoin,
+                 const int* nface, const int* bface, const int* fsufa, int* ball, int& n) {
+  const int mball = kSurfaceBall;
+  int ierro = 0;
+  n = 0;
+  ballfri_nm(nnode, npoin, nface, bface, fsufa, ipoin, ifage, &mball, &n, ball, ball + kSurfaceBall,
+             &ierro);
+  if (n < 0) n = 0;
+  if (n > kSurfaceBall) n = kSurfaceBall;
+  return ierro;
+}
+
+// Appends the faces of list(0:n-1) that keep(f) accepts and that do not carry the current mark,
+// stamping them; stops silently when fasul is full.
+template <class Keep>
+void append_faces(const int* list, int n, Keep keep, int mark, int* fmark, int mfsul, int* nfsul,
+                  int* fasul) {
+  for (int k = 0; k < n; ++k) {
+    const int f = list[k];
+    if (f < 1 || fmark[f - 1] == mark || !keep(f)) continue;
+    if (*nfsul >= mfsul) return;
+    fmark[f - 1] = mark;
+    fasul[(*nfsul)++] = f;
+  }
+}
 
 // Appends the entries of list(0:n-1) not yet in elsul(1:nesul), stamped with a new mark.
 // False, after the capacity message, when one does not fit.
@@ -60,11 +98,10 @@ void addshell(const int* ipoi1, const int* ipoi2, const int* ielem, const int* n
     line.write();
     return;
   }
+  // A full list is the caller's to handle, as in addball: kr_srf2volcav abandons the cavity.
   if (!append_new(shell, nshell, mark, tmark, mesul, nesul, elsul,
-                  "  ## ERROR: ADDSHELL: INCREASE MESUL ")) {
-    std::fflush(stdout);
-    dravik::raise_exit(DRAVIK_EXIT_BUFFER);
-  }
+                  "  ## ERROR: ADDSHELL: INCREASE MESUL "))
+    *ierro = 1;
 }
 
 void addball(const int* ip, const int* ieger, const int* nnode, const int* npoin, const int* nface,
@@ -100,6 +137,102 @@ void kr_srf2volcav(const int* nnode, const int* /*npoin*/, const int* nface, con
       *nnode, *nface, *nelem, bface, fsufa, intmat, esuel, mark, fmark, tmark, *mark, *nfsup, fasup,
       *mesup, nesup, elsup, true, "  ## ERROR: ADDSHELL: FAILS ON ");
   *ierro = code != 0 ? 1 : 0;
+}
+
+void addballfr(const int* ipoin, const int* ifage, const int* nnode, const int* npoin,
+               const int* nface, const int* bface, const int* fsufa, const int* /*lfasu*/,
+               int* mark, int* fmark, const int* mfsul, int* nfsul, int* fasul, int* ierro) {
+  dravik::WorkLease<SurfaceBall> ball(2 * kSurfaceBall);
+  int n = 0;
+  *ierro = surface_ball(ipoin, ifage, nnode, npoin, nface, bface, fsufa, ball.data(), n);
+  if (*ierro != 0) return;
+  append_faces(ball.data(), n, [](int) { return true; }, *mark, fmark, *mfsul, nfsul, fasul);
+}
+
+void addshellfr(const int* ipoi1, const int* ipoi2, const int* ifage, const int* nnode,
+                const int* npoin, const int* nface, const int* bface, const int* fsufa,
+                const int* /*lfasu*/, int* mark, int* fmark, const int* mfsul, int* nfsul,
+                int* fasul, int* ierro) {
+  dravik::WorkLease<SurfaceBall> ball(2 * kSurfaceBall);
+  int n = 0;
+  *ierro = surface_ball(ipoi1, ifage, nnode, npoin, nface, bface, fsufa, ball.data(), n);
+  const auto bf = dravik::table(bface, *nnode);
+  const int b = *ipoi2;
+  append_faces(
+      ball.data(), n, [&](int f) { return bf(1, f) == b || bf(2, f) == b || bf(3, f) == b; },
+      *mark, fmark, *mfsul, nfsul, fasul);
+}
+
+void kr_marksrfcav(const int* /*nnode*/, const int* /*nface*/, const int* /*bface*/, int* mark,
+                   int* fmark, const int* nfsup, const int* fasup) {
+  const int stamp = ++*mark;
+  for (int k = 0; k < *nfsup; ++k)
+    if (fasup[k] > 0) fmark[fasup[k] - 1] = stamp;
+}
+
+void kr_finccav(int64_t* izor, const int* /*ndimn*/, const int* nnode, const int* nconi,
+                const int* /*nconr*/, const int* npoin, const int* nboun, const int* /*nface*/,
+                const double* coord, const double* /*met*/, const int* lpoib, const int* bconi,
+                const double* /*bconr*/, const int* /*conpo*/, const int* bface, const int* fsufa,
+                const int* lfasu, int* mark, int* /*pmark*/, int* fmark, const int* ipnew,
+                const int* mfsup, int* nfsup, int* fasup, int* /*lfsup*/, const int* /*iprt*/,
+                int* ierro) {
+  // The first pass and six growth rounds: enough for a new point near the cavity, and a bound
+  // on the faces a far point can pull in.
+  constexpr int kPasses = 7;
+  *ierro = 0;
+  const int stamp = ++*mark;
+  for (int k = 0; k < *nfsup; ++k)
+    if (fasup[k] > 0) fmark[fasup[k] - 1] = stamp;
+  const auto bf = dravik::table(bface, *nnode);
+  const auto fs = dravik::table(fsufa, *nnode);
+  const int ip = *ipnew;
+  int first = 1, last = *nfsup;
+  for (int pass = 1; pass <= kPasses && first <= last; ++pass) {
+    for (int k = first; k <= last; ++k) {
+      const int f = fasup[k - 1];
+      if (f < 1) continue;
+      double nf[3];
+      bool have_normal = false;
+      for (int j = 1; j <= 3; ++j) {
+        const int g = fs(j, f);
+        if (g < 1 || lfasu[g - 1] != lfasu[f - 1] || fmark[g - 1] == stamp) continue;
+        const int a = bf(dravik::kernel::tri_lnoed[j - 1][0], f);
+        const int b = bf(dravik::kernel::tri_lnoed[j - 1][1], f);
+        if (a == ip || b == ip) continue;
+        if (isridge(izor, nconi, npoin, nboun, lpoib, bconi, &a, &b) != 0) continue;
+        int bad = 0;
+        if (!have_normal) {
+          gnorfaeps(npoin, coord, &bf(1, f), nf, &bad);
+          have_normal = true;
+        }
+        const int tri[3] = {a, b, ip};
+        double nt[3];
+        gnorfaeps(npoin, coord, tri, nt, &bad);
+        if (nf[0] * nt[0] + nf[1] * nt[1] + nf[2] * nt[2] > 0) continue;
+        if (*nfsup >= *mfsup) return;
+        fmark[g - 1] = stamp;
+        fasup[(*nfsup)++] = g;
+      }
+    }
+    first = last + 1;
+    last = *nfsup;
+  }
+}
+
+void cpreslist(int* nfsup, int* fasup, int* lfsup) {
+  int n = 0;
+  for (int i = 1; i <= *nfsup; ++i)
+    if (fasup[i - 1] != 0) lfsup[i - 1] = ++n;
+  if (n != *nfsup)
+    for (int i = 1; i <= *nfsup; ++i)
+      if (fasup[i - 1] != 0) fasup[lfsup[i - 1] - 1] = fasup[i - 1];
+  *nfsup = n;
+}
+
+int getiline(const int* ip1, const int* ip2, const int* nline, const int* linep,
+             const int* /*mark*/, const int* /*npoin*/, const int* /*pmark*/) {
+  return getiline0(ip1, ip2, nline, linep);
 }
 
 }  // extern "C"

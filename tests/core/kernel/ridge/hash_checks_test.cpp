@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/quality/tet_quality.h"
+#include "core/kernel/quality/triangle_quality.h"
 #include "core/mesh/hash_ridges.h"
 #include "surface_fixture.h"
 
@@ -360,6 +362,93 @@ TEST(HashChecks, FrontEntriesBeyondTheFaces) {
   const std::string out = capture_stdout([&] { chkfro(&nface, &nefro, lefro); });
   EXPECT_EQ(occurrences(out, "  # INVALID FACE IN FRONT "), 2);
   EXPECT_NE(out.find("          40  nface           10\n"), std::string::npos) << out;
+}
+
+// Euclidean area of face f, and squared smallest height of tetrahedron ie.
+double area(const KernelMesh& m, int f) {
+  const double *a = m.xyz(m.face(1, f)), *b = m.xyz(m.face(2, f)), *c = m.xyz(m.face(3, f));
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                       u[0] * v[1] - u[1] * v[0]};
+  return 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+double squared_height(const KernelMesh& m, int ie) {
+  KernelMesh t;
+  t.coord = m.coord;
+  const int opp[4][3] = {{2, 3, 4}, {1, 3, 4}, {1, 2, 4}, {1, 2, 3}};
+  double h2 = 1e300;
+  for (const auto& o : opp) {
+    t.bface = {m.tet(o[0], ie), m.tet(o[1], ie), m.tet(o[2], ie), 0};
+    const double h = tet_volume6(m, ie) / (2 * area(t, 1));
+    h2 = std::min(h2, h * h);
+  }
+  return h2;
+}
+
+TEST(UpdateMeasures, NewEntitiesAgreeWithTheQualityRoutinesAndAreTagged) {
+  KernelMesh m = make_cube(2, 1, 2, 0.5);
+  const int ndimn = 3, nnode = 4, nnmet = 6, icrit = 1, itag = 9;
+  const double htar2 = 1e-6;
+  // A metric that varies from vertex to vertex.
+  std::vector<double> met;
+  for (int ip = 1; ip <= m.npoin; ++ip) {
+    const double* x = m.xyz(ip);
+    met.insert(met.end(), {4 + x[0], 0.3 * x[1], 2 + x[2], 0.1, 0, 9 - x[0]});
+  }
+  struct Row {
+    int nele0, nfac0;
+  };
+  for (const Row r : {Row{10, 7}, Row{0, m.nface}, Row{m.nelem, 0}}) {
+    const double sentinel = -5;
+    std::vector<double> velem(m.nelem, sentinel), helem(m.nelem, sentinel),
+        qelem(m.nelem, sentinel), aface(m.nface, sentinel), qface(m.nface, sentinel);
+    std::vector<int> ltag(m.nface, -1);
+    const int icall = 0, info = 0;
+    updatevhq(&icall, &info, &ndimn, &nnode, &htar2, &m.npoin, &r.nele0, &r.nfac0, &m.nelem,
+              &m.nface, m.coord.data(), met.data(), m.im(), velem.data(), helem.data(),
+              qelem.data(), m.bf(), aface.data(), qface.data(), &itag, ltag.data());
+    // The same without the tags.
+    std::vector<double> velem2(m.nelem, sentinel), helem2(m.nelem, sentinel),
+        qelem2(m.nelem, sentinel), aface2(m.nface, sentinel), qface2(m.nface, sentinel);
+    updatevhq2(&ndimn, &nnode, &htar2, &m.npoin, &r.nele0, &r.nfac0, &m.nelem, &m.nface,
+               m.coord.data(), met.data(), m.im(), velem2.data(), helem2.data(), qelem2.data(),
+               m.bf(), aface2.data(), qface2.data());
+    EXPECT_EQ(velem2, velem);
+    EXPECT_EQ(qelem2, qelem);
+    EXPECT_EQ(helem2, helem);
+    EXPECT_EQ(aface2, aface);
+    EXPECT_EQ(qface2, qface);
+    // Against the quality routines over every entity, and against hand geometry.
+    std::vector<double> vq(m.nelem), hq(m.nelem), qq(m.nelem), aq(m.nface), fq(m.nface);
+    const int one = 1;
+    int iroff = 0;
+    qualtet(&ndimn, &nnode, &nnmet, &m.npoin, &m.nelem, &one, &m.nelem, m.im(), m.coord.data(),
+            met.data(), vq.data(), qq.data(), hq.data(), &iroff, &icrit, &htar2);
+    qualfa(&ndimn, &nnode, &nnmet, &m.npoin, &m.nface, &one, &m.nface, m.bf(), m.coord.data(),
+           met.data(), aq.data(), fq.data(), &icrit);
+    for (int ie = 1; ie <= m.nelem; ++ie) {
+      if (ie <= r.nele0) {
+        EXPECT_EQ(velem[ie - 1], sentinel);
+        EXPECT_EQ(qelem[ie - 1], sentinel);
+        continue;
+      }
+      EXPECT_NEAR(velem[ie - 1], tet_volume6(m, ie), 1e-14) << ie;
+      EXPECT_NEAR(helem[ie - 1], squared_height(m, ie), 1e-14) << ie;
+      EXPECT_EQ(qelem[ie - 1], qq[ie - 1]) << ie;
+      EXPECT_GT(qelem[ie - 1], 0);
+    }
+    for (int f = 1; f <= m.nface; ++f) {
+      if (f <= r.nfac0) {
+        EXPECT_EQ(aface[f - 1], sentinel);
+        EXPECT_EQ(ltag[f - 1], -1) << f;
+        continue;
+      }
+      EXPECT_NEAR(aface[f - 1], area(m, f), 1e-14) << f;
+      EXPECT_EQ(qface[f - 1], fq[f - 1]) << f;
+      EXPECT_EQ(ltag[f - 1], itag) << f;
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "capture.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/line_topology.h"
+#include "core/mesh/mesh_record.h"
 #include "surface_fixture.h"
 
 namespace dravik::test {
@@ -130,6 +131,52 @@ TEST(LineWalk, BrokenLinkCycleEnds) {
   std::vector<int> far = {1, 2, 0, 9};
   capture_stdout([&] { l = getline(far, 1, 20); });
   EXPECT_EQ(l.points, (std::vector<int>{1, 2}));
+}
+
+TEST(LineWalk, EveryWalkStopsOnALinkCycleThatMissesItsStart) {
+  // Edges 1..4 of a chain; 2, 3 and 4 link round among themselves and never back to 1, and
+  // no link is <= 0 past edge 1.
+  const std::vector<int> ed = {1, 2, 0, 2, 2, 3, 4, 3, 3, 4, 2, 4, 4, 2, 3, 2};
+  const int nedge = 4, mark = 5, npoin = 4, mlinp = 32, ie = 1;
+  DravikMesh rec;
+  dravik_NullifyMesh(&rec);
+  int size = 16, nbobj = 16;
+  gloinihashefr(&rec.imsh, &size, &nbobj);
+  struct Walk {
+    const char* name;
+    std::function<void(int* ledge, int* nlinp, int* iclos)> run;
+  };
+  std::vector<int> linep(mlinp), lgerm(npoin);
+  const Walk walks[] = {
+      {"kr_getline",
+       [&](int* ledge, int* nlinp, int* iclos) {
+         kr_getline(&nedge, ed.data(), &mark, ledge, &ie, &mlinp, nlinp, linep.data(), iclos);
+       }},
+      {"kr_getlinenm",
+       [&](int*, int* nlinp, int* iclos) {
+         kr_getlinenm(&nedge, ed.data(), &ie, &mlinp, nlinp, linep.data(), iclos);
+       }},
+      {"kr_getline2",
+       [&](int* ledge, int* nlinp, int* iclos) {
+         kr_getline2(&npoin, &nedge, ed.data(), &mark, ledge, &ie, &mlinp, nlinp, linep.data(),
+                     lgerm.data(), iclos);
+       }},
+      {"kr_markline",
+       [&](int* ledge, int* nlinp, int* iclos) {
+         const int iref = 3;
+         kr_markline(&rec.imsh, &nedge, ed.data(), &mark, ledge, &ie, iclos, &iref);
+         *nlinp = 0;
+       }},
+  };
+  for (const Walk& w : walks) {
+    std::vector<int> ledge(nedge, 0);
+    int nlinp = -1, iclos = -1;
+    capture_stdout([&] { w.run(ledge.data(), &nlinp, &iclos); });
+    EXPECT_EQ(iclos, 0) << w.name;
+    EXPECT_LE(nlinp, nedge + 1) << w.name;
+    EXPECT_LE(nlinp, mlinp) << w.name;
+  }
+  dravik_FreeMesh(&rec);
 }
 
 TEST(LineWalk, MetricLength) {
