@@ -19,6 +19,18 @@ constexpr int kSurfaceList = 2, kDomainList = 3;
 
 constexpr int kExtraColours = 1000;
 
+// Refuses a count of references above DRAVIK_MAX_REFERENCE: the tables indexed by reference
+// would be sized by its value, not by the references present.
+void refuse_large_reference(const char* what, int ref) {
+  if (ref <= DRAVIK_MAX_REFERENCE) return;
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "\n  ## ERROR: DRAVIK: %s REFERENCE %d ABOVE THE LARGEST ACCEPTED %d \n"
+               "  RENUMBER THE %s REFERENCES \n",
+               what, ref, DRAVIK_MAX_REFERENCE, what);
+  dravik::raise_exit(DRAVIK_EXIT_REFERENCE);
+}
+
 // Flag bytes of the second int of a colour's pair.
 constexpr int kDiscardHessian = 0, kBlended = 1;
 
@@ -184,6 +196,8 @@ int kro_updateadapsurf(DravikParser* par, DravikMesh* msh, int nsurf, int nline)
   if (nsurf < 1) nsurf = kro_nbrsurf(msh);
   if (nline < 1) nline = kro_nbrline(msh);
   std::printf(" kro_updateadapsurf : nsurf %d nline %d\n", nsurf, nline);
+  refuse_large_reference("SURFACE", nsurf);
+  refuse_large_reference("LINE", nline);
 
   if (nsurf != msh->nsurf) {
     std::free(msh->tagsrf);

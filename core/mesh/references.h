@@ -18,9 +18,14 @@
 extern "C" {
 #endif
 
+/* The largest surface or line reference a run accepts: the tables of surfaces and lines are
+   indexed by the reference itself. */
+enum { DRAVIK_MAX_REFERENCE = 10000000 };
+
 /* Rebuilds tagsrf and taglin (and allocates blref, fxsurf) for nsurf surfaces and nline lines;
    a count below 1 is found from the mesh. A keep list overrides an adapt list; references
-   outside the counts are ignored. Returns the surface count, 0 for a null record. */
+   outside the counts are ignored. Returns the surface count, 0 for a null record. A count
+   above DRAVIK_MAX_REFERENCE ends the run with code 7 before any table is made. */
 int kro_updateadapsurf(DravikParser* par, DravikMesh* msh, int nsurf, int nline);
 
 /* The largest triangle reference, line reference (edge hash) or tetrahedron reference; 0 for

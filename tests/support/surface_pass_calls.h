@@ -12,5 +12,8 @@ namespace dravik::test {
 int run_projcad(SurfacePassMesh& s, std::string* out = nullptr);
 int run_adapsurf(SurfacePassMesh& s, std::string* out = nullptr);
 int run_optimsurf(SurfacePassMesh& s, std::string* out = nullptr);
+// kr_adapsurffront_unused of type itype on the front of every face (insertion, collapse and
+// swaps on, smoothing off).
+int run_adapsurffront_unused(SurfacePassMesh& s, int itype, std::string* out = nullptr);
 
 }  // namespace dravik::test

@@ -445,83 +445,91 @@ int cad_tesseledge(int mpoin, int* npoin, double* coedg, double* tsedg, int medg
 
 void cad_matchEdges(int doProj, DravikMesh* msh, int ncadedg, ego* cadedg, int3* /*infedge*/,
                     int* /*othedg*/, int* lfail, double* ldist, int* lpcad) {
-  DravikMesh& m = *msh;
-  const Outputs o{lpcad, lfail, ldist};
-  const bool dumps = dumps_wanted(m);
-  EdgeSearch es;
-  const size_t ncad = static_cast<size_t>(std::max(ncadedg, 0));
-  es.coedg.resize(3 * kEdgePoints * ncad + 3);
-  es.tsedg.resize(kEdgePoints * ncad + 1);
-  es.inpoed.resize(4 * kEdgeSegments * ncad + 4);
-  es.ledge.resize(kEdgeSegments * ncad + 1);
-  es.lface.resize(kEdgeSegments * ncad + 1);
-  cad_tesseledge(kEdgePoints * ncadedg, &es.npe, es.coedg.data(), es.tsedg.data(),
-                 kEdgeSegments * ncadedg, &es.nse, es.inpoed.data(), es.ledge.data(),
-                 es.lface.data(), ncadedg, cadedg, nullptr);
-  if (dumps)
-    write_edges("edge-cad.meshb", es.npe, es.nse, es.coedg.data(), es.inpoed.data(),
-                es.ledge.data());
-  if (es.nse >= 1) {
-    dravik_TopoLine(es.npe, es.nse, es.inpoed.data());
-    if (dravik_EdgeOctree(es.npe, reinterpret_cast<double3*>(es.coedg.data()), es.nse,
-                          reinterpret_cast<int4*>(es.inpoed.data()), &es.oct) != 0)
-      es.nse = 0;
-    else
-      es.icosca = 1.0 / es.oct.cosca;
-  }
-
-  // Line points start unmatched; surface points keep what their faces gave them.
-  for (int ib = 0; ib < m.nboun; ++ib)
-    if (m.bconi[ib][3] == kLinePoint) {
-      lpcad[ib] = -1;
-      lfail[ib] = 1;
-      ldist[ib] = kNone;
+  // The edge lists are C++ objects: an exit raised below unwinds them before the jump.
+  dravik::run_entry([&] {
+    DravikMesh& m = *msh;
+    const Outputs o{lpcad, lfail, ldist};
+    const bool dumps = dumps_wanted(m);
+    EdgeSearch es;
+    // The octree is C storage: an exit raised below unwinds through this and frees it.
+    struct OctreeRelease {
+      DravikFaceOctree* oct;
+      ~OctreeRelease() { dravik_FreeEdgeOctree(oct); }
+    } octree_release{&es.oct};
+    const size_t ncad = static_cast<size_t>(std::max(ncadedg, 0));
+    es.coedg.resize(3 * kEdgePoints * ncad + 3);
+    es.tsedg.resize(kEdgePoints * ncad + 1);
+    es.inpoed.resize(4 * kEdgeSegments * ncad + 4);
+    es.ledge.resize(kEdgeSegments * ncad + 1);
+    es.lface.resize(kEdgeSegments * ncad + 1);
+    cad_tesseledge(kEdgePoints * ncadedg, &es.npe, es.coedg.data(), es.tsedg.data(),
+                   kEdgeSegments * ncadedg, &es.nse, es.inpoed.data(), es.ledge.data(),
+                   es.lface.data(), ncadedg, cadedg, nullptr);
+    if (dumps)
+      write_edges("edge-cad.meshb", es.npe, es.nse, es.coedg.data(), es.inpoed.data(),
+                  es.ledge.data());
+    if (es.nse >= 1) {
+      dravik_TopoLine(es.npe, es.nse, es.inpoed.data());
+      if (dravik_EdgeOctree(es.npe, reinterpret_cast<double3*>(es.coedg.data()), es.nse,
+                            reinterpret_cast<int4*>(es.inpoed.data()), &es.oct) != 0)
+        es.nse = 0;
+      else
+        es.icosca = 1.0 / es.oct.cosca;
     }
 
-  // The mesh lines, cut at corners; rows of 4 (two vertices, two links), unlike the record's.
-  int medge = std::max(m.medge, 1), nedge = 0, ierro = 0;
-  std::vector<int> inpoed(4 * static_cast<size_t>(medge)), lref(medge), letyp(medge);
-  glogetdlines(&m.imsh, &m.npoin, &medge, &nedge, inpoed.data(), lref.data(), letyp.data(),
-               &ierro);
-  std::printf("  dravik_updatecad : nedge %d medge %d \n", es.nse, m.medge);
-  if (ierro != 0) {
-    std::printf("  ## ERROR: DRAVIK_UPDATECAD: MORE LINE EDGES THAN %d \n", m.medge);
-    nedge = 0;
-  }
-  if (nedge > 0) kr_splitlin(&m.nconi, &m.npoin, &m.nboun, &nedge, m.lpoib, m.bconi[0], inpoed.data());
-  if (dumps)
-    write_edges("msh-edge.meshb", m.npoin, nedge, m.coord[0], inpoed.data(), lref.data());
-  std::vector<int> marks(std::max(nedge, 1), 0);
-  const int mlinp = nedge + 2, mark = 1;
-  std::vector<int> linep(mlinp + 1);
-  auto ed = dravik::table<4>(inpoed.data());
-  int open_from = 1, any_from = 1;
-  for (;;) {
-    // Open lines from an end first, then the closed loops that remain.
-    while (open_from <= nedge &&
-           (marks[open_from - 1] != 0 || (ed(3, open_from) > 0 && ed(4, open_from) > 0)))
-      ++open_from;
-    int ie = open_from;
-    if (ie > nedge) {
-      while (any_from <= nedge && marks[any_from - 1] != 0) ++any_from;
-      if (any_from > nedge) break;
-      ie = any_from;
-    }
-    int nlinp = 0, iclos = 0;
-    kr_getline(&nedge, inpoed.data(), &mark, marks.data(), &ie, &mlinp, &nlinp, linep.data(),
-               &iclos);
-    nlinp = std::min(nlinp, mlinp);
-    if (iclos == 1 && nlinp > 0) linep[nlinp++] = linep[0];
-    match_line(m, es, linep.data(), nlinp, lref[ie - 1], o);
-  }
+    // Line points start unmatched; surface points keep what their faces gave them.
+    for (int ib = 0; ib < m.nboun; ++ib)
+      if (m.bconi[ib][3] == kLinePoint) {
+        lpcad[ib] = -1;
+        lfail[ib] = 1;
+        ldist[ib] = kNone;
+      }
 
-  int nok = 0, nko = 0;
-  double dmax = 0;
-  if (doProj == 1) project_lines(m, o, nok, nko, dmax);
-  std::printf(
-      "  dravik_updatecad : total %10d localized %10d failed     maximal distance     %lg \n", nok,
-      nko, std::sqrt(dmax));
-  dravik_FreeEdgeOctree(&es.oct);
+    // The mesh lines, cut at corners; rows of 4 (two vertices, two links), unlike the record's.
+    int medge = std::max(m.medge, 1), nedge = 0, ierro = 0;
+    std::vector<int> inpoed(4 * static_cast<size_t>(medge)), lref(medge), letyp(medge);
+    glogetdlines(&m.imsh, &m.npoin, &medge, &nedge, inpoed.data(), lref.data(), letyp.data(),
+                 &ierro);
+    std::printf("  dravik_updatecad : nedge %d medge %d \n", es.nse, m.medge);
+    if (ierro != 0) {
+      std::printf("  ## ERROR: DRAVIK_UPDATECAD: MORE LINE EDGES THAN %d \n", m.medge);
+      nedge = 0;
+    }
+    if (nedge > 0)
+      kr_splitlin(&m.nconi, &m.npoin, &m.nboun, &nedge, m.lpoib, m.bconi[0], inpoed.data());
+    if (dumps)
+      write_edges("msh-edge.meshb", m.npoin, nedge, m.coord[0], inpoed.data(), lref.data());
+    std::vector<int> marks(std::max(nedge, 1), 0);
+    const int mlinp = nedge + 2, mark = 1;
+    std::vector<int> linep(mlinp + 1);
+    auto ed = dravik::table<4>(inpoed.data());
+    int open_from = 1, any_from = 1;
+    for (;;) {
+      // Open lines from an end first, then the closed loops that remain.
+      while (open_from <= nedge &&
+             (marks[open_from - 1] != 0 || (ed(3, open_from) > 0 && ed(4, open_from) > 0)))
+        ++open_from;
+      int ie = open_from;
+      if (ie > nedge) {
+        while (any_from <= nedge && marks[any_from - 1] != 0) ++any_from;
+        if (any_from > nedge) break;
+        ie = any_from;
+      }
+      int nlinp = 0, iclos = 0;
+      kr_getline(&nedge, inpoed.data(), &mark, marks.data(), &ie, &mlinp, &nlinp, linep.data(),
+                 &iclos);
+      nlinp = std::min(nlinp, mlinp);
+      if (iclos == 1 && nlinp > 0) linep[nlinp++] = linep[0];
+      match_line(m, es, linep.data(), nlinp, lref[ie - 1], o);
+    }
+
+    int nok = 0, nko = 0;
+    double dmax = 0;
+    if (doProj == 1) project_lines(m, o, nok, nko, dmax);
+    std::printf(
+        "  dravik_updatecad : total %10d localized %10d failed     maximal distance     %lg \n",
+        nok, nko, std::sqrt(dmax));
+  });
 }
 
 void dravik_updatecad(int64_t* izor, const int* nboun, int* lpcad, int* lfail, double* ldist,

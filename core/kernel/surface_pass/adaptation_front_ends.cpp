@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/foundation/exit.h"
 #include "core/io/surface_dumps.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/options/option_block.h"
@@ -70,72 +71,75 @@ void kr_adapsurffront_unused(
               fmarb,  emarb,  fbasb,  nnodh,  nnoeh,  inpohb, bhacb,  npobk,  nbobk,  nelbk,
               nfabk,  coobk,  lpbbk,  bcibk,  bcrbk,  metbk,  gerbk,  intbk,  esubk,  bfabk,
               fsubk,  lfabk,  rfabk,  marbk,  tmrbk,  fmrbk};
-  const double upsiz = kUpsiz, dosiz = 1 / kUpsiz;
-  int icrit = iopt[54];
-  *imem = 0;
-  int nins = 0, nrem = 0, nswa = 0, nmov = 0;
-  const int verbose = iopt[70];
-  const char* message = type_message(*itype);
-  if (message == nullptr) {
-    say("  ## ERROR: INVALID TYPE : ADAPTATION SKIPPED ").write();
-    say(" valid choices are  (0=all, 1=line, 2=surface only) ").write();
-  } else {
-    say(message).write();
-    (say("") << *nffro << " triangles in front ").write();
-    (say(" doins,dorem,dowsw,domov =  ") << *doins << *dorem << *doswp << *dosmo).write();
-    (say(" quality tolerances         ") << *sqmax << *solqua).write();
-    *sqmax = kQualityCap;
-    int memspa[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    inimemspace(nboun, npoin, nelem, nface, memspa);
-    const int merror = dravik::detail::kFailureCodes;
-    std::vector<int> inser(merror, 0), mrger(merror, 0), swper(merror, 0), mover(merror, 0);
-    const PassBlock::Step s{&icrit, dosiz,        upsiz,        dopt[0],      -1.9,
-                            -1.0,   *solqua,      *sqmax,       merror,       inser.data(),
-                            mrger.data(), swper.data(), mover.data(), nffro,  lffro,
-                            nfwrk,  lfwrk,        ledg1,        memspa};
-    *nfwrk = 0;
-    const int medg2 = *medge / 2;
-    int nelon = 0, nesho = 0, istat[4];
-    double rstat[4];
-    const PassBlock::Lists l{medg2, &nelon, inpoed, vedge, &nesho, inpoed + 2 * medg2,
-                             vedge + medg2};
-    p.list_edges(*itype, upsiz, dosiz, nffro, lffro, l, istat, rstat, imem);
-    bool stopped = false;
-    for (int j = 1;; ++j) {
-      int nop = 0, nrej = 0;
-      if (*dorem == 1) p.collapse(s, l, &nrem, &nop, &nrej, imem);
-      if (*imem != 1 && *doins == 1) p.insert(s, l, &nins, &nop, &nrej, imem);
-      if (*imem != 1 && *doswp == 1) p.swap(s, &nswa, &nop, &nrej, imem);
-      if (*imem == 1) {
-        stopped = true;
-        break;
-      }
-      if (*dosmo == 1) p.smooth(s, &nmov, &nop, &nrej, imem);
-      if (nop <= 0 || j > kStepLimit) break;
-      p.list_edges(*itype, upsiz, dosiz, nfwrk, lfwrk, l, istat, rstat, imem);
+  // The failure tables are C++ objects: an exit raised below unwinds them before the jump.
+  dravik::run_entry([&] {
+    const double upsiz = kUpsiz, dosiz = 1 / kUpsiz;
+    int icrit = iopt[54];
+    *imem = 0;
+    int nins = 0, nrem = 0, nswa = 0, nmov = 0;
+    const int verbose = iopt[70];
+    const char* message = type_message(*itype);
+    if (message == nullptr) {
+      say("  ## ERROR: INVALID TYPE : ADAPTATION SKIPPED ").write();
+      say(" valid choices are  (0=all, 1=line, 2=surface only) ").write();
+    } else {
+      say(message).write();
+      (say("") << *nffro << " triangles in front ").write();
+      (say(" doins,dorem,dowsw,domov =  ") << *doins << *dorem << *doswp << *dosmo).write();
+      (say(" quality tolerances         ") << *sqmax << *solqua).write();
+      *sqmax = kQualityCap;
+      int memspa[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+      inimemspace(nboun, npoin, nelem, nface, memspa);
+      const int merror = dravik::detail::kFailureCodes;
+      std::vector<int> inser(merror, 0), mrger(merror, 0), swper(merror, 0), mover(merror, 0);
+      const PassBlock::Step s{&icrit,       dosiz,        upsiz,        dopt[0], -1.9,
+                              -1.0,         *solqua,      *sqmax,       merror,  inser.data(),
+                              mrger.data(), swper.data(), mover.data(), nffro,   lffro,
+                              nfwrk,        lfwrk,        ledg1,        memspa};
       *nfwrk = 0;
-    }
-    if (!stopped) {
-      say(" here ! ").write();
+      const int medg2 = *medge / 2;
+      int nelon = 0, nesho = 0, istat[4];
+      double rstat[4];
+      const PassBlock::Lists l{medg2,        &nelon, inpoed, vedge, &nesho, inpoed + 2 * medg2,
+                               vedge + medg2};
       p.list_edges(*itype, upsiz, dosiz, nffro, lffro, l, istat, rstat, imem);
-      p.summary(nins, nrem, nswa, nmov, istat);
-      if (verbose < 1) return;
-      say("  --- insertion error ").write();
-      dravik::detail::print_failures(merror, inser.data());
-      say("  --- collaspe error ").write();
-      dravik::detail::print_failures(merror, mrger.data());
-      p.histogram();
-      if (verbose >= 3) {
+      bool stopped = false;
+      for (int j = 1;; ++j) {
+        int nop = 0, nrej = 0;
+        if (*dorem == 1) p.collapse(s, l, &nrem, &nop, &nrej, imem);
+        if (*imem != 1 && *doins == 1) p.insert(s, l, &nins, &nop, &nrej, imem);
+        if (*imem != 1 && *doswp == 1) p.swap(s, &nswa, &nop, &nrej, imem);
+        if (*imem == 1) {
+          stopped = true;
+          break;
+        }
+        if (*dosmo == 1) p.smooth(s, &nmov, &nop, &nrej, imem);
+        if (nop <= 0 || j > kStepLimit) break;
+        p.list_edges(*itype, upsiz, dosiz, nfwrk, lfwrk, l, istat, rstat, imem);
+        *nfwrk = 0;
+      }
+      if (!stopped) {
+        say(" here ! ").write();
+        p.list_edges(*itype, upsiz, dosiz, nffro, lffro, l, istat, rstat, imem);
+        p.summary(nins, nrem, nswa, nmov, istat);
+        if (verbose < 1) return;
+        say("  --- insertion error ").write();
+        dravik::detail::print_failures(merror, inser.data());
+        say("  --- collaspe error ").write();
+        dravik::detail::print_failures(merror, mrger.data());
         p.histogram();
-        p.dump("surf");
-        (say(" izor ") << *izor).write();
+        if (verbose >= 3) {
+          p.histogram();
+          p.dump("surf");
+          (say(" izor ") << *izor).write();
+        }
       }
     }
-  }
-  if (verbose >= 1) {
-    p.geometric_report();
-    p.histogram();
-  }
+    if (verbose >= 1) {
+      p.geometric_report();
+      p.histogram();
+    }
+  });
 }
 
 void kr_adapsurfmain(int64_t* izor, int*, int* nopt, int* iopt, double* dopt, int* lffro,

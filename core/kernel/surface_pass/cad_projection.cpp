@@ -7,6 +7,7 @@
 #include "core/cad/cad_services.h"
 #include "core/cad/localisation/cad_localisation.h"
 #include "core/cad/user_cad.h"
+#include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
@@ -96,326 +97,331 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                 const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
                 const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
                 int* imem) {
-  *imem = 0;
-  const int verbose = iopt[70];
-  if (verbose > 0) (say(" projcad: nboun = ") << *nboun).write();
-  int precad = 0, oncad = 0;
-  kr_getsrfprecadproj(nopt, iopt, dopt, &precad);
-  if (precad <= 0) {
-    if (verbose > 0) say(" projcad: ignored  ").write();
-    return;
-  }
-  kr_getsrfoncad(nopt, iopt, dopt, &oncad);
-  int iercad = 0;
-  dravik_updatecad(izor, nboun, ledg2, ledg3, vedge, &iercad);
-  const bool cadon = iercad == 0;
-  if (!cadon)
-    for (int ip = 0; ip < *npoin; ++ip) ledg3[ip] = 0;
-  (say(" projcad: nboun = ") << *nboun << " perform cad projection " << (cadon ? 1 : 0)).write();
-  const double htar = *nelem < 1 ? -1.0 : dopt[0];
-  const double targeo = dopt[83];
-  if (!(iopt[79] > 0 || iopt[79] == -7)) {
-    say("  CAD projection  skipped ").write();
-    return;
-  }
+  // The work lists are leased: an exit raised below gives them back before the jump.
+  dravik::run_entry([&] {
+    *imem = 0;
+    const int verbose = iopt[70];
+    if (verbose > 0) (say(" projcad: nboun = ") << *nboun).write();
+    int precad = 0, oncad = 0;
+    kr_getsrfprecadproj(nopt, iopt, dopt, &precad);
+    if (precad <= 0) {
+      if (verbose > 0) say(" projcad: ignored  ").write();
+      return;
+    }
+    kr_getsrfoncad(nopt, iopt, dopt, &oncad);
+    int iercad = 0;
+    dravik_updatecad(izor, nboun, ledg2, ledg3, vedge, &iercad);
+    const bool cadon = iercad == 0;
+    if (!cadon)
+      for (int ip = 0; ip < *npoin; ++ip) ledg3[ip] = 0;
+    (say(" projcad: nboun = ") << *nboun << " perform cad projection " << (cadon ? 1 : 0)).write();
+    const double htar = *nelem < 1 ? -1.0 : dopt[0];
+    const double targeo = dopt[83];
+    if (!(iopt[79] > 0 || iopt[79] == -7)) {
+      say("  CAD projection  skipped ").write();
+      return;
+    }
 
-  const int ld = *nnode, lc = *nconi, lr = *nconr;
-  for (int s = 0; s < *nsurf; ++s) fxsurf[s] = tagsrf[s] == 0 ? 1 : 0;
-  const int zero = 0, one = 1;
-  ifilvc(npoin, base, &zero);
-  setbase(nnode, npoin, nelem, intmat, base);
-  ifilvc(npoin, ledg1, &one);
-  setbasefr(nnode, npoin, nface, bface, ledge);
-  for (int f = 1; f <= *nface; ++f) {
-    const int* v = bface + ld * (f - 1);
-    if (v[0] > 0 && fxsurf[lfasu[f - 1] - 1] == 1)
-      for (int j = 0; j < 3; ++j) ledg1[v[j] - 1] = 0;
-  }
-  int niopt = kNiopt, iiopt[kNiopt];
-  double diopt[kNiopt];
-  inssetopt(&niopt, iiopt, diopt);
-  const int ngwstp = 10, mrestart = 100;
-  const double nogeo = -1.0;
-  inssetiblsrf(&niopt, iiopt, diopt, &one);
-  insseticol(&niopt, iiopt, diopt, &one);
-  inssetngwstp(&niopt, iiopt, diopt, &ngwstp);
-  inssetiblkfa(&niopt, iiopt, diopt, &one);
-  inssetmrestart(&niopt, iiopt, diopt, &mrestart);
-  inssetgeoapp(&niopt, iiopt, diopt, &nogeo);
-  auto dump = [&](const char* sol, const char* msh) {
-    zmfwrtmet(sol, ndimn, npoin, met, static_cast<int>(std::char_traits<char>::length(sol)));
-    zmfwrtmshgeo(izor, msh, ndimn, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                 nboun, bconi, bconr, static_cast<int>(std::char_traits<char>::length(msh)));
-  };
-  if (verbose >= 3) dump("projcad0.solb", "projcad0.meshb");
+    const int ld = *nnode, lc = *nconi, lr = *nconr;
+    for (int s = 0; s < *nsurf; ++s) fxsurf[s] = tagsrf[s] == 0 ? 1 : 0;
+    const int zero = 0, one = 1;
+    ifilvc(npoin, base, &zero);
+    setbase(nnode, npoin, nelem, intmat, base);
+    ifilvc(npoin, ledg1, &one);
+    setbasefr(nnode, npoin, nface, bface, ledge);
+    for (int f = 1; f <= *nface; ++f) {
+      const int* v = bface + ld * (f - 1);
+      if (v[0] > 0 && fxsurf[lfasu[f - 1] - 1] == 1)
+        for (int j = 0; j < 3; ++j) ledg1[v[j] - 1] = 0;
+    }
+    int niopt = kNiopt, iiopt[kNiopt];
+    double diopt[kNiopt];
+    inssetopt(&niopt, iiopt, diopt);
+    const int ngwstp = 10, mrestart = 100;
+    const double nogeo = -1.0;
+    inssetiblsrf(&niopt, iiopt, diopt, &one);
+    insseticol(&niopt, iiopt, diopt, &one);
+    inssetngwstp(&niopt, iiopt, diopt, &ngwstp);
+    inssetiblkfa(&niopt, iiopt, diopt, &one);
+    inssetmrestart(&niopt, iiopt, diopt, &mrestart);
+    inssetgeoapp(&niopt, iiopt, diopt, &nogeo);
+    auto dump = [&](const char* sol, const char* msh) {
+      zmfwrtmet(sol, ndimn, npoin, met, static_cast<int>(std::char_traits<char>::length(sol)));
+      zmfwrtmshgeo(izor, msh, ndimn, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
+                   nboun, bconi, bconr, static_cast<int>(std::char_traits<char>::length(msh)));
+    };
+    if (verbose >= 3) dump("projcad0.solb", "projcad0.meshb");
 
-  dravik::WorkLease<ProjTets> elsup(kTets);
-  dravik::WorkLease<ProjTetPlaces> ilsup(kTets);
-  dravik::WorkLease<ProjFaces> fasup(kFaces);
-  dravik::WorkLease<ProjFacePlaces> ifsup(kFaces);
-  int linep[2 * kRidgeEdges];
-  const int mesup = kTets, mfsup = kFaces, mline = kRidgeEdges, nstat = 10, iprt = 0;
-  int istat[10];
-  double rstat[10];
-  const int iucad = iopt[92];
-  int nmoved = 0, nwarn = 0, nrej = 0, ipsrf = 0, iplin = 0;
-  double dsrf = 0, dlin = 0;
+    dravik::WorkLease<ProjTets> elsup(kTets);
+    dravik::WorkLease<ProjTetPlaces> ilsup(kTets);
+    dravik::WorkLease<ProjFaces> fasup(kFaces);
+    dravik::WorkLease<ProjFacePlaces> ifsup(kFaces);
+    int linep[2 * kRidgeEdges];
+    const int mesup = kTets, mfsup = kFaces, mline = kRidgeEdges, nstat = 10, iprt = 0;
+    int istat[10];
+    double rstat[10];
+    const int iucad = iopt[92];
+    int nmoved = 0, nwarn = 0, nrej = 0, ipsrf = 0, iplin = 0;
+    double dsrf = 0, dlin = 0;
 
-  for (int pass = 1;; ++pass) {
-    int nproj = 0;
-    nrej = 0;
-    for (int ib = 1; ib <= *nboun; ++ib) {
-      int* rec = bconi + lc * (ib - 1);
-      double* rr = bconr + lr * (ib - 1);
-      const int ip = rec[0], kind = rec[3];
-      if (kind < 1 || ledg1[ip - 1] < 1 || ledg3[ib - 1] != 0) continue;
-      if (*iblmet > 0 && colpoi[ip - 1] != 0) continue;
-      if (kind == 2 && (rec[4] < 1 || rec[4] > *nsurf || tagsrf[rec[4] - 1] != 1)) continue;
-      if (rec[1] < 1 || rec[1] > *npoib || fbasb[rec[1] - 1] < 1) continue;
-      const int fgerm = ledge[ip - 1];
-      if (fgerm < 1 || fgerm > *nface || bface[ld * (fgerm - 1)] <= 0) continue;
+    for (int pass = 1;; ++pass) {
+      int nproj = 0;
+      nrej = 0;
+      for (int ib = 1; ib <= *nboun; ++ib) {
+        int* rec = bconi + lc * (ib - 1);
+        double* rr = bconr + lr * (ib - 1);
+        const int ip = rec[0], kind = rec[3];
+        if (kind < 1 || ledg1[ip - 1] < 1 || ledg3[ib - 1] != 0) continue;
+        if (*iblmet > 0 && colpoi[ip - 1] != 0) continue;
+        if (kind == 2 && (rec[4] < 1 || rec[4] > *nsurf || tagsrf[rec[4] - 1] != 1)) continue;
+        if (rec[1] < 1 || rec[1] > *npoib || fbasb[rec[1] - 1] < 1) continue;
+        const int fgerm = ledge[ip - 1];
+        if (fgerm < 1 || fgerm > *nface || bface[ld * (fgerm - 1)] <= 0) continue;
 
-      // The ball of the point, and the domains it touches.
-      const int egerm = bface[ld * (fgerm - 1) + 3];
-      int nesup = 0, nfsup = 0, ierro = 0;
-      ball3mc(nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, &ip,
-              &fgerm, &egerm, &mesup, &nesup, elsup.data(), ilsup.data(), &mfsup, &nfsup,
-              fasup.data(), ifsup.data(), &ierro);
-      if (ierro != 0) {
-        say("  ## ERROR: KR_PROJCAD: BALL3MC FAILS ").write();
-        (say("  POINT ") << ip << "ELEM " << egerm).write();
-        ++nrej;
-        continue;
-      }
-      if (rejectbl(ndomn, tagvol, nnode, nelem, &nesup, elsup.data(), coltet) != 0) continue;
-
-      // The candidate position, from the lowest source to the highest that answers.
-      double* xip = coord + 3 * (ip - 1);
-      const double xold[3] = {xip[0], xip[1], xip[2]};
-      double coon[3] = {xip[0], xip[1], xip[2]};
-      int ifclo = 0, ieclo = 0;
-      double ifbar[3] = {0, 0, 0}, iebar[2] = {0, 0}, ifdst = 0, iedst = 0;
-      double move = 0;
-      if (kind == 2) {
-        const int germ = rec[1], fface = rec[2], isurf = rec[4];
-        kr_surloc0(ndimn, nnode, npoib, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, markb, fmarb,
-                   xold, &germ, rr + 2, &isurf, &fface, &ifclo, ifbar, coon, &ifdst, &iprt,
-                   &ierro);
-        if (ifclo < 1) {
-          (say("  ## internal : kr_projcad: surface projection fails for ip ") << ip << fface)
-              .write();
+        // The ball of the point, and the domains it touches.
+        const int egerm = bface[ld * (fgerm - 1) + 3];
+        int nesup = 0, nfsup = 0, ierro = 0;
+        ball3mc(nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, &ip,
+                &fgerm, &egerm, &mesup, &nesup, elsup.data(), ilsup.data(), &mfsup, &nfsup,
+                fasup.data(), ifsup.data(), &ierro);
+        if (ierro != 0) {
+          say("  ## ERROR: KR_PROJCAD: BALL3MC FAILS ").write();
+          (say("  POINT ") << ip << "ELEM " << egerm).write();
           ++nrej;
           continue;
         }
-        // A background without surrogate has nothing to add to its triangles.
-        if (*nnodh >= 1) {
-          int ifs = ifclo;
-          double us = ifbar[0], vs = ifbar[1], ws = ifbar[2], ps[3], ns[3];
-          kr_ginvp3eval(ndimn, nnode, nnodh, npoib, nfacb, coorb, bfacb, fsufb, bhacb, rfacb,
-                        markb, fmarb, coon, &ifs, &us, &vs, &ws, ps, ns, &ierro);
-          if (ierro == 0) {
-            for (int c = 0; c < 3; ++c) coon[c] = ps[c], rr[2 + c] = ns[c];
-          } else {
+        if (rejectbl(ndomn, tagvol, nnode, nelem, &nesup, elsup.data(), coltet) != 0) continue;
+
+        // The candidate position, from the lowest source to the highest that answers.
+        double* xip = coord + 3 * (ip - 1);
+        const double xold[3] = {xip[0], xip[1], xip[2]};
+        double coon[3] = {xip[0], xip[1], xip[2]};
+        int ifclo = 0, ieclo = 0;
+        double ifbar[3] = {0, 0, 0}, iebar[2] = {0, 0}, ifdst = 0, iedst = 0;
+        double move = 0;
+        if (kind == 2) {
+          const int germ = rec[1], fface = rec[2], isurf = rec[4];
+          kr_surloc0(ndimn, nnode, npoib, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, markb, fmarb,
+                     xold, &germ, rr + 2, &isurf, &fface, &ifclo, ifbar, coon, &ifdst, &iprt,
+                     &ierro);
+          if (ifclo < 1) {
             (say("  ## internal : kr_projcad: surface projection fails for ip ") << ip << fface)
                 .write();
+            ++nrej;
+            continue;
+          }
+          // A background without surrogate has nothing to add to its triangles.
+          if (*nnodh >= 1) {
+            int ifs = ifclo;
+            double us = ifbar[0], vs = ifbar[1], ws = ifbar[2], ps[3], ns[3];
+            kr_ginvp3eval(ndimn, nnode, nnodh, npoib, nfacb, coorb, bfacb, fsufb, bhacb, rfacb,
+                          markb, fmarb, coon, &ifs, &us, &vs, &ws, ps, ns, &ierro);
+            if (ierro == 0) {
+              for (int c = 0; c < 3; ++c) coon[c] = ps[c], rr[2 + c] = ns[c];
+            } else {
+              (say("  ## internal : kr_projcad: surface projection fails for ip ") << ip << fface)
+                  .write();
+            }
+          }
+          if (iucad == 1) {
+            double xyzn[3], norn[3];
+            kr_ucadproj(&isurf, coon, rr + 2, xyzn, norn, &ierro);
+            if (ierro == 0)
+              for (int c = 0; c < 3; ++c) coon[c] = xyzn[c], rr[2 + c] = norn[c];
+          }
+          if (cadon) {
+            double xcad[3];
+            cad_evalsurf(izor, &isurf, rr, xcad, &ierro);
+            if (ierro == 0)
+              for (int c = 0; c < 3; ++c) coon[c] = xcad[c];
+          }
+          move = distance(xold, coon);
+          if (move > dsrf) dsrf = move, ipsrf = ip;
+        } else {
+          const int germ = rec[1], nosurf = 0;
+          kr_linloc(ndimn, nnode, nconi, npoib, nboub, np2ed, nedgb, coorb, bboni, lpobb, inpoeb,
+                    hp2ed, lp2ed, markb, pmarb, emarb, &ip, xold, &germ, &nosurf, &nosurf, &nosurf,
+                    &ieclo, iebar, coon, &iedst, &iprt, &ierro);
+          if (ierro != 0 || ieclo < 1) {
+            (say("  ## internal : line projection fails for ip ") << ip << germ).write();
+            ++nrej;
+            continue;
+          }
+          if (*nnodh >= 1) {
+            double us = iebar[0], vs = iebar[1], ps[3], ts[3];
+            kr_ginvp3evallin(ndimn, nnode, nnoeh, npoib, nedgb, coorb, inpoeb, inpohb, markb, emarb,
+                             coon, &ieclo, &us, &vs, ps, ts, &ierro);
+            if (ierro == 0)
+              for (int c = 0; c < 3; ++c) coon[c] = ps[c];
+          }
+          if (iucad == 1 && rec[4] != -1) {
+            double xyzn[3], norn[3];
+            kr_ucadline(&rec[4], coon, rr + 2, xyzn, norn, &ierro);
+            if (ierro == 0)
+              for (int c = 0; c < 3; ++c) coon[c] = xyzn[c];
+          }
+          if (cadon) {
+            double xcad[3];
+            cad_evalline(izor, &ledg2[ib - 1], rr, xcad, &ierro);
+            if (ierro == 0)
+              for (int c = 0; c < 3; ++c) coon[c] = xcad[c];
+          }
+          move = distance(xold, coon);
+          if (move > dlin) dlin = move, iplin = ip;
+        }
+        if (move < kOnGeometry) continue;
+
+        // No room for the trial slot: the point stays where it is, and the pass ends.
+        if (*npoin + 1 > *mpoin || *nboun + 1 > *mboun) {
+          say("  ## ERROR: NOT ENOUGH MEMORY TO PERFORM CAD PROJECTION").write();
+          *imem = 1;
+          return;
+        }
+        const int iptry = *npoin + 1, ibtry = *nboun + 1;
+        for (int c = 0; c < 3; ++c) coord[3 * (iptry - 1) + c] = coon[c];
+        lpoib[iptry - 1] = ibtry;
+        for (int c = 0; c < lc; ++c) bconi[lc * (ibtry - 1) + c] = rec[c];
+        for (int c = 0; c < lr; ++c) bconr[lr * (ibtry - 1) + c] = rr[c];
+        int nlinep = 0;
+        if (kind == 1) {
+          lineedge(izor, nnode, nconi, nboun, npoin, nface, bconi, lpoib, bface, fsufa, &ip, &nfsup,
+                   fasup.data(), &mline, &nlinep, linep, &ierro);
+          // More ridge edges than the list holds: the cavity would not know them all.
+          if (ierro != 0) {
+            ++nrej;
+            continue;
           }
         }
-        if (iucad == 1) {
-          double xyzn[3], norn[3];
-          kr_ucadproj(&isurf, coon, rr + 2, xyzn, norn, &ierro);
-          if (ierro == 0)
-            for (int c = 0; c < 3; ++c) coon[c] = xyzn[c], rr[2 + c] = norn[c];
-        }
-        if (cadon) {
-          double xcad[3];
-          cad_evalsurf(izor, &isurf, rr, xcad, &ierro);
-          if (ierro == 0)
-            for (int c = 0; c < 3; ++c) coon[c] = xcad[c];
-        }
-        move = distance(xold, coon);
-        if (move > dsrf) dsrf = move, ipsrf = ip;
-      } else {
-        const int germ = rec[1], nosurf = 0;
-        kr_linloc(ndimn, nnode, nconi, npoib, nboub, np2ed, nedgb, coorb, bboni, lpobb, inpoeb,
-                  hp2ed, lp2ed, markb, pmarb, emarb, &ip, xold, &germ, &nosurf, &nosurf, &nosurf,
-                  &ieclo, iebar, coon, &iedst, &iprt, &ierro);
-        if (ierro != 0 || ieclo < 1) {
-          (say("  ## internal : line projection fails for ip ") << ip << germ).write();
-          ++nrej;
-          continue;
-        }
-        if (*nnodh >= 1) {
-          double us = iebar[0], vs = iebar[1], ps[3], ts[3];
-          kr_ginvp3evallin(ndimn, nnode, nnoeh, npoib, nedgb, coorb, inpoeb, inpohb, markb,
-                           emarb, coon, &ieclo, &us, &vs, ps, ts, &ierro);
-          if (ierro == 0)
-            for (int c = 0; c < 3; ++c) coon[c] = ps[c];
-        }
-        if (iucad == 1 && rec[4] != -1) {
-          double xyzn[3], norn[3];
-          kr_ucadline(&rec[4], coon, rr + 2, xyzn, norn, &ierro);
-          if (ierro == 0)
-            for (int c = 0; c < 3; ++c) coon[c] = xyzn[c];
-        }
-        if (cadon) {
-          double xcad[3];
-          cad_evalline(izor, &ledg2[ib - 1], rr, xcad, &ierro);
-          if (ierro == 0)
-            for (int c = 0; c < 3; ++c) coon[c] = xcad[c];
-        }
-        move = distance(xold, coon);
-        if (move > dlin) dlin = move, iplin = ip;
-      }
-      if (move < kOnGeometry) continue;
 
-      // No room for the trial slot: the point stays where it is, and the pass ends.
-      if (*npoin + 1 > *mpoin || *nboun + 1 > *mboun) {
-        say("  ## ERROR: NOT ENOUGH MEMORY TO PERFORM CAD PROJECTION").write();
-        *imem = 1;
-        return;
-      }
-      const int iptry = *npoin + 1, ibtry = *nboun + 1;
-      for (int c = 0; c < 3; ++c) coord[3 * (iptry - 1) + c] = coon[c];
-      lpoib[iptry - 1] = ibtry;
-      for (int c = 0; c < lc; ++c) bconi[lc * (ibtry - 1) + c] = rec[c];
-      for (int c = 0; c < lr; ++c) bconr[lr * (ibtry - 1) + c] = rr[c];
-      int nlinep = 0;
-      if (kind == 1) {
-        lineedge(izor, nnode, nconi, nboun, npoin, nface, bconi, lpoib, bface, fsufa, &ip, &nfsup,
-                 fasup.data(), &mline, &nlinep, linep, &ierro);
-        // More ridge edges than the list holds: the cavity would not know them all.
+        // The surface cavity of the new position, then the volume behind it and the ball.
+        const int np1 = *npoin + 1, nb1 = *nboun + 1, icrit = 1;
+        kr_linecav(izor, &oncad, &targeo, ndimn, nnode, nconi, nconr, &np1, &nb1, nface, coord, met,
+                   lpoib, bconi, bconr, lpoin, bface, fsufa, lfasu, mark, pmark, fmark, npoib,
+                   nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
+                   hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
+                   nnoeh, inpohb, bhacb, &iptry, &nlinep, linep, &mfsup, &nfsup, fasup.data(),
+                   ifsup.data(), &icrit, &htar, &iprt, &ierro);
         if (ierro != 0) {
+          (say(" ierro ") << ierro).write();
+          (say(" cannot find a valid cavity ") << ip).write();
+          (say(" bconi ") << kind).write();
+          (say(" ifclo ") << ifclo << " ieclo " << ieclo).write();
+          (say(" ifdst ") << ifdst << " iedst " << iedst).write();
+          (say(" ifbar ") << ifbar[0] << ifbar[1] << ifbar[2]).write();
           ++nrej;
           continue;
         }
-      }
+        for (int c = 0; c < 3; ++c) xip[c] = coon[c];
+        auto reject = [&] {
+          for (int c = 0; c < 3; ++c) xip[c] = xold[c];
+          ++nrej;
+        };
+        srfvolcav(ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, bconi, bconr,
+                  lpoib, intmat, esuel, bface, fsufa, lfasu, &ip, pmark, fmark, tmark, mark, &mfsup,
+                  &nfsup, fasup.data(), &mesup, &nesup, elsup.data(), &ierro);
+        if (ierro != 0) {
+          reject();
+          continue;
+        }
+        addball(&ip, &egerm, nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, mark, fmark,
+                tmark, &mesup, &nesup, elsup.data(), &ierro);
+        if (ierro != 0) {
+          reject();
+          continue;
+        }
+        double hloc2 = -1.0, qref = 1.0;
+        if (htar > 0 && nesup > 0) {
+          hloc2 = htar;
+          for (int k = 0; k < nesup; ++k) hloc2 = std::min(hloc2, helem[elsup[k] - 1]);
+        }
+        for (int k = 0; k < nesup; ++k) qref = std::max(qref, qelem[elsup[k] - 1]);
+        inssethtar2(&niopt, iiopt, diopt, &hloc2);
 
-      // The surface cavity of the new position, then the volume behind it and the ball.
-      const int np1 = *npoin + 1, nb1 = *nboun + 1, icrit = 1;
-      kr_linecav(izor, &oncad, &targeo, ndimn, nnode, nconi, nconr, &np1, &nb1, nface, coord, met,
-                 lpoib, bconi, bconr, lpoin, bface, fsufa, lfasu, mark, pmark, fmark, npoib, nboub,
-                 nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed,
-                 lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
-                 inpohb, bhacb, &iptry, &nlinep, linep, &mfsup, &nfsup, fasup.data(),
-                 ifsup.data(), &icrit, &htar, &iprt, &ierro);
-      if (ierro != 0) {
-        (say(" ierro ") << ierro).write();
-        (say(" cannot find a valid cavity ") << ip).write();
-        (say(" bconi ") << kind).write();
-        (say(" ifclo ") << ifclo << " ieclo " << ieclo).write();
-        (say(" ifdst ") << ifdst << " iedst " << iedst).write();
-        (say(" ifbar ") << ifbar[0] << ifbar[1] << ifbar[2]).write();
-        ++nrej;
-        continue;
-      }
-      for (int c = 0; c < 3; ++c) xip[c] = coon[c];
-      auto reject = [&] {
-        for (int c = 0; c < 3; ++c) xip[c] = xold[c];
-        ++nrej;
-      };
-      srfvolcav(ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, bconi, bconr, lpoib,
-                intmat, esuel, bface, fsufa, lfasu, &ip, pmark, fmark, tmark, mark, &mfsup, &nfsup,
-                fasup.data(), &mesup, &nesup, elsup.data(), &ierro);
-      if (ierro != 0) {
-        reject();
-        continue;
-      }
-      addball(&ip, &egerm, nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, mark, fmark,
-              tmark, &mesup, &nesup, elsup.data(), &ierro);
-      if (ierro != 0) {
-        reject();
-        continue;
-      }
-      double hloc2 = -1.0, qref = 1.0;
-      if (htar > 0 && nesup > 0) {
-        hloc2 = htar;
-        for (int k = 0; k < nesup; ++k) hloc2 = std::min(hloc2, helem[elsup[k] - 1]);
-      }
-      for (int k = 0; k < nesup; ++k) qref = std::max(qref, qelem[elsup[k] - 1]);
-      inssethtar2(&niopt, iiopt, diopt, &hloc2);
+        // The cavity operator re-inserts ip at its new position; a Steiner point may unblock it.
+        const int nele0 = *nelem, nfac0 = *nface, ngefa = nfsup, colfac = kind, mni = 0;
+        const int nonline = 0;
+        for (int k = 0; k < nfsup; ++k) ifsup[k] = fasup[k];
+        int imemop = 0;
+        insmetgen0(izor, &niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
+                   mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
+                   lpoib, lpoin, bconi, bconr, &ip, met, &ngefa, ifsup.data(), velem, helem, qelem,
+                   aface, qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, &colfac,
+                   &mni, &mline, &nonline, linep, &mfsup, &nfsup, fasup.data(), &mesup, &nesup,
+                   elsup.data(), &imemop, &nstat, istat, rstat, &ierro);
+        if (ierro != 0 && *nelem > 0) {
+          int iblsf = 1;
+          kr_insteiner3(izor, &niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface,
+                        melem, npoin, nboun, nface, nelem, coord, met, lpoib, lpoin, base, bconi,
+                        bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem, qelem, aface,
+                        qface, pmark, fmark, tmark, mark, &iblsf, nsurf, fxsurf, colpoi, coltet,
+                        &ip, &htar, &ngefa, ifsup.data(), &mfsup, &nfsup, fasup.data(), &mesup,
+                        &nesup, elsup.data(), npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
+                        bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk,
+                        fmrbk, &imemop, &ierro);
+        }
+        if (ierro != 0) {
+          reject();
+          // A Steiner point kept after a failed re-insertion was placed with ip at its new
+          // position: ip goes back only where the tetrahedra made then stay positive.
+          bool fits = true;
+          for (int e = nele0 + 1; e <= *nelem && fits; ++e) {
+            const int* v = intmat + ld * (e - 1);
+            if (v[0] > 0 && (v[0] == ip || v[1] == ip || v[2] == ip || v[3] == ip))
+              fits = volume6(coord, v) > 0;
+          }
+          if (!fits) {
+            for (int c = 0; c < 3; ++c) xip[c] = coon[c];
+            (say("  ## WARNING: KR_PROJCAD: POINT KEPT ON ITS GEOMETRY AFTER A STEINER POINT ")
+             << ip)
+                .write();
+          }
+          continue;
+        }
 
-      // The cavity operator re-inserts ip at its new position; a Steiner point may unblock it.
-      const int nele0 = *nelem, nfac0 = *nface, ngefa = nfsup, colfac = kind, mni = 0;
-      const int nonline = 0;
-      for (int k = 0; k < nfsup; ++k) ifsup[k] = fasup[k];
-      int imemop = 0;
-      insmetgen0(izor, &niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
-                 mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                 lpoib, lpoin, bconi, bconr, &ip, met, &ngefa, ifsup.data(), velem, helem, qelem,
-                 aface, qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, &colfac,
-                 &mni, &mline, &nonline, linep, &mfsup, &nfsup, fasup.data(), &mesup, &nesup,
-                 elsup.data(), &imemop, &nstat, istat, rstat, &ierro);
-      if (ierro != 0 && *nelem > 0) {
-        int iblsf = 1;
-        kr_insteiner3(izor, &niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface,
-                      melem, npoin, nboun, nface, nelem, coord, met, lpoib, lpoin, base, bconi,
-                      bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem, qelem, aface, qface,
-                      pmark, fmark, tmark, mark, &iblsf, nsurf, fxsurf, colpoi, coltet, &ip, &htar,
-                      &ngefa, ifsup.data(), &mfsup, &nfsup, fasup.data(), &mesup, &nesup,
-                      elsup.data(), npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk,
-                      gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk,
-                      &imemop, &ierro);
-      }
-      if (ierro != 0) {
-        reject();
-        // A Steiner point kept after a failed re-insertion was placed with ip at its new
-        // position: ip goes back only where the tetrahedra made then stay positive.
-        bool fits = true;
-        for (int e = nele0 + 1; e <= *nelem && fits; ++e) {
+        ledg1[ip - 1] = 0;
+        ++nproj;
+        ++nmoved;
+        if (kind == 2) rec[2] = rec[5] = ifclo;
+        double qnew = 1.0;
+        for (int e = nele0 + 1; e <= *nelem; ++e) {
           const int* v = intmat + ld * (e - 1);
-          if (v[0] > 0 && (v[0] == ip || v[1] == ip || v[2] == ip || v[3] == ip))
-            fits = volume6(coord, v) > 0;
+          if (v[0] <= 0) continue;
+          for (int j = 0; j < 4; ++j) base[v[j] - 1] = e;
+          qnew = std::max(qnew, qelem[e - 1]);
         }
-        if (!fits) {
-          for (int c = 0; c < 3; ++c) xip[c] = coon[c];
-          (say("  ## WARNING: KR_PROJCAD: POINT KEPT ON ITS GEOMETRY AFTER A STEINER POINT ") << ip)
-              .write();
+        for (int f = nfac0 + 1; f <= *nface; ++f) {
+          const int* v = bface + ld * (f - 1);
+          if (v[0] > 0)
+            for (int j = 0; j < 3; ++j) ledge[v[j] - 1] = f;
         }
-        continue;
-      }
-
-      ledg1[ip - 1] = 0;
-      ++nproj;
-      ++nmoved;
-      if (kind == 2) rec[2] = rec[5] = ifclo;
-      double qnew = 1.0;
-      for (int e = nele0 + 1; e <= *nelem; ++e) {
-        const int* v = intmat + ld * (e - 1);
-        if (v[0] <= 0) continue;
-        for (int j = 0; j < 4; ++j) base[v[j] - 1] = e;
-        qnew = std::max(qnew, qelem[e - 1]);
-      }
-      for (int f = nfac0 + 1; f <= *nface; ++f) {
-        const int* v = bface + ld * (f - 1);
-        if (v[0] > 0)
-          for (int j = 0; j < 3; ++j) ledge[v[j] - 1] = f;
-      }
-      // Faces of ip that the operator kept still carry the measures of the old position.
-      {
-        const int fip = ledge[ip - 1], nnmet = 6;
-        int nball = 0;
-        ballfr(nnode, npoin, nface, bface, fsufa, fmark, mark, &ip, &fip, &mfsup, &nball,
-               fasup.data(), ifsup.data(), &ierro);
-        for (int k = 0; ierro == 0 && k < nball; ++k) {
-          const int f = fasup[k];
-          if (f <= nfac0) qualfa(ndimn, nnode, &nnmet, npoin, nface, &f, &f, bface, coord, met,
-                                 aface, qface, &icrit);
+        // Faces of ip that the operator kept still carry the measures of the old position.
+        {
+          const int fip = ledge[ip - 1], nnmet = 6;
+          int nball = 0;
+          ballfr(nnode, npoin, nface, bface, fsufa, fmark, mark, &ip, &fip, &mfsup, &nball,
+                 fasup.data(), ifsup.data(), &ierro);
+          for (int k = 0; ierro == 0 && k < nball; ++k) {
+            const int f = fasup[k];
+            if (f <= nfac0)
+              qualfa(ndimn, nnode, &nnmet, npoin, nface, &f, &f, bface, coord, met, aface, qface,
+                     &icrit);
+          }
         }
+        if (qnew > kHugeDegradation * qref && ++nwarn <= kWarningLines)
+          (say("  ** internal warning Huge degradation ... ") << ip << qnew << qref).write();
       }
-      if (qnew > kHugeDegradation * qref && ++nwarn <= kWarningLines)
-        (say("  ** internal warning Huge degradation ... ") << ip << qnew << qref).write();
+      (say("") << pass << " step " << nproj << " projected " << nrej << " rejected ").write();
+      if (nrej < 1 || nproj < 1) break;
     }
-    (say("") << pass << " step " << nproj << " projected " << nrej << " rejected ").write();
-    if (nrej < 1 || nproj < 1) break;
-  }
 
-  if (verbose > 0) {
-    (say("") << nmoved << " points re-projected " << nrej << " rejected ").write();
-    if (dsrf > 0) (say(" maximal distance  to surface ") << dsrf << " point " << ipsrf).write();
-    if (dlin > 0) (say(" maximal ditstance to line    ") << dlin << " point " << iplin).write();
-  }
-  if (nwarn > 0) (say("  ## ") << nwarn << " WARNINGS ISSUED ").write();
-  if (verbose >= 3) dump("projcad.solb", "projcad.meshb");
+    if (verbose > 0) {
+      (say("") << nmoved << " points re-projected " << nrej << " rejected ").write();
+      if (dsrf > 0) (say(" maximal distance  to surface ") << dsrf << " point " << ipsrf).write();
+      if (dlin > 0) (say(" maximal ditstance to line    ") << dlin << " point " << iplin).write();
+    }
+    if (nwarn > 0) (say("  ## ") << nwarn << " WARNINGS ISSUED ").write();
+    if (verbose >= 3) dump("projcad.solb", "projcad.meshb");
+  });
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/sort.h"
 #include "core/io/mesh_writers.h"
@@ -385,174 +386,176 @@ void kr_adapsurf(
               fmarb,  emarb,  fbasb,  nnodh,  nnoeh,  inpohb, bhacb,  npobk,  nbobk,  nelbk,
               nfabk,  coobk,  lpbbk,  bcibk,  bcrbk,  metbk,  gerbk,  intbk,  esubk,  bfabk,
               fsubk,  lfabk,  rfabk,  marbk,  tmrbk,  fmrbk};
-  *imem = 0;
-  const int verbose = iopt[70];
-  const double upsiz = kUpsiz, dosiz = 0.5 * kUpsiz, htar2 = dopt[0], targeo = dopt[83];
-  int icrit = iopt[54];
-  int nins = 0, nrem = 0, nswa = 0, nmov = 0;
-  *tolqua = -1.9;
-  *gqmax = -1.0;
-  double solqua = -1.0, sqmax = -1.0;
-  const int adapline = iopt[86], saved89 = iopt[88];
-  int itype = adapline >= 1 ? (saved89 == 1 ? 1 : 0) : 2;
-  const int merror = dravik::detail::kFailureCodes;
-  std::vector<int> inser(merror, 0), mrger(merror, 0), swper(merror, 0), mover(merror, 0);
-  int memspa[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  auto skipped = [&] { say("  Surface Mesh adaptation skipped ").write(); };
-  auto title = [&](const char* t, bool runs) {
-    if (verbose <= 0) return;
-    std::printf("\n");
-    say(t).write();
-    if (runs) std::printf("\n");
-  };
+  // The failure tables are C++ objects: an exit raised below unwinds them before the jump.
+  dravik::run_entry([&] {
+    *imem = 0;
+    const int verbose = iopt[70];
+    const double upsiz = kUpsiz, dosiz = 0.5 * kUpsiz, htar2 = dopt[0], targeo = dopt[83];
+    int icrit = iopt[54];
+    int nins = 0, nrem = 0, nswa = 0, nmov = 0;
+    *tolqua = -1.9;
+    *gqmax = -1.0;
+    double solqua = -1.0, sqmax = -1.0;
+    const int adapline = iopt[86], saved89 = iopt[88];
+    int itype = adapline >= 1 ? (saved89 == 1 ? 1 : 0) : 2;
+    const int merror = dravik::detail::kFailureCodes;
+    std::vector<int> inser(merror, 0), mrger(merror, 0), swper(merror, 0), mover(merror, 0);
+    int memspa[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    auto skipped = [&] { say("  Surface Mesh adaptation skipped ").write(); };
+    auto title = [&](const char* t, bool runs) {
+      if (verbose <= 0) return;
+      std::printf("\n");
+      say(t).write();
+      if (runs) std::printf("\n");
+    };
 
-  bool adapt = iopt[79] > 0 || iopt[79] == -7;
-  if (!adapt) skipped();
-  if (adapt && std::none_of(tagsrf, tagsrf + *nsurf, [](int t) { return t == 1; })) {
-    iopt[79] = -1;
-    skipped();
-    adapt = false;
-  }
-  if (adapt) {
-    if (verbose > 0) say("  Surface Mesh adaptation ").write();
-    for (int s = 0; s < *nsurf; ++s) blref[s] = 0;
-    for (int f = 1; f <= *nface && adapt; ++f) {
-      const int* v = bface + *nnode * (f - 1);
-      const int s = lfasu[f - 1];
-      // A reference outside 1..nsurf would index past the surface tags.
-      if (v[0] > 0 && (s < 1 || s > *nsurf)) {
-        say("  ## ERROR: KR_ADAPSURF: INVALID SURFACE INDICATOR ").write();
-        (say("  FACE ") << f << "=" << v[0] << v[1] << v[2]).write();
-        (say("  SURFACE INDICATOR ") << s).write();
-        (say("  MUST BE IN ") << 1 << *nsurf).write();
-        say("  SURFACE MESH ADAPTATION SKIPPED ").write();
-        iopt[79] = -1;
-        adapt = false;
+    bool adapt = iopt[79] > 0 || iopt[79] == -7;
+    if (!adapt) skipped();
+    if (adapt && std::none_of(tagsrf, tagsrf + *nsurf, [](int t) { return t == 1; })) {
+      iopt[79] = -1;
+      skipped();
+      adapt = false;
+    }
+    if (adapt) {
+      if (verbose > 0) say("  Surface Mesh adaptation ").write();
+      for (int s = 0; s < *nsurf; ++s) blref[s] = 0;
+      for (int f = 1; f <= *nface && adapt; ++f) {
+        const int* v = bface + *nnode * (f - 1);
+        const int s = lfasu[f - 1];
+        // A reference outside 1..nsurf would index past the surface tags.
+        if (v[0] > 0 && (s < 1 || s > *nsurf)) {
+          say("  ## ERROR: KR_ADAPSURF: INVALID SURFACE INDICATOR ").write();
+          (say("  FACE ") << f << "=" << v[0] << v[1] << v[2]).write();
+          (say("  SURFACE INDICATOR ") << s).write();
+          (say("  MUST BE IN ") << 1 << *nsurf).write();
+          say("  SURFACE MESH ADAPTATION SKIPPED ").write();
+          iopt[79] = -1;
+          adapt = false;
+        }
       }
     }
-  }
-  if (adapt) {
-    inimemspace(nboun, npoin, nelem, nface, memspa);
-    if (verbose >= 3) p.dump("surf0");
-    if (verbose > 0) p.geometric_report();
-  }
-  if (adapt && iopt[83] != 1) {
-    int nffro = 0, nfwrk = 0;
-    const int medg2 = *medge / 2, mstep = kStepLimit, niopt = 500, off = 0, on = 1;
-    int nelon = 0, nesho = 0, iiopt[500];
-    double diopt[500];
-    const PassBlock::Lists l{medg2, &nelon, inpoed, vedge, &nesho, inpoed + 2 * medg2,
-                             vedge + medg2};
-    int istat[4];
-    double rstat[4];
-    auto phase = [&](int type, int doins, int dorem) {
-      p.front(type, &nffro, ledge);
-      p.list_edges(type, upsiz, dosiz, &nffro, ledge, l, istat, rstat, imem);
-      nffro = 0;
-      kr_adapsurffront(izor, nunit, ibladp, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin,
-                       melem, mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel,
-                       bface, lfasu, fsufa, bconi, bconr, nline, nsurf, bsurf, tagsrf, blref,
-                       fxsurf, taglin, mdomn, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark,
-                       fmark, mark, met, velem, qelem, helem, aface, qface, iblmet, colpoi,
-                       coltet, medge, ledg1, ledg3, iback, npoib, nboub, nfacb, nedgb, np2ed,
-                       coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed,
-                       lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
-                       inpohb, bhacb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk,
-                       metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk,
-                       fmrbk, &niopt, iiopt, diopt, &icrit, &type, &upsiz, &dosiz, &htar2, tolqua,
-                       gqmax, &solqua, &sqmax, &doins, &dorem, &on, &off, &mstep, &nins, &nrem,
-                       &nswa, &nmov, &medg2, &nelon, inpoed, vedge, &nesho, inpoed + 2 * medg2,
-                       vedge + medg2, &nffro, ledge, &nfwrk, ledg2, &merror, inser.data(),
-                       mrger.data(), swper.data(), mover.data(), memspa, imem);
-    };
-    if (iopt[50] == 1) {
-      title("                               ** PHASE 1.  ", true);
-      nfwrk = 0;
-      phase(itype, 0, 1);
-    } else {
-      title("                               ** PHASE 1. SKIPPED ", false);
+    if (adapt) {
+      inimemspace(nboun, npoin, nelem, nface, memspa);
+      if (verbose >= 3) p.dump("surf0");
+      if (verbose > 0) p.geometric_report();
     }
-    if (iopt[49] == 1 && itype != 2) {
-      title("                               ** PHASE 2.  ", true);
-      iopt[88] = 1;
-      phase(1, 1, 0);
-      iopt[88] = saved89;
-    } else {
-      title("                               ** PHASE 2. SKIPPED  ", false);
-    }
-    if (iopt[49] == 1) {
-      title("                               ** PHASE 3.  ", true);
-      phase(itype, 1, 0);
-    } else {
-      title("                               ** PHASE 3. SKIPPED  ", false);
-    }
-
-    // The statistics of the adapted surface.
-    p.front(itype, &nffro, ledge);
-    p.list_edges(itype, upsiz, dosiz, &nffro, ledge, l, istat, rstat, imem);
-    nffro = 0;
-    p.summary(nins, nrem, nswa, nmov, istat);
-    if (verbose >= 3) {
-      say("  --- insertion error ").write();
-      dravik::detail::print_failures(merror, inser.data());
-      say("  --- collaspe error ").write();
-      dravik::detail::print_failures(merror, mrger.data());
-      say("  --- swaps error ").write();
-      dravik::detail::print_failures(merror, swper.data());
-    }
-    if (verbose > 0) {
-      std::printf("\n");
-      p.histogram();
-    }
-    if (verbose >= 3) {
-      p.dump("surf-unit");
-      (say(" izor ") << *izor).write();
-    }
-  }
-  if (adapt && (iopt[83] == 1 || itype != 1)) {
-    if (iopt[52] == 1) {
-      kr_optimsurf(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                   npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                   bconr, nline, nsurf, ndomn, bsurf, tagsrf, fxsurf, tagvol, lpoib, base, lpoin,
-                   pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, tolqua,
-                   gqmax, iblmet, colpoi, coltet, medge, inpoed, ledge, ledg1, ledg2, iback, npoib,
-                   nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
-                   hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
-                   nnoeh, inpohb, bhacb, gerbk, imem);
-    }
-    if (verbose >= 3) {
-      p.histogram();
-      p.dump("surf-smoo");
-    }
-    if (iopt[51] == 1) {
-      for (int s = 0; s < *nsurf; ++s) fxsurf[s] = tagsrf[s] == 0 ? 1 : 0;
-      const int niopt = 500, ityp = 3, nfsta = 1;
-      int iiopt[500], nefro = 0, nswp = 0;
+    if (adapt && iopt[83] != 1) {
+      int nffro = 0, nfwrk = 0;
+      const int medg2 = *medge / 2, mstep = kStepLimit, niopt = 500, off = 0, on = 1;
+      int nelon = 0, nesho = 0, iiopt[500];
       double diopt[500];
-      const double geoapp = 0.0;
-      inssetopt(&niopt, iiopt, diopt);
-      inssetgeoapp(&niopt, iiopt, diopt, &geoapp);
-      optsrfgapp(izor, nopt, iopt, dopt, &niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin,
-                 melem, mface, mboun, npoin, nelem, &nfsta, nface, nboun, coord, intmat, esuel,
-                 bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark, mark,
-                 met, velem, qelem, helem, aface, qface, nsurf, fxsurf, ndomn, tagvol, &ityp,
-                 &htar2, &targeo, iblmet, colpoi, coltet, &nefro, ledge, &nswp, iback, npoib,
-                 nboub, nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
-                 lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
-                 bhacb, memspa, imem);
+      const PassBlock::Lists l{medg2,        &nelon, inpoed, vedge, &nesho, inpoed + 2 * medg2,
+                               vedge + medg2};
+      int istat[4];
+      double rstat[4];
+      auto phase = [&](int type, int doins, int dorem) {
+        p.front(type, &nffro, ledge);
+        p.list_edges(type, upsiz, dosiz, &nffro, ledge, l, istat, rstat, imem);
+        nffro = 0;
+        kr_adapsurffront(
+            izor, nunit, ibladp, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,
+            mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+            bconr, nline, nsurf, bsurf, tagsrf, blref, fxsurf, taglin, mdomn, ndomn, tagvol, lpoib,
+            base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, iblmet,
+            colpoi, coltet, medge, ledg1, ledg3, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb,
+            metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr,
+            markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nbobk, nelbk,
+            nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
+            rfabk, marbk, tmrbk, fmrbk, &niopt, iiopt, diopt, &icrit, &type, &upsiz, &dosiz, &htar2,
+            tolqua, gqmax, &solqua, &sqmax, &doins, &dorem, &on, &off, &mstep, &nins, &nrem, &nswa,
+            &nmov, &medg2, &nelon, inpoed, vedge, &nesho, inpoed + 2 * medg2, vedge + medg2, &nffro,
+            ledge, &nfwrk, ledg2, &merror, inser.data(), mrger.data(), swper.data(), mover.data(),
+            memspa, imem);
+      };
+      if (iopt[50] == 1) {
+        title("                               ** PHASE 1.  ", true);
+        nfwrk = 0;
+        phase(itype, 0, 1);
+      } else {
+        title("                               ** PHASE 1. SKIPPED ", false);
+      }
+      if (iopt[49] == 1 && itype != 2) {
+        title("                               ** PHASE 2.  ", true);
+        iopt[88] = 1;
+        phase(1, 1, 0);
+        iopt[88] = saved89;
+      } else {
+        title("                               ** PHASE 2. SKIPPED  ", false);
+      }
+      if (iopt[49] == 1) {
+        title("                               ** PHASE 3.  ", true);
+        phase(itype, 1, 0);
+      } else {
+        title("                               ** PHASE 3. SKIPPED  ", false);
+      }
+
+      // The statistics of the adapted surface.
+      p.front(itype, &nffro, ledge);
+      p.list_edges(itype, upsiz, dosiz, &nffro, ledge, l, istat, rstat, imem);
+      nffro = 0;
+      p.summary(nins, nrem, nswa, nmov, istat);
+      if (verbose >= 3) {
+        say("  --- insertion error ").write();
+        dravik::detail::print_failures(merror, inser.data());
+        say("  --- collaspe error ").write();
+        dravik::detail::print_failures(merror, mrger.data());
+        say("  --- swaps error ").write();
+        dravik::detail::print_failures(merror, swper.data());
+      }
+      if (verbose > 0) {
+        std::printf("\n");
+        p.histogram();
+      }
+      if (verbose >= 3) {
+        p.dump("surf-unit");
+        (say(" izor ") << *izor).write();
+      }
     }
-    if (verbose >= 3) {
-      p.histogram();
-      p.dump("surf-swap");
+    if (adapt && (iopt[83] == 1 || itype != 1)) {
+      if (iopt[52] == 1) {
+        kr_optimsurf(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                     npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+                     bconr, nline, nsurf, ndomn, bsurf, tagsrf, fxsurf, tagvol, lpoib, base, lpoin,
+                     pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, tolqua,
+                     gqmax, iblmet, colpoi, coltet, medge, inpoed, ledge, ledg1, ledg2, iback,
+                     npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+                     ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
+                     nnodh, nnoeh, inpohb, bhacb, gerbk, imem);
+      }
+      if (verbose >= 3) {
+        p.histogram();
+        p.dump("surf-smoo");
+      }
+      if (iopt[51] == 1) {
+        for (int s = 0; s < *nsurf; ++s) fxsurf[s] = tagsrf[s] == 0 ? 1 : 0;
+        const int niopt = 500, ityp = 3, nfsta = 1;
+        int iiopt[500], nefro = 0, nswp = 0;
+        double diopt[500];
+        const double geoapp = 0.0;
+        inssetopt(&niopt, iiopt, diopt);
+        inssetgeoapp(&niopt, iiopt, diopt, &geoapp);
+        optsrfgapp(izor, nopt, iopt, dopt, &niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin,
+                   melem, mface, mboun, npoin, nelem, &nfsta, nface, nboun, coord, intmat, esuel,
+                   bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark, mark,
+                   met, velem, qelem, helem, aface, qface, nsurf, fxsurf, ndomn, tagvol, &ityp,
+                   &htar2, &targeo, iblmet, colpoi, coltet, &nefro, ledge, &nswp, iback, npoib,
+                   nboub, nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
+                   lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
+                   bhacb, memspa, imem);
+      }
+      if (verbose >= 3) {
+        p.histogram();
+        p.dump("surf-swap");
+      }
     }
-  }
-  cmpmsh4(nopt, iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord, intmat,
-          esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, ledg1, ledg2, mark, base,
-          colpoi, coltet, met, velem, qelem, helem, aface, qface, ledge, gerbk);
-  if (verbose < 1) return;
-  p.geometric_report();
-  p.histogram();
-  if (verbose >= 3) p.dump("surf", true);
+    cmpmsh4(nopt, iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord, intmat,
+            esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, ledg1, ledg2, mark, base,
+            colpoi, coltet, met, velem, qelem, helem, aface, qface, ledge, gerbk);
+    if (verbose < 1) return;
+    p.geometric_report();
+    p.histogram();
+    if (verbose >= 3) p.dump("surf", true);
+  });
 }
 
 void edgreports(const int*, const int* nnode, const int* nnmet, const int* nsurf, const int*,

@@ -2,6 +2,7 @@
 
 #include "core/cad/cad_services.h"
 #include "core/cad/user_cad.h"
+#include "core/foundation/exit.h"
 #include "core/kernel/background/surface_walks.h"
 #include "core/kernel/meshdb/list_filters.h"
 #include "core/kernel/relocation/relocation.h"
@@ -37,103 +38,107 @@ void movsrfedge(int64_t* izor, int*, int* iopt, double*, const int* ndimn, const
                 const int* lpobb, const int* bboni, const double* bbonr, int* markb, int*,
                 int* fmarb, const int* fbasb, int*, int* nmov, int*, int* nrej, const int*, int*,
                 int* nffro, int* lffro, int* lpfro, int* nfwrk, int* lfwrk, int*, int* imem) {
-  if (*npoib == 0) {
-    say("  ## INFO: MOVSRFEDGE: NO BACK MESH PROVIDED, OPTIMIZATION SKIPPED  ").write();
-    return;
-  }
-  const int iucad = iopt[92];
-  *icrit = 1;
-  cmparray(nnode, nface, nffro, bface, lffro);
-  cmparray(nnode, nface, nfwrk, bface, lfwrk);
-  const int ld = *nnode, lc = *nconi, lr = *nconr;
-
-  // The front vertices in first-seen order.
-  const int stamp = ++*mark;
-  int npfro = 0;
-  for (int k = 0; k < *nffro; ++k) {
-    const int f = lffro[k];
-    if (f < 1 || f > *nface || bface[ld * (f - 1)] <= 0) continue;
-    for (int j = 0; j < 3; ++j) {
-      const int v = bface[ld * (f - 1) + j];
-      if (pmark[v - 1] == stamp) continue;
-      pmark[v - 1] = stamp;
-      base[v - 1] = f;
-      lpfro[npfro++] = v;
+  // The work lists are leased: an exit raised below gives them back before the jump.
+  dravik::run_entry([&] {
+    if (*npoib == 0) {
+      say("  ## INFO: MOVSRFEDGE: NO BACK MESH PROVIDED, OPTIMIZATION SKIPPED  ").write();
+      return;
     }
-  }
+    const int iucad = iopt[92];
+    *icrit = 1;
+    cmparray(nnode, nface, nffro, bface, lffro);
+    cmparray(nnode, nface, nfwrk, bface, lfwrk);
+    const int ld = *nnode, lc = *nconi, lr = *nconr;
 
-  dravik::detail::VertexMoveLists w(kBallFaces, kNeighbours, kMoveLists, kMoveLists);
-  for (int k = 0; k < npfro; ++k) {
-    const int ip = lpfro[k];
-    const int ib = lpoib[ip - 1];
-    if (ib < 1) continue;
-    const int* rec = bconi + lc * (ib - 1);
-    const int germ = rec[1];
-    if (rec[3] < 2 || germ < 1 || base[ip - 1] < 1) continue;
-    const int iface = base[ip - 1];
-    int nfsup = 0, degfr = 0, nbedg = 0, ierro = 0;
-    edgefr2(nnode, npoin, nface, bface, fsufa, pmark, fmark, mark, &ip, &iface, &w.mfsup, &nfsup,
-            w.fasup.data(), w.ifsup.data(), &degfr, &w.mbedg, &nbedg, w.bedge.data(),
-            w.belem.data(), &ierro);
-    if (ierro != 0) continue;
-    double xnew[3];
-    if (!dravik::detail::unit_length_target(ip, nbedg, w.bedge.data(), *npoin, coord, met,
-                                            [](int, double l) { return 1 / l; }, xnew))
-      continue;
-    double* xip = coord + 3 * (ip - 1);
-    double xtar[3];
-    for (int c = 0; c < 3; ++c) xtar[c] = 0.8 * xnew[c] + 0.2 * xip[c];
-
-    // Onto the background surface of the vertex's reference, then the user CAD library and the
-    // CAD model when they answer.
-    const int isur0 = rec[4], ifage = fbasb[germ - 1], iprt = 0;
-    double* nor = bconr + lr * (ib - 1) + 2;
-    int ifclo = 0;
-    double ifbar[3], coon[3], ifdst = 0;
-    kr_surloc0(ndimn, nnode, npoib, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, markb, fmarb, xtar,
-               &germ, nor, &isur0, &ifage, &ifclo, ifbar, coon, &ifdst, &iprt, &ierro);
-    if (ierro != 0 || ifclo < 1) {
-      (say(" ## internal: movsrfedge: projection failed on surface (2) ") << isur0 << " iconi "
-                                                                           << 0 << ifage)
-          .write();
-      continue;
+    // The front vertices in first-seen order.
+    const int stamp = ++*mark;
+    int npfro = 0;
+    for (int k = 0; k < *nffro; ++k) {
+      const int f = lffro[k];
+      if (f < 1 || f > *nface || bface[ld * (f - 1)] <= 0) continue;
+      for (int j = 0; j < 3; ++j) {
+        const int v = bface[ld * (f - 1) + j];
+        if (pmark[v - 1] == stamp) continue;
+        pmark[v - 1] = stamp;
+        base[v - 1] = f;
+        lpfro[npfro++] = v;
+      }
     }
-    double conor[3];
-    int ipclo = 0;
-    projnormal(nconi, nconr, npoib, nboub, lpobb, bboni, bbonr, bfacb + ld * (ifclo - 1),
-               rfacb + 3 * (ifclo - 1), ifbar, &ipclo, conor, &ierro);
-    if (ierro != 0) continue;
-    if (iucad == 1) {
-      double xyzn[3], norn[3];
-      kr_ucadproj(&isur0, xtar, nor, xyzn, norn, &ierro);
+
+    dravik::detail::VertexMoveLists w(kBallFaces, kNeighbours, kMoveLists, kMoveLists);
+    for (int k = 0; k < npfro; ++k) {
+      const int ip = lpfro[k];
+      const int ib = lpoib[ip - 1];
+      if (ib < 1) continue;
+      const int* rec = bconi + lc * (ib - 1);
+      const int germ = rec[1];
+      if (rec[3] < 2 || germ < 1 || base[ip - 1] < 1) continue;
+      const int iface = base[ip - 1];
+      int nfsup = 0, degfr = 0, nbedg = 0, ierro = 0;
+      edgefr2(nnode, npoin, nface, bface, fsufa, pmark, fmark, mark, &ip, &iface, &w.mfsup, &nfsup,
+              w.fasup.data(), w.ifsup.data(), &degfr, &w.mbedg, &nbedg, w.bedge.data(),
+              w.belem.data(), &ierro);
+      if (ierro != 0) continue;
+      double xnew[3];
+      if (!dravik::detail::unit_length_target(
+              ip, nbedg, w.bedge.data(), *npoin, coord, met, [](int, double l) { return 1 / l; },
+              xnew))
+        continue;
+      double* xip = coord + 3 * (ip - 1);
+      double xtar[3];
+      for (int c = 0; c < 3; ++c) xtar[c] = 0.8 * xnew[c] + 0.2 * xip[c];
+
+      // Onto the background surface of the vertex's reference, then the user CAD library and the
+      // CAD model when they answer.
+      const int isur0 = rec[4], ifage = fbasb[germ - 1], iprt = 0;
+      double* nor = bconr + lr * (ib - 1) + 2;
+      int ifclo = 0;
+      double ifbar[3], coon[3], ifdst = 0;
+      kr_surloc0(ndimn, nnode, npoib, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, markb, fmarb, xtar,
+                 &germ, nor, &isur0, &ifage, &ifclo, ifbar, coon, &ifdst, &iprt, &ierro);
+      if (ierro != 0 || ifclo < 1) {
+        (say(" ## internal: movsrfedge: projection failed on surface (2) ")
+         << isur0 << " iconi " << 0 << ifage)
+            .write();
+        continue;
+      }
+      double conor[3];
+      int ipclo = 0;
+      projnormal(nconi, nconr, npoib, nboub, lpobb, bboni, bbonr, bfacb + ld * (ifclo - 1),
+                 rfacb + 3 * (ifclo - 1), ifbar, &ipclo, conor, &ierro);
+      if (ierro != 0) continue;
+      if (iucad == 1) {
+        double xyzn[3], norn[3];
+        kr_ucadproj(&isur0, xtar, nor, xyzn, norn, &ierro);
+        if (ierro == 0)
+          for (int c = 0; c < 3; ++c) coon[c] = xyzn[c], conor[c] = norn[c];
+      }
+      {
+        // The CAD projection works on a copy: the vertex keeps its record until it moves.
+        double guess[5], xcad[3] = {xtar[0], xtar[1], xtar[2]};
+        for (int c = 0; c < 5; ++c) guess[c] = bconr[lr * (ib - 1) + c];
+        const int iguess = 1;
+        cad_projsurf(izor, &isur0, &iguess, guess, xcad, &ierro);
+        if (ierro == 0)
+          for (int c = 0; c < 3; ++c) coon[c] = xcad[c];
+      }
+
+      *solqua = 1.0;
+      const int ielem = bface[ld * (iface - 1) + 3], iproj = 0;
+      int nfmov = 0, nemov = 0;
+      ierro = 0;
+      movptoemet(ndimn, nnode, melem, mpoin, mboun, mface, npoin, nelem, nface, coord, intmat,
+                 esuel, bface, fsufa, lfasu, nboun, nconi, nconr, bconi, bconr, lpoib, lpoin, met,
+                 &ip, &ielem, &iface, coon, conor, &iproj, velem, qelem, helem, aface, qface, icrit,
+                 htar2, tolqua, gqmax, solqua, sqmax, fmark, tmark, mark, &w.mfmov, &nfmov,
+                 w.fmov.data(), w.ifmov.data(), w.afsup(), w.qfsup(), &w.memov, &nemov,
+                 w.emov.data(), w.iemov.data(), w.vlsup(), w.qlsup(), w.hlsup(), imem, &ierro);
       if (ierro == 0)
-        for (int c = 0; c < 3; ++c) coon[c] = xyzn[c], conor[c] = norn[c];
+        ++*nmov;
+      else
+        ++*nrej;
     }
-    {
-      // The CAD projection works on a copy: the vertex keeps its record until it moves.
-      double guess[5], xcad[3] = {xtar[0], xtar[1], xtar[2]};
-      for (int c = 0; c < 5; ++c) guess[c] = bconr[lr * (ib - 1) + c];
-      const int iguess = 1;
-      cad_projsurf(izor, &isur0, &iguess, guess, xcad, &ierro);
-      if (ierro == 0)
-        for (int c = 0; c < 3; ++c) coon[c] = xcad[c];
-    }
-
-    *solqua = 1.0;
-    const int ielem = bface[ld * (iface - 1) + 3], iproj = 0;
-    int nfmov = 0, nemov = 0;
-    ierro = 0;
-    movptoemet(ndimn, nnode, melem, mpoin, mboun, mface, npoin, nelem, nface, coord, intmat,
-               esuel, bface, fsufa, lfasu, nboun, nconi, nconr, bconi, bconr, lpoib, lpoin, met,
-               &ip, &ielem, &iface, coon, conor, &iproj, velem, qelem, helem, aface, qface, icrit,
-               htar2, tolqua, gqmax, solqua, sqmax, fmark, tmark, mark, &w.mfmov, &nfmov,
-               w.fmov.data(), w.ifmov.data(), w.afsup(), w.qfsup(), &w.memov, &nemov,
-               w.emov.data(), w.iemov.data(), w.vlsup(), w.qlsup(), w.hlsup(), imem, &ierro);
-    if (ierro == 0)
-      ++*nmov;
-    else
-      ++*nrej;
-  }
+  });
 }
 
 }  // extern "C"

@@ -151,11 +151,23 @@ void kro_doswapedge(const int* ndimn, const int* nnode, const int* melem, const 
                     int* nelem, const int* nface, const double* coord, const double*, int* intmat,
                     int* esuel, int* bface, int* fsufa, const int* lfasu, double* velem,
                     double* qelem, double* helem, const int* icomb, const int* nsid2,
-                    const int* nerng, const int*, const int* nelel, const int* lerng,
+                    const int* nerng, const int* nfacl, const int* nelel, const int* lerng,
                     const int* bfacl, const int* intmal, const double* velel, const double* qelel,
                     const double* helel, int* imem, int* ierro) {
   *imem = 0;
   *ierro = 1;
+  // The record must be one stored configuration, 2 nsid2 tetrahedra of a polygon the tables
+  // hold, over live ring tetrahedra: anything else would read rows never filled or pass the
+  // ends of the tables and of the work arrays below.
+  const int nele0 = *nelem, s = *nsid2, c = *icomb;
+  bool sound = s >= 1 && s <= kMaxTriangles && c >= 1 && c <= LNCOMB[s - 1] &&
+               *nelel == 2 * s && *nerng >= 0;
+  for (int i = 0; i < *nerng && sound; ++i) sound = lerng[i] >= 1 && lerng[i] <= nele0;
+  if (!sound) {
+    (say("  ## ERROR: KRO_DOSWAPEDGE: INVALID RING RECORD ") << s << c << *nelel << *nerng)
+        .write();
+    return;
+  }
   if (*nelem + *nelel > *melem) {
     say("  ## ERROR: KRO_DOSWAPEDGE : NOT ENOUGH MEMORY TO CREATE NEW ELEMENTS ").write();
     *imem = 1;
@@ -167,7 +179,6 @@ void kro_doswapedge(const int* ndimn, const int* nnode, const int* melem, const 
   auto fs = dravik::table<4>(fsufa);
   const auto ring = dravik::table<5>(bfacl);
   const auto cand = dravik::table<4>(intmal);
-  const int nele0 = *nelem, s = *nsid2, c = *icomb;
 
   // Every neighbour of the new tetrahedra and every outer write, checked first.
   Link links[2 * 2 * kMaxTriangles * 3];
@@ -189,12 +200,16 @@ void kro_doswapedge(const int* ndimn, const int* nnode, const int* melem, const 
           continue;
         }
         const int face = 2 * L - 1 + second;
+        if (face > *nfacl) {
+          say("  ## ERROR: KRO_DOSWAPEDGE: INVALID RING RECORD ").write();
+          return;
+        }
         const int nb = ring(5, face), old = ring(4, face);
         rows[k - 1][j - 1] = nb;
         int tri[3];
         for (int v = 0; v < 3; ++v) tri[v] = cand(dravik::kernel::lnofa[j - 1][v], k);
         if (nb > 0) {
-          const int jn = matching_entry(im, ev, nb, old, tri);
+          const int jn = nb <= nele0 ? matching_entry(im, ev, nb, old, tri) : 0;
           if (jn == 0) {
             say(second ? "  ## ERROR: KRO_DOSWAPEDGE: INVALID TOPO (4) "
                        : "  ## ERROR: KRO_DOSWAPEDGE: INVALID TOPO (1) ")

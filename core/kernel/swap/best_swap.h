@@ -59,8 +59,10 @@ void kro_swaprecord(const int* icomb, const int* mfacl, const int* nfacl, const 
 /* Applies configuration icomb (nsid2 triangles) of the ring (lerng, bfacl) whose nelel new
    tetrahedra are intmal with velel, qelel, helel: appends them with their neighbours, turns the
    outer neighbours and boundary faces to them and deletes the ring. Everything is checked
-   before anything is written; a ring inconsistent with the mesh is reported (ierro 1) and the
-   mesh left as it was. imem 1 (nothing written) when melem is too small. */
+   before anything is written; a ring inconsistent with the mesh, or a record that is not one
+   stored configuration (nelel = 2 nsid2, nsid2 <= 5, its faces within nfacl, its ring within
+   nelem), is reported (ierro 1) and the mesh left as it was. imem 1 (nothing written) when
+   melem is too small. */
 void kro_doswapedge(const int* ndimn, const int* nnode, const int* melem, const int* npoin,
                     int* nelem, const int* nface, const double* coord, const double* met,
                     int* intmat, int* esuel, int* bface, int* fsufa, const int* lfasu,

@@ -9,10 +9,12 @@
 
 #include "capture.h"
 #include "core/mesh/hash_ridges.h"
+#include "host_jump.h"
 #include "parse_helper.h"
 
 namespace {
 
+using dravik::test::capture_stderr;
 using dravik::test::capture_stdout;
 using dravik::test::parse;
 
@@ -197,6 +199,40 @@ TEST(SurfaceTags, SameCountsKeepTheArraysNewCountsReplaceThem) {
   EXPECT_EQ(r.m.nline, 0);
   EXPECT_EQ(tags(r.m.tagsrf, 8), (std::vector<int>{0, 1, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(kro_updateadapsurf(nullptr, &r.m, 1, 1), 0);
+}
+
+// The tables are indexed by the reference: one huge reference would size them by its value
+// (2^31 entries each for 2147483647), so a reference above the bound ends the run with code 7
+// and a message naming it, before any table is made.
+TEST(SurfaceTags, ReferencesAboveTheBoundAreRefusedBeforeAnyTable) {
+  struct Case {
+    std::vector<int> surfaces;
+    int nsurf, nline, code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{1, 2147483647, 3}, 0, 0, 7, "SURFACE REFERENCE 2147483647 ABOVE THE LARGEST ACCEPTED"},
+      {{100000007, 7}, 0, 0, 7, "SURFACE REFERENCE 100000007 ABOVE"},
+      {{}, 6, 1200000007, 7, "LINE REFERENCE 1200000007 ABOVE"},
+      {{}, DRAVIK_MAX_REFERENCE + 1, 1, 7, "SURFACE REFERENCE 10000001 ABOVE"},
+      {{}, DRAVIK_MAX_REFERENCE, DRAVIK_MAX_REFERENCE, 0, ""},
+  };
+  auto opt = parse({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Rec r;
+    if (!c.surfaces.empty()) r.set_surfaces(c.surfaces);
+    int code = -1;
+    const std::string err = capture_stderr([&] {
+      capture_stdout([&] {
+        code = dravik::test::host_jump([&] { kro_updateadapsurf(&opt->p, &r.m, c.nsurf, c.nline); });
+      });
+    });
+    EXPECT_EQ(code, c.code);
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(r.m.tagsrf == nullptr, c.code != 0);
+    EXPECT_EQ(r.m.taglin == nullptr, c.code != 0);
+  }
 }
 
 TEST(SurfaceTags, MetricKindsAddUp) {

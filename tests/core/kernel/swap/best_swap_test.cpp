@@ -230,6 +230,85 @@ TEST(BestSwap, InconsistentRingWritesNothing) {
   EXPECT_EQ(s.check(), "");
 }
 
+// The closed ring of 7 around the edge of fan(7), recorded with its first configuration that
+// scores (any does: no quality bar), as a record of the largest ring the tables hold.
+Recorded seven_ring(SwapMesh& s) {
+  Recorded r;
+  const int ie = 1;
+  for (int iedel = 1; iedel <= 6; ++iedel) {
+    const int* row = kernel::lnoed_oriented[iedel - 1];
+    const int p1 = s.k.tet(row[0], ie), p2 = s.k.tet(row[1], ie);
+    if (std::min(p1, p2) != 1 || std::max(p1, p2) != 2) continue;
+    int iopen = 0, nside = 0;
+    EXPECT_EQ(check_ring(s, ie, iedel, 0, r, &iopen, &nside), 0);
+    const int icrit = 1, merng = 101, mside = 101, mface = 202, melel = 350, nungg = 6, iprt = 0;
+    int iswap = 0;
+    double qbest = 1e300;
+    const double none = -1.0;
+    kro_testswapedge(&ndimn, &nnode, &nungg, &icrit, &none, &s.k.npoin, &p1, &p2, &iopen, &iprt, s.k.coord.data(), s.met.data(), &merng,
+                     &mside, &mface, &r.nerng, &nside, &r.nfacl, r.lerng.data(), r.bside.data(),
+                     r.bfacl.data(), &iswap, &r.icomb, &r.nsid2, &r.nelel, &qbest, &melel, &melel,
+                     r.lpoil.data(), r.intmal.data(), r.v.data(), r.q.data(), r.h.data(),
+                     r.iroff.data());
+    EXPECT_EQ(iswap, 1);
+    break;
+  }
+  return r;
+}
+
+// A record that is not one stored configuration (more tetrahedra than a ring of 7 gives, a
+// ring of 8 sides, an odd count, a configuration or face the record lacks, a ring tetrahedron
+// that is no slot) is refused before anything is written, even in the free slots.
+TEST(BestSwap, RecordBeyondTheTablesWritesNothing) {
+  KernelMesh m = fan(7, false);
+  SwapMesh s(m, 40);
+  s.score();
+  std::fill(s.qelem.begin(), s.qelem.end(), 1.0);
+  const Recorded r = seven_ring(s);
+  ASSERT_EQ(r.nsid2, 5);
+  ASSERT_EQ(r.nelel, 10);
+  ASSERT_EQ(r.nerng, 7);
+  struct Case {
+    const char* what;
+    void (*spoil)(Recorded&);
+  };
+  const Case cases[] = {
+      {"12 tetrahedra", [](Recorded& b) { b.nelel = 12; }},
+      {"ring of 8", [](Recorded& b) { b.nsid2 = 6, b.nelel = 12; }},
+      {"odd count", [](Recorded& b) { b.nelel = 11; }},
+      {"too few", [](Recorded& b) { b.nelel = 8; }},
+      {"configuration 0", [](Recorded& b) { b.icomb = 0; }},
+      {"configuration 36", [](Recorded& b) { b.icomb = 36; }},
+      {"faces missing", [](Recorded& b) { b.nfacl = 4; }},
+      {"ring slot", [](Recorded& b) { b.lerng[3] = 1000; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SwapMesh t = s;
+    Recorded bad = r;
+    c.spoil(bad);
+    int imem = -1;
+    int ierro = -1;
+    const std::string out = capture_stdout([&] { ierro = apply(t, bad, &imem); });
+    EXPECT_EQ(ierro, 1);
+    EXPECT_EQ(imem, 0);
+    EXPECT_NE(out.find("## ERROR: KRO_"), std::string::npos) << out;
+    EXPECT_EQ(t.k.nelem, s.k.nelem);
+    EXPECT_EQ(t.k.intmat, s.k.intmat);
+    EXPECT_EQ(t.k.esuel, s.k.esuel);
+    EXPECT_EQ(t.k.bface, s.k.bface);
+    EXPECT_EQ(t.k.fsufa, s.k.fsufa);
+    EXPECT_EQ(t.qelem, s.qelem);
+  }
+  // The record itself applies: 7 tetrahedra become 10.
+  SwapMesh t = s;
+  Recorded good = r;
+  int imem = 0;
+  EXPECT_EQ(apply(t, good, &imem), 0);
+  EXPECT_EQ(t.k.nelem, s.k.nelem + 10);
+  EXPECT_EQ(t.check(), "");
+}
+
 TEST(BestSwap, RejectionTableFile) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
