@@ -13,6 +13,7 @@
 #include "core/foundation/hash_faces.h"
 #include "core/foundation/sort.h"
 #include "core/input/analytic_metric.h"
+#include "core/input/input_checks.h"
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/periodic_input.h"
@@ -175,6 +176,7 @@ void insertion_points(DravikParser* par, DravikMesh* msh) {
     int ok = 0, nn = n;
     zmfreadmetname2(par->InsNam, &m.ndimn, &nn, ident.data(), m.usrmet1[first - 1], &ok,
                     static_cast<int>(std::strlen(par->InsNam)));
+    refuse_unusable_metric(msh, first, first + n - 1);
   }
 }
 

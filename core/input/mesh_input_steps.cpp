@@ -12,6 +12,7 @@
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
 #include "core/input/analytic_metric.h"
+#include "core/input/input_checks.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/input/surface_check.h"
 #include "core/io/mesh_writers.h"
@@ -187,6 +188,8 @@ void orient_tetrahedra(DravikParser* par, DravikMesh* msh) {
   }
   if (norie > 0)
     std::fprintf(stderr, "  ## INFO: DRAVIK: %d/%d TETRAHEDRA REORIENTED \n", norie, m.nelem);
+  // What is still flat or inverted now cannot be adapted: no pass would hand back a valid mesh.
+  refuse_unusable_tetrahedra(msh);
 }
 
 // ---- boundary triangles ----------------------------------------------------------------------
@@ -554,6 +557,7 @@ void input_metric(DravikParser* par, DravikMesh* msh, double* bb) {
       raise_exit(DRAVIK_EXIT_IO);
     }
   }
+  refuse_unusable_metric(msh, 1, m.npoin);
   dravik_setmetric0(par, bb, m.npoin, m.usrmet2);
   if (par->Aniso == 0) {
     aniso2iso(&m.nnmet, &m.npoin, flat(m.usrmet1));

@@ -65,7 +65,8 @@ class TetrahedronInput {
 // grows to cover them with 0.
 void cover_appended_elements(DravikMesh* msh, int nfile);
 
-// Orientation check (OriVol turns the negative tetrahedra).
+// Orientation check (OriVol turns the negative tetrahedra); flat ones, and negative ones left
+// unturned, end the run with code 8.
 void orient_tetrahedra(DravikParser* par, DravikMesh* msh);
 
 // Boundary triangles made from the tetrahedra (reference 1): faces without neighbour and

@@ -13,6 +13,7 @@
 #include "core/background/boundary_localisation.h"
 #include "core/foundation/exit.h"
 #include "core/input/final_output.h"
+#include "core/input/input_checks.h"
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/parser_to_kernel.h"
@@ -191,6 +192,9 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
   };
   dravik::run_entry(
       [&] {
+        // The caller may have changed the mesh or its metric since the input: the same door.
+        dravik::detail::refuse_unusable_tetrahedra(msh);
+        dravik::detail::refuse_unusable_metric(msh, 1, msh->npoin);
         dravik::detail::build_background(par, *msh, bak, oct);
         std::fflush(stdout);
         if (par.InpNam == nullptr) set_name(inp, "tmp"), par.InpNam = inp;

@@ -110,3 +110,56 @@ def test_failed_metric_also_ends_the_log(workdir, capfd, cube, sizing):
     os.write(1, b"after the call\n")
     assert "after the call" in capfd.readouterr().out
     assert "invalid shape/size for Metric" in open("run.log").read()
+
+
+def full_metrics(m):
+    """The [n, 3, 3] matrices of a metric array in file order 11 21 22 31 32 33."""
+    full = np.empty((len(m), 3, 3))
+    for k, (i, j) in enumerate([(0, 0), (1, 0), (1, 1), (2, 0), (2, 1), (2, 2)]):
+        full[:, i, j] = full[:, j, i] = m[:, k]
+    return full
+
+
+@pytest.mark.parametrize("row", [
+    [0, 0, 0, 0, 0, 0],                 # null
+    [1, 1, 1, 0, 0, 1],                 # singular in the xy plane
+    [100, 5.66e10, 100, 0, 0, 100],     # one huge entry off the diagonal
+    [100, 0, -100, 0, 0, 100],          # a negative eigenvalue
+])
+def test_metric_not_positive_definite_ends_with_code_11(workdir, capfd, data, sizing, row):
+    cube = pykro.read_mesh(str(data / "cube.mesh"))
+    metric = pykro.read_sol(str(data / "cube.sol"))
+    metric[[57, 23]] = row
+    cube["metric"] = metric
+    with pytest.raises(pykro.Error) as e:
+        pykro.adapt_mesh(cube, sizing)
+    assert e.value.code == 11
+    first = int(np.argmax(np.linalg.eigvalsh(full_metrics(metric))[:, 0] <= 0)) + 1
+    assert first == 24
+    err = capfd.readouterr().err
+    assert (f"  ## ERROR: DRAVIK: METRIC OF VERTEX {first} IS NOT FINITE AND POSITIVE DEFINITE \n"
+            in err), err
+    assert os.listdir(workdir) == []
+
+
+def signed_volumes(xyz, tets):
+    a, b, c, d = (xyz[tets[:, k] - 1] for k in range(4))
+    return np.einsum("ij,ij->i", np.cross(b - a, c - a), d - a) / 6.0
+
+
+def test_inverted_or_flat_tetrahedra_end_with_code_8(workdir, capfd, data, sizing):
+    cube = pykro.read_mesh(str(data / "cube.mesh"))
+    tets = cube["Tetrahedra"].copy()
+    some = tets.copy()
+    some[[200, 31], 0], some[[200, 31], 1] = tets[[200, 31], 1], tets[[200, 31], 0]
+    flat = cube["xyz"].copy()
+    flat[:, 2] = 0.25
+    for what, xyz, t in [("NEGATIVE VOLUME", cube["xyz"], some), ("FLAT", flat, tets)]:
+        vol = signed_volumes(xyz, t)
+        first = int(np.argmax(vol < 0 if what != "FLAT" else np.abs(vol) < 1e-12)) + 1
+        with pytest.raises(pykro.Error) as e:
+            pykro.adapt_mesh(dict(cube, xyz=xyz, Tetrahedra=t), sizing)
+        assert e.value.code == 8
+        err = capfd.readouterr().err
+        ending = "HAS A NEGATIVE VOLUME" if what != "FLAT" else "IS FLAT"
+        assert f"  ## ERROR: DRAVIK: TETRAHEDRON {first} {ending} \n" in err, err

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -64,6 +64,32 @@ void anisotropic_ratio(double* m, double k) {
   const double s1 = std::min(val[0], std::max(k * val[0], s2));
   const double sizes[3] = {s1, s2, s3};
   getmet3(sizes, vec, m);
+}
+
+// Vertices of a mesh whose elements are unit in the metric, per unit of density (the integral
+// of sqrt(det M)): a unit regular tetrahedron holds sqrt(2)/12 of it and a tetrahedral mesh has
+// about six tetrahedra a vertex; a unit equilateral triangle holds sqrt(3)/4 and a surface has
+// two triangles a vertex.
+constexpr double kVerticesPerDensityVolume = 12.0 / std::numbers::sqrt2 / 6.0;
+constexpr double kVerticesPerDensitySurface = 4.0 / std::numbers::sqrt3 / 2.0;
+// Only a demand clearly beyond the capacity is refused: the estimate is rough.
+constexpr double kCapacityMargin = 2.0;
+
+// A metric that asks for far more vertices than the arrays hold would fill them and stop
+// unadapted after a long run: code 5 before remeshing. dens is the metric's density over the
+// volume (volume) or the surface.
+void refuse_beyond_capacity(double dens, bool volume, int mpoin, int mboun) {
+  const double per = volume ? kVerticesPerDensityVolume : kVerticesPerDensitySurface;
+  const double wanted = dens * per;
+  const int capacity = volume ? mpoin : std::min(mpoin, mboun);
+  if (!(wanted > kCapacityMargin * capacity)) return;
+  dravik::detail::flush_stdout();
+  std::printf(
+      "  ## ERROR: KR_LPADAP: THE METRIC ASKS FOR ABOUT %.3g VERTICES, THE MESH CAN HOLD %d \n",
+      wanted, capacity);
+  std::printf("  USE -imem TO INCREASE MEMORY OR CORRECT THE METRIC \n");
+  std::fflush(stdout);
+  dravik::raise_exit(DRAVIK_EXIT_MEMORY);
 }
 
 }  // namespace
@@ -399,11 +425,10 @@ extern "C" void kr_lpadap(
     hackmet("adap.so", ndimn, npoin, nelem, nface, coord, intmat, bface, lfasu, met, 7);
     if (verb > 2) report_line(" --- surface/volume metric intersection ");
     for (int ib = 0; ib < *nboun; ++ib) {
+      // In place: a failed intersection leaves the vertex its metric.
       double* m = met + 6 * (bconi[6 * ib] - 1);
-      double res[6];
       int iinc = 0;
-      intermet3(m, metsrf + 6 * (bconi[6 * ib] - 1), res, &iinc);
-      std::memcpy(m, res, sizeof res);
+      intermet3(m, metsrf + 6 * (bconi[6 * ib] - 1), m, &iinc);
     }
     if (*ndomn > 0) {
       kro_blendingdomn(izor, ndomn, ledge);
@@ -486,6 +511,8 @@ extern "C" void kr_lpadap(
                         io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 || io(DRAVIK_IOPT_ADAPT_SURFACE) == -7 ||
                         io(DRAVIK_IOPT_OPTIMISE_ONLY) > 0;
     if (remesh) {
+      refuse_beyond_capacity(density(), *nelem > 0 && io(DRAVIK_IOPT_ADAPT_VOLUME) > 0, *mpoin,
+                             *mboun);
       size_targets("  ");
       if (io(DRAVIK_IOPT_HEIGHT_CONTROL) < 1) {
         dp(DRAVIK_DOPT_HEIGHT_TARGET2) = -1.0;

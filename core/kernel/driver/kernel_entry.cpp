@@ -17,12 +17,11 @@ namespace {
 
 constexpr const char* kCaller = "KR_MAIN";
 
-// Column ip of a by its intersection with column ip of b.
+// Column ip of a by its intersection with column ip of b, in place: a failed intersection
+// leaves the column as it was.
 void intersect_into(double* a, const double* b, int ip) {
-  double res[6];
   int iinc = 0;
-  intermet3(a + 6 * (ip - 1), b + 6 * (ip - 1), res, &iinc);
-  for (int c = 0; c < 6; ++c) a[6 * (ip - 1) + c] = res[c];
+  intermet3(a + 6 * (ip - 1), b + 6 * (ip - 1), a + 6 * (ip - 1), &iinc);
 }
 
 }  // namespace

@@ -432,6 +432,35 @@ TEST_F(HandleCube, LinearFieldInterpolatedOntoTheAdaptedMesh) {
 
 // ---- invalid and partial meshes -------------------------------------------------------------
 
+// The handle road meets the door of every run: a metric that is not positive definite ends the
+// adaptation with code 11 naming the vertex, an inverted tetrahedron with code 8, and the mesh
+// held by the handle is not touched.
+TEST(HandleInvalid, AdaptationRefusesWhatNoPassCanUse) {
+  for (const bool metric : {true, false}) {
+    SCOPED_TRACE(metric ? "metric" : "tetrahedron");
+    KernelMesh m = cube_mesh();
+    if (!metric) std::swap(m.tet(1, 7), m.tet(2, 7));
+    Handle h;
+    capture_stdout([&] { fill(h.h, m); });
+    capture_stderr([&] { EXPECT_EQ(quiet([&] { kroi_setdatastructure(h.h); }), 0); });
+    const double singular[6] = {1, 1, 0, 1, 0, 1};
+    if (metric) {
+      ASSERT_EQ(kroi_setithmetric(h.h, 5, singular), 0);
+    }
+    const Snapshot before = snapshot(h.h);
+    int code = -1;
+    const std::string err =
+        capture_stderr([&] { code = quiet([&] { kroi_adapmesh(h.h, "-hmax 0.3"); }); });
+    EXPECT_EQ(code, metric ? 11 : 8);
+    EXPECT_NE(err.find(metric ? "  ## ERROR: DRAVIK: METRIC OF VERTEX 5 IS NOT FINITE AND "
+                                "POSITIVE DEFINITE \n"
+                              : "  ## ERROR: DRAVIK: TETRAHEDRON 7 HAS A NEGATIVE VOLUME \n"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(snapshot(h.h) == before);
+  }
+}
+
 TEST(HandleInvalid, InvertedTetrahedronIsReportedAndLeftAlone) {
   KernelMesh m = cube_mesh();
   std::swap(m.tet(1, 7), m.tet(2, 7));

@@ -490,4 +490,169 @@ TEST(ReadMesh, CadModelWithoutInputMeshEndsWithCode15) {
   EXPECT_NE(err.find("cad_meshmodel"), std::string::npos) << err;
 }
 
+// ---- the door: metrics and tetrahedra no pass can use --------------------------------------
+
+// cube.sol with the rows of some vertices (file numbering) replaced; returns its path.
+std::string metric_variant(const std::string& dir, const std::string& name,
+                           const std::vector<std::pair<int, std::string>>& rows) {
+  std::ifstream in(data_path("cube.sol"));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const auto at = std::find(lines.begin(), lines.end(), "1 3");
+  EXPECT_NE(at, lines.end());
+  const size_t first = static_cast<size_t>(at - lines.begin()) + 1;
+  for (const auto& [v, row] : rows) lines[first + v - 1] = row;
+  const std::string path = dir + "/" + name;
+  std::ofstream out(path);
+  for (const auto& l : lines) out << l << "\n";
+  return path;
+}
+
+// Every road into a run refuses the same metrics with code 11, naming the first bad vertex in
+// the caller's numbering (the record is renumbered, so its own order would name another).
+TEST(DoorMetric, FileAndArrayInputsRefuseMetricsThatAreNotPositiveDefinite) {
+  struct Case {
+    const char* what;
+    const char* row;  // file order 11 21 22 31 32 33
+    bool refused;
+  };
+  // 45 degrees in the xy plane: eigenvalues 1e8, 1, 1 (a size ratio of 1e4) is a metric.
+  const Case cases[] = {
+      {"zero", "0 0 0 0 0 0", true},
+      {"singular in xy", "1 1 1 0 0 1", true},
+      {"negative eigenvalue", "1 0 -1 0 0 1", true},
+      {"huge off-diagonal entry", "100 5.66e10 100 0 0 100", true},
+      {"not a number", "100 0 100 0 nan 100", true},
+      {"anisotropic and turned", "50000000.5 49999999.5 50000000.5 0 0 1", false},
+  };
+  const std::string dir = temp_dir();
+  copy_data("cube.mesh", dir);
+  CubeArrays a;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string sol = metric_variant(dir, "bad.sol", {{40, c.row}, {7, c.row}});
+    for (const bool arrays : {false, true}) {
+      InputRun run;
+      InputRun::set(run.par.MetNam, sol);
+      std::string err;
+      const int code =
+          arrays ? a.call(run, nullptr, &err) : read_file(run, dir + "/cube", nullptr, &err);
+      if (!c.refused) {
+        EXPECT_EQ(code, 0) << err;
+        continue;
+      }
+      EXPECT_EQ(code, 11) << err;
+      // A non-finite entry is the reader's to refuse, with its own message.
+      if (std::string(c.what) == "not a number") continue;
+      EXPECT_NE(err.find("  ## ERROR: DRAVIK: METRIC OF VERTEX 7 IS NOT FINITE AND POSITIVE "
+                         "DEFINITE \n"),
+                std::string::npos)
+          << err;
+      EXPECT_NE(err.find("  2 VERTICES HAVE AN INVALID METRIC \n"), std::string::npos) << err;
+    }
+  }
+}
+
+// Signed volumes (six times) of the tetrahedra of a file mesh, in file order.
+std::vector<double> file_volumes(const FileMesh& f) {
+  std::vector<double> v;
+  for (const auto& t : f.rows.at(ZmfTetrahedra))
+    v.push_back(volume6(&f.xyz[3 * (t[0] - 1)], &f.xyz[3 * (t[1] - 1)], &f.xyz[3 * (t[2] - 1)],
+                        &f.xyz[3 * (t[3] - 1)]));
+  return v;
+}
+
+// Inverted tetrahedra are turned when the input asks for it and refused otherwise; flat ones
+// are always refused. The first one named is checked against the volumes computed here.
+TEST(DoorTetrahedra, InvertedOrFlatInputIsTurnedOrRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(FileMesh&)> change;
+    bool flat;
+  };
+  auto swap_first_two = [](std::vector<int>& t) { std::swap(t[0], t[1]); };
+  const Case cases[] = {
+      {"all inverted",
+       [&](FileMesh& f) {
+         for (auto& t : f.rows[ZmfTetrahedra]) swap_first_two(t);
+       },
+       false},
+      {"two inverted",
+       [&](FileMesh& f) {
+         swap_first_two(f.rows[ZmfTetrahedra][299]);
+         swap_first_two(f.rows[ZmfTetrahedra][10]);
+       },
+       false},
+      {"all flat",
+       [](FileMesh& f) {
+         for (int i = 0; i < f.nv(); ++i) f.xyz[3 * i + 2] = 0.5;
+       },
+       true},
+      {"one flattened by a moved vertex",
+       [](FileMesh& f) {
+         // Vertex 4 of tetrahedron 20 onto the plane of the other three.
+         auto& t = f.rows[ZmfTetrahedra][19];
+         double* p = &f.xyz[3 * (t[3] - 1)];
+         const double* a = &f.xyz[3 * (t[0] - 1)];
+         const double* b = &f.xyz[3 * (t[1] - 1)];
+         const double* c = &f.xyz[3 * (t[2] - 1)];
+         for (int k = 0; k < 3; ++k) p[k] = (a[k] + b[k] + c[k]) / 3.0;
+       },
+       true},
+  };
+  const std::string dir = temp_dir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileMesh kept;
+    variant(dir, "door.meshb", [&](FileMesh& f) {
+      c.change(f);
+      kept = f;
+    });
+    // The oracle: the first tetrahedron in file order whose volume is not clearly positive.
+    const std::vector<double> vol = file_volumes(kept);
+    int first = 0, bad = 0;
+    for (size_t e = 0; e < vol.size(); ++e) {
+      const auto& t = kept.rows[ZmfTetrahedra][e];
+      double lmax = 0;
+      for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j) {
+          const double* p = &kept.xyz[3 * (t[i] - 1)];
+          const double* q = &kept.xyz[3 * (t[j] - 1)];
+          lmax = std::max(lmax, std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]));
+        }
+      const bool is_bad = c.flat ? std::fabs(vol[e]) <= 1e-9 * lmax * lmax * lmax : vol[e] < 0;
+      if (is_bad && bad++ == 0) first = static_cast<int>(e) + 1;
+    }
+    ASSERT_GT(bad, 0);
+    for (const int orient : {0, 1}) {
+      InputRun run;
+      run.par.OriVol = orient;
+      std::string err;
+      const int code = read_file(run, dir + "/door", nullptr, &err);
+      if (orient == 1 && !c.flat) {
+        ASSERT_EQ(code, 0) << err;
+        // Turned, not reordered: only the volumes are checked.
+        const DravikMesh& m = run.msh;
+        int positive = 0;
+        for (int e = 0; e < m.nelem; ++e) {
+          const int* t = m.intmat[e];
+          positive += volume6(m.coord[t[0] - 1], m.coord[t[1] - 1], m.coord[t[2] - 1],
+                              m.coord[t[3] - 1]) > 0;
+        }
+        EXPECT_EQ(positive, 390);
+        continue;
+      }
+      EXPECT_EQ(code, 8) << err;
+      const std::string line = "  ## ERROR: DRAVIK: TETRAHEDRON " + std::to_string(first) +
+                               (c.flat ? " IS FLAT \n" : " HAS A NEGATIVE VOLUME \n");
+      EXPECT_NE(err.find(line), std::string::npos) << err;
+      if (!c.flat) {
+        EXPECT_NE(err.find("  " + std::to_string(bad) + "/390 TETRAHEDRA INVERTED"),
+                  std::string::npos)
+            << err;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -156,6 +156,45 @@ TEST(AdaptationLoopMetric, NullMetricEndsWithTheMetricCode) {
   EXPECT_EQ(p.go(), 11) << p.out;
 }
 
+// A boundary vertex whose metric cannot be intersected with its surface metric (here a null
+// one, which has no square root) keeps its metric; the truncation to the size bounds then makes
+// it the isotropic metric of size hmax. It never receives another vertex's metric or stack
+// garbage.
+TEST(AdaptationLoopMetric, FailedBoundaryIntersectionKeepsTheMetric) {
+  Prepared p;
+  const int ib = p.msh.bconi[0][0];
+  for (double& c : p.msh.usrmet1[ib - 1]) c = 0.0;
+  ASSERT_EQ(p.go(), 0) << p.out;
+  const double hmax = p.dopt(20), want = 1.0 / (hmax * hmax);
+  const double* m = p.msh.usrmet1[ib - 1];
+  const double iso[6] = {want, 0, 0, want, 0, want};
+  for (int c = 0; c < 6; ++c) EXPECT_NEAR(m[c], iso[c], 1e-12 * want) << c;
+  // The others are untouched by it.
+  for (int ip = 1; ip <= p.msh.npoin; ++ip) {
+    if (ip == ib) continue;
+    EXPECT_NEAR(p.msh.usrmet1[ip - 1][0], 100.0, 1e-9) << ip;
+  }
+}
+
+// A metric asking for far more vertices than the arrays hold ends with the memory code before
+// any remeshing: 1e6 I on the unit cube has density 1e9, the record holds 20000 vertices.
+TEST(AdaptationLoopMetric, DemandBeyondCapacityEndsWithTheMemoryCode) {
+  Prepared p(1.0e6);
+  p.iopt(80) = 1;
+  p.iopt(90) = 1;
+  ASSERT_LE(p.msh.mpoin, 100000);
+  const int nelem = p.msh.nelem;
+  EXPECT_EQ(p.go(), 5) << p.out;
+  EXPECT_NE(p.out.find("  ## ERROR: KR_LPADAP: THE METRIC ASKS FOR ABOUT 1.41e+09 VERTICES, THE "
+                       "MESH CAN HOLD " +
+                       std::to_string(p.msh.mpoin) +
+                       " \n  USE -imem TO INCREASE MEMORY OR "
+                       "CORRECT THE METRIC \n"),
+            std::string::npos)
+      << p.out;
+  EXPECT_EQ(p.msh.nelem, nelem);
+}
+
 // The metric-file failures end the run with a code instead of the process.
 TEST(AdaptationLoopMetric, MetricFileFailuresEndWithCodes) {
   {
