@@ -88,6 +88,7 @@ void pykro_parseOptions(AdaptCall* c) {
       const int n = c->words != nullptr ? dravik_cmdLine2Arguments(s, kMaxWords, c->words) : 0;
       if (n > 0) {
         c->words_copy = c->words[0];
+        if (dravik_checkOptions(0, n, c->words) != 0) dravik_invalidusage();
         dravik_Parser0(0, n, c->words, par);
       }
     }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/foundation/exit.h"
 #include "core/handles/handle_detail.h"
 #include "core/handles/handles.h"
 #include "core/input/parser.h"
@@ -14,7 +15,9 @@
 namespace dravik::detail {
 
 LocalParser::LocalParser(const char* options) {
-  // The parse initialises the record itself.
+  // The parse initialises the record itself. Words it would ignore or read partly end the run
+  // before it starts.
+  if (options != nullptr && check_option_string(options) != 0) dravik_invalidusage();
   if (options != nullptr)
     dravik_ParseString(&p, options);
   else

@@ -1,5 +1,6 @@
 #include "core/input/parser.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -98,6 +99,11 @@ struct Entry {
   int* P::*ilist = nullptr;
   double* P::*dlist = nullptr;
   const char* alt = nullptr;  // second message of the rows that have one
+  // What a row with its own rules reads after its word, for the check of a word list: taken
+  // values of kind taken_kind, the last `optional` of them only when the next word can be one.
+  Value taken_kind = Value::none;
+  int taken = 0;
+  bool optional = false;
 };
 
 // Table builders.
@@ -146,6 +152,14 @@ Entry real_list(const char* w, double* P::*l, int P::*n, const char* missing) {
 }
 Entry rule(const char* w, Handler h, const char* missing = nullptr, Value v = Value::none) {
   return Entry{w, v, missing, h};
+}
+// A rule row that reads `count` values of one kind, the last only when it can be one.
+Entry rule_taking(const char* w, Handler h, Value kind, int count, bool optional) {
+  Entry e{w, Value::none, nullptr, h};
+  e.taken_kind = kind;
+  e.taken = count;
+  e.optional = optional;
+  return e;
 }
 
 void replace_name(char*& field, const char* word) {
@@ -253,6 +267,9 @@ Entry input_opt(const char* w, char* P::*f, const char* next_is_option, const ch
   Entry e{w, Value::none, next_is_option, rule_input};
   e.name = f;
   e.alt = last_word;
+  e.taken_kind = Value::name;
+  e.taken = 1;
+  e.optional = true;
   return e;
 }
 
@@ -282,6 +299,9 @@ int rule_freeze(Cursor& c, const Entry& e) {
 Entry freeze_opt(const char* w, int P::*f) {
   Entry e{w, Value::none, nullptr, rule_freeze};
   e.ifield = f;
+  e.taken_kind = Value::integer;
+  e.taken = 1;
+  e.optional = true;
   return e;
 }
 
@@ -527,7 +547,7 @@ const Entry* option_table(size_t* count) {
       set_int("-no-hopt", &P::nohopt, 1),
       set_int("-nohtar", &P::htar, -1),
       set_int("-no-htar", &P::htar, -1),
-      rule("-htar", rule_htar),
+      rule_taking("-htar", rule_htar, Value::real, 1, true),
       real_opt("-hgrad", Value::gradation, &P::hgra, kNoGradation),
       real_opt("-blgrad", Value::gradation, &P::blHgra, W "NO BL-GRADATION FACTOR GIVEN \n"),
       set_int("-hgrad-map", &P::hgraMap, 1),
@@ -691,7 +711,7 @@ const Entry* option_table(size_t* count) {
       module_opt("-err-cube", 3),
       set_int("-egads", &P::Egads, 1),
       set_int("-onebody", &P::OneBody, 1),
-      rule("-ucad", rule_ucad),
+      rule_taking("-ucad", rule_ucad, Value::name, 1, false),
       rule("-wucad", rule_wucad),
       int_opt("-nproc", Value::abs_int, &P::nproc),
       rule("-allprocs", rule_allprocs),
@@ -704,7 +724,7 @@ const Entry* option_table(size_t* count) {
       set_int("-nogather", &P::gather, 0),
       set_int("-restart-gid", &P::ResGid, 1),
       int_opt("-itf-ref", Value::integer, &P::itfref),
-      rule("-numdom", rule_numdom),
+      rule_taking("-numdom", rule_numdom, Value::integer, 2, false),
       rule("-split-with", rule_split_with, nullptr, Value::name),
   };
   *count = sizeof table / sizeof table[0];
@@ -734,6 +754,127 @@ int apply(Cursor& c, const Entry& e) {
   return 2;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The check of a word list, before any work: what the parser would ignore or read partly.
+
+// The values a row reads after its word: count of kind, the last one only when it can be one.
+struct Shape {
+  Value kind = Value::none;
+  int count = 0;
+  bool optional = false;
+};
+
+Shape shape_of(const Entry& e) {
+  if (e.taken > 0) return Shape{e.taken_kind, e.taken, e.optional};
+  if (e.value != Value::none) return Shape{e.value, 1, false};
+  return Shape{};
+}
+
+bool whole_int(const char* w) {
+  char* end = nullptr;
+  errno = 0;
+  (void)strtoll(w, &end, 10);
+  return end != w && *end == '\0';
+}
+
+bool whole_real(const char* w) {
+  char* end = nullptr;
+  const double v = strtod(w, &end);
+  return end != w && *end == '\0' && !std::isnan(v);
+}
+
+// True when w reads whole as a value of kind.
+bool reads_as(Value kind, const char* w) {
+  dravik::detail::ListRefusal why;
+  switch (kind) {
+    case Value::integer:
+    case Value::abs_int:
+    case Value::abs_int_as_real:
+      return whole_int(w);
+    case Value::real:
+    case Value::abs_real:
+    case Value::gradation:
+    case Value::unit:
+    case Value::int_of_real:
+      return whole_real(w);
+    case Value::int_list: {
+      int* list = nullptr;
+      int n = 0;
+      const bool ok = dravik::detail::read_int_list(w, &list, &n, &why);
+      free(list);
+      return ok;
+    }
+    case Value::real_list: {
+      double* list = nullptr;
+      int n = 0;
+      const bool ok = dravik::detail::read_real_list(w, &list, &n, &why);
+      free(list);
+      return ok;
+    }
+    case Value::name:
+    case Value::none:
+      break;
+  }
+  return w[0] != '\0';
+}
+
+const char* kind_name(Value kind) {
+  switch (kind) {
+    case Value::integer:
+    case Value::abs_int:
+    case Value::abs_int_as_real:
+      return "AN INTEGER";
+    case Value::int_list:
+      return "A LIST OF INTEGERS";
+    case Value::real_list:
+      return "A LIST OF REALS";
+    case Value::name:
+    case Value::none:
+      return "A NAME";
+    default:
+      return "A REAL";
+  }
+}
+
+// Edit distance of a and b, or limit + 1 when it is beyond limit.
+int edit_distance(const char* a, const char* b, int limit) {
+  constexpr int kRoom = 64;
+  const int la = static_cast<int>(strlen(a)), lb = static_cast<int>(strlen(b));
+  if (la >= kRoom || lb >= kRoom || std::abs(la - lb) > limit) return limit + 1;
+  int row[kRoom], prev[kRoom];
+  for (int j = 0; j <= lb; ++j) prev[j] = j;
+  for (int i = 1; i <= la; ++i) {
+    row[0] = i;
+    for (int j = 1; j <= lb; ++j) {
+      const int sub = prev[j - 1] + (a[i - 1] != b[j - 1]);
+      row[j] = std::min({sub, prev[j] + 1, row[j - 1] + 1});
+    }
+    memcpy(prev, row, sizeof(int) * static_cast<size_t>(lb + 1));
+  }
+  return prev[lb];
+}
+
+// The option word nearest to w within two edits (the first in table order on a tie), or null.
+const char* nearest_option(const char* w, const Entry* table, size_t n) {
+  constexpr int kClose = 2;
+  const char* best = nullptr;
+  int best_d = kClose + 1;
+  for (size_t j = 0; j < n; ++j) {
+    const int d = edit_distance(w, table[j].word, kClose);
+    if (d < best_d) {
+      best_d = d;
+      best = table[j].word;
+    }
+  }
+  return best;
+}
+
+const Entry* find_option(const char* w, const Entry* table, size_t n) {
+  for (size_t j = 0; j < n; ++j)
+    if (strcmp(w, table[j].word) == 0) return &table[j];
+  return nullptr;
+}
+
 }  // namespace
 
 namespace dravik::detail {
@@ -747,7 +888,58 @@ int parser_words(const char** words, int capacity) {
   return static_cast<int>(n);
 }
 
+int check_option_string(const char* cmdLine) {
+  std::string copy = cmdLine != nullptr ? cmdLine : "";
+  char* words[128];  // as many as the parse of a string reads
+  const int count = split_words(copy.data(), 128, words);
+  return dravik_checkOptions(0, count, words);
+}
+
 }  // namespace dravik::detail
+
+extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
+  if (argv == nullptr) return 0;
+  size_t n = 0;
+  const Entry* table = option_table(&n);
+  for (int i = icur < 0 ? 0 : icur; i < argc && argv[i] != nullptr;) {
+    const char* w = argv[i];
+    const Entry* e = find_option(w, table, n);
+    if (e == nullptr) {
+      if (const char* near = nearest_option(w, table, n)) {
+        fprintf(stderr, "  ## ERROR: DRAVIK: UNKNOWN OPTION %s (DID YOU MEAN %s ?) \n", w, near);
+      } else {
+        fprintf(stderr, "  ## ERROR: DRAVIK: UNKNOWN OPTION %s \n", w);
+      }
+      return DRAVIK_EXIT_USAGE;
+    }
+    const Shape s = shape_of(*e);
+    ++i;
+    for (int k = 0; k < s.count; ++k, ++i) {
+      const bool present = i < argc && argv[i] != nullptr;
+      if (s.optional && k == s.count - 1 && !(present && isParameter(argv[i]))) break;
+      if (!present) {
+        fprintf(stderr, "  ## ERROR: DRAVIK: NO VALUE GIVEN FOR %s (%s) \n", e->word,
+                kind_name(s.kind));
+        return DRAVIK_EXIT_USAGE;
+      }
+      if (!reads_as(s.kind, argv[i])) {
+        fprintf(stderr, "  ## ERROR: DRAVIK: %s TAKES %s, NOT %s \n", e->word,
+                kind_name(s.kind), argv[i]);
+        return DRAVIK_EXIT_USAGE;
+      }
+    }
+  }
+  return 0;
+}
+
+extern "C" int dravik_helpRequest(int icur, int argc, char** argv) {
+  if (argv == nullptr) return 0;
+  for (int i = icur < 0 ? 0 : icur; i < argc && argv[i] != nullptr; ++i) {
+    if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0) return 1;
+    if (strcmp(argv[i], "--version") == 0) return 2;
+  }
+  return 0;
+}
 
 extern "C" int isParameter(const char* str) { return str != nullptr && str[0] != '-' ? 1 : 0; }
 

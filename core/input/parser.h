@@ -16,6 +16,13 @@ void dravik_Parser0(int icur, int argc, char** argv, DravikParser* Opt);
 void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*usage)(void));
 /* Initialises par and parses the blank-separated words of cmdLine (at most 128). */
 void dravik_ParseString(DravikParser* par, const char* cmdLine);
+/* Checks argv[icur .. argc-1] against the parser's option table before any work: the first word
+   no option takes (with the nearest option name when one is close), or the first value that does
+   not read whole as its type, is reported in one line on stderr. 0, or DRAVIK_EXIT_USAGE then. */
+int dravik_checkOptions(int icur, int argc, char** argv);
+/* 1 when a word of argv[icur .. argc-1] is -h or --help, 2 when it is --version (the first of
+   them counts), else 0. */
+int dravik_helpRequest(int icur, int argc, char** argv);
 /* 1 when str can be an option value (not null, not starting with '-'), else 0. */
 int isParameter(const char* str);
 /* Appends a formatted warning to par's buffer, or counts it in ErrSkip when full. */
@@ -30,5 +37,7 @@ namespace dravik::detail {
 // Stores at most capacity option words of the parser's table into words, in table order, and
 // returns how many the table holds.
 int parser_words(const char** words, int capacity);
+// dravik_checkOptions on the blank-separated words of cmdLine, as dravik_ParseString cuts them.
+int check_option_string(const char* cmdLine);
 }  // namespace dravik::detail
 #endif

@@ -27,6 +27,10 @@
 #include "core/run/run_entries.h"
 #include "core/run/startup.h"
 
+#ifndef DRAVIK_VERSION
+#error "DRAVIK_VERSION comes from the build"
+#endif
+
 namespace {
 
 using dravik::detail::flat;
@@ -114,6 +118,22 @@ int under_jump_point(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   volatile int code = setjmp(ex_buf__);
   if (code == 0) code = guarded_launch(c, w, NbrIntSrf, IntSrf);
   return code;
+}
+
+// A request for help or the version, or a word list the parser would not read whole, is
+// answered before any work: the code the launch returns then, or -1 to run.
+int answer_before_run(Words& w) {
+  switch (dravik_helpRequest(1, w.argc, w.argv)) {
+    case 1:
+      dravik_help();
+      return 1;
+    case 2:
+      std::printf("%s\n", DRAVIK_VERSION);
+      return 1;
+    default:
+      break;
+  }
+  return dravik_checkOptions(1, w.argc, w.argv) != 0 ? DRAVIK_EXIT_USAGE : -1;
 }
 
 // Messages, closing line and publication of an ended run; the value the launch returns.
@@ -255,7 +275,8 @@ int dravik_launch(const char* cmdLine, int NbrIntSrf, int* IntSrf, const char* l
   // The host's own jump point is given back on return.
   jmp_buf host;
   std::memcpy(host, ex_buf__, sizeof(jmp_buf));
-  const int result = end_launch(*c, under_jump_point(*c, w, NbrIntSrf, IntSrf));
+  int result = answer_before_run(w);
+  if (result < 0) result = end_launch(*c, under_jump_point(*c, w, NbrIntSrf, IntSrf));
   dravik_restoreIO(logFile, out_bak, err_bak);
   std::memcpy(ex_buf__, host, sizeof(jmp_buf));
   std::free(w.copy);

@@ -97,6 +97,45 @@ TEST_F(Host, RunsThatEndEarly) {
   EXPECT_EQ(slurp(dir_ / "cube.mesh"), slurp(dravik::test::data_path("cube.mesh")));
 }
 
+// A word no option takes, a value that does not read whole, and the help and version words
+// are answered before any work: nothing runs and nothing is written.
+TEST_F(Host, OptionWordsAreCheckedBeforeTheRun) {
+  struct Case {
+    const char* args;
+    int status;
+    const char* err;  // the whole of standard error
+    const char* out;  // found in standard output (all of it when exact)
+    bool exact;
+  } cases[] = {
+      {"-in cube -mett cube -out o", 15,
+       "  ## ERROR: DRAVIK: UNKNOWN OPTION -mett (DID YOU MEAN -met ?) \n", "", true},
+      {"-in cube -met cube -hmaxx 0.1 -out o", 15,
+       "  ## ERROR: DRAVIK: UNKNOWN OPTION -hmaxx (DID YOU MEAN -hmax ?) \n", "", true},
+      {"-in cube -met cube -hmax abc -out o", 15,
+       "  ## ERROR: DRAVIK: -hmax TAKES A REAL, NOT abc \n", "", true},
+      {"-in cube -met cube -out o -v 2x", 15, "  ## ERROR: DRAVIK: -v TAKES AN INTEGER, NOT 2x \n",
+       "", true},
+      {"-in cube -met cube -out o -hmax", 15,
+       "  ## ERROR: DRAVIK: NO VALUE GIVEN FOR -hmax (A REAL) \n", "", true},
+      {"-in cube -zzzzzzzz", 15, "  ## ERROR: DRAVIK: UNKNOWN OPTION -zzzzzzzz \n", "", true},
+      {"-in cube -met cube -out o -h", 0, "", "\nusage : dravik -in file [options..]\n", false},
+      {"--help -in cube -met cube -out o", 0, "", "\nusage : dravik -in file [options..]\n",
+       false},
+      {"-in cube -mett cube --version", 0, "", DRAVIK_VERSION_TEXT "\n", true},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
+    EXPECT_EQ(r.err, c.err) << c.args;
+    if (c.exact) {
+      EXPECT_EQ(r.out, c.out) << c.args;
+    } else {
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\n" << r.out;
+    }
+    EXPECT_EQ(files(), kInputs) << c.args;
+  }
+}
+
 TEST_F(Host, AFullDiskIsAWriteFailureThatLeavesNoOutput) {
   // At most 100 KiB a file: room for the logs (about 20 KiB), not for the metric file of the
   // adapted cube (about 200 KiB). A shell that ignores SIGXFSZ passes that on, so the writes

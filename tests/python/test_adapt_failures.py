@@ -86,6 +86,18 @@ def test_exit_while_parsing_options_returns_the_dictionary(workdir):
     assert os.listdir(workdir) == ["dravik_ucad.c"]
 
 
+@pytest.mark.parametrize("words, line", [
+    ("-hmaxx 0.1", "  ## ERROR: DRAVIK: UNKNOWN OPTION -hmaxx (DID YOU MEAN -hmax ?) \n"),
+    ("-hmax abc", "  ## ERROR: DRAVIK: -hmax TAKES A REAL, NOT abc \n"),
+])
+def test_refused_option_words_end_with_code_15(workdir, capfd, cube, words, line):
+    # Refused before the run: no sizing needed.
+    with pytest.raises(pykro.Error) as e:
+        pykro.adapt_mesh(cube, {"options": words})
+    assert e.value.code == 15
+    assert capfd.readouterr().err.startswith(line)
+
+
 def test_logfile_takes_the_run_and_is_given_back_after_a_failure(workdir, capfd, cube, sizing):
     del cube["xyz"]
     before = os.fstat(1)

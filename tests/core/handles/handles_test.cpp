@@ -272,6 +272,21 @@ TEST_F(HandleCube, UniformMetricFromOptions) {
   }
 }
 
+// An option string the parser would not read whole ends the call as a usage error, before the
+// metric is touched.
+TEST_F(HandleCube, RefusedOptionWordsEndTheCallAndKeepTheMetric) {
+  ASSERT_EQ(quiet([&] { EXPECT_EQ(kroi_setmeshmetric(h_.h, "-hmax 0.5"), 0); }), 0);
+  for (const char* words : {"-hmaxx 0.1", "-hmax abc"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(quiet([&] { kroi_setmeshmetric(h_.h, words); }), DRAVIK_EXIT_USAGE) << words;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("  ## ERROR: DRAVIK: "),
+              std::string::npos);
+    double met[6];
+    ASSERT_EQ(kroi_getithmetric(h_.h, 1, met), 0);
+    EXPECT_EQ(met[0], 1.0 / (0.5 * 0.5)) << words;
+  }
+}
+
 TEST_F(HandleCube, MetricFileReadInPartKeepsThePreviousMetric) {
   const std::string dir = dravik::test::temp_dir();
   const std::string sol = dir + "/short.sol";

@@ -1214,4 +1214,44 @@ TEST(UserCad, FailedTemplateWriteEndsWithTheFileCode) {
   });
 }
 
+// The check of a word list walks the words as the parse takes them: values of every kind,
+// optional values, two-value rows, lists; the first fault is the one reported.
+TEST(CheckOptions, RefusesTheFirstWordThatIsNotTakenWhole) {
+  struct Case {
+    std::vector<std::string> words;
+    int code;
+    const char* err;
+  } cases[] = {
+      {{"-in", "cube", "-met", "cube", "-hmax", "0.5", "-v", "3", "-out", "-x"}, 0, ""},
+      {{"-htar", "-in", "cube", "-bl-freeze", "-nosort", "-numdom", "2", "1"}, 0, ""},
+      {{"-htar", "0.2", "-bl-freeze", "4", "-hmin", "-1e-3", "-adap-surf-ids", "1,3-5"}, 0, ""},
+      {{"-numdom", "2", "x"}, 15, "  ## ERROR: DRAVIK: -numdom TAKES AN INTEGER, NOT x \n"},
+      {{"-numdom", "2"}, 15, "  ## ERROR: DRAVIK: NO VALUE GIVEN FOR -numdom (AN INTEGER) \n"},
+      {{"-htar", "fine"}, 15, "  ## ERROR: DRAVIK: -htar TAKES A REAL, NOT fine \n"},
+      {{"-hgrad", "1.5x", "-mett"}, 15, "  ## ERROR: DRAVIK: -hgrad TAKES A REAL, NOT 1.5x \n"},
+      {{"-hmax", "nan"}, 15, "  ## ERROR: DRAVIK: -hmax TAKES A REAL, NOT nan \n"},
+      {{"-adap-surf-ids", "1,a"}, 15,
+       "  ## ERROR: DRAVIK: -adap-surf-ids TAKES A LIST OF INTEGERS, NOT 1,a \n"},
+      {{"-Hmax", "1"}, 15, "  ## ERROR: DRAVIK: UNKNOWN OPTION -Hmax (DID YOU MEAN -hmax ?) \n"},
+      {{"-in", "cube", "-h"}, 15, "  ## ERROR: DRAVIK: UNKNOWN OPTION -h (DID YOU MEAN -c ?) \n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    for (const std::string& w : c.words) argv.push_back(const_cast<char*>(w.c_str()));
+    testing::internal::CaptureStderr();
+    const int code = dravik_checkOptions(0, static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.words[0];
+    EXPECT_EQ(code, c.code) << c.words[0];
+  }
+}
+
+TEST(CheckOptions, HelpAndVersionWordsAnywhere) {
+  const char* a[] = {"dravik", "-in", "cube", "-h"};
+  const char* b[] = {"dravik", "--version", "--help"};
+  const char* c[] = {"dravik", "-in", "cube", "-help"};
+  EXPECT_EQ(dravik_helpRequest(1, 4, const_cast<char**>(a)), 1);
+  EXPECT_EQ(dravik_helpRequest(1, 3, const_cast<char**>(b)), 2);
+  EXPECT_EQ(dravik_helpRequest(1, 4, const_cast<char**>(c)), 0);
+}
+
 }  // namespace
