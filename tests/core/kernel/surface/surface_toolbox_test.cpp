@@ -140,7 +140,8 @@ TEST(LineCav, APointWithoutRecordReadsNoRecord) {
   EXPECT_EXIT(
       {
         std::vector<int> faces{f};
-        std::exit(dravik::test::host_jump([&] { t.run(ip, faces, {}); }));
+        // _exit: the jump left the fixture's objects behind, which is no leak of the engine.
+        _exit(dravik::test::host_jump([&] { t.run(ip, faces, {}); }));
       },
       ::testing::ExitedWithCode(DRAVIK_EXIT_ERROR), "");
   munmap(base, bytes);
