@@ -10,7 +10,7 @@ scripts/install-deps.sh
 JOBS=$(nproc)
 UNIT=OFF
 [ "${DRAVIK_SANITIZE:-1}" != "0" ] || UNIT=ON
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVIK_UNIT_TESTS=$UNIT >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVIK_UNIT_TESTS=$UNIT -DDRAVIK_BENCH=OFF >/dev/null
 cmake --build build -j "$JOBS"
 (cd build && ctest -j "$JOBS" --output-on-failure --timeout 600)
 if [ "${DRAVIK_SANITIZE:-1}" != "0" ]; then
