@@ -276,6 +276,18 @@ struct Steiner {
   int ierro = -1, iblsf = 0;
   explicit Steiner(int points, KernelMesh mesh = mesh_file("cube.mesh"), double h = 0.125)
       : s(std::move(mesh), points, h) {}
+  // A new surface point at the centre of face f, with the records of the face's first vertex.
+  int centroid_point(int f) {
+    KernelMesh& k = s.m();
+    double x[3];
+    for (int c = 0; c < 3; ++c)
+      x[c] = (k.xyz(k.face(1, f))[c] + k.xyz(k.face(2, f))[c] + k.xyz(k.face(3, f))[c]) / 3;
+    const int a = k.face(1, f);
+    const int ip = s.c.add_point(x, 2, k.lfasu[f - 1], s.normal(a));
+    s.c.d.bconi[6 * (s.c.d.nboun - 1) + 1] = s.con(2, a);
+    s.gerbk[ip - 1] = s.gerbk[a - 1];
+    return ip;
+  }
   // kr_insteiner3 for point ip over the surface cavity {f} and the tetrahedron below it.
   void run(int ip, int f) {
     KernelMesh& k = s.m();
@@ -304,13 +316,7 @@ TEST(SteinerPoint, UnblocksAPointOnTheSurface) {
   KernelMesh& k = t.s.m();
   const int f = t.s.plain_face();
   ASSERT_GT(f, 0);
-  double x[3];
-  for (int c = 0; c < 3; ++c)
-    x[c] = (k.xyz(k.face(1, f))[c] + k.xyz(k.face(2, f))[c] + k.xyz(k.face(3, f))[c]) / 3;
-  const int a = k.face(1, f);
-  const int ip = t.s.c.add_point(x, 2, k.lfasu[f - 1], t.s.normal(a));
-  t.s.c.d.bconi[6 * (t.s.c.d.nboun - 1) + 1] = t.s.con(2, a);
-  t.s.gerbk[ip - 1] = t.s.gerbk[a - 1];
+  const int ip = t.centroid_point(f);
   const int npoin = k.npoin, nelem = k.nelem;
   t.run(ip, f);
   ASSERT_EQ(t.ierro, 0);
@@ -379,13 +385,7 @@ TEST(SteinerPoint, NoFlatTetrahedronWithoutHeightTarget) {
     for (int j = 1; j <= 3; ++j) inner = inner && t.s.con(4, k.face(j, f)) == 2;
     if (!inner) continue;
     ++plain;
-    double x[3];
-    for (int c = 0; c < 3; ++c)
-      x[c] = (k.xyz(k.face(1, f))[c] + k.xyz(k.face(2, f))[c] + k.xyz(k.face(3, f))[c]) / 3;
-    const int a = k.face(1, f);
-    const int ip = t.s.c.add_point(x, 2, k.lfasu[f - 1], t.s.normal(a));
-    t.s.c.d.bconi[6 * (t.s.c.d.nboun - 1) + 1] = t.s.con(2, a);
-    t.s.gerbk[ip - 1] = t.s.gerbk[a - 1];
+    const int ip = t.centroid_point(f);
     t.s.htar2 = -1;
     capture_stdout([&] { t.run(ip, f); });
     placed += t.ierro == 0;
