@@ -20,7 +20,8 @@ assert inside(pykro.__file__), f"pykro imported from {pykro.__file__}, outside {
 
 m = pykro.read_mesh(os.path.join(data, "cube.mesh"))
 m["metric"] = pykro.read_sol(os.path.join(data, "cube.sol"))
-r = pykro.adapt_mesh(m, {})
+# A small room: sized from the machine, the record takes most of its memory.
+r = pykro.adapt_mesh(m, {"options": "-imem 1"})
 
 # The engine that ran is the installed one, found through the module's run path.
 with open("/proc/self/maps") as maps:
