@@ -81,8 +81,8 @@ TEST(Addball, AppendsTheBallOnceAndKeepsWhatWasThere) {
     std::vector<int> list = {ball[0], other};
     list.resize(mesul);
     int nesul = 2, ierro = -1;
-    addball(&ip, &ball.back(), &nnode, &m.npoin, &m.nface, &m.nelem, m.bf(), m.fs(), m.im(), m.ev(),
-            &m.mark, m.fmark.data(), m.tmark.data(), &mesul, &nesul, list.data(), &ierro);
+    addball(&ip, &ball.back(), &nnode, &m.npoin, &m.nface, &m.nelem, m.bf(), m.fs(), m.im(),
+            m.ev(), &m.mark, m.fmark.data(), m.tmark.data(), &mesul, &nesul, list.data(), &ierro);
     ASSERT_EQ(ierro, 0);
     std::vector<int> got(list.begin(), list.begin() + nesul), want = ball;
     want.push_back(other);
@@ -99,8 +99,8 @@ TEST(Addball, NoGermAddsNothingAndAFullListIsReported) {
   std::vector<int> list(2);
   int nesul = 0, ierro = -1, ip = 1;
   const int mark0 = m.mark;
-  addball(&ip, &zero, &nnode, &m.npoin, &m.nface, &m.nelem, m.bf(), m.fs(), m.im(), m.ev(), &m.mark,
-          m.fmark.data(), m.tmark.data(), &mesul, &nesul, list.data(), &ierro);
+  addball(&ip, &zero, &nnode, &m.npoin, &m.nface, &m.nelem, m.bf(), m.fs(), m.im(), m.ev(),
+          &m.mark, m.fmark.data(), m.tmark.data(), &mesul, &nesul, list.data(), &ierro);
   EXPECT_EQ(ierro, 0);
   EXPECT_EQ(nesul, 0);
   EXPECT_EQ(m.mark, mark0);
@@ -203,8 +203,8 @@ TEST(Srf2volcav, OneFaceGivesItsOwnerThenItsSecondTetrahedron) {
                   m.ev(), &m.mark, m.pmark.data(), m.fmark.data(), m.tmark.data(), &nfsup,
                   faces.data(), &mesup, &nesup, elsup.data(), &ierro);
     EXPECT_EQ(ierro, 0);
-    const std::vector<int> want =
-        second == 0 ? std::vector<int>{owner} : std::vector<int>{owner, second};
+    const std::vector<int> want = second == 0 ? std::vector<int>{owner}
+                                              : std::vector<int>{owner, second};
     EXPECT_EQ(std::vector<int>(elsup.begin(), elsup.begin() + nesup), want);
   }
 }
