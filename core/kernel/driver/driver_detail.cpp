@@ -55,6 +55,11 @@ void dump_mesh(int64_t* izor, const char* name, bool with_lpoib, int* ndimn, int
                                  bface, fsufa, lfasu, nboun, bconi, bconr, len));
 }
 
+void dump_mesh(const MeshView& v, const char* name, bool with_lpoib) {
+  dump_mesh(v.izor, name, with_lpoib, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib,
+            v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr);
+}
+
 bool optimisation_row(int64_t* izor, const char* name, int64_t* cpu, const int* nstat_qua,
                       const double* stat_qua, const int* nstat_len, const double* stat_len,
                       int len) {
