@@ -196,13 +196,8 @@ void adaptation_loop(const MeshView& v, const char* name, int name_len) {
     if (io(DRAVIK_IOPT_OPTIMISE_ONLY) > 0) {
       icrit = 1;
       quality();
-      int64_t cpuopt = 0;
-      int cm = -2;
-      fchrono2(&cm, &cpuopt);
-      cm = 0;
-      fchrono2(&cm, &cpuopt);
-      cm = 1;
-      fchrono2(&cm, &cpuopt);
+      dravik::HandleTimer cpuopt;
+      cpuopt.start();
       background_volume();
       size_statistics();
       if (verb > 0) {
@@ -223,14 +218,11 @@ void adaptation_loop(const MeshView& v, const char* name, int name_len) {
                   v.tmrbk, v.fmrbk, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge,
                   v.vedg1, v.lpoin, &nstat, stat_qua, &nstat, stat_len);
       optimise_volume();
-      cm = 2;
-      fchrono2(&cm, &cpuopt);
+      cpuopt.stop();
       deviation();
       quality();
-      const bool wrote = dravik::detail::optimisation_row(v.izor, name, &cpuopt, &nstat, stat_qua,
-                                                          &nstat, stat_len, name_len);
-      cm = -1;
-      fchrono2(&cm, &cpuopt);
+      const bool wrote = dravik::detail::optimisation_row(v.izor, name, cpuopt.handle(), &nstat,
+                                                          stat_qua, &nstat, stat_len, name_len);
       if (!wrote) dravik::raise_exit(DRAVIK_EXIT_IO);
       return;
     }

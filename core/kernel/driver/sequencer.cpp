@@ -44,31 +44,6 @@ void banner(const char* title) {
   std::printf(" --------------------------------------- \n");
 }
 
-// A kernel handle timer, created, reset and started at construction and released however the
-// stage ends.
-class StageTimer {
- public:
-  StageTimer() {
-    for (int mode : {-2, 0, 1}) fchrono2(&mode, &handle_);
-  }
-  ~StageTimer() {
-    int mode = -1;
-    fchrono2(&mode, &handle_);
-  }
-  StageTimer(const StageTimer&) = delete;
-  StageTimer& operator=(const StageTimer&) = delete;
-  // Stops the timer and prints `label` with its times.
-  template <std::size_t N>
-  void report(const char (&label)[N]) {
-    int mode = 2;
-    fchrono2(&mode, &handle_);
-    fprinttime2(label, &handle_, static_cast<int>(N - 1));
-  }
-
- private:
-  int64_t handle_ = 0;
-};
-
 }  // namespace
 
 namespace dravik::detail {
@@ -178,10 +153,11 @@ void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
 
     if (istra != 2) {
       if (io(80) >= 1) {
-        std::optional<StageTimer> timer;
+        std::optional<dravik::HandleTimer> timer;
         if (verbose(1)) {
           banner("|         SURFACE MESH ADAPTATION       |");
           timer.emplace();
+          timer->start();
         }
         // Collapse-only volume pass: short edges go before the surface is touched.
         need_edges(std::max(*v.mpoin, *v.melem));
@@ -207,7 +183,8 @@ void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
       dravik_invalidusage();
     }
     need_edges(static_cast<long long>(*v.mpoin) + *v.melem);
-    StageTimer timer;
+    dravik::HandleTimer timer;
+    timer.start();
     volume_pass();
     timer.report("   volume remeshing cpu time ");
   });

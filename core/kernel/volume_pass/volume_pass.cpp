@@ -1,5 +1,4 @@
 #include "core/kernel/volume_pass/volume_pass.h"
-#include "core/kernel/volume_pass/volume_pass_view.h"
 
 #include <array>
 #include <string>
@@ -21,6 +20,7 @@
 #include "core/kernel/ridge/work_space.h"
 #include "core/kernel/volume/point_acceptance.h"
 #include "core/kernel/volume/point_filter.h"
+#include "core/kernel/volume_pass/volume_pass_view.h"
 #include "core/kernel/volume_remesh/point_creation.h"
 #include "core/kernel/volume_remesh/remesh_reports.h"
 #include "core/kernel/volume_remesh/volume_remesh.h"
@@ -40,36 +40,6 @@ constexpr int kForcedSwapStrategy = 2;
 constexpr int kLongEdgeGrowth = 7;
 // Verbosity levels of the reports and files.
 constexpr int kProgress = 1, kDiagnostics = 2, kDetails = 3;
-
-// A stopwatch of the kernel's handle timers, released however the pass ends.
-class Stopwatch {
- public:
-  Stopwatch() {
-    mode(-2);
-    mode(0);
-  }
-  ~Stopwatch() { mode(-1); }
-  Stopwatch(const Stopwatch&) = delete;
-  Stopwatch& operator=(const Stopwatch&) = delete;
-  void start() { mode(1); }
-  void stop() { mode(2); }
-  void reset() { mode(0); }
-  std::string text() {
-    char buf[256];
-    int n = 0;
-    fchrono2_prttimes(&h_, buf, &n, sizeof buf);
-    return std::string(buf, n > 0 ? n : 0);
-  }
-  double real() {
-    double cpu[3] = {0, 0, 0};
-    fchrono2_gettimes(&h_, cpu);
-    return cpu[0];
-  }
-
- private:
-  void mode(int m) { fchrono2(&m, &h_); }
-  int64_t h_ = 0;
-};
 
 double per_second(double n, double seconds) { return seconds > 0 ? n / seconds : 0; }
 
@@ -154,7 +124,7 @@ class VolumePass {
   // Capacity-sized: only the pages the pass reaches are ever touched.
   dravik::ZeroedBuffer<int> locta, conpo, conel;
   dravik::ZeroedBuffer<double> rocta;
-  Stopwatch cpuins, cpurem;
+  dravik::HandleTimer cpuins, cpurem;
   int nfree = 0;
   int memspa[8];
   int icrit;
