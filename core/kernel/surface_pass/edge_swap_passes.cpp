@@ -67,10 +67,10 @@ struct Swapper {
   void evaluate(int iface, Candidates& c) {
     c.nswap = 0;
     tryfacswp(&oncad, izor, ndimn, nnode, nconi, nconr, npoin, nboun, nface, nsurf, fxsurf, coord,
-              lpoib, bconi, bconr, met, bface, fsufa, lfasu, aface, qface, &iface, c.tsted, c.q0max,
-              c.q1max, c.g0app, c.g1app, c.dotfo, c.dotfn, c.ipins, iback, npoib, nboub, nfacb,
-              nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr,
-              markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb);
+              lpoib, bconi, bconr, met, bface, fsufa, lfasu, aface, qface, &iface, c.tsted,
+              c.q0max, c.q1max, c.g0app, c.g1app, c.dotfo, c.dotfn, c.ipins, iback, npoib, nboub,
+              nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb, bboni,
+              bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb);
     srtfacswp(&targeo, c.tsted, c.q0max, c.q1max, c.g0app, c.g1app, c.dotfo, c.dotfn, c.ipins,
               &c.nswap, c.swidx);
   }
@@ -97,31 +97,32 @@ struct Swapper {
 extern "C" {
 
 void swpsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                const int* nnode, const int* nconi, const int* nconr, const int*, const int* melem,
-                const int* mface, const int*, const int* npoin, int* nelem, int* nface,
-                const int* nboun, const double* coord, int* intmat, int* esuel, int* bface,
-                int* lfasu, int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
-                int*, const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                const double* met, double* velem, double* qelem, double* helem, double* aface,
-                double* qface, const int* nsurf, const int* fxsurf, const int*, const int* ndomn,
-                const int* tagvol, int* icrit, const double*, const double*, const double* htar2,
-                const double*, const double*, const double*, const double*, const int* iblmet,
-                const int* colpoi, int* coltet, const int* iback, const int* npoib,
-                const int* nboub, const int* nfacb, const int* nedgb, const double* coorb,
-                const double* metbb, const int* bfacb, const int* lfasb, const int* fsufb,
-                const double* rfacb, const int* inpoeb, const int* ledgb, const int* lpobb,
-                const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
-                int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
-                const int* bhacb, int*, int* nswa, int*, int* nrej, const int* merror, int* swper,
-                const int* ufro, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
-                int* imem) {
+                const int* nnode, const int* nconi, const int* nconr, const int*,
+                const int* melem, const int* mface, const int*, const int* npoin, int* nelem,
+                int* nface, const int* nboun, const double* coord, int* intmat, int* esuel,
+                int* bface, int* lfasu, int* fsufa, const int* bconi, const double* bconr,
+                const int* lpoib, int*, const int* lpoin, int* pmark, int* tmark, int* fmark,
+                int* mark, const double* met, double* velem, double* qelem, double* helem,
+                double* aface, double* qface, const int* nsurf, const int* fxsurf, const int*,
+                const int* ndomn, const int* tagvol, int* icrit, const double*, const double*,
+                const double* htar2, const double*, const double*, const double*, const double*,
+                const int* iblmet, const int* colpoi, int* coltet, const int* iback,
+                const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+                const double* coorb, const double* metbb, const int* bfacb, const int* lfasb,
+                const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
+                const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb,
+                int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+                const int* inpohb, const int* bhacb, int*, int* nswa, int*, int* nrej,
+                const int* merror, int* swper, const int* ufro, int* nffro, int* lffro,
+                int* nfwrk, int* lfwrk, int* memspa, int* imem) {
   *icrit = 1;
-  Swapper s{izor,  ndimn,  nnode,  nconi,  nconr,  melem,  mface,  npoin, nelem,  nface, nboun,
-            coord, intmat, esuel,  bface,  lfasu,  fsufa,  bconi,  bconr, lpoib,  lpoin, pmark,
-            tmark, fmark,  mark,   met,    velem,  qelem,  helem,  aface, qface,  nsurf, fxsurf,
-            ndomn, tagvol, iblmet, colpoi, coltet, iback,  npoib,  nboub, nfacb,  nedgb, coorb,
-            metbb, bfacb,  lfasb,  fsufb,  rfacb,  inpoeb, ledgb,  lpobb, bboni,  bbonr, markb,
-            pmarb, fmarb,  emarb,  fbasb,  nnodh,  nnoeh,  inpohb, bhacb, memspa, imem};
+  Swapper s{izor,   ndimn,  nnode,  nconi,  nconr,  melem,  mface,  npoin,  nelem,  nface,
+            nboun,  coord,  intmat, esuel,  bface,  lfasu,  fsufa,  bconi,  bconr,  lpoib,
+            lpoin,  pmark,  tmark,  fmark,  mark,   met,    velem,  qelem,  helem,  aface,
+            qface,  nsurf,  fxsurf, ndomn,  tagvol, iblmet, colpoi, coltet, iback,  npoib,
+            nboub,  nfacb,  nedgb,  coorb,  metbb,  bfacb,  lfasb,  fsufb,  rfacb,  inpoeb,
+            ledgb,  lpobb,  bboni,  bbonr,  markb,  pmarb,  fmarb,  emarb,  fbasb,  nnodh,
+            nnoeh,  inpohb, bhacb,  memspa, imem};
   inssetopt(&s.niopt, s.iiopt.data(), s.diopt.data());
   const double off = -1.0;
   const int one = 1;
@@ -138,8 +139,8 @@ void swpsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
       const int iface = front ? lffro[k - 1] : k;
       if (iface <= 0) continue;
       if (iface > *nface) {
-        (say(" ########## INTERNAL ERROR: SWPSRFEDGE ! INVALID SURFACE ID ")
-         << iface << " NFACE " << *nface)
+        (say(" ########## INTERNAL ERROR: SWPSRFEDGE ! INVALID SURFACE ID ") << iface << " NFACE "
+                                                                           << *nface)
             .write();
         (say(" PLEASE DEBUG ! ") << *nffro).write();
         auto line = say(" face ") << iface << " bface ";
@@ -187,28 +188,29 @@ void swpsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
 }
 
 void optsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                const int* nnode, const int* nconi, const int* nconr, const int*, const int* melem,
-                const int* mface, const int*, const int* npoin, int* nelem, int* nface,
-                const int* nboun, const double* coord, int* intmat, int* esuel, int* bface,
-                int* lfasu, int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
-                int*, const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                const double* met, double* velem, double* qelem, double* helem, double* aface,
-                double* qface, const int* nsurf, const int* fxsurf, const int*, const int* ndomn,
-                const int* tagvol, const int* iblmet, const int* colpoi, int* coltet,
-                const int* iback, const int* npoib, const int* nboub, const int* nfacb,
-                const int* nedgb, const double* coorb, const double* metbb, const int* bfacb,
-                const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
-                const int* ledgb, const int* lpobb, const int* bboni, const double* bbonr,
-                int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
-                const int* nnoeh, const int* inpohb, const int* bhacb, int*, int*, int*, int*,
-                int* lheel, int* lhelp, double* rheel, const double* qunck0, int* memspa,
-                int* imem) {
-  Swapper s{izor,  ndimn,  nnode,  nconi,  nconr,  melem,  mface,  npoin, nelem,  nface, nboun,
-            coord, intmat, esuel,  bface,  lfasu,  fsufa,  bconi,  bconr, lpoib,  lpoin, pmark,
-            tmark, fmark,  mark,   met,    velem,  qelem,  helem,  aface, qface,  nsurf, fxsurf,
-            ndomn, tagvol, iblmet, colpoi, coltet, iback,  npoib,  nboub, nfacb,  nedgb, coorb,
-            metbb, bfacb,  lfasb,  fsufb,  rfacb,  inpoeb, ledgb,  lpobb, bboni,  bbonr, markb,
-            pmarb, fmarb,  emarb,  fbasb,  nnodh,  nnoeh,  inpohb, bhacb, memspa, imem};
+                const int* nnode, const int* nconi, const int* nconr, const int*,
+                const int* melem, const int* mface, const int*, const int* npoin, int* nelem,
+                int* nface, const int* nboun, const double* coord, int* intmat, int* esuel,
+                int* bface, int* lfasu, int* fsufa, const int* bconi, const double* bconr,
+                const int* lpoib, int*, const int* lpoin, int* pmark, int* tmark, int* fmark,
+                int* mark, const double* met, double* velem, double* qelem, double* helem,
+                double* aface, double* qface, const int* nsurf, const int* fxsurf, const int*,
+                const int* ndomn, const int* tagvol, const int* iblmet, const int* colpoi,
+                int* coltet, const int* iback, const int* npoib, const int* nboub,
+                const int* nfacb, const int* nedgb, const double* coorb, const double* metbb,
+                const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
+                const int* inpoeb, const int* ledgb, const int* lpobb, const int* bboni,
+                const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+                const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
+                const int* bhacb, int*, int*, int*, int*, int* lheel, int* lhelp, double* rheel,
+                const double* qunck0, int* memspa, int* imem) {
+  Swapper s{izor,   ndimn,  nnode,  nconi,  nconr,  melem,  mface,  npoin,  nelem,  nface,
+            nboun,  coord,  intmat, esuel,  bface,  lfasu,  fsufa,  bconi,  bconr,  lpoib,
+            lpoin,  pmark,  tmark,  fmark,  mark,   met,    velem,  qelem,  helem,  aface,
+            qface,  nsurf,  fxsurf, ndomn,  tagvol, iblmet, colpoi, coltet, iback,  npoib,
+            nboub,  nfacb,  nedgb,  coorb,  metbb,  bfacb,  lfasb,  fsufb,  rfacb,  inpoeb,
+            ledgb,  lpobb,  bboni,  bbonr,  markb,  pmarb,  fmarb,  emarb,  fbasb,  nnodh,
+            nnoeh,  inpohb, bhacb,  memspa, imem};
   s.targeo = dopt[83];
   const double qnewf = *qunck0 / kFaceQualityScale;
   inssetopt(&s.niopt, s.iiopt.data(), s.diopt.data());
@@ -237,8 +239,8 @@ void optsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
   };
   for (int pass = 1; pass <= 11; ++pass) {
     for (int i = 1; i <= *nface; ++i)
-      lheel[i - 1] =
-          bface[*nnode * (i - 1)] != 0 && qface[i - 1] >= qnewf && fxsurf[lfasu[i - 1] - 1] != 1;
+      lheel[i - 1] = bface[*nnode * (i - 1)] != 0 && qface[i - 1] >= qnewf &&
+                     fxsurf[lfasu[i - 1] - 1] != 1;
     int nfhed = 0, nprol = 1;
     const int ioptn = 1, ic = 1;
     icmpresp(nface, lhelp, lheel, &ioptn, &ic, &nfhed, &nprol);

@@ -29,15 +29,15 @@ void movsrfedge(int64_t* izor, int*, int* iopt, double*, const int* ndimn, const
                 const int* esuel, const int* bface, const int* lfasu, const int* fsufa,
                 const int* bconi, double* bconr, const int* lpoib, int* base, const int* lpoin,
                 int* pmark, int* tmark, int* fmark, int* mark, double* met, double* velem,
-                double* qelem, double* helem, double* aface, double* qface, const int*, const int*,
-                const int*, int* icrit, const double*, const double*, const double* htar2,
-                const double* tolqua, const double* gqmax, double* solqua, const double* sqmax,
-                const int*, const int*, const int*, const int*, const int* npoib, const int* nboub,
-                const int* nfacb, const double* coorb, const int* bfacb, const int* lfasb,
-                const int* fsufb, const double* rfacb, const int* lpobb, const int* bboni,
-                const double* bbonr, int* markb, int*, int* fmarb, const int* fbasb, int*,
-                int* nmov, int*, int* nrej, const int*, int*, int* nffro, int* lffro, int* lpfro,
-                int* nfwrk, int* lfwrk, int*, int* imem) {
+                double* qelem, double* helem, double* aface, double* qface, const int*,
+                const int*, const int*, int* icrit, const double*, const double*,
+                const double* htar2, const double* tolqua, const double* gqmax, double* solqua,
+                const double* sqmax, const int*, const int*, const int*, const int*,
+                const int* npoib, const int* nboub, const int* nfacb, const double* coorb,
+                const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
+                const int* lpobb, const int* bboni, const double* bbonr, int* markb, int*,
+                int* fmarb, const int* fbasb, int*, int* nmov, int*, int* nrej, const int*, int*,
+                int* nffro, int* lffro, int* lpfro, int* nfwrk, int* lfwrk, int*, int* imem) {
   // The work lists are leased: an exit raised below gives them back before the jump.
   dravik::run_entry([&] {
     if (*npoib == 0) {
