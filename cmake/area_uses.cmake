@@ -114,7 +114,7 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/boundary_layer co
     core/kernel/surface core/kernel/surface_pass core/kernel/volume_pass
     core/io core/mesh core/kernel/background core/kernel/estimate core/kernel/metric
     core/kernel/optim core/kernel/options core/kernel/search core/kernel/surface_metric
-    core/kernel/topology core/kernel/volume)
+    core/kernel/topology core/kernel/volume core/kernel/local)
 # Normals of the boundary surface, side normals at ridges, line tangents.
 set(DRAVIK_USES_core/kernel/normals core/foundation core/mesh utils core/kernel/common
     core/kernel/meshdb core/kernel/metric core/kernel/search core/kernel/topology)
