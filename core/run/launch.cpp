@@ -102,6 +102,7 @@ int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   std::fflush(stdout);
   dravik::detail::run_kernel(c.par, c.msh, c.bak, c.oct);
   dravik_iopost(c.par.OutNam, c.par.ItpNam, &c.msh);
+  dravik::detail::end_if_short_of_room(c.par.OutNam);
   return 1;
 }
 

@@ -102,6 +102,20 @@ void build_background(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, D
   dravik_locateBak(0, &par, &oct, &msh, &bak);
 }
 
+void end_if_short_of_room(const char* written) {
+  if (!dravik::detail::short_of_room()) return;
+  std::fflush(stdout);
+  if (written != nullptr)
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: THE MESH RAN OUT OF ROOM: %s IS WRITTEN BUT NOT FULLY "
+                 "ADAPTED \n",
+                 written);
+  else
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: THE MESH RAN OUT OF ROOM: IT IS NOT FULLY ADAPTED \n");
+  dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+}
+
 void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode) {
   int imod = mode, npoli = 1, nstol = 1, nstos = 1;
   int llin1 = 0, llin2 = 0, lsur1 = 0;
@@ -171,6 +185,7 @@ extern "C" void dravik_run(DravikParser par) {
         }
         dravik::detail::run_kernel(par, msh, bak, oct);
         dravik_iopost(par.OutNam, par.ItpNam, &msh);
+        dravik::detail::end_if_short_of_room(par.OutNam);
       },
       release);
   release();
@@ -203,6 +218,7 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
         // takes them now, as the file road's input does; slots they leave alone keep theirs.
         dravik_Parser2Opt(&par, msh, msh->nopt, msh->iopt, msh->dopt);
         dravik::detail::run_kernel(par, *msh, bak, oct);
+        dravik::detail::end_if_short_of_room(nullptr);
       },
       release);
   release();

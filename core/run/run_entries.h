@@ -43,5 +43,10 @@ void build_background(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, D
 void run_kernel(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct,
                 int mode = 1);
 
+// The end of a run whose operators gave up work for want of room: one line saying what became
+// of the mesh (written names the output file, null when the mesh stays in the caller's
+// record), then the memory exit (code 5). Returns when no operator ran short.
+void end_if_short_of_room(const char* written);
+
 }  // namespace dravik::detail
 #endif

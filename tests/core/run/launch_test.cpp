@@ -232,6 +232,33 @@ TEST_F(InFolder, IdenticalLaunchesWriteIdenticalFiles) {
   }
 }
 
+// The square at size 0.01 needs more boundary-face slots than one memory unit holds: the cavity
+// operator refuses insertions, and the run must not end as a success. With two units it has
+// room; the refused run before it leaves nothing behind.
+TEST_F(InFolder, OperatorsShortOfRoomEndWithTheMemoryCode) {
+  fs::copy_file(dravik::test::data_path("square.mesh"), "square.mesh");
+  EXPECT_EQ(launch("dravik -in square -hmax 0.01 -imem 1 -out tight"), 5);
+  std::string log = slurp("log.txt");
+  EXPECT_NE(log.find("  ## ERROR: INSCAVITY: INCREASE MFACE "), std::string::npos) << log;
+  EXPECT_NE(log.find("  ## ERROR: DRAVIK: THE MESH RAN OUT OF ROOM: tight.mesh IS WRITTEN BUT NOT "
+                     "FULLY ADAPTED \n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\n  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY EXCEPTION \n"
+                     "  USE -imem OR -gmem OPTION TO INCREASE INITIAL MEMORY \n"),
+            std::string::npos)
+      << log;
+  const auto tight = dravik::test::read_mesh_file("tight.mesh");
+  ASSERT_TRUE(tight.ok);
+  EXPECT_GT(tight.tri.size(), 248u);
+
+  EXPECT_EQ(launch("dravik -in square -hmax 0.01 -imem 2 -out roomy"), 1);
+  log = slurp("log.txt");
+  EXPECT_EQ(log.find("INCREASE M"), std::string::npos) << log;
+  EXPECT_EQ(log.find("OUT OF ROOM"), std::string::npos) << log;
+  EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
+}
+
 }  // namespace
 
 namespace {

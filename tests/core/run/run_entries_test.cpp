@@ -172,6 +172,50 @@ TEST_F(RunFolder, HandleRunTakesTheOptionsOfTheCommandLine) {
   }
 }
 
+// The cube at size 0.1 through a handle: sized for 16000 tetrahedra the cavity operator runs
+// out of element slots, and the run ends with the memory code instead of handing back a
+// half-adapted mesh as a success; ten times the room, the same run succeeds.
+TEST_F(RunFolder, HandleRunShortOfRoomEndsWithTheMemoryCode) {
+  const auto in = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(in.ok);
+  const struct {
+    int vertices;
+    int code;
+  } cases[] = {{4000, 5}, {40000, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vertices);
+    kroi_api k = kroi_new();
+    ASSERT_EQ(kroi_setmaxsizes(k, c.vertices, c.vertices, 4 * c.vertices), 0);
+    for (size_t i = 0; i < in.ver.size(); ++i)
+      ASSERT_EQ(kroi_addvertex(k, in.ver[i].data(), in.verref[i]), 0);
+    for (size_t f = 0; f < in.tri.size(); ++f)
+      ASSERT_EQ(kroi_addtriangle(k, in.tri[f].data(), in.triref[f]), 0);
+    for (const auto& t : in.tet) ASSERT_EQ(kroi_addtetrahedron(k, t.data(), 1), 0);
+    int code = -1;
+    std::string err;
+    const std::string out = capture_stdout([&] {
+      err = dravik::test::capture_stderr([&] {
+        code = host_jump([&] {
+          EXPECT_EQ(kroi_setdatastructure(k), 0);
+          EXPECT_EQ(kroi_setmeshmetric(k, nullptr), 0);
+          EXPECT_EQ(kroi_adapmesh(k, "-hmax 0.1"), 0);
+        });
+      });
+    });
+    EXPECT_EQ(code, c.code) << out << err;
+    const bool refused = out.find("  ## ERROR: INSCAVITY: INCREASE MELEM ") != std::string::npos;
+    EXPECT_EQ(refused, c.code == 5) << out;
+    EXPECT_EQ(
+        err.find("  ## ERROR: DRAVIK: THE MESH RAN OUT OF ROOM: IT IS NOT FULLY ADAPTED \n") !=
+            std::string::npos,
+        c.code == 5)
+        << err;
+    // Either way the record holds an adapted mesh the host may still read.
+    EXPECT_GT(k->msh.npoin, 1000);
+    kroi_free(k);
+  }
+}
+
 // ---- hexahedra split on reading ---------------------------------------------------------------
 
 TEST_F(RunFolder, HexahedraOnlyMeshIsSplitAndAdapted) {
