@@ -94,6 +94,7 @@ int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   dravik_Parser(w.argc, w.argv, &c.par, nullptr);
   dravik_errorParser(&c.par);
   if (c.par.InpNam == nullptr) return 0;
+  dravik::detail::refuse_unbuilt_modes(c.par);
   dravik_IniMesh(&c.par, &c.msh);
   dravik_ReadMesh(&c.par, &c.msh, NbrIntSrf, IntSrf);
   dravik::detail::check_outputs(c.par);

@@ -28,6 +28,12 @@ void dravik_runarray(DravikParser par, DravikMesh* msh);
 
 namespace dravik::detail {
 
+// Right after the options are known, before the mesh is sized or read: a mode this build does
+// not carry yet (volume generation, curved or cubic-surrogate output, Reeb points, parallel
+// interfaces, the line and global surface road, the retired volume adaptation, boundary-layer
+// prisms) ends the run with code 15 and the line the run would print on reaching it.
+void refuse_unbuilt_modes(const DravikParser& par);
+
 // Before a run that writes par.OutNam (as mesh input resolved it) and its metric: a folder that
 // does not exist or cannot be written ends the run with code 14, an output that is one of the
 // run's input files with code 15.
