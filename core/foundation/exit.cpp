@@ -52,6 +52,15 @@ std::atomic<unsigned> runs{0};
 
 unsigned run_serial() { return runs.load(std::memory_order_acquire); }
 
+namespace {
+// One more than the number of the last run that ran short of room; 0 for none.
+std::atomic<unsigned> short_run{0};
+}  // namespace
+
+void note_short_of_room() { short_run.store(run_serial() + 1, std::memory_order_relaxed); }
+
+bool short_of_room() { return short_run.load(std::memory_order_relaxed) == run_serial() + 1; }
+
 void enter_engine() {
   if (entry_depth()++ == 0 && !on_worker()) {
     host_thread.store(self());

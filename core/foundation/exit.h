@@ -85,6 +85,12 @@ bool on_host_thread();
 // jumps back to the host with code 13; on any other thread the process ends with status 13,
 // since that thread has no jump point of its own. Async-signal-safe.
 [[noreturn]] void signal_exit(int sig);
+// An operator gave up work for want of room in the mesh arrays (the capacities -imem and -gmem
+// set): the run goes on, and its end reports the memory code. Any thread of the run may call
+// it; the mark carries the run's number, so it never reaches a later run.
+void note_short_of_room();
+// True once an operator of the current run has called note_short_of_room.
+bool short_of_room();
 }  // namespace detail
 
 // Marks this thread as inside a run entry point for the scope's lifetime.

@@ -94,6 +94,7 @@ int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   dravik_Parser(w.argc, w.argv, &c.par, nullptr);
   dravik_errorParser(&c.par);
   if (c.par.InpNam == nullptr) return 0;
+  dravik::detail::refuse_unbuilt_modes(c.par);
   dravik_IniMesh(&c.par, &c.msh);
   dravik_ReadMesh(&c.par, &c.msh, NbrIntSrf, IntSrf);
   dravik::detail::check_outputs(c.par);
@@ -102,6 +103,7 @@ int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   std::fflush(stdout);
   dravik::detail::run_kernel(c.par, c.msh, c.bak, c.oct);
   dravik_iopost(c.par.OutNam, c.par.ItpNam, &c.msh);
+  dravik::detail::end_if_short_of_room(c.par.OutNam);
   return 1;
 }
 

@@ -232,6 +232,67 @@ TEST_F(InFolder, IdenticalLaunchesWriteIdenticalFiles) {
   }
 }
 
+// Modes this build does not carry stop before the mesh is sized or read, with the line the run
+// would print on reaching them after its surface stage.
+TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
+  const struct {
+    const char* options;
+    const char* says;
+  } cases[] = {
+      {"-gen3d", "  ## ERROR: KR_MAIN: kr_mshgen IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-gen2d", "  ## ERROR: KR_MAIN: kr_mshgenfr IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-pkgeom", "  ## ERROR: KR_LPADAP: zmfwrtmshp3 IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-reeb", "  ## ERROR: KR_LPADAP: kro_xtremapoints IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-itf-ref 3", "  ## ERROR: KR_LPADAP: kr_parasetitfmet IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-pk 2", "  ## ERROR: KR_LPADAP: c2d_inihonodes IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-snew", "  ## ERROR: KR_UNITMSH: KR_FRADAPLINE IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-vold", "  ## INFO: OLD VOLUME ADAPTATION \n  NO MORE MAINTAINED \n"},
+      {"-bl -bl-surf-ids 1,2",
+       "  ## ERROR: KR_BLMAIN: KR_BLPRISM IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-bl-initial-spacing 0.01 -bl-surf-ids 4",
+       "  ## ERROR: KR_BLMAIN: KR_BLPRISM IS NOT AVAILABLE IN THIS BUILD \n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string cmd =
+        std::string("dravik -in cube -met cube -imem 1 -out never ") + c.options;
+    EXPECT_EQ(launch(cmd.c_str()), 15);
+    const std::string log = slurp("log.txt");
+    EXPECT_NE(log.find(c.says), std::string::npos) << log;
+    EXPECT_NE(log.find("INVALID USAGE OF DRAVIK"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Reading mesh"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Maximal memory"), std::string::npos) << log;
+    EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "log.txt"}));
+  }
+}
+
+// The square at size 0.01 needs more boundary-face slots than one memory unit holds: the cavity
+// operator refuses insertions, and the run must not end as a success. With two units it has
+// room; the refused run before it leaves nothing behind.
+TEST_F(InFolder, OperatorsShortOfRoomEndWithTheMemoryCode) {
+  fs::copy_file(dravik::test::data_path("square.mesh"), "square.mesh");
+  EXPECT_EQ(launch("dravik -in square -hmax 0.01 -imem 1 -out tight"), 5);
+  std::string log = slurp("log.txt");
+  EXPECT_NE(log.find("  ## ERROR: INSCAVITY: INCREASE MFACE "), std::string::npos) << log;
+  EXPECT_NE(log.find("  ## ERROR: DRAVIK: THE MESH RAN OUT OF ROOM: tight.mesh IS WRITTEN BUT NOT "
+                     "FULLY ADAPTED \n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\n  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY EXCEPTION \n"
+                     "  USE -imem OR -gmem OPTION TO INCREASE INITIAL MEMORY \n"),
+            std::string::npos)
+      << log;
+  const auto tight = dravik::test::read_mesh_file("tight.mesh");
+  ASSERT_TRUE(tight.ok);
+  EXPECT_GT(tight.tri.size(), 248u);
+
+  EXPECT_EQ(launch("dravik -in square -hmax 0.01 -imem 2 -out roomy"), 1);
+  log = slurp("log.txt");
+  EXPECT_EQ(log.find("INCREASE M"), std::string::npos) << log;
+  EXPECT_EQ(log.find("OUT OF ROOM"), std::string::npos) << log;
+  EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
+}
+
 }  // namespace
 
 namespace {
