@@ -122,7 +122,7 @@ void interpolate(const char* itpNam, DravikMesh& m) {
            flat(m.bfabk), flat(m.fsubk), m.lfabk, flat(m.rfabk), flat(m.intbk), flat(m.esubk),
            m.fmrbk, m.tmrbk, &m.marbk, bak.p);
   std::string name(dravik::detail::names_solution_file(itpNam) ? dravik::detail::file_stem(itpNam)
-                                                                 : std::string_view(itpNam));
+                                                               : std::string_view(itpNam));
   name += ".itp";
   if (m.npohy < 1)
     dravik_WriteGenSol(m.iodim, name.c_str(), m.npoin, itp.p, SolSiz, NbrTyp, TypTab.data(), bin,

@@ -880,9 +880,9 @@ bool foreign_output(const char* name) {
   const char* dot = strrchr(slash != nullptr ? slash : name, '.');
   if (dot == nullptr) return false;
   static const char* const kForeign[] = {
-      ".sol",  ".solb", ".vtk", ".vtu", ".vtp", ".pvtu", ".msh",  ".stl",   ".obj",  ".ply",
-      ".off",  ".xdmf", ".xmf", ".h5",  ".hdf5", ".cgns", ".unv", ".su2",  ".inp",  ".nas",
-      ".bdf",  ".ugrid", ".med", ".exo", ".gmf"};
+      ".sol", ".solb", ".vtk",  ".vtu",   ".vtp", ".pvtu", ".msh",  ".stl", ".obj",
+      ".ply", ".off",  ".xdmf", ".xmf",   ".h5",  ".hdf5", ".cgns", ".unv", ".su2",
+      ".inp", ".nas",  ".bdf",  ".ugrid", ".med", ".exo",  ".gmf"};
   for (const char* ext : kForeign)
     if (strcasecmp(dot, ext) == 0) return true;
   return false;

@@ -69,8 +69,7 @@ void take_arguments(int argc, char** argv, Words& w) {
 // The log named by -logfile, as the parser takes it (the first with a name), or null.
 const char* logfile_option(const Words& w) {
   for (int i = 1; i + 1 < w.argc; ++i)
-    if (std::strcmp(w.argv[i], "-logfile") == 0 && isParameter(w.argv[i + 1]))
-      return w.argv[i + 1];
+    if (std::strcmp(w.argv[i], "-logfile") == 0 && isParameter(w.argv[i + 1])) return w.argv[i + 1];
   return nullptr;
 }
 

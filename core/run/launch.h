@@ -57,9 +57,9 @@ DravikCode* codeFromInterface(DravikInterface* ifp);
 /* Runs the command string (the first word stands for the program name; words are cut at
    blanks, and "..." or '...' keep blanks in a word) with the surfaces IntSrf[0..NbrIntSrf)
    kept, both standard streams in logFile when given (else in the file -logfile names), and
-   publishes the mesh through ifp. Returns 1 after a normal end (code 3 included), 0 when nothing was run (a
-   CAD file without input mesh, or ifp null or unknown: then silently), else the exit code. A
-   second launch on ifp releases what the first left. The caller's jump point on ex_buf__ is
+   publishes the mesh through ifp. Returns 1 after a normal end (code 3 included), 0 when nothing
+   was run (a CAD file without input mesh, or ifp null or unknown: then silently), else the exit
+   code. A second launch on ifp releases what the first left. The caller's jump point on ex_buf__ is
    restored before the return. */
 int dravik_launch(const char* cmdLine, int NbrIntSrf, int* IntSrf, const char* logFile,
                   DravikInterface* ifp);

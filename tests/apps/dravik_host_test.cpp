@@ -87,8 +87,7 @@ TEST_F(Host, RunsThatEndEarly) {
        "\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE nodir/x.mesh \n"},
       {"-in cube -met cube -out cube", 15,
        "\n  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP \n"},
-      {"-in 'a b'", 14,
-       "\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n"},
+      {"-in 'a b'", 14, "\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n"},
   };
   for (const Case& c : cases) {
     // The bare command stays bare: it must print the usage text.
@@ -166,25 +165,43 @@ TEST_F(Host, NamesAndWordsReachTheRunWhole) {
   struct Case {
     std::string args;
     int status;
-    std::string err;                   // the first line of standard error
-    std::string out;                   // found in standard output
-    std::set<std::string> written;     // the files the run adds
+    std::string err;                // the first line of standard error
+    std::string out;                // found in standard output
+    std::set<std::string> written;  // the files the run adds
   } cases[] = {
-      {"-in a.meshes/cube.mesh -met a.meshes/cube.sol -out a.meshes/o", 0, "",
-       "  a.meshes/cube.mesh opened\n", {"a.meshes/o.mesh", "a.meshes/o.sol"}},
-      {"-in a.meshes/cube -met a.meshes/cube", 0, "", "  a.meshes/cube.mesh opened\n",
+      {"-in a.meshes/cube.mesh -met a.meshes/cube.sol -out a.meshes/o",
+       0,
+       "",
+       "  a.meshes/cube.mesh opened\n",
+       {"a.meshes/o.mesh", "a.meshes/o.sol"}},
+      {"-in a.meshes/cube -met a.meshes/cube",
+       0,
+       "",
+       "  a.meshes/cube.mesh opened\n",
        {"a.meshes/cube.o.mesh", "a.meshes/cube.o.sol"}},
       {"-in box.mesh -out named", 0, "", "  box.mesh opened\n", {"named.mesh", "named.sol"}},
       {"-in box -out bare", 0, "", "  box.meshb opened\n", {"bare.meshb", "bare.solb"}},
       {"-in cube.meshb", 14, "  ## ERROR: MESH DATA FILE cube.meshb NOT FOUND ! \n", "", {}},
-      {"-in 'sp ace/c u;be$x.mesh' -met 'sp ace/c u;be$x' -out 'sp ace/o \"ut'", 0, "",
-       "  sp ace/c u;be$x.mesh opened\n", {"sp ace/o \"ut.mesh", "sp ace/o \"ut.sol"}},
-      {many + "-in cube -met cube -out many", 0, "", "  cube.mesh opened\n",
+      {"-in 'sp ace/c u;be$x.mesh' -met 'sp ace/c u;be$x' -out 'sp ace/o \"ut'",
+       0,
+       "",
+       "  sp ace/c u;be$x.mesh opened\n",
+       {"sp ace/o \"ut.mesh", "sp ace/o \"ut.sol"}},
+      {many + "-in cube -met cube -out many",
+       0,
+       "",
+       "  cube.mesh opened\n",
        {"many.mesh", "many.sol"}},
-      {"-in cube -met cube -out x.vtk", 15,
-       "  ## ERROR: DRAVIK: -out WRITES .mesh OR .meshb FILES, NOT x.vtk \n", "", {}},
-      {"-in cube -met cube -out x.solb", 15,
-       "  ## ERROR: DRAVIK: -out WRITES .mesh OR .meshb FILES, NOT x.solb \n", "", {}},
+      {"-in cube -met cube -out x.vtk",
+       15,
+       "  ## ERROR: DRAVIK: -out WRITES .mesh OR .meshb FILES, NOT x.vtk \n",
+       "",
+       {}},
+      {"-in cube -met cube -out x.solb",
+       15,
+       "  ## ERROR: DRAVIK: -out WRITES .mesh OR .meshb FILES, NOT x.solb \n",
+       "",
+       {}},
   };
   for (const Case& c : cases) {
     const Result r = run(c.args + " -imem 1");
@@ -227,9 +244,10 @@ TEST_F(Host, TheLogFileTakesTheEnginesMessages) {
 TEST_F(Host, AFailedRunEndsWithItsCodeAndMeaning) {
   const Result r = run("-in nofile -imem 1");
   ASSERT_EQ(r.status, 14);
-  const std::string tail = "\n  dravik: exit code 14 (an input file is missing or invalid, or an "
-                           "output cannot be written); files written: none; 0 vertices, 0 "
-                           "tetrahedra; wall time ";
+  const std::string tail =
+      "\n  dravik: exit code 14 (an input file is missing or invalid, or an "
+      "output cannot be written); files written: none; 0 vertices, 0 "
+      "tetrahedra; wall time ";
   EXPECT_NE(r.out.find(tail), std::string::npos) << r.out;
   EXPECT_TRUE(r.out.ends_with(" s\n")) << r.out;
 }

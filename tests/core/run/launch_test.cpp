@@ -139,14 +139,13 @@ TEST_F(InFolder, PathsWithBlanksOnBothRoads) {
             1)
       << slurp("log.txt");
   const int from_string = ifp_->NbrVer;
-  std::vector<std::string> words = {"dravik", "-in",  "my dir/c u'be.mesh", "-met",
-                                    "my dir/c u'be", "-out", "my dir/v \"1\"", "-imem",
-                                    "1"};
+  std::vector<std::string> words = {"dravik",         "-in",           "my dir/c u'be.mesh",
+                                    "-met",           "my dir/c u'be", "-out",
+                                    "my dir/v \"1\"", "-imem",         "1"};
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
-  EXPECT_EQ(dravik_launchArgv(static_cast<int>(argv.size()), argv.data(), 0, nullptr, "log.txt",
-                              ifp_),
-            1)
+  EXPECT_EQ(
+      dravik_launchArgv(static_cast<int>(argv.size()), argv.data(), 0, nullptr, "log.txt", ifp_), 1)
       << slurp("log.txt");
   for (const char* f : {"my dir/s 1.mesh", "my dir/v \"1\".mesh"}) {
     const auto mesh = dravik::test::read_mesh_file(f);
@@ -160,8 +159,7 @@ TEST_F(InFolder, PathsWithBlanksOnBothRoads) {
 TEST_F(InFolder, TheLogFileOptionTakesTheMessages) {
   int code = -1;
   const std::string out = capture_stdout([&] {
-    code = dravik_launch("dravik -in nofile -imem 1 -logfile 'the log'", 0, nullptr, nullptr,
-                         ifp_);
+    code = dravik_launch("dravik -in nofile -imem 1 -logfile 'the log'", 0, nullptr, nullptr, ifp_);
   });
   EXPECT_EQ(code, 14);
   EXPECT_EQ(out, "");
