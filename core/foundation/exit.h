@@ -43,6 +43,10 @@ void dravik_invalidmetric(void);
 void dravik_ioerror(void);
 void dravik_invalidusage(void);
 
+/* What an exit code means, in a few words ("normal end" for 0 and 1, "unknown code" for a
+   code no table knows). */
+const char* dravik_exitMeaning(int code);
+
 #ifdef __cplusplus
 }
 

@@ -20,6 +20,7 @@
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/driver/kernel_entry.h"
 #include "core/mesh/mesh_sizing.h"
+#include "trellio/file_names.h"
 
 namespace {
 
@@ -34,9 +35,8 @@ void set_name(char*& name, const char* text) {
 
 // The output files of a run: the mesh and its metric beside it.
 std::string metric_beside(const std::string& mesh) {
-  const size_t at = mesh.find(".mesh");
-  const bool binary = mesh.find(".meshb") != std::string::npos;
-  return mesh.substr(0, at) + (binary ? ".solb" : ".sol");
+  const bool text = mesh.ends_with(".mesh");
+  return std::string(dravik::detail::file_stem(mesh)) + (text ? ".sol" : ".solb");
 }
 
 bool same_file(const struct stat& a, const char* path) {

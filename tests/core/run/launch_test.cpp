@@ -128,6 +128,44 @@ TEST_F(InFolder, OutputsThatCannotBeWrittenStopBeforeTheRun) {
   EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "log.txt"}));
 }
 
+// Quoted words name paths with blanks on the string road; the argument-vector road takes the
+// words as they are. Both read the same mesh and write where they were told.
+TEST_F(InFolder, PathsWithBlanksOnBothRoads) {
+  std::filesystem::create_directory("my dir");
+  std::filesystem::copy_file("cube.mesh", "my dir/c u'be.mesh");
+  std::filesystem::copy_file("cube.sol", "my dir/c u'be.sol");
+  EXPECT_EQ(launch("dravik -in \"my dir/c u'be.mesh\" -met \"my dir/c u'be\" -out 'my dir/s 1' "
+                   "-imem 1"),
+            1)
+      << slurp("log.txt");
+  const int from_string = ifp_->NbrVer;
+  std::vector<std::string> words = {"dravik",         "-in",           "my dir/c u'be.mesh",
+                                    "-met",           "my dir/c u'be", "-out",
+                                    "my dir/v \"1\"", "-imem",         "1"};
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  EXPECT_EQ(
+      dravik_launchArgv(static_cast<int>(argv.size()), argv.data(), 0, nullptr, "log.txt", ifp_), 1)
+      << slurp("log.txt");
+  for (const char* f : {"my dir/s 1.mesh", "my dir/v \"1\".mesh"}) {
+    const auto mesh = dravik::test::read_mesh_file(f);
+    ASSERT_TRUE(mesh.ok) << f;
+    EXPECT_EQ(static_cast<int>(mesh.ver.size()), from_string) << f;
+  }
+  EXPECT_EQ(ifp_->NbrVer, from_string);
+}
+
+// -logfile names the log when the caller gives none.
+TEST_F(InFolder, TheLogFileOptionTakesTheMessages) {
+  int code = -1;
+  const std::string out = capture_stdout([&] {
+    code = dravik_launch("dravik -in nofile -imem 1 -logfile 'the log'", 0, nullptr, nullptr, ifp_);
+  });
+  EXPECT_EQ(code, 14);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(slurp("the log").find("A MANDATORY INPUT FILE IS NOT FOUND"), std::string::npos);
+}
+
 // Tetrahedra of the published mesh that hold vertex v.
 std::vector<int> holding(const DravikInterface& f, int v) {
   std::vector<int> t;
