@@ -46,6 +46,7 @@ void dravik_invalidusage(void);
 #ifdef __cplusplus
 }
 
+#include <atomic>
 #include <new>
 #include <utility>
 
@@ -85,6 +86,14 @@ bool on_host_thread();
 // jumps back to the host with code 13; on any other thread the process ends with status 13,
 // since that thread has no jump point of its own. Async-signal-safe.
 [[noreturn]] void signal_exit(int sig);
+
+// Set by dravik_interrupt. A safe point is a place where the run may end by an exit anyway
+// (a lease whose allocation may fail): there, a request ends the run, once.
+extern std::atomic<int> interrupt_request;
+void take_interrupt();
+inline void check_interrupt() {
+  if (interrupt_request.load(std::memory_order_relaxed) != 0) take_interrupt();
+}
 }  // namespace detail
 
 // Marks this thread as inside a run entry point for the scope's lifetime.
