@@ -50,6 +50,7 @@ const char* dravik_exitMeaning(int code);
 #ifdef __cplusplus
 }
 
+#include <atomic>
 #include <new>
 #include <utility>
 
@@ -95,6 +96,14 @@ bool on_host_thread();
 void note_short_of_room();
 // True once an operator of the current run has called note_short_of_room.
 bool short_of_room();
+
+// Set by dravik_interrupt. A safe point is a place where the run may end by an exit anyway
+// (a lease whose allocation may fail): there, a request ends the run, once.
+extern std::atomic<int> interrupt_request;
+void take_interrupt();
+inline void check_interrupt() {
+  if (interrupt_request.load(std::memory_order_relaxed) != 0) take_interrupt();
+}
 }  // namespace detail
 
 // Marks this thread as inside a run entry point for the scope's lifetime.
