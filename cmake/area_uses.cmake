@@ -114,7 +114,7 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/boundary_layer co
     core/kernel/surface core/kernel/surface_pass core/kernel/volume_pass
     core/io core/mesh core/kernel/background core/kernel/estimate core/kernel/metric
     core/kernel/optim core/kernel/options core/kernel/search core/kernel/surface_metric
-    core/kernel/topology core/kernel/volume)
+    core/kernel/topology core/kernel/volume core/kernel/local)
 # Normals of the boundary surface, side normals at ridges, line tangents.
 set(DRAVIK_USES_core/kernel/normals core/foundation core/mesh utils core/kernel/common
     core/kernel/meshdb core/kernel/metric core/kernel/search core/kernel/topology)
@@ -175,7 +175,7 @@ set(DRAVIK_USES_core/input core/foundation core/cad core/mesh kovala utils trell
 # The interface zone of a remeshed sub-domain (process-parallel runs).
 set(DRAVIK_USES_core/partition core/foundation)
 set(DRAVIK_USES_core/run core/foundation core/mesh core/input core/kernel/options
-    core/background core/kernel/driver core/kernel/meshdb core/kernel/search
+    core/background core/kernel/common core/kernel/driver core/kernel/meshdb core/kernel/search
     core/kernel/topology core/kernel/volume core/partition)
 # The handle interface: a mesh fed and read back vertex by vertex, above the run entries.
 set(DRAVIK_USES_core/handles core/foundation core/mesh core/io core/input core/run

@@ -178,8 +178,7 @@ void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
     if (dovol <= 0 || *v.nelem <= 0 || io(84) == 1) return;
     if (verbose(1)) banner("|         VOLUME MESH ADAPTATION        |");
     if (ivolnew != 1) {
-      say("  ## INFO: OLD VOLUME ADAPTATION ").write();
-      say("  NO MORE MAINTAINED ").write();
+      dravik::detail::say_retired_volume_adaptation();
       dravik_invalidusage();
     }
     need_edges(static_cast<long long>(*v.mpoin) + *v.melem);

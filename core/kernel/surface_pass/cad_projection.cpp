@@ -259,6 +259,7 @@ void project_on_cad(const MeshView& v, int* imem) {
         // No room for the trial slot: the point stays where it is, and the pass ends.
         if (*v.npoin + 1 > *v.mpoin || *v.nboun + 1 > *v.mboun) {
           say("  ## ERROR: NOT ENOUGH MEMORY TO PERFORM CAD PROJECTION").write();
+          dravik::detail::note_short_of_room();
           *imem = 1;
           return;
         }
