@@ -176,7 +176,7 @@ set(DRAVIK_USES_core/input core/foundation core/cad core/mesh kovala utils trell
 set(DRAVIK_USES_core/partition core/foundation)
 set(DRAVIK_USES_core/run core/foundation core/mesh core/input core/kernel/options
     core/background core/kernel/common core/kernel/driver core/kernel/meshdb core/kernel/search
-    core/kernel/topology core/kernel/volume core/partition)
+    core/kernel/topology core/kernel/volume core/partition trellio)
 # The handle interface: a mesh fed and read back vertex by vertex, above the run entries.
 set(DRAVIK_USES_core/handles core/foundation core/mesh core/io core/input core/run
     core/background core/kernel/meshdb core/kernel/metric core/kernel/normals
