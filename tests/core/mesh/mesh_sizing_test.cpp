@@ -295,18 +295,23 @@ TEST(MeshSizing, InputAndCadSizing) {
   }
 }
 
-// Sizes a record whose coordinates cannot be had within an address-space limit, and ends the
-// process with the run's exit code; the report goes to standard error, where a death test looks.
-[[noreturn, maybe_unused]] void size_beyond_address_space() {
-  // Room for what the process maps now and 256 MiB more: far less than the coordinates.
+// Limits the address space to what the process maps now and `extra` bytes more.
+[[maybe_unused]] void limit_address_space(rlim_t extra) {
   long pages = 0;
   if (FILE* f = fopen("/proc/self/statm", "r")) {
     if (fscanf(f, "%ld", &pages) != 1) pages = 0;
     fclose(f);
   }
   rlimit lim{};
-  lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (256 << 20);
+  lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + extra;
   setrlimit(RLIMIT_AS, &lim);
+}
+
+// Sizes a record whose coordinates cannot be had within an address-space limit, and ends the
+// process with the run's exit code; the report goes to standard error, where a death test looks.
+[[noreturn, maybe_unused]] void size_beyond_address_space() {
+  // Room for what the process maps now and 256 MiB more: far less than the coordinates.
+  limit_address_space(256 << 20);
   dup2(2, 1);
   DravikMesh msh;
   dravik_NullifyMesh(&msh);
@@ -321,14 +326,7 @@ TEST(MeshSizing, InputAndCadSizing) {
 // limit of what the process maps now and 1 GiB more, then asks for 256 MiB of scratch; exits with
 // the sizing's code, or 3 when the scratch cannot be had.
 [[noreturn, maybe_unused]] void size_under_address_space_limit() {
-  long pages = 0;
-  if (FILE* f = fopen("/proc/self/statm", "r")) {
-    if (fscanf(f, "%ld", &pages) != 1) pages = 0;
-    fclose(f);
-  }
-  rlimit lim{};
-  lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (1L << 30);
-  setrlimit(RLIMIT_AS, &lim);
+  limit_address_space(rlim_t{1} << 30);
   auto r = dravik::test::parse({"-in", fixture("cube.mesh"), "-v", "0"});
   DravikMesh msh;
   const int code = dravik::catch_exit([&] { dravik_IniMesh(&r->p, &msh); });
