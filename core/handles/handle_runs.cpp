@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/background/background_record.h"
+#include "core/dumps/volume_dumps.h"
 #include "core/foundation/bounding_box.h"
 #include "core/foundation/exit.h"
 #include "core/handles/handle_detail.h"
@@ -14,14 +15,13 @@
 #include "core/input/parser_to_kernel.h"
 #include "core/io/metric_readers.h"
 #include "core/io/solution_writers.h"
-#include "core/io/volume_dumps.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/optim/surface_optimisation.h"
 #include "core/kernel/optim/volume_optimisation.h"
 #include "core/kernel/report/quality_report.h"
 #include "core/kernel/report/statistics.h"
-#include "core/kernel/volume/background_volume.h"
+#include "core/kernel/volume_services/background_volume.h"
 #include "core/mesh/references.h"
 #include "core/run/run_entries.h"
 

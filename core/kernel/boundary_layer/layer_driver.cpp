@@ -9,7 +9,7 @@
 #include "core/io/mesh_writers.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/missing_routine.h"
-#include "core/kernel/search/vector.h"
+#include "core/kernel/common/vector.h"
 #include "core/mesh/references.h"
 
 namespace {

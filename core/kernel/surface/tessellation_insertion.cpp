@@ -11,7 +11,7 @@
 #include "core/kernel/meshdb/hole_filling.h"
 #include "core/kernel/surface/boundary_filters.h"
 #include "core/kernel/surface/surface_cavity.h"
-#include "core/kernel/volume/point_filter.h"
+#include "core/kernel/volume_services/point_filter.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
-#include "core/io/surface_dumps.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/ridge/work_space.h"

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/cad/cad_services.h"
-#include "core/cad/localisation/cad_localisation.h"
 #include "core/cad/user_cad.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
@@ -13,13 +12,14 @@
 #include "core/io/solution_writers.h"
 #include "core/kernel/background/line_location.h"
 #include "core/kernel/background/surface_walks.h"
+#include "core/kernel/cad_meshing/cad_localisation.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/vector.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/quality/triangle_quality.h"
-#include "core/kernel/search/vector.h"
 #include "core/kernel/surface/edge_insertion.h"
 #include "core/kernel/surface/steiner_points.h"
 #include "core/kernel/surface/surface_cavity.h"

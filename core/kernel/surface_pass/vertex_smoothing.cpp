@@ -6,6 +6,7 @@
 #include "core/kernel/background/surface_walks.h"
 #include "core/kernel/meshdb/list_filters.h"
 #include "core/kernel/relocation/relocation.h"
+#include "core/kernel/relocation/relocation_targets.h"
 #include "core/kernel/surface/geometry_normals.h"
 #include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface_pass/surface_pass_detail.h"

@@ -14,15 +14,15 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/meshdb/fast_compaction.h"
-#include "core/kernel/optim/volume_swap_pass.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/ridge/work_space.h"
-#include "core/kernel/volume/point_acceptance.h"
-#include "core/kernel/volume/point_filter.h"
-#include "core/kernel/volume_remesh/point_creation.h"
-#include "core/kernel/volume_remesh/remesh_reports.h"
-#include "core/kernel/volume_remesh/volume_remesh.h"
+#include "core/kernel/swap/volume_swap_pass.h"
+#include "core/kernel/volume_operators/point_creation.h"
+#include "core/kernel/volume_operators/remesh_reports.h"
+#include "core/kernel/volume_operators/volume_operators.h"
+#include "core/kernel/volume_services/point_acceptance.h"
+#include "core/kernel/volume_services/point_filter.h"
 
 namespace {
 
