@@ -37,7 +37,7 @@ set(DRAVIK_USES_core/mesh core/foundation trellio utils)
 set(DRAVIK_USES_core/cad trellio core/cad/model core/kernel/highorder ruzarezo/element_kernel
     core/mesh)
 # Kernel-side file readers and writers.
-set(DRAVIK_USES_core/io core/foundation trellio core/mesh core/cad)
+set(DRAVIK_USES_core/io core/foundation core/kernel/options trellio core/mesh core/cad)
 # Diagnostic dumps, written only when the verbosity or a debug option asks.
 set(DRAVIK_USES_core/dumps core/foundation trellio core/mesh core/io)
 
@@ -56,8 +56,8 @@ set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
 set(DRAVIK_USES_core/kernel/local core/foundation core/kernel/common core/dumps)
 set(DRAVIK_USES_core/kernel/search core/foundation ocrel core/kernel/common)
 # The metric algebra, with the writers of fields drawn through it.
-set(DRAVIK_USES_core/kernel/metric core/foundation trellio kovala core/kernel/common core/mesh
-    core/io core/kernel/quality core/kernel/local)
+set(DRAVIK_USES_core/kernel/metric core/foundation trellio kovala core/kernel/common
+    core/kernel/options core/mesh core/io core/kernel/quality core/kernel/local)
 set(DRAVIK_USES_core/kernel/ridge core/foundation core/kernel/common core/mesh core/kernel/quality
     core/kernel/local core/kernel/metric)
 set(DRAVIK_USES_core/kernel/topology core/foundation core/kernel/common core/kernel/metric
@@ -99,9 +99,9 @@ set(DRAVIK_USES_core/kernel/sources core/foundation ocrel core/kernel/common cor
 # Localisation in a background and interpolation from it that needs the metric or the files:
 # metric input from another mesh (and the full mesh reader it uses), surface metrics,
 # located distances to the background.
-set(DRAVIK_USES_core/kernel/localisation core/foundation trellio core/kernel/common core/mesh
-    core/io core/kernel/metric core/kernel/ridge core/kernel/topology core/kernel/meshdb
-    core/kernel/background)
+set(DRAVIK_USES_core/kernel/localisation core/foundation trellio core/kernel/common
+    core/kernel/options core/mesh core/io core/kernel/metric core/kernel/ridge core/kernel/topology
+    core/kernel/meshdb core/kernel/background)
 # Measures of the boundary surface that walk the database (dual areas, efficiency index).
 set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common core/kernel/metric
     core/kernel/topology core/kernel/meshdb)
@@ -147,10 +147,10 @@ set(DRAVIK_USES_core/kernel/point_removal core/foundation core/kernel/common cor
     core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/cavity
     core/kernel/volume_cavities core/kernel/volume_services)
 # The volume operators: short-edge collapse, Delaunay point insertion and point creation.
-set(DRAVIK_USES_core/kernel/volume_operators core/foundation core/kernel/common core/mesh core/io
-    core/dumps core/kernel/metric core/kernel/ridge core/kernel/topology core/kernel/meshdb
-    core/kernel/background core/kernel/cavity core/kernel/sources core/kernel/volume_cavities
-    core/kernel/volume_services)
+set(DRAVIK_USES_core/kernel/volume_operators core/foundation core/kernel/common core/kernel/options
+    core/mesh core/io core/dumps core/kernel/metric core/kernel/ridge core/kernel/topology
+    core/kernel/meshdb core/kernel/background core/kernel/cavity core/kernel/sources
+    core/kernel/volume_cavities core/kernel/volume_services)
 # The surface operators: collapse, insertion, swaps, projection of boundary points.
 set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/common core/kernel/options
     core/mesh core/cad core/io core/kernel/quality core/kernel/metric core/kernel/ridge
@@ -162,10 +162,10 @@ set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/common cor
 set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)
 # Quadtree tessellation of CAD faces and the filtering of its points into a face mesh;
 # localisation of the boundary mesh on the CAD model (faces, edges, parameters).
-set(DRAVIK_USES_core/kernel/cad_meshing core/foundation core/cad/model utils core/mesh core/cad
-    core/io core/kernel/search core/kernel/metric core/kernel/ridge core/kernel/topology
-    core/kernel/meshdb core/kernel/background core/kernel/cavity core/kernel/surface_metric
-    core/kernel/volume_services core/background core/kernel/surface)
+set(DRAVIK_USES_core/kernel/cad_meshing core/foundation core/kernel/options core/cad/model utils
+    core/mesh core/cad core/io core/kernel/search core/kernel/metric core/kernel/ridge
+    core/kernel/topology core/kernel/meshdb core/kernel/background core/kernel/cavity
+    core/kernel/surface_metric core/kernel/volume_services core/background core/kernel/surface)
 
 # Floor "passes": the passes, side by side: none uses another.
 set(DRAVIK_FLOOR_passes core/kernel/surface_pass core/kernel/volume_pass core/kernel/optim
@@ -189,7 +189,8 @@ set(DRAVIK_USES_core/kernel/optim core/foundation core/kernel/common core/kernel
     core/kernel/cavity core/kernel/volume_services core/kernel/relocation core/kernel/swap
     core/kernel/surface)
 # The boundary-layer driver: option checks, body faces, layer growth, the layered mesh.
-set(DRAVIK_USES_core/kernel/boundary_layer core/foundation core/kernel/common core/mesh core/io)
+set(DRAVIK_USES_core/kernel/boundary_layer core/foundation core/kernel/common core/kernel/options
+    core/mesh core/io)
 
 # Floor "driver": the adaptation driver: kernel entry, adaptation loop and the pass sequencer.
 set(DRAVIK_FLOOR_driver core/kernel/driver)

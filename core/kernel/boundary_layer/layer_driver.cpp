@@ -10,6 +10,7 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/common/vector.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/references.h"
 
 namespace {
@@ -138,23 +139,23 @@ void kr_blmain(
   mode = 1;
   fchrono(&mode, &timer);
   auto io = [iopt](int slot) -> int& { return iopt[slot - 1]; };
-  if (io(40) <= 0) return;
+  if (io(DRAVIK_IOPT_BL_KIND) <= 0) return;
 
-  if (io(43) < 0 || io(43) > 2) {
-    (say("  ## WARNING: BL_INSERT: WRONG BL OPTION ") << io(43)).write();
+  if (io(DRAVIK_IOPT_BL_INSERTION) < 0 || io(DRAVIK_IOPT_BL_INSERTION) > 2) {
+    (say("  ## WARNING: BL_INSERT: WRONG BL OPTION ") << io(DRAVIK_IOPT_BL_INSERTION)).write();
     say("  POSSIBLE OPTIONS ARE {0:recovery,1:global,2:global (with layer) }").write();
     say("  STANDARD OPTION 0 PICKED ").write();
-    io(43) = 0;
+    io(DRAVIK_IOPT_BL_INSERTION) = 0;
   }
-  if (io(41) > kMaxLayers || io(41) < 1) {
+  if (io(DRAVIK_IOPT_BL_LAYERS) > kMaxLayers || io(DRAVIK_IOPT_BL_LAYERS) < 1) {
     (say("  ## WARNING: KR_BLADAP: NBR LAYERS TO BIG MAX OR INVALID = ") << kMaxLayers).write();
-    io(41) = kMaxLayers;
+    io(DRAVIK_IOPT_BL_LAYERS) = kMaxLayers;
   }
   if (*nsurf > kMref) {
     (say("  ## ERROR: KR_BLMAIN: INCREASE MREF ") << kMref << " NEEDED " << *nsurf).write();
     dravik::raise_exit(DRAVIK_EXIT_BUFFER);
   }
-  if (io(64) == 1)
+  if (io(DRAVIK_IOPT_BODY_FILL) == 1)
     bdyfrface(ndimn, nnode, npoin, nface, coord, bface, fsufa, lfasu, mark, fmark, mface, nfabo,
               bfabo, nsurf, bsurf, medge, ledge);
 

@@ -17,6 +17,7 @@
 #include "core/io/mesh_writers.h"
 #include "core/kernel/background/boundary_germs.h"
 #include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/line_corners.h"
 #include "core/kernel/ridge/line_extraction.h"
 #include "core/kernel/topology/topology.h"
@@ -44,7 +45,9 @@ double dist2(const double* a, const double* b) {
   return dx * dx + dy * dy + dz * dz;
 }
 
-bool dumps_wanted(const DravikMesh& m) { return m.iopt != nullptr && m.iopt[70] >= kDumpVerbosity; }
+bool dumps_wanted(const DravikMesh& m) {
+  return m.iopt != nullptr && m.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= kDumpVerbosity;
+}
 
 // Inverts xyz on obj from param (1 or 2 reals, in/out); the squared distance to the point
 // found, or a negative value when the inversion failed (param then unchanged).

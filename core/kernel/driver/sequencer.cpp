@@ -15,6 +15,7 @@
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/generation/quad_recombination.h"
 #include "core/kernel/meshdb/compaction.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/report/statistics.h"
 #include "core/kernel/sources/sources.h"
 #include "core/kernel/surface/face_swaps.h"
@@ -96,10 +97,10 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
                 int* tmrbk, int* fmrbk, double* /*dirbk*/, int* imem) {
   dravik::run_entry([&] {
     auto io = [iopt](int slot) -> int& { return iopt[slot - 1]; };
-    auto verbose = [&](int level) { return io(71) >= level; };
+    auto verbose = [&](int level) { return io(DRAVIK_IOPT_VERBOSITY) >= level; };
     *imem = 0;
-    const double targeo = dopt[83];
-    const int dovol = io(90), ivolnew = io(95);
+    const double targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+    const int dovol = io(DRAVIK_IOPT_ADAPT_VOLUME), ivolnew = io(DRAVIK_IOPT_VOLUME_METHOD);
 
     // The volume pass keeps its fronts (points in ledg3, elements in ledg1) and its lists in
     // the edge tables: too small a capacity ends the run rather than overrunning them.
@@ -148,11 +149,11 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
         dravik_applysurfsrc(izor, &ierro, &ncor);
         if (verbose(1)) (say(" number of correction(s) ") << ncor).write();
         if (ncor < 1) break;
-        if (io(56) == 1) {
+        if (io(DRAVIK_IOPT_HEIGHT_CONTROL) == 1) {
           const int nnmet = kMetricSize;
           double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
           statmetric2(ndimn, &nnmet, npoin, lpoin, lpoib, met, &hmin, &htar, &hmsf, &htsf);
-          dopt[0] = htar * htar;
+          dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] = htar * htar;
           if (verbose(1)) (say("  correction of htar ") << htar).write();
         }
       }
@@ -160,12 +161,13 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
 
     // The line and global surface road.
     auto line_road = [&] {
-      const std::array<int, 4> kept{io(50), io(51), io(52), io(53)};
-      io(50) = io(52) = io(53) = 0;
+      const std::array<int, 4> kept{io(DRAVIK_IOPT_INSERT), io(DRAVIK_IOPT_COLLAPSE),
+                                    io(DRAVIK_IOPT_SWAP_STAGE), io(DRAVIK_IOPT_SMOOTH_STAGE)};
+      io(DRAVIK_IOPT_INSERT) = io(DRAVIK_IOPT_SWAP_STAGE) = io(DRAVIK_IOPT_SMOOTH_STAGE) = 0;
       surface_pass();
-      for (int k = 0; k < 4; ++k) io(50 + k) = kept[static_cast<std::size_t>(k)];
+      for (int k = 0; k < 4; ++k) io(DRAVIK_IOPT_INSERT + k) = kept[static_cast<std::size_t>(k)];
       dravik::detail::missing_routine("KR_UNITMSH", "KR_FRADAPLINE");
-      if (io(89) == 1) return;
+      if (io(DRAVIK_IOPT_LINE_ONLY) == 1) return;
       dravik::detail::missing_routine("KR_UNITMSH", "KR_ADAPSRFGLO");
       cmpmsh4(nopt, iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord,
               intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, tmark, fmark,
@@ -184,7 +186,7 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
                      static_cast<int>(sizeof name - 1));
         }
       }
-      if (io(53) == 1) {
+      if (io(DRAVIK_IOPT_SMOOTH_STAGE) == 1) {
         double tolqua = kTolqua, gqmax = kGqmax;
         kr_optimsurf(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
                      npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
@@ -195,10 +197,10 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
                      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
                      nnodh, nnoeh, inpohb, bhacb, gerbk, imem);
       }
-      if (io(52) == 1) {
+      if (io(DRAVIK_IOPT_SWAP_STAGE) == 1) {
         // Untagged surfaces are frozen for the swaps.
         for (int s = 0; s < *nsurf; ++s) fxsurf[s] = tagsrf[s] == 0 ? 1 : 0;
-        const double htar2 = dopt[0];
+        const double htar2 = dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
         std::array<int, kNiopt> iiopt{};
         std::array<double, kNiopt> diopt{};
         const int niopt = kNiopt, first = 1, swtyp = kSurfaceSwapType;
@@ -219,7 +221,7 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
     };
 
     if (*istra != 2) {
-      if (io(80) >= 1) {
+      if (io(DRAVIK_IOPT_ADAPT_SURFACE) >= 1) {
         std::optional<StageTimer> timer;
         if (verbose(1)) {
           banner("|         SURFACE MESH ADAPTATION       |");
@@ -227,9 +229,9 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
         }
         // Collapse-only volume pass: short edges go before the surface is touched.
         need_edges(std::max(*mpoin, *melem));
-        io(97) = 1;
+        io(DRAVIK_IOPT_EMPTY_MESH) = 1;
         volume_pass();
-        io(97) = 0;
+        io(DRAVIK_IOPT_EMPTY_MESH) = 0;
         {
           double tolqua = kTolqua, gqmax = kGqmax;
           kr_projcad(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
@@ -243,7 +245,7 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
                      lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk,
                      marbk, tmrbk, fmrbk, imem);
         }
-        if (io(88) == 0)
+        if (io(DRAVIK_IOPT_SURFACE_METHOD) == 0)
           source_cycles();
         else
           line_road();
@@ -253,7 +255,7 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
       if (*istra == 1) return;
     }
 
-    if (dovol <= 0 || *nelem <= 0 || io(84) == 1) return;
+    if (dovol <= 0 || *nelem <= 0 || io(DRAVIK_IOPT_OPTIMISE_ONLY) == 1) return;
     if (verbose(1)) banner("|         VOLUME MESH ADAPTATION        |");
     if (ivolnew != 1) {
       say("  ## INFO: OLD VOLUME ADAPTATION ").write();

@@ -12,6 +12,7 @@
 #include "core/kernel/background/volume_walks.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/volume_operators/background_point.h"
 #include "core/kernel/volume_operators/point_creation.h"
 #include "core/kernel/volume_operators/wall_distance.h"
@@ -317,7 +318,7 @@ void kr_poifrontalsort(
         const double* x = coord + 3 * static_cast<long>(npoi1 - 1);
         (say("  ## insertion failed ") << npoi1 << " nocta " << *nocta).write();
         (say(" coordinates ") << x[0] << x[1] << x[2]).write();
-        if (iopt[70] >= kDumpVerbosity) {
+        if (iopt[DRAVIK_IOPT_VERBOSITY - 1] >= kDumpVerbosity) {
           const char name[] = "octree.meshb";
           zmfwrtmshoct(name, ndimn, npoin, coord, nocta, rocta, locta, sizeof name - 1);
           bystep();
@@ -352,7 +353,7 @@ void kr_poifrontalsort(
         }
       }
     }
-    if (nhdir == 0 && iopt[70] >= kDumpVerbosity) {
+    if (nhdir == 0 && iopt[DRAVIK_IOPT_VERBOSITY - 1] >= kDumpVerbosity) {
       const char mesh[] = "point_fr.meshb", sol[] = "point_fr.solb";
       const int isurf = 0;
       zmfwrtmsh_edg(mesh, ndimn, npoin, &npoi0, nelem, nface, coord, lgerm, intmat, coltet, bface,

@@ -5,6 +5,7 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/work_space.h"
 #include "core/kernel/volume_operators/point_creation.h"
 #include "core/kernel/volume_operators/remesh_reports.h"
@@ -50,7 +51,7 @@ void kr_cart3d(const int* icart, int64_t* izor, const int* nopt, const int* iopt
                int* nop, int* nrej, const int* merror, int* inser, int* imem) {
   (say(" icart = ") << *icart).write();
   if (*icart < 1) return;
-  const int verbose = iopt[70];
+  const int verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1];
   auto im = dravik::table<4>(intmat);
   auto es = dravik::table<4>(esuel);
   auto co = dravik::table<3>(coord);

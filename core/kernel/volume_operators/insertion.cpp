@@ -15,6 +15,7 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/volume_cavities/volume_cavities.h"
 #include "core/kernel/volume_operators/remesh_lists.h"
 #include "core/kernel/volume_operators/volume_operators.h"
@@ -220,7 +221,7 @@ void insvolpoin0(const int* /*nopt*/, const int* iopt, int64_t* izor, const int*
   *nins = *nop = *nrej = *icomp = 0;
   (say(" nfree ") << *nfree).write();
   const int n = *npoin - *npoi0;
-  if (iopt[70] >= 1) (say(" points to be inserted ") << n).write();
+  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 1) (say(" points to be inserted ") << n).write();
   if (n <= 0) return;
   dravik::run_entry([&] {
     for (int ip = *npoi0 + 1; ip <= *npoin; ++ip) base[ip - 1] = 0;

@@ -7,6 +7,7 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/metric/length_inversion.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/sources/sources.h"
 #include "core/kernel/volume_operators/background_point.h"
 #include "core/kernel/volume_operators/point_creation.h"
@@ -219,7 +220,8 @@ void londge3_el(const int* nopt, const int* iopt, int64_t* izor, const int* ndim
                 int* marbk, int* tmrbk, int* fmrbk, int* ierro) {
   (void)nopt;
   *mark += 1;
-  const int stamp = *mark, itfref = iopt[24], verbose = iopt[70];
+  const int stamp = *mark, itfref = iopt[DRAVIK_IOPT_INTERFACE_REF - 1],
+            verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1];
   *ierro = 0;
   *nedge = 0;
   *nelon = 0;

@@ -17,6 +17,7 @@
 #include "core/cad/cad_services.h"
 #include "core/cad/model/model.h"
 #include "core/input/mesh_input.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/options.h"
 #include "host_jump.h"
@@ -125,7 +126,7 @@ TEST(CadLocalisation, SphereSurfacePointsLandOnFaceOne) {
 TEST(CadLocalisation, DebugVerbosityWritesItsFiles) {
   SphereOnCad s("sphere 0 0 0 1");
   ASSERT_EQ(s.code, 0);
-  s.msh.iopt[70] = 3;
+  s.msh.iopt[DRAVIK_IOPT_VERBOSITY - 1] = 3;
   ASSERT_EQ(s.update(), 0);
   for (const char* f : {"proj-cad.meshb", "edge-cad.meshb", "msh-edge.meshb"})
     EXPECT_TRUE(exists(f)) << f;

@@ -19,6 +19,7 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/edge_length.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/volume_operators/volume_operators.h"
 #include "core/kernel/volume_services/point_filter.h"
 #include "core/mesh/hash_ridges.h"
@@ -505,7 +506,7 @@ struct Frontal {
   }
   std::string run(int icart, int verbose) {
     KernelMesh& k = r.m();
-    r.iopt[70] = verbose;
+    r.iopt[DRAVIK_IOPT_VERBOSITY - 1] = verbose;
     const int medg2 = r.medge / 2;
     int* table = r.inpoed.data() + 2 * medg2;
     return dravik::test::capture_stdout([&] {
