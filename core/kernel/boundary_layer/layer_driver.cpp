@@ -106,19 +106,19 @@ void bdyfrface(const int* /*ndimn*/, const int* nnode, const int* /*npoin*/, con
 }
 
 void kr_blmain(
-    int64_t* izor, const char* inpnam, int* /*nopt*/, int* iopt, double* /*dopt*/,
+    int64_t* /*izor*/, const char* /*inpnam*/, int* /*nopt*/, int* iopt, double* /*dopt*/,
     const int* ndimn, const int* nnode, const int* /*nconi*/, const int* /*nconr*/,
     const int* /*nnmet*/, const int* /*mpoin*/, const int* /*melem*/, const int* mface,
-    const int* /*mboun*/, int* npoin, int* nelem, int* nface, int* nboun, double* coord,
-    int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr,
+    const int* /*mboun*/, int* npoin, int* /*nelem*/, int* nface, int* /*nboun*/, double* coord,
+    int* /*intmat*/, int* /*esuel*/, int* bface, int* lfasu, int* fsufa, int* /*bconi*/, double* /*bconr*/,
     int* /*npoli*/, int* /*nstol*/, int* /*nline*/, int* /*nstos*/, int* nsurf,
-    const int* /*mdomn*/, int* ndomn, int* tagvol, int* /*llin1*/, int* /*llin2*/,
-    int* /*lsur1*/, int* /*lsur2*/, int* bsurf, int* lpoib, int* /*base*/, int* /*lpoin*/,
+    const int* /*mdomn*/, int* /*ndomn*/, int* /*tagvol*/, int* /*llin1*/, int* /*llin2*/,
+    int* /*lsur1*/, int* /*lsur2*/, int* bsurf, int* /*lpoib*/, int* /*base*/, int* /*lpoin*/,
     int* /*pmark*/, int* /*tmark*/, int* fmark, int* mark, double* /*field*/, double* /*met*/,
     double* /*velem*/, double* /*qelem*/, double* /*helem*/, double* /*aface*/,
     double* /*qface*/, int* nfabo, int* bfabo, int* /*fsubo*/, double* /*dispw*/,
     int* /*facwp*/, double* /*gradf*/, double* /*hessf*/, double* /*metfd*/, int* colpoi,
-    int* coltet, double* /*vpoin*/, double* /*vpoi1*/, const int* medge, int* /*inpoed*/,
+    int* /*coltet*/, double* /*vpoin*/, double* /*vpoi1*/, const int* medge, int* /*inpoed*/,
     int* ledge, int* ledg1, int* /*ledg2*/, int* /*ledg3*/, double* /*vedge*/,
     double* /*vedg1*/, const int* /*mesup*/, int* /*esup1*/, int* /*esup2*/,
     double* /*mettmp*/, int* /*iback*/, int* /*npoib*/, int* /*nboub*/, int* /*nfacb*/,
@@ -132,7 +132,7 @@ void kr_blmain(
     double* /*coobk*/, int* /*lpbbk*/, int* /*bcibk*/, double* /*bcrbk*/, double* /*metbk*/,
     int* /*gerbk*/, int* /*intbk*/, int* /*esubk*/, int* /*bfabk*/, int* /*fsubk*/,
     int* /*lfabk*/, double* /*rfabk*/, int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/,
-    int inpnam_len) {
+    int /*inpnam_len*/) {
   int timer = kTimer, mode = 0;
   finittime(&timer);
   fchrono(&mode, &timer);
@@ -169,21 +169,10 @@ void kr_blmain(
   for (int i = 1; i <= *nfabo; ++i)
     for (int j = 1; j <= 3; ++j) colpoi[bo(j, i) - 1] = 1;
 
-  int ndom0 = *ndomn;
   say("--- (V) Calling kr_blprism").write();
-  // The layer-by-layer prism generator and its work arrays come with the layer insertion.
+  // The layer-by-layer prism generator and its work arrays come with the layer insertion, and
+  // after it finish_layers and the timing report of the generation.
   dravik::detail::missing_routine("KR_BLMAIN", "KR_BLPRISM");
-
-  dravik::detail::finish_layers(izor, inpnam, inpnam_len, ndimn, npoin, nelem, nface, nboun, coord,
-                                lpoib, intmat, esuel, bface, fsufa, lfasu, bconi, bconr, colpoi,
-                                coltet, ndom0, ndomn, tagvol);
-  mode = 2;
-  fchrono(&mode, &timer);
-  say("").write();
-  say("  cpu time for boundary-layer mesh generation ").write();
-  const int unit = 6;
-  myflush(&unit);
-  fprinttime(&timer);
 }
 
 void swapbltet(int*, int*, int*, double*, int*, int*) {}

@@ -9,16 +9,11 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/timer.h"
-#include "core/io/quad_writers.h"
-#include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/missing_routine.h"
-#include "core/kernel/generation/quad_recombination.h"
-#include "core/kernel/meshdb/compaction.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/report/statistics.h"
 #include "core/kernel/sources/sources.h"
-#include "core/kernel/surface/face_swaps.h"
 #include "core/kernel/surface_pass/cad_projection.h"
 #include "core/kernel/surface_pass/edge_adaptation.h"
 #include "core/kernel/surface_pass/frontal_optimisation.h"
@@ -33,8 +28,6 @@ const double kGqmax = 1.0e6 / (std::sqrt(3.0) / 36.0);
 constexpr double kTolqua = 1.0e6;
 // The sizing sources correct the boundary metric in at most this many surface passes.
 constexpr int kSourceCycles = 5;
-constexpr int kNiopt = 500;
-constexpr int kSurfaceSwapType = 3;
 constexpr int kMetricSize = 6;
 
 // The banner lines are written as they stand: the frame's side lines open without a blank.
@@ -99,7 +92,6 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
     auto io = [iopt](int slot) -> int& { return iopt[slot - 1]; };
     auto verbose = [&](int level) { return io(DRAVIK_IOPT_VERBOSITY) >= level; };
     *imem = 0;
-    const double targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
     const int dovol = io(DRAVIK_IOPT_ADAPT_VOLUME), ivolnew = io(DRAVIK_IOPT_VOLUME_METHOD);
 
     // The volume pass keeps its fronts (points in ledg3, elements in ledg1) and its lists in
@@ -159,7 +151,9 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
       }
     };
 
-    // The line and global surface road.
+    // The line road: the surface pass without insertion, swaps or smoothing, then the line pass,
+    // which this build lacks. The global surface pass and the finishing steps after the line
+    // pass come with it.
     auto line_road = [&] {
       const std::array<int, 4> kept{io(DRAVIK_IOPT_INSERT), io(DRAVIK_IOPT_COLLAPSE),
                                     io(DRAVIK_IOPT_SWAP_STAGE), io(DRAVIK_IOPT_SMOOTH_STAGE)};
@@ -167,57 +161,6 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
       surface_pass();
       for (int k = 0; k < 4; ++k) io(DRAVIK_IOPT_INSERT + k) = kept[static_cast<std::size_t>(k)];
       dravik::detail::missing_routine("KR_UNITMSH", "KR_FRADAPLINE");
-      if (io(DRAVIK_IOPT_LINE_ONLY) == 1) return;
-      dravik::detail::missing_routine("KR_UNITMSH", "KR_ADAPSRFGLO");
-      cmpmsh4(nopt, iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord,
-              intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, tmark, fmark,
-              mark, base, colpoi, coltet, met, velem, qelem, helem, aface, qface, ledge, gerbk);
-      {
-        // The quadrilaterals go to the free face slots behind the last face.
-        const int nnod4 = 4, mquad = *mface - *nface - 1;
-        int nquad = 0;
-        bltriquad(ndimn, nnode, &nnod4, nconi, medge, &mquad, nface, npoin, nboun, &nquad, bface,
-                  lfasu, bface + static_cast<std::ptrdiff_t>(*nnode) * *nface, lfasu + *nface,
-                  ledge, fsufa, ledg1, ledg2, ledg3, coord);
-        if (verbose(2)) {
-          static const char name[] = "quad.meshb";
-          zmfwrtquad(name, ndimn, npoin, &nquad, coord,
-                     bface + static_cast<std::ptrdiff_t>(*nnode) * *nface, lfasu + *nface,
-                     static_cast<int>(sizeof name - 1));
-        }
-      }
-      if (io(DRAVIK_IOPT_SMOOTH_STAGE) == 1) {
-        double tolqua = kTolqua, gqmax = kGqmax;
-        kr_optimsurf(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                     npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                     bconr, nline, nsurf, ndomn, bsurf, tagsrf, fxsurf, tagvol, lpoib, base, lpoin,
-                     pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, &tolqua,
-                     &gqmax, iblmet, colpoi, coltet, medge, inpoed, ledge, ledg1, ledg2, iback,
-                     npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
-                     ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
-                     nnodh, nnoeh, inpohb, bhacb, gerbk, imem);
-      }
-      if (io(DRAVIK_IOPT_SWAP_STAGE) == 1) {
-        // Untagged surfaces are frozen for the swaps.
-        for (int s = 0; s < *nsurf; ++s) fxsurf[s] = tagsrf[s] == 0 ? 1 : 0;
-        const double htar2 = dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
-        std::array<int, kNiopt> iiopt{};
-        std::array<double, kNiopt> diopt{};
-        const int niopt = kNiopt, first = 1, swtyp = kSurfaceSwapType;
-        const double noapp = -1.0;
-        inssetopt(&niopt, iiopt.data(), diopt.data());
-        inssetgeoapp(&niopt, iiopt.data(), diopt.data(), &noapp);
-        int empty = 0, nop = 0;
-        std::array<int, 8> memspa{};
-        optsrfgapp(izor, nopt, iopt, dopt, &niopt, iiopt.data(), diopt.data(), ndimn, nnode, nconi,
-                   nconr, mpoin, melem, mface, mboun, npoin, nelem, &first, nface, nboun, coord,
-                   intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark,
-                   tmark, fmark, mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf, ndomn,
-                   tagvol, &swtyp, &htar2, &targeo, iblmet, colpoi, coltet, &empty, ledge, &nop,
-                   iback, npoib, nboub, nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb,
-                   inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
-                   nnoeh, inpohb, bhacb, memspa.data(), imem);
-      }
     };
 
     if (*istra != 2) {
