@@ -14,12 +14,14 @@ set_target_properties(dravik PROPERTIES INSTALL_RPATH "$ORIGIN/${dravik_bin_to_l
 install(TARGETS kro EXPORT dravikTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS dravik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Headers that declare a C interface, picked when installing so the set never goes stale.
-# These carry extern "C" for the library's own C callers but describe private records.
-set(DRAVIK_PRIVATE_HEADERS trellio/internal.h trellio/output_file.h trellio/record.h)
+# The C interface a host needs: exit codes and ex_buf__, start-up checks and host texts, the
+# run and launch entries, the kroi_ handles, the mesh-file library; with the headers they
+# include (the records they take). The rest of the tree is the library's own.
+set(DRAVIK_PUBLIC_HEADERS core/foundation/exit.h core/input/messages.h core/run/startup.h
+    core/run/run_entries.h core/run/launch.h core/handles/handles.h trellio/trellio.h)
 install(CODE "set(DRAVIK_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
-set(DRAVIK_HEADER_DIRS \"${DRAVIK_AREA_DIRS}\")
-set(DRAVIK_PRIVATE_HEADERS \"${DRAVIK_PRIVATE_HEADERS}\")
+set(DRAVIK_PUBLIC_HEADERS \"${DRAVIK_PUBLIC_HEADERS}\")
+set(DRAVIK_HEADER_STAGE \"${CMAKE_BINARY_DIR}/public_headers\")
 set(DRAVIK_HEADER_DEST \"${CMAKE_INSTALL_INCLUDEDIR}/dravik\")")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_headers.cmake)
 

@@ -1,28 +1,22 @@
-# Install-time part of cmake/install.cmake: copies the public headers, keeping their folder
-# under DRAVIK_HEADER_DEST so that their own #include "core/..." lines resolve there. Public
-# are the headers of the areas that declare a C interface (hold extern "C") and are not
-# private, and every header of the tree they include.
+# Install-time part of cmake/install.cmake: copies the host interface, DRAVIK_PUBLIC_HEADERS and
+# every header of the tree they include, keeping their folder under DRAVIK_HEADER_DEST so that
+# their own #include "core/..." lines resolve there.
+#
+# A header of the tree declares its C interface inside extern "C" and may go on, under the same
+# #ifdef __cplusplus that closes it, with declarations of the library's C++ internals. Those are
+# not exported, so the installed copy ends where the C interface ends.
 cmake_policy(PUSH)
 cmake_policy(VERSION 3.25)
-set(queue)
-foreach(dir ${DRAVIK_HEADER_DIRS})
-  file(GLOB headers RELATIVE ${DRAVIK_SOURCE_DIR} ${DRAVIK_SOURCE_DIR}/${dir}/*.h)
-  foreach(h ${headers})
-    file(STRINGS ${DRAVIK_SOURCE_DIR}/${h} c_interface REGEX "extern \"C\"")
-    if(c_interface AND NOT h IN_LIST DRAVIK_PRIVATE_HEADERS)
-      list(APPEND queue ${h})
-    endif()
-  endforeach()
-endforeach()
-if(NOT queue)
-  message(FATAL_ERROR "No public header found under ${DRAVIK_SOURCE_DIR}")
-endif()
 
+set(queue ${DRAVIK_PUBLIC_HEADERS})
 set(public)
 while(queue)
   list(POP_FRONT queue h)
   if(h IN_LIST public)
     continue()
+  endif()
+  if(NOT EXISTS ${DRAVIK_SOURCE_DIR}/${h})
+    message(FATAL_ERROR "Public header ${h} not found under ${DRAVIK_SOURCE_DIR}")
   endif()
   list(APPEND public ${h})
   get_filename_component(dir ${h} DIRECTORY)
@@ -36,18 +30,37 @@ while(queue)
       set(inc ${dir}/${inc})
     endif()
     if(NOT EXISTS ${DRAVIK_SOURCE_DIR}/${inc})
-      continue()
-    endif()
-    if(inc IN_LIST DRAVIK_PRIVATE_HEADERS)
-      message(FATAL_ERROR "Public header ${h} includes the private ${inc}")
+      message(FATAL_ERROR "Public header ${h} includes ${inc}, which is not in the tree")
     endif()
     list(APPEND queue ${inc})
   endforeach()
 endwhile()
 
+set(closing "#ifdef __cplusplus\n}\n")
 foreach(h ${public})
+  file(READ ${DRAVIK_SOURCE_DIR}/${h} text)
+  if(NOT text MATCHES "extern \"C\"")
+    message(FATAL_ERROR "Public header ${h} declares no C interface")
+  endif()
+  string(FIND "${text}" "${closing}" at REVERSE)
+  if(at LESS 0)
+    message(FATAL_ERROR "Public header ${h} does not close its extern \"C\" block")
+  endif()
+  string(LENGTH "${closing}" n)
+  math(EXPR at "${at} + ${n}")
+  string(SUBSTRING "${text}" 0 ${at} head)
+  string(SUBSTRING "${text}" ${at} -1 tail)
+  string(FIND "${tail}" "#endif" end)
+  string(SUBSTRING "${tail}" 0 ${end} internals)
+  # The cut ends at the first #endif: a conditional among the internals would end it early.
+  if(internals MATCHES "#[ \t]*if")
+    message(FATAL_ERROR "Public header ${h}: preprocessor conditional in its C++ part")
+  endif()
+  string(SUBSTRING "${tail}" ${end} -1 tail)
+  # Staged in the build tree, then installed, so that DESTDIR and the manifest apply.
+  file(WRITE ${DRAVIK_HEADER_STAGE}/${h} "${head}${tail}")
   get_filename_component(dir ${h} DIRECTORY)
-  file(INSTALL ${DRAVIK_SOURCE_DIR}/${h}
+  file(INSTALL ${DRAVIK_HEADER_STAGE}/${h}
        DESTINATION ${CMAKE_INSTALL_PREFIX}/${DRAVIK_HEADER_DEST}/${dir})
 endforeach()
 cmake_policy(POP)

@@ -21,6 +21,6 @@ if [ "$status" -ne 0 ]; then
   exit "$status"
 fi
 # The engine's own reports on the adapted mesh: edge lengths in the metric, element quality.
-sed -n '/FINAL LENGTH/,/Euclidean Edges length/p' "$out/run.log"
+sed -n '/FINAL LENGTH/,/Min\. E-length/p' "$out/run.log"
 sed -n '/FINAL QUALITY/,/^ *$/p' "$out/run.log"
 echo "adapted mesh: $out/cube.o.mesh   metric: $out/cube.o.sol   log: $out/run.log"

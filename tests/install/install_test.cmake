@@ -2,7 +2,10 @@
 #   tree          install into WORK/prefix; check the layout, the SONAME, the host's run path
 #   find_package  build and run the C host through find_package(dravik), and compile every
 #                 installed header as C11 and as C++20
-#   pkg_config    build and run the C host through pkg-config
+#   pkg_config    build and run the C host through pkg-config: in CMake, and with a bare
+#                 compiler line as the README gives it
+#   pykro         import the installed module and adapt with it
+# The library is the one of BUILD_DIR, installed as it stands; only the hosts are built here.
 cmake_minimum_required(VERSION 3.25)
 set(prefix ${WORK}/prefix)
 unset(ENV{LD_LIBRARY_PATH})
@@ -19,20 +22,29 @@ if(STEP STREQUAL "tree")
   file(REMOVE_RECURSE ${WORK})
   run("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
   set(present ${LIBDIR}/libkro.so ${LIBDIR}/libkro.so.0 ${LIBDIR}/libkro.so.${VERSION}
-      ${BINDIR}/dravik include/dravik/core/foundation/exit.h include/dravik/trellio/trellio.h
-      include/dravik/core/kernel/topology/topology.h ${LIBDIR}/cmake/dravik/dravikConfig.cmake
+      ${BINDIR}/dravik ${LIBDIR}/cmake/dravik/dravikConfig.cmake
       ${LIBDIR}/cmake/dravik/dravikConfigVersion.cmake ${LIBDIR}/pkgconfig/dravik.pc)
-  # Private records and C++-only headers stay out.
-  set(absent include/dravik/trellio/internal.h include/dravik/trellio/record.h
-      include/dravik/core/foundation/table.h include/dravik/core/kernel/common/numbering.h)
   foreach(f ${present})
     if(NOT EXISTS ${prefix}/${f})
       message(FATAL_ERROR "not installed: ${f}")
     endif()
   endforeach()
-  foreach(f ${absent})
-    if(EXISTS ${prefix}/${f})
-      message(FATAL_ERROR "installed, but should not be: ${f}")
+  # The headers are the C interface of a host (exits, host texts, start-up, run and launch
+  # entries, handles, mesh files) and the records those take; nothing of the kernel's own.
+  set(headers core/background/background_record.h core/foundation/exit.h
+      core/handles/handles.h core/input/messages.h core/kernel/search/point_octree.h
+      core/mesh/mesh_record.h core/mesh/options.h core/run/launch.h core/run/run_entries.h
+      core/run/startup.h trellio/trellio.h)
+  file(GLOB_RECURSE installed RELATIVE ${prefix}/include/dravik ${prefix}/include/*)
+  list(SORT installed)
+  if(NOT installed STREQUAL headers)
+    message(FATAL_ERROR "installed headers:\n  ${installed}\nexpected:\n  ${headers}")
+  endif()
+  # The C++ internals that follow the C interface in the tree's headers are not exported.
+  foreach(h ${headers})
+    file(STRINGS ${prefix}/include/dravik/${h} cxx REGEX "^(namespace|template|class|#include <new>)")
+    if(cxx)
+      message(FATAL_ERROR "${h} installed with C++ internals: ${cxx}")
     endif()
   endforeach()
   file(GLOB_RECURSE archives ${prefix}/*.a)
@@ -56,6 +68,34 @@ if(STEP STREQUAL "tree")
   return()
 endif()
 
+if(STEP STREQUAL "pykro")
+  # Wherever the install put the module, it must load the installed libkro through its run
+  # path, from outside the build tree.
+  file(GLOB_RECURSE modules ${prefix}/pykro*.so)
+  list(LENGTH modules n)
+  if(NOT n EQUAL 1)
+    message(FATAL_ERROR "expected one installed pykro module, found: ${modules}")
+  endif()
+  get_filename_component(site ${modules} DIRECTORY)
+  set(ENV{PYTHONPATH} ${site})
+  set(ENV{PYTHONDONTWRITEBYTECODE} 1)
+  if(PRELOAD)
+    set(ENV{LD_PRELOAD} ${PRELOAD})
+    set(ENV{ASAN_OPTIONS} "detect_leaks=0:allocator_may_return_null=1")
+  endif()
+  set(scratch ${WORK}/pykro)
+  file(REMOVE_RECURSE ${scratch})
+  file(MAKE_DIRECTORY ${scratch})
+  execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/installed_pykro.py ${prefix} ${DATA}
+                  WORKING_DIRECTORY ${scratch} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "installed pykro failed (${rc}):\n${out}\n${err}")
+  endif()
+  message(STATUS "${out}")
+  return()
+endif()
+
 set(build ${WORK}/host-${STEP})
 file(REMOVE_RECURSE ${build})
 set(args -S ${HOST_SOURCE} -B ${build} -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
@@ -73,5 +113,20 @@ else()
 endif()
 run("configuring the host" ${CMAKE_COMMAND} ${args})
 run("building the host" ${CMAKE_COMMAND} --build ${build} --parallel 2)
-run("the host" ${build}/kro_host ${build})
+run("the host" ${build}/kro_host ${build} ${DATA})
 message(STATUS "${run_out}")
+
+if(STEP STREQUAL "pkg_config")
+  # As the README builds a host: one compiler line and the flags pkg-config gives, run with
+  # nothing in the environment to find the library.
+  run("pkg-config" ${PKG_CONFIG} --cflags --libs dravik)
+  string(STRIP "${run_out}" flags)
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  separate_arguments(host_flags UNIX_COMMAND "${HOST_FLAGS}")
+  set(plain ${build}/plain)
+  file(MAKE_DIRECTORY ${plain})
+  run("compiling the host by hand" ${C_COMPILER} -std=c11 ${host_flags}
+      ${HOST_SOURCE}/kro_host.c ${flags} -o ${plain}/kro_host)
+  run("the host built by hand" ${plain}/kro_host ${plain} ${DATA})
+  message(STATUS "${run_out}")
+endif()

@@ -1,6 +1,8 @@
 #include "core/kernel/driver/adaptation_loop.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <numbers>
 #include <string>
@@ -8,16 +10,19 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/foundation/table.h"
 #include "core/foundation/timer.h"
 #include "core/io/metric_readers.h"
 #include "core/io/user_hooks.h"
 #include "core/kernel/background/wall_distance.h"
 #include "core/kernel/boundary_layer/layer_driver.h"
+#include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/common/vector.h"
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/driver/sequencer.h"
 #include "core/kernel/estimate/fields_to_metric.h"
+#include "core/kernel/local/triangle_normals.h"
 #include "core/kernel/meshdb/compaction.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/density.h"
@@ -25,7 +30,9 @@
 #include "core/kernel/metric/gradation_variants.h"
 #include "core/kernel/metric/intersection.h"
 #include "core/kernel/metric/layer_blending.h"
+#include "core/kernel/metric/log_exp.h"
 #include "core/kernel/metric/measures.h"
+#include "core/kernel/metric/metric_detail.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/optim/surface_optimisation.h"
 #include "core/kernel/optim/volume_optimisation.h"
@@ -90,6 +97,58 @@ void refuse_beyond_capacity(double dens, bool volume, int mpoin, int mboun) {
   std::printf("  USE -imem TO INCREASE MEMORY OR CORRECT THE METRIC \n");
   std::fflush(stdout);
   dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+}
+
+// The surface density of met over the live boundary triangles: sqrt det of the metric
+// restricted to each triangle's plane, with the metric interpolated as the passes measure it
+// (log-Euclidean). A triangle whose vertices' densities differ by orders of magnitude is cut
+// into n^2 pieces, n growing with the logarithm of that ratio: a rule on the vertices alone
+// over- or underestimates such a spike by far.
+double boundary_density(const int* nnode, const int* npoin, const int* nface, const int* bface,
+                        const double* coord, const double* met) {
+  constexpr int kMaxCuts = 16;
+  const auto fac = dravik::table(bface, *nnode, *nface);
+  const int three = 3, ndimn = 3, ids[3] = {1, 2, 3};
+  const double eps = 1e-15;
+  double dens = 0.0;
+  dravik::kernel::for_each_live_face(fac, *nface, [&](int f) {
+    double nrm[3], air = 0.0, frame[9];
+    int ierro = 0;
+    getnrm2(&ndimn, nnode, npoin, coord, fac.col(f), nrm, &air, &eps, &ierro);
+    if (ierro != 0) return;
+    frenet3(nrm, frame);
+    auto restricted = [&](const double* m) {
+      const double a = tumu3(frame + 3, m), b = tumv3(frame + 3, m, frame + 6),
+                   c = tumu3(frame + 6, m);
+      return std::sqrt(std::fabs(a * c - b * b));
+    };
+    double logs[18], lo = HUGE_VAL, hi = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const int ip = fac(k + 1, f);
+      const double* m = met + 6 * static_cast<std::ptrdiff_t>(ip - 1);
+      dravik::detail::vertex_log(ip, m, logs + 6 * k);
+      const double d = restricted(m);
+      lo = std::min(lo, d);
+      hi = std::max(hi, d);
+    }
+    const double spread = lo > 0.0 ? std::log(hi / lo) : static_cast<double>(kMaxCuts);
+    const int n = std::clamp(static_cast<int>(std::ceil(spread)), 1, kMaxCuts);
+    double sum = 0.0;
+    auto piece = [&](double u, double v) {
+      const double bary[3] = {1.0 - u - v, u, v};
+      double m[6];
+      interpmetlog(npoin, &three, ids, logs, bary, m);
+      sum += restricted(m);
+    };
+    // The centroids of the n^2 pieces: n(n+1)/2 upright, n(n-1)/2 upside down.
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; i + j < n; ++j) {
+        piece((i + 1.0 / 3.0) / n, (j + 1.0 / 3.0) / n);
+        if (i + j < n - 1) piece((i + 2.0 / 3.0) / n, (j + 2.0 / 3.0) / n);
+      }
+    dens += air * sum / (static_cast<double>(n) * n);
+  });
+  return dens;
 }
 
 }  // namespace
@@ -513,6 +572,12 @@ extern "C" void kr_lpadap(
     if (remesh) {
       refuse_beyond_capacity(density(), *nelem > 0 && io(DRAVIK_IOPT_ADAPT_VOLUME) > 0, *mpoin,
                              *mboun);
+      // The surface passes fill the boundary records first, whatever the volume asks for.
+      if (io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 && *nelem > 0) {
+        const double bdens = boundary_density(nnode, npoin, nface, bface, coord, met);
+        if (verb > 2) report_line("  boundary metric density ", bdens);
+        refuse_beyond_capacity(bdens, false, *mpoin, *mboun);
+      }
       size_targets("  ");
       if (io(DRAVIK_IOPT_HEIGHT_CONTROL) < 1) {
         dp(DRAVIK_DOPT_HEIGHT_TARGET2) = -1.0;

@@ -1,6 +1,7 @@
 #include "core/kernel/surface/edge_insertion.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
@@ -168,10 +169,13 @@ void inssrfedge(
           --i;
           continue;
         }
+        // A surface that fills the arrays is not adapted: ending the pass here would hand on a
+        // mesh stopped half way as a success.
         say("  ## ERROR: KR_ADAPSURF: INSSRFEDGE: ").write();
         (say("  CANNOT INSERT NEW POINT ") << *npoin).write();
-        *imem = 1;
-        break;
+        say("  USE -imem TO INCREASE MEMORY OR CORRECT THE METRIC ").write();
+        std::fflush(stdout);
+        dravik::raise_exit(DRAVIK_EXIT_MEMORY);
       }
       int ierr = 0;
       int ityp = isridgedbg(izor, nconi, npoin, nboun, lpoib, bconi, &is1, &is2, &ierr);

@@ -1,5 +1,8 @@
 #include "core/kernel/surface_cavities/surface_to_volume.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/foundation/table.h"
@@ -24,6 +27,11 @@ constexpr int kSurfaceBall = 4096;
 // stack.
 struct SurfaceBall : dravik::WorkUse<int> {
   static constexpr char name[] = "SURFACE BALL";
+};
+
+// The shells under a surface cavity, repeats included, before they are merged.
+struct CavityShells : dravik::WorkUse<int> {
+  static constexpr char name[] = "CAVITY SHELLS";
 };
 
 // The faces around ipoin from germ ifage into ball(0 : 2 * kSurfaceBall): faces first, then the
@@ -253,6 +261,32 @@ int tets_below_faces(int nnode, int nface, int nelem, const int* bface, const in
       if (e != 0 && *nesup < mesup) elsup[(*nesup)++] = e;
     return 0;
   }
+  // Each shell walk restamps its tetrahedra, so the shells are gathered as they come and the
+  // repeats dropped in whole passes: merging shell by shell rescans the list each time, which
+  // is quadratic on cavities of thousands of faces.
+  const int mraw = static_cast<int>(
+      std::min<int64_t>(2 * static_cast<int64_t>(std::max(mesup, 0)) + kShell, INT_MAX));
+  dravik::WorkLease<CavityShells> raw(mraw);
+  int nraw = 0, last[2] = {0, 0};
+  // Keeps the first copy of each tetrahedron, in order; false when more than mesup remain.
+  auto drop_repeats = [&] {
+    const int s = ++*mark;
+    int n = 0;
+    for (int k = 0; k < nraw; ++k) {
+      const int e = raw[k];
+      if (tmark[e - 1] == s) continue;
+      tmark[e - 1] = s;
+      raw[n++] = e;
+    }
+    nraw = n;
+    return n <= mesup;
+  };
+  auto full = [&](int a, int b) {
+    (say("  ## ERROR: ADDSHELL: INCREASE MESUL ") << mesup).write();
+    say("  RE-COMPILATION NEEDED ").write();
+    (say(message) << a << b).write();
+    return 1;
+  };
   for (int i = 0; i < nfsup; ++i) {
     const int f = fasup[i];
     if (f < 1) continue;
@@ -264,15 +298,23 @@ int tets_below_faces(int nnode, int nface, int nelem, const int* bface, const in
       const int a = row(bface, kernel::tri_lnoed[j - 1][0], f);
       const int b = row(bface, kernel::tri_lnoed[j - 1][1], f);
       const int germ = row(bface, 4, f);
-      int ierro = 0;
+      if (mraw - nraw < kShell && !drop_repeats()) return full(a, b);
+      const int room = mraw - nraw;
+      int nshell = 0, ierro = 0;
       addshell(&a, &b, &germ, &nnode, &nface, &nelem, bface, fsufa, intmat, esuel, mark, fmark,
-               tmark, &mesup, nesup, elsup, &ierro);
+               tmark, &room, &nshell, raw.data() + nraw, &ierro);
       if (ierro != 0) {
         (say(message) << a << b).write();
         return ierro;
       }
+      nraw += nshell;
+      last[0] = a;
+      last[1] = b;
     }
   }
+  if (!drop_repeats()) return full(last[0], last[1]);
+  std::copy(raw.data(), raw.data() + nraw, elsup);
+  *nesup = nraw;
   return 0;
 }
 

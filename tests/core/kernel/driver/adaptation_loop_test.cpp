@@ -29,7 +29,7 @@ double printed(const std::string& out, const std::string& label) {
 // The cube read for a run with usrmet1 = lambda I, remeshing switched off (report only).
 struct Prepared : KernelRun {
   std::string out;
-  explicit Prepared(double lambda = 100.0) {
+  explicit Prepared(double lambda = 100.0, int points = 20000) : KernelRun(points) {
     EXPECT_EQ(read("cube.mesh", &out), 0) << out;
     set_metric(lambda);
     iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 0;
@@ -194,6 +194,53 @@ TEST(AdaptationLoopMetric, DemandBeyondCapacityEndsWithTheMemoryCode) {
             std::string::npos)
       << p.out;
   EXPECT_EQ(p.msh.nelem, nelem);
+}
+
+// One vertex whose metric asks for sizes of 4e-6 along x (the others 0.1): the log-Euclidean
+// interpolation the passes use spreads that over its triangles far less than its vertex value
+// suggests. The boundary demand is measured that way (an independent fine quadrature of the same
+// interpolation gives a surface density of 4876) and, beyond the boundary records, ends the
+// run before remeshing even though the volume demand fits.
+TEST(AdaptationLoopMetric, BoundaryDemandBeyondCapacityEndsWithTheMemoryCode) {
+  Prepared p(100.0, 100000);
+  // The corner (0, 0, 1), wherever the reader put it.
+  int corner = -1;
+  for (int ip = 0; ip < p.msh.npoin && corner < 0; ++ip) {
+    const double* x = p.msh.coord[ip];
+    if (x[0] == 0.0 && x[1] == 0.0 && x[2] == 1.0) corner = ip;
+  }
+  ASSERT_GE(corner, 0);
+  p.msh.usrmet1[corner][0] = 5.66e10;
+  p.msh.mboun = 1000;
+  p.par.Verbose = 3;
+  p.iopt(71) = 3;
+  p.iopt(80) = 1;
+  p.iopt(90) = 1;
+  const int nelem = p.msh.nelem;
+  EXPECT_EQ(p.go(), 5) << p.out;
+  EXPECT_NEAR(printed(p.out, "  boundary metric density "), 4876, 0.05 * 4876) << p.out;
+  EXPECT_NE(p.out.find("  ## ERROR: KR_LPADAP: THE METRIC ASKS FOR ABOUT "), std::string::npos);
+  EXPECT_NE(p.out.find(" VERTICES, THE MESH CAN HOLD 1000 \n  USE -imem TO INCREASE MEMORY OR "
+                       "CORRECT THE METRIC \n"),
+            std::string::npos)
+      << p.out;
+  EXPECT_EQ(p.msh.nelem, nelem);
+}
+
+// A surface pass that fills the boundary records stops there: the run ends with the memory code
+// and the advice rather than returning a half-adapted surface as a success. 100 I asks for about
+// 700 boundary vertices, within the door's margin of 450 records but beyond them.
+TEST(AdaptationLoopMetric, SurfacePassAtCapacityEndsWithTheMemoryCode) {
+  Prepared p(100.0);
+  p.msh.mboun = 450;
+  p.iopt(80) = 1;
+  p.iopt(90) = 1;
+  EXPECT_EQ(p.go(), 5) << p.out;
+  EXPECT_NE(p.out.find("  CANNOT INSERT NEW POINT "), std::string::npos) << p.out;
+  EXPECT_NE(p.out.find("  USE -imem TO INCREASE MEMORY OR CORRECT THE METRIC \n"),
+            std::string::npos)
+      << p.out;
+  EXPECT_EQ(p.out.find("THE METRIC ASKS FOR ABOUT"), std::string::npos) << p.out;
 }
 
 // The metric-file failures end the run with a code instead of the process.

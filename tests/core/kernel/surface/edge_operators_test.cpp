@@ -14,6 +14,7 @@
 #include "capture.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface/steiner_points.h"
+#include "host_jump.h"
 #include "surface_stage.h"
 
 namespace {
@@ -254,11 +255,15 @@ TEST(SurfaceEdgeOperators, EmptyListsAndNoRoom) {
   s.remsrfedge();
   EXPECT_EQ(s.nrem, 0);
 
-  // No vertex left and nothing freed to reclaim: the pass stops with imem.
+  // No vertex left and nothing freed to reclaim: the surface cannot be adapted, and the run
+  // ends with the memory code and the advice, the mesh still sound.
   s.list_long_edges(1.41);
-  out = capture_stdout([&] { s.inssrfedge(); });
-  EXPECT_EQ(s.imem, 1);
+  int code = 0;
+  out = capture_stdout([&] { code = dravik::test::host_jump([&] { s.inssrfedge(); }); });
+  EXPECT_EQ(code, 5);
   EXPECT_NE(out.find("  CANNOT INSERT NEW POINT "), std::string::npos) << out;
+  EXPECT_NE(out.find("  USE -imem TO INCREASE MEMORY OR CORRECT THE METRIC "), std::string::npos)
+      << out;
   EXPECT_EQ(s.check(1.0), "");
 }
 

@@ -263,6 +263,51 @@ TEST(Srf2volcav, OwnerOfOneFaceShellOfTwoAndNothingForDisjointFaces) {
   EXPECT_TRUE(below(m, {5, far}).empty());
 }
 
+// A cavity of many faces (one whole side of the cube) with a list that holds exactly what the
+// shells of its inner edges give, then one less: every tetrahedron once, or the capacity message.
+// The merge drops repeats in passes once the gathered shells pass twice the capacity, which a
+// list this tight makes it do on the way.
+TEST(Srf2volcav, AWholeSideGivesTheUnionOfItsEdgeShellsOnce) {
+  KernelMesh m;
+  ASSERT_TRUE(read_mesh(data_path("cube.mesh").c_str(), m));
+  const Brute brute(m);
+  std::vector<int> side;
+  for (int f = 1; f <= m.nface; ++f)
+    if (m.lfasu[f - 1] == m.lfasu[0]) side.push_back(f);
+  ASSERT_GT(side.size(), 20u);
+  std::set<int> want;
+  for (int f : side)
+    for (int j = 1; j <= 3; ++j) {
+      const int g = std::abs(m.link(j, f));
+      if (g < 1 || m.lfasu[g - 1] != m.lfasu[0]) continue;
+      for (int t : brute.shell(m, m.face(j % 3 + 1, f), m.face((j + 1) % 3 + 1, f))) want.insert(t);
+    }
+  const int unique = static_cast<int>(want.size());
+  for (int mesup : {unique, unique - 1}) {
+    SCOPED_TRACE(mesup);
+    const int nnode = 4, nfsup = static_cast<int>(side.size());
+    ++m.mark;
+    for (int f : side) m.fmark[f - 1] = m.mark;
+    std::vector<int> faces = side, elsup(mesup + 1, -7);
+    int nesup = -1, ierro = -1;
+    const std::string out = capture_stdout([&] {
+      kr_srf2volcav(&nnode, &m.npoin, &m.nface, &m.nelem, m.bf(), m.fs(), m.lfasu.data(), m.im(),
+                    m.ev(), &m.mark, m.pmark.data(), m.fmark.data(), m.tmark.data(), &nfsup,
+                    faces.data(), &mesup, &nesup, elsup.data(), &ierro);
+    });
+    EXPECT_EQ(elsup[mesup], -7) << "written past the capacity";
+    if (mesup < unique) {
+      EXPECT_EQ(ierro, 1);
+      EXPECT_NE(out.find("  ## ERROR: ADDSHELL: INCREASE MESUL "), std::string::npos) << out;
+      continue;
+    }
+    ASSERT_EQ(ierro, 0) << out;
+    std::vector<int> got(elsup.begin(), elsup.begin() + nesup);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, std::vector<int>(want.begin(), want.end()));
+  }
+}
+
 // ---- faces around a surface vertex or edge ------------------------------------------------
 
 struct FaceLists : ::testing::Test {
