@@ -195,10 +195,10 @@ set(DRAVIK_USES_core/kernel/boundary_layer core/foundation core/kernel/common co
 # Floor "driver": the adaptation driver: kernel entry, adaptation loop and the pass sequencer.
 set(DRAVIK_FLOOR_driver core/kernel/driver)
 set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kernel/options core/mesh
-    core/io core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/report
-    core/kernel/background core/kernel/cavity core/kernel/surface_metric core/kernel/estimate
-    core/kernel/sources core/kernel/volume_services core/kernel/generation core/kernel/surface
-    core/kernel/surface_pass core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer)
+    core/io core/kernel/local core/kernel/metric core/kernel/topology core/kernel/meshdb
+    core/kernel/report core/kernel/background core/kernel/surface_metric core/kernel/estimate
+    core/kernel/sources core/kernel/volume_services core/kernel/surface core/kernel/surface_pass
+    core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
 set(DRAVIK_FLOOR_entry core/input core/run core/handles)

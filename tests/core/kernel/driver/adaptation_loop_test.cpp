@@ -213,9 +213,9 @@ TEST(AdaptationLoopMetric, BoundaryDemandBeyondCapacityEndsWithTheMemoryCode) {
   p.msh.usrmet1[corner][0] = 5.66e10;
   p.msh.mboun = 1000;
   p.par.Verbose = 3;
-  p.iopt(71) = 3;
-  p.iopt(80) = 1;
-  p.iopt(90) = 1;
+  p.iopt(DRAVIK_IOPT_VERBOSITY) = 3;
+  p.iopt(DRAVIK_IOPT_ADAPT_SURFACE) = 1;
+  p.iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
   const int nelem = p.msh.nelem;
   EXPECT_EQ(p.go(), 5) << p.out;
   EXPECT_NEAR(printed(p.out, "  boundary metric density "), 4876, 0.05 * 4876) << p.out;
@@ -233,8 +233,8 @@ TEST(AdaptationLoopMetric, BoundaryDemandBeyondCapacityEndsWithTheMemoryCode) {
 TEST(AdaptationLoopMetric, SurfacePassAtCapacityEndsWithTheMemoryCode) {
   Prepared p(100.0);
   p.msh.mboun = 450;
-  p.iopt(80) = 1;
-  p.iopt(90) = 1;
+  p.iopt(DRAVIK_IOPT_ADAPT_SURFACE) = 1;
+  p.iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
   EXPECT_EQ(p.go(), 5) << p.out;
   EXPECT_NE(p.out.find("  CANNOT INSERT NEW POINT "), std::string::npos) << p.out;
   EXPECT_NE(p.out.find("  USE -imem TO INCREASE MEMORY OR CORRECT THE METRIC \n"),
