@@ -208,8 +208,8 @@ set(DRAVIK_USES_core/input core/foundation trellio kovala utils core/kernel/opti
     core/kernel/background core/kernel/cavity core/kernel/normals core/kernel/surface_metric
     core/kernel/estimate core/kernel/sources core/kernel/localisation core/background
     core/kernel/surface)
-set(DRAVIK_USES_core/run core/foundation core/partition core/kernel/common core/kernel/options
-    core/mesh core/kernel/search core/kernel/topology core/kernel/meshdb
+set(DRAVIK_USES_core/run core/foundation trellio core/partition core/kernel/common
+    core/kernel/options core/mesh core/kernel/search core/kernel/topology core/kernel/meshdb
     core/kernel/volume_services core/background core/kernel/driver core/input)
 # The handle interface: a mesh fed and read back vertex by vertex, above the run entries.
 set(DRAVIK_USES_core/handles core/foundation core/kernel/options core/mesh core/io core/dumps

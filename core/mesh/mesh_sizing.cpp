@@ -8,6 +8,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/memory.h"
+#include "trellio/file_names.h"
 #include "trellio/trellio.h"
 
 namespace dravik::detail {
@@ -134,12 +135,11 @@ T* rows(int64_t count, size_t size = sizeof(T)) {
   return static_cast<T*>(calloc(static_cast<size_t>(std::max<int64_t>(count, 1)), size));
 }
 
-// Opens name.meshb, else name.mesh, for reading; 0 when neither opens.
+// Opens the mesh file named (name.meshb, else name.mesh, for a bare name) for reading; 0 when
+// none opens.
 int64_t open_input(const char* name, int* ver, int* dim) {
-  for (const char* ext : {".meshb", ".mesh"}) {
-    const std::string path = std::string(name) + ext;
+  for (const std::string& path : dravik::detail::file_candidates(name, ".meshb", ".mesh"))
     if (int64_t idx = ZmfOpenMesh(path.c_str(), ZmfRead, ver, dim)) return idx;
-  }
   return 0;
 }
 
@@ -185,7 +185,8 @@ extern "C" double dravik_SizeMeshBack(const char* FilNam, int* nbrVer, int* nbrT
   int ver = 0, dim = 0;
   const int64_t idx = open_input(FilNam, &ver, &dim);
   if (idx == 0) {
-    fprintf(stderr, "  ## ERROR: MESH DATA FILE %s.mesh[b] NOT FOUND ! \n", FilNam);
+    fprintf(stderr, "  ## ERROR: MESH DATA FILE %s NOT FOUND ! \n",
+            dravik::detail::shown_mesh_name(FilNam).c_str());
     return 0.0;
   }
   const int64_t nv = ZmfStatKwd(idx, ZmfVertices);

@@ -151,6 +151,11 @@ void kr_blmain(
     (say("  ## WARNING: KR_BLADAP: NBR LAYERS TO BIG MAX OR INVALID = ") << kMaxLayers).write();
     io(DRAVIK_IOPT_BL_LAYERS) = kMaxLayers;
   }
+  // A record without surface data (a handle's) names no surface to grow layers from.
+  if (bsurf == nullptr) {
+    say("  ## INFO: KR_BLMAIN: NO BODY DEFINED: NO DISTANCE MAP COMPUTED ").write();
+    return;
+  }
   if (*nsurf > kMref) {
     (say("  ## ERROR: KR_BLMAIN: INCREASE MREF ") << kMref << " NEEDED " << *nsurf).write();
     dravik::raise_exit(DRAVIK_EXIT_BUFFER);

@@ -201,8 +201,7 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
     if (dovol <= 0 || *nelem <= 0 || io(DRAVIK_IOPT_OPTIMISE_ONLY) == 1) return;
     if (verbose(1)) banner("|         VOLUME MESH ADAPTATION        |");
     if (ivolnew != 1) {
-      say("  ## INFO: OLD VOLUME ADAPTATION ").write();
-      say("  NO MORE MAINTAINED ").write();
+      dravik::detail::say_retired_volume_adaptation();
       dravik_invalidusage();
     }
     need_edges(static_cast<long long>(*mpoin) + *melem);

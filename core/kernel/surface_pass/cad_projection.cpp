@@ -274,6 +274,7 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
         // No room for the trial slot: the point stays where it is, and the pass ends.
         if (*npoin + 1 > *mpoin || *nboun + 1 > *mboun) {
           say("  ## ERROR: NOT ENOUGH MEMORY TO PERFORM CAD PROJECTION").write();
+          dravik::detail::note_short_of_room();
           *imem = 1;
           return;
         }

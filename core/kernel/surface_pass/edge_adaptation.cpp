@@ -269,6 +269,7 @@ void lonedgfr(int64_t*, const int* itype, const int*, const int* nnode, const in
       if (*n >= *medge) {
         *imem = 1;
         (say("  ## ERROR: LONEDGFR: INCREASE MEDGE ") << *medge).write();
+        dravik::detail::note_short_of_room();
         full = true;
         break;
       }

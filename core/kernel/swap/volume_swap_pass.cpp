@@ -175,6 +175,7 @@ void kr_swaplist(int* nopt, int* iopt, const int* icav, int64_t* izor, const int
       }
       if (*nelem * 100.0 / *melem >= 98.0) {
         print_text("  ## ERROR: KR_SWAPLIST: KR_SWAPGEN: NO MORE AVAILABLE SPACE ");
+        dravik::detail::note_short_of_room();
         return;
       }
     }

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/foundation/zeroed_buffer.h"
@@ -123,6 +124,7 @@ void shodge3_el(int64_t* /*izor*/, const int* /*ndimn*/, const int* /*nnode*/, c
       }
       if (*nedge >= *medge) {
         (say("  ## ERROR: SHODGE3_EL: INCREASE MEDGE ") << *medge).write();
+        dravik::detail::note_short_of_room();
         *nedge = *medge;
         *ierro = 1;
         return;
@@ -307,6 +309,7 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
           }
           say("   ").write();
           say("  ## ERROR: ADAPVOLGLO: REMVOLEDGE: NO MORE/ENOUGH SPACE AVAILABLE ").write();
+          dravik::detail::note_short_of_room();
           say("   ").write();
           return;
         }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/dumps/creation_dumps.h"
+#include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
@@ -110,6 +111,7 @@ void out_of_slots(const char* who, int needed) {
   say((std::string("  ## ERROR: ") + who + ": NOT ENOUGH MEMORY ").c_str()).write();
   say("  INCREASE THE MAXIMUM NUMBER OF POINT, USE -m OPTIONS ").write();
   (say("  NEEDED ") << needed).write();
+  dravik::detail::note_short_of_room();
 }
 
 }  // namespace

@@ -318,6 +318,7 @@ void insvolpoin0(const int* /*nopt*/, const int* iopt, int64_t* izor, const int*
             } else {
               say("   ").write();
               say("  ## ERROR: ADAPVOLGLO: INSVOLEDGE: NO MORE/ENOUGH SPACE AVAILABLE ").write();
+              dravik::detail::note_short_of_room();
               say("   ").write();
               return;
             }

@@ -267,6 +267,7 @@ void londge3_el(const int* nopt, const int* iopt, int64_t* izor, const int* ndim
       }
       if (*nedge >= *medge) {
         (say("  ## ERROR: SHODGE3_EL: INCREASE MEDGE ") << *medge).write();
+        dravik::detail::note_short_of_room();
         *ierro = 1;
         return;
       }
@@ -299,6 +300,7 @@ void londge3_el(const int* nopt, const int* iopt, int64_t* izor, const int* ndim
                  nelbk, coobk, metbk, bfabk, fsubk, intbk, esubk, marbk, fmrbk, tmrbk, &ierr);
       if (ierr == 2) {
         (say("  ## ERROR: LONDGE3_EL: INCREASE MEDGE ") << *medge).write();
+        dravik::detail::note_short_of_room();
         *ierro = 1;
         return;
       }
