@@ -9,15 +9,11 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/timer.h"
-#include "core/io/quad_writers.h"
-#include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/missing_routine.h"
-#include "core/kernel/generation/quad_recombination.h"
-#include "core/kernel/meshdb/compaction.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/report/statistics.h"
 #include "core/kernel/sources/sources.h"
-#include "core/kernel/surface/face_swaps.h"
 #include "core/kernel/surface_pass/cad_projection.h"
 #include "core/kernel/surface_pass/edge_adaptation.h"
 #include "core/kernel/surface_pass/frontal_optimisation.h"
@@ -32,8 +28,6 @@ const double kGqmax = 1.0e6 / (std::sqrt(3.0) / 36.0);
 constexpr double kTolqua = 1.0e6;
 // The sizing sources correct the boundary metric in at most this many surface passes.
 constexpr int kSourceCycles = 5;
-constexpr int kNiopt = 500;
-constexpr int kSurfaceSwapType = 3;
 constexpr int kMetricSize = 6;
 
 // The banner lines are written as they stand: the frame's side lines open without a blank.
@@ -96,10 +90,9 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
                 int* tmrbk, int* fmrbk, double* /*dirbk*/, int* imem) {
   dravik::run_entry([&] {
     auto io = [iopt](int slot) -> int& { return iopt[slot - 1]; };
-    auto verbose = [&](int level) { return io(71) >= level; };
+    auto verbose = [&](int level) { return io(DRAVIK_IOPT_VERBOSITY) >= level; };
     *imem = 0;
-    const double targeo = dopt[83];
-    const int dovol = io(90), ivolnew = io(95);
+    const int dovol = io(DRAVIK_IOPT_ADAPT_VOLUME), ivolnew = io(DRAVIK_IOPT_VOLUME_METHOD);
 
     // The volume pass keeps its fronts (points in ledg3, elements in ledg1) and its lists in
     // the edge tables: too small a capacity ends the run rather than overrunning them.
@@ -148,78 +141,30 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
         dravik_applysurfsrc(izor, &ierro, &ncor);
         if (verbose(1)) (say(" number of correction(s) ") << ncor).write();
         if (ncor < 1) break;
-        if (io(56) == 1) {
+        if (io(DRAVIK_IOPT_HEIGHT_CONTROL) == 1) {
           const int nnmet = kMetricSize;
           double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
           statmetric2(ndimn, &nnmet, npoin, lpoin, lpoib, met, &hmin, &htar, &hmsf, &htsf);
-          dopt[0] = htar * htar;
+          dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] = htar * htar;
           if (verbose(1)) (say("  correction of htar ") << htar).write();
         }
       }
     };
 
-    // The line and global surface road.
+    // The line road: the surface pass without insertion, swaps or smoothing, then the line pass,
+    // which this build lacks. The global surface pass and the finishing steps after the line
+    // pass come with it.
     auto line_road = [&] {
-      const std::array<int, 4> kept{io(50), io(51), io(52), io(53)};
-      io(50) = io(52) = io(53) = 0;
+      const std::array<int, 4> kept{io(DRAVIK_IOPT_INSERT), io(DRAVIK_IOPT_COLLAPSE),
+                                    io(DRAVIK_IOPT_SWAP_STAGE), io(DRAVIK_IOPT_SMOOTH_STAGE)};
+      io(DRAVIK_IOPT_INSERT) = io(DRAVIK_IOPT_SWAP_STAGE) = io(DRAVIK_IOPT_SMOOTH_STAGE) = 0;
       surface_pass();
-      for (int k = 0; k < 4; ++k) io(50 + k) = kept[static_cast<std::size_t>(k)];
+      for (int k = 0; k < 4; ++k) io(DRAVIK_IOPT_INSERT + k) = kept[static_cast<std::size_t>(k)];
       dravik::detail::missing_routine("KR_UNITMSH", "KR_FRADAPLINE");
-      if (io(89) == 1) return;
-      dravik::detail::missing_routine("KR_UNITMSH", "KR_ADAPSRFGLO");
-      cmpmsh4(nopt, iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord,
-              intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, tmark, fmark,
-              mark, base, colpoi, coltet, met, velem, qelem, helem, aface, qface, ledge, gerbk);
-      {
-        // The quadrilaterals go to the free face slots behind the last face.
-        const int nnod4 = 4, mquad = *mface - *nface - 1;
-        int nquad = 0;
-        bltriquad(ndimn, nnode, &nnod4, nconi, medge, &mquad, nface, npoin, nboun, &nquad, bface,
-                  lfasu, bface + static_cast<std::ptrdiff_t>(*nnode) * *nface, lfasu + *nface,
-                  ledge, fsufa, ledg1, ledg2, ledg3, coord);
-        if (verbose(2)) {
-          static const char name[] = "quad.meshb";
-          zmfwrtquad(name, ndimn, npoin, &nquad, coord,
-                     bface + static_cast<std::ptrdiff_t>(*nnode) * *nface, lfasu + *nface,
-                     static_cast<int>(sizeof name - 1));
-        }
-      }
-      if (io(53) == 1) {
-        double tolqua = kTolqua, gqmax = kGqmax;
-        kr_optimsurf(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                     npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                     bconr, nline, nsurf, ndomn, bsurf, tagsrf, fxsurf, tagvol, lpoib, base, lpoin,
-                     pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, &tolqua,
-                     &gqmax, iblmet, colpoi, coltet, medge, inpoed, ledge, ledg1, ledg2, iback,
-                     npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
-                     ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
-                     nnodh, nnoeh, inpohb, bhacb, gerbk, imem);
-      }
-      if (io(52) == 1) {
-        // Untagged surfaces are frozen for the swaps.
-        for (int s = 0; s < *nsurf; ++s) fxsurf[s] = tagsrf[s] == 0 ? 1 : 0;
-        const double htar2 = dopt[0];
-        std::array<int, kNiopt> iiopt{};
-        std::array<double, kNiopt> diopt{};
-        const int niopt = kNiopt, first = 1, swtyp = kSurfaceSwapType;
-        const double noapp = -1.0;
-        inssetopt(&niopt, iiopt.data(), diopt.data());
-        inssetgeoapp(&niopt, iiopt.data(), diopt.data(), &noapp);
-        int empty = 0, nop = 0;
-        std::array<int, 8> memspa{};
-        optsrfgapp(izor, nopt, iopt, dopt, &niopt, iiopt.data(), diopt.data(), ndimn, nnode, nconi,
-                   nconr, mpoin, melem, mface, mboun, npoin, nelem, &first, nface, nboun, coord,
-                   intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark,
-                   tmark, fmark, mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf, ndomn,
-                   tagvol, &swtyp, &htar2, &targeo, iblmet, colpoi, coltet, &empty, ledge, &nop,
-                   iback, npoib, nboub, nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb,
-                   inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
-                   nnoeh, inpohb, bhacb, memspa.data(), imem);
-      }
     };
 
     if (*istra != 2) {
-      if (io(80) >= 1) {
+      if (io(DRAVIK_IOPT_ADAPT_SURFACE) >= 1) {
         std::optional<StageTimer> timer;
         if (verbose(1)) {
           banner("|         SURFACE MESH ADAPTATION       |");
@@ -227,9 +172,9 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
         }
         // Collapse-only volume pass: short edges go before the surface is touched.
         need_edges(std::max(*mpoin, *melem));
-        io(97) = 1;
+        io(DRAVIK_IOPT_EMPTY_MESH) = 1;
         volume_pass();
-        io(97) = 0;
+        io(DRAVIK_IOPT_EMPTY_MESH) = 0;
         {
           double tolqua = kTolqua, gqmax = kGqmax;
           kr_projcad(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
@@ -243,7 +188,7 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
                      lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk,
                      marbk, tmrbk, fmrbk, imem);
         }
-        if (io(88) == 0)
+        if (io(DRAVIK_IOPT_SURFACE_METHOD) == 0)
           source_cycles();
         else
           line_road();
@@ -253,7 +198,7 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
       if (*istra == 1) return;
     }
 
-    if (dovol <= 0 || *nelem <= 0 || io(84) == 1) return;
+    if (dovol <= 0 || *nelem <= 0 || io(DRAVIK_IOPT_OPTIMISE_ONLY) == 1) return;
     if (verbose(1)) banner("|         VOLUME MESH ADAPTATION        |");
     if (ivolnew != 1) {
       dravik::detail::say_retired_volume_adaptation();

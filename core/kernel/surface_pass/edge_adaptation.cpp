@@ -390,14 +390,16 @@ void kr_adapsurf(
   // The failure tables are C++ objects: an exit raised below unwinds them before the jump.
   dravik::run_entry([&] {
     *imem = 0;
-    const int verbose = iopt[70];
-    const double upsiz = kUpsiz, dosiz = 0.5 * kUpsiz, htar2 = dopt[0], targeo = dopt[83];
-    int icrit = iopt[54];
+    const int verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1];
+    const double upsiz = kUpsiz, dosiz = 0.5 * kUpsiz, htar2 = dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1],
+                 targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+    int icrit = iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
     int nins = 0, nrem = 0, nswa = 0, nmov = 0;
     *tolqua = -1.9;
     *gqmax = -1.0;
     double solqua = -1.0, sqmax = -1.0;
-    const int adapline = iopt[86], saved89 = iopt[88];
+    const int adapline = iopt[DRAVIK_IOPT_ADAPT_LINE - 1],
+              saved89 = iopt[DRAVIK_IOPT_LINE_ONLY - 1];
     int itype = adapline >= 1 ? (saved89 == 1 ? 1 : 0) : 2;
     const int merror = dravik::detail::kFailureCodes;
     std::vector<int> inser(merror, 0), mrger(merror, 0), swper(merror, 0), mover(merror, 0);
@@ -410,10 +412,11 @@ void kr_adapsurf(
       if (runs) std::printf("\n");
     };
 
-    bool adapt = iopt[79] > 0 || iopt[79] == -7;
+    bool adapt =
+        iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] > 0 || iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] == -7;
     if (!adapt) skipped();
     if (adapt && std::none_of(tagsrf, tagsrf + *nsurf, [](int t) { return t == 1; })) {
-      iopt[79] = -1;
+      iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = -1;
       skipped();
       adapt = false;
     }
@@ -430,7 +433,7 @@ void kr_adapsurf(
           (say("  SURFACE INDICATOR ") << s).write();
           (say("  MUST BE IN ") << 1 << *nsurf).write();
           say("  SURFACE MESH ADAPTATION SKIPPED ").write();
-          iopt[79] = -1;
+          iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = -1;
           adapt = false;
         }
       }
@@ -440,7 +443,7 @@ void kr_adapsurf(
       if (verbose >= 3) p.dump("surf0");
       if (verbose > 0) p.geometric_report();
     }
-    if (adapt && iopt[83] != 1) {
+    if (adapt && iopt[DRAVIK_IOPT_OPTIMISE_ONLY - 1] != 1) {
       int nffro = 0, nfwrk = 0;
       const int medg2 = *medge / 2, mstep = kStepLimit, niopt = 500, off = 0, on = 1;
       int nelon = 0, nesho = 0, iiopt[500];
@@ -468,22 +471,22 @@ void kr_adapsurf(
             ledge, &nfwrk, ledg2, &merror, inser.data(), mrger.data(), swper.data(), mover.data(),
             memspa, imem);
       };
-      if (iopt[50] == 1) {
+      if (iopt[DRAVIK_IOPT_COLLAPSE - 1] == 1) {
         title("                               ** PHASE 1.  ", true);
         nfwrk = 0;
         phase(itype, 0, 1);
       } else {
         title("                               ** PHASE 1. SKIPPED ", false);
       }
-      if (iopt[49] == 1 && itype != 2) {
+      if (iopt[DRAVIK_IOPT_INSERT - 1] == 1 && itype != 2) {
         title("                               ** PHASE 2.  ", true);
-        iopt[88] = 1;
+        iopt[DRAVIK_IOPT_LINE_ONLY - 1] = 1;
         phase(1, 1, 0);
-        iopt[88] = saved89;
+        iopt[DRAVIK_IOPT_LINE_ONLY - 1] = saved89;
       } else {
         title("                               ** PHASE 2. SKIPPED  ", false);
       }
-      if (iopt[49] == 1) {
+      if (iopt[DRAVIK_IOPT_INSERT - 1] == 1) {
         title("                               ** PHASE 3.  ", true);
         phase(itype, 1, 0);
       } else {
@@ -512,8 +515,8 @@ void kr_adapsurf(
         (say(" izor ") << *izor).write();
       }
     }
-    if (adapt && (iopt[83] == 1 || itype != 1)) {
-      if (iopt[52] == 1) {
+    if (adapt && (iopt[DRAVIK_IOPT_OPTIMISE_ONLY - 1] == 1 || itype != 1)) {
+      if (iopt[DRAVIK_IOPT_SMOOTH_STAGE - 1] == 1) {
         kr_optimsurf(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
                      npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
                      bconr, nline, nsurf, ndomn, bsurf, tagsrf, fxsurf, tagvol, lpoib, base, lpoin,
@@ -527,7 +530,7 @@ void kr_adapsurf(
         p.histogram();
         p.dump("surf-smoo");
       }
-      if (iopt[51] == 1) {
+      if (iopt[DRAVIK_IOPT_SWAP_STAGE - 1] == 1) {
         for (int s = 0; s < *nsurf; ++s) fxsurf[s] = tagsrf[s] == 0 ? 1 : 0;
         const int niopt = 500, ityp = 3, nfsta = 1;
         int iiopt[500], nefro = 0, nswp = 0;

@@ -10,11 +10,13 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/kernel/background/surface_walks.h"
+#include "core/kernel/common/vector.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/relocation/relocation.h"
+#include "core/kernel/relocation/relocation_targets.h"
 #include "core/kernel/report/quality_report.h"
-#include "core/kernel/search/vector.h"
 #include "core/kernel/surface/geometry_normals.h"
 #include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface_cavities/protected_domains.h"
@@ -141,7 +143,9 @@ void kr_optimsurf(int64_t* izor, int*, int* iopt, double* dopt, const int* ndimn
     *imem = 0;
     *tolqua = -1.0;
     *gqmax = -1.0;
-    const int lpsmooth = iopt[52], adapsurf = iopt[79], verbose = iopt[70];
+    const int lpsmooth = iopt[DRAVIK_IOPT_SMOOTH_STAGE - 1],
+              adapsurf = iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1],
+              verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1];
     if (lpsmooth < 1 || (adapsurf < 1 && adapsurf != -7)) {
       say("  Frontal Surface Mesh optimisation skipped ").write();
       return;
@@ -168,13 +172,13 @@ void kr_optimsurf(int64_t* izor, int*, int* iopt, double* dopt, const int* ndimn
       if (v[0] > 0 && !dravik::kernel::remeshable_tet(*ndomn, tagvol, coltet, e))
         for (int j = 0; j < 4; ++j) ledge[v[j] - 1] = 0;
     }
-    if (iopt[87] != 0) {
+    if (iopt[DRAVIK_IOPT_SURFACE_METHOD - 1] != 0) {
       const int nfix = freeze_anisotropic(lc, lr, *nboun, bconi, bconr, met, ledge);
       (say("") << nfix << "  fixed-points ").write();
     }
 
-    const int iucad = iopt[92], icrit = 1, iproj = 0;
-    const double hloc2 = dopt[0], off = -1.0, solqua = 1.1;
+    const int iucad = iopt[DRAVIK_IOPT_USER_CAD - 1], icrit = 1, iproj = 0;
+    const double hloc2 = dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1], off = -1.0, solqua = 1.1;
     for (int pass = 1; pass <= 4; ++pass) {
       int nmov = 0, nrej = 0;
       double sum = 0;

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "core/kernel/options/option_slots.h"
+
 namespace dravik::detail {
 
 struct PassBlock {
@@ -50,7 +52,7 @@ struct PassBlock {
   const double* rfabk;
   int *marbk, *tmrbk, *fmrbk;
 
-  int verbosity() const { return iopt[70]; }
+  int verbosity() const { return iopt[DRAVIK_IOPT_VERBOSITY - 1]; }
 
   // The operator settings of a front step.
   struct Step {

@@ -14,15 +14,15 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/meshdb/fast_compaction.h"
-#include "core/kernel/optim/volume_swap_pass.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/ridge/work_space.h"
-#include "core/kernel/volume/point_acceptance.h"
-#include "core/kernel/volume/point_filter.h"
-#include "core/kernel/volume_remesh/point_creation.h"
-#include "core/kernel/volume_remesh/remesh_reports.h"
-#include "core/kernel/volume_remesh/volume_remesh.h"
+#include "core/kernel/swap/volume_swap_pass.h"
+#include "core/kernel/volume_operators/point_creation.h"
+#include "core/kernel/volume_operators/remesh_reports.h"
+#include "core/kernel/volume_operators/volume_operators.h"
+#include "core/kernel/volume_services/point_acceptance.h"
+#include "core/kernel/volume_services/point_filter.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ void kr_adapvolglo(
     int* tmrbk, int* fmrbk, const int* /*mpfro*/, int* npfro, int* lpfro, const int* mefro,
     int* nefro, int* lefro, int* imem) {
   if (*nelem < 1) return;
-  if (iopt[89] <= 0) {
+  if (iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] <= 0) {
     say("  Volume Mesh adaptation skipped ").write();
     return;
   }
@@ -114,7 +114,9 @@ void kr_adapvolglo(
   };
   dravik::run_entry(
       [&] {
-        const int verbose = iopt[70], icart3d = iopt[95], iemptymsh = iopt[96];
+        const int verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1],
+                  icart3d = iopt[DRAVIK_IOPT_CARTESIAN - 1],
+                  iemptymsh = iopt[DRAVIK_IOPT_EMPTY_MESH - 1];
         const int niopt = kNiopt, merror = kMerror, npoci = kNpoci, npocr = kNpocr;
         const int mocta = *mpoin + 8;
         int nocta = 0;
@@ -127,8 +129,8 @@ void kr_adapvolglo(
         for (int s = 0; s < *nsurf; ++s) fxsurf[s] = 1;
         int memspa[8];
         inimemspace(nboun, npoin, nelem, nface, memspa);
-        int icrit = iopt[54];
-        const double upsiz = kLong, lnsho = kShort, htar2 = dopt[0];
+        int icrit = iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
+        const double upsiz = kLong, lnsho = kShort, htar2 = dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
         // The edge table takes the second half of inpoed, the lists the first: they never meet.
         const int medg2 = *medge / 2;
         int* const edges = inpoed + 2L * medg2;
