@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pykro.h"
+#include "core/foundation/exit.h"
 
 namespace pykro {
 
@@ -20,47 +21,12 @@ void say(char (&msg)[1024], const char* fmt, va_list ap) {
   std::fflush(stdout);
 }
 
-const char* meaning_of(int code) {
-  switch (code) {
-    case 2:
-      return "a fixed-size buffer is too small";
-    case 3:
-      return "the run ended before adapting";
-    case 4:
-      return "an operation of the adaptation failed";
-    case 5:
-      return "not enough memory";
-    case 7:
-      return "invalid triangle references";
-    case 8:
-      return "invalid or inconsistent topology";
-    case 9:
-      return "internal faces in the input mesh";
-    case 10:
-      return "multi-connected edges in the input mesh";
-    case 11:
-      return "invalid metric";
-    case 12:
-      return "self-intersection in the input mesh";
-    case 13:
-      return "internal error or interruption";
-    case 14:
-      return "missing or invalid input";
-    case 15:
-      return "invalid usage";
-    case 16:
-      return "the engine was built with inconsistent sizes";
-    default:
-      return "unknown code";
-  }
-}
-
 // Raises type (Error or InputError) with msg and the attributes code, meaning, line and key
 // (None for a null line or key).
 void raise_error(PyObject* type, int code, const char* key, const char* line, const char* msg) {
   PyObject* exc = PyObject_CallFunction(type, "s", msg);
   if (exc == nullptr) return;  // the failure to build it stands instead
-  PyObject* values[] = {PyLong_FromLong(code), PyUnicode_FromString(meaning_of(code)),
+  PyObject* values[] = {PyLong_FromLong(code), PyUnicode_FromString(dravik_exitMeaning(code)),
                         line != nullptr ? PyUnicode_DecodeUTF8(line, std::strlen(line), "replace")
                                         : Py_NewRef(Py_None),
                         key != nullptr ? PyUnicode_FromString(key) : Py_NewRef(Py_None)};
@@ -80,7 +46,7 @@ void set_engine_error(int code, const char* key, const char* line) {
   char msg[1024];
   int n = key != nullptr ? std::snprintf(msg, sizeof msg, "\"%s\": ", key) : 0;
   n += std::snprintf(msg + n, sizeof msg - n, "dravik ended the run with exit code %d (%s)", code,
-                     meaning_of(code));
+                     dravik_exitMeaning(code));
   if (line != nullptr && *line != '\0') std::snprintf(msg + n, sizeof msg - n, ": %s", line);
   raise_error(key != nullptr ? InputError : Error, code, key, line, msg);
 }

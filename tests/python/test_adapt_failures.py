@@ -125,12 +125,12 @@ def test_no_coordinates_prints_code_14_and_raises(workdir, capfd, cube, sizing):
         pykro.adapt_mesh(cube, sizing)
     assert e.value.code == 14 and isinstance(e.value, RuntimeError)
     assert e.value.key is None and not isinstance(e.value, ValueError)
-    assert e.value.meaning == "missing or invalid input"
+    assert e.value.meaning == "an input file is missing or invalid, or an output cannot be written"
     captured = capfd.readouterr()
     # The engine's last error line, as it printed it, comes with the exception.
     errors = [l.strip() for l in captured.err.splitlines() if "## ERROR" in l]
     assert errors and e.value.line == errors[-1]
-    assert str(e.value) == f"dravik ended the run with exit code 14 (missing or invalid input): {errors[-1]}"
+    assert str(e.value) == f"dravik ended the run with exit code 14 (an input file is missing or invalid, or an output cannot be written): {errors[-1]}"
     out = captured.out
     lines = out.splitlines()
     first = lines.index("  No coordinates in dictionary set keys xy in 2D or xyz in 3D ")

@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/io/surface_dumps.h"
 #include "core/kernel/cavity/boundary_links.h"
 #include "core/kernel/cavity/cavity_detail.h"
 #include "core/kernel/cavity/cavity_growth.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/io/surface_dumps.h"
 #include "core/kernel/cavity/cavity_detail.h"
 #include "core/kernel/cavity/cavity_edges.h"
 #include "core/kernel/cavity/cavity_growth.h"

@@ -9,16 +9,12 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/timer.h"
-#include "core/io/quad_writers.h"
-#include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/driver/driver_detail.h"
-#include "core/kernel/generation/quad_recombination.h"
-#include "core/kernel/meshdb/compaction.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/report/statistics.h"
 #include "core/kernel/sources/sources.h"
-#include "core/kernel/surface/face_swaps.h"
 #include "core/kernel/surface_pass/surface_pass_view.h"
 #include "core/kernel/volume_pass/volume_pass_view.h"
 
@@ -31,8 +27,6 @@ const double kGqmax = 1.0e6 / (std::sqrt(3.0) / 36.0);
 constexpr double kTolqua = 1.0e6;
 // The sizing sources correct the boundary metric in at most this many surface passes.
 constexpr int kSourceCycles = 5;
-constexpr int kNiopt = 500;
-constexpr int kSurfaceSwapType = 3;
 constexpr int kMetricSize = 6;
 
 // The banner lines are written as they stand: the frame's side lines open without a blank.
@@ -51,10 +45,9 @@ namespace dravik::detail {
 void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
   dravik::run_entry([&] {
     auto io = [&v](int slot) -> int& { return v.iopt[slot - 1]; };
-    auto verbose = [&](int level) { return io(71) >= level; };
+    auto verbose = [&](int level) { return io(DRAVIK_IOPT_VERBOSITY) >= level; };
     *imem = 0;
-    const double targeo = v.dopt[83];
-    const int dovol = io(90), ivolnew = io(95);
+    const int dovol = io(DRAVIK_IOPT_ADAPT_VOLUME), ivolnew = io(DRAVIK_IOPT_VOLUME_METHOD);
 
     // The volume pass keeps its fronts (points in ledg3, elements in ledg1) and its lists in
     // the edge tables: too small a capacity ends the run rather than overrunning them.
@@ -83,76 +76,31 @@ void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
         dravik_applysurfsrc(v.izor, &ierro, &ncor);
         if (verbose(1)) (say(" number of correction(s) ") << ncor).write();
         if (ncor < 1) break;
-        if (io(56) == 1) {
+        if (io(DRAVIK_IOPT_HEIGHT_CONTROL) == 1) {
           const int nnmet = kMetricSize;
           double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
           statmetric2(v.ndimn, &nnmet, v.npoin, v.lpoin, v.lpoib, v.met, &hmin, &htar, &hmsf,
                       &htsf);
-          v.dopt[0] = htar * htar;
+          v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] = htar * htar;
           if (verbose(1)) (say("  correction of htar ") << htar).write();
         }
       }
     };
 
-    // The line and global surface road.
+    // The line road: the surface pass without insertion, swaps or smoothing, then the line pass,
+    // which this build lacks. The global surface pass and the finishing steps after the line
+    // pass come with it.
     auto line_road = [&] {
-      const std::array<int, 4> kept{io(50), io(51), io(52), io(53)};
-      io(50) = io(52) = io(53) = 0;
+      const std::array<int, 4> kept{io(DRAVIK_IOPT_INSERT), io(DRAVIK_IOPT_COLLAPSE),
+                                    io(DRAVIK_IOPT_SWAP_STAGE), io(DRAVIK_IOPT_SMOOTH_STAGE)};
+      io(DRAVIK_IOPT_INSERT) = io(DRAVIK_IOPT_SWAP_STAGE) = io(DRAVIK_IOPT_SMOOTH_STAGE) = 0;
       surface_pass();
-      for (int k = 0; k < 4; ++k) io(50 + k) = kept[static_cast<std::size_t>(k)];
+      for (int k = 0; k < 4; ++k) io(DRAVIK_IOPT_INSERT + k) = kept[static_cast<std::size_t>(k)];
       dravik::detail::missing_routine("KR_UNITMSH", "KR_FRADAPLINE");
-      if (io(89) == 1) return;
-      dravik::detail::missing_routine("KR_UNITMSH", "KR_ADAPSRFGLO");
-      cmpmsh4(v.nopt, v.iopt, v.izor, v.ndimn, v.nnode, v.npoin, v.nboun, v.nelem, v.nface, v.nconi,
-              v.nconr, v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.bconi,
-              v.bconr, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.base, v.colpoi, v.coltet,
-              v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.ledge, v.gerbk);
-      {
-        // The quadrilaterals go to the free face slots behind the last face.
-        const int nnod4 = 4, mquad = *v.mface - *v.nface - 1;
-        int nquad = 0;
-        bltriquad(v.ndimn, v.nnode, &nnod4, v.nconi, v.medge, &mquad, v.nface, v.npoin, v.nboun,
-                  &nquad, v.bface, v.lfasu,
-                  v.bface + static_cast<std::ptrdiff_t>(*v.nnode) * *v.nface, v.lfasu + *v.nface,
-                  v.ledge, v.fsufa, v.ledg1, v.ledg2, v.ledg3, v.coord);
-        if (verbose(2)) {
-          static const char name[] = "quad.meshb";
-          zmfwrtquad(name, v.ndimn, v.npoin, &nquad, v.coord,
-                     v.bface + static_cast<std::ptrdiff_t>(*v.nnode) * *v.nface, v.lfasu + *v.nface,
-                     static_cast<int>(sizeof name - 1));
-        }
-      }
-      if (io(53) == 1) {
-        double tolqua = kTolqua, gqmax = kGqmax;
-        optimise_surface_front(v, &tolqua, &gqmax, imem);
-      }
-      if (io(52) == 1) {
-        // Untagged surfaces are frozen for the swaps.
-        for (int s = 0; s < *v.nsurf; ++s) v.fxsurf[s] = v.tagsrf[s] == 0 ? 1 : 0;
-        const double htar2 = v.dopt[0];
-        std::array<int, kNiopt> iiopt{};
-        std::array<double, kNiopt> diopt{};
-        const int niopt = kNiopt, first = 1, swtyp = kSurfaceSwapType;
-        const double noapp = -1.0;
-        inssetopt(&niopt, iiopt.data(), diopt.data());
-        inssetgeoapp(&niopt, iiopt.data(), diopt.data(), &noapp);
-        int empty = 0, nop = 0;
-        std::array<int, 8> memspa{};
-        optsrfgapp(v.izor, v.nopt, v.iopt, v.dopt, &niopt, iiopt.data(), diopt.data(), v.ndimn,
-                   v.nnode, v.nconi, v.nconr, v.mpoin, v.melem, v.mface, v.mboun, v.npoin, v.nelem,
-                   &first, v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa,
-                   v.bconi, v.bconr, v.lpoib, v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark,
-                   v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nsurf, v.fxsurf, v.ndomn,
-                   v.tagvol, &swtyp, &htar2, &targeo, v.iblmet, v.colpoi, v.coltet, &empty, v.ledge,
-                   &nop, v.iback, v.npoib, v.nboub, v.nfacb, v.nedgb, v.coorb, v.metbb, v.bfacb,
-                   v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.lpobb, v.bboni, v.bbonr, v.markb,
-                   v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb, v.bhacb,
-                   memspa.data(), imem);
-      }
     };
 
     if (istra != 2) {
-      if (io(80) >= 1) {
+      if (io(DRAVIK_IOPT_ADAPT_SURFACE) >= 1) {
         std::optional<dravik::HandleTimer> timer;
         if (verbose(1)) {
           banner("|         SURFACE MESH ADAPTATION       |");
@@ -161,11 +109,11 @@ void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
         }
         // Collapse-only volume pass: short edges go before the surface is touched.
         need_edges(std::max(*v.mpoin, *v.melem));
-        io(97) = 1;
+        io(DRAVIK_IOPT_EMPTY_MESH) = 1;
         volume_pass();
-        io(97) = 0;
+        io(DRAVIK_IOPT_EMPTY_MESH) = 0;
         project_on_cad(v, imem);
-        if (io(88) == 0)
+        if (io(DRAVIK_IOPT_SURFACE_METHOD) == 0)
           source_cycles();
         else
           line_road();
@@ -175,7 +123,7 @@ void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
       if (istra == 1) return;
     }
 
-    if (dovol <= 0 || *v.nelem <= 0 || io(84) == 1) return;
+    if (dovol <= 0 || *v.nelem <= 0 || io(DRAVIK_IOPT_OPTIMISE_ONLY) == 1) return;
     if (verbose(1)) banner("|         VOLUME MESH ADAPTATION        |");
     if (ivolnew != 1) {
       dravik::detail::say_retired_volume_adaptation();

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
-#include "core/io/surface_dumps.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/ridge/work_space.h"
@@ -47,10 +47,10 @@ void sweep_front(const MeshView& v, const int* itype, double* solqua, double* sq
   // The failure tables are C++ objects: an exit raised below unwinds them before the jump.
   dravik::run_entry([&] {
     const double upsiz = kUpsiz, dosiz = 1 / kUpsiz;
-    int icrit = v.iopt[54];
+    int icrit = v.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
     *imem = 0;
     int nins = 0, nrem = 0, nswa = 0, nmov = 0;
-    const int verbose = v.iopt[70];
+    const int verbose = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
     const char* message = type_message(*itype);
     if (message == nullptr) {
       say("  ## ERROR: INVALID TYPE : ADAPTATION SKIPPED ").write();
@@ -65,10 +65,12 @@ void sweep_front(const MeshView& v, const int* itype, double* solqua, double* sq
       inimemspace(v.nboun, v.npoin, v.nelem, v.nface, memspa);
       const int merror = dravik::detail::kFailureCodes;
       std::vector<int> inser(merror, 0), mrger(merror, 0), swper(merror, 0), mover(merror, 0);
-      const FrontStep s{&icrit,       dosiz,        upsiz,        v.dopt[0], -1.9,
-                        -1.0,         *solqua,      *sqmax,       merror,    inser.data(),
-                        mrger.data(), swper.data(), mover.data(), nffro,     lffro,
-                        nfwrk,        lfwrk,        v.ledg1,      memspa};
+      const FrontStep s{
+          &icrit,       dosiz,        upsiz,        v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1],
+          -1.9,         -1.0,         *solqua,      *sqmax,
+          merror,       inser.data(), mrger.data(), swper.data(),
+          mover.data(), nffro,        lffro,        nfwrk,
+          lfwrk,        v.ledg1,      memspa};
       *nfwrk = 0;
       const int medg2 = *v.medge / 2;
       int nelon = 0, nesho = 0, istat[4];
@@ -173,7 +175,7 @@ void kr_adapsurfmain(
   for (int s = 0; s < *nsurf; ++s)
     if (tagsrf[s] == 1) fxsurf[s] = 0;
   // The front is a diagnostic dump: written only when the verbosity asks for dumps.
-  const bool dumps = iopt[70] >= 3;
+  const bool dumps = iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3;
   auto write_front = [&] {
     if (dumps)
       zmfwrtmshfrosurf("front.meshb", ndimn, npoin, nface, coord, bface, lfasu, &nffro, lffro, 11);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/cad/cad_services.h"
-#include "core/cad/localisation/cad_localisation.h"
 #include "core/cad/user_cad.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
@@ -13,13 +12,14 @@
 #include "core/io/solution_writers.h"
 #include "core/kernel/background/line_location.h"
 #include "core/kernel/background/surface_walks.h"
+#include "core/kernel/cad_meshing/cad_localisation.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/vector.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/quality/triangle_quality.h"
-#include "core/kernel/search/vector.h"
 #include "core/kernel/surface/edge_insertion.h"
 #include "core/kernel/surface/steiner_points.h"
 #include "core/kernel/surface/surface_cavity.h"
@@ -80,7 +80,7 @@ void project_on_cad(const MeshView& v, int* imem) {
   // The work lists are leased: an exit raised below gives them back before the jump.
   dravik::run_entry([&] {
     *imem = 0;
-    const int verbose = v.iopt[70];
+    const int verbose = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
     if (verbose > 0) (say(" projcad: nboun = ") << *v.nboun).write();
     int precad = 0, oncad = 0;
     kr_getsrfprecadproj(v.nopt, v.iopt, v.dopt, &precad);
@@ -96,9 +96,10 @@ void project_on_cad(const MeshView& v, int* imem) {
       for (int ip = 0; ip < *v.npoin; ++ip) v.ledg3[ip] = 0;
     (say(" projcad: nboun = ") << *v.nboun << " perform cad projection " << (cadon ? 1 : 0))
         .write();
-    const double htar = *v.nelem < 1 ? -1.0 : v.dopt[0];
-    const double targeo = v.dopt[83];
-    if (!(v.iopt[79] > 0 || v.iopt[79] == -7)) {
+    const double htar = *v.nelem < 1 ? -1.0 : v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+    const double targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+    if (!(v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] > 0 ||
+          v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] == -7)) {
       say("  CAD projection  skipped ").write();
       return;
     }
@@ -143,7 +144,7 @@ void project_on_cad(const MeshView& v, int* imem) {
     const int mesup = kTets, mfsup = kFaces, mline = kRidgeEdges, nstat = 10, iprt = 0;
     int istat[10];
     double rstat[10];
-    const int iucad = v.iopt[92];
+    const int iucad = v.iopt[DRAVIK_IOPT_USER_CAD - 1];
     int nmoved = 0, nwarn = 0, nrej = 0, ipsrf = 0, iplin = 0;
     double dsrf = 0, dlin = 0;
 

@@ -230,14 +230,16 @@ void adapt_front(const MeshView& v, const FrontStep& s, const FrontLists& l, int
 
 void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) {
   *imem = 0;
-  const int verbose = v.iopt[70];
-  const double upsiz = kUpsiz, dosiz = 0.5 * kUpsiz, htar2 = v.dopt[0], targeo = v.dopt[83];
-  int icrit = v.iopt[54];
+  const int verbose = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  const double upsiz = kUpsiz, dosiz = 0.5 * kUpsiz, htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1],
+               targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  int icrit = v.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
   int nins = 0, nrem = 0, nswa = 0, nmov = 0;
   *tolqua = -1.9;
   *gqmax = -1.0;
   double solqua = -1.0, sqmax = -1.0;
-  const int adapline = v.iopt[86], saved89 = v.iopt[88];
+  const int adapline = v.iopt[DRAVIK_IOPT_ADAPT_LINE - 1],
+            saved89 = v.iopt[DRAVIK_IOPT_LINE_ONLY - 1];
   int itype = adapline >= 1 ? (saved89 == 1 ? 1 : 0) : 2;
   const int merror = dravik::detail::kFailureCodes;
   std::vector<int> inser(merror, 0), mrger(merror, 0), swper(merror, 0), mover(merror, 0);
@@ -250,10 +252,11 @@ void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) 
     if (runs) std::printf("\n");
   };
 
-  bool adapt = v.iopt[79] > 0 || v.iopt[79] == -7;
+  bool adapt =
+      v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] > 0 || v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] == -7;
   if (!adapt) skipped();
   if (adapt && std::none_of(v.tagsrf, v.tagsrf + *v.nsurf, [](int t) { return t == 1; })) {
-    v.iopt[79] = -1;
+    v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = -1;
     skipped();
     adapt = false;
   }
@@ -270,7 +273,7 @@ void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) 
         (say("  SURFACE INDICATOR ") << s).write();
         (say("  MUST BE IN ") << 1 << *v.nsurf).write();
         say("  SURFACE MESH ADAPTATION SKIPPED ").write();
-        v.iopt[79] = -1;
+        v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = -1;
         adapt = false;
       }
     }
@@ -280,7 +283,7 @@ void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) 
     if (verbose >= 3) dump_surface_state(v, "surf0");
     if (verbose > 0) geometric_report(v);
   }
-  if (adapt && v.iopt[83] != 1) {
+  if (adapt && v.iopt[DRAVIK_IOPT_OPTIMISE_ONLY - 1] != 1) {
     int nffro = 0, nfwrk = 0;
     const int medg2 = *v.medge / 2, mstep = kStepLimit;
     int nelon = 0, nesho = 0;
@@ -299,22 +302,22 @@ void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) 
       adapt_front(v, s, l, type, doins == 1, dorem == 1, true, false, mstep, &nins, &nrem, &nswa,
                   &nmov, imem);
     };
-    if (v.iopt[50] == 1) {
+    if (v.iopt[DRAVIK_IOPT_COLLAPSE - 1] == 1) {
       title("                               ** PHASE 1.  ", true);
       nfwrk = 0;
       phase(itype, 0, 1);
     } else {
       title("                               ** PHASE 1. SKIPPED ", false);
     }
-    if (v.iopt[49] == 1 && itype != 2) {
+    if (v.iopt[DRAVIK_IOPT_INSERT - 1] == 1 && itype != 2) {
       title("                               ** PHASE 2.  ", true);
-      v.iopt[88] = 1;
+      v.iopt[DRAVIK_IOPT_LINE_ONLY - 1] = 1;
       phase(1, 1, 0);
-      v.iopt[88] = saved89;
+      v.iopt[DRAVIK_IOPT_LINE_ONLY - 1] = saved89;
     } else {
       title("                               ** PHASE 2. SKIPPED  ", false);
     }
-    if (v.iopt[49] == 1) {
+    if (v.iopt[DRAVIK_IOPT_INSERT - 1] == 1) {
       title("                               ** PHASE 3.  ", true);
       phase(itype, 1, 0);
     } else {
@@ -343,15 +346,15 @@ void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) 
       (say(" izor ") << *v.izor).write();
     }
   }
-  if (adapt && (v.iopt[83] == 1 || itype != 1)) {
-    if (v.iopt[52] == 1) {
+  if (adapt && (v.iopt[DRAVIK_IOPT_OPTIMISE_ONLY - 1] == 1 || itype != 1)) {
+    if (v.iopt[DRAVIK_IOPT_SMOOTH_STAGE - 1] == 1) {
       optimise_surface_front(v, tolqua, gqmax, imem);
     }
     if (verbose >= 3) {
       face_histogram(v);
       dump_surface_state(v, "surf-smoo");
     }
-    if (v.iopt[51] == 1) {
+    if (v.iopt[DRAVIK_IOPT_SWAP_STAGE - 1] == 1) {
       for (int s = 0; s < *v.nsurf; ++s) v.fxsurf[s] = v.tagsrf[s] == 0 ? 1 : 0;
       const int niopt = 500, ityp = 3, nfsta = 1;
       int iiopt[500], nefro = 0, nswp = 0;

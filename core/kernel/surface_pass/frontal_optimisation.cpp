@@ -10,11 +10,13 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/kernel/background/surface_walks.h"
+#include "core/kernel/common/vector.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/relocation/relocation.h"
+#include "core/kernel/relocation/relocation_targets.h"
 #include "core/kernel/report/quality_report.h"
-#include "core/kernel/search/vector.h"
 #include "core/kernel/surface/geometry_normals.h"
 #include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface_cavities/protected_domains.h"
@@ -72,7 +74,9 @@ void optimise_surface_front(const MeshView& v, double* tolqua, double* gqmax, in
     *imem = 0;
     *tolqua = -1.0;
     *gqmax = -1.0;
-    const int lpsmooth = v.iopt[52], adapsurf = v.iopt[79], verbose = v.iopt[70];
+    const int lpsmooth = v.iopt[DRAVIK_IOPT_SMOOTH_STAGE - 1],
+              adapsurf = v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1],
+              verbose = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
     if (lpsmooth < 1 || (adapsurf < 1 && adapsurf != -7)) {
       say("  Frontal Surface Mesh optimisation skipped ").write();
       return;
@@ -100,13 +104,13 @@ void optimise_surface_front(const MeshView& v, double* tolqua, double* gqmax, in
       if (nod[0] > 0 && !dravik::kernel::remeshable_tet(*v.ndomn, v.tagvol, v.coltet, e))
         for (int j = 0; j < 4; ++j) v.ledge[nod[j] - 1] = 0;
     }
-    if (v.iopt[87] != 0) {
+    if (v.iopt[DRAVIK_IOPT_SURFACE_METHOD - 1] != 0) {
       const int nfix = freeze_anisotropic(lc, lr, *v.nboun, v.bconi, v.bconr, v.met, v.ledge);
       (say("") << nfix << "  fixed-points ").write();
     }
 
-    const int iucad = v.iopt[92], icrit = 1, iproj = 0;
-    const double hloc2 = v.dopt[0], off = -1.0, solqua = 1.1;
+    const int iucad = v.iopt[DRAVIK_IOPT_USER_CAD - 1], icrit = 1, iproj = 0;
+    const double hloc2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1], off = -1.0, solqua = 1.1;
     for (int pass = 1; pass <= 4; ++pass) {
       int nmov = 0, nrej = 0;
       double sum = 0;

@@ -14,16 +14,16 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/meshdb/fast_compaction.h"
-#include "core/kernel/optim/volume_swap_pass.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/ridge/work_space.h"
-#include "core/kernel/volume/point_acceptance.h"
-#include "core/kernel/volume/point_filter.h"
+#include "core/kernel/swap/volume_swap_pass.h"
+#include "core/kernel/volume_operators/point_creation.h"
+#include "core/kernel/volume_operators/remesh_reports.h"
+#include "core/kernel/volume_operators/volume_operators.h"
 #include "core/kernel/volume_pass/volume_pass_view.h"
-#include "core/kernel/volume_remesh/point_creation.h"
-#include "core/kernel/volume_remesh/remesh_reports.h"
-#include "core/kernel/volume_remesh/volume_remesh.h"
+#include "core/kernel/volume_services/point_acceptance.h"
+#include "core/kernel/volume_services/point_filter.h"
 
 namespace {
 
@@ -68,14 +68,14 @@ class VolumePass {
         nefro(nefro),
         lefro(lefro),
         imem(imem),
-        verbose(v.iopt[70]),
+        verbose(v.iopt[DRAVIK_IOPT_VERBOSITY - 1]),
         mocta(*v.mpoin + 8),
         locta(static_cast<size_t>(npoci) * mocta),
         conpo(*v.mpoin),
         conel(*v.melem),
         rocta(static_cast<size_t>(npocr) * mocta),
-        icrit(v.iopt[54]),
-        htar2(v.dopt[0]),
+        icrit(v.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1]),
+        htar2(v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1]),
         medg2(*v.medge / 2),
         edges(v.inpoed + 2L * medg2),
         list(v.inpoed) {}
@@ -347,7 +347,7 @@ void VolumePass::long_edge_loop(int* nunit) {
 void adapt_volume(const MeshView& v, int* nunit, int* npfro, int* lpfro, const int* mefro,
                   int* nefro, int* lefro, int* imem) {
   if (*v.nelem < 1) return;
-  if (v.iopt[89] <= 0) {
+  if (v.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] <= 0) {
     say("  Volume Mesh adaptation skipped ").write();
     return;
   }
@@ -361,7 +361,8 @@ void adapt_volume(const MeshView& v, int* nunit, int* npfro, int* lpfro, const i
   };
   dravik::run_entry(
       [&] {
-        const int icart3d = v.iopt[95], iemptymsh = v.iopt[96];
+        const int icart3d = v.iopt[DRAVIK_IOPT_CARTESIAN - 1],
+                  iemptymsh = v.iopt[DRAVIK_IOPT_EMPTY_MESH - 1];
         VolumePass pass(v, npfro, lpfro, mefro, nefro, lefro, imem);
         pass.set_up();
         pass.collapse_sweeps();

@@ -11,6 +11,7 @@
 
 #include "capture.h"
 #include "core/kernel/local/checkers.h"
+#include "core/kernel/options/option_slots.h"
 #include "optim_calls.h"
 
 namespace dravik::test {
@@ -95,25 +96,25 @@ TEST(KrOptimvol, ImprovesAJitteredCubeAndKeepsItsBoundary) {
 TEST(KrOptimvol, UnsetThresholdsListEveryTetrahedronAndAreSetForTheOperators) {
   Jittered j;
   OptimMesh& o = j.o;
-  ASSERT_EQ(o.dp(200), -2.0);
-  ASSERT_EQ(o.dp(210), -2.0);
+  ASSERT_EQ(o.dp(DRAVIK_DOPT_VOL_SWAP_QUALITY), -2.0);
+  ASSERT_EQ(o.dp(DRAVIK_DOPT_VOL_SMOOTH_QUALITY), -2.0);
   // With every operator off the first iteration changes nothing, and the list it started from
   // stays in ledg3.
-  o.io(200) = o.io(210) = o.io(225) = 0;
+  o.io(DRAVIK_IOPT_VOL_SWAP) = o.io(DRAVIK_IOPT_VOL_SMOOTH) = o.io(DRAVIK_IOPT_VOL_REINSERT) = 0;
   const int nelem = o.m().nelem;
   std::fill(o.s.ledg3.begin(), o.s.ledg3.end(), 0);
   const std::string out = o.optimvol();
   EXPECT_EQ(count(out, "    Iteration "), 1);
   for (int ie = 1; ie <= nelem; ++ie) ASSERT_EQ(o.s.ledg3[ie - 1], ie);
-  EXPECT_EQ(o.dp(200), 2.0);
-  EXPECT_EQ(o.dp(210), 2.0);
+  EXPECT_EQ(o.dp(DRAVIK_DOPT_VOL_SWAP_QUALITY), 2.0);
+  EXPECT_EQ(o.dp(DRAVIK_DOPT_VOL_SMOOTH_QUALITY), 2.0);
 }
 
 TEST(KrOptimvol, ReinsertionRunsForAnyNonZeroSwitch) {
   for (int value : {-999, 0}) {
     SCOPED_TRACE(value);
     Jittered j;
-    j.o.io(225) = value;
+    j.o.io(DRAVIK_IOPT_VOL_REINSERT) = value;
     const std::string out = j.o.optimvol();
     EXPECT_EQ(out.find(" number of elements in stack ") != std::string::npos, value != 0);
     EXPECT_EQ(j.o.c().check(), "");
@@ -147,7 +148,7 @@ TEST(KrOptimvol, WritesItsDumpsOnlyFromVerbosityTwo) {
     SCOPED_TRACE(verbosity);
     const std::string dir = temp_dir();
     Jittered j;
-    j.o.io(71) = verbosity;
+    j.o.io(DRAVIK_IOPT_VERBOSITY) = verbosity;
     std::filesystem::current_path(dir);
     j.o.optimvol();
     std::filesystem::current_path(here);
@@ -160,7 +161,7 @@ TEST(KrOptimvol, WritesItsDumpsOnlyFromVerbosityTwo) {
 TEST(KrSwapvol, SwitchedOffZeroesItsCountersAndChangesNothing) {
   Jittered j;
   OptimMesh& o = j.o;
-  o.io(200) = 0;
+  o.io(DRAVIK_IOPT_VOL_SWAP) = 0;
   const std::vector<int> intmat = o.m().intmat;
   std::vector<int> lefre(o.s.medge), ledg1(o.s.medge), ledg2(o.s.medge);
   const std::array<int, 6> gstat = o.swapvol(o.s.medge, lefre, ledg1, ledg2);

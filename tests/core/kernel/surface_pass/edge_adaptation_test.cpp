@@ -13,6 +13,7 @@
 
 #include "capture.h"
 #include "core/kernel/local/checkers.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/hash_checks.h"
 #include "surface_fixture.h"
 #include "surface_pass_calls.h"
@@ -79,7 +80,7 @@ std::set<std::array<double, 3>> corners(SurfacePassMesh& s) {
 TEST(Adapsurf, CubeAtSizeTenthIsRemeshedOnItsGeometry) {
   SurfacePassMesh s("cube.mesh", 0.1, 4000);
   const auto corners0 = corners(s);
-  s.io(71) = 1;
+  s.io(DRAVIK_IOPT_VERBOSITY) = 1;
   std::string out;
   ASSERT_EQ(run_projcad(s, &out), 0) << out;
   ASSERT_EQ(run_adapsurf(s, &out), 0) << out;
@@ -124,7 +125,7 @@ TEST(Adapsurf, PartKeepsItsPlanesAndItsHole) {
 
 TEST(Adapsurf, SwitchedOffOnlyCompactsAndReports) {
   SurfacePassMesh s("cube.mesh", 0.1, 100);
-  s.io(80) = 0;
+  s.io(DRAVIK_IOPT_ADAPT_SURFACE) = 0;
   std::string out;
   const double v0 = s.c.volume();
   const int nface = s.m().nface;
@@ -133,10 +134,10 @@ TEST(Adapsurf, SwitchedOffOnlyCompactsAndReports) {
   EXPECT_EQ(s.m().nface, nface);
   EXPECT_NEAR(s.c.volume(), v0, 1e-14);
   // No surface tagged: the switch turns -1 and a second call skips at once.
-  s.io(80) = 1;
+  s.io(DRAVIK_IOPT_ADAPT_SURFACE) = 1;
   std::fill(s.tagsrf.begin(), s.tagsrf.end(), 0);
   ASSERT_EQ(run_adapsurf(s, &out), 0);
-  EXPECT_EQ(s.io(80), -1);
+  EXPECT_EQ(s.io(DRAVIK_IOPT_ADAPT_SURFACE), -1);
 }
 
 TEST(Lonedgfr, StopsAtTheListCapacity) {
