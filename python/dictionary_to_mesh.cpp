@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/kernel/options/option_slots.h"
 #include "pykro.h"
 
 using namespace pykro;
@@ -339,7 +340,7 @@ int store_sensor(PyObject* obj, DravikMesh* msh, int NbrVer) {
   msh->unkno = unkno;
   msh->untur = untur;
   // The run derives its metric from these fields.
-  msh->iopt[9] = 1;
+  msh->iopt[DRAVIK_IOPT_METRIC_FROM_FIELDS - 1] = 1;
   return 1;
 }
 

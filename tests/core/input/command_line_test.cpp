@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,11 @@ TEST(CommandLine, QuotesKeepBlanksInAWord) {
       {"\"\" x", {"", "x"}},
       {"-in 'open ended", {"-in", "open ended"}},
   };
-  for (const auto& c : cases) {
+  static char* kept[std::size(cases)][8];  // one row per case keeps each copy reachable
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const auto& c = cases[k];
     SCOPED_TRACE(c.line);
-    static char* argv[8];
+    char** argv = kept[k];
     const int n = dravik_cmdLine2Arguments(c.line, 8, argv);
     ASSERT_EQ(n, static_cast<int>(c.words.size()));
     for (int i = 0; i < n; ++i) EXPECT_EQ(argv[i], c.words[static_cast<size_t>(i)]);

@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "core/kernel/optim/surface_optimisation.h"
 #include "core/kernel/options/option_slots.h"
 #include "optim_calls.h"
+#include "text_fields.h"
 
 namespace dravik::test {
 namespace {
@@ -91,13 +91,11 @@ TEST(KrOptimsrf, SwapsBadFacesWithoutMovingAPoint) {
   const auto faces = o.boundary_triangles();
   const double v0 = o.c().volume();
   const std::string out = o.optimsrf();
-  const std::regex first(
-      "    Iteration    1      ([ 0-9]{10}) swap performed ([ 0-9]{10}) swap "
-      "rejected ([ 0-9]{10}) smoothed ");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(out, m, first));
-  EXPECT_GT(std::stoi(m[1]), 0);
-  EXPECT_EQ(std::stoi(m[3]), 0);
+  std::vector<std::string> m;
+  ASSERT_TRUE(dravik::test::find_fields(
+      out, "    Iteration    1      {10} swap performed {10} swap rejected {10} smoothed ", &m));
+  EXPECT_GT(std::stoi(m[0]), 0);
+  EXPECT_EQ(std::stoi(m[2]), 0);
   EXPECT_TRUE(std::equal(coord.begin(), coord.end(), k.coord.begin()));
   EXPECT_NE(o.boundary_triangles(), faces);
   EXPECT_NEAR(o.c().volume(), v0, 1e-12);
@@ -179,9 +177,7 @@ std::string conformity_fault(KernelMesh& k) {
 
 // The swap attempts of kr_swapsurf's output that ended with code `ierro`.
 int edge_swaps(const std::string& out, int ierro) {
-  const std::regex line("^ ierro +" + std::to_string(ierro) + "$", std::regex::multiline);
-  return static_cast<int>(
-      std::distance(std::sregex_iterator(out.begin(), out.end(), line), std::sregex_iterator()));
+  return dravik::test::count_lines(out, " ierro~" + std::to_string(ierro));
 }
 
 // A bad diagonal: the first two triangles of a side that share a plain edge (a, c) and whose

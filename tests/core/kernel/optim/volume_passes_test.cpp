@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "core/kernel/local/checkers.h"
 #include "core/kernel/options/option_slots.h"
 #include "optim_calls.h"
+#include "text_fields.h"
 
 namespace dravik::test {
 namespace {
@@ -60,17 +60,15 @@ TEST(KrOptimvol, ImprovesAJitteredCubeAndKeepsItsBoundary) {
                      " |                                       |\n"
                      " |         VOLUME OPTIMIZATION           |\n"),
             std::string::npos);
-  const std::regex line(
-      "    Iteration [ 0-9]{4}      ([ 0-9]{10}) swap performed ([ 0-9]{10}) swap "
-      "rejected ([ 0-9]{10}) removed ([ 0-9]{10}) smoothed ");
-  std::vector<std::smatch> iterations;
+  const char* line =
+      "    Iteration {4}      {10} swap performed {10} swap rejected {10} removed {10} smoothed ";
   std::istringstream in(out);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   int first_changes = -1, n = 0;
   for (const std::string& l : lines) {
-    std::smatch m;
-    if (!std::regex_match(l, m, line)) continue;
+    std::vector<std::string> m;
+    if (!dravik::test::match_fields(l, line, &m)) continue;
     if (++n == 1) first_changes = std::stoi(m[1]) + std::stoi(m[4]);
   }
   EXPECT_GE(n, 1);

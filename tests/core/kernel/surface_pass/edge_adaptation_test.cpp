@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "capture.h"
 #include "core/kernel/local/checkers.h"
@@ -17,6 +17,7 @@
 #include "core/kernel/ridge/hash_checks.h"
 #include "surface_fixture.h"
 #include "surface_pass_calls.h"
+#include "text_fields.h"
 
 namespace dravik::test {
 namespace {
@@ -30,17 +31,18 @@ struct Summary {
 Summary summary(const std::string& out) {
   // I10 " inserted " I10 " removed  " I10 " swapped  " I10 " moved  unit " F6.2 "%   quality"
   // F12.1 F12.1 "  height " E12.4
-  static const std::regex line(
-      R"(([ \d]{10}) inserted ([ \d]{10}) removed  ([ \d]{10}) swapped  ([ \d]{10}) moved  unit )"
-      R"(([ \d.]{6})%   quality[ \d.]{12}[ \d.]{12}  height [ \d.E+-]{12})");
-  std::smatch m;
+  std::vector<std::string> m;
   Summary s;
-  if (!std::regex_search(out, m, line)) return s;
-  s.nins = std::stoi(m[1]);
-  s.nrem = std::stoi(m[2]);
-  s.nswa = std::stoi(m[3]);
-  s.nmov = std::stoi(m[4]);
-  s.unit = std::stod(m[5]);
+  if (!dravik::test::find_fields(out,
+                                 "{10} inserted {10} removed  {10} swapped  {10} moved  unit {6}%"
+                                 "   quality{12}{12}  height {12}",
+                                 &m))
+    return s;
+  s.nins = std::stoi(m[0]);
+  s.nrem = std::stoi(m[1]);
+  s.nswa = std::stoi(m[2]);
+  s.nmov = std::stoi(m[3]);
+  s.unit = std::stod(m[4]);
   return s;
 }
 

@@ -8,11 +8,11 @@
 #include <array>
 #include <cmath>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "capture.h"
+#include "text_fields.h"
 
 namespace {
 
@@ -138,9 +138,9 @@ TEST(DelChk, CountsNeighbourVerticesInsideFromBothSides) {
   });
   EXPECT_NE(out.find("  -------------------------------- \n       DELAUNAY CHECK              \n"),
             std::string::npos);
-  EXPECT_TRUE(std::regex_search(out, std::regex(" 2 +elements checked \n"))) << out;
+  EXPECT_TRUE(dravik::test::find_fields(out, " 2~elements checked \n")) << out;
   // Vertex 5 inside the first sphere, vertex 1 inside the second: one pair, counted twice.
-  EXPECT_TRUE(std::regex_search(out, std::regex(" 2 +points found violating delaunay \n"))) << out;
+  EXPECT_TRUE(dravik::test::find_fields(out, " 2~points found violating delaunay \n")) << out;
   std::vector<int> lndel = {7, 7, 7};
   int i0 = 1, i1 = 3;
   kr_deltag(&ndimn, &nnode, &npoin, &nface, &nelem, coord.data(), nullptr, intmat.data(),
