@@ -1,10 +1,12 @@
 /* dravik: the command-line host of libkro. The words of the command line go to the launch as
- * one command string; the code the run ends with becomes the process status. */
+ * they are; the code the run ends with becomes the process status, and a run ends with one
+ * line of the host's own that sums it up. */
 #include <setjmp.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include "core/foundation/exit.h"
 #include "core/run/launch.h"
@@ -31,35 +33,41 @@ static void on_interrupt(int sig) {
   sigaction(sig, &sa, NULL);
 }
 
+static double seconds_since(const struct timespec* t0) {
+  struct timespec t1;
+  clock_gettime(CLOCK_MONOTONIC, &t1);
+  return (double)(t1.tv_sec - t0->tv_sec) + 1e-9 * (double)(t1.tv_nsec - t0->tv_nsec);
+}
+
+/* The summary of a run: status and meaning, the files completed, the mesh's size, wall time. */
+static void print_end_line(int status, const DravikInterface* ifp, double seconds) {
+  printf("  dravik: exit code %d (%s); files written:", status, dravik_exitMeaning(status));
+  const int n = ZmfWrittenCount();
+  for (int i = 0; i < n; ++i) printf("%s %s", i > 0 ? "," : "", ZmfWrittenName(i));
+  if (n == 0) printf(" none");
+  printf("; %d vertices, %d tetrahedra; wall time %.2f s\n", ifp->NbrVer, ifp->NbrTet, seconds);
+}
+
 int main(int argc, char** argv) {
+  /* Progress reaches a pipe or a file as it is printed, not when a buffer fills. */
+  setvbuf(stdout, NULL, _IOLBF, 0);
   on_interrupt(SIGTERM);
   on_interrupt(SIGINT);
-  /* The command string is cut at blanks again: a word holding one cannot be passed whole. */
-  size_t room = sizeof "dravik";
-  for (int i = 1; i < argc; ++i) {
-    if (strchr(argv[i], ' ') != NULL) {
-      fprintf(stderr, "  ## ERROR: DRAVIK: ARGUMENT \"%s\" HOLDS A BLANK: NOT SUPPORTED \n",
-              argv[i]);
-      return DRAVIK_EXIT_USAGE;
-    }
-    room += strlen(argv[i]) + 1;
-  }
-  char* cmd = malloc(room);
+  struct timespec t0;
+  clock_gettime(CLOCK_MONOTONIC, &t0);
   DravikInterface* ifp = dravik_NewInterface();
-  if (cmd == NULL || ifp == NULL) {
+  if (ifp == NULL) {
     fprintf(stderr, "  ## ERROR: DRAVIK: NOT ENOUGH MEMORY TO START \n");
-    free(cmd);
-    dravik_FreeInterface(ifp);
     return DRAVIK_EXIT_MEMORY;
   }
-  strcpy(cmd, "dravik");
-  for (int i = 1; i < argc; ++i) {
-    strcat(cmd, " ");
-    strcat(cmd, argv[i]);
-  }
-  const int code = dravik_launch(cmd, 0, NULL, NULL, ifp);
-  dravik_FreeInterface(ifp);
-  free(cmd);
+  ZmfForgetWritten();
+  const int code = dravik_launchArgv(argc, argv, 0, NULL, NULL, ifp);
   /* 1: a normal end (the usage text included); 0: nothing to run. */
-  return code == 0 || code == 1 ? 0 : code;
+  const int status = code == 0 || code == 1 ? 0 : code;
+  /* Help, the version, the usage text and refused options ran nothing: no summary. */
+  const DravikCode* c = codeFromInterface(ifp);
+  if (c != NULL && (c->par.InpNam != NULL || c->par.CadNam != NULL))
+    print_end_line(status, ifp, seconds_since(&t0));
+  dravik_FreeInterface(ifp);
+  return status;
 }

@@ -1,8 +1,10 @@
 # One static library per source folder, named kro_<path with underscores>
 # (core/kernel/topology -> kro_core_kernel_topology). Folders are found, not listed; each one
-# declares in cmake/area_uses.cmake the areas it uses, and the graph must run one way.
+# declares in cmake/area_uses.cmake its floor and the areas it uses, and the graph runs one
+# way: down the floors or along one, never up (cmake/floors.cmake).
 set(DRAVIK_AREA_ROOTS core trellio kovala ocrel pintaro utils ruzarezo sulvane)
 include(${CMAKE_CURRENT_LIST_DIR}/area_uses.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/floors.cmake)
 
 function(dravik_area_target out dir)
   string(REPLACE "/" "_" name "kro_${dir}")
@@ -73,6 +75,15 @@ function(dravik_collect_areas out)
     foreach(u ${DRAVIK_USES_${d}})
       if(NOT u IN_LIST dirs)
         message(FATAL_ERROR "Area ${d} uses ${u}, which is no area")
+      endif()
+    endforeach()
+  endforeach()
+  dravik_check_floors("${dirs}")
+  foreach(d ${dirs})
+    foreach(u ${DRAVIK_USES_${d}})
+      dravik_floor_fault(fault ${d} ${u})
+      if(fault)
+        message(FATAL_ERROR "Area ${fault}: see the floors in cmake/area_uses.cmake")
       endif()
     endforeach()
   endforeach()

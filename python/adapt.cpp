@@ -6,6 +6,11 @@
 // The engine may longjmp through every step below, so no step keeps an object with a
 // destructor on its frame: everything the call owns hangs from one heap record, released once,
 // after the steps or after the jump.
+//
+// The engine runs without the interpreter lock, so that other threads go on and Ctrl-C reaches
+// it: the signal asks the engine to stop at its next safe point, and the call then raises what
+// the interpreter's own handler raises (KeyboardInterrupt). One run at a time: the jump buffer
+// and the standard streams are the process's.
 #include <signal.h>
 
 #include <climits>
@@ -14,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/logio.h"
@@ -52,45 +58,120 @@ struct AdaptCall {
   double* itp_in;  // background copy of the solution during the interpolation
   int out_bak, err_bak;
   int par_ready, msh_ready, redirected;
+  // The entry that an exit with code blame_code is about (the option words, the metric).
+  const char* blame_key;
+  int blame_code;
+  PyThreadState* unlocked;  // the interpreter lock's state while the engine runs without it
+  EngineOutput output;
   struct sigaction handlers[kNbrSignals];
 };
 
-// A number of the option dictionary, read as a single-precision float as the engine's
-// options are; false (no error left) when absent or not a number.
+std::mutex run_lock;
+volatile sig_atomic_t interrupted = 0;
+
+void on_interrupt(int) {
+  interrupted = 1;
+  dravik_interrupt(1);
+}
+
+void unlock(AdaptCall* c) { c->unlocked = PyEval_SaveThread(); }
+
+void relock(AdaptCall* c) {
+  if (c->unlocked == nullptr) return;
+  PyEval_RestoreThread(c->unlocked);
+  c->unlocked = nullptr;
+}
+
+constexpr const char* kOptionKeys[] = {"options",
+                                       "gen2d",
+                                       "meshallsubdomains",
+                                       "MeshAllSubDomains",
+                                       "hmin",
+                                       "hmax",
+                                       "gradation",
+                                       "logfile",
+                                       "Lp",
+                                       "target",
+                                       "nproc",
+                                       nullptr};
+constexpr const char* kNumberKeys[] = {"hmin", "hmax", "gradation", "Lp", "target", "nproc"};
+
+// Refuses, before any work, an option dictionary that the run would misread: unknown keys,
+// numbers that are not finite reals, "gradation" of 0 or less, words and names that are not
+// strings. 0, or -1 with an error naming the key.
+int check_options(PyObject* opts) {
+  if (check_keys(opts, kOptionKeys, DRAVIK_EXIT_USAGE, "option") < 0) return -1;
+  for (const char* key : kNumberKeys) {
+    PyObject* v = PyDict_GetItemString(opts, key);
+    if (v == nullptr) continue;
+    const double d = PyUnicode_Check(v) || PyBytes_Check(v) ? -1.0 : PyFloat_AsDouble(v);
+    if (PyUnicode_Check(v) || PyBytes_Check(v) || (d == -1.0 && PyErr_Occurred())) {
+      PyErr_Clear();
+      fail(PyExc_TypeError, "option \"%s\" takes a real number, not %s", key, Py_TYPE(v)->tp_name);
+      return -1;
+    }
+    if (!std::isfinite(d))
+      return refuse(key, DRAVIK_EXIT_USAGE, "option \"%s\" takes a finite number, not %g", key, d);
+    if (std::strcmp(key, "gradation") == 0 && d <= 0.0)
+      return refuse(key, DRAVIK_EXIT_USAGE,
+                    "option \"gradation\" takes a ratio above 0, not %g (leave it out for none)",
+                    d);
+  }
+  PyObject* line = PyDict_GetItemString(opts, "options");
+  if (line != nullptr && !PyUnicode_Check(line)) {
+    fail(PyExc_TypeError, "option \"options\" takes a string of words, not %s",
+         Py_TYPE(line)->tp_name);
+    return -1;
+  }
+  PyObject* log = PyDict_GetItemString(opts, "logfile");
+  if (log != nullptr && !PyUnicode_Check(log)) {
+    fail(PyExc_TypeError, "option \"logfile\" takes a file name string, not %s",
+         Py_TYPE(log)->tp_name);
+    return -1;
+  }
+  return 0;
+}
+
+// A number of the option dictionary (checked), read as a single-precision float as the
+// engine's options are; false when absent.
 bool number(PyObject* opts, const char* key, double* value) {
   PyObject* v = PyDict_GetItemString(opts, key);
   if (v == nullptr) return false;
-  const double d = PyFloat_AsDouble(v);
-  if (d == -1.0 && PyErr_Occurred()) {
-    PyErr_Clear();
-    return false;
-  }
-  *value = static_cast<double>(static_cast<float>(d));
+  *value = static_cast<double>(static_cast<float>(PyFloat_AsDouble(v)));
   return true;
 }
 
-// Applies the option dictionary to the option record: "options" first, as command-line
-// words, then the keys, which override what the words set. Runs after the jump point is set:
-// the parser may end the run (-wucad).
-void pykro_parseOptions(AdaptCall* c) {
+// Applies the option dictionary (checked) to the option record: "options" first, as
+// command-line words, then the keys, which override what the words set. Runs after the jump
+// point is set: the word check ends the run on a word it refuses. 0, or -1 with an error set.
+int pykro_parseOptions(AdaptCall* c) {
   PyObject* opts = c->options;
   DravikParser* par = &c->par;
-  if (opts == nullptr || par == nullptr) return;
   PyObject* line = PyDict_GetItemString(opts, "options");
-  if (line != nullptr && PyUnicode_Check(line)) {
+  if (line != nullptr) {
     const char* s = PyUnicode_AsUTF8(line);
-    if (s == nullptr) {
-      PyErr_Clear();
-    } else {
-      // Without leading blanks the first word starts the copy, which the call then frees.
-      while (*s == ' ') ++s;
-      c->words = static_cast<char**>(std::malloc(kMaxWords * sizeof(char*)));
-      const int n = c->words != nullptr ? dravik_cmdLine2Arguments(s, kMaxWords, c->words) : 0;
-      if (n > 0) {
-        c->words_copy = c->words[0];
-        if (dravik_checkOptions(0, n, c->words) != 0) dravik_invalidusage();
-        dravik_Parser0(0, n, c->words, par);
-      }
+    if (s == nullptr) return -1;
+    // Without leading blanks the first word starts the copy, which the call then frees.
+    while (*s == ' ') ++s;
+    c->words = static_cast<char**>(std::malloc(kMaxWords * sizeof(char*)));
+    if (c->words == nullptr) {
+      PyErr_NoMemory();
+      return -1;
+    }
+    const int n = dravik_cmdLine2Arguments(s, kMaxWords, c->words);
+    if (n > 0) {
+      c->words_copy = c->words[0];
+      // It writes its template into the working folder and ends the run with no mesh.
+      for (int k = 0; k < n; ++k)
+        if (std::strcmp(c->words[k], "-wucad") == 0)
+          return refuse(
+              "options", DRAVIK_EXIT_USAGE,
+              "\"options\": the word -wucad writes a file and adapts nothing: not taken here");
+      c->blame_key = "options";
+      c->blame_code = DRAVIK_EXIT_USAGE;
+      if (dravik_checkOptions(0, n, c->words) != 0) dravik_invalidusage();
+      dravik_Parser0(0, n, c->words, par);
+      c->blame_key = nullptr;
     }
   }
   if (PyDict_GetItemString(opts, "gen2d") != nullptr) {
@@ -103,21 +184,22 @@ void pykro_parseOptions(AdaptCall* c) {
   double v = 0;
   if (number(opts, "hmin", &v)) par->hmin = v;
   if (number(opts, "hmax", &v)) par->hmax = v;
-  if (number(opts, "gradation", &v)) par->hgra = std::fmax(1.01, std::fabs(v));
-  PyObject* log = PyDict_GetItemString(opts, "logfile");
-  if (log != nullptr && PyUnicode_Check(log)) {
+  if (number(opts, "gradation", &v)) par->hgra = std::fmax(1.01, v);
+  if (PyObject* log = PyDict_GetItemString(opts, "logfile")) {
     const char* s = PyUnicode_AsUTF8(log);
-    if (s == nullptr) {
-      PyErr_Clear();
-    } else if (char* copy = strdup(s)) {
-      std::free(par->logFile);
-      par->logFile = copy;
+    char* copy = s != nullptr ? strdup(s) : nullptr;
+    if (copy == nullptr) {
+      if (s != nullptr) PyErr_NoMemory();
+      return -1;
     }
+    std::free(par->logFile);
+    par->logFile = copy;
   }
   if (number(opts, "Lp", &v)) par->nrm = v;
   if (number(opts, "target", &v)) par->cmp = v;
-  if (number(opts, "nproc", &v) && std::isfinite(v))
+  if (number(opts, "nproc", &v))
     par->nproc = static_cast<int>(std::fmax(std::fmin(std::trunc(v), INT_MAX), INT_MIN));
+  return 0;
 }
 
 // Replaces an owned name of the record; false with MemoryError set when it cannot be copied.
@@ -153,15 +235,17 @@ int take_solution(AdaptCall* c) {
 // The steps of one call; 0, or -1 with a Python error set. The engine's fatal exits leave
 // from anywhere inside by the jump.
 int adapt_road(AdaptCall* c) {
+  pykro_TeeStart(&c->output);
   dravik_IniParser(&c->par);
   c->par_ready = 1;
-  pykro_parseOptions(c);
+  if (pykro_parseOptions(c) < 0) return -1;
   dravik_checkcompil();
 
-  std::fflush(stdout);
-  std::fflush(stderr);
+  // The log takes the streams, and the pipes go in front of it.
+  pykro_TeeStop(&c->output);
   dravik_setlogfile(c->par.logFile, &c->out_bak, &c->err_bak);
   c->redirected = c->par.logFile != nullptr;
+  pykro_TeeStart(&c->output);
 
   if (dravik_Python2Mesh(c->mesh, &c->pm) < 0) return -1;
   c->NbrVer = c->pm.NbrVer;
@@ -173,9 +257,11 @@ int adapt_road(AdaptCall* c) {
   c->par.nproc = 1;
 
   DravikPythonMesh& pm = c->pm;
+  unlock(c);
   dravik_MeshFromArray(&c->par, &c->msh, 0, nullptr, pm.Dim, pm.NbrVer, pm.NbrTri, pm.NbrTet,
                        pm.NbrEdg, pm.NbrCor, 0, pm.crd, pm.refver, pm.bface, pm.lfasu, pm.intmat,
                        pm.ledom, pm.edg, pm.cor, nullptr);
+  relock(c);
   dravik_FreePythonMesh(&c->pm);
 
   if (!py_ReadSolutionMetric(c->mesh, &c->msh, c->NbrVer)) {
@@ -184,7 +270,15 @@ int adapt_road(AdaptCall* c) {
   }
   if (take_solution(c) < 0) return -1;
 
+  // The run's metric check refuses what the caller's metric (or sensor) gave.
+  c->blame_key = PyDict_GetItemString(c->mesh, "metric") != nullptr   ? "metric"
+                 : PyDict_GetItemString(c->mesh, "sensor") != nullptr ? "sensor"
+                                                                      : nullptr;
+  c->blame_code = DRAVIK_EXIT_METRIC;
+  unlock(c);
   dravik_runarray(c->par, &c->msh);
+  relock(c);
+  c->blame_key = nullptr;
 
   if (dravik_Mesh2Python(c->result, &c->msh) < 0) return -1;
   if (c->solution != nullptr && pykro_ItpSolution(&c->msh, c->solution, c->result, &c->itp_in) < 0)
@@ -258,6 +352,7 @@ void print_fatal(int code) {
 
 // Restores the streams and releases everything but the result.
 void release(AdaptCall* c) {
+  pykro_TeeStop(&c->output);
   std::fflush(stdout);
   std::fflush(stderr);
   if (c->redirected) dravik_restoreIO(c->par.logFile, c->out_bak, c->err_bak);
@@ -292,36 +387,73 @@ PyObject* pykro_AdapMesh(PyObject*, PyObject* args) {
     PyErr_SetString(PyExc_TypeError, "adapt_mesh takes its options as a dictionary");
     return nullptr;
   }
+  if (check_options(options) < 0) return nullptr;
   AdaptCall* const c = static_cast<AdaptCall*>(std::calloc(1, sizeof(AdaptCall)));
   if (c == nullptr) return PyErr_NoMemory();
   c->mesh = mesh;
   c->options = options;
   c->out_bak = c->err_bak = -1;
-  for (int k = 0; k < kNbrSignals; ++k) sigaction(kSignals[k], nullptr, &c->handlers[k]);
   c->result = PyDict_New();
   if (c->result == nullptr) {
     std::free(c);
     return nullptr;
+  }
+  if (!run_lock.try_lock()) {
+    // Another thread's run holds the engine; wait for it without the interpreter lock.
+    PyThreadState* waiting = PyEval_SaveThread();
+    run_lock.lock();
+    PyEval_RestoreThread(waiting);
+  }
+  for (int k = 0; k < kNbrSignals; ++k) sigaction(kSignals[k], nullptr, &c->handlers[k]);
+  interrupted = 0;
+  dravik_interrupt(0);
+  // Ctrl-C asks the engine to stop, unless the interpreter's own handler is not in place.
+  const struct sigaction& python_int = c->handlers[0];
+  if (python_int.sa_handler != SIG_IGN && python_int.sa_handler != SIG_DFL) {
+    struct sigaction ask = {};
+    ask.sa_handler = on_interrupt;
+    sigemptyset(&ask.sa_mask);
+    sigaction(SIGINT, &ask, nullptr);
   }
 
   int rc = 0;
   const int code = setjmp(ex_buf__);
   if (code == 0) {
     rc = adapt_road(c);
-  } else if (code != DRAVIK_EXIT_NORMAL) {
+  } else {
+    relock(c);
+    pykro_TeeStop(&c->output);
     // The engine printed its own lines; these close them, in the log when there is one.
     print_fatal(code);
   }
   release(c);
+  dravik_interrupt(0);
+  run_lock.unlock();
   PyObject* result = c->result;
+  const char* key = c->blame_code == code ? c->blame_key : nullptr;
+  char line[sizeof c->output.last];
+  std::memcpy(line, c->output.last, sizeof line);
   std::free(c);
+  if (interrupted) {
+    // What the interpreter's handler makes of the signal (KeyboardInterrupt) replaces the rest.
+    interrupted = 0;
+    PyObject *type, *value, *trace;
+    PyErr_Fetch(&type, &value, &trace);
+    if (PyErr_SetInterruptEx(SIGINT) == 0 && PyErr_CheckSignals() < 0) {
+      Py_XDECREF(type), Py_XDECREF(value), Py_XDECREF(trace);
+      Py_DECREF(result);
+      return nullptr;
+    }
+    PyErr_Restore(type, value, trace);
+  }
   if (rc < 0) {
     Py_DECREF(result);
     return nullptr;
   }
-  if (code != 0 && code != DRAVIK_EXIT_NORMAL) {
+  if (code != 0) {
+    // An early normal end (3) left no adapted mesh either.
     Py_DECREF(result);
-    set_engine_error(code);
+    set_engine_error(code, key, line[0] != '\0' ? line : nullptr);
     return nullptr;
   }
   return result;

@@ -2,10 +2,12 @@
 // metric or sensor into the mesh record once that is built.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/kernel/options/option_slots.h"
 #include "pykro.h"
 
 using namespace pykro;
@@ -34,14 +36,17 @@ T* rows_of(int n) {
   return static_cast<T*>(p);
 }
 
-// The vertices: 1 to go on with the elements, 0 to stop with an empty record (a shape that
-// cannot be used, no coordinates), -1 on a Python error.
+// The vertices: 1 to go on with the elements, 0 to stop with an empty record (no
+// coordinates), -1 on a Python error (a refused entry among them).
 int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
   const char* key = "xy";
   PyObject* obj = PyDict_GetItemString(dict, key);
   if (obj != nullptr) {
     msh->Dim = 2;
     std::printf(" dravik_Python2Mesh : 2d mesh on input \n");
+    // One of them would be dropped: which one the caller meant is not ours to guess.
+    if (PyDict_GetItemString(dict, "xyz") != nullptr)
+      return refuse("xyz", 14, "\"xy\" and \"xyz\" both given; a mesh has one of them");
   } else if ((obj = PyDict_GetItemString(dict, key = "xyz")) != nullptr) {
     msh->Dim = 3;
     std::printf(" dravik_Python2Mesh : 3d mesh on input \n");
@@ -53,10 +58,11 @@ int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
   PyArrayObject* a = real_array(obj, key);
   if (a == nullptr) return -1;
   const int dim = msh->Dim;
-  if (dim == 2 ? cols(a) < 2 : cols(a) != 3) {
+  if (cols(a) != dim) {
     std::printf("  ** warning : Invalid shape for xy array, should [nbv , %d] \n", dim);
+    const long long m = cols(a);
     Py_DECREF(a);
-    return 0;
+    return refuse(key, 14, "\"%s\" has %lld columns; a %d-D mesh takes [n, %d]", key, m, dim, dim);
   }
   const int n = count32(rows(a), key);
   if (n < 0) {
@@ -71,14 +77,26 @@ int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
     return -1;
   }
   const double* c = reals(a);
-  const npy_intp m = cols(a);
   for (int i = 0; i < n; ++i) {
-    msh->crd[i][0] = c[i * m];
-    msh->crd[i][1] = c[i * m + 1];
-    msh->crd[i][2] = dim == 3 ? c[i * m + 2] : 0.0;
+    msh->crd[i][0] = c[i * dim];
+    msh->crd[i][1] = c[i * dim + 1];
+    msh->crd[i][2] = dim == 3 ? c[i * dim + 2] : 0.0;
   }
   msh->NbrVer = n;
   Py_DECREF(a);
+  // The references read_mesh found, as the file road takes them.
+  if (PyObject* refs = PyDict_GetItemString(dict, kVertexReferences)) {
+    PyArrayObject* r = int_array(refs, kVertexReferences);
+    if (r == nullptr) return -1;
+    if (rows(r) != n || cols(r) > 1) {
+      const long long nr = rows(r), nc = cols(r);
+      Py_DECREF(r);
+      return refuse(kVertexReferences, 14, "\"%s\" has shape [%lld, %lld]; it needs [%d]",
+                    kVertexReferences, nr, nc, n);
+    }
+    std::copy(ints(r), ints(r) + n, msh->refver);
+    Py_DECREF(r);
+  }
   return 1;
 }
 
@@ -86,20 +104,22 @@ int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
 // with MemoryError set when the arrays cannot be had.
 using FillRows = bool (*)(DravikPythonMesh* msh, const int* d, npy_intp m, int n);
 
-// The rows of the integer entry `key`, handed to fill. Fewer than min_cols columns (a
-// one-dimensional array has one when flat_ok, else none) print bad_shape and give no rows.
-// Returns the row count, or -1 with an error set.
+// The rows of the integer entry `key`, handed to fill. A one-dimensional array has one column
+// when flat_ok, else none; fewer than min_cols or more than max_cols columns print bad_shape
+// and refuse the entry. Returns the row count, or -1 with an error set.
 int take_rows(PyObject* dict, DravikPythonMesh* msh, const char* key, npy_intp min_cols,
-              bool flat_ok, const char* bad_shape, FillRows fill) {
+              npy_intp max_cols, bool flat_ok, const char* bad_shape, FillRows fill) {
   PyObject* obj = PyDict_GetItemString(dict, key);
   if (obj == nullptr) return 0;
   PyArrayObject* a = int_array(obj, key);
   if (a == nullptr) return -1;
   const npy_intp m = PyArray_NDIM(a) < 2 ? (flat_ok ? 1 : 0) : cols(a);
   int n = count32(rows(a), key);
-  if (n >= 0 && m < min_cols) {
+  if (n >= 0 && (m < min_cols || m > max_cols)) {
     std::printf("%s\n", bad_shape);
-    n = 0;
+    n = refuse(key, 14, "\"%s\" has %lld columns, not %lld to %lld", key,
+               static_cast<long long>(PyArray_NDIM(a) < 2 ? 0 : m),
+               static_cast<long long>(min_cols), static_cast<long long>(max_cols));
   }
   if (n > 0 && !fill(msh, ints(a), m, n)) n = -1;
   Py_DECREF(a);
@@ -154,17 +174,17 @@ bool fill_corners(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
 
 // Every element entry in its order; 0, or -1 with an error set.
 int take_elements(PyObject* dict, DravikPythonMesh* msh) {
-  if ((msh->NbrTri = take_rows(dict, msh, "Triangles", 3, false,
+  if ((msh->NbrTri = take_rows(dict, msh, "Triangles", 3, 4, false,
                                "  invalid shape for triangles, should [nbt,3] or [nbt,4] ",
                                fill_triangles)) < 0 ||
-      (msh->NbrTet = take_rows(dict, msh, "Tetrahedra", 4, false,
+      (msh->NbrTet = take_rows(dict, msh, "Tetrahedra", 4, 5, false,
                                "  invalid shape for Tetrahedra, should [nbt,4] or [nbt,5] ",
                                fill_tetrahedra)) < 0 ||
       (msh->NbrEdg =
-           take_rows(dict, msh, "Edges", 2, false,
+           take_rows(dict, msh, "Edges", 2, 3, false,
                      "  invalid shape for edges, should [nbe ,2 ] or [nbe, 3] ", fill_edges)) < 0 ||
       (msh->NbrCor =
-           take_rows(dict, msh, "Corners", 1, true,
+           take_rows(dict, msh, "Corners", 1, 1, true,
                      "  invalid shape for corners, should [nbc] or [nbc, 1] ", fill_corners)) < 0)
     return -1;
   return 0;
@@ -174,6 +194,11 @@ int take_elements(PyObject* dict, DravikPythonMesh* msh) {
 
 int dravik_Python2Mesh(PyObject* dict, DravikPythonMesh* msh) {
   dravik_IniPythonMesh(msh);
+  // An entry the run cannot take would be dropped silently (quadrilaterals, a misspelt key).
+  static const char* const keys[] = {
+      "xy",     "xyz",    "Triangles", "Tetrahedra",      "Edges", "Corners",
+      "metric", "sensor", "solution",  kVertexReferences, nullptr};
+  if (check_keys(dict, keys, 14, "mesh") < 0) return -1;
   const int v = take_vertices(dict, msh);
   if (v <= 0) {
     // An unusable coordinate array leaves the whole record empty (the run stops on it).
@@ -212,15 +237,20 @@ int store_metric(PyObject* obj, DravikMesh* msh, int NbrVer) {
         "vertices in mesh %d  \n",
         static_cast<long long>(n), NbrVer);
     Py_DECREF(a);
-    fail(PyExc_ValueError, "\"metric\" has %lld rows for %d vertices", static_cast<long long>(n),
-         NbrVer);
+    refuse("metric", 11, "\"metric\" has %lld rows for %d vertices", static_cast<long long>(n),
+           NbrVer);
     return 0;
   }
+  // A size, or the tensor of the mesh's dimension: a plane tensor on a 3-D mesh would leave
+  // the third direction to a guess.
   const npy_intp m = PyArray_NDIM(a) < 2 ? 1 : cols(a);
-  if (m != 1 && m != 3 && m != 6) {
+  const int tensor = msh->iodim == 2 ? 3 : 6;
+  if (m != 1 && m != tensor) {
     Py_DECREF(a);
-    fail(PyExc_ValueError, "\"metric\" must have 1, 3 or 6 columns, not %lld",
-         static_cast<long long>(m));
+    refuse("metric", 11,
+           "\"metric\" has %lld columns; a %d-D mesh takes a size [n] or [n, 1] or a "
+           "tensor [n, %d]",
+           static_cast<long long>(m), msh->iodim == 2 ? 2 : 3, tensor);
     return 0;
   }
   if (msh->usrmet1 == nullptr || msh->lpoin == nullptr || !record_vertices_valid(msh, NbrVer)) {
@@ -240,7 +270,10 @@ int store_metric(PyObject* obj, DravikMesh* msh, int NbrVer) {
     } else if (m == 3) {
       met[0] = r[0], met[1] = r[1], met[2] = 0.0, met[3] = r[2], met[4] = 0.0, met[5] = 1.0;
     } else {
-      const double v = 1.0 / std::max(r[0] * r[0], 1e-20);
+      // A size h that is no positive finite number keeps its fault (a negative, infinite or
+      // NaN tensor), so that the run's metric check refuses it as the file readers' do.
+      const double h = r[0];
+      const double v = h > 0.0 ? 1.0 / std::max(h * h, 1e-20) : 1.0 / (h * std::fabs(h));
       met[0] = v, met[1] = 0.0, met[2] = 0.0, met[3] = v, met[4] = 0.0, met[5] = v;
     }
   }
@@ -307,7 +340,7 @@ int store_sensor(PyObject* obj, DravikMesh* msh, int NbrVer) {
   msh->unkno = unkno;
   msh->untur = untur;
   // The run derives its metric from these fields.
-  msh->iopt[9] = 1;
+  msh->iopt[DRAVIK_IOPT_METRIC_FROM_FIELDS - 1] = 1;
   return 1;
 }
 

@@ -133,30 +133,38 @@ PyObject* pykro_ReadMesh(PyObject*, PyObject* args) {
   if (dict == nullptr) return nullptr;
   const int64_t nv = ZmfStatKwd(f.h, ZmfVertices);
   PyArrayObject* xyz = new_reals(nv, dim);
-  if (xyz == nullptr) {
+  PyArrayObject* refs = xyz != nullptr ? new_ints(nv, -1) : nullptr;
+  if (refs == nullptr) {
+    Py_XDECREF(xyz);
     Py_DECREF(dict);
     return nullptr;
   }
   if (nv > 0) {
-    // Single-precision coordinates (version 1) widen on the way; the references are dropped.
+    // Single-precision coordinates (version 1) widen on the way.
     double* c = reals(xyz);
     double* last = c + (nv - 1) * dim;
-    int ref = 0;
+    int* r = ints(refs);
     const int ok =
         ZmfGotoKwd(f.h, ZmfVertices) == 1 &&
         (dim == 2 ? ZmfGetBlock(f.h, ZmfVertices, int64_t{1}, nv, 0, nullptr, nullptr, ZmfDouble, c,
-                                last, ZmfDouble, c + 1, last + 1, ZmfInt, &ref, &ref)
+                                last, ZmfDouble, c + 1, last + 1, ZmfInt, r, r + (nv - 1))
                   : ZmfGetBlock(f.h, ZmfVertices, int64_t{1}, nv, 0, nullptr, nullptr, ZmfDouble, c,
                                 last, ZmfDouble, c + 1, last + 1, ZmfDouble, c + 2, last + 2,
-                                ZmfInt, &ref, &ref)) == 1;
+                                ZmfInt, r, r + (nv - 1))) == 1;
     if (!ok) {
       Py_DECREF(xyz);
+      Py_DECREF(refs);
       Py_DECREF(dict);
       PyErr_Format(PyExc_OSError, "cannot read Vertices from %s", name.c_str());
       return nullptr;
     }
   }
   if (put(dict, dim == 2 ? "xy" : "xyz", xyz) < 0) {
+    Py_DECREF(refs);
+    Py_DECREF(dict);
+    return nullptr;
+  }
+  if (put(dict, kVertexReferences, refs) < 0) {
     Py_DECREF(dict);
     return nullptr;
   }
@@ -212,10 +220,12 @@ namespace {
 struct Written {
   int dim = 3;
   PyArrayObject* xyz = nullptr;
+  PyArrayObject* refs = nullptr;  // null: every vertex reference 0
   PyArrayObject* elements[std::size(kWritten)] = {};
   PyArrayObject* metric = nullptr;
   ~Written() {
     Py_XDECREF(xyz);
+    Py_XDECREF(refs);
     for (PyArrayObject* a : elements) Py_XDECREF(a);
     Py_XDECREF(metric);
   }
@@ -238,6 +248,14 @@ int take_arrays(PyObject* dict, Written& w) {
   }
   const npy_intp nv = rows(w.xyz);
   if (count32(nv, ckey) < 0) return -1;
+  if (PyObject* refs = PyDict_GetItemString(dict, kVertexReferences)) {
+    if ((w.refs = int_array(refs, kVertexReferences)) == nullptr) return -1;
+    if (rows(w.refs) != nv || cols(w.refs) > 1) {
+      fail(PyExc_ValueError, "\"%s\" must have shape [%lld]", kVertexReferences,
+           static_cast<long long>(nv));
+      return -1;
+    }
+  }
 
   for (size_t e = 0; e < std::size(kWritten); ++e) {
     const ElementKind& k = kWritten[e];
@@ -365,12 +383,14 @@ PyObject* pykro_WriteMesh(PyObject*, PyObject* args) {
   if (ok && nv > 0) {
     double* c = reals(w.xyz);
     double* last = c + (nv - 1) * cols(w.xyz);
-    int ref = 0;
+    int zero = 0;
+    int* r = w.refs != nullptr ? ints(w.refs) : &zero;
+    int* rlast = w.refs != nullptr ? r + (nv - 1) : &zero;
     ok = w.dim == 2 ? ZmfSetBlock(f.h, ZmfVertices, int64_t{1}, nv, 0, nullptr, nullptr, ZmfDouble,
-                                  c, last, ZmfDouble, c + 1, last + 1, ZmfInt, &ref, &ref)
+                                  c, last, ZmfDouble, c + 1, last + 1, ZmfInt, r, rlast)
                     : ZmfSetBlock(f.h, ZmfVertices, int64_t{1}, nv, 0, nullptr, nullptr, ZmfDouble,
                                   c, last, ZmfDouble, c + 1, last + 1, ZmfDouble, c + 2, last + 2,
-                                  ZmfInt, &ref, &ref);
+                                  ZmfInt, r, rlast);
   }
   for (size_t e = 0; e < std::size(kWritten) && ok; ++e)
     if (w.elements[e] != nullptr)

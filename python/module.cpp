@@ -16,21 +16,24 @@ const char help_pykro[] =
     "PyKRO: two- and three-dimensional anisotropic mesh adaptation of meshes held as\n"
     "dictionaries of numpy arrays, with built-in error estimates and solution interpolation.\n"
     "Methods: read_mesh, write_mesh, read_sol, adapt_mesh. Engine failures raise pykro.Error\n"
-    "(a RuntimeError) whose attribute `code` is the engine's exit code.";
+    "(a RuntimeError) whose attribute `code` is the engine's exit code; pykro.InputError, also\n"
+    "a ValueError, names in `key` the dictionary entry that caused it.";
 
 const char help_read_mesh[] =
     "read_mesh(name) -> dict\n\n"
     "Reads an ASCII (.mesh) or binary (.meshb) mesh file into a dictionary: \"xy\" or \"xyz\"\n"
-    "(float64 [n, 2 or 3]), and when the file holds them \"Triangles\" [n, 4], \"Tetrahedra\"\n"
-    "[n, 5], \"Edges\" [n, 3] (int32, vertices from 1, reference last) and \"Corners\" [n].\n"
+    "(float64 [n, 2 or 3]) with \"VertexReferences\" (int32 [n]), and when the file holds them\n"
+    "\"Triangles\" [n, 4], \"Tetrahedra\" [n, 5], \"Edges\" [n, 3] (int32, vertices from 1,\n"
+    "reference last) and \"Corners\" [n]. write_mesh writes the same file back.\n"
     "A missing file raises FileNotFoundError.\n\n"
     "    m = pykro.read_mesh(\"cube.meshb\")";
 
 const char help_write_mesh[] =
     "write_mesh(mesh, name) -> None\n\n"
     "Writes an ASCII (.mesh) or binary (.meshb) mesh file from a dictionary of the mesh's\n"
-    "arrays (keys as read_mesh returns them, plus \"Quadrilaterals\" and \"Hexahedra\"); a\n"
-    "\"metric\" goes to the .sol or .solb file beside it. Other names raise OSError.\n\n"
+    "arrays (keys as read_mesh returns them, plus \"Quadrilaterals\" and \"Hexahedra\"; vertex\n"
+    "references 0 without \"VertexReferences\"); a \"metric\" goes to the .sol or .solb file\n"
+    "beside it. Other names raise OSError.\n\n"
     "    pykro.write_mesh(m, \"cube.o.meshb\")  # and cube.o.solb when m has \"metric\"";
 
 const char help_read_sol[] =
@@ -41,13 +44,21 @@ const char help_read_sol[] =
 
 const char help_adap_mesh[] =
     "adapt_mesh(mesh, options) -> dict\n\n"
-    "Adapts the mesh dictionary (\"xy\" or \"xyz\", \"Triangles\", \"Tetrahedra\", \"Edges\",\n"
-    "\"Corners\") to the metric given by its key \"metric\" (one size, or a tensor [n, 3] in 2D\n"
-    "or [n, 6] in 3D in file order) or derived from its key \"sensor\" (solution fields).\n"
-    "Options come in a dictionary with keys such as \"Lp\", \"target\", \"hmin\", \"hmax\",\n"
-    "\"gradation\", \"logfile\" and \"options\" (command-line words). A \"solution\" given at the\n"
-    "input vertices comes back interpolated at the new ones. Returns the adapted mesh with its\n"
-    "\"metric\"; an engine failure raises pykro.Error with its exit code.\n\n"
+    "Adapts the mesh dictionary (\"xy\" or \"xyz\", \"VertexReferences\", \"Triangles\",\n"
+    "\"Tetrahedra\", \"Edges\", \"Corners\") to the metric given by its key \"metric\" (a\n"
+    "positive size [n], or a tensor [n, 3] in 2D or [n, 6] in 3D in file order, positive\n"
+    "definite) or derived from its key \"sensor\" (solution fields). A \"solution\" given at the\n"
+    "input vertices comes back interpolated at the new ones.\n\n"
+    "Options: \"hmin\", \"hmax\", \"Lp\", \"target\", \"nproc\" (no effect: one thread) take\n"
+    "finite reals; \"gradation\" the largest size ratio between neighbours (below 1.01 means\n"
+    "1.01; 0 or less is refused: leave the key out for no gradation); \"logfile\" a file that\n"
+    "takes the run's output; \"options\" command-line words (-wucad refused); \"gen2d\" and\n"
+    "\"meshallsubdomains\" act by their presence.\n\n"
+    "Returns the adapted mesh with its \"metric\". An unknown key, an array of a shape the run\n"
+    "cannot use or a value it would misread raises pykro.InputError (a ValueError) or\n"
+    "TypeError naming the key, before any work; an engine failure raises pykro.Error with the\n"
+    "exit code, its meaning and the engine's last error line. Ctrl-C stops the run and raises\n"
+    "KeyboardInterrupt. The run holds no interpreter lock; runs of several threads take turns.\n\n"
     "    sq = {\"xy\": numpy.array([[0., 0.], [1., 0.], [1., 1.], [0., 1.]]),\n"
     "          \"Triangles\": numpy.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=numpy.int32)}\n"
     "    r = pykro.adapt_mesh(sq, {\"hmax\": 0.1})";
@@ -82,16 +93,33 @@ PyMODINIT_FUNC PyInit_pykro(void) {
   }
   if (pykro::Error == nullptr) {
     pykro::Error = PyErr_NewExceptionWithDoc(
-        "pykro.Error", "The engine ended the call with the exit code held in `code`.",
+        "pykro.Error",
+        "The engine ended the call: `code` is its exit code, `meaning` what the code means, "
+        "`line` the engine's last \"## ERROR\" line (None when it printed none) and `key` the "
+        "dictionary entry blamed (None for an Error that is not an InputError).",
         PyExc_RuntimeError, nullptr);
     if (pykro::Error == nullptr) {
       Py_DECREF(m);
       return nullptr;
     }
   }
-  Py_INCREF(pykro::Error);
-  if (PyModule_AddObject(m, "Error", pykro::Error) < 0) {
-    Py_DECREF(pykro::Error);
+  if (pykro::InputError == nullptr) {
+    PyObject* bases = PyTuple_Pack(2, pykro::Error, PyExc_ValueError);
+    if (bases != nullptr) {
+      pykro::InputError = PyErr_NewExceptionWithDoc(
+          "pykro.InputError",
+          "An Error that an entry of the mesh or option dictionary caused, named by `key`; "
+          "also a ValueError.",
+          bases, nullptr);
+      Py_DECREF(bases);
+    }
+    if (pykro::InputError == nullptr) {
+      Py_DECREF(m);
+      return nullptr;
+    }
+  }
+  if (PyModule_AddObjectRef(m, "Error", pykro::Error) < 0 ||
+      PyModule_AddObjectRef(m, "InputError", pykro::InputError) < 0) {
     Py_DECREF(m);
     return nullptr;
   }

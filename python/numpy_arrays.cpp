@@ -2,35 +2,73 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "pykro.h"
+#include "core/foundation/exit.h"
 
 namespace pykro {
 
 PyObject* Error = nullptr;
+PyObject* InputError = nullptr;
+
+namespace {
+
+// The message of fmt into msg, printed on standard output as the module's error line.
+void say(char (&msg)[1024], const char* fmt, va_list ap) {
+  std::vsnprintf(msg, sizeof msg, fmt, ap);
+  std::printf("  ** error : pykro: %s \n", msg);
+  std::fflush(stdout);
+}
+
+// Raises type (Error or InputError) with msg and the attributes code, meaning, line and key
+// (None for a null line or key).
+void raise_error(PyObject* type, int code, const char* key, const char* line, const char* msg) {
+  PyObject* exc = PyObject_CallFunction(type, "s", msg);
+  if (exc == nullptr) return;  // the failure to build it stands instead
+  PyObject* values[] = {PyLong_FromLong(code), PyUnicode_FromString(dravik_exitMeaning(code)),
+                        line != nullptr ? PyUnicode_DecodeUTF8(line, std::strlen(line), "replace")
+                                        : Py_NewRef(Py_None),
+                        key != nullptr ? PyUnicode_FromString(key) : Py_NewRef(Py_None)};
+  const char* names[] = {"code", "meaning", "line", "key"};
+  bool ok = true;
+  for (int k = 0; k < 4; ++k) {
+    ok = ok && values[k] != nullptr && PyObject_SetAttrString(exc, names[k], values[k]) == 0;
+    Py_XDECREF(values[k]);
+  }
+  if (ok) PyErr_SetObject(type, exc);
+  Py_DECREF(exc);
+}
+
+}  // namespace
+
+void set_engine_error(int code, const char* key, const char* line) {
+  char msg[1024];
+  int n = key != nullptr ? std::snprintf(msg, sizeof msg, "\"%s\": ", key) : 0;
+  n += std::snprintf(msg + n, sizeof msg - n, "dravik ended the run with exit code %d (%s)", code,
+                     dravik_exitMeaning(code));
+  if (line != nullptr && *line != '\0') std::snprintf(msg + n, sizeof msg - n, ": %s", line);
+  raise_error(key != nullptr ? InputError : Error, code, key, line, msg);
+}
 
 PyObject* fail(PyObject* type, const char* fmt, ...) {
   char msg[1024];
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(msg, sizeof msg, fmt, ap);
+  say(msg, fmt, ap);
   va_end(ap);
-  std::printf("  ** error : pykro: %s \n", msg);
-  std::fflush(stdout);
   PyErr_SetString(type, msg);
   return nullptr;
 }
 
-void set_engine_error(int code) {
-  char msg[64];
-  std::snprintf(msg, sizeof msg, "dravik ended the run with exit code %d", code);
-  PyObject* exc = PyObject_CallFunction(Error, "s", msg);
-  if (exc == nullptr) return;  // the failure to build it stands instead
-  PyObject* value = PyLong_FromLong(code);
-  if (value != nullptr && PyObject_SetAttrString(exc, "code", value) == 0)
-    PyErr_SetObject(Error, exc);
-  Py_XDECREF(value);
-  Py_DECREF(exc);
+int refuse(const char* key, int code, const char* fmt, ...) {
+  char msg[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  say(msg, fmt, ap);
+  va_end(ap);
+  raise_error(InputError, code, key, nullptr, msg);
+  return -1;
 }
 
 namespace {
@@ -111,6 +149,31 @@ int count32(npy_intp n, const char* key) {
     return -1;
   }
   return static_cast<int>(n);
+}
+
+int check_keys(PyObject* dict, const char* const* names, int code, const char* what) {
+  PyObject* key = nullptr;
+  PyObject* value = nullptr;
+  Py_ssize_t pos = 0;
+  while (PyDict_Next(dict, &pos, &key, &value)) {
+    const char* s = PyUnicode_Check(key) ? PyUnicode_AsUTF8(key) : nullptr;
+    if (s == nullptr) {
+      PyErr_Clear();
+      fail(PyExc_TypeError, "%s keys are strings, not %s", what, Py_TYPE(key)->tp_name);
+      return -1;
+    }
+    bool known = false;
+    for (const char* const* n = names; *n != nullptr && !known; ++n)
+      known = std::strcmp(s, *n) == 0;
+    if (known) continue;
+    // The accepted keys, to set a misspelt one right.
+    char list[512] = "";
+    size_t used = 0;
+    for (const char* const* n = names; *n != nullptr && used < sizeof list; ++n)
+      used += std::snprintf(list + used, sizeof list - used, "%s%s", n == names ? "" : ", ", *n);
+    return refuse(s, code, "unknown %s key \"%s\"; the keys are %s", what, s, list);
+  }
+  return 0;
 }
 
 }  // namespace pykro

@@ -12,21 +12,30 @@
 #define NO_IMPORT_ARRAY
 #endif
 #include <numpy/arrayobject.h>
+#include <pthread.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/mesh/mesh_record.h"
 
 namespace pykro {
 
-// pykro.Error, a RuntimeError whose `code` is the engine's exit code.
+// pykro.Error, a RuntimeError carrying the engine's exit code, its meaning and the engine's
+// last error line; pykro.InputError, an Error and a ValueError, when the code comes from an
+// entry of the caller's dictionaries, which it names.
 extern PyObject* Error;
+extern PyObject* InputError;
 
 // Prints "  ** error : pykro: <message> " on standard output and sets `type` with the message.
 // Returns null, so that a method can `return fail(...)`.
 PyObject* fail(PyObject* type, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-// Sets pykro.Error with the code and a message that names it.
-void set_engine_error(int code);
+// Sets pykro.Error for a run that ended with code, or pykro.InputError when key (the entry
+// blamed) is not null; line is the engine's last error line, or null.
+void set_engine_error(int code, const char* key, const char* line);
+// The module's own refusal of the entry key, as the run would end on it (code): prints the
+// message as fail() does and sets pykro.InputError. Returns -1.
+int refuse(const char* key, int code, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
 // Row-major contiguous aligned arrays of the wanted element type, 1 or 2 dimensions, or null
 // with an error set. Reals convert under numpy's safe casting; integers too, with a fallback
@@ -51,7 +60,32 @@ int put(PyObject* dict, const char* key, PyArrayObject* value);
 // A count that must fit the engine's 32-bit counts; -1 with ValueError set otherwise.
 int count32(npy_intp n, const char* key);
 
+// The entry of a mesh dictionary that holds the vertex references of a file, int32 [n].
+inline constexpr char kVertexReferences[] = "VertexReferences";
+
+// The first key of dict that is not a string or not one of names (null-ended): 0 when none,
+// else -1 with TypeError or, naming the key, pykro.InputError (code) set. what says whose keys.
+int check_keys(PyObject* dict, const char* const* names, int code, const char* what);
+
 }  // namespace pykro
+
+// The standard streams of a run, passed on through pipes by a thread that keeps the last line
+// holding "## ERROR". Plain data: it lives in records that the engine's jump may abandon.
+struct EngineOutput {
+  int running;
+  int saved[2];     // where fd 1 and 2 went before
+  int read_end[2];  // the pipes that fd 1 and 2 write into
+  int stop[2];
+  pthread_t thread;
+  size_t plen[2];
+  char partial[2][512];
+  char last[512];
+};
+// Puts the pipes in place (t zeroed at first, `last` kept from an earlier start); when that
+// cannot be done the streams stay as they are (running 0).
+void pykro_TeeStart(EngineOutput* t);
+// Gives fd 1 and 2 back and ends the thread once it has passed everything on.
+void pykro_TeeStop(EngineOutput* t);
 
 // The methods of the module (positional arguments only).
 PyObject* pykro_ReadMesh(PyObject* self, PyObject* args);

@@ -502,7 +502,10 @@ int skip_to(FILE* f, const char* word) {
   }
 }
 
-int file_kind(const char* name) {
+// From the last component of the name: a folder called "runs.meshb" says nothing of its files.
+int file_kind(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  const char* name = slash != nullptr ? slash + 1 : path;
   if (std::strstr(name, ".meshb")) return 2 | 4;
   if (std::strstr(name, ".mesh")) return 1 | 4;
   if (std::strstr(name, ".solb")) return 2 | 8;

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
 
 #include "trellio/trellio.h"
 
@@ -28,6 +31,23 @@ PendingSlot pending[kSlots];
 static_assert(std::atomic<int>::is_always_lock_free);
 
 std::atomic<unsigned> serial{0};
+
+// Names of the outputs completed, for the host's report; writers may run on several threads.
+// A deque keeps the names it hands out in place as it grows.
+std::mutex written_lock;
+std::deque<std::string>& written() {
+  static std::deque<std::string> names;
+  return names;
+}
+
+void remember_written(const char* name) {
+  std::lock_guard<std::mutex> hold(written_lock);
+  try {
+    written().emplace_back(name);
+  } catch (...) {
+    // Only the report misses the name; the file itself is complete.
+  }
+}
 
 // Publishes `name` in slot `s` (claimed when -1); the slot, or -1 when the table is full,
 // in which case the file is only missed by a signal handler.
@@ -69,6 +89,22 @@ bool temporary_name(char* tmp, const char* target) {
 }
 
 }  // namespace
+
+extern "C" int ZmfWrittenCount(void) {
+  std::lock_guard<std::mutex> hold(written_lock);
+  return static_cast<int>(written().size());
+}
+
+extern "C" const char* ZmfWrittenName(int i) {
+  std::lock_guard<std::mutex> hold(written_lock);
+  if (i < 0 || static_cast<size_t>(i) >= written().size()) return nullptr;
+  return written()[static_cast<size_t>(i)].c_str();
+}
+
+extern "C" void ZmfForgetWritten(void) {
+  std::lock_guard<std::mutex> hold(written_lock);
+  written().clear();
+}
 
 extern "C" void ZmfDropPendingFiles(void) {
   const int saved = errno;
@@ -130,12 +166,16 @@ FILE* open_output(ZmfOutSct* out, const char* name, const char* mode) {
 bool commit_output(ZmfOutSct* out, FILE* f, bool ok) {
   if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
   if (std::fclose(f) != 0) ok = false;
-  if (out->TmpNam[0] == '\0') return ok;
+  if (out->TmpNam[0] == '\0') {
+    if (ok) remember_written(out->TgtNam);
+    return ok;
+  }
   int err = errno;
   if (ok && std::rename(out->TmpNam, out->TgtNam) != 0) {
     ok = false;
     err = errno;
   }
+  if (ok) remember_written(out->TgtNam);
   if (!ok) unlink(out->TmpNam);
   // Released after the rename: a signal in between only misses a name that is gone.
   release(out->slot);

@@ -250,6 +250,12 @@ int ZmfAbortMesh(int64_t MshIdx);
    written takes its name only once complete). Uses only async-signal-safe calls, so a host may
    call it from its SIGTERM or SIGINT handler before it re-raises the signal. */
 void ZmfDropPendingFiles(void);
+/* The outputs this process completed (each under its name) since the last ZmfForgetWritten, in
+   order: their count, and the name of the i-th (from 0; null outside the range), valid until
+   ZmfForgetWritten. A host reports them after a run. */
+int ZmfWrittenCount(void);
+const char* ZmfWrittenName(int i);
+void ZmfForgetWritten(void);
 int64_t ZmfStatKwd(int64_t MshIdx, int KwdCod, ...);
 int ZmfGotoKwd(int64_t MshIdx, int KwdCod);
 int ZmfSetKwd(int64_t MshIdx, int KwdCod, int64_t NmbLin, ...);

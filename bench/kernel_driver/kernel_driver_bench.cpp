@@ -12,6 +12,8 @@
 #include "bench/bench_clock.h"
 #include "kernel_run.h"
 
+#include "core/kernel/options/option_slots.h"
+
 jmp_buf ex_buf__;
 
 namespace {
@@ -34,7 +36,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   r.set_metric(1.0 / (h * h));
-  r.iopt(10) = 0;
+  r.iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 0;
   const double mib_setup = peak_mib();
   const auto t0 = dravik::bench::Clock::now();
   const int code = r.run(&out);

@@ -12,6 +12,7 @@
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/metric/gradation.h"
+#include "core/kernel/options/option_slots.h"
 #include "mesh_fixtures.h"
 
 jmp_buf ex_buf__;
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < 2; ++run) {
     std::vector<double> met = input;
     std::vector<int> inpoed = edges, lpoin(m.npoin), iopt(100, 0);
-    iopt[25] = threads[run];
+    iopt[DRAVIK_IOPT_THREADS - 1] = threads[run];
     int nopt = 100, ndimn = 3, ilaw = 3, niter = 200, ne = nedge;
     const double sizgra = 1.5, facgra = 0.0;
     std::fflush(stdout);

@@ -9,6 +9,7 @@
 #include "bench/bench_clock.h"
 #include "capture.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/options/option_slots.h"
 #include "surface_stage.h"
 
 jmp_buf ex_buf__;
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
       "%.2f s)\n",
       s.m().npoin, s.m().nelem, s.m().nface, h, seconds_since(t0));
 
-  if (std::getenv("BENCH_VERBOSE")) s.iopt[71 - 1] = 4;
+  if (std::getenv("BENCH_VERBOSE")) s.iopt[DRAVIK_IOPT_VERBOSITY - 1] = 4;
   double inserting = 0;
   int pass = 0;
   long long listed = 0;

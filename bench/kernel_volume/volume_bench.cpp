@@ -15,9 +15,9 @@
 #include "core/kernel/cavity/reconnection.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/quality/tet_quality.h"
-#include "core/kernel/volume/point_acceptance.h"
-#include "core/kernel/volume/point_filter.h"
-#include "core/kernel/volume_remesh/volume_remesh.h"
+#include "core/kernel/volume_operators/volume_operators.h"
+#include "core/kernel/volume_services/point_acceptance.h"
+#include "core/kernel/volume_services/point_filter.h"
 
 jmp_buf ex_buf__;
 

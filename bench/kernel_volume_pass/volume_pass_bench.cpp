@@ -12,6 +12,7 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/options/option_slots.h"
 #include "remesh_fixture.h"
 
 jmp_buf ex_buf__;
@@ -49,9 +50,9 @@ int main(int argc, char** argv) {
   const double mib0 = peak_mib();
   dravik::test::RemeshCube r(points, 1 / (h * h));
   dravik::test::KernelMesh& k = r.m();
-  r.iopt[89] = 1;
-  r.iopt[95] = frontal;
-  r.iopt[96] = 0;
+  r.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] = 1;
+  r.iopt[DRAVIK_IOPT_CARTESIAN - 1] = frontal;
+  r.iopt[DRAVIK_IOPT_EMPTY_MESH - 1] = 0;
   const int npoi0 = k.npoin;
   const double mib_setup = peak_mib();
   std::string out;

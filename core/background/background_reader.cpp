@@ -31,6 +31,7 @@
 #include "core/mesh/line_topology.h"
 #include "core/mesh/renumbering.h"
 #include "core/mesh/surface_topology.h"
+#include "trellio/file_names.h"
 #include "trellio/record.h"
 #include "trellio/trellio.h"
 
@@ -139,13 +140,12 @@ int record_row(const DravikMesh* msh, int v) {
 }
 
 void open_background(BackFile& file, const char* name) {
-  const std::string n = name;
-  if (n.find(".mesh") != std::string::npos) {
-    if (!file.open(n))
-      fail(DRAVIK_EXIT_IO, "  ## ERROR: DRAVIK: MESH DATA FILE %s NOT FOUND ! \n", n.c_str());
-  } else if (!file.open(n + ".meshb") && !file.open(n + ".mesh")) {
-    fail(DRAVIK_EXIT_IO, "  ## ERROR: DRAVIK: MESH DATA FILE %s.mesh[b] NOT FOUND ! \n", n.c_str());
-  }
+  bool opened = false;
+  for (const std::string& n : dravik::detail::file_candidates(name, ".meshb", ".mesh"))
+    opened = opened || file.open(n);
+  if (!opened)
+    fail(DRAVIK_EXIT_IO, "  ## ERROR: DRAVIK: MESH DATA FILE %s NOT FOUND ! \n",
+         dravik::detail::shown_mesh_name(name).c_str());
   std::printf("  Reading back mesh %s\n", file.name.c_str());
   if (file.ver <= 0)
     fail(DRAVIK_EXIT_IO, "\n  ## ERROR: DRAVIK: WRONG MESH FORMAT VERSION. IGNORED\n");

@@ -28,7 +28,7 @@ void close_model(DravikMesh* msh) {
   msh->cadedg = nullptr;
 }
 
-// Lists a body's faces or edges; prints the Part's line on failure.
+// Lists a body's faces or edges; on failure prints the failing call, the body and the status.
 int body_topos(ego body, int ibody, int oclass, int* n, ego** list) {
   const int status = EG_getBodyTopos(body, nullptr, oclass, n, list);
   if (status != CAD_SUCCESS) {

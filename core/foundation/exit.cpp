@@ -52,6 +52,15 @@ std::atomic<unsigned> runs{0};
 
 unsigned run_serial() { return runs.load(std::memory_order_acquire); }
 
+namespace {
+// One more than the number of the last run that ran short of room; 0 for none.
+std::atomic<unsigned> short_run{0};
+}  // namespace
+
+void note_short_of_room() { short_run.store(run_serial() + 1, std::memory_order_relaxed); }
+
+bool short_of_room() { return short_run.load(std::memory_order_relaxed) == run_serial() + 1; }
+
 void enter_engine() {
   if (entry_depth()++ == 0 && !on_worker()) {
     host_thread.store(self());
@@ -123,4 +132,42 @@ void dravik_invalidtopoexit(void) { dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY); }
 void dravik_invalidmetric(void) { dravik::raise_exit(DRAVIK_EXIT_METRIC); }
 void dravik_ioerror(void) { dravik::raise_exit(DRAVIK_EXIT_IO); }
 void dravik_invalidusage(void) { dravik::raise_exit(DRAVIK_EXIT_USAGE); }
+
+const char* dravik_exitMeaning(int code) {
+  switch (code) {
+    case 0:
+    case 1:
+      return "normal end";
+    case DRAVIK_EXIT_BUFFER:
+      return "a fixed-size buffer is too small";
+    case DRAVIK_EXIT_NORMAL:
+      return "early normal end";
+    case DRAVIK_EXIT_ERROR:
+      return "a kernel operator failed";
+    case DRAVIK_EXIT_MEMORY:
+      return "not enough memory";
+    case DRAVIK_EXIT_REFERENCE:
+      return "invalid references in the input mesh";
+    case DRAVIK_EXIT_TOPOLOGY:
+      return "invalid or inconsistent topology";
+    case DRAVIK_EXIT_INTERNAL_FACES:
+      return "internal faces in the input mesh";
+    case DRAVIK_EXIT_NONMANIFOLD:
+      return "multi-connected edges in the input mesh";
+    case DRAVIK_EXIT_METRIC:
+      return "invalid metric";
+    case DRAVIK_EXIT_INTERSECTION:
+      return "self-intersection in the input mesh";
+    case DRAVIK_EXIT_INTERNAL:
+      return "internal error";
+    case DRAVIK_EXIT_IO:
+      return "an input file is missing or invalid, or an output cannot be written";
+    case DRAVIK_EXIT_USAGE:
+      return "invalid usage";
+    case DRAVIK_EXIT_BUILD:
+      return "the engine was built with inconsistent sizes";
+    default:
+      return "unknown code";
+  }
+}
 }

@@ -43,9 +43,14 @@ void dravik_invalidmetric(void);
 void dravik_ioerror(void);
 void dravik_invalidusage(void);
 
+/* What an exit code means, in a few words ("normal end" for 0 and 1, "unknown code" for a
+   code no table knows). */
+const char* dravik_exitMeaning(int code);
+
 #ifdef __cplusplus
 }
 
+#include <atomic>
 #include <new>
 #include <utility>
 
@@ -85,6 +90,20 @@ bool on_host_thread();
 // jumps back to the host with code 13; on any other thread the process ends with status 13,
 // since that thread has no jump point of its own. Async-signal-safe.
 [[noreturn]] void signal_exit(int sig);
+// An operator gave up work for want of room in the mesh arrays (the capacities -imem and -gmem
+// set): the run goes on, and its end reports the memory code. Any thread of the run may call
+// it; the mark carries the run's number, so it never reaches a later run.
+void note_short_of_room();
+// True once an operator of the current run has called note_short_of_room.
+bool short_of_room();
+
+// Set by dravik_interrupt. A safe point is a place where the run may end by an exit anyway
+// (a lease whose allocation may fail): there, a request ends the run, once.
+extern std::atomic<int> interrupt_request;
+void take_interrupt();
+inline void check_interrupt() {
+  if (interrupt_request.load(std::memory_order_relaxed) != 0) take_interrupt();
+}
 }  // namespace detail
 
 // Marks this thread as inside a run entry point for the scope's lifetime.

@@ -69,6 +69,26 @@ extern "C" void fEXIT(int end) {
   dravik::detail::signal_exit(end);
 }
 
+namespace dravik::detail {
+
+std::atomic<int> interrupt_request{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set in signal handlers");
+
+void take_interrupt() {
+  // One request ends one run: the release steps after it may pass safe points again.
+  if (interrupt_request.exchange(0) == 0) return;
+  std::fflush(stdout);
+  std::fputs(signal_message(SIGINT), stderr);
+  std::fflush(stderr);
+  raise_exit(DRAVIK_EXIT_INTERNAL);
+}
+
+}  // namespace dravik::detail
+
+extern "C" void dravik_interrupt(int request) {
+  dravik::detail::interrupt_request.store(request != 0 ? 1 : 0);
+}
+
 extern "C" void dravik_catchsignals(int yes) {
   if (yes != 1) return;
   const int sigs[] = {SIGINT, SIGQUIT, SIGTERM, SIGILL, SIGFPE, SIGBUS, SIGSEGV};

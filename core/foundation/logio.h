@@ -9,6 +9,10 @@ void dravik_setlogfile(const char* logFile, int* stdout_bak, int* stderr_bak);
 void dravik_restoreIO(const char* logFile, int stdout_bak, int stderr_bak);
 void dravik_catchsignals(int yes);
 void fEXIT(int end);
+/* Asks the run in progress to end at its next safe point with code 13, after the engine's
+   interruption line; 0 withdraws a request that no run has taken yet. Async-signal-safe, so
+   that a host's signal handler may ask. */
+void dravik_interrupt(int request);
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,45 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A "VmSize:"-style line of /proc/self/status, in bytes; 0 when absent.
+uint64_t status_bytes(const char* key) {
+  FILE* f = fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  unsigned long long kib = 0;
+  const size_t len = strlen(key);
+  while (fgets(line, sizeof line, f) != nullptr)
+    if (strncmp(line, key, len) == 0 && sscanf(line + len, "%llu", &kib) == 1) break;
+  fclose(f);
+  return static_cast<uint64_t>(kib) * 1024;
+}
+
+// Room under one limit given what the process already holds against it; 0 when unlimited.
+uint64_t room_under(int resource, const char* held) {
+  rlimit lim{};
+  if (getrlimit(resource, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return 0;
+  const uint64_t used = status_bytes(held);
+  const uint64_t cap = static_cast<uint64_t>(lim.rlim_cur);
+  return cap > used ? cap - used : 1;
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+uint64_t limit_room(void) {
+  const uint64_t as = room_under(RLIMIT_AS, "VmSize:");
+  const uint64_t data = room_under(RLIMIT_DATA, "VmData:");
+  if (as == 0) return data;
+  if (data == 0) return as;
+  return as < data ? as : data;
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 

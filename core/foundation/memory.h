@@ -16,4 +16,13 @@ void kr_printmemory(void);
 
 #ifdef __cplusplus
 }
+
+namespace dravik::detail {
+
+// Bytes this process may still map under its own limits: RLIMIT_AS less what it maps now, and
+// RLIMIT_DATA less its data now, the smaller of the two; 0 when it is not limited. A machine's
+// physical memory means nothing to a process that may map only part of it.
+uint64_t limit_room(void);
+
+}  // namespace dravik::detail
 #endif

@@ -70,3 +70,51 @@ void finittime(const void* itim);
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+#include <cstddef>
+#include <string>
+
+namespace dravik {
+
+// A kernel handle timer, created and reset at construction and released however the scope
+// that owns it ends.
+class HandleTimer {
+ public:
+  HandleTimer() {
+    mode(-2);
+    mode(0);
+  }
+  ~HandleTimer() { mode(-1); }
+  HandleTimer(const HandleTimer&) = delete;
+  HandleTimer& operator=(const HandleTimer&) = delete;
+  void start() { mode(1); }
+  void stop() { mode(2); }
+  void reset() { mode(0); }
+  int64_t* handle() { return &h_; }
+  // The times as fchrono2_prttimes writes them.
+  std::string text() {
+    char buf[256];
+    int n = 0;
+    fchrono2_prttimes(&h_, buf, &n, sizeof buf);
+    return std::string(buf, n > 0 ? n : 0);
+  }
+  double real() {
+    double cpu[3] = {0, 0, 0};
+    fchrono2_gettimes(&h_, cpu);
+    return cpu[0];
+  }
+  // Stops the timer and prints `label` with its times.
+  template <std::size_t N>
+  void report(const char (&label)[N]) {
+    stop();
+    fprinttime2(label, &h_, static_cast<int>(N - 1));
+  }
+
+ private:
+  void mode(int m) { fchrono2(&m, &h_); }
+  int64_t h_ = 0;
+};
+
+}  // namespace dravik
+#endif

@@ -78,8 +78,10 @@ class WorkLease {
                 "work storage holds plain records; their content is not kept between leases");
 
   // At least n elements (of unspecified content); a failed allocation ends the run with code 5.
+  // A lease that may end the run is also where an interrupted run ends.
   explicit WorkLease(std::size_t n) : WorkLease(n, std::nothrow) {
     if (data_ == nullptr) detail::work_storage_memory(Use::name);
+    detail::check_interrupt();
   }
 
   // As above, but a failed allocation leaves the lease empty (false) instead.

@@ -10,6 +10,7 @@
 #include "core/kernel/metric/gradation.h"
 #include "core/kernel/metric/intersection.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/topology/topology.h"
 
 namespace dravik::detail {
@@ -87,7 +88,7 @@ int kroilib_metricgradation(const char* options, kroi_int nbrver, kroi_double3d*
   if (options != nullptr) {
     dravik::detail::LocalParser opt(options);
     sizgra = opt.p.hgra;
-    iopt[25] = opt.p.nproc;
+    iopt[DRAVIK_IOPT_THREADS - 1] = opt.p.nproc;
   }
   IntWork work(static_cast<size_t>(nbrver) + 1);
   // The gradation sorts its edge list: it gets a copy, the caller's list stays as given.

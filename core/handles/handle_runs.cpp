@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/background/background_record.h"
+#include "core/dumps/volume_dumps.h"
 #include "core/foundation/bounding_box.h"
 #include "core/foundation/exit.h"
 #include "core/handles/handle_detail.h"
@@ -14,14 +15,14 @@
 #include "core/input/parser_to_kernel.h"
 #include "core/io/metric_readers.h"
 #include "core/io/solution_writers.h"
-#include "core/io/volume_dumps.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/optim/surface_optimisation.h"
 #include "core/kernel/optim/volume_optimisation.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/report/quality_report.h"
 #include "core/kernel/report/statistics.h"
-#include "core/kernel/volume/background_volume.h"
+#include "core/kernel/volume_services/background_volume.h"
 #include "core/mesh/references.h"
 #include "core/run/run_entries.h"
 
@@ -85,7 +86,8 @@ int smooth(kroi_api code, const char* options, Smoothing which) {
     double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
     statmetric2(&m.ndimn, &m.nnmet, &m.npoin, m.lpoin, m.lpoib, flat(m.usrmet1), &hmin, &htar,
                 &hmsf, &htsf);
-    if (m.dopt[0] <= 0.0) m.dopt[0] = htar * htar;
+    if (m.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] <= 0.0)
+      m.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] = htar * htar;
 
     const int nstat = 20, iblmet = 0;
     double stat_qua[nstat] = {}, stat_len[nstat] = {};

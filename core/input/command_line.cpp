@@ -3,6 +3,37 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// The next word from p on, unquoted in place: "..." and '...' hold blanks and the other quote;
+// an unclosed quote runs to the end. Null when only blanks remain. p moves past the word.
+char* next_word(char*& p) {
+  while (*p == ' ') ++p;
+  if (*p == '\0') return nullptr;
+  char* word = p;
+  char* out = p;
+  char quote = '\0';
+  for (; *p != '\0'; ++p) {
+    if (quote != '\0') {
+      if (*p == quote)
+        quote = '\0';
+      else
+        *out++ = *p;
+    } else if (*p == '"' || *p == '\'') {
+      quote = *p;
+    } else if (*p == ' ') {
+      break;
+    } else {
+      *out++ = *p;
+    }
+  }
+  if (*p != '\0') ++p;
+  *out = '\0';
+  return word;
+}
+
+}  // namespace
+
 namespace dravik::detail {
 
 int split_words(char* buf, int margc, char** argv) {
@@ -10,14 +41,19 @@ int split_words(char* buf, int margc, char** argv) {
   int n = 0;
   char* p = buf;
   while (n < margc) {
-    while (*p == ' ') ++p;
-    if (*p == '\0') break;
-    argv[n++] = p;
-    while (*p != '\0' && *p != ' ') ++p;
-    if (*p == '\0') break;
-    *p++ = '\0';
+    char* w = next_word(p);
+    if (w == nullptr) break;
+    argv[n++] = w;
   }
   return n;
+}
+
+std::vector<char*> split_words(char* buf) {
+  std::vector<char*> words;
+  if (buf == nullptr) return words;
+  char* p = buf;
+  while (char* w = next_word(p)) words.push_back(w);
+  return words;
 }
 
 }  // namespace dravik::detail

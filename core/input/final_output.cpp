@@ -17,6 +17,7 @@
 #include "core/kernel/background/field_interpolation.h"
 #include "core/mesh/hybrid.h"
 #include "core/mesh/mesh_sizing.h"
+#include "trellio/file_names.h"
 #include "trellio/trellio.h"
 
 namespace {
@@ -42,11 +43,8 @@ using dravik::detail::SolFile;
 
 // The name of a part beside the output mesh: out.meshb gives out<suffix>.meshb.
 std::string beside_output(const std::string& out, const char* suffix) {
-  const size_t at = out.find(".mesh");
-  const char* ext = out.find(".meshb") != std::string::npos ? ".meshb"
-                    : at != std::string::npos               ? ".mesh"
-                                                            : ".meshb";
-  return out.substr(0, at) + suffix + ext;
+  const char* ext = out.ends_with(".mesh") ? ".mesh" : ".meshb";
+  return std::string(dravik::detail::file_stem(out)) + suffix + ext;
 }
 
 // A table of n rows of siz doubles, released with free; a failed allocation ends the run.
@@ -62,11 +60,11 @@ struct Table {
   ~Table() { std::free(p); }
 };
 
-// Opens the solution file to write: the name unchanged when it holds ".sol", else with the
-// extension of bin added; the version by the size of the data.
+// Opens the solution file to write: the name unchanged when it ends with ".sol" or ".solb",
+// else with the extension of bin added; the version by the size of the data.
 int64_t create_solution(const char* SolNam, int bin, int dim, int64_t nvalues, std::string& name) {
   name = SolNam;
-  if (name.find(".sol") == std::string::npos) name += bin == 1 ? ".solb" : ".sol";
+  if (!dravik::detail::names_solution_file(name)) name += bin == 1 ? ".solb" : ".sol";
   const int version = static_cast<double>(nvalues) / 134217728.0 >= 1.95 ? 3 : 2;
   const int64_t h = ZmfOpenMesh(name.c_str(), ZmfWrite, version, dim);
   if (h == 0) {
@@ -123,8 +121,8 @@ void interpolate(const char* itpNam, DravikMesh& m) {
            flat(m.bconi), itp.p, m.gerbk, &m.npobk, &m.nfabk, &m.nelbk, flat(m.coobk),
            flat(m.bfabk), flat(m.fsubk), m.lfabk, flat(m.rfabk), flat(m.intbk), flat(m.esubk),
            m.fmrbk, m.tmrbk, &m.marbk, bak.p);
-  std::string name = itpNam;
-  if (size_t at = name.find(".sol"); at != std::string::npos) name.resize(at);
+  std::string name(dravik::detail::names_solution_file(itpNam) ? dravik::detail::file_stem(itpNam)
+                                                               : std::string_view(itpNam));
   name += ".itp";
   if (m.npohy < 1)
     dravik_WriteGenSol(m.iodim, name.c_str(), m.npoin, itp.p, SolSiz, NbrTyp, TypTab.data(), bin,

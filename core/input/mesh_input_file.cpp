@@ -29,6 +29,7 @@
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/references.h"
 #include "core/mesh/renumbering.h"
+#include "trellio/file_names.h"
 #include "trellio/trellio.h"
 #include "utils/tuple_hash.h"
 
@@ -49,10 +50,9 @@ struct InputFile {
   ~InputFile() {
     if (h != 0) ZmfCloseMesh(h);
   }
-  // name.meshb, else name.mesh.
-  bool open(const char* stem) {
-    for (const char* ext : {".meshb", ".mesh"}) {
-      std::string n = std::string(stem) + ext;
+  // The file named when the name ends with .mesh or .meshb, else name.meshb, then name.mesh.
+  bool open(const char* given) {
+    for (std::string& n : file_candidates(given, ".meshb", ".mesh")) {
       h = ZmfOpenMesh(n.c_str(), ZmfRead, &ver, &dim);
       if (h != 0) {
         name = std::move(n);
@@ -63,9 +63,10 @@ struct InputFile {
   }
 };
 
-[[noreturn]] void not_found(const char* stem) {
+[[noreturn]] void not_found(const char* given) {
   warn_flush();
-  std::fprintf(stderr, "  ## ERROR: MESH DATA FILE %s.mesh[b] NOT FOUND ! \n", stem);
+  std::fprintf(stderr, "  ## ERROR: MESH DATA FILE %s NOT FOUND ! \n",
+               shown_mesh_name(given).c_str());
   dravik::raise_exit(DRAVIK_EXIT_IO);
 }
 
@@ -95,18 +96,12 @@ void replace_name(char*& field, const std::string& value) {
 }
 
 // The output mesh name from the output name given (or none) and the input file name.
+// Only a trailing extension counts: "runs.mesh/x" is a name in the folder runs.mesh.
 std::string output_name(const char* out, const std::string& input) {
-  std::string o;
-  if (out != nullptr) {
-    o = out;
-  } else {
-    o = input.substr(0, input.find(".mesh")) + ".o";
-  }
-  if (size_t at = o.find(".meshb"); at != std::string::npos) return o.substr(0, at) + ".meshb";
-  if (size_t at = o.find(".mesh"); at != std::string::npos) return o.substr(0, at) + ".mesh";
-  if (input.find(".meshb") != std::string::npos) return o + ".meshb";
-  if (input.find(".mesh") != std::string::npos) return o + ".mesh";
-  return o + ".meshb";
+  const std::string o =
+      out != nullptr ? std::string(out) : std::string(file_stem(input)).append(".o");
+  if (names_mesh_file(o)) return o;
+  return o + (input.ends_with(".mesh") ? ".mesh" : ".meshb");
 }
 
 // Vertices first..first+n-1 (1-based rows of coord) from the open file, in one block; the
@@ -169,7 +164,7 @@ void insertion_points(DravikParser* par, DravikMesh* msh) {
       m.lpoin[v - 1] = v;
     }
     m.npoin += n;
-    if (char* ext = std::strstr(par->InsNam, ".mesh")) *ext = '\0';
+    if (names_mesh_file(par->InsNam)) par->InsNam[file_stem(par->InsNam).size()] = '\0';
     // The k-th metric line belongs to the k-th added point.
     Scratch<int> ident(static_cast<size_t>(n), "lpnew");
     for (int k = 0; k < n; ++k) ident[k] = k + 1;

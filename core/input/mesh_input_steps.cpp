@@ -572,7 +572,7 @@ void kernel_options(DravikParser* par, DravikMesh* msh) {
   int isrf = par->Surf;
   kr_setopt(&m.ndimn, &m.npoin, flat(m.coord), &m.nopt, m.iopt, m.dopt, &isrf);
   dravik_Parser2Opt(par, msh, m.nopt, m.iopt, m.dopt);
-  if (par->BlTyp != 0 && m.nopt >= 40) m.iopt[39] = 3;
+  if (par->BlTyp != 0 && m.nopt >= 40) m.iopt[DRAVIK_IOPT_BL_KIND - 1] = 3;
 }
 
 }  // namespace dravik::detail

@@ -1,5 +1,7 @@
 #include "core/input/parser.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/cad/user_cad.h"
 #include "core/foundation/exit.h"
@@ -16,6 +19,7 @@
 #include "core/input/command_line.h"
 #include "core/input/messages.h"
 #include "kovala/kovala.h"
+#include "trellio/file_names.h"
 #include "utils/tuple_list.h"
 
 namespace {
@@ -869,6 +873,21 @@ const char* nearest_option(const char* w, const Entry* table, size_t n) {
   return best;
 }
 
+// An output name whose extension is a format the mesh writers do not write (another tool's
+// mesh format, or a solution file): the run would write name.mesh[b] beside what was asked.
+bool foreign_output(const char* name) {
+  const char* slash = strrchr(name, '/');
+  const char* dot = strrchr(slash != nullptr ? slash : name, '.');
+  if (dot == nullptr) return false;
+  static const char* const kForeign[] = {
+      ".sol", ".solb", ".vtk",  ".vtu",   ".vtp", ".pvtu", ".msh",  ".stl", ".obj",
+      ".ply", ".off",  ".xdmf", ".xmf",   ".h5",  ".hdf5", ".cgns", ".unv", ".su2",
+      ".inp", ".nas",  ".bdf",  ".ugrid", ".med", ".exo",  ".gmf"};
+  for (const char* ext : kForeign)
+    if (strcasecmp(dot, ext) == 0) return true;
+  return false;
+}
+
 const Entry* find_option(const char* w, const Entry* table, size_t n) {
   for (size_t j = 0; j < n; ++j)
     if (strcmp(w, table[j].word) == 0) return &table[j];
@@ -890,9 +909,8 @@ int parser_words(const char** words, int capacity) {
 
 int check_option_string(const char* cmdLine) {
   std::string copy = cmdLine != nullptr ? cmdLine : "";
-  char* words[128];  // as many as the parse of a string reads
-  const int count = split_words(copy.data(), 128, words);
-  return dravik_checkOptions(0, count, words);
+  std::vector<char*> words = split_words(copy.data());
+  return dravik_checkOptions(0, static_cast<int>(words.size()), words.data());
 }
 
 }  // namespace dravik::detail
@@ -925,6 +943,11 @@ extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
       if (!reads_as(s.kind, argv[i])) {
         fprintf(stderr, "  ## ERROR: DRAVIK: %s TAKES %s, NOT %s \n", e->word,
                 kind_name(s.kind), argv[i]);
+        return DRAVIK_EXIT_USAGE;
+      }
+      if (strcmp(e->word, "-out") == 0 && foreign_output(argv[i])) {
+        fprintf(stderr, "  ## ERROR: DRAVIK: -out WRITES .mesh OR .meshb FILES, NOT %s \n",
+                argv[i]);
         return DRAVIK_EXIT_USAGE;
       }
     }
@@ -1012,9 +1035,9 @@ extern "C" void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*u
     dravik_IniParser(Opt);
     dravik_Parser0(1, argc, argv, Opt);
     if (Opt->InpNam != nullptr) {
-      if (char* ext = strstr(Opt->InpNam, ".mesh")) *ext = '\0';
+      // The name keeps its extension, so that mesh input opens exactly the file named.
       if (Opt->OutNam == nullptr) {
-        std::string out = std::string(Opt->InpNam) + ".o";
+        std::string out = std::string(dravik::detail::file_stem(Opt->InpNam)) + ".o";
         Opt->OutNam = strdup(out.c_str());
       }
     }
@@ -1037,9 +1060,8 @@ extern "C" void dravik_ParseString(DravikParser* par, const char* cmdLine) {
   dravik::run_entry([&] {
     // The words are parsed, then dropped: the record keeps copies of what it needs.
     std::string copy = cmdLine != nullptr ? cmdLine : "";
-    char* words[128];
-    const int count = dravik::detail::split_words(copy.data(), 128, words);
+    std::vector<char*> words = dravik::detail::split_words(copy.data());
     dravik_IniParser(par);
-    dravik_Parser0(0, count, words, par);
+    dravik_Parser0(0, static_cast<int>(words.size()), words.data(), par);
   });
 }

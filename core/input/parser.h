@@ -14,11 +14,13 @@ void dravik_Parser0(int icur, int argc, char** argv, DravikParser* Opt);
 /* Initialises Opt, parses argv[1 ..], derives the output name; without an input mesh and a CAD
    model prints the usage (usage, or the built-in text when null) and ends the run with code 3. */
 void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*usage)(void));
-/* Initialises par and parses the blank-separated words of cmdLine (at most 128). */
+/* Initialises par and parses the blank-separated words of cmdLine, quotes as the launch reads
+   them. */
 void dravik_ParseString(DravikParser* par, const char* cmdLine);
 /* Checks argv[icur .. argc-1] against the parser's option table before any work: the first word
    no option takes (with the nearest option name when one is close), or the first value that does
-   not read whole as its type, is reported in one line on stderr. 0, or DRAVIK_EXIT_USAGE then. */
+   not read whole as its type, or an -out name in a format the writers do not write (".vtk",
+   ".sol", ...), is reported in one line on stderr. 0, or DRAVIK_EXIT_USAGE then. */
 int dravik_checkOptions(int icur, int argc, char** argv);
 /* 1 when a word of argv[icur .. argc-1] is -h or --help, 2 when it is --version (the first of
    them counts), else 0. */

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/dumps/background_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/timer.h"
 #include "core/input/final_output.h"
 #include "core/input/mesh_input_steps.h"
-#include "core/io/background_dumps.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/meshdb/subdomains.h"
 #include "core/kernel/metric/gradation.h"

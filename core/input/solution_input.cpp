@@ -15,6 +15,7 @@
 #include "core/kernel/estimate/analytic_fields.h"
 #include "core/kernel/quality/volume.h"
 #include "core/mesh/mesh_sizing.h"
+#include "trellio/file_names.h"
 #include "trellio/trellio.h"
 
 namespace {
@@ -305,16 +306,10 @@ void file_solution(DravikParser* par, DravikMesh* msh) {
 namespace dravik::detail {
 
 std::unique_ptr<SolFile> open_solution(const char* SolNam, std::string& name, int* bin) {
-  const std::string given = SolNam;
   std::unique_ptr<SolFile> f;
-  if (given.find(".sol") != std::string::npos) {
-    name = given;
-    *bin = given.find(".solb") != std::string::npos ? 1 : 0;
-    return std::make_unique<SolFile>(name);
-  }
-  for (int b : {1, 0}) {
-    name = given + (b == 1 ? ".solb" : ".sol");
-    *bin = b;
+  for (std::string& n : dravik::detail::file_candidates(SolNam, ".solb", ".sol")) {
+    name = std::move(n);
+    *bin = name.ends_with(".solb") ? 1 : 0;
     f = std::make_unique<SolFile>(name);
     if (f->h != 0) break;
   }

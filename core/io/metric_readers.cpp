@@ -20,10 +20,15 @@
 #include "core/io/solution_file.h"
 #include "core/io/text_files.h"
 #include "core/io/writer_frame.h"
+#include "trellio/file_names.h"
 #include "trellio/trellio.h"
 
 namespace {
 
+using dravik::detail::file_candidates;
+using dravik::detail::file_stem;
+using dravik::detail::names_mesh_file;
+using dravik::detail::names_solution_file;
 using dravik::detail::SolFile;
 
 // Longest file name a reader holds (its buffer has room for a terminator too).
@@ -161,8 +166,8 @@ std::unique_ptr<SolFile> open_first(const std::vector<std::string>& names, std::
 // The candidate names of a metric beside the mesh `given`: the name itself when it names a
 // solution file, else its base (cut at ".mesh") with ".solb", then ".sol".
 std::vector<std::string> names_beside_mesh(const std::string& given) {
-  if (given.find(".sol") != std::string::npos) return {given};
-  const std::string base = given.substr(0, given.find(".mesh"));
+  if (names_solution_file(given)) return {given};
+  const std::string base(names_mesh_file(given) ? file_stem(given) : std::string_view(given));
   std::vector<std::string> names;
   for (const char* ext : {".solb", ".sol"})
     if (base.size() + std::strlen(ext) <= kNameCap) names.push_back(base + ext);
@@ -221,12 +226,8 @@ void read_renumbered(const char* name, int len, int mpoin, const int* lpnew, dou
   std::string given;
   if (!name_with(name, len, "", given)) return;
   std::vector<std::string> names;
-  if (given.find(".sol") != std::string::npos) {
-    names.push_back(given);
-  } else {
-    for (const char* ext : {".sol", ".solb"})
-      if (given.size() + std::strlen(ext) <= kNameCap) names.push_back(given + ext);
-  }
+  for (std::string& n : file_candidates(given, ".sol", ".solb"))
+    if (n.size() <= kNameCap) names.push_back(std::move(n));
   std::string opened;
   auto f = open_first(names, opened);
   if (!f) return;

@@ -7,6 +7,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/io/text_files.h"
+#include "core/kernel/options/option_slots.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ void read_options(const std::string& name, const Block& b) {
   while (complexity.line(first)) {
     if (first.find_first_not_of(" \t") == std::string::npos) continue;
     Fields f(first);
-    if (f.real(c) && c > 0.0 && b.nd >= 11) b.dopt[10] = c;
+    if (f.real(c) && c > 0.0 && b.nd >= 11) b.dopt[DRAVIK_DOPT_COMPLEXITY - 1] = c;
     break;
   }
 }

@@ -71,15 +71,15 @@ int write_integers(const char* name, int len, int ndimn, int netot, int mpoin, c
   });
 }
 
-// A writer called under the name of a field file beside a mesh file: the mesh name cut at
-// ".meshb" or ".mesh" and given the matching solution extension.
+// A writer called under the name of a field file beside a mesh file: the mesh name's trailing
+// ".meshb" or ".mesh" replaced by the matching solution extension (a folder may hold ".mesh").
 template <class Writer, class... Args>
 int beside_mesh(const char* name, int len, const char* binary, const char* text, Writer writer,
                 Args... args) {
   WriterName file(name, len);
-  if (file.cut_at(".meshb"))
+  if (file.cut_suffix(".meshb"))
     file.append(binary);
-  else if (file.cut_at(".mesh"))
+  else if (file.cut_suffix(".mesh"))
     file.append(text);
   else
     file.append(binary);

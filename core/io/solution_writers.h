@@ -29,8 +29,8 @@ int zmfwrtsolfull(const char* name, const int* ndimn, const int* netot, const in
 /* One vector field of 3 reals a vertex, in dimension 3. */
 int zmfwrtvec(const char* name, const int* ndimn, const int* mpoin, const double* unkno, int len);
 
-/* Writers under a name derived from a mesh name: cut at ".meshb" and ".solb" added, else cut
-   at ".mesh" and ".sol" added, else ".solb" added (".bl.solb", ".bl.sol", ".bl.solb" for
+/* Writers under a name derived from a mesh name: a trailing ".meshb" replaced by ".solb", else
+   a trailing ".mesh" by ".sol", else ".solb" added (".bl.solb", ".bl.sol", ".bl.solb" for
    zmfwrtmetitebl). ite is not read. */
 int zmfwrtsolite(const char* name, const int* ite, const int* ndimn, const int* netot,
                  const int* mpoin, const double* unkno, int len);

@@ -53,6 +53,13 @@ bool WriterName::cut_at(const char* text) {
   return true;
 }
 
+bool WriterName::cut_suffix(const char* text) {
+  const std::size_t have = std::strlen(buf_), cut = std::strlen(text);
+  if (cut > have || std::strcmp(buf_ + have - cut, text) != 0) return false;
+  std::memset(buf_ + have - cut, 0, cut);
+  return true;
+}
+
 void WriterName::append(const char* text) {
   const std::size_t have = std::strlen(buf_), add = std::strlen(text);
   if (have + add >= static_cast<std::size_t>(kCap)) {

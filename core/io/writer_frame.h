@@ -44,6 +44,8 @@ class WriterName {
   bool contains(const char* text) const;
   // Ends the name at the first occurrence of `text`; false (name unchanged) when absent.
   bool cut_at(const char* text);
+  // Removes text when the name ends with it; false (the name unchanged) otherwise.
+  bool cut_suffix(const char* text);
   // A name that would pass 2055 characters no longer fits.
   void append(const char* text);
   void append_number(int n);

@@ -8,6 +8,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/memory.h"
+#include "trellio/file_names.h"
 #include "trellio/trellio.h"
 
 namespace dravik::detail {
@@ -32,6 +33,11 @@ namespace {
 
 constexpr int kUnitCap = 3000;  // the most units a run may ask for
 constexpr int kNopt = 500;
+// Under a process limit: what the run maps whatever its capacities (octrees of a few million
+// octants, thread stacks, the allocator's arenas), then the share of the rest the capacities
+// may take, since runs reserve up to about a third of them again in scratch.
+constexpr double kLimitReserveGib = 0.75;
+constexpr double kLimitShare = 0.6;
 
 double units_gib(int64_t units, bool surface) {
   return capacities_gib(capacities_for(units, surface), 0, 0, kNopt);
@@ -60,6 +66,12 @@ int choose_units(const SizingInput& in, int* input_units) {
     budget = in.max_gb;
   } else {
     budget = 0.8 * in.phys_gib;
+  }
+  // Under an address-space or data limit every mapping counts, touched or not: the capacities
+  // leave the rest of the room to the run's scratch and the program's own mappings.
+  if (in.limit_gib > 0.0) {
+    const double room = kLimitShare * std::max(in.limit_gib - kLimitReserveGib, 0.01);
+    budget = budget > 0.0 ? std::min(budget, room) : room;
   }
 
   int mem_coef = in.mem_coef;
@@ -134,12 +146,11 @@ T* rows(int64_t count, size_t size = sizeof(T)) {
   return static_cast<T*>(calloc(static_cast<size_t>(std::max<int64_t>(count, 1)), size));
 }
 
-// Opens name.meshb, else name.mesh, for reading; 0 when neither opens.
+// Opens the mesh file named (name.meshb, else name.mesh, for a bare name) for reading; 0 when
+// none opens.
 int64_t open_input(const char* name, int* ver, int* dim) {
-  for (const char* ext : {".meshb", ".mesh"}) {
-    const std::string path = std::string(name) + ext;
+  for (const std::string& path : dravik::detail::file_candidates(name, ".meshb", ".mesh"))
     if (int64_t idx = ZmfOpenMesh(path.c_str(), ZmfRead, ver, dim)) return idx;
-  }
   return 0;
 }
 
@@ -185,7 +196,8 @@ extern "C" double dravik_SizeMeshBack(const char* FilNam, int* nbrVer, int* nbrT
   int ver = 0, dim = 0;
   const int64_t idx = open_input(FilNam, &ver, &dim);
   if (idx == 0) {
-    fprintf(stderr, "  ## ERROR: MESH DATA FILE %s.mesh[b] NOT FOUND ! \n", FilNam);
+    fprintf(stderr, "  ## ERROR: MESH DATA FILE %s NOT FOUND ! \n",
+            dravik::detail::shown_mesh_name(FilNam).c_str());
     return 0.0;
   }
   const int64_t nv = ZmfStatKwd(idx, ZmfVertices);
@@ -227,6 +239,7 @@ extern "C" void dravik_IniMesh(DravikParser* par, DravikMesh* msh) {
     in.surface = dravik_issurfacemesh(par) == 1;
     in.back_gib = dravik_SizeMeshBack(par->InpNam, &in.nbr_ver, &in.nbr_tet, &in.nbr_tri);
     in.phys_gib = phys_gib;
+    in.limit_gib = static_cast<double>(limit_room()) / 1073741824.0;
     back_gib = in.back_gib;
 
     int input_units = 0;

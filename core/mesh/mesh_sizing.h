@@ -51,6 +51,7 @@ struct SizingInput {
   double back_gib;  // memory of the input mesh as background mesh (<= 0: no readable input)
   int nbr_ver, nbr_tet, nbr_tri;  // input counts
   double phys_gib;                // physical memory
+  double limit_gib;               // room under the process's own memory limits (<= 0: not limited)
 };
 
 // The unit count that fits the input and the budget, capped at 3000 and at what 32-bit

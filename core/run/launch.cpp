@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "core/background/background_octrees.h"
@@ -17,9 +19,9 @@
 #include "core/input/mesh_input_steps.h"
 #include "core/input/messages.h"
 #include "core/input/parser.h"
+#include "core/kernel/common/vector.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/search/point_octree.h"
-#include "core/kernel/search/vector.h"
 #include "core/kernel/topology/topology.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/options.h"
@@ -38,18 +40,37 @@ using dravik::detail::flat;
 // Every live run state, the most recent first. Launches and queries do not run concurrently.
 DravikCode* DravikList = nullptr;
 
-// Words the command string is cut into; the first stands for the program name.
-constexpr int kMaxWords = 128;
-
+// The words of a launch, the first standing for the program name, ended by a null word.
 struct Words {
-  char* copy = nullptr;
-  char* argv[kMaxWords + 1] = {};
+  std::string copy;  // the command string the words point into, when there is one
+  std::vector<char*> list;
   int argc = 0;
+  char** argv = nullptr;
 };
 
+void seal(Words& w) {
+  w.argc = static_cast<int>(w.list.size());
+  w.list.push_back(nullptr);
+  w.argv = w.list.data();
+}
+
 void split_command(const char* cmdLine, Words& w) {
-  w.copy = strdup(cmdLine != nullptr ? cmdLine : "");
-  if (w.copy != nullptr) w.argc = dravik::detail::split_words(w.copy, kMaxWords, w.argv);
+  w.copy = cmdLine != nullptr ? cmdLine : "";
+  w.list = dravik::detail::split_words(w.copy.data());
+  seal(w);
+}
+
+// The caller's words as they are: a path may hold blanks or any other character.
+void take_arguments(int argc, char** argv, Words& w) {
+  for (int i = 0; argv != nullptr && i < argc && argv[i] != nullptr; ++i) w.list.push_back(argv[i]);
+  seal(w);
+}
+
+// The log named by -logfile, as the parser takes it (the first with a name), or null.
+const char* logfile_option(const Words& w) {
+  for (int i = 1; i + 1 < w.argc; ++i)
+    if (std::strcmp(w.argv[i], "-logfile") == 0 && isParameter(w.argv[i + 1])) return w.argv[i + 1];
+  return nullptr;
 }
 
 template <class Row>
@@ -94,6 +115,7 @@ int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   dravik_Parser(w.argc, w.argv, &c.par, nullptr);
   dravik_errorParser(&c.par);
   if (c.par.InpNam == nullptr) return 0;
+  dravik::detail::refuse_unbuilt_modes(c.par);
   dravik_IniMesh(&c.par, &c.msh);
   dravik_ReadMesh(&c.par, &c.msh, NbrIntSrf, IntSrf);
   dravik::detail::check_outputs(c.par);
@@ -102,6 +124,7 @@ int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   std::fflush(stdout);
   dravik::detail::run_kernel(c.par, c.msh, c.bak, c.oct);
   dravik_iopost(c.par.OutNam, c.par.ItpNam, &c.msh);
+  dravik::detail::end_if_short_of_room(c.par.OutNam);
   return 1;
 }
 
@@ -143,6 +166,26 @@ int end_launch(DravikCode& c, int code) {
   dravik::print_closing_line();
   if (code != DRAVIK_EXIT_BUILD) dravik_finalize(c.ifp, &c.msh);
   return dravik::detail::launch_status(code);
+}
+
+// A launch of the words w: the log opened (logFile, else the one -logfile names), the run, the
+// streams and the host's jump point given back.
+int launch_words(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf, const char* logFile) {
+  if (logFile == nullptr) logFile = logfile_option(w);
+  int out_bak = -1, err_bak = -1;
+  if (logFile != nullptr) {
+    // What the host printed before stays on its own streams.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dravik_setlogfile(logFile, &out_bak, &err_bak);
+  }
+  jmp_buf host;
+  std::memcpy(host, ex_buf__, sizeof(jmp_buf));
+  int result = answer_before_run(w);
+  if (result < 0) result = end_launch(c, under_jump_point(c, w, NbrIntSrf, IntSrf));
+  dravik_restoreIO(logFile, out_bak, err_bak);
+  std::memcpy(ex_buf__, host, sizeof(jmp_buf));
+  return result;
 }
 
 // Whole balls of the record: grows the lists when a ball does not fit.
@@ -264,23 +307,25 @@ int dravik_launch(const char* cmdLine, int NbrIntSrf, int* IntSrf, const char* l
   DravikCode* c = codeFromInterface(ifp);
   if (c == nullptr) return 0;
   Words w;
-  split_command(cmdLine, w);
-  int out_bak = -1, err_bak = -1;
-  if (logFile != nullptr) {
-    // What the host printed before stays on its own streams.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dravik_setlogfile(logFile, &out_bak, &err_bak);
+  try {
+    split_command(cmdLine, w);
+  } catch (const std::bad_alloc&) {
+    return DRAVIK_EXIT_MEMORY;
   }
-  // The host's own jump point is given back on return.
-  jmp_buf host;
-  std::memcpy(host, ex_buf__, sizeof(jmp_buf));
-  int result = answer_before_run(w);
-  if (result < 0) result = end_launch(*c, under_jump_point(*c, w, NbrIntSrf, IntSrf));
-  dravik_restoreIO(logFile, out_bak, err_bak);
-  std::memcpy(ex_buf__, host, sizeof(jmp_buf));
-  std::free(w.copy);
-  return result;
+  return launch_words(*c, w, NbrIntSrf, IntSrf, logFile);
+}
+
+int dravik_launchArgv(int argc, char** argv, int NbrIntSrf, int* IntSrf, const char* logFile,
+                      DravikInterface* ifp) {
+  DravikCode* c = codeFromInterface(ifp);
+  if (c == nullptr) return 0;
+  Words w;
+  try {
+    take_arguments(argc, argv, w);
+  } catch (const std::bad_alloc&) {
+    return DRAVIK_EXIT_MEMORY;
+  }
+  return launch_words(*c, w, NbrIntSrf, IntSrf, logFile);
 }
 
 void dravik_finalize(DravikInterface* ifp, DravikMesh* msh) {
@@ -365,8 +410,16 @@ char* dravik_reparsecmdline(const char* cmdLine) {
     std::free(result);
     return nullptr;
   }
-  char* argv[kMaxWords];
-  const int argc = dravik::detail::split_words(copy, kMaxWords, argv);
+  std::vector<char*> words;
+  try {
+    words = dravik::detail::split_words(copy);
+  } catch (const std::bad_alloc&) {
+    std::free(copy);
+    std::free(result);
+    return nullptr;
+  }
+  char** argv = words.data();
+  const int argc = static_cast<int>(words.size());
   static const char* const kProgram[] = {"dravik", "dravikpara"};
   static const char* const kWithValue[] = {"-in", "-out", "-sol",  "-met",  "-surf",
                                            "-p",  "-c",   "-cfac", "-cmax", "-hgrad"};

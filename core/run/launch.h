@@ -54,14 +54,20 @@ DravikInterface* dravik_FreeInterface(DravikInterface* ifp);
 /* The run state of ifp, or null when ifp is null or not a live interface object. */
 DravikCode* codeFromInterface(DravikInterface* ifp);
 
-/* Runs the command string (the first word stands for the program name) with the surfaces
-   IntSrf[0..NbrIntSrf) kept, both standard streams in logFile when given, and publishes the
-   mesh through ifp. Returns 1 after a normal end (code 3 included), 0 when nothing was run (a
-   CAD file without input mesh, or ifp null or unknown: then silently), else the exit code. A
-   second launch on ifp releases what the first left. The caller's jump point on ex_buf__ is
+/* Runs the command string (the first word stands for the program name; words are cut at
+   blanks, and "..." or '...' keep blanks in a word) with the surfaces IntSrf[0..NbrIntSrf)
+   kept, both standard streams in logFile when given (else in the file -logfile names), and
+   publishes the mesh through ifp. Returns 1 after a normal end (code 3 included), 0 when nothing
+   was run (a CAD file without input mesh, or ifp null or unknown: then silently), else the exit
+   code. A second launch on ifp releases what the first left. The caller's jump point on ex_buf__ is
    restored before the return. */
 int dravik_launch(const char* cmdLine, int NbrIntSrf, int* IntSrf, const char* logFile,
                   DravikInterface* ifp);
+
+/* dravik_launch of the words argv[0 .. argc-1] as they are (argv[0] stands for the program
+   name; a null word ends them): the road of a host that has its words already. */
+int dravik_launchArgv(int argc, char** argv, int NbrIntSrf, int* IntSrf, const char* logFile,
+                      DravikInterface* ifp);
 
 /* Publishes msh through ifp (rebuilding the vertex-to-tetrahedron table). Null: nothing. */
 void dravik_finalize(DravikInterface* ifp, DravikMesh* msh);

@@ -17,8 +17,10 @@
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/parser_to_kernel.h"
+#include "core/kernel/common/missing_routine.h"
 #include "core/kernel/driver/kernel_entry.h"
 #include "core/mesh/mesh_sizing.h"
+#include "trellio/file_names.h"
 
 namespace {
 
@@ -33,9 +35,8 @@ void set_name(char*& name, const char* text) {
 
 // The output files of a run: the mesh and its metric beside it.
 std::string metric_beside(const std::string& mesh) {
-  const size_t at = mesh.find(".mesh");
-  const bool binary = mesh.find(".meshb") != std::string::npos;
-  return mesh.substr(0, at) + (binary ? ".solb" : ".sol");
+  const bool text = mesh.ends_with(".mesh");
+  return std::string(dravik::detail::file_stem(mesh)) + (text ? ".sol" : ".solb");
 }
 
 bool same_file(const struct stat& a, const char* path) {
@@ -71,6 +72,43 @@ void release_background(DravikBackMesh& bak, DravikOctree& oct) {
 
 namespace dravik::detail {
 
+void refuse_unbuilt_modes(const DravikParser& p) {
+  const bool optimise_only = p.Optim == 2 || p.Optim == 3;
+  const bool remeshes = p.Vol != -1 || p.SkipSrf != 1 || optimise_only;
+  const bool layers = p.BlTyp != 0 || p.blSiz > 0.0;
+  // In the order a run would reach them.
+  const struct {
+    bool selected;
+    const char* caller;
+    const char* routine;
+  } modes[] = {
+      {p.GenVol == 1, "KR_MAIN", "kr_mshgen"},
+      {p.GenVol == 2, "KR_MAIN", "kr_mshgenfr"},
+      {p.SetRefLin != 1 && p.PkGeom == 1, "KR_LPADAP", "zmfwrtmshp3"},
+      {p.SetRefLin != 1 && p.Reeb == 1, "KR_LPADAP", "kro_xtremapoints"},
+      {remeshes && p.itfref > 0, "KR_LPADAP", "kr_parasetitfmet"},
+      {remeshes && p.GenPk > 1, "KR_LPADAP", "c2d_inihonodes"},
+      {p.SkipSrf != 1 && p.SrfNew == 1, "KR_UNITMSH", "KR_FRADAPLINE"},
+  };
+  for (const auto& m : modes) {
+    if (!m.selected) continue;
+    std::fflush(stdout);
+    dravik::detail::say_missing(m.caller, m.routine);
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  if (p.VolNew != 1 && p.Vol != -1 && !optimise_only) {
+    std::fflush(stdout);
+    dravik::detail::say_retired_volume_adaptation();
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  // Layers grow from the surfaces named for them; without any, the run makes none and ends well.
+  if (remeshes && layers && p.NbrBlSurf > 0) {
+    std::fflush(stdout);
+    dravik::detail::say_missing("KR_BLMAIN", "KR_BLPRISM");
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+}
+
 void check_outputs(const DravikParser& par) {
   if (par.OutNam == nullptr) return;
   const std::string mesh = par.OutNam;
@@ -100,6 +138,20 @@ void build_background(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, D
   dravik_IniBackMsh(&bak);
   dravik_ReadBackMsh(&par, &bak, &msh);
   dravik_locateBak(0, &par, &oct, &msh, &bak);
+}
+
+void end_if_short_of_room(const char* written) {
+  if (!dravik::detail::short_of_room()) return;
+  std::fflush(stdout);
+  if (written != nullptr)
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: THE MESH RAN OUT OF ROOM: %s IS WRITTEN BUT NOT FULLY "
+                 "ADAPTED \n",
+                 written);
+  else
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: THE MESH RAN OUT OF ROOM: IT IS NOT FULLY ADAPTED \n");
+  dravik::raise_exit(DRAVIK_EXIT_MEMORY);
 }
 
 void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode) {
@@ -153,6 +205,7 @@ extern "C" void dravik_run(DravikParser par) {
       [&] {
         // Nothing to read: nothing is built, run or written.
         if (par.InpNam == nullptr && par.CadNam == nullptr) return;
+        dravik::detail::refuse_unbuilt_modes(par);
         dravik_IniMesh(&par, &msh);
         dravik_ReadMesh(&par, &msh, 0, nullptr);
         dravik::detail::check_outputs(par);
@@ -171,6 +224,7 @@ extern "C" void dravik_run(DravikParser par) {
         }
         dravik::detail::run_kernel(par, msh, bak, oct);
         dravik_iopost(par.OutNam, par.ItpNam, &msh);
+        dravik::detail::end_if_short_of_room(par.OutNam);
       },
       release);
   release();
@@ -192,6 +246,7 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
   };
   dravik::run_entry(
       [&] {
+        dravik::detail::refuse_unbuilt_modes(par);
         // The caller may have changed the mesh or its metric since the input: the same door.
         dravik::detail::refuse_unusable_tetrahedra(msh);
         dravik::detail::refuse_unusable_metric(msh, 1, msh->npoin);
@@ -203,6 +258,7 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
         // takes them now, as the file road's input does; slots they leave alone keep theirs.
         dravik_Parser2Opt(&par, msh, msh->nopt, msh->iopt, msh->dopt);
         dravik::detail::run_kernel(par, *msh, bak, oct);
+        dravik::detail::end_if_short_of_room(nullptr);
       },
       release);
   release();

@@ -28,6 +28,12 @@ void dravik_runarray(DravikParser par, DravikMesh* msh);
 
 namespace dravik::detail {
 
+// Right after the options are known, before the mesh is sized or read: a mode this build does
+// not carry yet (volume generation, curved or cubic-surrogate output, Reeb points, parallel
+// interfaces, the line and global surface road, the retired volume adaptation, boundary-layer
+// prisms) ends the run with code 15 and the line the run would print on reaching it.
+void refuse_unbuilt_modes(const DravikParser& par);
+
 // Before a run that writes par.OutNam (as mesh input resolved it) and its metric: a folder that
 // does not exist or cannot be written ends the run with code 14, an output that is one of the
 // run's input files with code 15.
@@ -42,6 +48,11 @@ void build_background(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, D
 // runs mode 1; mode 2 is the kernel entry's other mode.
 void run_kernel(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct,
                 int mode = 1);
+
+// The end of a run whose operators gave up work for want of room: one line saying what became
+// of the mesh (written names the output file, null when the mesh stays in the caller's
+// record), then the memory exit (code 5). Returns when no operator ran short.
+void end_if_short_of_room(const char* written);
 
 }  // namespace dravik::detail
 #endif

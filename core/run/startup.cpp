@@ -8,8 +8,8 @@
 #include "core/foundation/bounding_box.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/options/option_block.h"
-#include "core/kernel/volume/filter_record.h"
-#include "core/kernel/volume/point_filter.h"
+#include "core/kernel/volume_services/filter_record.h"
+#include "core/kernel/volume_services/point_filter.h"
 
 namespace {
 

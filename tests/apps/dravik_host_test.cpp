@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -85,7 +87,7 @@ TEST_F(Host, RunsThatEndEarly) {
        "\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE nodir/x.mesh \n"},
       {"-in cube -met cube -out cube", 15,
        "\n  ## FATAL ERROR: DRAVIK: INVALID USAGE OF DRAVIK, SEE HELP \n"},
-      {"-in 'a b'", 15, ""},
+      {"-in 'a b'", 14, "\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n"},
   };
   for (const Case& c : cases) {
     // The bare command stays bare: it must print the usage text.
@@ -134,6 +136,120 @@ TEST_F(Host, OptionWordsAreCheckedBeforeTheRun) {
     }
     EXPECT_EQ(files(), kInputs) << c.args;
   }
+}
+
+// Every file below dir, with its path relative to dir.
+std::set<std::string> all_files(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) names.insert(fs::relative(e.path(), dir).string());
+  return names;
+}
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
+
+// Names reach the run whole and open exactly the file named; every word counts; -logfile takes
+// the engine's messages; an output format the writers do not write is refused before any work.
+TEST_F(Host, NamesAndWordsReachTheRunWhole) {
+  fs::create_directories(dir_ / "a.meshes");
+  fs::create_directories(dir_ / "sp ace");
+  for (const char* f : {"cube.mesh", "cube.sol"}) fs::copy_file(dir_ / f, dir_ / "a.meshes" / f);
+  fs::copy_file(dir_ / "cube.mesh", dir_ / "sp ace" / "c u;be$x.mesh");
+  fs::copy_file(dir_ / "cube.sol", dir_ / "sp ace" / "c u;be$x.sol");
+  // box.mesh with a stale binary box.meshb beside it (another mesh of the cube).
+  fs::copy_file(dir_ / "cube.mesh", dir_ / "box.mesh");
+  fs::copy_file(dravik::test::data_path("cube-adapted.meshb"), dir_ / "box.meshb");
+  const std::set<std::string> before = all_files(dir_);
+  std::string many;  // 140 words before the input
+  for (int k = 0; k < 70; ++k) many += "-v 1 ";
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;                // the first line of standard error
+    std::string out;                // found in standard output
+    std::set<std::string> written;  // the files the run adds
+  } cases[] = {
+      {"-in a.meshes/cube.mesh -met a.meshes/cube.sol -out a.meshes/o",
+       0,
+       "",
+       "  a.meshes/cube.mesh opened\n",
+       {"a.meshes/o.mesh", "a.meshes/o.sol"}},
+      {"-in a.meshes/cube -met a.meshes/cube",
+       0,
+       "",
+       "  a.meshes/cube.mesh opened\n",
+       {"a.meshes/cube.o.mesh", "a.meshes/cube.o.sol"}},
+      {"-in box.mesh -out named", 0, "", "  box.mesh opened\n", {"named.mesh", "named.sol"}},
+      {"-in box -out bare", 0, "", "  box.meshb opened\n", {"bare.meshb", "bare.solb"}},
+      {"-in cube.meshb", 14, "  ## ERROR: MESH DATA FILE cube.meshb NOT FOUND ! \n", "", {}},
+      {"-in 'sp ace/c u;be$x.mesh' -met 'sp ace/c u;be$x' -out 'sp ace/o \"ut'",
+       0,
+       "",
+       "  sp ace/c u;be$x.mesh opened\n",
+       {"sp ace/o \"ut.mesh", "sp ace/o \"ut.sol"}},
+      {many + "-in cube -met cube -out many",
+       0,
+       "",
+       "  cube.mesh opened\n",
+       {"many.mesh", "many.sol"}},
+      {"-in cube -met cube -out x.vtk",
+       15,
+       "  ## ERROR: DRAVIK: -out WRITES .mesh OR .meshb FILES, NOT x.vtk \n",
+       "",
+       {}},
+      {"-in cube -met cube -out x.solb",
+       15,
+       "  ## ERROR: DRAVIK: -out WRITES .mesh OR .meshb FILES, NOT x.solb \n",
+       "",
+       {}},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.args + " -imem 1");
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
+    EXPECT_EQ(first_line(r.err), c.err) << c.args;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\n" << r.out;
+    std::set<std::string> expected = before;
+    expected.insert(c.written.begin(), c.written.end());
+    EXPECT_EQ(all_files(dir_), expected) << c.args;
+    // Each mesh written is a cube of volume 1 with its metric beside it.
+    for (const std::string& f : c.written) {
+      const bool binary = f.ends_with(".meshb");
+      if (!binary && !f.ends_with(".mesh")) continue;
+      const auto mesh = dravik::test::read_mesh_file((dir_ / f).string());
+      ASSERT_TRUE(mesh.ok) << f;
+      const std::string sol = f.substr(0, f.rfind('.')) + (binary ? ".solb" : ".sol");
+      const auto met = dravik::test::read_metric_file((dir_ / sol).string());
+      ASSERT_EQ(met.size(), mesh.ver.size()) << sol;
+      EXPECT_NEAR(dravik::test::mesh_figures(mesh, met, 0.7, 1.4).volume, 1.0, 1e-9) << f;
+    }
+    for (const std::string& f : c.written) fs::remove(dir_ / f);
+  }
+}
+
+// -logfile: the engine's messages go to the file; the host's own summary stays on its stdout.
+TEST_F(Host, TheLogFileTakesTheEnginesMessages) {
+  const Result r = run("-in cube -met cube -out lg -imem 1 -logfile 'run log'");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string log = slurp(dir_ / "run log");
+  EXPECT_EQ(log.rfind("**************************************************\n", 0), 0u) << log;
+  EXPECT_NE(log.find("\n  Thank you for using dravik \n"), std::string::npos) << log;
+  EXPECT_EQ(r.out.rfind("  dravik: exit code 0 (normal end); files written: lg.sol, lg.mesh; ", 0),
+            0u)
+      << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
+// A run that fails says so in the host's last line, with nothing written.
+TEST_F(Host, AFailedRunEndsWithItsCodeAndMeaning) {
+  const Result r = run("-in nofile -imem 1");
+  ASSERT_EQ(r.status, 14);
+  const std::string tail =
+      "\n  dravik: exit code 14 (an input file is missing or invalid, or an "
+      "output cannot be written); files written: none; 0 vertices, 0 "
+      "tetrahedra; wall time ";
+  EXPECT_NE(r.out.find(tail), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.ends_with(" s\n")) << r.out;
 }
 
 TEST_F(Host, AFullDiskIsAWriteFailureThatLeavesNoOutput) {
@@ -224,15 +340,24 @@ TEST_F(Host, AdaptsTheCubeToItsMetric) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.rfind("**************************************************\n", 0), 0u);
   EXPECT_NE(r.out.find("\n dravik_parallel version  15th July 2013 \n"), std::string::npos);
+  // The engine's closing line, then the one line of the host that sums the run up.
   const std::string closing = "\n  Thank you for using dravik \n\n";
-  ASSERT_GE(r.out.size(), closing.size());
-  EXPECT_EQ(r.out.substr(r.out.size() - closing.size()), closing);
+  const size_t at = r.out.rfind(closing);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const std::string end_line = r.out.substr(at + closing.size());
   std::set<std::string> expected = kInputs;
   expected.insert({"cube.o.mesh", "cube.o.sol"});
   EXPECT_EQ(files(), expected);
 
   const auto mesh = dravik::test::read_mesh_file((dir_ / "cube.o.mesh").string());
   ASSERT_TRUE(mesh.ok);
+  const std::regex summary(
+      "  dravik: exit code 0 \\(normal end\\); files written: cube.o.sol, cube.o.mesh; "
+      "([0-9]+) vertices, ([0-9]+) tetrahedra; wall time [0-9]+\\.[0-9]{2} s\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(end_line, m, summary)) << end_line;
+  EXPECT_EQ(std::stoul(m[1]), mesh.ver.size());
+  EXPECT_EQ(std::stoul(m[2]), mesh.tet.size());
   const auto met = dravik::test::read_metric_file((dir_ / "cube.o.sol").string());
   ASSERT_EQ(met.size(), mesh.ver.size());
   const auto fig = dravik::test::mesh_figures(mesh, met, 0.7, 1.4);

@@ -7,6 +7,7 @@ import numpy as np
 import pytest
 
 import pykro
+from conftest import DATA
 
 
 @pytest.fixture
@@ -20,29 +21,102 @@ def beyond_32_bits(triangles):
     return wide
 
 
-# Each case: what it changes in the cube's dictionary (nv its vertex count), and the error.
+def with_metric(row, values):
+    """The cube's metric file with one vertex's row replaced."""
+    metric = pykro.read_sol(str(DATA / "cube.sol"))
+    metric[row] = values
+    return dict(metric=metric)
+
+
+def sizes(nv, row, h):
+    """Isotropic sizes 0.2, one vertex's h instead."""
+    s = np.full(nv, 0.2)
+    s[row] = h
+    return dict(metric=s)
+
+
+SQUARE = {"xy": np.array([[0.0, 0], [1, 0], [1, 1], [0, 1]]),
+          "Triangles": np.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=np.int32)}
+
+# Each case: what it changes in the cube's dictionary (nv its vertex count; None removes a key),
+# the options, the error, the key it names, and for a refusal of the engine its error line
+# (a metric fault names the vertex of the row changed, row + 1).
+DOOR = "METRIC OF VERTEX {} IS NOT FINITE AND POSITIVE DEFINITE"
 REFUSED = {
-    "metric of 4 columns": (lambda m, nv: dict(metric=np.ones((nv, 4))), ValueError),
-    "metric of wrong rows": (lambda m, nv: dict(metric=np.ones((nv - 1, 6))), ValueError),
-    "sensor of wrong rows": (lambda m, nv: dict(sensor=np.ones((nv + 1, 2))), ValueError),
-    "solution of wrong rows": (lambda m, nv: dict(solution=np.ones(nv - 1)), ValueError),
-    "triangles beyond 32 bits":
-        (lambda m, nv: dict(Triangles=beyond_32_bits(m["Triangles"])), ValueError),
-    "triangles of reals": (lambda m, nv: dict(Triangles=m["Triangles"] * 1.0), TypeError),
-    "coordinates of strings": (lambda m, nv: dict(xyz=np.array(["a", "b"])), TypeError),
+    "metric of 4 columns":
+        (lambda m, nv: dict(metric=np.ones((nv, 4))), {}, ValueError, "metric", None),
+    "metric of wrong rows":
+        (lambda m, nv: dict(metric=np.ones((nv - 1, 6))), {}, ValueError, "metric", None),
+    "plane metric on a 3-D mesh":
+        (lambda m, nv: dict(metric=np.tile([1.0, 0, 1], (nv, 1))), {}, ValueError, "metric",
+         None),
+    "metric with NaN": (lambda m, nv: with_metric(40, [1, 0, np.nan, 0, 0, 1]), {}, ValueError,
+                        "metric", DOOR.format(41)),
+    "metric not positive definite": (lambda m, nv: with_metric(40, [1, 2, 1, 0, 0, 1]), {},
+                                     ValueError, "metric", DOOR.format(41)),
+    "size 0": (lambda m, nv: sizes(nv, 17, 0.0), {}, ValueError, "metric", DOOR.format(18)),
+    "size -0.2": (lambda m, nv: sizes(nv, 17, -0.2), {}, ValueError, "metric", DOOR.format(18)),
+    "size NaN": (lambda m, nv: sizes(nv, 17, np.nan), {}, ValueError, "metric", DOOR.format(18)),
+    "sensor of wrong rows":
+        (lambda m, nv: dict(sensor=np.ones((nv + 1, 2))), {}, ValueError, "sensor", None),
+    "solution of wrong rows":
+        (lambda m, nv: dict(solution=np.ones(nv - 1)), {}, ValueError, "solution", None),
+    "triangles beyond 32 bits": (lambda m, nv: dict(Triangles=beyond_32_bits(m["Triangles"])),
+                                 {}, ValueError, "Triangles", None),
+    "triangles of reals":
+        (lambda m, nv: dict(Triangles=m["Triangles"] * 1.0), {}, TypeError, "Triangles", None),
+    "triangles of 2 columns": (lambda m, nv: dict(Triangles=m["Triangles"][:, :2].copy()), {},
+                               ValueError, "Triangles", None),
+    "tetrahedra of 6 columns": (lambda m, nv: dict(Tetrahedra=np.ones((3, 6), dtype=np.int32)),
+                                {}, ValueError, "Tetrahedra", None),
+    "corners of 2 columns": (lambda m, nv: dict(Corners=np.ones((2, 2), dtype=np.int32)), {},
+                             ValueError, "Corners", None),
+    "quadrilaterals": (lambda m, nv: dict(Quadrilaterals=np.ones((1, 5), dtype=np.int32)), {},
+                       ValueError, "Quadrilaterals", None),
+    "coordinates of strings":
+        (lambda m, nv: dict(xyz=np.array(["a", "b"])), {}, TypeError, "xyz", None),
+    "three columns under xy":
+        (lambda m, nv: dict(xy=m["xyz"], xyz=None), {}, ValueError, "xy", None),
+    "xy and xyz": (lambda m, nv: dict(xy=m["xyz"][:, :2].copy()), {}, ValueError, "xyz", None),
+    "unknown option key": (lambda m, nv: {}, {"hmaxx": 0.1}, ValueError, "hmaxx", None),
+    "option of a string": (lambda m, nv: {}, {"hmax": "0.1"}, TypeError, "hmax", None),
+    "option of NaN": (lambda m, nv: {}, {"hmin": float("nan")}, ValueError, "hmin", None),
+    "gradation -1": (lambda m, nv: {}, {"gradation": -1}, ValueError, "gradation", None),
+    "gradation 0": (lambda m, nv: {}, {"gradation": 0}, ValueError, "gradation", None),
+    "option words of a list":
+        (lambda m, nv: {}, {"options": ["-hmax", "1"]}, TypeError, "options", None),
+    "misspelt option word": (lambda m, nv: {}, {"options": "-hmaxx 0.1"}, ValueError, "options",
+                             "UNKNOWN OPTION -hmaxx"),
+    # It would write its template into the working folder and adapt nothing.
+    "template writer word":
+        (lambda m, nv: {}, {"options": "-wucad"}, ValueError, "options", None),
 }
 
 
 @pytest.mark.parametrize("case", list(REFUSED))
-def test_refused_mesh_raises_and_the_next_call_works(workdir, cube, sizing, case):
-    change, error = REFUSED[case]
+def test_refused_dictionary_raises_naming_the_key_and_the_next_call_works(workdir, capfd, cube,
+                                                                          sizing, case):
+    change, options, error, key, line = REFUSED[case]
     mesh = dict(cube, **change(cube, len(cube["xyz"])))
-    with pytest.raises(error):
-        pykro.adapt_mesh(mesh, sizing)
+    mesh = {k: v for k, v in mesh.items() if v is not None}
+    options = dict(sizing, **options)
+    with pytest.raises(error) as e:
+        pykro.adapt_mesh(mesh, options)
+    assert f'"{key}"' in str(e.value)
+    if isinstance(e.value, pykro.Error):
+        assert isinstance(e.value, pykro.InputError) and e.value.key == key
+    if line is not None:
+        # The engine refused it: its line is carried, and printed as before.
+        assert line in e.value.line and line in str(e.value)
+        assert line in capfd.readouterr().err
     assert os.listdir(workdir) == []
-    # The engine is whole again: the same refusal comes the same way.
+    # The engine is whole again: the same refusal comes the same way, and a sound run works.
     with pytest.raises(error):
-        pykro.adapt_mesh(mesh, sizing)
+        pykro.adapt_mesh(mesh, options)
+    if line is not None:
+        square = pykro.adapt_mesh(SQUARE, dict(sizing, hmax=0.5))
+        assert len(square["xy"]) > 4
+    assert os.listdir(workdir) == []
 
 
 def test_no_coordinates_prints_code_14_and_raises(workdir, capfd, cube, sizing):
@@ -50,7 +124,14 @@ def test_no_coordinates_prints_code_14_and_raises(workdir, capfd, cube, sizing):
     with pytest.raises(pykro.Error) as e:
         pykro.adapt_mesh(cube, sizing)
     assert e.value.code == 14 and isinstance(e.value, RuntimeError)
-    out = capfd.readouterr().out
+    assert e.value.key is None and not isinstance(e.value, ValueError)
+    assert e.value.meaning == "an input file is missing or invalid, or an output cannot be written"
+    captured = capfd.readouterr()
+    # The engine's last error line, as it printed it, comes with the exception.
+    errors = [l.strip() for l in captured.err.splitlines() if "## ERROR" in l]
+    assert errors and e.value.line == errors[-1]
+    assert str(e.value) == f"dravik ended the run with exit code 14 (an input file is missing or invalid, or an output cannot be written): {errors[-1]}"
+    out = captured.out
     lines = out.splitlines()
     first = lines.index("  No coordinates in dictionary set keys xy in 2D or xyz in 3D ")
     fatal = lines.index("  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND ")
@@ -77,13 +158,6 @@ def test_non_dictionary_raises_type_error(capfd, mesh, options, message):
     with pytest.raises(TypeError):
         pykro.adapt_mesh(mesh, options)
     assert message in capfd.readouterr().out
-
-
-def test_exit_while_parsing_options_returns_the_dictionary(workdir):
-    # "-wucad" writes the user CAD template and ends the run normally (code 3), from inside the
-    # option parser: the jump point must already be set.
-    assert pykro.adapt_mesh({}, {"options": "-wucad"}) == {}
-    assert os.listdir(workdir) == ["dravik_ucad.c"]
 
 
 @pytest.mark.parametrize("words, line", [
@@ -175,3 +249,4 @@ def test_inverted_or_flat_tetrahedra_end_with_code_8(workdir, capfd, data, sizin
         err = capfd.readouterr().err
         ending = "HAS A NEGATIVE VOLUME" if what != "FLAT" else "IS FLAT"
         assert f"  ## ERROR: DRAVIK: TETRAHEDRON {first} {ending} \n" in err, err
+        assert e.value.line == f"## ERROR: DRAVIK: TETRAHEDRON {first} {ending}"

@@ -4,12 +4,14 @@
 import itertools
 import os
 import subprocess
+import threading
+import time
 
 import numpy as np
 import pytest
 
 import pykro
-from conftest import run_python
+from conftest import DATA, run_python
 
 
 # Capacities for a small mesh: the default ones fit the host's memory and slow every pass.
@@ -138,22 +140,82 @@ def test_options_act_as_on_the_command_line(workdir, data, words, keys):
     if not host:
         pytest.skip("no command-line host named")
     m = pykro.read_mesh(str(data / "cube.mesh"))
-    # The module's meshes carry no vertex references: the host reads the same mesh.
+    # Both roads read the same file, vertex references included.
     pykro.write_mesh(m, "in.mesh")
     run = subprocess.run([host, "-in", "in", "-out", "line", *SMALL.split(), *words.split()],
                          capture_output=True, text=True, timeout=300)
     assert run.returncode == 0, run.stdout + run.stderr
     line = pykro.read_mesh("line.mesh")
-    # A fresh interpreter, as the host is a fresh process: this compares the roads alone.
+    # In this process, after the other runs: a run depends on its input and options alone.
     opts = dict(keys, options=SMALL if keys else SMALL + " " + words)
-    code = ("import numpy, pykro\n"
-            "r = pykro.adapt_mesh(pykro.read_mesh('in.mesh'), %r)\n"
-            "numpy.savez('module.npz', **{k: r[k] for k in ('xyz', 'Tetrahedra', 'Triangles')})\n"
-            % opts)
-    done = run_python(code, workdir)
-    assert done.returncode == 0, done.stdout + done.stderr
-    r = np.load("module.npz")
+    r = pykro.adapt_mesh(pykro.read_mesh("in.mesh"), opts)
     assert r["xyz"].shape == line["xyz"].shape
     np.testing.assert_allclose(r["xyz"], line["xyz"], rtol=0, atol=1e-12)
     np.testing.assert_array_equal(r["Tetrahedra"], line["Tetrahedra"])
     np.testing.assert_array_equal(r["Triangles"], line["Triangles"])
+
+
+def test_ctrl_c_stops_a_long_run_and_the_next_one_works(workdir):
+    # A run of some 65000 vertices, interrupted once its surface stage has begun.
+    code = """if True:
+        import os, signal, threading, time
+        import numpy, pykro
+        m = pykro.read_mesh(%r)
+        sent = []
+        def in_kernel():
+            return os.path.exists("long.log") and "SURFACE MESH" in open("long.log").read()
+        def ring():
+            while not in_kernel():
+                time.sleep(0.05)
+            sent.append(time.monotonic())
+            os.kill(os.getpid(), signal.SIGINT)
+        threading.Thread(target=ring, daemon=True).start()
+        try:
+            pykro.adapt_mesh(m, {"hmax": 0.03, "options": "-imem 1", "logfile": "long.log"})
+            print("NOT INTERRUPTED")
+        except KeyboardInterrupt:
+            print("INTERRUPTED AFTER %%.3f" %% (time.monotonic() - sent[0]))
+        sq = {"xy": numpy.array([[0.0, 0], [1, 0], [1, 1], [0, 1]]),
+              "Triangles": numpy.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=numpy.int32)}
+        print("NEXT", len(pykro.adapt_mesh(sq, {"hmax": 0.2, "logfile": "next.log"})["xy"]))
+    """ % str(DATA / "cube.mesh")
+    done = run_python(code, workdir)
+    assert done.returncode == 0, done.stdout + done.stderr
+    lines = done.stdout.split("\n")
+    late = [float(l.split()[-1]) for l in lines if l.startswith("INTERRUPTED AFTER")]
+    assert late and late[0] < 5.0, done.stdout  # a generous bound: it takes well under a second
+    assert int(next(l for l in lines if l.startswith("NEXT")).split()[1]) > 20
+    log = open("long.log").read()
+    assert "  ## ERROR: DRAVIK: INTERRUPTION SIGNAL DETECTED." in log
+    assert "Thank you for using dravik" in log
+
+
+def test_runs_leave_the_interpreter_to_other_threads_and_take_turns(workdir, cube):
+    results, ticks, running = [None, None], [], [True]
+
+    def tick():
+        while running[0]:
+            ticks.append(time.monotonic())
+            time.sleep(0.001)
+
+    def run(k):
+        results[k] = adapt(cube, {"gradation": 1.5})
+
+    clock = threading.Thread(target=tick)
+    clock.start()
+    runs = [threading.Thread(target=run, args=(k,)) for k in range(2)]
+    start = time.monotonic()
+    for t in runs:
+        t.start()
+    for t in runs:
+        t.join()
+    end = time.monotonic()
+    running[0] = False
+    clock.join()
+    # The clock went on through the runs: no gap near the length of a run.
+    during = [start] + [t for t in ticks if start <= t <= end] + [end]
+    assert max(np.diff(during)) < 0.25 * (end - start)
+    # One after the other, each the run it would be alone.
+    np.testing.assert_array_equal(results[0]["xyz"], results[1]["xyz"])
+    np.testing.assert_array_equal(results[0]["Tetrahedra"], results[1]["Tetrahedra"])
+    assert tet_volumes(results[0]).min() > 0

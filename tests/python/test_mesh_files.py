@@ -22,7 +22,7 @@ def small_tet_mesh(int_type=np.int32):
 
 def test_read_mesh_of_the_cube(data):
     m = pykro.read_mesh(str(data / "cube.mesh"))
-    assert list(m) == ["xyz", "Triangles", "Tetrahedra", "Edges"]
+    assert list(m) == ["xyz", "VertexReferences", "Triangles", "Tetrahedra", "Edges"]
     assert m["xyz"].shape == (141, 3) and m["xyz"].dtype == np.float64
     for key, shape in (("Triangles", (254, 4)), ("Tetrahedra", (390, 5)), ("Edges", (48, 3))):
         assert m[key].shape == shape and m[key].dtype == np.int32
@@ -47,13 +47,45 @@ def test_written_mesh_and_metric_read_back_equal(data, workdir, ext):
     m["metric"] = met
     pykro.write_mesh(m, "cube.o" + ext)
     back = pykro.read_mesh("cube.o" + ext)
-    assert list(back) == ["xyz", "Triangles", "Tetrahedra", "Edges"]
+    assert list(back) == ["xyz", "VertexReferences", "Triangles", "Tetrahedra", "Edges"]
     for key in back:
         np.testing.assert_array_equal(back[key], m[key])
     sol = "cube.o" + (".solb" if ext == ".meshb" else ".sol")
     # ASCII reals are printed to the file's precision, binary ones copied.
     np.testing.assert_allclose(pykro.read_sol(sol), met, rtol=0 if ext == ".meshb" else 1e-14)
     assert sorted(os.listdir(workdir)) == sorted(["cube.o" + ext, sol])
+
+
+def vertices_block(path):
+    """The Vertices section of an ASCII mesh file, one row of numbers per vertex."""
+    words = open(path).read().split()
+    at = words.index("Vertices")
+    n = int(words[at + 1])
+    dim = int(words[words.index("Dimension") + 1])
+    return np.array(words[at + 2:at + 2 + n * (dim + 1)], dtype=float).reshape(n, dim + 1)
+
+
+@pytest.mark.parametrize("ext", [".mesh", ".meshb"])
+def test_read_write_round_trip_keeps_vertex_references(data, workdir, ext):
+    original = vertices_block(data / "cube.mesh")
+    m = pykro.read_mesh(str(data / "cube.mesh"))
+    np.testing.assert_array_equal(m["VertexReferences"], original[:, 3])
+    assert m["VertexReferences"].dtype == np.int32 and len(set(original[:, 3])) > 1
+    pykro.write_mesh(m, "back" + ext)
+    if ext == ".mesh":
+        np.testing.assert_array_equal(vertices_block("back.mesh"), original)
+    back = pykro.read_mesh("back" + ext)
+    assert list(back) == list(m)
+    for key in m:
+        np.testing.assert_array_equal(back[key], m[key])
+
+
+def test_vertex_references_of_a_wrong_shape_are_refused(workdir):
+    m = small_tet_mesh()
+    m["VertexReferences"] = np.array([1, 2, 3], dtype=np.int32)
+    with pytest.raises(ValueError, match="VertexReferences"):
+        pykro.write_mesh(m, "t.mesh")
+    assert os.listdir(workdir) == []
 
 
 def test_two_dimensional_mesh(workdir):
@@ -64,7 +96,8 @@ def test_two_dimensional_mesh(workdir):
     pykro.write_mesh({"xy": xy, "xyz": np.zeros((3, 3)), "Triangles": tri, "metric": metric},
                      "sq.meshb")
     back = pykro.read_mesh("sq.meshb")
-    assert list(back) == ["xy", "Triangles"]
+    assert list(back) == ["xy", "VertexReferences", "Triangles"]
+    np.testing.assert_array_equal(back["VertexReferences"], [0, 0, 0, 0])
     np.testing.assert_array_equal(back["xy"], xy)
     np.testing.assert_array_equal(back["Triangles"], tri)
     np.testing.assert_array_equal(pykro.read_sol("sq.solb"), metric)

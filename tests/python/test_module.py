@@ -1,6 +1,7 @@
 # The module itself: its names, its build (no libpython, libkro found beside it), and its
 # refusal to load against a numpy whose interface it was not built for.
 import pathlib
+import re
 import subprocess
 import textwrap
 
@@ -15,6 +16,7 @@ def test_module_names_itself_pykro_and_lists_its_methods():
         method = getattr(pykro, name)
         assert method.__doc__ and name in method.__doc__
     assert issubclass(pykro.Error, RuntimeError)
+    assert issubclass(pykro.InputError, pykro.Error) and issubclass(pykro.InputError, ValueError)
     assert "adaptation" in pykro.__doc__
 
 
@@ -24,7 +26,9 @@ def test_module_links_libkro_through_origin_and_no_libpython():
                          check=True).stdout
     assert "libkro.so" in dyn
     assert "libpython" not in dyn
-    assert "[$ORIGIN]" in dyn
+    # Empty entries are the room left for the installed run path.
+    runpath = [e for e in re.search(r"Library runpath: \[(.*)\]", dyn).group(1).split(":") if e]
+    assert runpath[0] == "$ORIGIN" and all(e.startswith("$ORIGIN") for e in runpath), runpath
     assert (so.parent / "libkro.so.0").exists()
 
 

@@ -74,7 +74,7 @@ struct CarvedMesh {
   Before before() const;
 
   // Checks the compacted mesh against `b`; "" when every invariant holds, else one line per
-  // failure. Parts a variant does not do can be skipped.
+  // failure. Steps a variant does not do can be skipped.
   enum Skip : unsigned {
     kSkipBase = 1,     // base rebuilt for every vertex of a tetrahedron
     kSkipStamps = 2,   // pmark, tmark, fmark 0 over the counts, mark = 1, lpoin the identity

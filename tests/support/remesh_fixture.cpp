@@ -10,7 +10,7 @@
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/quality/tet_quality.h"
-#include "core/kernel/volume/background_volume.h"
+#include "core/kernel/volume_services/background_volume.h"
 #include "topology_fixture.h"
 
 namespace dravik::test {

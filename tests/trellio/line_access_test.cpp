@@ -194,6 +194,29 @@ TEST(TrellioFileName, ExtensionAnywhereDecidesTheEncoding) {
   }
 }
 
+// The folders of a path do not decide: only the file's own name does.
+TEST(TrellioFileName, FolderNamesDoNotDecideTheEncoding) {
+  struct {
+    const char* folder;
+    const char* leaf;
+    bool binary;
+  } cases[] = {{"runs.meshb.d", "case.mesh", false},
+               {"runs.mesh", "case.solb", true},
+               {"a.solb", "case.sol", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + "/" + c.leaf);
+    const std::string dir = tmp(c.folder);
+    mkdir(dir.c_str(), 0755);
+    const std::string path = dir + "/" + c.leaf;
+    const int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);
+    ASSERT_NE(h, 0);
+    ASSERT_EQ(ZmfCloseMesh(h), 1);
+    const auto b = read_file(path);
+    ASSERT_GE(b.size(), 4u);
+    EXPECT_EQ(get_at<int32_t>(b, 0) == 1, c.binary);
+  }
+}
+
 TEST(TrellioFileName, NamesOf1016CharactersOpenAndLongerOnesDoNot) {
   std::string dir = tmp("long");
   mkdir(dir.c_str(), 0755);

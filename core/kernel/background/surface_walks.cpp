@@ -1,8 +1,8 @@
 #include "core/kernel/background/surface_walks.h"
 
+#include "core/dumps/walk_dumps.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/io/walk_dumps.h"
 #include "core/kernel/background/point_location.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/meshdb/meshdb.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/dumps/walk_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/io/walk_dumps.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/dumps/location_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/io/location_dumps.h"
 #include "core/kernel/background/point_location.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"

@@ -9,7 +9,8 @@
 #include "core/io/mesh_writers.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/missing_routine.h"
-#include "core/kernel/search/vector.h"
+#include "core/kernel/common/vector.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/references.h"
 
 namespace {
@@ -105,19 +106,19 @@ void bdyfrface(const int* /*ndimn*/, const int* nnode, const int* /*npoin*/, con
 }
 
 void kr_blmain(
-    int64_t* izor, const char* inpnam, int* /*nopt*/, int* iopt, double* /*dopt*/,
+    int64_t* /*izor*/, const char* /*inpnam*/, int* /*nopt*/, int* iopt, double* /*dopt*/,
     const int* ndimn, const int* nnode, const int* /*nconi*/, const int* /*nconr*/,
     const int* /*nnmet*/, const int* /*mpoin*/, const int* /*melem*/, const int* mface,
-    const int* /*mboun*/, int* npoin, int* nelem, int* nface, int* nboun, double* coord,
-    int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr,
+    const int* /*mboun*/, int* npoin, int* /*nelem*/, int* nface, int* /*nboun*/, double* coord,
+    int* /*intmat*/, int* /*esuel*/, int* bface, int* lfasu, int* fsufa, int* /*bconi*/, double* /*bconr*/,
     int* /*npoli*/, int* /*nstol*/, int* /*nline*/, int* /*nstos*/, int* nsurf,
-    const int* /*mdomn*/, int* ndomn, int* tagvol, int* /*llin1*/, int* /*llin2*/,
-    int* /*lsur1*/, int* /*lsur2*/, int* bsurf, int* lpoib, int* /*base*/, int* /*lpoin*/,
+    const int* /*mdomn*/, int* /*ndomn*/, int* /*tagvol*/, int* /*llin1*/, int* /*llin2*/,
+    int* /*lsur1*/, int* /*lsur2*/, int* bsurf, int* /*lpoib*/, int* /*base*/, int* /*lpoin*/,
     int* /*pmark*/, int* /*tmark*/, int* fmark, int* mark, double* /*field*/, double* /*met*/,
     double* /*velem*/, double* /*qelem*/, double* /*helem*/, double* /*aface*/,
     double* /*qface*/, int* nfabo, int* bfabo, int* /*fsubo*/, double* /*dispw*/,
     int* /*facwp*/, double* /*gradf*/, double* /*hessf*/, double* /*metfd*/, int* colpoi,
-    int* coltet, double* /*vpoin*/, double* /*vpoi1*/, const int* medge, int* /*inpoed*/,
+    int* /*coltet*/, double* /*vpoin*/, double* /*vpoi1*/, const int* medge, int* /*inpoed*/,
     int* ledge, int* ledg1, int* /*ledg2*/, int* /*ledg3*/, double* /*vedge*/,
     double* /*vedg1*/, const int* /*mesup*/, int* /*esup1*/, int* /*esup2*/,
     double* /*mettmp*/, int* /*iback*/, int* /*npoib*/, int* /*nboub*/, int* /*nfacb*/,
@@ -131,30 +132,35 @@ void kr_blmain(
     double* /*coobk*/, int* /*lpbbk*/, int* /*bcibk*/, double* /*bcrbk*/, double* /*metbk*/,
     int* /*gerbk*/, int* /*intbk*/, int* /*esubk*/, int* /*bfabk*/, int* /*fsubk*/,
     int* /*lfabk*/, double* /*rfabk*/, int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/,
-    int inpnam_len) {
+    int /*inpnam_len*/) {
   int timer = kTimer, mode = 0;
   finittime(&timer);
   fchrono(&mode, &timer);
   mode = 1;
   fchrono(&mode, &timer);
   auto io = [iopt](int slot) -> int& { return iopt[slot - 1]; };
-  if (io(40) <= 0) return;
+  if (io(DRAVIK_IOPT_BL_KIND) <= 0) return;
 
-  if (io(43) < 0 || io(43) > 2) {
-    (say("  ## WARNING: BL_INSERT: WRONG BL OPTION ") << io(43)).write();
+  if (io(DRAVIK_IOPT_BL_INSERTION) < 0 || io(DRAVIK_IOPT_BL_INSERTION) > 2) {
+    (say("  ## WARNING: BL_INSERT: WRONG BL OPTION ") << io(DRAVIK_IOPT_BL_INSERTION)).write();
     say("  POSSIBLE OPTIONS ARE {0:recovery,1:global,2:global (with layer) }").write();
     say("  STANDARD OPTION 0 PICKED ").write();
-    io(43) = 0;
+    io(DRAVIK_IOPT_BL_INSERTION) = 0;
   }
-  if (io(41) > kMaxLayers || io(41) < 1) {
+  if (io(DRAVIK_IOPT_BL_LAYERS) > kMaxLayers || io(DRAVIK_IOPT_BL_LAYERS) < 1) {
     (say("  ## WARNING: KR_BLADAP: NBR LAYERS TO BIG MAX OR INVALID = ") << kMaxLayers).write();
-    io(41) = kMaxLayers;
+    io(DRAVIK_IOPT_BL_LAYERS) = kMaxLayers;
+  }
+  // A record without surface data (a handle's) names no surface to grow layers from.
+  if (bsurf == nullptr) {
+    say("  ## INFO: KR_BLMAIN: NO BODY DEFINED: NO DISTANCE MAP COMPUTED ").write();
+    return;
   }
   if (*nsurf > kMref) {
     (say("  ## ERROR: KR_BLMAIN: INCREASE MREF ") << kMref << " NEEDED " << *nsurf).write();
     dravik::raise_exit(DRAVIK_EXIT_BUFFER);
   }
-  if (io(64) == 1)
+  if (io(DRAVIK_IOPT_BODY_FILL) == 1)
     bdyfrface(ndimn, nnode, npoin, nface, coord, bface, fsufa, lfasu, mark, fmark, mface, nfabo,
               bfabo, nsurf, bsurf, medge, ledge);
 
@@ -168,21 +174,10 @@ void kr_blmain(
   for (int i = 1; i <= *nfabo; ++i)
     for (int j = 1; j <= 3; ++j) colpoi[bo(j, i) - 1] = 1;
 
-  int ndom0 = *ndomn;
   say("--- (V) Calling kr_blprism").write();
-  // The layer-by-layer prism generator and its work arrays come with the layer insertion.
+  // The layer-by-layer prism generator and its work arrays come with the layer insertion, and
+  // after it finish_layers and the timing report of the generation.
   dravik::detail::missing_routine("KR_BLMAIN", "KR_BLPRISM");
-
-  dravik::detail::finish_layers(izor, inpnam, inpnam_len, ndimn, npoin, nelem, nface, nboun, coord,
-                                lpoib, intmat, esuel, bface, fsufa, lfasu, bconi, bconr, colpoi,
-                                coltet, ndom0, ndomn, tagvol);
-  mode = 2;
-  fchrono(&mode, &timer);
-  say("").write();
-  say("  cpu time for boundary-layer mesh generation ").write();
-  const int unit = 6;
-  myflush(&unit);
-  fprinttime(&timer);
 }
 
 void swapbltet(int*, int*, int*, double*, int*, int*) {}

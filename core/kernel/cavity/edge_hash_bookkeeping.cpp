@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/dumps/surface_dumps.h"
 #include "core/foundation/table.h"
-#include "core/io/surface_dumps.h"
 #include "core/kernel/cavity/cavity_detail.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/kernel_state.h"

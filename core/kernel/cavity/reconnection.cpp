@@ -4,8 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "core/dumps/surface_dumps.h"
+#include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/io/surface_dumps.h"
 #include "core/kernel/cavity/boundary_links.h"
 #include "core/kernel/cavity/cavity_detail.h"
 #include "core/kernel/cavity/cavity_growth.h"
@@ -356,6 +357,7 @@ void inscavity(const int*, int64_t* izor, const int* ndimn, const int* nnode, co
   *ierro = 0;
   if (*nelem > 0 && *nelem + *nfnew > *melem) {
     (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << *melem).write();
+    dravik::detail::note_short_of_room();
     (say("  POINT ") << *ipoi1).write();
     (say("  NEEDED ") << *nelem + *nfnew).write();
     *ierro = *imem = 1;
@@ -365,6 +367,7 @@ void inscavity(const int*, int64_t* izor, const int* ndimn, const int* nnode, co
   const int created = static_cast<int>(std::count(lfnew, lfnew + *nfnews, 1));
   if (*nface + created > *mface) {
     (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << *mface).write();
+    dravik::detail::note_short_of_room();
     (say("  POINT ") << *ipoi1).write();
     (say("  NEEDED ") << *nface + *nfnews).write();
     *ierro = *imem = 1;

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include "core/dumps/surface_dumps.h"
+#include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/io/surface_dumps.h"
 #include "core/kernel/cavity/cavity_detail.h"
 #include "core/kernel/cavity/cavity_edges.h"
 #include "core/kernel/cavity/cavity_growth.h"
@@ -583,6 +584,7 @@ void adpsurf2(int64_t* izor, const int* nopt, const int* iopt, const double* dop
       // The mesh must hold the result before anything changes.
       if (*nelem >= 1 && *melem < *nelem + *nfnew) {
         (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << *melem).write();
+        dravik::detail::note_short_of_room();
         set_stat(istat, *nstat, 5, *nfnew);
         set_stat(istat, *nstat, 6, 0);
         *imem = 1;
@@ -591,6 +593,7 @@ void adpsurf2(int64_t* izor, const int* nopt, const int* iopt, const double* dop
       const int created = static_cast<int>(std::count(lfnew, lfnew + *nfnews, 1));
       if (*mface < *nface + created) {
         (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << *mface).write();
+        dravik::detail::note_short_of_room();
         set_stat(istat, *nstat, 6, created);
         set_stat(istat, *nstat, 5, 0);
         *imem = 1;

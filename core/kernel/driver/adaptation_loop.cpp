@@ -18,6 +18,7 @@
 #include "core/kernel/boundary_layer/layer_driver.h"
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/missing_routine.h"
+#include "core/kernel/common/vector.h"
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/driver/sequencer.h"
 #include "core/kernel/estimate/fields_to_metric.h"
@@ -42,11 +43,10 @@
 #include "core/kernel/report/quality_report.h"
 #include "core/kernel/report/statistics.h"
 #include "core/kernel/report/surface_histograms.h"
-#include "core/kernel/search/vector.h"
 #include "core/kernel/sources/sources.h"
 #include "core/kernel/surface/geometric_approximation.h"
 #include "core/kernel/topology/topology.h"
-#include "core/kernel/volume/background_volume.h"
+#include "core/kernel/volume_services/background_volume.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/references.h"
 
@@ -153,39 +153,16 @@ double boundary_density(const int* nnode, const int* npoin, const int* nface, co
 
 }  // namespace
 
-extern "C" void kr_lpadap(
-    int64_t* izor, int* imod, const char* name, int* nopt, int* iopt, double* dopt, int* ndimn,
-    int* nnode, int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,
-    int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
-    int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* npoli, int* nstol,
-    int* nline, int* nstos, int* nsurf, int* llin1, int* llin2, int* lsur1, int* lsur2, int* bsurf,
-    int* tagsrf, int* blref, int* fxsurf, int* taglin, int* mdomn, int* ndomn, int* tagvol,
-    int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, int* nuref,
-    int* luref, double* ruref, int* nhrbx, int* lhrbx, double* chrbx, int* ntype, int* neqns,
-    int* netot, int* nttur, double* unkno, double* untur, double* field, double* gradf,
-    double* hessf, double* met, double* metsrf, double* vpoin, double* vpoi1, int* medge,
-    int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3, double* vedge, double* vedg1,
-    int* colpoi, int* coltet, double* velem, double* qelem, double* helem, double* aface,
-    double* qface, double* rface, int* nfabo, int* bfabo, int* fsubo, double* dispw, int* facwp,
-    int* mesup, int* mfsup, int* esup1, int* fsup1, int* esup2, double* mettmp, int* iback,
-    int* npoib, int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb, double* metbb,
-    int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed,
-    int* lp2ed, int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb,
-    int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npoci, int* npocr,
-    int* nocta, int* locta, double* rocta, double* comin, double* cosca, double* ocbox, int* npobk,
-    int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk, int* bcibk, double* bcrbk,
-    double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk,
-    double* rfabk, int* marbk, int* tmrbk, int* fmrbk, double* dirbk, int name_len) {
-  (void)imod;
-  (void)mfsup;
-  (void)fsup1;
+namespace dravik::detail {
+
+void adaptation_loop(const MeshView& v, const char* name, int name_len) {
   // The option block by its 1-based slot names.
-  auto io = [iopt](int k) -> int& { return iopt[k - 1]; };
-  auto dp = [dopt](int k) -> double& { return dopt[k - 1]; };
+  auto io = [&v](int k) -> int& { return v.iopt[k - 1]; };
+  auto dp = [&v](int k) -> double& { return v.dopt[k - 1]; };
   dravik::run_entry([&] {
     const int verb = io(DRAVIK_IOPT_VERBOSITY);
     int oncad = 0;
-    kr_getsrfoncad(nopt, iopt, dopt, &oncad);
+    kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
     const int icurv = io(DRAVIK_IOPT_CURVED_ORDER);
     int ierro = 0, nedge = 0;
     const int one = 1, zero = 0;
@@ -193,29 +170,33 @@ extern "C" void kr_lpadap(
     double stat_qua[10] = {}, stat_len[10] = {};
     double vmin = 0, vmax = 0, qemin = 0, qemax = 0, amin = 0, amax = 0, qfmin = 0, qfmax = 0;
     double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
-    int icrit = 0, iblmet = 0, nlayer = 0;
+    int icrit = 0, nlayer = 0;
+    *v.iblmet = 0;
 
     auto quality = [&] {
-      kr_quality(nopt, iopt, &icrit, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
-                 nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, lpoib, bconi,
-                 bconr, &nlayer, &iblmet, colpoi, coltet, met, velem, qelem, helem, &vmin, &vmax,
-                 &qemin, &qemax, aface, qface, rface, &amin, &amax, &qfmin, &qfmax);
+      kr_quality(v.nopt, v.iopt, &icrit, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
+                 v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
+                 v.bface, v.lfasu, v.fsufa, v.lpoib, v.bconi, v.bconr, &nlayer, v.iblmet, v.colpoi,
+                 v.coltet, v.met, v.velem, v.qelem, v.helem, &vmin, &vmax, &qemin, &qemax, v.aface,
+                 v.qface, v.rface, &amin, &amax, &qfmin, &qfmax);
     };
     auto background_volume = [&] {
       int ierr = 0;
-      kr_inibak(izor, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, lpoib, bconi,
-                bconr, met, intmat, esuel, bface, fsufa, lfasu, npobk, nbobk, nelbk, nfabk, coobk,
-                lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk,
-                tmrbk, fmrbk, dirbk, &ierr);
+      kr_inibak(v.izor, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nelem, v.nface,
+                v.coord, v.lpoib, v.bconi, v.bconr, v.met, v.intmat, v.esuel, v.bface, v.fsufa,
+                v.lfasu, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk,
+                v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk,
+                v.tmrbk, v.fmrbk, v.dirbk, &ierr);
     };
     auto deviation = [&] {
-      kr_rprtgeoapp(&oncad, ndimn, nnode, nconi, nconr, npoin, nboun, nface, coord, lpoib, bconi,
-                    bconr, bface, fsufa, lfasu, nsurf, tagsrf, npoib, nboub, nfacb, nedgb, coorb,
-                    bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb,
-                    fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb);
+      kr_rprtgeoapp(&oncad, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nface, v.coord,
+                    v.lpoib, v.bconi, v.bconr, v.bface, v.fsufa, v.lfasu, v.nsurf, v.tagsrf,
+                    v.npoib, v.nboub, v.nfacb, v.nedgb, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb,
+                    v.inpoeb, v.ledgb, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb,
+                    v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb, v.bhacb);
     };
     auto size_statistics = [&] {
-      statmetric2(ndimn, nnmet, npoin, lpoin, lpoib, met, &hmin, &htar, &hmsf, &htsf);
+      statmetric2(v.ndimn, v.nnmet, v.npoin, v.lpoin, v.lpoib, v.met, &hmin, &htar, &hmsf, &htsf);
     };
     // The size statistics and, with verbosity, their five lines (the branches differ by the
     // labels' leading blanks).
@@ -229,24 +210,27 @@ extern "C" void kr_lpadap(
       report_line((lead + "Surface height target   ").c_str(), htsf);
     };
     auto heights = [&] {
-      statmesh(nopt, iopt, ndimn, nnode, nnmet, npoin, nelem, &one, nelem, intmat, coord, lpoin,
-               lpoib, met, velem, helem, &htar, &zero);
+      statmesh(v.nopt, v.iopt, v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, &one, v.nelem, v.intmat,
+               v.coord, v.lpoin, v.lpoib, v.met, v.velem, v.helem, &htar, &zero);
     };
     auto optimise_volume = [&] {
-      kr_optimvol(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                  bconr, nsurf, bsurf, ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met,
-                  velem, qelem, helem, aface, qface, rface, &iblmet, colpoi, coltet, npobk, nbobk,
-                  nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
-                  fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge, ledg1, ledg2,
-                  ledg3, vedge, vedg1, lpoin, &nstat, stat_qua, &nstat, stat_len);
+      kr_optimvol(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin,
+                  v.melem, v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat,
+                  v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.nsurf, v.bsurf, v.ndomn,
+                  v.tagvol, v.lpoib, v.base, v.pmark, v.tmark, v.fmark, v.mark, v.met, v.velem,
+                  v.qelem, v.helem, v.aface, v.qface, v.rface, v.iblmet, v.colpoi, v.coltet,
+                  v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk, v.metbk,
+                  v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk,
+                  v.fmrbk, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge, v.vedg1,
+                  v.lpoin, &nstat, stat_qua, &nstat, stat_len);
     };
     auto edges = [&] {
-      getedge3_el(ndimn, nnode, npoin, nface, nelem, medge, &nedge, bface, intmat, inpoed, ledge,
-                  ledg1, &ierro);
+      getedge3_el(v.ndimn, v.nnode, v.npoin, v.nface, v.nelem, v.medge, &nedge, v.bface, v.intmat,
+                  v.inpoed, v.ledge, v.ledg1, &ierro);
     };
     auto density = [&] {
-      return metdens(ndimn, nnode, nnmet, npoin, nelem, nface, intmat, bface, lfasu, coord, met);
+      return metdens(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, v.nface, v.intmat, v.bface,
+                     v.lfasu, v.coord, v.met);
     };
     // The metric scaled to the complexity target: (T/D)^(2/3) in a volume, T/D on a surface.
     auto normalise = [&](double target) {
@@ -256,12 +240,12 @@ extern "C" void kr_lpadap(
                     dens);
         dravik::raise_exit(DRAVIK_EXIT_METRIC);
       }
-      const double s = *nelem > 0 ? std::pow(target / dens, 2.0 / 3.0) : target / dens;
-      scale_metric(met, *npoin, s);
+      const double s = *v.nelem > 0 ? std::pow(target / dens, 2.0 / 3.0) : target / dens;
+      scale_metric(v.met, *v.npoin, s);
       return density();
     };
     auto set_hmax = [&](double lbdmin) {
-      for (int ip = 0; ip < *npoin; ++ip) sethmax3(met + 6 * ip, &lbdmin);
+      for (int ip = 0; ip < *v.npoin; ++ip) sethmax3(v.met + 6 * ip, &lbdmin);
     };
     auto report_edges = [&] {
       if (verb > 0) report_line(" nedge ", nedge);
@@ -271,13 +255,8 @@ extern "C" void kr_lpadap(
     if (io(DRAVIK_IOPT_OPTIMISE_ONLY) > 0) {
       icrit = 1;
       quality();
-      int64_t cpuopt = 0;
-      int cm = -2;
-      fchrono2(&cm, &cpuopt);
-      cm = 0;
-      fchrono2(&cm, &cpuopt);
-      cm = 1;
-      fchrono2(&cm, &cpuopt);
+      dravik::HandleTimer cpuopt;
+      cpuopt.start();
       background_volume();
       size_statistics();
       if (verb > 0) {
@@ -288,22 +267,21 @@ extern "C" void kr_lpadap(
       }
       if (dp(DRAVIK_DOPT_HEIGHT_TARGET2) <= 0.0) dp(DRAVIK_DOPT_HEIGHT_TARGET2) = htar * htar;
       deviation();
-      kr_optimsrf(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                  bconr, nsurf, bsurf, tagsrf, ndomn, tagvol, lpoib, base, pmark, tmark, fmark,
-                  mark, met, velem, qelem, helem, aface, qface, rface, &iblmet, colpoi, coltet,
-                  npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
-                  esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge,
-                  ledg1, ledg2, ledg3, vedge, vedg1, lpoin, &nstat, stat_qua, &nstat, stat_len);
+      kr_optimsrf(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin,
+                  v.melem, v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat,
+                  v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.nsurf, v.bsurf, v.tagsrf,
+                  v.ndomn, v.tagvol, v.lpoib, v.base, v.pmark, v.tmark, v.fmark, v.mark, v.met,
+                  v.velem, v.qelem, v.helem, v.aface, v.qface, v.rface, v.iblmet, v.colpoi,
+                  v.coltet, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk,
+                  v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk,
+                  v.tmrbk, v.fmrbk, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge,
+                  v.vedg1, v.lpoin, &nstat, stat_qua, &nstat, stat_len);
       optimise_volume();
-      cm = 2;
-      fchrono2(&cm, &cpuopt);
+      cpuopt.stop();
       deviation();
       quality();
-      const bool wrote = dravik::detail::optimisation_row(izor, name, &cpuopt, &nstat, stat_qua,
-                                                          &nstat, stat_len, name_len);
-      cm = -1;
-      fchrono2(&cm, &cpuopt);
+      const bool wrote = dravik::detail::optimisation_row(v.izor, name, cpuopt.handle(), &nstat,
+                                                          stat_qua, &nstat, stat_len, name_len);
       if (!wrote) dravik::raise_exit(DRAVIK_EXIT_IO);
       return;
     }
@@ -320,12 +298,12 @@ extern "C" void kr_lpadap(
                  corners = dp(DRAVIK_DOPT_CORNER_CORRECTION);
     const double maxdens = dp(DRAVIK_DOPT_MAX_COMPLEXITY);
     icrit = io(DRAVIK_IOPT_QUALITY_CRITERION);
-    iblmet = io(DRAVIK_IOPT_BL_KIND);
+    *v.iblmet = io(DRAVIK_IOPT_BL_KIND);
     nlayer = io(DRAVIK_IOPT_BL_LAYERS);
 
     if (io(DRAVIK_IOPT_SET_LINE_REFS) == 1) {
-      kro_setrefline(izor, nconi, npoin, nboun, medge, &nedge, bconi, lpoib, inpoed, ledge, ledg1,
-                     ledg2);
+      kro_setrefline(v.izor, v.nconi, v.npoin, v.nboun, v.medge, &nedge, v.bconi, v.lpoib, v.inpoed,
+                     v.ledge, v.ledg1, v.ledg2);
       return;
     }
     // The cubic surrogate mode exists to write its three files; without their writers it
@@ -351,7 +329,7 @@ extern "C" void kr_lpadap(
           (dravik::ffmt::List() << "  applying ratio " << dp(DRAVIK_DOPT_SIZE_FACTOR)
                                 << " on input metric field ")
               .write();
-        scale_metric(met, *npoin,
+        scale_metric(v.met, *v.npoin,
                      1.0 / (dp(DRAVIK_DOPT_SIZE_FACTOR) * dp(DRAVIK_DOPT_SIZE_FACTOR)));
         dens = density();
         if (verb > 0) report_line("  normalized density        ", dens);
@@ -361,7 +339,7 @@ extern "C" void kr_lpadap(
                                 << " on input metric field ")
               .write();
         const double k = 1.0 / (dp(DRAVIK_DOPT_ANISO_FACTOR) * dp(DRAVIK_DOPT_ANISO_FACTOR));
-        for (int ip = 0; ip < *npoin; ++ip) anisotropic_ratio(met + 6 * ip, k);
+        for (int ip = 0; ip < *v.npoin; ++ip) anisotropic_ratio(v.met + 6 * ip, k);
         dens = density();
         if (verb > 0) report_line("  normalized density        ", dens);
       }
@@ -371,48 +349,53 @@ extern "C" void kr_lpadap(
       if (verb > 0) report_line(" (2) computing edge ");
       edges();
       report_edges();
-      if (*nuref < 1) {
+      if (*v.nuref < 1) {
         if (verb > 0) report_line("  no solution field selected for adaptation ");
         set_hmax(usrlbdmin);
       } else {
-        report_line(" nuref ", *nuref);
-        grapw.assign(static_cast<size_t>(*ndimn) * *npoin, 0.0);
-        hespw.assign(static_cast<size_t>(*nnmet) * *npoin, 0.0);
+        report_line(" nuref ", *v.nuref);
+        grapw.assign(static_cast<size_t>(*v.ndimn) * *v.npoin, 0.0);
+        hespw.assign(static_cast<size_t>(*v.nnmet) * *v.npoin, 0.0);
         (dravik::ffmt::List() << " yplus, yplusdis " << dp(DRAVIK_DOPT_YPLUS)
                               << dp(DRAVIK_DOPT_YPLUS_HESSIAN_DISTANCE))
             .write();
         if (dp(DRAVIK_DOPT_YPLUS) <= 0.0 || dp(DRAVIK_DOPT_YPLUS_HESSIAN_DISTANCE) <= 0.0) {
-          for (int ip = 0; ip < *npoin; ++ip) {
-            dispw[ip] = 0.0;
-            facwp[ip] = 0;
+          for (int ip = 0; ip < *v.npoin; ++ip) {
+            v.dispw[ip] = 0.0;
+            v.facwp[ip] = 0;
           }
         } else {
-          for (int f = 1; f <= *nface; ++f) ledge[f - 1] = bsurf[4 * (lfasu[f - 1] - 1) + 2] > 0;
+          for (int f = 1; f <= *v.nface; ++f)
+            v.ledge[f - 1] = v.bsurf[4 * (v.lfasu[f - 1] - 1) + 2] > 0;
           const double dsmax = 1e30;
-          impdistface(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                      rface, ledge, mark, pmark, fmark, &dsmax, dispw, facwp, medge, inpoed, ledg1,
-                      ledg2);
+          impdistface(v.ndimn, v.nnode, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.esuel,
+                      v.bface, v.fsufa, v.lfasu, v.rface, v.ledge, v.mark, v.pmark, v.fmark, &dsmax,
+                      v.dispw, v.facwp, v.medge, v.inpoed, v.ledg1, v.ledg2);
           if (verb >= 3) {
             const int nb0 = 0;
-            dump_mesh(izor, "dist.meshb", false, ndimn, npoin, nelem, nface, coord, lpoib, intmat,
-                      esuel, bface, fsufa, lfasu, &nb0, bconi, bconr);
+            dump_mesh(v.izor, "dist.meshb", false, v.ndimn, v.npoin, v.nelem, v.nface, v.coord,
+                      v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, &nb0, v.bconi,
+                      v.bconr);
             int nf = 1;
-            dravik::detail::dump_solution("dist.solb", ndimn, &nf, npoin, dispw);
+            dravik::detail::dump_solution("dist.solb", v.ndimn, &nf, v.npoin, v.dispw);
           }
           // The edge list served as the distance's work: rebuild it for the estimate.
           edges();
         }
-        (dravik::ffmt::List() << " calling fields2met " << *npoin << *nboun << *nface << *nelem)
+        (dravik::ffmt::List() << " calling fields2met " << *v.npoin << *v.nboun << *v.nface
+                              << *v.nelem)
             .write();
         report_line("  ");
         report_line("  ");
-        kr_fields2met(izor, nopt, iopt, dopt, nuref, luref, ruref, nhrbx, lhrbx, chrbx, ndimn,
-                      nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun, npoin, nelem, nface,
-                      nboun, coord, intmat, esuel, bface, lfasu, fsufa, rface, bconi, bconr, nline,
-                      nsurf, ndomn, bsurf, lpoib, base, lpoin, pmark, tmark, fmark, mark, ntype,
-                      neqns, netot, nttur, unkno, untur, field, gradf, hessf, met, metsrf, vpoin,
-                      vpoi1, medge, &nedge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1,
-                      colpoi, coltet, dispw, facwp, grapw.data(), hespw.data(), mettmp);
+        kr_fields2met(v.izor, v.nopt, v.iopt, v.dopt, v.nuref, v.luref, v.ruref, v.nhrbx, v.lhrbx,
+                      v.chrbx, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet, v.mpoin, v.melem,
+                      v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat,
+                      v.esuel, v.bface, v.lfasu, v.fsufa, v.rface, v.bconi, v.bconr, v.nline,
+                      v.nsurf, v.ndomn, v.bsurf, v.lpoib, v.base, v.lpoin, v.pmark, v.tmark,
+                      v.fmark, v.mark, v.ntype, v.neqns, v.netot, v.nttur, v.unkno, v.untur,
+                      v.field, v.gradf, v.hessf, v.met, v.metsrf, v.vpoin, v.vpoi1, v.medge, &nedge,
+                      v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge, v.vedg1, v.colpoi,
+                      v.coltet, v.dispw, v.facwp, grapw.data(), hespw.data(), v.mettmp);
         dens = density();
         if (verb > 2) report_line("  Metric density after error estimation : ", dens);
         const bool both = complexity > 0.0 && errtarget > 0.0;
@@ -428,7 +411,7 @@ extern "C" void kr_lpadap(
       int ok = 0;
       switch (io(DRAVIK_IOPT_METRIC_INPUT)) {
         case 1:
-          zmfreadmet(ndimn, npoin, met, &ok);
+          zmfreadmet(v.ndimn, v.npoin, v.met, &ok);
           if (ok != 1) {
             report_line("  ## ERROR: KR_MESH: ZMFREADMET FAILED ");
             dravik::raise_exit(DRAVIK_EXIT_IO);
@@ -436,14 +419,14 @@ extern "C" void kr_lpadap(
           break;
         case 2:
           set_hmax(usrlbdmin);
-          zmfreadmetsurf(ndimn, npoin, met, &ok);
+          zmfreadmetsurf(v.ndimn, v.npoin, v.met, &ok);
           if (ok != 1) {
             report_line("  ## ERROR: KR_MESH: ZMFREADMETSURF FAILED ");
             dravik::raise_exit(DRAVIK_EXIT_IO);
           }
           break;
         case 3:
-          zmfreadmetname(name, ndimn, npoin, met, &ok, name_len);
+          zmfreadmetname(name, v.ndimn, v.npoin, v.met, &ok, name_len);
           if (ok != 1) {
             report_line("  ## ERROR: KR_MESH: ZMFREADMETNAME FAILED");
             (dravik::ffmt::List() << "  FOR FILE " << std::string(name, name_len)).write();
@@ -466,14 +449,14 @@ extern "C" void kr_lpadap(
       }
       if (corners > 0.0) {
         if (verb > 0) report_line(" Corners/ridges correction ");
-        for (int ib = 0; ib < *nboun; ++ib)
-          if (bconi[6 * ib + 3] < 2) {
-            double* m = met + 6 * (bconi[6 * ib] - 1);
+        for (int ib = 0; ib < *v.nboun; ++ib)
+          if (v.bconi[6 * ib + 3] < 2) {
+            double* m = v.met + 6 * (v.bconi[6 * ib] - 1);
             for (int c = 0; c < 6; ++c) m[c] *= 4.0;
           }
         dens = density();
         if (verb > 0) report_line("  density after correction ", dens);
-        if (verb >= 3) dump_metric("readmet.solb", ndimn, npoin, met);
+        if (verb >= 3) dump_metric("readmet.solb", v.ndimn, v.npoin, v.met);
       }
       if (verb > 0) report_line(" (1) computing edge ");
       edges();
@@ -481,36 +464,36 @@ extern "C" void kr_lpadap(
     }
 
     // Preparation: hooks, boundary and layer corrections, sources, gradation, truncation.
-    hackmet("adap.so", ndimn, npoin, nelem, nface, coord, intmat, bface, lfasu, met, 7);
+    hackmet("adap.so", v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.bface, v.lfasu,
+            v.met, 7);
     if (verb > 2) report_line(" --- surface/volume metric intersection ");
-    for (int ib = 0; ib < *nboun; ++ib) {
+    for (int ib = 0; ib < *v.nboun; ++ib) {
       // In place: a failed intersection leaves the vertex its metric.
-      double* m = met + 6 * (bconi[6 * ib] - 1);
+      double* m = v.met + 6 * (v.bconi[6 * ib] - 1);
       int iinc = 0;
-      intermet3(m, metsrf + 6 * (bconi[6 * ib] - 1), m, &iinc);
+      intermet3(m, v.metsrf + 6 * (v.bconi[6 * ib] - 1), m, &iinc);
     }
-    if (*ndomn > 0) {
-      kro_blendingdomn(izor, ndomn, ledge);
+    if (*v.ndomn > 0) {
+      kro_blendingdomn(v.izor, v.ndomn, v.ledge);
       int ierr = 0;
-      kro_blendbltetmet(ndimn, nnode, nnmet, npoin, nelem, coord, intmat, coltet, met, mettmp,
-                        vpoin, ndomn, ledge, &ierr);
+      kro_blendbltetmet(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, v.coord, v.intmat, v.coltet,
+                        v.met, v.mettmp, v.vpoin, v.ndomn, v.ledge, &ierr);
     }
     if (io(DRAVIK_IOPT_BACKGROUND_METRIC) == 1) missing_routine(kCaller, "kr_imain");
     {
       int ierr = 0;
-      dravik_applymshsrc(izor, &ierr);
+      dravik_applymshsrc(v.izor, &ierr);
     }
     if (usrgrad > 1.0) {
       dravik::detail::flush_stdout();
       if (verb > 2) {
-        dump_metric("imet.solb", ndimn, npoin, met);
-        dump_mesh(izor, "imet.meshb", false, ndimn, npoin, nelem, nface, coord, lpoib, intmat,
-                  esuel, bface, fsufa, lfasu, nboun, bconi, bconr);
+        dump_metric("imet.solb", v.ndimn, v.npoin, v.met);
+        dump_mesh(v, "imet.meshb", false);
       }
-      if (iblmet == 1) {
+      if (*v.iblmet == 1) {
         const int nedg0 = nedge;
-        getedg3nobl(ndimn, nnode, npoin, nelem, medge, &nedge, intmat, esuel, coltet, base, pmark,
-                    tmark, mark, inpoed, &ierro);
+        getedg3nobl(v.ndimn, v.nnode, v.npoin, v.nelem, v.medge, &nedge, v.intmat, v.esuel,
+                    v.coltet, v.base, v.pmark, v.tmark, v.mark, v.inpoed, &ierro);
         if (verb > 2) {
           (dravik::ffmt::List() << "  Gradation done on " << nedge << " edges only ").write();
           (dravik::ffmt::List() << nedg0 << " initially ").write();
@@ -518,19 +501,20 @@ extern "C" void kr_lpadap(
       } else {
         if (verb > 2) report_line(" (3) computing edge ");
         edges();
-        if (nedge == 0) glogetedges(izor, npoin, medge, &nedge, inpoed, &ierro);
+        if (nedge == 0) glogetedges(v.izor, v.npoin, v.medge, &nedge, v.inpoed, &ierro);
       }
       bool mapped = false;
       if (io(DRAVIK_IOPT_GRADATION_MAPPED) == 1) {
         if (!grapw.empty() && !hespw.empty()) {
-          for (int ip = 0; ip < *npoin; ++ip) {
-            double* g = grapw.data() + static_cast<size_t>(*ndimn) * ip;
+          for (int ip = 0; ip < *v.npoin; ++ip) {
+            double* g = grapw.data() + static_cast<size_t>(*v.ndimn) * ip;
             const double n = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
             if (n > 0.0)
               for (int c = 0; c < 3; ++c) g[c] /= n;
           }
-          kro_gradation3_p(&io(DRAVIK_IOPT_VERBOSITY), &one, ndimn, npoin, nboun, &nedge, &usrgrad,
-                           &lawgrad, &itegrad, &facgrad, coord, inpoed, met, ledge, grapw.data());
+          kro_gradation3_p(&io(DRAVIK_IOPT_VERBOSITY), &one, v.ndimn, v.npoin, v.nboun, &nedge,
+                           &usrgrad, &lawgrad, &itegrad, &facgrad, v.coord, v.inpoed, v.met,
+                           v.ledge, grapw.data());
           mapped = true;
         } else {
           report_line(
@@ -538,11 +522,12 @@ extern "C" void kr_lpadap(
         }
       }
       if (!mapped)
-        gradation3_kovala(nopt, iopt, ndimn, npoin, &nedge, &usrgrad, &lawgrad, &itegrad, &facgrad,
-                          coord, inpoed, met, ledge);
-      hackmetgrad("adap.so", ndimn, npoin, nelem, nface, coord, intmat, bface, lfasu, met, 7);
+        gradation3_kovala(v.nopt, v.iopt, v.ndimn, v.npoin, &nedge, &usrgrad, &lawgrad, &itegrad,
+                          &facgrad, v.coord, v.inpoed, v.met, v.ledge);
+      hackmetgrad("adap.so", v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.bface,
+                  v.lfasu, v.met, 7);
       int ncutmin = 0, ncutmax = 0;
-      truncsize(ndimn, npoin, &usrhmin, &usrhmax, &usrrmax, met, &ncutmin, &ncutmax);
+      truncsize(v.ndimn, v.npoin, &usrhmin, &usrhmax, &usrrmax, v.met, &ncutmin, &ncutmax);
     }
     if (io(DRAVIK_IOPT_BL_SIZES) > 0 && verb > 2)
       report_line("  ## Warning : call to kr_preprobl discarded.");
@@ -555,28 +540,27 @@ extern "C" void kr_lpadap(
     }
     {
       int ncutmin = 0, ncutmax = 0;
-      truncsize(ndimn, npoin, &usrhmin, &usrhmax, &usrrmax, met, &ncutmin, &ncutmax);
+      truncsize(v.ndimn, v.npoin, &usrhmin, &usrhmax, &usrrmax, v.met, &ncutmin, &ncutmax);
       (dravik::ffmt::List() << ncutmin << " truncated for min size  " << usrhmin).write();
       (dravik::ffmt::List() << ncutmax << " truncated for max size  " << usrhmax).write();
     }
     if (verb >= 2) {
       dravik::detail::flush_stdout();
-      dump_metric("met.solb", ndimn, npoin, met);
-      dump_mesh(izor, "met.meshb", false, ndimn, npoin, nelem, nface, coord, lpoib, intmat, esuel,
-                bface, fsufa, lfasu, nboun, bconi, bconr);
+      dump_metric("met.solb", v.ndimn, v.npoin, v.met);
+      dump_mesh(v, "met.meshb", false);
     }
 
-    const bool remesh = (io(DRAVIK_IOPT_ADAPT_VOLUME) > 0 && *nelem > 0) ||
+    const bool remesh = (io(DRAVIK_IOPT_ADAPT_VOLUME) > 0 && *v.nelem > 0) ||
                         io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 || io(DRAVIK_IOPT_ADAPT_SURFACE) == -7 ||
                         io(DRAVIK_IOPT_OPTIMISE_ONLY) > 0;
     if (remesh) {
-      refuse_beyond_capacity(density(), *nelem > 0 && io(DRAVIK_IOPT_ADAPT_VOLUME) > 0, *mpoin,
-                             *mboun);
+      refuse_beyond_capacity(density(), *v.nelem > 0 && io(DRAVIK_IOPT_ADAPT_VOLUME) > 0, *v.mpoin,
+                             *v.mboun);
       // The surface passes fill the boundary records first, whatever the volume asks for.
-      if (io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 && *nelem > 0) {
-        const double bdens = boundary_density(nnode, npoin, nface, bface, coord, met);
+      if (io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 && *v.nelem > 0) {
+        const double bdens = boundary_density(v.nnode, v.npoin, v.nface, v.bface, v.coord, v.met);
         if (verb > 2) report_line("  boundary metric density ", bdens);
-        refuse_beyond_capacity(bdens, false, *mpoin, *mboun);
+        refuse_beyond_capacity(bdens, false, *v.mpoin, *v.mboun);
       }
       size_targets("  ");
       if (io(DRAVIK_IOPT_HEIGHT_CONTROL) < 1) {
@@ -595,13 +579,13 @@ extern "C" void kr_lpadap(
       deviation();
       edges();
       const int idist = 1;
-      histlenedg(npoin, &nedge, coord, met, inpoed, &idist);
+      histlenedg(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist);
       report_line("  ");
-      histfacqua(npoin, nface, coord, qface, bface);
+      histfacqua(v.npoin, v.nface, v.coord, v.qface, v.bface);
       report_line("  ");
-      histelmqua(npoin, nelem, coord, qelem, intmat);
+      histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
       report_line("  ");
-      histelmquaint(npoin, nelem, coord, lpoib, qelem, intmat);
+      histelmquaint(v.npoin, v.nelem, v.coord, v.lpoib, v.qelem, v.intmat);
       report_line("  ");
       heights();
     };
@@ -613,52 +597,43 @@ extern "C" void kr_lpadap(
       quality();
       // The unit count and the memory flag of the sequencer are the loop's own, never read.
       int nunit = 0, imem = 0;
-      auto sequence = [&](int istra, int ibladp) {
-        kr_unitmsh(izor, &nunit, &istra, &ibladp, nopt, iopt, dopt, ndimn, nnode, nconi, nconr,
-                   mpoin, melem, mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel,
-                   bface, lfasu, fsufa, bconi, bconr, nline, nsurf, bsurf, tagsrf, blref, fxsurf,
-                   taglin, mdomn, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met,
-                   metsrf, hessf, velem, qelem, helem, aface, qface, rface, &iblmet, colpoi, coltet,
-                   dispw, facwp, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1, iback,
-                   npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb,
-                   inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
-                   fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk,
-                   bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk,
-                   tmrbk, fmrbk, dirbk, &imem);
-      };
-      sequence(1, 1);
+      auto sequence = [&](int istra) { run_sequence(v, &nunit, istra, &imem); };
+      sequence(1);
       {
         // The wall metric of the layers is their own work: it must not land in a metric the
         // loop still uses.
         auto metfd = dravik::detail::zeroed_work<double>(
-            io(DRAVIK_IOPT_BL_KIND) > 0 ? 6LL * *mpoin : 0, "METFD");
-        kr_blmain(izor, name, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,
-                  mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu,
-                  fsufa, bconi, bconr, npoli, nstol, nline, nstos, nsurf, mdomn, ndomn, tagvol,
-                  llin1, llin2, lsur1, lsur2, bsurf, lpoib, base, lpoin, pmark, tmark, fmark, mark,
-                  field, met, velem, qelem, helem, aface, qface, nfabo, bfabo, fsubo, dispw, facwp,
-                  gradf, hessf, metfd.get(), colpoi, coltet, vpoin, vpoi1, medge, inpoed, ledge,
-                  ledg1, ledg2, ledg3, vedge, vedg1, mesup, esup1, esup2, mettmp, iback, npoib,
-                  nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
-                  hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
-                  nnoeh, inpohb, bhacb, npoci, npocr, nocta, locta, rocta, comin, cosca, ocbox,
-                  npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
-                  esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, name_len);
+            io(DRAVIK_IOPT_BL_KIND) > 0 ? 6LL * *v.mpoin : 0, "METFD");
+        kr_blmain(v.izor, name, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet,
+                  v.mpoin, v.melem, v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord,
+                  v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.npoli, v.nstol,
+                  v.nline, v.nstos, v.nsurf, v.mdomn, v.ndomn, v.tagvol, v.llin1, v.llin2, v.lsur1,
+                  v.lsur2, v.bsurf, v.lpoib, v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark,
+                  v.field, v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nfabo, v.bfabo,
+                  v.fsubo, v.dispw, v.facwp, v.gradf, v.hessf, metfd.get(), v.colpoi, v.coltet,
+                  v.vpoin, v.vpoi1, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge,
+                  v.vedg1, v.mesup, v.esup1, v.esup2, v.mettmp, v.iback, v.npoib, v.nboub, v.nfacb,
+                  v.nedgb, v.np2ed, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb,
+                  v.hp2ed, v.lp2ed, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb,
+                  v.fbasb, v.nnodh, v.nnoeh, v.inpohb, v.bhacb, v.npoci, v.npocr, v.nocta, v.locta,
+                  v.rocta, v.comin, v.cosca, v.ocbox, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk,
+                  v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk,
+                  v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, name_len);
       }
       nlayer = io(DRAVIK_IOPT_BL_LAYERS);
-      cmpmsh4(nopt, iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord,
-              intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, tmark, fmark,
-              mark, base, colpoi, coltet, met, velem, qelem, helem, aface, qface, ledge, gerbk);
+      cmpmsh4(v.nopt, v.iopt, v.izor, v.ndimn, v.nnode, v.npoin, v.nboun, v.nelem, v.nface, v.nconi,
+              v.nconr, v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.bconi,
+              v.bconr, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.base, v.colpoi, v.coltet,
+              v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.ledge, v.gerbk);
       heights();
-      sequence(2, 0);
+      sequence(2);
       optimise_volume();
       if (verb > 2) {
         dravik::detail::flush_stdout();
-        dump_metric("lpadap.out.met.solb", ndimn, npoin, met);
-        dump_mesh(izor, "lpadap.out.meshb", true, ndimn, npoin, nelem, nface, coord, lpoib, intmat,
-                  esuel, bface, fsufa, lfasu, nboun, bconi, bconr);
+        dump_metric("lpadap.out.met.solb", v.ndimn, v.npoin, v.met);
+        dump_mesh(v, "lpadap.out.meshb", true);
         int nf = 1;
-        dravik::detail::dump_solution("lpadap.out.solb", ndimn, &nf, npoin, field);
+        dravik::detail::dump_solution("lpadap.out.solb", v.ndimn, &nf, v.npoin, v.field);
       }
       if (verb > 0) mesh_report();
     } else {
@@ -684,4 +659,49 @@ extern "C" void kr_lpadap(
       report_line(" Call to kr_unitmshp2");
     }
   });
+}
+
+}  // namespace dravik::detail
+
+extern "C" void kr_lpadap(
+    int64_t* izor, int* /*imod*/, const char* name, int* nopt, int* iopt, double* dopt, int* ndimn,
+    int* nnode, int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,
+    int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
+    int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* npoli, int* nstol,
+    int* nline, int* nstos, int* nsurf, int* llin1, int* llin2, int* lsur1, int* lsur2, int* bsurf,
+    int* tagsrf, int* blref, int* fxsurf, int* taglin, int* mdomn, int* ndomn, int* tagvol,
+    int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, int* nuref,
+    int* luref, double* ruref, int* nhrbx, int* lhrbx, double* chrbx, int* ntype, int* neqns,
+    int* netot, int* nttur, double* unkno, double* untur, double* field, double* gradf,
+    double* hessf, double* met, double* metsrf, double* vpoin, double* vpoi1, int* medge,
+    int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3, double* vedge, double* vedg1,
+    int* colpoi, int* coltet, double* velem, double* qelem, double* helem, double* aface,
+    double* qface, double* rface, int* nfabo, int* bfabo, int* fsubo, double* dispw, int* facwp,
+    int* mesup, int* mfsup, int* esup1, int* fsup1, int* esup2, double* mettmp, int* iback,
+    int* npoib, int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb, double* metbb,
+    int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed,
+    int* lp2ed, int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb,
+    int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npoci, int* npocr,
+    int* nocta, int* locta, double* rocta, double* comin, double* cosca, double* ocbox, int* npobk,
+    int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk, int* bcibk, double* bcrbk,
+    double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk,
+    double* rfabk, int* marbk, int* tmrbk, int* fmrbk, double* dirbk, int name_len) {
+  // The boundary-layer kind of the loop is its own.
+  int iblmet = 0;
+  dravik::detail::MeshView v{};
+  v.iblmet = &iblmet;
+  DRAVIK_VIEW_SET(
+      v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
+      npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, npoli,
+      nstol, nline, nstos, nsurf, llin1, llin2, lsur1, lsur2, bsurf, tagsrf, blref, fxsurf, taglin,
+      mdomn, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, nuref, luref, ruref,
+      nhrbx, lhrbx, chrbx, ntype, neqns, netot, nttur, unkno, untur, field, gradf, hessf, met,
+      metsrf, vpoin, vpoi1, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1, colpoi, coltet,
+      velem, qelem, helem, aface, qface, rface, nfabo, bfabo, fsubo, dispw, facwp, mesup, mfsup,
+      esup1, fsup1, esup2, mettmp, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb,
+      lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb,
+      emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npoci, npocr, nocta, locta, rocta, comin, cosca,
+      ocbox, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk,
+      bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, dirbk);
+  dravik::detail::adaptation_loop(v, name, name_len);
 }

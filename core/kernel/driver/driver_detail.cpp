@@ -9,7 +9,7 @@
 #include "core/io/optim_statistics.h"
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
-#include "core/kernel/search/vector.h"
+#include "core/kernel/common/vector.h"
 
 namespace dravik::detail {
 
@@ -53,6 +53,11 @@ void dump_mesh(int64_t* izor, const char* name, bool with_lpoib, int* ndimn, int
                                   esuel, bface, fsufa, lfasu, nboun, bconi, bconr, len)
                   : zmfwrtmshgeo(izor, name, ndimn, npoin, nelem, nface, coord, intmat, esuel,
                                  bface, fsufa, lfasu, nboun, bconi, bconr, len));
+}
+
+void dump_mesh(const MeshView& v, const char* name, bool with_lpoib) {
+  dump_mesh(v.izor, name, with_lpoib, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib,
+            v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr);
 }
 
 bool optimisation_row(int64_t* izor, const char* name, int64_t* cpu, const int* nstat_qua,

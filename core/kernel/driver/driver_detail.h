@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/kernel/common/mesh_view.h"
+
 namespace dravik::detail {
 
 // One list-directed line: the label, then the value.
@@ -24,10 +26,18 @@ void dump_solution(const char* name, int* ndimn, int* netot, int* npoin, const d
 void dump_mesh(int64_t* izor, const char* name, bool with_lpoib, int* ndimn, int* npoin, int* nelem,
                int* nface, double* coord, int* lpoib, int* intmat, int* esuel, int* bface,
                int* fsufa, int* lfasu, const int* nboun, int* bconi, double* bconr);
+// The same for the mesh of the view.
+void dump_mesh(const MeshView& v, const char* name, bool with_lpoib);
 // The statistics row of an optimisation-only run; false when it could not be written.
 bool optimisation_row(int64_t* izor, const char* name, int64_t* cpu, const int* nstat_qua,
                       const double* stat_qua, const int* nstat_len, const double* stat_len,
                       int len);
+// The passes of one adaptation stage, as kr_unitmsh runs them: stage istra 1 the surface, 2 the
+// volume, else both.
+void run_sequence(const MeshView& v, int* nunit, int istra, int* imem);
+// The adaptation loop of kr_lpadap on the view: metric preparation, remeshing, reports.
+void adaptation_loop(const MeshView& v, const char* name, int name_len);
+
 // "  ## ERROR: KR_MAIN: CANNOT ALLOCATE <label> ", then exit code 5.
 [[noreturn]] void cannot_allocate(const char* label);
 

@@ -5,7 +5,6 @@
 #include "core/foundation/exit.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/missing_routine.h"
-#include "core/kernel/driver/adaptation_loop.h"
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/intersection.h"
@@ -65,7 +64,27 @@ extern "C" void kr_main(
     auto fabom =
         dravik::detail::zeroed_work<double>(static_cast<long long>(*nnmet) * *mface, "FABOM");
     auto facwp = dravik::detail::zeroed_work<int>(*mpoin, "FACWP");
-    int nfabo = 0;
+    int nfabo = 0, iblmet = 0;
+
+    // The view of the run: the entry's arrays under the kernel's names, with the work above.
+    dravik::detail::MeshView v{};
+    v.iblmet = &iblmet;
+    DRAVIK_VIEW_SET(
+        v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
+        medge, mdomn, mesup, mfsup, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu,
+        fsufa, rface, bconi, bconr, npoli, nstol, nline, nstos, nsurf, llin1, llin2, lsur1, lsur2,
+        bsurf, tagsrf, blref, fxsurf, taglin, ndomn, tagvol, lpoib, base, lpoin, pmark, mark, velem,
+        helem, aface, qface, colpoi, coltet, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1,
+        vpoin, vpoi1, dispw, esup1, fsup1, esup2, nuref, luref, ruref, nhrbx, lhrbx, chrbx, ntype,
+        neqns, netot, nttur, unkno, untur, field, gradf, iback, npoib, nboub, nfacb, nedgb, np2ed,
+        coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr,
+        markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npoci, npocr, nocta, locta,
+        rocta, comin, cosca, ocbox, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk,
+        gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, dirbk);
+    v.tmark = lelem, v.fmark = lface;
+    v.met = usrmet1, v.metsrf = usrmet2, v.hessf = usrmet3, v.qelem = vele1;
+    v.mettmp = mettmp.get(), v.facwp = facwp.get();
+    v.nfabo = &nfabo, v.bfabo = bfabo.get(), v.fsubo = fsubo.get();
 
     const int stop = io(DRAVIK_IOPT_BACKUP);
     if (*imod == 2) {
@@ -95,8 +114,7 @@ extern "C" void kr_main(
 
     const int verb = io(DRAVIK_IOPT_VERBOSITY);
     auto dump_mesh = [&](const char* name, bool with_lpoib) {
-      dravik::detail::dump_mesh(izor, name, with_lpoib, ndimn, npoin, nelem, nface, coord, lpoib,
-                                intmat, esuel, bface, fsufa, lfasu, nboun, bconi, bconr);
+      dravik::detail::dump_mesh(v, name, with_lpoib);
     };
     if (verb >= 3) {
       dravik::detail::flush_stdout();
@@ -129,20 +147,7 @@ extern "C" void kr_main(
     if (io(DRAVIK_IOPT_GENERATE_VOLUME) == 1) missing_routine(kCaller, "kr_mshgen");
     if (io(DRAVIK_IOPT_GENERATE_VOLUME) == 2) missing_routine(kCaller, "kr_mshgenfr");
 
-    kr_lpadap(izor, imod, inpnam, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,
-              mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
-              bconi, bconr, npoli, nstol, nline, nstos, nsurf, llin1, llin2, lsur1, lsur2, bsurf,
-              tagsrf, blref, fxsurf, taglin, mdomn, ndomn, tagvol, lpoib, base, lpoin, pmark, lelem,
-              lface, mark, nuref, luref, ruref, nhrbx, lhrbx, chrbx, ntype, neqns, netot, nttur,
-              unkno, untur, field, gradf, usrmet3, usrmet1, usrmet2, vpoin, vpoi1, medge, inpoed,
-              ledge, ledg1, ledg2, ledg3, vedge, vedg1, colpoi, coltet, velem, vele1, helem, aface,
-              qface, rface, &nfabo, bfabo.get(), fsubo.get(), dispw, facwp.get(), mesup, mfsup,
-              esup1, fsup1, esup2, mettmp.get(), iback, npoib, nboub, nfacb, nedgb, np2ed, coorb,
-              metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr,
-              markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npoci, npocr, nocta,
-              locta, rocta, comin, cosca, ocbox, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
-              bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk,
-              dirbk, static_cast<int>(inpnam_len));
+    dravik::detail::adaptation_loop(v, inpnam, static_cast<int>(inpnam_len));
     dravik::detail::flush_stdout();
   });
 }

@@ -9,19 +9,14 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/timer.h"
-#include "core/io/quad_writers.h"
-#include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/missing_routine.h"
-#include "core/kernel/generation/quad_recombination.h"
-#include "core/kernel/meshdb/compaction.h"
+#include "core/kernel/driver/driver_detail.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/report/statistics.h"
 #include "core/kernel/sources/sources.h"
-#include "core/kernel/surface/face_swaps.h"
-#include "core/kernel/surface_pass/cad_projection.h"
-#include "core/kernel/surface_pass/edge_adaptation.h"
-#include "core/kernel/surface_pass/frontal_optimisation.h"
-#include "core/kernel/volume_pass/volume_pass.h"
+#include "core/kernel/surface_pass/surface_pass_view.h"
+#include "core/kernel/volume_pass/volume_pass_view.h"
 
 namespace {
 
@@ -32,8 +27,6 @@ const double kGqmax = 1.0e6 / (std::sqrt(3.0) / 36.0);
 constexpr double kTolqua = 1.0e6;
 // The sizing sources correct the boundary metric in at most this many surface passes.
 constexpr int kSourceCycles = 5;
-constexpr int kNiopt = 500;
-constexpr int kSurfaceSwapType = 3;
 constexpr int kMetricSize = 6;
 
 // The banner lines are written as they stand: the frame's side lines open without a blank.
@@ -45,36 +38,110 @@ void banner(const char* title) {
   std::printf(" --------------------------------------- \n");
 }
 
-// A kernel handle timer, created, reset and started at construction and released however the
-// stage ends.
-class StageTimer {
- public:
-  StageTimer() {
-    for (int mode : {-2, 0, 1}) fchrono2(&mode, &handle_);
-  }
-  ~StageTimer() {
-    int mode = -1;
-    fchrono2(&mode, &handle_);
-  }
-  StageTimer(const StageTimer&) = delete;
-  StageTimer& operator=(const StageTimer&) = delete;
-  // Stops the timer and prints `label` with its times.
-  template <std::size_t N>
-  void report(const char (&label)[N]) {
-    int mode = 2;
-    fchrono2(&mode, &handle_);
-    fprinttime2(label, &handle_, static_cast<int>(N - 1));
-  }
-
- private:
-  int64_t handle_ = 0;
-};
-
 }  // namespace
+
+namespace dravik::detail {
+
+void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
+  dravik::run_entry([&] {
+    auto io = [&v](int slot) -> int& { return v.iopt[slot - 1]; };
+    auto verbose = [&](int level) { return io(DRAVIK_IOPT_VERBOSITY) >= level; };
+    *imem = 0;
+    const int dovol = io(DRAVIK_IOPT_ADAPT_VOLUME), ivolnew = io(DRAVIK_IOPT_VOLUME_METHOD);
+
+    // The volume pass keeps its fronts (points in ledg3, elements in ledg1) and its lists in
+    // the edge tables: too small a capacity ends the run rather than overrunning them.
+    auto need_edges = [&](long long need) {
+      if (need <= *v.medge) return;
+      say("  ## FATAL ERROR: WRONG ALLOCATION => REALLOCATE MEDGE ").write();
+      say("  RE-COMPILATION NEEDED ").write();
+      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+    };
+    int npfro = 0, mefro = 0, nefro = 0;
+    auto volume_pass = [&] {
+      npfro = 0, mefro = *v.melem, nefro = 0;
+      adapt_volume(v, nunit, &npfro, v.ledg3, &mefro, &nefro, v.ledg1, imem);
+    };
+    auto surface_pass = [&] {
+      double tolqua = kTolqua, gqmax = kGqmax;
+      adapt_surface(v, &tolqua, &gqmax, imem);
+    };
+
+    // Source correction: the sizing sources may shrink the boundary metric after a surface
+    // pass, which then has to run again on the corrected metric.
+    auto source_cycles = [&] {
+      for (int cycle = 1; cycle <= kSourceCycles; ++cycle) {
+        surface_pass();
+        int ierro = 0, ncor = 0;
+        dravik_applysurfsrc(v.izor, &ierro, &ncor);
+        if (verbose(1)) (say(" number of correction(s) ") << ncor).write();
+        if (ncor < 1) break;
+        if (io(DRAVIK_IOPT_HEIGHT_CONTROL) == 1) {
+          const int nnmet = kMetricSize;
+          double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
+          statmetric2(v.ndimn, &nnmet, v.npoin, v.lpoin, v.lpoib, v.met, &hmin, &htar, &hmsf,
+                      &htsf);
+          v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] = htar * htar;
+          if (verbose(1)) (say("  correction of htar ") << htar).write();
+        }
+      }
+    };
+
+    // The line road: the surface pass without insertion, swaps or smoothing, then the line pass,
+    // which this build lacks. The global surface pass and the finishing steps after the line
+    // pass come with it.
+    auto line_road = [&] {
+      const std::array<int, 4> kept{io(DRAVIK_IOPT_INSERT), io(DRAVIK_IOPT_COLLAPSE),
+                                    io(DRAVIK_IOPT_SWAP_STAGE), io(DRAVIK_IOPT_SMOOTH_STAGE)};
+      io(DRAVIK_IOPT_INSERT) = io(DRAVIK_IOPT_SWAP_STAGE) = io(DRAVIK_IOPT_SMOOTH_STAGE) = 0;
+      surface_pass();
+      for (int k = 0; k < 4; ++k) io(DRAVIK_IOPT_INSERT + k) = kept[static_cast<std::size_t>(k)];
+      dravik::detail::missing_routine("KR_UNITMSH", "KR_FRADAPLINE");
+    };
+
+    if (istra != 2) {
+      if (io(DRAVIK_IOPT_ADAPT_SURFACE) >= 1) {
+        std::optional<dravik::HandleTimer> timer;
+        if (verbose(1)) {
+          banner("|         SURFACE MESH ADAPTATION       |");
+          timer.emplace();
+          timer->start();
+        }
+        // Collapse-only volume pass: short edges go before the surface is touched.
+        need_edges(std::max(*v.mpoin, *v.melem));
+        io(DRAVIK_IOPT_EMPTY_MESH) = 1;
+        volume_pass();
+        io(DRAVIK_IOPT_EMPTY_MESH) = 0;
+        project_on_cad(v, imem);
+        if (io(DRAVIK_IOPT_SURFACE_METHOD) == 0)
+          source_cycles();
+        else
+          line_road();
+        if (timer) timer->report("   surface remeshing cpu time ");
+        if (*imem == 1) return;
+      }
+      if (istra == 1) return;
+    }
+
+    if (dovol <= 0 || *v.nelem <= 0 || io(DRAVIK_IOPT_OPTIMISE_ONLY) == 1) return;
+    if (verbose(1)) banner("|         VOLUME MESH ADAPTATION        |");
+    if (ivolnew != 1) {
+      dravik::detail::say_retired_volume_adaptation();
+      dravik_invalidusage();
+    }
+    need_edges(static_cast<long long>(*v.mpoin) + *v.melem);
+    dravik::HandleTimer timer;
+    timer.start();
+    volume_pass();
+    timer.report("   volume remeshing cpu time ");
+  });
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 
-void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, int* nopt,
+void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* /*ibladp*/, int* nopt,
                 int* iopt, double* dopt, const int* ndimn, const int* nnode, const int* nconi,
                 const int* nconr, const int* mpoin, const int* melem, const int* mface,
                 const int* mboun, int* npoin, int* nelem, int* nface, int* nboun, double* coord,
@@ -94,177 +161,18 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, 
                 int* lpbbk, int* bcibk, double* bcrbk, double* metbk, int* gerbk, int* intbk,
                 int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk,
                 int* tmrbk, int* fmrbk, double* /*dirbk*/, int* imem) {
-  dravik::run_entry([&] {
-    auto io = [iopt](int slot) -> int& { return iopt[slot - 1]; };
-    auto verbose = [&](int level) { return io(71) >= level; };
-    *imem = 0;
-    const double targeo = dopt[83];
-    const int dovol = io(90), ivolnew = io(95);
-
-    // The volume pass keeps its fronts (points in ledg3, elements in ledg1) and its lists in
-    // the edge tables: too small a capacity ends the run rather than overrunning them.
-    auto need_edges = [&](long long need) {
-      if (need <= *medge) return;
-      say("  ## FATAL ERROR: WRONG ALLOCATION => REALLOCATE MEDGE ").write();
-      say("  RE-COMPILATION NEEDED ").write();
-      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
-    };
-    int mpfro = 0, npfro = 0, mefro = 0, nefro = 0;
-    auto volume_pass = [&] {
-      mpfro = *mpoin, npfro = 0, mefro = *melem, nefro = 0;
-      double tolqua0 = kTolqua, gqmax = kGqmax;
-      kr_adapvolglo(izor, nunit, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,
-                    mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
-                    bconi, bconr, nline, nsurf, bsurf, fxsurf, mdomn, ndomn, tagvol, lpoib, base,
-                    lpoin, pmark, tmark, fmark, mark, met, metsrf, velem, qelem, helem, aface,
-                    qface, rface, &tolqua0, &gqmax, iblmet, colpoi, coltet, dispw, facwp, medge,
-                    inpoed, ledge, ledg2, vedge, iback, npoib, nboub, nfacb, coorb, bfacb, lfasb,
-                    fsufb, rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb, npobk, nbobk,
-                    nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
-                    fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, &mpfro, &npfro, ledg3, &mefro, &nefro,
-                    ledg1, imem);
-    };
-    auto surface_pass = [&] {
-      int ibl = *ibladp;
-      double tolqua = kTolqua, gqmax = kGqmax;
-      kr_adapsurf(izor, nunit, &ibl, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem,
-                  mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu,
-                  fsufa, bconi, bconr, nline, nsurf, bsurf, tagsrf, blref, fxsurf, taglin, mdomn,
-                  ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem,
-                  helem, aface, qface, &tolqua, &gqmax, iblmet, colpoi, coltet, medge, inpoed,
-                  ledge, ledg1, ledg2, ledg3, vedge, iback, npoib, nboub, nfacb, nedgb, np2ed,
-                  coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb,
-                  bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb,
-                  npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
-                  esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, imem);
-    };
-
-    // Source correction: the sizing sources may shrink the boundary metric after a surface
-    // pass, which then has to run again on the corrected metric.
-    auto source_cycles = [&] {
-      for (int cycle = 1; cycle <= kSourceCycles; ++cycle) {
-        surface_pass();
-        int ierro = 0, ncor = 0;
-        dravik_applysurfsrc(izor, &ierro, &ncor);
-        if (verbose(1)) (say(" number of correction(s) ") << ncor).write();
-        if (ncor < 1) break;
-        if (io(56) == 1) {
-          const int nnmet = kMetricSize;
-          double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
-          statmetric2(ndimn, &nnmet, npoin, lpoin, lpoib, met, &hmin, &htar, &hmsf, &htsf);
-          dopt[0] = htar * htar;
-          if (verbose(1)) (say("  correction of htar ") << htar).write();
-        }
-      }
-    };
-
-    // The line and global surface road.
-    auto line_road = [&] {
-      const std::array<int, 4> kept{io(50), io(51), io(52), io(53)};
-      io(50) = io(52) = io(53) = 0;
-      surface_pass();
-      for (int k = 0; k < 4; ++k) io(50 + k) = kept[static_cast<std::size_t>(k)];
-      dravik::detail::missing_routine("KR_UNITMSH", "KR_FRADAPLINE");
-      if (io(89) == 1) return;
-      dravik::detail::missing_routine("KR_UNITMSH", "KR_ADAPSRFGLO");
-      cmpmsh4(nopt, iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord,
-              intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, tmark, fmark,
-              mark, base, colpoi, coltet, met, velem, qelem, helem, aface, qface, ledge, gerbk);
-      {
-        // The quadrilaterals go to the free face slots behind the last face.
-        const int nnod4 = 4, mquad = *mface - *nface - 1;
-        int nquad = 0;
-        bltriquad(ndimn, nnode, &nnod4, nconi, medge, &mquad, nface, npoin, nboun, &nquad, bface,
-                  lfasu, bface + static_cast<std::ptrdiff_t>(*nnode) * *nface, lfasu + *nface,
-                  ledge, fsufa, ledg1, ledg2, ledg3, coord);
-        if (verbose(2)) {
-          static const char name[] = "quad.meshb";
-          zmfwrtquad(name, ndimn, npoin, &nquad, coord,
-                     bface + static_cast<std::ptrdiff_t>(*nnode) * *nface, lfasu + *nface,
-                     static_cast<int>(sizeof name - 1));
-        }
-      }
-      if (io(53) == 1) {
-        double tolqua = kTolqua, gqmax = kGqmax;
-        kr_optimsurf(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                     npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                     bconr, nline, nsurf, ndomn, bsurf, tagsrf, fxsurf, tagvol, lpoib, base, lpoin,
-                     pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, &tolqua,
-                     &gqmax, iblmet, colpoi, coltet, medge, inpoed, ledge, ledg1, ledg2, iback,
-                     npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
-                     ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
-                     nnodh, nnoeh, inpohb, bhacb, gerbk, imem);
-      }
-      if (io(52) == 1) {
-        // Untagged surfaces are frozen for the swaps.
-        for (int s = 0; s < *nsurf; ++s) fxsurf[s] = tagsrf[s] == 0 ? 1 : 0;
-        const double htar2 = dopt[0];
-        std::array<int, kNiopt> iiopt{};
-        std::array<double, kNiopt> diopt{};
-        const int niopt = kNiopt, first = 1, swtyp = kSurfaceSwapType;
-        const double noapp = -1.0;
-        inssetopt(&niopt, iiopt.data(), diopt.data());
-        inssetgeoapp(&niopt, iiopt.data(), diopt.data(), &noapp);
-        int empty = 0, nop = 0;
-        std::array<int, 8> memspa{};
-        optsrfgapp(izor, nopt, iopt, dopt, &niopt, iiopt.data(), diopt.data(), ndimn, nnode, nconi,
-                   nconr, mpoin, melem, mface, mboun, npoin, nelem, &first, nface, nboun, coord,
-                   intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark,
-                   tmark, fmark, mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf, ndomn,
-                   tagvol, &swtyp, &htar2, &targeo, iblmet, colpoi, coltet, &empty, ledge, &nop,
-                   iback, npoib, nboub, nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb,
-                   inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
-                   nnoeh, inpohb, bhacb, memspa.data(), imem);
-      }
-    };
-
-    if (*istra != 2) {
-      if (io(80) >= 1) {
-        std::optional<StageTimer> timer;
-        if (verbose(1)) {
-          banner("|         SURFACE MESH ADAPTATION       |");
-          timer.emplace();
-        }
-        // Collapse-only volume pass: short edges go before the surface is touched.
-        need_edges(std::max(*mpoin, *melem));
-        io(97) = 1;
-        volume_pass();
-        io(97) = 0;
-        {
-          double tolqua = kTolqua, gqmax = kGqmax;
-          kr_projcad(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                     npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                     bconr, nline, nsurf, ndomn, bsurf, tagsrf, fxsurf, tagvol, lpoib, base, lpoin,
-                     pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, &tolqua,
-                     &gqmax, iblmet, colpoi, coltet, medge, inpoed, ledge, ledg1, ledg2, ledg3,
-                     vedge, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb,
-                     rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb,
-                     emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nbobk, nelbk, nfabk, coobk,
-                     lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk,
-                     marbk, tmrbk, fmrbk, imem);
-        }
-        if (io(88) == 0)
-          source_cycles();
-        else
-          line_road();
-        if (timer) timer->report("   surface remeshing cpu time ");
-        if (*imem == 1) return;
-      }
-      if (*istra == 1) return;
-    }
-
-    if (dovol <= 0 || *nelem <= 0 || io(84) == 1) return;
-    if (verbose(1)) banner("|         VOLUME MESH ADAPTATION        |");
-    if (ivolnew != 1) {
-      say("  ## INFO: OLD VOLUME ADAPTATION ").write();
-      say("  NO MORE MAINTAINED ").write();
-      dravik_invalidusage();
-    }
-    need_edges(static_cast<long long>(*mpoin) + *melem);
-    StageTimer timer;
-    volume_pass();
-    timer.report("   volume remeshing cpu time ");
-  });
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+                  bconr, nline, nsurf, bsurf, tagsrf, blref, fxsurf, taglin, mdomn, ndomn, tagvol,
+                  lpoib, base, lpoin, pmark, tmark, fmark, mark, met, metsrf, velem, qelem, helem,
+                  aface, qface, rface, iblmet, colpoi, coltet, dispw, facwp, medge, inpoed, ledge,
+                  ledg1, ledg2, ledg3, vedge, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb,
+                  metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni,
+                  bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npobk,
+                  nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk,
+                  bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  dravik::detail::run_sequence(v, nunit, *istra, imem);
 }
 
 }  // extern "C"

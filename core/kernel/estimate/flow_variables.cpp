@@ -11,7 +11,7 @@
 #include "core/foundation/table.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/common/list_line.h"
-#include "core/kernel/search/vector.h"
+#include "core/kernel/common/vector.h"
 
 namespace {
 

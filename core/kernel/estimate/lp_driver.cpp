@@ -10,6 +10,7 @@
 #include "core/io/user_hooks.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/live_entities.h"
+#include "core/kernel/common/vector.h"
 #include "core/kernel/estimate/analytic_fields.h"
 #include "core/kernel/estimate/boundary_corrections.h"
 #include "core/kernel/estimate/hessian_recovery.h"
@@ -21,7 +22,6 @@
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/quality/triangle_quality.h"
-#include "core/kernel/search/vector.h"
 
 namespace {
 

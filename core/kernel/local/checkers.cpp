@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "core/dumps/volume_dumps.h"
 #include "core/foundation/table.h"
-#include "core/io/volume_dumps.h"
-#include "core/kernel/common/numbering.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/numbering.h"
 
 namespace {
 

@@ -9,14 +9,15 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/io/kernel_readers.h"
-#include "core/io/line_fields/line_readers.h"
 #include "core/io/metric_readers.h"
 #include "core/kernel/background/volume_location.h"
 #include "core/kernel/background/volume_walks.h"
 #include "core/kernel/background/wall_distance.h"
+#include "core/kernel/localisation/line_readers.h"
 #include "core/kernel/metric/intersection.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/topology/walk.h"
 
 namespace {
@@ -128,7 +129,7 @@ void kr_itpmet(const char* name, const int* /*nopt*/, const int* /*iopt*/, const
       return;
     }
 
-    const double hmax = dopt[19];
+    const double hmax = dopt[DRAVIK_DOPT_HMAX - 1];
     const double usrlbdmin = 1.0 / (hmax * hmax);
     const auto xyz = dravik::table<3>(coord, *npoin);
     const auto tets = dravik::table<4>(intmab, neleb);

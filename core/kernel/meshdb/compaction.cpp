@@ -9,10 +9,10 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/common/vector.h"
 #include "core/kernel/meshdb/compaction_engine.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/options/option_slots.h"
-#include "core/kernel/search/vector.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/foundation/table.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
-#include "core/kernel/search/vector.h"
+#include "core/kernel/common/vector.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "core/foundation/timer.h"
 #include "core/kernel/metric/intersection.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/surface_topology.h"
 #include "kovala/kovala.h"
 
@@ -190,7 +191,8 @@ void gradation3_kovala(const int*, const int* iopt, const int* ndimn, const int*
 
   double sizgral = *sizgra;
   std::fill(lpoin, lpoin + std::max(*npoin, 0), 1);
-  int nproc = iopt[25] > 0 ? iopt[25] : getnumberofcores();
+  int nproc =
+      iopt[DRAVIK_IOPT_THREADS - 1] > 0 ? iopt[DRAVIK_IOPT_THREADS - 1] : getnumberofcores();
   nproc = std::clamp(nproc, 1, kMaxThreads);
 
   Pool pool;

@@ -1,6 +1,6 @@
-// What the optimisation passes of this area share: the quality scales, the banner and report
-// lines, the bounded appends of their lists, and the ball lists lent to the vertex kernels.
-// Not exported.
+// What the optimisation passes of this area share beyond what they share with the volume sweeps
+// (core/kernel/swap/sweep_detail.h): the triangle quality scale, the banner and report lines,
+// and the ball lists lent to the vertex kernels. Not exported.
 #pragma once
 
 #include <stdint.h>
@@ -14,24 +14,17 @@
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/meshdb/list_filters.h"
+#include "core/kernel/swap/sweep_detail.h"
 
 namespace dravik::detail {
 
-// A raw tetrahedron quality times this is its normalised value (regular tetrahedron 1).
-inline constexpr double kTetQualityScale = 0.048112522432468816;
-// The same for boundary triangles.
+// A raw boundary-triangle quality times this is its normalised value (equilateral 1).
 inline constexpr double kTriQualityScale = 0.28867513459481287;
 
-// Counters the passes zero: the first min(6, n) entries.
-inline void zero_counters(int n, int* stat) { std::fill(stat, stat + std::clamp(n, 0, 6), 0); }
 // stat(k) of a counter array of n entries; 0 beyond it.
 inline int counter(int n, const int* stat, int k) { return k <= n ? stat[k - 1] : 0; }
-
-inline void print_text(const char* text) { say(text).write(); }
-inline void print_text(const std::string& text) { std::printf("%s\n", text.c_str()); }
 
 // The pass banner: `title` between the dashed and bar lines.
 inline void print_banner(const char* title) {
@@ -50,20 +43,6 @@ inline void print_heading(const char* lead, const char* title) {
   print_text(kDashedLine);
   print_text(title);
   print_text(kDashedLine);
-}
-
-// The operator statistics line of the volume passes, from a record s(1:6): s(5) tested, s(2)
-// face swaps, s(3) edge swaps, s(4) cavity swaps, s(1) rejected, s(6) removed.
-inline void print_operator_line(const int* s) {
-  using ffmt::I;
-  print_text(I(s[4], 10) + " tested " + I(s[1], 10) + " face-swap " + I(s[2], 10) + " edge-swap" +
-             I(s[3], 10) + " cavity-swap " + I(s[0], 10) + " rejected " + I(s[5], 10) +
-             " removed ");
-}
-
-// Domain `colour` is to be optimised.
-inline bool tagged(int ndomn, const int* tagvol, int colour) {
-  return colour >= 1 && colour <= ndomn && tagvol[colour - 1] == 1;
 }
 
 // The reports that open the work of a pass on its selected part: edge lengths (lengths(false))
@@ -90,28 +69,6 @@ void report_after(Lengths lengths, Qualities qualities) {
   lengths(true);
   print_heading("     ", "           FINAL QUALITY              ");
   qualities();
-}
-
-// Appends v to list(1:n) of capacity cap; false (nothing written) when the list is full.
-inline bool append_bounded(int cap, int& n, int* list, int v) {
-  if (n >= cap) return false;
-  list[n++] = v;
-  return true;
-}
-
-// Appends add(1:nadd) to the caller's front lefro(1:nefro) of capacity mefro, purging it of
-// dead tetrahedra first when it would overflow; when it still cannot hold them all, nothing
-// is appended and the front keeps what it had.
-inline void append_to_front(int nnode, int nelem, const int* intmat, int nadd, const int* add,
-                            int mefro, int& nefro, int* lefro) {
-  if (nadd < 1) return;
-  if (nefro + nadd > mefro) cmparray(&nnode, &nelem, &nefro, intmat, lefro);
-  if (nefro + nadd > mefro) {
-    print_text("  ## not enough space to store front of elements ");
-    return;
-  }
-  std::copy(add, add + nadd, lefro + nefro);
-  nefro += nadd;
 }
 
 // The lists a vertex kernel fills: the ball's boundary faces (area and quality of each trial)
@@ -152,21 +109,6 @@ struct KernelLists {
   double* qlsup() const { return tmeas.data() + mesup; }
   double* hlsup() const { return tmeas.data() + 2 * static_cast<std::size_t>(mesup); }
 };
-
-// The cavity-operator record of the volume swaps and reinsertion: default settings for 500
-// slots, colours kept, 10 growing steps and no point removed (30 steps, removal allowed, from
-// strategy 2 on), no approximation test, volume only.
-inline constexpr int kOptionSlots = 500;
-inline void volume_cavity_options(int icav, int* iiopt, double* diopt) {
-  const int n = kOptionSlots, one = 1, norem = icav >= 2 ? 0 : 1, steps = icav >= 2 ? 30 : 10;
-  const double off = -1.0;
-  inssetopt(&n, iiopt, diopt);
-  insseticol(&n, iiopt, diopt, &one);
-  inssetngwstp(&n, iiopt, diopt, &steps);
-  inssetnorempts(&n, iiopt, diopt, &norem);
-  inssetgeoapp(&n, iiopt, diopt, &off);
-  inssetivolonly(&n, iiopt, diopt, &one);
-}
 
 // The stopwatch of a pass: reset and started on construction; report() stops it and prints
 // the line "  cpu <what> " with its times between two blank lines; released on destruction.

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/dumps/ball_dumps.h"
 #include "core/foundation/table.h"
-#include "core/io/ball_dumps.h"
 #include "core/kernel/background/surface_walks.h"
 #include "core/kernel/background/volume_walks.h"
 #include "core/kernel/common/kernel_state.h"
@@ -17,7 +17,7 @@
 #include "core/kernel/quality/tet_kernels.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/quality/triangle_quality.h"
-#include "core/kernel/surface_pass/surface_pass_detail.h"
+#include "core/kernel/relocation/relocation_targets.h"
 #include "core/kernel/topology/topology.h"
 
 namespace {

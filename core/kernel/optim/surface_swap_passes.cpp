@@ -237,8 +237,10 @@ void kr_swapsurf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* n
         (say(" ierro ") << ierro).write();
         if (*imem == 1) {
           // memspa(2, 4): row 1 the freed counts, column 3 tetrahedra, 4 faces.
-          if (memspa[4] < stat[4] || memspa[6] < stat[5])
+          if (memspa[4] < stat[4] || memspa[6] < stat[5]) {
             say("  ## ERROR: KR_SWAPSURF: NO MORE AVAILABLE SPACE").write();
+            dravik::detail::note_short_of_room();
+          }
           return;
         }
         if (ierro != 0) continue;

@@ -10,8 +10,8 @@
 #include "core/kernel/point_removal/point_removal.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/topology/walk.h"
-#include "core/kernel/volume/volume_cavity.h"
 #include "core/kernel/volume_cavities/volume_cavities.h"
+#include "core/kernel/volume_services/volume_cavity.h"
 
 namespace {
 

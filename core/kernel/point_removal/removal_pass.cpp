@@ -149,6 +149,7 @@ void remvolpoinq(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
           if (*nfree < istat[4] || *nfree < 1) {
             print_line("   ");
             print_line("  ## ERROR: ADAPVOLGLO: REMVOLEDGE: NO MORE/ENOUGH SPACE AVAILABLE ");
+            dravik::detail::note_short_of_room();
             print_line("   ");
             return;
           }

@@ -323,6 +323,7 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                 redo = true;
               } else {
                 say("  ## ERROR: ADAPSURF: MERSRFEDGE: NO MORE AVAILABLE SPACE").write();
+                dravik::detail::note_short_of_room();
               }
               break;
             }

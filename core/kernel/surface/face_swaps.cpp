@@ -529,7 +529,8 @@ void optsrfgapp(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ni
     *nswp = 0;
   }
   inssetgeoapp(niopt, iiopt, diopt, &geoap0);
-  if (total > 0 && iopt[70] > 0) (say(" nswap ") << total << " nface " << *nface).write();
+  if (total > 0 && iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0)
+    (say(" nswap ") << total << " nface " << *nface).write();
 }
 
 void optsrfgapploc(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* niopt, int* iiopt,

@@ -9,9 +9,10 @@
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/meshdb/hole_filling.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface/boundary_filters.h"
 #include "core/kernel/surface/surface_cavity.h"
-#include "core/kernel/volume/point_filter.h"
+#include "core/kernel/volume_services/point_filter.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void kr_inssrftess(int* /*nopt*/, int* iopt, double* dopt, int64_t* izor, int* n
                    int* merror, int* inser, int* memspa, int* icomp, int* imem) {
   *icrit = 1;
   *nins = *nop = *nrej = *icomp = 0;
-  const bool verbose = iopt[70] >= 1;
+  const bool verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 1;
   if (verbose) (say(" point to be inserted ") << *npins).write();
   const int npoin0 = *npoin, nn = *nnode, nr = *nconr;
   auto refuse = [&](int code) {
@@ -86,11 +87,11 @@ void kr_inssrftess(int* /*nopt*/, int* iopt, double* dopt, int64_t* izor, int* n
     if (keep == 0) return 0;
     int nfsup = 1, nesup = 0, iopen = 0, tryred = 0;
     l.fasup[0] = ifclo;
-    delselfa2(izor, &tryred, &dopt[83], ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface,
-              coord, bconi, bconr, lpoib, colpoi, intmat, esuel, bface, fsufa, lfasu, met, &ipins,
-              &ibins, lpoin, pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, &mfsup,
-              &nfsup, l.fasup.data(), l.ifsup.data(), &mesup, &nesup, l.elsup.data(),
-              l.ilsup.data(), &iopen, &ierro);
+    delselfa2(izor, &tryred, &dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1], ndimn, nnode, nconi,
+              nconr, npoin, nboun, nelem, nface, coord, bconi, bconr, lpoib, colpoi, intmat, esuel,
+              bface, fsufa, lfasu, met, &ipins, &ibins, lpoin, pmark, fmark, tmark, mark, velem,
+              helem, qelem, aface, qface, &mfsup, &nfsup, l.fasup.data(), l.ifsup.data(), &mesup,
+              &nesup, l.elsup.data(), l.ilsup.data(), &iopen, &ierro);
     if (nfsup <= 0) return 0;
     if (ierro != 0) {
       l.fasup[0] = ifclo;

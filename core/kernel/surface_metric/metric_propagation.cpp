@@ -12,6 +12,7 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/metric/gradation.h"
 #include "core/kernel/metric/log_exp.h"
+#include "core/kernel/options/option_slots.h"
 #include "kovala/kovala.h"
 
 namespace {
@@ -108,7 +109,8 @@ void propagate_surface_metric(const int* iopt, const int* ndimn, const int* nnod
         say("  volume propagation  ").write();
         int ilaw = kGrowthLaw;
         double logbet = std::log(1.5);
-        int nproc = iopt[25] >= 1 ? iopt[25] : getnumberofcores();
+        int nproc =
+            iopt[DRAVIK_IOPT_THREADS - 1] >= 1 ? iopt[DRAVIK_IOPT_THREADS - 1] : getnumberofcores();
         int np = *npoin, nface_ = *nface;
         pool.par = initparallel(&nproc);
         if (pool.par != 0 && np > 0) pool.points = newtype(&pool.par, &np);

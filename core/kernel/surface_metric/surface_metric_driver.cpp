@@ -178,14 +178,18 @@ void kr_surfm(const char*, int64_t* izor, int64_t* ipar, int* nopt, int* iopt, d
 
     double bbox = boundary_extent(np, *nboun, *nconi, coord, bconi);
     if (!(bbox > 0)) bbox = 1.0;
-    const double err = dopt[79], angle = dopt[82];
-    const int ityp = iopt[80], aniso = iopt[10];
-    const double usrhmax = dopt[19], usrhmin = dopt[20], usrrmax = dopt[26];
+    const double err = dopt[DRAVIK_DOPT_SURFACE_TOLERANCE - 1],
+                 angle = dopt[DRAVIK_DOPT_SURFACE_DEVIATION - 1];
+    const int ityp = iopt[DRAVIK_IOPT_SURFACE_METRIC_TYPE - 1],
+              aniso = iopt[DRAVIK_IOPT_ANISOTROPIC - 1];
+    const double usrhmax = dopt[DRAVIK_DOPT_HMAX - 1], usrhmin = dopt[DRAVIK_DOPT_HMIN - 1],
+                 usrrmax = dopt[DRAVIK_DOPT_MAX_RATIO - 1];
     const double usrlbdmin = usrhmax > 0 ? 1.0 / (usrhmax * usrhmax) : 1.0 / (bbox * bbox);
     // The curvature sizes never exceed the fallback size, also when dopt(20) is not set.
     const double hmax = usrhmax > 0 ? usrhmax : bbox;
     // An unset factor (0) would divide by zero: no factor then.
-    const double cfac = dopt[84] > 0 ? dopt[84] : 1.0;
+    const double cfac =
+        dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] > 0 ? dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] : 1.0;
     std::fill(rsurf.begin(), rsurf.end(), cfac);
     ++*mark;
 
@@ -241,7 +245,7 @@ void kr_surfm(const char*, int64_t* izor, int64_t* ipar, int* nopt, int* iopt, d
     say("    ").write();
     say("  Recovering surface metric ").write();
     (say("  Metric-growth factor   ") << cfac).write();
-    const double hnor = dopt[80];
+    const double hnor = dopt[DRAVIK_DOPT_SURFACE_HMAX - 1];
     if (hnor > 0)
       (say(" Normal size ") << hnor).write();
     else if (hnor <= -3)
@@ -272,7 +276,7 @@ void kr_surfm(const char*, int64_t* izor, int64_t* ipar, int* nopt, int* iopt, d
         for (int s = 1; s <= 6; ++s) met(s, ip) = tmp(s, ip) / (r * r);
       }
       // Applied once: a later call must not grow the metric again.
-      if (dopt[84] != 1.0) dopt[84] = 1.0;
+      if (dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] != 1.0) dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] = 1.0;
     }
 
     if (*ntagsrf > 0) {
@@ -297,7 +301,7 @@ void kr_surfm(const char*, int64_t* izor, int64_t* ipar, int* nopt, int* iopt, d
                                                  medge, inpoed, ledg1, ledg2, vedge, ledg3);
     }
   });
-  if (iopt[10] == 0) aniso2iso(nnmet, npoin, metsurf);
+  if (iopt[DRAVIK_IOPT_ANISOTROPIC - 1] == 0) aniso2iso(nnmet, npoin, metsurf);
   say("  kr_surf: end of module ").write();
   say(" ").write();
 }
@@ -309,8 +313,8 @@ void kr_psurf(int*, int*, double* dopt, const int* ndimn, const int* nnode, cons
               double* metsrf, const int*, double* vedge) {
   const int np = std::max(*npoin, 0), nf = std::max(*nface, 0), ns = std::max(*nsurf, 0);
   double lbdmin;
-  if (dopt[80] > 0) {
-    lbdmin = 1.0 / (dopt[80] * dopt[80]);
+  if (dopt[DRAVIK_DOPT_SURFACE_HMAX - 1] > 0) {
+    lbdmin = 1.0 / (dopt[DRAVIK_DOPT_SURFACE_HMAX - 1] * dopt[DRAVIK_DOPT_SURFACE_HMAX - 1]);
   } else {
     const double h = boundary_extent(np, *nboun, *nconi, coord, bconi) / 10.0;
     lbdmin = h > 0 ? 1.0 / (h * h) : 1.0;

@@ -3,17 +3,19 @@
 #include <cmath>
 #include <vector>
 
+#include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
-#include "core/io/surface_dumps.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/ridge/work_space.h"
-#include "core/kernel/surface_pass/pass_block.h"
 #include "core/kernel/surface_pass/surface_pass_detail.h"
+#include "core/kernel/surface_pass/surface_pass_view.h"
 
 namespace {
 
-using dravik::detail::PassBlock;
+using dravik::detail::FrontLists;
+using dravik::detail::FrontStep;
+using dravik::detail::MeshView;
 using dravik::detail::say;
 
 constexpr double kUpsiz = 1.4142135623730951;
@@ -37,47 +39,18 @@ const char* type_message(int itype) {
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void kr_adapsurffront_unused(
-    int64_t* izor, int* nopt, int* iopt, double* dopt, const int* itype, double* solqua,
-    double* sqmax, const int* doins, const int* dorem, const int* doswp, const int* dosmo,
-    int* nffro, int* lffro, int* nfwrk, int* lfwrk, const int* medge, int* inpoed, int* ledg1,
-    double* vedge, const int* ndimn, const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-    const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem, int* nface,
-    int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
-    int* bconi, double* bconr, const int* nline, const int* nsurf, const int* ndomn,
-    const int* bsurf, const int* tagsrf, int* blref, int* fxsurf, const int* taglin,
-    const int* tagvol, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark,
-    int* mark, double* met, double* velem, double* qelem, double* helem, double* aface,
-    double* qface, const int* iblmet, int* colpoi, int* coltet, const int* iback,
-    const int* npoib, const int* nboub, const int* nfacb, const int* nedgb, const int* np2ed,
-    const double* coorb, const double* metbb, const int* bfacb, const int* lfasb,
-    const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
-    const int* hp2ed, const int* lp2ed, const int* lpobb, const int* bboni, const double* bbonr,
-    int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
-    const int* nnoeh, const int* inpohb, const int* bhacb, const int* npobk, const int* nbobk,
-    const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk,
-    const double* bcrbk, const double* metbk, int* gerbk, const int* intbk, const int* esubk,
-    const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk, int* marbk,
-    int* tmrbk, int* fmrbk, int* imem) {
-  PassBlock p{izor,   nopt,   iopt,   dopt,   ndimn,  nnode,  nconi,  nconr,  mpoin,  melem,
-              mface,  mboun,  npoin,  nelem,  nface,  nboun,  coord,  intmat, esuel,  bface,
-              lfasu,  fsufa,  bconi,  bconr,  nline,  nsurf,  bsurf,  tagsrf, blref,  fxsurf,
-              taglin, ndomn,  tagvol, lpoib,  base,   lpoin,  pmark,  tmark,  fmark,  mark,
-              met,    velem,  qelem,  helem,  aface,  qface,  iblmet, colpoi, coltet, iback,
-              npoib,  nboub,  nfacb,  nedgb,  np2ed,  coorb,  metbb,  bfacb,  lfasb,  fsufb,
-              rfacb,  inpoeb, ledgb,  hp2ed,  lp2ed,  lpobb,  bboni,  bbonr,  markb,  pmarb,
-              fmarb,  emarb,  fbasb,  nnodh,  nnoeh,  inpohb, bhacb,  npobk,  nbobk,  nelbk,
-              nfabk,  coobk,  lpbbk,  bcibk,  bcrbk,  metbk,  gerbk,  intbk,  esubk,  bfabk,
-              fsubk,  lfabk,  rfabk,  marbk,  tmrbk,  fmrbk};
+void sweep_front(const MeshView& v, const int* itype, double* solqua, double* sqmax,
+                 const int* doins, const int* dorem, const int* doswp, const int* dosmo, int* nffro,
+                 int* lffro, int* nfwrk, int* lfwrk, int* imem) {
   // The failure tables are C++ objects: an exit raised below unwinds them before the jump.
   dravik::run_entry([&] {
     const double upsiz = kUpsiz, dosiz = 1 / kUpsiz;
-    int icrit = iopt[54];
+    int icrit = v.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
     *imem = 0;
     int nins = 0, nrem = 0, nswa = 0, nmov = 0;
-    const int verbose = iopt[70];
+    const int verbose = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
     const char* message = type_message(*itype);
     if (message == nullptr) {
       say("  ## ERROR: INVALID TYPE : ADAPTATION SKIPPED ").write();
@@ -89,79 +62,112 @@ void kr_adapsurffront_unused(
       (say(" quality tolerances         ") << *sqmax << *solqua).write();
       *sqmax = kQualityCap;
       int memspa[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-      inimemspace(nboun, npoin, nelem, nface, memspa);
+      inimemspace(v.nboun, v.npoin, v.nelem, v.nface, memspa);
       const int merror = dravik::detail::kFailureCodes;
       std::vector<int> inser(merror, 0), mrger(merror, 0), swper(merror, 0), mover(merror, 0);
-      const PassBlock::Step s{&icrit,       dosiz,        upsiz,        dopt[0], -1.9,
-                              -1.0,         *solqua,      *sqmax,       merror,  inser.data(),
-                              mrger.data(), swper.data(), mover.data(), nffro,   lffro,
-                              nfwrk,        lfwrk,        ledg1,        memspa};
+      const FrontStep s{
+          &icrit,       dosiz,        upsiz,        v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1],
+          -1.9,         -1.0,         *solqua,      *sqmax,
+          merror,       inser.data(), mrger.data(), swper.data(),
+          mover.data(), nffro,        lffro,        nfwrk,
+          lfwrk,        v.ledg1,      memspa};
       *nfwrk = 0;
-      const int medg2 = *medge / 2;
+      const int medg2 = *v.medge / 2;
       int nelon = 0, nesho = 0, istat[4];
       double rstat[4];
-      const PassBlock::Lists l{medg2,        &nelon, inpoed, vedge, &nesho, inpoed + 2 * medg2,
-                               vedge + medg2};
-      p.list_edges(*itype, upsiz, dosiz, nffro, lffro, l, istat, rstat, imem);
+      const FrontLists l{medg2,          &nelon, v.inpoed, v.vedge, &nesho, v.inpoed + 2 * medg2,
+                         v.vedge + medg2};
+      list_front_edges(v, *itype, upsiz, dosiz, nffro, lffro, l, istat, rstat, imem);
       bool stopped = false;
       for (int j = 1;; ++j) {
         int nop = 0, nrej = 0;
-        if (*dorem == 1) p.collapse(s, l, &nrem, &nop, &nrej, imem);
-        if (*imem != 1 && *doins == 1) p.insert(s, l, &nins, &nop, &nrej, imem);
-        if (*imem != 1 && *doswp == 1) p.swap(s, &nswa, &nop, &nrej, imem);
+        if (*dorem == 1) collapse_step(v, s, l, &nrem, &nop, &nrej, imem);
+        if (*imem != 1 && *doins == 1) insert_step(v, s, l, &nins, &nop, &nrej, imem);
+        if (*imem != 1 && *doswp == 1) swap_step(v, s, &nswa, &nop, &nrej, imem);
         if (*imem == 1) {
           stopped = true;
           break;
         }
-        if (*dosmo == 1) p.smooth(s, &nmov, &nop, &nrej, imem);
+        if (*dosmo == 1) smooth_step(v, s, &nmov, &nop, &nrej, imem);
         if (nop <= 0 || j > kStepLimit) break;
-        p.list_edges(*itype, upsiz, dosiz, nfwrk, lfwrk, l, istat, rstat, imem);
+        list_front_edges(v, *itype, upsiz, dosiz, nfwrk, lfwrk, l, istat, rstat, imem);
         *nfwrk = 0;
       }
       if (!stopped) {
         say(" here ! ").write();
-        p.list_edges(*itype, upsiz, dosiz, nffro, lffro, l, istat, rstat, imem);
-        p.summary(nins, nrem, nswa, nmov, istat);
+        list_front_edges(v, *itype, upsiz, dosiz, nffro, lffro, l, istat, rstat, imem);
+        pass_summary(v, nins, nrem, nswa, nmov, istat);
         if (verbose < 1) return;
         say("  --- insertion error ").write();
         dravik::detail::print_failures(merror, inser.data());
         say("  --- collaspe error ").write();
         dravik::detail::print_failures(merror, mrger.data());
-        p.histogram();
+        face_histogram(v);
         if (verbose >= 3) {
-          p.histogram();
-          p.dump("surf");
-          (say(" izor ") << *izor).write();
+          face_histogram(v);
+          dump_surface_state(v, "surf");
+          (say(" izor ") << *v.izor).write();
         }
       }
     }
     if (verbose >= 1) {
-      p.geometric_report();
-      p.histogram();
+      geometric_report(v);
+      face_histogram(v);
     }
   });
 }
 
-void kr_adapsurfmain(int64_t* izor, int*, int* nopt, int* iopt, double* dopt, int* lffro,
-                     int* lfwrk, const int* medge, int* inpoed, int* ledg1, double* vedge,
-                     const int* ndimn, const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-    const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem, int* nface,
-    int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
-    int* bconi, double* bconr, const int* nline, const int* nsurf, const int* ndomn,
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_adapsurffront_unused(
+    int64_t* izor, int* nopt, int* iopt, double* dopt, const int* itype, double* solqua,
+    double* sqmax, const int* doins, const int* dorem, const int* doswp, const int* dosmo,
+    int* nffro, int* lffro, int* nfwrk, int* lfwrk, const int* medge, int* inpoed, int* ledg1,
+    double* vedge, const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+    const int* mpoin, const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+    int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
+    int* fsufa, int* bconi, double* bconr, const int* nline, const int* nsurf, const int* ndomn,
     const int* bsurf, const int* tagsrf, int* blref, int* fxsurf, const int* taglin,
     const int* tagvol, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark,
     int* mark, double* met, double* velem, double* qelem, double* helem, double* aface,
-    double* qface, const int* iblmet, int* colpoi, int* coltet, const int* iback,
-    const int* npoib, const int* nboub, const int* nfacb, const int* nedgb, const int* np2ed,
-    const double* coorb, const double* metbb, const int* bfacb, const int* lfasb,
-    const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
-    const int* hp2ed, const int* lp2ed, const int* lpobb, const int* bboni, const double* bbonr,
-    int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
-    const int* nnoeh, const int* inpohb, const int* bhacb, const int* npobk, const int* nbobk,
-    const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk,
-    const double* bcrbk, const double* metbk, int* gerbk, const int* intbk, const int* esubk,
-    const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk, int* marbk,
-    int* tmrbk, int* fmrbk, int* imem) {
+    double* qface, const int* iblmet, int* colpoi, int* coltet, const int* iback, const int* npoib,
+    const int* nboub, const int* nfacb, const int* nedgb, const int* np2ed, const double* coorb,
+    const double* metbb, const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
+    const int* inpoeb, const int* ledgb, const int* hp2ed, const int* lp2ed, const int* lpobb,
+    const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+    const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb,
+    const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
+    const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
+    const int* intbk, const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
+    const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* imem) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, DRAVIK_SURFACE_PASS_ARGUMENTS, medge, inpoed, ledg1, vedge);
+  dravik::detail::sweep_front(v, itype, solqua, sqmax, doins, dorem, doswp, dosmo, nffro, lffro,
+                              nfwrk, lfwrk, imem);
+}
+
+void kr_adapsurfmain(
+    int64_t* izor, int*, int* nopt, int* iopt, double* dopt, int* lffro, int* lfwrk,
+    const int* medge, int* inpoed, int* ledg1, double* vedge, const int* ndimn, const int* nnode,
+    const int* nconi, const int* nconr, const int* mpoin, const int* melem, const int* mface,
+    const int* mboun, int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
+    int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nline,
+    const int* nsurf, const int* ndomn, const int* bsurf, const int* tagsrf, int* blref,
+    int* fxsurf, const int* taglin, const int* tagvol, int* lpoib, int* base, int* lpoin,
+    int* pmark, int* tmark, int* fmark, int* mark, double* met, double* velem, double* qelem,
+    double* helem, double* aface, double* qface, const int* iblmet, int* colpoi, int* coltet,
+    const int* iback, const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+    const int* np2ed, const double* coorb, const double* metbb, const int* bfacb, const int* lfasb,
+    const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb, const int* hp2ed,
+    const int* lp2ed, const int* lpobb, const int* bboni, const double* bbonr, int* markb,
+    int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+    const int* inpohb, const int* bhacb, const int* npobk, const int* nbobk, const int* nelbk,
+    const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
+    const double* metbk, int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
+    const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+    int* imem) {
   int nffro = 0;
   for (int f = 1; f <= *nface; ++f)
     if (lfasu[f - 1] == kFrontSurface) lffro[nffro++] = f;
@@ -169,7 +175,7 @@ void kr_adapsurfmain(int64_t* izor, int*, int* nopt, int* iopt, double* dopt, in
   for (int s = 0; s < *nsurf; ++s)
     if (tagsrf[s] == 1) fxsurf[s] = 0;
   // The front is a diagnostic dump: written only when the verbosity asks for dumps.
-  const bool dumps = iopt[70] >= 3;
+  const bool dumps = iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3;
   auto write_front = [&] {
     if (dumps)
       zmfwrtmshfrosurf("front.meshb", ndimn, npoin, nface, coord, bface, lfasu, &nffro, lffro, 11);
@@ -178,15 +184,10 @@ void kr_adapsurfmain(int64_t* izor, int*, int* nopt, int* iopt, double* dopt, in
   const int itype = 2, on = 1, off = 0;
   double solqua = 0, sqmax = 0;
   int nfwrk = 0;
-  kr_adapsurffront_unused(izor, nopt, iopt, dopt, &itype, &solqua, &sqmax, &on, &on, &on, &off,
-                          &nffro, lffro, &nfwrk, lfwrk, medge, inpoed, ledg1, vedge, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem, nface, nboun, coord,
-      intmat, esuel, bface, lfasu, fsufa, bconi, bconr, nline, nsurf, ndomn, bsurf, tagsrf, blref,
-      fxsurf, taglin, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem,
-      helem, aface, qface, iblmet, colpoi, coltet, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb,
-      metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb,
-      pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nbobk, nelbk, nfabk, coobk,
-      lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk,
-      fmrbk, imem);
+  MeshView v{};
+  DRAVIK_VIEW_SET(v, DRAVIK_SURFACE_PASS_ARGUMENTS, medge, inpoed, ledg1, vedge);
+  dravik::detail::sweep_front(v, &itype, &solqua, &sqmax, &on, &on, &on, &off, &nffro, lffro,
+                              &nfwrk, lfwrk, imem);
   (say(" new number of faces for surface iref ") << nffro).write();
   write_front();
 }

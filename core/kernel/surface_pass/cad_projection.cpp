@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/cad/cad_services.h"
-#include "core/cad/localisation/cad_localisation.h"
 #include "core/cad/user_cad.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
@@ -13,19 +12,21 @@
 #include "core/io/solution_writers.h"
 #include "core/kernel/background/line_location.h"
 #include "core/kernel/background/surface_walks.h"
+#include "core/kernel/cad_meshing/cad_localisation.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/vector.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/quality/triangle_quality.h"
-#include "core/kernel/search/vector.h"
 #include "core/kernel/surface/edge_insertion.h"
 #include "core/kernel/surface/steiner_points.h"
 #include "core/kernel/surface/surface_cavity.h"
 #include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface_cavities/protected_domains.h"
 #include "core/kernel/surface_cavities/surface_to_volume.h"
+#include "core/kernel/surface_pass/surface_pass_view.h"
 #include "core/kernel/surrogate/projection/projection.h"
 #include "core/kernel/topology/topology.h"
 
@@ -73,66 +74,47 @@ double distance(const double* a, const double* b) {
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
-                int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-                int* lfasu, int* fsufa, int* bconi, double* bconr, const int*, const int* nsurf,
-                const int* ndomn, const int*, const int* tagsrf, int* fxsurf, const int* tagvol,
-                int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                double* met, double* velem, double* qelem, double* helem, double* aface,
-                double* qface, const double*, const double*, const int* iblmet, int* colpoi,
-                int* coltet, const int*, const int*, int* ledge, int* ledg1, int* ledg2,
-                int* ledg3, double* vedge, const int*, const int* npoib, const int* nboub,
-                const int* nfacb, const int* nedgb, const int* np2ed, const double* coorb,
-                const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
-                const int* inpoeb, const int* ledgb, const int* hp2ed, const int* lp2ed,
-                const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb,
-                int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
-                const int* inpohb, const int* bhacb, const int* npobk, const int* nbobk,
-                const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
-                const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
-                const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-                int* imem) {
+void project_on_cad(const MeshView& v, int* imem) {
   // The work lists are leased: an exit raised below gives them back before the jump.
   dravik::run_entry([&] {
     *imem = 0;
-    const int verbose = iopt[70];
-    if (verbose > 0) (say(" projcad: nboun = ") << *nboun).write();
+    const int verbose = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+    if (verbose > 0) (say(" projcad: nboun = ") << *v.nboun).write();
     int precad = 0, oncad = 0;
-    kr_getsrfprecadproj(nopt, iopt, dopt, &precad);
+    kr_getsrfprecadproj(v.nopt, v.iopt, v.dopt, &precad);
     if (precad <= 0) {
       if (verbose > 0) say(" projcad: ignored  ").write();
       return;
     }
-    kr_getsrfoncad(nopt, iopt, dopt, &oncad);
+    kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
     int iercad = 0;
-    dravik_updatecad(izor, nboun, ledg2, ledg3, vedge, &iercad);
+    dravik_updatecad(v.izor, v.nboun, v.ledg2, v.ledg3, v.vedge, &iercad);
     const bool cadon = iercad == 0;
     if (!cadon)
-      for (int ip = 0; ip < *npoin; ++ip) ledg3[ip] = 0;
-    (say(" projcad: nboun = ") << *nboun << " perform cad projection " << (cadon ? 1 : 0)).write();
-    const double htar = *nelem < 1 ? -1.0 : dopt[0];
-    const double targeo = dopt[83];
-    if (!(iopt[79] > 0 || iopt[79] == -7)) {
+      for (int ip = 0; ip < *v.npoin; ++ip) v.ledg3[ip] = 0;
+    (say(" projcad: nboun = ") << *v.nboun << " perform cad projection " << (cadon ? 1 : 0))
+        .write();
+    const double htar = *v.nelem < 1 ? -1.0 : v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+    const double targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+    if (!(v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] > 0 ||
+          v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] == -7)) {
       say("  CAD projection  skipped ").write();
       return;
     }
 
-    const int ld = *nnode, lc = *nconi, lr = *nconr;
-    for (int s = 0; s < *nsurf; ++s) fxsurf[s] = tagsrf[s] == 0 ? 1 : 0;
+    const int ld = *v.nnode, lc = *v.nconi, lr = *v.nconr;
+    for (int s = 0; s < *v.nsurf; ++s) v.fxsurf[s] = v.tagsrf[s] == 0 ? 1 : 0;
     const int zero = 0, one = 1;
-    ifilvc(npoin, base, &zero);
-    setbase(nnode, npoin, nelem, intmat, base);
-    ifilvc(npoin, ledg1, &one);
-    setbasefr(nnode, npoin, nface, bface, ledge);
-    for (int f = 1; f <= *nface; ++f) {
-      const int* v = bface + ld * (f - 1);
-      if (v[0] > 0 && fxsurf[lfasu[f - 1] - 1] == 1)
-        for (int j = 0; j < 3; ++j) ledg1[v[j] - 1] = 0;
+    ifilvc(v.npoin, v.base, &zero);
+    setbase(v.nnode, v.npoin, v.nelem, v.intmat, v.base);
+    ifilvc(v.npoin, v.ledg1, &one);
+    setbasefr(v.nnode, v.npoin, v.nface, v.bface, v.ledge);
+    for (int f = 1; f <= *v.nface; ++f) {
+      const int* nod = v.bface + ld * (f - 1);
+      if (nod[0] > 0 && v.fxsurf[v.lfasu[f - 1] - 1] == 1)
+        for (int j = 0; j < 3; ++j) v.ledg1[nod[j] - 1] = 0;
     }
     int niopt = kNiopt, iiopt[kNiopt];
     double diopt[kNiopt];
@@ -146,9 +128,11 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
     inssetmrestart(&niopt, iiopt, diopt, &mrestart);
     inssetgeoapp(&niopt, iiopt, diopt, &nogeo);
     auto dump = [&](const char* sol, const char* msh) {
-      zmfwrtmet(sol, ndimn, npoin, met, static_cast<int>(std::char_traits<char>::length(sol)));
-      zmfwrtmshgeo(izor, msh, ndimn, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                   nboun, bconi, bconr, static_cast<int>(std::char_traits<char>::length(msh)));
+      zmfwrtmet(sol, v.ndimn, v.npoin, v.met,
+                static_cast<int>(std::char_traits<char>::length(sol)));
+      zmfwrtmshgeo(v.izor, msh, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.esuel,
+                   v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr,
+                   static_cast<int>(std::char_traits<char>::length(msh)));
     };
     if (verbose >= 3) dump("projcad0.solb", "projcad0.meshb");
 
@@ -160,40 +144,41 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
     const int mesup = kTets, mfsup = kFaces, mline = kRidgeEdges, nstat = 10, iprt = 0;
     int istat[10];
     double rstat[10];
-    const int iucad = iopt[92];
+    const int iucad = v.iopt[DRAVIK_IOPT_USER_CAD - 1];
     int nmoved = 0, nwarn = 0, nrej = 0, ipsrf = 0, iplin = 0;
     double dsrf = 0, dlin = 0;
 
     for (int pass = 1;; ++pass) {
       int nproj = 0;
       nrej = 0;
-      for (int ib = 1; ib <= *nboun; ++ib) {
-        int* rec = bconi + lc * (ib - 1);
-        double* rr = bconr + lr * (ib - 1);
+      for (int ib = 1; ib <= *v.nboun; ++ib) {
+        int* rec = v.bconi + lc * (ib - 1);
+        double* rr = v.bconr + lr * (ib - 1);
         const int ip = rec[0], kind = rec[3];
-        if (kind < 1 || ledg1[ip - 1] < 1 || ledg3[ib - 1] != 0) continue;
-        if (*iblmet > 0 && colpoi[ip - 1] != 0) continue;
-        if (kind == 2 && (rec[4] < 1 || rec[4] > *nsurf || tagsrf[rec[4] - 1] != 1)) continue;
-        if (rec[1] < 1 || rec[1] > *npoib || fbasb[rec[1] - 1] < 1) continue;
-        const int fgerm = ledge[ip - 1];
-        if (fgerm < 1 || fgerm > *nface || bface[ld * (fgerm - 1)] <= 0) continue;
+        if (kind < 1 || v.ledg1[ip - 1] < 1 || v.ledg3[ib - 1] != 0) continue;
+        if (*v.iblmet > 0 && v.colpoi[ip - 1] != 0) continue;
+        if (kind == 2 && (rec[4] < 1 || rec[4] > *v.nsurf || v.tagsrf[rec[4] - 1] != 1)) continue;
+        if (rec[1] < 1 || rec[1] > *v.npoib || v.fbasb[rec[1] - 1] < 1) continue;
+        const int fgerm = v.ledge[ip - 1];
+        if (fgerm < 1 || fgerm > *v.nface || v.bface[ld * (fgerm - 1)] <= 0) continue;
 
         // The ball of the point, and the domains it touches.
-        const int egerm = bface[ld * (fgerm - 1) + 3];
+        const int egerm = v.bface[ld * (fgerm - 1) + 3];
         int nesup = 0, nfsup = 0, ierro = 0;
-        ball3mc(nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, &ip,
-                &fgerm, &egerm, &mesup, &nesup, elsup.data(), ilsup.data(), &mfsup, &nfsup,
-                fasup.data(), ifsup.data(), &ierro);
+        ball3mc(v.nnode, v.npoin, v.nface, v.nelem, v.bface, v.fsufa, v.intmat, v.esuel, v.fmark,
+                v.tmark, v.mark, &ip, &fgerm, &egerm, &mesup, &nesup, elsup.data(), ilsup.data(),
+                &mfsup, &nfsup, fasup.data(), ifsup.data(), &ierro);
         if (ierro != 0) {
           say("  ## ERROR: KR_PROJCAD: BALL3MC FAILS ").write();
           (say("  POINT ") << ip << "ELEM " << egerm).write();
           ++nrej;
           continue;
         }
-        if (rejectbl(ndomn, tagvol, nnode, nelem, &nesup, elsup.data(), coltet) != 0) continue;
+        if (rejectbl(v.ndomn, v.tagvol, v.nnode, v.nelem, &nesup, elsup.data(), v.coltet) != 0)
+          continue;
 
         // The candidate position, from the lowest source to the highest that answers.
-        double* xip = coord + 3 * (ip - 1);
+        double* xip = v.coord + 3 * (ip - 1);
         const double xold[3] = {xip[0], xip[1], xip[2]};
         double coon[3] = {xip[0], xip[1], xip[2]};
         int ifclo = 0, ieclo = 0;
@@ -201,9 +186,9 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
         double move = 0;
         if (kind == 2) {
           const int germ = rec[1], fface = rec[2], isurf = rec[4];
-          kr_surloc0(ndimn, nnode, npoib, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, markb, fmarb,
-                     xold, &germ, rr + 2, &isurf, &fface, &ifclo, ifbar, coon, &ifdst, &iprt,
-                     &ierro);
+          kr_surloc0(v.ndimn, v.nnode, v.npoib, v.nfacb, v.coorb, v.bfacb, v.lfasb, v.fsufb,
+                     v.rfacb, v.markb, v.fmarb, xold, &germ, rr + 2, &isurf, &fface, &ifclo, ifbar,
+                     coon, &ifdst, &iprt, &ierro);
           if (ifclo < 1) {
             (say("  ## internal : kr_projcad: surface projection fails for ip ") << ip << fface)
                 .write();
@@ -211,11 +196,12 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
             continue;
           }
           // A background without surrogate has nothing to add to its triangles.
-          if (*nnodh >= 1) {
+          if (*v.nnodh >= 1) {
             int ifs = ifclo;
             double us = ifbar[0], vs = ifbar[1], ws = ifbar[2], ps[3], ns[3];
-            kr_ginvp3eval(ndimn, nnode, nnodh, npoib, nfacb, coorb, bfacb, fsufb, bhacb, rfacb,
-                          markb, fmarb, coon, &ifs, &us, &vs, &ws, ps, ns, &ierro);
+            kr_ginvp3eval(v.ndimn, v.nnode, v.nnodh, v.npoib, v.nfacb, v.coorb, v.bfacb, v.fsufb,
+                          v.bhacb, v.rfacb, v.markb, v.fmarb, coon, &ifs, &us, &vs, &ws, ps, ns,
+                          &ierro);
             if (ierro == 0) {
               for (int c = 0; c < 3; ++c) coon[c] = ps[c], rr[2 + c] = ns[c];
             } else {
@@ -231,7 +217,7 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
           }
           if (cadon) {
             double xcad[3];
-            cad_evalsurf(izor, &isurf, rr, xcad, &ierro);
+            cad_evalsurf(v.izor, &isurf, rr, xcad, &ierro);
             if (ierro == 0)
               for (int c = 0; c < 3; ++c) coon[c] = xcad[c];
           }
@@ -239,18 +225,18 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
           if (move > dsrf) dsrf = move, ipsrf = ip;
         } else {
           const int germ = rec[1], nosurf = 0;
-          kr_linloc(ndimn, nnode, nconi, npoib, nboub, np2ed, nedgb, coorb, bboni, lpobb, inpoeb,
-                    hp2ed, lp2ed, markb, pmarb, emarb, &ip, xold, &germ, &nosurf, &nosurf, &nosurf,
-                    &ieclo, iebar, coon, &iedst, &iprt, &ierro);
+          kr_linloc(v.ndimn, v.nnode, v.nconi, v.npoib, v.nboub, v.np2ed, v.nedgb, v.coorb, v.bboni,
+                    v.lpobb, v.inpoeb, v.hp2ed, v.lp2ed, v.markb, v.pmarb, v.emarb, &ip, xold,
+                    &germ, &nosurf, &nosurf, &nosurf, &ieclo, iebar, coon, &iedst, &iprt, &ierro);
           if (ierro != 0 || ieclo < 1) {
             (say("  ## internal : line projection fails for ip ") << ip << germ).write();
             ++nrej;
             continue;
           }
-          if (*nnodh >= 1) {
+          if (*v.nnodh >= 1) {
             double us = iebar[0], vs = iebar[1], ps[3], ts[3];
-            kr_ginvp3evallin(ndimn, nnode, nnoeh, npoib, nedgb, coorb, inpoeb, inpohb, markb, emarb,
-                             coon, &ieclo, &us, &vs, ps, ts, &ierro);
+            kr_ginvp3evallin(v.ndimn, v.nnode, v.nnoeh, v.npoib, v.nedgb, v.coorb, v.inpoeb,
+                             v.inpohb, v.markb, v.emarb, coon, &ieclo, &us, &vs, ps, ts, &ierro);
             if (ierro == 0)
               for (int c = 0; c < 3; ++c) coon[c] = ps[c];
           }
@@ -262,7 +248,7 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
           }
           if (cadon) {
             double xcad[3];
-            cad_evalline(izor, &ledg2[ib - 1], rr, xcad, &ierro);
+            cad_evalline(v.izor, &v.ledg2[ib - 1], rr, xcad, &ierro);
             if (ierro == 0)
               for (int c = 0; c < 3; ++c) coon[c] = xcad[c];
           }
@@ -272,20 +258,21 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
         if (move < kOnGeometry) continue;
 
         // No room for the trial slot: the point stays where it is, and the pass ends.
-        if (*npoin + 1 > *mpoin || *nboun + 1 > *mboun) {
+        if (*v.npoin + 1 > *v.mpoin || *v.nboun + 1 > *v.mboun) {
           say("  ## ERROR: NOT ENOUGH MEMORY TO PERFORM CAD PROJECTION").write();
+          dravik::detail::note_short_of_room();
           *imem = 1;
           return;
         }
-        const int iptry = *npoin + 1, ibtry = *nboun + 1;
-        for (int c = 0; c < 3; ++c) coord[3 * (iptry - 1) + c] = coon[c];
-        lpoib[iptry - 1] = ibtry;
-        for (int c = 0; c < lc; ++c) bconi[lc * (ibtry - 1) + c] = rec[c];
-        for (int c = 0; c < lr; ++c) bconr[lr * (ibtry - 1) + c] = rr[c];
+        const int iptry = *v.npoin + 1, ibtry = *v.nboun + 1;
+        for (int c = 0; c < 3; ++c) v.coord[3 * (iptry - 1) + c] = coon[c];
+        v.lpoib[iptry - 1] = ibtry;
+        for (int c = 0; c < lc; ++c) v.bconi[lc * (ibtry - 1) + c] = rec[c];
+        for (int c = 0; c < lr; ++c) v.bconr[lr * (ibtry - 1) + c] = rr[c];
         int nlinep = 0;
         if (kind == 1) {
-          lineedge(izor, nnode, nconi, nboun, npoin, nface, bconi, lpoib, bface, fsufa, &ip, &nfsup,
-                   fasup.data(), &mline, &nlinep, linep, &ierro);
+          lineedge(v.izor, v.nnode, v.nconi, v.nboun, v.npoin, v.nface, v.bconi, v.lpoib, v.bface,
+                   v.fsufa, &ip, &nfsup, fasup.data(), &mline, &nlinep, linep, &ierro);
           // More ridge edges than the list holds: the cavity would not know them all.
           if (ierro != 0) {
             ++nrej;
@@ -294,12 +281,13 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
         }
 
         // The surface cavity of the new position, then the volume behind it and the ball.
-        const int np1 = *npoin + 1, nb1 = *nboun + 1, icrit = 1;
-        kr_linecav(izor, &oncad, &targeo, ndimn, nnode, nconi, nconr, &np1, &nb1, nface, coord, met,
-                   lpoib, bconi, bconr, lpoin, bface, fsufa, lfasu, mark, pmark, fmark, npoib,
-                   nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
-                   hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
-                   nnoeh, inpohb, bhacb, &iptry, &nlinep, linep, &mfsup, &nfsup, fasup.data(),
+        const int np1 = *v.npoin + 1, nb1 = *v.nboun + 1, icrit = 1;
+        kr_linecav(v.izor, &oncad, &targeo, v.ndimn, v.nnode, v.nconi, v.nconr, &np1, &nb1, v.nface,
+                   v.coord, v.met, v.lpoib, v.bconi, v.bconr, v.lpoin, v.bface, v.fsufa, v.lfasu,
+                   v.mark, v.pmark, v.fmark, v.npoib, v.nboub, v.nfacb, v.nedgb, v.np2ed, v.coorb,
+                   v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.hp2ed, v.lp2ed, v.lpobb,
+                   v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh,
+                   v.inpohb, v.bhacb, &iptry, &nlinep, linep, &mfsup, &nfsup, fasup.data(),
                    ifsup.data(), &icrit, &htar, &iprt, &ierro);
         if (ierro != 0) {
           (say(" ierro ") << ierro).write();
@@ -316,15 +304,16 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
           for (int c = 0; c < 3; ++c) xip[c] = xold[c];
           ++nrej;
         };
-        srfvolcav(ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, bconi, bconr,
-                  lpoib, intmat, esuel, bface, fsufa, lfasu, &ip, pmark, fmark, tmark, mark, &mfsup,
-                  &nfsup, fasup.data(), &mesup, &nesup, elsup.data(), &ierro);
+        srfvolcav(v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nelem, v.nface, v.coord,
+                  v.bconi, v.bconr, v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, &ip,
+                  v.pmark, v.fmark, v.tmark, v.mark, &mfsup, &nfsup, fasup.data(), &mesup, &nesup,
+                  elsup.data(), &ierro);
         if (ierro != 0) {
           reject();
           continue;
         }
-        addball(&ip, &egerm, nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, mark, fmark,
-                tmark, &mesup, &nesup, elsup.data(), &ierro);
+        addball(&ip, &egerm, v.nnode, v.npoin, v.nface, v.nelem, v.bface, v.fsufa, v.intmat,
+                v.esuel, v.mark, v.fmark, v.tmark, &mesup, &nesup, elsup.data(), &ierro);
         if (ierro != 0) {
           reject();
           continue;
@@ -332,42 +321,44 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
         double hloc2 = -1.0, qref = 1.0;
         if (htar > 0 && nesup > 0) {
           hloc2 = htar;
-          for (int k = 0; k < nesup; ++k) hloc2 = std::min(hloc2, helem[elsup[k] - 1]);
+          for (int k = 0; k < nesup; ++k) hloc2 = std::min(hloc2, v.helem[elsup[k] - 1]);
         }
-        for (int k = 0; k < nesup; ++k) qref = std::max(qref, qelem[elsup[k] - 1]);
+        for (int k = 0; k < nesup; ++k) qref = std::max(qref, v.qelem[elsup[k] - 1]);
         inssethtar2(&niopt, iiopt, diopt, &hloc2);
 
         // The cavity operator re-inserts ip at its new position; a Steiner point may unblock it.
-        const int nele0 = *nelem, nfac0 = *nface, ngefa = nfsup, colfac = kind, mni = 0;
+        const int nele0 = *v.nelem, nfac0 = *v.nface, ngefa = nfsup, colfac = kind, mni = 0;
         const int nonline = 0;
         for (int k = 0; k < nfsup; ++k) ifsup[k] = fasup[k];
         int imemop = 0;
-        insmetgen0(izor, &niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
-                   mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                   lpoib, lpoin, bconi, bconr, &ip, met, &ngefa, ifsup.data(), velem, helem, qelem,
-                   aface, qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, &colfac,
-                   &mni, &mline, &nonline, linep, &mfsup, &nfsup, fasup.data(), &mesup, &nesup,
-                   elsup.data(), &imemop, &nstat, istat, rstat, &ierro);
-        if (ierro != 0 && *nelem > 0) {
+        insmetgen0(v.izor, &niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.melem,
+                   v.mpoin, v.mboun, v.mface, v.npoin, v.nboun, v.nelem, v.nface, v.coord, v.intmat,
+                   v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.lpoin, v.bconi, v.bconr, &ip,
+                   v.met, &ngefa, ifsup.data(), v.velem, v.helem, v.qelem, v.aface, v.qface,
+                   v.pmark, v.fmark, v.tmark, v.mark, v.nsurf, v.fxsurf, v.colpoi, v.coltet,
+                   &colfac, &mni, &mline, &nonline, linep, &mfsup, &nfsup, fasup.data(), &mesup,
+                   &nesup, elsup.data(), &imemop, &nstat, istat, rstat, &ierro);
+        if (ierro != 0 && *v.nelem > 0) {
           int iblsf = 1;
-          kr_insteiner3(izor, &niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface,
-                        melem, npoin, nboun, nface, nelem, coord, met, lpoib, lpoin, base, bconi,
-                        bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem, qelem, aface,
-                        qface, pmark, fmark, tmark, mark, &iblsf, nsurf, fxsurf, colpoi, coltet,
-                        &ip, &htar, &ngefa, ifsup.data(), &mfsup, &nfsup, fasup.data(), &mesup,
-                        &nesup, elsup.data(), npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
-                        bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk,
-                        fmrbk, &imemop, &ierro);
+          kr_insteiner3(v.izor, &niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin,
+                        v.mboun, v.mface, v.melem, v.npoin, v.nboun, v.nface, v.nelem, v.coord,
+                        v.met, v.lpoib, v.lpoin, v.base, v.bconi, v.bconr, v.bface, v.fsufa,
+                        v.lfasu, v.intmat, v.esuel, v.velem, v.helem, v.qelem, v.aface, v.qface,
+                        v.pmark, v.fmark, v.tmark, v.mark, &iblsf, v.nsurf, v.fxsurf, v.colpoi,
+                        v.coltet, &ip, &htar, &ngefa, ifsup.data(), &mfsup, &nfsup, fasup.data(),
+                        &mesup, &nesup, elsup.data(), v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk,
+                        v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk,
+                        v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, &imemop, &ierro);
         }
         if (ierro != 0) {
           reject();
           // A Steiner point kept after a failed re-insertion was placed with ip at its new
           // position: ip goes back only where the tetrahedra made then stay positive.
           bool fits = true;
-          for (int e = nele0 + 1; e <= *nelem && fits; ++e) {
-            const int* v = intmat + ld * (e - 1);
-            if (v[0] > 0 && (v[0] == ip || v[1] == ip || v[2] == ip || v[3] == ip))
-              fits = volume6(coord, v) > 0;
+          for (int e = nele0 + 1; e <= *v.nelem && fits; ++e) {
+            const int* nod = v.intmat + ld * (e - 1);
+            if (nod[0] > 0 && (nod[0] == ip || nod[1] == ip || nod[2] == ip || nod[3] == ip))
+              fits = volume6(v.coord, nod) > 0;
           }
           if (!fits) {
             for (int c = 0; c < 3; ++c) xip[c] = coon[c];
@@ -378,33 +369,33 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
           continue;
         }
 
-        ledg1[ip - 1] = 0;
+        v.ledg1[ip - 1] = 0;
         ++nproj;
         ++nmoved;
         if (kind == 2) rec[2] = rec[5] = ifclo;
         double qnew = 1.0;
-        for (int e = nele0 + 1; e <= *nelem; ++e) {
-          const int* v = intmat + ld * (e - 1);
-          if (v[0] <= 0) continue;
-          for (int j = 0; j < 4; ++j) base[v[j] - 1] = e;
-          qnew = std::max(qnew, qelem[e - 1]);
+        for (int e = nele0 + 1; e <= *v.nelem; ++e) {
+          const int* nod = v.intmat + ld * (e - 1);
+          if (nod[0] <= 0) continue;
+          for (int j = 0; j < 4; ++j) v.base[nod[j] - 1] = e;
+          qnew = std::max(qnew, v.qelem[e - 1]);
         }
-        for (int f = nfac0 + 1; f <= *nface; ++f) {
-          const int* v = bface + ld * (f - 1);
-          if (v[0] > 0)
-            for (int j = 0; j < 3; ++j) ledge[v[j] - 1] = f;
+        for (int f = nfac0 + 1; f <= *v.nface; ++f) {
+          const int* nod = v.bface + ld * (f - 1);
+          if (nod[0] > 0)
+            for (int j = 0; j < 3; ++j) v.ledge[nod[j] - 1] = f;
         }
         // Faces of ip that the operator kept still carry the measures of the old position.
         {
-          const int fip = ledge[ip - 1], nnmet = 6;
+          const int fip = v.ledge[ip - 1], nnmet = 6;
           int nball = 0;
-          ballfr(nnode, npoin, nface, bface, fsufa, fmark, mark, &ip, &fip, &mfsup, &nball,
-                 fasup.data(), ifsup.data(), &ierro);
+          ballfr(v.nnode, v.npoin, v.nface, v.bface, v.fsufa, v.fmark, v.mark, &ip, &fip, &mfsup,
+                 &nball, fasup.data(), ifsup.data(), &ierro);
           for (int k = 0; ierro == 0 && k < nball; ++k) {
             const int f = fasup[k];
             if (f <= nfac0)
-              qualfa(ndimn, nnode, &nnmet, npoin, nface, &f, &f, bface, coord, met, aface, qface,
-                     &icrit);
+              qualfa(v.ndimn, v.nnode, &nnmet, v.npoin, v.nface, &f, &f, v.bface, v.coord, v.met,
+                     v.aface, v.qface, &icrit);
           }
         }
         if (qnew > kHugeDegradation * qref && ++nwarn <= kWarningLines)
@@ -422,6 +413,44 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
     if (nwarn > 0) (say("  ## ") << nwarn << " WARNINGS ISSUED ").write();
     if (verbose >= 3) dump("projcad.solb", "projcad.meshb");
   });
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+                int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                int* lfasu, int* fsufa, int* bconi, double* bconr, const int*, const int* nsurf,
+                const int* ndomn, const int*, const int* tagsrf, int* fxsurf, const int* tagvol,
+                int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                double* met, double* velem, double* qelem, double* helem, double* aface,
+                double* qface, const double*, const double*, const int* iblmet, int* colpoi,
+                int* coltet, const int*, const int*, int* ledge, int* ledg1, int* ledg2, int* ledg3,
+                double* vedge, const int*, const int* npoib, const int* nboub, const int* nfacb,
+                const int* nedgb, const int* np2ed, const double* coorb, const int* bfacb,
+                const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
+                const int* ledgb, const int* hp2ed, const int* lp2ed, const int* lpobb,
+                const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
+                int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
+                const int* bhacb, const int* npobk, const int* nbobk, const int* nelbk,
+                const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk,
+                const double* bcrbk, const double* metbk, int* gerbk, const int* intbk,
+                const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
+                const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* imem) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+                  bconr, nsurf, ndomn, tagsrf, fxsurf, tagvol, lpoib, base, lpoin, pmark, tmark,
+                  fmark, mark, met, velem, qelem, helem, aface, qface, iblmet, colpoi, coltet,
+                  ledge, ledg1, ledg2, ledg3, vedge, npoib, nboub, nfacb, nedgb, np2ed, coorb,
+                  bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr,
+                  markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nbobk,
+                  nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+                  fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  dravik::detail::project_on_cad(v, imem);
 }
 
 }  // extern "C"

@@ -27,90 +27,98 @@
 #include "core/kernel/surface_cavities/protected_domains.h"
 #include "core/kernel/surface_pass/edge_swap_passes.h"
 #include "core/kernel/surface_pass/frontal_optimisation.h"
-#include "core/kernel/surface_pass/pass_block.h"
 #include "core/kernel/surface_pass/surface_pass_detail.h"
+#include "core/kernel/surface_pass/surface_pass_view.h"
 #include "core/kernel/surface_pass/vertex_smoothing.h"
 
 namespace dravik::detail {
 
-void PassBlock::collapse(const Step& s, const Lists& l, int* nrem, int* nop, int* nrej,
-                         int* imem) {
+void collapse_step(const MeshView& v, const FrontStep& s, const FrontLists& l, int* nrem, int* nop,
+                   int* nrej, int* imem) {
   double gqmax = s.gqmax;
-  remsrfedge(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-             npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
-             lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface,
-             nsurf, fxsurf, blref, nline, taglin, ndomn, tagvol, s.icrit, &s.dosiz, &s.upsiz,
-             &s.htar2, &s.tolqua, &gqmax, &s.solqua, &s.sqmax, l.nelon, l.edlon, l.velon,
-             l.nesho, l.edsho, l.vesho, iblmet, colpoi, coltet, iback, npoib, nboub, nfacb, nedgb,
-             coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb,
-             fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, nrem, nop, nrej, &s.merror,
-             s.mrger, s.nffro, s.lffro, s.nfwrk, s.lfwrk, npobk, nbobk, nelbk, nfabk, coobk, lpbbk,
-             bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk,
-             fmrbk, s.memspa, imem);
+  remsrfedge(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
+             v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
+             v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base, v.lpoin, v.pmark,
+             v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nsurf,
+             v.fxsurf, v.blref, v.nline, v.taglin, v.ndomn, v.tagvol, s.icrit, &s.dosiz, &s.upsiz,
+             &s.htar2, &s.tolqua, &gqmax, &s.solqua, &s.sqmax, l.nelon, l.edlon, l.velon, l.nesho,
+             l.edsho, l.vesho, v.iblmet, v.colpoi, v.coltet, v.iback, v.npoib, v.nboub, v.nfacb,
+             v.nedgb, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.lpobb,
+             v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh,
+             v.inpohb, v.bhacb, nrem, nop, nrej, &s.merror, s.mrger, s.nffro, s.lffro, s.nfwrk,
+             s.lfwrk, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk,
+             v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk,
+             v.tmrbk, v.fmrbk, s.memspa, imem);
 }
 
-void PassBlock::insert(const Step& s, const Lists& l, int* nins, int* nop, int* nrej,
-                       int* imem) {
-  inssrfedge(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-             npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
-             lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface,
-             nsurf, fxsurf, blref, nline, taglin, ndomn, tagvol, s.icrit, &s.dosiz, &s.upsiz,
-             &s.htar2, &s.tolqua, &s.gqmax, &s.solqua, &s.sqmax, l.nelon, l.edlon, l.velon,
-             l.nesho, l.edsho, l.vesho, iblmet, colpoi, coltet, iback, npoib, nboub, nfacb, nedgb,
-             np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni,
-             bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, nins, nop,
-             nrej, &s.merror, s.inser, s.nffro, s.lffro, s.nfwrk, s.lfwrk, npobk, nbobk, nelbk,
-             nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
-             rfabk, marbk, tmrbk, fmrbk, s.memspa, imem);
+void insert_step(const MeshView& v, const FrontStep& s, const FrontLists& l, int* nins, int* nop,
+                 int* nrej, int* imem) {
+  inssrfedge(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
+             v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
+             v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base, v.lpoin, v.pmark,
+             v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nsurf,
+             v.fxsurf, v.blref, v.nline, v.taglin, v.ndomn, v.tagvol, s.icrit, &s.dosiz, &s.upsiz,
+             &s.htar2, &s.tolqua, &s.gqmax, &s.solqua, &s.sqmax, l.nelon, l.edlon, l.velon, l.nesho,
+             l.edsho, l.vesho, v.iblmet, v.colpoi, v.coltet, v.iback, v.npoib, v.nboub, v.nfacb,
+             v.nedgb, v.np2ed, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb,
+             v.hp2ed, v.lp2ed, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb,
+             v.fbasb, v.nnodh, v.nnoeh, v.inpohb, v.bhacb, nins, nop, nrej, &s.merror, s.inser,
+             s.nffro, s.lffro, s.nfwrk, s.lfwrk, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk,
+             v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk,
+             v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, s.memspa, imem);
 }
 
-void PassBlock::swap(const Step& s, int* nswa, int* nop, int* nrej, int* imem) {
+void swap_step(const MeshView& v, const FrontStep& s, int* nswa, int* nop, int* nrej, int* imem) {
   const int ufro = 1;
-  swpsrfedge(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-             npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
-             lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface,
-             nsurf, fxsurf, blref, ndomn, tagvol, s.icrit, &s.dosiz, &s.upsiz, &s.htar2,
-             &s.tolqua, &s.gqmax, &s.solqua, &s.sqmax, iblmet, colpoi, coltet, iback, npoib,
-             nboub, nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb,
-             bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, gerbk,
-             nswa, nop, nrej, &s.merror, s.swper, &ufro, s.nffro, s.lffro, s.nfwrk, s.lfwrk,
-             s.memspa, imem);
+  swpsrfedge(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
+             v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
+             v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base, v.lpoin, v.pmark,
+             v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nsurf,
+             v.fxsurf, v.blref, v.ndomn, v.tagvol, s.icrit, &s.dosiz, &s.upsiz, &s.htar2, &s.tolqua,
+             &s.gqmax, &s.solqua, &s.sqmax, v.iblmet, v.colpoi, v.coltet, v.iback, v.npoib, v.nboub,
+             v.nfacb, v.nedgb, v.coorb, v.metbb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb,
+             v.ledgb, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb,
+             v.nnodh, v.nnoeh, v.inpohb, v.bhacb, v.gerbk, nswa, nop, nrej, &s.merror, s.swper,
+             &ufro, s.nffro, s.lffro, s.nfwrk, s.lfwrk, s.memspa, imem);
 }
 
-void PassBlock::smooth(const Step& s, int* nmov, int* nop, int* nrej, int* imem) {
+void smooth_step(const MeshView& v, const FrontStep& s, int* nmov, int* nop, int* nrej, int* imem) {
   double solqua = s.solqua;
-  movsrfedge(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-             npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
-             lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface,
-             nsurf, fxsurf, blref, s.icrit, &s.dosiz, &s.upsiz, &s.htar2, &s.tolqua, &s.gqmax,
-             &solqua, &s.sqmax, iblmet, colpoi, coltet, iback, npoib, nboub, nfacb, coorb, bfacb,
-             lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb, gerbk, nmov,
-             nop, nrej, &s.merror, s.mover, s.nffro, s.lffro, s.lpfro, s.nfwrk, s.lfwrk,
-             s.memspa, imem);
+  movsrfedge(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
+             v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
+             v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base, v.lpoin, v.pmark,
+             v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nsurf,
+             v.fxsurf, v.blref, s.icrit, &s.dosiz, &s.upsiz, &s.htar2, &s.tolqua, &s.gqmax, &solqua,
+             &s.sqmax, v.iblmet, v.colpoi, v.coltet, v.iback, v.npoib, v.nboub, v.nfacb, v.coorb,
+             v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb,
+             v.fmarb, v.fbasb, v.gerbk, nmov, nop, nrej, &s.merror, s.mover, s.nffro, s.lffro,
+             s.lpfro, s.nfwrk, s.lfwrk, s.memspa, imem);
 }
 
-void PassBlock::list_edges(int itype, double upsiz, double dosiz, int* nefro, int* lefro,
-                           const Lists& l, int* istat, double* rstat, int* imem) {
+void list_front_edges(const MeshView& v, int itype, double upsiz, double dosiz, int* nefro,
+                      int* lefro, const FrontLists& l, int* istat, double* rstat, int* imem) {
   const int nnmet = 6;
   int nedge = 0;
-  lonedgfr(izor, &itype, ndimn, nnode, nconi, &nnmet, ndomn, nsurf, nline, npoin, nboun, nface,
-           nelem, coord, lpoib, bconi, met, bface, fsufa, lfasu, tagsrf, taglin, coltet, tagvol,
-           istat, rstat, nefro, lefro, mark, fmark, &upsiz, &dosiz, &l.medg2, &nedge, l.nelon,
-           l.edlon, l.velon, l.nesho, l.edsho, l.vesho, imem);
+  lonedgfr(v.izor, &itype, v.ndimn, v.nnode, v.nconi, &nnmet, v.ndomn, v.nsurf, v.nline, v.npoin,
+           v.nboun, v.nface, v.nelem, v.coord, v.lpoib, v.bconi, v.met, v.bface, v.fsufa, v.lfasu,
+           v.tagsrf, v.taglin, v.coltet, v.tagvol, istat, rstat, nefro, lefro, v.mark, v.fmark,
+           &upsiz, &dosiz, &l.medg2, &nedge, l.nelon, l.edlon, l.velon, l.nesho, l.edsho, l.vesho,
+           imem);
 }
 
-void PassBlock::front(int itype, int* nffro, int* lffro) {
-  kr_createsurfront(&itype, nconi, nsurf, ndomn, npoin, nboun, nface, nelem, lpoib, bconi, intmat,
-                    esuel, coltet, bface, fsufa, lfasu, tagsrf, tagvol, nface, nffro, lffro);
+void surface_front(const MeshView& v, int itype, int* nffro, int* lffro) {
+  kr_createsurfront(&itype, v.nconi, v.nsurf, v.ndomn, v.npoin, v.nboun, v.nface, v.nelem, v.lpoib,
+                    v.bconi, v.intmat, v.esuel, v.coltet, v.bface, v.fsufa, v.lfasu, v.tagsrf,
+                    v.tagvol, v.nface, nffro, lffro);
 }
 
-void PassBlock::summary(int nins, int nrem, int nswa, int nmov, const int* istat) {
+void pass_summary(const MeshView& v, int nins, int nrem, int nswa, int nmov, const int* istat) {
   double vmin, vmax, qemin, qemax, hemin = 0, amin, amax, qfmin = 0, qfmax = 0;
-  kr_prtqua(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem, nface, nboun,
-            coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, iblmet, colpoi, coltet, met,
-            velem, qelem, helem, &vmin, &vmax, &qemin, &qemax, &hemin, aface, qface, &amin, &amax,
-            &qfmin, &qfmax);
-  if (verbosity() <= 0) return;
+  kr_prtqua(v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem, v.mface, v.mboun, v.npoin,
+            v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa,
+            v.bconi, v.bconr, v.iblmet, v.colpoi, v.coltet, v.met, v.velem, v.qelem, v.helem, &vmin,
+            &vmax, &qemin, &qemax, &hemin, v.aface, v.qface, &amin, &amax, &qfmin, &qfmax);
+  if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] <= 0) return;
   const double pct = 100.0 * istat[3] / std::max(istat[0], 1);
   const double qmin = qfmin * kFaceQualityScale;
   const double qmax = std::min(qfmax * kFaceQualityScale, 10000.0);
@@ -122,34 +130,37 @@ void PassBlock::summary(int nins, int nrem, int nswa, int nmov, const int* istat
   std::printf("\n%s\n", line.c_str());
 }
 
-void PassBlock::geometric_report() {
+void geometric_report(const MeshView& v) {
   int oncad = 0;
-  kr_getsrfoncad(nopt, iopt, dopt, &oncad);
-  kr_rprtgeoapp(&oncad, ndimn, nnode, nconi, nconr, npoin, nboun, nface, coord, lpoib, bconi,
-                bconr, bface, fsufa, lfasu, nsurf, tagsrf, npoib, nboub, nfacb, nedgb, coorb,
-                bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb,
-                fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb);
+  kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
+  kr_rprtgeoapp(&oncad, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nface, v.coord,
+                v.lpoib, v.bconi, v.bconr, v.bface, v.fsufa, v.lfasu, v.nsurf, v.tagsrf, v.npoib,
+                v.nboub, v.nfacb, v.nedgb, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb,
+                v.ledgb, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb,
+                v.nnodh, v.nnoeh, v.inpohb, v.bhacb);
 }
 
-void PassBlock::histogram() { histfacqua(npoin, nface, coord, qface, bface); }
+void face_histogram(const MeshView& v) { histfacqua(v.npoin, v.nface, v.coord, v.qface, v.bface); }
 
-void PassBlock::dump(const char* stem, bool colours) {
+void dump_surface_state(const MeshView& v, const char* stem, bool colours) {
   const std::string sol = std::string(stem) + ".solb", msh = std::string(stem) + ".meshb";
-  zmfwrtmet(sol.c_str(), ndimn, npoin, met, static_cast<int>(sol.size()));
+  zmfwrtmet(sol.c_str(), v.ndimn, v.npoin, v.met, static_cast<int>(sol.size()));
   if (colours)
-    zmfwrtmshgeo2col(izor, msh.c_str(), ndimn, npoin, nelem, nface, coord, lpoib, intmat, esuel,
-                     bface, fsufa, lfasu, nboun, bconi, bconr, colpoi, coltet,
-                     static_cast<int>(msh.size()));
+    zmfwrtmshgeo2col(v.izor, msh.c_str(), v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib,
+                     v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr,
+                     v.colpoi, v.coltet, static_cast<int>(msh.size()));
   else
-    zmfwrtmshgeo(izor, msh.c_str(), ndimn, npoin, nelem, nface, coord, intmat, esuel, bface,
-                 fsufa, lfasu, nboun, bconi, bconr, static_cast<int>(msh.size()));
+    zmfwrtmshgeo(v.izor, msh.c_str(), v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat,
+                 v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr,
+                 static_cast<int>(msh.size()));
 }
 
 }  // namespace dravik::detail
 
 namespace {
 
-using dravik::detail::PassBlock;
+using dravik::detail::FrontLists;
+using dravik::detail::FrontStep;
 using dravik::detail::say;
 using dravik::kernel::remeshable_tet;
 using dravik::kernel::tri_lnoed;
@@ -180,6 +191,204 @@ bool front_face(int itype, int f, int nnode, int nconi, int nsurf, int ndomn, co
 
 }  // namespace
 
+namespace dravik::detail {
+
+void adapt_front(const MeshView& v, const FrontStep& s, const FrontLists& l, int itype, bool doins,
+                 bool dorem, bool doswp, bool dosmo, int mstep, int* nins, int* nrem, int* nswa,
+                 int* nmov, int* imem) {
+  int istat[4];
+  double rstat[4];
+  for (int i = 0;; ++i) {
+    int nop = 0, nrej = 0, nrem0 = 0, nins0 = 0, nswa0 = 0;
+    if (dorem) {
+      collapse_step(v, s, l, &nrem0, &nop, &nrej, imem);
+      *nrem += nrem0;
+      if (*imem == 1) return;
+    }
+    if (doins) {
+      insert_step(v, s, l, &nins0, &nop, &nrej, imem);
+      *nins += nins0;
+      if (*imem == 1) return;
+    }
+    if (doswp) {
+      swap_step(v, s, &nswa0, &nop, &nrej, imem);
+      *nswa += nswa0;
+      if (*imem == 1) return;
+    }
+    if (dosmo) smooth_step(v, s, nmov, &nop, &nrej, imem);
+    if (nop < 1 || i > mstep) return;
+    if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0) {
+      const std::string line = "  " + ffmt::I(*s.nffro, 10) + " in front " + ffmt::I(nrem0, 10) +
+                               " removed " + ffmt::I(nins0, 10) + " inserted " +
+                               ffmt::I(nswa0, 10) + " swapped " + ffmt::I(nrej, 10) + " rejected ";
+      std::printf("%s\n", line.c_str());
+    }
+    list_front_edges(v, itype, s.upsiz, s.dosiz, s.nffro, s.lffro, l, istat, rstat, imem);
+    *s.nffro = 0;
+  }
+}
+
+void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) {
+  *imem = 0;
+  const int verbose = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  const double upsiz = kUpsiz, dosiz = 0.5 * kUpsiz, htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1],
+               targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  int icrit = v.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
+  int nins = 0, nrem = 0, nswa = 0, nmov = 0;
+  *tolqua = -1.9;
+  *gqmax = -1.0;
+  double solqua = -1.0, sqmax = -1.0;
+  const int adapline = v.iopt[DRAVIK_IOPT_ADAPT_LINE - 1],
+            saved89 = v.iopt[DRAVIK_IOPT_LINE_ONLY - 1];
+  int itype = adapline >= 1 ? (saved89 == 1 ? 1 : 0) : 2;
+  const int merror = dravik::detail::kFailureCodes;
+  std::vector<int> inser(merror, 0), mrger(merror, 0), swper(merror, 0), mover(merror, 0);
+  int memspa[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  auto skipped = [&] { say("  Surface Mesh adaptation skipped ").write(); };
+  auto title = [&](const char* t, bool runs) {
+    if (verbose <= 0) return;
+    std::printf("\n");
+    say(t).write();
+    if (runs) std::printf("\n");
+  };
+
+  bool adapt =
+      v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] > 0 || v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] == -7;
+  if (!adapt) skipped();
+  if (adapt && std::none_of(v.tagsrf, v.tagsrf + *v.nsurf, [](int t) { return t == 1; })) {
+    v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = -1;
+    skipped();
+    adapt = false;
+  }
+  if (adapt) {
+    if (verbose > 0) say("  Surface Mesh adaptation ").write();
+    for (int s = 0; s < *v.nsurf; ++s) v.blref[s] = 0;
+    for (int f = 1; f <= *v.nface && adapt; ++f) {
+      const int* tri = v.bface + *v.nnode * (f - 1);
+      const int s = v.lfasu[f - 1];
+      // A reference outside 1..nsurf would index past the surface tags.
+      if (tri[0] > 0 && (s < 1 || s > *v.nsurf)) {
+        say("  ## ERROR: KR_ADAPSURF: INVALID SURFACE INDICATOR ").write();
+        (say("  FACE ") << f << "=" << tri[0] << tri[1] << tri[2]).write();
+        (say("  SURFACE INDICATOR ") << s).write();
+        (say("  MUST BE IN ") << 1 << *v.nsurf).write();
+        say("  SURFACE MESH ADAPTATION SKIPPED ").write();
+        v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = -1;
+        adapt = false;
+      }
+    }
+  }
+  if (adapt) {
+    inimemspace(v.nboun, v.npoin, v.nelem, v.nface, memspa);
+    if (verbose >= 3) dump_surface_state(v, "surf0");
+    if (verbose > 0) geometric_report(v);
+  }
+  if (adapt && v.iopt[DRAVIK_IOPT_OPTIMISE_ONLY - 1] != 1) {
+    int nffro = 0, nfwrk = 0;
+    const int medg2 = *v.medge / 2, mstep = kStepLimit;
+    int nelon = 0, nesho = 0;
+    const FrontLists l{medg2,          &nelon, v.inpoed, v.vedge, &nesho, v.inpoed + 2 * medg2,
+                       v.vedge + medg2};
+    int istat[4];
+    double rstat[4];
+    auto phase = [&](int type, int doins, int dorem) {
+      surface_front(v, type, &nffro, v.ledge);
+      list_front_edges(v, type, upsiz, dosiz, &nffro, v.ledge, l, istat, rstat, imem);
+      nffro = 0;
+      const FrontStep s{&icrit,       dosiz,        upsiz,        htar2,  *tolqua,
+                        *gqmax,       solqua,       sqmax,        merror, inser.data(),
+                        mrger.data(), swper.data(), mover.data(), &nffro, v.ledge,
+                        &nfwrk,       v.ledg2,      v.ledg3,      memspa};
+      adapt_front(v, s, l, type, doins == 1, dorem == 1, true, false, mstep, &nins, &nrem, &nswa,
+                  &nmov, imem);
+    };
+    if (v.iopt[DRAVIK_IOPT_COLLAPSE - 1] == 1) {
+      title("                               ** PHASE 1.  ", true);
+      nfwrk = 0;
+      phase(itype, 0, 1);
+    } else {
+      title("                               ** PHASE 1. SKIPPED ", false);
+    }
+    if (v.iopt[DRAVIK_IOPT_INSERT - 1] == 1 && itype != 2) {
+      title("                               ** PHASE 2.  ", true);
+      v.iopt[DRAVIK_IOPT_LINE_ONLY - 1] = 1;
+      phase(1, 1, 0);
+      v.iopt[DRAVIK_IOPT_LINE_ONLY - 1] = saved89;
+    } else {
+      title("                               ** PHASE 2. SKIPPED  ", false);
+    }
+    if (v.iopt[DRAVIK_IOPT_INSERT - 1] == 1) {
+      title("                               ** PHASE 3.  ", true);
+      phase(itype, 1, 0);
+    } else {
+      title("                               ** PHASE 3. SKIPPED  ", false);
+    }
+
+    // The statistics of the adapted surface.
+    surface_front(v, itype, &nffro, v.ledge);
+    list_front_edges(v, itype, upsiz, dosiz, &nffro, v.ledge, l, istat, rstat, imem);
+    nffro = 0;
+    pass_summary(v, nins, nrem, nswa, nmov, istat);
+    if (verbose >= 3) {
+      say("  --- insertion error ").write();
+      dravik::detail::print_failures(merror, inser.data());
+      say("  --- collaspe error ").write();
+      dravik::detail::print_failures(merror, mrger.data());
+      say("  --- swaps error ").write();
+      dravik::detail::print_failures(merror, swper.data());
+    }
+    if (verbose > 0) {
+      std::printf("\n");
+      face_histogram(v);
+    }
+    if (verbose >= 3) {
+      dump_surface_state(v, "surf-unit");
+      (say(" izor ") << *v.izor).write();
+    }
+  }
+  if (adapt && (v.iopt[DRAVIK_IOPT_OPTIMISE_ONLY - 1] == 1 || itype != 1)) {
+    if (v.iopt[DRAVIK_IOPT_SMOOTH_STAGE - 1] == 1) {
+      optimise_surface_front(v, tolqua, gqmax, imem);
+    }
+    if (verbose >= 3) {
+      face_histogram(v);
+      dump_surface_state(v, "surf-smoo");
+    }
+    if (v.iopt[DRAVIK_IOPT_SWAP_STAGE - 1] == 1) {
+      for (int s = 0; s < *v.nsurf; ++s) v.fxsurf[s] = v.tagsrf[s] == 0 ? 1 : 0;
+      const int niopt = 500, ityp = 3, nfsta = 1;
+      int iiopt[500], nefro = 0, nswp = 0;
+      double diopt[500];
+      const double geoapp = 0.0;
+      inssetopt(&niopt, iiopt, diopt);
+      inssetgeoapp(&niopt, iiopt, diopt, &geoapp);
+      optsrfgapp(v.izor, v.nopt, v.iopt, v.dopt, &niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi,
+                 v.nconr, v.mpoin, v.melem, v.mface, v.mboun, v.npoin, v.nelem, &nfsta, v.nface,
+                 v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr,
+                 v.lpoib, v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.met, v.velem,
+                 v.qelem, v.helem, v.aface, v.qface, v.nsurf, v.fxsurf, v.ndomn, v.tagvol, &ityp,
+                 &htar2, &targeo, v.iblmet, v.colpoi, v.coltet, &nefro, v.ledge, &nswp, v.iback,
+                 v.npoib, v.nboub, v.nfacb, v.nedgb, v.coorb, v.metbb, v.bfacb, v.lfasb, v.fsufb,
+                 v.rfacb, v.inpoeb, v.ledgb, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb,
+                 v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb, v.bhacb, memspa, imem);
+    }
+    if (verbose >= 3) {
+      face_histogram(v);
+      dump_surface_state(v, "surf-swap");
+    }
+  }
+  cmpmsh4(v.nopt, v.iopt, v.izor, v.ndimn, v.nnode, v.npoin, v.nboun, v.nelem, v.nface, v.nconi,
+          v.nconr, v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.bconi, v.bconr,
+          v.lpoin, v.pmark, v.ledg1, v.ledg2, v.mark, v.base, v.colpoi, v.coltet, v.met, v.velem,
+          v.qelem, v.helem, v.aface, v.qface, v.ledge, v.gerbk);
+  if (verbose < 1) return;
+  geometric_report(v);
+  face_histogram(v);
+  if (verbose >= 3) dump_surface_state(v, "surf", true);
+}
+
+}  // namespace dravik::detail
+
 extern "C" {
 
 void kr_createsurfront(const int* itype, const int* nconi, const int* nsurf, const int* ndomn,
@@ -199,11 +408,10 @@ void lonedgfr(int64_t*, const int* itype, const int*, const int* nnode, const in
               const int* nnmet, const int* ndomn, const int* nsurf, const int*, const int*,
               const int*, const int* nface, const int*, const double* coord, const int* lpoib,
               const int* bconi, const double* meten, const int* bface, const int* fsufa,
-              const int* lfasu, const int* tagsrf, const int*, const int* coltet,
-              const int* tagvol, int* istat, double* rstat, int* nefro, int* lefro, int* mark,
-              int* fmark, const double* upsiz, const double* dosiz, const int* medge, int* nedge,
-              int* nelon, int* ielon, double* velon, int* nesho, int* iesho, double* vesho,
-              int* imem) {
+              const int* lfasu, const int* tagsrf, const int*, const int* coltet, const int* tagvol,
+              int* istat, double* rstat, int* nefro, int* lefro, int* mark, int* fmark,
+              const double* upsiz, const double* dosiz, const int* medge, int* nedge, int* nelon,
+              int* ielon, double* velon, int* nesho, int* iesho, double* vesho, int* imem) {
   for (int k = 0; k < 4; ++k) istat[k] = 0;
   rstat[0] = 0;
   rstat[1] = 1e25;
@@ -269,6 +477,7 @@ void lonedgfr(int64_t*, const int* itype, const int*, const int* nnode, const in
       if (*n >= *medge) {
         *imem = 1;
         (say("  ## ERROR: LONEDGFR: INCREASE MEDGE ") << *medge).write();
+        dravik::detail::note_short_of_room();
         full = true;
         break;
       }
@@ -282,280 +491,68 @@ void lonedgfr(int64_t*, const int* itype, const int*, const int* nnode, const in
 }
 
 void kr_adapsurffront(
-    int64_t* izor, int*, int*, int* nopt, int* iopt, double* dopt, const int* ndimn,
-    const int* nnode, const int* nconi, const int* nconr, const int* mpoin, const int* melem,
-    const int* mface, const int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
-    double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
-    double* bconr, const int* nline, const int* nsurf, const int* bsurf, const int* tagsrf,
-    int* blref, int* fxsurf, const int* taglin, const int*, const int* ndomn, const int* tagvol,
-    int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-    double* met, double* velem, double* qelem, double* helem, double* aface, double* qface,
-    const int* iblmet, int* colpoi, int* coltet, const int*, int*, int* ledg3, const int* iback,
-    const int* npoib, const int* nboub, const int* nfacb, const int* nedgb, const int* np2ed,
-    const double* coorb, const double* metbb, const int* bfacb, const int* lfasb,
-    const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
+    int64_t* izor, int* /*nunit*/, int* /*ibladp*/, int* nopt, int* iopt, double* dopt,
+    const int* ndimn, const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+    const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem, int* nface,
+    int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+    int* bconi, double* bconr, const int* nline, const int* nsurf, const int* bsurf,
+    const int* tagsrf, int* blref, int* fxsurf, const int* taglin, const int* mdomn,
+    const int* ndomn, const int* tagvol, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
+    int* fmark, int* mark, double* met, double* velem, double* qelem, double* helem, double* aface,
+    double* qface, const int* iblmet, int* colpoi, int* coltet, const int* medge, int* ledg1,
+    int* ledg3, const int* iback, const int* npoib, const int* nboub, const int* nfacb,
+    const int* nedgb, const int* np2ed, const double* coorb, const double* metbb, const int* bfacb,
+    const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
     const int* hp2ed, const int* lp2ed, const int* lpobb, const int* bboni, const double* bbonr,
     int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
     const int* nnoeh, const int* inpohb, const int* bhacb, const int* npobk, const int* nbobk,
     const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk,
     const double* bcrbk, const double* metbk, int* gerbk, const int* intbk, const int* esubk,
     const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk, int* marbk,
-    int* tmrbk, int* fmrbk, const int*, int*, double*, int* icrit, const int* itype,
-    const double* upsiz, const double* dosiz, const double* htar2, double* tolqua,
+    int* tmrbk, int* fmrbk, const int* /*niopt*/, int* /*iiopt*/, double* /*diopt*/, int* icrit,
+    const int* itype, const double* upsiz, const double* dosiz, const double* htar2, double* tolqua,
     double* gqmax, double* solqua, double* sqmax, const int* doins, const int* dorem,
     const int* doswp, const int* dosmo, const int* mstep, int* nins, int* nrem, int* nswa,
     int* nmov, const int* medg2, int* nelon, int* edglo, double* vedlo, int* nesho, int* edgsh,
-    double* vedsh, int* nffro, int* ledge, int* nfwrk, int* ledg2, const int* merror,
-    int* inser, int* mrger, int* swper, int* mover, int* memspa, int* imem) {
-  PassBlock p{izor,   nopt,   iopt,   dopt,   ndimn,  nnode,  nconi,  nconr,  mpoin,  melem,
-              mface,  mboun,  npoin,  nelem,  nface,  nboun,  coord,  intmat, esuel,  bface,
-              lfasu,  fsufa,  bconi,  bconr,  nline,  nsurf,  bsurf,  tagsrf, blref,  fxsurf,
-              taglin, ndomn,  tagvol, lpoib,  base,   lpoin,  pmark,  tmark,  fmark,  mark,
-              met,    velem,  qelem,  helem,  aface,  qface,  iblmet, colpoi, coltet, iback,
-              npoib,  nboub,  nfacb,  nedgb,  np2ed,  coorb,  metbb,  bfacb,  lfasb,  fsufb,
-              rfacb,  inpoeb, ledgb,  hp2ed,  lp2ed,  lpobb,  bboni,  bbonr,  markb,  pmarb,
-              fmarb,  emarb,  fbasb,  nnodh,  nnoeh,  inpohb, bhacb,  npobk,  nbobk,  nelbk,
-              nfabk,  coobk,  lpbbk,  bcibk,  bcrbk,  metbk,  gerbk,  intbk,  esubk,  bfabk,
-              fsubk,  lfabk,  rfabk,  marbk,  tmrbk,  fmrbk};
-  const PassBlock::Step s{icrit,   *dosiz, *upsiz, *htar2,  *tolqua, *gqmax, *solqua,
-                          *sqmax,  *merror, inser, mrger,   swper,   mover,  nffro,
-                          ledge,   nfwrk,  ledg2,  ledg3,   memspa};
-  const PassBlock::Lists l{*medg2, nelon, edglo, vedlo, nesho, edgsh, vedsh};
-  int istat[4];
-  double rstat[4];
-  for (int i = 0;; ++i) {
-    int nop = 0, nrej = 0, nrem0 = 0, nins0 = 0, nswa0 = 0;
-    if (*dorem == 1) {
-      p.collapse(s, l, &nrem0, &nop, &nrej, imem);
-      *nrem += nrem0;
-      if (*imem == 1) return;
-    }
-    if (*doins == 1) {
-      p.insert(s, l, &nins0, &nop, &nrej, imem);
-      *nins += nins0;
-      if (*imem == 1) return;
-    }
-    if (*doswp == 1) {
-      p.swap(s, &nswa0, &nop, &nrej, imem);
-      *nswa += nswa0;
-      if (*imem == 1) return;
-    }
-    if (*dosmo == 1) p.smooth(s, nmov, &nop, &nrej, imem);
-    if (nop < 1 || i > *mstep) return;
-    if (p.verbosity() > 0) {
-      namespace ffmt = dravik::ffmt;
-      const std::string line = "  " + ffmt::I(*nffro, 10) + " in front " + ffmt::I(nrem0, 10) +
-                               " removed " + ffmt::I(nins0, 10) + " inserted " +
-                               ffmt::I(nswa0, 10) + " swapped " + ffmt::I(nrej, 10) +
-                               " rejected ";
-      std::printf("%s\n", line.c_str());
-    }
-    p.list_edges(*itype, *upsiz, *dosiz, nffro, ledge, l, istat, rstat, imem);
-    *nffro = 0;
-  }
+    double* vedsh, int* nffro, int* ledge, int* nfwrk, int* ledg2, const int* merror, int* inser,
+    int* mrger, int* swper, int* mover, int* memspa, int* imem) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, DRAVIK_SURFACE_PASS_ARGUMENTS, mdomn, medge, ledge, ledg1, ledg2, ledg3);
+  const FrontStep s{icrit, *dosiz, *upsiz, *htar2, *tolqua, *gqmax, *solqua, *sqmax, *merror, inser,
+                    mrger, swper,  mover,  nffro,  ledge,   nfwrk,  ledg2,   ledg3,  memspa};
+  const FrontLists l{*medg2, nelon, edglo, vedlo, nesho, edgsh, vedsh};
+  adapt_front(v, s, l, *itype, *doins == 1, *dorem == 1, *doswp == 1, *dosmo == 1, *mstep, nins,
+              nrem, nswa, nmov, imem);
 }
 
-void kr_adapsurf(
-    int64_t* izor, int* nunit, int* ibladp, int* nopt, int* iopt, double* dopt, const int* ndimn,
-    const int* nnode, const int* nconi, const int* nconr, const int* mpoin, const int* melem,
-    const int* mface, const int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
-    double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
-    double* bconr, const int* nline, const int* nsurf, const int* bsurf, const int* tagsrf,
-    int* blref, int* fxsurf, const int* taglin, const int* mdomn, const int* ndomn,
-    const int* tagvol, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark,
-    int* mark, double* met, double* velem, double* qelem, double* helem, double* aface,
-    double* qface, double* tolqua, double* gqmax, const int* iblmet, int* colpoi, int* coltet,
-    const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3,
-    double* vedge, const int* iback, const int* npoib, const int* nboub, const int* nfacb,
-    const int* nedgb, const int* np2ed, const double* coorb, const double* metbb,
-    const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
-    const int* inpoeb, const int* ledgb, const int* hp2ed, const int* lp2ed, const int* lpobb,
-    const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
-    const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb,
-    const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
-    const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
-    const int* intbk, const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
-    const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* imem) {
-  PassBlock p{izor,   nopt,   iopt,   dopt,   ndimn,  nnode,  nconi,  nconr,  mpoin,  melem,
-              mface,  mboun,  npoin,  nelem,  nface,  nboun,  coord,  intmat, esuel,  bface,
-              lfasu,  fsufa,  bconi,  bconr,  nline,  nsurf,  bsurf,  tagsrf, blref,  fxsurf,
-              taglin, ndomn,  tagvol, lpoib,  base,   lpoin,  pmark,  tmark,  fmark,  mark,
-              met,    velem,  qelem,  helem,  aface,  qface,  iblmet, colpoi, coltet, iback,
-              npoib,  nboub,  nfacb,  nedgb,  np2ed,  coorb,  metbb,  bfacb,  lfasb,  fsufb,
-              rfacb,  inpoeb, ledgb,  hp2ed,  lp2ed,  lpobb,  bboni,  bbonr,  markb,  pmarb,
-              fmarb,  emarb,  fbasb,  nnodh,  nnoeh,  inpohb, bhacb,  npobk,  nbobk,  nelbk,
-              nfabk,  coobk,  lpbbk,  bcibk,  bcrbk,  metbk,  gerbk,  intbk,  esubk,  bfabk,
-              fsubk,  lfabk,  rfabk,  marbk,  tmrbk,  fmrbk};
+void kr_adapsurf(int64_t* izor, int* /*nunit*/, int* /*ibladp*/, int* nopt, int* iopt, double* dopt,
+                 const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                 const int* mpoin, const int* melem, const int* mface, const int* mboun, int* npoin,
+                 int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
+                 int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nline,
+                 const int* nsurf, const int* bsurf, const int* tagsrf, int* blref, int* fxsurf,
+                 const int* taglin, const int* mdomn, const int* ndomn, const int* tagvol,
+                 int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                 double* met, double* velem, double* qelem, double* helem, double* aface,
+                 double* qface, double* tolqua, double* gqmax, const int* iblmet, int* colpoi,
+                 int* coltet, const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
+                 int* ledg3, double* vedge, const int* iback, const int* npoib, const int* nboub,
+                 const int* nfacb, const int* nedgb, const int* np2ed, const double* coorb,
+                 const double* metbb, const int* bfacb, const int* lfasb, const int* fsufb,
+                 const double* rfacb, const int* inpoeb, const int* ledgb, const int* hp2ed,
+                 const int* lp2ed, const int* lpobb, const int* bboni, const double* bbonr,
+                 int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
+                 const int* nnoeh, const int* inpohb, const int* bhacb, const int* npobk,
+                 const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
+                 const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
+                 int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                 const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+                 int* imem) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, DRAVIK_SURFACE_PASS_ARGUMENTS, mdomn, medge, inpoed, ledge, ledg1, ledg2,
+                  ledg3, vedge);
   // The failure tables are C++ objects: an exit raised below unwinds them before the jump.
-  dravik::run_entry([&] {
-    *imem = 0;
-    const int verbose = iopt[70];
-    const double upsiz = kUpsiz, dosiz = 0.5 * kUpsiz, htar2 = dopt[0], targeo = dopt[83];
-    int icrit = iopt[54];
-    int nins = 0, nrem = 0, nswa = 0, nmov = 0;
-    *tolqua = -1.9;
-    *gqmax = -1.0;
-    double solqua = -1.0, sqmax = -1.0;
-    const int adapline = iopt[86], saved89 = iopt[88];
-    int itype = adapline >= 1 ? (saved89 == 1 ? 1 : 0) : 2;
-    const int merror = dravik::detail::kFailureCodes;
-    std::vector<int> inser(merror, 0), mrger(merror, 0), swper(merror, 0), mover(merror, 0);
-    int memspa[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    auto skipped = [&] { say("  Surface Mesh adaptation skipped ").write(); };
-    auto title = [&](const char* t, bool runs) {
-      if (verbose <= 0) return;
-      std::printf("\n");
-      say(t).write();
-      if (runs) std::printf("\n");
-    };
-
-    bool adapt = iopt[79] > 0 || iopt[79] == -7;
-    if (!adapt) skipped();
-    if (adapt && std::none_of(tagsrf, tagsrf + *nsurf, [](int t) { return t == 1; })) {
-      iopt[79] = -1;
-      skipped();
-      adapt = false;
-    }
-    if (adapt) {
-      if (verbose > 0) say("  Surface Mesh adaptation ").write();
-      for (int s = 0; s < *nsurf; ++s) blref[s] = 0;
-      for (int f = 1; f <= *nface && adapt; ++f) {
-        const int* v = bface + *nnode * (f - 1);
-        const int s = lfasu[f - 1];
-        // A reference outside 1..nsurf would index past the surface tags.
-        if (v[0] > 0 && (s < 1 || s > *nsurf)) {
-          say("  ## ERROR: KR_ADAPSURF: INVALID SURFACE INDICATOR ").write();
-          (say("  FACE ") << f << "=" << v[0] << v[1] << v[2]).write();
-          (say("  SURFACE INDICATOR ") << s).write();
-          (say("  MUST BE IN ") << 1 << *nsurf).write();
-          say("  SURFACE MESH ADAPTATION SKIPPED ").write();
-          iopt[79] = -1;
-          adapt = false;
-        }
-      }
-    }
-    if (adapt) {
-      inimemspace(nboun, npoin, nelem, nface, memspa);
-      if (verbose >= 3) p.dump("surf0");
-      if (verbose > 0) p.geometric_report();
-    }
-    if (adapt && iopt[83] != 1) {
-      int nffro = 0, nfwrk = 0;
-      const int medg2 = *medge / 2, mstep = kStepLimit, niopt = 500, off = 0, on = 1;
-      int nelon = 0, nesho = 0, iiopt[500];
-      double diopt[500];
-      const PassBlock::Lists l{medg2,        &nelon, inpoed, vedge, &nesho, inpoed + 2 * medg2,
-                               vedge + medg2};
-      int istat[4];
-      double rstat[4];
-      auto phase = [&](int type, int doins, int dorem) {
-        p.front(type, &nffro, ledge);
-        p.list_edges(type, upsiz, dosiz, &nffro, ledge, l, istat, rstat, imem);
-        nffro = 0;
-        kr_adapsurffront(
-            izor, nunit, ibladp, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,
-            mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-            bconr, nline, nsurf, bsurf, tagsrf, blref, fxsurf, taglin, mdomn, ndomn, tagvol, lpoib,
-            base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, iblmet,
-            colpoi, coltet, medge, ledg1, ledg3, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb,
-            metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr,
-            markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nbobk, nelbk,
-            nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
-            rfabk, marbk, tmrbk, fmrbk, &niopt, iiopt, diopt, &icrit, &type, &upsiz, &dosiz, &htar2,
-            tolqua, gqmax, &solqua, &sqmax, &doins, &dorem, &on, &off, &mstep, &nins, &nrem, &nswa,
-            &nmov, &medg2, &nelon, inpoed, vedge, &nesho, inpoed + 2 * medg2, vedge + medg2, &nffro,
-            ledge, &nfwrk, ledg2, &merror, inser.data(), mrger.data(), swper.data(), mover.data(),
-            memspa, imem);
-      };
-      if (iopt[50] == 1) {
-        title("                               ** PHASE 1.  ", true);
-        nfwrk = 0;
-        phase(itype, 0, 1);
-      } else {
-        title("                               ** PHASE 1. SKIPPED ", false);
-      }
-      if (iopt[49] == 1 && itype != 2) {
-        title("                               ** PHASE 2.  ", true);
-        iopt[88] = 1;
-        phase(1, 1, 0);
-        iopt[88] = saved89;
-      } else {
-        title("                               ** PHASE 2. SKIPPED  ", false);
-      }
-      if (iopt[49] == 1) {
-        title("                               ** PHASE 3.  ", true);
-        phase(itype, 1, 0);
-      } else {
-        title("                               ** PHASE 3. SKIPPED  ", false);
-      }
-
-      // The statistics of the adapted surface.
-      p.front(itype, &nffro, ledge);
-      p.list_edges(itype, upsiz, dosiz, &nffro, ledge, l, istat, rstat, imem);
-      nffro = 0;
-      p.summary(nins, nrem, nswa, nmov, istat);
-      if (verbose >= 3) {
-        say("  --- insertion error ").write();
-        dravik::detail::print_failures(merror, inser.data());
-        say("  --- collaspe error ").write();
-        dravik::detail::print_failures(merror, mrger.data());
-        say("  --- swaps error ").write();
-        dravik::detail::print_failures(merror, swper.data());
-      }
-      if (verbose > 0) {
-        std::printf("\n");
-        p.histogram();
-      }
-      if (verbose >= 3) {
-        p.dump("surf-unit");
-        (say(" izor ") << *izor).write();
-      }
-    }
-    if (adapt && (iopt[83] == 1 || itype != 1)) {
-      if (iopt[52] == 1) {
-        kr_optimsurf(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                     npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                     bconr, nline, nsurf, ndomn, bsurf, tagsrf, fxsurf, tagvol, lpoib, base, lpoin,
-                     pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, tolqua,
-                     gqmax, iblmet, colpoi, coltet, medge, inpoed, ledge, ledg1, ledg2, iback,
-                     npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
-                     ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
-                     nnodh, nnoeh, inpohb, bhacb, gerbk, imem);
-      }
-      if (verbose >= 3) {
-        p.histogram();
-        p.dump("surf-smoo");
-      }
-      if (iopt[51] == 1) {
-        for (int s = 0; s < *nsurf; ++s) fxsurf[s] = tagsrf[s] == 0 ? 1 : 0;
-        const int niopt = 500, ityp = 3, nfsta = 1;
-        int iiopt[500], nefro = 0, nswp = 0;
-        double diopt[500];
-        const double geoapp = 0.0;
-        inssetopt(&niopt, iiopt, diopt);
-        inssetgeoapp(&niopt, iiopt, diopt, &geoapp);
-        optsrfgapp(izor, nopt, iopt, dopt, &niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin,
-                   melem, mface, mboun, npoin, nelem, &nfsta, nface, nboun, coord, intmat, esuel,
-                   bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark, mark,
-                   met, velem, qelem, helem, aface, qface, nsurf, fxsurf, ndomn, tagvol, &ityp,
-                   &htar2, &targeo, iblmet, colpoi, coltet, &nefro, ledge, &nswp, iback, npoib,
-                   nboub, nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
-                   lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
-                   bhacb, memspa, imem);
-      }
-      if (verbose >= 3) {
-        p.histogram();
-        p.dump("surf-swap");
-      }
-    }
-    cmpmsh4(nopt, iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord, intmat,
-            esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, ledg1, ledg2, mark, base,
-            colpoi, coltet, met, velem, qelem, helem, aface, qface, ledge, gerbk);
-    if (verbose < 1) return;
-    p.geometric_report();
-    p.histogram();
-    if (verbose >= 3) p.dump("surf", true);
-  });
+  dravik::run_entry([&] { adapt_surface(v, tolqua, gqmax, imem); });
 }
 
 void edgreports(const int*, const int* nnode, const int* nnmet, const int* nsurf, const int*,

@@ -6,10 +6,10 @@
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/common/vector.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/report/surface_histograms.h"
 #include "core/kernel/search/heaps.h"
-#include "core/kernel/search/vector.h"
 #include "core/kernel/surface/face_swaps.h"
 #include "core/kernel/surface_cavities/protected_domains.h"
 #include "core/kernel/surface_pass/surface_pass_detail.h"
@@ -128,7 +128,7 @@ void swpsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
   const int one = 1;
   inssetgeoapp(&s.niopt, s.iiopt.data(), s.diopt.data(), &off);
   inssetiblkfa(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
-  s.targeo = dopt[83];
+  s.targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
   kr_getsrfoncad(nopt, iopt, dopt, &s.oncad);
   const bool front = *ufro > 0;
   Candidates c;
@@ -181,7 +181,7 @@ void swpsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
     }
     if (nswp == 0) break;
   }
-  if (iopt[70] > 5) {
+  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] > 5) {
     (say("  swaps  done  ") << *nswa).write();
     dravik::detail::print_failures(*merror, swper);
   }
@@ -211,7 +211,7 @@ void optsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
             nboub,  nfacb,  nedgb,  coorb,  metbb,  bfacb,  lfasb,  fsufb,  rfacb,  inpoeb,
             ledgb,  lpobb,  bboni,  bbonr,  markb,  pmarb,  fmarb,  emarb,  fbasb,  nnodh,
             nnoeh,  inpohb, bhacb,  memspa, imem};
-  s.targeo = dopt[83];
+  s.targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
   const double qnewf = *qunck0 / kFaceQualityScale;
   inssetopt(&s.niopt, s.iiopt.data(), s.diopt.data());
   const double geoapp = 0.5, zero = 0.0;
@@ -222,7 +222,7 @@ void optsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
   insseticol(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
   inssetnorempts(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
   kr_getsrfoncad(nopt, iopt, dopt, &s.oncad);
-  const bool verbose = iopt[70] > 0;
+  const bool verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0;
   Candidates c;
   // Tries one re-connection vertex, raising the cap while the operator reaches well below the
   // worst present quality.
@@ -277,7 +277,7 @@ void optsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
     if (nswp == 0) break;
   }
   if (verbose) histfacquafx(npoin, nface, coord, qface, bface, lfasu, nsurf, fxsurf);
-  if (iopt[70] >= 3) {
+  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3) {
     zmfwrtmet("surf2.solb", ndimn, npoin, met, 10);
     zmfwrtmshgeo(izor, "surf2.meshb", ndimn, npoin, nelem, nface, coord, intmat, esuel, bface,
                  fsufa, lfasu, nboun, bconi, bconr, 11);

@@ -10,15 +10,18 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/kernel/background/surface_walks.h"
+#include "core/kernel/common/vector.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/relocation/relocation.h"
+#include "core/kernel/relocation/relocation_targets.h"
 #include "core/kernel/report/quality_report.h"
-#include "core/kernel/search/vector.h"
 #include "core/kernel/surface/geometry_normals.h"
 #include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface_cavities/protected_domains.h"
 #include "core/kernel/surface_pass/surface_pass_detail.h"
+#include "core/kernel/surface_pass/surface_pass_view.h"
 #include "core/kernel/surrogate/projection/projection.h"
 #include "core/kernel/topology/topology.h"
 
@@ -62,6 +65,177 @@ int freeze_anisotropic(int nconi, int nconr, int nboun, const int* bconi, const 
 }
 
 }  // namespace
+
+namespace dravik::detail {
+
+void optimise_surface_front(const MeshView& v, double* tolqua, double* gqmax, int* imem) {
+  // The work lists are leased: an exit raised below gives them back before the jump.
+  dravik::run_entry([&] {
+    *imem = 0;
+    *tolqua = -1.0;
+    *gqmax = -1.0;
+    const int lpsmooth = v.iopt[DRAVIK_IOPT_SMOOTH_STAGE - 1],
+              adapsurf = v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1],
+              verbose = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+    if (lpsmooth < 1 || (adapsurf < 1 && adapsurf != -7)) {
+      say("  Frontal Surface Mesh optimisation skipped ").write();
+      return;
+    }
+    for (int s = 0; s < *v.nsurf; ++s) v.fxsurf[s] = v.tagsrf[s] == 0 ? 1 : 0;
+    if (verbose >= 1) say("  Frontal Surface Mesh optimisation ").write();
+    const int ld = *v.nnode, lc = *v.nconi, lr = *v.nconr;
+
+    dravik::detail::VertexMoveLists w(kBallFaces, kNeighbours, kBallFaces, kMoveTets);
+    int nfro = 0;
+    kr_frtopolen(v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nelem, v.nface, v.nboun, v.coord,
+                 v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base,
+                 &w.mfsup, w.fasup.data(), w.ifsup.data(), v.lpoin, v.pmark, v.tmark, v.fmark,
+                 v.mark, &nfro, v.ledg1, v.ledg2);
+
+    // Frozen: vertices of faces not to optimise, of tetrahedra in protected domains.
+    for (int ip = 0; ip < *v.npoin; ++ip) v.ledge[ip] = 1;
+    for (int f = 1; f <= *v.nface; ++f) {
+      const int* nod = v.bface + ld * (f - 1);
+      if (nod[0] > 0 && v.tagsrf[v.lfasu[f - 1] - 1] != 1)
+        for (int j = 0; j < 3; ++j) v.ledge[nod[j] - 1] = 0;
+    }
+    for (int e = 1; e <= *v.nelem; ++e) {
+      const int* nod = v.intmat + ld * (e - 1);
+      if (nod[0] > 0 && !dravik::kernel::remeshable_tet(*v.ndomn, v.tagvol, v.coltet, e))
+        for (int j = 0; j < 4; ++j) v.ledge[nod[j] - 1] = 0;
+    }
+    if (v.iopt[DRAVIK_IOPT_SURFACE_METHOD - 1] != 0) {
+      const int nfix = freeze_anisotropic(lc, lr, *v.nboun, v.bconi, v.bconr, v.met, v.ledge);
+      (say("") << nfix << "  fixed-points ").write();
+    }
+
+    const int iucad = v.iopt[DRAVIK_IOPT_USER_CAD - 1], icrit = 1, iproj = 0;
+    const double hloc2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1], off = -1.0, solqua = 1.1;
+    for (int pass = 1; pass <= 4; ++pass) {
+      int nmov = 0, nrej = 0;
+      double sum = 0;
+      for (int k = 0; k < nfro; ++k) {
+        const int ip = v.ledg2[k];
+        if (ip < 1) continue;
+        const int ib = v.lpoib[ip - 1];
+        if (ib < 1) continue;
+        const int* rec = v.bconi + lc * (ib - 1);
+        const int germ = rec[1], isurf = rec[4];
+        if (rec[3] < 2 || germ < 1 || v.fbasb[germ - 1] < 1) continue;
+        if (v.ledge[ip - 1] == 0 || v.lpoin[ip - 1] != ip || v.colpoi[ip - 1] != 0) continue;
+        if (isurf < 1 || isurf > *v.nsurf || v.tagsrf[isurf - 1] != 1) continue;
+        const int iface = v.base[ip - 1];
+        if (iface == 0) {
+          v.ledge[ip - 1] = 0;
+          continue;
+        }
+        int nfsup = 0, degfr = 0, nbedg = 0, ierro = 0;
+        edgefr2(v.nnode, v.npoin, v.nface, v.bface, v.fsufa, v.pmark, v.fmark, v.mark, &ip, &iface,
+                &w.mfsup, &nfsup, w.fasup.data(), w.ifsup.data(), &degfr, &w.mbedg, &nbedg,
+                w.bedge.data(), w.belem.data(), &ierro);
+        if (ierro != 0) {
+          v.ledge[ip - 1] = 0;
+          continue;
+        }
+        // Neighbours nearer the ridges pull harder.
+        const int level = v.ledg1[ip - 1];
+        double xbar[3];
+        if (!dravik::detail::unit_length_target(
+                ip, nbedg, w.bedge.data(), *v.npoin, v.coord, v.met,
+                [&](int q, double) { return v.ledg1[q - 1] < level ? 1.2 : 0.8; }, xbar))
+          continue;
+        double* xip = v.coord + 3 * (ip - 1);
+        const double x0[3] = {xip[0], xip[1], xip[2]};
+        const double d2 = (x0[0] - xbar[0]) * (x0[0] - xbar[0]) +
+                          (x0[1] - xbar[1]) * (x0[1] - xbar[1]) +
+                          (x0[2] - xbar[2]) * (x0[2] - xbar[2]);
+        double* nor = v.bconr + lr * (ib - 1) + 2;
+        for (int a = 0; a < 4; ++a) {
+          const double r = kRelax[a];
+          double p[3];
+          for (int c = 0; c < 3; ++c) p[c] = r * x0[c] + (1 - r) * xbar[c];
+          int ifclo = 0, iprt = 0;
+          const int ifage = rec[2];
+          double ifbar[3], q[3], n[3], ifdst = 0;
+          kr_surloc0(v.ndimn, v.nnode, v.npoib, v.nfacb, v.coorb, v.bfacb, v.lfasb, v.fsufb,
+                     v.rfacb, v.markb, v.fmarb, p, &germ, nor, &isurf, &ifage, &ifclo, ifbar, q,
+                     &ifdst, &iprt, &ierro);
+          if (ierro != 0 || ifclo < 1) {
+            (say("  ## internal : kr_optimsurf: surface projection fails for ip ")
+             << ip << rec[2] << rec[4])
+                .write();
+            break;
+          }
+          int ipclo = 0;
+          projnormal(v.nconi, v.nconr, v.npoib, v.nboub, v.lpobb, v.bboni, v.bbonr,
+                     v.bfacb + ld * (ifclo - 1), v.rfacb + 3 * (ifclo - 1), ifbar, &ipclo, n,
+                     &ierro);
+          if (ierro != 0) break;
+          // Without a surrogate (nnodh < 1) the background triangle stands.
+          if (*v.nnodh >= 1) {
+            int ifs = ifclo;
+            double us = ifbar[0], vs = ifbar[1], ws = ifbar[2], ps[3], ns[3];
+            kr_ginvp3eval(v.ndimn, v.nnode, v.nnodh, v.npoib, v.nfacb, v.coorb, v.bfacb, v.fsufb,
+                          v.bhacb, v.rfacb, v.markb, v.fmarb, p, &ifs, &us, &vs, &ws, ps, ns,
+                          &ierro);
+            if (ierro == 0)
+              for (int c = 0; c < 3; ++c) q[c] = ps[c], n[c] = ns[c];
+          }
+          if (iucad == 1) {
+            double xyzn[3], norn[3];
+            kr_ucadproj(&isurf, p, nor, xyzn, norn, &ierro);
+            if (ierro == 0)
+              for (int c = 0; c < 3; ++c) q[c] = xyzn[c], n[c] = norn[c];
+          }
+          double cad[5];
+          for (int c = 0; c < 5; ++c) cad[c] = v.bconr[lr * (ib - 1) + c];
+          const int iguess = 1;
+          int iercad = 0;
+          double qcad[3] = {q[0], q[1], q[2]};
+          cad_projsurf(v.izor, &isurf, &iguess, cad, qcad, &iercad);
+          if (iercad == 0)
+            for (int c = 0; c < 3; ++c) q[c] = qcad[c], n[c] = cad[2 + c];
+          const int ielem = v.bface[ld * (iface - 1) + 3];
+          int nfmov = 0, nemov = 0;
+          ierro = 0;
+          movptoemet(v.ndimn, v.nnode, v.melem, v.mpoin, v.mboun, v.mface, v.npoin, v.nelem,
+                     v.nface, v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun,
+                     v.nconi, v.nconr, v.bconi, v.bconr, v.lpoib, v.lpoin, v.met, &ip, &ielem,
+                     &iface, q, n, &iproj, v.velem, v.qelem, v.helem, v.aface, v.qface, &icrit,
+                     &hloc2, &off, &off, &solqua, &off, v.fmark, v.tmark, v.mark, &w.mfmov, &nfmov,
+                     w.fmov.data(), w.ifmov.data(), w.afsup(), w.qfsup(), &w.memov, &nemov,
+                     w.emov.data(), w.iemov.data(), w.vlsup(), w.qlsup(), w.hlsup(), imem, &ierro);
+          if (ierro == 0) {
+            ++nmov;
+            if (iercad == 0) v.bconr[lr * (ib - 1)] = cad[0], v.bconr[lr * (ib - 1) + 1] = cad[1];
+            sum += d2;
+            break;
+          }
+          if (a == 3) {
+            ++nrej;
+            v.ledge[ip - 1] = 0;
+          }
+        }
+      }
+      double vmin, vmax, qemin, qemax, hemin, amin, amax, qfmin = 0, qfmax = 0;
+      kr_prtqua(v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem, v.mface, v.mboun, v.npoin,
+                v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa,
+                v.bconi, v.bconr, v.iblmet, v.colpoi, v.coltet, v.met, v.velem, v.qelem, v.helem,
+                &vmin, &vmax, &qemin, &qemax, &hemin, v.aface, v.qface, &amin, &amax, &qfmin,
+                &qfmax);
+      if (verbose >= 1) {
+        const std::string line =
+            ffmt::I(nmov, 10) + " moved     surface" + ffmt::F(qfmin * kFaceQualityScale, 12, 1) +
+            ffmt::F(std::min(qfmax * kFaceQualityScale, 10000.0), 12, 1) +
+            ffmt::E(std::sqrt(sum) / std::max(nmov, 1), 12, 4) + ffmt::I(nrej, 10) + " rejected ";
+        std::printf("%s\n", line.c_str());
+      }
+      if (nmov == 0) break;
+    }
+  });
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 
@@ -118,180 +292,31 @@ void kr_frtopolen(const int*, const int* nnode, const int* nconi, const int*, co
   }
 }
 
-void kr_optimsurf(int64_t* izor, int*, int* iopt, double* dopt, const int* ndimn,
-                  const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                  const int* melem, const int* mface, const int* mboun, const int* npoin,
-                  const int* nelem, const int* nface, const int* nboun, double* coord,
-                  const int* intmat, const int* esuel, const int* bface, const int* lfasu,
-                  const int* fsufa, const int* bconi, double* bconr, const int*,
-                  const int* nsurf, const int* ndomn, const int*, const int* tagsrf,
-                  int* fxsurf, const int* tagvol, const int* lpoib, int* base, const int* lpoin, int* pmark,
-                  int* tmark, int* fmark, int* mark, double* met, double* velem, double* qelem,
-                  double* helem, double* aface, double* qface, double* tolqua, double* gqmax,
-                  const int* iblmet, const int* colpoi, const int* coltet, const int*,
-                  const int*, int* ledge, int* ledg1, int* ledg2, const int*, const int* npoib,
-                  const int* nboub, const int* nfacb, const int*, const int*,
-                  const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
-                  const double* rfacb, const int*, const int*, const int*, const int*,
-                  const int* lpobb, const int* bboni, const double* bbonr, int* markb, int*,
-                  int* fmarb, int*, const int* fbasb, const int* nnodh, const int*, const int*,
-                  const int* bhacb, int*, int* imem) {
-  // The work lists are leased: an exit raised below gives them back before the jump.
-  dravik::run_entry([&] {
-    *imem = 0;
-    *tolqua = -1.0;
-    *gqmax = -1.0;
-    const int lpsmooth = iopt[52], adapsurf = iopt[79], verbose = iopt[70];
-    if (lpsmooth < 1 || (adapsurf < 1 && adapsurf != -7)) {
-      say("  Frontal Surface Mesh optimisation skipped ").write();
-      return;
-    }
-    for (int s = 0; s < *nsurf; ++s) fxsurf[s] = tagsrf[s] == 0 ? 1 : 0;
-    if (verbose >= 1) say("  Frontal Surface Mesh optimisation ").write();
-    const int ld = *nnode, lc = *nconi, lr = *nconr;
-
-    dravik::detail::VertexMoveLists w(kBallFaces, kNeighbours, kBallFaces, kMoveTets);
-    int nfro = 0;
-    kr_frtopolen(ndimn, nnode, nconi, nconr, npoin, nelem, nface, nboun, coord, intmat, esuel,
-                 bface, lfasu, fsufa, bconi, bconr, lpoib, base, &w.mfsup, w.fasup.data(),
-                 w.ifsup.data(), lpoin, pmark, tmark, fmark, mark, &nfro, ledg1, ledg2);
-
-    // Frozen: vertices of faces not to optimise, of tetrahedra in protected domains.
-    for (int ip = 0; ip < *npoin; ++ip) ledge[ip] = 1;
-    for (int f = 1; f <= *nface; ++f) {
-      const int* v = bface + ld * (f - 1);
-      if (v[0] > 0 && tagsrf[lfasu[f - 1] - 1] != 1)
-        for (int j = 0; j < 3; ++j) ledge[v[j] - 1] = 0;
-    }
-    for (int e = 1; e <= *nelem; ++e) {
-      const int* v = intmat + ld * (e - 1);
-      if (v[0] > 0 && !dravik::kernel::remeshable_tet(*ndomn, tagvol, coltet, e))
-        for (int j = 0; j < 4; ++j) ledge[v[j] - 1] = 0;
-    }
-    if (iopt[87] != 0) {
-      const int nfix = freeze_anisotropic(lc, lr, *nboun, bconi, bconr, met, ledge);
-      (say("") << nfix << "  fixed-points ").write();
-    }
-
-    const int iucad = iopt[92], icrit = 1, iproj = 0;
-    const double hloc2 = dopt[0], off = -1.0, solqua = 1.1;
-    for (int pass = 1; pass <= 4; ++pass) {
-      int nmov = 0, nrej = 0;
-      double sum = 0;
-      for (int k = 0; k < nfro; ++k) {
-        const int ip = ledg2[k];
-        if (ip < 1) continue;
-        const int ib = lpoib[ip - 1];
-        if (ib < 1) continue;
-        const int* rec = bconi + lc * (ib - 1);
-        const int germ = rec[1], isurf = rec[4];
-        if (rec[3] < 2 || germ < 1 || fbasb[germ - 1] < 1) continue;
-        if (ledge[ip - 1] == 0 || lpoin[ip - 1] != ip || colpoi[ip - 1] != 0) continue;
-        if (isurf < 1 || isurf > *nsurf || tagsrf[isurf - 1] != 1) continue;
-        const int iface = base[ip - 1];
-        if (iface == 0) {
-          ledge[ip - 1] = 0;
-          continue;
-        }
-        int nfsup = 0, degfr = 0, nbedg = 0, ierro = 0;
-        edgefr2(nnode, npoin, nface, bface, fsufa, pmark, fmark, mark, &ip, &iface, &w.mfsup,
-                &nfsup, w.fasup.data(), w.ifsup.data(), &degfr, &w.mbedg, &nbedg, w.bedge.data(),
-                w.belem.data(), &ierro);
-        if (ierro != 0) {
-          ledge[ip - 1] = 0;
-          continue;
-        }
-        // Neighbours nearer the ridges pull harder.
-        const int level = ledg1[ip - 1];
-        double xbar[3];
-        if (!dravik::detail::unit_length_target(
-                ip, nbedg, w.bedge.data(), *npoin, coord, met,
-                [&](int q, double) { return ledg1[q - 1] < level ? 1.2 : 0.8; }, xbar))
-          continue;
-        double* xip = coord + 3 * (ip - 1);
-        const double x0[3] = {xip[0], xip[1], xip[2]};
-        const double d2 = (x0[0] - xbar[0]) * (x0[0] - xbar[0]) +
-                          (x0[1] - xbar[1]) * (x0[1] - xbar[1]) +
-                          (x0[2] - xbar[2]) * (x0[2] - xbar[2]);
-        double* nor = bconr + lr * (ib - 1) + 2;
-        for (int a = 0; a < 4; ++a) {
-          const double r = kRelax[a];
-          double p[3];
-          for (int c = 0; c < 3; ++c) p[c] = r * x0[c] + (1 - r) * xbar[c];
-          int ifclo = 0, iprt = 0;
-          const int ifage = rec[2];
-          double ifbar[3], q[3], n[3], ifdst = 0;
-          kr_surloc0(ndimn, nnode, npoib, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, markb, fmarb, p,
-                     &germ, nor, &isurf, &ifage, &ifclo, ifbar, q, &ifdst, &iprt, &ierro);
-          if (ierro != 0 || ifclo < 1) {
-            (say("  ## internal : kr_optimsurf: surface projection fails for ip ")
-             << ip << rec[2] << rec[4])
-                .write();
-            break;
-          }
-          int ipclo = 0;
-          projnormal(nconi, nconr, npoib, nboub, lpobb, bboni, bbonr, bfacb + ld * (ifclo - 1),
-                     rfacb + 3 * (ifclo - 1), ifbar, &ipclo, n, &ierro);
-          if (ierro != 0) break;
-          // Without a surrogate (nnodh < 1) the background triangle stands.
-          if (*nnodh >= 1) {
-            int ifs = ifclo;
-            double us = ifbar[0], vs = ifbar[1], ws = ifbar[2], ps[3], ns[3];
-            kr_ginvp3eval(ndimn, nnode, nnodh, npoib, nfacb, coorb, bfacb, fsufb, bhacb, rfacb,
-                          markb, fmarb, p, &ifs, &us, &vs, &ws, ps, ns, &ierro);
-            if (ierro == 0)
-              for (int c = 0; c < 3; ++c) q[c] = ps[c], n[c] = ns[c];
-          }
-          if (iucad == 1) {
-            double xyzn[3], norn[3];
-            kr_ucadproj(&isurf, p, nor, xyzn, norn, &ierro);
-            if (ierro == 0)
-              for (int c = 0; c < 3; ++c) q[c] = xyzn[c], n[c] = norn[c];
-          }
-          double cad[5];
-          for (int c = 0; c < 5; ++c) cad[c] = bconr[lr * (ib - 1) + c];
-          const int iguess = 1;
-          int iercad = 0;
-          double qcad[3] = {q[0], q[1], q[2]};
-          cad_projsurf(izor, &isurf, &iguess, cad, qcad, &iercad);
-          if (iercad == 0)
-            for (int c = 0; c < 3; ++c) q[c] = qcad[c], n[c] = cad[2 + c];
-          const int ielem = bface[ld * (iface - 1) + 3];
-          int nfmov = 0, nemov = 0;
-          ierro = 0;
-          movptoemet(ndimn, nnode, melem, mpoin, mboun, mface, npoin, nelem, nface, coord, intmat,
-                     esuel, bface, fsufa, lfasu, nboun, nconi, nconr, bconi, bconr, lpoib, lpoin,
-                     met, &ip, &ielem, &iface, q, n, &iproj, velem, qelem, helem, aface, qface,
-                     &icrit, &hloc2, &off, &off, &solqua, &off, fmark, tmark, mark, &w.mfmov,
-                     &nfmov, w.fmov.data(), w.ifmov.data(), w.afsup(), w.qfsup(), &w.memov, &nemov,
-                     w.emov.data(), w.iemov.data(), w.vlsup(), w.qlsup(), w.hlsup(), imem, &ierro);
-          if (ierro == 0) {
-            ++nmov;
-            if (iercad == 0) bconr[lr * (ib - 1)] = cad[0], bconr[lr * (ib - 1) + 1] = cad[1];
-            sum += d2;
-            break;
-          }
-          if (a == 3) {
-            ++nrej;
-            ledge[ip - 1] = 0;
-          }
-        }
-      }
-      double vmin, vmax, qemin, qemax, hemin, amin, amax, qfmin = 0, qfmax = 0;
-      kr_prtqua(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem, nface, nboun,
-                coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, iblmet, colpoi, coltet,
-                met, velem, qelem, helem, &vmin, &vmax, &qemin, &qemax, &hemin, aface, qface, &amin,
-                &amax, &qfmin, &qfmax);
-      if (verbose >= 1) {
-        const std::string line =
-            ffmt::I(nmov, 10) + " moved     surface" + ffmt::F(qfmin * kFaceQualityScale, 12, 1) +
-            ffmt::F(std::min(qfmax * kFaceQualityScale, 10000.0), 12, 1) +
-            ffmt::E(std::sqrt(sum) / std::max(nmov, 1), 12, 4) + ffmt::I(nrej, 10) + " rejected ";
-        std::printf("%s\n", line.c_str());
-      }
-      if (nmov == 0) break;
-    }
-  });
+void kr_optimsurf(int64_t* izor, int*, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+                  const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+                  const int* mface, const int* mboun, const int* npoin, const int* nelem,
+                  const int* nface, const int* nboun, double* coord, const int* intmat,
+                  const int* esuel, const int* bface, const int* lfasu, const int* fsufa,
+                  const int* bconi, double* bconr, const int*, const int* nsurf, const int* ndomn,
+                  const int*, const int* tagsrf, int* fxsurf, const int* tagvol, const int* lpoib,
+                  int* base, const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                  double* met, double* velem, double* qelem, double* helem, double* aface,
+                  double* qface, double* tolqua, double* gqmax, const int* iblmet,
+                  const int* colpoi, const int* coltet, const int*, const int*, int* ledge,
+                  int* ledg1, int* ledg2, const int*, const int* npoib, const int* nboub,
+                  const int* nfacb, const int*, const int*, const double* coorb, const int* bfacb,
+                  const int* lfasb, const int* fsufb, const double* rfacb, const int*, const int*,
+                  const int*, const int*, const int* lpobb, const int* bboni, const double* bbonr,
+                  int* markb, int*, int* fmarb, int*, const int* fbasb, const int* nnodh,
+                  const int*, const int*, const int* bhacb, int*, int* imem) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, izor, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+                  bconr, nsurf, ndomn, tagsrf, fxsurf, tagvol, lpoib, base, lpoin, pmark, tmark,
+                  fmark, mark, met, velem, qelem, helem, aface, qface, iblmet, colpoi, coltet,
+                  ledge, ledg1, ledg2, npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb, rfacb,
+                  lpobb, bboni, bbonr, markb, fmarb, fbasb, nnodh, bhacb);
+  dravik::detail::optimise_surface_front(v, tolqua, gqmax, imem);
 }
 
 void kr_optimsurf_varsel(
@@ -312,13 +337,12 @@ void kr_optimsurf_varsel(
     const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb,
     int* gerbk, int* imem) {
   kr_optimsurf(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-               npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-               bconr, nline, nsurf, ndomn, bsurf, tagsrf, fxsurf, tagvol, lpoib, base, lpoin,
-               pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, tolqua, gqmax,
-               iblmet, colpoi, coltet, medge, inpoed, ledge, ledg1, ledg2, iback, npoib, nboub,
-               nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed,
-               lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
-               inpohb, bhacb, gerbk, imem);
+               npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
+               nline, nsurf, ndomn, bsurf, tagsrf, fxsurf, tagvol, lpoib, base, lpoin, pmark, tmark,
+               fmark, mark, met, velem, qelem, helem, aface, qface, tolqua, gqmax, iblmet, colpoi,
+               coltet, medge, inpoed, ledge, ledg1, ledg2, iback, npoib, nboub, nfacb, nedgb, np2ed,
+               coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr,
+               markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, gerbk, imem);
 }
 
 }  // extern "C"

@@ -5,7 +5,9 @@
 #include "core/foundation/exit.h"
 #include "core/kernel/background/surface_walks.h"
 #include "core/kernel/meshdb/list_filters.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/relocation/relocation.h"
+#include "core/kernel/relocation/relocation_targets.h"
 #include "core/kernel/surface/geometry_normals.h"
 #include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface_pass/surface_pass_detail.h"
@@ -44,7 +46,7 @@ void movsrfedge(int64_t* izor, int*, int* iopt, double*, const int* ndimn, const
       say("  ## INFO: MOVSRFEDGE: NO BACK MESH PROVIDED, OPTIMIZATION SKIPPED  ").write();
       return;
     }
-    const int iucad = iopt[92];
+    const int iucad = iopt[DRAVIK_IOPT_USER_CAD - 1];
     *icrit = 1;
     cmparray(nnode, nface, nffro, bface, lffro);
     cmparray(nnode, nface, nfwrk, bface, lfwrk);

@@ -170,6 +170,7 @@ void kro_doswapedge(const int* ndimn, const int* nnode, const int* melem, const 
   }
   if (*nelem + *nelel > *melem) {
     say("  ## ERROR: KRO_DOSWAPEDGE : NOT ENOUGH MEMORY TO CREATE NEW ELEMENTS ").write();
+    dravik::detail::note_short_of_room();
     *imem = 1;
     return;
   }

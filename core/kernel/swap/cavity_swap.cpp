@@ -15,7 +15,7 @@
 #include "core/kernel/generation/sliver_flags.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/swap/edge_ring.h"
-#include "core/kernel/volume/delaunay.h"
+#include "core/kernel/volume_services/delaunay.h"
 
 namespace {
 

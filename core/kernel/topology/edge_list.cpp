@@ -2,6 +2,7 @@
 // chains, and builders that ask the neighbour queries at every vertex.
 #include <vector>
 
+#include "core/foundation/exit.h"
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/range_checks.h"
 #include "core/kernel/topology/topology.h"
@@ -142,7 +143,10 @@ void chained(const char* who, int npoin, int medge, int& nedge, int* inpoed, int
   ierro = 0;
   scan(list);
   nedge = chains.finish();
-  if (list.full) print_line(overflow_line, medge);
+  if (list.full) {
+    print_line(overflow_line, medge);
+    dravik::detail::note_short_of_room();
+  }
   if (list.stopped()) ierro = 1;
 }
 
@@ -178,6 +182,7 @@ void per_vertex(int npoin, int medge, int& nedge, int* inpoed, int* ledge, int& 
       const int t = nbr[q];
       if (t <= ip || !keep(nbrel[q])) continue;
       if (nedge == medge) {
+        dravik::detail::note_short_of_room();
         if (own_line) {
           print_line(overflow);
           print_line("", medge);

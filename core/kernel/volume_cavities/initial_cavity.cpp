@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/dumps/ball_dumps.h"
 #include "core/foundation/table.h"
-#include "core/io/ball_dumps.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
 #include "core/kernel/volume_cavities/volume_cavities.h"

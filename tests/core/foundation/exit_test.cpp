@@ -82,6 +82,25 @@ TEST(FatalExit, OutermostEntriesNumberTheRuns) {
   EXPECT_NE(dravik::detail::run_serial(), outer);
 }
 
+// A lack of room reported on a worker of a run, or in an entry nested in it, marks that run
+// only: the next run starts unmarked.
+TEST(FatalExit, ShortOfRoomMarksItsOwnRunOnly) {
+  bool seen_outer = false, seen_before = true, seen_next = true;
+  dravik::catch_exit([&] {
+    seen_before = dravik::detail::short_of_room();
+    std::thread worker([] {
+      dravik::WorkerScope scope;
+      dravik::catch_exit([] { dravik::detail::note_short_of_room(); });
+    });
+    worker.join();
+    seen_outer = dravik::detail::short_of_room();
+  });
+  dravik::catch_exit([&] { seen_next = dravik::detail::short_of_room(); });
+  EXPECT_FALSE(seen_before);
+  EXPECT_TRUE(seen_outer);
+  EXPECT_FALSE(seen_next);
+}
+
 TEST(FatalExit, CompletedEntryReturnsZero) {
   int code = dravik::catch_exit([] {});
   EXPECT_EQ(code, 0);

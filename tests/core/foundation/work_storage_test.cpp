@@ -11,6 +11,7 @@
 #include "capture.h"
 #include "core/foundation/debug_trace.h"
 #include "core/foundation/exit.h"
+#include "core/foundation/logio.h"
 
 namespace {
 
@@ -97,6 +98,31 @@ TEST(WorkStorage, NestedLeaseOfOneUseEndsTheRunWithCode13) {
   // The outer lease was returned while unwinding; the use is free again, buffer unchanged.
   WorkLease<Ints> w(10);
   EXPECT_EQ(w.data(), outer);
+}
+
+TEST(WorkStorage, AnInterruptRequestEndsTheRunAtTheNextLeaseOnce) {
+  int leases = 0;
+  std::string err = capture_stderr([&] {
+    int code = dravik::catch_exit([&] {
+      for (int k = 0; k < 3; ++k) {
+        if (k == 1) dravik_interrupt(1);  // as a signal handler would, between two leases
+        WorkLease<Ints> w(10);
+        ++leases;
+      }
+    });
+    EXPECT_EQ(code, DRAVIK_EXIT_INTERNAL);
+    // Taken once: the steps after the end pass safe points freely.
+    EXPECT_EQ(dravik::catch_exit([] { WorkLease<Ints> w(10); }), 0);
+    // A request withdrawn before any run takes it ends nothing.
+    dravik_interrupt(1);
+    dravik_interrupt(0);
+    EXPECT_EQ(dravik::catch_exit([] { WorkLease<Ints> w(10); }), 0);
+  });
+  EXPECT_EQ(leases, 1);
+  EXPECT_EQ(err, "\n  ## ERROR: DRAVIK: INTERRUPTION SIGNAL DETECTED.\n");
+  // The lease the run held when it ended was given back.
+  WorkLease<Ints> w(10);
+  EXPECT_TRUE(w);
 }
 
 TEST(WorkStorage, LargeBuffersGoBackToTheHeap) {

@@ -963,17 +963,25 @@ void count_usage() { ++usage_calls; }
 
 TEST(FullParser, DerivesNamesAndEndsWithoutInput) {
   DravikParser p;
+  // The input keeps its extension (mesh input opens exactly that file); the output name is
+  // derived from the name without it.
   ASSERT_EQ(full_parse({"-in", "wing.meshb"}, &p, nullptr), 0);
-  EXPECT_STREQ(p.InpNam, "wing");
+  EXPECT_STREQ(p.InpNam, "wing.meshb");
   EXPECT_STREQ(p.OutNam, "wing.o");
   EXPECT_EQ(p.mpi, 0);
   dravik_FreeParser(&p);
 
   ASSERT_EQ(full_parse({"-in", "a.mesh.gz", "-out", "b", "-mpi", "-prepro"}, &p, nullptr), 0);
-  EXPECT_STREQ(p.InpNam, "a");
+  EXPECT_STREQ(p.InpNam, "a.mesh.gz");
   EXPECT_STREQ(p.OutNam, "b");
   EXPECT_EQ(p.mpi, 0);
   EXPECT_EQ(p.NoSort, 1);
+  dravik_FreeParser(&p);
+
+  // Only a trailing extension is one: a folder name holding ".mesh" stays whole.
+  ASSERT_EQ(full_parse({"-in", "a.meshes/cube.mesh"}, &p, nullptr), 0);
+  EXPECT_STREQ(p.InpNam, "a.meshes/cube.mesh");
+  EXPECT_STREQ(p.OutNam, "a.meshes/cube.o");
   dravik_FreeParser(&p);
 
   ASSERT_EQ(full_parse({"-cad", "m.egads", "-bl-prepro", "2"}, &p, nullptr), 0);
@@ -1003,12 +1011,18 @@ TEST(FullParser, StringFormParsesFromTheFirstWord) {
   EXPECT_STREQ(p.ErrStr, "");
   dravik_FreeParser(&p);
 
-  // At most 128 words are parsed.
+  // Every word is parsed, however many: the last -v counts.
   std::string many;
-  for (int k = 0; k < 64; ++k) many += "-v 1 ";
+  for (int k = 0; k < 200; ++k) many += "-v 1 ";
   many += "-v 9";
   dravik_ParseString(&p, many.c_str());
-  EXPECT_EQ(p.Verbose, 1);
+  EXPECT_EQ(p.Verbose, 9);
+  dravik_FreeParser(&p);
+
+  // Quotes keep a blank inside one word and are dropped.
+  dravik_ParseString(&p, "-in \"my dir/cu be\" -out 'o u't");
+  EXPECT_STREQ(p.InpNam, "my dir/cu be");
+  EXPECT_STREQ(p.OutNam, "o ut");
   dravik_FreeParser(&p);
   dravik_ParseString(nullptr, "-v 2");
 }

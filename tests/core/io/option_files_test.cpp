@@ -14,6 +14,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/options/option_slots.h"
 #include "host_jump.h"
 #include "tests/core/io/work_dir.h"
 #include "tests/trellio/fixture.h"
@@ -81,13 +82,13 @@ TEST(OptionFiles, WrittenSlotsReadBackAndNoOther) {
 TEST(OptionFiles, WrittenLayout) {
   WorkDir wd;
   Block b(100, 100, 0, 0.0);
-  b.iopt[10 - 1] = 3;
-  b.dopt[10 - 1] = 2;
-  b.dopt[11 - 1] = 25000;
-  b.dopt[12 - 1] = 0.5;
-  b.dopt[13 - 1] = -1;
-  b.iopt[30 - 1] = 1;
-  b.iopt[31 - 1] = 2;
+  b.iopt[DRAVIK_IOPT_METRIC_FROM_FIELDS - 1] = 3;
+  b.dopt[DRAVIK_DOPT_NORM - 1] = 2;
+  b.dopt[DRAVIK_DOPT_COMPLEXITY - 1] = 25000;
+  b.dopt[DRAVIK_DOPT_ERROR - 1] = 0.5;
+  b.dopt[DRAVIK_DOPT_CORNER_CORRECTION - 1] = -1;
+  b.iopt[DRAVIK_IOPT_BDYHESS - 1] = 1;
+  b.iopt[DRAVIK_IOPT_HESSIAN_METHOD - 1] = 2;
   write(b);
   const auto lines = lines_of("dravik.out.adap");
   ASSERT_EQ(lines.size(), 20u + 2u + 29u);
@@ -120,9 +121,11 @@ TEST(OptionFiles, FallsBackOnDefaultAndEditedLabelsAreHarmless) {
   ASSERT_EQ(chmod("DEFAULT.adap", 0444), 0);
   Block back(90, 90, -1, -1.0);
   EXPECT_EQ(read(back, "missing"), "  % DEFAULT.adap opened \n");
-  EXPECT_EQ(back.iopt[83 - 1], saved.iopt[83 - 1]);
-  EXPECT_EQ(back.dopt[84 - 1], saved.dopt[84 - 1]);
-  EXPECT_EQ(back.iopt[1 - 1], -1);
+  EXPECT_EQ(back.iopt[DRAVIK_IOPT_SURFACE_FILE_EXTRA - 1],
+            saved.iopt[DRAVIK_IOPT_SURFACE_FILE_EXTRA - 1]);
+  EXPECT_EQ(back.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1],
+            saved.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1]);
+  EXPECT_EQ(back.iopt[DRAVIK_IOPT_SURFACE_MESH - 1], -1);
 
   std::remove("DEFAULT.adap");
   Block none(90, 90, -1, -1.0);
@@ -133,7 +136,7 @@ TEST(OptionFiles, FallsBackOnDefaultAndEditedLabelsAreHarmless) {
 TEST(OptionFiles, ComplexityFileOverridesOnlyWithAPositiveNumber) {
   WorkDir wd;
   Block saved(100, 100, 0, 1.0);
-  saved.dopt[11 - 1] = 3000;
+  saved.dopt[DRAVIK_DOPT_COMPLEXITY - 1] = 3000;
   write(saved);
   ASSERT_EQ(std::rename("dravik.out.adap", "c.adap"), 0);
   struct Case {
@@ -148,7 +151,7 @@ TEST(OptionFiles, ComplexityFileOverridesOnlyWithAPositiveNumber) {
     if (c.file) write_text("complexity.dat", c.file);
     Block back(100, 100, 0, 0.0);
     read(back, "c");
-    EXPECT_EQ(back.dopt[11 - 1], c.complexity);
+    EXPECT_EQ(back.dopt[DRAVIK_DOPT_COMPLEXITY - 1], c.complexity);
   }
 }
 
@@ -164,14 +167,14 @@ TEST(OptionFiles, AValueThatDoesNotParseEndsItsLine) {
   write_text("m.adap", text);
   Block back(100, 100, -1, -1.0);
   read(back, "m");
-  EXPECT_EQ(back.iopt[50 - 1], 1);
-  EXPECT_EQ(back.iopt[51 - 1], 2);
-  EXPECT_EQ(back.iopt[52 - 1], -1);
-  EXPECT_EQ(back.dopt[52 - 1], -1.0);
-  EXPECT_EQ(back.iopt[56 - 1], -1);
-  EXPECT_EQ(back.iopt[30 - 1], -4);
-  EXPECT_EQ(back.iopt[31 - 1], -1);
-  EXPECT_EQ(back.iopt[60 - 1], saved.iopt[60 - 1]);
+  EXPECT_EQ(back.iopt[DRAVIK_IOPT_INSERT - 1], 1);
+  EXPECT_EQ(back.iopt[DRAVIK_IOPT_COLLAPSE - 1], 2);
+  EXPECT_EQ(back.iopt[DRAVIK_IOPT_SWAP_STAGE - 1], -1);
+  EXPECT_EQ(back.dopt[DRAVIK_DOPT_UNIT_TARGET - 1], -1.0);
+  EXPECT_EQ(back.iopt[DRAVIK_IOPT_HEIGHT_CONTROL - 1], -1);
+  EXPECT_EQ(back.iopt[DRAVIK_IOPT_BDYHESS - 1], -4);
+  EXPECT_EQ(back.iopt[DRAVIK_IOPT_HESSIAN_METHOD - 1], -1);
+  EXPECT_EQ(back.iopt[DRAVIK_IOPT_BODY_ONLY - 1], saved.iopt[DRAVIK_IOPT_BODY_ONLY - 1]);
 }
 
 TEST(OptionFiles, SlotsBeyondTheCallersBlockAreNeitherWrittenNorRead) {
@@ -185,11 +188,11 @@ TEST(OptionFiles, SlotsBeyondTheCallersBlockAreNeitherWrittenNorRead) {
   back.iopt.resize(100, -9);
   back.dopt.resize(100, -9.0);
   read(back, "dravik.out");
-  EXPECT_EQ(back.iopt[40 - 1], small.iopt[40 - 1]);
-  EXPECT_EQ(back.iopt[41 - 1], -9);
-  EXPECT_EQ(back.dopt[20 - 1], small.dopt[20 - 1]);
-  EXPECT_EQ(back.dopt[21 - 1], -9.0);
-  EXPECT_EQ(back.dopt[40 - 1], -9.0);
+  EXPECT_EQ(back.iopt[DRAVIK_IOPT_BL_KIND - 1], small.iopt[DRAVIK_IOPT_BL_KIND - 1]);
+  EXPECT_EQ(back.iopt[DRAVIK_IOPT_BL_LAYERS - 1], -9);
+  EXPECT_EQ(back.dopt[DRAVIK_DOPT_HMAX - 1], small.dopt[DRAVIK_DOPT_HMAX - 1]);
+  EXPECT_EQ(back.dopt[DRAVIK_DOPT_HMIN - 1], -9.0);
+  EXPECT_EQ(back.dopt[DRAVIK_DOPT_BL_SIZE - 1], -9.0);
 }
 
 TEST(OptionFiles, TooManyIntegerSlotsEndTheRunWithCodeTwo) {
@@ -242,13 +245,15 @@ TEST(OptionFiles, BoundaryLayerOptions) {
                        " values read \n");
     const double reals[4] = {0.001, 1.2, 0.05, 1.5};
     const int ints[7] = {2, 30, 31, 1, 5, 6, 7};
-    const int rslots[4] = {40, 41, 42, 43};
+    const int rslots[4] = {DRAVIK_DOPT_BL_SIZE, DRAVIK_DOPT_BL_GROWTH, DRAVIK_DOPT_BL_ACCELERATION,
+                           DRAVIK_DOPT_BL_MAX_GROWTH};
     for (int k = 0; k < 4; ++k) {
       const bool read = (k < 2 ? k : k + 7) < c.values;
       EXPECT_EQ(b.dopt[rslots[k] - 1], read ? reals[k] : -1.0) << rslots[k];
     }
     for (int k = 0; k < 7; ++k)
-      EXPECT_EQ(b.iopt[40 + k - 1], k + 2 < c.values ? ints[k] : -1) << 40 + k;
+      EXPECT_EQ(b.iopt[DRAVIK_IOPT_BL_KIND + k - 1], k + 2 < c.values ? ints[k] : -1)
+          << DRAVIK_IOPT_BL_KIND + k;
   }
   Block b(100, 100, -1, -1.0);
   EXPECT_EQ(capture_stdout(

@@ -69,14 +69,17 @@ std::vector<Row> sorted_rows(const std::unordered_map<uint64_t, std::pair<int, i
   return rows;
 }
 
-TEST(EdgeHash, MillionRandomEdgesMatchASetModel) {
-  MeshWithHash mh(1 << 20, 100000);  // grows well past its first block
+TEST(EdgeHash, RandomEdgesMatchASetModel) {
+  // A small first block and few heads: the table grows by two blocks and its chains run about
+  // thirty buckets long, which a million edges over many more heads exercised no better.
+  const int npoin = 30000, nedge = 120000;
+  MeshWithHash mh(1 << 12, 1000);
   std::mt19937 rng(12345);
-  std::uniform_int_distribution<int> vert(1, 200000), typ(0, 3), ref(0, 50);
+  std::uniform_int_distribution<int> vert(1, npoin), typ(0, 3), ref(0, 50);
   std::unordered_map<uint64_t, std::pair<int, int>> model;
-  model.reserve(1 << 20);
+  model.reserve(nedge);
   int dup_seen = 0, dup_reported = 0;
-  for (int i = 0; i < 1000000; ++i) {
+  for (int i = 0; i < nedge; ++i) {
     const int a = vert(rng), b = vert(rng);
     if (a == b) continue;
     int edge[4] = {a, b, typ(rng), ref(rng)};
@@ -96,7 +99,8 @@ TEST(EdgeHash, MillionRandomEdgesMatchASetModel) {
   int size = 0;
   glosizhashefr(mh.izor(), &size);
   EXPECT_EQ(size, static_cast<int>(model.size()));
-  EXPECT_GT(mh.m.hshefr->NbrMemBlk, 1);
+  EXPECT_EQ(mh.m.hshefr->MaxSiz, 1 << 12);
+  EXPECT_GE(mh.m.hshefr->NbrMemBlk, 3);
 
   for (const auto& [k, v] : model) {
     int p = static_cast<int>(k >> 32), q = static_cast<int>(k & 0xffffffffu), fnd = 0, obj[4];
@@ -125,7 +129,6 @@ TEST(EdgeHash, MillionRandomEdgesMatchASetModel) {
 
   // Renumber with a map that reverses the vertex order: each pair keeps its slots, so the
   // renumbered pairs come larger vertex first and are found that way.
-  const int npoin = 200000;
   std::vector<int> lpoin(npoin);
   for (int i = 1; i <= npoin; ++i) lpoin[i - 1] = npoin + 1 - i;
   int ierro = -1;

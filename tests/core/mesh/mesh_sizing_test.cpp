@@ -66,6 +66,7 @@ struct Choice {
   int nbr_ver, nbr_tet, nbr_tri;
   bool surface;
   int expected, expected_input;
+  double limit_gib = 0.0;  // room under the process's limits; 0: none
 };
 
 int choose(const Choice& c, std::string* out = nullptr, std::string* err = nullptr) {
@@ -73,6 +74,7 @@ int choose(const Choice& c, std::string* out = nullptr, std::string* err = nullp
   in.mem_coef = c.mem_coef;
   in.max_gb = c.max_gb;
   in.phys_gib = c.phys_gib;
+  in.limit_gib = c.limit_gib;
   in.surface = c.surface;
   in.nbr_ver = c.nbr_ver, in.nbr_tet = c.nbr_tet, in.nbr_tri = c.nbr_tri;
   in.back_gib = c.nbr_ver > 0 ? dravik_backmem(c.nbr_ver, c.nbr_tet, c.nbr_tri) : 0.0;
@@ -115,6 +117,17 @@ TEST(MeshSizing, UnitsFromTheBudgetAndTheInput) {
       {0, 1e6, 1e6, 0, 0, 0, false, kMaxMemUnits, 0},
       // The cap of 3000 units and then of 32-bit counts.
       {5000, -1.0, 0.0, 0, 0, 0, false, kMaxMemUnits, 0},
+      // Under a process limit the capacities take 0.6 of the room left beyond 0.75 GiB: 2 GiB of
+      // room holds 8 units (8e8 bytes < 0.75 GiB <= 9e8), whatever the machine or the budget.
+      {0, -1.0, 64.0, 0, 0, 0, false, 8, 0, 2.0},
+      {0, -1.0, 0.0, 0, 0, 0, false, 8, 0, 2.0},
+      {0, 100.0, 64.0, 0, 0, 0, false, 8, 0, 2.0},
+      {0, 5.0, 64.0, 0, 0, 0, false, 14, 0, 3.0},
+      {4, -1.0, 64.0, 0, 0, 0, false, 4, 0, 2.0},
+      // Room below what the run maps anyway: one unit.
+      {0, -1.0, 64.0, 0, 0, 0, false, 1, 0, 0.5},
+      // A roomy limit leaves the budget as it was.
+      {0, 1.0, 64.0, 0, 0, 0, false, 10, 0, 1000.0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(choose(c), c.expected) << c.mem_coef << " " << c.max_gb << " " << c.nbr_ver;
@@ -282,18 +295,23 @@ TEST(MeshSizing, InputAndCadSizing) {
   }
 }
 
-// Sizes a record whose coordinates cannot be had within an address-space limit, and ends the
-// process with the run's exit code; the report goes to standard error, where a death test looks.
-[[noreturn, maybe_unused]] void size_beyond_address_space() {
-  // Room for what the process maps now and 256 MiB more: far less than the coordinates.
+// Limits the address space to what the process maps now and `extra` bytes more.
+[[maybe_unused]] void limit_address_space(rlim_t extra) {
   long pages = 0;
   if (FILE* f = fopen("/proc/self/statm", "r")) {
     if (fscanf(f, "%ld", &pages) != 1) pages = 0;
     fclose(f);
   }
   rlimit lim{};
-  lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (256 << 20);
+  lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + extra;
   setrlimit(RLIMIT_AS, &lim);
+}
+
+// Sizes a record whose coordinates cannot be had within an address-space limit, and ends the
+// process with the run's exit code; the report goes to standard error, where a death test looks.
+[[noreturn, maybe_unused]] void size_beyond_address_space() {
+  // Room for what the process maps now and 256 MiB more: far less than the coordinates.
+  limit_address_space(256 << 20);
   dup2(2, 1);
   DravikMesh msh;
   dravik_NullifyMesh(&msh);
@@ -302,6 +320,29 @@ TEST(MeshSizing, InputAndCadSizing) {
   const int code = dravik::catch_exit([&] { dravik_IniMesh(nullptr, &msh); });
   fflush(stdout);
   _exit(code);
+}
+
+// Sizes a record from the defaults (no -imem, no -gmem) for a small input under an address-space
+// limit of what the process maps now and 1 GiB more, then asks for 256 MiB of scratch; exits with
+// the sizing's code, or 3 when the scratch cannot be had.
+[[noreturn, maybe_unused]] void size_under_address_space_limit() {
+  limit_address_space(rlim_t{1} << 30);
+  auto r = dravik::test::parse({"-in", fixture("cube.mesh"), "-v", "0"});
+  DravikMesh msh;
+  const int code = dravik::catch_exit([&] { dravik_IniMesh(&r->p, &msh); });
+  if (code != 0) _exit(code);
+  if (dravik_mem(&msh) >= 1.0 || r->p.MemCoef < 1) _exit(4);
+  void* scratch = malloc(256 << 20);
+  _exit(scratch != nullptr ? 0 : 3);
+}
+
+// The default sizing fits within the address space the process may map, not the machine's memory.
+TEST(MeshSizingDeathTest, DefaultSizingFitsAnAddressSpaceLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to test with";
+#else
+  EXPECT_EXIT(size_under_address_space_limit(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 // An array that cannot be allocated ends the run with code 5 and the member's name.

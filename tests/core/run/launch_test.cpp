@@ -128,6 +128,44 @@ TEST_F(InFolder, OutputsThatCannotBeWrittenStopBeforeTheRun) {
   EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "log.txt"}));
 }
 
+// Quoted words name paths with blanks on the string road; the argument-vector road takes the
+// words as they are. Both read the same mesh and write where they were told.
+TEST_F(InFolder, PathsWithBlanksOnBothRoads) {
+  std::filesystem::create_directory("my dir");
+  std::filesystem::copy_file("cube.mesh", "my dir/c u'be.mesh");
+  std::filesystem::copy_file("cube.sol", "my dir/c u'be.sol");
+  EXPECT_EQ(launch("dravik -in \"my dir/c u'be.mesh\" -met \"my dir/c u'be\" -out 'my dir/s 1' "
+                   "-imem 1"),
+            1)
+      << slurp("log.txt");
+  const int from_string = ifp_->NbrVer;
+  std::vector<std::string> words = {"dravik",         "-in",           "my dir/c u'be.mesh",
+                                    "-met",           "my dir/c u'be", "-out",
+                                    "my dir/v \"1\"", "-imem",         "1"};
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  EXPECT_EQ(
+      dravik_launchArgv(static_cast<int>(argv.size()), argv.data(), 0, nullptr, "log.txt", ifp_), 1)
+      << slurp("log.txt");
+  for (const char* f : {"my dir/s 1.mesh", "my dir/v \"1\".mesh"}) {
+    const auto mesh = dravik::test::read_mesh_file(f);
+    ASSERT_TRUE(mesh.ok) << f;
+    EXPECT_EQ(static_cast<int>(mesh.ver.size()), from_string) << f;
+  }
+  EXPECT_EQ(ifp_->NbrVer, from_string);
+}
+
+// -logfile names the log when the caller gives none.
+TEST_F(InFolder, TheLogFileOptionTakesTheMessages) {
+  int code = -1;
+  const std::string out = capture_stdout([&] {
+    code = dravik_launch("dravik -in nofile -imem 1 -logfile 'the log'", 0, nullptr, nullptr, ifp_);
+  });
+  EXPECT_EQ(code, 14);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(slurp("the log").find("A MANDATORY INPUT FILE IS NOT FOUND"), std::string::npos);
+}
+
 // Tetrahedra of the published mesh that hold vertex v.
 std::vector<int> holding(const DravikInterface& f, int v) {
   std::vector<int> t;
@@ -230,6 +268,67 @@ TEST_F(InFolder, IdenticalLaunchesWriteIdenticalFiles) {
     ASSERT_FALSE(a.empty()) << ext;
     EXPECT_TRUE(a == slurp(std::string("second") + ext)) << ext;
   }
+}
+
+// Modes this build does not carry stop before the mesh is sized or read, with the line the run
+// would print on reaching them after its surface stage.
+TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
+  const struct {
+    const char* options;
+    const char* says;
+  } cases[] = {
+      {"-gen3d", "  ## ERROR: KR_MAIN: kr_mshgen IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-gen2d", "  ## ERROR: KR_MAIN: kr_mshgenfr IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-pkgeom", "  ## ERROR: KR_LPADAP: zmfwrtmshp3 IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-reeb", "  ## ERROR: KR_LPADAP: kro_xtremapoints IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-itf-ref 3", "  ## ERROR: KR_LPADAP: kr_parasetitfmet IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-pk 2", "  ## ERROR: KR_LPADAP: c2d_inihonodes IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-snew", "  ## ERROR: KR_UNITMSH: KR_FRADAPLINE IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-vold", "  ## INFO: OLD VOLUME ADAPTATION \n  NO MORE MAINTAINED \n"},
+      {"-bl -bl-surf-ids 1,2",
+       "  ## ERROR: KR_BLMAIN: KR_BLPRISM IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-bl-initial-spacing 0.01 -bl-surf-ids 4",
+       "  ## ERROR: KR_BLMAIN: KR_BLPRISM IS NOT AVAILABLE IN THIS BUILD \n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string cmd =
+        std::string("dravik -in cube -met cube -imem 1 -out never ") + c.options;
+    EXPECT_EQ(launch(cmd.c_str()), 15);
+    const std::string log = slurp("log.txt");
+    EXPECT_NE(log.find(c.says), std::string::npos) << log;
+    EXPECT_NE(log.find("INVALID USAGE OF DRAVIK"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Reading mesh"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Maximal memory"), std::string::npos) << log;
+    EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol", "log.txt"}));
+  }
+}
+
+// The square at size 0.01 needs more boundary-face slots than one memory unit holds: the cavity
+// operator refuses insertions, and the run must not end as a success. With two units it has
+// room; the refused run before it leaves nothing behind.
+TEST_F(InFolder, OperatorsShortOfRoomEndWithTheMemoryCode) {
+  fs::copy_file(dravik::test::data_path("square.mesh"), "square.mesh");
+  EXPECT_EQ(launch("dravik -in square -hmax 0.01 -imem 1 -out tight"), 5);
+  std::string log = slurp("log.txt");
+  EXPECT_NE(log.find("  ## ERROR: INSCAVITY: INCREASE MFACE "), std::string::npos) << log;
+  EXPECT_NE(log.find("  ## ERROR: DRAVIK: THE MESH RAN OUT OF ROOM: tight.mesh IS WRITTEN BUT NOT "
+                     "FULLY ADAPTED \n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\n  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY EXCEPTION \n"
+                     "  USE -imem OR -gmem OPTION TO INCREASE INITIAL MEMORY \n"),
+            std::string::npos)
+      << log;
+  const auto tight = dravik::test::read_mesh_file("tight.mesh");
+  ASSERT_TRUE(tight.ok);
+  EXPECT_GT(tight.tri.size(), 248u);
+
+  EXPECT_EQ(launch("dravik -in square -hmax 0.01 -imem 2 -out roomy"), 1);
+  log = slurp("log.txt");
+  EXPECT_EQ(log.find("INCREASE M"), std::string::npos) << log;
+  EXPECT_EQ(log.find("OUT OF ROOM"), std::string::npos) << log;
+  EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
 }
 
 }  // namespace

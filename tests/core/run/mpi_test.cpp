@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 
 #include "capture.h"
 #include "core/mesh/options.h"
+#include "text_fields.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST(ThreadConvention, BarCallsTheBodyOnThreadOneOverElementsOneToTen) {
   const std::string out =
       dravik::test::capture_stdout([&] { bar(&npoin, &nelem, nullptr, &simp, foo); });
   EXPECT_TRUE(
-      std::regex_match(out, std::regex(" +launching thread +1 +function foo from +1 +10\n")))
+      dravik::test::match_fields(out, "~launching thread~1~function foo from~1~10\n"))
       << out;
 }
 

@@ -172,6 +172,94 @@ TEST_F(RunFolder, HandleRunTakesTheOptionsOfTheCommandLine) {
   }
 }
 
+// A handle of these capacities holding the mesh in, vertex by vertex.
+kroi_api fed_handle(const dravik::test::MeshFile& in, int vertices, int triangles, int tets) {
+  kroi_api k = kroi_new();
+  EXPECT_EQ(kroi_setmaxsizes(k, vertices, triangles, tets), 0);
+  for (size_t i = 0; i < in.ver.size(); ++i)
+    EXPECT_EQ(kroi_addvertex(k, in.ver[i].data(), in.verref[i]), 0);
+  for (size_t f = 0; f < in.tri.size(); ++f)
+    EXPECT_EQ(kroi_addtriangle(k, in.tri[f].data(), in.triref[f]), 0);
+  for (const auto& t : in.tet) EXPECT_EQ(kroi_addtetrahedron(k, t.data(), 1), 0);
+  return k;
+}
+
+// Sets up k, gives it the extent metric and adapts it with options: the code the engine jumped
+// back with (0 when the run returned), its standard output in out.
+int adapted(kroi_api k, const char* options, std::string& out) {
+  int code = -1;
+  out = capture_stdout([&] {
+    code = host_jump([&] {
+      EXPECT_EQ(kroi_setdatastructure(k), 0);
+      EXPECT_EQ(kroi_setmeshmetric(k, nullptr), 0);
+      EXPECT_EQ(kroi_adapmesh(k, options), 0);
+    });
+  });
+  return code;
+}
+
+// The cube at size 0.1 through a handle: sized for 16000 tetrahedra the cavity operator runs
+// out of element slots, and the run ends with the memory code instead of handing back a
+// half-adapted mesh as a success; ten times the room, the same run succeeds.
+TEST_F(RunFolder, HandleRunShortOfRoomEndsWithTheMemoryCode) {
+  const auto in = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(in.ok);
+  const struct {
+    int vertices;
+    int code;
+  } cases[] = {{4000, 5}, {40000, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vertices);
+    kroi_api k = fed_handle(in, c.vertices, c.vertices, 4 * c.vertices);
+    int code = -1;
+    std::string out;
+    const std::string err =
+        dravik::test::capture_stderr([&] { code = adapted(k, "-hmax 0.1", out); });
+    EXPECT_EQ(code, c.code) << out << err;
+    const bool refused = out.find("  ## ERROR: INSCAVITY: INCREASE MELEM ") != std::string::npos;
+    EXPECT_EQ(refused, c.code == 5) << out;
+    EXPECT_EQ(
+        err.find("  ## ERROR: DRAVIK: THE MESH RAN OUT OF ROOM: IT IS NOT FULLY ADAPTED \n") !=
+            std::string::npos,
+        c.code == 5)
+        << err;
+    // Either way the record holds an adapted mesh the host may still read.
+    EXPECT_GT(k->msh.npoin, 1000);
+    kroi_free(k);
+  }
+}
+
+// Layers asked of a handle's record, which names no layer surface: none are made and the run
+// ends well.
+TEST_F(RunFolder, HandleRunWithLayersButNoLayerSurfaceAdapts) {
+  const auto in = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(in.ok);
+  kroi_api k = fed_handle(in, 20000, 20000, 100000);
+  std::string out;
+  const int code = adapted(k, "-hmax 0.2 -bl", out);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("NO BODY DEFINED"), std::string::npos) << out;
+  EXPECT_GT(k->msh.nelem, static_cast<int>(in.tet.size()));
+  kroi_free(k);
+}
+
+// A mode the build does not carry is refused on the memory road too, before the caller's mesh
+// is touched.
+TEST_F(RunFolder, HandleRunOfAnUnbuiltModeLeavesTheMeshAlone) {
+  const auto in = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(in.ok);
+  kroi_api k = fed_handle(in, 20000, 20000, 100000);
+  std::string out;
+  const int code = adapted(k, "-hmax 0.1 -bl -bl-surf-ids 1", out);
+  EXPECT_EQ(code, 15);
+  EXPECT_NE(out.find("  ## ERROR: KR_BLMAIN: KR_BLPRISM IS NOT AVAILABLE IN THIS BUILD \n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(k->msh.npoin, static_cast<int>(in.ver.size()));
+  EXPECT_EQ(k->msh.nelem, static_cast<int>(in.tet.size()));
+  kroi_free(k);
+}
+
 // ---- hexahedra split on reading ---------------------------------------------------------------
 
 TEST_F(RunFolder, HexahedraOnlyMeshIsSplitAndAdapted) {

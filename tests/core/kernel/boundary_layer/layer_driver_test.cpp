@@ -2,6 +2,7 @@
 // wrong options, finds the body faces (directly or by the flood fill from seed surfaces), and
 // ends a run with code 15 while the prism generator is not part of the build.
 #include "core/kernel/boundary_layer/layer_driver.h"
+#include "core/kernel/options/option_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -65,15 +66,15 @@ struct Layered {
 
 TEST(Blmain, NoLayerRequestedDoesNothingAtAll) {
   Layered l;
-  l.s.io(40) = 0;
-  l.s.io(41) = 0;
-  l.s.io(43) = 7;
+  l.s.io(DRAVIK_IOPT_BL_KIND) = 0;
+  l.s.io(DRAVIK_IOPT_BL_LAYERS) = 0;
+  l.s.io(DRAVIK_IOPT_BL_INSERTION) = 7;
   l.mark(1) = 1;
   std::string out;
   EXPECT_EQ(l.run(&out), 0);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(l.s.io(41), 0);
-  EXPECT_EQ(l.s.io(43), 7);
+  EXPECT_EQ(l.s.io(DRAVIK_IOPT_BL_LAYERS), 0);
+  EXPECT_EQ(l.s.io(DRAVIK_IOPT_BL_INSERTION), 7);
   EXPECT_EQ(l.nfabo, -1);
   EXPECT_EQ(std::count(l.s.c.colpoi.begin(), l.s.c.colpoi.end(), 1), 0);
 }
@@ -81,9 +82,9 @@ TEST(Blmain, NoLayerRequestedDoesNothingAtAll) {
 TEST(Blmain, WrongOptionsAreMendedAndNoBodyMeansNoLayer) {
   for (int layers : {0, -5, 101}) {
     Layered l;
-    l.s.io(40) = 1;
-    l.s.io(41) = layers;
-    l.s.io(43) = 3;
+    l.s.io(DRAVIK_IOPT_BL_KIND) = 1;
+    l.s.io(DRAVIK_IOPT_BL_LAYERS) = layers;
+    l.s.io(DRAVIK_IOPT_BL_INSERTION) = 3;
     l.mark(2) = 1;
     l.s.bsurf[4 * (2 - 1)] = 10;  // a kind that never carries layers
     std::string out;
@@ -97,15 +98,15 @@ TEST(Blmain, WrongOptionsAreMendedAndNoBodyMeansNoLayer) {
     EXPECT_NE(out.find("  ## INFO: KR_BLMAIN: NO BODY DEFINED: NO DISTANCE MAP COMPUTED \n"),
               std::string::npos);
     EXPECT_EQ(out.find("cpu time"), std::string::npos);
-    EXPECT_EQ(l.s.io(41), 100);
-    EXPECT_EQ(l.s.io(43), 0);
+    EXPECT_EQ(l.s.io(DRAVIK_IOPT_BL_LAYERS), 100);
+    EXPECT_EQ(l.s.io(DRAVIK_IOPT_BL_INSERTION), 0);
     EXPECT_EQ(l.nfabo, 0);
     EXPECT_EQ(std::count(l.s.c.colpoi.begin(), l.s.c.colpoi.end(), 1), 0);
   }
   Layered ok;
-  ok.s.io(40) = 1;
-  ok.s.io(41) = 100;
-  ok.s.io(43) = 2;
+  ok.s.io(DRAVIK_IOPT_BL_KIND) = 1;
+  ok.s.io(DRAVIK_IOPT_BL_LAYERS) = 100;
+  ok.s.io(DRAVIK_IOPT_BL_INSERTION) = 2;
   std::string out;
   EXPECT_EQ(ok.run(&out), 0);
   EXPECT_EQ(out, "  ## INFO: KR_BLMAIN: NO BODY DEFINED: NO DISTANCE MAP COMPUTED \n");
@@ -113,8 +114,8 @@ TEST(Blmain, WrongOptionsAreMendedAndNoBodyMeansNoLayer) {
 
 TEST(Blmain, TooManySurfacesEndWithCode2) {
   Layered l;
-  l.s.io(40) = 1;
-  l.s.io(41) = 3;
+  l.s.io(DRAVIK_IOPT_BL_KIND) = 1;
+  l.s.io(DRAVIK_IOPT_BL_LAYERS) = 3;
   std::string out;
   EXPECT_EQ(l.run(&out, 6000 + 1), 2);
   EXPECT_EQ(out.rfind("  ## ERROR: KR_BLMAIN: INCREASE MREF ", 0), 0u) << out;
@@ -122,8 +123,8 @@ TEST(Blmain, TooManySurfacesEndWithCode2) {
 
 TEST(Blmain, BodyFacesAreCollectedAndColouredThenTheMissingGeneratorIsNamed) {
   Layered l;
-  l.s.io(40) = 1;
-  l.s.io(41) = 3;
+  l.s.io(DRAVIK_IOPT_BL_KIND) = 1;
+  l.s.io(DRAVIK_IOPT_BL_LAYERS) = 3;
   l.mark(4) = 2;
   std::string out;
   EXPECT_EQ(l.run(&out), 15);
@@ -148,9 +149,9 @@ TEST(Blmain, BodyFacesAreCollectedAndColouredThenTheMissingGeneratorIsNamed) {
 
 TEST(Blmain, FloodFillSpreadsTheBodyUntilAnExcludedSurface) {
   Layered l;
-  l.s.io(40) = 1;
-  l.s.io(41) = 3;
-  l.s.io(64) = 1;
+  l.s.io(DRAVIK_IOPT_BL_KIND) = 1;
+  l.s.io(DRAVIK_IOPT_BL_LAYERS) = 3;
+  l.s.io(DRAVIK_IOPT_BODY_FILL) = 1;
   l.mark(1) = 3;   // seed
   l.mark(2) = -1;  // excluded
   std::string out;

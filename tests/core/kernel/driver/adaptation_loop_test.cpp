@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/options/option_slots.h"
 #include "kernel_run.h"
 #include "trellio/trellio.h"
 
@@ -31,9 +32,9 @@ struct Prepared : KernelRun {
   explicit Prepared(double lambda = 100.0, int points = 20000) : KernelRun(points) {
     EXPECT_EQ(read("cube.mesh", &out), 0) << out;
     set_metric(lambda);
-    iopt(10) = 0;
-    iopt(80) = 0;
-    iopt(90) = 0;
+    iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 0;
+    iopt(DRAVIK_IOPT_ADAPT_SURFACE) = 0;
+    iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 0;
   }
   int go() { return run(&out); }
   // The eigenvalues of usrmet1 at vertex ip (1-based), ascending.
@@ -76,12 +77,12 @@ TEST(AdaptationLoopMetric, NormalisesAndScalesAGivenMetric) {
     SCOPED_TRACE(c.what);
     Prepared p;
     p.par.Verbose = 3;
-    p.iopt(71) = 3;
-    p.dopt(11) = c.complexity;
-    p.dopt(14) = c.maxdens;
-    p.dopt(85) = c.ratio;
-    p.dopt(86) = c.aniso;
-    p.dopt(22) = 1.0;
+    p.iopt(DRAVIK_IOPT_VERBOSITY) = 3;
+    p.dopt(DRAVIK_DOPT_COMPLEXITY) = c.complexity;
+    p.dopt(DRAVIK_DOPT_MAX_COMPLEXITY) = c.maxdens;
+    p.dopt(DRAVIK_DOPT_SIZE_FACTOR) = c.ratio;
+    p.dopt(DRAVIK_DOPT_ANISO_FACTOR) = c.aniso;
+    p.dopt(DRAVIK_DOPT_GRADATION) = 1.0;
     ASSERT_EQ(p.go(), 0) << p.out;
     EXPECT_LT(p.off_iso(c.lambda), 1e-12);
     if (*c.label != '\0') {
@@ -98,11 +99,11 @@ TEST(AdaptationLoopMetric, AnisotropicRatioCapsTheEigenvalues) {
     m[0] = 1, m[3] = 4, m[5] = 16;
     m[1] = m[2] = m[4] = 0;
   }
-  p.dopt(86) = 2;
-  p.dopt(22) = 1.0;
-  p.dopt(20) = 10;  // no truncation at these sizes
-  p.dopt(21) = 0.01;
-  p.dopt(27) = 0;
+  p.dopt(DRAVIK_DOPT_ANISO_FACTOR) = 2;
+  p.dopt(DRAVIK_DOPT_GRADATION) = 1.0;
+  p.dopt(DRAVIK_DOPT_HMAX) = 10;  // no truncation at these sizes
+  p.dopt(DRAVIK_DOPT_HMIN) = 0.01;
+  p.dopt(DRAVIK_DOPT_MAX_RATIO) = 0;
   ASSERT_EQ(p.go(), 0) << p.out;
   for (int ip : {1, p.msh.npoin}) {
     const auto e = p.eigen(ip);
@@ -115,10 +116,10 @@ TEST(AdaptationLoopMetric, AnisotropicRatioCapsTheEigenvalues) {
 // Fields selected without a field: the isotropic metric of size hmax everywhere.
 TEST(AdaptationLoopMetric, FieldsPathWithoutAFieldTakesHmax) {
   Prepared p(100.0);
-  p.iopt(10) = 1;
-  p.iopt(73) = 0;
+  p.iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 1;
+  p.iopt(DRAVIK_IOPT_METRIC_INPUT) = 0;
   p.msh.nuref = 0;
-  p.dopt(20) = 0.5;
+  p.dopt(DRAVIK_DOPT_HMAX) = 0.5;
   ASSERT_EQ(p.go(), 0) << p.out;
   EXPECT_NE(p.out.find("  no solution field selected for adaptation "), std::string::npos);
   EXPECT_LT(p.off_iso(4.0), 1e-12);
@@ -127,8 +128,8 @@ TEST(AdaptationLoopMetric, FieldsPathWithoutAFieldTakesHmax) {
 // Gradation 1.0 skips the gradation; the final truncation still reports its two lines.
 TEST(AdaptationLoopMetric, GradationOneSkipsGradationNotTruncation) {
   Prepared p;
-  p.iopt(71) = 3;
-  p.dopt(22) = 1.0;
+  p.iopt(DRAVIK_IOPT_VERBOSITY) = 3;
+  p.dopt(DRAVIK_DOPT_GRADATION) = 1.0;
   ASSERT_EQ(p.go(), 0) << p.out;
   EXPECT_EQ(p.out.find(" (3) computing edge "), std::string::npos);
   EXPECT_NE(p.out.find(" truncated for min size  "), std::string::npos);
@@ -140,8 +141,8 @@ TEST(AdaptationLoopMetric, GradationOneSkipsGradationNotTruncation) {
 // standard gradation runs (a uniform metric stays as it is).
 TEST(AdaptationLoopMetric, MappedGradationWithoutEstimateFallsBack) {
   Prepared p;
-  p.iopt(22) = 1;
-  p.dopt(22) = 1.5;
+  p.iopt(DRAVIK_IOPT_GRADATION_MAPPED) = 1;
+  p.dopt(DRAVIK_DOPT_GRADATION) = 1.5;
   ASSERT_EQ(p.go(), 0) << p.out;
   EXPECT_NE(p.out.find("  ## WARNING: MAPPED GRADATION DEACTIVATED ! ERROR ESTIMATE SHOULD BE "
                        "ACTIVATED "),
@@ -152,7 +153,7 @@ TEST(AdaptationLoopMetric, MappedGradationWithoutEstimateFallsBack) {
 // A null metric cannot be normalised: code 11 rather than infinities.
 TEST(AdaptationLoopMetric, NullMetricEndsWithTheMetricCode) {
   Prepared p(0.0);
-  p.dopt(11) = 8000;
+  p.dopt(DRAVIK_DOPT_COMPLEXITY) = 8000;
   EXPECT_EQ(p.go(), 11) << p.out;
 }
 
@@ -165,7 +166,7 @@ TEST(AdaptationLoopMetric, FailedBoundaryIntersectionKeepsTheMetric) {
   const int ib = p.msh.bconi[0][0];
   for (double& c : p.msh.usrmet1[ib - 1]) c = 0.0;
   ASSERT_EQ(p.go(), 0) << p.out;
-  const double hmax = p.dopt(20), want = 1.0 / (hmax * hmax);
+  const double hmax = p.dopt(DRAVIK_DOPT_HMAX), want = 1.0 / (hmax * hmax);
   const double* m = p.msh.usrmet1[ib - 1];
   const double iso[6] = {want, 0, 0, want, 0, want};
   for (int c = 0; c < 6; ++c) EXPECT_NEAR(m[c], iso[c], 1e-12 * want) << c;
@@ -180,8 +181,8 @@ TEST(AdaptationLoopMetric, FailedBoundaryIntersectionKeepsTheMetric) {
 // any remeshing: 1e6 I on the unit cube has density 1e9, the record holds 20000 vertices.
 TEST(AdaptationLoopMetric, DemandBeyondCapacityEndsWithTheMemoryCode) {
   Prepared p(1.0e6);
-  p.iopt(80) = 1;
-  p.iopt(90) = 1;
+  p.iopt(DRAVIK_IOPT_ADAPT_SURFACE) = 1;
+  p.iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
   ASSERT_LE(p.msh.mpoin, 100000);
   const int nelem = p.msh.nelem;
   EXPECT_EQ(p.go(), 5) << p.out;
@@ -212,9 +213,9 @@ TEST(AdaptationLoopMetric, BoundaryDemandBeyondCapacityEndsWithTheMemoryCode) {
   p.msh.usrmet1[corner][0] = 5.66e10;
   p.msh.mboun = 1000;
   p.par.Verbose = 3;
-  p.iopt(71) = 3;
-  p.iopt(80) = 1;
-  p.iopt(90) = 1;
+  p.iopt(DRAVIK_IOPT_VERBOSITY) = 3;
+  p.iopt(DRAVIK_IOPT_ADAPT_SURFACE) = 1;
+  p.iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
   const int nelem = p.msh.nelem;
   EXPECT_EQ(p.go(), 5) << p.out;
   EXPECT_NEAR(printed(p.out, "  boundary metric density "), 4876, 0.05 * 4876) << p.out;
@@ -232,8 +233,8 @@ TEST(AdaptationLoopMetric, BoundaryDemandBeyondCapacityEndsWithTheMemoryCode) {
 TEST(AdaptationLoopMetric, SurfacePassAtCapacityEndsWithTheMemoryCode) {
   Prepared p(100.0);
   p.msh.mboun = 450;
-  p.iopt(80) = 1;
-  p.iopt(90) = 1;
+  p.iopt(DRAVIK_IOPT_ADAPT_SURFACE) = 1;
+  p.iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
   EXPECT_EQ(p.go(), 5) << p.out;
   EXPECT_NE(p.out.find("  CANNOT INSERT NEW POINT "), std::string::npos) << p.out;
   EXPECT_NE(p.out.find("  USE -imem TO INCREASE MEMORY OR CORRECT THE METRIC \n"),
@@ -246,15 +247,15 @@ TEST(AdaptationLoopMetric, SurfacePassAtCapacityEndsWithTheMemoryCode) {
 TEST(AdaptationLoopMetric, MetricFileFailuresEndWithCodes) {
   {
     Prepared p;
-    p.iopt(10) = 1;
-    p.iopt(73) = 1;
+    p.iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 1;
+    p.iopt(DRAVIK_IOPT_METRIC_INPUT) = 1;
     EXPECT_EQ(p.go(), 14);
     EXPECT_NE(p.out.find("  ## ERROR: KR_MESH: ZMFREADMET FAILED "), std::string::npos) << p.out;
   }
   {
     Prepared p;
-    p.iopt(10) = 1;
-    p.iopt(73) = 4;
+    p.iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 1;
+    p.iopt(DRAVIK_IOPT_METRIC_INPUT) = 4;
     EXPECT_EQ(p.go(), 15);
     for (const char* line :
          {"  ## ERROR: KR_MESH: WRONG VALUES ", "  OF INPUT FILE ",
@@ -278,7 +279,7 @@ TEST(AdaptationLoopModes, MissingPassesEndWithTheUsageCode) {
     SCOPED_TRACE(m.routine);
     Prepared p;
     // A negative slot asks for the remesh branch.
-    if (m.slot < 0) p.iopt(90) = 1;
+    if (m.slot < 0) p.iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
     p.iopt(m.slot < 0 ? -m.slot : m.slot) = m.value;
     EXPECT_EQ(p.go(), 15);
     EXPECT_NE(p.out.find(std::string(m.routine) + " IS NOT AVAILABLE"), std::string::npos) << p.out;
@@ -306,11 +307,11 @@ TEST(AdaptationLoopMetric, MetricFileWithCornerCorrection) {
     SCOPED_TRACE(verb);
     Prepared p(1.0);
     write_metric(p.dir + "/cube.mesh.solb", p.msh.npoin, 100.0);
-    p.iopt(10) = 1;
-    p.iopt(73) = 3;
-    p.iopt(71) = verb;
-    p.dopt(13) = 1;
-    p.dopt(22) = 1.0;
+    p.iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 1;
+    p.iopt(DRAVIK_IOPT_METRIC_INPUT) = 3;
+    p.iopt(DRAVIK_IOPT_VERBOSITY) = verb;
+    p.dopt(DRAVIK_DOPT_CORNER_CORRECTION) = 1;
+    p.dopt(DRAVIK_DOPT_GRADATION) = 1.0;
     ASSERT_EQ(p.go(), 0) << p.out;
     int lines = 0;
     for (int ib = 0; ib < p.msh.nboun; ++ib) {
@@ -327,7 +328,7 @@ TEST(AdaptationLoopMetric, MetricFileWithCornerCorrection) {
 // The optimisation-only mode keeps a valid mesh and writes its statistics row.
 TEST(AdaptationLoopModes, OptimisationOnly) {
   Prepared p;
-  p.iopt(84) = 1;
+  p.iopt(DRAVIK_IOPT_OPTIMISE_ONLY) = 1;
   ASSERT_EQ(p.go(), 0) << p.out;
   EXPECT_EQ(p.non_positive(), 0);
   EXPECT_EQ(p.faults(), "");
@@ -345,7 +346,7 @@ TEST(AdaptationLoopDumps, VerbosityChoosesTheFiles) {
   for (int verb : {1, 2, 3}) {
     SCOPED_TRACE(verb);
     Prepared p;
-    p.iopt(71) = verb;
+    p.iopt(DRAVIK_IOPT_VERBOSITY) = verb;
     ASSERT_EQ(p.go(), 0) << p.out;
     for (const char* f : v3_only) EXPECT_EQ(exists(p.dir + "/" + f), verb >= 3) << f;
     for (const char* f : {"met.solb", "met.meshb"})

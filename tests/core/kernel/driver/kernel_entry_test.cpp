@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/kernel/common/kernel_state.h"
+#include "core/kernel/options/option_slots.h"
 #include "kernel_run.h"
 
 namespace dravik::test {
@@ -23,7 +24,7 @@ struct Cube : KernelRun {
   Cube() {
     EXPECT_EQ(read("cube.mesh", &out), 0) << out;
     set_metric(100.0);
-    iopt(10) = 0;
+    iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 0;
   }
 };
 
@@ -46,8 +47,8 @@ TEST(KernelEntry, AdaptsTheCubeToAUniformSize) {
 // The cube read for a run with usrmet1 = 100 I and remeshing switched off (report only).
 struct ReportOnly : Cube {
   ReportOnly() {
-    iopt(80) = 0;
-    iopt(90) = 0;
+    iopt(DRAVIK_IOPT_ADAPT_SURFACE) = 0;
+    iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 0;
   }
   std::vector<double> metric(double6* m) const { return {&m[0][0], &m[0][0] + 6 * msh.npoin}; }
   std::vector<double> coords() const {
@@ -59,9 +60,9 @@ struct ReportOnly : Cube {
 // of 1 does not wait for a key (the test would hang on its standard input otherwise).
 TEST(KernelEntry, InitialisationOnlyChangesNothing) {
   ReportOnly r;
-  r.iopt(72) = 1;
-  r.iopt(70) = 1;
-  r.iopt(71) = 3;
+  r.iopt(DRAVIK_IOPT_BACKUP) = 1;
+  r.iopt(DRAVIK_IOPT_CURVED_ORDER) = 1;
+  r.iopt(DRAVIK_IOPT_VERBOSITY) = 3;
   const auto x = r.coords();
   const auto m1 = r.metric(r.msh.usrmet1), m2 = r.metric(r.msh.usrmet2);
   const int nelem = r.msh.nelem;
@@ -79,8 +80,8 @@ TEST(KernelEntry, OtherModesTakeTheFullRoad) {
   for (int mode : {5, -1}) {
     SCOPED_TRACE(mode);
     ReportOnly r;
-    r.iopt(75) = mode;
-    r.dopt(22) = 1.0;
+    r.iopt(DRAVIK_IOPT_PREPROCESSING) = mode;
+    r.dopt(DRAVIK_DOPT_GRADATION) = 1.0;
     const auto m1 = r.metric(r.msh.usrmet1), m2 = r.metric(r.msh.usrmet2);
     ASSERT_EQ(r.run(&r.out), 0) << r.out;
     EXPECT_NE(r.out.find(" truncated for max size  "), std::string::npos);
@@ -94,12 +95,12 @@ TEST(KernelEntry, OtherModesTakeTheFullRoad) {
 TEST(KernelEntry, ModeTwoRewritesTwoSlots) {
   ReportOnly r;
   r.imod = 2;
-  r.iopt(72) = 1;
-  r.iopt(10) = 1;
-  r.iopt(40) = 0;
+  r.iopt(DRAVIK_IOPT_BACKUP) = 1;
+  r.iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 1;
+  r.iopt(DRAVIK_IOPT_BL_KIND) = 0;
   ASSERT_EQ(r.run(&r.out), 0) << r.out;
-  EXPECT_EQ(r.iopt(10), 0);
-  EXPECT_EQ(r.iopt(40), 3);
+  EXPECT_EQ(r.iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS), 0);
+  EXPECT_EQ(r.iopt(DRAVIK_IOPT_BL_KIND), 3);
 }
 
 // Zero process and chunk counts become 1; set ones are kept.
@@ -107,7 +108,7 @@ TEST(KernelEntry, ProcessCountsOfZeroBecomeOne) {
   const MppInfo was = mpp_info;
   for (int n : {0, 4}) {
     ReportOnly r;
-    r.iopt(72) = 1;
+    r.iopt(DRAVIK_IOPT_BACKUP) = 1;
     mpp_info.nproc = n;
     mpp_info.nprol = n;
     ASSERT_EQ(r.run(&r.out), 0) << r.out;
@@ -150,7 +151,7 @@ TEST(KernelEntry, SmallEdgeCapacityEndsWithTheBufferCode) {
 TEST(KernelEntry, VerbosityThreeWritesTheLoopOutputs) {
   Cube r;
   r.set_metric(25.0);
-  r.iopt(71) = 3;
+  r.iopt(DRAVIK_IOPT_VERBOSITY) = 3;
   ASSERT_EQ(r.run(&r.out), 0) << r.out;
   for (const char* f :
        {"main.in.meshb", "field.solb", "debug.cdl.meshb", "surf.meshb", "surf.solb", "met.solb",

@@ -10,6 +10,7 @@
 
 #include "capture.h"
 #include "core/kernel/local/checkers.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/sources/sources.h"
 #include "host_jump.h"
 #include "surface_pass_mesh.h"
@@ -32,12 +33,12 @@ struct Sequenced {
     facwp.assign(s.c.mpoin, 0);
     vedg1.assign(s.medge, 0.0);
     dirbk.assign(6 * static_cast<std::size_t>(s.npobk), 0.0);
-    s.io(71) = 0;
-    s.io(80) = 1;
-    s.io(88) = 0;
-    s.io(90) = 1;
-    s.io(95) = 1;
-    s.io(84) = 0;
+    s.io(DRAVIK_IOPT_VERBOSITY) = 0;
+    s.io(DRAVIK_IOPT_ADAPT_SURFACE) = 1;
+    s.io(DRAVIK_IOPT_SURFACE_METHOD) = 0;
+    s.io(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
+    s.io(DRAVIK_IOPT_VOLUME_METHOD) = 1;
+    s.io(DRAVIK_IOPT_OPTIMISE_ONLY) = 0;
   }
 
   // kr_unitmsh with stage istra: the exit code (0 when it returned) and what it printed.
@@ -107,9 +108,9 @@ TEST(Unitmsh, StagesThatAreOffRunNothingAndPrintNothing) {
                         {"surface stage, iopt(80) 0", 1, 80, 0, false}};
   for (const Idle& c : cases) {
     Sequenced q(0.2, 400);
-    q.s.io(71) = 3;
+    q.s.io(DRAVIK_IOPT_VERBOSITY) = 3;
     q.s.io(c.slot) = c.value;
-    q.s.io(97) = 1;
+    q.s.io(DRAVIK_IOPT_EMPTY_MESH) = 1;
     q.s.imem = 1;
     const auto coord = q.s.m().coord;
     const int npoin = q.s.m().npoin, nface = q.s.m().nface;
@@ -120,17 +121,17 @@ TEST(Unitmsh, StagesThatAreOffRunNothingAndPrintNothing) {
     EXPECT_EQ(q.s.m().coord, coord) << c.name;
     EXPECT_EQ(q.s.m().npoin, npoin) << c.name;
     EXPECT_EQ(q.s.m().nface, nface) << c.name;
-    EXPECT_EQ(q.s.io(97), 1) << c.name;
+    EXPECT_EQ(q.s.io(DRAVIK_IOPT_EMPTY_MESH), 1) << c.name;
     EXPECT_EQ(q.s.imem, 0) << c.name;
   }
 }
 
 TEST(Unitmsh, SurfaceStageWithoutSourcesRunsOneSurfacePass) {
   Sequenced q(0.2, 2000);
-  q.s.io(71) = 1;
-  q.s.io(97) = 1;
-  q.s.io(56) = 1;
-  q.s.dp(1) = 0.123;
+  q.s.io(DRAVIK_IOPT_VERBOSITY) = 1;
+  q.s.io(DRAVIK_IOPT_EMPTY_MESH) = 1;
+  q.s.io(DRAVIK_IOPT_HEIGHT_CONTROL) = 1;
+  q.s.dp(DRAVIK_DOPT_HEIGHT_TARGET2) = 0.123;
   const int nelem = q.s.m().nelem;
   std::string out;
   ASSERT_EQ(q.run(1, &out), 0) << out;
@@ -146,8 +147,8 @@ TEST(Unitmsh, SurfaceStageWithoutSourcesRunsOneSurfacePass) {
   EXPECT_EQ(count(out, "   surface remeshing cpu time "), 1) << out;
   EXPECT_EQ(count(out, "VOLUME MESH ADAPTATION"), 0) << out;
   // No correction: the height target is left as it was.
-  EXPECT_EQ(q.s.dp(1), 0.123);
-  EXPECT_EQ(q.s.io(97), 0);
+  EXPECT_EQ(q.s.dp(DRAVIK_DOPT_HEIGHT_TARGET2), 0.123);
+  EXPECT_EQ(q.s.io(DRAVIK_IOPT_EMPTY_MESH), 0);
   EXPECT_EQ(q.s.imem, 0);
   EXPECT_GT(q.s.m().nface, 12);
   EXPECT_NE(q.s.m().nelem, nelem);
@@ -156,9 +157,9 @@ TEST(Unitmsh, SurfaceStageWithoutSourcesRunsOneSurfacePass) {
 
 TEST(Unitmsh, ASourceThatCorrectsTheMetricRunsAnotherCycleAndResetsTheHeightTarget) {
   Sequenced q(0.2, 3000);
-  q.s.io(71) = 1;
-  q.s.io(56) = 1;
-  q.s.dp(1) = 0.123;
+  q.s.io(DRAVIK_IOPT_VERBOSITY) = 1;
+  q.s.io(DRAVIK_IOPT_HEIGHT_CONTROL) = 1;
+  q.s.dp(DRAVIK_DOPT_HEIGHT_TARGET2) = 0.123;
   // A surface source of size 0.1 everywhere, seen through the mesh record as in a run.
   DravikSource src;
   dravik_inisource(&src);
@@ -191,7 +192,7 @@ TEST(Unitmsh, ASourceThatCorrectsTheMetricRunsAnotherCycleAndResetsTheHeightTarg
   const auto p = out.find("  correction of htar ");
   ASSERT_NE(p, std::string::npos) << out;
   const double htar = std::stod(out.substr(p + 21));
-  EXPECT_NEAR(q.s.dp(1), htar * htar, 1e-6 * htar * htar);
+  EXPECT_NEAR(q.s.dp(DRAVIK_DOPT_HEIGHT_TARGET2), htar * htar, 1e-6 * htar * htar);
   EXPECT_LT(htar, 0.2);
   expect_valid(q.s);
 }
@@ -217,7 +218,7 @@ TEST(Unitmsh, BothStagesRemeshTheCubeAndTheVolumeTimeIsAlwaysPrinted) {
 
 TEST(Unitmsh, OldVolumeAdaptationIsRefused) {
   Sequenced q(0.2, 400);
-  q.s.io(95) = 0;
+  q.s.io(DRAVIK_IOPT_VOLUME_METHOD) = 0;
   const int nelem = q.s.m().nelem;
   std::string out;
   EXPECT_EQ(q.run(2, &out), 15);
@@ -227,7 +228,7 @@ TEST(Unitmsh, OldVolumeAdaptationIsRefused) {
 
 TEST(Unitmsh, EdgeCapacityBelowPointsPlusElementsEndsWithCode2) {
   Sequenced q(0.2, 400);
-  q.s.io(71) = 1;
+  q.s.io(DRAVIK_IOPT_VERBOSITY) = 1;
   q.s.medge = q.s.c.mpoin + q.s.c.melem - 1;
   const auto coord = q.s.m().coord;
   std::string out;
@@ -248,20 +249,21 @@ TEST(Unitmsh, EdgeCapacityBelowPointsPlusElementsEndsWithCode2) {
   EXPECT_EQ(out,
             "  ## FATAL ERROR: WRONG ALLOCATION => REALLOCATE MEDGE \n"
             "  RE-COMPILATION NEEDED \n");
-  EXPECT_EQ(p.s.io(97), 0);
+  EXPECT_EQ(p.s.io(DRAVIK_IOPT_EMPTY_MESH), 0);
 }
 
 TEST(Unitmsh, LineRoadRestoresTheSurfaceSwitchesAndNamesTheMissingLinePass) {
   Sequenced q(0.2, 2000);
-  q.s.io(88) = 1;
-  q.s.io(50) = 1, q.s.io(51) = 1, q.s.io(52) = 1, q.s.io(53) = 1;
+  q.s.io(DRAVIK_IOPT_SURFACE_METHOD) = 1;
+  q.s.io(DRAVIK_IOPT_INSERT) = 1, q.s.io(DRAVIK_IOPT_COLLAPSE) = 1,
+  q.s.io(DRAVIK_IOPT_SWAP_STAGE) = 1, q.s.io(DRAVIK_IOPT_SMOOTH_STAGE) = 1;
   std::string out;
   EXPECT_EQ(q.run(1, &out), 15);
   EXPECT_NE(out.find("  ## ERROR: KR_UNITMSH: KR_FRADAPLINE IS NOT AVAILABLE IN THIS BUILD "),
             std::string::npos)
       << out;
   for (int slot = 50; slot <= 53; ++slot) EXPECT_EQ(q.s.io(slot), 1) << slot;
-  EXPECT_EQ(q.s.io(97), 0);
+  EXPECT_EQ(q.s.io(DRAVIK_IOPT_EMPTY_MESH), 0);
 }
 
 }  // namespace

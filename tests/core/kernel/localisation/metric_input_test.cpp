@@ -14,6 +14,7 @@
 
 #include "capture.h"
 #include "core/kernel/metric/intersection.h"
+#include "core/kernel/options/option_slots.h"
 #include "host_jump.h"
 #include "topology_fixture.h"
 #include "trellio/trellio.h"
@@ -57,7 +58,7 @@ struct Input {
     }
     mettmp.assign(met.size(), -1);
     dopt.assign(100, 0);
-    dopt[19] = 0.5;
+    dopt[DRAVIK_DOPT_HMAX - 1] = 0.5;
     bconi.assign(6 * static_cast<std::size_t>(k.nboun), 0);
     bconr.assign(5 * static_cast<std::size_t>(k.nboun), 0);
   }

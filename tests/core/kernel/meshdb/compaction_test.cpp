@@ -12,6 +12,7 @@
 #include "carved_runs.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace dravik::test {
@@ -248,7 +249,7 @@ TEST(Cmpmsh4, BrokenDatabaseOnEntryEndsTheRun) {
 
 TEST(Cmpmsh4, VerboseRunReportsTheCounts) {
   CarvedMesh c("cube:2", 0.25, 4);
-  c.iopt[70] = 1;
+  c.iopt[DRAVIK_IOPT_VERBOSITY - 1] = 1;
   const CarvedMesh::Before b = c.before();
   const Outcome r = run_cmpmsh4(c);
   EXPECT_EQ(r.code, 0);

@@ -11,6 +11,7 @@
 #include "capture.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/options/option_slots.h"
 #include "host_jump.h"
 #include "mesh_fixtures.h"
 
@@ -49,7 +50,7 @@ struct Grading {
 // Runs the gradation; its standard output.
 std::string grade(Field& f, Grading& r) {
   std::vector<int> iopt(100, 0);
-  iopt[25] = r.threads;
+  iopt[DRAVIK_IOPT_THREADS - 1] = r.threads;
   int nopt = 100, ndimn = 3, nedge = f.nedge();
   return dravik::test::capture_stdout([&] {
     gradation3_kovala(&nopt, iopt.data(), &ndimn, &f.m.npoin, &nedge, &r.sizgra, &r.ilaw, &r.niter,
@@ -177,7 +178,7 @@ TEST(Gradation, FailedIntersectionOnAWorkerEndsTheRunOnTheHostThread) {
   int code = 0;
   const std::string out = dravik::test::capture_stdout([&] {
     std::vector<int> iopt(100, 0);
-    iopt[25] = r.threads;
+    iopt[DRAVIK_IOPT_THREADS - 1] = r.threads;
     int nopt = 100, ndimn = 3, nedge = f.nedge();
     code = dravik::test::host_jump([&] {
       gradation3_kovala(&nopt, iopt.data(), &ndimn, &f.m.npoin, &nedge, &r.sizgra, &r.ilaw,

@@ -10,8 +10,8 @@
 #include "core/kernel/optim/surface_swap_passes.h"
 #include "core/kernel/optim/volume_optimisation.h"
 #include "core/kernel/optim/volume_smoothing_pass.h"
-#include "core/kernel/optim/volume_swap_pass.h"
 #include "core/kernel/ridge/work_space.h"
+#include "core/kernel/swap/volume_swap_pass.h"
 #include "swap_mesh.h"
 #include "topology_fixture.h"
 

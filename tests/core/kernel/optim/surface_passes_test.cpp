@@ -7,14 +7,15 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "capture.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/optim/surface_optimisation.h"
+#include "core/kernel/options/option_slots.h"
 #include "optim_calls.h"
+#include "text_fields.h"
 
 namespace dravik::test {
 namespace {
@@ -41,9 +42,9 @@ std::string stale_normal(OptimMesh& o) {
 TEST(KrOptimsrf, SmoothsSurfacePointsWithinTheirFacesAndKeepsLinesAndCorners) {
   OptimMesh o("cube.mesh", 0.25, 400);
   o.jitter_surface(0.4, 11);
-  o.io(230) = o.io(220) = 1;
-  ASSERT_EQ(o.dp(220), -2.0);
-  ASSERT_EQ(o.dp(230), -2.0);
+  o.io(DRAVIK_IOPT_SRF_SMOOTH) = o.io(DRAVIK_IOPT_SRF_SWAP) = 1;
+  ASSERT_EQ(o.dp(DRAVIK_DOPT_SRF_SWAP_QUALITY), -2.0);
+  ASSERT_EQ(o.dp(DRAVIK_DOPT_SRF_SMOOTH_QUALITY), -2.0);
   KernelMesh& k = o.m();
   const int npoin = k.npoin;
   const std::vector<double> before(k.coord.begin(), k.coord.begin() + 3 * npoin);
@@ -55,8 +56,8 @@ TEST(KrOptimsrf, SmoothsSurfacePointsWithinTheirFacesAndKeepsLinesAndCorners) {
   EXPECT_NE(out.find(" |         SURFACE OPTIMIZATION          |"), std::string::npos);
   EXPECT_NE(out.find(" |        END SURFACE OPTIMIZATION       |"), std::string::npos);
   EXPECT_NE(out.find("    Iteration    1      "), std::string::npos);
-  EXPECT_EQ(o.dp(220), 2.0);
-  EXPECT_EQ(o.dp(230), 1.0);
+  EXPECT_EQ(o.dp(DRAVIK_DOPT_SRF_SWAP_QUALITY), 2.0);
+  EXPECT_EQ(o.dp(DRAVIK_DOPT_SRF_SMOOTH_QUALITY), 1.0);
 
   ASSERT_EQ(k.npoin, npoin);
   int moved = 0;
@@ -83,20 +84,18 @@ TEST(KrOptimsrf, SmoothsSurfacePointsWithinTheirFacesAndKeepsLinesAndCorners) {
 TEST(KrOptimsrf, SwapsBadFacesWithoutMovingAPoint) {
   OptimMesh o("cube.mesh", 0.25, 400);
   o.jitter_surface(0.45, 5);
-  o.io(230) = 0;
-  o.io(220) = 1;
+  o.io(DRAVIK_IOPT_SRF_SMOOTH) = 0;
+  o.io(DRAVIK_IOPT_SRF_SWAP) = 1;
   KernelMesh& k = o.m();
   const std::vector<double> coord(k.coord.begin(), k.coord.begin() + 3 * k.npoin);
   const auto faces = o.boundary_triangles();
   const double v0 = o.c().volume();
   const std::string out = o.optimsrf();
-  const std::regex first(
-      "    Iteration    1      ([ 0-9]{10}) swap performed ([ 0-9]{10}) swap "
-      "rejected ([ 0-9]{10}) smoothed ");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(out, m, first));
-  EXPECT_GT(std::stoi(m[1]), 0);
-  EXPECT_EQ(std::stoi(m[3]), 0);
+  std::vector<std::string> m;
+  ASSERT_TRUE(dravik::test::find_fields(
+      out, "    Iteration    1      {10} swap performed {10} swap rejected {10} smoothed ", &m));
+  EXPECT_GT(std::stoi(m[0]), 0);
+  EXPECT_EQ(std::stoi(m[2]), 0);
   EXPECT_TRUE(std::equal(coord.begin(), coord.end(), k.coord.begin()));
   EXPECT_NE(o.boundary_triangles(), faces);
   EXPECT_NEAR(o.c().volume(), v0, 1e-12);
@@ -178,9 +177,7 @@ std::string conformity_fault(KernelMesh& k) {
 
 // The swap attempts of kr_swapsurf's output that ended with code `ierro`.
 int edge_swaps(const std::string& out, int ierro) {
-  const std::regex line("^ ierro +" + std::to_string(ierro) + "$", std::regex::multiline);
-  return static_cast<int>(
-      std::distance(std::sregex_iterator(out.begin(), out.end(), line), std::sregex_iterator()));
+  return dravik::test::count_lines(out, " ierro~" + std::to_string(ierro));
 }
 
 // A bad diagonal: the first two triangles of a side that share a plain edge (a, c) and whose
@@ -237,8 +234,8 @@ TEST(KrSwapsurf, SwapsBadDiagonalsAndKeepsAValidConformingMesh) {
   const auto [a, b, c, d] = quad;
   ASSERT_TRUE(has_triangle(o.m(), {a, b, c}));
   // The height bound from the edge's shell, small enough to let the swap through.
-  o.dp(1) = 1e-8;
-  ASSERT_EQ(o.io(80), 1);
+  o.dp(DRAVIK_DOPT_HEIGHT_TARGET2) = 1e-8;
+  ASSERT_EQ(o.io(DRAVIK_IOPT_ADAPT_SURFACE), 1);
   KernelMesh& k = o.m();
   const std::vector<double> coord(k.coord.begin(), k.coord.begin() + 3 * k.npoin);
   const auto faces = o.boundary_triangles();
@@ -291,7 +288,7 @@ TEST(KrSwapsurf, RunsOnlyWhenTheSurfaceIsAdaptedAndLeavesFixedSurfaces) {
     OptimMesh o("cube.mesh", 0.25, 400);
     std::array<int, 4> quad;
     ASSERT_TRUE(pinch_diagonal(o, 0.85, quad));
-    o.io(80) = c.adapt;
+    o.io(DRAVIK_IOPT_ADAPT_SURFACE) = c.adapt;
     if (c.fix_all) std::fill(o.s.tagsrf.begin(), o.s.tagsrf.end(), 0);
     const auto faces = o.boundary_triangles();
     const std::string out = o.swapsurf();
@@ -304,7 +301,7 @@ TEST(KrSwapsurf, RunsOnlyWhenTheSurfaceIsAdaptedAndLeavesFixedSurfaces) {
 TEST(KrOptimsrf, NoSelectedSurfaceWarnsAndStillReports) {
   OptimMesh o("cube.mesh", 0.25, 40);
   std::fill(o.s.tagsrf.begin(), o.s.tagsrf.end(), 0);
-  o.io(230) = o.io(220) = 1;
+  o.io(DRAVIK_IOPT_SRF_SMOOTH) = o.io(DRAVIK_IOPT_SRF_SWAP) = 1;
   const std::vector<double> coord = o.m().coord;
   const std::string out = o.optimsrf();
   EXPECT_NE(out.find(" surfaces selected for optimization "), std::string::npos);

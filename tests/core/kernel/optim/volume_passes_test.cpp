@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "capture.h"
 #include "core/kernel/local/checkers.h"
+#include "core/kernel/options/option_slots.h"
 #include "optim_calls.h"
+#include "text_fields.h"
 
 namespace dravik::test {
 namespace {
@@ -59,17 +60,15 @@ TEST(KrOptimvol, ImprovesAJitteredCubeAndKeepsItsBoundary) {
                      " |                                       |\n"
                      " |         VOLUME OPTIMIZATION           |\n"),
             std::string::npos);
-  const std::regex line(
-      "    Iteration [ 0-9]{4}      ([ 0-9]{10}) swap performed ([ 0-9]{10}) swap "
-      "rejected ([ 0-9]{10}) removed ([ 0-9]{10}) smoothed ");
-  std::vector<std::smatch> iterations;
+  const char* line =
+      "    Iteration {4}      {10} swap performed {10} swap rejected {10} removed {10} smoothed ";
   std::istringstream in(out);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   int first_changes = -1, n = 0;
   for (const std::string& l : lines) {
-    std::smatch m;
-    if (!std::regex_match(l, m, line)) continue;
+    std::vector<std::string> m;
+    if (!dravik::test::match_fields(l, line, &m)) continue;
     if (++n == 1) first_changes = std::stoi(m[1]) + std::stoi(m[4]);
   }
   EXPECT_GE(n, 1);
@@ -95,25 +94,25 @@ TEST(KrOptimvol, ImprovesAJitteredCubeAndKeepsItsBoundary) {
 TEST(KrOptimvol, UnsetThresholdsListEveryTetrahedronAndAreSetForTheOperators) {
   Jittered j;
   OptimMesh& o = j.o;
-  ASSERT_EQ(o.dp(200), -2.0);
-  ASSERT_EQ(o.dp(210), -2.0);
+  ASSERT_EQ(o.dp(DRAVIK_DOPT_VOL_SWAP_QUALITY), -2.0);
+  ASSERT_EQ(o.dp(DRAVIK_DOPT_VOL_SMOOTH_QUALITY), -2.0);
   // With every operator off the first iteration changes nothing, and the list it started from
   // stays in ledg3.
-  o.io(200) = o.io(210) = o.io(225) = 0;
+  o.io(DRAVIK_IOPT_VOL_SWAP) = o.io(DRAVIK_IOPT_VOL_SMOOTH) = o.io(DRAVIK_IOPT_VOL_REINSERT) = 0;
   const int nelem = o.m().nelem;
   std::fill(o.s.ledg3.begin(), o.s.ledg3.end(), 0);
   const std::string out = o.optimvol();
   EXPECT_EQ(count(out, "    Iteration "), 1);
   for (int ie = 1; ie <= nelem; ++ie) ASSERT_EQ(o.s.ledg3[ie - 1], ie);
-  EXPECT_EQ(o.dp(200), 2.0);
-  EXPECT_EQ(o.dp(210), 2.0);
+  EXPECT_EQ(o.dp(DRAVIK_DOPT_VOL_SWAP_QUALITY), 2.0);
+  EXPECT_EQ(o.dp(DRAVIK_DOPT_VOL_SMOOTH_QUALITY), 2.0);
 }
 
 TEST(KrOptimvol, ReinsertionRunsForAnyNonZeroSwitch) {
   for (int value : {-999, 0}) {
     SCOPED_TRACE(value);
     Jittered j;
-    j.o.io(225) = value;
+    j.o.io(DRAVIK_IOPT_VOL_REINSERT) = value;
     const std::string out = j.o.optimvol();
     EXPECT_EQ(out.find(" number of elements in stack ") != std::string::npos, value != 0);
     EXPECT_EQ(j.o.c().check(), "");
@@ -147,7 +146,7 @@ TEST(KrOptimvol, WritesItsDumpsOnlyFromVerbosityTwo) {
     SCOPED_TRACE(verbosity);
     const std::string dir = temp_dir();
     Jittered j;
-    j.o.io(71) = verbosity;
+    j.o.io(DRAVIK_IOPT_VERBOSITY) = verbosity;
     std::filesystem::current_path(dir);
     j.o.optimvol();
     std::filesystem::current_path(here);
@@ -160,7 +159,7 @@ TEST(KrOptimvol, WritesItsDumpsOnlyFromVerbosityTwo) {
 TEST(KrSwapvol, SwitchedOffZeroesItsCountersAndChangesNothing) {
   Jittered j;
   OptimMesh& o = j.o;
-  o.io(200) = 0;
+  o.io(DRAVIK_IOPT_VOL_SWAP) = 0;
   const std::vector<int> intmat = o.m().intmat;
   std::vector<int> lefre(o.s.medge), ledg1(o.s.medge), ledg2(o.s.medge);
   const std::array<int, 6> gstat = o.swapvol(o.s.medge, lefre, ledg1, ledg2);

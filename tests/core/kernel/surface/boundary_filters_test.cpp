@@ -123,7 +123,7 @@ TEST(BoundaryFilters, LineEndsAndASingleEdge) {
   EXPECT_EQ(insert, 1);
 }
 
-// The triangle (0,0,1), (1,0,1), (0,1,1) of Part's table, unit metrics, normal (0,0,1).
+// The triangle (0,0,1), (1,0,1), (0,1,1) with unit metrics and normal (0,0,1).
 struct Circle {
   std::vector<double> coord = {0, 0, 1, 1, 0, 1, 0, 1, 1};
   std::vector<double> met = std::vector<double>(18, 0.0);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface/steiner_points.h"
 #include "host_jump.h"
 #include "surface_stage.h"
@@ -228,9 +229,9 @@ TEST(SurfaceEdgeOperators, RidgesOnlyOrSurfacesOnly) {
   for (int mode = 0; mode < 2; ++mode) {
     SurfaceStage s(mesh_file("cube.mesh"), 4000, 0.125);
     if (mode == 0)
-      s.iopt[89 - 1] = 1;  // ridge edges only
+      s.iopt[DRAVIK_IOPT_LINE_ONLY - 1] = 1;  // ridge edges only
     else
-      s.iopt[87 - 1] = 0;  // no ridge edge
+      s.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] = 0;  // no ridge edge
     const int npoin = s.m().npoin;
     s.list_long_edges(1.41);
     s.inssrfedge();
@@ -245,7 +246,7 @@ TEST(SurfaceEdgeOperators, RidgesOnlyOrSurfacesOnly) {
 
 TEST(SurfaceEdgeOperators, EmptyListsAndNoRoom) {
   SurfaceStage s(mesh_file("cube.mesh"), 0, 0.125);
-  s.iopt[71 - 1] = 4;
+  s.iopt[DRAVIK_IOPT_VERBOSITY - 1] = 4;
   std::string out = capture_stdout([&] { s.inssrfedge(); });
   EXPECT_EQ(s.icrit, 1);
   EXPECT_EQ(s.nins, 0);

@@ -10,6 +10,7 @@
 
 #include "capture.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/options/option_slots.h"
 #include "surface_pass_mesh.h"
 
 namespace dravik::test {
@@ -127,7 +128,8 @@ struct Swaps {
       std::copy(front->begin(), front->end(), lefro.begin());
       nefro = static_cast<int>(front->size());
     }
-    const double htar2 = s.dp(1), targeo = s.dp(84);
+    const double htar2 = s.dp(DRAVIK_DOPT_HEIGHT_TARGET2),
+                 targeo = s.dp(DRAVIK_DOPT_GEOMETRIC_APPROXIMATION);
     DravikBackMesh& b = s.bak;
     optsrfgapp(s.c.izor(), &nopt, s.iopt.data(), s.dopt.data(), &niopt, iiopt.data(),
                diopt.data(), &ndimn, &nnode, &nconi, &nconr, &s.c.mpoin, &s.c.melem, &s.c.mface,
@@ -264,7 +266,7 @@ TEST(Optsrfgapp, SweepsUntilNothingSwapsAndKeepsTheMesh) {
   const double v0 = w.s.c.volume();
   std::string out;
   int nswp = -1;
-  w.s.io(71) = 1;
+  w.s.io(DRAVIK_IOPT_VERBOSITY) = 1;
   out = capture_stdout([&] { nswp = w.pass(3); });
   EXPECT_EQ(nswp, 0);
   EXPECT_EQ(w.s.c.check(), "");

@@ -8,6 +8,7 @@
 
 #include "capture.h"
 #include "core/kernel/metric/edge_length.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface/edge_point.h"
 #include "core/kernel/surface/point_projection.h"
 #include "core/kernel/surface/surface_point_placement.h"
@@ -65,7 +66,7 @@ TEST(EdgNewPSurf, TheMetricMiddle) {
 
   // The insertion gradation keeps the metric at least that of either end grown along the way.
   Edge grown(0.1, 0.4);
-  grown.iopt[223 - 1] = 1;
+  grown.iopt[DRAVIK_IOPT_SRF_INSERT_GRADATION - 1] = 1;
   ASSERT_EQ(grown.run(), 0);
   const double t = grown.coord[6];
   const double limit =

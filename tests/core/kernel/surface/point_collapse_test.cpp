@@ -15,6 +15,7 @@
 #include "capture.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/kernel_state.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface/edge_operators.h"
 #include "core/kernel/surface/face_swaps.h"
 #include "host_jump.h"
@@ -61,7 +62,7 @@ struct Removal {
   int swaps(int nefr0, int& nefro, std::vector<int>& lefro, int ityp = 0) {
     const int ndimn = 3, nnode = 4, nconi = 6, nconr = 5, niopt = 500, iblmet = 0, iback = 1,
               nfsta = 1;
-    const double targeo = s.dopt[84 - 1];
+    const double targeo = s.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
     int nswp = -1;
     capture_stdout([&] {
       optsrfgapploc(

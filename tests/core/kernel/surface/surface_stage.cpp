@@ -23,9 +23,9 @@
 #include "core/kernel/surface/edge_collapse.h"
 #include "core/kernel/surface/edge_insertion.h"
 #include "core/kernel/surface/geometric_approximation.h"
-#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface/geometry_normals.h"
-#include "core/kernel/volume/background_volume.h"
+#include "core/kernel/surface/surface_detail.h"
+#include "core/kernel/volume_services/background_volume.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/line_topology.h"
 

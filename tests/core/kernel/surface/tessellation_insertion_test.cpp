@@ -1,5 +1,6 @@
 // The pass structure of the insertion into a face tessellation: strides 7, 3, 1, the candidates
 // that are no boundary points reported at every visit and never counted as refused.
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface/tessellation_insertion.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using dravik::test::capture_stdout;
 std::string run(int n, int verbosity, int* nrej) {
   std::vector<int> iopt(600, 0), lorder(n + 1), lpoib(n + 1, 0), base(n + 1, 0), inser(2000, 0);
   std::vector<double> dopt(600, 0.0);
-  iopt[70] = verbosity;
+  iopt[DRAVIK_IOPT_VERBOSITY - 1] = verbosity;
   for (int i = 0; i < n; ++i) lorder[i] = i + 1;
   int zero = 0, nopt = 600, npoi0 = 0, npoin = n, npins = n, merror = 2000, nfree = 0;
   int icrit = 0, nins = -1, nop = -1, icomp = -1, imem = 0, memspa[8] = {};

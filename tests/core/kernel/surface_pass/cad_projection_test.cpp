@@ -1,6 +1,7 @@
 // Projection of the boundary points onto their geometry: cube.mesh with its boundary points
 // pushed off their faces and edges comes back onto them with a valid volume mesh; a second call
 // finds nothing to move; the switches; a full point table leaves the point where it is.
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface_pass/cad_projection.h"
 
 #include <gtest/gtest.h>
@@ -84,13 +85,13 @@ TEST(Projcad, SwitchedOffOrSkippedChangesNothing) {
   push_off(s);
   const MeshSnapshot before(s.c);
   std::string out;
-  s.io(71) = 1;
-  s.io(224) = 0;
+  s.io(DRAVIK_IOPT_VERBOSITY) = 1;
+  s.io(DRAVIK_IOPT_SRF_PRE_CAD_PROJECTION) = 0;
   ASSERT_EQ(run_projcad(s, &out), 0);
   EXPECT_NE(out.find(" projcad: ignored  "), std::string::npos);
   EXPECT_TRUE(MeshSnapshot(s.c) == before);
-  s.io(224) = 1;
-  s.io(80) = 0;
+  s.io(DRAVIK_IOPT_SRF_PRE_CAD_PROJECTION) = 1;
+  s.io(DRAVIK_IOPT_ADAPT_SURFACE) = 0;
   ASSERT_EQ(run_projcad(s, &out), 0);
   EXPECT_NE(out.find("  CAD projection  skipped "), std::string::npos);
   EXPECT_NE(out.find(" perform cad projection "), std::string::npos);

@@ -7,15 +7,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "capture.h"
 #include "core/kernel/local/checkers.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/hash_checks.h"
 #include "surface_fixture.h"
 #include "surface_pass_calls.h"
+#include "text_fields.h"
 
 namespace dravik::test {
 namespace {
@@ -29,17 +31,18 @@ struct Summary {
 Summary summary(const std::string& out) {
   // I10 " inserted " I10 " removed  " I10 " swapped  " I10 " moved  unit " F6.2 "%   quality"
   // F12.1 F12.1 "  height " E12.4
-  static const std::regex line(
-      R"(([ \d]{10}) inserted ([ \d]{10}) removed  ([ \d]{10}) swapped  ([ \d]{10}) moved  unit )"
-      R"(([ \d.]{6})%   quality[ \d.]{12}[ \d.]{12}  height [ \d.E+-]{12})");
-  std::smatch m;
+  std::vector<std::string> m;
   Summary s;
-  if (!std::regex_search(out, m, line)) return s;
-  s.nins = std::stoi(m[1]);
-  s.nrem = std::stoi(m[2]);
-  s.nswa = std::stoi(m[3]);
-  s.nmov = std::stoi(m[4]);
-  s.unit = std::stod(m[5]);
+  if (!dravik::test::find_fields(out,
+                                 "{10} inserted {10} removed  {10} swapped  {10} moved  unit {6}%"
+                                 "   quality{12}{12}  height {12}",
+                                 &m))
+    return s;
+  s.nins = std::stoi(m[0]);
+  s.nrem = std::stoi(m[1]);
+  s.nswa = std::stoi(m[2]);
+  s.nmov = std::stoi(m[3]);
+  s.unit = std::stod(m[4]);
   return s;
 }
 
@@ -79,7 +82,7 @@ std::set<std::array<double, 3>> corners(SurfacePassMesh& s) {
 TEST(Adapsurf, CubeAtSizeTenthIsRemeshedOnItsGeometry) {
   SurfacePassMesh s("cube.mesh", 0.1, 4000);
   const auto corners0 = corners(s);
-  s.io(71) = 1;
+  s.io(DRAVIK_IOPT_VERBOSITY) = 1;
   std::string out;
   ASSERT_EQ(run_projcad(s, &out), 0) << out;
   ASSERT_EQ(run_adapsurf(s, &out), 0) << out;
@@ -124,7 +127,7 @@ TEST(Adapsurf, PartKeepsItsPlanesAndItsHole) {
 
 TEST(Adapsurf, SwitchedOffOnlyCompactsAndReports) {
   SurfacePassMesh s("cube.mesh", 0.1, 100);
-  s.io(80) = 0;
+  s.io(DRAVIK_IOPT_ADAPT_SURFACE) = 0;
   std::string out;
   const double v0 = s.c.volume();
   const int nface = s.m().nface;
@@ -133,10 +136,10 @@ TEST(Adapsurf, SwitchedOffOnlyCompactsAndReports) {
   EXPECT_EQ(s.m().nface, nface);
   EXPECT_NEAR(s.c.volume(), v0, 1e-14);
   // No surface tagged: the switch turns -1 and a second call skips at once.
-  s.io(80) = 1;
+  s.io(DRAVIK_IOPT_ADAPT_SURFACE) = 1;
   std::fill(s.tagsrf.begin(), s.tagsrf.end(), 0);
   ASSERT_EQ(run_adapsurf(s, &out), 0);
-  EXPECT_EQ(s.io(80), -1);
+  EXPECT_EQ(s.io(DRAVIK_IOPT_ADAPT_SURFACE), -1);
 }
 
 TEST(Lonedgfr, StopsAtTheListCapacity) {

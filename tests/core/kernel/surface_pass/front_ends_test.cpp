@@ -1,5 +1,6 @@
 // The stand-alone front ends: a refused front type changes nothing; the test driver writes its
 // front dump only when the verbosity asks for it and never waits for a key.
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface_pass/adaptation_front_ends.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ std::string adapsurfmain(SurfacePassMesh& s) {
 
 TEST(AdapsurffrontUnused, AnInvalidTypeIsRefusedAndReported) {
   SurfacePassMesh s("cube.mesh", 0.2, 50);
-  s.io(71) = 1;
+  s.io(DRAVIK_IOPT_VERBOSITY) = 1;
   const MeshSnapshot before(s.c);
   std::string out;
   ASSERT_EQ(run_adapsurffront_unused(s, 3, &out), 0);
@@ -74,7 +75,7 @@ TEST(Adapsurfmain, NoFrontDumpUnlessAskedAndNoPause) {
   EXPECT_EQ(s.c.check(), "");
   EXPECT_NEAR(s.c.volume(), 1.0, 1e-12);
   // Asked for by the verbosity: the front of surface 6 is written.
-  s.io(71) = 3;
+  s.io(DRAVIK_IOPT_VERBOSITY) = 3;
   ASSERT_EQ(chdir(dir.c_str()), 0);
   adapsurfmain(s);
   dump = std::fopen("front.meshb", "r");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface_pass/edge_swap_passes.h"
 #include "core/kernel/surface_pass/frontal_optimisation.h"
 #include "surface_fixture.h"
@@ -61,7 +62,7 @@ std::string optsrfedge_on(SurfacePassMesh& s, double qunck0) {
 TEST(Optsrfedge, TreatsTheFacesAtOrAboveTheThreshold) {
   SurfacePassMesh s("cube.mesh", 0.2, 100);
   stretch(s);
-  s.io(71) = 1;
+  s.io(DRAVIK_IOPT_VERBOSITY) = 1;
   const double raw = 4 / 0.28867513459481287;
   EXPECT_NEAR(raw, 13.8564, 1e-4);
   int want = 0;
@@ -76,7 +77,7 @@ TEST(Optsrfedge, TreatsTheFacesAtOrAboveTheThreshold) {
   EXPECT_EQ(s.c.check(), "");
   EXPECT_NEAR(s.c.volume(), v0, 1e-12);
   // Without verbosity nothing is printed.
-  s.io(71) = 0;
+  s.io(DRAVIK_IOPT_VERBOSITY) = 0;
   EXPECT_EQ(optsrfedge_on(s, 4.0), "");
 }
 
@@ -154,7 +155,7 @@ TEST(Swpsrfedge, AFullFrontIsOutOfRoom) {
 
 TEST(Optimsurf, SwitchedOffPrintsTheSkipLineOnly) {
   SurfacePassMesh s("cube.mesh", 0.2, 50);
-  s.io(53) = 0;
+  s.io(DRAVIK_IOPT_SMOOTH_STAGE) = 0;
   s.tolqua = s.gqmax = 7;
   s.imem = 3;
   const MeshSnapshot before(s.c);
@@ -196,7 +197,7 @@ TEST(Frtopolen, LevelsGrowFromTheRidgesOverEveryBoundaryVertex) {
 
 TEST(Optimsurf, SmoothingKeepsThePointsOnTheirFaces) {
   SurfacePassMesh s("cube.mesh", 0.15, 200);
-  s.io(71) = 1;
+  s.io(DRAVIK_IOPT_VERBOSITY) = 1;
   std::string out;
   ASSERT_EQ(run_optimsurf(s, &out), 0) << out;
   EXPECT_NE(out.find(" moved     surface"), std::string::npos) << out;

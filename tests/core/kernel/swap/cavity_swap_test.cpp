@@ -10,7 +10,7 @@
 #include "cavity_mesh.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/numbering.h"
-#include "core/kernel/volume/delaunay.h"
+#include "core/kernel/volume_services/delaunay.h"
 #include "host_jump.h"
 #include "swap_cases.h"
 

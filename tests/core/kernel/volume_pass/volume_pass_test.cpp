@@ -1,6 +1,7 @@
 // The volume pass on cube.mesh under h = 0.1: a sound mesh of the same volume and boundary
 // whose interior edges are near unit length, created vertices spaced by the filter; and its
 // switches, which print and change only what they should and leave the swap options as found.
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/volume_pass/volume_pass.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +31,9 @@ using Point = std::array<double, 3>;
 // generation, points created.
 struct Cube : RemeshCube {
   explicit Cube(int points = 3000) : RemeshCube(points, 100) {
-    iopt[89] = 1;
-    iopt[95] = 0;
-    iopt[96] = 0;
+    iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] = 1;
+    iopt[DRAVIK_IOPT_CARTESIAN - 1] = 0;
+    iopt[DRAVIK_IOPT_EMPTY_MESH - 1] = 0;
   }
 };
 
@@ -136,7 +137,7 @@ TEST(AdapVolGlo, FrontalPointsStayOffTheWalls) {
   for (int mode : {1, 2}) {
     Cube r;
     KernelMesh& k = r.m();
-    r.iopt[95] = mode;
+    r.iopt[DRAVIK_IOPT_CARTESIAN - 1] = mode;
     dravik::test::run_volume_pass(r);
     EXPECT_EQ(r.faults(), "") << mode;
     EXPECT_NEAR(r.c.volume(), 1.0, 1e-12) << mode;
@@ -174,8 +175,8 @@ struct State {
       : npoin(r.m().npoin),
         nelem(r.m().nelem),
         nface(r.m().nface),
-        iopt201(r.iopt[200]),
-        dopt200(r.dopt[199]),
+        iopt201(r.iopt[DRAVIK_IOPT_VOL_SWAP_STRATEGY - 1]),
+        dopt200(r.dopt[DRAVIK_DOPT_VOL_SWAP_QUALITY - 1]),
         coord(r.m().coord.begin(), r.m().coord.begin() + 3 * r.m().npoin),
         intmat(r.m().intmat.begin(), r.m().intmat.begin() + 4 * r.m().nelem) {}
 };
@@ -192,7 +193,7 @@ TEST(AdapVolGlo, Switches) {
   {
     // Volume phase off: one line, nothing changed.
     Cube r(10);
-    r.iopt[89] = 0;
+    r.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] = 0;
     const State before(r);
     EXPECT_EQ(dravik::test::run_volume_pass(r), "  Volume Mesh adaptation skipped \n");
     const State after(r);
@@ -205,15 +206,15 @@ TEST(AdapVolGlo, Switches) {
     Cube r;
     KernelMesh& k = r.m();
     r.iopt[mode - 1] = 1;
-    r.iopt[200] = 3;
-    r.dopt[199] = 0.37;
+    r.iopt[DRAVIK_IOPT_VOL_SWAP_STRATEGY - 1] = 3;
+    r.dopt[DRAVIK_DOPT_VOL_SWAP_QUALITY - 1] = 0.37;
     std::set<Point> initial;
     for (int ip = 1; ip <= k.npoin; ++ip) initial.insert(xyz(k, ip));
     const std::string out = dravik::test::run_volume_pass(r);
     EXPECT_EQ(out.find(" points inserted "), std::string::npos) << mode;
     EXPECT_EQ(out.find(" number of long edges "), std::string::npos) << mode;
-    EXPECT_EQ(r.iopt[200], 3);
-    EXPECT_EQ(r.dopt[199], 0.37);
+    EXPECT_EQ(r.iopt[DRAVIK_IOPT_VOL_SWAP_STRATEGY - 1], 3);
+    EXPECT_EQ(r.dopt[DRAVIK_DOPT_VOL_SWAP_QUALITY - 1], 0.37);
     EXPECT_EQ(r.faults(), "");
     EXPECT_NEAR(r.c.volume(), 1.0, 1e-12);
     int created = 0;
@@ -230,7 +231,7 @@ TEST(AdapVolGlo, Switches) {
 
 TEST(AdapVolGlo, DiagnosticFilesFromVerbosityTwo) {
   Cube r;
-  r.iopt[70] = 2;
+  r.iopt[DRAVIK_IOPT_VERBOSITY - 1] = 2;
   dravik::test::WorkDir dir;
   const std::string out = dravik::test::run_volume_pass(r);
   if (std::getenv("DRAVIK_SHOW")) std::printf("%s", out.c_str());

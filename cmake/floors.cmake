@@ -1,0 +1,52 @@
+# Floors of the areas (cmake/area_uses.cmake): an area uses areas of its own floor or below,
+# and none of its own floor when that floor is a row of peers. Included by configuring
+# (cmake/areas.cmake) and by the layering test (cmake/check_layering.cmake).
+
+# The position of area's floor in DRAVIK_FLOORS, or -1 when it stands on none.
+function(dravik_floor_index out area)
+  set(i 0)
+  foreach(f ${DRAVIK_FLOORS})
+    if(area IN_LIST DRAVIK_FLOOR_${f})
+      set(${out} ${i} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR i "${i} + 1")
+  endforeach()
+  set(${out} -1 PARENT_SCOPE)
+endfunction()
+
+# Sets out to why user may not use used, or to "" when it may.
+function(dravik_floor_fault out user used)
+  dravik_floor_index(iu ${user})
+  dravik_floor_index(iv ${used})
+  set(fault "")
+  if(iu LESS 0)
+    set(fault "${user} stands on no floor of DRAVIK_FLOORS")
+  elseif(iv LESS 0)
+    set(fault "${used} stands on no floor of DRAVIK_FLOORS")
+  else()
+    list(GET DRAVIK_FLOORS ${iu} fu)
+    list(GET DRAVIK_FLOORS ${iv} fv)
+    if(iv GREATER iu)
+      set(fault "${user} (floor ${fu}) uses ${used} on the higher floor ${fv}")
+    elseif(iv EQUAL iu AND fu IN_LIST DRAVIK_PEER_FLOORS)
+      set(fault "${user} uses ${used}: areas of the floor ${fu} stand side by side")
+    endif()
+  endif()
+  set(${out} "${fault}" PARENT_SCOPE)
+endfunction()
+
+# Every area on exactly one floor.
+function(dravik_check_floors dirs)
+  foreach(d ${dirs})
+    set(n 0)
+    foreach(f ${DRAVIK_FLOORS})
+      if(d IN_LIST DRAVIK_FLOOR_${f})
+        math(EXPR n "${n} + 1")
+      endif()
+    endforeach()
+    if(NOT n EQUAL 1)
+      message(FATAL_ERROR "Area ${d} stands on ${n} floors: list it on one in cmake/area_uses.cmake")
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,97 @@
+#include "core/dumps/creation_dumps.h"
+
+#include "core/foundation/table.h"
+#include "core/io/writer_frame.h"
+#include "trellio/trellio.h"
+
+namespace {
+
+using dravik::detail::OutFile;
+
+// Integers and reals per octant of the point filter; entry 11 counts a leaf's points.
+constexpr int kOctInts = 11, kOctReals = 6;
+
+// The progress line (announce(file name)), then the file written by body.
+template <class Announce, class Body>
+int dump(const char* name, int len, int version, int dim, Announce&& announce, Body&& body) {
+  return dravik::detail::guarded([&] {
+    const dravik::detail::WriterName file(name, len);
+    announce(file.c_str());
+    return dravik::detail::write_sections(file, version, dim, body);
+  });
+}
+
+}  // namespace
+
+extern "C" {
+
+int zmfwrtmsh_edg(const char* name, const int* ndimn, const int* mpoin, const int* mpoi0,
+                  const int* melem, const int* mface, const double* coord, const int* lgerm,
+                  const int* intmat, const int* coltet, const int* bface, const int* lfasu,
+                  const int* isurf, int len) {
+  const int np = *mpoin, ne = *melem, nf = *mface, np0 = *mpoi0,
+            dim = dravik::detail::dim_of(*ndimn);
+  const int nnew = np > np0 ? np - np0 : 0;
+  return dump(
+      name, len, GetFilVer(np, ne, nf), dim,
+      [&](const char* file) {
+        dravik::detail::say("  %% Output %s Mesh  ndimn=%d, mpoin=%d, melem=%d, mface=%d \n", file,
+                            *ndimn, np, ne, nf);
+      },
+      [&](OutFile& f) {
+        dravik::detail::put_vertices(f, np, coord, dim, nullptr);
+        auto tri = dravik::table<4>(bface);
+        if (*isurf < 1) {
+          dravik::detail::put_elements(f, ZmfTriangles, nf, bface, 4, 3, lfasu, 1);
+        } else {
+          int n = 0;
+          for (int k = 1; k <= nf; ++k) n += lfasu[k - 1] == *isurf;
+          f.keyword(ZmfTriangles, n);
+          for (int k = 1; k <= nf; ++k)
+            if (lfasu[k - 1] == *isurf)
+              f.line(ZmfTriangles, tri(1, k), tri(2, k), tri(3, k), lfasu[k - 1]);
+        }
+        dravik::detail::put_elements(f, ZmfTetrahedra, ne, intmat, 4, 4, coltet, 1);
+        f.keyword(ZmfCorners, nnew);
+        for (int j = np0 + 1; j <= np; ++j) f.line(ZmfCorners, j);
+        f.keyword(ZmfEdges, nnew);
+        for (int j = np0 + 1; j <= np; ++j) f.line(ZmfEdges, j, lgerm[j - 1], 0);
+      });
+}
+
+int zmfwrtmshoct(const char* name, const int* ndimn, const int* mpoin, const double* coord,
+                 const int* nocta, const double* rocta, const int* locta, int len) {
+  const int np = *mpoin;
+  auto li = dravik::table<kOctInts>(locta);
+  auto box = dravik::table<kOctReals>(rocta);
+  int ncell = 0;
+  for (int c = 1; c <= *nocta; ++c) ncell += li(kOctInts, c) > 0;
+  return dump(
+      name, len, GetFilVer(np, 0, 0), 3,
+      [&](const char* file) {
+        dravik::detail::say("  %% Output %s Mesh ndimn=%d, mpoin=%d nocta=%d\n", file, *ndimn, np,
+                            *nocta);
+      },
+      [&](OutFile& f) {
+        auto xyz = dravik::table<3>(coord);
+        f.keyword(ZmfVertices, np + 8L * ncell);
+        for (int i = 1; i <= np; ++i) f.line(ZmfVertices, xyz(1, i), xyz(2, i), xyz(3, i), 0);
+        for (int c = 1; c <= *nocta; ++c) {
+          if (li(kOctInts, c) <= 0) continue;
+          for (int k = 0; k < 8; ++k) {
+            // Corner order (x1,y1,z1) (x2,y1,z1) (x2,y2,z1) (x1,y2,z1), then the same at z2.
+            const int bx = (k & 1) ^ ((k >> 1) & 1), by = (k >> 1) & 1, bz = k >> 2;
+            f.line(ZmfVertices, box(1 + bx, c), box(3 + by, c), box(5 + bz, c), 0);
+          }
+        }
+        f.keyword(ZmfHexahedra, ncell);
+        for (int k = 0; k < ncell; ++k) {
+          const int m = np + 8 * k;
+          f.line(ZmfHexahedra, m + 1, m + 2, m + 3, m + 4, m + 5, m + 6, m + 7, m + 8, 0);
+        }
+        f.keyword(ZmfCorners, np);
+        for (int i = 1; i <= np; ++i) f.line(ZmfCorners, i);
+      });
+}
+
+}  // extern "C"

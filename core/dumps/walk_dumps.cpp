@@ -1,0 +1,124 @@
+#include "core/dumps/walk_dumps.h"
+
+#include <cstdio>
+
+#include "core/io/writer_frame.h"
+#include "trellio/trellio.h"
+
+namespace {
+
+using namespace dravik::detail;
+
+// The mesh vertices followed by nextra points (3 reals each), all with reference 0.
+void put_vertices_and(OutFile& f, int mpoin, const double* coord, int nextra,
+                      const double* const* extra) {
+  const int np = mpoin > 0 ? mpoin : 0;
+  Scratch<double> all(3 * static_cast<std::size_t>(np + nextra), "coord");
+  for (int k = 0; k < 3 * np; ++k) all[k] = coord[k];
+  for (int e = 0; e < nextra; ++e)
+    for (int i = 0; i < 3; ++i) all[3 * (np + e) + i] = extra[e][i];
+  put_vertices(f, np + nextra, all.data(), 3, nullptr);
+}
+
+// A surface with points appended: the triangles, the first appended point as required vertex,
+// the listed corners and at most one edge (a, b, reference).
+int write_marked_surface(const WriterName& file, int mpoin, int mface, const double* coord,
+                         const int* bface, const int* lfasu, int nextra, const double* const* extra,
+                         int ncorner, const int* corners, const int* edge) {
+  return guarded([&] {
+    return write_sections(file, 2, 3, [&](OutFile& f) {
+      put_vertices_and(f, mpoin, coord, nextra, extra);
+      put_elements(f, ZmfTriangles, mface, bface, 4, 3, lfasu, 1);
+      const int required = mpoin + 1;
+      put_vertex_list(f, ZmfRequiredVertices, 1, &required);
+      put_vertex_list(f, ZmfCorners, ncorner, corners);
+      if (edge != nullptr) {
+        f.keyword(ZmfEdges, 1);
+        f.line(ZmfEdges, edge[0], edge[1], edge[2]);
+      }
+    });
+  });
+}
+
+}  // namespace
+
+extern "C" {
+
+int zmfwrtpath(const char* name, const int* /*ndimn*/, const int* npoin, const int* /*nelem*/,
+               const double* coord, const double* coop, const int* intmat, const int* ipoin,
+               const int* nvisit, const int* tetvis, int len) {
+  WriterName file(name, len);
+  file.append(".meshb");
+  say(" inpname %s \n", file.c_str());
+  const int np = *npoin, nv = *nvisit > 0 ? *nvisit : 0;
+  int ntet = 0;
+  for (int k = 0; k < nv; ++k) ntet += tetvis[k] > 0;
+  return guarded([&] {
+    return write_sections(file, GetFilVer(np, 0, nv), 3, [&](OutFile& f) {
+      say(" here \n");
+      const double* extra[1] = {coop};
+      put_vertices_and(f, np, coord, 1, extra);
+      say(" here \n");
+      f.keyword(ZmfTetrahedra, ntet);
+      for (int k = 0; k < nv; ++k) {
+        const int t = tetvis[k];
+        if (t <= 0) continue;
+        say(" %d \n", t);
+        const int* v = intmat + 4 * static_cast<std::ptrdiff_t>(t - 1);
+        f.line(ZmfTetrahedra, v[0], v[1], v[2], v[3], k);
+      }
+      say(" --- here \n");
+      const int corner = np + 1;
+      put_vertex_list(f, ZmfCorners, 1, &corner);
+      if (*ipoin > 0) {
+        f.keyword(ZmfEdges, 1);
+        f.line(ZmfEdges, *ipoin, np + 1, 0);
+      }
+      say(". --- here \n");
+    });
+  });
+}
+
+int zmfwrtmshbakfndnrm(const char* name, const int* ndimn, const int* mpoin, const int* mface,
+                       const double* coord, const int* bface, const int* lfasu, const double* cor,
+                       const double* norm, const double* prj, int len) {
+  const WriterName file(name, len);
+  say("  %% Output %s Mesh ndimn=%d, mpoin=%d,  mface=%d  \n", file.c_str(), *ndimn, *mpoin,
+      *mface);
+  const double tip[3] = {cor[0] + norm[0], cor[1] + norm[1], cor[2] + norm[2]};
+  const double* extra[3] = {cor, prj, tip};
+  const int np = *mpoin;
+  const int corner = np + 2, edge[3] = {np + 1, np + 3, 1};
+  return write_marked_surface(file, np, *mface, coord, bface, lfasu, 3, extra, 1, &corner, edge);
+}
+
+int zmfwrtmshbakfnd(const char* name, const int* ndimn, const int* mpoin, const int* mface,
+                    const double* coord, const int* bface, const int* lfasu, const double* cor,
+                    const double* prj, int len) {
+  WriterName file(name, len);
+  file.append(".meshb");
+  say("  %% Output %s Mesh ndimn=%d, mpoin=%d,  mface=%d  \n", file.c_str(), *ndimn, *mpoin,
+      *mface);
+  const double* extra[2] = {cor, prj};
+  const int np = *mpoin;
+  const int corners[2] = {np + 1, np + 2};
+  return write_marked_surface(file, np, *mface, coord, bface, lfasu, 2, extra, 2, corners, nullptr);
+}
+
+int zmfwrtfindefr(const char* name, const int* /*ndimn*/, const int* mpoin, const int* nedge,
+                  const double* coord, const int* inpoed, const double* coop, int len) {
+  const WriterName file(name, len);
+  std::fflush(stdout);
+  const int np = *mpoin, ne = *nedge > 0 ? *nedge : 0;
+  return guarded([&] {
+    return write_sections(file, GetFilVer(np, ne, 0), 3, [&](OutFile& f) {
+      const double* extra[1] = {coop};
+      put_vertices_and(f, np, coord, 1, extra);
+      put_elements(f, ZmfEdges, ne, inpoed, 4, 2, nullptr, 0);
+      const int corner = np + 1;
+      put_vertex_list(f, ZmfCorners, 1, &corner);
+    });
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,105 @@
+// One view of the kernel's mesh state: the caller's arrays, counts and capacities, option
+// block and background meshes, gathered once by the entry that receives them, so that the
+// passes and the drivers between them hand each other one object instead of the whole
+// argument list. The view owns nothing and copies nothing: every member points at the
+// caller's datum, under the kernel's name for it. Not exported.
+#pragma once
+
+#include <stdint.h>
+
+namespace dravik::detail {
+
+struct MeshView {
+  // Handle and option block.
+  int64_t *izor;
+  int *nopt;
+  int *iopt;
+  double *dopt;
+  // Dimensions and capacities.
+  int *ndimn, *nnode, *nconi, *nconr, *nnmet;
+  int *mpoin, *melem, *mface, *mboun, *medge, *mdomn, *mesup, *mfsup;
+  // Counts.
+  int *npoin, *nelem, *nface, *nboun;
+  // Vertices, elements, boundary faces and their links.
+  double *coord;
+  int *intmat, *esuel, *bface, *lfasu, *fsufa;
+  double *rface;
+  // Boundary vertex records.
+  int *bconi;
+  double *bconr;
+  // Lines, surfaces and domains.
+  int *npoli, *nstol, *nline, *nstos, *nsurf;
+  int *llin1, *llin2, *lsur1, *lsur2, *bsurf, *tagsrf, *blref, *fxsurf, *taglin;
+  int *ndomn, *tagvol;
+  // Maps and stamps.
+  int *lpoib, *base, *lpoin, *pmark, *tmark, *fmark, *mark;
+  // Metric and measures.
+  double *met, *metsrf, *hessf, *velem, *qelem, *helem, *aface, *qface;
+  int *iblmet, *colpoi, *coltet;
+  // Edge tables and work lists.
+  int *inpoed, *ledge, *ledg1, *ledg2, *ledg3;
+  double *vedge, *vedg1;
+  // Vertex work, wall distance and element supports.
+  double *vpoin, *vpoi1, *dispw;
+  int *facwp;
+  double *mettmp;
+  int *esup1, *fsup1, *esup2;
+  // Faces of the boundary layer.
+  int *nfabo, *bfabo, *fsubo;
+  // Solution fields and the references that select them.
+  int *nuref, *luref;
+  double *ruref;
+  int *nhrbx, *lhrbx;
+  double *chrbx;
+  int *ntype, *neqns, *netot, *nttur;
+  double *unkno, *untur, *field, *gradf;
+  // Background surface.
+  int *iback, *npoib, *nboub, *nfacb, *nedgb, *np2ed;
+  double *coorb, *metbb;
+  int *bfacb, *lfasb, *fsufb;
+  double *rfacb;
+  int *inpoeb, *ledgb, *hp2ed, *lp2ed, *lpobb, *bboni;
+  double *bbonr;
+  int *markb, *pmarb, *fmarb, *emarb, *fbasb, *nnodh, *nnoeh, *inpohb, *bhacb;
+  // Octree over the background surface.
+  int *npoci, *npocr, *nocta, *locta;
+  double *rocta, *comin, *cosca, *ocbox;
+  // Background mesh.
+  int *npobk, *nbobk, *nelbk, *nfabk;
+  double *coobk;
+  int *lpbbk, *bcibk;
+  double *bcrbk, *metbk;
+  int *gerbk, *intbk, *esubk, *bfabk, *fsubk, *lfabk;
+  double *rfabk;
+  int *marbk, *tmrbk, *fmrbk;
+  double *dirbk;
+};
+
+// The view serves passes that write a datum and passes that only read it; an entry whose own
+// arguments are const hands them on for reading only.
+template <class T>
+T *in_view(const T *p) {
+  return const_cast<T *>(p);
+}
+
+}  // namespace dravik::detail
+
+// DRAVIK_VIEW_SET(view, a, b, ...) points view.a at the argument a, view.b at b, ...: an entry
+// names the arguments it hands to the view, which take the members of the same name.
+#define DRAVIK_VIEW_SET(view, ...) \
+  __VA_OPT__(DRAVIK_VIEW_EXPAND(DRAVIK_VIEW_SET_ONE(view, __VA_ARGS__)))
+#define DRAVIK_VIEW_SET_ONE(view, a, ...)  \
+  (view).a = ::dravik::detail::in_view(a); \
+  __VA_OPT__(DRAVIK_VIEW_SET_AGAIN DRAVIK_VIEW_PARENS(view, __VA_ARGS__))
+#define DRAVIK_VIEW_SET_AGAIN() DRAVIK_VIEW_SET_ONE
+#define DRAVIK_VIEW_PARENS ()
+// Enough rescans for 256 names.
+#define DRAVIK_VIEW_EXPAND(...) \
+  DRAVIK_VIEW_EXPAND4(DRAVIK_VIEW_EXPAND4(DRAVIK_VIEW_EXPAND4(DRAVIK_VIEW_EXPAND4(__VA_ARGS__))))
+#define DRAVIK_VIEW_EXPAND4(...) \
+  DRAVIK_VIEW_EXPAND3(DRAVIK_VIEW_EXPAND3(DRAVIK_VIEW_EXPAND3(DRAVIK_VIEW_EXPAND3(__VA_ARGS__))))
+#define DRAVIK_VIEW_EXPAND3(...) \
+  DRAVIK_VIEW_EXPAND2(DRAVIK_VIEW_EXPAND2(DRAVIK_VIEW_EXPAND2(DRAVIK_VIEW_EXPAND2(__VA_ARGS__))))
+#define DRAVIK_VIEW_EXPAND2(...) \
+  DRAVIK_VIEW_EXPAND1(DRAVIK_VIEW_EXPAND1(DRAVIK_VIEW_EXPAND1(DRAVIK_VIEW_EXPAND1(__VA_ARGS__))))
+#define DRAVIK_VIEW_EXPAND1(...) __VA_ARGS__

@@ -1,0 +1,337 @@
+#include <algorithm>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
+#include "core/foundation/zeroed_buffer.h"
+#include "core/kernel/cavity/cavity_growth.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/metric/edge_length.h"
+#include "core/kernel/topology/topology.h"
+#include "core/kernel/volume_operators/remesh_lists.h"
+#include "core/kernel/volume_operators/volume_operators.h"
+#include "core/kernel/volume_services/volume_cavity.h"
+
+namespace {
+
+using dravik::detail::say;
+
+// Local edges of the collapse: (1,2) (2,3) (3,1) (1,4) (2,4) (3,4).
+constexpr int kEdge[6][2] = {{1, 2}, {2, 3}, {3, 1}, {1, 4}, {2, 4}, {3, 4}};
+
+// Neighbour list of a point to remove; a larger list is cut.
+constexpr int kNeighbours = 64000;
+// Metric length within which a neighbour may take the removed point's place.
+constexpr double kTarget = 0.7;
+// Failure codes of a target.
+constexpr int kQuickRejection = 1010;
+constexpr int kCavityFailed = 1011;
+
+struct BallList : dravik::WorkUse<int> {
+  static constexpr char name[] = "REMVOLPOIN0 CAVITY";
+};
+struct BallIndex : dravik::WorkUse<int> {
+  static constexpr char name[] = "REMVOLPOIN0 CAVITY INDICES";
+};
+struct BallCopy : dravik::WorkUse<int> {
+  static constexpr char name[] = "REMVOLPOIN0 BALL";
+};
+struct FaceList : dravik::WorkUse<int> {
+  static constexpr char name[] = "REMVOLPOIN0 FACES";
+};
+struct Neighbours : dravik::WorkUse<int> {
+  static constexpr char name[] = "REMVOLPOIN0 NEIGHBOURS";
+};
+struct NeighbourEdges : dravik::WorkUse<int> {
+  static constexpr char name[] = "REMVOLPOIN0 NEIGHBOUR TETRAHEDRA";
+};
+struct NeighbourFlags : dravik::WorkUse<int> {
+  static constexpr char name[] = "REMVOLPOIN0 NEIGHBOUR FLAGS";
+};
+
+// Calls f(p) for each vertex of the listed live tetrahedra, four per tetrahedron, in order.
+template <class F>
+void for_each_listed_vertex(const int* intmat, int nelem, int nefro, const int* lefro, F&& f) {
+  auto im = dravik::table<4>(intmat);
+  for (int k = 0; k < nefro; ++k) {
+    const int ie = lefro[k];
+    if (ie <= 0 || ie > nelem || im(1, ie) <= 0) continue;
+    for (int j = 1; j <= 4; ++j) f(ie, im(j, ie));
+  }
+}
+
+// Lists p once (stamp mark) when interior, with base ie.
+inline void list_interior(int p, int ie, const int* lpoib, int mark, int* pmark, int* base,
+                          int* nprem, int* lprem) {
+  if (pmark[p - 1] == mark || lpoib[p - 1] != 0) return;
+  pmark[p - 1] = mark;
+  base[p - 1] = ie;
+  lprem[(*nprem)++] = p;
+}
+
+}  // namespace
+
+extern "C" {
+
+void shodge3_el(int64_t* /*izor*/, const int* /*ndimn*/, const int* /*nnode*/, const int* /*npoin*/,
+                const int* nelem, const double* coord, const int* lpoib, const double* met,
+                const int* intmat, const int* /*esuel*/, int* mark, int* pmark, const int* nefro,
+                const int* lefro, const double* lnsho, const int* medge, int* nedge, int* inpoed,
+                int* nesho, int* lesho, double* vesho, int* lhelp, int* lhel2, int* ierro) {
+  *ierro = 0;
+  *nedge = 0;
+  *nesho = 0;
+  auto pm = dravik::vec(pmark);
+  auto deg = dravik::vec(lhel2);
+  auto head = dravik::vec(lhelp);
+  auto table = dravik::table<2>(inpoed);
+  auto im = dravik::table<4>(intmat);
+  auto co = dravik::table<3>(coord);
+  auto mt = dravik::table<6>(met);
+  // How many listed tetrahedra hold each vertex (minus one): edges are keyed on the end with
+  // fewer, which keeps the chains short.
+  const int count = *mark + 1;
+  for_each_listed_vertex(intmat, *nelem, *nefro, lefro, [&](int, int p) {
+    if (pm(p) == count) {
+      deg(p) += 1;
+    } else {
+      pm(p) = count;
+      deg(p) = 0;
+    }
+  });
+  *mark += 2;
+  const int stamp = *mark;
+  const int rule = 1;
+  for (int k = 0; k < *nefro; ++k) {
+    const int ie = lefro[k];
+    if (ie <= 0 || ie > *nelem || im(1, ie) <= 0) continue;
+    for (int j = 0; j < 6; ++j) {
+      const int a = im(kEdge[j][0], ie), b = im(kEdge[j][1], ie);
+      // Ties go to the lower number: taking the edge's first end would key an edge met in
+      // two orientations on both ends, and enter it twice.
+      const int o = deg(b) < deg(a) || (deg(b) == deg(a) && b < a) ? b : a, t = o == a ? b : a;
+      if (lpoib[o - 1] != 0 && lpoib[t - 1] != 0) continue;
+      int next = 0;
+      if (pm(o) == stamp) {
+        // A chain runs to older entries only: a link that does not is no chain (a table that
+        // shares its array with the short list), and the walk stops there.
+        int e = head(o);
+        while (e >= 1 && e <= *nedge && table(2, e) != t) e = table(1, e) < e ? table(1, e) : -1;
+        if (e != 0) continue;
+        next = head(o);
+      }
+      if (*nedge >= *medge) {
+        (say("  ## ERROR: SHODGE3_EL: INCREASE MEDGE ") << *medge).write();
+        dravik::detail::note_short_of_room();
+        *nedge = *medge;
+        *ierro = 1;
+        return;
+      }
+      const int e = ++*nedge;
+      table(1, e) = next;
+      table(2, e) = t;
+      head(o) = e;
+      pm(o) = stamp;
+      const double len = getlenedg3(co.col(o), mt.col(o), co.col(t), mt.col(t), &rule);
+      if (len < *lnsho) {
+        lesho[2 * *nesho] = ie;
+        lesho[2 * *nesho + 1] = j + 1;
+        vesho[*nesho] = len;
+        *nesho += 1;
+      }
+    }
+  }
+}
+
+void edge2prem(const int* /*nnode*/, const int* /*npoin*/, const int* /*nelem*/, const int* nesho,
+               const int* lpoib, const int* edsho, const int* intmat, int* mark, int* pmark,
+               int* base, int* nprem, int* lprem) {
+  *mark += 1;
+  *nprem = 0;
+  auto im = dravik::table<4>(intmat);
+  for (int k = 0; k < *nesho; ++k) {
+    const int ie = edsho[2 * k], j = edsho[2 * k + 1];
+    for (int end = 0; end < 2; ++end)
+      list_interior(im(kEdge[j - 1][end], ie), ie, lpoib, *mark, pmark, base, nprem, lprem);
+  }
+}
+
+void lefro2prem(const int* /*nnode*/, const int* /*npoin*/, const int* nelem, const int* nefro,
+                const int* lpoib, const int* lefro, const int* intmat, int* mark, int* pmark,
+                int* base, int* nprem, int* lprem) {
+  *mark += 1;
+  *nprem = 0;
+  for_each_listed_vertex(intmat, *nelem, *nefro, lefro, [&](int ie, int p) {
+    list_interior(p, ie, lpoib, *mark, pmark, base, nprem, lprem);
+  });
+}
+
+void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt, double* diopt,
+                 const int* /*isopt*/, const double* /*dsopt*/, const int* ndimn, const int* nnode,
+                 const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+                 const int* mface, const int* mboun, const int* npoin, int* nelem, int* nface,
+                 const int* nboun, const double* coord, int* intmat, int* esuel, int* bface,
+                 int* lfasu, int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
+                 int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                 const double* met, double* velem, double* qelem, double* helem, double* aface,
+                 double* qface, const int* nsurf, const int* fxsurf, const int* ndomn,
+                 const int* tagdom, int* icrit, const double* htar2, const int* nprem, int* lprem,
+                 const int* /*iblmet*/, const int* colpoi, int* coltet, int* nefro, int* lefro,
+                 int* nfree, int* lfree, int* nrem, int* nop, int* /*nrej*/, const int* merror,
+                 int* mrger, const int* /*gerbk*/, int* memspa, int* icomp, int* imem) {
+  // Without a target the flat bound is set per point: the caller's record gets its value back.
+  const double htar2_record = insgethtar2(niopt, iiopt, diopt);
+  dravik::run_entry([&] {
+    const int mesup = *melem, mfsup = *mface;
+    dravik::WorkLease<BallList> elsup(mesup);
+    dravik::WorkLease<BallIndex> ilsup(mesup);
+    dravik::WorkLease<BallCopy> ball(mesup);
+    dravik::WorkLease<FaceList> fasup(mfsup);
+    // Zeroed lazily: a pass touches only the few entries it uses, not the whole capacity.
+    dravik::ZeroedBuffer<int> colfac(mfsup);
+    dravik::WorkLease<Neighbours> psupo(kNeighbours);
+    dravik::WorkLease<NeighbourEdges> hashel(kNeighbours);
+    dravik::WorkLease<NeighbourFlags> hashfr(kNeighbours);
+    const int nel00 = *nelem;
+    const long threshold = std::max(6000000L, 4L * *nprem);
+    *nefro = 0;
+    *icomp = 0;
+    auto im = dravik::table<4>(intmat);
+    auto co = dravik::table<3>(coord);
+    auto mt = dravik::table<6>(met);
+    const int rule = 1, mhash = kNeighbours, nstat = 10, ngefa = 0, one = 1;
+    int istat[10], gefac[1] = {0};
+    double rstat[10];
+    auto compact = [&] {
+      *icomp = 1;
+      dravik::detail::fill_free_slots(izor, *ndimn, *nnode, *npoin, nel00, *nelem, *nface, coord,
+                                      intmat, esuel, bface, fsufa, lfasu, mark, tmark, coltet, base,
+                                      velem, qelem, helem, *nefro, lefro, nullptr, *nfree, lfree,
+                                      memspa);
+      *icomp = 0;
+    };
+    for (int i = 1; i <= *nprem; ++i) {
+      const int iprem = lprem[i - 1];
+      if (iprem <= 0 || lpoib[iprem - 1] != 0 || base[iprem - 1] <= 0) continue;
+      const int ielem = base[iprem - 1];
+      if (ielem > *nelem || im(1, ielem) <= 0 ||
+          std::find(im.col(ielem), im.col(ielem) + 4, iprem) == im.col(ielem) + 4) {
+        base[iprem - 1] = 0;
+        continue;
+      }
+      int nball = 0, degre = 0, degfr = 0, npsup = 0, ifull = 0, ierro = 0;
+      edge3incomplete(nnode, npoin, nelem, intmat, esuel, pmark, tmark, mark, &iprem, &ielem,
+                      &mesup, &nball, elsup.data(), ilsup.data(), &degre, &degfr, &mhash, &npsup,
+                      psupo.data(), hashfr.data(), hashel.data(), &ifull, &ierro);
+      if (ierro != 0) {
+        say("  ## ERROR: REMVOLEDGE: EDGE3/BALL3 FAILS ").write();
+        (say("  POINT ") << iprem << "ELEM " << ielem).write();
+        continue;
+      }
+      if (*chklen >= 2) {
+        int kept = 0;
+        for (int k = 0; k < npsup; ++k) {
+          const int nb = psupo[k];
+          if (getlenedg3(co.col(nb), mt.col(nb), co.col(iprem), mt.col(iprem), &rule) < kTarget)
+            psupo[kept++] = nb;
+        }
+        npsup = kept;
+        if (npsup == 0) {
+          lprem[i - 1] = -iprem;
+          continue;
+        }
+      }
+      bool foreign = false;
+      for (int k = 0; k < nball && !foreign; ++k) {
+        const int c = coltet[elsup[k] - 1];
+        // A colour outside the domain table is not the pass's to change either.
+        foreign = c < 1 || c > *ndomn || tagdom[c - 1] != 1;
+      }
+      if (foreign) continue;
+      double hloc2 = dravik::detail::cavity_height2(*htar2, nball, elsup.data(), helem);
+      inssethtar2(niopt, iiopt, diopt, &hloc2);
+      for (int k = 0; k < nball; ++k) ball[k] = elsup[k];
+      const int step = npsup <= 20 ? 1 : npsup / 10;
+      bool retry = false;
+      for (int k = 0; k < npsup; k += step) {
+        const int ipins = psupo[k];
+        int nesup = nball;
+        for (int m = 0; m < nball; ++m) elsup[m] = ball[m];
+        const int nel0 = *nelem;
+        if (*chklen > 0 &&
+            getlenedg3(co.col(ipins), mt.col(ipins), co.col(iprem), mt.col(iprem), &rule) > kTarget)
+          continue;
+        fastrejsurf(ndimn, nnode, npoin, nelem, coord, intmat, esuel, mark, tmark, &ipins, &nesup,
+                    elsup.data(), &hloc2, &ierro);
+        if (ierro != 0) {
+          dravik::detail::count_error(mrger, *merror, kQuickRejection);
+          continue;
+        }
+        inssetivolonly(niopt, iiopt, diopt, &one);
+        int nfsup = 0;
+        inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, &ipins, &lpoib[ipins - 1], coord, nsurf,
+                  fxsurf, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark,
+                  colpoi, coltet, colfac.data(), &mfsup, &nfsup, fasup.data(), &mesup, &nesup,
+                  elsup.data(), &ierro);
+        if (ierro != 0) {
+          dravik::detail::count_error(mrger, *merror, kCavityFailed);
+          continue;
+        }
+        int nesbk = nesup, iopen = 0, iwarn = 0;
+        remselvo(niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord,
+                 bconi, bconr, lpoib, intmat, esuel, bface, fsufa, lfasu, met, &ipins, lpoin,
+                 colpoi, pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, coltet,
+                 icrit, &hloc2, &mesup, &nesup, elsup.data(), ilsup.data(), &iopen, &mfsup, &nfsup,
+                 fasup.data(), &iwarn, &ierro);
+        if (ierro == 0)
+          kr_vredcav(niopt, iiopt, diopt, ndimn, nnode, npoin, nface, nelem, coord, met, lpoib,
+                     colpoi, intmat, esuel, bface, fsufa, lfasu, velem, qelem, helem, mark, pmark,
+                     fmark, tmark, &ipins, &hloc2, &mfsup, &nfsup, fasup.data(), &mesup, &nesbk,
+                     &nesup, elsup.data(), ilsup.data(), &ierro);
+        if (ierro != 0 || nesup == 0) {
+          dravik::detail::count_error(mrger, *merror, kCavityFailed);
+          continue;
+        }
+        nfsup = 0;
+        insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
+                  npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib,
+                  lpoin, bconi, bconr, &ipins, met, &ngefa, gefac, velem, helem, qelem, aface,
+                  qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, colfac.data(),
+                  &mfsup, &nfsup, fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat, istat,
+                  rstat, &ierro);
+        if (*imem == 1) {
+          if (*nfree >= istat[4] && *nfree > 0) {
+            compact();
+            retry = true;
+            break;
+          }
+          say("   ").write();
+          say("  ## ERROR: ADAPVOLGLO: REMVOLEDGE: NO MORE/ENOUGH SPACE AVAILABLE ").write();
+          dravik::detail::note_short_of_room();
+          say("   ").write();
+          return;
+        }
+        if (ierro != 0) {
+          dravik::detail::count_error(mrger, *merror, ierro);
+          continue;
+        }
+        *nop += 1;
+        lpoin[ipins - 1] = ipins;
+        *nrem += istat[0] + istat[1];
+        dravik::detail::record_created(*nnode, *melem, nel0, *nelem, intmat, *nefro, lefro, base,
+                                       nullptr);
+        dravik::detail::record_freed(nesup, elsup.data(), *nfree, lfree);
+        base[iprem - 1] = 0;
+        if (*nfree > threshold) compact();
+        break;
+      }
+      // After a compaction for room, the same point again.
+      if (retry) --i;
+    }
+  });
+  if (*htar2 <= 0) inssethtar2(niopt, iiopt, diopt, &htar2_record);
+}
+
+}  // extern "C"

@@ -1,0 +1,171 @@
+#include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
+#include "core/io/mesh_writers.h"
+#include "core/io/solution_writers.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/options/option_slots.h"
+#include "core/kernel/ridge/work_space.h"
+#include "core/kernel/volume_operators/point_creation.h"
+#include "core/kernel/volume_operators/remesh_reports.h"
+#include "core/kernel/volume_operators/volume_operators.h"
+#include "core/kernel/volume_services/point_acceptance.h"
+#include "core/kernel/volume_services/point_filter.h"
+
+namespace {
+
+using dravik::detail::say;
+
+// Vertices of face i of a tetrahedron (opposite vertex i), in the order the front lists them.
+constexpr int kFace[4][3] = {{3, 2, 4}, {1, 3, 4}, {2, 1, 4}, {1, 2, 3}};
+// Verbosity from which the result is written to files.
+constexpr int kDumpVerbosity = 2;
+
+struct RemovalErrors : dravik::WorkUse<int> {
+  static constexpr char name[] = "KR_CART3D REMOVAL ERRORS";
+};
+
+}  // namespace
+
+extern "C" {
+
+void kr_cart3d(const int* icart, int64_t* izor, const int* nopt, const int* iopt,
+               const double* dopt, const int* niopt, int* iiopt, double* diopt, const int* isopt,
+               const double* dsopt, const int* ndimn, const int* nnode, const int* nconi,
+               const int* nconr, const int* mpoin, const int* melem, const int* mface,
+               const int* mboun, int* npoin, int* nelem, int* nface, const int* nboun,
+               double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+               const int* bconi, const double* bconr, int* lpoib, int* base, int* lpoin, int* pmark,
+               int* tmark, int* fmark, int* mark, double* met, const double* metsrf, double* velem,
+               double* qelem, double* helem, double* aface, double* qface, const double* /*rface*/,
+               const int* nsurf, const int* /*bsurf*/, const int* fxsurf, const int* ndomn,
+               const int* tagvol, int* icrit, const double* htar2, const int* iblmet, int* colpoi,
+               int* coltet, int* conel, int* lgerm, int* conpo, int* npfro, int* lpfro, int* nefro,
+               int* lefro, int* nfree, int* lfree, const int* medge, int* /*inpoed*/, int* lelon,
+               double* velon, int* /*lhelp*/, const int* npoci, const int* npocr, const int* mocta,
+               int* nocta, int* locta, double* rocta, int* iback, const int* npobk,
+               const int* nelbk, const int* nfabk, const double* coobk, const double* metbk,
+               int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+               const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* nins,
+               int* nop, int* nrej, const int* merror, int* inser, int* imem) {
+  (say(" icart = ") << *icart).write();
+  if (*icart < 1) return;
+  const int verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  auto im = dravik::table<4>(intmat);
+  auto es = dravik::table<4>(esuel);
+  auto co = dravik::table<3>(coord);
+  auto mt = dravik::table<6>(met);
+  auto live = [&](int e) { return e >= 1 && e <= *nelem && im(1, e) > 0; };
+
+  // The front: each vertex of a face on the boundary or between two colours, once.
+  *mark += 2;
+  const int stamp = *mark;
+  *npfro = 0;
+  for (int e = 1; e <= *nelem; ++e) conel[e - 1] = 0;
+  for (int e = 1; e <= *nelem; ++e) {
+    const int c = coltet[e - 1];
+    if (im(1, e) <= 0 || c < 1 || c > *ndomn || tagvol[c - 1] == 0) continue;
+    for (int i = 0; i < 4; ++i) {
+      const int n = es(i + 1, e);
+      if (n >= 1 && coltet[n - 1] == coltet[e - 1]) continue;
+      for (int k : kFace[i]) {
+        const int v = im(k, e);
+        if (pmark[v - 1] == stamp) continue;
+        pmark[v - 1] = stamp;
+        conpo[v - 1] = 1;
+        lpfro[(*npfro)++] = v;
+      }
+    }
+  }
+  (say(" std-point in front ") << *npfro).write();
+  for (int ip = 1; ip <= *npoin; ++ip)
+    if (lpoib[ip - 1] == 0 && colpoi[ip - 1] == 0) conpo[ip - 1] = 0;
+  for (int ip = 1; ip <= *npoin; ++ip) base[ip - 1] = lgerm[ip - 1] = 0;
+  setbase(nnode, npoin, nelem, intmat, base);
+
+  const int on = 1, grow = 4;
+  const double geoapp = -1;
+  inssetopt(niopt, iiopt, diopt);
+  inssetiblsrf(niopt, iiopt, diopt, &on);
+  insseticol(niopt, iiopt, diopt, &on);
+  inssetngwstp(niopt, iiopt, diopt, &grow);
+  inssetivolonly(niopt, iiopt, diopt, &on);
+  inssetnoremconspts(niopt, iiopt, diopt, &on);
+  inssethtar2(niopt, iiopt, diopt, htar2);
+  inssetgeoapp(niopt, iiopt, diopt, &geoapp);
+
+  // The heap over the long-edge work arrays: lhdir in lelon, rhdir(4, .) in velon.
+  const int mhdir = *medge / 4;
+  int npoi0 = *npoin;
+  kr_poifrontalsort(icart, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, npoin, nelem,
+                    nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib,
+                    base, ndomn, tagvol, lpoin, pmark, tmark, fmark, mark, met, metsrf, velem,
+                    qelem, helem, aface, qface, iblmet, colpoi, coltet, lgerm, npfro, lpfro, conpo,
+                    &mhdir, lelon, velon, npoci, npocr, mocta, nocta, locta, rocta, iback, npobk,
+                    nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk,
+                    marbk, tmrbk, fmrbk, nullptr, nullptr, imem);
+
+  // The grown points into the mesh, the filter kept to the points of the mesh.
+  int nele0 = *nelem, icomp = 0, memspa[8];
+  inimemspace(nboun, npoin, nelem, nface, memspa);
+  *nins = *nop = *nrej = 0;
+  *nefro = 0;
+  insvolpoin0(nopt, iopt, izor, niopt, iiopt, diopt, isopt, dsopt, ndimn, nnode, nconi, nconr,
+              mpoin, melem, mface, mboun, &npoi0, npoin, &nele0, nelem, nface, nboun, coord, intmat,
+              esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark,
+              mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf, ndomn, tagvol, icrit,
+              htar2, iblmet, conpo, coltet, conel, lgerm, nefro, lefro, nfree, lfree, iback, npobk,
+              nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk,
+              tmrbk, fmrbk, nins, nop, nrej, merror, inser, memspa, &icomp, imem);
+  if (verbose > 0) {
+    (say(" nins, nrej, nfree ") << *nins << *nrej << *nfree).write();
+    (say(" nefro ") << *nefro).write();
+  }
+  int nrem = 0;
+  cmppoifilter(nnode, npoci, nocta, npoin, nelem, locta, mark, pmark, intmat, &nrem);
+  if (verbose > 0) {
+    (say(" compression point filter nrem   = ") << nrem).write();
+    (say(" total number of points inserted = ") << *nins).write();
+  }
+
+  dravik::run_entry([&] {
+    dravik::WorkLease<RemovalErrors> mgerr(*merror);
+    for (int j = 0; j < *merror; ++j) mgerr[j] = 0;
+    // The initial interior points now too close to a kept point go; the others stay.
+    int nprem = 0;
+    for (int ip = 1; ip <= *npoin; ++ip) {
+      if (conpo[ip - 1] != 0 || lpoib[ip - 1] != 0 || !live(base[ip - 1])) continue;
+      int ikeep = 0, ierro = 0;
+      keeppoint(ndimn, npoci, npocr, mocta, nocta, npoin, coord, met, co.col(ip), mt.col(ip), locta,
+                rocta, &ikeep, &ierro);
+      if (ikeep == 0)
+        lpfro[nprem++] = ip;
+      else
+        conpo[ip - 1] = 1;
+    }
+    (say(" remaining ") << nprem << " initial points un-removed ").write();
+    const int chklen = 1;
+    int nremoved = 0, nopr = 0, nrejr = 0;
+    remvolpoin0(&chklen, izor, niopt, iiopt, diopt, isopt, dsopt, ndimn, nnode, nconi, nconr, mpoin,
+                melem, mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu,
+                fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem,
+                qelem, helem, aface, qface, nsurf, fxsurf, ndomn, tagvol, icrit, htar2, &nprem,
+                lpfro, iblmet, conpo, coltet, nefro, lefro, nfree, lfree, &nremoved, &nopr, &nrejr,
+                merror, mgerr.data(), gerbk, memspa, &icomp, imem);
+    int left = 0;
+    for (int ip = 1; ip <= *npoin; ++ip) left += conpo[ip - 1] == 0 && live(base[ip - 1]);
+    (say(" remaining ") << left << " initial points un-removed ").write();
+    dravik::detail::print_error_table("  --- collaspe error ", *merror, mgerr.data());
+  });
+
+  if (verbose >= kDumpVerbosity) {
+    const char mesh[] = "cart3d.meshb", sol[] = "cart3d.solb";
+    zmfwrtmshgeo3(izor, mesh, ndimn, npoin, nelem, nface, coord, intmat, coltet, bface, lfasu,
+                  sizeof mesh - 1);
+    zmfwrtmet(sol, ndimn, npoin, met, sizeof sol - 1);
+  }
+  dravik::detail::print_error_table("  --- insertion error ", *merror, inser);
+}
+
+}  // extern "C"

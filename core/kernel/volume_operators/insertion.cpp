@@ -1,0 +1,364 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
+#include "core/foundation/hilbert.h"
+#include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
+#include "core/foundation/zeroed_buffer.h"
+#include "core/kernel/background/volume_walks.h"
+#include "core/kernel/cavity/cavity_growth.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/metric/edge_length.h"
+#include "core/kernel/metric/spectral.h"
+#include "core/kernel/options/option_slots.h"
+#include "core/kernel/volume_cavities/volume_cavities.h"
+#include "core/kernel/volume_operators/remesh_lists.h"
+#include "core/kernel/volume_operators/volume_operators.h"
+#include "core/kernel/volume_operators/wall_distance.h"
+#include "core/kernel/volume_services/delaunay.h"
+#include "core/kernel/volume_services/volume_cavity.h"
+
+namespace {
+
+using dravik::detail::say;
+
+// Capacities of the insertion's cavity lists.
+constexpr int kCavity = 50000;
+constexpr int kCavityFaces = 5096;
+// The Delaunay growth stops at this many tetrahedra.
+constexpr int kGrowth = 128;
+// The star-shaping of delselvo keeps its own face list.
+constexpr int kStarFaces = 1000;
+// A new point this close (metric length) to a wall of a tetrahedron around the one holding it
+// is not inserted either. Half the distance kept from the walls of its own tetrahedron: the
+// full distance to every wall near a surface edge or corner leaves long edges there that no
+// point may split.
+constexpr double kWallAround = 0.5 * dravik::detail::kWallDistance;
+// With icart, free vertices closer than this go with the new point.
+constexpr double kAbsorb = 0.1;
+
+struct InsCavity : dravik::WorkUse<int> {
+  static constexpr char name[] = "INSVOLPOIN0 CAVITY";
+};
+struct InsCavityIndex : dravik::WorkUse<int> {
+  static constexpr char name[] = "INSVOLPOIN0 CAVITY INDICES";
+};
+struct InsFaces : dravik::WorkUse<int> {
+  static constexpr char name[] = "INSVOLPOIN0 FACES";
+};
+struct InsOrder : dravik::WorkUse<int> {
+  static constexpr char name[] = "INSVOLPOIN0 ORDER";
+};
+struct StarFaces : dravik::WorkUse<int> {
+  static constexpr char name[] = "DELSELVO FACES";
+};
+
+bool live_tet(const int* intmat, int nelem, int ie) {
+  return ie >= 1 && ie <= nelem && intmat[4 * (ie - 1)] > 0;
+}
+
+// The germ chain cycles: the messages, then the run ends.
+[[noreturn]] void germ_cycle(int cur, int next, int ip, int nelem, const int* base,
+                             const int* intmat) {
+  (say("  ## infinite loops in germs ! ") << cur << next).write();
+  (say("  from ip  = ") << ip).write();
+  const int b = base[cur - 1];
+  (say("  base(ip)   ") << b).write();
+  auto im = dravik::table<4>(intmat);
+  if (b >= 1 && b <= nelem)
+    (say(" intmat ") << im(1, b) << im(2, b) << im(3, b) << im(4, b)).write();
+  for (int ie = 1; ie <= nelem; ++ie)
+    if (im(1, ie) > 0 && std::find(im.col(ie), im.col(ie) + 4, ip) != im.col(ie) + 4)
+      (say(" invalid base elem ") << ie).write();
+  std::fflush(stdout);
+  dravik::raise_exit(DRAVIK_EXIT_ERROR);
+}
+
+}  // namespace
+
+extern "C" {
+
+void findvolgerm(const int* /*nnode*/, const int* npoin, const int* nelem, const int* ip,
+                 const int* lgerm, const int* base, const int* intmat, int* ipger, int* ielem) {
+  const int g = lgerm[*ip - 1];
+  if (g <= 0 || g > *npoin) {
+    *ielem = 0;
+    *ipger = 0;
+    return;
+  }
+  *ielem = base[g - 1];
+  if (*ielem > 0) {
+    *ipger = g;
+    return;
+  }
+  // Germs point to older vertices, so a chain ends within npoin steps; one that does not
+  // cycles.
+  int cur = g;
+  for (int step = 0;; ++step) {
+    const int next = lgerm[cur - 1];
+    if (next == cur || step >= *npoin) germ_cycle(cur, next, *ip, *nelem, base, intmat);
+    if (next <= 0 || next > *npoin) {
+      *ipger = 0;
+      (say(" invalid curent germ ! => reject ") << *ielem).write();
+      return;
+    }
+    *ielem = base[next - 1];
+    if (live_tet(intmat, *nelem, *ielem)) {
+      *ipger = next;
+      return;
+    }
+    cur = next;
+  }
+}
+
+void delselvo(const int* niopt, int* iiopt, double* diopt, const int* ndimn, const int* nnode,
+              const int* /*nconi*/, const int* /*nconr*/, const int* npoin, const int* /*nboun*/,
+              const int* nelem, const int* nface, const double* coord, const int* /*bconi*/,
+              const double* /*bconr*/, const int* lpoib, const int* intmat, const int* esuel,
+              const int* bface, const int* fsufa, const int* lfasu, const double* met,
+              const int* ipnew, const int* /*lpoin*/, const int* conpo, int* pmark, int* fmark,
+              int* tmark, int* mark, const double* /*velem*/, const double* /*helem*/,
+              const double* /*qelem*/, const double* /*aface*/, const double* /*qface*/,
+              const int* slver, const int* coltet, const int* icrit, const double* /*htar2*/,
+              const int* mesup, int* nesup, int* elsup, int* /*ilsup*/, int* /*iopen*/, int* iwarn,
+              int* ierro) {
+  *mark += 1;
+  *ierro = 0;
+  *iwarn = 0;
+  const int addsliver = insgetaddsliver(niopt, iiopt, diopt);
+  auto el = dravik::vec(elsup);
+  auto tm = dravik::vec(tmark);
+  auto es = dravik::table<4>(esuel);
+  auto im = dravik::table<4>(intmat);
+  auto co = dravik::table<3>(coord);
+  auto mt = dravik::table<6>(met);
+  const int stamp = *mark, ip = *ipnew;
+  for (int i = 1; i <= *nesup; ++i) {
+    tm(el(i)) = stamp;
+    if (coltet[el(i) - 1] != coltet[el(1) - 1]) {
+      *ierro = 1;
+      return;
+    }
+  }
+  pmark[ip - 1] = stamp;
+  for (int pos = 1; pos <= *nesup; ++pos) {
+    const int r = el(pos);
+    for (int i = 1; i <= 4; ++i) {
+      const int s = es(i, r);
+      if (s <= 0 || tm(s) == stamp || coltet[s - 1] != coltet[r - 1]) continue;
+      int inside = 0;
+      if (addsliver == 1 && slver != nullptr && slver[s - 1] == 1) {
+        inside = 1;
+      } else if (*icrit == 1) {
+        delcrit(ndimn, nnode, npoin, coord, met, co.col(ip), mt.col(ip), im.col(s), &inside);
+      } else {
+        delcritiso(ndimn, nnode, npoin, coord, met, co.col(ip), mt.col(ip), im.col(s), &inside);
+      }
+      // A candidate that fails stays unstamped: another cavity tetrahedron may reach it again.
+      if (!inside) continue;
+      if (*nesup >= *mesup) {
+        *ierro = 1;
+        return;
+      }
+      tm(s) = stamp;
+      el(++*nesup) = s;
+    }
+  }
+  if (insgeticart(niopt, iiopt, diopt) != 1) return;
+
+  // Vertices too close to the new point go with it, ball and all.
+  const int y = *mark + 1, grown = *nesup, rule = 1;
+  for (int pos = 1; pos <= grown; ++pos) {
+    const int e = el(pos);
+    for (int k = 1; k <= 4; ++k) {
+      const int v = im(k, e);
+      if (conpo[v - 1] != 0 || pmark[v - 1] == y || lpoib[v - 1] != 0) continue;
+      const double len = getlenedg3(co.col(ip), mt.col(ip), co.col(v), mt.col(v), &rule);
+      if (len < kAbsorb) {
+        (say(" ipnew ") << ip << " adding " << v << " len " << len).write();
+        int ierr = 0;
+        addibaltet(&v, &e, nnode, nelem, intmat, esuel, mark, tmark, mesup, nesup, elsup, &ierr);
+      }
+      pmark[v - 1] = y;
+    }
+  }
+  dravik::run_entry([&] {
+    dravik::WorkLease<StarFaces> fasup(kStarFaces);
+    const int mfsup = kStarFaces, nsurf = 0, zero = 0;
+    int nfsup = 0, istar = 0;
+    inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, ipnew, &lpoib[ip - 1], coord, &nsurf, &zero,
+              nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, conpo, coltet,
+              &zero, &mfsup, &nfsup, fasup.data(), mesup, nesup, elsup, &istar);
+  });
+  *ierro = 0;
+}
+
+void insvolpoin0(const int* /*nopt*/, const int* iopt, int64_t* izor, const int* niopt, int* iiopt,
+                 double* diopt, const int* /*isopt*/, const double* /*dsopt*/, const int* ndimn,
+                 const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                 const int* melem, const int* mface, const int* mboun, const int* npoi0,
+                 const int* npoin, int* nel00, int* nelem, int* nface, const int* nboun,
+                 const double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+                 const int* bconi, const double* bconr, const int* lpoib, int* base, int* lpoin,
+                 int* pmark, int* tmark, int* fmark, int* mark, const double* met, double* velem,
+                 double* qelem, double* helem, double* aface, double* qface, const int* nsurf,
+                 const int* fxsurf, const int* /*ndomn*/, const int* tagvol, int* icrit,
+                 const double* htar2, const int* /*iblmet*/, const int* colpoi, int* coltet,
+                 int* conel, const int* lgerm, int* nefro, int* lefro, int* nfree, int* lfree,
+                 int* iback, const int* /*npobk*/, const int* /*nelbk*/, const int* /*nfabk*/,
+                 const double* /*coobk*/, const double* /*metbk*/, const int* /*gerbk*/,
+                 const int* /*intbk*/, const int* /*esubk*/, const int* /*bfabk*/,
+                 const int* /*fsubk*/, const int* /*lfabk*/, const double* /*rfabk*/,
+                 const int* /*marbk*/, const int* /*tmrbk*/, const int* /*fmrbk*/, int* nins,
+                 int* nop, int* nrej, const int* merror, int* inser, int* memspa, int* icomp,
+                 int* imem) {
+  *iback = 1;
+  *nins = *nop = *nrej = *icomp = 0;
+  (say(" nfree ") << *nfree).write();
+  const int n = *npoin - *npoi0;
+  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 1) (say(" points to be inserted ") << n).write();
+  if (n <= 0) return;
+  dravik::run_entry([&] {
+    for (int ip = *npoi0 + 1; ip <= *npoin; ++ip) base[ip - 1] = 0;
+    dravik::WorkLease<InsOrder> lorder(n);
+    kro_insertorder(&n, npoi0, coord + 3 * static_cast<long>(*npoi0), lorder.data());
+    dravik::WorkLease<InsCavity> elsup(kCavity);
+    dravik::WorkLease<InsCavityIndex> ilsup(kCavity);
+    dravik::WorkLease<InsFaces> fasup(kCavityFaces);
+    // Zeroed lazily: a pass touches only the few entries it uses, not the whole capacity.
+    dravik::ZeroedBuffer<int> colfac(*mface);
+    const long threshold = std::max(4L * std::max(n, 1), 6000000L);
+    const double qemax = insgetqemax(niopt, iiopt, diopt);
+    const double off = -1;
+    const int mesup = kCavity, mfsup = kCavityFaces, growth = kGrowth, nstat = 10, ngefa = 0,
+              nemin = 1, idiag = 0;
+    int istat[10], gefac[1] = {0};
+    double rstat[10];
+    auto co = dravik::table<3>(coord);
+    auto mt = dravik::table<6>(met);
+    for (int stride : {37, 13, 7, 1}) {
+      for (;;) {
+        int succ = 0, fail = 0;
+        for (int k = 1; k <= n; k += stride) {
+          const int ip = lorder[k - 1];
+          if (base[ip - 1] != 0) continue;
+          int ipger = 0, ielem = 0;
+          findvolgerm(nnode, npoin, nelem, &ip, lgerm, base, intmat, &ipger, &ielem);
+          if (!live_tet(intmat, *nelem, ielem)) {
+            ++fail;
+            continue;
+          }
+          int inear = 0, ibdry = 0, ierro = 0;
+          double bary[4];
+          kr_search2(ndimn, nnode, &ip, co.col(ip), &ielem, npoin, nface, nelem, coord, bface,
+                     fsufa, intmat, esuel, tmark, mark, &inear, bary, &ibdry, &ierro);
+          if (ierro != 0 || ibdry != 0 || !live_tet(intmat, *nelem, inear)) {
+            dravik::detail::count_error(inser, *merror, ierro != 0 ? ierro : 1);
+            ++fail;
+            continue;
+          }
+          // A colour outside the table is not remeshed either; nothing is counted.
+          const int colour = coltet[inear - 1];
+          if (colour < 1 || tagvol[colour - 1] == 0) continue;
+          if (dravik::detail::near_wall(*ndimn, *npoin, coord, met, intmat, esuel, bface, coltet,
+                                        tmark, mark, inear, co.col(ip), mt.col(ip), kWallAround)) {
+            base[ip - 1] = -1;
+            continue;
+          }
+          int nesup = 0, icav = 0;
+          inivolcav(npoin, nelem, coord, intmat, esuel, tmark, mark, &mesup, &nesup, elsup.data(),
+                    ilsup.data(), &inear, &ip, &idiag, &icav);
+          // What the cases it cannot place leave behind is no cavity: inear alone then.
+          int kept = 0;
+          for (int i = 0; i < nesup; ++i)
+            if (elsup[i] > 0) elsup[kept++] = elsup[i];
+          nesup = kept;
+          if (nesup == 0) elsup[nesup++] = inear;
+          *icrit = 1;
+          int iopen = 0, iwarn = 0, igrow = 0;
+          delselvo(niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface,
+                   coord, bconi, bconr, lpoib, intmat, esuel, bface, fsufa, lfasu, met, &ip, lpoin,
+                   colpoi, pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, nullptr,
+                   coltet, icrit, &off, &growth, &nesup, elsup.data(), ilsup.data(), &iopen, &iwarn,
+                   &igrow);
+          double hloc = dravik::detail::cavity_height2(*htar2, nesup, elsup.data(), helem);
+          if (*htar2 > 0) {
+            hloc = std::min(methtar2(mt.col(ip)), hloc);
+            inssethtar2(niopt, iiopt, diopt, &hloc);
+          }
+          inssetqemax(niopt, iiopt, diopt, &qemax);
+          int nfsup = 0;
+          kr_vredcav(niopt, iiopt, diopt, ndimn, nnode, npoin, nface, nelem, coord, met, lpoib,
+                     colpoi, intmat, esuel, bface, fsufa, lfasu, velem, qelem, helem, mark, pmark,
+                     fmark, tmark, &ip, &hloc, &mfsup, &nfsup, fasup.data(), &mesup, &nemin, &nesup,
+                     elsup.data(), ilsup.data(), &ierro);
+          if (nesup == 0 || ierro != 0) {
+            ++fail;
+            continue;
+          }
+          const int nel0 = *nelem;
+          inssetqemax(niopt, iiopt, diopt, &off);
+          inssethtar2(niopt, iiopt, diopt, &off);
+          nfsup = 0;
+          insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
+                    mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
+                    lpoib, lpoin, bconi, bconr, &ip, met, &ngefa, gefac, velem, helem, qelem, aface,
+                    qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, colfac.data(),
+                    &mfsup, &nfsup, fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat, istat,
+                    rstat, &ierro);
+          bool again = false;
+          if (*imem == 1) {
+            if (*nfree >= istat[4] && *nfree > 0) {
+              again = true;
+            } else {
+              say("   ").write();
+              say("  ## ERROR: ADAPVOLGLO: INSVOLEDGE: NO MORE/ENOUGH SPACE AVAILABLE ").write();
+              dravik::detail::note_short_of_room();
+              say("   ").write();
+              return;
+            }
+          } else if (ierro != 0) {
+            dravik::detail::count_error(inser, *merror, ierro);
+            ++fail;
+          } else {
+            pmark[ip - 1] = 0;
+            lpoin[ip - 1] = ip;
+            ++succ;
+            *nop += 1;
+            dravik::detail::record_freed(nesup, elsup.data(), *nfree, lfree);
+            if (dravik::detail::record_created(*nnode, *melem, nel0, *nelem, intmat, *nefro, lefro,
+                                               base, conel))
+              say(" compressing lefro ").write();
+          }
+          if (again || *nfree > threshold) {
+            *icomp = 1;
+            dravik::detail::fill_free_slots(izor, *ndimn, *nnode, *npoin, *nel00, *nelem, *nface,
+                                            coord, intmat, esuel, bface, fsufa, lfasu, mark, tmark,
+                                            coltet, base, velem, qelem, helem, *nefro, lefro, conel,
+                                            *nfree, lfree, memspa);
+            const int done = *nins + succ;
+            const std::string line = dravik::ffmt::X(7) + dravik::ffmt::I(done, 12) + " inserted " +
+                                     dravik::ffmt::I(done + *npoi0, 12) + " vertices " +
+                                     dravik::ffmt::I(*nelem, 12) + " tetrahedra ";
+            std::printf("%s\n", line.c_str());
+            *icomp = 0;
+            if (again) k -= stride;
+          }
+        }
+        *nins += succ;
+        if (stride > 1) break;
+        if (!(fail > 0 && succ > 0)) {
+          *nrej = fail;
+          return;
+        }
+      }
+    }
+  });
+}
+
+}  // extern "C"

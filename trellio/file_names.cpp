@@ -1,0 +1,37 @@
+#include "trellio/file_names.h"
+
+namespace dravik::detail {
+
+const char* file_extension(std::string_view name) {
+  for (const char* ext : {".meshb", ".mesh", ".solb", ".sol"})
+    if (name.ends_with(ext)) return ext;
+  return nullptr;
+}
+
+bool names_mesh_file(std::string_view name) {
+  return name.ends_with(".mesh") || name.ends_with(".meshb");
+}
+
+bool names_solution_file(std::string_view name) {
+  return name.ends_with(".sol") || name.ends_with(".solb");
+}
+
+std::string_view file_stem(std::string_view name) {
+  const char* ext = file_extension(name);
+  return ext == nullptr ? name : name.substr(0, name.size() - std::string_view(ext).size());
+}
+
+std::vector<std::string> file_candidates(std::string_view name, const char* first,
+                                         const char* second) {
+  if (name.ends_with(first) || name.ends_with(second)) return {std::string(name)};
+  std::string a(name), b(name);
+  return {a.append(first), b.append(second)};
+}
+
+std::string shown_mesh_name(std::string_view name) {
+  std::string shown(name);
+  if (!names_mesh_file(name)) shown.append(".mesh[b]");
+  return shown;
+}
+
+}  // namespace dravik::detail

@@ -1,0 +1,31 @@
+// File names as users give them: only a trailing ".mesh", ".meshb", ".sol" or ".solb" is an
+// extension, so folders such as "a.meshes/" and names such as "wing.mesh.old" keep their dots.
+#ifndef TRELLIO_FILE_NAMES_H
+#define TRELLIO_FILE_NAMES_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dravik::detail {
+
+// ".meshb", ".mesh", ".solb" or ".sol" when name ends with it, else null.
+const char* file_extension(std::string_view name);
+// True when name ends with ".mesh" or ".meshb".
+bool names_mesh_file(std::string_view name);
+// True when name ends with ".sol" or ".solb".
+bool names_solution_file(std::string_view name);
+// name without its trailing extension, when it has one.
+std::string_view file_stem(std::string_view name);
+// The files a reader tries for name: name alone when it ends with `first` or `second` (the user
+// chose the file), else name + first, then name + second.
+std::vector<std::string> file_candidates(std::string_view name, const char* first,
+                                         const char* second);
+
+// The mesh file a message names for name: name itself when it ends with .mesh or .meshb, else
+// name + ".mesh[b]".
+std::string shown_mesh_name(std::string_view name);
+
+}  // namespace dravik::detail
+
+#endif
