@@ -18,9 +18,9 @@
 #include "core/kernel/surface/edge_operators.h"
 #include "core/kernel/surface/edge_point.h"
 #include "core/kernel/surface/point_projection.h"
-#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface/steiner_points.h"
 #include "core/kernel/surface/surface_cavity.h"
+#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface_cavities/protected_domains.h"
 #include "core/kernel/surface_cavities/surface_to_volume.h"
 #include "core/kernel/topology/topology.h"
@@ -278,10 +278,11 @@ void inssrfedge(
         if (fixed) break;
         const int nfsup0 = nfsup;
         if (bconi[*nconi * (ibins - 1) + 3] == 2) {
-          ierr = dravik::detail::surface_cavity(izor, oncad, targeo, s, w, bs, nbou1, *nelem,
-                                                *nface, intmat, esuel, nullptr, ipins, pmark, fmark,
-                                                tmark, mark, mcav, &nfsup, fasup.data(),
-                                                ifsup.data(), mcav, &nesup, elsup.data());
+          // The distance filters read the faces alone: a point they refuse costs no volume
+          // cavity, which on a cavity of thousands of faces is a large share of the work.
+          ierr = dravik::detail::surface_cavity_faces(
+              izor, oncad, targeo, s, w, bs, nbou1, nullptr, ipins, pmark, fmark, mark,
+              dravik::detail::kSurfaceCavityFaces, &nfsup, fasup.data(), ifsup.data());
           if (ierr != 0 || nfsup == 0) {
             reject(kCav, true);
             break;
@@ -295,6 +296,12 @@ void inssrfedge(
                          &nevoi, levoi, &insert);
           if (insert == 0) {
             reject(kClose, true);
+            break;
+          }
+          if (dravik::detail::surface_cavity_volume(s, *nelem, *nface, intmat, esuel, pmark, fmark,
+                                                    tmark, mark, &nfsup, fasup.data(), mcav, &nesup,
+                                                    elsup.data()) != 0) {
+            reject(kCav, true);
             break;
           }
         } else {

@@ -14,6 +14,11 @@ namespace dravik::detail {
 // The work lists of one operation (shell or ball of tetrahedra and faces, their local slots, a
 // copy of the faces): per thread, 50000 entries each; an operator leases them for its call.
 inline constexpr int kStepList = 50000;
+// The most faces a surface cavity of edge insertion may grow to. A point whose cavity would take
+// more lies in a metric far finer than the surface around it: its cavity spans whole patches and
+// the rim checks refuse it almost always, after work that grows with the cavity. Refused at once,
+// it comes back in a later pass, once its neighbours have been refined.
+inline constexpr int kSurfaceCavityFaces = 1000;
 struct StepTets : WorkUse<int> {
   static constexpr char name[] = "SURFACE STEP TETRAHEDRA";
 };

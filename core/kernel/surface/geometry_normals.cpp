@@ -87,26 +87,24 @@ void face_weights(const BackSurface& b, const double* x, int f, double* bary) {
 // The normal at position x seen from the faces fasup(1:nfsup) of surface isurf: the face best
 // turned like norfa, to the hundredth with later faces winning ties (coarse), else strictly
 // better than the best so far from -1. False when none is taken. The choice rests on the face
-// normals alone, so only the chosen face is projected on.
+// normals alone, so only the chosen face is located on and projected on.
 bool best_face_normal(const BackSurface& b, const double* x, int isurf, const double* norfa,
                       int nfsup, const int* fasup, bool coarse, double* nrm) {
   double dmax = coarse ? -1.1 : -1.0;
   int chosen = 0;
-  double chosen_bary[3], chosen_w[3];
   for (int i = 0; i < nfsup; ++i) {
     const int f = fasup[i];
     if (f < 1 || b.lfasb[f - 1] != isurf) continue;
-    double bary[3];
-    face_weights(b, x, f, bary);
     const double dot = dot3(norfa, b.normal(f));
     if (coarse ? hundredths(dot) >= hundredths(dmax) : dot > dmax) {
       dmax = dot;
       chosen = f;
-      copy3(bary, chosen_bary);
-      for (int k = 0; k < 3; ++k) chosen_w[k] = std::fmin(std::fmax(bary[k], 0.0), 1.0);
     }
   }
   if (chosen == 0) return false;
+  double chosen_bary[3], chosen_w[3];
+  face_weights(b, x, chosen, chosen_bary);
+  for (int k = 0; k < 3; ++k) chosen_w[k] = std::fmin(std::fmax(chosen_bary[k], 0.0), 1.0);
   double n[3] = {0, 0, 0};
   int ierro = 0;
   if (b.surrogate()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/foundation/work_storage.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/meshdb/meshdb.h"
@@ -18,6 +19,11 @@ namespace dravik::detail {
 namespace {
 
 using kernel::tri_lnoed;
+
+// The places of a cavity's faces while its rim is trimmed.
+struct RimOrder : WorkUse<int> {
+  static constexpr char name[] = "CAVITY RIM ORDER";
+};
 
 bool ridge(int64_t* izor, const WorkSurface& s, const BoundaryRecords& w, int nboun, int a, int b) {
   return isridge(izor, &w.nconi, &s.npoin, &nboun, w.lpoib, w.bconi, &a, &b) != 0;
@@ -42,6 +48,30 @@ struct Reduction {
   const void* ctx;
   NormalsOf normals;
 };
+
+// The triangle ipnew forms with edge j of cavity face f, were the edge on the rim: too small,
+// or its geometry normals not to be had or turned from its own beyond geomin.
+bool bad_triangle(const Reduction& r, int f, int j) {
+  const WorkSurface& s = r.s;
+  const int a = s.v(tri_lnoed[j - 1][0], f), b = s.v(tri_lnoed[j - 1][1], f);
+  const int tri[3] = {a, b, r.ipnew};
+  double nor[3];
+  if (r.p3) {
+    const int one = 1;
+    double area = 0, coog[3], norm = 0;
+    airfaloc(&s.ndimn, &s.nnode, &s.npoin, &one, &one, &one, tri, s.coord, &area);
+    gnorfa2(&s.npoin, s.coord, tri, nor, coog, &norm);
+    if (area <= 1e-15) return true;
+  } else {
+    int ierro = 0;
+    gnorfaeps(&s.npoin, s.coord, tri, nor, &ierro);
+  }
+  double bfnor[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const bool served = r.normals(r.ctx, f, s.lfasu[f - 1], tri, nor, bfnor);
+  const double dot = std::min({1.0, dot3(nor, bfnor), dot3(nor, bfnor + 3), dot3(nor, bfnor + 6)});
+  if (r.trace) (say(" --- face ") << a << b << r.ipnew << " dot " << dot).write();
+  return !served || dot < r.geomin;
+}
 
 // kr_fredcavp3 / kr_fredcav.
 void reduce(const Reduction& r, int* mark, int* pmark, int* fmark, int* nfsup, int* fasup,
@@ -94,42 +124,63 @@ void reduce(const Reduction& r, int* mark, int* pmark, int* fmark, int* nfsup, i
       }
     }
   }
-  // The new triangles on the rim must keep the geometry; a drop changes the rim, so the sweep
-  // starts again from the last face.
-  for (bool dropped = true; dropped;) {
-    dropped = false;
-    for (int i = n - 1; i >= 0 && !dropped; --i) {
+  // The new triangles on the rim must keep the geometry. The face dropped next is always the
+  // last one in the list with a rim triangle that does not: a drop changes the rim of its
+  // neighbours alone, so only they are looked at again rather than the whole list.
+  auto bad_rim = [&](int f) {
+    for (int j = 1; j <= 3; ++j) {
+      const int a = s.v(tri_lnoed[j - 1][0], f), b = s.v(tri_lnoed[j - 1][1], f);
+      if (in_cavity(s.link(j, f)) || a == r.ipnew || b == r.ipnew) continue;
+      if (bad_triangle(r, f, j)) return true;
+    }
+    return false;
+  };
+  int first = n - 1;
+  while (first >= 0 && (fasup[first] == 0 || !bad_rim(fasup[first]))) --first;
+  if (first >= 0) {
+    int maxf = 0;
+    for (int i = 0; i < n; ++i) maxf = std::max(maxf, fasup[i]);
+    // Where each face sits in the list, whether its rim is known sound, and the places above
+    // the sweep to look at again (at most three per drop), as a max-heap.
+    WorkLease<RimOrder> work(static_cast<std::size_t>(maxf) + 1 + 4 * static_cast<std::size_t>(n));
+    int* place = work.data();
+    int* sound = place + maxf + 1;
+    int* again = sound + n;
+    int nagain = 0, sweep = first - 1;
+    for (int i = 0; i < n; ++i) {
+      if (fasup[i] > 0) place[fasup[i]] = i;
+      sound[i] = i > first;
+    }
+    auto drop_at = [&](int i) {
       const int f = fasup[i];
-      if (f == 0) continue;
-      for (int j = 1; j <= 3 && !dropped; ++j) {
-        const int a = s.v(tri_lnoed[j - 1][0], f), b = s.v(tri_lnoed[j - 1][1], f);
-        if (in_cavity(s.link(j, f)) || a == r.ipnew || b == r.ipnew) continue;
-        const int tri[3] = {a, b, r.ipnew};
-        double nor[3];
-        bool bad = false;
-        if (r.p3) {
-          const int one = 1;
-          double area = 0, coog[3], norm = 0;
-          airfaloc(&s.ndimn, &s.nnode, &s.npoin, &one, &one, &one, tri, s.coord, &area);
-          gnorfa2(&s.npoin, s.coord, tri, nor, coog, &norm);
-          bad = area <= 1e-15;
-        } else {
-          int ierro = 0;
-          gnorfaeps(&s.npoin, s.coord, tri, nor, &ierro);
-        }
-        if (!bad) {
-          double bfnor[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-          const bool served = r.normals(r.ctx, f, s.lfasu[f - 1], tri, nor, bfnor);
-          const double dot =
-              std::min({1.0, dot3(nor, bfnor), dot3(nor, bfnor + 3), dot3(nor, bfnor + 6)});
-          if (r.trace) (say(" --- face ") << a << b << r.ipnew << " dot " << dot).write();
-          bad = !served || dot < r.geomin;
-        }
-        if (bad) {
-          drop(i);
-          dropped = true;
+      drop(i);
+      for (int j = 1; j <= 3; ++j) {
+        const int g = s.link(j, f);
+        if (!in_cavity(g)) continue;
+        const int k = place[g];
+        sound[k] = 0;
+        if (k > sweep) {
+          again[nagain++] = k;
+          std::push_heap(again, again + nagain);
         }
       }
+    };
+    drop_at(first);
+    for (;;) {
+      int i;
+      if (nagain > 0) {
+        std::pop_heap(again, again + nagain);
+        i = again[--nagain];
+      } else if (sweep >= 0) {
+        i = sweep--;
+      } else {
+        break;
+      }
+      if (fasup[i] == 0 || sound[i]) continue;
+      if (bad_rim(fasup[i]))
+        drop_at(i);
+      else
+        sound[i] = 1;
     }
   }
   int kept = 0;
@@ -204,11 +255,10 @@ bool stored_normals(const void* ctx, int f, int /*isurf*/, const int* /*tri*/, c
 
 }  // namespace
 
-int surface_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s,
-                   const BoundaryRecords& w, const BackSurface& b, int nboun, int nelem, int nface,
-                   const int* intmat, const int* esuel, const int* conpo, int ipnew, int* pmark,
-                   int* fmark, int* tmark, int* mark, int mfsup, int* nfsup, int* fasup, int* ifsup,
-                   int mesup, int* nesup, int* elsup) {
+int surface_cavity_faces(int64_t* izor, int oncad, double targeo, const WorkSurface& s,
+                         const BoundaryRecords& w, const BackSurface& b, int nboun,
+                         const int* conpo, int ipnew, int* pmark, int* fmark, int* mark, int mfsup,
+                         int* nfsup, int* fasup, int* ifsup) {
   const int m = ++*mark;
   for (int i = 0; i < *nfsup; ++i) fmark[fasup[i] - 1] = m;
   const double geoap0 = geoapp_of_faces(s, w, b, oncad, *nfsup, fasup);
@@ -219,11 +269,30 @@ int surface_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s
     const Reduction r{izor, s, w, nboun, conpo, ipnew, geomin, false, true, &ctx, p3_normals};
     reduce(r, mark, pmark, fmark, nfsup, fasup, ifsup);
   }
+  return 0;
+}
+
+int surface_cavity_volume(const WorkSurface& s, int nelem, int nface, const int* intmat,
+                          const int* esuel, int* pmark, int* fmark, int* tmark, int* mark,
+                          const int* nfsup, const int* fasup, int mesup, int* nesup, int* elsup) {
+  // The faces carry the current mark, as the reduction or the last filter over them left it.
   int ierro = 0;
   kr_srf2volcav(&s.nnode, &s.npoin, &nface, &nelem, s.bface, s.fsufa, s.lfasu, intmat, esuel, mark,
                 pmark, fmark, tmark, nfsup, fasup, &mesup, nesup, elsup, &ierro);
   if (ierro != 0) say(" ** ERROR: kr_srf2volcav FAILED IN delselfa ").write();
   return ierro;
+}
+
+int surface_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s,
+                   const BoundaryRecords& w, const BackSurface& b, int nboun, int nelem, int nface,
+                   const int* intmat, const int* esuel, const int* conpo, int ipnew, int* pmark,
+                   int* fmark, int* tmark, int* mark, int mfsup, int* nfsup, int* fasup, int* ifsup,
+                   int mesup, int* nesup, int* elsup) {
+  if (surface_cavity_faces(izor, oncad, targeo, s, w, b, nboun, conpo, ipnew, pmark, fmark, mark,
+                           mfsup, nfsup, fasup, ifsup) != 0)
+    return 1;
+  return surface_cavity_volume(s, nelem, nface, intmat, esuel, pmark, fmark, tmark, mark, nfsup,
+                               fasup, mesup, nesup, elsup);
 }
 
 int line_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s,

@@ -145,6 +145,16 @@ int surface_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s
                    const int* intmat, const int* esuel, const int* conpo, int ipnew, int* pmark,
                    int* fmark, int* tmark, int* mark, int mfsup, int* nfsup, int* fasup, int* ifsup,
                    int mesup, int* nesup, int* elsup);
+// The two halves of surface_cavity, for a caller that filters the faces before the volume
+// cavity is worth building: the grown and reduced faces (1 when mfsup is reached), then the
+// tetrahedra behind faces that carry the current mark (ierro of kr_srf2volcav, reported).
+int surface_cavity_faces(int64_t* izor, int oncad, double targeo, const WorkSurface& s,
+                         const BoundaryRecords& w, const BackSurface& b, int nboun,
+                         const int* conpo, int ipnew, int* pmark, int* fmark, int* mark, int mfsup,
+                         int* nfsup, int* fasup, int* ifsup);
+int surface_cavity_volume(const WorkSurface& s, int nelem, int nface, const int* intmat,
+                          const int* esuel, int* pmark, int* fmark, int* tmark, int* mark,
+                          const int* nfsup, const int* fasup, int mesup, int* nesup, int* elsup);
 // kr_linecav over the gathered records; returns ierro.
 int line_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s,
                 const BoundaryRecords& w, const BackSurface& b, int nboun, int* mark, int* fmark,

@@ -227,6 +227,38 @@ TEST(AdaptationLoopMetric, BoundaryDemandBeyondCapacityEndsWithTheMemoryCode) {
   EXPECT_EQ(p.msh.nelem, nelem);
 }
 
+// The same spike within the records adapts. Points near it would take surface cavities spanning
+// whole sides of the cube; they are refused before any rim check (the pass counts them with its
+// cavity refusals), and the mesh that comes back is sound and fills the cube.
+TEST(AdaptationLoopMetric, SpikeOfOneEntryAdaptsWithBoundedCavities) {
+  Prepared p(100.0, 100000);
+  int corner = -1;
+  for (int ip = 0; ip < p.msh.npoin && corner < 0; ++ip) {
+    const double* x = p.msh.coord[ip];
+    if (x[0] == 0.0 && x[1] == 0.0 && x[2] == 1.0) corner = ip;
+  }
+  ASSERT_GE(corner, 0);
+  p.msh.usrmet1[corner][0] = 5.66e10;
+  p.par.Verbose = 4;
+  p.iopt(DRAVIK_IOPT_VERBOSITY) = 4;
+  p.iopt(DRAVIK_IOPT_ADAPT_SURFACE) = 1;
+  p.iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
+  ASSERT_EQ(p.go(), 0) << p.out.substr(p.out.size() > 4000 ? p.out.size() - 4000 : 0);
+  long refused = 0;
+  const std::string label = " rejected for geometric app/cavity ";
+  for (auto at = p.out.find(label); at != std::string::npos; at = p.out.find(label, at + 1)) {
+    const auto line = p.out.rfind('\n', at);
+    refused += std::strtol(p.out.c_str() + line + 1, nullptr, 10);
+  }
+  // Uncapped, 13 candidates are refused for their cavity and the run takes minutes.
+  EXPECT_GT(refused, 1000);
+  EXPECT_EQ(p.faults(), "");
+  EXPECT_EQ(p.non_positive(), 0);
+  EXPECT_NEAR(p.volume(), 1.0, 1e-9);
+  EXPECT_EQ(p.corners_kept(), 8);
+  EXPECT_LT(p.plane_distance(), 1e-9);
+}
+
 // A surface pass that fills the boundary records stops there: the run ends with the memory code
 // and the advice rather than returning a half-adapted surface as a success. 100 I asks for about
 // 700 boundary vertices, within the door's margin of 450 records but beyond them.

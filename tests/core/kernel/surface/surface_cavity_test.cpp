@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -300,3 +301,112 @@ TEST(SurfaceDiagnostics, ColoursAndSlivers) {
 }
 
 }  // namespace
+
+// The trimming by the geometry drops faces until every rim triangle the new point would form
+// follows the stored normals; a drop opens the rim of its neighbours, so drops cascade. What is
+// left does not depend on the order of the drops: it is the largest part of the list with no
+// failing rim triangle, which a brute force that drops any failing face and starts again finds.
+TEST(FredCav2, TrimsToTheLargestPartWithoutFailingRimTriangles) {
+  Cavity c;
+  SurfaceStage& s = c.s;
+  KernelMesh& k = c.k();
+  auto inner = [&](int f) {
+    for (int j = 1; j <= 3; ++j)
+      if (s.con(4, k.face(j, f)) != 2) return false;
+    return true;
+  };
+  // The faces of the first face's side that touch no line, and a point off their middle.
+  int ref = 0;
+  for (int f = 1; f <= k.nface && ref == 0; ++f)
+    if (inner(f)) ref = k.lfasu[f - 1];
+  ASSERT_GT(ref, 0);
+  std::vector<int> side;
+  double mid[3] = {0, 0, 0};
+  for (int f = 1; f <= k.nface; ++f) {
+    if (k.lfasu[f - 1] != ref || !inner(f)) continue;
+    side.push_back(f);
+    for (int j = 1; j <= 3; ++j)
+      for (int d = 0; d < 3; ++d) mid[d] += k.xyz(k.face(j, f))[d];
+  }
+  ASSERT_GE(side.size(), 8u);
+  for (double& x : mid) x /= 3.0 * static_cast<double>(side.size());
+  const double geomin = 0.5;
+  // Brute force: a rim edge fails when the triangle (edge, p), turned as the face, leans from
+  // the stored normal of one of the face's vertices by more than geomin allows.
+  auto fails = [&](const double* xp, int f, int j, const std::set<int>& in) {
+    if (in.count(k.link(j, f))) return false;
+    const int a = k.face(j % 3 + 1, f), b = k.face((j + 1) % 3 + 1, f);
+    const double* xa = k.xyz(a);
+    const double* xb = k.xyz(b);
+    const double u[3] = {xb[0] - xa[0], xb[1] - xa[1], xb[2] - xa[2]};
+    const double v[3] = {xp[0] - xa[0], xp[1] - xa[1], xp[2] - xa[2]};
+    double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(len > 0)) return true;
+    for (double& e : n) e /= len;
+    for (int i = 1; i <= 3; ++i) {
+      const double* m = s.normal(k.face(i, f));
+      if (n[0] * m[0] + n[1] * m[1] + n[2] * m[2] < geomin) return true;
+    }
+    return false;
+  };
+  auto trimmed = [&](const double* xp, int* first_round) {
+    std::set<int> in(side.begin(), side.end());
+    *first_round = 0;
+    for (int f : side)
+      for (int j = 1; j <= 3; ++j)
+        if (fails(xp, f, j, in)) {
+          ++*first_round;
+          break;
+        }
+    for (bool again = true; again;) {
+      again = false;
+      for (int f : in) {
+        bool bad = false;
+        for (int j = 1; j <= 3 && !bad; ++j) bad = fails(xp, f, j, in);
+        if (bad) {
+          in.erase(f);
+          again = true;
+          break;
+        }
+      }
+    }
+    return in;
+  };
+  // A point on the way from the middle to a vertex of the list, or past it, where the drops
+  // cascade (more go than failed at first) and some of the list is kept.
+  double x[3];
+  std::set<int> want;
+  bool found = false;
+  for (size_t i = 0; i < side.size() && !found; ++i)
+    for (double t : {0.8, 0.9, 1.1, 1.25, 1.5}) {
+      const int w = k.face(1, side[i]);
+      for (int d = 0; d < 3; ++d) x[d] = mid[d] + t * (k.xyz(w)[d] - mid[d]);
+      int first_round = 0;
+      want = trimmed(x, &first_round);
+      if (!want.empty() && static_cast<int>(side.size() - want.size()) > first_round) {
+        found = true;
+        break;
+      }
+    }
+  ASSERT_TRUE(found);
+  const int w0 = k.face(1, side.front());
+  const int p = s.c.add_point(x, 2, s.con(5, w0), s.normal(w0));
+
+  const int ndimn = 3, nnode = 4, nconi = 6, nconr = 5, iprt = 0;
+  std::vector<int> faces = side;
+  int nfsup = static_cast<int>(faces.size()), ierro = -1;
+  kr_fredcav2(s.c.izor(), &ndimn, &nnode, &nconi, &nconr, &k.npoin, &s.c.d.nboun, &k.nface,
+              k.coord.data(), s.c.d.lpoib.data(), s.c.d.bconi.data(), s.c.bconr.data(),
+              c.conpo.data(), k.bface.data(), k.fsufa.data(), k.lfasu.data(), &s.c.mark,
+              s.c.pmark.data(), s.c.fmark.data(), &p, &geomin, &s.c.mfsup, &nfsup, faces.data(),
+              c.ifsup.data(), &iprt, &ierro);
+  EXPECT_EQ(ierro, 0);
+  faces.resize(nfsup);
+  EXPECT_EQ(std::set<int>(faces.begin(), faces.end()), want);
+  // The faces kept keep their order.
+  std::vector<int> in_order;
+  for (int f : side)
+    if (want.count(f)) in_order.push_back(f);
+  EXPECT_EQ(faces, in_order);
+}
