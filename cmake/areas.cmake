@@ -65,6 +65,15 @@ function(dravik_check_acyclic dirs)
   endforeach()
 endfunction()
 
+# Areas compiled one file at a time: files of these areas define internal helpers of the same
+# name, which a unity build would put in one translation unit. Every other area is compiled in
+# batches of files, which roughly halves the library's build.
+set(DRAVIK_NO_UNITY core/background core/io core/mesh core/kernel/background core/kernel/cavity
+    core/kernel/driver core/kernel/estimate core/kernel/meshdb core/kernel/metric
+    core/kernel/normals core/kernel/optim core/kernel/point_removal core/kernel/ridge
+    core/kernel/search core/kernel/sources core/kernel/surface core/kernel/surface_metric
+    core/kernel/surface_pass core/kernel/swap core/kernel/volume_operators)
+
 function(dravik_collect_areas out)
   dravik_find_area_dirs(dirs)
   set(areas)
@@ -93,6 +102,9 @@ function(dravik_collect_areas out)
     file(GLOB dsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.c)
     if(dsrcs)
       add_library(${name} STATIC ${dsrcs})
+      if(NOT d IN_LIST DRAVIK_NO_UNITY)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      endif()
       target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
       target_link_libraries(${name} PUBLIC Threads::Threads)
       # libkro exports C only (cmake/exports.cmake); inline C++ stays hidden, and calls
