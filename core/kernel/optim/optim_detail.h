@@ -15,6 +15,7 @@
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/mesh_view.h"
 #include "core/kernel/meshdb/list_filters.h"
 #include "core/kernel/swap/sweep_detail.h"
 
@@ -139,14 +140,11 @@ class PassTimer {
 
 // The diagnostic dump of a pass: the mesh to "<stem>.meshb" and its metric to "<stem>.solb".
 // The writers report their own failures.
-inline void dump_mesh(int64_t* izor, const std::string& stem, const int* ndimn, const int* npoin,
-                      const int* nelem, const int* nface, const double* coord, const int* intmat,
-                      const int* esuel, const int* bface, const int* fsufa, const int* lfasu,
-                      const int* nboun, const int* bconi, const double* bconr, const double* met) {
+inline void dump_pass_state(const MeshView& v, const std::string& stem) {
   const std::string mesh = stem + ".meshb", sol = stem + ".solb";
-  zmfwrtmshgeo(izor, mesh.c_str(), ndimn, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa,
-               lfasu, nboun, bconi, bconr, static_cast<int>(mesh.size()));
-  zmfwrtmet(sol.c_str(), ndimn, npoin, met, static_cast<int>(sol.size()));
+  zmfwrtmshgeo(v.izor, mesh.c_str(), v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.esuel,
+               v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, static_cast<int>(mesh.size()));
+  zmfwrtmet(sol.c_str(), v.ndimn, v.npoin, v.met, static_cast<int>(sol.size()));
 }
 
 // The face normals rface(3, *) follow the full compaction, which keeps the live faces in their

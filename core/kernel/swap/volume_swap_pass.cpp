@@ -182,6 +182,99 @@ void kr_swaplist(int* nopt, int* iopt, const int* icav, int64_t* izor, const int
   });
 }
 
+}  // extern "C"
+
+namespace dravik::detail {
+
+void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat) {
+  dravik::detail::zero_counters(nstat, gstat);
+  int doswap = 0, icav = 0;
+  double qunchknrm = 0;
+  kr_getvolswap(v.nopt, v.iopt, v.dopt, &doswap);
+  if (*v.nelem <= 0 || doswap < 1) return;
+  kr_getvolswapstra(v.nopt, v.iopt, v.dopt, &icav);
+  kr_getvolswapqunchk(v.nopt, v.iopt, v.dopt, &qunchknrm);
+  const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  if (verbosity >= 10) {
+    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
+    print_text("  ");
+  }
+  const double qunchk = qunchknrm / dravik::detail::kTetQualityScale;
+  const double htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  const int iblmet = 0, niopt = dravik::detail::kOptionSlots, ndiag = 6;
+  int imem = 0, nfree = 0, memspa[8];
+  int iiopt[dravik::detail::kOptionSlots];
+  double diopt[dravik::detail::kOptionSlots];
+  dravik::detail::volume_cavity_options(icav, iiopt, diopt);
+  inimemspace(v.nboun, v.npoin, v.nelem, v.nface, memspa);
+
+  // The first pool: the bad tetrahedra of the selected domains, from the caller's front or
+  // from the whole mesh; every scanned tetrahedron gets its swap flag.
+  int* lesw0 = l.ledg1;
+  int* lesw1 = l.ledg2;
+  int nesw0 = 0, nesw1 = 0;
+  auto scan = [&](int ie) {
+    if (ie < 1 || ie > *v.nelem) return;
+    if (tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1])) {
+      v.ledge[ie - 1] = 0;
+      if (v.intmat[*v.nnode * (ie - 1)] > 0 && v.qelem[ie - 1] > qunchk)
+        append_bounded(*v.medge, nesw0, lesw0, ie);
+    } else {
+      v.ledge[ie - 1] = -2;
+    }
+  };
+  if (*l.ifro < 1)
+    for (int ie = 1; ie <= *v.nelem; ++ie) scan(ie);
+  else
+    for (int k = 0; k < *l.nefro; ++k) scan(l.lefro[k]);
+  auto sweep = [&](int& nin, int* in, int& nout, int* out, int* ldiag) {
+    kr_swaplist(v.nopt, v.iopt, &icav, v.izor, &niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi,
+                v.nconr, v.mpoin, v.melem, v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun,
+                v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.nsurf,
+                l.fxsurf, v.ndomn, v.tagvol, v.lpoib, v.base, v.lpoin, v.pmark, v.tmark, v.fmark,
+                v.mark, v.met, &htar2, &iblmet, v.colpoi, v.coltet, v.velem, v.qelem, v.helem,
+                v.aface, v.qface, &qunchk, v.ledge, v.medge, &nin, in, &nout, out, &nfree, l.lefre,
+                &ndiag, ldiag, memspa, &imem);
+    cmparray(v.nnode, v.nelem, &nout, v.intmat, out);
+  };
+  // The next pool: what a sweep created, its worse neighbours, and the caller's front after.
+  auto follow = [&](int& n, int* list) {
+    grow_pool(*v.nnode, v.esuel, v.qelem, v.coltet, qunchk, v.mark, v.tmark, *v.medge, n, list);
+    if (*l.ifro > 0)
+      dravik::detail::append_to_front(*v.nnode, *v.nelem, v.intmat, n, list, *l.mefro, *l.nefro,
+                                      l.lefro);
+  };
+  for (int ipass = 1; nesw0 > 0 && ipass < 20; ++ipass) {
+    if (verbosity >= 2)
+      (say(" ") << nesw0 << " tets in pool "
+                << " q-unchecked " << qunchknrm)
+          .write();
+    int ldiag_a[6], ldiag_b[6];
+    sweep(nesw0, lesw0, nesw1, lesw1, ldiag_a);
+    if (verbosity >= 3) (say(" nesw1 ") << nesw1 << nfree).write();
+    follow(nesw1, lesw1);
+    if (verbosity >= 3) (say(" nesw1 ") << nesw1 << " ifro " << *l.ifro).write();
+    sweep(nesw1, lesw1, nesw0, lesw0, ldiag_b);
+    if (verbosity >= 3) (say(" nesw0 ") << nesw0).write();
+    follow(nesw0, lesw0);
+    if (verbosity >= 3) (say(" nesw0 ") << nesw0 << " ipass = " << ipass).write();
+    int sum[6];
+    for (int k = 0; k < 6; ++k) {
+      sum[k] = ldiag_a[k] + ldiag_b[k];
+      if (k < nstat) gstat[k] += sum[k];
+    }
+    if (verbosity >= 3) dravik::detail::print_operator_line(sum);
+  }
+  if (verbosity >= 10) {
+    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
+    print_text("  ");
+  }
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
 void kr_swapvol(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
                 const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
                 const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
@@ -193,87 +286,10 @@ void kr_swapvol(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                 double* qface, int* colpoi, int* coltet, const int* medge, int* lefre, int* ledge,
                 int* ledg1, int* ledg2, const int* ifro, const int* mefro, int* nefro, int* lefro,
                 const int* nstat, int* gstat) {
-  (void)bsurf;
-  dravik::detail::zero_counters(*nstat, gstat);
-  int doswap = 0, icav = 0;
-  double qunchknrm = 0;
-  kr_getvolswap(nopt, iopt, dopt, &doswap);
-  if (*nelem <= 0 || doswap < 1) return;
-  kr_getvolswapstra(nopt, iopt, dopt, &icav);
-  kr_getvolswapqunchk(nopt, iopt, dopt, &qunchknrm);
-  const int verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
-  if (verbosity >= 10) {
-    histelmqua(npoin, nelem, coord, qelem, intmat);
-    print_text("  ");
-  }
-  const double qunchk = qunchknrm / dravik::detail::kTetQualityScale;
-  const double htar2 = dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
-  const int iblmet = 0, niopt = dravik::detail::kOptionSlots, ndiag = 6;
-  int imem = 0, nfree = 0, memspa[8];
-  int iiopt[dravik::detail::kOptionSlots];
-  double diopt[dravik::detail::kOptionSlots];
-  dravik::detail::volume_cavity_options(icav, iiopt, diopt);
-  inimemspace(nboun, npoin, nelem, nface, memspa);
-
-  // The first pool: the bad tetrahedra of the selected domains, from the caller's front or
-  // from the whole mesh; every scanned tetrahedron gets its swap flag.
-  int* lesw0 = ledg1;
-  int* lesw1 = ledg2;
-  int nesw0 = 0, nesw1 = 0;
-  auto scan = [&](int ie) {
-    if (ie < 1 || ie > *nelem) return;
-    if (tagged(*ndomn, tagvol, coltet[ie - 1])) {
-      ledge[ie - 1] = 0;
-      if (intmat[*nnode * (ie - 1)] > 0 && qelem[ie - 1] > qunchk)
-        append_bounded(*medge, nesw0, lesw0, ie);
-    } else {
-      ledge[ie - 1] = -2;
-    }
-  };
-  if (*ifro < 1)
-    for (int ie = 1; ie <= *nelem; ++ie) scan(ie);
-  else
-    for (int k = 0; k < *nefro; ++k) scan(lefro[k]);
-  auto sweep = [&](int& nin, int* in, int& nout, int* out, int* ldiag) {
-    kr_swaplist(nopt, iopt, &icav, izor, &niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin,
-                melem, mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu,
-                fsufa, bconi, bconr, nsurf, fxsurf, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark,
-                fmark, mark, met, &htar2, &iblmet, colpoi, coltet, velem, qelem, helem, aface,
-                qface, &qunchk, ledge, medge, &nin, in, &nout, out, &nfree, lefre, &ndiag, ldiag,
-                memspa, &imem);
-    cmparray(nnode, nelem, &nout, intmat, out);
-  };
-  // The next pool: what a sweep created, its worse neighbours, and the caller's front after.
-  auto follow = [&](int& n, int* list) {
-    grow_pool(*nnode, esuel, qelem, coltet, qunchk, mark, tmark, *medge, n, list);
-    if (*ifro > 0)
-      dravik::detail::append_to_front(*nnode, *nelem, intmat, n, list, *mefro, *nefro, lefro);
-  };
-  for (int ipass = 1; nesw0 > 0 && ipass < 20; ++ipass) {
-    if (verbosity >= 2)
-      (say(" ") << nesw0 << " tets in pool "
-                << " q-unchecked " << qunchknrm)
-          .write();
-    int ldiag_a[6], ldiag_b[6];
-    sweep(nesw0, lesw0, nesw1, lesw1, ldiag_a);
-    if (verbosity >= 3) (say(" nesw1 ") << nesw1 << nfree).write();
-    follow(nesw1, lesw1);
-    if (verbosity >= 3) (say(" nesw1 ") << nesw1 << " ifro " << *ifro).write();
-    sweep(nesw1, lesw1, nesw0, lesw0, ldiag_b);
-    if (verbosity >= 3) (say(" nesw0 ") << nesw0).write();
-    follow(nesw0, lesw0);
-    if (verbosity >= 3) (say(" nesw0 ") << nesw0 << " ipass = " << ipass).write();
-    int sum[6];
-    for (int k = 0; k < 6; ++k) {
-      sum[k] = ldiag_a[k] + ldiag_b[k];
-      if (k < *nstat) gstat[k] += sum[k];
-    }
-    if (verbosity >= 3) dravik::detail::print_operator_line(sum);
-  }
-  if (verbosity >= 10) {
-    histelmqua(npoin, nelem, coord, qelem, intmat);
-    print_text("  ");
-  }
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, DRAVIK_SWEEP_ARGUMENTS);
+  dravik::detail::swap_volume(v, {fxsurf, lefre, ledg1, ledg2, ifro, mefro, nefro, lefro}, *nstat,
+                              gstat);
 }
 
 }  // extern "C"
