@@ -171,26 +171,30 @@ void smooth_surface(const MeshView& v, int* nefro, int nstat_move, int* stat_mov
 
 extern "C" {
 
-void kr_movsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+void kr_movsrf(int64_t* /*izor*/, int* nopt, int* iopt, double* dopt, const int* ndimn,
                const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-               const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
-               int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-               int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
-               const int* bsurf, const int* tagsrf, const int* ndomn, const int* tagvol, int* lpoib,
-               int* base, int* pmark, int* tmark, int* fmark, int* mark, double* met, double* velem,
-               double* qelem, double* helem, double* aface, double* qface, double* rface,
-               const int* iblmet, int* colpoi, int* coltet, const int* npobk, const int* nbobk,
-               const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
-               const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
-               const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+               const int* /*melem*/, const int* /*mface*/, const int* /*mboun*/, int* npoin,
+               int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
+               int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
+               const int* /*bsurf*/, const int* tagsrf, const int* ndomn, const int* tagvol,
+               int* lpoib, int* base, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+               double* velem, double* qelem, double* helem, double* aface, double* qface,
+               double* rface, const int* /*iblmet*/, int* /*colpoi*/, int* coltet, const int* npobk,
+               const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
+               const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
+               int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
                const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-               const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, double* vedge,
-               double* vedg1, int* lpoin, const int* ifro, const int* mefro, int* nefro, int* lefro,
-               const int* nstat_move, int* stat_move) {
-  (void)ifro, (void)mefro, (void)lefro;
+               const int* medge, int* /*inpoed*/, int* ledge, int* /*ledg1*/, int* ledg2,
+               double* vedge, double* /*vedg1*/, int* lpoin, const int* /*ifro*/,
+               const int* /*mefro*/, int* nefro, int* /*lefro*/, const int* nstat_move,
+               int* stat_move) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_SWEEP_ARGUMENTS, DRAVIK_SWEEP_BACKGROUND, tagsrf, rface, iblmet, inpoed,
-                  ledg1, ledg2, vedge, vedg1);
+  DRAVIK_VIEW_SET(v, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, npoin, nelem, nface,
+                  nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, nsurf, tagsrf,
+                  ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem, qelem, helem,
+                  aface, qface, rface, coltet, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
+                  bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk,
+                  fmrbk, medge, ledge, ledg2, vedge, lpoin);
   dravik::detail::smooth_surface(v, nefro, *nstat_move, stat_move);
 }
 
@@ -206,19 +210,9 @@ void optimise_surface(const MeshView& v, int nstat_qua, double* stat_qua, int ns
     std::fill(stat_len, stat_len + std::max(nstat_len, 0), 0.0);
     int stat_move[kStats] = {}, stat_swap[kStats] = {};
     if (*v.nface < 1) return;
-    // The edge work arrays stand for face and vertex arrays in the operators.
-    if (*v.medge < std::max(*v.mface, *v.mpoin)) {
-      (say("  ## ERROR: KR_OPTIMSRF: INCREASE MEDGE ") << *v.medge).write();
-      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
-    }
+    need_edge_room(v, std::max(*v.mface, *v.mpoin), "  ## ERROR: KR_OPTIMSRF: INCREASE MEDGE ");
     dravik::detail::print_banner(" |         SURFACE OPTIMIZATION          |");
-    const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
-    auto dump = [&](const char* title, const char* stem) {
-      if (verbosity < 2) return;
-      print_heading("     ", title);
-      dump_pass_state(v, stem);
-    };
-    dump("           SURFACE INPUT          ", "dbg_optsrf_in");
+    dump_pass_state(v, "           SURFACE INPUT          ", "dbg_optsrf_in");
 
     WorkLease<FixedSurfacesUse> fxsrf(static_cast<std::size_t>(std::max(*v.nsurf, 1)));
     print_text("   ");
@@ -230,7 +224,6 @@ void optimise_surface(const MeshView& v, int nstat_qua, double* stat_qua, int ns
     (say(" ") << nselected << " surfaces selected for optimization ").write();
 
     const auto bf = dravik::table(v.bface, *v.nnode);
-    const int idist = 1;
     // Stamps the live faces of the selected surfaces and lists their edges.
     auto stamp_selected = [&] {
       const int stamp = ++*v.mark;
@@ -244,11 +237,7 @@ void optimise_surface(const MeshView& v, int nstat_qua, double* stat_qua, int ns
     };
 
     auto lengths = [&](bool final) {
-      int nedge = stamp_selected();
-      if (final)
-        histlenedgstat(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist, &nstat_len, stat_len);
-      else
-        histlenedg(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist);
+      report_lengths(v, stamp_selected(), final, nstat_len, stat_len);
     };
     auto qualities = [&] {
       histfacquamrk(v.npoin, v.nface, v.coord, v.qface, v.bface, v.mark, v.fmark);
@@ -287,16 +276,8 @@ void optimise_surface(const MeshView& v, int nstat_qua, double* stat_qua, int ns
       }
     }
 
-    dravik::detail::compact_face_normals(*v.nnode, *v.nface, v.bface, v.rface);
-    cmpmsh4(v.nopt, v.iopt, v.izor, v.ndimn, v.nnode, v.npoin, v.nboun, v.nelem, v.nface, v.nconi,
-            v.nconr, v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.bconi,
-            v.bconr, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.base, v.colpoi, v.coltet, v.met,
-            v.velem, v.qelem, v.helem, v.aface, v.qface, v.ledge, v.gerbk);
-
-    dravik::detail::report_after(lengths, qualities);
-    dump("           OPTIMIZATION OUTPUT          ", "dbg_optsrf_out");
-    timer.report("  cpu surface optimization ");
-    dravik::detail::print_banner(" |        END SURFACE OPTIMIZATION       |");
+    close_pass(v, lengths, qualities, "dbg_optsrf_out", timer, "  cpu surface optimization ",
+               " |        END SURFACE OPTIMIZATION       |");
   });
 }
 
@@ -306,10 +287,10 @@ extern "C" {
 
 void kr_optimsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
                  const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                 const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+                 const int* melem, const int* mface, const int* /*mboun*/, int* npoin, int* nelem,
                  int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
                  int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
-                 const int* bsurf, const int* tagsrf, const int* ndomn, const int* tagvol,
+                 const int* /*bsurf*/, const int* tagsrf, const int* ndomn, const int* tagvol,
                  int* lpoib, int* base, int* pmark, int* tmark, int* fmark, int* mark, double* met,
                  double* velem, double* qelem, double* helem, double* aface, double* qface,
                  double* rface, const int* iblmet, int* colpoi, int* coltet, const int* npobk,
@@ -317,12 +298,16 @@ void kr_optimsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* n
                  const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
                  int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
                  const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-                 const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3,
-                 double* vedge, double* vedg1, int* lpoin, const int* nstat_qua, double* stat_qua,
-                 const int* nstat_len, double* stat_len) {
+                 const int* medge, int* inpoed, int* ledge, int* /*ledg1*/, int* ledg2,
+                 int* /*ledg3*/, double* vedge, double* /*vedg1*/, int* lpoin, const int* nstat_qua,
+                 double* stat_qua, const int* nstat_len, double* stat_len) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_SWEEP_ARGUMENTS, DRAVIK_SWEEP_BACKGROUND, tagsrf, rface, iblmet, inpoed,
-                  ledg1, ledg2, ledg3, vedge, vedg1);
+  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, npoin,
+                  nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
+                  nsurf, tagsrf, ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem,
+                  qelem, helem, aface, qface, rface, iblmet, colpoi, coltet, npobk, nbobk, nelbk,
+                  nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                  lfabk, rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge, ledg2, vedge, lpoin);
   dravik::detail::optimise_surface(v, *nstat_qua, stat_qua, *nstat_len, stat_len);
 }
 

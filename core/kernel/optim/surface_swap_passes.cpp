@@ -153,25 +153,28 @@ void swap_surface_faces(const MeshView& v, const int* fxsurf, int* nefro, int ns
 extern "C" {
 
 void kr_swpsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-               const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-               const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+               const int* nnode, const int* nconi, const int* nconr, const int* /*mpoin*/,
+               const int* melem, const int* mface, const int* /*mboun*/, int* npoin, int* nelem,
                int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
                int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
-               const int* bsurf, const int* fxsurf, const int* ndomn, const int* tagvol, int* lpoib,
-               int* base, int* pmark, int* tmark, int* fmark, int* mark, double* met, double* velem,
-               double* qelem, double* helem, double* aface, double* qface, double* rface,
-               const int* iblmet, int* colpoi, int* coltet, const int* npobk, const int* nbobk,
-               const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
-               const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
-               const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-               const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-               const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, double* vedge,
-               double* vedg1, int* lpoin, const int* ifro, const int* mefro, int* nefro, int* lefro,
+               const int* /*bsurf*/, const int* fxsurf, const int* ndomn, const int* tagvol,
+               int* lpoib, int* /*base*/, int* pmark, int* tmark, int* fmark, int* mark,
+               double* met, double* velem, double* qelem, double* helem, double* aface,
+               double* qface, double* rface, const int* iblmet, int* colpoi, int* coltet,
+               const int* /*npobk*/, const int* /*nbobk*/, const int* /*nelbk*/,
+               const int* /*nfabk*/, const double* /*coobk*/, const int* /*lpbbk*/,
+               const int* /*bcibk*/, const double* /*bcrbk*/, const double* /*metbk*/,
+               int* /*gerbk*/, const int* /*intbk*/, const int* /*esubk*/, const int* /*bfabk*/,
+               const int* /*fsubk*/, const int* /*lfabk*/, const double* /*rfabk*/, int* /*marbk*/,
+               int* /*tmrbk*/, int* /*fmrbk*/, const int* medge, int* /*inpoed*/, int* ledge,
+               int* /*ledg1*/, int* ledg2, double* vedge, double* /*vedg1*/, int* lpoin,
+               const int* /*ifro*/, const int* /*mefro*/, int* nefro, int* /*lefro*/,
                const int* nstat_swap, int* stat_swap) {
-  (void)ifro, (void)mefro, (void)lefro;
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_SWEEP_ARGUMENTS, DRAVIK_SWEEP_BACKGROUND, rface, iblmet, inpoed, ledg1,
-                  ledg2, vedge, vedg1);
+  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nelem,
+                  nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, nsurf,
+                  ndomn, tagvol, lpoib, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface,
+                  qface, rface, iblmet, colpoi, coltet, medge, ledge, ledg2, vedge, lpoin);
   dravik::detail::swap_surface_faces(v, fxsurf, nefro, *nstat_swap, stat_swap);
 }
 

@@ -184,14 +184,17 @@ void kr_reinsopt(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* n
                  const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
                  int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
                  int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
-                 const int* bsurf, const int* fxsurf, const int* ndomn, const int* tagvol,
+                 const int* /*bsurf*/, const int* fxsurf, const int* ndomn, const int* tagvol,
                  int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
                  double* met, double* velem, double* qelem, double* helem, double* aface,
                  double* qface, int* colpoi, int* coltet, const int* medge, int* lefre, int* ledge,
                  int* ledg1, int* ledg2, const int* ifro, const int* mefro, int* nefro, int* lefro,
                  const int* ngstat, int* gstat) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_SWEEP_ARGUMENTS);
+  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+                  bconr, nsurf, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met,
+                  velem, qelem, helem, aface, qface, colpoi, coltet, medge, ledge);
   dravik::detail::reinsert_volume(v, {fxsurf, lefre, ledg1, ledg2, ifro, mefro, nefro, lefro},
                                   *ngstat, gstat);
 }
@@ -208,23 +211,13 @@ void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nst
     std::fill(stat_len, stat_len + std::max(nstat_len, 0), 0.0);
     int stat_ins[kStats] = {}, stat_swap[kStats] = {}, stat_move[kStats] = {};
     if (*v.nelem <= 0) return;
-    // The edge work arrays stand for tetrahedron and vertex arrays in the operators.
-    if (*v.medge < std::max(*v.melem, *v.mpoin)) {
-      (say("  ## ERROR: KR_OPTIMVOL: INCREASE MEDGE ") << *v.medge).write();
-      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
-    }
+    need_edge_room(v, std::max(*v.melem, *v.mpoin), "  ## ERROR: KR_OPTIMVOL: INCREASE MEDGE ");
     WorkLease<SurfaceFlagsUse> fxsurf(static_cast<std::size_t>(std::max(*v.nsurf, 1)));
     std::fill(fxsurf.data(), fxsurf.data() + std::max(*v.nsurf, 0), 1);
     WorkLease<FreeListUse> lefre(static_cast<std::size_t>(*v.medge));
     dravik::detail::print_banner(" |         VOLUME OPTIMIZATION           |");
-    const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
-    auto dump = [&](const char* lead, const char* title, const char* stem) {
-      if (verbosity < 2) return;
-      print_heading(lead, title);
-      dump_pass_state(v, stem);
-    };
-    dump("     ", "           OPTIMIZATION INPUT          ", "dbg_optvol_in");
-    if (verbosity >= 2) print_text("   ");
+    dump_pass_state(v, "           OPTIMIZATION INPUT          ", "dbg_optvol_in");
+    if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 2) print_text("   ");
 
     int nselected = 0;
     for (int i = 1; i <= *v.ndomn; ++i) {
@@ -236,7 +229,6 @@ void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nst
     }
 
     const auto im = dravik::table(v.intmat, *v.nnode);
-    const int idist = 1;
     // Stamps the live tetrahedra of the selected domains and lists their edges.
     auto stamp_selected = [&] {
       const int stamp = ++*v.mark;
@@ -250,11 +242,7 @@ void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nst
     };
 
     auto lengths = [&](bool final) {
-      int nedge = stamp_selected();
-      if (final)
-        histlenedgstat(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist, &nstat_len, stat_len);
-      else
-        histlenedg(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist);
+      report_lengths(v, stamp_selected(), final, nstat_len, stat_len);
     };
     auto qualities = [&] {
       histelmquamrk(v.npoin, v.nelem, v.coord, v.velem, v.qelem, v.helem, v.intmat, v.mark, v.tmark,
@@ -302,16 +290,8 @@ void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nst
       }
     }
 
-    dravik::detail::compact_face_normals(*v.nnode, *v.nface, v.bface, v.rface);
-    cmpmsh4(v.nopt, v.iopt, v.izor, v.ndimn, v.nnode, v.npoin, v.nboun, v.nelem, v.nface, v.nconi,
-            v.nconr, v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.bconi,
-            v.bconr, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.base, v.colpoi, v.coltet, v.met,
-            v.velem, v.qelem, v.helem, v.aface, v.qface, v.ledge, v.gerbk);
-
-    dravik::detail::report_after(lengths, qualities);
-    dump("     ", "           OPTIMIZATION OUTPUT          ", "dbg_optvol_out");
-    timer.report("  cpu volume optimization ");
-    dravik::detail::print_banner(" |         END VOLUME OPTIMIZATION       |");
+    close_pass(v, lengths, qualities, "dbg_optvol_out", timer, "  cpu volume optimization ",
+               " |         END VOLUME OPTIMIZATION       |");
   });
 }
 
@@ -324,20 +304,25 @@ void kr_optimvol(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* n
                  const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
                  int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
                  int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
-                 const int* bsurf, const int* ndomn, const int* tagvol, int* lpoib, int* base,
+                 const int* /*bsurf*/, const int* ndomn, const int* tagvol, int* lpoib, int* base,
                  int* pmark, int* tmark, int* fmark, int* mark, double* met, double* velem,
                  double* qelem, double* helem, double* aface, double* qface, double* rface,
-                 const int* iblmet, int* colpoi, int* coltet, const int* npobk, const int* nbobk,
-                 const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
-                 const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
-                 const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                 const int* /*iblmet*/, int* colpoi, int* coltet, const int* npobk,
+                 const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
+                 const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
+                 int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
                  const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
                  const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3,
-                 double* vedge, double* vedg1, int* lpoin, const int* nstat_qua, double* stat_qua,
-                 const int* nstat_len, double* stat_len) {
+                 double* vedge, double* /*vedg1*/, int* lpoin, const int* nstat_qua,
+                 double* stat_qua, const int* nstat_len, double* stat_len) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_SWEEP_ARGUMENTS, DRAVIK_SWEEP_BACKGROUND, rface, iblmet, inpoed, ledg1,
-                  ledg2, ledg3, vedge, vedg1);
+  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+                  bconr, nsurf, ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem,
+                  qelem, helem, aface, qface, rface, colpoi, coltet, npobk, nbobk, nelbk, nfabk,
+                  coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
+                  rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge,
+                  lpoin);
   dravik::detail::optimise_volume(v, *nstat_qua, stat_qua, *nstat_len, stat_len);
 }
 

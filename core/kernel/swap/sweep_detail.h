@@ -91,14 +91,3 @@ struct SweepLists {
 void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat);
 
 }  // namespace dravik::detail
-
-// The arguments the volume sweeps and the optimisation passes share, by their names, for
-// DRAVIK_VIEW_SET; the background mesh the smoothing kernels also read.
-#define DRAVIK_SWEEP_ARGUMENTS                                                                    \
-  izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,   \
-      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, nsurf, bsurf, ndomn, \
-      tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface,     \
-      qface, colpoi, coltet, medge, ledge
-#define DRAVIK_SWEEP_BACKGROUND                                                              \
-  npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, \
-      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk
