@@ -168,7 +168,8 @@ void inccavvolswp(const int* nopt, const int* iopt, const double* dopt, const in
     getnegfacswp(&iprt, ndimn, nnode, npoin, coord, met, ipoi1, ibou1, nface, nelem, bface, intmat,
                  esuel, qelem, mark, fmark, tmark, &icol, &ivoly, coltet, mfsup, nfsup, fasup,
                  mesup, nesup, elsup, &mneg, &nneg, negfac, q0bst, q00mx, ierro);
-    if (*ierro != 0 || nneg == 0) return;
+    DRAVIK_PASS_IERRO(*ierro);
+    if (nneg == 0) return;
     if (iblkel == 1 || ngwstp < 1) {
       *ierro = kInsGrowthForbidden;
       return;
