@@ -7,9 +7,7 @@
 
 #ifdef __cplusplus
 #include "core/kernel/common/mesh_view.h"
-#endif
 
-#ifdef __cplusplus
 extern "C" {
 #endif
 

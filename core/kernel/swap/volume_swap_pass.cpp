@@ -21,7 +21,6 @@ namespace {
 using dravik::WorkLease;
 using dravik::WorkUse;
 using dravik::detail::append_bounded;
-using dravik::detail::MeshView;
 using dravik::detail::print_text;
 using dravik::detail::say;
 using dravik::detail::tagged;
@@ -61,21 +60,15 @@ void grow_pool(int nnode, const int* esuel, const double* qelem, const int* colt
 // The settings of a sweep of the swap operators: the operator (icav), its cavity record, the
 // height bound, the quality threshold, the fixed surfaces, the room account and its flag.
 struct SwapSettings {
-  const int* icav;
-  const int* niopt;
-  int* iiopt;
+  const int *icav, *niopt, *iblmet, *fxsurf;
+  int *iiopt, *memspa, *imem;
   double* diopt;
-  const double* htar2;
-  const int* iblmet;
-  const double* qunchk;
-  const int* fxsurf;
-  int* memspa;
-  int* imem;
+  const double *htar2, *qunchk;
 };
 
 // kr_swaplist over the view; ledge holds the swap flags.
-void swap_list(const MeshView& v, const SwapSettings& s, int* nesw0, int* lesw0, int* nesw1,
-               int* lesw1, int* nfree, int* lefre, int ndiag, int* ldiag) {
+void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* nesw0, int* lesw0,
+               int* nesw1, int* lesw1, int* nfree, int* lefre, int ndiag, int* ldiag) {
   *nesw1 = 0;
   dravik::detail::zero_counters(ndiag, ldiag);
   if (*nesw0 < 1) return;
@@ -209,7 +202,7 @@ void kr_swaplist(int* /*nopt*/, int* iopt, const int* icav, int64_t* izor, const
                   nsurf, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, colpoi,
                   coltet, velem, qelem, helem, aface, qface, medge);
   v.ledge = leswp;
-  const SwapSettings s{icav, niopt, iiopt, diopt, htar2, iblmet, qunchk, fxsurf, memspa, imem};
+  const SwapSettings s{icav, niopt, iblmet, fxsurf, iiopt, memspa, imem, diopt, htar2, qunchk};
   swap_list(v, s, nesw0, lesw0, nesw1, lesw1, nfree, lefre, *ndiag, ldiag);
 }
 
@@ -258,8 +251,8 @@ void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat) 
     for (int ie = 1; ie <= *v.nelem; ++ie) scan(ie);
   else
     for (int k = 0; k < *l.nefro; ++k) scan(l.lefro[k]);
-  const SwapSettings settings{&icav,   &niopt,  iiopt,    diopt,  &htar2,
-                              &iblmet, &qunchk, l.fxsurf, memspa, &imem};
+  const SwapSettings settings{&icav,  &niopt, &iblmet, l.fxsurf, iiopt,
+                              memspa, &imem,  diopt,   &htar2,   &qunchk};
   auto sweep = [&](int& nin, int* in, int& nout, int* out, int* ldiag) {
     swap_list(v, settings, &nin, in, &nout, out, &nfree, l.lefre, ndiag, ldiag);
     cmparray(v.nnode, v.nelem, &nout, v.intmat, out);
