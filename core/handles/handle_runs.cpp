@@ -17,8 +17,7 @@
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/meshdb/meshdb.h"
-#include "core/kernel/optim/surface_optimisation.h"
-#include "core/kernel/optim/volume_optimisation.h"
+#include "core/kernel/optim/optim_view.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/report/quality_report.h"
 #include "core/kernel/report/statistics.h"
@@ -61,6 +60,35 @@ void background_from_mesh(DravikParser* par, DravikMesh& m) {
             &m.marbk, m.tmrbk, m.fmrbk, flat(m.dirbk), &ierro);
 }
 
+// The kernel's view of a handle's record for the optimisation passes: the vertex metric is the
+// first user metric, the qualities its second volume array, the surface tags 0-based.
+dravik::detail::MeshView optimisation_view(DravikMesh& m, const int* iblmet) {
+  dravik::detail::MeshView v{};
+  v.izor = &m.imsh, v.nopt = &m.nopt, v.iopt = m.iopt, v.dopt = m.dopt;
+  v.ndimn = &m.ndimn, v.nnode = &m.nnode, v.nconi = &m.nconi, v.nconr = &m.nconr;
+  v.mpoin = &m.mpoin, v.melem = &m.melem, v.mface = &m.mface, v.mboun = &m.mboun;
+  v.medge = &m.medge, v.npoin = &m.npoin, v.nelem = &m.nelem, v.nface = &m.nface;
+  v.nboun = &m.nboun, v.nsurf = &m.nsurf, v.ndomn = &m.ndomn, v.mark = &m.mark;
+  v.coord = flat(m.coord), v.intmat = flat(m.intmat), v.esuel = flat(m.esuel);
+  v.bface = flat(m.bface), v.lfasu = m.lfasu, v.fsufa = flat(m.fsufa), v.rface = flat(m.rface);
+  v.bconi = flat(m.bconi), v.bconr = flat(m.bconr), v.bsurf = flat(m.bsurf);
+  v.tagsrf = m.tagsrf != nullptr ? m.tagsrf + 1 : nullptr, v.tagvol = m.tagvol;
+  v.lpoib = m.lpoib, v.base = m.base, v.lpoin = m.lpoin;
+  v.pmark = m.pmark, v.tmark = m.tmark, v.fmark = m.fmark;
+  v.met = flat(m.usrmet1), v.velem = m.velem, v.qelem = m.vele1, v.helem = m.helem;
+  v.aface = m.aface, v.qface = m.qface, v.iblmet = dravik::detail::in_view(iblmet);
+  v.colpoi = m.colpoi, v.coltet = m.coltet;
+  v.inpoed = flat(m.inpoed), v.ledge = m.ledge, v.ledg1 = m.ledg1, v.ledg2 = m.ledg2;
+  v.ledg3 = m.ledg3, v.vedge = m.vedge, v.vedg1 = m.vedg1;
+  // The background mesh.
+  v.npobk = &m.npobk, v.nbobk = &m.nbobk, v.nelbk = &m.nelbk, v.nfabk = &m.nfabk;
+  v.coobk = flat(m.coobk), v.lpbbk = m.lpbbk, v.bcibk = flat(m.bcibk), v.bcrbk = flat(m.bcrbk);
+  v.metbk = flat(m.metbk), v.gerbk = m.gerbk, v.intbk = flat(m.intbk), v.esubk = flat(m.esubk);
+  v.bfabk = flat(m.bfabk), v.fsubk = flat(m.fsubk), v.lfabk = m.lfabk, v.rfabk = flat(m.rfabk);
+  v.marbk = &m.marbk, v.tmrbk = m.tmrbk, v.fmrbk = m.fmrbk;
+  return v;
+}
+
 enum class Smoothing { kVolume, kSurface };
 
 int smooth(kroi_api code, const char* options, Smoothing which) {
@@ -91,33 +119,13 @@ int smooth(kroi_api code, const char* options, Smoothing which) {
 
     const int nstat = 20, iblmet = 0;
     double stat_qua[nstat] = {}, stat_len[nstat] = {};
+    const auto v = optimisation_view(m, &iblmet);
     if (which == Smoothing::kVolume) {
-      kr_optimvol(&m.imsh, &m.nopt, m.iopt, m.dopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr,
-                  &m.mpoin, &m.melem, &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface, &m.nboun,
-                  flat(m.coord), flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu,
-                  flat(m.fsufa), flat(m.bconi), flat(m.bconr), &m.nsurf, flat(m.bsurf), &m.ndomn,
-                  m.tagvol, m.lpoib, m.base, m.pmark, m.tmark, m.fmark, &m.mark, flat(m.usrmet1),
-                  m.velem, m.vele1, m.helem, m.aface, m.qface, flat(m.rface), &iblmet, m.colpoi,
-                  m.coltet, &m.npobk, &m.nbobk, &m.nelbk, &m.nfabk, flat(m.coobk), m.lpbbk,
-                  flat(m.bcibk), flat(m.bcrbk), flat(m.metbk), m.gerbk, flat(m.intbk),
-                  flat(m.esubk), flat(m.bfabk), flat(m.fsubk), m.lfabk, flat(m.rfabk), &m.marbk,
-                  m.tmrbk, m.fmrbk, &m.medge, flat(m.inpoed), m.ledge, m.ledg1, m.ledg2, m.ledg3,
-                  m.vedge, m.vedg1, m.lpoin, &nstat, stat_qua, &nstat, stat_len);
+      dravik::detail::optimise_volume(v, nstat, stat_qua, nstat, stat_len);
     } else {
       for (int f = 0; f < m.nface; ++f)
         if (m.bface[f][0] > 0) gnorfa(&m.npoin, flat(m.coord), m.bface[f], m.rface[f]);
-      kr_optimsrf(&m.imsh, &m.nopt, m.iopt, m.dopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr,
-                  &m.mpoin, &m.melem, &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface, &m.nboun,
-                  flat(m.coord), flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu,
-                  flat(m.fsufa), flat(m.bconi), flat(m.bconr), &m.nsurf, flat(m.bsurf),
-                  m.tagsrf != nullptr ? m.tagsrf + 1 : nullptr, &m.ndomn, m.tagvol, m.lpoib, m.base,
-                  m.pmark, m.tmark, m.fmark, &m.mark, flat(m.usrmet1), m.velem, m.vele1, m.helem,
-                  m.aface, m.qface, flat(m.rface), &iblmet, m.colpoi, m.coltet, &m.npobk, &m.nbobk,
-                  &m.nelbk, &m.nfabk, flat(m.coobk), m.lpbbk, flat(m.bcibk), flat(m.bcrbk),
-                  flat(m.metbk), m.gerbk, flat(m.intbk), flat(m.esubk), flat(m.bfabk),
-                  flat(m.fsubk), m.lfabk, flat(m.rfabk), &m.marbk, m.tmrbk, m.fmrbk, &m.medge,
-                  flat(m.inpoed), m.ledge, m.ledg1, m.ledg2, m.ledg3, m.vedge, m.vedg1, m.lpoin,
-                  &nstat, stat_qua, &nstat, stat_len);
+      dravik::detail::optimise_surface(v, nstat, stat_qua, nstat, stat_len);
     }
   });
   return result;

@@ -8,6 +8,7 @@
 #include "core/foundation/timer.h"
 #include "core/io/mesh_writers.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/mesh_view.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/common/vector.h"
 #include "core/kernel/options/option_slots.h"
@@ -36,20 +37,15 @@ constexpr int kWritten = 0;
 
 namespace dravik::detail {
 
-void finish_layers(int64_t* izor, const char* inpnam, int inpnam_len, const int* ndimn,
-                   const int* npoin, const int* nelem, const int* nface, const int* nboun,
-                   const double* coord, const int* lpoib, const int* intmat, const int* esuel,
-                   const int* bface, const int* fsufa, const int* lfasu, const int* bconi,
-                   const double* bconr, const int* colpoi, const int* coltet, int ndom0,
-                   const int* ndomn, int* tagvol) {
+void finish_layers(const MeshView& v, const char* inpnam, int inpnam_len, int ndom0) {
   // The writer takes counts: rows beyond them are not mesh.
   const int ite = 0;
-  if (zmfwrtmshgeo2itebl(izor, inpnam, &ite, ndimn, npoin, nelem, nface, coord, lpoib, intmat,
-                         esuel, bface, fsufa, lfasu, nboun, bconi, bconr, colpoi, coltet,
-                         inpnam_len) != kWritten)
+  if (zmfwrtmshgeo2itebl(v.izor, inpnam, &ite, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib,
+                         v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr,
+                         v.colpoi, v.coltet, inpnam_len) != kWritten)
     raise_exit(DRAVIK_EXIT_IO);
-  kro_updatedomnsize(izor, &ndom0);
-  for (int d = ndom0 + 1; d <= *ndomn; ++d) tagvol[d - 1] = 0;
+  kro_updatedomnsize(v.izor, &ndom0);
+  for (int d = ndom0 + 1; d <= *v.ndomn; ++d) v.tagvol[d - 1] = 0;
 }
 
 }  // namespace dravik::detail
@@ -105,40 +101,19 @@ void bdyfrface(const int* /*ndimn*/, const int* nnode, const int* /*npoin*/, con
     if (bs(3, s) == iref0) bs(3, s) = 1;
 }
 
-void kr_blmain(
-    int64_t* /*izor*/, const char* /*inpnam*/, int* /*nopt*/, int* iopt, double* /*dopt*/,
-    const int* ndimn, const int* nnode, const int* /*nconi*/, const int* /*nconr*/,
-    const int* /*nnmet*/, const int* /*mpoin*/, const int* /*melem*/, const int* mface,
-    const int* /*mboun*/, int* npoin, int* /*nelem*/, int* nface, int* /*nboun*/, double* coord,
-    int* /*intmat*/, int* /*esuel*/, int* bface, int* lfasu, int* fsufa, int* /*bconi*/, double* /*bconr*/,
-    int* /*npoli*/, int* /*nstol*/, int* /*nline*/, int* /*nstos*/, int* nsurf,
-    const int* /*mdomn*/, int* /*ndomn*/, int* /*tagvol*/, int* /*llin1*/, int* /*llin2*/,
-    int* /*lsur1*/, int* /*lsur2*/, int* bsurf, int* /*lpoib*/, int* /*base*/, int* /*lpoin*/,
-    int* /*pmark*/, int* /*tmark*/, int* fmark, int* mark, double* /*field*/, double* /*met*/,
-    double* /*velem*/, double* /*qelem*/, double* /*helem*/, double* /*aface*/,
-    double* /*qface*/, int* nfabo, int* bfabo, int* /*fsubo*/, double* /*dispw*/,
-    int* /*facwp*/, double* /*gradf*/, double* /*hessf*/, double* /*metfd*/, int* colpoi,
-    int* /*coltet*/, double* /*vpoin*/, double* /*vpoi1*/, const int* medge, int* /*inpoed*/,
-    int* ledge, int* ledg1, int* /*ledg2*/, int* /*ledg3*/, double* /*vedge*/,
-    double* /*vedg1*/, const int* /*mesup*/, int* /*esup1*/, int* /*esup2*/,
-    double* /*mettmp*/, int* /*iback*/, int* /*npoib*/, int* /*nboub*/, int* /*nfacb*/,
-    int* /*nedgb*/, int* /*np2ed*/, double* /*coorb*/, int* /*bfacb*/, int* /*lfasb*/,
-    int* /*fsufb*/, double* /*rfacb*/, int* /*inpoeb*/, int* /*ledgb*/, int* /*hp2ed*/,
-    int* /*lp2ed*/, int* /*lpobb*/, int* /*bboni*/, double* /*bbonr*/, int* /*markb*/,
-    int* /*pmarb*/, int* /*fmarb*/, int* /*emarb*/, int* /*fbasb*/, int* /*nnodh*/,
-    int* /*nnoeh*/, int* /*inpohb*/, int* /*bhacb*/, int* /*npoci*/, int* /*npocr*/,
-    int* /*nocta*/, int* /*locta*/, double* /*rocta*/, double* /*comin*/, double* /*cosca*/,
-    double* /*ocbox*/, int* /*npobk*/, int* /*nbobk*/, int* /*nelbk*/, int* /*nfabk*/,
-    double* /*coobk*/, int* /*lpbbk*/, int* /*bcibk*/, double* /*bcrbk*/, double* /*metbk*/,
-    int* /*gerbk*/, int* /*intbk*/, int* /*esubk*/, int* /*bfabk*/, int* /*fsubk*/,
-    int* /*lfabk*/, double* /*rfabk*/, int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/,
-    int /*inpnam_len*/) {
+}  // extern "C"
+
+namespace dravik::detail {
+
+// The input name and the wall metric serve the generator and the writing of the layered mesh,
+// which come with the layer insertion.
+void grow_layers(const MeshView& v, const char* /*inpnam*/, int /*inpnam_len*/, double* /*metfd*/) {
   int timer = kTimer, mode = 0;
   finittime(&timer);
   fchrono(&mode, &timer);
   mode = 1;
   fchrono(&mode, &timer);
-  auto io = [iopt](int slot) -> int& { return iopt[slot - 1]; };
+  auto io = [&v](int slot) -> int& { return v.iopt[slot - 1]; };
   if (io(DRAVIK_IOPT_BL_KIND) <= 0) return;
 
   if (io(DRAVIK_IOPT_BL_INSERTION) < 0 || io(DRAVIK_IOPT_BL_INSERTION) > 2) {
@@ -152,32 +127,71 @@ void kr_blmain(
     io(DRAVIK_IOPT_BL_LAYERS) = kMaxLayers;
   }
   // A record without surface data (a handle's) names no surface to grow layers from.
-  if (bsurf == nullptr) {
+  if (v.bsurf == nullptr) {
     say("  ## INFO: KR_BLMAIN: NO BODY DEFINED: NO DISTANCE MAP COMPUTED ").write();
     return;
   }
-  if (*nsurf > kMref) {
-    (say("  ## ERROR: KR_BLMAIN: INCREASE MREF ") << kMref << " NEEDED " << *nsurf).write();
+  if (*v.nsurf > kMref) {
+    (say("  ## ERROR: KR_BLMAIN: INCREASE MREF ") << kMref << " NEEDED " << *v.nsurf).write();
     dravik::raise_exit(DRAVIK_EXIT_BUFFER);
   }
   if (io(DRAVIK_IOPT_BODY_FILL) == 1)
-    bdyfrface(ndimn, nnode, npoin, nface, coord, bface, fsufa, lfasu, mark, fmark, mface, nfabo,
-              bfabo, nsurf, bsurf, medge, ledge);
+    bdyfrface(v.ndimn, v.nnode, v.npoin, v.nface, v.coord, v.bface, v.fsufa, v.lfasu, v.mark,
+              v.fmark, v.mface, v.nfabo, v.bfabo, v.nsurf, v.bsurf, v.medge, v.ledge);
 
-  ovl_fifabo(nnode, mface, nface, nfabo, bface, lfasu, bfabo, fmark, ledg1, nsurf, bsurf);
-  auto bo = dravik::table(bfabo, *nnode);
-  for (int i = 1; i <= *nfabo; ++i) bo(4, i) = ledg1[i - 1];
-  if (*nfabo == 0) {
+  ovl_fifabo(v.nnode, v.mface, v.nface, v.nfabo, v.bface, v.lfasu, v.bfabo, v.fmark, v.ledg1,
+             v.nsurf, v.bsurf);
+  auto bo = dravik::table(v.bfabo, *v.nnode);
+  for (int i = 1; i <= *v.nfabo; ++i) bo(4, i) = v.ledg1[i - 1];
+  if (*v.nfabo == 0) {
     say("  ## INFO: KR_BLMAIN: NO BODY DEFINED: NO DISTANCE MAP COMPUTED ").write();
     return;
   }
-  for (int i = 1; i <= *nfabo; ++i)
-    for (int j = 1; j <= 3; ++j) colpoi[bo(j, i) - 1] = 1;
+  for (int i = 1; i <= *v.nfabo; ++i)
+    for (int j = 1; j <= 3; ++j) v.colpoi[bo(j, i) - 1] = 1;
 
   say("--- (V) Calling kr_blprism").write();
   // The layer-by-layer prism generator and its work arrays come with the layer insertion, and
   // after it finish_layers and the timing report of the generation.
   dravik::detail::missing_routine("KR_BLMAIN", "KR_BLPRISM");
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_blmain(int64_t* /*izor*/, const char* inpnam, int* /*nopt*/, int* iopt, double* /*dopt*/,
+               const int* ndimn, const int* nnode, const int* /*nconi*/, const int* /*nconr*/,
+               const int* /*nnmet*/, const int* /*mpoin*/, const int* /*melem*/, const int* mface,
+               const int* /*mboun*/, int* npoin, int* /*nelem*/, int* nface, int* /*nboun*/,
+               double* coord, int* /*intmat*/, int* /*esuel*/, int* bface, int* lfasu, int* fsufa,
+               int* /*bconi*/, double* /*bconr*/, int* /*npoli*/, int* /*nstol*/, int* /*nline*/,
+               int* /*nstos*/, int* nsurf, const int* /*mdomn*/, int* /*ndomn*/, int* /*tagvol*/,
+               int* /*llin1*/, int* /*llin2*/, int* /*lsur1*/, int* /*lsur2*/, int* bsurf,
+               int* /*lpoib*/, int* /*base*/, int* /*lpoin*/, int* /*pmark*/, int* /*tmark*/,
+               int* fmark, int* mark, double* /*field*/, double* /*met*/, double* /*velem*/,
+               double* /*qelem*/, double* /*helem*/, double* /*aface*/, double* /*qface*/,
+               int* nfabo, int* bfabo, int* /*fsubo*/, double* /*dispw*/, int* /*facwp*/,
+               double* /*gradf*/, double* /*hessf*/, double* metfd, int* colpoi, int* /*coltet*/,
+               double* /*vpoin*/, double* /*vpoi1*/, const int* medge, int* /*inpoed*/, int* ledge,
+               int* ledg1, int* /*ledg2*/, int* /*ledg3*/, double* /*vedge*/, double* /*vedg1*/,
+               const int* /*mesup*/, int* /*esup1*/, int* /*esup2*/, double* /*mettmp*/,
+               int* /*iback*/, int* /*npoib*/, int* /*nboub*/, int* /*nfacb*/, int* /*nedgb*/,
+               int* /*np2ed*/, double* /*coorb*/, int* /*bfacb*/, int* /*lfasb*/, int* /*fsufb*/,
+               double* /*rfacb*/, int* /*inpoeb*/, int* /*ledgb*/, int* /*hp2ed*/, int* /*lp2ed*/,
+               int* /*lpobb*/, int* /*bboni*/, double* /*bbonr*/, int* /*markb*/, int* /*pmarb*/,
+               int* /*fmarb*/, int* /*emarb*/, int* /*fbasb*/, int* /*nnodh*/, int* /*nnoeh*/,
+               int* /*inpohb*/, int* /*bhacb*/, int* /*npoci*/, int* /*npocr*/, int* /*nocta*/,
+               int* /*locta*/, double* /*rocta*/, double* /*comin*/, double* /*cosca*/,
+               double* /*ocbox*/, int* /*npobk*/, int* /*nbobk*/, int* /*nelbk*/, int* /*nfabk*/,
+               double* /*coobk*/, int* /*lpbbk*/, int* /*bcibk*/, double* /*bcrbk*/,
+               double* /*metbk*/, int* /*gerbk*/, int* /*intbk*/, int* /*esubk*/, int* /*bfabk*/,
+               int* /*fsubk*/, int* /*lfabk*/, double* /*rfabk*/, int* /*marbk*/, int* /*tmrbk*/,
+               int* /*fmrbk*/, int inpnam_len) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, iopt, ndimn, nnode, mface, npoin, nface, coord, bface, lfasu, fsufa, nsurf,
+                  bsurf, fmark, mark, nfabo, bfabo, colpoi, medge, ledge, ledg1);
+  dravik::detail::grow_layers(v, inpnam, inpnam_len, metfd);
 }
 
 void swapbltet(int*, int*, int*, double*, int*, int*) {}

@@ -9,13 +9,18 @@
 #include <cstdio>
 #include <string>
 
+#include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/timer.h"
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/mesh_view.h"
+#include "core/kernel/meshdb/compaction.h"
 #include "core/kernel/meshdb/list_filters.h"
+#include "core/kernel/options/option_slots.h"
+#include "core/kernel/report/length_histograms.h"
 #include "core/kernel/swap/sweep_detail.h"
 
 namespace dravik::detail {
@@ -137,27 +142,56 @@ class PassTimer {
   int64_t handle_ = 0;
 };
 
-// The diagnostic dump of a pass: the mesh to "<stem>.meshb" and its metric to "<stem>.solb".
-// The writers report their own failures.
-inline void dump_mesh(int64_t* izor, const std::string& stem, const int* ndimn, const int* npoin,
-                      const int* nelem, const int* nface, const double* coord, const int* intmat,
-                      const int* esuel, const int* bface, const int* fsufa, const int* lfasu,
-                      const int* nboun, const int* bconi, const double* bconr, const double* met) {
+// The diagnostic dump of a pass at verbosity 2 and above, under its heading: the mesh to
+// "<stem>.meshb" and its metric to "<stem>.solb". The writers report their own failures.
+inline void dump_pass_state(const MeshView& v, const char* title, const std::string& stem) {
+  if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] < 2) return;
+  print_heading("     ", title);
   const std::string mesh = stem + ".meshb", sol = stem + ".solb";
-  zmfwrtmshgeo(izor, mesh.c_str(), ndimn, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa,
-               lfasu, nboun, bconi, bconr, static_cast<int>(mesh.size()));
-  zmfwrtmet(sol.c_str(), ndimn, npoin, met, static_cast<int>(sol.size()));
+  zmfwrtmshgeo(v.izor, mesh.c_str(), v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.esuel,
+               v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, static_cast<int>(mesh.size()));
+  zmfwrtmet(sol.c_str(), v.ndimn, v.npoin, v.met, static_cast<int>(sol.size()));
 }
 
-// The face normals rface(3, *) follow the full compaction, which keeps the live faces in their
-// order and does not carry rface itself: run it just before.
-inline void compact_face_normals(int nnode, int nface, const int* bface, double* rface) {
+// The edge work arrays stand for element or face and vertex arrays in the operators: fewer
+// than `need` entries end the run with code 2 after `message` and the capacity.
+inline void need_edge_room(const MeshView& v, int need, const char* message) {
+  if (*v.medge >= need) return;
+  (say(message) << *v.medge).write();
+  raise_exit(DRAVIK_EXIT_BUFFER);
+}
+
+// The length report of a pass over the nedge edges listed in inpoed: the histogram, and when
+// `final` the statistics stat_len(nstat_len) too.
+inline void report_lengths(const MeshView& v, int nedge, bool final, int nstat_len,
+                           double* stat_len) {
+  const int idist = 1;
+  if (final)
+    histlenedgstat(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist, &nstat_len, stat_len);
+  else
+    histlenedg(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist);
+}
+
+// What ends an optimisation pass: the mesh compacted (the face normals rface(3, *) first, which
+// the compaction keeps in order but does not carry), the final reports, the output dump under
+// `stem`, the pass time and the closing banner.
+template <class Lengths, class Qualities>
+void close_pass(const MeshView& v, Lengths lengths, Qualities qualities, const char* stem,
+                PassTimer& timer, const char* cpu, const char* banner) {
   int n = 0;
-  for (int f = 1; f <= nface; ++f) {
-    if (bface[static_cast<std::size_t>(nnode) * (f - 1)] <= 0) continue;
-    std::copy(rface + 3 * (f - 1), rface + 3 * f, rface + 3 * n);
+  for (int f = 1; f <= *v.nface; ++f) {
+    if (v.bface[static_cast<std::size_t>(*v.nnode) * (f - 1)] <= 0) continue;
+    std::copy(v.rface + 3 * (f - 1), v.rface + 3 * f, v.rface + 3 * n);
     ++n;
   }
+  cmpmsh4(v.nopt, v.iopt, v.izor, v.ndimn, v.nnode, v.npoin, v.nboun, v.nelem, v.nface, v.nconi,
+          v.nconr, v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.bconi, v.bconr,
+          v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.base, v.colpoi, v.coltet, v.met, v.velem,
+          v.qelem, v.helem, v.aface, v.qface, v.ledge, v.gerbk);
+  report_after(lengths, qualities);
+  dump_pass_state(v, "           OPTIMIZATION OUTPUT          ", stem);
+  timer.report(cpu);
+  print_banner(banner);
 }
 
 // The sizes the smoothing passes give the kernels' lists.

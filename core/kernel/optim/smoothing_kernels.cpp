@@ -11,6 +11,7 @@
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/metric/spectral.h"
@@ -364,7 +365,7 @@ void movptoemetvol(const int*, const int* ndimn, const int* nnode, const int* np
   const int nogerm = 0;
   ball3mc(nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, ipoi1,
           &nogerm, ielem, mesup, nesup, elsup, ilsup, mfsup, nfsup, fasup, ifsup, ierro);
-  if (*ierro != 0) return;
+  DRAVIK_PASS_IERRO(*ierro);
   double q0max = 0;
   for (int i = 0; i < *nesup; ++i) {
     const int t = elsup[i];
@@ -381,10 +382,7 @@ void movptoemetvol(const int*, const int* ndimn, const int* nnode, const int* np
   double* trial = col3(coord, p1);
   kr_optimsmooqua(nnode, ndimn, npoin, nelem, coord, met, intmat, qelem, helem, ipoi1, nesup, elsup,
                   ilsup, trial, ierro);
-  if (*ierro != 0) {
-    *ierro = kNotMovable;
-    return;
-  }
+  DRAVIK_PASS_IERRO(*ierro, *ierro = kNotMovable);
 
   const Trial t{*ndimn, *nnode, p1, intmat, coord, met, *icrit};
   const double qgain = *tolqua > 0 ? q0max * *tolqua : -1.0;
@@ -448,7 +446,7 @@ void movptoemetsrf(const int*, const int* ndimn, const int* nnode, const int* np
   const int germ = bf(4, f0);
   ball3mc(nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, ipoi1, ifage,
           &germ, mesup, nesup, elsup, ilsup, mfsup, nfsup, fasup, ifsup, ierro);
-  if (*ierro != 0) return;
+  DRAVIK_PASS_IERRO(*ierro);
   const int colour = germ >= 1 && germ <= *nelem ? coltet[germ - 1] : 0;
   if (*nesup > 0 && (colour < 1 || colour > *ndomn || tagvol[colour - 1] != 1)) {
     *ierro = kNotTagged;
@@ -470,10 +468,7 @@ void movptoemetsrf(const int*, const int* ndimn, const int* nnode, const int* np
   double* trial = col3(coord, p1);
   kr_optimsmooquasrf(nnode, ndimn, npoin, nface, coord, met, bface, qface, aface, rface, ipoi1,
                      nfsup, fasup, ifsup, trial, ierro);
-  if (*ierro != 0) {
-    *ierro = kNotMovable;
-    return;
-  }
+  DRAVIK_PASS_IERRO(*ierro, *ierro = kNotMovable);
 
   int* bci = bconi + static_cast<std::ptrdiff_t>(*nconi) * (ib - 1);
   const double* normal = bconr + static_cast<std::ptrdiff_t>(*nconr) * (ib - 1) + 2;

@@ -9,6 +9,7 @@
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/meshdb/compaction.h"
 #include "core/kernel/optim/optim_detail.h"
+#include "core/kernel/optim/optim_view.h"
 #include "core/kernel/optim/smoothing_kernels.h"
 #include "core/kernel/optim/surface_swap_passes.h"
 #include "core/kernel/options/option_block.h"
@@ -58,52 +59,42 @@ void kr_rsttagsrf(const int* iblmet, const int* nsurf, const int* nface, const i
   });
 }
 
-void kr_movsrf(int64_t*, int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
-               const int* nconi, const int* nconr, const int* mpoin, const int*, const int*,
-               const int*, int* npoin, int* nelem, int* nface, int* nboun, double* coord,
-               int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
-               double* bconr, const int* nsurf, const int*, const int* tagsrf, const int* ndomn,
-               const int* tagvol, int* lpoib, int* base, int* pmark, int* tmark, int* fmark,
-               int* mark, double* met, double* velem, double* qelem, double* helem, double* aface,
-               double* qface, double* rface, const int*, int*, int* coltet, const int* npobk,
-               const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
-               const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
-               int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-               const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-               const int* medge, int*, int* ledge, int*, int* ledg2, double* vedge, double*,
-               int* lpoin, const int*, const int*, int* nefro, int*, const int* nstat_move,
-               int* stat_move) {
-  std::fill(stat_move, stat_move + std::max(*nstat_move, 0), 0);
-  if (*nface < 1) return;
+}  // extern "C"
+
+namespace dravik::detail {
+
+void smooth_surface(const MeshView& v, int* nefro, int nstat_move, int* stat_move) {
+  std::fill(stat_move, stat_move + std::max(nstat_move, 0), 0);
+  if (*v.nface < 1) return;
   double t = 0;
   int strategy = 0;
-  kr_getsrfsmooqunchk(nopt, iopt, dopt, &t);
-  kr_getsrfsmoostra(nopt, iopt, dopt, &strategy);
-  const int icrit = iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
-  const double hloc2 = dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  kr_getsrfsmooqunchk(v.nopt, v.iopt, v.dopt, &t);
+  kr_getsrfsmoostra(v.nopt, v.iopt, v.dopt, &strategy);
+  const int icrit = v.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
+  const double hloc2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
   // The vertices are collected under this stamp for the whole call: the kernels advance mark.
-  const int stamp = ++*mark;
+  const int stamp = ++*v.mark;
   const double qlim = (t >= 1.0 ? t : 2.0) / dravik::detail::kTriQualityScale;
-  const auto bf = dravik::table(bface, *nnode);
-  auto live = [&](int f) { return f >= 1 && f <= *nface && bf(1, f) > 0; };
+  const auto bf = dravik::table(v.bface, *v.nnode);
+  auto live = [&](int f) { return f >= 1 && f <= *v.nface && bf(1, f) > 0; };
   auto kind = [&](int ip) {
-    const int ib = lpoib[ip - 1];
-    return ib > 0 ? bconi[*nconi * (ib - 1) + 3] : -1;
+    const int ib = v.lpoib[ip - 1];
+    return ib > 0 ? v.bconi[*v.nconi * (ib - 1) + 3] : -1;
   };
   auto bad = [&](int f) {
-    return live(f) && selected(*nsurf, tagsrf, lfasu[f - 1]) && qface[f - 1] >= qlim;
+    return live(f) && selected(*v.nsurf, v.tagsrf, v.lfasu[f - 1]) && v.qface[f - 1] >= qlim;
   };
 
   double gqmax = 0;
   *nefro = 0;
-  for (int f = 1; f <= *nface; ++f) {
+  for (int f = 1; f <= *v.nface; ++f) {
     if (!live(f)) continue;
-    ledg2[f - 1] = 0;
-    if (!bad(f) || *nefro >= *medge) continue;
-    ledge[*nefro] = f;
-    vedge[(*nefro)++] = qface[f - 1];
-    fmark[f - 1] = stamp;
-    gqmax = std::max(gqmax, qface[f - 1]);
+    v.ledg2[f - 1] = 0;
+    if (!bad(f) || *nefro >= *v.medge) continue;
+    v.ledge[*nefro] = f;
+    v.vedge[(*nefro)++] = v.qface[f - 1];
+    v.fmark[f - 1] = stamp;
+    gqmax = std::max(gqmax, v.qface[f - 1]);
   }
   (say(" gqmax ") << gqmax << "nefro " << *nefro).write();
 
@@ -112,61 +103,62 @@ void kr_movsrf(int64_t*, int* nopt, int* iopt, double* dopt, const int* ndimn, c
     const int opfun = 0;
     double tolqua = 0.99;
     for (int s = 1; *nefro > 0; ++s) {
-      qsortri(nefro, vedge, ledge);
+      qsortri(nefro, v.vedge, v.ledge);
       int npsmo = 0;
       for (int k = *nefro - 1; k >= 0; --k) {
-        const int f = ledge[k];
+        const int f = v.ledge[k];
         if (!live(f)) continue;
         for (int j = 1; j <= 3; ++j) {
           const int ip = bf(j, f);
-          if (kind(ip) != 2 || pmark[ip - 1] == stamp) continue;
-          pmark[ip - 1] = stamp;
-          lpoin[npsmo++] = ip;
-          base[ip - 1] = f;
+          if (kind(ip) != 2 || v.pmark[ip - 1] == stamp) continue;
+          v.pmark[ip - 1] = stamp;
+          v.lpoin[npsmo++] = ip;
+          v.base[ip - 1] = f;
         }
       }
       (say(" npsmo ") << npsmo).write();
 
       int nmov = 0;
       for (int k = 0; k < npsmo; ++k) {
-        const int ip = lpoin[k];
-        const int f = base[ip - 1];
+        const int ip = v.lpoin[k];
+        const int f = v.base[ip - 1];
         if (!live(f) || kind(ip) != 2) continue;
-        if (*npoin + 1 > *mpoin) {
+        if (*v.npoin + 1 > *v.mpoin) {
           say(" ** warning : not enough memory to perform (surface) point smoothing ").write();
           return;
         }
-        const int npoi1 = *npoin + 1;
-        const double start[3] = {coord[3 * (ip - 1)], coord[3 * (ip - 1) + 1],
-                                 coord[3 * (ip - 1) + 2]};
+        const int npoi1 = *v.npoin + 1;
+        const double start[3] = {v.coord[3 * (ip - 1)], v.coord[3 * (ip - 1) + 1],
+                                 v.coord[3 * (ip - 1) + 2]};
         int nfsup = 0, nesup = 0, imem = 0, ierro = 0;
-        movptoemetsrf(&opfun, ndimn, nnode, &npoi1, npoin, nelem, nface, coord, intmat, esuel,
-                      bface, fsufa, lfasu, rface, nboun, nconi, nconr, bconi, bconr, lpoib, met,
-                      coltet, nsurf, tagsrf, ndomn, tagvol, &ip, &f, start, velem, qelem, helem,
-                      aface, qface, &icrit, &hloc2, &tolqua, &gqmax, &qlim, pmark, fmark, tmark,
-                      mark, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk,
-                      intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, &w.mfsup,
-                      &nfsup, w.fasup(), w.ifsup(), w.afsup(), w.qfsup(), &w.mesup, &nesup,
-                      w.elsup(), w.ilsup(), w.vlsup(), w.qlsup(), w.hlsup(), &imem, &ierro);
+        movptoemetsrf(
+            &opfun, v.ndimn, v.nnode, &npoi1, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.esuel,
+            v.bface, v.fsufa, v.lfasu, v.rface, v.nboun, v.nconi, v.nconr, v.bconi, v.bconr,
+            v.lpoib, v.met, v.coltet, v.nsurf, v.tagsrf, v.ndomn, v.tagvol, &ip, &f, start, v.velem,
+            v.qelem, v.helem, v.aface, v.qface, &icrit, &hloc2, &tolqua, &gqmax, &qlim, v.pmark,
+            v.fmark, v.tmark, v.mark, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk,
+            v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk,
+            v.marbk, v.tmrbk, v.fmrbk, &w.mfsup, &nfsup, w.fasup(), w.ifsup(), w.afsup(), w.qfsup(),
+            &w.mesup, &nesup, w.elsup(), w.ilsup(), w.vlsup(), w.qlsup(), w.hlsup(), &imem, &ierro);
         if (ierro != 0) continue;
-        for (int i = 0; i < nfsup; ++i) ledg2[w.fasup()[i] - 1] = s;
+        for (int i = 0; i < nfsup; ++i) v.ledg2[w.fasup()[i] - 1] = s;
         ++nmov;
       }
       (say(" ") << *nefro << npsmo << " nmov " << nmov << " tolqua " << tolqua << " gqmax "
                 << gqmax)
           .write();
-      if (*nstat_move >= 1) stat_move[0] += nmov;
+      if (nstat_move >= 1) stat_move[0] += nmov;
 
       // The faces of the list that a move touched and that stay bad, in order.
       gqmax = 0;
       int kept = 0;
       for (int k = 0; k < *nefro; ++k) {
-        const int f = ledge[k];
+        const int f = v.ledge[k];
         if (!bad(f)) continue;
-        gqmax = std::max(gqmax, qface[f - 1]);
-        if (ledg2[f - 1] != s) continue;
-        ledge[kept] = f;
-        vedge[kept++] = qface[f - 1];
+        gqmax = std::max(gqmax, v.qface[f - 1]);
+        if (v.ledg2[f - 1] != s) continue;
+        v.ledge[kept] = f;
+        v.vedge[kept++] = v.qface[f - 1];
       }
       *nefro = kept;
       if (tolqua > 1.0) tolqua *= 0.95;
@@ -175,115 +167,106 @@ void kr_movsrf(int64_t*, int* nopt, int* iopt, double* dopt, const int* ndimn, c
   });
 }
 
-void kr_optimsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                 const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                 const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
-                 int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-                 int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
-                 const int* bsurf, const int* tagsrf, const int* ndomn, const int* tagvol,
-                 int* lpoib, int* base, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-                 double* velem, double* qelem, double* helem, double* aface, double* qface,
-                 double* rface, const int* iblmet, int* colpoi, int* coltet, const int* npobk,
-                 const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
-                 const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
-                 int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                 const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-                 const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3,
-                 double* vedge, double* vedg1, int* lpoin, const int* nstat_qua, double* stat_qua,
-                 const int* nstat_len, double* stat_len) {
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_movsrf(int64_t* /*izor*/, int* nopt, int* iopt, double* dopt, const int* ndimn,
+               const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+               const int* /*melem*/, const int* /*mface*/, const int* /*mboun*/, int* npoin,
+               int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
+               int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
+               const int* /*bsurf*/, const int* tagsrf, const int* ndomn, const int* tagvol,
+               int* lpoib, int* base, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+               double* velem, double* qelem, double* helem, double* aface, double* qface,
+               double* rface, const int* /*iblmet*/, int* /*colpoi*/, int* coltet, const int* npobk,
+               const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
+               const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
+               int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+               const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+               const int* medge, int* /*inpoed*/, int* ledge, int* /*ledg1*/, int* ledg2,
+               double* vedge, double* /*vedg1*/, int* lpoin, const int* /*ifro*/,
+               const int* /*mefro*/, int* nefro, int* /*lefro*/, const int* nstat_move,
+               int* stat_move) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, npoin, nelem, nface,
+                  nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, nsurf, tagsrf,
+                  ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem, qelem, helem,
+                  aface, qface, rface, coltet, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
+                  bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk,
+                  fmrbk, medge, ledge, ledg2, vedge, lpoin);
+  dravik::detail::smooth_surface(v, nefro, *nstat_move, stat_move);
+}
+
+}  // extern "C"
+
+namespace dravik::detail {
+
+void optimise_surface(const MeshView& v, int nstat_qua, double* stat_qua, int nstat_len,
+                      double* stat_len) {
   dravik::run_entry([&] {
     dravik::detail::PassTimer timer;
-    std::fill(stat_qua, stat_qua + std::max(*nstat_qua, 0), 0.0);
-    std::fill(stat_len, stat_len + std::max(*nstat_len, 0), 0.0);
+    std::fill(stat_qua, stat_qua + std::max(nstat_qua, 0), 0.0);
+    std::fill(stat_len, stat_len + std::max(nstat_len, 0), 0.0);
     int stat_move[kStats] = {}, stat_swap[kStats] = {};
-    if (*nface < 1) return;
-    // The edge work arrays stand for face and vertex arrays in the operators.
-    if (*medge < std::max(*mface, *mpoin)) {
-      (say("  ## ERROR: KR_OPTIMSRF: INCREASE MEDGE ") << *medge).write();
-      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
-    }
+    if (*v.nface < 1) return;
+    need_edge_room(v, std::max(*v.mface, *v.mpoin), "  ## ERROR: KR_OPTIMSRF: INCREASE MEDGE ");
     dravik::detail::print_banner(" |         SURFACE OPTIMIZATION          |");
-    const int verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
-    auto dump = [&](const char* title, const char* stem) {
-      if (verbosity < 2) return;
-      print_heading("     ", title);
-      dravik::detail::dump_mesh(izor, stem, ndimn, npoin, nelem, nface, coord, intmat, esuel, bface,
-                                fsufa, lfasu, nboun, bconi, bconr, met);
-    };
-    dump("           SURFACE INPUT          ", "dbg_optsrf_in");
+    dump_pass_state(v, "           SURFACE INPUT          ", "dbg_optsrf_in");
 
-    WorkLease<FixedSurfacesUse> fxsrf(static_cast<std::size_t>(std::max(*nsurf, 1)));
+    WorkLease<FixedSurfacesUse> fxsrf(static_cast<std::size_t>(std::max(*v.nsurf, 1)));
     print_text("   ");
     int nselected = 0;
-    for (int s = 1; s <= *nsurf; ++s) {
-      fxsrf[s - 1] = tagsrf[s - 1] == 1 ? 0 : 1;
-      nselected += tagsrf[s - 1] == 1;
+    for (int s = 1; s <= *v.nsurf; ++s) {
+      fxsrf[s - 1] = v.tagsrf[s - 1] == 1 ? 0 : 1;
+      nselected += v.tagsrf[s - 1] == 1;
     }
     (say(" ") << nselected << " surfaces selected for optimization ").write();
 
-    const auto bf = dravik::table(bface, *nnode);
-    const int idist = 1;
+    const auto bf = dravik::table(v.bface, *v.nnode);
     // Stamps the live faces of the selected surfaces and lists their edges.
     auto stamp_selected = [&] {
-      const int stamp = ++*mark;
-      dravik::kernel::for_each_live_face(bf, *nface, [&](int f) {
-        if (selected(*nsurf, tagsrf, lfasu[f - 1])) fmark[f - 1] = stamp;
+      const int stamp = ++*v.mark;
+      dravik::kernel::for_each_live_face(bf, *v.nface, [&](int f) {
+        if (selected(*v.nsurf, v.tagsrf, v.lfasu[f - 1])) v.fmark[f - 1] = stamp;
       });
       int nedge = 0, ierro = 0;
-      getedgfr_famrk(ndimn, nnode, npoin, nface, medge, &nedge, bface, mark, fmark, inpoed, ledge,
-                     &ierro);
+      getedgfr_famrk(v.ndimn, v.nnode, v.npoin, v.nface, v.medge, &nedge, v.bface, v.mark, v.fmark,
+                     v.inpoed, v.ledge, &ierro);
       return nedge;
     };
 
     auto lengths = [&](bool final) {
-      int nedge = stamp_selected();
-      if (final)
-        histlenedgstat(npoin, &nedge, coord, met, inpoed, &idist, nstat_len, stat_len);
-      else
-        histlenedg(npoin, &nedge, coord, met, inpoed, &idist);
+      report_lengths(v, stamp_selected(), final, nstat_len, stat_len);
     };
-    auto qualities = [&] { histfacquamrk(npoin, nface, coord, qface, bface, mark, fmark); };
+    auto qualities = [&] {
+      histfacquamrk(v.npoin, v.nface, v.coord, v.qface, v.bface, v.mark, v.fmark);
+    };
     if (dravik::detail::report_before(nselected, lengths, qualities)) {
       double qunchksmo = 0, qunchkswa = 0;
       int dosmo = 0, doswa = 0;
-      kr_getsrfsmooqunchk(nopt, iopt, dopt, &qunchksmo);
-      kr_getsrfswapqunchk(nopt, iopt, dopt, &qunchkswa);
-      kr_getsrfsmoo(nopt, iopt, dopt, &dosmo);
-      kr_getsrfswap(nopt, iopt, dopt, &doswa);
+      kr_getsrfsmooqunchk(v.nopt, v.iopt, v.dopt, &qunchksmo);
+      kr_getsrfswapqunchk(v.nopt, v.iopt, v.dopt, &qunchkswa);
+      kr_getsrfsmoo(v.nopt, v.iopt, v.dopt, &dosmo);
+      kr_getsrfswap(v.nopt, v.iopt, v.dopt, &doswa);
       (say(" dosmo ") << dosmo << doswa).write();
       double two = 2.0, one = 1.0;
-      if (qunchkswa <= 0) kr_setsrfswapqunchk(nopt, iopt, dopt, &two);
-      if (qunchksmo < 0) kr_setsrfsmooqunchk(nopt, iopt, dopt, &one);
+      if (qunchkswa <= 0) kr_setsrfswapqunchk(v.nopt, v.iopt, v.dopt, &two);
+      if (qunchksmo < 0) kr_setsrfsmooqunchk(v.nopt, v.iopt, v.dopt, &one);
       const double qunchk = std::min(qunchkswa, qunchksmo);
 
       int nefro = 0;
-      const int ifro = 0, mefro = *medge, ngstat = kStats;
-      dravik::kernel::for_each_live_face(bf, *nface, [&](int f) {
-        if (selected(*nsurf, tagsrf, lfasu[f - 1]) && qface[f - 1] > qunchk)
-          dravik::detail::append_bounded(mefro, nefro, ledge, f);
+      const int mefro = *v.medge;
+      dravik::kernel::for_each_live_face(bf, *v.nface, [&](int f) {
+        if (selected(*v.nsurf, v.tagsrf, v.lfasu[f - 1]) && v.qface[f - 1] > qunchk)
+          dravik::detail::append_bounded(mefro, nefro, v.ledge, f);
       });
 
       for (int k = 1; k <= kIterations; ++k) {
-        if (dosmo != 0)
-          kr_movsrf(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                    npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                    bconr, nsurf, bsurf, tagsrf, ndomn, tagvol, lpoib, base, pmark, tmark, fmark,
-                    mark, met, velem, qelem, helem, aface, qface, rface, iblmet, colpoi, coltet,
-                    npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
-                    esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge,
-                    ledg1, ledg2, vedge, vedg1, lpoin, &ifro, &mefro, &nefro, ledg3, &ngstat,
-                    stat_move);
+        if (dosmo != 0) smooth_surface(v, &nefro, kStats, stat_move);
         (say(" global front ") << nefro << " stat_move " << stat_move[0]).write();
         (say(" global front ") << nefro).write();
-        if (doswa != 0)
-          kr_swpsrf(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                    npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                    bconr, nsurf, bsurf, fxsrf.data(), ndomn, tagvol, lpoib, base, pmark, tmark,
-                    fmark, mark, met, velem, qelem, helem, aface, qface, rface, iblmet, colpoi,
-                    coltet, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk,
-                    intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, medge, inpoed,
-                    ledge, ledg1, ledg2, vedge, vedg1, lpoin, &ifro, &mefro, &nefro, ledg3, &ngstat,
-                    stat_swap);
+        if (doswa != 0) swap_surface_faces(v, fxsrf.data(), &nefro, kStats, stat_swap);
         (say(" global front ") << nefro).write();
         using dravik::ffmt::I;
         print_text("    Iteration " + I(k, 4) + dravik::ffmt::X(6) + I(stat_swap[0], 10) +
@@ -293,16 +276,39 @@ void kr_optimsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* n
       }
     }
 
-    dravik::detail::compact_face_normals(*nnode, *nface, bface, rface);
-    cmpmsh4(nopt, iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord, intmat,
-            esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, tmark, fmark, mark, base,
-            colpoi, coltet, met, velem, qelem, helem, aface, qface, ledge, gerbk);
-
-    dravik::detail::report_after(lengths, qualities);
-    dump("           OPTIMIZATION OUTPUT          ", "dbg_optsrf_out");
-    timer.report("  cpu surface optimization ");
-    dravik::detail::print_banner(" |        END SURFACE OPTIMIZATION       |");
+    close_pass(v, lengths, qualities, "dbg_optsrf_out", timer, "  cpu surface optimization ",
+               " |        END SURFACE OPTIMIZATION       |");
   });
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_optimsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                 const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                 const int* melem, const int* mface, const int* /*mboun*/, int* npoin, int* nelem,
+                 int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                 int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
+                 const int* /*bsurf*/, const int* tagsrf, const int* ndomn, const int* tagvol,
+                 int* lpoib, int* base, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+                 double* velem, double* qelem, double* helem, double* aface, double* qface,
+                 double* rface, const int* iblmet, int* colpoi, int* coltet, const int* npobk,
+                 const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
+                 const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
+                 int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                 const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+                 const int* medge, int* inpoed, int* ledge, int* /*ledg1*/, int* ledg2,
+                 int* /*ledg3*/, double* vedge, double* /*vedg1*/, int* lpoin, const int* nstat_qua,
+                 double* stat_qua, const int* nstat_len, double* stat_len) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, npoin,
+                  nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
+                  nsurf, tagsrf, ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem,
+                  qelem, helem, aface, qface, rface, iblmet, colpoi, coltet, npobk, nbobk, nelbk,
+                  nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                  lfabk, rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge, ledg2, vedge, lpoin);
+  dravik::detail::optimise_surface(v, *nstat_qua, stat_qua, *nstat_len, stat_len);
 }
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/optim/optim_detail.h"
+#include "core/kernel/optim/optim_view.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/work_space.h"
@@ -35,31 +36,19 @@ struct SwapSurfShellEdgesUse : dravik::WorkUse<int> {
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void kr_swpsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-               const int* nnode, const int* nconi, const int* nconr, const int*, const int* melem,
-               const int* mface, const int*, int* npoin, int* nelem, int* nface, int* nboun,
-               double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
-               int* bconi, double* bconr, const int* nsurf, const int*, const int* fxsurf,
-               const int* ndomn, const int* tagvol, int* lpoib, int*, int* pmark, int* tmark,
-               int* fmark, int* mark, double* met, double* velem, double* qelem, double* helem,
-               double* aface, double* qface, double* rface, const int* iblmet, int* colpoi,
-               int* coltet, const int*, const int*, const int*, const int*, const double*,
-               const int*, const int*, const double*, const double*, int*, const int*, const int*,
-               const int*, const int*, const int*, const double*, int*, int*, int*,
-               const int* medge, int*, int* ledge, int*, int* ledg2, double* vedge, double*,
-               int* lpoin, const int*, const int*, int* nefro, int*, const int* nstat_swap,
-               int* stat_swap) {
-  dravik::detail::zero_counters(*nstat_swap, stat_swap);
+void swap_surface_faces(const MeshView& v, const int* fxsurf, int* nefro, int nstat_swap,
+                        int* stat_swap) {
+  dravik::detail::zero_counters(nstat_swap, stat_swap);
   int doswa = 0, oncad = 0;
-  kr_getsrfswap(nopt, iopt, dopt, &doswa);
-  if (*nface < 1 || doswa < 1) return;
+  kr_getsrfswap(v.nopt, v.iopt, v.dopt, &doswa);
+  if (*v.nface < 1 || doswa < 1) return;
   double t = 0;
-  kr_getsrfswapqunchk(nopt, iopt, dopt, &t);
-  const double htar2 = dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
-  kr_getsrfoncad(nopt, iopt, dopt, &oncad);
-  const int verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  kr_getsrfswapqunchk(v.nopt, v.iopt, v.dopt, &t);
+  const double htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
+  const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
 
   // The cavity-operator record of a face swap.
   const int niopt = dravik::detail::kOptionSlots, one = 1, steps = 5;
@@ -75,25 +64,25 @@ void kr_swpsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndi
   inssetiblkfa(&niopt, iiopt, diopt, &one);
   inssetngwstp(&niopt, iiopt, diopt, &steps);
   int memspa[8];
-  inimemspace(nboun, npoin, nelem, nface, memspa);
-  const int stamp = ++*mark;
+  inimemspace(v.nboun, v.npoin, v.nelem, v.nface, memspa);
+  const int stamp = ++*v.mark;
   const double qlim = (t >= 1.0 ? t : 2.0) / dravik::detail::kTriQualityScale;
   const double qmxsw = -1.0;
 
-  const auto bf = dravik::table(bface, *nnode);
+  const auto bf = dravik::table(v.bface, *v.nnode);
   auto candidate = [&](int f) {
-    const int s = lfasu[f - 1];
-    const bool fixed = s >= 1 && s <= *nsurf && fxsurf[s - 1] == 1;
-    return f >= 1 && f <= *nface && bf(1, f) > 0 && !fixed && qface[f - 1] >= qlim;
+    const int s = v.lfasu[f - 1];
+    const bool fixed = s >= 1 && s <= *v.nsurf && fxsurf[s - 1] == 1;
+    return f >= 1 && f <= *v.nface && bf(1, f) > 0 && !fixed && v.qface[f - 1] >= qlim;
   };
   double gqmax = 0;
   *nefro = 0;
-  for (int f = 1; f <= *nface; ++f) {
-    if (!candidate(f) || *nefro >= *medge) continue;
-    ledge[*nefro] = f;
-    vedge[(*nefro)++] = qface[f - 1];
-    fmark[f - 1] = stamp;
-    gqmax = std::max(gqmax, qface[f - 1]);
+  for (int f = 1; f <= *v.nface; ++f) {
+    if (!candidate(f) || *nefro >= *v.medge) continue;
+    v.ledge[*nefro] = f;
+    v.vedge[(*nefro)++] = v.qface[f - 1];
+    v.fmark[f - 1] = stamp;
+    gqmax = std::max(gqmax, v.qface[f - 1]);
   }
   if (verbosity > 0) (say(" gqmax ") << gqmax << " nefro " << *nefro).write();
 
@@ -102,25 +91,27 @@ void kr_swpsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndi
   double rstat[kSwapStats] = {};
   double tolqua = 0.99;
   while (*nefro > 0) {
-    qsortri(nefro, vedge, ledge);
+    qsortri(nefro, v.vedge, v.ledge);
     int nswp = 0, nrej = 0, nnew = 0;
     for (int k = 0; k < *nefro; ++k) {
-      const int ifa = ledge[k];
-      if (ifa < 1 || ifa > *nface || bf(1, ifa) <= 0) continue;
+      const int ifa = v.ledge[k];
+      if (ifa < 1 || ifa > *v.nface || bf(1, ifa) <= 0) continue;
       int tsted[3] = {0, 0, 0}, ipins[6] = {}, nswap = 0, swidx[3] = {0, 0, 0};
       double q0max[3] = {}, q1max[3] = {}, g0app[3] = {}, g1app[3] = {}, dotfo[3] = {},
              dotfn[3] = {};
-      tryfacswp0(izor, &oncad, ndimn, nnode, nconi, nconr, npoin, nboun, nface, nsurf, fxsurf,
-                 coord, lpoib, bconi, bconr, met, bface, fsufa, lfasu, aface, qface, &ifa, tsted,
-                 q0max, q1max, g0app, g1app, dotfo, dotfn, ipins);
+      tryfacswp0(v.izor, &oncad, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nface,
+                 v.nsurf, fxsurf, v.coord, v.lpoib, v.bconi, v.bconr, v.met, v.bface, v.fsufa,
+                 v.lfasu, v.aface, v.qface, &ifa, tsted, q0max, q1max, g0app, g1app, dotfo, dotfn,
+                 ipins);
       srtfacswp0(tsted, q0max, q1max, g0app, g1app, dotfo, dotfn, ipins, &nswap, swidx, &tolqua);
       for (int j = 0; j < nswap; ++j) {
         const int e = swidx[j];
-        int nele0 = *nelem, nfac0 = *nface, imem = 0, ierro = 0;
-        dofaceswp(izor, &niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, npoin, nboun, nsurf,
-                  ndomn, melem, mface, nelem, nface, &nele0, &nfac0, coord, lpoin, lpoib, bconi,
-                  bconr, met, bface, fsufa, lfasu, aface, qface, intmat, esuel, velem, helem, qelem,
-                  iblmet, colpoi, coltet, fxsurf, tagvol, mark, pmark, fmark, tmark, &ifa,
+        int nele0 = *v.nelem, nfac0 = *v.nface, imem = 0, ierro = 0;
+        dofaceswp(v.izor, &niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin,
+                  v.nboun, v.nsurf, v.ndomn, v.melem, v.mface, v.nelem, v.nface, &nele0, &nfac0,
+                  v.coord, v.lpoin, v.lpoib, v.bconi, v.bconr, v.met, v.bface, v.fsufa, v.lfasu,
+                  v.aface, v.qface, v.intmat, v.esuel, v.velem, v.helem, v.qelem, v.iblmet,
+                  v.colpoi, v.coltet, fxsurf, v.tagvol, v.mark, v.pmark, v.fmark, v.tmark, &ifa,
                   &ipins[2 * (e - 1)], &e, &qmxsw, &htar2, &nstat, istat, rstat, &imem, memspa,
                   &ierro);
         if (ierro != 0) {
@@ -128,9 +119,9 @@ void kr_swpsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndi
           continue;
         }
         // The faces created carry their normals, which the smoothing reads.
-        for (int f = nfac0 + 1; f <= *nface; ++f) {
-          gnorfa(npoin, coord, &bf(1, f), rface + 3 * (f - 1));
-          dravik::detail::append_bounded(*medge, nnew, ledg2, f);
+        for (int f = nfac0 + 1; f <= *v.nface; ++f) {
+          gnorfa(v.npoin, v.coord, &bf(1, f), v.rface + 3 * (f - 1));
+          dravik::detail::append_bounded(*v.medge, nnew, v.ledg2, f);
         }
         ++nswp;
         break;
@@ -139,22 +130,52 @@ void kr_swpsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndi
     if (verbosity > 0)
       (say(" ") << *nefro << " nswp " << nswp << " tolqua " << tolqua << " gqmax " << gqmax)
           .write();
-    if (*nstat_swap >= 1) stat_swap[0] += nswp;
-    if (*nstat_swap >= 2) stat_swap[1] += nrej;
+    if (nstat_swap >= 1) stat_swap[0] += nswp;
+    if (nstat_swap >= 2) stat_swap[1] += nrej;
 
     // The next list: the faces created that are still bad.
     gqmax = 0;
     *nefro = 0;
     for (int k = 0; k < nnew; ++k) {
-      const int f = ledg2[k];
+      const int f = v.ledg2[k];
       if (!candidate(f)) continue;
-      ledge[*nefro] = f;
-      vedge[(*nefro)++] = qface[f - 1];
-      gqmax = std::max(gqmax, qface[f - 1]);
+      v.ledge[*nefro] = f;
+      v.vedge[(*nefro)++] = v.qface[f - 1];
+      gqmax = std::max(gqmax, v.qface[f - 1]);
     }
     if (tolqua > 1.0) tolqua *= 0.95;
     if (nswp == 0) break;
   }
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_swpsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+               const int* nnode, const int* nconi, const int* nconr, const int* /*mpoin*/,
+               const int* melem, const int* mface, const int* /*mboun*/, int* npoin, int* nelem,
+               int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+               int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
+               const int* /*bsurf*/, const int* fxsurf, const int* ndomn, const int* tagvol,
+               int* lpoib, int* /*base*/, int* pmark, int* tmark, int* fmark, int* mark,
+               double* met, double* velem, double* qelem, double* helem, double* aface,
+               double* qface, double* rface, const int* iblmet, int* colpoi, int* coltet,
+               const int* /*npobk*/, const int* /*nbobk*/, const int* /*nelbk*/,
+               const int* /*nfabk*/, const double* /*coobk*/, const int* /*lpbbk*/,
+               const int* /*bcibk*/, const double* /*bcrbk*/, const double* /*metbk*/,
+               int* /*gerbk*/, const int* /*intbk*/, const int* /*esubk*/, const int* /*bfabk*/,
+               const int* /*fsubk*/, const int* /*lfabk*/, const double* /*rfabk*/, int* /*marbk*/,
+               int* /*tmrbk*/, int* /*fmrbk*/, const int* medge, int* /*inpoed*/, int* ledge,
+               int* /*ledg1*/, int* ledg2, double* vedge, double* /*vedg1*/, int* lpoin,
+               const int* /*ifro*/, const int* /*mefro*/, int* nefro, int* /*lefro*/,
+               const int* nstat_swap, int* stat_swap) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nelem,
+                  nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, nsurf,
+                  ndomn, tagvol, lpoib, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface,
+                  qface, rface, iblmet, colpoi, coltet, medge, ledge, ledg2, vedge, lpoin);
+  dravik::detail::swap_surface_faces(v, fxsurf, nefro, *nstat_swap, stat_swap);
 }
 
 void kr_swapsurf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,

@@ -11,6 +11,7 @@
 #include "core/kernel/meshdb/compaction.h"
 #include "core/kernel/meshdb/list_filters.h"
 #include "core/kernel/optim/optim_detail.h"
+#include "core/kernel/optim/optim_view.h"
 #include "core/kernel/optim/volume_smoothing_pass.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
@@ -49,61 +50,50 @@ struct FreeListUse : WorkUse<int> {
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void kr_reinsopt(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                 const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                 const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
-                 int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-                 int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
-                 const int* bsurf, const int* fxsurf, const int* ndomn, const int* tagvol,
-                 int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                 double* met, double* velem, double* qelem, double* helem, double* aface,
-                 double* qface, int* colpoi, int* coltet, const int* medge, int* lefre, int* ledge,
-                 int* ledg1, int* ledg2, const int* ifro, const int* mefro, int* nefro, int* lefro,
-                 const int* ngstat, int* gstat) {
-  (void)bsurf;
-  dravik::detail::zero_counters(*ngstat, gstat);
+void reinsert_volume(const MeshView& v, const SweepLists& l, int ngstat, int* gstat) {
+  dravik::detail::zero_counters(ngstat, gstat);
   int doswap = 0, icav = 0;
   double qunchknrm = 0;
-  kr_getvolswap(nopt, iopt, dopt, &doswap);
-  if (*nelem <= 0 || doswap <= 0) return;
-  kr_getvolswapstra(nopt, iopt, dopt, &icav);
-  kr_getvolswapqunchk(nopt, iopt, dopt, &qunchknrm);
-  const int verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  kr_getvolswap(v.nopt, v.iopt, v.dopt, &doswap);
+  if (*v.nelem <= 0 || doswap <= 0) return;
+  kr_getvolswapstra(v.nopt, v.iopt, v.dopt, &icav);
+  kr_getvolswapqunchk(v.nopt, v.iopt, v.dopt, &qunchknrm);
+  const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
   if (verbosity >= 10) {
-    histelmqua(npoin, nelem, coord, qelem, intmat);
+    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
     print_text("  ");
   }
   const double qunchk = qunchknrm / dravik::detail::kTetQualityScale;
-  const double htar2 = dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  const double htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
   const int icrit = 1, niopt = dravik::detail::kOptionSlots;
   int iiopt[dravik::detail::kOptionSlots];
   double diopt[dravik::detail::kOptionSlots];
   dravik::detail::volume_cavity_options(icav, iiopt, diopt);
   int memspa[8];
-  inimemspace(nboun, npoin, nelem, nface, memspa);
+  inimemspace(v.nboun, v.npoin, v.nelem, v.nface, memspa);
   int istat[kStats] = {};
   double rstat[kStats] = {};
 
-  const auto im = dravik::table(intmat, *nnode);
-  const auto ev = dravik::table(esuel, *nnode);
-  int* stack = ledg1;
-  int* next = ledg2;
+  const auto im = dravik::table(v.intmat, *v.nnode);
+  const auto ev = dravik::table(v.esuel, *v.nnode);
+  int* stack = l.ledg1;
+  int* next = l.ledg2;
   int nstack = 0, nfree = 0;
   auto scan = [&](int ie) {
-    if (ie < 1 || ie > *nelem) return;
-    if (tagged(*ndomn, tagvol, coltet[ie - 1])) {
-      ledge[ie - 1] = 0;
-      if (im(1, ie) > 0 && qelem[ie - 1] > qunchk) append_bounded(*medge, nstack, stack, ie);
+    if (ie < 1 || ie > *v.nelem) return;
+    if (tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1])) {
+      v.ledge[ie - 1] = 0;
+      if (im(1, ie) > 0 && v.qelem[ie - 1] > qunchk) append_bounded(*v.medge, nstack, stack, ie);
     } else {
-      ledge[ie - 1] = -2;
+      v.ledge[ie - 1] = -2;
     }
   };
-  if (*ifro > 0)
-    for (int k = 0; k < *nefro; ++k) scan(lefro[k]);
+  if (*l.ifro > 0)
+    for (int k = 0; k < *l.nefro; ++k) scan(l.lefro[k]);
   else
-    for (int ie = 1; ie <= *nelem; ++ie) scan(ie);
+    for (int ie = 1; ie <= *v.nelem; ++ie) scan(ie);
 
   if (nstack > 0) {
     dravik::run_entry([&] {
@@ -117,60 +107,62 @@ void kr_reinsopt(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* n
         int nins = 0, nnext = 0;
         for (int s = 0; s < nstack; ++s) {
           const int ie = stack[s];
-          if (ie < 1 || ie > *nelem || im(1, ie) <= 0) continue;
+          if (ie < 1 || ie > *v.nelem || im(1, ie) <= 0) continue;
           for (int j = 1; j <= 4; ++j) {
             const int ak = ev(j, ie);
-            if (ak <= 0 || coltet[ak - 1] != coltet[ie - 1]) continue;
+            if (ak <= 0 || v.coltet[ak - 1] != v.coltet[ie - 1]) continue;
             int k = 0;
-            for (int l = 1; l <= 4 && k == 0; ++l)
-              if (ev(l, ak) == ie) k = l;
+            for (int i = 1; i <= 4 && k == 0; ++i)
+              if (ev(i, ak) == ie) k = i;
             if (k == 0) {
               print_text("  ## WRONG TOPOLOGY : REINSOPT ");
               continue;
             }
             const int al = im(k, ak);
             int insert = 0;
-            delcrit(ndimn, nnode, npoin, coord, met, coord + 3 * (al - 1), met + 6 * (al - 1),
-                    &im(1, ie), &insert);
+            delcrit(v.ndimn, v.nnode, v.npoin, v.coord, v.met, v.coord + 3 * (al - 1),
+                    v.met + 6 * (al - 1), &im(1, ie), &insert);
             if (!insert) continue;
             elsup[0] = ak;
             elsup[1] = ie;
             int nesup = 1, nfsup = 0, iopen = 0, iwarn = 0, ierro = 0;
             const int ipins = im(j, ie);
-            delselvoswp(&niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, npoin, nboun, nelem,
-                        nface, coord, bconi, bconr, lpoib, intmat, esuel, bface, fsufa, lfasu, met,
-                        &ipins, pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface,
-                        coltet, &icrit, &htar2, &cap, &nesup, elsup, ilsup, &iopen, &iwarn, &ierro);
+            delselvoswp(&niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun,
+                        v.nelem, v.nface, v.coord, v.bconi, v.bconr, v.lpoib, v.intmat, v.esuel,
+                        v.bface, v.fsufa, v.lfasu, v.met, &ipins, v.pmark, v.fmark, v.tmark, v.mark,
+                        v.velem, v.helem, v.qelem, v.aface, v.qface, v.coltet, &icrit, &htar2, &cap,
+                        &nesup, elsup, ilsup, &iopen, &iwarn, &ierro);
             // The reduction runs whatever the growth reported, and decides.
-            kr_vredcav(&niopt, iiopt, diopt, ndimn, nnode, npoin, nface, nelem, coord, met, lpoib,
-                       colpoi, intmat, esuel, bface, fsufa, lfasu, velem, qelem, helem, mark, pmark,
-                       fmark, tmark, &ipins, &htar2, &cap, &nfsup, fasup, &cap, &nemin, &nesup,
-                       elsup, ilsup, &ierro);
+            kr_vredcav(&niopt, iiopt, diopt, v.ndimn, v.nnode, v.npoin, v.nface, v.nelem, v.coord,
+                       v.met, v.lpoib, v.colpoi, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu,
+                       v.velem, v.qelem, v.helem, v.mark, v.pmark, v.fmark, v.tmark, &ipins, &htar2,
+                       &cap, &nfsup, fasup, &cap, &nemin, &nesup, elsup, ilsup, &ierro);
             if (ierro != 0 || nesup < 1) continue;
-            const int nele0 = *nelem;
+            const int nele0 = *v.nelem;
             int imem = 0;
             nfsup = 0;
-            insmetgen(izor, &niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
-                      mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                      lpoib, lpoin, bconi, bconr, &ipins, met, &ngefa, gefac, velem, helem, qelem,
-                      aface, qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, lfasu,
-                      &cap, &nfsup, fasup, &cap, &nesup, elsup, &imem, &nstat, istat, rstat,
-                      &ierro);
+            insmetgen(v.izor, &niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.melem,
+                      v.mpoin, v.mboun, v.mface, v.npoin, v.nboun, v.nelem, v.nface, v.coord,
+                      v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.lpoin, v.bconi,
+                      v.bconr, &ipins, v.met, &ngefa, gefac, v.velem, v.helem, v.qelem, v.aface,
+                      v.qface, v.pmark, v.fmark, v.tmark, v.mark, v.nsurf, l.fxsurf, v.colpoi,
+                      v.coltet, v.lfasu, &cap, &nfsup, fasup, &cap, &nesup, elsup, &imem, &nstat,
+                      istat, rstat, &ierro);
             if (ierro != 0) continue;
             ++nins;
-            for (int t = nele0 + 1; t <= *nelem; ++t) {
-              if (qelem[t - 1] > qunchk) append_bounded(*medge, nnext, next, t);
-              for (int v = 1; v <= 4; ++v) base[im(v, t) - 1] = t;
+            for (int t = nele0 + 1; t <= *v.nelem; ++t) {
+              if (v.qelem[t - 1] > qunchk) append_bounded(*v.medge, nnext, next, t);
+              for (int n = 1; n <= 4; ++n) v.base[im(n, t) - 1] = t;
             }
-            for (int r = 0; r < nesup; ++r) append_bounded(*medge, nfree, lefre, elsup[r]);
+            for (int r = 0; r < nesup; ++r) append_bounded(*v.medge, nfree, l.lefre, elsup[r]);
             break;
           }
         }
         (say(" ") << nins << " number of elements in stack " << nnext).write();
         if (nins == 0) break;
-        if (*ifro > 0)
-          dravik::detail::append_to_front(*nnode, *nelem, intmat, nnext, next, *mefro, *nefro,
-                                          lefro);
+        if (*l.ifro > 0)
+          dravik::detail::append_to_front(*v.nnode, *v.nelem, v.intmat, nnext, next, *l.mefro,
+                                          *l.nefro, l.lefro);
         std::swap(stack, next);
         nstack = nnext;
       }
@@ -178,136 +170,116 @@ void kr_reinsopt(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* n
   }
   if (verbosity >= 3) dravik::detail::print_operator_line(istat);
   if (verbosity >= 10) {
-    histelmqua(npoin, nelem, coord, qelem, intmat);
+    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
     print_text("  ");
   }
 }
 
-void kr_optimvol(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_reinsopt(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
                  const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
                  const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
                  int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
                  int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
-                 const int* bsurf, const int* ndomn, const int* tagvol, int* lpoib, int* base,
-                 int* pmark, int* tmark, int* fmark, int* mark, double* met, double* velem,
-                 double* qelem, double* helem, double* aface, double* qface, double* rface,
-                 const int* iblmet, int* colpoi, int* coltet, const int* npobk, const int* nbobk,
-                 const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
-                 const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
-                 const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                 const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-                 const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3,
-                 double* vedge, double* vedg1, int* lpoin, const int* nstat_qua, double* stat_qua,
-                 const int* nstat_len, double* stat_len) {
+                 const int* /*bsurf*/, const int* fxsurf, const int* ndomn, const int* tagvol,
+                 int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                 double* met, double* velem, double* qelem, double* helem, double* aface,
+                 double* qface, int* colpoi, int* coltet, const int* medge, int* lefre, int* ledge,
+                 int* ledg1, int* ledg2, const int* ifro, const int* mefro, int* nefro, int* lefro,
+                 const int* ngstat, int* gstat) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+                  bconr, nsurf, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met,
+                  velem, qelem, helem, aface, qface, colpoi, coltet, medge, ledge);
+  dravik::detail::reinsert_volume(v, {fxsurf, lefre, ledg1, ledg2, ifro, mefro, nefro, lefro},
+                                  *ngstat, gstat);
+}
+
+}  // extern "C"
+
+namespace dravik::detail {
+
+void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nstat_len,
+                     double* stat_len) {
   dravik::run_entry([&] {
     dravik::detail::PassTimer timer;
-    std::fill(stat_qua, stat_qua + std::max(*nstat_qua, 0), 0.0);
-    std::fill(stat_len, stat_len + std::max(*nstat_len, 0), 0.0);
+    std::fill(stat_qua, stat_qua + std::max(nstat_qua, 0), 0.0);
+    std::fill(stat_len, stat_len + std::max(nstat_len, 0), 0.0);
     int stat_ins[kStats] = {}, stat_swap[kStats] = {}, stat_move[kStats] = {};
-    if (*nelem <= 0) return;
-    // The edge work arrays stand for tetrahedron and vertex arrays in the operators.
-    if (*medge < std::max(*melem, *mpoin)) {
-      (say("  ## ERROR: KR_OPTIMVOL: INCREASE MEDGE ") << *medge).write();
-      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
-    }
-    WorkLease<SurfaceFlagsUse> fxsurf(static_cast<std::size_t>(std::max(*nsurf, 1)));
-    std::fill(fxsurf.data(), fxsurf.data() + std::max(*nsurf, 0), 1);
-    WorkLease<FreeListUse> lefre(static_cast<std::size_t>(*medge));
+    if (*v.nelem <= 0) return;
+    need_edge_room(v, std::max(*v.melem, *v.mpoin), "  ## ERROR: KR_OPTIMVOL: INCREASE MEDGE ");
+    WorkLease<SurfaceFlagsUse> fxsurf(static_cast<std::size_t>(std::max(*v.nsurf, 1)));
+    std::fill(fxsurf.data(), fxsurf.data() + std::max(*v.nsurf, 0), 1);
+    WorkLease<FreeListUse> lefre(static_cast<std::size_t>(*v.medge));
     dravik::detail::print_banner(" |         VOLUME OPTIMIZATION           |");
-    const int verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
-    auto dump = [&](const char* lead, const char* title, const char* stem) {
-      if (verbosity < 2) return;
-      print_heading(lead, title);
-      dravik::detail::dump_mesh(izor, stem, ndimn, npoin, nelem, nface, coord, intmat, esuel, bface,
-                                fsufa, lfasu, nboun, bconi, bconr, met);
-    };
-    dump("     ", "           OPTIMIZATION INPUT          ", "dbg_optvol_in");
-    if (verbosity >= 2) print_text("   ");
+    dump_pass_state(v, "           OPTIMIZATION INPUT          ", "dbg_optvol_in");
+    if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 2) print_text("   ");
 
     int nselected = 0;
-    for (int i = 1; i <= *ndomn; ++i) {
-      if (tagvol[i - 1] != 1) continue;
+    for (int i = 1; i <= *v.ndomn; ++i) {
+      if (v.tagvol[i - 1] != 1) continue;
       int udomn = 0, ierro = 0;
-      kro_getmapdomn(izor, &i, &udomn, &ierro);
+      kro_getmapdomn(v.izor, &i, &udomn, &ierro);
       (say(" domain ") << (ierro == 0 ? udomn : i) << " will be optimized ").write();
       ++nselected;
     }
 
-    const auto im = dravik::table(intmat, *nnode);
-    const int idist = 1;
+    const auto im = dravik::table(v.intmat, *v.nnode);
     // Stamps the live tetrahedra of the selected domains and lists their edges.
     auto stamp_selected = [&] {
-      const int stamp = ++*mark;
-      dravik::kernel::for_each_live_tet(im, *nelem, [&](int ie) {
-        if (tagged(*ndomn, tagvol, coltet[ie - 1])) tmark[ie - 1] = stamp;
+      const int stamp = ++*v.mark;
+      dravik::kernel::for_each_live_tet(im, *v.nelem, [&](int ie) {
+        if (tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1])) v.tmark[ie - 1] = stamp;
       });
       int nedge = 0, ierro = 0;
-      getedge3_elvomrk(ndimn, nnode, npoin, nelem, medge, &nedge, lpoib, intmat, esuel, tmark, mark,
-                       inpoed, ledge, &ierro);
+      getedge3_elvomrk(v.ndimn, v.nnode, v.npoin, v.nelem, v.medge, &nedge, v.lpoib, v.intmat,
+                       v.esuel, v.tmark, v.mark, v.inpoed, v.ledge, &ierro);
       return nedge;
     };
 
     auto lengths = [&](bool final) {
-      int nedge = stamp_selected();
-      if (final)
-        histlenedgstat(npoin, &nedge, coord, met, inpoed, &idist, nstat_len, stat_len);
-      else
-        histlenedg(npoin, &nedge, coord, met, inpoed, &idist);
+      report_lengths(v, stamp_selected(), final, nstat_len, stat_len);
     };
     auto qualities = [&] {
-      histelmquamrk(npoin, nelem, coord, velem, qelem, helem, intmat, mark, tmark, nstat_qua,
-                    stat_qua);
+      histelmquamrk(v.npoin, v.nelem, v.coord, v.velem, v.qelem, v.helem, v.intmat, v.mark, v.tmark,
+                    &nstat_qua, stat_qua);
     };
     if (dravik::detail::report_before(nselected, lengths, qualities)) {
       double qunchksmo = 0, qunchkswa = 0;
       int dosmo = 0, doswa = 0, doins = 0;
-      kr_getvolsmooqunchk(nopt, iopt, dopt, &qunchksmo);
-      kr_getvolswapqunchk(nopt, iopt, dopt, &qunchkswa);
-      kr_getvolsmoo(nopt, iopt, dopt, &dosmo);
-      kr_getvolswap(nopt, iopt, dopt, &doswa);
-      kr_getvolreinsert(nopt, iopt, dopt, &doins);
+      kr_getvolsmooqunchk(v.nopt, v.iopt, v.dopt, &qunchksmo);
+      kr_getvolswapqunchk(v.nopt, v.iopt, v.dopt, &qunchkswa);
+      kr_getvolsmoo(v.nopt, v.iopt, v.dopt, &dosmo);
+      kr_getvolswap(v.nopt, v.iopt, v.dopt, &doswa);
+      kr_getvolreinsert(v.nopt, v.iopt, v.dopt, &doins);
       double two = 2.0;
-      if (qunchkswa <= 0) kr_setvolswapqunchk(nopt, iopt, dopt, &two);
-      if (qunchksmo < 0) kr_setvolsmooqunchk(nopt, iopt, dopt, &two);
+      if (qunchkswa <= 0) kr_setvolswapqunchk(v.nopt, v.iopt, v.dopt, &two);
+      if (qunchksmo < 0) kr_setvolsmooqunchk(v.nopt, v.iopt, v.dopt, &two);
       const double qunchk = std::min(qunchkswa, qunchksmo);
 
       // The front: every bad tetrahedron of the selected domains, the stored quality against
       // the threshold as read.
       int nefro = 0;
-      const int ifro = 1, mefro = *medge, ngstat = kStats;
-      dravik::kernel::for_each_live_tet(im, *nelem, [&](int ie) {
-        if (tagged(*ndomn, tagvol, coltet[ie - 1]) && qelem[ie - 1] > qunchk)
-          append_bounded(mefro, nefro, ledg3, ie);
+      const int ifro = 1, mefro = *v.medge;
+      dravik::kernel::for_each_live_tet(im, *v.nelem, [&](int ie) {
+        if (tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1]) && v.qelem[ie - 1] > qunchk)
+          append_bounded(mefro, nefro, v.ledg3, ie);
       });
       int nefr0 = nefro;
 
+      const SweepLists l{fxsurf.data(), lefre.data(), v.ledg1, v.ledg2,
+                         &ifro,         &mefro,       &nefro,  v.ledg3};
       for (int k = 1; k <= kIterations; ++k) {
-        if (doins != 0)
-          kr_reinsopt(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,
-                      mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
-                      bconi, bconr, nsurf, bsurf, fxsurf.data(), ndomn, tagvol, lpoib, base, lpoin,
-                      pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, colpoi,
-                      coltet, medge, lefre.data(), ledge, ledg1, ledg2, &ifro, &mefro, &nefro,
-                      ledg3, &ngstat, stat_ins);
-        if (doswa != 0)
-          kr_swapvol(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                     npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                     bconr, nsurf, bsurf, fxsurf.data(), ndomn, tagvol, lpoib, base, lpoin, pmark,
-                     tmark, fmark, mark, met, velem, qelem, helem, aface, qface, colpoi, coltet,
-                     medge, lefre.data(), ledge, ledg1, ledg2, &ifro, &mefro, &nefro, ledg3,
-                     &ngstat, stat_swap);
-        cmparray1(nnode, nelem, &nefr0, &nefro, intmat, ledg3);
-        if (dosmo != 0)
-          kr_movvol(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                    npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                    bconr, nsurf, bsurf, fxsurf.data(), ndomn, tagvol, lpoib, base, pmark, tmark,
-                    fmark, mark, met, velem, qelem, helem, aface, qface, iblmet, colpoi, coltet,
-                    npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
-                    esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge,
-                    ledg1, ledg2, vedge, vedg1, lpoin, &ifro, &mefro, &nefro, ledg3, &ngstat,
-                    stat_move);
+        if (doins != 0) reinsert_volume(v, l, kStats, stat_ins);
+        if (doswa != 0) swap_volume(v, l, kStats, stat_swap);
+        cmparray1(v.nnode, v.nelem, &nefr0, &nefro, v.intmat, v.ledg3);
+        if (dosmo != 0) smooth_volume(v, l, kStats, stat_move);
         // The next iteration starts from what this one produced.
-        cmparrayidx(nnode, nelem, &nefr0, &nefro, intmat, mark, tmark, ledg3);
+        cmparrayidx(v.nnode, v.nelem, &nefr0, &nefro, v.intmat, v.mark, v.tmark, v.ledg3);
         nefr0 = nefro;
         using dravik::ffmt::I;
         const int swaps = stat_swap[1] + stat_swap[2] + stat_swap[3];
@@ -318,16 +290,40 @@ void kr_optimvol(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* n
       }
     }
 
-    dravik::detail::compact_face_normals(*nnode, *nface, bface, rface);
-    cmpmsh4(nopt, iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord, intmat,
-            esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, tmark, fmark, mark, base,
-            colpoi, coltet, met, velem, qelem, helem, aface, qface, ledge, gerbk);
-
-    dravik::detail::report_after(lengths, qualities);
-    dump("     ", "           OPTIMIZATION OUTPUT          ", "dbg_optvol_out");
-    timer.report("  cpu volume optimization ");
-    dravik::detail::print_banner(" |         END VOLUME OPTIMIZATION       |");
+    close_pass(v, lengths, qualities, "dbg_optvol_out", timer, "  cpu volume optimization ",
+               " |         END VOLUME OPTIMIZATION       |");
   });
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_optimvol(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                 const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                 const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+                 int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                 int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
+                 const int* /*bsurf*/, const int* ndomn, const int* tagvol, int* lpoib, int* base,
+                 int* pmark, int* tmark, int* fmark, int* mark, double* met, double* velem,
+                 double* qelem, double* helem, double* aface, double* qface, double* rface,
+                 const int* /*iblmet*/, int* colpoi, int* coltet, const int* npobk,
+                 const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
+                 const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
+                 int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                 const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+                 const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3,
+                 double* vedge, double* /*vedg1*/, int* lpoin, const int* nstat_qua,
+                 double* stat_qua, const int* nstat_len, double* stat_len) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+                  bconr, nsurf, ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem,
+                  qelem, helem, aface, qface, rface, colpoi, coltet, npobk, nbobk, nelbk, nfabk,
+                  coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
+                  rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge,
+                  lpoin);
+  dravik::detail::optimise_volume(v, *nstat_qua, stat_qua, *nstat_len, stat_len);
 }
 
 }  // extern "C"

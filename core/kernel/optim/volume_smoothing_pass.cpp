@@ -6,6 +6,7 @@
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
 #include "core/kernel/optim/optim_detail.h"
+#include "core/kernel/optim/optim_view.h"
 #include "core/kernel/optim/smoothing_kernels.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
@@ -18,58 +19,44 @@ using dravik::detail::tagged;
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void kr_movvol(int64_t*, int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
-               const int* nconi, const int* nconr, const int* mpoin, const int*, const int*,
-               const int*, int* npoin, int* nelem, int* nface, int* nboun, double* coord,
-               int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
-               double* bconr, const int*, const int*, const int*, const int* ndomn,
-               const int* tagvol, int* lpoib, int* base, int* pmark, int* tmark, int* fmark,
-               int* mark, double* met, double* velem, double* qelem, double* helem, double* aface,
-               double* qface, const int*, int*, int* coltet, const int* npobk, const int* nbobk,
-               const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
-               const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
-               const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-               const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-               const int* medge, int*, int* ledge, int*, int* ledg2, double* vedge, double*,
-               int* lpoin, const int* ifro, const int* mefro, int* nefro, int* lefro,
-               const int* nstat_move, int* stat_move) {
-  dravik::detail::zero_counters(*nstat_move, stat_move);
+void smooth_volume(const MeshView& v, const SweepLists& l, int nstat_move, int* stat_move) {
+  dravik::detail::zero_counters(nstat_move, stat_move);
   int dosmo = 0, strategy = 0;
-  kr_getvolsmoo(nopt, iopt, dopt, &dosmo);
-  if (*nelem <= 0 || dosmo <= 0) return;
+  kr_getvolsmoo(v.nopt, v.iopt, v.dopt, &dosmo);
+  if (*v.nelem <= 0 || dosmo <= 0) return;
   double t = 0, tolqua = 0;
-  kr_getvolsmooqunchk(nopt, iopt, dopt, &t);
-  kr_getvolsmootolqua(nopt, iopt, dopt, &tolqua);
-  kr_getvolsmoostra(nopt, iopt, dopt, &strategy);
-  const double hloc2 = dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
-  const int icrit = iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
-  const int verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  kr_getvolsmooqunchk(v.nopt, v.iopt, v.dopt, &t);
+  kr_getvolsmootolqua(v.nopt, v.iopt, v.dopt, &tolqua);
+  kr_getvolsmoostra(v.nopt, v.iopt, v.dopt, &strategy);
+  const double hloc2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  const int icrit = v.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
+  const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
   // The vertices are collected under this stamp for the whole call: the kernels advance mark.
-  const int stamp = ++*mark;
+  const int stamp = ++*v.mark;
   const double qlim = (t >= 1.0 ? t : 2.0) / dravik::detail::kTetQualityScale;
-  const auto im = dravik::table(intmat, *nnode);
-  const auto ev = dravik::table(esuel, *nnode);
-  auto live = [&](int ie) { return ie >= 1 && ie <= *nelem && im(1, ie) > 0; };
+  const auto im = dravik::table(v.intmat, *v.nnode);
+  const auto ev = dravik::table(v.esuel, *v.nnode);
+  auto live = [&](int ie) { return ie >= 1 && ie <= *v.nelem && im(1, ie) > 0; };
 
   // The candidates with their qualities as sort keys.
   int ncand = 0;
   double gqmax = 0;
   auto scan = [&](int ie) {
     if (!live(ie)) return;
-    ledg2[ie - 1] = 0;
-    if (!tagged(*ndomn, tagvol, coltet[ie - 1]) || !(qelem[ie - 1] >= qlim)) return;
-    if (ncand >= *medge) return;
-    ledge[ncand] = ie;
-    vedge[ncand++] = qelem[ie - 1];
-    tmark[ie - 1] = stamp;
-    gqmax = std::max(gqmax, qelem[ie - 1]);
+    l.ledg2[ie - 1] = 0;
+    if (!tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1]) || !(v.qelem[ie - 1] >= qlim)) return;
+    if (ncand >= *v.medge) return;
+    v.ledge[ncand] = ie;
+    v.vedge[ncand++] = v.qelem[ie - 1];
+    v.tmark[ie - 1] = stamp;
+    gqmax = std::max(gqmax, v.qelem[ie - 1]);
   };
-  if (*ifro < 1)
-    for (int ie = 1; ie <= *nelem; ++ie) scan(ie);
+  if (*l.ifro < 1)
+    for (int ie = 1; ie <= *v.nelem; ++ie) scan(ie);
   else
-    for (int k = 0; k < *nefro; ++k) scan(lefro[k]);
+    for (int k = 0; k < *l.nefro; ++k) scan(l.lefro[k]);
   const int ncand0 = ncand;
 
   bool out_of_room = false;
@@ -79,25 +66,25 @@ void kr_movvol(int64_t*, int* nopt, int* iopt, double* dopt, const int* ndimn, c
     int first = 0, last = ncand;
     for (int s = 1; first < last; ++s) {
       int n = last - first;
-      qsortri(&n, vedge + first, ledge + first);
+      qsortri(&n, v.vedge + first, v.ledge + first);
 
       // The interior vertices of the range, worst tetrahedron first.
       int npsmo = 0, nconstr = 0;
       for (int k = last - 1; k >= first; --k) {
-        const int ie = ledge[k];
+        const int ie = v.ledge[k];
         if (!live(ie)) continue;
         int nwall = 0;
         for (int j = 1; j <= 4; ++j) {
           const int nb = ev(j, ie);
-          if (nb <= 0 || coltet[nb - 1] != coltet[ie - 1]) ++nwall;
+          if (nb <= 0 || v.coltet[nb - 1] != v.coltet[ie - 1]) ++nwall;
         }
         if (nwall > 1) ++nconstr;
         for (int j = 1; j <= 4; ++j) {
           const int ip = im(j, ie);
-          if (lpoib[ip - 1] != 0 || pmark[ip - 1] == stamp) continue;
-          pmark[ip - 1] = stamp;
-          lpoin[npsmo++] = ip;
-          base[ip - 1] = ie;
+          if (v.lpoib[ip - 1] != 0 || v.pmark[ip - 1] == stamp) continue;
+          v.pmark[ip - 1] = stamp;
+          v.lpoin[npsmo++] = ip;
+          v.base[ip - 1] = ie;
         }
       }
       if (verbosity >= 2)
@@ -105,28 +92,29 @@ void kr_movvol(int64_t*, int* nopt, int* iopt, double* dopt, const int* ndimn, c
 
       int nmov = 0;
       for (int k = 0; k < npsmo; ++k) {
-        const int ip = lpoin[k];
-        const int ie = base[ip - 1];
+        const int ip = v.lpoin[k];
+        const int ie = v.base[ip - 1];
         if (!live(ie)) continue;
-        if (*npoin + 1 > *mpoin) {
+        if (*v.npoin + 1 > *v.mpoin) {
           say(" ** warning : not enough memory to perform point smoothing ").write();
           out_of_room = true;
           return;
         }
-        const int npoi1 = *npoin + 1;
-        const double start[3] = {coord[3 * (ip - 1)], coord[3 * (ip - 1) + 1],
-                                 coord[3 * (ip - 1) + 2]};
+        const int npoi1 = *v.npoin + 1;
+        const double start[3] = {v.coord[3 * (ip - 1)], v.coord[3 * (ip - 1) + 1],
+                                 v.coord[3 * (ip - 1) + 2]};
         int nfsup = 0, nesup = 0, imem = 0, ierro = 0;
-        movptoemetvol(&opfun, ndimn, nnode, &npoi1, npoin, nelem, nface, coord, intmat, esuel,
-                      bface, fsufa, lfasu, nboun, nconi, nconr, bconi, bconr, lpoib, met, coltet,
-                      ndomn, tagvol, &ip, &ie, start, velem, qelem, helem, aface, qface, &icrit,
-                      &hloc2, &tolqua, &gqmax, &qlim, pmark, fmark, tmark, mark, npobk, nbobk,
-                      nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
-                      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, &w.mfsup, &nfsup, w.fasup(),
-                      w.ifsup(), w.afsup(), w.qfsup(), &w.mesup, &nesup, w.elsup(), w.ilsup(),
-                      w.vlsup(), w.qlsup(), w.hlsup(), &imem, &ierro);
+        movptoemetvol(&opfun, v.ndimn, v.nnode, &npoi1, v.npoin, v.nelem, v.nface, v.coord,
+                      v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.nconi, v.nconr,
+                      v.bconi, v.bconr, v.lpoib, v.met, v.coltet, v.ndomn, v.tagvol, &ip, &ie,
+                      start, v.velem, v.qelem, v.helem, v.aface, v.qface, &icrit, &hloc2, &tolqua,
+                      &gqmax, &qlim, v.pmark, v.fmark, v.tmark, v.mark, v.npobk, v.nbobk, v.nelbk,
+                      v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk,
+                      v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk,
+                      &w.mfsup, &nfsup, w.fasup(), w.ifsup(), w.afsup(), w.qfsup(), &w.mesup,
+                      &nesup, w.elsup(), w.ilsup(), w.vlsup(), w.qlsup(), w.hlsup(), &imem, &ierro);
         if (ierro != 0) continue;
-        for (int i = 0; i < nesup; ++i) ledg2[w.elsup()[i] - 1] = s;
+        for (int i = 0; i < nesup; ++i) l.ledg2[w.elsup()[i] - 1] = s;
         ++nmov;
       }
       if (verbosity >= 2)
@@ -139,13 +127,14 @@ void kr_movvol(int64_t*, int* nopt, int* iopt, double* dopt, const int* ndimn, c
       gqmax = 0;
       const int next = ncand;
       for (int k = first; k < last; ++k) {
-        const int ie = ledge[k];
-        if (!live(ie) || !tagged(*ndomn, tagvol, coltet[ie - 1]) || !(qelem[ie - 1] >= qlim))
+        const int ie = v.ledge[k];
+        if (!live(ie) || !tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1]) ||
+            !(v.qelem[ie - 1] >= qlim))
           continue;
-        gqmax = std::max(gqmax, qelem[ie - 1]);
-        if (ledg2[ie - 1] != s || ncand >= *medge) continue;
-        ledge[ncand] = ie;
-        vedge[ncand++] = qelem[ie - 1];
+        gqmax = std::max(gqmax, v.qelem[ie - 1]);
+        if (l.ledg2[ie - 1] != s || ncand >= *v.medge) continue;
+        v.ledge[ncand] = ie;
+        v.vedge[ncand++] = v.qelem[ie - 1];
       }
       first = next;
       last = ncand;
@@ -157,13 +146,44 @@ void kr_movvol(int64_t*, int* nopt, int* iopt, double* dopt, const int* ndimn, c
   if (out_of_room) return;
 
   // What the sweeps revisited and left bad goes back to the caller's front, each once.
-  const int back = ++*mark;
+  const int back = ++*v.mark;
   for (int k = ncand0; k < ncand; ++k) {
-    const int ie = ledge[k];
-    if (!live(ie) || tmark[ie - 1] == back) continue;
-    tmark[ie - 1] = back;
-    if (qelem[ie - 1] > qlim) append_bounded(*mefro, *nefro, lefro, ie);
+    const int ie = v.ledge[k];
+    if (!live(ie) || v.tmark[ie - 1] == back) continue;
+    v.tmark[ie - 1] = back;
+    if (v.qelem[ie - 1] > qlim) append_bounded(*l.mefro, *l.nefro, l.lefro, ie);
   }
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_movvol(int64_t* /*izor*/, int* nopt, int* iopt, double* dopt, const int* ndimn,
+               const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+               const int* /*melem*/, const int* /*mface*/, const int* /*mboun*/, int* npoin,
+               int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
+               int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, const int* /*nsurf*/,
+               const int* /*bsurf*/, const int* /*fxsurf*/, const int* ndomn, const int* tagvol,
+               int* lpoib, int* base, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+               double* velem, double* qelem, double* helem, double* aface, double* qface,
+               const int* /*iblmet*/, int* /*colpoi*/, int* coltet, const int* npobk,
+               const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
+               const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
+               int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+               const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+               const int* medge, int* /*inpoed*/, int* ledge, int* /*ledg1*/, int* ledg2,
+               double* vedge, double* /*vedg1*/, int* lpoin, const int* ifro, const int* mefro,
+               int* nefro, int* lefro, const int* nstat_move, int* stat_move) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, npoin, nelem, nface,
+                  nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, ndomn, tagvol,
+                  lpoib, base, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface,
+                  coltet, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk,
+                  intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, medge, ledge,
+                  vedge, lpoin);
+  dravik::detail::smooth_volume(v, {nullptr, nullptr, nullptr, ledg2, ifro, mefro, nefro, lefro},
+                                *nstat_move, stat_move);
 }
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 #include "core/foundation/work_storage.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/local/checkers.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/quality/tet_quality.h"
@@ -69,7 +70,7 @@ void kro_checkring(const int*, const int* nnode, const int* nelem, const int* np
   qisoswapring(nnode, nelem, npoin, ielem, &ipoi1, &ipoi2, &ipoi3, &ipoi4, intmat, esuel, leswp,
                quael, merng, mside, mface, nerng, nside, nface, lerng, bside, bface, &ienf1, &ienf2,
                &ropen, ierro);
-  if (*ierro != 0) return;
+  DRAVIK_PASS_IERRO(*ierro);
   // The walk's own answer counts too: a ring that meets the boundary away from ielem is open
   // although both faces of ielem on the edge are inner ones.
   if (ropen == 1 || ev(row[2], ie) <= 0 || ev(row[3], ie) <= 0) *iopen = 1;
@@ -327,7 +328,7 @@ void swapallbest2(const int* ndimn, const int* nnode, const int* melem, const in
                    lrgop.data(), w.bfaop, w.intop, w.voeop, w.queop, w.helop, imem, ierro);
     if (*imem != 0) return;
     // An inconsistent ring was refused before anything was written: no swap.
-    if (*ierro != 0) return;
+    DRAVIK_PASS_IERRO(*ierro);
     *nerng = nrgop;
     std::copy(lrgop.data(), lrgop.data() + nrgop, lerng);
     for (int e = nele0 + 1; e <= *nelem; ++e) coltet[e - 1] = colour;

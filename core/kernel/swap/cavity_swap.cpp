@@ -12,6 +12,7 @@
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/generation/sliver_flags.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/swap/edge_ring.h"
@@ -137,7 +138,7 @@ void getnegfacswp(const int* iprt, const int* ndimn, const int* nnode, const int
     const int ie = elsup[k];
     if (s.intmat(1, ie) <= 0) continue;
     *ierro = examine_faces(true, s, ie, judge);
-    if (*ierro != 0) return;
+    DRAVIK_PASS_IERRO(*ierro);
     // The trace would wait for a key here: a library does not read its caller's input.
     if (*iprt == 1) (say(" nesup ") << *nesup << " nneg " << *nneg).write();
   }
@@ -167,7 +168,8 @@ void inccavvolswp(const int* nopt, const int* iopt, const double* dopt, const in
     getnegfacswp(&iprt, ndimn, nnode, npoin, coord, met, ipoi1, ibou1, nface, nelem, bface, intmat,
                  esuel, qelem, mark, fmark, tmark, &icol, &ivoly, coltet, mfsup, nfsup, fasup,
                  mesup, nesup, elsup, &mneg, &nneg, negfac, q0bst, q00mx, ierro);
-    if (*ierro != 0 || nneg == 0) return;
+    DRAVIK_PASS_IERRO(*ierro);
+    if (nneg == 0) return;
     if (iblkel == 1 || ngwstp < 1) {
       *ierro = kInsGrowthForbidden;
       return;

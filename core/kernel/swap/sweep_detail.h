@@ -1,6 +1,6 @@
 // What the volume sweeps share with the optimisation passes above them: the quality scale, the
-// counters and the operator line of their reports, the bounded appends of their lists, and the
-// cavity-operator record of the volume swaps. Not exported.
+// counters and the operator line of their reports, the bounded appends of their lists, the
+// cavity-operator record of the volume swaps, and the sweeps over the mesh view. Not exported.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "core/foundation/fortran_format.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/mesh_view.h"
 #include "core/kernel/meshdb/list_filters.h"
 
 namespace dravik::detail {
@@ -73,5 +74,20 @@ inline void volume_cavity_options(int icav, int* iiopt, double* diopt) {
   inssetgeoapp(&n, iiopt, diopt, &off);
   inssetivolonly(&n, iiopt, diopt, &one);
 }
+
+// What a volume sweep works in beside the mesh view, which its callers fill differently: the
+// fixed surfaces, the slots the operators empty, the two pools (ledg2 alone, a tetrahedron
+// array, for the smoothing), and the caller's front lefro(1:nefro) of capacity mefro, read and
+// fed when ifro > 0.
+struct SweepLists {
+  const int* fxsurf;
+  int* lefre;
+  int *ledg1, *ledg2;
+  const int *ifro, *mefro;
+  int *nefro, *lefro;
+};
+
+// kr_swapvol over the view: ledge, medge and the mesh come from it.
+void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat);
 
 }  // namespace dravik::detail

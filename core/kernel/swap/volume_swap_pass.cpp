@@ -57,37 +57,32 @@ void grow_pool(int nnode, const int* esuel, const double* qelem, const int* colt
   }
 }
 
-}  // namespace
+// The settings of a sweep of the swap operators: the operator (icav), its cavity record, the
+// height bound, the quality threshold, the fixed surfaces, the room account and its flag.
+struct SwapSettings {
+  const int *icav, *niopt, *iblmet, *fxsurf;
+  int *iiopt, *memspa, *imem;
+  double* diopt;
+  const double *htar2, *qunchk;
+};
 
-extern "C" {
-
-void kr_swaplist(int* nopt, int* iopt, const int* icav, int64_t* izor, const int* niopt, int* iiopt,
-                 double* diopt, const int* ndimn, const int* nnode, const int* nconi,
-                 const int* nconr, const int* mpoin, const int* melem, const int* mface,
-                 const int* mboun, int* npoin, int* nelem, int* nface, int* nboun, double* coord,
-                 int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
-                 double* bconr, const int* nsurf, const int* fxsurf, const int* ndomn,
-                 const int* tagvol, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
-                 int* fmark, int* mark, double* met, const double* htar2, const int* iblmet,
-                 int* colpoi, int* coltet, double* velem, double* qelem, double* helem,
-                 double* aface, double* qface, const double* qunchk, int* leswp, const int* medge,
-                 int* nesw0, int* lesw0, int* nesw1, int* lesw1, int* nfree, int* lefre,
-                 const int* ndiag, int* ldiag, int* memspa, int* imem) {
-  (void)nopt;
+// kr_swaplist over the view; ledge holds the swap flags.
+void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* nesw0, int* lesw0,
+               int* nesw1, int* lesw1, int* nfree, int* lefre, int ndiag, int* ldiag) {
   *nesw1 = 0;
-  dravik::detail::zero_counters(*ndiag, ldiag);
+  dravik::detail::zero_counters(ndiag, ldiag);
   if (*nesw0 < 1) return;
-  const int verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
-  const int icrit = std::clamp(iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1], 1, 2);
+  const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  const int icrit = std::clamp(v.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1], 1, 2);
   auto count = [&](int k, int by) {
-    if (k <= *ndiag) ldiag[k - 1] += by;
+    if (k <= ndiag) ldiag[k - 1] += by;
   };
   dravik::run_entry([&] {
     {
       WorkLease<SortKeysUse> keys(*nesw0);
       for (int i = 0; i < *nesw0; ++i) {
         const int e = lesw0[i];
-        keys[i] = e >= 1 && e <= *nelem ? -qelem[e - 1] : 0.0;
+        keys[i] = e >= 1 && e <= *v.nelem ? -v.qelem[e - 1] : 0.0;
       }
       qsortri(nesw0, keys.data(), lesw0);
     }
@@ -100,80 +95,83 @@ void kr_swaplist(int* nopt, int* iopt, const int* icav, int64_t* izor, const int
     const int cap = kCavity, nstat = kOperatorStats;
     int istat[kOperatorStats] = {};
     double rstat[kOperatorStats] = {};
-    const auto im = dravik::table(intmat, *nnode);
+    const auto im = dravik::table(v.intmat, *v.nnode);
 
     int i = 0;
     while (i < *nesw0) {
       const int ie = lesw0[i];
-      if (ie < 1 || ie > *nelem || im(1, ie) <= 0 || !(qelem[ie - 1] > *qunchk) ||
-          !tagged(*ndomn, tagvol, coltet[ie - 1])) {
+      if (ie < 1 || ie > *v.nelem || im(1, ie) <= 0 || !(v.qelem[ie - 1] > *s.qunchk) ||
+          !tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1])) {
         ++i;
         continue;
       }
-      const int nele0 = *nelem;
+      const int nele0 = *v.nelem;
       int ierro = 1, nrem = 0;
       const int* removed = nullptr;
-      *imem = 0;
-      if (*icav >= 1) {
-        kr_swapgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,
-                   mboun, npoin, nelem, nface, nboun, nsurf, fxsurf, coord, bconi, bconr, intmat,
-                   esuel, bface, fsufa, lfasu, lpoib, base, lpoin, pmark, tmark, fmark, mark, met,
-                   htar2, velem, qelem, helem, aface, qface, iblmet, colpoi, coltet, &ie, &cap,
+      *s.imem = 0;
+      if (*s.icav >= 1) {
+        kr_swapgen(v.izor, s.niopt, s.iiopt, s.diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin,
+                   v.melem, v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.nsurf, s.fxsurf,
+                   v.coord, v.bconi, v.bconr, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib,
+                   v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.met, s.htar2, v.velem,
+                   v.qelem, v.helem, v.aface, v.qface, s.iblmet, v.colpoi, v.coltet, &ie, &cap,
                    &nrem, elsup, ilsup, &cap, fasup, &cap, elopt, &nstat, istat, rstat, &ierro,
-                   imem);
+                   s.imem);
         count(6, istat[1]);
         removed = elsup;
       } else {
         int ityp = 0, npos = 0;
-        swapallbest2(ndimn, nnode, melem, mface, mpoin, npoin, nelem, nface, coord, met, intmat,
-                     esuel, coltet, bface, fsufa, lfasu, velem, qelem, helem, mark, tmark, leswp,
-                     &ie, &ityp, &npos, &cap, &nrem, lerng, &icrit, htar2, imem, &ierro);
+        swapallbest2(v.ndimn, v.nnode, v.melem, v.mface, v.mpoin, v.npoin, v.nelem, v.nface,
+                     v.coord, v.met, v.intmat, v.esuel, v.coltet, v.bface, v.fsufa, v.lfasu,
+                     v.velem, v.qelem, v.helem, v.mark, v.tmark, v.ledge, &ie, &ityp, &npos, &cap,
+                     &nrem, lerng, &icrit, s.htar2, s.imem, &ierro);
         removed = lerng;
       }
 
       // An operation that went through is recorded before anything moves; one refused for
       // want of room is tried again after the compaction, unless there is nothing to compact.
-      const bool retry = *imem == 1 && ierro != 0 && *nfree > 0;
+      const bool retry = *s.imem == 1 && ierro != 0 && *nfree > 0;
       if (!retry) {
         if (ierro == 0) {
           count(3, 1);
-          for (int t = nele0 + 1; t <= *nelem; ++t) {
-            if (qelem[t - 1] > *qunchk) append_bounded(*medge, *nesw1, lesw1, t);
-            leswp[t - 1] = 0;
-            tmark[t - 1] = 0;
-            for (int k = 1; k <= 4; ++k) base[im(k, t) - 1] = t;
+          for (int t = nele0 + 1; t <= *v.nelem; ++t) {
+            if (v.qelem[t - 1] > *s.qunchk) append_bounded(*v.medge, *nesw1, lesw1, t);
+            v.ledge[t - 1] = 0;
+            v.tmark[t - 1] = 0;
+            for (int k = 1; k <= 4; ++k) v.base[im(k, t) - 1] = t;
           }
-          for (int k = 0; k < nrem; ++k) append_bounded(*medge, *nfree, lefre, removed[k]);
+          for (int k = 0; k < nrem; ++k) append_bounded(*v.medge, *nfree, lefre, removed[k]);
         } else {
           count(1, 1);
         }
       }
-      if (*imem != 1 || (!retry && *nfree == 0)) {
+      if (*s.imem != 1 || (!retry && *nfree == 0)) {
         ++i;
         continue;
       }
 
       // Compaction: what is left of the pool moves to its front, so that the sweep resumes at
       // the candidate that asked (renumbered) whatever the compaction drops before it.
-      if (verbosity >= 3) (say(" compression swap ") << *nelem << *melem).write();
-      *imem = 0;
+      if (verbosity >= 3) (say(" compression swap ") << *v.nelem << *v.melem).write();
+      *s.imem = 0;
       const int next = retry ? i : i + 1;
       std::copy(lesw0 + next, lesw0 + *nesw0, lesw0);
       *nesw0 -= next;
       i = 0;
       const int nfree0 = *nfree, icon = 0;
       int nele00 = 0, conel = 0;
-      const int nel = *nelem;
-      cmprestetfast(izor, ndimn, nnode, npoin, &nele00, &nel, nelem, nface, coord, intmat, esuel,
-                    bface, fsufa, lfasu, mark, tmark, coltet, base, velem, qelem, helem, nesw0,
-                    lesw0, nesw1, lesw1, &icon, &conel, nfree, lefre, memspa);
+      const int nel = *v.nelem;
+      cmprestetfast(v.izor, v.ndimn, v.nnode, v.npoin, &nele00, &nel, v.nelem, v.nface, v.coord,
+                    v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.mark, v.tmark, v.coltet, v.base,
+                    v.velem, v.qelem, v.helem, nesw0, lesw0, nesw1, lesw1, &icon, &conel, nfree,
+                    lefre, s.memspa);
       // The slots just filled hold moved tetrahedra: their flags follow their domains.
       for (int k = 0; k < nfree0; ++k) {
         const int t = lefre[k];
-        if (t >= 1 && t <= *nelem && im(1, t) > 0)
-          leswp[t - 1] = tagged(*ndomn, tagvol, coltet[t - 1]) ? 0 : -2;
+        if (t >= 1 && t <= *v.nelem && im(1, t) > 0)
+          v.ledge[t - 1] = tagged(*v.ndomn, v.tagvol, v.coltet[t - 1]) ? 0 : -2;
       }
-      if (*nelem * 100.0 / *melem >= 98.0) {
+      if (*v.nelem * 100.0 / *v.melem >= 98.0) {
         print_text("  ## ERROR: KR_SWAPLIST: KR_SWAPGEN: NO MORE AVAILABLE SPACE ");
         dravik::detail::note_short_of_room();
         return;
@@ -182,72 +180,89 @@ void kr_swaplist(int* nopt, int* iopt, const int* icav, int64_t* izor, const int
   });
 }
 
-void kr_swapvol(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
-                int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-                int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
-                const int* bsurf, const int* fxsurf, const int* ndomn, const int* tagvol,
-                int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                double* met, double* velem, double* qelem, double* helem, double* aface,
-                double* qface, int* colpoi, int* coltet, const int* medge, int* lefre, int* ledge,
-                int* ledg1, int* ledg2, const int* ifro, const int* mefro, int* nefro, int* lefro,
-                const int* nstat, int* gstat) {
-  (void)bsurf;
-  dravik::detail::zero_counters(*nstat, gstat);
+}  // namespace
+
+extern "C" {
+
+void kr_swaplist(int* /*nopt*/, int* iopt, const int* icav, int64_t* izor, const int* niopt,
+                 int* iiopt, double* diopt, const int* ndimn, const int* nnode, const int* nconi,
+                 const int* nconr, const int* mpoin, const int* melem, const int* mface,
+                 const int* mboun, int* npoin, int* nelem, int* nface, int* nboun, double* coord,
+                 int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
+                 double* bconr, const int* nsurf, const int* fxsurf, const int* ndomn,
+                 const int* tagvol, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
+                 int* fmark, int* mark, double* met, const double* htar2, const int* iblmet,
+                 int* colpoi, int* coltet, double* velem, double* qelem, double* helem,
+                 double* aface, double* qface, const double* qunchk, int* leswp, const int* medge,
+                 int* nesw0, int* lesw0, int* nesw1, int* lesw1, int* nfree, int* lefre,
+                 const int* ndiag, int* ldiag, int* memspa, int* imem) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, iopt, izor, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
+                  nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
+                  nsurf, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, colpoi,
+                  coltet, velem, qelem, helem, aface, qface, medge);
+  v.ledge = leswp;
+  const SwapSettings s{icav, niopt, iblmet, fxsurf, iiopt, memspa, imem, diopt, htar2, qunchk};
+  swap_list(v, s, nesw0, lesw0, nesw1, lesw1, nfree, lefre, *ndiag, ldiag);
+}
+
+}  // extern "C"
+
+namespace dravik::detail {
+
+void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat) {
+  dravik::detail::zero_counters(nstat, gstat);
   int doswap = 0, icav = 0;
   double qunchknrm = 0;
-  kr_getvolswap(nopt, iopt, dopt, &doswap);
-  if (*nelem <= 0 || doswap < 1) return;
-  kr_getvolswapstra(nopt, iopt, dopt, &icav);
-  kr_getvolswapqunchk(nopt, iopt, dopt, &qunchknrm);
-  const int verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  kr_getvolswap(v.nopt, v.iopt, v.dopt, &doswap);
+  if (*v.nelem <= 0 || doswap < 1) return;
+  kr_getvolswapstra(v.nopt, v.iopt, v.dopt, &icav);
+  kr_getvolswapqunchk(v.nopt, v.iopt, v.dopt, &qunchknrm);
+  const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
   if (verbosity >= 10) {
-    histelmqua(npoin, nelem, coord, qelem, intmat);
+    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
     print_text("  ");
   }
   const double qunchk = qunchknrm / dravik::detail::kTetQualityScale;
-  const double htar2 = dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  const double htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
   const int iblmet = 0, niopt = dravik::detail::kOptionSlots, ndiag = 6;
   int imem = 0, nfree = 0, memspa[8];
   int iiopt[dravik::detail::kOptionSlots];
   double diopt[dravik::detail::kOptionSlots];
   dravik::detail::volume_cavity_options(icav, iiopt, diopt);
-  inimemspace(nboun, npoin, nelem, nface, memspa);
+  inimemspace(v.nboun, v.npoin, v.nelem, v.nface, memspa);
 
   // The first pool: the bad tetrahedra of the selected domains, from the caller's front or
   // from the whole mesh; every scanned tetrahedron gets its swap flag.
-  int* lesw0 = ledg1;
-  int* lesw1 = ledg2;
+  int* lesw0 = l.ledg1;
+  int* lesw1 = l.ledg2;
   int nesw0 = 0, nesw1 = 0;
   auto scan = [&](int ie) {
-    if (ie < 1 || ie > *nelem) return;
-    if (tagged(*ndomn, tagvol, coltet[ie - 1])) {
-      ledge[ie - 1] = 0;
-      if (intmat[*nnode * (ie - 1)] > 0 && qelem[ie - 1] > qunchk)
-        append_bounded(*medge, nesw0, lesw0, ie);
+    if (ie < 1 || ie > *v.nelem) return;
+    if (tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1])) {
+      v.ledge[ie - 1] = 0;
+      if (v.intmat[*v.nnode * (ie - 1)] > 0 && v.qelem[ie - 1] > qunchk)
+        append_bounded(*v.medge, nesw0, lesw0, ie);
     } else {
-      ledge[ie - 1] = -2;
+      v.ledge[ie - 1] = -2;
     }
   };
-  if (*ifro < 1)
-    for (int ie = 1; ie <= *nelem; ++ie) scan(ie);
+  if (*l.ifro < 1)
+    for (int ie = 1; ie <= *v.nelem; ++ie) scan(ie);
   else
-    for (int k = 0; k < *nefro; ++k) scan(lefro[k]);
+    for (int k = 0; k < *l.nefro; ++k) scan(l.lefro[k]);
+  const SwapSettings settings{&icav,  &niopt, &iblmet, l.fxsurf, iiopt,
+                              memspa, &imem,  diopt,   &htar2,   &qunchk};
   auto sweep = [&](int& nin, int* in, int& nout, int* out, int* ldiag) {
-    kr_swaplist(nopt, iopt, &icav, izor, &niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin,
-                melem, mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu,
-                fsufa, bconi, bconr, nsurf, fxsurf, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark,
-                fmark, mark, met, &htar2, &iblmet, colpoi, coltet, velem, qelem, helem, aface,
-                qface, &qunchk, ledge, medge, &nin, in, &nout, out, &nfree, lefre, &ndiag, ldiag,
-                memspa, &imem);
-    cmparray(nnode, nelem, &nout, intmat, out);
+    swap_list(v, settings, &nin, in, &nout, out, &nfree, l.lefre, ndiag, ldiag);
+    cmparray(v.nnode, v.nelem, &nout, v.intmat, out);
   };
   // The next pool: what a sweep created, its worse neighbours, and the caller's front after.
   auto follow = [&](int& n, int* list) {
-    grow_pool(*nnode, esuel, qelem, coltet, qunchk, mark, tmark, *medge, n, list);
-    if (*ifro > 0)
-      dravik::detail::append_to_front(*nnode, *nelem, intmat, n, list, *mefro, *nefro, lefro);
+    grow_pool(*v.nnode, v.esuel, v.qelem, v.coltet, qunchk, v.mark, v.tmark, *v.medge, n, list);
+    if (*l.ifro > 0)
+      dravik::detail::append_to_front(*v.nnode, *v.nelem, v.intmat, n, list, *l.mefro, *l.nefro,
+                                      l.lefro);
   };
   for (int ipass = 1; nesw0 > 0 && ipass < 20; ++ipass) {
     if (verbosity >= 2)
@@ -258,7 +273,7 @@ void kr_swapvol(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
     sweep(nesw0, lesw0, nesw1, lesw1, ldiag_a);
     if (verbosity >= 3) (say(" nesw1 ") << nesw1 << nfree).write();
     follow(nesw1, lesw1);
-    if (verbosity >= 3) (say(" nesw1 ") << nesw1 << " ifro " << *ifro).write();
+    if (verbosity >= 3) (say(" nesw1 ") << nesw1 << " ifro " << *l.ifro).write();
     sweep(nesw1, lesw1, nesw0, lesw0, ldiag_b);
     if (verbosity >= 3) (say(" nesw0 ") << nesw0).write();
     follow(nesw0, lesw0);
@@ -266,14 +281,38 @@ void kr_swapvol(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
     int sum[6];
     for (int k = 0; k < 6; ++k) {
       sum[k] = ldiag_a[k] + ldiag_b[k];
-      if (k < *nstat) gstat[k] += sum[k];
+      if (k < nstat) gstat[k] += sum[k];
     }
     if (verbosity >= 3) dravik::detail::print_operator_line(sum);
   }
   if (verbosity >= 10) {
-    histelmqua(npoin, nelem, coord, qelem, intmat);
+    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
     print_text("  ");
   }
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_swapvol(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+                int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
+                const int* /*bsurf*/, const int* fxsurf, const int* ndomn, const int* tagvol,
+                int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                double* met, double* velem, double* qelem, double* helem, double* aface,
+                double* qface, int* colpoi, int* coltet, const int* medge, int* lefre, int* ledge,
+                int* ledg1, int* ledg2, const int* ifro, const int* mefro, int* nefro, int* lefro,
+                const int* nstat, int* gstat) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+                  bconr, nsurf, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met,
+                  velem, qelem, helem, aface, qface, colpoi, coltet, medge, ledge);
+  dravik::detail::swap_volume(v, {fxsurf, lefre, ledg1, ledg2, ifro, mefro, nefro, lefro}, *nstat,
+                              gstat);
 }
 
 }  // extern "C"

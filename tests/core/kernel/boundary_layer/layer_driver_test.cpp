@@ -182,11 +182,16 @@ TEST(Blmain, LayeredMeshHoldsTheCountsNotTheCapacities) {
     int code = -1;
     out = capture_stdout([&] {
       code = host_jump([&] {
-        dravik::detail::finish_layers(
-            c.izor(), name.c_str(), static_cast<int>(name.size()), &ndimn, &k.npoin, &k.nelem,
-            &k.nface, &c.d.nboun, k.coord.data(), c.d.lpoib.data(), k.intmat.data(), k.esuel.data(),
-            k.bface.data(), k.fsufa.data(), k.lfasu.data(), c.d.bconi.data(), c.bconr.data(),
-            c.colpoi.data(), c.coltet.data(), l.s.ndomn, &l.s.ndomn, l.s.tagvol.data());
+        dravik::detail::MeshView v{};
+        v.izor = c.izor();
+        v.ndimn = const_cast<int*>(&ndimn);
+        v.npoin = &k.npoin, v.nelem = &k.nelem, v.nface = &k.nface, v.nboun = &c.d.nboun;
+        v.coord = k.coord.data(), v.lpoib = c.d.lpoib.data(), v.intmat = k.intmat.data();
+        v.esuel = k.esuel.data(), v.bface = k.bface.data(), v.fsufa = k.fsufa.data();
+        v.lfasu = k.lfasu.data(), v.bconi = c.d.bconi.data(), v.bconr = c.bconr.data();
+        v.colpoi = c.colpoi.data(), v.coltet = c.coltet.data();
+        v.ndomn = &l.s.ndomn, v.tagvol = l.s.tagvol.data();
+        dravik::detail::finish_layers(v, name.c_str(), static_cast<int>(name.size()), l.s.ndomn);
       });
     });
     if (!writable) {
