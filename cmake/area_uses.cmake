@@ -16,7 +16,7 @@ set(DRAVIK_USES_core/cad/model "")
 
 # Floor "libraries": libraries over the foundation; the kernel's shared state and option block.
 set(DRAVIK_FLOOR_libraries kovala ocrel utils core/partition core/kernel/common core/kernel/options
-    core/kernel/highorder ruzarezo/element_kernel)
+    core/kernel/highorder utils/nub_interface ruzarezo/element_kernel ruzarezo/analytic)
 set(DRAVIK_USES_kovala core/foundation)
 set(DRAVIK_USES_ocrel core/foundation)
 set(DRAVIK_USES_utils core/foundation)
@@ -26,8 +26,12 @@ set(DRAVIK_USES_core/partition core/foundation)
 set(DRAVIK_USES_core/kernel/common core/foundation)
 set(DRAVIK_USES_core/kernel/options core/foundation)
 set(DRAVIK_USES_core/kernel/highorder core/foundation)
+# Entity type codes of the viewer-format interface, with their node orderings.
+set(DRAVIK_USES_utils/nub_interface core/kernel/highorder)
 # Reference node sets of Lagrange elements of the metric tool's element kernel.
-set(DRAVIK_USES_ruzarezo/element_kernel core/kernel/highorder)
+set(DRAVIK_USES_ruzarezo/element_kernel core/kernel/highorder utils/nub_interface)
+# Analytic test functions of the metric tool (one of them a point of a CAD face).
+set(DRAVIK_USES_ruzarezo/analytic core/foundation core/cad/model)
 
 # Floor "records": the records, the files and the diagnostic dumps.
 set(DRAVIK_FLOOR_records core/mesh core/cad core/io core/dumps)
