@@ -165,6 +165,21 @@ TEST(LogSimplex, MisuseEndsTheRun) {
   FreePol(2, 2, p);
 }
 
+// A final metric that is not positive definite (here from an infinite coefficient) ends the run
+// with the invalid-metric code, after a dump of the input.
+TEST(LogSimplex, UnusableFinalMetricEndsTheRun) {
+  poly3d p = AllocPol(2, 2);
+  p[0][2][0] = INFINITY, p[0][0][2] = 1;
+  double met[3];
+  const std::string out = dravik::test::capture_stdout([&] {
+    EXPECT_EQ(dravik::catch_exit([&] { run(2, 2, p, met); }), DRAVIK_EXIT_METRIC);
+  });
+  EXPECT_EQ(out.rfind("  NEGATIVE EIGENVALUES ", 0), 0u) << out;
+  EXPECT_NE(out.find("\n  Metric "), std::string::npos);
+  EXPECT_NE(out.find("\n  Polynomial\n"), std::string::npos);
+  FreePol(2, 2, p);
+}
+
 TEST(LogSimplex, MetricAlgebra) {
   std::mt19937 g(9);
   std::uniform_real_distribution<double> u(-1, 1);
