@@ -30,8 +30,10 @@ void run(int dim, int count) {
     p = AllocPol(dim, kDeg);
     for (int i = 0; i <= kDeg; ++i)
       for (int j = 0; j <= kDeg - i; ++j) {
-        if (dim == 2) p[0][i][kDeg - i] = u(g);
-        else p[i][j][kDeg - i - j] = u(g);
+        if (dim == 2)
+          p[0][i][kDeg - i] = u(g);
+        else
+          p[i][j][kDeg - i - j] = u(g);
       }
   }
   const int nf = dim == 2 ? kDeg - 1 : kDeg * (kDeg - 1) / 2;
@@ -53,8 +55,10 @@ void run(int dim, int count) {
     done += count;
     elapsed = seconds_since(t0);
   } while (elapsed < 1.0);
-  std::printf("%dD degree %d: %.0f factorisations + metrics per second (%lld in %.2f s, mean log trace %.4f)\n",
-              dim, kDeg, done / elapsed, done, elapsed, ratio / done);
+  std::printf(
+      "%dD degree %d: %.0f factorisations + metrics per second (%lld in %.2f s, mean log trace "
+      "%.4f)\n",
+      dim, kDeg, done / elapsed, done, elapsed, ratio / done);
   for (poly3d q : red) FreePol(dim, 2, q);
   for (poly3d p : pols) FreePol(dim, kDeg, p);
 }

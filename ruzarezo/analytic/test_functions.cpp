@@ -12,7 +12,8 @@ constexpr double kPi = 3.141592653589793;
 
 double cad_point(const double* x, double* val, ego face) {
   if (face == nullptr) {
-    std::printf("  ## ERROR: gpk_anafun: in dimension 2, if ifun=0, then you must provide a surface\n");
+    std::printf(
+        "  ## ERROR: gpk_anafun: in dimension 2, if ifun=0, then you must provide a surface\n");
     std::fflush(stdout);
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
@@ -90,7 +91,8 @@ double space_function(int ifun, const double* x) {
              200 * std::sin(2.5132741228800004 * Z);
     case 2: {
       const double p = X * Y * Z;
-      return -0.041887902048 < p && p <= 0.041887902048 ? std::sin(125 * p) : 0.1 * std::sin(25 * p);
+      return -0.041887902048 < p && p <= 0.041887902048 ? std::sin(125 * p)
+                                                        : 0.1 * std::sin(25 * p);
     }
     case 3:
       return X <= 0 ? 1.0 : -1.0;

@@ -115,7 +115,8 @@ int gpk_setGeometry(int Dim, int ordSol, int nbrNodSol, double* GeoSol) {
 void gpk_printGeomtry(int Dim, int nbrNodSol, double* GeoSol) {
   for (int i = 0; i < nbrNodSol; ++i) {
     std::printf("  Node %4d : ", i + 1);
-    for (int c = 0; c <= Dim; ++c) std::printf(" %lg ", GeoSol[static_cast<long>(i) * (Dim + 1) + c]);
+    for (int c = 0; c <= Dim; ++c)
+      std::printf(" %lg ", GeoSol[static_cast<long>(i) * (Dim + 1) + c]);
     std::printf("\n");
   }
 }

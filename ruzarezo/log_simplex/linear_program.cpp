@@ -32,8 +32,8 @@ bool admissible(int m, int n, double** A, const double* b, const double* x0) {
     double r = b[i];
     for (int j = 0; j < n; ++j) r -= A[i][j] * x0[j];
     if (r > 0) {
-      std::printf("##ERROR : constraint1 %4d x0 is not an admissible point1 %lg must be <= 0 \n",
-                  i, r);
+      std::printf("##ERROR : constraint1 %4d x0 is not an admissible point1 %lg must be <= 0 \n", i,
+                  r);
       return false;
     }
   }

@@ -55,7 +55,8 @@ class Copies {
         pols_[k][s] = row;
         for (int i = 0; i <= d; ++i, ++row) {
           *row = c;
-          for (int j = 0; j <= d - i; ++j) *c++ = (dim == 3 ? src[k][s][i][j] : src[k][0][i][j]) / scale;
+          for (int j = 0; j <= d - i; ++j)
+            *c++ = (dim == 3 ? src[k][s][i][j] : src[k][0][i][j]) / scale;
         }
       }
     }
@@ -237,7 +238,8 @@ int gpk_simplex(int dim, int deg, int nbrPol, poly3d pol[], double Met[], int ma
 
   double mmax = 0.0;
   for (int k = 0; k < nbrScaled; ++k)
-    for_each_coefficient(dim, degScaled, pol[k], [&](double c) { mmax = std::fmax(mmax, std::fabs(c)); });
+    for_each_coefficient(dim, degScaled, pol[k],
+                         [&](double c) { mmax = std::fmax(mmax, std::fabs(c)); });
   if (nbrScaled <= 0 || mmax <= 1e-12) {
     isotropic(lbdmin, Met);
     return 1;
@@ -319,7 +321,8 @@ int gpk_simplex(int dim, int deg, int nbrPol, poly3d pol[], double Met[], int ma
       }
     if (capped) gpk_GetMetric(dim, val, vec, Met);
     double big = 0.0;
-    for (int k = 0; k < dim; ++k) big = k == 0 ? 1.0 / std::sqrt(val[k]) : std::fmax(big, 1.0 / std::sqrt(val[k]));
+    for (int k = 0; k < dim; ++k)
+      big = k == 0 ? 1.0 / std::sqrt(val[k]) : std::fmax(big, 1.0 / std::sqrt(val[k]));
     w = std::pow(mmax, -1.0 / deg) * big;
     double root[3];
     for (int k = 0; k < dim; ++k) root[k] = std::sqrt(val[k]);

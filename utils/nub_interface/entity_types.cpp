@@ -16,14 +16,22 @@ struct Kind {
 // Shape and degree of an element code 3 to 74; kNone for any other code.
 Kind decode(int typ) {
   switch (typ) {
-    case 3: return {kEdge, 1};
-    case 4: return {kTriangle, 1};
-    case 6: return {kQuadrilateral, 1};
-    case 7: return {kTetrahedron, 1};
-    case 8: return {kPyramid, 1};
-    case 9: return {kPrism, 1};
-    case 10: return {kHexahedron, 1};
-    default: break;
+    case 3:
+      return {kEdge, 1};
+    case 4:
+      return {kTriangle, 1};
+    case 6:
+      return {kQuadrilateral, 1};
+    case 7:
+      return {kTetrahedron, 1};
+    case 8:
+      return {kPyramid, 1};
+    case 9:
+      return {kPrism, 1};
+    case 10:
+      return {kHexahedron, 1};
+    default:
+      break;
   }
   if (typ >= 11 && typ <= 38) return {static_cast<Shape>((typ - 11) % 7), 2 + (typ - 11) / 7};
   if (typ >= 40 && typ <= 74) return {static_cast<Shape>((typ - 12) % 7), 2 + (typ - 12) / 7};
@@ -32,14 +40,22 @@ Kind decode(int typ) {
 
 int nodes(Shape s, int k) {
   switch (s) {
-    case kEdge: return k + 1;
-    case kTriangle: return (k + 1) * (k + 2) / 2;
-    case kQuadrilateral: return (k + 1) * (k + 1);
-    case kTetrahedron: return (k + 1) * (k + 2) * (k + 3) / 6;
-    case kPyramid: return (k + 1) * (k + 2) * (2 * k + 3) / 6;
-    case kPrism: return (k + 1) * (k + 1) * (k + 2) / 2;
-    case kHexahedron: return (k + 1) * (k + 1) * (k + 1);
-    default: return 0;
+    case kEdge:
+      return k + 1;
+    case kTriangle:
+      return (k + 1) * (k + 2) / 2;
+    case kQuadrilateral:
+      return (k + 1) * (k + 1);
+    case kTetrahedron:
+      return (k + 1) * (k + 2) * (k + 3) / 6;
+    case kPyramid:
+      return (k + 1) * (k + 2) * (2 * k + 3) / 6;
+    case kPrism:
+      return (k + 1) * (k + 1) * (k + 2) / 2;
+    case kHexahedron:
+      return (k + 1) * (k + 1) * (k + 1);
+    default:
+      return 0;
   }
 }
 
@@ -56,21 +72,46 @@ int code(Shape s, int k) {
 const Shape kSolutionShapes[7] = {kEdge,    kTriangle, kQuadrilateral, kTetrahedron,
                                   kPyramid, kPrism,    kHexahedron};
 
-const char* const kLabels[40] = {
-    " Any       type   ", " Vertex           ", nullptr,
-    " Edge             ", " Triangle         ", nullptr,
-    " Quadrilateral    ", " Tetrahedra       ", " Pyramid          ",
-    " Prism            ", " Hexahedra        ", " P2 Edge          ",
-    " P2 Triangle      ", " Q2 Quadrilateral ", " P2 Tetrahedra    ",
-    " Q2 Hexahedra     ", " P2 Pyramid       ", " P2 Prism         ",
-    " P3 Edge          ", " P3 Triangle      ", " Q3 Quadrilateral ",
-    " P3 Tetrahedra    ", " Q3 Hexahedra     ", " P3 Pyramid       ",
-    " P3 Prism         ", " P4 Edge          ", " P4 Triangle      ",
-    " Q4 Quadrilateral ", " P4 Tetrahedra    ", " Q4 Hexahedra     ",
-    " P4 Pyramid       ", " P4 Prism         ", nullptr,
-    nullptr,              nullptr,              nullptr,
-    nullptr,              nullptr,              nullptr,
-    " Reference        "};
+const char* const kLabels[40] = {" Any       type   ",
+                                 " Vertex           ",
+                                 nullptr,
+                                 " Edge             ",
+                                 " Triangle         ",
+                                 nullptr,
+                                 " Quadrilateral    ",
+                                 " Tetrahedra       ",
+                                 " Pyramid          ",
+                                 " Prism            ",
+                                 " Hexahedra        ",
+                                 " P2 Edge          ",
+                                 " P2 Triangle      ",
+                                 " Q2 Quadrilateral ",
+                                 " P2 Tetrahedra    ",
+                                 " Q2 Hexahedra     ",
+                                 " P2 Pyramid       ",
+                                 " P2 Prism         ",
+                                 " P3 Edge          ",
+                                 " P3 Triangle      ",
+                                 " Q3 Quadrilateral ",
+                                 " P3 Tetrahedra    ",
+                                 " Q3 Hexahedra     ",
+                                 " P3 Pyramid       ",
+                                 " P3 Prism         ",
+                                 " P4 Edge          ",
+                                 " P4 Triangle      ",
+                                 " Q4 Quadrilateral ",
+                                 " P4 Tetrahedra    ",
+                                 " Q4 Hexahedra     ",
+                                 " P4 Pyramid       ",
+                                 " P4 Prism         ",
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 " Reference        "};
 
 }  // namespace
 
@@ -178,13 +219,20 @@ const int* nub_Typ2Ordering(int Typ, NubIntStatus* status) {
   }
   const int d = k.degree;
   switch (k.shape) {
-    case kEdge: return ho::kEdgeOrderings[d].data();
-    case kTriangle: return ho::kTriangleOrderings[d].index[0].data();
-    case kQuadrilateral: return ho::kQuadrilateralOrderings[d].index[0].data();
-    case kTetrahedron: return ho::kTetrahedronOrderings[d].index[0].data();
-    case kHexahedron: return ho::kHexahedronOrderings[d].index[0].data();
-    case kPyramid: return ho::kPyramidOrderings[d].index[0].data();
-    default: return ho::kPrismOrderings[d].index[0].data();
+    case kEdge:
+      return ho::kEdgeOrderings[d].data();
+    case kTriangle:
+      return ho::kTriangleOrderings[d].index[0].data();
+    case kQuadrilateral:
+      return ho::kQuadrilateralOrderings[d].index[0].data();
+    case kTetrahedron:
+      return ho::kTetrahedronOrderings[d].index[0].data();
+    case kHexahedron:
+      return ho::kHexahedronOrderings[d].index[0].data();
+    case kPyramid:
+      return ho::kPyramidOrderings[d].index[0].data();
+    default:
+      return ho::kPrismOrderings[d].index[0].data();
   }
 }
 

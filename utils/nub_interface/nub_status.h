@@ -7,8 +7,8 @@ extern "C" {
 #endif
 
 typedef struct NubInt_Status {
-  char ErrMsg[512];   /* the last failure (or warning) */
-  char InfoMsg[512];  /* the last file opened or created */
+  char ErrMsg[512];  /* the last failure (or warning) */
+  char InfoMsg[512]; /* the last file opened or created */
 } NubIntStatus;
 
 /* The formatted text into ErrMsg, truncated to 511 characters; nothing for a null record. */

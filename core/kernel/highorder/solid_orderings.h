@@ -97,12 +97,24 @@ constexpr HexahedronOrdering make_hexahedron_ordering(int k) {
     for (int f = 0; f < 6; ++f)
       ordering_detail::for_quadrilateral(m - 2, 1, [&](int a, int b) {
         switch (f) {
-          case 0: put(a, b, 0); break;
-          case 1: put(a, b, m); break;
-          case 2: put(a, 0, b); break;
-          case 3: put(m, a, b); break;
-          case 4: put(m - a, m, b); break;
-          default: put(0, m - a, b); break;
+          case 0:
+            put(a, b, 0);
+            break;
+          case 1:
+            put(a, b, m);
+            break;
+          case 2:
+            put(a, 0, b);
+            break;
+          case 3:
+            put(m, a, b);
+            break;
+          case 4:
+            put(m - a, m, b);
+            break;
+          default:
+            put(0, m - a, b);
+            break;
         }
       });
   }
@@ -131,10 +143,18 @@ constexpr PyramidOrdering make_pyramid_ordering(int k) {
     for (int f = 0; f < 4; ++f)
       ordering_detail::for_triangle(m - 3, 1, [&](int w1, int w2, int w3) {
         switch (f) {
-          case 0: put(w2, 0, w3); break;
-          case 1: put(w1 + w2, w2, w3); break;
-          case 2: put(w1, w1 + w2, w3); break;
-          default: put(0, w1, w3); break;
+          case 0:
+            put(w2, 0, w3);
+            break;
+          case 1:
+            put(w1 + w2, w2, w3);
+            break;
+          case 2:
+            put(w1, w1 + w2, w3);
+            break;
+          default:
+            put(0, w1, w3);
+            break;
         }
       });
   }

@@ -67,11 +67,14 @@ TEST(AnalyticFunctions, DefaultSpaceFunctionAndSymmetries) {
     EXPECT_NEAR(f(3, 7, x, y, z), f(3, 10, b, 1, 1), 1e-9 * (1 + std::fabs(f(3, 7, x, y, z))));
     EXPECT_NEAR(f(3, 7, x, y, z), f(3, 7, c, c, c), 1e-9 * (1 + std::fabs(f(3, 7, c, c, c))));
     // 12 is 8 at a tenth of the frequency in its first bracket.
-    const double w12 = f(3, 12, x, y, z), base = f(3, 8, x, y, z) -
-        10 * (500 * std::cos(10 * x) * std::sin(10 * y) + 50 * std::cos(10 * y) * std::sin(10 * z) +
-              10 * std::cos(10 * z) * std::sin(10 * x));
-    EXPECT_NEAR(w12 - base, 10 * (500 * std::cos(x) * std::sin(y) + 50 * std::cos(y) * std::sin(z) +
-                                  10 * std::cos(z) * std::sin(x)), 1e-9);
+    const double w12 = f(3, 12, x, y, z),
+                 base = f(3, 8, x, y, z) - 10 * (500 * std::cos(10 * x) * std::sin(10 * y) +
+                                                 50 * std::cos(10 * y) * std::sin(10 * z) +
+                                                 10 * std::cos(10 * z) * std::sin(10 * x));
+    EXPECT_NEAR(w12 - base,
+                10 * (500 * std::cos(x) * std::sin(y) + 50 * std::cos(y) * std::sin(z) +
+                      10 * std::cos(z) * std::sin(x)),
+                1e-9);
   }
 }
 
@@ -134,7 +137,8 @@ TEST(AnalyticFunctions, PlanarFacePoint) {
   const double side[3] = {1, 2, 3};
   for (int c = 0; c < 3; ++c) {
     bool all = true;
-    for (int k = 0; k < 4; ++k) all = all && (std::fabs(p[k][c]) < 1e-12 || std::fabs(p[k][c] - side[c]) < 1e-12);
+    for (int k = 0; k < 4; ++k)
+      all = all && (std::fabs(p[k][c]) < 1e-12 || std::fabs(p[k][c] - side[c]) < 1e-12);
     on_plane += all;
   }
   EXPECT_EQ(on_plane, 1);
@@ -145,7 +149,8 @@ TEST(AnalyticFunctions, FaceFunctionFailuresEndTheRun) {
   std::string out = dravik::test::capture_stdout([&] {
     EXPECT_EQ(dravik::catch_exit([&] { gpk_anafun(2, 0, x, val, nullptr); }), DRAVIK_EXIT_USAGE);
   });
-  EXPECT_EQ(out, "  ## ERROR: gpk_anafun: in dimension 2, if ifun=0, then you must provide a surface\n");
+  EXPECT_EQ(out,
+            "  ## ERROR: gpk_anafun: in dimension 2, if ifun=0, then you must provide a surface\n");
   Box box;
   out = dravik::test::capture_stdout([&] {
     // The model is no face: its evaluation fails.

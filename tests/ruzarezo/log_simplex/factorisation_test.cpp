@@ -33,20 +33,30 @@ TEST(PolFactor, WorkedCubics) {
   x3[0][3][0] = 1;
   Factors a(2, 3, x3);
   ASSERT_EQ(a.n, 2);
-  EXPECT_EQ(a.pw[0], 0); EXPECT_EQ(a.pw[1], 1); EXPECT_EQ(a.pw[3], 1); EXPECT_EQ(a.pw[4], 0);
-  EXPECT_EQ(a.q(0, 2, 0), 0); EXPECT_EQ(a.q(0, 1, 1), 0); EXPECT_EQ(a.q(0, 0, 2), 0);
-  EXPECT_NEAR(a.q(1, 2, 0), 1, 1e-15); EXPECT_NEAR(a.q(1, 1, 1), 0, 1e-15);
+  EXPECT_EQ(a.pw[0], 0);
+  EXPECT_EQ(a.pw[1], 1);
+  EXPECT_EQ(a.pw[3], 1);
+  EXPECT_EQ(a.pw[4], 0);
+  EXPECT_EQ(a.q(0, 2, 0), 0);
+  EXPECT_EQ(a.q(0, 1, 1), 0);
+  EXPECT_EQ(a.q(0, 0, 2), 0);
+  EXPECT_NEAR(a.q(1, 2, 0), 1, 1e-15);
+  EXPECT_NEAR(a.q(1, 1, 1), 0, 1e-15);
   EXPECT_NEAR(a.q(1, 0, 2), 0, 1e-15);
   poly3d x2y = AllocPol(2, 3);
   x2y[0][2][1] = 1;
   Factors b(2, 3, x2y);
-  EXPECT_NEAR(b.q(0, 2, 0), 1.0 / 3, 1e-15); EXPECT_NEAR(b.q(0, 1, 1), 0, 1e-15);
+  EXPECT_NEAR(b.q(0, 2, 0), 1.0 / 3, 1e-15);
+  EXPECT_NEAR(b.q(0, 1, 1), 0, 1e-15);
   EXPECT_NEAR(b.q(0, 0, 2), 0, 1e-15);
   // 2xy/3 made absolute: (x^2 + y^2)/3.
-  EXPECT_NEAR(b.q(1, 2, 0), 1.0 / 3, 1e-15); EXPECT_NEAR(b.q(1, 1, 1), 0, 1e-15);
+  EXPECT_NEAR(b.q(1, 2, 0), 1.0 / 3, 1e-15);
+  EXPECT_NEAR(b.q(1, 1, 1), 0, 1e-15);
   EXPECT_NEAR(b.q(1, 0, 2), 1.0 / 3, 1e-15);
   for (int f = 0; f < 2; ++f) {
-    EXPECT_EQ(b.q(f, 0, 0), 0); EXPECT_EQ(b.q(f, 1, 0), 0); EXPECT_EQ(b.q(f, 0, 1), 0);
+    EXPECT_EQ(b.q(f, 0, 0), 0);
+    EXPECT_EQ(b.q(f, 1, 0), 0);
+    EXPECT_EQ(b.q(f, 0, 1), 0);
   }
   FreePol(2, 3, x3), FreePol(2, 3, x2y);
 }
@@ -59,7 +69,8 @@ TEST(PolFactor, CountsAndExponentOrder) {
   for (int k = 0; k < 6; ++k)
     for (int c = 0; c < 3; ++c) EXPECT_EQ(f.pw[3 * k + c], want[k][c]);
   FreePol(3, 4, p4);
-  const int counts[][3] = {{2, 0, 0}, {2, 1, 0}, {2, 2, 1}, {3, 1, 0}, {3, 2, 1}, {2, 6, 5}, {3, 6, 15}};
+  const int counts[][3] = {{2, 0, 0}, {2, 1, 0}, {2, 2, 1}, {3, 1, 0},
+                           {3, 2, 1}, {2, 6, 5}, {3, 6, 15}};
   for (const auto& c : counts) {
     poly3d p = AllocPol(c[0], c[1]);
     Factors g(c[0], c[1], p);
@@ -73,7 +84,8 @@ TEST(PolFactor, CountsAndExponentOrder) {
   poly3d q = AllocPol(2, 2);
   q[0][2][0] = -2, q[0][0][2] = 3;
   Factors h(2, 2, q);
-  EXPECT_NEAR(h.q(0, 2, 0), 2, 1e-15); EXPECT_NEAR(h.q(0, 0, 2), 3, 1e-15);
+  EXPECT_NEAR(h.q(0, 2, 0), 2, 1e-15);
+  EXPECT_NEAR(h.q(0, 0, 2), 3, 1e-15);
   FreePol(2, 2, q);
 }
 
@@ -87,7 +99,8 @@ TEST(PolFactor, WeightsAboveDegreeTwelve) {
   EXPECT_NEAR(f.q(12, 0, 2), 1, 1e-12);
   EXPECT_NEAR(f.q(10, 2, 0), 66, 1e-12);
   // xy share 24 made absolute: 12 (x^2 + y^2).
-  EXPECT_NEAR(f.q(11, 2, 0), 12, 1e-12); EXPECT_NEAR(f.q(11, 0, 2), 12, 1e-12);
+  EXPECT_NEAR(f.q(11, 2, 0), 12, 1e-12);
+  EXPECT_NEAR(f.q(11, 0, 2), 12, 1e-12);
   FreePol(2, 14, p);
   // 3D, degree 16: x^14 y z gets yz from factor x^14 with weight 2 * 1 / (16 * 15) * 240 = 2.
   poly3d r = AllocPol(3, 16);
@@ -99,7 +112,8 @@ TEST(PolFactor, WeightsAboveDegreeTwelve) {
   for (int a = 0; a < 14; ++a) idx += 15 - a;
   ASSERT_EQ(g.pw[3 * idx], 14);
   // 2yz (|.|: y^2 + z^2).
-  EXPECT_NEAR(g.q(idx, 0, 2, 0), 1, 1e-12); EXPECT_NEAR(g.q(idx, 0, 0, 2), 1, 1e-12);
+  EXPECT_NEAR(g.q(idx, 0, 2, 0), 1, 1e-12);
+  EXPECT_NEAR(g.q(idx, 0, 0, 2), 1, 1e-12);
   EXPECT_NEAR(g.q(idx, 0, 1, 1), 0, 1e-12);
   FreePol(3, 16, r);
 }
@@ -126,14 +140,17 @@ TEST(PolFactor, RandomPolynomialsAreBoundedByPositiveFactors) {
       poly3d p = AllocPol(dim, deg);
       for (int i = 0; i <= deg; ++i)
         for (int j = 0; j <= deg - i; ++j) {
-          if (dim == 2) p[0][i][deg - i] = u(g);
-          else p[i][j][deg - i - j] = u(g);
+          if (dim == 2)
+            p[0][i][deg - i] = u(g);
+          else
+            p[i][j][deg - i - j] = u(g);
         }
       Factors f(dim, deg, p);
       for (int k = 0; k < f.n; ++k) {
         // Positive semi-definite: a 2x2 / 3x3 form with non-negative principal minors.
         const double a = f.q(k, 2, 0, 0), b = 0.5 * f.q(k, 1, 1, 0), d = f.q(k, 0, 2, 0);
-        EXPECT_GE(a, -1e-12); EXPECT_GE(d, -1e-12);
+        EXPECT_GE(a, -1e-12);
+        EXPECT_GE(d, -1e-12);
         EXPECT_GE(a * d - b * b, -1e-12);
         if (dim == 3) {
           const double c = 0.5 * f.q(k, 1, 0, 1), e = 0.5 * f.q(k, 0, 1, 1), h = f.q(k, 0, 0, 2);
@@ -143,8 +160,8 @@ TEST(PolFactor, RandomPolynomialsAreBoundedByPositiveFactors) {
       }
       for (int t = 0; t < 1000; ++t) {
         double x[3] = {u(g), u(g), dim == 3 ? u(g) : 0.0};
-        const double bound = gpk_evalf(dim, 2, x, deg, f.n, reinterpret_cast<int3d*>(f.pw.data()),
-                                       f.red.data());
+        const double bound =
+            gpk_evalf(dim, 2, x, deg, f.n, reinterpret_cast<int3d*>(f.pw.data()), f.red.data());
         EXPECT_GE(bound, std::fabs(brute(dim, deg, p, x)) - 1e-12) << dim << " " << deg;
       }
       FreePol(dim, deg, p);

@@ -41,7 +41,9 @@ TEST(MetIntersection, Cases) {
   // metNew may be met1 itself.
   double a[3] = {1, 0, 4}, b[3] = {4, 0, 1};
   EXPECT_EQ(metIntersection(0, a, b, a), 3);
-  EXPECT_NEAR(a[0], 4, 1e-12); EXPECT_NEAR(a[1], 0, 1e-12); EXPECT_NEAR(a[2], 4, 1e-12);
+  EXPECT_NEAR(a[0], 4, 1e-12);
+  EXPECT_NEAR(a[1], 0, 1e-12);
+  EXPECT_NEAR(a[2], 4, 1e-12);
   double z[3] = {0, 0, 0}, m[3] = {1, 0, 1}, o[3];
   const std::string err = dravik::test::capture_stderr([&] { metIntersection(7, z, m, o); });
   EXPECT_EQ(err,
@@ -84,11 +86,16 @@ TEST(MetIntersection, RandomPairsDominateAndTouch) {
 TEST(EigenMat, CasesAndComplexFailure) {
   double n[4] = {-3, 0, 0, -1}, val[2], vec[4];
   EXPECT_EQ(eigenMat(n, val, vec), 0);
-  EXPECT_DOUBLE_EQ(val[0], -1); EXPECT_DOUBLE_EQ(val[1], -3);
-  EXPECT_EQ(vec[0], 0); EXPECT_EQ(vec[1], 1); EXPECT_EQ(vec[2], 1); EXPECT_EQ(vec[3], 0);
+  EXPECT_DOUBLE_EQ(val[0], -1);
+  EXPECT_DOUBLE_EQ(val[1], -3);
+  EXPECT_EQ(vec[0], 0);
+  EXPECT_EQ(vec[1], 1);
+  EXPECT_EQ(vec[2], 1);
+  EXPECT_EQ(vec[3], 0);
   double id[4] = {2, 0, 0, 2};
   EXPECT_EQ(eigenMat(id, val, vec), 1);
-  EXPECT_EQ(val[0], 2); EXPECT_EQ(val[1], 2);
+  EXPECT_EQ(val[0], 2);
+  EXPECT_EQ(val[1], 2);
   double zero[4] = {0, 0, 0, 0};
   EXPECT_EQ(eigenMat(zero, val, vec), 2);
   // A general matrix: N v = l v for both pairs.
@@ -101,9 +108,8 @@ TEST(EigenMat, CasesAndComplexFailure) {
     EXPECT_NEAR(gm[2] * v[0] + gm[3] * v[1], val[k] * v[1], 1e-12);
   }
   double rot[4] = {0, 1, -1, 0};
-  const std::string out = dravik::test::capture_stdout([&] {
-    EXPECT_EQ(dravik::catch_exit([&] { eigenMat(rot, val, vec); }), DRAVIK_EXIT_METRIC);
-  });
+  const std::string out = dravik::test::capture_stdout(
+      [&] { EXPECT_EQ(dravik::catch_exit([&] { eigenMat(rot, val, vec); }), DRAVIK_EXIT_METRIC); });
   EXPECT_EQ(out,
             "  ## ERROR: N is always diag in IR => dd = -4.000000e+00 must be > 0  For matrix = "
             "[0.000000e+00 1.000000e+00 -1.000000e+00 0.000000e+00]  nromalized to [0.000000e+00 "

@@ -170,23 +170,33 @@ TEST(SmallMatrices, MinMaxEigInverse) {
   double v[3] = {3, 1, 1}, w[3] = {2, 5, 5}, m;
   int p;
   Min(3, v, &m, &p);
-  EXPECT_EQ(m, 1); EXPECT_EQ(p, 1);
+  EXPECT_EQ(m, 1);
+  EXPECT_EQ(p, 1);
   Max(3, w, &m, &p);
-  EXPECT_EQ(m, 5); EXPECT_EQ(p, 1);
+  EXPECT_EQ(m, 5);
+  EXPECT_EQ(p, 1);
   Min(1, w, &m, &p);
-  EXPECT_EQ(m, 2); EXPECT_EQ(p, 0);
+  EXPECT_EQ(m, 2);
+  EXPECT_EQ(p, 0);
 
   double a[2][2] = {{2, 1}, {1, 2}}, ev[2][2], ec[2][2];
   double *A[2] = {a[0], a[1]}, *EV[2] = {ev[0], ev[1]}, *EC[2] = {ec[0], ec[1]};
   ASSERT_EQ(Eig(A, EV, EC), 1);
-  EXPECT_DOUBLE_EQ(ev[0][0], 1); EXPECT_DOUBLE_EQ(ev[1][1], 3); EXPECT_EQ(ev[0][1], 0);
+  EXPECT_DOUBLE_EQ(ev[0][0], 1);
+  EXPECT_DOUBLE_EQ(ev[1][1], 3);
+  EXPECT_EQ(ev[0][1], 0);
   const double h = std::sqrt(0.5);
-  EXPECT_NEAR(ec[0][0], -h, 1e-15); EXPECT_NEAR(ec[1][0], h, 1e-15);
-  EXPECT_NEAR(ec[0][1], h, 1e-15); EXPECT_NEAR(ec[1][1], h, 1e-15);
+  EXPECT_NEAR(ec[0][0], -h, 1e-15);
+  EXPECT_NEAR(ec[1][0], h, 1e-15);
+  EXPECT_NEAR(ec[0][1], h, 1e-15);
+  EXPECT_NEAR(ec[1][1], h, 1e-15);
   double id[2][2] = {{1, 0}, {0, 1}};
   double* I[2] = {id[0], id[1]};
   ASSERT_EQ(Eig(I, EV, EC), 1);
-  EXPECT_EQ(ev[0][0], 1); EXPECT_EQ(ev[1][1], 1); EXPECT_EQ(ec[0][0], 1); EXPECT_EQ(ec[1][0], 0);
+  EXPECT_EQ(ev[0][0], 1);
+  EXPECT_EQ(ev[1][1], 1);
+  EXPECT_EQ(ec[0][0], 1);
+  EXPECT_EQ(ec[1][0], 0);
   double rot[2][2] = {{0, 1}, {-1, 0}};
   double* R[2] = {rot[0], rot[1]};
   int r = 1;
@@ -215,7 +225,8 @@ TEST(SmallMatrices, MinMaxEigInverse) {
   // A = R D R^T.
   double S[3][3] = {{4, 1, -2}, {1, 3, 0.5}, {-2, 0.5, 5}}, Rm[3][3], D[3][3];
   Eig3DJacobi(S, Rm, D);
-  EXPECT_LE(D[0][0], D[1][1]); EXPECT_LE(D[1][1], D[2][2]);
+  EXPECT_LE(D[0][0], D[1][1]);
+  EXPECT_LE(D[1][1], D[2][2]);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
       double a3 = 0;
@@ -243,7 +254,8 @@ TEST(SampleDirections, HalfCircleAndSphereTables) {
   for (int i = 0; i < 60; ++i) {
     const double* p = gpk_msh_crd[i];
     const double n = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-    EXPECT_GE(n, 0.99875); EXPECT_LE(n, 1.0 + 1e-12);
+    EXPECT_GE(n, 0.99875);
+    EXPECT_LE(n, 1.0 + 1e-12);
     up += p[2] >= 0;
     for (int j = 0; j < i; ++j) {
       const double* q = gpk_msh_crd[j];
@@ -256,7 +268,8 @@ TEST(SampleDirections, HalfCircleAndSphereTables) {
   std::map<std::pair<int, int>, int> directed;
   for (const auto& t : gpk_msh_tri) {
     for (int k = 0; k < 3; ++k) {
-      ASSERT_GE(t[k], 1); ASSERT_LE(t[k], 60);
+      ASSERT_GE(t[k], 1);
+      ASSERT_LE(t[k], 60);
       ++directed[{t[k], t[(k + 1) % 3]}];
     }
     const double *a = gpk_msh_crd[t[0] - 1], *b = gpk_msh_crd[t[1] - 1], *c = gpk_msh_crd[t[2] - 1];

@@ -17,7 +17,8 @@ namespace {
 // characteristic roots are not needed: 2x2 by formula, 3x3 by trigonometric roots).
 std::vector<double> eigenvalues(int dim, const double* m) {
   if (dim == 2) {
-    const double t = 0.5 * (m[0] + m[2]), d = std::sqrt(0.25 * (m[0] - m[2]) * (m[0] - m[2]) + m[1] * m[1]);
+    const double t = 0.5 * (m[0] + m[2]),
+                 d = std::sqrt(0.25 * (m[0] - m[2]) * (m[0] - m[2]) + m[1] * m[1]);
     return {t - d, t + d};
   }
   const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5];
@@ -58,7 +59,9 @@ TEST(LogSimplex, QuadraticErrorGivesItsOwnForm) {
   double met[6];
   run(3, 2, q, met);
   const std::vector<double> l = eigenvalues(3, met);
-  EXPECT_NEAR(l[0], 1, 0.01); EXPECT_NEAR(l[1], 4, 0.04); EXPECT_NEAR(l[2], 9, 0.09);
+  EXPECT_NEAR(l[0], 1, 0.01);
+  EXPECT_NEAR(l[1], 4, 0.04);
+  EXPECT_NEAR(l[2], 9, 0.09);
   FreePol(3, 2, q);
   // 2 x^2 + 3 y^2 + 4 z^2 + 2 xy + yz: metric (2, 1, 0, 3, 0.5, 4).
   poly3d r = AllocPol(3, 2);
@@ -100,7 +103,8 @@ TEST(LogSimplex, FactoredErrorBallFitsTheLevelSet) {
   double worst = 0;
   for (int k = 0; k < 720; ++k) {
     const double t = k * M_PI / 720, u[2] = {std::cos(t), std::sin(t)};
-    const double len = 1 / std::sqrt(met[0] * u[0] * u[0] + 2 * met[1] * u[0] * u[1] + met[2] * u[1] * u[1]);
+    const double len =
+        1 / std::sqrt(met[0] * u[0] * u[0] + 2 * met[1] * u[0] * u[1] + met[2] * u[1] * u[1]);
     double crd[3] = {len * u[0], len * u[1], 0};
     worst = std::max(worst, gpk_evalf(2, 2, crd, 3, n, pw, red));
   }
@@ -116,11 +120,15 @@ TEST(LogSimplex, IsotropicFallbacks) {
   tiny[0][3][0] = 1e-13;
   double met[6];
   run(2, 3, tiny, met, 50, maxLen);
-  EXPECT_EQ(met[0], l); EXPECT_EQ(met[1], 0); EXPECT_EQ(met[2], l);
+  EXPECT_EQ(met[0], l);
+  EXPECT_EQ(met[1], 0);
+  EXPECT_EQ(met[2], l);
   FreePol(2, 3, tiny);
   poly3d none[1] = {nullptr};
   gpk_simplex(2, 3, 0, none, met, 50, maxLen, nullptr, 2);
-  EXPECT_EQ(met[0], l); EXPECT_EQ(met[1], 0); EXPECT_EQ(met[2], l);
+  EXPECT_EQ(met[0], l);
+  EXPECT_EQ(met[1], 0);
+  EXPECT_EQ(met[2], l);
   gpk_simplex(3, 3, 0, none, met, 50, maxLen, nullptr, 2);
   const double want3[6] = {l, 0, 0, l, 0, l};
   for (int k = 0; k < 6; ++k) EXPECT_EQ(met[k], want3[k]);
@@ -128,11 +136,14 @@ TEST(LogSimplex, IsotropicFallbacks) {
   poly3d p = AllocPol(2, 2);
   p[0][2][0] = 4, p[0][0][2] = 1;
   run(2, 2, p, met, 0);
-  EXPECT_NEAR(met[0], 4, 1e-12); EXPECT_EQ(met[1], 0); EXPECT_NEAR(met[2], 4, 1e-12);
+  EXPECT_NEAR(met[0], 4, 1e-12);
+  EXPECT_EQ(met[1], 0);
+  EXPECT_NEAR(met[2], 4, 1e-12);
   // Level set beyond MaxLen everywhere: the start metric, no pass.
   p[0][2][0] = 4e-8, p[0][0][2] = 1e-8;
   run(2, 2, p, met, 50, 100);
-  EXPECT_NEAR(met[0], 4e-8, 1e-20); EXPECT_NEAR(met[2], 4e-8, 1e-20);
+  EXPECT_NEAR(met[0], 4e-8, 1e-20);
+  EXPECT_NEAR(met[2], 4e-8, 1e-20);
   FreePol(2, 2, p);
 }
 
@@ -151,17 +162,21 @@ TEST(LogSimplex, MisuseEndsTheRun) {
   };
   for (const Case& c : cases) {
     const std::string out = dravik::test::capture_stdout([&] {
-      EXPECT_EQ(dravik::catch_exit([&] { gpk_simplex(c.dim, 2, c.nbr, two, met, 5, 1e30, nullptr, c.mode); }),
+      EXPECT_EQ(dravik::catch_exit(
+                    [&] { gpk_simplex(c.dim, 2, c.nbr, two, met, 5, 1e30, nullptr, c.mode); }),
                 DRAVIK_EXIT_USAGE);
     });
     EXPECT_EQ(out, c.out);
   }
   double crd[3] = {1, 1, 0};
   const std::string out = dravik::test::capture_stdout([&] {
-    EXPECT_EQ(dravik::catch_exit([&] { gpk_evalf(2, 4, crd, 2, 1, nullptr, two); }), DRAVIK_EXIT_USAGE);
+    EXPECT_EQ(dravik::catch_exit([&] { gpk_evalf(2, 4, crd, 2, 1, nullptr, two); }),
+              DRAVIK_EXIT_USAGE);
     EXPECT_EQ(dravik::catch_exit([&] { gpk_Eigen(4, met, met, met); }), DRAVIK_EXIT_USAGE);
   });
-  EXPECT_EQ(out, "  ## ERROR: gpk_evalf: invalid polynomial mode\n  ##ERROR : gpk_Eigen : invalid dimension");
+  EXPECT_EQ(
+      out,
+      "  ## ERROR: gpk_evalf: invalid polynomial mode\n  ##ERROR : gpk_Eigen : invalid dimension");
   FreePol(2, 2, p);
 }
 
@@ -171,9 +186,8 @@ TEST(LogSimplex, UnusableFinalMetricEndsTheRun) {
   poly3d p = AllocPol(2, 2);
   p[0][2][0] = INFINITY, p[0][0][2] = 1;
   double met[3];
-  const std::string out = dravik::test::capture_stdout([&] {
-    EXPECT_EQ(dravik::catch_exit([&] { run(2, 2, p, met); }), DRAVIK_EXIT_METRIC);
-  });
+  const std::string out = dravik::test::capture_stdout(
+      [&] { EXPECT_EQ(dravik::catch_exit([&] { run(2, 2, p, met); }), DRAVIK_EXIT_METRIC); });
   EXPECT_EQ(out.rfind("  NEGATIVE EIGENVALUES ", 0), 0u) << out;
   EXPECT_NE(out.find("\n  Metric "), std::string::npos);
   EXPECT_NE(out.find("\n  Polynomial\n"), std::string::npos);

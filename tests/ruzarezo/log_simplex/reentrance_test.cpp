@@ -42,7 +42,9 @@ void evaluate(const Input& in, int i, Result& r) {
   r.inter = metIntersection(0, r.met3, r.met4, r.met);
   for (poly3d q : red) FreePol(2, 2, q);
   const int dim = 1 + i % 3, k = 2 + i % 9;
-  const int nodes = dim == 1 ? k + 1 : dim == 2 ? (k + 1) * (k + 2) / 2 : (k + 1) * (k + 2) * (k + 3) / 6;
+  const int nodes = dim == 1   ? k + 1
+                    : dim == 2 ? (k + 1) * (k + 2) / 2
+                               : (k + 1) * (k + 2) * (k + 3) / 6;
   gpk_setGeometry(dim, k, nodes, r.geo);
 }
 

@@ -22,13 +22,27 @@ int count_lattice(Shape s, int k) {
   for (int a = 0; a <= k; ++a)
     for (int b = 0; b <= k; ++b)
       for (int c = 0; c <= k; ++c) switch (s) {
-          case kEdge: n += b == 0 && c == 0; break;
-          case kTriangle: n += c == 0 && a + b <= k; break;
-          case kQuadrilateral: n += c == 0; break;
-          case kTetrahedron: n += a + b + c <= k; break;
-          case kHexahedron: n += 1; break;
-          case kPyramid: n += a <= k - c && b <= k - c; break;
-          case kPrism: n += a + b <= k; break;  // c is the height
+          case kEdge:
+            n += b == 0 && c == 0;
+            break;
+          case kTriangle:
+            n += c == 0 && a + b <= k;
+            break;
+          case kQuadrilateral:
+            n += c == 0;
+            break;
+          case kTetrahedron:
+            n += a + b + c <= k;
+            break;
+          case kHexahedron:
+            n += 1;
+            break;
+          case kPyramid:
+            n += a <= k - c && b <= k - c;
+            break;
+          case kPrism:
+            n += a + b <= k;
+            break;  // c is the height
         }
   return n;
 }
@@ -36,8 +50,11 @@ int count_lattice(Shape s, int k) {
 TEST(EntityTypes, NodeAndVertexCounts) {
   NubIntStatus st;
   const int vertices[7] = {2, 3, 4, 4, 8, 5, 6};
-  struct Linear { int code; Shape s; } linear[] = {{3, kEdge}, {4, kTriangle}, {6, kQuadrilateral},
-      {7, kTetrahedron}, {8, kPyramid}, {9, kPrism}, {10, kHexahedron}};
+  struct Linear {
+    int code;
+    Shape s;
+  } linear[] = {{3, kEdge},    {4, kTriangle}, {6, kQuadrilateral}, {7, kTetrahedron},
+                {8, kPyramid}, {9, kPrism},    {10, kHexahedron}};
   for (const Linear& l : linear) {
     EXPECT_EQ(nub_Typ2Siz(l.code, &st), count_lattice(l.s, 1)) << l.code;
     EXPECT_EQ(nub_Typ2SizElt(l.code, &st), vertices[l.s]);
@@ -56,9 +73,11 @@ TEST(EntityTypes, NodeAndVertexCounts) {
   for (int code : {-1, 0, 1, 2, 5, 39, 75, 100}) {
     std::snprintf(st.ErrMsg, sizeof st.ErrMsg, "untouched");
     EXPECT_EQ(nub_Typ2Siz(code, &st), 0);
-    EXPECT_EQ(std::string(st.ErrMsg), " nub_Typ2Siz is undefined for Typ " + std::to_string(code) + " !\n");
+    EXPECT_EQ(std::string(st.ErrMsg),
+              " nub_Typ2Siz is undefined for Typ " + std::to_string(code) + " !\n");
     EXPECT_EQ(nub_Typ2SizElt(code, &st), 0);
-    EXPECT_EQ(std::string(st.ErrMsg), " nub_Typ2SizElt is undefined for Typ " + std::to_string(code) + " !\n");
+    EXPECT_EQ(std::string(st.ErrMsg),
+              " nub_Typ2SizElt is undefined for Typ " + std::to_string(code) + " !\n");
   }
   EXPECT_EQ(nub_Typ2Siz(1, nullptr), 0);  // no record: silent
   EXPECT_EQ(nub_Typ2Deg(32), 0);
@@ -79,23 +98,47 @@ TEST(EntityTypes, LabelsGettersAndKinds) {
       EXPECT_EQ(l[0], ' ');
     }
   }
-  const int getters[] = {nub_GetAnyType(), nub_GetVertexType(), nub_GetEdgeType(), nub_GetTriangleType(),
-      nub_GetQuadrilateralType(), nub_GetTetrahedronType(), nub_GetPyramidType(), nub_GetPrismType(),
-      nub_GetHexahedronType(), nub_GetP2EdgeType(), nub_GetP2TriangleType(), nub_GetQ2QuadrilateralType(),
-      nub_GetP2TetrahedronType(), nub_GetQ2HexahedronType(), nub_GetP2PyramidType(), nub_GetP2PrismType(),
-      nub_GetP3EdgeType(), nub_GetP3TriangleType(), nub_GetQ3QuadrilateralType(), nub_GetP3TetrahedronType(),
-      nub_GetQ3HexahedronType(), nub_GetP3PyramidType(), nub_GetP3PrismType(), nub_GetP4EdgeType(),
-      nub_GetP4TriangleType(), nub_GetQ4QuadrilateralType(), nub_GetP4TetrahedronType(),
-      nub_GetQ4HexahedronType(), nub_GetP4PyramidType(), nub_GetP4PrismType(), nub_GeRefType()};
-  const int want[] = {0, 1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
-                      24, 25, 26, 27, 28, 29, 30, 31, 39};
+  const int getters[] = {nub_GetAnyType(),
+                         nub_GetVertexType(),
+                         nub_GetEdgeType(),
+                         nub_GetTriangleType(),
+                         nub_GetQuadrilateralType(),
+                         nub_GetTetrahedronType(),
+                         nub_GetPyramidType(),
+                         nub_GetPrismType(),
+                         nub_GetHexahedronType(),
+                         nub_GetP2EdgeType(),
+                         nub_GetP2TriangleType(),
+                         nub_GetQ2QuadrilateralType(),
+                         nub_GetP2TetrahedronType(),
+                         nub_GetQ2HexahedronType(),
+                         nub_GetP2PyramidType(),
+                         nub_GetP2PrismType(),
+                         nub_GetP3EdgeType(),
+                         nub_GetP3TriangleType(),
+                         nub_GetQ3QuadrilateralType(),
+                         nub_GetP3TetrahedronType(),
+                         nub_GetQ3HexahedronType(),
+                         nub_GetP3PyramidType(),
+                         nub_GetP3PrismType(),
+                         nub_GetP4EdgeType(),
+                         nub_GetP4TriangleType(),
+                         nub_GetQ4QuadrilateralType(),
+                         nub_GetP4TetrahedronType(),
+                         nub_GetQ4HexahedronType(),
+                         nub_GetP4PyramidType(),
+                         nub_GetP4PrismType(),
+                         nub_GeRefType()};
+  const int want[] = {0,  1,  3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
+                      18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 39};
   for (int i = 0; i < 31; ++i) EXPECT_EQ(getters[i], want[i]) << i;
 
   NubIntStatus st;
-  const int sol[][2] = {{3, 100}, {4, 101}, {6, 102}, {7, 103}, {8, 104}, {9, 105}, {10, 106},
-      {11, 107}, {12, 108}, {13, 109}, {14, 110}, {15, 113}, {16, 111}, {17, 112}, {18, 114},
-      {19, 115}, {20, 116}, {21, 117}, {22, 120}, {23, 118}, {24, 119}, {25, 121}, {26, 122},
-      {27, 123}, {28, 124}, {29, 127}, {30, 125}, {31, 126}};
+  const int sol[][2] = {{3, 100},  {4, 101},  {6, 102},  {7, 103},  {8, 104},  {9, 105},
+                        {10, 106}, {11, 107}, {12, 108}, {13, 109}, {14, 110}, {15, 113},
+                        {16, 111}, {17, 112}, {18, 114}, {19, 115}, {20, 116}, {21, 117},
+                        {22, 120}, {23, 118}, {24, 119}, {25, 121}, {26, 122}, {27, 123},
+                        {28, 124}, {29, 127}, {30, 125}, {31, 126}};
   for (const auto& p : sol) {
     EXPECT_EQ(nub_EntTyp2SolTyp(p[0], &st), p[1]) << p[0];
     // Back at the kind's own degree.
@@ -112,8 +155,8 @@ TEST(EntityTypes, LabelsGettersAndKinds) {
   EXPECT_EQ(nub_SolTyp2EntTyp(99, 2), 0);
   EXPECT_EQ(nub_SolTyp2NbrNod(103, 0), 1);
   EXPECT_EQ(nub_SolTyp2NbrNod(128, 2), 0);
-  const int bez[][2] = {{3, 2}, {6, 2}, {11, 2}, {20, 2}, {4, 3}, {8, 3}, {10, 3}, {22, 3}, {30, 3},
-                        {7, 4}, {9, 4}, {24, 4}, {31, 4}};
+  const int bez[][2] = {{3, 2},  {6, 2},  {11, 2}, {20, 2}, {4, 3},  {8, 3}, {10, 3},
+                        {22, 3}, {30, 3}, {7, 4},  {9, 4},  {24, 4}, {31, 4}};
   for (const auto& p : bez) EXPECT_EQ(nub_Typ2NbrBezCoe(p[0], &st), p[1]) << p[0];
   EXPECT_EQ(nub_Typ2NbrBezCoe(32, &st), 0);
   EXPECT_STREQ(st.ErrMsg, " nub_Typ2NbrBezCoe is undefined for Typ 32 !\n");
