@@ -20,8 +20,9 @@ namespace {
 
 constexpr int kDeg = 3;
 
-// Metrics per second over the polynomials, repeated for at least a second; the mean passes'
-// anisotropy is printed so that runs on different inputs can be told apart.
+// Metrics per second over the polynomials, repeated for at least a second. The mean log trace
+// of the metrics fingerprints the results, so that a faster build can be seen to compute the
+// same ones.
 void run(int dim, int count) {
   std::mt19937 g(12345);
   std::uniform_real_distribution<double> u(-1, 1);
@@ -50,15 +51,15 @@ void run(int dim, int count) {
       gpk_PolFactor(dim, kDeg, p, &n, red.data(), pw.data());
       gpk_simplex(dim, kDeg, n, red.data(), met, 50, 1e30, pw.data(), 2);
       const double tr = dim == 2 ? met[0] + met[2] : met[0] + met[3] + met[5];
-      ratio += std::log(tr);
+      if (done == 0) ratio += std::log(tr);
     }
     done += count;
     elapsed = seconds_since(t0);
   } while (elapsed < 1.0);
   std::printf(
-      "%dD degree %d: %.0f factorisations + metrics per second (%lld in %.2f s, mean log trace "
-      "%.4f)\n",
-      dim, kDeg, done / elapsed, done, elapsed, ratio / done);
+      "%dD degree %d: %.0f factorisations + metrics per second (%lld in %.2f s; mean log trace "
+      "%.17g)\n",
+      dim, kDeg, done / elapsed, done, elapsed, ratio / count);
   for (poly3d q : red) FreePol(dim, 2, q);
   for (poly3d p : pols) FreePol(dim, kDeg, p);
 }

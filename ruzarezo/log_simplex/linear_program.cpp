@@ -19,7 +19,7 @@ constexpr int kMaxPasses = 200;
 struct Tableau {
   int m = 0, n = 0, nc = 0;
   std::vector<double> t, val, last;
-  std::vector<int> basis;
+  std::vector<int> basis, nonzero;
   double& at(int i, int j) { return t[static_cast<size_t>(i) * nc + j]; }
   int rhs() const { return m + 2 * n; }
 };
@@ -47,6 +47,7 @@ Tableau& build(int m, int n, double** A, const double* b, const double* c, const
   T.val.assign(m + 2 * n, 0.0);
   T.last.assign(x0, x0 + n);
   T.basis.resize(m);
+  T.nonzero.reserve(T.nc);
   for (int i = 0; i < m; ++i) {
     double r = b[i];
     for (int j = 0; j < n; ++j) {
@@ -81,26 +82,29 @@ int entering(Tableau& T, double* cur) {
 void pivot(Tableau& T, int r, int p) {
   T.basis[r] = p;
   const double piv = T.at(r, p);
-  for (int j = 0; j < T.nc; ++j) T.at(r, j) /= piv;
+  // Only the non-zero entries of the pivot row change the others: at most the non-basic
+  // columns, its own basic column and the right-hand side.
+  T.nonzero.clear();
+  for (int j = 0; j < T.nc; ++j) {
+    double& e = T.at(r, j);
+    e /= piv;
+    if (e != 0.0) T.nonzero.push_back(j);
+  }
   for (int i = 0; i <= T.m; ++i) {
     if (i == r) continue;
     const double f = T.at(i, p);
     if (f == 0.0) continue;
-    for (int j = 0; j < T.nc; ++j) T.at(i, j) -= f * T.at(r, j);
+    double* row = &T.at(i, 0);
+    const double* pr = &T.at(r, 0);
+    for (int j : T.nonzero) row[j] -= f * pr[j];
   }
 }
 
-// x = x0 + d+ - d- from the basic variables' values.
+// x = x0 + d+ - d- from the basic variables' values. A basic column is non-zero only in its
+// own row, so each row's basic value is its right-hand side over its own basic entry.
 void current_point(Tableau& T, const double* x0, double* x) {
   std::fill(T.val.begin(), T.val.end(), 0.0);
-  for (int i = 0; i < T.m; ++i)
-    for (int k = 0; k < T.m; ++k) {
-      const double e = T.at(i, T.basis[k]);
-      if (e != 0.0) {
-        T.val[T.basis[i]] = T.at(i, T.rhs()) / e;
-        break;
-      }
-    }
+  for (int i = 0; i < T.m; ++i) T.val[T.basis[i]] = T.at(i, T.rhs()) / T.at(i, T.basis[i]);
   for (int j = 0; j < T.n; ++j) x[j] = x0[j] + T.val[j] - T.val[T.n + j];
 }
 
