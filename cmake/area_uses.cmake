@@ -16,7 +16,7 @@ set(DRAVIK_USES_core/cad/model "")
 
 # Floor "libraries": libraries over the foundation; the kernel's shared state and option block.
 set(DRAVIK_FLOOR_libraries kovala ocrel utils core/partition core/kernel/common core/kernel/options
-    core/kernel/highorder ruzarezo/element_kernel)
+    core/kernel/highorder utils/nub_interface ruzarezo/element_kernel ruzarezo/analytic)
 set(DRAVIK_USES_kovala core/foundation)
 set(DRAVIK_USES_ocrel core/foundation)
 set(DRAVIK_USES_utils core/foundation)
@@ -26,8 +26,12 @@ set(DRAVIK_USES_core/partition core/foundation)
 set(DRAVIK_USES_core/kernel/common core/foundation)
 set(DRAVIK_USES_core/kernel/options core/foundation)
 set(DRAVIK_USES_core/kernel/highorder core/foundation)
+# Entity type codes of the viewer-format interface, with their node orderings.
+set(DRAVIK_USES_utils/nub_interface core/kernel/highorder)
 # Reference node sets of Lagrange elements of the metric tool's element kernel.
-set(DRAVIK_USES_ruzarezo/element_kernel core/kernel/highorder)
+set(DRAVIK_USES_ruzarezo/element_kernel core/kernel/highorder utils/nub_interface)
+# Analytic test functions of the metric tool (one of them a point of a CAD face).
+set(DRAVIK_USES_ruzarezo/analytic core/foundation core/cad/model)
 
 # Floor "records": the records, the files and the diagnostic dumps.
 set(DRAVIK_FLOOR_records core/mesh core/cad core/io core/dumps)
@@ -49,7 +53,7 @@ set(DRAVIK_FLOOR_services core/kernel/quality core/kernel/local core/kernel/sear
     core/kernel/surrogate/projection core/kernel/surface_metric core/kernel/estimate
     core/kernel/sources core/kernel/localisation core/kernel/surface_measures
     core/kernel/vertex_degrees core/kernel/forced_layer core/kernel/surface_cavities
-    core/kernel/volume_cavities core/kernel/volume_services core/background)
+    core/kernel/volume_cavities core/kernel/volume_services core/background ruzarezo/log_simplex)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
@@ -122,6 +126,9 @@ set(DRAVIK_USES_core/kernel/volume_cavities core/foundation core/kernel/common c
 set(DRAVIK_USES_core/kernel/volume_services core/foundation core/kernel/common core/kernel/quality
     core/kernel/search core/kernel/metric core/kernel/topology core/kernel/meshdb
     core/kernel/cavity core/kernel/sources)
+# The numeric core of the high-order metric tool: polynomials, the small linear programs and
+# the log-simplex metric, polynomial factorisation, metric intersection in the plane.
+set(DRAVIK_USES_ruzarezo/log_simplex core/foundation core/kernel/metric)
 # The background mesh of a run (record, reading, octrees, boundary localisation).
 set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/kernel/local
     core/kernel/search core/kernel/metric core/kernel/ridge core/kernel/meshdb

@@ -1,8 +1,10 @@
 #include "ruzarezo/element_kernel/pk_geometry.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/kernel/highorder/bezier_tables.h"
+#include "utils/nub_interface/entity_types.h"
 
 namespace {
 
@@ -71,12 +73,52 @@ void lattice_geometry(int dim, int k, double* Geo) {
 
 }  // namespace
 
-extern "C" int gpk_CreatePkGeometry(int dim, int ord, double* Geo) {
+extern "C" {
+
+int gpk_CreatePkGeometry(int dim, int ord, double* Geo) {
   // Outside the three kinds there is no node count to size Geo by: refuse rather than guess.
   if (dim < 1 || dim > 3 || ord < 0 || Geo == nullptr) return 0;
   if (ord >= 2 && ord <= ho::kMaxTriangleDegree)
-    table_geometry(dim, ord, Geo);
-  else
-    lattice_geometry(dim, ord, Geo);
+    return gpk_setGeometry(dim, ord, node_count(dim, ord), Geo);
+  lattice_geometry(dim, ord, Geo);
   return 1;
 }
+
+int gpk_setGeometry(int Dim, int ordSol, int nbrNodSol, double* GeoSol) {
+  const int dim = Dim == 1 || Dim == 2 ? Dim : 3;
+  static const char* const kKind[4] = {"", "Edg", "Tri", "Tet"};
+  if (ordSol < 0) {
+    std::printf("  invalid solution degree %d ! \n", ordSol);
+    return 0;
+  }
+  if (ordSol <= 1 || ordSol > ho::kMaxTriangleDegree) {
+    // The lattice writes every node of the degree, and the dim + 1 vertices even at degree 0:
+    // an array sized for fewer is refused rather than overrun.
+    if (nbrNodSol < std::max(node_count(dim, ordSol), dim + 1)) {
+      std::printf(" Incompatible size for P%d %s \n", ordSol, kKind[dim]);
+      return 0;
+    }
+    if (ordSol > ho::kMaxTriangleDegree)
+      std::printf(" Using pk gavrin ordering for order > 10  %d \n", ordSol);
+    return gpk_CreatePkGeometry(dim, ordSol, GeoSol);
+  }
+  // Edge, triangle and tetrahedron codes of degrees 2 to 5 and 6 to 10.
+  const int typ = (ordSol <= 5 ? 11 : 12) + 7 * (ordSol - 2) + (dim == 3 ? 3 : dim - 1);
+  if (nbrNodSol != nub_Typ2Siz(typ, nullptr)) {
+    std::printf(" Incompatible size for P%d %s \n", ordSol, kKind[dim]);
+    return 0;
+  }
+  table_geometry(dim, ordSol, GeoSol);
+  return 1;
+}
+
+void gpk_printGeomtry(int Dim, int nbrNodSol, double* GeoSol) {
+  for (int i = 0; i < nbrNodSol; ++i) {
+    std::printf("  Node %4d : ", i + 1);
+    for (int c = 0; c <= Dim; ++c)
+      std::printf(" %lg ", GeoSol[static_cast<long>(i) * (Dim + 1) + c]);
+    std::printf("\n");
+  }
+}
+
+}  // extern "C"

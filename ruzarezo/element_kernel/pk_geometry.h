@@ -8,11 +8,20 @@ extern "C" {
 #endif
 
 /* Fills Geo ((dim + 1) reals per node, sized by the caller) with the nodes of the degree-ord
-   element of dimension dim (1 edge, 2 triangle, 3 tetrahedron). Degrees 2 to 10 come from the
-   ordering tables; others from the equispaced lattice in its own order (degree 0 writes the
-   dim + 1 vertex rows). Returns 1; 0, writing nothing, for a dimension outside 1..3 or a
+   element of dimension dim (1 edge, 2 triangle, 3 tetrahedron). Degrees 2 to 10 are
+   gpk_setGeometry's; others come from the equispaced lattice in its own order (degree 0 writes
+   the dim + 1 vertex rows). Returns 1; 0, writing nothing, for a dimension outside 1..3 or a
    negative degree. */
 int gpk_CreatePkGeometry(int dim, int ord, double* Geo);
+
+/* Fills GeoSol (nbrNodSol rows of Dim + 1 barycentric coordinates) with the nodes of the
+   degree-ordSol element of dimension Dim (1 edge, 2 triangle, any other a tetrahedron): degrees
+   2 to 10 from the ordering tables, each lattice integer times the double nearest 1/ordSol.
+   Returns 1; 0 after a message, writing nothing, for a negative degree or a node count other
+   than the element's (fewer than Dim + 1 rows at degree 0, fewer than the lattice's above 10). */
+int gpk_setGeometry(int Dim, int ordSol, int nbrNodSol, double* GeoSol);
+/* Each node as "  Node    i : " and its coordinates. */
+void gpk_printGeomtry(int Dim, int nbrNodSol, double* GeoSol);
 
 #ifdef __cplusplus
 }
