@@ -375,9 +375,12 @@ int split_edge(SplitArgs& a) {
     }
   }
 
-  int lfas1 = 0, lfas2 = 0;
+  int lfas1 = 0, lfas2 = 0, third1 = 0, third2 = 0;
   double nrm[3] = {0, 0, 0};
   if (open) {
+    // The cut rewrites the two triangles: their third vertices are read now.
+    third1 = third_vertex(a, ifac1);
+    third2 = third_vertex(a, ifac2);
     lfas1 = a.lfasu[ifac1 - 1];
     lfas2 = a.lfasu[ifac2 - 1];
     const int three = 3, four = 4;
@@ -576,8 +579,8 @@ int split_edge(SplitArgs& a) {
       }
     }
     if (m == Member::deg && a.ideg == 1) {
-      ++a.degfr[third_vertex(a, ifac1) - 1];
-      ++a.degfr[third_vertex(a, ifac2) - 1];
+      ++a.degfr[third1 - 1];
+      ++a.degfr[third2 - 1];
       a.degfr[npoi1 - 1] = 4;
     }
   }

@@ -265,6 +265,20 @@ struct Rig {
     return n;
   }
 
+  Split deg(int a, int b, int ielem, double poi1) {
+    KernelMesh& m = k();
+    const int ndimn = 3, nnode = 4, nconi = 6, nsurf = 7;
+    Split r;
+    newptodeg(&ndimn, &nnode, &c.melem, &c.mpoin, &c.mboun, &c.mface, &m.npoin, &m.nelem, &m.nface,
+              m.coord.data(), m.intmat.data(), m.esuel.data(), m.bface.data(), m.fsufa.data(),
+              m.lfasu.data(), &c.d.nboun, &nconi, &c.nconr, c.d.bconi.data(), c.bconr.data(),
+              c.d.lpoib.data(), &nsurf, bsurf.data(), c.met.data(), &a, &b, &ielem, &poi1,
+              c.lpoin.data(), c.pmark.data(), c.fmark.data(), c.tmark.data(), &c.mark,
+              c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(), c.qface.data(),
+              &icrit, &htar2, &tolqua, &gqmax, &solqua, &sqmax, &ideg, degfr.data(), &mesup, &nesup,
+              elsup.data(), ilsup.data(), &r.iopen, &r.iface, &r.ierro, &r.imem);
+    return r;
+  }
   Split vemet(int a, int b, int ielem, bool second) {
     KernelMesh& m = k();
     const int ndimn = 3, nnode = 4, nconi = 6, nsurf = 7, zero = 0;

@@ -214,5 +214,59 @@ TEST_F(EdgeSplit, BrokenBackLinkEndsTheRunWithCode8) {
   }
 }
 
+// The degree-limited split: the third vertices of the cut triangles may hold 8 triangles (surface
+// points) before the split, and gain one each; on a flat face the curve through two surface
+// points is the straight edge, so the point lands at poi1 P1 + (1 - poi1) P2.
+TEST_F(EdgeSplit, DegreeLimitedSplitOnAFlatFace) {
+  auto inside =
+      edges([&](int a, int b) { return on_boundary(a, b) && kind(a) == 2 && kind(b) == 2; });
+  std::array<int, 2> e = {0, 0};
+  int t1 = 0, t2 = 0;
+  for (const auto& s : inside) {
+    std::vector<int> fs;
+    for (int f = 1; f <= k().nface; ++f) {
+      int n = 0;
+      for (int j = 1; j <= 3; ++j) n += k().face(j, f) == s[0] || k().face(j, f) == s[1];
+      if (n == 2) fs.push_back(f);
+    }
+    auto third = [&](int f) {
+      for (int j = 1; j <= 3; ++j)
+        if (k().face(j, f) != s[0] && k().face(j, f) != s[1]) return k().face(j, f);
+      return 0;
+    };
+    if (fs.size() == 2 && kind(third(fs[0])) == 2 && kind(third(fs[1])) == 2) {
+      e = s, t1 = third(fs[0]), t2 = third(fs[1]);
+      break;
+    }
+  }
+  ASSERT_GT(e[0], 0);
+  struct Case {
+    int d1, d2, code;
+  };
+  for (const Case& cs : {Case{9, 8, 5}, Case{8, 9, 7}, Case{8, 8, 0}}) {
+    SCOPED_TRACE(cs.code);
+    Rig g;
+    g.ideg = 1;
+    g.degfr[t1 - 1] = cs.d1;
+    g.degfr[t2 - 1] = cs.d2;
+    // Which face is cut first follows the shell walk: take both orders of the third vertices.
+    const int nshell = static_cast<int>(g.shell(e[0], e[1]).size());
+    const auto r = g.deg(e[0], e[1], g.shell(e[0], e[1]).at(0), 0.3);
+    if (cs.code != 0) {
+      EXPECT_TRUE(r.ierro == 5 || r.ierro == 7) << r.ierro;
+      continue;
+    }
+    ASSERT_EQ(r.ierro, 0);
+    const int np = g.k().npoin;
+    for (int x = 0; x < 3; ++x)
+      EXPECT_NEAR(g.k().xyz(np)[x], 0.3 * g.k().xyz(e[0])[x] + 0.7 * g.k().xyz(e[1])[x], 1e-14);
+    EXPECT_EQ(g.degfr[t1 - 1], 9);
+    EXPECT_EQ(g.degfr[t2 - 1], 9);
+    EXPECT_EQ(g.degfr[np - 1], 4);
+    EXPECT_EQ(g.k().nelem, k().nelem + nshell);
+    EXPECT_EQ(g.faults(), "");
+  }
+}
+
 }  // namespace
 }  // namespace dravik::test
