@@ -9,6 +9,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
@@ -70,10 +71,16 @@ struct CollapseArgs {
   int *nesup, *elsup, *ilsup;
 };
 
-struct Scratch {
-  int tshell[kShell], ishell[kShell];
-  int fasup[kBall], ifsup[kBall];
+// The edge shell and the surface ball, in per-thread work storage.
+struct CollapseLists : dravik::WorkUse<int> {
+  static constexpr char name[] = "COLLAPSE SHELL AND SURFACE BALL";
 };
+struct Scratch {
+  int *tshell, *ishell, *fasup, *ifsup;
+  explicit Scratch(int* p)
+      : tshell(p), ishell(p + kShell), fasup(p + 2 * kShell), ifsup(p + 2 * kShell + kBall) {}
+};
+constexpr int kScratch = 2 * kShell + 2 * kBall;
 
 // Kind of a boundary vertex; an interior vertex has no record (-1000, never a corner).
 int kind_of(const int* lpoib, const int* bconi, int nconi, int p) {
@@ -167,7 +174,8 @@ int collapse_edge(CollapseArgs& a) {
   if (a.ielem < 1 || a.ielem > *a.nelem) return 1;
   if (m == Member::emetbl ? im(1, a.ielem) <= 0 : im(1, a.ielem) == 0) return 1;
 
-  thread_local Scratch s;
+  dravik::WorkLease<CollapseLists> lease(kScratch);
+  Scratch s(lease.data());
   const bool both = a.lpoib[ipoi1 - 1] > 0 && a.lpoib[ipoi2 - 1] > 0;
   bool open = false;
   int f1 = 0, f2 = 0;
@@ -630,7 +638,7 @@ void merptoemet(const int*, const int*, const int*, const int* mpoin, const int*
                  nullptr,      fmark,     tmark,
                  mark,         *mesup,    nesup,
                  elsup,        ilsup};
-  *ierro = collapse_edge(a);
+  dravik::run_entry([&] { *ierro = collapse_edge(a); });
 }
 
 void merptodeg(const int*, const int*, const int*, const int* mpoin, const int*, const int*,
@@ -658,7 +666,7 @@ void merptodeg(const int*, const int*, const int*, const int* mpoin, const int*,
                  degfr,       fmark,     tmark,
                  mark,        *mesup,    nesup,
                  elsup,       ilsup};
-  *ierro = collapse_edge(a);
+  dravik::run_entry([&] { *ierro = collapse_edge(a); });
 }
 
 void merptoemetbl(const int*, const int*, const int*, const int* mpoin, const int*, const int*,
@@ -686,7 +694,7 @@ void merptoemetbl(const int*, const int*, const int*, const int* mpoin, const in
                  nullptr,        fmark,          tmark,
                  mark,           *mesup,         nesup,
                  elsup,          ilsup};
-  *ierro = collapse_edge(a);
+  dravik::run_entry([&] { *ierro = collapse_edge(a); });
 }
 
 void merptovemet(const int*, const int*, const int*, const int* mpoin, const int*, const int*,

@@ -8,6 +8,7 @@
 #include "core/foundation/debug_trace.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/edge_operators/edge_operators.h"
 #include "core/kernel/local/checkers.h"
@@ -87,11 +88,16 @@ struct SplitArgs {
   int* idiag;
 };
 
-struct Scratch {
-  int tshell[kShell], ishell[kShell];
-  int hash[4 * kFaceList];
-  int hsfr[3 * kEdgeList];
+// The shell and the two lists of the cut, in per-thread work storage.
+struct SplitLists : dravik::WorkUse<int> {
+  static constexpr char name[] = "SPLIT SHELL AND FACE LISTS";
 };
+struct Scratch {
+  int *tshell, *ishell, *hash, *hsfr;
+  explicit Scratch(int* p)
+      : tshell(p), ishell(p + kShell), hash(p + 2 * kShell), hsfr(p + 2 * kShell + 4 * kFaceList) {}
+};
+constexpr int kScratch = 2 * kShell + 4 * kFaceList + 3 * kEdgeList;
 
 int kind_of(const SplitArgs& a, int p) {
   const int ib = a.lpoib[p - 1];
@@ -180,8 +186,9 @@ int split_edge(SplitArgs& a) {
     return 1;
   }
 
-  // Kept per thread, off the stack: the lists take some 150 kB.
-  thread_local Scratch s;
+  // Off the stack and out of thread-local storage: the lists take some 150 kB.
+  dravik::WorkLease<SplitLists> lease(kScratch);
+  Scratch s(lease.data());
   int nshell = 0, ierro = 0, optet[2], opfac[2];
   {
     int idiag = 1;
@@ -670,7 +677,7 @@ void newptoemet(const int*, const int*, const int* melem, const int* mpoin, cons
               ierro,
               imem,
               nullptr};
-  *ierro = split_edge(a);
+  dravik::run_entry([&] { *ierro = split_edge(a); });
 }
 
 void newptodeg(const int*, const int*, const int* melem, const int* mpoin, const int* mboun,
@@ -705,7 +712,7 @@ void newptodeg(const int*, const int*, const int* melem, const int* mpoin, const
               nullptr,     nullptr,   nullptr,
               iopen,       iface,     ierro,
               imem,        nullptr};
-  *ierro = split_edge(a);
+  dravik::run_entry([&] { *ierro = split_edge(a); });
 }
 
 void newptoemetbl(const int*, const int*, const int* melem, const int* mpoin, const int* mboun,
@@ -781,7 +788,7 @@ void newptoemetbl(const int*, const int*, const int* melem, const int* mpoin, co
               ierro,
               imem,
               idiag};
-  *ierro = split_edge(a);
+  dravik::run_entry([&] { *ierro = split_edge(a); });
 }
 
 void newptovemet(const int*, const int*, const int* melem, const int* mpoin, const int* mboun,
@@ -805,7 +812,7 @@ void newptovemet(const int*, const int*, const int* melem, const int* mpoin, con
               *hloc2,        *tolqua,   *gqmax,        0,      0,       0,       nullptr, *iblmet,
               coltet,        *mesup,    nesup,         elsup,  ilsup,   vesup,   qesup,   hesup,
               nullptr,       iopen,     iface,         ierro,  imem,    nullptr};
-  *ierro = split_edge(a);
+  dravik::run_entry([&] { *ierro = split_edge(a); });
 }
 
 void newptovemet2(const int*, const int*, const int* melem, const int* mpoin, const int* mboun,
@@ -833,7 +840,7 @@ void newptovemet2(const int*, const int*, const int* melem, const int* mpoin, co
       *hloc2,         *tolqua,        *gqmax,         0,      0,       0,       nullptr, *iblmet,
       coltet,         *mesup,         nesup,          elsup,  ilsup,   vesup,   qesup,   hesup,
       gerbk,          iopen,          iface,          ierro,  imem,    nullptr};
-  *ierro = split_edge(a);
+  dravik::run_entry([&] { *ierro = split_edge(a); });
 }
 
 }  // extern "C"
