@@ -13,6 +13,7 @@
 #include "core/foundation/exit.h"
 #include "core/kernel/cavity/insmetgen_work.h"
 #include "core/kernel/cavity/work_sizes.h"
+#include "core/kernel/common/numbering.h"
 
 jmp_buf ex_buf__;
 
