@@ -4,12 +4,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"
 #include "core/kernel/cavity/cavity_detail.h"
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/driver_lists.h"
 #include "core/kernel/cavity/reconnection.h"
 #include "core/kernel/cavity/surface_treatment.h"
 #include "core/kernel/quality/tet_quality.h"
@@ -19,6 +21,7 @@ namespace {
 
 using dravik::detail::say;
 using namespace dravik::cavity;
+using dravik::detail::DriverLists;
 
 // Capacities of the operator's work lists; their overflow codes are those of the steps.
 constexpr int kMfacel = 8192;  // local copy of the face cavity
@@ -96,17 +99,39 @@ void insmetgen0(int64_t* izor, const int* niopt, const int* iiopt, const double*
 
 void insmetgen00(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
                  const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
-                 const int* melem, const int*, const int*, const int* mface, const int* npoin,
-                 const int* nboun, int* nelem, int* nface, const double* coord, int* intmat,
-                 int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib, const int*,
-                 const int* bconi, const double* bconr, const int* ipoi1, const double* met,
-                 const int* ngefa, const int* gefac, double* velem, double* helem, double* qelem,
-                 double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
-                 const int* nsurf, const int* blref, const int* colpoi, int* coltet,
-                 const int* colfac, const int* mni, const int* mline, const int* nline,
+                 const int* melem, const int* mpoin, const int* mboun, const int* mface,
+                 const int* npoin, const int* nboun, int* nelem, int* nface, const double* coord,
+                 int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib,
+                 const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+                 const double* met, const int* ngefa, const int* gefac, double* velem,
+                 double* helem, double* qelem, double* aface, double* qface, int* pmark, int* fmark,
+                 int* tmark, int* mark, const int* nsurf, const int* blref, const int* colpoi,
+                 int* coltet, const int* colfac, const int* mni, const int* mline, const int* nline,
                  const int* linep, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
                  int* nesup, int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
                  int* ierro) {
+  dravik::detail::insmetgen_driver(
+      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
+      nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr,
+      ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf,
+      blref, colpoi, coltet, colfac, mni, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup,
+      elsup, imem, nstat, istat, rstat, ierro, nullptr);
+}
+
+}  // extern "C"
+
+void dravik::detail::insmetgen_driver(
+    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int*, const int*,
+    const int* mface, const int* npoin, const int* nboun, int* nelem, int* nface,
+    const double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+    const int* lpoib, const int*, const int* bconi, const double* bconr, const int* ipoi1,
+    const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+    double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+    const int* nsurf, const int* blref, const int* colpoi, int* coltet, const int* colfac,
+    const int* mni, const int* mline, const int* nline, const int* linep, const int* mfsup,
+    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
+    int* istat, double* rstat, int* ierro, const DriverLists* given) {
   *ierro = 0;
   *imem = 0;
   int nfsup0 = *nfsup;
@@ -147,28 +172,43 @@ void insmetgen00(int64_t* izor, const int* niopt, const int* iiopt, const double
 
   const int ld = *nnode;
   dravik::run_entry([&] {
-    dravik::WorkLease<FaceTables> tables(4 * static_cast<std::size_t>(ld) * kMfacel);
-    dravik::WorkLease<FaceLists> lists(8 * kMfacel + 3 * kMcomp);
-    dravik::WorkLease<NewFaceHash> hash(kMhash + 9 * kMedgl);
-    int* bfacel = tables.data();
-    int* fsufal = bfacel + ld * kMfacel;
-    int* fanew = fsufal + ld * kMfacel;
-    int* fsnew = fanew + ld * kMfnew;
-    int* lfasul = lists.data();
-    int* fmarkl = lfasul + kMfacel;
-    int* lflpo1 = fmarkl + kMfacel;
-    int* lfnew = lflpo1 + kMfacel;
-    int* mknew = lfnew + kMfnew;
-    int* fmnew = mknew + kMfnew;
-    int* lfacn = fmnew + kMfnew;
-    int* lelen = lfacn + kMfnew;
-    int* cmpco = lelen + kMfnew;
-    int* cmpge = cmpco + kMcomp;
-    int* cmpip = cmpge + kMcomp;
-    int* head = hash.data();
-    int* ledge = head + kMhash;
-    int* lifa = ledge + 6 * kMedgl;
-    const int mfacel = kMfacel, mfnew = kMfnew, mcomp = kMcomp, mhash = kMhash, medgl = kMedgl;
+    std::optional<dravik::WorkLease<FaceTables>> tables;
+    std::optional<dravik::WorkLease<FaceLists>> lists;
+    std::optional<dravik::WorkLease<NewFaceHash>> hash;
+    DriverLists own;
+    if (given == nullptr) {
+      tables.emplace(4 * static_cast<std::size_t>(ld) * kMfacel);
+      lists.emplace(8 * kMfacel + 3 * kMcomp);
+      hash.emplace(kMhash + 9 * kMedgl);
+      static_assert(kMfnew == kMfacel, "one capacity serves the face cavity and the new faces");
+      own.mfacel = kMfacel, own.mcomp = kMcomp, own.mhash = kMhash, own.medgl = kMedgl;
+      own.bfacel = tables->data();
+      own.fsufal = own.bfacel + ld * kMfacel;
+      own.fanew = own.fsufal + ld * kMfacel;
+      own.fsnew = own.fanew + ld * kMfnew;
+      own.lfasul = lists->data();
+      own.fmarkl = own.lfasul + kMfacel;
+      own.lflpo1 = own.fmarkl + kMfacel;
+      own.lfnew = own.lflpo1 + kMfacel;
+      own.mknew = own.lfnew + kMfnew;
+      own.fmnew = own.mknew + kMfnew;
+      own.lfacn = own.fmnew + kMfnew;
+      own.lelen = own.lfacn + kMfnew;
+      own.cmpco = own.lelen + kMfnew;
+      own.cmpge = own.cmpco + kMcomp;
+      own.cmpip = own.cmpge + kMcomp;
+      own.head = hash->data();
+      own.ledge = own.head + kMhash;
+      own.lifa = own.ledge + 6 * kMedgl;
+    }
+    const DriverLists& w = given != nullptr ? *given : own;
+    int *bfacel = w.bfacel, *fsufal = w.fsufal, *fanew = w.fanew, *fsnew = w.fsnew;
+    int *lfasul = w.lfasul, *fmarkl = w.fmarkl, *lflpo1 = w.lflpo1, *lfnew = w.lfnew;
+    int *mknew = w.mknew, *fmnew = w.fmnew, *lfacn = w.lfacn, *lelen = w.lelen;
+    int *cmpco = w.cmpco, *cmpge = w.cmpge, *cmpip = w.cmpip;
+    int *head = w.head, *ledge = w.ledge, *lifa = w.lifa;
+    const int mfacel = w.mfacel, mfnew = w.mfacel, mcomp = w.mcomp, mhash = w.mhash,
+              medgl = w.medgl;
     int nfacel = 0, nfnew = 0, nfnews = 0, ncomp = 0, nhash = 0, nedgl = 0, nlifa = 0;
 
     for (int nrestart = 0;; ++nrestart) {
@@ -246,5 +286,3 @@ void insmetgen00(int64_t* izor, const int* niopt, const int* iiopt, const double
     dump("output.ins.meshb");
   }
 }
-
-}  // extern "C"

@@ -1,0 +1,689 @@
+#include "core/kernel/cavity/insmetgen_work.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "core/foundation/exit.h"
+#include "core/kernel/cavity/driver_lists.h"
+#include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/common/list_line.h"
+
+namespace {
+
+using dravik::detail::DriverLists;
+using dravik::detail::say;
+
+// The layout of the single work array: per item, a header slot (capacities) or the offset of
+// its region in multiples of multsize (arrays); capacities also give their region size class.
+struct Item {
+  bool capacity;
+  int slot_or_offset;  // 1..23, or offset
+  int per_unit;        // capacity per multiplier (capacities only)
+};
+
+constexpr Item kItems[67] = {
+    {true, 1, 32},     // mfacel
+    {true, 2, 32},     // medgl
+    {true, 3, 32},     // mhash
+    {false, 0, 0},     // bfacel
+    {false, 128, 0},   // fsufal
+    {false, 256, 0},   // lfasul
+    {false, 288, 0},   // fmarkl
+    {false, 320, 0},   // lflpo1
+    {false, 352, 0},   // fanew
+    {false, 480, 0},   // mknew
+    {false, 512, 0},   // fmnew
+    {false, 544, 0},   // fsnew
+    {false, 672, 0},   // lfnew
+    {false, 704, 0},   // lfacn
+    {false, 736, 0},   // lelen
+    {false, 768, 0},   // head
+    {false, 800, 0},   // ledge
+    {false, 992, 0},   // lifa
+    {true, 4, 32},     // mcomp
+    {false, 1088, 0},  // cmpco
+    {false, 1120, 0},  // cmpge
+    {false, 1152, 0},  // cmpip
+    {true, 5, 32},     // mneg
+    {false, 1184, 0},  // negfac
+    {true, 6, 4},      // mfvoi
+    {false, 1248, 0},  // lfvoi
+    {true, 7, 4},      // mednm
+    {false, 1252, 0},  // edgnm
+    {true, 8, 4},      // mfanm
+    {false, 1264, 0},  // facnm
+    {true, 9, 16},     // mfsul
+    {false, 1276, 0},  // fasul
+    {true, 10, 4},     // mfsul2
+    {false, 1292, 0},  // fasul2
+    {false, 1296, 0},  // ilsul2
+    {true, 11, 4},     // mfvoi2
+    {false, 1300, 0},  // lfvoi2
+    {true, 12, 4},     // mridge
+    {false, 1304, 0},  // ridge
+    {true, 13, 4},     // mipcmp
+    {false, 1320, 0},  // ipcomp
+    {true, 14, 16},    // mremed
+    {false, 1324, 0},  // remedg
+    {true, 15, 16},    // madded
+    {false, 1388, 0},  // addedg
+    {true, 16, 16},    // mtyped
+    {false, 1452, 0},  // typedg
+    {true, 17, 16},    // mlist
+    {false, 1516, 0},  // ltri
+    {true, 18, 32},    // mneg2
+    {false, 1532, 0},  // negedg
+    {true, 19, 4},     // merng
+    {false, 1596, 0},  // lerng
+    {true, 20, 4},     // mernl
+    {false, 1600, 0},  // lefwd
+    {false, 1604, 0},  // bsfwd
+    {false, 1612, 0},  // bffwd
+    {false, 1652, 0},  // lebak
+    {false, 1656, 0},  // bsbak
+    {false, 1664, 0},  // bfbak
+    {true, 21, 4},     // mver
+    {false, 1704, 0},  // lver
+    {false, 1708, 0},  // lfer
+    {true, 22, 4},     // mstack
+    {false, 1712, 0},  // stack
+    {true, 23, 4},     // mridp1
+    {false, 1716, 0},  // lridp1
+};
+constexpr int kUnitsPerMultiplier = 1720;
+enum ItemIndex {
+  k_mfacel,
+  k_medgl,
+  k_mhash,
+  k_bfacel,
+  k_fsufal,
+  k_lfasul,
+  k_fmarkl,
+  k_lflpo1,
+  k_fanew,
+  k_mknew,
+  k_fmnew,
+  k_fsnew,
+  k_lfnew,
+  k_lfacn,
+  k_lelen,
+  k_head,
+  k_ledge,
+  k_lifa,
+  k_mcomp,
+  k_cmpco,
+  k_cmpge,
+  k_cmpip,
+  k_mneg,
+  k_negfac,
+  k_mfvoi,
+  k_lfvoi,
+  k_mednm,
+  k_edgnm,
+  k_mfanm,
+  k_facnm,
+  k_mfsul,
+  k_fasul,
+  k_mfsul2,
+  k_fasul2,
+  k_ilsul2,
+  k_mfvoi2,
+  k_lfvoi2,
+  k_mridge,
+  k_ridge,
+  k_mipcmp,
+  k_ipcomp,
+  k_mremed,
+  k_remedg,
+  k_madded,
+  k_addedg,
+  k_mtyped,
+  k_typedg,
+  k_mlist,
+  k_ltri,
+  k_mneg2,
+  k_negedg,
+  k_merng,
+  k_lerng,
+  k_mernl,
+  k_lefwd,
+  k_bsfwd,
+  k_bffwd,
+  k_lebak,
+  k_bsbak,
+  k_bfbak,
+  k_mver,
+  k_lver,
+  k_lfer,
+  k_mstack,
+  k_stack,
+  k_mridp1,
+  k_lridp1
+};
+
+int position(int item, int multsize) {
+  const Item& it = kItems[item];
+  return it.capacity ? it.slot_or_offset : 25 + it.slot_or_offset * multsize;
+}
+
+[[noreturn]] void memory_short(const char* what, long long need, long long have) {
+  (say(what) << static_cast<double>(need) << static_cast<double>(have)).write();
+  std::fflush(stdout);
+  dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+}
+
+// The driver needs room in each of its own lists.
+void check_driver_capacities(int mfacel, int mcomp, int mhash, int medgl) {
+  if (mfacel < 1 || mcomp < 1 || mhash < 1 || medgl < 1) {
+    (say("  ## ERROR: INSMETGEN: EMPTY WORK LISTS ") << mfacel << mcomp << mhash << medgl).write();
+    std::fflush(stdout);
+    dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void insmetgen_full(
+    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mpoin,
+    const int* mboun, const int* mface, const int* npoin, const int* nboun, int* nelem, int* nface,
+    const double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+    const int* lpoib, const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+    const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+    double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+    const int* nsurf, const int* blref, const int* colpoi, int* coltet, const int* colfac,
+    const int* mfsup, int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem,
+    const int* nstat, int* istat, double* rstat, int* ierro, const int* mfacel, const int* medgl,
+    const int* mhash, int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, int* fanew,
+    int* mknew, int* fmnew, int* fsnew, int* lfnew, int* lfacn, int* lelen, int* head, int* ledge,
+    int* lifa, const int* mcomp, int* cmpco, int* cmpge, int* cmpip, const int* mneg, int* negfac,
+    const int* mfvoi, int* lfvoi, const int* mednm, int* edgnm, const int* mfanm, int* facnm,
+    const int* mfsul, int* fasul, const int* mfsul2, int* fasul2, int* ilsul2, const int* mfvoi2,
+    int* lfvoi2, const int* mridge, int* ridge, const int* mipcmp, int* ipcomp, const int* mremed,
+    int* remedg, const int* madded, int* addedg, const int* mtyped, int* typedg, const int* mlist,
+    int* ltri, const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl,
+    int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver,
+    int* lver, int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
+  const int mni = 0, mline = 1, nline = 0, linep[2] = {0, 0};
+  if (lpoib[*ipoi1 - 1] == 0) *nfsup = 0;
+  insmetgen0_full(
+      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
+      nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr,
+      ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf,
+      blref, colpoi, coltet, colfac, &mni, &mline, &nline, linep, mfsup, nfsup, fasup, mesup, nesup,
+      elsup, imem, nstat, istat, rstat, ierro, mfacel, medgl, mhash, bfacel, fsufal, lfasul, fmarkl,
+      lflpo1, fanew, mknew, fmnew, fsnew, lfnew, lfacn, lelen, head, ledge, lifa, mcomp, cmpco,
+      cmpge, cmpip, mneg, negfac, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul, mfsul2,
+      fasul2, ilsul2, mfvoi2, lfvoi2, mridge, ridge, mipcmp, ipcomp, mremed, remedg, madded, addedg,
+      mtyped, typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd, bsfwd, bffwd, lebak,
+      bsbak, bfbak, mver, lver, lfer, mstack, stack, mridp1, lridp1);
+}
+
+void insmetgen0_full(
+    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mpoin,
+    const int* mboun, const int* mface, const int* npoin, const int* nboun, int* nelem, int* nface,
+    const double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+    const int* lpoib, const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+    const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+    double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+    const int* nsurf, const int* blref, const int* colpoi, int* coltet, const int* colfac,
+    const int* mni, const int* mline, const int* nline, const int* linep, const int* mfsup,
+    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
+    int* istat, double* rstat, int* ierro, const int* mfacel, const int* medgl, const int* mhash,
+    int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, int* fanew, int* mknew,
+    int* fmnew, int* fsnew, int* lfnew, int* lfacn, int* lelen, int* head, int* ledge, int* lifa,
+    const int* mcomp, int* cmpco, int* cmpge, int* cmpip, const int* mneg, int* negfac,
+    const int* mfvoi, int* lfvoi, const int* mednm, int* edgnm, const int* mfanm, int* facnm,
+    const int* mfsul, int* fasul, const int* mfsul2, int* fasul2, int* ilsul2, const int* mfvoi2,
+    int* lfvoi2, const int* mridge, int* ridge, const int* mipcmp, int* ipcomp, const int* mremed,
+    int* remedg, const int* madded, int* addedg, const int* mtyped, int* typedg, const int* mlist,
+    int* ltri, const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl,
+    int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver,
+    int* lver, int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
+  insmetgen00_full(
+      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
+      nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr,
+      ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf,
+      blref, colpoi, coltet, colfac, mni, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup,
+      elsup, imem, nstat, istat, rstat, ierro, mfacel, medgl, mhash, bfacel, fsufal, lfasul, fmarkl,
+      lflpo1, fanew, mknew, fmnew, fsnew, lfnew, lfacn, lelen, head, ledge, lifa, mcomp, cmpco,
+      cmpge, cmpip, mneg, negfac, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul, mfsul2,
+      fasul2, ilsul2, mfvoi2, lfvoi2, mridge, ridge, mipcmp, ipcomp, mremed, remedg, madded, addedg,
+      mtyped, typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd, bsfwd, bffwd, lebak,
+      bsbak, bfbak, mver, lver, lfer, mstack, stack, mridp1, lridp1);
+}
+
+void insmetgen00_full(
+    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mpoin,
+    const int* mboun, const int* mface, const int* npoin, const int* nboun, int* nelem, int* nface,
+    const double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+    const int* lpoib, const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+    const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+    double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+    const int* nsurf, const int* blref, const int* colpoi, int* coltet, const int* colfac,
+    const int* mni, const int* mline, const int* nline, const int* linep, const int* mfsup,
+    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
+    int* istat, double* rstat, int* ierro, const int* mfacel, const int* medgl, const int* mhash,
+    int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, int* fanew, int* mknew,
+    int* fmnew, int* fsnew, int* lfnew, int* lfacn, int* lelen, int* head, int* ledge, int* lifa,
+    const int* mcomp, int* cmpco, int* cmpge, int* cmpip, const int* mneg, int* negfac,
+    const int* mfvoi, int* lfvoi, const int* mednm, int* edgnm, const int* mfanm, int* facnm,
+    const int* mfsul, int* fasul, const int* mfsul2, int* fasul2, int* ilsul2, const int* mfvoi2,
+    int* lfvoi2, const int* mridge, int* ridge, const int* mipcmp, int* ipcomp, const int* mremed,
+    int* remedg, const int* madded, int* addedg, const int* mtyped, int* typedg, const int* mlist,
+    int* ltri, const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl,
+    int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver,
+    int* lver, int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
+  (void)negfac, (void)lfvoi, (void)edgnm, (void)facnm, (void)fasul, (void)fasul2, (void)ilsul2;
+  (void)lfvoi2, (void)ridge, (void)ipcomp, (void)remedg, (void)addedg, (void)typedg, (void)ltri;
+  (void)negedg, (void)lerng, (void)lefwd, (void)bsfwd, (void)bffwd, (void)lebak, (void)bsbak;
+  (void)bfbak, (void)lver, (void)lfer, (void)stack, (void)lridp1;
+  check_driver_capacities(*mfacel, *mcomp, *mhash, *medgl);
+  const int* inner[] = {mneg,   mfvoi,  mednm, mfanm, mfsul, mfsul2, mfvoi2, mridge, mipcmp, mremed,
+                        madded, mtyped, mlist, mneg2, merng, mernl,  mver,   mstack, mridp1};
+  for (const int* cap : inner)
+    if (*cap < 0) memory_short("  ## ERROR: INSMETGEN_FULL: NEGATIVE CAPACITY ", *cap, 0);
+  const DriverLists lists{*mfacel, *mcomp, *mhash, *medgl, bfacel, fsufal, lfasul, fmarkl,
+                          lflpo1,  fanew,  fsnew,  lfnew,  mknew,  fmnew,  lfacn,  lelen,
+                          cmpco,   cmpge,  cmpip,  head,   ledge,  lifa};
+  dravik::detail::insmetgen_driver(
+      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
+      nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr,
+      ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf,
+      blref, colpoi, coltet, colfac, mni, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup,
+      elsup, imem, nstat, istat, rstat, ierro, &lists);
+}
+
+void getinswrkmfacel(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mfacel, *multsize);
+}
+void getinswrkmedgl(const int*, const int* multsize, int* pos) {
+  *pos = position(k_medgl, *multsize);
+}
+void getinswrkmhash(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mhash, *multsize);
+}
+void getinswrkbfacel(const int*, const int* multsize, int* pos) {
+  *pos = position(k_bfacel, *multsize);
+}
+void getinswrkfsufal(const int*, const int* multsize, int* pos) {
+  *pos = position(k_fsufal, *multsize);
+}
+void getinswrklfasul(const int*, const int* multsize, int* pos) {
+  *pos = position(k_lfasul, *multsize);
+}
+void getinswrkfmarkl(const int*, const int* multsize, int* pos) {
+  *pos = position(k_fmarkl, *multsize);
+}
+void getinswrklflpo1(const int*, const int* multsize, int* pos) {
+  *pos = position(k_lflpo1, *multsize);
+}
+void getinswrkfanew(const int*, const int* multsize, int* pos) {
+  *pos = position(k_fanew, *multsize);
+}
+void getinswrkmknew(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mknew, *multsize);
+}
+void getinswrkfmnew(const int*, const int* multsize, int* pos) {
+  *pos = position(k_fmnew, *multsize);
+}
+void getinswrkfsnew(const int*, const int* multsize, int* pos) {
+  *pos = position(k_fsnew, *multsize);
+}
+void getinswrklfnew(const int*, const int* multsize, int* pos) {
+  *pos = position(k_lfnew, *multsize);
+}
+void getinswrklfacn(const int*, const int* multsize, int* pos) {
+  *pos = position(k_lfacn, *multsize);
+}
+void getinswrklelen(const int*, const int* multsize, int* pos) {
+  *pos = position(k_lelen, *multsize);
+}
+void getinswrkhead(const int*, const int* multsize, int* pos) {
+  *pos = position(k_head, *multsize);
+}
+void getinswrkledge(const int*, const int* multsize, int* pos) {
+  *pos = position(k_ledge, *multsize);
+}
+void getinswrklifa(const int*, const int* multsize, int* pos) {
+  *pos = position(k_lifa, *multsize);
+}
+void getinswrkmcomp(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mcomp, *multsize);
+}
+void getinswrkcmpco(const int*, const int* multsize, int* pos) {
+  *pos = position(k_cmpco, *multsize);
+}
+void getinswrkcmpge(const int*, const int* multsize, int* pos) {
+  *pos = position(k_cmpge, *multsize);
+}
+void getinswrkcmpip(const int*, const int* multsize, int* pos) {
+  *pos = position(k_cmpip, *multsize);
+}
+void getinswrkmneg(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mneg, *multsize);
+}
+void getinswrknegfac(const int*, const int* multsize, int* pos) {
+  *pos = position(k_negfac, *multsize);
+}
+void getinswrkmfvoi(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mfvoi, *multsize);
+}
+void getinswrklfvoi(const int*, const int* multsize, int* pos) {
+  *pos = position(k_lfvoi, *multsize);
+}
+void getinswrkmednm(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mednm, *multsize);
+}
+void getinswrkedgnm(const int*, const int* multsize, int* pos) {
+  *pos = position(k_edgnm, *multsize);
+}
+void getinswrkmfanm(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mfanm, *multsize);
+}
+void getinswrkfacnm(const int*, const int* multsize, int* pos) {
+  *pos = position(k_facnm, *multsize);
+}
+void getinswrkmfsul(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mfsul, *multsize);
+}
+void getinswrkfasul(const int*, const int* multsize, int* pos) {
+  *pos = position(k_fasul, *multsize);
+}
+void getinswrkmfsul2(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mfsul2, *multsize);
+}
+void getinswrkfasul2(const int*, const int* multsize, int* pos) {
+  *pos = position(k_fasul2, *multsize);
+}
+void getinswrkilsul2(const int*, const int* multsize, int* pos) {
+  *pos = position(k_ilsul2, *multsize);
+}
+void getinswrkmfvoi2(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mfvoi2, *multsize);
+}
+void getinswrklfvoi2(const int*, const int* multsize, int* pos) {
+  *pos = position(k_lfvoi2, *multsize);
+}
+void getinswrkmridge(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mridge, *multsize);
+}
+void getinswrkridge(const int*, const int* multsize, int* pos) {
+  *pos = position(k_ridge, *multsize);
+}
+void getinswrkmipcmp(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mipcmp, *multsize);
+}
+void getinswrkipcomp(const int*, const int* multsize, int* pos) {
+  *pos = position(k_ipcomp, *multsize);
+}
+void getinswrkmremed(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mremed, *multsize);
+}
+void getinswrkremedg(const int*, const int* multsize, int* pos) {
+  *pos = position(k_remedg, *multsize);
+}
+void getinswrkmadded(const int*, const int* multsize, int* pos) {
+  *pos = position(k_madded, *multsize);
+}
+void getinswrkaddedg(const int*, const int* multsize, int* pos) {
+  *pos = position(k_addedg, *multsize);
+}
+void getinswrkmtyped(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mtyped, *multsize);
+}
+void getinswrktypedg(const int*, const int* multsize, int* pos) {
+  *pos = position(k_typedg, *multsize);
+}
+void getinswrkmlist(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mlist, *multsize);
+}
+void getinswrkltri(const int*, const int* multsize, int* pos) {
+  *pos = position(k_ltri, *multsize);
+}
+void getinswrkmneg2(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mneg2, *multsize);
+}
+void getinswrknegedg(const int*, const int* multsize, int* pos) {
+  *pos = position(k_negedg, *multsize);
+}
+void getinswrkmerng(const int*, const int* multsize, int* pos) {
+  *pos = position(k_merng, *multsize);
+}
+void getinswrklerng(const int*, const int* multsize, int* pos) {
+  *pos = position(k_lerng, *multsize);
+}
+void getinswrkmernl(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mernl, *multsize);
+}
+void getinswrklefwd(const int*, const int* multsize, int* pos) {
+  *pos = position(k_lefwd, *multsize);
+}
+void getinswrkbsfwd(const int*, const int* multsize, int* pos) {
+  *pos = position(k_bsfwd, *multsize);
+}
+void getinswrkbffwd(const int*, const int* multsize, int* pos) {
+  *pos = position(k_bffwd, *multsize);
+}
+void getinswrklebak(const int*, const int* multsize, int* pos) {
+  *pos = position(k_lebak, *multsize);
+}
+void getinswrkbsbak(const int*, const int* multsize, int* pos) {
+  *pos = position(k_bsbak, *multsize);
+}
+void getinswrkbfbak(const int*, const int* multsize, int* pos) {
+  *pos = position(k_bfbak, *multsize);
+}
+void getinswrkmver(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mver, *multsize);
+}
+void getinswrklver(const int*, const int* multsize, int* pos) {
+  *pos = position(k_lver, *multsize);
+}
+void getinswrklfer(const int*, const int* multsize, int* pos) {
+  *pos = position(k_lfer, *multsize);
+}
+void getinswrkmstack(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mstack, *multsize);
+}
+void getinswrkstack(const int*, const int* multsize, int* pos) {
+  *pos = position(k_stack, *multsize);
+}
+void getinswrkmridp1(const int*, const int* multsize, int* pos) {
+  *pos = position(k_mridp1, *multsize);
+}
+void getinswrklridp1(const int*, const int* multsize, int* pos) {
+  *pos = position(k_lridp1, *multsize);
+}
+
+void insmetgen_work(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+                    const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                    const int* melem, const int* mpoin, const int* mboun, const int* mface,
+                    const int* npoin, const int* nboun, int* nelem, int* nface, const double* coord,
+                    int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib,
+                    const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+                    const double* met, const int* ngefa, const int* gefac, double* velem,
+                    double* helem, double* qelem, double* aface, double* qface, int* pmark,
+                    int* fmark, int* tmark, int* mark, const int* nsurf, const int* blref,
+                    const int* colpoi, int* coltet, const int* colfac, const int* mfsup, int* nfsup,
+                    int* fasup, const int* mesup, int* nesup, int* elsup, int* imem,
+                    const int* nstat, int* istat, double* rstat, int* ierro, int* work,
+                    const int* multsize) {
+  const int n = *multsize;
+  if (n < 1) memory_short("  ## ERROR: INSMETGEN_WORK: INVALID MULTSIZE ", n, 1);
+  // Each header capacity must fit the region the layout gives its lists.
+  for (const Item& it : kItems) {
+    if (!it.capacity) continue;
+    const long long room = static_cast<long long>(it.per_unit) * n;
+    const int cap = work[it.slot_or_offset - 1];
+    if (cap < 0 || cap > room)
+      memory_short("  ## ERROR: INSMETGEN_WORK: HEADER CAPACITY BEYOND ITS REGION ", cap, room);
+  }
+  insmetgen_full(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
+                 npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib,
+                 lpoin, bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface,
+                 pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, mfsup, nfsup,
+                 fasup, mesup, nesup, elsup, imem, nstat, istat, rstat, ierro,
+                 work + position(k_mfacel, n) - 1, work + position(k_medgl, n) - 1,
+                 work + position(k_mhash, n) - 1, work + position(k_bfacel, n) - 1,
+                 work + position(k_fsufal, n) - 1, work + position(k_lfasul, n) - 1,
+                 work + position(k_fmarkl, n) - 1, work + position(k_lflpo1, n) - 1,
+                 work + position(k_fanew, n) - 1, work + position(k_mknew, n) - 1,
+                 work + position(k_fmnew, n) - 1, work + position(k_fsnew, n) - 1,
+                 work + position(k_lfnew, n) - 1, work + position(k_lfacn, n) - 1,
+                 work + position(k_lelen, n) - 1, work + position(k_head, n) - 1,
+                 work + position(k_ledge, n) - 1, work + position(k_lifa, n) - 1,
+                 work + position(k_mcomp, n) - 1, work + position(k_cmpco, n) - 1,
+                 work + position(k_cmpge, n) - 1, work + position(k_cmpip, n) - 1,
+                 work + position(k_mneg, n) - 1, work + position(k_negfac, n) - 1,
+                 work + position(k_mfvoi, n) - 1, work + position(k_lfvoi, n) - 1,
+                 work + position(k_mednm, n) - 1, work + position(k_edgnm, n) - 1,
+                 work + position(k_mfanm, n) - 1, work + position(k_facnm, n) - 1,
+                 work + position(k_mfsul, n) - 1, work + position(k_fasul, n) - 1,
+                 work + position(k_mfsul2, n) - 1, work + position(k_fasul2, n) - 1,
+                 work + position(k_ilsul2, n) - 1, work + position(k_mfvoi2, n) - 1,
+                 work + position(k_lfvoi2, n) - 1, work + position(k_mridge, n) - 1,
+                 work + position(k_ridge, n) - 1, work + position(k_mipcmp, n) - 1,
+                 work + position(k_ipcomp, n) - 1, work + position(k_mremed, n) - 1,
+                 work + position(k_remedg, n) - 1, work + position(k_madded, n) - 1,
+                 work + position(k_addedg, n) - 1, work + position(k_mtyped, n) - 1,
+                 work + position(k_typedg, n) - 1, work + position(k_mlist, n) - 1,
+                 work + position(k_ltri, n) - 1, work + position(k_mneg2, n) - 1,
+                 work + position(k_negedg, n) - 1, work + position(k_merng, n) - 1,
+                 work + position(k_lerng, n) - 1, work + position(k_mernl, n) - 1,
+                 work + position(k_lefwd, n) - 1, work + position(k_bsfwd, n) - 1,
+                 work + position(k_bffwd, n) - 1, work + position(k_lebak, n) - 1,
+                 work + position(k_bsbak, n) - 1, work + position(k_bfbak, n) - 1,
+                 work + position(k_mver, n) - 1, work + position(k_lver, n) - 1,
+                 work + position(k_lfer, n) - 1, work + position(k_mstack, n) - 1,
+                 work + position(k_stack, n) - 1, work + position(k_mridp1, n) - 1,
+                 work + position(k_lridp1, n) - 1);
+}
+
+void insmetgen_locwk(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+                     const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                     const int* melem, const int* mpoin, const int* mboun, const int* mface,
+                     const int* npoin, const int* nboun, int* nelem, int* nface,
+                     const double* coord, int* intmat, int* esuel, int* bface, int* fsufa,
+                     int* lfasu, const int* lpoib, const int* lpoin, const int* bconi,
+                     const double* bconr, const int* ipoi1, const double* met, const int* ngefa,
+                     const int* gefac, double* velem, double* helem, double* qelem, double* aface,
+                     double* qface, int* pmark, int* fmark, int* tmark, int* mark, const int* nsurf,
+                     const int* blref, const int* colpoi, int* coltet, const int* colfac,
+                     const int* mfsup, int* nfsup, int* fasup, const int* mesup, int* nesup,
+                     int* elsup, int* imem, const int* nstat, int* istat, double* rstat, int* ierro,
+                     const int* mcsrf, const int* mcnew, int* lcsrf, int* lcnew, const int* mchsh,
+                     const int* mhash, int* lchsh, int* work, const int* wksiz) {
+  const int mni = 0, mline = 1, nline = 0, linep[2] = {0, 0};
+  if (lpoib[*ipoi1 - 1] == 0) *nfsup = 0;
+  insmetgen0_locwk(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
+                   mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
+                   lpoib, lpoin, bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem, aface,
+                   qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, &mni,
+                   &mline, &nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat,
+                   istat, rstat, ierro, mcsrf, mcnew, lcsrf, lcnew, mchsh, mhash, lchsh, work,
+                   wksiz);
+}
+
+void insmetgen0_locwk(
+    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mpoin,
+    const int* mboun, const int* mface, const int* npoin, const int* nboun, int* nelem, int* nface,
+    const double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+    const int* lpoib, const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+    const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+    double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+    const int* nsurf, const int* blref, const int* colpoi, int* coltet, const int* colfac,
+    const int* mni, const int* mline, const int* nline, const int* linep, const int* mfsup,
+    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
+    int* istat, double* rstat, int* ierro, const int* mcsrf, const int* mcnew, int* lcsrf,
+    int* lcnew, const int* mchsh, const int* mhash, int* lchsh, int* work, const int* wksiz) {
+  insmetgen00_locwk(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
+                    mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
+                    lpoib, lpoin, bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem,
+                    aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac,
+                    mni, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat,
+                    istat, rstat, ierro, mcsrf, mcnew, lcsrf, lcnew, mchsh, mhash, lchsh, work,
+                    wksiz);
+}
+
+void insmetgen00_locwk(
+    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mpoin,
+    const int* mboun, const int* mface, const int* npoin, const int* nboun, int* nelem, int* nface,
+    const double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+    const int* lpoib, const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+    const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+    double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+    const int* nsurf, const int* blref, const int* colpoi, int* coltet, const int* colfac,
+    const int* mni, const int* mline, const int* nline, const int* linep, const int* mfsup,
+    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
+    int* istat, double* rstat, int* ierro, const int* mcsrf, const int* mcnew, int* lcsrf,
+    int* lcnew, const int* mchsh, const int* mhash, int* lchsh, int* work, const int* wksiz) {
+  int s[16];
+  for (int k = 0; k < 16; ++k) s[k] = work[k];
+  const long long m = s[0], mneg = s[1], mfvoi = s[2], mednm = s[3], mfanm = s[4], mfsul = s[5];
+  const long long mremed = s[6], madded = s[7], mtyped = s[8], mlist = s[9], merng = s[11];
+  const long long mernl = s[12], mver = s[13], mstack = s[14], mridp1 = s[15];
+  for (int k = 0; k < 16; ++k)
+    if (s[k] < 0) memory_short("memory problem", k + 1, s[k]);
+  if (*mcsrf < 10 * m) memory_short("memory problem", 10 * m, *mcsrf);
+  if (*mcnew < 11 * m) memory_short("memory problem", 11 * m, *mcnew);
+  const long long medgl = (static_cast<long long>(*mchsh) - *mhash) / 9;
+  // Every region a step takes from the stack must fit, checked here before anything changes.
+  const long long step1 = 16 + 2 * mneg;
+  const long long step2 = 17 + m +
+                          std::max({mlist + 1, 2 * mneg + merng + 26 * mernl, 2 * mver, mstack,
+                                    mridp1 + 4 * (mtyped + mremed + madded)});
+  const long long step3 = 16 + 2 * m + mfvoi + 3 * mednm + 3 * mfanm + 2 * mfsul + mfvoi;
+  const long long need = std::max({step1, step2, step3});
+  if (need > *wksiz) memory_short("WORK EXCEEDED !!!", need, *wksiz);
+  check_driver_capacities(static_cast<int>(m), 1, *mhash, static_cast<int>(medgl));
+  // The components stay a small local list in this form.
+  std::array<int, 300> comps{};
+  int* lsrf = lcsrf;
+  int* lnew = lcnew;
+  DriverLists lists;
+  lists.mfacel = static_cast<int>(m), lists.mcomp = 100, lists.mhash = *mhash,
+  lists.medgl = static_cast<int>(medgl);
+  lists.bfacel = lsrf, lists.fsufal = lsrf + 4 * m, lists.lfasul = lsrf + 8 * m;
+  lists.fmarkl = lsrf + 9 * m;
+  lists.fanew = lnew, lists.fsnew = lnew + 4 * m, lists.lfnew = lnew + 8 * m;
+  lists.mknew = lnew + 9 * m, lists.fmnew = lnew + 10 * m;
+  // Step 2 takes lflpo1 from the stack, step 3 lelen and lfacn; neither outlives its step.
+  lists.lflpo1 = work + 16;
+  lists.lelen = work + 16, lists.lfacn = work + 16 + m;
+  lists.cmpco = comps.data(), lists.cmpge = comps.data() + 100, lists.cmpip = comps.data() + 200;
+  lists.head = lchsh, lists.ledge = lchsh + *mhash, lists.lifa = lchsh + *mhash + 6 * medgl;
+  dravik::detail::insmetgen_driver(
+      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
+      nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr,
+      ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf,
+      blref, colpoi, coltet, colfac, mni, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup,
+      elsup, imem, nstat, istat, rstat, ierro, &lists);
+}
+
+int getinslocwkmfacel(const int* work, int* var) { return *var = work[0]; }
+int getinslocwkmneg(const int* work, int* var) { return *var = work[1]; }
+int getinslocwkmfvoi(const int* work, int* var) { return *var = work[2]; }
+int getinslocwkmednm(const int* work, int* var) { return *var = work[3]; }
+int getinslocwkmfanm(const int* work, int* var) { return *var = work[4]; }
+int getinslocwkmfsul(const int* work, int* var) { return *var = work[5]; }
+int getinslocwkmremed(const int* work, int* var) { return *var = work[6]; }
+int getinslocwkmadded(const int* work, int* var) { return *var = work[7]; }
+int getinslocwkmtyped(const int* work, int* var) { return *var = work[8]; }
+int getinslocwkmlist(const int* work, int* var) { return *var = work[9]; }
+int getinslocwkmneg2(const int* work, int* var) { return *var = work[10]; }
+int getinslocwkmerng(const int* work, int* var) { return *var = work[11]; }
+int getinslocwkmernl(const int* work, int* var) { return *var = work[12]; }
+int getinslocwkmver(const int* work, int* var) { return *var = work[13]; }
+int getinslocwkmstack(const int* work, int* var) { return *var = work[14]; }
+int getinslocwkmridp1(const int* work, int* var) { return *var = work[15]; }
+
+}  // extern "C"

@@ -1,0 +1,272 @@
+// Edge split on tests/data/cube.mesh in kernel form: accepted splits leave a sound database
+// (checked by brute force and the kernel's checkers) with the shell cut in two, refusals leave
+// the mesh as it was, and a database found broken during the cut ends the run with code 8.
+#include <gtest/gtest.h>
+
+#include "edge_rig.h"
+#include "host_jump.h"
+
+namespace dravik::test {
+namespace {
+
+struct EdgeSplit : ::testing::Test, Rig {};
+
+// The halves of every shell tetrahedron: the slot keeps ipoi2's half, nele0 + k takes ipoi1's.
+void expect_halves(Rig& t, int a, int b, const std::vector<int>& shell0,
+                   const std::vector<std::array<int, 4>>& tets0, int nele0, int npoi1) {
+  KernelMesh& m = t.k();
+  ASSERT_EQ(t.nesup, 2 * static_cast<int>(shell0.size()));
+  std::set<int> listed;
+  for (int k = 0; k < static_cast<int>(shell0.size()); ++k) {
+    const int old = t.elsup[2 * k], young = t.elsup[2 * k + 1];
+    EXPECT_EQ(young, nele0 + k + 1);
+    listed.insert(old);
+    const auto it = std::find(shell0.begin(), shell0.end(), old);
+    ASSERT_NE(it, shell0.end());
+    const auto& v = tets0[it - shell0.begin()];
+    for (int s = 1; s <= 4; ++s) {
+      EXPECT_EQ(m.tet(s, old), v[s - 1] == a ? npoi1 : v[s - 1]);
+      EXPECT_EQ(m.tet(s, young), v[s - 1] == b ? npoi1 : v[s - 1]);
+    }
+    EXPECT_EQ(m.tet(t.ilsup[2 * k], old), npoi1);
+    EXPECT_EQ(m.tet(t.ilsup[2 * k + 1], young), npoi1);
+  }
+  EXPECT_EQ(listed, std::set<int>(shell0.begin(), shell0.end()));
+}
+
+TEST_F(EdgeSplit, InteriorEdgesAddOneTetrahedronPerShellTetrahedron) {
+  auto interior = edges([&](int a, int b) { return !on_boundary(a, b) && kind(a) < 0; });
+  ASSERT_GE(interior.size(), 6u);
+  for (int i = 0; i < 6; ++i) {
+    const int a = interior[i * 7 % interior.size()][0], b = interior[i * 7 % interior.size()][1];
+    const auto sh = shell(a, b);
+    std::vector<std::array<int, 4>> tets;
+    for (int e : sh) tets.push_back({k().tet(1, e), k().tet(2, e), k().tet(3, e), k().tet(4, e)});
+    const int nele0 = k().nelem, nfac0 = k().nface, nbou0 = c.d.nboun, npoi1 = k().npoin + 1;
+    place_mid(a, b);
+    const Split r = i % 3 == 0 ? emet(a, b, sh.back()) : vemet(a, b, sh.front(), i % 3 == 2);
+    ASSERT_EQ(r.ierro, 0) << a << "-" << b;
+    EXPECT_EQ(r.iopen, 0);
+    EXPECT_EQ(k().nelem, nele0 + static_cast<int>(sh.size()));
+    EXPECT_EQ(k().nface, nfac0);
+    EXPECT_EQ(c.d.nboun, nbou0);
+    EXPECT_EQ(k().npoin, npoi1);
+    EXPECT_EQ(c.d.lpoib[npoi1 - 1], 0);
+    EXPECT_EQ(c.lpoin[npoi1 - 1], npoi1);
+    expect_halves(*this, a, b, sh, tets, nele0, npoi1);
+    EXPECT_EQ(shell(a, npoi1).size() + shell(b, npoi1).size(), 2 * sh.size());
+    EXPECT_EQ(faults(), "");
+    EXPECT_NEAR(c.volume(), 1.0, 1e-12);
+    EXPECT_GT(min_volume(), 0);
+  }
+}
+
+TEST_F(EdgeSplit, BoundaryEdgesCutBothTrianglesAndMakeABoundaryPoint) {
+  // A surface edge inside a cube face, then a ridge edge on a cube edge.
+  auto inside =
+      edges([&](int a, int b) { return on_boundary(a, b) && kind(a) == 2 && kind(b) == 2; });
+  auto ridge = edges([&](int a, int b) {
+    return on_boundary(a, b) && kind(a) == 1 && kind(b) == 1 && c.ridges.count({a, b}) > 0;
+  });
+  ASSERT_FALSE(inside.empty());
+  ASSERT_FALSE(ridge.empty());
+  struct Case {
+    std::array<int, 2> e;
+    int kind;
+  };
+  for (const Case& cs : {Case{inside[inside.size() / 2], 2}, Case{ridge[ridge.size() / 2], 1}}) {
+    const int a = cs.e[0], b = cs.e[1];
+    const auto sh = shell(a, b);
+    std::vector<int> faces0;
+    for (int f = 1; f <= k().nface; ++f) {
+      int n = 0;
+      for (int s = 1; s <= 3; ++s) n += k().face(s, f) == a || k().face(s, f) == b;
+      if (n == 2) faces0.push_back(f);
+    }
+    ASSERT_EQ(faces0.size(), 2u);
+    std::vector<std::array<int, 4>> tets;
+    for (int e : sh) tets.push_back({k().tet(1, e), k().tet(2, e), k().tet(3, e), k().tet(4, e)});
+    const int nele0 = k().nelem, nfac0 = k().nface, nbou0 = c.d.nboun, npoi1 = k().npoin + 1;
+    place_mid(a, b);
+    // The volume-only members refuse every boundary edge, and leave the mesh alone.
+    {
+      MeshSnapshot before(c);
+      EXPECT_EQ(vemet(a, b, sh.front(), false).ierro, 2);
+      EXPECT_EQ(vemet(a, b, sh.front(), true).ierro, 2);
+      place_mid(a, b);
+      EXPECT_TRUE(MeshSnapshot(c) == before);
+    }
+    const Split r = emet(a, b, sh.front());
+    ASSERT_EQ(r.ierro, 0);
+    EXPECT_EQ(r.iopen, 1);
+    EXPECT_EQ(k().nelem, nele0 + static_cast<int>(sh.size()));
+    EXPECT_EQ(k().nface, nfac0 + 2);
+    EXPECT_EQ(c.d.nboun, nbou0 + 1);
+    expect_halves(*this, a, b, sh, tets, nele0, npoi1);
+    // The old triangles keep b's halves, the new ones a's.
+    for (int f : faces0) {
+      const int* v = &k().bface[4 * (f - 1)];
+      EXPECT_TRUE(std::count(v, v + 3, b) == 1 && std::count(v, v + 3, npoi1) == 1);
+    }
+    for (int f = nfac0 + 1; f <= nfac0 + 2; ++f) {
+      const int* v = &k().bface[4 * (f - 1)];
+      EXPECT_TRUE(std::count(v, v + 3, a) == 1 && std::count(v, v + 3, npoi1) == 1);
+    }
+    const int nb = c.d.lpoib[npoi1 - 1];
+    ASSERT_EQ(nb, nbou0 + 1);
+    EXPECT_EQ(c.kind(npoi1), cs.kind);
+    EXPECT_EQ(c.d.bconi[6 * (nb - 1)], npoi1);
+    if (cs.kind == 2) {
+      // The outward normal of the cube face the point lies on.
+      const double* p = k().xyz(npoi1);
+      double n[3] = {0, 0, 0};
+      for (int x = 0; x < 3; ++x)
+        if (std::abs(p[x]) < 1e-12)
+          n[x] = -1;
+        else if (std::abs(p[x] - 1) < 1e-12)
+          n[x] = 1;
+      for (int x = 0; x < 3; ++x) EXPECT_NEAR(c.bconr[5 * (nb - 1) + 2 + x], n[x], 1e-12);
+      EXPECT_EQ(c.d.bconi[6 * (nb - 1) + 4], k().lfasu[faces0[0] - 1]);
+    }
+    EXPECT_EQ(faults(), "");
+    EXPECT_NEAR(c.volume(), 1.0, 1e-12);
+    EXPECT_GT(min_volume(), 0);
+  }
+}
+
+// What the cut cannot rebuild is refused before anything changes, not found half-way.
+TEST_F(EdgeSplit, ShellsTheCutCannotRebuildAreRefusedUntouched) {
+  auto interior = edges([&](int a, int b) { return !on_boundary(a, b) && kind(a) < 0; });
+  auto inside =
+      edges([&](int a, int b) { return on_boundary(a, b) && kind(a) == 2 && kind(b) == 2; });
+  const auto ei = interior[interior.size() / 3], eb = inside[inside.size() / 3];
+  const auto shi = shell(ei[0], ei[1]), shb = shell(eb[0], eb[1]);
+  struct Case {
+    const char* what;
+    std::array<int, 2> e;
+    int ielem;
+    std::function<void()> spoil;
+    int ierro, imem;
+  };
+  int f_outer = 0;
+  for (int f = 1; f <= k().nface && !f_outer; ++f) {
+    int n = 0;
+    for (int s = 1; s <= 3; ++s) n += k().face(s, f) == eb[0] || k().face(s, f) == eb[1];
+    if (n == 2) f_outer = f;
+  }
+  const Case cases[] = {
+      {"list shorter than the halves", ei, shi[0],
+       [&] { mesup = 2 * static_cast<int>(shi.size()) - 1; }, 1, 1},
+      {"zero neighbour in the shell", ei, shi[0],
+       [&] {
+         // An outer face: the shell walk does not cross it, the cut would.
+         for (int i = 1; i <= 4; ++i)
+           if (k().tet(i, shi[1]) == ei[0]) k().vois(i, shi[1]) = 0;
+       },
+       1, 0},
+      {"free outer edge of a cut triangle", eb, shb[0],
+       [&] {
+         for (int j = 1; j <= 3; ++j)
+           if (k().face(j, f_outer) == eb[0]) k().link(j, f_outer) = 0;
+       },
+       1, 0},
+  };
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.what);
+    cs.spoil();
+    place_mid(cs.e[0], cs.e[1]);
+    MeshSnapshot before(c);
+    const int nboun = c.d.nboun;
+    const Split r = emet(cs.e[0], cs.e[1], cs.ielem);
+    EXPECT_EQ(r.ierro, cs.ierro);
+    EXPECT_EQ(r.imem, cs.imem);
+    EXPECT_TRUE(MeshSnapshot(c) == before);
+    EXPECT_EQ(c.d.nboun, nboun);
+    mesup = 2000;
+  }
+}
+
+// A neighbour that does not name its shell tetrahedron back is found during the cut; the run
+// ends with the topology code instead of returning a mesh that is not one.
+TEST_F(EdgeSplit, BrokenBackLinkEndsTheRunWithCode8) {
+  auto interior = edges([&](int a, int b) { return !on_boundary(a, b) && kind(a) < 0; });
+  for (int member = 0; member < 2; ++member) {
+    Rig g;
+    auto& c = g.c;
+    auto k = [&]() -> KernelMesh& { return c.m(); };
+    auto shell = [&](int a, int b) { return g.shell(a, b); };
+    const auto e = interior[interior.size() / 2];
+    const auto sh = shell(e[0], e[1]);
+    // The neighbour of the first shell tetrahedron across its face opposite e[1].
+    const int t = sh[0];
+    int n = 0;
+    for (int i = 1; i <= 4; ++i)
+      if (k().tet(i, t) == e[1]) n = k().vois(i, t);
+    ASSERT_GT(n, 0);
+    for (int j = 1; j <= 4; ++j)
+      if (k().vois(j, n) == t) k().vois(j, n) = n;
+    g.place_mid(e[0], e[1]);
+    int code = 0;
+    capture_stdout([&] {
+      code = host_jump([&] { member ? g.vemet(e[0], e[1], t, false) : g.emet(e[0], e[1], t); });
+    });
+    EXPECT_EQ(code, 8) << "member " << member;
+  }
+}
+
+// The degree-limited split: the third vertices of the cut triangles may hold 8 triangles (surface
+// points) before the split, and gain one each; on a flat face the curve through two surface
+// points is the straight edge, so the point lands at poi1 P1 + (1 - poi1) P2.
+TEST_F(EdgeSplit, DegreeLimitedSplitOnAFlatFace) {
+  auto inside =
+      edges([&](int a, int b) { return on_boundary(a, b) && kind(a) == 2 && kind(b) == 2; });
+  std::array<int, 2> e = {0, 0};
+  int t1 = 0, t2 = 0;
+  for (const auto& s : inside) {
+    std::vector<int> fs;
+    for (int f = 1; f <= k().nface; ++f) {
+      int n = 0;
+      for (int j = 1; j <= 3; ++j) n += k().face(j, f) == s[0] || k().face(j, f) == s[1];
+      if (n == 2) fs.push_back(f);
+    }
+    auto third = [&](int f) {
+      for (int j = 1; j <= 3; ++j)
+        if (k().face(j, f) != s[0] && k().face(j, f) != s[1]) return k().face(j, f);
+      return 0;
+    };
+    if (fs.size() == 2 && kind(third(fs[0])) == 2 && kind(third(fs[1])) == 2) {
+      e = s, t1 = third(fs[0]), t2 = third(fs[1]);
+      break;
+    }
+  }
+  ASSERT_GT(e[0], 0);
+  struct Case {
+    int d1, d2, code;
+  };
+  for (const Case& cs : {Case{9, 8, 5}, Case{8, 9, 7}, Case{8, 8, 0}}) {
+    SCOPED_TRACE(cs.code);
+    Rig g;
+    g.ideg = 1;
+    g.degfr[t1 - 1] = cs.d1;
+    g.degfr[t2 - 1] = cs.d2;
+    // Which face is cut first follows the shell walk: take both orders of the third vertices.
+    const int nshell = static_cast<int>(g.shell(e[0], e[1]).size());
+    const auto r = g.deg(e[0], e[1], g.shell(e[0], e[1]).at(0), 0.3);
+    if (cs.code != 0) {
+      EXPECT_TRUE(r.ierro == 5 || r.ierro == 7) << r.ierro;
+      continue;
+    }
+    ASSERT_EQ(r.ierro, 0);
+    const int np = g.k().npoin;
+    for (int x = 0; x < 3; ++x)
+      EXPECT_NEAR(g.k().xyz(np)[x], 0.3 * g.k().xyz(e[0])[x] + 0.7 * g.k().xyz(e[1])[x], 1e-14);
+    EXPECT_EQ(g.degfr[t1 - 1], 9);
+    EXPECT_EQ(g.degfr[t2 - 1], 9);
+    EXPECT_EQ(g.degfr[np - 1], 4);
+    EXPECT_EQ(g.k().nelem, k().nelem + nshell);
+    EXPECT_EQ(g.faults(), "");
+  }
+}
+
+}  // namespace
+}  // namespace dravik::test
