@@ -16,7 +16,7 @@ set(DRAVIK_USES_core/cad/model "")
 
 # Floor "libraries": libraries over the foundation; the kernel's shared state and option block.
 set(DRAVIK_FLOOR_libraries kovala ocrel utils core/partition core/kernel/common core/kernel/options
-    core/kernel/highorder ruzarezo/element_kernel)
+    core/kernel/highorder ruzarezo/element_kernel core/kernel/normal_links)
 set(DRAVIK_USES_kovala core/foundation)
 set(DRAVIK_USES_ocrel core/foundation)
 set(DRAVIK_USES_utils core/foundation)
@@ -26,6 +26,8 @@ set(DRAVIK_USES_core/partition core/foundation)
 set(DRAVIK_USES_core/kernel/common core/foundation)
 set(DRAVIK_USES_core/kernel/options core/foundation)
 set(DRAVIK_USES_core/kernel/highorder core/foundation)
+# Chains of boundary-layer normals, which the layer dumps read.
+set(DRAVIK_USES_core/kernel/normal_links core/foundation)
 # Reference node sets of Lagrange elements of the metric tool's element kernel.
 set(DRAVIK_USES_ruzarezo/element_kernel core/kernel/highorder)
 
@@ -39,7 +41,8 @@ set(DRAVIK_USES_core/cad trellio core/cad/model core/kernel/highorder ruzarezo/e
 # Kernel-side file readers and writers.
 set(DRAVIK_USES_core/io core/foundation core/kernel/options trellio core/mesh core/cad)
 # Diagnostic dumps, written only when the verbosity or a debug option asks.
-set(DRAVIK_USES_core/dumps core/foundation trellio core/mesh core/io)
+set(DRAVIK_USES_core/dumps core/foundation trellio core/kernel/common core/kernel/normal_links
+    core/mesh core/io)
 
 # Floor "services": the numeric kernel's services (measures, metric algebra, databases, walks,
 # cavities) and the background mesh of a run.
