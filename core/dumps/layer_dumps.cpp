@@ -666,4 +666,59 @@ int zmfwrtbltet(const char* name, const int* /*ndimn*/, const int* mpoin, const 
   });
 }
 
+int zmfwrtblcoo(const char* name, const int* /*ndimn*/, const int* mpoin, const int* mface,
+                const int* nfabo, const double* coord, const int* /*lpoib*/, const int* bface,
+                const int* lfasu, const int* bfabo, const int* nplay, const int* blinfo,
+                const double* blcoo, const int* nedgbl, const int* inpoed, const int* ledge,
+                const double* fqual, int len) {
+  const int np = count_of(*mpoin), nf = count_of(*mface), nfb = count_of(*nfabo),
+            npl = count_of(*nplay), ne = count_of(*nedgbl);
+  WriterName mesh(name, len), sol(name, len), surf(name, len);
+  mesh.append(".meshb");
+  sol.append(".solb");
+  surf.append(".surf.meshb");
+  int rc = dump(
+      mesh, GetFilVer(np + npl, 0, nf), 3, [](const char*) {},
+      [&](OutFile& f) {
+        f.keyword(ZmfVertices, np + npl);
+        for (int i = 0; i < np; ++i)
+          f.line(ZmfVertices, coord[3 * i], coord[3 * i + 1], coord[3 * i + 2], 0);
+        for (int k = 0; k < npl; ++k)
+          f.line(ZmfVertices, blcoo[3 * k], blcoo[3 * k + 1], blcoo[3 * k + 2], 0);
+        put_elements(f, ZmfTriangles, nf, bface, 4, 3, lfasu, 1);
+        f.keyword(ZmfEdges, npl + 2 * ne);
+        for (int k = 0; k < npl; ++k) f.line(ZmfEdges, blinfo[kInfo * k], np + k + 1, 1);
+        // Each layer edge between the layer positions of its ends, then the edge itself.
+        for (int e = 0; e < ne; ++e) {
+          const int a = inpoed[2 * e], b = inpoed[2 * e + 1];
+          f.line(ZmfEdges, ledge[a - 1] + np, ledge[b - 1] + np, 0);
+          f.line(ZmfEdges, a, b, 2);
+        }
+      });
+  if (rc != DRAVIK_WRITE_OK) return rc;
+  rc = dump(
+      sol, GetFilVerSol(np + npl, 1), 3, [](const char*) {},
+      [&](OutFile& f) {
+        const int kind = ZmfSca;
+        f.sol_keyword(ZmfSolAtVertices, np + npl, 1, &kind);
+        for (int i = 0; i < np + npl; ++i) {
+          const double v = i < np ? fqual[i] : 0.0;
+          f.line(ZmfSolAtVertices, &v);
+        }
+      });
+  if (rc != DRAVIK_WRITE_OK) return rc;
+  return dump(
+      surf, GetFilVer(npl, 0, nfb), 3, [](const char*) {},
+      [&](OutFile& f) {
+        f.keyword(ZmfVertices, npl);
+        for (int k = 0; k < npl; ++k)
+          f.line(ZmfVertices, blcoo[3 * k], blcoo[3 * k + 1], blcoo[3 * k + 2], 0);
+        f.keyword(ZmfTriangles, nfb);
+        for (int t = 0; t < nfb; ++t) {
+          const int* v = bfabo + 4 * t;
+          f.line(ZmfTriangles, ledge[v[0] - 1], ledge[v[1] - 1], ledge[v[2] - 1], 0);
+        }
+      });
+}
+
 }  // extern "C"

@@ -38,6 +38,17 @@ int zmfwrtblpoint(const char* name, const int* ndimn, const int* mpoin, const in
                   const double* coord, const int* lpoib, const int* bface, const double* gra,
                   const int* nplay, const int* blinfo, const int* blnxt, const int* blprv,
                   const double* blnor, const double* blsiz, int len);
+/* Three files from the base name: name.meshb with the vertices, the layer positions blcoo(3, k)
+   after them, the triangles, an edge (reference 1) from each layer point's vertex to its
+   position and, for each layer edge inpoed(2, e), the edge between the positions of its ends
+   (ledge: the layer point of a vertex; reference 0) and the edge itself (2); name.solb with
+   fqual at the vertices and 0 at the positions; name.surf.meshb with the positions and the
+   nfabo layer-front faces bfabo(4, .) through ledge. */
+int zmfwrtblcoo(const char* name, const int* ndimn, const int* mpoin, const int* mface,
+                const int* nfabo, const double* coord, const int* lpoib, const int* bface,
+                const int* lfasu, const int* bfabo, const int* nplay, const int* blinfo,
+                const double* blcoo, const int* nedgbl, const int* inpoed, const int* ledge,
+                const double* fqual, int len);
 /* Vertices and extruded points; triangles with lfasu; each active normal as an edge with
    reference blcob(n), else 2 for a point of kind 1, 1 for kind 2, 0 otherwise. */
 int zmfwrtblnor(const char* name, const int* ndimn, const int* mpoin, const int* mface,

@@ -628,8 +628,8 @@ int zmfwrtmshnorfa(const char* name, const int* ndimn, const int* mpoin, const i
     if (ne > 0) put_elements(f, ZmfTetrahedra, ne, intmat, 4, 4, nullptr, 0);
     if (nf > 0) {
       f.keyword(ZmfTriangles, nf + 1);
-      f.block(ZmfTriangles, nf, ZmfIntVec, 3, addr(bface), addr(bface + 4 * (nf - 1)), ZmfInt,
-              addr(bfaref), addr(bfaref + nf - 1));
+      for (int t = 0; t < nf; ++t)
+        f.line(ZmfTriangles, bface[4 * t], bface[4 * t + 1], bface[4 * t + 2], bfaref[t]);
       f.line(ZmfTriangles, np + 1, np + 2, np + 3, 10000);
     }
     put_elements(f, ZmfEdges, *nedge > 0 ? *nedge : 0, inpoed, 4, 2, ledge, 1);
