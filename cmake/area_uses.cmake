@@ -52,7 +52,8 @@ set(DRAVIK_FLOOR_services core/kernel/quality core/kernel/local core/kernel/sear
     core/kernel/surrogate/projection core/kernel/surface_metric core/kernel/estimate
     core/kernel/sources core/kernel/localisation core/kernel/surface_measures
     core/kernel/vertex_degrees core/kernel/forced_layer core/kernel/surface_cavities
-    core/kernel/volume_cavities core/kernel/volume_services core/background)
+    core/kernel/volume_cavities core/kernel/volume_services core/background
+    core/kernel/topology_dumps)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
@@ -63,6 +64,8 @@ set(DRAVIK_USES_core/kernel/metric core/foundation trellio kovala core/kernel/co
     core/kernel/options core/mesh core/io core/kernel/quality core/kernel/local)
 set(DRAVIK_USES_core/kernel/ridge core/foundation core/kernel/common core/mesh core/kernel/quality
     core/kernel/local core/kernel/metric)
+# Dumps of a surface neighbourhood found by the topology queries.
+set(DRAVIK_USES_core/kernel/topology_dumps core/foundation trellio core/io core/kernel/topology)
 set(DRAVIK_USES_core/kernel/topology core/foundation core/kernel/common core/kernel/metric
     core/kernel/ridge)
 set(DRAVIK_USES_core/kernel/meshdb core/foundation core/kernel/common core/kernel/options

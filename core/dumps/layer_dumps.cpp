@@ -367,7 +367,8 @@ int zmfwrtblpoint(const char* name, const int* /*ndimn*/, const int* mpoin, cons
             const double s = blsiz[n - 1];
             f.line(ZmfVertices, x[0] + s * d[0], x[1] + s * d[1], x[2] + s * d[2], 0);
           }
-        put_elements(f, ZmfTriangles, nf, bface, 4, 3, nullptr, 0);
+        f.keyword(ZmfTriangles, nf);
+        for (int t = 0; t < nf; ++t) put_row(f, ZmfTriangles, bface + 4 * t, 3, false, 1);
         f.keyword(ZmfEdges, npath);
         for (int k = 1; k <= npl; ++k)
           for (int j = 1; j <= rec(k)[1]; ++j) {

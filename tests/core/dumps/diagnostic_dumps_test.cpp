@@ -864,4 +864,71 @@ TEST(DumpCallerState, StampsMoveOnceAndOtherArraysStay) {
   EXPECT_EQ(m.bface, bface0);
 }
 
+// ---- Two Edges sections in one file ----
+
+// zmfwrtmshedgbak writes the mesh edges, then a second Edges section with the segment between
+// its two points. The text form shows both sections; trellio indexes one position a keyword,
+// so a reader gets the second section only.
+TEST(LocationDumps, TwoEdgesSectionsAndWhatAReaderGets) {
+  Patch s;
+  const int dim = 3, ne = 2, inpoed[8] = {1, 2, 0, 0, 2, 3, 0, 0}, ledge[2] = {5, 6};
+  const double coop[3] = {1, 1, 1}, coon[3] = {2, 2, 2};
+  for (const char* ext : {".mesh", ".meshb"}) {
+    SCOPED_TRACE(ext);
+    const Dumped r = run(std::string("edgbak") + ext, [&](const char* n, int l) {
+      return zmfwrtmshedgbak(n, &dim, &s.mpoin, &ne, s.coord.data(), inpoed, ledge, coop, coon,
+                             l);
+    });
+    ASSERT_EQ(r.rc, DRAVIK_WRITE_OK);
+    EXPECT_EQ(r.out, "  % Output " + r.path + " Mesh ndimn=3, mpoin=5,  medge=2  \n");
+    EXPECT_EQ(r.back.of(V).size(), 7u);
+    EXPECT_EQ(r.back.of(R), (Rows{{6}, {7}}));
+    EXPECT_EQ(r.back.of(E), (Rows{{6, 7, 0}}));
+    if (std::string(ext) == ".mesh") {
+      std::vector<std::pair<std::string, long>> want = {
+          {"MeshVersionFormatted", 2}, {"Dimension", 3},       {"Vertices", 7}, {"Edges", 2},
+          {"RequiredVertices", 2},     {"Edges", 1},           {"End", -1}};
+      EXPECT_EQ(dump_test::text_sections(r.path), want);
+    }
+  }
+}
+
+// ---- A file that cannot be created ----
+
+TEST(DumpFailures, NothingWrittenAndTheCallerGoesOn) {
+  Patch s;
+  Cube c(1);
+  auto& m = c.m;
+  const int dim = 3, nl = 1, list[1] = {1}, ip = 1;
+  const double pt[3] = {0, 0, 0};
+  int mark = 0;
+  std::vector<int> tmark(6, 0);
+  const std::vector<std::function<int(const char*, int)>> writers = {
+      [&](const char* n, int l) {
+        return zmfwrtmshballmov(n, &dim, &m.npoin, m.coord.data(), m.im(), &nl, list, &ip, pt, l);
+      },
+      [&](const char* n, int l) {
+        const int typ = 1;
+        return zmfwrtmshcavity(&typ, n, &dim, &m.npoin, &m.nelem, m.coord.data(), m.im(), &mark,
+                               tmark.data(), &nl, list, &ip, pt, l);
+      },
+      [&](const char* n, int l) {
+        return zmfwrtmsh8(n, &dim, &m.npoin, &m.nelem, &m.nface, m.coord.data(), m.im(),
+                          c.esuel.data(), m.im(), m.bf(), m.lfasu.data(), l);
+      },
+      [&](const char* n, int l) {
+        return zmfwrtmshsurflen(n, &dim, &s.mpoin, &s.mface, s.coord.data(), s.bface.data(),
+                                s.lfasu.data(), &ip, &ip, list, list, l);
+      }};
+  for (size_t k = 0; k < writers.size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::string path = dravik::test::temp_dir() + "/no_such_folder/dump.meshb";
+    int rc = -1;
+    const std::string out = capture_stdout([&] { rc = writers[k](path.c_str(), len_of(path)); });
+    EXPECT_EQ(rc, DRAVIK_WRITE_NOT_CREATED);
+    EXPECT_NE(out.find("  ## ERROR: CANNOT CREATE FILE \n"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
 }  // namespace

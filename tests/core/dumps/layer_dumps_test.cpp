@@ -420,4 +420,183 @@ TEST(PrismDumps, FixedNameCapsOnlyWhenDebugging) {
   }
 }
 
+// ---- The other layer writers: one row each ----
+
+TEST(LayerDumps, PointsNormalsAndBodies) {
+  Layer l;
+  const int dim = 3;
+  // zmfwrtblnor: the reference of blcob(n) when set, else 2 for kind 1, 1 for kind 2, else 0.
+  {
+    std::vector<int> info = l.blinfo;
+    info[9 + 1] = 1;  // kinds 2, 1, 4
+    const std::vector<int> over = {0, 0, 33};
+    const std::string path = fresh("blnor.meshb");
+    const std::string out = capture_stdout([&] {
+      zmfwrtblnor(path.c_str(), &dim, &l.mpoin, &l.mface, l.coord.data(), nullptr,
+                  l.bface.data(), l.lfasu.data(), &l.nplay, info.data(), l.blsiz.data(),
+                  l.blnor.data(), over.data(), len_of(path));
+    });
+    EXPECT_EQ(out, "   % Output " + path +
+                       "  \n   zmfwrtblnor: points in layer 3, normals 3 Active 3\n");
+    const Back b = read_back(path);
+    EXPECT_EQ(b.order, (std::vector<int>{V, T, E}));
+    EXPECT_EQ(b.of(E), (Rows{{1, 7, 1}, {2, 8, 2}, {3, 9, 33}}));
+  }
+  // zmfwrtblpoint: records of (vertex, m, pairs of normal and first node); the edge runs to the
+  // last node of the path.
+  {
+    const std::vector<int> info = {1, 2, 1, 2, 2, 4, 0, 0, 0};
+    const std::vector<int> next = {0, 4, 0, 5, 0, 0};
+    const int one = 1;
+    const std::string path = fresh("blpoint.meshb");
+    capture_stdout([&] {
+      zmfwrtblpoint(path.c_str(), &dim, &l.mpoin, &l.mface, l.coord.data(), nullptr,
+                    l.bface.data(), nullptr, &one, info.data(), next.data(), l.blprv.data(),
+                    l.blnor.data(), l.blsiz.data(), len_of(path));
+    });
+    const Back b = read_back(path);
+    EXPECT_EQ(b.order, (std::vector<int>{V, T, E, R}));
+    EXPECT_EQ(b.of(V).size(), 8u);
+    EXPECT_EQ(b.of(V)[7], (std::vector<double>{0, 0, 2, 0}));  // vertex 1 + blsiz(2) blnor(2)
+    EXPECT_EQ(b.of(T), (Rows{{1, 2, 3, 1}}));
+    EXPECT_EQ(b.of(E), (Rows{{1, 5, 0}, {1, 5, 0}}));  // paths 2 -> 4 -> 5 and 4 -> 5
+    EXPECT_EQ(b.of(R), (Rows{{1}, {2}, {3}}));
+  }
+  // zmfwrtblnorbodyfull: a normal whose column has no base is written as a zero vector.
+  {
+    std::vector<int> cob = l.blcob;
+    cob[6 * 1 + 5] = 0;
+    const int mlnor = 3, nedge = 2;
+    const std::vector<int> ledge = {-1, 8};
+    const std::string path = fresh("full.meshb");
+    const std::string out = capture_stdout([&] {
+      zmfwrtblnorbodyfull(path.c_str(), &dim, &l.mpoin, &l.mface, l.coord.data(),
+                          l.blprv.data(), l.bface.data(), l.lfasu.data(), &l.nplay,
+                          l.blinfo.data(), &mlnor, l.blsiz.data(), l.blfac.data(),
+                          l.blnor.data(), cob.data(), &nedge, l.inpoed.data(), ledge.data(),
+                          len_of(path));
+    });
+    EXPECT_EQ(out, "  % Output " + path + "  \n");
+    const Back b = read_back(path);
+    EXPECT_EQ(b.order, (std::vector<int>{V, T, N, NV, E}));
+    EXPECT_EQ(b.of(N), (Rows{{0, 0, 1}, {0, 0, 0}, {0, 0, 0.5}}));
+    EXPECT_EQ(b.of(E), (Rows{{2, 3, 8}}));
+  }
+  // zmfwrtblnorbody: per layer point the column of its first normal, and its top as corner.
+  {
+    const int mlnor = 3, nedge = 0;
+    const std::string path = fresh("body.meshb");
+    capture_stdout([&] {
+      zmfwrtblnorbody(path.c_str(), &dim, &l.mpoin, &l.mface, l.coord.data(), l.blprv.data(),
+                      l.bface.data(), &l.nplay, l.blinfo.data(), &mlnor, l.blsiz.data(),
+                      l.blfac.data(), l.blnor.data(), l.blcob.data(), &nedge, nullptr, nullptr,
+                      len_of(path));
+    });
+    const Back b = read_back(path);
+    EXPECT_EQ(b.order, (std::vector<int>{V, T, N, NV, E, C}));
+    EXPECT_EQ(b.of(E), (Rows{{4, 1, 0}, {5, 2, 0}, {6, 3, 0}}));
+    EXPECT_EQ(b.of(C), (Rows{{4}, {5}, {6}}));
+  }
+  // zmfwrtblnor3: faces of the layered surfaces only, written with the second reference.
+  {
+    const std::vector<int> tri = {1, 2, 3, 0, 4, 5, 6, 0}, ref = {1, 2}, ref2 = {41, 42};
+    const std::vector<int> layered = {0, 1};
+    const int two = 2, nedge = 0;
+    const std::string path = fresh("nor3.meshb");
+    capture_stdout([&] {
+      zmfwrtblnor3(path.c_str(), &dim, &l.mpoin, &two, l.coord.data(), nullptr, tri.data(),
+                   ref.data(), ref2.data(), layered.data(), &l.nplay, l.blinfo.data(),
+                   l.blsiz.data(), l.blnor.data(), nullptr, l.blprv.data(), &nedge, nullptr,
+                   nullptr, len_of(path));
+    });
+    const Back b = read_back(path);
+    EXPECT_EQ(b.order, (std::vector<int>{V, T, E}));
+    EXPECT_EQ(b.of(T), (Rows{{4, 5, 6, 42}}));
+    EXPECT_EQ(b.of(E), (Rows{{1, 7, 4}, {2, 8, 0}, {3, 9, 2}}));
+  }
+}
+
+TEST(LayerDumps, MeshOfPrismsAndTheSurfaceWithoutLayers) {
+  Layer l;
+  const std::vector<int> pris = {1, 2, 3, 4, 5, 6, 2, 3, 4, 5, 0, 0};
+  const int mpris = 2;
+  // zmfwrtblmesh: faces of colour 0 or 1 that are live; live tetrahedra, then the collapsed
+  // prisms.
+  {
+    const std::vector<int> tri = {1, 2, 3, 0, 4, 5, 6, 0, -1, 2, 3, 0};
+    const std::vector<int> ref = {1, 2, 3}, colfa = {1, 2, 0};
+    std::vector<int> tets = l.intmat;
+    tets[4] = 0;  // tetrahedron 2 deleted
+    const int three = 3;
+    const std::string path = fresh("blmesh.meshb");
+    capture_stdout([&] {
+      zmfwrtblmesh(path.c_str(), &l.mpoin, &mpris, &l.melem, &three, l.coord.data(),
+                   pris.data(), tets.data(), tri.data(), ref.data(), colfa.data(),
+                   len_of(path));
+    });
+    const Back b = read_back(path);
+    EXPECT_EQ(b.order, (std::vector<int>{V, T, K, Y, P}));
+    EXPECT_EQ(b.of(T), (Rows{{1, 2, 3, 1}}));
+    EXPECT_EQ(b.of(K), (Rows{{1, 2, 3, 4, 0}, {3, 4, 5, 6, 0}, {2, 3, 4, 5, 0}}));
+    EXPECT_TRUE(b.of(Y).empty());
+    EXPECT_EQ(b.of(P), (Rows{{1, 2, 3, 4, 5, 6, 2}}));
+  }
+  // zmfwrtblprisfa: the faces of surfaces without layers, then the prism tops, renumbered in
+  // order of first use with the old numbers as references.
+  {
+    const std::vector<int> tri = {1, 2, 3, 0, 2, 6, 3, 0};
+    const std::vector<int> ref = {1, 2}, layered = {1, 0};
+    const int two = 2, nsurf = 2;
+    const std::string path = fresh("prisfa.meshb");
+    const std::string out = capture_stdout([&] {
+      zmfwrtblprisfa(path.c_str(), &l.mpoin, &mpris, &two, l.coord.data(), pris.data(),
+                     tri.data(), ref.data(), &nsurf, layered.data(), nullptr, len_of(path));
+    });
+    EXPECT_NE(out.find(" NbrFac 2 \n"), std::string::npos) << out;
+    const Back b = read_back(path);
+    EXPECT_EQ(b.order, (std::vector<int>{V, T}));
+    EXPECT_EQ(col_ref(b.of(V)), (std::vector<double>{2, 6, 3, 4, 5}));
+    EXPECT_EQ(b.of(T), (Rows{{1, 2, 3, 2}, {4, 5, 2, 3}}));
+  }
+}
+
+TEST(LayerDumps, CoordinatesOfTheLayerInThreeFiles) {
+  Layer l;
+  const int dim = 3, nfabo = 1, nplay = 2, nedgbl = 1;
+  const std::vector<int> info = {1, 2, 1, 1, 0, 0, 0, 0, 0, 2, 2, 1, 2, 0, 0, 0, 0, 0};
+  const std::vector<double> blcoo = {0, 0, 5, 1, 0, 5};
+  const std::vector<int> edges = {1, 2}, point = {1, 2, 0, 0, 0, 0};
+  const std::vector<int> front = {1, 2, 1, 0};
+  const std::vector<double> fqual = {1, 2, 3, 4, 5, 6};
+  const std::string base = fresh("coo");
+  capture_stdout([&] {
+    EXPECT_EQ(zmfwrtblcoo(base.c_str(), &dim, &l.mpoin, &l.mface, &nfabo, l.coord.data(),
+                          nullptr, l.bface.data(), l.lfasu.data(), front.data(), &nplay,
+                          info.data(), blcoo.data(), &nedgbl, edges.data(), point.data(),
+                          fqual.data(), len_of(base)),
+              DRAVIK_WRITE_OK);
+  });
+  const Back m = read_back(base + ".meshb");
+  EXPECT_EQ(m.order, (std::vector<int>{V, T, E}));
+  EXPECT_EQ(m.of(V).size(), 8u);
+  EXPECT_EQ(m.of(E), (Rows{{1, 7, 1}, {2, 8, 1}, {7, 8, 0}, {1, 2, 2}}));
+  const Back f = read_back(base + ".surf.meshb");
+  EXPECT_EQ(f.of(V), (Rows{{0, 0, 5, 0}, {1, 0, 5, 0}}));
+  EXPECT_EQ(f.of(T), (Rows{{1, 2, 1, 0}}));
+  int ver = 0, d = 0;
+  const int64_t h = ZmfOpenMesh((base + ".solb").c_str(), ZmfRead, &ver, &d);
+  ASSERT_NE(h, 0);
+  int nfld = 0, size = 0, kinds[2] = {};
+  EXPECT_EQ(ZmfStatKwd(h, ZmfSolAtVertices, &nfld, &size, kinds), 8);
+  ZmfGotoKwd(h, ZmfSolAtVertices);
+  std::vector<double> q;
+  for (int i = 0; i < 8; ++i) {
+    double v = -1;
+    ZmfGetLin(h, ZmfSolAtVertices, &v);
+    q.push_back(v);
+  }
+  ZmfCloseMesh(h);
+  EXPECT_EQ(q, (std::vector<double>{1, 2, 3, 4, 5, 6, 0, 0}));
+}
+
 }  // namespace
