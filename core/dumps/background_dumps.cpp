@@ -108,7 +108,8 @@ int zmfwrtbaksurf(int64_t* izor, const char* name, const int* ndimn, const int* 
     }
     return write_sections(file, GetFilVer(nb, 0, surf.nt), 3, [&](OutFile& f) {
       surf.put(f);
-      if (edges != nullptr) put_elements(f, ZmfEdges, ne, &edges.get()[0][0], 3, 2, &edges.get()[0][2], 3);
+      if (edges != nullptr)
+        put_elements(f, ZmfEdges, ne, &edges.get()[0][0], 3, 2, &edges.get()[0][2], 3);
       f.keyword(ZmfNormals, nb);
       if (nb > 0)
         f.block(ZmfNormals, nb, ZmfDoubleVec, 3, addr(nor.data()), addr(&nor[3 * (nb - 1)]));

@@ -52,7 +52,8 @@ struct Shift {
 // The mesh vertices, then the nc points of cor.
 void put_vertices_with(OutFile& f, int np, const double* coord, int nc, const double* cor) {
   f.keyword(ZmfVertices, np + nc);
-  for (int i = 0; i < np; ++i) f.line(ZmfVertices, coord[3 * i], coord[3 * i + 1], coord[3 * i + 2], 0);
+  for (int i = 0; i < np; ++i)
+    f.line(ZmfVertices, coord[3 * i], coord[3 * i + 1], coord[3 * i + 2], 0);
   for (int i = 0; i < nc; ++i) f.line(ZmfVertices, cor[3 * i], cor[3 * i + 1], cor[3 * i + 2], 0);
 }
 
@@ -70,29 +71,28 @@ int zmfwrtmshballfr(const char* name, const int* ndimn, const int* mpoin, const 
                     const double* coord, const int* bface, const int* lfasu, const int* bconi,
                     const int* lpoib, const int* nlist, const int* list, int len) {
   const int np = count_of(*mpoin), nl = count_of(*nlist);
-  return dump(name, len, GetFilVer(np, 0, nl), 3, surface_line(kP1, ndimn, mpoin, mface, nlist),
-              [&](OutFile& f) {
-                put_vertices(f, np, coord, 3, nullptr);
-                put_listed(f, ZmfTriangles, nl, list, bface, 4, 3, false,
-                           [&](int, int t) { return lfasu[t - 1]; });
-                static constexpr int kSide[3][2] = {{1, 2}, {0, 2}, {0, 1}};
-                auto sides = [&](auto&& each) {
-                  for (int k = 0; k < nl; ++k) {
-                    const int* s = bface + 4 * static_cast<std::ptrdiff_t>(list[k] - 1);
-                    for (const auto& e : kSide) {
-                      const int a = s[e[0]], b = s[e[1]];
-                      if (on_line(bconi, lpoib, a) && on_line(bconi, lpoib, b)) each(a, b);
-                    }
-                  }
-                };
-                int n = 0;
-                sides([&](int, int) { ++n; });
-                if (n == 0) return;
-                f.keyword(ZmfEdges, n);
-                sides([&](int a, int b) {
-                  f.line(ZmfEdges, a, b, bconi[6 * (lpoib[b - 1] - 1) + 4]);
-                });
-              });
+  return dump(
+      name, len, GetFilVer(np, 0, nl), 3, surface_line(kP1, ndimn, mpoin, mface, nlist),
+      [&](OutFile& f) {
+        put_vertices(f, np, coord, 3, nullptr);
+        put_listed(f, ZmfTriangles, nl, list, bface, 4, 3, false,
+                   [&](int, int t) { return lfasu[t - 1]; });
+        static constexpr int kSide[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+        auto sides = [&](auto&& each) {
+          for (int k = 0; k < nl; ++k) {
+            const int* s = bface + 4 * static_cast<std::ptrdiff_t>(list[k] - 1);
+            for (const auto& e : kSide) {
+              const int a = s[e[0]], b = s[e[1]];
+              if (on_line(bconi, lpoib, a) && on_line(bconi, lpoib, b)) each(a, b);
+            }
+          }
+        };
+        int n = 0;
+        sides([&](int, int) { ++n; });
+        if (n == 0) return;
+        f.keyword(ZmfEdges, n);
+        sides([&](int a, int b) { f.line(ZmfEdges, a, b, bconi[6 * (lpoib[b - 1] - 1) + 4]); });
+      });
 }
 
 int zmfwrtmshballfrbl(const char* name, const int* ndimn, const int* mpoin, const int* mface,
@@ -134,8 +134,8 @@ int zmfwrtmshlfabox(const char* name, const int* ndimn, const int* mpoin, const 
                     const double* coord, const int* bface, const int* lfasu, const int* nlist,
                     const int* list, const double* vmin, const double* vmax, int len) {
   const int np = count_of(*mpoin), nl = count_of(*nlist);
-  return dump(name, len, GetFilVer(np + 8, 0, nl), 3,
-              surface_line(kP1, ndimn, mpoin, mface, nlist), [&](OutFile& f) {
+  return dump(name, len, GetFilVer(np + 8, 0, nl), 3, surface_line(kP1, ndimn, mpoin, mface, nlist),
+              [&](OutFile& f) {
                 double box[8][3];
                 for (int k = 0; k < 8; ++k) {
                   // (x0,y0) (x1,y0) (x1,y1) (x0,y1) at z0, then the same at z1.
@@ -165,9 +165,9 @@ int zmfwrtmshlfabox(const char* name, const int* ndimn, const int* mpoin, const 
 }
 
 int zmfwrtmshballfr2(const char* name, const int* ndimn, const int* mpoin, const int* mface,
-                     const double* coord, const int* bface, const int* lfasu,
-                     const int* /*bconi*/, const int* /*lpoib*/, const int* nlist,
-                     const int* list, const int* ipoin, int len) {
+                     const double* coord, const int* bface, const int* lfasu, const int* /*bconi*/,
+                     const int* /*lpoib*/, const int* nlist, const int* list, const int* ipoin,
+                     int len) {
   const int np = count_of(*mpoin), nl = count_of(*nlist);
   return dump(name, len, GetFilVer(np, 0, nl), 3, surface_line(kP3, ndimn, mpoin, mface, nlist),
               [&](OutFile& f) {
@@ -198,53 +198,48 @@ int zmfwrtmshballfrmov(const char* name, const int* ndimn, const int* mpoin, con
                        const int* ipoi1, const int* ipoi2, const int* intmat, const int* lfasu,
                        const int* nlist, const int* list, int len) {
   const int np = count_of(*mpoin), nl = count_of(*nlist);
-  return dump(name, len, GetFilVer(np, 0, nl), 3, list_line(ndimn, mpoin, nlist),
-              [&](OutFile& f) {
-                put_vertices(f, np, coord, 3, nullptr);
-                put_listed(f, ZmfTriangles, nl, list, intmat, 4, 3, true,
-                           [&](int, int t) { return lfasu[t - 1]; });
-                put_edges(f, {{*ipoi1, *ipoi2, 0}});
-                put_ints(f, ZmfCorners, {*ipoi1, *ipoi2});
-              });
+  return dump(name, len, GetFilVer(np, 0, nl), 3, list_line(ndimn, mpoin, nlist), [&](OutFile& f) {
+    put_vertices(f, np, coord, 3, nullptr);
+    put_listed(f, ZmfTriangles, nl, list, intmat, 4, 3, true,
+               [&](int, int t) { return lfasu[t - 1]; });
+    put_edges(f, {{*ipoi1, *ipoi2, 0}});
+    put_ints(f, ZmfCorners, {*ipoi1, *ipoi2});
+  });
 }
 
-int zmfwrtmshballfrmovtyp(const char* name, const int* ndimn, const int* mpoin,
-                          const double* coord, const int* ipoi1, const int* ipoi2,
-                          const int* intmat, const int* fatyp, const int* nlist, const int* list,
-                          int len) {
+int zmfwrtmshballfrmovtyp(const char* name, const int* ndimn, const int* mpoin, const double* coord,
+                          const int* ipoi1, const int* ipoi2, const int* intmat, const int* fatyp,
+                          const int* nlist, const int* list, int len) {
   const int np = count_of(*mpoin), nl = count_of(*nlist);
-  return dump(name, len, GetFilVer(np, 0, nl), 3, list_line(ndimn, mpoin, nlist),
-              [&](OutFile& f) {
-                put_vertices(f, np, coord, 3, nullptr);
-                put_listed(f, ZmfTriangles, nl, list, intmat, 4, 3, true,
-                           [&](int k, int) { return fatyp[k - 1]; });
-                put_edges(f, {{*ipoi1, *ipoi2, 0}});
-              });
+  return dump(name, len, GetFilVer(np, 0, nl), 3, list_line(ndimn, mpoin, nlist), [&](OutFile& f) {
+    put_vertices(f, np, coord, 3, nullptr);
+    put_listed(f, ZmfTriangles, nl, list, intmat, 4, 3, true,
+               [&](int k, int) { return fatyp[k - 1]; });
+    put_edges(f, {{*ipoi1, *ipoi2, 0}});
+  });
 }
 
 int zmfwrtmshballfredg(const char* name, const int* ndimn, const int* mpoin, const double* coord,
                        const int* ipoi1, const int* ipoi2, const int* intmat, const int* nlist,
                        const int* list, const int* ncor, const double* cor, int len) {
   const int np = count_of(*mpoin), nl = count_of(*nlist), nc = count_of(*ncor);
-  return dump(name, len, GetFilVer(np + nc, 0, nl), 3, list_line(ndimn, mpoin, nlist),
-              [&](OutFile& f) {
-                put_vertices_with(f, np, coord, nc, cor);
-                put_listed(f, ZmfTriangles, nl, list, intmat, 3, 3, true,
-                           [](int k, int) { return k; });
-                put_edges(f, {{*ipoi1, *ipoi2, 0}});
-                f.keyword(ZmfCorners, nc);
-                for (int k = 1; k <= nc; ++k) f.line(ZmfCorners, np + k);
-              });
+  return dump(
+      name, len, GetFilVer(np + nc, 0, nl), 3, list_line(ndimn, mpoin, nlist), [&](OutFile& f) {
+        put_vertices_with(f, np, coord, nc, cor);
+        put_listed(f, ZmfTriangles, nl, list, intmat, 3, 3, true, [](int k, int) { return k; });
+        put_edges(f, {{*ipoi1, *ipoi2, 0}});
+        f.keyword(ZmfCorners, nc);
+        for (int k = 1; k <= nc; ++k) f.line(ZmfCorners, np + k);
+      });
 }
 
 int zmfwrtmshball(const char* name, const int* ndimn, const int* mpoin, const double* coord,
                   const int* intmat, const int* nlist, const int* list, int len) {
   const int np = count_of(*mpoin), nl = count_of(*nlist);
-  return dump(name, len, GetFilVer(np, nl, 0), 3, list_line(ndimn, mpoin, nlist),
-              [&](OutFile& f) {
-                put_vertices(f, np, coord, 3, nullptr);
-                put_ball(f, nl, list, intmat, kRefZero);
-              });
+  return dump(name, len, GetFilVer(np, nl, 0), 3, list_line(ndimn, mpoin, nlist), [&](OutFile& f) {
+    put_vertices(f, np, coord, 3, nullptr);
+    put_ball(f, nl, list, intmat, kRefZero);
+  });
 }
 
 int zmfwrtmshball2(const char* name, const int* ndimn, const int* mpoin, const double* coord,
@@ -288,22 +283,20 @@ int zmfwrtmshballcol(const char* name, const int* ndimn, const int* mpoin, const
                      const int* intmat, const int* nlist, const int* list, const int* coltet,
                      int len) {
   const int np = count_of(*mpoin), nl = count_of(*nlist);
-  return dump(name, len, GetFilVer(np, nl, 0), 3, list_line(ndimn, mpoin, nlist),
-              [&](OutFile& f) {
-                put_vertices(f, np, coord, 3, nullptr);
-                put_ball(f, nl, list, intmat, [&](int, int e) { return coltet[e - 1]; });
-              });
+  return dump(name, len, GetFilVer(np, nl, 0), 3, list_line(ndimn, mpoin, nlist), [&](OutFile& f) {
+    put_vertices(f, np, coord, 3, nullptr);
+    put_ball(f, nl, list, intmat, [&](int, int e) { return coltet[e - 1]; });
+  });
 }
 
 int zmfwrtmshballcolv(const char* name, const int* ndimn, const int* mpoin, const double* coord,
                       const int* intmat, const int* nlist, const int* list, const double* velem,
                       int len) {
   const int np = count_of(*mpoin), nl = count_of(*nlist);
-  return dump(name, len, GetFilVer(np, nl, 0), 3, list_line(ndimn, mpoin, nlist),
-              [&](OutFile& f) {
-                put_vertices(f, np, coord, 3, nullptr);
-                put_ball(f, nl, list, intmat, [&](int, int e) { return velem[e - 1] > 0.0 ? 0 : 1; });
-              });
+  return dump(name, len, GetFilVer(np, nl, 0), 3, list_line(ndimn, mpoin, nlist), [&](OutFile& f) {
+    put_vertices(f, np, coord, 3, nullptr);
+    put_ball(f, nl, list, intmat, [&](int, int e) { return velem[e - 1] > 0.0 ? 0 : 1; });
+  });
 }
 
 int zmfwrtmshballcolnor(const char* name, const int* ndimn, const int* mpoin, const double* coord,
@@ -318,7 +311,8 @@ int zmfwrtmshballcolnor(const char* name, const int* ndimn, const int* mpoin, co
                 f.keyword(ZmfTetrahedra, npos);
                 for (int k = 0; k < nl; ++k) {
                   const int e = list[k];
-                  if (e > 0) put_row(f, ZmfTetrahedra, intmat + 4 * (e - 1), 4, true, coltet[e - 1]);
+                  if (e > 0)
+                    put_row(f, ZmfTetrahedra, intmat + 4 * (e - 1), 4, true, coltet[e - 1]);
                 }
                 const double* a = coord + 3 * (*ipoi1 - 1);
                 const double* b = coord + 3 * (*ipoi2 - 1);
@@ -399,15 +393,15 @@ int zmfwrtmshsteiner3(const char* name, const int* ndimn, const int* mpoin, cons
 }
 
 int zmfwrtmshcavity(const int* typ, const char* name, const int* ndimn, const int* mpoin,
-                    const int* melem, const double* coord, const int* intmat, int* mark,
-                    int* tmark, const int* nlist, const int* list, const int* /*ipoi1*/,
-                    const double* coop, int len) {
+                    const int* melem, const double* coord, const int* intmat, int* mark, int* tmark,
+                    const int* nlist, const int* list, const int* /*ipoi1*/, const double* coop,
+                    int len) {
   const int np = count_of(*mpoin), nl = count_of(*nlist), ne = count_of(*melem);
   const bool marked = *typ == 1;
   // Stamped before opening: the caller's state does not hang on the file.
   if (marked) stamp(mark, tmark, nl, list);
-  return dump(name, len, GetFilVer(np + 1, marked ? ne : nl, 0), 3,
-              list_line(ndimn, mpoin, nlist), [&](OutFile& f) {
+  return dump(name, len, GetFilVer(np + 1, marked ? ne : nl, 0), 3, list_line(ndimn, mpoin, nlist),
+              [&](OutFile& f) {
                 put_vertices_and(f, np, coord, {coop});
                 if (marked) {
                   f.keyword(ZmfTetrahedra, ne);
@@ -423,8 +417,8 @@ int zmfwrtmshcavity(const int* typ, const char* name, const int* ndimn, const in
 
 int zmfwrtmshcavity1(const int* typ, const char* name, const int* ndimn, const int* mpoin,
                      const int* mface, const int* melem, const double* coord, const int* bface,
-                     const int* lfasu, const int* intmat, const int* coltet, int* mark,
-                     int* tmark, int* fmark, const int* nlist, const int* list, const int* nflst,
+                     const int* lfasu, const int* intmat, const int* coltet, int* mark, int* tmark,
+                     int* fmark, const int* nlist, const int* list, const int* nflst,
                      const int* lface, const int* /*ipoi1*/, const double* coop, int len) {
   const int np = count_of(*mpoin), nl = count_of(*nlist), ne = count_of(*melem),
             nf = count_of(*mface), nfl = count_of(*nflst);
@@ -439,8 +433,8 @@ int zmfwrtmshcavity1(const int* typ, const char* name, const int* ndimn, const i
                 f.keyword(ZmfTetrahedra, ne);
                 for (int e = 1; e <= ne; ++e) {
                   const bool in = tmark[e - 1] == *mark;
-                  put_row(f, ZmfTetrahedra, blank && !in ? kNone : intmat + 4 * (e - 1), 4,
-                          false, coltet[e - 1] + (in ? 1000 : 0));
+                  put_row(f, ZmfTetrahedra, blank && !in ? kNone : intmat + 4 * (e - 1), 4, false,
+                          coltet[e - 1] + (in ? 1000 : 0));
                 }
                 f.keyword(ZmfTriangles, nf);
                 for (int t = 1; t <= nf; ++t) {
@@ -469,14 +463,13 @@ int zmfwrtmetmov(const char* name, const int* ndimn, const int* mpoin, const dou
 }
 
 int zmfwrtmshlineline(const char* name, const int* ndimn, const int* mpoin, const int* mface,
-                      const double* coord, const int* bface, const int* lfasu,
-                      const int* /*bconi*/, const int* /*lpoib*/, const int* nlist,
-                      const int* list, const double* x1, const double* u, const double* coeff,
-                      const double* x2, const double* v, const double* p, const double* q,
-                      int len) {
+                      const double* coord, const int* bface, const int* lfasu, const int* /*bconi*/,
+                      const int* /*lpoib*/, const int* nlist, const int* list, const double* x1,
+                      const double* u, const double* coeff, const double* x2, const double* v,
+                      const double* p, const double* q, int len) {
   const int np = count_of(*mpoin), nl = count_of(*nlist);
-  return dump(name, len, GetFilVer(np + 6, 0, nl), 3,
-              surface_line(kP3, ndimn, mpoin, mface, nlist), [&](OutFile& f) {
+  return dump(name, len, GetFilVer(np + 6, 0, nl), 3, surface_line(kP3, ndimn, mpoin, mface, nlist),
+              [&](OutFile& f) {
                 const Shift a(x1, *coeff, u), b(x2, 1.0, v);
                 put_vertices_and(f, np, coord, {x1, a.p, x2, b.p, p, q});
                 put_listed(f, ZmfTriangles, nl, list, bface, 4, 3, false,
@@ -490,8 +483,8 @@ int zmfwrtmshlineline2(const char* name, const int* ndimn, const int* mpoin, con
                        const double* x1, const double* u, const double* coeff, const double* x2,
                        const double* v, const double* p, const double* q, int len) {
   const int np = count_of(*mpoin), nl = count_of(*nlist);
-  return dump(name, len, GetFilVer(np + 6, nl, 0), 3,
-              surface_line(kP3, ndimn, mpoin, mface, nlist), [&](OutFile& f) {
+  return dump(name, len, GetFilVer(np + 6, nl, 0), 3, surface_line(kP3, ndimn, mpoin, mface, nlist),
+              [&](OutFile& f) {
                 const Shift a(x1, *coeff, u), b(x2, 1.0, v);
                 put_vertices_and(f, np, coord, {x1, a.p, x2, b.p, p, q});
                 put_listed(f, ZmfTetrahedra, nl, list, intmat, 4, 4, false, kRefZero);
@@ -500,8 +493,8 @@ int zmfwrtmshlineline2(const char* name, const int* ndimn, const int* mpoin, con
 }
 
 int zmfwrtmshintertet(const char* name, const int* ndimn, const int* mpoin, const double* coord,
-                      const int* intmat, const double* coor, const double* coop,
-                      const double* nor, const double* inted, const double* intfa, int len) {
+                      const int* intmat, const double* coor, const double* coop, const double* nor,
+                      const double* inted, const double* intfa, int len) {
   return dump(
       name, len, GetFilVer(16, 1, 0), 3,
       [&](const char* file) {

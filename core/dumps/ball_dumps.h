@@ -50,10 +50,9 @@ int zmfwrtmshballfrmov(const char* name, const int* ndimn, const int* mpoin, con
                        const int* ipoi1, const int* ipoi2, const int* intmat, const int* lfasu,
                        const int* nlist, const int* list, int len);
 /* As zmfwrtmshballfrmov with reference fatyp(k) and no corners. */
-int zmfwrtmshballfrmovtyp(const char* name, const int* ndimn, const int* mpoin,
-                          const double* coord, const int* ipoi1, const int* ipoi2,
-                          const int* intmat, const int* fatyp, const int* nlist, const int* list,
-                          int len);
+int zmfwrtmshballfrmovtyp(const char* name, const int* ndimn, const int* mpoin, const double* coord,
+                          const int* ipoi1, const int* ipoi2, const int* intmat, const int* fatyp,
+                          const int* nlist, const int* list, int len);
 /* The ncor points of cor after the mesh vertices (corners); listed rows of a 3-integer intmat
    as triangles with reference k; the edge (ipoi1, ipoi2). */
 int zmfwrtmshballfredg(const char* name, const int* ndimn, const int* mpoin, const double* coord,
@@ -114,16 +113,16 @@ int zmfwrtmshsteiner3(const char* name, const int* ndimn, const int* mpoin, cons
    every tetrahedron is written with reference 1 when stamped, else 0; otherwise the listed
    tetrahedra as stored. */
 int zmfwrtmshcavity(const int* typ, const char* name, const int* ndimn, const int* mpoin,
-                    const int* melem, const double* coord, const int* intmat, int* mark,
-                    int* tmark, const int* nlist, const int* list, const int* ipoi1,
-                    const double* coop, int len);
+                    const int* melem, const double* coord, const int* intmat, int* mark, int* tmark,
+                    const int* nlist, const int* list, const int* ipoi1, const double* coop,
+                    int len);
 /* mark grows by one and stamps the listed tetrahedra (tmark) and triangles lface (fmark);
    every tetrahedron with coltet (+1000 when stamped), every triangle with lfasu (+10000 when
    stamped); typ 1 writes unstamped entities as rows of zeros. coop is vertex mpoin + 1. */
 int zmfwrtmshcavity1(const int* typ, const char* name, const int* ndimn, const int* mpoin,
                      const int* mface, const int* melem, const double* coord, const int* bface,
-                     const int* lfasu, const int* intmat, const int* coltet, int* mark,
-                     int* tmark, int* fmark, const int* nlist, const int* list, const int* nflst,
+                     const int* lfasu, const int* intmat, const int* coltet, int* mark, int* tmark,
+                     int* fmark, const int* nlist, const int* list, const int* nflst,
                      const int* lface, const int* ipoi1, const double* coop, int len);
 /* A solution file: the mpoin vertex metrics met(6, .) and metnew, in file order. */
 int zmfwrtmetmov(const char* name, const int* ndimn, const int* mpoin, const double* met,
@@ -143,8 +142,8 @@ int zmfwrtmshlineline2(const char* name, const int* ndimn, const int* mpoin, con
 /* 16 vertices and no mesh vertex: coor, coop, the tetrahedron intmat(1:4), coor + inted(k) nor
    and coor + intfa(k) nor; that tetrahedron; the edge (1, 2). */
 int zmfwrtmshintertet(const char* name, const int* ndimn, const int* mpoin, const double* coord,
-                      const int* intmat, const double* coor, const double* coop,
-                      const double* nor, const double* inted, const double* intfa, int len);
+                      const int* intmat, const double* coor, const double* coop, const double* nor,
+                      const double* inted, const double* intfa, int len);
 /* x1, q, p after the mesh vertices; tetrahedra iTet1 and iTet2; the edges (x1, q), (q, opoi). */
 int zmfwrtmshlineface(const char* name, const int* ndimn, const int* mpoin, const double* coord,
                       const int* intmat, const int* iTet1, const int* iTet2, const double* x1,

@@ -112,7 +112,8 @@ int coded_count(int ne, const int* ledge) {
 
 void put_coded_edges(OutFile& f, int ne, const int* inpoed, const int* ledge, bool wide = false) {
   for (int e = 0; e < ne; ++e)
-    if (ledge[e] != 0) f.line(ZmfEdges, inpoed[2 * e], inpoed[2 * e + 1], drawn(ledge[e], true, wide));
+    if (ledge[e] != 0)
+      f.line(ZmfEdges, inpoed[2 * e], inpoed[2 * e + 1], drawn(ledge[e], true, wide));
 }
 
 // The faces of the layered surfaces (blref(s) = 1; all when blref is not given), with the
@@ -157,8 +158,7 @@ int write_prisms(const WriterName& file, const int* mpoin, const int* mpris, con
                  const int* blpris, const int* col, bool announce) {
   const int np = count_of(*mpoin), mp = count_of(*mpris);
   return dump(
-      file, GetFilVer(np, mp, 0), 3,
-      [&](const char*) {},
+      file, GetFilVer(np, mp, 0), 3, [&](const char*) {},
       [&](OutFile& f) {
         if (announce) say(kNameLine, file.c_str());
         put_vertices(f, np, coord, 3, nullptr);
@@ -187,18 +187,16 @@ void put_body_normals(OutFile& f, int mlnor, const Layer& l, int only, Vector&& 
   });
 }
 
-
 // The normal writers of a layer: vertices coloured by the kind of their layer point, the
 // extruded points (extruded), the tetrahedra (when intmat is given), the faces of the layered
 // surfaces, the coded edges and, with the extruded points, the normals as edges.
-int write_layer_normals(const char* name, int len, const char* who, bool with_legend,
-                        bool extruded, const int* /*ndimn*/, const int* mpoin, const int* mface,
-                        const int* melem, const double* coord, const int* /*lpoib*/,
-                        const int* bface, const int* lfasu, const int* lfasu2, const int* blref,
-                        const int* intmat, const int* nplay, const int* blinfo,
-                        const double* blsiz, const double* blnor, const int* /*blcob*/,
-                        const int* blprv, const int* nedge, const int* inpoed,
-                        const int* ledge) {
+int write_layer_normals(const char* name, int len, const char* who, bool with_legend, bool extruded,
+                        const int* /*ndimn*/, const int* mpoin, const int* mface, const int* melem,
+                        const double* coord, const int* /*lpoib*/, const int* bface,
+                        const int* lfasu, const int* lfasu2, const int* blref, const int* intmat,
+                        const int* nplay, const int* blinfo, const double* blsiz,
+                        const double* blnor, const int* /*blcob*/, const int* blprv,
+                        const int* nedge, const int* inpoed, const int* ledge) {
   const int np = count_of(*mpoin), nf = count_of(*mface), nl = count_of(*nedge);
   const int ne = melem != nullptr ? count_of(*melem) : 0;
   const Layer l{count_of(*nplay), blinfo};
@@ -233,8 +231,8 @@ int write_body_normals(const char* name, int len, int variant, const int* /*ndim
                        const int* mpoin, const int* mpoi0, const int* mface, const double* coord,
                        const int* colpoi, const int* bface, const int* lfasu, const int* nplay,
                        const int* blinfo, const int* mlnor, const double* blsiz,
-                       const double* blfac, const double* blnor, const int* blcob,
-                       const int* nedge, const int* inpoed, const int* ledge, int iv) {
+                       const double* blfac, const double* blnor, const int* blcob, const int* nedge,
+                       const int* inpoed, const int* ledge, int iv) {
   const int np = count_of(*mpoin), nf = count_of(*mface), nl = count_of(*nedge),
             nn = count_of(*mlnor);
   const Layer l{count_of(*nplay), blinfo};
@@ -297,8 +295,8 @@ int zmfwrtmshbl2(const char* name, const int* ndimn, const int* mpoin, const int
   return dump(
       name, len, GetFilVer(np, ne, nf), 3,
       [&](const char* file) {
-        say("   %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d  \n", file, *ndimn,
-            *mpoin, *melem, *mface);
+        say("   %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d  \n", file, *ndimn, *mpoin,
+            *melem, *mface);
       },
       [&](OutFile& f) {
         put_vertices(f, np, coord, 3, nullptr);
@@ -320,14 +318,15 @@ int zmfwrtmshblpbc(const char* name, const int* ndimn, const int* mpoin, const i
   return dump(
       name, len, GetFilVer(np, ne, nf), 3,
       [&](const char* file) {
-        say("   %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d  \n", file, *ndimn,
-            *mpoin, *melem, *mface);
+        say("   %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d  \n", file, *ndimn, *mpoin,
+            *melem, *mface);
       },
       [&](OutFile& f) {
         put_vertices(f, np, coord, 3, nullptr);
         put_elements(f, ZmfTriangles, nf, bface, 4, 3, lfasu, 1);
         put_elements(f, ZmfTetrahedra, ne, intmat, 4, 4, nullptr, 0);
-        for (const auto& [kwd, kind] : {std::pair{ZmfCorners, 2}, std::pair{ZmfRequiredVertices, 1}}) {
+        for (const auto& [kwd, kind] :
+             {std::pair{ZmfCorners, 2}, std::pair{ZmfRequiredVertices, 1}}) {
           int n = 0;
           for (int k = 1; k <= l.nplay; ++k) n += l.kind(k) == kind;
           f.keyword(kwd, n);
@@ -416,10 +415,9 @@ int zmfwrtblnor2(const char* name, const int* ndimn, const int* mpoin, const int
                  const int* blref, const int* nplay, const int* blinfo, const int* /*mlnor*/,
                  const double* blsiz, const double* blnor, const int* blcob, const int* blprv,
                  const int* nedge, const int* inpoed, const int* ledge, int len) {
-  return write_layer_normals(name, len, "zmfwrtblnor2", true, false, ndimn, mpoin,
-                                             mface, nullptr, coord, lpoib, bface, lfasu, nullptr,
-                                             blref, nullptr, nplay, blinfo, blsiz, blnor, blcob,
-                                             blprv, nedge, inpoed, ledge);
+  return write_layer_normals(name, len, "zmfwrtblnor2", true, false, ndimn, mpoin, mface, nullptr,
+                             coord, lpoib, bface, lfasu, nullptr, blref, nullptr, nplay, blinfo,
+                             blsiz, blnor, blcob, blprv, nedge, inpoed, ledge);
 }
 
 int zmfwrtblnor21(const char* name, const int* ndimn, const int* mpoin, const int* mface,
@@ -427,10 +425,9 @@ int zmfwrtblnor21(const char* name, const int* ndimn, const int* mpoin, const in
                   const int* blref, const int* nplay, const int* blinfo, const double* blsiz,
                   const double* blnor, const int* blcob, const int* blprv, const int* nedge,
                   const int* inpoed, const int* ledge, int len) {
-  return write_layer_normals(name, len, "zmfwrtblnor21", false, false, ndimn,
-                                             mpoin, mface, nullptr, coord, lpoib, bface, lfasu,
-                                             nullptr, blref, nullptr, nplay, blinfo, blsiz, blnor,
-                                             blcob, blprv, nedge, inpoed, ledge);
+  return write_layer_normals(name, len, "zmfwrtblnor21", false, false, ndimn, mpoin, mface, nullptr,
+                             coord, lpoib, bface, lfasu, nullptr, blref, nullptr, nplay, blinfo,
+                             blsiz, blnor, blcob, blprv, nedge, inpoed, ledge);
 }
 
 int zmfwrtblnor2vol(const char* name, const int* ndimn, const int* mpoin, const int* mface,
@@ -439,10 +436,9 @@ int zmfwrtblnor2vol(const char* name, const int* ndimn, const int* mpoin, const 
                     const int* blinfo, const double* blsiz, const double* blnor, const int* blcob,
                     const int* blprv, const int* nedge, const int* inpoed, const int* ledge,
                     int len) {
-  return write_layer_normals(name, len, "zmfwrtblnor2vol", true, true, ndimn,
-                                             mpoin, mface, melem, coord, lpoib, bface, lfasu,
-                                             nullptr, blref, intmat, nplay, blinfo, blsiz, blnor,
-                                             blcob, blprv, nedge, inpoed, ledge);
+  return write_layer_normals(name, len, "zmfwrtblnor2vol", true, true, ndimn, mpoin, mface, melem,
+                             coord, lpoib, bface, lfasu, nullptr, blref, intmat, nplay, blinfo,
+                             blsiz, blnor, blcob, blprv, nedge, inpoed, ledge);
 }
 
 int zmfwrtblnor3(const char* name, const int* ndimn, const int* mpoin, const int* mface,
@@ -450,10 +446,9 @@ int zmfwrtblnor3(const char* name, const int* ndimn, const int* mpoin, const int
                  const int* lfasu2, const int* blref, const int* nplay, const int* blinfo,
                  const double* blsiz, const double* blnor, const int* g, const int* blprv,
                  const int* nedge, const int* inpoed, const int* ledge, int len) {
-  return write_layer_normals(name, len, "zmfwrtblnor3", false, true, ndimn, mpoin,
-                                             mface, nullptr, coord, lpoib, bface, lfasu, lfasu2,
-                                             blref, nullptr, nplay, blinfo, blsiz, blnor, g,
-                                             blprv, nedge, inpoed, ledge);
+  return write_layer_normals(name, len, "zmfwrtblnor3", false, true, ndimn, mpoin, mface, nullptr,
+                             coord, lpoib, bface, lfasu, lfasu2, blref, nullptr, nplay, blinfo,
+                             blsiz, blnor, g, blprv, nedge, inpoed, ledge);
 }
 
 int zmfwrtblnorbody(const char* name, const int* /*ndimn*/, const int* mpoin, const int* mface,
@@ -491,36 +486,35 @@ int zmfwrtblnorbody(const char* name, const int* /*ndimn*/, const int* mpoin, co
 }
 
 int zmfwrtblnorbodyfull(const char* name, const int* ndimn, const int* mpoin, const int* mface,
-                        const double* coord, const int* colpoi, const int* bface,
-                        const int* lfasu, const int* nplay, const int* blinfo, const int* mlnor,
-                        const double* blsiz, const double* blfac, const double* blnor,
-                        const int* blcob, const int* nedge, const int* inpoed, const int* ledge,
-                        int len) {
-  return write_body_normals(name, len, 0, ndimn, mpoin, nullptr, mface, coord,
-                                            colpoi, bface, lfasu, nplay, blinfo, mlnor, blsiz,
-                                            blfac, blnor, blcob, nedge, inpoed, ledge, -1);
+                        const double* coord, const int* colpoi, const int* bface, const int* lfasu,
+                        const int* nplay, const int* blinfo, const int* mlnor, const double* blsiz,
+                        const double* blfac, const double* blnor, const int* blcob,
+                        const int* nedge, const int* inpoed, const int* ledge, int len) {
+  return write_body_normals(name, len, 0, ndimn, mpoin, nullptr, mface, coord, colpoi, bface, lfasu,
+                            nplay, blinfo, mlnor, blsiz, blfac, blnor, blcob, nedge, inpoed, ledge,
+                            -1);
 }
 
 int zmfwrtblnorbodyfulliv(const char* name, const int* ndimn, const int* mpoin, const int* mface,
                           const double* coord, const int* colpoi, const int* bface,
-                          const int* lfasu, const int* nplay, const int* blinfo,
-                          const int* mlnor, const double* blsiz, const double* blfac,
-                          const double* blnor, const int* blcob, const int* nedge,
-                          const int* inpoed, const int* ledge, const int* iv, int len) {
-  return write_body_normals(name, len, 1, ndimn, mpoin, nullptr, mface, coord,
-                                            colpoi, bface, lfasu, nplay, blinfo, mlnor, blsiz,
-                                            blfac, blnor, blcob, nedge, inpoed, ledge, *iv);
+                          const int* lfasu, const int* nplay, const int* blinfo, const int* mlnor,
+                          const double* blsiz, const double* blfac, const double* blnor,
+                          const int* blcob, const int* nedge, const int* inpoed, const int* ledge,
+                          const int* iv, int len) {
+  return write_body_normals(name, len, 1, ndimn, mpoin, nullptr, mface, coord, colpoi, bface, lfasu,
+                            nplay, blinfo, mlnor, blsiz, blfac, blnor, blcob, nedge, inpoed, ledge,
+                            *iv);
 }
 
 int zmfwrtblnorbodyfull2(const char* name, const int* ndimn, const int* mpoin, const int* mpoi0,
-                         const int* mface, const double* coord, const int* colpoi,
-                         const int* bface, const int* lfasu, const int* nplay, const int* blinfo,
-                         const int* mlnor, const double* blsiz, const double* blfac,
-                         const double* blnor, const int* blcob, const int* nedge,
-                         const int* inpoed, const int* ledge, int len) {
-  return write_body_normals(name, len, 2, ndimn, mpoin, mpoi0, mface, coord,
-                                            colpoi, bface, lfasu, nplay, blinfo, mlnor, blsiz,
-                                            blfac, blnor, blcob, nedge, inpoed, ledge, -1);
+                         const int* mface, const double* coord, const int* colpoi, const int* bface,
+                         const int* lfasu, const int* nplay, const int* blinfo, const int* mlnor,
+                         const double* blsiz, const double* blfac, const double* blnor,
+                         const int* blcob, const int* nedge, const int* inpoed, const int* ledge,
+                         int len) {
+  return write_body_normals(name, len, 2, ndimn, mpoin, mpoi0, mface, coord, colpoi, bface, lfasu,
+                            nplay, blinfo, mlnor, blsiz, blfac, blnor, blcob, nedge, inpoed, ledge,
+                            -1);
 }
 
 int zmfwrtblpris(const char* name, const int* mpoin, const int* mpris, const double* coord,
@@ -620,8 +614,7 @@ int zmfwrtbltet(const char* name, const int* /*ndimn*/, const int* mpoin, const 
                 const double* coord, const int* melem, const int* intmat, const int* coltet,
                 const int* bface, const int* nplay, const int* blinfo, const int* mlnor,
                 const double* /*blsiz*/, const double* /*blfac*/, const double* /*blnor*/,
-                const int* blcob, const int* nedge, const int* inpoed, const int* ledge,
-                int len) {
+                const int* blcob, const int* nedge, const int* inpoed, const int* ledge, int len) {
   const int np = count_of(*mpoin), nf = count_of(*mface), ne = count_of(*melem),
             nn = count_of(*mlnor), nl = count_of(*nedge);
   const Layer l{count_of(*nplay), blinfo};
@@ -645,7 +638,8 @@ int zmfwrtbltet(const char* name, const int* /*ndimn*/, const int* mpoin, const 
     f.keyword(ZmfNormalAtVertices, l.total());
     for (int k = 1; k <= l.nplay; ++k)
       // Here entry 1 of a record is a normal and entries 4.. the vertices it stands at.
-      for (int j = 1; j <= l.count(k); ++j) f.line(ZmfNormalAtVertices, l.normal(k, j), l.vertex(k));
+      for (int j = 1; j <= l.count(k); ++j)
+        f.line(ZmfNormalAtVertices, l.normal(k, j), l.vertex(k));
     f.keyword(ZmfEdges, coded_count(nl, ledge));
     for (int e = 0; e < nl; ++e) {
       if (ledge[e] == 0) continue;

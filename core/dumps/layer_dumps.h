@@ -94,27 +94,26 @@ int zmfwrtblnorbody(const char* name, const int* ndimn, const int* mpoin, const 
 /* Vertices with colpoi; triangles with lfasu; Normals blnor blsiz blfac (zero when entry 6 of
    the normal's record is 0); NormalAtVertices; the edges ledge(e) > 0 with reference ledge(e). */
 int zmfwrtblnorbodyfull(const char* name, const int* ndimn, const int* mpoin, const int* mface,
-                        const double* coord, const int* colpoi, const int* bface,
-                        const int* lfasu, const int* nplay, const int* blinfo, const int* mlnor,
-                        const double* blsiz, const double* blfac, const double* blnor,
-                        const int* blcob, const int* nedge, const int* inpoed, const int* ledge,
-                        int len);
+                        const double* coord, const int* colpoi, const int* bface, const int* lfasu,
+                        const int* nplay, const int* blinfo, const int* mlnor, const double* blsiz,
+                        const double* blfac, const double* blnor, const int* blcob,
+                        const int* nedge, const int* inpoed, const int* ledge, int len);
 /* As zmfwrtblnorbodyfull without the zero rule, NormalAtVertices of layer point iv only, the
    coded edges. */
 int zmfwrtblnorbodyfulliv(const char* name, const int* ndimn, const int* mpoin, const int* mface,
                           const double* coord, const int* colpoi, const int* bface,
-                          const int* lfasu, const int* nplay, const int* blinfo,
-                          const int* mlnor, const double* blsiz, const double* blfac,
-                          const double* blnor, const int* blcob, const int* nedge,
-                          const int* inpoed, const int* ledge, const int* iv, int len);
+                          const int* lfasu, const int* nplay, const int* blinfo, const int* mlnor,
+                          const double* blsiz, const double* blfac, const double* blnor,
+                          const int* blcob, const int* nedge, const int* inpoed, const int* ledge,
+                          const int* iv, int len);
 /* As zmfwrtblnorbodyfull with each normal rebuilt from the end vertices of its column
    (normalvertex), the coded edges, and the added vertices mpoi0 + 1..mpoin as corners. */
 int zmfwrtblnorbodyfull2(const char* name, const int* ndimn, const int* mpoin, const int* mpoi0,
-                         const int* mface, const double* coord, const int* colpoi,
-                         const int* bface, const int* lfasu, const int* nplay, const int* blinfo,
-                         const int* mlnor, const double* blsiz, const double* blfac,
-                         const double* blnor, const int* blcob, const int* nedge,
-                         const int* inpoed, const int* ledge, int len);
+                         const int* mface, const double* coord, const int* colpoi, const int* bface,
+                         const int* lfasu, const int* nplay, const int* blinfo, const int* mlnor,
+                         const double* blsiz, const double* blfac, const double* blnor,
+                         const int* blcob, const int* nedge, const int* inpoed, const int* ledge,
+                         int len);
 /* Vertices; the collapsed prisms: tetrahedra (0), pyramids (1), prisms (2). */
 int zmfwrtblpris(const char* name, const int* mpoin, const int* mpris, const double* coord,
                  const int* blpris, int len);

@@ -18,8 +18,7 @@ int zmfwrtmshbak(const char* name, const int* ndimn, const int* mpoin, const int
 /* As zmfwrtmshbak, with the melem tetrahedra (reference 0) after the triangles. */
 int zmfwrtmshvbak(const char* name, const int* ndimn, const int* mpoin, const int* mface,
                   const int* melem, const double* coord, const int* bface, const int* lfasu,
-                  const int* intmat, const double* cor, const int* nlist, const int* list,
-                  int len);
+                  const int* intmat, const double* cor, const int* nlist, const int* list, int len);
 
 /* The mpoin vertices, coop and coon; the medge edges inpoed(1:2, e) (4 integers a row) with
    ledge(e); the two points as required vertices; then a second Edges section of one line, the

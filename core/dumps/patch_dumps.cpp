@@ -175,8 +175,7 @@ int zmfwrtisurfcav2(const char* name, const int* ndimn, const int* npoin, const 
 int zmfwrtilinecav(const char* name, const int* ndimn, const int* npoin, const int* npoi0,
                    const int* nboun, const int* nface, const int* bconi, const double* bconr,
                    const int* /*lpoib*/, const double* coord, const int* bface, const int* lfasu,
-                   const int* mark, const int* fmark, const int* nsurf, const int* lsurf,
-                   int len) {
+                   const int* mark, const int* fmark, const int* nsurf, const int* lsurf, int len) {
   const int np = count_of(*npoin), nb = count_of(*nboun), nf = count_of(*nface),
             ns = count_of(*nsurf);
   std::fflush(stdout);
@@ -188,8 +187,7 @@ int zmfwrtilinecav(const char* name, const int* ndimn, const int* npoin, const i
         put_vertices(f, np, coord, 3, nullptr);
         put_faces(f, nf, bface, [&](int t) {
           for (int s = 0; s < ns; ++s)
-            if (lfasu[t - 1] == lsurf[s])
-              return lfasu[t - 1] + (fmark[t - 1] == *mark ? 10000 : 0);
+            if (lfasu[t - 1] == lsurf[s]) return lfasu[t - 1] + (fmark[t - 1] == *mark ? 10000 : 0);
           return -1;
         });
         put_ints(f, ZmfCorners, {*npoi0});

@@ -40,8 +40,7 @@ int zmfwrtisurfcav(const char* name, const int* ndimn, const int* npoin, const i
 int zmfwrtisurfcav2(const char* name, const int* ndimn, const int* npoin, const int* npoi0,
                     const int* nboun, const int* nface, const int* bconi, const double* bconr,
                     const int* lpoib, const double* coord, const int* bface, const int* lfasu,
-                    int* mark, int* fmark, int* pmark, const int* nfsup, const int* fasup,
-                    int len);
+                    int* mark, int* fmark, int* pmark, const int* nfsup, const int* fasup, int len);
 
 /* Every face line: the faces of the surfaces lsurf(1:nsurf) with lfasu (+ 10000 when stamped
    fmark = mark), others cleared; npoi0 as corner; the normals as zmfwrtisurffr. */

@@ -79,8 +79,9 @@ int write_recovery(const char* name, int len, const int* ndimn, const int* mpoin
                 put_coloured(f, np, coord, colpoi);
                 f.keyword(ZmfTetrahedra, static_cast<int64_t>(tets.size()));
                 for (const int* t : tets) put_row(f, ZmfTetrahedra, t, 4, false, 0);
-                if (print) say(" tet %d %d %d %d\n", tets.begin()[0][0], tets.begin()[0][1],
-                               tets.begin()[0][2], tets.begin()[0][3]);
+                if (print)
+                  say(" tet %d %d %d %d\n", tets.begin()[0][0], tets.begin()[0][1],
+                      tets.begin()[0][2], tets.begin()[0][3]);
                 put_layer_edges(f, *nlist, list, bface, colpoi,
                                 [&](int s) { return ledg2[s - 1]; });
               });
@@ -92,8 +93,8 @@ extern "C" {
 
 int zmfwrtptprism(const char* name, const int* ndimn, const int* mpoin, const int* mface,
                   const double* coord, const int* bface, const int* lfasu, const int* inor,
-                  const double* blcoo, const double* blsiz, int* mark, int* pmark,
-                  const int* nlist, const int* list, int len) {
+                  const double* blcoo, const double* blsiz, int* mark, int* pmark, const int* nlist,
+                  const int* list, int len) {
   const WriterName file(name, len);
   const int np = count_of(*mpoin), nl = count_of(*nlist);
   return guarded([&] {
@@ -154,11 +155,19 @@ int zmfwrtprism11(const char* name, const double* coord, const double* coorl, co
       const double* x = coord + 3 * (prism[k] - 1);
       f.line(ZmfVertices, x[0], x[1], x[2], 0);
     }
-    for (int k = 0; k < 4; ++k) f.line(ZmfVertices, coorl[3 * k], coorl[3 * k + 1], coorl[3 * k + 2], 0);
+    for (int k = 0; k < 4; ++k)
+      f.line(ZmfVertices, coorl[3 * k], coorl[3 * k + 1], coorl[3 * k + 2], 0);
     f.keyword(ZmfTetrahedra, 1);
     f.line(ZmfTetrahedra, 7, 8, 9, 10, 0);
-    put_edges(f, {{1, 2, 0}, {1, 3, 0}, {2, 3, 0}, {1, 4, 0}, {2, 5, 0}, {3, 6, 0}, {4, 5, 0},
-                  {5, 6, 0}, {6, 4, 0}});
+    put_edges(f, {{1, 2, 0},
+                  {1, 3, 0},
+                  {2, 3, 0},
+                  {1, 4, 0},
+                  {2, 5, 0},
+                  {3, 6, 0},
+                  {4, 5, 0},
+                  {5, 6, 0},
+                  {6, 4, 0}});
   });
 }
 
@@ -173,13 +182,14 @@ int zmfwrtprism2(const char* name, const double* prism, int len) {
   // The caps go to a fixed name, which only a debug run may overwrite.
   if (rc != DRAVIK_WRITE_OK || dbugf <= 0) return rc;
   static const char kCaps[] = "quad.meshb";
-  return dump(kCaps, static_cast<int>(sizeof kCaps - 1), GetFilVer(6, 0, 2), 3,
-              [](const char*) {}, [&](OutFile& f) {
-                put_points(f, 6, prism);
-                f.keyword(ZmfTriangles, 2);
-                f.line(ZmfTriangles, 1, 2, 3, 1);
-                f.line(ZmfTriangles, 6, 5, 4, 2);
-              });
+  return dump(
+      kCaps, static_cast<int>(sizeof kCaps - 1), GetFilVer(6, 0, 2), 3, [](const char*) {},
+      [&](OutFile& f) {
+        put_points(f, 6, prism);
+        f.keyword(ZmfTriangles, 2);
+        f.line(ZmfTriangles, 1, 2, 3, 1);
+        f.line(ZmfTriangles, 6, 5, 4, 2);
+      });
 }
 
 int zmfwrtfaprismite(const char* name, const int* ite, const int* ndimn, const int* mpoin,
@@ -241,8 +251,8 @@ int zmfwrtblrecov(const char* name, const int* ndimn, const int* mpoin, const do
 int zmfwrtblrecov2(const char* name, const int* ndimn, const int* mpoin, const double* coord,
                    const int* intmat, const int* bface, const int* ledg2, const int* colpoi,
                    const int* nlist, const int* list, int len) {
-  return write_recovery(name, len, ndimn, mpoin, coord, {intmat}, true, bface, ledg2, colpoi,
-                        nlist, list);
+  return write_recovery(name, len, ndimn, mpoin, coord, {intmat}, true, bface, ledg2, colpoi, nlist,
+                        list);
 }
 
 int zmfwrtblrecov22(const char* name, const int* ndimn, const int* mpoin, const double* coord,
@@ -277,8 +287,7 @@ int zmfwrtblrecov2n(const char* name, const int* ndimn, const int* mpoin, const 
 }
 
 int zmfwrtblshell(const char* name, const int* ndimn, const int* mpoin, const double* coord,
-                  const int* intmat, const int* ntet, const int* ltet, const int* colpoi,
-                  int len) {
+                  const int* intmat, const int* ntet, const int* ltet, const int* colpoi, int len) {
   const int np = count_of(*mpoin), nt = count_of(*ntet);
   return dump(name, len, GetFilVer(np + 1, nt, 0), 3, p6_line(ndimn, mpoin), [&](OutFile& f) {
     put_coloured(f, np, coord, colpoi);

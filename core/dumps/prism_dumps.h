@@ -16,8 +16,8 @@ extern "C" {
    vertex to its top. More than 200 vertices end the run with code 2 before any file. */
 int zmfwrtptprism(const char* name, const int* ndimn, const int* mpoin, const int* mface,
                   const double* coord, const int* bface, const int* lfasu, const int* inor,
-                  const double* blcoo, const double* blsiz, int* mark, int* pmark,
-                  const int* nlist, const int* list, int len);
+                  const double* blcoo, const double* blsiz, int* mark, int* pmark, const int* nlist,
+                  const int* list, int len);
 /* The six points of prism; the three tetrahedra intmat(4, 3) (local numbers) with references
    0, 1, 2. */
 int zmfwrtprism1(const char* name, const double* prism, const int* intmat, int len);
@@ -61,8 +61,7 @@ int zmfwrtblrecov2n(const char* name, const int* ndimn, const int* mpoin, const 
                     const int* list, int len);
 /* The vertices with colpoi and coord(mpoin + 1); the tetrahedra ltet(1:ntet), references k - 1. */
 int zmfwrtblshell(const char* name, const int* ndimn, const int* mpoin, const double* coord,
-                  const int* intmat, const int* ntet, const int* ltet, const int* colpoi,
-                  int len);
+                  const int* intmat, const int* ntet, const int* ltet, const int* colpoi, int len);
 
 #ifdef __cplusplus
 }

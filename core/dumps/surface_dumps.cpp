@@ -90,7 +90,8 @@ int zmfwrtmshblsurfref(const char* name, const int* ndimn, const int* mpoin, con
         put_elements(f, ZmfTriangles, nf, bface, 4, 3, lfasu, 1);
         f.keyword(ZmfNormals, nn);
         for (int i = 0; i < np; ++i)
-          if (pmark[i] == *mark) f.line(ZmfNormals, bldno[3 * i], bldno[3 * i + 1], bldno[3 * i + 2]);
+          if (pmark[i] == *mark)
+            f.line(ZmfNormals, bldno[3 * i], bldno[3 * i + 1], bldno[3 * i + 2]);
         f.keyword(ZmfNormalAtVertices, nn);
         int k = 0;
         for (int i = 0; i < np; ++i)

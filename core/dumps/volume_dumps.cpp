@@ -49,19 +49,21 @@ extern "C" {
 int zmfwrtmsh2(const char* name, const int* ndimn, const int* mpoin, const int* melem,
                const int* mface, const double* coord, const int* intmat, const int* bface,
                const int* lfasu, int len) {
-  return write_volume(name, len, kP2, *mface, ndimn, *mpoin, *melem, *mface, coord, intmat, nullptr, bface, lfasu);
+  return write_volume(name, len, kP2, *mface, ndimn, *mpoin, *melem, *mface, coord, intmat, nullptr,
+                      bface, lfasu);
 }
 
 int zmfwrtmsh6(const char* name, const int* ndimn, const int* mpoin, const int* melem,
                const int* mface, const double* coord, const int* intmat, const int* coltet,
                const int* bface, const int* lfasu, int len) {
-  return write_volume(name, len, kP1, 0, ndimn, *mpoin, *melem, *mface, coord, intmat, coltet, bface, lfasu);
+  return write_volume(name, len, kP1, 0, ndimn, *mpoin, *melem, *mface, coord, intmat, coltet,
+                      bface, lfasu);
 }
 
 int zmfwrtmsh(const char* name, const int* ndimn, const int* mpoin, const int* melem,
               const int* mface, const double* coord, const int* intmat, const int* bface, int len) {
-  return write_volume(name, len, kP1, *mface, ndimn, *mpoin, *melem, *mface, coord, intmat,
-                      nullptr, bface, nullptr);
+  return write_volume(name, len, kP1, *mface, ndimn, *mpoin, *melem, *mface, coord, intmat, nullptr,
+                      bface, nullptr);
 }
 
 int zmfwrtmsh5(const char* name, const int* ndimn, const int* mpoin, const int* melem,
@@ -74,24 +76,25 @@ int zmfwrtmsh5(const char* name, const int* ndimn, const int* mpoin, const int* 
 int zmfwrtmsh63(const char* name, const int* ndimn, const int* mpoin, const int* melem,
                 const int* mface, const double* coord, const int* intmat, const int* coltet,
                 const int* bface, const int* lfasu, int len) {
-  return write_volume(name, len, kP1, 0, ndimn, *mpoin, *melem, *mface, coord, intmat, coltet,
-                      bface, lfasu, [](OutFile&) {}, 3);
+  return write_volume(
+      name, len, kP1, 0, ndimn, *mpoin, *melem, *mface, coord, intmat, coltet, bface, lfasu,
+      [](OutFile&) {}, 3);
 }
 
 int zmfwrtmsh3(const char* name, const int* ndimn, const int* mpoin, const int* melem,
                const int* mface, const double* coord, const int* refcrd, const int* intmat,
                const int* reftet, const int* bface, const int* lfasu, int len) {
-  return write_volume(name, len, kP3, *mface, ndimn, *mpoin, *melem, *mface, coord, intmat, reftet,
-                      bface, lfasu, [](OutFile&) {}, 4, refcrd);
+  return write_volume(
+      name, len, kP3, *mface, ndimn, *mpoin, *melem, *mface, coord, intmat, reftet, bface, lfasu,
+      [](OutFile&) {}, 4, refcrd);
 }
 
 int zmfwrtmsh32(const char* name, const int* ndimn, const int* mpoin, const int* melem,
                 const int* mface, const double* coord, const int* intmat, const int* bface,
                 const int* lfasu, const int* nedge, const int* edge, int len) {
-  return write_volume(name, len, kP2, *mface, ndimn, *mpoin, *melem, *mface, coord, intmat,
-                      nullptr, bface, lfasu, [&](OutFile& f) {
-                        put_elements(f, ZmfEdges, count_of(*nedge), edge, 2, 2, nullptr, 0);
-                      });
+  return write_volume(
+      name, len, kP2, *mface, ndimn, *mpoin, *melem, *mface, coord, intmat, nullptr, bface, lfasu,
+      [&](OutFile& f) { put_elements(f, ZmfEdges, count_of(*nedge), edge, 2, 2, nullptr, 0); });
 }
 
 int zmfwrtmsh4(const char* name, const int* ndimn, const int* mpoin, const int* melem,
@@ -156,7 +159,8 @@ int zmfwrtmsh8(const char* name, const int* ndimn, const int* mpoin, const int* 
         put_vertices(f, np, coord, 3, nullptr);
         f.keyword(ZmfTetrahedra, ntet);
         for (int i = 1; i <= ne; ++i)
-          if (coltet[i - 1] != 0) put_row(f, ZmfTetrahedra, intmat + 4 * (i - 1), 4, false, coltet[i - 1]);
+          if (coltet[i - 1] != 0)
+            put_row(f, ZmfTetrahedra, intmat + 4 * (i - 1), 4, false, coltet[i - 1]);
         say("nface %d \n", nfac);
         f.keyword(ZmfTriangles, nfac);
         for (int i = 1; i <= ne; ++i) {

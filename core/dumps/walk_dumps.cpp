@@ -122,7 +122,8 @@ int zmfwrtpath2(const char* name, const int* /*ndimn*/, const int* mpoin, const 
       [&](OutFile& f) {
         put_vertices_and(f, np, coord, {coop});
         f.keyword(ZmfTriangles, nv);
-        for (int k = 0; k < nv; ++k) put_row(f, ZmfTriangles, bface + 4 * (tetvis[k] - 1), 3, false, k);
+        for (int k = 0; k < nv; ++k)
+          put_row(f, ZmfTriangles, bface + 4 * (tetvis[k] - 1), 3, false, k);
         put_ints(f, ZmfCorners, {np + 1});
         put_edges(f, {{*ipoin, np + 1, 0}});
       });

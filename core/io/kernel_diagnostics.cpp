@@ -29,7 +29,8 @@ int zmfwrtboxtri(const char* name, const int* /*ndimn*/, const double* hex, cons
   return guarded([&] {
     return write_sections(file, 2, 3, [&](OutFile& f) {
       f.keyword(ZmfVertices, 11);
-      for (int k = 0; k < 8; ++k) f.line(ZmfVertices, hex[3 * k], hex[3 * k + 1], hex[3 * k + 2], 0);
+      for (int k = 0; k < 8; ++k)
+        f.line(ZmfVertices, hex[3 * k], hex[3 * k + 1], hex[3 * k + 2], 0);
       for (const double* p : {pt1, pt2, pt3}) f.line(ZmfVertices, p[0], p[1], p[2], 1);
       f.keyword(ZmfTriangles, 1);
       f.line(ZmfTriangles, 9, 10, 11, 1);

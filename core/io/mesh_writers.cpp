@@ -320,7 +320,8 @@ void put_vertices_by_row(OutFile& f, int np, const double* coord, const int* lpo
 
 // The mesh vertices of coord(3, np) as lines of a Vertices keyword already declared.
 void put_vertex_lines(OutFile& f, int np, const double* coord) {
-  for (int i = 0; i < np; ++i) f.line(ZmfVertices, coord[3 * i], coord[3 * i + 1], coord[3 * i + 2], 0);
+  for (int i = 0; i < np; ++i)
+    f.line(ZmfVertices, coord[3 * i], coord[3 * i + 1], coord[3 * i + 2], 0);
 }
 
 // The triangles whose first vertex is positive, with their references.
@@ -346,10 +347,10 @@ void put_row_normals(OutFile& f, int nboun, const int* bconi, const double* bcon
 // The working mesh while vertices are added (mpoi0 + 1..mpoin, as corners): the live
 // tetrahedra (of colour 0 only, with coltet) and their boundary faces, or all triangles without
 // tetrahedra, and the ridges of the surface with reference 0.
-int write_located(const char* name, int len, const int* ndimn, const int* mpoin,
-                  const int* mpoi0, const int* melem, const int* mface, const double* coord,
-                  const int* intmat, const int* tetvois, const int* coltet, const int* bface,
-                  const int* bfavois, const int* bfaref) {
+int write_located(const char* name, int len, const int* ndimn, const int* mpoin, const int* mpoi0,
+                  const int* melem, const int* mface, const double* coord, const int* intmat,
+                  const int* tetvois, const int* coltet, const int* bface, const int* bfavois,
+                  const int* bfaref) {
   const int np = *mpoin, ne = *melem, nf = *mface, np0 = *mpoi0;
   return write_mesh(name, len, *ndimn, np, ne, nf, 3, [&](OutFile& f) {
     put_vertices(f, np, coord, 3, nullptr);
@@ -365,7 +366,8 @@ int write_located(const char* name, int len, const int* ndimn, const int* mpoin,
         r[4] = 0;
       }
       put_elements(f, ZmfTetrahedra, n, rows.data(), 5, 4, rows.data() + 4, 5);
-      if (bface != nullptr) put_faces_of_live_tets(f, ne, nf, intmat, tetvois, bface, bfaref, coltet);
+      if (bface != nullptr)
+        put_faces_of_live_tets(f, ne, nf, intmat, tetvois, bface, bfaref, coltet);
     } else if (nf > 0) {
       put_triangles(f, nf, bface, bfaref);
     }
@@ -615,11 +617,11 @@ int zmfwrtmshdebug(int64_t* ifea, const char* name, const int* ndimn, const int*
 }
 
 int zmfwrtmshnorfa(const char* name, const int* ndimn, const int* mpoin, const int* melem,
-                   const int* mface, const double* coord, const int* intmat,
-                   const int* /*tetvois*/, const int* bface, const int* /*bfavois*/,
-                   const int* bfaref, const int* nboun, const int* bconi, const double* /*bconr*/,
-                   const int* nedge, const int* inpoed, const int* ledge, const double* coop1,
-                   const double* coop2, const double* coop3, int len) {
+                   const int* mface, const double* coord, const int* intmat, const int* /*tetvois*/,
+                   const int* bface, const int* /*bfavois*/, const int* bfaref, const int* nboun,
+                   const int* bconi, const double* /*bconr*/, const int* nedge, const int* inpoed,
+                   const int* ledge, const double* coop1, const double* coop2, const double* coop3,
+                   int len) {
   const int np = *mpoin, ne = *melem, nf = *mface;
   return write_mesh(name, len, *ndimn, np, ne, nf, 3, [&](OutFile& f) {
     f.keyword(ZmfVertices, np + 3);
@@ -724,8 +726,8 @@ int zmfwrtmshloc2(const char* name, const int* ndimn, const int* mpoin, const in
                   const int* melem, const int* mface, const double* coord, const int* intmat,
                   const int* tetvois, const int* coltet, const int* bface, const int* bfavois,
                   const int* bfaref, int len) {
-  return write_located(name, len, ndimn, mpoin, mpoi0, melem, mface, coord, intmat, tetvois,
-                       coltet, bface, bfavois, bfaref);
+  return write_located(name, len, ndimn, mpoin, mpoi0, melem, mface, coord, intmat, tetvois, coltet,
+                       bface, bfavois, bfaref);
 }
 
 int zmfwrtmshtas(const char* name, const int* ndimn, const int* mpoin, const int* melem,
@@ -810,7 +812,8 @@ int zmfwrtmshtas(const char* name, const int* ndimn, const int* mpoin, const int
       }
       // Kept boundary vertices: corners of kind 0, line points (kind 1) as required vertices.
       auto bc = dravik::table<6>(bconi);
-      for (const auto& [kwd, kind] : {std::pair{ZmfCorners, 0}, std::pair{ZmfRequiredVertices, 1}}) {
+      for (const auto& [kwd, kind] :
+           {std::pair{ZmfCorners, 0}, std::pair{ZmfRequiredVertices, 1}}) {
         auto kept = [&](int ib) {
           const int v = bc(1, ib);
           return bc(4, ib) == kind && v >= 1 && v <= np && renum[v - 1] > 0;

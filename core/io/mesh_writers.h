@@ -131,8 +131,8 @@ int zmfwrtmshnorfa(const char* name, const int* ndimn, const int* mpoin, const i
                    const int* mface, const double* coord, const int* intmat, const int* tetvois,
                    const int* bface, const int* bfavois, const int* bfaref, const int* nboun,
                    const int* bconi, const double* bconr, const int* nedge, const int* inpoed,
-                   const int* ledge, const double* coop1, const double* coop2,
-                   const double* coop3, int len);
+                   const int* ledge, const double* coop1, const double* coop2, const double* coop3,
+                   int len);
 
 /* Live tetrahedra and triangles, the edges of the record's edge hash, the corners of kind 0
    and the kept added vertices (npoi0 < ip <= mpoin, lkeep(ip) != 0) as required vertices. */

@@ -11,8 +11,8 @@ extern "C" int zmfwrtdebugsurf(const char* name, int64_t* /*ifea*/, const int* n
   using namespace dravik::detail;
   const int np = *npoin > 0 ? *npoin : 0, nf = *nface > 0 ? *nface : 0;
   const WriterName file(name, len);
-  say("  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d\n", file.c_str(), *ndimn, np,
-      0, nf);
+  say("  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d\n", file.c_str(), *ndimn, np, 0,
+      nf);
   return guarded([&] {
     Scratch<int> list(static_cast<std::size_t>(nf) + 1, "debugsurf faces");
     Scratch<int> next(static_cast<std::size_t>(nf) + 1, "debugsurf faces");
@@ -29,8 +29,8 @@ extern "C" int zmfwrtdebugsurf(const char* name, int64_t* /*ifea*/, const int* n
       f.keyword(ZmfTriangles, nf);
       // Outside the rings a triangle is written with first vertex 0, keeping its line.
       for (int t = 0; t < nf; ++t)
-        f.line(ZmfTriangles, fmark[t] != 0 ? bface[4 * t] : 0, bface[4 * t + 1],
-               bface[4 * t + 2], lfasu[t]);
+        f.line(ZmfTriangles, fmark[t] != 0 ? bface[4 * t] : 0, bface[4 * t + 1], bface[4 * t + 2],
+               lfasu[t]);
     });
   });
 }

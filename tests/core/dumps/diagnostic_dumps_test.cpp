@@ -47,10 +47,10 @@ struct Patch {
   std::vector<double> coord = {0, 0, 0, 1, 0, 0, 0.5, 1, 0, -0.5, 1, 0.25, -1, 0, 0.5};
   std::vector<int> bface = {1, 2, 3, 0, 1, 3, 4, 0, 1, 4, 5, 0, 2, 4, 5, 0};
   std::vector<int> lfasu = {11, 12, 13, 14};
-  std::vector<int> bconi = {1, 0, 0, 1, 7, 0, 2, 0, 0, 2, 11, 0, 3, 0, 0, 0, 8, 0,
-                            4, 0, 0, 2, 12, 0, 5, 0, 0, -1, 9, 0};
-  std::vector<double> bconr = {0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0,
-                               0, 0, 0, 0, 1, 0, 0, 0, 1, 1};
+  std::vector<int> bconi = {1, 0, 0, 1, 7, 0, 2, 0,  0, 2, 11, 0, 3,  0, 0,
+                            0, 8, 0, 4, 0, 0, 2, 12, 0, 5, 0,  0, -1, 9, 0};
+  std::vector<double> bconr = {0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                               1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1};
   std::vector<int> lpoib = {1, 2, 3, 4, 5};
   std::vector<int> colpoi = {1, 1, 0, 1, 2};
 };
@@ -123,30 +123,37 @@ std::vector<Case> cases() {
   static const double cor[3] = {9, 8, 7}, prj[3] = {1, 2, 3}, nrm[3] = {0, 0, 2};
   std::vector<Case> t;
 
-  t.push_back({"ballfr: a line edge shared by two listed triangles is written twice", [] {
+  t.push_back({"ballfr: a line edge shared by two listed triangles is written twice",
+               [] {
                  const int nl = 2, list[2] = {1, 2};
                  return run("ballfr.meshb", [&](const char* n, int l) {
                    return zmfwrtmshballfr(n, &dim, &np, &nf, s.coord.data(), s.bface.data(),
-                                          s.lfasu.data(), s.bconi.data(), s.lpoib.data(), &nl,
-                                          list, l);
+                                          s.lfasu.data(), s.bconi.data(), s.lpoib.data(), &nl, list,
+                                          l);
                  });
                },
-               {V, T, E}, [](const Back& b) {
+               {V, T, E},
+               [](const Back& b) {
                  EXPECT_EQ(b.of(T), (Rows{{1, 2, 3, 11}, {1, 3, 4, 12}}));
                  // Side (1, 3) joins a line point and a line end; its reference is the line of
                  // its second end.
                  EXPECT_EQ(b.of(E), (Rows{{1, 3, 8}, {1, 3, 8}}));
                }});
-  t.push_back({"ballfr: a patch without a line edge has no Edges keyword", [] {
+  t.push_back({"ballfr: a patch without a line edge has no Edges keyword",
+               [] {
                  const int nl = 1, list[1] = {4};
                  return run("ballfr0.meshb", [&](const char* n, int l) {
                    return zmfwrtmshballfr(n, &dim, &np, &nf, s.coord.data(), s.bface.data(),
-                                          s.lfasu.data(), s.bconi.data(), s.lpoib.data(), &nl,
-                                          list, l);
+                                          s.lfasu.data(), s.bconi.data(), s.lpoib.data(), &nl, list,
+                                          l);
                  });
                },
-               {V, T}, [](const Back& b) { EXPECT_EQ(b.of(T), (Rows{{2, 4, 5, 14}})); }});
-  t.push_back({"lfabox: eight box corners after the vertices and the twelve box edges", [] {
+               {V, T},
+               [](const Back& b) {
+                 EXPECT_EQ(b.of(T), (Rows{{2, 4, 5, 14}}));
+               }});
+  t.push_back({"lfabox: eight box corners after the vertices and the twelve box edges",
+               [] {
                  const int nl = 0;
                  const double lo[3] = {-1, -2, -3}, hi[3] = {4, 5, 6};
                  return run("box.meshb", [&](const char* n, int l) {
@@ -154,7 +161,8 @@ std::vector<Case> cases() {
                                           s.lfasu.data(), &nl, nullptr, lo, hi, l);
                  });
                },
-               {V, T, E}, [](const Back& b) {
+               {V, T, E},
+               [](const Back& b) {
                  ASSERT_EQ(b.of(V).size(), 13u);
                  EXPECT_EQ(b.of(V)[5], (std::vector<double>{-1, -2, -3, 0}));
                  EXPECT_EQ(b.of(V)[7], (std::vector<double>{4, 5, -3, 0}));
@@ -164,34 +172,38 @@ std::vector<Case> cases() {
                  EXPECT_EQ(b.of(E)[0], (std::vector<double>{6, 7, 1}));
                  EXPECT_EQ(b.of(E)[11], (std::vector<double>{9, 13, 1}));
                }});
-  t.push_back({"ballcolnor: negative list entries are skipped and not declared", [] {
+  t.push_back({"ballcolnor: negative list entries are skipped and not declared",
+               [] {
                  const int nl = 3, list[3] = {4, -7, 6};
                  const int i1 = 1, i2 = 8;
                  std::vector<int> col = {10, 20, 30, 40, 50, 60};
                  return run("ballsearch.meshb", [&](const char* n, int l) {
-                   return zmfwrtmshballcolnor(n, &dim, &m.npoin, m.coord.data(), m.im(), &nl,
-                                              list, col.data(), &i1, &i2, l);
+                   return zmfwrtmshballcolnor(n, &dim, &m.npoin, m.coord.data(), m.im(), &nl, list,
+                                              col.data(), &i1, &i2, l);
                  });
                },
-               {V, K, N, NV}, [](const Back& b) {
+               {V, K, N, NV},
+               [](const Back& b) {
                  ASSERT_EQ(b.of(K).size(), 2u);
                  EXPECT_EQ(col(b.of(K), 4), (std::vector<double>{40, 60}));
                  EXPECT_EQ(b.of(K)[0][0], m.tet(1, 4));
                  EXPECT_EQ(b.of(N), (Rows{{1, 1, 1}}));  // (1,1,1) - (0,0,0)
                  EXPECT_EQ(b.of(NV), (Rows{{1, 1}}));
                }});
-  t.push_back({"ball3: absolute vertex numbers, the list position as reference", [] {
+  t.push_back({"ball3: absolute vertex numbers, the list position as reference",
+               [] {
                  const int nl = 2, list[2] = {2, 5}, ip = 3;
                  std::vector<double> xyz(m.coord);
                  xyz.insert(xyz.end(), {0.5, 0.5, 0.5});
                  std::vector<int> tets(m.intmat);
                  tets[4 * 4 + 1] = -tets[4 * 4 + 1];  // a sign the kernel put on tetrahedron 5
                  return run("ball.meshb", [&](const char* n, int l) {
-                   return zmfwrtmshball3(n, &dim, &m.npoin, &ip, xyz.data(), tets.data(), &nl,
-                                         list, l);
+                   return zmfwrtmshball3(n, &dim, &m.npoin, &ip, xyz.data(), tets.data(), &nl, list,
+                                         l);
                  });
                },
-               {V, K, C, E}, [](const Back& b) {
+               {V, K, C, E},
+               [](const Back& b) {
                  ASSERT_EQ(b.of(V).size(), 9u);
                  EXPECT_EQ(b.of(V)[8], (std::vector<double>{0.5, 0.5, 0.5, 0}));
                  EXPECT_EQ(b.of(K), (Rows{{double(m.tet(1, 2)), double(m.tet(2, 2)),
@@ -201,7 +213,8 @@ std::vector<Case> cases() {
                  EXPECT_EQ(b.of(C), (Rows{{9}}));
                  EXPECT_EQ(b.of(E), (Rows{{3, 9, 0}}));
                }});
-  t.push_back({"ballcolv: volume 0 or less (or not a number) gives reference 1", [] {
+  t.push_back({"ballcolv: volume 0 or less (or not a number) gives reference 1",
+               [] {
                  const int nl = 4, list[4] = {1, 2, 3, 4};
                  std::vector<double> vol = {1.0, 0.0, -2.0, NAN, 1, 1};
                  return run("ballv.meshb", [&](const char* n, int l) {
@@ -209,23 +222,27 @@ std::vector<Case> cases() {
                                             vol.data(), l);
                  });
                },
-               {V, K}, [](const Back& b) {
+               {V, K},
+               [](const Back& b) {
                  EXPECT_EQ(col(b.of(K), 4), (std::vector<double>{0, 1, 1, 1}));
                }});
-  t.push_back({"ballbl: three edges between the extra point and the pair", [] {
+  t.push_back({"ballbl: three edges between the extra point and the pair",
+               [] {
                  const int nl = 0, i1 = 2, i2 = 7;
                  std::vector<double> xyz(m.coord);
                  xyz.insert(xyz.end(), {2, 2, 2});
                  return run("ballbl.meshb", [&](const char* n, int l) {
-                   return zmfwrtmshballbl(n, &dim, &m.npoin, xyz.data(), m.im(), &nl, nullptr,
-                                          &i1, &i2, l);
+                   return zmfwrtmshballbl(n, &dim, &m.npoin, xyz.data(), m.im(), &nl, nullptr, &i1,
+                                          &i2, l);
                  });
                },
-               {V, K, C, E}, [](const Back& b) {
+               {V, K, C, E},
+               [](const Back& b) {
                  EXPECT_TRUE(b.of(K).empty());  // declared, with 0 lines
                  EXPECT_EQ(b.of(E), (Rows{{9, 7, 0}, {2, 7, 1}, {2, 9, 2}}));
                }});
-  t.push_back({"ballfredg: the points of cor are corners, rows of three as triangles", [] {
+  t.push_back({"ballfredg: the points of cor are corners, rows of three as triangles",
+               [] {
                  const int nl = 2, list[2] = {3, 1}, nc = 2, i1 = 1, i2 = 2;
                  const int tri3[9] = {1, -2, 3, 4, 5, 6, 7, 8, 9};
                  const double pts[6] = {5, 5, 5, 6, 6, 6};
@@ -234,13 +251,15 @@ std::vector<Case> cases() {
                                              list, &nc, pts, l);
                  });
                },
-               {V, T, E, C}, [](const Back& b) {
+               {V, T, E, C},
+               [](const Back& b) {
                  ASSERT_EQ(b.of(V).size(), 7u);
                  EXPECT_EQ(b.of(V)[6], (std::vector<double>{6, 6, 6, 0}));
                  EXPECT_EQ(b.of(T), (Rows{{7, 8, 9, 1}, {1, 2, 3, 2}}));
                  EXPECT_EQ(b.of(C), (Rows{{6}, {7}}));
                }});
-  t.push_back({"lineline: six points after the vertices, joined in pairs", [] {
+  t.push_back({"lineline: six points after the vertices, joined in pairs",
+               [] {
                  const int nl = 1, list[1] = {3};
                  const double x1[3] = {0, 0, 0}, u[3] = {1, 0, 0}, k = 3, x2[3] = {1, 1, 1},
                               v[3] = {0, 0, -1}, p[3] = {7, 7, 7}, q[3] = {8, 8, 8};
@@ -250,14 +269,16 @@ std::vector<Case> cases() {
                                             list, x1, u, &k, x2, v, p, q, l);
                  });
                },
-               {V, T, E}, [](const Back& b) {
+               {V, T, E},
+               [](const Back& b) {
                  ASSERT_EQ(b.of(V).size(), 11u);
-                 EXPECT_EQ(b.of(V)[6], (std::vector<double>{3, 0, 0, 0}));   // x1 + 3 u
-                 EXPECT_EQ(b.of(V)[8], (std::vector<double>{1, 1, 0, 0}));   // x2 + v
+                 EXPECT_EQ(b.of(V)[6], (std::vector<double>{3, 0, 0, 0}));  // x1 + 3 u
+                 EXPECT_EQ(b.of(V)[8], (std::vector<double>{1, 1, 0, 0}));  // x2 + v
                  EXPECT_EQ(b.of(E), (Rows{{6, 7, 0}, {8, 9, 1}, {10, 11, 2}}));
                  EXPECT_EQ(b.of(T), (Rows{{1, 4, 5, 13}}));
                }});
-  t.push_back({"intertet: sixteen points and no mesh vertex", [] {
+  t.push_back({"intertet: sixteen points and no mesh vertex",
+               [] {
                  const int tet[4] = {2, 3, 4, 5};
                  const double coor[3] = {0, 0, 0}, coop[3] = {0, 0, 1}, nor[3] = {0, 0, 1};
                  const double inted[6] = {1, 2, 3, 4, 5, 6}, intfa[4] = {-1, -2, -3, -4};
@@ -266,105 +287,123 @@ std::vector<Case> cases() {
                                             inted, intfa, l);
                  });
                },
-               {V, K, E, R, C}, [](const Back& b) {
+               {V, K, E, R, C},
+               [](const Back& b) {
                  ASSERT_EQ(b.of(V).size(), 16u);
-                 EXPECT_EQ(col(b.of(V), 3), (std::vector<double>{1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3,
-                                                                 3, 4, 4, 4, 4}));
+                 EXPECT_EQ(col(b.of(V), 3),
+                           (std::vector<double>{1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4}));
                  EXPECT_EQ(b.of(V)[2], (std::vector<double>{1, 0, 0, 2}));  // vertex 2
                  EXPECT_EQ(b.of(V)[11], (std::vector<double>{0, 0, 6, 3}));
                  EXPECT_EQ(b.of(V)[15], (std::vector<double>{0, 0, -4, 4}));
                  EXPECT_EQ(b.of(K), (Rows{{3, 4, 5, 6, 0}}));
                  EXPECT_EQ(b.of(R).size(), 10u);
                }});
-  t.push_back({"lineplane: the point on the segment at t", [] {
+  t.push_back({"lineplane: the point on the segment at t",
+               [] {
                  const int ip = 2, tri[4] = {3, 4, 5, 0};
                  const double coop[3] = {3, 0, 0}, tt = 0.25;
                  return run("lp.meshb", [&](const char* n, int l) {
                    return zmfwrtlineplane(n, &dim, s.coord.data(), &ip, coop, tri, &tt, l);
                  });
                },
-               {V, T, C, E}, [](const Back& b) {
+               {V, T, C, E},
+               [](const Back& b) {
                  ASSERT_EQ(b.of(V).size(), 6u);
                  EXPECT_EQ(b.of(V)[5], (std::vector<double>{1.5, 0, 0, 0}));
                  EXPECT_EQ(b.of(T), (Rows{{3, 4, 5, 0}}));
                }});
-  t.push_back({"surflen: an empty Edges section when both lists are empty", [] {
+  t.push_back({"surflen: an empty Edges section when both lists are empty",
+               [] {
                  const int none = 0;
                  return run("len0.meshb", [&](const char* n, int l) {
                    return zmfwrtmshsurflen(n, &dim, &np, &nf, s.coord.data(), s.bface.data(),
                                            s.lfasu.data(), &none, &none, nullptr, nullptr, l);
                  });
                },
-               {V, T, E}, [](const Back& b) { EXPECT_TRUE(b.of(E).empty()); }});
-  t.push_back({"surflen: long sides reference 1, short ones 2", [] {
+               {V, T, E},
+               [](const Back& b) { EXPECT_TRUE(b.of(E).empty()); }});
+  t.push_back({"surflen: long sides reference 1, short ones 2",
+               [] {
                  const int nlo = 1, nsh = 2, lo[2] = {2, 1}, sh[4] = {1, 3, 4, 2};
                  return run("len.meshb", [&](const char* n, int l) {
                    return zmfwrtmshsurflen(n, &dim, &np, &nf, s.coord.data(), s.bface.data(),
                                            s.lfasu.data(), &nlo, &nsh, lo, sh, l);
                  });
                },
-               {V, T, E}, [](const Back& b) {
+               {V, T, E},
+               [](const Back& b) {
                  // Side 1 of (1,3,4) is (3,4); side 3 of (1,2,3) is (1,2); side 2 of (2,4,5) is
                  // (5,2).
                  EXPECT_EQ(b.of(E), (Rows{{3, 4, 1}, {1, 2, 2}, {5, 2, 2}}));
                }});
-  t.push_back({"mshbak: no list gives no Edges, one required vertex, empty Corners", [] {
+  t.push_back({"mshbak: no list gives no Edges, one required vertex, empty Corners",
+               [] {
                  const int nl = 0;
                  return run("bak.meshb", [&](const char* n, int l) {
                    return zmfwrtmshbak(n, &dim, &np, &nf, s.coord.data(), s.bface.data(),
                                        s.lfasu.data(), cor, &nl, nullptr, l);
                  });
                },
-               {V, T, R, C}, [](const Back& b) {
+               {V, T, R, C},
+               [](const Back& b) {
                  EXPECT_EQ(b.of(V).back(), (std::vector<double>{9, 8, 7, 0}));
                  EXPECT_EQ(b.of(R), (Rows{{6}}));
                  EXPECT_TRUE(b.of(C).empty());
                }});
-  t.push_back({"bakfndnrm: cor, prj and cor + norm after the vertices", [] {
+  t.push_back({"bakfndnrm: cor, prj and cor + norm after the vertices",
+               [] {
                  return run("fnd.meshb", [&](const char* n, int l) {
                    return zmfwrtmshbakfndnrm(n, &dim, &np, &nf, s.coord.data(), s.bface.data(),
                                              s.lfasu.data(), cor, nrm, prj, l);
                  });
                },
-               {V, T, R, C, E}, [](const Back& b) {
+               {V, T, R, C, E},
+               [](const Back& b) {
                  ASSERT_EQ(b.of(V).size(), 8u);
                  EXPECT_EQ(b.of(V)[7], (std::vector<double>{9, 8, 9, 0}));
                  EXPECT_EQ(b.of(E), (Rows{{6, 8, 1}}));
                  EXPECT_EQ(b.of(C), (Rows{{7}}));
                }});
-  t.push_back({"vbak: the tetrahedra between the triangles and the located point", [] {
+  t.push_back({"vbak: the tetrahedra between the triangles and the located point",
+               [] {
                  const int nl = 2, list[2] = {4, 2};
                  return run("vbak.meshb", [&](const char* n, int l) {
                    return zmfwrtmshvbak(n, &dim, &m.npoin, &m.nface, &m.nelem, m.coord.data(),
                                         m.bf(), m.lfasu.data(), m.im(), cor, &nl, list, l);
                  });
                },
-               {V, T, K, E, R, C}, [](const Back& b) {
+               {V, T, K, E, R, C},
+               [](const Back& b) {
                  EXPECT_EQ(b.of(K).size(), 6u);
                  EXPECT_EQ(b.of(E), (Rows{{9, 4, 100}}));
                  EXPECT_EQ(b.of(C), (Rows{{4}, {2}}));
                }});
-  t.push_back({"bak2: the listed triangles with reference 10000", [] {
+  t.push_back({"bak2: the listed triangles with reference 10000",
+               [] {
                  const int nl = 2, list[2] = {3, 1};
                  return run("bak2.meshb", [&](const char* n, int l) {
                    return zmfwrtmshbak2(n, &dim, &np, &nf, s.coord.data(), s.bface.data(),
                                         s.lfasu.data(), cor, &nl, list, l);
                  });
                },
-               {V, T, R}, [](const Back& b) {
+               {V, T, R},
+               [](const Back& b) {
                  EXPECT_EQ(b.of(T), (Rows{{1, 4, 5, 10000}, {1, 2, 3, 10000}}));
                }});
-  t.push_back({"mshsurf: the fourth entry of a row is its reference", [] {
+  t.push_back({"mshsurf: the fourth entry of a row is its reference",
+               [] {
                  std::vector<int> tri = {1, 2, 3, 21, 2, 4, 5, 22};
                  const int two = 2;
                  return run("surf.meshb", [&](const char* n, int l) {
                    return zmfwrtmshsurf(n, &dim, &np, &two, s.coord.data(), tri.data(), l);
                  });
                },
-               {V, T}, [](const Back& b) {
+               {V, T},
+               [](const Back& b) {
                  EXPECT_EQ(b.of(T), (Rows{{1, 2, 3, 21}, {2, 4, 5, 22}}));
                }});
-  t.push_back({"msh_edg_l: one edge per germ, the germ's slot as reference", [] {
+  t.push_back({"msh_edg_l: one edge per germ, the germ's slot as reference",
+               [] {
                  const int np0 = 8;
                  std::vector<int> germ(6 * 8, 0);
                  germ[6 * 1 + 0] = 5;  // vertex 2, slot 1
@@ -377,11 +416,13 @@ std::vector<Case> cases() {
                                           m.lfasu.data(), &all, l);
                  });
                },
-               {V, T, K, C, E}, [](const Back& b) {
+               {V, T, K, C, E},
+               [](const Back& b) {
                  EXPECT_TRUE(b.of(C).empty());
                  EXPECT_EQ(b.of(E), (Rows{{2, 5, 0}, {2, 6, 3}, {7, 1, 1}}));
                }});
-  t.push_back({"msh_edg: no new vertex declares Corners and Edges with 0 lines", [] {
+  t.push_back({"msh_edg: no new vertex declares Corners and Edges with 0 lines",
+               [] {
                  std::vector<int> germ(8, 0);
                  const int all = 0;
                  return run("edg.meshb", [&](const char* n, int l) {
@@ -390,34 +431,40 @@ std::vector<Case> cases() {
                                         m.lfasu.data(), &all, l);
                  });
                },
-               {V, T, K, C, E}, [](const Back& b) {
+               {V, T, K, C, E},
+               [](const Back& b) {
                  EXPECT_TRUE(b.of(C).empty());
                  EXPECT_TRUE(b.of(E).empty());
                }});
-  t.push_back({"mshneg: volume exactly 0 gives reference 1; no triangles", [] {
+  t.push_back({"mshneg: volume exactly 0 gives reference 1; no triangles",
+               [] {
                  std::vector<double> vol = {1, 0, -1, 2, 3, 4};
                  return run("neg.meshb", [&](const char* n, int l) {
                    return zmfwrtmshneg(n, &dim, &m.npoin, &m.nelem, &m.nface, m.coord.data(),
                                        m.im(), vol.data(), m.bf(), l);
                  });
                },
-               {V, K}, [](const Back& b) {
+               {V, K},
+               [](const Back& b) {
                  EXPECT_EQ(col(b.of(K), 4), (std::vector<double>{0, 1, 1, 0, 0, 0}));
                }});
-  t.push_back({"msh4: a vector per vertex as Normals, paired with itself", [] {
+  t.push_back({"msh4: a vector per vertex as Normals, paired with itself",
+               [] {
                  std::vector<double> gra(24);
                  for (int k = 0; k < 24; ++k) gra[k] = k;
                  return run("msh4.meshb", [&](const char* n, int l) {
-                   return zmfwrtmsh4(n, &dim, &m.npoin, &m.nelem, &m.nface, m.coord.data(),
-                                     m.im(), m.bf(), m.lfasu.data(), gra.data(), l);
+                   return zmfwrtmsh4(n, &dim, &m.npoin, &m.nelem, &m.nface, m.coord.data(), m.im(),
+                                     m.bf(), m.lfasu.data(), gra.data(), l);
                  });
                },
-               {V, T, K, N, NV}, [](const Back& b) {
+               {V, T, K, N, NV},
+               [](const Back& b) {
                  ASSERT_EQ(b.of(N).size(), 8u);
                  EXPECT_EQ(b.of(N)[7], (std::vector<double>{21, 22, 23}));
                  EXPECT_EQ(b.of(NV)[5], (std::vector<double>{6, 6}));
                }});
-  t.push_back({"topoitf: a face between two interface tetrahedra is written twice", [] {
+  t.push_back({"topoitf: a face between two interface tetrahedra is written twice",
+               [] {
                  std::vector<int> topo(8, 0);
                  // Every tetrahedron holds the diagonal (1, 8): faces (1, 2, 8) and (1, 4, 8) lie
                  // between two of them.
@@ -429,7 +476,8 @@ std::vector<Case> cases() {
                                            m.lfasu.data(), l);
                  });
                },
-               {V, T}, [](const Back& b) {
+               {V, T},
+               [](const Back& b) {
                  // Brute force: every face of every tetrahedron with its three vertices in the set.
                  std::multiset<std::set<int>> want, got;
                  for (int e = 1; e <= m.nelem; ++e)
@@ -448,24 +496,28 @@ std::vector<Case> cases() {
                  EXPECT_EQ(got, want);
                  EXPECT_EQ(got.count({1, 2, 8}), 2u);  // between the two tetrahedra around it
                }});
-  t.push_back({"path: walk entries of 0 are skipped, the step as reference", [] {
+  t.push_back({"path: walk entries of 0 are skipped, the step as reference",
+               [] {
                  const int nv = 3, walk[3] = {5, 0, 2}, ip = 4;
                  const double coop[3] = {0.2, 0.2, 0.2};
                  Dumped r = run("walk", [&](const char* n, int l) {
-                   return zmfwrtpath(n, &dim, &m.npoin, &m.nelem, m.coord.data(), coop, m.im(),
-                                     &ip, &nv, walk, l);
+                   return zmfwrtpath(n, &dim, &m.npoin, &m.nelem, m.coord.data(), coop, m.im(), &ip,
+                                     &nv, walk, l);
                  });
                  r.back = read_back(r.path + ".meshb");
                  return r;
                },
-               {V, K, C, E}, [](const Back& b) {
+               {V, K, C, E},
+               [](const Back& b) {
                  ASSERT_EQ(b.of(K).size(), 2u);
-                 EXPECT_EQ(b.of(K)[0], (std::vector<double>{double(m.tet(1, 5)), double(m.tet(2, 5)),
-                                                           double(m.tet(3, 5)), double(m.tet(4, 5)), 0}));
+                 EXPECT_EQ(b.of(K)[0],
+                           (std::vector<double>{double(m.tet(1, 5)), double(m.tet(2, 5)),
+                                                double(m.tet(3, 5)), double(m.tet(4, 5)), 0}));
                  EXPECT_EQ(b.of(K)[1][4], 2);
                  EXPECT_EQ(b.of(E), (Rows{{4, 9, 0}}));
                }});
-  t.push_back({"path2: the visited faces with the step as reference", [] {
+  t.push_back({"path2: the visited faces with the step as reference",
+               [] {
                  const int nv = 2, walk[2] = {7, 3}, ip = 4;
                  const double coop[3] = {0.2, 0.2, 0.2};
                  Dumped r = run("walk2", [&](const char* n, int l) {
@@ -475,30 +527,34 @@ std::vector<Case> cases() {
                  r.back = read_back(r.path + ".meshb");
                  return r;
                },
-               {V, T, C, E}, [](const Back& b) {
+               {V, T, C, E},
+               [](const Back& b) {
                  EXPECT_EQ(col(b.of(T), 3), (std::vector<double>{0, 1}));
                  EXPECT_EQ(b.of(T)[0][0], m.face(1, 7));
                  EXPECT_EQ(b.of(E), (Rows{{4, 9, 0}}));
                }});
-  t.push_back({"dlin: four vertices, two edges, one corner", [] {
-                 const double a[3] = {0, 0, 0}, bb[3] = {1, 0, 0}, p[3] = {0.5, 1, 0},
-                              pn[3] = {0.5, 0, 0};
-                 return run("dlin.meshb", [&](const char* n, int l) {
-                   return zmfwrtdlin(n, p, a, bb, pn, l);
-                 });
-               },
-               {V, E, C}, [](const Back& b) {
-                 EXPECT_EQ(b.of(V).size(), 4u);
-                 EXPECT_EQ(b.of(E), (Rows{{2, 3, 0}, {1, 4, 1}}));
-                 EXPECT_EQ(b.of(C), (Rows{{4}}));
-               }});
-  t.push_back({"1lin: consecutive vertices of the line as edges", [] {
+  t.push_back(
+      {"dlin: four vertices, two edges, one corner",
+       [] {
+         const double a[3] = {0, 0, 0}, bb[3] = {1, 0, 0}, p[3] = {0.5, 1, 0}, pn[3] = {0.5, 0, 0};
+         return run("dlin.meshb",
+                    [&](const char* n, int l) { return zmfwrtdlin(n, p, a, bb, pn, l); });
+       },
+       {V, E, C},
+       [](const Back& b) {
+         EXPECT_EQ(b.of(V).size(), 4u);
+         EXPECT_EQ(b.of(E), (Rows{{2, 3, 0}, {1, 4, 1}}));
+         EXPECT_EQ(b.of(C), (Rows{{4}}));
+       }});
+  t.push_back({"1lin: consecutive vertices of the line as edges",
+               [] {
                  const int d1[4] = {2, 4, 0, 0}, d2[5] = {9, 3, 1, 5, 9};
                  return run("lin.meshb", [&](const char* n, int l) {
                    return zmfwrt1lin(n, &dim, &np, s.coord.data(), d1, d2, l);
                  });
                },
-               {V, E}, [](const Back& b) {
+               {V, E},
+               [](const Back& b) {
                  EXPECT_EQ(b.of(E), (Rows{{3, 1, 0}, {1, 5, 0}}));
                }});
   return t;
@@ -594,8 +650,8 @@ TEST(CavityDumps, MetricOfTheMovedPointLast) {
   }
   ZmfCloseMesh(h);
   // The third and fourth components change places.
-  EXPECT_EQ(got, (std::vector<double>{1, 2, 4, 3, 5, 6, 10, 20, 40, 30, 50, 60, 7, 8, 10, 9, 11,
-                                      12}));
+  EXPECT_EQ(got,
+            (std::vector<double>{1, 2, 4, 3, 5, 6, 10, 20, 40, 30, 50, 60, 7, 8, 10, 9, 11, 12}));
 }
 
 // ---- Progress lines, byte for byte ----
@@ -617,46 +673,67 @@ TEST(DumpProgress, LinesOfTheBallAndVolumeFamilies) {
     std::string format;  // %s the file name
   };
   const std::vector<Line> lines = {
-      {"P1", [&](const char* n, int l) {
+      {"P1",
+       [&](const char* n, int l) {
          return zmfwrtmshlfa(n, &dim, &s.mpoin, &s.mface, s.coord.data(), s.bface.data(),
                              s.lfasu.data(), &nl, list, l);
-       }, "  % Output %s Mesh ndimn=2, mpoin=5, mface=4, nlist=1\n"},
-      {"P2", [&](const char* n, int l) {
+       },
+       "  % Output %s Mesh ndimn=2, mpoin=5, mface=4, nlist=1\n"},
+      {"P2",
+       [&](const char* n, int l) {
          return zmfwrtmshdbgoct(n, &dim, &s.mpoin, &s.mface, s.coord.data(), s.bface.data(),
                                 s.lfasu.data(), &ip, &two, l);
-       }, "  % Output %s Mesh ndimn=2, mpoin=5, mface=4\n"},
-      {"P3", [&](const char* n, int l) {
+       },
+       "  % Output %s Mesh ndimn=2, mpoin=5, mface=4\n"},
+      {"P3",
+       [&](const char* n, int l) {
          return zmfwrtmshshellfr(n, &dim, &m.npoin, &mf, m.coord.data(), m.bf(), l);
-       }, "   % Output %s Mesh ndimn=2, mpoin=8, mface=12, nlist=12\n"},
-      {"P4", [&](const char* n, int l) {
+       },
+       "   % Output %s Mesh ndimn=2, mpoin=8, mface=12, nlist=12\n"},
+      {"P4",
+       [&](const char* n, int l) {
          return zmfwrtmshball(n, &dim, &m.npoin, m.coord.data(), m.im(), &nl, list, l);
-       }, "   % Output %s Mesh ndimn=2, mpoin=8, nlist=1\n"},
-      {"P5", [&](const char* n, int l) {
+       },
+       "   % Output %s Mesh ndimn=2, mpoin=8, nlist=1\n"},
+      {"P5",
+       [&](const char* n, int l) {
          return zmfwrtmetmov(n, &dim, &m.npoin, met.data(), &ip, met.data(), l);
-       }, "  % Output %s Mesh ndimn=2, netot=1, mpoin=8\n"},
-      {"P6", [&](const char* n, int l) {
+       },
+       "  % Output %s Mesh ndimn=2, netot=1, mpoin=8\n"},
+      {"P6",
+       [&](const char* n, int l) {
          return zmfwrtmshlineface(n, &dim, &m.npoin, m.coord.data(), m.im(), &one, &two, pt, pt,
                                   &tt, &ip, pt, pt, l);
-       }, "   % Output %s Mesh ndimn=2, mpoin=8\n"},
-      {"P7", [&](const char* n, int l) {
+       },
+       "   % Output %s Mesh ndimn=2, mpoin=8\n"},
+      {"P7",
+       [&](const char* n, int l) {
          return zmfwrtlineplane(n, &dim, m.coord.data(), &ip, pt, tri, &tt, l);
-       }, "   % Output %s Mesh \n"},
-      {"volume P1", [&](const char* n, int l) {
-         return zmfwrtmsh(n, &dim, &m.npoin, &m.nelem, &m.nface, m.coord.data(), m.im(), m.bf(),
-                          l);
-       }, "  % Output %s Mesh ndimn=2, mpoin=8, melem=6, mface=12  \n"},
-      {"volume P2", [&](const char* n, int l) {
+       },
+       "   % Output %s Mesh \n"},
+      {"volume P1",
+       [&](const char* n, int l) {
+         return zmfwrtmsh(n, &dim, &m.npoin, &m.nelem, &m.nface, m.coord.data(), m.im(), m.bf(), l);
+       },
+       "  % Output %s Mesh ndimn=2, mpoin=8, melem=6, mface=12  \n"},
+      {"volume P2",
+       [&](const char* n, int l) {
          return zmfwrtmsh_cor(n, &dim, &m.npoin, &m.npoin, &m.nelem, &m.nface, m.coord.data(),
                               m.im(), m.im(), m.bf(), m.lfasu.data(), l);
-       }, "  % Output %s Mesh  ndimn=2, mpoin=8, melem=6, mface=12 \n"},
-      {"volume P3", [&](const char* n, int l) {
+       },
+       "  % Output %s Mesh  ndimn=2, mpoin=8, melem=6, mface=12 \n"},
+      {"volume P3",
+       [&](const char* n, int l) {
          return zmfwrtmsh3(n, &dim, &m.npoin, &m.nelem, &m.nface, m.coord.data(), m.im(), m.im(),
                            m.im(), m.bf(), m.lfasu.data(), l);
-       }, "  % Output %s Mesh  ndimn=2, mpoin=8, melem=6, mface=12  \n"},
-      {"volume P4", [&](const char* n, int l) {
+       },
+       "  % Output %s Mesh  ndimn=2, mpoin=8, melem=6, mface=12  \n"},
+      {"volume P4",
+       [&](const char* n, int l) {
          return zmfwrtmsh4(n, &dim, &m.npoin, &m.nelem, &m.nface, m.coord.data(), m.im(), m.bf(),
                            m.lfasu.data(), xyz.data(), l);
-       }, "  % Output %s Mesh ndimn=2, mpoin=8, melem=6, mface=12\n"},
+       },
+       "  % Output %s Mesh ndimn=2, mpoin=8, melem=6, mface=12\n"},
   };
   for (const Line& line : lines) {
     SCOPED_TRACE(line.key);
@@ -727,10 +804,9 @@ TEST(DumpNames, IterationAndSurfaceNumbersInTheName) {
   const int isurf = 12, np0 = 4;
   const std::string patch = dir + "/patch.meshb";
   const std::string out = capture_stdout([&] {
-    EXPECT_EQ(zmfwrtisurffr(patch.c_str(), &dim, &s.mpoin, &np0, &s.mpoin, &s.mface,
-                            s.bconi.data(), s.bconr.data(), s.lpoib.data(), s.coord.data(),
-                            s.colpoi.data(), s.bface.data(), s.lfasu.data(), met.data(), &isurf,
-                            len_of(patch)),
+    EXPECT_EQ(zmfwrtisurffr(patch.c_str(), &dim, &s.mpoin, &np0, &s.mpoin, &s.mface, s.bconi.data(),
+                            s.bconr.data(), s.lpoib.data(), s.coord.data(), s.colpoi.data(),
+                            s.bface.data(), s.lfasu.data(), met.data(), &isurf, len_of(patch)),
               DRAVIK_WRITE_OK);
   });
   EXPECT_FALSE(std::filesystem::exists(patch));
@@ -742,8 +818,9 @@ TEST(DumpNames, IterationAndSurfaceNumbersInTheName) {
   EXPECT_EQ(b.of(NV)[2], (std::vector<double>{3, 3}));
   EXPECT_EQ(b.of(N)[1], (std::vector<double>{0, 0, 1}));  // bconr(3:5, 2)
   EXPECT_TRUE(std::filesystem::exists(dir + "/patch.12.solb"));
-  EXPECT_NE(out.find("  % dumping surf mesh :  " + dir + "/patch.12.meshb Mesh ndimn=3, mpoin=5 surf=12"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find("  % dumping surf mesh :  " + dir + "/patch.12.meshb Mesh ndimn=3, mpoin=5 surf=12"),
+      std::string::npos)
       << out;
 }
 
@@ -805,8 +882,7 @@ TEST(DumpCallerState, StampsMoveOnceAndOtherArraysStay) {
       if (call == 2) tri[0] = 0, tri[4] = 0, tri[8] = 0;  // only (2, 4, 5) stays
       const Dumped r = run("blsurf.meshb", [&](const char* n, int l) {
         return zmfwrtmshblsurfref(n, &dim, &s.mpoin, &s.mface, s.coord.data(), s.colpoi.data(),
-                                  bldno.data(), &mark, pmark.data(), tri.data(), s.lfasu.data(),
-                                  l);
+                                  bldno.data(), &mark, pmark.data(), tri.data(), s.lfasu.data(), l);
       });
       EXPECT_EQ(mark, 10 + call);
       EXPECT_EQ(r.back.order, (std::vector<int>{V, T, N, NV}));
@@ -828,8 +904,8 @@ TEST(DumpCallerState, StampsMoveOnceAndOtherArraysStay) {
                             s.bconr.data(), s.lpoib.data(), s.coord.data(), s.bface.data(),
                             s.lfasu.data(), &mark, fmark.data(), &isurf, l);
     });
-    EXPECT_EQ(a.back.of(T), (Rows{{1, 2, 3, 10011}, {0, 0, 0, 0}, {1, 4, 5, 10013},
-                                  {2, 4, 5, 10014}}));
+    EXPECT_EQ(a.back.of(T),
+              (Rows{{1, 2, 3, 10011}, {0, 0, 0, 0}, {1, 4, 5, 10013}, {2, 4, 5, 10014}}));
     EXPECT_EQ(a.back.of(C), (Rows{{2}}));
     const Dumped b = run("ilinecav.meshb", [&](const char* n, int l) {
       return zmfwrtilinecav(n, &dim, &s.mpoin, &np0, &s.mpoin, &s.mface, s.bconi.data(),
@@ -847,8 +923,7 @@ TEST(DumpCallerState, StampsMoveOnceAndOtherArraysStay) {
     const Dumped r = run("isurfcav2.meshb", [&](const char* n, int l) {
       return zmfwrtisurfcav2(n, &dim, &s.mpoin, &np0, &s.mpoin, &s.mface, s.bconi.data(),
                              s.bconr.data(), s.lpoib.data(), s.coord.data(), s.bface.data(),
-                             s.lfasu.data(), &mark, fmark.data(), pmark.data(), &nfsup, fasup,
-                             l);
+                             s.lfasu.data(), &mark, fmark.data(), pmark.data(), &nfsup, fasup, l);
     });
     EXPECT_EQ(mark, 2);
     EXPECT_EQ(fmark, (std::vector<int>{1, 2, 1, 2}));
@@ -876,8 +951,7 @@ TEST(LocationDumps, TwoEdgesSectionsAndWhatAReaderGets) {
   for (const char* ext : {".mesh", ".meshb"}) {
     SCOPED_TRACE(ext);
     const Dumped r = run(std::string("edgbak") + ext, [&](const char* n, int l) {
-      return zmfwrtmshedgbak(n, &dim, &s.mpoin, &ne, s.coord.data(), inpoed, ledge, coop, coon,
-                             l);
+      return zmfwrtmshedgbak(n, &dim, &s.mpoin, &ne, s.coord.data(), inpoed, ledge, coop, coon, l);
     });
     ASSERT_EQ(r.rc, DRAVIK_WRITE_OK);
     EXPECT_EQ(r.out, "  % Output " + r.path + " Mesh ndimn=3, mpoin=5,  medge=2  \n");
@@ -886,8 +960,8 @@ TEST(LocationDumps, TwoEdgesSectionsAndWhatAReaderGets) {
     EXPECT_EQ(r.back.of(E), (Rows{{6, 7, 0}}));
     if (std::string(ext) == ".mesh") {
       std::vector<std::pair<std::string, long>> want = {
-          {"MeshVersionFormatted", 2}, {"Dimension", 3},       {"Vertices", 7}, {"Edges", 2},
-          {"RequiredVertices", 2},     {"Edges", 1},           {"End", -1}};
+          {"MeshVersionFormatted", 2}, {"Dimension", 3}, {"Vertices", 7}, {"Edges", 2},
+          {"RequiredVertices", 2},     {"Edges", 1},     {"End", -1}};
       EXPECT_EQ(dump_test::text_sections(r.path), want);
     }
   }

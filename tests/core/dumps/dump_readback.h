@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -24,10 +24,10 @@ struct Layout {
 };
 inline const std::vector<Layout>& layouts() {
   static const std::vector<Layout> l = {
-      {ZmfVertices, 3, 1},  {ZmfEdges, 0, 3},       {ZmfTriangles, 0, 4},
-      {ZmfQuadrilaterals, 0, 5}, {ZmfTetrahedra, 0, 5}, {ZmfPyramids, 0, 6},
-      {ZmfPrisms, 0, 7},    {ZmfCorners, 0, 1},     {ZmfRequiredVertices, 0, 1},
-      {ZmfNormals, 3, 0},   {ZmfNormalAtVertices, 0, 2}};
+      {ZmfVertices, 3, 1},       {ZmfEdges, 0, 3},           {ZmfTriangles, 0, 4},
+      {ZmfQuadrilaterals, 0, 5}, {ZmfTetrahedra, 0, 5},      {ZmfPyramids, 0, 6},
+      {ZmfPrisms, 0, 7},         {ZmfCorners, 0, 1},         {ZmfRequiredVertices, 0, 1},
+      {ZmfNormals, 3, 0},        {ZmfNormalAtVertices, 0, 2}};
   return l;
 }
 

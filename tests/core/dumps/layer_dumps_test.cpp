@@ -1,5 +1,7 @@
 // The boundary-layer and prism dumps read back through trellio, their fatal ends on codes they
 // cannot draw, and the prism-top dump's vertex limit.
+#include "core/dumps/layer_dumps.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/dumps/layer_dumps.h"
 #include "core/dumps/prism_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/io/writer_frame.h"
@@ -27,9 +28,9 @@ using dump_test::Back;
 using dump_test::read_back;
 using dump_test::Rows;
 
-constexpr int V = ZmfVertices, E = ZmfEdges, T = ZmfTriangles, K = ZmfTetrahedra,
-              Y = ZmfPyramids, P = ZmfPrisms, C = ZmfCorners, R = ZmfRequiredVertices,
-              N = ZmfNormals, NV = ZmfNormalAtVertices;
+constexpr int V = ZmfVertices, E = ZmfEdges, T = ZmfTriangles, K = ZmfTetrahedra, Y = ZmfPyramids,
+              P = ZmfPrisms, C = ZmfCorners, R = ZmfRequiredVertices, N = ZmfNormals,
+              NV = ZmfNormalAtVertices;
 
 int len_of(const std::string& s) { return static_cast<int>(s.size()); }
 
@@ -42,8 +43,8 @@ struct Layer {
   std::vector<int> intmat = {1, 2, 3, 4, 2, 3, 4, 5, 3, 4, 5, 6};
   // Three layer points (vertices 1, 2, 3) of kinds 2, 0, 4 with one normal each (1, 2, 3).
   int nplay = 3;
-  std::vector<int> blinfo = {1, 2, 1, 1, 0, 0, 0, 0, 0, 2, 0, 1, 2, 0, 0, 0, 0, 0,
-                             3, 4, 1, 3, 0, 0, 0, 0, 0};
+  std::vector<int> blinfo = {1, 2, 1, 1, 0, 0, 0, 0, 0, 2, 0, 1, 2, 0,
+                             0, 0, 0, 0, 3, 4, 1, 3, 0, 0, 0, 0, 0};
   std::vector<double> blnor = {0, 0, 1, 0, 0, 1, 0, 0, 1};
   std::vector<double> blsiz = {1, 2, 0.5};
   std::vector<double> blfac = {1, 1, 1};
@@ -68,8 +69,8 @@ std::string fresh(const std::string& leaf) {
 TEST(PrismDumps, CollapsedRecordsBecomeTetrahedraPyramidsAndPrisms) {
   Layer l;
   // Tetrahedron, pyramid, prism, and a record with only its fifth vertex 0 (not written).
-  const std::vector<int> pris = {1, 2, 3, 4, 0, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6,
-                                 1, 2, 3, 4, 0, 6};
+  const std::vector<int> pris = {1, 2, 3, 4, 0, 0, 1, 2, 3, 4, 5, 0,
+                                 1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 0, 6};
   const int mpris = 4;
   const std::vector<int> colour = {7, 8, 9, 10};
   for (bool coloured : {false, true}) {
@@ -100,10 +101,10 @@ TEST(PrismDumps, TopsOfAPatchOncePerVertex) {
   std::vector<int> pmark(6, 0);
   const std::string path = fresh("ptprism.meshb");
   const std::string out = capture_stdout([&] {
-    EXPECT_EQ(zmfwrtptprism(path.c_str(), &dim, &l.mpoin, &nf, l.coord.data(), tri.data(),
-                            ref.data(), inor.data(), blcoo, &siz, &mark, pmark.data(), &nl, list,
-                            len_of(path)),
-              DRAVIK_WRITE_OK);
+    EXPECT_EQ(
+        zmfwrtptprism(path.c_str(), &dim, &l.mpoin, &nf, l.coord.data(), tri.data(), ref.data(),
+                      inor.data(), blcoo, &siz, &mark, pmark.data(), &nl, list, len_of(path)),
+        DRAVIK_WRITE_OK);
   });
   EXPECT_EQ(mark, 5);
   EXPECT_EQ(pmark, (std::vector<int>{5, 5, 5, 5, 0, 0}));
@@ -139,8 +140,7 @@ TEST(PrismDumps, TopsPastTwoHundredVerticesEndTheRunBeforeAnyFile) {
     const std::string out = capture_stdout([&] {
       code = host_jump([&] {
         zmfwrtptprism(path.c_str(), &dim, &mp, &nf, coord.data(), tri.data(), ref.data(),
-                      inor.data(), blcoo, &siz, &mark, pmark.data(), &n, list.data(),
-                      len_of(path));
+                      inor.data(), blcoo, &siz, &mark, pmark.data(), &n, list.data(), len_of(path));
       });
     });
     if (n == 67) {
@@ -172,9 +172,8 @@ TEST(PrismDumps, ExactlyTwoHundredVerticesAreWritten) {
   int code = -1;
   capture_stdout([&] {
     code = host_jump([&] {
-      zmfwrtptprism(path.c_str(), &dim, &mp, &nf, coord.data(), tri.data(), ref.data(),
-                    inor.data(), blcoo, &siz, &mark, pmark.data(), &nf, list.data(),
-                    len_of(path));
+      zmfwrtptprism(path.c_str(), &dim, &mp, &nf, coord.data(), tri.data(), ref.data(), inor.data(),
+                    blcoo, &siz, &mark, pmark.data(), &nf, list.data(), len_of(path));
     });
   });
   EXPECT_EQ(code, 0);
@@ -206,8 +205,15 @@ TEST(PrismDumps, LayerEdgesOfTheFacesOfColourOne) {
     EXPECT_NE(out.find(" Nbredg " + std::to_string(nl == 3 ? 9 : 0) + " \n"), std::string::npos);
     if (nl == 3) {
       EXPECT_NE(out.find(" face 2 \n face 0 \n face 1 \n"), std::string::npos) << out;
-      EXPECT_EQ(b.of(E), (Rows{{1, 2, 0}, {2, 3, 0}, {3, 1, 0}, {4, 5, 0}, {5, 6, 0},
-                               {6, 4, 0}, {1, 4, 0}, {2, 5, 0}, {3, 6, 0}}));
+      EXPECT_EQ(b.of(E), (Rows{{1, 2, 0},
+                               {2, 3, 0},
+                               {3, 1, 0},
+                               {4, 5, 0},
+                               {5, 6, 0},
+                               {6, 4, 0},
+                               {1, 4, 0},
+                               {2, 5, 0},
+                               {3, 6, 0}}));
     } else {
       EXPECT_TRUE(b.of(E).empty());
     }
@@ -232,12 +238,12 @@ TEST(LayerDumps, NormalsAndCodedEdgesDrawnByTheirTable) {
   const std::vector<int> ledge = {0, 2, 3, 5};
   const std::string path = fresh("nor2vol.meshb");
   const std::string out = capture_stdout([&] {
-    EXPECT_EQ(zmfwrtblnor2vol(path.c_str(), &dim, &l.mpoin, &l.mface, &l.melem, l.coord.data(),
-                              nullptr, l.bface.data(), l.lfasu.data(), nullptr, l.intmat.data(),
-                              &l.nplay, l.blinfo.data(), l.blsiz.data(), l.blnor.data(),
-                              l.blcob.data(), l.blprv.data(), &nedge, l.inpoed.data(),
-                              ledge.data(), len_of(path)),
-              DRAVIK_WRITE_OK);
+    EXPECT_EQ(
+        zmfwrtblnor2vol(path.c_str(), &dim, &l.mpoin, &l.mface, &l.melem, l.coord.data(), nullptr,
+                        l.bface.data(), l.lfasu.data(), nullptr, l.intmat.data(), &l.nplay,
+                        l.blinfo.data(), l.blsiz.data(), l.blnor.data(), l.blcob.data(),
+                        l.blprv.data(), &nedge, l.inpoed.data(), ledge.data(), len_of(path)),
+        DRAVIK_WRITE_OK);
   });
   EXPECT_NE(out.find("   zmfwrtblnor2vol: points in layer 3, normals 3 Active 3\n"),
             std::string::npos)
@@ -263,8 +269,13 @@ TEST(LayerDumps, UnknownCodesEndTheRunWithCodeFourAndNoFile) {
   std::vector<int> kind7 = l.blinfo;
   kind7[1] = 7;
   const std::vector<Bad> bad = {
-      {"edge code 1", {2, 1}, l.blinfo, "  ## ERROR: ZMFWRTBLNOR2: UNKNOWN REFERENCES FOR EDGE 1 \n"},
-      {"point kind 7", {2, 3}, kind7,
+      {"edge code 1",
+       {2, 1},
+       l.blinfo,
+       "  ## ERROR: ZMFWRTBLNOR2: UNKNOWN REFERENCES FOR EDGE 1 \n"},
+      {"point kind 7",
+       {2, 3},
+       kind7,
        "  ## ERROR: ZMFWRTBLNOR2: UNKNOWN REFERENCES FOR BL-VERTEX 7 \n"}};
   for (const Bad& c : bad) {
     SCOPED_TRACE(c.what);
@@ -272,11 +283,10 @@ TEST(LayerDumps, UnknownCodesEndTheRunWithCodeFourAndNoFile) {
     int code = -1;
     const std::string out = capture_stdout([&] {
       code = host_jump([&] {
-        zmfwrtblnor2vol(path.c_str(), &dim, &l.mpoin, &l.mface, &l.melem, l.coord.data(),
-                        nullptr, l.bface.data(), l.lfasu.data(), nullptr, l.intmat.data(),
-                        &l.nplay, c.blinfo.data(), l.blsiz.data(), l.blnor.data(),
-                        l.blcob.data(), l.blprv.data(), &nedge, l.inpoed.data(), c.ledge.data(),
-                        len_of(path));
+        zmfwrtblnor2vol(path.c_str(), &dim, &l.mpoin, &l.mface, &l.melem, l.coord.data(), nullptr,
+                        l.bface.data(), l.lfasu.data(), nullptr, l.intmat.data(), &l.nplay,
+                        c.blinfo.data(), l.blsiz.data(), l.blnor.data(), l.blcob.data(),
+                        l.blprv.data(), &nedge, l.inpoed.data(), c.ledge.data(), len_of(path));
       });
     });
     EXPECT_EQ(code, DRAVIK_EXIT_ERROR);
@@ -311,9 +321,9 @@ TEST(LayerDumps, BodyNormalsRebuiltFromTheirColumns) {
   const std::string path = fresh("full2.meshb");
   const std::string out = capture_stdout([&] {
     zmfwrtblnorbodyfull2(path.c_str(), &dim, &l.mpoin, &np0, &l.mface, l.coord.data(),
-                         l.blprv.data(), l.bface.data(), l.lfasu.data(), &l.nplay,
-                         l.blinfo.data(), &mlnor, l.blsiz.data(), l.blfac.data(), l.blnor.data(),
-                         cob.data(), &nedge, l.inpoed.data(), ledge.data(), len_of(path));
+                         l.blprv.data(), l.bface.data(), l.lfasu.data(), &l.nplay, l.blinfo.data(),
+                         &mlnor, l.blsiz.data(), l.blfac.data(), l.blnor.data(), cob.data(), &nedge,
+                         l.inpoed.data(), ledge.data(), len_of(path));
   });
   const Back b = read_back(path);
   EXPECT_EQ(b.order, (std::vector<int>{V, T, N, NV, E, C}));
@@ -342,9 +352,9 @@ TEST(LayerTetMesh, TypedEdgesNormalsAndColouredTetrahedra) {
   const std::string path = fresh("bltet.meshb");
   const std::string out = capture_stdout([&] {
     EXPECT_EQ(zmfwrtbltet(path.c_str(), &dim, &l.mpoin, &l.mface, l.coord.data(), &l.melem,
-                          tets.data(), colour.data(), l.bface.data(), &nplay, info.data(),
-                          &mlnor, l.blsiz.data(), l.blfac.data(), l.blnor.data(), cob.data(),
-                          &nedge, l.inpoed.data(), ledge.data(), len_of(path)),
+                          tets.data(), colour.data(), l.bface.data(), &nplay, info.data(), &mlnor,
+                          l.blsiz.data(), l.blfac.data(), l.blnor.data(), cob.data(), &nedge,
+                          l.inpoed.data(), ledge.data(), len_of(path)),
               DRAVIK_WRITE_OK);
   });
   EXPECT_NE(out.find("   % Output " + path + "  \n"), std::string::npos) << out;
@@ -363,10 +373,10 @@ TEST(LayerTetMesh, TypedEdgesNormalsAndColouredTetrahedra) {
   int code = -1;
   const std::string out2 = capture_stdout([&] {
     code = host_jump([&] {
-      zmfwrtbltet(path2.c_str(), &dim, &l.mpoin, &l.mface, l.coord.data(), &l.melem,
-                  tets.data(), colour.data(), l.bface.data(), &nplay, info.data(), &mlnor,
-                  l.blsiz.data(), l.blfac.data(), l.blnor.data(), cob.data(), &nedge,
-                  l.inpoed.data(), bad.data(), len_of(path2));
+      zmfwrtbltet(path2.c_str(), &dim, &l.mpoin, &l.mface, l.coord.data(), &l.melem, tets.data(),
+                  colour.data(), l.bface.data(), &nplay, info.data(), &mlnor, l.blsiz.data(),
+                  l.blfac.data(), l.blnor.data(), cob.data(), &nedge, l.inpoed.data(), bad.data(),
+                  len_of(path2));
     });
   });
   EXPECT_EQ(code, DRAVIK_EXIT_ERROR);
@@ -405,9 +415,8 @@ TEST(PrismDumps, FixedNameCapsOnlyWhenDebugging) {
     dravik::test::WorkDir wd;
     dbugf = debug;
     const std::string name = "split.meshb";
-    capture_stdout([&] {
-      EXPECT_EQ(zmfwrtprism2(name.c_str(), prism, len_of(name)), DRAVIK_WRITE_OK);
-    });
+    capture_stdout(
+        [&] { EXPECT_EQ(zmfwrtprism2(name.c_str(), prism, len_of(name)), DRAVIK_WRITE_OK); });
     dbugf = 0;
     const Back split = read_back(name);
     EXPECT_EQ(split.of(K), (Rows{{1, 6, 3, 2, 0}, {1, 6, 2, 5, 1}, {1, 6, 5, 4, 2}}));
@@ -432,12 +441,12 @@ TEST(LayerDumps, PointsNormalsAndBodies) {
     const std::vector<int> over = {0, 0, 33};
     const std::string path = fresh("blnor.meshb");
     const std::string out = capture_stdout([&] {
-      zmfwrtblnor(path.c_str(), &dim, &l.mpoin, &l.mface, l.coord.data(), nullptr,
-                  l.bface.data(), l.lfasu.data(), &l.nplay, info.data(), l.blsiz.data(),
-                  l.blnor.data(), over.data(), len_of(path));
+      zmfwrtblnor(path.c_str(), &dim, &l.mpoin, &l.mface, l.coord.data(), nullptr, l.bface.data(),
+                  l.lfasu.data(), &l.nplay, info.data(), l.blsiz.data(), l.blnor.data(),
+                  over.data(), len_of(path));
     });
-    EXPECT_EQ(out, "   % Output " + path +
-                       "  \n   zmfwrtblnor: points in layer 3, normals 3 Active 3\n");
+    EXPECT_EQ(
+        out, "   % Output " + path + "  \n   zmfwrtblnor: points in layer 3, normals 3 Active 3\n");
     const Back b = read_back(path);
     EXPECT_EQ(b.order, (std::vector<int>{V, T, E}));
     EXPECT_EQ(b.of(E), (Rows{{1, 7, 1}, {2, 8, 2}, {3, 9, 33}}));
@@ -450,9 +459,9 @@ TEST(LayerDumps, PointsNormalsAndBodies) {
     const int one = 1;
     const std::string path = fresh("blpoint.meshb");
     capture_stdout([&] {
-      zmfwrtblpoint(path.c_str(), &dim, &l.mpoin, &l.mface, l.coord.data(), nullptr,
-                    l.bface.data(), nullptr, &one, info.data(), next.data(), l.blprv.data(),
-                    l.blnor.data(), l.blsiz.data(), len_of(path));
+      zmfwrtblpoint(path.c_str(), &dim, &l.mpoin, &l.mface, l.coord.data(), nullptr, l.bface.data(),
+                    nullptr, &one, info.data(), next.data(), l.blprv.data(), l.blnor.data(),
+                    l.blsiz.data(), len_of(path));
     });
     const Back b = read_back(path);
     EXPECT_EQ(b.order, (std::vector<int>{V, T, E, R}));
@@ -470,11 +479,10 @@ TEST(LayerDumps, PointsNormalsAndBodies) {
     const std::vector<int> ledge = {-1, 8};
     const std::string path = fresh("full.meshb");
     const std::string out = capture_stdout([&] {
-      zmfwrtblnorbodyfull(path.c_str(), &dim, &l.mpoin, &l.mface, l.coord.data(),
-                          l.blprv.data(), l.bface.data(), l.lfasu.data(), &l.nplay,
-                          l.blinfo.data(), &mlnor, l.blsiz.data(), l.blfac.data(),
-                          l.blnor.data(), cob.data(), &nedge, l.inpoed.data(), ledge.data(),
-                          len_of(path));
+      zmfwrtblnorbodyfull(path.c_str(), &dim, &l.mpoin, &l.mface, l.coord.data(), l.blprv.data(),
+                          l.bface.data(), l.lfasu.data(), &l.nplay, l.blinfo.data(), &mlnor,
+                          l.blsiz.data(), l.blfac.data(), l.blnor.data(), cob.data(), &nedge,
+                          l.inpoed.data(), ledge.data(), len_of(path));
     });
     EXPECT_EQ(out, "  % Output " + path + "  \n");
     const Back b = read_back(path);
@@ -530,9 +538,8 @@ TEST(LayerDumps, MeshOfPrismsAndTheSurfaceWithoutLayers) {
     const int three = 3;
     const std::string path = fresh("blmesh.meshb");
     capture_stdout([&] {
-      zmfwrtblmesh(path.c_str(), &l.mpoin, &mpris, &l.melem, &three, l.coord.data(),
-                   pris.data(), tets.data(), tri.data(), ref.data(), colfa.data(),
-                   len_of(path));
+      zmfwrtblmesh(path.c_str(), &l.mpoin, &mpris, &l.melem, &three, l.coord.data(), pris.data(),
+                   tets.data(), tri.data(), ref.data(), colfa.data(), len_of(path));
     });
     const Back b = read_back(path);
     EXPECT_EQ(b.order, (std::vector<int>{V, T, K, Y, P}));
@@ -549,8 +556,8 @@ TEST(LayerDumps, MeshOfPrismsAndTheSurfaceWithoutLayers) {
     const int two = 2, nsurf = 2;
     const std::string path = fresh("prisfa.meshb");
     const std::string out = capture_stdout([&] {
-      zmfwrtblprisfa(path.c_str(), &l.mpoin, &mpris, &two, l.coord.data(), pris.data(),
-                     tri.data(), ref.data(), &nsurf, layered.data(), nullptr, len_of(path));
+      zmfwrtblprisfa(path.c_str(), &l.mpoin, &mpris, &two, l.coord.data(), pris.data(), tri.data(),
+                     ref.data(), &nsurf, layered.data(), nullptr, len_of(path));
     });
     EXPECT_NE(out.find(" NbrFac 2 \n"), std::string::npos) << out;
     const Back b = read_back(path);
@@ -570,11 +577,11 @@ TEST(LayerDumps, CoordinatesOfTheLayerInThreeFiles) {
   const std::vector<double> fqual = {1, 2, 3, 4, 5, 6};
   const std::string base = fresh("coo");
   capture_stdout([&] {
-    EXPECT_EQ(zmfwrtblcoo(base.c_str(), &dim, &l.mpoin, &l.mface, &nfabo, l.coord.data(),
-                          nullptr, l.bface.data(), l.lfasu.data(), front.data(), &nplay,
-                          info.data(), blcoo.data(), &nedgbl, edges.data(), point.data(),
-                          fqual.data(), len_of(base)),
-              DRAVIK_WRITE_OK);
+    EXPECT_EQ(
+        zmfwrtblcoo(base.c_str(), &dim, &l.mpoin, &l.mface, &nfabo, l.coord.data(), nullptr,
+                    l.bface.data(), l.lfasu.data(), front.data(), &nplay, info.data(), blcoo.data(),
+                    &nedgbl, edges.data(), point.data(), fqual.data(), len_of(base)),
+        DRAVIK_WRITE_OK);
   });
   const Back m = read_back(base + ".meshb");
   EXPECT_EQ(m.order, (std::vector<int>{V, T, E}));

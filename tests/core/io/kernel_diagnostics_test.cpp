@@ -63,8 +63,8 @@ TEST(OptimisationRow, NothingWithoutARecordAndSilentWhenNotCreated) {
   std::filesystem::create_directory("dravik_optim_noreg.txt");
   writer_test::Record rec;
   int rc = -1;
-  const std::string out = capture_stdout(
-      [&] { rc = dravik_voloptimnoreg(rec.izor(), "x", &none, &n5, q, &n4, l, 1); });
+  const std::string out =
+      capture_stdout([&] { rc = dravik_voloptimnoreg(rec.izor(), "x", &none, &n5, q, &n4, l, 1); });
   EXPECT_EQ(rc, DRAVIK_WRITE_NOT_CREATED);
   EXPECT_EQ(out, "");
 }
@@ -163,13 +163,14 @@ TEST(RetiredEntries, PrintTheirLinesAndEndWithCodeFifteen) {
   const std::vector<Retired> retired = {
       {"getcrossfaces",
        [&] { getcrossfaces(&ten, nullptr, &ten, nullptr, &nfacr, nullptr, &ierro); },
-       "  call of getcrossfaces (slfintrsctfa), allocated 56.46 Mo\n This routine is deprecated \n"},
+       "  call of getcrossfaces (slfintrsctfa), allocated 56.46 Mo\n This routine is deprecated "
+       "\n"},
       {"getcrossfaces2", [&] { getcrossfaces2(&three, &six, &ten, nullptr, nullptr); },
        "  call of blchkoc, allocated 56.46 Mo\n this feature is depreacted ! \n"},
       {"wrtdomainfile",
        [&] {
-         wrtdomainfile(&three, &three, &three, &three, &ten, &ten, &ten, nullptr, nullptr,
-                       nullptr, nullptr);
+         wrtdomainfile(&three, &three, &three, &three, &ten, &ten, &ten, nullptr, nullptr, nullptr,
+                       nullptr);
        },
        " this function is deprectad \n"}};
   for (const Retired& r : retired) {

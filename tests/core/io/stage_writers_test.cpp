@@ -23,8 +23,8 @@ using dump_test::read_back;
 using dump_test::Rows;
 using writer_test::SmallMesh;
 
-constexpr int V = ZmfVertices, E = ZmfEdges, T = ZmfTriangles, K = ZmfTetrahedra,
-              C = ZmfCorners, R = ZmfRequiredVertices, N = ZmfNormals, NV = ZmfNormalAtVertices;
+constexpr int V = ZmfVertices, E = ZmfEdges, T = ZmfTriangles, K = ZmfTetrahedra, C = ZmfCorners,
+              R = ZmfRequiredVertices, N = ZmfNormals, NV = ZmfNormalAtVertices;
 
 std::vector<double> refs(const Rows& rows) {
   std::vector<double> out;
@@ -70,17 +70,17 @@ TEST(StageWriters, NormalsProjectionsAndReferences) {
   const Back bkg = write("bkg.meshb", [&](const char* n, int l) {
     return zmfwrtmshbkg(n, rec.izor(), &m.ndimn, &m.mpoin, &m.melem, &m.mface, m.coord.data(),
                         m.lpoib.data(), m.intmat.data(), m.tetvois.data(), m.bface.data(),
-                        m.bfavois.data(), m.bfaref.data(), &m.nboun, m.bconi.data(),
-                        m.bconr.data(), l);
+                        m.bfavois.data(), m.bfaref.data(), &m.nboun, m.bconi.data(), m.bconr.data(),
+                        l);
   });
   EXPECT_EQ(bkg.order, (std::vector<int>{V, K, T, E, N, NV}));
   EXPECT_EQ(refs(bkg.of(V)), (std::vector<double>{0, -1, -2, 1, 0, 2}));
   EXPECT_EQ(bkg.of(E), (Rows{{1, 2, 9}}));
   EXPECT_EQ(bkg.of(NV), (Rows{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 6}}));
   const Back cad = write("cad.meshb", [&](const char* n, int l) {
-    return zmfwrtmshcad(n, &m.ndimn, &m.mpoin, &m.melem, &m.mface, m.coord.data(),
-                        m.lpoib.data(), m.intmat.data(), m.bface.data(), m.bfaref.data(), &nedge,
-                        inpoed, ledge, &m.nboun, m.bconi.data(), m.bconr.data(), l);
+    return zmfwrtmshcad(n, &m.ndimn, &m.mpoin, &m.melem, &m.mface, m.coord.data(), m.lpoib.data(),
+                        m.intmat.data(), m.bface.data(), m.bfaref.data(), &nedge, inpoed, ledge,
+                        &m.nboun, m.bconi.data(), m.bconr.data(), l);
   });
   EXPECT_EQ(cad.order, (std::vector<int>{V, K, T, E, N, NV}));
   EXPECT_EQ(refs(cad.of(V)), (std::vector<double>{0, 0, 0, 7, 0, 5}));
@@ -164,9 +164,9 @@ TEST(LocalisationWriters, LiveMeshWithAddedCornersAndCompactedCopy) {
 
   // Vertex 5 is in no tetrahedron: dropped, and vertex 6 becomes 5.
   const Back tas = write("tas.meshb", [&](const char* n, int l) {
-    return zmfwrtmshtas(n, &m.ndimn, &m.mpoin, &m.melem, &m.mface, m.coord.data(),
-                        m.intmat.data(), m.tetvois.data(), m.bface.data(), m.bfavois.data(),
-                        m.bfaref.data(), &m.nboun, m.bconi.data(), m.bconr.data(), l);
+    return zmfwrtmshtas(n, &m.ndimn, &m.mpoin, &m.melem, &m.mface, m.coord.data(), m.intmat.data(),
+                        m.tetvois.data(), m.bface.data(), m.bfavois.data(), m.bfaref.data(),
+                        &m.nboun, m.bconi.data(), m.bconr.data(), l);
   });
   EXPECT_EQ(tas.order, (std::vector<int>{V, K, T, E, C, R}));
   ASSERT_EQ(tas.of(V).size(), 5u);
