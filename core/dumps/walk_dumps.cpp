@@ -85,8 +85,7 @@ int zmfwrtmshbakfndnrm(const char* name, const int* ndimn, const int* mpoin, con
 int zmfwrtmshbakfnd(const char* name, const int* ndimn, const int* mpoin, const int* mface,
                     const double* coord, const int* bface, const int* lfasu, const double* cor,
                     const double* prj, int len) {
-  WriterName file(name, len);
-  file.append(".meshb");
+  const WriterName file(name, len);
   say("  %% Output %s Mesh ndimn=%d, mpoin=%d,  mface=%d  \n", file.c_str(), *ndimn, *mpoin,
       *mface);
   const double* extra[2] = {cor, prj};

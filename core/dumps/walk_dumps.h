@@ -21,7 +21,7 @@ int zmfwrtpath(const char* name, const int* ndimn, const int* npoin, const int* 
 int zmfwrtmshbakfndnrm(const char* name, const int* ndimn, const int* mpoin, const int* mface,
                        const double* coord, const int* bface, const int* lfasu, const double* cor,
                        const double* norm, const double* prj, int len);
-/* name + ".meshb": the mpoin vertices followed by cor and prj; the mface triangles with lfasu;
+/* The mpoin vertices followed by cor and prj; the mface triangles with lfasu;
    cor as required vertex, cor and prj as corners. */
 int zmfwrtmshbakfnd(const char* name, const int* ndimn, const int* mpoin, const int* mface,
                     const double* coord, const int* bface, const int* lfasu, const double* cor,

@@ -364,6 +364,20 @@ std::vector<Case> cases() {
                  EXPECT_EQ(b.of(E), (Rows{{6, 8, 1}}));
                  EXPECT_EQ(b.of(C), (Rows{{7}}));
                }});
+  t.push_back({"bakfnd: the name as it arrives, cor and prj after the vertices",
+               [] {
+                 return run("germ.meshb", [&](const char* n, int l) {
+                   return zmfwrtmshbakfnd(n, &dim, &np, &nf, s.coord.data(), s.bface.data(),
+                                          s.lfasu.data(), cor, prj, l);
+                 });
+               },
+               {V, T, R, C},
+               [](const Back& b) {
+                 ASSERT_EQ(b.of(V).size(), 7u);
+                 EXPECT_EQ(b.of(V)[6], (std::vector<double>{1, 2, 3, 0}));
+                 EXPECT_EQ(b.of(R), (Rows{{6}}));
+                 EXPECT_EQ(b.of(C), (Rows{{6}, {7}}));
+               }});
   t.push_back({"vbak: the tetrahedra between the triangles and the located point",
                [] {
                  const int nl = 2, list[2] = {4, 2};
@@ -743,7 +757,9 @@ TEST(DumpProgress, LinesOfTheBallAndVolumeFamilies) {
     want.replace(want.find("%s"), 2, r.path);
     EXPECT_EQ(r.out.substr(0, want.size()), want);
     // A 2D call still gives a 3D file.
-    if (r.back.opened) EXPECT_EQ(r.back.dim, 3);
+    if (r.back.opened) {
+      EXPECT_EQ(r.back.dim, 3);
+    }
   }
 }
 
@@ -771,6 +787,8 @@ TEST(DumpNames, IterationAndSurfaceNumbersInTheName) {
   faprism(dir + "/fa", 10000);
   EXPECT_TRUE(std::filesystem::exists(dir + "/fa.7.meshb"));
   EXPECT_TRUE(std::filesystem::exists(dir + "/fa.42.meshb"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/fa.10000.meshb"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/fa"));
   const Back fa = read_back(dir + "/fa.42.meshb");
   EXPECT_EQ(fa.order, (std::vector<int>{V, T, E}));
   EXPECT_EQ(fa.of(V)[8], (std::vector<double>{0, 0, 0.5, 0}));  // vertex 1 pushed up
