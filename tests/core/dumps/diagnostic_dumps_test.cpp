@@ -378,6 +378,116 @@ std::vector<Case> cases() {
                  EXPECT_EQ(b.of(R), (Rows{{6}}));
                  EXPECT_EQ(b.of(C), (Rows{{6}, {7}}));
                }});
+  t.push_back({"ballfrmov: rows of intmat as triangles with the row's reference",
+               [] {
+                 const int nl = 2, list[2] = {2, 1}, i1 = 3, i2 = 5;
+                 const int rows[8] = {1, -2, 3, 9, 4, 5, -6, 9};
+                 const int ref[2] = {31, 32};
+                 return run("ballfr3.meshb", [&](const char* n, int l) {
+                   return zmfwrtmshballfrmov(n, &dim, &np, s.coord.data(), &i1, &i2, rows, ref, &nl,
+                                             list, l);
+                 });
+               },
+               {V, T, E, C},
+               [](const Back& b) {
+                 EXPECT_EQ(b.of(T), (Rows{{4, 5, 6, 32}, {1, 2, 3, 31}}));
+                 EXPECT_EQ(b.of(E), (Rows{{3, 5, 0}}));
+                 EXPECT_EQ(b.of(C), (Rows{{3}, {5}}));
+               }});
+  t.push_back({"ballfrmovtyp: the list position's type as reference, no corners",
+               [] {
+                 const int nl = 2, list[2] = {2, 1}, i1 = 3, i2 = 5;
+                 const int rows[8] = {1, 2, 3, 9, 4, 5, 6, 9}, typ[2] = {7, 8};
+                 return run("typ.meshb", [&](const char* n, int l) {
+                   return zmfwrtmshballfrmovtyp(n, &dim, &np, s.coord.data(), &i1, &i2, rows, typ,
+                                                &nl, list, l);
+                 });
+               },
+               {V, T, E},
+               [](const Back& b) {
+                 EXPECT_EQ(b.of(T), (Rows{{4, 5, 6, 7}, {1, 2, 3, 8}}));
+               }});
+  t.push_back({"ballmovfr and ballmovcol: the moved point joined to its vertex",
+               [] {
+                 const int nl = 1, list[1] = {3}, ip = 2;
+                 const std::vector<int> tri = {1, -4, 5, 0, 2, 3, 4, 0, -1, -2, -3, 0};
+                 return run("movfr.meshb", [&](const char* n, int l) {
+                   return zmfwrtmshballmovfr(n, &dim, &np, s.coord.data(), tri.data(), &nl, list,
+                                             &ip, cor, l);
+                 });
+               },
+               {V, T, C, E},
+               [](const Back& b) {
+                 EXPECT_EQ(b.of(T), (Rows{{1, 2, 3, 0}}));
+                 EXPECT_EQ(b.of(E), (Rows{{2, 6, 0}}));
+                 EXPECT_EQ(b.of(V)[5], (std::vector<double>{9, 8, 7, 0}));
+               }});
+  t.push_back({"ballmovcol: the tetrahedra with their colours",
+               [] {
+                 const int nl = 2, list[2] = {6, 1}, ip = 8;
+                 std::vector<int> colour = {11, 12, 13, 14, 15, 16};
+                 return run("movcol.meshb", [&](const char* n, int l) {
+                   return zmfwrtmshballmovcol(n, &dim, &m.npoin, m.coord.data(), m.im(),
+                                              colour.data(), &nl, list, &ip, cor, l);
+                 });
+               },
+               {V, K, C, E},
+               [](const Back& b) {
+                 EXPECT_EQ(col(b.of(K), 4), (std::vector<double>{16, 11}));
+                 EXPECT_EQ(b.of(E), (Rows{{8, 9, 0}}));
+               }});
+  t.push_back(
+      {"steiner3: tetrahedra, then triangles, the two points as corners",
+       [] {
+         const int ne = 1, el[1] = {2}, nft = 2, fl[2] = {4, 1}, ps = 3, pv = 7;
+         return run("steiner.meshb", [&](const char* n, int l) {
+           return zmfwrtmshsteiner3(n, &dim, &m.npoin, m.coord.data(), m.im(), m.bf(),
+                                    m.lfasu.data(), &ne, el, &nft, fl, &ps, &pv, l);
+         });
+       },
+       {V, K, T, C, E},
+       [](const Back& b) {
+         EXPECT_EQ(b.of(K).size(), 1u);
+         EXPECT_EQ(col(b.of(T), 3), (std::vector<double>{double(m.lfasu[3]), double(m.lfasu[0])}));
+         EXPECT_EQ(b.of(C), (Rows{{3}, {7}}));
+         EXPECT_EQ(b.of(E), (Rows{{3, 7, 0}}));
+       }});
+  t.push_back({"msh3 and msh32: caller references, then the edges",
+               [] {
+                 std::vector<int> vref = {1, 2, 3, 4, 5, 6, 7, 8}, tref = {9, 8, 7, 6, 5, 4};
+                 Dumped r = run("msh3.meshb", [&](const char* n, int l) {
+                   return zmfwrtmsh3(n, &dim, &m.npoin, &m.nelem, &m.nface, m.coord.data(),
+                                     vref.data(), m.im(), tref.data(), m.bf(), m.lfasu.data(), l);
+                 });
+                 EXPECT_EQ(r.back.order, (std::vector<int>{V, T, K}));
+                 EXPECT_EQ(col(r.back.of(V), 3), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
+                 EXPECT_EQ(col(r.back.of(K), 4), (std::vector<double>{9, 8, 7, 6, 5, 4}));
+                 const int ne = 2, edges[4] = {1, 8, 2, 7};
+                 return run("msh32.meshb", [&](const char* n, int l) {
+                   return zmfwrtmsh32(n, &dim, &m.npoin, &m.nelem, &m.nface, m.coord.data(), m.im(),
+                                      m.bf(), m.lfasu.data(), &ne, edges, l);
+                 });
+               },
+               {V, T, K, E},
+               [](const Back& b) {
+                 EXPECT_EQ(b.of(E), (Rows{{1, 8, 0}, {2, 7, 0}}));
+                 EXPECT_EQ(col(b.of(K), 4), std::vector<double>(6, 0));
+               }});
+  t.push_back({"msh63: triangle rows of three integers",
+               [] {
+                 const std::vector<int> tri = {1, 2, 3, 2, 3, 4}, ref = {5, 6};
+                 std::vector<int> colour(6, 2);
+                 const int two = 2;
+                 return run("msh63.meshb", [&](const char* n, int l) {
+                   return zmfwrtmsh63(n, &dim, &m.npoin, &m.nelem, &two, m.coord.data(), m.im(),
+                                      colour.data(), tri.data(), ref.data(), l);
+                 });
+               },
+               {V, T, K},
+               [](const Back& b) {
+                 EXPECT_EQ(b.of(T), (Rows{{1, 2, 3, 5}, {2, 3, 4, 6}}));
+                 EXPECT_EQ(col(b.of(K), 4), std::vector<double>(6, 2));
+               }});
   t.push_back({"vbak: the tetrahedra between the triangles and the located point",
                [] {
                  const int nl = 2, list[2] = {4, 2};
