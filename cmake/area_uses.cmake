@@ -16,7 +16,8 @@ set(DRAVIK_USES_core/cad/model "")
 
 # Floor "libraries": libraries over the foundation; the kernel's shared state and option block.
 set(DRAVIK_FLOOR_libraries kovala ocrel utils core/partition core/kernel/common core/kernel/options
-    core/kernel/highorder utils/nub_interface ruzarezo/element_kernel ruzarezo/analytic)
+    core/kernel/highorder utils/nub_interface ruzarezo/element_kernel ruzarezo/analytic
+    core/kernel/normal_links)
 set(DRAVIK_USES_kovala core/foundation)
 set(DRAVIK_USES_ocrel core/foundation)
 set(DRAVIK_USES_utils core/foundation)
@@ -28,6 +29,8 @@ set(DRAVIK_USES_core/kernel/options core/foundation)
 set(DRAVIK_USES_core/kernel/highorder core/foundation)
 # Entity type codes of the viewer-format interface, with their node orderings.
 set(DRAVIK_USES_utils/nub_interface core/kernel/highorder)
+# Chains of boundary-layer normals, which the layer dumps read.
+set(DRAVIK_USES_core/kernel/normal_links core/foundation)
 # Reference node sets of Lagrange elements of the metric tool's element kernel.
 set(DRAVIK_USES_ruzarezo/element_kernel core/kernel/highorder utils/nub_interface)
 # Analytic test functions of the metric tool (one of them a point of a CAD face).
@@ -43,7 +46,8 @@ set(DRAVIK_USES_core/cad trellio core/cad/model core/kernel/highorder ruzarezo/e
 # Kernel-side file readers and writers.
 set(DRAVIK_USES_core/io core/foundation core/kernel/options trellio core/mesh core/cad)
 # Diagnostic dumps, written only when the verbosity or a debug option asks.
-set(DRAVIK_USES_core/dumps core/foundation trellio core/mesh core/io)
+set(DRAVIK_USES_core/dumps core/foundation trellio core/kernel/common core/kernel/normal_links
+    core/mesh core/io)
 
 # Floor "services": the numeric kernel's services (measures, metric algebra, databases, walks,
 # cavities) and the background mesh of a run.
@@ -53,7 +57,8 @@ set(DRAVIK_FLOOR_services core/kernel/quality core/kernel/local core/kernel/sear
     core/kernel/surrogate/projection core/kernel/surface_metric core/kernel/estimate
     core/kernel/sources core/kernel/localisation core/kernel/surface_measures
     core/kernel/vertex_degrees core/kernel/forced_layer core/kernel/surface_cavities
-    core/kernel/volume_cavities core/kernel/volume_services core/background ruzarezo/log_simplex)
+    core/kernel/volume_cavities core/kernel/volume_services core/background ruzarezo/log_simplex
+    core/kernel/topology_dumps)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
@@ -64,6 +69,8 @@ set(DRAVIK_USES_core/kernel/metric core/foundation trellio kovala core/kernel/co
     core/kernel/options core/mesh core/io core/kernel/quality core/kernel/local)
 set(DRAVIK_USES_core/kernel/ridge core/foundation core/kernel/common core/mesh core/kernel/quality
     core/kernel/local core/kernel/metric)
+# Dumps of a surface neighbourhood found by the topology queries.
+set(DRAVIK_USES_core/kernel/topology_dumps core/foundation trellio core/io core/kernel/topology)
 set(DRAVIK_USES_core/kernel/topology core/foundation core/kernel/common core/kernel/metric
     core/kernel/ridge)
 set(DRAVIK_USES_core/kernel/meshdb core/foundation core/kernel/common core/kernel/options

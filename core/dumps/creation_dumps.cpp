@@ -1,5 +1,6 @@
 #include "core/dumps/creation_dumps.h"
 
+#include "core/dumps/dump_frame.h"
 #include "core/foundation/table.h"
 #include "core/io/writer_frame.h"
 #include "trellio/trellio.h"
@@ -11,29 +12,19 @@ using dravik::detail::OutFile;
 // Integers and reals per octant of the point filter; entry 11 counts a leaf's points.
 constexpr int kOctInts = 11, kOctReals = 6;
 
-// The progress line (announce(file name)), then the file written by body.
-template <class Announce, class Body>
-int dump(const char* name, int len, int version, int dim, Announce&& announce, Body&& body) {
-  return dravik::detail::guarded([&] {
-    const dravik::detail::WriterName file(name, len);
-    announce(file.c_str());
-    return dravik::detail::write_sections(file, version, dim, body);
-  });
-}
+using dravik::detail::dump;
 
-}  // namespace
-
-extern "C" {
-
-int zmfwrtmsh_edg(const char* name, const int* ndimn, const int* mpoin, const int* mpoi0,
-                  const int* melem, const int* mface, const double* coord, const int* lgerm,
-                  const int* intmat, const int* coltet, const int* bface, const int* lfasu,
-                  const int* isurf, int len) {
+// The new vertices as corners, and their germ edges: one germ a vertex (germs 1) or up to four
+// in rows of six (germs 6).
+int write_germs(const dravik::detail::WriterName& name, int germs, const int* ndimn,
+                const int* mpoin, const int* mpoi0, const int* melem, const int* mface,
+                const double* coord, const int* lgerm, const int* intmat, const int* coltet,
+                const int* bface, const int* lfasu, const int* isurf) {
   const int np = *mpoin, ne = *melem, nf = *mface, np0 = *mpoi0,
             dim = dravik::detail::dim_of(*ndimn);
   const int nnew = np > np0 ? np - np0 : 0;
   return dump(
-      name, len, GetFilVer(np, ne, nf), dim,
+      name, GetFilVer(np, ne, nf), dim,
       [&](const char* file) {
         dravik::detail::say("  %% Output %s Mesh  ndimn=%d, mpoin=%d, melem=%d, mface=%d \n", file,
                             *ndimn, np, ne, nf);
@@ -54,9 +45,52 @@ int zmfwrtmsh_edg(const char* name, const int* ndimn, const int* mpoin, const in
         dravik::detail::put_elements(f, ZmfTetrahedra, ne, intmat, 4, 4, coltet, 1);
         f.keyword(ZmfCorners, nnew);
         for (int j = np0 + 1; j <= np; ++j) f.line(ZmfCorners, j);
-        f.keyword(ZmfEdges, nnew);
-        for (int j = np0 + 1; j <= np; ++j) f.line(ZmfEdges, j, lgerm[j - 1], 0);
+        if (germs == 1) {
+          f.keyword(ZmfEdges, nnew);
+          for (int j = np0 + 1; j <= np; ++j) f.line(ZmfEdges, j, lgerm[j - 1], 0);
+          return;
+        }
+        // Up to four germs a vertex, in rows of six.
+        int n = 0;
+        for (int j = 0; j < np; ++j)
+          for (int k = 0; k < 4; ++k) n += lgerm[6 * j + k] != 0;
+        f.keyword(ZmfEdges, n);
+        for (int j = 0; j < np; ++j)
+          for (int k = 0; k < 4; ++k)
+            if (lgerm[6 * j + k] != 0) f.line(ZmfEdges, j + 1, lgerm[6 * j + k], k);
       });
+}
+
+}  // namespace
+
+extern "C" {
+
+int zmfwrtmsh_edg(const char* name, const int* ndimn, const int* mpoin, const int* mpoi0,
+                  const int* melem, const int* mface, const double* coord, const int* lgerm,
+                  const int* intmat, const int* coltet, const int* bface, const int* lfasu,
+                  const int* isurf, int len) {
+  return write_germs(dravik::detail::WriterName(name, len), 1, ndimn, mpoin, mpoi0, melem, mface,
+                     coord, lgerm, intmat, coltet, bface, lfasu, isurf);
+}
+
+int zmfwrtmsh_edg_l(const char* name, const int* ndimn, const int* mpoin, const int* mpoi0,
+                    const int* melem, const int* mface, const double* coord, const int* lgerm,
+                    const int* intmat, const int* coltet, const int* bface, const int* lfasu,
+                    const int* isurf, int len) {
+  return write_germs(dravik::detail::WriterName(name, len), 6, ndimn, mpoin, mpoi0, melem, mface,
+                     coord, lgerm, intmat, coltet, bface, lfasu, isurf);
+}
+
+int zmfwrtmsh_edg_ite(const char* name, const int* ite, const int* ndimn, const int* mpoin,
+                      const int* mpoi0, const int* melem, const int* mface, const double* coord,
+                      const int* lgerm, const int* intmat, const int* coltet, const int* bface,
+                      const int* lfasu, const int* isurf, int len) {
+  dravik::detail::WriterName file(name, len);
+  file.append(".");
+  file.append_number(*ite);
+  file.append(".meshb");
+  return write_germs(file, 1, ndimn, mpoin, mpoi0, melem, mface, coord, lgerm, intmat, coltet,
+                     bface, lfasu, isurf);
 }
 
 int zmfwrtmshoct(const char* name, const int* ndimn, const int* mpoin, const double* coord,

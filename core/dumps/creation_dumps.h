@@ -16,6 +16,19 @@ int zmfwrtmsh_edg(const char* name, const int* ndimn, const int* mpoin, const in
                   const int* intmat, const int* coltet, const int* bface, const int* lfasu,
                   const int* isurf, int len);
 
+/* As zmfwrtmsh_edg with lgerm of 6 integers a vertex: Edges (j, lgerm(k, j), k - 1) for every
+   vertex j and k = 1..4 with lgerm(k, j) not 0. */
+int zmfwrtmsh_edg_l(const char* name, const int* ndimn, const int* mpoin, const int* mpoi0,
+                    const int* melem, const int* mface, const double* coord, const int* lgerm,
+                    const int* intmat, const int* coltet, const int* bface, const int* lfasu,
+                    const int* isurf, int len);
+
+/* zmfwrtmsh_edg to the file name "." ite ".meshb" (the name its first len characters). */
+int zmfwrtmsh_edg_ite(const char* name, const int* ite, const int* ndimn, const int* mpoin,
+                      const int* mpoi0, const int* melem, const int* mface, const double* coord,
+                      const int* lgerm, const int* intmat, const int* coltet, const int* bface,
+                      const int* lfasu, const int* isurf, int len);
+
 /* The octants of a point filter (locta(11, .), rocta(6, .) boxes) that hold points, as
    hexahedra with their eight corners after the mpoin vertices, which are all corners. */
 int zmfwrtmshoct(const char* name, const int* ndimn, const int* mpoin, const double* coord,

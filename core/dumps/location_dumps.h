@@ -15,6 +15,24 @@ int zmfwrtmshbak(const char* name, const int* ndimn, const int* mpoin, const int
                  const double* coord, const int* bface, const int* lfasu, const double* cor,
                  const int* nlist, const int* list, int len);
 
+/* As zmfwrtmshbak, with the melem tetrahedra (reference 0) after the triangles. */
+int zmfwrtmshvbak(const char* name, const int* ndimn, const int* mpoin, const int* mface,
+                  const int* melem, const double* coord, const int* bface, const int* lfasu,
+                  const int* intmat, const double* cor, const int* nlist, const int* list, int len);
+
+/* The mpoin vertices, coop and coon; the medge edges inpoed(1:2, e) (4 integers a row) with
+   ledge(e); the two points as required vertices; then a second Edges section of one line, the
+   segment (mpoin + 1, mpoin + 2). */
+int zmfwrtmshedgbak(const char* name, const int* ndimn, const int* mpoin, const int* medge,
+                    const double* coord, const int* inpoed, const int* ledge, const double* coop,
+                    const double* coon, int len);
+
+/* The mpoin vertices and cor (required); the listed triangles with reference 10000, each
+   printed. */
+int zmfwrtmshbak2(const char* name, const int* ndimn, const int* mpoin, const int* mface,
+                  const double* coord, const int* bface, const int* lfasu, const double* cor,
+                  const int* nlist, const int* list, int len);
+
 #ifdef __cplusplus
 }
 #endif

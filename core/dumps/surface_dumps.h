@@ -23,6 +23,23 @@ int zmfwrtmshfrosurf(const char* name, const int* ndimn, const int* mpoin, const
                      const double* coord, const int* bface, const int* lfasu, const int* nffro,
                      const int* lffro, int len);
 
+/* Every triangle bface(1:3, t) with its fourth entry as reference. */
+int zmfwrtmshsurf(const char* name, const int* ndimn, const int* mpoin, const int* mface,
+                  const double* coord, const int* bface, int len);
+
+/* A boundary-layer surface: vertices with reference colpoi; every triangle with lfasu; mark
+   grows by one and stamps (pmark) the vertices of the live triangles, whose bldno vectors are
+   written as Normals with NormalAtVertices (k, vertex) in vertex order. */
+int zmfwrtmshblsurfref(const char* name, const int* ndimn, const int* mpoin, const int* mface,
+                       const double* coord, const int* colpoi, const double* bldno, int* mark,
+                       int* pmark, const int* bface, const int* lfasu, int len);
+
+/* Every triangle with lfasu, and Edges: side lelon(2, k) of triangle lelon(1, k) with
+   reference 1, then those of lesho with reference 2 (sides 1-3 are (v2 v3), (v3 v1), (v1 v2)). */
+int zmfwrtmshsurflen(const char* name, const int* ndimn, const int* mpoin, const int* mface,
+                     const double* coord, const int* bface, const int* lfasu, const int* nelon,
+                     const int* nesho, const int* lelon, const int* lesho, int len);
+
 #ifdef __cplusplus
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/dumps/dump_frame.h"
 #include "core/io/writer_frame.h"
 #include "trellio/trellio.h"
 
@@ -9,24 +10,13 @@ namespace {
 
 using namespace dravik::detail;
 
-// The mesh vertices followed by nextra points (3 reals each), all with reference 0.
-void put_vertices_and(OutFile& f, int mpoin, const double* coord, int nextra,
-                      const double* const* extra) {
-  const int np = mpoin > 0 ? mpoin : 0;
-  Scratch<double> all(3 * static_cast<std::size_t>(np + nextra), "coord");
-  for (int k = 0; k < 3 * np; ++k) all[k] = coord[k];
-  for (int e = 0; e < nextra; ++e)
-    for (int i = 0; i < 3; ++i) all[3 * (np + e) + i] = extra[e][i];
-  put_vertices(f, np + nextra, all.data(), 3, nullptr);
-}
-
 // A surface with points appended: the triangles, the first appended point as required vertex,
 // the listed corners and at most one edge (a, b, reference).
 int write_marked_surface(const WriterName& file, int mpoin, int mface, const double* coord,
                          const int* bface, const int* lfasu, int nextra, const double* const* extra,
                          int ncorner, const int* corners, const int* edge) {
   return guarded([&] {
-    return write_sections(file, 2, 3, [&](OutFile& f) {
+    return write_sections(file, GetFilVer(mpoin + nextra, 0, mface), 3, [&](OutFile& f) {
       put_vertices_and(f, mpoin, coord, nextra, extra);
       put_elements(f, ZmfTriangles, mface, bface, 4, 3, lfasu, 1);
       const int required = mpoin + 1;
@@ -95,8 +85,7 @@ int zmfwrtmshbakfndnrm(const char* name, const int* ndimn, const int* mpoin, con
 int zmfwrtmshbakfnd(const char* name, const int* ndimn, const int* mpoin, const int* mface,
                     const double* coord, const int* bface, const int* lfasu, const double* cor,
                     const double* prj, int len) {
-  WriterName file(name, len);
-  file.append(".meshb");
+  const WriterName file(name, len);
   say("  %% Output %s Mesh ndimn=%d, mpoin=%d,  mface=%d  \n", file.c_str(), *ndimn, *mpoin,
       *mface);
   const double* extra[2] = {cor, prj};
@@ -119,6 +108,52 @@ int zmfwrtfindefr(const char* name, const int* /*ndimn*/, const int* mpoin, cons
       put_vertex_list(f, ZmfCorners, 1, &corner);
     });
   });
+}
+
+int zmfwrtpath2(const char* name, const int* /*ndimn*/, const int* mpoin, const int* /*melem*/,
+                const double* coord, const double* coop, const int* bface, const int* ipoin,
+                const int* nvisit, const int* tetvis, int len) {
+  WriterName file(name, len);
+  file.append(".meshb");
+  const int np = count_of(*mpoin), nv = count_of(*nvisit);
+  return dump(
+      file, GetFilVer(np, 0, nv), 3, [](const char*) {},
+      [&](OutFile& f) {
+        put_vertices_and(f, np, coord, {coop});
+        f.keyword(ZmfTriangles, nv);
+        for (int k = 0; k < nv; ++k)
+          put_row(f, ZmfTriangles, bface + 4 * (tetvis[k] - 1), 3, false, k);
+        put_ints(f, ZmfCorners, {np + 1});
+        put_edges(f, {{*ipoin, np + 1, 0}});
+      });
+}
+
+int zmfwrt1lin(const char* name, const int* /*ndimn*/, const int* npoin, const double* coord,
+               const int* dlin1, const int* dlin2, int len) {
+  const int np = count_of(*npoin);
+  std::fflush(stdout);
+  const WriterName file(name, len);
+  return dump(
+      file, GetFilVer(np, 0, 0), 3, [](const char*) {},
+      [&](OutFile& f) {
+        say(" kr_inout: dlin %d %d %d %d \n", dlin1[0], dlin1[1], dlin1[2], dlin1[3]);
+        put_vertices(f, np, coord, 3, nullptr);
+        const int first = dlin1[0], last = dlin1[1];
+        put_line_edges(f, last >= first ? last - first + 1 : 0, dlin2 + (first - 1));
+      });
+}
+
+int zmfwrtdlin(const char* name, const double* P, const double* A, const double* B,
+               const double* Pn, int len) {
+  std::fflush(stdout);
+  return dump(
+      name, len, GetFilVer(3, 10, 10), 3, [](const char*) {},
+      [&](OutFile& f) {
+        f.keyword(ZmfVertices, 4);
+        for (const double* x : {P, A, B, Pn}) f.line(ZmfVertices, x[0], x[1], x[2], 0);
+        put_edges(f, {{2, 3, 0}, {1, 4, 1}});
+        put_ints(f, ZmfCorners, {4});
+      });
 }
 
 }  // extern "C"

@@ -21,7 +21,7 @@ int zmfwrtpath(const char* name, const int* ndimn, const int* npoin, const int* 
 int zmfwrtmshbakfndnrm(const char* name, const int* ndimn, const int* mpoin, const int* mface,
                        const double* coord, const int* bface, const int* lfasu, const double* cor,
                        const double* norm, const double* prj, int len);
-/* name + ".meshb": the mpoin vertices followed by cor and prj; the mface triangles with lfasu;
+/* The mpoin vertices followed by cor and prj; the mface triangles with lfasu;
    cor as required vertex, cor and prj as corners. */
 int zmfwrtmshbakfnd(const char* name, const int* ndimn, const int* mpoin, const int* mface,
                     const double* coord, const int* bface, const int* lfasu, const double* cor,
@@ -30,6 +30,20 @@ int zmfwrtmshbakfnd(const char* name, const int* ndimn, const int* mpoin, const 
    reference 0; coop as corner. */
 int zmfwrtfindefr(const char* name, const int* ndimn, const int* mpoin, const int* nedge,
                   const double* coord, const int* inpoed, const double* coop, int len);
+
+/* name + ".meshb": the mpoin vertices and coop; the boundary faces tetvis(1:nvisit) (all valid)
+   with reference k - 1; coop as corner; the edge (ipoin, mpoin + 1). */
+int zmfwrtpath2(const char* name, const int* ndimn, const int* mpoin, const int* melem,
+                const double* coord, const double* coop, const int* bface, const int* ipoin,
+                const int* nvisit, const int* tetvis, int len);
+/* The npoin vertices and the line dlin2(dlin1(1)..dlin1(2)) as consecutive edges (reference 0);
+   prints the four entries of dlin1. */
+int zmfwrt1lin(const char* name, const int* ndimn, const int* npoin, const double* coord,
+               const int* dlin1, const int* dlin2, int len);
+/* The points P, A, B, Pn; the segment AB (reference 0) and the projection P Pn (1); Pn as
+   corner. */
+int zmfwrtdlin(const char* name, const double* P, const double* A, const double* B,
+               const double* Pn, int len);
 
 #ifdef __cplusplus
 }

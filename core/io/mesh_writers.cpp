@@ -59,6 +59,7 @@ constexpr int kEdgeEnds[3][2] = {{2, 3}, {1, 3}, {1, 2}};
 // Ridges derived from the surface: the open edges (reference 0) and the edges across which the
 // surface reference changes, seen once from their lower-numbered triangle, with the line
 // reference of a line point at an end (0, counted as undefined, when neither end is one).
+// Without bconi every ridge has reference 0.
 void put_surface_ridges(OutFile& f, int mface, const int* bface, const int* bfavois,
                         const int* bfaref, const int* lpoib, const int* bconi) {
   auto tri = dravik::table<4>(bface);
@@ -84,7 +85,7 @@ void put_surface_ridges(OutFile& f, int mface, const int* bface, const int* bfav
       if (!ridge(fa, k)) continue;
       const int a = tri(kEdgeEnds[k - 1][0], fa), b = tri(kEdgeEnds[k - 1][1], fa);
       int r = 0;
-      if (vois(k, fa) != 0) {
+      if (vois(k, fa) != 0 && bconi != nullptr) {
         const int ia = line_point(a), ib = line_point(b);
         r = ia > 0 ? bc(5, ia) : ib > 0 ? bc(5, ib) : 0;
         undefined += r == 0;
@@ -177,9 +178,11 @@ void put_coloured(OutFile& f, const ColouredMesh& m, const int* ref, bool tets_d
 // Triangles taken through the live tetrahedra: for each of their faces whose neighbour entry
 // names a boundary triangle, that triangle, once per tetrahedron face. A written triangle
 // without a valid reference is reported by its place in the section.
+// With coltet, only the tetrahedra of colour 0 count.
 void put_faces_of_live_tets(OutFile& f, int ne, int nf, const int* intmat, const int* tetvois,
-                            const int* bface, const int* bfaref) {
+                            const int* bface, const int* bfaref, const int* coltet = nullptr) {
   auto tet = dravik::table<4>(intmat);
+  auto live = [&](int k) { return tet(1, k) > 0 && (coltet == nullptr || coltet[k - 1] == 0); };
   auto vois = dravik::table<4>(tetvois);
   auto tri = dravik::table<4>(bface);
   // A face number past the triangles names no triangle and is passed over.
@@ -189,12 +192,12 @@ void put_faces_of_live_tets(OutFile& f, int ne, int nf, const int* intmat, const
   };
   int n = 0;
   for (int k = 1; k <= ne; ++k)
-    if (tet(1, k) > 0)
+    if (live(k))
       for (int j = 1; j <= 4; ++j) n += face_of(k, j) > 0;
   Scratch<int> rows(static_cast<std::size_t>(n) * 4, "boundary faces");
   int m = 0;
   for (int k = 1; k <= ne; ++k) {
-    if (tet(1, k) <= 0) continue;
+    if (!live(k)) continue;
     for (int j = 1; j <= 4; ++j) {
       const int t = face_of(k, j);
       if (t == 0) continue;
@@ -305,6 +308,74 @@ int write_coloured_as(const char* name, int len, Form form, int64_t* izor, const
   return zmfwrtmshgeo2col(izor, file.c_str(), ndimn, mpoin, melem, mface, coord, lpoib, intmat,
                           tetvois, bface, bfavois, bfaref, nboun, bconi, bconr, colpoi, coltet,
                           file.size());
+}
+
+// Vertices with reference bconi(entry, lpoib(i)), 0 for an interior vertex.
+void put_vertices_by_row(OutFile& f, int np, const double* coord, const int* lpoib,
+                         const int* bconi, int entry) {
+  Scratch<int> ref(static_cast<std::size_t>(np > 0 ? np : 0) + 1, "vertex references");
+  for (int i = 0; i < np; ++i) ref[i] = lpoib[i] > 0 ? bconi[6 * (lpoib[i] - 1) + entry - 1] : 0;
+  put_vertices(f, np, coord, 3, ref.data());
+}
+
+// The mesh vertices of coord(3, np) as lines of a Vertices keyword already declared.
+void put_vertex_lines(OutFile& f, int np, const double* coord) {
+  for (int i = 0; i < np; ++i)
+    f.line(ZmfVertices, coord[3 * i], coord[3 * i + 1], coord[3 * i + 2], 0);
+}
+
+// The triangles whose first vertex is positive, with their references.
+void put_live_triangles(OutFile& f, int nf, const int* bface, const int* bfaref) {
+  int n = 0;
+  for (int t = 0; t < nf; ++t) n += bface[4 * t] > 0;
+  f.keyword(ZmfTriangles, n);
+  for (int t = 0; t < nf; ++t)
+    if (bface[4 * t] > 0)
+      f.line(ZmfTriangles, bface[4 * t], bface[4 * t + 1], bface[4 * t + 2], bfaref[t]);
+}
+
+// The normals bconr(3:5, ib) of the boundary rows, NormalAtVertices (ib, bconi(1, ib)).
+void put_row_normals(OutFile& f, int nboun, const int* bconi, const double* bconr) {
+  const int nb = nboun > 0 ? nboun : 0;
+  f.keyword(ZmfNormals, nb);
+  for (int ib = 0; ib < nb; ++ib)
+    f.line(ZmfNormals, bconr[5 * ib + 2], bconr[5 * ib + 3], bconr[5 * ib + 4]);
+  f.keyword(ZmfNormalAtVertices, nb);
+  for (int ib = 0; ib < nb; ++ib) f.line(ZmfNormalAtVertices, ib + 1, bconi[6 * ib]);
+}
+
+// The working mesh while vertices are added (mpoi0 + 1..mpoin, as corners): the live
+// tetrahedra (of colour 0 only, with coltet) and their boundary faces, or all triangles without
+// tetrahedra, and the ridges of the surface with reference 0.
+int write_located(const char* name, int len, const int* ndimn, const int* mpoin, const int* mpoi0,
+                  const int* melem, const int* mface, const double* coord, const int* intmat,
+                  const int* tetvois, const int* coltet, const int* bface, const int* bfavois,
+                  const int* bfaref) {
+  const int np = *mpoin, ne = *melem, nf = *mface, np0 = *mpoi0;
+  return write_mesh(name, len, *ndimn, np, ne, nf, 3, [&](OutFile& f) {
+    put_vertices(f, np, coord, 3, nullptr);
+    if (ne >= 1) {
+      auto tet = dravik::table<4>(intmat);
+      int n = 0;
+      for (int k = 1; k <= ne; ++k) n += tet(1, k) > 0 && (coltet == nullptr || coltet[k - 1] == 0);
+      Scratch<int> rows(static_cast<std::size_t>(n) * 5 + 1, "live tetrahedra");
+      for (int k = 1, m = 0; k <= ne; ++k) {
+        if (tet(1, k) <= 0 || (coltet != nullptr && coltet[k - 1] != 0)) continue;
+        int* r = rows.data() + 5 * m++;
+        for (int j = 1; j <= 4; ++j) r[j - 1] = tet(j, k);
+        r[4] = 0;
+      }
+      put_elements(f, ZmfTetrahedra, n, rows.data(), 5, 4, rows.data() + 4, 5);
+      if (bface != nullptr)
+        put_faces_of_live_tets(f, ne, nf, intmat, tetvois, bface, bfaref, coltet);
+    } else if (nf > 0) {
+      put_triangles(f, nf, bface, bfaref);
+    }
+    if (nf > 0 && bfavois != nullptr)
+      put_surface_ridges(f, nf, bface, bfavois, bfaref, nullptr, nullptr);
+    f.keyword(ZmfCorners, np > np0 ? np - np0 : 0);
+    for (int j = np0 + 1; j <= np; ++j) f.line(ZmfCorners, j);
+  });
 }
 
 }  // namespace
@@ -541,6 +612,219 @@ int zmfwrtmshdebug(int64_t* ifea, const char* name, const int* ndimn, const int*
     return write_sections(file, GetFilVer(np, ne, 0), 3, [&](OutFile& f) {
       put_vertices(f, np, coord, 3, nullptr);
       if (ne > 0) put_edge_shell(f, ne, intmat, p1, p2);
+    });
+  });
+}
+
+int zmfwrtmshnorfa(const char* name, const int* ndimn, const int* mpoin, const int* melem,
+                   const int* mface, const double* coord, const int* intmat, const int* /*tetvois*/,
+                   const int* bface, const int* /*bfavois*/, const int* bfaref, const int* nboun,
+                   const int* bconi, const double* /*bconr*/, const int* nedge, const int* inpoed,
+                   const int* ledge, const double* coop1, const double* coop2, const double* coop3,
+                   int len) {
+  const int np = *mpoin, ne = *melem, nf = *mface;
+  return write_mesh(name, len, *ndimn, np, ne, nf, 3, [&](OutFile& f) {
+    f.keyword(ZmfVertices, np + 3);
+    if (np > 0) put_vertex_lines(f, np, coord);
+    for (const double* p : {coop1, coop2, coop3}) f.line(ZmfVertices, p[0], p[1], p[2], 0);
+    if (ne > 0) put_elements(f, ZmfTetrahedra, ne, intmat, 4, 4, nullptr, 0);
+    if (nf > 0) {
+      f.keyword(ZmfTriangles, nf + 1);
+      for (int t = 0; t < nf; ++t)
+        f.line(ZmfTriangles, bface[4 * t], bface[4 * t + 1], bface[4 * t + 2], bfaref[t]);
+      f.line(ZmfTriangles, np + 1, np + 2, np + 3, 10000);
+    }
+    put_elements(f, ZmfEdges, *nedge > 0 ? *nedge : 0, inpoed, 4, 2, ledge, 1);
+    put_corners_and_required(f, *nboun, bconi);
+  });
+}
+
+int zmfwrtmshpoi(const char* name, int64_t* ifea, const int* ndimn, const int* mpoin,
+                 const int* npoi0, const int* melem, const int* mface, const double* coord,
+                 const int* lkeep, const int* intmat, const int* /*tetvois*/, const int* bface,
+                 const int* /*bfavois*/, const int* bfaref, const int* nboun, const int* bconi,
+                 const double* /*bconr*/, int len) {
+  const int np = *mpoin, ne = *melem, nf = *mface, np0 = *npoi0;
+  return write_mesh(name, len, *ndimn, np, ne, nf, 3, [&](OutFile& f) {
+    put_vertices(f, np, coord, 3, nullptr);
+    if (ne > 0) put_live_tets(f, ne, intmat, count_live(ne, intmat), nullptr);
+    if (nf > 0) put_live_triangles(f, nf, bface, bfaref);
+    put_hash_edges(f, ifea);
+    put_boundary(f, ZmfCorners, *nboun, bconi, BoundaryKind::kPlainCorner);
+    int n = 0;
+    for (int ip = np0 + 1; ip <= np; ++ip) n += lkeep[ip - 1] != 0;
+    f.keyword(ZmfRequiredVertices, n);
+    for (int ip = np0 + 1; ip <= np; ++ip)
+      if (lkeep[ip - 1] != 0) f.line(ZmfRequiredVertices, ip);
+  });
+}
+
+int zmfwrtmshbkg(const char* name, int64_t* ifea, const int* ndimn, const int* mpoin,
+                 const int* melem, const int* mface, const double* coord, const int* lpoib,
+                 const int* intmat, const int* /*tetvois*/, const int* bface,
+                 const int* /*bfavois*/, const int* bfaref, const int* nboun, const int* bconi,
+                 const double* bconr, int len) {
+  const int np = *mpoin, ne = *melem, nf = *mface;
+  return write_mesh(name, len, *ndimn, np, ne, nf, 3, [&](OutFile& f) {
+    put_vertices_by_row(f, np, coord, lpoib, bconi, 4);
+    if (ne > 0) put_elements(f, ZmfTetrahedra, ne, intmat, 4, 4, nullptr, 0);
+    if (nf > 0) put_triangles(f, nf, bface, bfaref);
+    put_hash_edges(f, ifea);
+    put_row_normals(f, *nboun, bconi, bconr);
+  });
+}
+
+int zmfwrtmshgeoproj(const char* name, int64_t* ifea, const int* ndimn, const int* mpoin,
+                     const int* melem, const int* mface, const double* coord, const int* intmat,
+                     const int* /*tetvois*/, const int* bface, const int* /*bfavois*/,
+                     const int* bfaref, const int* nboun, const int* bconi, const double* bconr,
+                     int len) {
+  const int np = *mpoin, ne = *melem, nf = *mface, nb = *nboun > 0 ? *nboun : 0;
+  (void)bconr;
+  return write_mesh(name, len, *ndimn, np, ne, nf, 3, [&](OutFile& f) {
+    // The projected positions the caller keeps after the vertices are written as well, so that
+    // the projection vectors below end on vertices of the file.
+    put_vertices(f, np + nb, coord, 3, nullptr);
+    if (ne > 0) put_live_tets(f, ne, intmat, count_live(ne, intmat), nullptr);
+    if (nf > 0) put_live_triangles(f, nf, bface, bfaref);
+    put_hash_edges(f, ifea);
+    f.keyword(ZmfNormals, nb);
+    for (int ib = 1; ib <= nb; ++ib) {
+      const double* p = coord + 3 * (np + ib - 1);
+      const double* q = coord + 3 * (bconi[6 * (ib - 1)] - 1);
+      f.line(ZmfNormals, p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+    }
+    f.keyword(ZmfNormalAtVertices, nb);
+    for (int ib = 1; ib <= nb; ++ib) f.line(ZmfNormalAtVertices, ib, bconi[6 * (ib - 1)]);
+  });
+}
+
+int zmfwrtmshcad(const char* name, const int* ndimn, const int* mpoin, const int* melem,
+                 const int* mface, const double* coord, const int* lpoib, const int* intmat,
+                 const int* bface, const int* bfaref, const int* nedge, const int* inpoed,
+                 const int* ledge, const int* nboun, const int* bconi, const double* bconr,
+                 int len) {
+  const int np = *mpoin, ne = *melem, nf = *mface;
+  return write_mesh(name, len, *ndimn, np, ne, nf, 3, [&](OutFile& f) {
+    put_vertices_by_row(f, np, coord, lpoib, bconi, 5);
+    if (ne > 0) put_live_tets(f, ne, intmat, count_live(ne, intmat), nullptr);
+    if (nf > 0) put_live_triangles(f, nf, bface, bfaref);
+    put_elements(f, ZmfEdges, *nedge > 0 ? *nedge : 0, inpoed, 4, 2, ledge, 1);
+    put_row_normals(f, *nboun, bconi, bconr);
+  });
+}
+
+int zmfwrtmshloc(const char* name, const int* ndimn, const int* mpoin, const int* mpoi0,
+                 const int* melem, const int* mface, const double* coord, const int* intmat,
+                 const int* tetvois, const int* bface, const int* bfavois, const int* bfaref,
+                 int len) {
+  return write_located(name, len, ndimn, mpoin, mpoi0, melem, mface, coord, intmat, tetvois,
+                       nullptr, bface, bfavois, bfaref);
+}
+
+int zmfwrtmshloc2(const char* name, const int* ndimn, const int* mpoin, const int* mpoi0,
+                  const int* melem, const int* mface, const double* coord, const int* intmat,
+                  const int* tetvois, const int* coltet, const int* bface, const int* bfavois,
+                  const int* bfaref, int len) {
+  return write_located(name, len, ndimn, mpoin, mpoi0, melem, mface, coord, intmat, tetvois, coltet,
+                       bface, bfavois, bfaref);
+}
+
+int zmfwrtmshtas(const char* name, const int* ndimn, const int* mpoin, const int* melem,
+                 const int* mface, const double* coord, const int* intmat, const int* tetvois,
+                 const int* bface, const int* bfavois, const int* bfaref, const int* nboun,
+                 const int* bconi, const double* /*bconr*/, int len) {
+  const int np = *mpoin > 0 ? *mpoin : 0, ne = *melem, nf = *mface > 0 ? *mface : 0,
+            nb = *nboun > 0 ? *nboun : 0;
+  return guarded([&] {
+    const WriterName file(name, len);
+    say(kMeshLine, file.c_str(), *ndimn, *mpoin, ne, *mface);
+    // New vertex numbers (0: dropped), the old number of each kept one, written triangles.
+    Scratch<int> renum(static_cast<std::size_t>(np) + 1, "tas vertices");
+    Scratch<int> old(static_cast<std::size_t>(np) + 1, "tas vertices");
+    Scratch<int> written(static_cast<std::size_t>(nf) + 1, "tas faces");
+    for (int i = 0; i < np; ++i) renum[i] = 0;
+    for (int t = 0; t < nf; ++t) written[t] = 0;
+    auto tet = dravik::table<4>(intmat);
+    for (int k = 1; k <= ne; ++k)
+      if (tet(1, k) > 0)
+        for (int j = 1; j <= 4; ++j) renum[tet(j, k) - 1] = 1;
+    int nv = 0;
+    for (int i = 0; i < np; ++i)
+      if (renum[i] != 0) {
+        renum[i] = ++nv;
+        old[nv - 1] = i + 1;
+      }
+    return write_sections(file, GetFilVer(np, ne, nf), 3, [&](OutFile& f) {
+      f.keyword(ZmfVertices, nv);
+      for (int k = 0; k < nv; ++k) {
+        const double* x = coord + 3 * (old[k] - 1);
+        f.line(ZmfVertices, x[0], x[1], x[2], 0);
+      }
+      auto nw = [&](int v) { return renum[v - 1]; };
+      if (ne >= 1) {
+        const int live = count_live(ne, intmat);
+        f.keyword(ZmfTetrahedra, live);
+        for (int k = 1; k <= ne; ++k)
+          if (tet(1, k) > 0)
+            f.line(ZmfTetrahedra, nw(tet(1, k)), nw(tet(2, k)), nw(tet(3, k)), nw(tet(4, k)), 0);
+        if (bface != nullptr) {
+          auto vois = dravik::table<4>(tetvois);
+          int n = 0;
+          for (int k = 1; k <= ne; ++k)
+            if (tet(1, k) > 0)
+              for (int j = 1; j <= 4; ++j) n += vois(j, k) < 0;
+          f.keyword(ZmfTriangles, n);
+          for (int k = 1; k <= ne; ++k) {
+            if (tet(1, k) <= 0) continue;
+            for (int j = 1; j <= 4; ++j) {
+              if (vois(j, k) >= 0) continue;
+              const int t = -vois(j, k);
+              const int* v = bface + 4 * (t - 1);
+              f.line(ZmfTriangles, nw(v[0]), nw(v[1]), nw(v[2]), bfaref[t - 1]);
+              written[t - 1] = 1;
+            }
+          }
+        }
+      } else if (nf > 0) {
+        put_triangles(f, nf, bface, bfaref);
+      }
+      // Ridges of the written triangles, in new numbers, reference 0.
+      auto ridge = [&](int fa, int k) {
+        const int g = bfavois[4 * (fa - 1) + k - 1];
+        return g == 0 || (g >= fa && g <= nf && bfaref[fa - 1] != bfaref[g - 1]);
+      };
+      if (bfavois != nullptr) {
+        int n = 0;
+        for (int fa = 1; fa <= nf; ++fa)
+          if (written[fa - 1])
+            for (int k = 1; k <= 3; ++k) n += ridge(fa, k);
+        if (n > 0) {
+          f.keyword(ZmfEdges, n);
+          for (int fa = 1; fa <= nf; ++fa) {
+            if (!written[fa - 1]) continue;
+            const int* v = bface + 4 * (fa - 1);
+            for (int k = 1; k <= 3; ++k)
+              if (ridge(fa, k))
+                f.line(ZmfEdges, nw(v[kEdgeEnds[k - 1][0] - 1]), nw(v[kEdgeEnds[k - 1][1] - 1]), 0);
+          }
+        }
+      }
+      // Kept boundary vertices: corners of kind 0, line points (kind 1) as required vertices.
+      auto bc = dravik::table<6>(bconi);
+      for (const auto& [kwd, kind] :
+           {std::pair{ZmfCorners, 0}, std::pair{ZmfRequiredVertices, 1}}) {
+        auto kept = [&](int ib) {
+          const int v = bc(1, ib);
+          return bc(4, ib) == kind && v >= 1 && v <= np && renum[v - 1] > 0;
+        };
+        int n = 0;
+        for (int ib = 1; ib <= nb; ++ib) n += kept(ib);
+        if (n == 0) continue;
+        f.keyword(kwd, n);
+        for (int ib = 1; ib <= nb; ++ib)
+          if (kept(ib)) f.line(kwd, renum[bc(1, ib) - 1]);
+      }
     });
   });
 }

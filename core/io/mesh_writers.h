@@ -120,6 +120,73 @@ int zmfwrtmshgeo2itebl(int64_t* izor, const char* name, const int* ite, const in
                        const int* bfavois, const int* bfaref, const int* nboun, const int* bconi,
                        const double* bconr, const int* colpoi, const int* coltet, int len);
 
+/* ---- Stage writers: a mesh with what one kernel stage needs to show. All print
+   "  % Output <name> Mesh ndimn=.., mpoin=.., melem=.., mface=.." and choose the version by size;
+   "live" elements are those whose first vertex is positive. ---- */
+
+/* The mpoin vertices and coop1..3; the tetrahedra; when mface > 0 the triangles with bfaref and
+   (mpoin+1, mpoin+2, mpoin+3) with reference 10000; the nedge edges inpoed(1:2, k) (rows of 4)
+   with ledge(k); Corners and RequiredVertices as zmfwrtmshgeo. */
+int zmfwrtmshnorfa(const char* name, const int* ndimn, const int* mpoin, const int* melem,
+                   const int* mface, const double* coord, const int* intmat, const int* tetvois,
+                   const int* bface, const int* bfavois, const int* bfaref, const int* nboun,
+                   const int* bconi, const double* bconr, const int* nedge, const int* inpoed,
+                   const int* ledge, const double* coop1, const double* coop2, const double* coop3,
+                   int len);
+
+/* Live tetrahedra and triangles, the edges of the record's edge hash, the corners of kind 0
+   and the kept added vertices (npoi0 < ip <= mpoin, lkeep(ip) != 0) as required vertices. */
+int zmfwrtmshpoi(const char* name, int64_t* ifea, const int* ndimn, const int* mpoin,
+                 const int* npoi0, const int* melem, const int* mface, const double* coord,
+                 const int* lkeep, const int* intmat, const int* tetvois, const int* bface,
+                 const int* bfavois, const int* bfaref, const int* nboun, const int* bconi,
+                 const double* bconr, int len);
+
+/* Vertices with the kind bconi(4, lpoib(i)) of their boundary row; tetrahedra; triangles; the
+   hash edges; the boundary normals bconr(3:5, ib) with NormalAtVertices (ib, bconi(1, ib)). */
+int zmfwrtmshbkg(const char* name, int64_t* ifea, const int* ndimn, const int* mpoin,
+                 const int* melem, const int* mface, const double* coord, const int* lpoib,
+                 const int* intmat, const int* tetvois, const int* bface, const int* bfavois,
+                 const int* bfaref, const int* nboun, const int* bconi, const double* bconr,
+                 int len);
+
+/* The mpoin vertices and the nboun projected positions the caller keeps after them (vertices
+   mpoin + ib); live tetrahedra and triangles; the hash edges; the projection vectors
+   coord(mpoin + ib) - coord(bconi(1, ib)) as Normals with NormalAtVertices (ib, bconi(1, ib)). */
+int zmfwrtmshgeoproj(const char* name, int64_t* ifea, const int* ndimn, const int* mpoin,
+                     const int* melem, const int* mface, const double* coord, const int* intmat,
+                     const int* tetvois, const int* bface, const int* bfavois, const int* bfaref,
+                     const int* nboun, const int* bconi, const double* bconr, int len);
+
+/* Vertices with the line or surface reference bconi(5, lpoib(i)); live tetrahedra and
+   triangles; the nedge edges with ledge; the boundary normals as zmfwrtmshbkg. */
+int zmfwrtmshcad(const char* name, const int* ndimn, const int* mpoin, const int* melem,
+                 const int* mface, const double* coord, const int* lpoib, const int* intmat,
+                 const int* bface, const int* bfaref, const int* nedge, const int* inpoed,
+                 const int* ledge, const int* nboun, const int* bconi, const double* bconr,
+                 int len);
+
+/* The working mesh while points are added: the live tetrahedra and the boundary triangles
+   named by their faces (all triangles when there is no tetrahedron), the surface ridges (open
+   edges and reference changes, reference 0, when there are any) and the added vertices
+   mpoi0 + 1..mpoin as corners. */
+int zmfwrtmshloc(const char* name, const int* ndimn, const int* mpoin, const int* mpoi0,
+                 const int* melem, const int* mface, const double* coord, const int* intmat,
+                 const int* tetvois, const int* bface, const int* bfavois, const int* bfaref,
+                 int len);
+/* As zmfwrtmshloc for the tetrahedra of colour 0 only. */
+int zmfwrtmshloc2(const char* name, const int* ndimn, const int* mpoin, const int* mpoi0,
+                  const int* melem, const int* mface, const double* coord, const int* intmat,
+                  const int* tetvois, const int* coltet, const int* bface, const int* bfavois,
+                  const int* bfaref, int len);
+/* A compacted copy: the vertices of live tetrahedra renumbered in order, the live tetrahedra
+   and their boundary triangles, the ridges of those triangles, the kept corners (kind 0) and
+   line points (kind 1, as required vertices), each section only when it has lines. */
+int zmfwrtmshtas(const char* name, const int* ndimn, const int* mpoin, const int* melem,
+                 const int* mface, const double* coord, const int* intmat, const int* tetvois,
+                 const int* bface, const int* bfavois, const int* bfaref, const int* nboun,
+                 const int* bconi, const double* bconr, int len);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,11 +1,12 @@
 #include "core/io/optim_statistics.h"
 
 #include <cstdio>
-#include <string>
 
 #include "core/foundation/timer.h"
 #include "core/io/writer_frame.h"
 #include "core/mesh/mesh_record.h"
+
+using dravik::detail::WriterName;
 
 extern "C" int dravik_voloptimnoreg(int64_t* izor, const char* name, int64_t* cpu,
                                     const int* nstat_qua, const double* stat_qua,
@@ -17,7 +18,8 @@ extern "C" int dravik_voloptimnoreg(int64_t* izor, const char* name, int64_t* cp
   char tim[DRAVIK_SPRINTSEC_SIZE] = " none ";
   if (cpu != nullptr && *cpu != 0)
     sprintsec(tim, reinterpret_cast<mytime*>(static_cast<intptr_t>(*cpu))->gDiff);
-  const std::string nam = name == nullptr ? std::string() : std::string(name, len > 0 ? len : 0);
+  // The first len characters of the name, up to a NUL within them.
+  const WriterName nam(name == nullptr ? "" : name, name == nullptr ? 0 : len);
   FILE* out = std::fopen("dravik_optim_noreg.txt", "w");
   if (out == nullptr) return DRAVIK_WRITE_NOT_CREATED;
   std::fprintf(out,

@@ -313,7 +313,7 @@ void kr_surloc(const int* ndimn, const int* nnode, const int* npoin, const int* 
   const double no_direction[3] = {0, 0, 0};
   *ierro = surface_walk(s, coop, no_direction, *iref, f0, r, &start, start != 0 ? 1 : 0, b);
   if (*iprt == 1 && dbugf >= 1)
-    zmfwrtmshbakfnd("germ", ndimn, npoin, nface, coord, bface, lfasu, coop, coon, 4);
+    zmfwrtmshbakfnd("germ.meshb", ndimn, npoin, nface, coord, bface, lfasu, coop, coon, 10);
 }
 
 void kr_surloc1(const int* ndimn, const int* nnode, const int* npoin, const int* nface,

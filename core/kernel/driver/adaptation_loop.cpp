@@ -16,6 +16,7 @@
 #include "core/io/user_hooks.h"
 #include "core/kernel/background/wall_distance.h"
 #include "core/kernel/boundary_layer/layer_driver.h"
+#include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/common/vector.h"
@@ -280,9 +281,10 @@ void adaptation_loop(const MeshView& v, const char* name, int name_len) {
       cpuopt.stop();
       deviation();
       quality();
-      const bool wrote = dravik::detail::optimisation_row(v.izor, name, cpuopt.handle(), &nstat,
-                                                          stat_qua, &nstat, stat_len, name_len);
-      if (!wrote) dravik::raise_exit(DRAVIK_EXIT_IO);
+      // A fixed-name diagnostic: only asked for, and one that cannot be written is skipped.
+      if (verb >= 3 || dbugf > 0)
+        dravik::detail::optimisation_row(v.izor, name, cpuopt.handle(), &nstat, stat_qua, &nstat,
+                                         stat_len, name_len);
       return;
     }
 

@@ -29,6 +29,7 @@ void dump_mesh(int64_t* izor, const char* name, bool with_lpoib, int* ndimn, int
 // The same for the mesh of the view.
 void dump_mesh(const MeshView& v, const char* name, bool with_lpoib);
 // The statistics row of an optimisation-only run; false when it could not be written.
+// Callers write it only when the verbosity or the debug flag asks.
 bool optimisation_row(int64_t* izor, const char* name, int64_t* cpu, const int* nstat_qua,
                       const double* stat_qua, const int* nstat_len, const double* stat_len,
                       int len);

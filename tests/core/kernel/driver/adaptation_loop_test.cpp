@@ -357,18 +357,25 @@ TEST(AdaptationLoopMetric, MetricFileWithCornerCorrection) {
   }
 }
 
-// The optimisation-only mode keeps a valid mesh and writes its statistics row.
+// The optimisation-only mode keeps a valid mesh and writes its statistics row, a fixed-name
+// file, only when verbosity 3 asks for it.
 TEST(AdaptationLoopModes, OptimisationOnly) {
-  Prepared p;
-  p.iopt(DRAVIK_IOPT_OPTIMISE_ONLY) = 1;
-  ASSERT_EQ(p.go(), 0) << p.out;
-  EXPECT_EQ(p.non_positive(), 0);
-  EXPECT_EQ(p.faults(), "");
-  EXPECT_NEAR(p.volume(), 1.0, 1e-9);
-  std::ifstream row(p.dir + "/dravik_optim_noreg.txt");
-  std::string first;
-  std::getline(row, first);
-  EXPECT_EQ(first.rfind("cube.mesh & ", 0), 0u) << first;
+  for (int verb : {1, 3}) {
+    SCOPED_TRACE(verb);
+    Prepared p;
+    p.iopt(DRAVIK_IOPT_OPTIMISE_ONLY) = 1;
+    p.iopt(DRAVIK_IOPT_VERBOSITY) = verb;
+    ASSERT_EQ(p.go(), 0) << p.out;
+    EXPECT_EQ(p.non_positive(), 0);
+    EXPECT_EQ(p.faults(), "");
+    EXPECT_NEAR(p.volume(), 1.0, 1e-9);
+    EXPECT_EQ(exists(p.dir + "/dravik_optim_noreg.txt"), verb >= 3);
+    if (verb < 3) continue;
+    std::ifstream row(p.dir + "/dravik_optim_noreg.txt");
+    std::string first;
+    std::getline(row, first);
+    EXPECT_EQ(first.rfind("cube.mesh & ", 0), 0u) << first;
+  }
 }
 
 // Which diagnostic files each verbosity writes on the report-only branch.
