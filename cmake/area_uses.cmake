@@ -16,7 +16,7 @@ set(DRAVIK_USES_core/cad/model "")
 
 # Floor "libraries": libraries over the foundation; the kernel's shared state and option block.
 set(DRAVIK_FLOOR_libraries kovala ocrel utils core/partition core/kernel/common core/kernel/options
-    core/kernel/highorder ruzarezo/element_kernel)
+    core/kernel/highorder ruzarezo/element_kernel core/kernel/minimise)
 set(DRAVIK_USES_kovala core/foundation)
 set(DRAVIK_USES_ocrel core/foundation)
 set(DRAVIK_USES_utils core/foundation)
@@ -26,6 +26,8 @@ set(DRAVIK_USES_core/partition core/foundation)
 set(DRAVIK_USES_core/kernel/common core/foundation)
 set(DRAVIK_USES_core/kernel/options core/foundation)
 set(DRAVIK_USES_core/kernel/highorder core/foundation)
+# The minimisers (L-BFGS, nonlinear conjugate gradients) and the simplex solver: no mesh state.
+set(DRAVIK_USES_core/kernel/minimise core/foundation)
 # Reference node sets of Lagrange elements of the metric tool's element kernel.
 set(DRAVIK_USES_ruzarezo/element_kernel core/kernel/highorder)
 
@@ -220,5 +222,6 @@ set(DRAVIK_USES_core/handles core/foundation core/kernel/options core/mesh core/
 # Outside libraries an area calls itself.
 set(DRAVIK_LINKS_core/kernel/metric ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/surface_metric ${LAPACK_LIBRARIES})
+set(DRAVIK_LINKS_core/kernel/minimise ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/cad ${CMAKE_DL_LIBS})
 set(DRAVIK_LINKS_core/kernel/sources ${CMAKE_DL_LIBS})
