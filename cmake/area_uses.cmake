@@ -133,13 +133,19 @@ set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/k
 # Floor "operators": the local operators (surface changes, swaps and their sweeps, volume
 # collapse and insertion, point removal, relocation, generation).
 set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/kernel/swap
-    core/kernel/point_removal core/kernel/volume_operators core/kernel/surface)
+    core/kernel/point_removal core/kernel/volume_operators core/kernel/surface
+    core/kernel/placement)
 # Mesh generation from a bounding box (sliver flags, quadrilateral recombination so far).
 set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/quality
     core/kernel/search core/kernel/metric core/kernel/cavity)
 # Vertex relocation under metric and quality control, and the targets of a move.
 set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/quality core/kernel/local
     core/kernel/metric core/kernel/topology core/kernel/meshdb)
+# Vertex placement by element quality in the metric: the blob cost, ideal-height smoothing,
+# conjugate-gradient moves of a ball's vertices located in the background.
+set(DRAVIK_USES_core/kernel/placement core/foundation core/kernel/common core/kernel/quality
+    core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/background
+    core/kernel/minimise)
 # Edge and face swaps: ring triangulations, candidate scores, the swap sweeps.
 set(DRAVIK_USES_core/kernel/swap core/foundation core/kernel/common core/kernel/options core/mesh
     core/kernel/quality core/kernel/local core/kernel/search core/kernel/ridge core/kernel/meshdb
