@@ -8,6 +8,7 @@
 #include "core/foundation/fortran_format.h"
 #include "core/kernel/minimise/blas.h"
 #include "core/kernel/minimise/minimise.h"
+#include "core/kernel/minimise/report_schedule.h"
 
 namespace dravik::detail {
 
@@ -46,8 +47,9 @@ void print_column(const double* v, int n) {
 }
 
 void print_head() {
-  std::printf("\n   I  NFN    FUNC       GNORM      STEPLEN    BETA\n"
-              " ----------------------------------------------------\n");
+  std::printf(
+      "\n   I  NFN    FUNC       GNORM      STEPLEN    BETA\n"
+      " ----------------------------------------------------\n");
 }
 
 void report(const int* iprint, int n, const double* x, const double* f, const double* g,
@@ -166,9 +168,9 @@ void cgfam(const int* n, double* x, const double* f, const double* g, double* d,
 }
 
 void cgbd(const int* iprint, const int* iter, const int* nfun, const double* gnorm, const int* n,
-          const double* x, const double* f, const double* g, const double* stp,
-          const int* finish, const int* ndes, const int* im, const double* betafr,
-          const double* betapr, const double* beta) {
+          const double* x, const double* f, const double* g, const double* stp, const int* finish,
+          const int* ndes, const int* im, const double* betafr, const double* betapr,
+          const double* beta) {
   (void)ndes;
   (void)im;
   (void)betafr;
@@ -188,13 +190,9 @@ void cgbd(const int* iprint, const int* iter, const int* nfun, const double* gno
     print_head();
     return;
   }
-  if (iprint[0] == 0) {
-    if (*iter != 1 && !*finish) return;
-    if (iprint[1] > 1 && *finish) print_head();
-  } else {
-    if ((*iter - 1) % iprint[0] != 0 && !*finish) return;
-    if (iprint[1] > 1 && *iter > 1) print_head();
-  }
+  const auto due = dravik::detail::report_line(iprint, *iter, *finish != 0);
+  if (due == dravik::detail::ReportLine::kNone) return;
+  if (due == dravik::detail::ReportLine::kHeadAndLine) print_head();
   std::printf("%s %s  %s  %s  %s  %s\n", ffmt::I(*iter, 4).c_str(), ffmt::I(*nfun, 3).c_str(),
               ffmt::D1P(*f, 10, 3).c_str(), ffmt::D1P(*gnorm, 10, 3).c_str(),
               ffmt::D1P(*stp, 8, 1).c_str(), ffmt::D1P(*beta, 8, 1).c_str());

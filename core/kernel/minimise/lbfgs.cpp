@@ -8,6 +8,7 @@
 #include "core/foundation/fortran_format.h"
 #include "core/kernel/minimise/blas.h"
 #include "core/kernel/minimise/minimise.h"
+#include "core/kernel/minimise/report_schedule.h"
 
 namespace {
 
@@ -40,23 +41,23 @@ void print_vector(const double* v, int n) {
   }
 }
 
-void print_heading() {
-  std::printf("\n   I   NFN    FUNC        GNORM       STEPLENGTH\n\n");
-}
+void print_heading() { std::printf("\n   I   NFN    FUNC        GNORM       STEPLENGTH\n\n"); }
 
 void report_error(int code, int detail) {
   switch (code) {
     case -1:
-      std::printf("\n IFLAG= -1 \n LINE SEARCH FAILED. SEE DOCUMENTATION OF ROUTINE MCSRCH\n"
-                  " ERROR RETURN OF LINE SEARCH: INFO=%s\n"
-                  " POSSIBLE CAUSES: FUNCTION OR GRADIENT ARE INCORRECT\n"
-                  " OR INCORRECT TOLERANCES\n",
-                  ffmt::I(detail, 2).c_str());
+      std::printf(
+          "\n IFLAG= -1 \n LINE SEARCH FAILED. SEE DOCUMENTATION OF ROUTINE MCSRCH\n"
+          " ERROR RETURN OF LINE SEARCH: INFO=%s\n"
+          " POSSIBLE CAUSES: FUNCTION OR GRADIENT ARE INCORRECT\n"
+          " OR INCORRECT TOLERANCES\n",
+          ffmt::I(detail, 2).c_str());
       break;
     case -2:
-      std::printf("\n IFLAG= -2\n THE%s-TH DIAGONAL ELEMENT OF THE\n"
-                  " INVERSE HESSIAN APPROXIMATION IS NOT POSITIVE\n",
-                  ffmt::I(detail, 5).c_str());
+      std::printf(
+          "\n IFLAG= -2\n THE%s-TH DIAGONAL ELEMENT OF THE\n"
+          " INVERSE HESSIAN APPROXIMATION IS NOT POSITIVE\n",
+          ffmt::I(detail, 5).c_str());
       break;
     default:
       std::printf("\n IFLAG= -3\n IMPROPER INPUT PARAMETERS (N OR M ARE NOT POSITIVE)\n");
@@ -80,11 +81,13 @@ void report(const int* iprint, int n, int m, const double* x, const double* f, c
             const int* mp, const int* lp, const double* gtol, const double* stpmin,
             const double* stpmax) {
   const int finish = state.finish ? 1 : 0;
-  lb1(iprint, &state.iter, &state.nfun, &state.gnorm, &n, &m, x, f, g, &state.stp, &finish, mp,
-      lp, gtol, stpmin, stpmax);
+  lb1(iprint, &state.iter, &state.nfun, &state.gnorm, &n, &m, x, f, g, &state.stp, &finish, mp, lp,
+      gtol, stpmin, stpmax);
 }
 
 }  // namespace
+
+int dravik::detail::lbfgs_iterations() { return state.iter; }
 
 extern "C" {
 
@@ -213,8 +216,8 @@ void lbfgs(const int* n, const int* m, double* x, const double* f, const double*
 
 void lb1(const int* iprint, const int* iter, const int* nfun, const double* gnorm, const int* n,
          const int* m, const double* x, const double* f, const double* g, const double* stp,
-         const int* finish, const int* mp, const int* lp, const double* gtol,
-         const double* stpmin, const double* stpmax) {
+         const int* finish, const int* mp, const int* lp, const double* gtol, const double* stpmin,
+         const double* stpmax) {
   (void)lp;
   (void)gtol;
   (void)stpmin;
@@ -235,13 +238,9 @@ void lb1(const int* iprint, const int* iter, const int* nfun, const double* gnor
     print_heading();
     return;
   }
-  if (iprint[0] == 0) {
-    if (*iter != 1 && !*finish) return;
-    if (iprint[1] > 1 && *finish) print_heading();
-  } else {
-    if ((*iter - 1) % iprint[0] != 0 && !*finish) return;
-    if (iprint[1] > 1 && *iter > 1) print_heading();
-  }
+  const auto due = dravik::detail::report_line(iprint, *iter, *finish != 0);
+  if (due == dravik::detail::ReportLine::kNone) return;
+  if (due == dravik::detail::ReportLine::kHeadAndLine) print_heading();
   std::printf("%s %s    %s  %s  %s  \n", ffmt::I(*iter, 4).c_str(), ffmt::I(*nfun, 4).c_str(),
               dval(*f).c_str(), dval(*gnorm).c_str(), dval(*stp).c_str());
   if (iprint[1] == 2 || iprint[1] == 3) {
@@ -252,7 +251,8 @@ void lb1(const int* iprint, const int* iter, const int* nfun, const double* gnor
       print_vector(g, *n);
     }
   }
-  if (*finish) std::printf("\n THE MINIMIZATION TERMINATED WITHOUT DETECTING ERRORS.\n IFLAG = 0\n");
+  if (*finish)
+    std::printf("\n THE MINIMIZATION TERMINATED WITHOUT DETECTING ERRORS.\n IFLAG = 0\n");
 }
 
 }  // extern "C"

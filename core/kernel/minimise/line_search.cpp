@@ -30,8 +30,8 @@ thread_local Search cg_search;
 
 bool bad_input(int n, double stp, double ftol, double gtol, double xtol, double stpmin,
                double stpmax, int maxfev) {
-  return n <= 0 || stp <= 0 || ftol < 0 || gtol < 0 || xtol < 0 || stpmin < 0 ||
-         stpmax < stpmin || maxfev <= 0;
+  return n <= 0 || stp <= 0 || ftol < 0 || gtol < 0 || xtol < 0 || stpmin < 0 || stpmax < stpmin ||
+         maxfev <= 0;
 }
 
 void start(Search& s, int n, const double* x, double f, double* wa, double dginit, double ftol,
@@ -93,8 +93,8 @@ void update(Search& s, double f, double* stp, double ftol, double gtol) {
     double fm = f - *stp * s.dgtest;
     double fxm = s.fx - s.stx * s.dgtest, fym = s.fy - s.sty * s.dgtest;
     double dgm = s.dg - s.dgtest, dgxm = s.dgx - s.dgtest, dgym = s.dgy - s.dgtest;
-    mcstep(&s.stx, &fxm, &dgxm, &s.sty, &fym, &dgym, stp, &fm, &dgm, &s.brackt, &s.stmin,
-           &s.stmax, &s.infoc);
+    mcstep(&s.stx, &fxm, &dgxm, &s.sty, &fym, &dgym, stp, &fm, &dgm, &s.brackt, &s.stmin, &s.stmax,
+           &s.infoc);
     s.fx = fxm + s.stx * s.dgtest;
     s.fy = fym + s.sty * s.dgtest;
     s.dgx = dgxm + s.dgtest;
@@ -224,10 +224,10 @@ void cstepm(double* stx, double* fx, double* dx, double* sty, double* fy, double
   mcstep(stx, fx, dx, sty, fy, dy, stp, fp, dp, brackt, stpmin, stpmax, info);
 }
 
-void mcsrch(const int* n, double* x, const double* f, const double* g, const double* s,
-            double* stp, const double* ftol, const double* xtol, const int* maxfev, int* info,
-            int* nfev, double* wa, const int* mp, const int* lp, const double* gtol,
-            const double* stpmin, const double* stpmax) {
+void mcsrch(const int* n, double* x, const double* f, const double* g, const double* s, double* stp,
+            const double* ftol, const double* xtol, const int* maxfev, int* info, int* nfev,
+            double* wa, const int* mp, const int* lp, const double* gtol, const double* stpmin,
+            const double* stpmax) {
   (void)mp;
   Search& st = lbfgs_search;
   if (*info != -1) {
@@ -250,10 +250,10 @@ void mcsrch(const int* n, double* x, const double* f, const double* g, const dou
   next_trial(st, *n, x, wa, s, stp, *xtol, *stpmin, *stpmax, *maxfev, *nfev, info);
 }
 
-void cvsmod(const int* n, double* x, const double* f, const double* g, const double* s,
-            double* stp, const double* ftol, const double* gtol, const double* xtol,
-            const double* stpmin, const double* stpmax, const int* maxfev, int* info, int* nfev,
-            double* wa, const double* dginit, double* dgout) {
+void cvsmod(const int* n, double* x, const double* f, const double* g, const double* s, double* stp,
+            const double* ftol, const double* gtol, const double* xtol, const double* stpmin,
+            const double* stpmax, const int* maxfev, int* info, int* nfev, double* wa,
+            const double* dginit, double* dgout) {
   Search& st = cg_search;
   if (*info == -1) {
     ++*nfev;

@@ -23,14 +23,14 @@ void lbfgs(const int* n, const int* m, double* x, const double* f, const double*
            const double* stpmin, const double* stpmax);
 void lb1(const int* iprint, const int* iter, const int* nfun, const double* gnorm, const int* n,
          const int* m, const double* x, const double* f, const double* g, const double* stp,
-         const int* finish, const int* mp, const int* lp, const double* gtol,
-         const double* stpmin, const double* stpmax);
+         const int* finish, const int* mp, const int* lp, const double* gtol, const double* stpmin,
+         const double* stpmax);
 /* Line search along s from the point kept in wa; info -1 in and out: evaluate and call again;
    0 bad input or a direction that is not a descent one; 1 to 6 as the search ended. */
-void mcsrch(const int* n, double* x, const double* f, const double* g, const double* s,
-            double* stp, const double* ftol, const double* xtol, const int* maxfev, int* info,
-            int* nfev, double* wa, const int* mp, const int* lp, const double* gtol,
-            const double* stpmin, const double* stpmax);
+void mcsrch(const int* n, double* x, const double* f, const double* g, const double* s, double* stp,
+            const double* ftol, const double* xtol, const int* maxfev, int* info, int* nfev,
+            double* wa, const int* mp, const int* lp, const double* gtol, const double* stpmin,
+            const double* stpmax);
 /* Safeguarded step of the interval of uncertainty; info 1..4 the case, 0 bad input. */
 void mcstep(double* stx, double* fx, double* dx, double* sty, double* fy, double* dy, double* stp,
             const double* fp, const double* dp, int* brackt, const double* stpmin,
@@ -51,14 +51,14 @@ void cgfam(const int* n, double* x, const double* f, const double* g, double* d,
 /* The line search of cgfam: the starting slope dginit is given, the final one returned in
    dgout, and a step is accepted only from the second evaluation on; info 1 in resumes the
    search from its interval update. */
-void cvsmod(const int* n, double* x, const double* f, const double* g, const double* s,
-            double* stp, const double* ftol, const double* gtol, const double* xtol,
-            const double* stpmin, const double* stpmax, const int* maxfev, int* info, int* nfev,
-            double* wa, const double* dginit, double* dgout);
+void cvsmod(const int* n, double* x, const double* f, const double* g, const double* s, double* stp,
+            const double* ftol, const double* gtol, const double* xtol, const double* stpmin,
+            const double* stpmax, const int* maxfev, int* info, int* nfev, double* wa,
+            const double* dginit, double* dgout);
 void cgbd(const int* iprint, const int* iter, const int* nfun, const double* gnorm, const int* n,
-          const double* x, const double* f, const double* g, const double* stp,
-          const int* finish, const int* ndes, const int* im, const double* betafr,
-          const double* betapr, const double* beta);
+          const double* x, const double* f, const double* g, const double* stp, const int* finish,
+          const int* ndes, const int* im, const double* betafr, const double* betapr,
+          const double* beta);
 /* The output units of cgfam's reports start at (6, 6); nothing to do. */
 void cgcd(void);
 
@@ -91,6 +91,8 @@ struct CgUnits {
 };
 CgRunInfo& cg_runinf();
 CgUnits& cg_units();
+// Iterations of the calling thread's current (or last) L-BFGS minimisation.
+int lbfgs_iterations();
 
 }  // namespace dravik::detail
 #endif

@@ -46,9 +46,8 @@ struct Moves {
     const int no = 0, yes = 1;
     const double asum = 1.0, bstdv = 0.0;
     double f = 0.0;
-    optimcostgrad(ndimn, nnode, npoin, nelem, coord, intmat, met, neopt, leopt, npopt, lpopt,
-                  opmat, x, m, volop, quaop, &f, gopt, &no, &ivol, &no, &yes, &no, &asum, &bstdv,
-                  ierro);
+    optimcostgrad(ndimn, nnode, npoin, nelem, coord, intmat, met, neopt, leopt, npopt, lpopt, opmat,
+                  x, m, volop, quaop, &f, gopt, &no, &ivol, &no, &yes, &no, &asum, &bstdv, ierro);
     return f;
   }
 
@@ -120,8 +119,7 @@ bool locate_points(const Moves& mv, const double* x, double* m, int* germ, const
     int inear = 0, ibdry = 0, ierr = 0;
     double bary[4];
     kr_search2(mv.ndimn, mv.nnode, &mv.lpopt[k - 1], &x[3 * (k - 1)], &germ[k - 1], npobk, nfabk,
-               nelbk, coobk, bfabk, fsubk, intbk, esubk, tmrbk, marbk, &inear, bary, &ibdry,
-               &ierr);
+               nelbk, coobk, bfabk, fsubk, intbk, esubk, tmrbk, marbk, &inear, bary, &ibdry, &ierr);
     if (ierr != 0 || ibdry != 0) return false;
     const double bsum =
         std::fabs(bary[0]) + std::fabs(bary[1]) + std::fabs(bary[2]) + std::fabs(bary[3]);
@@ -163,8 +161,8 @@ void kr_movvolcg(const int* ndimn, const int* nnode, const int* npoin, const int
   const double stpstp = 0.9, xtol = 1e-15, stpmin = 1e-20, stpmax = 1.0;
   const int doinv = 1, dostd = 0;
   const double asum = 1.0, bstdv = 0.0;
-  const Moves mv{ndimn, nnode, npoin, nelem, coord, intmat, met, velem, neopt, leopt, npopt,
-                 lpopt, opmat, xopt, metop, volop, quaop, gopt, gbkop, gerbk};
+  const Moves mv{ndimn, nnode, npoin, nelem, coord, intmat, met,   velem, neopt, leopt,
+                 npopt, lpopt, opmat, xopt,  metop, volop,  quaop, gopt,  gbkop, gerbk};
   dravik::WorkLease<LineMetrics> melin(6 * *npopt);
   dravik::WorkLease<LineGerms> gblin(*npopt);
   double fopt0 = 0.0;
@@ -179,9 +177,9 @@ void kr_movvolcg(const int* ndimn, const int* nnode, const int* npoin, const int
     mv.take_points_from_mesh();
     int maxit = *totit - count, status = 0;  // verbosity in, status out
     double optol = 1e-8, gnorm = 0.0;
-    kr_optpoints(ndimn, nnode, npoin, nelem, coord, intmat, met, velem, qelem, neopt, leopt,
-                 npopt, lpopt, opmat, xopt, metop, volop, &fopt, gopt, &gnorm, &maxit, &optol,
-                 &doinv, &dostd, &asum, &bstdv, &status);
+    kr_optpoints(ndimn, nnode, npoin, nelem, coord, intmat, met, velem, qelem, neopt, leopt, npopt,
+                 lpopt, opmat, xopt, metop, volop, &fopt, gopt, &gnorm, &maxit, &optol, &doinv,
+                 &dostd, &asum, &bstdv, &status);
     count += maxit;
     int lserr = 0;
     opt_linesearch(ndimn, nnode, npoin, nelem, coord, intmat, met, velem, qelem, npobk, nfabk,
@@ -213,16 +211,16 @@ void kr_movvolrk(const int* ndimn, const int* nnode, const int* npoin, const int
                  const double* metbk, int* gerbk, int* tmrbk, int* marbk, const int* neopt,
                  const int* leopt, const int* npopt, const int* lpopt, const int* opmat,
                  double* xopt, double* metop, double* volop, int* gbkop, double* quaop,
-                 double* xlin1, double* xlin2, double* meli1, double* meli2, int* gbli1,
-                 int* gbli2, double* gopt, int* doinv, int* dostd, double* asum, double* bstdv,
+                 double* xlin1, double* xlin2, double* meli1, double* meli2, int* gbli1, int* gbli2,
+                 double* gopt, int* doinv, int* dostd, double* asum, double* bstdv,
                  const double* ftol, const int* totit, int* ierro) {
   *doinv = 1;
   *dostd = 0;
   *asum = 1.0;
   *bstdv = 0.0;
   const double stpstp = 0.5, xtol = 1e-12, stpmin = 1e-20, stpmax = 1.0;
-  const Moves mv{ndimn, nnode, npoin, nelem, coord, intmat, met, velem, neopt, leopt, npopt,
-                 lpopt, opmat, xopt, metop, volop, quaop, gopt, gbkop, gerbk};
+  const Moves mv{ndimn, nnode, npoin, nelem, coord, intmat, met,   velem, neopt, leopt,
+                 npopt, lpopt, opmat, xopt,  metop, volop,  quaop, gopt,  gbkop, gerbk};
   const int np = *npopt;
   double fopt0 = 0.0;
   mv.start(&fopt0, ierro);
@@ -240,9 +238,9 @@ void kr_movvolrk(const int* ndimn, const int* nnode, const int* npoin, const int
     mv.take_points_from_mesh();
     int maxit = *totit - count, status = 0;  // verbosity in, status out
     double optol = 0.01, gnorm = 0.0;
-    kr_optpoints(ndimn, nnode, npoin, nelem, coord, intmat, met, velem, qelem, neopt, leopt,
-                 npopt, lpopt, opmat, xopt, metop, volop, &fopt, gopt, &gnorm, &maxit, &optol,
-                 doinv, dostd, asum, bstdv, &status);
+    kr_optpoints(ndimn, nnode, npoin, nelem, coord, intmat, met, velem, qelem, neopt, leopt, npopt,
+                 lpopt, opmat, xopt, metop, volop, &fopt, gopt, &gnorm, &maxit, &optol, doinv,
+                 dostd, asum, bstdv, &status);
     count += maxit;
     if (status > 0) say("optpoints err xlin dead").write();
     int lserr = 0;
@@ -261,9 +259,9 @@ void kr_movvolrk(const int* ndimn, const int* nnode, const int* npoin, const int
     for (int i = 0; i < 6 * np; ++i) meli2[i] = meli1[i];
     int maxit2 = *totit - count, err2 = 0;
     double foptrk2 = 0.0, gnorm2 = 0.0;
-    kr_optpoints(ndimn, nnode, npoin, nelem, coord, intmat, met, velem, qelem, neopt, leopt,
-                 npopt, lpopt, opmat, xlin2, meli2, volop, &foptrk2, gopt, &gnorm2, &maxit2,
-                 &optol, doinv, dostd, asum, bstdv, &err2);
+    kr_optpoints(ndimn, nnode, npoin, nelem, coord, intmat, met, velem, qelem, neopt, leopt, npopt,
+                 lpopt, opmat, xlin2, meli2, volop, &foptrk2, gopt, &gnorm2, &maxit2, &optol, doinv,
+                 dostd, asum, bstdv, &err2);
     if (err2 > 0) {
       say("optpoints error, using prev if possible").write();
       foptrk2 = fopt + 1.0;
@@ -311,12 +309,12 @@ void kr_movvolrk(const int* ndimn, const int* nnode, const int* npoin, const int
 
 void kr_optball(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
                 double* coord, const int* intmat, const int* esuel, int* tmark, int* mark,
-                double* met, double* velem, const double* qelem, const int* npobk,
-                const int* nfabk, const int* nelbk, const double* coobk, const int* bfabk,
-                const int* fsubk, const int* intbk, const int* esubk, const double* metbk,
-                int* gerbk, int* tmrbk, int* marbk, const int* ipopt, const int* ieopt,
-                const int* meopt, int* neopt, int* leopt, double* xopt, double* metop,
-                const double* ftol, const int* maxit, const double* hmin, int* ierro) {
+                double* met, double* velem, const double* qelem, const int* npobk, const int* nfabk,
+                const int* nelbk, const double* coobk, const int* bfabk, const int* fsubk,
+                const int* intbk, const int* esubk, const double* metbk, int* gerbk, int* tmrbk,
+                int* marbk, const int* ipopt, const int* ieopt, const int* meopt, int* neopt,
+                int* leopt, double* xopt, double* metop, const double* ftol, const int* maxit,
+                const double* hmin, int* ierro) {
   (void)hmin;
   *ierro = 0;
   if (*ieopt < 1) {

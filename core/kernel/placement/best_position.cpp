@@ -86,9 +86,7 @@ void cgqualop0(const int* ndimn, const int* nnode, const int* npoin, const int* 
     double x[3], volop, qualop, hopt;
     int iroff;
   } kept{};
-  auto keep = [&] {
-    kept = {{xopt[0], xopt[1], xopt[2]}, *volop, *qualop, *hopt, *iroff};
-  };
+  auto keep = [&] { kept = {{xopt[0], xopt[1], xopt[2]}, *volop, *qualop, *hopt, *iroff}; };
   auto restore = [&] {
     if (iflag == 2) return;  // x is the iterate just accepted, measured before the call
     std::copy(kept.x, kept.x + 3, xopt);
@@ -157,8 +155,8 @@ void kr_bestposel(const int* ndimn, const int* nnode, const int* npoin, const in
   int maxit = 200, doinv = 0;
   const double* x = coord + static_cast<long>(*ndimn) * (*ipopt - 1);
   std::copy(x, x + 3, xopt);
-  cgqualop0(ndimn, nnode, npoin, nelem, coord, intmat, met, ieopt, ipopt, xopt, volop, qualop,
-            hopt, &maxit, &optol, &doinv, iverb, htar2, iroff, ierro);
+  cgqualop0(ndimn, nnode, npoin, nelem, coord, intmat, met, ieopt, ipopt, xopt, volop, qualop, hopt,
+            &maxit, &optol, &doinv, iverb, htar2, iroff, ierro);
 }
 
 }  // extern "C"

@@ -23,8 +23,8 @@ double ipow(double x, int p) {
 // gopt of opt_quaelfdif, or null for the cost alone.
 void blob_cost(const double* coord, const int* intmat, const double* met, int neopt,
                const int* leopt, int npopt, const int* opmat, const double* weigh,
-               const double* xopt, const double* metop, double* volop, double* qualop,
-               double* fopt, double* gopt, int power, int* ierro) {
+               const double* xopt, const double* metop, double* volop, double* qualop, double* fopt,
+               double* gopt, int power, int* ierro) {
   if (power == 0) {
     std::printf("POWER = 0 IN opt_quaelfdif\n");
     std::fflush(stdout);

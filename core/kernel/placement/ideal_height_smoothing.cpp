@@ -86,8 +86,8 @@ void kr_optimsmooquanl(const int* nnode, const int* ndimn, const int* npoin, con
         break;
       }
       gerbk[ip - 1] = inear;
-      const double bsum = std::fabs(bary[0]) + std::fabs(bary[1]) + std::fabs(bary[2]) +
-                          std::fabs(bary[3]);
+      const double bsum =
+          std::fabs(bary[0]) + std::fabs(bary[1]) + std::fabs(bary[2]) + std::fabs(bary[3]);
       for (double& b : bary) b = std::fabs(b) / bsum;
       const int four = 4;
       interpmetlog(npobk, &four, intbk + 4L * (inear - 1), metbk, bary, mtrial);

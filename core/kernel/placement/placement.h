@@ -94,13 +94,13 @@ void opt_linesearch(const int* ndimn, const int* nnode, const int* npoin, const 
                     const double* coord, const int* intmat, const double* met, const double* velem,
                     const double* qelem, const int* npobk, const int* nfabk, const int* nelbk,
                     const double* coobk, const int* bfabk, const int* fsubk, const int* intbk,
-                    const int* esubk, const double* metbk, int* tmrbk, int* marbk,
-                    const int* neopt, const int* leopt, const int* npopt, const int* lpopt,
-                    const int* opmat, const double* xopt, double* volop, const int* gbkop,
-                    double* quaop, double* gopt, double* xlin, double* melin, int* gblin,
-                    const double* fopt0, double* fopt, double* linstp, const double* stpmax,
-                    const double* stpmin, const double* stpstp, const double* ftol,
-                    const double* xtol, const int* maxit, int* ierro);
+                    const int* esubk, const double* metbk, int* tmrbk, int* marbk, const int* neopt,
+                    const int* leopt, const int* npopt, const int* lpopt, const int* opmat,
+                    const double* xopt, double* volop, const int* gbkop, double* quaop,
+                    double* gopt, double* xlin, double* melin, int* gblin, const double* fopt0,
+                    double* fopt, double* linstp, const double* stpmax, const double* stpmin,
+                    const double* stpstp, const double* ftol, const double* xtol, const int* maxit,
+                    int* ierro);
 void kr_movvolcg(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
                  double* coord, const int* intmat, double* met, double* velem, const double* qelem,
                  const int* npobk, const int* nfabk, const int* nelbk, const double* coobk,
@@ -116,18 +116,18 @@ void kr_movvolrk(const int* ndimn, const int* nnode, const int* npoin, const int
                  const double* metbk, int* gerbk, int* tmrbk, int* marbk, const int* neopt,
                  const int* leopt, const int* npopt, const int* lpopt, const int* opmat,
                  double* xopt, double* metop, double* volop, int* gbkop, double* quaop,
-                 double* xlin1, double* xlin2, double* meli1, double* meli2, int* gbli1,
-                 int* gbli2, double* gopt, int* doinv, int* dostd, double* asum, double* bstdv,
+                 double* xlin1, double* xlin2, double* meli1, double* meli2, int* gbli1, int* gbli2,
+                 double* gopt, int* doinv, int* dostd, double* asum, double* bstdv,
                  const double* ftol, const int* totit, int* ierro);
 /* Moves ipopt within its ball (from the base ieopt, capacity meopt) by kr_movvolrk. */
 void kr_optball(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
                 double* coord, const int* intmat, const int* esuel, int* tmark, int* mark,
-                double* met, double* velem, const double* qelem, const int* npobk,
-                const int* nfabk, const int* nelbk, const double* coobk, const int* bfabk,
-                const int* fsubk, const int* intbk, const int* esubk, const double* metbk,
-                int* gerbk, int* tmrbk, int* marbk, const int* ipopt, const int* ieopt,
-                const int* meopt, int* neopt, int* leopt, double* xopt, double* metop,
-                const double* ftol, const int* maxit, const double* hmin, int* ierro);
+                double* met, double* velem, const double* qelem, const int* npobk, const int* nfabk,
+                const int* nelbk, const double* coobk, const int* bfabk, const int* fsubk,
+                const int* intbk, const int* esubk, const double* metbk, int* gerbk, int* tmrbk,
+                int* marbk, const int* ipopt, const int* ieopt, const int* meopt, int* neopt,
+                int* leopt, double* xopt, double* metop, const double* ftol, const int* maxit,
+                const double* hmin, int* ierro);
 
 #ifdef __cplusplus
 }

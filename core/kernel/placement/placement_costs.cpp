@@ -150,8 +150,8 @@ void optimcostgrad(const int* ndimn, const int* nnode, const int* npoin, const i
     return;
   }
   (dravik::detail::say("Computing cost func with std div a,b") << *asum << *bstdv).write();
-  avgsdqopt(ndimn, nnode, npoin, nelem, coord, intmat, met, neopt, leopt, npopt, lpopt, opmat,
-            xopt, metop, volop, fopt, gopt, igrad, asum, bstdv, doinv, ierro);
+  avgsdqopt(ndimn, nnode, npoin, nelem, coord, intmat, met, neopt, leopt, npopt, lpopt, opmat, xopt,
+            metop, volop, fopt, gopt, igrad, asum, bstdv, doinv, ierro);
 }
 
 }  // extern "C"

@@ -58,9 +58,9 @@ void kr_optpoints(const int* ndimn, const int* nnode, const int* npoin, const in
   int iflag = 0;
   double g0 = 0.0, fopt0 = 0.0;
   for (int icall = 1;; ++icall) {
-    optimcostgrad(ndimn, nnode, npoin, nelem, coord, intmat, met, neopt, leopt, npopt, lpopt,
-                  opmat, xopt, metop, volop, quaop.data(), fopt, gopt, &igrad, &off, &off, doinv,
-                  dostd, asum, bstdv, ierro);
+    optimcostgrad(ndimn, nnode, npoin, nelem, coord, intmat, met, neopt, leopt, npopt, lpopt, opmat,
+                  xopt, metop, volop, quaop.data(), fopt, gopt, &igrad, &off, &off, doinv, dostd,
+                  asum, bstdv, ierro);
     *ierro = 0;
     const double g = std::sqrt(dravik::detail::dot(n, gopt, gopt));
     if (icall == 1) {
@@ -104,13 +104,13 @@ void opt_linesearch(const int* ndimn, const int* nnode, const int* npoin, const 
                     const double* coord, const int* intmat, const double* met, const double* velem,
                     const double* qelem, const int* npobk, const int* nfabk, const int* nelbk,
                     const double* coobk, const int* bfabk, const int* fsubk, const int* intbk,
-                    const int* esubk, const double* metbk, int* tmrbk, int* marbk,
-                    const int* neopt, const int* leopt, const int* npopt, const int* lpopt,
-                    const int* opmat, const double* xopt, double* volop, const int* gbkop,
-                    double* quaop, double* gopt, double* xlin, double* melin, int* gblin,
-                    const double* fopt0, double* fopt, double* linstp, const double* stpmax,
-                    const double* stpmin, const double* stpstp, const double* ftol,
-                    const double* xtol, const int* maxit, int* ierro) {
+                    const int* esubk, const double* metbk, int* tmrbk, int* marbk, const int* neopt,
+                    const int* leopt, const int* npopt, const int* lpopt, const int* opmat,
+                    const double* xopt, double* volop, const int* gbkop, double* quaop,
+                    double* gopt, double* xlin, double* melin, int* gblin, const double* fopt0,
+                    double* fopt, double* linstp, const double* stpmax, const double* stpmin,
+                    const double* stpstp, const double* ftol, const double* xtol, const int* maxit,
+                    int* ierro) {
   (void)velem;
   (void)qelem;
   (void)ftol;
@@ -170,9 +170,9 @@ void opt_linesearch(const int* ndimn, const int* nnode, const int* npoin, const 
     // Its own settings: the inverted cost, no spread term; stop at an inverted element.
     int ierr = -1;
     const double asum = 1.0, bstdv = 0.0;
-    optimcostgrad(ndimn, nnode, npoin, nelem, coord, intmat, met, neopt, leopt, npopt, lpopt,
-                  opmat, xlin, melin, volop, quaop, fopt, gopt, &no, &no, &no, &yes, &no, &asum,
-                  &bstdv, &ierr);
+    optimcostgrad(ndimn, nnode, npoin, nelem, coord, intmat, met, neopt, leopt, npopt, lpopt, opmat,
+                  xlin, melin, volop, quaop, fopt, gopt, &no, &no, &no, &yes, &no, &asum, &bstdv,
+                  &ierr);
     if (*fopt <= *fopt0 && ierr < 1) {
       *ierro = -1;
       return;

@@ -50,10 +50,9 @@ inline TetTerm tet_term(const double* const (&p)[4], const double* const (&mv)[4
 
 // The positions and metrics of the four vertices of blob tetrahedron e: the free point k =
 // opmat(j, e) >= 1 from xopt and metop, the mesh vertex intmat(j, leopt(e)) otherwise.
-inline void blob_vertices(int e, const int* opmat, const int* leopt, const int* intmat,
-                          int nnode, const double* coord, int ndimn, const double* met,
-                          const double* xopt, const double* metop, const double* (&p)[4],
-                          const double* (&mv)[4]) {
+inline void blob_vertices(int e, const int* opmat, const int* leopt, const int* intmat, int nnode,
+                          const double* coord, int ndimn, const double* met, const double* xopt,
+                          const double* metop, const double* (&p)[4], const double* (&mv)[4]) {
   const int ie = leopt[e - 1];
   for (int j = 0; j < 4; ++j) {
     const int k = opmat[4 * (e - 1) + j];

@@ -132,8 +132,9 @@ TEST(LbfgsProtocol, SuppliedDiagonalIsAskedForBeforeEveryLaterLineSearch) {
   bad.diag = {1.0, 1.0, -1.0};
   const std::string out = capture_stdout([&] { bad.call(); });
   EXPECT_EQ(bad.iflag, -2);
-  EXPECT_EQ(out, "\n IFLAG= -2\n THE    3-TH DIAGONAL ELEMENT OF THE\n"
-                 " INVERSE HESSIAN APPROXIMATION IS NOT POSITIVE\n");
+  EXPECT_EQ(out,
+            "\n IFLAG= -2\n THE    3-TH DIAGONAL ELEMENT OF THE\n"
+            " INVERSE HESSIAN APPROXIMATION IS NOT POSITIVE\n");
 }
 
 // f = |x|^2 / 2 from (0, 4): every number of the run is exact in binary, so the report is
@@ -161,14 +162,15 @@ TEST(LbfgsProtocol, ReportOfARun) {
   const std::string stars(49, '*');
   const std::string head = "   I   NFN" + std::string(4, ' ') + "FUNC" + std::string(8, ' ') +
                            "GNORM" + std::string(7, ' ') + "STEPLENGTH";
-  EXPECT_EQ(out, stars + "\n"
-                 "  N=    2   NUMBER OF CORRECTIONS= 5\n"
-                 "       INITIAL VALUES\n"
-                 " F=  8.000D+00   GNORM=  4.000D+00\n"
-                 " VECTOR X= \n"
-                 "   0.000D+00   4.000D+00\n"
-                 " GRADIENT VECTOR G= \n"
-                 "   0.000D+00   4.000D+00\n" +
+  EXPECT_EQ(out, stars +
+                     "\n"
+                     "  N=    2   NUMBER OF CORRECTIONS= 5\n"
+                     "       INITIAL VALUES\n"
+                     " F=  8.000D+00   GNORM=  4.000D+00\n"
+                     " VECTOR X= \n"
+                     "   0.000D+00   4.000D+00\n"
+                     " GRADIENT VECTOR G= \n"
+                     "   0.000D+00   4.000D+00\n" +
                      stars + "\n\n" + head + "\n\n" +
                      "   1    2     4.500D+00   3.000D+00   2.500D-01  \n"
                      "   2    3     0.000D+00   0.000D+00   1.000D+00  \n"
@@ -185,8 +187,8 @@ struct CgCall {
     gold = w = d;
   }
   void call() {
-    cgfam(&n, x.data(), &f, g.data(), d.data(), gold.data(), iprint, &eps, w.data(), &iflag,
-          &irest, &method, &finish);
+    cgfam(&n, x.data(), &f, g.data(), d.data(), gold.data(), iprint, &eps, w.data(), &iflag, &irest,
+          &method, &finish);
   }
 };
 
@@ -293,12 +295,12 @@ TEST(CgProtocol, ReportOfARun) {
   EXPECT_EQ(c.iflag, 0);
   const std::string stars(49, '*');
   const std::string head = "   I  NFN" + std::string(4, ' ') + "FUNC" + std::string(7, ' ') +
-                           "GNORM" + std::string(6, ' ') + "STEPLEN" + std::string(4, ' ') +
-                           "BETA";
-  EXPECT_EQ(out, "\n" + stars + "\n N=    2\n\nINITIAL VALUES:\n"
-                 " F=  8.000D+00   GNORM=  4.000D+00\n"
-                 "\n VECTOR X= \n   0.000D+00\n   4.000D+00\n"
-                 " GRADIENT VECTOR G= \n   0.000D+00\n   4.000D+00\n" +
+                           "GNORM" + std::string(6, ' ') + "STEPLEN" + std::string(4, ' ') + "BETA";
+  EXPECT_EQ(out, "\n" + stars +
+                     "\n N=    2\n\nINITIAL VALUES:\n"
+                     " F=  8.000D+00   GNORM=  4.000D+00\n"
+                     "\n VECTOR X= \n   0.000D+00\n   4.000D+00\n"
+                     " GRADIENT VECTOR G= \n   0.000D+00\n   4.000D+00\n" +
                      stars + "\n\n" + head + "\n " + std::string(52, '-') + "\n" +
                      "   1   3   0.000D+00   0.000D+00   1.0D+00   0.0D+00\n"
                      "\n SUCCESSFUL CONVERGENCE (NO ERRORS).\n IFLAG = 0\n");

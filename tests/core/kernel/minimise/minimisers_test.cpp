@@ -15,8 +15,8 @@ struct Method {
   int method, irest;  // method 0: L-BFGS with 5 pairs
 };
 
-const Method kMethods[] = {{"lbfgs", 0, 0}, {"FR", 1, 0}, {"FR restarts", 1, 1},
-                           {"PR", 2, 0},    {"PR restarts", 2, 1}, {"PR+", 3, 0},
+const Method kMethods[] = {{"lbfgs", 0, 0},       {"FR", 1, 0},          {"FR restarts", 1, 1},
+                           {"PR", 2, 0},          {"PR restarts", 2, 1}, {"PR+", 3, 0},
                            {"PR+ restarts", 3, 1}};
 
 Outcome drive(const Method& m, const Objective& fg, const std::vector<double>& x0, double rtol,

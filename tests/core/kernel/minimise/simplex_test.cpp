@@ -38,8 +38,7 @@ Solution solve(const Program& p) {
   Solution s;
   std::vector<int> izrov(std::max(n, 1)), iposv(std::max(m, 1));
   s.out = dravik::test::capture_stdout([&] {
-    simplex(a.data(), &m, &n, &mp, &np, &p.m1, &p.m2, &p.m3, &s.icase, izrov.data(),
-            iposv.data());
+    simplex(a.data(), &m, &n, &mp, &np, &p.m1, &p.m2, &p.m3, &s.icase, izrov.data(), iposv.data());
   });
   s.value = at(1, 1);
   s.x.assign(n, 0.0);

@@ -108,8 +108,8 @@ inline Outcome drive_cgfam(const Objective& fg, std::vector<double> x, int metho
   const double eps = 0.0;
   int iflag = 0, finish = 0;
   for (o.evaluations = 1; o.evaluations < budget;) {
-    cgfam(&n, x.data(), &f, g.data(), d.data(), gold.data(), iprint, &eps, w.data(), &iflag,
-          &irest, &method, &finish);
+    cgfam(&n, x.data(), &f, g.data(), d.data(), gold.data(), iprint, &eps, w.data(), &iflag, &irest,
+          &method, &finish);
     if (iflag == 1) {
       f = fg(x, g);
       ++o.evaluations;

@@ -63,9 +63,9 @@ struct Lattice {
       kr_optball(&ndimn, &nnode, &m.npoin, &m.nelem, m.coord.data(), m.intmat.data(),
                  m.esuel.data(), m.tmark.data(), &m.mark, met.data(), velem.data(), qelem.data(),
                  &b.npoin, &b.nface, &b.nelem, b.coord.data(), b.bface.data(), b.fsufa.data(),
-                 b.intmat.data(), b.esuel.data(), bak.logmet.data(), gerbk.data(),
-                 b.tmark.data(), &b.mark, &ip, &base, &meopt, &neopt, leopt.data(), xopt, metop,
-                 &ftol, &maxit, &hmin, &ierro);
+                 b.intmat.data(), b.esuel.data(), bak.logmet.data(), gerbk.data(), b.tmark.data(),
+                 &b.mark, &ip, &base, &meopt, &neopt, leopt.data(), xopt, metop, &ftol, &maxit,
+                 &hmin, &ierro);
     });
     return ierro;
   }
@@ -88,8 +88,7 @@ TEST(BallMoves, OptballImprovesEveryInteriorBall) {
       EXPECT_LE(t.worst(ip), worst_before * (1 + 1e-12));
       // The mesh holds the volumes, metric and germ of the final position.
       for (int ie : ball) EXPECT_NEAR(t.velem[ie - 1], volume(t.m, ie), 1e-14);
-      for (int c = 0; c < 6; ++c)
-        EXPECT_NEAR(t.met[6 * (ip - 1) + c], identity_metric()[c], 1e-12);
+      for (int c = 0; c < 6; ++c) EXPECT_NEAR(t.met[6 * (ip - 1) + c], identity_metric()[c], 1e-12);
       const int g = t.gerbk[ip - 1];
       EXPECT_EQ(t.bak.holder(t.m.xyz(ip)) > 0, true);
       double bary_ok = 1;
@@ -175,11 +174,11 @@ TEST(BallMoves, MovvolcgLeavesTheVolumesOfTheFinalPositions) {
     capture_stdout([&] {
       kr_movvolcg(&ndimn, &nnode, &t.m.npoin, &t.m.nelem, t.m.coord.data(), t.m.intmat.data(),
                   t.met.data(), t.velem.data(), t.qelem.data(), &b.npoin, &b.nface, &b.nelem,
-                  b.coord.data(), b.bface.data(), b.fsufa.data(), b.intmat.data(),
-                  b.esuel.data(), t.bak.logmet.data(), t.gerbk.data(), b.tmark.data(), &b.mark,
-                  &p.neopt, p.leopt.data(), &p.npopt, p.lpopt.data(), p.opmat.data(),
-                  p.xopt.data(), p.metop.data(), p.volop.data(), p.gbkop.data(), p.quaop.data(),
-                  p.xlin.data(), p.gopt.data(), &ftol, &totit, &ierro);
+                  b.coord.data(), b.bface.data(), b.fsufa.data(), b.intmat.data(), b.esuel.data(),
+                  t.bak.logmet.data(), t.gerbk.data(), b.tmark.data(), &b.mark, &p.neopt,
+                  p.leopt.data(), &p.npopt, p.lpopt.data(), p.opmat.data(), p.xopt.data(),
+                  p.metop.data(), p.volop.data(), p.gbkop.data(), p.quaop.data(), p.xlin.data(),
+                  p.gopt.data(), &ftol, &totit, &ierro);
     });
     EXPECT_TRUE(ierro == 1 || ierro == 12) << ierro;
     moved += t.m.xyz(ip)[0] != x0;
@@ -202,9 +201,9 @@ TEST(BallMoves, OptpointsResetsAZeroTolerance) {
   int maxit = 50, ierro = 0;
   capture_stdout([&] {
     kr_optpoints(&ndimn, &nnode, &t.m.npoin, &t.m.nelem, t.m.coord.data(), t.m.intmat.data(),
-                 t.met.data(), &unused, &unused, &p.neopt, p.leopt.data(), &p.npopt,
-                 p.lpopt.data(), p.opmat.data(), p.xopt.data(), p.metop.data(), p.volop.data(),
-                 &fopt, p.gopt.data(), &gnorm, &maxit, &optol, &yes, &no, &a, &b, &ierro);
+                 t.met.data(), &unused, &unused, &p.neopt, p.leopt.data(), &p.npopt, p.lpopt.data(),
+                 p.opmat.data(), p.xopt.data(), p.metop.data(), p.volop.data(), &fopt,
+                 p.gopt.data(), &gnorm, &maxit, &optol, &yes, &no, &a, &b, &ierro);
   });
   EXPECT_EQ(optol, 0.01);
   EXPECT_EQ(ierro, 0);
@@ -229,11 +228,10 @@ TEST(BallMoves, LineSearchOutsideTheBackgroundFailsOnTheStep) {
   opt_linesearch(&ndimn, &nnode, &t.m.npoin, &t.m.nelem, t.m.coord.data(), t.m.intmat.data(),
                  t.met.data(), t.velem.data(), t.qelem.data(), &b.npoin, &b.nface, &b.nelem,
                  b.coord.data(), b.bface.data(), b.fsufa.data(), b.intmat.data(), b.esuel.data(),
-                 t.bak.logmet.data(), b.tmark.data(), &b.mark, &p.neopt, p.leopt.data(),
-                 &p.npopt, p.lpopt.data(), p.opmat.data(), p.xopt.data(), p.volop.data(),
-                 p.gbkop.data(), p.quaop.data(), p.gopt.data(), p.xlin.data(), melin.data(),
-                 gblin.data(), &fopt0, &fopt, &linstp, &stpmax, &stpmin, &stpstp, &ftol, &xtol,
-                 &maxit, &ierro);
+                 t.bak.logmet.data(), b.tmark.data(), &b.mark, &p.neopt, p.leopt.data(), &p.npopt,
+                 p.lpopt.data(), p.opmat.data(), p.xopt.data(), p.volop.data(), p.gbkop.data(),
+                 p.quaop.data(), p.gopt.data(), p.xlin.data(), melin.data(), gblin.data(), &fopt0,
+                 &fopt, &linstp, &stpmax, &stpmin, &stpstp, &ftol, &xtol, &maxit, &ierro);
   EXPECT_EQ(ierro, 2);
   EXPECT_LT(linstp, 1e-20);
   EXPECT_GT(linstp, 0.0);

@@ -31,9 +31,9 @@ TEST(BestPosition, DisplacedApexReturnsToANearlyRegularShape) {
     double xopt[3], volop = 0, qualop = 0, hopt = 0;
     int iroff = -1, ierro = -1;
     const std::string out = dravik::test::capture_stdout([&] {
-      kr_bestposel(&ndimn, &nnode, &npoin, &nelem, el.coord.data(), el.intmat.data(),
-                   el.met.data(), &unused, &unused, &unused, &ieopt, &ipopt, xopt, &volop,
-                   &qualop, &hopt, &iverb, &htar2, &iroff, &ierro);
+      kr_bestposel(&ndimn, &nnode, &npoin, &nelem, el.coord.data(), el.intmat.data(), el.met.data(),
+                   &unused, &unused, &unused, &ieopt, &ipopt, xopt, &volop, &qualop, &hopt, &iverb,
+                   &htar2, &iroff, &ierro);
     });
     EXPECT_EQ(ierro, 0);
     EXPECT_EQ(iroff, 0);
@@ -56,8 +56,8 @@ TEST(BestPosition, VertexOutsideTheElementStopsAtOnce) {
   int iroff = 0, ierro = 0, maxit = 200, doinv = 0;
   const std::string out = dravik::test::capture_stdout([&] {
     cgqualop0(&ndimn, &nnode, &npoin, &nelem, el.coord.data(), el.intmat.data(), el.met.data(),
-              &ieopt, &ipopt, xopt, &volop, &qualop, &hopt, &maxit, &optol, &doinv, &iverb,
-              &htar2, &iroff, &ierro);
+              &ieopt, &ipopt, xopt, &volop, &qualop, &hopt, &maxit, &optol, &doinv, &iverb, &htar2,
+              &iroff, &ierro);
   });
   EXPECT_EQ(ierro, 1);
   EXPECT_EQ(doinv, 1);

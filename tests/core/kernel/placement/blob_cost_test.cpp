@@ -30,9 +30,9 @@ struct Blob {
                     &npopt, lpopt.data(), opmat.data(), weigh.data(), xopt.data(), metop.data(),
                     volop.data(), qualop.data(), &fopt, gopt.data(), &power, ierro);
     else
-      opt_quaelfunc(&npoin, &nelem, coord.data(), intmat.data(), met.data(), &neopt,
-                    leopt.data(), &npopt, lpopt.data(), opmat.data(), weigh.data(), xopt.data(),
-                    metop.data(), volop.data(), qualop.data(), &fopt, &power, ierro);
+      opt_quaelfunc(&npoin, &nelem, coord.data(), intmat.data(), met.data(), &neopt, leopt.data(),
+                    &npopt, lpopt.data(), opmat.data(), weigh.data(), xopt.data(), metop.data(),
+                    volop.data(), qualop.data(), &fopt, &power, ierro);
     return fopt;
   }
 };
@@ -171,9 +171,8 @@ TEST(BlobCost, PowerZeroEndsTheRunUntouched) {
     Blob b = regular_blob(false, false);
     int ierro = 0, code = 0;
     double fopt = -7.0;
-    const std::string out = capture_stdout([&] {
-      code = dravik::catch_exit([&] { fopt = b.cost(0, grad, &ierro); });
-    });
+    const std::string out =
+        capture_stdout([&] { code = dravik::catch_exit([&] { fopt = b.cost(0, grad, &ierro); }); });
     EXPECT_EQ(code, 15);
     EXPECT_EQ(out, "POWER = 0 IN opt_quaelfdif\n");
     EXPECT_EQ(fopt, -7.0);

@@ -31,16 +31,15 @@ struct Smoothing {
     qelem.push_back(q);
     ++nelem;
   }
-  std::array<double, 3> run(int ipoin, std::vector<int> elsup, std::vector<int> ilsup,
-                            int* ierro) {
+  std::array<double, 3> run(int ipoin, std::vector<int> elsup, std::vector<int> ilsup, int* ierro) {
     const int nnode = 4, ndimn = 3, nesup = static_cast<int>(elsup.size());
     std::array<double, 3> coop{};
     KernelMesh& b = bak.mesh;
     kr_optimsmooquanl(&nnode, &ndimn, &npoin, &nelem, coord.data(), met.data(), intmat.data(),
                       qelem.data(), &ipoin, &nesup, elsup.data(), ilsup.data(), coop.data(),
-                      &b.npoin, &b.nface, &b.nelem, b.coord.data(), b.bface.data(),
-                      b.fsufa.data(), b.intmat.data(), b.esuel.data(), bak.logmet.data(),
-                      gerbk.data(), b.tmark.data(), &b.mark, ierro);
+                      &b.npoin, &b.nface, &b.nelem, b.coord.data(), b.bface.data(), b.fsufa.data(),
+                      b.intmat.data(), b.esuel.data(), bak.logmet.data(), gerbk.data(),
+                      b.tmark.data(), &b.mark, ierro);
     return coop;
   }
   // The oracle: centroid of face (a, b, c) plus sqrt(2/3) s along its unit normal, on the side
@@ -80,15 +79,15 @@ TEST(IdealHeightSmoothing, WeightsAreCappedRawQualities) {
   const double s = 1.0;
   struct Case {
     double q1, q2, w1, w2;
-  } cases[] = {{5e4, kRegularQuality, 1e4, kRegularQuality}, {30.0, 60.0, 30.0, 60.0},
-               {1e4, 2e6, 1e4, 1e4}};
+  } cases[] = {
+      {5e4, kRegularQuality, 1e4, kRegularQuality}, {30.0, 60.0, 30.0, 60.0}, {1e4, 2e6, 1e4, 1e4}};
   for (const Case& c : cases) {
     Smoothing t(s);
     const int a = t.add_point(0, 0, 0, s), b = t.add_point(1, 0, 0, s),
               cc = t.add_point(0, 1, 0, s), v = t.add_point(0.3, 0.3, 0.5, s),
               e = t.add_point(1.2, 1.1, 0.4, s);
-    t.add_tet({a, b, cc, v}, c.q1);   // v opposite face (a, b, cc)
-    t.add_tet({b, e, cc, v}, c.q2);   // v opposite face (b, e, cc)
+    t.add_tet({a, b, cc, v}, c.q1);  // v opposite face (a, b, cc)
+    t.add_tet({b, e, cc, v}, c.q2);  // v opposite face (b, e, cc)
     int ierro = -9;
     const auto p = t.run(v, {1, 2}, {4, 4}, &ierro);
     const auto p1 = t.ideal(a, b, cc, v, s), p2 = t.ideal(b, e, cc, v, s);

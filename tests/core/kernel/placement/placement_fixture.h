@@ -16,8 +16,8 @@ inline constexpr double kRegularQuality = 20.784609690826528;  // 12 sqrt 3
 
 // Vertices of the regular tetrahedron of unit edge, positively oriented.
 inline std::vector<double> regular_tet() {
-  return {0, 0, 0, 1, 0, 0, 0.5, std::sqrt(3.0) / 2, 0, 0.5, std::sqrt(3.0) / 6,
-          std::sqrt(2.0 / 3.0)};
+  return {
+      0, 0, 0, 1, 0, 0, 0.5, std::sqrt(3.0) / 2, 0, 0.5, std::sqrt(3.0) / 6, std::sqrt(2.0 / 3.0)};
 }
 
 inline std::array<double, 6> identity_metric(double scale = 1.0) {
@@ -47,7 +47,8 @@ inline double edge_sum(const KernelMesh& m, int ie) {
 
 inline double volume(const KernelMesh& m, int ie) {
   return triple(m.xyz(m.tet(1, ie)), m.xyz(m.tet(2, ie)), m.xyz(m.tet(3, ie)),
-                m.xyz(m.tet(4, ie))) / 6.0;
+                m.xyz(m.tet(4, ie))) /
+         6.0;
 }
 
 // Raw quality in the identity metric: L^(3/2) / (6 V) with L the edge sum.
