@@ -237,4 +237,55 @@ TEST(BallMoves, LineSearchOutsideTheBackgroundFailsOnTheStep) {
   EXPECT_GT(linstp, 0.0);
 }
 
+TEST(BallMoves, NoMoveWithoutAnAcceptedLineSearchStep) {
+  // The background lies far from the mesh: the line search locates no trial, so neither driver
+  // may move a vertex to a place it did not locate and score.
+  for (bool two_stage : {false, true}) {
+    SCOPED_TRACE(two_stage ? "movvolrk" : "movvolcg");
+    Lattice t(8, 5.0, 6.0);
+    for (int& g : t.gerbk) g = 1;
+    const int ip = t.interior_vertices().front();
+    Problem p(t, ip);
+    const std::vector<double> coord = t.m.coord, met = t.met;
+    const std::vector<int> gerbk = t.gerbk;
+    const int ndimn = 3, nnode = 4, totit = 40;
+    const double ftol = 1e-12;
+    int ierro = -5;
+    KernelMesh& b = t.bak.mesh;
+    capture_stdout([&] {
+      if (!two_stage) {
+        kr_movvolcg(&ndimn, &nnode, &t.m.npoin, &t.m.nelem, t.m.coord.data(), t.m.intmat.data(),
+                    t.met.data(), t.velem.data(), t.qelem.data(), &b.npoin, &b.nface, &b.nelem,
+                    b.coord.data(), b.bface.data(), b.fsufa.data(), b.intmat.data(), b.esuel.data(),
+                    t.bak.logmet.data(), t.gerbk.data(), b.tmark.data(), &b.mark, &p.neopt,
+                    p.leopt.data(), &p.npopt, p.lpopt.data(), p.opmat.data(), p.xopt.data(),
+                    p.metop.data(), p.volop.data(), p.gbkop.data(), p.quaop.data(), p.xlin.data(),
+                    p.gopt.data(), &ftol, &totit, &ierro);
+      } else {
+        std::vector<double> xlin2(3), meli1(6), meli2(6);
+        std::vector<int> gbli1(1), gbli2(1);
+        int doinv = 0, dostd = 1;
+        double asum = 3, bstdv = 2;
+        kr_movvolrk(&ndimn, &nnode, &t.m.npoin, &t.m.nelem, t.m.coord.data(), t.m.intmat.data(),
+                    t.met.data(), t.velem.data(), t.qelem.data(), &b.npoin, &b.nface, &b.nelem,
+                    b.coord.data(), b.bface.data(), b.fsufa.data(), b.intmat.data(), b.esuel.data(),
+                    t.bak.logmet.data(), t.gerbk.data(), b.tmark.data(), &b.mark, &p.neopt,
+                    p.leopt.data(), &p.npopt, p.lpopt.data(), p.opmat.data(), p.xopt.data(),
+                    p.metop.data(), p.volop.data(), p.gbkop.data(), p.quaop.data(), p.xlin.data(),
+                    xlin2.data(), meli1.data(), meli2.data(), gbli1.data(), gbli2.data(),
+                    p.gopt.data(), &doinv, &dostd, &asum, &bstdv, &ftol, &totit, &ierro);
+        // Its fixed settings stay in the caller's variables.
+        EXPECT_EQ(doinv, 1);
+        EXPECT_EQ(dostd, 0);
+        EXPECT_EQ(asum, 1.0);
+        EXPECT_EQ(bstdv, 0.0);
+      }
+    });
+    EXPECT_EQ(ierro, two_stage ? 13 : 12);
+    EXPECT_EQ(t.m.coord, coord);
+    EXPECT_EQ(t.met, met);
+    EXPECT_EQ(t.gerbk, gerbk);
+  }
+}
+
 }  // namespace
