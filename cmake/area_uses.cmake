@@ -17,7 +17,7 @@ set(DRAVIK_USES_core/cad/model "")
 # Floor "libraries": libraries over the foundation; the kernel's shared state and option block.
 set(DRAVIK_FLOOR_libraries kovala ocrel utils core/partition core/kernel/common core/kernel/options
     core/kernel/highorder utils/nub_interface ruzarezo/element_kernel ruzarezo/analytic
-    core/kernel/normal_links)
+    core/kernel/normal_links core/kernel/minimise)
 set(DRAVIK_USES_kovala core/foundation)
 set(DRAVIK_USES_ocrel core/foundation)
 set(DRAVIK_USES_utils core/foundation)
@@ -31,6 +31,8 @@ set(DRAVIK_USES_core/kernel/highorder core/foundation)
 set(DRAVIK_USES_utils/nub_interface core/kernel/highorder)
 # Chains of boundary-layer normals, which the layer dumps read.
 set(DRAVIK_USES_core/kernel/normal_links core/foundation)
+# The minimisers (L-BFGS, nonlinear conjugate gradients) and the simplex solver: no mesh state.
+set(DRAVIK_USES_core/kernel/minimise core/foundation)
 # Reference node sets of Lagrange elements of the metric tool's element kernel.
 set(DRAVIK_USES_ruzarezo/element_kernel core/kernel/highorder utils/nub_interface)
 # Analytic test functions of the metric tool (one of them a point of a CAD face).
@@ -145,7 +147,8 @@ set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/k
 # Floor "operators": the local operators (surface changes, swaps and their sweeps, volume
 # collapse and insertion, point removal, relocation, generation).
 set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/kernel/swap
-    core/kernel/edge_operators core/kernel/validation core/kernel/point_removal core/kernel/volume_operators core/kernel/surface)
+    core/kernel/edge_operators core/kernel/validation core/kernel/point_removal
+    core/kernel/volume_operators core/kernel/surface core/kernel/placement)
 # Mesh generation from a bounding box (sliver flags, quadrilateral recombination so far).
 set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/quality
     core/kernel/search core/kernel/metric core/kernel/cavity)
@@ -159,6 +162,11 @@ set(DRAVIK_USES_core/kernel/edge_operators core/foundation core/kernel/common co
 # The stand-alone check of the neighbour database against the cavity operator.
 set(DRAVIK_USES_core/kernel/validation core/foundation core/kernel/common core/io core/mesh
     core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/cavity)
+# Vertex placement by element quality in the metric: the blob cost, ideal-height smoothing,
+# conjugate-gradient moves of a ball's vertices located in the background.
+set(DRAVIK_USES_core/kernel/placement core/foundation core/kernel/common core/kernel/quality
+    core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/background
+    core/kernel/minimise)
 # Edge and face swaps: ring triangulations, candidate scores, the swap sweeps.
 set(DRAVIK_USES_core/kernel/swap core/foundation core/kernel/common core/kernel/options core/mesh
     core/kernel/quality core/kernel/local core/kernel/search core/kernel/ridge core/kernel/meshdb
@@ -241,5 +249,6 @@ set(DRAVIK_USES_core/handles core/foundation core/kernel/options core/mesh core/
 # Outside libraries an area calls itself.
 set(DRAVIK_LINKS_core/kernel/metric ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/surface_metric ${LAPACK_LIBRARIES})
+set(DRAVIK_LINKS_core/kernel/minimise ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/cad ${CMAKE_DL_LIBS})
 set(DRAVIK_LINKS_core/kernel/sources ${CMAKE_DL_LIBS})

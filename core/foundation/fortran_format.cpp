@@ -60,6 +60,23 @@ std::string E(double v, int w, int d) {
   return fit(s, w);
 }
 
+std::string D1P(double v, int w, int d) {
+  if (!std::isfinite(v)) return fit(std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity"), w);
+  if (d < 0) d = 0;
+  char buf[64];
+  snprintf(buf, sizeof buf, "%.*e", d, v);
+  char* e = strchr(buf, 'e');
+  const int ex = v != 0.0 ? atoi(e + 1) : 0;
+  *e = '\0';
+  std::string s = buf;
+  char exb[16];
+  if (std::abs(ex) <= 99)
+    snprintf(exb, sizeof exb, "D%c%02d", ex < 0 ? '-' : '+', std::abs(ex));
+  else
+    snprintf(exb, sizeof exb, "%c%03d", ex < 0 ? '-' : '+', std::abs(ex));
+  return fit(s + exb, w);
+}
+
 std::string A(const std::string& s, int w) {
   if (w < 0) return s;
   if (static_cast<int>(s.size()) >= w) return s.substr(0, w);

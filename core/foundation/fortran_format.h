@@ -14,6 +14,9 @@ std::string I(long long v, int w);
 std::string F(double v, int w, int d);
 // Ew.d: 0.ddddE+xx form, asterisks on overflow.
 std::string E(double v, int w, int d);
+// 1PDw.d: d.dddD+xx form (one digit before the point), asterisks on overflow; beyond two
+// exponent digits the letter gives way to the sign, as Fortran writes it.
+std::string D1P(double v, int w, int d);
 // Aw / A: text right-aligned (truncated on the left... Fortran keeps the leftmost w characters).
 std::string A(const std::string& s, int w = -1);
 // nX: n blanks.
