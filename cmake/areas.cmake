@@ -65,14 +65,33 @@ function(dravik_check_acyclic dirs)
   endforeach()
 endfunction()
 
-# Areas compiled one file at a time: files of these areas define internal helpers of the same
-# name, which a unity build would put in one translation unit. Every other area is compiled in
-# batches of files, which roughly halves the library's build.
-set(DRAVIK_NO_UNITY core/background core/io core/mesh core/kernel/background core/kernel/cavity
-    core/kernel/driver core/kernel/estimate core/kernel/meshdb core/kernel/metric
-    core/kernel/normals core/kernel/optim core/kernel/point_removal core/kernel/ridge
-    core/kernel/search core/kernel/sources core/kernel/surface core/kernel/surface_metric
-    core/kernel/surface_pass core/kernel/swap core/kernel/volume_operators)
+# Files compiled on their own: each defines an internal helper under a name that another file of
+# its area also uses, which a unity build would put in one translation unit. The other files of
+# every area are compiled in batches of eight, which roughly halves the library's build.
+set(DRAVIK_NO_UNITY_FILES
+    core/background/boundary_localisation.cpp core/io/option_files.cpp core/mesh/hybrid.cpp
+    core/kernel/background/point_location.cpp core/kernel/background/surface_walks.cpp
+    core/kernel/cavity/cavity_edges.cpp core/kernel/cavity/edge_hash_bookkeeping.cpp
+    core/kernel/cavity/reconnection.cpp core/kernel/driver/kernel_entry.cpp
+    core/kernel/driver/sequencer.cpp core/kernel/estimate/flow_variables.cpp
+    core/kernel/meshdb/init.cpp core/kernel/metric/mapped_surface.cpp
+    core/kernel/normals/most_normal.cpp core/kernel/normals/vertex_normals.cpp
+    core/kernel/optim/volume_optimisation.cpp core/kernel/point_removal/removal_pass.cpp
+    core/kernel/ridge/ridge_detection.cpp core/kernel/search/triangle_filters.cpp
+    core/kernel/sources/source_file.cpp core/kernel/surface/edge_insertion.cpp
+    core/kernel/surface/face_swaps.cpp core/kernel/surface/steiner_points.cpp
+    core/kernel/surface/surface_report.cpp core/kernel/surface/surface_point_placement.cpp
+    core/kernel/surface_metric/quadric_fit.cpp core/kernel/surface_metric/surface_metric_driver.cpp
+    core/kernel/surface_pass/edge_adaptation.cpp core/kernel/surface_pass/edge_swap_passes.cpp
+    core/kernel/surface_pass/vertex_smoothing.cpp core/kernel/swap/iso_swap.cpp
+    core/kernel/volume_operators/frontal_generation.cpp
+    core/kernel/volume_operators/long_edges.cpp core/kernel/background/wall_distance.cpp
+    core/kernel/surface/point_collapse.cpp core/mesh/options.cpp
+    core/kernel/edge_operators/split.cpp core/kernel/minimise/lbfgs.cpp
+    core/kernel/placement/point_minimisation.cpp ruzarezo/log_simplex/polynomial.cpp)
+foreach(f ${DRAVIK_NO_UNITY_FILES})
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endforeach()
 
 function(dravik_collect_areas out)
   dravik_find_area_dirs(dirs)
@@ -102,9 +121,7 @@ function(dravik_collect_areas out)
     file(GLOB dsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.c)
     if(dsrcs)
       add_library(${name} STATIC ${dsrcs})
-      if(NOT d IN_LIST DRAVIK_NO_UNITY)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-      endif()
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
       target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
       target_link_libraries(${name} PUBLIC Threads::Threads)
       # libkro exports C only (cmake/exports.cmake); inline C++ stays hidden, and calls

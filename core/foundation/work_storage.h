@@ -51,10 +51,16 @@ struct WorkSlot {
   std::size_t bytes = 0;
   bool lent = false;
   unsigned epoch = 0;  // jump_epoch() when lent
+  void (*destroy)(void*) = nullptr;  // a thread record's deleter; null for work buffers
   WorkSlot() = default;
   WorkSlot(const WorkSlot&) = delete;
   WorkSlot& operator=(const WorkSlot&) = delete;
-  ~WorkSlot() { std::free(data); }
+  ~WorkSlot() {
+    if (destroy != nullptr)
+      destroy(data);
+    else
+      std::free(data);
+  }
 };
 
 // A number for each use, given on its first lease.
@@ -137,5 +143,20 @@ class WorkLease {
   detail::WorkSlot* slot_;
   value_type* data_ = nullptr;
 };
+
+// A record kept between calls for as long as its thread lives (the state of a routine driven
+// by reverse communication).
+// It hangs from the thread's work slots, so it adds nothing to static thread-local storage.
+template <class T>
+T& thread_record() {
+  static const std::size_t id = detail::new_work_use();
+  detail::WorkSlot* slot = detail::work_slot(id);
+  if (slot == nullptr) detail::work_storage_memory("THREAD RECORD");
+  if (slot->data == nullptr) {
+    slot->data = new T();
+    slot->destroy = [](void* p) { delete static_cast<T*>(p); };
+  }
+  return *static_cast<T*>(slot->data);
+}
 
 }  // namespace dravik

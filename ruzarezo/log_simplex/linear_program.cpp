@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/foundation/work_storage.h"
 #include "core/kernel/metric/spectral.h"
 
 namespace {
@@ -24,7 +25,6 @@ struct Tableau {
   int rhs() const { return m + 2 * n; }
 };
 
-thread_local Tableau tableau;
 
 // r_i = b_i - A_i x0; prints the first violated row and returns false.
 bool admissible(int m, int n, double** A, const double* b, const double* x0) {
@@ -41,7 +41,7 @@ bool admissible(int m, int n, double** A, const double* b, const double* x0) {
 }
 
 Tableau& build(int m, int n, double** A, const double* b, const double* c, const double* x0) {
-  Tableau& T = tableau;
+  Tableau& T = dravik::thread_record<Tableau>();
   T.m = m, T.n = n, T.nc = m + 2 * n + 1;
   T.t.assign(static_cast<size_t>(m + 1) * T.nc, 0.0);
   T.val.assign(m + 2 * n, 0.0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/metric/spectral.h"
 #include "ruzarezo/log_simplex/linear_program.h"
 
@@ -70,7 +71,6 @@ class Copies {
   std::vector<double> coefs_;
 };
 
-thread_local Copies copies;
 
 double int_power(double x, int a) {
   double p = 1.0;
@@ -244,7 +244,7 @@ int gpk_simplex(int dim, int deg, int nbrPol, poly3d pol[], double Met[], int ma
     isotropic(lbdmin, Met);
     return 1;
   }
-  poly3d* red = copies.make(dim, degScaled, nbrScaled, pol, mmax);
+  poly3d* red = dravik::thread_record<Copies>().make(dim, degScaled, nbrScaled, pol, mmax);
   const int nbrF = polMod == 0 ? 1 : nbrPol;
 
   auto radius = [&](const double* v) {

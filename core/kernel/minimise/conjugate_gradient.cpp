@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/foundation/fortran_format.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/minimise/blas.h"
 #include "core/kernel/minimise/minimise.h"
 #include "core/kernel/minimise/report_schedule.h"
@@ -13,13 +14,11 @@
 namespace dravik::detail {
 
 CgRunInfo& cg_runinf() {
-  thread_local CgRunInfo r;
-  return r;
+  return dravik::thread_record<CgRunInfo>();
 }
 
 CgUnits& cg_units() {
-  thread_local CgUnits u;
-  return u;
+  return dravik::thread_record<CgUnits>();
 }
 
 }  // namespace dravik::detail
@@ -38,7 +37,6 @@ struct Cg {
   bool fresh = true;  // after a start or a restart: the trial step is 1
 };
 
-thread_local Cg state;
 
 const char* const kStars = "*************************************************";
 
@@ -56,6 +54,7 @@ void report(const int* iprint, int n, const double* x, const double* f, const do
             bool finish) {
   auto& r = dravik::detail::cg_runinf();
   const int fin = finish ? 1 : 0;
+  Cg& state = dravik::thread_record<Cg>();
   cgbd(iprint, &r.iter, &r.nfun, &state.gnorm, &n, x, f, g, &state.stp, &fin, &state.ndes,
        &state.im, &state.betafr, &state.betapr, &state.beta);
 }
@@ -70,7 +69,7 @@ void cgfam(const int* n, double* x, const double* f, const double* g, double* d,
            const int* iprint, const double* eps, double* w, int* iflag, const int* irest,
            const int* method, const int* finish) {
   (void)eps;
-  Cg& s = state;
+  Cg& s = dravik::thread_record<Cg>();
   auto& run = dravik::detail::cg_runinf();
   dravik::detail::cg_units().lp = 0;  // error reports stay silent
   const int nn = *n;

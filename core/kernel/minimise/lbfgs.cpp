@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/foundation/fortran_format.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/minimise/blas.h"
 #include "core/kernel/minimise/minimise.h"
 #include "core/kernel/minimise/report_schedule.h"
@@ -27,7 +28,6 @@ struct Lbfgs {
   bool finish = false;
 };
 
-thread_local Lbfgs state;
 
 const char* const kStars = "*************************************************";
 
@@ -80,6 +80,7 @@ bool diag_positive(int n, const double* diag, int* iflag, bool talk) {
 void report(const int* iprint, int n, int m, const double* x, const double* f, const double* g,
             const int* mp, const int* lp, const double* gtol, const double* stpmin,
             const double* stpmax) {
+  const Lbfgs& state = dravik::thread_record<Lbfgs>();
   const int finish = state.finish ? 1 : 0;
   lb1(iprint, &state.iter, &state.nfun, &state.gnorm, &n, &m, x, f, g, &state.stp, &finish, mp, lp,
       gtol, stpmin, stpmax);
@@ -87,7 +88,7 @@ void report(const int* iprint, int n, int m, const double* x, const double* f, c
 
 }  // namespace
 
-int dravik::detail::lbfgs_iterations() { return state.iter; }
+int dravik::detail::lbfgs_iterations() { return dravik::thread_record<Lbfgs>().iter; }
 
 extern "C" {
 
@@ -95,7 +96,7 @@ void lbfgs(const int* n, const int* m, double* x, const double* f, const double*
            const int* diagco, double* diag, const int* iprint, const double* eps,
            const double* xtol, double* w, int* iflag, const int* mp, const int* lp, double* gtol,
            const double* stpmin, const double* stpmax) {
-  Lbfgs& s = state;
+  Lbfgs& s = dravik::thread_record<Lbfgs>();
   const int nn = *n, mm = *m;
   const bool talk = *lp > 0 && iprint[0] >= 0;
   // Where this call takes up the minimisation.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/foundation/work_storage.h"
 #include "core/kernel/minimise/blas.h"
 #include "core/kernel/minimise/minimise.h"
 
@@ -25,8 +26,9 @@ struct Search {
   double stmin = 0, stmax = 0, dg = 0;
 };
 
-thread_local Search lbfgs_search;
-thread_local Search cg_search;
+// The two minimisers search independently of each other.
+struct LbfgsSearch : Search {};
+struct CgSearch : Search {};
 
 bool bad_input(int n, double stp, double ftol, double gtol, double xtol, double stpmin,
                double stpmax, int maxfev) {
@@ -229,7 +231,7 @@ void mcsrch(const int* n, double* x, const double* f, const double* g, const dou
             double* wa, const int* mp, const int* lp, const double* gtol, const double* stpmin,
             const double* stpmax) {
   (void)mp;
-  Search& st = lbfgs_search;
+  Search& st = dravik::thread_record<LbfgsSearch>();
   if (*info != -1) {
     st.infoc = 1;
     if (bad_input(*n, *stp, *ftol, *gtol, *xtol, *stpmin, *stpmax, *maxfev)) return;
@@ -254,7 +256,7 @@ void cvsmod(const int* n, double* x, const double* f, const double* g, const dou
             const double* ftol, const double* gtol, const double* xtol, const double* stpmin,
             const double* stpmax, const int* maxfev, int* info, int* nfev, double* wa,
             const double* dginit, double* dgout) {
-  Search& st = cg_search;
+  Search& st = dravik::thread_record<CgSearch>();
   if (*info == -1) {
     ++*nfev;
     st.dg = dravik::detail::dot(*n, g, s);
