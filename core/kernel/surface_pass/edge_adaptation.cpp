@@ -68,18 +68,11 @@ void insert_step(const MeshView& v, const FrontStep& s, const FrontLists& l, int
              v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, s.memspa, imem);
 }
 
-void swap_step(const MeshView& v, const FrontStep& s, int* nswa, int* nop, int* nrej, int* imem) {
+void swap_step(const MeshView& v, const FrontStep& s, int* nswa, int* /*nop*/, int* nrej,
+               int* imem) {
   const int ufro = 1;
-  swpsrfedge(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
-             v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
-             v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base, v.lpoin, v.pmark,
-             v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nsurf,
-             v.fxsurf, v.blref, v.ndomn, v.tagvol, s.icrit, &s.dosiz, &s.upsiz, &s.htar2, &s.tolqua,
-             &s.gqmax, &s.solqua, &s.sqmax, v.iblmet, v.colpoi, v.coltet, v.iback, v.npoib, v.nboub,
-             v.nfacb, v.nedgb, v.coorb, v.metbb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb,
-             v.ledgb, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb,
-             v.nnodh, v.nnoeh, v.inpohb, v.bhacb, v.gerbk, nswa, nop, nrej, &s.merror, s.swper,
-             &ufro, s.nffro, s.lffro, s.nfwrk, s.lfwrk, s.memspa, imem);
+  swap_surface_edges(v, s.icrit, &s.htar2, nswa, nrej, &s.merror, s.swper, &ufro, s.nffro, s.lffro,
+                     s.nfwrk, s.lfwrk, s.memspa, imem);
 }
 
 void smooth_step(const MeshView& v, const FrontStep& s, int* nmov, int* nop, int* nrej, int* imem) {
