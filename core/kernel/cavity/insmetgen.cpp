@@ -12,6 +12,7 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/reconnection.h"
 #include "core/kernel/cavity/surface_treatment.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/quality/triangle_quality.h"
 
@@ -180,7 +181,7 @@ void insmetgen00(int64_t* izor, const int* niopt, const int* iiopt, const double
         inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, &ibou1, coord, nsurf, blref,
                   nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, colpoi,
                   coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, ierro);
-        if (*ierro != 0) return;
+        DRAVIK_PASS_IERRO(*ierro);
       }
       if (debug == 1) {
         (say(" ###### STEP2 : adpsurf2 nrestart ") << nrestart).write();
@@ -196,7 +197,7 @@ void insmetgen00(int64_t* izor, const int* niopt, const int* iiopt, const double
                head, &medgl, &nedgl, &nlifa, ledge, lifa, met, &restart, nstat, istat, rstat, ierro,
                imem);
       if (debug == 1) (say(" insmetgen : adapsurf2 ierro = ") << *ierro).write();
-      if (*ierro != 0) return;
+      DRAVIK_PASS_IERRO(*ierro);
       if (restart != 1) break;
       if (nrestart + 1 > mrestart) {
         *ierro = kInsTooManyRestarts;

@@ -15,6 +15,7 @@
 #include "core/kernel/cavity/edge_hash_bookkeeping.h"
 #include "core/kernel/cavity/surface_checks.h"
 #include "core/kernel/cavity/triangle_angles.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/quality/volume.h"
 #include "core/kernel/ridge/edge_queries.h"
@@ -448,7 +449,7 @@ void adpsurf2(int64_t* izor, const int* nopt, const int* iopt, const double* dop
                   &iblsrf, nsurf, blref, nface, bface, fsufa, lfasu, mark, fmark, nfsup0, nfsup,
                   fasup, nfacel, bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpip, cmpge,
                   ierro);
-      if (*ierro != 0) return *ierro;
+      DRAVIK_PASS_IERRO_AS(*ierro, *ierro);
       for (int k = *nfsup0 + 1; k <= *nfsup; ++k)
         if (st.type_of(k) == 0) return kInsTypeZeroComponent;
       *nfsup0 = *nfsup;
@@ -459,7 +460,7 @@ void adpsurf2(int64_t* izor, const int* nopt, const int* iopt, const double* dop
               bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, &htar2, &angm,
               &dotm, restart, ierro, &iprt);
       if (iprt == 1) (say(" adpsurf2: addedge: ierro,restart ") << *ierro << *restart).write();
-      if (*ierro != 0) return *ierro;
+      DRAVIK_PASS_IERRO_AS(*ierro, *ierro);
       if (*restart == 1) return *nfsup == *nfsup0 ? kInsNoProgress : 0;
 
       // The surface part of the new faces.
@@ -522,7 +523,7 @@ void adpsurf2(int64_t* izor, const int* nopt, const int* iopt, const double* dop
           double before[3], after[3];
           gnorfa(npoin, coord, local, before);
           gnorfaeps(npoin, coord, st.fanew.col(s), after, &ierr);
-          if (ierr != 0) return kInsFlatTriangle;
+          DRAVIK_PASS_IERRO_AS(ierr, kInsFlatTriangle);
           const double dot = before[0] * after[0] + before[1] * after[1] + before[2] * after[2];
           if (iprt == 1) {
             (say(" dot ") << dot).write();

@@ -18,6 +18,7 @@
 #include "core/kernel/boundary_layer/layer_driver.h"
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/missing_routine.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/common/vector.h"
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/driver/sequencer.h"
@@ -115,7 +116,7 @@ double boundary_density(const int* nnode, const int* npoin, const int* nface, co
     double nrm[3], air = 0.0, frame[9];
     int ierro = 0;
     getnrm2(&ndimn, nnode, npoin, coord, fac.col(f), nrm, &air, &eps, &ierro);
-    if (ierro != 0) return;
+    DRAVIK_PASS_IERRO(ierro);
     frenet3(nrm, frame);
     auto restricted = [&](const double* m) {
       const double a = tumu3(frame + 3, m), b = tumv3(frame + 3, m, frame + 6),
