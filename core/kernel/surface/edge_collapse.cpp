@@ -146,11 +146,8 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
       gerbk, nelon, edlon, velon, nesho,  edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa};
 
   dravik::run_entry([&] {
-    dravik::WorkLease<dravik::detail::StepTets> elsup(dravik::detail::kStepList);
-    dravik::WorkLease<dravik::detail::StepTetSlots> ilsup(dravik::detail::kStepList);
-    dravik::WorkLease<dravik::detail::StepFaces> fasup(dravik::detail::kStepList);
-    dravik::WorkLease<dravik::detail::StepFaceSlots> ifsup(dravik::detail::kStepList);
-    dravik::WorkLease<dravik::detail::StepFaceCopy> gefac(dravik::detail::kStepList);
+    dravik::detail::StepShell shell(dravik::detail::kStepList);
+    auto& [elsup, ilsup, fasup, ifsup, gefac] = shell;
     const int mcav = dravik::detail::kStepList, mline = kLines, nstat = kStat;
     int linep[2 * kLines];
     int nesup = 0, nfsup = 0;

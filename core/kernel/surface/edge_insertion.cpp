@@ -141,10 +141,8 @@ void inssrfedge(
   int rejected[kRejections] = {};
   int ncomp = 0, count = 0;
   dravik::run_entry([&] {
-    dravik::WorkLease<dravik::detail::StepTets> elsup(dravik::detail::kStepList);
-    dravik::WorkLease<dravik::detail::StepTetSlots> ilsup(dravik::detail::kStepList);
-    dravik::WorkLease<dravik::detail::StepFaces> fasup(dravik::detail::kStepList);
-    dravik::WorkLease<dravik::detail::StepFaceCopy> ifsup(dravik::detail::kStepList);
+    dravik::detail::StepShell shell(dravik::detail::kStepList);
+    auto& [elsup, ilsup, fasup, ifsup, gefac] = shell;
     const int mcav = dravik::detail::kStepList, mline = kLines, nstat = kStat;
     int linep[2 * kLines], levoi[kLines];
     bool compacted_for_room = false;
@@ -281,7 +279,7 @@ void inssrfedge(
           ierr = dravik::detail::surface_cavity(izor, oncad, targeo, s, w, bs, nbou1, *nelem,
                                                 *nface, intmat, esuel, nullptr, ipins, pmark, fmark,
                                                 tmark, mark, mcav, &nfsup, fasup.data(),
-                                                ifsup.data(), mcav, &nesup, elsup.data());
+                                                gefac.data(), mcav, &nesup, elsup.data());
           if (ierr != 0 || nfsup == 0) {
             reject(kCav, true);
             break;
@@ -331,7 +329,7 @@ void inssrfedge(
         const int nesu0 = nesup, nfsu0 = nfsup;
         nfac0 = *nface;
         const int npx = std::max(*npoin, ipins), nbx = std::max(*nboun, ibins);
-        std::copy(fasup.data(), fasup.data() + nfsup, ifsup.data());
+        std::copy(fasup.data(), fasup.data() + nfsup, gefac.data());
         const int ngefa = nfsup;
         if (ityp != 2 && f2 > 0) nlin = 0;
         const int colfac[1] = {0};
@@ -339,7 +337,7 @@ void inssrfedge(
         double rstat[kStat] = {};
         insmetgen0(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
                    mface, &npx, &nbx, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                   lpoib, lpoin, bconi, bconr, &ipins, met, &ngefa, ifsup.data(), velem, helem,
+                   lpoib, lpoin, bconi, bconr, &ipins, met, &ngefa, gefac.data(), velem, helem,
                    qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet,
                    colfac, &mni, &mline, &nlin, linep, &mcav, &nfsup, fasup.data(), &mcav, &nesup,
                    elsup.data(), imem, &nstat, istat, rstat, &ierro);

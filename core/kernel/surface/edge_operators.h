@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <cstddef>
+
 #include "core/foundation/work_storage.h"
 #include "core/kernel/options/option_slots.h"
 
@@ -29,6 +31,20 @@ struct StepFaceSlots : WorkUse<int> {
 struct StepFaceCopy : WorkUse<int> {
   static constexpr char name[] = "SURFACE STEP FACE COPY";
 };
+
+// The lists of an operation's shell or ball (tetrahedra, faces, their local slots, a copy of
+// the faces), leased together for its call. An operator that runs inside another's call leases
+// them under its own uses.
+template <class Tets, class TetSlots, class Faces, class FaceSlots, class FaceCopy>
+struct ShellLists {
+  explicit ShellLists(std::size_t n) : elsup(n), ilsup(n), fasup(n), ifsup(n), gefac(n) {}
+  WorkLease<Tets> elsup;
+  WorkLease<TetSlots> ilsup;
+  WorkLease<Faces> fasup;
+  WorkLease<FaceSlots> ifsup;
+  WorkLease<FaceCopy> gefac;
+};
+using StepShell = ShellLists<StepTets, StepTetSlots, StepFaces, StepFaceSlots, StepFaceCopy>;
 
 struct StepMesh {
   int64_t* izor;

@@ -108,11 +108,11 @@ void remsrfpoin1(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* n
       nullptr, nullptr, nffro, lffro, nullptr, nullptr, nullptr};
 
   dravik::run_entry([&] {
-    dravik::WorkLease<RemovalTets> elsup(kBall);
-    dravik::WorkLease<RemovalTetSlots> ilsup(kBall);
-    dravik::WorkLease<RemovalFaces> fasup(kBall);
-    dravik::WorkLease<RemovalFaceSlots> ifsup(kBall);
-    dravik::WorkLease<RemovalFaceCopy> gefac(kBall);
+    // Under the removal's own names, apart from the edge steps' lists.
+    dravik::detail::ShellLists<RemovalTets, RemovalTetSlots, RemovalFaces, RemovalFaceSlots,
+                               RemovalFaceCopy>
+        shell(kBall);
+    auto& [elsup, ilsup, fasup, ifsup, gefac] = shell;
     const int mcav = kBall, mline = kLines, nstat = kStat, mni = 0, colfac = 0;
     int linep[2 * kLines] = {};
     for (int k = 0; k < *nprem; ++k) {
