@@ -139,11 +139,8 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
 
   const auto bs = DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr);
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  const dravik::detail::StepMesh m{
-      izor,  nopt,  iopt,  dopt,  ndimn,  nnode, nconi, nconr, mpoin, melem, mface, mboun,  npoin,
-      nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib,  base,
-      lpoin, pmark, tmark, fmark, mark,   met,   velem, qelem, helem, aface, qface, colpoi, coltet,
-      gerbk, nelon, edlon, velon, nesho,  edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa};
+  dravik::detail::StepMesh m{};
+  DRAVIK_VIEW_SET(m, DRAVIK_STEP_MESH_ARGUMENTS);
 
   dravik::run_entry([&] {
     dravik::detail::StepShell shell(dravik::detail::kStepList);

@@ -132,11 +132,8 @@ void inssrfedge(
   bs.np2ed = *np2ed;
   bs.hp2ed = hp2ed;
   bs.lp2ed = lp2ed;
-  const dravik::detail::StepMesh m{
-      izor,  nopt,  iopt,  dopt,  ndimn,  nnode, nconi, nconr, mpoin, melem, mface, mboun,  npoin,
-      nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib,  base,
-      lpoin, pmark, tmark, fmark, mark,   met,   velem, qelem, helem, aface, qface, colpoi, coltet,
-      gerbk, nelon, edlon, velon, nesho,  edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa};
+  dravik::detail::StepMesh m{};
+  DRAVIK_VIEW_SET(m, DRAVIK_STEP_MESH_ARGUMENTS);
 
   int rejected[kRejections] = {};
   int ncomp = 0, count = 0;

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "core/foundation/work_storage.h"
+#include "core/kernel/common/mesh_view.h"
 #include "core/kernel/options/option_slots.h"
 
 namespace dravik::detail {
@@ -67,6 +68,17 @@ struct StepMesh {
 
   int verbosity() const { return iopt[DRAVIK_IOPT_VERBOSITY - 1]; }
 };
+
+}  // namespace dravik::detail
+
+// The edge operators' arguments that fill their StepMesh, by name: DRAVIK_VIEW_SET(m, ...).
+#define DRAVIK_STEP_MESH_ARGUMENTS                                                                \
+  izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem, \
+      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, \
+      pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, colpoi, coltet, gerbk,  \
+      nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa
+
+namespace dravik::detail {
 
 // The cavity-operator record (500 slots) of a surface step: defaults, then blocking of the
 // surface 1, colours 1, ngwstp growing steps, blocking of the initial faces 1 and no geometric
