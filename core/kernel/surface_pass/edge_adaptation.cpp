@@ -75,17 +75,11 @@ void swap_step(const MeshView& v, const FrontStep& s, int* nswa, int* /*nop*/, i
                      s.nfwrk, s.lfwrk, s.memspa, imem);
 }
 
-void smooth_step(const MeshView& v, const FrontStep& s, int* nmov, int* nop, int* nrej, int* imem) {
+void smooth_step(const MeshView& v, const FrontStep& s, int* nmov, int* /*nop*/, int* nrej,
+                 int* imem) {
   double solqua = s.solqua;
-  movsrfedge(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
-             v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
-             v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base, v.lpoin, v.pmark,
-             v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nsurf,
-             v.fxsurf, v.blref, s.icrit, &s.dosiz, &s.upsiz, &s.htar2, &s.tolqua, &s.gqmax, &solqua,
-             &s.sqmax, v.iblmet, v.colpoi, v.coltet, v.iback, v.npoib, v.nboub, v.nfacb, v.coorb,
-             v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb,
-             v.fmarb, v.fbasb, v.gerbk, nmov, nop, nrej, &s.merror, s.mover, s.nffro, s.lffro,
-             s.lpfro, s.nfwrk, s.lfwrk, s.memspa, imem);
+  smooth_front_vertices(v, s.icrit, &s.htar2, &s.tolqua, &s.gqmax, &solqua, &s.sqmax, nmov, nrej,
+                        s.nffro, s.lffro, s.lpfro, s.nfwrk, s.lfwrk, imem);
 }
 
 void list_front_edges(const MeshView& v, int itype, double upsiz, double dosiz, int* nefro,
