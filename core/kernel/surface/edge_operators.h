@@ -11,6 +11,7 @@
 #include "core/foundation/work_storage.h"
 #include "core/kernel/common/mesh_view.h"
 #include "core/kernel/options/option_slots.h"
+#include "core/kernel/surface/surface_detail.h"
 
 namespace dravik::detail {
 
@@ -72,13 +73,27 @@ struct StepMesh {
 }  // namespace dravik::detail
 
 // The edge operators' arguments that fill their StepMesh, by name: DRAVIK_VIEW_SET(m, ...).
-#define DRAVIK_STEP_MESH_ARGUMENTS                                                                \
-  izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem, \
+#define DRAVIK_STEP_MESH_ARGUMENTS                                                               \
+  izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,  \
       nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, \
       pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, colpoi, coltet, gerbk,  \
       nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa
 
 namespace dravik::detail {
+
+// The step record of an operator on the view, with its edge lists and fronts.
+StepMesh step_mesh(const MeshView& v, int* nelon, int* edlon, const double* velon, int* nesho,
+                   int* edsho, const double* vesho, int* nffro, int* lffro, int* nfwrk, int* lfwrk,
+                   int* memspa);
+// The background surface of the view.
+BackSurface back_surface(const MeshView& v);
+
+// The collapse of remsrfedge and the insertion of inssrfedge on the view.
+void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, double* gqmax,
+                            int* nelon, int* edlon, const double* velon, int* nesho, int* edsho,
+                            const double* vesho, int* nrem, int* nop, int* nrej, const int* merror,
+                            int* mrger, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
+                            int* imem);
 
 // The cavity-operator record (500 slots) of a surface step: defaults, then blocking of the
 // surface 1, colours 1, ngwstp growing steps, blocking of the initial faces 1 and no geometric
