@@ -94,6 +94,11 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
                             const double* vesho, int* nrem, int* nop, int* nrej, const int* merror,
                             int* mrger, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
                             int* imem);
+void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, int* nelon,
+                          int* edlon, const double* velon, int* nesho, int* edsho,
+                          const double* vesho, int* nins, int* nop, int* nrej, const int* merror,
+                          int* inser, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
+                          int* imem);
 
 // The cavity-operator record (500 slots) of a surface step: defaults, then blocking of the
 // surface 1, colours 1, ngwstp growing steps, blocking of the initial faces 1 and no geometric

@@ -44,19 +44,9 @@ void collapse_step(const MeshView& v, const FrontStep& s, const FrontLists& l, i
 
 void insert_step(const MeshView& v, const FrontStep& s, const FrontLists& l, int* nins, int* nop,
                  int* nrej, int* imem) {
-  inssrfedge(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
-             v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
-             v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base, v.lpoin, v.pmark,
-             v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nsurf,
-             v.fxsurf, v.blref, v.nline, v.taglin, v.ndomn, v.tagvol, s.icrit, &s.dosiz, &s.upsiz,
-             &s.htar2, &s.tolqua, &s.gqmax, &s.solqua, &s.sqmax, l.nelon, l.edlon, l.velon, l.nesho,
-             l.edsho, l.vesho, v.iblmet, v.colpoi, v.coltet, v.iback, v.npoib, v.nboub, v.nfacb,
-             v.nedgb, v.np2ed, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb,
-             v.hp2ed, v.lp2ed, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb,
-             v.fbasb, v.nnodh, v.nnoeh, v.inpohb, v.bhacb, nins, nop, nrej, &s.merror, s.inser,
-             s.nffro, s.lffro, s.nfwrk, s.lfwrk, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk,
-             v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk,
-             v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, s.memspa, imem);
+  insert_surface_edges(v, s.icrit, &s.htar2, l.nelon, l.edlon, l.velon, l.nesho, l.edsho, l.vesho,
+                       nins, nop, nrej, &s.merror, s.inser, s.nffro, s.lffro, s.nfwrk, s.lfwrk,
+                       s.memspa, imem);
 }
 
 void swap_step(const MeshView& v, const FrontStep& s, int* nswa, int* /*nop*/, int* nrej,
