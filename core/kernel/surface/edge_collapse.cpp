@@ -388,14 +388,7 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                 const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
                 int* marbk, int* tmrbk, int* fmrbk, int* memspa, int* imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                  bconr, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem,
-                  aface, qface, nsurf, fxsurf, nline, taglin, ndomn, tagvol, colpoi, coltet, npoib,
-                  nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb,
-                  bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb,
-                  npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
-                  esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  DRAVIK_VIEW_SET(v, DRAVIK_EDGE_OPERATOR_ARGUMENTS);
   dravik::detail::collapse_surface_edges(v, icrit, htar2, gqmax, nelon, edlon, velon, nesho, edsho,
                                          vesho, nrem, nop, nrej, merror, mrger, nffro, lffro, nfwrk,
                                          lfwrk, memspa, imem);

@@ -451,14 +451,7 @@ void inssrfedge(
     const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
     int* memspa, int* imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(
-      v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
-      nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base,
-      lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf,
-      blref, nline, taglin, ndomn, tagvol, colpoi, coltet, npoib, nboub, nfacb, nedgb, np2ed, coorb,
-      bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb,
-      fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk,
-      bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  DRAVIK_VIEW_SET(v, DRAVIK_EDGE_OPERATOR_ARGUMENTS, blref, np2ed, hp2ed, lp2ed);
   dravik::detail::insert_surface_edges(v, icrit, htar2, nelon, edlon, velon, nesho, edsho, vesho,
                                        nins, nop, nrej, merror, inser, nffro, lffro, nfwrk, lfwrk,
                                        memspa, imem);

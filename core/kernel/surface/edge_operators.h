@@ -72,6 +72,16 @@ struct StepMesh {
 
 }  // namespace dravik::detail
 
+// The arguments remsrfedge and inssrfedge share that their view takes, by name.
+#define DRAVIK_EDGE_OPERATOR_ARGUMENTS                                                            \
+  izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,   \
+      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin,  \
+      pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf, nline,    \
+      taglin, ndomn, tagvol, colpoi, coltet, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb,     \
+      fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, \
+      nnoeh, inpohb, bhacb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, \
+      intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk
+
 // The edge operators' arguments that fill their StepMesh, by name: DRAVIK_VIEW_SET(m, ...).
 #define DRAVIK_STEP_MESH_ARGUMENTS                                                               \
   izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,  \
