@@ -3,6 +3,7 @@
 #include "core/foundation/table.h"
 #include "core/kernel/cavity/cavity_detail.h"
 #include "core/kernel/cavity/reconnection.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/topology/topology.h"
 
 namespace {
@@ -63,10 +64,7 @@ void setextedg(const int* ipoi1, const int* nnode, const int* npoin, const int* 
     int nfsup = 0, ierr = 0;
     fndedgvoi(nnode, npoin, nfacel, bfacel_, fsufal_, &ipoi2, &ifal, ipoi1, &ifvoi, &mfsup, &nfsup,
               fasup, ilsup, &ierr);
-    if (ierr != 0) {
-      *ierro = 1;
-      return;
-    }
+    DRAVIK_PASS_IERRO(ierr, *ierro = 1);
     if (ifvoi == 0 && *typ == 0) {
       int lfvoi[kEdgeFaces], nfvoi = 0;
       const int mfvoi = kEdgeFaces;
@@ -253,11 +251,10 @@ void recordnmedge(const int*, int64_t* izor, const int*, const int* nnode, const
       int shell[kEdgeFaces], nshell = 0, ierr = 0;
       const int mshell = kEdgeFaces;
       shellhe(nnode, nface, bface_, fsufa, &g, &le, &mshell, &nshell, shell, &ierr);
-      if (ierr != 0) {
-        (say("  ## ERROR: RECORDNMEDGE: SHELLHE FAILS ON EDGE ") << edge[0] << edge[1]).write();
-        *ierro = ierr;
-        return;
-      }
+      DRAVIK_PASS_IERRO(
+          ierr,
+          (say("  ## ERROR: RECORDNMEDGE: SHELLHE FAILS ON EDGE ") << edge[0] << edge[1]).write(),
+          *ierro = ierr);
       if (*nednm >= *mednm) {
         (say("  ## ERROR: RECORDNMEDGE: INCREASE MEDNM ") << *mednm).write();
         *ierro = 1;

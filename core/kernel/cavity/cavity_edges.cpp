@@ -8,6 +8,7 @@
 #include "core/kernel/cavity/triangle_angles.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/meshdb/meshdb.h"
 
 namespace {
@@ -96,10 +97,7 @@ void testedge(const int*, const int* npoin, const int*, const int*, const double
   }
   double nor1[3];
   gnorfaeps(npoin, coord, bftmp, nor1, &ierro);
-  if (ierro != 0) {
-    *addit = 2;
-    return;
-  }
+  DRAVIK_PASS_IERRO(ierro, *addit = 2);
   if (nor0[0] * nor1[0] + nor0[1] * nor1[1] + nor0[2] * nor1[2] < 0) *addit = 3;
 }
 
@@ -265,10 +263,7 @@ void addedge(int64_t*, const int*, const int* nnode, const int* npoin, const dou
       int nerng = 0, ienf1 = 0, ienf2 = 0, iopen = 0, ierr = 0;
       shell3nm(nnode, nelem, npoin, &t, &p1, &p2, &p3, &p4, intmat_, esuel, &merng, &nerng, ring,
                &ienf1, &ienf2, &iopen, &ierr);
-      if (ierr != 0) {
-        *ierro = kInsEdgeShellFailed;
-        return;
-      }
+      DRAVIK_PASS_IERRO(ierr, *ierro = kInsEdgeShellFailed);
       if (iopen == 0) {
         say("  ## WARNING: ADDEDGE: SURFACE PART REMOVED ").write();
         (say("  IOPEN ") << iopen << " SHOULD BE 1").write();

@@ -8,6 +8,7 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/cavity_scan.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/quality/volume.h"
 
 namespace {
@@ -122,7 +123,7 @@ void getnegfac(const int* idebug, const int*, const int* nnode, const int* npoin
     const int ie = elsup[k];
     if (s.intmat(1, ie) <= 0) continue;
     *ierro = examine_faces(true, s, ie, judge);
-    if (*ierro != 0) return;
+    DRAVIK_PASS_IERRO(*ierro);
     // The diagnostic mode would pause here for a key: a library does not wait on its
     // caller's standard input.
     if (*idebug == 1) (say(" nesup ") << *nesup << " nneg " << *nneg).write();

@@ -7,6 +7,7 @@
 #include "core/kernel/cavity/cavity_detail.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/kernel_state.h"
+#include "core/kernel/common/status.h"
 
 namespace {
 
@@ -63,11 +64,8 @@ bool remove_into(int64_t* izor, int a, int b, int mremed, int* nremed, Records r
   int lo = std::min(a, b), hi = std::max(a, b), ierr = 0;
   int old[4] = {lo, hi, 0, 0};
   gloremhashefr(izor, &lo, &hi, old, &ierr);
-  if (ierr != 0) {
-    (say("  ## ERROR: ADPSURF2: CANNOT REMOVE ") << ierr).write();
-    (say("  EDGE ") << a << b).write();
-    return false;
-  }
+  DRAVIK_PASS_IERRO_AS(ierr, false, (say("  ## ERROR: ADPSURF2: CANNOT REMOVE ") << ierr).write(),
+                       (say("  EDGE ") << a << b).write());
   ++*nremed;
   for (int r = 1; r <= 4; ++r) remedg(r, *nremed) = old[r - 1];
   return true;
@@ -175,7 +173,7 @@ void remcavedge(int64_t* izor, const int* nmi, const int* nnode, const int*, con
                                   *ierro = kInsNonManifoldRemoved;
                                   return false;
                                 });
-  if (*ierro != 0) return;
+  DRAVIK_PASS_IERRO(*ierro);
 
   // A failure puts back what was removed so far, so that the hash is as it was.
   auto undo = [&](int code) {
@@ -314,7 +312,7 @@ void rescavedge(int64_t* izor, const int* ipoi1, const int* nremed, const int* r
   for (int r = 1; r <= *nadded; ++r) {
     int a = addedg(1, r), b = addedg(2, r), old[4], ierr = 0;
     gloremhashefr(izor, &a, &b, old, &ierr);
-    if (ierr != 0) return report("  ERROR: RESCAVEDGE: CANNOT REMOVE EDGE", ierr, a, b);
+    DRAVIK_PASS_IERRO_AS(ierr, report("  ERROR: RESCAVEDGE: CANNOT REMOVE EDGE", ierr, a, b));
   }
   for (int r = 1; r <= *nremed; ++r)
     if (const int ierr = add_entry(izor, remedg(1, r), remedg(2, r), remedg(3, r), remedg(4, r)))

@@ -14,6 +14,7 @@
 #include "core/kernel/cavity/driver_lists.h"
 #include "core/kernel/cavity/reconnection.h"
 #include "core/kernel/cavity/surface_treatment.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/quality/triangle_quality.h"
 
@@ -220,7 +221,7 @@ void dravik::detail::insmetgen_driver(
         inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, &ibou1, coord, nsurf, blref,
                   nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, colpoi,
                   coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, ierro);
-        if (*ierro != 0) return;
+        DRAVIK_PASS_IERRO(*ierro);
       }
       if (debug == 1) {
         (say(" ###### STEP2 : adpsurf2 nrestart ") << nrestart).write();
@@ -236,7 +237,7 @@ void dravik::detail::insmetgen_driver(
                head, &medgl, &nedgl, &nlifa, ledge, lifa, met, &restart, nstat, istat, rstat, ierro,
                imem);
       if (debug == 1) (say(" insmetgen : adapsurf2 ierro = ") << *ierro).write();
-      if (*ierro != 0) return;
+      DRAVIK_PASS_IERRO(*ierro);
       if (restart != 1) break;
       if (nrestart + 1 > mrestart) {
         *ierro = kInsTooManyRestarts;

@@ -11,6 +11,7 @@
 #include "core/kernel/cavity/cavity_detail.h"
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/common/kernel_state.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/local/checkers.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/ridge/hash_checks.h"
@@ -264,7 +265,7 @@ struct Reconnect {
         const int ii = i;
         setintfac(&ipoi1, &nnode, nelem, &nfnew, intmat.p, esuel.p, fanew.p, fsnew.p, lelen, &ii,
                   &n, edgloc, &ierr);
-        if (ierr != 0) return false;
+        DRAVIK_PASS_IERRO_AS(ierr, false);
       }
     return true;
   }
@@ -299,17 +300,17 @@ struct Reconnect {
     for (int e = nele0 + 1; e <= *nelem; ++e) {
       chkvoi(kCheckName, &ndimn, &nnode, &npoin, nelem, nface, coord, intmat.p, esuel.p, bface.p,
              fsufa.p, lfasu, &e, &ierr, sizeof kCheckName - 1);
-      if (ierr != 0) return false;
+      DRAVIK_PASS_IERRO_AS(ierr, false);
     }
     chkitfacelst(&ndimn, &nnode, &nfnew, lfacn, nface, bface.p, fsufa.p, lfasu, nelem, intmat.p,
                  esuel.p, &ierr);
-    if (ierr != 0) return false;
+    DRAVIK_PASS_IERRO_AS(ierr, false);
     const int icall = 0;
     for (int j = 0; j < nfnew; ++j) {
       if (lfacn[j] == 0) continue;
       checkhashefr0(izor, &icall, &ipoi1, &nnode, &lfacn[j], &npoin, nface, lpoib, bface.p, fsufa.p,
                     lfasu, &ierr);
-      if (ierr != 0) return false;
+      DRAVIK_PASS_IERRO_AS(ierr, false);
     }
     return true;
   }
@@ -377,51 +378,51 @@ void inscavity(const int*, int64_t* izor, const int* ndimn, const int* nnode, co
 
   const int ld = *nnode;
   int edgnm[3 * kMednm], facnm[3 * kMfanm];
-  Reconnect r{izor,
-              *ndimn,
-              ld,
-              *nfnew,
-              *nfnews,
-              *nfacel,
-              *ipoi1,
-              *npoin,
-              *nesup,
-              *nfsup,
-              *nelem,
-              lfasul,
-              fmarkl,
-              mknew,
-              lpoib,
-              elsup,
-              fasup,
-              coord,
-              dravik::table(bfacel, ld),
-              dravik::table(fsufal, ld),
-              dravik::table(fanew, ld),
-              dravik::table(fsnew, ld),
-              lfnew,
-              lfacn,
-              lelen,
-              nface,
-              nelem,
-              lfasu,
-              coltet,
-              mark,
-              pmark,
-              fmark,
-              tmark,
-              dravik::table(bface, ld),
-              dravik::table(fsufa, ld),
-              dravik::table(intmat, ld),
-              dravik::table(esuel, ld),
-              nhash,
-              nedgl,
-              nlifa,
-              head,
-              ledge,
-              lifa,
-              edgnm,
-              facnm};
+  Reconnect r{.izor = izor,
+              .ndimn = *ndimn,
+              .nnode = ld,
+              .nfnew = *nfnew,
+              .nfnews = *nfnews,
+              .nfacel = *nfacel,
+              .ipoi1 = *ipoi1,
+              .npoin = *npoin,
+              .nesup = *nesup,
+              .nfsup = *nfsup,
+              .nele0 = *nelem,
+              .lfasul = lfasul,
+              .fmarkl = fmarkl,
+              .mknew = mknew,
+              .lpoib = lpoib,
+              .elsup = elsup,
+              .fasup = fasup,
+              .coord = coord,
+              .bfacel = dravik::table(bfacel, ld),
+              .fsufal = dravik::table(fsufal, ld),
+              .fanew = dravik::table(fanew, ld),
+              .fsnew = dravik::table(fsnew, ld),
+              .lfnew = lfnew,
+              .lfacn = lfacn,
+              .lelen = lelen,
+              .nface = nface,
+              .nelem = nelem,
+              .lfasu = lfasu,
+              .coltet = coltet,
+              .mark = mark,
+              .pmark = pmark,
+              .fmark = fmark,
+              .tmark = tmark,
+              .bface = dravik::table(bface, ld),
+              .fsufa = dravik::table(fsufa, ld),
+              .intmat = dravik::table(intmat, ld),
+              .esuel = dravik::table(esuel, ld),
+              .nhash = nhash,
+              .nedgl = nedgl,
+              .nlifa = nlifa,
+              .head = head,
+              .ledge = ledge,
+              .lifa = lifa,
+              .edgnm = edgnm,
+              .facnm = facnm};
 
   auto run = [&] {
     const int mednm = kMednm, mfanm = kMfanm, ichk = 0;
@@ -430,7 +431,7 @@ void inscavity(const int*, int64_t* izor, const int* ndimn, const int* nnode, co
                  fmarkl, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, nface, lpoib, bface,
                  fsufa, lfasu, mark, pmark, fmark, &mednm, &r.nednm, r.edgnm, &mfanm, &r.nfanm,
                  r.facnm, &ierr);
-    if (ierr != 0) return false;
+    DRAVIK_PASS_IERRO_AS(ierr, false);
     if (*nfnew == 2 && *nfnews == 1) {
       cav3done0(izor, ipoi1, ndimn, nnode, npoin, mface, nface, nelem, coord, bface, fsufa, lfasu,
                 intmat, esuel, mark, fmark, tmark, nfacel, bfacel, fsufal, lfasul, nfnew, fanew,
@@ -453,7 +454,7 @@ void inscavity(const int*, int64_t* izor, const int* ndimn, const int* nnode, co
     if (nitfa >= 1) {
       insitface(nnode, npoin, nface, nelem, &r.nele0, bface, fsufa, intmat, esuel, mark, pmark,
                 fmark, &nitfa, lfnew, &ierr);
-      if (ierr != 0) return false;
+      DRAVIK_PASS_IERRO_AS(ierr, false);
     }
     r.delete_old(*nstat, istat);
     return r.checks();
@@ -500,18 +501,15 @@ void cav3done0(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nno
     int ierr = 0;
     setextedg(ipoi1, nnode, npoin, nface, nfacel, nfnew, bface_, fsufa_, bfacel, fsufal, fanew_,
               fsnew_, lfacn, &one, edgloc, &typ, nhash, nedgl, nlifa, head, ledge, lifa, &ierr);
-    if (ierr != 0) {
-      *ierro = 1;
-      return;
-    }
+    DRAVIK_PASS_IERRO(ierr, *ierro = 1);
   }
   for (int k = 1; k <= *nfacel; ++k) bface(1, bfl(4, k)) = 0;
   for (int k = 0; k < *nesup; ++k) intmat(1, elsup[k]) = 0;
   chkvoi("INSCAVITY3Done0", ndimn, nnode, npoin, nelem, nface, coord, intmat_, esuel_, bface_,
          fsufa_, lfasu, &w, ierro, 15);
-  if (*ierro != 0) return;
+  DRAVIK_PASS_IERRO(*ierro);
   chkitface(ndimn, nnode, nface, nface, bface_, fsufa_, lfasu, nelem, intmat_, esuel_, ierro);
-  if (*ierro != 0) return;
+  DRAVIK_PASS_IERRO(*ierro);
   const int icall = 0;
   checkhashefr(izor, &icall, ipoi1, nnode, nface, nface, bface_, fsufa_, lfasu, ierro);
 }
@@ -650,14 +648,11 @@ void chkmshfull(const int* ipoi1, int64_t* izor, const int* ndimn, const int* nn
     if (intmat[*nnode * (e - 1)] <= 0) continue;
     chkvoi(kCheckName, ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
            &e, ierro, sizeof kCheckName - 1);
-    if (*ierro != 0) {
-      *ierro = 1;
-      return;
-    }
+    DRAVIK_PASS_IERRO(*ierro, *ierro = 1);
   }
   const int one = 1, icall = 0;
   chkitface(ndimn, nnode, &one, nface, bface, fsufa, lfasu, nelem, intmat, esuel, ierro);
-  if (*ierro != 0) return;
+  DRAVIK_PASS_IERRO(*ierro);
   checkhashefr(izor, &icall, ipoi1, nnode, &one, nface, bface, fsufa, lfasu, ierro);
 }
 

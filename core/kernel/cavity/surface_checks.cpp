@@ -8,6 +8,7 @@
 #include "core/kernel/cavity/cavity_detail.h"
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/quality/triangle_quality.h"
 
@@ -174,10 +175,7 @@ void cavtopo(const int* ipoi1, const int* nesup, const int* nnode, const int* nf
       int typ = mknew[s - 1], medg = *medge, icnt = 0, ierr = 0;
       kr_addhshefr2(&a, &b, &s, &j, &typ, nhash, &medg, nedge, nlifa, head, ledge_, lifa_, &icnt,
                     &ierr);
-      if (ierr != 0) {
-        *ierro = kInsCheckHashFull;
-        return;
-      }
+      DRAVIK_PASS_IERRO(ierr, *ierro = kInsCheckHashFull);
       if (ledge(3, icnt) >= 3 && volume) {
         *ierro = kInsNewFaceTopology;
         return;
@@ -315,7 +313,7 @@ void optquacav(int64_t*, const int* nopt, const int* iopt, const double* dopt, c
   inccavvol(nopt, iopt, dopt, ndimn, nnode, npoin, ipoi1, &ibou1, coord, nsurf, blref, nface, nelem,
             bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, colpoi, coltet, colfac, mfsup,
             nfsup, fasup, mesup, nesup, elsup, ierro);
-  if (*ierro != 0) return;
+  DRAVIK_PASS_IERRO(*ierro);
   int icrit = 1;
   const double htar2 = 0;
   quaselvo0(ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, bconi, bconr, lpoib,

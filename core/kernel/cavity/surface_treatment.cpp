@@ -15,6 +15,7 @@
 #include "core/kernel/cavity/edge_hash_bookkeeping.h"
 #include "core/kernel/cavity/surface_checks.h"
 #include "core/kernel/cavity/triangle_angles.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/quality/volume.h"
 #include "core/kernel/ridge/edge_queries.h"
@@ -185,34 +186,34 @@ void search_components(const ComponentForm& form, int64_t* izor, int* iprt, cons
                        const int* nfacel, const int* bfacel, const int* fsufal, const int* lfasul,
                        int* fmarkl, const int* mcomp, int* ncomp, int* cmpco, int* cmpip,
                        int* cmpge, int* ierro) {
-  ComponentSearch s{izor,
-                    iprt,
-                    *nconi,
-                    *npoin,
-                    *nboun,
-                    *ipoi1,
-                    *ngefa,
-                    *iblsf,
-                    *nsurf,
-                    *mark,
-                    *nfsup0,
-                    *nfsup,
-                    *nfacel,
-                    *mcomp,
-                    lpoib,
-                    bconi,
-                    gefac,
-                    blref,
-                    fasup,
-                    lfasul,
-                    fmark,
-                    dravik::table(bfacel, *nnode),
-                    dravik::table(fsufal, *nnode),
-                    fmarkl,
-                    ncomp,
-                    cmpco,
-                    cmpip,
-                    cmpge};
+  ComponentSearch s{.izor = izor,
+                    .iprt = iprt,
+                    .nconi = *nconi,
+                    .npoin = *npoin,
+                    .nboun = *nboun,
+                    .ipoi1 = *ipoi1,
+                    .ngefa = *ngefa,
+                    .iblsf = *iblsf,
+                    .nsurf = *nsurf,
+                    .mark = *mark,
+                    .nfsup0 = *nfsup0,
+                    .nfsup = *nfsup,
+                    .nfacel = *nfacel,
+                    .mcomp = *mcomp,
+                    .lpoib = lpoib,
+                    .bconi = bconi,
+                    .gefac = gefac,
+                    .blref = blref,
+                    .fasup = fasup,
+                    .lfasul = lfasul,
+                    .fmark = fmark,
+                    .bfacel = dravik::table(bfacel, *nnode),
+                    .fsufal = dravik::table(fsufal, *nnode),
+                    .fmarkl = fmarkl,
+                    .ncomp = ncomp,
+                    .cmpco = cmpco,
+                    .cmpip = cmpip,
+                    .cmpge = cmpge};
   dravik::run_entry([&] { *ierro = s.run(form); });
 }
 
@@ -352,50 +353,50 @@ void adpsurf2(int64_t* izor, const int* nopt, const int* iopt, const double* dop
   const int iconi = ib1 > 0 ? kind(ib1) : 1;
   const CInts bf = dravik::table(bface, ld);
 
-  Step st{izor,
-          *ndimn,
-          ld,
-          *nconi,
-          *nconr,
-          *npoin,
-          *nboun,
-          ip,
-          *nelem,
-          *nface,
-          coord,
-          met,
-          lpoib,
-          bconi,
-          fasup,
-          linep,
-          colpoi,
-          elsup,
-          bconr,
-          bf,
-          dravik::table(fsufa, ld),
-          dravik::table(intmat, ld),
-          dravik::table(esuel, ld),
-          *nline,
-          0,
-          0,
-          *mark,
-          tmark,
-          pmark,
-          dravik::table(bfacel, ld),
-          dravik::table(fsufal, ld),
-          dravik::table(fanew, ld),
-          dravik::table(fsnew, ld),
-          lfasul,
-          fmarkl,
-          lfnew,
-          mknew,
-          cmpco,
-          cmpge,
-          cmpip,
-          *mfnew,
-          *mcomp,
-          nfnew,
-          ncomp};
+  Step st{.izor = izor,
+          .ndimn = *ndimn,
+          .nnode = ld,
+          .nconi = *nconi,
+          .nconr = *nconr,
+          .npoin = *npoin,
+          .nboun = *nboun,
+          .ipoi1 = ip,
+          .nelem = *nelem,
+          .nface = *nface,
+          .coord = coord,
+          .met = met,
+          .lpoib = lpoib,
+          .bconi = bconi,
+          .fasup = fasup,
+          .linep = linep,
+          .colpoi = colpoi,
+          .elsup = elsup,
+          .bconr = bconr,
+          .bface = bf,
+          .fsufa = dravik::table(fsufa, ld),
+          .intmat = dravik::table(intmat, ld),
+          .esuel = dravik::table(esuel, ld),
+          .nline = *nline,
+          .nesup = 0,
+          .nfsup = 0,
+          .mark = *mark,
+          .tmark = tmark,
+          .pmark = pmark,
+          .bfacel = dravik::table(bfacel, ld),
+          .fsufal = dravik::table(fsufal, ld),
+          .fanew = dravik::table(fanew, ld),
+          .fsnew = dravik::table(fsnew, ld),
+          .lfasul = lfasul,
+          .fmarkl = fmarkl,
+          .lfnew = lfnew,
+          .mknew = mknew,
+          .cmpco = cmpco,
+          .cmpge = cmpge,
+          .cmpip = cmpip,
+          .mfnew = *mfnew,
+          .mcomp = *mcomp,
+          .nfnew = nfnew,
+          .ncomp = ncomp};
   int nflpo1 = 0, nremed = 0, ntyped = 0, nadded = 0, nridge = 0;
 
   dravik::run_entry([&] {
@@ -448,7 +449,7 @@ void adpsurf2(int64_t* izor, const int* nopt, const int* iopt, const double* dop
                   &iblsrf, nsurf, blref, nface, bface, fsufa, lfasu, mark, fmark, nfsup0, nfsup,
                   fasup, nfacel, bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpip, cmpge,
                   ierro);
-      if (*ierro != 0) return *ierro;
+      DRAVIK_PASS_IERRO_AS(*ierro, *ierro);
       for (int k = *nfsup0 + 1; k <= *nfsup; ++k)
         if (st.type_of(k) == 0) return kInsTypeZeroComponent;
       *nfsup0 = *nfsup;
@@ -459,7 +460,7 @@ void adpsurf2(int64_t* izor, const int* nopt, const int* iopt, const double* dop
               bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, &htar2, &angm,
               &dotm, restart, ierro, &iprt);
       if (iprt == 1) (say(" adpsurf2: addedge: ierro,restart ") << *ierro << *restart).write();
-      if (*ierro != 0) return *ierro;
+      DRAVIK_PASS_IERRO_AS(*ierro, *ierro);
       if (*restart == 1) return *nfsup == *nfsup0 ? kInsNoProgress : 0;
 
       // The surface part of the new faces.
@@ -522,7 +523,7 @@ void adpsurf2(int64_t* izor, const int* nopt, const int* iopt, const double* dop
           double before[3], after[3];
           gnorfa(npoin, coord, local, before);
           gnorfaeps(npoin, coord, st.fanew.col(s), after, &ierr);
-          if (ierr != 0) return kInsFlatTriangle;
+          DRAVIK_PASS_IERRO_AS(ierr, kInsFlatTriangle);
           const double dot = before[0] * after[0] + before[1] * after[1] + before[2] * after[2];
           if (iprt == 1) {
             (say(" dot ") << dot).write();

@@ -92,6 +92,14 @@ T *in_view(const T *p) {
   (view).a = ::dravik::detail::in_view(a); \
   __VA_OPT__(DRAVIK_VIEW_SET_AGAIN DRAVIK_VIEW_PARENS(view, __VA_ARGS__))
 #define DRAVIK_VIEW_SET_AGAIN() DRAVIK_VIEW_SET_ONE
+// DRAVIK_VIEW_COPY(dst, src, a, b, ...) points dst.a at src.a, dst.b at src.b, ...: a record of
+// an operator takes the members it shares with the view by name.
+#define DRAVIK_VIEW_COPY(dst, src, ...) \
+  __VA_OPT__(DRAVIK_VIEW_EXPAND(DRAVIK_VIEW_COPY_ONE(dst, src, __VA_ARGS__)))
+#define DRAVIK_VIEW_COPY_ONE(dst, src, a, ...) \
+  (dst).a = (src).a;                           \
+  __VA_OPT__(DRAVIK_VIEW_COPY_AGAIN DRAVIK_VIEW_PARENS(dst, src, __VA_ARGS__))
+#define DRAVIK_VIEW_COPY_AGAIN() DRAVIK_VIEW_COPY_ONE
 #define DRAVIK_VIEW_PARENS ()
 // Enough rescans for 256 names.
 #define DRAVIK_VIEW_EXPAND(...) \

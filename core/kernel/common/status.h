@@ -13,3 +13,14 @@
       return;                         \
     }                                 \
   } while (0)
+
+// The same in a routine that returns a value: runs the statements, then returns `result`.
+//   DRAVIK_PASS_IERRO_AS(ierr, false, (say("  ## ERROR: ADPSURF2: CANNOT REMOVE ") <<
+//   ierr).write());
+#define DRAVIK_PASS_IERRO_AS(ierro, result, ...) \
+  do {                                           \
+    if ((ierro) != 0) {                          \
+      __VA_ARGS__;                               \
+      return result;                             \
+    }                                            \
+  } while (0)

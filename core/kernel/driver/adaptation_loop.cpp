@@ -19,6 +19,7 @@
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/missing_routine.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/common/vector.h"
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/driver/sequencer.h"
@@ -116,7 +117,7 @@ double boundary_density(const int* nnode, const int* npoin, const int* nface, co
     double nrm[3], air = 0.0, frame[9];
     int ierro = 0;
     getnrm2(&ndimn, nnode, npoin, coord, fac.col(f), nrm, &air, &eps, &ierro);
-    if (ierro != 0) return;
+    DRAVIK_PASS_IERRO(ierro);
     frenet3(nrm, frame);
     auto restricted = [&](const double* m) {
       const double a = tumu3(frame + 3, m), b = tumv3(frame + 3, m, frame + 6),
@@ -155,512 +156,619 @@ double boundary_density(const int* nnode, const int* npoin, const int* nface, co
 }  // namespace
 
 namespace dravik::detail {
+namespace {
+
+// One run of the adaptation loop: the options it reads, the figures its stages hand each
+// other (edge count, size statistics, quality bounds) and the stages in the order it runs
+// them.
+class AdaptationLoop {
+ public:
+  AdaptationLoop(const MeshView& v, const char* name, int name_len)
+      : v(v),
+        name(name),
+        name_len(name_len),
+        verb(io(DRAVIK_IOPT_VERBOSITY)),
+        icurv(io(DRAVIK_IOPT_CURVED_ORDER)) {
+    kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
+    *v.iblmet = 0;
+  }
+
+  void run();
+
+ private:
+  int& io(int k) const { return v.iopt[k - 1]; }
+  double& dp(int k) const { return v.dopt[k - 1]; }
+
+  // Stages.
+  void optimise_only();
+  void acquire_metric();
+  void given_metric();
+  void estimated_metric();
+  void read_metric();
+  void prepare_metric();
+  void grade_metric();
+  bool remeshing() const;
+  void remeshing_targets();
+  void remesh();
+  void report_unadapted();
+  void mesh_report();
+
+  // Steps the stages share.
+  void quality();
+  void background_volume();
+  void deviation();
+  void size_statistics();
+  void size_targets(const std::string& lead);
+  void heights();
+  void optimise_volume();
+  void edges();
+  double density();
+  double normalise(double target);
+  void set_hmax(double lbdmin);
+  void report_edges();
+
+  const MeshView& v;
+  const char* name;
+  const int name_len;
+  const int verb, icurv;
+  int oncad = 0;
+  int ierro = 0, nedge = 0;
+  static constexpr int one = 1, zero = 0;
+  int nstat = 10;
+  double stat_qua[10] = {}, stat_len[10] = {};
+  double vmin = 0, vmax = 0, qemin = 0, qemax = 0, amin = 0, amax = 0, qfmin = 0, qfmax = 0;
+  double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
+  int icrit = 0, nlayer = 0;
+  // The user's targets, read once optimisation-only runs are set apart.
+  double usrhmax = 0, usrhmin = 0, usrlbdmin = 0, usrgrad = 0, facgrad = 0, usrrmax = 0;
+  double complexity = 0, errtarget = 0, corners = 0, maxdens = 0;
+  int itegrad = 0, lawgrad = 0;
+  // The gradients and Hessians of the estimate, for the mapped gradation.
+  std::vector<double> grapw, hespw;
+};
+
+void AdaptationLoop::quality() {
+  kr_quality(v.nopt, v.iopt, &icrit, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem, v.mface,
+             v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface,
+             v.lfasu, v.fsufa, v.lpoib, v.bconi, v.bconr, &nlayer, v.iblmet, v.colpoi, v.coltet,
+             v.met, v.velem, v.qelem, v.helem, &vmin, &vmax, &qemin, &qemax, v.aface, v.qface,
+             v.rface, &amin, &amax, &qfmin, &qfmax);
+}
+
+void AdaptationLoop::background_volume() {
+  int ierr = 0;
+  kr_inibak(v.izor, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nelem, v.nface, v.coord,
+            v.lpoib, v.bconi, v.bconr, v.met, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.npobk,
+            v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk,
+            v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk,
+            v.dirbk, &ierr);
+}
+
+void AdaptationLoop::deviation() {
+  kr_rprtgeoapp(&oncad, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nface, v.coord,
+                v.lpoib, v.bconi, v.bconr, v.bface, v.fsufa, v.lfasu, v.nsurf, v.tagsrf, v.npoib,
+                v.nboub, v.nfacb, v.nedgb, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb,
+                v.ledgb, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb,
+                v.nnodh, v.nnoeh, v.inpohb, v.bhacb);
+}
+
+void AdaptationLoop::size_statistics() {
+  statmetric2(v.ndimn, v.nnmet, v.npoin, v.lpoin, v.lpoib, v.met, &hmin, &htar, &hmsf, &htsf);
+}
+
+// The size statistics and, with verbosity, their five lines (the branches differ by the labels'
+// leading blanks).
+void AdaptationLoop::size_targets(const std::string& lead) {
+  size_statistics();
+  if (verb <= 0) return;
+  report_line((lead + "Unit length target      ").c_str(), dp(DRAVIK_DOPT_UNIT_TARGET));
+  report_line((lead + "Volume metric min size  ").c_str(), hmin);
+  report_line((lead + "Volume height target    ").c_str(), htar);
+  report_line((lead + "Surface metric min size ").c_str(), hmsf);
+  report_line((lead + "Surface height target   ").c_str(), htsf);
+}
+
+void AdaptationLoop::heights() {
+  statmesh(v.nopt, v.iopt, v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, &one, v.nelem, v.intmat,
+           v.coord, v.lpoin, v.lpoib, v.met, v.velem, v.helem, &htar, &zero);
+}
+
+void AdaptationLoop::optimise_volume() {
+  kr_optimvol(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
+              v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
+              v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.nsurf, v.bsurf, v.ndomn, v.tagvol,
+              v.lpoib, v.base, v.pmark, v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem, v.helem,
+              v.aface, v.qface, v.rface, v.iblmet, v.colpoi, v.coltet, v.npobk, v.nbobk, v.nelbk,
+              v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk,
+              v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, v.medge, v.inpoed,
+              v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge, v.vedg1, v.lpoin, &nstat, stat_qua,
+              &nstat, stat_len);
+}
+
+void AdaptationLoop::edges() {
+  getedge3_el(v.ndimn, v.nnode, v.npoin, v.nface, v.nelem, v.medge, &nedge, v.bface, v.intmat,
+              v.inpoed, v.ledge, v.ledg1, &ierro);
+}
+
+double AdaptationLoop::density() {
+  return metdens(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, v.nface, v.intmat, v.bface, v.lfasu,
+                 v.coord, v.met);
+}
+
+// The metric scaled to the complexity target: (T/D)^(2/3) in a volume, T/D on a surface.
+double AdaptationLoop::normalise(double target) {
+  const double dens = density();
+  if (!(dens > 0.0) || !std::isfinite(dens)) {
+    report_line("  ## ERROR: KR_LPADAP: METRIC DENSITY IS NOT POSITIVE, CANNOT NORMALIZE ", dens);
+    dravik::raise_exit(DRAVIK_EXIT_METRIC);
+  }
+  const double s = *v.nelem > 0 ? std::pow(target / dens, 2.0 / 3.0) : target / dens;
+  scale_metric(v.met, *v.npoin, s);
+  return density();
+}
+
+void AdaptationLoop::set_hmax(double lbdmin) {
+  for (int ip = 0; ip < *v.npoin; ++ip) sethmax3(v.met + 6 * ip, &lbdmin);
+}
+
+void AdaptationLoop::report_edges() {
+  if (verb > 0) report_line(" nedge ", nedge);
+}
+
+void AdaptationLoop::run() {
+  if (io(DRAVIK_IOPT_OPTIMISE_ONLY) > 0) {
+    optimise_only();
+    return;
+  }
+  usrhmax = dp(DRAVIK_DOPT_HMAX);
+  usrhmin = dp(DRAVIK_DOPT_HMIN);
+  usrlbdmin = 1.0 / (usrhmax * usrhmax);
+  usrgrad = dp(DRAVIK_DOPT_GRADATION);
+  itegrad = io(DRAVIK_IOPT_GRADATION_SWEEPS);
+  lawgrad = io(DRAVIK_IOPT_GRADATION_LAW);
+  facgrad = dp(DRAVIK_DOPT_GRADATION_FACTOR);
+  usrrmax = dp(DRAVIK_DOPT_MAX_RATIO);
+  complexity = dp(DRAVIK_DOPT_COMPLEXITY);
+  errtarget = dp(DRAVIK_DOPT_ERROR);
+  corners = dp(DRAVIK_DOPT_CORNER_CORRECTION);
+  maxdens = dp(DRAVIK_DOPT_MAX_COMPLEXITY);
+  icrit = io(DRAVIK_IOPT_QUALITY_CRITERION);
+  *v.iblmet = io(DRAVIK_IOPT_BL_KIND);
+  nlayer = io(DRAVIK_IOPT_BL_LAYERS);
+
+  if (io(DRAVIK_IOPT_SET_LINE_REFS) == 1) {
+    kro_setrefline(v.izor, v.nconi, v.npoin, v.nboun, v.medge, &nedge, v.bconi, v.lpoib, v.inpoed,
+                   v.ledge, v.ledg1, v.ledg2);
+    return;
+  }
+  // The cubic surrogate mode exists to write its three files; without their writers it
+  // cannot deliver them.
+  if (io(DRAVIK_IOPT_PK_GEOMETRY) == 1) missing_routine(kCaller, "zmfwrtmshp3");
+  if (io(DRAVIK_IOPT_REEB) == 1) missing_routine(kCaller, "kro_xtremapoints");
+
+  acquire_metric();
+  prepare_metric();
+  if (remeshing()) {
+    remeshing_targets();
+    remesh();
+    if (verb > 0) mesh_report();
+  } else {
+    report_unadapted();
+  }
+  if (icurv == 2) {
+    report_line(" disabled kr_curvep2 call");
+    report_line(" Call to kr_unitmshp2");
+  }
+}
+
+// Optimisation only: the mesh is kept, its vertices moved and its elements swapped.
+void AdaptationLoop::optimise_only() {
+  icrit = 1;
+  quality();
+  dravik::HandleTimer cpuopt;
+  cpuopt.start();
+  background_volume();
+  size_statistics();
+  if (verb > 0) {
+    report_line(" Volume metric min size  ", hmin);
+    report_line(" Volume height target    ", htar);
+    report_line(" Surface metric min size ", hmsf);
+    report_line(" Surface height target   ", htsf);
+  }
+  if (dp(DRAVIK_DOPT_HEIGHT_TARGET2) <= 0.0) dp(DRAVIK_DOPT_HEIGHT_TARGET2) = htar * htar;
+  deviation();
+  kr_optimsrf(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
+              v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
+              v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.nsurf, v.bsurf, v.tagsrf, v.ndomn,
+              v.tagvol, v.lpoib, v.base, v.pmark, v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem,
+              v.helem, v.aface, v.qface, v.rface, v.iblmet, v.colpoi, v.coltet, v.npobk, v.nbobk,
+              v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk,
+              v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, v.medge,
+              v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge, v.vedg1, v.lpoin, &nstat,
+              stat_qua, &nstat, stat_len);
+  optimise_volume();
+  cpuopt.stop();
+  deviation();
+  quality();
+  // A fixed-name diagnostic: only asked for, and one that cannot be written is skipped.
+  if (verb >= 3 || dbugf > 0)
+    dravik::detail::optimisation_row(v.izor, name, cpuopt.handle(), &nstat, stat_qua, &nstat,
+                                     stat_len, name_len);
+}
+
+// The vertex metric as the options give it: the caller's, estimated from the solution fields,
+// or read from a file.
+void AdaptationLoop::acquire_metric() {
+  if (io(DRAVIK_IOPT_METRIC_FROM_FIELDS) <= 0)
+    given_metric();
+  else if (io(DRAVIK_IOPT_METRIC_INPUT) <= 0)
+    estimated_metric();
+  else
+    read_metric();
+}
+
+// The caller's metric, normalised to the complexity or scaled by the size or anisotropy factor.
+void AdaptationLoop::given_metric() {
+  double dens = density();
+  if (verb > 2) report_line("  user input metric density ", dens);
+  double target = complexity;
+  if (maxdens > 0.0 && maxdens < dens) {
+    target = maxdens;
+    if (verb > 0) report_line("  maximal density reached ", maxdens);
+  }
+  if (target > 0.0) {
+    dens = normalise(target);
+    if (verb > 0) report_line("  normalized density        ", dens);
+  } else if (dp(DRAVIK_DOPT_SIZE_FACTOR) > 0.0 && dp(DRAVIK_DOPT_SIZE_FACTOR) != 1.0) {
+    if (verb > 0)
+      (dravik::ffmt::List() << "  applying ratio " << dp(DRAVIK_DOPT_SIZE_FACTOR)
+                            << " on input metric field ")
+          .write();
+    scale_metric(v.met, *v.npoin,
+                 1.0 / (dp(DRAVIK_DOPT_SIZE_FACTOR) * dp(DRAVIK_DOPT_SIZE_FACTOR)));
+    dens = density();
+    if (verb > 0) report_line("  normalized density        ", dens);
+  } else if (dp(DRAVIK_DOPT_ANISO_FACTOR) > 0.0 && dp(DRAVIK_DOPT_ANISO_FACTOR) != 1.0) {
+    if (verb > 0)
+      (dravik::ffmt::List() << "  applying anisotropic-ratio " << dp(DRAVIK_DOPT_ANISO_FACTOR)
+                            << " on input metric field ")
+          .write();
+    const double k = 1.0 / (dp(DRAVIK_DOPT_ANISO_FACTOR) * dp(DRAVIK_DOPT_ANISO_FACTOR));
+    for (int ip = 0; ip < *v.npoin; ++ip) anisotropic_ratio(v.met + 6 * ip, k);
+    dens = density();
+    if (verb > 0) report_line("  normalized density        ", dens);
+  }
+  edges();
+  report_edges();
+}
+
+// The metric of the error estimate on the selected solution fields, with the wall distance
+// when the y+ options ask for it.
+void AdaptationLoop::estimated_metric() {
+  if (verb > 0) report_line(" (2) computing edge ");
+  edges();
+  report_edges();
+  if (*v.nuref < 1) {
+    if (verb > 0) report_line("  no solution field selected for adaptation ");
+    set_hmax(usrlbdmin);
+    return;
+  }
+  report_line(" nuref ", *v.nuref);
+  grapw.assign(static_cast<size_t>(*v.ndimn) * *v.npoin, 0.0);
+  hespw.assign(static_cast<size_t>(*v.nnmet) * *v.npoin, 0.0);
+  (dravik::ffmt::List() << " yplus, yplusdis " << dp(DRAVIK_DOPT_YPLUS)
+                        << dp(DRAVIK_DOPT_YPLUS_HESSIAN_DISTANCE))
+      .write();
+  if (dp(DRAVIK_DOPT_YPLUS) <= 0.0 || dp(DRAVIK_DOPT_YPLUS_HESSIAN_DISTANCE) <= 0.0) {
+    for (int ip = 0; ip < *v.npoin; ++ip) {
+      v.dispw[ip] = 0.0;
+      v.facwp[ip] = 0;
+    }
+  } else {
+    for (int f = 1; f <= *v.nface; ++f) v.ledge[f - 1] = v.bsurf[4 * (v.lfasu[f - 1] - 1) + 2] > 0;
+    const double dsmax = 1e30;
+    impdistface(v.ndimn, v.nnode, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.esuel, v.bface,
+                v.fsufa, v.lfasu, v.rface, v.ledge, v.mark, v.pmark, v.fmark, &dsmax, v.dispw,
+                v.facwp, v.medge, v.inpoed, v.ledg1, v.ledg2);
+    if (verb >= 3) {
+      const int nb0 = 0;
+      dump_mesh(v.izor, "dist.meshb", false, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib,
+                v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, &nb0, v.bconi, v.bconr);
+      int nf = 1;
+      dravik::detail::dump_solution("dist.solb", v.ndimn, &nf, v.npoin, v.dispw);
+    }
+    // The edge list served as the distance's work: rebuild it for the estimate.
+    edges();
+  }
+  (dravik::ffmt::List() << " calling fields2met " << *v.npoin << *v.nboun << *v.nface << *v.nelem)
+      .write();
+  report_line("  ");
+  report_line("  ");
+  kr_fields2met(v.izor, v.nopt, v.iopt, v.dopt, v.nuref, v.luref, v.ruref, v.nhrbx, v.lhrbx,
+                v.chrbx, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet, v.mpoin, v.melem, v.mface,
+                v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface,
+                v.lfasu, v.fsufa, v.rface, v.bconi, v.bconr, v.nline, v.nsurf, v.ndomn, v.bsurf,
+                v.lpoib, v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.ntype, v.neqns,
+                v.netot, v.nttur, v.unkno, v.untur, v.field, v.gradf, v.hessf, v.met, v.metsrf,
+                v.vpoin, v.vpoi1, v.medge, &nedge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3,
+                v.vedge, v.vedg1, v.colpoi, v.coltet, v.dispw, v.facwp, grapw.data(), hespw.data(),
+                v.mettmp);
+  double dens = density();
+  if (verb > 2) report_line("  Metric density after error estimation : ", dens);
+  const bool both = complexity > 0.0 && errtarget > 0.0;
+  if ((maxdens > 0.0 && maxdens < dens) || both) {
+    const double target = both ? complexity : maxdens;
+    report_line("  after error estimate: targetted compexity      ", target);
+    dens = normalise(target);
+    report_line("  after error estimate: density after correction ", dens);
+  }
+}
+
+// The metric of a file, normalised and corrected at the corners and ridges as asked.
+void AdaptationLoop::read_metric() {
+  if (verb > 0) report_line(" reading metric solution field in dravik.inp.file ");
+  int ok = 0;
+  switch (io(DRAVIK_IOPT_METRIC_INPUT)) {
+    case 1:
+      zmfreadmet(v.ndimn, v.npoin, v.met, &ok);
+      if (ok != 1) {
+        report_line("  ## ERROR: KR_MESH: ZMFREADMET FAILED ");
+        dravik::raise_exit(DRAVIK_EXIT_IO);
+      }
+      break;
+    case 2:
+      set_hmax(usrlbdmin);
+      zmfreadmetsurf(v.ndimn, v.npoin, v.met, &ok);
+      if (ok != 1) {
+        report_line("  ## ERROR: KR_MESH: ZMFREADMETSURF FAILED ");
+        dravik::raise_exit(DRAVIK_EXIT_IO);
+      }
+      break;
+    case 3:
+      zmfreadmetname(name, v.ndimn, v.npoin, v.met, &ok, name_len);
+      if (ok != 1) {
+        report_line("  ## ERROR: KR_MESH: ZMFREADMETNAME FAILED");
+        (dravik::ffmt::List() << "  FOR FILE " << std::string(name, name_len)).write();
+        dravik::raise_exit(DRAVIK_EXIT_IO);
+      }
+      break;
+    default:
+      report_line("  ## ERROR: KR_MESH: WRONG VALUES ");
+      report_line("  OF INPUT FILE ", io(DRAVIK_IOPT_METRIC_INPUT));
+      report_line("  VALID OPTIONS ARE  1 = volume metric ");
+      report_line("                     2 = surface metric ");
+      report_line("  CORRECT YOUR DRAVIK.INP.ADAP ");
+      dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  double dens = density();
+  if (verb > 0) report_line("  input metric density ", dens);
+  if (complexity > 0.0) {
+    dens = normalise(complexity);
+    if (verb > 0) report_line("  normalized density ", dens);
+  }
+  if (corners > 0.0) {
+    if (verb > 0) report_line(" Corners/ridges correction ");
+    for (int ib = 0; ib < *v.nboun; ++ib)
+      if (v.bconi[6 * ib + 3] < 2) {
+        double* m = v.met + 6 * (v.bconi[6 * ib] - 1);
+        for (int c = 0; c < 6; ++c) m[c] *= 4.0;
+      }
+    dens = density();
+    if (verb > 0) report_line("  density after correction ", dens);
+    if (verb >= 3) dump_metric("readmet.solb", v.ndimn, v.npoin, v.met);
+  }
+  if (verb > 0) report_line(" (1) computing edge ");
+  edges();
+  report_edges();
+}
+
+// Hooks, boundary and layer corrections, sources, gradation, truncation and the density cap.
+void AdaptationLoop::prepare_metric() {
+  hackmet("adap.so", v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.bface, v.lfasu, v.met,
+          7);
+  if (verb > 2) report_line(" --- surface/volume metric intersection ");
+  for (int ib = 0; ib < *v.nboun; ++ib) {
+    // In place: a failed intersection leaves the vertex its metric.
+    double* m = v.met + 6 * (v.bconi[6 * ib] - 1);
+    int iinc = 0;
+    intermet3(m, v.metsrf + 6 * (v.bconi[6 * ib] - 1), m, &iinc);
+  }
+  if (*v.ndomn > 0) {
+    kro_blendingdomn(v.izor, v.ndomn, v.ledge);
+    int ierr = 0;
+    kro_blendbltetmet(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, v.coord, v.intmat, v.coltet,
+                      v.met, v.mettmp, v.vpoin, v.ndomn, v.ledge, &ierr);
+  }
+  if (io(DRAVIK_IOPT_BACKGROUND_METRIC) == 1) missing_routine(kCaller, "kr_imain");
+  {
+    int ierr = 0;
+    dravik_applymshsrc(v.izor, &ierr);
+  }
+  if (usrgrad > 1.0) grade_metric();
+  if (io(DRAVIK_IOPT_BL_SIZES) > 0 && verb > 2)
+    report_line("  ## Warning : call to kr_preprobl discarded.");
+  double dens = density();
+  if (verb > 3) report_line("  Current metric density value : ", dens);
+  if (maxdens > 0.0 && maxdens < dens) {
+    report_line("  maximal complexity reached ", maxdens);
+    dens = normalise(maxdens);
+    report_line("  density after correction ", dens);
+  }
+  {
+    int ncutmin = 0, ncutmax = 0;
+    truncsize(v.ndimn, v.npoin, &usrhmin, &usrhmax, &usrrmax, v.met, &ncutmin, &ncutmax);
+    (dravik::ffmt::List() << ncutmin << " truncated for min size  " << usrhmin).write();
+    (dravik::ffmt::List() << ncutmax << " truncated for max size  " << usrhmax).write();
+  }
+  if (verb >= 2) {
+    dravik::detail::flush_stdout();
+    dump_metric("met.solb", v.ndimn, v.npoin, v.met);
+    dump_mesh(v, "met.meshb", false);
+  }
+}
+
+// The gradation over the mesh edges (outside the layers when they carry their own metric),
+// mapped along the estimate's gradients when asked, then the user hook and the truncation.
+void AdaptationLoop::grade_metric() {
+  dravik::detail::flush_stdout();
+  if (verb > 2) {
+    dump_metric("imet.solb", v.ndimn, v.npoin, v.met);
+    dump_mesh(v, "imet.meshb", false);
+  }
+  if (*v.iblmet == 1) {
+    const int nedg0 = nedge;
+    getedg3nobl(v.ndimn, v.nnode, v.npoin, v.nelem, v.medge, &nedge, v.intmat, v.esuel, v.coltet,
+                v.base, v.pmark, v.tmark, v.mark, v.inpoed, &ierro);
+    if (verb > 2) {
+      (dravik::ffmt::List() << "  Gradation done on " << nedge << " edges only ").write();
+      (dravik::ffmt::List() << nedg0 << " initially ").write();
+    }
+  } else {
+    if (verb > 2) report_line(" (3) computing edge ");
+    edges();
+    if (nedge == 0) glogetedges(v.izor, v.npoin, v.medge, &nedge, v.inpoed, &ierro);
+  }
+  bool mapped = false;
+  if (io(DRAVIK_IOPT_GRADATION_MAPPED) == 1) {
+    if (!grapw.empty() && !hespw.empty()) {
+      for (int ip = 0; ip < *v.npoin; ++ip) {
+        double* g = grapw.data() + static_cast<size_t>(*v.ndimn) * ip;
+        const double n = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+        if (n > 0.0)
+          for (int c = 0; c < 3; ++c) g[c] /= n;
+      }
+      kro_gradation3_p(&io(DRAVIK_IOPT_VERBOSITY), &one, v.ndimn, v.npoin, v.nboun, &nedge,
+                       &usrgrad, &lawgrad, &itegrad, &facgrad, v.coord, v.inpoed, v.met, v.ledge,
+                       grapw.data());
+      mapped = true;
+    } else {
+      report_line(
+          "  ## WARNING: MAPPED GRADATION DEACTIVATED ! ERROR ESTIMATE SHOULD BE ACTIVATED ");
+    }
+  }
+  if (!mapped)
+    gradation3_kovala(v.nopt, v.iopt, v.ndimn, v.npoin, &nedge, &usrgrad, &lawgrad, &itegrad,
+                      &facgrad, v.coord, v.inpoed, v.met, v.ledge);
+  hackmetgrad("adap.so", v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.bface, v.lfasu,
+              v.met, 7);
+  int ncutmin = 0, ncutmax = 0;
+  truncsize(v.ndimn, v.npoin, &usrhmin, &usrhmax, &usrrmax, v.met, &ncutmin, &ncutmax);
+}
+
+bool AdaptationLoop::remeshing() const {
+  return (io(DRAVIK_IOPT_ADAPT_VOLUME) > 0 && *v.nelem > 0) || io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 ||
+         io(DRAVIK_IOPT_ADAPT_SURFACE) == -7 || io(DRAVIK_IOPT_OPTIMISE_ONLY) > 0;
+}
+
+// What the remeshing may ask of the arrays, and the size and height targets it works to.
+void AdaptationLoop::remeshing_targets() {
+  refuse_beyond_capacity(density(), *v.nelem > 0 && io(DRAVIK_IOPT_ADAPT_VOLUME) > 0, *v.mpoin,
+                         *v.mboun);
+  // The surface passes fill the boundary records first, whatever the volume asks for.
+  if (io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 && *v.nelem > 0) {
+    const double bdens = boundary_density(v.nnode, v.npoin, v.nface, v.bface, v.coord, v.met);
+    if (verb > 2) report_line("  boundary metric density ", bdens);
+    refuse_beyond_capacity(bdens, false, *v.mpoin, *v.mboun);
+  }
+  size_targets("  ");
+  if (io(DRAVIK_IOPT_HEIGHT_CONTROL) < 1) {
+    dp(DRAVIK_DOPT_HEIGHT_TARGET2) = -1.0;
+    if (verb > 0) report_line("  No control of tet heights");
+  } else {
+    if (io(DRAVIK_IOPT_HEIGHT_CONTROL) == 1) dp(DRAVIK_DOPT_HEIGHT_TARGET2) = htar * htar;
+    if (verb > 0)
+      report_line("  Tet heights are controlled. Target : ",
+                  std::sqrt(dp(DRAVIK_DOPT_HEIGHT_TARGET2)));
+  }
+  if (verb > 0) report_line("  ");
+}
+
+// The surface stage, the boundary layers, compaction, the volume stage and its optimisation.
+void AdaptationLoop::remesh() {
+  background_volume();
+  if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) missing_routine(kCaller, "kr_parasetitfmet");
+  if (icurv > 0) missing_routine(kCaller, "c2d_inihonodes");
+  quality();
+  // The unit count and the memory flag of the sequencer are the loop's own, never read.
+  int nunit = 0, imem = 0;
+  run_sequence(v, &nunit, 1, &imem);
+  {
+    // The wall metric of the layers is their own work: it must not land in a metric the
+    // loop still uses.
+    auto metfd = dravik::detail::zeroed_work<double>(
+        io(DRAVIK_IOPT_BL_KIND) > 0 ? 6LL * *v.mpoin : 0, "METFD");
+    kr_blmain(v.izor, name, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet,
+              v.mpoin, v.melem, v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord,
+              v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.npoli, v.nstol,
+              v.nline, v.nstos, v.nsurf, v.mdomn, v.ndomn, v.tagvol, v.llin1, v.llin2, v.lsur1,
+              v.lsur2, v.bsurf, v.lpoib, v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark,
+              v.field, v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nfabo, v.bfabo,
+              v.fsubo, v.dispw, v.facwp, v.gradf, v.hessf, metfd.get(), v.colpoi, v.coltet, v.vpoin,
+              v.vpoi1, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge, v.vedg1,
+              v.mesup, v.esup1, v.esup2, v.mettmp, v.iback, v.npoib, v.nboub, v.nfacb, v.nedgb,
+              v.np2ed, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.hp2ed,
+              v.lp2ed, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb,
+              v.nnodh, v.nnoeh, v.inpohb, v.bhacb, v.npoci, v.npocr, v.nocta, v.locta, v.rocta,
+              v.comin, v.cosca, v.ocbox, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk,
+              v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk,
+              v.rfabk, v.marbk, v.tmrbk, v.fmrbk, name_len);
+  }
+  nlayer = io(DRAVIK_IOPT_BL_LAYERS);
+  cmpmsh4(v.nopt, v.iopt, v.izor, v.ndimn, v.nnode, v.npoin, v.nboun, v.nelem, v.nface, v.nconi,
+          v.nconr, v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.bconi, v.bconr,
+          v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.base, v.colpoi, v.coltet, v.met, v.velem,
+          v.qelem, v.helem, v.aface, v.qface, v.ledge, v.gerbk);
+  heights();
+  run_sequence(v, &nunit, 2, &imem);
+  optimise_volume();
+  if (verb > 2) {
+    dravik::detail::flush_stdout();
+    dump_metric("lpadap.out.met.solb", v.ndimn, v.npoin, v.met);
+    dump_mesh(v, "lpadap.out.meshb", true);
+    int nf = 1;
+    dravik::detail::dump_solution("lpadap.out.solb", v.ndimn, &nf, v.npoin, v.field);
+  }
+}
+
+// A run that remeshes nothing reports the mesh it was given.
+void AdaptationLoop::report_unadapted() {
+  quality();
+  size_targets(" ");
+  if (io(DRAVIK_IOPT_HEIGHT_CONTROL) < 1) {
+    dp(DRAVIK_DOPT_HEIGHT_TARGET2) = -1.0;
+    if (verb > 0) report_line("  NO CONTROL OF TETS HEIGHT.");
+  } else {
+    if (verb > 0) report_line(" EXPLICIT CONTROL OF TETS HEIGHT.");
+    if (io(DRAVIK_IOPT_HEIGHT_CONTROL) == 1) dp(DRAVIK_DOPT_HEIGHT_TARGET2) = htar * htar;
+    if (verb > 0) report_line("  HEIGHT TARGET IS ", std::sqrt(dp(DRAVIK_DOPT_HEIGHT_TARGET2)));
+  }
+  deviation();
+  if (verb > 0) {
+    report_line("  ");
+    mesh_report();
+  }
+  if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) missing_routine(kCaller, "kr_pararesitfmet");
+}
+
+void AdaptationLoop::mesh_report() {
+  deviation();
+  edges();
+  const int idist = 1;
+  histlenedg(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist);
+  report_line("  ");
+  histfacqua(v.npoin, v.nface, v.coord, v.qface, v.bface);
+  report_line("  ");
+  histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
+  report_line("  ");
+  histelmquaint(v.npoin, v.nelem, v.coord, v.lpoib, v.qelem, v.intmat);
+  report_line("  ");
+  heights();
+}
+
+}  // namespace
 
 void adaptation_loop(const MeshView& v, const char* name, int name_len) {
-  // The option block by its 1-based slot names.
-  auto io = [&v](int k) -> int& { return v.iopt[k - 1]; };
-  auto dp = [&v](int k) -> double& { return v.dopt[k - 1]; };
-  dravik::run_entry([&] {
-    const int verb = io(DRAVIK_IOPT_VERBOSITY);
-    int oncad = 0;
-    kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
-    const int icurv = io(DRAVIK_IOPT_CURVED_ORDER);
-    int ierro = 0, nedge = 0;
-    const int one = 1, zero = 0;
-    int nstat = 10;
-    double stat_qua[10] = {}, stat_len[10] = {};
-    double vmin = 0, vmax = 0, qemin = 0, qemax = 0, amin = 0, amax = 0, qfmin = 0, qfmax = 0;
-    double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
-    int icrit = 0, nlayer = 0;
-    *v.iblmet = 0;
-
-    auto quality = [&] {
-      kr_quality(v.nopt, v.iopt, &icrit, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
-                 v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
-                 v.bface, v.lfasu, v.fsufa, v.lpoib, v.bconi, v.bconr, &nlayer, v.iblmet, v.colpoi,
-                 v.coltet, v.met, v.velem, v.qelem, v.helem, &vmin, &vmax, &qemin, &qemax, v.aface,
-                 v.qface, v.rface, &amin, &amax, &qfmin, &qfmax);
-    };
-    auto background_volume = [&] {
-      int ierr = 0;
-      kr_inibak(v.izor, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nelem, v.nface,
-                v.coord, v.lpoib, v.bconi, v.bconr, v.met, v.intmat, v.esuel, v.bface, v.fsufa,
-                v.lfasu, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk,
-                v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk,
-                v.tmrbk, v.fmrbk, v.dirbk, &ierr);
-    };
-    auto deviation = [&] {
-      kr_rprtgeoapp(&oncad, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nface, v.coord,
-                    v.lpoib, v.bconi, v.bconr, v.bface, v.fsufa, v.lfasu, v.nsurf, v.tagsrf,
-                    v.npoib, v.nboub, v.nfacb, v.nedgb, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb,
-                    v.inpoeb, v.ledgb, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb,
-                    v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb, v.bhacb);
-    };
-    auto size_statistics = [&] {
-      statmetric2(v.ndimn, v.nnmet, v.npoin, v.lpoin, v.lpoib, v.met, &hmin, &htar, &hmsf, &htsf);
-    };
-    // The size statistics and, with verbosity, their five lines (the branches differ by the
-    // labels' leading blanks).
-    auto size_targets = [&](const std::string& lead) {
-      size_statistics();
-      if (verb <= 0) return;
-      report_line((lead + "Unit length target      ").c_str(), dp(DRAVIK_DOPT_UNIT_TARGET));
-      report_line((lead + "Volume metric min size  ").c_str(), hmin);
-      report_line((lead + "Volume height target    ").c_str(), htar);
-      report_line((lead + "Surface metric min size ").c_str(), hmsf);
-      report_line((lead + "Surface height target   ").c_str(), htsf);
-    };
-    auto heights = [&] {
-      statmesh(v.nopt, v.iopt, v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, &one, v.nelem, v.intmat,
-               v.coord, v.lpoin, v.lpoib, v.met, v.velem, v.helem, &htar, &zero);
-    };
-    auto optimise_volume = [&] {
-      kr_optimvol(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin,
-                  v.melem, v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat,
-                  v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.nsurf, v.bsurf, v.ndomn,
-                  v.tagvol, v.lpoib, v.base, v.pmark, v.tmark, v.fmark, v.mark, v.met, v.velem,
-                  v.qelem, v.helem, v.aface, v.qface, v.rface, v.iblmet, v.colpoi, v.coltet,
-                  v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk, v.metbk,
-                  v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk,
-                  v.fmrbk, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge, v.vedg1,
-                  v.lpoin, &nstat, stat_qua, &nstat, stat_len);
-    };
-    auto edges = [&] {
-      getedge3_el(v.ndimn, v.nnode, v.npoin, v.nface, v.nelem, v.medge, &nedge, v.bface, v.intmat,
-                  v.inpoed, v.ledge, v.ledg1, &ierro);
-    };
-    auto density = [&] {
-      return metdens(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, v.nface, v.intmat, v.bface,
-                     v.lfasu, v.coord, v.met);
-    };
-    // The metric scaled to the complexity target: (T/D)^(2/3) in a volume, T/D on a surface.
-    auto normalise = [&](double target) {
-      const double dens = density();
-      if (!(dens > 0.0) || !std::isfinite(dens)) {
-        report_line("  ## ERROR: KR_LPADAP: METRIC DENSITY IS NOT POSITIVE, CANNOT NORMALIZE ",
-                    dens);
-        dravik::raise_exit(DRAVIK_EXIT_METRIC);
-      }
-      const double s = *v.nelem > 0 ? std::pow(target / dens, 2.0 / 3.0) : target / dens;
-      scale_metric(v.met, *v.npoin, s);
-      return density();
-    };
-    auto set_hmax = [&](double lbdmin) {
-      for (int ip = 0; ip < *v.npoin; ++ip) sethmax3(v.met + 6 * ip, &lbdmin);
-    };
-    auto report_edges = [&] {
-      if (verb > 0) report_line(" nedge ", nedge);
-    };
-
-    // Optimisation only: the mesh is kept, its vertices moved and its elements swapped.
-    if (io(DRAVIK_IOPT_OPTIMISE_ONLY) > 0) {
-      icrit = 1;
-      quality();
-      dravik::HandleTimer cpuopt;
-      cpuopt.start();
-      background_volume();
-      size_statistics();
-      if (verb > 0) {
-        report_line(" Volume metric min size  ", hmin);
-        report_line(" Volume height target    ", htar);
-        report_line(" Surface metric min size ", hmsf);
-        report_line(" Surface height target   ", htsf);
-      }
-      if (dp(DRAVIK_DOPT_HEIGHT_TARGET2) <= 0.0) dp(DRAVIK_DOPT_HEIGHT_TARGET2) = htar * htar;
-      deviation();
-      kr_optimsrf(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin,
-                  v.melem, v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat,
-                  v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.nsurf, v.bsurf, v.tagsrf,
-                  v.ndomn, v.tagvol, v.lpoib, v.base, v.pmark, v.tmark, v.fmark, v.mark, v.met,
-                  v.velem, v.qelem, v.helem, v.aface, v.qface, v.rface, v.iblmet, v.colpoi,
-                  v.coltet, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk,
-                  v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk,
-                  v.tmrbk, v.fmrbk, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge,
-                  v.vedg1, v.lpoin, &nstat, stat_qua, &nstat, stat_len);
-      optimise_volume();
-      cpuopt.stop();
-      deviation();
-      quality();
-      // A fixed-name diagnostic: only asked for, and one that cannot be written is skipped.
-      if (verb >= 3 || dbugf > 0)
-        dravik::detail::optimisation_row(v.izor, name, cpuopt.handle(), &nstat, stat_qua, &nstat,
-                                         stat_len, name_len);
-      return;
-    }
-
-    const int lpmet = io(DRAVIK_IOPT_METRIC_FROM_FIELDS);
-    const double usrhmax = dp(DRAVIK_DOPT_HMAX), usrhmin = dp(DRAVIK_DOPT_HMIN);
-    const double usrlbdmin = 1.0 / (usrhmax * usrhmax);
-    const double usrgrad = dp(DRAVIK_DOPT_GRADATION);
-    int itegrad = io(DRAVIK_IOPT_GRADATION_SWEEPS);
-    const int lawgrad = io(DRAVIK_IOPT_GRADATION_LAW);
-    const double facgrad = dp(DRAVIK_DOPT_GRADATION_FACTOR);
-    const double usrrmax = dp(DRAVIK_DOPT_MAX_RATIO);
-    const double complexity = dp(DRAVIK_DOPT_COMPLEXITY), errtarget = dp(DRAVIK_DOPT_ERROR),
-                 corners = dp(DRAVIK_DOPT_CORNER_CORRECTION);
-    const double maxdens = dp(DRAVIK_DOPT_MAX_COMPLEXITY);
-    icrit = io(DRAVIK_IOPT_QUALITY_CRITERION);
-    *v.iblmet = io(DRAVIK_IOPT_BL_KIND);
-    nlayer = io(DRAVIK_IOPT_BL_LAYERS);
-
-    if (io(DRAVIK_IOPT_SET_LINE_REFS) == 1) {
-      kro_setrefline(v.izor, v.nconi, v.npoin, v.nboun, v.medge, &nedge, v.bconi, v.lpoib, v.inpoed,
-                     v.ledge, v.ledg1, v.ledg2);
-      return;
-    }
-    // The cubic surrogate mode exists to write its three files; without their writers it
-    // cannot deliver them.
-    if (io(DRAVIK_IOPT_PK_GEOMETRY) == 1) missing_routine(kCaller, "zmfwrtmshp3");
-    if (io(DRAVIK_IOPT_REEB) == 1) missing_routine(kCaller, "kro_xtremapoints");
-
-    std::vector<double> grapw, hespw;
-    double dens = 0.0;
-    if (lpmet <= 0) {
-      dens = density();
-      if (verb > 2) report_line("  user input metric density ", dens);
-      double target = complexity;
-      if (maxdens > 0.0 && maxdens < dens) {
-        target = maxdens;
-        if (verb > 0) report_line("  maximal density reached ", maxdens);
-      }
-      if (target > 0.0) {
-        dens = normalise(target);
-        if (verb > 0) report_line("  normalized density        ", dens);
-      } else if (dp(DRAVIK_DOPT_SIZE_FACTOR) > 0.0 && dp(DRAVIK_DOPT_SIZE_FACTOR) != 1.0) {
-        if (verb > 0)
-          (dravik::ffmt::List() << "  applying ratio " << dp(DRAVIK_DOPT_SIZE_FACTOR)
-                                << " on input metric field ")
-              .write();
-        scale_metric(v.met, *v.npoin,
-                     1.0 / (dp(DRAVIK_DOPT_SIZE_FACTOR) * dp(DRAVIK_DOPT_SIZE_FACTOR)));
-        dens = density();
-        if (verb > 0) report_line("  normalized density        ", dens);
-      } else if (dp(DRAVIK_DOPT_ANISO_FACTOR) > 0.0 && dp(DRAVIK_DOPT_ANISO_FACTOR) != 1.0) {
-        if (verb > 0)
-          (dravik::ffmt::List() << "  applying anisotropic-ratio " << dp(DRAVIK_DOPT_ANISO_FACTOR)
-                                << " on input metric field ")
-              .write();
-        const double k = 1.0 / (dp(DRAVIK_DOPT_ANISO_FACTOR) * dp(DRAVIK_DOPT_ANISO_FACTOR));
-        for (int ip = 0; ip < *v.npoin; ++ip) anisotropic_ratio(v.met + 6 * ip, k);
-        dens = density();
-        if (verb > 0) report_line("  normalized density        ", dens);
-      }
-      edges();
-      report_edges();
-    } else if (io(DRAVIK_IOPT_METRIC_INPUT) <= 0) {
-      if (verb > 0) report_line(" (2) computing edge ");
-      edges();
-      report_edges();
-      if (*v.nuref < 1) {
-        if (verb > 0) report_line("  no solution field selected for adaptation ");
-        set_hmax(usrlbdmin);
-      } else {
-        report_line(" nuref ", *v.nuref);
-        grapw.assign(static_cast<size_t>(*v.ndimn) * *v.npoin, 0.0);
-        hespw.assign(static_cast<size_t>(*v.nnmet) * *v.npoin, 0.0);
-        (dravik::ffmt::List() << " yplus, yplusdis " << dp(DRAVIK_DOPT_YPLUS)
-                              << dp(DRAVIK_DOPT_YPLUS_HESSIAN_DISTANCE))
-            .write();
-        if (dp(DRAVIK_DOPT_YPLUS) <= 0.0 || dp(DRAVIK_DOPT_YPLUS_HESSIAN_DISTANCE) <= 0.0) {
-          for (int ip = 0; ip < *v.npoin; ++ip) {
-            v.dispw[ip] = 0.0;
-            v.facwp[ip] = 0;
-          }
-        } else {
-          for (int f = 1; f <= *v.nface; ++f)
-            v.ledge[f - 1] = v.bsurf[4 * (v.lfasu[f - 1] - 1) + 2] > 0;
-          const double dsmax = 1e30;
-          impdistface(v.ndimn, v.nnode, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.esuel,
-                      v.bface, v.fsufa, v.lfasu, v.rface, v.ledge, v.mark, v.pmark, v.fmark, &dsmax,
-                      v.dispw, v.facwp, v.medge, v.inpoed, v.ledg1, v.ledg2);
-          if (verb >= 3) {
-            const int nb0 = 0;
-            dump_mesh(v.izor, "dist.meshb", false, v.ndimn, v.npoin, v.nelem, v.nface, v.coord,
-                      v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, &nb0, v.bconi,
-                      v.bconr);
-            int nf = 1;
-            dravik::detail::dump_solution("dist.solb", v.ndimn, &nf, v.npoin, v.dispw);
-          }
-          // The edge list served as the distance's work: rebuild it for the estimate.
-          edges();
-        }
-        (dravik::ffmt::List() << " calling fields2met " << *v.npoin << *v.nboun << *v.nface
-                              << *v.nelem)
-            .write();
-        report_line("  ");
-        report_line("  ");
-        kr_fields2met(v.izor, v.nopt, v.iopt, v.dopt, v.nuref, v.luref, v.ruref, v.nhrbx, v.lhrbx,
-                      v.chrbx, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet, v.mpoin, v.melem,
-                      v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat,
-                      v.esuel, v.bface, v.lfasu, v.fsufa, v.rface, v.bconi, v.bconr, v.nline,
-                      v.nsurf, v.ndomn, v.bsurf, v.lpoib, v.base, v.lpoin, v.pmark, v.tmark,
-                      v.fmark, v.mark, v.ntype, v.neqns, v.netot, v.nttur, v.unkno, v.untur,
-                      v.field, v.gradf, v.hessf, v.met, v.metsrf, v.vpoin, v.vpoi1, v.medge, &nedge,
-                      v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge, v.vedg1, v.colpoi,
-                      v.coltet, v.dispw, v.facwp, grapw.data(), hespw.data(), v.mettmp);
-        dens = density();
-        if (verb > 2) report_line("  Metric density after error estimation : ", dens);
-        const bool both = complexity > 0.0 && errtarget > 0.0;
-        if ((maxdens > 0.0 && maxdens < dens) || both) {
-          const double target = both ? complexity : maxdens;
-          report_line("  after error estimate: targetted compexity      ", target);
-          dens = normalise(target);
-          report_line("  after error estimate: density after correction ", dens);
-        }
-      }
-    } else {
-      if (verb > 0) report_line(" reading metric solution field in dravik.inp.file ");
-      int ok = 0;
-      switch (io(DRAVIK_IOPT_METRIC_INPUT)) {
-        case 1:
-          zmfreadmet(v.ndimn, v.npoin, v.met, &ok);
-          if (ok != 1) {
-            report_line("  ## ERROR: KR_MESH: ZMFREADMET FAILED ");
-            dravik::raise_exit(DRAVIK_EXIT_IO);
-          }
-          break;
-        case 2:
-          set_hmax(usrlbdmin);
-          zmfreadmetsurf(v.ndimn, v.npoin, v.met, &ok);
-          if (ok != 1) {
-            report_line("  ## ERROR: KR_MESH: ZMFREADMETSURF FAILED ");
-            dravik::raise_exit(DRAVIK_EXIT_IO);
-          }
-          break;
-        case 3:
-          zmfreadmetname(name, v.ndimn, v.npoin, v.met, &ok, name_len);
-          if (ok != 1) {
-            report_line("  ## ERROR: KR_MESH: ZMFREADMETNAME FAILED");
-            (dravik::ffmt::List() << "  FOR FILE " << std::string(name, name_len)).write();
-            dravik::raise_exit(DRAVIK_EXIT_IO);
-          }
-          break;
-        default:
-          report_line("  ## ERROR: KR_MESH: WRONG VALUES ");
-          report_line("  OF INPUT FILE ", io(DRAVIK_IOPT_METRIC_INPUT));
-          report_line("  VALID OPTIONS ARE  1 = volume metric ");
-          report_line("                     2 = surface metric ");
-          report_line("  CORRECT YOUR DRAVIK.INP.ADAP ");
-          dravik::raise_exit(DRAVIK_EXIT_USAGE);
-      }
-      dens = density();
-      if (verb > 0) report_line("  input metric density ", dens);
-      if (complexity > 0.0) {
-        dens = normalise(complexity);
-        if (verb > 0) report_line("  normalized density ", dens);
-      }
-      if (corners > 0.0) {
-        if (verb > 0) report_line(" Corners/ridges correction ");
-        for (int ib = 0; ib < *v.nboun; ++ib)
-          if (v.bconi[6 * ib + 3] < 2) {
-            double* m = v.met + 6 * (v.bconi[6 * ib] - 1);
-            for (int c = 0; c < 6; ++c) m[c] *= 4.0;
-          }
-        dens = density();
-        if (verb > 0) report_line("  density after correction ", dens);
-        if (verb >= 3) dump_metric("readmet.solb", v.ndimn, v.npoin, v.met);
-      }
-      if (verb > 0) report_line(" (1) computing edge ");
-      edges();
-      report_edges();
-    }
-
-    // Preparation: hooks, boundary and layer corrections, sources, gradation, truncation.
-    hackmet("adap.so", v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.bface, v.lfasu,
-            v.met, 7);
-    if (verb > 2) report_line(" --- surface/volume metric intersection ");
-    for (int ib = 0; ib < *v.nboun; ++ib) {
-      // In place: a failed intersection leaves the vertex its metric.
-      double* m = v.met + 6 * (v.bconi[6 * ib] - 1);
-      int iinc = 0;
-      intermet3(m, v.metsrf + 6 * (v.bconi[6 * ib] - 1), m, &iinc);
-    }
-    if (*v.ndomn > 0) {
-      kro_blendingdomn(v.izor, v.ndomn, v.ledge);
-      int ierr = 0;
-      kro_blendbltetmet(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, v.coord, v.intmat, v.coltet,
-                        v.met, v.mettmp, v.vpoin, v.ndomn, v.ledge, &ierr);
-    }
-    if (io(DRAVIK_IOPT_BACKGROUND_METRIC) == 1) missing_routine(kCaller, "kr_imain");
-    {
-      int ierr = 0;
-      dravik_applymshsrc(v.izor, &ierr);
-    }
-    if (usrgrad > 1.0) {
-      dravik::detail::flush_stdout();
-      if (verb > 2) {
-        dump_metric("imet.solb", v.ndimn, v.npoin, v.met);
-        dump_mesh(v, "imet.meshb", false);
-      }
-      if (*v.iblmet == 1) {
-        const int nedg0 = nedge;
-        getedg3nobl(v.ndimn, v.nnode, v.npoin, v.nelem, v.medge, &nedge, v.intmat, v.esuel,
-                    v.coltet, v.base, v.pmark, v.tmark, v.mark, v.inpoed, &ierro);
-        if (verb > 2) {
-          (dravik::ffmt::List() << "  Gradation done on " << nedge << " edges only ").write();
-          (dravik::ffmt::List() << nedg0 << " initially ").write();
-        }
-      } else {
-        if (verb > 2) report_line(" (3) computing edge ");
-        edges();
-        if (nedge == 0) glogetedges(v.izor, v.npoin, v.medge, &nedge, v.inpoed, &ierro);
-      }
-      bool mapped = false;
-      if (io(DRAVIK_IOPT_GRADATION_MAPPED) == 1) {
-        if (!grapw.empty() && !hespw.empty()) {
-          for (int ip = 0; ip < *v.npoin; ++ip) {
-            double* g = grapw.data() + static_cast<size_t>(*v.ndimn) * ip;
-            const double n = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
-            if (n > 0.0)
-              for (int c = 0; c < 3; ++c) g[c] /= n;
-          }
-          kro_gradation3_p(&io(DRAVIK_IOPT_VERBOSITY), &one, v.ndimn, v.npoin, v.nboun, &nedge,
-                           &usrgrad, &lawgrad, &itegrad, &facgrad, v.coord, v.inpoed, v.met,
-                           v.ledge, grapw.data());
-          mapped = true;
-        } else {
-          report_line(
-              "  ## WARNING: MAPPED GRADATION DEACTIVATED ! ERROR ESTIMATE SHOULD BE ACTIVATED ");
-        }
-      }
-      if (!mapped)
-        gradation3_kovala(v.nopt, v.iopt, v.ndimn, v.npoin, &nedge, &usrgrad, &lawgrad, &itegrad,
-                          &facgrad, v.coord, v.inpoed, v.met, v.ledge);
-      hackmetgrad("adap.so", v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.bface,
-                  v.lfasu, v.met, 7);
-      int ncutmin = 0, ncutmax = 0;
-      truncsize(v.ndimn, v.npoin, &usrhmin, &usrhmax, &usrrmax, v.met, &ncutmin, &ncutmax);
-    }
-    if (io(DRAVIK_IOPT_BL_SIZES) > 0 && verb > 2)
-      report_line("  ## Warning : call to kr_preprobl discarded.");
-    dens = density();
-    if (verb > 3) report_line("  Current metric density value : ", dens);
-    if (maxdens > 0.0 && maxdens < dens) {
-      report_line("  maximal complexity reached ", maxdens);
-      dens = normalise(maxdens);
-      report_line("  density after correction ", dens);
-    }
-    {
-      int ncutmin = 0, ncutmax = 0;
-      truncsize(v.ndimn, v.npoin, &usrhmin, &usrhmax, &usrrmax, v.met, &ncutmin, &ncutmax);
-      (dravik::ffmt::List() << ncutmin << " truncated for min size  " << usrhmin).write();
-      (dravik::ffmt::List() << ncutmax << " truncated for max size  " << usrhmax).write();
-    }
-    if (verb >= 2) {
-      dravik::detail::flush_stdout();
-      dump_metric("met.solb", v.ndimn, v.npoin, v.met);
-      dump_mesh(v, "met.meshb", false);
-    }
-
-    const bool remesh = (io(DRAVIK_IOPT_ADAPT_VOLUME) > 0 && *v.nelem > 0) ||
-                        io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 || io(DRAVIK_IOPT_ADAPT_SURFACE) == -7 ||
-                        io(DRAVIK_IOPT_OPTIMISE_ONLY) > 0;
-    if (remesh) {
-      refuse_beyond_capacity(density(), *v.nelem > 0 && io(DRAVIK_IOPT_ADAPT_VOLUME) > 0, *v.mpoin,
-                             *v.mboun);
-      // The surface passes fill the boundary records first, whatever the volume asks for.
-      if (io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 && *v.nelem > 0) {
-        const double bdens = boundary_density(v.nnode, v.npoin, v.nface, v.bface, v.coord, v.met);
-        if (verb > 2) report_line("  boundary metric density ", bdens);
-        refuse_beyond_capacity(bdens, false, *v.mpoin, *v.mboun);
-      }
-      size_targets("  ");
-      if (io(DRAVIK_IOPT_HEIGHT_CONTROL) < 1) {
-        dp(DRAVIK_DOPT_HEIGHT_TARGET2) = -1.0;
-        if (verb > 0) report_line("  No control of tet heights");
-      } else {
-        if (io(DRAVIK_IOPT_HEIGHT_CONTROL) == 1) dp(DRAVIK_DOPT_HEIGHT_TARGET2) = htar * htar;
-        if (verb > 0)
-          report_line("  Tet heights are controlled. Target : ",
-                      std::sqrt(dp(DRAVIK_DOPT_HEIGHT_TARGET2)));
-      }
-      if (verb > 0) report_line("  ");
-    }
-
-    auto mesh_report = [&] {
-      deviation();
-      edges();
-      const int idist = 1;
-      histlenedg(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist);
-      report_line("  ");
-      histfacqua(v.npoin, v.nface, v.coord, v.qface, v.bface);
-      report_line("  ");
-      histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
-      report_line("  ");
-      histelmquaint(v.npoin, v.nelem, v.coord, v.lpoib, v.qelem, v.intmat);
-      report_line("  ");
-      heights();
-    };
-
-    if (remesh) {
-      background_volume();
-      if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) missing_routine(kCaller, "kr_parasetitfmet");
-      if (icurv > 0) missing_routine(kCaller, "c2d_inihonodes");
-      quality();
-      // The unit count and the memory flag of the sequencer are the loop's own, never read.
-      int nunit = 0, imem = 0;
-      auto sequence = [&](int istra) { run_sequence(v, &nunit, istra, &imem); };
-      sequence(1);
-      {
-        // The wall metric of the layers is their own work: it must not land in a metric the
-        // loop still uses.
-        auto metfd = dravik::detail::zeroed_work<double>(
-            io(DRAVIK_IOPT_BL_KIND) > 0 ? 6LL * *v.mpoin : 0, "METFD");
-        kr_blmain(v.izor, name, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet,
-                  v.mpoin, v.melem, v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord,
-                  v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.npoli, v.nstol,
-                  v.nline, v.nstos, v.nsurf, v.mdomn, v.ndomn, v.tagvol, v.llin1, v.llin2, v.lsur1,
-                  v.lsur2, v.bsurf, v.lpoib, v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark,
-                  v.field, v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nfabo, v.bfabo,
-                  v.fsubo, v.dispw, v.facwp, v.gradf, v.hessf, metfd.get(), v.colpoi, v.coltet,
-                  v.vpoin, v.vpoi1, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge,
-                  v.vedg1, v.mesup, v.esup1, v.esup2, v.mettmp, v.iback, v.npoib, v.nboub, v.nfacb,
-                  v.nedgb, v.np2ed, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb,
-                  v.hp2ed, v.lp2ed, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb,
-                  v.fbasb, v.nnodh, v.nnoeh, v.inpohb, v.bhacb, v.npoci, v.npocr, v.nocta, v.locta,
-                  v.rocta, v.comin, v.cosca, v.ocbox, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk,
-                  v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk,
-                  v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, name_len);
-      }
-      nlayer = io(DRAVIK_IOPT_BL_LAYERS);
-      cmpmsh4(v.nopt, v.iopt, v.izor, v.ndimn, v.nnode, v.npoin, v.nboun, v.nelem, v.nface, v.nconi,
-              v.nconr, v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.bconi,
-              v.bconr, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.base, v.colpoi, v.coltet,
-              v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.ledge, v.gerbk);
-      heights();
-      sequence(2);
-      optimise_volume();
-      if (verb > 2) {
-        dravik::detail::flush_stdout();
-        dump_metric("lpadap.out.met.solb", v.ndimn, v.npoin, v.met);
-        dump_mesh(v, "lpadap.out.meshb", true);
-        int nf = 1;
-        dravik::detail::dump_solution("lpadap.out.solb", v.ndimn, &nf, v.npoin, v.field);
-      }
-      if (verb > 0) mesh_report();
-    } else {
-      quality();
-      size_targets(" ");
-      if (io(DRAVIK_IOPT_HEIGHT_CONTROL) < 1) {
-        dp(DRAVIK_DOPT_HEIGHT_TARGET2) = -1.0;
-        if (verb > 0) report_line("  NO CONTROL OF TETS HEIGHT.");
-      } else {
-        if (verb > 0) report_line(" EXPLICIT CONTROL OF TETS HEIGHT.");
-        if (io(DRAVIK_IOPT_HEIGHT_CONTROL) == 1) dp(DRAVIK_DOPT_HEIGHT_TARGET2) = htar * htar;
-        if (verb > 0) report_line("  HEIGHT TARGET IS ", std::sqrt(dp(DRAVIK_DOPT_HEIGHT_TARGET2)));
-      }
-      deviation();
-      if (verb > 0) {
-        report_line("  ");
-        mesh_report();
-      }
-      if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) missing_routine(kCaller, "kr_pararesitfmet");
-    }
-    if (icurv == 2) {
-      report_line(" disabled kr_curvep2 call");
-      report_line(" Call to kr_unitmshp2");
-    }
-  });
+  dravik::run_entry([&] { AdaptationLoop(v, name, name_len).run(); });
 }
 
 }  // namespace dravik::detail

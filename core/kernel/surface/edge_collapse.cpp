@@ -17,8 +17,8 @@
 #include "core/kernel/surface/edge_insertion.h"
 #include "core/kernel/surface/edge_operators.h"
 #include "core/kernel/surface/geometric_approximation.h"
-#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface/steiner_points.h"
+#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface_cavities/protected_domains.h"
 #include "core/kernel/topology/topology.h"
 
@@ -85,51 +85,14 @@ int best_collapse(int64_t* /*izor*/, int oncad, const WorkSurface& s, const Boun
   return ipbst;
 }
 
-}  // namespace dravik::detail
-
-using dravik::detail::BoundaryRecords;
-using dravik::detail::WorkSurface;
-
-extern "C" {
-
-void kr_bestcoll(int64_t* izor, const int* oncad, const int* ndimn, const int* nnode,
-                 const int* nconi, const int* nconr, const int* npoin, const int* /*nboun*/,
-                 const int* /*nface*/, const double* coord, const int* lpoib, const int* bconi,
-                 const double* bconr, const double* met, const int* bface, const int* fsufa,
-                 const int* lfasu, int* mark, int* pmark, int* fmark, const int* iprem, int* iconi,
-                 const int* nfsup, const int* fasup, const int* nline, const int* line,
-                 DRAVIK_BACK_SURFACE_PARAMS, const double* geoap0, const double* targeo, int* ipbst,
-                 double* geobst, double* gqbst, int* ierro) {
-  const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
-  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  *ipbst = dravik::detail::best_collapse(
-      izor, *oncad, s, w, DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr), mark, pmark, fmark,
-      *iprem, iconi, *nfsup, fasup, *nline, line, *geoap0, *targeo, geobst, gqbst, ierro);
-}
-
-void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
-                int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-                int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib, int* base,
-                int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-                double* velem, double* qelem, double* helem, double* aface, double* qface,
-                const int* nsurf, const int* fxsurf, const int* /*blref*/, const int* nline,
-                const int* taglin, const int* ndomn, const int* tagvol, int* icrit,
-                const double* /*dosiz*/, const double* /*upsiz*/, const double* htar2,
-                const double* /*tolqua*/, double* gqmax, const double* /*solqua*/,
-                const double* /*sqmax*/, int* nelon, int* edlon, const double* velon, int* nesho,
-                int* edsho, const double* vesho, const int* /*iblmet*/, int* colpoi, int* coltet,
-                const int* /*iback*/, DRAVIK_BACK_SURFACE_PARAMS, int* nrem, int* nop, int* nrej,
-                const int* merror, int* mrger, int* nffro, int* lffro, int* nfwrk, int* lfwrk,
-                const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk,
-                const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
-                const double* metbk, int* gerbk, const int* intbk, const int* esubk,
-                const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
-                int* marbk, int* tmrbk, int* fmrbk, int* memspa, int* imem) {
-  const double targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, double* gqmax,
+                            int* nelon, int* edlon, const double* velon, int* nesho, int* edsho,
+                            const double* vesho, int* nrem, int* nop, int* nrej, const int* merror,
+                            int* mrger, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
+                            int* imem) {
+  const double targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
   int oncad = 0;
-  kr_getsrfoncad(nopt, iopt, dopt, &oncad);
+  kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
   *icrit = 1;
   int iiopt[kNiopt] = {};
   double diopt[kNiopt] = {};
@@ -137,50 +100,44 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
   dravik::detail::step_options(10, iiopt, diopt);
   if (*nesho < 1) return;
 
-  const auto bs = DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr);
-  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  const dravik::detail::StepMesh m{
-      izor,  nopt,  iopt,  dopt,  ndimn,  nnode, nconi, nconr, mpoin, melem, mface, mboun,  npoin,
-      nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib,  base,
-      lpoin, pmark, tmark, fmark, mark,   met,   velem, qelem, helem, aface, qface, colpoi, coltet,
-      gerbk, nelon, edlon, velon, nesho,  edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa};
+  const auto bs = dravik::detail::back_surface(v);
+  const BoundaryRecords w{*v.nconi, *v.nconr, v.lpoib, v.bconi, v.bconr};
+  const dravik::detail::StepMesh m = dravik::detail::step_mesh(
+      v, nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa);
 
   dravik::run_entry([&] {
-    dravik::WorkLease<dravik::detail::StepTets> elsup(dravik::detail::kStepList);
-    dravik::WorkLease<dravik::detail::StepTetSlots> ilsup(dravik::detail::kStepList);
-    dravik::WorkLease<dravik::detail::StepFaces> fasup(dravik::detail::kStepList);
-    dravik::WorkLease<dravik::detail::StepFaceSlots> ifsup(dravik::detail::kStepList);
-    dravik::WorkLease<dravik::detail::StepFaceCopy> gefac(dravik::detail::kStepList);
+    dravik::detail::StepShell shell(dravik::detail::kStepList);
+    auto& [elsup, ilsup, fasup, ifsup, gefac] = shell;
     const int mcav = dravik::detail::kStepList, mline = kLines, nstat = kStat;
     int linep[2 * kLines];
     int nesup = 0, nfsup = 0;
-    auto v = [&](int j, int face) { return bface[*nnode * (face - 1) + j - 1]; };
+    auto node = [&](int j, int face) { return v.bface[*v.nnode * (face - 1) + j - 1]; };
     // The ball of ip from face f into the lists; false when the walk fails.
     auto ball = [&](int ip, int f) {
       int ierr = 0;
-      const int ielge = v(4, f);
-      ball3mc(nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, &ip, &f,
-              &ielge, &mcav, &nesup, elsup.data(), ilsup.data(), &mcav, &nfsup, fasup.data(),
-              ifsup.data(), &ierr);
+      const int ielge = node(4, f);
+      ball3mc(v.nnode, v.npoin, v.nface, v.nelem, v.bface, v.fsufa, v.intmat, v.esuel, v.fmark,
+              v.tmark, v.mark, &ip, &f, &ielge, &mcav, &nesup, elsup.data(), ilsup.data(), &mcav,
+              &nfsup, fasup.data(), ifsup.data(), &ierr);
       return ierr == 0;
     };
     auto worst_face = [&] {
       double q = 0;
-      for (int i = 0; i < nfsup; ++i) q = std::max(q, qface[fasup[i] - 1]);
+      for (int i = 0; i < nfsup; ++i) q = std::max(q, v.qface[fasup[i] - 1]);
       return q;
     };
     int bound = *nesho;
     bool compacted_for_room = false;
     for (int k = 1; k <= bound; ++k) {
       const int f = edsho[2 * (k - 1)], j = edsho[2 * (k - 1) + 1];
-      if (f <= 0 || v(1, f) <= 0) continue;
-      const int g = fsufa[*nnode * (f - 1) + j - 1];
-      const int a = v(dravik::kernel::tri_lnoed[j - 1][0], f);
-      const int b = v(dravik::kernel::tri_lnoed[j - 1][1], f);
+      if (f <= 0 || node(1, f) <= 0) continue;
+      const int g = v.fsufa[*v.nnode * (f - 1) + j - 1];
+      const int a = node(dravik::kernel::tri_lnoed[j - 1][0], f);
+      const int b = node(dravik::kernel::tri_lnoed[j - 1][1], f);
       const int ka = w.kind_of(a), kb = w.kind_of(b);
       if (ka == 0 && kb == 0) continue;
       int ierr = 0;
-      int r = isridgedbg(izor, nconi, npoin, nboun, lpoib, bconi, &a, &b, &ierr);
+      int r = isridgedbg(v.izor, v.nconi, v.npoin, v.nboun, v.lpoib, v.bconi, &a, &b, &ierr);
       if (ierr != 0) {
         (say("  ## ERROR: ISRIDGEDBG : FAILS IN REMSRFEDGE  ") << a << b).write();
         r = 0;
@@ -188,8 +145,8 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
       if (ka <= 1 && kb <= 1 && r == 0) continue;
       if (r != 0) {
         int rej = 0;
-        if (iopt[DRAVIK_IOPT_ADAPT_LINE - 1] <= 0) continue;
-        kr_rejectline(izor, nline, taglin, &a, &b, &rej, &ierr);
+        if (v.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] <= 0) continue;
+        kr_rejectline(v.izor, v.nline, v.taglin, &a, &b, &rej, &ierr);
         if (rej != 0) continue;
       }
       // The worst face of each end's ball, for the choice and for the quality test.
@@ -208,8 +165,8 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
         say("  ## ERROR: REMSRFEDGE: BALLFR_NM(2) FAILS ").write();
         (say("  POINT ") << b << "FACE " << f).write();
         if (dbugf >= 1)
-          zmfwrtmshgeo(izor, "surf.meshb", ndimn, npoin, nelem, nface, coord, intmat, esuel, bface,
-                       fsufa, lfasu, nboun, bconi, bconr, 10);
+          zmfwrtmshgeo(v.izor, "surf.meshb", v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat,
+                       v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, 10);
         dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
       }
       int iprem = 0, keep = 0;
@@ -232,7 +189,7 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
           skip = true;
           break;
         }
-        if (rejectbl(ndomn, tagvol, nnode, nelem, &nesup, elsup.data(), coltet) == -1) {
+        if (rejectbl(v.ndomn, v.tagvol, v.nnode, v.nelem, &nesup, elsup.data(), v.coltet) == -1) {
           failed = true;
         } else {
           // The ridge edges at iprem keep the geometric check off the line; the cavity operator
@@ -240,30 +197,31 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
           // carries them: otherwise it would take each of them out of the edge hash twice.
           int nlin = 0, mni = 0;
           if (r != 0) {
-            lineedge(izor, nnode, nconi, nboun, npoin, nface, bconi, lpoib, bface, fsufa, &iprem,
-                     &nfsup, fasup.data(), &mline, &nlin, linep, &ierr);
+            lineedge(v.izor, v.nnode, v.nconi, v.nboun, v.npoin, v.nface, v.bconi, v.lpoib, v.bface,
+                     v.fsufa, &iprem, &nfsup, fasup.data(), &mline, &nlin, linep, &ierr);
             mni = r == 2 || (r == 1 && g == 0) ? 1 : 0;
           }
           const int nlinop = mni == 1 ? nlin : 0;
           bool fixed = false;
           for (int i = 0; i < nfsup && !fixed; ++i) {
-            const int ref = lfasu[fasup[i] - 1];
-            fixed = ref >= 1 && ref <= *nsurf && fxsurf[ref - 1] != 0;
+            const int ref = v.lfasu[fasup[i] - 1];
+            fixed = ref >= 1 && ref <= *v.nsurf && v.fxsurf[ref - 1] != 0;
           }
           if (fixed) {
             skip = true;
             break;
           }
-          const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
+          const WorkSurface s{*v.ndimn, *v.nnode, *v.npoin, v.coord,
+                              v.bface,  v.fsufa,  v.lfasu,  v.met};
           const double geoap0 =
               dravik::detail::geoapp_of_faces(s, w, bs, oncad, nfsup, fasup.data());
           int colfac[1] = {w.kind_of(ipins)};
           if (w.kind_of(iprem) == 2) {
             double geobst = 0, gqbst = 0;
             int iconi = 0;
-            ipins = dravik::detail::best_collapse(izor, oncad, s, w, bs, mark, pmark, fmark, iprem,
-                                                  &iconi, nfsup, fasup.data(), nlin, linep, geoap0,
-                                                  targeo, &geobst, &gqbst, &ierr);
+            ipins = dravik::detail::best_collapse(v.izor, oncad, s, w, bs, v.mark, v.pmark, v.fmark,
+                                                  iprem, &iconi, nfsup, fasup.data(), nlin, linep,
+                                                  geoap0, targeo, &geobst, &gqbst, &ierr);
             if (ipins == 0) {
               skip = true;
               break;
@@ -272,9 +230,9 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
           } else {
             double geoap1 = 0;
             const int iconi = w.kind_of(ipins);
-            ierr = dravik::detail::geoapp_of_new_faces(s, w, bs, oncad, mark, pmark, fmark, ipins,
-                                                       iconi, nfsup, fasup.data(), nlin, linep,
-                                                       gqmax, &geoap1);
+            ierr = dravik::detail::geoapp_of_new_faces(s, w, bs, oncad, v.mark, v.pmark, v.fmark,
+                                                       ipins, iconi, nfsup, fasup.data(), nlin,
+                                                       linep, gqmax, &geoap1);
             if (*gqmax > 100000 && *gqmax > qmax_a && *gqmax > qmax_b) {
               ++*nrej;
               skip = true;
@@ -291,28 +249,32 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                 dravik::detail::step_height_target(m, *htar2, ipins, nesup, elsup.data());
             inssethtar2(&kNiopt, iiopt, diopt, &hloc2);
             inssetdebug(&kNiopt, iiopt, diopt, &zero);
-            nfac0 = *nface;
+            nfac0 = *v.nface;
             const int nfsu0 = nfsup;
             std::copy(fasup.data(), fasup.data() + nfsup, gefac.data());
             const int ngefa = 0;
             double rstat[kStat] = {};
             std::fill(istat, istat + kStat, 0);
-            insmetgen0(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
-                       mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                       lpoib, lpoin, bconi, bconr, &ipins, met, &ngefa, gefac.data(), velem, helem,
-                       qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi,
-                       coltet, colfac, &mni, &mline, &nlinop, linep, &mcav, &nfsup, fasup.data(),
-                       &mcav, &nesup, elsup.data(), imem, &nstat, istat, rstat, &last_error);
-            if (*imem != 1 && last_error != 0 && *nelem > 0) {
+            insmetgen0(v.izor, &kNiopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.melem,
+                       v.mpoin, v.mboun, v.mface, v.npoin, v.nboun, v.nelem, v.nface, v.coord,
+                       v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.lpoin, v.bconi,
+                       v.bconr, &ipins, v.met, &ngefa, gefac.data(), v.velem, v.helem, v.qelem,
+                       v.aface, v.qface, v.pmark, v.fmark, v.tmark, v.mark, v.nsurf, v.fxsurf,
+                       v.colpoi, v.coltet, colfac, &mni, &mline, &nlinop, linep, &mcav, &nfsup,
+                       fasup.data(), &mcav, &nesup, elsup.data(), imem, &nstat, istat, rstat,
+                       &last_error);
+            if (*imem != 1 && last_error != 0 && *v.nelem > 0) {
               int iblsf = 1;
-              kr_insteiner3(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin, mboun,
-                            mface, melem, npoin, nboun, nface, nelem, coord, met, lpoib, lpoin,
-                            base, bconi, bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem,
-                            qelem, aface, qface, pmark, fmark, tmark, mark, &iblsf, nsurf, fxsurf,
-                            colpoi, coltet, &ipins, htar2, &nfsu0, gefac.data(), &mcav, &nfsup,
-                            fasup.data(), &mcav, &nesup, elsup.data(), npobk, nbobk, nelbk, nfabk,
-                            coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
-                            lfabk, rfabk, marbk, tmrbk, fmrbk, imem, &last_error);
+              kr_insteiner3(v.izor, &kNiopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr,
+                            v.mpoin, v.mboun, v.mface, v.melem, v.npoin, v.nboun, v.nface, v.nelem,
+                            v.coord, v.met, v.lpoib, v.lpoin, v.base, v.bconi, v.bconr, v.bface,
+                            v.fsufa, v.lfasu, v.intmat, v.esuel, v.velem, v.helem, v.qelem, v.aface,
+                            v.qface, v.pmark, v.fmark, v.tmark, v.mark, &iblsf, v.nsurf, v.fxsurf,
+                            v.colpoi, v.coltet, &ipins, htar2, &nfsu0, gefac.data(), &mcav, &nfsup,
+                            fasup.data(), &mcav, &nesup, elsup.data(), v.npobk, v.nbobk, v.nelbk,
+                            v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk,
+                            v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk,
+                            imem, &last_error);
             }
             // Out of room, in the collapse or in its Steiner point.
             if (*imem == 1) {
@@ -362,11 +324,11 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
         }
         continue;
       }
-      lpoin[ipins - 1] = ipins;
+      v.lpoin[ipins - 1] = ipins;
       const bool listed = dravik::detail::append_new_faces(m, nfac0);
       ++*nrem;
       ++*nop;
-      const CollapseReport rep{ipins, iprem, bconi + *nconi * (lpoib[ipins - 1] - 1)};
+      const CollapseReport rep{ipins, iprem, v.bconi + *v.nconi * (v.lpoib[ipins - 1] - 1)};
       dravik::detail::check_hash_after(m, ipins, nfac0, "surf-remsrf", report_broken_hash, &rep);
       if (!listed) {
         *imem = 1;
@@ -381,6 +343,55 @@ void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
       }
     }
   });
+}
+
+}  // namespace dravik::detail
+
+using dravik::detail::BoundaryRecords;
+using dravik::detail::WorkSurface;
+
+extern "C" {
+
+void kr_bestcoll(int64_t* izor, const int* oncad, const int* ndimn, const int* nnode,
+                 const int* nconi, const int* nconr, const int* npoin, const int* /*nboun*/,
+                 const int* /*nface*/, const double* coord, const int* lpoib, const int* bconi,
+                 const double* bconr, const double* met, const int* bface, const int* fsufa,
+                 const int* lfasu, int* mark, int* pmark, int* fmark, const int* iprem, int* iconi,
+                 const int* nfsup, const int* fasup, const int* nline, const int* line,
+                 DRAVIK_BACK_SURFACE_PARAMS, const double* geoap0, const double* targeo, int* ipbst,
+                 double* geobst, double* gqbst, int* ierro) {
+  const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
+  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
+  *ipbst = dravik::detail::best_collapse(
+      izor, *oncad, s, w, DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr), mark, pmark, fmark,
+      *iprem, iconi, *nfsup, fasup, *nline, line, *geoap0, *targeo, geobst, gqbst, ierro);
+}
+
+void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+                int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib, int* base,
+                int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+                double* velem, double* qelem, double* helem, double* aface, double* qface,
+                const int* nsurf, const int* fxsurf, const int* /*blref*/, const int* nline,
+                const int* taglin, const int* ndomn, const int* tagvol, int* icrit,
+                const double* /*dosiz*/, const double* /*upsiz*/, const double* htar2,
+                const double* /*tolqua*/, double* gqmax, const double* /*solqua*/,
+                const double* /*sqmax*/, int* nelon, int* edlon, const double* velon, int* nesho,
+                int* edsho, const double* vesho, const int* /*iblmet*/, int* colpoi, int* coltet,
+                const int* /*iback*/, DRAVIK_BACK_SURFACE_PARAMS, int* nrem, int* nop, int* nrej,
+                const int* merror, int* mrger, int* nffro, int* lffro, int* nfwrk, int* lfwrk,
+                const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk,
+                const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
+                const double* metbk, int* gerbk, const int* intbk, const int* esubk,
+                const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
+                int* marbk, int* tmrbk, int* fmrbk, int* memspa, int* imem) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, DRAVIK_EDGE_OPERATOR_ARGUMENTS);
+  dravik::detail::collapse_surface_edges(v, icrit, htar2, gqmax, nelon, edlon, velon, nesho, edsho,
+                                         vesho, nrem, nop, nrej, merror, mrger, nffro, lffro, nfwrk,
+                                         lfwrk, memspa, imem);
 }
 
 }  // extern "C"

@@ -63,6 +63,349 @@ void report_broken_hash(const void* ctx) {
 
 }  // namespace
 
+namespace dravik::detail {
+
+void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, int* nelon,
+                          int* edlon, const double* velon, int* nesho, int* edsho,
+                          const double* vesho, int* nins, int* nop, int* nrej, const int* merror,
+                          int* inser, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
+                          int* imem) {
+  *icrit = 1;
+  const double targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  const int stopt[2] = {v.iopt[DRAVIK_IOPT_STEINER - 1], v.iopt[DRAVIK_IOPT_STEINER_STRICT - 1]},
+            ntopt = 2;
+  const int iucad = v.iopt[DRAVIK_IOPT_USER_CAD - 1];
+  int oncad = 0;
+  kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
+
+  int iiopt[kNiopt] = {};
+  double diopt[kNiopt] = {};
+  const int one = 1, zero = 0;
+  dravik::detail::step_options(50, iiopt, diopt);
+  inssetnoremline(&kNiopt, iiopt, diopt, &one);
+
+  auto bs = dravik::detail::back_surface(v);
+  bs.np2ed = *v.np2ed;
+  bs.hp2ed = v.hp2ed;
+  bs.lp2ed = v.lp2ed;
+  const dravik::detail::StepMesh m = dravik::detail::step_mesh(
+      v, nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa);
+
+  int rejected[kRejections] = {};
+  int ncomp = 0, count = 0;
+  dravik::run_entry([&] {
+    dravik::detail::StepShell shell(dravik::detail::kStepList);
+    auto& [elsup, ilsup, fasup, ifsup, gefac] = shell;
+    const int mcav = dravik::detail::kStepList, mline = kLines, nstat = kStat;
+    int linep[2 * kLines], levoi[kLines];
+    bool compacted_for_room = false;
+    for (int i = 1; i <= *nelon; ++i) {
+      const int f = edlon[2 * (i - 1)];
+      if (f <= 0 || v.bface[*v.nnode * (f - 1)] <= 0) continue;
+      const int k = edlon[2 * (i - 1) + 1];
+      auto node = [&](int j, int face) { return v.bface[*v.nnode * (face - 1) + j - 1]; };
+      const int ielem = node(4, f), f2 = v.fsufa[*v.nnode * (f - 1) + k - 1];
+      const int is1 = node(dravik::kernel::tri_lnoed[k - 1][0], f);
+      const int is2 = node(dravik::kernel::tri_lnoed[k - 1][1], f);
+      auto reject = [&](Rejection why, bool mark_entry) {
+        ++rejected[why];
+        ++*nrej;
+        if (mark_entry) edlon[2 * (i - 1)] = 0;
+      };
+
+      if (*v.npoin + 1 > *v.mpoin || *v.nboun + 1 > *v.mboun) {
+        if (memspa[0] > 0 && memspa[2] > 0) {
+          ++ncomp;
+          dravik::detail::compact_step_mesh(m);
+          --i;
+          continue;
+        }
+        // A surface that fills the arrays is not adapted: ending the pass here would hand on a
+        // mesh stopped half way as a success.
+        say("  ## ERROR: KR_ADAPSURF: INSSRFEDGE: ").write();
+        (say("  CANNOT INSERT NEW POINT ") << *v.npoin).write();
+        say("  USE -imem TO INCREASE MEMORY OR CORRECT THE METRIC ").write();
+        std::fflush(stdout);
+        dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+      }
+      int ierr = 0;
+      int ityp = isridgedbg(v.izor, v.nconi, v.npoin, v.nboun, v.lpoib, v.bconi, &is1, &is2, &ierr);
+      if (ierr != 0) {
+        (say("  ## ERROR: INSSRFEDGE: ISRDIGEDBG FAILS ") << is1 << is2).write();
+        ityp = 0;
+      }
+      int iconi = 2, nlin = 0, mni = 0, iline = -1, isur0 = v.lfasu[f - 1], isur1 = isur0;
+      if (ityp != 0) {
+        int rej = 0;
+        if (v.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] < 1) continue;
+        kr_rejectline(v.izor, v.nline, v.taglin, &is1, &is2, &rej, &ierr);
+        if (rej != 0) continue;
+        iconi = 1;
+        linep[0] = is1;
+        linep[1] = is2;
+        nlin = 1;
+        mni = ityp == 2 ? 1 : 0;
+        int lo = std::min(is1, is2), hi = std::max(is1, is2), fnd = 0;
+        glofndrefefr(v.izor, &lo, &hi, &fnd, &iline);
+        if (f2 > 0) isur1 = v.lfasu[f2 - 1];
+      } else if (v.iopt[DRAVIK_IOPT_LINE_ONLY - 1] == 1) {
+        continue;
+      }
+
+      // The normals at the ends, on the side of face f for corners and line points.
+      double norm[2][3];
+      for (int e = 0; e < 2; ++e) {
+        int ip = e == 0 ? is1 : is2, ib = v.lpoib[ip - 1], face = f, nnmet = 6, err = 0;
+        if (v.bconi[*v.nconi * (ib - 1) + 3] <= 1) {
+          srfsidepoinormal(v.izor, v.ndimn, v.nnode, v.nconi, v.nconr, &nnmet, v.npoin, v.nface,
+                           v.nboun, v.coord, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib,
+                           v.pmark, v.fmark, v.mark, &ip, &face, norm[e], &err);
+        } else {
+          for (int c = 0; c < 3; ++c) norm[e][c] = v.bconr[*v.nconr * (ib - 1) + 2 + c];
+        }
+      }
+      const int npoi1 = *v.npoin + 1, nbou1 = *v.nboun + 1;
+      double normal[3];
+      edgnewpsurf(v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.mboun,
+                  v.coord, v.lpoib, v.bconi, v.bconr, v.met, &is1, &is2, &isur0, &isur1, norm[0],
+                  norm[1], &npoi1, &nbou1, normal, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk,
+                  v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk,
+                  v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, &ierr);
+      if (ierr == 0)
+        ierr = dravik::detail::project_new_point(v.izor, iucad, *v.nconi, *v.nconr, v.coord,
+                                                 v.lpoib, v.bconi, v.bconr, bs, is1, is2, iconi,
+                                                 isur0, isur1, iline, normal, npoi1, nbou1);
+      if (ierr != 0) {
+        v.lpoib[npoi1 - 1] = 0;
+        reject(kProj, true);
+        continue;
+      }
+      if (iconi == 2) {
+        const int near[2] = {f, f2}, nnear = 2;
+        int insert = 1;
+        testonedbdrylst(v.izor, v.ndimn, v.nnode, &npoi1, v.nface, v.coord, v.met, v.bface, v.fsufa,
+                        &npoi1, &nnear, near, &insert);
+        if (insert == 0) {
+          v.lpoib[npoi1 - 1] = 0;
+          reject(kClose, true);
+          continue;
+        }
+      }
+      const int ipins = npoi1, ibins = v.lpoib[ipins - 1];
+      if (ibins < 1) {
+        (say(" ** ipins, ibins ") << ipins << ibins << " istei " << 0).write();
+        (say(" npoi1,nbou1 ") << npoi1 << nbou1 << iconi << *v.mboun).write();
+        say(" fatal error !! ").write();
+        // No record to insert the point with.
+        reject(kProj, true);
+        continue;
+      }
+      const dravik::detail::WorkSurface s{*v.ndimn, *v.nnode, npoi1,   v.coord,
+                                          v.bface,  v.fsufa,  v.lfasu, v.met};
+      const dravik::detail::BoundaryRecords w{*v.nconi, *v.nconr, v.lpoib, v.bconi, v.bconr};
+
+      bool retried = false, inserted = false, redo = false;
+      int nfac0 = 0, nesup = 0, nfsup = 0;
+      for (;;) {
+        int iopen = 0, idiag = 0, ielge = ielem;
+        shell3mc(v.nnode, v.nface, v.nelem, v.bface, v.fsufa, v.intmat, v.esuel, v.fmark, v.tmark,
+                 v.mark, &is1, &is2, &f, &ielge, &mcav, &nesup, elsup.data(), ilsup.data(), &mcav,
+                 &nfsup, fasup.data(), &ierr, &idiag, &iopen);
+        if (ierr != 0) {
+          say("  ## ERROR: INSSRFEDGE: SHELLMC(3) FAILS ").write();
+          (say("  POINT ") << ipins << "FACE " << f).write();
+          break;
+        }
+        if (nfsup == 0) {
+          (say("  ## ERROR: INSSRFEDGE: EDGE ") << is1 << is2).write();
+          say("  IS A VOLUME EDGE ").write();
+          (say(" face ") << f << "=" << node(1, f) << node(2, f) << node(3, f)).write();
+          (say(" edge ") << is1 << is2 << " nfsup " << nfsup).write();
+          break;
+        }
+        bool fixed = false;
+        for (int j = 0; j < nfsup && !fixed; ++j) {
+          const int ref = v.lfasu[fasup[j] - 1];
+          fixed = ref >= 1 && ref <= *v.nsurf && v.fxsurf[ref - 1] != 0;
+        }
+        if (fixed) break;
+        const int nfsup0 = nfsup;
+        if (v.bconi[*v.nconi * (ibins - 1) + 3] == 2) {
+          // The distance filters read the faces alone: a point they refuse costs no volume
+          // cavity, which on a cavity of thousands of faces is a large share of the work.
+          ierr = dravik::detail::surface_cavity_faces(
+              v.izor, oncad, targeo, s, w, bs, nbou1, nullptr, ipins, v.pmark, v.fmark, v.mark,
+              dravik::detail::kSurfaceCavityFaces, &nfsup, fasup.data(), gefac.data());
+          if (ierr != 0 || nfsup == 0) {
+            reject(kCav, true);
+            break;
+          }
+          int insert = 1, nevoi = 0;
+          testonedbdrylst(v.izor, v.ndimn, v.nnode, &npoi1, v.nface, v.coord, v.met, v.bface,
+                          v.fsufa, &ipins, &nfsup, fasup.data(), &insert);
+          if (insert != 0)
+            filterlenvoi(v.izor, v.ndimn, v.nnode, v.nconi, &npoi1, &nbou1, v.nface, v.coord, v.met,
+                         v.lpoib, v.bconi, v.bface, v.fsufa, v.mark, v.pmark, v.fmark, &ipins,
+                         &nfsup, fasup.data(), &mline, &nevoi, levoi, &insert);
+          if (insert == 0) {
+            reject(kClose, true);
+            break;
+          }
+          if (dravik::detail::surface_cavity_volume(s, *v.nelem, *v.nface, v.intmat, v.esuel,
+                                                    v.pmark, v.fmark, v.tmark, v.mark, &nfsup,
+                                                    fasup.data(), mcav, &nesup, elsup.data()) != 0) {
+            reject(kCav, true);
+            break;
+          }
+        } else {
+          ierr =
+              dravik::detail::line_cavity(v.izor, oncad, targeo, s, w, bs, nbou1, v.mark, v.fmark,
+                                          ipins, nlin, linep, mcav, &nfsup, fasup.data(), false);
+          if (ierr != 0) {
+            reject(kLincav, false);
+            break;
+          }
+          srfvolcav(v.ndimn, v.nnode, v.nconi, v.nconr, &npoi1, &nbou1, v.nelem, v.nface, v.coord,
+                    v.bconi, v.bconr, v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, &ipins,
+                    v.pmark, v.fmark, v.tmark, v.mark, &mcav, &nfsup, fasup.data(), &mcav, &nesup,
+                    elsup.data(), &ierr);
+          if (ierr != 0) {
+            ++*nrej;
+            break;
+          }
+          int insert = 1;
+          filterlenlin(v.izor, v.ndimn, v.nnode, v.nconi, &npoi1, &nbou1, v.nface, v.coord, v.met,
+                       v.lpoib, v.bconi, v.bface, v.fsufa, v.mark, v.pmark, v.fmark, &ipins, &nlin,
+                       linep, &insert);
+          if (insert == 0) {
+            edlon[2 * (i - 1)] = 0;
+            break;
+          }
+        }
+        if (nesup == 0 && *v.nelem > 0) {
+          (say("  ** internal : invalid volume cavity ... ") << nfsup << nesup << *v.nelem).write();
+          (say(" ipins  ") << ipins << " iconi " << iconi << " nfsup0 " << nfsup0).write();
+        }
+        if (rejectbl(v.ndomn, v.tagvol, v.nnode, v.nelem, &nesup, elsup.data(), v.coltet) == -1)
+          break;
+        const double hloc2 =
+            dravik::detail::step_height_target(m, *htar2, ipins, nesup, elsup.data());
+        if (hloc2 > 0) inssethtar2(&kNiopt, iiopt, diopt, &hloc2);
+        inssetdebug(&kNiopt, iiopt, diopt, &zero);
+        const int nesu0 = nesup, nfsu0 = nfsup;
+        nfac0 = *v.nface;
+        const int npx = std::max(*v.npoin, ipins), nbx = std::max(*v.nboun, ibins);
+        std::copy(fasup.data(), fasup.data() + nfsup, gefac.data());
+        const int ngefa = nfsup;
+        if (ityp != 2 && f2 > 0) nlin = 0;
+        const int colfac[1] = {0};
+        int istat[kStat] = {}, ierro = 0;
+        double rstat[kStat] = {};
+        insmetgen0(v.izor, &kNiopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.melem,
+                   v.mpoin, v.mboun, v.mface, &npx, &nbx, v.nelem, v.nface, v.coord, v.intmat,
+                   v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.lpoin, v.bconi, v.bconr, &ipins,
+                   v.met, &ngefa, gefac.data(), v.velem, v.helem, v.qelem, v.aface, v.qface,
+                   v.pmark, v.fmark, v.tmark, v.mark, v.nsurf, v.fxsurf, v.colpoi, v.coltet, colfac,
+                   &mni, &mline, &nlin, linep, &mcav, &nfsup, fasup.data(), &mcav, &nesup,
+                   elsup.data(), imem, &nstat, istat, rstat, &ierro);
+        if (*imem == 1) {
+          // Out of room: one compaction, then the same entry again; still no room ends the pass.
+          v.lpoib[ipins - 1] = 0;
+          if (compacted_for_room) break;
+          compacted_for_room = true;
+          *imem = 0;
+          ++ncomp;
+          dravik::detail::compact_step_mesh(m);
+          redo = true;
+          break;
+        }
+        if (ierro == 0) {
+          addmemspace(&nstat, istat, memspa);
+          inserted = true;
+          break;
+        }
+        if (retried || *v.nelem == 0) {
+          ++*nrej;
+          if (ierro >= 1 && ierro <= *merror) ++inser[ierro - 1];
+          break;
+        }
+        int iblsf = 1;
+        nesup = nesu0;
+        kr_insteiner(v.izor, &ntopt, stopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.mboun,
+                     v.mface, v.melem, v.npoin, v.nboun, v.nface, v.nelem, v.coord, v.met, v.lpoib,
+                     v.lpoin, v.bconi, v.bconr, v.bface, v.fsufa, v.lfasu, v.intmat, v.esuel,
+                     v.velem, v.helem, v.qelem, v.aface, v.qface, v.pmark, v.fmark, v.tmark, v.mark,
+                     &iblsf, v.nsurf, v.blref, v.colpoi, v.coltet, &ipins, &hloc2, &mcav, &nfsup,
+                     fasup.data(), &mcav, &nesup, elsup.data(), v.npobk, v.nbobk, v.nelbk, v.nfabk,
+                     v.coobk, v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk,
+                     v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, &ierr);
+        if (ierr != 0) {
+          reject(kIns, false);
+          break;
+        }
+        nfsup = nfsu0;
+        retried = true;
+      }
+      if (*imem == 1) break;
+      if (redo) {
+        --i;
+        continue;
+      }
+      compacted_for_room = false;
+      if (!inserted) {
+        // The slot stays free (or, once a Steiner point counted it, dead until compaction).
+        v.lpoib[ipins - 1] = 0;
+        continue;
+      }
+
+      *v.npoin = std::max(*v.npoin, npoi1);
+      *v.nboun = std::max(*v.nboun, nbou1);
+      v.lpoin[ipins - 1] = ipins;
+      v.colpoi[ipins - 1] = 0;
+      v.pmark[ipins - 1] = 0;
+      const bool listed = dravik::detail::append_new_faces(m, nfac0);
+      ++*nins;
+      ++*nop;
+      if (++count == 10000) {
+        (say("") << 10000 << "  inserted .... compression " << ncomp).write();
+        count = 0;
+      }
+      dravik_srcsrfmet(v.izor, &isur0, v.coord + 3 * (ipins - 1), v.met + 6 * (ipins - 1));
+      const Report rep{ipins,
+                       iconi,
+                       isur0,
+                       isur1,
+                       is1,
+                       is2,
+                       ityp,
+                       v.bconi + *v.nconi * (ibins - 1),
+                       v.bconi + *v.nconi * (v.lpoib[is1 - 1] - 1),
+                       v.bconi + *v.nconi * (v.lpoib[is2 - 1] - 1)};
+      dravik::detail::check_hash_after(m, ipins, nfac0, "surf-inssrf", report_broken_hash, &rep);
+      if (!listed) {
+        *imem = 1;
+        break;
+      }
+      if (dotass(memspa) == 1) {
+        ++ncomp;
+        dravik::detail::compact_step_mesh(m);
+        --i;
+      }
+    }
+  });
+
+  if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 4) {
+    say("  ... insertion ... ").write();
+    (say("") << rejected[kLincav] << " rejected for line cavity ").write();
+    (say("") << rejected[kCav] << " rejected for geometric app/cavity ").write();
+    (say("") << rejected[kClose] << " rejected too close to boundary ").write();
+    (say("") << rejected[kProj] << " rejected cnnot be projected ").write();
+    (say("") << rejected[kIns] << " rejected during insertion ").write();
+  }
+}
+
+}  // namespace dravik::detail
+
 extern "C" {
 
 void kr_rejectline(int64_t* izor, const int* nline, const int* taglin, const int* is1,
@@ -114,335 +457,11 @@ void inssrfedge(
     const double* metbk, int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
     const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
     int* memspa, int* imem) {
-  *icrit = 1;
-  const double targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
-  const int stopt[2] = {iopt[DRAVIK_IOPT_STEINER - 1], iopt[DRAVIK_IOPT_STEINER_STRICT - 1]},
-            ntopt = 2;
-  const int iucad = iopt[DRAVIK_IOPT_USER_CAD - 1];
-  int oncad = 0;
-  kr_getsrfoncad(nopt, iopt, dopt, &oncad);
-
-  int iiopt[kNiopt] = {};
-  double diopt[kNiopt] = {};
-  const int one = 1, zero = 0;
-  dravik::detail::step_options(50, iiopt, diopt);
-  inssetnoremline(&kNiopt, iiopt, diopt, &one);
-
-  auto bs = DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr);
-  bs.np2ed = *np2ed;
-  bs.hp2ed = hp2ed;
-  bs.lp2ed = lp2ed;
-  const dravik::detail::StepMesh m{
-      izor,  nopt,  iopt,  dopt,  ndimn,  nnode, nconi, nconr, mpoin, melem, mface, mboun,  npoin,
-      nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib,  base,
-      lpoin, pmark, tmark, fmark, mark,   met,   velem, qelem, helem, aface, qface, colpoi, coltet,
-      gerbk, nelon, edlon, velon, nesho,  edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa};
-
-  int rejected[kRejections] = {};
-  int ncomp = 0, count = 0;
-  dravik::run_entry([&] {
-    dravik::WorkLease<dravik::detail::StepTets> elsup(dravik::detail::kStepList);
-    dravik::WorkLease<dravik::detail::StepTetSlots> ilsup(dravik::detail::kStepList);
-    dravik::WorkLease<dravik::detail::StepFaces> fasup(dravik::detail::kStepList);
-    dravik::WorkLease<dravik::detail::StepFaceCopy> ifsup(dravik::detail::kStepList);
-    const int mcav = dravik::detail::kStepList, mline = kLines, nstat = kStat;
-    int linep[2 * kLines], levoi[kLines];
-    bool compacted_for_room = false;
-    for (int i = 1; i <= *nelon; ++i) {
-      const int f = edlon[2 * (i - 1)];
-      if (f <= 0 || bface[*nnode * (f - 1)] <= 0) continue;
-      const int k = edlon[2 * (i - 1) + 1];
-      auto v = [&](int j, int face) { return bface[*nnode * (face - 1) + j - 1]; };
-      const int ielem = v(4, f), f2 = fsufa[*nnode * (f - 1) + k - 1];
-      const int is1 = v(dravik::kernel::tri_lnoed[k - 1][0], f);
-      const int is2 = v(dravik::kernel::tri_lnoed[k - 1][1], f);
-      auto reject = [&](Rejection why, bool mark_entry) {
-        ++rejected[why];
-        ++*nrej;
-        if (mark_entry) edlon[2 * (i - 1)] = 0;
-      };
-
-      if (*npoin + 1 > *mpoin || *nboun + 1 > *mboun) {
-        if (memspa[0] > 0 && memspa[2] > 0) {
-          ++ncomp;
-          dravik::detail::compact_step_mesh(m);
-          --i;
-          continue;
-        }
-        // A surface that fills the arrays is not adapted: ending the pass here would hand on a
-        // mesh stopped half way as a success.
-        say("  ## ERROR: KR_ADAPSURF: INSSRFEDGE: ").write();
-        (say("  CANNOT INSERT NEW POINT ") << *npoin).write();
-        say("  USE -imem TO INCREASE MEMORY OR CORRECT THE METRIC ").write();
-        std::fflush(stdout);
-        dravik::raise_exit(DRAVIK_EXIT_MEMORY);
-      }
-      int ierr = 0;
-      int ityp = isridgedbg(izor, nconi, npoin, nboun, lpoib, bconi, &is1, &is2, &ierr);
-      if (ierr != 0) {
-        (say("  ## ERROR: INSSRFEDGE: ISRDIGEDBG FAILS ") << is1 << is2).write();
-        ityp = 0;
-      }
-      int iconi = 2, nlin = 0, mni = 0, iline = -1, isur0 = lfasu[f - 1], isur1 = isur0;
-      if (ityp != 0) {
-        int rej = 0;
-        if (iopt[DRAVIK_IOPT_ADAPT_LINE - 1] < 1) continue;
-        kr_rejectline(izor, nline, taglin, &is1, &is2, &rej, &ierr);
-        if (rej != 0) continue;
-        iconi = 1;
-        linep[0] = is1;
-        linep[1] = is2;
-        nlin = 1;
-        mni = ityp == 2 ? 1 : 0;
-        int lo = std::min(is1, is2), hi = std::max(is1, is2), fnd = 0;
-        glofndrefefr(izor, &lo, &hi, &fnd, &iline);
-        if (f2 > 0) isur1 = lfasu[f2 - 1];
-      } else if (iopt[DRAVIK_IOPT_LINE_ONLY - 1] == 1) {
-        continue;
-      }
-
-      // The normals at the ends, on the side of face f for corners and line points.
-      double norm[2][3];
-      for (int e = 0; e < 2; ++e) {
-        int ip = e == 0 ? is1 : is2, ib = lpoib[ip - 1], face = f, nnmet = 6, err = 0;
-        if (bconi[*nconi * (ib - 1) + 3] <= 1) {
-          srfsidepoinormal(izor, ndimn, nnode, nconi, nconr, &nnmet, npoin, nface, nboun, coord,
-                           bface, lfasu, fsufa, bconi, bconr, lpoib, pmark, fmark, mark, &ip, &face,
-                           norm[e], &err);
-        } else {
-          for (int c = 0; c < 3; ++c) norm[e][c] = bconr[*nconr * (ib - 1) + 2 + c];
-        }
-      }
-      const int npoi1 = *npoin + 1, nbou1 = *nboun + 1;
-      double normal[3];
-      edgnewpsurf(nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, mboun, coord, lpoib, bconi,
-                  bconr, met, &is1, &is2, &isur0, &isur1, norm[0], norm[1], &npoi1, &nbou1, normal,
-                  npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
-                  esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, &ierr);
-      if (ierr == 0)
-        ierr = dravik::detail::project_new_point(izor, iucad, *nconi, *nconr, coord, lpoib, bconi,
-                                                 bconr, bs, is1, is2, iconi, isur0, isur1, iline,
-                                                 normal, npoi1, nbou1);
-      if (ierr != 0) {
-        lpoib[npoi1 - 1] = 0;
-        reject(kProj, true);
-        continue;
-      }
-      if (iconi == 2) {
-        const int near[2] = {f, f2}, nnear = 2;
-        int insert = 1;
-        testonedbdrylst(izor, ndimn, nnode, &npoi1, nface, coord, met, bface, fsufa, &npoi1, &nnear,
-                        near, &insert);
-        if (insert == 0) {
-          lpoib[npoi1 - 1] = 0;
-          reject(kClose, true);
-          continue;
-        }
-      }
-      const int ipins = npoi1, ibins = lpoib[ipins - 1];
-      if (ibins < 1) {
-        (say(" ** ipins, ibins ") << ipins << ibins << " istei " << 0).write();
-        (say(" npoi1,nbou1 ") << npoi1 << nbou1 << iconi << *mboun).write();
-        say(" fatal error !! ").write();
-        // No record to insert the point with.
-        reject(kProj, true);
-        continue;
-      }
-      const dravik::detail::WorkSurface s{*ndimn, *nnode, npoi1, coord, bface, fsufa, lfasu, met};
-      const dravik::detail::BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-
-      bool retried = false, inserted = false, redo = false;
-      int nfac0 = 0, nesup = 0, nfsup = 0;
-      for (;;) {
-        int iopen = 0, idiag = 0, ielge = ielem;
-        shell3mc(nnode, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, &is1, &is2,
-                 &f, &ielge, &mcav, &nesup, elsup.data(), ilsup.data(), &mcav, &nfsup, fasup.data(),
-                 &ierr, &idiag, &iopen);
-        if (ierr != 0) {
-          say("  ## ERROR: INSSRFEDGE: SHELLMC(3) FAILS ").write();
-          (say("  POINT ") << ipins << "FACE " << f).write();
-          break;
-        }
-        if (nfsup == 0) {
-          (say("  ## ERROR: INSSRFEDGE: EDGE ") << is1 << is2).write();
-          say("  IS A VOLUME EDGE ").write();
-          (say(" face ") << f << "=" << v(1, f) << v(2, f) << v(3, f)).write();
-          (say(" edge ") << is1 << is2 << " nfsup " << nfsup).write();
-          break;
-        }
-        bool fixed = false;
-        for (int j = 0; j < nfsup && !fixed; ++j) {
-          const int ref = lfasu[fasup[j] - 1];
-          fixed = ref >= 1 && ref <= *nsurf && fxsurf[ref - 1] != 0;
-        }
-        if (fixed) break;
-        const int nfsup0 = nfsup;
-        if (bconi[*nconi * (ibins - 1) + 3] == 2) {
-          // The distance filters read the faces alone: a point they refuse costs no volume
-          // cavity, which on a cavity of thousands of faces is a large share of the work.
-          ierr = dravik::detail::surface_cavity_faces(
-              izor, oncad, targeo, s, w, bs, nbou1, nullptr, ipins, pmark, fmark, mark,
-              dravik::detail::kSurfaceCavityFaces, &nfsup, fasup.data(), ifsup.data());
-          if (ierr != 0 || nfsup == 0) {
-            reject(kCav, true);
-            break;
-          }
-          int insert = 1, nevoi = 0;
-          testonedbdrylst(izor, ndimn, nnode, &npoi1, nface, coord, met, bface, fsufa, &ipins,
-                          &nfsup, fasup.data(), &insert);
-          if (insert != 0)
-            filterlenvoi(izor, ndimn, nnode, nconi, &npoi1, &nbou1, nface, coord, met, lpoib, bconi,
-                         bface, fsufa, mark, pmark, fmark, &ipins, &nfsup, fasup.data(), &mline,
-                         &nevoi, levoi, &insert);
-          if (insert == 0) {
-            reject(kClose, true);
-            break;
-          }
-          if (dravik::detail::surface_cavity_volume(s, *nelem, *nface, intmat, esuel, pmark, fmark,
-                                                    tmark, mark, &nfsup, fasup.data(), mcav, &nesup,
-                                                    elsup.data()) != 0) {
-            reject(kCav, true);
-            break;
-          }
-        } else {
-          ierr = dravik::detail::line_cavity(izor, oncad, targeo, s, w, bs, nbou1, mark, fmark,
-                                             ipins, nlin, linep, mcav, &nfsup, fasup.data(), false);
-          if (ierr != 0) {
-            reject(kLincav, false);
-            break;
-          }
-          srfvolcav(ndimn, nnode, nconi, nconr, &npoi1, &nbou1, nelem, nface, coord, bconi, bconr,
-                    lpoib, intmat, esuel, bface, fsufa, lfasu, &ipins, pmark, fmark, tmark, mark,
-                    &mcav, &nfsup, fasup.data(), &mcav, &nesup, elsup.data(), &ierr);
-          if (ierr != 0) {
-            ++*nrej;
-            break;
-          }
-          int insert = 1;
-          filterlenlin(izor, ndimn, nnode, nconi, &npoi1, &nbou1, nface, coord, met, lpoib, bconi,
-                       bface, fsufa, mark, pmark, fmark, &ipins, &nlin, linep, &insert);
-          if (insert == 0) {
-            edlon[2 * (i - 1)] = 0;
-            break;
-          }
-        }
-        if (nesup == 0 && *nelem > 0) {
-          (say("  ** internal : invalid volume cavity ... ") << nfsup << nesup << *nelem).write();
-          (say(" ipins  ") << ipins << " iconi " << iconi << " nfsup0 " << nfsup0).write();
-        }
-        if (rejectbl(ndomn, tagvol, nnode, nelem, &nesup, elsup.data(), coltet) == -1) break;
-        const double hloc2 =
-            dravik::detail::step_height_target(m, *htar2, ipins, nesup, elsup.data());
-        if (hloc2 > 0) inssethtar2(&kNiopt, iiopt, diopt, &hloc2);
-        inssetdebug(&kNiopt, iiopt, diopt, &zero);
-        const int nesu0 = nesup, nfsu0 = nfsup;
-        nfac0 = *nface;
-        const int npx = std::max(*npoin, ipins), nbx = std::max(*nboun, ibins);
-        std::copy(fasup.data(), fasup.data() + nfsup, ifsup.data());
-        const int ngefa = nfsup;
-        if (ityp != 2 && f2 > 0) nlin = 0;
-        const int colfac[1] = {0};
-        int istat[kStat] = {}, ierro = 0;
-        double rstat[kStat] = {};
-        insmetgen0(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
-                   mface, &npx, &nbx, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                   lpoib, lpoin, bconi, bconr, &ipins, met, &ngefa, ifsup.data(), velem, helem,
-                   qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet,
-                   colfac, &mni, &mline, &nlin, linep, &mcav, &nfsup, fasup.data(), &mcav, &nesup,
-                   elsup.data(), imem, &nstat, istat, rstat, &ierro);
-        if (*imem == 1) {
-          // Out of room: one compaction, then the same entry again; still no room ends the pass.
-          lpoib[ipins - 1] = 0;
-          if (compacted_for_room) break;
-          compacted_for_room = true;
-          *imem = 0;
-          ++ncomp;
-          dravik::detail::compact_step_mesh(m);
-          redo = true;
-          break;
-        }
-        if (ierro == 0) {
-          addmemspace(&nstat, istat, memspa);
-          inserted = true;
-          break;
-        }
-        if (retried || *nelem == 0) {
-          ++*nrej;
-          if (ierro >= 1 && ierro <= *merror) ++inser[ierro - 1];
-          break;
-        }
-        int iblsf = 1;
-        nesup = nesu0;
-        kr_insteiner(izor, &ntopt, stopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem,
-                     npoin, nboun, nface, nelem, coord, met, lpoib, lpoin, bconi, bconr, bface,
-                     fsufa, lfasu, intmat, esuel, velem, helem, qelem, aface, qface, pmark, fmark,
-                     tmark, mark, &iblsf, nsurf, blref, colpoi, coltet, &ipins, &hloc2, &mcav,
-                     &nfsup, fasup.data(), &mcav, &nesup, elsup.data(), npobk, nbobk, nelbk, nfabk,
-                     coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
-                     rfabk, marbk, tmrbk, fmrbk, &ierr);
-        if (ierr != 0) {
-          reject(kIns, false);
-          break;
-        }
-        nfsup = nfsu0;
-        retried = true;
-      }
-      if (*imem == 1) break;
-      if (redo) {
-        --i;
-        continue;
-      }
-      compacted_for_room = false;
-      if (!inserted) {
-        // The slot stays free (or, once a Steiner point counted it, dead until compaction).
-        lpoib[ipins - 1] = 0;
-        continue;
-      }
-
-      *npoin = std::max(*npoin, npoi1);
-      *nboun = std::max(*nboun, nbou1);
-      lpoin[ipins - 1] = ipins;
-      colpoi[ipins - 1] = 0;
-      pmark[ipins - 1] = 0;
-      const bool listed = dravik::detail::append_new_faces(m, nfac0);
-      ++*nins;
-      ++*nop;
-      if (++count == 10000) {
-        (say("") << 10000 << "  inserted .... compression " << ncomp).write();
-        count = 0;
-      }
-      dravik_srcsrfmet(izor, &isur0, coord + 3 * (ipins - 1), met + 6 * (ipins - 1));
-      const Report rep{ipins,
-                       iconi,
-                       isur0,
-                       isur1,
-                       is1,
-                       is2,
-                       ityp,
-                       bconi + *nconi * (ibins - 1),
-                       bconi + *nconi * (lpoib[is1 - 1] - 1),
-                       bconi + *nconi * (lpoib[is2 - 1] - 1)};
-      dravik::detail::check_hash_after(m, ipins, nfac0, "surf-inssrf", report_broken_hash, &rep);
-      if (!listed) {
-        *imem = 1;
-        break;
-      }
-      if (dotass(memspa) == 1) {
-        ++ncomp;
-        dravik::detail::compact_step_mesh(m);
-        --i;
-      }
-    }
-  });
-
-  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 4) {
-    say("  ... insertion ... ").write();
-    (say("") << rejected[kLincav] << " rejected for line cavity ").write();
-    (say("") << rejected[kCav] << " rejected for geometric app/cavity ").write();
-    (say("") << rejected[kClose] << " rejected too close to boundary ").write();
-    (say("") << rejected[kProj] << " rejected cnnot be projected ").write();
-    (say("") << rejected[kIns] << " rejected during insertion ").write();
-  }
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, DRAVIK_EDGE_OPERATOR_ARGUMENTS, blref, np2ed, hp2ed, lp2ed);
+  dravik::detail::insert_surface_edges(v, icrit, htar2, nelon, edlon, velon, nesho, edsho, vesho,
+                                       nins, nop, nrej, merror, inser, nffro, lffro, nfwrk, lfwrk,
+                                       memspa, imem);
 }
 
 }  // extern "C"

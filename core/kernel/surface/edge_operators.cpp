@@ -16,6 +16,48 @@
 
 namespace dravik::detail {
 
+StepMesh step_mesh(const MeshView& v, int* nelon, int* edlon, const double* velon, int* nesho,
+                   int* edsho, const double* vesho, int* nffro, int* lffro, int* nfwrk, int* lfwrk,
+                   int* memspa) {
+  StepMesh m{};
+  DRAVIK_VIEW_SET(m, nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa);
+  DRAVIK_VIEW_COPY(m, v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,
+                   mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
+                   bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem,
+                   helem, aface, qface, colpoi, coltet, gerbk);
+  return m;
+}
+
+BackSurface back_surface(const MeshView& v) {
+  return BackSurface{.ndimn = *v.ndimn,
+                     .nnode = *v.nnode,
+                     .nconi = *v.nconi,
+                     .nconr = *v.nconr,
+                     .npoib = *v.npoib,
+                     .nboub = *v.nboub,
+                     .nfacb = *v.nfacb,
+                     .nedgb = *v.nedgb,
+                     .coorb = v.coorb,
+                     .bfacb = v.bfacb,
+                     .lfasb = v.lfasb,
+                     .fsufb = v.fsufb,
+                     .rfacb = v.rfacb,
+                     .inpoeb = v.inpoeb,
+                     .ledgb = v.ledgb,
+                     .lpobb = v.lpobb,
+                     .bboni = v.bboni,
+                     .bbonr = v.bbonr,
+                     .markb = v.markb,
+                     .pmarb = v.pmarb,
+                     .fmarb = v.fmarb,
+                     .emarb = v.emarb,
+                     .fbasb = v.fbasb,
+                     .nnodh = *v.nnodh,
+                     .nnoeh = *v.nnoeh,
+                     .inpohb = v.inpohb,
+                     .bhacb = v.bhacb};
+}
+
 void step_options(int ngwstp, int* iiopt, double* diopt) {
   const int niopt = 500, one = 1;
   const double nogeo = -1.0;

@@ -6,8 +6,12 @@
 
 #include <stdint.h>
 
+#include <cstddef>
+
 #include "core/foundation/work_storage.h"
+#include "core/kernel/common/mesh_view.h"
 #include "core/kernel/options/option_slots.h"
+#include "core/kernel/surface/surface_detail.h"
 
 namespace dravik::detail {
 
@@ -35,6 +39,20 @@ struct StepFaceCopy : WorkUse<int> {
   static constexpr char name[] = "SURFACE STEP FACE COPY";
 };
 
+// The lists of an operation's shell or ball (tetrahedra, faces, their local slots, a copy of
+// the faces), leased together for its call. An operator that runs inside another's call leases
+// them under its own uses.
+template <class Tets, class TetSlots, class Faces, class FaceSlots, class FaceCopy>
+struct ShellLists {
+  explicit ShellLists(std::size_t n) : elsup(n), ilsup(n), fasup(n), ifsup(n), gefac(n) {}
+  WorkLease<Tets> elsup;
+  WorkLease<TetSlots> ilsup;
+  WorkLease<Faces> fasup;
+  WorkLease<FaceSlots> ifsup;
+  WorkLease<FaceCopy> gefac;
+};
+using StepShell = ShellLists<StepTets, StepTetSlots, StepFaces, StepFaceSlots, StepFaceCopy>;
+
 struct StepMesh {
   int64_t* izor;
   int *nopt, *iopt;
@@ -56,6 +74,46 @@ struct StepMesh {
 
   int verbosity() const { return iopt[DRAVIK_IOPT_VERBOSITY - 1]; }
 };
+
+}  // namespace dravik::detail
+
+// The arguments remsrfedge and inssrfedge share that their view takes, by name.
+#define DRAVIK_EDGE_OPERATOR_ARGUMENTS                                                            \
+  izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,   \
+      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin,  \
+      pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf, nline,    \
+      taglin, ndomn, tagvol, colpoi, coltet, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb,     \
+      fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, \
+      nnoeh, inpohb, bhacb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, \
+      intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk
+
+// The edge operators' arguments that fill their StepMesh, by name: DRAVIK_VIEW_SET(m, ...).
+#define DRAVIK_STEP_MESH_ARGUMENTS                                                               \
+  izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,  \
+      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, \
+      pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, colpoi, coltet, gerbk,  \
+      nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa
+
+namespace dravik::detail {
+
+// The step record of an operator on the view, with its edge lists and fronts.
+StepMesh step_mesh(const MeshView& v, int* nelon, int* edlon, const double* velon, int* nesho,
+                   int* edsho, const double* vesho, int* nffro, int* lffro, int* nfwrk, int* lfwrk,
+                   int* memspa);
+// The background surface of the view.
+BackSurface back_surface(const MeshView& v);
+
+// The collapse of remsrfedge and the insertion of inssrfedge on the view.
+void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, double* gqmax,
+                            int* nelon, int* edlon, const double* velon, int* nesho, int* edsho,
+                            const double* vesho, int* nrem, int* nop, int* nrej, const int* merror,
+                            int* mrger, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
+                            int* imem);
+void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, int* nelon,
+                          int* edlon, const double* velon, int* nesho, int* edsho,
+                          const double* vesho, int* nins, int* nop, int* nrej, const int* merror,
+                          int* inser, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
+                          int* imem);
 
 // The cavity-operator record (500 slots) of a surface step: defaults, then blocking of the
 // surface 1, colours 1, ngwstp growing steps, blocking of the initial faces 1 and no geometric

@@ -9,6 +9,7 @@
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/meshdb/list_filters.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/mapped_surface.h"
@@ -423,12 +424,8 @@ void dofaceswp(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
   shell3mc(nnode, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, &is1, &is2, &f0,
            &ielge, &mshell, &nesup, elsup.data(), ilsup.data(), &mshell, &nfsup, fasup.data(),
            ierro, &idiag, &iopen);
-  if (*ierro != 0) {
-    say("  ## ERROR: DOFACESWP: SHELL3MC FAILS ").write();
-    (say("  POINT ") << *ipins << "FACE " << f0).write();
-    *ierro = kShellFails;
-    return;
-  }
+  DRAVIK_PASS_IERRO(*ierro, say("  ## ERROR: DOFACESWP: SHELL3MC FAILS ").write(),
+                    (say("  POINT ") << *ipins << "FACE " << f0).write(), *ierro = kShellFails);
   if (iopen != 1) {
     (say("  ## ERROR: DOFACESWP: EDGE ") << is1 << is2).write();
     say("  IS A VOLUME EDGE ").write();
@@ -463,7 +460,7 @@ void dofaceswp(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
             bconi, bconr, ipins, met, &ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
             fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, &colfac, &mshell, &nfsup,
             fasup.data(), &mshell, &nesup, elsup.data(), imem, nstat, istat, rstat, ierro);
-  if (*ierro != 0) return;
+  DRAVIK_PASS_IERRO(*ierro);
   auto used = table<2>(memspa);
   used(1, 3) += nesup;
   used(1, 4) += *nface - *nfac0;

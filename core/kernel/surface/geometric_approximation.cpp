@@ -1,14 +1,15 @@
 #include "core/kernel/surface/geometric_approximation.h"
-#include "core/kernel/surface/surface_detail.h"
 
 #include <algorithm>
 
 #include "core/foundation/exit.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/kernel/surface/geometry_normals.h"
+#include "core/kernel/surface/surface_detail.h"
 
 namespace dravik::detail {
 
@@ -85,7 +86,7 @@ int geoapp_of_new_faces(const WorkSurface& s, const BoundaryRecords& w, const Ba
       double nor[3];
       int ierro = 0;
       gnorfaeps(&s.npoin, s.coord, tri, nor, &ierro);
-      if (ierro != 0) return 2;
+      DRAVIK_PASS_IERRO_AS(ierro, 2);
       for (int p : tri) {
         const int ib = w.record(p);
         if (ib < 1) {

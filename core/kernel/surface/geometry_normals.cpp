@@ -1,5 +1,4 @@
 #include "core/kernel/surface/geometry_normals.h"
-#include "core/kernel/surface/surface_detail.h"
 
 #include <cmath>
 
@@ -9,6 +8,8 @@
 #include "core/kernel/background/surface_walks.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/common/status.h"
+#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surrogate/patch_evaluation.h"
 #include "core/kernel/surrogate/projection/projection.h"
 #include "core/kernel/topology/topology.h"
@@ -152,10 +153,10 @@ bool germ_ball(const BoundaryRecords& w, const BackSurface& b, int ip, int ib, i
   int ierro = 0;
   ballfr(&b.nnode, &b.npoib, &b.nfacb, b.bfacb, b.fsufb, b.fmarb, b.markb, &ipobb, ifabb, &cap,
          nfsup, fasup, ilsup, &ierro);
-  if (ierro != 0) {
-    (say("  ## getfacenormalp3: corner: ballfr failed ! for background point  ") << ipobb).write();
-    return false;
-  }
+  DRAVIK_PASS_IERRO_AS(
+      ierro, false,
+      (say("  ## getfacenormalp3: corner: ballfr failed ! for background point  ") << ipobb)
+          .write());
   return true;
 }
 
@@ -294,11 +295,9 @@ int findfabb(const int* /*ndimn*/, const int* nnode, const int* nconi, const int
   int nfsup = 0, ierro = 0;
   ballfr(nnode, npoib, nfacb, bfacb, fsufb, fmarb, markb, &ipobb, &iface, &cap, &nfsup, fasup,
          ilsup, &ierro);
-  if (ierro != 0) {
-    (say(" ## ERROR: FINDFABB: FAILS FOR BACKGROUND POINT ") << ipobb).write();
-    (say(" WITH STARTING FACE ") << iface).write();
-    return 0;
-  }
+  DRAVIK_PASS_IERRO_AS(ierro, 0,
+                       (say(" ## ERROR: FINDFABB: FAILS FOR BACKGROUND POINT ") << ipobb).write(),
+                       (say(" WITH STARTING FACE ") << iface).write());
   int best = 0;
   double dmax = -1.1;
   for (int i = 0; i < nfsup; ++i) {

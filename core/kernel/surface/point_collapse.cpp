@@ -100,19 +100,18 @@ void remsrfpoin1(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* n
   const dravik::detail::BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
   const auto bf = dravik::table(bface, *nnode);
   // The record of the shared step helpers; this removal has no edge lists and one front.
-  const dravik::detail::StepMesh m{
-      izor,    nopt,    iopt,  dopt,  ndimn,   nnode,   nconi,  nconr,   mpoin,   melem,   mface,
-      mboun,   npoin,   nelem, nface, nboun,   coord,   intmat, esuel,   bface,   lfasu,   fsufa,
-      bconi,   bconr,   lpoib, base,  lpoin,   pmark,   tmark,  fmark,   mark,    met,     velem,
-      qelem,   helem,   aface, qface, colpoi,  coltet,  gerbk,  nullptr, nullptr, nullptr, nullptr,
-      nullptr, nullptr, nffro, lffro, nullptr, nullptr, nullptr};
+  dravik::detail::StepMesh m{};
+  DRAVIK_VIEW_SET(m, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+                  bconr, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem,
+                  aface, qface, colpoi, coltet, gerbk, nffro, lffro);
 
   dravik::run_entry([&] {
-    dravik::WorkLease<RemovalTets> elsup(kBall);
-    dravik::WorkLease<RemovalTetSlots> ilsup(kBall);
-    dravik::WorkLease<RemovalFaces> fasup(kBall);
-    dravik::WorkLease<RemovalFaceSlots> ifsup(kBall);
-    dravik::WorkLease<RemovalFaceCopy> gefac(kBall);
+    // Under the removal's own names, apart from the edge steps' lists.
+    dravik::detail::ShellLists<RemovalTets, RemovalTetSlots, RemovalFaces, RemovalFaceSlots,
+                               RemovalFaceCopy>
+        shell(kBall);
+    auto& [elsup, ilsup, fasup, ifsup, gefac] = shell;
     const int mcav = kBall, mline = kLines, nstat = kStat, mni = 0, colfac = 0;
     int linep[2 * kLines] = {};
     for (int k = 0; k < *nprem; ++k) {

@@ -1,5 +1,4 @@
 #include "core/kernel/surface/point_projection.h"
-#include "core/kernel/surface/surface_detail.h"
 
 #include <cmath>
 
@@ -8,7 +7,9 @@
 #include "core/kernel/background/line_location.h"
 #include "core/kernel/background/surface_walks.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/surface/geometry_normals.h"
+#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surrogate/projection/projection.h"
 
 namespace dravik::detail {
@@ -83,10 +84,8 @@ int project_surface_point(int64_t* izor, int iucad, const NewPoint& p, const Bac
   int ipclo = 0, ierr = 0;
   projnormal(&b.nconi, &b.nconr, &b.npoib, &b.nboub, b.lpobb, b.bboni, b.bbonr, b.face(ifclo),
              b.normal(ifclo), ifbar, &ipclo, r + 2, &ierr);
-  if (ierr != 0) {
-    say("  ## WARNING: CRENEWPSURF: INVALID INTERPOLTED NORMAL (2) ").write();
-    return 2;
-  }
+  DRAVIK_PASS_IERRO_AS(ierr, 2,
+                       say("  ## WARNING: CRENEWPSURF: INVALID INTERPOLTED NORMAL (2) ").write());
   p.con(2) = b.face(ifclo)[ipclo - 1];
   p.con(3) = ifclo;
 

@@ -8,6 +8,7 @@
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/metric/log_exp.h"
@@ -82,7 +83,7 @@ int metric_from_background(const dravik::detail::BackVolume& bk, int ip, const d
   double bary[4] = {0, 0, 0, 0};
   kr_search0(&ndimn, &nnode, &ip, x, &germ, &bk.npobk, &bk.nelbk, bk.coobk, bk.intbk, bk.esubk,
              bk.tmrbk, bk.marbk, &inear, bary, &ibdry, &ierro);
-  if (ierro != 0) return ierro;
+  DRAVIK_PASS_IERRO_AS(ierro, ierro);
   if (inear < 1) return 1;
   const double sum =
       std::fabs(bary[0]) + std::fabs(bary[1]) + std::fabs(bary[2]) + std::fabs(bary[3]);
@@ -198,7 +199,7 @@ void kr_insteiner3(int64_t* izor, const int* /*niopt*/, int* iiopt, double* diop
         gnorfa(&npoi1, coord, bface + *nnode * (gefac[i] - 1), rnrmal + 3 * i);
       int ifaer = 0, ierr = 0;
       mostnormal(ndimn, nnode, ipins, xins, &nn, rnrmal, rnorm, &ifaer, &ierr);
-      if (ierr != 0) return;
+      DRAVIK_PASS_IERRO(ierr);
       for (int c = 0; c < 3; ++c) xnor[c] = -rnorm[c];
       lengths();
       alpha = 1;
@@ -237,11 +238,8 @@ void kr_insteiner3(int64_t* izor, const int* /*niopt*/, int* iiopt, double* diop
   int ierr = 0;
   kr_shellcavvol(nnode, nface, nelem, bface, fsufa, intmat, esuel, mark, fmark, tmark, ngefa, gefac,
                  mesup, nesup, elsup, &ierr);
-  if (ierr != 0) {
-    (say(" steiner3:  kr_shellcavvol fails ") << ierr).write();
-    *ierro = ierr;
-    return;
-  }
+  DRAVIK_PASS_IERRO(ierr, (say(" steiner3:  kr_shellcavvol fails ") << ierr).write(),
+                    *ierro = ierr);
   // Star test: ipins must see every face of that volume that bounds it.
   const int sstamp = ++*mark;
   for (int i = 0; i < *nesup; ++i) tmark[elsup[i] - 1] = sstamp;
@@ -278,12 +276,11 @@ void kr_insteiner3(int64_t* izor, const int* /*niopt*/, int* iiopt, double* diop
   std::copy(gefac, gefac + *ngefa, fasup);
   const int nb = std::max(ibins, *nboun);
   ierr = op.run(iiopt, diopt, *npoin, nb, *ipins, *ngefa, gefac, nfsup, fasup, nesup, elsup, imem);
-  if (ierr != 0) {
-    (say("  ** steiner ") << *ipins << " insertion rejected after blinding point inserted " << ierr)
-        .write();
-    *ierro = 1;
-    return;
-  }
+  DRAVIK_PASS_IERRO(ierr,
+                    (say("  ** steiner ")
+                     << *ipins << " insertion rejected after blinding point inserted " << ierr)
+                        .write(),
+                    *ierro = 1);
   *ierro = 0;
 }
 
@@ -368,10 +365,7 @@ void kr_insteiner0(int64_t* izor, const int* /*ntopt*/, const int* stopt, const 
   int nfacy = 0, ierr = 0;
   extfacav(ndimn, nnode, npoin, nelem, coord, nesup, elsup, intmat, esuel, mark, tmark, &mfacy,
            &nfacy, bfacy, vfacy, &ierr);
-  if (ierr != 0) {
-    *ierro = 1;
-    return;
-  }
+  DRAVIK_PASS_IERRO(ierr, *ierro = 1);
   const int stamp = ++*mark;
   if (*nesup < 1) {
     *ierro = 1;
@@ -460,10 +454,7 @@ void kr_insteiner1(int64_t* izor, const int* /*ntopt*/, const int* stopt, const 
     }
     for (int c = 0; c < 3; ++c) xnew[c] = xins[c] + alpha * s * d[c];
     const int ierr = metric_from_background(bk, ipnew, xnew, gerbk[*ipins - 1], met);
-    if (ierr != 0) {
-      *ierro = ierr;
-      return;
-    }
+    DRAVIK_PASS_IERRO(ierr, *ierro = ierr);
     const double e[3] = {xnew[0] - xins[0], xnew[1] - xins[1], xnew[2] - xins[2]};
     const int idist = 1;
     if (getlenedg(e, met + 6 * (*ipins - 1), met + 6 * (ipnew - 1), &idist) <= 1.0) break;

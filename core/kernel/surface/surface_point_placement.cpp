@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/kernel/background/surface_walks.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/metric/length_inversion.h"
 #include "core/kernel/metric/log_exp.h"
@@ -79,7 +80,7 @@ int project(const Backgrounds& g, double* coop, double* metp, int* con, double* 
   int ipclo = 0;
   projnormal(&b.nconi, &b.nconr, &b.npoib, &b.nboub, b.lpobb, b.bboni, b.bbonr, b.face(face),
              b.normal(face), sbar, &ipclo, conor, &ierro);
-  if (ierro != 0) return ierro;
+  DRAVIK_PASS_IERRO_AS(ierro, ierro);
   copy3(scoon, coop);
   con[1] = b.face(face)[ipclo - 1];
   con[2] = face;

@@ -8,6 +8,7 @@
 #include "core/kernel/background/surface_walks.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/meshdb/hole_filling.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface/boundary_filters.h"
@@ -108,10 +109,7 @@ void kr_inssrftess(int* /*nopt*/, int* iopt, double* dopt, int64_t* izor, int* n
               &nfsup, l.fasup.data(), &mesup, &nesup, l.elsup.data(), imem, &nstat,
               l.istat.data(), l.rstat.data(), &ierro);
     if (*imem == 1) return 2;
-    if (ierro != 0) {
-      refuse(ierro);
-      return -1;
-    }
+    DRAVIK_PASS_IERRO_AS(ierro, -1, refuse(ierro));
     lpoin[ipins - 1] = ipins;
     pmark[ipins - 1] = 0;
     ++*nop;

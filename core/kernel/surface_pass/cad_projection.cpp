@@ -75,344 +75,436 @@ double distance(const double* a, const double* b) {
 }  // namespace
 
 namespace dravik::detail {
+namespace {
+
+// The lists of one point's ball and cavity, leased for the pass: an exit raised below gives
+// them back before the jump.
+struct ProjectionLists {
+  dravik::WorkLease<ProjTets> elsup{kTets};
+  dravik::WorkLease<ProjTetPlaces> ilsup{kTets};
+  dravik::WorkLease<ProjFaces> fasup{kFaces};
+  dravik::WorkLease<ProjFacePlaces> ifsup{kFaces};
+  int linep[2 * kRidgeEdges];
+};
+
+// What the projection of one boundary vertex works with: its records, ball and target.
+struct Projected {
+  int ib, ip, kind;
+  int* rec;
+  double* rr;
+  int fgerm, egerm;
+  int nesup = 0, nfsup = 0, nlinep = 0;
+  double* xip;
+  double xold[3], coon[3];
+  int ifclo = 0, ieclo = 0;
+  double ifbar[3] = {0, 0, 0}, iebar[2] = {0, 0}, ifdst = 0, iedst = 0;
+};
+
+// The projection pass: sweeps over the boundary vertices that lie off their geometry, each
+// moved onto it and re-inserted by the cavity operator, until a sweep moves or rejects none.
+class CadProjection {
+ public:
+  CadProjection(const MeshView& v, int* imem)
+      : v(v),
+        imem(imem),
+        verbose(v.iopt[DRAVIK_IOPT_VERBOSITY - 1]),
+        ld(*v.nnode),
+        lc(*v.nconi),
+        lr(*v.nconr),
+        iucad(v.iopt[DRAVIK_IOPT_USER_CAD - 1]) {}
+
+  void run();
+
+ private:
+  enum class Outcome { kSkipped, kRejected, kMoved, kOutOfRoom };
+
+  bool set_up();
+  void insertion_record();
+  bool movable(int ib, Projected& p) const;
+  Outcome project(int ib, ProjectionLists& l);
+  bool surface_target(Projected& p);
+  bool line_target(Projected& p);
+  Outcome reinsert(Projected& p, ProjectionLists& l);
+  void moved(Projected& p, ProjectionLists& l, int nele0, int nfac0, double qref);
+  void report() const;
+  void dump(const char* sol, const char* msh) const;
+
+  const MeshView& v;
+  int* imem;
+  const int verbose, ld, lc, lr, iucad;
+  int oncad = 0;
+  bool cadon = false;
+  double htar = 0, targeo = 0;
+  int niopt = kNiopt, iiopt[kNiopt];
+  double diopt[kNiopt];
+  static constexpr int mesup = kTets, mfsup = kFaces, mline = kRidgeEdges, nstat = 10, iprt = 0;
+  int istat[10];
+  double rstat[10];
+  int nmoved = 0, nwarn = 0, nrej = 0, ipsrf = 0, iplin = 0;
+  double dsrf = 0, dlin = 0;
+};
+
+void CadProjection::run() {
+  *imem = 0;
+  if (!set_up()) return;
+  if (verbose >= 3) dump("projcad0.solb", "projcad0.meshb");
+  ProjectionLists l;
+  for (int pass = 1;; ++pass) {
+    int nproj = 0;
+    nrej = 0;
+    for (int ib = 1; ib <= *v.nboun; ++ib) {
+      const Outcome o = project(ib, l);
+      if (o == Outcome::kOutOfRoom) return;
+      if (o == Outcome::kRejected) ++nrej;
+      if (o == Outcome::kMoved) ++nproj, ++nmoved;
+    }
+    (say("") << pass << " step " << nproj << " projected " << nrej << " rejected ").write();
+    if (nrej < 1 || nproj < 1) break;
+  }
+  report();
+}
+
+// The options, the CAD model and the vertices the pass may move; false when it is not to run.
+bool CadProjection::set_up() {
+  if (verbose > 0) (say(" projcad: nboun = ") << *v.nboun).write();
+  int precad = 0;
+  kr_getsrfprecadproj(v.nopt, v.iopt, v.dopt, &precad);
+  if (precad <= 0) {
+    if (verbose > 0) say(" projcad: ignored  ").write();
+    return false;
+  }
+  kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
+  int iercad = 0;
+  dravik_updatecad(v.izor, v.nboun, v.ledg2, v.ledg3, v.vedge, &iercad);
+  cadon = iercad == 0;
+  if (!cadon)
+    for (int ip = 0; ip < *v.npoin; ++ip) v.ledg3[ip] = 0;
+  (say(" projcad: nboun = ") << *v.nboun << " perform cad projection " << (cadon ? 1 : 0)).write();
+  htar = *v.nelem < 1 ? -1.0 : v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  if (!(v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] > 0 || v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] == -7)) {
+    say("  CAD projection  skipped ").write();
+    return false;
+  }
+
+  for (int s = 0; s < *v.nsurf; ++s) v.fxsurf[s] = v.tagsrf[s] == 0 ? 1 : 0;
+  const int zero = 0, one = 1;
+  ifilvc(v.npoin, v.base, &zero);
+  setbase(v.nnode, v.npoin, v.nelem, v.intmat, v.base);
+  ifilvc(v.npoin, v.ledg1, &one);
+  setbasefr(v.nnode, v.npoin, v.nface, v.bface, v.ledge);
+  for (int f = 1; f <= *v.nface; ++f) {
+    const int* nod = v.bface + ld * (f - 1);
+    if (nod[0] > 0 && v.fxsurf[v.lfasu[f - 1] - 1] == 1)
+      for (int j = 0; j < 3; ++j) v.ledg1[nod[j] - 1] = 0;
+  }
+  insertion_record();
+  return true;
+}
+
+void CadProjection::insertion_record() {
+  inssetopt(&niopt, iiopt, diopt);
+  const int ngwstp = 10, mrestart = 100, one = 1;
+  const double nogeo = -1.0;
+  inssetiblsrf(&niopt, iiopt, diopt, &one);
+  insseticol(&niopt, iiopt, diopt, &one);
+  inssetngwstp(&niopt, iiopt, diopt, &ngwstp);
+  inssetiblkfa(&niopt, iiopt, diopt, &one);
+  inssetmrestart(&niopt, iiopt, diopt, &mrestart);
+  inssetgeoapp(&niopt, iiopt, diopt, &nogeo);
+}
+
+// A vertex the pass may move: on a ridge or a tagged surface, not fixed, not yet projected,
+// outside the layers, with a germ on the background and a live boundary face.
+bool CadProjection::movable(int ib, Projected& p) const {
+  p.ib = ib;
+  p.rec = v.bconi + lc * (ib - 1);
+  p.rr = v.bconr + lr * (ib - 1);
+  p.ip = p.rec[0];
+  p.kind = p.rec[3];
+  const int* rec = p.rec;
+  const int ip = p.ip, kind = p.kind;
+  if (kind < 1 || v.ledg1[ip - 1] < 1 || v.ledg3[ib - 1] != 0) return false;
+  if (*v.iblmet > 0 && v.colpoi[ip - 1] != 0) return false;
+  if (kind == 2 && (rec[4] < 1 || rec[4] > *v.nsurf || v.tagsrf[rec[4] - 1] != 1)) return false;
+  if (rec[1] < 1 || rec[1] > *v.npoib || v.fbasb[rec[1] - 1] < 1) return false;
+  p.fgerm = v.ledge[ip - 1];
+  return p.fgerm >= 1 && p.fgerm <= *v.nface && v.bface[ld * (p.fgerm - 1)] > 0;
+}
+
+CadProjection::Outcome CadProjection::project(int ib, ProjectionLists& l) {
+  Projected p;
+  if (!movable(ib, p)) return Outcome::kSkipped;
+  const int ip = p.ip;
+
+  // The ball of the point, and the domains it touches.
+  p.egerm = v.bface[ld * (p.fgerm - 1) + 3];
+  int ierro = 0;
+  ball3mc(v.nnode, v.npoin, v.nface, v.nelem, v.bface, v.fsufa, v.intmat, v.esuel, v.fmark, v.tmark,
+          v.mark, &ip, &p.fgerm, &p.egerm, &mesup, &p.nesup, l.elsup.data(), l.ilsup.data(), &mfsup,
+          &p.nfsup, l.fasup.data(), l.ifsup.data(), &ierro);
+  if (ierro != 0) {
+    say("  ## ERROR: KR_PROJCAD: BALL3MC FAILS ").write();
+    (say("  POINT ") << ip << "ELEM " << p.egerm).write();
+    return Outcome::kRejected;
+  }
+  if (rejectbl(v.ndomn, v.tagvol, v.nnode, v.nelem, &p.nesup, l.elsup.data(), v.coltet) != 0)
+    return Outcome::kSkipped;
+
+  // The candidate position, from the lowest source to the highest that answers.
+  p.xip = v.coord + 3 * (ip - 1);
+  for (int c = 0; c < 3; ++c) p.xold[c] = p.coon[c] = p.xip[c];
+  if (!(p.kind == 2 ? surface_target(p) : line_target(p))) return Outcome::kRejected;
+  const double move = distance(p.xold, p.coon);
+  if (p.kind == 2) {
+    if (move > dsrf) dsrf = move, ipsrf = ip;
+  } else {
+    if (move > dlin) dlin = move, iplin = ip;
+  }
+  if (move < kOnGeometry) return Outcome::kSkipped;
+  return reinsert(p, l);
+}
+
+// The point on its background surface, refined by the surrogate, the user's CAD and the model.
+bool CadProjection::surface_target(Projected& p) {
+  const int* rec = p.rec;
+  double* rr = p.rr;
+  const int germ = rec[1], fface = rec[2], isurf = rec[4];
+  int ierro = 0;
+  kr_surloc0(v.ndimn, v.nnode, v.npoib, v.nfacb, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb,
+             v.markb, v.fmarb, p.xold, &germ, rr + 2, &isurf, &fface, &p.ifclo, p.ifbar, p.coon,
+             &p.ifdst, &iprt, &ierro);
+  if (p.ifclo < 1) {
+    (say("  ## internal : kr_projcad: surface projection fails for ip ") << p.ip << fface).write();
+    return false;
+  }
+  // A background without surrogate has nothing to add to its triangles.
+  if (*v.nnodh >= 1) {
+    int ifs = p.ifclo;
+    double us = p.ifbar[0], vs = p.ifbar[1], ws = p.ifbar[2], ps[3], ns[3];
+    kr_ginvp3eval(v.ndimn, v.nnode, v.nnodh, v.npoib, v.nfacb, v.coorb, v.bfacb, v.fsufb, v.bhacb,
+                  v.rfacb, v.markb, v.fmarb, p.coon, &ifs, &us, &vs, &ws, ps, ns, &ierro);
+    if (ierro == 0) {
+      for (int c = 0; c < 3; ++c) p.coon[c] = ps[c], rr[2 + c] = ns[c];
+    } else {
+      (say("  ## internal : kr_projcad: surface projection fails for ip ") << p.ip << fface)
+          .write();
+    }
+  }
+  if (iucad == 1) {
+    double xyzn[3], norn[3];
+    kr_ucadproj(&isurf, p.coon, rr + 2, xyzn, norn, &ierro);
+    if (ierro == 0)
+      for (int c = 0; c < 3; ++c) p.coon[c] = xyzn[c], rr[2 + c] = norn[c];
+  }
+  if (cadon) {
+    double xcad[3];
+    cad_evalsurf(v.izor, &isurf, rr, xcad, &ierro);
+    if (ierro == 0)
+      for (int c = 0; c < 3; ++c) p.coon[c] = xcad[c];
+  }
+  return true;
+}
+
+// The point on its background line, refined by the surrogate, the user's CAD and the model.
+bool CadProjection::line_target(Projected& p) {
+  int* rec = p.rec;
+  const int germ = rec[1], nosurf = 0;
+  int ierro = 0;
+  kr_linloc(v.ndimn, v.nnode, v.nconi, v.npoib, v.nboub, v.np2ed, v.nedgb, v.coorb, v.bboni,
+            v.lpobb, v.inpoeb, v.hp2ed, v.lp2ed, v.markb, v.pmarb, v.emarb, &p.ip, p.xold, &germ,
+            &nosurf, &nosurf, &nosurf, &p.ieclo, p.iebar, p.coon, &p.iedst, &iprt, &ierro);
+  if (ierro != 0 || p.ieclo < 1) {
+    (say("  ## internal : line projection fails for ip ") << p.ip << germ).write();
+    return false;
+  }
+  if (*v.nnodh >= 1) {
+    double us = p.iebar[0], vs = p.iebar[1], ps[3], ts[3];
+    kr_ginvp3evallin(v.ndimn, v.nnode, v.nnoeh, v.npoib, v.nedgb, v.coorb, v.inpoeb, v.inpohb,
+                     v.markb, v.emarb, p.coon, &p.ieclo, &us, &vs, ps, ts, &ierro);
+    if (ierro == 0)
+      for (int c = 0; c < 3; ++c) p.coon[c] = ps[c];
+  }
+  if (iucad == 1 && rec[4] != -1) {
+    double xyzn[3], norn[3];
+    kr_ucadline(&rec[4], p.coon, p.rr + 2, xyzn, norn, &ierro);
+    if (ierro == 0)
+      for (int c = 0; c < 3; ++c) p.coon[c] = xyzn[c];
+  }
+  if (cadon) {
+    double xcad[3];
+    cad_evalline(v.izor, &v.ledg2[p.ib - 1], p.rr, xcad, &ierro);
+    if (ierro == 0)
+      for (int c = 0; c < 3; ++c) p.coon[c] = xcad[c];
+  }
+  return true;
+}
+
+// The point re-inserted at its target through the cavity operator; a Steiner point may unblock
+// it. A failure puts it back where it was.
+CadProjection::Outcome CadProjection::reinsert(Projected& p, ProjectionLists& l) {
+  const int ip = p.ip, kind = p.kind;
+  int* rec = p.rec;
+  double* xip = p.xip;
+  // No room for the trial slot: the point stays where it is, and the pass ends.
+  if (*v.npoin + 1 > *v.mpoin || *v.nboun + 1 > *v.mboun) {
+    say("  ## ERROR: NOT ENOUGH MEMORY TO PERFORM CAD PROJECTION").write();
+    dravik::detail::note_short_of_room();
+    *imem = 1;
+    return Outcome::kOutOfRoom;
+  }
+  const int iptry = *v.npoin + 1, ibtry = *v.nboun + 1;
+  for (int c = 0; c < 3; ++c) v.coord[3 * (iptry - 1) + c] = p.coon[c];
+  v.lpoib[iptry - 1] = ibtry;
+  for (int c = 0; c < lc; ++c) v.bconi[lc * (ibtry - 1) + c] = rec[c];
+  for (int c = 0; c < lr; ++c) v.bconr[lr * (ibtry - 1) + c] = p.rr[c];
+  int ierro = 0;
+  if (kind == 1) {
+    lineedge(v.izor, v.nnode, v.nconi, v.nboun, v.npoin, v.nface, v.bconi, v.lpoib, v.bface,
+             v.fsufa, &ip, &p.nfsup, l.fasup.data(), &mline, &p.nlinep, l.linep, &ierro);
+    // More ridge edges than the list holds: the cavity would not know them all.
+    if (ierro != 0) return Outcome::kRejected;
+  }
+
+  // The surface cavity of the new position, then the volume behind it and the ball.
+  const int np1 = *v.npoin + 1, nb1 = *v.nboun + 1, icrit = 1;
+  kr_linecav(v.izor, &oncad, &targeo, v.ndimn, v.nnode, v.nconi, v.nconr, &np1, &nb1, v.nface,
+             v.coord, v.met, v.lpoib, v.bconi, v.bconr, v.lpoin, v.bface, v.fsufa, v.lfasu, v.mark,
+             v.pmark, v.fmark, v.npoib, v.nboub, v.nfacb, v.nedgb, v.np2ed, v.coorb, v.bfacb,
+             v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.hp2ed, v.lp2ed, v.lpobb, v.bboni,
+             v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb,
+             v.bhacb, &iptry, &p.nlinep, l.linep, &mfsup, &p.nfsup, l.fasup.data(), l.ifsup.data(),
+             &icrit, &htar, &iprt, &ierro);
+  if (ierro != 0) {
+    (say(" ierro ") << ierro).write();
+    (say(" cannot find a valid cavity ") << ip).write();
+    (say(" bconi ") << kind).write();
+    (say(" ifclo ") << p.ifclo << " ieclo " << p.ieclo).write();
+    (say(" ifdst ") << p.ifdst << " iedst " << p.iedst).write();
+    (say(" ifbar ") << p.ifbar[0] << p.ifbar[1] << p.ifbar[2]).write();
+    return Outcome::kRejected;
+  }
+  for (int c = 0; c < 3; ++c) xip[c] = p.coon[c];
+  auto put_back = [&] {
+    for (int c = 0; c < 3; ++c) xip[c] = p.xold[c];
+    return Outcome::kRejected;
+  };
+  srfvolcav(v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nelem, v.nface, v.coord,
+            v.bconi, v.bconr, v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, &ip, v.pmark,
+            v.fmark, v.tmark, v.mark, &mfsup, &p.nfsup, l.fasup.data(), &mesup, &p.nesup,
+            l.elsup.data(), &ierro);
+  if (ierro != 0) return put_back();
+  addball(&ip, &p.egerm, v.nnode, v.npoin, v.nface, v.nelem, v.bface, v.fsufa, v.intmat, v.esuel,
+          v.mark, v.fmark, v.tmark, &mesup, &p.nesup, l.elsup.data(), &ierro);
+  if (ierro != 0) return put_back();
+  double hloc2 = -1.0, qref = 1.0;
+  if (htar > 0 && p.nesup > 0) {
+    hloc2 = htar;
+    for (int k = 0; k < p.nesup; ++k) hloc2 = std::min(hloc2, v.helem[l.elsup[k] - 1]);
+  }
+  for (int k = 0; k < p.nesup; ++k) qref = std::max(qref, v.qelem[l.elsup[k] - 1]);
+  inssethtar2(&niopt, iiopt, diopt, &hloc2);
+
+  const int nele0 = *v.nelem, nfac0 = *v.nface, ngefa = p.nfsup, colfac = kind, mni = 0;
+  const int nonline = 0;
+  for (int k = 0; k < p.nfsup; ++k) l.ifsup[k] = l.fasup[k];
+  int imemop = 0;
+  insmetgen0(v.izor, &niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.melem, v.mpoin,
+             v.mboun, v.mface, v.npoin, v.nboun, v.nelem, v.nface, v.coord, v.intmat, v.esuel,
+             v.bface, v.fsufa, v.lfasu, v.lpoib, v.lpoin, v.bconi, v.bconr, &ip, v.met, &ngefa,
+             l.ifsup.data(), v.velem, v.helem, v.qelem, v.aface, v.qface, v.pmark, v.fmark, v.tmark,
+             v.mark, v.nsurf, v.fxsurf, v.colpoi, v.coltet, &colfac, &mni, &mline, &nonline,
+             l.linep, &mfsup, &p.nfsup, l.fasup.data(), &mesup, &p.nesup, l.elsup.data(), &imemop,
+             &nstat, istat, rstat, &ierro);
+  if (ierro != 0 && *v.nelem > 0) {
+    int iblsf = 1;
+    kr_insteiner3(v.izor, &niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin,
+                  v.mboun, v.mface, v.melem, v.npoin, v.nboun, v.nface, v.nelem, v.coord, v.met,
+                  v.lpoib, v.lpoin, v.base, v.bconi, v.bconr, v.bface, v.fsufa, v.lfasu, v.intmat,
+                  v.esuel, v.velem, v.helem, v.qelem, v.aface, v.qface, v.pmark, v.fmark, v.tmark,
+                  v.mark, &iblsf, v.nsurf, v.fxsurf, v.colpoi, v.coltet, &ip, &htar, &ngefa,
+                  l.ifsup.data(), &mfsup, &p.nfsup, l.fasup.data(), &mesup, &p.nesup,
+                  l.elsup.data(), v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk,
+                  v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk,
+                  v.marbk, v.tmrbk, v.fmrbk, &imemop, &ierro);
+  }
+  if (ierro != 0) {
+    put_back();
+    // A Steiner point kept after a failed re-insertion was placed with ip at its new
+    // position: ip goes back only where the tetrahedra made then stay positive.
+    bool fits = true;
+    for (int e = nele0 + 1; e <= *v.nelem && fits; ++e) {
+      const int* nod = v.intmat + ld * (e - 1);
+      if (nod[0] > 0 && (nod[0] == ip || nod[1] == ip || nod[2] == ip || nod[3] == ip))
+        fits = volume6(v.coord, nod) > 0;
+    }
+    if (!fits) {
+      for (int c = 0; c < 3; ++c) xip[c] = p.coon[c];
+      (say("  ## WARNING: KR_PROJCAD: POINT KEPT ON ITS GEOMETRY AFTER A STEINER POINT ") << ip)
+          .write();
+    }
+    return Outcome::kRejected;
+  }
+  moved(p, l, nele0, nfac0, qref);
+  return Outcome::kMoved;
+}
+
+// The bookkeeping of a moved point: germs of its new elements and faces, the measures of the
+// faces the operator kept, and a warning on a large loss of quality.
+void CadProjection::moved(Projected& p, ProjectionLists& l, int nele0, int nfac0, double qref) {
+  const int ip = p.ip;
+  v.ledg1[ip - 1] = 0;
+  if (p.kind == 2) p.rec[2] = p.rec[5] = p.ifclo;
+  double qnew = 1.0;
+  for (int e = nele0 + 1; e <= *v.nelem; ++e) {
+    const int* nod = v.intmat + ld * (e - 1);
+    if (nod[0] <= 0) continue;
+    for (int j = 0; j < 4; ++j) v.base[nod[j] - 1] = e;
+    qnew = std::max(qnew, v.qelem[e - 1]);
+  }
+  for (int f = nfac0 + 1; f <= *v.nface; ++f) {
+    const int* nod = v.bface + ld * (f - 1);
+    if (nod[0] > 0)
+      for (int j = 0; j < 3; ++j) v.ledge[nod[j] - 1] = f;
+  }
+  // Faces of ip that the operator kept still carry the measures of the old position.
+  {
+    const int fip = v.ledge[ip - 1], nnmet = 6, icrit = 1;
+    int nball = 0, ierro = 0;
+    ballfr(v.nnode, v.npoin, v.nface, v.bface, v.fsufa, v.fmark, v.mark, &ip, &fip, &mfsup, &nball,
+           l.fasup.data(), l.ifsup.data(), &ierro);
+    for (int k = 0; ierro == 0 && k < nball; ++k) {
+      const int f = l.fasup[k];
+      if (f <= nfac0)
+        qualfa(v.ndimn, v.nnode, &nnmet, v.npoin, v.nface, &f, &f, v.bface, v.coord, v.met, v.aface,
+               v.qface, &icrit);
+    }
+  }
+  if (qnew > kHugeDegradation * qref && ++nwarn <= kWarningLines)
+    (say("  ** internal warning Huge degradation ... ") << ip << qnew << qref).write();
+}
+
+void CadProjection::report() const {
+  if (verbose > 0) {
+    (say("") << nmoved << " points re-projected " << nrej << " rejected ").write();
+    if (dsrf > 0) (say(" maximal distance  to surface ") << dsrf << " point " << ipsrf).write();
+    if (dlin > 0) (say(" maximal ditstance to line    ") << dlin << " point " << iplin).write();
+  }
+  if (nwarn > 0) (say("  ## ") << nwarn << " WARNINGS ISSUED ").write();
+  if (verbose >= 3) dump("projcad.solb", "projcad.meshb");
+}
+
+void CadProjection::dump(const char* sol, const char* msh) const {
+  zmfwrtmet(sol, v.ndimn, v.npoin, v.met, static_cast<int>(std::char_traits<char>::length(sol)));
+  zmfwrtmshgeo(v.izor, msh, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.esuel, v.bface,
+               v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr,
+               static_cast<int>(std::char_traits<char>::length(msh)));
+}
+
+}  // namespace
 
 void project_on_cad(const MeshView& v, int* imem) {
-  // The work lists are leased: an exit raised below gives them back before the jump.
-  dravik::run_entry([&] {
-    *imem = 0;
-    const int verbose = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
-    if (verbose > 0) (say(" projcad: nboun = ") << *v.nboun).write();
-    int precad = 0, oncad = 0;
-    kr_getsrfprecadproj(v.nopt, v.iopt, v.dopt, &precad);
-    if (precad <= 0) {
-      if (verbose > 0) say(" projcad: ignored  ").write();
-      return;
-    }
-    kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
-    int iercad = 0;
-    dravik_updatecad(v.izor, v.nboun, v.ledg2, v.ledg3, v.vedge, &iercad);
-    const bool cadon = iercad == 0;
-    if (!cadon)
-      for (int ip = 0; ip < *v.npoin; ++ip) v.ledg3[ip] = 0;
-    (say(" projcad: nboun = ") << *v.nboun << " perform cad projection " << (cadon ? 1 : 0))
-        .write();
-    const double htar = *v.nelem < 1 ? -1.0 : v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
-    const double targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
-    if (!(v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] > 0 ||
-          v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] == -7)) {
-      say("  CAD projection  skipped ").write();
-      return;
-    }
-
-    const int ld = *v.nnode, lc = *v.nconi, lr = *v.nconr;
-    for (int s = 0; s < *v.nsurf; ++s) v.fxsurf[s] = v.tagsrf[s] == 0 ? 1 : 0;
-    const int zero = 0, one = 1;
-    ifilvc(v.npoin, v.base, &zero);
-    setbase(v.nnode, v.npoin, v.nelem, v.intmat, v.base);
-    ifilvc(v.npoin, v.ledg1, &one);
-    setbasefr(v.nnode, v.npoin, v.nface, v.bface, v.ledge);
-    for (int f = 1; f <= *v.nface; ++f) {
-      const int* nod = v.bface + ld * (f - 1);
-      if (nod[0] > 0 && v.fxsurf[v.lfasu[f - 1] - 1] == 1)
-        for (int j = 0; j < 3; ++j) v.ledg1[nod[j] - 1] = 0;
-    }
-    int niopt = kNiopt, iiopt[kNiopt];
-    double diopt[kNiopt];
-    inssetopt(&niopt, iiopt, diopt);
-    const int ngwstp = 10, mrestart = 100;
-    const double nogeo = -1.0;
-    inssetiblsrf(&niopt, iiopt, diopt, &one);
-    insseticol(&niopt, iiopt, diopt, &one);
-    inssetngwstp(&niopt, iiopt, diopt, &ngwstp);
-    inssetiblkfa(&niopt, iiopt, diopt, &one);
-    inssetmrestart(&niopt, iiopt, diopt, &mrestart);
-    inssetgeoapp(&niopt, iiopt, diopt, &nogeo);
-    auto dump = [&](const char* sol, const char* msh) {
-      zmfwrtmet(sol, v.ndimn, v.npoin, v.met,
-                static_cast<int>(std::char_traits<char>::length(sol)));
-      zmfwrtmshgeo(v.izor, msh, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.esuel,
-                   v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr,
-                   static_cast<int>(std::char_traits<char>::length(msh)));
-    };
-    if (verbose >= 3) dump("projcad0.solb", "projcad0.meshb");
-
-    dravik::WorkLease<ProjTets> elsup(kTets);
-    dravik::WorkLease<ProjTetPlaces> ilsup(kTets);
-    dravik::WorkLease<ProjFaces> fasup(kFaces);
-    dravik::WorkLease<ProjFacePlaces> ifsup(kFaces);
-    int linep[2 * kRidgeEdges];
-    const int mesup = kTets, mfsup = kFaces, mline = kRidgeEdges, nstat = 10, iprt = 0;
-    int istat[10];
-    double rstat[10];
-    const int iucad = v.iopt[DRAVIK_IOPT_USER_CAD - 1];
-    int nmoved = 0, nwarn = 0, nrej = 0, ipsrf = 0, iplin = 0;
-    double dsrf = 0, dlin = 0;
-
-    for (int pass = 1;; ++pass) {
-      int nproj = 0;
-      nrej = 0;
-      for (int ib = 1; ib <= *v.nboun; ++ib) {
-        int* rec = v.bconi + lc * (ib - 1);
-        double* rr = v.bconr + lr * (ib - 1);
-        const int ip = rec[0], kind = rec[3];
-        if (kind < 1 || v.ledg1[ip - 1] < 1 || v.ledg3[ib - 1] != 0) continue;
-        if (*v.iblmet > 0 && v.colpoi[ip - 1] != 0) continue;
-        if (kind == 2 && (rec[4] < 1 || rec[4] > *v.nsurf || v.tagsrf[rec[4] - 1] != 1)) continue;
-        if (rec[1] < 1 || rec[1] > *v.npoib || v.fbasb[rec[1] - 1] < 1) continue;
-        const int fgerm = v.ledge[ip - 1];
-        if (fgerm < 1 || fgerm > *v.nface || v.bface[ld * (fgerm - 1)] <= 0) continue;
-
-        // The ball of the point, and the domains it touches.
-        const int egerm = v.bface[ld * (fgerm - 1) + 3];
-        int nesup = 0, nfsup = 0, ierro = 0;
-        ball3mc(v.nnode, v.npoin, v.nface, v.nelem, v.bface, v.fsufa, v.intmat, v.esuel, v.fmark,
-                v.tmark, v.mark, &ip, &fgerm, &egerm, &mesup, &nesup, elsup.data(), ilsup.data(),
-                &mfsup, &nfsup, fasup.data(), ifsup.data(), &ierro);
-        if (ierro != 0) {
-          say("  ## ERROR: KR_PROJCAD: BALL3MC FAILS ").write();
-          (say("  POINT ") << ip << "ELEM " << egerm).write();
-          ++nrej;
-          continue;
-        }
-        if (rejectbl(v.ndomn, v.tagvol, v.nnode, v.nelem, &nesup, elsup.data(), v.coltet) != 0)
-          continue;
-
-        // The candidate position, from the lowest source to the highest that answers.
-        double* xip = v.coord + 3 * (ip - 1);
-        const double xold[3] = {xip[0], xip[1], xip[2]};
-        double coon[3] = {xip[0], xip[1], xip[2]};
-        int ifclo = 0, ieclo = 0;
-        double ifbar[3] = {0, 0, 0}, iebar[2] = {0, 0}, ifdst = 0, iedst = 0;
-        double move = 0;
-        if (kind == 2) {
-          const int germ = rec[1], fface = rec[2], isurf = rec[4];
-          kr_surloc0(v.ndimn, v.nnode, v.npoib, v.nfacb, v.coorb, v.bfacb, v.lfasb, v.fsufb,
-                     v.rfacb, v.markb, v.fmarb, xold, &germ, rr + 2, &isurf, &fface, &ifclo, ifbar,
-                     coon, &ifdst, &iprt, &ierro);
-          if (ifclo < 1) {
-            (say("  ## internal : kr_projcad: surface projection fails for ip ") << ip << fface)
-                .write();
-            ++nrej;
-            continue;
-          }
-          // A background without surrogate has nothing to add to its triangles.
-          if (*v.nnodh >= 1) {
-            int ifs = ifclo;
-            double us = ifbar[0], vs = ifbar[1], ws = ifbar[2], ps[3], ns[3];
-            kr_ginvp3eval(v.ndimn, v.nnode, v.nnodh, v.npoib, v.nfacb, v.coorb, v.bfacb, v.fsufb,
-                          v.bhacb, v.rfacb, v.markb, v.fmarb, coon, &ifs, &us, &vs, &ws, ps, ns,
-                          &ierro);
-            if (ierro == 0) {
-              for (int c = 0; c < 3; ++c) coon[c] = ps[c], rr[2 + c] = ns[c];
-            } else {
-              (say("  ## internal : kr_projcad: surface projection fails for ip ") << ip << fface)
-                  .write();
-            }
-          }
-          if (iucad == 1) {
-            double xyzn[3], norn[3];
-            kr_ucadproj(&isurf, coon, rr + 2, xyzn, norn, &ierro);
-            if (ierro == 0)
-              for (int c = 0; c < 3; ++c) coon[c] = xyzn[c], rr[2 + c] = norn[c];
-          }
-          if (cadon) {
-            double xcad[3];
-            cad_evalsurf(v.izor, &isurf, rr, xcad, &ierro);
-            if (ierro == 0)
-              for (int c = 0; c < 3; ++c) coon[c] = xcad[c];
-          }
-          move = distance(xold, coon);
-          if (move > dsrf) dsrf = move, ipsrf = ip;
-        } else {
-          const int germ = rec[1], nosurf = 0;
-          kr_linloc(v.ndimn, v.nnode, v.nconi, v.npoib, v.nboub, v.np2ed, v.nedgb, v.coorb, v.bboni,
-                    v.lpobb, v.inpoeb, v.hp2ed, v.lp2ed, v.markb, v.pmarb, v.emarb, &ip, xold,
-                    &germ, &nosurf, &nosurf, &nosurf, &ieclo, iebar, coon, &iedst, &iprt, &ierro);
-          if (ierro != 0 || ieclo < 1) {
-            (say("  ## internal : line projection fails for ip ") << ip << germ).write();
-            ++nrej;
-            continue;
-          }
-          if (*v.nnodh >= 1) {
-            double us = iebar[0], vs = iebar[1], ps[3], ts[3];
-            kr_ginvp3evallin(v.ndimn, v.nnode, v.nnoeh, v.npoib, v.nedgb, v.coorb, v.inpoeb,
-                             v.inpohb, v.markb, v.emarb, coon, &ieclo, &us, &vs, ps, ts, &ierro);
-            if (ierro == 0)
-              for (int c = 0; c < 3; ++c) coon[c] = ps[c];
-          }
-          if (iucad == 1 && rec[4] != -1) {
-            double xyzn[3], norn[3];
-            kr_ucadline(&rec[4], coon, rr + 2, xyzn, norn, &ierro);
-            if (ierro == 0)
-              for (int c = 0; c < 3; ++c) coon[c] = xyzn[c];
-          }
-          if (cadon) {
-            double xcad[3];
-            cad_evalline(v.izor, &v.ledg2[ib - 1], rr, xcad, &ierro);
-            if (ierro == 0)
-              for (int c = 0; c < 3; ++c) coon[c] = xcad[c];
-          }
-          move = distance(xold, coon);
-          if (move > dlin) dlin = move, iplin = ip;
-        }
-        if (move < kOnGeometry) continue;
-
-        // No room for the trial slot: the point stays where it is, and the pass ends.
-        if (*v.npoin + 1 > *v.mpoin || *v.nboun + 1 > *v.mboun) {
-          say("  ## ERROR: NOT ENOUGH MEMORY TO PERFORM CAD PROJECTION").write();
-          dravik::detail::note_short_of_room();
-          *imem = 1;
-          return;
-        }
-        const int iptry = *v.npoin + 1, ibtry = *v.nboun + 1;
-        for (int c = 0; c < 3; ++c) v.coord[3 * (iptry - 1) + c] = coon[c];
-        v.lpoib[iptry - 1] = ibtry;
-        for (int c = 0; c < lc; ++c) v.bconi[lc * (ibtry - 1) + c] = rec[c];
-        for (int c = 0; c < lr; ++c) v.bconr[lr * (ibtry - 1) + c] = rr[c];
-        int nlinep = 0;
-        if (kind == 1) {
-          lineedge(v.izor, v.nnode, v.nconi, v.nboun, v.npoin, v.nface, v.bconi, v.lpoib, v.bface,
-                   v.fsufa, &ip, &nfsup, fasup.data(), &mline, &nlinep, linep, &ierro);
-          // More ridge edges than the list holds: the cavity would not know them all.
-          if (ierro != 0) {
-            ++nrej;
-            continue;
-          }
-        }
-
-        // The surface cavity of the new position, then the volume behind it and the ball.
-        const int np1 = *v.npoin + 1, nb1 = *v.nboun + 1, icrit = 1;
-        kr_linecav(v.izor, &oncad, &targeo, v.ndimn, v.nnode, v.nconi, v.nconr, &np1, &nb1, v.nface,
-                   v.coord, v.met, v.lpoib, v.bconi, v.bconr, v.lpoin, v.bface, v.fsufa, v.lfasu,
-                   v.mark, v.pmark, v.fmark, v.npoib, v.nboub, v.nfacb, v.nedgb, v.np2ed, v.coorb,
-                   v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.hp2ed, v.lp2ed, v.lpobb,
-                   v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh,
-                   v.inpohb, v.bhacb, &iptry, &nlinep, linep, &mfsup, &nfsup, fasup.data(),
-                   ifsup.data(), &icrit, &htar, &iprt, &ierro);
-        if (ierro != 0) {
-          (say(" ierro ") << ierro).write();
-          (say(" cannot find a valid cavity ") << ip).write();
-          (say(" bconi ") << kind).write();
-          (say(" ifclo ") << ifclo << " ieclo " << ieclo).write();
-          (say(" ifdst ") << ifdst << " iedst " << iedst).write();
-          (say(" ifbar ") << ifbar[0] << ifbar[1] << ifbar[2]).write();
-          ++nrej;
-          continue;
-        }
-        for (int c = 0; c < 3; ++c) xip[c] = coon[c];
-        auto reject = [&] {
-          for (int c = 0; c < 3; ++c) xip[c] = xold[c];
-          ++nrej;
-        };
-        srfvolcav(v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nelem, v.nface, v.coord,
-                  v.bconi, v.bconr, v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, &ip,
-                  v.pmark, v.fmark, v.tmark, v.mark, &mfsup, &nfsup, fasup.data(), &mesup, &nesup,
-                  elsup.data(), &ierro);
-        if (ierro != 0) {
-          reject();
-          continue;
-        }
-        addball(&ip, &egerm, v.nnode, v.npoin, v.nface, v.nelem, v.bface, v.fsufa, v.intmat,
-                v.esuel, v.mark, v.fmark, v.tmark, &mesup, &nesup, elsup.data(), &ierro);
-        if (ierro != 0) {
-          reject();
-          continue;
-        }
-        double hloc2 = -1.0, qref = 1.0;
-        if (htar > 0 && nesup > 0) {
-          hloc2 = htar;
-          for (int k = 0; k < nesup; ++k) hloc2 = std::min(hloc2, v.helem[elsup[k] - 1]);
-        }
-        for (int k = 0; k < nesup; ++k) qref = std::max(qref, v.qelem[elsup[k] - 1]);
-        inssethtar2(&niopt, iiopt, diopt, &hloc2);
-
-        // The cavity operator re-inserts ip at its new position; a Steiner point may unblock it.
-        const int nele0 = *v.nelem, nfac0 = *v.nface, ngefa = nfsup, colfac = kind, mni = 0;
-        const int nonline = 0;
-        for (int k = 0; k < nfsup; ++k) ifsup[k] = fasup[k];
-        int imemop = 0;
-        insmetgen0(v.izor, &niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.melem,
-                   v.mpoin, v.mboun, v.mface, v.npoin, v.nboun, v.nelem, v.nface, v.coord, v.intmat,
-                   v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.lpoin, v.bconi, v.bconr, &ip,
-                   v.met, &ngefa, ifsup.data(), v.velem, v.helem, v.qelem, v.aface, v.qface,
-                   v.pmark, v.fmark, v.tmark, v.mark, v.nsurf, v.fxsurf, v.colpoi, v.coltet,
-                   &colfac, &mni, &mline, &nonline, linep, &mfsup, &nfsup, fasup.data(), &mesup,
-                   &nesup, elsup.data(), &imemop, &nstat, istat, rstat, &ierro);
-        if (ierro != 0 && *v.nelem > 0) {
-          int iblsf = 1;
-          kr_insteiner3(v.izor, &niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin,
-                        v.mboun, v.mface, v.melem, v.npoin, v.nboun, v.nface, v.nelem, v.coord,
-                        v.met, v.lpoib, v.lpoin, v.base, v.bconi, v.bconr, v.bface, v.fsufa,
-                        v.lfasu, v.intmat, v.esuel, v.velem, v.helem, v.qelem, v.aface, v.qface,
-                        v.pmark, v.fmark, v.tmark, v.mark, &iblsf, v.nsurf, v.fxsurf, v.colpoi,
-                        v.coltet, &ip, &htar, &ngefa, ifsup.data(), &mfsup, &nfsup, fasup.data(),
-                        &mesup, &nesup, elsup.data(), v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk,
-                        v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk,
-                        v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, &imemop, &ierro);
-        }
-        if (ierro != 0) {
-          reject();
-          // A Steiner point kept after a failed re-insertion was placed with ip at its new
-          // position: ip goes back only where the tetrahedra made then stay positive.
-          bool fits = true;
-          for (int e = nele0 + 1; e <= *v.nelem && fits; ++e) {
-            const int* nod = v.intmat + ld * (e - 1);
-            if (nod[0] > 0 && (nod[0] == ip || nod[1] == ip || nod[2] == ip || nod[3] == ip))
-              fits = volume6(v.coord, nod) > 0;
-          }
-          if (!fits) {
-            for (int c = 0; c < 3; ++c) xip[c] = coon[c];
-            (say("  ## WARNING: KR_PROJCAD: POINT KEPT ON ITS GEOMETRY AFTER A STEINER POINT ")
-             << ip)
-                .write();
-          }
-          continue;
-        }
-
-        v.ledg1[ip - 1] = 0;
-        ++nproj;
-        ++nmoved;
-        if (kind == 2) rec[2] = rec[5] = ifclo;
-        double qnew = 1.0;
-        for (int e = nele0 + 1; e <= *v.nelem; ++e) {
-          const int* nod = v.intmat + ld * (e - 1);
-          if (nod[0] <= 0) continue;
-          for (int j = 0; j < 4; ++j) v.base[nod[j] - 1] = e;
-          qnew = std::max(qnew, v.qelem[e - 1]);
-        }
-        for (int f = nfac0 + 1; f <= *v.nface; ++f) {
-          const int* nod = v.bface + ld * (f - 1);
-          if (nod[0] > 0)
-            for (int j = 0; j < 3; ++j) v.ledge[nod[j] - 1] = f;
-        }
-        // Faces of ip that the operator kept still carry the measures of the old position.
-        {
-          const int fip = v.ledge[ip - 1], nnmet = 6;
-          int nball = 0;
-          ballfr(v.nnode, v.npoin, v.nface, v.bface, v.fsufa, v.fmark, v.mark, &ip, &fip, &mfsup,
-                 &nball, fasup.data(), ifsup.data(), &ierro);
-          for (int k = 0; ierro == 0 && k < nball; ++k) {
-            const int f = fasup[k];
-            if (f <= nfac0)
-              qualfa(v.ndimn, v.nnode, &nnmet, v.npoin, v.nface, &f, &f, v.bface, v.coord, v.met,
-                     v.aface, v.qface, &icrit);
-          }
-        }
-        if (qnew > kHugeDegradation * qref && ++nwarn <= kWarningLines)
-          (say("  ** internal warning Huge degradation ... ") << ip << qnew << qref).write();
-      }
-      (say("") << pass << " step " << nproj << " projected " << nrej << " rejected ").write();
-      if (nrej < 1 || nproj < 1) break;
-    }
-
-    if (verbose > 0) {
-      (say("") << nmoved << " points re-projected " << nrej << " rejected ").write();
-      if (dsrf > 0) (say(" maximal distance  to surface ") << dsrf << " point " << ipsrf).write();
-      if (dlin > 0) (say(" maximal ditstance to line    ") << dlin << " point " << iplin).write();
-    }
-    if (nwarn > 0) (say("  ## ") << nwarn << " WARNINGS ISSUED ").write();
-    if (verbose >= 3) dump("projcad.solb", "projcad.meshb");
-  });
+  dravik::run_entry([&] { CadProjection(v, imem).run(); });
 }
 
 }  // namespace dravik::detail

@@ -21,6 +21,7 @@
 #include "core/kernel/ridge/work_space.h"
 #include "core/kernel/surface/edge_collapse.h"
 #include "core/kernel/surface/edge_insertion.h"
+#include "core/kernel/surface/edge_operators.h"
 #include "core/kernel/surface/face_swaps.h"
 #include "core/kernel/surface/geometric_approximation.h"
 #include "core/kernel/surface/surface_detail.h"
@@ -36,63 +37,30 @@ namespace dravik::detail {
 void collapse_step(const MeshView& v, const FrontStep& s, const FrontLists& l, int* nrem, int* nop,
                    int* nrej, int* imem) {
   double gqmax = s.gqmax;
-  remsrfedge(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
-             v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
-             v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base, v.lpoin, v.pmark,
-             v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nsurf,
-             v.fxsurf, v.blref, v.nline, v.taglin, v.ndomn, v.tagvol, s.icrit, &s.dosiz, &s.upsiz,
-             &s.htar2, &s.tolqua, &gqmax, &s.solqua, &s.sqmax, l.nelon, l.edlon, l.velon, l.nesho,
-             l.edsho, l.vesho, v.iblmet, v.colpoi, v.coltet, v.iback, v.npoib, v.nboub, v.nfacb,
-             v.nedgb, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.lpobb,
-             v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh,
-             v.inpohb, v.bhacb, nrem, nop, nrej, &s.merror, s.mrger, s.nffro, s.lffro, s.nfwrk,
-             s.lfwrk, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk,
-             v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk,
-             v.tmrbk, v.fmrbk, s.memspa, imem);
+  collapse_surface_edges(v, s.icrit, &s.htar2, &gqmax, l.nelon, l.edlon, l.velon, l.nesho, l.edsho,
+                         l.vesho, nrem, nop, nrej, &s.merror, s.mrger, s.nffro, s.lffro, s.nfwrk,
+                         s.lfwrk, s.memspa, imem);
 }
 
 void insert_step(const MeshView& v, const FrontStep& s, const FrontLists& l, int* nins, int* nop,
                  int* nrej, int* imem) {
-  inssrfedge(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
-             v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
-             v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base, v.lpoin, v.pmark,
-             v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nsurf,
-             v.fxsurf, v.blref, v.nline, v.taglin, v.ndomn, v.tagvol, s.icrit, &s.dosiz, &s.upsiz,
-             &s.htar2, &s.tolqua, &s.gqmax, &s.solqua, &s.sqmax, l.nelon, l.edlon, l.velon, l.nesho,
-             l.edsho, l.vesho, v.iblmet, v.colpoi, v.coltet, v.iback, v.npoib, v.nboub, v.nfacb,
-             v.nedgb, v.np2ed, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb,
-             v.hp2ed, v.lp2ed, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb,
-             v.fbasb, v.nnodh, v.nnoeh, v.inpohb, v.bhacb, nins, nop, nrej, &s.merror, s.inser,
-             s.nffro, s.lffro, s.nfwrk, s.lfwrk, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk,
-             v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk,
-             v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, s.memspa, imem);
+  insert_surface_edges(v, s.icrit, &s.htar2, l.nelon, l.edlon, l.velon, l.nesho, l.edsho, l.vesho,
+                       nins, nop, nrej, &s.merror, s.inser, s.nffro, s.lffro, s.nfwrk, s.lfwrk,
+                       s.memspa, imem);
 }
 
-void swap_step(const MeshView& v, const FrontStep& s, int* nswa, int* nop, int* nrej, int* imem) {
+void swap_step(const MeshView& v, const FrontStep& s, int* nswa, int* /*nop*/, int* nrej,
+               int* imem) {
   const int ufro = 1;
-  swpsrfedge(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
-             v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
-             v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base, v.lpoin, v.pmark,
-             v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nsurf,
-             v.fxsurf, v.blref, v.ndomn, v.tagvol, s.icrit, &s.dosiz, &s.upsiz, &s.htar2, &s.tolqua,
-             &s.gqmax, &s.solqua, &s.sqmax, v.iblmet, v.colpoi, v.coltet, v.iback, v.npoib, v.nboub,
-             v.nfacb, v.nedgb, v.coorb, v.metbb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb,
-             v.ledgb, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb,
-             v.nnodh, v.nnoeh, v.inpohb, v.bhacb, v.gerbk, nswa, nop, nrej, &s.merror, s.swper,
-             &ufro, s.nffro, s.lffro, s.nfwrk, s.lfwrk, s.memspa, imem);
+  swap_surface_edges(v, s.icrit, &s.htar2, nswa, nrej, &s.merror, s.swper, &ufro, s.nffro, s.lffro,
+                     s.nfwrk, s.lfwrk, s.memspa, imem);
 }
 
-void smooth_step(const MeshView& v, const FrontStep& s, int* nmov, int* nop, int* nrej, int* imem) {
+void smooth_step(const MeshView& v, const FrontStep& s, int* nmov, int* /*nop*/, int* nrej,
+                 int* imem) {
   double solqua = s.solqua;
-  movsrfedge(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
-             v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
-             v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base, v.lpoin, v.pmark,
-             v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nsurf,
-             v.fxsurf, v.blref, s.icrit, &s.dosiz, &s.upsiz, &s.htar2, &s.tolqua, &s.gqmax, &solqua,
-             &s.sqmax, v.iblmet, v.colpoi, v.coltet, v.iback, v.npoib, v.nboub, v.nfacb, v.coorb,
-             v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb,
-             v.fmarb, v.fbasb, v.gerbk, nmov, nop, nrej, &s.merror, s.mover, s.nffro, s.lffro,
-             s.lpfro, s.nfwrk, s.lfwrk, s.memspa, imem);
+  smooth_front_vertices(v, s.icrit, &s.htar2, &s.tolqua, &s.gqmax, &solqua, &s.sqmax, nmov, nrej,
+                        s.nffro, s.lffro, s.lpfro, s.nfwrk, s.lfwrk, imem);
 }
 
 void list_front_edges(const MeshView& v, int itype, double upsiz, double dosiz, int* nefro,

@@ -13,6 +13,7 @@
 #include "core/kernel/surface/face_swaps.h"
 #include "core/kernel/surface_cavities/protected_domains.h"
 #include "core/kernel/surface_pass/surface_pass_detail.h"
+#include "core/kernel/surface_pass/surface_pass_view.h"
 
 namespace {
 
@@ -29,30 +30,9 @@ struct Candidates {
   double q0max[3], q1max[3], g0app[3], g1app[3], dotfo[3], dotfn[3];
 };
 
-// The arguments the two passes hand to tryfacswp and dofaceswp, and their own option record.
+// The two passes' calls of tryfacswp and dofaceswp over the view, and their own option record.
 struct Swapper {
-  int64_t* izor;
-  const int *ndimn, *nnode, *nconi, *nconr, *melem, *mface, *npoin;
-  int *nelem, *nface;
-  const int* nboun;
-  const double* coord;
-  int *intmat, *esuel, *bface, *lfasu, *fsufa;
-  const int* bconi;
-  const double* bconr;
-  const int *lpoib, *lpoin;
-  int *pmark, *tmark, *fmark, *mark;
-  const double* met;
-  double *velem, *qelem, *helem, *aface, *qface;
-  const int *nsurf, *fxsurf, *ndomn, *tagvol, *iblmet, *colpoi;
-  int* coltet;
-  const int *iback, *npoib, *nboub, *nfacb, *nedgb;
-  const double *coorb, *metbb;
-  const int *bfacb, *lfasb, *fsufb;
-  const double* rfacb;
-  const int *inpoeb, *ledgb, *lpobb, *bboni;
-  const double* bbonr;
-  int *markb, *pmarb, *fmarb, *emarb;
-  const int *fbasb, *nnodh, *nnoeh, *inpohb, *bhacb;
+  const dravik::detail::MeshView& v;
   int* memspa;
   int* imem;
   int oncad = 0;
@@ -66,11 +46,13 @@ struct Swapper {
   // Evaluates iface and selects its candidates with srtfacswp.
   void evaluate(int iface, Candidates& c) {
     c.nswap = 0;
-    tryfacswp(&oncad, izor, ndimn, nnode, nconi, nconr, npoin, nboun, nface, nsurf, fxsurf, coord,
-              lpoib, bconi, bconr, met, bface, fsufa, lfasu, aface, qface, &iface, c.tsted,
-              c.q0max, c.q1max, c.g0app, c.g1app, c.dotfo, c.dotfn, c.ipins, iback, npoib, nboub,
-              nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb, bboni,
-              bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb);
+    tryfacswp(&oncad, v.izor, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nface,
+              v.nsurf, v.fxsurf, v.coord, v.lpoib, v.bconi, v.bconr, v.met, v.bface, v.fsufa,
+              v.lfasu, v.aface, v.qface, &iface, c.tsted, c.q0max, c.q1max, c.g0app, c.g1app,
+              c.dotfo, c.dotfn, c.ipins, v.iback, v.npoib, v.nboub, v.nfacb, v.nedgb, v.coorb,
+              v.metbb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.lpobb, v.bboni,
+              v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb,
+              v.bhacb);
     srtfacswp(&targeo, c.tsted, c.q0max, c.q1max, c.g0app, c.g1app, c.dotfo, c.dotfn, c.ipins,
               &c.nswap, c.swidx);
   }
@@ -79,91 +61,70 @@ struct Swapper {
   int swap(int iface, int ipins, int ie, double qmxsw, double htar2, int* nfac0) {
     const int nstat = 10;
     int nele0 = 0, ierro = 0;
-    dofaceswp(izor, &niopt, iiopt.data(), diopt.data(), ndimn, nnode, nconi, nconr, npoin, nboun,
-              nsurf, ndomn, melem, mface, nelem, nface, &nele0, nfac0, coord, lpoin, lpoib, bconi,
-              bconr, met, bface, fsufa, lfasu, aface, qface, intmat, esuel, velem, helem, qelem,
-              iblmet, colpoi, coltet, fxsurf, tagvol, mark, pmark, fmark, tmark, &iface, &ipins,
-              &ie, &qmxsw, &htar2, &nstat, istat, rstat, imem, memspa, &ierro);
+    dofaceswp(v.izor, &niopt, iiopt.data(), diopt.data(), v.ndimn, v.nnode, v.nconi, v.nconr,
+              v.npoin, v.nboun, v.nsurf, v.ndomn, v.melem, v.mface, v.nelem, v.nface, &nele0, nfac0,
+              v.coord, v.lpoin, v.lpoib, v.bconi, v.bconr, v.met, v.bface, v.fsufa, v.lfasu,
+              v.aface, v.qface, v.intmat, v.esuel, v.velem, v.helem, v.qelem, v.iblmet, v.colpoi,
+              v.coltet, v.fxsurf, v.tagvol, v.mark, v.pmark, v.fmark, v.tmark, &iface, &ipins, &ie,
+              &qmxsw, &htar2, &nstat, istat, rstat, imem, memspa, &ierro);
     return ierro;
   }
 
-  bool live(int f) const { return bface[*nnode * (f - 1)] > 0; }
-  int owner(int f) const { return bface[*nnode * (f - 1) + 3]; }
-  int across(int f) const { return fsufa[*nnode * (f - 1) + 3]; }
+  bool live(int f) const { return v.bface[*v.nnode * (f - 1)] > 0; }
+  int owner(int f) const { return v.bface[*v.nnode * (f - 1) + 3]; }
+  int across(int f) const { return v.fsufa[*v.nnode * (f - 1) + 3]; }
 };
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void swpsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                const int* nnode, const int* nconi, const int* nconr, const int*,
-                const int* melem, const int* mface, const int*, const int* npoin, int* nelem,
-                int* nface, const int* nboun, const double* coord, int* intmat, int* esuel,
-                int* bface, int* lfasu, int* fsufa, const int* bconi, const double* bconr,
-                const int* lpoib, int*, const int* lpoin, int* pmark, int* tmark, int* fmark,
-                int* mark, const double* met, double* velem, double* qelem, double* helem,
-                double* aface, double* qface, const int* nsurf, const int* fxsurf, const int*,
-                const int* ndomn, const int* tagvol, int* icrit, const double*, const double*,
-                const double* htar2, const double*, const double*, const double*, const double*,
-                const int* iblmet, const int* colpoi, int* coltet, const int* iback,
-                const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
-                const double* coorb, const double* metbb, const int* bfacb, const int* lfasb,
-                const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
-                const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb,
-                int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
-                const int* inpohb, const int* bhacb, int*, int* nswa, int*, int* nrej,
-                const int* merror, int* swper, const int* ufro, int* nffro, int* lffro,
-                int* nfwrk, int* lfwrk, int* memspa, int* imem) {
+void swap_surface_edges(const MeshView& v, int* icrit, const double* htar2, int* nswa, int* nrej,
+                        const int* merror, int* swper, const int* ufro, int* nffro, int* lffro,
+                        int* nfwrk, int* lfwrk, int* memspa, int* imem) {
   *icrit = 1;
-  Swapper s{izor,   ndimn,  nnode,  nconi,  nconr,  melem,  mface,  npoin,  nelem,  nface,
-            nboun,  coord,  intmat, esuel,  bface,  lfasu,  fsufa,  bconi,  bconr,  lpoib,
-            lpoin,  pmark,  tmark,  fmark,  mark,   met,    velem,  qelem,  helem,  aface,
-            qface,  nsurf,  fxsurf, ndomn,  tagvol, iblmet, colpoi, coltet, iback,  npoib,
-            nboub,  nfacb,  nedgb,  coorb,  metbb,  bfacb,  lfasb,  fsufb,  rfacb,  inpoeb,
-            ledgb,  lpobb,  bboni,  bbonr,  markb,  pmarb,  fmarb,  emarb,  fbasb,  nnodh,
-            nnoeh,  inpohb, bhacb,  memspa, imem};
+  Swapper s{.v = v, .memspa = memspa, .imem = imem};
   inssetopt(&s.niopt, s.iiopt.data(), s.diopt.data());
   const double off = -1.0;
   const int one = 1;
   inssetgeoapp(&s.niopt, s.iiopt.data(), s.diopt.data(), &off);
   inssetiblkfa(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
-  s.targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
-  kr_getsrfoncad(nopt, iopt, dopt, &s.oncad);
+  s.targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &s.oncad);
   const bool front = *ufro > 0;
   Candidates c;
   for (int sweep = 1; sweep <= 101; ++sweep) {
     int nswp = 0;
-    const int last = front ? *nffro : *nface;
+    const int last = front ? *nffro : *v.nface;
     for (int k = 1; k <= last; ++k) {
       const int iface = front ? lffro[k - 1] : k;
       if (iface <= 0) continue;
-      if (iface > *nface) {
-        (say(" ########## INTERNAL ERROR: SWPSRFEDGE ! INVALID SURFACE ID ") << iface << " NFACE "
-                                                                           << *nface)
+      if (iface > *v.nface) {
+        (say(" ########## INTERNAL ERROR: SWPSRFEDGE ! INVALID SURFACE ID ")
+         << iface << " NFACE " << *v.nface)
             .write();
         (say(" PLEASE DEBUG ! ") << *nffro).write();
         auto line = say(" face ") << iface << " bface ";
-        if (iface <= *mface)
-          for (int j = 0; j < 3; ++j) line << bface[*nnode * (iface - 1) + j];
+        if (iface <= *v.mface)
+          for (int j = 0; j < 3; ++j) line << v.bface[*v.nnode * (iface - 1) + j];
         line.write();
         continue;
       }
-      if (!s.live(iface) || fxsurf[lfasu[iface - 1] - 1] == 1) continue;
-      if (!dravik::kernel::remeshable_tet(*ndomn, tagvol, coltet, s.owner(iface)) ||
-          !dravik::kernel::remeshable_tet(*ndomn, tagvol, coltet, s.across(iface)))
+      if (!s.live(iface) || v.fxsurf[v.lfasu[iface - 1] - 1] == 1) continue;
+      if (!dravik::kernel::remeshable_tet(*v.ndomn, v.tagvol, v.coltet, s.owner(iface)) ||
+          !dravik::kernel::remeshable_tet(*v.ndomn, v.tagvol, v.coltet, s.across(iface)))
         continue;
       s.evaluate(iface, c);
       for (int i = 0; i < c.nswap; ++i) {
         const int ie = c.swidx[i];
-        int nfac0 = *nface;
+        int nfac0 = *v.nface;
         const int ierro =
             s.swap(iface, c.ipins[2 * (ie - 1)], ie, 1.05 * c.q1max[ie - 1], *htar2, &nfac0);
         if (ierro == 0) {
-          const bool front1 = dravik::detail::append_to_front(*nnode, *nface, *mface, bface,
-                                                              nfac0 + 1, *nface, nffro, lffro);
-          const bool front2 = dravik::detail::append_to_front(*nnode, *nface, *mface, bface,
-                                                              nfac0 + 1, *nface, nfwrk, lfwrk);
+          const bool front1 = dravik::detail::append_to_front(*v.nnode, *v.nface, *v.mface, v.bface,
+                                                              nfac0 + 1, *v.nface, nffro, lffro);
+          const bool front2 = dravik::detail::append_to_front(*v.nnode, *v.nface, *v.mface, v.bface,
+                                                              nfac0 + 1, *v.nface, nfwrk, lfwrk);
           ++nswp;
           ++*nswa;
           // A front that cannot take the new faces would lose them: out of room, as the other
@@ -181,37 +142,16 @@ void swpsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
     }
     if (nswp == 0) break;
   }
-  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] > 5) {
+  if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 5) {
     (say("  swaps  done  ") << *nswa).write();
     dravik::detail::print_failures(*merror, swper);
   }
 }
 
-void optsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                const int* nnode, const int* nconi, const int* nconr, const int*,
-                const int* melem, const int* mface, const int*, const int* npoin, int* nelem,
-                int* nface, const int* nboun, const double* coord, int* intmat, int* esuel,
-                int* bface, int* lfasu, int* fsufa, const int* bconi, const double* bconr,
-                const int* lpoib, int*, const int* lpoin, int* pmark, int* tmark, int* fmark,
-                int* mark, const double* met, double* velem, double* qelem, double* helem,
-                double* aface, double* qface, const int* nsurf, const int* fxsurf, const int*,
-                const int* ndomn, const int* tagvol, const int* iblmet, const int* colpoi,
-                int* coltet, const int* iback, const int* npoib, const int* nboub,
-                const int* nfacb, const int* nedgb, const double* coorb, const double* metbb,
-                const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
-                const int* inpoeb, const int* ledgb, const int* lpobb, const int* bboni,
-                const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
-                const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
-                const int* bhacb, int*, int*, int*, int*, int* lheel, int* lhelp, double* rheel,
-                const double* qunck0, int* memspa, int* imem) {
-  Swapper s{izor,   ndimn,  nnode,  nconi,  nconr,  melem,  mface,  npoin,  nelem,  nface,
-            nboun,  coord,  intmat, esuel,  bface,  lfasu,  fsufa,  bconi,  bconr,  lpoib,
-            lpoin,  pmark,  tmark,  fmark,  mark,   met,    velem,  qelem,  helem,  aface,
-            qface,  nsurf,  fxsurf, ndomn,  tagvol, iblmet, colpoi, coltet, iback,  npoib,
-            nboub,  nfacb,  nedgb,  coorb,  metbb,  bfacb,  lfasb,  fsufb,  rfacb,  inpoeb,
-            ledgb,  lpobb,  bboni,  bbonr,  markb,  pmarb,  fmarb,  emarb,  fbasb,  nnodh,
-            nnoeh,  inpohb, bhacb,  memspa, imem};
-  s.targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+void optimise_surface_edges(const MeshView& v, int* lheel, int* lhelp, double* rheel,
+                            const double* qunck0, int* memspa, int* imem) {
+  Swapper s{.v = v, .memspa = memspa, .imem = imem};
+  s.targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
   const double qnewf = *qunck0 / kFaceQualityScale;
   inssetopt(&s.niopt, s.iiopt.data(), s.diopt.data());
   const double geoapp = 0.5, zero = 0.0;
@@ -221,15 +161,15 @@ void optsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
   inssetiblsrf(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
   insseticol(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
   inssetnorempts(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
-  kr_getsrfoncad(nopt, iopt, dopt, &s.oncad);
-  const bool verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0;
+  kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &s.oncad);
+  const bool verbose = v.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0;
   Candidates c;
   // Tries one re-connection vertex, raising the cap while the operator reaches well below the
   // worst present quality.
   auto attempt = [&](int f, int ipins, int ie) {
     double qmxsw = 1.05 * c.q1max[ie - 1];
     for (;;) {
-      int nfac0 = *nface;
+      int nfac0 = *v.nface;
       const int ierro = s.swap(f, ipins, ie, qmxsw, 0.0, &nfac0);
       const double reached = s.rstat[1];
       if (ierro != kQualityCapRefused || !(reached < 0.5 * c.q0max[ie - 1]) || reached <= qmxsw)
@@ -238,12 +178,12 @@ void optsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
     }
   };
   for (int pass = 1; pass <= 11; ++pass) {
-    for (int i = 1; i <= *nface; ++i)
-      lheel[i - 1] = bface[*nnode * (i - 1)] != 0 && qface[i - 1] >= qnewf &&
-                     fxsurf[lfasu[i - 1] - 1] != 1;
+    for (int i = 1; i <= *v.nface; ++i)
+      lheel[i - 1] = v.bface[*v.nnode * (i - 1)] != 0 && v.qface[i - 1] >= qnewf &&
+                     v.fxsurf[v.lfasu[i - 1] - 1] != 1;
     int nfhed = 0, nprol = 1;
     const int ioptn = 1, ic = 1;
-    icmpresp(nface, lhelp, lheel, &ioptn, &ic, &nfhed, &nprol);
+    icmpresp(v.nface, lhelp, lheel, &ioptn, &ic, &nfhed, &nprol);
     if (verbose) {
       (say("  ## info: number of faces ") << nfhed).write();
       (say("     quality target ") << *qunck0).write();
@@ -251,19 +191,19 @@ void optsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
     int nhefa = 0;
     for (int k = 0; k < nfhed; ++k) {
       const int f = lhelp[k];
-      const double key = -qface[f - 1];
+      const double key = -v.qface[f - 1];
       if (nhefa == 0) {
         lheel[0] = f;
         rheel[0] = key;
         nhefa = 1;
       } else {
-        adhefa(mface, &nhefa, &f, &key, lheel, rheel);
+        adhefa(v.mface, &nhefa, &f, &key, lheel, rheel);
       }
     }
     int nswp = 0;
     while (nhefa > 0) {
       const int f = lheel[0], top = 1;
-      rehefa(mface, &nhefa, &top, lheel, rheel);
+      rehefa(v.mface, &nhefa, &top, lheel, rheel);
       if (!s.live(f)) continue;
       s.evaluate(f, c);
       for (int i = 0; i < c.nswap; ++i) {
@@ -276,12 +216,71 @@ void optsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
     if (verbose) (say("") << 0 << " reinsinterd " << nswp << " swapped ").write();
     if (nswp == 0) break;
   }
-  if (verbose) histfacquafx(npoin, nface, coord, qface, bface, lfasu, nsurf, fxsurf);
-  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3) {
-    zmfwrtmet("surf2.solb", ndimn, npoin, met, 10);
-    zmfwrtmshgeo(izor, "surf2.meshb", ndimn, npoin, nelem, nface, coord, intmat, esuel, bface,
-                 fsufa, lfasu, nboun, bconi, bconr, 11);
+  if (verbose)
+    histfacquafx(v.npoin, v.nface, v.coord, v.qface, v.bface, v.lfasu, v.nsurf, v.fxsurf);
+  if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3) {
+    zmfwrtmet("surf2.solb", v.ndimn, v.npoin, v.met, 10);
+    zmfwrtmshgeo(v.izor, "surf2.meshb", v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat,
+                 v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, 11);
   }
 }
 
+}  // namespace dravik::detail
+
+// The arguments of both exported passes that their view takes.
+#define DRAVIK_SWAP_PASS_ARGUMENTS                                                                 \
+  izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nelem, nface, nboun,    \
+      coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, lpoin, pmark, tmark, fmark,  \
+      mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf, ndomn, tagvol, iblmet, colpoi,  \
+      coltet, iback, npoib, nboub, nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, \
+      ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb
+
+extern "C" {
+
+void swpsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                const int* nnode, const int* nconi, const int* nconr, const int*, const int* melem,
+                const int* mface, const int*, const int* npoin, int* nelem, int* nface,
+                const int* nboun, const double* coord, int* intmat, int* esuel, int* bface,
+                int* lfasu, int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
+                int*, const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                const double* met, double* velem, double* qelem, double* helem, double* aface,
+                double* qface, const int* nsurf, const int* fxsurf, const int*, const int* ndomn,
+                const int* tagvol, int* icrit, const double*, const double*, const double* htar2,
+                const double*, const double*, const double*, const double*, const int* iblmet,
+                const int* colpoi, int* coltet, const int* iback, const int* npoib,
+                const int* nboub, const int* nfacb, const int* nedgb, const double* coorb,
+                const double* metbb, const int* bfacb, const int* lfasb, const int* fsufb,
+                const double* rfacb, const int* inpoeb, const int* ledgb, const int* lpobb,
+                const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
+                int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
+                const int* bhacb, int*, int* nswa, int*, int* nrej, const int* merror, int* swper,
+                const int* ufro, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
+                int* imem) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, DRAVIK_SWAP_PASS_ARGUMENTS);
+  dravik::detail::swap_surface_edges(v, icrit, htar2, nswa, nrej, merror, swper, ufro, nffro, lffro,
+                                     nfwrk, lfwrk, memspa, imem);
+}
+
+void optsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                const int* nnode, const int* nconi, const int* nconr, const int*, const int* melem,
+                const int* mface, const int*, const int* npoin, int* nelem, int* nface,
+                const int* nboun, const double* coord, int* intmat, int* esuel, int* bface,
+                int* lfasu, int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
+                int*, const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                const double* met, double* velem, double* qelem, double* helem, double* aface,
+                double* qface, const int* nsurf, const int* fxsurf, const int*, const int* ndomn,
+                const int* tagvol, const int* iblmet, const int* colpoi, int* coltet,
+                const int* iback, const int* npoib, const int* nboub, const int* nfacb,
+                const int* nedgb, const double* coorb, const double* metbb, const int* bfacb,
+                const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
+                const int* ledgb, const int* lpobb, const int* bboni, const double* bbonr,
+                int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
+                const int* nnoeh, const int* inpohb, const int* bhacb, int*, int*, int*, int*,
+                int* lheel, int* lhelp, double* rheel, const double* qunck0, int* memspa,
+                int* imem) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, DRAVIK_SWAP_PASS_ARGUMENTS);
+  dravik::detail::optimise_surface_edges(v, lheel, lhelp, rheel, qunck0, memspa, imem);
+}
 }  // extern "C"

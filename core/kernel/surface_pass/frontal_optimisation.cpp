@@ -67,6 +67,158 @@ int freeze_anisotropic(int nconi, int nconr, int nboun, const int* bconi, const 
 }  // namespace
 
 namespace dravik::detail {
+namespace {
+
+enum class Move { kSkipped, kMoved, kRejected };
+
+// The front of the passes in ledg2 (its length returned), and the vertices they may not move
+// marked 0 in ledge: vertices of faces not to optimise, of tetrahedra in protected domains.
+int front_and_frozen(const MeshView& v, VertexMoveLists& w) {
+  const int ld = *v.nnode, lc = *v.nconi, lr = *v.nconr;
+  int nfro = 0;
+  kr_frtopolen(v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nelem, v.nface, v.nboun, v.coord,
+               v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base,
+               &w.mfsup, w.fasup.data(), w.ifsup.data(), v.lpoin, v.pmark, v.tmark, v.fmark, v.mark,
+               &nfro, v.ledg1, v.ledg2);
+  for (int ip = 0; ip < *v.npoin; ++ip) v.ledge[ip] = 1;
+  for (int f = 1; f <= *v.nface; ++f) {
+    const int* nod = v.bface + ld * (f - 1);
+    if (nod[0] > 0 && v.tagsrf[v.lfasu[f - 1] - 1] != 1)
+      for (int j = 0; j < 3; ++j) v.ledge[nod[j] - 1] = 0;
+  }
+  for (int e = 1; e <= *v.nelem; ++e) {
+    const int* nod = v.intmat + ld * (e - 1);
+    if (nod[0] > 0 && !dravik::kernel::remeshable_tet(*v.ndomn, v.tagvol, v.coltet, e))
+      for (int j = 0; j < 4; ++j) v.ledge[nod[j] - 1] = 0;
+  }
+  if (v.iopt[DRAVIK_IOPT_SURFACE_METHOD - 1] != 0) {
+    const int nfix = freeze_anisotropic(lc, lr, *v.nboun, v.bconi, v.bconr, v.met, v.ledge);
+    (say("") << nfix << "  fixed-points ").write();
+  }
+  return nfro;
+}
+
+// One front vertex pulled towards the unit-length position of its ball, tried at four
+// relaxations from its own place and put on its surface; the squared pull of a move in d2moved.
+// A vertex that cannot move at any relaxation is frozen.
+Move relax_vertex(const MeshView& v, VertexMoveLists& w, int k, int* imem, double* d2moved) {
+  const int ld = *v.nnode, lc = *v.nconi, lr = *v.nconr;
+  const int iucad = v.iopt[DRAVIK_IOPT_USER_CAD - 1], icrit = 1, iproj = 0;
+  const double hloc2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1], off = -1.0, solqua = 1.1;
+  const int ip = v.ledg2[k];
+  if (ip < 1) return Move::kSkipped;
+  const int ib = v.lpoib[ip - 1];
+  if (ib < 1) return Move::kSkipped;
+  const int* rec = v.bconi + lc * (ib - 1);
+  const int germ = rec[1], isurf = rec[4];
+  if (rec[3] < 2 || germ < 1 || v.fbasb[germ - 1] < 1) return Move::kSkipped;
+  if (v.ledge[ip - 1] == 0 || v.lpoin[ip - 1] != ip || v.colpoi[ip - 1] != 0) return Move::kSkipped;
+  if (isurf < 1 || isurf > *v.nsurf || v.tagsrf[isurf - 1] != 1) return Move::kSkipped;
+  const int iface = v.base[ip - 1];
+  if (iface == 0) {
+    v.ledge[ip - 1] = 0;
+    return Move::kSkipped;
+  }
+  int nfsup = 0, degfr = 0, nbedg = 0, ierro = 0;
+  edgefr2(v.nnode, v.npoin, v.nface, v.bface, v.fsufa, v.pmark, v.fmark, v.mark, &ip, &iface,
+          &w.mfsup, &nfsup, w.fasup.data(), w.ifsup.data(), &degfr, &w.mbedg, &nbedg,
+          w.bedge.data(), w.belem.data(), &ierro);
+  if (ierro != 0) {
+    v.ledge[ip - 1] = 0;
+    return Move::kSkipped;
+  }
+  // Neighbours nearer the ridges pull harder.
+  const int level = v.ledg1[ip - 1];
+  double xbar[3];
+  if (!dravik::detail::unit_length_target(
+          ip, nbedg, w.bedge.data(), *v.npoin, v.coord, v.met,
+          [&](int q, double) { return v.ledg1[q - 1] < level ? 1.2 : 0.8; }, xbar))
+    return Move::kSkipped;
+  double* xip = v.coord + 3 * (ip - 1);
+  const double x0[3] = {xip[0], xip[1], xip[2]};
+  const double d2 = (x0[0] - xbar[0]) * (x0[0] - xbar[0]) + (x0[1] - xbar[1]) * (x0[1] - xbar[1]) +
+                    (x0[2] - xbar[2]) * (x0[2] - xbar[2]);
+  double* nor = v.bconr + lr * (ib - 1) + 2;
+  for (int a = 0; a < 4; ++a) {
+    const double r = kRelax[a];
+    double p[3];
+    for (int c = 0; c < 3; ++c) p[c] = r * x0[c] + (1 - r) * xbar[c];
+    int ifclo = 0, iprt = 0;
+    const int ifage = rec[2];
+    double ifbar[3], q[3], n[3], ifdst = 0;
+    kr_surloc0(v.ndimn, v.nnode, v.npoib, v.nfacb, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb,
+               v.markb, v.fmarb, p, &germ, nor, &isurf, &ifage, &ifclo, ifbar, q, &ifdst, &iprt,
+               &ierro);
+    if (ierro != 0 || ifclo < 1) {
+      (say("  ## internal : kr_optimsurf: surface projection fails for ip ")
+       << ip << rec[2] << rec[4])
+          .write();
+      return Move::kSkipped;
+    }
+    int ipclo = 0;
+    projnormal(v.nconi, v.nconr, v.npoib, v.nboub, v.lpobb, v.bboni, v.bbonr,
+               v.bfacb + ld * (ifclo - 1), v.rfacb + 3 * (ifclo - 1), ifbar, &ipclo, n, &ierro);
+    if (ierro != 0) return Move::kSkipped;
+    // Without a surrogate (nnodh < 1) the background triangle stands.
+    if (*v.nnodh >= 1) {
+      int ifs = ifclo;
+      double us = ifbar[0], vs = ifbar[1], ws = ifbar[2], ps[3], ns[3];
+      kr_ginvp3eval(v.ndimn, v.nnode, v.nnodh, v.npoib, v.nfacb, v.coorb, v.bfacb, v.fsufb, v.bhacb,
+                    v.rfacb, v.markb, v.fmarb, p, &ifs, &us, &vs, &ws, ps, ns, &ierro);
+      if (ierro == 0)
+        for (int c = 0; c < 3; ++c) q[c] = ps[c], n[c] = ns[c];
+    }
+    if (iucad == 1) {
+      double xyzn[3], norn[3];
+      kr_ucadproj(&isurf, p, nor, xyzn, norn, &ierro);
+      if (ierro == 0)
+        for (int c = 0; c < 3; ++c) q[c] = xyzn[c], n[c] = norn[c];
+    }
+    double cad[5];
+    for (int c = 0; c < 5; ++c) cad[c] = v.bconr[lr * (ib - 1) + c];
+    const int iguess = 1;
+    int iercad = 0;
+    double qcad[3] = {q[0], q[1], q[2]};
+    cad_projsurf(v.izor, &isurf, &iguess, cad, qcad, &iercad);
+    if (iercad == 0)
+      for (int c = 0; c < 3; ++c) q[c] = qcad[c], n[c] = cad[2 + c];
+    const int ielem = v.bface[ld * (iface - 1) + 3];
+    int nfmov = 0, nemov = 0;
+    ierro = 0;
+    movptoemet(v.ndimn, v.nnode, v.melem, v.mpoin, v.mboun, v.mface, v.npoin, v.nelem, v.nface,
+               v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.nconi, v.nconr,
+               v.bconi, v.bconr, v.lpoib, v.lpoin, v.met, &ip, &ielem, &iface, q, n, &iproj,
+               v.velem, v.qelem, v.helem, v.aface, v.qface, &icrit, &hloc2, &off, &off, &solqua,
+               &off, v.fmark, v.tmark, v.mark, &w.mfmov, &nfmov, w.fmov.data(), w.ifmov.data(),
+               w.afsup(), w.qfsup(), &w.memov, &nemov, w.emov.data(), w.iemov.data(), w.vlsup(),
+               w.qlsup(), w.hlsup(), imem, &ierro);
+    if (ierro == 0) {
+      if (iercad == 0) v.bconr[lr * (ib - 1)] = cad[0], v.bconr[lr * (ib - 1) + 1] = cad[1];
+      *d2moved = d2;
+      return Move::kMoved;
+    }
+  }
+  v.ledge[v.ledg2[k] - 1] = 0;
+  return Move::kRejected;
+}
+
+// The quality bounds after a pass, and its line.
+void pass_line(const MeshView& v, int verbose, int nmov, int nrej, double sum) {
+  double vmin, vmax, qemin, qemax, hemin, amin, amax, qfmin = 0, qfmax = 0;
+  kr_prtqua(v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem, v.mface, v.mboun, v.npoin,
+            v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa,
+            v.bconi, v.bconr, v.iblmet, v.colpoi, v.coltet, v.met, v.velem, v.qelem, v.helem, &vmin,
+            &vmax, &qemin, &qemax, &hemin, v.aface, v.qface, &amin, &amax, &qfmin, &qfmax);
+  if (verbose >= 1) {
+    const std::string line =
+        ffmt::I(nmov, 10) + " moved     surface" + ffmt::F(qfmin * kFaceQualityScale, 12, 1) +
+        ffmt::F(std::min(qfmax * kFaceQualityScale, 10000.0), 12, 1) +
+        ffmt::E(std::sqrt(sum) / std::max(nmov, 1), 12, 4) + ffmt::I(nrej, 10) + " rejected ";
+    std::printf("%s\n", line.c_str());
+  }
+}
+
+}  // namespace
 
 void optimise_surface_front(const MeshView& v, double* tolqua, double* gqmax, int* imem) {
   // The work lists are leased: an exit raised below gives them back before the jump.
@@ -83,153 +235,18 @@ void optimise_surface_front(const MeshView& v, double* tolqua, double* gqmax, in
     }
     for (int s = 0; s < *v.nsurf; ++s) v.fxsurf[s] = v.tagsrf[s] == 0 ? 1 : 0;
     if (verbose >= 1) say("  Frontal Surface Mesh optimisation ").write();
-    const int ld = *v.nnode, lc = *v.nconi, lr = *v.nconr;
-
-    dravik::detail::VertexMoveLists w(kBallFaces, kNeighbours, kBallFaces, kMoveTets);
-    int nfro = 0;
-    kr_frtopolen(v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nelem, v.nface, v.nboun, v.coord,
-                 v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base,
-                 &w.mfsup, w.fasup.data(), w.ifsup.data(), v.lpoin, v.pmark, v.tmark, v.fmark,
-                 v.mark, &nfro, v.ledg1, v.ledg2);
-
-    // Frozen: vertices of faces not to optimise, of tetrahedra in protected domains.
-    for (int ip = 0; ip < *v.npoin; ++ip) v.ledge[ip] = 1;
-    for (int f = 1; f <= *v.nface; ++f) {
-      const int* nod = v.bface + ld * (f - 1);
-      if (nod[0] > 0 && v.tagsrf[v.lfasu[f - 1] - 1] != 1)
-        for (int j = 0; j < 3; ++j) v.ledge[nod[j] - 1] = 0;
-    }
-    for (int e = 1; e <= *v.nelem; ++e) {
-      const int* nod = v.intmat + ld * (e - 1);
-      if (nod[0] > 0 && !dravik::kernel::remeshable_tet(*v.ndomn, v.tagvol, v.coltet, e))
-        for (int j = 0; j < 4; ++j) v.ledge[nod[j] - 1] = 0;
-    }
-    if (v.iopt[DRAVIK_IOPT_SURFACE_METHOD - 1] != 0) {
-      const int nfix = freeze_anisotropic(lc, lr, *v.nboun, v.bconi, v.bconr, v.met, v.ledge);
-      (say("") << nfix << "  fixed-points ").write();
-    }
-
-    const int iucad = v.iopt[DRAVIK_IOPT_USER_CAD - 1], icrit = 1, iproj = 0;
-    const double hloc2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1], off = -1.0, solqua = 1.1;
+    VertexMoveLists w(kBallFaces, kNeighbours, kBallFaces, kMoveTets);
+    const int nfro = front_and_frozen(v, w);
     for (int pass = 1; pass <= 4; ++pass) {
       int nmov = 0, nrej = 0;
       double sum = 0;
       for (int k = 0; k < nfro; ++k) {
-        const int ip = v.ledg2[k];
-        if (ip < 1) continue;
-        const int ib = v.lpoib[ip - 1];
-        if (ib < 1) continue;
-        const int* rec = v.bconi + lc * (ib - 1);
-        const int germ = rec[1], isurf = rec[4];
-        if (rec[3] < 2 || germ < 1 || v.fbasb[germ - 1] < 1) continue;
-        if (v.ledge[ip - 1] == 0 || v.lpoin[ip - 1] != ip || v.colpoi[ip - 1] != 0) continue;
-        if (isurf < 1 || isurf > *v.nsurf || v.tagsrf[isurf - 1] != 1) continue;
-        const int iface = v.base[ip - 1];
-        if (iface == 0) {
-          v.ledge[ip - 1] = 0;
-          continue;
-        }
-        int nfsup = 0, degfr = 0, nbedg = 0, ierro = 0;
-        edgefr2(v.nnode, v.npoin, v.nface, v.bface, v.fsufa, v.pmark, v.fmark, v.mark, &ip, &iface,
-                &w.mfsup, &nfsup, w.fasup.data(), w.ifsup.data(), &degfr, &w.mbedg, &nbedg,
-                w.bedge.data(), w.belem.data(), &ierro);
-        if (ierro != 0) {
-          v.ledge[ip - 1] = 0;
-          continue;
-        }
-        // Neighbours nearer the ridges pull harder.
-        const int level = v.ledg1[ip - 1];
-        double xbar[3];
-        if (!dravik::detail::unit_length_target(
-                ip, nbedg, w.bedge.data(), *v.npoin, v.coord, v.met,
-                [&](int q, double) { return v.ledg1[q - 1] < level ? 1.2 : 0.8; }, xbar))
-          continue;
-        double* xip = v.coord + 3 * (ip - 1);
-        const double x0[3] = {xip[0], xip[1], xip[2]};
-        const double d2 = (x0[0] - xbar[0]) * (x0[0] - xbar[0]) +
-                          (x0[1] - xbar[1]) * (x0[1] - xbar[1]) +
-                          (x0[2] - xbar[2]) * (x0[2] - xbar[2]);
-        double* nor = v.bconr + lr * (ib - 1) + 2;
-        for (int a = 0; a < 4; ++a) {
-          const double r = kRelax[a];
-          double p[3];
-          for (int c = 0; c < 3; ++c) p[c] = r * x0[c] + (1 - r) * xbar[c];
-          int ifclo = 0, iprt = 0;
-          const int ifage = rec[2];
-          double ifbar[3], q[3], n[3], ifdst = 0;
-          kr_surloc0(v.ndimn, v.nnode, v.npoib, v.nfacb, v.coorb, v.bfacb, v.lfasb, v.fsufb,
-                     v.rfacb, v.markb, v.fmarb, p, &germ, nor, &isurf, &ifage, &ifclo, ifbar, q,
-                     &ifdst, &iprt, &ierro);
-          if (ierro != 0 || ifclo < 1) {
-            (say("  ## internal : kr_optimsurf: surface projection fails for ip ")
-             << ip << rec[2] << rec[4])
-                .write();
-            break;
-          }
-          int ipclo = 0;
-          projnormal(v.nconi, v.nconr, v.npoib, v.nboub, v.lpobb, v.bboni, v.bbonr,
-                     v.bfacb + ld * (ifclo - 1), v.rfacb + 3 * (ifclo - 1), ifbar, &ipclo, n,
-                     &ierro);
-          if (ierro != 0) break;
-          // Without a surrogate (nnodh < 1) the background triangle stands.
-          if (*v.nnodh >= 1) {
-            int ifs = ifclo;
-            double us = ifbar[0], vs = ifbar[1], ws = ifbar[2], ps[3], ns[3];
-            kr_ginvp3eval(v.ndimn, v.nnode, v.nnodh, v.npoib, v.nfacb, v.coorb, v.bfacb, v.fsufb,
-                          v.bhacb, v.rfacb, v.markb, v.fmarb, p, &ifs, &us, &vs, &ws, ps, ns,
-                          &ierro);
-            if (ierro == 0)
-              for (int c = 0; c < 3; ++c) q[c] = ps[c], n[c] = ns[c];
-          }
-          if (iucad == 1) {
-            double xyzn[3], norn[3];
-            kr_ucadproj(&isurf, p, nor, xyzn, norn, &ierro);
-            if (ierro == 0)
-              for (int c = 0; c < 3; ++c) q[c] = xyzn[c], n[c] = norn[c];
-          }
-          double cad[5];
-          for (int c = 0; c < 5; ++c) cad[c] = v.bconr[lr * (ib - 1) + c];
-          const int iguess = 1;
-          int iercad = 0;
-          double qcad[3] = {q[0], q[1], q[2]};
-          cad_projsurf(v.izor, &isurf, &iguess, cad, qcad, &iercad);
-          if (iercad == 0)
-            for (int c = 0; c < 3; ++c) q[c] = qcad[c], n[c] = cad[2 + c];
-          const int ielem = v.bface[ld * (iface - 1) + 3];
-          int nfmov = 0, nemov = 0;
-          ierro = 0;
-          movptoemet(v.ndimn, v.nnode, v.melem, v.mpoin, v.mboun, v.mface, v.npoin, v.nelem,
-                     v.nface, v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun,
-                     v.nconi, v.nconr, v.bconi, v.bconr, v.lpoib, v.lpoin, v.met, &ip, &ielem,
-                     &iface, q, n, &iproj, v.velem, v.qelem, v.helem, v.aface, v.qface, &icrit,
-                     &hloc2, &off, &off, &solqua, &off, v.fmark, v.tmark, v.mark, &w.mfmov, &nfmov,
-                     w.fmov.data(), w.ifmov.data(), w.afsup(), w.qfsup(), &w.memov, &nemov,
-                     w.emov.data(), w.iemov.data(), w.vlsup(), w.qlsup(), w.hlsup(), imem, &ierro);
-          if (ierro == 0) {
-            ++nmov;
-            if (iercad == 0) v.bconr[lr * (ib - 1)] = cad[0], v.bconr[lr * (ib - 1) + 1] = cad[1];
-            sum += d2;
-            break;
-          }
-          if (a == 3) {
-            ++nrej;
-            v.ledge[ip - 1] = 0;
-          }
-        }
+        double d2 = 0;
+        const Move m = relax_vertex(v, w, k, imem, &d2);
+        if (m == Move::kMoved) ++nmov, sum += d2;
+        if (m == Move::kRejected) ++nrej;
       }
-      double vmin, vmax, qemin, qemax, hemin, amin, amax, qfmin = 0, qfmax = 0;
-      kr_prtqua(v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem, v.mface, v.mboun, v.npoin,
-                v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa,
-                v.bconi, v.bconr, v.iblmet, v.colpoi, v.coltet, v.met, v.velem, v.qelem, v.helem,
-                &vmin, &vmax, &qemin, &qemax, &hemin, v.aface, v.qface, &amin, &amax, &qfmin,
-                &qfmax);
-      if (verbose >= 1) {
-        const std::string line =
-            ffmt::I(nmov, 10) + " moved     surface" + ffmt::F(qfmin * kFaceQualityScale, 12, 1) +
-            ffmt::F(std::min(qfmax * kFaceQualityScale, 10000.0), 12, 1) +
-            ffmt::E(std::sqrt(sum) / std::max(nmov, 1), 12, 4) + ffmt::I(nrej, 10) + " rejected ";
-        std::printf("%s\n", line.c_str());
-      }
+      pass_line(v, verbose, nmov, nrej, sum);
       if (nmov == 0) break;
     }
   });

@@ -65,6 +65,17 @@ void sweep_front(const MeshView& v, const int* itype, double* solqua, double* sq
 void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem);
 void project_on_cad(const MeshView& v, int* imem);
 void optimise_surface_front(const MeshView& v, double* tolqua, double* gqmax, int* imem);
+// The frontal smoothing of movsrfedge.
+void smooth_front_vertices(const MeshView& v, int* icrit, const double* htar2, const double* tolqua,
+                           const double* gqmax, double* solqua, const double* sqmax, int* nmov,
+                           int* nrej, int* nffro, int* lffro, int* lpfro, int* nfwrk, int* lfwrk,
+                           int* imem);
+// The swap passes of swpsrfedge and optsrfedge.
+void swap_surface_edges(const MeshView& v, int* icrit, const double* htar2, int* nswa, int* nrej,
+                        const int* merror, int* swper, const int* ufro, int* nffro, int* lffro,
+                        int* nfwrk, int* lfwrk, int* memspa, int* imem);
+void optimise_surface_edges(const MeshView& v, int* lheel, int* lhelp, double* rheel,
+                            const double* qunck0, int* memspa, int* imem);
 
 }  // namespace dravik::detail
 

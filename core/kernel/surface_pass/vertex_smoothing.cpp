@@ -11,6 +11,7 @@
 #include "core/kernel/surface/geometry_normals.h"
 #include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface_pass/surface_pass_detail.h"
+#include "core/kernel/surface_pass/surface_pass_view.h"
 #include "core/kernel/topology/topology.h"
 
 namespace {
@@ -22,82 +23,71 @@ constexpr int kBallFaces = 50000, kNeighbours = 15000, kMoveLists = 50000;
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void movsrfedge(int64_t* izor, int*, int* iopt, double*, const int* ndimn, const int* nnode,
-                const int* nconi, const int* nconr, const int* mpoin, const int* melem,
-                const int* mface, const int* mboun, const int* npoin, const int* nelem,
-                const int* nface, const int* nboun, double* coord, const int* intmat,
-                const int* esuel, const int* bface, const int* lfasu, const int* fsufa,
-                const int* bconi, double* bconr, const int* lpoib, int* base, const int* lpoin,
-                int* pmark, int* tmark, int* fmark, int* mark, double* met, double* velem,
-                double* qelem, double* helem, double* aface, double* qface, const int*,
-                const int*, const int*, int* icrit, const double*, const double*,
-                const double* htar2, const double* tolqua, const double* gqmax, double* solqua,
-                const double* sqmax, const int*, const int*, const int*, const int*,
-                const int* npoib, const int* nboub, const int* nfacb, const double* coorb,
-                const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
-                const int* lpobb, const int* bboni, const double* bbonr, int* markb, int*,
-                int* fmarb, const int* fbasb, int*, int* nmov, int*, int* nrej, const int*, int*,
-                int* nffro, int* lffro, int* lpfro, int* nfwrk, int* lfwrk, int*, int* imem) {
+void smooth_front_vertices(const MeshView& v, int* icrit, const double* htar2, const double* tolqua,
+                           const double* gqmax, double* solqua, const double* sqmax, int* nmov,
+                           int* nrej, int* nffro, int* lffro, int* lpfro, int* nfwrk, int* lfwrk,
+                           int* imem) {
   // The work lists are leased: an exit raised below gives them back before the jump.
   dravik::run_entry([&] {
-    if (*npoib == 0) {
+    if (*v.npoib == 0) {
       say("  ## INFO: MOVSRFEDGE: NO BACK MESH PROVIDED, OPTIMIZATION SKIPPED  ").write();
       return;
     }
-    const int iucad = iopt[DRAVIK_IOPT_USER_CAD - 1];
+    const int iucad = v.iopt[DRAVIK_IOPT_USER_CAD - 1];
     *icrit = 1;
-    cmparray(nnode, nface, nffro, bface, lffro);
-    cmparray(nnode, nface, nfwrk, bface, lfwrk);
-    const int ld = *nnode, lc = *nconi, lr = *nconr;
+    cmparray(v.nnode, v.nface, nffro, v.bface, lffro);
+    cmparray(v.nnode, v.nface, nfwrk, v.bface, lfwrk);
+    const int ld = *v.nnode, lc = *v.nconi, lr = *v.nconr;
 
     // The front vertices in first-seen order.
-    const int stamp = ++*mark;
+    const int stamp = ++*v.mark;
     int npfro = 0;
     for (int k = 0; k < *nffro; ++k) {
       const int f = lffro[k];
-      if (f < 1 || f > *nface || bface[ld * (f - 1)] <= 0) continue;
+      if (f < 1 || f > *v.nface || v.bface[ld * (f - 1)] <= 0) continue;
       for (int j = 0; j < 3; ++j) {
-        const int v = bface[ld * (f - 1) + j];
-        if (pmark[v - 1] == stamp) continue;
-        pmark[v - 1] = stamp;
-        base[v - 1] = f;
-        lpfro[npfro++] = v;
+        const int iv = v.bface[ld * (f - 1) + j];
+        if (v.pmark[iv - 1] == stamp) continue;
+        v.pmark[iv - 1] = stamp;
+        v.base[iv - 1] = f;
+        lpfro[npfro++] = iv;
       }
     }
 
     dravik::detail::VertexMoveLists w(kBallFaces, kNeighbours, kMoveLists, kMoveLists);
     for (int k = 0; k < npfro; ++k) {
       const int ip = lpfro[k];
-      const int ib = lpoib[ip - 1];
+      const int ib = v.lpoib[ip - 1];
       if (ib < 1) continue;
-      const int* rec = bconi + lc * (ib - 1);
+      const int* rec = v.bconi + lc * (ib - 1);
       const int germ = rec[1];
-      if (rec[3] < 2 || germ < 1 || base[ip - 1] < 1) continue;
-      const int iface = base[ip - 1];
+      if (rec[3] < 2 || germ < 1 || v.base[ip - 1] < 1) continue;
+      const int iface = v.base[ip - 1];
       int nfsup = 0, degfr = 0, nbedg = 0, ierro = 0;
-      edgefr2(nnode, npoin, nface, bface, fsufa, pmark, fmark, mark, &ip, &iface, &w.mfsup, &nfsup,
-              w.fasup.data(), w.ifsup.data(), &degfr, &w.mbedg, &nbedg, w.bedge.data(),
-              w.belem.data(), &ierro);
+      edgefr2(v.nnode, v.npoin, v.nface, v.bface, v.fsufa, v.pmark, v.fmark, v.mark, &ip, &iface,
+              &w.mfsup, &nfsup, w.fasup.data(), w.ifsup.data(), &degfr, &w.mbedg, &nbedg,
+              w.bedge.data(), w.belem.data(), &ierro);
       if (ierro != 0) continue;
       double xnew[3];
       if (!dravik::detail::unit_length_target(
-              ip, nbedg, w.bedge.data(), *npoin, coord, met, [](int, double l) { return 1 / l; },
-              xnew))
+              ip, nbedg, w.bedge.data(), *v.npoin, v.coord, v.met,
+              [](int, double l) { return 1 / l; }, xnew))
         continue;
-      double* xip = coord + 3 * (ip - 1);
+      double* xip = v.coord + 3 * (ip - 1);
       double xtar[3];
       for (int c = 0; c < 3; ++c) xtar[c] = 0.8 * xnew[c] + 0.2 * xip[c];
 
       // Onto the background surface of the vertex's reference, then the user CAD library and the
       // CAD model when they answer.
-      const int isur0 = rec[4], ifage = fbasb[germ - 1], iprt = 0;
-      double* nor = bconr + lr * (ib - 1) + 2;
+      const int isur0 = rec[4], ifage = v.fbasb[germ - 1], iprt = 0;
+      double* nor = v.bconr + lr * (ib - 1) + 2;
       int ifclo = 0;
       double ifbar[3], coon[3], ifdst = 0;
-      kr_surloc0(ndimn, nnode, npoib, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, markb, fmarb, xtar,
-                 &germ, nor, &isur0, &ifage, &ifclo, ifbar, coon, &ifdst, &iprt, &ierro);
+      kr_surloc0(v.ndimn, v.nnode, v.npoib, v.nfacb, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb,
+                 v.markb, v.fmarb, xtar, &germ, nor, &isur0, &ifage, &ifclo, ifbar, coon, &ifdst,
+                 &iprt, &ierro);
       if (ierro != 0 || ifclo < 1) {
         (say(" ## internal: movsrfedge: projection failed on surface (2) ")
          << isur0 << " iconi " << 0 << ifage)
@@ -106,8 +96,9 @@ void movsrfedge(int64_t* izor, int*, int* iopt, double*, const int* ndimn, const
       }
       double conor[3];
       int ipclo = 0;
-      projnormal(nconi, nconr, npoib, nboub, lpobb, bboni, bbonr, bfacb + ld * (ifclo - 1),
-                 rfacb + 3 * (ifclo - 1), ifbar, &ipclo, conor, &ierro);
+      projnormal(v.nconi, v.nconr, v.npoib, v.nboub, v.lpobb, v.bboni, v.bbonr,
+                 v.bfacb + ld * (ifclo - 1), v.rfacb + 3 * (ifclo - 1), ifbar, &ipclo, conor,
+                 &ierro);
       if (ierro != 0) continue;
       if (iucad == 1) {
         double xyzn[3], norn[3];
@@ -118,29 +109,60 @@ void movsrfedge(int64_t* izor, int*, int* iopt, double*, const int* ndimn, const
       {
         // The CAD projection works on a copy: the vertex keeps its record until it moves.
         double guess[5], xcad[3] = {xtar[0], xtar[1], xtar[2]};
-        for (int c = 0; c < 5; ++c) guess[c] = bconr[lr * (ib - 1) + c];
+        for (int c = 0; c < 5; ++c) guess[c] = v.bconr[lr * (ib - 1) + c];
         const int iguess = 1;
-        cad_projsurf(izor, &isur0, &iguess, guess, xcad, &ierro);
+        cad_projsurf(v.izor, &isur0, &iguess, guess, xcad, &ierro);
         if (ierro == 0)
           for (int c = 0; c < 3; ++c) coon[c] = xcad[c];
       }
 
       *solqua = 1.0;
-      const int ielem = bface[ld * (iface - 1) + 3], iproj = 0;
+      const int ielem = v.bface[ld * (iface - 1) + 3], iproj = 0;
       int nfmov = 0, nemov = 0;
       ierro = 0;
-      movptoemet(ndimn, nnode, melem, mpoin, mboun, mface, npoin, nelem, nface, coord, intmat,
-                 esuel, bface, fsufa, lfasu, nboun, nconi, nconr, bconi, bconr, lpoib, lpoin, met,
-                 &ip, &ielem, &iface, coon, conor, &iproj, velem, qelem, helem, aface, qface, icrit,
-                 htar2, tolqua, gqmax, solqua, sqmax, fmark, tmark, mark, &w.mfmov, &nfmov,
-                 w.fmov.data(), w.ifmov.data(), w.afsup(), w.qfsup(), &w.memov, &nemov,
-                 w.emov.data(), w.iemov.data(), w.vlsup(), w.qlsup(), w.hlsup(), imem, &ierro);
+      movptoemet(v.ndimn, v.nnode, v.melem, v.mpoin, v.mboun, v.mface, v.npoin, v.nelem, v.nface,
+                 v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.nconi, v.nconr,
+                 v.bconi, v.bconr, v.lpoib, v.lpoin, v.met, &ip, &ielem, &iface, coon, conor,
+                 &iproj, v.velem, v.qelem, v.helem, v.aface, v.qface, icrit, htar2, tolqua, gqmax,
+                 solqua, sqmax, v.fmark, v.tmark, v.mark, &w.mfmov, &nfmov, w.fmov.data(),
+                 w.ifmov.data(), w.afsup(), w.qfsup(), &w.memov, &nemov, w.emov.data(),
+                 w.iemov.data(), w.vlsup(), w.qlsup(), w.hlsup(), imem, &ierro);
       if (ierro == 0)
         ++*nmov;
       else
         ++*nrej;
     }
   });
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void movsrfedge(int64_t* izor, int*, int* iopt, double*, const int* ndimn, const int* nnode,
+                const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+                const int* mface, const int* mboun, const int* npoin, const int* nelem,
+                const int* nface, const int* nboun, double* coord, const int* intmat,
+                const int* esuel, const int* bface, const int* lfasu, const int* fsufa,
+                const int* bconi, double* bconr, const int* lpoib, int* base, const int* lpoin,
+                int* pmark, int* tmark, int* fmark, int* mark, double* met, double* velem,
+                double* qelem, double* helem, double* aface, double* qface, const int*, const int*,
+                const int*, int* icrit, const double*, const double*, const double* htar2,
+                const double* tolqua, const double* gqmax, double* solqua, const double* sqmax,
+                const int*, const int*, const int*, const int*, const int* npoib, const int* nboub,
+                const int* nfacb, const double* coorb, const int* bfacb, const int* lfasb,
+                const int* fsufb, const double* rfacb, const int* lpobb, const int* bboni,
+                const double* bbonr, int* markb, int*, int* fmarb, const int* fbasb, int*,
+                int* nmov, int*, int* nrej, const int*, int*, int* nffro, int* lffro, int* lpfro,
+                int* nfwrk, int* lfwrk, int*, int* imem) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, izor, iopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
+                  nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
+                  lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface,
+                  qface, npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni,
+                  bbonr, markb, fmarb, fbasb);
+  dravik::detail::smooth_front_vertices(v, icrit, htar2, tolqua, gqmax, solqua, sqmax, nmov, nrej,
+                                        nffro, lffro, lpfro, nfwrk, lfwrk, imem);
 }
 
 }  // extern "C"

@@ -12,6 +12,7 @@
 #include "core/io/step_pause.h"
 #include "core/kernel/background/volume_walks.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/volume_operators/background_point.h"
@@ -85,7 +86,7 @@ bool build_candidate(const Front& f, int npoin, int ip, double h, const double* 
   const double step[3] = {co(1, n), co(2, n), co(3, n)};
   adaplen(f.izor, f.ndimn, f.nnode, f.npobk, f.nelbk, f.coobk, f.metbk, f.intbk, f.esubk, f.marbk,
           f.tmrbk, co.col(ip), mt.col(ip), co.col(n), mt.col(n), &germ, &ierro);
-  if (ierro != 0) return false;
+  DRAVIK_PASS_IERRO_AS(ierro, false);
   f.gerbk[n - 1] = germ;
   if (co(1, n) != step[0] || co(2, n) != step[1] || co(3, n) != step[2]) {
     // Moved along its line: the candidate may have left the tetrahedron it was found in.

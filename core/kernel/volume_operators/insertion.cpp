@@ -19,6 +19,7 @@
 #include "core/kernel/volume_cavities/volume_cavities.h"
 #include "core/kernel/volume_operators/remesh_lists.h"
 #include "core/kernel/volume_operators/volume_operators.h"
+#include "core/kernel/volume_operators/volume_operators_view.h"
 #include "core/kernel/volume_operators/wall_distance.h"
 #include "core/kernel/volume_services/delaunay.h"
 #include "core/kernel/volume_services/volume_cavity.h"
@@ -80,6 +81,163 @@ bool live_tet(const int* intmat, int nelem, int ie) {
 }
 
 }  // namespace
+
+namespace dravik::detail {
+
+void insert_volume_points(const MeshView& v, const int* niopt, int* iiopt, double* diopt,
+                          const int* npoi0, int* nel00, int* icrit, const double* htar2,
+                          const int* colpoi, int* conel, const int* lgerm, int* nefro, int* lefro,
+                          int* nfree, int* lfree, int* nins, int* nop, int* nrej, const int* merror,
+                          int* inser, int* memspa, int* icomp, int* imem) {
+  *v.iback = 1;
+  *nins = *nop = *nrej = *icomp = 0;
+  (say(" nfree ") << *nfree).write();
+  const int n = *v.npoin - *npoi0;
+  if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 1) (say(" points to be inserted ") << n).write();
+  if (n <= 0) return;
+  dravik::run_entry([&] {
+    for (int ip = *npoi0 + 1; ip <= *v.npoin; ++ip) v.base[ip - 1] = 0;
+    dravik::WorkLease<InsOrder> lorder(n);
+    kro_insertorder(&n, npoi0, v.coord + 3 * static_cast<long>(*npoi0), lorder.data());
+    dravik::WorkLease<InsCavity> elsup(kCavity);
+    dravik::WorkLease<InsCavityIndex> ilsup(kCavity);
+    dravik::WorkLease<InsFaces> fasup(kCavityFaces);
+    // Zeroed lazily: a pass touches only the few entries it uses, not the whole capacity.
+    dravik::ZeroedBuffer<int> colfac(*v.mface);
+    const long threshold = std::max(4L * std::max(n, 1), 6000000L);
+    const double qemax = insgetqemax(niopt, iiopt, diopt);
+    const double off = -1;
+    const int mesup = kCavity, mfsup = kCavityFaces, growth = kGrowth, nstat = 10, ngefa = 0,
+              nemin = 1, idiag = 0;
+    int istat[10], gefac[1] = {0};
+    double rstat[10];
+    auto co = dravik::table<3>(v.coord);
+    auto mt = dravik::table<6>(v.met);
+    for (int stride : {37, 13, 7, 1}) {
+      for (;;) {
+        int succ = 0, fail = 0;
+        for (int k = 1; k <= n; k += stride) {
+          const int ip = lorder[k - 1];
+          if (v.base[ip - 1] != 0) continue;
+          int ipger = 0, ielem = 0;
+          findvolgerm(v.nnode, v.npoin, v.nelem, &ip, lgerm, v.base, v.intmat, &ipger, &ielem);
+          if (!live_tet(v.intmat, *v.nelem, ielem)) {
+            ++fail;
+            continue;
+          }
+          int inear = 0, ibdry = 0, ierro = 0;
+          double bary[4];
+          kr_search2(v.ndimn, v.nnode, &ip, co.col(ip), &ielem, v.npoin, v.nface, v.nelem, v.coord,
+                     v.bface, v.fsufa, v.intmat, v.esuel, v.tmark, v.mark, &inear, bary, &ibdry,
+                     &ierro);
+          if (ierro != 0 || ibdry != 0 || !live_tet(v.intmat, *v.nelem, inear)) {
+            dravik::detail::count_error(inser, *merror, ierro != 0 ? ierro : 1);
+            ++fail;
+            continue;
+          }
+          // A colour outside the table is not remeshed either; nothing is counted.
+          const int colour = v.coltet[inear - 1];
+          if (colour < 1 || v.tagvol[colour - 1] == 0) continue;
+          if (dravik::detail::near_wall(*v.ndimn, *v.npoin, v.coord, v.met, v.intmat, v.esuel,
+                                        v.bface, v.coltet, v.tmark, v.mark, inear, co.col(ip),
+                                        mt.col(ip), kWallAround)) {
+            v.base[ip - 1] = -1;
+            continue;
+          }
+          int nesup = 0, icav = 0;
+          inivolcav(v.npoin, v.nelem, v.coord, v.intmat, v.esuel, v.tmark, v.mark, &mesup, &nesup,
+                    elsup.data(), ilsup.data(), &inear, &ip, &idiag, &icav);
+          // What the cases it cannot place leave behind is no cavity: inear alone then.
+          int kept = 0;
+          for (int i = 0; i < nesup; ++i)
+            if (elsup[i] > 0) elsup[kept++] = elsup[i];
+          nesup = kept;
+          if (nesup == 0) elsup[nesup++] = inear;
+          *icrit = 1;
+          int iopen = 0, iwarn = 0, igrow = 0;
+          delselvo(niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun,
+                   v.nelem, v.nface, v.coord, v.bconi, v.bconr, v.lpoib, v.intmat, v.esuel, v.bface,
+                   v.fsufa, v.lfasu, v.met, &ip, v.lpoin, colpoi, v.pmark, v.fmark, v.tmark, v.mark,
+                   v.velem, v.helem, v.qelem, v.aface, v.qface, nullptr, v.coltet, icrit, &off,
+                   &growth, &nesup, elsup.data(), ilsup.data(), &iopen, &iwarn, &igrow);
+          double hloc = dravik::detail::cavity_height2(*htar2, nesup, elsup.data(), v.helem);
+          if (*htar2 > 0) {
+            hloc = std::min(methtar2(mt.col(ip)), hloc);
+            inssethtar2(niopt, iiopt, diopt, &hloc);
+          }
+          inssetqemax(niopt, iiopt, diopt, &qemax);
+          int nfsup = 0;
+          kr_vredcav(niopt, iiopt, diopt, v.ndimn, v.nnode, v.npoin, v.nface, v.nelem, v.coord,
+                     v.met, v.lpoib, colpoi, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.velem,
+                     v.qelem, v.helem, v.mark, v.pmark, v.fmark, v.tmark, &ip, &hloc, &mfsup,
+                     &nfsup, fasup.data(), &mesup, &nemin, &nesup, elsup.data(), ilsup.data(),
+                     &ierro);
+          if (nesup == 0 || ierro != 0) {
+            ++fail;
+            continue;
+          }
+          const int nel0 = *v.nelem;
+          inssetqemax(niopt, iiopt, diopt, &off);
+          inssethtar2(niopt, iiopt, diopt, &off);
+          nfsup = 0;
+          insmetgen(v.izor, niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.melem,
+                    v.mpoin, v.mboun, v.mface, v.npoin, v.nboun, v.nelem, v.nface, v.coord,
+                    v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.lpoin, v.bconi,
+                    v.bconr, &ip, v.met, &ngefa, gefac, v.velem, v.helem, v.qelem, v.aface, v.qface,
+                    v.pmark, v.fmark, v.tmark, v.mark, v.nsurf, v.fxsurf, colpoi, v.coltet,
+                    colfac.data(), &mfsup, &nfsup, fasup.data(), &mesup, &nesup, elsup.data(), imem,
+                    &nstat, istat, rstat, &ierro);
+          bool again = false;
+          if (*imem == 1) {
+            if (*nfree >= istat[4] && *nfree > 0) {
+              again = true;
+            } else {
+              say("   ").write();
+              say("  ## ERROR: ADAPVOLGLO: INSVOLEDGE: NO MORE/ENOUGH SPACE AVAILABLE ").write();
+              dravik::detail::note_short_of_room();
+              say("   ").write();
+              return;
+            }
+          } else if (ierro != 0) {
+            dravik::detail::count_error(inser, *merror, ierro);
+            ++fail;
+          } else {
+            v.pmark[ip - 1] = 0;
+            v.lpoin[ip - 1] = ip;
+            ++succ;
+            *nop += 1;
+            dravik::detail::record_freed(nesup, elsup.data(), *nfree, lfree);
+            if (dravik::detail::record_created(*v.nnode, *v.melem, nel0, *v.nelem, v.intmat, *nefro,
+                                               lefro, v.base, conel))
+              say(" compressing lefro ").write();
+          }
+          if (again || *nfree > threshold) {
+            *icomp = 1;
+            dravik::detail::fill_free_slots(
+                v.izor, *v.ndimn, *v.nnode, *v.npoin, *nel00, *v.nelem, *v.nface, v.coord, v.intmat,
+                v.esuel, v.bface, v.fsufa, v.lfasu, v.mark, v.tmark, v.coltet, v.base, v.velem,
+                v.qelem, v.helem, *nefro, lefro, conel, *nfree, lfree, memspa);
+            const int done = *nins + succ;
+            const std::string line = dravik::ffmt::X(7) + dravik::ffmt::I(done, 12) + " inserted " +
+                                     dravik::ffmt::I(done + *npoi0, 12) + " vertices " +
+                                     dravik::ffmt::I(*v.nelem, 12) + " tetrahedra ";
+            std::printf("%s\n", line.c_str());
+            *icomp = 0;
+            if (again) k -= stride;
+          }
+        }
+        *nins += succ;
+        if (stride > 1) break;
+        if (!(fail > 0 && succ > 0)) {
+          *nrej = fail;
+          return;
+        }
+      }
+    }
+  });
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 
@@ -217,148 +375,14 @@ void insvolpoin0(const int* /*nopt*/, const int* iopt, int64_t* izor, const int*
                  const int* /*marbk*/, const int* /*tmrbk*/, const int* /*fmrbk*/, int* nins,
                  int* nop, int* nrej, const int* merror, int* inser, int* memspa, int* icomp,
                  int* imem) {
-  *iback = 1;
-  *nins = *nop = *nrej = *icomp = 0;
-  (say(" nfree ") << *nfree).write();
-  const int n = *npoin - *npoi0;
-  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 1) (say(" points to be inserted ") << n).write();
-  if (n <= 0) return;
-  dravik::run_entry([&] {
-    for (int ip = *npoi0 + 1; ip <= *npoin; ++ip) base[ip - 1] = 0;
-    dravik::WorkLease<InsOrder> lorder(n);
-    kro_insertorder(&n, npoi0, coord + 3 * static_cast<long>(*npoi0), lorder.data());
-    dravik::WorkLease<InsCavity> elsup(kCavity);
-    dravik::WorkLease<InsCavityIndex> ilsup(kCavity);
-    dravik::WorkLease<InsFaces> fasup(kCavityFaces);
-    // Zeroed lazily: a pass touches only the few entries it uses, not the whole capacity.
-    dravik::ZeroedBuffer<int> colfac(*mface);
-    const long threshold = std::max(4L * std::max(n, 1), 6000000L);
-    const double qemax = insgetqemax(niopt, iiopt, diopt);
-    const double off = -1;
-    const int mesup = kCavity, mfsup = kCavityFaces, growth = kGrowth, nstat = 10, ngefa = 0,
-              nemin = 1, idiag = 0;
-    int istat[10], gefac[1] = {0};
-    double rstat[10];
-    auto co = dravik::table<3>(coord);
-    auto mt = dravik::table<6>(met);
-    for (int stride : {37, 13, 7, 1}) {
-      for (;;) {
-        int succ = 0, fail = 0;
-        for (int k = 1; k <= n; k += stride) {
-          const int ip = lorder[k - 1];
-          if (base[ip - 1] != 0) continue;
-          int ipger = 0, ielem = 0;
-          findvolgerm(nnode, npoin, nelem, &ip, lgerm, base, intmat, &ipger, &ielem);
-          if (!live_tet(intmat, *nelem, ielem)) {
-            ++fail;
-            continue;
-          }
-          int inear = 0, ibdry = 0, ierro = 0;
-          double bary[4];
-          kr_search2(ndimn, nnode, &ip, co.col(ip), &ielem, npoin, nface, nelem, coord, bface,
-                     fsufa, intmat, esuel, tmark, mark, &inear, bary, &ibdry, &ierro);
-          if (ierro != 0 || ibdry != 0 || !live_tet(intmat, *nelem, inear)) {
-            dravik::detail::count_error(inser, *merror, ierro != 0 ? ierro : 1);
-            ++fail;
-            continue;
-          }
-          // A colour outside the table is not remeshed either; nothing is counted.
-          const int colour = coltet[inear - 1];
-          if (colour < 1 || tagvol[colour - 1] == 0) continue;
-          if (dravik::detail::near_wall(*ndimn, *npoin, coord, met, intmat, esuel, bface, coltet,
-                                        tmark, mark, inear, co.col(ip), mt.col(ip), kWallAround)) {
-            base[ip - 1] = -1;
-            continue;
-          }
-          int nesup = 0, icav = 0;
-          inivolcav(npoin, nelem, coord, intmat, esuel, tmark, mark, &mesup, &nesup, elsup.data(),
-                    ilsup.data(), &inear, &ip, &idiag, &icav);
-          // What the cases it cannot place leave behind is no cavity: inear alone then.
-          int kept = 0;
-          for (int i = 0; i < nesup; ++i)
-            if (elsup[i] > 0) elsup[kept++] = elsup[i];
-          nesup = kept;
-          if (nesup == 0) elsup[nesup++] = inear;
-          *icrit = 1;
-          int iopen = 0, iwarn = 0, igrow = 0;
-          delselvo(niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface,
-                   coord, bconi, bconr, lpoib, intmat, esuel, bface, fsufa, lfasu, met, &ip, lpoin,
-                   colpoi, pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, nullptr,
-                   coltet, icrit, &off, &growth, &nesup, elsup.data(), ilsup.data(), &iopen, &iwarn,
-                   &igrow);
-          double hloc = dravik::detail::cavity_height2(*htar2, nesup, elsup.data(), helem);
-          if (*htar2 > 0) {
-            hloc = std::min(methtar2(mt.col(ip)), hloc);
-            inssethtar2(niopt, iiopt, diopt, &hloc);
-          }
-          inssetqemax(niopt, iiopt, diopt, &qemax);
-          int nfsup = 0;
-          kr_vredcav(niopt, iiopt, diopt, ndimn, nnode, npoin, nface, nelem, coord, met, lpoib,
-                     colpoi, intmat, esuel, bface, fsufa, lfasu, velem, qelem, helem, mark, pmark,
-                     fmark, tmark, &ip, &hloc, &mfsup, &nfsup, fasup.data(), &mesup, &nemin, &nesup,
-                     elsup.data(), ilsup.data(), &ierro);
-          if (nesup == 0 || ierro != 0) {
-            ++fail;
-            continue;
-          }
-          const int nel0 = *nelem;
-          inssetqemax(niopt, iiopt, diopt, &off);
-          inssethtar2(niopt, iiopt, diopt, &off);
-          nfsup = 0;
-          insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
-                    mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                    lpoib, lpoin, bconi, bconr, &ip, met, &ngefa, gefac, velem, helem, qelem, aface,
-                    qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, colfac.data(),
-                    &mfsup, &nfsup, fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat, istat,
-                    rstat, &ierro);
-          bool again = false;
-          if (*imem == 1) {
-            if (*nfree >= istat[4] && *nfree > 0) {
-              again = true;
-            } else {
-              say("   ").write();
-              say("  ## ERROR: ADAPVOLGLO: INSVOLEDGE: NO MORE/ENOUGH SPACE AVAILABLE ").write();
-              dravik::detail::note_short_of_room();
-              say("   ").write();
-              return;
-            }
-          } else if (ierro != 0) {
-            dravik::detail::count_error(inser, *merror, ierro);
-            ++fail;
-          } else {
-            pmark[ip - 1] = 0;
-            lpoin[ip - 1] = ip;
-            ++succ;
-            *nop += 1;
-            dravik::detail::record_freed(nesup, elsup.data(), *nfree, lfree);
-            if (dravik::detail::record_created(*nnode, *melem, nel0, *nelem, intmat, *nefro, lefro,
-                                               base, conel))
-              say(" compressing lefro ").write();
-          }
-          if (again || *nfree > threshold) {
-            *icomp = 1;
-            dravik::detail::fill_free_slots(izor, *ndimn, *nnode, *npoin, *nel00, *nelem, *nface,
-                                            coord, intmat, esuel, bface, fsufa, lfasu, mark, tmark,
-                                            coltet, base, velem, qelem, helem, *nefro, lefro, conel,
-                                            *nfree, lfree, memspa);
-            const int done = *nins + succ;
-            const std::string line = dravik::ffmt::X(7) + dravik::ffmt::I(done, 12) + " inserted " +
-                                     dravik::ffmt::I(done + *npoi0, 12) + " vertices " +
-                                     dravik::ffmt::I(*nelem, 12) + " tetrahedra ";
-            std::printf("%s\n", line.c_str());
-            *icomp = 0;
-            if (again) k -= stride;
-          }
-        }
-        *nins += succ;
-        if (stride > 1) break;
-        if (!(fail > 0 && succ > 0)) {
-          *nrej = fail;
-          return;
-        }
-      }
-    }
-  });
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, izor, iopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
+                  nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
+                  lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface,
+                  qface, nsurf, fxsurf, tagvol, coltet, iback);
+  dravik::detail::insert_volume_points(v, niopt, iiopt, diopt, npoi0, nel00, icrit, htar2, colpoi,
+                                       conel, lgerm, nefro, lefro, nfree, lfree, nins, nop, nrej,
+                                       merror, inser, memspa, icomp, imem);
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include "core/foundation/table.h"
 #include "core/kernel/background/volume_walks.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/metric/length_inversion.h"
 #include "core/kernel/options/option_slots.h"
@@ -182,7 +183,7 @@ void splitedgpo(int64_t* izor, const int* ndimn, const int* nnode, const int* mp
     adaplen2(izor, ndimn, nnode, npobk, nelbk, coobk, metbk, &target, intbk, esubk, marbk, tmrbk,
              xe, me, co.col(n), mt.col(n), &germ, &ierr);
     *ierro = ierr;
-    if (ierr != 0) return kFailed;
+    DRAVIK_PASS_IERRO_AS(ierr, kFailed);
     lpoib[n - 1] = 0;
     pmark[n - 1] = 0;
     gerbk[n - 1] = germ;

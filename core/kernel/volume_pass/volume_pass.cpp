@@ -21,6 +21,7 @@
 #include "core/kernel/volume_operators/point_creation.h"
 #include "core/kernel/volume_operators/remesh_reports.h"
 #include "core/kernel/volume_operators/volume_operators.h"
+#include "core/kernel/volume_operators/volume_operators_view.h"
 #include "core/kernel/volume_pass/volume_pass_view.h"
 #include "core/kernel/volume_services/point_acceptance.h"
 #include "core/kernel/volume_services/point_filter.h"
@@ -308,16 +309,9 @@ void VolumePass::long_edge_loop(int* nunit) {
     nins = nop = nrej = 0;
     int nele0 = *v.nelem, nel00 = *v.nelem, icomp = 0;
     *nefro = 0;
-    insvolpoin0(v.nopt, v.iopt, v.izor, &niopt, iiopt.data(), diopt.data(), isopt.data(),
-                dsopt.data(), v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem, v.mface,
-                v.mboun, &npoi0, v.npoin, &nel00, v.nelem, v.nface, v.nboun, v.coord, v.intmat,
-                v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base, v.lpoin,
-                v.pmark, v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem, v.helem, v.aface,
-                v.qface, v.nsurf, v.fxsurf, v.ndomn, v.tagvol, &icrit, &htar2, v.iblmet,
-                conpo.data(), v.coltet, conel.data(), lpfro, nefro, lefro, &nfree, v.ledg2, v.iback,
-                v.npobk, v.nelbk, v.nfabk, v.coobk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk,
-                v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, &nins, &nop, &nrej, &merror,
-                inser.data(), memspa, &icomp, imem);
+    insert_volume_points(v, &niopt, iiopt.data(), diopt.data(), &npoi0, &nel00, &icrit, &htar2,
+                         conpo.data(), conel.data(), lpfro, nefro, lefro, &nfree, v.ledg2, &nins,
+                         &nop, &nrej, &merror, inser.data(), memspa, &icomp, imem);
     neins += *v.nelem - nele0;
     nipoi += nins;
     if (verbose >= kDetails)

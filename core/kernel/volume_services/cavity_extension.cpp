@@ -3,6 +3,7 @@
 #include "core/foundation/work_storage.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/volume_services/cavity_faces.h"
@@ -138,7 +139,7 @@ void remselvo(const int* niopt, const int* iiopt, const double* diopt, const int
         if (len > kSwallow) continue;
         int nemin = *nesup;
         addibaltet(&m, &e, nnode, nelem, intmat, esuel, mark, tmark, mesup, nesup, elsup, ierro);
-        if (*ierro != 0) return;
+        DRAVIK_PASS_IERRO(*ierro);
         // A ball reaching into another domain is not the operation's to change.
         bool foreign = false;
         for (int i = nemin + 1; i <= *nesup; ++i)

@@ -3,6 +3,7 @@
 #include "core/foundation/bounding_box.h"
 #include "core/foundation/table.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/status.h"
 #include "core/kernel/search/point_octree.h"
 #include "core/kernel/volume_services/filter_query.h"
 
@@ -105,7 +106,7 @@ void inipoifilterbb(const int* ndimn, const int* npoci, const int* npocr, const 
   for (int ip = 1; ip <= *npoin; ++ip) {
     if (lpoib != nullptr && lpoib[ip - 1] == 0) continue;
     inspoifilter(ndimn, npoci, npocr, mocta, nocta, npoin, &ip, coord, locta, rocta, ierro);
-    if (*ierro != 0) return;
+    DRAVIK_PASS_IERRO(*ierro);
   }
 }
 

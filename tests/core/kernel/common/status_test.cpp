@@ -1,4 +1,4 @@
-// Handing a failed call's status up with DRAVIK_PASS_IERRO.
+// Handing a failed call's status up with DRAVIK_PASS_IERRO and DRAVIK_PASS_IERRO_AS.
 #include "core/kernel/common/status.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +40,34 @@ TEST(PassIerro, ReturnsWithTheCallsStatusAfterItsStatements) {
     std::string bare;
     bare_caller(c.fail, &ierro, &bare);
     EXPECT_EQ(bare, c.fail == 0 ? "went on;" : "");
+  }
+}
+
+// A routine with a result: the statements run in order before the given result is returned,
+// and the status expression is read once.
+int counted(int fail, int* reads, std::string* trace) {
+  auto status = [&] {
+    ++*reads;
+    return fail;
+  };
+  DRAVIK_PASS_IERRO_AS(status(), -fail, *trace += "first;", *trace += "second;");
+  *trace += "went on;";
+  return 7;
+}
+
+TEST(PassIerroAs, ReturnsTheGivenResultAfterItsStatements) {
+  struct Case {
+    int fail;
+    int result;
+    const char* trace;
+  };
+  const Case cases[] = {{0, 7, "went on;"}, {1, -1, "first;second;"}, {-3, 3, "first;second;"}};
+  for (const Case& c : cases) {
+    int reads = 0;
+    std::string trace;
+    EXPECT_EQ(counted(c.fail, &reads, &trace), c.result);
+    EXPECT_EQ(trace, c.trace);
+    EXPECT_EQ(reads, 1);
   }
 }
 
