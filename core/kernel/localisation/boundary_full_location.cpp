@@ -130,6 +130,30 @@ struct Surface {
 // The reference a surface walk keeps to: the vertex's own surface with itopo, else any.
 int surface_reference(const int* row, int itopo) { return row[3] == 2 && itopo != 0 ? row[4] : 0; }
 
+// The germ loop of the drivers: find(nbou0, germ, iboun, gerr) gives the next germ from row
+// nbou0 on, walk(germ) propagates from it. A germ no scan could place is set aside, or it would
+// be offered again at once. False when a germ search failed.
+template <class Find, class Walk>
+bool run_germs(const int* seed, bool print_germ, Find&& find, Walk&& walk) {
+  for (int nbou0 = 1;;) {
+    int germ = 0, iboun = 0, gerr = 0;
+    find(nbou0, germ, iboun, gerr);
+    if (print_germ) print_line(" ipoin ", germ);
+    if (gerr != 0) {
+      print_line("  ==> findgermfull fails ! ");
+      return false;
+    }
+    if (germ == 0) return true;
+    if (seed[germ - 1] <= 0) {
+      print_line("  ## invalid topological germ found => skipped ! ", seed[germ - 1]);
+      nbou0 = iboun + 1;
+      continue;
+    }
+    nbou0 = iboun;
+    walk(germ);
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -354,40 +378,35 @@ void kr_findbkfullsrf(const int* itopo, const int* /*ibdry*/, const int* ndimn, 
     const Surface s{ndimn, nnode, npoib, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, markb, fmarb};
     Queue q{npoin,  base,         seed,         dispw, lpger.data(),      &stamp, pmark, &npoi1,
             &npsup, lhead.data(), lpsup.data(), stack, "KR_FINDBKFULLSRF"};
-    for (int nbou0 = 1;;) {
-      int germ = 0, iboun = 0, gerr = 0;
-      findgermfullsrf(itopo, ndimn, nnode, nconi, nconr, npoin, &nbou0, nboun, coord, bconi, bconr,
-                      lpoib, base, seed, lpger.data(), dispw, facwp, bb, npoib, nfacb, neleb, coorb,
-                      bfacb, fsufb, rfacb, lfasb, intmab, markb, fmarb, &germ, &iboun, &gerr);
-      if (gerr != 0) {
-        print_line("  ==> findgermfull fails ! ");
-        *ierro = 1;
-        return;
-      }
-      if (germ == 0) break;
-      if (seed[germ - 1] <= 0) {
-        // No face carries its reference: set aside, or it would be offered again at once.
-        print_line("  ## invalid topological germ found => skipped ! ", seed[germ - 1]);
-        nbou0 = iboun + 1;
-        continue;
-      }
-      nbou0 = iboun;
-      Counts counts;
-      q.run(
-          germ, false,
-          [&](int v, int start) {
-            const int ib = lpoib[v - 1];
-            const int isurf = ib >= 1 ? surface_reference(&rows(1, ib), *itopo) : 0;
-            int face = 0;
-            double dist = 0;
-            s.closest(xyz.col(v), v, isurf, start, face, dist);
-            if (face > 0) counts.update(v, face, dist, seed, dispw, facwp);
-          },
-          [&](int ififo, int nstack) {
-            print_line(" ififo ", ififo, " nstack ", nstack);
-            print_line(" ", counts.located, " surface points localized ", counts.improved,
-                       " improved ");
-          });
+    const bool found = run_germs(
+        seed, false,
+        [&](int& nbou0, int& germ, int& iboun, int& gerr) {
+          findgermfullsrf(itopo, ndimn, nnode, nconi, nconr, npoin, &nbou0, nboun, coord, bconi,
+                          bconr, lpoib, base, seed, lpger.data(), dispw, facwp, bb, npoib, nfacb,
+                          neleb, coorb, bfacb, fsufb, rfacb, lfasb, intmab, markb, fmarb, &germ,
+                          &iboun, &gerr);
+        },
+        [&](int germ) {
+          Counts counts;
+          q.run(
+              germ, false,
+              [&](int v, int start) {
+                const int ib = lpoib[v - 1];
+                const int isurf = ib >= 1 ? surface_reference(&rows(1, ib), *itopo) : 0;
+                int face = 0;
+                double dist = 0;
+                s.closest(xyz.col(v), v, isurf, start, face, dist);
+                if (face > 0) counts.update(v, face, dist, seed, dispw, facwp);
+              },
+              [&](int ififo, int nstack) {
+                print_line(" ififo ", ififo, " nstack ", nstack);
+                print_line(" ", counts.located, " surface points localized ", counts.improved,
+                           " improved ");
+              });
+        });
+    if (!found) {
+      *ierro = 1;
+      return;
     }
     int on = 0, outside = 0, untreated = 0, vmax = 0;
     double dmax = 0;
@@ -493,43 +512,37 @@ void kr_findbkfullefr(const int* itopo, const int* /*ibdry*/, const int* update,
         if (v >= 1 && v <= np && seed[v - 1] > 0 && base[v - 1] > 0) q.push(v);
       }
     }
-    for (int nbou0 = 1;;) {
-      int germ = 0, iboun = 0, gerr = 0;
-      findgermfullefr(itopo, ndimn, nnode, nconi, nconr, npoin, &nbou0, nboun, coord, bconi, bconr,
-                      lpoib, base, seed, lpger.data(), dispw, bb, npoib, nedgb, nfacb, coorb, bfacb,
-                      fsufb, rfacb, lfasb, inpoeb, ledgb, markb, fmarb, emarb, &germ, &iboun,
-                      &gerr);
-      print_line(" ipoin ", germ);
-      if (gerr != 0) {
-        print_line("  ==> findgermfull fails ! ");
-        *ierro = 1;
-        return;
-      }
-      if (germ == 0) break;
-      if (seed[germ - 1] <= 0) {
-        print_line("  ## invalid topological germ found => skipped ! ", seed[germ - 1]);
-        nbou0 = iboun + 1;
-        continue;
-      }
-      nbou0 = iboun;
-      Counts counts;
-      q.run(
-          germ, false,
-          [&](int v, int start) {
-            const int ib = lpoib[v - 1];
-            const int iref = ib >= 1 && rows(4, ib) == 1 && *itopo == 1 ? rows(5, ib) : 0;
-            const int iprt = 0;
-            int ieclo = 0, werr = 0;
-            double iebar[2], coon[3], iedst = 1e25;
-            kr_linloc0(ndimn, nnode, nconi, npoib, nboub, nedgb, coorb, bboni, lpobb, inpoeb, ledgb,
-                       markb, emarb, &v, xyz.col(v), &start, &iref, &ieclo, iebar, coon, &iedst,
-                       &iprt, &werr);
-            if (ieclo > 0) counts.update(v, ieclo, iedst, seed, dispw, nullptr);
-          },
-          [&](int, int) {
-            print_line(" ", counts.located, " line points localized ", counts.improved,
-                       " improved ");
-          });
+    const bool found = run_germs(
+        seed, true,
+        [&](int& nbou0, int& germ, int& iboun, int& gerr) {
+          findgermfullefr(itopo, ndimn, nnode, nconi, nconr, npoin, &nbou0, nboun, coord, bconi,
+                          bconr, lpoib, base, seed, lpger.data(), dispw, bb, npoib, nedgb, nfacb,
+                          coorb, bfacb, fsufb, rfacb, lfasb, inpoeb, ledgb, markb, fmarb, emarb,
+                          &germ, &iboun, &gerr);
+        },
+        [&](int germ) {
+          Counts counts;
+          q.run(
+              germ, false,
+              [&](int v, int start) {
+                const int ib = lpoib[v - 1];
+                const int iref = ib >= 1 && rows(4, ib) == 1 && *itopo == 1 ? rows(5, ib) : 0;
+                const int iprt = 0;
+                int ieclo = 0, werr = 0;
+                double iebar[2], coon[3], iedst = 1e25;
+                kr_linloc0(ndimn, nnode, nconi, npoib, nboub, nedgb, coorb, bboni, lpobb, inpoeb,
+                           ledgb, markb, emarb, &v, xyz.col(v), &start, &iref, &ieclo, iebar, coon,
+                           &iedst, &iprt, &werr);
+                if (ieclo > 0) counts.update(v, ieclo, iedst, seed, dispw, nullptr);
+              },
+              [&](int, int) {
+                print_line(" ", counts.located, " line points localized ", counts.improved,
+                           " improved ");
+              });
+        });
+    if (!found) {
+      *ierro = 1;
+      return;
     }
     int on = 0, outside = 0, untreated = 0, vmax = 0;
     double dmax = 0;

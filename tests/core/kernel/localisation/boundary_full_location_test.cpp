@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/topology/topology.h"
 #include "cube_background.h"
 #include "in_folder.h"
+#include "point_distances.h"
 
 namespace {
 
@@ -22,49 +25,9 @@ using dravik::test::Back;
 using dravik::test::capture_stdout;
 using dravik::test::Work;
 
-double dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-// Distance from p to the segment [a, b], by clamped projection.
-double segment_distance(const double* p, const double* a, const double* b) {
-  double ab[3], ap[3];
-  for (int i = 0; i < 3; ++i) ab[i] = b[i] - a[i], ap[i] = p[i] - a[i];
-  const double t = std::clamp(dot(ap, ab) / dot(ab, ab), 0.0, 1.0);
-  double d2 = 0;
-  for (int i = 0; i < 3; ++i) d2 += (ap[i] - t * ab[i]) * (ap[i] - t * ab[i]);
-  return std::sqrt(d2);
-}
-
-// Distance from p to the triangle (a, b, c): the plane distance when the projection falls
-// inside (signs of the three edge cross products), else the nearest side.
-double triangle_distance(const double* p, const double* a, const double* b, const double* c) {
-  const double* v[3] = {a, b, c};
-  double n[3], e1[3], e2[3];
-  for (int i = 0; i < 3; ++i) e1[i] = b[i] - a[i], e2[i] = c[i] - a[i];
-  n[0] = e1[1] * e2[2] - e1[2] * e2[1];
-  n[1] = e1[2] * e2[0] - e1[0] * e2[2];
-  n[2] = e1[0] * e2[1] - e1[1] * e2[0];
-  const double nn = std::sqrt(dot(n, n));
-  for (double& x : n) x /= nn;
-  double ap[3];
-  for (int i = 0; i < 3; ++i) ap[i] = p[i] - a[i];
-  const double h = dot(ap, n);
-  double q[3];
-  for (int i = 0; i < 3; ++i) q[i] = p[i] - h * n[i];
-  bool inside = true;
-  for (int k = 0; k < 3; ++k) {
-    const double* s = v[k];
-    const double* t = v[(k + 1) % 3];
-    double st[3], sq[3], x[3];
-    for (int i = 0; i < 3; ++i) st[i] = t[i] - s[i], sq[i] = q[i] - s[i];
-    x[0] = st[1] * sq[2] - st[2] * sq[1];
-    x[1] = st[2] * sq[0] - st[0] * sq[2];
-    x[2] = st[0] * sq[1] - st[1] * sq[0];
-    if (dot(x, n) < 0) inside = false;
-  }
-  if (inside) return std::fabs(h);
-  return std::min(
-      {segment_distance(p, a, b), segment_distance(p, b, c), segment_distance(p, c, a)});
-}
+using dravik::test::dot;
+using dravik::test::segment_distance;
+using dravik::test::triangle_distance;
 
 // The arrays kr_findbkfullsrf / kr_findbkfullefr take, from the cube fixture.
 struct Located {
@@ -371,6 +334,52 @@ TEST(FindBkFullEfr, UpdateRechecksGivenSeeds) {
   ASSERT_LE(r.seed[v - 1], b.bak.nedgb);
   EXPECT_LE(r.edge_distance(v, r.seed[v - 1]), 1e-12);
   EXPECT_EQ(count_before(out, " points on line(s) "), 36) << out;
+}
+
+TEST(FindBkFullSrfSearch, TraceLocatesEveryVertexWithoutPausing) {
+  Work w;
+  Back b;
+  read_background(w, b);
+  Located r(w, b);
+  // The lists, germs and box the caller prepares: surface edges, base from the faces.
+  const int np = w.m.npoin, two = 2, three = 3, npoi1 = np + 1;
+  std::vector<int> lhelp(np + 1), lhel2(np + 1), lhead(np + 1), lpger(np, 0);
+  int nedge = 0, err = 0;
+  getedge3_el(&r.ndimn, &r.nnode, &w.m.npoin, &w.m.nface, &r.zero, &r.medge, &nedge, w.m.bface[0],
+              w.m.intmat[0], r.inpoed.data(), lhelp.data(), lhel2.data(), &err);
+  ASSERT_EQ(err, 0);
+  std::vector<int> lpsup(2 * nedge + 1);
+  const int mpsup = static_cast<int>(lpsup.size());
+  int npsup = 0;
+  kr_psupoin(&two, &npoi1, &w.m.npoin, &nedge, &mpsup, &npsup, r.inpoed.data(), lhead.data(),
+             lpsup.data(), lhelp.data(), &err);
+  ASSERT_EQ(err, 0);
+  setbasesurf(&r.nnode, &three, &w.m.npoin, &w.m.nface, w.m.bface[0], r.base.data());
+  for (int p = 0; p < np; ++p) r.dispw[p] = w.m.lpoib[p] != 0 ? 1e30 : 0;
+  const double bb[6] = {0, 1, 0, 1, 0, 1};
+  const int itopo = 1;
+  int ierro = -1;
+  DravikBackMesh& k = b.bak;
+  const std::string out = capture_stdout([&] {
+    kr_findbkfullsrfsearch(
+        &itopo, &r.zero, &r.ndimn, &r.nnode, &r.nconi, &r.nconr, &w.m.npoin, &w.m.nelem, &w.m.nface,
+        &w.m.nboun, w.m.coord[0], w.m.bconi[0], w.m.bconr[0], w.m.lpoib, r.base.data(),
+        r.pmark.data(), r.tmark.data(), r.fmark.data(), &r.mark, bb, &k.npoib, &k.nboub, &r.zero,
+        &k.nfacb, k.coorb[0], k.lpobb, k.bboni[0], k.bbonr[0], r.dummy.data(), r.dummy.data(),
+        k.bfacb[0], k.lfasb, k.fsufb[0], k.rface[0], &k.mark, k.pmark, r.dummy.data(), k.fmark,
+        r.stack.data(), r.seed.data(), r.dispw.data(), r.facwp.data(), lpger.data(), &npoi1, &npsup,
+        lhead.data(), lpsup.data(), &ierro);
+  });
+  EXPECT_EQ(ierro, 0) << out;
+  EXPECT_EQ(out.find("Press enter"), std::string::npos);
+  EXPECT_NE(out.find(" surloc0 "), std::string::npos) << out;
+  for (int ib = 0; ib < w.m.nboun; ++ib) {
+    const int v = w.m.bconi[ib][0];
+    SCOPED_TRACE("vertex " + std::to_string(v));
+    ASSERT_GE(r.seed[v - 1], 1);
+    EXPECT_LE(r.face_distance(v, r.seed[v - 1]), 1e-12);
+    EXPECT_LE(r.dispw[v - 1], 1e-10);
+  }
 }
 
 }  // namespace
