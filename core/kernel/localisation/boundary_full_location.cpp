@@ -106,6 +106,29 @@ struct Counts {
   }
 };
 
+// The statistics of a driver: vertices on the boundary (distance up to `on`), outside with
+// the farthest, and untreated.
+struct Tally {
+  double on;
+  int inside = 0, outside = 0, untreated = 0, vmax = 0;
+  double dmax = 0;
+  void add(int v, double d) {
+    if (d <= on) {
+      ++inside;
+      return;
+    }
+    ++outside;
+    if (d > dmax) dmax = d, vmax = v;
+  }
+  void print(const char* on_text, const char* outside_text, const char* farthest,
+             const char* untreated_text) const {
+    print_line("  ", inside, on_text);
+    print_line("  ", outside, outside_text);
+    if (dmax > 0) print_line(farthest, dmax, " for point ", vmax);
+    print_line("  ", untreated, untreated_text);
+  }
+};
+
 // The background surface as the surface walks take it.
 struct Surface {
   const int *ndimn, *nnode, *npoib, *nfacb;
@@ -408,12 +431,11 @@ void kr_findbkfullsrf(const int* itopo, const int* /*ibdry*/, const int* ndimn, 
       *ierro = 1;
       return;
     }
-    int on = 0, outside = 0, untreated = 0, vmax = 0;
-    double dmax = 0;
+    Tally tally{kOnBoundary};
     for (int ib = 1; ib <= *nboun; ++ib) {
       const int v = rows(1, ib);
       if (v < 1 || v > np || base[v - 1] < 1) {
-        ++untreated;
+        ++tally.untreated;
         continue;
       }
       const int f = seed[v - 1];
@@ -428,19 +450,11 @@ void kr_findbkfullsrf(const int* itopo, const int* /*ibdry*/, const int* ndimn, 
           zmfwrtmshbakfnd("germ", &three, npoib, nfacb, coorb, bfacb, lfasb, x, x, 4);
         }
       }
-      const double d = dispw[v - 1];
-      if (d <= kOnBoundary) {
-        ++on;
-      } else {
-        ++outside;
-        if (d > dmax) dmax = d, vmax = v;
-      }
+      tally.add(v, dispw[v - 1]);
     }
-    print_line("  ", on, " points on the surface ");
-    print_line("  ", outside, " surface points outside ");
-    if (dmax > 0)
-      print_line("  maximal distance for surface point / domain  ", dmax, " for point ", vmax);
-    print_line("  ", untreated, " untreated un-connected/volume point ");
+    tally.print(" points on the surface ", " surface points outside ",
+                "  maximal distance for surface point / domain  ",
+                " untreated un-connected/volume point ");
   });
 }
 
@@ -544,31 +558,22 @@ void kr_findbkfullefr(const int* itopo, const int* /*ibdry*/, const int* update,
       *ierro = 1;
       return;
     }
-    int on = 0, outside = 0, untreated = 0, vmax = 0;
-    double dmax = 0;
+    Tally tally{0};
     for (int ib = 1; ib <= *nboun; ++ib) {
       const int v = rows(1, ib);
       if (v < 1 || v > np || rows(4, ib) != 1 || base[v - 1] <= 0) {
-        ++untreated;
+        ++tally.untreated;
         continue;
       }
       if (seed[v - 1] <= 0) {
         print_line(" ** internal : a connected point not treated !!! ", v, " seed ", seed[v - 1]);
         continue;
       }
-      const double d = dispw[v - 1];
-      if (d <= 0) {
-        ++on;
-      } else {
-        ++outside;
-        if (d > dmax) dmax = d, vmax = v;
-      }
+      tally.add(v, dispw[v - 1]);
     }
-    print_line("  ", on, " points on line(s) ");
-    print_line("  ", outside, " line points outside ");
-    if (dmax > 0)
-      print_line("  maximal distance for line point / domain  ", dmax, " for point ", vmax);
-    print_line("  ", untreated, " untreated un-connected/volume/surface point ");
+    tally.print(" points on line(s) ", " line points outside ",
+                "  maximal distance for line point / domain  ",
+                " untreated un-connected/volume/surface point ");
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/topology/line_recovery.h"
 #include "core/kernel/topology/walk.h"
@@ -18,6 +19,16 @@ using dravik::detail::print_line;
 constexpr int kCornerCap = 2000;
 constexpr int kCells = 16;
 constexpr int kCadPairCap = 500;
+
+struct CadCorners : dravik::WorkUse<int> {
+  static constexpr char name[] = "KR_FINDBKCAD CORNERS";
+};
+struct CadCells : dravik::WorkUse<int> {
+  static constexpr char name[] = "KR_FINDBKCAD BUCKET";
+};
+struct CadPairs : dravik::WorkUse<int> {
+  static constexpr char name[] = "KR_FINDBKCAD PAIRS";
+};
 
 // The bucket cell of x in the box lo + [0, lon]: ix in 1..15, iy and iz in 0..15. An axis
 // without extent is one cell.
@@ -94,8 +105,12 @@ void kr_findbkcad(const int* ndimn, const int* nnode, const int* nconi, const in
     print_line("  ## ERROR : FINDBKCAD: INCREASE MCORN ", kCornerCap);
     *ierro = 1;
   };
-  static thread_local int lcorn[kCornerCap], lcorb[kCornerCap], buk[kCornerCap];
-  static thread_local int head[kCells * kCells * kCells + 1], lref[2 * kCadPairCap];
+  dravik::WorkLease<CadCorners> corners(3 * kCornerCap);
+  int* lcorn = corners.data();
+  int* lcorb = lcorn + kCornerCap;
+  int* buk = lcorb + kCornerCap;
+  dravik::WorkLease<CadCells> head(kCells * kCells * kCells + 1);
+  dravik::WorkLease<CadPairs> lref(2 * kCadPairCap);
   double box[6];
   if (*nboun < 1) return;
   for (int a = 0; a < 3; ++a) box[a] = box[3 + a] = xyz(a + 1, rows(1, 1));
@@ -114,7 +129,7 @@ void kr_findbkcad(const int* ndimn, const int* nnode, const int* nconi, const in
       if (ledge[p - 1] != 0) continue;
       int nref = 0, err = 0;
       depline(nnode, npoib, nfacb, bfacb, fsufb, lfasb, pmarb, fmarb, &markb, &p, &f, &mref, &nref,
-              lref, &err);
+              lref.data(), &err);
       if (err != 0) {
         print_line("  ## ERROR: FINDBKCAD: DEPLINE FAIL FOR POINT ", p);
         print_line("  BACKGROUND POINT, GERM FACE IS ", f);
@@ -136,7 +151,7 @@ void kr_findbkcad(const int* ndimn, const int* nnode, const int* nconi, const in
   const double lon[3] = {std::fabs(box[3] - box[0]), std::fabs(box[4] - box[1]),
                          std::fabs(box[5] - box[2])};
   const int ncell = kCells * kCells * kCells;
-  std::fill(head, head + ncell + 1, 0);
+  std::fill(head.data(), head.data() + ncell + 1, 0);
   for (int k = 0; k < ncorb; ++k) ++head[corner_cell(xyzb.col(lcorb[k]), box, lon) + 1];
   for (int c = 1; c <= ncell; ++c) head[c] += head[c - 1];
   for (int k = 0; k < ncorb; ++k) {

@@ -6,6 +6,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
 
@@ -15,6 +16,10 @@ using dravik::detail::print_line;
 
 constexpr int kLineBallCap = 300;
 constexpr int kLinePairCap = 1000;
+
+struct LinePairs : dravik::WorkUse<int> {
+  static constexpr char name[] = "KR_LINCAD PAIRS";
+};
 
 [[noreturn]] void line_exit(int code) {
   std::fflush(stdout);
@@ -286,7 +291,7 @@ void kr_lincad(const int* /*ndimn*/, const int* nnode, const int* npoin, const i
   for (int p = 0; p < *npoin; ++p) ledge[p] = 0;
   ++*mark;
   *nline = *nlin2 = *ierro = 0;
-  int lref[2 * kLinePairCap];
+  dravik::WorkLease<LinePairs> lref(2 * kLinePairCap);
   const int mref = kLinePairCap;
   for (int f = 1; f <= *nface; ++f) {
     if (s.v(1, f) <= 0) continue;
@@ -295,7 +300,7 @@ void kr_lincad(const int* /*ndimn*/, const int* nnode, const int* npoin, const i
       if (ledge[p - 1] != 0) continue;
       int nref = 0, derr = 0;
       depline(nnode, npoin, nface, bface, fsufa, lfasu, pmark, fmark, mark, &p, &f, &mref, &nref,
-              lref, &derr);
+              lref.data(), &derr);
       if (nref >= 2) {
         for (int r = 0; r < nref; ++r) {
           const int r1 = lref[2 * r], r2 = lref[2 * r + 1];
