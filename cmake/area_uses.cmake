@@ -111,10 +111,10 @@ set(DRAVIK_USES_core/kernel/sources core/foundation ocrel core/kernel/common cor
     core/kernel/background core/kernel/estimate)
 # Localisation in a background and interpolation from it that needs the metric or the files:
 # metric input from another mesh (and the full mesh reader it uses), surface metrics,
-# located distances to the background.
+# located distances to the background, boundary vertices and CAD lines placed on it.
 set(DRAVIK_USES_core/kernel/localisation core/foundation trellio core/kernel/common
-    core/kernel/options core/mesh core/io core/kernel/metric core/kernel/ridge core/kernel/topology
-    core/kernel/meshdb core/kernel/background)
+    core/kernel/options core/mesh core/io core/dumps core/kernel/metric core/kernel/ridge
+    core/kernel/topology core/kernel/meshdb core/kernel/background)
 # Measures of the boundary surface that walk the database (dual areas, efficiency index).
 set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common core/kernel/metric
     core/kernel/topology core/kernel/meshdb)

@@ -19,6 +19,11 @@ using dravik::detail::print_line;
 // whenever the thread draws in a new run, so that a run (and every thread of it) draws the same
 // ties every time, whatever ran before it in the process.
 constexpr std::uint64_t kWalkSeed = 0x2545f4914f6cdd1dULL;
+struct SearchStack : dravik::WorkUse<int> {
+  static constexpr char name[] = "KR_SEARCHSTACK STACK";
+};
+constexpr int kSearchStackCap = 5000;
+
 struct WalkDraws {
   std::uint64_t state = kWalkSeed;
   unsigned run = 0;
@@ -471,6 +476,51 @@ void nextfac(const int* nnode, const int* /*nface*/, const int* /*bface*/, const
   print_line(" ## ERROR: NEXTFAC: STRANGE CONFIGURATION ", *ans);
   *ierro = 1;
   *iface = 0;
+}
+
+void kr_searchstack(const int* npoin, const int* /*nelem*/, const double* coord, const int* intmat,
+                    int* tmark, int* mark, const int* esuel, const double* coop, int* ielem,
+                    double* bary, int* nvisit, int* ierro) {
+  const auto tets = dravik::table<4>(intmat);
+  const auto links = dravik::table<4>(esuel);
+  const int stamp = ++*mark;
+  if (tets(1, *ielem) < 1) {
+    *ierro = 1;
+    return;
+  }
+  dravik::WorkLease<SearchStack> stack(kSearchStackCap);
+  int n = 0;
+  stack[n++] = *ielem;
+  *ierro = 3;
+  *nvisit = 0;
+  bool overflow = false;
+  while (n > 0) {
+    const int t = stack[--n];
+    ++*nvisit;
+    *ielem = t;
+    tmark[t - 1] = stamp;
+    int ans = 0, neg[4];
+    isinbaktet(coop, npoin, coord, tets.col(t), bary, &ans, neg);
+    if (ans == 0) {
+      *ierro = 0;
+      return;
+    }
+    if (neg[0] < 1) {
+      *ierro = 2;
+      return;
+    }
+    for (int k = 0; k < ans; ++k) {
+      const int next = links(neg[k], t);
+      if (next < 1 || tmark[next - 1] == stamp) continue;
+      if (n == kSearchStackCap) {
+        print_line("mstack exceeded");
+        overflow = true;
+        continue;
+      }
+      stack[n++] = next;
+    }
+  }
+  *ierro = overflow ? 4 : 3;
 }
 
 }  // extern "C"

@@ -24,6 +24,13 @@ extern "C" {
    sub-volumes below -1e-8 x sum |bary|, neg(1:ans) their indices, increasing. */
 void isinbaktet(const double* coop, const int* npoib, const double* coorb, const int* intmat,
                 double* bary, int* ans, int* neg);
+/* The tetrahedron holding coop, by a depth-first search from ielem across the faces the point
+   lies beyond (5000 on the stack): ielem and bary of the last tetrahedron tested, nvisit the
+   tetrahedra tested. ierro 0 found, 1 a deleted start, 2 a bad list of faces, 3 not found,
+   4 not found after the stack ran out. */
+void kr_searchstack(const int* npoin, const int* nelem, const double* coord, const int* intmat,
+                    int* tmark, int* mark, const int* esuel, const double* coop, int* ielem,
+                    double* bary, int* nvisit, int* ierro);
 /* An integer in n1 .. n1 + n2 - 1, uniform. */
 int myirand(const int* n1, const int* n2);
 /* One step from ielem across its negative faces neg(1:ans): ielem becomes the next

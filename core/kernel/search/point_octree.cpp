@@ -238,6 +238,51 @@ void build_point_octree(DravikOctree& oct, int npoin, const double* coord, const
 
 }  // namespace dravik::detail
 
+namespace {
+
+// The points of the leaves whose box meets [vmins, vmaxs], those stamped with mark in pmark
+// (when given) left out.
+void close_points(int npoci, int npocr, int mclop, int& nclop, int* lclop, const int* locta,
+                  const double* rocta, const double* vmins, const double* vmaxs, int& ierro,
+                  int iprin, const int* pmark, int mark) {
+  nclop = 0;
+  ierro = 0;
+  const OctantView o{npoci, npocr, locta, rocta};
+  auto li = dravik::table(locta, npoci);
+  if (li(npoci, 1) == 0) return;
+  dravik::WorkLease<CloseCheck> check(kCloseLists);
+  dravik::WorkLease<CloseChildren> children(kCloseLists);
+  dravik::WorkLease<CloseLeaves> leaves(kCloseLists);
+  const OctantQuery q = dravik::detail::octant_box_leaves(
+      o, vmins, vmaxs, kCloseLists, check.data(), children.data(), leaves.data());
+  if (q.status != OctantQuery::ok) {
+    if (iprin == 1) dravik::detail::octant_query_report(q);
+    ierro = 1;
+    return;
+  }
+  auto out = dravik::vec(lclop, mclop);
+  int n = 0;
+  for (int i = 0; i < q.nleaf; ++i) {
+    const int c = leaves[i], count = li(npoci, c);
+    if (n + count > mclop) {
+      if (iprin == 1) {
+        print(" please increase mclop in sub closp30,");
+        print(" needed at least: " + ff::I(n + count, 10) + " current: " + ff::I(mclop, 10));
+      }
+      nclop = n;
+      ierro = 1;
+      return;
+    }
+    for (int s = 1; s <= count; ++s) {
+      const int p = li(s, c);
+      if (pmark == nullptr || pmark[p - 1] != mark) out(++n) = p;
+    }
+  }
+  nclop = n;
+}
+
+}  // namespace
+
 extern "C" {
 
 void ocpnw3an(const int* ndimn, const int* npoci, const int* npocr, const int* mocta,
@@ -299,37 +344,16 @@ void ocpoprback(const int* ndimn, const int* npoci, const int* npocr, const int*
 void closp30(const int* /*ndimn*/, const int* npoci, const int* npocr, const int* mclop, int* nclop,
              const int* /*nocta*/, int* lclop, const int* locta, const double* rocta,
              const double* vmins, const double* vmaxs, int* ierro, const int* iprin) {
-  *nclop = 0;
-  *ierro = 0;
-  const OctantView o{*npoci, *npocr, locta, rocta};
-  auto li = dravik::table(locta, *npoci);
-  if (li(*npoci, 1) == 0) return;
-  dravik::WorkLease<CloseCheck> check(kCloseLists);
-  dravik::WorkLease<CloseChildren> children(kCloseLists);
-  dravik::WorkLease<CloseLeaves> leaves(kCloseLists);
-  const OctantQuery q = dravik::detail::octant_box_leaves(
-      o, vmins, vmaxs, kCloseLists, check.data(), children.data(), leaves.data());
-  if (q.status != OctantQuery::ok) {
-    if (*iprin == 1) dravik::detail::octant_query_report(q);
-    *ierro = 1;
-    return;
-  }
-  auto out = dravik::vec(lclop, *mclop);
-  int n = 0;
-  for (int i = 0; i < q.nleaf; ++i) {
-    const int c = leaves[i], count = li(*npoci, c);
-    if (n + count > *mclop) {
-      if (*iprin == 1) {
-        print(" please increase mclop in sub closp30,");
-        print(" needed at least: " + ff::I(n + count, 10) + " current: " + ff::I(*mclop, 10));
-      }
-      *nclop = n;
-      *ierro = 1;
-      return;
-    }
-    for (int s = 1; s <= count; ++s) out(++n) = li(s, c);
-  }
-  *nclop = n;
+  close_points(*npoci, *npocr, *mclop, *nclop, lclop, locta, rocta, vmins, vmaxs, *ierro, *iprin,
+               nullptr, 0);
+}
+
+void closp30mrk(const int* /*ndimn*/, const int* npoci, const int* npocr, const int* mclop,
+                int* nclop, const int* /*nocta*/, int* lclop, const int* locta, const double* rocta,
+                const double* vmins, const double* vmaxs, const int* mark, const int* pmark,
+                int* ierro, const int* iprin) {
+  close_points(*npoci, *npocr, *mclop, *nclop, lclop, locta, rocta, vmins, vmaxs, *ierro, *iprin,
+               pmark, *mark);
 }
 
 }  // extern "C"

@@ -55,6 +55,11 @@ void ocpnw3an(const int* ndimn, const int* npoci, const int* npocr, const int* m
 void closp30(const int* ndimn, const int* npoci, const int* npocr, const int* mclop, int* nclop,
              const int* nocta, int* lclop, const int* locta, const double* rocta,
              const double* vmins, const double* vmaxs, int* ierro, const int* iprin);
+/* As closp30, leaving out the points whose pmark equals mark. */
+void closp30mrk(const int* ndimn, const int* npoci, const int* npocr, const int* mclop, int* nclop,
+                const int* nocta, int* lclop, const int* locta, const double* rocta,
+                const double* vmins, const double* vmaxs, const int* mark, const int* pmark,
+                int* ierro, const int* iprin);
 
 #ifdef __cplusplus
 }

@@ -342,4 +342,57 @@ TEST(VolumeWalks, PathFileOnlyUnderTheDebugFlag) {
   std::filesystem::remove_all(dir);
 }
 
+// Six times the signed volume of (a, b, c, d).
+double det6(const double* a, const double* b, const double* c, const double* d) {
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const double w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+  return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+         u[2] * (v[0] * w[1] - v[1] * w[0]);
+}
+
+// p in tetrahedron ie: each vertex replaced by p keeps the sign of the volume (within 1e-12).
+bool holds(const KernelMesh& m, const double* p, int ie) {
+  const double* v[4];
+  for (int k = 0; k < 4; ++k) v[k] = m.xyz(m.intmat[4 * (ie - 1) + k]);
+  const double vol = det6(v[0], v[1], v[2], v[3]);
+  for (int k = 0; k < 4; ++k) {
+    const double* w[4] = {v[0], v[1], v[2], v[3]};
+    w[k] = p;
+    if (det6(w[0], w[1], w[2], w[3]) * vol < -1e-12 * vol * vol) return false;
+  }
+  return true;
+}
+
+TEST(SearchStack, FindsInsidePointsAndReportsTheOthers) {
+  KernelMesh m = dravik::test::topo::cube_mesh(6);
+  std::mt19937 gen(2024);
+  std::uniform_real_distribution<double> in(0.0, 1.0), out(1.01, 1.5);
+  std::uniform_int_distribution<int> start(1, m.nelem);
+  auto search = [&](const double* p, int ielem, int& nvisit) {
+    double bary[4];
+    int ierro = -1;
+    kr_searchstack(&m.npoin, &m.nelem, m.coord.data(), m.intmat.data(), m.tmark.data(), &m.mark,
+                   m.esuel.data(), p, &ielem, bary, &nvisit, &ierro);
+    return std::pair<int, int>(ierro, ielem);
+  };
+  for (int k = 0; k < 500; ++k) {
+    const double p[3] = {in(gen), in(gen), in(gen)};
+    int nvisit = 0;
+    const auto [ierro, ielem] = search(p, start(gen), nvisit);
+    ASSERT_EQ(ierro, 0) << k;
+    EXPECT_TRUE(holds(m, p, ielem)) << k;
+    EXPECT_GE(nvisit, 1);
+  }
+  for (int k = 0; k < 50; ++k) {
+    const double p[3] = {out(gen), in(gen), in(gen)};
+    int nvisit = 0;
+    EXPECT_EQ(search(p, start(gen), nvisit).first, 3) << k;
+  }
+  m.intmat[4 * 4] = 0;  // tetrahedron 5 deleted
+  const double p[3] = {0.5, 0.5, 0.5};
+  int nvisit = -1;
+  EXPECT_EQ(search(p, 5, nvisit).first, 1);
+}
+
 }  // namespace

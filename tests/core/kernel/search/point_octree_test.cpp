@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "capture.h"
@@ -474,6 +475,40 @@ TEST(PointOctree, BuildingFromPhysicalCoordinatesLeavesThemUntouched) {
       EXPECT_LT(copy[3 * (ip - 1) + a], t.ro(2 * a + 2, c));
     }
   }
+}
+
+TEST(PointOctree, MarkedQueryLeavesStampedPointsOut) {
+  const std::vector<double> coord = random_points(3000, 77);
+  Octree o(4000);
+  ASSERT_EQ(o.build(coord), 0);
+  const double lo[3] = {0.2, 0.1, 0.3}, hi[3] = {0.7, 0.6, 0.9};
+  int ierro = -1;
+  const std::vector<int> all = o.query(lo, hi, &ierro);
+  ASSERT_EQ(ierro, 0);
+  ASSERT_GT(all.size(), 100u);
+  auto marked = [&](const std::vector<int>& pmark, int mark, int mclop) {
+    std::vector<int> lclop(mclop + 1, -4);
+    int nclop = -1, err = -1;
+    const int iprin = 0;
+    closp30mrk(&o.ndimn, &o.npoci, &o.npocr, &mclop, &nclop, &o.nocta, lclop.data(), o.locta.data(),
+               o.rocta.data(), lo, hi, &mark, pmark.data(), &err, &iprin);
+    EXPECT_EQ(lclop[mclop], -4);
+    return std::make_pair(err, std::vector<int>(lclop.begin(), lclop.begin() + std::max(nclop, 0)));
+  };
+  // Every third point stamped: the others, in the order of the plain query.
+  std::vector<int> pmark(3000, 0);
+  for (int p = 1; p <= 3000; p += 3) pmark[p - 1] = 7;
+  std::vector<int> expect;
+  for (int p : all)
+    if (pmark[p - 1] != 7) expect.push_back(p);
+  auto [err, got] = marked(pmark, 7, 60001);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(got, expect);
+  // All stamped: nothing, and no error.
+  std::fill(pmark.begin(), pmark.end(), 7);
+  std::tie(err, got) = marked(pmark, 7, 60001);
+  EXPECT_EQ(err, 0);
+  EXPECT_TRUE(got.empty());
 }
 
 }  // namespace
