@@ -138,8 +138,10 @@ int zmfwrt1lin(const char* name, const int* /*ndimn*/, const int* npoin, const d
       [&](OutFile& f) {
         say(" kr_inout: dlin %d %d %d %d \n", dlin1[0], dlin1[1], dlin1[2], dlin1[3]);
         put_vertices(f, np, coord, 3, nullptr);
+        // A line that starts before position 1 is no line: no edge, and dlin2 is not read.
         const int first = dlin1[0], last = dlin1[1];
-        put_line_edges(f, last >= first ? last - first + 1 : 0, dlin2 + (first - 1));
+        const bool some = first >= 1 && last >= first;
+        put_line_edges(f, some ? last - first + 1 : 0, some ? dlin2 + (first - 1) : dlin2);
       });
 }
 

@@ -36,8 +36,8 @@ int zmfwrtfindefr(const char* name, const int* ndimn, const int* mpoin, const in
 int zmfwrtpath2(const char* name, const int* ndimn, const int* mpoin, const int* melem,
                 const double* coord, const double* coop, const int* bface, const int* ipoin,
                 const int* nvisit, const int* tetvis, int len);
-/* The npoin vertices and the line dlin2(dlin1(1)..dlin1(2)) as consecutive edges (reference 0);
-   prints the four entries of dlin1. */
+/* The npoin vertices and the line dlin2(dlin1(1)..dlin1(2)) as consecutive edges (reference 0),
+   none when dlin1(1) < 1; prints the four entries of dlin1. */
 int zmfwrt1lin(const char* name, const int* ndimn, const int* npoin, const double* coord,
                const int* dlin1, const int* dlin2, int len);
 /* The points P, A, B, Pn; the segment AB (reference 0) and the projection P Pn (1); Pn as

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "core/dumps/walk_dumps.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/topology/line_recovery.h"
 #include "core/kernel/topology/walk.h"
@@ -215,6 +217,13 @@ void kr_findbkcad(const int* ndimn, const int* nnode, const int* nconi, const in
   }
   kr_lincad2(ndimn, nnode, npoib, nfacb, coorb, bfacb, fsufb, lfasb, &markb, pmarb, fmarb, mlin2,
              nbin1, nbin2, blin1, blin2, medge, ledge, ierro);
+  // Fixed names: a default run must not overwrite a user's files.
+  if (dbugf >= 1) {
+    // With no line the first column holds nothing of this call: write the vertices alone.
+    const int none[4] = {0, 0, 0, 0};
+    zmfwrt1lin("dline.mesh", ndimn, npoin, coord, *ndin1 > 0 ? dlin1 : none, dlin2, 10);
+    zmfwrt1lin("bline.mesh", ndimn, npoib, coorb, *nbin1 > 0 ? blin1 : none, blin2, 10);
+  }
   for (int j = 1; j <= *ndin1; ++j) {
     print_line(" line ", j, " front ", dl(1, j), dl(2, j), dl(3, j), dl(4, j));
     print_line(" line ", j, " back  ", bl(1, j), bl(2, j), bl(3, j), bl(4, j));

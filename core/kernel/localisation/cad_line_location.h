@@ -13,7 +13,8 @@ extern "C" {
    (ndin1 lines, ndin2 points) and blin1 / blin2 (nbin1, nbin2) receive the line tables;
    ledge is a work array of max(npoin, npoib) entries. ierro 1, with a report, when the corner
    counts differ, exceed 2000, or a working corner or line end has no background corner.
-   stack is not read; nothing is written to disk. */
+   stack is not read. Under the kernel debug flag dbugf, "dline.mesh" and "bline.mesh" receive
+   the vertices of each mesh and the first line of each set; otherwise nothing is written. */
 void kr_findbkcad(const int* ndimn, const int* nnode, const int* nconi, const int* npoin,
                   const int* nelem, const int* nface, const int* nboun, const double* coord,
                   const int* intmat, const int* esuel, const int* bface, const int* lfasu,

@@ -681,6 +681,18 @@ std::vector<Case> cases() {
                [](const Back& b) {
                  EXPECT_EQ(b.of(E), (Rows{{3, 1, 0}, {1, 5, 0}}));
                }});
+  t.push_back({"1lin: a line starting before position 1 has no edge",
+               [] {
+                 const int d1[4] = {0, 2, 7, 8}, d2[3] = {1, 2, 3};
+                 return run("lin0.meshb", [&](const char* n, int l) {
+                   return zmfwrt1lin(n, &dim, &np, s.coord.data(), d1, d2 + 1, l);
+                 });
+               },
+               {V, E},
+               [](const Back& b) {
+                 EXPECT_EQ(b.of(V).size(), size_t(np));
+                 EXPECT_TRUE(b.of(E).empty());
+               }});
   return t;
 }
 

@@ -2,12 +2,13 @@
 // eight corners at distance 0, and its twelve lines are walked through the same points, each
 // ridge side once; a sphere has other corners; a shifted copy has no corner in place and is
 // reported without ending the run; corners on one axis line (no extent along two axes) are
-// still bucketed and matched.
+// still bucketed and matched; the two line files appear only under the debug flag.
 #include "core/kernel/localisation/cad_line_location.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -16,8 +17,11 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/common/kernel_state.h"
 #include "host_jump.h"
+#include "in_folder.h"
 #include "topology_fixture.h"
+#include "trellio/trellio.h"
 
 namespace {
 
@@ -177,6 +181,129 @@ TEST(FindBkCad, CornersWithoutExtentAlongTwoAxes) {
     for (int x = 0; x < 3; ++x) EXPECT_EQ(w.k.xyz(p)[x], b.k.xyz(q)[x]);
   }
   EXPECT_EQ(corners, 2) << r.out;
+}
+
+// A line file read back: its vertices and its edges (both ends and the reference), at most as
+// many lines as each keyword declares.
+struct LineFile {
+  bool opened = false;
+  std::vector<std::vector<double>> vertices;
+  std::vector<std::vector<int>> edges;
+};
+
+LineFile read_line_file(const char* name) {
+  LineFile f;
+  int ver = 0, dim = 0;
+  const int64_t h = ZmfOpenMesh(name, ZmfRead, &ver, &dim);
+  if (h == 0) return f;
+  f.opened = dim == 3;
+  const int64_t nv = ZmfStatKwd(h, ZmfVertices), ne = ZmfStatKwd(h, ZmfEdges);
+  if (nv > 0) ZmfGotoKwd(h, ZmfVertices);
+  for (int64_t i = 0; i < nv; ++i) {
+    double x = 0, y = 0, z = 0;
+    int ref = -1;
+    if (ZmfGetLin(h, ZmfVertices, &x, &y, &z, &ref) == 0) break;
+    f.vertices.push_back({x, y, z, double(ref)});
+  }
+  if (ne > 0) ZmfGotoKwd(h, ZmfEdges);
+  for (int64_t i = 0; i < ne; ++i) {
+    int a = 0, b = 0, ref = -1;
+    if (ZmfGetLin(h, ZmfEdges, &a, &b, &ref) == 0) break;
+    f.edges.push_back({a, b, ref});
+  }
+  ZmfCloseMesh(h);
+  return f;
+}
+
+TEST(FindBkCad, LineFilesOnlyUnderTheDebugFlag) {
+  struct Case {
+    const char* what;
+    std::function<int(const double*, int)> refs;
+    int lines;
+  };
+  const Case cases[] = {
+      {"cube: twelve lines", nullptr, 12},
+      {"one reference: no corner, no line", [](const double*, int) { return 1; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Cad w("cube.mesh", c.refs), b("cube.mesh", c.refs);
+    // The background numbered backwards, so that its file cannot pass for the working one.
+    const int n = b.k.npoin;
+    const std::vector<double> was = b.k.coord;
+    for (int p = 1; p <= n; ++p)
+      for (int x = 0; x < 3; ++x) b.k.coord[3 * (n - p) + x] = was[3 * (p - 1) + x];
+    for (int f = 0; f < b.k.nface; ++f)
+      for (int j = 0; j < 3; ++j) b.k.bface[4 * f + j] = n + 1 - b.k.bface[4 * f + j];
+    const std::string dir = dravik::test::temp_dir();
+    dravik::test::InFolder in(dir);
+    ASSERT_FALSE(in.was.empty());
+    Found quiet = find(w, b);
+    ASSERT_EQ(quiet.ierro, 0) << quiet.out;
+    EXPECT_FALSE(std::filesystem::exists("dline.mesh"));
+    EXPECT_FALSE(std::filesystem::exists("bline.mesh"));
+    EXPECT_EQ(quiet.out.find(" kr_inout: dlin "), std::string::npos) << quiet.out;
+    dbugf = 1;
+    const Found r = find(w, b);
+    dbugf = 0;
+    ASSERT_EQ(r.code, 0) << r.out;
+    ASSERT_EQ(r.ierro, 0) << r.out;
+    EXPECT_EQ(r.ndin1, c.lines);
+    // The line tables as the files' progress lines show them, working first.
+    const int* d1 = c.lines > 0 ? r.dlin1.data() : nullptr;
+    const int* b1 = c.lines > 0 ? r.blin1.data() : nullptr;
+    std::string shown;
+    for (const int* t : {d1, b1}) {
+      shown += " kr_inout: dlin";
+      for (int k = 0; k < 4; ++k) shown += " " + std::to_string(t ? t[k] : 0);
+      shown += " \n";
+    }
+    std::string got;
+    for (auto at = r.out.find(" kr_inout: dlin "); at != std::string::npos;
+         at = r.out.find(" kr_inout: dlin ", at + 1))
+      got += r.out.substr(at, r.out.find('\n', at) + 1 - at);
+    EXPECT_EQ(got, shown) << r.out;
+    const LineFile d = read_line_file("dline.mesh"), bk = read_line_file("bline.mesh");
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(d.opened);
+    ASSERT_TRUE(bk.opened);
+    // Every vertex of each mesh, in place, reference 0.
+    ASSERT_EQ(d.vertices.size(), size_t(w.k.npoin));
+    ASSERT_EQ(bk.vertices.size(), size_t(b.k.npoin));
+    for (int p = 1; p <= w.k.npoin; ++p)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(d.vertices[p - 1][x], w.k.xyz(p)[x]);
+    for (const auto& v : d.vertices) EXPECT_EQ(v[3], 0);
+    // The first line only: a chain of ridge sides of one reference pair, joined end to end,
+    // corner to corner, and the background's through the same places.
+    if (c.lines == 0) {
+      EXPECT_TRUE(d.edges.empty());
+      EXPECT_TRUE(bk.edges.empty());
+      continue;
+    }
+    ASSERT_FALSE(d.edges.empty());
+    ASSERT_EQ(bk.edges.size(), d.edges.size());
+    const auto ridges = w.ridges();
+    std::set<std::pair<int, int>> pairs;
+    for (size_t i = 0; i < d.edges.size(); ++i) {
+      const auto& e = d.edges[i];
+      EXPECT_EQ(e[2], 0);
+      EXPECT_EQ(bk.edges[i][2], 0);
+      const auto it = ridges.find({std::min(e[0], e[1]), std::max(e[0], e[1])});
+      ASSERT_NE(it, ridges.end()) << e[0] << " " << e[1];
+      pairs.insert(it->second);
+      if (i > 0) {
+        EXPECT_EQ(e[0], d.edges[i - 1][1]);
+      }
+      for (int end = 0; end < 2; ++end)
+        for (int x = 0; x < 3; ++x)
+          EXPECT_EQ(bk.vertices[bk.edges[i][end] - 1][x], w.k.xyz(e[end])[x]);
+    }
+    EXPECT_EQ(pairs.size(), 1u);
+    // Its ends are cube corners: every coordinate 0 or 1.
+    for (int p : {d.edges.front()[0], d.edges.back()[1]}) {
+      for (int x = 0; x < 3; ++x) EXPECT_TRUE(w.k.xyz(p)[x] == 0 || w.k.xyz(p)[x] == 1) << p;
+    }
+  }
 }
 
 }  // namespace
