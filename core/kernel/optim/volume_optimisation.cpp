@@ -15,8 +15,6 @@
 #include "core/kernel/optim/volume_smoothing_pass.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
-#include "core/kernel/report/length_histograms.h"
-#include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/ridge/work_space.h"
 #include "core/kernel/swap/cavity_swap.h"
 #include "core/kernel/swap/volume_swap_pass.h"
@@ -61,10 +59,7 @@ void reinsert_volume(const MeshView& v, const SweepLists& l, int ngstat, int* gs
   kr_getvolswapstra(v.nopt, v.iopt, v.dopt, &icav);
   kr_getvolswapqunchk(v.nopt, v.iopt, v.dopt, &qunchknrm);
   const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
-  if (verbosity >= 10) {
-    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
-    print_text("  ");
-  }
+  dravik::detail::sweep_histogram(v);
   const double qunchk = qunchknrm / dravik::detail::kTetQualityScale;
   const double htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
   const int icrit = 1, niopt = dravik::detail::kOptionSlots;
@@ -169,10 +164,7 @@ void reinsert_volume(const MeshView& v, const SweepLists& l, int ngstat, int* gs
     });
   }
   if (verbosity >= 3) dravik::detail::print_operator_line(istat);
-  if (verbosity >= 10) {
-    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
-    print_text("  ");
-  }
+  dravik::detail::sweep_histogram(v);
 }
 
 }  // namespace dravik::detail
@@ -229,26 +221,9 @@ void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nst
     }
 
     const auto im = dravik::table(v.intmat, *v.nnode);
-    // Stamps the live tetrahedra of the selected domains and lists their edges.
-    auto stamp_selected = [&] {
-      const int stamp = ++*v.mark;
-      dravik::kernel::for_each_live_tet(im, *v.nelem, [&](int ie) {
-        if (tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1])) v.tmark[ie - 1] = stamp;
-      });
-      int nedge = 0, ierro = 0;
-      getedge3_elvomrk(v.ndimn, v.nnode, v.npoin, v.nelem, v.medge, &nedge, v.lpoib, v.intmat,
-                       v.esuel, v.tmark, v.mark, v.inpoed, v.ledge, &ierro);
-      return nedge;
-    };
-
-    auto lengths = [&](bool final) {
-      report_lengths(v, stamp_selected(), final, nstat_len, stat_len);
-    };
-    auto qualities = [&] {
-      histelmquamrk(v.npoin, v.nelem, v.coord, v.velem, v.qelem, v.helem, v.intmat, v.mark, v.tmark,
-                    &nstat_qua, stat_qua);
-    };
-    if (dravik::detail::report_before(nselected, lengths, qualities)) {
+    const SelectedPart part(v, HistogramScope::stamped_tets, nstat_len, stat_len, nstat_qua,
+                            stat_qua);
+    if (dravik::detail::report_before(nselected, part)) {
       double qunchksmo = 0, qunchkswa = 0;
       int dosmo = 0, doswa = 0, doins = 0;
       kr_getvolsmooqunchk(v.nopt, v.iopt, v.dopt, &qunchksmo);
@@ -290,7 +265,7 @@ void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nst
       }
     }
 
-    close_pass(v, lengths, qualities, "dbg_optvol_out", timer, "  cpu volume optimization ",
+    close_pass(v, part, "dbg_optvol_out", timer, "  cpu volume optimization ",
                " |         END VOLUME OPTIMIZATION       |");
   });
 }

@@ -12,6 +12,9 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_view.h"
 #include "core/kernel/meshdb/list_filters.h"
+#include "core/kernel/options/option_slots.h"
+#include "core/kernel/report/quality_histograms.h"
+#include "core/kernel/report/surface_histograms.h"
 
 namespace dravik::detail {
 
@@ -31,6 +34,36 @@ inline void print_operator_line(const int* s) {
   print_text(I(s[4], 10) + " tested " + I(s[1], 10) + " face-swap " + I(s[2], 10) + " edge-swap" +
              I(s[3], 10) + " cavity-swap " + I(s[0], 10) + " rejected " + I(s[5], 10) +
              " removed ");
+}
+
+// What a quality histogram covers: every tetrahedron, or the tetrahedra or the boundary faces
+// stamped with the current mark.
+enum class HistogramScope { tets, stamped_tets, stamped_faces };
+
+// The quality histogram of `scope`; over stamped tetrahedra their statistics go to
+// stat_qua(nstat_qua).
+inline void quality_histogram(const MeshView& v, HistogramScope scope, int nstat_qua = 0,
+                              double* stat_qua = nullptr) {
+  switch (scope) {
+    case HistogramScope::tets:
+      histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
+      break;
+    case HistogramScope::stamped_tets:
+      histelmquamrk(v.npoin, v.nelem, v.coord, v.velem, v.qelem, v.helem, v.intmat, v.mark, v.tmark,
+                    &nstat_qua, stat_qua);
+      break;
+    case HistogramScope::stamped_faces:
+      histfacquamrk(v.npoin, v.nface, v.coord, v.qface, v.bface, v.mark, v.fmark);
+      break;
+  }
+}
+
+// The histogram of every tetrahedron that a volume sweep prints before and after its work at
+// verbosity 10 and above.
+inline void sweep_histogram(const MeshView& v) {
+  if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] < 10) return;
+  quality_histogram(v, HistogramScope::tets);
+  print_text("  ");
 }
 
 // Domain `colour` is to be optimised.

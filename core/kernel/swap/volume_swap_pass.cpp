@@ -10,7 +10,6 @@
 #include "core/kernel/meshdb/list_filters.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
-#include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/ridge/work_space.h"
 #include "core/kernel/swap/best_swap.h"
 #include "core/kernel/swap/cavity_swap.h"
@@ -219,10 +218,7 @@ void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat) 
   kr_getvolswapstra(v.nopt, v.iopt, v.dopt, &icav);
   kr_getvolswapqunchk(v.nopt, v.iopt, v.dopt, &qunchknrm);
   const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
-  if (verbosity >= 10) {
-    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
-    print_text("  ");
-  }
+  dravik::detail::sweep_histogram(v);
   const double qunchk = qunchknrm / dravik::detail::kTetQualityScale;
   const double htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
   const int iblmet = 0, niopt = dravik::detail::kOptionSlots, ndiag = 6;
@@ -285,10 +281,7 @@ void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat) 
     }
     if (verbosity >= 3) dravik::detail::print_operator_line(sum);
   }
-  if (verbosity >= 10) {
-    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
-    print_text("  ");
-  }
+  dravik::detail::sweep_histogram(v);
 }
 
 }  // namespace dravik::detail
