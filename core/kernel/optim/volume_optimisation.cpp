@@ -51,23 +51,13 @@ struct FreeListUse : WorkUse<int> {
 namespace dravik::detail {
 
 void reinsert_volume(const MeshView& v, const SweepLists& l, int ngstat, int* gstat) {
-  dravik::detail::zero_counters(ngstat, gstat);
-  int doswap = 0, icav = 0;
-  double qunchknrm = 0;
-  kr_getvolswap(v.nopt, v.iopt, v.dopt, &doswap);
-  if (*v.nelem <= 0 || doswap <= 0) return;
-  kr_getvolswapstra(v.nopt, v.iopt, v.dopt, &icav);
-  kr_getvolswapqunchk(v.nopt, v.iopt, v.dopt, &qunchknrm);
+  dravik::detail::SweepSetup ss;
+  if (!dravik::detail::begin_sweep(v, ngstat, gstat, ss)) return;
   const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
-  dravik::detail::sweep_histogram(v);
-  const double qunchk = qunchknrm / dravik::detail::kTetQualityScale;
-  const double htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  const double qunchk = ss.qunchk, htar2 = ss.htar2;
   const int icrit = 1, niopt = dravik::detail::kOptionSlots;
-  int iiopt[dravik::detail::kOptionSlots];
-  double diopt[dravik::detail::kOptionSlots];
-  dravik::detail::volume_cavity_options(icav, iiopt, diopt);
-  int memspa[8];
-  inimemspace(v.nboun, v.npoin, v.nelem, v.nface, memspa);
+  int* iiopt = ss.iiopt;
+  double* diopt = ss.diopt;
   int istat[kStats] = {};
   double rstat[kStats] = {};
 
@@ -75,20 +65,7 @@ void reinsert_volume(const MeshView& v, const SweepLists& l, int ngstat, int* gs
   const auto ev = dravik::table(v.esuel, *v.nnode);
   int* stack = l.ledg1;
   int* next = l.ledg2;
-  int nstack = 0, nfree = 0;
-  auto scan = [&](int ie) {
-    if (ie < 1 || ie > *v.nelem) return;
-    if (tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1])) {
-      v.ledge[ie - 1] = 0;
-      if (im(1, ie) > 0 && v.qelem[ie - 1] > qunchk) append_bounded(*v.medge, nstack, stack, ie);
-    } else {
-      v.ledge[ie - 1] = -2;
-    }
-  };
-  if (*l.ifro > 0)
-    for (int k = 0; k < *l.nefro; ++k) scan(l.lefro[k]);
-  else
-    for (int ie = 1; ie <= *v.nelem; ++ie) scan(ie);
+  int nstack = dravik::detail::first_pool(v, l, qunchk, stack), nfree = 0;
 
   if (nstack > 0) {
     dravik::run_entry([&] {
