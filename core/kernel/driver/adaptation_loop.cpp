@@ -36,8 +36,7 @@
 #include "core/kernel/metric/measures.h"
 #include "core/kernel/metric/metric_detail.h"
 #include "core/kernel/metric/spectral.h"
-#include "core/kernel/optim/surface_optimisation.h"
-#include "core/kernel/optim/volume_optimisation.h"
+#include "core/kernel/optim/optim_view.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/report/length_histograms.h"
@@ -274,15 +273,7 @@ void AdaptationLoop::heights() {
 }
 
 void AdaptationLoop::optimise_volume() {
-  kr_optimvol(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
-              v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
-              v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.nsurf, v.bsurf, v.ndomn, v.tagvol,
-              v.lpoib, v.base, v.pmark, v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem, v.helem,
-              v.aface, v.qface, v.rface, v.iblmet, v.colpoi, v.coltet, v.npobk, v.nbobk, v.nelbk,
-              v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk,
-              v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, v.medge, v.inpoed,
-              v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge, v.vedg1, v.lpoin, &nstat, stat_qua,
-              &nstat, stat_len);
+  dravik::detail::optimise_volume(v, nstat, stat_qua, nstat, stat_len);
 }
 
 void AdaptationLoop::edges() {
@@ -377,15 +368,7 @@ void AdaptationLoop::optimise_only() {
   }
   if (dp(DRAVIK_DOPT_HEIGHT_TARGET2) <= 0.0) dp(DRAVIK_DOPT_HEIGHT_TARGET2) = htar * htar;
   deviation();
-  kr_optimsrf(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
-              v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
-              v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.nsurf, v.bsurf, v.tagsrf, v.ndomn,
-              v.tagvol, v.lpoib, v.base, v.pmark, v.tmark, v.fmark, v.mark, v.met, v.velem, v.qelem,
-              v.helem, v.aface, v.qface, v.rface, v.iblmet, v.colpoi, v.coltet, v.npobk, v.nbobk,
-              v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk,
-              v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, v.medge,
-              v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge, v.vedg1, v.lpoin, &nstat,
-              stat_qua, &nstat, stat_len);
+  dravik::detail::optimise_surface(v, nstat, stat_qua, nstat, stat_len);
   optimise_volume();
   cpuopt.stop();
   deviation();
@@ -697,21 +680,7 @@ void AdaptationLoop::remesh() {
     // loop still uses.
     auto metfd = dravik::detail::zeroed_work<double>(
         io(DRAVIK_IOPT_BL_KIND) > 0 ? 6LL * *v.mpoin : 0, "METFD");
-    kr_blmain(v.izor, name, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet,
-              v.mpoin, v.melem, v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord,
-              v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.npoli, v.nstol,
-              v.nline, v.nstos, v.nsurf, v.mdomn, v.ndomn, v.tagvol, v.llin1, v.llin2, v.lsur1,
-              v.lsur2, v.bsurf, v.lpoib, v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark,
-              v.field, v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nfabo, v.bfabo,
-              v.fsubo, v.dispw, v.facwp, v.gradf, v.hessf, metfd.get(), v.colpoi, v.coltet, v.vpoin,
-              v.vpoi1, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge, v.vedg1,
-              v.mesup, v.esup1, v.esup2, v.mettmp, v.iback, v.npoib, v.nboub, v.nfacb, v.nedgb,
-              v.np2ed, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.hp2ed,
-              v.lp2ed, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb,
-              v.nnodh, v.nnoeh, v.inpohb, v.bhacb, v.npoci, v.npocr, v.nocta, v.locta, v.rocta,
-              v.comin, v.cosca, v.ocbox, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk,
-              v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk,
-              v.rfabk, v.marbk, v.tmrbk, v.fmrbk, name_len);
+    dravik::detail::grow_layers(v, name, name_len, metfd.get());
   }
   nlayer = io(DRAVIK_IOPT_BL_LAYERS);
   cmpmsh4(v.nopt, v.iopt, v.izor, v.ndimn, v.nnode, v.npoin, v.nboun, v.nelem, v.nface, v.nconi,

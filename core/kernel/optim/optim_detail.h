@@ -11,17 +11,20 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/foundation/table.h"
 #include "core/foundation/timer.h"
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/mesh_view.h"
 #include "core/kernel/meshdb/compaction.h"
 #include "core/kernel/meshdb/list_filters.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/report/length_histograms.h"
 #include "core/kernel/swap/sweep_detail.h"
+#include "core/kernel/topology/topology.h"
 
 namespace dravik::detail {
 
@@ -50,30 +53,86 @@ inline void print_heading(const char* lead, const char* title) {
   print_text(kDashedLine);
 }
 
-// The reports that open the work of a pass on its selected part: edge lengths (lengths(false))
-// and qualities; false, after the warning, when nothing is selected.
-template <class Lengths, class Qualities>
-bool report_before(int nselected, Lengths lengths, Qualities qualities) {
+// The length report of a pass over the nedge edges listed in inpoed: the histogram, and when
+// `final` the statistics stat_len(nstat_len) too.
+inline void report_lengths(const MeshView& v, int nedge, bool final, int nstat_len,
+                           double* stat_len) {
+  const int idist = 1;
+  if (final)
+    histlenedgstat(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist, &nstat_len, stat_len);
+  else
+    histlenedg(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist);
+}
+
+// The part an optimisation pass works on: the live tetrahedra of the domains tagged in tagvol
+// (scope stamped_tets), or the live boundary faces of the surfaces tagged in tagsrf (scope
+// stamped_faces). Each length report stamps it anew; the quality report covers what the last
+// one stamped. The final statistics go to stat_len(nstat_len) and, for tetrahedra,
+// stat_qua(nstat_qua).
+class SelectedPart {
+ public:
+  SelectedPart(const MeshView& v, HistogramScope scope, int nstat_len, double* stat_len,
+               int nstat_qua, double* stat_qua)
+      : v_(v),
+        scope_(scope),
+        nstat_len_(nstat_len),
+        nstat_qua_(nstat_qua),
+        stat_len_(stat_len),
+        stat_qua_(stat_qua) {}
+  // The edge-length histogram, with the statistics when `final`.
+  void lengths(bool final) const { report_lengths(v_, stamp(), final, nstat_len_, stat_len_); }
+  void qualities() const { quality_histogram(v_, scope_, nstat_qua_, stat_qua_); }
+
+ private:
+  // Stamps the part with a new mark and lists its edges in inpoed; their count.
+  int stamp() const {
+    const MeshView& v = v_;
+    const int stamp = ++*v.mark;
+    int nedge = 0, ierro = 0;
+    if (scope_ == HistogramScope::stamped_faces) {
+      dravik::kernel::for_each_live_face(dravik::table(v.bface, *v.nnode), *v.nface, [&](int f) {
+        if (tagged(*v.nsurf, v.tagsrf, v.lfasu[f - 1])) v.fmark[f - 1] = stamp;
+      });
+      getedgfr_famrk(v.ndimn, v.nnode, v.npoin, v.nface, v.medge, &nedge, v.bface, v.mark, v.fmark,
+                     v.inpoed, v.ledge, &ierro);
+    } else {
+      dravik::kernel::for_each_live_tet(dravik::table(v.intmat, *v.nnode), *v.nelem, [&](int ie) {
+        if (tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1])) v.tmark[ie - 1] = stamp;
+      });
+      getedge3_elvomrk(v.ndimn, v.nnode, v.npoin, v.nelem, v.medge, &nedge, v.lpoib, v.intmat,
+                       v.esuel, v.tmark, v.mark, v.inpoed, v.ledge, &ierro);
+    }
+    return nedge;
+  }
+
+  const MeshView& v_;
+  HistogramScope scope_;
+  int nstat_len_, nstat_qua_;
+  double *stat_len_, *stat_qua_;
+};
+
+// The reports that open the work of a pass on its selected part: edge lengths and qualities;
+// false, after the warning, when nothing is selected.
+inline bool report_before(int nselected, const SelectedPart& part) {
   if (nselected == 0) {
     print_text("  ## WARNING: NO DOMAIN SET FOR OPTIMIZATION ");
     print_text("  ... OPTIMIZATION SKIPPED ");
     return false;
   }
   print_heading("   ", "           INITIAL LENGTH              ");
-  lengths(false);
+  part.lengths(false);
   print_heading("     ", "           INITIAL QUALITY              ");
-  qualities();
+  part.qualities();
   print_heading("   ", "           OPTIMIZING                   ");
   return true;
 }
 
-// The reports that close a pass, the lengths with their statistics (lengths(true)).
-template <class Lengths, class Qualities>
-void report_after(Lengths lengths, Qualities qualities) {
+// The reports that close a pass, the lengths with their statistics.
+inline void report_after(const SelectedPart& part) {
   print_heading("   ", "          FINAL LENGTH              ");
-  lengths(true);
+  part.lengths(true);
   print_heading("     ", "           FINAL QUALITY              ");
-  qualities();
+  part.qualities();
 }
 
 // The lists a vertex kernel fills: the ball's boundary faces (area and quality of each trial)
@@ -161,23 +220,11 @@ inline void need_edge_room(const MeshView& v, int need, const char* message) {
   raise_exit(DRAVIK_EXIT_BUFFER);
 }
 
-// The length report of a pass over the nedge edges listed in inpoed: the histogram, and when
-// `final` the statistics stat_len(nstat_len) too.
-inline void report_lengths(const MeshView& v, int nedge, bool final, int nstat_len,
-                           double* stat_len) {
-  const int idist = 1;
-  if (final)
-    histlenedgstat(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist, &nstat_len, stat_len);
-  else
-    histlenedg(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist);
-}
-
 // What ends an optimisation pass: the mesh compacted (the face normals rface(3, *) first, which
 // the compaction keeps in order but does not carry), the final reports, the output dump under
 // `stem`, the pass time and the closing banner.
-template <class Lengths, class Qualities>
-void close_pass(const MeshView& v, Lengths lengths, Qualities qualities, const char* stem,
-                PassTimer& timer, const char* cpu, const char* banner) {
+inline void close_pass(const MeshView& v, const SelectedPart& part, const char* stem,
+                       PassTimer& timer, const char* cpu, const char* banner) {
   int n = 0;
   for (int f = 1; f <= *v.nface; ++f) {
     if (v.bface[static_cast<std::size_t>(*v.nnode) * (f - 1)] <= 0) continue;
@@ -188,7 +235,7 @@ void close_pass(const MeshView& v, Lengths lengths, Qualities qualities, const c
           v.nconr, v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.bconi, v.bconr,
           v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.base, v.colpoi, v.coltet, v.met, v.velem,
           v.qelem, v.helem, v.aface, v.qface, v.ledge, v.gerbk);
-  report_after(lengths, qualities);
+  report_after(part);
   dump_pass_state(v, "           OPTIMIZATION OUTPUT          ", stem);
   timer.report(cpu);
   print_banner(banner);

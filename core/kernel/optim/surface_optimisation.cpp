@@ -14,8 +14,6 @@
 #include "core/kernel/optim/surface_swap_passes.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
-#include "core/kernel/report/length_histograms.h"
-#include "core/kernel/report/surface_histograms.h"
 #include "core/kernel/topology/topology.h"
 
 namespace {
@@ -25,17 +23,13 @@ using dravik::WorkUse;
 using dravik::detail::print_heading;
 using dravik::detail::print_text;
 using dravik::detail::say;
+using dravik::detail::tagged;
 
 constexpr int kStats = 20, kIterations = 20;
 
 struct FixedSurfacesUse : WorkUse<int> {
   static constexpr char name[] = "OPTIMSRF FIXED SURFACES";
 };
-
-// Surface reference s is selected.
-bool selected(int nsurf, const int* tagsrf, int s) {
-  return s >= 1 && s <= nsurf && tagsrf[s - 1] == 1;
-}
 
 }  // namespace
 
@@ -46,7 +40,7 @@ void kr_rsttagsrf(const int* iblmet, const int* nsurf, const int* nface, const i
                   const int* lfasu, const int* tagsrf, int* lface) {
   const auto bf = dravik::table(bface, 4);
   for (int f = 1; f <= *nface; ++f)
-    lface[f - 1] = bf(1, f) > 0 && selected(*nsurf, tagsrf, lfasu[f - 1]) ? 1 : 0;
+    lface[f - 1] = bf(1, f) > 0 && tagged(*nsurf, tagsrf, lfasu[f - 1]) ? 1 : 0;
   if (*iblmet <= 0) return;
   const auto im = dravik::table(intmat, 4);
   const auto ev = dravik::table(esuel, 4);
@@ -82,7 +76,7 @@ void smooth_surface(const MeshView& v, int* nefro, int nstat_move, int* stat_mov
     return ib > 0 ? v.bconi[*v.nconi * (ib - 1) + 3] : -1;
   };
   auto bad = [&](int f) {
-    return live(f) && selected(*v.nsurf, v.tagsrf, v.lfasu[f - 1]) && v.qface[f - 1] >= qlim;
+    return live(f) && tagged(*v.nsurf, v.tagsrf, v.lfasu[f - 1]) && v.qface[f - 1] >= qlim;
   };
 
   double gqmax = 0;
@@ -224,25 +218,9 @@ void optimise_surface(const MeshView& v, int nstat_qua, double* stat_qua, int ns
     (say(" ") << nselected << " surfaces selected for optimization ").write();
 
     const auto bf = dravik::table(v.bface, *v.nnode);
-    // Stamps the live faces of the selected surfaces and lists their edges.
-    auto stamp_selected = [&] {
-      const int stamp = ++*v.mark;
-      dravik::kernel::for_each_live_face(bf, *v.nface, [&](int f) {
-        if (selected(*v.nsurf, v.tagsrf, v.lfasu[f - 1])) v.fmark[f - 1] = stamp;
-      });
-      int nedge = 0, ierro = 0;
-      getedgfr_famrk(v.ndimn, v.nnode, v.npoin, v.nface, v.medge, &nedge, v.bface, v.mark, v.fmark,
-                     v.inpoed, v.ledge, &ierro);
-      return nedge;
-    };
-
-    auto lengths = [&](bool final) {
-      report_lengths(v, stamp_selected(), final, nstat_len, stat_len);
-    };
-    auto qualities = [&] {
-      histfacquamrk(v.npoin, v.nface, v.coord, v.qface, v.bface, v.mark, v.fmark);
-    };
-    if (dravik::detail::report_before(nselected, lengths, qualities)) {
+    const SelectedPart part(v, HistogramScope::stamped_faces, nstat_len, stat_len, nstat_qua,
+                            stat_qua);
+    if (dravik::detail::report_before(nselected, part)) {
       double qunchksmo = 0, qunchkswa = 0;
       int dosmo = 0, doswa = 0;
       kr_getsrfsmooqunchk(v.nopt, v.iopt, v.dopt, &qunchksmo);
@@ -258,7 +236,7 @@ void optimise_surface(const MeshView& v, int nstat_qua, double* stat_qua, int ns
       int nefro = 0;
       const int mefro = *v.medge;
       dravik::kernel::for_each_live_face(bf, *v.nface, [&](int f) {
-        if (selected(*v.nsurf, v.tagsrf, v.lfasu[f - 1]) && v.qface[f - 1] > qunchk)
+        if (tagged(*v.nsurf, v.tagsrf, v.lfasu[f - 1]) && v.qface[f - 1] > qunchk)
           dravik::detail::append_bounded(mefro, nefro, v.ledge, f);
       });
 
@@ -276,7 +254,7 @@ void optimise_surface(const MeshView& v, int nstat_qua, double* stat_qua, int ns
       }
     }
 
-    close_pass(v, lengths, qualities, "dbg_optsrf_out", timer, "  cpu surface optimization ",
+    close_pass(v, part, "dbg_optsrf_out", timer, "  cpu surface optimization ",
                " |        END SURFACE OPTIMIZATION       |");
   });
 }

@@ -15,8 +15,6 @@
 #include "core/kernel/optim/volume_smoothing_pass.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
-#include "core/kernel/report/length_histograms.h"
-#include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/ridge/work_space.h"
 #include "core/kernel/swap/cavity_swap.h"
 #include "core/kernel/swap/volume_swap_pass.h"
@@ -53,26 +51,13 @@ struct FreeListUse : WorkUse<int> {
 namespace dravik::detail {
 
 void reinsert_volume(const MeshView& v, const SweepLists& l, int ngstat, int* gstat) {
-  dravik::detail::zero_counters(ngstat, gstat);
-  int doswap = 0, icav = 0;
-  double qunchknrm = 0;
-  kr_getvolswap(v.nopt, v.iopt, v.dopt, &doswap);
-  if (*v.nelem <= 0 || doswap <= 0) return;
-  kr_getvolswapstra(v.nopt, v.iopt, v.dopt, &icav);
-  kr_getvolswapqunchk(v.nopt, v.iopt, v.dopt, &qunchknrm);
+  dravik::detail::SweepSetup ss;
+  if (!dravik::detail::begin_sweep(v, ngstat, gstat, ss)) return;
   const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
-  if (verbosity >= 10) {
-    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
-    print_text("  ");
-  }
-  const double qunchk = qunchknrm / dravik::detail::kTetQualityScale;
-  const double htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  const double qunchk = ss.qunchk, htar2 = ss.htar2;
   const int icrit = 1, niopt = dravik::detail::kOptionSlots;
-  int iiopt[dravik::detail::kOptionSlots];
-  double diopt[dravik::detail::kOptionSlots];
-  dravik::detail::volume_cavity_options(icav, iiopt, diopt);
-  int memspa[8];
-  inimemspace(v.nboun, v.npoin, v.nelem, v.nface, memspa);
+  int* iiopt = ss.iiopt;
+  double* diopt = ss.diopt;
   int istat[kStats] = {};
   double rstat[kStats] = {};
 
@@ -80,20 +65,7 @@ void reinsert_volume(const MeshView& v, const SweepLists& l, int ngstat, int* gs
   const auto ev = dravik::table(v.esuel, *v.nnode);
   int* stack = l.ledg1;
   int* next = l.ledg2;
-  int nstack = 0, nfree = 0;
-  auto scan = [&](int ie) {
-    if (ie < 1 || ie > *v.nelem) return;
-    if (tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1])) {
-      v.ledge[ie - 1] = 0;
-      if (im(1, ie) > 0 && v.qelem[ie - 1] > qunchk) append_bounded(*v.medge, nstack, stack, ie);
-    } else {
-      v.ledge[ie - 1] = -2;
-    }
-  };
-  if (*l.ifro > 0)
-    for (int k = 0; k < *l.nefro; ++k) scan(l.lefro[k]);
-  else
-    for (int ie = 1; ie <= *v.nelem; ++ie) scan(ie);
+  int nstack = dravik::detail::first_pool(v, l, qunchk, stack), nfree = 0;
 
   if (nstack > 0) {
     dravik::run_entry([&] {
@@ -169,10 +141,7 @@ void reinsert_volume(const MeshView& v, const SweepLists& l, int ngstat, int* gs
     });
   }
   if (verbosity >= 3) dravik::detail::print_operator_line(istat);
-  if (verbosity >= 10) {
-    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
-    print_text("  ");
-  }
+  dravik::detail::sweep_histogram(v);
 }
 
 }  // namespace dravik::detail
@@ -229,26 +198,9 @@ void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nst
     }
 
     const auto im = dravik::table(v.intmat, *v.nnode);
-    // Stamps the live tetrahedra of the selected domains and lists their edges.
-    auto stamp_selected = [&] {
-      const int stamp = ++*v.mark;
-      dravik::kernel::for_each_live_tet(im, *v.nelem, [&](int ie) {
-        if (tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1])) v.tmark[ie - 1] = stamp;
-      });
-      int nedge = 0, ierro = 0;
-      getedge3_elvomrk(v.ndimn, v.nnode, v.npoin, v.nelem, v.medge, &nedge, v.lpoib, v.intmat,
-                       v.esuel, v.tmark, v.mark, v.inpoed, v.ledge, &ierro);
-      return nedge;
-    };
-
-    auto lengths = [&](bool final) {
-      report_lengths(v, stamp_selected(), final, nstat_len, stat_len);
-    };
-    auto qualities = [&] {
-      histelmquamrk(v.npoin, v.nelem, v.coord, v.velem, v.qelem, v.helem, v.intmat, v.mark, v.tmark,
-                    &nstat_qua, stat_qua);
-    };
-    if (dravik::detail::report_before(nselected, lengths, qualities)) {
+    const SelectedPart part(v, HistogramScope::stamped_tets, nstat_len, stat_len, nstat_qua,
+                            stat_qua);
+    if (dravik::detail::report_before(nselected, part)) {
       double qunchksmo = 0, qunchkswa = 0;
       int dosmo = 0, doswa = 0, doins = 0;
       kr_getvolsmooqunchk(v.nopt, v.iopt, v.dopt, &qunchksmo);
@@ -290,7 +242,7 @@ void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nst
       }
     }
 
-    close_pass(v, lengths, qualities, "dbg_optvol_out", timer, "  cpu volume optimization ",
+    close_pass(v, part, "dbg_optvol_out", timer, "  cpu volume optimization ",
                " |         END VOLUME OPTIMIZATION       |");
   });
 }

@@ -12,6 +12,11 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_view.h"
 #include "core/kernel/meshdb/list_filters.h"
+#include "core/kernel/options/option_block.h"
+#include "core/kernel/options/option_slots.h"
+#include "core/kernel/report/quality_histograms.h"
+#include "core/kernel/report/surface_histograms.h"
+#include "core/kernel/ridge/work_space.h"
 
 namespace dravik::detail {
 
@@ -31,6 +36,36 @@ inline void print_operator_line(const int* s) {
   print_text(I(s[4], 10) + " tested " + I(s[1], 10) + " face-swap " + I(s[2], 10) + " edge-swap" +
              I(s[3], 10) + " cavity-swap " + I(s[0], 10) + " rejected " + I(s[5], 10) +
              " removed ");
+}
+
+// What a quality histogram covers: every tetrahedron, or the tetrahedra or the boundary faces
+// stamped with the current mark.
+enum class HistogramScope { tets, stamped_tets, stamped_faces };
+
+// The quality histogram of `scope`; over stamped tetrahedra their statistics go to
+// stat_qua(nstat_qua).
+inline void quality_histogram(const MeshView& v, HistogramScope scope, int nstat_qua = 0,
+                              double* stat_qua = nullptr) {
+  switch (scope) {
+    case HistogramScope::tets:
+      histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
+      break;
+    case HistogramScope::stamped_tets:
+      histelmquamrk(v.npoin, v.nelem, v.coord, v.velem, v.qelem, v.helem, v.intmat, v.mark, v.tmark,
+                    &nstat_qua, stat_qua);
+      break;
+    case HistogramScope::stamped_faces:
+      histfacquamrk(v.npoin, v.nface, v.coord, v.qface, v.bface, v.mark, v.fmark);
+      break;
+  }
+}
+
+// The histogram of every tetrahedron that a volume sweep prints before and after its work at
+// verbosity 10 and above.
+inline void sweep_histogram(const MeshView& v) {
+  if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] < 10) return;
+  quality_histogram(v, HistogramScope::tets);
+  print_text("  ");
 }
 
 // Domain `colour` is to be optimised.
@@ -86,6 +121,56 @@ struct SweepLists {
   const int *ifro, *mefro;
   int *nefro, *lefro;
 };
+
+// What a volume sweep reads before its work: the swap strategy icav, the threshold (qunchknrm
+// as set, qunchk on the raw quality scale), the height target, the cavity-operator record and
+// the memory slots.
+struct SweepSetup {
+  int icav = 0;
+  double qunchknrm = 0, qunchk = 0, htar2 = 0;
+  int iiopt[kOptionSlots];
+  double diopt[kOptionSlots];
+  int memspa[8];
+};
+
+// Zeroes the counters gstat(1:nstat) and reads the settings, after the opening histogram;
+// false when the mesh is empty or the swaps are off, and the sweep does nothing.
+inline bool begin_sweep(const MeshView& v, int nstat, int* gstat, SweepSetup& s) {
+  zero_counters(nstat, gstat);
+  int doswap = 0;
+  kr_getvolswap(v.nopt, v.iopt, v.dopt, &doswap);
+  if (*v.nelem <= 0 || doswap < 1) return false;
+  kr_getvolswapstra(v.nopt, v.iopt, v.dopt, &s.icav);
+  kr_getvolswapqunchk(v.nopt, v.iopt, v.dopt, &s.qunchknrm);
+  sweep_histogram(v);
+  s.qunchk = s.qunchknrm / kTetQualityScale;
+  s.htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  volume_cavity_options(s.icav, s.iiopt, s.diopt);
+  inimemspace(v.nboun, v.npoin, v.nelem, v.nface, s.memspa);
+  return true;
+}
+
+// The first pool of a sweep: the bad tetrahedra (above qunchk) of the selected domains, from
+// the caller's front or from the whole mesh, in pool (capacity medge); every scanned
+// tetrahedron gets its swap flag in ledge, 0, or -2 outside the selected domains. Its size.
+inline int first_pool(const MeshView& v, const SweepLists& l, double qunchk, int* pool) {
+  int n = 0;
+  auto scan = [&](int ie) {
+    if (ie < 1 || ie > *v.nelem) return;
+    if (tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1])) {
+      v.ledge[ie - 1] = 0;
+      if (v.intmat[*v.nnode * (ie - 1)] > 0 && v.qelem[ie - 1] > qunchk)
+        append_bounded(*v.medge, n, pool, ie);
+    } else {
+      v.ledge[ie - 1] = -2;
+    }
+  };
+  if (*l.ifro > 0)
+    for (int k = 0; k < *l.nefro; ++k) scan(l.lefro[k]);
+  else
+    for (int ie = 1; ie <= *v.nelem; ++ie) scan(ie);
+  return n;
+}
 
 // kr_swapvol over the view: ledge, medge and the mesh come from it.
 void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat);

@@ -10,7 +10,6 @@
 #include "core/kernel/meshdb/list_filters.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
-#include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/ridge/work_space.h"
 #include "core/kernel/swap/best_swap.h"
 #include "core/kernel/swap/cavity_swap.h"
@@ -211,55 +210,23 @@ void kr_swaplist(int* /*nopt*/, int* iopt, const int* icav, int64_t* izor, const
 namespace dravik::detail {
 
 void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat) {
-  dravik::detail::zero_counters(nstat, gstat);
-  int doswap = 0, icav = 0;
-  double qunchknrm = 0;
-  kr_getvolswap(v.nopt, v.iopt, v.dopt, &doswap);
-  if (*v.nelem <= 0 || doswap < 1) return;
-  kr_getvolswapstra(v.nopt, v.iopt, v.dopt, &icav);
-  kr_getvolswapqunchk(v.nopt, v.iopt, v.dopt, &qunchknrm);
+  SweepSetup ss;
+  if (!begin_sweep(v, nstat, gstat, ss)) return;
   const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
-  if (verbosity >= 10) {
-    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
-    print_text("  ");
-  }
-  const double qunchk = qunchknrm / dravik::detail::kTetQualityScale;
-  const double htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
   const int iblmet = 0, niopt = dravik::detail::kOptionSlots, ndiag = 6;
-  int imem = 0, nfree = 0, memspa[8];
-  int iiopt[dravik::detail::kOptionSlots];
-  double diopt[dravik::detail::kOptionSlots];
-  dravik::detail::volume_cavity_options(icav, iiopt, diopt);
-  inimemspace(v.nboun, v.npoin, v.nelem, v.nface, memspa);
-
-  // The first pool: the bad tetrahedra of the selected domains, from the caller's front or
-  // from the whole mesh; every scanned tetrahedron gets its swap flag.
+  int imem = 0, nfree = 0;
   int* lesw0 = l.ledg1;
   int* lesw1 = l.ledg2;
-  int nesw0 = 0, nesw1 = 0;
-  auto scan = [&](int ie) {
-    if (ie < 1 || ie > *v.nelem) return;
-    if (tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1])) {
-      v.ledge[ie - 1] = 0;
-      if (v.intmat[*v.nnode * (ie - 1)] > 0 && v.qelem[ie - 1] > qunchk)
-        append_bounded(*v.medge, nesw0, lesw0, ie);
-    } else {
-      v.ledge[ie - 1] = -2;
-    }
-  };
-  if (*l.ifro < 1)
-    for (int ie = 1; ie <= *v.nelem; ++ie) scan(ie);
-  else
-    for (int k = 0; k < *l.nefro; ++k) scan(l.lefro[k]);
-  const SwapSettings settings{&icav,  &niopt, &iblmet, l.fxsurf, iiopt,
-                              memspa, &imem,  diopt,   &htar2,   &qunchk};
+  int nesw0 = first_pool(v, l, ss.qunchk, lesw0), nesw1 = 0;
+  const SwapSettings settings{&ss.icav,  &niopt, &iblmet,  l.fxsurf,  ss.iiopt,
+                              ss.memspa, &imem,  ss.diopt, &ss.htar2, &ss.qunchk};
   auto sweep = [&](int& nin, int* in, int& nout, int* out, int* ldiag) {
     swap_list(v, settings, &nin, in, &nout, out, &nfree, l.lefre, ndiag, ldiag);
     cmparray(v.nnode, v.nelem, &nout, v.intmat, out);
   };
   // The next pool: what a sweep created, its worse neighbours, and the caller's front after.
   auto follow = [&](int& n, int* list) {
-    grow_pool(*v.nnode, v.esuel, v.qelem, v.coltet, qunchk, v.mark, v.tmark, *v.medge, n, list);
+    grow_pool(*v.nnode, v.esuel, v.qelem, v.coltet, ss.qunchk, v.mark, v.tmark, *v.medge, n, list);
     if (*l.ifro > 0)
       dravik::detail::append_to_front(*v.nnode, *v.nelem, v.intmat, n, list, *l.mefro, *l.nefro,
                                       l.lefro);
@@ -267,7 +234,7 @@ void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat) 
   for (int ipass = 1; nesw0 > 0 && ipass < 20; ++ipass) {
     if (verbosity >= 2)
       (say(" ") << nesw0 << " tets in pool "
-                << " q-unchecked " << qunchknrm)
+                << " q-unchecked " << ss.qunchknrm)
           .write();
     int ldiag_a[6], ldiag_b[6];
     sweep(nesw0, lesw0, nesw1, lesw1, ldiag_a);
@@ -285,10 +252,7 @@ void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat) 
     }
     if (verbosity >= 3) dravik::detail::print_operator_line(sum);
   }
-  if (verbosity >= 10) {
-    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
-    print_text("  ");
-  }
+  dravik::detail::sweep_histogram(v);
 }
 
 }  // namespace dravik::detail

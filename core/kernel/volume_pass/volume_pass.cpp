@@ -17,7 +17,7 @@
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/ridge/work_space.h"
-#include "core/kernel/swap/volume_swap_pass.h"
+#include "core/kernel/swap/sweep_detail.h"
 #include "core/kernel/volume_operators/point_creation.h"
 #include "core/kernel/volume_operators/remesh_reports.h"
 #include "core/kernel/volume_operators/volume_operators.h"
@@ -215,13 +215,10 @@ void VolumePass::forced_swaps(SwapOptions& caller) {
   kr_setvolswapstra(v.nopt, v.iopt, v.dopt, &forced_strategy);
   int ifro = 0, nefr0 = 0, nstat = 20;
   std::array<int, 20> stat_swap{};
-  kr_swapvol(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
-             v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
-             v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.nsurf, v.bsurf, v.fxsurf, v.ndomn,
-             v.tagvol, v.lpoib, v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.met, v.velem,
-             v.qelem, v.helem, v.aface, v.qface, v.colpoi, v.coltet, v.medge, v.inpoed, v.ledge,
-             reinterpret_cast<int*>(v.vedge), v.ledg2, &ifro, mefro, &nefr0, lefro, &nstat,
-             stat_swap.data());
+  dravik::detail::swap_volume(
+      v,
+      {v.fxsurf, v.inpoed, reinterpret_cast<int*>(v.vedge), v.ledg2, &ifro, mefro, &nefr0, lefro},
+      nstat, stat_swap.data());
 }
 
 void VolumePass::compact() {
