@@ -1,0 +1,235 @@
+#include "core/kernel/swap/swap_drivers.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/table.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/common/numbering.h"
+#include "core/kernel/local/checkers.h"
+#include "core/kernel/swap/aniso_swap.h"
+
+namespace {
+
+using dravik::detail::say;
+
+constexpr int kNungg = 6;
+
+[[noreturn]] void topology_end() {
+  std::fflush(stdout);
+  dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+}
+
+// What every driver passes through to the operators and the checks.
+struct Args {
+  const int *ndimn, *nnode, *melem, *npoin;
+  int* nelem;
+  const int* nface;
+  const double *coord, *met;
+  int *intmat, *esuel, *bface, *fsufa;
+  const int* lfasu;
+  int* tmark;
+  double *volel, *quael, *helem;
+  int* leswp;
+  const int* icrit;
+  const double* htar2;
+
+  int check(const char* who, int ie) const {
+    int ierro = 0;
+    chkvoi(who, ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, &ie,
+           &ierro, static_cast<int>(std::char_traits<char>::length(who)));
+    return ierro;
+  }
+  int edges(int ie, int kedel, int itest, int& imem) const {
+    int iswap = 0, nerng = 0;
+    const int isswp = 0;
+    double qbest = 0.0;
+    aisoswap3def(ndimn, nnode, &kNungg, melem, nelem, npoin, &ie, &kedel, &itest, &isswp, icrit,
+                 htar2, intmat, esuel, leswp, coord, met, volel, quael, helem, &iswap, &qbest,
+                 &nerng, &imem);
+    return iswap;
+  }
+  int faces(int ie, int kfael, int* npos, int& imem) const {
+    int iswap = 0;
+    const int itest = 0;
+    double qbest = 0.0;
+    aisoswap3d23(ndimn, nnode, &kNungg, melem, nelem, npoin, &ie, &kfael, &itest, icrit, htar2,
+                 intmat, esuel, leswp, coord, met, volel, quael, helem, npos, &iswap, &qbest,
+                 &imem);
+    return iswap;
+  }
+};
+
+// Each boundary face of tetrahedra first..last goes to the one of them holding it: bface(4, f)
+// when its owner is gone, else fsufa(4, f) when that one is gone; any other case is a broken
+// database.
+void reown_after_edge_swap(const Args& a, int first, int last) {
+  const auto im = dravik::table(a.intmat, *a.nnode);
+  const auto ev = dravik::table(a.esuel, *a.nnode);
+  auto bf = dravik::table(a.bface, *a.nnode);
+  auto fs = dravik::table(a.fsufa, *a.nnode);
+  for (int t = first; t <= last; ++t) {
+    a.tmark[t - 1] = 0;
+    for (int j = 1; j <= 4; ++j) {
+      if (ev(j, t) >= 0) continue;
+      const int f = -ev(j, t), o = bf(4, f);
+      if (o < 1 || im(1, o) <= 0) {
+        bf(4, f) = t;
+        continue;
+      }
+      const int o2 = fs(4, f);
+      if (o2 <= 0) {
+        say("  ## ERROR: SWAPALL (INTERNAL 2) FACE-TET ").write();
+        (say(" face ") << o << o2 << " ie " << t).write();
+        (say(" tet ") << o << "  = " << im(1, o)).write();
+        topology_end();
+      }
+      if (im(1, o2) <= 0) {
+        fs(4, f) = t;
+        continue;
+      }
+      say("  ## ERROR: SWAPALL (INTERNAL 1) FACE-TET ").write();
+      (say(" face ") << f << " tets = " << o << o2 << " ie " << t).write();
+      for (int e : {o, o2}) (say(" tet ") << e << "  = " << im(1, e)).write();
+      topology_end();
+    }
+  }
+}
+
+// The boundary faces of the three tetrahedra of a face swap move from the old pair's slots to
+// the one now holding them.
+void reown_after_face_swap(const Args& a, const int* npos) {
+  const auto ev = dravik::table(a.esuel, *a.nnode);
+  auto bf = dravik::table(a.bface, *a.nnode);
+  auto fs = dravik::table(a.fsufa, *a.nnode);
+  for (int k = 0; k < 3; ++k) {
+    const int t = npos[k];
+    for (int j = 1; j <= 4; ++j) {
+      if (ev(j, t) >= 0) continue;
+      const int f = -ev(j, t);
+      if (bf(4, f) == npos[0] || bf(4, f) == npos[1]) {
+        bf(4, f) = t;
+      } else if (fs(4, f) == npos[0] || fs(4, f) == npos[1]) {
+        fs(4, f) = t;
+      } else {
+        say("  ## ERROR: KR_SWAP23 INTENRAL(2) TET-FACE ").write();
+        topology_end();
+      }
+    }
+  }
+}
+
+// Each boundary face of tetrahedron t is owned by t.
+void own_faces(const Args& a, int t) {
+  const auto ev = dravik::table(a.esuel, *a.nnode);
+  auto bf = dravik::table(a.bface, *a.nnode);
+  a.tmark[t - 1] = 0;
+  for (int j = 1; j <= 4; ++j)
+    if (ev(j, t) < 0) bf(4, -ev(j, t)) = t;
+}
+
+int check_range(const Args& a, const char* who, int first, int last, int ierro) {
+  for (int t = first; t <= last; ++t) ierro = a.check(who, t);
+  return ierro;
+}
+
+}  // namespace
+
+extern "C" {
+
+void swapall(const int* ndimn, const int* nnode, const int* melem, const int*, const int*,
+             const int*, const int* ielem, const int* npoin, int* nelem, const int* nface,
+             const double* coord, const double* met, int* intmat, int* esuel, int* bface,
+             int* fsufa, const int* lfasu, int* tmark, double* volel, double* quael, double* helem,
+             int* leswp, int* ityp, int* npos, const int* icrit, const double* htar2, int* imem,
+             int* ierro) {
+  const Args a{ndimn, nnode, melem, npoin, nelem, nface, coord, met,   intmat, esuel,
+               bface, fsufa, lfasu, tmark, volel, quael, helem, leswp, icrit,  htar2};
+  *ierro = 0;
+  *imem = 0;
+  const int ityp0 = *ityp;
+  *ityp = 1;
+  if (a.faces(*ielem, 0, npos, *imem) != 0) {
+    reown_after_face_swap(a, npos);
+    for (int k = 0; k < 3; ++k) *ierro = a.check("SWAPALL23", npos[k]);
+    return;
+  }
+  if (ityp0 == 1) {
+    *ierro = 1;
+    return;
+  }
+  *ityp = 2;
+  const int nele0 = *nelem;
+  int imem2 = 0;
+  const int iswap = a.edges(*ielem, 0, 0, imem2);
+  if (imem2 != 0) *imem = imem2;
+  reown_after_edge_swap(a, nele0 + 1, *nelem);
+  *ierro = check_range(a, "SWAPALL", nele0 + 1, *nelem, *ierro);
+  if (iswap == 0) *ierro = 1;
+}
+
+void swapalle(const int* ndimn, const int* nnode, const int* melem, const int*, const int*,
+              const int*, const int* ielem, const int* npoin, int* nelem, const int* nface,
+              const double* coord, const double* met, int* intmat, int* esuel, int* bface,
+              int* fsufa, const int* lfasu, int* tmark, double* volel, double* quael, double* helem,
+              int* leswp, const int* icrit, const double* htar2, int* imem, int* ierro) {
+  const Args a{ndimn, nnode, melem, npoin, nelem, nface, coord, met,   intmat, esuel,
+               bface, fsufa, lfasu, tmark, volel, quael, helem, leswp, icrit,  htar2};
+  *ierro = 0;
+  *imem = 0;
+  const int nele0 = *nelem;
+  const int iswap = a.edges(*ielem, 0, 0, *imem);
+  for (int t = nele0 + 1; t <= *nelem; ++t) own_faces(a, t);
+  *ierro = check_range(a, "SWAPALL", nele0 + 1, *nelem, *ierro);
+  if (iswap == 0) *ierro = 1;
+}
+
+void swapfa(const int* ndimn, const int* nnode, const int* melem, const int*, const int*,
+            const int*, const int* ifa, const int* ielem, const int* npoin, int* nelem,
+            const int* nface, const double* coord, const double* met, int* intmat, int* esuel,
+            int* bface, int* fsufa, const int* lfasu, int* tmark, double* volel, double* quael,
+            double* helem, int* leswp, int* npos, const int* icrit, const double* htar2, int* imem,
+            int* ierro) {
+  const Args a{ndimn, nnode, melem, npoin, nelem, nface, coord, met,   intmat, esuel,
+               bface, fsufa, lfasu, tmark, volel, quael, helem, leswp, icrit,  htar2};
+  *ierro = 0;
+  *imem = 0;
+  const int nele0 = *nelem;
+  if (a.faces(*ielem, *ifa, npos, *imem) == 0) {
+    *ierro = 1;
+    return;
+  }
+  for (int k = 0; k < 3; ++k) own_faces(a, npos[k]);
+  *ierro = check_range(a, "SWAPALL", nele0 + 1, *nelem, *ierro);
+}
+
+void swap(const int* ndimn, const int* nnode, const int* melem, const int*, const int*, const int*,
+          const int* ipoi1, const int* ipoi2, const int* ielem, const int* npoin, int* nelem,
+          const int* nface, const double* coord, const double* met, int* intmat, int* esuel,
+          int* bface, int* fsufa, const int* lfasu, int* tmark, double* volel, double* quael,
+          double* helem, int* leswp, const int* icrit, const double* htar2, int* imem, int* ierro) {
+  const Args a{ndimn, nnode, melem, npoin, nelem, nface, coord, met,   intmat, esuel,
+               bface, fsufa, lfasu, tmark, volel, quael, helem, leswp, icrit,  htar2};
+  const auto im = dravik::table(intmat, *nnode);
+  const int ie = *ielem;
+  int kedel = 0;
+  if (*ipoi1 > 0 && *ipoi2 > 0) {
+    for (int k = 1; k <= 6 && kedel == 0; ++k) {
+      const int a1 = im(dravik::kernel::lnoed_oriented[k - 1][0], ie);
+      const int a2 = im(dravik::kernel::lnoed_oriented[k - 1][1], ie);
+      if ((a1 == *ipoi1 && a2 == *ipoi2) || (a1 == *ipoi2 && a2 == *ipoi1)) kedel = k;
+    }
+    if (kedel == 0) {
+      (say("  ## ERROR: SWAP: EDGE ") << *ipoi1 << *ipoi2 << " NOT FOUND IN TET " << ie).write();
+      (say("  TET = [") << im(1, ie) << im(2, ie) << im(3, ie) << im(4, ie) << "]").write();
+      topology_end();
+    }
+  }
+  *imem = 0;
+  *ierro = a.edges(ie, kedel, 1, *imem) == 0 ? 1 : 0;
+}
+
+void kr_movhei(void) { say("  Tetrahedra height optimization skipped ").write(); }
+
+}  // extern "C"

@@ -1,0 +1,54 @@
+// Drivers of the metric edge and 2-3 face swaps on one tetrahedron: they apply the operators
+// of aniso_swap.h, hand the boundary faces next to the new tetrahedra to their new owners
+// (bface(4, f), or fsufa(4, f) for a face with a tetrahedron on each side) and check the new
+// tetrahedra's links. met holds 6 components per vertex; leswp the swap flags. Every argument
+// by address, arrays 1-based and column-major.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The face swaps of ielem first, then (unless ityp is 1 on entry) its edge swaps, interior
+   rings only. ityp on return: 1 stopped after the faces, 2 went on to the edges. npos: the
+   three tetrahedra of a face swap. ierro 1 when nothing was swapped, else the last neighbour
+   check's; imem 1 when an operator lacked room. An owner that cannot be repaired ends the run
+   (topology). */
+void swapall(const int* ndimn, const int* nnode, const int* melem, const int* mface,
+             const int* mpoin, const int* mboun, const int* ielem, const int* npoin, int* nelem,
+             const int* nface, const double* coord, const double* met, int* intmat, int* esuel,
+             int* bface, int* fsufa, const int* lfasu, int* tmark, double* volel, double* quael,
+             double* helem, int* leswp, int* ityp, int* npos, const int* icrit, const double* htar2,
+             int* imem, int* ierro);
+
+/* The edge swaps of ielem alone; each boundary face of a new tetrahedron is owned by it. */
+void swapalle(const int* ndimn, const int* nnode, const int* melem, const int* mface,
+              const int* mpoin, const int* mboun, const int* ielem, const int* npoin, int* nelem,
+              const int* nface, const double* coord, const double* met, int* intmat, int* esuel,
+              int* bface, int* fsufa, const int* lfasu, int* tmark, double* volel, double* quael,
+              double* helem, int* leswp, const int* icrit, const double* htar2, int* imem,
+              int* ierro);
+
+/* The face swap of face ifa (1..4) of ielem; the three tetrahedra own their boundary faces. */
+void swapfa(const int* ndimn, const int* nnode, const int* melem, const int* mface,
+            const int* mpoin, const int* mboun, const int* ifa, const int* ielem, const int* npoin,
+            int* nelem, const int* nface, const double* coord, const double* met, int* intmat,
+            int* esuel, int* bface, int* fsufa, const int* lfasu, int* tmark, double* volel,
+            double* quael, double* helem, int* leswp, int* npos, const int* icrit,
+            const double* htar2, int* imem, int* ierro);
+
+/* Whether the edge (ipoi1, ipoi2) of ielem (either non-positive: any edge) would be swapped;
+   ierro 1 when not. Changes nothing. An edge not in ielem ends the run (topology). */
+void swap(const int* ndimn, const int* nnode, const int* melem, const int* mface, const int* mpoin,
+          const int* mboun, const int* ipoi1, const int* ipoi2, const int* ielem, const int* npoin,
+          int* nelem, const int* nface, const double* coord, const double* met, int* intmat,
+          int* esuel, int* bface, int* fsufa, const int* lfasu, int* tmark, double* volel,
+          double* quael, double* helem, int* leswp, const int* icrit, const double* htar2,
+          int* imem, int* ierro);
+
+/* Reports that the height optimisation is skipped. */
+void kr_movhei(void);
+
+#ifdef __cplusplus
+}
+#endif
