@@ -41,22 +41,24 @@ struct Args {
            &ierro, static_cast<int>(std::char_traits<char>::length(who)));
     return ierro;
   }
-  int edges(int ie, int kedel, int itest, int& imem) const {
-    int iswap = 0, nerng = 0;
+  int edges(int ie, int kedel, int itest, int& imem, double* qbest = nullptr,
+            int* nerng = nullptr) const {
+    int iswap = 0, nring = 0;
     const int isswp = 0;
-    double qbest = 0.0;
+    double q = 0.0;
     aisoswap3def(ndimn, nnode, &kNungg, melem, nelem, npoin, &ie, &kedel, &itest, &isswp, icrit,
-                 htar2, intmat, esuel, leswp, coord, met, volel, quael, helem, &iswap, &qbest,
-                 &nerng, &imem);
+                 htar2, intmat, esuel, leswp, coord, met, volel, quael, helem, &iswap, &q, &nring,
+                 &imem);
+    if (qbest != nullptr) *qbest = q;
+    if (nerng != nullptr) *nerng = nring;
     return iswap;
   }
-  int faces(int ie, int kfael, int* npos, int& imem) const {
+  int faces(int ie, int kfael, int* npos, int& imem, int itest = 0, double* qbest = nullptr) const {
     int iswap = 0;
-    const int itest = 0;
-    double qbest = 0.0;
+    double q = 0.0;
     aisoswap3d23(ndimn, nnode, &kNungg, melem, nelem, npoin, &ie, &kfael, &itest, icrit, htar2,
-                 intmat, esuel, leswp, coord, met, volel, quael, helem, npos, &iswap, &qbest,
-                 &imem);
+                 intmat, esuel, leswp, coord, met, volel, quael, helem, npos, &iswap, &q, &imem);
+    if (qbest != nullptr) *qbest = q;
     return iswap;
   }
 };
@@ -134,6 +136,22 @@ int check_range(const Args& a, const char* who, int first, int last, int ierro) 
   return ierro;
 }
 
+// Owners and checks after a face swap; the last check's ierro.
+int finish_face_swap(const Args& a, const int* npos) {
+  reown_after_face_swap(a, npos);
+  int ierro = 0;
+  for (int k = 0; k < 3; ++k) ierro = a.check("SWAPALL23", npos[k]);
+  return ierro;
+}
+
+// Owners and checks after the edge operator appended tetrahedra beyond nele0; 1 when it
+// swapped nothing.
+int finish_edge_swap(const Args& a, int nele0, int iswap) {
+  reown_after_edge_swap(a, nele0 + 1, *a.nelem);
+  const int ierro = check_range(a, "SWAPALL", nele0 + 1, *a.nelem, 0);
+  return iswap == 0 ? 1 : ierro;
+}
+
 }  // namespace
 
 extern "C" {
@@ -151,8 +169,7 @@ void swapall(const int* ndimn, const int* nnode, const int* melem, const int*, c
   const int ityp0 = *ityp;
   *ityp = 1;
   if (a.faces(*ielem, 0, npos, *imem) != 0) {
-    reown_after_face_swap(a, npos);
-    for (int k = 0; k < 3; ++k) *ierro = a.check("SWAPALL23", npos[k]);
+    *ierro = finish_face_swap(a, npos);
     return;
   }
   if (ityp0 == 1) {
@@ -164,9 +181,51 @@ void swapall(const int* ndimn, const int* nnode, const int* melem, const int*, c
   int imem2 = 0;
   const int iswap = a.edges(*ielem, 0, 0, imem2);
   if (imem2 != 0) *imem = imem2;
-  reown_after_edge_swap(a, nele0 + 1, *nelem);
-  *ierro = check_range(a, "SWAPALL", nele0 + 1, *nelem, *ierro);
-  if (iswap == 0) *ierro = 1;
+  *ierro = finish_edge_swap(a, nele0, iswap);
+}
+
+void swapallbest(const int* ndimn, const int* nnode, const int* melem, const int*, const int*,
+                 const int*, const int* ielem, const int* npoin, int* nelem, const int* nface,
+                 const double* coord, const double* met, int* intmat, int* esuel, int* bface,
+                 int* fsufa, const int* lfasu, int* tmark, double* volel, double* quael,
+                 double* helem, int* leswp, int* ityp, int* npos, int* nerng, const int* icrit,
+                 const double* htar2, int* imem, int* ierro) {
+  const Args a{ndimn, nnode, melem, npoin, nelem, nface, coord, met,   intmat, esuel,
+               bface, fsufa, lfasu, tmark, volel, quael, helem, leswp, icrit,  htar2};
+  const int ie = *ielem;
+  *nerng = 0;
+  *ityp = 0;
+  *imem = 0;
+  *ierro = 0;
+  double best = quael[ie - 1];
+  int kind = 0, which = 0, imem2 = 0, scratch[3];
+  for (int k = 1; k <= 4; ++k) {
+    double q = 0.0;
+    if (a.faces(ie, k, scratch, imem2, 1, &q) != 0 && q < best) {
+      best = q;
+      kind = 1;
+      which = k;
+    }
+  }
+  for (int k = 1; k <= 6; ++k) {
+    double q = 0.0;
+    if (a.edges(ie, k, 1, imem2, &q) != 0 && q < best) {
+      best = q;
+      kind = 2;
+      which = k;
+    }
+  }
+  if (kind == 0) {
+    *ierro = 1;
+    return;
+  }
+  *ityp = kind;
+  if (kind == 2) {
+    const int nele0 = *nelem;
+    *ierro = finish_edge_swap(a, nele0, a.edges(ie, which, 0, *imem, nullptr, nerng));
+    return;
+  }
+  *ierro = a.faces(ie, which, npos, *imem) == 0 ? 1 : finish_face_swap(a, npos);
 }
 
 void swapalle(const int* ndimn, const int* nnode, const int* melem, const int*, const int*,

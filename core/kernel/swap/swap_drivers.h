@@ -21,6 +21,17 @@ void swapall(const int* ndimn, const int* nnode, const int* melem, const int* mf
              double* helem, int* leswp, int* ityp, int* npos, const int* icrit, const double* htar2,
              int* imem, int* ierro);
 
+/* Scores the four face swaps and six edge swaps of ielem (interior rings) and applies the best
+   one strictly better than quael(ielem), faces first so that a tie keeps the face swap. ityp:
+   1 face, 2 edge, 0 none (ierro 1); nerng the ring's size of an edge swap. Owners repaired
+   and checked as by swapall. */
+void swapallbest(const int* ndimn, const int* nnode, const int* melem, const int* mface,
+                 const int* mpoin, const int* mboun, const int* ielem, const int* npoin, int* nelem,
+                 const int* nface, const double* coord, const double* met, int* intmat, int* esuel,
+                 int* bface, int* fsufa, const int* lfasu, int* tmark, double* volel, double* quael,
+                 double* helem, int* leswp, int* ityp, int* npos, int* nerng, const int* icrit,
+                 const double* htar2, int* imem, int* ierro);
+
 /* The edge swaps of ielem alone; each boundary face of a new tetrahedron is owned by it. */
 void swapalle(const int* ndimn, const int* nnode, const int* melem, const int* mface,
               const int* mpoin, const int* mboun, const int* ielem, const int* npoin, int* nelem,

@@ -54,25 +54,27 @@ int edge_test(SwapMesh& s, int ie, int p1, int p2, int& imem) {
 }
 
 // What the operators themselves would do on ie, in test mode.
-int would_face(SwapMesh& s, int ie) {
+int would_face(SwapMesh& s, int ie, int kfael = 0, double* q = nullptr) {
   int iswap = 0, imem = 0, npos[3];
-  const int kfael = 0, itest = 1, icrit = 1;
+  const int itest = 1, icrit = 1;
   const double hloc2 = -1.0;
   double qbest = 0;
   aisoswap3d23(&ndimn, &nnode, &nungg, &s.melem, &s.k.nelem, &s.k.npoin, &ie, &kfael, &itest,
                &icrit, &hloc2, s.k.im(), s.k.ev(), s.leswp.data(), s.k.coord.data(), s.met.data(),
                s.velem.data(), s.qelem.data(), s.helem.data(), npos, &iswap, &qbest, &imem);
+  if (q != nullptr) *q = qbest;
   return iswap;
 }
-int would_edge(SwapMesh& s, int ie) {
+int would_edge(SwapMesh& s, int ie, int kedel = 0, double* q = nullptr) {
   int iswap = 0, imem = 0, nerng = 0;
-  const int kedel = 0, itest = 1, isswp = 0, icrit = 1;
+  const int itest = 1, isswp = 0, icrit = 1;
   const double hloc2 = -1.0;
   double qbest = 0;
   aisoswap3def(&ndimn, &nnode, &nungg, &s.melem, &s.k.nelem, &s.k.npoin, &ie, &kedel, &itest,
                &isswp, &icrit, &hloc2, s.k.im(), s.k.ev(), s.leswp.data(), s.k.coord.data(),
                s.met.data(), s.velem.data(), s.qelem.data(), s.helem.data(), &iswap, &qbest, &nerng,
                &imem);
+  if (q != nullptr) *q = qbest;
   return iswap;
 }
 
@@ -187,6 +189,64 @@ TEST(SwapDrivers, SweepKeepsTheMeshSound) {
   EXPECT_EQ(s.measures_current(), "");
   EXPECT_NEAR(s.volume(), v0, 1e-12);
   EXPECT_LE(worst_quality(s), q0);
+}
+
+Out drive_best(SwapMesh& s, int ie, int& nerng) {
+  Out o;
+  const int icrit = 1;
+  const double htar2 = -1.0;
+  swapallbest(&ndimn, &nnode, &s.melem, &s.k.nface, &s.k.npoin, &s.k.nface, &ie, &s.k.npoin,
+              &s.k.nelem, &s.k.nface, s.k.coord.data(), s.met.data(), s.k.im(), s.k.ev(), s.k.bf(),
+              s.k.fs(), s.k.lfasu.data(), s.k.tmark.data(), s.velem.data(), s.qelem.data(),
+              s.helem.data(), s.leswp.data(), &o.ityp, o.npos, &nerng, &icrit, &htar2, &o.imem,
+              &o.ierro);
+  return o;
+}
+
+// The choice against every candidate scored on its own: the lowest value strictly below the
+// tetrahedron's, the faces before the edges, and the new tetrahedra's worst is that value.
+TEST(SwapDrivers, BestAppliesTheLowestCandidateFacesFirst) {
+  SwapMesh s = metric_cube();
+  const double v0 = s.volume();
+  int kinds[3] = {0, 0, 0};
+  for (int ie : s.worst_first()) {
+    if (!s.live(ie)) continue;
+    double best = s.qelem[ie - 1];
+    int kind = 0;
+    for (int k = 1; k <= 4; ++k) {
+      double q = 0;
+      if (would_face(s, ie, k, &q) != 0 && q < best) best = q, kind = 1;
+    }
+    for (int k = 1; k <= 6; ++k) {
+      double q = 0;
+      if (would_edge(s, ie, k, &q) != 0 && q < best) best = q, kind = 2;
+    }
+    const int nele0 = s.k.nelem;
+    int nerng = -1;
+    const Out o = drive_best(s, ie, nerng);
+    ASSERT_EQ(o.ityp, kind) << ie;
+    ++kinds[kind];
+    if (kind == 0) {
+      EXPECT_EQ(o.ierro, 1);
+      EXPECT_EQ(s.k.nelem, nele0);
+      continue;
+    }
+    EXPECT_EQ(o.ierro, 0);
+    double worst = 0;
+    if (kind == 1) {
+      for (int e : o.npos) worst = std::max(worst, s.qelem[e - 1]);
+    } else {
+      EXPECT_GE(nerng, 3);
+      for (int e = nele0 + 1; e <= s.k.nelem; ++e) worst = std::max(worst, s.qelem[e - 1]);
+    }
+    EXPECT_EQ(worst, best) << ie;
+  }
+  EXPECT_GT(kinds[0], 0);
+  EXPECT_GT(kinds[1], 0);
+  EXPECT_GT(kinds[2], 0);
+  EXPECT_EQ(s.check(), "");
+  EXPECT_EQ(owners_sound(s), "");
+  EXPECT_NEAR(s.volume(), v0, 1e-12);
 }
 
 TEST(SwapDrivers, HeightOptimisationReportsItIsSkipped) {
