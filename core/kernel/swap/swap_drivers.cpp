@@ -1,5 +1,6 @@
 #include "core/kernel/swap/swap_drivers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/local/checkers.h"
 #include "core/kernel/swap/aniso_swap.h"
+#include "core/kernel/swap/sweep_detail.h"
 
 namespace {
 
@@ -289,6 +291,54 @@ void swap(const int* ndimn, const int* nnode, const int* melem, const int*, cons
   *ierro = a.edges(ie, kedel, 1, *imem) == 0 ? 1 : 0;
 }
 
+void kr_swaploc(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+                const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+                const int* mface, const int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
+                double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+                int* bconi, double* bconr, int*, int*, int*, int*, int* nsurf, int*, int*, int*,
+                int*, int*, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark,
+                int* mark, double* field, double* met, double* velem, double* qelem, double* helem,
+                double* aface, double* qface, double*, double*, double*, double*, double*, double*,
+                double*, double*, const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
+                const int* nesup, const int* elsup, int* nop) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+                  bconr, nsurf, lpoib, base, lpoin, pmark, tmark, fmark, mark, field, met, velem,
+                  qelem, helem, aface, qface, medge, inpoed, ledge, ledg1, ledg2);
+  *nop = dravik::detail::swap_local(v, *nesup, elsup);
+}
+
 void kr_movhei(void) { say("  Tetrahedra height optimization skipped ").write(); }
 
 }  // extern "C"
+
+namespace dravik::detail {
+
+int swap_local(const MeshView& v, int nesup, const int* elsup) {
+  const int icrit = 1;
+  const double htar2 = v.dopt[0];
+  const int nele0 = *v.nelem;
+  int nop = 0;
+  for (int i = 0; i < nesup; ++i) {
+    int t = elsup[i];
+    if (t < 1 || t > *v.nelem || v.intmat[4 * (t - 1)] <= 0 || v.ledge[t - 1] < 0) continue;
+    int ityp = 0, npos[3] = {0, 0, 0}, imem = 0, ierro = 0;
+    swapall(v.ndimn, v.nnode, v.melem, v.mface, v.mpoin, v.mboun, &t, v.npoin, v.nelem, v.nface,
+            v.coord, v.met, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.tmark, v.velem, v.qelem,
+            v.helem, v.ledge, &ityp, npos, &icrit, &htar2, &imem, &ierro);
+    if (ierro != 0) {
+      v.ledge[t - 1] = -1;
+      continue;
+    }
+    ++nop;
+    // The slot numbered nelem on entry is an old tetrahedron, not a new one.
+    if (ityp == 2)
+      std::fill(v.ledge + nele0, v.ledge + *v.nelem, 1);
+    else
+      for (int e : npos) v.ledge[e - 1] = 1;
+  }
+  return nop;
+}
+
+}  // namespace dravik::detail

@@ -57,6 +57,22 @@ void swap(const int* ndimn, const int* nnode, const int* melem, const int* mface
           double* quael, double* helem, int* leswp, const int* icrit, const double* htar2,
           int* imem, int* ierro);
 
+/* swapall (both kinds, criterion 1, squared height target dopt(1)) on every live tetrahedron
+   elsup(1..nesup) whose flag ledge is not negative; a failed one is flagged -1, the
+   tetrahedra a swap creates 1. nop: the swaps made. The other arguments are not read. */
+void kr_swaploc(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+                const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+                const int* mface, const int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
+                double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+                int* bconi, double* bconr, int* npoli, int* nstol, int* nline, int* nstos,
+                int* nsurf, int* llin1, int* llin2, int* lsur1, int* lsur2, int* bsurf, int* lpoib,
+                int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* field,
+                double* met, double* velem, double* qelem, double* helem, double* aface,
+                double* qface, double* vmin, double* vmax, double* qemin, double* qemax,
+                double* amin, double* amax, double* qfmin, double* qfmax, const int* medge,
+                int* inpoed, int* ledge, int* ledg1, int* ledg2, const int* nesup, const int* elsup,
+                int* nop);
+
 /* Reports that the height optimisation is skipped. */
 void kr_movhei(void);
 

@@ -90,4 +90,8 @@ struct SweepLists {
 // kr_swapvol over the view: ledge, medge and the mesh come from it.
 void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat);
 
+// kr_swaploc over the view: swapall on the live, unflagged tetrahedra of elsup(1..nesup), with
+// ledge as the swap flags; returns the number of swaps.
+int swap_local(const MeshView& v, int nesup, const int* elsup);
+
 }  // namespace dravik::detail

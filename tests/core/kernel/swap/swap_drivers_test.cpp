@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "core/kernel/swap/aniso_swap.h"
 #include "host_jump.h"
@@ -247,6 +248,59 @@ TEST(SwapDrivers, BestAppliesTheLowestCandidateFacesFirst) {
   EXPECT_EQ(s.check(), "");
   EXPECT_EQ(owners_sound(s), "");
   EXPECT_NEAR(s.volume(), v0, 1e-12);
+}
+
+int sweep_local(SwapMesh& s, std::vector<int>& elsup) {
+  int nopt = 0, iopt[100] = {}, nop = -1, mark = 0;
+  double dopt[100] = {};
+  const int nconi = 6, nconr = 5, medge = s.melem, nesup = static_cast<int>(elsup.size());
+  int nboun = 0;
+  kr_swaploc(&nopt, iopt, dopt, &ndimn, &nnode, &nconi, &nconr, &s.k.npoin, &s.melem, &s.k.nface,
+             &s.k.nface, &s.k.npoin, &s.k.nelem, &s.k.nface, &nboun, s.k.coord.data(), s.k.im(),
+             s.k.ev(), s.k.bf(), s.k.lfasu.data(), s.k.fs(), nullptr, nullptr, nullptr, nullptr,
+             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+             nullptr, nullptr, nullptr, s.k.tmark.data(), nullptr, &mark, nullptr, s.met.data(),
+             s.velem.data(), s.qelem.data(), s.helem.data(), nullptr, nullptr, nullptr, nullptr,
+             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &medge, nullptr, s.leswp.data(),
+             nullptr, nullptr, &nesup, elsup.data(), &nop);
+  return nop;
+}
+
+// Every tetrahedron of the list once: the frozen one untouched, the dead slot skipped, each
+// examined one either swapped away, flagged failed, or created and flagged new.
+TEST(SwapDrivers, LocalSweepOverAList) {
+  SwapMesh s = metric_cube();
+  const double v0 = s.volume(), q0 = worst_quality(s);
+  const int nele0 = s.k.nelem;
+  std::fill(s.leswp.begin(), s.leswp.end(), 0);
+  const int frozen = s.worst_first()[0];
+  s.leswp[frozen - 1] = -2;
+  s.leswp[nele0 - 1] = -2;
+  const std::array<int, 4> frozen_tet{s.k.tet(1, frozen), s.k.tet(2, frozen), s.k.tet(3, frozen),
+                                      s.k.tet(4, frozen)};
+  // A blank slot first, then every tetrahedron.
+  std::vector<int> elsup{nele0 + 1};
+  for (int e = 1; e <= nele0; ++e) elsup.push_back(e);
+  const int nop = sweep_local(s, elsup);
+  EXPECT_GT(nop, 0);
+  EXPECT_GT(s.k.nelem, nele0);
+  for (int j = 1; j <= 4; ++j) EXPECT_EQ(s.k.tet(j, frozen), frozen_tet[j - 1]);
+  EXPECT_EQ(s.leswp[frozen - 1], -2);
+  // The last old slot is no new tetrahedron: its frozen flag stays.
+  EXPECT_EQ(s.leswp[nele0 - 1], -2);
+  for (int e = 1; e <= s.k.nelem; ++e) {
+    if (!s.live(e) || e == frozen || e == nele0) continue;
+    if (e > nele0) {
+      EXPECT_EQ(s.leswp[e - 1], 1) << e;
+    } else {
+      EXPECT_TRUE(s.leswp[e - 1] == -1 || s.leswp[e - 1] == 1) << e << " " << s.leswp[e - 1];
+    }
+  }
+  EXPECT_EQ(s.check(), "");
+  EXPECT_EQ(owners_sound(s), "");
+  EXPECT_EQ(s.measures_current(), "");
+  EXPECT_NEAR(s.volume(), v0, 1e-12);
+  EXPECT_LE(worst_quality(s), q0);
 }
 
 TEST(SwapDrivers, HeightOptimisationReportsItIsSkipped) {
