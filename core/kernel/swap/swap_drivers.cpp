@@ -1,6 +1,7 @@
 #include "core/kernel/swap/swap_drivers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -8,7 +9,10 @@
 #include "core/foundation/table.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/common/vector.h"
 #include "core/kernel/local/checkers.h"
+#include "core/kernel/options/option_slots.h"
+#include "core/kernel/report/quality_report.h"
 #include "core/kernel/swap/aniso_swap.h"
 #include "core/kernel/swap/sweep_detail.h"
 
@@ -309,6 +313,28 @@ void kr_swaploc(int* nopt, int* iopt, double* dopt, const int* ndimn, const int*
   *nop = dravik::detail::swap_local(v, *nesup, elsup);
 }
 
+void kr_swapvol0(const int*, const int* strat, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                 const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                 const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+                 int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                 int* lfasu, int* fsufa, int* bconi, double* bconr, int*, int*, int*, int*,
+                 int* nsurf, int*, int*, int*, int*, int*, int* lpoib, int* base, int* lpoin,
+                 int* pmark, int* tmark, int* fmark, int* mark, double* field, double* met,
+                 double* velem, double* qelem, double* helem, double* aface, double* qface,
+                 double* vmin, double* vmax, double* qemin, double* qemax, double* amin,
+                 double* amax, double* qfmin, double* qfmax, int* iblmet, int* colpoi, int* coltet,
+                 const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2) {
+  if (*nelem < 1) return;
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
+                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+                  bconr, nsurf, lpoib, base, lpoin, pmark, tmark, fmark, mark, field, met, velem,
+                  qelem, helem, aface, qface, iblmet, colpoi, coltet, medge, inpoed, ledge, ledg1,
+                  ledg2);
+  dravik::detail::QualityStats st{vmin, vmax, qemin, qemax, amin, amax, qfmin, qfmax};
+  dravik::detail::swap_volume_passes(v, *strat, st);
+}
+
 void kr_movhei(void) { say("  Tetrahedra height optimization skipped ").write(); }
 
 }  // extern "C"
@@ -339,6 +365,84 @@ int swap_local(const MeshView& v, int nesup, const int* elsup) {
       for (int e : npos) v.ledge[e - 1] = 1;
   }
   return nop;
+}
+
+}  // namespace dravik::detail
+
+namespace dravik::detail {
+
+namespace {
+
+void quality_stats(const MeshView& v, const QualityStats& st, double& hemin) {
+  kr_prtqua(v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem, v.mface, v.mboun, v.npoin,
+            v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa,
+            v.bconi, v.bconr, v.iblmet, v.colpoi, v.coltet, v.met, v.velem, v.qelem, v.helem,
+            st.vmin, st.vmax, st.qemin, st.qemax, &hemin, v.aface, v.qface, st.amin, st.amax,
+            st.qfmin, st.qfmax);
+}
+
+}  // namespace
+
+void swap_volume_passes(const MeshView& v, int strat, const QualityStats& st) {
+  if (v.iopt[DRAVIK_IOPT_SWAP_STAGE - 1] == 0 || v.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] < 1) {
+    say(" ").write();
+    say("  Volume swap improvements skipped ").write();
+    return;
+  }
+  const bool talk = v.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 1;
+  if (talk) {
+    say(" ").write();
+    say("  Volume swap improvements ").write();
+  }
+  const int icrit = 1;
+  const double htar2 = v.dopt[0], qunchk = 2.0 / kTetQualityScale;
+  auto live = [&](int e) { return v.intmat[4 * (e - 1)] > 0; };
+  if (strat == 1)
+    for (int e = 1; e <= *v.nelem; ++e)
+      if (live(e))
+        v.ledge[e - 1] = v.ledge[e - 1] == 1 ? 0 : v.ledge[e - 1] == 0 ? -1 : v.ledge[e - 1];
+  for (int stage = 1; stage <= 2; ++stage) {
+    if (strat <= 0) std::fill(v.ledge, v.ledge + *v.nelem, 0);
+    if (*v.iblmet > 0)
+      for (int e = 1; e <= *v.nelem; ++e)
+        if (v.coltet[e - 1] != 0) v.ledge[e - 1] = -2;
+    for (int pass = 1; pass <= 19; ++pass) {
+      int nswap = 0;
+      const int nend = *v.nelem;
+      for (int t = 1; t <= nend; ++t) {
+        if (!live(t) || v.ledge[t - 1] < 0 || !(v.qelem[t - 1] > qunchk)) continue;
+        int ityp = stage == 1 ? 1 : 0, npos[3] = {0, 0, 0}, imem = 0, ierro = 0;
+        const int nele0 = *v.nelem;
+        swapall(v.ndimn, v.nnode, v.melem, v.mface, v.mpoin, v.mboun, &t, v.npoin, v.nelem, v.nface,
+                v.coord, v.met, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.tmark, v.velem,
+                v.qelem, v.helem, v.ledge, &ityp, npos, &icrit, &htar2, &imem, &ierro);
+        if (ierro != 0) continue;
+        ++nswap;
+        // Only what the swap appended: slot nele0 is an old tetrahedron.
+        if (ityp == 2) {
+          std::fill(v.ledge + nele0, v.ledge + *v.nelem, 0);
+          std::fill(v.coltet + nele0, v.coltet + *v.nelem, 0);
+        } else {
+          for (int e : npos) v.ledge[e - 1] = 0;
+        }
+      }
+      double hemin = 0.0;
+      quality_stats(v, st, hemin);
+      if (talk) {
+        using ffmt::E;
+        using ffmt::F;
+        using ffmt::I;
+        const std::string line = I(nswap, 10) + " swapped " + "        volume" +
+                                 F(*st.qemin * kTetQualityScale, 12, 1) +
+                                 F(std::min(*st.qemax * kTetQualityScale, 10000.0), 12, 1) +
+                                 "  height " + E(std::sqrt(hemin), 12, 4);
+        std::printf("%s\n", line.c_str());
+      }
+      if (nswap == 0) break;
+    }
+  }
+  const int ichan = 6;
+  myflush(&ichan);
 }
 
 }  // namespace dravik::detail

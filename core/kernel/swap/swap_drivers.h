@@ -73,6 +73,25 @@ void kr_swaploc(int* nopt, int* iopt, double* dopt, const int* ndimn, const int*
                 int* inpoed, int* ledge, int* ledg1, int* ledg2, const int* nesup, const int* elsup,
                 int* nop);
 
+/* The volume swap pass (iopt(52) and iopt(90) > 0, else only its "skipped" line): passes of
+   swapall over the live tetrahedra 1..nelem with a flag >= 0 and qelem above the normalised
+   quality 2, first face swaps alone, then both kinds, at most 19 passes a stage, each ending
+   with the quality statistics (and, iopt(71) >= 1, a line). strat 1 first re-examines the
+   tetrahedra earlier passes created (flag 1) and freezes the rest; strat <= 0 examines all.
+   iblmet > 0 freezes the tetrahedra of a layer column (coltet not 0). ifea is not read. */
+void kr_swapvol0(const int* ifea, const int* strat, int* nopt, int* iopt, double* dopt,
+                 const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                 const int* mpoin, const int* melem, const int* mface, const int* mboun, int* npoin,
+                 int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
+                 int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* npoli,
+                 int* nstol, int* nline, int* nstos, int* nsurf, int* llin1, int* llin2, int* lsur1,
+                 int* lsur2, int* bsurf, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
+                 int* fmark, int* mark, double* field, double* met, double* velem, double* qelem,
+                 double* helem, double* aface, double* qface, double* vmin, double* vmax,
+                 double* qemin, double* qemax, double* amin, double* amax, double* qfmin,
+                 double* qfmax, int* iblmet, int* colpoi, int* coltet, const int* medge,
+                 int* inpoed, int* ledge, int* ledg1, int* ledg2);
+
 /* Reports that the height optimisation is skipped. */
 void kr_movhei(void);
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/kernel/swap/aniso_swap.h"
@@ -301,6 +303,88 @@ TEST(SwapDrivers, LocalSweepOverAList) {
   EXPECT_EQ(s.measures_current(), "");
   EXPECT_NEAR(s.volume(), v0, 1e-12);
   EXPECT_LE(worst_quality(s), q0);
+}
+
+struct PassRun {
+  int iopt[100] = {};
+  double dopt[100] = {};
+  double stats[8] = {};
+  int strat = 0, iblmet = 0;
+  std::string out;
+};
+
+void volume_pass(SwapMesh& s, PassRun& r) {
+  int nopt = 100, mark = 0, nboun = 0, ifea = 0;
+  const int nconi = 6, nconr = 5, medge = s.melem;
+  double* st = r.stats;
+  std::vector<double> aface(s.k.nface + 1, 1.0), qface(s.k.nface + 1, 1.0);
+  r.out = capture_stdout([&] {
+    kr_swapvol0(&ifea, &r.strat, &nopt, r.iopt, r.dopt, &ndimn, &nnode, &nconi, &nconr, &s.k.npoin,
+                &s.melem, &s.k.nface, &s.k.nface, &s.k.npoin, &s.k.nelem, &s.k.nface, &nboun,
+                s.k.coord.data(), s.k.im(), s.k.ev(), s.k.bf(), s.k.lfasu.data(), s.k.fs(), nullptr,
+                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, s.k.tmark.data(), nullptr,
+                &mark, nullptr, s.met.data(), s.velem.data(), s.qelem.data(), s.helem.data(),
+                aface.data(), qface.data(), st, st + 1, st + 2, st + 3, st + 4, st + 5, st + 6,
+                st + 7, &r.iblmet, nullptr, s.coltet.data(), &medge, nullptr, s.leswp.data(),
+                nullptr, nullptr);
+  });
+}
+
+PassRun switched_on() {
+  PassRun r;
+  r.iopt[52 - 1] = 1;
+  r.iopt[90 - 1] = 1;
+  r.iopt[71 - 1] = 1;
+  return r;
+}
+
+TEST(SwapVolumePass, BadTetrahedraImproveAndTheMeshStaysSound) {
+  SwapMesh s = jittered_cube(4000);
+  const double qunchk = 2 / 0.048112522432468816;
+  const double v0 = s.volume(), q0 = worst_quality(s);
+  ASSERT_GT(q0, qunchk);
+  // The last tetrahedron stands in a layer column: frozen, and no swap's to rewrite.
+  const int last = s.k.nelem;
+  std::fill(s.coltet.begin(), s.coltet.end(), 0);
+  s.coltet[last - 1] = 5;
+  const std::array<int, 4> last_tet{s.k.tet(1, last), s.k.tet(2, last), s.k.tet(3, last),
+                                    s.k.tet(4, last)};
+  PassRun r = switched_on();
+  r.iblmet = 1;
+  volume_pass(s, r);
+  EXPECT_EQ(s.coltet[last - 1], 5);
+  for (int j = 1; j <= 4; ++j) EXPECT_EQ(s.k.tet(j, last), last_tet[j - 1]);
+  EXPECT_EQ(r.out.rfind(" \n  Volume swap improvements \n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" swapped         volume"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  height "), std::string::npos) << r.out;
+  EXPECT_GT(s.k.nelem, 0);
+  EXPECT_EQ(s.check(), "");
+  EXPECT_EQ(owners_sound(s), "");
+  EXPECT_NEAR(s.volume(), v0, 1e-12);
+  EXPECT_LT(worst_quality(s), q0);
+}
+
+TEST(SwapVolumePass, SwitchedOffChangesNothing) {
+  SwapMesh s = jittered_cube(4000);
+  const auto im = s.k.intmat;
+  PassRun r = switched_on();
+  r.iopt[52 - 1] = 0;
+  volume_pass(s, r);
+  EXPECT_EQ(r.out, " \n  Volume swap improvements skipped \n");
+  EXPECT_EQ(s.k.intmat, im);
+}
+
+TEST(SwapVolumePass, QualityAtTheThresholdIsNotExamined) {
+  const double qunchk = 2 / 0.048112522432468816;
+  for (double q : {qunchk, std::nextafter(qunchk, 1e300)}) {
+    SwapMesh s = jittered_cube(4000);
+    for (int e = 1; e <= s.k.nelem; ++e) s.qelem[e - 1] = q;
+    const auto im = s.k.intmat;
+    PassRun r = switched_on();
+    volume_pass(s, r);
+    EXPECT_EQ(s.k.intmat == im, q == qunchk) << q;
+  }
 }
 
 TEST(SwapDrivers, HeightOptimisationReportsItIsSkipped) {
