@@ -343,7 +343,7 @@ namespace dravik::detail {
 
 int swap_local(const MeshView& v, int nesup, const int* elsup) {
   const int icrit = 1;
-  const double htar2 = v.dopt[0];
+  const double htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
   const int nele0 = *v.nelem;
   int nop = 0;
   for (int i = 0; i < nesup; ++i) {
@@ -395,7 +395,7 @@ void swap_volume_passes(const MeshView& v, int strat, const QualityStats& st) {
     say("  Volume swap improvements ").write();
   }
   const int icrit = 1;
-  const double htar2 = v.dopt[0], qunchk = 2.0 / kTetQualityScale;
+  const double htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1], qunchk = 2.0 / kTetQualityScale;
   auto live = [&](int e) { return v.intmat[4 * (e - 1)] > 0; };
   if (strat == 1)
     for (int e = 1; e <= *v.nelem; ++e)

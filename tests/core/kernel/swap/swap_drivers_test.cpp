@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/swap/aniso_swap.h"
 #include "host_jump.h"
 #include "swap_cases.h"
@@ -253,7 +254,8 @@ TEST(SwapDrivers, BestAppliesTheLowestCandidateFacesFirst) {
 }
 
 int sweep_local(SwapMesh& s, std::vector<int>& elsup) {
-  int nopt = 0, iopt[100] = {}, nop = -1, mark = 0;
+  int iopt[100] = {};
+  int nopt = 0, nop = -1, mark = 0;
   double dopt[100] = {};
   const int nconi = 6, nconr = 5, medge = s.melem, nesup = static_cast<int>(elsup.size());
   int nboun = 0;
@@ -333,9 +335,9 @@ void volume_pass(SwapMesh& s, PassRun& r) {
 
 PassRun switched_on() {
   PassRun r;
-  r.iopt[52 - 1] = 1;
-  r.iopt[90 - 1] = 1;
-  r.iopt[71 - 1] = 1;
+  r.iopt[DRAVIK_IOPT_SWAP_STAGE - 1] = 1;
+  r.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] = 1;
+  r.iopt[DRAVIK_IOPT_VERBOSITY - 1] = 1;
   return r;
 }
 
@@ -369,7 +371,7 @@ TEST(SwapVolumePass, SwitchedOffChangesNothing) {
   SwapMesh s = jittered_cube(4000);
   const auto im = s.k.intmat;
   PassRun r = switched_on();
-  r.iopt[52 - 1] = 0;
+  r.iopt[DRAVIK_IOPT_SWAP_STAGE - 1] = 0;
   volume_pass(s, r);
   EXPECT_EQ(r.out, " \n  Volume swap improvements skipped \n");
   EXPECT_EQ(s.k.intmat, im);
