@@ -181,6 +181,10 @@ struct FacePair {
 // the face swap's error lines, when jelem lacks a vertex of the face, has no vertex off it, or
 // has the same one as ielem.
 bool read_face_pair(DynTable<int> intmat, DynTable<int> esuel, int ielem, int ifael, FacePair& f);
+// The same reading without messages, for swaps that word their own.
+enum class PairFault { kNone, kFaceMissing, kSameApex };
+PairFault find_face_pair(DynTable<int> intmat, DynTable<int> esuel, int ielem, int ifael,
+                         FacePair& f);
 
 // Writes T1, T2, T3 into slots s[0..2] with their neighbours and relinks the six outer
 // neighbours; the old slots' rows are overwritten or (when not reused) left for the caller.

@@ -272,7 +272,8 @@ void pair_lines(DynTable<int> intmat, int ielem, int jelem) {
 
 }  // namespace
 
-bool read_face_pair(DynTable<int> intmat, DynTable<int> esuel, int ielem, int ifael, FacePair& f) {
+PairFault find_face_pair(DynTable<int> intmat, DynTable<int> esuel, int ielem, int ifael,
+                         FacePair& f) {
   const int jelem = esuel(ifael, ielem);
   f.ielem = ielem;
   f.jelem = jelem;
@@ -295,26 +296,33 @@ bool read_face_pair(DynTable<int> intmat, DynTable<int> esuel, int ielem, int if
       ipos5 = j;
     }
   }
-  if (ipos5 == 0 || jpof[1] == 0 || jpof[2] == 0 || jpof[3] == 0) {
-    (say(" error in isoswap3d23: ielem= ") << ielem).write();
-    (say("          not found in jelem= ") << jelem).write();
-    pair_lines(intmat, ielem, jelem);
-    say(" ==> skipped").write();
-    return false;
-  }
+  if (ipos5 == 0 || jpof[1] == 0 || jpof[2] == 0 || jpof[3] == 0) return PairFault::kFaceMissing;
   f.p[5] = intmat(ipos5, jelem);
-  if (f.p[5] == f.p[4]) {
-    (say(" error in isoswap3d23: ipoi4= ") << f.p[4]).write();
-    (say("                       ipoi5= ") << f.p[5]).write();
-    (say(" for ielem,jelem= ") << ielem << jelem).write();
-    pair_lines(intmat, ielem, jelem);
-    say(" ==> skipped").write();
-    return false;
-  }
+  if (f.p[5] == f.p[4]) return PairFault::kSameApex;
   for (int k = 1; k <= 3; ++k) f.jene[k] = esuel(jpof[k], jelem);
   const int p1 = f.p[1], p2 = f.p[2], p3 = f.p[3], p4 = f.p[4], p5 = f.p[5];
   const int t[12] = {p5, p4, p1, p2, p5, p4, p2, p3, p5, p4, p3, p1};
   std::copy(t, t + 12, f.intmal);
+  return PairFault::kNone;
+}
+
+bool read_face_pair(DynTable<int> intmat, DynTable<int> esuel, int ielem, int ifael, FacePair& f) {
+  const PairFault fault = find_face_pair(intmat, esuel, ielem, ifael, f);
+  if (fault == PairFault::kFaceMissing) {
+    (say(" error in isoswap3d23: ielem= ") << ielem).write();
+    (say("          not found in jelem= ") << f.jelem).write();
+    pair_lines(intmat, ielem, f.jelem);
+    say(" ==> skipped").write();
+    return false;
+  }
+  if (fault == PairFault::kSameApex) {
+    (say(" error in isoswap3d23: ipoi4= ") << f.p[4]).write();
+    (say("                       ipoi5= ") << f.p[5]).write();
+    (say(" for ielem,jelem= ") << ielem << f.jelem).write();
+    pair_lines(intmat, ielem, f.jelem);
+    say(" ==> skipped").write();
+    return false;
+  }
   return true;
 }
 

@@ -175,4 +175,15 @@ inline int first_pool(const MeshView& v, const SweepLists& l, double qunchk, int
 // kr_swapvol over the view: ledge, medge and the mesh come from it.
 void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat);
 
+// kr_swaploc over the view: swapall on the live, unflagged tetrahedra of elsup(1..nesup), with
+// ledge as the swap flags; returns the number of swaps.
+int swap_local(const MeshView& v, int nesup, const int* elsup);
+
+// Where the volume swap pass leaves the quality statistics of its last pass.
+struct QualityStats {
+  double *vmin, *vmax, *qemin, *qemax, *amin, *amax, *qfmin, *qfmax;
+};
+// kr_swapvol0 over the view: ledge the swap flags.
+void swap_volume_passes(const MeshView& v, int strat, const QualityStats& st);
+
 }  // namespace dravik::detail
