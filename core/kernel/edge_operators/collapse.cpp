@@ -44,6 +44,8 @@ struct Codes {
 constexpr Codes kOne = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 constexpr Codes kLayer = {100, 2, 3, 4, 5, 8, 200, 10, 20, 300, 13};
 
+// The members every surface-aware adapter hands on under its own name come first; the rest
+// stay null or zero where a member has no such argument.
 struct CollapseArgs {
   Member member;
   const char* word;  // MERPTOE or MERPTOEMETBL in the messages
@@ -61,14 +63,15 @@ struct CollapseArgs {
   double *velem, *qelem, *helem, *aface, *qface;
   int icrit;
   double htar2, tolqua, gqmax, solqua, sqmax;
-  int iblmet;
-  const int* colpoi;
-  int ilay3;
-  int ideg;
-  int* degfr;
   int *fmark, *tmark, *mark;
   int mesup;
   int *nesup, *elsup, *ilsup;
+  // Per member.
+  int iblmet = 0;
+  const int* colpoi = nullptr;
+  int ilay3 = 0;
+  int ideg = 0;
+  int* degfr = nullptr;
 };
 
 // The edge shell and the surface ball, in per-thread work storage.
@@ -613,6 +616,16 @@ int collapse_volume(VolumeArgs& a, bool& took_ball) {
 
 extern "C" {
 
+// The members every surface-aware adapter takes from its arguments of the same name.
+#define DRAVIK_COLLAPSE_SHARED                                                                    \
+  .nelem = nelem, .nface = nface, .coord = coord, .intmat = intmat, .esuel = esuel,              \
+  .bface = bface, .fsufa = fsufa, .lfasu = lfasu, .nconi = nconi, .bconi = bconi,                \
+  .lpoib = lpoib, .lpoin = lpoin, .npoin = npoin, .mpoin = mpoin, .met = met, .ipoi1 = *ipoi1,   \
+  .ipoi2 = *ipoi2, .ielem = *ielem, .velem = velem, .qelem = qelem, .helem = helem,              \
+  .aface = aface, .qface = qface, .icrit = *icrit, .htar2 = *htar2, .tolqua = *tolqua,           \
+  .gqmax = *gqmax, .solqua = *solqua, .sqmax = *sqmax, .fmark = fmark, .tmark = tmark,           \
+  .mark = mark, .mesup = *mesup, .nesup = nesup, .elsup = elsup, .ilsup = ilsup
+
 void merptoemet(const int*, const int*, const int*, const int* mpoin, const int*, const int*,
                 const int* npoin, int* nelem, int* nface, double* coord, int* intmat, int* esuel,
                 int* bface, int* fsufa, int* lfasu, const int*, const int* nconi, const int*,
@@ -623,21 +636,12 @@ void merptoemet(const int*, const int*, const int*, const int* mpoin, const int*
                 const double* solqua, const double* sqmax, const int* iblmet, const int* colpoi,
                 int* fmark, int* tmark, int* mark, const int* mesup, int* nesup, int* elsup,
                 int* ilsup, int* ierro) {
-  CollapseArgs a{Member::emet, "MERPTOE", "KR_LOC: MERPTOEMET",
-                 nelem,        nface,     coord,
-                 intmat,       esuel,     bface,
-                 fsufa,        lfasu,     nconi,
-                 bconi,        lpoib,     lpoin,
-                 npoin,        mpoin,     met,
-                 *ipoi1,       *ipoi2,    *ielem,
-                 velem,        qelem,     helem,
-                 aface,        qface,     *icrit,
-                 *htar2,       *tolqua,   *gqmax,
-                 *solqua,      *sqmax,    *iblmet,
-                 colpoi,       0,         0,
-                 nullptr,      fmark,     tmark,
-                 mark,         *mesup,    nesup,
-                 elsup,        ilsup};
+  CollapseArgs a{.member = Member::emet,
+                 .word = "MERPTOE",
+                 .check_label = "KR_LOC: MERPTOEMET",
+                 DRAVIK_COLLAPSE_SHARED,
+                 .iblmet = *iblmet,
+                 .colpoi = colpoi};
   dravik::run_entry([&] { *ierro = collapse_edge(a); });
 }
 
@@ -651,21 +655,12 @@ void merptodeg(const int*, const int*, const int*, const int* mpoin, const int*,
                const double* solqua, const double* sqmax, const int* ideg, int* degfr, int* fmark,
                int* tmark, int* mark, const int* mesup, int* nesup, int* elsup, int* ilsup,
                int* ierro) {
-  CollapseArgs a{Member::deg, "MERPTOE", "KR_LOC: MERPTOEMET",
-                 nelem,       nface,     coord,
-                 intmat,      esuel,     bface,
-                 fsufa,       lfasu,     nconi,
-                 bconi,       lpoib,     lpoin,
-                 npoin,       mpoin,     met,
-                 *ipoi1,      *ipoi2,    *ielem,
-                 velem,       qelem,     helem,
-                 aface,       qface,     *icrit,
-                 *htar2,      *tolqua,   *gqmax,
-                 *solqua,     *sqmax,    0,
-                 nullptr,     0,         *ideg,
-                 degfr,       fmark,     tmark,
-                 mark,        *mesup,    nesup,
-                 elsup,       ilsup};
+  CollapseArgs a{.member = Member::deg,
+                 .word = "MERPTOE",
+                 .check_label = "KR_LOC: MERPTOEMET",
+                 DRAVIK_COLLAPSE_SHARED,
+                 .ideg = *ideg,
+                 .degfr = degfr};
   dravik::run_entry([&] { *ierro = collapse_edge(a); });
 }
 
@@ -679,21 +674,12 @@ void merptoemetbl(const int*, const int*, const int*, const int* mpoin, const in
                   const double* solqua, const double* sqmax, int* fmark, int* tmark, int* mark,
                   const int* colpoi, const int*, const int* ilay3, const int* mesup, int* nesup,
                   int* elsup, int* ilsup, int* ierro) {
-  CollapseArgs a{Member::emetbl, "MERPTOEMETBL", "KR_LOC: MERPTOEMETBL",
-                 nelem,          nface,          coord,
-                 intmat,         esuel,          bface,
-                 fsufa,          lfasu,          nconi,
-                 bconi,          lpoib,          lpoin,
-                 npoin,          mpoin,          met,
-                 *ipoi1,         *ipoi2,         *ielem,
-                 velem,          qelem,          helem,
-                 aface,          qface,          *icrit,
-                 *htar2,         *tolqua,        *gqmax,
-                 *solqua,        *sqmax,         0,
-                 colpoi,         *ilay3,         0,
-                 nullptr,        fmark,          tmark,
-                 mark,           *mesup,         nesup,
-                 elsup,          ilsup};
+  CollapseArgs a{.member = Member::emetbl,
+                 .word = "MERPTOEMETBL",
+                 .check_label = "KR_LOC: MERPTOEMETBL",
+                 DRAVIK_COLLAPSE_SHARED,
+                 .colpoi = colpoi,
+                 .ilay3 = *ilay3};
   dravik::run_entry([&] { *ierro = collapse_edge(a); });
 }
 
@@ -706,10 +692,41 @@ void merptovemet(const int*, const int*, const int*, const int* mpoin, const int
                  int* mark, double* velem, double* qelem, double* helem, const int* iblmet,
                  const int* colpoi, const int*, const int* mesup, int* nesup, int* elsup,
                  int* ilsup, double* vesup, double* qesup, double* hesup, int* nefree, int* ierro) {
-  VolumeArgs a{nelem,   nface,  coord, intmat, esuel,  bface,  fsufa,  lfasu,   lpoib,
-               lpoin,   npoin,  mpoin, met,    *ipoi1, *ipoi2, *ielem, *icrit,  *hloc2,
-               *tolqua, *gqmax, tmark, mark,   velem,  qelem,  helem,  *iblmet, colpoi,
-               *mesup,  nesup,  elsup, ilsup,  vesup,  qesup,  hesup,  nefree};
+  VolumeArgs a{.nelem = nelem,
+               .nface = nface,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel,
+               .bface = bface,
+               .fsufa = fsufa,
+               .lfasu = lfasu,
+               .lpoib = lpoib,
+               .lpoin = lpoin,
+               .npoin = npoin,
+               .mpoin = mpoin,
+               .met = met,
+               .ipoi1 = *ipoi1,
+               .ipoi2 = *ipoi2,
+               .ielem = *ielem,
+               .icrit = *icrit,
+               .hloc2 = *hloc2,
+               .tolqua = *tolqua,
+               .gqmax = *gqmax,
+               .tmark = tmark,
+               .mark = mark,
+               .velem = velem,
+               .qelem = qelem,
+               .helem = helem,
+               .iblmet = *iblmet,
+               .colpoi = colpoi,
+               .mesup = *mesup,
+               .nesup = nesup,
+               .elsup = elsup,
+               .ilsup = ilsup,
+               .vesup = vesup,
+               .qesup = qesup,
+               .hesup = hesup,
+               .nefree = nefree};
   bool took_ball = false;
   *ierro = collapse_volume(a, took_ball);
   if (!took_ball) return;
@@ -770,5 +787,7 @@ void merptovemetcav(int64_t* izor, const int* niopt, int* iiopt, double* diopt, 
     }
   }
 }
+
+#undef DRAVIK_COLLAPSE_SHARED
 
 }  // extern "C"

@@ -52,7 +52,8 @@ constexpr Codes codes_of(Member m) {
   }
 }
 
-// Everything a member hands to the shared operator; null where a member has no such argument.
+// Everything a member hands to the shared operator. The members every adapter hands on under
+// its own name come first; the rest stay null or zero where a member has no such argument.
 struct SplitArgs {
   Member member;
   const char* tag;  // "NEWPTOEMET", "NEWPTOE" or "NEWPTOVEMET2" in the messages
@@ -70,22 +71,25 @@ struct SplitArgs {
   double* met;
   int ipoi1, ipoi2, ielem;
   double poi1;
-  const double* coorp;
   int *lpoin, *pmark, *fmark, *tmark, *mark;
-  double *velem, *qelem, *helem, *aface, *qface;
+  double *velem, *qelem, *helem;
   int icrit;
-  double htar2;  // htar2, or hloc2 for the volume members
-  double tolqua, gqmax, solqua, sqmax;
-  int ideg;
-  int* degfr;
-  int iblmet;
-  const int* coltet;
+  double tolqua, gqmax;
   int mesup;
   int *nesup, *elsup, *ilsup;
-  double *vesup, *qesup, *hesup;
-  int* gerbk;
   int *iopen, *iface, *ierro, *imem;
-  int* idiag;
+  // Per member.
+  const double* coorp = nullptr;
+  double *aface = nullptr, *qface = nullptr;
+  double htar2 = 0;  // htar2, or hloc2 for the volume members
+  double solqua = 0, sqmax = 0;
+  int ideg = 0;
+  int* degfr = nullptr;
+  int iblmet = 0;
+  const int* coltet = nullptr;
+  double *vesup = nullptr, *qesup = nullptr, *hesup = nullptr;
+  int* gerbk = nullptr;
+  int* idiag = nullptr;
 };
 
 // The shell and the two lists of the cut, in per-thread work storage.
@@ -605,6 +609,17 @@ int split_edge(SplitArgs& a) {
 
 extern "C" {
 
+// The members every adapter takes from its arguments of the same name.
+#define DRAVIK_SPLIT_SHARED                                                                        \
+  .melem = melem, .mpoin = mpoin, .mboun = mboun, .mface = mface, .npoin = npoin, .nelem = nelem, \
+  .nface = nface, .coord = coord, .intmat = intmat, .esuel = esuel, .bface = bface,               \
+  .fsufa = fsufa, .lfasu = lfasu, .nboun = nboun, .nconi = nconi, .nconr = nconr,                 \
+  .bconi = bconi, .bconr = bconr, .lpoib = lpoib, .bsurf = bsurf, .met = met, .ipoi1 = *ipoi1,    \
+  .ipoi2 = *ipoi2, .ielem = *ielem, .poi1 = *poi1, .lpoin = lpoin, .pmark = pmark,                \
+  .fmark = fmark, .tmark = tmark, .mark = mark, .velem = velem, .qelem = qelem, .helem = helem,   \
+  .icrit = *icrit, .tolqua = *tolqua, .gqmax = *gqmax, .mesup = *mesup, .nesup = nesup,           \
+  .elsup = elsup, .ilsup = ilsup, .iopen = iopen, .iface = iface, .ierro = ierro, .imem = imem
+
 void newptoemet(const int*, const int*, const int* melem, const int* mpoin, const int* mboun,
                 const int* mface, int* npoin, int* nelem, int* nface, double* coord, int* intmat,
                 int* esuel, int* bface, int* fsufa, int* lfasu, int* nboun, const int* nconi,
@@ -615,68 +630,15 @@ void newptoemet(const int*, const int*, const int* melem, const int* mpoin, cons
                 const int* icrit, const double* htar2, const double* tolqua, const double* gqmax,
                 const double* solqua, const double* sqmax, const int* mesup, int* nesup, int* elsup,
                 int* ilsup, int* iopen, int* iface, int* ierro, int* imem) {
-  SplitArgs a{Member::emet,
-              "NEWPTOEMET",
-              "KR_LOC: NEWPTOEMET",
-              melem,
-              mpoin,
-              mboun,
-              mface,
-              npoin,
-              nelem,
-              nface,
-              coord,
-              intmat,
-              esuel,
-              bface,
-              fsufa,
-              lfasu,
-              nboun,
-              nconi,
-              nconr,
-              bconi,
-              bconr,
-              lpoib,
-              bsurf,
-              met,
-              *ipoi1,
-              *ipoi2,
-              *ielem,
-              *poi1,
-              nullptr,
-              lpoin,
-              pmark,
-              fmark,
-              tmark,
-              mark,
-              velem,
-              qelem,
-              helem,
-              aface,
-              qface,
-              *icrit,
-              *htar2,
-              *tolqua,
-              *gqmax,
-              *solqua,
-              *sqmax,
-              0,
-              nullptr,
-              0,
-              nullptr,
-              *mesup,
-              nesup,
-              elsup,
-              ilsup,
-              nullptr,
-              nullptr,
-              nullptr,
-              nullptr,
-              iopen,
-              iface,
-              ierro,
-              imem,
-              nullptr};
+  SplitArgs a{.member = Member::emet,
+              .tag = "NEWPTOEMET",
+              .check_label = "KR_LOC: NEWPTOEMET",
+              DRAVIK_SPLIT_SHARED,
+              .aface = aface,
+              .qface = qface,
+              .htar2 = *htar2,
+              .solqua = *solqua,
+              .sqmax = *sqmax};
   dravik::run_entry([&] { *ierro = split_edge(a); });
 }
 
@@ -691,27 +653,17 @@ void newptodeg(const int*, const int*, const int* melem, const int* mpoin, const
                const double* solqua, const double* sqmax, const int* ideg, int* degfr,
                const int* mesup, int* nesup, int* elsup, int* ilsup, int* iopen, int* iface,
                int* ierro, int* imem) {
-  SplitArgs a{Member::deg, "NEWPTOE", "KR_LOC: NEWPTOEMET",
-              melem,       mpoin,     mboun,
-              mface,       npoin,     nelem,
-              nface,       coord,     intmat,
-              esuel,       bface,     fsufa,
-              lfasu,       nboun,     nconi,
-              nconr,       bconi,     bconr,
-              lpoib,       bsurf,     met,
-              *ipoi1,      *ipoi2,    *ielem,
-              *poi1,       nullptr,   lpoin,
-              pmark,       fmark,     tmark,
-              mark,        velem,     qelem,
-              helem,       aface,     qface,
-              *icrit,      *htar2,    *tolqua,
-              *gqmax,      *solqua,   *sqmax,
-              *ideg,       degfr,     0,
-              nullptr,     *mesup,    nesup,
-              elsup,       ilsup,     nullptr,
-              nullptr,     nullptr,   nullptr,
-              iopen,       iface,     ierro,
-              imem,        nullptr};
+  SplitArgs a{.member = Member::deg,
+              .tag = "NEWPTOE",
+              .check_label = "KR_LOC: NEWPTOEMET",
+              DRAVIK_SPLIT_SHARED,
+              .aface = aface,
+              .qface = qface,
+              .htar2 = *htar2,
+              .solqua = *solqua,
+              .sqmax = *sqmax,
+              .ideg = *ideg,
+              .degfr = degfr};
   dravik::run_entry([&] { *ierro = split_edge(a); });
 }
 
@@ -726,68 +678,17 @@ void newptoemetbl(const int*, const int*, const int* melem, const int* mpoin, co
                   const double* tolqua, const double* gqmax, const double* solqua,
                   const double* sqmax, const int* mesup, int* nesup, int* elsup, int* ilsup,
                   int* iopen, int* iface, int* ierro, int* imem, int* idiag) {
-  SplitArgs a{Member::emetbl,
-              "NEWPTOE",
-              "KR_LOC: NEWPTOEMETBL",
-              melem,
-              mpoin,
-              mboun,
-              mface,
-              npoin,
-              nelem,
-              nface,
-              coord,
-              intmat,
-              esuel,
-              bface,
-              fsufa,
-              lfasu,
-              nboun,
-              nconi,
-              nconr,
-              bconi,
-              bconr,
-              lpoib,
-              bsurf,
-              met,
-              *ipoi1,
-              *ipoi2,
-              *ielem,
-              *poi1,
-              coorp,
-              lpoin,
-              pmark,
-              fmark,
-              tmark,
-              mark,
-              velem,
-              qelem,
-              helem,
-              aface,
-              qface,
-              *icrit,
-              *htar2,
-              *tolqua,
-              *gqmax,
-              *solqua,
-              *sqmax,
-              0,
-              nullptr,
-              0,
-              nullptr,
-              *mesup,
-              nesup,
-              elsup,
-              ilsup,
-              nullptr,
-              nullptr,
-              nullptr,
-              nullptr,
-              iopen,
-              iface,
-              ierro,
-              imem,
-              idiag};
+  SplitArgs a{.member = Member::emetbl,
+              .tag = "NEWPTOE",
+              .check_label = "KR_LOC: NEWPTOEMETBL",
+              DRAVIK_SPLIT_SHARED,
+              .coorp = coorp,
+              .aface = aface,
+              .qface = qface,
+              .htar2 = *htar2,
+              .solqua = *solqua,
+              .sqmax = *sqmax,
+              .idiag = idiag};
   dravik::run_entry([&] { *ierro = split_edge(a); });
 }
 
@@ -804,14 +705,16 @@ void newptovemet(const int*, const int*, const int* melem, const int* mpoin, con
                  int* iface, int* ierro, int* imem) {
   int func = 2, p1 = *ipoi1, p2 = *ipoi2;
   dbgmsg(&func, &p1, &p2);
-  SplitArgs a{Member::vemet, "NEWPTOE", "NEWPTOVEMET", melem,  mpoin,   mboun,   mface,   npoin,
-              nelem,         nface,     coord,         intmat, esuel,   bface,   fsufa,   lfasu,
-              nboun,         nconi,     nconr,         bconi,  bconr,   lpoib,   bsurf,   met,
-              *ipoi1,        *ipoi2,    *ielem,        *poi1,  nullptr, lpoin,   pmark,   fmark,
-              tmark,         mark,      velem,         qelem,  helem,   nullptr, nullptr, *icrit,
-              *hloc2,        *tolqua,   *gqmax,        0,      0,       0,       nullptr, *iblmet,
-              coltet,        *mesup,    nesup,         elsup,  ilsup,   vesup,   qesup,   hesup,
-              nullptr,       iopen,     iface,         ierro,  imem,    nullptr};
+  SplitArgs a{.member = Member::vemet,
+              .tag = "NEWPTOE",
+              .check_label = "NEWPTOVEMET",
+              DRAVIK_SPLIT_SHARED,
+              .htar2 = *hloc2,
+              .iblmet = *iblmet,
+              .coltet = coltet,
+              .vesup = vesup,
+              .qesup = qesup,
+              .hesup = hesup};
   dravik::run_entry([&] { *ierro = split_edge(a); });
 }
 
@@ -831,16 +734,20 @@ void newptovemet2(const int*, const int*, const int* melem, const int* mpoin, co
   int func = 2, p1 = *ipoi1, p2 = *ipoi2;
   dbgmsg(&func, &p1, &p2);
   *iback = 0;
-  SplitArgs a{
-      Member::vemet2, "NEWPTOVEMET2", "NEWPTOVEMET2", melem,  mpoin,   mboun,   mface,   npoin,
-      nelem,          nface,          coord,          intmat, esuel,   bface,   fsufa,   lfasu,
-      nboun,          nconi,          nconr,          bconi,  bconr,   lpoib,   bsurf,   met,
-      *ipoi1,         *ipoi2,         *ielem,         *poi1,  nullptr, lpoin,   pmark,   fmark,
-      tmark,          mark,           velem,          qelem,  helem,   nullptr, nullptr, *icrit,
-      *hloc2,         *tolqua,        *gqmax,         0,      0,       0,       nullptr, *iblmet,
-      coltet,         *mesup,         nesup,          elsup,  ilsup,   vesup,   qesup,   hesup,
-      gerbk,          iopen,          iface,          ierro,  imem,    nullptr};
+  SplitArgs a{.member = Member::vemet2,
+              .tag = "NEWPTOVEMET2",
+              .check_label = "NEWPTOVEMET2",
+              DRAVIK_SPLIT_SHARED,
+              .htar2 = *hloc2,
+              .iblmet = *iblmet,
+              .coltet = coltet,
+              .vesup = vesup,
+              .qesup = qesup,
+              .hesup = hesup,
+              .gerbk = gerbk};
   dravik::run_entry([&] { *ierro = split_edge(a); });
 }
+
+#undef DRAVIK_SPLIT_SHARED
 
 }  // extern "C"
