@@ -29,7 +29,8 @@ set(DRAVIK_USES_core/kernel/options core/foundation)
 set(DRAVIK_USES_core/kernel/highorder core/foundation)
 # Entity type codes of the viewer-format interface, with their node orderings.
 set(DRAVIK_USES_utils/nub_interface core/kernel/highorder)
-# Chains of boundary-layer normals, which the layer dumps read.
+# The boundary-layer builder's record layout, and the chains of its normals (the layer dumps
+# read them).
 set(DRAVIK_USES_core/kernel/normal_links core/foundation)
 # The minimisers (L-BFGS, nonlinear conjugate gradients) and the simplex solver: no mesh state.
 set(DRAVIK_USES_core/kernel/minimise core/foundation)
