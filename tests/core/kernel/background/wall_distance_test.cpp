@@ -764,11 +764,18 @@ TEST(WalkedWallDistance, DistanceToTheFloorOfTheCubeIsTheHeight) {
 }
 
 TEST(WalkedWallDistance, APartHangingOnOnePointIsReached) {
-  WalkedFront s(tetrahedra_on_a_vertex(), 5);
-  s.run();
+  // impdistsrf, and impdistsrf0 with the one wall face selected.
+  WalkedFront walked(tetrahedra_on_a_vertex(), 5);
+  walked.run();
+  SeededFront seeded(tetrahedra_on_a_vertex());
+  seeded.w.select(5);
+  std::string out;
+  ASSERT_EQ(seeded.run(out), 0) << out;
   const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {0, 1, 0};
-  for (int p = 1; p <= s.w.m.npoin; ++p)
-    EXPECT_NEAR(s.w.dispw[p - 1], triangle_distance(s.w.m.xyz(p), a, b, c), 1e-12) << p;
+  const SeededFront* fronts[] = {&walked, &seeded};
+  for (const SeededFront* s : fronts)
+    for (int p = 1; p <= s->w.m.npoin; ++p)
+      EXPECT_NEAR(s->w.dispw[p - 1], triangle_distance(s->w.m.xyz(p), a, b, c), 1e-12) << p;
 }
 
 TEST(WalkedWallDistance, NoWallFaceReportsAndReturns) {
