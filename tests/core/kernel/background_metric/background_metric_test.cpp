@@ -64,15 +64,15 @@ std::array<double, 6> kernel_order(const std::array<double, 6>& f) {
   return {f[0], f[1], f[3], f[2], f[4], f[5]};
 }
 
-// cube.mesh and cube.sol written as "back.meshb" and "back.solb" in dir; with nan_at >= 0 the
-// metric of that vertex is not a number.
-void write_background(const std::string& dir, int nan_at = -1) {
+// cube.mesh and cube.sol written as "<stem>.meshb" and "<stem>.solb" in dir; with nan_at >= 0
+// the metric of that vertex is not a number.
+void write_background(const std::string& dir, int nan_at = -1, const std::string& stem = "back") {
   const MeshFile m = read_mesh_file(data_path("cube.mesh"));
   ASSERT_TRUE(m.ok);
   std::vector<std::array<double, 6>> met = read_metric_file(data_path("cube.sol"));
   ASSERT_EQ(met.size(), m.ver.size());
   if (nan_at >= 0) met[nan_at][2] = std::nan("");
-  int64_t h = ZmfOpenMesh((dir + "/back.meshb").c_str(), ZmfWrite, 2, 3);
+  int64_t h = ZmfOpenMesh((dir + "/" + stem + ".meshb").c_str(), ZmfWrite, 2, 3);
   ASSERT_NE(h, 0);
   ZmfSetKwd(h, ZmfVertices, static_cast<int64_t>(m.ver.size()));
   for (size_t i = 0; i < m.ver.size(); ++i)
@@ -84,7 +84,7 @@ void write_background(const std::string& dir, int nan_at = -1) {
   for (size_t i = 0; i < m.tet.size(); ++i)
     ZmfSetLin(h, ZmfTetrahedra, m.tet[i][0], m.tet[i][1], m.tet[i][2], m.tet[i][3], m.tetref[i]);
   ASSERT_EQ(ZmfCloseMesh(h), 1);
-  h = ZmfOpenMesh((dir + "/back.solb").c_str(), ZmfWrite, 2, 3);
+  h = ZmfOpenMesh((dir + "/" + stem + ".solb").c_str(), ZmfWrite, 2, 3);
   ASSERT_NE(h, 0);
   int kind = ZmfSymMat;
   ZmfSetKwd(h, ZmfSolAtVertices, static_cast<int64_t>(met.size()), 1, &kind);
@@ -109,8 +109,9 @@ struct Cube : KernelRun {
     iopt(DRAVIK_IOPT_PREPROCESSING) = mode;
     return run(&out);
   }
-  // kr_imain on the record in the working folder; ierro.
-  int imain(int medge = -1) {
+  // kr_imain (or kr_imaincad, of the same arguments) on the record in the working folder;
+  // ierro.
+  int imain(int medge = -1, decltype(&kr_imain) routine = &kr_imain) {
     DravikMesh& m = msh;
     const int nmet = 6, cap = medge >= 0 ? medge : m.medge;
     std::vector<double> mettmp(6 * static_cast<size_t>(m.mpoin), -1.0);
@@ -119,12 +120,12 @@ struct Cube : KernelRun {
     ClosedStdin closed;
     out = capture_stdout([&] {
       const int code = host_jump([&] {
-        kr_imain(&m.nopt, m.iopt, m.dopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &nmet, &m.mpoin,
-                 &m.melem, &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface, &m.nboun, m.coord[0],
-                 m.intmat[0], m.esuel[0], m.bface[0], m.lfasu, m.fsufa[0], m.bconi[0], m.bconr[0],
-                 m.lpoib, m.base, m.lpoin, m.pmark, m.tmark, m.fmark, &m.mark, m.usrmet1[0],
-                 mettmp.data(), &m.mesup, &m.mfsup, m.esup1, m.fsup1, m.esup2, &cap, m.inpoed[0],
-                 m.ledge, m.ledg1, m.ledg2, &ierro);
+        routine(&m.nopt, m.iopt, m.dopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &nmet, &m.mpoin,
+                &m.melem, &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface, &m.nboun, m.coord[0],
+                m.intmat[0], m.esuel[0], m.bface[0], m.lfasu, m.fsufa[0], m.bconi[0], m.bconr[0],
+                m.lpoib, m.base, m.lpoin, m.pmark, m.tmark, m.fmark, &m.mark, m.usrmet1[0],
+                mettmp.data(), &m.mesup, &m.mfsup, m.esup1, m.fsup1, m.esup2, &cap, m.inpoed[0],
+                m.ledge, m.ledg1, m.ledg2, &ierro);
       });
       EXPECT_EQ(code, 0);
     });
@@ -444,6 +445,23 @@ TEST(BackgroundMetric, FailuresAreReportedAndLeaveTheMetric) {
   Cube c;
   write_background(c.dir);
   EXPECT_EQ(c.imain(390), 0) << c.out;
+}
+
+TEST(BackgroundMetric, SurfaceBackgroundIsReadAndLocatedOnly) {
+  Cube c;
+  const auto old = c.metric();
+  EXPECT_EQ(c.imain(-1, &kr_imaincad), 1);
+  EXPECT_EQ(c.out,
+            "  \n  3D Surface Metric interpolation \n"
+            "  ## ERROR: KR_IMAINCAD(1): CANNOT READ BACK.MESHB \n"
+            "  Total cpu time for 3D interpolation \n")
+      << c.out;
+  write_background(c.dir, -1, "back.surf");
+  EXPECT_EQ(c.imain(-1, &kr_imaincad), 0) << c.out;
+  std::vector<std::string> f;
+  EXPECT_TRUE(find_fields(c.out, "  back mesh tetrahedra ~390\n", &f)) << c.out;
+  EXPECT_NE(c.out.find("  Total cpu time for 3D interpolation \n"), std::string::npos);
+  EXPECT_EQ(c.metric(), old);
 }
 
 TEST(BackgroundMetric, AnAdaptationWithTheBackgroundGoesOnToItsOutputs) {
