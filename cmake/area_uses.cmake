@@ -149,9 +149,12 @@ set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/k
 set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/kernel/swap
     core/kernel/edge_operators core/kernel/validation core/kernel/point_removal
     core/kernel/volume_operators core/kernel/surface core/kernel/placement)
-# Mesh generation from a bounding box (sliver flags, quadrilateral recombination so far).
-set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/quality
-    core/kernel/search core/kernel/metric core/kernel/cavity)
+# Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
+# cavity operator, sliver flags, quadrilateral recombination.
+set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/options
+    core/mesh core/io core/kernel/quality core/kernel/search core/kernel/metric core/kernel/ridge
+    core/kernel/topology core/kernel/meshdb core/kernel/background core/kernel/cavity
+    core/kernel/volume_services core/kernel/surface)
 # Vertex relocation under metric and quality control, and the targets of a move.
 set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/quality core/kernel/local
     core/kernel/metric core/kernel/topology core/kernel/meshdb)
