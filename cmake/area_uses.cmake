@@ -230,7 +230,7 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kerne
     core/io core/kernel/local core/kernel/metric core/kernel/topology core/kernel/meshdb
     core/kernel/report core/kernel/background core/kernel/surface_metric core/kernel/estimate
     core/kernel/sources core/kernel/volume_services core/kernel/surface core/kernel/surface_pass
-    core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer)
+    core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer core/kernel/generation)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
 set(DRAVIK_FLOOR_entry core/input core/run core/handles)

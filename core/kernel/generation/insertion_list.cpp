@@ -6,6 +6,7 @@
 
 #include "core/foundation/bounding_box.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/volume_services/point_filter.h"
 
 namespace {
@@ -27,7 +28,7 @@ void kr_sortinsert(const int* /*nopt*/, const int* iopt, const int* ndimn, const
                    int* mark, int* pmark, const int* npoci, const int* npocr, const int* mocta,
                    int* nocta, int* locta, double* rocta, int* npins, int* lplvl, int* lpins) {
   const int np = *npoin;
-  const bool talk = iopt[70] >= 1;
+  const bool talk = iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 1;
   double bb[6];
   getbb(ndimn, npoin, coord, bb);
   int ierro = 0;

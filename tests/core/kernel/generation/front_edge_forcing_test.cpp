@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
@@ -56,7 +57,7 @@ struct Quad {
     std::vector<int> iopt(300, 0), lpoib(mp, 0), bconi(6 * mp, 0), lpoin(mp, 0), pmark(mp, 0);
     std::vector<int> conpo(mp, 1), fmark(mf, 0), tmark(mf, 0);
     std::vector<double> dopt(300, 0.0), bconr(5 * mp, 0.0), met(6 * mp, 0.0);
-    iopt[70] = verbosity;
+    iopt[DRAVIK_IOPT_VERBOSITY - 1] = verbosity;
     for (int ip = 1; ip <= npoin; ++ip) {
       lpoib[ip - 1] = ip;
       bconi[6 * (ip - 1)] = ip;

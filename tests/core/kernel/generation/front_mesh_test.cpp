@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 #include "front_fixture.h"
@@ -66,7 +67,7 @@ Generated generate(const Front& fr, int keep_all = 0, int medge = 4000) {
   const auto mp = static_cast<std::size_t>(mpoin), mf = static_cast<std::size_t>(mface);
   std::vector<int> iopt(300, 0);
   std::vector<double> dopt(300, 0.0);
-  iopt[109] = keep_all;
+  iopt[DRAVIK_IOPT_KEEP_SUBDOMAINS - 1] = keep_all;
   std::vector<double> coord = fr.coord, bconr(5 * mp, 0.0), met(6 * mp, 0.0);
   coord.resize(3 * mp, 0.0);
   std::vector<int> lpoib(mp, 0), bconi(6 * mp, 0), base(mp, 0), lpoin(mp, 0), pmark(mp, 0);

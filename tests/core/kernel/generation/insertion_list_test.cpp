@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/options/option_slots.h"
 #include "surface_fixture.h"
 
 namespace dravik::test {
@@ -29,7 +30,7 @@ Order sort_points(const std::vector<double>& coord, std::vector<int> base,
   const int mocta = npoin + 8;
   std::vector<int> iopt(300, 0), locta(11 * static_cast<std::size_t>(mocta)), intmat(4);
   std::vector<double> rocta(6 * static_cast<std::size_t>(mocta)), met(6);
-  iopt[70] = verbosity;
+  iopt[DRAVIK_IOPT_VERBOSITY - 1] = verbosity;
   Order o;
   o.base = std::move(base);
   o.pmark.assign(static_cast<std::size_t>(npoin) + 1, 0);
