@@ -12,6 +12,7 @@
 #include "core/foundation/exit.h"
 #include "core/kernel/generation/front_mesh.h"
 #include "core/mesh/hash_ridges.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/mesh_record.h"
 
 jmp_buf ex_buf__;
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
   const auto mp = static_cast<std::size_t>(mpoin), mf = static_cast<std::size_t>(mface);
   const auto me = static_cast<std::size_t>(medge);
   std::vector<int> iopt(300, 0);
+  // A second argument sets the kernel's verbosity; its report is then printed.
+  iopt[DRAVIK_IOPT_VERBOSITY - 1] = argc > 2 ? std::atoi(argv[2]) : 0;
   std::vector<double> dopt(300, 0.0);
   std::vector<double> coord(3 * mp, 0.0), bconr(5 * mp, 0.0), met(6 * mp, 0.0);
   std::vector<int> lpoib(mp, 0), bconi(6 * mp, 0), base(mp, 0), lpoin(mp, 0), pmark(mp, 0);
@@ -77,6 +80,7 @@ int main(int argc, char** argv) {
                 ddum, idum, idum, idum, ddum, &ierro, &imem);
   });
   const double dt = seconds_since(t0);
+  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0 || ierro != 0) std::fputs(out.c_str(), stdout);
   double area = 0;
   for (int f = 0; f < nface; ++f) {
     const int* v = &bface[4 * static_cast<std::size_t>(f)];

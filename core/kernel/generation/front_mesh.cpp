@@ -26,6 +26,8 @@ using dravik::kernel::tri_lnoed;
 
 constexpr int kCavityOptions = 500;
 constexpr int kFilterInts = 11, kFilterReals = 6;
+// Filter cells per point to start with.
+constexpr int kFilterCellsPerPoint = 2;
 constexpr int kRejectCodes = 1024;
 constexpr int kHashHint = 10000;
 constexpr int kSurfacePointKind = 2;
@@ -97,27 +99,34 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
                &icrit0);
 
         const int np = *npoin;
-        int mocta = *mpoin + 8, nocta = 0, npins = 0;
-        int npoci = kFilterInts, npocr = kFilterReals;
-        std::vector<int> locta(static_cast<std::size_t>(npoci) * mocta);
-        std::vector<double> rocta(static_cast<std::size_t>(npocr) * mocta);
-        std::vector<int> conpo(static_cast<std::size_t>(std::max(*mpoin, 1)), 0);
+        int npoci = kFilterInts, npocr = kFilterReals, nocta = 0, npins = 0;
+        std::vector<int> locta, conpo(static_cast<std::size_t>(std::max(*mpoin, 1)), 0);
+        std::vector<double> rocta;
         std::vector<int> lplvl(static_cast<std::size_t>(np) + 1), lorder(static_cast<std::size_t>(np) + 1);
-        std::fill(base, base + np, 0);
-        kr_sortinsert(nopt, iopt, ndimn, nnode, npoin, nelem, coord, met, lpoib, base, intmat,
-                      mark, pmark, &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(),
-                      &npins, lplvl.data(), lorder.data());
-
         auto bci = dravik::table(bconi, *nconi);
         auto bf = dravik::table(bface, *nnode);
-        for (int ib = 1; ib <= *nboun; ++ib) conpo[bci(1, ib) - 1] = 1;
-        for (int i = 0; i < npins; ++i) conpo[lorder[i] - 1] = 1;
-        for (int f = 1; f <= *nface; ++f)
-          if (bf(1, f) > 0)
-            for (int j = 1; j <= 3; ++j) base[bf(j, f) - 1] = f;
-        int ferr = 0;
-        inipoifilterbb(ndimn, &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), npoin,
-                       coord, base, &ferr);
+        // Points along a curve make a deep filter: a full one is grown and filled again.
+        int mocta = kFilterCellsPerPoint * (*mpoin + 8);
+        for (bool full = true; full; mocta *= 2) {
+          locta.assign(static_cast<std::size_t>(npoci) * mocta, 0);
+          rocta.assign(static_cast<std::size_t>(npocr) * mocta, 0.0);
+          std::fill(base, base + np, 0);
+          full = dravik::detail::sort_insert(iopt, ndimn, npoin, coord, lpoib, base, mark, pmark,
+                                             &npoci, &npocr, &mocta, &nocta, locta.data(),
+                                             rocta.data(), &npins, lplvl.data(),
+                                             lorder.data()) != 0;
+          if (full) continue;
+          for (int ib = 1; ib <= *nboun; ++ib) conpo[bci(1, ib) - 1] = 1;
+          for (int i = 0; i < npins; ++i) conpo[lorder[i] - 1] = 1;
+          for (int f = 1; f <= *nface; ++f)
+            if (bf(1, f) > 0)
+              for (int j = 1; j <= 3; ++j) base[bf(j, f) - 1] = f;
+          int ferr = 0;
+          inipoifilterbb(ndimn, &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), npoin,
+                         coord, base, &ferr);
+          full = ferr != 0;
+          if (!full) break;
+        }
 
         // Surface points during insertion: cavities may cross the front's lines, which the
         // forcing puts back.

@@ -45,7 +45,7 @@ void gensrftess(int* nopt, int* iopt, double* dopt, int64_t* izor, int* niopt, i
                 int* nedgb, double* coorb, int* bfacb, int* lfasb, int* fsufb, double* rfacb,
                 int* inpoeb, int* ledgb, int* lpobb, int* bboni, double* bbonr, int* markb,
                 int* pmarb, int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh,
-                int* inpohb, int* bhacb, int* npoci, int* npocr, int* /*mocta*/, int* nocta,
+                int* inpohb, int* bhacb, int* npoci, int* npocr, int* mocta, int* nocta,
                 int* locta, double* rocta, int* nins, int* nop, int* nrej, int* merror,
                 int* inser, int* memspa, int* icomp, int* imem) {
   *icomp = *nop = *nins = *nrej = 0;
@@ -157,6 +157,10 @@ void gensrftess(int* nopt, int* iopt, double* dopt, int64_t* izor, int* niopt, i
       }
       for (int f = nfac0 + 1; f <= *nface; ++f)
         for (int k = 0; k < 3; ++k) base[bface[nn * (f - 1) + k] - 1] = f;
+      // Later points then start their walk beside it rather than from a box corner, whose ball
+      // grows with the front. A full filter only costs longer walks.
+      int ferr = 0;
+      inspoifilter(ndimn, npoci, npocr, mocta, nocta, npoin, &ip, coord, locta, rocta, &ferr);
       if (base[ip - 1] == 0) {
         (say(" ierro  ") << 0).write();
         (say("  point ") << ip << " inserted with null base !!! " << ip << 0).write();

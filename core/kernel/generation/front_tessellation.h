@@ -15,8 +15,9 @@ extern "C" {
    (0, 0, 1), colpoi = 1, lpoin(ip) = ip. inser counts refusals by code (73: no start face).
    lfree(1:nfree) receives the freed face slots and must hold mface entries. When the face
    arrays fill, they are compacted and the insertion goes on; imem = 1 when nothing could be
-   freed. With elements (nelem > 0) a refused point may bring a Steiner point. nfa00, iblmet
-   and mocta are not read; iback and icrit are set to 1. */
+   freed. With elements (nelem > 0) a refused point may bring a Steiner point. Inserted points
+   are stored in the point filter while it has room. nfa00 and iblmet are not read; iback and
+   icrit are set to 1. */
 void gensrftess(int* nopt, int* iopt, double* dopt, int64_t* izor, int* niopt, int* iiopt,
                 double* diopt, int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin,
                 int* melem, int* mface, int* mboun, int* npoi0, int* npoin, int* nelem, int* nfa00,

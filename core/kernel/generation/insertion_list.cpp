@@ -20,13 +20,12 @@ constexpr double kTwinFactor = 1e-14;
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void kr_sortinsert(const int* /*nopt*/, const int* iopt, const int* ndimn, const int* /*nnode*/,
-                   const int* npoin, const int* /*nelem*/, const double* coord,
-                   const double* /*met*/, const int* lpoib, int* base, const int* /*intmat*/,
-                   int* mark, int* pmark, const int* npoci, const int* npocr, const int* mocta,
-                   int* nocta, int* locta, double* rocta, int* npins, int* lplvl, int* lpins) {
+int sort_insert(const int* iopt, const int* ndimn, const int* npoin, const double* coord,
+                const int* lpoib, int* base, int* mark, int* pmark, const int* npoci,
+                const int* npocr, const int* mocta, int* nocta, int* locta, double* rocta,
+                int* npins, int* lplvl, int* lpins) {
   const int np = *npoin;
   const bool talk = iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 1;
   double bb[6];
@@ -39,7 +38,7 @@ void kr_sortinsert(const int* /*nopt*/, const int* iopt, const int* ndimn, const
   std::array<int, kLevelBins> histo{};
   const int s = ++*mark;
   *npins = 0;
-  int nfil = 0, nrem = 0;
+  int nfil = 0, nrem = 0, nfull = 0;
 
   for (int ip = 1; ip <= np; ++ip) {
     if (pmark[ip - 1] == s) continue;
@@ -60,8 +59,10 @@ void kr_sortinsert(const int* /*nopt*/, const int* iopt, const int* ndimn, const
       }
     }
     int level = 0;
+    ierro = 0;
     inspoifilterlev(ndimn, npoci, npocr, mocta, nocta, npoin, &ip, coord, locta, rocta, &level,
                     &ierro);
+    nfull += ierro != 0;
     if (base[ip - 1] == 0) {
       const int lvl = level + 1;
       lplvl[*npins] = lvl;
@@ -88,6 +89,20 @@ void kr_sortinsert(const int* /*nopt*/, const int* iopt, const int* ndimn, const
     (say("") << ntoins << " points to insert ").write();
     (say("") << nrem << " volume points to removed").write();
   }
+  return nfull;
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_sortinsert(const int* /*nopt*/, const int* iopt, const int* ndimn, const int* /*nnode*/,
+                   const int* npoin, const int* /*nelem*/, const double* coord,
+                   const double* /*met*/, const int* lpoib, int* base, const int* /*intmat*/,
+                   int* mark, int* pmark, const int* npoci, const int* npocr, const int* mocta,
+                   int* nocta, int* locta, double* rocta, int* npins, int* lplvl, int* lpins) {
+  dravik::detail::sort_insert(iopt, ndimn, npoin, coord, lpoib, base, mark, pmark, npoci, npocr,
+                              mocta, nocta, locta, rocta, npins, lplvl, lpins);
 }
 
 }  // extern "C"

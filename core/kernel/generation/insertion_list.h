@@ -22,4 +22,14 @@ void kr_sortinsert(const int* nopt, const int* iopt, const int* ndimn, const int
 
 #ifdef __cplusplus
 }
+
+namespace dravik::detail {
+
+// kr_sortinsert, returning how many points the filter could not store (it was full).
+int sort_insert(const int* iopt, const int* ndimn, const int* npoin, const double* coord,
+                const int* lpoib, int* base, int* mark, int* pmark, const int* npoci,
+                const int* npocr, const int* mocta, int* nocta, int* locta, double* rocta,
+                int* npins, int* lplvl, int* lpins);
+
+}  // namespace dravik::detail
 #endif
