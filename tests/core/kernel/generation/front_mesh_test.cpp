@@ -187,5 +187,29 @@ TEST(MshGenFr, LinesBeyondTheEdgeListAreAFailureNotASuccess) {
   EXPECT_EQ(g.ierro, 2) << g.out;
 }
 
+TEST(MshGenFr, AFrontAlongACurveOfManyPointsIsMeshed) {
+  // 20 000 points on the unit circle: a filter of two cells a point runs out along the curve,
+  // and the box corners end up joined to thousands of points.
+  const int n = 20000;
+  Front fr;
+  for (int i = 0; i < n; ++i) {
+    const double t = 2 * M_PI * i / n;
+    fr.coord.insert(fr.coord.end(), {std::cos(t), std::sin(t), 0.0});
+    fr.edges.push_back({i + 1, (i + 1) % n + 1});
+  }
+  const Generated g = generate(fr, 0, 4 * n);
+  ASSERT_EQ(g.ierro, 0);
+  EXPECT_EQ(g.nface, n - 2);
+  double area = 0;
+  int flipped = 0;
+  for (int f = 0; f < g.nface; ++f) {
+    flipped += g.signed_area(f) <= 0;
+    area += g.signed_area(f);
+  }
+  EXPECT_EQ(flipped, 0);
+  // The inscribed polygon.
+  EXPECT_NEAR(area, 0.5 * n * std::sin(2 * M_PI / n), 1e-9);
+}
+
 }  // namespace
 }  // namespace dravik::test
