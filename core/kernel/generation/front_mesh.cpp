@@ -16,6 +16,7 @@
 #include "core/kernel/meshdb/subdomains.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/quality/triangle_quality.h"
+#include "core/kernel/ridge/edge_hash_setup.h"
 #include "core/kernel/volume_services/point_filter.h"
 #include "core/mesh/hash_ridges.h"
 
@@ -89,11 +90,15 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
         int hsize = kHashHint, hobj = kHashHint;
         gloinihashefr(izor, &hsize, &hobj);
 
+        // Given triangles have no outside to delete.
+        const bool boxed = *nface == 0;
         int ibox = 0, mbox = 0;
         kr_mshboxfr(izor, ndimn, nnode, nconi, nconr, mpoin, mboun, melem, mface, npoin, nboun,
                     nelem, nface, coord, lpoib, bconi, bconr, met, bface, fsufa, lfasu, intmat,
                     esuel, mark, pmark, fmark, tmark, velem, qelem, helem, aface, qface, colpoi,
                     coltet, &mbox, &ibox);
+        // The stages take an edge missing from the hash for an edge missing from the mesh.
+        if (!boxed) kr_setglohshefr(izor, nnode, nface, bface, fsufa, lfasu);
         const int nnmet6 = 6, one = 1, icrit0 = 0;
         qualfa(ndimn, nnode, &nnmet6, npoin, nface, &one, nface, bface, coord, met, aface, qface,
                &icrit0);
@@ -204,9 +209,11 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
 
         auto fs = dravik::table(fsufa, *nnode);
         const int s = ++*mark;
-        const int outer_face = *npoin >= 1 ? base[*npoin - 1] : 0;
-        const int outer =
-            outer_face >= 1 && outer_face <= *nface && bf(1, outer_face) > 0 ? lfdom[outer_face - 1] : 0;
+        // The outer sub-domain holds the box corners, the last points.
+        const int outer_face = boxed && *npoin >= 1 ? base[*npoin - 1] : 0;
+        const int outer = outer_face >= 1 && outer_face <= *nface && bf(1, outer_face) > 0
+                              ? lfdom[outer_face - 1]
+                              : 0;
         std::vector<int> touches(static_cast<std::size_t>(ncomp) + 1, 0);
         for (int f = 1; f <= *nface; ++f) {
           if (bf(1, f) <= 0 || lfdom[f - 1] != outer) continue;
@@ -218,7 +225,7 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
         for (int f = 1; f <= *nface; ++f) {
           if (bf(1, f) <= 0) continue;
           const int d = lfdom[f - 1];
-          if (d != outer && (touches[d] == 1 || keep_all == 1)) fmark[f - 1] = s;
+          if (d != outer && (touches[d] == 1 || keep_all == 1 || !boxed)) fmark[f - 1] = s;
         }
         for (int f = 1; f <= *nface; ++f) {
           if (bf(1, f) <= 0 || fmark[f - 1] == s) continue;

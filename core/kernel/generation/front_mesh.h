@@ -14,7 +14,7 @@ extern "C" {
    (or more than medge/2 line edges); 3 the face arrays ran short during insertion (imem = 1).
    On an error the mesh stays as the failing stage left it. Kept are the sub-domains bordering
    the outer one (the one holding the box corners), or with iopt(110) = 1 every sub-domain but
-   the outer one. The record's line-edge hash is replaced by the edges of the result (type 1 on
+   the outer one; when triangles were given (nface > 0) there is no box and all are kept. The record's line-edge hash is replaced by the edges of the result (type 1 on
    the border of the kept triangles); the front's own hash is released. imod, nnmet, bsurf,
    surfmet, vpoin, vpoi1, vedge, vedg1, np2ed, hp2ed, lp2ed and dirbk are not read. */
 void kr_mshgenfr(int64_t* izor, int* imod, int* nopt, int* iopt, double* dopt, int* ndimn,

@@ -16,11 +16,12 @@ namespace dravik::test {
 struct Front {
   std::vector<double> coord;
   std::vector<std::array<int, 2>> edges;
+  std::vector<std::array<int, 3>> tris;  // triangles already there, if any
   int npoin() const { return static_cast<int>(coord.size() / 3); }
 };
 
-// The first n vertices of an ASCII mesh file and its edges.
-inline Front read_front(const std::string& name, int n) {
+// The first n vertices of an ASCII mesh file and its edges; its triangles too when asked.
+inline Front read_front(const std::string& name, int n, bool triangles = false) {
   Front f;
   std::ifstream in(data_path(name));
   std::string word;
@@ -35,6 +36,17 @@ inline Front read_front(const std::string& name, int n) {
     if (i < n) f.coord.insert(f.coord.end(), {x, y, z});
   }
   f.edges = read_file_edges(name);
+  if (!triangles) return f;
+  while (in >> word && word != "Triangles") {
+  }
+  int nt = 0;
+  in >> nt;
+  for (int i = 0; i < nt; ++i) {
+    std::array<int, 3> t;
+    int ref;
+    in >> t[0] >> t[1] >> t[2] >> ref;
+    f.tris.push_back(t);
+  }
   return f;
 }
 

@@ -14,6 +14,7 @@
 
 #include "capture.h"
 #include "core/kernel/options/option_slots.h"
+#include "core/kernel/meshdb/meshdb.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 #include "front_fixture.h"
@@ -78,6 +79,18 @@ Generated generate(const Front& fr, int keep_all = 0, int medge = 4000) {
     bconi[6 * (ip - 1) + 3] = 1;
   }
   std::vector<int> bface(4 * mf, 0), fsufa(4 * mf, 0), lfasu(mf, 0), fmark(mf, 0);
+  for (const auto& t : fr.tris) {
+    bface[4 * static_cast<std::size_t>(nface)] = t[0];
+    bface[4 * static_cast<std::size_t>(nface) + 1] = t[1];
+    bface[4 * static_cast<std::size_t>(nface) + 2] = t[2];
+    lfasu[static_cast<std::size_t>(nface++)] = 1;
+  }
+  if (nface > 0) {
+    int npoi2 = 2 * npoin + 2, nfac3 = 3 * nface, nridg = 0;
+    std::vector<int> head(static_cast<std::size_t>(npoi2)), link(static_cast<std::size_t>(nfac3));
+    invoif(&nnode, &npoi2, &nfac3, &nface, bface.data(), fsufa.data(), head.data(), link.data(),
+           &nridg);
+  }
   std::vector<double> aface(mf, 0.0), qface(mf, 0.0);
   std::vector<int> intmat(4, 0), esuel(4, 0), tmark(mf, 0), coltet(4, 0);
   std::vector<double> velem(4, 0.0), qelem(4, 0.0), helem(4, 0.0);
@@ -185,6 +198,22 @@ TEST(MshGenFr, LinesBeyondTheEdgeListAreAFailureNotASuccess) {
   // 40 lines read into medge / 2 = 30 slots.
   const Generated g = generate(read_front("square.mesh", 40), 0, 60);
   EXPECT_EQ(g.ierro, 2) << g.out;
+}
+
+TEST(MshGenFr, GivenTrianglesAreKept) {
+  // square.mesh whole: its 248 triangles, its 40 boundary lines; there is no box, so no part of
+  // the triangulation is outside.
+  const Front fr = read_front("square.mesh", 145, true);
+  ASSERT_EQ(fr.tris.size(), 248u);
+  const Generated g = generate(fr);
+  ASSERT_EQ(g.ierro, 0) << g.out;
+  EXPECT_EQ(g.nface, 248);
+  EXPECT_EQ(g.npoin, 145);
+  double area = 0;
+  for (int f = 0; f < g.nface; ++f) area += g.signed_area(f);
+  EXPECT_NEAR(area, 1.0, 1e-12);
+  expect_front_edges_present(g, fr);
+  EXPECT_NE(g.out.find("  ### insertion on a existing surface mesh "), std::string::npos);
 }
 
 TEST(MshGenFr, AFrontAlongACurveOfManyPointsIsMeshed) {
