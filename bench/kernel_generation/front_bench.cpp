@@ -11,8 +11,8 @@
 #include "capture.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/generation/front_mesh.h"
-#include "core/mesh/hash_ridges.h"
 #include "core/kernel/options/option_slots.h"
+#include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 
 jmp_buf ex_buf__;
@@ -68,16 +68,16 @@ int main(int argc, char** argv) {
     if (code != 0) return;
     kr_mshgenfr(&rec.imsh, &imod, &nopt, iopt.data(), dopt.data(), &ndimn, &nnode, &nconi, &nconr,
                 &nnmet, &mpoin, &melem, &mface, &mboun, &npoin, &nelem, &nface, &nboun,
-                coord.data(), intmat.data(), esuel.data(), bface.data(), lfasu.data(),
-                fsufa.data(), bconi.data(), bconr.data(), &nsurf, idum, idum, lpoib.data(),
-                base.data(), lpoin.data(), pmark.data(), tmark.data(), fmark.data(), &mark,
-                met.data(), ddum, ddum, ddum, &medge, inpoed.data(), ledge.data(), ledg1.data(),
-                ledg2.data(), ledg3.data(), ddum, ddum, colpoi.data(), coltet.data(), velem.data(),
-                qelem.data(), helem.data(), aface.data(), qface.data(), &iback, &zero, &zero,
-                &zero, &zero, idum, ddum, idum, idum, idum, ddum, idum, idum, idum, idum, idum,
-                idum, ddum, idum, idum, idum, idum, idum, idum, idum, idum, idum, &zero, &zero,
-                &zero, &zero, ddum, idum, idum, ddum, ddum, idum, idum, idum, idum, idum, idum,
-                ddum, idum, idum, idum, ddum, &ierro, &imem);
+                coord.data(), intmat.data(), esuel.data(), bface.data(), lfasu.data(), fsufa.data(),
+                bconi.data(), bconr.data(), &nsurf, idum, idum, lpoib.data(), base.data(),
+                lpoin.data(), pmark.data(), tmark.data(), fmark.data(), &mark, met.data(), ddum,
+                ddum, ddum, &medge, inpoed.data(), ledge.data(), ledg1.data(), ledg2.data(),
+                ledg3.data(), ddum, ddum, colpoi.data(), coltet.data(), velem.data(), qelem.data(),
+                helem.data(), aface.data(), qface.data(), &iback, &zero, &zero, &zero, &zero, idum,
+                ddum, idum, idum, idum, ddum, idum, idum, idum, idum, idum, idum, ddum, idum, idum,
+                idum, idum, idum, idum, idum, idum, idum, &zero, &zero, &zero, &zero, ddum, idum,
+                idum, ddum, ddum, idum, idum, idum, idum, idum, idum, ddum, idum, idum, idum, ddum,
+                &ierro, &imem);
   });
   const double dt = seconds_since(t0);
   if (iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0 || ierro != 0) std::fputs(out.c_str(), stdout);

@@ -68,7 +68,8 @@ void kr_mshboxfr(int64_t* izor, const int* ndimn, const int* nnode, const int* n
   const double h = kBoxHalfWidth * l, z0 = zc - kBoxHalfWidth * dz;
   const double side = 2 * h;
   const double lbdinf = 1.0 / (side * side);
-  const double corner[4][2] = {{xc - h, yc - h}, {xc + h, yc - h}, {xc + h, yc + h}, {xc - h, yc + h}};
+  const double corner[4][2] = {
+      {xc - h, yc - h}, {xc + h, yc - h}, {xc + h, yc + h}, {xc - h, yc + h}};
 
   const int np0 = *npoin, nb0 = *nboun;
   for (int k = 1; k <= 4; ++k) {

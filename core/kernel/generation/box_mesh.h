@@ -23,9 +23,9 @@ void kr_mshboxfr(int64_t* izor, const int* ndimn, const int* nnode, const int* n
                  const int* nconr, const int* mpoin, const int* mboun, const int* melem,
                  const int* mface, int* npoin, int* nboun, int* nelem, int* nface, double* coord,
                  int* lpoib, int* bconi, double* bconr, double* met, int* bface, int* fsufa,
-                 int* lfasu, int* intmat, int* esuel, int* mark, int* pmark, int* fmark,
-                 int* tmark, double* velem, double* qelem, double* helem, double* aface,
-                 double* qface, int* colpoi, int* coltet, int* imem, int* ierro);
+                 int* lfasu, int* intmat, int* esuel, int* mark, int* pmark, int* fmark, int* tmark,
+                 double* velem, double* qelem, double* helem, double* aface, double* qface,
+                 int* colpoi, int* coltet, int* imem, int* ierro);
 
 #ifdef __cplusplus
 }

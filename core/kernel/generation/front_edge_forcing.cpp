@@ -53,14 +53,14 @@ bool positive_side(const int* npoin, const double* coord, const int* tri, int a,
 extern "C" {
 
 void depselfa(int64_t* /*izor*/, int* /*ndimn*/, int* nnode, int* /*nconi*/, int* /*nconr*/,
-              int* npoin, int* /*nboun*/, int* /*nelem*/, int* nface, double* coord,
-              int* /*bconi*/, double* /*bconr*/, int* /*lpoib*/, int* /*conpo*/, int* /*intmat*/,
-              int* /*esuel*/, int* bface, int* fsufa, int* /*lfasu*/, double* /*met*/,
-              double* /*metsrf*/, int* ipsta, int* ifage, int* ipins, int* ifsta, int* /*lpoin*/,
-              int* /*pmark*/, int* fmark, int* /*tmark*/, int* mark, double* /*velem*/,
-              double* /*helem*/, double* /*qelem*/, double* /*aface*/, double* /*qface*/,
-              int* mfsup, int* nfsup, int* fasup, int* ifsup, int* /*mesup*/, int* /*nesup*/,
-              int* /*elsup*/, int* ilsup, int* /*iopen*/, int* ierro) {
+              int* npoin, int* /*nboun*/, int* /*nelem*/, int* nface, double* coord, int* /*bconi*/,
+              double* /*bconr*/, int* /*lpoib*/, int* /*conpo*/, int* /*intmat*/, int* /*esuel*/,
+              int* bface, int* fsufa, int* /*lfasu*/, double* /*met*/, double* /*metsrf*/,
+              int* ipsta, int* ifage, int* ipins, int* ifsta, int* /*lpoin*/, int* /*pmark*/,
+              int* fmark, int* /*tmark*/, int* mark, double* /*velem*/, double* /*helem*/,
+              double* /*qelem*/, double* /*aface*/, double* /*qface*/, int* mfsup, int* nfsup,
+              int* fasup, int* ifsup, int* /*mesup*/, int* /*nesup*/, int* /*elsup*/, int* ilsup,
+              int* /*iopen*/, int* ierro) {
   *ierro = 0;
   *ifsta = 0;
   auto bf = dravik::table(bface, *nnode);
@@ -76,8 +76,8 @@ void depselfa(int64_t* /*izor*/, int* /*ndimn*/, int* nnode, int* /*nconi*/, int
     return;
   }
   *nfsup = 0;
-  ballfr(nnode, npoin, nface, bface, fsufa, fmark, mark, ipsta, ifage, mfsup, nfsup, fasup,
-         ilsup, ierro);
+  ballfr(nnode, npoin, nface, bface, fsufa, fmark, mark, ipsta, ifage, mfsup, nfsup, fasup, ilsup,
+         ierro);
   if (*ierro != 0) {
     print_line("  ## ERROR: DEPSELFA: BALLFR FAILS ");
     return;
@@ -126,8 +126,7 @@ void forselfa(int64_t* izor, int* /*ndimn*/, int* nnode, int* nconi, int* /*ncon
       if (isridge(izor, nconi, npoin, nboun, lpoib, bconi, &a, &b) != 0) continue;
       double dot = 0;
       // A degenerate rim triangle folds as surely as a turned one.
-      if (normals_dot(npoin, coord, &bf(1, f), a, b, *ipnew, dot) && dot > kForceFoldDot)
-        continue;
+      if (normals_dot(npoin, coord, &bf(1, f), a, b, *ipnew, dot) && dot > kForceFoldDot) continue;
       if (*nfsup >= *mfsup) {
         *ierro = 1;
         return;
@@ -136,16 +135,16 @@ void forselfa(int64_t* izor, int* /*ndimn*/, int* nnode, int* nconi, int* /*ncon
       fmark[k - 1] = s;
     }
   }
-  kr_srf2volcav(nnode, npoin, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, pmark,
-                fmark, tmark, nfsup, fasup, mesup, nesup, elsup, ierro);
+  kr_srf2volcav(nnode, npoin, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, pmark, fmark,
+                tmark, nfsup, fasup, mesup, nesup, elsup, ierro);
   if (*ierro != 0) print_line(" ** ERROR: kr_srf2volcav FAILED IN delselfa ");
 }
 
 void kr_fredcavfor(int64_t* izor, int* /*ndimn*/, int* nnode, int* nconi, int* /*nconr*/,
                    int* npoin, int* nboun, int* /*nface*/, double* coord, int* lpoib, int* bconi,
-                   double* /*bconr*/, int* conpo, int* bface, int* fsufa, int* /*lfasu*/,
-                   int* mark, int* pmark, int* fmark, int* ipnew, int* /*mfsup*/, int* nfsup,
-                   int* fasup, int* lfsup, int* iprt, int* ierro) {
+                   double* /*bconr*/, int* conpo, int* bface, int* fsufa, int* /*lfasu*/, int* mark,
+                   int* pmark, int* fmark, int* ipnew, int* /*mfsup*/, int* nfsup, int* fasup,
+                   int* lfsup, int* iprt, int* ierro) {
   *ierro = 0;
   auto bf = dravik::table(bface, *nnode);
   auto fs = dravik::table(fsufa, *nnode);
@@ -228,14 +227,13 @@ void forsrftess(int* /*nopt*/, int* iopt, int64_t* izor, int* niopt, int* iiopt,
                 int* /*iblmet*/, int* conpo, int* coltet, int* /*nfree*/, int* /*lfree*/,
                 int* iback, int* /*npobk*/, int* /*nbobk*/, int* /*nelbk*/, int* /*nfabk*/,
                 double* /*coobk*/, int* /*lpbbk*/, int* /*bcibk*/, double* /*bcrbk*/,
-                double* /*metbk*/, int* /*gerbk*/, int* /*intbk*/, int* /*esubk*/,
-                int* /*bfabk*/, int* /*fsubk*/, int* /*lfabk*/, double* /*rfabk*/,
-                int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/, int* npoib, int* nboub,
-                int* nfacb, double* coorb, int* bfacb, int* lfasb, int* fsufb, double* rfacb,
-                int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb,
-                int* fbasb, int* nins, int* nop, int* nrej, int* nedge, int* inpoed, int* letyp,
-                int* leref, int* nemis, int* lemis, int* /*merror*/, int* /*inser*/,
-                int* /*memspa*/, int* icomp, int* imem) {
+                double* /*metbk*/, int* /*gerbk*/, int* /*intbk*/, int* /*esubk*/, int* /*bfabk*/,
+                int* /*fsubk*/, int* /*lfabk*/, double* /*rfabk*/, int* /*marbk*/, int* /*tmrbk*/,
+                int* /*fmrbk*/, int* npoib, int* nboub, int* nfacb, double* coorb, int* bfacb,
+                int* lfasb, int* fsufb, double* rfacb, int* lpobb, int* bboni, double* bbonr,
+                int* markb, int* pmarb, int* fmarb, int* fbasb, int* nins, int* nop, int* nrej,
+                int* nedge, int* inpoed, int* letyp, int* leref, int* nemis, int* lemis,
+                int* /*merror*/, int* /*inser*/, int* /*memspa*/, int* icomp, int* imem) {
   *nop = *icomp = *nrej = *nins = 0;
   *iback = *icrit = 1;
   const int verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
@@ -271,28 +269,27 @@ void forsrftess(int* /*nopt*/, int* iopt, int64_t* izor, int* niopt, int* iiopt,
       int nfsup = 0, nesup = 0, iopen = 0, ierro = 0;
       depselfa(izor, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, bconi, bconr,
                lpoib, conpo, intmat, esuel, bface, fsufa, lfasu, met, metsrf, &ipsta, &ifage,
-               &ipnew, &ifsta, lpoin, pmark, fmark, tmark, mark, velem, helem, qelem, aface,
-               qface, &mfsup, &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(),
+               &ipnew, &ifsta, lpoin, pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface,
+               &mfsup, &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(),
                ilsup.data(), &iopen, &ierro);
       if (ifsta <= 0) return false;
       fasup[0] = ifsta;
       nfsup = 1;
       nesup = 0;
       forselfa(izor, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, bconi, bconr,
-               lpoib, conpo, intmat, esuel, bface, fsufa, lfasu, met, metsrf, &ipnew, &ibnew,
-               lpoin, pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, npoib,
-               nboub, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb,
-               pmarb, fmarb, fbasb, &mfsup, &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup,
-               elsup.data(), ilsup.data(), &iopen, &ierro);
+               lpoib, conpo, intmat, esuel, bface, fsufa, lfasu, met, metsrf, &ipnew, &ibnew, lpoin,
+               pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, npoib, nboub, nfacb,
+               coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb,
+               &mfsup, &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(),
+               ilsup.data(), &iopen, &ierro);
       const int nfac0 = *nface, ngefa = nfsup;
       std::copy(fasup.begin(), fasup.begin() + nfsup, gefac.begin());
       ierro = 0;
-      insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
-                mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                lpoib, lpoin, bconi, bconr, &ipnew, met, &ngefa, gefac.data(), velem, helem,
-                qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, fxsurf, conpo, coltet,
-                coltet, &mfsup, &nfsup, fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat,
-                istat, rstat, &ierro);
+      insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
+                npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
+                bconi, bconr, &ipnew, met, &ngefa, gefac.data(), velem, helem, qelem, aface, qface,
+                pmark, fmark, tmark, mark, nsurf, fxsurf, conpo, coltet, coltet, &mfsup, &nfsup,
+                fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat, istat, rstat, &ierro);
       if (ierro != 0) return false;
       auto bf = dravik::table(bface, *nnode);
       for (int f = nfac0 + 1; f <= *nface; ++f)

@@ -58,21 +58,20 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
                  int* nnode, int* nconi, int* nconr, int* /*nnmet*/, int* mpoin, int* melem,
                  int* mface, int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
                  double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
-                 int* bconi, double* bconr, int* nsurf, int* /*bsurf*/, int* /*fxsurf*/,
-                 int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                 double* met, double* /*surfmet*/, double* /*vpoin*/, double* /*vpoi1*/,
-                 int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3,
-                 double* /*vedge*/, double* /*vedg1*/, int* colpoi, int* coltet, double* velem,
-                 double* qelem, double* helem, double* aface, double* qface, int* iback,
-                 int* npoib, int* nboub, int* nfacb, int* nedgb, int* /*np2ed*/, double* coorb,
-                 int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb,
-                 int* /*hp2ed*/, int* /*lp2ed*/, int* lpobb, int* bboni, double* bbonr,
-                 int* markb, int* pmarb, int* fmarb, int* emarb, int* fbasb, int* nnodh,
-                 int* nnoeh, int* inpohb, int* bhacb, int* npobk, int* nbobk, int* nelbk,
-                 int* nfabk, double* coobk, int* lpbbk, int* bcibk, double* bcrbk, double* metbk,
-                 int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk,
-                 double* rfabk, int* marbk, int* tmrbk, int* fmrbk, double* /*dirbk*/,
-                 int* ierro, int* imem) {
+                 int* bconi, double* bconr, int* nsurf, int* /*bsurf*/, int* /*fxsurf*/, int* lpoib,
+                 int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+                 double* /*surfmet*/, double* /*vpoin*/, double* /*vpoi1*/, int* medge, int* inpoed,
+                 int* ledge, int* ledg1, int* ledg2, int* ledg3, double* /*vedge*/,
+                 double* /*vedg1*/, int* colpoi, int* coltet, double* velem, double* qelem,
+                 double* helem, double* aface, double* qface, int* iback, int* npoib, int* nboub,
+                 int* nfacb, int* nedgb, int* /*np2ed*/, double* coorb, int* bfacb, int* lfasb,
+                 int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* /*hp2ed*/, int* /*lp2ed*/,
+                 int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb,
+                 int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb,
+                 int* npobk, int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk,
+                 int* bcibk, double* bcrbk, double* metbk, int* gerbk, int* intbk, int* esubk,
+                 int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk, int* tmrbk,
+                 int* fmrbk, double* /*dirbk*/, int* ierro, int* imem) {
   *ierro = 0;
   *imem = 0;
   const int keep_all = iopt[DRAVIK_IOPT_KEEP_SUBDOMAINS - 1];
@@ -107,7 +106,8 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
         int npoci = kFilterInts, npocr = kFilterReals, nocta = 0, npins = 0;
         std::vector<int> locta, conpo(static_cast<std::size_t>(std::max(*mpoin, 1)), 0);
         std::vector<double> rocta;
-        std::vector<int> lplvl(static_cast<std::size_t>(np) + 1), lorder(static_cast<std::size_t>(np) + 1);
+        std::vector<int> lplvl(static_cast<std::size_t>(np) + 1),
+            lorder(static_cast<std::size_t>(np) + 1);
         auto bci = dravik::table(bconi, *nconi);
         auto bf = dravik::table(bface, *nnode);
         // Points along a curve make a deep filter: a full one is grown and filled again.
@@ -116,10 +116,9 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
           locta.assign(static_cast<std::size_t>(npoci) * mocta, 0);
           rocta.assign(static_cast<std::size_t>(npocr) * mocta, 0.0);
           std::fill(base, base + np, 0);
-          full = dravik::detail::sort_insert(iopt, ndimn, npoin, coord, lpoib, base, mark, pmark,
-                                             &npoci, &npocr, &mocta, &nocta, locta.data(),
-                                             rocta.data(), &npins, lplvl.data(),
-                                             lorder.data()) != 0;
+          full = dravik::detail::sort_insert(
+                     iopt, ndimn, npoin, coord, lpoib, base, mark, pmark, &npoci, &npocr, &mocta,
+                     &nocta, locta.data(), rocta.data(), &npins, lplvl.data(), lorder.data()) != 0;
           if (full) continue;
           for (int ib = 1; ib <= *nboun; ++ib) conpo[bci(1, ib) - 1] = 1;
           for (int i = 0; i < npins; ++i) conpo[lorder[i] - 1] = 1;
@@ -149,11 +148,11 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
         std::vector<int> inser(kRejectCodes, 0), lfree(static_cast<std::size_t>(*mface) + 1);
         int memspa[16] = {};
         *nsurf = 1;
-        gensrftess(nopt, iopt, dopt, izor, &niopt, iiopt.data(), diopt.data(), ndimn, nnode,
-                   nconi, nconr, mpoin, melem, mface, mboun, &npoi0, npoin, nelem, &nfa00, nface,
-                   nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base,
-                   lpoin, pmark, tmark, fmark, mark, met, met, velem, qelem, helem, aface, qface,
-                   nsurf, blref, &isurf, &icrit, &htar2, &iblmet, conpo.data(), coltet, &npins,
+        gensrftess(nopt, iopt, dopt, izor, &niopt, iiopt.data(), diopt.data(), ndimn, nnode, nconi,
+                   nconr, mpoin, melem, mface, mboun, &npoi0, npoin, nelem, &nfa00, nface, nboun,
+                   coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin,
+                   pmark, tmark, fmark, mark, met, met, velem, qelem, helem, aface, qface, nsurf,
+                   blref, &isurf, &icrit, &htar2, &iblmet, conpo.data(), coltet, &npins,
                    lorder.data(), &nfree, lfree.data(), iback, npobk, nbobk, nelbk, nfabk, coobk,
                    lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk,
                    marbk, tmrbk, fmrbk, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb,
@@ -182,16 +181,16 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
           return;
         }
         int nemis = 0;
-        forsrftess(nopt, iopt, izor, &niopt, iiopt.data(), diopt.data(), ndimn, nnode, nconi,
-                   nconr, mpoin, melem, mface, mboun, &npoi0, npoin, nelem, &nfa00, nface, nboun,
-                   coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin,
-                   pmark, tmark, fmark, mark, met, met, velem, qelem, helem, aface, qface, nsurf,
-                   blref, &isurf, &icrit, &htar2, &iblmet, conpo.data(), coltet, &nfree,
-                   lfree.data(), iback, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk,
-                   metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk,
-                   npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni, bbonr,
-                   markb, pmarb, fmarb, fbasb, &nins, &nop, &nrej, &nedge, inpoed, ledg2, ledg1,
-                   &nemis, ledg3, &merror, inser.data(), memspa, &icomp, imem);
+        forsrftess(nopt, iopt, izor, &niopt, iiopt.data(), diopt.data(), ndimn, nnode, nconi, nconr,
+                   mpoin, melem, mface, mboun, &npoi0, npoin, nelem, &nfa00, nface, nboun, coord,
+                   intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark,
+                   tmark, fmark, mark, met, met, velem, qelem, helem, aface, qface, nsurf, blref,
+                   &isurf, &icrit, &htar2, &iblmet, conpo.data(), coltet, &nfree, lfree.data(),
+                   iback, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk,
+                   intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, npoib, nboub,
+                   nfacb, coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb, pmarb,
+                   fmarb, fbasb, &nins, &nop, &nrej, &nedge, inpoed, ledg2, ledg1, &nemis, ledg3,
+                   &merror, inser.data(), memspa, &icomp, imem);
         if (nrej != 0) {
           print_line("  ## ERROR: SOME EDGES CANNOT BE FORCED  IN MSHGENFR ! ", nrej);
           *ierro = 2;
@@ -251,9 +250,9 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
           bf(1, f) = 0;
         }
         cmpmsh4(nopt, iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord,
-                intmat, esuel, bface, fsufa, lfdom.data(), lpoib, bconi, bconr, lpoin, pmark,
-                tmark, fmark, mark, base, colpoi, coltet, met, velem, qelem, helem, aface, qface,
-                ledge, gerbk);
+                intmat, esuel, bface, fsufa, lfdom.data(), lpoib, bconi, bconr, lpoin, pmark, tmark,
+                fmark, mark, base, colpoi, coltet, met, velem, qelem, helem, aface, qface, ledge,
+                gerbk);
         std::copy(lfdom.begin(), lfdom.begin() + *nface, lfasu);
         *ierro = 0;
       },

@@ -41,13 +41,13 @@ void gensrftess(int* nopt, int* iopt, double* dopt, int64_t* izor, int* niopt, i
                 int* lfree, int* iback, int* npobk, int* nbobk, int* nelbk, int* nfabk,
                 double* coobk, int* lpbbk, int* bcibk, double* bcrbk, double* metbk, int* gerbk,
                 int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk,
-                int* marbk, int* tmrbk, int* fmrbk, int* npoib, int* nboub, int* nfacb,
-                int* nedgb, double* coorb, int* bfacb, int* lfasb, int* fsufb, double* rfacb,
-                int* inpoeb, int* ledgb, int* lpobb, int* bboni, double* bbonr, int* markb,
-                int* pmarb, int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh,
-                int* inpohb, int* bhacb, int* npoci, int* npocr, int* mocta, int* nocta,
-                int* locta, double* rocta, int* nins, int* nop, int* nrej, int* merror,
-                int* inser, int* memspa, int* icomp, int* imem) {
+                int* marbk, int* tmrbk, int* fmrbk, int* npoib, int* nboub, int* nfacb, int* nedgb,
+                double* coorb, int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb,
+                int* ledgb, int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb,
+                int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb,
+                int* npoci, int* npocr, int* mocta, int* nocta, int* locta, double* rocta,
+                int* nins, int* nop, int* nrej, int* merror, int* inser, int* memspa, int* icomp,
+                int* imem) {
   *icomp = *nop = *nins = *nrej = 0;
   *iback = *icrit = 1;
   const bool verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0;
@@ -83,13 +83,13 @@ void gensrftess(int* nopt, int* iopt, double* dopt, int64_t* izor, int* niopt, i
       int ifclo = 0;
       const int iprt = 0;
       double ifbar[3] = {0, 0, 0}, coon[3], ifdst = 0;
-      kr_surloc1(ndimn, nnode, npoin, nface, coord, bface, lfasu, fsufa, mark, fmark, x, &ip,
-                 nor, isurf, &ifac, &ifclo, ifbar, coon, &ifdst, &iprt, &ierro);
+      kr_surloc1(ndimn, nnode, npoin, nface, coord, bface, lfasu, fsufa, mark, fmark, x, &ip, nor,
+                 isurf, &ifac, &ifclo, ifbar, coon, &ifdst, &iprt, &ierro);
       if (ierro != 0 || ifclo < 1) {
         ierro = 0;
         ifclo = 0;
-        kr_surloc1q0(ndimn, nnode, npoin, nface, coord, bface, lfasu, fsufa, mark, fmark, x,
-                     &ip, nor, isurf, &ifac, &ifclo, ifbar, coon, &ifdst, &iprt, &ierro);
+        kr_surloc1q0(ndimn, nnode, npoin, nface, coord, bface, lfasu, fsufa, mark, fmark, x, &ip,
+                     nor, isurf, &ifac, &ifclo, ifbar, coon, &ifdst, &iprt, &ierro);
         if (ierro != 0 || ifclo < 1) {
           refuse(ierro);
           return Candidate::refused;
@@ -108,10 +108,10 @@ void gensrftess(int* nopt, int* iopt, double* dopt, int64_t* izor, int* niopt, i
       delselfa(izor, &oncad, &tryred, &targeo, ndimn, nnode, nconi, nconr, npoin, nboun, nelem,
                nface, coord, bconi, bconr, lpoib, colpoi, intmat, esuel, bface, fsufa, lfasu, met,
                metsrf, &ip, &ib, lpoin, pmark, fmark, tmark, mark, velem, helem, qelem, aface,
-               qface, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
-               ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
-               inpohb, bhacb, &mfsup, &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup,
-               elsup.data(), ilsup.data(), &iopen, &ierro);
+               qface, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
+               lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb,
+               &mfsup, &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(),
+               ilsup.data(), &iopen, &ierro);
       if (nfsup <= 0) return Candidate::passed_over;
       if (ierro != 0) nfsup = initial();
       if (*htar2 > 0 && nesup > 0) {
@@ -123,23 +123,22 @@ void gensrftess(int* nopt, int* iopt, double* dopt, int64_t* izor, int* niopt, i
       const int nfac0 = *nface, ngefa = nfsup;
       std::copy(fasup.begin(), fasup.begin() + nfsup, gefac.begin());
       ierro = 0;
-      insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
-                mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                lpoib, lpoin, bconi, bconr, &ip, met, &ngefa, gefac.data(), velem, helem, qelem,
-                aface, qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, coltet,
-                &mfsup, &nfsup, fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat, istat,
-                rstat, &ierro);
+      insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
+                npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
+                bconi, bconr, &ip, met, &ngefa, gefac.data(), velem, helem, qelem, aface, qface,
+                pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, coltet, &mfsup, &nfsup,
+                fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat, istat, rstat, &ierro);
       if (*imem == 1) return Candidate::short_of_faces;
       if (ierro != 0 && *nelem > 0) {
         int iblsf = 1;
-        kr_insteiner3(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin, mboun,
-                      mface, melem, npoin, nboun, nface, nelem, coord, met, lpoib, lpoin, base,
-                      bconi, bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem, qelem,
-                      aface, qface, pmark, fmark, tmark, mark, &iblsf, nsurf, fxsurf, colpoi,
-                      coltet, &ip, htar2, &ngefa, gefac.data(), &mfsup, &nfsup, fasup.data(),
-                      &mesup, &nesup, elsup.data(), npobk, nbobk, nelbk, nfabk, coobk, lpbbk,
-                      bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk,
-                      tmrbk, fmrbk, imem, &ierro);
+        kr_insteiner3(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface,
+                      melem, npoin, nboun, nface, nelem, coord, met, lpoib, lpoin, base, bconi,
+                      bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem, qelem, aface, qface,
+                      pmark, fmark, tmark, mark, &iblsf, nsurf, fxsurf, colpoi, coltet, &ip, htar2,
+                      &ngefa, gefac.data(), &mfsup, &nfsup, fasup.data(), &mesup, &nesup,
+                      elsup.data(), npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk,
+                      gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, imem,
+                      &ierro);
         if (*imem == 1) return Candidate::short_of_faces;
       }
       if (ierro != 0) {
@@ -178,15 +177,15 @@ void gensrftess(int* nopt, int* iopt, double* dopt, int64_t* izor, int* niopt, i
       if (*nfree == 0) return false;
       *icomp = 1;
       int nfac00 = 0, nfac0 = *nface, nefro = 0, lefro[1] = {0};
-      cmpresfacfast(izor, ndimn, nnode, npoin, &nfac00, &nfac0, nelem, nface, coord, intmat,
-                    esuel, bface, fsufa, lfasu, mark, tmark, fmark, coltet, base, velem, qelem,
-                    helem, aface, qface, nfree, lfree, &nefro, lefro, memspa);
+      cmpresfacfast(izor, ndimn, nnode, npoin, &nfac00, &nfac0, nelem, nface, coord, intmat, esuel,
+                    bface, fsufa, lfasu, mark, tmark, fmark, coltet, base, velem, qelem, helem,
+                    aface, qface, nfree, lfree, &nefro, lefro, memspa);
       dravik::detail::say_compacted(done, *npoi0, *nface);
       *icomp = 0;
       return true;
     };
-    *nins = dravik::detail::tessellation_passes(verbose, *npins, lorder, lpoib, base, imem,
-                                                counted, compact);
+    *nins = dravik::detail::tessellation_passes(verbose, *npins, lorder, lpoib, base, imem, counted,
+                                                compact);
   });
   dravik::detail::tessellation_report(verbose, *npoi0, npoin0, *npoin, base, nrej);
 }

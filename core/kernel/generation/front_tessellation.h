@@ -30,13 +30,13 @@ void gensrftess(int* nopt, int* iopt, double* dopt, int64_t* izor, int* niopt, i
                 int* lfree, int* iback, int* npobk, int* nbobk, int* nelbk, int* nfabk,
                 double* coobk, int* lpbbk, int* bcibk, double* bcrbk, double* metbk, int* gerbk,
                 int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk,
-                int* marbk, int* tmrbk, int* fmrbk, int* npoib, int* nboub, int* nfacb,
-                int* nedgb, double* coorb, int* bfacb, int* lfasb, int* fsufb, double* rfacb,
-                int* inpoeb, int* ledgb, int* lpobb, int* bboni, double* bbonr, int* markb,
-                int* pmarb, int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh,
-                int* inpohb, int* bhacb, int* npoci, int* npocr, int* mocta, int* nocta,
-                int* locta, double* rocta, int* nins, int* nop, int* nrej, int* merror,
-                int* inser, int* memspa, int* icomp, int* imem);
+                int* marbk, int* tmrbk, int* fmrbk, int* npoib, int* nboub, int* nfacb, int* nedgb,
+                double* coorb, int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb,
+                int* ledgb, int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb,
+                int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb,
+                int* npoci, int* npocr, int* mocta, int* nocta, int* locta, double* rocta,
+                int* nins, int* nop, int* nrej, int* merror, int* inser, int* memspa, int* icomp,
+                int* imem);
 
 #ifdef __cplusplus
 }

@@ -32,9 +32,8 @@ int sort_insert(const int* iopt, const int* ndimn, const int* npoin, const doubl
   getbb(ndimn, npoin, coord, bb);
   int ierro = 0;
   emptypoifilter(ndimn, npoci, npocr, mocta, nocta, locta, rocta, bb, &ierro);
-  const double epsd =
-      kTwinFactor * std::max({std::abs(bb[1] - bb[0]), std::abs(bb[3] - bb[2]),
-                              std::abs(bb[5] - bb[4])});
+  const double epsd = kTwinFactor * std::max({std::abs(bb[1] - bb[0]), std::abs(bb[3] - bb[2]),
+                                              std::abs(bb[5] - bb[4])});
   std::array<int, kLevelBins> histo{};
   const int s = ++*mark;
   *npins = 0;
@@ -48,8 +47,8 @@ int sort_insert(const int* iopt, const int* ndimn, const int* npoin, const doubl
     keepcloser(ndimn, npoci, npocr, mocta, nocta, npoin, coord, p, locta, rocta, &ipclo, &dmin,
                &ierro);
     if (ipclo > 0 && dmin <= epsd) {
-      (say("  ## ERROR: SORTINSERT: POINTS  ") << ip << ipclo << " ARE IDENTICAL DISTANCE "
-                                               << std::sqrt(dmin))
+      (say("  ## ERROR: SORTINSERT: POINTS  ")
+       << ip << ipclo << " ARE IDENTICAL DISTANCE " << std::sqrt(dmin))
           .write();
       if (base[ip - 1] == 0) {
         ++nfil;

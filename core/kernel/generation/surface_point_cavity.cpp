@@ -131,8 +131,8 @@ void inisrfcav0(const int* nnode, const int* npoin, const int* nface, const int*
                 const int* fsufa, const int* /*lfasu*/, const int* ipoin, const int* iface,
                 int* mark, int* fmark, const int* mfsup, int* nfsup, int* fasup, int* ilsup,
                 int* ierro) {
-  ballfr(nnode, npoin, nface, bface, fsufa, fmark, mark, ipoin, iface, mfsup, nfsup, fasup,
-         ilsup, ierro);
+  ballfr(nnode, npoin, nface, bface, fsufa, fmark, mark, ipoin, iface, mfsup, nfsup, fasup, ilsup,
+         ierro);
   if (*ierro != 0) print_line("  ## ERROR: INISRFCAV0: BALLFR FAILS ", *ierro);
 }
 
@@ -198,10 +198,10 @@ void srfcavedg(const int* nnode, const int* /*npoin*/, const int* /*nface*/, con
   }
 }
 
-void srfcavins(const int* ndimn, const int* nnode, const int* npoin, const int* mface,
-               int* nface, const int* ipins, const double* coord, int* bface, int* fsufa,
-               int* lfasu, int* mark, int* pmark, int* fmark, const int* nline, const int* linep,
-               const int* nfsup, const int* fasup, int* imem, int* ierro) {
+void srfcavins(const int* ndimn, const int* nnode, const int* npoin, const int* mface, int* nface,
+               const int* ipins, const double* coord, int* bface, int* fsufa, int* lfasu, int* mark,
+               int* pmark, int* fmark, const int* nline, const int* linep, const int* nfsup,
+               const int* fasup, int* imem, int* ierro) {
   *ierro = *imem = 0;
   bool broken = false;
   {
@@ -333,9 +333,8 @@ void replacesrfhe(const int* nnode, const int* /*nface*/, const int* bface, int*
 void srfcavgeo(const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
                const int* npoin, const int* /*nboun*/, const int* /*nface*/, const double* coord,
                const int* lpoib, const int* bconi, const double* bconr, const int* bface,
-               const int* /*fsufa*/, const int* /*lfasu*/, const int* ipoi1,
-               const int* /*nfsup*/, const int* nedge, const int* fasup, const int* caved,
-               double* cavdv, double* geodv) {
+               const int* /*fsufa*/, const int* /*lfasu*/, const int* ipoi1, const int* /*nfsup*/,
+               const int* nedge, const int* fasup, const int* caved, double* cavdv, double* geodv) {
   (void)ndimn;
   auto bf = dravik::table(bface, *nnode);
   auto bci = dravik::table(bconi, *nconi);

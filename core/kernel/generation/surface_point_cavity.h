@@ -23,8 +23,8 @@ void inisrfcav0(const int* nnode, const int* npoin, const int* nface, const int*
                 int* fmark, const int* mfsup, int* nfsup, int* fasup, int* ilsup, int* ierro);
 /* The triangles around edge iedge of iface (the whole ring of a non-manifold edge). */
 void inisrfcav1(const int* nnode, const int* nface, const int* bface, const int* fsufa,
-                const int* lfasu, const int* iface, const int* iedge, const int* mfsup,
-                int* nfsup, int* fasup, int* ierro);
+                const int* lfasu, const int* iface, const int* iedge, const int* mfsup, int* nfsup,
+                int* fasup, int* ierro);
 /* The cavity iface alone. */
 void inisrfcav2(const int* nnode, const int* nface, const int* bface, const int* fsufa,
                 const int* lfasu, const int* iface, const int* mfsup, int* nfsup, int* fasup,
@@ -40,14 +40,14 @@ void srfcavedg(const int* nnode, const int* npoin, const int* nface, const int* 
    512 boundary edges, 2 a degenerate new triangle, 3 a folding one (normal against the old
    triangle's, dot < 0.1), 100 with imem = 1 when nface + ncave > mface; the surface is left
    unchanged in all four. Inconsistent neighbours while rebuilding end the run (code 8). */
-void srfcavins(const int* ndimn, const int* nnode, const int* npoin, const int* mface,
-               int* nface, const int* ipins, const double* coord, int* bface, int* fsufa,
-               int* lfasu, int* mark, int* pmark, int* fmark, const int* nline, const int* linep,
-               const int* nfsup, const int* fasup, int* imem, int* ierro);
+void srfcavins(const int* ndimn, const int* nnode, const int* npoin, const int* mface, int* nface,
+               const int* ipins, const double* coord, int* bface, int* fsufa, int* lfasu, int* mark,
+               int* pmark, int* fmark, const int* nline, const int* linep, const int* nfsup,
+               const int* fasup, int* imem, int* ierro);
 /* In the ring of the non-manifold edge ie of ifst, the link to ifold becomes a link to ifnew;
    ierro = 1 when ie of ifst is not a ring link. A broken ring ends the run (code 8). */
-void replacesrfhe(const int* nnode, const int* nface, const int* bface, int* fsufa,
-                  const int* ifst, const int* ie, const int* ifold, const int* ifnew, int* ierro);
+void replacesrfhe(const int* nnode, const int* nface, const int* bface, int* fsufa, const int* ifst,
+                  const int* ie, const int* ifold, const int* ifnew, int* ierro);
 /* geodv: the smallest over the boundary edges (caved(1, i) > 0, ends other than ipoi1) of the
    dot products between the new triangle (a, b, ipoi1) and, at each of its vertices, the stored
    normal of a surface point (kind 2) or the old triangle's normal, capped at 1 (cavdv(i) per
@@ -56,8 +56,7 @@ void srfcavgeo(const int* ndimn, const int* nnode, const int* nconi, const int* 
                const int* npoin, const int* nboun, const int* nface, const double* coord,
                const int* lpoib, const int* bconi, const double* bconr, const int* bface,
                const int* fsufa, const int* lfasu, const int* ipoi1, const int* nfsup,
-               const int* nedge, const int* fasup, const int* caved, double* cavdv,
-               double* geodv);
+               const int* nedge, const int* fasup, const int* caved, double* cavdv, double* geodv);
 
 #ifdef __cplusplus
 }

@@ -55,11 +55,10 @@ struct Boxed {
     int idum[4] = {0, 0, 0, 0};
     double ddum[4] = {0, 0, 0, 0};
     out = capture_stdout([&] {
-      kr_mshboxfr(&rec.imsh, &ndimn, &nnode, &nconi, &nconr, &mpoin, &mboun, &melem, &mface,
-                  &npoin, &nboun, &nelem, &nface, coord.data(), lpoib.data(), bconi.data(),
-                  bconr.data(), met.data(), bface.data(), fsufa.data(), lfasu.data(), idum, idum,
-                  idum, idum, idum, idum, ddum, ddum, ddum, ddum, ddum, idum, idum, &imem,
-                  &ierro);
+      kr_mshboxfr(&rec.imsh, &ndimn, &nnode, &nconi, &nconr, &mpoin, &mboun, &melem, &mface, &npoin,
+                  &nboun, &nelem, &nface, coord.data(), lpoib.data(), bconi.data(), bconr.data(),
+                  met.data(), bface.data(), fsufa.data(), lfasu.data(), idum, idum, idum, idum,
+                  idum, idum, ddum, ddum, ddum, ddum, ddum, idum, idum, &imem, &ierro);
     });
   }
   double x(int ip, int c) const { return coord[3 * static_cast<std::size_t>(ip - 1) + c]; }

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/options/option_slots.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 #include "in_folder.h"
@@ -96,18 +96,18 @@ struct Quad {
     int idum[8] = {};
     double ddum[8] = {};
     out = capture_stdout([&] {
-      forsrftess(&nopt, iopt.data(), &rec.imsh, &niopt, iiopt.data(), diopt.data(), &ndimn,
-                 &nnode, &nconi, &nconr, &mpoin, &melem, &mface, &mboun, &npoi0, &npoin, &nelem,
-                 &nfa00, &nface, &nboun, coord.data(), intmat.data(), esuel.data(), bface.data(),
-                 lfasu.data(), fsufa.data(), bconi.data(), bconr.data(), lpoib.data(),
-                 base.data(), lpoin.data(), pmark.data(), tmark.data(), fmark.data(), &mark,
-                 met.data(), met.data(), velem.data(), qelem.data(), helem.data(), aface.data(),
-                 qface.data(), &nsurf, fxsurf, &isurf, &icrit, &htar2, &iblmet, conpo.data(),
-                 coltet.data(), &nfree, lfree.data(), &iback, &z, &z, &z, &z, ddum, idum, idum,
-                 ddum, ddum, idum, idum, idum, idum, idum, idum, ddum, idum, idum, idum, &z, &z,
-                 &z, ddum, idum, idum, idum, ddum, idum, idum, ddum, idum, idum, idum, idum,
-                 &nins, &nop, &nrej, &nedge, inpoed.data(), letyp.data(), leref.data(), &nemis,
-                 lemis.data(), &merror, inser.data(), memspa.data(), &icomp, &imem);
+      forsrftess(&nopt, iopt.data(), &rec.imsh, &niopt, iiopt.data(), diopt.data(), &ndimn, &nnode,
+                 &nconi, &nconr, &mpoin, &melem, &mface, &mboun, &npoi0, &npoin, &nelem, &nfa00,
+                 &nface, &nboun, coord.data(), intmat.data(), esuel.data(), bface.data(),
+                 lfasu.data(), fsufa.data(), bconi.data(), bconr.data(), lpoib.data(), base.data(),
+                 lpoin.data(), pmark.data(), tmark.data(), fmark.data(), &mark, met.data(),
+                 met.data(), velem.data(), qelem.data(), helem.data(), aface.data(), qface.data(),
+                 &nsurf, fxsurf, &isurf, &icrit, &htar2, &iblmet, conpo.data(), coltet.data(),
+                 &nfree, lfree.data(), &iback, &z, &z, &z, &z, ddum, idum, idum, ddum, ddum, idum,
+                 idum, idum, idum, idum, idum, ddum, idum, idum, idum, &z, &z, &z, ddum, idum, idum,
+                 idum, ddum, idum, idum, ddum, idum, idum, idum, idum, &nins, &nop, &nrej, &nedge,
+                 inpoed.data(), letyp.data(), leref.data(), &nemis, lemis.data(), &merror,
+                 inser.data(), memspa.data(), &icomp, &imem);
     });
   }
   bool has_edge(int p, int q) const {

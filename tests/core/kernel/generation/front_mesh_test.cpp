@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/options/option_slots.h"
 #include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 #include "front_fixture.h"
@@ -103,18 +103,18 @@ Generated generate(const Front& fr, int keep_all = 0, int medge = 4000) {
   Generated g;
   g.out = capture_stdout([&] {
     g.code = host_jump([&] {
-      kr_mshgenfr(&rec.imsh, &imod, &nopt, iopt.data(), dopt.data(), &ndimn, &nnode, &nconi,
-                  &nconr, &nnmet, &mpoin, &melem, &mface, &mboun, &npoin, &nelem, &nface, &nboun,
+      kr_mshgenfr(&rec.imsh, &imod, &nopt, iopt.data(), dopt.data(), &ndimn, &nnode, &nconi, &nconr,
+                  &nnmet, &mpoin, &melem, &mface, &mboun, &npoin, &nelem, &nface, &nboun,
                   coord.data(), intmat.data(), esuel.data(), bface.data(), lfasu.data(),
                   fsufa.data(), bconi.data(), bconr.data(), &nsurf, idum, idum, lpoib.data(),
                   base.data(), lpoin.data(), pmark.data(), tmark.data(), fmark.data(), &mark,
                   met.data(), ddum, ddum, ddum, &medge, inpoed.data(), ledge.data(), ledg1.data(),
                   ledg2.data(), ledg3.data(), ddum, ddum, colpoi.data(), coltet.data(),
                   velem.data(), qelem.data(), helem.data(), aface.data(), qface.data(), &iback,
-                  &zero, &zero, &zero, &zero, idum, ddum, idum, idum, idum, ddum, idum, idum,
-                  idum, idum, idum, idum, ddum, idum, idum, idum, idum, idum, idum, idum, idum,
-                  idum, &zero, &zero, &zero, &zero, ddum, idum, idum, ddum, ddum, idum, idum,
-                  idum, idum, idum, idum, ddum, idum, idum, idum, ddum, &g.ierro, &g.imem);
+                  &zero, &zero, &zero, &zero, idum, ddum, idum, idum, idum, ddum, idum, idum, idum,
+                  idum, idum, idum, ddum, idum, idum, idum, idum, idum, idum, idum, idum, idum,
+                  &zero, &zero, &zero, &zero, ddum, idum, idum, ddum, ddum, idum, idum, idum, idum,
+                  idum, idum, ddum, idum, idum, idum, ddum, &g.ierro, &g.imem);
     });
   });
   dravik_FreeMesh(&rec);

@@ -96,9 +96,9 @@ Insert insert(Surf& s, int ip, int iface, int mface) {
   int mark = 0;
   Insert r;
   r.out = capture_stdout([&] {
-    inisrfcav(&kNdimn, &kNnode, &s.npoin, &s.nface, s.coord.data(), s.bface.data(),
-              s.fsufa.data(), s.lfasu.data(), &ip, &iface, &mfsup, &r.nfsup, fasup.data(), &mline,
-              &r.nline, linep.data(), &r.onpoi, &r.ierro);
+    inisrfcav(&kNdimn, &kNnode, &s.npoin, &s.nface, s.coord.data(), s.bface.data(), s.fsufa.data(),
+              s.lfasu.data(), &ip, &iface, &mfsup, &r.nfsup, fasup.data(), &mline, &r.nline,
+              linep.data(), &r.onpoi, &r.ierro);
     if (r.ierro != 0) return;
     srfcavins(&kNdimn, &kNnode, &s.npoin, &mface, &s.nface, &ip, s.coord.data(), s.bface.data(),
               s.fsufa.data(), s.lfasu.data(), &mark, pmark.data(), fmark.data(), &r.nline,
@@ -113,11 +113,11 @@ TEST(SurfaceCavity, APointSplitsItsTriangleItsEdgeOrItsOpenEdge) {
     double x, y;
     int iface, cavity, created, line0, line1;
   } cases[] = {
-      {0.7, 0.2, 1, 1, 3, 0, 0},    // inside T1
-      {0.5, 0.5, 1, 2, 4, 0, 0},    // on the diagonal, seen from T1
-      {0.5, 0.5, 2, 2, 4, 0, 0},    // the same from T2
-      {0.5, 0.0, 1, 1, 2, 1, 2},     // on the open edge (1, 2) of T1
-      {0.0, 0.4, 2, 1, 2, 4, 1},    // on the open edge (4, 1) of T2
+      {0.7, 0.2, 1, 1, 3, 0, 0},  // inside T1
+      {0.5, 0.5, 1, 2, 4, 0, 0},  // on the diagonal, seen from T1
+      {0.5, 0.5, 2, 2, 4, 0, 0},  // the same from T2
+      {0.5, 0.0, 1, 1, 2, 1, 2},  // on the open edge (1, 2) of T1
+      {0.0, 0.4, 2, 1, 2, 4, 1},  // on the open edge (4, 1) of T2
   };
   for (const auto& k : cases) {
     Surf s = square();
@@ -175,10 +175,11 @@ Insert rebuild(Surf& s, int ip, int mface) {
   Insert r;
   r.out = capture_stdout([&] {
     r.ierro = host_jump([&] {
-      srfcavins(&kNdimn, &kNnode, &s.npoin, &mface, &s.nface, &ip, s.coord.data(),
-                s.bface.data(), s.fsufa.data(), s.lfasu.data(), &mark, pmark.data(),
-                fmark.data(), &nline, linep, &nfsup, fasup, &r.imem, &r.ierro);
-    }) * 1000 + r.ierro;
+                srfcavins(&kNdimn, &kNnode, &s.npoin, &mface, &s.nface, &ip, s.coord.data(),
+                          s.bface.data(), s.fsufa.data(), s.lfasu.data(), &mark, pmark.data(),
+                          fmark.data(), &nline, linep, &nfsup, fasup, &r.imem, &r.ierro);
+              }) * 1000 +
+              r.ierro;
   });
   return r;
 }
@@ -277,14 +278,12 @@ TEST(SurfaceCavity, ABrokenRingEndsTheRun) {
   // A sound ring: the member that named 3 now names 9.
   s.nb(3, 2) = -3;
   ierro = -1;
-  replacesrfhe(&kNnode, &nface, s.bface.data(), s.fsufa.data(), &ifst, &ie, &ifold, &ifnew,
-               &ierro);
+  replacesrfhe(&kNnode, &nface, s.bface.data(), s.fsufa.data(), &ifst, &ie, &ifold, &ifnew, &ierro);
   EXPECT_EQ(ierro, 0);
   EXPECT_EQ(s.nb(3, 2), -9);
   // A manifold link is no ring.
   ifst = 4;
-  replacesrfhe(&kNnode, &nface, s.bface.data(), s.fsufa.data(), &ifst, &ie, &ifold, &ifnew,
-               &ierro);
+  replacesrfhe(&kNnode, &nface, s.bface.data(), s.fsufa.data(), &ifst, &ie, &ifold, &ifnew, &ierro);
   EXPECT_EQ(ierro, 1);
 }
 
