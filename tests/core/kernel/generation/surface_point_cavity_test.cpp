@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -259,6 +260,41 @@ TEST(SurfaceCavity, InconsistentNeighboursEndTheRunWithTheTopologyCode) {
     std::remove("srfcav-topo-error.meshb");
   }
   rmdir(dir);
+}
+
+TEST(SurfaceCavity, TheGeometricCheckIsTheWorstTurnOfTheNewTriangles) {
+  for (double h : {0.0, 0.3, -0.8}) {
+    Surf s = square();
+    const int ip = s.add_point(0.7, 0.2, h);
+    const int nnode = kNnode, nconi = 6, nconr = 5, nboun = 0, mcave = 8, nfsup = 1, nline = 0;
+    int fasup[1] = {1}, linep[2] = {0, 0}, mark = 0, ncave = 0, ierro = -1;
+    std::vector<int> pmark(8, 0), fmark(8, 0), caved(4 * mcave), lpoib(8, 0), bconi(6, 0);
+    std::vector<double> bconr(5, 0.0), cavdv(mcave, 9.0);
+    srfcavedg(&nnode, &s.npoin, &s.nface, s.bface.data(), s.fsufa.data(), &ip, &nline, linep,
+              &nfsup, fasup, &mark, pmark.data(), fmark.data(), &mcave, &ncave, caved.data(),
+              &ierro);
+    ASSERT_EQ(ierro, 0);
+    ASSERT_EQ(ncave, 3);
+    double geodv = 9.0;
+    srfcavgeo(&kNdimn, &nnode, &nconi, &nconr, &s.npoin, &nboun, &s.nface, s.coord.data(),
+              lpoib.data(), bconi.data(), bconr.data(), s.bface.data(), s.fsufa.data(),
+              s.lfasu.data(), &ip, &nfsup, &ncave, fasup, caved.data(), cavdv.data(), &geodv);
+    // The old triangle lies in z = 0: each new triangle's turn is the z of its unit normal.
+    double worst = 1.0;
+    for (int i = 0; i < 3; ++i) {
+      const double* a = s.x(caved[4 * i]);
+      const double* b = s.x(caved[4 * i + 1]);
+      const double* p = s.x(ip);
+      const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+      const double v[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+      const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                           u[0] * v[1] - u[1] * v[0]};
+      const double z = n[2] / std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+      EXPECT_NEAR(cavdv[static_cast<std::size_t>(i)], std::min(1.0, z), 1e-14) << h << " " << i;
+      worst = std::min(worst, z);
+    }
+    EXPECT_NEAR(geodv, worst, 1e-14) << h;
+  }
 }
 
 TEST(SurfaceCavity, ABrokenRingEndsTheRun) {
