@@ -134,6 +134,20 @@ TEST(Bltriquad, CapacitiesAreHonoured) {
             "  ## WARNING: BLTRIQUAD: INCREASE MQUAD            1\n  NEEDED            2\n");
 }
 
+TEST(Bltriquad, APairWithoutAFourthVertexEndsTheRunWithTheTopologyCode) {
+  // Two copies of one triangle, each the other's neighbour across its first side: the shape
+  // filter meets the pair first and ends the run the same way.
+  Surface s;
+  s.coord = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  s.tri = {1, 2, 3, 0, 1, 2, 3, 0};
+  s.ref = {4, 4};
+  s.nbr = {2, 0, 0, 0, 1, 0, 0, 0};
+  const Result r = recombine(s, 2);
+  EXPECT_EQ(r.code, 8) << r.out;
+  EXPECT_NE(r.out.find(" error in sub t"), std::string::npos) << r.out;
+  EXPECT_EQ(r.nquad, 0);
+}
+
 // An n x n grid of unit squares of side 1/n, each cut along the diagonal from its lower left
 // corner; the neighbours are found by brute force over all triangle pairs.
 Surface grid(int n) {
