@@ -151,9 +151,12 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/edge_operators core/kernel/validation core/kernel/point_removal
     core/kernel/volume_operators core/kernel/surface core/kernel/placement
     core/kernel/background_metric)
-# Mesh generation from a bounding box (sliver flags, quadrilateral recombination so far).
-set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/quality
-    core/kernel/search core/kernel/metric core/kernel/cavity)
+# Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
+# cavity operator, sliver flags, quadrilateral recombination.
+set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/options
+    core/mesh core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
+    core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/background core/kernel/cavity
+    core/kernel/surface_cavities core/kernel/volume_services core/kernel/surface)
 # Vertex relocation under metric and quality control, and the targets of a move.
 set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/quality core/kernel/local
     core/kernel/metric core/kernel/topology core/kernel/meshdb)
@@ -237,7 +240,7 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kerne
     core/kernel/report core/kernel/background core/kernel/surface_metric core/kernel/estimate
     core/kernel/sources core/kernel/volume_services core/kernel/surface core/kernel/surface_pass
     core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer
-    core/kernel/background_metric)
+    core/kernel/background_metric core/kernel/generation)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
 set(DRAVIK_FLOOR_entry core/input core/run core/handles)

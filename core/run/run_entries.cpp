@@ -83,7 +83,6 @@ void refuse_unbuilt_modes(const DravikParser& p) {
     const char* routine;
   } modes[] = {
       {p.GenVol == 1, "KR_MAIN", "kr_mshgen"},
-      {p.GenVol == 2, "KR_MAIN", "kr_mshgenfr"},
       {p.SetRefLin != 1 && p.PkGeom == 1, "KR_LPADAP", "zmfwrtmshp3"},
       {p.SetRefLin != 1 && p.Reeb == 1, "KR_LPADAP", "kro_xtremapoints"},
       {remeshes && p.itfref > 0, "KR_LPADAP", "kr_parasetitfmet"},

@@ -7,6 +7,7 @@
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/driver/driver_detail.h"
+#include "core/kernel/generation/front_mesh.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/intersection.h"
 #include "core/kernel/options/option_block.h"
@@ -150,7 +151,22 @@ extern "C" void kr_main(
       dravik::detail::dump_metric("surf.solb", ndimn, npoin, usrmet2);
     }
     if (io(DRAVIK_IOPT_GENERATE_VOLUME) == 1) missing_routine(kCaller, "kr_mshgen");
-    if (io(DRAVIK_IOPT_GENERATE_VOLUME) == 2) missing_routine(kCaller, "kr_mshgenfr");
+    if (io(DRAVIK_IOPT_GENERATE_VOLUME) == 2) {
+      int ierro = 0, imem = 0;
+      kr_mshgenfr(izor, imod, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,
+                  mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu,
+                  fsufa, bconi, bconr, nsurf, bsurf, fxsurf, lpoib, base, lpoin, pmark, lelem,
+                  lface, mark, usrmet1, usrmet2, vpoin, vpoi1, medge, inpoed, ledge, ledg1, ledg2,
+                  ledg3, vedge, vedg1, colpoi, coltet, velem, vele1, helem, aface, qface, iback,
+                  npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+                  ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
+                  nnodh, nnoeh, inpohb, bhacb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
+                  bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk,
+                  fmrbk, dirbk, &ierro, &imem);
+      // A front that could not be meshed is no mesh to adapt.
+      if (imem != 0) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+      if (ierro != 0) dravik::raise_exit(DRAVIK_EXIT_ERROR);
+    }
 
     dravik::detail::adaptation_loop(v, inpnam, static_cast<int>(inpnam_len));
     dravik::detail::flush_stdout();

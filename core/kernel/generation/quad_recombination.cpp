@@ -21,6 +21,14 @@ constexpr int kLnod2[3] = {3, 1, 2};
 constexpr double kPassRatio[4] = {1.1, 1.25, 1.5, 2.25};
 constexpr double kRatioCap = 1.9;
 
+// Whether nneed quadrilaterals fit in mquad; a warning when they do not.
+bool room_for(int nneed, int mquad) {
+  if (nneed <= mquad) return true;
+  (say("  ## WARNING: BLTRIQUAD: INCREASE MQUAD ") << mquad).write();
+  (say("  NEEDED ") << nneed).write();
+  return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -90,6 +98,10 @@ void bltriquad(const int* ndimn, const int* nnode, const int* nnod4, const int* 
           (say(" jelem=") << nb).write();
           dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
         }
+        if (!room_for(*nquad + 1, *mquad)) {
+          *nquad = 0;
+          return;
+        }
         ++*nquad;
         ++npairs;
         quad(1, *nquad) = l;
@@ -113,12 +125,16 @@ void bltriquad(const int* ndimn, const int* nnode, const int* nnod4, const int* 
     }
   }
 
+  // The unpaired triangles end as degenerate quadrilaterals; all of them must fit, or none is
+  // handed back.
+  int nleft = 0;
+  for (int e = 0; e < ne; ++e) nleft += lelem[e] != 0;
+  if (!room_for(*nquad + nleft, *mquad)) {
+    *nquad = 0;
+    return;
+  }
   for (int e = 1; e <= ne; ++e) {
     if (lelem[e - 1] == 0) continue;
-    if (*nquad >= *mquad) {
-      (say("  ## ERROR: BLTRIQUAD: INCREASE MQUAD ") << *mquad).write();
-      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
-    }
     ++*nquad;
     for (int v = 1; v <= 3; ++v) quad(v, *nquad) = tri(v, e);
     quad(4, *nquad) = tri(3, e);

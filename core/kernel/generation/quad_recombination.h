@@ -11,7 +11,8 @@ extern "C" {
 /* intmat(nnode, nelem) triangles in rows 1..3 with references lemat and neighbours
    esuel(nnode, nelem) (across the side opposite each vertex, <= 0 for none). Output:
    inquad(nnod4, nquad) and lqmat(nquad). Nothing is built (nquad = 0) when nelem / 2 > mquad;
-   degenerate quadrilaterals that would pass mquad end the run with the buffer code (2).
+   when the pairs and the degenerate quadrilaterals together would pass mquad, nothing is
+   handed back either (nquad = 0) after a warning.
    Work: lelem, ltria, esup1 (nelem each). nconi, mesup, npoin, nboun, lpoin are not read. */
 void bltriquad(const int* ndimn, const int* nnode, const int* nnod4, const int* nconi,
                const int* mesup, const int* mquad, const int* nelem, const int* npoin,

@@ -13,6 +13,7 @@
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface/boundary_filters.h"
 #include "core/kernel/surface/surface_cavity.h"
+#include "core/kernel/surface/tessellation_passes.h"
 #include "core/kernel/volume_services/point_filter.h"
 
 namespace {
@@ -58,16 +59,16 @@ void kr_inssrftess(int* /*nopt*/, int* iopt, double* dopt, int64_t* izor, int* n
   const int mfsup = kCavityFaces, mesup = kCavityTets, nstat = kStats;
   int colfac[1] = {0};
 
-  // One candidate: 1 inserted, -1 refused, 0 passed over; 2 when the face arrays must be
-  // compacted before it is tried again.
-  auto insert = [&](int ipins) -> int {
+  using dravik::detail::Candidate;
+  // A candidate whose base is 0: found, its cavity grown and handed to the cavity operator.
+  auto insert = [&](int ipins) -> Candidate {
     int ifac = 0, ierro = 0;
     const double* x = coord + 3 * (ipins - 1);
     findbaseoct(ndimn, nnode, npoci, npocr, nocta, npoin, nface, coord, base, bface, x, &ifac,
                 locta, rocta, &ierro);
     if (ierro != 0 || ifac < 1) {
       refuse(kNoStartFace);
-      return -1;
+      return Candidate::refused;
     }
     const int ibins = lpoib[ipins - 1];
     double* nor = bconr + nr * (ibins - 1) + 2;
@@ -80,12 +81,12 @@ void kr_inssrftess(int* /*nopt*/, int* iopt, double* dopt, int64_t* izor, int* n
                isurf, &ifac, &ifclo, ifbar, coon, &ifdst, &iprt, &ierro);
     if (ierro != 0 || ifclo < 1) {
       refuse(ierro);
-      return -1;
+      return Candidate::refused;
     }
     int keep = 1;
     testonedbdry(izor, ndimn, nnode, npoin, nface, coord, met, bface, fsufa, &ipins, &ifclo, ifbar,
                  &keep);
-    if (keep == 0) return 0;
+    if (keep == 0) return Candidate::passed_over;
     int nfsup = 1, nesup = 0, iopen = 0, tryred = 0;
     l.fasup[0] = ifclo;
     delselfa2(izor, &tryred, &dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1], ndimn, nnode, nconi,
@@ -93,7 +94,7 @@ void kr_inssrftess(int* /*nopt*/, int* iopt, double* dopt, int64_t* izor, int* n
               bface, fsufa, lfasu, met, &ipins, &ibins, lpoin, pmark, fmark, tmark, mark, velem,
               helem, qelem, aface, qface, &mfsup, &nfsup, l.fasup.data(), l.ifsup.data(), &mesup,
               &nesup, l.elsup.data(), l.ilsup.data(), &iopen, &ierro);
-    if (nfsup <= 0) return 0;
+    if (nfsup <= 0) return Candidate::passed_over;
     if (ierro != 0) {
       l.fasup[0] = ifclo;
       nfsup = 1;
@@ -108,8 +109,8 @@ void kr_inssrftess(int* /*nopt*/, int* iopt, double* dopt, int64_t* izor, int* n
               qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, colfac, &mfsup,
               &nfsup, l.fasup.data(), &mesup, &nesup, l.elsup.data(), imem, &nstat,
               l.istat.data(), l.rstat.data(), &ierro);
-    if (*imem == 1) return 2;
-    DRAVIK_PASS_IERRO_AS(ierro, -1, refuse(ierro));
+    if (*imem == 1) return Candidate::short_of_faces;
+    DRAVIK_PASS_IERRO_AS(ierro, Candidate::refused, refuse(ierro));
     lpoin[ipins - 1] = ipins;
     pmark[ipins - 1] = 0;
     ++*nop;
@@ -123,68 +124,30 @@ void kr_inssrftess(int* /*nopt*/, int* iopt, double* dopt, int64_t* izor, int* n
       (say(" ierro  ") << 0).write();
       (say("  point ") << ipins << " inserted with null base !!! " << ipins << 0).write();
     }
-    return 1;
+    return Candidate::inserted;
   };
 
+  int done = 0;
   auto compact = [&]() {
+    if (*nfree == 0) return false;
     *icomp = 1;
     int nfac00 = *nface, nfac0 = *nface, nefro = 0, lefro[1] = {0};
     cmpresfacfast(izor, ndimn, nnode, npoin, &nfac00, &nfac0, nelem, nface, coord, intmat, esuel,
                   bface, fsufa, lfasu, mark, tmark, fmark, coltet, base, velem, qelem, helem,
                   aface, qface, nfree, lfree, &nefro, lefro, memspa);
-    const std::string line = dravik::ffmt::X(7) + dravik::ffmt::I(*nins, 12) + " inserted " +
-                             dravik::ffmt::I(*npoi0 + *nins, 12) + " vertices " +
-                             dravik::ffmt::I(*nface, 12) + " triangles ";
-    std::printf("%s\n", line.c_str());
+    dravik::detail::say_compacted(done, *npoi0, *nface);
     *icomp = 0;
+    return true;
+  };
+  auto counted = [&](int ip) {
+    const Candidate r = insert(ip);
+    done += r == Candidate::inserted;
+    return r;
   };
 
-  for (int stride = 7;;) {
-    int ins = 0, rej = 0;
-    for (int k = 1; k <= *npins; k += stride) {
-      const int ipins = lorder[k - 1];
-      if (ipins <= 0) {
-        (say("  ** internal : wrong id : inserting point ") << ipins).write();
-        continue;
-      }
-      if (lpoib[ipins - 1] <= 0) {
-        (say(" ## warning: not a boundary point ... ") << ipins << lpoib[ipins - 1]).write();
-        continue;
-      }
-      if (base[ipins - 1] != 0) continue;
-      const int r = insert(ipins);
-      if (r == 2) {
-        *imem = 0;
-        compact();
-        k -= stride;  // the same candidate again
-        continue;
-      }
-      ins += r == 1;
-      rej += r == -1;
-    }
-    if (verbose) {
-      (say(" nrej ") << rej).write();
-      (say(" nins ") << ins).write();
-    }
-    *nins += ins;
-    const int old = stride;
-    stride = std::max(stride / 2, 1);
-    if (!(old != 1 || (rej > 0 && ins > 0))) break;
-  }
-
-  int filtered = 0;
-  for (int ip = *npoi0 + 1; ip <= npoin0; ++ip) {
-    if (base[ip - 1] == 0) ++*nrej;
-    if (base[ip - 1] < 0) ++filtered;
-  }
-  if (verbose) {
-    (say(" delaunay     ") << 0).write();
-    (say(" quality      ") << 0).write();
-    (say(" brute cavity ") << 0).write();
-    (say("") << filtered << " total filtered ").write();
-    (say("") << *nrej << " total rejected ").write();
-    (say("") << *npoin - npoin0 << " total steiner point(s) inserted ").write();
-  }
+  *nins = dravik::detail::tessellation_passes(verbose, *npins, lorder, lpoib, base, imem, counted,
+                                              compact);
+  dravik::detail::tessellation_report(verbose, *npoi0, npoin0, *npoin, base, nrej);
 }
 
 }  // extern "C"

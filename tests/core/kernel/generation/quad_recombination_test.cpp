@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <utility>
 #include <string>
 #include <vector>
@@ -124,10 +125,75 @@ TEST(Bltriquad, CapacitiesAreHonoured) {
   EXPECT_EQ(none.code, 0);
   EXPECT_EQ(none.nquad, 0);
   EXPECT_EQ(none.out, "");
-  // Room for the pairs but not for the degenerate ones: the buffer code, not an overrun.
+  // Room for the pairs but not for the degenerate ones: nothing is handed back, a warning says
+  // why, and the run goes on.
   const Result full = recombine(square(6), 1);
-  EXPECT_EQ(full.code, 2);
-  EXPECT_NE(full.out.find("  ## ERROR: BLTRIQUAD: INCREASE MQUAD "), std::string::npos);
+  EXPECT_EQ(full.code, 0);
+  EXPECT_EQ(full.nquad, 0);
+  EXPECT_EQ(full.out,
+            "  ## WARNING: BLTRIQUAD: INCREASE MQUAD            1\n  NEEDED            2\n");
+}
+
+TEST(Bltriquad, APairWithoutAFourthVertexEndsTheRunWithTheTopologyCode) {
+  // Two copies of one triangle, each the other's neighbour across its first side: the shape
+  // filter meets the pair first and ends the run the same way.
+  Surface s;
+  s.coord = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  s.tri = {1, 2, 3, 0, 1, 2, 3, 0};
+  s.ref = {4, 4};
+  s.nbr = {2, 0, 0, 0, 1, 0, 0, 0};
+  const Result r = recombine(s, 2);
+  EXPECT_EQ(r.code, 8) << r.out;
+  EXPECT_NE(r.out.find(" error in sub t"), std::string::npos) << r.out;
+  EXPECT_EQ(r.nquad, 0);
+}
+
+// An n x n grid of unit squares of side 1/n, each cut along the diagonal from its lower left
+// corner; the neighbours are found by brute force over all triangle pairs.
+Surface grid(int n) {
+  Surface s;
+  auto id = [&](int i, int j) { return j * (n + 1) + i + 1; };
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) s.coord.insert(s.coord.end(), {1.0 * i / n, 1.0 * j / n, 0.0});
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      s.tri.insert(s.tri.end(), {id(i, j), id(i + 1, j), id(i + 1, j + 1), 0});
+      s.tri.insert(s.tri.end(), {id(i, j), id(i + 1, j + 1), id(i, j + 1), 0});
+      s.ref.insert(s.ref.end(), {3, 3});
+    }
+  const int nt = s.ntri();
+  s.nbr.assign(4 * static_cast<std::size_t>(nt), 0);
+  for (int t = 0; t < nt; ++t)
+    for (int k = 0; k < 3; ++k) {
+      const int a = s.tri[4 * t + (k + 1) % 3], b = s.tri[4 * t + (k + 2) % 3];
+      for (int u = 0; u < nt; ++u) {
+        if (u == t) continue;
+        int hits = 0;
+        for (int m = 0; m < 3; ++m) hits += s.tri[4 * u + m] == a || s.tri[4 * u + m] == b;
+        if (hits == 2) s.nbr[4 * t + k] = u + 1;
+      }
+    }
+  return s;
+}
+
+TEST(Bltriquad, AGridOfCutSquaresPairsIntoItsSquares) {
+  const Surface s = grid(10);
+  const Result r = recombine(s, 200);
+  ASSERT_EQ(r.code, 0);
+  ASSERT_EQ(r.nquad, 100);
+  EXPECT_EQ(r.out, report(200, 100, 0));
+  // Each quadrilateral is one cell: four distinct corners, counter-clockwise, area 1/100.
+  for (const auto& q : r.quads) {
+    double area = 0;
+    for (int k = 0; k < 4; ++k) {
+      const double* p = &s.coord[3 * static_cast<std::size_t>(q[k] - 1)];
+      const double* n = &s.coord[3 * static_cast<std::size_t>(q[(k + 1) % 4] - 1)];
+      area += 0.5 * (p[0] * n[1] - n[0] * p[1]);
+    }
+    EXPECT_NEAR(area, 0.01, 1e-15);
+    EXPECT_EQ(std::set<int>(q.begin(), q.end()).size(), 4u);
+  }
+  for (int ref : r.refs) EXPECT_EQ(ref, 3);
 }
 
 }  // namespace

@@ -1,0 +1,348 @@
+#include "core/kernel/generation/front_edge_forcing.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/table.h"
+#include "core/io/mesh_writers.h"
+#include "core/io/solution_writers.h"
+#include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/common/numbering.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/options/option_slots.h"
+#include "core/kernel/ridge/edge_queries.h"
+#include "core/kernel/surface_cavities/surface_to_volume.h"
+#include "core/kernel/topology/topology.h"
+#include "core/kernel/topology/walk.h"
+#include "core/mesh/hash_ridges.h"
+
+namespace {
+
+using dravik::detail::print_line;
+using dravik::detail::say;
+using dravik::kernel::tri_lnoed;
+
+constexpr int kForceCavityFaces = 5096, kForceCavityTets = 50000, kForceStats = 10;
+// Joined to the new point, a rim edge whose triangle turns by more than this folds.
+constexpr double kForceFoldDot = 0.1;
+// Start-triangle failures are dumped from this verbosity on.
+constexpr int kForceDumpVerbosity = 3;
+
+// The dot product of the unit normals of triangle tri and of (a, b, p); false when either is
+// degenerate.
+bool normals_dot(const int* npoin, const double* coord, const int* tri, int a, int b, int p,
+                 double& dot) {
+  const int other[3] = {a, b, p};
+  double n1[3], n2[3];
+  int e1 = 0, e2 = 0;
+  gnorfaeps(npoin, coord, tri, n1, &e1);
+  gnorfaeps(npoin, coord, other, n2, &e2);
+  dot = n1[0] * n2[0] + n1[1] * n2[1] + n1[2] * n2[2];
+  return e1 == 0 && e2 == 0;
+}
+
+bool positive_side(const int* npoin, const double* coord, const int* tri, int a, int b, int p) {
+  double dot = 0;
+  return normals_dot(npoin, coord, tri, a, b, p, dot) && dot > 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void depselfa(int64_t* /*izor*/, int* /*ndimn*/, int* nnode, int* /*nconi*/, int* /*nconr*/,
+              int* npoin, int* /*nboun*/, int* /*nelem*/, int* nface, double* coord, int* /*bconi*/,
+              double* /*bconr*/, int* /*lpoib*/, int* /*conpo*/, int* /*intmat*/, int* /*esuel*/,
+              int* bface, int* fsufa, int* /*lfasu*/, double* /*met*/, double* /*metsrf*/,
+              int* ipsta, int* ifage, int* ipins, int* ifsta, int* /*lpoin*/, int* /*pmark*/,
+              int* fmark, int* /*tmark*/, int* mark, double* /*velem*/, double* /*helem*/,
+              double* /*qelem*/, double* /*aface*/, double* /*qface*/, int* mfsup, int* nfsup,
+              int* fasup, int* ifsup, int* /*mesup*/, int* /*nesup*/, int* /*elsup*/, int* ilsup,
+              int* /*iopen*/, int* ierro) {
+  *ierro = 0;
+  *ifsta = 0;
+  auto bf = dravik::table(bface, *nnode);
+  if (*ifage < 1 || *ifage > *nface) {
+    print_line("  ## ERROR: DEPSELFA: INVALID STARTING FACE ", *ifage);
+    *ierro = 1;
+    return;
+  }
+  if (bf(1, *ifage) <= 0) {
+    print_line("  ## ERROR: DEPSELFA: INVALID STARTING FACE ", *ifage);
+    print_line("  BFACE = ", *ifage, "=", bf(1, *ifage), bf(2, *ifage), bf(3, *ifage));
+    *ierro = 1;
+    return;
+  }
+  *nfsup = 0;
+  ballfr(nnode, npoin, nface, bface, fsufa, fmark, mark, ipsta, ifage, mfsup, nfsup, fasup, ilsup,
+         ierro);
+  if (*ierro != 0) {
+    print_line("  ## ERROR: DEPSELFA: BALLFR FAILS ");
+    return;
+  }
+  for (int k = 0; k < *nfsup; ++k) {
+    const int f = fasup[k];
+    const int* tri = &bf(1, f);
+    const int v = dravik::detail::tri_pos(tri, *ipsta);
+    ifsup[k] = v;
+    if (v == 0) continue;
+    auto end = [&](int e, int j) { return tri[tri_lnoed[e - 1][j] - 1]; };
+    if (positive_side(npoin, coord, tri, end(v, 0), end(v, 1), *ipins)) continue;
+    bool inside = true;
+    for (int e = 1; e <= 3 && inside; ++e)
+      if (e != v) inside = positive_side(npoin, coord, tri, end(e, 0), end(e, 1), *ipins);
+    if (inside) {
+      *ifsta = f;
+      return;
+    }
+  }
+}
+
+void forselfa(int64_t* izor, int* /*ndimn*/, int* nnode, int* nconi, int* /*nconr*/, int* npoin,
+              int* nboun, int* nelem, int* nface, double* coord, int* bconi, double* /*bconr*/,
+              int* lpoib, int* /*conpo*/, int* intmat, int* esuel, int* bface, int* fsufa,
+              int* lfasu, double* /*met*/, double* /*metsrf*/, int* ipnew, int* /*ibnew*/,
+              int* /*lpoin*/, int* pmark, int* fmark, int* tmark, int* mark, double* /*velem*/,
+              double* /*helem*/, double* /*qelem*/, double* /*aface*/, double* /*qface*/,
+              int* /*npoib*/, int* /*nboub*/, int* /*nfacb*/, double* /*coorb*/, int* /*bfacb*/,
+              int* /*lfasb*/, int* /*fsufb*/, double* /*rfacb*/, int* /*lpobb*/, int* /*bboni*/,
+              double* /*bbonr*/, int* /*markb*/, int* /*pmarb*/, int* /*fmarb*/, int* /*fbasb*/,
+              int* mfsup, int* nfsup, int* fasup, int* /*ifsup*/, int* mesup, int* nesup,
+              int* elsup, int* /*ilsup*/, int* /*iopen*/, int* ierro) {
+  *ierro = 0;
+  auto bf = dravik::table(bface, *nnode);
+  auto fs = dravik::table(fsufa, *nnode);
+  const int s = ++*mark;
+  for (int i = 0; i < *nfsup; ++i) fmark[fasup[i] - 1] = s;
+  for (int i = 0; i < *nfsup; ++i) {
+    const int f = fasup[i];
+    for (int e = 1; e <= 3; ++e) {
+      int a = bf(tri_lnoed[e - 1][0], f), b = bf(tri_lnoed[e - 1][1], f);
+      if (a == *ipnew || b == *ipnew) continue;
+      const int k = fs(e, f);
+      if (k <= 0 || fmark[k - 1] == s || lfasu[k - 1] != lfasu[f - 1]) continue;
+      if (isridge(izor, nconi, npoin, nboun, lpoib, bconi, &a, &b) != 0) continue;
+      double dot = 0;
+      // A degenerate rim triangle folds as surely as a turned one.
+      if (normals_dot(npoin, coord, &bf(1, f), a, b, *ipnew, dot) && dot > kForceFoldDot) continue;
+      if (*nfsup >= *mfsup) {
+        *ierro = 1;
+        return;
+      }
+      fasup[(*nfsup)++] = k;
+      fmark[k - 1] = s;
+    }
+  }
+  kr_srf2volcav(nnode, npoin, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, pmark, fmark,
+                tmark, nfsup, fasup, mesup, nesup, elsup, ierro);
+  if (*ierro != 0) print_line(" ** ERROR: kr_srf2volcav FAILED IN delselfa ");
+}
+
+void kr_fredcavfor(int64_t* izor, int* /*ndimn*/, int* nnode, int* nconi, int* /*nconr*/,
+                   int* npoin, int* nboun, int* /*nface*/, double* coord, int* lpoib, int* bconi,
+                   double* /*bconr*/, int* conpo, int* bface, int* fsufa, int* /*lfasu*/, int* mark,
+                   int* pmark, int* fmark, int* ipnew, int* /*mfsup*/, int* nfsup, int* fasup,
+                   int* lfsup, int* iprt, int* ierro) {
+  *ierro = 0;
+  auto bf = dravik::table(bface, *nnode);
+  auto fs = dravik::table(fsufa, *nnode);
+  const int s = ++*mark;
+  const int n = *nfsup;
+  auto in_cavity = [&](int g) { return g > 0 && fmark[g - 1] == s; };
+  for (int i = 0; i < n; ++i)
+    if (fasup[i] > 0) fmark[fasup[i] - 1] = s;
+  for (int i = 0; i < n; ++i) {
+    const int f = fasup[i];
+    if (f <= 0) continue;
+    for (int e = 1; e <= 3; ++e)
+      if (!in_cavity(fs(e, f)))
+        for (int j = 0; j < 2; ++j) pmark[bf(tri_lnoed[e - 1][j], f) - 1] = s;
+  }
+  pmark[*ipnew - 1] = s;
+  auto take_out = [&](int i) {
+    fmark[fasup[i] - 1] = 0;
+    fasup[i] = 0;
+  };
+  // A point the re-insertion would remove but that must stay.
+  for (int i = 0; i < n; ++i) {
+    const int f = fasup[i];
+    if (f <= 0) continue;
+    for (int j = 1; j <= 3; ++j) {
+      const int v = bf(j, f);
+      if (pmark[v - 1] == s || conpo[v - 1] == 0) continue;
+      if (*iprt == 1) print_line(" removed(1) face ", f, v);
+      take_out(i);
+      pmark[v - 1] = s;
+      break;
+    }
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    const int f = fasup[i];
+    if (f <= 0) continue;
+    for (int e = 1; e <= 3; ++e) {
+      int a = bf(tri_lnoed[e - 1][0], f), b = bf(tri_lnoed[e - 1][1], f);
+      if (in_cavity(fs(e, f)) && isridge(izor, nconi, npoin, nboun, lpoib, bconi, &a, &b) != 0) {
+        take_out(i);
+        break;
+      }
+    }
+  }
+  for (bool again = true; again;) {
+    again = false;
+    for (int i = n - 1; i >= 0 && !again; --i) {
+      const int f = fasup[i];
+      if (f <= 0) continue;
+      for (int e = 1; e <= 3; ++e) {
+        const int a = bf(tri_lnoed[e - 1][0], f), b = bf(tri_lnoed[e - 1][1], f);
+        if (in_cavity(fs(e, f)) || a == *ipnew || b == *ipnew) continue;
+        double d = -1;
+        normals_dot(npoin, coord, &bf(1, f), a, b, *ipnew, d);
+        if (*iprt == 1) print_line(" dot ", d);
+        if (d < kForceFoldDot) {
+          if (*iprt == 1) print_line(" removed(2) face ", f, d);
+          take_out(i);
+          again = true;
+          break;
+        }
+      }
+    }
+  }
+  int m = 0;
+  for (int i = 0; i < n; ++i)
+    if (fasup[i] > 0) lfsup[m++] = fasup[i];
+  std::copy(lfsup, lfsup + m, fasup);
+  *nfsup = m;
+}
+
+void forsrftess(int* /*nopt*/, int* iopt, int64_t* izor, int* niopt, int* iiopt, double* diopt,
+                int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin, int* melem, int* mface,
+                int* mboun, int* /*npoi0*/, int* npoin, int* nelem, int* /*nfa00*/, int* nface,
+                int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
+                int* fsufa, int* bconi, double* bconr, int* lpoib, int* base, int* lpoin,
+                int* pmark, int* tmark, int* fmark, int* mark, double* met, double* metsrf,
+                double* velem, double* qelem, double* helem, double* aface, double* qface,
+                int* nsurf, int* fxsurf, int* /*isurf*/, int* icrit, double* /*htar2*/,
+                int* /*iblmet*/, int* conpo, int* coltet, int* /*nfree*/, int* /*lfree*/,
+                int* iback, int* /*npobk*/, int* /*nbobk*/, int* /*nelbk*/, int* /*nfabk*/,
+                double* /*coobk*/, int* /*lpbbk*/, int* /*bcibk*/, double* /*bcrbk*/,
+                double* /*metbk*/, int* /*gerbk*/, int* /*intbk*/, int* /*esubk*/, int* /*bfabk*/,
+                int* /*fsubk*/, int* /*lfabk*/, double* /*rfabk*/, int* /*marbk*/, int* /*tmrbk*/,
+                int* /*fmrbk*/, int* npoib, int* nboub, int* nfacb, double* coorb, int* bfacb,
+                int* lfasb, int* fsufb, double* rfacb, int* lpobb, int* bboni, double* bbonr,
+                int* markb, int* pmarb, int* fmarb, int* fbasb, int* nins, int* nop, int* nrej,
+                int* nedge, int* inpoed, int* letyp, int* leref, int* nemis, int* lemis,
+                int* /*merror*/, int* /*inser*/, int* /*memspa*/, int* icomp, int* imem) {
+  *nop = *icomp = *nrej = *nins = 0;
+  *iback = *icrit = 1;
+  const int verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  auto ed = dravik::table<4>(inpoed);
+  if (verbosity > 0) print_line(" edges to be forced ", *nedge);
+  auto ordered = [&](int e, int& p, int& q) {
+    p = std::min(ed(1, e), ed(2, e));
+    q = std::max(ed(1, e), ed(2, e));
+    if (p != q) return true;
+    print_line(" ** invalid skipped ! ", p, q);
+    return false;
+  };
+  *nemis = 0;
+  for (int e = 1; e <= *nedge; ++e) {
+    int p, q, fnd = 0;
+    if (!ordered(e, p, q)) continue;
+    glovupdhashefr(izor, &p, &q, &fnd, &letyp[e - 1], &leref[e - 1]);
+    if (!fnd) lemis[(*nemis)++] = e;
+  }
+  if (verbosity > 0) print_line(" missing edge ", *nemis);
+
+  dravik::run_entry([&] {
+    int mfsup = kForceCavityFaces, mesup = kForceCavityTets;
+    const int nstat = kForceStats;
+    std::vector<int> fasup(mfsup), ifsup(mfsup), gefac(mfsup), elsup(mesup), ilsup(mesup);
+    int istat[kForceStats];
+    double rstat[kForceStats];
+
+    // One attempt: ipnew re-inserted into the cavity of the segment from ipsta; true when the
+    // cavity operator accepted it. ifsta = 0 when no start triangle was found.
+    auto attempt = [&](int ipnew, int ipsta, int& ifsta) {
+      int ibnew = lpoib[ipnew - 1], ifage = base[ipsta - 1];
+      int nfsup = 0, nesup = 0, iopen = 0, ierro = 0;
+      depselfa(izor, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, bconi, bconr,
+               lpoib, conpo, intmat, esuel, bface, fsufa, lfasu, met, metsrf, &ipsta, &ifage,
+               &ipnew, &ifsta, lpoin, pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface,
+               &mfsup, &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(),
+               ilsup.data(), &iopen, &ierro);
+      if (ifsta <= 0) return false;
+      fasup[0] = ifsta;
+      nfsup = 1;
+      nesup = 0;
+      forselfa(izor, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, bconi, bconr,
+               lpoib, conpo, intmat, esuel, bface, fsufa, lfasu, met, metsrf, &ipnew, &ibnew, lpoin,
+               pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, npoib, nboub, nfacb,
+               coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb,
+               &mfsup, &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(),
+               ilsup.data(), &iopen, &ierro);
+      const int nfac0 = *nface, ngefa = nfsup;
+      std::copy(fasup.begin(), fasup.begin() + nfsup, gefac.begin());
+      ierro = 0;
+      insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
+                npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
+                bconi, bconr, &ipnew, met, &ngefa, gefac.data(), velem, helem, qelem, aface, qface,
+                pmark, fmark, tmark, mark, nsurf, fxsurf, conpo, coltet, coltet, &mfsup, &nfsup,
+                fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat, istat, rstat, &ierro);
+      if (ierro != 0) return false;
+      auto bf = dravik::table(bface, *nnode);
+      for (int f = nfac0 + 1; f <= *nface; ++f)
+        for (int j = 1; j <= 3; ++j) base[bf(j, f) - 1] = f;
+      return true;
+    };
+
+    for (bool again = *nemis > 0; again;) {
+      *nins = *nrej = 0;
+      for (int i = 0; i < *nemis; ++i) {
+        const int e = lemis[i];
+        if (e <= 0) continue;
+        int p, q, fnd = 0;
+        if (!ordered(e, p, q)) continue;
+        glovupdhashefr(izor, &p, &q, &fnd, &letyp[e - 1], &leref[e - 1]);
+        if (fnd) {
+          lemis[i] = 0;
+          ++*nins;
+          continue;
+        }
+        bool forced = false, lost = false;
+        for (int t = 1; t <= 2 && !forced && !lost; ++t) {
+          int ifsta = 0;
+          forced = t == 1 ? attempt(p, q, ifsta) : attempt(q, p, ifsta);
+          if (ifsta > 0) continue;
+          print_line(" ## internal : no valid starting face found !!! ", p, q);
+          if (verbosity >= kForceDumpVerbosity) {
+            zmfwrtmet("surf.solb", ndimn, npoin, met, 9);
+            zmfwrtmshgeo(izor, "surf.meshb", ndimn, npoin, nelem, nface, coord, intmat, esuel,
+                         bface, fsufa, lfasu, nboun, bconi, bconr, 10);
+          }
+          lost = true;
+        }
+        if (lost) continue;
+        if (!forced) {
+          ++*nrej;
+          continue;
+        }
+        glovupdhashefr(izor, &p, &q, &fnd, &letyp[e - 1], &leref[e - 1]);
+        if (fnd) lemis[i] = 0;
+        ++*nins;
+      }
+      again = *nins != 0 && *nrej != 0;
+    }
+  });
+
+  *nrej = 0;
+  for (int i = 0; i < *nemis; ++i) {
+    const int e = lemis[i];
+    if (e <= 0) continue;
+    ++*nrej;
+    print_line(" ** cannot enforce ", ed(1, e), ed(2, e));
+  }
+}
+
+}  // extern "C"
