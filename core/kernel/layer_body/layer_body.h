@@ -1,0 +1,83 @@
+// What a boundary layer needs before it grows: the layer heights, the body faces it grows
+// from, one growth direction per body point with the ridge kinds of the body edges, the
+// earlier multi-normal and corner-height routines, and the tangential metric of the wall.
+// Kernel routines: every argument by address, arrays 1-based and column-major.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* sizlay(1..iopt(41)) from ds = dopt(62), c = iopt(46) constant layers, growth dopt(41),
+   acceleration dopt(42) (1.05 when <= 1) and largest growth dopt(43); prints the settings and
+   the total of the first nlay heights. */
+void getlaysiz(const int* nopt, const int* iopt, const double* dopt, const int* nlay,
+               double* sizlay);
+
+#define DRAVIK_BODY_ARGS                                                                       \
+  int *ndimn, int *nnode, int *nconi, int *nconr, int *mpoin, int *mboun, int *mface,          \
+      int *melem, int *medge, int *npoin, int *nboun, int *nface, int *nelem, int *nedge,      \
+      double *coord, int *bconi, double *bconr, int *intmat, int *esuel, int *bface,           \
+      int *fsufa, int *lfasu, int *nsurf, int *blref
+#define DRAVIK_BODY_ARRAYS                                                                     \
+  int *nfabo, int *bfabo, int *fsubo, int *lfabo, int *esubo
+#define DRAVIK_BODY_TAIL                                                                       \
+  double *rfabo, int *inpoed, int *ledge, double *vedge, int *lpoib, int *base, int *fbase,    \
+      int *mark, int *pmark, int *tmark, int *fmark, int *colpoi, int *coltet, int *colfac,    \
+      int *nlayer, double *sizlay, int *ilayer, int *mldat, int *mplay, int *mlnor, int *nlcob, \
+      int *nplay, int *nlnor, int *bldat
+#define DRAVIK_BODY_LINKS                                                                      \
+  int *bllnk, int *blprv, int *blnxt, double *blnor, double *blsiz, double *blfac, int *blcob
+
+/* The body of layer ilayer (1: the wall faces of surfaces with blref 1; later: the faces
+   between the tetrahedra of colour ilayer - 1 and the free ones), base and fbase refreshed,
+   bllnk, blprv, blnxt and bldno cleared. ilayer < 0: an error line, nothing changed. */
+void kr_blprep(int64_t* izor, DRAVIK_BODY_ARGS, int* ndomn, int* tagvol, DRAVIK_BODY_ARRAYS,
+               int* bfnor, DRAVIK_BODY_TAIL, DRAVIK_BODY_LINKS, double* bldno, int* ledg1,
+               int* ledg2, int* ledg3);
+/* The wall body; ledg1(f) = body number of each copied face. */
+void blbodysrf(DRAVIK_BODY_ARGS, DRAVIK_BODY_ARRAYS, DRAVIK_BODY_TAIL, DRAVIK_BODY_LINKS,
+               int* ledg1, int* ledg2, int* ledg3);
+/* The body above layer ilayer (the caller's L), with its edges. Ends the run with code 8 when
+   the layer has no face (or a found edge record is broken), 2 when the edge pool is full, 5
+   without memory for it. */
+void blbodyvol(DRAVIK_BODY_ARGS, DRAVIK_BODY_ARRAYS, DRAVIK_BODY_TAIL, DRAVIK_BODY_LINKS,
+               int* ledg1, int* ledg2, int* ledg3);
+
+/* Face normals, body edges and their kinds, body points and one normal per point (the
+   most-normal of the face normals around it after the symmetry mirrors, or on later layers
+   without iopt(303) = 1 the segment below it). Fatal: broken links (8), mplay, 800 normals,
+   mlnor, edge records beyond medge (2), an invalid base face of a boundary point (8). */
+void kr_blbody(int64_t* izor, int* nopt, int* iopt, double* dopt, DRAVIK_BODY_ARGS,
+               int* ndomn, int* tagvol, DRAVIK_BODY_ARRAYS, int* bfnor, DRAVIK_BODY_TAIL,
+               int* lopen, int* lclose, DRAVIK_BODY_LINKS, double* bldno, int* ledg1,
+               int* ledg2, int* ledg3);
+/* Ridge kinds of the interior body edges from the volume angle (<= 160: 5, >= 240: 4) and
+   per point the opening and closing ridges at it. A link with no matching edge: code 8. */
+void blcad0(int* ndimn, int* nnode, int* npoin, int* nface, double* coord, int* bface,
+            int* fsufa, int* esufa, double* rface, int* mldat, int* nplay, int* bldat,
+            int* bllnk, int* lopen, int* lclos, int* nedge, int* inpoed, int* ledge);
+/* The multi-normal hook, switched off: one line, nothing changed. */
+void mulnorm0(int64_t* izor, int* ndimn, int* nnode, int* mface, int* npoin, int* nface,
+              int* nfabo, int* nboun, int* nedge, double* coord, double* rface, int* bface,
+              int* lfasu, int* fsufa, int* bfabo, int* fsubo, int* esufa, int* lfabo, int* bfnor,
+              int* inpoed, int* ledge, int* lpoib, int* fbase, int* mark, int* fmark, int* nsurf,
+              int* blref, int* nlayer, double* sizlay, int* ilay, int* mldat, int* nlcob,
+              int* nplay, int* mlnor, int* nlnor, int* bldat, int* bllnk, double* blnor,
+              double* blsiz, double* blfac, int* blcob, int* lopen, int* lclos, int* lface);
+
+/* Tangential log-metric per body vertex: the area-weighted mean of the unit-edge metrics of
+   its faces laid flat (normal on z); 0 elsewhere. Degenerate faces are left out. mark + 1. */
+void kr_blsrcmetsurf(int* ndimn, int* nnode, int* nnmet, int* npoin, int* nfabo, double* coord,
+                     int* bfabo, int* mark, int* pmark, double* metsurf);
+/* Per face: the logs of the unit-edge metric's eigenvalues (then 0) in eigval(3, .), the
+   eigenvectors and the face normal in eigvec(9, .). A degenerate face gets zeros and
+   ierro = 1. */
+void bfacemetlog(int* ndimn, int* nnode, int* nnmet, int* npoin, int* nfabo, double* coord,
+                 int* bfabo, double* eigval, double* eigvec, double* hnor, int* ierro);
+
+#ifdef __cplusplus
+}
+#endif
