@@ -134,7 +134,7 @@ TEST(NormalChains, PrintsTheChainFromItsHead) {
   int ino = 1;
   const std::string out =
       dravik::test::capture_stdout([&] { normallink(&c.nlcob, &c.nlnor, c.cob.data(), &ino); });
-  const size_t a = out.find("link :"), b = out.find("103)"), d = out.find("101)");
+  const size_t a = out.find("link :"), b = out.find(" 103 )"), d = out.find(" 101 )");
   ASSERT_NE(a, std::string::npos) << out;
   ASSERT_NE(b, std::string::npos) << out;
   ASSERT_NE(d, std::string::npos) << out;
