@@ -101,6 +101,15 @@ void number_body_edges(MeshView& m, layer::LayerArrays& a, int& nedge) {
 
 }  // namespace
 
+double volume_angle(const double* p1, const double* p2, const double* p3, const double* apex,
+                    const double* ni, const double* nf) {
+  // Non-negative when the apex stands on the volume side of the face: a re-entrant edge.
+  const double vol = volsimp(p1, p3, p2, apex);
+  const double c = ni[0] * nf[0] + ni[1] * nf[1] + ni[2] * nf[2];
+  const double theta = std::acos(std::clamp(c, -1.0, 1.0));
+  return vol >= 0 ? 180 - theta * 180 / kPi : (theta + kPi) * 180 / kPi;
+}
+
 void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
   int& mark = *m.mark;
   ++mark;
@@ -307,12 +316,9 @@ void blcad0(int* /*ndimn*/, int* nnode, int* /*npoin*/, int* nface, double* coor
         lines(f);
         dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
       }
-      const double vol = volsimp(x.col(bf(1, i)), x.col(bf(3, i)), x.col(bf(2, i)),
-                                 x.col(bf(k, f)));
-      const double c = rf(1, i) * rf(1, f) + rf(2, i) * rf(2, f) + rf(3, i) * rf(3, f);
-      const double theta = std::acos(std::clamp(c, -1.0, 1.0));
-      const double h = vol >= 0 ? 180 - theta * 180 / dravik::detail::kPi
-                                : (theta + dravik::detail::kPi) * 180 / dravik::detail::kPi;
+      const double h = dravik::detail::volume_angle(x.col(bf(1, i)), x.col(bf(2, i)),
+                                                    x.col(bf(3, i)), x.col(bf(k, f)),
+                                                    rf.col(i), rf.col(f));
       if (h <= dravik::detail::kClosingAngle)
         ledge[u - 1] = dravik::layer::kEdgeClosing;
       else if (h >= dravik::detail::kOpeningAngle)

@@ -81,3 +81,63 @@ void bfacemetlog(int* ndimn, int* nnode, int* nnmet, int* npoin, int* nfabo, dou
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The earlier one-layer extrusion: a line and the end of the run (code 15). */
+void extrudebl(int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin, int* mboun,
+               int* mface, int* melem, int* medge, int* npoin, int* nboun, int* nface,
+               int* nelem, int* nedge, double* coord, int* bconi, double* bconr, int* intmat,
+               int* esuel, int* bface, int* fsufa, int* lfasu, int* nsurf, int* blref,
+               double* blsrf, int* nfabo, int* bfabo, int* fsubo, int* lfabo, int* esubo,
+               int* bfnor, double* rfabo, int* inpoed, int* ledge, double* vedge, int* lpoib,
+               int* lpoin, int* base, int* fbase, int* mark, int* pmark, int* tmark, int* fmark,
+               double* velem, double* qelem, double* aface, double* qface, int* colpoi,
+               int* coltet, int* colfac, int* nlayer, double* sizlay, int* ilayer, int* mldat,
+               int* nlcob, int* nplay, int* nlnor, int* bldat, double* blsim, int* bllnk,
+               int* blprv, int* blnxt, double* blnor, double* blsiz, double* blfac, int* blcob,
+               int* ledg1, int* ledg2, int* ledg3);
+/* blfac of the first normal of every point on a ridge edge (kind 4 or 5): the mean of 1/cos
+   over the body faces around it that the normal sees, capped at 1.41. */
+void kr_cornorsiz(int* ndimn, int* nnode, int* npoin, int* nfabo, int* nedge, double* coord,
+                  int* bfabo, int* fsubo, int* esufa, double* rface, int* lfabo, int* mark,
+                  int* pmark, int* fmark, int* inpoed, int* ledge, int* mldat, int* nplay,
+                  int* nlnor, int* bldat, int* bllnk, double* blnor, double* blsiz,
+                  double* blfac);
+/* size = mean of height / (rface(fa) . nor) over the faces of fasup with lface /= 0 that nor
+   sees; none: an error, ierro = 1 and size = height. */
+void corsiz0(int* ndimn, int* nnode, int* npoin, int* nface, double* coord, int* bface,
+             double* rface, int* lface, int* ip, int* nfsup, int* fasup, double* nor,
+             double* height, double* size, int* ierro);
+/* One more normal at ip: the most-normal of rface over list(1:nlist) mirrored across the
+   point's symmetry surfaces. Fatal: more than 800 faces or mirrors, mlnor (2); ip not a layer
+   point (8). A point with mldat - 4 normals already: a warning, nothing added. */
+void addmnorm0(int* ndimn, int* nnode, int* npoin, int* nface, int* bface, double* coord,
+               double* rface, int* mldat, int* nlcob, int* nplay, int* mlnor, int* nlnor,
+               int* bldat, int* bllnk, double* blnor, double* blsiz, double* blfac, int* blcob,
+               int* nlayer, double* sizlay, int* ilay, int* ip, int* ifa0, int* nlist,
+               int* list, int* isym, int* nfsym, int* lfsym, int* ifsym, int* bfsym,
+               double* rfsym);
+/* The faces around ip grouped with ifa01, not across opening ridges (blgroup0, from the edge
+   kinds) or volume angles above 240 degrees (blgroup1); with iopen = 1 a face leaning 0.7 or
+   less from ifa01 stops the group and sets chkco. Beyond mlist or 1024 stacked faces: code 2. */
+void blgroup0(int* ndimn, int* nnode, int* npoin, int* nface, int* nedge, double* coord,
+              int* bface, int* fsufa, int* esufa, int* ledge, double* rface, int* lface,
+              int* mark, int* fmark, int* ip, int* iopen, int* ifa01, int* ifa02, int* mlist,
+              int* nlist, int* list, int* chkco);
+void blgroup1(int* ndimn, int* nnode, int* npoin, int* nface, int* nedge, double* coord,
+              int* bface, int* fsufa, double* rface, int* lface, int* mark, int* fmark, int* ip,
+              int* iopen, int* ifa01, int* ifa02, int* mlist, int* nlist, int* list, int* chkco);
+/* iednor = (ip, the other end); edgnor the unit vector from ip to it; ierro 1 for a null edge. */
+void edgvec(int* ndimn, int* npoin, double* coord, int* ip, int* iv1, int* iv2, int* iednor,
+            double* edgnor, int* ierro);
+/* The volume angle (degrees) at local edge ie of face ifa; 180 and ierro = 1 without a
+   neighbour that links back. */
+double angedge(int* ndimn, int* nnode, int* npoin, int* nface, double* coord, int* bface,
+               int* fsufa, double* rface, int* ifa, int* ie, int* ierro);
+
+#ifdef __cplusplus
+}
+#endif
