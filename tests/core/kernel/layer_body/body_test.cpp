@@ -2,6 +2,7 @@
 // direction per point, symmetry planes, and the fatal ends of the builders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -125,6 +126,47 @@ struct CubeBody {
               ledg3.data());
   }
 
+  // Replaces the body by a flat fan of nf faces around a new vertex 1 (no mesh boundary point,
+  // so no symmetry step), every array resized to it.
+  void make_fan(int nf) {
+    m.npoin = nf + 1;
+    m.coord.assign(3, 0.0);
+    for (int k = 0; k < nf; ++k)
+      m.coord.insert(m.coord.end(), {std::cos(2 * M_PI * k / nf), std::sin(2 * M_PI * k / nf), 0});
+    mpoin = m.npoin;
+    mface = nf;
+    medge = 3 * nf;
+    mplay = mpoin;
+    mlnor = 3 * mpoin;
+    nfabo = nf;
+    bfabo.assign(4 * nf, 0);
+    fsubo.assign(4 * nf, 0);
+    for (int k = 0; k < nf; ++k) {
+      bf(1, k + 1) = 1;
+      bf(2, k + 1) = 2 + k;
+      bf(3, k + 1) = 2 + (k + 1) % nf;
+      fs(2, k + 1) = 1 + (k + 1) % nf;
+      fs(3, k + 1) = 1 + (k + nf - 1) % nf;
+    }
+    lfabo.assign(nf, 1);
+    for (auto* v : {&esubo}) v->assign(4 * nf, 0);
+    for (auto* v : {&bfnor}) v->assign(3 * nf, 0);
+    rfabo.assign(3 * nf, 0.0);
+    for (auto* v : {&fmark, &ledg1, &ledg2, &ledg3, &colfac}) v->assign(nf, 0);
+    inpoed.assign(2 * medge, 0);
+    ledge.assign(medge, 0);
+    vedge.assign(medge, 0.0);
+    for (auto* v : {&bllnk, &blprv, &blnxt, &pmark, &lpoib, &colpoi, &base}) v->assign(mpoin, 0);
+    bldno.assign(3 * mpoin, 0.0);
+    bldat.assign(mldat * mplay, 0);
+    lopen.assign(mplay, 0);
+    lclose.assign(mplay, 0);
+    blcob.assign(nlcob * mlnor, 0);
+    blnor.assign(3 * mlnor, 0.0);
+    blsiz.assign(mlnor, 0.0);
+    blfac.assign(mlnor, 0.0);
+  }
+
   int& bf(int j, int i) { return bfabo[4 * (i - 1) + j - 1]; }
   int& fs(int j, int i) { return fsubo[4 * (i - 1) + j - 1]; }
   int& pt(int r, int ipl) { return bldat[mldat * (ipl - 1) + r - 1]; }
@@ -162,6 +204,8 @@ struct CubeBody {
     return d;
   }
 };
+
+int run_code(const std::function<void()>& fn) { return dravik::test::host_jump(fn); }
 
 TEST(LayerBody, WallBodyOfTheCube) {
   CubeBody c;
@@ -336,8 +380,67 @@ TEST(LayerBody, LaterLayerBodyFromTheLayerColours) {
   EXPECT_EQ(c.nedge, paired / 2);
 }
 
-int run_code(const std::function<void()>& fn) {
-  return dravik::test::host_jump(fn);
+TEST(LayerBody, BorderPointsRecordTheirFacesForTheirNormal) {
+  CubeBody c;
+  c.blref = {1, 0, 0, 0, 0, 0};  // the side x = 0 meets unmarked sides along its border
+  c.prep();
+  c.body();
+  int borders = 0;
+  for (int ipl = 1; ipl <= c.nplay; ++ipl) {
+    const int p = c.pt(1, ipl);
+    ASSERT_EQ(c.pt(3, ipl), 1);
+    int n = c.pt(4, ipl), mlist = 50, nlist = -1, ierro = -1;
+    std::vector<int> list(50, 0);
+    kr_hshgefa(c.zor, &n, &mlist, &nlist, list.data(), &ierro);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(c.blnor[3 * (n - 1) + k], k == 0 ? 1.0 : 0.0, 1e-12);
+    // Brute force: the body faces holding p.
+    // A point is on the border when one of its faces has an open edge, at the point or not.
+    std::vector<int> want;
+    bool open = false;
+    for (int i = 1; i <= c.nfabo; ++i)
+      if (c.bf(1, i) == p || c.bf(2, i) == p || c.bf(3, i) == p) {
+        want.push_back(i);
+        open = open || c.fs(1, i) == 0 || c.fs(2, i) == 0 || c.fs(3, i) == 0;
+      }
+    EXPECT_TRUE(open || c.on_sides(p) < 2) << p;
+    std::sort(list.begin(), list.begin() + std::max(nlist, 0));
+    list.resize(std::max(nlist, 0));
+    if (open) {
+      ++borders;
+      EXPECT_EQ(list, want) << p;
+    } else {
+      EXPECT_EQ(nlist, 0) << p;
+    }
+  }
+  EXPECT_GT(borders, 0);
+}
+
+TEST(LayerBody, LaterLayersFollowTheSegmentBelowUnlessNormalsAreUpdated) {
+  for (int update : {0, 1}) {
+    CubeBody c;
+    c.prep();
+    c.body();
+    // Every body point grown from the interior vertex nearest the centre.
+    const double mid[3] = {0.5, 0.5, 0.5};
+    const int q = dravik::test::nearest_vertex(c.m, c.m.npoin, mid);
+    ASSERT_EQ(c.on_sides(q), 0);
+    for (int ipl = 1; ipl <= c.nplay; ++ipl) c.blprv[c.pt(1, ipl) - 1] = q;
+    c.ilayer = 2;
+    c.iopt[302] = update;
+    c.body();
+    ASSERT_EQ(c.nlnor, 129);
+    for (int ipl = 1; ipl <= c.nplay; ++ipl) {
+      const int p = c.pt(1, ipl), n = c.pt(4, ipl);
+      std::vector<double> d = c.expected(p);
+      if (update == 0) {
+        double l = 0;
+        for (int k = 0; k < 3; ++k) l += std::pow(c.x(p)[k] - c.x(q)[k], 2);
+        for (int k = 0; k < 3; ++k) d[k] = (c.x(p)[k] - c.x(q)[k]) / std::sqrt(l);
+      }
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(c.blnor[3 * (n - 1) + k], d[k], 1e-12) << p;
+      EXPECT_EQ(c.blsiz[n - 1], 0.02);
+    }
+  }
 }
 
 TEST(LayerBodyDeathTest, FatalEndsOfTheBuilders) {
@@ -378,6 +481,25 @@ TEST(LayerBodyDeathTest, FatalEndsOfTheBuilders) {
         },
         testing::ExitedWithCode(k.code), "")
         << k.what;
+}
+
+TEST(LayerBody, AFanOf799FacesIsTheLargestBall) {
+  CubeBody c;
+  c.make_fan(799);
+  const std::string text = c.body();
+  EXPECT_NE(text.find("       800 vertex        799 triangles          0 neg. visibility point"),
+            std::string::npos)
+      << text.substr(0, 400);
+  const int n = c.pt(4, 1);
+  EXPECT_EQ(c.pt(1, 1), 1);
+  EXPECT_NEAR(std::fabs(c.blnor[3 * (n - 1) + 2]), 1.0, 1e-12);
+  EXPECT_EXIT(
+      {
+        CubeBody d;
+        d.make_fan(800);
+        std::_Exit(run_code([&] { d.body(); }));
+      },
+      testing::ExitedWithCode(2), "");
 }
 
 TEST(LayerBody, SegmentOfZeroLengthFailsThePointOnly) {

@@ -172,6 +172,43 @@ TEST(FaceGroups, OpeningRidgesCutTheFan) {
   EXPECT_EQ(h.chkco, 1);
 }
 
+// blgroup1 on the hinge from face A: the volume angle decides whether B joins.
+std::vector<int> hinge_group(Hinge h, int iopen, int* chkco) {
+  int ndimn = 3, nnode = 4, npoin = 4, nface = 2, nedge = 0, mark = 0, ip = 1, ifa01 = 1,
+      ifa02 = 0, mlist = 4, nlist = 0;
+  std::vector<int> lface{0, 0}, fmark{0, 0}, list(4, 0);
+  *chkco = 0;
+  blgroup1(&ndimn, &nnode, &npoin, &nface, &nedge, h.coord.data(), h.faces.data(),
+           h.links.data(), h.rface.data(), lface.data(), &mark, fmark.data(), &ip, &iopen,
+           &ifa01, &ifa02, &mlist, &nlist, list.data(), chkco);
+  list.resize(nlist);
+  return list;
+}
+
+TEST(FaceGroups, VolumeAnglesCutOrWaiveTheGroup) {
+  const double c30 = std::cos(M_PI / 6);
+  const double c50 = std::cos(50 * M_PI / 180), s50 = std::sin(50 * M_PI / 180);
+  struct Case {
+    const char* what;
+    Hinge h;
+    int iopen;
+    std::vector<int> want;
+    int chkco;
+  };
+  const std::vector<Case> cases = {
+      {"convex 90 degrees (270) cuts", Hinge(0, -1, -1, 0), 0, {1}, 0},
+      {"concave 90 degrees (90) joins, lean test waived", Hinge(0, 1, 1, 0), 1, {1, 2}, 0},
+      {"30-degree bend joins", Hinge(-c30, -0.5, -0.5, c30), 1, {1, 2}, 0},
+      {"a 50-degree bend (230) joins without iopen", Hinge(-c50, -s50, -s50, c50), 0, {1, 2}, 0},
+      {"a 50-degree bend leans too far with iopen", Hinge(-c50, -s50, -s50, c50), 1, {1}, 1},
+  };
+  for (const Case& k : cases) {
+    int chkco = -1;
+    EXPECT_EQ(hinge_group(k.h, k.iopen, &chkco), k.want) << k.what;
+    EXPECT_EQ(chkco, k.chkco) << k.what;
+  }
+}
+
 // A layer point with `have` normals, and two faces whose normals meet at 90 degrees.
 struct OneMore {
   int ndimn = 3, nnode = 4, npoin = 1, nface = 2, mldat = 9, nlcob = 6, nplay = 1, mlnor = 10,
@@ -231,6 +268,16 @@ TEST(MultiNormalsDeathTest, FatalEnds) {
       {"not a layer point", [] { OneMore a(1); a.bllnk[0] = 0; a.add(); }, 8},
       {"no room for a normal", [] { OneMore a(1); a.mlnor = 1; a.add(); }, 2},
       {"a group beyond mlist", [] { Fan f; f.mlist = 2; f.group(); }, 2},
+      {"an angle group beyond mlist",
+       [] {
+         Fan f;
+         f.mlist = 2;
+         blgroup1(&f.ndimn, &f.nnode, &f.npoin, &f.nface, &f.nedge, f.coord.data(),
+                  f.faces.data(), f.links.data(), f.rface.data(), f.lface.data(), &f.mark,
+                  f.fmark.data(), &f.ip, &f.iopen, &f.ifa01, &f.ifa02, &f.mlist, &f.nlist,
+                  f.list.data(), &f.chkco);
+       },
+       2},
       {"the earlier extrusion", [] {
          std::vector<int> i(64, 0);
          std::vector<double> d(64, 0.0);
