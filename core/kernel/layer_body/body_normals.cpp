@@ -12,6 +12,7 @@
 #include "core/kernel/layer_body/layer_body.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/normals/wall_directions.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/quality/volume.h"
 #include "core/kernel/topology/topology.h"
 #include "core/mesh/normal_faces.h"
@@ -162,7 +163,7 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
   int bfsym[layer::kFaceRows * kSymmetrySurfaces];
   double rfsym[3 * kSymmetrySurfaces];
   const int mnor = kPointNormals, mfsym = kSymmetrySurfaces, mball = kBodyBallFaces, three = 3;
-  const bool follow_segment = s.ilayer != 1 && m.iopt[303 - 1] != 1;
+  const bool follow_segment = s.ilayer != 1 && m.iopt[DRAVIK_IOPT_BL_UPDATE_NORMAL - 1] != 1;
   for (int ipl = 1; ipl <= nplay; ++ipl) {
     int ip = a.point(layer::kPointVertex, ipl);
     bool border = false;

@@ -12,6 +12,7 @@
 #include "capture.h"
 #include "core/kernel/layer_body/layer_body.h"
 #include "core/kernel/normal_links/layer_arrays.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/normal_faces.h"
 #include "host_jump.h"
@@ -426,7 +427,7 @@ TEST(LayerBody, LaterLayersFollowTheSegmentBelowUnlessNormalsAreUpdated) {
     ASSERT_EQ(c.on_sides(q), 0);
     for (int ipl = 1; ipl <= c.nplay; ++ipl) c.blprv[c.pt(1, ipl) - 1] = q;
     c.ilayer = 2;
-    c.iopt[302] = update;
+    c.iopt[DRAVIK_IOPT_BL_UPDATE_NORMAL - 1] = update;
     c.body();
     ASSERT_EQ(c.nlnor, 129);
     for (int ipl = 1; ipl <= c.nplay; ++ipl) {

@@ -6,6 +6,7 @@
 
 #include "capture.h"
 #include "core/kernel/layer_body/layer_body.h"
+#include "core/kernel/options/option_slots.h"
 
 namespace {
 
@@ -17,12 +18,12 @@ struct Law {
 std::vector<double> heights(const Law& l, std::string* text = nullptr) {
   std::vector<int> iopt(400, 0);
   std::vector<double> dopt(400, 0.0);
-  iopt[40] = l.n;
-  iopt[45] = l.c;
-  dopt[61] = l.ds;
-  dopt[40] = l.g0;
-  dopt[41] = l.acc;
-  dopt[42] = l.gmax;
+  iopt[DRAVIK_IOPT_BL_LAYERS - 1] = l.n;
+  iopt[DRAVIK_IOPT_BL_FIXED_LAYERS - 1] = l.c;
+  dopt[DRAVIK_DOPT_BL_FIRST_HEIGHT - 1] = l.ds;
+  dopt[DRAVIK_DOPT_BL_GROWTH - 1] = l.g0;
+  dopt[DRAVIK_DOPT_BL_ACCELERATION - 1] = l.acc;
+  dopt[DRAVIK_DOPT_BL_MAX_GROWTH - 1] = l.gmax;
   std::vector<double> siz(100, -7.0);
   const int nopt = 400, nlay = l.n;
   const std::string out = dravik::test::capture_stdout(
