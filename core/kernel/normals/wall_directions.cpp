@@ -30,10 +30,16 @@ struct WallNormals {
   W3 operator[](int i) const {  // 0-based
     return dravik::detail::load3(p + static_cast<std::ptrdiff_t>(ld) * i);
   }
-  // Every normal but i, j, k has c . n >= v - tie; stops at the first that fails.
-  bool covered(W3 c, double v, int i, int j, int k) const {
+  // Every normal but i, j, k has c . n >= v - tie. The normal that failed last is tried
+  // first: on a set no cap holds, most candidates fail on the same few.
+  bool covered(W3 c, double v, int i, int j, int k, int& last_out) const {
+    auto out = [&](int l) { return l != i && l != j && l != k && dot(c, (*this)[l]) < v - kCapTie; };
+    if (last_out >= 0 && out(last_out)) return false;
     for (int l = 0; l < n; ++l)
-      if (l != i && l != j && l != k && dot(c, (*this)[l]) < v - kCapTie) return false;
+      if (out(l)) {
+        last_out = l;
+        return false;
+      }
     return true;
   }
 };
@@ -143,6 +149,7 @@ void mstnrmal(const double* rnrmal, const int* nnrmal, const int* ndim, double* 
   }
   double best = kNoCap;
   bool found = false;
+  int last_out = -1;
   for (int i = 0; i < n - 1; ++i)
     for (int j = i + 1; j < n; ++j) {
       const W3 s = 0.5 * (nr[i] + nr[j]);
@@ -150,7 +157,7 @@ void mstnrmal(const double* rnrmal, const int* nnrmal, const int* ndim, double* 
       if (ls < kTiny) continue;
       const W3 c = (1.0 / ls) * s;
       const double v = dot(c, nr[i]);
-      if (v <= best || !nr.covered(c, v, i, j, -1)) continue;
+      if (v <= best || !nr.covered(c, v, i, j, -1, last_out)) continue;
       put_direction(c, mstnrm);
       best = v + kCapTie;
       found = true;
@@ -168,7 +175,7 @@ void mstnrmal(const double* rnrmal, const int* nnrmal, const int* ndim, double* 
           c = -1.0 * c;
           v = -v;
         }
-        if (v <= best || !nr.covered(c, v, i, j, k)) continue;
+        if (v <= best || !nr.covered(c, v, i, j, k, last_out)) continue;
         put_direction(c, mstnrm);
         best = v + kCapTie;
         found = true;
