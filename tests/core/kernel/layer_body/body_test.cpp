@@ -257,6 +257,36 @@ TEST(LayerBody, OnlyMarkedSurfacesMakeTheBodyAndTheirBorderIsOpen) {
   EXPECT_GT(open, 0);
 }
 
+TEST(LayerBody, ANonManifoldWallEdgeLinksToTheNextMarkedFace) {
+  struct Case {
+    std::vector<int> blref;  // references 1, 2, 3 of the three faces on the edge (1, 2)
+    std::vector<int> want;   // the body face across that edge, per body face
+  };
+  for (const Case& k : {Case{{1, 1, 1}, {2, 3, 1}}, Case{{1, 0, 1}, {2, 1}},
+                        Case{{1, 0, 0}, {0}}}) {
+    CubeBody c;
+    KernelMesh fan;
+    fan.add_point(0, 0, 0);
+    fan.add_point(0, 0, 1);
+    fan.add_point(1, 0, 0.5);
+    fan.add_point(-1, 0.5, 0.5);
+    fan.add_point(-1, -0.5, 0.5);
+    for (int a = 3; a <= 5; ++a) fan.add_face(1, 2, a, a - 2);
+    fan.reset_links();
+    dravik::test::brute_face_links(fan);
+    c.m = fan;
+    c.blref = {k.blref[0], k.blref[1], k.blref[2], 0, 0, 0};
+    c.prep();
+    ASSERT_EQ(c.nfabo, static_cast<int>(k.want.size()));
+    for (int i = 1; i <= c.nfabo; ++i) {
+      // The edge (1, 2) is edge 3 of every face (opposite vertex 3); the others are open.
+      EXPECT_EQ(c.fs(3, i), k.want[i - 1]) << i;
+      EXPECT_EQ(c.fs(1, i), 0);
+      EXPECT_EQ(c.fs(2, i), 0);
+    }
+  }
+}
+
 TEST(LayerBody, NormalsEdgesAndRidgesOfTheCube) {
   CubeBody c;
   c.prep();
