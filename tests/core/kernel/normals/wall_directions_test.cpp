@@ -161,6 +161,36 @@ TEST(SymmetryPlanes, TwoPlanesMirrorTheSetTwice) {
   EXPECT_EQ(signs, (std::vector<int>{0, 1, 2, 3}));
 }
 
+TEST(SymmetryPlanes, CollectionAloneLeavesTheSet) {
+  CornerSymmetry c;
+  int ndimn = 3, nnode = 4, nsurf = 6, mfsym = 100;
+  kr_symface(&ndimn, &nnode, &c.m.npoin, &c.m.nface, &nsurf, c.m.coord.data(), c.m.bf(), c.m.fs(),
+             c.m.lfasu.data(), c.blref.data(), &c.mark, c.fmark.data(), &c.ipoin, &c.iface,
+             &c.isym, &mfsym, &c.nfsym, c.lfsym, c.ifsym, c.bfsym, c.rfsym);
+  EXPECT_EQ(c.isym, 1);
+  ASSERT_EQ(c.nfsym, 2);
+  EXPECT_EQ(c.nnor, 1);
+  std::vector<int> refs{c.lfsym[0], c.lfsym[1]};
+  std::sort(refs.begin(), refs.end());
+  EXPECT_EQ(refs, (std::vector<int>{3, 5}));
+  for (int s = 0; s < 2; ++s) {
+    const int f = c.ifsym[s];
+    EXPECT_EQ(c.m.lfasu[f - 1], c.lfsym[s]);
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(c.bfsym[4 * s + j - 1], c.m.face(j, f));
+    // The plane's unit normal: the y axis for y = 0, the z axis for z = 0.
+    const int axis = c.lfsym[s] == 3 ? 1 : 2;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(std::fabs(c.rfsym[3 * s + k]), k == axis ? 1.0 : 0.0, 1e-12) << s;
+  }
+  // Only the layer wall around the point: no symmetry surface.
+  CornerSymmetry d;
+  d.blref = {1, 1, 1, 1, 1, 1};
+  d.call();
+  EXPECT_EQ(d.isym, 0);
+  EXPECT_EQ(d.nfsym, 0);
+  EXPECT_EQ(d.nnor, 1);
+}
+
 TEST(SymmetryPlanesDeathTest, AFailedBallOrAFullSetEndsTheRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
