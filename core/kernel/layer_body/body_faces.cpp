@@ -200,11 +200,11 @@ using dravik::detail::BodyRecords;
 using dravik::detail::LayerStep;
 using dravik::detail::MeshView;
 
-#define DRAVIK_BODY_VIEW(v)                                                                   \
-  DRAVIK_VIEW_SET(v, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, medge, npoin,   \
-                  nboun, nface, nelem, coord, bconi, bconr, intmat, esuel, bface, fsufa, lfasu, \
-                  nsurf, blref, nfabo, bfabo, fsubo, inpoed, ledge, vedge, lpoib, base, mark,  \
-                  pmark, tmark, fmark, colpoi, coltet, ledg1, ledg2, ledg3)
+#define DRAVIK_BODY_VIEW(v)                                                                       \
+  DRAVIK_VIEW_SET(v, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, medge, npoin, nboun, \
+                  nface, nelem, coord, bconi, bconr, intmat, esuel, bface, fsufa, lfasu, nsurf,   \
+                  blref, nfabo, bfabo, fsubo, inpoed, ledge, vedge, lpoib, base, mark, pmark,     \
+                  tmark, fmark, colpoi, coltet, ledg1, ledg2, ledg3)
 #define DRAVIK_BODY_RECORDS                                                                    \
   BodyRecords {                                                                                \
     mldat, mplay, nlcob, mlnor, nplay, nlnor, bldat, bllnk, blprv, blnxt, blnor, blsiz, blfac, \

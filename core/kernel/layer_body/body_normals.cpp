@@ -140,7 +140,8 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
         const int v = bfabo(j, k);
         if (pmark(v) == mark) continue;
         if (nplay >= a.mplay)
-          buffer_exit("  ## ERROR: KR_BLBODY: INCREASE MPLAY ", a.mplay, "  RE-COMPILATION NEEDED ");
+          buffer_exit("  ## ERROR: KR_BLBODY: INCREASE MPLAY ", a.mplay,
+                      "  RE-COMPILATION NEEDED ");
         ++nplay;
         a.bllnk[v - 1] = nplay;
         a.point(layer::kPointVertex, nplay) = v;
@@ -201,8 +202,7 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
                       "  RECOMPILATION NEEDED ");
         for (int c = 1; c <= 3; ++c) rnorm[3 * nnor + c - 1] = rfabo(c, fa);
         lnorm[nnor++] = fa;
-        if (!border && (fsubo(1, fa) <= 0 || fsubo(2, fa) <= 0 || fsubo(3, fa) <= 0))
-          border = true;
+        if (!border && (fsubo(1, fa) <= 0 || fsubo(2, fa) <= 0 || fsubo(3, fa) <= 0)) border = true;
       }
       if (nnor == 0) continue;
     }
@@ -216,9 +216,9 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
         (say(" nnor = ") << nnor).write();
         raise_exit(DRAVIK_EXIT_TOPOLOGY);
       }
-      kr_symplane(m.ndimn, m.nnode, m.npoin, m.nface, m.nsurf, m.coord, m.bface, m.fsufa,
-                  m.lfasu, m.blref, m.mark, m.fmark, &ip, &ifb, &mnor, &nnor, rnorm.data(),
-                  lnorm.data(), &isym, &mfsym, &nfsym, lfsym, ifsym, bfsym, rfsym);
+      kr_symplane(m.ndimn, m.nnode, m.npoin, m.nface, m.nsurf, m.coord, m.bface, m.fsufa, m.lfasu,
+                  m.blref, m.mark, m.fmark, &ip, &ifb, &mnor, &nnor, rnorm.data(), lnorm.data(),
+                  &isym, &mfsym, &nfsym, lfsym, ifsym, bfsym, rfsym);
     }
     double dir[3];
     int ierr = 0;
@@ -265,16 +265,15 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
          a.nplay, a.bldat, a.bllnk, a.lopen, a.lclose, s.nedge, m.inpoed, m.ledge);
   const int normals = nlnor;
   int nlcob = a.nlcob, nlayer = s.nlayer, ilay = s.ilayer;
-  mulnorm0(m.izor, m.ndimn, m.nnode, m.mface, m.npoin, m.nface, m.nfabo, m.nboun, s.nedge,
-           m.coord, a.rface, m.bface, m.lfasu, m.fsufa, m.bfabo, m.fsubo, a.esufa, a.lfabo,
-           a.bfnor, m.inpoed, m.ledge, m.lpoib, a.fbase, m.mark, m.fmark, m.nsurf, m.blref,
-           &nlayer, const_cast<double*>(s.sizlay), &ilay, &mldat, &nlcob, a.nplay, &mlnor,
-           a.nlnor, a.bldat, a.bllnk, a.blnor, a.blsiz, a.blfac, a.blcob, a.lopen, a.lclose,
-           m.ledg3);
+  mulnorm0(m.izor, m.ndimn, m.nnode, m.mface, m.npoin, m.nface, m.nfabo, m.nboun, s.nedge, m.coord,
+           a.rface, m.bface, m.lfasu, m.fsufa, m.bfabo, m.fsubo, a.esufa, a.lfabo, a.bfnor,
+           m.inpoed, m.ledge, m.lpoib, a.fbase, m.mark, m.fmark, m.nsurf, m.blref, &nlayer,
+           const_cast<double*>(s.sizlay), &ilay, &mldat, &nlcob, a.nplay, &mlnor, a.nlnor, a.bldat,
+           a.bllnk, a.blnor, a.blsiz, a.blfac, a.blcob, a.lopen, a.lclose, m.ledg3);
   using ffmt::I;
-  const std::string line = I(nplay, 10) + " vertex " + I(nfabo, 10) + " triangles " +
-                           I(nfail, 10) + " neg. visibility point " + I(normals, 10) +
-                           " normals " + I(0, 10) + " multi-normals";
+  const std::string line = I(nplay, 10) + " vertex " + I(nfabo, 10) + " triangles " + I(nfail, 10) +
+                           " neg. visibility point " + I(normals, 10) + " normals " + I(0, 10) +
+                           " multi-normals";
   std::printf("%s\n", line.c_str());
   // The interface-face check of every body face ("blbody") goes here; its result is unused.
 }
@@ -317,9 +316,8 @@ void blcad0(int* /*ndimn*/, int* nnode, int* /*npoin*/, int* nface, double* coor
         lines(f);
         dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
       }
-      const double h = dravik::detail::volume_angle(x.col(bf(1, i)), x.col(bf(2, i)),
-                                                    x.col(bf(3, i)), x.col(bf(k, f)),
-                                                    rf.col(i), rf.col(f));
+      const double h = dravik::detail::volume_angle(
+          x.col(bf(1, i)), x.col(bf(2, i)), x.col(bf(3, i)), x.col(bf(k, f)), rf.col(i), rf.col(f));
       if (h <= dravik::detail::kClosingAngle)
         ledge[u - 1] = dravik::layer::kEdgeClosing;
       else if (h >= dravik::detail::kOpeningAngle)
@@ -340,25 +338,24 @@ void blcad0(int* /*ndimn*/, int* nnode, int* /*npoin*/, int* nface, double* coor
 
 void mulnorm0(int64_t*, int*, int*, int*, int*, int*, int*, int*, int*, double*, double*, int*,
               int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*,
-              int*, int*, double*, int*, int*, int*, int*, int*, int*, int*, int*, double*,
-              double*, double*, int*, int*, int*, int*) {
+              int*, int*, double*, int*, int*, int*, int*, int*, int*, int*, int*, double*, double*,
+              double*, int*, int*, int*, int*) {
   dravik::detail::say(" ** internal: multi-normal deactivated in mulnor0 ").write();
 }
 
-void kr_blbody(int64_t* izor, int* nopt, int* iopt, double* dopt, DRAVIK_BODY_ARGS,
-               int* ndomn, int* tagvol, DRAVIK_BODY_ARRAYS, int* bfnor, DRAVIK_BODY_TAIL,
-               int* lopen, int* lclose, DRAVIK_BODY_LINKS, double* bldno, int* ledg1,
-               int* ledg2, int* ledg3) {
+void kr_blbody(int64_t* izor, int* nopt, int* iopt, double* dopt, DRAVIK_BODY_ARGS, int* ndomn,
+               int* tagvol, DRAVIK_BODY_ARRAYS, int* bfnor, DRAVIK_BODY_TAIL, int* lopen,
+               int* lclose, DRAVIK_BODY_LINKS, double* bldno, int* ledg1, int* ledg2, int* ledg3) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface,
-                  melem, medge, npoin, nboun, nface, nelem, coord, bconi, bconr, intmat, esuel,
-                  bface, fsufa, lfasu, nsurf, blref, ndomn, tagvol, nfabo, bfabo, fsubo, inpoed,
-                  ledge, vedge, lpoib, base, mark, pmark, tmark, fmark, colpoi, coltet, ledg1,
-                  ledg2, ledg3);
+  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem,
+                  medge, npoin, nboun, nface, nelem, coord, bconi, bconr, intmat, esuel, bface,
+                  fsufa, lfasu, nsurf, blref, ndomn, tagvol, nfabo, bfabo, fsubo, inpoed, ledge,
+                  vedge, lpoib, base, mark, pmark, tmark, fmark, colpoi, coltet, ledg1, ledg2,
+                  ledg3);
   v.gradf = bldno;
   dravik::layer::LayerArrays a = dravik::detail::layer_arrays_of(dravik::detail::BodyRecords{
-      mldat, mplay, nlcob, mlnor, nplay, nlnor, bldat, bllnk, blprv, blnxt, blnor, blsiz, blfac,
-      blcob, esubo, rfabo, bfnor, lfabo, colfac, fbase, lopen, lclose});
+      mldat, mplay, nlcob, mlnor, nplay, nlnor, bldat, bllnk,  blprv, blnxt, blnor,
+      blsiz, blfac, blcob, esubo, rfabo, bfnor, lfabo, colfac, fbase, lopen, lclose});
   dravik::run_entry([&] {
     dravik::detail::build_body_normals(v, a, {nedge, *nlayer, sizlay, *ilayer});
   });

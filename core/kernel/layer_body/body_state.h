@@ -5,14 +5,29 @@
 #include "core/kernel/common/mesh_view.h"
 #include "core/kernel/normal_links/layer_arrays.h"
 
+// The shared runs of the body builders' argument lists, for their definitions.
+#define DRAVIK_BODY_ARGS                                                                          \
+  int *ndimn, int *nnode, int *nconi, int *nconr, int *mpoin, int *mboun, int *mface, int *melem, \
+      int *medge, int *npoin, int *nboun, int *nface, int *nelem, int *nedge, double *coord,      \
+      int *bconi, double *bconr, int *intmat, int *esuel, int *bface, int *fsufa, int *lfasu,     \
+      int *nsurf, int *blref
+#define DRAVIK_BODY_ARRAYS int *nfabo, int *bfabo, int *fsubo, int *lfabo, int *esubo
+#define DRAVIK_BODY_TAIL                                                                        \
+  double *rfabo, int *inpoed, int *ledge, double *vedge, int *lpoib, int *base, int *fbase,     \
+      int *mark, int *pmark, int *tmark, int *fmark, int *colpoi, int *coltet, int *colfac,     \
+      int *nlayer, double *sizlay, int *ilayer, int *mldat, int *mplay, int *mlnor, int *nlcob, \
+      int *nplay, int *nlnor, int *bldat
+#define DRAVIK_BODY_LINKS \
+  int *bllnk, int *blprv, int *blnxt, double *blnor, double *blsiz, double *blfac, int *blcob
+
 namespace dravik::detail {
 
 // The per-layer settings the body builders read besides the view and the records.
 struct LayerStep {
-  int* nedge;            // body edges, in the view's inpoed and ledge
-  int nlayer;            // sizlay(1..nlayer)
+  int* nedge;  // body edges, in the view's inpoed and ledge
+  int nlayer;  // sizlay(1..nlayer)
   const double* sizlay;
-  int ilayer;            // the layer being prepared (1: the wall)
+  int ilayer;  // the layer being prepared (1: the wall)
 };
 
 // The records as the exported routines receive them, by address.

@@ -46,9 +46,8 @@ struct GroupStack : dravik::WorkUse<int> {
 // across edge k of f is cut off; `waived(f, k)` whether the lean test is waived there.
 template <class Stop, class Waived>
 void grow_group(int nnode, const int* bface, const int* fsufa, const double* rface,
-                const int* lface, int* mark, int* fmark, int ip, int iopen, int ifa01,
-                int mlist, int* nlist, int* list, int* chkco, const char* who, Stop stop,
-                Waived waived) {
+                const int* lface, int* mark, int* fmark, int ip, int iopen, int ifa01, int mlist,
+                int* nlist, int* list, int* chkco, const char* who, Stop stop, Waived waived) {
   if (mlist < 1 || ifa01 < 1) {
     *nlist = 0;
     return;
@@ -72,7 +71,8 @@ void grow_group(int nnode, const int* bface, const int* fsufa, const double* rfa
       if (g <= 0 || lface[g - 1] != 0) continue;
       if (!stop(f, k, g) && fmark[g - 1] != s) {
         const double* n = rf.col(g);
-        if (!waived(f, k) && iopen == 1 && ref[0] * n[0] + ref[1] * n[1] + ref[2] * n[2] < kGroupDot) {
+        if (!waived(f, k) && iopen == 1 &&
+            ref[0] * n[0] + ref[1] * n[1] + ref[2] * n[2] < kGroupDot) {
           *chkco = 1;
           continue;
         }
@@ -90,12 +90,12 @@ void grow_group(int nnode, const int* bface, const int* fsufa, const double* rfa
 
 extern "C" {
 
-void extrudebl(int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*,
-               int*, double*, int*, double*, int*, int*, int*, int*, int*, int*, int*, double*,
-               int*, int*, int*, int*, int*, int*, double*, int*, int*, double*, int*, int*,
-               int*, int*, int*, int*, int*, int*, double*, double*, double*, double*, int*,
-               int*, int*, int*, double*, int*, int*, int*, int*, int*, int*, double*, int*,
-               int*, int*, double*, double*, double*, int*, int*, int*, int*) {
+void extrudebl(int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*,
+               double*, int*, double*, int*, int*, int*, int*, int*, int*, int*, double*, int*,
+               int*, int*, int*, int*, int*, double*, int*, int*, double*, int*, int*, int*, int*,
+               int*, int*, int*, int*, double*, double*, double*, double*, int*, int*, int*, int*,
+               double*, int*, int*, int*, int*, int*, int*, double*, int*, int*, int*, double*,
+               double*, double*, int*, int*, int*, int*) {
   say("Extrude BL").write();
   dravik::raise_exit(DRAVIK_EXIT_USAGE);
 }
@@ -240,18 +240,20 @@ void blgroup0(int* /*ndimn*/, int* nnode, int* /*npoin*/, int* /*nface*/, int* /
     grow_group(
         *nnode, bface, fsufa, rface, lface, mark, fmark, *ip, *iopen, *ifa01, *mlist, nlist, list,
         chkco, "  ## ERROR: BLGROUP0: INCREASE MSTACK",
-        [&](int f, int k, int g) { return kind(f, k) == dravik::layer::kEdgeOpening || g == *ifa02; },
+        [&](int f, int k, int g) {
+          return kind(f, k) == dravik::layer::kEdgeOpening || g == *ifa02;
+        },
         [&](int f, int k) { return kind(f, k) == dravik::layer::kEdgeClosing; });
   });
 }
 
 void blgroup1(int* ndimn, int* nnode, int* npoin, int* nface, int* /*nedge*/, double* coord,
               int* bface, int* fsufa, double* rface, int* lface, int* mark, int* fmark, int* ip,
-              int* iopen, int* ifa01, int* ifa02, int* mlist, int* nlist, int* list,
-              int* chkco) {
+              int* iopen, int* ifa01, int* ifa02, int* mlist, int* nlist, int* list, int* chkco) {
   auto angle = [&](int f, int k) {
     int ierro = 0;
-    const double a = angedge(ndimn, nnode, npoin, nface, coord, bface, fsufa, rface, &f, &k, &ierro);
+    const double a =
+        angedge(ndimn, nnode, npoin, nface, coord, bface, fsufa, rface, &f, &k, &ierro);
     return ierro != 0 ? 180.0 : a;
   };
   dravik::run_entry([&] {
@@ -282,8 +284,8 @@ void edgvec(int* ndimn, int* /*npoin*/, double* coord, int* ip, int* iv1, int* i
   for (int c = 0; c < 3; ++c) edgnor[c] = d[c] / std::sqrt(l2);
 }
 
-double angedge(int* ndimn, int* nnode, int* /*npoin*/, int* /*nface*/, double* coord,
-               int* bface, int* fsufa, double* rface, int* ifa, int* ie, int* ierro) {
+double angedge(int* ndimn, int* nnode, int* /*npoin*/, int* /*nface*/, double* coord, int* bface,
+               int* fsufa, double* rface, int* ifa, int* ie, int* ierro) {
   const auto bf = dravik::table(bface, *nnode);
   const auto fs = dravik::table(fsufa, *nnode);
   const auto x = dravik::table(coord, *ndimn);

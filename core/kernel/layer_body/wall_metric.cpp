@@ -64,9 +64,8 @@ bool face_log_metric(const double* p1, const double* p2, const double* p3, doubl
 
 extern "C" {
 
-void bfacemetlog(int* ndimn, int* nnode, int* /*nnmet*/, int* /*npoin*/, int* nfabo,
-                 double* coord, int* bfabo, double* eigval, double* eigvec, double* /*hnor*/,
-                 int* ierro) {
+void bfacemetlog(int* ndimn, int* nnode, int* /*nnmet*/, int* /*npoin*/, int* nfabo, double* coord,
+                 int* bfabo, double* eigval, double* eigvec, double* /*hnor*/, int* ierro) {
   const auto x = dravik::table(coord, *ndimn);
   const auto bf = dravik::table(bfabo, *nnode);
   for (int f = 1; f <= *nfabo; ++f)
@@ -78,7 +77,8 @@ void bfacemetlog(int* ndimn, int* nnode, int* /*nnmet*/, int* /*npoin*/, int* nf
 void kr_blsrcmetsurf(int* ndimn, int* nnode, int* nnmet, int* npoin, int* nfabo, double* coord,
                      int* bfabo, int* mark, int* pmark, double* metsurf) {
   const int nf = *nfabo > 0 ? *nfabo : 0, np = *npoin;
-  std::vector<double> eigval(3 * static_cast<std::size_t>(nf)), eigvec(9 * static_cast<std::size_t>(nf));
+  std::vector<double> eigval(3 * static_cast<std::size_t>(nf)),
+      eigvec(9 * static_cast<std::size_t>(nf));
   std::vector<double> airtot(static_cast<std::size_t>(np > 0 ? np : 0), 0.0);
   double hnor = 1;
   int ierro = 0;

@@ -48,9 +48,8 @@ void islinked(const int* nlcob, const int* /*nlnor*/, const int* blcob, const in
   }
 }
 
-void mergenormal(const int* /*npoin*/, const int* /*blnxt*/, const int* /*blprv*/,
-                 const int* nlcob, const int* nlnor, int* blcob, const int* lprio, const int* ino1,
-                 const int* ino2) {
+void mergenormal(const int* /*npoin*/, const int* /*blnxt*/, const int* /*blprv*/, const int* nlcob,
+                 const int* nlnor, int* blcob, const int* lprio, const int* ino1, const int* ino2) {
   const int ld = *nlcob;
   auto cob = [&](int row, int ino) -> int& { return blcob[ld * (ino - 1) + row - 1]; };
   int head1 = 0, head2 = 0, ok = 0;

@@ -17,8 +17,8 @@ void normaltail(const int* nlcob, const int* nlnor, const int* blcob, const int*
 void normalvertex(const int* nlcob, const int* nlnor, const int* blcob, const int* ino, int* ido,
                   int* iup);
 /* ok = 1 when ino lies on the chain from hed (hed >= 1) onwards along the next links, else 0. */
-void islinked(const int* nlcob, const int* nlnor, const int* blcob, const int* hed,
-              const int* ino, int* ok);
+void islinked(const int* nlcob, const int* nlnor, const int* blcob, const int* hed, const int* ino,
+              int* ok);
 /* Joins the chains of ino1 and ino2 (nothing when they are one already): the chain whose head
    has the greater kind blcob(1, .) comes first; on equal kinds that of ino1 only when
    lprio(head1) > lprio(head2). The other chain follows the first one's tail. */

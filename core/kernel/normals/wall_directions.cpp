@@ -33,7 +33,9 @@ struct WallNormals {
   // Every normal but i, j, k has c . n >= v - tie. The normal that failed last is tried
   // first: on a set no cap holds, most candidates fail on the same few.
   bool covered(W3 c, double v, int i, int j, int k, int& last_out) const {
-    auto out = [&](int l) { return l != i && l != j && l != k && dot(c, (*this)[l]) < v - kCapTie; };
+    auto out = [&](int l) {
+      return l != i && l != j && l != k && dot(c, (*this)[l]) < v - kCapTie;
+    };
     if (last_out >= 0 && out(last_out)) return false;
     for (int l = 0; l < n; ++l)
       if (out(l)) {
@@ -189,12 +191,11 @@ void mstnrmal(const double* rnrmal, const int* nnrmal, const int* ndim, double* 
 void kr_symplane(const int* /*ndimn*/, const int* nnode, const int* npoin, const int* nface,
                  const int* /*nsurf*/, const double* coord, const int* bface, const int* fsufa,
                  const int* lfasu, const int* blref, int* mark, int* fmark, const int* ipoin,
-                 const int* iface, const int* mnor, int* nnor, double* rnorm, int* lnorm,
-                 int* isym, const int* mfsym, int* nfsym, int* lfsym, int* ifsym, int* bfsym,
-                 double* rfsym) {
+                 const int* iface, const int* mnor, int* nnor, double* rnorm, int* lnorm, int* isym,
+                 const int* mfsym, int* nfsym, int* lfsym, int* ifsym, int* bfsym, double* rfsym) {
   dravik::run_entry([&] {
-    collect_symmetry(*nnode, *npoin, *nface, coord, bface, fsufa, lfasu, blref, mark, fmark,
-                     *ipoin, *iface, isym, *mfsym, nfsym, lfsym, ifsym, bfsym, rfsym, 3, false);
+    collect_symmetry(*nnode, *npoin, *nface, coord, bface, fsufa, lfasu, blref, mark, fmark, *ipoin,
+                     *iface, isym, *mfsym, nfsym, lfsym, ifsym, bfsym, rfsym, 3, false);
   });
   for (int k = 1; k <= *nfsym; ++k) {
     addsymnor0(nnode, npoin, coord, bfsym + static_cast<std::ptrdiff_t>(*nnode) * (k - 1),
@@ -206,12 +207,11 @@ void kr_symplane(const int* /*ndimn*/, const int* nnode, const int* npoin, const
 void kr_symface(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
                 const int* /*nsurf*/, const double* coord, const int* bface, const int* fsufa,
                 const int* lfasu, const int* blref, int* mark, int* fmark, const int* ipoin,
-                const int* iface, int* isym, const int* mfsym, int* nfsym, int* lfsym,
-                int* ifsym, int* bfsym, double* rfsym) {
+                const int* iface, int* isym, const int* mfsym, int* nfsym, int* lfsym, int* ifsym,
+                int* bfsym, double* rfsym) {
   dravik::run_entry([&] {
-    collect_symmetry(*nnode, *npoin, *nface, coord, bface, fsufa, lfasu, blref, mark, fmark,
-                     *ipoin, *iface, isym, *mfsym, nfsym, lfsym, ifsym, bfsym, rfsym, *ndimn,
-                     true);
+    collect_symmetry(*nnode, *npoin, *nface, coord, bface, fsufa, lfasu, blref, mark, fmark, *ipoin,
+                     *iface, isym, *mfsym, nfsym, lfsym, ifsym, bfsym, rfsym, *ndimn, true);
   });
 }
 

@@ -21,15 +21,14 @@ void mstnrmal(const double* rnrmal, const int* nnrmal, const int* ndim, double* 
 void kr_symplane(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
                  const int* nsurf, const double* coord, const int* bface, const int* fsufa,
                  const int* lfasu, const int* blref, int* mark, int* fmark, const int* ipoin,
-                 const int* iface, const int* mnor, int* nnor, double* rnorm, int* lnorm,
-                 int* isym, const int* mfsym, int* nfsym, int* lfsym, int* ifsym, int* bfsym,
-                 double* rfsym);
+                 const int* iface, const int* mnor, int* nnor, double* rnorm, int* lnorm, int* isym,
+                 const int* mfsym, int* nfsym, int* lfsym, int* ifsym, int* bfsym, double* rfsym);
 /* The collection of kr_symplane without the mirrors; rfsym(ndimn, .). */
 void kr_symface(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
                 const int* nsurf, const double* coord, const int* bface, const int* fsufa,
                 const int* lfasu, const int* blref, int* mark, int* fmark, const int* ipoin,
-                const int* iface, int* isym, const int* mfsym, int* nfsym, int* lfsym,
-                int* ifsym, int* bfsym, double* rfsym);
+                const int* iface, int* isym, const int* mfsym, int* nfsym, int* lfsym, int* ifsym,
+                int* bfsym, double* rfsym);
 
 #ifdef __cplusplus
 }

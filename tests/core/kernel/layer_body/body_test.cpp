@@ -32,8 +32,8 @@ struct CubeBody {
   int nedge = 0, nsurf = 6, ndomn = 1, nfabo = 0, nlayer = 3, ilayer = 1;
   int mldat = 9, mplay, mlnor, nlcob = 6, nplay = 0, nlnor = 0;
   std::vector<int> bconi, blref, tagvol{0, 0}, bfabo, fsubo, lfabo, esubo, bfnor, inpoed, ledge,
-      lpoib, base, fbase, pmark, tmark, fmark, colpoi, coltet, colfac, bldat, lopen, lclose,
-      bllnk, blprv, blnxt, blcob, ledg1, ledg2, ledg3, iopt;
+      lpoib, base, fbase, pmark, tmark, fmark, colpoi, coltet, colfac, bldat, lopen, lclose, bllnk,
+      blprv, blnxt, blcob, ledg1, ledg2, ledg3, iopt;
   std::vector<double> bconr, rfabo, vedge, blnor, blsiz, blfac, bldno, dopt;
   double sizlay[3] = {0.01, 0.02, 0.04};
   int mark = 1, nopt = 400;
@@ -102,24 +102,23 @@ struct CubeBody {
       &m.nface, &m.nelem, &nedge, m.coord.data(), bconi.data(), bconr.data(), m.im(), m.ev(), \
       m.bf(), m.fs(), m.lfasu.data(), &nsurf, blref.data()
 #define CUBE_BODY &nfabo, bfabo.data(), fsubo.data(), lfabo.data(), esubo.data()
-#define CUBE_TAIL                                                                             \
-  rfabo.data(), inpoed.data(), ledge.data(), vedge.data(), lpoib.data(), base.data(),         \
-      fbase.data(), &mark, pmark.data(), tmark.data(), fmark.data(), colpoi.data(),           \
-      coltet.data(), colfac.data(), &nlayer, sizlay, &ilayer, &mldat, &mplay, &mlnor, &nlcob, \
-      &nplay, &nlnor, bldat.data()
-#define CUBE_LINKS                                                                            \
-  bllnk.data(), blprv.data(), blnxt.data(), blnor.data(), blsiz.data(), blfac.data(),         \
-      blcob.data()
+#define CUBE_TAIL                                                                                  \
+  rfabo.data(), inpoed.data(), ledge.data(), vedge.data(), lpoib.data(), base.data(),              \
+      fbase.data(), &mark, pmark.data(), tmark.data(), fmark.data(), colpoi.data(), coltet.data(), \
+      colfac.data(), &nlayer, sizlay, &ilayer, &mldat, &mplay, &mlnor, &nlcob, &nplay, &nlnor,     \
+      bldat.data()
+#define CUBE_LINKS \
+  bllnk.data(), blprv.data(), blnxt.data(), blnor.data(), blsiz.data(), blfac.data(), blcob.data()
 
   void prep() {
-    kr_blprep(zor, CUBE_ARGS, &ndomn, tagvol.data(), CUBE_BODY, bfnor.data(), CUBE_TAIL,
-              CUBE_LINKS, bldno.data(), ledg1.data(), ledg2.data(), ledg3.data());
+    kr_blprep(zor, CUBE_ARGS, &ndomn, tagvol.data(), CUBE_BODY, bfnor.data(), CUBE_TAIL, CUBE_LINKS,
+              bldno.data(), ledg1.data(), ledg2.data(), ledg3.data());
   }
   std::string body() {
     return dravik::test::capture_stdout([&] {
-      kr_blbody(zor, &nopt, iopt.data(), dopt.data(), CUBE_ARGS, &ndomn, tagvol.data(),
-                CUBE_BODY, bfnor.data(), CUBE_TAIL, lopen.data(), lclose.data(), CUBE_LINKS,
-                bldno.data(), ledg1.data(), ledg2.data(), ledg3.data());
+      kr_blbody(zor, &nopt, iopt.data(), dopt.data(), CUBE_ARGS, &ndomn, tagvol.data(), CUBE_BODY,
+                bfnor.data(), CUBE_TAIL, lopen.data(), lclose.data(), CUBE_LINKS, bldno.data(),
+                ledg1.data(), ledg2.data(), ledg3.data());
     });
   }
   void vol() {
@@ -262,8 +261,8 @@ TEST(LayerBody, ANonManifoldWallEdgeLinksToTheNextMarkedFace) {
     std::vector<int> blref;  // references 1, 2, 3 of the three faces on the edge (1, 2)
     std::vector<int> want;   // the body face across that edge, per body face
   };
-  for (const Case& k : {Case{{1, 1, 1}, {2, 3, 1}}, Case{{1, 0, 1}, {2, 1}},
-                        Case{{1, 0, 0}, {0}}}) {
+  for (const Case& k :
+       {Case{{1, 1, 1}, {2, 3, 1}}, Case{{1, 0, 1}, {2, 1}}, Case{{1, 0, 0}, {0}}}) {
     CubeBody c;
     KernelMesh fan;
     fan.add_point(0, 0, 0);
@@ -308,7 +307,8 @@ TEST(LayerBody, NormalsEdgesAndRidgesOfTheCube) {
       int common = 0;
       for (int k = 0; k < 3; ++k) {
         const double xa = c.x(a)[k], xb = c.x(b)[k];
-        common += std::fabs(xa - xb) < 1e-12 && (std::fabs(xa) < 1e-12 || std::fabs(xa - 1) < 1e-12);
+        common +=
+            std::fabs(xa - xb) < 1e-12 && (std::fabs(xa) < 1e-12 || std::fabs(xa - 1) < 1e-12);
       }
       on_edge = common == 2;
     }
@@ -482,11 +482,34 @@ TEST(LayerBodyDeathTest, FatalEndsOfTheBuilders) {
     int code;
   };
   const std::vector<Case> cases = {
-      {"too few layer-point records", [](CubeBody& c) { c.prep(); c.mplay = 100; c.body(); }, 2},
-      {"too few body edges", [](CubeBody& c) { c.prep(); c.medge = 300; c.body(); }, 2},
-      {"too few normals", [](CubeBody& c) { c.prep(); c.mlnor = 100; c.body(); }, 2},
+      {"too few layer-point records",
+       [](CubeBody& c) {
+         c.prep();
+         c.mplay = 100;
+         c.body();
+       },
+       2},
+      {"too few body edges",
+       [](CubeBody& c) {
+         c.prep();
+         c.medge = 300;
+         c.body();
+       },
+       2},
+      {"too few normals",
+       [](CubeBody& c) {
+         c.prep();
+         c.mlnor = 100;
+         c.body();
+       },
+       2},
       {"a face link not returned",
-       [](CubeBody& c) { c.prep(); c.fs(1, 1) = c.nfabo; c.body(); }, 8},
+       [](CubeBody& c) {
+         c.prep();
+         c.fs(1, 1) = c.nfabo;
+         c.body();
+       },
+       8},
       {"an invalid base face",
        [](CubeBody& c) {
          c.prep();
@@ -494,7 +517,12 @@ TEST(LayerBodyDeathTest, FatalEndsOfTheBuilders) {
          c.body();
        },
        8},
-      {"an empty layer below a later body", [](CubeBody& c) { c.ilayer = 4; c.vol(); }, 8},
+      {"an empty layer below a later body",
+       [](CubeBody& c) {
+         c.ilayer = 4;
+         c.vol();
+       },
+       8},
       {"later-layer edges beyond medge",
        [](CubeBody& c) {
          for (int e = 1; e <= c.m.nelem; ++e) c.coltet[e - 1] = e % 2;

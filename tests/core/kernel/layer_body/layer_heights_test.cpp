@@ -39,13 +39,16 @@ TEST(LayerHeights, GrowthLawTable) {
     std::vector<double> want;  // hand values
   };
   const std::vector<Case> cases = {
-      {"accelerated up to the cap", {1e-4, 1.2, 1.1, 1.5, 2, 6},
+      {"accelerated up to the cap",
+       {1e-4, 1.2, 1.1, 1.5, 2, 6},
        {1e-4, 1e-4, 1.2e-4, 1.584e-4, 2.299968e-4, 3.449952e-4}},
-      {"acceleration 1 counts as unset (1.05)", {1.0, 2.0, 1.0, 10.0, 1, 4},
+      {"acceleration 1 counts as unset (1.05)",
+       {1.0, 2.0, 1.0, 10.0, 1, 4},
        {1.0, 2.0, 4.2, 4.2 * 2.205}},
       {"acceleration 1.0001 is used", {1.0, 2.0, 1.0001, 10.0, 1, 3}, {1.0, 2.0, 4.0004}},
       {"constant layers cover all", {0.5, 1.3, 1.1, 2.0, 9, 4}, {0.5, 0.5, 0.5, 0.5}},
-      {"no constant layer still keeps the first", {1.0, 1.5, -1, -1, 0, 4},
+      {"no constant layer still keeps the first",
+       {1.0, 1.5, -1, -1, 0, 4},
        {1.0, 1.5, 2.25, 3.375}},
       {"cap below g0 keeps g0", {1.0, 1.5, 1.2, 1.1, 1, 3}, {1.0, 1.5, 2.25}},
   };

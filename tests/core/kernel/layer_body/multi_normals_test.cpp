@@ -2,8 +2,8 @@
 // face groups around a point, edge vectors and volume angles.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -79,8 +79,9 @@ struct Ridge {
   Hinge h{0, -1, -1, 0};
   int ndimn = 3, nnode = 4, npoin = 4, nfabo = 2, nedge = 1, mark = 0, mldat = 9, nplay = 2,
       nlnor = 2;
-  std::vector<int> lfabo{1, 1}, pmark = std::vector<int>(4, 0), fmark{0, 0}, inpoed{1, 2},
-                   ledge{4}, bldat = std::vector<int>(18, 0), bllnk{1, 2, 0, 0}, esufa{0, 0, 1, 0, 0, 0, 1, 0};
+  std::vector<int> lfabo{1, 1}, pmark = std::vector<int>(4, 0), fmark{0, 0}, inpoed{1, 2}, ledge{4},
+                                bldat = std::vector<int>(18, 0), bllnk{1, 2, 0, 0},
+                                esufa{0, 0, 1, 0, 0, 0, 1, 0};
   std::vector<double> blnor, blsiz{0.1, 0.1}, blfac{1, 1};
   explicit Ridge(const std::vector<double>& nor, Hinge hinge = Hinge(0, -1, -1, 0))
       : h(hinge), blnor(nor) {
@@ -131,8 +132,8 @@ TEST(CornerHeights, ANormalSeeingNoFaceKeepsAFactorOfOne) {
 
 // A flat fan of six faces around vertex 1; spokes 1 and 4 are opening ridges.
 struct Fan {
-  int ndimn = 3, nnode = 4, npoin = 7, nface = 6, nedge = 6, mark = 0, ip = 1, iopen = 0,
-      ifa01 = 2, ifa02 = 0, mlist = 10, nlist = 0, chkco = 0;
+  int ndimn = 3, nnode = 4, npoin = 7, nface = 6, nedge = 6, mark = 0, ip = 1, iopen = 0, ifa01 = 2,
+      ifa02 = 0, mlist = 10, nlist = 0, chkco = 0;
   std::vector<double> coord{0, 0, 0}, rface;
   std::vector<int> faces, links, esufa, ledge{4, 0, 0, 4, 0, 0}, lface{0, 0, 0, 0, 0, 0},
       fmark{0, 0, 0, 0, 0, 0}, list = std::vector<int>(10, 0);
@@ -174,13 +175,13 @@ TEST(FaceGroups, OpeningRidgesCutTheFan) {
 
 // blgroup1 on the hinge from face A: the volume angle decides whether B joins.
 std::vector<int> hinge_group(Hinge h, int iopen, int* chkco) {
-  int ndimn = 3, nnode = 4, npoin = 4, nface = 2, nedge = 0, mark = 0, ip = 1, ifa01 = 1,
-      ifa02 = 0, mlist = 4, nlist = 0;
+  int ndimn = 3, nnode = 4, npoin = 4, nface = 2, nedge = 0, mark = 0, ip = 1, ifa01 = 1, ifa02 = 0,
+      mlist = 4, nlist = 0;
   std::vector<int> lface{0, 0}, fmark{0, 0}, list(4, 0);
   *chkco = 0;
-  blgroup1(&ndimn, &nnode, &npoin, &nface, &nedge, h.coord.data(), h.faces.data(),
-           h.links.data(), h.rface.data(), lface.data(), &mark, fmark.data(), &ip, &iopen,
-           &ifa01, &ifa02, &mlist, &nlist, list.data(), chkco);
+  blgroup1(&ndimn, &nnode, &npoin, &nface, &nedge, h.coord.data(), h.faces.data(), h.links.data(),
+           h.rface.data(), lface.data(), &mark, fmark.data(), &ip, &iopen, &ifa01, &ifa02, &mlist,
+           &nlist, list.data(), chkco);
   list.resize(nlist);
   return list;
 }
@@ -214,11 +215,11 @@ struct OneMore {
   int ndimn = 3, nnode = 4, npoin = 1, nface = 2, mldat = 9, nlcob = 6, nplay = 1, mlnor = 10,
       nlnor, nlayer = 2, ilay = 3, ip = 1, ifa0 = 1, nlist = 2, isym = 0, nfsym = 0;
   std::vector<int> bface{0, 0, 0, 0, 0, 0, 0, 0}, bldat = std::vector<int>(9, 0), bllnk{1},
-                   blcob = std::vector<int>(60, -1), list{1, 2}, lfsym{0}, ifsym{0},
-                   bfsym{0, 0, 0, 0};
-  std::vector<double> coord{0, 0, 0}, rface{1, 0, 0, 0, 0, 1}, blnor = std::vector<double>(30, 0),
-                      blsiz = std::vector<double>(10, 0), blfac = std::vector<double>(10, 0),
-                      sizlay{0.5, 0.25}, rfsym{0, 0, 0};
+                                                  blcob = std::vector<int>(60, -1), list{1, 2},
+                                                  lfsym{0}, ifsym{0}, bfsym{0, 0, 0, 0};
+  std::vector<double> coord{0, 0, 0}, rface{1, 0, 0, 0, 0, 1},
+      blnor = std::vector<double>(30, 0), blsiz = std::vector<double>(10, 0),
+      blfac = std::vector<double>(10, 0), sizlay{0.5, 0.25}, rfsym{0, 0, 0};
   explicit OneMore(int have) : nlnor(have) {
     bldat[0] = 1;
     bldat[2] = have;
@@ -228,9 +229,9 @@ struct OneMore {
     return dravik::test::capture_stdout([&] {
       addmnorm0(&ndimn, &nnode, &npoin, &nface, bface.data(), coord.data(), rface.data(), &mldat,
                 &nlcob, &nplay, &mlnor, &nlnor, bldat.data(), bllnk.data(), blnor.data(),
-                blsiz.data(), blfac.data(), blcob.data(), &nlayer, sizlay.data(), &ilay, &ip,
-                &ifa0, &nlist, list.data(), &isym, &nfsym, lfsym.data(), ifsym.data(),
-                bfsym.data(), rfsym.data());
+                blsiz.data(), blfac.data(), blcob.data(), &nlayer, sizlay.data(), &ilay, &ip, &ifa0,
+                &nlist, list.data(), &isym, &nfsym, lfsym.data(), ifsym.data(), bfsym.data(),
+                rfsym.data());
     });
   }
 };
@@ -265,28 +266,47 @@ TEST(MultiNormalsDeathTest, FatalEnds) {
     int code;
   };
   const std::vector<Case> cases = {
-      {"not a layer point", [] { OneMore a(1); a.bllnk[0] = 0; a.add(); }, 8},
-      {"no room for a normal", [] { OneMore a(1); a.mlnor = 1; a.add(); }, 2},
-      {"a group beyond mlist", [] { Fan f; f.mlist = 2; f.group(); }, 2},
+      {"not a layer point",
+       [] {
+         OneMore a(1);
+         a.bllnk[0] = 0;
+         a.add();
+       },
+       8},
+      {"no room for a normal",
+       [] {
+         OneMore a(1);
+         a.mlnor = 1;
+         a.add();
+       },
+       2},
+      {"a group beyond mlist",
+       [] {
+         Fan f;
+         f.mlist = 2;
+         f.group();
+       },
+       2},
       {"an angle group beyond mlist",
        [] {
          Fan f;
          f.mlist = 2;
-         blgroup1(&f.ndimn, &f.nnode, &f.npoin, &f.nface, &f.nedge, f.coord.data(),
-                  f.faces.data(), f.links.data(), f.rface.data(), f.lface.data(), &f.mark,
-                  f.fmark.data(), &f.ip, &f.iopen, &f.ifa01, &f.ifa02, &f.mlist, &f.nlist,
-                  f.list.data(), &f.chkco);
+         blgroup1(&f.ndimn, &f.nnode, &f.npoin, &f.nface, &f.nedge, f.coord.data(), f.faces.data(),
+                  f.links.data(), f.rface.data(), f.lface.data(), &f.mark, f.fmark.data(), &f.ip,
+                  &f.iopen, &f.ifa01, &f.ifa02, &f.mlist, &f.nlist, f.list.data(), &f.chkco);
        },
        2},
-      {"the earlier extrusion", [] {
+      {"the earlier extrusion",
+       [] {
          std::vector<int> i(64, 0);
          std::vector<double> d(64, 0.0);
          int* p = i.data();
          double* q = d.data();
-         extrudebl(p, p, p, p, p, p, p, p, p, p, p, p, p, p, q, p, q, p, p, p, p, p, p, p, q, p,
-                   p, p, p, p, p, q, p, p, q, p, p, p, p, p, p, p, p, q, q, q, q, p, p, p, p, q,
-                   p, p, p, p, p, p, q, p, p, p, q, q, q, p, p, p, p);
-       }, 15},
+         extrudebl(p, p, p, p, p, p, p, p, p, p, p, p, p, p, q, p, q, p, p, p, p, p, p, p, q, p, p,
+                   p, p, p, p, q, p, p, q, p, p, p, p, p, p, p, p, q, q, q, q, p, p, p, p, q, p, p,
+                   p, p, p, p, q, p, p, p, q, q, q, p, p, p, p);
+       },
+       15},
   };
   for (const Case& k : cases)
     EXPECT_EXIT(std::_Exit(dravik::test::host_jump(k.call)), testing::ExitedWithCode(k.code), "")

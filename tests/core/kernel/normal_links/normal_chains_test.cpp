@@ -121,8 +121,7 @@ TEST(NormalChains, VertexListCapacity) {
     EXPECT_EQ(ierro, k.ierro);
     for (size_t i = 0; i < k.stored.size(); ++i) EXPECT_EQ(lp[i], k.stored[i]);
     EXPECT_EQ(lp[k.stored.size()], 0) << "nothing stored past the list";
-    EXPECT_EQ(out.find("  ## ERROR: NORMALVERLST: INCREASE MP ") != std::string::npos,
-              k.ierro == 1)
+    EXPECT_EQ(out.find("  ## ERROR: NORMALVERLST: INCREASE MP ") != std::string::npos, k.ierro == 1)
         << out;
   }
 }

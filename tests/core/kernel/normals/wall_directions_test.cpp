@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -52,7 +52,8 @@ TEST(MostNormalDirection, HandCases) {
       {"two at 90 degrees", {x, z}, {r, 0, r}, 0},
       {"cube corner", {x, y, z}, {t, t, t}, 0},
       {"cube corner with repeats", {x, x, y, z, y}, {t, t, t}, 0},
-      {"no hemisphere holds them", {x, y, z, away},
+      {"no hemisphere holds them",
+       {x, y, z, away},
        unit({x[0] + y[0] + z[0] + away[0], x[1] + y[1] + z[1] + away[1],
              x[2] + y[2] + z[2] + away[2]}),
        1},
@@ -165,8 +166,8 @@ TEST(SymmetryPlanes, CollectionAloneLeavesTheSet) {
   CornerSymmetry c;
   int ndimn = 3, nnode = 4, nsurf = 6, mfsym = 100;
   kr_symface(&ndimn, &nnode, &c.m.npoin, &c.m.nface, &nsurf, c.m.coord.data(), c.m.bf(), c.m.fs(),
-             c.m.lfasu.data(), c.blref.data(), &c.mark, c.fmark.data(), &c.ipoin, &c.iface,
-             &c.isym, &mfsym, &c.nfsym, c.lfsym, c.ifsym, c.bfsym, c.rfsym);
+             c.m.lfasu.data(), c.blref.data(), &c.mark, c.fmark.data(), &c.ipoin, &c.iface, &c.isym,
+             &mfsym, &c.nfsym, c.lfsym, c.ifsym, c.bfsym, c.rfsym);
   EXPECT_EQ(c.isym, 1);
   ASSERT_EQ(c.nfsym, 2);
   EXPECT_EQ(c.nnor, 1);
