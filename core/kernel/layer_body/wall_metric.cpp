@@ -1,6 +1,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/kernel/layer_body/layer_body.h"
 #include "core/kernel/metric/element_metric.h"
@@ -60,6 +61,9 @@ bool face_log_metric(const double* p1, const double* p2, const double* p3, doubl
   return true;
 }
 
+void surface_log_metric(int* ndimn, int* nnode, int* nnmet, int* npoin, int* nfabo, double* coord,
+                        int* bfabo, int* mark, int* pmark, double* metsurf);
+
 }  // namespace
 
 extern "C" {
@@ -76,6 +80,18 @@ void bfacemetlog(int* ndimn, int* nnode, int* /*nnmet*/, int* /*npoin*/, int* nf
 
 void kr_blsrcmetsurf(int* ndimn, int* nnode, int* nnmet, int* npoin, int* nfabo, double* coord,
                      int* bfabo, int* mark, int* pmark, double* metsurf) {
+  // The work arrays are the call's own: no allocation failure crosses the C interface.
+  dravik::run_entry([&] {
+    surface_log_metric(ndimn, nnode, nnmet, npoin, nfabo, coord, bfabo, mark, pmark, metsurf);
+  });
+}
+
+}  // extern "C"
+
+namespace {
+
+void surface_log_metric(int* ndimn, int* nnode, int* nnmet, int* npoin, int* nfabo, double* coord,
+                        int* bfabo, int* mark, int* pmark, double* metsurf) {
   const int nf = *nfabo > 0 ? *nfabo : 0, np = *npoin;
   std::vector<double> eigval(3 * static_cast<std::size_t>(nf)),
       eigvec(9 * static_cast<std::size_t>(nf));
@@ -113,4 +129,4 @@ void kr_blsrcmetsurf(int* ndimn, int* nnode, int* nnmet, int* npoin, int* nfabo,
     }
 }
 
-}  // extern "C"
+}  // namespace

@@ -503,6 +503,33 @@ TEST(LayerBodyDeathTest, FatalEndsOfTheBuilders) {
          c.body();
        },
        2},
+      {"open edges beyond medge",
+       [](CubeBody& c) {
+         c.blref = {1, 0, 0, 0, 0, 0};
+         c.prep();
+         int ends = 0;  // edge slots of the faces: interior edges count twice, open ones once
+         int open = 0;
+         for (int i = 1; i <= c.nfabo; ++i)
+           for (int j = 1; j <= 3; ++j) {
+             ++ends;
+             open += c.fs(j, i) == 0;
+           }
+         c.medge = (ends - open) / 2 + open - 1;  // room for all but the last open edge
+         c.body();
+       },
+       2},
+      {"an interior edge without a record",
+       [](CubeBody& c) {
+         c.prep();
+         c.body();
+         c.esubo[0] = 0;
+         int mldat = 9;
+         blcad0(&c.ndimn, &c.nnode, &c.m.npoin, &c.nfabo, c.m.coord.data(), c.bfabo.data(),
+                c.fsubo.data(), c.esubo.data(), c.rfabo.data(), &mldat, &c.nplay, c.bldat.data(),
+                c.bllnk.data(), c.lopen.data(), c.lclose.data(), &c.nedge, c.inpoed.data(),
+                c.ledge.data());
+       },
+       2},
       {"a face link not returned",
        [](CubeBody& c) {
          c.prep();
@@ -559,6 +586,20 @@ TEST(LayerBody, AFanOf799FacesIsTheLargestBall) {
         std::_Exit(run_code([&] { d.body(); }));
       },
       testing::ExitedWithCode(2), "");
+}
+
+TEST(LayerBody, ANegativeLayerChangesNothing) {
+  CubeBody c;
+  c.ilayer = -2;
+  const std::vector<int> bllnk = c.bllnk, bfabo = c.bfabo;
+  const std::string text = dravik::test::capture_stdout([&] { c.prep(); });
+  EXPECT_NE(text.find("  ## ERROR: KR_BLBODY0: INVALID LAYER NUMBER "), std::string::npos);
+  EXPECT_EQ(c.bllnk, bllnk);
+  EXPECT_EQ(c.bfabo, bfabo);
+  EXPECT_EQ(c.bldno[0], 0.5);
+  const std::string body = c.body();
+  EXPECT_NE(body.find("  ## ERROR: KR_BLBODY: INVALID LAYER NUMBER "), std::string::npos);
+  EXPECT_EQ(body.find(" vertex "), std::string::npos);
 }
 
 TEST(LayerBody, SegmentOfZeroLengthFailsThePointOnly) {
