@@ -150,7 +150,7 @@ set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/k
 set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/kernel/swap
     core/kernel/edge_operators core/kernel/validation core/kernel/point_removal
     core/kernel/volume_operators core/kernel/surface core/kernel/placement
-    core/kernel/background_metric)
+    core/kernel/background_metric core/kernel/layer_body)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
 # cavity operator, sliver flags, quadrilateral recombination.
 set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/options
@@ -191,6 +191,11 @@ set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/common cor
     core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/background
     core/kernel/cavity core/kernel/normals core/kernel/surrogate core/kernel/surrogate/projection
     core/kernel/sources core/kernel/surface_cavities core/kernel/volume_services)
+# What a boundary layer grows from: layer heights, the body faces and edges, one direction per
+# body point, the earlier multi-normal routines, the wall's tangential metric.
+set(DRAVIK_USES_core/kernel/layer_body core/foundation core/kernel/common core/kernel/options
+    core/mesh core/kernel/quality core/kernel/metric core/kernel/topology core/kernel/meshdb
+    core/kernel/normals core/kernel/normal_links)
 
 # Background metrics prepared once and read back: the preprocessing modes and the metric
 # interpolation driver of the adaptation.

@@ -21,7 +21,7 @@ LayerStorage::LayerStorage(const Capacities& c, int mpoin, int mboun, int mface)
   const std::size_t pri = static_cast<std::size_t>(c.mpris > 0 ? c.mpris : 1);
 
   const std::size_t nint = c.mldat * play + 2 * play + 3 * pts + bnd + c.nlcob * nor +
-                           2 * 3 * fac + 4 * fac + 6 * pri;
+                           kFaceRows * fac + 3 * fac + 4 * fac + 6 * pri;
   const std::size_t nreal = play + 3 * nor + 2 * nor + 3 * fac;
   ints_.assign(nint, 0);
   reals_.assign(nreal, 0.0);
@@ -39,7 +39,7 @@ LayerStorage::LayerStorage(const Capacities& c, int mpoin, int mboun, int mface)
   a_.blprv = take_int(pts);
   a_.fbase = take_int(bnd);
   a_.blcob = take_int(c.nlcob * nor);
-  a_.esufa = take_int(3 * fac);
+  a_.esufa = take_int(kFaceRows * fac);
   a_.bfnor = take_int(3 * fac);
   a_.colfac = take_int(fac);
   a_.lfabo = take_int(fac);

@@ -24,6 +24,7 @@ inline constexpr int kNormalRows = 6;       // nlcob
 inline constexpr int kMaxLayers = 100;      // sizlay, reflay
 inline constexpr int kSurfaceSlots = 20000; // blref, blsrf of the prism generator
 inline constexpr int kDriverSurfaceSlots = 6000;
+inline constexpr int kFaceRows = 4;  // nnode: leading dimension of bfabo, fsubo, esufa
 
 // Rows of a layer-point record bldat(., ipl). Row mldat flags a point frozen during the
 // current extrusion.
@@ -94,7 +95,7 @@ struct LayerArrays {
   double* blsiz = nullptr;  // (mlnor)
   double* blfac = nullptr;
 
-  int* esufa = nullptr;     // (3, mface)
+  int* esufa = nullptr;     // (kFaceRows, mface)
   double* rface = nullptr;  // (3, mface)
   int* bfnor = nullptr;     // (3, mface)
   int* colfac = nullptr;    // (mface)

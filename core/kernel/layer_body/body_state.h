@@ -1,0 +1,82 @@
+// The body builders over the kernel's one mesh view and the layer records: the layer driver
+// calls these between its passes; the exported routines are thin adapters over them.
+#pragma once
+
+#include "core/kernel/common/mesh_view.h"
+#include "core/kernel/normal_links/layer_arrays.h"
+
+// The shared runs of the body builders' argument lists, for their definitions.
+#define DRAVIK_BODY_ARGS                                                                          \
+  int *ndimn, int *nnode, int *nconi, int *nconr, int *mpoin, int *mboun, int *mface, int *melem, \
+      int *medge, int *npoin, int *nboun, int *nface, int *nelem, int *nedge, double *coord,      \
+      int *bconi, double *bconr, int *intmat, int *esuel, int *bface, int *fsufa, int *lfasu,     \
+      int *nsurf, int *blref
+#define DRAVIK_BODY_ARRAYS int *nfabo, int *bfabo, int *fsubo, int *lfabo, int *esubo
+#define DRAVIK_BODY_TAIL                                                                        \
+  double *rfabo, int *inpoed, int *ledge, double *vedge, int *lpoib, int *base, int *fbase,     \
+      int *mark, int *pmark, int *tmark, int *fmark, int *colpoi, int *coltet, int *colfac,     \
+      int *nlayer, double *sizlay, int *ilayer, int *mldat, int *mplay, int *mlnor, int *nlcob, \
+      int *nplay, int *nlnor, int *bldat
+#define DRAVIK_BODY_LINKS \
+  int *bllnk, int *blprv, int *blnxt, double *blnor, double *blsiz, double *blfac, int *blcob
+
+namespace dravik::detail {
+
+// The per-layer settings the body builders read besides the view and the records.
+struct LayerStep {
+  int* nedge;  // body edges, in the view's inpoed and ledge
+  int nlayer;  // sizlay(1..nlayer)
+  const double* sizlay;
+  int ilayer;  // the layer being prepared (1: the wall)
+};
+
+// The records as the exported routines receive them, by address.
+struct BodyRecords {
+  int *mldat, *mplay, *nlcob, *mlnor, *nplay, *nlnor, *bldat, *bllnk, *blprv, *blnxt;
+  double *blnor, *blsiz, *blfac;
+  int *blcob, *esubo;
+  double* rfabo;
+  int *bfnor, *lfabo, *colfac, *fbase, *lopen, *lclose;
+};
+inline layer::LayerArrays layer_arrays_of(const BodyRecords& r) {
+  layer::LayerArrays a;
+  a.mldat = *r.mldat;
+  a.mplay = *r.mplay;
+  a.nlcob = *r.nlcob;
+  a.mlnor = *r.mlnor;
+  a.nplay = r.nplay;
+  a.nlnor = r.nlnor;
+  a.bldat = r.bldat;
+  a.bllnk = r.bllnk;
+  a.blprv = r.blprv;
+  a.blnxt = r.blnxt;
+  a.blnor = r.blnor;
+  a.blsiz = r.blsiz;
+  a.blfac = r.blfac;
+  a.blcob = r.blcob;
+  a.esufa = r.esubo;
+  a.rface = r.rfabo;
+  a.bfnor = r.bfnor;
+  a.lfabo = r.lfabo;
+  a.colfac = r.colfac;
+  a.fbase = r.fbase;
+  a.lopen = r.lopen;
+  a.lclose = r.lclose;
+  return a;
+}
+
+// The body of the layer: wall faces or the faces above layer ilayer - 1; clears the links.
+void prepare_layer_body(MeshView& m, layer::LayerArrays& a, const LayerStep& s);
+// Wall body (L unused) and the body above layer L.
+void wall_body(MeshView& m, layer::LayerArrays& a, const LayerStep& s);
+void body_above_layer(MeshView& m, layer::LayerArrays& a, const LayerStep& s, int L);
+// The angle inside the volume, in degrees (180 flat), at the edge between face (p1, p2, p3) of
+// unit normal ni and the face of unit normal nf whose vertex off the edge is apex; the normals
+// point into the volume.
+double volume_angle(const double* p1, const double* p2, const double* p3, const double* apex,
+                    const double* ni, const double* nf);
+
+// Face normals, body edges and kinds, points and one normal per point.
+void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s);
+
+}  // namespace dravik::detail
