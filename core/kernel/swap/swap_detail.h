@@ -168,6 +168,15 @@ struct RingArrays {
 void compact_elements(int nnode, int& nelem, int nprol, int* intmat, int* esuel, int* leswp,
                       int* lelem, int* lele1, double* quael, double* velem, double* volel);
 
+// ---- Boundary triangles ----
+
+// Flips the two boundary triangles f1, f2 across their common edge (p, q) in the neighbour
+// triples fsufa(3, .) (after their vertices have been rewritten: p replaced in f1, q in f2):
+// edge1/edge2 are the edge's local numbers in f1/f2, pos_q1 the old place of q in f1, pos_p2
+// that of p in f2. The neighbours' triples are turned to the triangle now beside them.
+void flip_face_links(DynTable<int> fsufa, int nface, int f1, int f2, int edge1, int pos_q1,
+                     int edge2, int pos_p2);
+
 // ---- Face swaps (two tetrahedra sharing a face into three around an edge) ----
 
 struct FacePair {
