@@ -148,8 +148,8 @@ int swap_boundary_edge(const BoundarySwap& s) {
   if (iedge == 0) {
     (say("  ## ERROR: ") << tag << ": EDGE " << p << q << " NOT FOUND IN TET " << ielem).write();
     if (owned)
-      (say(plain ? "  TET = [" : "  TET  = [") << im(1, ielem) << im(2, ielem) << im(3, ielem)
-                                                << im(4, ielem) << "]")
+      (say(plain ? "  TET = [" : "  TET  = [")
+       << im(1, ielem) << im(2, ielem) << im(3, ielem) << im(4, ielem) << "]")
           .write();
     print_triple("  FACE = [", &bf(1, f1));
     if (plain) topology_exit();
@@ -226,9 +226,8 @@ int swap_boundary_edge(const BoundarySwap& s) {
   int iswap = 0, nerng = 0, ie0 = ielem, ied = iedge;
   double qbest = 0.0;
   aisoswap3def(s.ndimn, s.nnode, &nungg, s.melem, s.nelem, s.npoin, &ie0, &ied, &itest, &isswp,
-               &s.icrit, s.htar2, s.intmat, s.esuel, s.leswp, s.coord,
-               plain ? no_metric : s.met, s.volel, s.quael, s.helem, &iswap, &qbest, &nerng,
-               s.imem);
+               &s.icrit, s.htar2, s.intmat, s.esuel, s.leswp, s.coord, plain ? no_metric : s.met,
+               s.volel, s.quael, s.helem, &iswap, &qbest, &nerng, s.imem);
   if (iswap == 0) return hashed ? 3 : 1;
 
   if (hashed) {
@@ -321,7 +320,6 @@ int swap_boundary_edge(const BoundarySwap& s) {
 
 }  // namespace
 
-
 namespace dravik::swap {
 
 void flip_face_links(DynTable<int> fsufa, int nface, int f1, int f2, int edge1, int pos_q1,
@@ -356,10 +354,38 @@ extern "C" void swapfrq(int64_t* ifea, const int* ndimn, const int* nnode, const
                         int* stat, int* ierro) {
   for (int k = 0; k < *nstat; ++k) stat[k] = 0;
   if (*nstat >= 5) stat[4] = 10;
-  const BoundarySwap s{EdgeSwapKind::kHashed, ifea, ndimn, nnode, melem, npoin, nface, nelem,
-                       *ipoi1, *ipoi2, *iface, *iface2, coord, intmat, esuel, bface, fsufa,
-                       lfasu, tmark, met, volel, quael, helem, aface, qface, leswp, *icrit,
-                       htar2, 0, nullptr, nullptr, imem};
+  const BoundarySwap s{EdgeSwapKind::kHashed,
+                       ifea,
+                       ndimn,
+                       nnode,
+                       melem,
+                       npoin,
+                       nface,
+                       nelem,
+                       *ipoi1,
+                       *ipoi2,
+                       *iface,
+                       *iface2,
+                       coord,
+                       intmat,
+                       esuel,
+                       bface,
+                       fsufa,
+                       lfasu,
+                       tmark,
+                       met,
+                       volel,
+                       quael,
+                       helem,
+                       aface,
+                       qface,
+                       leswp,
+                       *icrit,
+                       htar2,
+                       0,
+                       nullptr,
+                       nullptr,
+                       imem};
   *ierro = swap_boundary_edge(s);
 }
 
@@ -369,26 +395,81 @@ extern "C" void swapfrqnew(int64_t*, const int* ndimn, const int* nnode, const i
                            int* nelem, const int* nface, const double* coord, int* intmat,
                            int* esuel, int* bface, int* fsufa, const int* lfasu, const int* lpoib,
                            const double* bconr, int* tmark, const double* met, double* volel,
-                           double* quael, double* helem, double* aface, double* qface,
-                           int* leswp, const int* icrit, const double* htar2, int* imem,
-                           int* ierro) {
-  const BoundarySwap s{EdgeSwapKind::kNormals, nullptr, ndimn, nnode, melem, npoin, nface, nelem,
-                       *ipoi1, *ipoi2, *iface, *iface2, coord, intmat, esuel, bface, fsufa,
-                       lfasu, tmark, met, volel, quael, helem, aface, qface, leswp, *icrit,
-                       htar2, *nconr, lpoib, bconr, imem};
+                           double* quael, double* helem, double* aface, double* qface, int* leswp,
+                           const int* icrit, const double* htar2, int* imem, int* ierro) {
+  const BoundarySwap s{EdgeSwapKind::kNormals,
+                       nullptr,
+                       ndimn,
+                       nnode,
+                       melem,
+                       npoin,
+                       nface,
+                       nelem,
+                       *ipoi1,
+                       *ipoi2,
+                       *iface,
+                       *iface2,
+                       coord,
+                       intmat,
+                       esuel,
+                       bface,
+                       fsufa,
+                       lfasu,
+                       tmark,
+                       met,
+                       volel,
+                       quael,
+                       helem,
+                       aface,
+                       qface,
+                       leswp,
+                       *icrit,
+                       htar2,
+                       *nconr,
+                       lpoib,
+                       bconr,
+                       imem};
   *ierro = swap_boundary_edge(s);
 }
 
-extern "C" void swapfr(const int* ndimn, const int* nnode, const int* melem, const int*,
-                       const int*, const int*, const int* ipoi1, const int* ipoi2,
-                       const int* iface, const int* npoin, int* nelem, const int* nface,
-                       const double* coord, int* intmat, int* esuel, int* bface, int* fsufa,
-                       const int* lfasu, int* tmark, double* volel, double* quael, double* helem,
-                       int* leswp, int* icrit, const double* htar2, int* imem, int* ierro) {
+extern "C" void swapfr(const int* ndimn, const int* nnode, const int* melem, const int*, const int*,
+                       const int*, const int* ipoi1, const int* ipoi2, const int* iface,
+                       const int* npoin, int* nelem, const int* nface, const double* coord,
+                       int* intmat, int* esuel, int* bface, int* fsufa, const int* lfasu,
+                       int* tmark, double* volel, double* quael, double* helem, int* leswp,
+                       int* icrit, const double* htar2, int* imem, int* ierro) {
   *icrit = 0;
-  const BoundarySwap s{EdgeSwapKind::kPlain, nullptr, ndimn, nnode, melem, npoin, nface, nelem,
-                       *ipoi1, *ipoi2, *iface, 0, coord, intmat, esuel, bface, fsufa,
-                       lfasu, tmark, nullptr, volel, quael, helem, nullptr, nullptr, leswp, 0,
-                       htar2, 0, nullptr, nullptr, imem};
+  const BoundarySwap s{EdgeSwapKind::kPlain,
+                       nullptr,
+                       ndimn,
+                       nnode,
+                       melem,
+                       npoin,
+                       nface,
+                       nelem,
+                       *ipoi1,
+                       *ipoi2,
+                       *iface,
+                       0,
+                       coord,
+                       intmat,
+                       esuel,
+                       bface,
+                       fsufa,
+                       lfasu,
+                       tmark,
+                       nullptr,
+                       volel,
+                       quael,
+                       helem,
+                       nullptr,
+                       nullptr,
+                       leswp,
+                       0,
+                       htar2,
+                       0,
+                       nullptr,
+                       nullptr,
+                       imem};
   *ierro = swap_boundary_edge(s);
 }

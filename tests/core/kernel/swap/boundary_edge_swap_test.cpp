@@ -90,12 +90,10 @@ TEST(Swapfrq, RefusesWithoutChangingAnything) {
   EXPECT_EQ(c.check(), "");
 }
 
-
 enum class Kind { kHashed, kNormals, kPlain };
 
 // One call of the routine of `kind` on the edge (p, q) of triangles f1, f2.
-int call_swap(Kind kind, CavityMesh& c, int p, int q, int f1, int f2, int icrit,
-              std::string* out) {
+int call_swap(Kind kind, CavityMesh& c, int p, int q, int f1, int f2, int icrit, std::string* out) {
   KernelMesh& k = c.m();
   int ierro = -1, imem = -1, nstat = 10;
   std::vector<int> stat(nstat, 5), leswp(c.melem, 0);
@@ -103,25 +101,25 @@ int call_swap(Kind kind, CavityMesh& c, int p, int q, int f1, int f2, int icrit,
   *out = capture_stdout([&] {
     switch (kind) {
       case Kind::kHashed:
-        swapfrq(c.izor(), &ndimn, &nnode, &c.melem, &c.mface, &c.mpoin, &c.mboun, &p, &q, &f1,
-                &f2, &k.npoin, &k.nelem, &k.nface, k.coord.data(), k.intmat.data(),
-                k.esuel.data(), k.bface.data(), k.fsufa.data(), k.lfasu.data(), c.tmark.data(),
-                c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(),
-                c.qface.data(), leswp.data(), &icrit, &htar2, &imem, &nstat, stat.data(), &ierro);
+        swapfrq(c.izor(), &ndimn, &nnode, &c.melem, &c.mface, &c.mpoin, &c.mboun, &p, &q, &f1, &f2,
+                &k.npoin, &k.nelem, &k.nface, k.coord.data(), k.intmat.data(), k.esuel.data(),
+                k.bface.data(), k.fsufa.data(), k.lfasu.data(), c.tmark.data(), c.met.data(),
+                c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(), c.qface.data(),
+                leswp.data(), &icrit, &htar2, &imem, &nstat, stat.data(), &ierro);
         break;
       case Kind::kNormals:
-        swapfrqnew(c.izor(), &ndimn, &nnode, &c.nconr, &c.melem, &c.mface, &c.mpoin, &c.mboun,
-                   &p, &q, &f1, &f2, &k.npoin, &k.nelem, &k.nface, k.coord.data(),
-                   k.intmat.data(), k.esuel.data(), k.bface.data(), k.fsufa.data(),
-                   k.lfasu.data(), c.d.lpoib.data(), c.bconr.data(), c.tmark.data(),
-                   c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(),
-                   c.qface.data(), leswp.data(), &icrit, &htar2, &imem, &ierro);
+        swapfrqnew(c.izor(), &ndimn, &nnode, &c.nconr, &c.melem, &c.mface, &c.mpoin, &c.mboun, &p,
+                   &q, &f1, &f2, &k.npoin, &k.nelem, &k.nface, k.coord.data(), k.intmat.data(),
+                   k.esuel.data(), k.bface.data(), k.fsufa.data(), k.lfasu.data(), c.d.lpoib.data(),
+                   c.bconr.data(), c.tmark.data(), c.met.data(), c.velem.data(), c.qelem.data(),
+                   c.helem.data(), c.aface.data(), c.qface.data(), leswp.data(), &icrit, &htar2,
+                   &imem, &ierro);
         break;
       case Kind::kPlain:
         swapfr(&ndimn, &nnode, &c.melem, &c.mface, &c.mpoin, &c.mboun, &p, &q, &f1, &k.npoin,
-               &k.nelem, &k.nface, k.coord.data(), k.intmat.data(), k.esuel.data(),
-               k.bface.data(), k.fsufa.data(), k.lfasu.data(), c.tmark.data(), c.velem.data(),
-               c.qelem.data(), c.helem.data(), leswp.data(), &icrit, &htar2, &imem, &ierro);
+               &k.nelem, &k.nface, k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(),
+               k.fsufa.data(), k.lfasu.data(), c.tmark.data(), c.velem.data(), c.qelem.data(),
+               c.helem.data(), leswp.data(), &icrit, &htar2, &imem, &ierro);
         EXPECT_EQ(icrit, 0);
         break;
     }
@@ -180,8 +178,8 @@ TEST(BoundaryEdgeSwap, EverySwapOfATopDiagonalKeepsTheDatabaseSound) {
       const int ierro = call_swap(cs.kind, c, d.p, d.q, d.f1, d.f2, cs.icrit, &out);
       if (ierro != 0) continue;
       ++swapped;
-      SCOPED_TRACE(testing::Message() << "kind " << int(cs.kind) << " diagonal " << d.p << "-"
-                                      << d.q);
+      SCOPED_TRACE(testing::Message()
+                   << "kind " << int(cs.kind) << " diagonal " << d.p << "-" << d.q);
       // Same numbers, same references, the new diagonal in both, each old end in one.
       for (const int f : {d.f1, d.f2}) {
         EXPECT_EQ(k.lfasu[f - 1], ref);
@@ -200,8 +198,8 @@ TEST(BoundaryEdgeSwap, EverySwapOfATopDiagonalKeepsTheDatabaseSound) {
         for (const int f : {d.f1, d.f2}) {
           double a = 0, qf = 0;
           const int one = 1;
-          qualfa0(&ndimn, &nnode, &k.npoin, &k.bface[4 * (f - 1)], k.coord.data(), c.met.data(),
-                  &a, &qf, &one);
+          qualfa0(&ndimn, &nnode, &k.npoin, &k.bface[4 * (f - 1)], k.coord.data(), c.met.data(), &a,
+                  &qf, &one);
           EXPECT_DOUBLE_EQ(c.qface[f - 1], qf);
           EXPECT_NEAR(c.aface[f - 1], 1.0 / 18.0, 1e-15);
         }
