@@ -199,7 +199,9 @@ int swap_boundary_edge(const BoundarySwap& s) {
     qualfa0(s.ndimn, s.nnode, s.npoin, t2, s.coord, s.met, &an[1], &qn[1], &face_crit);
   }
   if (s.icrit == 1 && !plain) {
-    const double better_old = std::min(s.qface[f1 - 1], s.qface[f2 - 1]);
+    // Congruent triangles rate alike only up to rounding (the value depends on the vertex
+    // order): a new triangle is worse when it exceeds the better old one beyond that.
+    const double better_old = std::min(s.qface[f1 - 1], s.qface[f2 - 1]) * (1.0 + 1e-12);
     if (s.v == EdgeSwapKind::kNormals) {
       print_triple(" face1     ", &bf(1, f1));
       print_triple(" face2     ", &bf(1, f2));

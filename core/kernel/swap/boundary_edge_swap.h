@@ -14,7 +14,7 @@ extern "C" {
 
 /* Swaps the boundary edge (ipoi1, ipoi2) of the triangles iface and iface2 (iface owned by
    bface(4, iface)). icrit 1 judges the triangles in met(6, npoin) first: neither new one may be
-   worse than either old one (qface, as qualfa gives it); the shell is judged by icrit and
+   worse than either old one beyond rounding (qface, as qualfa gives it); the shell is judged by icrit and
    htar2 (its height test when > 0). ierro: 0 swapped (new tetrahedra after the old nelem);
    1 edge or triangles not found as expected; 2 a new triangle worse; 3 the shell not swapped
    (imem 1 when for lack of room); 4 the new edge already in the edge hash. A refused swap

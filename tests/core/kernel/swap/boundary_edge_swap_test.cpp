@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "capture.h"
 #include "cavity_mesh.h"
+#include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/mesh/hash_ridges.h"
 
@@ -229,6 +231,57 @@ TEST(BoundaryEdgeSwap, EverySwapOfATopDiagonalKeepsTheDatabaseSound) {
   }
 }
 
+TEST(BoundaryEdgeSwap, MetricCriterionSwapsWhereTheShellImproves) {
+  // A metric twice as long along (1, 1, 0), the direction of every top diagonal: the shells and
+  // triangles on the other diagonal are better, and the face test lets them by.
+  int swapped = 0;
+  {
+    CavityMesh c(3, 0);
+    KernelMesh& k = c.m();
+    for (int ip = 0; ip < c.mpoin; ++ip) {
+      const double m[6] = {2.5, 1.5, 0.0, 2.5, 0.0, 1.0};  // I + 3 u u^T, u = (1, 1, 0) / sqrt 2
+      std::copy(m, m + 6, &c.met[6 * ip]);
+    }
+    const int nnmet = 6, one = 1, icrit = 1;
+    const double htar2 = -1;
+    int iroff = 0;
+    qualtet(&ndimn, &nnode, &nnmet, &k.npoin, &k.nelem, &one, &k.nelem, k.intmat.data(),
+            k.coord.data(), c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(), &iroff,
+            &icrit, &htar2);
+    qualfa(&ndimn, &nnode, &nnmet, &k.npoin, &k.nface, &one, &k.nface, k.bface.data(),
+           k.coord.data(), c.met.data(), c.aface.data(), c.qface.data(), &icrit);
+    for (const TopDiagonal& d : top_diagonals(k)) {
+      double worst_old = 0;
+      std::set<int> shell;
+      for (int ie = 1; ie <= k.nelem; ++ie) {
+        int n = 0;
+        for (int j = 1; j <= 4; ++j) n += k.tet(j, ie) == d.p || k.tet(j, ie) == d.q;
+        if (k.tet(1, ie) > 0 && n == 2) {
+          shell.insert(ie);
+          worst_old = std::max(worst_old, c.qelem[ie - 1]);
+        }
+      }
+      const int nele0 = k.nelem;
+      std::string out;
+      const int ierro = call_swap(Kind::kHashed, c, d.p, d.q, d.f1, d.f2, 1, &out);
+      ASSERT_EQ(ierro, 0) << out;
+      ++swapped;
+      double worst_new = 0;
+      for (int ie = nele0 + 1; ie <= k.nelem; ++ie)
+        worst_new = std::max(worst_new, c.qelem[ie - 1]);
+      EXPECT_LT(worst_new, worst_old);
+      for (const int e : shell) EXPECT_EQ(k.tet(1, e), 0);
+      for (const int f : {d.f1, d.f2}) {
+        EXPECT_TRUE(holds(k, f, d.a) && holds(k, f, d.b));
+        EXPECT_GT(k.face(4, f), nele0);
+      }
+      EXPECT_NEAR(c.volume(), 1.0, 1e-12);
+      ASSERT_EQ(c.check(), "");
+    }
+  }
+  EXPECT_GT(swapped, 0);
+}
+
 TEST(BoundaryEdgeSwap, SurfaceTestsRefuseWithoutChangingAnything) {
   CavityMesh c(3, 0);
   KernelMesh& k = c.m();
@@ -281,11 +334,19 @@ TEST(BoundaryEdgeSwap, FaceQualityTestJudgesTheWorseNewTriangle) {
     EXPECT_NE(out.find(" new q-face "), std::string::npos) << out;
     EXPECT_TRUE(MeshSnapshot(c) == before);
   }
-  // The new right triangles of a square have the quality of the old ones: equal passes.
+  // The new right triangles of a square have the quality of the old ones (up to the rounding
+  // of their vertex order): equal passes, for every diagonal of the top.
   c.qface[d.f1 - 1] = q1;
-  ASSERT_DOUBLE_EQ(q1, q2);
-  const int e = call_swap(Kind::kHashed, c, d.p, d.q, d.f1, d.f2, 1, &out);
-  EXPECT_TRUE(e == 0 || e == 3) << e;
+  EXPECT_NEAR(q1, q2, 1e-14);
+  for (const Kind kind : {Kind::kHashed, Kind::kNormals}) {
+    CavityMesh fresh(3, 0);
+    for (const TopDiagonal& t : top_diagonals(fresh.m())) {
+      const int e = call_swap(kind, fresh, t.p, t.q, t.f1, t.f2, 1, &out);
+      // Not refused by the face test; a shell not swapped reads 3, or 1 without the hash.
+      EXPECT_TRUE(e == 0 || e == (kind == Kind::kHashed ? 3 : 1))
+          << e << " diagonal " << t.p << "-" << t.q;
+    }
+  }
 }
 
 }  // namespace
