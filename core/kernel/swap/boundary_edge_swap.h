@@ -14,13 +14,13 @@ extern "C" {
 
 /* Swaps the boundary edge (ipoi1, ipoi2) of the triangles iface and iface2 (iface owned by
    bface(4, iface)). icrit 1 judges the triangles in met(6, npoin) first: neither new one may be
-   worse than either old one beyond rounding (qface, as qualfa gives it); the shell is judged by icrit and
-   htar2 (its height test when > 0). ierro: 0 swapped (new tetrahedra after the old nelem);
-   1 edge or triangles not found as expected; 2 a new triangle worse; 3 the shell not swapped
-   (imem 1 when for lack of room); 4 the new edge already in the edge hash. A refused swap
-   changes nothing. stat(1:nstat) is cleared and stat(5) (when it exists) set to 10. The new
-   triangles' qface and aface are their qualfa values whatever icrit judges the shell. Topology found
-   inconsistent ends the run (code 8). */
+   worse than either old one beyond rounding (qface, as qualfa gives it); the shell is judged
+   by icrit and htar2 (its height test when > 0). ierro: 0 swapped (new tetrahedra after the
+   old nelem); 1 edge or triangles not found as expected; 2 a new triangle worse; 3 the shell
+   not swapped (imem 1 when for lack of room); 4 the new edge already in the edge hash. A
+   refused swap changes nothing. stat(1:nstat) is cleared and stat(5) (when it exists) set to
+   10. The new triangles' qface and aface are their qualfa values whatever icrit judges the
+   shell. Topology found inconsistent ends the run (code 8). */
 void swapfrq(int64_t* ifea, const int* ndimn, const int* nnode, const int* melem, const int* mface,
              const int* mpoin, const int* mboun, const int* ipoi1, const int* ipoi2,
              const int* iface, const int* iface2, const int* npoin, int* nelem, const int* nface,
