@@ -13,6 +13,7 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
+#include "core/foundation/exit.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/mesh/hash_ridges.h"
@@ -95,12 +96,13 @@ TEST(Swapfrq, RefusesWithoutChangingAnything) {
 enum class Kind { kHashed, kNormals, kPlain };
 
 // One call of the routine of `kind` on the edge (p, q) of triangles f1, f2.
+// out null: the caller captures the output (around an exit that leaves no way back here).
 int call_swap(Kind kind, CavityMesh& c, int p, int q, int f1, int f2, int icrit, std::string* out) {
   KernelMesh& k = c.m();
   int ierro = -1, imem = -1, nstat = 10;
   std::vector<int> stat(nstat, 5), leswp(c.melem, 0);
   const double htar2 = -1.0;
-  *out = capture_stdout([&] {
+  auto run = [&] {
     switch (kind) {
       case Kind::kHashed:
         swapfrq(c.izor(), &ndimn, &nnode, &c.melem, &c.mface, &c.mpoin, &c.mboun, &p, &q, &f1, &f2,
@@ -125,7 +127,11 @@ int call_swap(Kind kind, CavityMesh& c, int p, int q, int f1, int f2, int icrit,
         EXPECT_EQ(icrit, 0);
         break;
     }
-  });
+  };
+  if (out != nullptr)
+    *out = capture_stdout(run);
+  else
+    run();
   EXPECT_EQ(imem, 0);
   return ierro;
 }
@@ -346,6 +352,42 @@ TEST(BoundaryEdgeSwap, FaceQualityTestJudgesTheWorseNewTriangle) {
       EXPECT_TRUE(e == 0 || e == (kind == Kind::kHashed ? 3 : 1))
           << e << " diagonal " << t.p << "-" << t.q;
     }
+  }
+}
+
+TEST(BoundaryEdgeSwap, InconsistentInputEndsTheRunWithTheTopologyCode) {
+  struct Case {
+    const char* what;
+    Kind kind;
+    const char* first_line;
+  };
+  for (const Case cs :
+       {Case{"second triangle not the one across the edge", Kind::kHashed,
+             "  ## ERROR: SWAPFRQ: WRONG FACE FOUND IFACE2 "},
+        Case{"owner of the first triangle blank", Kind::kPlain, "  ## ERROR: SWAPFR: EDGE "},
+        Case{"edge not in the owner", Kind::kPlain, "  ## ERROR: SWAPFR: EDGE "}}) {
+    SCOPED_TRACE(cs.what);
+    CavityMesh c(3, 0);
+    KernelMesh& k = c.m();
+    const TopDiagonal d = top_diagonals(k).front();
+    int f1 = d.f1, f2 = d.f2;
+    const std::string what = cs.what;
+    if (what.rfind("second", 0) == 0) f2 = d.f1 == 1 ? 2 : 1;
+    if (what.rfind("owner", 0) == 0) k.face(4, d.f1) = 0;
+    if (what.rfind("edge", 0) == 0) {
+      // A face whose owner does not hold p, handed in as the first triangle.
+      for (int f = 1; f <= k.nface && f1 == d.f1; ++f) {
+        bool has = false;
+        for (int j = 1; j <= 4; ++j) has |= k.tet(j, k.face(4, f)) == d.p;
+        if (!has) f1 = f;
+      }
+    }
+    int code = 0;
+    const std::string out = capture_stdout([&] {
+      code = dravik::catch_exit([&] { call_swap(cs.kind, c, d.p, d.q, f1, f2, 0, nullptr); });
+    });
+    EXPECT_EQ(code, DRAVIK_EXIT_TOPOLOGY);
+    EXPECT_EQ(out.rfind(cs.first_line, 0), 0u) << out;
   }
 }
 

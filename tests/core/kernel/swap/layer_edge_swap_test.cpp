@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/exit.h"
 #include "core/kernel/meshdb/meshdb.h"
-#include "host_jump.h"
 #include "prism_layer.h"
 
 namespace dravik::test {
@@ -49,17 +49,22 @@ struct BandLayer : Layer {
     }
     return false;
   }
-  int swapbl_call(int p, int q, int ielem, int icrit, int istra, std::string* out = nullptr) {
+  std::vector<int> leswp = std::vector<int>(c.melem, 0);
+  // swapbl on edge (p, q) of ielem in the band of layers 1..2, its output left to the caller.
+  int swapbl_raw(int p, int q, int ielem, int icrit, int istra, int* imem) {
     KernelMesh& k = c.m();
-    int ierro = -1, imem = -1, ilay1 = 1, ilay2 = 2;
-    std::vector<int> leswp(c.melem, 0);
-    const std::string o = capture_stdout([&] {
-      swapbl(&ndimn, &nnode, &c.melem, &c.mface, &c.mpoin, &c.mboun, &p, &q, &ielem, &k.npoin,
-             &k.nelem, &k.nface, k.coord.data(), c.met.data(), k.intmat.data(), k.esuel.data(),
-             k.bface.data(), k.fsufa.data(), k.lfasu.data(), c.tmark.data(), c.fmark.data(),
-             &c.mark, c.colpoi.data(), c.coltet.data(), blnxt.data(), basefr.data(), &ilay1, &ilay2,
-             c.velem.data(), c.qelem.data(), leswp.data(), &icrit, &istra, &imem, &ierro);
-    });
+    int ierro = -1, ilay1 = 1, ilay2 = 2;
+    swapbl(&ndimn, &nnode, &c.melem, &c.mface, &c.mpoin, &c.mboun, &p, &q, &ielem, &k.npoin,
+           &k.nelem, &k.nface, k.coord.data(), c.met.data(), k.intmat.data(), k.esuel.data(),
+           k.bface.data(), k.fsufa.data(), k.lfasu.data(), c.tmark.data(), c.fmark.data(), &c.mark,
+           c.colpoi.data(), c.coltet.data(), blnxt.data(), basefr.data(), &ilay1, &ilay2,
+           c.velem.data(), c.qelem.data(), leswp.data(), &icrit, &istra, imem, &ierro);
+    return ierro;
+  }
+  int swapbl_call(int p, int q, int ielem, int icrit, int istra, std::string* out = nullptr) {
+    int ierro = -1, imem = -1;
+    const std::string o =
+        capture_stdout([&] { ierro = swapbl_raw(p, q, ielem, icrit, istra, &imem); });
     if (out != nullptr) *out = o;
     EXPECT_EQ(imem, 0);
     return ierro;
@@ -215,7 +220,10 @@ TEST(Swapbl, RefusalsAndUndefinedCriteria) {
   // A criterion the layer swap does not know ends the run with the usage code.
   const int p = kInner.a, q = above(kInner.b), ie = *l.holding(p, q).begin();
   int code = 0;
-  capture_stdout([&] { code = host_jump([&] { l.swapbl_call(p, q, ie, 1, 0); }); });
+  int unused_imem = 0;
+  out = capture_stdout(
+      [&] { code = dravik::catch_exit([&] { l.swapbl_raw(p, q, ie, 1, 0, &unused_imem); }); });
+  EXPECT_EQ(out.rfind(" error in isoswap3dgeBL: icrit= ", 0), 0u) << out;
   EXPECT_EQ(code, DRAVIK_EXIT_USAGE);
   // The boundary-edge variant never swaps.
   KernelMesh& k = l.c.m();

@@ -15,9 +15,9 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
+#include "core/foundation/exit.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/mesh/hash_ridges.h"
-#include "host_jump.h"
 #include "in_folder.h"
 #include "prism_layer.h"
 #include "topology_fixture.h"
@@ -234,7 +234,9 @@ TEST(Swap44bl, AnEdgeTheTetrahedronLacksEndsTheRun) {
   while (l.holding(p, q).count(ie)) ++ie;
   int code = 0;
   std::string out;
-  capture_stdout([&] { code = host_jump([&] { l.swap(p, q, ie, &ntet, ltet, &out); }); });
+  out = capture_stdout(
+      [&] { code = dravik::catch_exit([&] { l.swap_raw(p, q, ie, &ntet, ltet); }); });
+  EXPECT_EQ(out.rfind("  ## ERROR: SWAP44BL: POINTS ", 0), 0u) << out;
   EXPECT_EQ(code, 8);
 }
 
@@ -256,7 +258,7 @@ TEST(Sw44topo, ATetrahedronOffTheQuadrilateralEndsTheRunWithoutADump) {
   InFolder in(dir);
   int code = 0;
   const std::string out = capture_stdout([&] {
-    code = host_jump([&] {
+    code = dravik::catch_exit([&] {
       sw44topo(&ndimn, &nnode, quad, &k.npoin, &k.nelem, &k.nface, k.coord.data(), k.intmat.data(),
                k.esuel.data(), k.bface.data(), k.fsufa.data(), k.lfasu.data(), &nshell, tshell,
                intmatl, esuell);

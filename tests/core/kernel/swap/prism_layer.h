@@ -77,16 +77,21 @@ struct Layer {
     }
     return out;
   }
-  int swap(int& p, int& q, int ielem, int* ntet, int* ltet, std::string* out = nullptr) {
+  // swap44bl on edge (p, q) of ielem, its output left to the caller.
+  int swap_raw(int& p, int& q, int ielem, int* ntet, int* ltet) {
     KernelMesh& k = c.m();
     int ierro = -1, zero = 0;
-    const std::string o = capture_stdout([&] {
-      swap44bl(&ndimn, &nnode, &k.npoin, &k.nface, &k.nelem, &zero, &zero, &zero, k.coord.data(),
-               k.bface.data(), k.fsufa.data(), k.lfasu.data(), k.intmat.data(), k.esuel.data(),
-               c.colpoi.data(), c.coltet.data(), &c.mark, c.fmark.data(), c.tmark.data(),
-               c.velem.data(), c.qelem.data(), c.aface.data(), c.qface.data(), &c.nsurf,
-               c.blref.data(), blprv.data(), blnxt.data(), &p, &q, &ielem, ntet, ltet, &ierro);
-    });
+    swap44bl(&ndimn, &nnode, &k.npoin, &k.nface, &k.nelem, &zero, &zero, &zero, k.coord.data(),
+             k.bface.data(), k.fsufa.data(), k.lfasu.data(), k.intmat.data(), k.esuel.data(),
+             c.colpoi.data(), c.coltet.data(), &c.mark, c.fmark.data(), c.tmark.data(),
+             c.velem.data(), c.qelem.data(), c.aface.data(), c.qface.data(), &c.nsurf,
+             c.blref.data(), blprv.data(), blnxt.data(), &p, &q, &ielem, ntet, ltet, &ierro);
+    return ierro;
+  }
+  // The same with its output captured (into *out when given).
+  int swap(int& p, int& q, int ielem, int* ntet, int* ltet, std::string* out = nullptr) {
+    int ierro = -1;
+    const std::string o = capture_stdout([&] { ierro = swap_raw(p, q, ielem, ntet, ltet); });
     if (out != nullptr) *out = o;
     return ierro;
   }
