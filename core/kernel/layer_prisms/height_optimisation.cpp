@@ -7,6 +7,8 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/layer_prisms/prism_lookup.h"
+#include "core/kernel/quality/volume.h"
 
 namespace {
 
@@ -236,6 +238,94 @@ void getoptco(const int* npoin, const double* coord, const int* blprv, const int
     (say(" volume computed ") << det(b - a, c - a, d - a)).write();
   }
   *ierro = 0;
+}
+
+void optlayer_min(const int* ndimn, const int* nnode, const int* mpoin, const int* npoin,
+                  const int* nface, const int* nelem, const int*, const int* npoi0,
+                  const int* nfac0, const int* nele0, double* coord, const int* intmat,
+                  const int* esuel, double* velem, const int* bface, const int* fsufa,
+                  const int* lfasu, const double* rface, const int* nsurf, const int* blref,
+                  const int* irefnew, const int* blprv, const int* blnxt, const int* colpoi,
+                  const int* coltet, const int* mldat, const int* nplay, const int*,
+                  const int* bldat, const double*, double* blsiz, const int*, const int* esup1,
+                  const int* esup2, double* hface) {
+  const int needed = 2 * *npoin - *npoi0;
+  if (*mpoin < needed) {
+    (say("  ## ERROR: OPTLAYER_MIN: INCREASE MPOIN NEEDED ") << needed).write();
+    dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  }
+  const int nn = *nnode, nd = *ndimn;
+  double tmax_glo = 1e27;
+  for (int ifa = 1; ifa <= *nfac0; ++ifa) {
+    if (bface[nn * (ifa - 1)] < 1 || blref[lfasu[ifa - 1] - 1] != 1) continue;
+    int ntet = 0, ltet[3] = {0, 0, 0}, prism[6], pyram[5], ierro = 0;
+    subtet2(nnode, npoin, nface, nelem, &ifa, nsurf, blref, bface, fsufa, lfasu, irefnew, intmat,
+            esuel, coltet, colpoi, &ntet, ltet, prism, pyram, &ierro);
+    if (ierro != 0) {
+      (say("  ## ERROR: OPTLAYER_MIN: SUBTET2 FAILS ") << ierro).write();
+      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    }
+    bool positive = true;
+    for (int k = 0; k < ntet; ++k) positive = positive && velem[ltet[k] - 1] > 0.0;
+    if (positive) {
+      hface[ifa - 1] = 1.0;
+      continue;
+    }
+    // A column merged into a pyramid or a tetrahedron has fewer moving tetrahedra.
+    const int istra = 0, idb = 0;
+    const double* n = rface + 3 * (ifa - 1);
+    double best = 1e27;
+    auto optimum = [&](int e, int npoly) {
+      int intmatl[4], ierr = 0;
+      double poly[4], cfac[3], coop[12], tmax = 1.0, vmax = 0.0;
+      const int* tet = intmat + nn * (e - 1);
+      const int nfac = npoly - 1;
+      if (npoly == 4)
+        volparatyp3(&istra, ndimn, npoin, coord, blprv, colpoi, tet, n, intmatl, poly, cfac);
+      else
+        volparatyp2(&istra, ndimn, npoin, coord, blprv, colpoi, tet, n, intmatl, poly, cfac);
+      getoptco(npoin, coord, blprv, colpoi, intmatl, &npoly, poly, &nfac, cfac, prism, coop,
+               &tmax, &vmax, &idb, &ierr);
+      best = std::fmin(best, tmax);
+    };
+    if (ntet >= 3) optimum(ltet[2], 4);
+    if (ntet >= 2) optimum(ltet[1], 3);
+    hface[ifa - 1] = best;
+    tmax_glo = std::fmin(tmax_glo, best);
+  }
+  (say(" tmax_glo faces   ") << tmax_glo).write();
+  double tmax_min = 1e27;
+  const int md = *mldat;
+  for (int iv = 1; iv <= *nplay; ++iv) {
+    const int ip = bldat[md * (iv - 1)], inor = bldat[md * (iv - 1) + 3];
+    if (ip < 1) continue;
+    double t = 0.0;
+    bool found = false;
+    for (int k = esup2[ip - 1]; k < esup2[ip]; ++k) {
+      const double h = hface[esup1[k - 1] - 1];
+      tmax_min = std::fmin(tmax_min, h);
+      if (!found || h < t) t = h, found = true;
+    }
+    const int up = blnxt[ip - 1];
+    if (!found || t > 1.0 || inor <= 0 || up <= 0) continue;
+    blsiz[inor - 1] *= t;
+    for (int d = 0; d < 3; ++d) {
+      double& u = coord[nd * (up - 1) + d];
+      const double b = coord[nd * (ip - 1) + d];
+      u = b + t * (u - b);
+    }
+  }
+  (say(" tmax_glo normals ") << tmax_min).write();
+  int nneg = 0;
+  if (*nelem > *nele0) {
+    const int first = *nele0 + 1, idiag = 0;
+    int iroff = 0;
+    voltetloc(ndimn, nnode, npoin, nelem, &first, nelem, intmat, coord, velem, &idiag, &iroff);
+    for (int e = first; e <= *nelem; ++e)
+      if (intmat[nn * (e - 1)] > 0 && !(velem[e - 1] > 0.0)) ++nneg;
+  }
+  (say("  Number of negative tetraehdra ") << nneg).write();
+  (say(" global tmax_min ") << tmax_min).write();
 }
 
 }  // extern "C"

@@ -32,6 +32,21 @@ void getoptco(const int* npoin, const double* coord, const int* blprv, const int
 void dbgcoop(const int* npoin, const double* coord, const int* intmatl, double* coop,
              const int* prism);
 
+/* Where a wall prism (blref(lfasu) 1, faces 1..nfac0) holds a non-positive tetrahedron, hface
+   is the smaller maximising fraction of its moving tetrahedra, else 1; each upper point then
+   goes down to the smallest hface around its base point when that is at most 1, its first
+   normal's height scaled alike. velem of the tetrahedra after nele0 is recomputed. mpoin below
+   2 npoin - npoi0 ends the run (code 2). */
+void optlayer_min(const int* ndimn, const int* nnode, const int* mpoin, const int* npoin,
+                  const int* nface, const int* nelem, const int* npoi1, const int* npoi0,
+                  const int* nfac0, const int* nele0, double* coord, const int* intmat,
+                  const int* esuel, double* velem, const int* bface, const int* fsufa,
+                  const int* lfasu, const double* rface, const int* nsurf, const int* blref,
+                  const int* irefnew, const int* blprv, const int* blnxt, const int* colpoi,
+                  const int* coltet, const int* mldat, const int* nplay, const int* nlnor,
+                  const int* bldat, const double* blnor, double* blsiz, const int* mesup,
+                  const int* esup1, const int* esup2, double* hface);
+
 #ifdef __cplusplus
 }
 #endif
