@@ -1,11 +1,14 @@
 #include "core/kernel/layer_prisms/height_optimisation.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "core/dumps/prism_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/layer_prisms/prism_lookup.h"
 #include "core/kernel/quality/volume.h"
@@ -326,6 +329,140 @@ void optlayer_min(const int* ndimn, const int* nnode, const int* mpoin, const in
   }
   (say("  Number of negative tetraehdra ") << nneg).write();
   (say(" global tmax_min ") << tmax_min).write();
+}
+
+void minvoltet(const int* nnode, const int*, const int*, const int*, const double* coord,
+               const double* rface, const int* intmat, const int*, const int* colpoi,
+               const int*, const int* iface, const int*, const int* ltet, const int* itet,
+               const int* prism, const double*) {
+  const int it = ltet[*itet - 1];
+  const int* v = intmat + *nnode * (it - 1);
+  (say(" inmat ") << v[0] << v[1] << v[2] << v[3]).write();
+  (say(" color ") << colpoi[v[0] - 1] << colpoi[v[1] - 1] << colpoi[v[2] - 1] << colpoi[v[3] - 1])
+      .write();
+  {
+    auto line = say(" prism ");
+    for (int k = 0; k < 6; ++k) line << prism[k];
+    line.write();
+  }
+  int loc1[4], loc2[4], n1 = 0, n2 = 0, base[4] = {0, 0, 0, 0};
+  double factor[4] = {0, 0, 0, 0};
+  const V3 n{rface[3 * (*iface - 1)], rface[3 * (*iface - 1) + 1], rface[3 * (*iface - 1) + 2]};
+  for (int k = 0; k < 4; ++k) {
+    if (colpoi[v[k] - 1] == 1) {
+      loc1[n1++] = k + 1;
+      continue;
+    }
+    loc2[n2++] = k + 1;
+    for (int j = 3; j < 6; ++j)
+      if (prism[j] == v[k]) base[k] = prism[j - 3];
+    if (base[k] == 0) {
+      say("  ## ERROR: CONNOT FIND NORMALS").write();
+      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    }
+    const V3 e = at(coord, 3, v[k]) - at(coord, 3, base[k]);
+    const double cosine = dot(e, n) / std::sqrt(dot(e, e));
+    factor[k] = cosine > 0.0 ? 1.0 / cosine : cosine;
+  }
+  static constexpr double kFractions[14] = {1e-6, 1e-5, 1e-4, 1e-3, 0.01, 0.1, 0.2,
+                                            0.3,  0.4,  0.5,  0.6,  0.8,  0.9, 1.0};
+  double volel[14];
+  for (int i = 0; i < 14; ++i) {
+    V3 x[4];
+    for (int k = 0; k < 4; ++k) {
+      x[k] = at(coord, 3, v[k]);
+      if (base[k] == 0) continue;
+      const double s = kFractions[i] * factor[k];
+      const V3 b = at(coord, 3, base[k]);
+      x[k] = {b.x + s * (x[k].x - b.x), b.y + s * (x[k].y - b.y), b.z + s * (x[k].z - b.z)};
+    }
+    volel[i] = det(x[1] - x[0], x[2] - x[0], x[3] - x[0]);
+    if (dbugf > 0) {
+      const double coorl[12] = {x[0].x, x[0].y, x[0].z, x[1].x, x[1].y, x[1].z,
+                                x[2].x, x[2].y, x[2].z, x[3].x, x[3].y, x[3].z};
+      char name[32];
+      const int len = std::snprintf(name, sizeof name, "teth.%d.mesh", i + 1);
+      zmfwrtprism11(name, coord, coorl, prism, len);
+    }
+  }
+  auto list = [](const char* head, const double* a, int m) {
+    auto line = say(head);
+    for (int i = 0; i < m; ++i) line << a[i];
+    line << "]";
+    line.write();
+  };
+  list(" t = [", kFractions, 14);
+  list(" v = [", volel, 14);
+  {
+    auto line = say(" loc1 ");
+    for (int i = 0; i < n1; ++i) line << loc1[i];
+    line.write();
+  }
+  {
+    auto line = say(" loc2 ");
+    for (int i = 0; i < n2; ++i) line << loc2[i];
+    line.write();
+  }
+  {
+    auto line = say(" base ");
+    for (int k = 0; k < 4; ++k)
+      if (base[k] != 0) line << base[k];
+    line.write();
+  }
+}
+
+void histprism(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+               const int* nelem, const int*, const int* nfac0, const int*, const double* coord,
+               const int* intmat, const int* esuel, const double* velem, const int* bface,
+               const int* fsufa, const int* lfasu, const double* rface, const int* nsurf,
+               const int* blref, const int* irefnew, const int* blprv, const int* colpoi,
+               const int* coltet) {
+  const int nn = *nnode;
+  const int idb = dbugf > 0 ? 1 : 0;
+  for (int ifa = 1; ifa <= *nfac0; ++ifa) {
+    if (bface[nn * (ifa - 1)] < 1 || blref[lfasu[ifa - 1] - 1] != 1) continue;
+    int ntet = 0, ltet[3] = {0, 0, 0}, prism[6], pyram[5], ierro = 0;
+    subtet2(nnode, npoin, nface, nelem, &ifa, nsurf, blref, bface, fsufa, lfasu, irefnew, intmat,
+            esuel, coltet, colpoi, &ntet, ltet, prism, pyram, &ierro);
+    if (ierro != 0) {
+      say("  ## ERROR:  HISTPRISM: SUBTET2 FAILS ").write();
+      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    }
+    {
+      auto line = say(" velem ");
+      for (int k = 0; k < ntet; ++k) line << velem[ltet[k] - 1];
+      line.write();
+    }
+    const int istra = 1;
+    const double* n = rface + 3 * (ifa - 1);
+    // The one-three tetrahedron, then the two-two one, when the column still has them.
+    for (int itet : {3, 2}) {
+      if (ntet < itet) continue;
+      const int npoly = itet == 3 ? 4 : 3, nfac = npoly - 1;
+      int intmatl[4], ierr = 0;
+      double poly[4], cfac[3], coop[12], tmax = 1.0, vmax = 0.0;
+      const int* tet = intmat + nn * (ltet[itet - 1] - 1);
+      if (npoly == 4)
+        volparatyp3(&istra, ndimn, npoin, coord, blprv, colpoi, tet, n, intmatl, poly, cfac);
+      else
+        volparatyp2(&istra, ndimn, npoin, coord, blprv, colpoi, tet, n, intmatl, poly, cfac);
+      getoptco(npoin, coord, blprv, colpoi, intmatl, &npoly, poly, &nfac, cfac, prism, coop,
+               &tmax, &vmax, &idb, &ierr);
+      (say(" ierro ") << ierr).write();
+      auto line = say(" poly   =[");
+      for (int k = 0; k < npoly; ++k) line << poly[k];
+      line << "]";
+      line.write();
+      auto fl = say(" cfac   =[");
+      for (int k = 0; k < nfac; ++k) fl << cfac[k];
+      fl << "]";
+      fl.write();
+      (say(" volume ") << value(poly, npoly, 1.0)).write();
+      const double alpha = 0.0;
+      minvoltet(nnode, npoin, nface, nelem, coord, rface, intmat, esuel, colpoi, coltet, &ifa,
+                &ntet, ltet, &itet, prism, &alpha);
+    }
+  }
 }
 
 }  // extern "C"

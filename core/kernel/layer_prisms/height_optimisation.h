@@ -47,6 +47,23 @@ void optlayer_min(const int* ndimn, const int* nnode, const int* mpoin, const in
                   const int* bldat, const double* blnor, double* blsiz, const int* mesup,
                   const int* esup1, const int* esup2, double* hface);
 
+/* Diagnostics of every wall prism: its volumes, the polynomials and maximising fractions of its
+   moving tetrahedra, and their volumes sampled at 14 fractions (minvoltet). Files only with the
+   kernel debug flag. */
+void histprism(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+               const int* nelem, const int* npoi0, const int* nfac0, const int* nele0,
+               const double* coord, const int* intmat, const int* esuel, const double* velem,
+               const int* bface, const int* fsufa, const int* lfasu, const double* rface,
+               const int* nsurf, const int* blref, const int* irefnew, const int* blprv,
+               const int* colpoi, const int* coltet);
+/* Volumes of tetrahedron ltet(itet) of the prism on face iface with its upper vertices moved
+   to fractions 1e-6 .. 1 of their edges (stretched by the face normal's cosine), printed;
+   "teth.<i>.mesh" per sample with the kernel debug flag. */
+void minvoltet(const int* nnode, const int* npoin, const int* nface, const int* nelem,
+               const double* coord, const double* rface, const int* intmat, const int* esuel,
+               const int* colpoi, const int* coltet, const int* iface, const int* ntet,
+               const int* ltet, const int* itet, const int* prism, const double* alpha);
+
 #ifdef __cplusplus
 }
 #endif

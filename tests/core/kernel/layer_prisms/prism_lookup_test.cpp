@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <sstream>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "capture.h"
+#include "in_folder.h"
 #include "core/kernel/layer_prisms/height_optimisation.h"
 
 namespace {
@@ -188,6 +191,44 @@ TEST(LayerHeightOptimisation, ValidPrismKeepsItsPoints) {
   EXPECT_EQ(l.hface[0], 1.0);
   EXPECT_EQ(l.coord, start);
   EXPECT_EQ(l.blsiz, h0);
+}
+
+}  // namespace
+
+namespace {
+
+// The numbers after `head` on its line.
+std::vector<double> numbers_after(const std::string& out, const std::string& head) {
+  std::vector<double> v;
+  const auto at = out.find(head);
+  if (at == std::string::npos) return v;
+  std::istringstream line(out.substr(at + head.size(), out.find('\n', at) - at - head.size()));
+  for (std::string w; line >> w;)
+    if (w != "]") v.push_back(std::stod(w));
+  return v;
+}
+
+TEST(LayerPrismDiagnostics, SamplesAreTheMovedVolumesAndNoFileIsWritten) {
+  LeaningLayer l;
+  l.coord[9] = 0.0, l.coord[10] = 0.0;  // upright edges: fraction 1 is the edge itself
+  for (int e = 1; e <= 3; ++e) l.velem[e - 1] = l.volume(e);
+  const std::string dir = dravik::test::temp_dir();
+  std::string out;
+  {
+    dravik::test::InFolder in(dir);
+    out = dravik::test::capture_stdout([&] {
+      histprism(&l.ndimn, &l.nnode, &l.npoin, &l.nface, &l.nelem, &l.npoi0, &l.nfac0, &l.nele0,
+                l.coord.data(), l.intmat.data(), l.esuel.data(), l.velem.data(), l.bface.data(),
+                l.fsufa.data(), l.lfasu.data(), l.rface.data(), &l.nsurf, l.blref.data(),
+                &l.irefnew, l.blprv.data(), l.colpoi.data(), l.coltet.data());
+    });
+  }
+  // The one-three tetrahedron is sampled first: at t = 1 it stands where it is.
+  const std::vector<double> v = numbers_after(out, " v = [");
+  ASSERT_EQ(v.size(), 14u) << out;
+  EXPECT_NEAR(v.back(), l.volume(2), 1e-9);
+  EXPECT_NEAR(numbers_after(out, " velem ").at(0), l.volume(1), 1e-9);
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 }  // namespace
