@@ -174,7 +174,8 @@ set(DRAVIK_USES_core/kernel/placement core/foundation core/kernel/common core/ke
 # Edge and face swaps: ring triangulations, candidate scores, the swap sweeps.
 set(DRAVIK_USES_core/kernel/swap core/foundation core/kernel/common core/kernel/options core/mesh
     core/kernel/quality core/kernel/local core/kernel/search core/kernel/ridge core/kernel/meshdb
-    core/kernel/report core/kernel/cavity core/kernel/volume_services core/kernel/generation)
+    core/kernel/report core/kernel/cavity core/kernel/volume_services core/kernel/generation
+    core/kernel/topology core/kernel/forced_layer core/dumps)
 # Point removal by re-connecting a cavity to its best hull vertex through the cavity operator.
 set(DRAVIK_USES_core/kernel/point_removal core/foundation core/kernel/common core/kernel/quality
     core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/cavity

@@ -19,6 +19,9 @@ void gnorfa2(const int* npoin, const double* coord, const int* bface, double* rf
              double* norm);
 void gnorfa_un(const int* npoin, const double* coord, const int* bface, double* nrm);
 void gnorfa_out(const int* npoin, const double* coord, const int* bface, double* rface);
+/* Unit normal nor of (x3 - x1) x (x2 - x1) for three points and air, the triangle's area;
+   a degenerate triangle gives nor = (1e12, 1e12, 1e12) and air = 0. */
+void grnofa2(const double* x1, const double* x2, const double* x3, double* nor, double* air);
 
 /* ---- base elements ------------------------------------------------------------------- */
 /* A vertex (or boundary-vertex) number outside the germ array ends the run (topology code)

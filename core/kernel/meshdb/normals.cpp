@@ -81,4 +81,15 @@ void gnorfa_out(const int* /*npoin*/, const double* coord, const int* bface, dou
   if (!unit(face_normal(coord, bface), -1.0, rface)) zero(rface);
 }
 
+void grnofa2(const double* x1, const double* x2, const double* x3, double* nor, double* air) {
+  // (x3 - x1) x (x2 - x1): the layer builders' triangles are read third point first.
+  const Normal c = cross(x1, x3, x2);
+  if (unit(c, 1.0, nor)) {
+    *air = 0.5 * std::sqrt(c.norm2());
+  } else {
+    nor[0] = nor[1] = nor[2] = 1e12;
+    *air = 0.0;
+  }
+}
+
 }  // extern "C"

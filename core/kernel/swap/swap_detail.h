@@ -108,9 +108,10 @@ bool relink_outside(const Ring& r, const Candidates& c, int icomb, int nele0, Dy
 // neighbours are put back, nelem returns to its entry value and false comes back; on success
 // the ring is blanked (leswp of its slots 0 when given). The caller writes the new elements'
 // measures and flags.
+// iprin 0 checks without messages.
 bool apply_ring(const Ring& r, const Candidates& c, int icomb, const int* intmal, int nnode,
                 int npoin, int& nelem, DynTable<int> intmat, DynTable<int> esuel, int* leswp,
-                void (*missing)(int face));
+                void (*missing)(int face), int iprin = 1);
 
 // Blanks the ring tetrahedra: intmat, esuel rows 0 and leswp 0 (when given).
 void blank_ring(const Ring& r, DynTable<int> intmat, DynTable<int> esuel, int* leswp);
@@ -124,10 +125,13 @@ bool neighbours_sound(int nnode, int nelem, int npoin, int first, int last, cons
 // must come out exactly once. Otherwise false, after the error lines (a tetrahedron holding one
 // twice) or the warning block: the counts, both volume sums, the ring's tetrahedra (`orig`
 // lines) and the configuration's candidates (`cand` lines).
+// `who` names the swap in the error lines; with `twice_ends_run` a tetrahedron holding one
+// closing face twice ends the run (topology code) after them.
 bool closing_faces_once(const char* orig, const char* cand, const int* tri1, const int* tri2,
                         int first, int nenew, const int* intmal, double vols0, double vols1,
                         const Ring& r, const double* volel, const double* quael,
-                        const double* voell, const double* quell);
+                        const double* voell, const double* quell, const char* who = "isoswap3dge",
+                        bool twice_ends_run = false);
 
 // Candidate tetrahedra intmal(4, .) with their volumes, qualities, heights and flags, and two
 // scratch arrays of the same length.
@@ -167,6 +171,15 @@ struct RingArrays {
 // isoswapcprse that also carries volel (six times the volumes) along; null: not carried.
 void compact_elements(int nnode, int& nelem, int nprol, int* intmat, int* esuel, int* leswp,
                       int* lelem, int* lele1, double* quael, double* velem, double* volel);
+
+// ---- Boundary triangles ----
+
+// Flips the two boundary triangles f1, f2 across their common edge (p, q) in the neighbour
+// triples fsufa(3, .) (after their vertices have been rewritten: p replaced in f1, q in f2):
+// edge1/edge2 are the edge's local numbers in f1/f2, pos_q1 the old place of q in f1, pos_p2
+// that of p in f2. The neighbours' triples are turned to the triangle now beside them.
+void flip_face_links(DynTable<int> fsufa, int nface, int f1, int f2, int edge1, int pos_q1,
+                     int edge2, int pos_p2);
 
 // ---- Face swaps (two tetrahedra sharing a face into three around an edge) ----
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
@@ -144,13 +145,13 @@ bool relink_outside(const Ring& r, const Candidates& c, int icomb, int nele0, Dy
 
 bool apply_ring(const Ring& r, const Candidates& c, int icomb, const int* intmal, int nnode,
                 int npoin, int& nelem, DynTable<int> intmat, DynTable<int> esuel, int* leswp,
-                void (*missing)(int face)) {
+                void (*missing)(int face), int iprin) {
   const int nele0 = nelem;
   append_configuration(r, c, icomb, intmal + 4 * (icomb - 1) * c.nenew, nele0, intmat, esuel);
   nelem = nele0 + c.nenew;
   UndoLog log;
   bool ok = relink_outside(r, c, icomb, nele0, intmat, esuel, log, missing);
-  if (ok) ok = neighbours_sound(nnode, nelem, npoin, nele0 + 1, nelem, intmat.p, esuel.p, 1);
+  if (ok) ok = neighbours_sound(nnode, nelem, npoin, nele0 + 1, nelem, intmat.p, esuel.p, iprin);
   if (!ok) {
     log.undo();
     nelem = nele0;
@@ -247,11 +248,17 @@ void closing_faces_warning(const char* orig, const char* cand, int icfa1, int ic
 bool closing_faces_once(const char* orig, const char* cand, const int* tri1, const int* tri2,
                         int first, int nenew, const int* intmal, double vols0, double vols1,
                         const Ring& r, const double* volel, const double* quael,
-                        const double* voell, const double* quell) {
+                        const double* voell, const double* quell, const char* who,
+                        bool twice_ends_run) {
   int icou1 = 0, icou2 = 0;
   if (!count_closing_faces(intmal + 4 * (first - 1), nenew, tri1, tri2, icou1, icou2)) {
-    say(" error in isoswap3dge:").write();
+    (say(" error in ") << who << ":").write();
     (say(" icou1,icou2= ") << icou1 << icou2).write();
+    if (twice_ends_run) {
+      say(" ==> stopped").write();
+      std::fflush(stdout);
+      raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    }
     return false;
   }
   if (icou1 == 1 && icou2 == 1) return true;

@@ -1,6 +1,7 @@
 // Triangle normals and base elements.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -59,6 +60,25 @@ TEST(TriangleNormals, CollinearPointsAreDegenerate) {
   gnorfapeps(&coord[0], &coord[3], &coord[6], r, &ierro);
   EXPECT_EQ(ierro, 1);
   EXPECT_EQ(V3(r, r + 3), (V3{7, 7, 7}));  // left as it was
+}
+
+TEST(TriangleNormals, NormalAndAreaOfThreePointsThirdPointFirst) {
+  struct Case {
+    std::array<double, 9> x;
+    std::array<double, 3> nor;
+    double air;
+  };
+  // (x3 - x1) x (x2 - x1) by hand; a degenerate triangle gives 1e12 and area 0.
+  for (const Case& cs :
+       {Case{{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, -1}, 0.5},
+        Case{{0, 0, 0, 0, 1, 0, 1, 0, 0}, {0, 0, 1}, 0.5},
+        Case{{1, 1, 1, 1, 1, 3, 1, 4, 1}, {1, 0, 0}, 3.0},
+        Case{{0, 0, 0, 1, 1, 1, 2, 2, 2}, {1e12, 1e12, 1e12}, 0.0}}) {
+    double nor[3], air = -1;
+    grnofa2(&cs.x[0], &cs.x[3], &cs.x[6], nor, &air);
+    for (int c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(nor[c], cs.nor[c]);
+    EXPECT_DOUBLE_EQ(air, cs.air);
+  }
 }
 
 TEST(TriangleNormals, OutwardFacesPointAwayFromTheFourthVertex) {

@@ -299,7 +299,8 @@ TEST(AnisoSwap, UndefinedCriteriaEndTheRun) {
   int code = 0;
   // Found before the jump, whose skipped destructors would leak the list.
   const int worst = s.worst_first()[0];
-  const std::string out = capture_stdout([&] { code = host_jump([&] { face_swap(s, worst, 0, 7); }); });
+  const std::string out =
+      capture_stdout([&] { code = host_jump([&] { face_swap(s, worst, 0, 7); }); });
   EXPECT_EQ(code, 15);
   EXPECT_NE(out.find(" error in isoswap3d23: icrit= "), std::string::npos) << out;
 }

@@ -1,15 +1,18 @@
-// The boundary-edge swap refuses, leaving the mesh and the edge hash as they were, an edge its
-// first triangle's owner does not hold and a new diagonal the surface already has.
+// The boundary-edge swaps: an accepted swap of a diagonal of the cube's top keeps the whole
+// database sound (checked by brute force), the volume, the references and the hash in step; a
+// refused one leaves the mesh and the edge hash as they were.
 #include "core/kernel/swap/boundary_edge_swap.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "capture.h"
 #include "cavity_mesh.h"
+#include "core/kernel/quality/triangle_quality.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace dravik::test {
@@ -85,6 +88,204 @@ TEST(Swapfrq, RefusesWithoutChangingAnything) {
   EXPECT_NE(out.find(" NOT FOUND IN TET "), std::string::npos) << out;
   EXPECT_TRUE(MeshSnapshot(c) == before);
   EXPECT_EQ(c.check(), "");
+}
+
+enum class Kind { kHashed, kNormals, kPlain };
+
+// One call of the routine of `kind` on the edge (p, q) of triangles f1, f2.
+int call_swap(Kind kind, CavityMesh& c, int p, int q, int f1, int f2, int icrit, std::string* out) {
+  KernelMesh& k = c.m();
+  int ierro = -1, imem = -1, nstat = 10;
+  std::vector<int> stat(nstat, 5), leswp(c.melem, 0);
+  const double htar2 = -1.0;
+  *out = capture_stdout([&] {
+    switch (kind) {
+      case Kind::kHashed:
+        swapfrq(c.izor(), &ndimn, &nnode, &c.melem, &c.mface, &c.mpoin, &c.mboun, &p, &q, &f1, &f2,
+                &k.npoin, &k.nelem, &k.nface, k.coord.data(), k.intmat.data(), k.esuel.data(),
+                k.bface.data(), k.fsufa.data(), k.lfasu.data(), c.tmark.data(), c.met.data(),
+                c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(), c.qface.data(),
+                leswp.data(), &icrit, &htar2, &imem, &nstat, stat.data(), &ierro);
+        break;
+      case Kind::kNormals:
+        swapfrqnew(c.izor(), &ndimn, &nnode, &c.nconr, &c.melem, &c.mface, &c.mpoin, &c.mboun, &p,
+                   &q, &f1, &f2, &k.npoin, &k.nelem, &k.nface, k.coord.data(), k.intmat.data(),
+                   k.esuel.data(), k.bface.data(), k.fsufa.data(), k.lfasu.data(), c.d.lpoib.data(),
+                   c.bconr.data(), c.tmark.data(), c.met.data(), c.velem.data(), c.qelem.data(),
+                   c.helem.data(), c.aface.data(), c.qface.data(), leswp.data(), &icrit, &htar2,
+                   &imem, &ierro);
+        break;
+      case Kind::kPlain:
+        swapfr(&ndimn, &nnode, &c.melem, &c.mface, &c.mpoin, &c.mboun, &p, &q, &f1, &k.npoin,
+               &k.nelem, &k.nface, k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(),
+               k.fsufa.data(), k.lfasu.data(), c.tmark.data(), c.velem.data(), c.qelem.data(),
+               c.helem.data(), leswp.data(), &icrit, &htar2, &imem, &ierro);
+        EXPECT_EQ(icrit, 0);
+        break;
+    }
+  });
+  EXPECT_EQ(imem, 0);
+  return ierro;
+}
+
+// A diagonal of a square of the cube's top (z = 1): its ends, its two triangles and the two
+// vertices opposite it.
+struct TopDiagonal {
+  int p, q, f1, f2, a, b;
+};
+
+std::vector<TopDiagonal> top_diagonals(const KernelMesh& k) {
+  std::vector<TopDiagonal> out;
+  for (int f = 1; f <= k.nface; ++f) {
+    bool top = true;
+    for (int j = 1; j <= 3; ++j) top &= std::abs(k.xyz(k.face(j, f))[2] - 1.0) < 1e-12;
+    if (!top) continue;
+    for (int j = 1; j <= 3; ++j) {
+      const int p = k.face(j % 3 + 1, f), q = k.face((j + 1) % 3 + 1, f);
+      const double* x = k.xyz(p);
+      const double* y = k.xyz(q);
+      if (std::abs(x[0] - y[0]) < 1e-12 || std::abs(x[1] - y[1]) < 1e-12) continue;
+      const int g = k.link(j, f);
+      if (g < f) continue;  // each diagonal once
+      int b = 0;
+      for (int i = 1; i <= 3; ++i)
+        if (k.face(i, g) != p && k.face(i, g) != q) b = k.face(i, g);
+      out.push_back({p, q, f, g, k.face(j, f), b});
+    }
+  }
+  return out;
+}
+
+bool holds(const KernelMesh& k, int f, int v) {
+  return k.face(1, f) == v || k.face(2, f) == v || k.face(3, f) == v;
+}
+
+TEST(BoundaryEdgeSwap, EverySwapOfATopDiagonalKeepsTheDatabaseSound) {
+  struct Case {
+    Kind kind;
+    int icrit;
+  };
+  for (const Case cs : {Case{Kind::kHashed, 0}, Case{Kind::kNormals, 0}, Case{Kind::kPlain, 0},
+                        Case{Kind::kNormals, 3}}) {
+    CavityMesh c(3, 0);
+    KernelMesh& k = c.m();
+    const std::vector<TopDiagonal> diags = top_diagonals(k);
+    ASSERT_EQ(diags.size(), 9u);
+    int swapped = 0;
+    for (const TopDiagonal& d : diags) {
+      const int ref = k.lfasu[d.f1 - 1], nele0 = k.nelem;
+      std::string out;
+      const int ierro = call_swap(cs.kind, c, d.p, d.q, d.f1, d.f2, cs.icrit, &out);
+      if (ierro != 0) continue;
+      ++swapped;
+      SCOPED_TRACE(testing::Message()
+                   << "kind " << int(cs.kind) << " diagonal " << d.p << "-" << d.q);
+      // Same numbers, same references, the new diagonal in both, each old end in one.
+      for (const int f : {d.f1, d.f2}) {
+        EXPECT_EQ(k.lfasu[f - 1], ref);
+        EXPECT_TRUE(holds(k, f, d.a) && holds(k, f, d.b));
+        EXPECT_GT(k.face(4, f), nele0);  // owned by a new tetrahedron
+      }
+      EXPECT_NE(holds(k, d.f1, d.p), holds(k, d.f2, d.p));
+      EXPECT_NE(holds(k, d.f1, d.q), holds(k, d.f2, d.q));
+      EXPECT_EQ(k.link(1, d.f1) == d.f2 || k.link(2, d.f1) == d.f2 || k.link(3, d.f1) == d.f2,
+                true);
+      EXPECT_NEAR(c.volume(), 1.0, 1e-12);
+      // Every new tetrahedron starts unstamped.
+      for (int ie = nele0 + 1; ie <= k.nelem; ++ie) EXPECT_EQ(c.tmark[ie - 1], 0);
+      if (cs.kind != Kind::kPlain) {
+        // The stored face qualities are those qualfa gives, whatever criterion.
+        for (const int f : {d.f1, d.f2}) {
+          double a = 0, qf = 0;
+          const int one = 1;
+          qualfa0(&ndimn, &nnode, &k.npoin, &k.bface[4 * (f - 1)], k.coord.data(), c.met.data(), &a,
+                  &qf, &one);
+          EXPECT_DOUBLE_EQ(c.qface[f - 1], qf);
+          EXPECT_NEAR(c.aface[f - 1], 1.0 / 18.0, 1e-15);
+        }
+      } else {
+        // swapfr keeps no face measures: the area the check reads is the caller's to set.
+        for (const int f : {d.f1, d.f2}) c.aface[f - 1] = 1.0 / 18.0;
+      }
+      if (cs.kind == Kind::kHashed) {
+        // The hash holds the new edge; check() compares it with the surface edges.
+        int lo = std::min(d.a, d.b), hi = std::max(d.a, d.b), fnd = 0, typ = 0;
+        glofndhashefr(c.izor(), &lo, &hi, &fnd, &typ);
+        EXPECT_NE(fnd, 0);
+        lo = std::min(d.p, d.q);
+        hi = std::max(d.p, d.q);
+        glofndhashefr(c.izor(), &lo, &hi, &fnd, &typ);
+        EXPECT_EQ(fnd, 0);
+      } else {
+        // Without a hash the caller keeps it: put the new edge in so that check() can read it.
+        int lo = std::min(d.p, d.q), hi = std::max(d.p, d.q), old[4], e = 0;
+        gloremhashefr(c.izor(), &lo, &hi, old, &e);
+        int edge[4] = {std::min(d.a, d.b), std::max(d.a, d.b), 0, 0};
+        glovaddhashefr(c.izor(), edge, &e);
+      }
+      ASSERT_EQ(c.check(), "");
+    }
+    EXPECT_GT(swapped, 0) << "kind " << int(cs.kind);
+  }
+}
+
+TEST(BoundaryEdgeSwap, SurfaceTestsRefuseWithoutChangingAnything) {
+  CavityMesh c(3, 0);
+  KernelMesh& k = c.m();
+  const TopDiagonal d = top_diagonals(k).front();
+  std::string out;
+  // Different references: the two routines that test them refuse with 1.
+  for (const Kind kind : {Kind::kNormals, Kind::kPlain}) {
+    const int ref = k.lfasu[d.f2 - 1];
+    k.lfasu[d.f2 - 1] = ref + 7;
+    const MeshSnapshot before(c);
+    EXPECT_EQ(call_swap(kind, c, d.p, d.q, d.f1, d.f2, 0, &out), 1);
+    EXPECT_TRUE(MeshSnapshot(c) == before);
+    k.lfasu[d.f2 - 1] = ref;
+  }
+  // A fold: the surface normal at one vertex of the new diagonal turned away from the top
+  // (dot product 0.05 with the new triangles' normal (0, 0, 1)) refuses with 13.
+  {
+    const int ib = c.d.lpoib[d.a - 1];
+    ASSERT_GT(ib, 0);
+    double* n = &c.bconr[c.nconr * (ib - 1) + 2];
+    const double saved[3] = {n[0], n[1], n[2]};
+    n[0] = std::sqrt(1.0 - 0.05 * 0.05);
+    n[1] = 0.0;
+    n[2] = 0.05;
+    const MeshSnapshot before(c);
+    EXPECT_EQ(call_swap(Kind::kNormals, c, d.p, d.q, d.f1, d.f2, 0, &out), 13);
+    EXPECT_TRUE(MeshSnapshot(c) == before);
+    // At 0.1 itself the vertex passes.
+    n[0] = std::sqrt(1.0 - 0.01);
+    n[2] = 0.1;
+    EXPECT_NE(call_swap(Kind::kNormals, c, d.p, d.q, d.f1, d.f2, 0, &out), 13);
+    std::copy(saved, saved + 3, n);
+  }
+}
+
+TEST(BoundaryEdgeSwap, FaceQualityTestJudgesTheWorseNewTriangle) {
+  // Worse new triangles: stored old qualities below anything a triangle can reach refuse
+  // (2 for swapfrq, 10 for the first new triangle of swapfrqnew); the equal value passes the
+  // face test (whatever the shell then does, it is not refused as 2, 10 or 11).
+  CavityMesh c(3, 0);
+  KernelMesh& k = c.m();
+  const TopDiagonal d = top_diagonals(k).front();
+  std::string out;
+  const double q1 = c.qface[d.f1 - 1], q2 = c.qface[d.f2 - 1];
+  c.qface[d.f1 - 1] = 1.0;
+  {
+    const MeshSnapshot before(c);
+    EXPECT_EQ(call_swap(Kind::kHashed, c, d.p, d.q, d.f1, d.f2, 1, &out), 2);
+    EXPECT_EQ(call_swap(Kind::kNormals, c, d.p, d.q, d.f1, d.f2, 1, &out), 10);
+    EXPECT_NE(out.find(" new q-face "), std::string::npos) << out;
+    EXPECT_TRUE(MeshSnapshot(c) == before);
+  }
+  // The new right triangles of a square have the quality of the old ones: equal passes.
+  c.qface[d.f1 - 1] = q1;
+  ASSERT_DOUBLE_EQ(q1, q2);
+  const int e = call_swap(Kind::kHashed, c, d.p, d.q, d.f1, d.f2, 1, &out);
+  EXPECT_TRUE(e == 0 || e == 3) << e;
 }
 
 }  // namespace

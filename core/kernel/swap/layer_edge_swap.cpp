@@ -1,0 +1,324 @@
+#include "core/kernel/swap/layer_edge_swap.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/table.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/common/numbering.h"
+#include "core/kernel/forced_layer/layer_band.h"
+#include "core/kernel/local/checkers.h"
+#include "core/kernel/swap/candidate_quality.h"
+#include "core/kernel/swap/swap_detail.h"
+
+namespace {
+
+using dravik::detail::say;
+using namespace dravik::swap;
+
+// What the band test reads besides the tetrahedron.
+struct BandArgs {
+  const int *ndimn, *nnode, *npoin, *nelem, *nface;
+  const double* coord;
+  const int *bface, *fsufa;
+  int *fmark, *mark;
+  const int *basefr, *colpoi, *ledg2, *ilay1, *ilay2;
+};
+
+// 1 when the tetrahedron v(4) is one of the band's prism tetrahedra. One without a vertex of
+// the base layer cannot be (the band test takes that case for a broken layer and ends the run).
+double band_value(const BandArgs& b, const int* v) {
+  bool based = false;
+  for (int k = 0; k < 4; ++k) {
+    if (v[k] <= 0 || b.colpoi[v[k] - 1] == 0) return 0.0;
+    based |= b.colpoi[v[k] - 1] == *b.ilay1;
+  }
+  if (!based) return 0.0;
+  int ans = 0;
+  isinbl(b.ndimn, b.nnode, b.npoin, b.nelem, b.nface, b.coord, v, b.bface, b.fsufa, b.fmark, b.mark,
+         b.basefr, b.colpoi, b.ledg2, b.ilay1, b.ilay2, &ans);
+  return ans == 1 ? 1.0 : 0.0;
+}
+
+void print_configurations(const Candidates& c, const int* intmal) {
+  {
+    auto line = say(" lpoin ");
+    for (int k = 1; k <= c.ntria + 2; ++k) line << c.lpoil[k];
+    line.write();
+  }
+  for (int icomb = 1; icomb <= c.ncomb; ++icomb)
+    for (int t = 1; t <= c.ntria; ++t) {
+      // Candidate 2t-1 is (P1, P3, P2, ipoi1).
+      const int* v = intmal + 4 * ((icomb - 1) * c.nenew + 2 * t - 2);
+      (say(" tri : ") << v[0] << v[2] << v[1]).write();
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+void isoquavolbl(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+                 const int* ngrou, const int* intmat, const int* idiag, const double* coord,
+                 double* voell, int* elrof) {
+  const double no_height = -1.0;
+  isoquavol(ndimn, nnode, npoin, nelem, ngrou, intmat, idiag, coord, voell, elrof, &no_height);
+}
+
+void aisoswap3dgebl(const int* ndimn, const int* nnode, const int*, const int* icrit,
+                    const int* istra, const int* melem, int* nelem, const int* npoin,
+                    const int* nface0, const int* ipoi1, const int* ipoi2, const int* iopen,
+                    int* intmat, int* esuel, int* leswp, const double* coord, const double*,
+                    double* volel, double* quael, const int* colpoi, int* coltet, const int* ledg2,
+                    const int* ilay1, const int* ilay2, const int* basefr, const int* bface0,
+                    const int* fsufa, int* fmark, int* mark, const int*, const int* mside,
+                    const int* mface, int* nerng, int* nside, int* nface, int* lerng, int* bside,
+                    int* bface, const int* itest, int* iswap, int* imem) {
+  *iswap = 0;
+  *imem = 0;
+  const int crit = *icrit;
+  if (crit != 0 && crit != -1) {
+    (say(" error in isoswap3dgeBL: icrit= ") << crit).write();
+    say(" undefined ==> stopped").write();
+    std::fflush(stdout);
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  // The candidates are leased: an exit raised in here releases them on its way out.
+  dravik::run_entry([&] {
+    const bool open = *iopen != 0, trace = crit == -1;
+    const int n = *nerng;
+    if (open ? (n < 2 || n > 6) : (n < 3 || n > 7)) return;
+    if (open && (*nside + 1 > *mside || *nface + 2 > *mface)) return;
+    const BandArgs band{ndimn, nnode, npoin,  nelem,  nface0, coord, bface0, fsufa,
+                        fmark, mark,  basefr, colpoi, ledg2,  ilay1, ilay2};
+    const auto im = dravik::table(intmat, *nnode);
+    Ring r{*nerng, *nside, *nface, lerng, dravik::table<2>(bside), dravik::table<5>(bface)};
+
+    // The ring in the terms its configurations are judged in: tetrahedra in the band (none in
+    // the trace), smallest volume.
+    double vols0 = 0.0, volm0 = 1e300, quamx = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const int e = lerng[i];
+      vols0 += volel[e - 1];
+      volm0 = std::min(volm0, volel[e - 1]);
+      if (!trace) quamx += band_value(band, &im(1, e));
+    }
+    if (trace) (say(" size ring ok, icrit ") << crit).write();
+
+    const int nside0 = r.nside;
+    const int tri1[3] = {r.bside(1, 1), r.bside(2, nside0), *ipoi2};
+    const int tri2[3] = {r.bside(2, nside0), r.bside(1, 1), *ipoi1};
+    dravik::WorkLease<CandidateWork> lease(1);
+    RingCandidates& w = *lease.data();
+    if (trace && n != 2) {
+      Ring shown = r;
+      if (open) close_ring(shown);
+      const Candidates c = ring_candidates(shown, *ipoi1, *ipoi2, w.intmal);
+      print_configurations(c, w.intmal);
+      return;
+    }
+    if (open) {
+      close_ring(r);
+      *nside = r.nside;
+      *nface = r.nface;
+    }
+    const Candidates c = ring_candidates(r, *ipoi1, *ipoi2, w.intmal);
+    if (*nelem + c.nelel > *melem) {
+      *imem = 1;
+      return;
+    }
+    if (c.nelel > kMelel) {
+      say(" error in isoswap3dgeBL:").write();
+      (say(" please increase melel, needed: ") << c.nelel).write();
+      (say(" nerng,nside,nface= ") << *nerng << *nside << *nface).write();
+      (say(" ntria,ncomb,nelel= ") << c.ntria << c.ncomb << c.nelel).write();
+      say(" ==> stopped").write();
+      std::fflush(stdout);
+      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+    }
+    const int idiag = 1;
+    isoquavolbl(ndimn, nnode, npoin, &c.nelel, &c.nenew, w.intmal, &idiag, coord, w.voell, w.iroff);
+    for (int k = 0; k < c.nelel; ++k) {
+      w.quell[k] = trace ? 0.0 : band_value(band, w.intmal + 4 * k);
+      if (trace) (say("ielem, quality ") << k + 1 << w.quell[k]).write();
+    }
+    if (trace) {
+      (say("  Qual sum ini config ") << quamx).write();
+      (say(" Vol Min ") << volm0).write();
+    }
+
+    int icmax = 0;
+    for (int icomb = 1; icomb <= c.ncomb; ++icomb) {
+      const int k0 = (icomb - 1) * c.nenew;
+      bool ok = true;
+      double qumx1 = 0.0, vols1 = 0.0, volm1 = 1e300;
+      for (int k = k0; k < k0 + c.nenew; ++k) {
+        if (w.voell[k] <= 0.0 || w.iroff[k] != 0) ok = false;
+        qumx1 += w.quell[k];
+        vols1 += w.voell[k];
+        volm1 = std::min(volm1, w.voell[k]);
+      }
+      if (!ok) {
+        if (trace)
+          (say("                 comb # ") << icomb << " rejected for neg. volume ").write();
+        continue;
+      }
+      if (trace)
+        (say(" Total volume of comb # ")
+         << icomb << " = " << vols1 << " Qsum " << qumx1 << " VolMin " << volm1)
+            .write();
+      if (open && !closing_faces_once(
+                      " original: ielem,volel,quael= ", " new     : ielem,volel,quael= ", tri1,
+                      tri2, k0 + 1, c.nenew, w.intmal, vols0, vols1, r, volel, quael, w.voell,
+                      w.quell, "isoswap3dgeBL", true))
+        continue;
+      bool take;
+      if (*istra == -1) {
+        take = volm1 > volm0 || icmax == 0;
+      } else {
+        take = qumx1 > quamx || (qumx1 >= quamx && volm1 > volm0);
+        if (!take && *istra == 1 && icmax == 0) take = qumx1 >= quamx;
+      }
+      if (!take) continue;
+      icmax = icomb;
+      quamx = qumx1;
+      volm0 = volm1;
+      if (trace) {
+        (say("  Current optimal config ") << icmax).write();
+        (say(" with Quality ") << quamx).write();
+        (say(" with Min Vol ") << volm0).write();
+      }
+    }
+    if (icmax == 0) return;
+    *iswap = 1;
+    if (*itest == 1) return;
+
+    const int nele0 = *nelem;
+    if (!apply_ring(r, c, icmax, w.intmal, *nnode, *npoin, *nelem, dravik::table(intmat, *nnode),
+                    dravik::table(esuel, *nnode), leswp, nullptr, 0)) {
+      *iswap = 0;
+      return;
+    }
+    for (int k = 1; k <= c.nenew; ++k) {
+      const int kk = (icmax - 1) * c.nenew + k - 1, e = nele0 + k;
+      volel[e - 1] = w.voell[kk];
+      quael[e - 1] = w.quell[kk];
+      leswp[e - 1] = 1;
+      coltet[e - 1] = 0;
+    }
+  });
+}
+
+void aisoswap3defbl(const int* ndimn, const int* nnode, const int* nungg, const int* melem,
+                    int* nelem, const int* npoin, const int* nface0, const int* ielem,
+                    const int* kedel, const int* itest, const int* isswp, const int* icrit,
+                    const int* istra, int* intmat, int* esuel, int* leswp, const double* coord,
+                    const double* unggp, const int* colpoi, int* coltet, const int* ledg2,
+                    const int* ilay1, const int* ilay2, const int* basefr, const int* bface0,
+                    const int* fsufa, int* fmark, int* mark, double* volel, double* quael,
+                    int* iswap, int* nerng, int* imem) {
+  *iswap = 0;
+  *imem = 0;
+  const bool trace = *icrit == -1;
+  const int e0 = *kedel == 0 ? 1 : *kedel, e1 = *kedel == 0 ? 6 : *kedel;
+  if (trace)
+    (say(" iedel ") << e0 << e1 << " surface swap " << *isswp << " icrit " << *icrit).write();
+  const auto im = dravik::table(intmat, *nnode);
+  RingArrays ring;
+  for (int iedel = e0; iedel <= e1; ++iedel) {
+    const int ierro = ring.build(nnode, nelem, npoin, ielem, iedel, intmat, esuel, leswp);
+    *nerng = ring.nerng;
+    if (trace) {
+      (say(" Ring formation ") << ierro << " 0=Ok, 1=fail").write();
+      (say(" Nside ") << ring.nside).write();
+      (say(" Nface ") << ring.nface).write();
+      (say(" Nelem ") << ring.nerng).write();
+      (say(" iopen ") << ring.iopen).write();
+      if (ierro == 0 && ring.nerng != 2 && ring.nerng != 4) {
+        (say(" tet in ring are ") << ring.nerng).write();
+        for (int i = 0; i < ring.nerng && i < RingArrays::kTets; ++i) {
+          const int e = ring.lerng[i];
+          (say(" Tet = [") << im(1, e) << im(2, e) << im(3, e) << im(4, e) << "] Num = " << e)
+              .write();
+        }
+      }
+    }
+    if (ring.nerng > 7 || ierro == 1) continue;
+    if (*isswp == 0 && ring.iopen == 1) {
+      if (trace) say(" Swap rejected => surface edges swap forbiden  !").write();
+      continue;
+    }
+    int swapped = 0;
+    const int merng = RingArrays::kTets, mside = RingArrays::kTets, mface = RingArrays::kFaces;
+    aisoswap3dgebl(ndimn, nnode, nungg, icrit, istra, melem, nelem, npoin, nface0, &ring.ipoi1,
+                   &ring.ipoi2, &ring.iopen, intmat, esuel, leswp, coord, unggp, volel, quael,
+                   colpoi, coltet, ledg2, ilay1, ilay2, basefr, bface0, fsufa, fmark, mark, &merng,
+                   &mside, &mface, &ring.nerng, &ring.nside, &ring.nface, ring.lerng, ring.bside,
+                   ring.bface, itest, &swapped, imem);
+    if (swapped == 1) {
+      *iswap = iedel;
+      return;
+    }
+    if (*imem == 1) return;
+  }
+}
+
+void swapbl(const int* ndimn, const int* nnode, const int* melem, const int*, const int*,
+            const int*, const int* ipoi1, const int* ipoi2, const int* ielem, const int* npoin,
+            int* nelem, const int* nface, const double* coord, const double* met, int* intmat,
+            int* esuel, int* bface, int* fsufa, const int* lfasu, int* tmark, int* fmark, int* mark,
+            const int* colpoi, int* coltet, const int* ledg2, int* basefr, const int* ilay1,
+            const int* ilay2, double* volel, double* quael, int* leswp, const int* icrit,
+            const int* istra, int* imem, int* ierro) {
+  *ierro = 0;
+  *imem = 0;
+  const auto im = dravik::table(intmat, *nnode);
+  const auto ev = dravik::table(esuel, *nnode);
+  auto bf = dravik::table(bface, *nnode);
+  const int ie0 = *ielem;
+  int iedge = 0;
+  if (*ipoi1 > 0 && *ipoi2 > 0) {
+    for (int i = 1; i <= 6 && iedge == 0; ++i) {
+      const int a = im(dravik::kernel::lnoed_oriented[i - 1][0], ie0),
+                b = im(dravik::kernel::lnoed_oriented[i - 1][1], ie0);
+      if ((a == *ipoi1 && b == *ipoi2) || (a == *ipoi2 && b == *ipoi1)) iedge = i;
+    }
+    if (iedge == 0) {
+      (say("  ## ERROR: SWAPBL: EDGE ") << *ipoi1 << *ipoi2 << " NOT FOUND IN TET " << ie0).write();
+      (say("  TET = [") << im(1, ie0) << im(2, ie0) << im(3, ie0) << im(4, ie0) << "]").write();
+      *ierro = 1;
+      return;
+    }
+  }
+  const int nele0 = *nelem, nungg = 6, itest = 0, isswp = 0;
+  int iswap = 0, nerng = 0;
+  aisoswap3defbl(ndimn, nnode, &nungg, melem, nelem, npoin, nface, ielem, &iedge, &itest, &isswp,
+                 icrit, istra, intmat, esuel, leswp, coord, met, colpoi, coltet, ledg2, ilay1,
+                 ilay2, basefr, bface, fsufa, fmark, mark, volel, quael, &iswap, &nerng, imem);
+  for (int ie = nele0 + 1; ie <= *nelem; ++ie) {
+    for (int j = 1; j <= 4; ++j) {
+      if (ev(j, ie) >= 0) continue;
+      const int f = -ev(j, ie);
+      bf(4, f) = ie;
+      for (int s = 1; s <= 3; ++s) basefr[bf(s, f) - 1] = f;
+    }
+    tmark[ie - 1] = 0;
+    coltet[ie - 1] = 0;
+    int e = ie;
+    chkvoi("SWAPBL", ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
+           &e, ierro, 6);
+  }
+  if (iswap == 0) *ierro = 1;
+}
+
+void swapfrbl(const int*, const int*, const int*, const int*, const int*, const int*, const int*,
+              const int*, const int*, const int*, int*, const int*, const double*, const double*,
+              int*, int*, int*, int*, const int*, int*, int*, int*, const int*, int*, const int*,
+              int*, const int*, const int*, double*, double*, int*, const int*, const int*,
+              int* imem, int* ierro) {
+  *imem = 0;
+  *ierro = 1;
+}
+
+}  // extern "C"
