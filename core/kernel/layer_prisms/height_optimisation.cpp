@@ -8,7 +8,7 @@
 #include "core/dumps/prism_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/common/kernel_state.h"
+#include "core/kernel/layer_prisms/prism_trace.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/layer_prisms/prism_lookup.h"
 #include "core/kernel/quality/volume.h"
@@ -377,7 +377,7 @@ void minvoltet(const int* nnode, const int*, const int*, const int*, const doubl
       x[k] = {b.x + s * (x[k].x - b.x), b.y + s * (x[k].y - b.y), b.z + s * (x[k].z - b.z)};
     }
     volel[i] = det(x[1] - x[0], x[2] - x[0], x[3] - x[0]);
-    if (dbugf > 0) {
+    if (dravik::detail::prism_tracing()) {
       const double coorl[12] = {x[0].x, x[0].y, x[0].z, x[1].x, x[1].y, x[1].z,
                                 x[2].x, x[2].y, x[2].z, x[3].x, x[3].y, x[3].z};
       char name[32];
@@ -418,7 +418,7 @@ void histprism(const int* ndimn, const int* nnode, const int* npoin, const int* 
                const int* blref, const int* irefnew, const int* blprv, const int* colpoi,
                const int* coltet) {
   const int nn = *nnode;
-  const int idb = dbugf > 0 ? 1 : 0;
+  const int idb = dravik::detail::prism_tracing() ? 1 : 0;
   for (int ifa = 1; ifa <= *nfac0; ++ifa) {
     if (bface[nn * (ifa - 1)] < 1 || blref[lfasu[ifa - 1] - 1] != 1) continue;
     int ntet = 0, ltet[3] = {0, 0, 0}, prism[6], pyram[5], ierro = 0;

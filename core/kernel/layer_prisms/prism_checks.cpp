@@ -6,13 +6,14 @@
 
 #include "core/dumps/layer_dumps.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/layer_prisms/prism_trace.h"
 #include "core/kernel/layer_prisms/prism_volumes.h"
 #include "core/kernel/meshdb/meshdb.h"
 
 namespace {
 
+using dravik::detail::prism_tracing;
 using dravik::detail::say;
 
 // Lateral edge e of the lower triangle as a slot pair; it lies opposite slot e.
@@ -32,8 +33,6 @@ void print_six(const char* head, const int* p) {
   for (int k = 0; k < 6; ++k) line << p[k];
   line.write();
 }
-
-bool tracing() { return dbugf > 0; }
 
 // The prism with its companions, restored when a repair fails.
 struct Saved {
@@ -59,13 +58,13 @@ int validity(const int* ndimn, const int* npoin, const double* coord, int* prism
 }
 
 void dump(const char* name, const int* npoin, const double* coord, const int* prism) {
-  if (!tracing()) return;
+  if (!prism_tracing()) return;
   const int one = 1;
   zmfwrtblpris(name, npoin, &one, coord, prism, static_cast<int>(std::strlen(name)));
 }
 
 void trace_verdict(const char* head, int iroff, int typ, const double* volel) {
-  if (tracing())
+  if (prism_tracing())
     (say(head) << iroff << " typ  " << typ << " volel " << volel[0] << volel[1] << volel[2])
         .write();
 }
@@ -86,7 +85,7 @@ void deviaface(const int* ndimn, const int*, const double* coord, const int* pri
   for (int j = 0; j < 3; ++j) {
     const int* t = kTriangles[j];
     q[j] = fold(coord, nd, p(t[0]), p(t[1]), p(t[2]), p(t[3]), p(t[4]), p(t[5]));
-    if (tracing()) {
+    if (prism_tracing()) {
       (say("  devia-face ") << p(kQuads[j][0]) << p(kQuads[j][1]) << p(kQuads[j][2])
                             << p(kQuads[j][3]))
           .write();
@@ -113,7 +112,7 @@ void pmergedg(const int* ndimn, const int*, const int*, const int*, const int*, 
   std::copy(prism, prism + 6, p21);
   p12[a - 1] = prism[b - 1];
   p21[b - 1] = prism[a - 1];
-  if (tracing()) {
+  if (prism_tracing()) {
     print_six(" prism12 ", p12);
     print_six(" prism21 ", p21);
   }
@@ -130,7 +129,7 @@ void pmergedg(const int* ndimn, const int*, const int*, const int*, const int*, 
     const int* q = candidates[c];
     err[c] = fold(coord, nd, q[0], q[1], q[3], q[1], q[2], q[3]);
   }
-  if (tracing()) (say(" err21 ") << err[1] << " err12 " << err[0]).write();
+  if (prism_tracing()) (say(" err21 ") << err[1] << " err12 " << err[0]).write();
   *ierro = 0;
   if (err[0] < err[1]) {
     inor[a - 4] = inor[b - 4];
@@ -162,14 +161,14 @@ void chkprism1(const int*, const int* ndimn, const int* nnode, const int* npoin,
       b[d] = point(coord, nd, prism[s1 + 2])[d] - point(coord, nd, prism[s2 + 2])[d];
       dot += a[d] * b[d], a2 += a[d] * a[d], b2 += b[d] * b[d];
     }
-    if (tracing()) (say(" dot ") << dot).write();
+    if (prism_tracing()) (say(" dot ") << dot).write();
     if (dot > 0.0) {
       const double alpha = std::sqrt(b2 / a2);
-      if (tracing()) (say(" alpha ") << alpha).write();
+      if (prism_tracing()) (say(" alpha ") << alpha).write();
       // An upper edge shrunk this much wants a merge of its own, which this check does not
       // make: refuse the prism rather than end the run.
       if (alpha < 0.25) {
-        if (tracing()) say(" alpha < 1/4 => merge todo ").write();
+        if (prism_tracing()) say(" alpha < 1/4 => merge todo ").write();
         saved.restore(prism, inor, ibpt);
         *ierro = 1;
         return;
@@ -212,13 +211,13 @@ void chkprism2(const int*, const int* ndimn, const int* nnode, const int* npoin,
   double q[3];
   int imin = 0;
   deviaface(ndimn, npoin, coord, prism, q, &imin);
-  if (tracing()) (say(" imin-best ") << imin).write();
+  if (prism_tracing()) (say(" imin-best ") << imin).write();
   int typ = 0, iroff = 1;
   double volel[3] = {0, 0, 0};
   for (int partner = 0; partner < 2 && iroff != 0; ++partner) {
     saved.restore(prism, inor, ibpt);
     const int u1 = imin + 3, u2 = kLnoed[imin - 1][partner] + 3;
-    if (tracing()) (say(" chkprism2 merge ") << prism[u1 - 1] << " onto " << prism[u2 - 1]).write();
+    if (prism_tracing()) (say(" chkprism2 merge ") << prism[u1 - 1] << " onto " << prism[u2 - 1]).write();
     int err = 0;
     pmergedg(ndimn, nnode, npoin, nface, nplay, mldat, nlcob, nlnor, coord, bface, ifa, bldat,
              blnor, blsiz, blcob, inbl, inor, ibpt, prism, &u1, &u2, &err);
