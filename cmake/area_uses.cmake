@@ -61,7 +61,7 @@ set(DRAVIK_FLOOR_services core/kernel/quality core/kernel/local core/kernel/sear
     core/kernel/sources core/kernel/localisation core/kernel/surface_measures
     core/kernel/vertex_degrees core/kernel/forced_layer core/kernel/surface_cavities
     core/kernel/volume_cavities core/kernel/volume_services core/background ruzarezo/log_simplex
-    core/kernel/topology_dumps)
+    core/kernel/topology_dumps core/kernel/layer_prisms)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
@@ -139,6 +139,9 @@ set(DRAVIK_USES_core/kernel/volume_services core/foundation core/kernel/common c
 # The numeric core of the high-order metric tool: polynomials, the small linear programs and
 # the log-simplex metric, polynomial factorisation, metric intersection in the plane.
 set(DRAVIK_USES_ruzarezo/log_simplex core/foundation core/kernel/metric)
+# Boundary-layer prisms over wall faces: their validity, and the heights of the layer normals.
+set(DRAVIK_USES_core/kernel/layer_prisms core/foundation core/kernel/common core/kernel/quality
+    core/kernel/meshdb core/dumps)
 # The background mesh of a run (record, reading, octrees, boundary localisation).
 set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/kernel/local
     core/kernel/search core/kernel/metric core/kernel/ridge core/kernel/meshdb

@@ -22,6 +22,11 @@ void gnorfa_out(const int* npoin, const double* coord, const int* bface, double*
 /* Unit normal nor of (x3 - x1) x (x2 - x1) for three points and air, the triangle's area;
    a degenerate triangle gives nor = (1e12, 1e12, 1e12) and air = 0. */
 void grnofa2(const double* x1, const double* x2, const double* x3, double* nor, double* air);
+/* grnofa2 without the area. */
+void grnofa(const double* x1, const double* x2, const double* x3, double* nor);
+/* grnofa2 of the points ip1, ip2, ip3 of coord (leading dimension ndimn). */
+void grnofa3(const int* ndimn, const int* npoin, const int* ip1, const int* ip2, const int* ip3,
+             const double* coord, double* nor, double* air);
 
 /* ---- base elements ------------------------------------------------------------------- */
 /* A vertex (or boundary-vertex) number outside the germ array ends the run (topology code)

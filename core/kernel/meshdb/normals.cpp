@@ -92,4 +92,15 @@ void grnofa2(const double* x1, const double* x2, const double* x3, double* nor, 
   }
 }
 
+void grnofa(const double* x1, const double* x2, const double* x3, double* nor) {
+  double air;
+  grnofa2(x1, x2, x3, nor, &air);
+}
+
+void grnofa3(const int* ndimn, const int*, const int* ip1, const int* ip2, const int* ip3,
+             const double* coord, double* nor, double* air) {
+  const int nd = *ndimn;
+  grnofa2(coord + nd * (*ip1 - 1), coord + nd * (*ip2 - 1), coord + nd * (*ip3 - 1), nor, air);
+}
+
 }  // extern "C"
