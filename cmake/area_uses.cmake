@@ -149,7 +149,8 @@ set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/k
 # collapse and insertion, point removal, relocation, generation).
 set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/kernel/swap
     core/kernel/edge_operators core/kernel/validation core/kernel/point_removal
-    core/kernel/volume_operators core/kernel/surface core/kernel/placement)
+    core/kernel/volume_operators core/kernel/surface core/kernel/placement
+    core/kernel/layer_insertion)
 # Mesh generation from a bounding box (sliver flags, quadrilateral recombination so far).
 set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/quality
     core/kernel/search core/kernel/metric core/kernel/cavity)
@@ -187,6 +188,12 @@ set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/common cor
     core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/background
     core/kernel/cavity core/kernel/normals core/kernel/surrogate core/kernel/surrogate/projection
     core/kernel/sources core/kernel/surface_cavities core/kernel/volume_services)
+# Growth of one boundary layer: insertion of the next layer's points along the front normals
+# through the cavity operator, and the upkeep of the interface between layer and free volume.
+set(DRAVIK_USES_core/kernel/layer_insertion core/foundation core/kernel/common core/kernel/options
+    core/mesh core/io core/dumps core/kernel/normal_links core/kernel/quality core/kernel/local
+    core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/background
+    core/kernel/cavity)
 
 # Floor "meshing": meshing of the CAD model with the surface operators.
 set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)
