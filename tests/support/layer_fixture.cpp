@@ -1,11 +1,13 @@
 #include "layer_fixture.h"
 
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
-
-#include <gtest/gtest.h>
 
 #include "capture.h"
 
@@ -48,9 +50,22 @@ void link_by_edges(Interface& itf) {
 
 }  // namespace
 
+int files_in(const std::string& dir) {
+  int n = 0;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ++n;
+    closedir(d);
+  }
+  return n;
+}
+
 Interface::Interface(int faces, int points)
-    : mfabo(faces), bfabo(4 * static_cast<size_t>(faces), 0),
-      fsubo(4 * static_cast<size_t>(faces), 0), lfabo(faces, 0), fbabo(points, 0) {}
+    : mfabo(faces),
+      bfabo(4 * static_cast<size_t>(faces), 0),
+      fsubo(4 * static_cast<size_t>(faces), 0),
+      lfabo(faces, 0),
+      fbabo(points, 0) {}
 
 std::set<std::array<int, 3>> Interface::live_triples() const {
   std::set<std::array<int, 3>> out;

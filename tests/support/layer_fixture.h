@@ -7,6 +7,7 @@
 
 #include <array>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "cavity_mesh.h"
@@ -34,6 +35,9 @@ struct Interface {
 // no other face of the set holds the edge) and reference 0.
 Interface brute_interface(const KernelMesh& m, const std::vector<int>& coltet,
                           const std::vector<int>& tagvol, int clayer, int mfabo);
+
+// Entries of folder dir other than the dot files: what a run wrote there.
+int files_in(const std::string& dir);
 
 struct LayerFixture {
   CavityMesh c;

@@ -7,6 +7,7 @@
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/layer_insertion/layer_detail.h"
 #include "core/kernel/local/checkers.h"
 
 namespace {
@@ -15,9 +16,7 @@ using dravik::detail::say;
 using dravik::kernel::lnofa;
 using dravik::kernel::tri_lnoed;
 
-constexpr int kLayerTag = 2;
-
-bool same_edge(int a, int b, int c, int d) { return (a == c && b == d) || (a == d && b == c); }
+using dravik::detail::same_edge;
 
 bool same_vertices(const int* a, const int* b) {
   for (int i = 0; i < 3; ++i)
@@ -32,10 +31,18 @@ class InterfaceCheck {
   InterfaceCheck(int nnode, int nelem, int nface, const int* intmat, const int* esuel,
                  const int* coltet, const int* bface, const int* fsufa, const int* lfasu,
                  const int* tagvol)
-      : nnode_(nnode), nelem_(nelem), nface_(nface), intmat_(dravik::table<4>(intmat)),
-        esuel_(dravik::table<4>(esuel)), coltet_(coltet), bface_(bface),
-        fsufa_(fsufa), lfasu_(lfasu), bf_(dravik::table<4>(bface)),
-        fs_(dravik::table<4>(fsufa)), tagvol_(tagvol) {}
+      : nnode_(nnode),
+        nelem_(nelem),
+        nface_(nface),
+        intmat_(dravik::table<4>(intmat)),
+        esuel_(dravik::table<4>(esuel)),
+        coltet_(coltet),
+        bface_(bface),
+        fsufa_(fsufa),
+        lfasu_(lfasu),
+        bf_(dravik::table<4>(bface)),
+        fs_(dravik::table<4>(fsufa)),
+        tagvol_(tagvol) {}
 
   // Number of violations of face f.
   int run(int f) {
@@ -46,8 +53,7 @@ class InterfaceCheck {
   }
 
  private:
-  // Colours below 1 have no tag: such a tetrahedron is not of a layer.
-  bool layer_tet(int t) const { return coltet_[t - 1] >= 1 && tagvol_[coltet_[t - 1] - 1] == kLayerTag; }
+  bool layer_tet(int t) const { return dravik::detail::layer_colour(tagvol_, coltet_[t - 1]); }
   void face_lines(int f) const {
     dravik::detail::print_face_lines(nnode_, nface_, bface_, fsufa_, lfasu_, f, 3);
   }
@@ -139,8 +145,7 @@ void chkitffa(const char* sub, const int* ndimn, const int* nnode, const int* np
   *ierro = 0;
   const int f = *iface;
   if (f < 1 || f > *nface || bface[*nnode * (f - 1)] <= 0) return;
-  InterfaceCheck check(*nnode, *nelem, *nface, intmat, esuel, coltet, bface, fsufa, lfasu,
-                       tagvol);
+  InterfaceCheck check(*nnode, *nelem, *nface, intmat, esuel, coltet, bface, fsufa, lfasu, tagvol);
   if (check.run(f) == 0) return;
   std::string closing = "  ## ERROR CATCHED BY CHKITF (BLOCKING) ";
   if (sub != nullptr && sub_len > 0) closing.append(sub, sub_len);

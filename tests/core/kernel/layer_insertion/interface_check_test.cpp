@@ -1,8 +1,7 @@
 #include "core/kernel/layer_insertion/interface_check.h"
 
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -38,8 +37,8 @@ struct Coloured {
     const int ndimn = 3, nnode = 4, ndomn = 2;
     const std::string text = capture_stdout([&] {
       chkitffa("probe", &ndimn, &nnode, &m.npoin, &m.nelem, &itf.nfabo, m.coord.data(),
-               m.intmat.data(), m.esuel.data(), coltet.data(), itf.bfabo.data(),
-               itf.fsubo.data(), itf.lfabo.data(), &ndomn, tagvol.data(), &f, &ierro, 5);
+               m.intmat.data(), m.esuel.data(), coltet.data(), itf.bfabo.data(), itf.fsubo.data(),
+               itf.lfabo.data(), &ndomn, tagvol.data(), &f, &ierro, 5);
     });
     if (out != nullptr) *out = text;
     return ierro;
@@ -51,16 +50,6 @@ struct Coloured {
     return 0;
   }
 };
-
-int files_in(const std::string& dir) {
-  int n = 0;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
-    closedir(d);
-  }
-  return n;
-}
 
 TEST(Chkitffa, EveryFaceOfABruteForceInterfacePasses) {
   Coloured c;
@@ -78,8 +67,8 @@ struct Case {
   // Breaks the database or picks the face; returns the face to check.
   std::function<int(Coloured&)> setup;
   int ierro;
-  std::vector<std::string> lines;    // each must stand in the output, in this order
-  std::vector<std::string> absent;   // none may
+  std::vector<std::string> lines;   // each must stand in the output, in this order
+  std::vector<std::string> absent;  // none may
 };
 
 const std::string kAsym1 = "  ## ERROR: CHKITF: A NEIG. FOUND BUT NOT IN RIGHT PLACE ";
@@ -96,7 +85,14 @@ int inner_face(const Coloured& c) {
 }
 
 const std::vector<Case> kCases = {
-    {"deleted face", [](Coloured& c) { c.itf.b(1, 3) = 0; return 3; }, 0, {}, {"ERROR"}},
+    {"deleted face",
+     [](Coloured& c) {
+       c.itf.b(1, 3) = 0;
+       return 3;
+     },
+     0,
+     {},
+     {"ERROR"}},
     {"face 0", [](Coloured&) { return 0; }, 0, {}, {"ERROR"}},
     {"face past nface", [](Coloured& c) { return c.itf.nfabo + 1; }, 0, {}, {"ERROR"}},
     {"neighbour points back across another edge",
@@ -106,14 +102,18 @@ const std::vector<Case> kCases = {
        std::swap(c.itf.s(kk, g), c.itf.s(other, g));
        return f;
      },
-     1, {kAsym1, kAsym2, kClosing}, {kColour}},
+     1,
+     {kAsym1, kAsym2, kClosing},
+     {kColour}},
     {"owner of tag 1",
      [](Coloured& c) {
        const int f = inner_face(c);
        c.coltet[c.itf.b(4, f) - 1] = 1;
        return f;
      },
-     1, {kColour, "  Color ", kClosing}, {kAsym1, "INVALID BODY FACE"}},
+     1,
+     {kColour, "  Color ", kClosing},
+     {kAsym1, "INVALID BODY FACE"}},
     {"vertices in another order, links along",
      [](Coloured& c) {
        const int f = inner_face(c);
@@ -121,14 +121,18 @@ const std::vector<Case> kCases = {
        std::swap(c.itf.s(2, f), c.itf.s(3, f));
        return f;
      },
-     0, {}, {"ERROR"}},
+     0,
+     {},
+     {"ERROR"}},
     {"zero owner",
      [](Coloured& c) {
        const int f = inner_face(c);
        c.itf.b(4, f) = 0;
        return f;
      },
-     1, {kPointer, kClosing}, {kColour, kAsym1, "INVALID TET"}},
+     1,
+     {kPointer, kClosing},
+     {kColour, kAsym1, "INVALID TET"}},
     {"zero owner and a broken neighbour",
      [](Coloured& c) {
        const int f = inner_face(c), g = c.itf.s(1, f);
@@ -136,21 +140,26 @@ const std::vector<Case> kCases = {
        c.itf.b(4, f) = 0;
        return f;
      },
-     1, {kAsym1, kAsym2, kPointer, kClosing}, {kColour}},
+     1,
+     {kAsym1, kAsym2, kPointer, kClosing},
+     {kColour}},
     {"deleted neighbour",
      [](Coloured& c) {
        const int f = inner_face(c);
        c.itf.b(1, c.itf.s(1, f)) = 0;
        return f;
      },
-     1, {"  ## ERROR: CHKITF: INVALID POINTER TO FACE, POINTER TO A DELETED FACE ", kClosing}, {}},
+     1,
+     {"  ## ERROR: CHKITF: INVALID POINTER TO FACE, POINTER TO A DELETED FACE ", kClosing},
+     {}},
     {"free tetrahedron behind turned into layer",
      [](Coloured& c) {
        const int f = inner_face(c);
        c.coltet[c.m.vois(c.itf.s(4, f), c.itf.b(4, f)) - 1] = 2;
        return f;
      },
-     1, {"  ## ERROR: CHKITF: INVALID BODY FACE ", "  SURROUNDED BY INTERFACE ELEMENT ", kClosing},
+     1,
+     {"  ## ERROR: CHKITF: INVALID BODY FACE ", "  SURROUNDED BY INTERFACE ELEMENT ", kClosing},
      {kColour}},
     {"layer face on the mesh boundary",
      [](Coloured& c) {
@@ -168,14 +177,18 @@ const std::vector<Case> kCases = {
            }
        return 0;
      },
-     0, {}, {"ERROR"}},
+     0,
+     {},
+     {"ERROR"}},
     {"face pointer to another local face",
      [](Coloured& c) {
        const int f = inner_face(c);
        c.itf.s(4, f) = c.itf.s(4, f) % 4 + 1;
        return f;
      },
-     1, {kPointer, "  Tet  = [", kClosing}, {}},
+     1,
+     {kPointer, "  Tet  = [", kClosing},
+     {}},
 };
 
 TEST(Chkitffa, CaseTable) {
