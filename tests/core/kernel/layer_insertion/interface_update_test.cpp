@@ -18,7 +18,7 @@
 namespace dravik::test {
 namespace {
 
-constexpr int kFace[4][3] = {{3, 2, 4}, {1, 3, 4}, {2, 1, 4}, {1, 2, 3}};
+constexpr int kTetFace[4][3] = {{3, 2, 4}, {1, 3, 4}, {2, 1, 4}, {1, 2, 3}};
 
 // Runs fn with standard input a pipe holding two characters; how many are left unread.
 int unread_after(const std::function<void()>& fn) {
@@ -50,7 +50,7 @@ struct Topo {
   explicit Topo(LayerFixture& f) : x(f), nele0(f.m().nelem) {}
   void add(int ie, int j) {
     const int n = static_cast<int>(faces.size()) + 1;
-    for (int s = 1; s <= 3; ++s) lefac[6 * (n - 1) + s - 1] = x.m().tet(kFace[j - 1][s - 1], ie);
+    for (int s = 1; s <= 3; ++s) lefac[6 * (n - 1) + s - 1] = x.m().tet(kTetFace[j - 1][s - 1], ie);
     lefac[6 * (n - 1) + 3] = ie;
     lefac[6 * (n - 1) + 4] = j;
     faces.push_back({ie, j});
@@ -175,14 +175,14 @@ TEST(Itftopo, TentOverAWallFace) {
       EXPECT_NE(t.out.find("  ## ERROR : ITFTOPO: INCREASE MFACE "), std::string::npos);
       continue;
     }
-    std::array<int, 3> gone{x.m().tet(kFace[w.j0 - 1][0], w.t), x.m().tet(kFace[w.j0 - 1][1], w.t),
-                            x.m().tet(kFace[w.j0 - 1][2], w.t)};
+    std::array<int, 3> gone{x.m().tet(kTetFace[w.j0 - 1][0], w.t), x.m().tet(kTetFace[w.j0 - 1][1], w.t),
+                            x.m().tet(kTetFace[w.j0 - 1][2], w.t)};
     std::sort(gone.begin(), gone.end());
     triples.erase(gone);
     for (int j = 1; j <= 4; ++j) {
       if (j == w.j0) continue;
-      std::array<int, 3> tri{x.m().tet(kFace[j - 1][0], w.t), x.m().tet(kFace[j - 1][1], w.t),
-                             x.m().tet(kFace[j - 1][2], w.t)};
+      std::array<int, 3> tri{x.m().tet(kTetFace[j - 1][0], w.t), x.m().tet(kTetFace[j - 1][1], w.t),
+                             x.m().tet(kTetFace[j - 1][2], w.t)};
       std::sort(tri.begin(), tri.end());
       triples.insert(tri);
     }
@@ -266,7 +266,7 @@ TEST(Itfupdate, VolumeModeReattachesAndStopsOnARepeatedVertex) {
   Update u;
   // A listed face (vertices of tetrahedron 1's face 4), owned by nothing yet.
   u.itf.nfabo = 1;
-  for (int s = 1; s <= 3; ++s) u.itf.b(s, 1) = u.m.tet(kFace[3][s - 1], 1);
+  for (int s = 1; s <= 3; ++s) u.itf.b(s, 1) = u.m.tet(kTetFace[3][s - 1], 1);
   u.itf.b(4, 1) = -1;
   // Every tetrahedron is new: the face goes to the last one holding it (by brute force), with
   // the local face opposite its fourth vertex.
