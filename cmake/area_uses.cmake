@@ -193,7 +193,7 @@ set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/common cor
 set(DRAVIK_USES_core/kernel/layer_insertion core/foundation core/kernel/common core/kernel/options
     core/mesh core/io core/dumps core/kernel/normal_links core/kernel/quality core/kernel/local
     core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/background
-    core/kernel/cavity)
+    core/kernel/cavity core/kernel/surface)
 
 # Floor "meshing": meshing of the CAD model with the surface operators.
 set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)

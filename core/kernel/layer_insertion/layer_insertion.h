@@ -172,6 +172,33 @@ void itftopo(const int* ndimn, const int* nnode, const int* npoin, const int* ne
              const int* nlist, const int* list, const int* nline, const int* line, const int* iprt,
              int* ierro);
 
+/* ---- new layer points -------------------------------------------------------------------- */
+
+/* Completes the point ipnew = npoin (coordinates set) created above ipoge: its layer tables
+   reset, for a boundary point (ibnew > 0) its surface (iconi = 2: isur0; 1: chosen from the
+   non-wall surfaces around ipoge, returned in isur0; else none), its place on the background
+   surface and its boundary record; then its background tetrahedron gerbk(ipnew) and its metric,
+   log-Euclidean from the background's (metbk holds logarithms). ierro 0, or the code of the
+   failed localisation or surface creation. No count changes. */
+void crenewpvolu(int64_t* izor, const int* iucad, const int* ndimn, const int* nnode,
+                 const int* nconi, const int* nconr, const int* mpoin, const int* mboun,
+                 const int* npoin, const int* nboun, const int* nface, double* coord, int* lpoib,
+                 int* lpoin, int* bconi, double* bconr, double* met, const int* bface,
+                 const int* fsufa, const int* lfasu, int* fbase, int* base, int* mark, int* pmark,
+                 const int* nsurf, const int* blref, int* colpoi, int* blnxt, int* blprv,
+                 const int* iback, const int* npoib, const int* nboub, const int* nfacb,
+                 const int* nedgb, const int* np2ed, const double* coorb, const int* bfacb,
+                 const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
+                 const int* ledgb, const int* hp2ed, const int* lp2ed, const int* lpobb,
+                 const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
+                 int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+                 const int* inpohb, const int* bhacb, const int* npobk, const int* nelbk,
+                 const int* nfabk, const double* coobk, const double* metbk, int* gerbk,
+                 const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                 const int* lfabk, const double* rfabk, const double* disbk, int* marbk,
+                 int* tmrbk, int* fmrbk, const int* ipnew, const int* ibnew, const int* iconi,
+                 int* isur0, const int* ipoge, int* ierro);
+
 #ifdef __cplusplus
 }
 #endif
