@@ -1,11 +1,11 @@
 #include "layer_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <dirent.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -21,7 +21,11 @@ constexpr int kEdgeOf[3][2] = {{2, 3}, {3, 1}, {1, 2}};
 KernelMesh sphere() {
   KernelMesh k;
   const std::string err = read_mesh(data_path("sphere.mesh"), k);
-  EXPECT_EQ(err, "");
+  // The fixture serves the benchmark too, which has no test framework to report to.
+  if (!err.empty()) {
+    std::fprintf(stderr, "sphere.mesh: %s\n", err.c_str());
+    std::abort();
+  }
   return k;
 }
 
@@ -105,8 +109,10 @@ Interface brute_interface(const KernelMesh& m, const std::vector<int>& coltet,
   return itf;
 }
 
-LayerFixture::LayerFixture(double height)
-    : c(sphere(), /*points=*/600, /*tets_per_point=*/40, /*faces_per_point=*/4),
+LayerFixture::LayerFixture(double height) : LayerFixture(sphere(), height, 600) {}
+
+LayerFixture::LayerFixture(KernelMesh ball, double height, int points)
+    : c(std::move(ball), points, /*tets_per_point=*/40, /*faces_per_point=*/4),
       store(layer::layer_capacities(c.mboun, 1, c.m().nface), c.mpoin, c.mboun, c.mface),
       la(store.arrays()) {
   KernelMesh& k = c.m();

@@ -57,6 +57,9 @@ struct LayerFixture {
   // sphere.mesh: its surface the wall, one inward radial normal per wall vertex and the new
   // vertex of that normal at `height` along it, a volume vertex with the front's metric.
   explicit LayerFixture(double height);
+  // The same on a ball centred at the origin whose boundary triangles are the wall, with room
+  // for `points` more vertices.
+  LayerFixture(KernelMesh ball, double height, int points);
   KernelMesh& m() { return c.m(); }
   int new_vertex(int inor) const { return la.normal(layer::kNormalNewVertex, inor); }
   // Sum of the volumes of the live tetrahedra of tag 1 and of tag 2.

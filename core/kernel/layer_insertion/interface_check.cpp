@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/dumps/volume_dumps.h"
+#include "core/foundation/hash_kernel.h"
 #include "core/foundation/table.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
@@ -18,12 +19,12 @@ using dravik::kernel::tri_lnoed;
 
 using dravik::detail::same_edge;
 
+// The same three vertices in any order.
 bool same_vertices(const int* a, const int* b) {
-  for (int i = 0; i < 3; ++i)
-    if (a[i] != b[0] && a[i] != b[1] && a[i] != b[2]) return false;
-  for (int i = 0; i < 3; ++i)
-    if (b[i] != a[0] && b[i] != a[1] && b[i] != a[2]) return false;
-  return true;
+  int x[3] = {a[0], a[1], a[2]}, y[3] = {b[0], b[1], b[2]};
+  hshsort3(&x[0], &x[1], &x[2]);
+  hshsort3(&y[0], &y[1], &y[2]);
+  return x[0] == y[0] && x[1] == y[1] && x[2] == y[2];
 }
 
 class InterfaceCheck {
