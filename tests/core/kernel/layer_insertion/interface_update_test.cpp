@@ -12,6 +12,7 @@
 #include "capture.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
 #include "host_jump.h"
+#include "in_folder.h"
 #include "layer_fixture.h"
 #include "topology_fixture.h"
 
@@ -138,7 +139,10 @@ TEST(Itftopo, ListedFacesWithoutNewFacesMissAnEdge) {
     for (int s = 1; s <= 3; ++s)
       if (x.itf.b(s, f) == p) t.list.push_back(f);
   const Snapshot before(x.itf);
+  const std::string dir = temp_dir();
+  InFolder here(dir);
   const int left = unread_after([&] { t.run(); });
+  EXPECT_EQ(files_in(dir), 0) << "a default run wrote a file";
   EXPECT_EQ(t.ierro, 1);
   EXPECT_NE(t.out.find("  ## ERROR: ITFTOPO: MISSING AN EDGE "), std::string::npos) << t.out;
   EXPECT_TRUE(Snapshot(x.itf) == before);
@@ -226,11 +230,12 @@ struct Update {
     colfac.assign(m.nface + 1, 0);
     itf = Interface(4 * m.nelem, m.npoin);
   }
+  std::vector<int> elsup = std::vector<int>(4, -1);
+  int mesup = 1, nesup = 0, iprt = 0;
   void run(int ivol, int inor, std::vector<int> list, int nele0 = 0, bool quiet = true) {
     int ilayer = 1, clayer = 2, iblnd = 0, nd = 3, nn = 4, ndomn = 2, ip = 1, npoi1 = 0,
-        nfac0 = m.nface, mesup = 1, nesup = 0, nlist = static_cast<int>(list.size()),
-        nline = 0, iprt = 0;
-    std::vector<int> elsup(1), ilsup(1), line(2);
+        nfac0 = m.nface, nlist = static_cast<int>(list.size()), nline = 0;
+    std::vector<int> ilsup(4), line(2);
     auto call = [&] {
       itfupdate(&ilayer, &clayer, &iblnd, &nd, &nn, &m.npoin, &m.nboun, &nele0, &m.nelem,
                 &nfac0, &m.nface, &ip, &npoi1, &inor, m.coord.data(), colpoi.data(),
@@ -260,6 +265,18 @@ TEST(Itfupdate, AFullFaceHashLeavesTheDatabaseAndFreesTheTetrahedra) {
   EXPECT_NE(u.out.find("  ## ERROR: UPDATEITFBO: HASH TAB FULL "), std::string::npos);
   EXPECT_TRUE(Snapshot(u.itf) == before);
   EXPECT_EQ(std::count(u.coltet.begin(), u.coltet.end(), 1), u.m.nelem);
+}
+
+TEST(Itfupdate, TracingListsNoMoreNewTetrahedraThanTheListHolds) {
+  Update u;
+  u.iprt = 1;
+  u.mesup = 2;
+  u.run(0, 0, {}, u.m.nelem - 3);
+  EXPECT_EQ(u.ierro, 0);
+  EXPECT_EQ(u.nesup, 2);
+  EXPECT_EQ(u.elsup[0], u.m.nelem - 2);
+  EXPECT_EQ(u.elsup[1], u.m.nelem - 1);
+  EXPECT_EQ(u.elsup[2], -1) << "written past the list";
 }
 
 TEST(Itfupdate, VolumeModeReattachesAndStopsOnARepeatedVertex) {
