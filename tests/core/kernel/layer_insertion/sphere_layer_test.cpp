@@ -120,5 +120,44 @@ TEST(SphereLayer, EveryWallNormalInsertsItsPoint) {
   EXPECT_EQ(files_in(dir), 0);
 }
 
+
+TEST(SphereLayer, SweepsStopAndSkip) {
+  struct Case {
+    const char* name;
+    double height;  // negative: every new point outside the wall, none sees its patch
+    int lists;      // normals listed: 0 none, 1 kind 0
+    int runs;
+    int sweep_lines;  // lines of the last run
+    int code;         // ledge of every new point after the last run
+  };
+  const std::vector<Case> cases = {
+      {"empty list", 0.05, 0, 1, 0, -1},
+      {"nothing inserted stops after one sweep", -0.05, 1, 1, 1, 2000},
+      {"points of an earlier run are skipped", 0.05, 1, 2, 1, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = temp_dir();
+    InFolder here(dir);
+    LayerFixture x(c.height);
+    std::fill(x.ledge.begin(), x.ledge.end(), -1);
+    const std::vector<int> normals = c.lists ? list_kind(x, 0) : std::vector<int>{};
+    Pass pass(x);
+    std::string out;
+    int nelem = 0;
+    for (int r = 0; r < c.runs; ++r) {
+      nelem = x.m().nelem;
+      out = capture_stdout([&] { pass.run(normals); });
+    }
+    EXPECT_EQ(occurrences(out, " inserted "), c.sweep_lines) << c.name << "\n" << out;
+    if (c.runs > 1) {
+      EXPECT_NE(out.find(" 0  inserted "), std::string::npos) << c.name << "\n" << out;
+      EXPECT_EQ(x.m().nelem, nelem) << c.name;
+    }
+    for (int inor : list_kind(x, 0)) EXPECT_EQ(x.ledge[x.new_vertex(inor) - 1], c.code) << c.name;
+    EXPECT_EQ(files_in(dir), 0) << c.name;
+    EXPECT_EQ(x.c.check(), "") << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace dravik::test
