@@ -87,14 +87,13 @@ int main(int argc, char** argv) {
                 x.tagvol.data(), x.c.d.lpoib.data(), x.base.data(), x.fbase.data(),
                 x.c.lpoin.data(), x.c.pmark.data(), x.c.tmark.data(), x.c.fmark.data(), &x.c.mark,
                 x.c.met.data(), x.c.velem.data(), x.c.helem.data(), x.c.qelem.data(),
-                x.c.aface.data(), x.c.qface.data(), &x.itf.mfabo, &x.itf.nfabo,
-                x.itf.bfabo.data(), x.itf.fsubo.data(), x.itf.lfabo.data(), la.bfnor, &x.nlayer,
-                x.sizlay.data(), x.reflay.data(), &x.ilayer, &hmin, &la.mldat, &la.nlcob,
-                &la.mplay, &la.mlnor, &la.mpris, la.nplay, la.nlnor, la.npris, la.bldat, la.bllnk,
-                la.blnor, la.blcob, blpris.data(), la.blnxt, la.blprv, la.blsiz, la.blfac,
-                la.rface, x.bldno.data(), x.dispw.data(), x.c.colpoi.data(), x.c.coltet.data(),
-                x.c.colfac.data(), &medge, inpoed.data(), x.ledge.data(), x.ledg1.data(), &nnins,
-                normals.data());
+                x.c.aface.data(), x.c.qface.data(), &x.itf.mfabo, &x.itf.nfabo, x.itf.bfabo.data(),
+                x.itf.fsubo.data(), x.itf.lfabo.data(), la.bfnor, &x.nlayer, x.sizlay.data(),
+                x.reflay.data(), &x.ilayer, &hmin, &la.mldat, &la.nlcob, &la.mplay, &la.mlnor,
+                &la.mpris, la.nplay, la.nlnor, la.npris, la.bldat, la.bllnk, la.blnor, la.blcob,
+                blpris.data(), la.blnxt, la.blprv, la.blsiz, la.blfac, la.rface, x.bldno.data(),
+                x.dispw.data(), x.c.colpoi.data(), x.c.coltet.data(), x.c.colfac.data(), &medge,
+                inpoed.data(), x.ledge.data(), x.ledg1.data(), &nnins, normals.data());
   });
   const double secs = seconds_since(t1);
   int inserted = 0;

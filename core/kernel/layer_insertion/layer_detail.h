@@ -20,7 +20,7 @@ inline bool same_edge(int a, int b, int c, int d) {
 // references around it, in the order of its ball from boundary face `iface`, that are not a
 // layer wall (blref = 1); the first twice when there is one, 0 and 0 when none.
 void new_point_surfaces(const int* nnode, const int* npoin, const int* nface, const int* bface,
-                        const int* fsufa, const int* lfasu, const int* blref, int parent,
-                        int iface, int* isur0, int* isur1);
+                        const int* fsufa, const int* lfasu, const int* blref, int parent, int iface,
+                        int* isur0, int* isur1);
 
 }  // namespace dravik::detail

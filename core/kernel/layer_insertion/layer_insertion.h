@@ -195,9 +195,9 @@ void crenewpvolu(int64_t* izor, const int* iucad, const int* ndimn, const int* n
                  const int* inpohb, const int* bhacb, const int* npobk, const int* nelbk,
                  const int* nfabk, const double* coobk, const double* metbk, int* gerbk,
                  const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                 const int* lfabk, const double* rfabk, const double* disbk, int* marbk,
-                 int* tmrbk, int* fmrbk, const int* ipnew, const int* ibnew, const int* iconi,
-                 int* isur0, const int* ipoge, int* ierro);
+                 const int* lfabk, const double* rfabk, const double* disbk, int* marbk, int* tmrbk,
+                 int* fmrbk, const int* ipnew, const int* ibnew, const int* iconi, int* isur0,
+                 const int* ipoge, int* ierro);
 
 #ifdef __cplusplus
 }

@@ -21,8 +21,8 @@ constexpr int kSurfaceRefs = 127;
 namespace dravik::detail {
 
 void new_point_surfaces(const int* nnode, const int* npoin, const int* nface, const int* bface,
-                        const int* fsufa, const int* lfasu, const int* blref, int parent,
-                        int iface, int* isur0, int* isur1) {
+                        const int* fsufa, const int* lfasu, const int* blref, int parent, int iface,
+                        int* isur0, int* isur1) {
   int lref[kSurfaceRefs], lfef[kSurfaceRefs];
   const int mref = kSurfaceRefs;
   int nref = 0, err = 0;
@@ -52,12 +52,12 @@ void crenewpvolu(int64_t* izor, const int* iucad, const int* ndimn, const int* n
                  int* lpoin, int* bconi, double* bconr, double* met, const int* bface,
                  const int* fsufa, const int* lfasu, int* fbase, int* base, int* /*mark*/,
                  int* pmark, const int* /*nsurf*/, const int* blref, int* colpoi, int* blnxt,
-                 int* blprv, const int* iback, const int* npoib, const int* nboub,
-                 const int* nfacb, const int* nedgb, const int* np2ed, const double* coorb,
-                 const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
-                 const int* inpoeb, const int* ledgb, const int* hp2ed, const int* lp2ed,
-                 const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb,
-                 int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+                 int* blprv, const int* iback, const int* npoib, const int* nboub, const int* nfacb,
+                 const int* nedgb, const int* np2ed, const double* coorb, const int* bfacb,
+                 const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
+                 const int* ledgb, const int* hp2ed, const int* lp2ed, const int* lpobb,
+                 const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
+                 int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
                  const int* inpohb, const int* bhacb, const int* npobk, const int* nelbk,
                  const int* nfabk, const double* coobk, const double* metbk, int* gerbk,
                  const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
@@ -99,11 +99,10 @@ void crenewpvolu(int64_t* izor, const int* iucad, const int* ndimn, const int* n
     const int none = 0, no_face = 0, no_line = -1;
     int err = 0, imem = 0;
     crenewpsurf(izor, iucad, ndimn, nnode, nconi, nconr, mpoin, mboun, npoin, nboun, nface, coord,
-                lpoib, bconi, bconr, bface, fsufa, lfasu, iback, npoib, nboub, nfacb, nedgb,
-                np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb,
-                bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb,
-                ipoge, &none, &no_face, iconi, isur0, &isur1, &no_line, norm0, ipnew, ibnew, &err,
-                &imem);
+                lpoib, bconi, bconr, bface, fsufa, lfasu, iback, npoib, nboub, nfacb, nedgb, np2ed,
+                coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr,
+                markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, ipoge, &none,
+                &no_face, iconi, isur0, &isur1, &no_line, norm0, ipnew, ibnew, &err, &imem);
     if (err != 0) {
       (say("  ** internal : failure extrudelay crenewpsurf ") << q).write();
       *ierro = err;

@@ -29,15 +29,15 @@ Patch patch_of(LayerFixture& x, const std::vector<int>& chain, bool quiet = true
   Interface& itf = x.itf;
   layer::LayerArrays& la = x.la;
   std::vector<int> lnorl(chain.size());
-  for (size_t i = 0; i < chain.size(); ++i) lnorl[i] = la.point(layer::kPointFirstNormal, la.bllnk[chain[i] - 1]);
+  for (size_t i = 0; i < chain.size(); ++i)
+    lnorl[i] = la.point(layer::kPointFirstNormal, la.bllnk[chain[i] - 1]);
   int npoil = static_cast<int>(chain.size()), mlist = 512, mited = 256, nnode = 4, iprt = 0;
   p.mark_before = x.c.mark;
   auto call = [&] {
     findfalist(x.c.izor(), &nnode, &x.m().npoin, &itf.nfabo, itf.bfabo.data(), itf.fsubo.data(),
-               &x.c.mark, x.c.fmark.data(), la.nplay, &la.mldat, la.bldat, la.bllnk,
-               x.base.data(), itf.fbabo.data(), la.nlnor, &la.nlcob, la.blcob, &npoil,
-               chain.data(), lnorl.data(), &mlist, &p.nlist, p.list.data(), &mited, &p.nited,
-               p.itedg.data(), &iprt, &p.ierro);
+               &x.c.mark, x.c.fmark.data(), la.nplay, &la.mldat, la.bldat, la.bllnk, x.base.data(),
+               itf.fbabo.data(), la.nlnor, &la.nlcob, la.blcob, &npoil, chain.data(), lnorl.data(),
+               &mlist, &p.nlist, p.list.data(), &mited, &p.nited, p.itedg.data(), &iprt, &p.ierro);
   };
   if (quiet)
     p.out = capture_stdout(call);
@@ -80,7 +80,8 @@ std::set<std::array<int, 3>> expected_edges(const Interface& itf, const std::set
     if (in.size() == 2) out.insert({edge.first, edge.second, std::max(in[0], in[1])});
     const bool at_chain = std::count(chain.begin(), chain.end(), edge.first) ||
                           std::count(chain.begin(), chain.end(), edge.second);
-    if (faces.size() == 1 && in.size() == 1 && at_chain) out.insert({edge.first, edge.second, in[0]});
+    if (faces.size() == 1 && in.size() == 1 && at_chain)
+      out.insert({edge.first, edge.second, in[0]});
   }
   return out;
 }
@@ -118,11 +119,13 @@ std::pair<int, int> vertex_only_contact(const LayerFixture& x) {
 TEST(Findfalist, PatchAndEdgesAgainstBruteForce) {
   struct Case {
     const char* name;
-    int hole;  // a face deleted first (0: none), chosen by the chain below
-    int which; // 0: one point; 1: two neighbours; 2: a point on the hole; 3: a point across it
+    int hole;   // a face deleted first (0: none), chosen by the chain below
+    int which;  // 0: one point; 1: two neighbours; 2: a point on the hole; 3: a point across it
   };
-  const std::vector<Case> cases = {
-      {"one point", 0, 0}, {"two neighbours", 0, 1}, {"beside a hole", 1, 2}, {"across a hole", 1, 3}};
+  const std::vector<Case> cases = {{"one point", 0, 0},
+                                   {"two neighbours", 0, 1},
+                                   {"beside a hole", 1, 2},
+                                   {"across a hole", 1, 3}};
   for (const Case& c : cases) {
     LayerFixture x(0.05);
     const int p = x.front[10];
@@ -182,7 +185,8 @@ TEST(Findfalist, MorePatchEdgesThanTheListHoldIsACapacityExit) {
   LayerFixture x(0.05);
   Patch got;
   int code = 0;
-  const std::string out = capture_stdout([&] { code = host_jump([&] { got = patch_of(x, x.front, false); }); });
+  const std::string out =
+      capture_stdout([&] { code = host_jump([&] { got = patch_of(x, x.front, false); }); });
   EXPECT_EQ(code, 2);
   EXPECT_NE(out.find("  ## ERROR: FINDFALIST: INCREASE MITED "), std::string::npos);
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,17 +58,16 @@ struct Topo {
   void run(bool quiet = true) {
     KernelMesh& k = x.m();
     Interface& itf = x.itf;
-    int nd = 3, nn = 4, ndomn = 2, nhshf = static_cast<int>(faces.size()), nhash = 8,
-        mstor = 512, nhshe = 0, nlist = static_cast<int>(list.size()),
-        nline = static_cast<int>(line.size() / 2), iprt = 0;
+    int nd = 3, nn = 4, ndomn = 2, nhshf = static_cast<int>(faces.size()), nhash = 8, mstor = 512,
+        nhshe = 0, nlist = static_cast<int>(list.size()), nline = static_cast<int>(line.size() / 2),
+        iprt = 0;
     auto call = [&] {
       itftopo(&nd, &nn, &k.npoin, &nele0, &k.nelem, &k.nface, &ip, &npoi1, k.coord.data(),
               k.bface.data(), k.fsufa.data(), k.lfasu.data(), k.intmat.data(), k.esuel.data(),
               x.c.coltet.data(), &ndomn, x.tagvol.data(), &nhshf, lefac.data(), levoi.data(),
               lstor.data(), &nhash, &mstor, &nhshe, heads.data(), edges.data(), &itf.mfabo,
-              &itf.nfabo, itf.bfabo.data(), itf.fsubo.data(), itf.lfabo.data(),
-              itf.fbabo.data(), &x.c.mark, x.c.fmark.data(), &nlist, list.data(), &nline,
-              line.data(), &iprt, &ierro);
+              &itf.nfabo, itf.bfabo.data(), itf.fsubo.data(), itf.lfabo.data(), itf.fbabo.data(),
+              &x.c.mark, x.c.fmark.data(), &nlist, list.data(), &nline, line.data(), &iprt, &ierro);
     };
     if (quiet)
       out = capture_stdout(call);
@@ -157,8 +155,8 @@ TEST(Itftopo, TentOverAWallFace) {
     int room;  // columns left past nfabo
     int ierro;
   };
-  for (const Case& c : std::vector<Case>{{"room", 10, 0}, {"two columns short", 1, 100},
-                                        {"no column", 0, 100}}) {
+  for (const Case& c :
+       std::vector<Case>{{"room", 10, 0}, {"two columns short", 1, 100}, {"no column", 0, 100}}) {
     LayerFixture x(0.05);
     const UnderWall w = under_wall(x, 7);
     ASSERT_NE(w.j0, 0);
@@ -179,7 +177,8 @@ TEST(Itftopo, TentOverAWallFace) {
       EXPECT_NE(t.out.find("  ## ERROR : ITFTOPO: INCREASE MFACE "), std::string::npos);
       continue;
     }
-    std::array<int, 3> gone{x.m().tet(kTetFace[w.j0 - 1][0], w.t), x.m().tet(kTetFace[w.j0 - 1][1], w.t),
+    std::array<int, 3> gone{x.m().tet(kTetFace[w.j0 - 1][0], w.t),
+                            x.m().tet(kTetFace[w.j0 - 1][1], w.t),
                             x.m().tet(kTetFace[w.j0 - 1][2], w.t)};
     std::sort(gone.begin(), gone.end());
     triples.erase(gone);
@@ -237,14 +236,14 @@ struct Update {
         nfac0 = m.nface, nlist = static_cast<int>(list.size()), nline = 0;
     std::vector<int> ilsup(4), line(2);
     auto call = [&] {
-      itfupdate(&ilayer, &clayer, &iblnd, &nd, &nn, &m.npoin, &m.nboun, &nele0, &m.nelem,
-                &nfac0, &m.nface, &ip, &npoi1, &inor, m.coord.data(), colpoi.data(),
-                lpoib.data(), base.data(), itf.fbabo.data(), m.intmat.data(), m.esuel.data(),
-                coltet.data(), m.bface.data(), m.fsufa.data(), m.lfasu.data(), colfac.data(),
-                &ndomn, tagvol.data(), &itf.mfabo, &itf.nfabo, itf.bfabo.data(),
-                itf.fsubo.data(), itf.lfabo.data(), &mark, pmark.data(), tmark.data(),
-                fmark.data(), &mesup, &nesup, elsup.data(), ilsup.data(), &nlist, list.data(),
-                &nline, line.data(), &ivol, &iprt, &ierro);
+      itfupdate(&ilayer, &clayer, &iblnd, &nd, &nn, &m.npoin, &m.nboun, &nele0, &m.nelem, &nfac0,
+                &m.nface, &ip, &npoi1, &inor, m.coord.data(), colpoi.data(), lpoib.data(),
+                base.data(), itf.fbabo.data(), m.intmat.data(), m.esuel.data(), coltet.data(),
+                m.bface.data(), m.fsufa.data(), m.lfasu.data(), colfac.data(), &ndomn,
+                tagvol.data(), &itf.mfabo, &itf.nfabo, itf.bfabo.data(), itf.fsubo.data(),
+                itf.lfabo.data(), &mark, pmark.data(), tmark.data(), fmark.data(), &mesup, &nesup,
+                elsup.data(), ilsup.data(), &nlist, list.data(), &nline, line.data(), &ivol, &iprt,
+                &ierro);
     };
     if (quiet)
       out = capture_stdout(call);

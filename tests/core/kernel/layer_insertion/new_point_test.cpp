@@ -69,17 +69,17 @@ TEST(Crenewpvolu, AVolumePointTakesTheBackgroundMetricAndTetrahedron) {
   int64_t izor = 0;
   std::vector<double> rfabk(3 * static_cast<size_t>(m.nface), 0.0);
   const std::string out = capture_stdout([&] {
-    crenewpvolu(&izor, &iucad, &nd, &nn, &nconi, &nconr, &mpoin, &mboun, &npoin, &nboun,
-                &m.nface, coord.data(), lpoib.data(), lpoin.data(), bconi.data(), bconr.data(),
-                met.data(), m.bface.data(), m.fsufa.data(), m.lfasu.data(), fbase.data(),
-                base.data(), &mark, pmark.data(), &nsurf, blref.data(), colpoi.data(),
-                blnxt.data(), blprv.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    crenewpvolu(&izor, &iucad, &nd, &nn, &nconi, &nconr, &mpoin, &mboun, &npoin, &nboun, &m.nface,
+                coord.data(), lpoib.data(), lpoin.data(), bconi.data(), bconr.data(), met.data(),
+                m.bface.data(), m.fsufa.data(), m.lfasu.data(), fbase.data(), base.data(), &mark,
+                pmark.data(), &nsurf, blref.data(), colpoi.data(), blnxt.data(), blprv.data(),
                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                nullptr, nullptr, nullptr, &m.npoin, &m.nelem, &m.nface, m.coord.data(),
-                logs.data(), gerbk.data(), m.intmat.data(), m.esuel.data(), m.bface.data(),
-                m.fsufa.data(), m.lfasu.data(), rfabk.data(), nullptr, &marbk, tmrbk.data(),
-                fmrbk.data(), &ipnew, &ibnew, &iconi, &isur0, &parent, &ierro);
+                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                &m.npoin, &m.nelem, &m.nface, m.coord.data(), logs.data(), gerbk.data(),
+                m.intmat.data(), m.esuel.data(), m.bface.data(), m.fsufa.data(), m.lfasu.data(),
+                rfabk.data(), nullptr, &marbk, tmrbk.data(), fmrbk.data(), &ipnew, &ibnew, &iconi,
+                &isur0, &parent, &ierro);
   });
   EXPECT_EQ(ierro, 0) << out;
   for (int s = 0; s < 6; ++s) EXPECT_NEAR(met[6 * (ipnew - 1) + s], metric[s], 1e-12 * 16) << s;
@@ -127,8 +127,8 @@ TEST(NewPointSurfaces, FirstNonWallReferencesAroundTheParent) {
     for (int w : c.walls) blref[w - 1] = 1;
     int isur0 = -1, isur1 = -1, nn = 4;
     dravik::detail::new_point_surfaces(&nn, &m.npoin, &m.nface, m.bface.data(), m.fsufa.data(),
-                                       m.lfasu.data(), blref.data(), c.parent,
-                                       some_face[c.parent], &isur0, &isur1);
+                                       m.lfasu.data(), blref.data(), c.parent, some_face[c.parent],
+                                       &isur0, &isur1);
     EXPECT_EQ((std::set<int>{isur0, isur1}), c.expect) << c.name;
     EXPECT_EQ(isur0 == isur1, c.same) << c.name;
   }

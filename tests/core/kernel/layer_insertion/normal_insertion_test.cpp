@@ -39,20 +39,19 @@ struct One {
               ip = la.normal(layer::kNormalBase, inor), iebas = 0, mesup = 60000, iprt = 0;
     int nesup = 0, nfsup = 0;
     auto call = [&] {
-      insnormal(c.izor(), &niopt, iiopt.data(), diopt.data(), &iblnd, &icol, &x.ilayer,
-                &x.clayer, &nd, &nn, &nconi, &c.nconr, &c.mpoin, &c.mboun, &c.melem, &c.mface,
-                &k.npoin, &c.d.nboun, &k.nelem, &k.nface, &c.nsurf, &ndomn, k.coord.data(),
-                c.met.data(), c.d.lpoib.data(), c.lpoin.data(), c.d.bconi.data(),
-                c.bconr.data(), &ip, &iebas, &npoi1, &inor, la.blnor, la.nlnor, &la.nlcob,
-                la.blcob, k.bface.data(), k.fsufa.data(), k.lfasu.data(), c.blref.data(),
-                x.tagvol.data(), k.intmat.data(), k.esuel.data(), c.coltet.data(),
-                c.colfac.data(), c.colpoi.data(), c.velem.data(), c.helem.data(),
-                c.qelem.data(), c.aface.data(), c.qface.data(), &x.itf.mfabo, &x.itf.nfabo,
-                x.itf.bfabo.data(), x.itf.fsubo.data(), x.itf.lfabo.data(), x.fbase.data(),
-                x.base.data(), x.itf.fbabo.data(), &c.mark, c.pmark.data(), c.fmark.data(),
-                c.tmark.data(), la.nplay, &la.mldat, la.bldat, la.bllnk, &mesup, &nesup,
-                elsup.data(), ilsup.data(), &mfsup, &nfsup, fasup.data(), ifsup.data(), &iprt,
-                &imem, &icode, &ierro);
+      insnormal(c.izor(), &niopt, iiopt.data(), diopt.data(), &iblnd, &icol, &x.ilayer, &x.clayer,
+                &nd, &nn, &nconi, &c.nconr, &c.mpoin, &c.mboun, &c.melem, &c.mface, &k.npoin,
+                &c.d.nboun, &k.nelem, &k.nface, &c.nsurf, &ndomn, k.coord.data(), c.met.data(),
+                c.d.lpoib.data(), c.lpoin.data(), c.d.bconi.data(), c.bconr.data(), &ip, &iebas,
+                &npoi1, &inor, la.blnor, la.nlnor, &la.nlcob, la.blcob, k.bface.data(),
+                k.fsufa.data(), k.lfasu.data(), c.blref.data(), x.tagvol.data(), k.intmat.data(),
+                k.esuel.data(), c.coltet.data(), c.colfac.data(), c.colpoi.data(), c.velem.data(),
+                c.helem.data(), c.qelem.data(), c.aface.data(), c.qface.data(), &x.itf.mfabo,
+                &x.itf.nfabo, x.itf.bfabo.data(), x.itf.fsubo.data(), x.itf.lfabo.data(),
+                x.fbase.data(), x.base.data(), x.itf.fbabo.data(), &c.mark, c.pmark.data(),
+                c.fmark.data(), c.tmark.data(), la.nplay, &la.mldat, la.bldat, la.bllnk, &mesup,
+                &nesup, elsup.data(), ilsup.data(), &mfsup, &nfsup, fasup.data(), ifsup.data(),
+                &iprt, &imem, &icode, &ierro);
     };
     if (quiet)
       out = capture_stdout(call);
@@ -99,7 +98,8 @@ TEST(Insnormal, ANewPointNumberBelowOneIsAnExit) {
   const int inor = normal_at(x, x.front[5]);
   One one(x);
   int code = 0;
-  const std::string out = capture_stdout([&] { code = host_jump([&] { one.run(inor, 0, false); }); });
+  const std::string out =
+      capture_stdout([&] { code = host_jump([&] { one.run(inor, 0, false); }); });
   EXPECT_EQ(code, 4);
   EXPECT_NE(out.find("  attention npoi1 "), std::string::npos);
 }

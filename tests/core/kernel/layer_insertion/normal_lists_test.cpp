@@ -119,8 +119,7 @@ TEST(Findnorpoin, ListsAChainFromItsHeadOnly) {
   EXPECT_EQ(lp[1], 16);
   int tail = 8;
   const std::string out = capture_stdout([&] {
-    findnorpoin(&r.la.nlcob, r.la.nlnor, &tail, r.la.blcob, &mp, &np, lp.data(), ln.data(),
-                &ierro);
+    findnorpoin(&r.la.nlcob, r.la.nlnor, &tail, r.la.blcob, &mp, &np, lp.data(), ln.data(), &ierro);
   });
   EXPECT_EQ(ierro, 1);
   EXPECT_NE(out.find("  ## ERROR: FINNORPOIN: FIRST NORMAL "), std::string::npos);

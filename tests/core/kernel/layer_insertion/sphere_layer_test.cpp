@@ -30,21 +30,20 @@ struct Pass {
     KernelMesh& k = c.m();
     layer::LayerArrays& la = x.la;
     int nnins = static_cast<int>(normals.size()), medge = c.mpoin;
-    kr_insmulti(c.izor(), &nopt, iopt.data(), dopt.data(), &ndimn, &nnode, &nconi, &c.nconr,
-                &nnmet, &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface,
-                &c.d.nboun, k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(),
-                k.lfasu.data(), k.fsufa.data(), la.esufa, c.d.bconi.data(), c.bconr.data(),
-                &c.nsurf, bsurf.data(), c.blref.data(), &irefnew, &ndomn, x.tagvol.data(),
-                c.d.lpoib.data(), x.base.data(), x.fbase.data(), c.lpoin.data(), c.pmark.data(),
-                c.tmark.data(), c.fmark.data(), &c.mark, c.met.data(), c.velem.data(),
-                c.helem.data(), c.qelem.data(), c.aface.data(), c.qface.data(), &x.itf.mfabo,
-                &x.itf.nfabo, x.itf.bfabo.data(), x.itf.fsubo.data(), x.itf.lfabo.data(),
-                la.bfnor, &x.nlayer, x.sizlay.data(), x.reflay.data(), &x.ilayer, &hmin,
-                &la.mldat, &la.nlcob, &la.mplay, &la.mlnor, &la.mpris, la.nplay, la.nlnor,
-                la.npris, la.bldat, la.bllnk, la.blnor, la.blcob, blpris.data(), la.blnxt,
-                la.blprv, la.blsiz, la.blfac, la.rface, x.bldno.data(), x.dispw.data(),
-                c.colpoi.data(), c.coltet.data(), c.colfac.data(), &medge, inpoed.data(),
-                x.ledge.data(), x.ledg1.data(), &nnins, normals.data());
+    kr_insmulti(c.izor(), &nopt, iopt.data(), dopt.data(), &ndimn, &nnode, &nconi, &c.nconr, &nnmet,
+                &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface, &c.d.nboun,
+                k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(),
+                k.fsufa.data(), la.esufa, c.d.bconi.data(), c.bconr.data(), &c.nsurf, bsurf.data(),
+                c.blref.data(), &irefnew, &ndomn, x.tagvol.data(), c.d.lpoib.data(), x.base.data(),
+                x.fbase.data(), c.lpoin.data(), c.pmark.data(), c.tmark.data(), c.fmark.data(),
+                &c.mark, c.met.data(), c.velem.data(), c.helem.data(), c.qelem.data(),
+                c.aface.data(), c.qface.data(), &x.itf.mfabo, &x.itf.nfabo, x.itf.bfabo.data(),
+                x.itf.fsubo.data(), x.itf.lfabo.data(), la.bfnor, &x.nlayer, x.sizlay.data(),
+                x.reflay.data(), &x.ilayer, &hmin, &la.mldat, &la.nlcob, &la.mplay, &la.mlnor,
+                &la.mpris, la.nplay, la.nlnor, la.npris, la.bldat, la.bllnk, la.blnor, la.blcob,
+                blpris.data(), la.blnxt, la.blprv, la.blsiz, la.blfac, la.rface, x.bldno.data(),
+                x.dispw.data(), c.colpoi.data(), c.coltet.data(), c.colfac.data(), &medge,
+                inpoed.data(), x.ledge.data(), x.ledg1.data(), &nnins, normals.data());
   }
 };
 
@@ -104,9 +103,9 @@ TEST(SphereLayer, EveryWallNormalInsertsItsPoint) {
     const int nd = 3, nn = 4, ndomn = 2;
     KernelMesh& k = x.m();
     const std::string msg = capture_stdout([&] {
-      chkitffa("test", &nd, &nn, &k.npoin, &k.nelem, &x.itf.nfabo, k.coord.data(),
-               k.intmat.data(), k.esuel.data(), x.c.coltet.data(), x.itf.bfabo.data(),
-               x.itf.fsubo.data(), x.itf.lfabo.data(), &ndomn, x.tagvol.data(), &f, &ierro, 4);
+      chkitffa("test", &nd, &nn, &k.npoin, &k.nelem, &x.itf.nfabo, k.coord.data(), k.intmat.data(),
+               k.esuel.data(), x.c.coltet.data(), x.itf.bfabo.data(), x.itf.fsubo.data(),
+               x.itf.lfabo.data(), &ndomn, x.tagvol.data(), &f, &ierro, 4);
     });
     EXPECT_EQ(ierro, 0) << "column " << f << "\n" << msg;
     if (x.itf.b(1, f) <= 0) continue;
@@ -119,7 +118,6 @@ TEST(SphereLayer, EveryWallNormalInsertsItsPoint) {
   EXPECT_NEAR(enclosed_volume(x), after[0], 1e-12 * total);
   EXPECT_EQ(files_in(dir), 0);
 }
-
 
 TEST(SphereLayer, SweepsStopAndSkip) {
   struct Case {
