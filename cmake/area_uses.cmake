@@ -150,7 +150,7 @@ set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/k
 set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/kernel/swap
     core/kernel/edge_operators core/kernel/validation core/kernel/point_removal
     core/kernel/volume_operators core/kernel/surface core/kernel/placement
-    core/kernel/layer_insertion)
+    core/kernel/background_metric core/kernel/layer_insertion)
 # Mesh generation from a bounding box (sliver flags, quadrilateral recombination so far).
 set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/quality
     core/kernel/search core/kernel/metric core/kernel/cavity)
@@ -195,6 +195,13 @@ set(DRAVIK_USES_core/kernel/layer_insertion core/foundation core/kernel/common c
     core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/background
     core/kernel/cavity core/kernel/surface)
 
+# Background metrics prepared once and read back: the preprocessing modes and the metric
+# interpolation driver of the adaptation.
+set(DRAVIK_USES_core/kernel/background_metric core/foundation core/kernel/common
+    core/kernel/options core/io core/kernel/metric core/kernel/topology core/kernel/meshdb
+    core/kernel/background core/kernel/surface_metric core/kernel/estimate
+    core/kernel/localisation)
+
 # Floor "meshing": meshing of the CAD model with the surface operators.
 set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)
 # Quadtree tessellation of CAD faces and the filtering of its points into a face mesh;
@@ -235,7 +242,8 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kerne
     core/io core/kernel/local core/kernel/metric core/kernel/topology core/kernel/meshdb
     core/kernel/report core/kernel/background core/kernel/surface_metric core/kernel/estimate
     core/kernel/sources core/kernel/volume_services core/kernel/surface core/kernel/surface_pass
-    core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer)
+    core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer
+    core/kernel/background_metric)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
 set(DRAVIK_FLOOR_entry core/input core/run core/handles)
@@ -244,7 +252,7 @@ set(DRAVIK_USES_core/input core/foundation trellio kovala utils core/kernel/opti
     core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
     core/kernel/background core/kernel/cavity core/kernel/normals core/kernel/surface_metric
     core/kernel/estimate core/kernel/sources core/kernel/localisation core/background
-    core/kernel/surface)
+    core/kernel/surface core/kernel/background_metric)
 set(DRAVIK_USES_core/run core/foundation trellio core/partition core/kernel/common
     core/kernel/options core/mesh core/kernel/search core/kernel/topology core/kernel/meshdb
     core/kernel/volume_services core/background core/kernel/driver core/input)

@@ -9,6 +9,7 @@
 #include "core/input/mesh_input_steps.h"
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
+#include "core/kernel/background_metric/background_metric.h"
 #include "core/kernel/report/length_histograms.h"
 #include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/report/quality_report.h"
@@ -33,8 +34,8 @@ void quality(DravikMesh& m, double* met) {
              &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface, &m.nboun, flat(m.coord),
              flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu, flat(m.fsufa), m.lpoib,
              flat(m.bconi), flat(m.bconr), &nlayer, &iblmet, m.colpoi, m.coltet, met, m.velem,
-             m.vele1, m.helem, &vmin, &vmax, &qemin, &qemax, m.aface, m.qface, flat(m.rface),
-             &amin, &amax, &qfmin, &qfmax);
+             m.vele1, m.helem, &vmin, &vmax, &qemin, &qemax, m.aface, m.qface, flat(m.rface), &amin,
+             &amax, &qfmin, &qfmax);
   int nedge = dravik::detail::mesh_edges(&m);
   int idist = 1;
   histlenedg(&m.npoin, &nedge, flat(m.coord), met, flat(m.inpoed), &idist);
@@ -48,7 +49,8 @@ void quality(DravikMesh& m, double* met) {
 
 void boundary_layer(DravikMesh& m) {
   const int np = std::max(m.npoin, 0);
-  double* work = static_cast<double*>(std::calloc(6 * static_cast<size_t>(std::max(np, 1)), sizeof(double)));
+  double* work =
+      static_cast<double*>(std::calloc(6 * static_cast<size_t>(std::max(np, 1)), sizeof(double)));
   dravik_checkAlloc("boundary-layer metric", work);
   struct Owner {
     double* p;
@@ -68,11 +70,13 @@ void boundary_layer(DravikMesh& m) {
   fielsup1(&nnode, &m.nnode, &m.nelem, &m.npoin, &npoi1, &m.mesup, flat(m.intmat), m.esup1, m.esup2,
            &nesup);
 
+  kr_preprobl(&m.nopt, m.iopt, m.dopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.nnmet, &m.npoin,
+              &m.nelem, &m.nface, &m.nboun, flat(m.coord), flat(m.intmat), flat(m.esuel),
+              flat(m.bface), m.lfasu, flat(m.fsufa), flat(m.bconi), flat(m.bconr), &m.nsurf,
+              flat(m.bsurf), m.lpoib, m.base, &m.mesup, m.esup1, &npoi1, m.esup2, &m.medge,
+              flat(m.inpoed), m.ledge, work);
   std::fflush(stdout);
-  std::fprintf(stderr,
-               "  ## ERROR: DRAVIK: THE BOUNDARY-LAYER PREPROCESSING PASS (kr_preprobl) IS NOT "
-               "AVAILABLE IN THIS BUILD \n");
-  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  dravik::raise_exit(DRAVIK_EXIT_NORMAL);
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ extern "C" {
    code 3 (14 when a file cannot be written). Null msh or met: nothing. */
 void dravik_Quality(DravikMesh* msh, double* met);
 
-/* Boundary-layer background metric of msh: builds the vertex-to-element lists it needs
-   (esup2 offsets, esup1 entries, mesup), then ends the run: with code 15, since the
-   boundary-layer preprocessing pass is not part of this build. par and FilNam are not read.
+/* Boundary-layer background metric of msh: builds the vertex-to-element lists (esup2 offsets,
+   esup1 entries, mesup), runs kr_preprobl on the record into a metric array of its own, then
+   ends the run with the code of a normal end (as dravik_Quality). par and FilNam are not read.
    Null msh: nothing. */
 void dravik_PrepoBL(DravikParser* par, const char* FilNam, DravikMesh* msh);
 

@@ -9,6 +9,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/kernel/background/point_location.h"
+#include "core/kernel/background/surface_walks.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/search/adjacency.h"
@@ -21,8 +22,40 @@ namespace {
 using dravik::detail::say;
 using dravik::detail::sized_or_exit;
 
-constexpr double kFar = 1e12;     // distance of a point no wall has reached
-constexpr int kWalkStack = 1024;  // faces waiting in one walk
+constexpr double kFar = 1e12;  // distance of a point no wall has reached
+
+// The faces waiting in one walk, last in first out. Each face waits at most once per walk, but
+// a long descent leaves a sibling behind at every step: past the first kWalkStack the stack
+// spills to the heap instead of dropping faces, which would stall the walk short of its goal.
+class WalkStack {
+ public:
+  bool empty() const { return n_ == 0 && spill_.empty(); }
+  void push(int f) {
+    if (n_ < kWalkStack) {
+      near_[n_++] = f;
+      return;
+    }
+    try {
+      spill_.push_back(f);
+    } catch (const std::bad_alloc&) {
+      dravik_checkAlloc("distsurfwt walk stack", nullptr);
+    }
+  }
+  int pop() {
+    if (!spill_.empty()) {
+      const int f = spill_.back();
+      spill_.pop_back();
+      return f;
+    }
+    return near_[--n_];
+  }
+
+ private:
+  static constexpr int kWalkStack = 1024;
+  int near_[kWalkStack];
+  int n_ = 0;
+  std::vector<int> spill_;
+};
 
 // The points waiting for the front, nearest first. A point may wait several times (each
 // improvement pushes it again), so the heap grows instead of ending the run when full.
@@ -234,6 +267,182 @@ class WallTree {
   std::vector<Node> node_;
 };
 
+// The selected faces a front walks on (distsurfwt's arguments).
+struct WalkedWall {
+  const int* npoin;
+  const int* nface;
+  const double* coord;
+  const int* bface;
+  const int* fsufa;
+  const double* rface;
+  const int* lwtfa;
+};
+
+// The front of impdistface and impdistfabo over the edges of a background volume: every point
+// starts unreached, `seed` sets the points next to the walls, then the points are settled in
+// order of increasing distance, each neighbour measured by a walk over the wall from the face
+// that reached the settled point.
+struct EdgeFront {
+  const char* who;
+  const int *ndimn, *nnode, *npobk, *nelbk, *nfabk;
+  const double* coobk;
+  const int *intbk, *bfabk, *medge;
+  int *inpoed, *ledge, *ledg1;
+
+  template <class Seed>
+  void run(const WalkedWall& w, int* mark, int* fmark, double* dispw, int* facwp,
+           Seed&& seed) const {
+    const int np = *npobk;
+    for (int p = 0; p < np; ++p) {
+      dispw[p] = kFar;
+      facwp[p] = 0;
+    }
+    int nedge = 0, ierro = 0;
+    getedge3_el(ndimn, nnode, npobk, nfabk, nelbk, medge, &nedge, bfabk, intbk, inpoed, ledge,
+                ledg1, &ierro);
+    if (ierro != 0) {
+      (say("  ## ERROR: ") << who << ": NO EDGE LIST, NO DISTANCE ").write();
+      return;
+    }
+    dravik::run_entry([&] {
+      std::vector<int> lhead, lpsup;
+      sized_or_exit(lhead, static_cast<std::size_t>(np) + 1, "wall front lhead");
+      sized_or_exit(lpsup, 2 * static_cast<std::size_t>(nedge) + 1, "wall front lpsup");
+      const int two = 2, npoi1 = np + 1, mpsup = static_cast<int>(lpsup.size());
+      int npsup = 0;
+      kr_psupoin(&two, &npoi1, npobk, &nedge, &mpsup, &npsup, inpoed, lhead.data(), lpsup.data(),
+                 ledge, &ierro);
+      Front front(np);
+      seed();
+      for (int p = 1; p <= np; ++p)
+        if (facwp[p - 1] != 0) front.push(p, dispw[p - 1]);
+      if (front.size() == 0) {
+        (say("   ## ERROR: ") << who << ": NO POINT FOUND ON BACKGROUD MESH ! ").write();
+        return;
+      }
+      const auto crd = dravik::table<3>(coobk);
+      const int ndim = 3;
+      // Every entry is processed, the last one too: it may be the only way into a part of the
+      // mesh that hangs on one point.
+      while (front.size() > 0) {
+        const int p = front.pop();
+        for (int j = lhead[p - 1]; j < lhead[p]; ++j) {
+          const int q = lpsup[j - 1];
+          if (!(dispw[p - 1] < dispw[q - 1]) || facwp[q - 1] == facwp[p - 1]) continue;
+          double d = dispw[q - 1], bary[3], coon[3];
+          int iclo = 0, nvisit = 0, err = 0;
+          distsurfwt(&ndim, nnode, w.npoin, w.nface, w.coord, w.bface, w.fsufa, w.rface, w.lwtfa,
+                     mark, fmark, &facwp[p - 1], crd.col(q), &d, bary, coon, &iclo, &nvisit, &err);
+          if (err != 0 || iclo == 0 || !(d < dispw[q - 1])) continue;
+          dispw[q - 1] = d;
+          facwp[q - 1] = iclo;
+          front.push(q, d);
+        }
+      }
+    });
+  }
+};
+
+// One point against the wall: distsurf0's arguments, without the selection it does not read.
+using PointMeasure = void(const int*, const int*, const int*, const int*, const double*, const int*,
+                          const int*, const double*, int*, int*, const int*, const double*, double*,
+                          double*, double*, int*, int*);
+void distsurf0_over(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+                    const double* coord, const int* bface, const int* fsufa, const double* rface,
+                    int* mark, int* fmark, const int* ifage, const double* coop, double* ifdst,
+                    double* ifbar, double* ifcoo, int* ifclo, int* ierro) {
+  distsurf0(ndimn, nnode, npoin, nface, coord, bface, fsufa, rface, mark, fmark, nullptr, ifage,
+            coop, ifdst, ifbar, ifcoo, ifclo, ierro);
+}
+
+// The front of impdistsrf0 and impdistsrf over the elements around the background points:
+// seeded at the background tetrahedra of the wall vertices, each point then measured from the
+// face of the settled neighbour that reaches it.
+struct SeededFront {
+  const int *ndimn, *nnode, *npobk, *nelbk, *npbk1, *mesup;
+  const double* coobk;
+  const int *intbk, *npoin, *nfabo;
+  const double* coord;
+  const int *gerbk, *bfabo, *fsubo;
+  const double* rfabo;
+  int *mark, *pmark, *fmark;
+  double *dispw, *fshwp;
+  int *facwp, *esup1, *esup2;
+  double* rhefa;
+
+  // lwtfa null: every face seeds, and no seed at all is reported and returned from; else the
+  // faces with lwtfa 1 seed, the seeds are counted aloud, and no seed ends the run.
+  void run(PointMeasure* measure_with, const int* lwtfa, bool settle_isolated) const {
+    const int np = *npobk, nd = *ndimn;
+    for (int p = 0; p < np; ++p) {
+      dispw[p] = kFar;
+      facwp[p] = 0;
+      rhefa[p] = 0.0;
+    }
+    for (long long k = 0; k < static_cast<long long>(nd) * np; ++k) fshwp[k] = 0.0;
+    const auto crd = dravik::table<3>(coobk);
+    const auto tet = dravik::table(intbk, *nnode);
+    const auto bf = dravik::table(bfabo, *nnode);
+    // One measure of background point q against face f: kept when strictly nearer.
+    const auto measure = [&](int q, int f) {
+      double d = 0, bary[3], coon[3];
+      int iclo = 0, err = 0;
+      measure_with(ndimn, nnode, npoin, nfabo, coord, bfabo, fsubo, rfabo, mark, fmark, &f,
+                   crd.col(q), &d, bary, coon, &iclo, &err);
+      if (err != 0 || iclo < 1 || !(d < dispw[q - 1])) return false;
+      dispw[q - 1] = d;
+      facwp[q - 1] = iclo;
+      for (int i = 0; i < 3; ++i) fshwp[static_cast<long long>(nd) * (q - 1) + i] = bary[i];
+      return true;
+    };
+    dravik::run_entry([&] {
+      const int markp = ++*mark;
+      for (int f = 1; f <= *nfabo; ++f) {
+        if (lwtfa != nullptr && lwtfa[f - 1] != 1) continue;
+        for (int k = 1; k <= 3; ++k) {
+          const int p = bf(k, f);
+          if (pmark[p - 1] == markp) continue;
+          pmark[p - 1] = markp;
+          const int ie = gerbk[p - 1];
+          if (ie < 1 || ie > *nelbk) continue;
+          for (int j = 1; j <= 4; ++j) measure(tet(j, ie), f);
+        }
+      }
+      Front front(np);
+      for (int p = 1; p <= np; ++p)
+        if (facwp[p - 1] != 0) front.push(p, dispw[p - 1]);
+      if (lwtfa != nullptr) (say(" nhefa ") << front.size() << " npobk " << np).write();
+      if (front.size() < 1) {
+        say(" no point found ! on backgroud mesh ! ").write();
+        say(" please report ").write();
+        std::fflush(stdout);
+        if (lwtfa != nullptr) dravik::raise_exit(DRAVIK_EXIT_ERROR);
+        return;
+      }
+      int nesup = 0;
+      fielsup(nnode, nelbk, npobk, npbk1, mesup, intbk, esup1, esup2, &nesup);
+      // Every entry is processed, the last one too: it may be the only way into a part of the
+      // mesh that hangs on one point.
+      while (front.size() > 0) {
+        const int p = front.pop();
+        const int fsta = facwp[p - 1];
+        for (int j = esup2[p - 1] + 1; j <= esup2[p]; ++j) {
+          const int ie = esup1[j - 1];
+          for (int k = 1; k <= *nnode; ++k) {
+            const int q = tet(k, ie);
+            if (q < 1 || !(dispw[q - 1] > dispw[p - 1])) continue;
+            if (measure(q, fsta)) front.push(q, dispw[q - 1]);
+          }
+        }
+      }
+      if (!settle_isolated) return;
+      ++*mark;
+      for (int p = 1; p <= np; ++p)
+        if (esup2[p] < esup2[p - 1] + 1) dispw[p - 1] = 0.0;
+    });
+  }
+};
+
 }  // namespace
 
 extern "C" {
@@ -316,31 +525,31 @@ void distsurfwt(const int* ndimn, const int* nnode, const int* npoin, const int*
   const auto fs = dravik::table(fsufa, *nnode);
   const auto rf = dravik::table<3>(rface);
   const int m = ++*mark;
-  int stack[kWalkStack];
-  int ns = 0;
-  stack[ns++] = *ifage;
-  fmark[*ifage - 1] = m;
-  while (ns > 0) {
-    const int f = stack[--ns];
-    double dist = 0, bary[3], coon[3];
-    int ans = 0, icase = 0;
-    distface(ndimn, npoin, coord, bf.col(f), rf.col(f), coop, &dist, bary, coon, &ans, &icase);
-    ++*nvisit;
-    if (!(dist < *ifdst)) continue;
-    *ifdst = dist;
-    *ifclo = f;
-    for (int i = 0; i < 3; ++i) {
-      ifbar[i] = bary[i];
-      ifcoo[i] = coon[i];
+  dravik::run_entry([&] {
+    WalkStack stack;
+    stack.push(*ifage);
+    fmark[*ifage - 1] = m;
+    while (!stack.empty()) {
+      const int f = stack.pop();
+      double dist = 0, bary[3], coon[3];
+      int ans = 0, icase = 0;
+      distface(ndimn, npoin, coord, bf.col(f), rf.col(f), coop, &dist, bary, coon, &ans, &icase);
+      ++*nvisit;
+      if (!(dist < *ifdst)) continue;
+      *ifdst = dist;
+      *ifclo = f;
+      for (int i = 0; i < 3; ++i) {
+        ifbar[i] = bary[i];
+        ifcoo[i] = coon[i];
+      }
+      for (int k = 1; k <= 3; ++k) {
+        const int g = fs(k, f);
+        if (g <= 0 || fmark[g - 1] == m || lwtfa[g - 1] <= 0) continue;
+        fmark[g - 1] = m;
+        stack.push(g);
+      }
     }
-    for (int k = 1; k <= 3; ++k) {
-      const int g = fs(k, f);
-      // A full stack leaves g unstamped: a later improving face may still reach it.
-      if (g <= 0 || fmark[g - 1] == m || lwtfa[g - 1] <= 0 || ns == kWalkStack) continue;
-      fmark[g - 1] = m;
-      stack[ns++] = g;
-    }
-  }
+  });
   *ierro = 0;
 }
 
@@ -349,30 +558,11 @@ void impdistface(const int* ndimn, const int* nnode, const int* npobk, const int
                  const int* bfabk, const int* fsubk, const int*, const double* rfabk,
                  const int* lwtfa, int* mark, int* pmark, int* fmark, const double*, double* dispw,
                  int* facwp, const int* medge, int* inpoed, int* ledge, int* ledg1) {
-  const int np = *npobk;
-  for (int p = 0; p < np; ++p) {
-    dispw[p] = kFar;
-    facwp[p] = 0;
-  }
-  int nedge = 0, ierro = 0;
-  getedge3_el(ndimn, nnode, npobk, nfabk, nelbk, medge, &nedge, bfabk, intbk, inpoed, ledge, ledg1,
-              &ierro);
-  if (ierro != 0) {
-    say("  ## ERROR: IMPDISTFACE: NO EDGE LIST, NO DISTANCE ").write();
-    return;
-  }
-  dravik::run_entry([&] {
-    std::vector<int> lhead, lpsup;
-    sized_or_exit(lhead, static_cast<std::size_t>(np) + 1, "impdistface lhead");
-    sized_or_exit(lpsup, 2 * static_cast<std::size_t>(nedge) + 1, "impdistface lpsup");
-    const int two = 2, npoi1 = np + 1, mpsup = static_cast<int>(lpsup.size());
-    int npsup = 0;
-    kr_psupoin(&two, &npoi1, npobk, &nedge, &mpsup, &npsup, inpoed, lhead.data(), lpsup.data(),
-               ledge, &ierro);
-    Front front(np);
-
-    const auto bf = dravik::table(bfabk, *nnode);
-    const auto crd = dravik::table<3>(coobk);
+  const EdgeFront front{"IMPDISTFACE", ndimn, nnode, npobk,  nelbk, nfabk, coobk,
+                        intbk,         bfabk, medge, inpoed, ledge, ledg1};
+  const WalkedWall wall{npobk, nfabk, coobk, bfabk, fsubk, rfabk, lwtfa};
+  const auto bf = dravik::table(bfabk, *nnode);
+  front.run(wall, mark, fmark, dispw, facwp, [&] {
     const int m = ++*mark;
     for (int f = 1; f <= *nfabk; ++f) {
       if (lwtfa[f - 1] <= 0 || bf(1, f) <= 0) continue;
@@ -384,30 +574,58 @@ void impdistface(const int* ndimn, const int* nnode, const int* npobk, const int
         facwp[p - 1] = f;
       }
     }
-    for (int p = 1; p <= np; ++p)
-      if (facwp[p - 1] != 0) front.push(p, dispw[p - 1]);
-    if (front.size() == 0) {
-      say("   ## ERROR: IMPDISTFACE: NO POINT FOUND ON BACKGROUD MESH ! ").write();
-      return;
-    }
-    // Every entry is processed, the last one too: it may be the only way into a part of the
-    // mesh that hangs on one point.
-    while (front.size() > 0) {
-      const int p = front.pop();
-      for (int j = lhead[p - 1]; j < lhead[p]; ++j) {
-        const int q = lpsup[j - 1];
-        if (!(dispw[p - 1] < dispw[q - 1]) || facwp[q - 1] == facwp[p - 1]) continue;
-        double d = dispw[q - 1], bary[3], coon[3];
-        int iclo = 0, nvisit = 0, err = 0;
-        distsurfwt(ndimn, nnode, npobk, nfabk, coobk, bfabk, fsubk, rfabk, lwtfa, mark, fmark,
-                   &facwp[p - 1], crd.col(q), &d, bary, coon, &iclo, &nvisit, &err);
-        if (err != 0 || iclo == 0 || !(d < dispw[q - 1])) continue;
-        dispw[q - 1] = d;
-        facwp[q - 1] = iclo;
-        front.push(q, d);
+  });
+}
+
+void impdistfabo(const int* ndimn, const int* nnode, const int* npobk, const int* nelbk,
+                 const int* nfabk, const double* coobk, const int* intbk, const int*,
+                 const int* bfabk, const int*, const int*, const int* npoin, const int* nfabo,
+                 const double* coord, const int* gerbk, const int* bfabo, const int* fsubo,
+                 const double* rfabo, const int* lwtbo, int* mark, int* fmark, const double*,
+                 double* dispw, int* facwp, const int* medge, int* inpoed, int* ledge, int* ledg1) {
+  const EdgeFront front{"IMPDISTFABO", ndimn, nnode, npobk,  nelbk, nfabk, coobk,
+                        intbk,         bfabk, medge, inpoed, ledge, ledg1};
+  const WalkedWall wall{npoin, nfabo, coord, bfabo, fsubo, rfabo, lwtbo};
+  const auto bf = dravik::table(bfabo, *nnode);
+  const auto tet = dravik::table(intbk, *nnode);
+  const auto crd = dravik::table<3>(coobk);
+  front.run(wall, mark, fmark, dispw, facwp, [&] {
+    ++*mark;
+    for (int f = 1; f <= *nfabo; ++f) {
+      if (lwtbo[f - 1] <= 0) continue;
+      int done[3] = {0, 0, 0};
+      for (int k = 1; k <= 3; ++k) {
+        const int e = gerbk[bf(k, f) - 1];
+        done[k - 1] = e;
+        // A tetrahedron is measured once per face. Skipping it because one of its points
+        // already took f would also skip points that f never measured, and a wall point
+        // could then keep a later face.
+        if (e < 1 || e > *nelbk || (k > 1 && done[0] == e) || (k > 2 && done[1] == e)) continue;
+        for (int j = 1; j <= 4; ++j) {
+          const int q = tet(j, e);
+          double d = 0, bary[3], coon[3];
+          int iclo = 0, err = 0;
+          distsurf(ndimn, nnode, npoin, nfabo, coord, bfabo, fsubo, rfabo, mark, fmark, &f,
+                   crd.col(q), &d, bary, coon, &iclo, &err);
+          if (err != 0 || iclo < 1 || !(d < dispw[q - 1])) continue;
+          dispw[q - 1] = d;
+          facwp[q - 1] = iclo;
+        }
       }
     }
   });
+}
+
+void distsurf(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+              const double* coord, const int* bface, const int* fsufa, const double* rface,
+              int* mark, int* fmark, const int* ifage, const double* coop, double* ifdst,
+              double* ifbar, double* ifcoo, int* ifclo, int* ierro) {
+  *ierro = 1;
+  if (*ifage < 1) return;
+  // Every face may be walked: no reference filter, so no reference array is read.
+  const int ipoin = dravik::table(bface, *nnode)(1, *ifage), iref = 0, no_refs = 0, iprt = 0;
+  kr_surloc(ndimn, nnode, npoin, nface, coord, bface, &no_refs, fsufa, rface, mark, fmark, coop,
+            &ipoin, &iref, ifage, ifclo, ifbar, ifcoo, ifdst, &iprt, ierro);
 }
 
 void distsurf0(const int* ndimn, const int* nnode, const int* npoin, const int*,
@@ -436,81 +654,32 @@ void impdistsrf0(const int* ndimn, const int* nnode, const int* npobk, const int
                  const int* npbk1, const int* mesup, const double* coobk, const int* intbk,
                  const int*, const int* npoin, const int* nfabo, const double* coord,
                  const int* gerbk, const int* bfabo, const int* fsubo, const double* rfabo,
-                 int* mark, int* pmark, int* fmark, const int* lwtfa, double* dispw,
-                 double* fshwp, int* facwp, int* esup1, int* esup2, int*, double* rhefa) {
-  const int np = *npobk, nd = *ndimn;
-  for (int p = 0; p < np; ++p) {
-    dispw[p] = kFar;
-    facwp[p] = 0;
-    rhefa[p] = 0.0;
-  }
-  for (long long k = 0; k < static_cast<long long>(nd) * np; ++k) fshwp[k] = 0.0;
-  const auto crd = dravik::table<3>(coobk);
-  const auto tet = dravik::table(intbk, *nnode);
-  const auto bf = dravik::table(bfabo, *nnode);
-  // One measure of background point q against face f: kept when strictly nearer.
-  const auto measure = [&](int q, int f) {
-    double d = 0, bary[3], coon[3];
-    int iclo = 0, err = 0;
-    distsurf0(ndimn, nnode, npoin, nfabo, coord, bfabo, fsubo, rfabo, mark, fmark, nullptr, &f,
-              crd.col(q), &d, bary, coon, &iclo, &err);
-    if (err != 0 || !(d < dispw[q - 1])) return false;
-    dispw[q - 1] = d;
-    facwp[q - 1] = iclo;
-    for (int i = 0; i < 3; ++i) fshwp[static_cast<long long>(nd) * (q - 1) + i] = bary[i];
-    return true;
-  };
-  dravik::run_entry([&] {
-    const int markp = ++*mark;
-    for (int f = 1; f <= *nfabo; ++f) {
-      if (lwtfa[f - 1] != 1) continue;
-      for (int k = 1; k <= 3; ++k) {
-        const int p = bf(k, f);
-        if (pmark[p - 1] == markp) continue;
-        pmark[p - 1] = markp;
-        const int ie = gerbk[p - 1];
-        if (ie < 1 || ie > *nelbk) continue;
-        for (int j = 1; j <= 4; ++j) measure(tet(j, ie), f);
-      }
-    }
-    Front front(np);
-    for (int p = 1; p <= np; ++p)
-      if (facwp[p - 1] != 0) front.push(p, dispw[p - 1]);
-    (say(" nhefa ") << front.size() << " npobk " << np).write();
-    if (front.size() < 1) {
-      say(" no point found ! on backgroud mesh ! ").write();
-      say(" please report ").write();
-      std::fflush(stdout);
-      dravik::raise_exit(DRAVIK_EXIT_ERROR);
-    }
-    int nesup = 0;
-    fielsup(nnode, nelbk, npobk, npbk1, mesup, intbk, esup1, esup2, &nesup);
-    // Every entry is processed, the last one too: it may be the only way into a part of the
-    // mesh that hangs on one point.
-    while (front.size() > 0) {
-      const int p = front.pop();
-      const int fsta = facwp[p - 1];
-      for (int j = esup2[p - 1] + 1; j <= esup2[p]; ++j) {
-        const int ie = esup1[j - 1];
-        for (int k = 1; k <= *nnode; ++k) {
-          const int q = tet(k, ie);
-          if (q < 1 || !(dispw[q - 1] > dispw[p - 1])) continue;
-          if (measure(q, fsta)) front.push(q, dispw[q - 1]);
-        }
-      }
-    }
-    ++*mark;
-    for (int p = 1; p <= np; ++p)
-      if (esup2[p] < esup2[p - 1] + 1) dispw[p - 1] = 0.0;
-  });
+                 int* mark, int* pmark, int* fmark, const int* lwtfa, double* dispw, double* fshwp,
+                 int* facwp, int* esup1, int* esup2, int*, double* rhefa) {
+  const SeededFront front{ndimn, nnode, npobk, nelbk, npbk1, mesup, coobk, intbk,
+                          npoin, nfabo, coord, gerbk, bfabo, fsubo, rfabo, mark,
+                          pmark, fmark, dispw, fshwp, facwp, esup1, esup2, rhefa};
+  front.run(distsurf0_over, lwtfa, true);
+}
+
+void impdistsrf(const int* ndimn, const int* nnode, const int* npobk, const int* nelbk, const int*,
+                const int* npbk1, const int* mesup, const double* coobk, const int* intbk,
+                const int*, const int*, const int*, const int*, const int* npoin, const int* nfabo,
+                const double* coord, const int* gerbk, const int* bfabo, const int* fsubo,
+                const double* rfabo, int* mark, int* pmark, int* fmark, double* dispw,
+                double* fshwp, int* facwp, int* esup1, int* esup2, int*, double* rhefa) {
+  const SeededFront front{ndimn, nnode, npobk, nelbk, npbk1, mesup, coobk, intbk,
+                          npoin, nfabo, coord, gerbk, bfabo, fsubo, rfabo, mark,
+                          pmark, fmark, dispw, fshwp, facwp, esup1, esup2, rhefa};
+  front.run(distsurf, nullptr, false);
 }
 
 void blfindditw(const int* ndimn, const int* nnode, const int* nnofa, const int* nbfai,
                 const int* nconi, const int* nboun, const int* nelem, const int* npoin,
                 const int* nface, const int* npoi1, const int* mesup, const int* bconi,
-                const int* intmat, int* lpzon, const int* bface, int* facwp, int* lftyp,
-                int* esup1, int* esup2, int* fsufa, int* lpoin, int* lhefa, const double* coord,
-                double* dispw, double* fshwp, double* rhefa) {
+                const int* intmat, int* lpzon, const int* bface, int* facwp, int* lftyp, int* esup1,
+                int* esup2, int* fsufa, int* lpoin, int* lhefa, const double* coord, double* dispw,
+                double* fshwp, double* rhefa) {
   // A batch closes past kBatchFull vertices: each tetrahedron adds at most 4 to it.
   constexpr int kBatch = 1280, kBatchFull = 1276, kTries = 40, kReport = 5000;
   const int np = *npoin, nf = *nface, nfa = *nnofa;
@@ -520,8 +689,8 @@ void blfindditw(const int* ndimn, const int* nnode, const int* nnofa, const int*
     {
       std::vector<int> lppas;
       sized_or_exit(lppas, static_cast<std::size_t>(np) + 1, "blfindditw lppas");
-      fiese2b(nbfai, nnofa, nface, npoin, npoi1, &nesup, bface, esup1, esup2, fsufa,
-              lppas.data(), lpoin);
+      fiese2b(nbfai, nnofa, nface, npoin, npoi1, &nesup, bface, esup1, esup2, fsufa, lppas.data(),
+              lpoin);
     }
     fielsup(nnode, nelem, npoin, npoi1, mesup, intmat, esup1, esup2, &nesup);
     for (int p = 0; p < np; ++p) {
@@ -598,8 +767,8 @@ void blfindditw(const int* ndimn, const int* nnode, const int* nnofa, const int*
         if (lface[i] != 5) continue;
         const int v = batch[i];
         int iface = 0;
-        ficrf3bf(ndimn, nnofa, nbfai, npoin, nface, &lpzon[v - 1], bface, lftyp, &lfsta[i],
-                 &iface, lpzon, coord, &cpoin[3 * i], &fshap[3 * i], &dista[i]);
+        ficrf3bf(ndimn, nnofa, nbfai, npoin, nface, &lpzon[v - 1], bface, lftyp, &lfsta[i], &iface,
+                 lpzon, coord, &cpoin[3 * i], &fshap[3 * i], &dista[i]);
         ++nbrtf;
         if (iface == 0) {
           say(" error in sub findditw: could not find").write();
@@ -649,8 +818,8 @@ void blfindditw(const int* ndimn, const int* nnode, const int* nnofa, const int*
       const int none = 0;
       int iface = 0;
       double shape[3], d = kFar;
-      ficrf3bf(ndimn, nnofa, nbfai, npoin, nface, &lpzon[p - 1], bface, lftyp, &none, &iface,
-               lpzon, coord, crd.col(p), shape, &d);
+      ficrf3bf(ndimn, nnofa, nbfai, npoin, nface, &lpzon[p - 1], bface, lftyp, &none, &iface, lpzon,
+               coord, crd.col(p), shape, &d);
       if (iface == 0) continue;  // no wall at all: the vertex stays out of reach
       walls.improve(crd.col(p), &iface, shape, &d);
       dispw[p - 1] = d;

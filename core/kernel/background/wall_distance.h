@@ -20,6 +20,19 @@ void impdistface(const int* ndimn, const int* nnode, const int* npobk, const int
                  const int* lwtfa, int* mark, int* pmark, int* fmark, const double* dsmax,
                  double* dispw, int* facwp, const int* medge, int* inpoed, int* ledge, int* ledg1);
 
+/* impdistface with the distance measured to the front faces bfabo(1:3, f) with lwtbo(f) > 0 of
+   a working mesh (coord, links fsubo, normals rfabo): seeded at the points of the background
+   tetrahedra gerbk of the front vertices by a walk over the front, then spread as impdistface
+   does. Nothing selected (or no front vertex located) gives its error line and leaves 1e12
+   and 0 everywhere; work memory that cannot be had ends the run with code 5. */
+void impdistfabo(const int* ndimn, const int* nnode, const int* npobk, const int* nelbk,
+                 const int* nfabk, const double* coobk, const int* intbk, const int* esubk,
+                 const int* bfabk, const int* fsubk, const int* lfabk, const int* npoin,
+                 const int* nfabo, const double* coord, const int* gerbk, const int* bfabo,
+                 const int* fsubo, const double* rfabo, const int* lwtbo, int* mark, int* fmark,
+                 const double* dsmax, double* dispw, int* facwp, const int* medge, int* inpoed,
+                 int* ledge, int* ledg1);
+
 /* The selected face nearest to coop among those reached from ifage through selected faces,
    each step going on only from a face that brought coop closer; when it is nearer than the
    incoming ifdst: ifdst, ifclo, its weights ifbar and closest point ifcoo. nvisit counts the
@@ -40,8 +53,18 @@ void impdistsrf0(const int* ndimn, const int* nnode, const int* npobk, const int
                  const int* npbk1, const int* mesup, const double* coobk, const int* intbk,
                  const int* esubk, const int* npoin, const int* nfabo, const double* coord,
                  const int* gerbk, const int* bfabo, const int* fsubo, const double* rfabo,
-                 int* mark, int* pmark, int* fmark, const int* lwtfa, double* dispw,
-                 double* fshwp, int* facwp, int* esup1, int* esup2, int* lhefa, double* rhefa);
+                 int* mark, int* pmark, int* fmark, const int* lwtfa, double* dispw, double* fshwp,
+                 int* facwp, int* esup1, int* esup2, int* lhefa, double* rhefa);
+/* impdistsrf0 seeded from every wall face, each point measured by distsurf, which may move on
+   to a nearer face. No seed prints its two lines and returns with the initial values; points
+   no element touches are not settled. nfabk, bfabk, fsubk, lfabk are not read. */
+void impdistsrf(const int* ndimn, const int* nnode, const int* npobk, const int* nelbk,
+                const int* nfabk, const int* npbk1, const int* mesup, const double* coobk,
+                const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                const int* lfabk, const int* npoin, const int* nfabo, const double* coord,
+                const int* gerbk, const int* bfabo, const int* fsubo, const double* rfabo,
+                int* mark, int* pmark, int* fmark, double* dispw, double* fshwp, int* facwp,
+                int* esup1, int* esup2, int* lhefa, double* rhefa);
 /* dispw(npoin): distance of every vertex of the tetrahedra intmat to the wall faces
    bface(1:3, 1..nface) (leading dimension nbfai), facwp the face reached and fshwp(nnofa, *)
    the shape functions of the closest point on it. The front settles vertices in increasing
@@ -53,15 +76,23 @@ void impdistsrf0(const int* ndimn, const int* nnode, const int* npobk, const int
 void blfindditw(const int* ndimn, const int* nnode, const int* nnofa, const int* nbfai,
                 const int* nconi, const int* nboun, const int* nelem, const int* npoin,
                 const int* nface, const int* npoi1, const int* mesup, const int* bconi,
-                const int* intmat, int* lpzon, const int* bface, int* facwp, int* lftyp,
-                int* esup1, int* esup2, int* fsufa, int* lpoin, int* lhefa, const double* coord,
-                double* dispw, double* fshwp, double* rhefa);
+                const int* intmat, int* lpzon, const int* bface, int* facwp, int* lftyp, int* esup1,
+                int* esup2, int* fsufa, int* lpoin, int* lhefa, const double* coord, double* dispw,
+                double* fshwp, double* rhefa);
 /* coop against the one face ifage: ifdst, its weights ifbar, closest point ifcoo and ifclo =
    ifage; ierro 1 (nothing written) when ifage < 1. */
 void distsurf0(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
                const double* coord, const int* bface, const int* fsufa, const double* rface,
                int* mark, int* fmark, const int* lwefa, const int* ifage, const double* coop,
                double* ifdst, double* ifbar, double* ifcoo, int* ifclo, int* ierro);
+
+/* The closest point of the surface bface (links fsufa, normals rface) to coop, by a walk from
+   face ifage over every face: ifdst, ifclo, weights ifbar, point ifcoo and the walk's ierro;
+   ierro 1 (nothing written) when ifage < 1. */
+void distsurf(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+              const double* coord, const int* bface, const int* fsufa, const double* rface,
+              int* mark, int* fmark, const int* ifage, const double* coop, double* ifdst,
+              double* ifbar, double* ifcoo, int* ifclo, int* ierro);
 
 /* coop against the triangle bface(1:3) with normal(3) (not tested for unit length): inside,
    icase 0, ans 1, the plane distance and projection; beyond one edge, that edge's closest

@@ -15,6 +15,7 @@
 #include "core/io/metric_readers.h"
 #include "core/io/user_hooks.h"
 #include "core/kernel/background/wall_distance.h"
+#include "core/kernel/background_metric/background_metric.h"
 #include "core/kernel/boundary_layer/layer_driver.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/live_entities.h"
@@ -562,7 +563,10 @@ void AdaptationLoop::prepare_metric() {
     kro_blendbltetmet(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, v.coord, v.intmat, v.coltet,
                       v.met, v.mettmp, v.vpoin, v.ndomn, v.ledge, &ierr);
   }
-  if (io(DRAVIK_IOPT_BACKGROUND_METRIC) == 1) missing_routine(kCaller, "kr_imain");
+  if (io(DRAVIK_IOPT_BACKGROUND_METRIC) == 1) {
+    int ierro = 0;
+    dravik::detail::interpolate_background_metric(v, &ierro);
+  }
   {
     int ierr = 0;
     dravik_applymshsrc(v.izor, &ierr);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/foundation/exit.h"
+#include "core/kernel/background_metric/background_metric.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/driver/driver_detail.h"
@@ -103,9 +104,13 @@ extern "C" void kr_main(
     switch (io(DRAVIK_IOPT_PREPROCESSING)) {
       case 1:
       case 2:
-        missing_routine(kCaller, "kr_prepro");
-      case 3:
-        missing_routine(kCaller, "kr_imain");
+        dravik::detail::preprocess_background(v, fabom.get());
+        return;
+      case 3: {
+        int ierro = 0;
+        dravik::detail::interpolate_background_metric(v, &ierro);
+        return;
+      }
       case 4:
         missing_routine(kCaller, "kr_forbl");
       default:

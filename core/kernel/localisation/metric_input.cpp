@@ -54,6 +54,57 @@ T* rows(std::vector<T>& v, long long n, const char* label) {
 
 }  // namespace
 
+namespace dravik::detail {
+
+int fold_background_metric(const LocatedBackground& b, const double* dopt, const int* ndimn,
+                           const int* nnode, const int* nnmet, const int* npoin, const int* nelem,
+                           const int* nface, const int* nboun, const double* coord,
+                           const int* intmat, const int* esuel, const int* bface, const int* lfasu,
+                           const int* fsufa, const int* lpoib, int* base, int* lptag, int* pmark,
+                           int* tmark, int* fmark, int* mark, double* met, double* mettmp,
+                           const int* medge, int* inpoed, int* ledg1, int* ledg2) {
+  int err = 0, npoib = b.npoib, neleb = b.neleb, nfacb = b.nfacb;
+  kr_findbk(ndimn, nnode, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
+            lpoib, base, lptag, pmark, tmark, fmark, mark, &npoib, &neleb, &nfacb, b.coorb,
+            b.intmab, b.esueb, b.bfacb, b.lfasb, b.fsufb, b.tmarb, b.fmarb, ledg1, ledg2, medge,
+            inpoed, &err);
+  if (err != 0) return 1;
+
+  const double hmax = dopt[DRAVIK_DOPT_HMAX - 1];
+  const double usrlbdmin = 1.0 / (hmax * hmax);
+  const auto xyz = dravik::table<3>(coord, *npoin);
+  const auto tets = dravik::table<4>(b.intmab, neleb);
+  const auto m = dravik::table(met, *nnmet, *npoin);
+  const auto mt = dravik::table(mettmp, *nnmet, *npoin);
+  int nskip = 0;
+  for (int ip = 1; ip <= *npoin; ++ip) {
+    const int e = ledg2[ip - 1];
+    if (e < 1 || e > neleb) {
+      sethmax3(mt.col(ip), &usrlbdmin);
+      continue;
+    }
+    double bary[4];
+    int ans = 0, neg[4];
+    isinbaktet(xyz.col(ip), &npoib, b.coorb, tets.col(e), bary, &ans, neg);
+    const double s =
+        std::fabs(bary[0]) + std::fabs(bary[1]) + std::fabs(bary[2]) + std::fabs(bary[3]);
+    if (s < 1e-25) {
+      ++nskip;
+      sethmax3(mt.col(ip), &usrlbdmin);
+      continue;
+    }
+    for (double& w : bary) w = std::fabs(w) / s;
+    const int four = 4;
+    interpmet(&npoib, &four, tets.col(e), b.metb, bary, mt.col(ip));
+    int iinc = 0;
+    intermet3(m.col(ip), mt.col(ip), m.col(ip), &iinc);
+  }
+  if (nskip > 0) (dravik::ffmt::List() << nskip << " points are skipped ").write();
+  return 0;
+}
+
+}  // namespace dravik::detail
+
 extern "C" {
 
 void kr_itpmet(const char* name, const int* /*nopt*/, const int* /*iopt*/, const double* dopt,
@@ -120,45 +171,13 @@ void kr_itpmet(const char* name, const int* /*nopt*/, const int* /*iopt*/, const
     print_line("  io  cpu time  ");
     std::fflush(stdout);
 
-    int err = 0;
-    kr_findbk(ndimn, nnode, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
-              lpoib, base, lptag, pmark, tmark, fmark, mark, &npoib, &neleb, &nfacb, coorb, intmab,
-              esueb, bfacb, lfasb, fsufb, tmarb, fmarb, ledg1, ledg2, medge, inpoed, &err);
-    if (err != 0) {
+    const dravik::detail::LocatedBackground back{npoib, neleb, nfacb, coorb, intmab, esueb,
+                                                 bfacb, fsufb, lfasb, metb,  tmarb,  fmarb};
+    if (dravik::detail::fold_background_metric(back, dopt, ndimn, nnode, nnmet, npoin, nelem, nface,
+                                               nboun, coord, intmat, esuel, bface, lfasu, fsufa,
+                                               lpoib, base, lptag, pmark, tmark, fmark, mark, met,
+                                               mettmp, medge, inpoed, ledg1, ledg2) != 0)
       *ierro = 1;
-      return;
-    }
-
-    const double hmax = dopt[DRAVIK_DOPT_HMAX - 1];
-    const double usrlbdmin = 1.0 / (hmax * hmax);
-    const auto xyz = dravik::table<3>(coord, *npoin);
-    const auto tets = dravik::table<4>(intmab, neleb);
-    const auto m = dravik::table(met, *nnmet, *npoin);
-    const auto mt = dravik::table(mettmp, *nnmet, *npoin);
-    int nskip = 0;
-    for (int ip = 1; ip <= *npoin; ++ip) {
-      const int e = ledg2[ip - 1];
-      if (e < 1 || e > neleb) {
-        sethmax3(mt.col(ip), &usrlbdmin);
-        continue;
-      }
-      double bary[4];
-      int ans = 0, neg[4];
-      isinbaktet(xyz.col(ip), &npoib, coorb, tets.col(e), bary, &ans, neg);
-      const double s =
-          std::fabs(bary[0]) + std::fabs(bary[1]) + std::fabs(bary[2]) + std::fabs(bary[3]);
-      if (s < 1e-25) {
-        ++nskip;
-        sethmax3(mt.col(ip), &usrlbdmin);
-        continue;
-      }
-      for (double& b : bary) b = std::fabs(b) / s;
-      const int four = 4;
-      interpmet(&npoib, &four, tets.col(e), metb, bary, mt.col(ip));
-      int iinc = 0;
-      intermet3(m.col(ip), mt.col(ip), m.col(ip), &iinc);
-    }
-    if (nskip > 0) (dravik::ffmt::List() << nskip << " points are skipped ").write();
   });
 }
 

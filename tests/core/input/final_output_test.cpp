@@ -51,9 +51,8 @@ TEST(ItpSolution, CarriesALinearFieldOverWithItsTimeAndIterations) {
   write_solution(c.dir + "/state.solb", {ZmfSca}, linear_field(), 3, &time, &iter);
   write_solution(c.dir + "/plain.sol", {ZmfSca}, linear_field());
   std::string out;
-  ASSERT_EQ(run_captured([&] { dravik_ItpSolution((c.dir + "/state.solb").c_str(), &c.msh); },
-                         &out),
-            0)
+  ASSERT_EQ(
+      run_captured([&] { dravik_ItpSolution((c.dir + "/state.solb").c_str(), &c.msh); }, &out), 0)
       << out;
   ASSERT_EQ(run_captured([&] { dravik_ItpSolution((c.dir + "/plain.sol").c_str(), &c.msh); }), 0);
 
@@ -81,8 +80,7 @@ TEST(ItpSolution, AFileOfAnotherVertexCountEndsWithCode14) {
   const std::string name = c.dir + "/short.solb";
   std::string out;
   EXPECT_EQ(run_captured([&] { dravik_ItpSolution(name.c_str(), &c.msh); }, &out), 14);
-  EXPECT_NE(out.find("  ## ERROR: ZMFREADSOL: WRONG NUMBER OF POINTS 140 141\n"),
-            std::string::npos)
+  EXPECT_NE(out.find("  ## ERROR: ZMFREADSOL: WRONG NUMBER OF POINTS 140 141\n"), std::string::npos)
       << out;
 }
 
@@ -197,12 +195,12 @@ TEST(Quality, WritesBothQualityFilesAndEndsWithCode3) {
   EXPECT_EQ(run_captured([&] { dravik_Quality(nullptr, nullptr); }), 0);
 }
 
-TEST(PrepoBL, BuildsTheVertexElementListsThenEndsWithCode15) {
+TEST(PrepoBL, BuildsTheVertexElementListsRunsTheLayerMetricThenEnds) {
   Cube c;
   ASSERT_EQ(c.code, 0) << c.err;
-  std::string err;
-  EXPECT_EQ(run_captured([&] { dravik_PrepoBL(&c.par, "x", &c.msh); }, nullptr, &err), 15);
-  EXPECT_NE(err.find("kr_preprobl"), std::string::npos) << err;
+  std::string out;
+  EXPECT_EQ(run_captured([&] { dravik_PrepoBL(&c.par, "x", &c.msh); }, &out), 3);
+  EXPECT_NE(out.find("  --- BL-METRIC BACKGROUND MESH/METRIC "), std::string::npos) << out;
   EXPECT_EQ(c.msh.mesup, 4 * 390);
   ASSERT_NE(c.msh.esup1, nullptr);
   // Each vertex lists exactly the tetrahedra that hold it.

@@ -23,6 +23,16 @@
 namespace dravik::test {
 namespace {
 
+// Links the boundary triangles of m among themselves and gives each its normal.
+std::vector<double> linked_normals(KernelMesh& m) {
+  m.reset_links();
+  brute_face_links(m);
+  std::vector<double> rface(3 * static_cast<size_t>(m.nface), 0.0);
+  for (int f = 1; f <= m.nface; ++f)
+    gnorfa(&m.npoin, m.coord.data(), &m.face(1, f), &rface[3 * (f - 1)]);
+  return rface;
+}
+
 // A box mesh with its face links and normals, walls chosen by reference.
 struct Walls {
   KernelMesh m;
@@ -33,11 +43,7 @@ struct Walls {
   std::string text;
 
   explicit Walls(KernelMesh mesh) : m(std::move(mesh)) {
-    m.reset_links();
-    brute_face_links(m);
-    rface.assign(3 * static_cast<size_t>(m.nface), 0.0);
-    for (int f = 1; f <= m.nface; ++f)
-      gnorfa(&m.npoin, m.coord.data(), &m.face(1, f), &rface[3 * (f - 1)]);
+    rface = linked_normals(m);
     lwtfa.assign(m.nface, 0);
     pmark.assign(m.npoin, 0);
     fmark.assign(m.nface, 0);
@@ -230,7 +236,7 @@ struct SeededFront {
     npobk = w.m.npoin + 1;
     mesup = 4 * w.m.nelem;
   }
-  int run(std::string& out) {
+  void reset_work() {
     w.dispw.assign(npobk, -1);
     w.facwp.assign(npobk, -1);
     fshwp.assign(3 * static_cast<size_t>(npobk), -1);
@@ -238,6 +244,9 @@ struct SeededFront {
     esup2.assign(npobk + 1, 0);
     lhefa.assign(npobk, 0);
     rhefa.assign(npobk, -1);
+  }
+  int run(std::string& out) {
+    reset_work();
     const int npbk1 = npobk + 1;
     int code = 0;
     out = capture_stdout([&] {
@@ -321,10 +330,10 @@ struct VolumeFront {
     const int saved = mpp_info.nprol;
     mpp_info.nprol = 1;
     text = capture_stdout([&] {
-      blfindditw(&ndimn, &nnode, &nnofa, &nbfai, &nconi, &np, &m.nelem, &np, &nwall, &npoi1,
-                 &mesup, bconi.data(), m.intmat.data(), lpzon.data(), wall.data(), facwp.data(),
-                 lftyp.data(), esup1.data(), esup2.data(), fsufa.data(), lpoin.data(),
-                 lhefa.data(), m.coord.data(), dispw.data(), fshwp.data(), rhefa.data());
+      blfindditw(&ndimn, &nnode, &nnofa, &nbfai, &nconi, &np, &m.nelem, &np, &nwall, &npoi1, &mesup,
+                 bconi.data(), m.intmat.data(), lpzon.data(), wall.data(), facwp.data(),
+                 lftyp.data(), esup1.data(), esup2.data(), fsufa.data(), lpoin.data(), lhefa.data(),
+                 m.coord.data(), dispw.data(), fshwp.data(), rhefa.data());
     });
     mpp_info.nprol = saved;
   }
@@ -461,6 +470,324 @@ TEST(VolumeWallDistance, NoWallLeavesEveryVertexMissing) {
   for (double d : v.dispw) EXPECT_EQ(d, 1e12);
 }
 
+// The faces of m with reference `ref` as a surface of their own over m's vertices, linked
+// among themselves, with their normals: the front of a layer, or the wall of impdistsrf.
+struct Front {
+  KernelMesh s;
+  std::vector<double> rface;
+  std::vector<int> lwt, fmark;
+  Front(const KernelMesh& m, int ref) {
+    s.npoin = m.npoin;
+    s.coord = m.coord;
+    for (int f = 1; f <= m.nface; ++f)
+      if (m.lfasu[f - 1] == ref) s.add_face(m.face(1, f), m.face(2, f), m.face(3, f), ref);
+    rface = linked_normals(s);
+    lwt.assign(s.nface, 1);
+    fmark.assign(s.nface, 0);
+  }
+};
+
+// The background tetrahedron of every vertex of a mesh that is its own background: the last
+// tetrahedron holding it, as the background volume set-up leaves it.
+std::vector<int> last_tets(const KernelMesh& m) {
+  std::vector<int> gerbk(m.npoin, 0);
+  for (int ie = 1; ie <= m.nelem; ++ie)
+    for (int k = 1; k <= 4; ++k) gerbk[m.tet(k, ie) - 1] = ie;
+  return gerbk;
+}
+
+// impdistfabo over the background w.m with the front fr (w prepared).
+void call_fabo(Walls& w, Front& fr, const std::vector<int>& gerbk) {
+  const double dsmax = -1;
+  impdistfabo(&w.ndimn, &w.nnode, &w.m.npoin, &w.m.nelem, &w.m.nface, w.m.coord.data(),
+              w.m.intmat.data(), nullptr, w.m.bface.data(), w.m.fsufa.data(), w.m.lfasu.data(),
+              &fr.s.npoin, &fr.s.nface, fr.s.coord.data(), gerbk.data(), fr.s.bface.data(),
+              fr.s.fsufa.data(), fr.rface.data(), fr.lwt.data(), &w.mark, fr.fmark.data(), &dsmax,
+              w.dispw.data(), w.facwp.data(), &w.medge, w.inpoed.data(), w.ledge.data(),
+              w.ledg1.data());
+}
+void run_fabo(Walls& w, Front& fr, const std::vector<int>& gerbk) {
+  w.prepare();
+  w.text = capture_stdout([&] { call_fabo(w, fr, gerbk); });
+}
+
+// Which front the two fields measure from: background faces (impdistface) or a front of the
+// working mesh (impdistfabo), here the same faces.
+enum class Field { kFace, kFabo };
+
+// Runs the field of `kind` with the faces of reference `ref` as the wall; returns the face
+// numbers of the wall in the numbering the field reports (background or front).
+std::vector<int> run_field(Field kind, Walls& w, int ref) {
+  std::vector<int> wall;
+  if (kind == Field::kFace) {
+    w.select(ref);
+    w.run();
+    for (int f = 1; f <= w.m.nface; ++f)
+      if (w.m.lfasu[f - 1] == ref) wall.push_back(f);
+    return wall;
+  }
+  Front fr(w.m, ref);
+  run_fabo(w, fr, last_tets(w.m));
+  for (int f = 1; f <= fr.s.nface; ++f) wall.push_back(f);
+  return wall;
+}
+
+TEST(WallDistanceFields, DistanceToTheFloorOfTheCubeIsTheHeight) {
+  for (Field kind : {Field::kFace, Field::kFabo}) {
+    KernelMesh m;
+    ASSERT_EQ(read_mesh(data_path("cube.mesh"), m), "");
+    Walls w(std::move(m));
+    const std::vector<int> wall = run_field(kind, w, 5);  // z = 0
+    ASSERT_EQ(wall.size(), 42u);
+    for (int p = 1; p <= w.m.npoin; ++p) {
+      EXPECT_NEAR(w.dispw[p - 1], w.m.xyz(p)[2], 1e-12) << static_cast<int>(kind) << " " << p;
+      EXPECT_TRUE(std::count(wall.begin(), wall.end(), w.facwp[p - 1]) == 1)
+          << static_cast<int>(kind) << " " << p << " face " << w.facwp[p - 1];
+    }
+  }
+}
+
+TEST(WallDistanceFields, NoFrontFaceLeavesEveryPointUnreached) {
+  const struct {
+    Field kind;
+    const char* line;
+  } cases[] = {
+      {Field::kFace, "   ## ERROR: IMPDISTFACE: NO POINT FOUND ON BACKGROUD MESH ! \n"},
+      {Field::kFabo, "   ## ERROR: IMPDISTFABO: NO POINT FOUND ON BACKGROUD MESH ! \n"},
+  };
+  for (const auto& c : cases) {
+    Walls w(make_cube(2));
+    run_field(c.kind, w, 9);  // no face of that reference
+    EXPECT_EQ(w.text, c.line);
+    for (int p = 1; p <= w.m.npoin; ++p) {
+      EXPECT_EQ(w.dispw[p - 1], 1e12);
+      EXPECT_EQ(w.facwp[p - 1], 0);
+    }
+  }
+}
+
+// Two tetrahedra meeting at one vertex (4): the second is reached only through it.
+KernelMesh tetrahedra_on_a_vertex() {
+  KernelMesh m;
+  for (const auto& x : std::vector<std::array<double, 3>>{{0, 0, 0},
+                                                          {1, 0, 0},
+                                                          {0, 1, 0},
+                                                          {0.3, 0.3, 1},
+                                                          {1.5, 0.4, 1.8},
+                                                          {0.2, 1.6, 2.1},
+                                                          {-0.7, -0.5, 2.6}})
+    m.add_point(x[0], x[1], x[2]);
+  m.add_tet(1, 2, 3, 4);
+  m.add_tet(4, 5, 6, 7);
+  for (int ie = 1; ie <= m.nelem; ++ie) orient_tet(m, ie);
+  // The wall: the face (1, 2, 3) of the first, reference 5; the others 1.
+  add_boundary_faces(m, [](const double* c) { return c[2] == 0.0 ? 5 : 1; });
+  return m;
+}
+
+TEST(WallDistanceFields, APartHangingOnOnePointIsReached) {
+  for (Field kind : {Field::kFace, Field::kFabo}) {
+    Walls w(tetrahedra_on_a_vertex());
+    const std::vector<int> wall = run_field(kind, w, 5);
+    ASSERT_EQ(wall.size(), 1u);
+    const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {0, 1, 0};
+    for (int p = 1; p <= w.m.npoin; ++p) {
+      EXPECT_NEAR(w.dispw[p - 1], triangle_distance(w.m.xyz(p), a, b, c), 1e-12)
+          << static_cast<int>(kind) << " " << p;
+      EXPECT_EQ(w.facwp[p - 1], wall[0]) << static_cast<int>(kind) << " " << p;
+    }
+  }
+}
+
+TEST(WallDistanceFields, APointOfTwoFrontFacesKeepsTheLowerNumbered) {
+  Walls w(make_cube(3));
+  Front fr(w.m, 5);
+  run_fabo(w, fr, last_tets(w.m));
+  for (int p = 1; p <= w.m.npoin; ++p) {
+    int first = 0;
+    for (int f = 1; f <= fr.s.nface && first == 0; ++f)
+      for (int j = 1; j <= 3; ++j)
+        if (fr.s.face(j, f) == p) first = f;
+    if (first == 0) continue;
+    EXPECT_EQ(w.dispw[p - 1], 0.0) << p;
+    EXPECT_EQ(w.facwp[p - 1], first) << p;
+  }
+}
+
+// A comb in z = 0, normals up: a strip of 2n triangles along x between y = 0 and y = 1, each
+// with a tooth across its side on y = 0 or y = 1. Each strip triangle lists its tooth before
+// the next strip triangle, so a walk along the strip leaves a tooth on its stack at each step.
+KernelMesh comb(int n) {
+  KernelMesh s;
+  const auto a = [](int i) { return 4 * i + 1; };  // (i, 0)
+  const auto b = [](int i) { return 4 * i + 2; };  // (i, 1)
+  const auto c = [](int i) { return 4 * i + 3; };  // (i + 0.5, -1)
+  const auto d = [](int i) { return 4 * i + 4; };  // (i + 0.5, 2)
+  for (int i = 0; i <= n; ++i) {
+    s.add_point(i, 0, 0);
+    s.add_point(i, 1, 0);
+    s.add_point(i + 0.5, -1, 0);
+    s.add_point(i + 0.5, 2, 0);
+  }
+  for (int i = 0; i < n; ++i) {
+    s.add_face(b(i), a(i), a(i + 1), 1);      // edge 1 the tooth's, edge 2 the next's
+    s.add_face(a(i + 1), b(i + 1), b(i), 1);  // edge 1 the tooth's, edge 3 the next's
+    s.add_face(a(i), c(i), a(i + 1), 2);
+    s.add_face(b(i + 1), d(i), b(i), 2);
+  }
+  s.reset_links();
+  brute_face_links(s);
+  return s;
+}
+
+TEST(WallDistance, ALongWalkReachesTheFaceUnderThePoint) {
+  // From one end of the comb to a point over the other: thousands of teeth wait on the
+  // walk's stack, none of them nearer.
+  for (int n : {10, 1500}) {
+    KernelMesh s = comb(n);
+    std::vector<double> rface(3 * static_cast<size_t>(s.nface), 0.0);
+    for (int f = 1; f <= s.nface; ++f) rface[3 * (f - 1) + 2] = 1;
+    std::vector<int> lwtfa(s.nface, 1), fmark(s.nface, 0);
+    const double coop[3] = {n - 0.3, 0.6, 0.25};
+    int start = 1, iclo = 0, nvisit = 0, ierro = -1, mark = 0;
+    const int ndimn = 3, nnode = 4;
+    double dist = 1e25, bary[3], coon[3];
+    distsurfwt(&ndimn, &nnode, &s.npoin, &s.nface, s.coord.data(), s.bface.data(), s.fsufa.data(),
+               rface.data(), lwtfa.data(), &mark, fmark.data(), &start, coop, &dist, bary, coon,
+               &iclo, &nvisit, &ierro);
+    EXPECT_EQ(ierro, 0);
+    EXPECT_NEAR(dist, 0.25, 1e-12) << n << " faces visited " << nvisit;
+    EXPECT_NEAR(coon[0], n - 0.3, 1e-12) << n;
+    EXPECT_NEAR(coon[1], 0.6, 1e-12) << n;
+    EXPECT_EQ(s.lfasu[iclo - 1], 1) << n;
+  }
+}
+
+TEST(WallDistance, MeasuresWithoutAStartFaceChangeNothing) {
+  KernelMesh s = comb(2);
+  std::vector<double> rface(3 * static_cast<size_t>(s.nface), 0.0);
+  std::vector<int> fmark(s.nface, 0);
+  const double coop[3] = {0.5, 0.5, 1};
+  const int ndimn = 3, nnode = 4, no_face = 0;
+  for (int routine = 0; routine < 2; ++routine) {
+    int iclo = -7, ierro = -1, mark = 3;
+    double dist = -7, bary[3] = {-7, -7, -7}, coon[3] = {-7, -7, -7};
+    if (routine == 0)
+      distsurf0(&ndimn, &nnode, &s.npoin, &s.nface, s.coord.data(), s.bface.data(), s.fsufa.data(),
+                rface.data(), &mark, fmark.data(), nullptr, &no_face, coop, &dist, bary, coon,
+                &iclo, &ierro);
+    else
+      distsurf(&ndimn, &nnode, &s.npoin, &s.nface, s.coord.data(), s.bface.data(), s.fsufa.data(),
+               rface.data(), &mark, fmark.data(), &no_face, coop, &dist, bary, coon, &iclo, &ierro);
+    EXPECT_EQ(ierro, 1) << routine;
+    EXPECT_EQ(iclo, -7) << routine;
+    EXPECT_EQ(dist, -7) << routine;
+    EXPECT_EQ((std::array<double, 6>{bary[0], bary[1], bary[2], coon[0], coon[1], coon[2]}),
+              (std::array<double, 6>{-7, -7, -7, -7, -7, -7}))
+        << routine;
+  }
+}
+
+TEST(WallDistance, SurfaceWalkFindsTheNearestPointOfTheWall) {
+  // The floor of a box as the wall, walked from its first face to points over it.
+  Front fr(make_box(6, 5, 2, 1, 1, 1), 5);
+  const double points[][3] = {
+      {0.9, 0.4, 0.5}, {0.5, 0.15, 0.6}, {0.3, 0.35, 0.05}, {0.97, 0.93, 0.05}};
+  int mark = 1;  // the stamps of one walk must not match those of an earlier one
+  for (const auto& x : points) {
+    double want = 1e30;
+    for (int f = 1; f <= fr.s.nface; ++f)
+      want =
+          std::min(want, triangle_distance(x, fr.s.xyz(fr.s.face(1, f)), fr.s.xyz(fr.s.face(2, f)),
+                                           fr.s.xyz(fr.s.face(3, f))));
+    double dist = 0, bary[3], coon[3];
+    int start = 1, iclo = 0, ierro = -1;
+    const int ndimn = 3, nnode = 4;
+    distsurf(&ndimn, &nnode, &fr.s.npoin, &fr.s.nface, fr.s.coord.data(), fr.s.bface.data(),
+             fr.s.fsufa.data(), fr.rface.data(), &mark, fr.fmark.data(), &start, x, &dist, bary,
+             coon, &iclo, &ierro);
+    EXPECT_EQ(ierro, 0);
+    EXPECT_NEAR(dist, want, 1e-12) << x[0] << " " << x[1] << " " << x[2];
+    ASSERT_GE(iclo, 1);
+    EXPECT_NEAR(triangle_distance(x, fr.s.xyz(fr.s.face(1, iclo)), fr.s.xyz(fr.s.face(2, iclo)),
+                                  fr.s.xyz(fr.s.face(3, iclo))),
+                want, 1e-12);
+    EXPECT_NEAR(std::hypot(coon[0] - x[0], coon[1] - x[1], coon[2] - x[2]), want, 1e-12);
+  }
+}
+
+// impdistsrf over a mesh that is its own background, the wall the faces of reference `ref`.
+struct WalkedFront : SeededFront {
+  Front fr;
+  std::string out;
+  WalkedFront(KernelMesh mesh, int ref) : SeededFront(std::move(mesh)), fr(w.m, ref) {}
+  void run() {
+    reset_work();
+    const int npbk1 = npobk + 1;
+    w.pmark.assign(w.m.npoin, 0);
+    out = capture_stdout([&] {
+      impdistsrf(&w.ndimn, &w.nnode, &npobk, &w.m.nelem, &w.m.nface, &npbk1, &mesup, coobk.data(),
+                 w.m.intmat.data(), nullptr, nullptr, nullptr, nullptr, &w.m.npoin, &fr.s.nface,
+                 fr.s.coord.data(), gerbk.data(), fr.s.bface.data(), fr.s.fsufa.data(),
+                 fr.rface.data(), &w.mark, w.pmark.data(), fr.fmark.data(), w.dispw.data(),
+                 fshwp.data(), w.facwp.data(), esup1.data(), esup2.data(), lhefa.data(),
+                 rhefa.data());
+    });
+  }
+};
+
+TEST(WalkedWallDistance, DistanceToTheFloorOfTheCubeIsTheHeight) {
+  KernelMesh m;
+  ASSERT_EQ(read_mesh(data_path("cube.mesh"), m), "");
+  WalkedFront s(std::move(m), 5);
+  ASSERT_EQ(s.fr.s.nface, 42);
+  s.run();
+  EXPECT_EQ(s.out, "");
+  EXPECT_EQ(s.w.dispw[s.npobk - 1], 1e12) << "a point no tetrahedron touches";
+  EXPECT_EQ(s.w.facwp[s.npobk - 1], 0);
+  for (int p = 1; p <= s.w.m.npoin; ++p) {
+    const double* x = s.w.m.xyz(p);
+    EXPECT_NEAR(s.w.dispw[p - 1], x[2], 1e-12) << p;
+    const int f = s.w.facwp[p - 1];
+    ASSERT_GE(f, 1) << p;
+    ASSERT_LE(f, 42) << p;
+    // The weights give the foot of p in its face.
+    double foot[3] = {0, 0, 0};
+    for (int k = 1; k <= 3; ++k)
+      for (int i = 0; i < 3; ++i)
+        foot[i] += s.fshwp[3 * (p - 1) + k - 1] * s.w.m.xyz(s.fr.s.face(k, f))[i];
+    const double sum = s.fshwp[3 * (p - 1)] + s.fshwp[3 * (p - 1) + 1] + s.fshwp[3 * (p - 1) + 2];
+    EXPECT_NEAR(std::hypot(foot[0] / sum - x[0], foot[1] / sum - x[1], foot[2] / sum - x[2]), x[2],
+                1e-9)
+        << p;
+  }
+}
+
+TEST(WalkedWallDistance, APartHangingOnOnePointIsReached) {
+  // impdistsrf, and impdistsrf0 with the one wall face selected.
+  WalkedFront walked(tetrahedra_on_a_vertex(), 5);
+  walked.run();
+  SeededFront seeded(tetrahedra_on_a_vertex());
+  seeded.w.select(5);
+  std::string out;
+  ASSERT_EQ(seeded.run(out), 0) << out;
+  const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {0, 1, 0};
+  const SeededFront* fronts[] = {&walked, &seeded};
+  for (const SeededFront* s : fronts)
+    for (int p = 1; p <= s->w.m.npoin; ++p)
+      EXPECT_NEAR(s->w.dispw[p - 1], triangle_distance(s->w.m.xyz(p), a, b, c), 1e-12) << p;
+}
+
+TEST(WalkedWallDistance, NoWallFaceReportsAndReturns) {
+  WalkedFront s(make_cube(2), 9);
+  s.run();
+  EXPECT_EQ(s.out, " no point found ! on backgroud mesh ! \n please report \n");
+  for (int p = 1; p <= s.w.m.npoin; ++p) {
+    EXPECT_EQ(s.w.dispw[p - 1], 1e12);
+    EXPECT_EQ(s.w.facwp[p - 1], 0);
+  }
+}
+
 TEST(WallDistanceDeathTest, NoMemoryForTheWorkArraysEndsTheRunWithCode5) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to test with";
@@ -472,6 +799,23 @@ TEST(WallDistanceDeathTest, NoMemoryForTheWorkArraysEndsTheRunWithCode5) {
       {
         limit_memory_to_current();
         std::_Exit(host_jump([&] { w.call(); }));
+      },
+      testing::ExitedWithCode(5), "");
+}
+
+TEST(WallDistanceDeathTest, NoMemoryForTheLayerFrontEndsTheRunWithCode5) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to test with";
+#endif
+  Walls v(make_cube(15));
+  Front fr(v.m, 5);
+  const std::vector<int> gerbk = last_tets(v.m);
+  v.prepare();
+  const auto call = [&] { call_fabo(v, fr, gerbk); };  // one capture: no allocation to hold it
+  EXPECT_EXIT(
+      {
+        limit_memory_to_current();
+        std::_Exit(host_jump([&call] { call(); }));
       },
       testing::ExitedWithCode(5), "");
 }

@@ -304,8 +304,7 @@ TEST(AdaptationLoopModes, MissingPassesEndWithTheUsageCode) {
     const char* routine;
   };
   for (const Mode m :
-       {Mode{120, 1, "kro_xtremapoints"}, Mode{115, 1, "zmfwrtmshp3"}, Mode{74, 1, "kr_imain"},
-        Mode{75, 1, "kr_prepro"}, Mode{75, 3, "kr_imain"}, Mode{75, 4, "kr_forbl"},
+       {Mode{120, 1, "kro_xtremapoints"}, Mode{115, 1, "zmfwrtmshp3"}, Mode{75, 4, "kr_forbl"},
         Mode{94, 1, "kr_mshgen"}, Mode{94, 2, "kr_mshgenfr"}, Mode{25, 1, "kr_pararesitfmet"},
         Mode{-70, 2, "c2d_inihonodes"}, Mode{-25, 1, "kr_parasetitfmet"}}) {
     SCOPED_TRACE(m.routine);

@@ -1,0 +1,289 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
+#include "core/foundation/table.h"
+#include "core/io/mesh_writers.h"
+#include "core/io/selection_files.h"
+#include "core/io/solution_writers.h"
+#include "core/io/writer_frame.h"
+#include "core/kernel/background/wall_distance.h"
+#include "core/kernel/background_metric/background_metric.h"
+#include "core/kernel/common/kernel_state.h"
+#include "core/kernel/common/vector.h"
+#include "core/kernel/estimate/wall_layer_metric.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/metric/spectral.h"
+#include "core/kernel/options/option_slots.h"
+#include "core/kernel/surface_metric/surface_metric_driver.h"
+#include "core/kernel/topology/topology.h"
+
+namespace {
+
+using dravik::detail::MeshView;
+using dravik::detail::sized_or_exit;
+using dravik::ffmt::List;
+
+template <class T>
+T* work_rows(std::vector<T>& v, long long n, const char* label) {
+  sized_or_exit(v, static_cast<std::size_t>(std::max(n, 1LL)), label);
+  return v.data();
+}
+
+// A file the mode was asked for: not written is the end of the run.
+void require_written(int status, const char* who, const char* name) {
+  if (status == DRAVIK_WRITE_OK) return;
+  (List() << "  ## ERROR: " << who << ": CANNOT WRITE " << name).write();
+  std::fflush(stdout);
+  dravik::raise_exit(DRAVIK_EXIT_IO);
+}
+
+// The four parameters of the layer metric, from the option block.
+struct LayerParameters {
+  double cutoff, blsiz, blfac, usrhmax;
+  explicit LayerParameters(const double* dopt)
+      : cutoff(dopt[DRAVIK_DOPT_BL_CUTOFF - 1]),
+        blsiz(dopt[DRAVIK_DOPT_BL_FIRST_HEIGHT - 1]),
+        blfac(dopt[DRAVIK_DOPT_SLOT_63 - 1]),  // the growth factor of the layers
+        usrhmax(dopt[DRAVIK_DOPT_SURFACE_HMAX - 1]) {}
+  bool valid() const { return cutoff > 0 && blfac > 1 && blsiz > 0; }
+};
+
+// The error line of invalid parameters, and I / usrhmax^2 at every vertex instead.
+void skip_layer_metric(const LayerParameters& p, int npoin, double* met) {
+  (List() << "  ## ERROR: INVALID METRIC PARAMETER => SKIPPED ").write();
+  const double lbdmin = 1.0 / (p.usrhmax * p.usrhmax);
+  for (int ip = 0; ip < npoin; ++ip) sethmax3(met + 6LL * ip, &lbdmin);
+}
+
+void layer_banner() {
+  (List() << "    ").write();
+  (List() << "    ").write();
+  (List() << "  --- BL-METRIC BACKGROUND MESH/METRIC ").write();
+  (List() << "  read body surfaces from ggen or file body.surf").write();
+}
+
+// The body faces into bfabo (nnode rows, room for nface): those of the surfaces "body.surf"
+// tags, else every boundary face. lface and lfabo (nface each) are work. Returns their count.
+int select_body_faces(int* nnode, int* nface, int* bface, int* lfasu, int* nsurf, int* bsurf,
+                      int* bfabo, int* lface, int* lfabo) {
+  int ntag = 0, nfabo = 0;
+  readbodysurf(nsurf, bsurf, &ntag);
+  ovl_fifabo(nnode, nface, nface, &nfabo, bface, lfasu, bfabo, lface, lfabo, nsurf, bsurf);
+  if (nfabo == 0 && *nface >= 1) {
+    const auto from = dravik::table(bface, *nnode);
+    const auto to = dravik::table(bfabo, *nnode);
+    for (int f = 1; f <= *nface; ++f) {
+      for (int j = 1; j <= 3; ++j) to(j, f) = from(j, f);
+      to(4, f) = f;
+    }
+    nfabo = *nface;
+  }
+  return nfabo;
+}
+
+// dispw(npoin): the distance of every vertex to the body faces; written to "dist.solb" when
+// the caller asks.
+void distance_map(int* ndimn, int* nnode, int* nconi, int* nboun, int* nelem, int* npoin,
+                  int* bconi, int* intmat, double* coord, int nfabo, int* bfabo, double* dispw,
+                  bool write_file, const char* who) {
+  (List() << "  computing distance map from the bodies ").write();
+  const int nnofa = 3, np = *npoin, npoi1 = np + 1;
+  const long long nwall = std::max(nfabo, 1);
+  const int mesup = static_cast<int>(std::max(4LL * *nelem, 3 * nwall) + 1);
+  std::vector<int> lpzon, facwp, lftyp, esup1, esup2, fsufa, lpoin, lhefa;
+  std::vector<double> fshwp, rhefa;
+  work_rows(lpzon, np, "distance map lpzon");
+  work_rows(facwp, np, "distance map facwp");
+  work_rows(lftyp, nwall, "distance map lftyp");
+  work_rows(esup1, mesup, "distance map esup1");
+  work_rows(esup2, np + 2, "distance map esup2");
+  work_rows(fsufa, 4 * nwall, "distance map fsufa");
+  work_rows(lpoin, np, "distance map lpoin");
+  work_rows(lhefa, np, "distance map lhefa");
+  work_rows(fshwp, 3LL * np, "distance map fshwp");
+  work_rows(rhefa, np, "distance map rhefa");
+  blfindditw(ndimn, nnode, &nnofa, nnode, nconi, nboun, nelem, npoin, &nfabo, &npoi1, &mesup, bconi,
+             intmat, lpzon.data(), bfabo, facwp.data(), lftyp.data(), esup1.data(), esup2.data(),
+             fsufa.data(), lpoin.data(), lhefa.data(), coord, dispw, fshwp.data(), rhefa.data());
+  if (!write_file) return;
+  static constexpr char kDist[] = "dist.solb";
+  const int one = 1;
+  require_written(zmfwrtsol(kDist, ndimn, &one, npoin, dispw, static_cast<int>(sizeof kDist - 1)),
+                  who, kDist);
+}
+
+// met: the layer metric over the distance dispw, through the mesh's edges (inpoed(2, medge),
+// lhelp and lhel2 as the edge builder's work); gradf(3, npoin), vpoi1 and vpoin are work.
+void layer_metric(const LayerParameters& p, int* ndimn, int* nnode, int* nnmet, int* npoin,
+                  int* nelem, int* nface, double* coord, int* bface, int* intmat, int* base,
+                  int* medge, int* inpoed, int* lhelp, int* lhel2, const double* dispw, double* met,
+                  double* gradf, double* vpoi1, double* vpoin) {
+  setbase(nnode, npoin, nelem, intmat, base);
+  int nedge = 0, ierro = 0;
+  getedge3_el(ndimn, nnode, npoin, nface, nelem, medge, &nedge, bface, intmat, inpoed, lhelp, lhel2,
+              &ierro);
+  // No edge list, no metric: a full edge table is a capacity overflow.
+  if (ierro != 0) dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  // The layer routine takes no cut-off of its own: the cut-off stands as its surface size.
+  kr_iblmet2(ndimn, nnode, nnmet, npoin, nface, nelem, &nedge, coord, bface, intmat, inpoed, dispw,
+             met, gradf, &p.blsiz, &p.blfac, &p.usrhmax, &p.cutoff, &p.cutoff, vpoi1, vpoin,
+             &ierro);
+}
+
+// The working mesh as a background mesh file.
+void write_mesh(const MeshView& v, const char* name) {
+  int64_t no_record = 0;
+  require_written(zmfwrtmshgeo2(&no_record, name, v.ndimn, v.npoin, v.nelem, v.nface, v.coord,
+                                v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun,
+                                v.bconi, v.bconr, static_cast<int>(std::strlen(name))),
+                  "KR_PREPRO", name);
+}
+
+void write_background_metric(const MeshView& v, const char* name, const double* met) {
+  require_written(zmfwrtmet(name, v.ndimn, v.npoin, met, static_cast<int>(std::strlen(name))),
+                  "KR_PREPRO", name);
+}
+
+// Mode 1: the distance to the bodies and the layer metric over it, with the mesh as background.
+void layer_background(const MeshView& v) {
+  layer_banner();
+  const LayerParameters p(v.dopt);
+  // Checked before any work, as for kr_preprobl: no file of this mode is written then.
+  if (!p.valid()) {
+    skip_layer_metric(p, *v.npoin, v.met);
+    return;
+  }
+  std::vector<int> lface, lfabo;
+  work_rows(lface, *v.nface, "kr_prepro lface");
+  work_rows(lfabo, *v.nface, "kr_prepro lfabo");
+  *v.nfabo = select_body_faces(v.nnode, v.nface, v.bface, v.lfasu, v.nsurf, v.bsurf, v.bfabo,
+                               lface.data(), lfabo.data());
+  distance_map(v.ndimn, v.nnode, v.nconi, v.nboun, v.nelem, v.npoin, v.bconi, v.intmat, v.coord,
+               *v.nfabo, v.bfabo, v.dispw, true, "KR_PREPRO");
+  (List() << "   ").write();
+  (List() << "  --> distance " << p.cutoff).write();
+  for (const char* axis :
+       {"  --> hmax along x-axis  ", "  --> hmax along y-axis  ", "  --> hmax along z-axis  "})
+    (List() << axis << 10000.0).write();
+  layer_metric(p, v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, v.nface, v.coord, v.bface, v.intmat,
+               v.base, v.medge, v.inpoed, v.ledge, v.ledg1, v.dispw, v.met, v.gradf, v.vpoi1,
+               v.vpoin);
+  (List() << "  ").write();
+  (List() << "  Writing mesh and metric ").write();
+  write_mesh(v, "back.meshb");
+  write_background_metric(v, "back.solb", v.met);
+  (List() << "  ").write();
+  (List() << "  ## INFO: to use back.meshb/solb during adaptation set flag backmet to 1").write();
+  (List() << "  in file dravik.inp.adap ").write();
+}
+
+// Mode 2: the surface metric of the mesh, with the mesh as background.
+void surface_background(const MeshView& v, double* fabom) {
+  (List() << "  --- SURFACE BACKGROUND MESH/METRIC ").write();
+  (List() << "  read body surfaces from ggen or file body.surf").write();
+  *v.nfabo = 0;
+  v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = 1;
+  static constexpr char kNoInput[] = "empty";
+  int64_t no_mesh = 0, no_options = 0;
+  int ntag = 0;
+  kr_surfm(kNoInput, &no_mesh, &no_options, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi,
+           v.nconr, v.nnmet, v.mpoin, v.melem, v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun,
+           v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, v.rface, v.bconi, v.bconr,
+           v.npoli, v.nstol, v.nline, v.nstos, v.nsurf, v.llin1, v.llin2, v.lsur1, v.lsur2, v.bsurf,
+           v.lpoib, v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.mface, v.nfabo, v.bfabo,
+           v.mettmp, fabom, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge, v.vedg1,
+           &ntag, static_cast<int>(sizeof kNoInput - 1));
+  (List() << "  ").write();
+  (List() << "  Writing surface mesh and metric ").write();
+  write_mesh(v, "back.surf.meshb");
+  write_background_metric(v, "back.surf.solb", v.mettmp);
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+void preprocess_background(const MeshView& v, double* fabom) {
+  dravik::run_entry([&] {
+    if (v.iopt[DRAVIK_IOPT_PREPROCESSING - 1] != 2) layer_background(v);
+    surface_background(v, fabom);
+  });
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_prepro(int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* nconi, int* nconr,
+               int* nnmet, int* mpoin, int* melem, int* mface, int* mboun, int* npoin, int* nelem,
+               int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+               int* lfasu, int* fsufa, double* rface, int* bconi, double* bconr, int* npoli,
+               int* nstol, int* nline, int* nstos, int* nsurf, int* llin1, int* llin2, int* lsur1,
+               int* lsur2, int* bsurf, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
+               int* fmark, int* mark, int* nuref, int* luref, double* ruref, int* nhrbx, int* lhrbx,
+               double* chrbx, int* ntype, int* neqns, int* netot, int* nttur, double* unkno,
+               double* untur, double* field, double* gradf, double* hessf, double* met,
+               double* surfmet, double* vpoin, double* vpoi1, int* medge, int* inpoed, int* ledge,
+               int* ledg1, int* ledg2, int* ledg3, double* vedge, double* vedg1, int* colpoi,
+               int* coltet, int* nfabo, int* bfabo, int* fsubo, double* dispw, int* facwp,
+               int* mesup, int* mfsup, int* esup1, int* fsup1, int* esup2, double* mettmp,
+               double* fabom) {
+  MeshView v{};
+  DRAVIK_VIEW_SET(v, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface,
+                  mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
+                  rface, bconi, bconr, npoli, nstol, nline, nstos, nsurf, llin1, llin2, lsur1,
+                  lsur2, bsurf, lpoib, base, lpoin, pmark, tmark, fmark, mark, nuref, luref, ruref,
+                  nhrbx, lhrbx, chrbx, ntype, neqns, netot, nttur, unkno, untur, field, gradf,
+                  hessf, met, vpoin, vpoi1, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1,
+                  colpoi, coltet, nfabo, bfabo, fsubo, dispw, facwp, mesup, mfsup, esup1, fsup1,
+                  esup2, mettmp);
+  v.metsrf = surfmet;
+  dravik::detail::preprocess_background(v, fabom);
+}
+
+void kr_preprobl(int* /*nopt*/, int* iopt, double* dopt, int* ndimn, int* nnode, int* nconi,
+                 int* /*nconr*/, int* nnmet, int* npoin, int* nelem, int* nface, int* nboun,
+                 double* coord, int* intmat, int* /*esuel*/, int* bface, int* lfasu, int* /*fsufa*/,
+                 int* bconi, double* /*bconr*/, int* nsurf, int* bsurf, int* /*lpoib*/, int* base,
+                 int* /*mesup*/, int* /*esup1*/, int* /*npoi1*/, int* /*esup2*/, int* medge,
+                 int* inpoed, int* ledge, double* met) {
+  if (mpp_info.nproc == 0) mpp_info.nproc = 1;
+  if (mpp_info.nprol == 0) mpp_info.nprol = 1;
+  layer_banner();
+  const LayerParameters p(dopt);
+  (List() << " cut-off distance  " << p.cutoff).write();
+  (List() << " BL minimal size   " << p.blsiz).write();
+  (List() << " BL growing factor " << p.blfac).write();
+  (List() << " Maximal size      " << p.usrhmax).write();
+  if (!p.valid()) {
+    skip_layer_metric(p, *npoin, met);
+    return;
+  }
+  dravik::run_entry([&] {
+    const long long nf = *nface, np = *npoin;
+    std::vector<int> bfabo, lface, lfabo, lpoin;
+    std::vector<double> dispw, vpoin, vpoi1, gradf;
+    work_rows(bfabo, static_cast<long long>(*nnode) * nf, "kr_preprobl bfabo");
+    work_rows(lface, nf, "kr_preprobl lface");
+    work_rows(lfabo, nf, "kr_preprobl lfabo");
+    work_rows(lpoin, np, "kr_preprobl lpoin");
+    work_rows(dispw, np, "kr_preprobl dispw");
+    work_rows(vpoin, np, "kr_preprobl vpoin");
+    work_rows(vpoi1, np, "kr_preprobl vpoi1");
+    work_rows(gradf, 3 * np, "kr_preprobl gradf");
+    const int nfabo = select_body_faces(nnode, nface, bface, lfasu, nsurf, bsurf, bfabo.data(),
+                                        lface.data(), lfabo.data());
+    // The distance is a picture of the work: a file only when the verbosity asks for it.
+    distance_map(ndimn, nnode, nconi, nboun, nelem, npoin, bconi, intmat, coord, nfabo,
+                 bfabo.data(), dispw.data(), iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3, "KR_PREPROBL");
+    layer_metric(p, ndimn, nnode, nnmet, npoin, nelem, nface, coord, bface, intmat, base, medge,
+                 inpoed, lpoin.data(), ledge, dispw.data(), met, gradf.data(), vpoi1.data(),
+                 vpoin.data());
+  });
+}
+
+}  // extern "C"
