@@ -23,35 +23,18 @@ using dravik::test::LayerFixture;
 
 namespace {
 
+// The cube's lattice pushed radially: each point onto the sphere of its cube layer.
 KernelMesh ball(int n) {
-  KernelMesh s;
-  std::vector<int> id(static_cast<size_t>(n + 1) * (n + 1) * (n + 1), 0);
-  auto at = [&](int i, int j, int l) -> int& {
-    return id[(static_cast<size_t>(i) * (n + 1) + j) * (n + 1) + l];
-  };
-  for (int i = 0; i <= n; ++i)
-    for (int j = 0; j <= n; ++j)
-      for (int l = 0; l <= n; ++l) {
-        const double x = (2.0 * i - n) / n, y = (2.0 * j - n) / n, z = (2.0 * l - n) / n;
-        const double cheb = std::max({std::abs(x), std::abs(y), std::abs(z)}),
-                     r = std::sqrt(x * x + y * y + z * z);
-        const double f = r > 0 ? cheb / r : 0;
-        at(i, j, l) = s.add_point(x * f, y * f, z * f);
-      }
-  static const int order[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j)
-      for (int l = 0; l < n; ++l)
-        for (const auto& o : order) {
-          int v[3] = {i, j, l}, tet[4];
-          tet[0] = at(v[0], v[1], v[2]);
-          for (int a = 0; a < 3; ++a) {
-            ++v[o[a]];
-            tet[a + 1] = at(v[0], v[1], v[2]);
-          }
-          s.add_tet(tet[0], tet[1], tet[2], tet[3]);
-        }
-  dravik::test::add_boundary_faces(s, 1);
+  KernelMesh s = dravik::test::make_cube(n, 2, 2, 2);
+  for (int p = 1; p <= s.npoin; ++p) {
+    double* x = &s.coord[3 * (p - 1)];
+    for (int d = 0; d < 3; ++d) x[d] -= 1;
+    const double cheb = std::max({std::abs(x[0]), std::abs(x[1]), std::abs(x[2])}),
+                 r = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+    for (int d = 0; d < 3; ++d) x[d] *= r > 0 ? cheb / r : 0;
+  }
+  for (int ie = 1; ie <= s.nelem; ++ie) dravik::test::orient_tet(s, ie);
+  std::fill(s.lfasu.begin(), s.lfasu.end(), 1);
   return s;
 }
 
