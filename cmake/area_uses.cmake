@@ -153,7 +153,8 @@ set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/k
 set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/kernel/swap
     core/kernel/edge_operators core/kernel/validation core/kernel/point_removal
     core/kernel/volume_operators core/kernel/surface core/kernel/placement
-    core/kernel/background_metric core/kernel/layer_body)
+    core/kernel/background_metric core/kernel/layer_body
+    core/kernel/layer_insertion)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
 # cavity operator, sliver flags, quadrilateral recombination.
 set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/options
@@ -195,11 +196,17 @@ set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/common cor
     core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/background
     core/kernel/cavity core/kernel/normals core/kernel/surrogate core/kernel/surrogate/projection
     core/kernel/sources core/kernel/surface_cavities core/kernel/volume_services)
+# Growth of one boundary layer: insertion of the next layer's points along the front normals
+# through the cavity operator, and the upkeep of the interface between layer and free volume.
+set(DRAVIK_USES_core/kernel/layer_insertion core/foundation core/kernel/common core/kernel/options
+    core/mesh core/io core/dumps core/kernel/normal_links core/kernel/quality core/kernel/local
+    core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/background
+    core/kernel/cavity core/kernel/surface)
 # What a boundary layer grows from: layer heights, the body faces and edges, one direction per
 # body point, the earlier multi-normal routines, the wall's tangential metric.
 set(DRAVIK_USES_core/kernel/layer_body core/foundation core/kernel/common core/kernel/options
     core/mesh core/kernel/quality core/kernel/metric core/kernel/topology core/kernel/meshdb
-    core/kernel/normals core/kernel/normal_links)
+    core/kernel/normals core/kernel/normal_links core/kernel/layer_insertion)
 
 # Background metrics prepared once and read back: the preprocessing modes and the metric
 # interpolation driver of the adaptation.

@@ -10,6 +10,7 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/layer_body/body_state.h"
 #include "core/kernel/layer_body/layer_body.h"
+#include "core/kernel/layer_insertion/interface_check.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/normals/wall_directions.h"
 #include "core/kernel/options/option_slots.h"
@@ -275,7 +276,13 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
                            " neg. visibility point " + I(normals, 10) + " normals " + I(0, 10) +
                            " multi-normals";
   std::printf("%s\n", line.c_str());
-  // The interface-face check of every body face ("blbody") goes here; its result is unused.
+  // A broken body face shows in its lines (and the debug dump); the layer goes on regardless.
+  static const char kCaller[] = "blbody";
+  for (int i = 1; i <= nfabo; ++i) {
+    int bad = 0;
+    chkitffa(kCaller, m.ndimn, m.nnode, m.npoin, m.nelem, m.nfabo, m.coord, m.intmat, m.esuel,
+             m.coltet, m.bfabo, m.fsubo, a.lfabo, m.ndomn, m.tagvol, &i, &bad, sizeof kCaller - 1);
+  }
 }
 
 }  // namespace dravik::detail

@@ -1,0 +1,205 @@
+#include "core/kernel/layer_insertion/insertion_pass.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "core/dumps/surface_dumps.h"
+#include "core/foundation/fortran_format.h"
+#include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
+#include "core/io/mesh_writers.h"
+#include "core/io/solution_writers.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/common/kernel_state.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/layer_insertion/layer_detail.h"
+#include "core/kernel/layer_insertion/layer_insertion.h"
+
+namespace {
+
+using dravik::detail::say;
+using namespace dravik::layer;
+
+constexpr int kOptionSlots = 500;
+constexpr int kPassCavity = 60000;
+constexpr int kPassFaces = 300;
+constexpr int kReportSlot = 304;  // "-bl-report"
+
+struct PassWork {
+  int iiopt[kOptionSlots];
+  double diopt[kOptionSlots];
+  int elsup[kPassCavity], ilsup[kPassCavity], fasup[kPassFaces], ifsup[kPassFaces];
+};
+struct PassLists : dravik::WorkUse<PassWork> {
+  static constexpr char name[] = "KR_INSMULTI LISTS";
+};
+
+// The diagnostic files of a pass: fixed names, so only when debugging was asked for.
+void write_pass_files(const dravik::detail::MeshView& v, const dravik::detail::LayerGrowth& g) {
+  if (dbugf < 1) return;
+  static constexpr char kMesh[] = "smoo.meshb", kSurf[] = "intsurf.meshb", kSol[] = "intsurf.solb";
+  zmfwrtmshgeo2col(v.izor, kMesh, v.ndimn, v.mpoin, v.melem, v.mface, v.coord, v.lpoib, v.intmat,
+                   v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, v.colpoi,
+                   v.coltet, static_cast<int>(sizeof kMesh - 1));
+  zmfwrtmshblsurfref(kSurf, v.ndimn, v.mpoin, v.nfabo, v.coord, v.colpoi, g.bldno, v.mark, v.pmark,
+                     v.bfabo, g.la.lfabo, static_cast<int>(sizeof kSurf - 1));
+  const int one = 1;
+  zmfwrtsol(kSol, v.ndimn, &one, v.mpoin, v.dispw, static_cast<int>(sizeof kSol - 1));
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, const int* lnins) {
+  if (nnins == 0) return;
+  const LayerArrays& la = g.la;
+  const auto im = dravik::table<4>(v.intmat);
+  const auto bf = dravik::table<4>(v.bfabo);
+  int* ledge = v.ledge;
+  int* fbabo = v.ledg1;
+  dravik::run_entry([&] {
+    dravik::WorkLease<PassLists> lease(1);
+    PassWork& w = lease[0];
+    const int niopt = kOptionSlots;
+    inssetopt(&niopt, w.iiopt, w.diopt);
+    const double angm = 180.0, qdotm = -1.0, geoapp = -1.0;
+    const int mdomn = 1;
+    inssetangm(&niopt, w.iiopt, w.diopt, &angm);
+    inssetqdotm(&niopt, w.iiopt, w.diopt, &qdotm);
+    inssetgeoapp(&niopt, w.iiopt, w.diopt, &geoapp);
+    inssetmdomn(&niopt, w.iiopt, w.diopt, &mdomn);
+
+    for (int f = 1; f <= *v.nfabo; ++f)
+      if (bf(1, f) > 0)
+        for (int s = 1; s <= 3; ++s) fbabo[bf(s, f) - 1] = f;
+    const int nele_entry = *v.nelem;
+    const int clayer = g.reflay[*g.ilayer - 1];
+    const int iblnd = 0, icol = 0, iprt = 0, mesup = kPassCavity, mfsup = kPassFaces;
+
+    int inserted = 0, rejected = 0;
+    do {
+      inserted = rejected = 0;
+      for (int k = 0; k < nnins; ++k) {
+        const int inor = lnins[k];
+        const int ip = la.normal(kNormalBase, inor), q = la.normal(kNormalNewVertex, inor);
+        if (ip < 1 || q < 1) continue;
+        const int live = v.base[q - 1];
+        if (live != 0 && im(1, live) > 0) continue;
+        int iebas = v.base[ip - 1], nesup = 0, nfsup = 0, imem = 0, icode = 0, ierro = 0;
+        insnormal(v.izor, &niopt, w.iiopt, w.diopt, &iblnd, &icol, g.ilayer, &clayer, v.ndimn,
+                  v.nnode, v.nconi, v.nconr, v.mpoin, v.mboun, v.melem, v.mface, v.npoin, v.nboun,
+                  v.nelem, v.nface, v.nsurf, v.ndomn, v.coord, v.met, v.lpoib, v.lpoin, v.bconi,
+                  v.bconr, &ip, &iebas, &q, &inor, la.blnor, la.nlnor, &la.nlcob, la.blcob, v.bface,
+                  v.fsufa, v.lfasu, v.blref, v.tagvol, v.intmat, v.esuel, v.coltet, la.colfac,
+                  v.colpoi, v.velem, v.helem, v.qelem, v.aface, v.qface, g.mfabo, v.nfabo, v.bfabo,
+                  v.fsubo, la.lfabo, la.fbase, v.base, fbabo, v.mark, v.pmark, v.fmark, v.tmark,
+                  la.nplay, &la.mldat, la.bldat, la.bllnk, &mesup, &nesup, w.elsup, w.ilsup, &mfsup,
+                  &nfsup, w.fasup, w.ifsup, &iprt, &imem, &icode, &ierro);
+        if (ierro == 0) {
+          ++inserted;
+          ledge[q - 1] = 0;
+          la.blprv[q - 1] = ip;
+          v.colpoi[q - 1] = v.colpoi[ip - 1] + 1;
+        } else {
+          ++rejected;
+          ledge[q - 1] = ierro;
+        }
+      }
+      (ffmt::List() << inserted << " inserted " << rejected << " rejected ").write();
+    } while (rejected > 0 && inserted > 0);
+
+    if (v.iopt[kReportSlot - 1] == 1) {
+      int nlay = 0;
+      double hmin = 1e20;
+      for (int e = nele_entry + 1; e <= *v.nelem; ++e)
+        if (im(1, e) > 0 && layer_colour(v.tagvol, v.coltet[e - 1])) {
+          ++nlay;
+          hmin = std::min(hmin, v.helem[e - 1]);
+        }
+      if (nlay > 0) {
+        int nin = 0, nrej = 0, lmin = 10000, lmax = -1;
+        for (int k = 0; k < nnins; ++k) {
+          const int q = la.normal(kNormalNewVertex, lnins[k]);
+          if (q < 1) continue;
+          if (ledge[q - 1] == 0) {
+            ++nin;
+            lmin = std::min(lmin, v.colpoi[q - 1]);
+            lmax = std::max(lmax, v.colpoi[q - 1]);
+          } else {
+            (say(" point ") << q << " rejected " << ledge[q - 1]).write();
+            ++nrej;
+          }
+        }
+        const std::string line = ffmt::I(*la.nplay, 10) + " points " + ffmt::I(nlay, 10) +
+                                 " elements " + ffmt::I(nin, 10) + " normal(s) inserted " +
+                                 ffmt::I(nrej, 10) + " normal(s) rejected " + ffmt::E(hmin, 12, 4) +
+                                 " min. height " + ffmt::I(lmin, 5) + "/" + ffmt::I(lmax, 5) +
+                                 " min/max layers";
+        std::fputs((line + "\n").c_str(), stdout);
+        write_pass_files(v, g);
+      }
+    }
+    write_pass_files(v, g);
+  });
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_insmulti(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode,
+                 int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,
+                 int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
+                 int* esuel, int* bface, int* lfasu, int* fsufa, int* esufa, int* bconi,
+                 double* bconr, int* nsurf, int* bsurf, int* blref, int* irefnew, int* ndomn,
+                 int* tagvol, int* lpoib, int* base, int* fbase, int* lpoin, int* pmark, int* tmark,
+                 int* fmark, int* mark, double* met, double* velem, double* helem, double* qelem,
+                 double* aface, double* qface, int* mfabo, int* nfabo, int* bfabo, int* fsubo,
+                 int* lfabo, int* bfnor, int* nlayer, double* sizlay, int* reflay, int* ilayer,
+                 double* hmin, int* mldat, int* nlcob, int* mplay, int* mlnor, int* mpris,
+                 int* nplay, int* nlnor, int* npris, int* bldat, int* bllnk, double* blnor,
+                 int* blcob, int* blpris, int* blnxt, int* blprv, double* blsiz, double* blfac,
+                 double* rface, double* bldno, double* dispw, int* colpoi, int* coltet, int* colfac,
+                 int* medge, int* inpoed, int* ledge, int* ledg1, int* nnins, int* lnins) {
+  (void)irefnew, (void)nlayer, (void)sizlay, (void)hmin;
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface,
+                  mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
+                  bconi, bconr, nsurf, bsurf, blref, ndomn, tagvol, lpoib, base, lpoin, pmark,
+                  tmark, fmark, mark, met, velem, helem, qelem, aface, qface, nfabo, bfabo, fsubo,
+                  rface, colpoi, coltet, medge, inpoed, ledge, ledg1, dispw);
+  dravik::detail::LayerGrowth g;
+  dravik::layer::LayerArrays& la = g.la;
+  la.mldat = *mldat;
+  la.mplay = *mplay;
+  la.nlcob = *nlcob;
+  la.mlnor = *mlnor;
+  la.mpris = *mpris;
+  la.nplay = nplay;
+  la.nlnor = nlnor;
+  la.npris = npris;
+  la.bldat = bldat;
+  la.bllnk = bllnk;
+  la.blnxt = blnxt;
+  la.blprv = blprv;
+  la.fbase = fbase;
+  la.blcob = blcob;
+  la.blnor = blnor;
+  la.blsiz = blsiz;
+  la.blfac = blfac;
+  la.esufa = esufa;
+  la.rface = rface;
+  la.bfnor = bfnor;
+  la.colfac = colfac;
+  la.lfabo = lfabo;
+  la.blpris = blpris;
+  g.mfabo = mfabo;
+  g.reflay = reflay;
+  g.ilayer = ilayer;
+  g.bldno = bldno;
+  dravik::detail::grow_layer_normals(v, g, *nnins, lnins);
+}
+
+}  // extern "C"

@@ -1,0 +1,23 @@
+// The insertion pass over a list of normals, on the kernel's mesh view and the layer state the
+// view does not hold. Not exported: kr_insmulti is its adapter.
+#pragma once
+
+#include "core/kernel/common/mesh_view.h"
+#include "core/kernel/normal_links/layer_arrays.h"
+
+namespace dravik::detail {
+
+// The layer state beside the mesh view.
+struct LayerGrowth {
+  layer::LayerArrays la;  // records, normals, links; fbase (per boundary point), colfac, lfabo
+  int* mfabo = nullptr;   // capacity of the interface database
+  int* reflay = nullptr;  // colour of each layer
+  int* ilayer = nullptr;  // the layer being built
+  double* bldno = nullptr;
+};
+
+// Inserts the new points of the normals lnins(1..nnins), sweep after sweep while a sweep both
+// inserts and rejects; ledge(new point) = 0 when inserted, the code of insnormal otherwise.
+void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, const int* lnins);
+
+}  // namespace dravik::detail

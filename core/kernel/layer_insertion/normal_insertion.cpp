@@ -1,0 +1,407 @@
+#include <algorithm>
+#include <cstring>
+
+#include "core/dumps/surface_dumps.h"
+#include "core/foundation/exit.h"
+#include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
+#include "core/kernel/cavity/cavity_edges.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/common/kernel_state.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/common/numbering.h"
+#include "core/kernel/layer_insertion/layer_detail.h"
+#include "core/kernel/layer_insertion/layer_insertion.h"
+#include "core/kernel/normal_links/layer_arrays.h"
+#include "core/kernel/quality/volume.h"
+
+namespace {
+
+using dravik::detail::layer_colour;
+using dravik::detail::say;
+using dravik::kernel::lnoed_oriented;
+using dravik::kernel::lnofa;
+using dravik::kernel::tri_lnoed;
+
+constexpr int kChain = 512;       // front points of one merge chain
+constexpr int kPatch = 512;       // interface faces of the patch
+constexpr int kPatchEdges = 256;  // patch edges kept in the cavity
+constexpr int kSurfaceCavity = 1024;
+constexpr int kShell = 2056;
+constexpr int kBorderEdges = 10;
+
+// Codes of the refusals a full list gives.
+constexpr int kCavityFull = 1000;
+constexpr int kBoundaryFacesFull = 1001;
+constexpr int kBorderEdgesFull = 1002;
+constexpr int kNotSeen = 2000;
+
+struct NormalWork {
+  int lpoil[kChain], lnorl[kChain], list[kPatch], itedg[3 * kPatchEdges];
+  int gefac[kSurfaceCavity], shell[kShell], line[2 * kBorderEdges];
+};
+struct NormalLists : dravik::WorkUse<NormalWork> {
+  static constexpr char name[] = "INSNORMAL LISTS";
+};
+// The initial cavity, kept for a second insertion into it.
+struct SavedCavity : dravik::WorkUse<int> {
+  static constexpr char name[] = "INSNORMAL SAVED CAVITY";
+};
+
+void invalid_colour(int germ, int colour, int inor, int ip, int npoi1) {
+  (say("  ## ERROR: INSNORMAL: INVALID TET COLOR: INSNORMAL ") << germ << colour << 2).write();
+  (say("  NORMAL ") << inor << " IP " << ip << " NPOI1 " << npoi1).write();
+}
+
+}  // namespace
+
+extern "C" {
+
+int fabogerm(const int* /*nnode*/, const int* /*nface*/, const int* /*nelem*/, const int* bface,
+             const int* intmat, const int* esuel, const int* iege, const int* ivoi, int* ierro) {
+  *ierro = 0;
+  const auto im = dravik::table<4>(intmat);
+  int germ;
+  if (*iege < 0) {
+    germ = bface[4 * (-*iege - 1) + 3];
+    if (germ <= 0) {
+      say("  ## ERROR: FABOGERM: INVALID GERM (1)  ").write();
+      (say("  IELEM = ") << germ).write();
+      *ierro = 1;
+      return 0;
+    }
+  } else {
+    germ = *iege > 0 && *ivoi >= 1 && *ivoi <= 4 ? esuel[4 * (*iege - 1) + *ivoi - 1] : 0;
+    if (germ <= 0) {
+      say("  ## ERROR: FABOGERM: INVALID GERM (2)  ").write();
+      (say("  IELEM = ") << germ).write();
+      *ierro = 1;
+      return 0;
+    }
+  }
+  if (im(1, germ) <= 0) {
+    say("  ## ERROR: FABOGERM: INVALID GERM (3)  ").write();
+    (say("  IELEM = ") << germ << im(1, germ) << im(2, germ) << im(3, germ) << im(4, germ)).write();
+    *ierro = 1;
+    return 0;
+  }
+  return germ;
+}
+
+void revalnor(const int*, const int*, const int*, const int*, const int*, const int*, const double*,
+              const int*, const int* nlist, const int*, double*, int* ierro) {
+  *ierro = 1;
+  if (*nlist <= kPatch) say("   ** internal reval normal deactivated ").write();
+}
+
+void blclone(const int* /*ndimn*/, const int* nconi, const int* nconr, const int* mpoin,
+             const int* mboun, int* npoin, int* nboun, const int* ip, const int* npoi1,
+             double* coord, int* lpoib, int* lpoin, int* bconi, double* bconr, int* pmark,
+             int* colpoi, int* base, int* fbase, double* met, int* ierro) {
+  const int ib1 = lpoib[*npoi1 - 1];
+  if (*npoin >= *mpoin || (ib1 > 0 && *nboun >= *mboun)) {
+    *ierro = 1;
+    return;
+  }
+  *ierro = 0;
+  const int c = ++*npoin;
+  for (int q = 0; q < 3; ++q) {
+    const double a = coord[3 * (*ip - 1) + q], b = coord[3 * (*npoi1 - 1) + q];
+    coord[3 * (c - 1) + q] = a + 1.2 * (b - a);
+  }
+  std::memcpy(&met[6 * (c - 1)], &met[6 * (*npoi1 - 1)], 6 * sizeof(double));
+  lpoin[c - 1] = c;
+  lpoib[c - 1] = pmark[c - 1] = colpoi[c - 1] = base[c - 1] = 0;
+  if (ib1 <= 0) return;
+  const int ib = ++*nboun;
+  lpoib[c - 1] = ib;
+  bconi[*nconi * (ib - 1)] = c;
+  for (int r = 2; r <= *nconi; ++r)
+    bconi[*nconi * (ib - 1) + r - 1] = bconi[*nconi * (ib1 - 1) + r - 1];
+  for (int r = 1; r <= *nconr; ++r)
+    bconr[*nconr * (ib - 1) + r - 1] = bconr[*nconr * (ib1 - 1) + r - 1];
+  fbase[ib - 1] = 0;
+}
+
+void blupdatebase(const int* /*nnode*/, const int* /*npoin*/, const int* /*nboun*/,
+                  const int* nele0, const int* nelem, const int* nfac0, const int* nface,
+                  const int* intmat, const int* /*coltet*/, const int* bface, int* colfac,
+                  const int* lpoib, int* base, int* fbase) {
+  const auto im = dravik::table<4>(intmat);
+  const auto bf = dravik::table<4>(bface);
+  for (int f = *nfac0 + 1; f <= *nface; ++f) {
+    if (bf(1, f) > 0)
+      for (int s = 1; s <= 3; ++s) fbase[lpoib[bf(s, f) - 1] - 1] = f;
+    colfac[f - 1] = 0;
+  }
+  for (int ie = *nele0 + 1; ie <= *nelem; ++ie)
+    if (im(1, ie) > 0)
+      for (int s = 1; s <= 4; ++s) base[im(s, ie) - 1] = ie;
+}
+
+void insnormal(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const int* iblnd,
+               const int* /*icol*/, const int* ilayer, const int* clayer, const int* ndimn,
+               const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+               const int* mboun, const int* melem, const int* mface, int* npoin, int* nboun,
+               int* nelem, int* nface, const int* nsurf, const int* ndomn, double* coord,
+               double* met, int* lpoib, int* lpoin, int* bconi, double* bconr, const int* ip,
+               const int* /*iebas*/, const int* npoi1, const int* inor, const double* /*blnor*/,
+               const int* nlnor, const int* nlcob, const int* blcob, int* bface, int* fsufa,
+               int* lfasu, const int* blref, const int* tagvol, int* intmat, int* esuel,
+               int* coltet, int* colfac, int* colpoi, double* velem, double* helem, double* qelem,
+               double* aface, double* qface, const int* mfabo, int* nfabo, int* bfabo, int* fsubo,
+               int* lfabo, int* fbase, int* base, int* fbabo, int* mark, int* pmark, int* fmark,
+               int* tmark, const int* nplay, const int* mldat, const int* bldat, const int* bllnk,
+               const int* mesup, int* nesup, int* elsup, int* ilsup, const int* mfsup, int* nfsup,
+               int* fasup, int* ifsup, const int* iprt, int* imem, int* icode, int* ierro) {
+  (void)ifsup;
+  const auto im = dravik::table<4>(intmat);
+  const auto ev = dravik::table<4>(esuel);
+  const auto bf = dravik::table<4>(bface);
+  const auto ib = dravik::table<4>(bfabo);
+  const auto is = dravik::table<4>(fsubo);
+  const int p = *ip, q = *npoi1;
+  *ierro = 0;
+  *icode = 0;
+  dravik::run_entry([&] {
+    dravik::WorkLease<NormalLists> lease(1);
+    NormalWork& w = lease[0];
+    const int mpoil = kChain;
+    int npoil = 0;
+    findnorpoin(nlcob, nlnor, inor, blcob, &mpoil, &npoil, w.lpoil, w.lnorl, ierro);
+    if (*ierro != 0) return;
+
+    *icode = 1;
+    const int mlist = kPatch, mited = kPatchEdges;
+    int nlist = 0, nited = 0;
+    findfalist(izor, nnode, npoin, nfabo, bfabo, fsubo, mark, fmark, nplay, mldat, bldat, bllnk,
+               base, fbabo, nlnor, nlcob, blcob, &npoil, w.lpoil, w.lnorl, &mlist, &nlist, w.list,
+               &mited, &nited, w.itedg, iprt, ierro);
+    if (*ierro != 0) return;
+
+    // The new point must lie on the free side of every face of its patch.
+    if (q < 1) {
+      (say("  attention npoi1 ") << q).write();
+      dravik::raise_exit(DRAVIK_EXIT_ERROR);
+    }
+    bool revalidated = false;
+    for (int l = 0; l < nlist; ++l) {
+      const int f = w.list[l];
+      const int tet[4] = {ib(1, f), ib(3, f), ib(2, f), q};
+      const int one = 1, nd = 3, nn = 4;
+      int iroff = 0, nneg = 0;
+      double vol = 0, vmin = 0;
+      const double htar2 = -1;
+      voltetloc3(&nd, &nn, npoin, &one, &one, &one, tet, coord, &vol, &iroff, &nneg, &vmin, &htar2);
+      if (vol > 0 && iroff == 0) continue;
+      if (revalidated || blcob[*nlcob * (*inor - 1)] != 0) {
+        *ierro = kNotSeen;
+        return;
+      }
+      revalidated = true;
+      double rnewn[3] = {0, 0, 0};
+      int err = 0;
+      revalnor(ndimn, nnode, npoin, nfabo, ip, npoi1, coord, bfabo, &nlist, w.list, rnewn, &err);
+      l = -1;
+    }
+
+    // Border edges of the interface that the insertion removes: those at a chain point.
+    ++*mark;
+    for (int i = 0; i < npoil; ++i) pmark[w.lpoil[i] - 1] = *mark;
+    int nline = 0;
+    for (int l = 0; l < nlist; ++l) {
+      const int f = w.list[l];
+      for (int j = 1; j <= 3; ++j) {
+        const int a = ib(tri_lnoed[j - 1][0], f), b = ib(tri_lnoed[j - 1][1], f);
+        if (is(j, f) >= 1 || (pmark[a - 1] != *mark && pmark[b - 1] != *mark)) continue;
+        if (nline >= kBorderEdges) {
+          *ierro = kBorderEdgesFull;
+          return;
+        }
+        w.line[2 * nline] = a;
+        w.line[2 * nline + 1] = b;
+        ++nline;
+      }
+    }
+
+    // Appends a tetrahedron to the cavity with its boundary faces at ip; a refusal code or 0.
+    auto take = [&](int e) {
+      if (tmark[e - 1] == *mark) return 0;
+      tmark[e - 1] = *mark;
+      if (*nesup >= *mesup) return kCavityFull;
+      elsup[(*nesup)++] = e;
+      for (int j = 1; j <= 4; ++j) {
+        const int b = -ev(j, e);
+        if (b <= 0 || (bf(1, b) != p && bf(2, b) != p && bf(3, b) != p)) continue;
+        if (*nfsup >= *mfsup) return kBoundaryFacesFull;
+        fasup[(*nfsup)++] = b;
+      }
+      return 0;
+    };
+    auto germ_of = [&](int f, int* germ) {
+      int err = 0;
+      *germ = fabogerm(nnode, nfabo, nelem, bface, intmat, esuel, &ib(4, f), &is(4, f), &err);
+      if (*germ == 0) {
+        (say(" from bfabo ") << f << ib(1, f) << ib(2, f) << ib(3, f) << ib(4, f)).write();
+        return 1;
+      }
+      if (layer_colour(tagvol, coltet[*germ - 1])) {
+        invalid_colour(*germ, coltet[*germ - 1], *inor, p, q);
+        return 1;
+      }
+      return 0;
+    };
+
+    bool restart = false;
+    int nele0 = 0, nfac0 = 0;
+    for (;;) {
+      *icode = 2;
+      ++*mark;
+      *nesup = *nfsup = 0;
+      for (int l = 0; l < nlist; ++l) {
+        int germ = 0;
+        if ((*ierro = germ_of(w.list[l], &germ)) != 0) return;
+        if ((*ierro = take(germ)) != 0) return;
+      }
+      const auto ed = dravik::table<3>(w.itedg);
+      for (int k = 1; k <= nited; ++k) {
+        const int a = ed(1, k), b = ed(2, k), f = ed(3, k);
+        if (f < 1) {
+          (say("  ## ERROR: INSNORMAL: INVALID GERM IN ITEDGE  ")).write();
+          (say("  IFA = ") << f << *inor << p << q).write();
+          dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+        }
+        int germ = 0;
+        if ((*ierro = germ_of(f, &germ)) != 0) return;
+        int o = -1;
+        for (int e = 0; e < 6 && o < 0; ++e)
+          if (dravik::detail::same_edge(a, b, im(lnoed_oriented[e][0], germ),
+                                        im(lnoed_oriented[e][1], germ)))
+            o = e;
+        if (o < 0) {
+          (say("  ## ERROR: INSNORMAL: CANNOT FIND EDGE ") << a << b).write();
+          (say("  IN ELEMENT ") << germ << "= " << im(1, germ) << im(2, germ) << im(3, germ)
+                                << im(4, germ))
+              .write();
+          *ierro = 1;
+          return;
+        }
+        const int v1 = im(lnoed_oriented[o][0], germ), v2 = im(lnoed_oriented[o][1], germ),
+                  v3 = im(lnoed_oriented[o][2], germ), v4 = im(lnoed_oriented[o][3], germ);
+        const int merng = kShell;
+        int nerng = 0, ienf1 = 0, ienf2 = 0, iopen = 0, err = 0;
+        shell3nm(nnode, nelem, npoin, &germ, &v1, &v2, &v3, &v4, intmat, esuel, &merng, &nerng,
+                 w.shell, &ienf1, &ienf2, &iopen, &err);
+        if (err != 0) {
+          (say("  ## ERROR:INSNORMAL: SHELL3NM FAILS ") << a << b).write();
+          (say("  IELEM ") << germ << "=" << im(1, germ) << im(2, germ) << im(3, germ)
+                           << im(4, germ))
+              .write();
+          *ierro = 1;
+          return;
+        }
+        for (int s = 0; s < nerng; ++s) {
+          const int e = w.shell[s];
+          if (layer_colour(tagvol, coltet[e - 1])) continue;
+          if ((*ierro = take(e)) != 0) return;
+        }
+      }
+
+      // A boundary point starts from the faces of the cavity that are not a layer wall.
+      int ngefa = 0;
+      if (lpoib[q - 1] > 0) {
+        for (int n = 0; n < *nfsup && ngefa < kSurfaceCavity; ++n)
+          if (blref[lfasu[fasup[n] - 1] - 1] != 1) w.gefac[ngefa++] = fasup[n];
+        if (ngefa == 0) {
+          (say("  ## ngefa = 0 for surface points (ip,npoi1) = ") << p << q).write();
+          for (int n = 0; n < *nesup; ++n) {
+            const int e = elsup[n];
+            (say(" elem ") << e << "= " << im(1, e) << im(2, e) << im(3, e) << im(4, e)
+                           << lpoib[im(1, e) - 1] << lpoib[im(2, e) - 1] << lpoib[im(3, e) - 1]
+                           << lpoib[im(4, e) - 1])
+                .write();
+          }
+          *ierro = 500;
+          return;
+        }
+      }
+
+      const int off = 0;
+      inssetdebug(niopt, iiopt, diopt, &off);
+      *icode = 3;
+      nele0 = *nelem;
+      nfac0 = *nface;
+      const int nes0 = *nesup, nfs0 = *nfsup;
+      dravik::WorkLease<SavedCavity> saved(static_cast<size_t>(nes0 + nfs0) + 1);
+      std::copy(elsup, elsup + nes0, saved.data());
+      std::copy(fasup, fasup + nfs0, saved.data() + nes0);
+      const int nstat = 10;
+      int istat[10] = {0}, code = 0;
+      double rstat[10] = {0};
+      auto insert = [&](int point) {
+        insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
+                  npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib,
+                  lpoin, bconi, bconr, &point, met, &ngefa, w.gefac, velem, helem, qelem, aface,
+                  qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, mfsup,
+                  nfsup, fasup, mesup, nesup, elsup, imem, &nstat, istat, rstat, &code);
+        return code;
+      };
+      if (insert(q) == 0) break;
+      (say(" ## ERROR : tofix: insmetgen ") << code << *nesup).write();
+      if (lpoib[q - 1] > 0) {
+        (say(" boundary condition    ") << bconi[*nconi * (lpoib[q - 1] - 1) + 3]).write();
+        (say(" surface in the cavity ") << ngefa).write();
+        (say(" ierro ") << code << " iprt " << *iprt).write();
+      }
+      if (restart) {
+        *ierro = code;
+        return;
+      }
+      restart = true;
+      const int npoin0 = *npoin, nboun0 = *nboun;
+      nele0 = *nelem;
+      nfac0 = *nface;
+      int err = 0;
+      blclone(ndimn, nconi, nconr, mpoin, mboun, npoin, nboun, ip, npoi1, coord, lpoib, lpoin,
+              bconi, bconr, pmark, colpoi, base, fbase, met, &err);
+      if (err != 0) {
+        *imem = 1;
+        *ierro = 1;
+        return;
+      }
+      *nesup = nes0;
+      *nfsup = nfs0;
+      std::copy(saved.data(), saved.data() + nes0, elsup);
+      std::copy(saved.data() + nes0, saved.data() + nes0 + nfs0, fasup);
+      if (insert(*npoin) != 0) {
+        *npoin = npoin0;
+        *nboun = nboun0;
+        *ierro = code + 2000;
+        return;
+      }
+      blupdatebase(nnode, npoin, nboun, &nele0, nelem, &nfac0, nface, intmat, coltet, bface, colfac,
+                   lpoib, base, fbase);
+    }
+    blupdatebase(nnode, npoin, nboun, &nele0, nelem, &nfac0, nface, intmat, coltet, bface, colfac,
+                 lpoib, base, fbase);
+    if (lpoib[q - 1] > 0 && fbase[lpoib[q - 1] - 1] == 0) {
+      (say("  ## ERROR: KR_INSNORMA: SURFACE POINT NOT CONNECTED ") << p << q).write();
+      if (dbugf >= 1) {
+        static constexpr char kDump[] = "intsurf1.meshb";
+        zmfwrtmshsurfref(kDump, ndimn, npoin, nfabo, coord, bfabo, lfabo,
+                         static_cast<int>(sizeof kDump - 1));
+      }
+      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    }
+    *icode = 4;
+    const int ivol = blinsgetivol(niopt, iiopt, diopt);
+    itfupdate(ilayer, clayer, iblnd, ndimn, nnode, npoin, nboun, &nele0, nelem, &nfac0, nface, ip,
+              npoi1, inor, coord, colpoi, lpoib, base, fbabo, intmat, esuel, coltet, bface, fsufa,
+              lfasu, colfac, ndomn, tagvol, mfabo, nfabo, bfabo, fsubo, lfabo, mark, pmark, tmark,
+              fmark, mesup, nesup, elsup, ilsup, &nlist, w.list, &nline, w.line, &ivol, iprt,
+              ierro);
+  });
+}
+
+}  // extern "C"
