@@ -70,6 +70,49 @@ OperatorJudge make_judge(const int* idebug, const int* npoin, const int* ipoi1, 
   return OperatorJudge{*idebug, *npoin, *ipoi1, *htar2, coord, coltet};
 }
 
+// Step 1 on the negative-face list lneg (mneg pairs). The caller-array form tests that the
+// cavity holds one domain for a boundary point too.
+void grow_volume_cavity(const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+                        const int* nnode, const int* npoin, const int* ipoi1, const int* ibou1,
+                        const double* coord, const int* nsurf, const int* blref, const int* nface,
+                        const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
+                        const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
+                        const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
+                        int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup,
+                        int* ierro, int mneg, int* lneg, bool domain_test_always) {
+  *ierro = 0;
+  const int icol = insgeticol(niopt, iiopt, diopt);
+  const int iblsrf = insgetiblsrf(niopt, iiopt, diopt);
+  const double htar2 = insgethtar2(niopt, iiopt, diopt);
+  const int ngwstp = insgetngwstp(niopt, iiopt, diopt);
+  const int iblkel = insgetiblkel(niopt, iiopt, diopt);
+  const int ivolonly = insgetivolonly(niopt, iiopt, diopt);
+  const int idebug = insgetdebug(niopt, iiopt, diopt);
+  const int mdomn = insgetmdomn(niopt, iiopt, diopt);
+
+  if (mdomn == 0 && (*ibou1 == 0 || domain_test_always)) {
+    for (int k = 1; k < *nesup; ++k)
+      if (coltet[elsup[k] - 1] != coltet[elsup[0] - 1]) {
+        *ierro = kInsMixedDomains;
+        return;
+      }
+  }
+
+  int nneg = 0;
+  getnegfac(&idebug, ndimn, nnode, npoin, coord, ipoi1, ibou1, &iblsrf, nsurf, blref, nface, nelem,
+            bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, &icol, colpoi, coltet, colfac,
+            mfsup, nfsup, fasup, mesup, nesup, elsup, &mneg, &nneg, lneg, &htar2, &ivolonly, ierro);
+  if (*ierro != 0 || nneg == 0) return;
+  if (iblkel == 1 || ngwstp <= 0) {
+    *ierro = kInsGrowthForbidden;
+    return;
+  }
+  FaceScan s = face_scan(ipoi1, ibou1, &icol, &ivolonly, nnode, intmat, esuel, mark, tmark, fmark,
+                         coltet, &mneg, &nneg, lneg, mfsup, nfsup, fasup);
+  OperatorJudge judge = make_judge(&idebug, npoin, ipoi1, coord, coltet, &htar2);
+  *ierro = grow_levels(s, ngwstp, *mesup, nesup, elsup, judge);
+}
+
 }  // namespace
 
 extern "C" {
@@ -137,46 +180,30 @@ void inccavvol(const int* niopt, const int* iiopt, const double* diopt, const in
                const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
                const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
                int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro) {
-  *ierro = 0;
-  const int icol = insgeticol(niopt, iiopt, diopt);
-  const int iblsrf = insgetiblsrf(niopt, iiopt, diopt);
-  const double htar2 = insgethtar2(niopt, iiopt, diopt);
-  const int ngwstp = insgetngwstp(niopt, iiopt, diopt);
-  const int iblkel = insgetiblkel(niopt, iiopt, diopt);
-  const int ivolonly = insgetivolonly(niopt, iiopt, diopt);
-  const int idebug = insgetdebug(niopt, iiopt, diopt);
-  const int mdomn = insgetmdomn(niopt, iiopt, diopt);
-
-  if (mdomn == 0 && *ibou1 == 0) {
-    for (int k = 1; k < *nesup; ++k)
-      if (coltet[elsup[k] - 1] != coltet[elsup[0] - 1]) {
-        *ierro = kInsMixedDomains;
-        return;
-      }
-  }
-
   // The negative-face list is per-thread work storage: the operator runs on worker threads
   // too, and 1.2 MB is no size for a worker's stack. A broken database raises an exit while
   // it is lent, hence the guard.
   dravik::run_entry([&] {
     dravik::WorkLease<NegativeFaces> lease(2 * static_cast<std::size_t>(kMneg));
-    int* lneg = lease.data();
-    const int mneg = kMneg;
-    int nneg = 0;
-    getnegfac(&idebug, ndimn, nnode, npoin, coord, ipoi1, ibou1, &iblsrf, nsurf, blref, nface,
-              nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, &icol, colpoi, coltet,
-              colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, &mneg, &nneg, lneg, &htar2,
-              &ivolonly, ierro);
-    if (*ierro != 0 || nneg == 0) return;
-    if (iblkel == 1 || ngwstp <= 0) {
-      *ierro = kInsGrowthForbidden;
-      return;
-    }
-    FaceScan s = face_scan(ipoi1, ibou1, &icol, &ivolonly, nnode, intmat, esuel, mark, tmark, fmark,
-                           coltet, &mneg, &nneg, lneg, mfsup, nfsup, fasup);
-    OperatorJudge judge = make_judge(&idebug, npoin, ipoi1, coord, coltet, &htar2);
-    *ierro = grow_levels(s, ngwstp, *mesup, nesup, elsup, judge);
+    grow_volume_cavity(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, ibou1, coord, nsurf, blref,
+                       nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, colpoi,
+                       coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, ierro, kMneg,
+                       lease.data(), false);
   });
+}
+
+void inccavvol_full(const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+                    const int* nnode, const int* npoin, const int* ipoi1, const int* ibou1,
+                    const double* coord, const int* nsurf, const int* blref, const int* nface,
+                    const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
+                    const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
+                    const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
+                    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup,
+                    int* ierro, const int* mneg, int* negfac) {
+  grow_volume_cavity(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, ibou1, coord, nsurf, blref,
+                     nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, colpoi,
+                     coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, ierro, *mneg, negfac,
+                     true);
 }
 
 int chkitfielem(const int*, const int* mark, const int* tmark, const int* iele0, const int* iele1) {

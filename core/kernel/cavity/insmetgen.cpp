@@ -22,7 +22,10 @@ namespace {
 
 using dravik::detail::say;
 using namespace dravik::cavity;
+using dravik::detail::CavityForm;
 using dravik::detail::DriverLists;
+using dravik::detail::StepLists;
+using dravik::detail::surface_step;
 
 // Capacities of the operator's work lists; their overflow codes are those of the steps.
 constexpr int kMfacel = 8192;  // local copy of the face cavity
@@ -142,7 +145,10 @@ void dravik::detail::insmetgen_driver(
     *ierro = kInsEmptyCavity;
     return;
   }
-  if (static_cast<long long>(*mark) + *nelem >= INT_MAX) {
+  const CavityForm form = given != nullptr ? given->form : CavityForm::main;
+  const StepLists* steps = given != nullptr ? given->steps : nullptr;
+  // The work-memory forms leave the stamps to their caller.
+  if (form == CavityForm::main && static_cast<long long>(*mark) + *nelem >= INT_MAX) {
     say(" ## INFO : RESETTING MARK OF POINTS/ELEMENTS/FACES ").write();
     *mark = 0;
     std::fill(pmark, pmark + *npoin, 0);
@@ -218,9 +224,15 @@ void dravik::detail::insmetgen_driver(
         (say("nesup ") << *nesup).write();
       }
       if (*nesup > 0) {
-        inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, &ibou1, coord, nsurf, blref,
-                  nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, colpoi,
-                  coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, ierro);
+        if (steps != nullptr && steps->negfac != nullptr)
+          inccavvol_full(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, &ibou1, coord, nsurf,
+                         blref, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark,
+                         tmark, colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup,
+                         ierro, &steps->mneg, steps->negfac);
+        else
+          inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, &ibou1, coord, nsurf, blref,
+                    nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, colpoi,
+                    coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, ierro);
         DRAVIK_PASS_IERRO(*ierro);
       }
       if (debug == 1) {
@@ -228,14 +240,14 @@ void dravik::detail::insmetgen_driver(
         (say("nesup ") << *nesup).write();
       }
       int restart = 0;
-      adpsurf2(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun,
-               coord, ipoi1, ngefa, gefac, nsurf, blref, nface, nelem, lpoib, bconi, bconr, bface,
-               fsufa, lfasu, intmat, esuel, mark, pmark, fmark, tmark, colpoi, coltet, colfac, mni,
-               mline, nline, linep, mfsup, &nfsup0, nfsup, fasup, mesup, nesup, elsup, &mfacel,
-               &nfacel, bfacel, fsufal, lfasul, fmarkl, lflpo1, &mfnew, &nfnew, &nfnews, fanew,
-               fsnew, lfnew, mknew, fmnew, &mcomp, &ncomp, cmpco, cmpge, cmpip, &mhash, &nhash,
-               head, &medgl, &nedgl, &nlifa, ledge, lifa, met, &restart, nstat, istat, rstat, ierro,
-               imem);
+      surface_step(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin,
+                   nboun, coord, ipoi1, ngefa, gefac, nsurf, blref, nface, nelem, lpoib, bconi,
+                   bconr, bface, fsufa, lfasu, intmat, esuel, mark, pmark, fmark, tmark, colpoi,
+                   coltet, colfac, mni, mline, nline, linep, mfsup, &nfsup0, nfsup, fasup, mesup,
+                   nesup, elsup, &mfacel, &nfacel, bfacel, fsufal, lfasul, fmarkl, lflpo1, &mfnew,
+                   &nfnew, &nfnews, fanew, fsnew, lfnew, mknew, fmnew, &mcomp, &ncomp, cmpco, cmpge,
+                   cmpip, &mhash, &nhash, head, &medgl, &nedgl, &nlifa, ledge, lifa, met, &restart,
+                   nstat, istat, rstat, ierro, imem, form, steps);
       if (debug == 1) (say(" insmetgen : adapsurf2 ierro = ") << *ierro).write();
       DRAVIK_PASS_IERRO(*ierro);
       if (restart != 1) break;

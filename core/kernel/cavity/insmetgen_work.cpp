@@ -12,7 +12,9 @@
 
 namespace {
 
+using dravik::detail::CavityForm;
 using dravik::detail::DriverLists;
+using dravik::detail::StepLists;
 using dravik::detail::say;
 
 // The layout of the single work array: per item, a header slot (capacities) or the offset of
@@ -280,18 +282,24 @@ void insmetgen00_full(
     int* ltri, const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl,
     int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver,
     int* lver, int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
-  (void)negfac, (void)lfvoi, (void)edgnm, (void)facnm, (void)fasul, (void)fasul2, (void)ilsul2;
-  (void)lfvoi2, (void)ridge, (void)ipcomp, (void)remedg, (void)addedg, (void)typedg, (void)ltri;
-  (void)negedg, (void)lerng, (void)lefwd, (void)bsfwd, (void)bffwd, (void)lebak, (void)bsbak;
-  (void)bfbak, (void)lver, (void)lfer, (void)stack, (void)lridp1;
+  (void)lfvoi, (void)edgnm, (void)facnm, (void)fasul, (void)fasul2, (void)ilsul2, (void)lfvoi2;
+  (void)ipcomp, (void)negedg, (void)lerng, (void)lefwd, (void)bsfwd, (void)bffwd, (void)lebak;
+  (void)bsbak, (void)bfbak, (void)lver, (void)lfer, (void)lridp1;
   check_driver_capacities(*mfacel, *mcomp, *mhash, *medgl);
   const int* inner[] = {mneg,   mfvoi,  mednm, mfanm, mfsul, mfsul2, mfvoi2, mridge, mipcmp, mremed,
                         madded, mtyped, mlist, mneg2, merng, mernl,  mver,   mstack, mridp1};
   for (const int* cap : inner)
     if (*cap < 0) memory_short("  ## ERROR: INSMETGEN_FULL: NEGATIVE CAPACITY ", *cap, 0);
-  const DriverLists lists{*mfacel, *mcomp, *mhash, *medgl, bfacel, fsufal, lfasul, fmarkl,
-                          lflpo1,  fanew,  fsnew,  lfnew,  mknew,  fmnew,  lfacn,  lelen,
-                          cmpco,   cmpge,  cmpip,  head,   ledge,  lifa};
+  StepLists steps;
+  steps.mneg = *mneg, steps.negfac = negfac;
+  steps.mlist = *mlist, steps.ltri = ltri;
+  steps.mremed = *mremed, steps.madded = *madded, steps.mtyped = *mtyped, steps.mridge = *mridge;
+  steps.remedg = remedg, steps.addedg = addedg, steps.typedg = typedg, steps.ridge = ridge;
+  steps.mstack = *mstack, steps.stack = stack;
+  const DriverLists lists{*mfacel, *mcomp,           *mhash, *medgl, bfacel, fsufal, lfasul,
+                          fmarkl,  lflpo1,           fanew,  fsnew,  lfnew,  mknew,  fmnew,
+                          lfacn,   lelen,            cmpco,  cmpge,  cmpip,  head,   ledge,
+                          lifa,    CavityForm::full, &steps};
   dravik::detail::insmetgen_driver(
       izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
       nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr,
@@ -661,6 +669,18 @@ void insmetgen00_locwk(
   lists.lelen = work + 16, lists.lfacn = work + 16 + m;
   lists.cmpco = comps.data(), lists.cmpge = comps.data() + 100, lists.cmpip = comps.data() + 200;
   lists.head = lchsh, lists.ledge = lchsh + *mhash, lists.lifa = lchsh + *mhash + 6 * medgl;
+  // Step 1 takes negfac from the bottom of the stack; step 2 its lists above lflpo1, one
+  // sub-step at a time; the ridge records stay the step's own.
+  StepLists steps;
+  int* above = work + 17 + m;
+  steps.mneg = static_cast<int>(mneg), steps.negfac = work + 16;
+  steps.mlist = static_cast<int>(mlist), steps.ltri = above;
+  steps.mremed = static_cast<int>(mremed), steps.madded = static_cast<int>(madded);
+  steps.mtyped = static_cast<int>(mtyped);
+  steps.typedg = above + mridp1, steps.remedg = steps.typedg + 4 * mtyped;
+  steps.addedg = steps.remedg + 4 * mremed;
+  steps.mstack = static_cast<int>(mstack), steps.stack = above;
+  lists.form = CavityForm::locwk, lists.steps = &steps;
   dravik::detail::insmetgen_driver(
       izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
       nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr,

@@ -230,9 +230,23 @@ void cavtopo(const int* ipoi1, const int* nesup, const int* nnode, const int* nf
   }
 }
 
-void chkcavconn(const int*, const int* nnode, const int*, const int*, const int*, const int*,
-                const int* nfnews, const int*, const int*, const int*, const int* fsnew_,
-                const int* lfnew, int* fmarkl, const int*, int* ierro) {
+void chkcavconn(const int* ipoi1, const int* nnode, const int* nconi, const int* npoin,
+                const int* nboun, const int* nfnew, const int* nfnews, const int* lpoib,
+                const int* bconi, const int* fanew, const int* fsnew, const int* lfnew, int* fmarkl,
+                const int* iprt, int* ierro) {
+  // A face is flagged when it is pushed, so the stack never holds more than the faces.
+  const int n = std::max(*nfnews, 1);
+  dravik::run_entry([&] {
+    dravik::WorkLease<ConnectivityStack> stack(static_cast<std::size_t>(n));
+    chkcavconn_full(ipoi1, nnode, nconi, npoin, nboun, nfnew, nfnews, lpoib, bconi, fanew, fsnew,
+                    lfnew, fmarkl, iprt, ierro, &n, stack.data());
+  });
+}
+
+void chkcavconn_full(const int*, const int* nnode, const int*, const int*, const int*,
+                     const int*, const int* nfnews, const int*, const int*, const int*,
+                     const int* fsnew_, const int* lfnew, int* fmarkl, const int*, int* ierro,
+                     const int* mstack, int* stack) {
   const auto fsnew = dravik::table(fsnew_, *nnode);
   const int n = *nfnews;
   *ierro = 0;
@@ -242,18 +256,20 @@ void chkcavconn(const int*, const int* nnode, const int*, const int*, const int*
     if (lfnew[s - 1] == 1) germ = s;
   }
   if (germ == 0) return;
-  // A face is flagged when it is pushed, so the stack never holds more than the faces.
-  dravik::WorkLease<ConnectivityStack> stack(static_cast<std::size_t>(n));
   int top = 0;
-  stack[top++] = germ;
-  fmarkl[germ - 1] = 1;
+  auto push = [&](int s) {
+    if (top >= *mstack)
+      dravik::detail::list_full("  ## ERROR: CHLCAVCONN: INCREASE MSTACK ", *mstack);
+    fmarkl[s - 1] = 1;
+    stack[top++] = s;
+  };
+  push(germ);
   while (top > 0) {
     const int s = stack[--top];
     for (int j = 1; j <= 3; ++j) {
       const int u = fsnew(j, s);
       if (u < 1 || u > n || fmarkl[u - 1] != 0) continue;
-      fmarkl[u - 1] = 1;
-      stack[top++] = u;
+      push(u);
     }
   }
   for (int s = 1; s <= n; ++s)

@@ -50,6 +50,12 @@ void chkcavconn(const int* ipoi1, const int* nnode, const int* nconi, const int*
                 const int* nboun, const int* nfnew, const int* nfnews, const int* lpoib,
                 const int* bconi, const int* fanew, const int* fsnew, const int* lfnew, int* fmarkl,
                 const int* iprt, int* ierro);
+/* chkcavconn on the caller's search stack (mstack entries); a full stack ends the run with
+   the buffer code. */
+void chkcavconn_full(const int* ipoi1, const int* nnode, const int* nconi, const int* npoin,
+                     const int* nboun, const int* nfnew, const int* nfnews, const int* lpoib,
+                     const int* bconi, const int* fanew, const int* fsnew, const int* lfnew,
+                     int* fmarkl, const int* iprt, int* ierro, const int* mstack, int* stack);
 /* q0max: worst quality of the tetrahedra joining ipnew to the faces between the cavity
    (tmark = mark) and the tetrahedra outside it; ierro = 1 on one inverted or flagged. */
 void quaselvo0(const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
