@@ -7,12 +7,17 @@
 
 #include <array>
 #include <functional>
+#include <limits>
+#include <string>
 #include <random>
 #include <vector>
 
 #include "capture.h"
 #include "cavity_mesh.h"
+#include "core/kernel/cavity/cavity_growth.h"
+#include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/cavity/surface_checks.h"
 #include "core/kernel/cavity/work_sizes.h"
 #include "core/kernel/topology/topology.h"
 #include "host_jump.h"
@@ -228,6 +233,236 @@ TEST(InsmetgenWork, MemoryThatDoesNotFitIsRefusedBeforeAnyChange) {
   c.nfsup = c.ngefa = 0;
   EXPECT_EQ(forms.run(Form::locwk, c, ip), 0);
   EXPECT_EQ(c.check(), "");
+}
+
+// A point at the centre of boundary face f of the unit cube, a surface point of the face's
+// reference with the cube side's outward normal, with the face and its tetrahedron as the
+// cavity and the face as the germ.
+int face_centre_point(CavityMesh& c, int f) {
+  KernelMesh& k = c.m();
+  double x[3] = {0, 0, 0}, normal[3] = {0, 0, 0};
+  for (int s = 1; s <= 3; ++s)
+    for (int i = 0; i < 3; ++i) x[i] += k.xyz(k.face(s, f))[i] / 3;
+  for (int i = 0; i < 3; ++i)
+    if (x[i] == 0 || x[i] == 1) normal[i] = x[i] == 1 ? 1 : -1;
+  const int ip = c.add_point(x, 2, k.lfasu[f - 1], normal);
+  c.nesup = 1, c.elsup[0] = k.face(4, f);
+  c.nfsup = 1, c.fasup[0] = f;
+  c.ngefa = 1, c.gefac[0] = f;
+  return ip;
+}
+
+// An interior point in the tetrahedron holding x, with that tetrahedron as the cavity.
+int interior_point(CavityMesh& c, const double* x) {
+  const int t = c.locate(x);
+  const int ip = c.add_point(x);
+  c.nesup = 1, c.elsup[0] = t;
+  c.nfsup = c.ngefa = 0;
+  return ip;
+}
+
+// The main operator resets the stamps when mark comes near the integer limit; the work-memory
+// forms leave that to their caller and go on counting.
+TEST(InsmetgenWorkForms, OnlyTheMainFormResetsTheStamps) {
+  for (Form f : {Form::main, Form::work, Form::locwk}) {
+    SCOPED_TRACE(static_cast<int>(f));
+    Forms forms;
+    CavityMesh c(2, 1);
+    KernelMesh& k = c.m();
+    const int start = std::numeric_limits<int>::max() - k.nelem;
+    c.mark = start;
+    std::fill(c.tmark.begin(), c.tmark.end(), start);
+    const double x[3] = {0.3, 0.2, 0.1};
+    const int ip = interior_point(c, x);
+    int code = -1;
+    const std::string out = capture_stdout([&] { code = forms.run(f, c, ip); });
+    EXPECT_EQ(code, 0);
+    const bool reset = out.find(" ## INFO : RESETTING MARK") != std::string::npos;
+    EXPECT_EQ(reset, f == Form::main);
+    if (f == Form::main)
+      EXPECT_LT(c.mark, 100);
+    else
+      EXPECT_GT(c.mark, start);
+    EXPECT_EQ(c.check(), "");
+  }
+}
+
+// melem or mface too small: code 1 and imem 1 in every form, the mesh unchanged; the main form
+// clears the other count of istat(5:6) and names a short mface, the work-memory forms do
+// neither.
+TEST(InsmetgenWorkForms, ShortMeshCapacityKeepsTheOtherCount) {
+  struct Case {
+    const char* what;
+    Form form;
+    bool tets;  // melem short (an interior point), else mface (a face point)
+    int istat5, istat6;
+    bool message;
+  };
+  // An interior point in one tetrahedron makes 4; a face point 3 new boundary faces.
+  const Case cases[] = {
+      {"melem, main", Form::main, true, 4, 0, true},
+      {"melem, work", Form::work, true, 4, 77, true},
+      {"melem, locwk", Form::locwk, true, 4, 77, true},
+      {"mface, main", Form::main, false, 0, 3, true},
+      {"mface, work", Form::work, false, 77, 3, false},
+      {"mface, locwk", Form::locwk, false, 77, 3, false},
+  };
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.what);
+    Forms forms;
+    CavityMesh c(3, 4);
+    KernelMesh& k = c.m();
+    const int two = 2;  // germs star their component in every form
+    inssetiblsrf(&kernel::nopt, c.iiopt.data(), c.diopt.data(), &two);
+    int ip = 0;
+    if (cs.tets) {
+      const double x[3] = {0.51, 0.52, 0.53};
+      ip = interior_point(c, x);
+      c.melem = k.nelem + 3;
+    } else {
+      ip = face_centre_point(c, 7);
+      c.mface = k.nface + 2;
+    }
+    c.istat[4] = c.istat[5] = 77;
+    const MeshSnapshot before(c);
+    int code = -1;
+    const std::string out = capture_stdout([&] { code = forms.run(cs.form, c, ip); });
+    EXPECT_EQ(code, kInsMeshCapacity);
+    EXPECT_EQ(c.imem, 1);
+    EXPECT_EQ(c.istat[4], cs.istat5);
+    EXPECT_EQ(c.istat[5], cs.istat6);
+    const char* says =
+        cs.tets ? "  ## ERROR: INSCAVITY: INCREASE MELEM " : "  ## ERROR: INSCAVITY: INCREASE MFACE ";
+    EXPECT_EQ(out.find(says) != std::string::npos, cs.message) << out;
+    EXPECT_TRUE(MeshSnapshot(c) == before);
+  }
+}
+
+// With iblsrf = 1 the work-memory forms type a component of a free reference by the point
+// alone: the germ of a face insertion stays a kept face, and the point on it makes a flat
+// tetrahedron (code 9). With another iblsrf the germ is starred in every form alike.
+TEST(InsmetgenWorkForms, IblsrfOneTypesFreeFacesByThePointAlone) {
+  struct Case {
+    Form form;
+    int iblsrf, code;
+  };
+  const Case cases[] = {{Form::main, 1, 0},  {Form::work, 1, kInsKeptFaceVolume},
+                        {Form::locwk, 1, kInsKeptFaceVolume}, {Form::main, 2, 0},
+                        {Form::work, 2, 0},  {Form::locwk, 2, 0}};
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(static_cast<int>(cs.form) * 10 + cs.iblsrf);
+    Forms forms;
+    CavityMesh c(3, 4);
+    KernelMesh& k = c.m();
+    inssetiblsrf(&kernel::nopt, c.iiopt.data(), c.diopt.data(), &cs.iblsrf);
+    const int f = 7, nfac0 = k.nface;
+    const int ip = face_centre_point(c, f);
+    const MeshSnapshot before(c);
+    EXPECT_EQ(forms.run(cs.form, c, ip), cs.code);
+    if (cs.code != 0) {
+      EXPECT_TRUE(MeshSnapshot(c) == before);
+      continue;
+    }
+    EXPECT_EQ(k.nface, nfac0 + 3);
+    EXPECT_EQ(k.face(1, f), 0);
+    EXPECT_NEAR(c.volume(), 1.0, 1e-12);
+    EXPECT_EQ(c.check(), "");
+  }
+}
+
+// A surface without tetrahedra whose whole boundary is starred leaves no new face: the
+// work-memory forms refuse it with 101 and change nothing.
+TEST(InsmetgenWorkForms, NoNewFaceOnASurfaceMeshIsCode101) {
+  for (Form f : {Form::work, Form::locwk}) {
+    SCOPED_TRACE(static_cast<int>(f));
+    Forms forms;
+    CavityMesh c(1, 1);
+    KernelMesh& k = c.m();
+    const int two = 2;
+    inssetiblsrf(&kernel::nopt, c.iiopt.data(), c.diopt.data(), &two);
+    k.nelem = 0;
+    for (int g = 1; g <= k.nface; ++g) k.face(4, g) = 0;
+    const double x[3] = {0.5, 0.5, 0};
+    const int ip = c.add_point(x, 2, k.lfasu[0]);
+    c.nesup = 0;
+    c.nfsup = c.ngefa = k.nface;
+    c.gefac.resize(k.nface);
+    for (int g = 1; g <= k.nface; ++g) c.fasup[g - 1] = c.gefac[g - 1] = g;
+    const MeshSnapshot before(c);
+    EXPECT_EQ(forms.run(f, c, ip), kInsLocalHashFull);
+    EXPECT_TRUE(MeshSnapshot(c) == before);
+  }
+}
+
+// The connectivity check on the caller's stack: three new triangles around the point in one
+// fan, or the third apart; a stack too small for the fan ends the run with the buffer code.
+TEST(ChkcavconnFull, FloodsOnTheCallersStack) {
+  struct Case {
+    const char* what;
+    bool connected;
+    int mstack, code, exit;
+  };
+  const Case cases[] = {{"one fan", true, 3, 0, 0},
+                        {"third triangle apart", false, 3, kInsDisconnected, 0},
+                        {"stack of one", true, 1, 0, 2}};
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.what);
+    // Triangles (1, 2, 9), (2, 3, 9), (3, 1, 9) around point 9, neighbours across edges.
+    const int nnode = 4, n = 3, ip = 9;
+    std::vector<int> fanew = {1, 2, 9, 0, 2, 3, 9, 0, 3, 1, 9, 0};
+    std::vector<int> fsnew = {2, 3, 0, 0, 3, 1, 0, 0, 1, 2, 0, 0};
+    if (!cs.connected) fsnew = {2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+    const std::vector<int> lfnew = {1, 1, 1};
+    std::vector<int> fmarkl(n), stack(cs.mstack);
+    int ierro = -1, iprt = 0, zero = 0;
+    int exit = -1;
+    const std::string out = capture_stdout([&] {
+      exit = host_jump([&] {
+        chkcavconn_full(&ip, &nnode, &zero, &zero, &zero, &n, &n, nullptr, nullptr, fanew.data(),
+                        fsnew.data(), lfnew.data(), fmarkl.data(), &iprt, &ierro, &cs.mstack,
+                        stack.data());
+      });
+    });
+    EXPECT_EQ(exit, cs.exit);
+    if (cs.exit == 0) {
+      EXPECT_EQ(ierro, cs.code);
+    } else {
+      EXPECT_NE(out.find("  ## ERROR: CHLCAVCONN: INCREASE MSTACK "), std::string::npos);
+    }
+  }
+}
+
+// The single-domain test of step 1 (mdomn 0): the main step makes it for an interior point
+// only, the caller-list step for a boundary point too.
+TEST(InccavvolFull, TestsTheDomainsOfABoundaryPointToo) {
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full);
+    CavityMesh c(3, 4);
+    KernelMesh& k = c.m();
+    const int f = 7, owner = k.face(4, f);
+    int other = 0;
+    for (int j = 1; j <= 4 && other == 0; ++j) other = std::max(k.esuel[4 * (owner - 1) + j - 1], 0);
+    ASSERT_GT(other, 0);
+    const int ip = face_centre_point(c, f);
+    c.coltet[other - 1] = c.coltet[owner - 1] + 1;
+    c.nesup = 2, c.elsup[0] = owner, c.elsup[1] = other;
+    const int ndimn = 3, nnode = 4, ibou1 = c.d.lpoib[ip - 1], mneg = 20000;
+    std::vector<int> negfac(2 * mneg);
+    int ierro = -1;
+    auto run = [&](auto step, auto... tail) {
+      step(&kernel::nopt, c.iiopt.data(), c.diopt.data(), &ndimn, &nnode, &k.npoin, &ip, &ibou1,
+           k.coord.data(), &c.nsurf, c.blref.data(), &k.nface, &k.nelem, k.bface.data(),
+           k.fsufa.data(), k.lfasu.data(), k.intmat.data(), k.esuel.data(), &c.mark,
+           c.fmark.data(), c.tmark.data(), c.colpoi.data(), c.coltet.data(), c.colfac.data(),
+           &c.mfsup, &c.nfsup, c.fasup.data(), &c.mesup, &c.nesup, c.elsup.data(), &ierro,
+           tail...);
+    };
+    if (full)
+      run(inccavvol_full, &mneg, negfac.data());
+    else
+      run(inccavvol);
+    EXPECT_EQ(ierro == kInsMixedDomains, full) << ierro;
+  }
 }
 
 }  // namespace
