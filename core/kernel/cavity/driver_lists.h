@@ -22,6 +22,17 @@ struct StepLists {
   int *remedg = nullptr, *addedg = nullptr, *typedg = nullptr, *ridge = nullptr;
   int mstack = 0;  // connectivity search
   int* stack = nullptr;
+  int mver = 0;  // faces around one edge of the new surface
+  int *lver = nullptr, *lfer = nullptr;
+  int mridp1 = 0;  // ridge points at the point
+  int* lridp1 = nullptr;
+  int mneg2 = 0;  // rim edges queued by the widening, (2, mneg2)
+  int* negedg = nullptr;
+  int merng = 0;  // the shell of one edge
+  int* lerng = nullptr;
+  int mernl = 0;  // one side of a shell walk, and its records
+  int *lefwd = nullptr, *bsfwd = nullptr, *bffwd = nullptr;
+  int *lebak = nullptr, *bsbak = nullptr, *bfbak = nullptr;
 };
 
 struct DriverLists {

@@ -283,8 +283,7 @@ void insmetgen00_full(
     int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver,
     int* lver, int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
   (void)lfvoi, (void)edgnm, (void)facnm, (void)fasul, (void)fasul2, (void)ilsul2, (void)lfvoi2;
-  (void)ipcomp, (void)negedg, (void)lerng, (void)lefwd, (void)bsfwd, (void)bffwd, (void)lebak;
-  (void)bsbak, (void)bfbak, (void)lver, (void)lfer, (void)lridp1;
+  (void)ipcomp;
   check_driver_capacities(*mfacel, *mcomp, *mhash, *medgl);
   const int* inner[] = {mneg,   mfvoi,  mednm, mfanm, mfsul, mfsul2, mfvoi2, mridge, mipcmp, mremed,
                         madded, mtyped, mlist, mneg2, merng, mernl,  mver,   mstack, mridp1};
@@ -296,6 +295,11 @@ void insmetgen00_full(
   steps.mremed = *mremed, steps.madded = *madded, steps.mtyped = *mtyped, steps.mridge = *mridge;
   steps.remedg = remedg, steps.addedg = addedg, steps.typedg = typedg, steps.ridge = ridge;
   steps.mstack = *mstack, steps.stack = stack;
+  steps.mver = *mver, steps.lver = lver, steps.lfer = lfer;
+  steps.mridp1 = *mridp1, steps.lridp1 = lridp1;
+  steps.mneg2 = *mneg2, steps.negedg = negedg, steps.merng = *merng, steps.lerng = lerng;
+  steps.mernl = *mernl, steps.lefwd = lefwd, steps.bsfwd = bsfwd, steps.bffwd = bffwd;
+  steps.lebak = lebak, steps.bsbak = bsbak, steps.bfbak = bfbak;
   const DriverLists lists{*mfacel, *mcomp,           *mhash, *medgl, bfacel, fsufal, lfasul,
                           fmarkl,  lflpo1,           fanew,  fsnew,  lfnew,  mknew,  fmnew,
                           lfacn,   lelen,            cmpco,  cmpge,  cmpip,  head,   ledge,
@@ -680,6 +684,14 @@ void insmetgen00_locwk(
   steps.typedg = above + mridp1, steps.remedg = steps.typedg + 4 * mtyped;
   steps.addedg = steps.remedg + 4 * mremed;
   steps.mstack = static_cast<int>(mstack), steps.stack = above;
+  steps.mver = static_cast<int>(mver), steps.lver = above, steps.lfer = above + mver;
+  steps.mridp1 = static_cast<int>(mridp1), steps.lridp1 = above;
+  steps.mneg2 = static_cast<int>(mneg), steps.negedg = above;
+  steps.merng = static_cast<int>(merng), steps.lerng = above + 2 * mneg;
+  steps.mernl = static_cast<int>(mernl), steps.lefwd = steps.lerng + merng;
+  steps.bsfwd = steps.lefwd + mernl, steps.bffwd = steps.bsfwd + 2 * mernl;
+  steps.lebak = steps.bffwd + 10 * mernl, steps.bsbak = steps.lebak + mernl;
+  steps.bfbak = steps.bsbak + 2 * mernl;
   lists.form = CavityForm::locwk, lists.steps = &steps;
   dravik::detail::insmetgen_driver(
       izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,

@@ -492,7 +492,17 @@ struct SurfaceStep {
 
   // Rim edges that would give bad triangles widen the cavity; then steps 1 and 2 run again.
   int widen_across_rim_edges() {
-    addedge(izor, ndimn, nnode, npoin, coord, ipoi1, ipoi1, &iconi, &iblsrf, nsurf, blref, nface,
+    if (given != nullptr && given->negedg != nullptr)
+      addedge_full(izor, ndimn, nnode, npoin, coord, ipoi1, ipoi1, &iconi, &iblsrf, nsurf, blref,
+                   nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, &icol,
+                   colpoi, coltet, colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup,
+                   elsup, mfacel, nfacel, bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco,
+                   cmpge, cmpip, &htar2, &angm, &dotm, restart, ierro, &iprt, &given->mneg2,
+                   given->negedg, &given->merng, given->lerng, &given->mernl, given->lefwd,
+                   given->bsfwd, given->bffwd, given->lebak, given->bsbak, given->bfbak,
+                   &lnofa[0][0]);
+    else
+      addedge(izor, ndimn, nnode, npoin, coord, ipoi1, ipoi1, &iconi, &iblsrf, nsurf, blref, nface,
             nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, &icol, colpoi, coltet,
             colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, mfacel, nfacel,
             bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, &htar2, &angm,
@@ -709,8 +719,13 @@ struct SurfaceStep {
   int check_topology() {
     if (iprt == 1) (say("  cavtopo : nfnew ") << *nfnew << " nfnews " << *nfnews).write();
     int istop = 0, code = 0;
-    cavtopo(ipoi1, nesup, nnode, nfnew, nfnews, fanew, fsnew, mknew, nline, linep, mhash, nhash,
-            head, medgl, nedgl, nlifa, ledge, lifa, &code, &istop);
+    if (twin())
+      cavtopo_full(ipoi1, nesup, nnode, nfnew, nfnews, fanew, fsnew, mknew, nline, linep, mhash,
+                   nhash, head, medgl, nedgl, nlifa, ledge, lifa, &code, &istop, &given->mver,
+                   given->lver, given->lfer);
+    else
+      cavtopo(ipoi1, nesup, nnode, nfnew, nfnews, fanew, fsnew, mknew, nline, linep, mhash, nhash,
+              head, medgl, nedgl, nlifa, ledge, lifa, &code, &istop);
     if (code != 0) return code;
     if (*nmi == 0) {
       if (given != nullptr && given->stack != nullptr)
@@ -727,7 +742,12 @@ struct SurfaceStep {
   // Every check has passed: the edge hash follows the new surface.
   int update_edge_hash() {
     int code = 0;
-    if (nflpo1 >= 1)
+    if (nflpo1 >= 1 && twin())
+      extedgtype_full(izor, ipoi1, ndimn, nnode, nconi, npoin, nboun, nfnew, nfnews, coord, lpoib,
+                      bconi, fanew, fsnew, lfnew, nfacel, bfacel, fsufal, fmarkl, ncomp, cmpco,
+                      &nflpo1, lflpo1, &mtyped, &ntyped, typedg, &mridge, &nridge, ridge, &code,
+                      &given->mridp1, given->lridp1);
+    else if (nflpo1 >= 1)
       extedgtype(izor, ipoi1, ndimn, nnode, nconi, npoin, nboun, nfnew, nfnews, coord, lpoib, bconi,
                  fanew, fsnew, lfnew, nfacel, bfacel, fsufal, fmarkl, ncomp, cmpco, &nflpo1, lflpo1,
                  &mtyped, &ntyped, typedg, &mridge, &nridge, ridge, &code);
@@ -921,14 +941,20 @@ void adpsurf2_full(
     int* ledge, int* lifa, const double* met, int* restart, const int* nstat, int* istat,
     double* rstat, int* ierro, int* imem, const int* mridge, int* ridge, const int*, int*,
     const int* mremed, int* remedg, const int* madded, int* addedg, const int* mtyped,
-    int* typedg, const int* mlist, int* ltri, const int*, int*, const int*, int*, const int*,
-    int*, int*, int*, int*, int*, int*, const int*, int*, int*, const int* mstack, int* stack,
-    const int*, int*) {
+    int* typedg, const int* mlist, int* ltri, const int* mneg2, int* negedg, const int* merng,
+    int* lerng, const int* mernl, int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak,
+    int* bfbak, const int* mver, int* lver, int* lfer,
+    const int* mstack, int* stack, const int* mridp1, int* lridp1) {
   dravik::detail::StepLists lists;
   lists.mlist = *mlist, lists.ltri = ltri;
   lists.mremed = *mremed, lists.madded = *madded, lists.mtyped = *mtyped, lists.mridge = *mridge;
   lists.remedg = remedg, lists.addedg = addedg, lists.typedg = typedg, lists.ridge = ridge;
   lists.mstack = *mstack, lists.stack = stack;
+  lists.mver = *mver, lists.lver = lver, lists.lfer = lfer;
+  lists.mridp1 = *mridp1, lists.lridp1 = lridp1;
+  lists.mneg2 = *mneg2, lists.negedg = negedg, lists.merng = *merng, lists.lerng = lerng;
+  lists.mernl = *mernl, lists.lefwd = lefwd, lists.bsfwd = bsfwd, lists.bffwd = bffwd;
+  lists.lebak = lebak, lists.bsbak = bsbak, lists.bfbak = bfbak;
   dravik::detail::surface_step(
       izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, coord, ipoi1,
       ngefa, gefac, nsurf, blref, nface, nelem, lpoib, bconi, bconr, bface, fsufa, lfasu, intmat,

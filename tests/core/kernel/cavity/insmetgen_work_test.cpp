@@ -235,14 +235,14 @@ TEST(InsmetgenWork, MemoryThatDoesNotFitIsRefusedBeforeAnyChange) {
   EXPECT_EQ(c.check(), "");
 }
 
-// A point at the centre of boundary face f of the unit cube, a surface point of the face's
-// reference with the cube side's outward normal, with the face and its tetrahedron as the
-// cavity and the face as the germ.
-int face_centre_point(CavityMesh& c, int f) {
+// A point of boundary face f of the unit cube with barycentric weights w, a surface point of
+// the face's reference with the cube side's outward normal, with the face and its tetrahedron
+// as the cavity and the face as the germ.
+int face_point_at(CavityMesh& c, int f, const std::array<double, 3>& w) {
   KernelMesh& k = c.m();
   double x[3] = {0, 0, 0}, normal[3] = {0, 0, 0};
   for (int s = 1; s <= 3; ++s)
-    for (int i = 0; i < 3; ++i) x[i] += k.xyz(k.face(s, f))[i] / 3;
+    for (int i = 0; i < 3; ++i) x[i] += w[s - 1] * k.xyz(k.face(s, f))[i];
   for (int i = 0; i < 3; ++i)
     if (x[i] == 0 || x[i] == 1) normal[i] = x[i] == 1 ? 1 : -1;
   const int ip = c.add_point(x, 2, k.lfasu[f - 1], normal);
@@ -251,6 +251,7 @@ int face_centre_point(CavityMesh& c, int f) {
   c.ngefa = 1, c.gefac[0] = f;
   return ip;
 }
+int face_centre_point(CavityMesh& c, int f) { return face_point_at(c, f, {1. / 3, 1. / 3, 1. / 3}); }
 
 // An interior point in the tetrahedron holding x, with that tetrahedron as the cavity.
 int interior_point(CavityMesh& c, const double* x) {
@@ -391,6 +392,51 @@ TEST(InsmetgenWorkForms, NoNewFaceOnASurfaceMeshIsCode101) {
     const MeshSnapshot before(c);
     EXPECT_EQ(forms.run(f, c, ip), kInsLocalHashFull);
     EXPECT_TRUE(MeshSnapshot(c) == before);
+  }
+}
+
+// A point next to an edge of its face with angm 150: the flat rim triangle on that edge is
+// refused and the face across joins the cavity before a restart. The caller-array form queues
+// the edge in its negedg list (capacity mneg2 in the header) and says so; an empty list is a
+// full queue (106), the mesh unchanged.
+TEST(InsmetgenWorkForms, RimEdgesQueueInTheCallersList) {
+  struct Case {
+    const char* what;
+    Form form;
+    int mneg2;  // header capacity, -1: as laid out
+    int code;
+    bool says;
+  };
+  const Case cases[] = {{"main", Form::main, -1, 0, false},
+                        {"work", Form::work, -1, 0, true},
+                        {"locwk", Form::locwk, -1, 0, true},
+                        {"work, no room", Form::work, 0, kInsEdgeQueueFull, false}};
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.what);
+    Forms forms;
+    if (cs.mneg2 >= 0) forms.work[17] = cs.mneg2;
+    CavityMesh c(3, 1);
+    KernelMesh& k = c.m();
+    const double angm = 150;
+    const int two = 2;
+    inssetangm(&kernel::nopt, c.iiopt.data(), c.diopt.data(), &angm);
+    inssetiblsrf(&kernel::nopt, c.iiopt.data(), c.diopt.data(), &two);
+    int f = 1;
+    while (c.kind(k.face(1, f)) != 2 && c.kind(k.face(2, f)) != 2) ++f;
+    const int a = k.face(1, f), b = k.face(2, f);
+    const int ip = face_point_at(c, f, {0.49, 0.49, 0.02});
+    const MeshSnapshot before(c);
+    int code = -1;
+    const std::string out = capture_stdout([&] { code = forms.run(cs.form, c, ip); });
+    EXPECT_EQ(code, cs.code);
+    EXPECT_EQ(out.find(" nneg edge (genins debug)") != std::string::npos, cs.says) << out;
+    if (cs.code != 0) {
+      EXPECT_TRUE(MeshSnapshot(c) == before);
+      continue;
+    }
+    EXPECT_EQ(c.d.type_of(a, b), -1);  // the edge went with its two faces
+    EXPECT_NEAR(c.volume(), 1.0, 1e-12);
+    EXPECT_EQ(c.check(), "");
   }
 }
 
