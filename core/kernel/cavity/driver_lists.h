@@ -33,6 +33,14 @@ struct StepLists {
   int mernl = 0;  // one side of a shell walk, and its records
   int *lefwd = nullptr, *bsfwd = nullptr, *bffwd = nullptr;
   int *lebak = nullptr, *bsbak = nullptr, *bfbak = nullptr;
+  // Step 3: the non-manifold records, the face shell of one edge, the walk around a point and
+  // the faces on one edge of the edge links.
+  int mfvoi = 0, mednm = 0, mfanm = 0;
+  int *lfvoi = nullptr, *edgnm = nullptr, *facnm = nullptr;
+  int mfsul = 0;
+  int* fasul = nullptr;
+  int mfsul2 = 0, mfvoi2 = 0;
+  int *fasul2 = nullptr, *ilsul2 = nullptr, *lfvoi2 = nullptr;
 };
 
 struct DriverLists {

@@ -282,7 +282,6 @@ void insmetgen00_full(
     int* ltri, const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl,
     int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver,
     int* lver, int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
-  (void)lfvoi, (void)edgnm, (void)facnm, (void)fasul, (void)fasul2, (void)ilsul2, (void)lfvoi2;
   (void)ipcomp;
   check_driver_capacities(*mfacel, *mcomp, *mhash, *medgl);
   const int* inner[] = {mneg,   mfvoi,  mednm, mfanm, mfsul, mfsul2, mfvoi2, mridge, mipcmp, mremed,
@@ -300,6 +299,10 @@ void insmetgen00_full(
   steps.mneg2 = *mneg2, steps.negedg = negedg, steps.merng = *merng, steps.lerng = lerng;
   steps.mernl = *mernl, steps.lefwd = lefwd, steps.bsfwd = bsfwd, steps.bffwd = bffwd;
   steps.lebak = lebak, steps.bsbak = bsbak, steps.bfbak = bfbak;
+  steps.mfvoi = *mfvoi, steps.lfvoi = lfvoi, steps.mednm = *mednm, steps.edgnm = edgnm;
+  steps.mfanm = *mfanm, steps.facnm = facnm, steps.mfsul = *mfsul, steps.fasul = fasul;
+  steps.mfsul2 = *mfsul2, steps.fasul2 = fasul2, steps.ilsul2 = ilsul2;
+  steps.mfvoi2 = *mfvoi2, steps.lfvoi2 = lfvoi2;
   const DriverLists lists{*mfacel, *mcomp,           *mhash, *medgl, bfacel, fsufal, lfasul,
                           fmarkl,  lflpo1,           fanew,  fsnew,  lfnew,  mknew,  fmnew,
                           lfacn,   lelen,            cmpco,  cmpge,  cmpip,  head,   ledge,
@@ -692,6 +695,15 @@ void insmetgen00_locwk(
   steps.bsfwd = steps.lefwd + mernl, steps.bffwd = steps.bsfwd + 2 * mernl;
   steps.lebak = steps.bffwd + 10 * mernl, steps.bsbak = steps.lebak + mernl;
   steps.bfbak = steps.bsbak + 2 * mernl;
+  // Step 3 takes lelen and lfacn, then its records, from the bottom of the stack; the shell of
+  // one edge and the walks of the edge links share the region above them.
+  steps.mfvoi = static_cast<int>(mfvoi), steps.lfvoi = work + 16 + 2 * m;
+  steps.mednm = static_cast<int>(mednm), steps.edgnm = steps.lfvoi + mfvoi;
+  steps.mfanm = static_cast<int>(mfanm), steps.facnm = steps.edgnm + 3 * mednm;
+  int* links = steps.facnm + 3 * mfanm;
+  steps.mfsul = static_cast<int>(mfsul), steps.fasul = links;
+  steps.mfsul2 = static_cast<int>(mfsul), steps.fasul2 = links, steps.ilsul2 = links + mfsul;
+  steps.mfvoi2 = static_cast<int>(mfvoi), steps.lfvoi2 = links + 2 * mfsul;
   lists.form = CavityForm::locwk, lists.steps = &steps;
   dravik::detail::insmetgen_driver(
       izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,

@@ -21,6 +21,7 @@
 #include "core/kernel/cavity/work_sizes.h"
 #include "core/kernel/topology/topology.h"
 #include "host_jump.h"
+#include "topology_fixture.h"
 
 namespace dravik::test {
 namespace {
@@ -437,6 +438,46 @@ TEST(InsmetgenWorkForms, RimEdgesQueueInTheCallersList) {
     EXPECT_EQ(c.d.type_of(a, b), -1);  // the edge went with its two faces
     EXPECT_NEAR(c.volume(), 1.0, 1e-12);
     EXPECT_EQ(c.check(), "");
+  }
+}
+
+// A point on a face of an internal wall next to its non-manifold border edge: the reconnection
+// records the faces around that edge in the caller's edgnm (capacity mednm in the header). With
+// room the caller-array form rebuilds the wall as the main form does; with none the record is
+// full, and as the cavity was accepted the run ends (code 4).
+TEST(InsmetgenWorkForms, NonManifoldRecordsGoToTheCallersLists) {
+  for (const int mednm : {-1, 0}) {
+    SCOPED_TRACE(mednm);
+    Forms forms;
+    if (mednm >= 0) forms.work[6] = mednm;
+    CavityMesh m(topo::walled_box_mesh(2), 4), w(topo::walled_box_mesh(2), 4);
+    int f = 0;
+    for (int g = 1; g <= m.m().nface && f == 0; ++g) {
+      if (m.m().link(4, g) == 0) continue;
+      for (int s = 1; s <= 3; ++s)
+        if (m.d.type_of(m.m().face(s, g), m.m().face(s % 3 + 1, g)) == 2) f = g;
+    }
+    ASSERT_NE(f, 0);
+    const int two = 2;
+    for (CavityMesh* c : {&m, &w}) {
+      inssetiblsrf(&kernel::nopt, c->iiopt.data(), c->diopt.data(), &two);
+      face_centre_point(*c, f);
+      c->nesup = 2, c->elsup[1] = c->m().link(4, f);
+    }
+    const int ip = m.m().npoin;
+    ASSERT_EQ(forms.run(Form::main, m, ip), 0);
+    int code = -1, exit = -1;
+    const std::string out =
+        capture_stdout([&] { exit = host_jump([&] { code = forms.run(Form::work, w, ip); }); });
+    if (mednm == 0) {
+      EXPECT_EQ(exit, 4);
+      EXPECT_NE(out.find("  ## ERROR: RECORDNMEDGE: INCREASE MEDNM "), std::string::npos) << out;
+      continue;
+    }
+    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(MeshSnapshot(m) == MeshSnapshot(w));
+    EXPECT_EQ(w.check(), "");
   }
 }
 
