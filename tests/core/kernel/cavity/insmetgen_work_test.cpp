@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
@@ -235,6 +236,12 @@ TEST(InsmetgenWork, MemoryThatDoesNotFitIsRefusedBeforeAnyChange) {
   EXPECT_EQ(forms.run(Form::locwk, c, ip), 0);
   EXPECT_EQ(c.check(), "");
 }
+
+// Entry k (1-based) of a size record of the local work memory.
+struct SizeRecordView {
+  const int* work;
+  int k(int i) const { return work[i - 1]; }
+};
 
 // A point of boundary face f of the unit cube with barycentric weights w, a surface point of
 // the face's reference with the cube side's outward normal, with the face and its tetrahedron
@@ -478,6 +485,56 @@ TEST(InsmetgenWorkForms, NonManifoldRecordsGoToTheCallersLists) {
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(MeshSnapshot(m) == MeshSnapshot(w));
     EXPECT_EQ(w.check(), "");
+  }
+}
+
+// The steps on local work memory take their blocks from work(wkidx + 1) on: a stack one entry
+// short of the largest block ends the run with the buffer code before anything is read.
+TEST(LocalWorkSteps, AStackShortOfABlockIsRefused) {
+  Forms forms;
+  const SizeRecordView r{forms.lwork.data()};
+  const int wkidx = 100;
+  const int surface = std::max({r.k(10) + 1, 2 * r.k(2) + r.k(12) + 26 * r.k(13), 2 * r.k(14),
+                                r.k(15), r.k(16) + 4 * (r.k(9) + r.k(7) + r.k(8))});
+  const int links = 2 * r.k(6) + r.k(3);
+  struct Case {
+    const char* what;
+    int wksiz, exit;
+    bool surface_step;
+  };
+  const Case cases[] = {{"step 2, one short", wkidx + surface - 1, 2, true},
+                        {"step 3, one short", wkidx + links - 1, 2, false}};
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.what);
+    int ierro = 0, idx = wkidx, exit = -1;
+    const int mfvoi = r.k(3);
+    const std::string out = capture_stdout([&] {
+      exit = host_jump([&] {
+        if (cs.surface_step)
+          adpsurf2_locwk(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &ierro, nullptr,
+                         nullptr, forms.lwork.data(), &cs.wksiz, &idx);
+        else
+          inscavity_locwk(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, &ierro, nullptr, nullptr, nullptr, nullptr, &mfvoi, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, forms.lwork.data(), &cs.wksiz, &idx);
+      });
+    });
+    EXPECT_EQ(exit, cs.exit);
+    EXPECT_NE(out.find("WORK EXCEEDED !!!"), std::string::npos) << out;
   }
 }
 
