@@ -7,9 +7,11 @@
 
 namespace dravik::detail {
 
-// The form of the operator that runs: the main one, or a work-memory form with its few
-// differences of behaviour (no stamp reset, 101 on a surface mesh, its own capacity reports).
-enum class CavityForm { main, full, locwk };
+// The form of the operator that runs: the main one, a work-memory form with its few
+// differences of behaviour (no stamp reset, 101 on a surface mesh, its own capacity reports),
+// or the explicit-argument form for a patch of boundary triangles (one pass of steps 1 and 2,
+// no widening across rim edges, every reached triangle seen by the point, full lists 100).
+enum class CavityForm { main, full, locwk, patch };
 
 // Lists the steps keep inside, with their capacities: leased per thread by the main operator,
 // handed over by the work-memory forms. A null list is leased by the step itself.
@@ -56,6 +58,17 @@ struct DriverLists {
   CavityForm form = CavityForm::main;
   const StepLists* steps = nullptr;
 };
+
+// Step 1 (inccavvol) in the given form on the negative-face list negfac (2, mneg); null: its
+// own per-thread list.
+void volume_step(const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+                 const int* nnode, const int* npoin, const int* ipoi1, const int* ibou1,
+                 const double* coord, const int* nsurf, const int* blref, const int* nface,
+                 const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
+                 const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
+                 const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
+                 int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro,
+                 CavityForm form, int mneg, int* negfac);
 
 // The surface step (adpsurf2) in the given form, with the given step lists (null: its own).
 void surface_step(

@@ -26,6 +26,7 @@ using dravik::detail::CavityForm;
 using dravik::detail::DriverLists;
 using dravik::detail::StepLists;
 using dravik::detail::surface_step;
+using dravik::detail::volume_step;
 
 // Capacities of the operator's work lists; their overflow codes are those of the steps.
 constexpr int kMfacel = 8192;  // local copy of the face cavity
@@ -183,7 +184,7 @@ void dravik::detail::insmetgen_driver(
     std::optional<dravik::WorkLease<FaceLists>> lists;
     std::optional<dravik::WorkLease<NewFaceHash>> hash;
     DriverLists own;
-    if (given == nullptr) {
+    if (given == nullptr || given->bfacel == nullptr) {
       tables.emplace(4 * static_cast<std::size_t>(ld) * kMfacel);
       lists.emplace(8 * kMfacel + 3 * kMcomp);
       hash.emplace(kMhash + 9 * kMedgl);
@@ -208,7 +209,7 @@ void dravik::detail::insmetgen_driver(
       own.ledge = own.head + kMhash;
       own.lifa = own.ledge + 6 * kMedgl;
     }
-    const DriverLists& w = given != nullptr ? *given : own;
+    const DriverLists& w = given != nullptr && given->bfacel != nullptr ? *given : own;
     int *bfacel = w.bfacel, *fsufal = w.fsufal, *fanew = w.fanew, *fsnew = w.fsnew;
     int *lfasul = w.lfasul, *fmarkl = w.fmarkl, *lflpo1 = w.lflpo1, *lfnew = w.lfnew;
     int *mknew = w.mknew, *fmnew = w.fmnew, *lfacn = w.lfacn, *lelen = w.lelen;
@@ -224,15 +225,11 @@ void dravik::detail::insmetgen_driver(
         (say("nesup ") << *nesup).write();
       }
       if (*nesup > 0) {
-        if (steps != nullptr && steps->negfac != nullptr)
-          inccavvol_full(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, &ibou1, coord, nsurf,
-                         blref, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark,
-                         tmark, colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup,
-                         ierro, &steps->mneg, steps->negfac);
-        else
-          inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, &ibou1, coord, nsurf, blref,
+        const bool own = steps == nullptr || steps->negfac == nullptr;
+        volume_step(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, &ibou1, coord, nsurf, blref,
                     nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, colpoi,
-                    coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, ierro);
+                    coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, ierro, form,
+                    own ? 0 : steps->mneg, own ? nullptr : steps->negfac);
         DRAVIK_PASS_IERRO(*ierro);
       }
       if (debug == 1) {
@@ -250,7 +247,8 @@ void dravik::detail::insmetgen_driver(
                    nstat, istat, rstat, ierro, imem, form, steps);
       if (debug == 1) (say(" insmetgen : adapsurf2 ierro = ") << *ierro).write();
       DRAVIK_PASS_IERRO(*ierro);
-      if (restart != 1) break;
+      // The patch form runs steps 1 and 2 once.
+      if (restart != 1 || form == CavityForm::patch) break;
       if (nrestart + 1 > mrestart) {
         *ierro = kInsTooManyRestarts;
         return;

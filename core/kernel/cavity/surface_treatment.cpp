@@ -355,7 +355,10 @@ struct SurfaceStep {
   int mremed = 0, madded = 0, mtyped = 0, mridge = 0;
   int *remedg = nullptr, *typedg = nullptr, *addedg = nullptr, *ridge = nullptr;
 
-  bool twin() const { return form != dravik::detail::CavityForm::main; }
+  bool twin() const {
+    return form == dravik::detail::CavityForm::full || form == dravik::detail::CavityForm::locwk;
+  }
+  bool patch() const { return form == dravik::detail::CavityForm::patch; }
   int kind(int ib) const { return bconi[*nconi * (ib - 1) + 3]; }
 
   void read_options() {
@@ -650,11 +653,17 @@ struct SurfaceStep {
     return 0;
   }
 
+  // A full new-face list is the patch form's general full-list code.
+  int new_face_code(int code) const {
+    return patch() && code == kInsNewFacesFull ? kInsCavityTooLarge : code;
+  }
+
   // The mesh must hold the result before anything changes.
   int check_mesh_room() {
     if (*nelem >= 1 && *melem < *nelem + *nfnew) {
       (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << *melem).write();
       dravik::detail::note_short_of_room();
+      if (patch()) point_and_need(*nelem + *nfnew);
       set_stat(istat, *nstat, 5, *nfnew);
       if (!twin()) set_stat(istat, *nstat, 6, 0);
       *imem = 1;
@@ -664,12 +673,18 @@ struct SurfaceStep {
     if (*mface < *nface + created) {
       if (!twin()) (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << *mface).write();
       dravik::detail::note_short_of_room();
+      if (patch()) point_and_need(*nface + created);
       set_stat(istat, *nstat, 6, created);
       if (!twin()) set_stat(istat, *nstat, 5, 0);
       *imem = 1;
       return kInsMeshCapacity;
     }
     return 0;
+  }
+
+  void point_and_need(int needed) const {
+    (say("  POINT ") << ip).write();
+    (say("  NEEDED ") << needed).write();
   }
 
   // The new surface triangles must follow the surface normals at their surface vertices.
@@ -771,11 +786,14 @@ struct SurfaceStep {
   int stages() {
     if (const int c = copy_local_surface(); c != 0) return c;
     if (const int c = find_components(); c != 0) return c;
-    if (const int c = widen_across_rim_edges(); c != 0 || *restart == 1) return c;
-    if (const int c = build_surface_faces(); c != 0) return c;
-    if (const int c = build_volume_faces(); c != 0) return c;
+    // The patch form takes the edge shells in at step 1 and never widens or restarts.
+    if (!patch())
+      if (const int c = widen_across_rim_edges(); c != 0 || *restart == 1) return c;
+    if (const int c = build_surface_faces(); c != 0) return new_face_code(c);
+    if (const int c = build_volume_faces(); c != 0) return new_face_code(c);
     if (const int c = check_mesh_room(); c != 0) return c;
-    if (const int c = check_geometric_approximation(); c != 0) return c;
+    if (!patch())
+      if (const int c = check_geometric_approximation(); c != 0) return c;
     if (const int c = check_removed_points(); c != 0) return c;
     if (const int c = check_topology(); c != 0) return c;
     return update_edge_hash();

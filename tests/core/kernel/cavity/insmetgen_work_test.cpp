@@ -17,6 +17,7 @@
 #include "cavity_mesh.h"
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/driver_lists.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/cavity/surface_checks.h"
 #include "core/kernel/cavity/work_sizes.h"
@@ -576,8 +577,93 @@ TEST(ChkcavconnFull, FloodsOnTheCallersStack) {
   }
 }
 
-// The single-domain test of step 1 (mdomn 0): the main step makes it for an interior point
-// only, the caller-list step for a boundary point too.
+// Step 1 in its three forms. The single-domain test (mdomn 0): the main step makes it for an
+// interior point only, the caller-list step for a boundary point too, the patch form never
+// (it names the coloured tetrahedra). A boundary triangle the cavity reaches that holds the
+// point: the main step takes it in for a boundary point, the patch form refuses it (52). A
+// full face list: 103 in the main step, 100 in the patch form.
+TEST(InccavvolForms, DomainsReachedTrianglesAndFullLists) {
+  using detail::CavityForm;
+  enum Setup { kMixedColours, kTriangleAtThePoint, kFaceListFull };
+  struct Case {
+    const char* what;
+    Setup setup;
+    CavityForm form;
+    int code;  // -1: any code but 1003
+    bool names_colour;
+  };
+  const Case cases[] = {
+      {"colours, main", kMixedColours, CavityForm::main, -1, false},
+      {"colours, full", kMixedColours, CavityForm::full, kInsMixedDomains, false},
+      {"colours, patch", kMixedColours, CavityForm::patch, -1, true},
+      {"triangle at the point, main", kTriangleAtThePoint, CavityForm::main, 0, false},
+      {"triangle at the point, patch", kTriangleAtThePoint, CavityForm::patch, kInsHiddenBoundary,
+       false},
+      {"face list full, main", kFaceListFull, CavityForm::main, kInsInitialFacesFull, false},
+      {"face list full, patch", kFaceListFull, CavityForm::patch, kInsCavityTooLarge, false},
+  };
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.what);
+    CavityMesh c(3, 4);
+    KernelMesh& k = c.m();
+    auto boundary_faces_of = [&](int t) {
+      int n = 0;
+      for (int j = 1; j <= 4; ++j) n += k.esuel[4 * (t - 1) + j - 1] < 0;
+      return n;
+    };
+    int ip = 0;
+    switch (cs.setup) {
+      case kMixedColours: {
+        const int f = 7, owner = k.face(4, f);
+        int other = 0;
+        for (int j = 1; j <= 4 && other == 0; ++j)
+          other = std::max(k.esuel[4 * (owner - 1) + j - 1], 0);
+        ASSERT_GT(other, 0);
+        ip = face_centre_point(c, f);
+        c.coltet[other - 1] = c.coltet[owner - 1] + 1;
+        c.nesup = 2, c.elsup[0] = owner, c.elsup[1] = other;
+        break;
+      }
+      case kTriangleAtThePoint: {
+        // An existing surface vertex of face 7 put back with the face's tetrahedron alone.
+        const int f = 7;
+        for (int s = 1; s <= 3 && ip == 0; ++s)
+          if (c.kind(k.face(s, f)) == 2) ip = k.face(s, f);
+        ASSERT_GT(ip, 0);
+        c.nesup = 1, c.elsup[0] = k.face(4, f);
+        c.nfsup = c.ngefa = 0;
+        break;
+      }
+      case kFaceListFull: {
+        // A face whose tetrahedron has a second boundary face, and room for the first only.
+        int f = 1;
+        while (boundary_faces_of(k.face(4, f)) < 2) ++f;
+        ip = face_centre_point(c, f);
+        c.mfsup = 1;
+        break;
+      }
+    }
+    const int ndimn = 3, nnode = 4, ibou1 = c.d.lpoib[ip - 1];
+    int ierro = -1;
+    const std::string out = capture_stdout([&] {
+      detail::volume_step(&kernel::nopt, c.iiopt.data(), c.diopt.data(), &ndimn, &nnode,
+                          &k.npoin, &ip, &ibou1, k.coord.data(), &c.nsurf, c.blref.data(),
+                          &k.nface, &k.nelem, k.bface.data(), k.fsufa.data(), k.lfasu.data(),
+                          k.intmat.data(), k.esuel.data(), &c.mark, c.fmark.data(),
+                          c.tmark.data(), c.colpoi.data(), c.coltet.data(), c.colfac.data(),
+                          &c.mfsup, &c.nfsup, c.fasup.data(), &c.mesup, &c.nesup, c.elsup.data(),
+                          &ierro, cs.form, 0, nullptr);
+    });
+    if (cs.code < 0)
+      EXPECT_NE(ierro, kInsMixedDomains);
+    else
+      EXPECT_EQ(ierro, cs.code);
+    EXPECT_EQ(out.find(" ***** color tet ") != std::string::npos, cs.names_colour) << out;
+  }
+}
+
+// The caller's negative-face list and the domain test of the caller-list step, through its
+// exported name.
 TEST(InccavvolFull, TestsTheDomainsOfABoundaryPointToo) {
   for (const bool full : {false, true}) {
     SCOPED_TRACE(full);
@@ -585,7 +671,8 @@ TEST(InccavvolFull, TestsTheDomainsOfABoundaryPointToo) {
     KernelMesh& k = c.m();
     const int f = 7, owner = k.face(4, f);
     int other = 0;
-    for (int j = 1; j <= 4 && other == 0; ++j) other = std::max(k.esuel[4 * (owner - 1) + j - 1], 0);
+    for (int j = 1; j <= 4 && other == 0; ++j)
+      other = std::max(k.esuel[4 * (owner - 1) + j - 1], 0);
     ASSERT_GT(other, 0);
     const int ip = face_centre_point(c, f);
     c.coltet[other - 1] = c.coltet[owner - 1] + 1;
