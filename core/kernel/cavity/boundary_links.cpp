@@ -34,11 +34,12 @@ void new_face_line(const char* label, int ifa, dravik::DynTable<const int> fanew
 
 // setextedg on the given walk lists (mwalk faces and their positions) and edge list lfvoi.
 void link_outer_edge(const int* ipoi1, const int* nnode, const int* npoin, const int* nface,
-               const int* nfacel, const int* nfnew, int* bface_, int* fsufa_, const int* bfacel_,
-               const int* fsufal_, const int* fanew_, const int*, const int* lfacn, const int* ifa,
-               const int* edgloc, const int* typ, const int* nhash, const int* nedgl,
-               const int* nlifa, const int* head, const int* ledge, const int* lifa, int* ierro,
-                     int mwalk, int* walk, int* walk_at, int mfvoi, int* lfvoi) {
+                     const int* nfacel, const int* nfnew, int* bface_, int* fsufa_,
+                     const int* bfacel_, const int* fsufal_, const int* fanew_, const int*,
+                     const int* lfacn, const int* ifa, const int* edgloc, const int* typ,
+                     const int* nhash, const int* nedgl, const int* nlifa, const int* head,
+                     const int* ledge, const int* lifa, int* ierro, int mwalk, int* walk,
+                     int* walk_at, int mfvoi, int* lfvoi) {
   const auto bface = dravik::table(bface_, *nnode);
   const auto fsufa = dravik::table(fsufa_, *nnode);
   const auto bfacel = dravik::table(bfacel_, *nnode);
@@ -121,16 +122,15 @@ void link_outer_edge(const int* ipoi1, const int* nnode, const int* npoin, const
   fsufa(q, iface) = ifvoi;
 }
 
-
 // recordnmedge with the face shell of one edge in shell (mshell faces).
-void record_nonmanifold_edges(const int*, int64_t* izor, const int*, const int* nnode, const int*, const int*,
-                  const int* nfacel, const int*, const int* bfacel_, const int*, const int*,
-                  const int*, const int*, const int*, const int*, const int*, const int*,
-                  const int*, const int*, const int* nface, const int*, const int* bface_,
-                  const int* fsufa, const int*, const int*, const int*, const int*,
-                  const int* mednm, int* nednm, int* edgnm_, const int* mfanm, int* nfanm,
-                  int* facnm_, int* ierro, int mshell,
-                               int* shell) {
+void record_nonmanifold_edges(const int*, int64_t* izor, const int*, const int* nnode, const int*,
+                              const int*, const int* nfacel, const int*, const int* bfacel_,
+                              const int*, const int*, const int*, const int*, const int*,
+                              const int*, const int*, const int*, const int*, const int*,
+                              const int* nface, const int*, const int* bface_, const int* fsufa,
+                              const int*, const int*, const int*, const int*, const int* mednm,
+                              int* nednm, int* edgnm_, const int* mfanm, int* nfanm, int* facnm_,
+                              int* ierro, int mshell, int* shell) {
   const auto bfacel = dravik::table(bfacel_, *nnode);
   const auto bface = dravik::table(bface_, *nnode);
   const auto edgnm = dravik::table<3>(edgnm_);
@@ -177,7 +177,6 @@ void record_nonmanifold_edges(const int*, int64_t* izor, const int*, const int* 
     }
 }
 
-
 }  // namespace
 
 extern "C" {
@@ -195,12 +194,12 @@ void setextedg(const int* ipoi1, const int* nnode, const int* npoin, const int* 
 }
 
 void setextedg_full(const int* ipoi1, const int* nnode, const int* npoin, const int* nface,
-                    const int* nfacel, const int* nfnew, int* bface, int* fsufa,
-                    const int* bfacel, const int* fsufal, const int* fanew, const int* fsnew,
-                    const int* lfacn, const int* ifa, const int* edgloc, const int* typ,
-                    const int* nhash, const int* nedgl, const int* nlifa, const int* head,
-                    const int* ledge, const int* lifa, int* ierro, const int* mfsul, int* fasul,
-                    int* ilsul, const int* mfvoi, int* lfvoi) {
+                    const int* nfacel, const int* nfnew, int* bface, int* fsufa, const int* bfacel,
+                    const int* fsufal, const int* fanew, const int* fsnew, const int* lfacn,
+                    const int* ifa, const int* edgloc, const int* typ, const int* nhash,
+                    const int* nedgl, const int* nlifa, const int* head, const int* ledge,
+                    const int* lifa, int* ierro, const int* mfsul, int* fasul, int* ilsul,
+                    const int* mfvoi, int* lfvoi) {
   link_outer_edge(ipoi1, nnode, npoin, nface, nfacel, nfnew, bface, fsufa, bfacel, fsufal, fanew,
                   fsnew, lfacn, ifa, edgloc, typ, nhash, nedgl, nlifa, head, ledge, lifa, ierro,
                   *mfsul, fasul, ilsul, *mfvoi, lfvoi);
@@ -321,13 +320,13 @@ void recordnmedge(const int* ichk, int64_t* izor, const int* ndimn, const int* n
 
 void recordnmedge_full(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
                        const int* nfnew, const int* nfnews, const int* nfacel, const int* ipins,
-                       const int* bfacel, const int* fsufal, const int* lfasul,
-                       const int* fmarkl, const int* fanew, const int* fsnew, const int* lfnew,
-                       const int* mknew, const int* lfacn, const int* lelen, const int* npoin,
-                       const int* nface, const int* lpoib, const int* bface, const int* fsufa,
-                       const int* lfasu, const int* mark, const int* pmark, const int* fmark,
-                       const int* mednm, int* nednm, int* edgnm, const int* mfanm, int* nfanm,
-                       int* facnm, int* ierro, const int* mfsul, int* fasul) {
+                       const int* bfacel, const int* fsufal, const int* lfasul, const int* fmarkl,
+                       const int* fanew, const int* fsnew, const int* lfnew, const int* mknew,
+                       const int* lfacn, const int* lelen, const int* npoin, const int* nface,
+                       const int* lpoib, const int* bface, const int* fsufa, const int* lfasu,
+                       const int* mark, const int* pmark, const int* fmark, const int* mednm,
+                       int* nednm, int* edgnm, const int* mfanm, int* nfanm, int* facnm, int* ierro,
+                       const int* mfsul, int* fasul) {
   record_nonmanifold_edges(ichk, izor, ndimn, nnode, nfnew, nfnews, nfacel, ipins, bfacel, fsufal,
                            lfasul, fmarkl, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, nface,
                            lpoib, bface, fsufa, lfasu, mark, pmark, fmark, mednm, nednm, edgnm,

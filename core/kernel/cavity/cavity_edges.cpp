@@ -15,8 +15,8 @@ namespace {
 
 using dravik::detail::say;
 using dravik::detail::stamp_and_append;
-using dravik::kernel::lnofa;
 using dravik::kernel::lnoed_oriented;
+using dravik::kernel::lnofa;
 using dravik::kernel::tri_lnoed;
 using namespace dravik::cavity;
 
@@ -126,15 +126,16 @@ void walk_shell(const int* nnode, const int* ielem, const int* ipoi1, const int*
 
 // Widens the surface part of the cavity across bad rim edges (addedge) on the lists of w.
 void widen_cavity(int64_t*, const int*, const int* nnode, const int* npoin, const double* coord,
-             const int* ipoi1, const int* npoi1, const int* iconi, const int*, const int*,
-             const int*, const int*, const int*, const int* bface_, const int* fsufa_,
-             const int* lfasu, const int* intmat_, const int* esuel, const int* mark, int* fmark,
-             int* tmark, const int* icol, const int*, const int* coltet, const int*, const int*,
-             const int* nline, const int* linep, const int* mfsup, int* nfsup, int* fasup,
-             const int* mesup, int* nesup, int* elsup, const int*, const int* nfacel,
-             const int* bfacel_, const int* fsufal_, const int*, const int* fmarkl, const int*,
-             const int*, const int* cmpco, const int*, const int*, const double*,
-             const double* angm, const double*, int* restart, int* ierro, const int* iprt, const EdgeWork& w) {
+                  const int* ipoi1, const int* npoi1, const int* iconi, const int*, const int*,
+                  const int*, const int*, const int*, const int* bface_, const int* fsufa_,
+                  const int* lfasu, const int* intmat_, const int* esuel, const int* mark,
+                  int* fmark, int* tmark, const int* icol, const int*, const int* coltet,
+                  const int*, const int*, const int* nline, const int* linep, const int* mfsup,
+                  int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, const int*,
+                  const int* nfacel, const int* bfacel_, const int* fsufal_, const int*,
+                  const int* fmarkl, const int*, const int*, const int* cmpco, const int*,
+                  const int*, const double*, const double* angm, const double*, int* restart,
+                  int* ierro, const int* iprt, const EdgeWork& w) {
   *restart = 0;
   *ierro = 0;
   if (*nfsup <= 0) return;
@@ -275,7 +276,6 @@ void widen_cavity(int64_t*, const int*, const int* nnode, const int* npoin, cons
   }
 }
 
-
 }  // namespace
 
 extern "C" {
@@ -352,11 +352,11 @@ void addedge_full(int64_t* izor, const int* ndimn, const int* nnode, const int* 
                   const int* mfacel, const int* nfacel, const int* bfacel, const int* fsufal,
                   const int* lfasul, const int* fmarkl, const int* mcomp, const int* ncomp,
                   const int* cmpco, const int* cmpge, const int* cmpip, const double* htar2,
-                  const double* angm, const double* dotm, int* restart, int* ierro,
-                  const int* iprt, const int* mneg, int* negedg, const int* merng, int* lerng,
-                  const int* mernl, int* lefwd, int*, int*, int* lebak, int*, int*, const int*) {
-  const EdgeWork w{std::max(*mneg, 0), negedg, *merng,  lerng,
-                   std::max(*mernl, 0), lefwd,  lebak, true};
+                  const double* angm, const double* dotm, int* restart, int* ierro, const int* iprt,
+                  const int* mneg, int* negedg, const int* merng, int* lerng, const int* mernl,
+                  int* lefwd, int*, int*, int* lebak, int*, int*, const int*) {
+  const EdgeWork w{std::max(*mneg, 0),  negedg, *merng, lerng,
+                   std::max(*mernl, 0), lefwd,  lebak,  true};
   widen_cavity(izor, ndimn, nnode, npoin, coord, ipoi1, npoi1, iconi, iblsf, nsurf, blref, nface,
                nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, icol, colpoi, coltet,
                colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, mfacel,

@@ -68,10 +68,10 @@ void addedge_full(int64_t* izor, const int* ndimn, const int* nnode, const int* 
                   const int* mfacel, const int* nfacel, const int* bfacel, const int* fsufal,
                   const int* lfasul, const int* fmarkl, const int* mcomp, const int* ncomp,
                   const int* cmpco, const int* cmpge, const int* cmpip, const double* htar2,
-                  const double* angm, const double* dotm, int* restart, int* ierro,
-                  const int* iprt, const int* mneg, int* negedg, const int* merng, int* lerng,
-                  const int* mernl, int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak,
-                  int* bfbak, const int* lnofa);
+                  const double* angm, const double* dotm, int* restart, int* ierro, const int* iprt,
+                  const int* mneg, int* negedg, const int* merng, int* lerng, const int* mernl,
+                  int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak,
+                  const int* lnofa);
 
 #ifdef __cplusplus
 }

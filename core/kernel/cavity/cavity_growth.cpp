@@ -73,12 +73,13 @@ OperatorJudge make_judge(const int* idebug, const int* npoin, const int* ipoi1, 
 
 // getnegfac; in the patch form every boundary triangle reached must be seen by the point.
 void collect_initial_faces(const int* idebug, const int*, const int* nnode, const int* npoin,
-               const double* coord, const int* ipoi1, const int* ibou1, const int*, const int*,
-               const int*, const int*, const int*, const int*, const int*, const int*,
-               const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
-               const int* icol, const int*, const int* coltet, const int*, const int* mfsup,
-               int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, const int* mneg,
-               int* nneg, int* lneg, const double* htar2, const int* ivolonly, int* ierro, bool every_boundary) {
+                           const double* coord, const int* ipoi1, const int* ibou1, const int*,
+                           const int*, const int*, const int*, const int*, const int*, const int*,
+                           const int*, const int* intmat, const int* esuel, int* mark, int* fmark,
+                           int* tmark, const int* icol, const int*, const int* coltet, const int*,
+                           const int* mfsup, int* nfsup, int* fasup, const int* mesup, int* nesup,
+                           int* elsup, const int* mneg, int* nneg, int* lneg, const double* htar2,
+                           const int* ivolonly, int* ierro, bool every_boundary) {
   *nneg = 0;
   if (*nesup > *mesup) {
     *ierro = kInsCavityTooLarge;
@@ -103,7 +104,6 @@ void collect_initial_faces(const int* idebug, const int*, const int* nnode, cons
     if (*idebug == 1) (say(" nesup ") << *nesup << " nneg " << *nneg).write();
   }
 }
-
 
 }  // namespace
 
@@ -140,9 +140,8 @@ void getnegfac(const int* idebug, const int* ndimn, const int* nnode, const int*
                const int* bface, const int* fsufa, const int* lfasu, const int* intmat,
                const int* esuel, int* mark, int* fmark, int* tmark, const int* icol,
                const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
-               int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup,
-               const int* mneg, int* nneg, int* lneg, const double* htar2, const int* ivolonly,
-               int* ierro) {
+               int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, const int* mneg,
+               int* nneg, int* lneg, const double* htar2, const int* ivolonly, int* ierro) {
   collect_initial_faces(idebug, ndimn, nnode, npoin, coord, ipoi1, ibou1, iblsrf, nsurf, blref,
                         nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, icol,
                         colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, mneg,
@@ -168,8 +167,8 @@ void inccavvol_full(const int* niopt, const int* iiopt, const double* diopt, con
                     const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
                     const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
                     const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
-                    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup,
-                    int* ierro, const int* mneg, int* negfac) {
+                    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro,
+                    const int* mneg, int* negfac) {
   dravik::detail::volume_step(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, ibou1, coord, nsurf,
                               blref, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark,
                               tmark, colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup, nesup,
@@ -185,14 +184,16 @@ int chkitfielem(const int*, const int* mark, const int* tmark, const int* iele0,
 
 }  // extern "C"
 
-void dravik::detail::volume_step(
-    const int* niopt, const int* iiopt, const double* diopt, const int* ndimn, const int* nnode,
-    const int* npoin, const int* ipoi1, const int* ibou1, const double* coord, const int* nsurf,
-    const int* blref, const int* nface, const int* nelem, const int* bface, const int* fsufa,
-    const int* lfasu, const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
-    const int* colpoi, const int* coltet, const int* colfac, const int* mfsup, int* nfsup,
-    int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro, CavityForm form, int mneg,
-    int* negfac) {
+void dravik::detail::volume_step(const int* niopt, const int* iiopt, const double* diopt,
+                                 const int* ndimn, const int* nnode, const int* npoin,
+                                 const int* ipoi1, const int* ibou1, const double* coord,
+                                 const int* nsurf, const int* blref, const int* nface,
+                                 const int* nelem, const int* bface, const int* fsufa,
+                                 const int* lfasu, const int* intmat, const int* esuel, int* mark,
+                                 int* fmark, int* tmark, const int* colpoi, const int* coltet,
+                                 const int* colfac, const int* mfsup, int* nfsup, int* fasup,
+                                 const int* mesup, int* nesup, int* elsup, int* ierro,
+                                 CavityForm form, int mneg, int* negfac) {
   *ierro = 0;
   const int icol = insgeticol(niopt, iiopt, diopt);
   const int iblsrf = insgetiblsrf(niopt, iiopt, diopt);
@@ -220,10 +221,10 @@ void dravik::detail::volume_step(
 
   auto grow = [&](int cap, int* lneg) {
     int nneg = 0;
-    collect_initial_faces(&idebug, ndimn, nnode, npoin, coord, ipoi1, ibou1, &iblsrf, nsurf,
-                          blref, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark,
-                          tmark, &icol, colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup, nesup,
-                          elsup, &cap, &nneg, lneg, &htar2, &ivolonly, ierro, patch);
+    collect_initial_faces(&idebug, ndimn, nnode, npoin, coord, ipoi1, ibou1, &iblsrf, nsurf, blref,
+                          nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark,
+                          &icol, colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup,
+                          &cap, &nneg, lneg, &htar2, &ivolonly, ierro, patch);
     if (*ierro != 0 || nneg == 0) return;
     // The patch form always grows, up to its fixed number of levels.
     if (!patch && (iblkel == 1 || ngwstp <= 0)) {

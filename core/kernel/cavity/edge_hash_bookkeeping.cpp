@@ -73,13 +73,14 @@ bool remove_into(int64_t* izor, int a, int b, int mremed, int* nremed, Records r
 
 // Lists the ridges between starred components and retypes the rim edges at the point that
 // continue one; the main form gives such an edge the ridge's reference too.
-void retype_rim_edges(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nnode, const int*,
-                const int* npoin, const int*, const int* nfnew, const int*, const double* coord,
-                const int*, const int*, const int* fanew, const int*, const int* lfnew,
-                const int* nfacel, const int* bfacel_, const int* fsufal_, const int* fmarkl,
-                const int*, const int* cmpco, const int* nflpo1, const int* lflpo1,
-                const int* mtyped, int* ntyped, int* typedg_, const int* mridge, int* nridge,
-                int* ridge_, int* ierro, bool copy_reference) {
+void retype_rim_edges(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nnode,
+                      const int*, const int* npoin, const int*, const int* nfnew, const int*,
+                      const double* coord, const int*, const int*, const int* fanew, const int*,
+                      const int* lfnew, const int* nfacel, const int* bfacel_, const int* fsufal_,
+                      const int* fmarkl, const int*, const int* cmpco, const int* nflpo1,
+                      const int* lflpo1, const int* mtyped, int* ntyped, int* typedg_,
+                      const int* mridge, int* nridge, int* ridge_, int* ierro,
+                      bool copy_reference) {
   const Ints bfacel = dravik::table(bfacel_, *nnode);
   const Ints fsufal = dravik::table(fsufal_, *nnode);
   const Records typedg = dravik::table<4>(typedg_);
@@ -154,7 +155,6 @@ void retype_rim_edges(int64_t* izor, const int* ipoi1, const int* ndimn, const i
     }
   }
 }
-
 
 }  // namespace
 

@@ -269,11 +269,11 @@ void dravik::detail::insmetgen_driver(
                      steps->facnm, &steps->mfsul, steps->fasul, &steps->mfsul2, steps->fasul2,
                      steps->ilsul2, &steps->mfvoi2, steps->lfvoi2);
     else
-      inscavity(&check, izor, ndimn, nnode, &ncomp, &nfnew, &nfnews, &nfacel, ipoi1, bfacel,
-                fsufal, lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin,
-                mface, melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel,
-                coltet, mark, pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup,
-                &nhash, &nedgl, &nlifa, head, ledge, lifa, nstat, istat, ierro, imem, &istop);
+      inscavity(&check, izor, ndimn, nnode, &ncomp, &nfnew, &nfnews, &nfacel, ipoi1, bfacel, fsufal,
+                lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface,
+                melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet, mark,
+                pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, &nhash, &nedgl,
+                &nlifa, head, ledge, lifa, nstat, istat, ierro, imem, &istop);
     if (*ierro != 0) {
       // Steps 1 and 2 have accepted the cavity, so a reconnection that fails leaves a mesh
       // half rebuilt: the run cannot go on.

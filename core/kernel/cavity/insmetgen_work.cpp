@@ -15,8 +15,8 @@ namespace {
 
 using dravik::detail::CavityForm;
 using dravik::detail::DriverLists;
-using dravik::detail::StepLists;
 using dravik::detail::say;
+using dravik::detail::StepLists;
 
 // The layout of the single work array: per item, a header slot (capacities) or the offset of
 // its region in multiples of multsize (arrays); capacities also give their region size class.
@@ -189,12 +189,24 @@ void check_driver_capacities(int mfacel, int mcomp, int mhash, int medgl) {
 // The stack of the local work memory: work(1:16) the size record, then the regions the steps
 // take in turn from work(wkidx + 1) on.
 struct SizeRecord {
-  long long m, mneg, mfvoi, mednm, mfanm, mfsul, mremed, madded, mtyped, mlist, merng, mernl,
-      mver, mstack, mridp1;
+  long long m, mneg, mfvoi, mednm, mfanm, mfsul, mremed, madded, mtyped, mlist, merng, mernl, mver,
+      mstack, mridp1;
   explicit SizeRecord(const int* work)
-      : m(work[0]), mneg(work[1]), mfvoi(work[2]), mednm(work[3]), mfanm(work[4]),
-        mfsul(work[5]), mremed(work[6]), madded(work[7]), mtyped(work[8]), mlist(work[9]),
-        merng(work[11]), mernl(work[12]), mver(work[13]), mstack(work[14]), mridp1(work[15]) {}
+      : m(work[0]),
+        mneg(work[1]),
+        mfvoi(work[2]),
+        mednm(work[3]),
+        mfanm(work[4]),
+        mfsul(work[5]),
+        mremed(work[6]),
+        madded(work[7]),
+        mtyped(work[8]),
+        mlist(work[9]),
+        merng(work[11]),
+        mernl(work[12]),
+        mver(work[13]),
+        mstack(work[14]),
+        mridp1(work[15]) {}
   // The largest block step 2 takes above its own lists (the flood counts one more entry).
   long long surface_block() const {
     return std::max({mlist + 1, 2 * mneg + merng + 26 * mernl, 2 * mver, mstack,
@@ -361,10 +373,30 @@ void insmetgen00_full(
   steps.mfanm = *mfanm, steps.facnm = facnm, steps.mfsul = *mfsul, steps.fasul = fasul;
   steps.mfsul2 = *mfsul2, steps.fasul2 = fasul2, steps.ilsul2 = ilsul2;
   steps.mfvoi2 = *mfvoi2, steps.lfvoi2 = lfvoi2;
-  const DriverLists lists{*mfacel, *mcomp,           *mhash, *medgl, bfacel, fsufal, lfasul,
-                          fmarkl,  lflpo1,           fanew,  fsnew,  lfnew,  mknew,  fmnew,
-                          lfacn,   lelen,            cmpco,  cmpge,  cmpip,  head,   ledge,
-                          lifa,    CavityForm::full, &steps};
+  const DriverLists lists{*mfacel,
+                          *mcomp,
+                          *mhash,
+                          *medgl,
+                          bfacel,
+                          fsufal,
+                          lfasul,
+                          fmarkl,
+                          lflpo1,
+                          fanew,
+                          fsnew,
+                          lfnew,
+                          mknew,
+                          fmnew,
+                          lfacn,
+                          lelen,
+                          cmpco,
+                          cmpge,
+                          cmpip,
+                          head,
+                          ledge,
+                          lifa,
+                          CavityForm::full,
+                          &steps};
   dravik::detail::insmetgen_driver(
       izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
       nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr,
@@ -748,22 +780,24 @@ void insmetgen00_locwk(
       elsup, imem, nstat, istat, rstat, ierro, &lists);
 }
 
-void adpsurf2_locwk(
-    int64_t* izor, const int* nopt, const int* iopt, const double* dopt, const int* ndimn,
-    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mface,
-    const int* nelem, const int* nface, const int* npoin, const int* nboun, const double* coord,
-    const int* ipoi1, const int* ngefa, const int* gefac, const int* nsurf, const int* blref,
-    const int* lpoib, const int* bconi, const double* bconr, const int* bface, const int* fsufa,
-    const int* lfasu, const int* intmat, const int* esuel, int* mark, int* pmark, int* fmark,
-    int* tmark, const int* colpoi, const int* coltet, const int* colfac, const int* nmi,
-    const int* mline, const int* nline, const int* linep, const int* mfsup, int* nfsup0,
-    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel,
-    int* nfacel, int* bfacel, int* fsufal, int* lfasul, int* fmarkl, const int* mfnew, int* nfnew,
-    int* nfnews, int* fanew, int* fsnew, int* lfnew, int* mknew, int* fmnew, const int* mcomp,
-    int* ncomp, int* cmpco, int* cmpge, int* cmpip, const int* mhash, int* nhash, int* head,
-    const int* medgl, int* nedgl, int* nlifa, int* ledge, int* lifa, const double* met,
-    int* restart, const int* nstat, int* istat, double* rstat, int* ierro, int* imem, int* lflpo1,
-    int* work, const int* wksiz, int* wkidx) {
+void adpsurf2_locwk(int64_t* izor, const int* nopt, const int* iopt, const double* dopt,
+                    const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                    const int* melem, const int* mface, const int* nelem, const int* nface,
+                    const int* npoin, const int* nboun, const double* coord, const int* ipoi1,
+                    const int* ngefa, const int* gefac, const int* nsurf, const int* blref,
+                    const int* lpoib, const int* bconi, const double* bconr, const int* bface,
+                    const int* fsufa, const int* lfasu, const int* intmat, const int* esuel,
+                    int* mark, int* pmark, int* fmark, int* tmark, const int* colpoi,
+                    const int* coltet, const int* colfac, const int* nmi, const int* mline,
+                    const int* nline, const int* linep, const int* mfsup, int* nfsup0, int* nfsup,
+                    int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel,
+                    int* nfacel, int* bfacel, int* fsufal, int* lfasul, int* fmarkl,
+                    const int* mfnew, int* nfnew, int* nfnews, int* fanew, int* fsnew, int* lfnew,
+                    int* mknew, int* fmnew, const int* mcomp, int* ncomp, int* cmpco, int* cmpge,
+                    int* cmpip, const int* mhash, int* nhash, int* head, const int* medgl,
+                    int* nedgl, int* nlifa, int* ledge, int* lifa, const double* met, int* restart,
+                    const int* nstat, int* istat, double* rstat, int* ierro, int* imem, int* lflpo1,
+                    int* work, const int* wksiz, int* wkidx) {
   for (int k = 0; k < 16; ++k)
     if (work[k] < 0) memory_short("memory problem", k + 1, work[k]);
   const SizeRecord r(work);
@@ -784,19 +818,20 @@ void adpsurf2_locwk(
       rstat, ierro, imem, CavityForm::locwk, &steps);
 }
 
-void inscavity_locwk(
-    const int* ichk, int64_t* izor, const int* ndimn, const int* nnode, const int* ncomp,
-    const int* nfnew, const int* nfnews, const int* nfacel, const int* ipoi1, const int* bfacel,
-    const int* fsufal, const int* lfasul, const int* fmarkl, const int* cmpco, const int* fanew,
-    const int* fsnew, int* lfnew, const int* mknew, const int* npoin, const int* mface,
-    const int* melem, int* nface, int* nelem, const double* coord, const int* lpoib, int* bface,
-    int* fsufa, int* lfasu, int* intmat, int* esuel, int* coltet, int* mark, int* pmark,
-    int* fmark, int* tmark, double* velem, double* aface, const int* nesup, const int* elsup,
-    const int* nfsup, const int* fasup, const int* nhash, const int* nedgl, const int* nlifa,
-    const int* head, const int* ledge, const int* lifa, const int* nstat, int* istat, int* ierro,
-    int* imem, int* istop, int* lelen, int* lfacn, const int* mfvoi, int* lfvoi,
-    const int* mednm, int* edgnm, const int* mfanm, int* facnm, int* work, const int* wksiz,
-    int* wkidx) {
+void inscavity_locwk(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
+                     const int* ncomp, const int* nfnew, const int* nfnews, const int* nfacel,
+                     const int* ipoi1, const int* bfacel, const int* fsufal, const int* lfasul,
+                     const int* fmarkl, const int* cmpco, const int* fanew, const int* fsnew,
+                     int* lfnew, const int* mknew, const int* npoin, const int* mface,
+                     const int* melem, int* nface, int* nelem, const double* coord,
+                     const int* lpoib, int* bface, int* fsufa, int* lfasu, int* intmat, int* esuel,
+                     int* coltet, int* mark, int* pmark, int* fmark, int* tmark, double* velem,
+                     double* aface, const int* nesup, const int* elsup, const int* nfsup,
+                     const int* fasup, const int* nhash, const int* nedgl, const int* nlifa,
+                     const int* head, const int* ledge, const int* lifa, const int* nstat,
+                     int* istat, int* ierro, int* imem, int* istop, int* lelen, int* lfacn,
+                     const int* mfvoi, int* lfvoi, const int* mednm, int* edgnm, const int* mfanm,
+                     int* facnm, int* work, const int* wksiz, int* wkidx) {
   const SizeRecord r(work);
   if (r.mfsul < 0 || *mfvoi < 0) memory_short("memory problem", r.mfsul, *mfvoi);
   // The edge links look at as many faces on one edge as the record lfvoi holds.

@@ -212,8 +212,8 @@ struct Reconnect {
     int ierr = 0;
     if (given != nullptr)
       setextedg_full(&ipoi1, &nnode, &npoin, nface, &nfacel, &nfnew, bface.p, fsufa.p, bfacel.p,
-                     fsufal.p, fanew.p, fsnew.p, lfacn, &i, edgloc, &typ, nhash, nedgl, nlifa,
-                     head, ledge, lifa, &ierr, &given->mfsul2, given->fasul2, given->ilsul2,
+                     fsufal.p, fanew.p, fsnew.p, lfacn, &i, edgloc, &typ, nhash, nedgl, nlifa, head,
+                     ledge, lifa, &ierr, &given->mfsul2, given->fasul2, given->ilsul2,
                      &given->mfvoi2, given->lfvoi2);
     else
       setextedg(&ipoi1, &nnode, &npoin, nface, &nfacel, &nfnew, bface.p, fsufa.p, bfacel.p,
@@ -351,16 +351,16 @@ struct Reconnect {
 // Step 3 (inscavity) with the non-manifold records edgnm (mednm) and facnm (mfanm), and the
 // edge-link lists of given (null: the link routines' own).
 void reconnect_cavity(const int*, int64_t* izor, const int* ndimn, const int* nnode, const int*,
-               const int* nfnew, const int* nfnews, const int* nfacel, const int* ipoi1,
-               const int* bfacel, const int* fsufal, const int* lfasul, const int* fmarkl,
-               const int*, const int* fanew, const int* fsnew, int* lfnew, const int* mknew,
-               int* lfacn, int* lelen, const int* npoin, const int* mface, const int* melem,
-               int* nface, int* nelem, const double* coord, const int* lpoib, int* bface,
-               int* fsufa, int* lfasu, int* intmat, int* esuel, int* coltet, int* mark, int* pmark,
-               int* fmark, int* tmark, double*, double*, const int* nesup, const int* elsup,
-               const int* nfsup, const int* fasup, const int* nhash, const int* nedgl,
-               const int* nlifa, const int* head, const int* ledge, const int* lifa,
-               const int* nstat, int* istat, int* ierro, int* imem, int*,
+                      const int* nfnew, const int* nfnews, const int* nfacel, const int* ipoi1,
+                      const int* bfacel, const int* fsufal, const int* lfasul, const int* fmarkl,
+                      const int*, const int* fanew, const int* fsnew, int* lfnew, const int* mknew,
+                      int* lfacn, int* lelen, const int* npoin, const int* mface, const int* melem,
+                      int* nface, int* nelem, const double* coord, const int* lpoib, int* bface,
+                      int* fsufa, int* lfasu, int* intmat, int* esuel, int* coltet, int* mark,
+                      int* pmark, int* fmark, int* tmark, double*, double*, const int* nesup,
+                      const int* elsup, const int* nfsup, const int* fasup, const int* nhash,
+                      const int* nedgl, const int* nlifa, const int* head, const int* ledge,
+                      const int* lifa, const int* nstat, int* istat, int* ierro, int* imem, int*,
                       int* edgnm, int mednm, int* facnm, int mfanm,
                       const dravik::detail::StepLists* given) {
   *ierro = 0;
@@ -443,10 +443,10 @@ void reconnect_cavity(const int*, int64_t* izor, const int* ndimn, const int* nn
                         lpoib, bface, fsufa, lfasu, mark, pmark, fmark, &mednm, &r.nednm, r.edgnm,
                         &mfanm, &r.nfanm, r.facnm, &ierr, &given->mfsul, given->fasul);
     else
-      recordnmedge(&ichk, izor, ndimn, nnode, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal,
-                   lfasul, fmarkl, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, nface, lpoib,
-                   bface, fsufa, lfasu, mark, pmark, fmark, &mednm, &r.nednm, r.edgnm, &mfanm,
-                   &r.nfanm, r.facnm, &ierr);
+      recordnmedge(&ichk, izor, ndimn, nnode, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal, lfasul,
+                   fmarkl, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, nface, lpoib, bface,
+                   fsufa, lfasu, mark, pmark, fmark, &mednm, &r.nednm, r.edgnm, &mfanm, &r.nfanm,
+                   r.facnm, &ierr);
     DRAVIK_PASS_IERRO_AS(ierr, false);
     if (*nfnew == 2 && *nfnews == 1) {
       cav3done0(izor, ipoi1, ndimn, nnode, npoin, mface, nface, nelem, coord, bface, fsufa, lfasu,
@@ -480,19 +480,18 @@ void reconnect_cavity(const int*, int64_t* izor, const int* ndimn, const int* nn
   *ierro = 1;
 }
 
-
 }  // namespace
 
 extern "C" {
 
-void inscavity(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
-               const int* ncomp, const int* nfnew, const int* nfnews, const int* nfacel,
-               const int* ipoi1, const int* bfacel, const int* fsufal, const int* lfasul,
-               const int* fmarkl, const int* cmpco, const int* fanew, const int* fsnew, int* lfnew,
-               const int* mknew, int* lfacn, int* lelen, const int* npoin, const int* mface,
-               const int* melem, int* nface, int* nelem, const double* coord, const int* lpoib,
-               int* bface, int* fsufa, int* lfasu, int* intmat, int* esuel, int* coltet, int* mark,
-               int* pmark, int* fmark, int* tmark, double* velem, double* aface, const int* nesup,
+void inscavity(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode, const int* ncomp,
+               const int* nfnew, const int* nfnews, const int* nfacel, const int* ipoi1,
+               const int* bfacel, const int* fsufal, const int* lfasul, const int* fmarkl,
+               const int* cmpco, const int* fanew, const int* fsnew, int* lfnew, const int* mknew,
+               int* lfacn, int* lelen, const int* npoin, const int* mface, const int* melem,
+               int* nface, int* nelem, const double* coord, const int* lpoib, int* bface,
+               int* fsufa, int* lfasu, int* intmat, int* esuel, int* coltet, int* mark, int* pmark,
+               int* fmark, int* tmark, double* velem, double* aface, const int* nesup,
                const int* elsup, const int* nfsup, const int* fasup, const int* nhash,
                const int* nedgl, const int* nlifa, const int* head, const int* ledge,
                const int* lifa, const int* nstat, int* istat, int* ierro, int* imem, int* istop) {
@@ -501,8 +500,8 @@ void inscavity(const int* ichk, int64_t* izor, const int* ndimn, const int* nnod
                    lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface,
                    melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet,
                    mark, pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, nhash,
-                   nedgl, nlifa, head, ledge, lifa, nstat, istat, ierro, imem, istop, edgnm,
-                   kMednm, facnm, kMfanm, nullptr);
+                   nedgl, nlifa, head, ledge, lifa, nstat, istat, ierro, imem, istop, edgnm, kMednm,
+                   facnm, kMfanm, nullptr);
 }
 
 void inscavity_full(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
@@ -510,16 +509,16 @@ void inscavity_full(const int* ichk, int64_t* izor, const int* ndimn, const int*
                     const int* ipoi1, const int* bfacel, const int* fsufal, const int* lfasul,
                     const int* fmarkl, const int* cmpco, const int* fanew, const int* fsnew,
                     int* lfnew, const int* mknew, int* lfacn, int* lelen, const int* npoin,
-                    const int* mface, const int* melem, int* nface, int* nelem,
-                    const double* coord, const int* lpoib, int* bface, int* fsufa, int* lfasu,
-                    int* intmat, int* esuel, int* coltet, int* mark, int* pmark, int* fmark,
-                    int* tmark, double* velem, double* aface, const int* nesup, const int* elsup,
-                    const int* nfsup, const int* fasup, const int* nhash, const int* nedgl,
-                    const int* nlifa, const int* head, const int* ledge, const int* lifa,
-                    const int* nstat, int* istat, int* ierro, int* imem, int* istop,
-                    const int* mfvoi, int* lfvoi, const int* mednm, int* edgnm, const int* mfanm,
-                    int* facnm, const int* mfsul, int* fasul, const int* mfsul2, int* fasul2,
-                    int* ilsul2, const int* mfvoi2, int* lfvoi2) {
+                    const int* mface, const int* melem, int* nface, int* nelem, const double* coord,
+                    const int* lpoib, int* bface, int* fsufa, int* lfasu, int* intmat, int* esuel,
+                    int* coltet, int* mark, int* pmark, int* fmark, int* tmark, double* velem,
+                    double* aface, const int* nesup, const int* elsup, const int* nfsup,
+                    const int* fasup, const int* nhash, const int* nedgl, const int* nlifa,
+                    const int* head, const int* ledge, const int* lifa, const int* nstat,
+                    int* istat, int* ierro, int* imem, int* istop, const int* mfvoi, int* lfvoi,
+                    const int* mednm, int* edgnm, const int* mfanm, int* facnm, const int* mfsul,
+                    int* fasul, const int* mfsul2, int* fasul2, int* ilsul2, const int* mfvoi2,
+                    int* lfvoi2) {
   dravik::detail::StepLists lists;
   lists.mfvoi = *mfvoi, lists.lfvoi = lfvoi, lists.mfsul = *mfsul, lists.fasul = fasul;
   lists.mfsul2 = *mfsul2, lists.fasul2 = fasul2, lists.ilsul2 = ilsul2;
@@ -528,8 +527,8 @@ void inscavity_full(const int* ichk, int64_t* izor, const int* ndimn, const int*
                    lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface,
                    melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet,
                    mark, pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, nhash,
-                   nedgl, nlifa, head, ledge, lifa, nstat, istat, ierro, imem, istop, edgnm,
-                   *mednm, facnm, *mfanm, &lists);
+                   nedgl, nlifa, head, ledge, lifa, nstat, istat, ierro, imem, istop, edgnm, *mednm,
+                   facnm, *mfanm, &lists);
 }
 
 void cav3done0(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nnode,

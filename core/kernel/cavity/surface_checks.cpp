@@ -48,10 +48,11 @@ TetScore score_tet(const int* tet, int npoin, const double* coord, const double*
 
 // The neighbours of the new faces through the small edge hash (cavtopo); the work-memory
 // forms report a face record without its second face.
-void link_new_faces(const int* ipoi1, const int* nesup, const int* nnode, const int* nfnew, const int*,
-             const int* fanew_, int* fsnew_, const int* mknew, const int*, const int*,
-             const int* mhash, int* nhash, int* head, const int* medge, int* nedge, int* nlifa,
-             int* ledge_, int* lifa_, int* ierro, int* istop, bool twin) {
+void link_new_faces(const int* ipoi1, const int* nesup, const int* nnode, const int* nfnew,
+                    const int*, const int* fanew_, int* fsnew_, const int* mknew, const int*,
+                    const int*, const int* mhash, int* nhash, int* head, const int* medge,
+                    int* nedge, int* nlifa, int* ledge_, int* lifa_, int* ierro, int* istop,
+                    bool twin) {
   const auto fanew = dravik::table(fanew_, *nnode);
   const auto fsnew = dravik::table(fsnew_, *nnode);
   const auto ledge = dravik::table<6>(ledge_);
@@ -99,7 +100,8 @@ void link_new_faces(const int* ipoi1, const int* nesup, const int* nnode, const 
     } else if (count == 2) {
       // A hash that counts two faces but links one has nothing to link.
       if (lifa(3, l0) == 0) {
-        if (twin) (say("lifa nul ipoin nedge medge ilf") << *ipoi1 << *nedge << *medge << l0).write();
+        if (twin)
+          (say("lifa nul ipoin nedge medge ilf") << *ipoi1 << *nedge << *medge << l0).write();
         continue;
       }
       link(l0, lifa(3, l0));
@@ -130,7 +132,6 @@ void link_new_faces(const int* ipoi1, const int* nesup, const int* nnode, const 
         }
   }
 }
-
 
 }  // namespace
 
@@ -268,10 +269,10 @@ void chkcavconn(const int* ipoi1, const int* nnode, const int* nconi, const int*
   });
 }
 
-void chkcavconn_full(const int*, const int* nnode, const int*, const int*, const int*,
-                     const int*, const int* nfnews, const int*, const int*, const int*,
-                     const int* fsnew_, const int* lfnew, int* fmarkl, const int*, int* ierro,
-                     const int* mstack, int* stack) {
+void chkcavconn_full(const int*, const int* nnode, const int*, const int*, const int*, const int*,
+                     const int* nfnews, const int*, const int*, const int*, const int* fsnew_,
+                     const int* lfnew, int* fmarkl, const int*, int* ierro, const int* mstack,
+                     int* stack) {
   const auto fsnew = dravik::table(fsnew_, *nnode);
   const int n = *nfnews;
   *ierro = 0;

@@ -455,8 +455,7 @@ struct SurfaceStep {
     *nfacel = *nfsup;
     if (iprt == 1) trace_local_surface();
     if (iblkfa == 0) *nfsup0 = *nfsup;
-    if (twin() && debug == 1)
-      (say("insmetgen nfsup0, iblkfa (opt)") << *nfsup0 << iblkfa).write();
+    if (twin() && debug == 1) (say("insmetgen nfsup0, iblkfa (opt)") << *nfsup0 << iblkfa).write();
     return 0;
   }
 
@@ -506,10 +505,10 @@ struct SurfaceStep {
                    &lnofa[0][0]);
     else
       addedge(izor, ndimn, nnode, npoin, coord, ipoi1, ipoi1, &iconi, &iblsrf, nsurf, blref, nface,
-            nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, &icol, colpoi, coltet,
-            colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, mfacel, nfacel,
-            bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, &htar2, &angm,
-            &dotm, restart, ierro, &iprt);
+              nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, &icol, colpoi, coltet,
+              colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, mfacel, nfacel,
+              bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, &htar2, &angm,
+              &dotm, restart, ierro, &iprt);
     if (iprt == 1) (say(" adpsurf2: addedge: ierro,restart ") << *ierro << *restart).write();
     DRAVIK_PASS_IERRO_AS(*ierro, *ierro);
     if (*restart == 1) return *nfsup == *nfsup0 ? kInsNoProgress : 0;
@@ -617,10 +616,9 @@ struct SurfaceStep {
   void trace_face_components() const {
     for (int k = 1; k <= *nfacel; ++k) {
       const int f = fasup[k - 1], c = fmarkl[k - 1];
-      auto line = say(" bface ") << f << bf(1, f) << bf(2, f) << bf(3, f) << " ref "
-                                 << lfasu[f - 1] << st.fsufa(1, f) << st.fsufa(2, f)
-                                 << st.fsufa(3, f) << " icomp = " << c << " type "
-                                 << cmpco[c - 1];
+      auto line = say(" bface ") << f << bf(1, f) << bf(2, f) << bf(3, f) << " ref " << lfasu[f - 1]
+                                 << st.fsufa(1, f) << st.fsufa(2, f) << st.fsufa(3, f)
+                                 << " icomp = " << c << " type " << cmpco[c - 1];
       if (st.fsufa(4, f) >= 1)
         line << " tmarks = " << tmark[bf(4, f) - 1] << tmark[st.fsufa(4, f) - 1];
       line.write();
@@ -637,15 +635,14 @@ struct SurfaceStep {
         const int n = st.esuel(j, t);
         if (n <= 0 || tmark[n - 1] == *mark) continue;
         const int* fv = lnofa[j - 1];
-        if (!st.append(st.intmat(fv[0], t), st.intmat(fv[2], t), st.intmat(fv[1], t), -t, 0, 0,
-                       -n))
+        if (!st.append(st.intmat(fv[0], t), st.intmat(fv[2], t), st.intmat(fv[1], t), -t, 0, 0, -n))
           return kInsNewFacesFull;
       }
     }
     if (qemax > 0) {
       int code = 0;
-      cavqltyvol(ipoi1, ndimn, nnode, npoin, nfnew, coord, met, &htar2, &qemax, fanew, lfnew,
-                 nstat, rstat, &code);
+      cavqltyvol(ipoi1, ndimn, nnode, npoin, nfnew, coord, met, &htar2, &qemax, fanew, lfnew, nstat,
+                 rstat, &code);
       if (code != 0) return code;
     }
     // The work-memory forms refuse an empty face set on a surface mesh too.
@@ -717,8 +714,8 @@ struct SurfaceStep {
   int check_removed_points() {
     int nrems = 0, nremv = 0, nremc = 0, nreml = 0, code = 0;
     cavrempts(nnode, nconi, ipoi1, npoin, nboun, nelem, nface, nfnews, nfnew, lpoib, bconi, colpoi,
-              intmat, bface, fanew, nesup, elsup, nfsup, fasup, mark, pmark, &nrems, &nremv,
-              &nremc, &nreml, &code);
+              intmat, bface, fanew, nesup, elsup, nfsup, fasup, mark, pmark, &nrems, &nremv, &nremc,
+              &nreml, &code);
     set_stat(istat, *nstat, 1, nrems);
     set_stat(istat, *nstat, 2, nremv);
     set_stat(istat, *nstat, 7, nremc);
@@ -804,8 +801,7 @@ struct SurfaceStep {
   void trace_result() const {
     for (int c = 1; c <= *ncomp; ++c)
       if (twin())
-        (say(" connex component") << c << "type" << cmpco[c - 1] << "germ" << cmpge[c - 1])
-            .write();
+        (say(" connex component") << c << "type" << cmpco[c - 1] << "germ" << cmpge[c - 1]).write();
       else
         (say(" connex component ") << c << " type " << cmpco[c - 1] << " germ " << cmpge[c - 1])
             .write();
@@ -950,19 +946,18 @@ void adpsurf2_full(
     const int* lpoib, const int* bconi, const double* bconr, const int* bface, const int* fsufa,
     const int* lfasu, const int* intmat, const int* esuel, int* mark, int* pmark, int* fmark,
     int* tmark, const int* colpoi, const int* coltet, const int* colfac, const int* nmi,
-    const int* mline, const int* nline, const int* linep, const int* mfsup, int* nfsup0,
-    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel,
-    int* nfacel, int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1,
-    const int* mfnew, int* nfnew, int* nfnews, int* fanew, int* fsnew, int* lfnew, int* mknew,
-    int* fmnew, const int* mcomp, int* ncomp, int* cmpco, int* cmpge, int* cmpip,
-    const int* mhash, int* nhash, int* head, const int* medgl, int* nedgl, int* nlifa,
-    int* ledge, int* lifa, const double* met, int* restart, const int* nstat, int* istat,
-    double* rstat, int* ierro, int* imem, const int* mridge, int* ridge, const int*, int*,
-    const int* mremed, int* remedg, const int* madded, int* addedg, const int* mtyped,
-    int* typedg, const int* mlist, int* ltri, const int* mneg2, int* negedg, const int* merng,
-    int* lerng, const int* mernl, int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak,
-    int* bfbak, const int* mver, int* lver, int* lfer,
-    const int* mstack, int* stack, const int* mridp1, int* lridp1) {
+    const int* mline, const int* nline, const int* linep, const int* mfsup, int* nfsup0, int* nfsup,
+    int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel, int* nfacel,
+    int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, const int* mfnew, int* nfnew,
+    int* nfnews, int* fanew, int* fsnew, int* lfnew, int* mknew, int* fmnew, const int* mcomp,
+    int* ncomp, int* cmpco, int* cmpge, int* cmpip, const int* mhash, int* nhash, int* head,
+    const int* medgl, int* nedgl, int* nlifa, int* ledge, int* lifa, const double* met,
+    int* restart, const int* nstat, int* istat, double* rstat, int* ierro, int* imem,
+    const int* mridge, int* ridge, const int*, int*, const int* mremed, int* remedg,
+    const int* madded, int* addedg, const int* mtyped, int* typedg, const int* mlist, int* ltri,
+    const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl, int* lefwd,
+    int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver, int* lver,
+    int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
   dravik::detail::StepLists lists;
   lists.mlist = *mlist, lists.ltri = ltri;
   lists.mremed = *mremed, lists.madded = *madded, lists.mtyped = *mtyped, lists.mridge = *mridge;
@@ -993,14 +988,14 @@ void dravik::detail::surface_step(
     const int* lpoib, const int* bconi, const double* bconr, const int* bface, const int* fsufa,
     const int* lfasu, const int* intmat, const int* esuel, int* mark, int* pmark, int* fmark,
     int* tmark, const int* colpoi, const int* coltet, const int* colfac, const int* nmi,
-    const int* mline, const int* nline, const int* linep, const int* mfsup, int* nfsup0,
-    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel,
-    int* nfacel, int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1,
-    const int* mfnew, int* nfnew, int* nfnews, int* fanew, int* fsnew, int* lfnew, int* mknew,
-    int* fmnew, const int* mcomp, int* ncomp, int* cmpco, int* cmpge, int* cmpip,
-    const int* mhash, int* nhash, int* head, const int* medgl, int* nedgl, int* nlifa,
-    int* ledge, int* lifa, const double* met, int* restart, const int* nstat, int* istat,
-    double* rstat, int* ierro, int* imem, CavityForm form, const StepLists* given) {
+    const int* mline, const int* nline, const int* linep, const int* mfsup, int* nfsup0, int* nfsup,
+    int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel, int* nfacel,
+    int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, const int* mfnew, int* nfnew,
+    int* nfnews, int* fanew, int* fsnew, int* lfnew, int* mknew, int* fmnew, const int* mcomp,
+    int* ncomp, int* cmpco, int* cmpge, int* cmpip, const int* mhash, int* nhash, int* head,
+    const int* medgl, int* nedgl, int* nlifa, int* ledge, int* lifa, const double* met,
+    int* restart, const int* nstat, int* istat, double* rstat, int* ierro, int* imem,
+    CavityForm form, const StepLists* given) {
   SurfaceStep step{.izor = izor,
                    .nopt = nopt,
                    .iopt = iopt,

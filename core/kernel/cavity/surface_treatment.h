@@ -50,19 +50,18 @@ void adpsurf2_full(
     const int* lpoib, const int* bconi, const double* bconr, const int* bface, const int* fsufa,
     const int* lfasu, const int* intmat, const int* esuel, int* mark, int* pmark, int* fmark,
     int* tmark, const int* colpoi, const int* coltet, const int* colfac, const int* nmi,
-    const int* mline, const int* nline, const int* linep, const int* mfsup, int* nfsup0,
-    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel,
-    int* nfacel, int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1,
-    const int* mfnew, int* nfnew, int* nfnews, int* fanew, int* fsnew, int* lfnew, int* mknew,
-    int* fmnew, const int* mcomp, int* ncomp, int* cmpco, int* cmpge, int* cmpip,
-    const int* mhash, int* nhash, int* head, const int* medgl, int* nedgl, int* nlifa,
-    int* ledge, int* lifa, const double* met, int* restart, const int* nstat, int* istat,
-    double* rstat, int* ierro, int* imem, const int* mridge, int* ridge, const int* mipcmp,
-    int* ipcomp, const int* mremed, int* remedg, const int* madded, int* addedg,
-    const int* mtyped, int* typedg, const int* mlist, int* ltri, const int* mneg2, int* negedg,
-    const int* merng, int* lerng, const int* mernl, int* lefwd, int* bsfwd, int* bffwd,
-    int* lebak, int* bsbak, int* bfbak, const int* mver, int* lver, int* lfer,
-    const int* mstack, int* stack, const int* mridp1, int* lridp1);
+    const int* mline, const int* nline, const int* linep, const int* mfsup, int* nfsup0, int* nfsup,
+    int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel, int* nfacel,
+    int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, const int* mfnew, int* nfnew,
+    int* nfnews, int* fanew, int* fsnew, int* lfnew, int* mknew, int* fmnew, const int* mcomp,
+    int* ncomp, int* cmpco, int* cmpge, int* cmpip, const int* mhash, int* nhash, int* head,
+    const int* medgl, int* nedgl, int* nlifa, int* ledge, int* lifa, const double* met,
+    int* restart, const int* nstat, int* istat, double* rstat, int* ierro, int* imem,
+    const int* mridge, int* ridge, const int* mipcmp, int* ipcomp, const int* mremed, int* remedg,
+    const int* madded, int* addedg, const int* mtyped, int* typedg, const int* mlist, int* ltri,
+    const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl, int* lefwd,
+    int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver, int* lver,
+    int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1);
 
 /* Components of the local surface (fmarkl = component, cmpco type, cmpge germ, cmpip 1 when a
    face holds ipoi1): floods that cross no reference change, ridge, or face beyond nfsup0.
@@ -86,8 +85,8 @@ void kr_cavcomps_full(int64_t* izor, int* iprt, const int* nnode, const int* nco
                       const int* fsufa, const int* lfasu, const int* mark, int* fmark,
                       const int* nfsup0, const int* nfsup, const int* fasup, const int* nfacel,
                       const int* bfacel, const int* fsufal, const int* lfasul, int* fmarkl,
-                      const int* mcomp, int* ncomp, int* cmpco, int* cmpip, int* cmpge,
-                      int* ierro, const int* mlist, int* ltri);
+                      const int* mcomp, int* ncomp, int* cmpco, int* cmpip, int* cmpge, int* ierro,
+                      const int* mlist, int* ltri);
 /* The earlier form: no reference count nfsup0, iblsf = 0 allowed; ierro 111 (components),
    112 (flood), 501 (incomplete hash: the flood goes on). */
 void kr_cavcomp(int64_t* izor, int* iprt, const int* nnode, const int* nconi, const int* npoin,

@@ -103,9 +103,9 @@ void insmetgens(int64_t* izor, const int* ndimn, const int* nnode, const int* nc
   dravik::detail::insmetgen_driver(
       izor, &niopt, io, dd, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin, nboun,
       nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr, ipoi1,
-      met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf,
-      blref, colpoi, coltet, colfac, &mni, &mline, &nline, linep, mfsup, nfsup, fasup, mesup,
-      nesup, elsup, imem, nstat, istat, rstat, ierro, &lists);
+      met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref,
+      colpoi, coltet, colfac, &mni, &mline, &nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup,
+      imem, nstat, istat, rstat, ierro, &lists);
   if (*ierro == 0) lpoin[*ipoi1 - 1] = *ipoi1;
 }
 

@@ -9,8 +9,8 @@
 #include <array>
 #include <functional>
 #include <limits>
-#include <string>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "capture.h"
@@ -260,7 +260,9 @@ int face_point_at(CavityMesh& c, int f, const std::array<double, 3>& w) {
   c.ngefa = 1, c.gefac[0] = f;
   return ip;
 }
-int face_centre_point(CavityMesh& c, int f) { return face_point_at(c, f, {1. / 3, 1. / 3, 1. / 3}); }
+int face_centre_point(CavityMesh& c, int f) {
+  return face_point_at(c, f, {1. / 3, 1. / 3, 1. / 3});
+}
 
 // An interior point in the tetrahedron holding x, with that tetrahedron as the cavity.
 int interior_point(CavityMesh& c, const double* x) {
@@ -341,8 +343,8 @@ TEST(InsmetgenWorkForms, ShortMeshCapacityKeepsTheOtherCount) {
     EXPECT_EQ(c.imem, 1);
     EXPECT_EQ(c.istat[4], cs.istat5);
     EXPECT_EQ(c.istat[5], cs.istat6);
-    const char* says =
-        cs.tets ? "  ## ERROR: INSCAVITY: INCREASE MELEM " : "  ## ERROR: INSCAVITY: INCREASE MFACE ";
+    const char* says = cs.tets ? "  ## ERROR: INSCAVITY: INCREASE MELEM "
+                               : "  ## ERROR: INSCAVITY: INCREASE MFACE ";
     EXPECT_EQ(out.find(says) != std::string::npos, cs.message) << out;
     EXPECT_TRUE(MeshSnapshot(c) == before);
   }
@@ -356,9 +358,12 @@ TEST(InsmetgenWorkForms, IblsrfOneTypesFreeFacesByThePointAlone) {
     Form form;
     int iblsrf, code;
   };
-  const Case cases[] = {{Form::main, 1, 0},  {Form::work, 1, kInsKeptFaceVolume},
-                        {Form::locwk, 1, kInsKeptFaceVolume}, {Form::main, 2, 0},
-                        {Form::work, 2, 0},  {Form::locwk, 2, 0}};
+  const Case cases[] = {{Form::main, 1, 0},
+                        {Form::work, 1, kInsKeptFaceVolume},
+                        {Form::locwk, 1, kInsKeptFaceVolume},
+                        {Form::main, 2, 0},
+                        {Form::work, 2, 0},
+                        {Form::locwk, 2, 0}};
   for (const Case& cs : cases) {
     SCOPED_TRACE(static_cast<int>(cs.form) * 10 + cs.iblsrf);
     Forms forms;
@@ -646,13 +651,12 @@ TEST(InccavvolForms, DomainsReachedTrianglesAndFullLists) {
     const int ndimn = 3, nnode = 4, ibou1 = c.d.lpoib[ip - 1];
     int ierro = -1;
     const std::string out = capture_stdout([&] {
-      detail::volume_step(&kernel::nopt, c.iiopt.data(), c.diopt.data(), &ndimn, &nnode,
-                          &k.npoin, &ip, &ibou1, k.coord.data(), &c.nsurf, c.blref.data(),
-                          &k.nface, &k.nelem, k.bface.data(), k.fsufa.data(), k.lfasu.data(),
-                          k.intmat.data(), k.esuel.data(), &c.mark, c.fmark.data(),
-                          c.tmark.data(), c.colpoi.data(), c.coltet.data(), c.colfac.data(),
-                          &c.mfsup, &c.nfsup, c.fasup.data(), &c.mesup, &c.nesup, c.elsup.data(),
-                          &ierro, cs.form, 0, nullptr);
+      detail::volume_step(&kernel::nopt, c.iiopt.data(), c.diopt.data(), &ndimn, &nnode, &k.npoin,
+                          &ip, &ibou1, k.coord.data(), &c.nsurf, c.blref.data(), &k.nface, &k.nelem,
+                          k.bface.data(), k.fsufa.data(), k.lfasu.data(), k.intmat.data(),
+                          k.esuel.data(), &c.mark, c.fmark.data(), c.tmark.data(), c.colpoi.data(),
+                          c.coltet.data(), c.colfac.data(), &c.mfsup, &c.nfsup, c.fasup.data(),
+                          &c.mesup, &c.nesup, c.elsup.data(), &ierro, cs.form, 0, nullptr);
     });
     if (cs.code < 0)
       EXPECT_NE(ierro, kInsMixedDomains);
@@ -683,10 +687,9 @@ TEST(InccavvolFull, TestsTheDomainsOfABoundaryPointToo) {
     auto run = [&](auto step, auto... tail) {
       step(&kernel::nopt, c.iiopt.data(), c.diopt.data(), &ndimn, &nnode, &k.npoin, &ip, &ibou1,
            k.coord.data(), &c.nsurf, c.blref.data(), &k.nface, &k.nelem, k.bface.data(),
-           k.fsufa.data(), k.lfasu.data(), k.intmat.data(), k.esuel.data(), &c.mark,
-           c.fmark.data(), c.tmark.data(), c.colpoi.data(), c.coltet.data(), c.colfac.data(),
-           &c.mfsup, &c.nfsup, c.fasup.data(), &c.mesup, &c.nesup, c.elsup.data(), &ierro,
-           tail...);
+           k.fsufa.data(), k.lfasu.data(), k.intmat.data(), k.esuel.data(), &c.mark, c.fmark.data(),
+           c.tmark.data(), c.colpoi.data(), c.coltet.data(), c.colfac.data(), &c.mfsup, &c.nfsup,
+           c.fasup.data(), &c.mesup, &c.nesup, c.elsup.data(), &ierro, tail...);
     };
     if (full)
       run(inccavvol_full, &mneg, negfac.data());

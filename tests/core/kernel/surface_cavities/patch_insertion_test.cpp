@@ -70,8 +70,7 @@ TwoTriangles two_triangles(Patch& p) {
 // The middle of edge (a, b), a surface point of z = 0.
 int edge_point(Patch& p, const TwoTriangles& t) {
   KernelMesh& k = p.c.m();
-  const double x[3] = {(k.xyz(t.a)[0] + k.xyz(t.b)[0]) / 2, (k.xyz(t.a)[1] + k.xyz(t.b)[1]) / 2,
-                       0};
+  const double x[3] = {(k.xyz(t.a)[0] + k.xyz(t.b)[0]) / 2, (k.xyz(t.a)[1] + k.xyz(t.b)[1]) / 2, 0};
   const double down[3] = {0, 0, -1};
   return p.c.add_point(x, 2, 5, down);
 }
