@@ -45,6 +45,18 @@ struct StepLists {
   int *fasul2 = nullptr, *ilsul2 = nullptr, *lfvoi2 = nullptr;
 };
 
+// The step lists of the surface step and of the reconnection from the caller's items, in the
+// order the caller-array twins take them.
+void fill_surface_lists(StepLists& lists, const int* mridge, int* ridge, const int* mremed,
+                        int* remedg, const int* madded, int* addedg, const int* mtyped, int* typedg,
+                        const int* mlist, int* ltri, const int* mneg2, int* negedg,
+                        const int* merng, int* lerng, const int* mernl, int* lefwd, int* bsfwd,
+                        int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver, int* lver,
+                        int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1);
+void fill_link_lists(StepLists& lists, const int* mfvoi, int* lfvoi, const int* mednm, int* edgnm,
+                     const int* mfanm, int* facnm, const int* mfsul, int* fasul, const int* mfsul2,
+                     int* fasul2, int* ilsul2, const int* mfvoi2, int* lfvoi2);
+
 struct DriverLists {
   int mfacel, mcomp, mhash, medgl;
   // Local copy of the face cavity: bfacel, fsufal (nnode, mfacel), lfasul, fmarkl, lflpo1.

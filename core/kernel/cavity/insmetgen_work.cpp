@@ -360,19 +360,12 @@ void insmetgen00_full(
     if (*cap < 0) memory_short("  ## ERROR: INSMETGEN_FULL: NEGATIVE CAPACITY ", *cap, 0);
   StepLists steps;
   steps.mneg = *mneg, steps.negfac = negfac;
-  steps.mlist = *mlist, steps.ltri = ltri;
-  steps.mremed = *mremed, steps.madded = *madded, steps.mtyped = *mtyped, steps.mridge = *mridge;
-  steps.remedg = remedg, steps.addedg = addedg, steps.typedg = typedg, steps.ridge = ridge;
-  steps.mstack = *mstack, steps.stack = stack;
-  steps.mver = *mver, steps.lver = lver, steps.lfer = lfer;
-  steps.mridp1 = *mridp1, steps.lridp1 = lridp1;
-  steps.mneg2 = *mneg2, steps.negedg = negedg, steps.merng = *merng, steps.lerng = lerng;
-  steps.mernl = *mernl, steps.lefwd = lefwd, steps.bsfwd = bsfwd, steps.bffwd = bffwd;
-  steps.lebak = lebak, steps.bsbak = bsbak, steps.bfbak = bfbak;
-  steps.mfvoi = *mfvoi, steps.lfvoi = lfvoi, steps.mednm = *mednm, steps.edgnm = edgnm;
-  steps.mfanm = *mfanm, steps.facnm = facnm, steps.mfsul = *mfsul, steps.fasul = fasul;
-  steps.mfsul2 = *mfsul2, steps.fasul2 = fasul2, steps.ilsul2 = ilsul2;
-  steps.mfvoi2 = *mfvoi2, steps.lfvoi2 = lfvoi2;
+  dravik::detail::fill_surface_lists(steps, mridge, ridge, mremed, remedg, madded, addedg, mtyped,
+                                     typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd,
+                                     bsfwd, bffwd, lebak, bsbak, bfbak, mver, lver, lfer, mstack,
+                                     stack, mridp1, lridp1);
+  dravik::detail::fill_link_lists(steps, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul,
+                                  mfsul2, fasul2, ilsul2, mfvoi2, lfvoi2);
   const DriverLists lists{*mfacel,
                           *mcomp,
                           *mhash,

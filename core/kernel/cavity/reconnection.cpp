@@ -520,9 +520,8 @@ void inscavity_full(const int* ichk, int64_t* izor, const int* ndimn, const int*
                     int* fasul, const int* mfsul2, int* fasul2, int* ilsul2, const int* mfvoi2,
                     int* lfvoi2) {
   dravik::detail::StepLists lists;
-  lists.mfvoi = *mfvoi, lists.lfvoi = lfvoi, lists.mfsul = *mfsul, lists.fasul = fasul;
-  lists.mfsul2 = *mfsul2, lists.fasul2 = fasul2, lists.ilsul2 = ilsul2;
-  lists.mfvoi2 = *mfvoi2, lists.lfvoi2 = lfvoi2;
+  dravik::detail::fill_link_lists(lists, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul,
+                                  mfsul2, fasul2, ilsul2, mfvoi2, lfvoi2);
   reconnect_cavity(ichk, izor, ndimn, nnode, ncomp, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal,
                    lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface,
                    melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet,
@@ -740,3 +739,13 @@ void dbgwrfac(const char* tag, const int*, const int* nnode, const int* nface, c
 }
 
 }  // extern "C"
+
+void dravik::detail::fill_link_lists(StepLists& lists, const int* mfvoi, int* lfvoi,
+                                     const int* mednm, int* edgnm, const int* mfanm, int* facnm,
+                                     const int* mfsul, int* fasul, const int* mfsul2, int* fasul2,
+                                     int* ilsul2, const int* mfvoi2, int* lfvoi2) {
+  lists.mfvoi = *mfvoi, lists.lfvoi = lfvoi, lists.mednm = *mednm, lists.edgnm = edgnm;
+  lists.mfanm = *mfanm, lists.facnm = facnm, lists.mfsul = *mfsul, lists.fasul = fasul;
+  lists.mfsul2 = *mfsul2, lists.fasul2 = fasul2, lists.ilsul2 = ilsul2;
+  lists.mfvoi2 = *mfvoi2, lists.lfvoi2 = lfvoi2;
+}

@@ -959,15 +959,10 @@ void adpsurf2_full(
     int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver, int* lver,
     int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
   dravik::detail::StepLists lists;
-  lists.mlist = *mlist, lists.ltri = ltri;
-  lists.mremed = *mremed, lists.madded = *madded, lists.mtyped = *mtyped, lists.mridge = *mridge;
-  lists.remedg = remedg, lists.addedg = addedg, lists.typedg = typedg, lists.ridge = ridge;
-  lists.mstack = *mstack, lists.stack = stack;
-  lists.mver = *mver, lists.lver = lver, lists.lfer = lfer;
-  lists.mridp1 = *mridp1, lists.lridp1 = lridp1;
-  lists.mneg2 = *mneg2, lists.negedg = negedg, lists.merng = *merng, lists.lerng = lerng;
-  lists.mernl = *mernl, lists.lefwd = lefwd, lists.bsfwd = bsfwd, lists.bffwd = bffwd;
-  lists.lebak = lebak, lists.bsbak = bsbak, lists.bfbak = bfbak;
+  dravik::detail::fill_surface_lists(lists, mridge, ridge, mremed, remedg, madded, addedg, mtyped,
+                                     typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd,
+                                     bsfwd, bffwd, lebak, bsbak, bfbak, mver, lver, lfer, mstack,
+                                     stack, mridp1, lridp1);
   dravik::detail::surface_step(
       izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, coord, ipoi1,
       ngefa, gefac, nsurf, blref, nface, nelem, lpoib, bconi, bconr, bface, fsufa, lfasu, intmat,
@@ -1080,4 +1075,23 @@ void dravik::detail::surface_step(
                    .form = form,
                    .given = given};
   step.run();
+}
+
+void dravik::detail::fill_surface_lists(StepLists& lists, const int* mridge, int* ridge,
+                                        const int* mremed, int* remedg, const int* madded,
+                                        int* addedg, const int* mtyped, int* typedg,
+                                        const int* mlist, int* ltri, const int* mneg2, int* negedg,
+                                        const int* merng, int* lerng, const int* mernl, int* lefwd,
+                                        int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak,
+                                        const int* mver, int* lver, int* lfer, const int* mstack,
+                                        int* stack, const int* mridp1, int* lridp1) {
+  lists.mlist = *mlist, lists.ltri = ltri;
+  lists.mremed = *mremed, lists.madded = *madded, lists.mtyped = *mtyped, lists.mridge = *mridge;
+  lists.remedg = remedg, lists.addedg = addedg, lists.typedg = typedg, lists.ridge = ridge;
+  lists.mstack = *mstack, lists.stack = stack;
+  lists.mver = *mver, lists.lver = lver, lists.lfer = lfer;
+  lists.mridp1 = *mridp1, lists.lridp1 = lridp1;
+  lists.mneg2 = *mneg2, lists.negedg = negedg, lists.merng = *merng, lists.lerng = lerng;
+  lists.mernl = *mernl, lists.lefwd = lefwd, lists.bsfwd = bsfwd, lists.bffwd = bffwd;
+  lists.lebak = lebak, lists.bsbak = bsbak, lists.bfbak = bfbak;
 }
