@@ -1,13 +1,15 @@
 // The cavity operator with its work lists in the caller's memory: as 67 explicit items
 // (insmetgen_full), cut from one integer array by a size multiplier (insmetgen_work), or as
 // three list arrays and a stack of regions (insmetgen_locwk). They run the driver of insmetgen
-// on those lists and give the same results, codes and messages. The caller's memory is checked
-// against what the operation needs at entry: a header or a size record that does not fit its
-// layout, or memory too small for it, ends the run with the buffer code (2) before any change.
-// The driver's face, new-face, component and edge-hash lists are the caller's; the lists the
-// steps keep inside (negative faces, constrained edges and shell walks, component floods,
-// search stacks, edge records, non-manifold records, face shells) are accepted, and their
-// capacities checked, but stay in the steps' own per-thread storage.
+// with every list of its steps in that memory, and give its results, codes and messages but
+// for a few differences: no stamp reset near the integer limit (the caller keeps mark low),
+// code 101 when a surface mesh yields no new face, a short melem or mface leaves the other
+// count of istat(5:6) and a short mface prints nothing, with iblsrf = 1 a component of a free
+// reference is starred only by faces holding the point, and a rim edge retyped to a ridge keeps
+// its own reference. The caller's memory is checked against what the operation needs at entry:
+// a header or a size record that does not fit its layout, or memory too small for it, ends the
+// run with the buffer code (2) before any change. The local-memory form keeps its surface
+// components (100) and ridge records (1000) itself.
 #pragma once
 
 #include <stdint.h>
