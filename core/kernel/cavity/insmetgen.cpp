@@ -219,6 +219,8 @@ void dravik::detail::insmetgen_driver(
               medgl = w.medgl;
     int nfacel = 0, nfnew = 0, nfnews = 0, ncomp = 0, nhash = 0, nedgl = 0, nlifa = 0;
 
+    // The local-memory form traces the end of each step in its diagnostic mode.
+    const bool trace_steps = debug == 1 && form == CavityForm::locwk;
     for (int nrestart = 0;; ++nrestart) {
       if (debug == 1) {
         (say(" ###### STEP1 : inccavvol nrestart ") << nrestart).write();
@@ -231,6 +233,7 @@ void dravik::detail::insmetgen_driver(
                     coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, ierro, form,
                     own ? 0 : steps->mneg, own ? nullptr : steps->negfac);
         DRAVIK_PASS_IERRO(*ierro);
+        if (trace_steps) say("got past inccavvol").write();
       }
       if (debug == 1) {
         (say(" ###### STEP2 : adpsurf2 nrestart ") << nrestart).write();
@@ -245,6 +248,7 @@ void dravik::detail::insmetgen_driver(
                    &nfnew, &nfnews, fanew, fsnew, lfnew, mknew, fmnew, &mcomp, &ncomp, cmpco, cmpge,
                    cmpip, &mhash, &nhash, head, &medgl, &nedgl, &nlifa, ledge, lifa, met, &restart,
                    nstat, istat, rstat, ierro, imem, form, steps);
+      if (trace_steps) say("got past adpsurf").write();
       if (debug == 1) (say(" insmetgen : adapsurf2 ierro = ") << *ierro).write();
       DRAVIK_PASS_IERRO(*ierro);
       // The patch form runs steps 1 and 2 once.
@@ -281,6 +285,7 @@ void dravik::detail::insmetgen_driver(
       std::fflush(stdout);
       dravik::raise_exit(DRAVIK_EXIT_ERROR);
     }
+    if (trace_steps) say("got past inscavity").write();
 
     const int icrit = insgeticrit(niopt, iiopt, diopt);
     const double htar2 = insgethtar2(niopt, iiopt, diopt);

@@ -4,6 +4,7 @@
 #include "core/kernel/cavity/insmetgen_work.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -541,6 +542,39 @@ TEST(LocalWorkSteps, AStackShortOfABlockIsRefused) {
     });
     EXPECT_EQ(exit, cs.exit);
     EXPECT_NE(out.find("WORK EXCEEDED !!!"), std::string::npos) << out;
+  }
+}
+
+// The diagnostic mode of the local-memory form also says when each step is past, and that its
+// surface step has begun; the main form does not.
+TEST(InsmetgenWorkForms, LocalMemoryDiagnosticsTraceTheSteps) {
+  for (Form f : {Form::main, Form::locwk}) {
+    SCOPED_TRACE(static_cast<int>(f));
+    Forms forms;
+    CavityMesh c(2, 1);
+    const int debug = 1;
+    inssetdebug(&kernel::nopt, c.iiopt.data(), c.diopt.data(), &debug);
+    const double x[3] = {0.3, 0.2, 0.1};
+    const int ip = interior_point(c, x);
+    const std::string dir = temp_dir();
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    int code = -1;
+    const std::string out = capture_stdout([&] { code = forms.run(f, c, ip); });
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(code, 0);
+    const bool local = f == Form::locwk;
+    const size_t step1 = out.find("got past inccavvol"), step2 = out.find("got past adpsurf");
+    const size_t header = out.find(" insmetgen : adapsurf2 ierro = ");
+    EXPECT_EQ(step1 != std::string::npos, local);
+    EXPECT_EQ(out.find("inside 1") != std::string::npos, local);
+    EXPECT_EQ(out.find("got past inscavity") != std::string::npos, local);
+    ASSERT_NE(header, std::string::npos);
+    if (local) {
+      EXPECT_LT(step2, header);
+    }
+    EXPECT_EQ(step2 != std::string::npos, local);
   }
 }
 
