@@ -19,6 +19,7 @@
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/driver_lists.h"
+#include "core/kernel/cavity/edge_hash_bookkeeping.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/cavity/surface_checks.h"
 #include "core/kernel/cavity/work_sizes.h"
@@ -575,6 +576,71 @@ TEST(InsmetgenWorkForms, LocalMemoryDiagnosticsTraceTheSteps) {
       EXPECT_LT(step2, header);
     }
     EXPECT_EQ(step2 != std::string::npos, local);
+  }
+}
+
+// Three local faces around ip (a, b on a ridge, ip beside a): two starred components meet
+// across (ip, b) and (a, b), so the rim edge (ip, a) continues a ridge and turns into one. The
+// main step gives it the ridge's reference; the caller-array step leaves its own.
+TEST(ExtedgtypeFull, ARetypedRimEdgeKeepsItsReference) {
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full);
+    CavityMesh c(3, 1);
+    const auto edges = c.hash_edges();
+    // A ridge (a, b) with a reference, ip a surface vertex with an ordinary edge to a, and c a
+    // third neighbour of ip.
+    int a = 0, b = 0, ip = 0, cc = 0, ref_ab = 0, ref_ia = 0;
+    for (const auto& r : edges) {
+      if (ip != 0) break;
+      if (r[2] != 1 || r[3] <= 0) continue;
+      for (const auto& e : edges) {
+        if (e[2] != 0 || (e[0] != r[0] && e[1] != r[0]) || e[3] == r[3]) continue;
+        const int p = e[0] == r[0] ? e[1] : e[0];
+        if (p == r[1]) continue;
+        for (const auto& g : edges) {
+          const int q = g[0] == p ? g[1] : g[1] == p ? g[0] : 0;
+          if (q == 0 || q == r[0] || q == r[1]) continue;
+          a = r[0], b = r[1], ip = p, cc = q, ref_ab = r[3], ref_ia = e[3];
+          break;
+        }
+        if (ip != 0) break;
+      }
+    }
+    ASSERT_NE(ip, 0);
+    const int y = cc;  // the third vertex of the face beyond (a, b); not looked up
+    // Faces (ip, a, b), (ip, b, c), (a, b, y): across edge j, the face opposite vertex j.
+    std::vector<int> bfacel = {ip, a, b, 0, ip, b, cc, 0, a, b, y, 0};
+    std::vector<int> fsufal = {3, 2, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::vector<int> fmarkl = {1, 2, 3}, cmpco = {1, 1, 1}, lflpo1 = {1, 2};
+    const int nnode = 4, nfacel = 3, ncomp = 3, nflpo1 = 2, mtyped = 10, mridge = 10, mridp1 = 10;
+    const int ndimn = 3, zero = 0;
+    int ntyped = 0, nridge = 0, ierro = -1;
+    std::vector<int> typedg(4 * mtyped), ridge(4 * mridge), lridp1(mridp1);
+    KernelMesh& k = c.m();
+    if (full)
+      extedgtype_full(c.izor(), &ip, &ndimn, &nnode, &zero, &k.npoin, &zero, &zero, &zero,
+                      k.coord.data(), nullptr, nullptr, nullptr, nullptr, nullptr, &nfacel,
+                      bfacel.data(), fsufal.data(), fmarkl.data(), &ncomp, cmpco.data(), &nflpo1,
+                      lflpo1.data(), &mtyped, &ntyped, typedg.data(), &mridge, &nridge,
+                      ridge.data(), &ierro, &mridp1, lridp1.data());
+    else
+      extedgtype(c.izor(), &ip, &ndimn, &nnode, &zero, &k.npoin, &zero, &zero, &zero,
+                 k.coord.data(), nullptr, nullptr, nullptr, nullptr, nullptr, &nfacel,
+                 bfacel.data(), fsufal.data(), fmarkl.data(), &ncomp, cmpco.data(), &nflpo1,
+                 lflpo1.data(), &mtyped, &ntyped, typedg.data(), &mridge, &nridge, ridge.data(),
+                 &ierro);
+    EXPECT_EQ(ierro, 0);
+    EXPECT_EQ(nridge, 2);
+    EXPECT_EQ(ntyped, 1);
+    const auto after = c.hash_edges();
+    bool seen = false;
+    for (const auto& e : after)
+      if ((e[0] == ip && e[1] == a) || (e[0] == a && e[1] == ip)) {
+        seen = true;
+        EXPECT_EQ(e[2], 1);
+        EXPECT_EQ(e[3], full ? ref_ia : ref_ab);
+      }
+    EXPECT_TRUE(seen);
   }
 }
 
