@@ -32,15 +32,14 @@ void new_face_line(const char* label, int ifa, dravik::DynTable<const int> fanew
   (say(label) << ifa << "=" << fanew(1, ifa) << fanew(2, ifa) << fanew(3, ifa)).write();
 }
 
-}  // namespace
-
-extern "C" {
-
-void setextedg(const int* ipoi1, const int* nnode, const int* npoin, const int* nface,
-               const int* nfacel, const int* nfnew, int* bface_, int* fsufa_, const int* bfacel_,
-               const int* fsufal_, const int* fanew_, const int*, const int* lfacn, const int* ifa,
-               const int* edgloc, const int* typ, const int* nhash, const int* nedgl,
-               const int* nlifa, const int* head, const int* ledge, const int* lifa, int* ierro) {
+// setextedg on the given walk lists (mwalk faces and their positions) and edge list lfvoi.
+void link_outer_edge(const int* ipoi1, const int* nnode, const int* npoin, const int* nface,
+                     const int* nfacel, const int* nfnew, int* bface_, int* fsufa_,
+                     const int* bfacel_, const int* fsufal_, const int* fanew_, const int*,
+                     const int* lfacn, const int* ifa, const int* edgloc, const int* typ,
+                     const int* nhash, const int* nedgl, const int* nlifa, const int* head,
+                     const int* ledge, const int* lifa, int* ierro, int mwalk, int* walk,
+                     int* walk_at, int mfvoi, int* lfvoi) {
   const auto bface = dravik::table(bface_, *nnode);
   const auto fsufa = dravik::table(fsufa_, *nnode);
   const auto bfacel = dravik::table(bfacel_, *nnode);
@@ -59,15 +58,12 @@ void setextedg(const int* ipoi1, const int* nnode, const int* npoin, const int* 
   *ierro = 0;
   int ifvoi = 0;
   if (ipoi2 != 0) {
-    int fasup[kWalkFaces], ilsup[kWalkFaces];
-    const int mfsup = kWalkFaces;
     int nfsup = 0, ierr = 0;
-    fndedgvoi(nnode, npoin, nfacel, bfacel_, fsufal_, &ipoi2, &ifal, ipoi1, &ifvoi, &mfsup, &nfsup,
-              fasup, ilsup, &ierr);
+    fndedgvoi(nnode, npoin, nfacel, bfacel_, fsufal_, &ipoi2, &ifal, ipoi1, &ifvoi, &mwalk, &nfsup,
+              walk, walk_at, &ierr);
     DRAVIK_PASS_IERRO(ierr, *ierro = 1);
     if (ifvoi == 0 && *typ == 0) {
-      int lfvoi[kEdgeFaces], nfvoi = 0;
-      const int mfvoi = kEdgeFaces;
+      int nfvoi = 0;
       kr_statvoihash(edgloc, nhash, nedgl, nlifa, head, ledge, lifa, ifa, nfnew, fanew_, lfacn,
                      nface, bface_, fsufa_, &mfvoi, &nfvoi, lfvoi, ierro);
       if (nfvoi == 2) ifvoi = -lfvoi[1];
@@ -124,6 +120,89 @@ void setextedg(const int* ipoi1, const int* nnode, const int* npoin, const int* 
     return;
   }
   fsufa(q, iface) = ifvoi;
+}
+
+// recordnmedge with the face shell of one edge in shell (mshell faces).
+void record_nonmanifold_edges(const int*, int64_t* izor, const int*, const int* nnode, const int*,
+                              const int*, const int* nfacel, const int*, const int* bfacel_,
+                              const int*, const int*, const int*, const int*, const int*,
+                              const int*, const int*, const int*, const int*, const int*,
+                              const int* nface, const int*, const int* bface_, const int* fsufa,
+                              const int*, const int*, const int*, const int*, const int* mednm,
+                              int* nednm, int* edgnm_, const int* mfanm, int* nfanm, int* facnm_,
+                              int* ierro, int mshell, int* shell) {
+  const auto bfacel = dravik::table(bfacel_, *nnode);
+  const auto bface = dravik::table(bface_, *nnode);
+  const auto edgnm = dravik::table<3>(edgnm_);
+  const auto facnm = dravik::table<3>(facnm_);
+  *nednm = *nfanm = *ierro = 0;
+  for (int k = 1; k <= *nfacel; ++k)
+    for (int i = 1; i <= 3; ++i) {
+      const int edge[2] = {dravik::detail::edge_end(bfacel.col(k), i, 0),
+                           dravik::detail::edge_end(bfacel.col(k), i, 1)};
+      const auto e = hash_type(izor, edge[0], edge[1]);
+      if (!e.found || e.typ != 2) continue;
+      bool known = false;
+      for (int m = 1; m <= *nednm && !known; ++m)
+        known = same_edge(edge[0], edge[1], edgnm(1, m), edgnm(2, m));
+      if (known) continue;
+      const int g = bfacel(4, k);
+      const int le = getvoyedg(bface.col(g), edge);
+      int nshell = 0, ierr = 0;
+      shellhe(nnode, nface, bface_, fsufa, &g, &le, &mshell, &nshell, shell, &ierr);
+      DRAVIK_PASS_IERRO(
+          ierr,
+          (say("  ## ERROR: RECORDNMEDGE: SHELLHE FAILS ON EDGE ") << edge[0] << edge[1]).write(),
+          *ierro = ierr);
+      if (*nednm >= *mednm) {
+        (say("  ## ERROR: RECORDNMEDGE: INCREASE MEDNM ") << *mednm).write();
+        *ierro = 1;
+        return;
+      }
+      if (*nfanm + nshell > *mfanm) {
+        (say("  ## ERROR: RECORDNMEDGE: INCREASE MFANM ") << *mfanm).write();
+        *ierro = 1;
+        return;
+      }
+      ++*nednm;
+      for (int s = 0; s < nshell; ++s) {
+        const int l = ++*nfanm;
+        facnm(1, l) = shell[s];
+        facnm(2, l) = getvoyedg(bface.col(shell[s]), edge);
+        facnm(3, l) = s == 0 ? 0 : l - 1;
+      }
+      edgnm(1, *nednm) = edge[0];
+      edgnm(2, *nednm) = edge[1];
+      edgnm(3, *nednm) = *nfanm;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+void setextedg(const int* ipoi1, const int* nnode, const int* npoin, const int* nface,
+               const int* nfacel, const int* nfnew, int* bface, int* fsufa, const int* bfacel,
+               const int* fsufal, const int* fanew, const int* fsnew, const int* lfacn,
+               const int* ifa, const int* edgloc, const int* typ, const int* nhash,
+               const int* nedgl, const int* nlifa, const int* head, const int* ledge,
+               const int* lifa, int* ierro) {
+  int walk[kWalkFaces], walk_at[kWalkFaces], lfvoi[kEdgeFaces];
+  link_outer_edge(ipoi1, nnode, npoin, nface, nfacel, nfnew, bface, fsufa, bfacel, fsufal, fanew,
+                  fsnew, lfacn, ifa, edgloc, typ, nhash, nedgl, nlifa, head, ledge, lifa, ierro,
+                  kWalkFaces, walk, walk_at, kEdgeFaces, lfvoi);
+}
+
+void setextedg_full(const int* ipoi1, const int* nnode, const int* npoin, const int* nface,
+                    const int* nfacel, const int* nfnew, int* bface, int* fsufa, const int* bfacel,
+                    const int* fsufal, const int* fanew, const int* fsnew, const int* lfacn,
+                    const int* ifa, const int* edgloc, const int* typ, const int* nhash,
+                    const int* nedgl, const int* nlifa, const int* head, const int* ledge,
+                    const int* lifa, int* ierro, const int* mfsul, int* fasul, int* ilsul,
+                    const int* mfvoi, int* lfvoi) {
+  link_outer_edge(ipoi1, nnode, npoin, nface, nfacel, nfnew, bface, fsufa, bfacel, fsufal, fanew,
+                  fsnew, lfacn, ifa, edgloc, typ, nhash, nedgl, nlifa, head, ledge, lifa, ierro,
+                  *mfsul, fasul, ilsul, *mfvoi, lfvoi);
 }
 
 void fndedgvoi(const int* nnode, const int*, const int*, const int* bface_, const int* fsufa_,
@@ -224,58 +303,34 @@ void kr_statvoihash(const int* edgloc, const int* nhash, const int*, const int*,
   *ierro = 0;
 }
 
-void recordnmedge(const int*, int64_t* izor, const int*, const int* nnode, const int*, const int*,
-                  const int* nfacel, const int*, const int* bfacel_, const int*, const int*,
-                  const int*, const int*, const int*, const int*, const int*, const int*,
-                  const int*, const int*, const int* nface, const int*, const int* bface_,
-                  const int* fsufa, const int*, const int*, const int*, const int*,
-                  const int* mednm, int* nednm, int* edgnm_, const int* mfanm, int* nfanm,
-                  int* facnm_, int* ierro) {
-  const auto bfacel = dravik::table(bfacel_, *nnode);
-  const auto bface = dravik::table(bface_, *nnode);
-  const auto edgnm = dravik::table<3>(edgnm_);
-  const auto facnm = dravik::table<3>(facnm_);
-  *nednm = *nfanm = *ierro = 0;
-  for (int k = 1; k <= *nfacel; ++k)
-    for (int i = 1; i <= 3; ++i) {
-      const int edge[2] = {dravik::detail::edge_end(bfacel.col(k), i, 0),
-                           dravik::detail::edge_end(bfacel.col(k), i, 1)};
-      const auto e = hash_type(izor, edge[0], edge[1]);
-      if (!e.found || e.typ != 2) continue;
-      bool known = false;
-      for (int m = 1; m <= *nednm && !known; ++m)
-        known = same_edge(edge[0], edge[1], edgnm(1, m), edgnm(2, m));
-      if (known) continue;
-      const int g = bfacel(4, k);
-      const int le = getvoyedg(bface.col(g), edge);
-      int shell[kEdgeFaces], nshell = 0, ierr = 0;
-      const int mshell = kEdgeFaces;
-      shellhe(nnode, nface, bface_, fsufa, &g, &le, &mshell, &nshell, shell, &ierr);
-      DRAVIK_PASS_IERRO(
-          ierr,
-          (say("  ## ERROR: RECORDNMEDGE: SHELLHE FAILS ON EDGE ") << edge[0] << edge[1]).write(),
-          *ierro = ierr);
-      if (*nednm >= *mednm) {
-        (say("  ## ERROR: RECORDNMEDGE: INCREASE MEDNM ") << *mednm).write();
-        *ierro = 1;
-        return;
-      }
-      if (*nfanm + nshell > *mfanm) {
-        (say("  ## ERROR: RECORDNMEDGE: INCREASE MFANM ") << *mfanm).write();
-        *ierro = 1;
-        return;
-      }
-      ++*nednm;
-      for (int s = 0; s < nshell; ++s) {
-        const int l = ++*nfanm;
-        facnm(1, l) = shell[s];
-        facnm(2, l) = getvoyedg(bface.col(shell[s]), edge);
-        facnm(3, l) = s == 0 ? 0 : l - 1;
-      }
-      edgnm(1, *nednm) = edge[0];
-      edgnm(2, *nednm) = edge[1];
-      edgnm(3, *nednm) = *nfanm;
-    }
+void recordnmedge(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
+                  const int* nfnew, const int* nfnews, const int* nfacel, const int* ipins,
+                  const int* bfacel, const int* fsufal, const int* lfasul, const int* fmarkl,
+                  const int* fanew, const int* fsnew, const int* lfnew, const int* mknew,
+                  const int* lfacn, const int* lelen, const int* npoin, const int* nface,
+                  const int* lpoib, const int* bface, const int* fsufa, const int* lfasu,
+                  const int* mark, const int* pmark, const int* fmark, const int* mednm, int* nednm,
+                  int* edgnm, const int* mfanm, int* nfanm, int* facnm, int* ierro) {
+  int shell[kEdgeFaces];
+  record_nonmanifold_edges(ichk, izor, ndimn, nnode, nfnew, nfnews, nfacel, ipins, bfacel, fsufal,
+                           lfasul, fmarkl, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, nface,
+                           lpoib, bface, fsufa, lfasu, mark, pmark, fmark, mednm, nednm, edgnm,
+                           mfanm, nfanm, facnm, ierro, kEdgeFaces, shell);
+}
+
+void recordnmedge_full(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
+                       const int* nfnew, const int* nfnews, const int* nfacel, const int* ipins,
+                       const int* bfacel, const int* fsufal, const int* lfasul, const int* fmarkl,
+                       const int* fanew, const int* fsnew, const int* lfnew, const int* mknew,
+                       const int* lfacn, const int* lelen, const int* npoin, const int* nface,
+                       const int* lpoib, const int* bface, const int* fsufa, const int* lfasu,
+                       const int* mark, const int* pmark, const int* fmark, const int* mednm,
+                       int* nednm, int* edgnm, const int* mfanm, int* nfanm, int* facnm, int* ierro,
+                       const int* mfsul, int* fasul) {
+  record_nonmanifold_edges(ichk, izor, ndimn, nnode, nfnew, nfnews, nfacel, ipins, bfacel, fsufal,
+                           lfasul, fmarkl, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, nface,
+                           lpoib, bface, fsufa, lfasu, mark, pmark, fmark, mednm, nednm, edgnm,
+                           mfanm, nfanm, facnm, ierro, *mfsul, fasul);
 }
 
 void addnmedge(const int* ipoi1, const int* ipoi2, const int* iface, const int* ivoy,

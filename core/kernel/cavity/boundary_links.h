@@ -21,6 +21,15 @@ void setextedg(const int* ipoi1, const int* nnode, const int* npoin, const int* 
                const int* ifa, const int* edgloc, const int* typ, const int* nhash,
                const int* nedgl, const int* nlifa, const int* head, const int* ledge,
                const int* lifa, int* ierro);
+/* setextedg with the caller's lists: the walk around the far end in fasul, ilsul (mfsul), the
+   faces on the edge in lfvoi (mfvoi). */
+void setextedg_full(const int* ipoi1, const int* nnode, const int* npoin, const int* nface,
+                    const int* nfacel, const int* nfnew, int* bface, int* fsufa, const int* bfacel,
+                    const int* fsufal, const int* fanew, const int* fsnew, const int* lfacn,
+                    const int* ifa, const int* edgloc, const int* typ, const int* nhash,
+                    const int* nedgl, const int* nlifa, const int* head, const int* ledge,
+                    const int* lifa, int* ierro, const int* mfsul, int* fasul, int* ilsul,
+                    const int* mfvoi, int* lfvoi);
 /* Walks the faces around ipoin of the surface bface/fsufa from iface until the border of the
    surface: ifnd = the link found across edge (ipoin, ipoi2) there (<= 0), or 0 for a closed
    fan or another border. The visited faces go to fasup(1:nfsup) with the position of ipoin in
@@ -53,6 +62,16 @@ void recordnmedge(const int* ichk, int64_t* izor, const int* ndimn, const int* n
                   const int* lpoib, const int* bface, const int* fsufa, const int* lfasu,
                   const int* mark, const int* pmark, const int* fmark, const int* mednm, int* nednm,
                   int* edgnm, const int* mfanm, int* nfanm, int* facnm, int* ierro);
+/* recordnmedge with the face shell of one edge in the caller's fasul (mfsul faces). */
+void recordnmedge_full(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
+                       const int* nfnew, const int* nfnews, const int* nfacel, const int* ipins,
+                       const int* bfacel, const int* fsufal, const int* lfasul, const int* fmarkl,
+                       const int* fanew, const int* fsnew, const int* lfnew, const int* mknew,
+                       const int* lfacn, const int* lelen, const int* npoin, const int* nface,
+                       const int* lpoib, const int* bface, const int* fsufa, const int* lfasu,
+                       const int* mark, const int* pmark, const int* fmark, const int* mednm,
+                       int* nednm, int* edgnm, const int* mfanm, int* nfanm, int* facnm, int* ierro,
+                       const int* mfsul, int* fasul);
 /* Puts face iface (local edge ivoy) at the front of the list of edge (ipoi1, ipoi2), making
    the edge when it is new. ierro = 1 when a record is full. */
 void addnmedge(const int* ipoi1, const int* ipoi2, const int* iface, const int* ivoy,

@@ -15,8 +15,8 @@ namespace {
 
 using dravik::detail::say;
 using dravik::detail::stamp_and_append;
-using dravik::kernel::lnofa;
 using dravik::kernel::lnoed_oriented;
+using dravik::kernel::lnofa;
 using dravik::kernel::tri_lnoed;
 using namespace dravik::cavity;
 
@@ -29,12 +29,12 @@ constexpr int kEdgeRing = 5000;
 bool same_edge(int a, int b, int c, int d) { return (a == c && b == d) || (a == d && b == c); }
 
 // One direction of the shell walk from ielem, whose first third vertex is `third`: the
-// tetrahedra after ielem go to list (ielem too when `keep_start`), at most kShellSide of them.
+// tetrahedra after ielem go to list (ielem too when `keep_start`), at most cap of them.
 // Returns 0 with `end` = the boundary face that ends an open walk, or with `closed` when the
 // walk came round to `third` again; 1 on failure.
 int walk_side(dravik::DynTable<const int> intmat, dravik::DynTable<const int> esuel, int ielem,
-              int ipoi1, int ipoi2, int third, bool keep_start, int* list, int& n, int& end,
-              bool& closed) {
+              int ipoi1, int ipoi2, int third, bool keep_start, int cap, int* list, int& n,
+              int& end, bool& closed) {
   int t = ielem, d = third;
   for (;;) {
     int ifac = 0;
@@ -54,7 +54,7 @@ int walk_side(dravik::DynTable<const int> intmat, dravik::DynTable<const int> es
     }
     const int t4 = intmat(ifac, t);
     if (t != ielem || keep_start) {
-      if (n == kShellSide) return 1;
+      if (n == cap) return 1;
       list[n++] = t;
     }
     if (t4 == third) {
@@ -75,53 +75,39 @@ int walk_side(dravik::DynTable<const int> intmat, dravik::DynTable<const int> es
   }
 }
 
-}  // namespace
+// The lists of one cavity widening: the queue of (face, edge) pairs (mqueue pairs), the ring
+// of one edge shell (mring) and the two sides of its walk (mside each).
+struct EdgeWork {
+  int mqueue;
+  int* queue;
+  int mring;
+  int* ring;
+  int mside;
+  int *forward, *backward;
+  bool twin;  // the work-memory forms report the edges they queue
+};
 
-extern "C" {
-
-int getiline0(const int* ip1, const int* ip2, const int* nline, const int* linep) {
-  for (int i = 1; i <= *nline; ++i)
-    if (same_edge(*ip1, *ip2, linep[2 * (i - 1)], linep[2 * (i - 1) + 1])) return i;
-  return 0;
-}
-
-void testedge(const int*, const int* npoin, const int*, const int*, const double* coord,
-              const double* nor0, const int* bftmp, const double* angm, int* addit) {
-  *addit = 0;
-  double angle[3];
-  int ierro = 0;
-  trisli(npoin, coord, bftmp, angle, &ierro);
-  if (std::max({angle[0], angle[1], angle[2]}) >= *angm) {
-    *addit = 1;
-    return;
-  }
-  double nor1[3];
-  gnorfaeps(npoin, coord, bftmp, nor1, &ierro);
-  DRAVIK_PASS_IERRO(ierro, *addit = 2);
-  if (nor0[0] * nor1[0] + nor0[1] * nor1[1] + nor0[2] * nor1[2] < 0) *addit = 3;
-}
-
-void shell3nm(const int* nnode, const int*, const int*, const int* ielem, const int* ipoi1,
-              const int* ipoi2, const int* ipoi3, const int* ipoi4, const int* intmat_,
-              const int* esuel_, const int* merng, int* nerng, int* lerng, int* ienf1, int* ienf2,
-              int* iopen, int* ierro) {
+// The shell walk of shell3nm on the caller's side lists forward and backward (cap each).
+void walk_shell(const int* nnode, const int* ielem, const int* ipoi1, const int* ipoi2,
+                const int* ipoi3, const int* ipoi4, const int* intmat_, const int* esuel_,
+                const int* merng, int* nerng, int* lerng, int* ienf1, int* ienf2, int* iopen,
+                int* ierro, int cap, int* forward, int* backward) {
   const auto intmat = dravik::table(intmat_, *nnode);
   const auto esuel = dravik::table(esuel_, *nnode);
-  int forward[kShellSide], backward[kShellSide];
   int nfwd = 0, nbwd = 0;
   bool closed = false;
   *ienf1 = *ienf2 = *iopen = 0;
   *ierro = 1;
   int end = 0;
-  if (walk_side(intmat, esuel, *ielem, *ipoi1, *ipoi2, *ipoi3, true, forward, nfwd, end,
+  if (walk_side(intmat, esuel, *ielem, *ipoi1, *ipoi2, *ipoi3, true, cap, forward, nfwd, end,
                 closed) != 0)
     return;
   if (!closed) {
     *iopen = 1;
     *ienf2 = end;
     bool back_closed = false;
-    if (walk_side(intmat, esuel, *ielem, *ipoi1, *ipoi2, *ipoi4, false, backward, nbwd,
-                  end, back_closed) != 0) {
+    if (walk_side(intmat, esuel, *ielem, *ipoi1, *ipoi2, *ipoi4, false, cap, backward, nbwd, end,
+                  back_closed) != 0) {
       *ienf1 = 0;
       return;
     }
@@ -138,16 +124,18 @@ void shell3nm(const int* nnode, const int*, const int*, const int* ielem, const 
   *nerng = n;
 }
 
-void addedge(int64_t*, const int*, const int* nnode, const int* npoin, const double* coord,
-             const int* ipoi1, const int* npoi1, const int* iconi, const int*, const int*,
-             const int*, const int*, const int* nelem, const int* bface_, const int* fsufa_,
-             const int* lfasu, const int* intmat_, const int* esuel, const int* mark, int* fmark,
-             int* tmark, const int* icol, const int*, const int* coltet, const int*, const int*,
-             const int* nline, const int* linep, const int* mfsup, int* nfsup, int* fasup,
-             const int* mesup, int* nesup, int* elsup, const int*, const int* nfacel,
-             const int* bfacel_, const int* fsufal_, const int*, const int* fmarkl, const int*,
-             const int*, const int* cmpco, const int*, const int*, const double*,
-             const double* angm, const double*, int* restart, int* ierro, const int* iprt) {
+// Widens the surface part of the cavity across bad rim edges (addedge) on the lists of w.
+void widen_cavity(int64_t*, const int*, const int* nnode, const int* npoin, const double* coord,
+                  const int* ipoi1, const int* npoi1, const int* iconi, const int*, const int*,
+                  const int*, const int*, const int*, const int* bface_, const int* fsufa_,
+                  const int* lfasu, const int* intmat_, const int* esuel, const int* mark,
+                  int* fmark, int* tmark, const int* icol, const int*, const int* coltet,
+                  const int*, const int*, const int* nline, const int* linep, const int* mfsup,
+                  int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, const int*,
+                  const int* nfacel, const int* bfacel_, const int* fsufal_, const int*,
+                  const int* fmarkl, const int*, const int*, const int* cmpco, const int*,
+                  const int*, const double*, const double* angm, const double*, int* restart,
+                  int* ierro, const int* iprt, const EdgeWork& w) {
   *restart = 0;
   *ierro = 0;
   if (*nfsup <= 0) return;
@@ -158,11 +146,11 @@ void addedge(int64_t*, const int*, const int* nnode, const int* npoin, const dou
   const auto fsufal = dravik::table(fsufal_, *nnode);
   auto type_of = [&](int k) { return cmpco[fmarkl[k - 1] - 1]; };
 
-  int queue[2 * kEdgeQueue];
+  int* queue = w.queue;
   int nqueue = 0;
   // Appends (f, j) to the queue; false when it is full.
   auto push = [&](int f, int j) {
-    if (nqueue == kEdgeQueue) return false;
+    if (nqueue == w.mqueue) return false;
     queue[2 * nqueue] = f;
     queue[2 * nqueue + 1] = j;
     ++nqueue;
@@ -232,11 +220,15 @@ void addedge(int64_t*, const int*, const int* nnode, const int* npoin, const dou
     }
   }
   if (nqueue == 0) return;
+  if (w.twin) {
+    (say(" nfsup (genins debug)") << *nfsup).write();
+    (say(" nneg edge (genins debug)") << nqueue).write();
+  }
   *restart = 1;
   if (*nesup < 1) return;
 
   // The surface edges now inside the cavity's surface take their shells into the volume.
-  int ring[kEdgeRing];
+  int* ring = w.ring;
   for (int k = nfsup_in; k < *nfsup; ++k) {
     const int f = fasup[k];
     const int t = bface(4, f);
@@ -259,10 +251,9 @@ void addedge(int64_t*, const int*, const int* nnode, const int* npoin, const dou
       }
       const int p1 = intmat(e[0], t), p2 = intmat(e[1], t), p3 = intmat(e[2], t),
                 p4 = intmat(e[3], t);
-      const int merng = kEdgeRing;
       int nerng = 0, ienf1 = 0, ienf2 = 0, iopen = 0, ierr = 0;
-      shell3nm(nnode, nelem, npoin, &t, &p1, &p2, &p3, &p4, intmat_, esuel, &merng, &nerng, ring,
-               &ienf1, &ienf2, &iopen, &ierr);
+      walk_shell(nnode, &t, &p1, &p2, &p3, &p4, intmat_, esuel, &w.mring, &nerng, ring, &ienf1,
+                 &ienf2, &iopen, &ierr, w.mside, w.forward, w.backward);
       DRAVIK_PASS_IERRO(ierr, *ierro = kInsEdgeShellFailed);
       if (iopen == 0) {
         say("  ## WARNING: ADDEDGE: SURFACE PART REMOVED ").write();
@@ -283,6 +274,94 @@ void addedge(int64_t*, const int*, const int* nnode, const int* npoin, const dou
       }
     }
   }
+}
+
+}  // namespace
+
+extern "C" {
+
+int getiline0(const int* ip1, const int* ip2, const int* nline, const int* linep) {
+  for (int i = 1; i <= *nline; ++i)
+    if (same_edge(*ip1, *ip2, linep[2 * (i - 1)], linep[2 * (i - 1) + 1])) return i;
+  return 0;
+}
+
+void testedge(const int*, const int* npoin, const int*, const int*, const double* coord,
+              const double* nor0, const int* bftmp, const double* angm, int* addit) {
+  *addit = 0;
+  double angle[3];
+  int ierro = 0;
+  trisli(npoin, coord, bftmp, angle, &ierro);
+  if (std::max({angle[0], angle[1], angle[2]}) >= *angm) {
+    *addit = 1;
+    return;
+  }
+  double nor1[3];
+  gnorfaeps(npoin, coord, bftmp, nor1, &ierro);
+  DRAVIK_PASS_IERRO(ierro, *addit = 2);
+  if (nor0[0] * nor1[0] + nor0[1] * nor1[1] + nor0[2] * nor1[2] < 0) *addit = 3;
+}
+
+void shell3nm(const int* nnode, const int*, const int*, const int* ielem, const int* ipoi1,
+              const int* ipoi2, const int* ipoi3, const int* ipoi4, const int* intmat,
+              const int* esuel, const int* merng, int* nerng, int* lerng, int* ienf1, int* ienf2,
+              int* iopen, int* ierro) {
+  int forward[kShellSide], backward[kShellSide];
+  walk_shell(nnode, ielem, ipoi1, ipoi2, ipoi3, ipoi4, intmat, esuel, merng, nerng, lerng, ienf1,
+             ienf2, iopen, ierro, kShellSide, forward, backward);
+}
+
+void shell3nm_full(const int* nnode, const int*, const int*, const int* ielem, const int* ipoi1,
+                   const int* ipoi2, const int* ipoi3, const int* ipoi4, const int* intmat,
+                   const int* esuel, const int* merng, int* nerng, int* lerng, int* ienf1,
+                   int* ienf2, int* iopen, int* ierro, const int* mernl, int* lefwd, int*, int*,
+                   int* lebak, int*, int*, const int*) {
+  walk_shell(nnode, ielem, ipoi1, ipoi2, ipoi3, ipoi4, intmat, esuel, merng, nerng, lerng, ienf1,
+             ienf2, iopen, ierro, std::max(*mernl, 0), lefwd, lebak);
+}
+
+void addedge(int64_t* izor, const int* ndimn, const int* nnode, const int* npoin,
+             const double* coord, const int* ipoi1, const int* npoi1, const int* iconi,
+             const int* iblsf, const int* nsurf, const int* blref, const int* nface,
+             const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
+             const int* intmat, const int* esuel, const int* mark, int* fmark, int* tmark,
+             const int* icol, const int* colpoi, const int* coltet, const int* colfac,
+             const int* mline, const int* nline, const int* linep, const int* mfsup, int* nfsup,
+             int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel,
+             const int* nfacel, const int* bfacel, const int* fsufal, const int* lfasul,
+             const int* fmarkl, const int* mcomp, const int* ncomp, const int* cmpco,
+             const int* cmpge, const int* cmpip, const double* htar2, const double* angm,
+             const double* dotm, int* restart, int* ierro, const int* iprt) {
+  int queue[2 * kEdgeQueue], ring[kEdgeRing], forward[kShellSide], backward[kShellSide];
+  const EdgeWork w{kEdgeQueue, queue, kEdgeRing, ring, kShellSide, forward, backward, false};
+  widen_cavity(izor, ndimn, nnode, npoin, coord, ipoi1, npoi1, iconi, iblsf, nsurf, blref, nface,
+               nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, icol, colpoi, coltet,
+               colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, mfacel,
+               nfacel, bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, htar2,
+               angm, dotm, restart, ierro, iprt, w);
+}
+
+void addedge_full(int64_t* izor, const int* ndimn, const int* nnode, const int* npoin,
+                  const double* coord, const int* ipoi1, const int* npoi1, const int* iconi,
+                  const int* iblsf, const int* nsurf, const int* blref, const int* nface,
+                  const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
+                  const int* intmat, const int* esuel, const int* mark, int* fmark, int* tmark,
+                  const int* icol, const int* colpoi, const int* coltet, const int* colfac,
+                  const int* mline, const int* nline, const int* linep, const int* mfsup,
+                  int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup,
+                  const int* mfacel, const int* nfacel, const int* bfacel, const int* fsufal,
+                  const int* lfasul, const int* fmarkl, const int* mcomp, const int* ncomp,
+                  const int* cmpco, const int* cmpge, const int* cmpip, const double* htar2,
+                  const double* angm, const double* dotm, int* restart, int* ierro, const int* iprt,
+                  const int* mneg, int* negedg, const int* merng, int* lerng, const int* mernl,
+                  int* lefwd, int*, int*, int* lebak, int*, int*, const int*) {
+  const EdgeWork w{std::max(*mneg, 0),  negedg, *merng, lerng,
+                   std::max(*mernl, 0), lefwd,  lebak,  true};
+  widen_cavity(izor, ndimn, nnode, npoin, coord, ipoi1, npoi1, iconi, iblsf, nsurf, blref, nface,
+               nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, icol, colpoi, coltet,
+               colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, mfacel,
+               nfacel, bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, htar2,
+               angm, dotm, restart, ierro, iprt, w);
 }
 
 }  // extern "C"

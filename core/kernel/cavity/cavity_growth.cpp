@@ -7,6 +7,7 @@
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/cavity_scan.h"
+#include "core/kernel/cavity/driver_lists.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/status.h"
 #include "core/kernel/quality/volume.h"
@@ -70,6 +71,40 @@ OperatorJudge make_judge(const int* idebug, const int* npoin, const int* ipoi1, 
   return OperatorJudge{*idebug, *npoin, *ipoi1, *htar2, coord, coltet};
 }
 
+// getnegfac; in the patch form every boundary triangle reached must be seen by the point.
+void collect_initial_faces(const int* idebug, const int*, const int* nnode, const int* npoin,
+                           const double* coord, const int* ipoi1, const int* ibou1, const int*,
+                           const int*, const int*, const int*, const int*, const int*, const int*,
+                           const int*, const int* intmat, const int* esuel, int* mark, int* fmark,
+                           int* tmark, const int* icol, const int*, const int* coltet, const int*,
+                           const int* mfsup, int* nfsup, int* fasup, const int* mesup, int* nesup,
+                           int* elsup, const int* mneg, int* nneg, int* lneg, const double* htar2,
+                           const int* ivolonly, int* ierro, bool every_boundary) {
+  *nneg = 0;
+  if (*nesup > *mesup) {
+    *ierro = kInsCavityTooLarge;
+    return;
+  }
+  const int stamp = ++*mark;
+  for (int k = 0; k < *nesup; ++k) tmark[elsup[k] - 1] = stamp;
+  for (int k = 0; k < *nfsup; ++k) fmark[fasup[k] - 1] = stamp;
+  *ierro = 0;
+  FaceScan s = face_scan(ipoi1, ibou1, icol, ivolonly, nnode, intmat, esuel, mark, tmark, fmark,
+                         coltet, mneg, nneg, lneg, mfsup, nfsup, fasup);
+  s.every_boundary = every_boundary;
+  OperatorJudge judge = make_judge(idebug, npoin, ipoi1, coord, coltet, htar2);
+  const int ninit = *nesup;
+  for (int k = 0; k < ninit; ++k) {
+    const int ie = elsup[k];
+    if (s.intmat(1, ie) <= 0) continue;
+    *ierro = examine_faces(true, s, ie, judge);
+    DRAVIK_PASS_IERRO(*ierro);
+    // The diagnostic mode would pause here for a key: a library does not wait on its
+    // caller's standard input.
+    if (*idebug == 1) (say(" nesup ") << *nesup << " nneg " << *nneg).write();
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -99,35 +134,18 @@ void addface(const int* idebug, const int*, const int* nnode, const int* npoin, 
   *ierro = add_tet(s, *ie, *mesup, nesup, elsup, judge);
 }
 
-void getnegfac(const int* idebug, const int*, const int* nnode, const int* npoin,
-               const double* coord, const int* ipoi1, const int* ibou1, const int*, const int*,
-               const int*, const int*, const int*, const int*, const int*, const int*,
-               const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
-               const int* icol, const int*, const int* coltet, const int*, const int* mfsup,
+void getnegfac(const int* idebug, const int* ndimn, const int* nnode, const int* npoin,
+               const double* coord, const int* ipoi1, const int* ibou1, const int* iblsrf,
+               const int* nsurf, const int* blref, const int* nface, const int* nelem,
+               const int* bface, const int* fsufa, const int* lfasu, const int* intmat,
+               const int* esuel, int* mark, int* fmark, int* tmark, const int* icol,
+               const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
                int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, const int* mneg,
                int* nneg, int* lneg, const double* htar2, const int* ivolonly, int* ierro) {
-  *nneg = 0;
-  if (*nesup > *mesup) {
-    *ierro = kInsCavityTooLarge;
-    return;
-  }
-  const int stamp = ++*mark;
-  for (int k = 0; k < *nesup; ++k) tmark[elsup[k] - 1] = stamp;
-  for (int k = 0; k < *nfsup; ++k) fmark[fasup[k] - 1] = stamp;
-  *ierro = 0;
-  FaceScan s = face_scan(ipoi1, ibou1, icol, ivolonly, nnode, intmat, esuel, mark, tmark, fmark,
-                         coltet, mneg, nneg, lneg, mfsup, nfsup, fasup);
-  OperatorJudge judge = make_judge(idebug, npoin, ipoi1, coord, coltet, htar2);
-  const int ninit = *nesup;
-  for (int k = 0; k < ninit; ++k) {
-    const int ie = elsup[k];
-    if (s.intmat(1, ie) <= 0) continue;
-    *ierro = examine_faces(true, s, ie, judge);
-    DRAVIK_PASS_IERRO(*ierro);
-    // The diagnostic mode would pause here for a key: a library does not wait on its
-    // caller's standard input.
-    if (*idebug == 1) (say(" nesup ") << *nesup << " nneg " << *nneg).write();
-  }
+  collect_initial_faces(idebug, ndimn, nnode, npoin, coord, ipoi1, ibou1, iblsrf, nsurf, blref,
+                        nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, icol,
+                        colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, mneg,
+                        nneg, lneg, htar2, ivolonly, ierro, false);
 }
 
 void inccavvol(const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
@@ -137,46 +155,24 @@ void inccavvol(const int* niopt, const int* iiopt, const double* diopt, const in
                const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
                const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
                int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro) {
-  *ierro = 0;
-  const int icol = insgeticol(niopt, iiopt, diopt);
-  const int iblsrf = insgetiblsrf(niopt, iiopt, diopt);
-  const double htar2 = insgethtar2(niopt, iiopt, diopt);
-  const int ngwstp = insgetngwstp(niopt, iiopt, diopt);
-  const int iblkel = insgetiblkel(niopt, iiopt, diopt);
-  const int ivolonly = insgetivolonly(niopt, iiopt, diopt);
-  const int idebug = insgetdebug(niopt, iiopt, diopt);
-  const int mdomn = insgetmdomn(niopt, iiopt, diopt);
+  dravik::detail::volume_step(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, ibou1, coord, nsurf,
+                              blref, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark,
+                              tmark, colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup, nesup,
+                              elsup, ierro, dravik::detail::CavityForm::main, 0, nullptr);
+}
 
-  if (mdomn == 0 && *ibou1 == 0) {
-    for (int k = 1; k < *nesup; ++k)
-      if (coltet[elsup[k] - 1] != coltet[elsup[0] - 1]) {
-        *ierro = kInsMixedDomains;
-        return;
-      }
-  }
-
-  // The negative-face list is per-thread work storage: the operator runs on worker threads
-  // too, and 1.2 MB is no size for a worker's stack. A broken database raises an exit while
-  // it is lent, hence the guard.
-  dravik::run_entry([&] {
-    dravik::WorkLease<NegativeFaces> lease(2 * static_cast<std::size_t>(kMneg));
-    int* lneg = lease.data();
-    const int mneg = kMneg;
-    int nneg = 0;
-    getnegfac(&idebug, ndimn, nnode, npoin, coord, ipoi1, ibou1, &iblsrf, nsurf, blref, nface,
-              nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, &icol, colpoi, coltet,
-              colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, &mneg, &nneg, lneg, &htar2,
-              &ivolonly, ierro);
-    if (*ierro != 0 || nneg == 0) return;
-    if (iblkel == 1 || ngwstp <= 0) {
-      *ierro = kInsGrowthForbidden;
-      return;
-    }
-    FaceScan s = face_scan(ipoi1, ibou1, &icol, &ivolonly, nnode, intmat, esuel, mark, tmark, fmark,
-                           coltet, &mneg, &nneg, lneg, mfsup, nfsup, fasup);
-    OperatorJudge judge = make_judge(&idebug, npoin, ipoi1, coord, coltet, &htar2);
-    *ierro = grow_levels(s, ngwstp, *mesup, nesup, elsup, judge);
-  });
+void inccavvol_full(const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+                    const int* nnode, const int* npoin, const int* ipoi1, const int* ibou1,
+                    const double* coord, const int* nsurf, const int* blref, const int* nface,
+                    const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
+                    const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
+                    const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
+                    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro,
+                    const int* mneg, int* negfac) {
+  dravik::detail::volume_step(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, ibou1, coord, nsurf,
+                              blref, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark,
+                              tmark, colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup, nesup,
+                              elsup, ierro, dravik::detail::CavityForm::full, *mneg, negfac);
 }
 
 int chkitfielem(const int*, const int* mark, const int* tmark, const int* iele0, const int* iele1) {
@@ -187,3 +183,73 @@ int chkitfielem(const int*, const int* mark, const int* tmark, const int* iele0,
 }
 
 }  // extern "C"
+
+void dravik::detail::volume_step(const int* niopt, const int* iiopt, const double* diopt,
+                                 const int* ndimn, const int* nnode, const int* npoin,
+                                 const int* ipoi1, const int* ibou1, const double* coord,
+                                 const int* nsurf, const int* blref, const int* nface,
+                                 const int* nelem, const int* bface, const int* fsufa,
+                                 const int* lfasu, const int* intmat, const int* esuel, int* mark,
+                                 int* fmark, int* tmark, const int* colpoi, const int* coltet,
+                                 const int* colfac, const int* mfsup, int* nfsup, int* fasup,
+                                 const int* mesup, int* nesup, int* elsup, int* ierro,
+                                 CavityForm form, int mneg, int* negfac) {
+  *ierro = 0;
+  const int icol = insgeticol(niopt, iiopt, diopt);
+  const int iblsrf = insgetiblsrf(niopt, iiopt, diopt);
+  const double htar2 = insgethtar2(niopt, iiopt, diopt);
+  const int ngwstp = insgetngwstp(niopt, iiopt, diopt);
+  const int iblkel = insgetiblkel(niopt, iiopt, diopt);
+  const int ivolonly = insgetivolonly(niopt, iiopt, diopt);
+  const int idebug = insgetdebug(niopt, iiopt, diopt);
+  const int mdomn = insgetmdomn(niopt, iiopt, diopt);
+  const bool patch = form == CavityForm::patch;
+
+  // The cavity must hold one domain: for an interior point in the main form, for every point
+  // in the work-memory forms; the patch form only names the coloured tetrahedra.
+  const bool one_domain = form == CavityForm::main ? *ibou1 == 0 : !patch;
+  if (mdomn == 0 && one_domain) {
+    for (int k = 1; k < *nesup; ++k)
+      if (coltet[elsup[k] - 1] != coltet[elsup[0] - 1]) {
+        *ierro = kInsMixedDomains;
+        return;
+      }
+  }
+  if (patch)
+    for (int k = 0; k < *nesup; ++k)
+      if (coltet[elsup[k] - 1] != 0) (say(" ***** color tet ") << *ipoi1).write();
+
+  auto grow = [&](int cap, int* lneg) {
+    int nneg = 0;
+    collect_initial_faces(&idebug, ndimn, nnode, npoin, coord, ipoi1, ibou1, &iblsrf, nsurf, blref,
+                          nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark,
+                          &icol, colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup,
+                          &cap, &nneg, lneg, &htar2, &ivolonly, ierro, patch);
+    if (*ierro != 0 || nneg == 0) return;
+    // The patch form always grows, up to its fixed number of levels.
+    if (!patch && (iblkel == 1 || ngwstp <= 0)) {
+      *ierro = kInsGrowthForbidden;
+      return;
+    }
+    FaceScan s = face_scan(ipoi1, ibou1, &icol, &ivolonly, nnode, intmat, esuel, mark, tmark, fmark,
+                           coltet, &cap, &nneg, lneg, mfsup, nfsup, fasup);
+    s.every_boundary = patch;
+    OperatorJudge judge = make_judge(&idebug, npoin, ipoi1, coord, coltet, &htar2);
+    *ierro = grow_levels(s, ngwstp, *mesup, nesup, elsup, judge);
+  };
+  // The negative-face list is per-thread work storage unless the caller gives one: the
+  // operator runs on worker threads too, and 1.2 MB is no size for a worker's stack. A broken
+  // database raises an exit while it is lent, hence the guard.
+  if (negfac != nullptr) {
+    grow(mneg, negfac);
+  } else {
+    dravik::run_entry([&] {
+      dravik::WorkLease<NegativeFaces> lease(2 * static_cast<std::size_t>(kMneg));
+      grow(kMneg, lease.data());
+    });
+  }
+  // Every full list is one code in the patch form.
+  if (patch && (*ierro == kInsInitialFacesFull || *ierro == kInsGrowthFacesFull ||
+                *ierro == kInsGrowthTetsFull))
+    *ierro = kInsCavityTooLarge;
+}

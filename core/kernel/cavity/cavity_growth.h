@@ -25,6 +25,16 @@ void inccavvol(const int* niopt, const int* iiopt, const double* diopt, const in
                const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
                int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro);
 
+/* inccavvol on the caller's negative-face list negfac (2, mneg); the cavity must hold one
+   domain (1003, option mdomn 0) for a boundary point too. */
+void inccavvol_full(const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+                    const int* nnode, const int* npoin, const int* ipoi1, const int* ibou1,
+                    const double* coord, const int* nsurf, const int* blref, const int* nface,
+                    const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
+                    const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
+                    const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
+                    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro,
+                    const int* mneg, int* negfac);
 /* The negative faces of the initial cavity: stamps the lists with a new mark, then runs
    addface0 on every live tetrahedron of elsup. lneg(2, mneg) receives (tetrahedron, local
    face) pairs, nneg their count. */
@@ -34,9 +44,8 @@ void getnegfac(const int* idebug, const int* ndimn, const int* nnode, const int*
                const int* bface, const int* fsufa, const int* lfasu, const int* intmat,
                const int* esuel, int* mark, int* fmark, int* tmark, const int* icol,
                const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
-               int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup,
-               const int* mneg, int* nneg, int* lneg, const double* htar2, const int* ivolonly,
-               int* ierro);
+               int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, const int* mneg,
+               int* nneg, int* lneg, const double* htar2, const int* ivolonly, int* ierro);
 
 /* The four faces of initial tetrahedron ie: boundary triangles join fasup (code 52 when one
    is hidden from an interior point, or always with ivolonly > 0; 103 when fasup is full),
@@ -45,9 +54,9 @@ void addface0(const int* idebug, const int* ndimn, const int* nnode, const int* 
               const int* ipoi1, const int* ibou1, const int* nelem, const int* nface,
               const double* coord, const int* ie, const int* intmat, const int* esuel,
               const int* bface, const int* mark, int* tmark, int* fmark, const int* icol,
-              const int* colpoi, const int* coltet, const int* colfac, const int* mneg,
-              int* nneg, int* lneg, const int* mesup, int* nesup, int* elsup, const int* mfsup,
-              int* nfsup, int* fasup, const double* htar2, const int* ivolonly, int* ierro);
+              const int* colpoi, const int* coltet, const int* colfac, const int* mneg, int* nneg,
+              int* lneg, const int* mesup, int* nesup, int* elsup, const int* mfsup, int* nfsup,
+              int* fasup, const double* htar2, const int* ivolonly, int* ierro);
 
 /* Adds tetrahedron ie to the cavity (nothing when it is in already or deleted) after
    examining its faces as addface0 does (colour code 1001 with icol = 1 only; 104 when fasup

@@ -33,6 +33,9 @@ struct FaceScan {
   int mfsup;
   int* nfsup;
   int* fasup;
+  // The explicit-argument form: every boundary triangle reached must be seen by the point,
+  // one that holds it is not.
+  bool every_boundary = false;
 };
 
 // The scan over the caller's arrays (every argument by address, as the kernel hands them).
@@ -76,7 +79,7 @@ inline FaceScan face_scan(const int* apex, const int* nbou1, const int* icol, co
 // of the first failure, 0 when none.
 template <class Judge>
 int examine_faces(bool initial, FaceScan& s, int ie, Judge& judge) {
-  const bool see_boundary = s.nbou1 == 0 || s.ivoly > 0;
+  const bool see_boundary = s.every_boundary || s.nbou1 == 0 || s.ivoly > 0;
   for (int ifac = 1; ifac <= 4; ++ifac) {
     int face[3];
     bool holds_apex = false;
@@ -89,6 +92,7 @@ int examine_faces(bool initial, FaceScan& s, int ie, Judge& judge) {
     if (n < 0) {
       const int f = -n;
       if (s.fmark[f - 1] == s.mark) continue;
+      if (s.every_boundary && holds_apex) return kInsHiddenBoundary;
       if (see_boundary && !holds_apex)
         if (const int code = judge.boundary(face)) return code;
       s.fmark[f - 1] = s.mark;
@@ -105,9 +109,9 @@ int examine_faces(bool initial, FaceScan& s, int ie, Judge& judge) {
       if (!initial && s.icol == 1) return kInsGrowthColour;
     }
     if (*s.nneg >= s.mneg) {
-      (detail::say(initial ? "  ## ERROR: ADDFACE0: INCREASE MENEG "
-                           : "  ## ERROR: ADDFACE: INCREASE MENEG ")
-       << s.mneg)
+      const char* initial_line = s.every_boundary ? "  ## ERROR: ADDFACE0S: INCREASE MENEG "
+                                                  : "  ## ERROR: ADDFACE0: INCREASE MENEG ";
+      (detail::say(initial ? initial_line : "  ## ERROR: ADDFACE: INCREASE MENEG ") << s.mneg)
           .write();
       detail::say("  RE-COMPILATION NEEDED ").write();
       return kInsCavityTooLarge;

@@ -7,6 +7,56 @@
 
 namespace dravik::detail {
 
+// The form of the operator that runs: the main one, a work-memory form with its few
+// differences of behaviour (no stamp reset, 101 on a surface mesh, its own capacity reports),
+// or the explicit-argument form for a patch of boundary triangles (one pass of steps 1 and 2,
+// no widening across rim edges, every reached triangle seen by the point, full lists 100).
+enum class CavityForm { main, full, locwk, patch };
+
+// Lists the steps keep inside, with their capacities: leased per thread by the main operator,
+// handed over by the work-memory forms. A null list is leased by the step itself.
+struct StepLists {
+  int mneg = 0;  // step 1: negative faces, (2, mneg)
+  int* negfac = nullptr;
+  int mlist = 0;  // flood of one surface component
+  int* ltri = nullptr;
+  int mremed = 0, madded = 0, mtyped = 0, mridge = 0;  // edge-hash step, records of 4
+  int *remedg = nullptr, *addedg = nullptr, *typedg = nullptr, *ridge = nullptr;
+  int mstack = 0;  // connectivity search
+  int* stack = nullptr;
+  int mver = 0;  // faces around one edge of the new surface
+  int *lver = nullptr, *lfer = nullptr;
+  int mridp1 = 0;  // ridge points at the point
+  int* lridp1 = nullptr;
+  int mneg2 = 0;  // rim edges queued by the widening, (2, mneg2)
+  int* negedg = nullptr;
+  int merng = 0;  // the shell of one edge
+  int* lerng = nullptr;
+  int mernl = 0;  // one side of a shell walk, and its records
+  int *lefwd = nullptr, *bsfwd = nullptr, *bffwd = nullptr;
+  int *lebak = nullptr, *bsbak = nullptr, *bfbak = nullptr;
+  // Step 3: the non-manifold records, the face shell of one edge, the walk around a point and
+  // the faces on one edge of the edge links.
+  int mfvoi = 0, mednm = 0, mfanm = 0;
+  int *lfvoi = nullptr, *edgnm = nullptr, *facnm = nullptr;
+  int mfsul = 0;
+  int* fasul = nullptr;
+  int mfsul2 = 0, mfvoi2 = 0;
+  int *fasul2 = nullptr, *ilsul2 = nullptr, *lfvoi2 = nullptr;
+};
+
+// The step lists of the surface step and of the reconnection from the caller's items, in the
+// order the caller-array twins take them.
+void fill_surface_lists(StepLists& lists, const int* mridge, int* ridge, const int* mremed,
+                        int* remedg, const int* madded, int* addedg, const int* mtyped, int* typedg,
+                        const int* mlist, int* ltri, const int* mneg2, int* negedg,
+                        const int* merng, int* lerng, const int* mernl, int* lefwd, int* bsfwd,
+                        int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver, int* lver,
+                        int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1);
+void fill_link_lists(StepLists& lists, const int* mfvoi, int* lfvoi, const int* mednm, int* edgnm,
+                     const int* mfanm, int* facnm, const int* mfsul, int* fasul, const int* mfsul2,
+                     int* fasul2, int* ilsul2, const int* mfvoi2, int* lfvoi2);
+
 struct DriverLists {
   int mfacel, mcomp, mhash, medgl;
   // Local copy of the face cavity: bfacel, fsufal (nnode, mfacel), lfasul, fmarkl, lflpo1.
@@ -17,7 +67,40 @@ struct DriverLists {
   int *cmpco, *cmpge, *cmpip;
   // Edge hash of the new faces: head (mhash), ledge (6, medgl), lifa (3, medgl).
   int *head, *ledge, *lifa;
+  CavityForm form = CavityForm::main;
+  const StepLists* steps = nullptr;
 };
+
+// Step 1 (inccavvol) in the given form on the negative-face list negfac (2, mneg); null: its
+// own per-thread list.
+void volume_step(const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+                 const int* nnode, const int* npoin, const int* ipoi1, const int* ibou1,
+                 const double* coord, const int* nsurf, const int* blref, const int* nface,
+                 const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
+                 const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
+                 const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
+                 int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro,
+                 CavityForm form, int mneg, int* negfac);
+
+// The surface step (adpsurf2) in the given form, with the given step lists (null: its own).
+void surface_step(int64_t* izor, const int* nopt, const int* iopt, const double* dopt,
+                  const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                  const int* melem, const int* mface, const int* npoin, const int* nboun,
+                  const double* coord, const int* ipoi1, const int* ngefa, const int* gefac,
+                  const int* nsurf, const int* blref, const int* nface, const int* nelem,
+                  const int* lpoib, const int* bconi, const double* bconr, const int* bface,
+                  const int* fsufa, const int* lfasu, const int* intmat, const int* esuel,
+                  int* mark, int* pmark, int* fmark, int* tmark, const int* colpoi,
+                  const int* coltet, const int* colfac, const int* nmi, const int* mline,
+                  const int* nline, const int* linep, const int* mfsup, int* nfsup0, int* nfsup,
+                  int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel,
+                  int* nfacel, int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1,
+                  const int* mfnew, int* nfnew, int* nfnews, int* fanew, int* fsnew, int* lfnew,
+                  int* mknew, int* fmnew, const int* mcomp, int* ncomp, int* cmpco, int* cmpge,
+                  int* cmpip, const int* mhash, int* nhash, int* head, const int* medgl, int* nedgl,
+                  int* nlifa, int* ledge, int* lifa, const double* met, int* restart,
+                  const int* nstat, int* istat, double* rstat, int* ierro, int* imem,
+                  CavityForm form, const StepLists* given);
 
 // The driver of insmetgen00 on the given lists (null: its own per-thread lists).
 void insmetgen_driver(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,

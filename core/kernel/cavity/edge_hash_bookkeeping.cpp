@@ -71,17 +71,16 @@ bool remove_into(int64_t* izor, int a, int b, int mremed, int* nremed, Records r
   return true;
 }
 
-}  // namespace
-
-extern "C" {
-
-void extedgtype(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nnode, const int*,
-                const int* npoin, const int*, const int* nfnew, const int*, const double* coord,
-                const int*, const int*, const int* fanew, const int*, const int* lfnew,
-                const int* nfacel, const int* bfacel_, const int* fsufal_, const int* fmarkl,
-                const int*, const int* cmpco, const int* nflpo1, const int* lflpo1,
-                const int* mtyped, int* ntyped, int* typedg_, const int* mridge, int* nridge,
-                int* ridge_, int* ierro) {
+// Lists the ridges between starred components and retypes the rim edges at the point that
+// continue one; the main form gives such an edge the ridge's reference too.
+void retype_rim_edges(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nnode,
+                      const int*, const int* npoin, const int*, const int* nfnew, const int*,
+                      const double* coord, const int*, const int*, const int* fanew, const int*,
+                      const int* lfnew, const int* nfacel, const int* bfacel_, const int* fsufal_,
+                      const int* fmarkl, const int*, const int* cmpco, const int* nflpo1,
+                      const int* lflpo1, const int* mtyped, int* ntyped, int* typedg_,
+                      const int* mridge, int* nridge, int* ridge_, int* ierro,
+                      bool copy_reference) {
   const Ints bfacel = dravik::table(bfacel_, *nnode);
   const Ints fsufal = dravik::table(fsufal_, *nnode);
   const Records typedg = dravik::table<4>(typedg_);
@@ -144,8 +143,10 @@ void extedgtype(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nn
         std::fflush(stdout);
         dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
       }
-      int ref = hash_ref(izor, ridge(1, r), ridge(2, r));
-      glosetrefefr(izor, &lo, &hi, &fnd, &ref);
+      if (copy_reference) {
+        int ref = hash_ref(izor, ridge(1, r), ridge(2, r));
+        glosetrefefr(izor, &lo, &hi, &fnd, &ref);
+      }
       ++*ntyped;
       typedg(1, *ntyped) = lo;
       typedg(2, *ntyped) = hi;
@@ -153,6 +154,35 @@ void extedgtype(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nn
       typedg(4, *ntyped) = old_ref;
     }
   }
+}
+
+}  // namespace
+
+extern "C" {
+
+void extedgtype(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nnode,
+                const int* nconi, const int* npoin, const int* nboun, const int* nfnew,
+                const int* nfnews, const double* coord, const int* lpoib, const int* bconi,
+                const int* fanew, const int* fsnew, const int* lfnew, const int* nfacel,
+                const int* bfacel, const int* fsufal, const int* fmarkl, const int* ncomp,
+                const int* cmpco, const int* nflpo1, const int* lflpo1, const int* mtyped,
+                int* ntyped, int* typedg, const int* mridge, int* nridge, int* ridge, int* ierro) {
+  retype_rim_edges(izor, ipoi1, ndimn, nnode, nconi, npoin, nboun, nfnew, nfnews, coord, lpoib,
+                   bconi, fanew, fsnew, lfnew, nfacel, bfacel, fsufal, fmarkl, ncomp, cmpco, nflpo1,
+                   lflpo1, mtyped, ntyped, typedg, mridge, nridge, ridge, ierro, true);
+}
+
+void extedgtype_full(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nnode,
+                     const int* nconi, const int* npoin, const int* nboun, const int* nfnew,
+                     const int* nfnews, const double* coord, const int* lpoib, const int* bconi,
+                     const int* fanew, const int* fsnew, const int* lfnew, const int* nfacel,
+                     const int* bfacel, const int* fsufal, const int* fmarkl, const int* ncomp,
+                     const int* cmpco, const int* nflpo1, const int* lflpo1, const int* mtyped,
+                     int* ntyped, int* typedg, const int* mridge, int* nridge, int* ridge,
+                     int* ierro, const int*, int*) {
+  retype_rim_edges(izor, ipoi1, ndimn, nnode, nconi, npoin, nboun, nfnew, nfnews, coord, lpoib,
+                   bconi, fanew, fsnew, lfnew, nfacel, bfacel, fsufal, fmarkl, ncomp, cmpco, nflpo1,
+                   lflpo1, mtyped, ntyped, typedg, mridge, nridge, ridge, ierro, false);
 }
 
 void remcavedge(int64_t* izor, const int* nmi, const int* nnode, const int*, const int* nfacel,

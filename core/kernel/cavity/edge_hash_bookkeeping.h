@@ -29,6 +29,17 @@ void extedgtype(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nn
                 const int* cmpco, const int* nflpo1, const int* lflpo1, const int* mtyped,
                 int* ntyped, int* typedg, const int* mridge, int* nridge, int* ridge, int* ierro);
 
+/* extedgtype as the work-memory forms run it: a retyped rim edge keeps its own reference.
+   lridp1 (mridp1) is accepted; the ridge points at ipoi1 are counted, not listed. */
+void extedgtype_full(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nnode,
+                     const int* nconi, const int* npoin, const int* nboun, const int* nfnew,
+                     const int* nfnews, const double* coord, const int* lpoib, const int* bconi,
+                     const int* fanew, const int* fsnew, const int* lfnew, const int* nfacel,
+                     const int* bfacel, const int* fsufal, const int* fmarkl, const int* ncomp,
+                     const int* cmpco, const int* nflpo1, const int* lflpo1, const int* mtyped,
+                     int* ntyped, int* typedg, const int* mridge, int* nridge, int* ridge,
+                     int* ierro, const int* mridp1, int* lridp1);
+
 /* Removes from the hash, into remedg, the line edges linep(2, nline) and the edges inside the
    starred region. ierro: 89 a non-manifold edge would go while nmi = 0 (nothing removed); 93 a
    line edge missing or not removable; 101 an inner edge not removable. On 93 and 101 the

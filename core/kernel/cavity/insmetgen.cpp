@@ -22,7 +22,11 @@ namespace {
 
 using dravik::detail::say;
 using namespace dravik::cavity;
+using dravik::detail::CavityForm;
 using dravik::detail::DriverLists;
+using dravik::detail::StepLists;
+using dravik::detail::surface_step;
+using dravik::detail::volume_step;
 
 // Capacities of the operator's work lists; their overflow codes are those of the steps.
 constexpr int kMfacel = 8192;  // local copy of the face cavity
@@ -142,7 +146,10 @@ void dravik::detail::insmetgen_driver(
     *ierro = kInsEmptyCavity;
     return;
   }
-  if (static_cast<long long>(*mark) + *nelem >= INT_MAX) {
+  const CavityForm form = given != nullptr ? given->form : CavityForm::main;
+  const StepLists* steps = given != nullptr ? given->steps : nullptr;
+  // The work-memory forms leave the stamps to their caller.
+  if (form == CavityForm::main && static_cast<long long>(*mark) + *nelem >= INT_MAX) {
     say(" ## INFO : RESETTING MARK OF POINTS/ELEMENTS/FACES ").write();
     *mark = 0;
     std::fill(pmark, pmark + *npoin, 0);
@@ -177,7 +184,7 @@ void dravik::detail::insmetgen_driver(
     std::optional<dravik::WorkLease<FaceLists>> lists;
     std::optional<dravik::WorkLease<NewFaceHash>> hash;
     DriverLists own;
-    if (given == nullptr) {
+    if (given == nullptr || given->bfacel == nullptr) {
       tables.emplace(4 * static_cast<std::size_t>(ld) * kMfacel);
       lists.emplace(8 * kMfacel + 3 * kMcomp);
       hash.emplace(kMhash + 9 * kMedgl);
@@ -202,7 +209,7 @@ void dravik::detail::insmetgen_driver(
       own.ledge = own.head + kMhash;
       own.lifa = own.ledge + 6 * kMedgl;
     }
-    const DriverLists& w = given != nullptr ? *given : own;
+    const DriverLists& w = given != nullptr && given->bfacel != nullptr ? *given : own;
     int *bfacel = w.bfacel, *fsufal = w.fsufal, *fanew = w.fanew, *fsnew = w.fsnew;
     int *lfasul = w.lfasul, *fmarkl = w.fmarkl, *lflpo1 = w.lflpo1, *lfnew = w.lfnew;
     int *mknew = w.mknew, *fmnew = w.fmnew, *lfacn = w.lfacn, *lelen = w.lelen;
@@ -212,33 +219,40 @@ void dravik::detail::insmetgen_driver(
               medgl = w.medgl;
     int nfacel = 0, nfnew = 0, nfnews = 0, ncomp = 0, nhash = 0, nedgl = 0, nlifa = 0;
 
+    // The local-memory form traces the end of each step in its diagnostic mode.
+    const bool trace_steps = debug == 1 && form == CavityForm::locwk;
     for (int nrestart = 0;; ++nrestart) {
       if (debug == 1) {
         (say(" ###### STEP1 : inccavvol nrestart ") << nrestart).write();
         (say("nesup ") << *nesup).write();
       }
       if (*nesup > 0) {
-        inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, &ibou1, coord, nsurf, blref,
-                  nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, colpoi,
-                  coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, ierro);
+        const bool own = steps == nullptr || steps->negfac == nullptr;
+        volume_step(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, &ibou1, coord, nsurf, blref,
+                    nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, colpoi,
+                    coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, ierro, form,
+                    own ? 0 : steps->mneg, own ? nullptr : steps->negfac);
         DRAVIK_PASS_IERRO(*ierro);
+        if (trace_steps) say("got past inccavvol").write();
       }
       if (debug == 1) {
         (say(" ###### STEP2 : adpsurf2 nrestart ") << nrestart).write();
         (say("nesup ") << *nesup).write();
       }
       int restart = 0;
-      adpsurf2(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun,
-               coord, ipoi1, ngefa, gefac, nsurf, blref, nface, nelem, lpoib, bconi, bconr, bface,
-               fsufa, lfasu, intmat, esuel, mark, pmark, fmark, tmark, colpoi, coltet, colfac, mni,
-               mline, nline, linep, mfsup, &nfsup0, nfsup, fasup, mesup, nesup, elsup, &mfacel,
-               &nfacel, bfacel, fsufal, lfasul, fmarkl, lflpo1, &mfnew, &nfnew, &nfnews, fanew,
-               fsnew, lfnew, mknew, fmnew, &mcomp, &ncomp, cmpco, cmpge, cmpip, &mhash, &nhash,
-               head, &medgl, &nedgl, &nlifa, ledge, lifa, met, &restart, nstat, istat, rstat, ierro,
-               imem);
+      surface_step(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin,
+                   nboun, coord, ipoi1, ngefa, gefac, nsurf, blref, nface, nelem, lpoib, bconi,
+                   bconr, bface, fsufa, lfasu, intmat, esuel, mark, pmark, fmark, tmark, colpoi,
+                   coltet, colfac, mni, mline, nline, linep, mfsup, &nfsup0, nfsup, fasup, mesup,
+                   nesup, elsup, &mfacel, &nfacel, bfacel, fsufal, lfasul, fmarkl, lflpo1, &mfnew,
+                   &nfnew, &nfnews, fanew, fsnew, lfnew, mknew, fmnew, &mcomp, &ncomp, cmpco, cmpge,
+                   cmpip, &mhash, &nhash, head, &medgl, &nedgl, &nlifa, ledge, lifa, met, &restart,
+                   nstat, istat, rstat, ierro, imem, form, steps);
+      if (trace_steps) say("got past adpsurf").write();
       if (debug == 1) (say(" insmetgen : adapsurf2 ierro = ") << *ierro).write();
       DRAVIK_PASS_IERRO(*ierro);
-      if (restart != 1) break;
+      // The patch form runs steps 1 and 2 once.
+      if (restart != 1 || form == CavityForm::patch) break;
       if (nrestart + 1 > mrestart) {
         *ierro = kInsTooManyRestarts;
         return;
@@ -249,11 +263,21 @@ void dravik::detail::insmetgen_driver(
     if (debug == 1) (say(" ###### STEP3 : INSCAVITY ") << *nesup << *nfsup).write();
     const int check = insgetcheck(niopt, iiopt, diopt);
     int istop = 0;
-    inscavity(&check, izor, ndimn, nnode, &ncomp, &nfnew, &nfnews, &nfacel, ipoi1, bfacel, fsufal,
-              lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface, melem,
-              nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet, mark, pmark,
-              fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, &nhash, &nedgl, &nlifa, head,
-              ledge, lifa, nstat, istat, ierro, imem, &istop);
+    if (steps != nullptr && steps->edgnm != nullptr)
+      inscavity_full(&check, izor, ndimn, nnode, &ncomp, &nfnew, &nfnews, &nfacel, ipoi1, bfacel,
+                     fsufal, lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin,
+                     mface, melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel,
+                     coltet, mark, pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup,
+                     &nhash, &nedgl, &nlifa, head, ledge, lifa, nstat, istat, ierro, imem, &istop,
+                     &steps->mfvoi, steps->lfvoi, &steps->mednm, steps->edgnm, &steps->mfanm,
+                     steps->facnm, &steps->mfsul, steps->fasul, &steps->mfsul2, steps->fasul2,
+                     steps->ilsul2, &steps->mfvoi2, steps->lfvoi2);
+    else
+      inscavity(&check, izor, ndimn, nnode, &ncomp, &nfnew, &nfnews, &nfacel, ipoi1, bfacel, fsufal,
+                lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface,
+                melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet, mark,
+                pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, &nhash, &nedgl,
+                &nlifa, head, ledge, lifa, nstat, istat, ierro, imem, &istop);
     if (*ierro != 0) {
       // Steps 1 and 2 have accepted the cavity, so a reconnection that fails leaves a mesh
       // half rebuilt: the run cannot go on.
@@ -261,6 +285,7 @@ void dravik::detail::insmetgen_driver(
       std::fflush(stdout);
       dravik::raise_exit(DRAVIK_EXIT_ERROR);
     }
+    if (trace_steps) say("got past inscavity").write();
 
     const int icrit = insgeticrit(niopt, iiopt, diopt);
     const double htar2 = insgethtar2(niopt, iiopt, diopt);

@@ -8,12 +8,15 @@
 #include "core/foundation/exit.h"
 #include "core/kernel/cavity/driver_lists.h"
 #include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/cavity/reconnection.h"
 #include "core/kernel/common/list_line.h"
 
 namespace {
 
+using dravik::detail::CavityForm;
 using dravik::detail::DriverLists;
 using dravik::detail::say;
+using dravik::detail::StepLists;
 
 // The layout of the single work array: per item, a header slot (capacities) or the offset of
 // its region in multiples of multsize (arrays); capacities also give their region size class.
@@ -183,6 +186,75 @@ void check_driver_capacities(int mfacel, int mcomp, int mhash, int medgl) {
   }
 }
 
+// The stack of the local work memory: work(1:16) the size record, then the regions the steps
+// take in turn from work(wkidx + 1) on.
+struct SizeRecord {
+  long long m, mneg, mfvoi, mednm, mfanm, mfsul, mremed, madded, mtyped, mlist, merng, mernl, mver,
+      mstack, mridp1;
+  explicit SizeRecord(const int* work)
+      : m(work[0]),
+        mneg(work[1]),
+        mfvoi(work[2]),
+        mednm(work[3]),
+        mfanm(work[4]),
+        mfsul(work[5]),
+        mremed(work[6]),
+        madded(work[7]),
+        mtyped(work[8]),
+        mlist(work[9]),
+        merng(work[11]),
+        mernl(work[12]),
+        mver(work[13]),
+        mstack(work[14]),
+        mridp1(work[15]) {}
+  // The largest block step 2 takes above its own lists (the flood counts one more entry).
+  long long surface_block() const {
+    return std::max({mlist + 1, 2 * mneg + merng + 26 * mernl, 2 * mver, mstack,
+                     mridp1 + 4 * (mtyped + mremed + madded)});
+  }
+  // What step 3 takes above its records: one edge's face shell, or the walks of an edge link.
+  long long link_block() const { return 2 * mfsul + mfvoi; }
+};
+
+// The regions of step 2 from work + wkidx on: the blocks of its sub-steps, one at a time.
+void carve_surface_lists(int* work, long long wkidx, StepLists& steps) {
+  const SizeRecord r(work);
+  int* above = work + wkidx;
+  steps.mlist = static_cast<int>(r.mlist), steps.ltri = above;
+  steps.mremed = static_cast<int>(r.mremed), steps.madded = static_cast<int>(r.madded);
+  steps.mtyped = static_cast<int>(r.mtyped);
+  steps.mridp1 = static_cast<int>(r.mridp1), steps.lridp1 = above;
+  steps.typedg = above + r.mridp1, steps.remedg = steps.typedg + 4 * r.mtyped;
+  steps.addedg = steps.remedg + 4 * r.mremed;
+  steps.mstack = static_cast<int>(r.mstack), steps.stack = above;
+  steps.mver = static_cast<int>(r.mver), steps.lver = above, steps.lfer = above + r.mver;
+  steps.mneg2 = static_cast<int>(r.mneg), steps.negedg = above;
+  steps.merng = static_cast<int>(r.merng), steps.lerng = above + 2 * r.mneg;
+  steps.mernl = static_cast<int>(r.mernl), steps.lefwd = steps.lerng + r.merng;
+  steps.bsfwd = steps.lefwd + r.mernl, steps.bffwd = steps.bsfwd + 2 * r.mernl;
+  steps.lebak = steps.bffwd + 10 * r.mernl, steps.bsbak = steps.lebak + r.mernl;
+  steps.bfbak = steps.bsbak + 2 * r.mernl;
+}
+
+// The edge-link regions of step 3 from work + wkidx on: the face shell of one edge, and the
+// walk and edge faces of one link, in turn.
+void carve_link_lists(int* work, long long wkidx, StepLists& steps) {
+  const SizeRecord r(work);
+  int* links = work + wkidx;
+  steps.mfsul = static_cast<int>(r.mfsul), steps.fasul = links;
+  steps.mfsul2 = static_cast<int>(r.mfsul), steps.fasul2 = links, steps.ilsul2 = links + r.mfsul;
+  steps.mfvoi2 = static_cast<int>(r.mfvoi), steps.lfvoi2 = links + 2 * r.mfsul;
+}
+
+// A block of the stack beyond wksiz: the operation cannot run in this memory.
+void check_stack(long long end, int wksiz, long long first, long long size) {
+  if (end <= wksiz) return;
+  (say("WORK EXCEEDED !!!") << static_cast<double>(end) << wksiz).write();
+  (say(" ") << static_cast<double>(first) << static_cast<double>(size)).write();
+  std::fflush(stdout);
+  dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+}
+
 }  // namespace
 
 extern "C" {
@@ -280,18 +352,44 @@ void insmetgen00_full(
     int* ltri, const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl,
     int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver,
     int* lver, int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
-  (void)negfac, (void)lfvoi, (void)edgnm, (void)facnm, (void)fasul, (void)fasul2, (void)ilsul2;
-  (void)lfvoi2, (void)ridge, (void)ipcomp, (void)remedg, (void)addedg, (void)typedg, (void)ltri;
-  (void)negedg, (void)lerng, (void)lefwd, (void)bsfwd, (void)bffwd, (void)lebak, (void)bsbak;
-  (void)bfbak, (void)lver, (void)lfer, (void)stack, (void)lridp1;
+  (void)ipcomp;
   check_driver_capacities(*mfacel, *mcomp, *mhash, *medgl);
   const int* inner[] = {mneg,   mfvoi,  mednm, mfanm, mfsul, mfsul2, mfvoi2, mridge, mipcmp, mremed,
                         madded, mtyped, mlist, mneg2, merng, mernl,  mver,   mstack, mridp1};
   for (const int* cap : inner)
     if (*cap < 0) memory_short("  ## ERROR: INSMETGEN_FULL: NEGATIVE CAPACITY ", *cap, 0);
-  const DriverLists lists{*mfacel, *mcomp, *mhash, *medgl, bfacel, fsufal, lfasul, fmarkl,
-                          lflpo1,  fanew,  fsnew,  lfnew,  mknew,  fmnew,  lfacn,  lelen,
-                          cmpco,   cmpge,  cmpip,  head,   ledge,  lifa};
+  StepLists steps;
+  steps.mneg = *mneg, steps.negfac = negfac;
+  dravik::detail::fill_surface_lists(steps, mridge, ridge, mremed, remedg, madded, addedg, mtyped,
+                                     typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd,
+                                     bsfwd, bffwd, lebak, bsbak, bfbak, mver, lver, lfer, mstack,
+                                     stack, mridp1, lridp1);
+  dravik::detail::fill_link_lists(steps, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul,
+                                  mfsul2, fasul2, ilsul2, mfvoi2, lfvoi2);
+  const DriverLists lists{*mfacel,
+                          *mcomp,
+                          *mhash,
+                          *medgl,
+                          bfacel,
+                          fsufal,
+                          lfasul,
+                          fmarkl,
+                          lflpo1,
+                          fanew,
+                          fsnew,
+                          lfnew,
+                          mknew,
+                          fmnew,
+                          lfacn,
+                          lelen,
+                          cmpco,
+                          cmpge,
+                          cmpip,
+                          head,
+                          ledge,
+                          lifa,
+                          CavityForm::full,
+                          &steps};
   dravik::detail::insmetgen_driver(
       izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
       nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr,
@@ -626,22 +724,18 @@ void insmetgen00_locwk(
     int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
     int* istat, double* rstat, int* ierro, const int* mcsrf, const int* mcnew, int* lcsrf,
     int* lcnew, const int* mchsh, const int* mhash, int* lchsh, int* work, const int* wksiz) {
-  int s[16];
-  for (int k = 0; k < 16; ++k) s[k] = work[k];
-  const long long m = s[0], mneg = s[1], mfvoi = s[2], mednm = s[3], mfanm = s[4], mfsul = s[5];
-  const long long mremed = s[6], madded = s[7], mtyped = s[8], mlist = s[9], merng = s[11];
-  const long long mernl = s[12], mver = s[13], mstack = s[14], mridp1 = s[15];
   for (int k = 0; k < 16; ++k)
-    if (s[k] < 0) memory_short("memory problem", k + 1, s[k]);
+    if (work[k] < 0) memory_short("memory problem", k + 1, work[k]);
+  const SizeRecord r(work);
+  const long long m = r.m;
   if (*mcsrf < 10 * m) memory_short("memory problem", 10 * m, *mcsrf);
   if (*mcnew < 11 * m) memory_short("memory problem", 11 * m, *mcnew);
   const long long medgl = (static_cast<long long>(*mchsh) - *mhash) / 9;
   // Every region a step takes from the stack must fit, checked here before anything changes.
-  const long long step1 = 16 + 2 * mneg;
-  const long long step2 = 17 + m +
-                          std::max({mlist + 1, 2 * mneg + merng + 26 * mernl, 2 * mver, mstack,
-                                    mridp1 + 4 * (mtyped + mremed + madded)});
-  const long long step3 = 16 + 2 * m + mfvoi + 3 * mednm + 3 * mfanm + 2 * mfsul + mfvoi;
+  const long long step1 = 16 + 2 * r.mneg;
+  const long long step2 = 17 + m + r.surface_block();
+  const long long records = 16 + 2 * m + r.mfvoi + 3 * r.mednm + 3 * r.mfanm;
+  const long long step3 = records + r.link_block();
   const long long need = std::max({step1, step2, step3});
   if (need > *wksiz) memory_short("WORK EXCEEDED !!!", need, *wksiz);
   check_driver_capacities(static_cast<int>(m), 1, *mhash, static_cast<int>(medgl));
@@ -661,12 +755,91 @@ void insmetgen00_locwk(
   lists.lelen = work + 16, lists.lfacn = work + 16 + m;
   lists.cmpco = comps.data(), lists.cmpge = comps.data() + 100, lists.cmpip = comps.data() + 200;
   lists.head = lchsh, lists.ledge = lchsh + *mhash, lists.lifa = lchsh + *mhash + 6 * medgl;
+  // Step 1 takes negfac from the bottom of the stack, step 2 its blocks above lflpo1, step 3
+  // its records above lelen and lfacn; the ridge records stay the surface step's own.
+  StepLists steps;
+  steps.mneg = static_cast<int>(r.mneg), steps.negfac = work + 16;
+  carve_surface_lists(work, 17 + m, steps);
+  steps.mfvoi = static_cast<int>(r.mfvoi), steps.lfvoi = work + 16 + 2 * m;
+  steps.mednm = static_cast<int>(r.mednm), steps.edgnm = steps.lfvoi + r.mfvoi;
+  steps.mfanm = static_cast<int>(r.mfanm), steps.facnm = steps.edgnm + 3 * r.mednm;
+  carve_link_lists(work, records, steps);
+  lists.form = CavityForm::locwk, lists.steps = &steps;
   dravik::detail::insmetgen_driver(
       izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
       nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr,
       ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf,
       blref, colpoi, coltet, colfac, mni, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup,
       elsup, imem, nstat, istat, rstat, ierro, &lists);
+}
+
+void adpsurf2_locwk(int64_t* izor, const int* nopt, const int* iopt, const double* dopt,
+                    const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                    const int* melem, const int* mface, const int* nelem, const int* nface,
+                    const int* npoin, const int* nboun, const double* coord, const int* ipoi1,
+                    const int* ngefa, const int* gefac, const int* nsurf, const int* blref,
+                    const int* lpoib, const int* bconi, const double* bconr, const int* bface,
+                    const int* fsufa, const int* lfasu, const int* intmat, const int* esuel,
+                    int* mark, int* pmark, int* fmark, int* tmark, const int* colpoi,
+                    const int* coltet, const int* colfac, const int* nmi, const int* mline,
+                    const int* nline, const int* linep, const int* mfsup, int* nfsup0, int* nfsup,
+                    int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel,
+                    int* nfacel, int* bfacel, int* fsufal, int* lfasul, int* fmarkl,
+                    const int* mfnew, int* nfnew, int* nfnews, int* fanew, int* fsnew, int* lfnew,
+                    int* mknew, int* fmnew, const int* mcomp, int* ncomp, int* cmpco, int* cmpge,
+                    int* cmpip, const int* mhash, int* nhash, int* head, const int* medgl,
+                    int* nedgl, int* nlifa, int* ledge, int* lifa, const double* met, int* restart,
+                    const int* nstat, int* istat, double* rstat, int* ierro, int* imem, int* lflpo1,
+                    int* work, const int* wksiz, int* wkidx) {
+  for (int k = 0; k < 16; ++k)
+    if (work[k] < 0) memory_short("memory problem", k + 1, work[k]);
+  const SizeRecord r(work);
+  const long long t = *wkidx;
+  if (t + r.surface_block() > *wksiz) {
+    *ierro = 1;
+    check_stack(t + r.surface_block(), *wksiz, t + 1, r.surface_block());
+  }
+  StepLists steps;
+  carve_surface_lists(work, t, steps);
+  dravik::detail::surface_step(
+      izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, coord, ipoi1,
+      ngefa, gefac, nsurf, blref, nface, nelem, lpoib, bconi, bconr, bface, fsufa, lfasu, intmat,
+      esuel, mark, pmark, fmark, tmark, colpoi, coltet, colfac, nmi, mline, nline, linep, mfsup,
+      nfsup0, nfsup, fasup, mesup, nesup, elsup, mfacel, nfacel, bfacel, fsufal, lfasul, fmarkl,
+      lflpo1, mfnew, nfnew, nfnews, fanew, fsnew, lfnew, mknew, fmnew, mcomp, ncomp, cmpco, cmpge,
+      cmpip, mhash, nhash, head, medgl, nedgl, nlifa, ledge, lifa, met, restart, nstat, istat,
+      rstat, ierro, imem, CavityForm::locwk, &steps);
+}
+
+void inscavity_locwk(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
+                     const int* ncomp, const int* nfnew, const int* nfnews, const int* nfacel,
+                     const int* ipoi1, const int* bfacel, const int* fsufal, const int* lfasul,
+                     const int* fmarkl, const int* cmpco, const int* fanew, const int* fsnew,
+                     int* lfnew, const int* mknew, const int* npoin, const int* mface,
+                     const int* melem, int* nface, int* nelem, const double* coord,
+                     const int* lpoib, int* bface, int* fsufa, int* lfasu, int* intmat, int* esuel,
+                     int* coltet, int* mark, int* pmark, int* fmark, int* tmark, double* velem,
+                     double* aface, const int* nesup, const int* elsup, const int* nfsup,
+                     const int* fasup, const int* nhash, const int* nedgl, const int* nlifa,
+                     const int* head, const int* ledge, const int* lifa, const int* nstat,
+                     int* istat, int* ierro, int* imem, int* istop, int* lelen, int* lfacn,
+                     const int* mfvoi, int* lfvoi, const int* mednm, int* edgnm, const int* mfanm,
+                     int* facnm, int* work, const int* wksiz, int* wkidx) {
+  const SizeRecord r(work);
+  if (r.mfsul < 0 || *mfvoi < 0) memory_short("memory problem", r.mfsul, *mfvoi);
+  // The edge links look at as many faces on one edge as the record lfvoi holds.
+  const long long block = 2 * r.mfsul + *mfvoi;
+  check_stack(*wkidx + block, *wksiz, *wkidx + 1, block);
+  StepLists links;
+  carve_link_lists(work, *wkidx, links);
+  links.mfvoi2 = *mfvoi;
+  inscavity_full(ichk, izor, ndimn, nnode, ncomp, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal,
+                 lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface,
+                 melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet,
+                 mark, pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, nhash, nedgl,
+                 nlifa, head, ledge, lifa, nstat, istat, ierro, imem, istop, mfvoi, lfvoi, mednm,
+                 edgnm, mfanm, facnm, &links.mfsul, links.fasul, &links.mfsul2, links.fasul2,
+                 links.ilsul2, &links.mfvoi2, links.lfvoi2);
 }
 
 int getinslocwkmfacel(const int* work, int* var) { return *var = work[0]; }

@@ -1,13 +1,15 @@
 // The cavity operator with its work lists in the caller's memory: as 67 explicit items
 // (insmetgen_full), cut from one integer array by a size multiplier (insmetgen_work), or as
 // three list arrays and a stack of regions (insmetgen_locwk). They run the driver of insmetgen
-// on those lists and give the same results, codes and messages. The caller's memory is checked
-// against what the operation needs at entry: a header or a size record that does not fit its
-// layout, or memory too small for it, ends the run with the buffer code (2) before any change.
-// The driver's face, new-face, component and edge-hash lists are the caller's; the lists the
-// steps keep inside (negative faces, constrained edges and shell walks, component floods,
-// search stacks, edge records, non-manifold records, face shells) are accepted, and their
-// capacities checked, but stay in the steps' own per-thread storage.
+// with every list of its steps in that memory, and give its results, codes and messages but
+// for a few differences: no stamp reset near the integer limit (the caller keeps mark low),
+// code 101 when a surface mesh yields no new face, a short melem or mface leaves the other
+// count of istat(5:6) and a short mface prints nothing, with iblsrf = 1 a component of a free
+// reference is starred only by faces holding the point, and a rim edge retyped to a ridge keeps
+// its own reference. The caller's memory is checked against what the operation needs at entry:
+// a header or a size record that does not fit its layout, or memory too small for it, ends the
+// run with the buffer code (2) before any change. The local-memory form keeps its surface
+// components (100) and ridge records (1000) itself.
 #pragma once
 
 #include <stdint.h>
@@ -207,6 +209,44 @@ void insmetgen00_locwk(
     int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
     int* istat, double* rstat, int* ierro, const int* mcsrf, const int* mcnew, int* lcsrf,
     int* lcnew, const int* mchsh, const int* mhash, int* lchsh, int* work, const int* wksiz);
+/* The surface step on local work memory: adpsurf2 with nelem, nface after mface and lflpo1
+   after imem; its sub-steps take their lists from work(wkidx + 1) on, one block at a time.
+   A block beyond wksiz prints "WORK EXCEEDED !!!" and ends the run with the buffer code. */
+void adpsurf2_locwk(int64_t* izor, const int* nopt, const int* iopt, const double* dopt,
+                    const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                    const int* melem, const int* mface, const int* nelem, const int* nface,
+                    const int* npoin, const int* nboun, const double* coord, const int* ipoi1,
+                    const int* ngefa, const int* gefac, const int* nsurf, const int* blref,
+                    const int* lpoib, const int* bconi, const double* bconr, const int* bface,
+                    const int* fsufa, const int* lfasu, const int* intmat, const int* esuel,
+                    int* mark, int* pmark, int* fmark, int* tmark, const int* colpoi,
+                    const int* coltet, const int* colfac, const int* nmi, const int* mline,
+                    const int* nline, const int* linep, const int* mfsup, int* nfsup0, int* nfsup,
+                    int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel,
+                    int* nfacel, int* bfacel, int* fsufal, int* lfasul, int* fmarkl,
+                    const int* mfnew, int* nfnew, int* nfnews, int* fanew, int* fsnew, int* lfnew,
+                    int* mknew, int* fmnew, const int* mcomp, int* ncomp, int* cmpco, int* cmpge,
+                    int* cmpip, const int* mhash, int* nhash, int* head, const int* medgl,
+                    int* nedgl, int* nlifa, int* ledge, int* lifa, const double* met, int* restart,
+                    const int* nstat, int* istat, double* rstat, int* ierro, int* imem, int* lflpo1,
+                    int* work, const int* wksiz, int* wkidx);
+/* The reconnection on local work memory: inscavity with lelen, lfacn and the non-manifold
+   records (mednm, mfanm) after istop, the shell and walk lists of the edge links (mfsul =
+   work(6), mfvoi) from work(wkidx + 1) on; beyond wksiz the run ends with the buffer code. */
+void inscavity_locwk(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
+                     const int* ncomp, const int* nfnew, const int* nfnews, const int* nfacel,
+                     const int* ipoi1, const int* bfacel, const int* fsufal, const int* lfasul,
+                     const int* fmarkl, const int* cmpco, const int* fanew, const int* fsnew,
+                     int* lfnew, const int* mknew, const int* npoin, const int* mface,
+                     const int* melem, int* nface, int* nelem, const double* coord,
+                     const int* lpoib, int* bface, int* fsufa, int* lfasu, int* intmat, int* esuel,
+                     int* coltet, int* mark, int* pmark, int* fmark, int* tmark, double* velem,
+                     double* aface, const int* nesup, const int* elsup, const int* nfsup,
+                     const int* fasup, const int* nhash, const int* nedgl, const int* nlifa,
+                     const int* head, const int* ledge, const int* lifa, const int* nstat,
+                     int* istat, int* ierro, int* imem, int* istop, int* lelen, int* lfacn,
+                     const int* mfvoi, int* lfvoi, const int* mednm, int* edgnm, const int* mfanm,
+                     int* facnm, int* work, const int* wksiz, int* wkidx);
 /* Entry k of the size record: var = work(k), also returned. */
 int getinslocwkmfacel(const int* work, int* var);
 int getinslocwkmneg(const int* work, int* var);

@@ -10,6 +10,7 @@
 #include "core/kernel/cavity/boundary_links.h"
 #include "core/kernel/cavity/cavity_detail.h"
 #include "core/kernel/cavity/cavity_growth.h"
+#include "core/kernel/cavity/driver_lists.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/status.h"
 #include "core/kernel/local/checkers.h"
@@ -50,8 +51,11 @@ struct Reconnect {
   int *lfnew, *lfacn, *lelen, *nface, *nelem, *lfasu, *coltet, *mark, *pmark, *fmark, *tmark;
   Ints bface, fsufa, intmat, esuel;
   const int *nhash, *nedgl, *nlifa, *head, *ledge, *lifa;
-  // Non-manifold edge record: edgnm(3, kMednm), facnm(3, kMfanm).
+  // Non-manifold edge record: edgnm(3, mednm), facnm(3, mfanm).
   int *edgnm, *facnm;
+  int mednm, mfanm;
+  // The caller's lists of the edge links (null: the routines' own).
+  const dravik::detail::StepLists* given;
   int nednm = 0, nfanm = 0;
   bool links_ready = false;  // lfacn and lelen hold this call's values
 
@@ -206,14 +210,19 @@ struct Reconnect {
 
   bool external(int i, const int* edgloc, int typ) {
     int ierr = 0;
-    setextedg(&ipoi1, &nnode, &npoin, nface, &nfacel, &nfnew, bface.p, fsufa.p, bfacel.p, fsufal.p,
-              fanew.p, fsnew.p, lfacn, &i, edgloc, &typ, nhash, nedgl, nlifa, head, ledge, lifa,
-              &ierr);
+    if (given != nullptr)
+      setextedg_full(&ipoi1, &nnode, &npoin, nface, &nfacel, &nfnew, bface.p, fsufa.p, bfacel.p,
+                     fsufal.p, fanew.p, fsnew.p, lfacn, &i, edgloc, &typ, nhash, nedgl, nlifa, head,
+                     ledge, lifa, &ierr, &given->mfsul2, given->fasul2, given->ilsul2,
+                     &given->mfvoi2, given->lfvoi2);
+    else
+      setextedg(&ipoi1, &nnode, &npoin, nface, &nfacel, &nfnew, bface.p, fsufa.p, bfacel.p,
+                fsufal.p, fanew.p, fsnew.p, lfacn, &i, edgloc, &typ, nhash, nedgl, nlifa, head,
+                ledge, lifa, &ierr);
     return ierr == 0;
   }
 
   bool add_nm(const int* edgloc, int f, int p) {
-    const int mednm = kMednm, mfanm = kMfanm;
     int ierr = 0;
     addnmedge(&edgloc[0], &edgloc[1], &f, &p, &mednm, &nednm, edgnm, &mfanm, &nfanm, facnm, &ierr);
     return ierr == 0;
@@ -285,7 +294,6 @@ struct Reconnect {
       ++gone;
     }
     set_stat(istat, nstat, 4, gone);
-    const int mednm = kMednm, mfanm = kMfanm;
     int ierr = 0;
     updatenmedge(izor, &ndimn, &nnode, &nfnew, &nfnews, &nfacel, &ipoi1, bfacel.p, fsufal.p, lfasul,
                  fmarkl, fanew.p, fsnew.p, lfnew, mknew, lfacn, lelen, &npoin, nface, lpoib,
@@ -340,21 +348,21 @@ struct Reconnect {
   }
 };
 
-}  // namespace
-
-extern "C" {
-
-void inscavity(const int*, int64_t* izor, const int* ndimn, const int* nnode, const int*,
-               const int* nfnew, const int* nfnews, const int* nfacel, const int* ipoi1,
-               const int* bfacel, const int* fsufal, const int* lfasul, const int* fmarkl,
-               const int*, const int* fanew, const int* fsnew, int* lfnew, const int* mknew,
-               int* lfacn, int* lelen, const int* npoin, const int* mface, const int* melem,
-               int* nface, int* nelem, const double* coord, const int* lpoib, int* bface,
-               int* fsufa, int* lfasu, int* intmat, int* esuel, int* coltet, int* mark, int* pmark,
-               int* fmark, int* tmark, double*, double*, const int* nesup, const int* elsup,
-               const int* nfsup, const int* fasup, const int* nhash, const int* nedgl,
-               const int* nlifa, const int* head, const int* ledge, const int* lifa,
-               const int* nstat, int* istat, int* ierro, int* imem, int*) {
+// Step 3 (inscavity) with the non-manifold records edgnm (mednm) and facnm (mfanm), and the
+// edge-link lists of given (null: the link routines' own).
+void reconnect_cavity(const int*, int64_t* izor, const int* ndimn, const int* nnode, const int*,
+                      const int* nfnew, const int* nfnews, const int* nfacel, const int* ipoi1,
+                      const int* bfacel, const int* fsufal, const int* lfasul, const int* fmarkl,
+                      const int*, const int* fanew, const int* fsnew, int* lfnew, const int* mknew,
+                      int* lfacn, int* lelen, const int* npoin, const int* mface, const int* melem,
+                      int* nface, int* nelem, const double* coord, const int* lpoib, int* bface,
+                      int* fsufa, int* lfasu, int* intmat, int* esuel, int* coltet, int* mark,
+                      int* pmark, int* fmark, int* tmark, double*, double*, const int* nesup,
+                      const int* elsup, const int* nfsup, const int* fasup, const int* nhash,
+                      const int* nedgl, const int* nlifa, const int* head, const int* ledge,
+                      const int* lifa, const int* nstat, int* istat, int* ierro, int* imem, int*,
+                      int* edgnm, int mednm, int* facnm, int mfanm,
+                      const dravik::detail::StepLists* given) {
   *ierro = 0;
   if (*nelem > 0 && *nelem + *nfnew > *melem) {
     (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << *melem).write();
@@ -377,7 +385,6 @@ void inscavity(const int*, int64_t* izor, const int* ndimn, const int* nnode, co
   }
 
   const int ld = *nnode;
-  int edgnm[3 * kMednm], facnm[3 * kMfanm];
   Reconnect r{.izor = izor,
               .ndimn = *ndimn,
               .nnode = ld,
@@ -422,15 +429,24 @@ void inscavity(const int*, int64_t* izor, const int* ndimn, const int* nnode, co
               .ledge = ledge,
               .lifa = lifa,
               .edgnm = edgnm,
-              .facnm = facnm};
+              .facnm = facnm,
+              .mednm = mednm,
+              .mfanm = mfanm,
+              .given = given};
 
   auto run = [&] {
-    const int mednm = kMednm, mfanm = kMfanm, ichk = 0;
+    const int ichk = 0;
     int ierr = 0;
-    recordnmedge(&ichk, izor, ndimn, nnode, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal, lfasul,
-                 fmarkl, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, nface, lpoib, bface,
-                 fsufa, lfasu, mark, pmark, fmark, &mednm, &r.nednm, r.edgnm, &mfanm, &r.nfanm,
-                 r.facnm, &ierr);
+    if (given != nullptr)
+      recordnmedge_full(&ichk, izor, ndimn, nnode, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal,
+                        lfasul, fmarkl, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, nface,
+                        lpoib, bface, fsufa, lfasu, mark, pmark, fmark, &mednm, &r.nednm, r.edgnm,
+                        &mfanm, &r.nfanm, r.facnm, &ierr, &given->mfsul, given->fasul);
+    else
+      recordnmedge(&ichk, izor, ndimn, nnode, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal, lfasul,
+                   fmarkl, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, nface, lpoib, bface,
+                   fsufa, lfasu, mark, pmark, fmark, &mednm, &r.nednm, r.edgnm, &mfanm, &r.nfanm,
+                   r.facnm, &ierr);
     DRAVIK_PASS_IERRO_AS(ierr, false);
     if (*nfnew == 2 && *nfnews == 1) {
       cav3done0(izor, ipoi1, ndimn, nnode, npoin, mface, nface, nelem, coord, bface, fsufa, lfasu,
@@ -462,6 +478,56 @@ void inscavity(const int*, int64_t* izor, const int* ndimn, const int* nnode, co
   if (run()) return;
   r.report();
   *ierro = 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+void inscavity(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode, const int* ncomp,
+               const int* nfnew, const int* nfnews, const int* nfacel, const int* ipoi1,
+               const int* bfacel, const int* fsufal, const int* lfasul, const int* fmarkl,
+               const int* cmpco, const int* fanew, const int* fsnew, int* lfnew, const int* mknew,
+               int* lfacn, int* lelen, const int* npoin, const int* mface, const int* melem,
+               int* nface, int* nelem, const double* coord, const int* lpoib, int* bface,
+               int* fsufa, int* lfasu, int* intmat, int* esuel, int* coltet, int* mark, int* pmark,
+               int* fmark, int* tmark, double* velem, double* aface, const int* nesup,
+               const int* elsup, const int* nfsup, const int* fasup, const int* nhash,
+               const int* nedgl, const int* nlifa, const int* head, const int* ledge,
+               const int* lifa, const int* nstat, int* istat, int* ierro, int* imem, int* istop) {
+  int edgnm[3 * kMednm], facnm[3 * kMfanm];
+  reconnect_cavity(ichk, izor, ndimn, nnode, ncomp, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal,
+                   lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface,
+                   melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet,
+                   mark, pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, nhash,
+                   nedgl, nlifa, head, ledge, lifa, nstat, istat, ierro, imem, istop, edgnm, kMednm,
+                   facnm, kMfanm, nullptr);
+}
+
+void inscavity_full(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
+                    const int* ncomp, const int* nfnew, const int* nfnews, const int* nfacel,
+                    const int* ipoi1, const int* bfacel, const int* fsufal, const int* lfasul,
+                    const int* fmarkl, const int* cmpco, const int* fanew, const int* fsnew,
+                    int* lfnew, const int* mknew, int* lfacn, int* lelen, const int* npoin,
+                    const int* mface, const int* melem, int* nface, int* nelem, const double* coord,
+                    const int* lpoib, int* bface, int* fsufa, int* lfasu, int* intmat, int* esuel,
+                    int* coltet, int* mark, int* pmark, int* fmark, int* tmark, double* velem,
+                    double* aface, const int* nesup, const int* elsup, const int* nfsup,
+                    const int* fasup, const int* nhash, const int* nedgl, const int* nlifa,
+                    const int* head, const int* ledge, const int* lifa, const int* nstat,
+                    int* istat, int* ierro, int* imem, int* istop, const int* mfvoi, int* lfvoi,
+                    const int* mednm, int* edgnm, const int* mfanm, int* facnm, const int* mfsul,
+                    int* fasul, const int* mfsul2, int* fasul2, int* ilsul2, const int* mfvoi2,
+                    int* lfvoi2) {
+  dravik::detail::StepLists lists;
+  dravik::detail::fill_link_lists(lists, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul,
+                                  mfsul2, fasul2, ilsul2, mfvoi2, lfvoi2);
+  reconnect_cavity(ichk, izor, ndimn, nnode, ncomp, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal,
+                   lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface,
+                   melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet,
+                   mark, pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, nhash,
+                   nedgl, nlifa, head, ledge, lifa, nstat, istat, ierro, imem, istop, edgnm, *mednm,
+                   facnm, *mfanm, &lists);
 }
 
 void cav3done0(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nnode,
@@ -673,3 +739,13 @@ void dbgwrfac(const char* tag, const int*, const int* nnode, const int* nface, c
 }
 
 }  // extern "C"
+
+void dravik::detail::fill_link_lists(StepLists& lists, const int* mfvoi, int* lfvoi,
+                                     const int* mednm, int* edgnm, const int* mfanm, int* facnm,
+                                     const int* mfsul, int* fasul, const int* mfsul2, int* fasul2,
+                                     int* ilsul2, const int* mfvoi2, int* lfvoi2) {
+  lists.mfvoi = *mfvoi, lists.lfvoi = lfvoi, lists.mednm = *mednm, lists.edgnm = edgnm;
+  lists.mfanm = *mfanm, lists.facnm = facnm, lists.mfsul = *mfsul, lists.fasul = fasul;
+  lists.mfsul2 = *mfsul2, lists.fasul2 = fasul2, lists.ilsul2 = ilsul2;
+  lists.mfvoi2 = *mfvoi2, lists.lfvoi2 = lfvoi2;
+}

@@ -27,6 +27,24 @@ void inscavity(const int* ichk, int64_t* izor, const int* ndimn, const int* nnod
                const int* elsup, const int* nfsup, const int* fasup, const int* nhash,
                const int* nedgl, const int* nlifa, const int* head, const int* ledge,
                const int* lifa, const int* nstat, int* istat, int* ierro, int* imem, int* istop);
+/* inscavity on the caller's lists: the non-manifold records edgnm (3, mednm), facnm (3, mfanm),
+   the face shell of one edge fasul (mfsul), and for every edge link the walk fasul2, ilsul2
+   (mfsul2) and the faces on the edge lfvoi2 (mfvoi2). lfvoi (mfvoi) is accepted. */
+void inscavity_full(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
+                    const int* ncomp, const int* nfnew, const int* nfnews, const int* nfacel,
+                    const int* ipoi1, const int* bfacel, const int* fsufal, const int* lfasul,
+                    const int* fmarkl, const int* cmpco, const int* fanew, const int* fsnew,
+                    int* lfnew, const int* mknew, int* lfacn, int* lelen, const int* npoin,
+                    const int* mface, const int* melem, int* nface, int* nelem, const double* coord,
+                    const int* lpoib, int* bface, int* fsufa, int* lfasu, int* intmat, int* esuel,
+                    int* coltet, int* mark, int* pmark, int* fmark, int* tmark, double* velem,
+                    double* aface, const int* nesup, const int* elsup, const int* nfsup,
+                    const int* fasup, const int* nhash, const int* nedgl, const int* nlifa,
+                    const int* head, const int* ledge, const int* lifa, const int* nstat,
+                    int* istat, int* ierro, int* imem, int* istop, const int* mfvoi, int* lfvoi,
+                    const int* mednm, int* edgnm, const int* mfanm, int* facnm, const int* mfsul,
+                    int* fasul, const int* mfsul2, int* fasul2, int* ilsul2, const int* mfvoi2,
+                    int* lfvoi2);
 /* Two new faces, one boundary face and the volume face behind it: the cavity goes and the
    tetrahedron outside takes the new face. ierro = 1 on failure. */
 void cav3done0(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nnode,

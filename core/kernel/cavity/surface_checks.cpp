@@ -46,6 +46,93 @@ TetScore score_tet(const int* tet, int npoin, const double* coord, const double*
   return s;
 }
 
+// The neighbours of the new faces through the small edge hash (cavtopo); the work-memory
+// forms report a face record without its second face.
+void link_new_faces(const int* ipoi1, const int* nesup, const int* nnode, const int* nfnew,
+                    const int*, const int* fanew_, int* fsnew_, const int* mknew, const int*,
+                    const int*, const int* mhash, int* nhash, int* head, const int* medge,
+                    int* nedge, int* nlifa, int* ledge_, int* lifa_, int* ierro, int* istop,
+                    bool twin) {
+  const auto fanew = dravik::table(fanew_, *nnode);
+  const auto fsnew = dravik::table(fsnew_, *nnode);
+  const auto ledge = dravik::table<6>(ledge_);
+  const auto lifa = dravik::table<3>(lifa_);
+  const bool volume = *nesup > 0;
+  *ierro = 0;
+  *istop = 0;
+  for (int s = 1; s <= *nfnew; ++s) fsnew(1, s) = fsnew(2, s) = fsnew(3, s) = 0;
+  *nhash = std::min(*mhash, power_of_two_below(*nfnew));
+  kr_inihshefr2(nhash, nedge, nlifa, head);
+
+  for (int s = 1; s <= *nfnew; ++s)
+    for (int j = 1; j <= 3; ++j) {
+      int a = dravik::detail::edge_end(fanew.col(s), j, 0);
+      int b = dravik::detail::edge_end(fanew.col(s), j, 1);
+      if (a > b) std::swap(a, b);
+      int typ = mknew[s - 1], medg = *medge, icnt = 0, ierr = 0;
+      kr_addhshefr2(&a, &b, &s, &j, &typ, nhash, &medg, nedge, nlifa, head, ledge_, lifa_, &icnt,
+                    &ierr);
+      DRAVIK_PASS_IERRO(ierr, *ierro = kInsCheckHashFull);
+      if (ledge(3, icnt) >= 3 && volume) {
+        *ierro = kInsNewFaceTopology;
+        return;
+      }
+    }
+
+  auto link = [&](int la, int lb) {
+    fsnew(lifa(2, la), lifa(1, la)) = lifa(1, lb);
+    fsnew(lifa(2, lb), lifa(1, lb)) = lifa(1, la);
+  };
+  // The first two links of the chain from l whose face has mknew = want; false when fewer.
+  auto first_two = [&](int l, int want, int& la, int& lb) {
+    la = lb = 0;
+    for (; l != 0 && lb == 0; l = lifa(3, l))
+      if (mknew[lifa(1, l) - 1] == want) (la == 0 ? la : lb) = l;
+    return lb != 0;
+  };
+  for (int k = 1; k <= *nedge; ++k) {
+    const int count = ledge(4, k), plain = ledge(3, k), l0 = ledge(5, k);
+    if (count == 1) {
+      if (volume && ledge(1, k) != *ipoi1 && ledge(2, k) != *ipoi1) {
+        *ierro = kInsOpenNewEdge;
+        return;
+      }
+    } else if (count == 2) {
+      // A hash that counts two faces but links one has nothing to link.
+      if (lifa(3, l0) == 0) {
+        if (twin)
+          (say("lifa nul ipoin nedge medge ilf") << *ipoi1 << *nedge << *medge << l0).write();
+        continue;
+      }
+      link(l0, lifa(3, l0));
+    } else {
+      int la = 0, lb = 0;
+      if (plain == 2 && first_two(l0, 0, la, lb)) link(la, lb);
+      if (count - plain >= 2 && first_two(l0, 1, la, lb)) link(la, lb);
+    }
+  }
+
+  if (volume)
+    for (int s = 1; s <= *nfnew; ++s) {
+      if (mknew[s - 1] != 0 || (fsnew(1, s) != 0 && fsnew(2, s) != 0 && fsnew(3, s) != 0)) continue;
+      say("  ## ERROR: CAVTOPO: OPENED CAVITY NOT DETECTED ").write();
+      (say(" FACE ") << fanew(1, s) << fanew(2, s) << fanew(3, s)).write();
+      (say(" VOIS ") << fsnew(1, s) << fsnew(2, s) << fsnew(3, s)).write();
+      *ierro = kInsNewFaceTopology;
+      return;
+    }
+
+  for (int k = 1; k <= *nedge; ++k) {
+    if (ledge(4, k) <= 1 || ledge(3, k) == ledge(4, k)) continue;
+    for (int la = ledge(5, k); la != 0; la = lifa(3, la))
+      for (int lb = lifa(3, la); lb != 0; lb = lifa(3, lb))
+        if (fsnew(lifa(2, la), lifa(1, la)) == fsnew(lifa(2, lb), lifa(1, lb))) {
+          *ierro = kInsSameNeighbour;
+          return;
+        }
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -152,87 +239,40 @@ void cavrempts(const int* nnode, const int* nconi, const int* ipoi1, const int*,
     for (int v = 1; v <= 3; ++v) pmark[fanew(v, s) - 1] = *mark;
 }
 
-void cavtopo(const int* ipoi1, const int* nesup, const int* nnode, const int* nfnew, const int*,
-             const int* fanew_, int* fsnew_, const int* mknew, const int*, const int*,
-             const int* mhash, int* nhash, int* head, const int* medge, int* nedge, int* nlifa,
-             int* ledge_, int* lifa_, int* ierro, int* istop) {
-  const auto fanew = dravik::table(fanew_, *nnode);
-  const auto fsnew = dravik::table(fsnew_, *nnode);
-  const auto ledge = dravik::table<6>(ledge_);
-  const auto lifa = dravik::table<3>(lifa_);
-  const bool volume = *nesup > 0;
-  *ierro = 0;
-  *istop = 0;
-  for (int s = 1; s <= *nfnew; ++s) fsnew(1, s) = fsnew(2, s) = fsnew(3, s) = 0;
-  *nhash = std::min(*mhash, power_of_two_below(*nfnew));
-  kr_inihshefr2(nhash, nedge, nlifa, head);
-
-  for (int s = 1; s <= *nfnew; ++s)
-    for (int j = 1; j <= 3; ++j) {
-      int a = dravik::detail::edge_end(fanew.col(s), j, 0);
-      int b = dravik::detail::edge_end(fanew.col(s), j, 1);
-      if (a > b) std::swap(a, b);
-      int typ = mknew[s - 1], medg = *medge, icnt = 0, ierr = 0;
-      kr_addhshefr2(&a, &b, &s, &j, &typ, nhash, &medg, nedge, nlifa, head, ledge_, lifa_, &icnt,
-                    &ierr);
-      DRAVIK_PASS_IERRO(ierr, *ierro = kInsCheckHashFull);
-      if (ledge(3, icnt) >= 3 && volume) {
-        *ierro = kInsNewFaceTopology;
-        return;
-      }
-    }
-
-  auto link = [&](int la, int lb) {
-    fsnew(lifa(2, la), lifa(1, la)) = lifa(1, lb);
-    fsnew(lifa(2, lb), lifa(1, lb)) = lifa(1, la);
-  };
-  // The first two links of the chain from l whose face has mknew = want; false when fewer.
-  auto first_two = [&](int l, int want, int& la, int& lb) {
-    la = lb = 0;
-    for (; l != 0 && lb == 0; l = lifa(3, l))
-      if (mknew[lifa(1, l) - 1] == want) (la == 0 ? la : lb) = l;
-    return lb != 0;
-  };
-  for (int k = 1; k <= *nedge; ++k) {
-    const int count = ledge(4, k), plain = ledge(3, k), l0 = ledge(5, k);
-    if (count == 1) {
-      if (volume && ledge(1, k) != *ipoi1 && ledge(2, k) != *ipoi1) {
-        *ierro = kInsOpenNewEdge;
-        return;
-      }
-    } else if (count == 2) {
-      link(l0, lifa(3, l0));
-    } else {
-      int la = 0, lb = 0;
-      if (plain == 2 && first_two(l0, 0, la, lb)) link(la, lb);
-      if (count - plain >= 2 && first_two(l0, 1, la, lb)) link(la, lb);
-    }
-  }
-
-  if (volume)
-    for (int s = 1; s <= *nfnew; ++s) {
-      if (mknew[s - 1] != 0 || (fsnew(1, s) != 0 && fsnew(2, s) != 0 && fsnew(3, s) != 0)) continue;
-      say("  ## ERROR: CAVTOPO: OPENED CAVITY NOT DETECTED ").write();
-      (say(" FACE ") << fanew(1, s) << fanew(2, s) << fanew(3, s)).write();
-      (say(" VOIS ") << fsnew(1, s) << fsnew(2, s) << fsnew(3, s)).write();
-      *ierro = kInsNewFaceTopology;
-      return;
-    }
-
-  for (int k = 1; k <= *nedge; ++k) {
-    if (ledge(4, k) <= 1 || ledge(3, k) == ledge(4, k)) continue;
-    for (int la = ledge(5, k); la != 0; la = lifa(3, la))
-      for (int lb = lifa(3, la); lb != 0; lb = lifa(3, lb))
-        if (fsnew(lifa(2, la), lifa(1, la)) == fsnew(lifa(2, lb), lifa(1, lb))) {
-          *ierro = kInsSameNeighbour;
-          return;
-        }
-  }
+void cavtopo(const int* ipoi1, const int* nesup, const int* nnode, const int* nfnew,
+             const int* nfnews, const int* fanew, int* fsnew, const int* mknew, const int* nline,
+             const int* linep, const int* mhash, int* nhash, int* head, const int* medge,
+             int* nedge, int* nlifa, int* ledge, int* lifa, int* ierro, int* istop) {
+  link_new_faces(ipoi1, nesup, nnode, nfnew, nfnews, fanew, fsnew, mknew, nline, linep, mhash,
+                 nhash, head, medge, nedge, nlifa, ledge, lifa, ierro, istop, false);
 }
 
-void chkcavconn(const int*, const int* nnode, const int*, const int*, const int*, const int*,
-                const int* nfnews, const int*, const int*, const int*, const int* fsnew_,
-                const int* lfnew, int* fmarkl, const int*, int* ierro) {
+void cavtopo_full(const int* ipoi1, const int* nesup, const int* nnode, const int* nfnew,
+                  const int* nfnews, const int* fanew, int* fsnew, const int* mknew,
+                  const int* nline, const int* linep, const int* mhash, int* nhash, int* head,
+                  const int* medge, int* nedge, int* nlifa, int* ledge, int* lifa, int* ierro,
+                  int* istop, const int*, int*, int*) {
+  link_new_faces(ipoi1, nesup, nnode, nfnew, nfnews, fanew, fsnew, mknew, nline, linep, mhash,
+                 nhash, head, medge, nedge, nlifa, ledge, lifa, ierro, istop, true);
+}
+
+void chkcavconn(const int* ipoi1, const int* nnode, const int* nconi, const int* npoin,
+                const int* nboun, const int* nfnew, const int* nfnews, const int* lpoib,
+                const int* bconi, const int* fanew, const int* fsnew, const int* lfnew, int* fmarkl,
+                const int* iprt, int* ierro) {
+  // A face is flagged when it is pushed, so the stack never holds more than the faces.
+  const int n = std::max(*nfnews, 1);
+  dravik::run_entry([&] {
+    dravik::WorkLease<ConnectivityStack> stack(static_cast<std::size_t>(n));
+    chkcavconn_full(ipoi1, nnode, nconi, npoin, nboun, nfnew, nfnews, lpoib, bconi, fanew, fsnew,
+                    lfnew, fmarkl, iprt, ierro, &n, stack.data());
+  });
+}
+
+void chkcavconn_full(const int*, const int* nnode, const int*, const int*, const int*, const int*,
+                     const int* nfnews, const int*, const int*, const int*, const int* fsnew_,
+                     const int* lfnew, int* fmarkl, const int*, int* ierro, const int* mstack,
+                     int* stack) {
   const auto fsnew = dravik::table(fsnew_, *nnode);
   const int n = *nfnews;
   *ierro = 0;
@@ -242,18 +282,20 @@ void chkcavconn(const int*, const int* nnode, const int*, const int*, const int*
     if (lfnew[s - 1] == 1) germ = s;
   }
   if (germ == 0) return;
-  // A face is flagged when it is pushed, so the stack never holds more than the faces.
-  dravik::WorkLease<ConnectivityStack> stack(static_cast<std::size_t>(n));
   int top = 0;
-  stack[top++] = germ;
-  fmarkl[germ - 1] = 1;
+  auto push = [&](int s) {
+    if (top >= *mstack)
+      dravik::detail::list_full("  ## ERROR: CHLCAVCONN: INCREASE MSTACK ", *mstack);
+    fmarkl[s - 1] = 1;
+    stack[top++] = s;
+  };
+  push(germ);
   while (top > 0) {
     const int s = stack[--top];
     for (int j = 1; j <= 3; ++j) {
       const int u = fsnew(j, s);
       if (u < 1 || u > n || fmarkl[u - 1] != 0) continue;
-      fmarkl[u - 1] = 1;
-      stack[top++] = u;
+      push(u);
     }
   }
   for (int s = 1; s <= n; ++s)

@@ -44,12 +44,26 @@ void cavtopo(const int* ipoi1, const int* nesup, const int* nnode, const int* nf
              const int* nfnews, const int* fanew, int* fsnew, const int* mknew, const int* nline,
              const int* linep, const int* mhash, int* nhash, int* head, const int* medge,
              int* nedge, int* nlifa, int* ledge, int* lifa, int* ierro, int* istop);
+/* cavtopo as the work-memory forms run it: an edge counted twice whose first face record has
+   no second prints "lifa nul ipoin nedge medge ilf" with ipoi1, nedge, medge and the record.
+   lver, lfer (mver) are accepted: the faces around an edge are read from the hash. */
+void cavtopo_full(const int* ipoi1, const int* nesup, const int* nnode, const int* nfnew,
+                  const int* nfnews, const int* fanew, int* fsnew, const int* mknew,
+                  const int* nline, const int* linep, const int* mhash, int* nhash, int* head,
+                  const int* medge, int* nedge, int* nlifa, int* ledge, int* lifa, int* ierro,
+                  int* istop, const int* mver, int* lver, int* lfer);
 /* ierro = 14 when the new triangles (lfnew = 1) around ipoi1 are not one connected piece;
    fmarkl is a work array of nfnews integers. */
 void chkcavconn(const int* ipoi1, const int* nnode, const int* nconi, const int* npoin,
                 const int* nboun, const int* nfnew, const int* nfnews, const int* lpoib,
                 const int* bconi, const int* fanew, const int* fsnew, const int* lfnew, int* fmarkl,
                 const int* iprt, int* ierro);
+/* chkcavconn on the caller's search stack (mstack entries); a full stack ends the run with
+   the buffer code. */
+void chkcavconn_full(const int* ipoi1, const int* nnode, const int* nconi, const int* npoin,
+                     const int* nboun, const int* nfnew, const int* nfnews, const int* lpoib,
+                     const int* bconi, const int* fanew, const int* fsnew, const int* lfnew,
+                     int* fmarkl, const int* iprt, int* ierro, const int* mstack, int* stack);
 /* q0max: worst quality of the tetrahedra joining ipnew to the faces between the cavity
    (tmark = mark) and the tetrahedra outside it; ierro = 1 on one inverted or flagged. */
 void quaselvo0(const int* ndimn, const int* nnode, const int* nconi, const int* nconr,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "core/dumps/surface_dumps.h"
@@ -12,6 +13,7 @@
 #include "core/kernel/cavity/cavity_edges.h"
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/driver_lists.h"
 #include "core/kernel/cavity/edge_hash_bookkeeping.h"
 #include "core/kernel/cavity/surface_checks.h"
 #include "core/kernel/cavity/triangle_angles.h"
@@ -41,6 +43,9 @@ constexpr int kFlood = 20000;
 struct EdgeRecords : dravik::WorkUse<int> {
   static constexpr char name[] = "CAVITY EDGE RECORDS";
 };
+struct RidgeRecords : dravik::WorkUse<int> {
+  static constexpr char name[] = "CAVITY RIDGE RECORDS";
+};
 struct ComponentFlood : dravik::WorkUse<int> {
   static constexpr char name[] = "CAVITY COMPONENT FLOOD";
 };
@@ -52,9 +57,14 @@ struct ComponentForm {
   bool stop_on_hash;     // an incomplete edge hash ends the search
   bool full_message;     // a full component list is reported
   int code_components, code_flood, code_hash;
+  // The work-memory twin: its own capacity report and null-vertex trace, and with iblsf = 1
+  // a face of a free reference takes its type from the point only.
+  bool twin = false;
 };
 constexpr ComponentForm kComponents{
     true, true, true, true, kInsComponentsFull, kInsComponentSearchFull, kInsMissingRimEdge};
+constexpr ComponentForm kTwinComponents{
+    true, true, true, true, kInsComponentsFull, kInsComponentSearchFull, kInsMissingRimEdge, true};
 constexpr ComponentForm kEarlierComponents{false, false, false, false, 111, 112, 501};
 
 struct ComponentSearch {
@@ -90,18 +100,29 @@ struct ComponentSearch {
           .write();
   }
 
-  int run(const ComponentForm& form) {
+  // The type a face gives its component, by the first rule that holds; 0: none.
+  int face_type(const ComponentForm& form, int f, int v) const {
+    if (constrained(f)) return 2;
+    if (form.twin && iblsf == 1) return v == ipoi1 ? 1 : 0;
+    if (germ_face(f)) return 1;
+    if (form.reference_count && f > nfsup0) return 2;
+    return v == ipoi1 ? 1 : 0;
+  }
+
+  // Floods the components; list (capacity mlist) holds the faces of one flood.
+  int run(const ComponentForm& form, int* list, int mlist) {
     *ncomp = 0;
     stamp_germs(mark, mark + 1);
     int code = 0;
     bool hash_missing = false;
     {
-      dravik::WorkLease<ComponentFlood> lease(kFlood);
-      int* list = lease.data();
       int scan = 1;
       for (int c = 1; code == 0; ++c) {
         if (c > mcomp) {
-          if (form.full_message) {
+          if (form.twin) {
+            say("ierro 113").write();
+            (say("icomp mcomp") << c << mcomp).write();
+          } else if (form.full_message) {
             (say(" mcomp ") << mcomp).write();
             (say(" nfsup ") << nfsup).write();
           }
@@ -122,10 +143,11 @@ struct ComponentSearch {
         *ncomp = c;
         fmarkl[germ - 1] = c;
         int& type = cmpco[c - 1];
-        type = constrained(germ)                         ? 2
-               : germ_face(germ)                         ? 1
-               : (form.reference_count && germ > nfsup0) ? 2
-                                                         : 0;
+        type = face_type(form, germ, 0);
+        if (mlist < 1) {
+          code = form.code_flood;
+          break;
+        }
         int n = 1;
         list[0] = germ;
         for (int i = 0; i < n && code == 0; ++i) {
@@ -133,17 +155,10 @@ struct ComponentSearch {
           for (int l = 1; l <= 3 && code == 0; ++l) {
             const int v = bfacel(l, f);
             if (v == ipoi1) cmpip[c - 1] = 1;
-            if (constrained(f))
-              type = 2;
-            else if (germ_face(f))
-              type = 1;
-            else if (form.reference_count && f > nfsup0)
-              type = 2;
-            else if (v == ipoi1)
-              type = 1;
+            if (const int t = face_type(form, f, v); t != 0) type = t;
             const int a = edge_end(bfacel.col(f), l, 0), b = edge_end(bfacel.col(f), l, 1);
             if (a == 0 || b == 0) {
-              (say(" krgensin => debug insert ") << ipoi1).write();
+              if (!form.twin) (say(" krgensin => debug insert ") << ipoi1).write();
               (say(" local face ") << bfacel(1, f) << bfacel(2, f) << bfacel(3, f)).write();
             }
             const int g = fsufal(l, f);
@@ -161,7 +176,7 @@ struct ComponentSearch {
               }
             }
             if (typ != 0) continue;
-            if (n >= kFlood) {
+            if (n >= mlist) {
               code = form.code_flood;
               break;
             }
@@ -185,7 +200,7 @@ void search_components(const ComponentForm& form, int64_t* izor, int* iprt, cons
                        int* fmark, const int* nfsup0, const int* nfsup, const int* fasup,
                        const int* nfacel, const int* bfacel, const int* fsufal, const int* lfasul,
                        int* fmarkl, const int* mcomp, int* ncomp, int* cmpco, int* cmpip,
-                       int* cmpge, int* ierro) {
+                       int* cmpge, int* ierro, int* ltri = nullptr, int mlist = kFlood) {
   ComponentSearch s{.izor = izor,
                     .iprt = iprt,
                     .nconi = *nconi,
@@ -214,7 +229,14 @@ void search_components(const ComponentForm& form, int64_t* izor, int* iprt, cons
                     .cmpco = cmpco,
                     .cmpip = cmpip,
                     .cmpge = cmpge};
-  dravik::run_entry([&] { *ierro = s.run(form); });
+  dravik::run_entry([&] {
+    if (ltri != nullptr) {
+      *ierro = s.run(form, ltri, mlist);
+      return;
+    }
+    dravik::WorkLease<ComponentFlood> lease(kFlood);
+    *ierro = s.run(form, lease.data(), kFlood);
+  });
 }
 
 // Values and views of one surface step.
@@ -285,6 +307,567 @@ struct Step {
   static bool passes(const Volume& t) { return t.v > 0 && t.iroff == 0; }
 };
 
+// One surface step: its arguments, options and lists, and its stages in order. A stage gives
+// 0 to go on, or the step's code.
+struct SurfaceStep {
+  // Arguments, named as the step's.
+  int64_t* izor;
+  const int *nopt, *iopt;
+  const double* dopt;
+  const int *ndimn, *nnode, *nconi, *nconr, *melem, *mface, *npoin, *nboun;
+  const double* coord;
+  const int *ipoi1, *ngefa, *gefac, *nsurf, *blref, *nface, *nelem, *lpoib, *bconi;
+  const double* bconr;
+  const int *bface, *fsufa, *lfasu, *intmat, *esuel;
+  int *mark, *pmark, *fmark, *tmark;
+  const int *colpoi, *coltet, *colfac, *nmi, *mline, *nline, *linep, *mfsup;
+  int *nfsup0, *nfsup, *fasup;
+  const int* mesup;
+  int *nesup, *elsup;
+  const int* mfacel;
+  int *nfacel, *bfacel, *fsufal, *lfasul, *fmarkl, *lflpo1;
+  const int* mfnew;
+  int *nfnew, *nfnews, *fanew, *fsnew, *lfnew, *mknew, *fmnew;
+  const int* mcomp;
+  int *ncomp, *cmpco, *cmpge, *cmpip;
+  const int* mhash;
+  int* nhash;
+  int* head;
+  const int* medgl;
+  int *nedgl, *nlifa, *ledge, *lifa;
+  const double* met;
+  int* restart;
+  const int* nstat;
+  int* istat;
+  double* rstat;
+  int *ierro, *imem;
+  // The form that runs, and the lists its caller hands over (null: leased here).
+  dravik::detail::CavityForm form;
+  const dravik::detail::StepLists* given;
+
+  // Options, views and counts of the run.
+  int debug = 0, iprt = 0, iblsrf = 0, icol = 0, iblkfa = 0, norempts = 0, noremconspts = 0;
+  int isrfonly = 0, noremline = 0, ip = 0, ib1 = 0, iconi = 1;
+  double htar2 = 0, qemax = 0, qfmax = 0, angm = 0, dotm = 0, geoapp = 0;
+  CInts bf{};
+  Step st{};
+  int nflpo1 = 0, nremed = 0, ntyped = 0, nadded = 0, nridge = 0;
+  int mremed = 0, madded = 0, mtyped = 0, mridge = 0;
+  int *remedg = nullptr, *typedg = nullptr, *addedg = nullptr, *ridge = nullptr;
+
+  bool twin() const {
+    return form == dravik::detail::CavityForm::full || form == dravik::detail::CavityForm::locwk;
+  }
+  bool patch() const { return form == dravik::detail::CavityForm::patch; }
+  int kind(int ib) const { return bconi[*nconi * (ib - 1) + 3]; }
+
+  void read_options() {
+    debug = insgetdebug(nopt, iopt, dopt);
+    iprt = debug;
+    htar2 = insgethtar2(nopt, iopt, dopt);
+    iblsrf = insgetiblsrf(nopt, iopt, dopt);
+    icol = insgeticol(nopt, iopt, dopt);
+    iblkfa = insgetiblkfa(nopt, iopt, dopt);
+    qemax = insgetqemax(nopt, iopt, dopt);
+    qfmax = insgetqfmax(nopt, iopt, dopt);
+    angm = insgetangm(nopt, iopt, dopt);
+    dotm = insgetdotm(nopt, iopt, dopt);
+    geoapp = insgetgeoapp(nopt, iopt, dopt);
+    norempts = insgetnorempts(nopt, iopt, dopt);
+    noremconspts = insgetnoremconspts(nopt, iopt, dopt);
+    isrfonly = insgetisrfonly(nopt, iopt, dopt);
+    noremline = insgetnoremline(nopt, iopt, dopt);
+    ip = *ipoi1;
+    ib1 = lpoib[ip - 1];
+    iconi = ib1 > 0 ? kind(ib1) : 1;
+  }
+
+  void build_views() {
+    const int ld = *nnode;
+    bf = dravik::table(bface, ld);
+    st = Step{.izor = izor,
+              .ndimn = *ndimn,
+              .nnode = ld,
+              .nconi = *nconi,
+              .nconr = *nconr,
+              .npoin = *npoin,
+              .nboun = *nboun,
+              .ipoi1 = ip,
+              .nelem = *nelem,
+              .nface = *nface,
+              .coord = coord,
+              .met = met,
+              .lpoib = lpoib,
+              .bconi = bconi,
+              .fasup = fasup,
+              .linep = linep,
+              .colpoi = colpoi,
+              .elsup = elsup,
+              .bconr = bconr,
+              .bface = bf,
+              .fsufa = dravik::table(fsufa, ld),
+              .intmat = dravik::table(intmat, ld),
+              .esuel = dravik::table(esuel, ld),
+              .nline = *nline,
+              .nesup = 0,
+              .nfsup = 0,
+              .mark = *mark,
+              .tmark = tmark,
+              .pmark = pmark,
+              .bfacel = dravik::table(bfacel, ld),
+              .fsufal = dravik::table(fsufal, ld),
+              .fanew = dravik::table(fanew, ld),
+              .fsnew = dravik::table(fsnew, ld),
+              .lfasul = lfasul,
+              .fmarkl = fmarkl,
+              .lfnew = lfnew,
+              .mknew = mknew,
+              .cmpco = cmpco,
+              .cmpge = cmpge,
+              .cmpip = cmpip,
+              .mfnew = *mfnew,
+              .mcomp = *mcomp,
+              .nfnew = nfnew,
+              .ncomp = ncomp};
+  }
+
+  // The local surface: a copy of the cavity's boundary faces with local neighbours.
+  int copy_local_surface() {
+    if (*nfsup > *mfacel) {
+      if (form == dravik::detail::CavityForm::locwk) (say("INCREASE MFACEL") << *mfacel).write();
+      return kInsLocalFacesFull;
+    }
+    for (int k = 1; k <= *nfsup; ++k) {
+      const int f = fasup[k - 1];
+      for (int v = 1; v <= 3; ++v) st.bfacel(v, k) = bf(v, f);
+      if (holds(st.bfacel.col(k), ip)) lflpo1[nflpo1++] = k;
+      st.bfacel(4, k) = f;
+      lfasul[k - 1] = lfasu[f - 1];
+      fmarkl[k - 1] = 0;
+      fmark[f - 1] = -k;
+    }
+    for (int k = 1; k <= *nfsup; ++k)
+      for (int j = 1; j <= 3; ++j) {
+        const int g = st.fsufa(j, fasup[k - 1]);
+        st.fsufal(j, k) = g < 1 ? 0 : fmark[g - 1] < 0 ? -fmark[g - 1] : -g;
+      }
+    for (int k = 0; k < *nfsup; ++k) fmark[fasup[k] - 1] = *mark;
+    *nfacel = *nfsup;
+    if (iprt == 1) trace_local_surface();
+    if (iblkfa == 0) *nfsup0 = *nfsup;
+    if (twin() && debug == 1) (say("insmetgen nfsup0, iblkfa (opt)") << *nfsup0 << iblkfa).write();
+    return 0;
+  }
+
+  void trace_local_surface() const {
+    (say(" local initial cavity for ipoi1 = ") << ip).write();
+    zmfwrtmshsurfref("locsurf0.meshb", ndimn, npoin, nfacel, coord, bfacel, lfasul, 14);
+    say(" **** initial face in cavity ").write();
+    for (int k = 0; k < *nfsup; ++k) {
+      const int f = fasup[k];
+      (say(" bface ") << f << bf(1, f) << bf(2, f) << bf(3, f) << " ref " << lfasu[f - 1]).write();
+      (say("       ") << st.fsufa(1, f) << st.fsufa(2, f) << st.fsufa(3, f)).write();
+    }
+    say(" **** initial local-face in cavity ").write();
+    for (int k = 1; k <= *nfacel; ++k) {
+      (say(" bfacel ") << k << st.bfacel(1, k) << st.bfacel(2, k) << st.bfacel(3, k)
+                       << st.bfacel(4, k) << " ref " << lfasul[k - 1])
+          .write();
+      (say("        ") << st.fsufal(1, k) << st.fsufal(2, k) << st.fsufal(3, k)).write();
+    }
+  }
+
+  // Components of the local surface; a face past the initial ones must not stay as it is.
+  int find_components() {
+    const bool own_flood = given == nullptr || given->ltri == nullptr;
+    search_components(twin() ? kTwinComponents : kComponents, izor, &iprt, nnode, nconi, npoin,
+                      nboun, lpoib, bconi, ipoi1, ngefa, gefac, &iblsrf, nsurf, blref, mark, fmark,
+                      nfsup0, nfsup, fasup, nfacel, bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp,
+                      cmpco, cmpip, cmpge, ierro, own_flood ? nullptr : given->ltri,
+                      own_flood ? kFlood : given->mlist);
+    DRAVIK_PASS_IERRO_AS(*ierro, *ierro);
+    for (int k = *nfsup0 + 1; k <= *nfsup; ++k)
+      if (st.type_of(k) == 0) return kInsTypeZeroComponent;
+    *nfsup0 = *nfsup;
+    return 0;
+  }
+
+  // Rim edges that would give bad triangles widen the cavity; then steps 1 and 2 run again.
+  int widen_across_rim_edges() {
+    if (given != nullptr && given->negedg != nullptr)
+      addedge_full(izor, ndimn, nnode, npoin, coord, ipoi1, ipoi1, &iconi, &iblsrf, nsurf, blref,
+                   nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, &icol,
+                   colpoi, coltet, colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup,
+                   elsup, mfacel, nfacel, bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco,
+                   cmpge, cmpip, &htar2, &angm, &dotm, restart, ierro, &iprt, &given->mneg2,
+                   given->negedg, &given->merng, given->lerng, &given->mernl, given->lefwd,
+                   given->bsfwd, given->bffwd, given->lebak, given->bsbak, given->bfbak,
+                   &lnofa[0][0]);
+    else
+      addedge(izor, ndimn, nnode, npoin, coord, ipoi1, ipoi1, &iconi, &iblsrf, nsurf, blref, nface,
+              nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, &icol, colpoi, coltet,
+              colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, mfacel, nfacel,
+              bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, &htar2, &angm,
+              &dotm, restart, ierro, &iprt);
+    if (iprt == 1) (say(" adpsurf2: addedge: ierro,restart ") << *ierro << *restart).write();
+    DRAVIK_PASS_IERRO_AS(*ierro, *ierro);
+    if (*restart == 1) return *nfsup == *nfsup0 ? kInsNoProgress : 0;
+    return 0;
+  }
+
+  // A starred face: new triangles from its rim edges to the point.
+  int star_face(int k, int f, int owner, const int* local) {
+    for (int j = 1; j <= 3; ++j) {
+      const int a = edge_end(local, j, 0), b = edge_end(local, j, 1), c = local[j - 1];
+      if (a == ip || b == ip) continue;
+      const int n = st.fsufal(j, k);
+      if (n >= 1) {
+        const int tn = st.type_of(n);
+        if (tn != 0 && tn != 2) continue;
+      } else if (iconi != 2 && getiline0(&a, &b, nline, linep) != 0) {
+        continue;
+      }
+      const int other = st.fsufa(4, f);
+      if (c == ip) {
+        const int both = st.in_cavity(owner) && st.in_cavity(other) ? 1 : 0;
+        if (!st.append(local[0], local[1], local[2], k, 2, both, owner)) return kInsNewFacesFull;
+        if (*ncomp >= *mcomp) return kInsNewComponentsFull;
+        const int c2 = ++*ncomp;
+        cmpco[c2 - 1] = 2;
+        cmpge[c2 - 1] = k;
+        cmpip[c2 - 1] = 0;
+        fmarkl[k - 1] = c2;
+        return 0;
+      }
+      int both = 0;
+      if (owner != 0 && other != 0) {
+        if (!st.in_cavity(owner) || !st.in_cavity(other)) return kInsHalfInside;
+        both = 1;
+      }
+      if (!st.append(a, b, ip, k, 1, both, owner)) return kInsNewFacesFull;
+    }
+    return 0;
+  }
+
+  // A kept or constrained face stays; the tetrahedron it makes with the point must be valid,
+  // or, holding the point, the face must keep its shape and side.
+  int keep_face(int k, int owner, int t, const int* local) {
+    if (!st.append(local[0], local[1], local[2], k, t, 0, owner)) return kInsNewFacesFull;
+    const int s = *nfnew;
+    const int e = st.cavity_side(k);
+    const bool both_sides = e == 0 && *nelem >= 1;
+    if (t == 2 && !holds(local, ip)) {
+      if (both_sides) {
+        mknew[s - 1] = 1;
+        return kInsConstrainedInside;
+      }
+      const auto vol = st.volume(k, e, htar2);
+      if (!vol.ok) return kInsInternal;
+      if (!Step::passes(vol)) return kInsConstrainedVolume;
+    } else if (t == 2) {
+      if (both_sides) mknew[s - 1] = 1;
+      double angle[3];
+      int ierr = 0;
+      trisli(npoin, coord, local, angle, &ierr);
+      if (std::max({angle[0], angle[1], angle[2]}) >= angm) return kInsAngle;
+      double before[3], after[3];
+      gnorfa(npoin, coord, local, before);
+      gnorfaeps(npoin, coord, st.fanew.col(s), after, &ierr);
+      DRAVIK_PASS_IERRO_AS(ierr, kInsFlatTriangle);
+      const double dot = before[0] * after[0] + before[1] * after[1] + before[2] * after[2];
+      if (iprt == 1) {
+        (say(" dot ") << dot).write();
+        (say("dotm ") << dotm).write();
+      }
+      // A face turned past dotm is refused here: going on would let a later check
+      // overwrite the code and pass the flipped face as a success.
+      if (dot < dotm) return kInsFlippedFace;
+    } else {
+      if (both_sides) return kInsKeptFaceInside;
+      const auto vol = st.volume(k, e, htar2);
+      if (!vol.ok) return kInsInternal;
+      if (!Step::passes(vol)) {
+        set_stat(rstat, *nstat, 1, vol.hratio);
+        return kInsKeptFaceVolume;
+      }
+    }
+    return 0;
+  }
+
+  // The surface part of the new faces, then the quality of the new triangles.
+  int build_surface_faces() {
+    st.nesup = *nesup;
+    st.nfsup = *nfsup;
+    for (int k = 1; k <= *nfacel; ++k) {
+      const int f = fasup[k - 1], owner = bf(4, f), t = st.type_of(k);
+      const int* local = st.bfacel.col(k);
+      const int code = t == 1 ? star_face(k, f, owner, local) : keep_face(k, owner, t, local);
+      if (code != 0) return code;
+    }
+    if (iprt == 1) trace_face_components();
+    if (qfmax > 0) {
+      int code = 0;
+      cavqltysrf(ndimn, nnode, npoin, nfnew, coord, met, &qfmax, fanew, lfnew, nstat, rstat, &code);
+      if (code != 0) return code;
+    }
+    return 0;
+  }
+
+  void trace_face_components() const {
+    for (int k = 1; k <= *nfacel; ++k) {
+      const int f = fasup[k - 1], c = fmarkl[k - 1];
+      auto line = say(" bface ") << f << bf(1, f) << bf(2, f) << bf(3, f) << " ref " << lfasu[f - 1]
+                                 << st.fsufa(1, f) << st.fsufa(2, f) << st.fsufa(3, f)
+                                 << " icomp = " << c << " type " << cmpco[c - 1];
+      if (st.fsufa(4, f) >= 1)
+        line << " tmarks = " << tmark[bf(4, f) - 1] << tmark[st.fsufa(4, f) - 1];
+      line.write();
+    }
+  }
+
+  // The volume part: the faces between the cavity and the tetrahedra outside it.
+  int build_volume_faces() {
+    *nfnews = *nfnew;
+    for (int i = 0; i < *nesup; ++i) {
+      const int t = elsup[i];
+      if (st.intmat(1, t) <= 0) continue;
+      for (int j = 1; j <= 4; ++j) {
+        const int n = st.esuel(j, t);
+        if (n <= 0 || tmark[n - 1] == *mark) continue;
+        const int* fv = lnofa[j - 1];
+        if (!st.append(st.intmat(fv[0], t), st.intmat(fv[2], t), st.intmat(fv[1], t), -t, 0, 0, -n))
+          return kInsNewFacesFull;
+      }
+    }
+    if (qemax > 0) {
+      int code = 0;
+      cavqltyvol(ipoi1, ndimn, nnode, npoin, nfnew, coord, met, &htar2, &qemax, fanew, lfnew, nstat,
+                 rstat, &code);
+      if (code != 0) return code;
+    }
+    // The work-memory forms refuse an empty face set on a surface mesh too.
+    if (*nfnew == 0 && (*nelem >= 1 || twin())) return kInsLocalHashFull;
+    return 0;
+  }
+
+  // A full new-face list is the patch form's general full-list code.
+  int new_face_code(int code) const {
+    return patch() && code == kInsNewFacesFull ? kInsCavityTooLarge : code;
+  }
+
+  // The mesh must hold the result before anything changes.
+  int check_mesh_room() {
+    if (*nelem >= 1 && *melem < *nelem + *nfnew) {
+      (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << *melem).write();
+      dravik::detail::note_short_of_room();
+      if (patch()) point_and_need(*nelem + *nfnew);
+      set_stat(istat, *nstat, 5, *nfnew);
+      if (!twin()) set_stat(istat, *nstat, 6, 0);
+      *imem = 1;
+      return kInsMeshCapacity;
+    }
+    const int created = static_cast<int>(std::count(lfnew, lfnew + *nfnews, 1));
+    if (*mface < *nface + created) {
+      if (!twin()) (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << *mface).write();
+      dravik::detail::note_short_of_room();
+      if (patch()) point_and_need(*nface + created);
+      set_stat(istat, *nstat, 6, created);
+      if (!twin()) set_stat(istat, *nstat, 5, 0);
+      *imem = 1;
+      return kInsMeshCapacity;
+    }
+    return 0;
+  }
+
+  void point_and_need(int needed) const {
+    (say("  POINT ") << ip).write();
+    (say("  NEEDED ") << needed).write();
+  }
+
+  // The new surface triangles must follow the surface normals at their surface vertices.
+  int check_geometric_approximation() const {
+    if (geoapp <= 0 || ib1 <= 0) return 0;
+    double smallest = 1;
+    for (int s = 1; s <= *nfnews; ++s) {
+      if (lfnew[s - 1] != 1 && lfnew[s - 1] != 2) continue;
+      double nrm[3];
+      int ierr = 0, surface_vertices = 0;
+      gnorfaeps(npoin, coord, st.fanew.col(s), nrm, &ierr);
+      for (int v = 1; v <= 3; ++v) {
+        const int ib = lpoib[st.fanew(v, s) - 1];
+        if (ib <= 0 || kind(ib) != 2) continue;
+        ++surface_vertices;
+        const double* vn = bconr + *nconr * (ib - 1) + 2;
+        const double c = nrm[0] * vn[0] + nrm[1] * vn[1] + nrm[2] * vn[2];
+        smallest = std::min(smallest, c);
+        if (c <= geoapp) return kInsGeometricApprox;
+      }
+      if (surface_vertices == 0) {
+        if (twin()) say("ierro 34 in kr_genins").write();
+        return kInsNoSurfaceVertex;
+      }
+    }
+    return geoapp >= smallest ? kInsGeometricApprox : 0;
+  }
+
+  // The vertices the operation removes, against the options that protect them.
+  int check_removed_points() {
+    int nrems = 0, nremv = 0, nremc = 0, nreml = 0, code = 0;
+    cavrempts(nnode, nconi, ipoi1, npoin, nboun, nelem, nface, nfnews, nfnew, lpoib, bconi, colpoi,
+              intmat, bface, fanew, nesup, elsup, nfsup, fasup, mark, pmark, &nrems, &nremv, &nremc,
+              &nreml, &code);
+    set_stat(istat, *nstat, 1, nrems);
+    set_stat(istat, *nstat, 2, nremv);
+    set_stat(istat, *nstat, 7, nremc);
+    if (code != 0) return code;
+    if (norempts == 1 && (nrems >= 1 || nremv >= 1)) return kInsRemovesPoint;
+    if (norempts >= 2 && (nrems >= norempts || nremv >= norempts)) return kInsRemovesPoints;
+    if (noremconspts == 1 && nremc >= 1) return kInsRemovesColoured;
+    if ((isrfonly == 1 || noremline == 1) && nreml >= 1) return kInsRemovesLinePoint;
+    return 0;
+  }
+
+  // Neighbours of the new faces, and one connected fan of new triangles around the point.
+  int check_topology() {
+    if (iprt == 1) (say("  cavtopo : nfnew ") << *nfnew << " nfnews " << *nfnews).write();
+    int istop = 0, code = 0;
+    if (twin())
+      cavtopo_full(ipoi1, nesup, nnode, nfnew, nfnews, fanew, fsnew, mknew, nline, linep, mhash,
+                   nhash, head, medgl, nedgl, nlifa, ledge, lifa, &code, &istop, &given->mver,
+                   given->lver, given->lfer);
+    else
+      cavtopo(ipoi1, nesup, nnode, nfnew, nfnews, fanew, fsnew, mknew, nline, linep, mhash, nhash,
+              head, medgl, nedgl, nlifa, ledge, lifa, &code, &istop);
+    if (code != 0) return code;
+    if (*nmi == 0) {
+      if (given != nullptr && given->stack != nullptr)
+        chkcavconn_full(ipoi1, nnode, nconi, npoin, nboun, nfnew, nfnews, lpoib, bconi, fanew,
+                        fsnew, lfnew, fmnew, &iprt, &code, &given->mstack, given->stack);
+      else
+        chkcavconn(ipoi1, nnode, nconi, npoin, nboun, nfnew, nfnews, lpoib, bconi, fanew, fsnew,
+                   lfnew, fmnew, &iprt, &code);
+      if (code != 0) return code;
+    }
+    return 0;
+  }
+
+  // Every check has passed: the edge hash follows the new surface.
+  int update_edge_hash() {
+    int code = 0;
+    if (nflpo1 >= 1 && twin())
+      extedgtype_full(izor, ipoi1, ndimn, nnode, nconi, npoin, nboun, nfnew, nfnews, coord, lpoib,
+                      bconi, fanew, fsnew, lfnew, nfacel, bfacel, fsufal, fmarkl, ncomp, cmpco,
+                      &nflpo1, lflpo1, &mtyped, &ntyped, typedg, &mridge, &nridge, ridge, &code,
+                      &given->mridp1, given->lridp1);
+    else if (nflpo1 >= 1)
+      extedgtype(izor, ipoi1, ndimn, nnode, nconi, npoin, nboun, nfnew, nfnews, coord, lpoib, bconi,
+                 fanew, fsnew, lfnew, nfacel, bfacel, fsufal, fmarkl, ncomp, cmpco, &nflpo1, lflpo1,
+                 &mtyped, &ntyped, typedg, &mridge, &nridge, ridge, &code);
+    remcavedge(izor, nmi, nnode, ncomp, nfacel, bfacel, fsufal, fmarkl, cmpco, nline, linep,
+               &mremed, &nremed, remedg, &code);
+    if (code != 0) {
+      // The retyping of the rim edges is undone too, so that a refusal leaves the hash as
+      // it was.
+      const int zero = 0;
+      int ierr = 0;
+      rescavedge(izor, ipoi1, &zero, remedg, &ntyped, typedg, &zero, addedg, &ierr);
+      return code;
+    }
+    newcavedge(izor, ipoi1, nnode, nconi, npoin, nboun, nfnew, nfnews, lpoib, bconi, fanew, fsnew,
+               lfnew, nfacel, bfacel, fsufal, fmarkl, nline, linep, mark, pmark, nhash, nedgl,
+               nlifa, head, ledge, lifa, &nremed, remedg, &ntyped, typedg, &madded, &nadded, addedg,
+               &code);
+    return code;
+  }
+
+  int stages() {
+    if (const int c = copy_local_surface(); c != 0) return c;
+    if (const int c = find_components(); c != 0) return c;
+    // The patch form takes the edge shells in at step 1 and never widens or restarts.
+    if (!patch())
+      if (const int c = widen_across_rim_edges(); c != 0 || *restart == 1) return c;
+    if (const int c = build_surface_faces(); c != 0) return new_face_code(c);
+    if (const int c = build_volume_faces(); c != 0) return new_face_code(c);
+    if (const int c = check_mesh_room(); c != 0) return c;
+    if (!patch())
+      if (const int c = check_geometric_approximation(); c != 0) return c;
+    if (const int c = check_removed_points(); c != 0) return c;
+    if (const int c = check_topology(); c != 0) return c;
+    return update_edge_hash();
+  }
+
+  // The closing trace: components, local surfaces, edge records, new faces. The caller-array
+  // form writes its component lines in its own words.
+  void trace_result() const {
+    for (int c = 1; c <= *ncomp; ++c)
+      if (twin())
+        (say(" connex component") << c << "type" << cmpco[c - 1] << "germ" << cmpge[c - 1]).write();
+      else
+        (say(" connex component ") << c << " type " << cmpco[c - 1] << " germ " << cmpge[c - 1])
+            .write();
+    (say(" adpsurf2: ierro ") << *ierro << " point " << ip).write();
+    (say(" nfacel ") << *nfacel << " nesup " << *nesup << " nfnew  " << *nfnew << " surface "
+                     << *nfnews)
+        .write();
+    // The trace may be turned on by a missing hash edge; its files only by the debug option.
+    if (debug == 1) {
+      zmfwrtmshsurfref2("locsurf.meshb", ndimn, npoin, nfacel, coord, bfacel, fmarkl, ipoi1, 13);
+      zmfwrtmshsurfref("locsurf.new.meshb", ndimn, npoin, nfnew, coord, fanew, lfnew, 17);
+    }
+    const std::pair<const char*, std::pair<int, const int*>> lists[4] = {
+        {"  NEW EDGE ADDED   ", {nadded, addedg}},
+        {"  TYP EDGE CHANGED ", {ntyped, typedg}},
+        {"  REMOVE EDGE      ", {nremed, remedg}},
+        {" LINE ", {nridge, ridge}}};
+    for (const auto& [label, l] : lists)
+      for (int r = 0; r < l.first; ++r)
+        (say(label) << l.second[4 * r] << l.second[4 * r + 1] << l.second[4 * r + 2]
+                    << l.second[4 * r + 3])
+            .write();
+    for (int s = 1; s <= *nfnew; ++s) {
+      (say(" ") << s << st.fanew(1, s) << st.fanew(2, s) << st.fanew(3, s) << st.fanew(4, s)
+                << lfnew[s - 1] << mknew[s - 1])
+          .write();
+      (say(" ") << s << st.fsnew(1, s) << st.fsnew(2, s) << st.fsnew(3, s) << st.fsnew(4, s))
+          .write();
+    }
+  }
+
+  void run() {
+    *ierro = *imem = *restart = 0;
+    *nfacel = *nfnew = *nfnews = *ncomp = 0;
+    read_options();
+    if (form == dravik::detail::CavityForm::locwk && debug == 1) say("inside 1").write();
+    build_views();
+    dravik::run_entry([&] {
+      std::optional<dravik::WorkLease<EdgeRecords>> records;
+      if (given != nullptr && given->remedg != nullptr) {
+        mremed = given->mremed, madded = given->madded, mtyped = given->mtyped;
+        remedg = given->remedg, addedg = given->addedg, typedg = given->typedg;
+      } else {
+        records.emplace(3 * 4 * kEdgeRecords + 4 * kRidges);
+        mremed = madded = mtyped = kEdgeRecords;
+        remedg = records->data();
+        typedg = remedg + 4 * kEdgeRecords;
+        addedg = typedg + 4 * kEdgeRecords;
+        ridge = addedg + 4 * kEdgeRecords;
+        mridge = kRidges;
+      }
+      // The ridge records stay a small per-thread list unless the caller gives its own.
+      std::optional<dravik::WorkLease<RidgeRecords>> ridges;
+      if (given != nullptr && given->ridge != nullptr) {
+        mridge = given->mridge, ridge = given->ridge;
+      } else if (ridge == nullptr) {
+        ridges.emplace(4 * kRidges);
+        mridge = kRidges, ridge = ridges->data();
+      }
+      *ierro = stages();
+      // The local-memory form has no closing trace.
+      if (iprt == 1 && form != dravik::detail::CavityForm::locwk) trace_result();
+    });
+  }
+};
+
 }  // namespace
 
 extern "C" {
@@ -300,6 +883,20 @@ void kr_cavcomps(int64_t* izor, int* iprt, const int* nnode, const int* nconi, c
   search_components(kComponents, izor, iprt, nnode, nconi, npoin, nboun, lpoib, bconi, ipoi1, ngefa,
                     gefac, iblsf, nsurf, blref, mark, fmark, nfsup0, nfsup, fasup, nfacel, bfacel,
                     fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpip, cmpge, ierro);
+}
+
+void kr_cavcomps_full(int64_t* izor, int* iprt, const int* nnode, const int* nconi,
+                      const int* npoin, const int* nboun, const int* lpoib, const int* bconi,
+                      const int* ipoi1, const int* ngefa, const int* gefac, const int* iblsf,
+                      const int* nsurf, const int* blref, const int*, const int*, const int*,
+                      const int*, const int* mark, int* fmark, const int* nfsup0, const int* nfsup,
+                      const int* fasup, const int* nfacel, const int* bfacel, const int* fsufal,
+                      const int* lfasul, int* fmarkl, const int* mcomp, int* ncomp, int* cmpco,
+                      int* cmpip, int* cmpge, int* ierro, const int* mlist, int* ltri) {
+  search_components(kTwinComponents, izor, iprt, nnode, nconi, npoin, nboun, lpoib, bconi, ipoi1,
+                    ngefa, gefac, iblsf, nsurf, blref, mark, fmark, nfsup0, nfsup, fasup, nfacel,
+                    bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpip, cmpge, ierro, ltri,
+                    *mlist);
 }
 
 void kr_cavcomp(int64_t* izor, int* iprt, const int* nnode, const int* nconi, const int* npoin,
@@ -331,377 +928,170 @@ void adpsurf2(int64_t* izor, const int* nopt, const int* iopt, const double* dop
               int* cmpco, int* cmpge, int* cmpip, const int* mhash, int* nhash, int* head,
               const int* medgl, int* nedgl, int* nlifa, int* ledge, int* lifa, const double* met,
               int* restart, const int* nstat, int* istat, double* rstat, int* ierro, int* imem) {
-  *ierro = *imem = *restart = 0;
-  *nfacel = *nfnew = *nfnews = *ncomp = 0;
-  const int debug = insgetdebug(nopt, iopt, dopt);
-  int iprt = debug;
-  const double htar2 = insgethtar2(nopt, iopt, dopt);
-  const int iblsrf = insgetiblsrf(nopt, iopt, dopt);
-  const int icol = insgeticol(nopt, iopt, dopt);
-  const int iblkfa = insgetiblkfa(nopt, iopt, dopt);
-  const double qemax = insgetqemax(nopt, iopt, dopt);
-  const double qfmax = insgetqfmax(nopt, iopt, dopt);
-  const double angm = insgetangm(nopt, iopt, dopt);
-  const double dotm = insgetdotm(nopt, iopt, dopt);
-  const double geoapp = insgetgeoapp(nopt, iopt, dopt);
-  const int norempts = insgetnorempts(nopt, iopt, dopt);
-  const int noremconspts = insgetnoremconspts(nopt, iopt, dopt);
-  const int isrfonly = insgetisrfonly(nopt, iopt, dopt);
-  const int noremline = insgetnoremline(nopt, iopt, dopt);
-  const int ld = *nnode, ip = *ipoi1, ib1 = lpoib[ip - 1];
-  auto kind = [&](int ib) { return bconi[*nconi * (ib - 1) + 3]; };
-  const int iconi = ib1 > 0 ? kind(ib1) : 1;
-  const CInts bf = dravik::table(bface, ld);
+  dravik::detail::surface_step(
+      izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, coord, ipoi1,
+      ngefa, gefac, nsurf, blref, nface, nelem, lpoib, bconi, bconr, bface, fsufa, lfasu, intmat,
+      esuel, mark, pmark, fmark, tmark, colpoi, coltet, colfac, nmi, mline, nline, linep, mfsup,
+      nfsup0, nfsup, fasup, mesup, nesup, elsup, mfacel, nfacel, bfacel, fsufal, lfasul, fmarkl,
+      lflpo1, mfnew, nfnew, nfnews, fanew, fsnew, lfnew, mknew, fmnew, mcomp, ncomp, cmpco, cmpge,
+      cmpip, mhash, nhash, head, medgl, nedgl, nlifa, ledge, lifa, met, restart, nstat, istat,
+      rstat, ierro, imem, dravik::detail::CavityForm::main, nullptr);
+}
 
-  Step st{.izor = izor,
-          .ndimn = *ndimn,
-          .nnode = ld,
-          .nconi = *nconi,
-          .nconr = *nconr,
-          .npoin = *npoin,
-          .nboun = *nboun,
-          .ipoi1 = ip,
-          .nelem = *nelem,
-          .nface = *nface,
-          .coord = coord,
-          .met = met,
-          .lpoib = lpoib,
-          .bconi = bconi,
-          .fasup = fasup,
-          .linep = linep,
-          .colpoi = colpoi,
-          .elsup = elsup,
-          .bconr = bconr,
-          .bface = bf,
-          .fsufa = dravik::table(fsufa, ld),
-          .intmat = dravik::table(intmat, ld),
-          .esuel = dravik::table(esuel, ld),
-          .nline = *nline,
-          .nesup = 0,
-          .nfsup = 0,
-          .mark = *mark,
-          .tmark = tmark,
-          .pmark = pmark,
-          .bfacel = dravik::table(bfacel, ld),
-          .fsufal = dravik::table(fsufal, ld),
-          .fanew = dravik::table(fanew, ld),
-          .fsnew = dravik::table(fsnew, ld),
-          .lfasul = lfasul,
-          .fmarkl = fmarkl,
-          .lfnew = lfnew,
-          .mknew = mknew,
-          .cmpco = cmpco,
-          .cmpge = cmpge,
-          .cmpip = cmpip,
-          .mfnew = *mfnew,
-          .mcomp = *mcomp,
-          .nfnew = nfnew,
-          .ncomp = ncomp};
-  int nflpo1 = 0, nremed = 0, ntyped = 0, nadded = 0, nridge = 0;
-
-  dravik::run_entry([&] {
-    dravik::WorkLease<EdgeRecords> records(3 * 4 * kEdgeRecords + 4 * kRidges);
-    int* remedg = records.data();
-    int* typedg = remedg + 4 * kEdgeRecords;
-    int* addedg = typedg + 4 * kEdgeRecords;
-    int* ridge = addedg + 4 * kEdgeRecords;
-
-    auto body = [&]() -> int {
-      // The local surface: a copy of the cavity's boundary faces with local neighbours.
-      if (*nfsup > *mfacel) return kInsLocalFacesFull;
-      for (int k = 1; k <= *nfsup; ++k) {
-        const int f = fasup[k - 1];
-        for (int v = 1; v <= 3; ++v) st.bfacel(v, k) = bf(v, f);
-        if (holds(st.bfacel.col(k), ip)) lflpo1[nflpo1++] = k;
-        st.bfacel(4, k) = f;
-        lfasul[k - 1] = lfasu[f - 1];
-        fmarkl[k - 1] = 0;
-        fmark[f - 1] = -k;
-      }
-      for (int k = 1; k <= *nfsup; ++k)
-        for (int j = 1; j <= 3; ++j) {
-          const int g = st.fsufa(j, fasup[k - 1]);
-          st.fsufal(j, k) = g < 1 ? 0 : fmark[g - 1] < 0 ? -fmark[g - 1] : -g;
-        }
-      for (int k = 0; k < *nfsup; ++k) fmark[fasup[k] - 1] = *mark;
-      *nfacel = *nfsup;
-      if (iprt == 1) {
-        (say(" local initial cavity for ipoi1 = ") << ip).write();
-        zmfwrtmshsurfref("locsurf0.meshb", ndimn, npoin, nfacel, coord, bfacel, lfasul, 14);
-        say(" **** initial face in cavity ").write();
-        for (int k = 0; k < *nfsup; ++k) {
-          const int f = fasup[k];
-          (say(" bface ") << f << bf(1, f) << bf(2, f) << bf(3, f) << " ref " << lfasu[f - 1])
-              .write();
-          (say("       ") << st.fsufa(1, f) << st.fsufa(2, f) << st.fsufa(3, f)).write();
-        }
-        say(" **** initial local-face in cavity ").write();
-        for (int k = 1; k <= *nfacel; ++k) {
-          (say(" bfacel ") << k << st.bfacel(1, k) << st.bfacel(2, k) << st.bfacel(3, k)
-                           << st.bfacel(4, k) << " ref " << lfasul[k - 1])
-              .write();
-          (say("        ") << st.fsufal(1, k) << st.fsufal(2, k) << st.fsufal(3, k)).write();
-        }
-      }
-      if (iblkfa == 0) *nfsup0 = *nfsup;
-
-      kr_cavcomps(izor, &iprt, nnode, nconi, npoin, nboun, lpoib, bconi, ipoi1, ngefa, gefac,
-                  &iblsrf, nsurf, blref, nface, bface, fsufa, lfasu, mark, fmark, nfsup0, nfsup,
-                  fasup, nfacel, bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpip, cmpge,
-                  ierro);
-      DRAVIK_PASS_IERRO_AS(*ierro, *ierro);
-      for (int k = *nfsup0 + 1; k <= *nfsup; ++k)
-        if (st.type_of(k) == 0) return kInsTypeZeroComponent;
-      *nfsup0 = *nfsup;
-
-      addedge(izor, ndimn, nnode, npoin, coord, ipoi1, ipoi1, &iconi, &iblsrf, nsurf, blref, nface,
-              nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, &icol, colpoi, coltet,
-              colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, mfacel, nfacel,
-              bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, &htar2, &angm,
-              &dotm, restart, ierro, &iprt);
-      if (iprt == 1) (say(" adpsurf2: addedge: ierro,restart ") << *ierro << *restart).write();
-      DRAVIK_PASS_IERRO_AS(*ierro, *ierro);
-      if (*restart == 1) return *nfsup == *nfsup0 ? kInsNoProgress : 0;
-
-      // The surface part of the new faces.
-      st.nesup = *nesup;
-      st.nfsup = *nfsup;
-      for (int k = 1; k <= *nfacel; ++k) {
-        const int f = fasup[k - 1], owner = bf(4, f), t = st.type_of(k);
-        const int* local = st.bfacel.col(k);
-        if (t == 1) {
-          for (int j = 1; j <= 3; ++j) {
-            const int a = edge_end(local, j, 0), b = edge_end(local, j, 1), c = local[j - 1];
-            if (a == ip || b == ip) continue;
-            const int n = st.fsufal(j, k);
-            if (n >= 1) {
-              const int tn = st.type_of(n);
-              if (tn != 0 && tn != 2) continue;
-            } else if (iconi != 2 && getiline0(&a, &b, nline, linep) != 0) {
-              continue;
-            }
-            const int other = st.fsufa(4, f);
-            if (c == ip) {
-              const int both = st.in_cavity(owner) && st.in_cavity(other) ? 1 : 0;
-              if (!st.append(local[0], local[1], local[2], k, 2, both, owner))
-                return kInsNewFacesFull;
-              if (*ncomp >= *mcomp) return kInsNewComponentsFull;
-              const int c2 = ++*ncomp;
-              cmpco[c2 - 1] = 2;
-              cmpge[c2 - 1] = k;
-              cmpip[c2 - 1] = 0;
-              fmarkl[k - 1] = c2;
-              break;
-            }
-            int both = 0;
-            if (owner != 0 && other != 0) {
-              if (!st.in_cavity(owner) || !st.in_cavity(other)) return kInsHalfInside;
-              both = 1;
-            }
-            if (!st.append(a, b, ip, k, 1, both, owner)) return kInsNewFacesFull;
-          }
-          continue;
-        }
-        if (!st.append(local[0], local[1], local[2], k, t, 0, owner)) return kInsNewFacesFull;
-        const int s = *nfnew;
-        const int e = st.cavity_side(k);
-        const bool both_sides = e == 0 && *nelem >= 1;
-        if (t == 2 && !holds(local, ip)) {
-          if (both_sides) {
-            mknew[s - 1] = 1;
-            return kInsConstrainedInside;
-          }
-          const auto vol = st.volume(k, e, htar2);
-          if (!vol.ok) return kInsInternal;
-          if (!Step::passes(vol)) return kInsConstrainedVolume;
-        } else if (t == 2) {
-          if (both_sides) mknew[s - 1] = 1;
-          double angle[3];
-          int ierr = 0;
-          trisli(npoin, coord, local, angle, &ierr);
-          if (std::max({angle[0], angle[1], angle[2]}) >= angm) return kInsAngle;
-          double before[3], after[3];
-          gnorfa(npoin, coord, local, before);
-          gnorfaeps(npoin, coord, st.fanew.col(s), after, &ierr);
-          DRAVIK_PASS_IERRO_AS(ierr, kInsFlatTriangle);
-          const double dot = before[0] * after[0] + before[1] * after[1] + before[2] * after[2];
-          if (iprt == 1) {
-            (say(" dot ") << dot).write();
-            (say("dotm ") << dotm).write();
-          }
-          // A face turned past dotm is refused here: going on would let a later check
-          // overwrite the code and pass the flipped face as a success.
-          if (dot < dotm) return kInsFlippedFace;
-        } else {
-          if (both_sides) return kInsKeptFaceInside;
-          const auto vol = st.volume(k, e, htar2);
-          if (!vol.ok) return kInsInternal;
-          if (!Step::passes(vol)) {
-            set_stat(rstat, *nstat, 1, vol.hratio);
-            return kInsKeptFaceVolume;
-          }
-        }
-      }
-      if (iprt == 1)
-        for (int k = 1; k <= *nfacel; ++k) {
-          const int f = fasup[k - 1], c = fmarkl[k - 1];
-          auto line = say(" bface ")
-                      << f << bf(1, f) << bf(2, f) << bf(3, f) << " ref " << lfasu[f - 1]
-                      << st.fsufa(1, f) << st.fsufa(2, f) << st.fsufa(3, f) << " icomp = " << c
-                      << " type " << cmpco[c - 1];
-          if (st.fsufa(4, f) >= 1)
-            line << " tmarks = " << tmark[bf(4, f) - 1] << tmark[st.fsufa(4, f) - 1];
-          line.write();
-        }
-      if (qfmax > 0) {
-        int code = 0;
-        cavqltysrf(ndimn, nnode, npoin, nfnew, coord, met, &qfmax, fanew, lfnew, nstat, rstat,
-                   &code);
-        if (code != 0) return code;
-      }
-
-      // The volume part: the faces between the cavity and the tetrahedra outside it.
-      *nfnews = *nfnew;
-      for (int i = 0; i < *nesup; ++i) {
-        const int t = elsup[i];
-        if (st.intmat(1, t) <= 0) continue;
-        for (int j = 1; j <= 4; ++j) {
-          const int n = st.esuel(j, t);
-          if (n <= 0 || tmark[n - 1] == *mark) continue;
-          const int* fv = lnofa[j - 1];
-          if (!st.append(st.intmat(fv[0], t), st.intmat(fv[2], t), st.intmat(fv[1], t), -t, 0, 0,
-                         -n))
-            return kInsNewFacesFull;
-        }
-      }
-      if (qemax > 0) {
-        int code = 0;
-        cavqltyvol(ipoi1, ndimn, nnode, npoin, nfnew, coord, met, &htar2, &qemax, fanew, lfnew,
-                   nstat, rstat, &code);
-        if (code != 0) return code;
-      }
-      if (*nfnew == 0 && *nelem >= 1) return kInsLocalHashFull;
-
-      // The mesh must hold the result before anything changes.
-      if (*nelem >= 1 && *melem < *nelem + *nfnew) {
-        (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << *melem).write();
-        dravik::detail::note_short_of_room();
-        set_stat(istat, *nstat, 5, *nfnew);
-        set_stat(istat, *nstat, 6, 0);
-        *imem = 1;
-        return kInsMeshCapacity;
-      }
-      const int created = static_cast<int>(std::count(lfnew, lfnew + *nfnews, 1));
-      if (*mface < *nface + created) {
-        (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << *mface).write();
-        dravik::detail::note_short_of_room();
-        set_stat(istat, *nstat, 6, created);
-        set_stat(istat, *nstat, 5, 0);
-        *imem = 1;
-        return kInsMeshCapacity;
-      }
-
-      if (geoapp > 0 && ib1 > 0) {
-        double smallest = 1;
-        for (int s = 1; s <= *nfnews; ++s) {
-          if (lfnew[s - 1] != 1 && lfnew[s - 1] != 2) continue;
-          double nrm[3];
-          int ierr = 0, surface_vertices = 0;
-          gnorfaeps(npoin, coord, st.fanew.col(s), nrm, &ierr);
-          for (int v = 1; v <= 3; ++v) {
-            const int ib = lpoib[st.fanew(v, s) - 1];
-            if (ib <= 0 || kind(ib) != 2) continue;
-            ++surface_vertices;
-            const double* vn = bconr + *nconr * (ib - 1) + 2;
-            const double c = nrm[0] * vn[0] + nrm[1] * vn[1] + nrm[2] * vn[2];
-            smallest = std::min(smallest, c);
-            if (c <= geoapp) return kInsGeometricApprox;
-          }
-          if (surface_vertices == 0) return kInsNoSurfaceVertex;
-        }
-        if (geoapp >= smallest) return kInsGeometricApprox;
-      }
-
-      int nrems = 0, nremv = 0, nremc = 0, nreml = 0, code = 0;
-      cavrempts(nnode, nconi, ipoi1, npoin, nboun, nelem, nface, nfnews, nfnew, lpoib, bconi,
-                colpoi, intmat, bface, fanew, nesup, elsup, nfsup, fasup, mark, pmark, &nrems,
-                &nremv, &nremc, &nreml, &code);
-      set_stat(istat, *nstat, 1, nrems);
-      set_stat(istat, *nstat, 2, nremv);
-      set_stat(istat, *nstat, 7, nremc);
-      if (code != 0) return code;
-      if (norempts == 1 && (nrems >= 1 || nremv >= 1)) return kInsRemovesPoint;
-      if (norempts >= 2 && (nrems >= norempts || nremv >= norempts)) return kInsRemovesPoints;
-      if (noremconspts == 1 && nremc >= 1) return kInsRemovesColoured;
-      if ((isrfonly == 1 || noremline == 1) && nreml >= 1) return kInsRemovesLinePoint;
-
-      if (iprt == 1) (say("  cavtopo : nfnew ") << *nfnew << " nfnews " << *nfnews).write();
-      int istop = 0;
-      cavtopo(ipoi1, nesup, nnode, nfnew, nfnews, fanew, fsnew, mknew, nline, linep, mhash, nhash,
-              head, medgl, nedgl, nlifa, ledge, lifa, &code, &istop);
-      if (code != 0) return code;
-      if (*nmi == 0) {
-        chkcavconn(ipoi1, nnode, nconi, npoin, nboun, nfnew, nfnews, lpoib, bconi, fanew, fsnew,
-                   lfnew, fmnew, &iprt, &code);
-        if (code != 0) return code;
-      }
-
-      // Every check has passed: the edge hash follows the new surface.
-      const int mtyped = kEdgeRecords, mridge = kRidges, mremed = kEdgeRecords,
-                madded = kEdgeRecords;
-      if (nflpo1 >= 1)
-        extedgtype(izor, ipoi1, ndimn, nnode, nconi, npoin, nboun, nfnew, nfnews, coord, lpoib,
-                   bconi, fanew, fsnew, lfnew, nfacel, bfacel, fsufal, fmarkl, ncomp, cmpco,
-                   &nflpo1, lflpo1, &mtyped, &ntyped, typedg, &mridge, &nridge, ridge, &code);
-      remcavedge(izor, nmi, nnode, ncomp, nfacel, bfacel, fsufal, fmarkl, cmpco, nline, linep,
-                 &mremed, &nremed, remedg, &code);
-      if (code != 0) {
-        // The retyping of the rim edges is undone too, so that a refusal leaves the hash as
-        // it was.
-        const int zero = 0;
-        int ierr = 0;
-        rescavedge(izor, ipoi1, &zero, remedg, &ntyped, typedg, &zero, addedg, &ierr);
-        return code;
-      }
-      newcavedge(izor, ipoi1, nnode, nconi, npoin, nboun, nfnew, nfnews, lpoib, bconi, fanew, fsnew,
-                 lfnew, nfacel, bfacel, fsufal, fmarkl, nline, linep, mark, pmark, nhash, nedgl,
-                 nlifa, head, ledge, lifa, &nremed, remedg, &ntyped, typedg, &madded, &nadded,
-                 addedg, &code);
-      return code;
-    };
-    *ierro = body();
-
-    if (iprt != 1) return;
-    for (int c = 1; c <= *ncomp; ++c)
-      (say(" connex component ") << c << " type " << cmpco[c - 1] << " germ " << cmpge[c - 1])
-          .write();
-    (say(" adpsurf2: ierro ") << *ierro << " point " << ip).write();
-    (say(" nfacel ") << *nfacel << " nesup " << *nesup << " nfnew  " << *nfnew << " surface "
-                     << *nfnews)
-        .write();
-    // The trace may be turned on by a missing hash edge; its files only by the debug option.
-    if (debug == 1) {
-      zmfwrtmshsurfref2("locsurf.meshb", ndimn, npoin, nfacel, coord, bfacel, fmarkl, ipoi1, 13);
-      zmfwrtmshsurfref("locsurf.new.meshb", ndimn, npoin, nfnew, coord, fanew, lfnew, 17);
-    }
-    const std::pair<const char*, std::pair<int, const int*>> lists[4] = {
-        {"  NEW EDGE ADDED   ", {nadded, addedg}},
-        {"  TYP EDGE CHANGED ", {ntyped, typedg}},
-        {"  REMOVE EDGE      ", {nremed, remedg}},
-        {" LINE ", {nridge, ridge}}};
-    for (const auto& [label, l] : lists)
-      for (int r = 0; r < l.first; ++r)
-        (say(label) << l.second[4 * r] << l.second[4 * r + 1] << l.second[4 * r + 2]
-                    << l.second[4 * r + 3])
-            .write();
-    for (int s = 1; s <= *nfnew; ++s) {
-      (say(" ") << s << st.fanew(1, s) << st.fanew(2, s) << st.fanew(3, s) << st.fanew(4, s)
-                << lfnew[s - 1] << mknew[s - 1])
-          .write();
-      (say(" ") << s << st.fsnew(1, s) << st.fsnew(2, s) << st.fsnew(3, s) << st.fsnew(4, s))
-          .write();
-    }
-  });
+void adpsurf2_full(
+    int64_t* izor, const int* nopt, const int* iopt, const double* dopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mface,
+    const int* npoin, const int* nboun, const double* coord, const int* ipoi1, const int* ngefa,
+    const int* gefac, const int* nsurf, const int* blref, const int* nface, const int* nelem,
+    const int* lpoib, const int* bconi, const double* bconr, const int* bface, const int* fsufa,
+    const int* lfasu, const int* intmat, const int* esuel, int* mark, int* pmark, int* fmark,
+    int* tmark, const int* colpoi, const int* coltet, const int* colfac, const int* nmi,
+    const int* mline, const int* nline, const int* linep, const int* mfsup, int* nfsup0, int* nfsup,
+    int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel, int* nfacel,
+    int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, const int* mfnew, int* nfnew,
+    int* nfnews, int* fanew, int* fsnew, int* lfnew, int* mknew, int* fmnew, const int* mcomp,
+    int* ncomp, int* cmpco, int* cmpge, int* cmpip, const int* mhash, int* nhash, int* head,
+    const int* medgl, int* nedgl, int* nlifa, int* ledge, int* lifa, const double* met,
+    int* restart, const int* nstat, int* istat, double* rstat, int* ierro, int* imem,
+    const int* mridge, int* ridge, const int*, int*, const int* mremed, int* remedg,
+    const int* madded, int* addedg, const int* mtyped, int* typedg, const int* mlist, int* ltri,
+    const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl, int* lefwd,
+    int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver, int* lver,
+    int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
+  dravik::detail::StepLists lists;
+  dravik::detail::fill_surface_lists(lists, mridge, ridge, mremed, remedg, madded, addedg, mtyped,
+                                     typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd,
+                                     bsfwd, bffwd, lebak, bsbak, bfbak, mver, lver, lfer, mstack,
+                                     stack, mridp1, lridp1);
+  dravik::detail::surface_step(
+      izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, coord, ipoi1,
+      ngefa, gefac, nsurf, blref, nface, nelem, lpoib, bconi, bconr, bface, fsufa, lfasu, intmat,
+      esuel, mark, pmark, fmark, tmark, colpoi, coltet, colfac, nmi, mline, nline, linep, mfsup,
+      nfsup0, nfsup, fasup, mesup, nesup, elsup, mfacel, nfacel, bfacel, fsufal, lfasul, fmarkl,
+      lflpo1, mfnew, nfnew, nfnews, fanew, fsnew, lfnew, mknew, fmnew, mcomp, ncomp, cmpco, cmpge,
+      cmpip, mhash, nhash, head, medgl, nedgl, nlifa, ledge, lifa, met, restart, nstat, istat,
+      rstat, ierro, imem, dravik::detail::CavityForm::full, &lists);
 }
 
 }  // extern "C"
+
+void dravik::detail::surface_step(
+    int64_t* izor, const int* nopt, const int* iopt, const double* dopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mface,
+    const int* npoin, const int* nboun, const double* coord, const int* ipoi1, const int* ngefa,
+    const int* gefac, const int* nsurf, const int* blref, const int* nface, const int* nelem,
+    const int* lpoib, const int* bconi, const double* bconr, const int* bface, const int* fsufa,
+    const int* lfasu, const int* intmat, const int* esuel, int* mark, int* pmark, int* fmark,
+    int* tmark, const int* colpoi, const int* coltet, const int* colfac, const int* nmi,
+    const int* mline, const int* nline, const int* linep, const int* mfsup, int* nfsup0, int* nfsup,
+    int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel, int* nfacel,
+    int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, const int* mfnew, int* nfnew,
+    int* nfnews, int* fanew, int* fsnew, int* lfnew, int* mknew, int* fmnew, const int* mcomp,
+    int* ncomp, int* cmpco, int* cmpge, int* cmpip, const int* mhash, int* nhash, int* head,
+    const int* medgl, int* nedgl, int* nlifa, int* ledge, int* lifa, const double* met,
+    int* restart, const int* nstat, int* istat, double* rstat, int* ierro, int* imem,
+    CavityForm form, const StepLists* given) {
+  SurfaceStep step{.izor = izor,
+                   .nopt = nopt,
+                   .iopt = iopt,
+                   .dopt = dopt,
+                   .ndimn = ndimn,
+                   .nnode = nnode,
+                   .nconi = nconi,
+                   .nconr = nconr,
+                   .melem = melem,
+                   .mface = mface,
+                   .npoin = npoin,
+                   .nboun = nboun,
+                   .coord = coord,
+                   .ipoi1 = ipoi1,
+                   .ngefa = ngefa,
+                   .gefac = gefac,
+                   .nsurf = nsurf,
+                   .blref = blref,
+                   .nface = nface,
+                   .nelem = nelem,
+                   .lpoib = lpoib,
+                   .bconi = bconi,
+                   .bconr = bconr,
+                   .bface = bface,
+                   .fsufa = fsufa,
+                   .lfasu = lfasu,
+                   .intmat = intmat,
+                   .esuel = esuel,
+                   .mark = mark,
+                   .pmark = pmark,
+                   .fmark = fmark,
+                   .tmark = tmark,
+                   .colpoi = colpoi,
+                   .coltet = coltet,
+                   .colfac = colfac,
+                   .nmi = nmi,
+                   .mline = mline,
+                   .nline = nline,
+                   .linep = linep,
+                   .mfsup = mfsup,
+                   .nfsup0 = nfsup0,
+                   .nfsup = nfsup,
+                   .fasup = fasup,
+                   .mesup = mesup,
+                   .nesup = nesup,
+                   .elsup = elsup,
+                   .mfacel = mfacel,
+                   .nfacel = nfacel,
+                   .bfacel = bfacel,
+                   .fsufal = fsufal,
+                   .lfasul = lfasul,
+                   .fmarkl = fmarkl,
+                   .lflpo1 = lflpo1,
+                   .mfnew = mfnew,
+                   .nfnew = nfnew,
+                   .nfnews = nfnews,
+                   .fanew = fanew,
+                   .fsnew = fsnew,
+                   .lfnew = lfnew,
+                   .mknew = mknew,
+                   .fmnew = fmnew,
+                   .mcomp = mcomp,
+                   .ncomp = ncomp,
+                   .cmpco = cmpco,
+                   .cmpge = cmpge,
+                   .cmpip = cmpip,
+                   .mhash = mhash,
+                   .nhash = nhash,
+                   .head = head,
+                   .medgl = medgl,
+                   .nedgl = nedgl,
+                   .nlifa = nlifa,
+                   .ledge = ledge,
+                   .lifa = lifa,
+                   .met = met,
+                   .restart = restart,
+                   .nstat = nstat,
+                   .istat = istat,
+                   .rstat = rstat,
+                   .ierro = ierro,
+                   .imem = imem,
+                   .form = form,
+                   .given = given};
+  step.run();
+}
+
+void dravik::detail::fill_surface_lists(StepLists& lists, const int* mridge, int* ridge,
+                                        const int* mremed, int* remedg, const int* madded,
+                                        int* addedg, const int* mtyped, int* typedg,
+                                        const int* mlist, int* ltri, const int* mneg2, int* negedg,
+                                        const int* merng, int* lerng, const int* mernl, int* lefwd,
+                                        int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak,
+                                        const int* mver, int* lver, int* lfer, const int* mstack,
+                                        int* stack, const int* mridp1, int* lridp1) {
+  lists.mlist = *mlist, lists.ltri = ltri;
+  lists.mremed = *mremed, lists.madded = *madded, lists.mtyped = *mtyped, lists.mridge = *mridge;
+  lists.remedg = remedg, lists.addedg = addedg, lists.typedg = typedg, lists.ridge = ridge;
+  lists.mstack = *mstack, lists.stack = stack;
+  lists.mver = *mver, lists.lver = lver, lists.lfer = lfer;
+  lists.mridp1 = *mridp1, lists.lridp1 = lridp1;
+  lists.mneg2 = *mneg2, lists.negedg = negedg, lists.merng = *merng, lists.lerng = lerng;
+  lists.mernl = *mernl, lists.lefwd = lefwd, lists.bsfwd = bsfwd, lists.bffwd = bffwd;
+  lists.lebak = lebak, lists.bsbak = bsbak, lists.bfbak = bfbak;
+}

@@ -4,6 +4,7 @@
 
 #include "core/foundation/table.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/driver_lists.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
@@ -96,11 +97,15 @@ void insmetgens(int64_t* izor, const int* ndimn, const int* nnode, const int* nc
     }
   }
   const int mni = 0, mline = 1, nline = 0, linep[2] = {0, 0};
-  insmetgen0(izor, &niopt, io, dd, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
-             nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi,
-             bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark,
-             tmark, mark, nsurf, blref, colpoi, coltet, colfac, &mni, &mline, &nline, linep, mfsup,
-             nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat, rstat, ierro);
+  // The operator's own lists, in the patch form.
+  dravik::detail::DriverLists lists{};
+  lists.form = dravik::detail::CavityForm::patch;
+  dravik::detail::insmetgen_driver(
+      izor, &niopt, io, dd, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin, nboun,
+      nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr, ipoi1,
+      met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref,
+      colpoi, coltet, colfac, &mni, &mline, &nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup,
+      imem, nstat, istat, rstat, ierro, &lists);
   if (*ierro == 0) lpoin[*ipoi1 - 1] = *ipoi1;
 }
 

@@ -7,20 +7,26 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "capture.h"
 #include "cavity_mesh.h"
+#include "core/kernel/cavity/cavity_options.h"
 
 namespace dravik::test {
 namespace {
 
+using namespace dravik::cavity;
+
 struct Patch {
   CavityMesh c{3, 10};
+  double angm = 180;  // the record's default
   int run(int ip, std::vector<int> faces) {
     KernelMesh& k = c.m();
     const int ndimn = 3, nnode = 4, nconi = 6, nstat = static_cast<int>(c.istat.size());
     // The record's defaults.
-    const double qfmax = -1, qemax = -1, htar2 = -1, angm = 180, dotm = -1;
+    const double qfmax = -1, qemax = -1, htar2 = -1, dotm = -1;
     const int icrit = 1, iblsf = 1, icol = 1, isym = 0, ipsym = 0;
     c.nfsup = static_cast<int>(faces.size());
     std::copy(faces.begin(), faces.end(), c.fasup.begin());
@@ -42,21 +48,39 @@ struct Patch {
   }
 };
 
+// Two triangles f, g of the face z = 0 sharing an edge (a, b) both of whose ends are surface
+// points.
+struct TwoTriangles {
+  int f = 0, g = 0, a = 0, b = 0;
+};
+TwoTriangles two_triangles(Patch& p) {
+  KernelMesh& k = p.c.m();
+  TwoTriangles t;
+  for (int i = 1; i <= k.nface && !t.f; ++i) {
+    if (k.lfasu[i - 1] != 5) continue;
+    for (int e = 1; e <= 3 && !t.f; ++e) {
+      const int j = k.link(e, i);
+      const int u = k.face(e % 3 + 1, i), v = k.face((e + 1) % 3 + 1, i);
+      if (j > 0 && k.lfasu[j - 1] == 5 && p.c.kind(u) == 2 && p.c.kind(v) == 2) t = {i, j, u, v};
+    }
+  }
+  return t;
+}
+
+// The middle of edge (a, b), a surface point of z = 0.
+int edge_point(Patch& p, const TwoTriangles& t) {
+  KernelMesh& k = p.c.m();
+  const double x[3] = {(k.xyz(t.a)[0] + k.xyz(t.b)[0]) / 2, (k.xyz(t.a)[1] + k.xyz(t.b)[1]) / 2, 0};
+  const double down[3] = {0, 0, -1};
+  return p.c.add_point(x, 2, 5, down);
+}
+
 TEST(PatchInsertion, TwoTrianglesOfACubeFaceGiveTheCavityOfTheirEdge) {
   Patch p;
   KernelMesh& k = p.c.m();
-  // Two triangles of the face z = 0 sharing an edge both of whose ends are surface points.
-  int f = 0, g = 0, a = 0, b = 0;
-  for (int i = 1; i <= k.nface && !f; ++i) {
-    if (k.lfasu[i - 1] != 5) continue;
-    for (int e = 1; e <= 3 && !f; ++e) {
-      const int j = k.link(e, i);
-      const int u = k.face(e % 3 + 1, i), v = k.face((e + 1) % 3 + 1, i);
-      if (j > 0 && k.lfasu[j - 1] == 5 && p.c.kind(u) == 2 && p.c.kind(v) == 2)
-        f = i, g = j, a = u, b = v;
-    }
-  }
-  ASSERT_GT(f, 0);
+  const TwoTriangles t = two_triangles(p);
+  ASSERT_GT(t.f, 0);
+  const int f = t.f, g = t.g, a = t.a, b = t.b;
   // The tetrahedra holding the edge, by brute force.
   std::set<int> shell;
   for (int e = 1; e <= k.nelem; ++e) {
@@ -64,9 +88,7 @@ TEST(PatchInsertion, TwoTrianglesOfACubeFaceGiveTheCavityOfTheirEdge) {
     for (int s = 1; s <= 4; ++s) n += k.tet(s, e) == a || k.tet(s, e) == b;
     if (n == 2) shell.insert(e);
   }
-  const double x[3] = {(k.xyz(a)[0] + k.xyz(b)[0]) / 2, (k.xyz(a)[1] + k.xyz(b)[1]) / 2, 0};
-  const double down[3] = {0, 0, -1};
-  const int ip = p.c.add_point(x, 2, 5, down);
+  const int ip = edge_point(p, t);
   const int nelem0 = k.nelem;
   ASSERT_EQ(p.run(ip, {f, g}), 0);
   // The cavity started from the shell: every shell tetrahedron is gone.
@@ -86,6 +108,46 @@ TEST(PatchInsertion, TwoTrianglesOfACubeFaceGiveTheCavityOfTheirEdge) {
     }
   }
   EXPECT_EQ(around, 4);
+}
+
+// This form runs steps 1 and 2 once and never widens the cavity across rim edges: with every
+// rim triangle "bad" (angm 1 degree) the point still goes in, where the main operator would
+// grow and restart. A short mface is reported with the point and the count needed.
+TEST(PatchInsertion, OnePassAndItsOwnCapacityReport) {
+  struct Case {
+    const char* what;
+    double angm;
+    int spare_faces;  // mface beyond the current nface; -1: as built
+    int code;
+  };
+  const Case cases[] = {{"every rim triangle bad", 1, -1, 0},
+                        {"one face of room", 180, 1, kInsMeshCapacity}};
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.what);
+    Patch p;
+    KernelMesh& k = p.c.m();
+    p.angm = cs.angm;
+    if (cs.spare_faces >= 0) p.c.mface = k.nface + cs.spare_faces;
+    const TwoTriangles t = two_triangles(p);
+    ASSERT_GT(t.f, 0);
+    const int ip = edge_point(p, t);
+    const MeshSnapshot before(p.c);
+    int code = -1;
+    const std::string out = capture_stdout([&] { code = p.run(ip, {t.f, t.g}); });
+    EXPECT_EQ(code, cs.code);
+    if (cs.code == 0) {
+      EXPECT_EQ(p.c.check(), "");
+      EXPECT_NEAR(p.c.volume(), 1.0, 1e-12);
+      continue;
+    }
+    EXPECT_EQ(p.c.imem, 1);
+    // Four new boundary triangles replace the two.
+    EXPECT_EQ(p.c.istat[5], 4);
+    EXPECT_NE(out.find("  ## ERROR: INSCAVITY: INCREASE MFACE "), std::string::npos) << out;
+    EXPECT_NE(out.find("  POINT "), std::string::npos) << out;
+    EXPECT_NE(out.find("  NEEDED "), std::string::npos) << out;
+    EXPECT_TRUE(MeshSnapshot(p.c) == before);
+  }
 }
 
 TEST(PatchInsertion, AnEmptyPatchIsRefused) {
