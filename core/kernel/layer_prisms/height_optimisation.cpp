@@ -206,10 +206,12 @@ void getoptco(const int* npoin, const double* coord, const int* blprv, const int
   *tmax = t;
   *vmax = v;
   if (!(v > 0.0) || !(t > 0.0)) {
-    auto line = say(row);
-    line << t << v << " poly ";
-    for (int k = 0; k < np; ++k) line << poly[k];
-    line.write();
+    {
+      auto line = say(row);
+      line << t << v << " poly ";
+      for (int k = 0; k < np; ++k) line << poly[k];
+      line.write();
+    }
     if (np == 4 && std::fabs(p4) <= 1e-12 && fallback) {
       (say("  TET = ") << intmatl[0] << intmatl[1] << intmatl[2] << intmatl[3]).write();
       (say("  COL = ") << colpoi[intmatl[0] - 1] << colpoi[intmatl[1] - 1]

@@ -23,29 +23,34 @@ struct Patch {
   std::string out;
 };
 
-// With `quiet`, the printed lines are kept in out (not across a jump out of the call).
-Patch patch_of(LayerFixture& x, const std::vector<int>& chain, bool quiet = true) {
+// One call of findfalist with everything it reads set up beforehand, so that a call ended by a
+// fatal exit leaves nothing allocated behind it.
+struct PatchCall {
+  LayerFixture& x;
+  std::vector<int> chain, lnorl;
+  int npoil = 0, mlist = 512, mited = 256, nnode = 4, iprt = 0;
   Patch p;
-  Interface& itf = x.itf;
-  layer::LayerArrays& la = x.la;
-  std::vector<int> lnorl(chain.size());
-  for (size_t i = 0; i < chain.size(); ++i)
-    lnorl[i] = la.point(layer::kPointFirstNormal, la.bllnk[chain[i] - 1]);
-  int npoil = static_cast<int>(chain.size()), mlist = 512, mited = 256, nnode = 4, iprt = 0;
-  p.mark_before = x.c.mark;
-  auto call = [&] {
+  PatchCall(LayerFixture& fixture, const std::vector<int>& points) : x(fixture), chain(points) {
+    for (int v : chain) lnorl.push_back(x.la.point(layer::kPointFirstNormal, x.la.bllnk[v - 1]));
+    npoil = static_cast<int>(chain.size());
+    p.mark_before = x.c.mark;
+  }
+  void call() {
+    Interface& itf = x.itf;
+    layer::LayerArrays& la = x.la;
     findfalist(x.c.izor(), &nnode, &x.m().npoin, &itf.nfabo, itf.bfabo.data(), itf.fsubo.data(),
                &x.c.mark, x.c.fmark.data(), la.nplay, &la.mldat, la.bldat, la.bllnk, x.base.data(),
                itf.fbabo.data(), la.nlnor, &la.nlcob, la.blcob, &npoil, chain.data(), lnorl.data(),
                &mlist, &p.nlist, p.list.data(), &mited, &p.nited, p.itedg.data(), &iprt, &p.ierro);
-  };
-  if (quiet)
-    p.out = capture_stdout(call);
-  else
-    call();
-  p.mark_after = x.c.mark;
-  p.list.resize(std::max(p.nlist, 0));
-  return p;
+  }
+};
+
+Patch patch_of(LayerFixture& x, const std::vector<int>& chain) {
+  PatchCall c(x, chain);
+  c.p.out = capture_stdout([&] { c.call(); });
+  c.p.mark_after = x.c.mark;
+  c.p.list.resize(std::max(c.p.nlist, 0));
+  return c.p;
 }
 
 // Brute force: the live interface faces holding one of the points.
@@ -151,9 +156,10 @@ TEST(Findfalist, PatchAndEdgesAgainstBruteForce) {
     for (int s = 1; s <= 3; ++s)
       if (x.itf.b(s, across) != a && x.itf.b(s, across) != b) z = x.itf.b(s, across);
     if (c.hole) {
+      const int hv[3] = {x.itf.b(1, h), x.itf.b(2, h), x.itf.b(3, h)};
       delete_face(x.itf, h);
-      for (int s = 1; s <= 3; ++s)
-        if (x.itf.fbabo[x.itf.b(s, h) - 1] == h) x.itf.fbabo[x.itf.b(s, h) - 1] = across;
+      for (int v : hv)
+        if (x.itf.fbabo[v - 1] == h) x.itf.fbabo[v - 1] = across;
       x.itf.fbabo[p - 1] = *std::next(fan.begin());
     }
     if (c.which == 2) chain = {a};
@@ -183,10 +189,9 @@ TEST(Findfalist, BallsTouchingAtAVertexAreNotOnePatch) {
 TEST(Findfalist, MorePatchEdgesThanTheListHoldIsACapacityExit) {
   // The whole wall as one patch: its 570 edges do not fit in 256.
   LayerFixture x(0.05);
-  Patch got;
+  PatchCall whole(x, x.front);
   int code = 0;
-  const std::string out =
-      capture_stdout([&] { code = host_jump([&] { got = patch_of(x, x.front, false); }); });
+  const std::string out = capture_stdout([&] { code = host_jump([&] { whole.call(); }); });
   EXPECT_EQ(code, 2);
   EXPECT_NE(out.find("  ## ERROR: FINDFALIST: INCREASE MITED "), std::string::npos);
 }

@@ -230,11 +230,13 @@ struct Update {
     itf = Interface(4 * m.nelem, m.npoin);
   }
   std::vector<int> elsup = std::vector<int>(4, -1);
+  // Members, not locals: a call ended by a fatal exit leaves nothing allocated behind it.
+  std::vector<int> list, ilsup = std::vector<int>(4), line = std::vector<int>(2);
   int mesup = 1, nesup = 0, iprt = 0;
-  void run(int ivol, int inor, std::vector<int> list, int nele0 = 0, bool quiet = true) {
+  void run(int ivol, int inor, std::vector<int> faces, int nele0 = 0, bool quiet = true) {
+    list = std::move(faces);
     int ilayer = 1, clayer = 2, iblnd = 0, nd = 3, nn = 4, ndomn = 2, ip = 1, npoi1 = 0,
         nfac0 = m.nface, nlist = static_cast<int>(list.size()), nline = 0;
-    std::vector<int> ilsup(4), line(2);
     auto call = [&] {
       itfupdate(&ilayer, &clayer, &iblnd, &nd, &nn, &m.npoin, &m.nboun, &nele0, &m.nelem, &nfac0,
                 &m.nface, &ip, &npoi1, &inor, m.coord.data(), colpoi.data(), lpoib.data(),

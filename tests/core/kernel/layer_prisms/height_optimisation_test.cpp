@@ -93,21 +93,28 @@ TEST(VolumePolynomials, CubicAndQuadraticMatchTheMovedTetrahedronWithItsOrientat
   }
 }
 
+// Everything the call reads lives here, so that a run ended by a fatal exit leaves nothing
+// behind.
 struct Optimum {
   Column c;
   std::vector<int> colpoi;
-  int run(const std::vector<double>& poly, double* tmax, double* vmax) {
-    const int npoin = 8, np = static_cast<int>(poly.size()), nfac = np == 4 ? 3 : 2, idb = 0;
+  std::vector<int> blprv = {0, 1, 0, 0, 0, 0, 3, 4};
+  std::vector<double> poly;
+  int intmatl[4] = {1, 2, 7, 8};
+  int prism[6] = {1, 2, 3, 5, 6, 7};
+  double cfac[3] = {1, 1, 1}, coop[12] = {};
+  int npoin = 8, np = 0, nfac = 0, idb = 0, ierro = -1;
+  int run(const std::vector<double>& p, double* tmax, double* vmax) {
+    poly = p;
+    np = static_cast<int>(poly.size());
+    nfac = np == 4 ? 3 : 2;
     colpoi = np == 4 ? std::vector<int>{1, 2, 2, 2, 2, 2, 2, 2} : c.colpoi;
-    const int intmatl[4] = {1, 2, 7, 8};
-    std::vector<int> blprv = {0, 1, 0, 0, 0, 0, 3, 4};
-    const double cfac[3] = {1, 1, 1};
-    const int prism[6] = {1, 2, 3, 5, 6, 7};
-    double coop[12];
-    int ierro = -1;
+    call(tmax, vmax);
+    return ierro;
+  }
+  void call(double* tmax, double* vmax) {
     getoptco(&npoin, c.coord.data(), blprv.data(), colpoi.data(), intmatl, &np, poly.data(),
              &nfac, cfac, prism, coop, tmax, vmax, &idb, &ierro);
-    return ierro;
   }
 };
 
@@ -147,9 +154,11 @@ TEST(HeightOptimum, FractionAtTheMaximumOrTheFallbackOne) {
 TEST(HeightOptimum, NonPositiveVolumeAtTheChosenFractionEndsTheRun) {
   Optimum o;
   double tmax, vmax;
+  o.run({1, 1, 1}, &tmax, &vmax);
+  o.poly = {-5, 1, 1};
   int code = 0;
   const std::string out = dravik::test::capture_stdout(
-      [&] { code = dravik::test::host_jump([&] { o.run({-5, 1, 1}, &tmax, &vmax); }); });
+      [&] { code = dravik::test::host_jump([&] { o.call(&tmax, &vmax); }); });
   EXPECT_EQ(code, 4);
   EXPECT_NE(out.find("## ERROR: GETOPTOCO: INVALID CONFIG  2"), std::string::npos) << out;
 }
