@@ -177,7 +177,9 @@ void expect_valid(const Merged& m, double expected_volume) {
                  volume6(o, m.x[w[0]], m.x[w[2]], m.x[w[3]])) / 6.0;
   }
   EXPECT_NEAR(total, enclosed, 1e-12);
-  if (expected_volume > 0) EXPECT_NEAR(total, expected_volume, 1e-12);
+  if (expected_volume > 0) {
+    EXPECT_NEAR(total, expected_volume, 1e-12);
+  }
 }
 
 class LayerKit : public ::testing::Test {
