@@ -241,8 +241,9 @@ set(DRAVIK_USES_core/input core/foundation trellio kovala utils core/kernel/opti
     core/kernel/estimate core/kernel/sources core/kernel/localisation core/background
     core/kernel/surface)
 set(DRAVIK_USES_core/run core/foundation trellio core/partition core/kernel/common
-    core/kernel/options core/mesh core/kernel/search core/kernel/topology core/kernel/meshdb
-    core/kernel/volume_services core/background core/kernel/driver core/input)
+    core/kernel/options core/mesh core/io core/kernel/search core/kernel/topology
+    core/kernel/meshdb core/kernel/report core/kernel/volume_services core/background
+    core/kernel/optim core/kernel/driver core/input)
 # The handle interface: a mesh fed and read back vertex by vertex, above the run entries.
 set(DRAVIK_USES_core/handles core/foundation core/kernel/options core/mesh core/io core/dumps
     core/kernel/metric core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
@@ -254,7 +255,7 @@ set(DRAVIK_USES_core/handles core/foundation core/kernel/options core/mesh core/
 set(DRAVIK_USES_core/layer_kit_run core/foundation trellio core/kernel/common core/kernel/options
     core/mesh core/io core/dumps core/kit_layer core/kernel/quality core/kernel/metric
     core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/background
-    core/kernel/cavity core/kernel/surface core/background core/input)
+    core/kernel/cavity core/kernel/surface core/background core/input core/run)
 
 # Outside libraries an area calls itself.
 set(DRAVIK_LINKS_core/kernel/metric ${LAPACK_LIBRARIES})

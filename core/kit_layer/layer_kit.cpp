@@ -404,6 +404,7 @@ int bloom3_set_mesh_data(int nbface, int nquad, int nelemc4, int nelemc5, int ne
   log_call("bloom3_set_mesh_data " + std::to_string(nbface) + " " + std::to_string(nelemc4) +
            " " + std::to_string(nnode));
   if (!ibcibf || !xb_new) return 1;
+  if (hook_fires(dravik::detail::KitCall::set_mesh_data, s.fail_layer)) return s.fail_code;
   const int r = keep_mesh(nbface, nquad, nelemc4, nelemc5, nelemc6, nelemc8, nnode, idibf, inibf,
                           iniq, idiel, inielc4, x);
   s.mesh.ibcibf_at = ibcibf;

@@ -7,9 +7,10 @@
 
 namespace dravik::detail {
 
-enum class KitCall { grow_bl, set_bl };
+enum class KitCall { grow_bl, set_bl, set_mesh_data };
 
-// From layer `layer` on, `call` returns `code`; layer 0 removes the hook. Survives cleanup.
+// At layer `layer` (any positive value for set_mesh_data), `call` returns `code`; layer 0
+// removes the hook. Survives cleanup.
 void kit_fail_at(KitCall call, int layer, int code);
 
 // One line per call since the last bloom3_set_mode: the call's name, then its arguments
