@@ -34,6 +34,7 @@ struct KitMesh {
   double (*x)[3] = nullptr;
   double (**xb_new_at)[3] = nullptr;
   double (*xb_new)[3] = nullptr;
+  int nproposed = 0;  // vertices of the boundary faces as first handed over: xb_new's rows
   bool set = false;
 
   int* flags() const { return ibcibf_at ? *ibcibf_at : ibcibf; }
@@ -150,6 +151,22 @@ void collect_walls(KitState& s) {
   for (size_t i = 0; i <= nwall; ++i) s.identity[i] = static_cast<int>(i);
 }
 
+// The wall faces as the mesh stands (the caller's remeshing moves them between slots), those
+// of known wall vertices only.
+void refresh_wall_faces(KitState& s) {
+  const KitMesh& m = s.mesh;
+  const int* flag = m.flags();
+  const int nknown = static_cast<int>(s.wall_of.size()) - 1;
+  s.wall_faces.assign(1, 0);
+  for (int f = 1; f <= m.nbface; ++f) {
+    const int* t = m.tri[f];
+    if (flag[f] != -1 || t[0] < 1) continue;
+    bool known = true;
+    for (int j = 0; j < 3; ++j) known = known && t[j] <= nknown && s.wall_of[t[j]] > 0;
+    if (known) s.wall_faces.push_back(f);
+  }
+}
+
 // The layer-height law: `iblri` layers of height dsdef, then each the one below times a rate
 // that grows by dcdfrbl (1.05 when not above 1) up to cdfrblm (never below cdfrbl).
 void next_height(KitState& s) {
@@ -173,6 +190,7 @@ void next_height(KitState& s) {
 void wall_normals(KitState& s) {
   const KitMesh& m = s.mesh;
   const int* flag = m.flags();
+  refresh_wall_faces(s);
   std::fill(s.normal.begin(), s.normal.end(), 0.0);
   double n[3];
   for (size_t i = 1; i < s.wall_faces.size(); ++i) {
@@ -190,7 +208,7 @@ void wall_normals(KitState& s) {
     face_normal(m.x[t[0]], m.x[t[1]], m.x[t[2]], n);
     if (!make_unit(n)) continue;
     for (int j = 0; j < 3; ++j) {
-      if (t[j] > m.nnode || !s.wall_of[t[j]]) continue;
+      if (t[j] >= static_cast<int>(s.wall_of.size()) || !s.wall_of[t[j]]) continue;
       double* sum = &s.normal[3 * (s.wall_of[t[j]] - 1)];
       const double dot = sum[0] * n[0] + sum[1] * n[1] + sum[2] * n[2];
       sum[0] -= dot * n[0], sum[1] -= dot * n[1], sum[2] -= dot * n[2];
@@ -409,6 +427,10 @@ int bloom3_set_mesh_data(int nbface, int nquad, int nelemc4, int nelemc5, int ne
                           iniq, idiel, inielc4, x);
   s.mesh.ibcibf_at = ibcibf;
   s.mesh.xb_new_at = xb_new;
+  // Vertices made later (numbered after these) get no proposal: xb_new holds no row for them.
+  s.mesh.nproposed = 0;
+  for (int f = 1; r == 0 && f <= nbface; ++f)
+    for (int j = 0; j < 3; ++j) s.mesh.nproposed = std::max(s.mesh.nproposed, inibf[f][j]);
   s.layer = 0;
   s.wall_vertex.clear();
   return r;
@@ -480,13 +502,11 @@ int bloom3_xb_new(int p_order) {
   const KitMesh& m = s.mesh;
   double (*xb)[3] = m.proposed();
   if (!m.set || !xb || s.layer == 0) return 1;
-  // Every vertex of a boundary face gets a proposal: the boundary vertices come first.
-  int nb = 0;
-  for (int f = 1; f <= m.nbface; ++f)
-    for (int j = 0; j < 3; ++j) nb = std::max(nb, m.tri[f][j]);
+  // The boundary vertices as first handed over (numbered first) get a proposal.
+  const int nb = std::min(m.nproposed, m.nnode);
   for (int v = 1; v <= nb; ++v) {
     const double* n = nullptr;
-    if (s.wall_of[v] && s.growing[s.wall_of[v] - 1]) n = &s.normal[3 * (s.wall_of[v] - 1)];
+    if (v < static_cast<int>(s.wall_of.size()) && s.wall_of[v] && s.growing[s.wall_of[v] - 1]) n = &s.normal[3 * (s.wall_of[v] - 1)];
     for (int d = 0; d < 3; ++d) xb[v][d] = m.x[v][d] + (n ? s.height * n[d] : 0.0);
   }
   return 0;
@@ -561,6 +581,7 @@ int bloom3_merge_bl(void) {
   const int* flag = m.flags();
   const size_t nwall = s.wall_vertex.size();
   const bool prisms = int_param("mblelc", 0) == 1 || int_param("mblelc", 0) == 2;
+  refresh_wall_faces(s);
 
   // Vertices: the mesh's, then per wall vertex its kept positions below the last layer.
   std::vector<int> first(nwall, 0);
@@ -599,16 +620,19 @@ int bloom3_merge_bl(void) {
   for (int e = 1; e <= m.ntet; ++e)
     for (int j = 0; j < 4; ++j) {
       const int v = m.tet[e][j];
-      if (v >= 1 && v <= m.nnode && s.wall_of[v]) vertex_ref[s.wall_of[v] - 1] = m.idiel[e];
+      if (v >= 1 && v < static_cast<int>(s.wall_of.size()) && s.wall_of[v]) vertex_ref[s.wall_of[v] - 1] = m.idiel[e];
     }
 
   // Faces: the mesh's triangles, wall faces taken back to the first positions.
   out.tri.assign(3, 0);
   out.ibcibf.assign(1, 0);
   std::vector<int> tri_ref(1, 0);
+  size_t next_wall = 1;
   for (int f = 1; f <= m.nbface; ++f) {
     const int* t = m.tri[f];
-    if (flag[f] == -1 && t[0] >= 1)
+    const bool wall = next_wall < s.wall_faces.size() && s.wall_faces[next_wall] == f;
+    next_wall += wall;
+    if (wall)
       push_row(out.tri, {id.at(t[0], 0), id.at(t[1], 0), id.at(t[2], 0)});
     else
       push_row(out.tri, {t[0], t[1], t[2]});

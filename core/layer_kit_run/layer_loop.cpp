@@ -249,6 +249,10 @@ void grow_layers(DravikParser* par, DravikMesh& m, DravikBackMesh* bak, KroBlmOp
            m.nface, m.nelem);
     printf(" ----   %d points have been frozen at layer %d by the local remesher\n", nstop, ilay);
     dravik_setarraysforbloom(0, &k, opt, &m);
+    // The remeshing moved faces and elements between slots: the kit reads the counts anew.
+    bloom3_update_mesh_data(k.nface, m.nequa, k.nelem, 0, 0, 0, k.npoin, 1, k.ibcibf, k.TfrRef,
+                            k.iqibf, k.Tfr, k.Qfr, k.TetRef, k.Tet, k.Pyr, k.Pri, k.Hex,
+                            k.VfrBlmSiz, k.VfrBlmDel, k.Crd, k.CrdNew, nullptr);
     bloom3_reset_bl(1);
     const int r = bloom3_set_bl();
     k.LayNbvEnd[ilay][0] = nstop;

@@ -353,6 +353,32 @@ TEST_F(LayerKit, MergeBuildsPrismsOrTetrahedraBetweenTheKeptPositions) {
   }
 }
 
+// The caller's remeshing deletes a wall face and makes it again in another slot.
+TEST_F(LayerKit, WallFacesAreFoundWhereverTheRemeshingPutsThem) {
+  set_params({{"dsdef", 0.1}, {"cdfrbl", 1.0}}, {{"nbl", 2}, {"mblelc", 1}});
+  KitInput in = corner_tet();
+  in.tri.reserve(8), in.flag.reserve(8), in.tri_ref.reserve(8);
+  ASSERT_EQ(in.hand_over(), 0);
+  ASSERT_EQ(one_layer(in), 0);
+  in.face(in.tri[1][0], in.tri[1][1], in.tri[1][2], -1, 5);
+  in.tri[1][0] = 0;
+  in.flag[1] = 0;
+  ASSERT_EQ(bloom3_update_mesh_data(in.nface(), 0, in.nelem(), 0, 0, 0, in.npoin(), 1,
+                                    in.flag.data(), in.tri_ref.data(), nullptr,
+                                    reinterpret_cast<int(*)[3]>(in.tri.data()), nullptr,
+                                    in.tet_ref.data(), reinterpret_cast<int(*)[4]>(in.tet.data()),
+                                    nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    reinterpret_cast<double(*)[3]>(in.x.data()), in.xb_ptr,
+                                    nullptr),
+            0);
+  ASSERT_EQ(one_layer(in), -1);
+  EXPECT_NEAR(in.x[1][2], 0.2, 1e-15);
+  const Merged m = merge(in);
+  EXPECT_EQ(m.npri, 2);
+  EXPECT_EQ(m.flag[5], -1);
+  for (int j = 0; j < 3; ++j) EXPECT_EQ(m.x[m.tri[5][j]][2], 0.0);
+}
+
 TEST_F(LayerKit, AVertexLeftShortStopsGrowingAndTheMergeStaysConforming) {
   set_params({{"dsdef", 0.1}, {"cdfrbl", 1.0}}, {{"nbl", 3}, {"mblelc", 1}});
   KitInput in = corner_tet();

@@ -197,6 +197,19 @@ TEST_F(BloomRun, AnUnwritableOutputEndsWithCodeFourteen) {
   EXPECT_EQ(code, 14);
 }
 
+// Symmetry ids no surface carries name nothing: the per-surface tables stay within bounds.
+TEST_F(BloomRun, SymmetryIdsOutsideTheSurfacesAreSkipped) {
+  DravikParser par = parsed({"dravik", "-in", "cube", "-out", "layers.meshb", "-bl-surf-ids", "5",
+                             "-bl-sym-ids", "99", "-bl-initial-spacing", "0.01", "-bl-max-layer",
+                             "1", "-bl-hybrid"});
+  int code = -1;
+  capture_stdout([&] { capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
+  EXPECT_EQ(code, 0);
+  const Hybrid h = read_hybrid("layers.meshb");
+  ASSERT_TRUE(h.ok);
+  EXPECT_EQ(h.pri.size(), 42u);
+}
+
 TEST_F(BloomRun, WithoutAnInputNothingHappens) {
   DravikParser par{};
   dravik_IniParser(&par);
