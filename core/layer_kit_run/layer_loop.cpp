@@ -200,10 +200,13 @@ void grow_layers(DravikParser* par, DravikMesh& m, DravikBackMesh* bak, KroBlmOp
           const bool imprint = k.VfrImp && k.VfrImp[v] > 0;
           int ierr = 0;
           const char before = w.fxpoi[v];
-          dravik_blbmovepoint(par, &m, &k, w.fxpoi.data(), &niopt, w.iiopt, w.diopt, m.base,
-                              m.ledge, w.conpo.data(), &v, &mfree, &nfree, m.ledg2, &mesup,
-                              w.elsup.data(), w.ilsup.data(), &mfsup, w.fasup.data(),
-                              w.ifsup.data(), &nstat, w.istat, w.rstat, &imem, &ierr);
+          auto move = [&] {
+            dravik_blbmovepoint(par, &m, &k, w.fxpoi.data(), &niopt, w.iiopt, w.diopt, m.base,
+                                m.ledge, w.conpo.data(), &v, &mfree, &nfree, m.ledg2, &mesup,
+                                w.elsup.data(), w.ilsup.data(), &mfsup, w.fasup.data(),
+                                w.ifsup.data(), &nstat, w.istat, w.rstat, &imem, &ierr);
+          };
+          move();
           if (ierr == 0) {
             w.mvpoi[v] = 1;
             if (before == 0 && w.fxpoi[v] == 1) {
@@ -227,10 +230,7 @@ void grow_layers(DravikParser* par, DravikMesh& m, DravikBackMesh* bak, KroBlmOp
             }
             continue;
           }
-          dravik_blbmovepoint(par, &m, &k, w.fxpoi.data(), &niopt, w.iiopt, w.diopt, m.base,
-                              m.ledge, w.conpo.data(), &v, &mfree, &nfree, m.ledg2, &mesup,
-                              w.elsup.data(), w.ilsup.data(), &mfsup, w.fasup.data(),
-                              w.ifsup.data(), &nstat, w.istat, w.rstat, &imem, &ierr);
+          move();
           if (ierr == 0) {
             w.mvpoi[v] = 1;
             continue;

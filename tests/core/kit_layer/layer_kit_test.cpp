@@ -109,15 +109,18 @@ struct Merged {
   double (*xb)[3] = nullptr;
 };
 
+// The mesh handed over again with its counts, as the caller does after a layer.
+int refresh(KitInput& in) {
+  return bloom3_update_mesh_data(in.nface(), 0, in.nelem(), 0, 0, 0, in.npoin(), 1,
+                                 in.flag.data(), in.tri_ref.data(), nullptr,
+                                 reinterpret_cast<int(*)[3]>(in.tri.data()), nullptr,
+                                 in.tet_ref.data(), reinterpret_cast<int(*)[4]>(in.tet.data()),
+                                 nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 reinterpret_cast<double(*)[3]>(in.x.data()), in.xb_ptr, nullptr);
+}
+
 Merged merge(KitInput& in) {
-  EXPECT_EQ(bloom3_update_mesh_data(in.nface(), 0, in.nelem(), 0, 0, 0, in.npoin(), 1,
-                                    in.flag.data(), in.tri_ref.data(), nullptr,
-                                    reinterpret_cast<int(*)[3]>(in.tri.data()), nullptr,
-                                    in.tet_ref.data(), reinterpret_cast<int(*)[4]>(in.tet.data()),
-                                    nullptr, nullptr, nullptr, nullptr, nullptr,
-                                    reinterpret_cast<double(*)[3]>(in.x.data()), in.xb_ptr,
-                                    nullptr),
-            0);
+  EXPECT_EQ(refresh(in), 0);
   EXPECT_EQ(bloom3_merge_bl(), 0);
   Merged m;
   EXPECT_EQ(bloom3_get_mesh_data(&m.nbface, &m.nquad, &m.nnodeb, &m.ntet, &m.npyr, &m.npri,
@@ -363,14 +366,7 @@ TEST_F(LayerKit, WallFacesAreFoundWhereverTheRemeshingPutsThem) {
   in.face(in.tri[1][0], in.tri[1][1], in.tri[1][2], -1, 5);
   in.tri[1][0] = 0;
   in.flag[1] = 0;
-  ASSERT_EQ(bloom3_update_mesh_data(in.nface(), 0, in.nelem(), 0, 0, 0, in.npoin(), 1,
-                                    in.flag.data(), in.tri_ref.data(), nullptr,
-                                    reinterpret_cast<int(*)[3]>(in.tri.data()), nullptr,
-                                    in.tet_ref.data(), reinterpret_cast<int(*)[4]>(in.tet.data()),
-                                    nullptr, nullptr, nullptr, nullptr, nullptr,
-                                    reinterpret_cast<double(*)[3]>(in.x.data()), in.xb_ptr,
-                                    nullptr),
-            0);
+  ASSERT_EQ(refresh(in), 0);
   ASSERT_EQ(one_layer(in), -1);
   EXPECT_NEAR(in.x[1][2], 0.2, 1e-15);
   const Merged m = merge(in);
