@@ -66,7 +66,8 @@ struct BloomRun {
     bloom3_cleanup();
     dravik::detail::free_kit_exchange(&kroblm, kit_owned.data(),
                                       static_cast<int>(kit_owned.size()));
-    kit_owned.clear();
+    // The exit jumps over this frame: the list's storage goes now.
+    std::vector<const void*>().swap(kit_owned);
     // The file's lists that the option record did not take are the options record's.
     if (opt.BLRef != par.BlSurfId) free(opt.BLRef);
     if (opt.BLsRef != par.BlSymId) free(opt.BLsRef);
