@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
   int fds[2];
   if (pipe(fds) != 0) return 1;
   std::fflush(stdout);
+  // Line by line, so that each report line reaches the reader when it is printed.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const int saved = dup(1);
   dup2(fds[1], 1);
   close(fds[1]);
