@@ -95,8 +95,11 @@ int main(int argc, char** argv) {
         start[k] = seconds_since(t0);
       const char* frozen = std::strstr(line, "points have been frozen at layer ");
       if (frozen && std::sscanf(frozen, "points have been frozen at layer %d", &k) == 1 &&
-          k >= 1 && k <= layers)
+          k >= 1 && k <= layers) {
         stop[k] = seconds_since(t0);
+        // Also at once: a run that does not end still leaves its layers' figures.
+        std::fprintf(stderr, "layer %d: %.3f s\n", k, stop[k] - start[k]);
+      }
     }
     std::fclose(in);
   });
