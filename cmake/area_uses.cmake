@@ -17,7 +17,7 @@ set(DRAVIK_USES_core/cad/model "")
 # Floor "libraries": libraries over the foundation; the kernel's shared state and option block.
 set(DRAVIK_FLOOR_libraries kovala ocrel utils core/partition core/kernel/common core/kernel/options
     core/kernel/highorder utils/nub_interface ruzarezo/element_kernel ruzarezo/analytic
-    core/kernel/normal_links core/kernel/minimise)
+    core/kernel/normal_links core/kernel/minimise core/kit_layer)
 set(DRAVIK_USES_kovala core/foundation)
 set(DRAVIK_USES_ocrel core/foundation)
 set(DRAVIK_USES_utils core/foundation)
@@ -32,6 +32,8 @@ set(DRAVIK_USES_utils/nub_interface core/kernel/highorder)
 # The boundary-layer builder's record layout, and the chains of its normals (the layer dumps
 # read them).
 set(DRAVIK_USES_core/kernel/normal_links core/foundation)
+# Our boundary-layer kit: its parameters, wall normals, kept layers and their merge.
+set(DRAVIK_USES_core/kit_layer "")
 # The minimisers (L-BFGS, nonlinear conjugate gradients) and the simplex solver: no mesh state.
 set(DRAVIK_USES_core/kernel/minimise core/foundation)
 # Reference node sets of Lagrange elements of the metric tool's element kernel.
@@ -259,7 +261,7 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kerne
     core/kernel/background_metric core/kernel/generation)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
-set(DRAVIK_FLOOR_entry core/input core/run core/handles)
+set(DRAVIK_FLOOR_entry core/input core/run core/handles core/layer_kit_run)
 set(DRAVIK_USES_core/input core/foundation trellio kovala utils core/kernel/options core/mesh
     core/cad core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
     core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
@@ -267,13 +269,21 @@ set(DRAVIK_USES_core/input core/foundation trellio kovala utils core/kernel/opti
     core/kernel/estimate core/kernel/sources core/kernel/localisation core/background
     core/kernel/surface core/kernel/background_metric)
 set(DRAVIK_USES_core/run core/foundation trellio core/partition core/kernel/common
-    core/kernel/options core/mesh core/kernel/search core/kernel/topology core/kernel/meshdb
-    core/kernel/volume_services core/background core/kernel/driver core/input)
+    core/kernel/options core/mesh core/io core/kernel/search core/kernel/topology
+    core/kernel/meshdb core/kernel/report core/kernel/volume_services core/background
+    core/kernel/optim core/kernel/driver core/input)
 # The handle interface: a mesh fed and read back vertex by vertex, above the run entries.
 set(DRAVIK_USES_core/handles core/foundation core/kernel/options core/mesh core/io core/dumps
     core/kernel/metric core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
     core/kernel/normals core/kernel/volume_services core/background core/kernel/optim core/input
     core/run)
+
+# The kit-driven boundary-layer run: its options and data file, the exchange record, the layer
+# loop over the cavity operator.
+set(DRAVIK_USES_core/layer_kit_run core/foundation trellio core/kernel/common core/kernel/options
+    core/mesh core/io core/dumps core/kit_layer core/kernel/quality core/kernel/metric
+    core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/background
+    core/kernel/cavity core/kernel/surface core/background core/input core/run)
 
 # Outside libraries an area calls itself.
 set(DRAVIK_LINKS_core/kernel/metric ${LAPACK_LIBRARIES})

@@ -553,6 +553,40 @@ int zmfwrtmshgeo3(int64_t* ifea, const char* name, const int* ndimn, const int* 
   });
 }
 
+int zmfwrtmshgeobloom(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                      const int* melem, const int* mpyr, const int* mpri, const int* mhex,
+                      const int* mface, const int* mqua, const double* coord, const int* colpoi,
+                      const int* intmat, const int* coltet, const int* pyrel, const int* colpyr,
+                      const int* priel, const int* colpri, const int* hexel, const int* colhex,
+                      const int* bface, const int* bfaref, const int* quael, const int* colqua,
+                      int len) {
+  const int np = *mpoin, ne = *melem, nf = *mface;
+  return write_mesh(name, len, *ndimn, np, ne, nf, 3, [&](OutFile& f) {
+    put_vertices(f, np, coord, 3, colpoi);
+    // Volume colours are kept one above the reference the file carries.
+    auto put_volume = [&f](int kwd, int n, const int* rows, int width, const int* order,
+                           const int* col) {
+      if (n <= 0) return;
+      Scratch<int> out(static_cast<std::size_t>(n) * (width + 1), "hybrid elements");
+      for (int k = 0; k < n; ++k) {
+        int* r = out.data() + static_cast<std::size_t>(k) * (width + 1);
+        for (int j = 0; j < width; ++j) r[j] = rows[static_cast<std::size_t>(k) * width + order[j]];
+        r[width] = (col != nullptr ? col[k] : 0) - 1;
+      }
+      put_elements(f, kwd, n, out.data(), width + 1, width, out.data() + width, width + 1);
+    };
+    static const int kInOrder[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    static const int kPyramid[5] = {0, 3, 4, 1, 2};
+    put_volume(ZmfTetrahedra, ne, intmat, 4, kInOrder, coltet);
+    put_volume(ZmfPyramids, *mpyr, pyrel, 5, kPyramid, colpyr);
+    put_volume(ZmfPrisms, *mpri, priel, 6, kInOrder, colpri);
+    put_volume(ZmfHexahedra, *mhex, hexel, 8, kInOrder, colhex);
+    if (nf > 0) put_triangles(f, nf, bface, bfaref);
+    if (*mqua > 0) put_elements(f, ZmfQuadrilaterals, *mqua, quael, 4, 4, colqua, 1);
+    put_hash_edges(f, ifea);
+  });
+}
+
 int zmfwrtmshgeo2collight(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
                           const int* melem, const int* mface, const double* coord,
                           const int* intmat, const int* tetvois, const int* bface,

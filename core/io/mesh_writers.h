@@ -44,6 +44,18 @@ int zmfwrtmshgeo(int64_t* ifea, const char* name, const int* ndimn, const int* m
                  const int* tetvois, const int* bface, const int* bfavois, const int* bfaref,
                  const int* nboun, const int* bconi, const double* bconr, int len);
 
+/* The hybrid mesh of the boundary-layer kit: vertices with colpoi, tetrahedra, pyramids (nodes
+   1, 4, 5, 2, 3), prisms and hexahedra each with its colour less one, triangles with bfaref,
+   quadrilaterals with colqua unchanged; an element section only when its count is positive.
+   Rows are those of the mesh record (pyramids 5, prisms 6, hexahedra 8 integers). */
+int zmfwrtmshgeobloom(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
+                      const int* melem, const int* mpyr, const int* mpri, const int* mhex,
+                      const int* mface, const int* mqua, const double* coord, const int* colpoi,
+                      const int* intmat, const int* coltet, const int* pyrel, const int* colpyr,
+                      const int* priel, const int* colpri, const int* hexel, const int* colhex,
+                      const int* bface, const int* bfaref, const int* quael, const int* colqua,
+                      int len);
+
 /* As zmfwrtmshgeo in 3D, every triangle reversed (vertex 1, 3, 2). */
 int zmfwrtmshgeoinvfac(int64_t* ifea, const char* name, const int* ndimn, const int* mpoin,
                        const int* melem, const int* mface, const double* coord, const int* intmat,

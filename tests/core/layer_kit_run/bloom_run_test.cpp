@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "core/input/parser.h"
+#include "core/kit_layer/layer_kit_hooks.h"
+#include "core/layer_kit_run/kit_run.h"
+#include "host_jump.h"
+#include "tests/core/run/run_folder.h"
+#include "trellio/trellio.h"
+
+namespace {
+
+using dravik::test::capture_stderr;
+using dravik::test::capture_stdout;
+using dravik::test::host_jump;
+using dravik::test::RunFolder;
+
+DravikParser parsed(std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  DravikParser par{};
+  dravik_Parser(static_cast<int>(argv.size()), argv.data(), &par, nullptr);
+  return par;
+}
+
+// The hybrid mesh as written: vertices, then per kind its rows (nodes then reference).
+struct Hybrid {
+  bool ok = false;
+  std::vector<std::array<double, 3>> ver;
+  std::vector<std::vector<int>> tet, pri, tri, quad;
+};
+
+Hybrid read_hybrid(const std::string& path) {
+  Hybrid h;
+  int ver = 0, dim = 0;
+  const int64_t f = ZmfOpenMesh(path.c_str(), ZmfRead, &ver, &dim);
+  if (f == 0) return h;
+  const int64_t nv = ZmfStatKwd(f, ZmfVertices);
+  if (nv > 0 && ZmfGotoKwd(f, ZmfVertices))
+    for (int64_t i = 0; i < nv; ++i) {
+      double x[3];
+      int r;
+      ZmfGetLin(f, ZmfVertices, &x[0], &x[1], &x[2], &r);
+      h.ver.push_back({x[0], x[1], x[2]});
+    }
+  auto rows = [&](int kwd, int nv2, std::vector<std::vector<int>>& out) {
+    const int64_t n = ZmfStatKwd(f, kwd);
+    if (n <= 0 || !ZmfGotoKwd(f, kwd)) return;
+    for (int64_t i = 0; i < n; ++i) {
+      std::vector<int> v(nv2 + 1);
+      if (nv2 == 3) ZmfGetLin(f, kwd, &v[0], &v[1], &v[2], &v[3]);
+      if (nv2 == 4) ZmfGetLin(f, kwd, &v[0], &v[1], &v[2], &v[3], &v[4]);
+      if (nv2 == 6) ZmfGetLin(f, kwd, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
+      out.push_back(v);
+    }
+  };
+  rows(ZmfTetrahedra, 4, h.tet);
+  rows(ZmfPrisms, 6, h.pri);
+  rows(ZmfTriangles, 3, h.tri);
+  rows(ZmfQuadrilaterals, 4, h.quad);
+  ZmfCloseMesh(f);
+  h.ok = true;
+  return h;
+}
+
+double volume6(const std::array<double, 3>& a, const std::array<double, 3>& b,
+               const std::array<double, 3>& c, const std::array<double, 3>& d) {
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const double w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+  return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+         u[2] * (v[0] * w[1] - v[1] * w[0]);
+}
+
+using BloomRun = RunFolder;
+
+TEST_F(BloomRun, CubeWallGrowsThreePrismLayers) {
+  DravikParser par = parsed({"dravik", "-in", "cube", "-out", "layers.meshb", "-bl-surf-ids", "5",
+                             "-bl-initial-spacing", "0.01", "-bl-grow-factor", "1.2",
+                             "-bl-max-layer", "3", "-bl-hybrid"});
+  int code = -1;
+  std::string err;
+  const std::string out = capture_stdout(
+      [&] { err = capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
+  ASSERT_EQ(code, 0) << err << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+  const Hybrid h = read_hybrid("layers.meshb");
+  ASSERT_TRUE(h.ok);
+  double total = 0.0, smallest = 1e30;
+  for (const auto& t : h.tet) {
+    const double v = volume6(h.ver[t[0] - 1], h.ver[t[1] - 1], h.ver[t[2] - 1], h.ver[t[3] - 1]);
+    smallest = std::min(smallest, v);
+    total += v / 6;
+  }
+  for (const auto& p : h.pri) {
+    const auto& x = h.ver;
+    const double parts[3] = {volume6(x[p[0] - 1], x[p[1] - 1], x[p[2] - 1], x[p[3] - 1]),
+                             volume6(x[p[1] - 1], x[p[2] - 1], x[p[3] - 1], x[p[4] - 1]),
+                             volume6(x[p[2] - 1], x[p[3] - 1], x[p[4] - 1], x[p[5] - 1])};
+    for (double v : parts) {
+      smallest = std::min(smallest, v);
+      total += v / 6;
+    }
+  }
+  EXPECT_GT(smallest, 0.0);
+  EXPECT_NEAR(total, 1.0, 1e-9);
+  EXPECT_EQ(h.pri.size(), 126u);
+  int walls = 0;
+  for (const auto& t : h.tri) {
+    if (t[3] != 5) continue;
+    ++walls;
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(h.ver[t[j] - 1][2], 0.0);
+  }
+  EXPECT_EQ(walls, 42);
+  // Layer heights 0.01, 0.012, 0.0144: the prisms stand on the kept levels, the moved wall
+  // vertices on top at 0.0364.
+  const double level[4] = {0.0, 0.01, 0.022, 0.0364};
+  int top = 0;
+  for (const auto& p : h.pri)
+    for (int j = 0; j < 6; ++j) {
+      const double z = h.ver[p[j] - 1][2];
+      const bool on_level = std::any_of(level, level + 4, [&](double l) { return std::fabs(z - l) < 1e-9; });
+      EXPECT_TRUE(on_level) << z;
+      top += std::fabs(z - 0.0364) < 1e-9;
+    }
+  EXPECT_GT(top, 0);
+  // Three layer lines whose counts sum to the 30 wall vertices.
+  int lines = 0;
+  long sum = 0;
+  for (size_t at = out.find("     Layer "); at != std::string::npos; at = out.find("     Layer ", at + 1)) {
+    int layer = 0;
+    long n = 0;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "     Layer %d : %ld", &layer, &n), 2);
+    ++lines;
+    sum += n;
+  }
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(sum, 30);
+  EXPECT_NE(out.find("Total number of BL vertices 30 (0 are imprinting)"), std::string::npos);
+  // No diagnostic mesh on a default run.
+  for (const char* dump : {"input_debug.meshb", "final_debug.meshb", "final_debug_zor.meshb",
+                           "imet.meshb", "imet.solb"})
+    EXPECT_EQ(files().count(dump), 0u) << dump;
+}
+
+// A kit that fails inside the layer loop ends the run with code 4 and no output.
+TEST_F(BloomRun, KitErrorsEndTheRunWithCodeFour) {
+  struct Case {
+    dravik::detail::KitCall call;
+    const char* line;
+  } cases[] = {{dravik::detail::KitCall::grow_bl, "  ## ERROR: bloom3_grow_bl : ierr = 7\n"},
+               {dravik::detail::KitCall::set_bl, "  ## ERROR: bloom3_set_bl : ierr = 7\n"}};
+  for (const Case& c : cases) {
+    dravik::detail::kit_fail_at(c.call, 2, 7);
+    DravikParser par = parsed({"dravik", "-in", "cube", "-out", "layers.meshb", "-bl-surf-ids",
+                               "5", "-bl-initial-spacing", "0.01", "-bl-max-layer", "3"});
+    int code = -1;
+    std::string err;
+    const std::string out = capture_stdout(
+        [&] { err = capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
+    dravik::detail::kit_fail_at(c.call, 0, 0);
+    EXPECT_EQ(code, 4);
+    EXPECT_NE(err.find(c.line), std::string::npos) << err;
+    EXPECT_NE(out.find("##### LAYER 2 #####"), std::string::npos);
+    EXPECT_EQ(out.find("##### LAYER 3 #####"), std::string::npos);
+    EXPECT_EQ(files().count("layers.meshb"), 0u);
+  }
+}
+
+TEST_F(BloomRun, ARefusedMeshIsReportedAndTheRunGoesOn) {
+  dravik::detail::kit_fail_at(dravik::detail::KitCall::set_mesh_data, 1, 3);
+  DravikParser par = parsed({"dravik", "-in", "cube", "-out", "layers.meshb", "-bl-surf-ids", "5",
+                             "-bl-initial-spacing", "0.01", "-bl-max-layer", "2"});
+  int code = -1;
+  std::string err;
+  const std::string out = capture_stdout(
+      [&] { err = capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
+  dravik::detail::kit_fail_at(dravik::detail::KitCall::set_mesh_data, 0, 0);
+  EXPECT_NE(err.find("\n  ## ERROR: The mesh is not correctly set by Bloom3\n"), std::string::npos);
+  EXPECT_NE(out.find("\n --- Bloom3 checking the input mesh\n"), std::string::npos);
+  EXPECT_NE(out.find("\n --- Boundary layer mesh generation\n"), std::string::npos);
+  // The kit then has no mesh to grow from: its first layer fails.
+  EXPECT_EQ(code, 4);
+}
+
+TEST_F(BloomRun, AnUnwritableOutputEndsWithCodeFourteen) {
+  DravikParser par = parsed({"dravik", "-in", "cube", "-out", "no-such-folder/layers.meshb",
+                             "-bl-surf-ids", "5", "-bl-initial-spacing", "0.01", "-bl-max-layer",
+                             "1"});
+  int code = -1;
+  capture_stdout([&] { capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
+  EXPECT_EQ(code, 14);
+}
+
+// Symmetry ids no surface carries name nothing: the per-surface tables stay within bounds.
+TEST_F(BloomRun, SymmetryIdsOutsideTheSurfacesAreSkipped) {
+  DravikParser par = parsed({"dravik", "-in", "cube", "-out", "layers.meshb", "-bl-surf-ids", "5",
+                             "-bl-sym-ids", "99", "-bl-initial-spacing", "0.01", "-bl-max-layer",
+                             "1", "-bl-hybrid"});
+  int code = -1;
+  capture_stdout([&] { capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
+  EXPECT_EQ(code, 0);
+  const Hybrid h = read_hybrid("layers.meshb");
+  ASSERT_TRUE(h.ok);
+  EXPECT_EQ(h.pri.size(), 42u);
+}
+
+TEST_F(BloomRun, WithoutAnInputNothingHappens) {
+  DravikParser par{};
+  dravik_IniParser(&par);
+  int code = -1;
+  const std::string out = capture_stdout([&] { code = host_jump([&] { dravik_runbloom(par); }); });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol"}));
+}
+
+}  // namespace
