@@ -29,11 +29,11 @@ set(DRAVIK_USES_core/kernel/options core/foundation)
 set(DRAVIK_USES_core/kernel/highorder core/foundation)
 # Entity type codes of the viewer-format interface, with their node orderings.
 set(DRAVIK_USES_utils/nub_interface core/kernel/highorder)
-# The boundary-layer builder's record layout, and the chains of its normals (the layer dumps
-# read them).
+# The boundary-layer builder's record layout, the law of its layer heights, and the chains of its
+# normals (the layer dumps read them).
 set(DRAVIK_USES_core/kernel/normal_links core/foundation)
 # Our boundary-layer kit: its parameters, wall normals, kept layers and their merge.
-set(DRAVIK_USES_core/kit_layer "")
+set(DRAVIK_USES_core/kit_layer core/kernel/normal_links)
 # The minimisers (L-BFGS, nonlinear conjugate gradients) and the simplex solver: no mesh state.
 set(DRAVIK_USES_core/kernel/minimise core/foundation)
 # Reference node sets of Lagrange elements of the metric tool's element kernel.

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/kernel/normal_links/layer_heights.h"
 #include "core/kit_layer/layer_kit_hooks.h"
 
 namespace {
@@ -64,7 +65,8 @@ struct KitState {
   std::vector<int> wall_faces;    // 1-based
   std::vector<int> identity;      // 1-based
   int layer = 0;
-  double height = 0.0, rate = 0.0;
+  double height = 0.0;
+  std::vector<double> heights;  // of layers 1..layer
   KitMerged merged;
   int fail_call = -1, fail_layer = 0, fail_code = 0;
 };
@@ -167,22 +169,17 @@ void refresh_wall_faces(KitState& s) {
   }
 }
 
-// The layer-height law: `iblri` layers of height dsdef, then each the one below times a rate
-// that grows by dcdfrbl (1.05 when not above 1) up to cdfrblm (never below cdfrbl).
+// The height of the current layer by the layer-height law from the kit's parameters.
 void next_height(KitState& s) {
-  const double ds = real_param("dsdef", 0.0), g0 = real_param("cdfrbl", 1.0);
-  int cst = int_param("iblri", 1);
-  if (cst <= 0) cst = 1;
-  double acc = real_param("dcdfrbl", 1.0);
-  if (acc <= 1.0) acc = 1.05;
-  const double gmax = std::max(g0, real_param("cdfrblm", -1.0));
-  if (s.layer == 1) {
-    s.height = ds;
-    s.rate = g0;
-  } else if (s.layer > cst) {
-    s.height *= s.rate;
-    s.rate = std::min(s.rate * acc, gmax);
-  }
+  dravik::layer::HeightLaw law;
+  law.first = real_param("dsdef", 0.0);
+  law.constant = int_param("iblri", 1);
+  law.growth = real_param("cdfrbl", 1.0);
+  law.acceleration = real_param("dcdfrbl", 1.0);
+  law.max_growth = real_param("cdfrblm", -1.0);
+  s.heights.resize(static_cast<size_t>(s.layer));
+  dravik::layer::layer_heights(law, s.layer, s.heights.data());
+  s.height = s.heights.back();
 }
 
 // Per wall vertex the unit sum of its wall-face normals (Tfr order points into the volume),
