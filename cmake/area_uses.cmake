@@ -150,7 +150,7 @@ set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/k
 set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/kernel/swap
     core/kernel/edge_operators core/kernel/validation core/kernel/point_removal
     core/kernel/volume_operators core/kernel/surface core/kernel/placement
-    core/kernel/background_metric)
+    core/kernel/background_metric core/kernel/layer_normals)
 # Mesh generation from a bounding box (sliver flags, quadrilateral recombination so far).
 set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/quality
     core/kernel/search core/kernel/metric core/kernel/cavity)
@@ -195,6 +195,11 @@ set(DRAVIK_USES_core/kernel/background_metric core/foundation core/kernel/common
     core/kernel/options core/io core/kernel/metric core/kernel/topology core/kernel/meshdb
     core/kernel/background core/kernel/surface_metric core/kernel/estimate
     core/kernel/localisation)
+
+# Extrusion normals of boundary layers: wall edge tags and boundary conditions of the normals,
+# their smoothing, the most visible point of a cavity.
+set(DRAVIK_USES_core/kernel/layer_normals core/foundation core/kernel/common core/io core/dumps
+    core/kernel/quality core/kernel/topology core/kernel/meshdb core/kernel/minimise)
 
 # Floor "meshing": meshing of the CAD model with the surface operators.
 set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)

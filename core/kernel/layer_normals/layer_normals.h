@@ -1,0 +1,69 @@
+// Extrusion normals of boundary layers: tags of the wall edges and the boundary conditions of
+// the normals at surfaces without layer, the smoothing of the first normals under a visibility
+// bound, and the most visible point of a cavity. Kernel routines, arguments by address, arrays
+// 1-based and column-major (bldat(mldat, .), blcob(nlcob, .), blnor(3, .)).
+#pragma once
+
+#include <cstdint>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- wall edges ------------------------------------------------------------------------- */
+/* Numbers the edges of the live faces of layer surfaces (blref 1) into inpoed(2, medge) and
+   esufa(nnode, nface), stores the angle through the wall in vedge (degrees) and the edge tag in
+   ledge (5 sharp, 4 re-entrant, 0 smooth between layer faces; 3 to a surface of kind -1, 2 to
+   any other), and sets the type of each layer point (row 2 of bldat) to the largest tag at it.
+   Warns once per surface without layer that continues the wall within 45 degrees. medge below
+   3 nface or a full edge list ends the run (2); broken face links or an end point without
+   layer point end it (8). */
+void blcad(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+           const double* coord, const int* lpoib, const int* lpoin, const int* bface,
+           const int* fsufa, const int* lfasu, const int* nsurf, int* blref, const int* base,
+           int* mark, int* pmark, int* fmark, const int* mldat, const int* nlcob,
+           const int* nplay, const int* nlnor, int* bldat, const int* blcob, const int* blprv,
+           const double* rface, const int* medge, int* nedge, int* inpoed, int* ledge,
+           int* esufa, double* vedge);
+/* Numbers the edges of the nfabo faces lfabo(1..nfabo) only. */
+void bledg(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+           const double* coord, const int* lpoib, const int* lpoin, const int* bface,
+           const int* fsufa, const int* lfasu, const int* nsurf, const int* blref,
+           const int* base, int* mark, int* pmark, int* fmark, const int* medge, int* nedge,
+           int* inpoed, int* esufa, const int* nfabo, const int* lfabo);
+/* Every boundary edge of the volume (getedgfr2; ledge: a tetrahedron holding it), its angle
+   through the domain in vedge, and the types of the layer points raised to 2 at an edge of
+   160 degrees or less, to 1 at one of 240 or more. A failed edge listing ends the run (2 when
+   medge is short, else 8). */
+void bltagp(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+            const int* nface, const double* coord, const int* lpoib, const int* lpoin,
+            const int* intmat, const int* esuel, const int* bface, const int* fsufa,
+            const int* lfasu, const int* nsurf, const int* blref, const int* base, int* mark,
+            int* pmark, int* fmark, int* tmark, const int* mldat, const int* nplay,
+            const int* nlnor, int* bldat, const int* blcob, const int* blprv, const double* rface,
+            const int* medge, int* nedge, int* inpoed, int* ledge, double* vedge);
+/* Boundary conditions of the normals of the constrained layer points (type 2 or 3, or a
+   tag-3 edge at one of their faces): each normal is projected into the one surface without
+   layer beside it, or aimed along the ridge between two such surfaces (blbdry). */
+void bcnorm(const int* ndimn, const int* nnode, const int* mpoin, const int* npoin,
+            const int* nface, const int* nboun, const double* coord, const int* bface,
+            const int* lfasu, const int* fsufa, const int* lpoib, const int* fbase,
+            const int* lpoin, int* pmark, int* fmark, int* mark, const int* nedge,
+            const int* inpoed, const int* ledge, const int* esufa, const int* mldat,
+            const int* nlcob, const int* nplay, const int* mlnor, const int* nlnor,
+            const int* bldat, const int* blprv, double* blnor, int* blcob, const double* blsiz,
+            const double* blfac, const double* rface, const int* nsurf, const int* blref);
+/* One normal inor of point ip with its boundary faces fasup(1..nfsup): blcob(1, inor) 0 free,
+   1 along a ridge edge (row 3 the face, row 4 the face across), 2 projected (row 3 the face);
+   counts into ncors (projections) and ncorl (ridges). ierro is 0. */
+void blbdry(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+            const double* coord, const int* bface, const int* fsufa, const int* lfasu,
+            const int* nsurf, const int* blref, const int* ip, const int* inor, const int* nfsup,
+            const int* fasup, const int* ilsup, const int* mldat, const int* nlcob,
+            const int* nplay, const int* nlnor, const int* bldat, double* blnor, int* blcob,
+            const int* blprv, const double* blsiz, const double* rface, int* ncors, int* ncorl,
+            int* ierro);
+
+#ifdef __cplusplus
+}
+#endif
