@@ -64,6 +64,16 @@ void blbdry(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
             const int* blprv, const double* blsiz, const double* rface, int* ncors, int* ncorl,
             int* ierro);
 
+/* ---- most visible point ----------------------------------------------------------------- */
+/* optcrd: the centre of the largest ball inside every inner half-space of the hull faces of
+   the cavity elsup(1..nesup) (tmark stamped with mark + 1), found by the simplex method.
+   ierro 1 when the program has no finite optimum or the hull has more than 200 faces (a
+   message then); optcrd is untouched on failure. */
+void kr_mostvisible(int64_t* izor, const int* ndimn, const int* npoin, const int* nelem,
+                    const int* nnode, const int* melem, const double* coord, const int* intmat,
+                    const int* esuel, int* mark, int* pmark, int* tmark, const int* mesup,
+                    const int* nesup, const int* elsup, double* optcrd, int* ierro);
+
 #ifdef __cplusplus
 }
 #endif
