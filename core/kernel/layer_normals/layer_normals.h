@@ -64,6 +64,46 @@ void blbdry(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
             const int* blprv, const double* blsiz, const double* rface, int* ncors, int* ncorl,
             int* ierro);
 
+/* ---- smoothing -------------------------------------------------------------------------- */
+/* Moves the first normal of every layer point towards the sum of its neighbours' first normals
+   (4 stages of at most 11 passes), as far as the new direction keeps, on every front face at
+   the point, 0.6 of the point's starting visibility vpoin. Held normals (blcob(1) = 1) are
+   kept; kind >= 2 normals on symmetry plane blcob(2) average with twice the weight. Columns
+   nlnor + n of blnor are the scratch of normal n: mlnor < 2 nlnor skips with a warning. */
+void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+            const int* nboun, const double* coord, const int* bface, const int* lfasu,
+            const int* fsufa, const int* lpoib, int* base, const int* lpoin, int* pmark,
+            int* fmark, int* mark, const int* nfabo, const int* bfabo, const int* lfabo,
+            const int* fsubo, const double* rfabo, const int* mldat, const int* nlcob,
+            const int* nplay, const int* mlnor, const int* nlnor, const int* bldat,
+            const int* lopen, const int* lclose, const int* bllnk, double* blnor,
+            const double* blfac, const double* blsiz, const int* blcob, const int* nsurf,
+            const int* blref, const double* blsrf, double* vpoin, const int* medge, int* ledg1,
+            int* ledg2, const int* ledg3);
+/* The live front faces around each layer point: esup1(esup2(iv) .. esup2(iv+1)-1). */
+void blinitsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+               const double* coord, const int* lpoib, const int* bface, const int* fsufa,
+               const int* lfasu, const int* nsurf, const int* blref, int* mark, int* pmark,
+               int* fmark, int* base, const int* nfabo, const int* bfabo, const int* fsubo,
+               const int* lfabo, const int* mldat, const int* npla1, const int* nplay,
+               const int* bldat, const int* mesup, int* esup1, int* esup2);
+/* blnor(., ibak) = the sum of the admitted neighbours' first normals, ledg2(iv) their count. */
+void getmeannorm(const int* nnode, const int* mldat, const int* nsurf, const int* nlcob,
+                 const int* npoin, const int* nplay, const int* mlnor, const int* iv,
+                 const int* ip, const int* ibak, const int* bldat, const int* lopen,
+                 const int* lclose, const int* bllnk, const int* nfsup, const int* fasup,
+                 const double* coord, const int* nfabo, const int* bfabo, const int* fsubo,
+                 const int* lfabo, const int* ifsym, const int* nface, const int* bface,
+                 const int* fsufa, const int* lfasu, const int* blref, double* blnor,
+                 const int* blcob, int* ledg2, const double* vpoin);
+/* Blends normal inor towards blnor(., ibak) with weights 1, 0.9, 0.81, ... > 0.1; icor 1 when
+   a blend keeps 0.6 dmin on every face (visu its worst visibility, resloc |1 - new . old|). */
+void setmeannorm(const int* ismo, const int* nnode, const int* npoin, const int* nfabo,
+                 const int* mlnor, const int* iv, const int* ip, const int* inor,
+                 const int* ibak, const int* nfsup, const int* fasup, const double* coord,
+                 const double* rfabo, double* blnor, int* ledg1, const int* ledg2,
+                 const double* minv0, double* visu, double* resloc, int* icor, const double* dmin);
+
 /* ---- most visible point ----------------------------------------------------------------- */
 /* optcrd: the centre of the largest ball inside every inner half-space of the hull faces of
    the cavity elsup(1..nesup) (tmark stamped with mark + 1), found by the simplex method.
