@@ -64,6 +64,46 @@ void blbdry(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
             const int* blprv, const double* blsiz, const double* rface, int* ncors, int* ncorl,
             int* ierro);
 
+/* ---- optimal-visibility normals and multi-normals -------------------------------------- */
+/* The first normal of every layer point: the most-normal direction of the faces around its
+   point (esup1/esup2 by mesh point; iopt 1 leaves out faces without layer), mirrored in the
+   symmetry planes there. nlnor becomes nplay. A bad iopt ends the run (15). */
+void optnorm(const int* iopt, const int* ndimn, const int* nnode, const int* mpoin,
+             const int* npoi1, const int* npoin, const int* nface, const int* nboun,
+             const double* coord, const int* bface, const int* lfasu, const int* fsufa,
+             const int* lpoib, const int* fbase, const int* lpoin, int* pmark, int* fmark,
+             int* mark, const int* mldat, const int* nplay, const int* mlnor, int* nlnor,
+             const int* bldat, const int* blprv, double* blnor, const double* blsiz,
+             const double* rface, const int* nsurf, const int* blref, const int* mesup,
+             const int* esup1, const int* esup2);
+/* One more normal per fan of layer faces between ridge edges (ledge 4) at every layer point. */
+void mulnorm(const int* iopt, const int* ndimn, const int* nnode, const int* mpoin,
+             const int* npoin, const int* nface, const int* nboun, const int* nedge,
+             const double* coord, const double* rface, const int* bface, const int* lfasu,
+             const int* fsufa, const int* esufa, const int* inpoed, const int* ledge,
+             const double* vedge, const int* lpoib, const int* fbase, const int* lpoin,
+             int* pmark, int* fmark, int* mark, const double* hsize, const int* mldat,
+             const int* nlcob, const int* nplay, const int* mlnor, int* nlnor, int* bldat,
+             const int* blprv, double* blnor, double* blsiz, double* blfac, int* blcob,
+             const int* nsurf, const int* blref, const double* blsrf, int* lface);
+/* The fan of layer faces around ip from ifa01, across edges that are no ridge, never ifa02. */
+void blgroup(const int* nnode, const int* nface, const int* nedge, const int* bface,
+             const int* fsufa, const int* lfasu, const int* esufa, const int* ledge, int* mark,
+             int* fmark, const int* nsurf, const int* blref, const int* ip, const int* ifa01,
+             const int* ifa02, const int* mlist, int* nlist, int* list);
+/* Appends to the layer point of ip the most-normal direction of the faces list(1..nlist). */
+void addmnorm(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+              const int* bface, const double* coord, const double* rface, const int* mldat,
+              const int* nlcob, const int* nplay, const int* mlnor, int* nlnor, int* bldat,
+              const int* blprv, double* blnor, double* blsiz, double* blfac, int* blcob,
+              const int* ip, const int* ifa, const int* nlist, const int* list, const int* isym,
+              const int* fsym);
+/* clfac: the mean of 1 / (face normal . blnor) over the faces around ip that blnor sees; 1
+   when it sees none. */
+void getblfac(const int* npoi1, const int* nface, const int* mesup, const int* ip,
+              const double* coop, const double* height, const double* blnor,
+              const double* rface, const int* esup1, const int* esup2, double* clfac);
+
 /* ---- smoothing -------------------------------------------------------------------------- */
 /* Moves the first normal of every layer point towards the sum of its neighbours' first normals
    (4 stages of at most 11 passes), as far as the new direction keeps, on every front face at
