@@ -200,7 +200,7 @@ set(DRAVIK_USES_core/kernel/background_metric core/foundation core/kernel/common
 # their smoothing, the most visible point of a cavity.
 set(DRAVIK_USES_core/kernel/layer_normals core/foundation core/kernel/common core/io core/dumps
     core/kernel/normal_links core/kernel/quality core/kernel/topology core/kernel/meshdb
-    core/kernel/normals core/kernel/minimise)
+    core/kernel/normals core/kernel/background core/kernel/minimise)
 
 # Floor "meshing": meshing of the CAD model with the surface operators.
 set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)

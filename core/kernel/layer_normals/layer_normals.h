@@ -21,16 +21,15 @@ extern "C" {
 void blcad(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
            const double* coord, const int* lpoib, const int* lpoin, const int* bface,
            const int* fsufa, const int* lfasu, const int* nsurf, int* blref, const int* base,
-           int* mark, int* pmark, int* fmark, const int* mldat, const int* nlcob,
-           const int* nplay, const int* nlnor, int* bldat, const int* blcob, const int* blprv,
-           const double* rface, const int* medge, int* nedge, int* inpoed, int* ledge,
-           int* esufa, double* vedge);
+           int* mark, int* pmark, int* fmark, const int* mldat, const int* nlcob, const int* nplay,
+           const int* nlnor, int* bldat, const int* blcob, const int* blprv, const double* rface,
+           const int* medge, int* nedge, int* inpoed, int* ledge, int* esufa, double* vedge);
 /* Numbers the edges of the nfabo faces lfabo(1..nfabo) only. */
 void bledg(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
            const double* coord, const int* lpoib, const int* lpoin, const int* bface,
-           const int* fsufa, const int* lfasu, const int* nsurf, const int* blref,
-           const int* base, int* mark, int* pmark, int* fmark, const int* medge, int* nedge,
-           int* inpoed, int* esufa, const int* nfabo, const int* lfabo);
+           const int* fsufa, const int* lfasu, const int* nsurf, const int* blref, const int* base,
+           int* mark, int* pmark, int* fmark, const int* medge, int* nedge, int* inpoed, int* esufa,
+           const int* nfabo, const int* lfabo);
 /* Every boundary edge of the volume (getedgfr2; ledge: a tetrahedron holding it), its angle
    through the domain in vedge, and the types of the layer points raised to 2 at an edge of
    160 degrees or less, to 1 at one of 240 or more. A failed edge listing ends the run (2 when
@@ -81,11 +80,11 @@ void mulnorm(const int* iopt, const int* ndimn, const int* nnode, const int* mpo
              const int* npoin, const int* nface, const int* nboun, const int* nedge,
              const double* coord, const double* rface, const int* bface, const int* lfasu,
              const int* fsufa, const int* esufa, const int* inpoed, const int* ledge,
-             const double* vedge, const int* lpoib, const int* fbase, const int* lpoin,
-             int* pmark, int* fmark, int* mark, const double* hsize, const int* mldat,
-             const int* nlcob, const int* nplay, const int* mlnor, int* nlnor, int* bldat,
-             const int* blprv, double* blnor, double* blsiz, double* blfac, int* blcob,
-             const int* nsurf, const int* blref, const double* blsrf, int* lface);
+             const double* vedge, const int* lpoib, const int* fbase, const int* lpoin, int* pmark,
+             int* fmark, int* mark, const double* hsize, const int* mldat, const int* nlcob,
+             const int* nplay, const int* mlnor, int* nlnor, int* bldat, const int* blprv,
+             double* blnor, double* blsiz, double* blfac, int* blcob, const int* nsurf,
+             const int* blref, const double* blsrf, int* lface);
 /* The fan of layer faces around ip from ifa01, across edges that are no ridge, never ifa02. */
 void blgroup(const int* nnode, const int* nface, const int* nedge, const int* bface,
              const int* fsufa, const int* lfasu, const int* esufa, const int* ledge, int* mark,
@@ -101,8 +100,8 @@ void addmnorm(const int* ndimn, const int* nnode, const int* npoin, const int* n
 /* clfac: the mean of 1 / (face normal . blnor) over the faces around ip that blnor sees; 1
    when it sees none. */
 void getblfac(const int* npoi1, const int* nface, const int* mesup, const int* ip,
-              const double* coop, const double* height, const double* blnor,
-              const double* rface, const int* esup1, const int* esup2, double* clfac);
+              const double* coop, const double* height, const double* blnor, const double* rface,
+              const int* esup1, const int* esup2, double* clfac);
 
 /* ---- smoothing -------------------------------------------------------------------------- */
 /* Moves the first normal of every layer point towards the sum of its neighbours' first normals
@@ -112,14 +111,14 @@ void getblfac(const int* npoi1, const int* nface, const int* mesup, const int* i
    nlnor + n of blnor are the scratch of normal n: mlnor < 2 nlnor skips with a warning. */
 void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
             const int* nboun, const double* coord, const int* bface, const int* lfasu,
-            const int* fsufa, const int* lpoib, int* base, const int* lpoin, int* pmark,
-            int* fmark, int* mark, const int* nfabo, const int* bfabo, const int* lfabo,
-            const int* fsubo, const double* rfabo, const int* mldat, const int* nlcob,
-            const int* nplay, const int* mlnor, const int* nlnor, const int* bldat,
-            const int* lopen, const int* lclose, const int* bllnk, double* blnor,
-            const double* blfac, const double* blsiz, const int* blcob, const int* nsurf,
-            const int* blref, const double* blsrf, double* vpoin, const int* medge, int* ledg1,
-            int* ledg2, const int* ledg3);
+            const int* fsufa, const int* lpoib, int* base, const int* lpoin, int* pmark, int* fmark,
+            int* mark, const int* nfabo, const int* bfabo, const int* lfabo, const int* fsubo,
+            const double* rfabo, const int* mldat, const int* nlcob, const int* nplay,
+            const int* mlnor, const int* nlnor, const int* bldat, const int* lopen,
+            const int* lclose, const int* bllnk, double* blnor, const double* blfac,
+            const double* blsiz, const int* blcob, const int* nsurf, const int* blref,
+            const double* blsrf, double* vpoin, const int* medge, int* ledg1, int* ledg2,
+            const int* ledg3);
 /* The live front faces around each layer point: esup1(esup2(iv) .. esup2(iv+1)-1). */
 void blinitsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
                const double* coord, const int* lpoib, const int* bface, const int* fsufa,
@@ -129,20 +128,90 @@ void blinitsmo(const int* ndimn, const int* nnode, const int* npoin, const int* 
                const int* bldat, const int* mesup, int* esup1, int* esup2);
 /* blnor(., ibak) = the sum of the admitted neighbours' first normals, ledg2(iv) their count. */
 void getmeannorm(const int* nnode, const int* mldat, const int* nsurf, const int* nlcob,
-                 const int* npoin, const int* nplay, const int* mlnor, const int* iv,
-                 const int* ip, const int* ibak, const int* bldat, const int* lopen,
-                 const int* lclose, const int* bllnk, const int* nfsup, const int* fasup,
-                 const double* coord, const int* nfabo, const int* bfabo, const int* fsubo,
-                 const int* lfabo, const int* ifsym, const int* nface, const int* bface,
-                 const int* fsufa, const int* lfasu, const int* blref, double* blnor,
-                 const int* blcob, int* ledg2, const double* vpoin);
+                 const int* npoin, const int* nplay, const int* mlnor, const int* iv, const int* ip,
+                 const int* ibak, const int* bldat, const int* lopen, const int* lclose,
+                 const int* bllnk, const int* nfsup, const int* fasup, const double* coord,
+                 const int* nfabo, const int* bfabo, const int* fsubo, const int* lfabo,
+                 const int* ifsym, const int* nface, const int* bface, const int* fsufa,
+                 const int* lfasu, const int* blref, double* blnor, const int* blcob, int* ledg2,
+                 const double* vpoin);
 /* Blends normal inor towards blnor(., ibak) with weights 1, 0.9, 0.81, ... > 0.1; icor 1 when
    a blend keeps 0.6 dmin on every face (visu its worst visibility, resloc |1 - new . old|). */
 void setmeannorm(const int* ismo, const int* nnode, const int* npoin, const int* nfabo,
-                 const int* mlnor, const int* iv, const int* ip, const int* inor,
-                 const int* ibak, const int* nfsup, const int* fasup, const double* coord,
-                 const double* rfabo, double* blnor, int* ledg1, const int* ledg2,
-                 const double* minv0, double* visu, double* resloc, int* icor, const double* dmin);
+                 const int* mlnor, const int* iv, const int* ip, const int* inor, const int* ibak,
+                 const int* nfsup, const int* fasup, const double* coord, const double* rfabo,
+                 double* blnor, int* ledg1, const int* ledg2, const double* minv0, double* visu,
+                 double* resloc, int* icor, const double* dmin);
+
+/* ---- wall-distance corrections ---------------------------------------------------------- */
+/* dispo: the background wall distance disbk at coop, located by a walk from inear (returned:
+   the tetrahedron found); ierro 1 when coop is not located. */
+void kr_blbakdis(const int* ndimn, const int* nnode, const double* coop, int* inear, double* dispo,
+                 const int* npobk, const int* nelbk, const int* nfabk, const double* coobk,
+                 const double* metbk, const int* intbk, const int* esubk, const int* bfabk,
+                 const int* fsubk, const int* lfabk, const double* rfabk, const double* disbk,
+                 int* marbk, int* tmrbk, const int* fmrbk, int* ierro);
+/* For the first normal of each layer point on a live body face: blsiz = the layer height
+   sizlay(colpoi), blfac = the factor that puts the point at dispw + that height (growth by 1.5
+   then bisection, within 1% of the height). */
+void kr_blsmonordis(
+    int64_t* izor, const int* nopt, const int* iopt, const double* dopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* mpoin, const int* mboun,
+    const int* mface, const int* melem, const int* medge, const int* npoin, const int* nboun,
+    const int* nface, const int* nelem, const int* nedge, const double* coord, const int* bconi,
+    const double* bconr, const int* intmat, const int* esuel, const int* bface, const int* fsufa,
+    const int* lfasu, const int* nsurf, const int* blref, const double* blsrf, const int* ndomn,
+    const int* tagvol, const int* nfabo, const int* bfabo, const int* fsubo, const int* lfabo,
+    const int* lpoib, const int* lpoin, int* base, const int* fbase, int* mark, int* pmark,
+    int* tmark, int* fmark, const double* met, const double* velem, const double* helem,
+    const double* qelem, const double* aface, const double* qface, const int* colpoi,
+    const int* coltet, const int* colfac, const int* nlayer, const double* sizlay,
+    const int* ilayer, const int* mldat, const int* nlcob, const int* nplay, const int* nlnor,
+    const int* bldat, const double* blsim, const int* bllnk, const int* blprv, const int* blnxt,
+    const double* blnor, double* blsiz, double* blfac, const int* blcob, const double* rface,
+    const double* bldno, const double* dispw, const int* inpoed, const int* ledge,
+    const double* vedge, const int* ledg1, const int* ledg2, const int* ledg3, const int* iback,
+    const int* npoib, const int* nboub, const int* nfacb, const int* nedgb, const int* np2ed,
+    const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
+    const int* inpoeb, const int* ledgb, const int* hp2ed, const int* lp2ed, const int* lpobb,
+    const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+    const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb,
+    const int* npobk, const int* nelbk, const int* nfabk, const double* coobk, const double* metbk,
+    const int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+    const int* lfabk, const double* rfabk, const double* disbk, int* marbk, int* tmrbk,
+    const int* fmrbk, int* ierro, int* imem);
+/* The ring of body-face vertices around each layer point off the surfaces (nothing changes but
+   stamps and base); its surface and field are dumped only under the debug flag. */
+void kr_blsmonorbfabo(
+    int64_t* izor, const int* nopt, const int* iopt, const double* dopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* mpoin, const int* mboun,
+    const int* mface, const int* melem, const int* medge, const int* npoin, const int* nboun,
+    const int* nface, const int* nelem, const int* nedge, const double* coord, const int* bconi,
+    const double* bconr, const int* intmat, const int* esuel, const int* bface, const int* fsufa,
+    const int* lfasu, const int* nsurf, const int* blref, const double* blsrf, const int* ndomn,
+    const int* tagvol, const int* nfabo, const int* bfabo, const int* fsubo, const int* lfabo,
+    const int* lpoib, const int* lpoin, int* base, const int* fbase, int* mark, int* pmark,
+    int* tmark, int* fmark, const double* met, const double* velem, const double* helem,
+    const double* qelem, const double* aface, const double* qface, const int* colpoi,
+    const int* coltet, const int* colfac, const int* nlayer, const double* sizlay,
+    const int* ilayer, const int* mldat, const int* nlcob, const int* nplay, const int* nlnor,
+    const int* bldat, const double* blsim, const int* bllnk, const int* blprv, const int* blnxt,
+    const double* blnor, double* blsiz, double* blfac, const int* blcob, const double* rface,
+    const double* bldno, const double* dispw, const int* inpoed, const int* ledge,
+    const double* vedge, const int* ledg1, const int* ledg2, const int* ledg3, const int* iback,
+    const int* npoib, const int* nboub, const int* nfacb, const int* nedgb, const int* np2ed,
+    const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
+    const int* inpoeb, const int* ledgb, const int* hp2ed, const int* lp2ed, const int* lpobb,
+    const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+    const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb,
+    const int* npobk, const int* nelbk, const int* nfabk, const double* coobk, const double* metbk,
+    const int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+    const int* lfabk, const double* rfabk, const double* disbk, int* marbk, int* tmrbk,
+    const int* fmrbk, int* ierro, int* imem);
+/* ibase: the wall point of the layer column of ip, inor: its first normal; 0, 0 outside the
+   layer. A broken column link ends the run (8). */
+void gbnorlink(const int* mldat, const int* npoin, const int* nplay, const int* colpoi,
+               const int* bldat, const int* blprv, const int* ip, int* ibase, int* inor);
 
 /* ---- most visible point ----------------------------------------------------------------- */
 /* optcrd: the centre of the largest ball inside every inner half-space of the hull faces of

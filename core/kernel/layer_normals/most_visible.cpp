@@ -73,7 +73,9 @@ void kr_mostvisible(int64_t*, const int* ndimn, const int* npoin, const int*, co
   const int n = 4, mp = nf + 2, np = n + 1, m3 = 0;
   dravik::WorkLease<VisibilityTableau> tab(static_cast<std::size_t>(mp) * np);
   std::fill(tab.data(), tab.data() + static_cast<std::size_t>(mp) * np, 0.0);
-  auto a = [&](int i, int k) -> double& { return tab[(i - 1) + static_cast<std::size_t>(mp) * (k - 1)]; };
+  auto a = [&](int i, int k) -> double& {
+    return tab[(i - 1) + static_cast<std::size_t>(mp) * (k - 1)];
+  };
   a(1, 2) = 1.0;
   int row = 1, m1 = 0, m2 = 0;
   for (int pass = 0; pass < 2; ++pass)

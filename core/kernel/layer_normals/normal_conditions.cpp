@@ -132,12 +132,12 @@ void blbdry(const int*, const int* nnode, const int*, const int*, const double* 
 }
 
 void bcnorm(const int* ndimn, const int* nnode, const int*, const int* npoin, const int* nface,
-            const int*, const double* coord, const int* bface_, const int* lfasu,
-            const int* fsufa, const int* lpoib, const int* fbase, const int*, int*, int* fmark,
-            int* mark, const int*, const int*, const int* ledge, const int* esufa_,
-            const int* mldat, const int* nlcob, const int* nplay, const int*, const int* nlnor,
-            const int* bldat_, const int* blprv, double* blnor, int* blcob, const double* blsiz,
-            const double*, const double* rface, const int* nsurf, const int* blref) {
+            const int*, const double* coord, const int* bface_, const int* lfasu, const int* fsufa,
+            const int* lpoib, const int* fbase, const int*, int*, int* fmark, int* mark, const int*,
+            const int*, const int* ledge, const int* esufa_, const int* mldat, const int* nlcob,
+            const int* nplay, const int*, const int* nlnor, const int* bldat_, const int* blprv,
+            double* blnor, int* blcob, const double* blsiz, const double*, const double* rface,
+            const int* nsurf, const int* blref) {
   const auto bldat = dravik::table(bldat_, *mldat);
   const auto esufa = dravik::table(esufa_, *nnode);
   say("  ").write();
@@ -150,8 +150,8 @@ void bcnorm(const int* ndimn, const int* nnode, const int*, const int* npoin, co
   for (int ib = 1; ib <= *nplay; ++ib) {
     int p = bldat(1, ib);
     int germ = fbase[lpoib[p - 1] - 1], nfsup = 0, ierro = 0;
-    ballfr(nnode, npoin, nface, bface_, fsufa, fmark, mark, &p, &germ, &mfsup, &nfsup,
-           fasup.data(), ilsup, &ierro);
+    ballfr(nnode, npoin, nface, bface_, fsufa, fmark, mark, &p, &germ, &mfsup, &nfsup, fasup.data(),
+           ilsup, &ierro);
     if (ierro != 0) {
       say("  ## ERROR: BCNORM: BALLFR FAILS ").write();
       (say("  FOR POINT ") << p).write();

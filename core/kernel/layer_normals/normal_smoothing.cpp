@@ -86,10 +86,10 @@ void blinitsmo(const int*, const int* nnode, const int* npoin, const int*, const
 void getmeannorm(const int* nnode, const int* mldat, const int*, const int* nlcob, const int*,
                  const int*, const int*, const int* iv, const int* ip, const int* ibak,
                  const int* bldat_, const int* lopen, const int* lclose, const int* bllnk,
-                 const int* nfsup, const int* fasup, const double*, const int*,
-                 const int* bfabo_, const int* fsubo_, const int*, const int* ifsym, const int*,
-                 const int* bface_, const int*, const int*, const int*, double* blnor_,
-                 const int* blcob_, int* ledg2, const double*) {
+                 const int* nfsup, const int* fasup, const double*, const int*, const int* bfabo_,
+                 const int* fsubo_, const int*, const int* ifsym, const int*, const int* bface_,
+                 const int*, const int*, const int*, double* blnor_, const int* blcob_, int* ledg2,
+                 const double*) {
   const auto bfabo = dravik::table(bfabo_, *nnode);
   const auto fsubo = dravik::table(fsubo_, *nnode);
   const auto bldat = dravik::table(bldat_, *mldat);
@@ -132,10 +132,9 @@ void getmeannorm(const int* nnode, const int* mldat, const int*, const int* nlco
 }
 
 void setmeannorm(const int* ismo, const int*, const int*, const int*, const int*, const int* iv,
-                 const int*, const int* inor, const int* ibak, const int* nfsup,
-                 const int* fasup, const double*, const double* rfabo, double* blnor, int* ledg1,
-                 const int*, const double*, double* visu, double* resloc, int* icor,
-                 const double* dmin) {
+                 const int*, const int* inor, const int* ibak, const int* nfsup, const int* fasup,
+                 const double*, const double* rfabo, double* blnor, int* ledg1, const int*,
+                 const double*, double* visu, double* resloc, int* icor, const double* dmin) {
   const double* a = blnor + 3 * (*ibak - 1);
   double* c = blnor + 3 * (*inor - 1);
   *icor = 0;
@@ -165,10 +164,10 @@ void setmeannorm(const int* ismo, const int*, const int*, const int*, const int*
   }
 }
 
-void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
-            const int*, const double* coord, const int* bface, const int* lfasu,
-            const int* fsufa, const int* lpoib, int* base, const int*, int* pmark, int* fmark,
-            int* mark, const int* nfabo, const int* bfabo_, const int* lfabo, const int* fsubo,
+void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nface, const int*,
+            const double* coord, const int* bface, const int* lfasu, const int* fsufa,
+            const int* lpoib, int* base, const int*, int* pmark, int* fmark, int* mark,
+            const int* nfabo, const int* bfabo_, const int* lfabo, const int* fsubo,
             const double* rfabo, const int* mldat, const int* nlcob, const int* nplay,
             const int* mlnor, const int* nlnor, const int* bldat_, const int* lopen,
             const int* lclose, const int* bllnk, double* blnor, const double*, const double*,
@@ -262,10 +261,10 @@ void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
           if (ifsym <= 0) (say(" ** internal : smoonor : invalid symmetry face ") << ifsym).write();
         }
         const int nfsup = esup2[iv] - esup2[iv - 1];
-        getmeannorm(nnode, mldat, nsurf, nlcob, npoin, nplay, mlnor, &iv, &ip, &sum, bldat_,
-                    lopen, lclose, bllnk, &nfsup, esup1.data() + esup2[iv - 1] - 1, coord, nfabo,
-                    bfabo_, fsubo, lfabo, &ifsym, nface, bface, fsufa, lfasu, blref, blnor,
-                    blcob_, ledg2, vpoin);
+        getmeannorm(nnode, mldat, nsurf, nlcob, npoin, nplay, mlnor, &iv, &ip, &sum, bldat_, lopen,
+                    lclose, bllnk, &nfsup, esup1.data() + esup2[iv - 1] - 1, coord, nfabo, bfabo_,
+                    fsubo, lfabo, &ifsym, nface, bface, fsufa, lfasu, blref, blnor, blcob_, ledg2,
+                    vpoin);
         if (ledg2[iv - 1] > 0 && has_nan(dir(sum))) nan_stop(ip, n, sum, false, iv);
       }
 
@@ -280,8 +279,8 @@ void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
         const double minv0 = 0;
         double visu = 1, resloc = 0;
         setmeannorm(&ismo, nnode, npoin, nfabo, mlnor, &iv, &ip, &n, &sum, &nfsup,
-                    esup1.data() + esup2[iv - 1] - 1, coord, rfabo, blnor, ledg1, ledg2, &minv0, &visu,
-                    &resloc, &icor, &vpoin[ip - 1]);
+                    esup1.data() + esup2[iv - 1] - 1, coord, rfabo, blnor, ledg1, ledg2, &minv0,
+                    &visu, &resloc, &icor, &vpoin[ip - 1]);
         if (icor == 1) {
           if (has_nan(dir(sum)) || has_nan(dir(n))) nan_stop(ip, n, sum, true, iv);
           pass_min = std::min(pass_min, visu);
@@ -292,8 +291,9 @@ void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
       mono = std::min(mono, pass_min);
       if (ncor == 0) break;
       if (ismo == 0 || ismo == kLastPass)
-        std::printf("%s  CORRECTED    RESIDUAL  %s VISIBILITY %s\n", dravik::ffmt::I(ncor, 10).c_str(),
-                    dravik::ffmt::F(res / ncor, 12, 8).c_str(), dravik::ffmt::F(mono, 12, 6).c_str());
+        std::printf("%s  CORRECTED    RESIDUAL  %s VISIBILITY %s\n",
+                    dravik::ffmt::I(ncor, 10).c_str(), dravik::ffmt::F(res / ncor, 12, 8).c_str(),
+                    dravik::ffmt::F(mono, 12, 6).c_str());
     }
   }
 }

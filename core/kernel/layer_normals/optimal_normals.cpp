@@ -58,12 +58,11 @@ bool ridge_side(const int* esufa, int nnode, const int* ledge, int f, int k) {
 extern "C" {
 
 void optnorm(const int* iopt, const int* ndimn, const int* nnode, const int*, const int*,
-             const int* npoin, const int* nface, const int*, const double* coord,
-             const int* bface_, const int* lfasu, const int*, const int*, const int*,
-             const int*, int*, int*, int*, const int* mldat, const int* nplay, const int*,
-             int* nlnor, const int* bldat_, const int*, double* blnor, const double*,
-             const double* rface, const int*, const int* blref, const int*, const int* esup1,
-             const int* esup2) {
+             const int* npoin, const int* nface, const int*, const double* coord, const int* bface_,
+             const int* lfasu, const int*, const int*, const int*, const int*, int*, int*, int*,
+             const int* mldat, const int* nplay, const int*, int* nlnor, const int* bldat_,
+             const int*, double* blnor, const double*, const double* rface, const int*,
+             const int* blref, const int*, const int* esup1, const int* esup2) {
   const auto bface = dravik::table(bface_, *nnode);
   const auto bldat = dravik::table(bldat_, *mldat);
   if (*iopt != 0 && *iopt != 1) {
@@ -165,10 +164,10 @@ void blgroup(const int* nnode, const int*, const int*, const int* bface_, const 
     for (int k = 1; k <= 3; ++k) {
       if (!ends_at(bface.col(f), k, *ip) || ridge_side(esufa, *nnode, ledge, f, k)) continue;
       const int g = fsufa(k, f);
-      if (g <= 0 || fmark[g - 1] == stamp || blref[lfasu[g - 1] - 1] != 1 || g == *ifa02)
-        continue;
+      if (g <= 0 || fmark[g - 1] == stamp || blref[lfasu[g - 1] - 1] != 1 || g == *ifa02) continue;
       if (*nlist >= *mlist || top >= kMaxGroupStack) {
-        (say("  ## ERROR: BLGROUP: INCREASE MSTACK") << (*nlist >= *mlist ? *mlist : kMaxGroupStack))
+        (say("  ## ERROR: BLGROUP: INCREASE MSTACK")
+         << (*nlist >= *mlist ? *mlist : kMaxGroupStack))
             .write();
         dravik::raise_exit(DRAVIK_EXIT_BUFFER);
       }
@@ -194,7 +193,8 @@ void addmnorm(const int* ndimn, const int* nnode, const int* npoin, const int* n
   }
   dravik::WorkLease<GroupNormals> rnorm(3 * kMaxGroupNormals);
   int nnor = *nlist;
-  for (int i = 0; i < nnor; ++i) std::copy(rface + 3 * (list[i] - 1), rface + 3 * list[i], &rnorm[3 * i]);
+  for (int i = 0; i < nnor; ++i)
+    std::copy(rface + 3 * (list[i] - 1), rface + 3 * list[i], &rnorm[3 * i]);
   const int mnor = kMaxGroupNormals;
   if (*isym == 1)
     addsymnor(nnode, npoin, nface, bface, coord, rface, fsym, &mnor, &nnor, rnorm.data());
@@ -253,8 +253,8 @@ void mulnorm(const int*, const int* ndimn, const int* nnode, const int*, const i
              const int* esufa, const int*, const int* ledge, const double*, const int* lpoib,
              const int* fbase, const int*, int*, int* fmark, int* mark, const double*,
              const int* mldat, const int* nlcob, const int* nplay, const int* mlnor, int* nlnor,
-             int* bldat_, const int* blprv, double* blnor, double* blsiz, double* blfac,
-             int* blcob, const int* nsurf, const int* blref, const double*, int* lface) {
+             int* bldat_, const int* blprv, double* blnor, double* blsiz, double* blfac, int* blcob,
+             const int* nsurf, const int* blref, const double*, int* lface) {
   const auto bface = dravik::table(bface_, *nnode);
   const auto fsufa = dravik::table(fsufa_, *nnode);
   const auto bldat = dravik::table(bldat_, *mldat);
@@ -283,13 +283,12 @@ void mulnorm(const int*, const int* ndimn, const int* nnode, const int*, const i
     int ngroup = 0;
     auto grow = [&](int from, int barred) {
       int nlist = 0;
-      blgroup(nnode, nface, nedge, bface_, fsufa_, lfasu, esufa, ledge, mark, fmark, nsurf,
-              blref, &ip, &from, &barred, &mlist, &nlist, group);
+      blgroup(nnode, nface, nedge, bface_, fsufa_, lfasu, esufa, ledge, mark, fmark, nsurf, blref,
+              &ip, &from, &barred, &mlist, &nlist, group);
       ++ngroup;
       for (int i = 0; i < nlist; ++i) lface[group[i] - 1] = ngroup;
-      addmnorm(ndimn, nnode, npoin, nface, bface_, coord, rface, mldat, nlcob, nplay, mlnor,
-               nlnor, bldat_, blprv, blnor, blsiz, blfac, blcob, &ip, &from, &nlist, group, &isym,
-               &fsym);
+      addmnorm(ndimn, nnode, npoin, nface, bface_, coord, rface, mldat, nlcob, nplay, mlnor, nlnor,
+               bldat_, blprv, blnor, blsiz, blfac, blcob, &ip, &from, &nlist, group, &isym, &fsym);
     };
     for (int i = 0; i < nfsup; ++i) {
       const int f = fasup[i];

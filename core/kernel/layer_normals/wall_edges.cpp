@@ -121,17 +121,16 @@ void blcad(const int* ndimn, const int* nnode, const int* npoin, const int* nfac
     for (int k = 1; k <= 3; ++k) {
       if (esufa(k, f) != 0) continue;
       int g = 0, l = 0;
-      number_edge("  ## ERROR: BLCAD: WRONG FACES, WRONG NEIG. DATA BASE ", kTagSide, bface,
-                  fsufa, esufa, *medge, *nedge, inpoed, f, k, g, l,
-                  "  ## ERROR: BLCAD: INCRESE MEDGE ");
+      number_edge("  ## ERROR: BLCAD: WRONG FACES, WRONG NEIG. DATA BASE ", kTagSide, bface, fsufa,
+                  esufa, *medge, *nedge, inpoed, f, k, g, l, "  ## ERROR: BLCAD: INCRESE MEDGE ");
       const int ie = *nedge;
       const int iv1 = layer_point(inpoed(1, ie)), iv2 = layer_point(inpoed(2, ie));
 
-      const double c = std::clamp(rface(1, f) * rface(1, g) + rface(2, f) * rface(2, g) +
-                                      rface(3, f) * rface(3, g),
-                                  -1.0, 1.0);
-      const double vol = volsimp(xyz.col(bface(1, f)), xyz.col(bface(2, f)),
-                                 xyz.col(bface(3, f)), xyz.col(bface(l, g)));
+      const double c = std::clamp(
+          rface(1, f) * rface(1, g) + rface(2, f) * rface(2, g) + rface(3, f) * rface(3, g), -1.0,
+          1.0);
+      const double vol = volsimp(xyz.col(bface(1, f)), xyz.col(bface(2, f)), xyz.col(bface(3, f)),
+                                 xyz.col(bface(l, g)));
       const double angle = edge_angle(vol, std::acos(c));
       vedge[ie - 1] = angle;
 
@@ -150,7 +149,8 @@ void blcad(const int* ndimn, const int* nnode, const int* npoin, const int* nfac
 
       if (kind != 1 && kind != -1 && kind != kMarkedSurface && std::fabs(c) > kNearParallel) {
         const int rf = lfasu[f - 1];
-        std::printf("%s%s%s%s\n", dravik::ffmt::A("   ## WARNING: BLCAD: OPEN BOUNDARY LAYER ").c_str(),
+        std::printf("%s%s%s%s\n",
+                    dravik::ffmt::A("   ## WARNING: BLCAD: OPEN BOUNDARY LAYER ").c_str(),
                     dravik::ffmt::A("   BETWEEN SURFS ").c_str(),
                     dravik::ffmt::I(std::min(rf, rg), 10).c_str(),
                     dravik::ffmt::I(std::max(rf, rg), 10).c_str());
@@ -201,10 +201,10 @@ void bledg(const int*, const int* nnode, const int*, const int* nface, const dou
 void bltagp(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
             const int* nface, const double* coord, const int* lpoib, const int* lpoin,
             const int* intmat_, const int* esuel_, const int* bface_, const int* fsufa_,
-            const int* lfasu, const int*, const int* blref, const int* base, int* mark,
-            int* pmark, int*, int* tmark, const int* mldat, const int* nplay, const int*,
-            int* bldat_, const int*, const int* blprv, const double* rface_, const int* medge,
-            int* nedge, int* inpoed_, int* ledge, double* vedge) {
+            const int* lfasu, const int*, const int* blref, const int* base, int* mark, int* pmark,
+            int*, int* tmark, const int* mldat, const int* nplay, const int*, int* bldat_,
+            const int*, const int* blprv, const double* rface_, const int* medge, int* nedge,
+            int* inpoed_, int* ledge, double* vedge) {
   const auto bface = dravik::table(bface_, *nnode);
   const auto fsufa = dravik::table(fsufa_, *nnode);
   const auto intmat = dravik::table(intmat_, *nnode);
@@ -244,7 +244,8 @@ void bltagp(const int* ndimn, const int* nnode, const int* npoin, const int* nel
     }
     const int g = fsufa(j, f);
     const int* a = intmat.col(e);
-    const int tri[3] = {a[dravik::kernel::lnofa[iloc - 1][0] - 1], a[dravik::kernel::lnofa[iloc - 1][1] - 1],
+    const int tri[3] = {a[dravik::kernel::lnofa[iloc - 1][0] - 1],
+                        a[dravik::kernel::lnofa[iloc - 1][1] - 1],
                         a[dravik::kernel::lnofa[iloc - 1][2] - 1]};
     const int m = back_side(fsufa, g, f);
     auto wrong = [&](int d) {
@@ -267,9 +268,9 @@ void bltagp(const int* ndimn, const int* nnode, const int* npoin, const int* nel
       // Four evaluations in rotated orders: the largest is the least spoilt by rounding.
       const double vol = std::max(std::max(volsimp(pa, pb, pc, pd), volsimp(pb, pc, pa, pd)),
                                   std::max(volsimp(pc, pb, pd, pa), volsimp(pd, pa, pc, pb)));
-      const double c = std::clamp(rface(1, f) * rface(1, g) + rface(2, f) * rface(2, g) +
-                                      rface(3, f) * rface(3, g),
-                                  -1.0, 1.0);
+      const double c = std::clamp(
+          rface(1, f) * rface(1, g) + rface(2, f) * rface(2, g) + rface(3, f) * rface(3, g), -1.0,
+          1.0);
       angle = edge_angle(vol, std::acos(c));
     }
     vedge[ie - 1] = angle;

@@ -104,11 +104,10 @@ struct Wall {
 
   void call_blcad() {
     int lpoin = 0, base = 0;
-    blcad(&ndimn, &nnode, &m.npoin, &m.nface, m.coord.data(), lpoib.data(), &lpoin,
-          m.bface.data(), m.fsufa.data(), m.lfasu.data(), &nsurf, blref.data(), &base, &mark,
-          pmark.data(), fmark.data(), &mldat, &nlcob, &nplay, &nlnor, bldat.data(), blcob.data(),
-          blprv.data(), rface.data(), &medge, &nedge, inpoed.data(), ledge.data(), esufa.data(),
-          vedge.data());
+    blcad(&ndimn, &nnode, &m.npoin, &m.nface, m.coord.data(), lpoib.data(), &lpoin, m.bface.data(),
+          m.fsufa.data(), m.lfasu.data(), &nsurf, blref.data(), &base, &mark, pmark.data(),
+          fmark.data(), &mldat, &nlcob, &nplay, &nlnor, bldat.data(), blcob.data(), blprv.data(),
+          rface.data(), &medge, &nedge, inpoed.data(), ledge.data(), esufa.data(), vedge.data());
   }
   std::string run_blcad() {
     return dravik::test::capture_stdout([&] { call_blcad(); });
@@ -116,11 +115,11 @@ struct Wall {
   std::string run_bcnorm() {
     return dravik::test::capture_stdout([&] {
       int lpoin = 0;
-      bcnorm(&ndimn, &nnode, &m.npoin, &m.npoin, &m.nface, &nboun, m.coord.data(),
-             m.bface.data(), m.lfasu.data(), m.fsufa.data(), lpoib.data(), fbase.data(), &lpoin,
-             pmark.data(), fmark.data(), &mark, &nedge, inpoed.data(), ledge.data(), esufa.data(),
-             &mldat, &nlcob, &nplay, &mlnor, &nlnor, bldat.data(), blprv.data(), blnor.data(),
-             blcob.data(), blsiz.data(), blfac.data(), rface.data(), &nsurf, blref.data());
+      bcnorm(&ndimn, &nnode, &m.npoin, &m.npoin, &m.nface, &nboun, m.coord.data(), m.bface.data(),
+             m.lfasu.data(), m.fsufa.data(), lpoib.data(), fbase.data(), &lpoin, pmark.data(),
+             fmark.data(), &mark, &nedge, inpoed.data(), ledge.data(), esufa.data(), &mldat, &nlcob,
+             &nplay, &mlnor, &nlnor, bldat.data(), blprv.data(), blnor.data(), blcob.data(),
+             blsiz.data(), blfac.data(), rface.data(), &nsurf, blref.data());
     });
   }
 };

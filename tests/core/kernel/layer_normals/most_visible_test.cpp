@@ -40,8 +40,8 @@ Visible most_visible(KernelMesh& m, std::vector<int> cavity) {
   m.pmark.assign(m.npoin, 0);
   r.out = dravik::test::capture_stdout([&] {
     kr_mostvisible(&izor, &ndimn, &m.npoin, &m.nelem, &nnode, &m.nelem, m.coord.data(),
-                   m.intmat.data(), m.esuel.data(), &m.mark, m.pmark.data(), m.tmark.data(),
-                   &mesup, &nesup, cavity.data(), r.x.data(), &r.ierro);
+                   m.intmat.data(), m.esuel.data(), &m.mark, m.pmark.data(), m.tmark.data(), &mesup,
+                   &nesup, cavity.data(), r.x.data(), &r.ierro);
   });
   return r;
 }

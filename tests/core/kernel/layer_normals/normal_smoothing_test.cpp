@@ -32,8 +32,9 @@ struct Front {
     for (int j = 0; j < m; ++j)
       for (int i = 0; i < m; ++i) {
         const double x = double(i) / n, y = double(j) / n;
-        coord.insert(coord.end(), {x, y, bump * (std::sin(3 * x) * std::cos(4 * y) +
-                                                 0.6 * std::sin(7 * x + 2 * y))});
+        coord.insert(
+            coord.end(),
+            {x, y, bump * (std::sin(3 * x) * std::cos(4 * y) + 0.6 * std::sin(7 * x + 2 * y))});
       }
     auto id = [&](int i, int j) { return 1 + i + m * j; };
     for (int j = 0; j < n; ++j)
@@ -119,8 +120,8 @@ struct Front {
   std::string run() {
     return dravik::test::capture_stdout([&] {
       int lpoin = 0, ledg3 = 0, lpoib = 0, bface = 0, fsufa = 0, lfasu = 0, blref = 1;
-      norsmo(&ndimn, &nnode, &npoin, &nface, &nboun, coord.data(), &bface, &lfasu, &fsufa,
-             &lpoib, base.data(), &lpoin, pmark.data(), fmark.data(), &mark, &nfabo, bfabo.data(),
+      norsmo(&ndimn, &nnode, &npoin, &nface, &nboun, coord.data(), &bface, &lfasu, &fsufa, &lpoib,
+             base.data(), &lpoin, pmark.data(), fmark.data(), &mark, &nfabo, bfabo.data(),
              lfabo.data(), fsubo.data(), rfabo.data(), &mldat, &nlcob, &nplay, &mlnor, &nlnor,
              bldat.data(), lopen.data(), lclose.data(), bllnk.data(), blnor.data(), blfac.data(),
              blsiz.data(), blcob.data(), &nsurf, &blref, blsrf.data(), vpoin.data(), &medge,
@@ -196,8 +197,7 @@ TEST_P(NormalSmoothing, SmoothingPullsNormalsTowardsTheirNeighbours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Patches, NormalSmoothing,
-                         ::testing::Values(Patch{"flat", 6, 0.0, 0.4},
-                                           Patch{"bumpy", 8, 0.08, 0.3},
+                         ::testing::Values(Patch{"flat", 6, 0.0, 0.4}, Patch{"bumpy", 8, 0.08, 0.3},
                                            Patch{"rough", 10, 0.15, 0.5},
                                            Patch{"steep", 6, 0.6, 0.6}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -42,11 +42,10 @@ void optnorm_of(Wall& w, const PointFaces& pf, int iopt) {
   int mpoin = w.m.npoin, npoi1 = w.m.npoin + 1, lpoin = 0,
       mesup = static_cast<int>(pf.esup1.size());
   optnorm(&iopt, &w.ndimn, &w.nnode, &mpoin, &npoi1, &w.m.npoin, &w.m.nface, &w.nboun,
-          w.m.coord.data(), w.m.bface.data(), w.m.lfasu.data(), w.m.fsufa.data(),
-          w.lpoib.data(), w.fbase.data(), &lpoin, w.pmark.data(), w.fmark.data(), &w.mark,
-          &w.mldat, &w.nplay, &w.mlnor, &w.nlnor, w.bldat.data(), w.blprv.data(), w.blnor.data(),
-          w.blsiz.data(), w.rface.data(), &w.nsurf, w.blref.data(), &mesup, pf.esup1.data(),
-          pf.esup2.data());
+          w.m.coord.data(), w.m.bface.data(), w.m.lfasu.data(), w.m.fsufa.data(), w.lpoib.data(),
+          w.fbase.data(), &lpoin, w.pmark.data(), w.fmark.data(), &w.mark, &w.mldat, &w.nplay,
+          &w.mlnor, &w.nlnor, w.bldat.data(), w.blprv.data(), w.blnor.data(), w.blsiz.data(),
+          w.rface.data(), &w.nsurf, w.blref.data(), &mesup, pf.esup1.data(), pf.esup2.data());
 }
 
 struct OptCase {
@@ -83,13 +82,12 @@ TEST_P(OptimalNormals, AreTheNormalisedSumOfTheSidesCounted) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sides, OptimalNormals,
-    ::testing::Values(OptCase{"all_layer", 0, {1, 1, 1, 1, 1, 1}},
-                      OptCase{"floor_kept", 0, {1, 1, 1, 1, 0, 1}},
-                      OptCase{"floor_left_out", 1, {1, 1, 1, 1, 0, 1}},
-                      OptCase{"floor_mirrors", 1, {1, 1, 1, 1, -1, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sides, OptimalNormals,
+                         ::testing::Values(OptCase{"all_layer", 0, {1, 1, 1, 1, 1, 1}},
+                                           OptCase{"floor_kept", 0, {1, 1, 1, 1, 0, 1}},
+                                           OptCase{"floor_left_out", 1, {1, 1, 1, 1, 0, 1}},
+                                           OptCase{"floor_mirrors", 1, {1, 1, 1, 1, -1, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OptimalNormalsOption, AnUnknownOptionEndsTheRun) {
   Wall w({1, 1, 1, 1, 1, 1});
@@ -110,12 +108,12 @@ TEST(MultiNormals, OnePerFanAtEdgePointsAndCorners) {
     int iopt = 0, mpoin = w.m.npoin, lpoin = 0;
     double hsize = 0, blsrf = 0;
     mulnorm(&iopt, &w.ndimn, &w.nnode, &mpoin, &w.m.npoin, &w.m.nface, &w.nboun, &w.nedge,
-            w.m.coord.data(), w.rface.data(), w.m.bface.data(), w.m.lfasu.data(),
-            w.m.fsufa.data(), w.esufa.data(), w.inpoed.data(), w.ledge.data(), w.vedge.data(),
-            w.lpoib.data(), w.fbase.data(), &lpoin, w.pmark.data(), w.fmark.data(), &w.mark,
-            &hsize, &w.mldat, &w.nlcob, &w.nplay, &w.mlnor, &w.nlnor, w.bldat.data(),
-            w.blprv.data(), w.blnor.data(), w.blsiz.data(), w.blfac.data(), w.blcob.data(),
-            &w.nsurf, w.blref.data(), &blsrf, lface.data());
+            w.m.coord.data(), w.rface.data(), w.m.bface.data(), w.m.lfasu.data(), w.m.fsufa.data(),
+            w.esufa.data(), w.inpoed.data(), w.ledge.data(), w.vedge.data(), w.lpoib.data(),
+            w.fbase.data(), &lpoin, w.pmark.data(), w.fmark.data(), &w.mark, &hsize, &w.mldat,
+            &w.nlcob, &w.nplay, &w.mlnor, &w.nlnor, w.bldat.data(), w.blprv.data(), w.blnor.data(),
+            w.blsiz.data(), w.blfac.data(), w.blcob.data(), &w.nsurf, w.blref.data(), &blsrf,
+            lface.data());
   });
   int added = 0;
   for (int iv = 1; iv <= w.nplay; ++iv) {
@@ -165,8 +163,8 @@ TEST_P(StretchFactor, IsTheMeanInverseVisibilityOfTheSeenFaces) {
   std::vector<int> esup2 = {1, static_cast<int>(esup1.size()) + 1};
   int npoi1 = 2, nface = static_cast<int>(c.faces.size()), mesup = nface, ip = 1;
   double coop[3] = {0, 0, 0}, height = 0.37, clfac = -1;
-  getblfac(&npoi1, &nface, &mesup, &ip, coop, &height, c.normal.data(), rface.data(),
-           esup1.data(), esup2.data(), &clfac);
+  getblfac(&npoi1, &nface, &mesup, &ip, coop, &height, c.normal.data(), rface.data(), esup1.data(),
+           esup2.data(), &clfac);
   EXPECT_NEAR(clfac, c.clfac, 1e-14);
 }
 

@@ -12,10 +12,10 @@
 
 #include "core/foundation/exit.h"
 #include "core/kernel/layer_normals/layer_normals.h"
+#include "cube_wall.h"
 #include "tests/support/capture.h"
 #include "tests/support/host_jump.h"
 #include "tests/support/mesh_fixtures.h"
-#include "cube_wall.h"
 
 namespace {
 
@@ -32,8 +32,10 @@ int expected_tag(const Wall& w, int a, int b) {
   int worst = 4;                    // two layer sides at a re-entrant (270 degree) edge
   for (int r : common) {
     const int kind = w.blref[r - 1];
-    if (kind == -1) worst = 3;
-    else if (kind != 1) worst = 2;
+    if (kind == -1)
+      worst = 3;
+    else if (kind != 1)
+      worst = 2;
   }
   return worst;
 }
@@ -101,12 +103,11 @@ TEST_P(BlcadCube, TagsEdgesAndTypesPointsFromTheSidesAround) {
   EXPECT_GT(typed4, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sides, BlcadCube,
-    ::testing::Values(Case{"all_layer", {1, 1, 1, 1, 1, 1}},
-                      Case{"floor_without_layer", {1, 1, 1, 1, 0, 1}},
-                      Case{"floor_symmetry", {1, 1, 1, 1, -1, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sides, BlcadCube,
+                         ::testing::Values(Case{"all_layer", {1, 1, 1, 1, 1, 1}},
+                                           Case{"floor_without_layer", {1, 1, 1, 1, 0, 1}},
+                                           Case{"floor_symmetry", {1, 1, 1, 1, -1, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Blcad, WarnsOnceForASurfaceThatContinuesTheWallFlat) {
   Wall probe({1, 1, 1, 1, 1, 1});
@@ -125,12 +126,13 @@ TEST(Blcad, WarnsOnceForASurfaceThatContinuesTheWallFlat) {
   }
   const std::string out = w.run_blcad();
   const std::string line = "   ## WARNING: BLCAD: OPEN BOUNDARY LAYER    BETWEEN SURFS " +
-                           std::string(10 - std::to_string(z0).size(), ' ') +
-                           std::to_string(z0) + "         7\n";
+                           std::string(10 - std::to_string(z0).size(), ' ') + std::to_string(z0) +
+                           "         7\n";
   EXPECT_NE(out.find(line), std::string::npos) << out;
   EXPECT_EQ(out.find(line), out.rfind(line)) << "warned twice";
-  EXPECT_NE(out.find("  ## WARNING: BLCAD: CHECK BODY NUMBERS dravik.inp.ggen OR body.surf FILES  "),
-            std::string::npos);
+  EXPECT_NE(
+      out.find("  ## WARNING: BLCAD: CHECK BODY NUMBERS dravik.inp.ggen OR body.surf FILES  "),
+      std::string::npos);
   EXPECT_EQ(w.blref[6], 0);
 }
 
