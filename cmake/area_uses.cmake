@@ -123,7 +123,8 @@ set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common 
 set(DRAVIK_USES_core/kernel/vertex_degrees core/foundation core/kernel/common core/kernel/topology
     core/kernel/meshdb)
 # Tests of the boundary layer forced into an existing mesh.
-set(DRAVIK_USES_core/kernel/forced_layer core/foundation core/kernel/common core/kernel/topology)
+set(DRAVIK_USES_core/kernel/forced_layer core/foundation core/kernel/common core/kernel/topology
+    core/kernel/local core/kernel/metric)
 # Cavity lists of surface changes: edge shells and balls below the surface, surface balls,
 # growth of a surface cavity around a new point.
 set(DRAVIK_USES_core/kernel/surface_cavities core/foundation core/kernel/common core/kernel/ridge
@@ -200,7 +201,8 @@ set(DRAVIK_USES_core/kernel/background_metric core/foundation core/kernel/common
 # their smoothing, the most visible point of a cavity.
 set(DRAVIK_USES_core/kernel/layer_normals core/foundation core/kernel/common core/io core/dumps
     core/kernel/normal_links core/kernel/quality core/kernel/topology core/kernel/meshdb
-    core/kernel/normals core/kernel/background core/kernel/minimise)
+    core/kernel/normals core/kernel/background core/kernel/estimate core/kernel/forced_layer
+    core/kernel/minimise)
 
 # Floor "meshing": meshing of the CAD model with the surface operators.
 set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)

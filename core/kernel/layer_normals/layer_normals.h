@@ -213,6 +213,38 @@ void kr_blsmonorbfabo(
 void gbnorlink(const int* mldat, const int* npoin, const int* nplay, const int* colpoi,
                const int* bldat, const int* blprv, const int* ip, int* ibase, int* inor);
 
+/* ---- normal correction through tetrahedral pipes ---------------------------------------- */
+/* Re-aims the first normals of the kind-0 wall points: from every point where an edge crosses
+   the level dispw = hsize, a walk against the gradient of dispw (grapw, recovered here) that
+   leaves through a face of a layer surface adds the unit gradient to the normals of that
+   face's points (ledg2 counts them); touched and kind-0 normals are then renormalised.
+   hsize <= 0 does nothing. A failed or truncated edge list ends the run (2 when medge is
+   short, else 8). */
+void distnorm(const int* ndimn, const int* nnode, const int* mpoin, const int* npoin,
+              const int* nelem, const int* nface, double* coord, const int* intmat,
+              const int* esuel, const int* bface, const int* lfasu, const int* fsufa,
+              const int* lpoib, const int* base, const int* lpoin, int* pmark, int* tmark,
+              int* fmark, int* mark, const double* hsize, const double* dispw, double* grapw,
+              const int* mldat, const int* nplay, const int* mlnor, const int* nlnor,
+              const int* bldat, const int* blprv, double* blnor, const double* blsiz,
+              const double* rface, const int* nsurf, const int* blref, const double* blsrf,
+              double* vpoin, const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
+              const int* ledg3);
+/* The tetrahedra that the segment coo0 -> coo1 crosses, from the ball of is1 (germ iel):
+   pipe(1..npipe) with the distance spipe at which the segment leaves each. ierro 0 the target
+   is reached; 1 no way out of the first ball; 2 the segment leaves the domain through boundary
+   face icfac; 3 the walk is stuck (the fallback ball of inear gives no way out twice); 4 a
+   crossed face has neither neighbour nor boundary face; 5 an exit beyond the target. coo1 is
+   stored as column npoin + 1 of coord (npoin < mpoin, else the run ends with code 2). */
+void kr_pipevolsh(const int* ndimn, const int* nnode, const int* mpoin, const int* npoin,
+                  const int* nelem, const int* nface, double* coord, const int* intmat,
+                  const int* esuel, const int* bface, const int* lfasu, const int* fsufa,
+                  const int* lpoib, const int* base, const int* lpoin, int* pmark, int* tmark,
+                  int* fmark, int* mark, const int* is1, const int* is2, const int* iel,
+                  const double* coo0, const double* coo1, int* inear, double* bary,
+                  const int* mpipe, int* npipe, int* pipe, double* spipe, int* mark2,
+                  int* tmark2, int* icfac, int* ierro);
+
 /* ---- most visible point ----------------------------------------------------------------- */
 /* optcrd: the centre of the largest ball inside every inner half-space of the hull faces of
    the cavity elsup(1..nesup) (tmark stamped with mark + 1), found by the simplex method.
