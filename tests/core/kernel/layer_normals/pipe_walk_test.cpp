@@ -188,7 +188,10 @@ struct Correction {
     ledg2.assign(c.m.npoin, -5);
   }
   std::string run(double hsize) {
-    return dravik::test::capture_stdout([&] {
+    return dravik::test::capture_stdout([&] { call(hsize); });
+  }
+  void call(double hsize) {
+    {
       int lpoin = 0, ledg3 = 0;
       double blsiz = 0, rface = 0, blsrf = 0;
       distnorm(&c.ndimn, &c.nnode, &c.mpoin, &c.m.npoin, &c.m.nelem, &c.m.nface, c.m.coord.data(),
@@ -198,7 +201,7 @@ struct Correction {
                &mldat, &nplay, &mlnor, &nlnor, bldat.data(), blprv.data(), blnor.data(), &blsiz,
                &rface, &nsurf, blref.data(), &blsrf, vpoin.data(), &medge, inpoed.data(),
                ledge.data(), ledg1.data(), ledg2.data(), &ledg3);
-    });
+    }
   }
 };
 
@@ -257,6 +260,22 @@ TEST(NormalCorrectionLevel, NonPositiveLevelDoesNothing) {
     EXPECT_EQ(w.ledg2, std::vector<int>(w.c.m.npoin, -5));
     EXPECT_EQ(w.ledg1, std::vector<int>(w.c.m.nelem, -5));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NormalCorrectionLevel, CutEdgeListEndsThePass) {
+  Correction w(false);
+  w.medge = 10;
+  const auto before = w.blnor;
+  int code = 0;
+  const std::string out = dravik::test::capture_stdout(
+      [&] { code = dravik::test::host_jump([&] { w.call(0.3); }); });
+  EXPECT_EQ(code, DRAVIK_EXIT_BUFFER);
+  EXPECT_NE(out.find("  ## ERROR: DISTNORM: GETEDG3 FAILS "), std::string::npos) << out;
+  EXPECT_EQ(w.blnor, before);
 }
 
 }  // namespace

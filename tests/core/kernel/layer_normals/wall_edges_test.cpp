@@ -206,3 +206,53 @@ TEST(Wall, CapacityAndLinkFaultsEndTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The second tagging pass on the volume: angles through the domain.
+struct Volume : Wall {
+  std::vector<int> lpoin, base, tmark;
+  explicit Volume(const std::array<int, 6>& kinds) : Wall(kinds) {
+    dravik::test::build_with_hash(m);
+    dravik::test::brute_face_links(m);
+    lpoin.resize(m.npoin);
+    for (int p = 1; p <= m.npoin; ++p) lpoin[p - 1] = p;
+    base.assign(m.npoin, 0);
+    for (int e = 1; e <= m.nelem; ++e)
+      for (int j = 1; j <= 4; ++j) base[m.tet(j, e) - 1] = e;
+    tmark.assign(m.nelem, 0);
+    medge = 3 * m.nface;
+  }
+  void call_bltagp() {
+    bltagp(&ndimn, &nnode, &m.npoin, &m.nelem, &m.nface, m.coord.data(), lpoib.data(),
+           lpoin.data(), m.intmat.data(), m.esuel.data(), m.bface.data(), m.fsufa.data(),
+           m.lfasu.data(), &nsurf, blref.data(), base.data(), &mark, pmark.data(), fmark.data(),
+           tmark.data(), &mldat, &nplay, &nlnor, bldat.data(), blcob.data(), blprv.data(),
+           rface.data(), &medge, &nedge, inpoed.data(), ledge.data(), vedge.data());
+  }
+};
+
+TEST(Bltagp, CubeEdgesAreNinetyDegreesThroughTheDomain) {
+  Volume w({1, 1, 1, 1, 1, 1});
+  const std::string out = dravik::test::capture_stdout([&] { w.call_bltagp(); });
+  EXPECT_EQ(w.nedge, static_cast<int>(dravik::test::brute_surface_edges(w.m).size())) << out;
+  for (int e = 1; e <= w.nedge; ++e) {
+    const int a = w.inpoed[2 * (e - 1)], b = w.inpoed[2 * (e - 1) + 1];
+    const bool ridge = expected_tag(w, a, b) != 0;
+    EXPECT_NEAR(w.vedge[e - 1], ridge ? 90.0 : 180.0, 1e-9) << a << " " << b;
+  }
+  for (int iv = 1; iv <= w.nplay; ++iv) {
+    const int p = w.bldat[kRows * (iv - 1)];
+    EXPECT_EQ(w.type(iv), w.sides_at(p).size() >= 2 ? 2 : 0) << p;
+  }
+}
+
+TEST(Bltagp, ACutEdgeListEndsTheRun) {
+  Volume w({1, 1, 1, 1, 1, 1});
+  w.medge = 20;
+  int code = 0;
+  dravik::test::capture_stdout([&] { code = dravik::test::host_jump([&] { w.call_bltagp(); }); });
+  EXPECT_EQ(code, DRAVIK_EXIT_BUFFER);
+}
+
+}  // namespace
