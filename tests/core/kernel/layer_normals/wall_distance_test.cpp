@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <unistd.h>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "core/kernel/layer_normals/layer_normals.h"
 #include "tests/support/capture.h"
 #include "tests/support/host_jump.h"
+#include "tests/support/in_folder.h"
 #include "tests/support/mesh_fixtures.h"
 
 namespace {
@@ -47,6 +50,17 @@ struct Floor {
       }
     }
     fsubo.assign(4 * nfabo, 0);
+    // Neighbours across the side opposite each vertex, by brute force.
+    for (int f = 1; f <= nfabo; ++f)
+      for (int k = 0; k < 3; ++k) {
+        const int a = bfabo[4 * (f - 1) + (k + 1) % 3], b = bfabo[4 * (f - 1) + (k + 2) % 3];
+        for (int g = 1; g <= nfabo; ++g) {
+          if (g == f) continue;
+          int shared = 0;
+          for (int j = 0; j < 3; ++j) shared += bfabo[4 * (g - 1) + j] == a || bfabo[4 * (g - 1) + j] == b;
+          if (shared == 2) fsubo[4 * (f - 1) + k] = g;
+        }
+      }
     nlnor = nplay;
     bldat.assign(mldat * nplay, 0);
     blnor.assign(3 * nlnor, 0);
@@ -76,10 +90,12 @@ struct Floor {
     lpoib.assign(m.npoin, 0);
   }
 
-  std::string run() {
+  // The stretch pass, or the ring pass with `ring`.
+  std::string run(bool ring = false) {
     return dravik::test::capture_stdout([&] {
       int64_t izor = 0;
-      kr_blsmonordis(
+      auto* pass = ring ? kr_blsmonorbfabo : kr_blsmonordis;
+      pass(
           &izor, static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
           static_cast<const double*>(nullptr), &ndimn, &nnode, &nconi,
           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
@@ -180,6 +196,26 @@ INSTANTIATE_TEST_SUITE_P(
                     1.0,
                     "## WARNING kr_blsmonordis : Cannot project point."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RingPass, CountsTheBodyPointsWithoutPauseOrFiles) {
+  Floor w([](const double* x) { return x[2]; }, 0.1, {0, 0, 1});
+  const auto normals = w.blnor;
+  char dir[] = "/tmp/ringpassXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string out;
+  {
+    dravik::test::InFolder in(dir);
+    out = w.run(true);
+  }
+  EXPECT_NE(out.find("Normals updated : "), std::string::npos) << out;
+  const auto at = out.find("Normals updated : ");
+  EXPECT_EQ(std::stoi(out.substr(at + 18)), w.nplay) << out;
+  EXPECT_EQ(w.blnor, normals);
+  EXPECT_EQ(w.imem, 0);
+  EXPECT_EQ(w.ierro, 0);
+  // Nothing written on a default run.
+  EXPECT_EQ(rmdir(dir), 0) << "files left in " << dir;
+}
 
 // Columns by hand: 1 on the wall (record 2), 2 above it, 3 above that; 4 outside; 5 and 6
 // broken (a column that loses its link, a wall point whose record is out of range).
