@@ -113,8 +113,7 @@ void intertet(const int* ndimn, const int* nnode, const int* npoin, const double
     }
     lineface(po, u, coord + 3 * (tri[0] - 1), n, &intfa[i], &errfa[i]);
     if (errfa[i] != 0) continue;
-    const double x[3] = {po[0] + intfa[i] * u[0], po[1] + intfa[i] * u[1],
-                         po[2] + intfa[i] * u[2]};
+    const double x[3] = {po[0] + intfa[i] * u[0], po[1] + intfa[i] * u[1], po[2] + intfa[i] * u[2]};
     double dist = 0, coon[3];
     isinface3(ndimn, npoin, coord, tri, x, &infac[i], &dist, bafac + 3 * i, coon);
   }

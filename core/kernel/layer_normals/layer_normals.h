@@ -242,8 +242,8 @@ void kr_pipevolsh(const int* ndimn, const int* nnode, const int* mpoin, const in
                   const int* lpoib, const int* base, const int* lpoin, int* pmark, int* tmark,
                   int* fmark, int* mark, const int* is1, const int* is2, const int* iel,
                   const double* coo0, const double* coo1, int* inear, double* bary,
-                  const int* mpipe, int* npipe, int* pipe, double* spipe, int* mark2,
-                  int* tmark2, int* icfac, int* ierro);
+                  const int* mpipe, int* npipe, int* pipe, double* spipe, int* mark2, int* tmark2,
+                  int* icfac, int* ierro);
 
 /* ---- most visible point ----------------------------------------------------------------- */
 /* optcrd: the centre of the largest ball inside every inner half-space of the hull faces of

@@ -51,8 +51,8 @@ void kr_pipevolsh(const int* ndimn, const int* nnode, const int* mpoin, const in
                   const int* esuel_, const int*, const int*, const int*, const int*,
                   const int* base, const int*, int*, int* tmark, int*, int* mark, const int* is1,
                   const int* is2, const int* iel, const double* coo0, const double* coo1,
-                  int* inear, double* bary, const int* mpipe, int* npipe, int* pipe,
-                  double* spipe, int* mark2, int* tmark2, int* icfac, int* ierro) {
+                  int* inear, double* bary, const int* mpipe, int* npipe, int* pipe, double* spipe,
+                  int* mark2, int* tmark2, int* icfac, int* ierro) {
   const auto intmat = dravik::table(intmat_, *nnode);
   const auto esuel = dravik::table(esuel_, *nnode);
   ++*mark2;
@@ -109,8 +109,8 @@ void kr_pipevolsh(const int* ndimn, const int* nnode, const int* mpoin, const in
 
   TetCrossing x;
   auto cross = [&](int e) {
-    intertet(ndimn, nnode, npoin, coord, intmat.col(e), coo0, u, x.inted, x.onedg, x.baedg,
-             x.dised, x.erred, x.intfa, x.infac, x.bafac, x.errfa);
+    intertet(ndimn, nnode, npoin, coord, intmat.col(e), coo0, u, x.inted, x.onedg, x.baedg, x.dised,
+             x.erred, x.intfa, x.infac, x.bafac, x.errfa);
   };
   auto target_in = [&](int e) {
     int ans = 0, neg[4];
@@ -171,8 +171,7 @@ void kr_pipevolsh(const int* ndimn, const int* nnode, const int* mpoin, const in
       return;
     }
     cross(e);
-    if (x.errfa[l - 1] == 0 && x.infac[l - 1] == 1 && x.intfa[l - 1] > 0 &&
-        tmark2[e - 1] != *mark2)
+    if (x.errfa[l - 1] == 0 && x.infac[l - 1] == 1 && x.intfa[l - 1] > 0 && tmark2[e - 1] != *mark2)
       chosen = e, face = l;
   }
   if (chosen == 0) {
@@ -223,8 +222,7 @@ void kr_pipevolsh(const int* ndimn, const int* nnode, const int* mpoin, const in
       stuck_at = 0;
     }
     if (moved) continue;
-    (say("  kr_pipevol:  ip ") << *is1 << " no face inear " << *inear << " ilast " << last)
-        .write();
+    (say("  kr_pipevol:  ip ") << *is1 << " no face inear " << *inear << " ilast " << last).write();
     // The same ball again would give the same answer: the walk has failed.
     if (stuck_at == *inear) {
       *ierro = 3;

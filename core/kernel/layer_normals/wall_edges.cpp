@@ -26,9 +26,15 @@ constexpr int kMarkedSurface = -10000;
 constexpr int kTagSide[3][2] = {{2, 3}, {1, 3}, {1, 2}};
 constexpr int kNumberSide[3][2] = {{2, 3}, {3, 1}, {1, 2}};
 
-// Degrees through the wall across an edge: below 180 where the test vertex d lies behind the
-// first face's right-hand normal.
-double edge_angle(double volume, double theta) {
+// The cosine of the angle between two unit face normals, clamped against rounding.
+double normals_cosine(const double* rf, const double* rg) {
+  return std::clamp(rf[0] * rg[0] + rf[1] * rg[1] + rf[2] * rg[2], -1.0, 1.0);
+}
+
+// Degrees across an edge from the cosine of its face normals: below 180 where the test vertex
+// lies behind the first face's right-hand normal.
+double edge_angle(double volume, double cosine) {
+  const double theta = std::acos(cosine);
   return volume >= 0 ? 180.0 - theta * 180.0 / kPi : (theta + kPi) * 180.0 / kPi;
 }
 
@@ -126,12 +132,10 @@ void blcad(const int* ndimn, const int* nnode, const int* npoin, const int* nfac
       const int ie = *nedge;
       const int iv1 = layer_point(inpoed(1, ie)), iv2 = layer_point(inpoed(2, ie));
 
-      const double c = std::clamp(
-          rface(1, f) * rface(1, g) + rface(2, f) * rface(2, g) + rface(3, f) * rface(3, g), -1.0,
-          1.0);
+      const double c = normals_cosine(rface.col(f), rface.col(g));
       const double vol = volsimp(xyz.col(bface(1, f)), xyz.col(bface(2, f)), xyz.col(bface(3, f)),
                                  xyz.col(bface(l, g)));
-      const double angle = edge_angle(vol, std::acos(c));
+      const double angle = edge_angle(vol, c);
       vedge[ie - 1] = angle;
 
       const int rg = lfasu[g - 1];
@@ -268,10 +272,8 @@ void bltagp(const int* ndimn, const int* nnode, const int* npoin, const int* nel
       // Four evaluations in rotated orders: the largest is the least spoilt by rounding.
       const double vol = std::max(std::max(volsimp(pa, pb, pc, pd), volsimp(pb, pc, pa, pd)),
                                   std::max(volsimp(pc, pb, pd, pa), volsimp(pd, pa, pc, pb)));
-      const double c = std::clamp(
-          rface(1, f) * rface(1, g) + rface(2, f) * rface(2, g) + rface(3, f) * rface(3, g), -1.0,
-          1.0);
-      angle = edge_angle(vol, std::acos(c));
+      const double c = normals_cosine(rface.col(f), rface.col(g));
+      angle = edge_angle(vol, c);
     }
     vedge[ie - 1] = angle;
   }

@@ -1,12 +1,12 @@
 // Line, face and tetrahedron tests against hand values on the unit corner tetrahedron.
+#include "core/kernel/forced_layer/line_tests.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include "core/kernel/forced_layer/line_tests.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ TEST_P(PointInTet, GivesSubVolumesAndTheNegativeOnes) {
   const PointCase c = GetParam();
   int ndimn = 3, npoin = 4, nelem = 1, ielem = 1, ans = -1, neg[4] = {0, 0, 0, 0};
   double bary[4];
-  isintet2loc(&ndimn, &npoin, &nelem, kCorner.data(), c.p.data(), kTet.data(), &ielem, bary,
-              &ans, neg);
+  isintet2loc(&ndimn, &npoin, &nelem, kCorner.data(), c.p.data(), kTet.data(), &ielem, bary, &ans,
+              neg);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(bary[i], c.bary[i], 1e-15) << i;
   ASSERT_EQ(ans, static_cast<int>(c.neg.size()));
   for (int i = 0; i < ans; ++i) EXPECT_EQ(neg[i], c.neg[i]);
@@ -41,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PointCase{"outside_x", {-0.5, 0.2, 0.2}, {1.1, -0.5, 0.2, 0.2}, {2}},
                       PointCase{"far_corner", {1, 1, 1}, {-2, 1, 1, 1}, {1}},
                       // Outside by less than 1e-8 of the sum of |bary|: still inside.
-                      PointCase{"just_outside", {-1e-9, 0.3, 0.3}, {0.4 + 1e-9, -1e-9, 0.3, 0.3},
-                                {}}),
+                      PointCase{
+                          "just_outside", {-1e-9, 0.3, 0.3}, {0.4 + 1e-9, -1e-9, 0.3, 0.3}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineAgainstTet, CrossesTheFacesAndEdgesItMeets) {
@@ -73,8 +73,8 @@ TEST(LineAgainstTet, CrossesTheFacesAndEdgesItMeets) {
   EXPECT_NEAR(dised[3], 0.18, 1e-15);  // |(0.5,0.5,0) - (0.2,0.2,0)|^2
   // A line through the middle of edge (1, 2) meets it at distance 0.
   const double po2[3] = {0.5, -1, 0}, u2[3] = {0, 1, 0};
-  intertet(&ndimn, &nnode, &npoin, kCorner.data(), kTet.data(), po2, u2, inted, onedg, baedg,
-           dised, erred, intfa, infac, bafac, errfa);
+  intertet(&ndimn, &nnode, &npoin, kCorner.data(), kTet.data(), po2, u2, inted, onedg, baedg, dised,
+           erred, intfa, infac, bafac, errfa);
   EXPECT_EQ(erred[0], 0);
   EXPECT_EQ(onedg[0], 1);
   EXPECT_NEAR(baedg[0], 0.5, 1e-15);

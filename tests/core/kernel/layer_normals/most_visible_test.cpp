@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/kernel/layer_normals/layer_normals.h"
+#include "signed_volume.h"
 #include "tests/support/capture.h"
 #include "tests/support/mesh_fixtures.h"
 
@@ -18,13 +19,7 @@ using dravik::test::KernelMesh;
 
 constexpr int kFace[4][3] = {{3, 2, 4}, {1, 3, 4}, {2, 1, 4}, {1, 2, 3}};
 
-double vol6(const double* a, const double* b, const double* c, const double* d) {
-  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  const double w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
-  return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
-         u[2] * (v[0] * w[1] - v[1] * w[0]);
-}
+using dravik::test::wall::vol6;
 
 struct Visible {
   int ierro = -1;

@@ -10,6 +10,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/kernel/layer_normals/layer_normals.h"
+#include "signed_volume.h"
 #include "tests/support/capture.h"
 #include "tests/support/host_jump.h"
 #include "tests/support/mesh_fixtures.h"
@@ -18,13 +19,7 @@ namespace {
 
 using dravik::test::KernelMesh;
 
-double vol6(const double* a, const double* b, const double* c, const double* d) {
-  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  const double w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
-  return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
-         u[2] * (v[0] * w[1] - v[1] * w[0]);
-}
+using dravik::test::wall::vol6;
 
 struct Cube {
   KernelMesh m;
@@ -68,12 +63,12 @@ Walk walk(Cube& c, int is1, std::array<double, 3> coo0, std::array<double, 3> co
   int mark2 = 7, mpipe = 1000, lpoin = 0, is2 = 0;
   double bary[4];
   dravik::test::capture_stdout([&] {
-    kr_pipevolsh(&c.ndimn, &c.nnode, &c.mpoin, &c.m.npoin, &c.m.nelem, &c.m.nface,
-                 c.m.coord.data(), c.m.intmat.data(), c.m.esuel.data(), c.m.bface.data(),
-                 c.m.lfasu.data(), c.m.fsufa.data(), c.lpoib.data(), c.base.data(), &lpoin,
-                 c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.m.mark, &is1, &is2,
-                 &c.base[is1 - 1], coo0.data(), coo1.data(), &w.inear, bary, &mpipe, &w.npipe,
-                 w.pipe.data(), w.spipe.data(), &mark2, c.tmark2.data(), &w.icfac, &w.ierro);
+    kr_pipevolsh(&c.ndimn, &c.nnode, &c.mpoin, &c.m.npoin, &c.m.nelem, &c.m.nface, c.m.coord.data(),
+                 c.m.intmat.data(), c.m.esuel.data(), c.m.bface.data(), c.m.lfasu.data(),
+                 c.m.fsufa.data(), c.lpoib.data(), c.base.data(), &lpoin, c.pmark.data(),
+                 c.tmark.data(), c.fmark.data(), &c.m.mark, &is1, &is2, &c.base[is1 - 1],
+                 coo0.data(), coo1.data(), &w.inear, bary, &mpipe, &w.npipe, w.pipe.data(),
+                 w.spipe.data(), &mark2, c.tmark2.data(), &w.icfac, &w.ierro);
   });
   return w;
 }
@@ -271,8 +266,8 @@ TEST(NormalCorrectionLevel, CutEdgeListEndsThePass) {
   w.medge = 10;
   const auto before = w.blnor;
   int code = 0;
-  const std::string out = dravik::test::capture_stdout(
-      [&] { code = dravik::test::host_jump([&] { w.call(0.3); }); });
+  const std::string out =
+      dravik::test::capture_stdout([&] { code = dravik::test::host_jump([&] { w.call(0.3); }); });
   EXPECT_EQ(code, DRAVIK_EXIT_BUFFER);
   EXPECT_NE(out.find("  ## ERROR: DISTNORM: GETEDG3 FAILS "), std::string::npos) << out;
   EXPECT_EQ(w.blnor, before);

@@ -1,12 +1,12 @@
 // Wall-distance corrections of layer normals on cube.mesh with the mesh as its own background:
 // stretch factors against hand values of linear distance fields, and layer-column links.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <unistd.h>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,7 +57,8 @@ struct Floor {
         for (int g = 1; g <= nfabo; ++g) {
           if (g == f) continue;
           int shared = 0;
-          for (int j = 0; j < 3; ++j) shared += bfabo[4 * (g - 1) + j] == a || bfabo[4 * (g - 1) + j] == b;
+          for (int j = 0; j < 3; ++j)
+            shared += bfabo[4 * (g - 1) + j] == a || bfabo[4 * (g - 1) + j] == b;
           if (shared == 2) fsubo[4 * (f - 1) + k] = g;
         }
       }
@@ -95,51 +96,50 @@ struct Floor {
     return dravik::test::capture_stdout([&] {
       int64_t izor = 0;
       auto* pass = ring ? kr_blsmonorbfabo : kr_blsmonordis;
-      pass(
-          &izor, static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const double*>(nullptr), &ndimn, &nnode, &nconi,
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &m.npoin,
-          static_cast<const int*>(nullptr), &m.nface, &m.nelem, static_cast<const int*>(nullptr),
-          m.coord.data(), static_cast<const int*>(nullptr), static_cast<const double*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const double*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &nfabo, bfabo.data(),
-          fsubo.data(), lfabo.data(), lpoib.data(), static_cast<const int*>(nullptr), base.data(),
-          static_cast<const int*>(nullptr), &mark, pmark.data(), static_cast<int*>(nullptr),
-          fmark.data(), static_cast<const double*>(nullptr), static_cast<const double*>(nullptr),
-          static_cast<const double*>(nullptr), static_cast<const double*>(nullptr),
-          static_cast<const double*>(nullptr), static_cast<const double*>(nullptr), colpoi.data(),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &nlayer,
-          sizlay.data(), static_cast<const int*>(nullptr), &mldat, &nlcob, &nplay, &nlnor,
-          bldat.data(), static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), blnor.data(),
-          blsiz.data(), blfac.data(), static_cast<const int*>(nullptr),
-          static_cast<const double*>(nullptr), static_cast<const double*>(nullptr), dispw.data(),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const double*>(nullptr),
-          static_cast<int*>(nullptr), static_cast<int*>(nullptr), static_cast<int*>(nullptr),
-          static_cast<int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &m.npoin, &m.nelem,
-          &m.nface, m.coord.data(), static_cast<const double*>(nullptr), gerbk.data(),
-          m.intmat.data(), m.esuel.data(), static_cast<const int*>(nullptr),
-          static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-          static_cast<const double*>(nullptr), disbk.data(), &marbk, tmrbk.data(),
-          static_cast<const int*>(nullptr), &ierro, &imem);
+      pass(&izor, static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const double*>(nullptr), &ndimn, &nnode, &nconi,
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &m.npoin,
+           static_cast<const int*>(nullptr), &m.nface, &m.nelem, static_cast<const int*>(nullptr),
+           m.coord.data(), static_cast<const int*>(nullptr), static_cast<const double*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const double*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &nfabo, bfabo.data(),
+           fsubo.data(), lfabo.data(), lpoib.data(), static_cast<const int*>(nullptr), base.data(),
+           static_cast<const int*>(nullptr), &mark, pmark.data(), static_cast<int*>(nullptr),
+           fmark.data(), static_cast<const double*>(nullptr), static_cast<const double*>(nullptr),
+           static_cast<const double*>(nullptr), static_cast<const double*>(nullptr),
+           static_cast<const double*>(nullptr), static_cast<const double*>(nullptr), colpoi.data(),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &nlayer,
+           sizlay.data(), static_cast<const int*>(nullptr), &mldat, &nlcob, &nplay, &nlnor,
+           bldat.data(), static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), blnor.data(),
+           blsiz.data(), blfac.data(), static_cast<const int*>(nullptr),
+           static_cast<const double*>(nullptr), static_cast<const double*>(nullptr), dispw.data(),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const double*>(nullptr),
+           static_cast<int*>(nullptr), static_cast<int*>(nullptr), static_cast<int*>(nullptr),
+           static_cast<int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &m.npoin, &m.nelem,
+           &m.nface, m.coord.data(), static_cast<const double*>(nullptr), gerbk.data(),
+           m.intmat.data(), m.esuel.data(), static_cast<const int*>(nullptr),
+           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+           static_cast<const double*>(nullptr), disbk.data(), &marbk, tmrbk.data(),
+           static_cast<const int*>(nullptr), &ierro, &imem);
     });
   }
 };

@@ -224,11 +224,11 @@ struct Volume : Wall {
     medge = 3 * m.nface;
   }
   void call_bltagp() {
-    bltagp(&ndimn, &nnode, &m.npoin, &m.nelem, &m.nface, m.coord.data(), lpoib.data(),
-           lpoin.data(), m.intmat.data(), m.esuel.data(), m.bface.data(), m.fsufa.data(),
-           m.lfasu.data(), &nsurf, blref.data(), base.data(), &mark, pmark.data(), fmark.data(),
-           tmark.data(), &mldat, &nplay, &nlnor, bldat.data(), blcob.data(), blprv.data(),
-           rface.data(), &medge, &nedge, inpoed.data(), ledge.data(), vedge.data());
+    bltagp(&ndimn, &nnode, &m.npoin, &m.nelem, &m.nface, m.coord.data(), lpoib.data(), lpoin.data(),
+           m.intmat.data(), m.esuel.data(), m.bface.data(), m.fsufa.data(), m.lfasu.data(), &nsurf,
+           blref.data(), base.data(), &mark, pmark.data(), fmark.data(), tmark.data(), &mldat,
+           &nplay, &nlnor, bldat.data(), blcob.data(), blprv.data(), rface.data(), &medge, &nedge,
+           inpoed.data(), ledge.data(), vedge.data());
   }
 };
 
