@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/exit.h"
 #include "core/kernel/layer_normals/layer_normals.h"
 #include "tests/support/capture.h"
+#include "tests/support/host_jump.h"
 
 namespace {
 
@@ -117,16 +119,17 @@ struct Front {
       for (int f : faces_at[p]) ref[p] = std::min(ref[p], vis(normal(p), f));
     return ref;
   }
+  void call() {
+    int lpoin = 0, ledg3 = 0, lpoib = 0, bface = 0, fsufa = 0, lfasu = 0, blref = 1;
+    norsmo(&ndimn, &nnode, &npoin, &nface, &nboun, coord.data(), &bface, &lfasu, &fsufa, &lpoib,
+           base.data(), &lpoin, pmark.data(), fmark.data(), &mark, &nfabo, bfabo.data(),
+           lfabo.data(), fsubo.data(), rfabo.data(), &mldat, &nlcob, &nplay, &mlnor, &nlnor,
+           bldat.data(), lopen.data(), lclose.data(), bllnk.data(), blnor.data(), blfac.data(),
+           blsiz.data(), blcob.data(), &nsurf, &blref, blsrf.data(), vpoin.data(), &medge,
+           ledg1.data(), ledg2.data(), &ledg3);
+  }
   std::string run() {
-    return dravik::test::capture_stdout([&] {
-      int lpoin = 0, ledg3 = 0, lpoib = 0, bface = 0, fsufa = 0, lfasu = 0, blref = 1;
-      norsmo(&ndimn, &nnode, &npoin, &nface, &nboun, coord.data(), &bface, &lfasu, &fsufa, &lpoib,
-             base.data(), &lpoin, pmark.data(), fmark.data(), &mark, &nfabo, bfabo.data(),
-             lfabo.data(), fsubo.data(), rfabo.data(), &mldat, &nlcob, &nplay, &mlnor, &nlnor,
-             bldat.data(), lopen.data(), lclose.data(), bllnk.data(), blnor.data(), blfac.data(),
-             blsiz.data(), blcob.data(), &nsurf, &blref, blsrf.data(), vpoin.data(), &medge,
-             ledg1.data(), ledg2.data(), &ledg3);
-    });
+    return dravik::test::capture_stdout([&] { call(); });
   }
 };
 
@@ -242,6 +245,20 @@ TEST(NormalSmoothingHeld, TooFewSlotsSkipWithTheCounts) {
   EXPECT_EQ(std::stoi(out.substr(a + 18)), w.mlnor);
   EXPECT_EQ(std::stoi(out.substr(b + 9)), 2 * w.nlnor);
   EXPECT_EQ(w.vpoin, std::vector<double>(w.npoin, -7));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NormalSmoothingHeld, NotANumberMeanEndsTheRun) {
+  Front w(4, 0.08, 0.3);
+  w.blnor[3 * 6] = std::nan("");
+  int code = 0;
+  const std::string out =
+      dravik::test::capture_stdout([&] { code = dravik::test::host_jump([&] { w.call(); }); });
+  EXPECT_EQ(code, DRAVIK_EXIT_ERROR);
+  EXPECT_NE(out.find("  ** internal : invalid mean normal found ! "), std::string::npos) << out;
 }
 
 }  // namespace

@@ -256,3 +256,32 @@ TEST(Bltagp, ACutEdgeListEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Bcnorm, CornersOnARidgeOfTwoSideSurfacesFollowTheRidge) {
+  Wall probe({1, 1, 1, 1, 1, 1});
+  std::array<int, 6> kinds{1, 1, 1, 1, 1, 1};
+  kinds[probe.ref_of_plane(0) - 1] = 0;  // x = 0
+  kinds[probe.ref_of_plane(4) - 1] = 0;  // z = 0
+  Wall w(kinds);
+  w.run_blcad();
+  const std::string out = w.run_bcnorm();
+  int ridges = 0;
+  for (int iv = 1; iv <= w.nplay; ++iv) {
+    const int p = w.bldat[kRows * (iv - 1)];
+    const double* x = w.m.xyz(p);
+    if (!(x[0] == 0 && x[2] == 0)) continue;
+    // Towards the centre, the ridge edge that leaves the corner along y is the one it follows.
+    const double* n = &w.blnor[3 * (iv - 1)];
+    EXPECT_EQ(n[0], 0.0);
+    EXPECT_EQ(n[1], x[1] == 0 ? 1.0 : -1.0);
+    EXPECT_EQ(n[2], 0.0);
+    EXPECT_EQ(w.blcob[kCob * (iv - 1)], 1);
+    ++ridges;
+  }
+  EXPECT_EQ(ridges, 2);
+  EXPECT_NE(out.find("           2  Normals projected on ridges   "), std::string::npos) << out;
+}
+
+}  // namespace
