@@ -1,20 +1,25 @@
 // Wall edge tags and normal conditions on the unit cube meshed inside (cube.mesh): face normals,
 // angles and point kinds come from the coordinates, not from the routines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/foundation/exit.h"
+#include "core/kernel/common/kernel_state.h"
 #include "core/kernel/layer_normals/layer_normals.h"
 #include "cube_wall.h"
 #include "tests/support/capture.h"
 #include "tests/support/host_jump.h"
+#include "tests/support/in_folder.h"
 #include "tests/support/mesh_fixtures.h"
 
 namespace {
@@ -282,6 +287,28 @@ TEST(Bcnorm, CornersOnARidgeOfTwoSideSurfacesFollowTheRidge) {
   }
   EXPECT_EQ(ridges, 2);
   EXPECT_NE(out.find("           2  Normals projected on ridges   "), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Blcad, WritesItsPointMeshOnlyUnderTheDebugFlag) {
+  char dir[] = "/tmp/blcadXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/bcpoint2.meshb";
+  {
+    dravik::test::InFolder in(dir);
+    Wall w({1, 1, 1, 1, 1, 1});
+    w.run_blcad();
+    EXPECT_NE(access(file.c_str(), F_OK), 0) << "written on a default run";
+    dbugf = 1;
+    w.run_blcad();
+    dbugf = 0;
+    EXPECT_EQ(access(file.c_str(), F_OK), 0);
+  }
+  std::remove(file.c_str());
+  EXPECT_EQ(rmdir(dir), 0);
 }
 
 }  // namespace
