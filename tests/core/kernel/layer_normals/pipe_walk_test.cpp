@@ -23,7 +23,7 @@ using dravik::test::wall::vol6;
 
 struct Cube {
   KernelMesh m;
-  int nnode = 4, ndimn = 3, mpoin = 0, floor_ref = 0;
+  int nnode = 4, ndimn = 3, mpoin = 0, floor_ref = 0, mark2 = 7;
   std::vector<int> base, pmark, tmark, fmark, lpoib, tmark2;
   Cube() {
     EXPECT_EQ(dravik::test::read_mesh(dravik::test::data_path("cube.mesh"), m), "");
@@ -60,7 +60,7 @@ struct Walk {
 
 Walk walk(Cube& c, int is1, std::array<double, 3> coo0, std::array<double, 3> coo1) {
   Walk w;
-  int mark2 = 7, mpipe = 1000, lpoin = 0, is2 = 0;
+  int mpipe = 1000, lpoin = 0, is2 = 0;
   double bary[4];
   dravik::test::capture_stdout([&] {
     kr_pipevolsh(&c.ndimn, &c.nnode, &c.mpoin, &c.m.npoin, &c.m.nelem, &c.m.nface, c.m.coord.data(),
@@ -68,7 +68,7 @@ Walk walk(Cube& c, int is1, std::array<double, 3> coo0, std::array<double, 3> co
                  c.m.fsufa.data(), c.lpoib.data(), c.base.data(), &lpoin, c.pmark.data(),
                  c.tmark.data(), c.fmark.data(), &c.m.mark, &is1, &is2, &c.base[is1 - 1],
                  coo0.data(), coo1.data(), &w.inear, bary, &mpipe, &w.npipe, w.pipe.data(),
-                 w.spipe.data(), &mark2, c.tmark2.data(), &w.icfac, &w.ierro);
+                 w.spipe.data(), &c.mark2, c.tmark2.data(), &w.icfac, &w.ierro);
   });
   return w;
 }
@@ -271,6 +271,29 @@ TEST(NormalCorrectionLevel, CutEdgeListEndsThePass) {
   EXPECT_EQ(code, DRAVIK_EXIT_BUFFER);
   EXPECT_NE(out.find("  ## ERROR: DISTNORM: GETEDG3 FAILS "), std::string::npos) << out;
   EXPECT_EQ(w.blnor, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PipeWalk, AFaceWithoutNeighbourEndsTheWalkAsAFailure) {
+  Cube c;
+  const int p = c.central();
+  const std::array<double, 3> from = c.at(p), to{0.61, 0.43, -0.3};
+  const Walk first = walk(c, p, from, to);
+  ASSERT_GE(first.npipe, 3);
+  // Cut the link between the second and third tetrahedra of the pipe, on both sides.
+  const int a = first.pipe[1], b = first.pipe[2];
+  for (int l = 1; l <= 4; ++l) {
+    if (c.m.vois(l, a) == b) c.m.vois(l, a) = 0;
+    if (c.m.vois(l, b) == a) c.m.vois(l, b) = 0;
+  }
+  const Walk cut = walk(c, p, from, to);
+  EXPECT_EQ(cut.ierro, 4);
+  EXPECT_EQ(cut.icfac, 0);
+  EXPECT_EQ(cut.npipe, 2);
+  EXPECT_EQ(cut.pipe[1], a);
 }
 
 }  // namespace
