@@ -125,7 +125,8 @@ set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common 
 set(DRAVIK_USES_core/kernel/vertex_degrees core/foundation core/kernel/common core/kernel/topology
     core/kernel/meshdb)
 # Tests of the boundary layer forced into an existing mesh.
-set(DRAVIK_USES_core/kernel/forced_layer core/foundation core/kernel/common core/kernel/topology)
+set(DRAVIK_USES_core/kernel/forced_layer core/foundation core/kernel/common core/kernel/topology
+    core/kernel/local core/kernel/metric)
 # Cavity lists of surface changes: edge shells and balls below the surface, surface balls,
 # growth of a surface cavity around a new point.
 set(DRAVIK_USES_core/kernel/surface_cavities core/foundation core/kernel/common core/kernel/ridge
@@ -156,7 +157,7 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/edge_operators core/kernel/validation core/kernel/point_removal
     core/kernel/volume_operators core/kernel/surface core/kernel/placement
     core/kernel/background_metric core/kernel/layer_body
-    core/kernel/layer_insertion)
+    core/kernel/layer_insertion core/kernel/layer_normals)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
 # cavity operator, sliver flags, quadrilateral recombination.
 set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/options
@@ -216,6 +217,13 @@ set(DRAVIK_USES_core/kernel/background_metric core/foundation core/kernel/common
     core/kernel/options core/io core/kernel/metric core/kernel/topology core/kernel/meshdb
     core/kernel/background core/kernel/surface_metric core/kernel/estimate
     core/kernel/localisation)
+
+# Extrusion normals of boundary layers: wall edge tags and boundary conditions of the normals,
+# their smoothing, the most visible point of a cavity.
+set(DRAVIK_USES_core/kernel/layer_normals core/foundation core/kernel/common core/io core/dumps
+    core/kernel/normal_links core/kernel/quality core/kernel/topology core/kernel/meshdb
+    core/kernel/normals core/kernel/background core/kernel/estimate core/kernel/forced_layer
+    core/kernel/minimise)
 
 # Floor "meshing": meshing of the CAD model with the surface operators.
 set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)

@@ -1,0 +1,241 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "core/dumps/surface_dumps.h"
+#include "core/foundation/exit.h"
+#include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
+#include "core/io/solution_writers.h"
+#include "core/kernel/background/volume_walks.h"
+#include "core/kernel/common/kernel_state.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/layer_normals/layer_normals.h"
+#include "core/kernel/topology/topology.h"
+
+namespace {
+
+using dravik::detail::say;
+
+constexpr int kGrowthSteps = 10;
+constexpr double kGrowth = 1.5;
+constexpr int kBisections = 10;
+constexpr double kDistanceTolerance = 0.01;  // of the layer height
+constexpr int kRingBall = 500;
+
+struct RingBall : dravik::WorkUse<int> {
+  static constexpr char name[] = "KR_BLSMONORBFABO FACES";
+};
+
+}  // namespace
+
+extern "C" {
+
+void kr_blbakdis(const int *ndimn, const int *nnode, const double *coop, int *inear, double *dispo,
+                 const int *npobk, const int *nelbk, const int *, const double *coobk,
+                 const double *, const int *intbk, const int *esubk, const int *, const int *,
+                 const int *, const double *, const double *disbk, int *marbk, int *tmrbk,
+                 const int *, int *ierro) {
+  *dispo = 0;
+  *ierro = 0;
+  const int one = 1, start = *inear;
+  int ibdry = 0;
+  double bary[4] = {0, 0, 0, 0};
+  kr_search0(ndimn, nnode, &one, coop, &start, npobk, nelbk, coobk, intbk, esubk, tmrbk, marbk,
+             inear, bary, &ibdry, ierro);
+  if (*inear <= 0) {
+    *inear = 0;
+    *ierro = 1;
+    return;
+  }
+  *ierro = 0;
+  double sum = 0;
+  for (double &b : bary) sum += (b = std::max(b, 0.0));
+  const int *tet = intbk + static_cast<std::ptrdiff_t>(*nnode) * (*inear - 1);
+  for (int k = 0; k < 4; ++k) *dispo += bary[k] / sum * disbk[tet[k] - 1];
+}
+
+#define DRAVIK_BL_PASS_ARGS                                                                        \
+  int64_t *, const int *, const int *, const double *, const int *ndimn, const int *nnode,         \
+      const int *nconi, const int *, const int *, const int *, const int *, const int *,           \
+      const int *, const int *npoin, const int *, const int *, const int *, const int *,           \
+      const double *coord, const int *bconi, const double *, const int *, const int *,             \
+      const int *, const int *, const int *, const int *, const int *, const double *,             \
+      const int *, const int *, const int *nfabo, const int *bfabo_, const int *fsubo,             \
+      const int *lfabo, const int *lpoib, const int *, int *base, const int *, int *mark,          \
+      int *pmark, int *, int *fmark, const double *, const double *, const double *,               \
+      const double *, const double *, const double *, const int *colpoi, const int *, const int *, \
+      const int *, const double *sizlay, const int *, const int *mldat, const int *,               \
+      const int *nplay, const int *, const int *bldat_, const double *, const int *, const int *,  \
+      const int *, const double *blnor, double *blsiz, double *blfac, const int *, const double *, \
+      const double *bldno, const double *dispw, const int *, const int *, const double *,          \
+      const int *, const int *, const int *, const int *, const int *, const int *, const int *,   \
+      const int *, const int *, const double *, const int *, const int *, const int *,             \
+      const double *, const int *, const int *, const int *, const int *, const int *,             \
+      const int *, const double *, int *, int *, int *, int *, const int *, const int *,           \
+      const int *, const int *, const int *, const int *npobk, const int *nelbk, const int *nfabk, \
+      const double *coobk, const double *metbk, const int *gerbk, const int *intbk,                \
+      const int *esubk, const int *bfabk, const int *fsubk, const int *lfabk, const double *rfabk, \
+      const double *disbk, int *marbk, int *tmrbk, const int *fmrbk, int *ierro, int *imem
+
+void kr_blsmonordis(DRAVIK_BL_PASS_ARGS) {
+  (void)npoin, (void)nconi, (void)bconi, (void)fsubo, (void)lfabo, (void)lpoib, (void)base,
+      (void)fmark, (void)bldno;
+  const auto bfabo = dravik::table(bfabo_, *nnode);
+  const auto bldat = dravik::table(bldat_, *mldat);
+  *ierro = 0;
+  *imem = 0;
+  const int stamp = ++*mark;
+  for (int f = 1; f <= *nfabo; ++f)
+    if (bfabo(1, f) > 0)
+      for (int j = 1; j <= 3; ++j) pmark[bfabo(j, f) - 1] = stamp;
+
+  for (int iv = 1; iv <= *nplay; ++iv) {
+    const int ip = bldat(1, iv), inor = bldat(4, iv);
+    if (inor <= 0 || pmark[ip - 1] != stamp) continue;
+    const double height = sizlay[colpoi[ip - 1] - 1];
+    blfac[inor - 1] = 1;
+    blsiz[inor - 1] = height;
+    const double target = dispw[ip - 1] + height;
+    const double *x = coord + 3 * (ip - 1);
+    const double *n = blnor + 3 * (inor - 1);
+    // The wall distance at factor f along the normal; false when the point is not located.
+    double dispo = 0;
+    auto distance_at = [&](double f) {
+      const double coop[3] = {x[0] + f * height * n[0], x[1] + f * height * n[1],
+                              x[2] + f * height * n[2]};
+      int inear = gerbk[ip - 1];
+      kr_blbakdis(ndimn, nnode, coop, &inear, &dispo, npobk, nelbk, nfabk, coobk, metbk, intbk,
+                  esubk, bfabk, fsubk, lfabk, rfabk, disbk, marbk, tmrbk, fmrbk, ierro);
+      if (*ierro == 0) return true;
+      say("## WARNING kr_blsmonordis : Cannot project point.").write();
+      return false;
+    };
+    double fac = 1, facdo = 0;
+    bool located = true;
+    for (int step = 0; step < kGrowthSteps; ++step) {
+      if (!(located = distance_at(fac))) break;
+      if (dispo > target) break;
+      facdo = fac;
+      fac *= kGrowth;
+    }
+    if (!located) continue;
+    if (target > dispo) {
+      blfac[inor - 1] = fac;
+      (say("## WARNING kr_blsmonordis : Cannot achieve desired wall distance for point ") << ip)
+          .write();
+      continue;
+    }
+    double facmi = fac;
+    for (int step = 0; step < kBisections; ++step) {
+      facmi = 0.5 * (fac + facdo);
+      if (!(located = distance_at(facmi))) break;
+      if (std::fabs(dispo - dispw[ip - 1] - height) < kDistanceTolerance * height) break;
+      if (dispo < target) {
+        facdo = facmi;
+      } else if (dispo > target) {
+        fac = facmi;
+      } else {
+        say("## ERROR kr_blsmonordis : bug, to check.").write();
+        dravik::raise_exit(DRAVIK_EXIT_ERROR);
+      }
+    }
+    if (located) blfac[inor - 1] = facmi;
+  }
+}
+
+void kr_blsmonorbfabo(DRAVIK_BL_PASS_ARGS) {
+  (void)sizlay, (void)blnor, (void)blsiz, (void)blfac, (void)dispw, (void)npobk, (void)nelbk,
+      (void)nfabk, (void)coobk, (void)metbk, (void)gerbk, (void)intbk, (void)esubk, (void)bfabk,
+      (void)fsubk, (void)lfabk, (void)rfabk, (void)disbk, (void)marbk, (void)tmrbk, (void)fmrbk;
+  const auto bfabo = dravik::table(bfabo_, *nnode);
+  const auto bldat = dravik::table(bldat_, *mldat);
+  *ierro = 0;
+  *imem = 0;
+  std::vector<double> dissmo(*npoin, 0.0);
+  const int stamp = ++*mark;
+  for (int f = 1; f <= *nfabo; ++f) {
+    if (bfabo(1, f) <= 0) continue;
+    fmark[f - 1] = stamp;
+    for (int j = 1; j <= 3; ++j) {
+      pmark[bfabo(j, f) - 1] = stamp;
+      base[bfabo(j, f) - 1] = f;
+    }
+  }
+  dravik::WorkLease<RingBall> ball(2 * kRingBall);
+  int *fasup = ball.data();
+  int *ilsup = fasup + kRingBall;
+  const int mfsup = kRingBall;
+  int updated = 0;
+  for (int iv = 1; iv <= *nplay; ++iv) {
+    if (bldat(4, iv) <= 0) continue;
+    int ip = bldat(1, iv);
+    const int ib = lpoib[ip - 1];
+    if (ib != 0 && bconi[*nconi * (ib - 1) + 3] == 2) continue;
+    int germ = base[ip - 1], nfsup = 0, err = 0;
+    ballfr(nnode, npoin, nfabo, bfabo_, fsubo, fmark, mark, &ip, &germ, &mfsup, &nfsup, fasup,
+           ilsup, &err);
+    if (err != 0) {
+      say("  ## ERROR: BALLFR: BALLFR FAILS ").write();
+      (say("  FOR POINT ") << ip).write();
+      dravik::raise_exit(nfsup >= mfsup ? DRAVIK_EXIT_BUFFER : DRAVIK_EXIT_TOPOLOGY);
+    }
+    const int ring = ++*mark;
+    for (int i = 0; i < nfsup; ++i) {
+      const int f = fasup[i];
+      if (f > *nfabo) {
+        say("## ERROR kr_blsmonorbfabo : ifabo larger than nfabo").write();
+        continue;
+      }
+      if (bfabo(1, f) <= 0) continue;
+      for (int j = 1; j <= 3; ++j) {
+        const int q = bfabo(j, f);
+        if (q != ip && pmark[q - 1] != ring) pmark[q - 1] = ring;
+      }
+    }
+    ++updated;
+  }
+  // The ring pass computes nothing lasting: its surface and field are for inspection only.
+  if (dbugf > 0) {
+    zmfwrtmshblsurfref("intsurf-dissmo.meshb", ndimn, npoin, nfabo, coord, colpoi, bldno, mark,
+                       pmark, bfabo_, lfabo, 20);
+    const int one = 1;
+    zmfwrtsol("intsurf-dissmo.solb", ndimn, &one, npoin, dissmo.data(), 19);
+  }
+  (say("Normals updated : ") << updated << "out of " << *nplay).write();
+}
+
+#undef DRAVIK_BL_PASS_ARGS
+
+void gbnorlink(const int *mldat, const int *npoin, const int *nplay, const int *colpoi,
+               const int *bldat, const int *blprv, const int *ip, int *ibase, int *inor) {
+  *ibase = 0;
+  *inor = 0;
+  int p = *ip;
+  if (colpoi[p - 1] <= 0) return;
+  const bool on_wall = colpoi[p - 1] == 1;
+  // A column is no taller than the mesh has points: a longer walk is a cycle.
+  for (int steps = 0; colpoi[p - 1] != 1; ++steps) {
+    const int below = blprv[p - 1];
+    if (below <= 0 || below > *npoin || steps >= *npoin || colpoi[p - 1] < 1) {
+      (say("  ## ERROR: GNORLINK: WRONG LINK TO BLPRV ") << p).write();
+      (say("  PREV IS ") << below << " COLOR " << p << " = " << colpoi[p - 1]).write();
+      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    }
+    p = below;
+  }
+  const int iv = std::abs(blprv[p - 1]);
+  if (iv == 0 || iv > *nplay) {
+    (say(on_wall ? "  ## ERROR: GNORLINK: WRONG LINK TO BLDAT "
+                 : "  ## ERROR: GNORLINK: WRONG LINK TO BLPRV ")
+     << p)
+        .write();
+    (say("  INDEX RETURNED ") << iv << " MUST BE " << 1 << *nplay).write();
+    dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+  *ibase = p;
+  *inor = bldat[*mldat * (iv - 1) + 3];
+}
+
+}  // extern "C"
