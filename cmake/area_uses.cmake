@@ -144,7 +144,7 @@ set(DRAVIK_USES_core/kernel/volume_services core/foundation core/kernel/common c
 set(DRAVIK_USES_ruzarezo/log_simplex core/foundation core/kernel/metric)
 # Boundary-layer prisms over wall faces: their validity, and the heights of the layer normals.
 set(DRAVIK_USES_core/kernel/layer_prisms core/foundation core/kernel/common core/kernel/quality
-    core/kernel/meshdb core/dumps)
+    core/kernel/search core/kernel/topology core/kernel/meshdb core/dumps)
 # The background mesh of a run (record, reading, octrees, boundary localisation).
 set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/kernel/local
     core/kernel/search core/kernel/metric core/kernel/ridge core/kernel/meshdb
