@@ -293,7 +293,7 @@ void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                 int* coltet, int* colfac, int* nlayer, double* sizlay, int* ilayer, int* /*nblok*/,
                 int* mldat, int* nlcob, int* nplay, int* nlnor, int* bldat, double* blsim,
                 int* bllnk, int* blprv, int* blnxt, double* blnor, double* blsiz, double* blfac,
-                int* blcob, double* rface, double* bldno, double* dispw, int* mpris, int* npris,
+                int* blcob, double* rface, double* bldno, double* dispw, int* /*mpris*/, int* npris,
                 int* blpris, int* ledg1, int* irefnew, int* ledg2, int* ledg3, int* iback,
                 int* npoib, int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb,
                 int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb,
@@ -318,7 +318,7 @@ void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
   dravik::detail::LayerStep s;
   s.la.mldat = *mldat;
   s.la.nlcob = *nlcob;
-  s.la.mpris = *mpris;
+
   s.la.nplay = nplay;
   s.la.nlnor = nlnor;
   s.la.npris = npris;

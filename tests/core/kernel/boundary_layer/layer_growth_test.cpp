@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "core/kernel/options/option_slots.h"
 #include "host_jump.h"
 #include "in_folder.h"
+#include "topology_fixture.h"
 
 namespace dravik::test {
 namespace {
@@ -267,6 +270,293 @@ TEST(WallDirection, LinearDistanceGivesItsGradientAndValue) {
     EXPECT_NEAR(value, c.value, 1e-12);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(dir[i], c.dir[i], 1e-12);
   }
+}
+
+// ---- extrusion ------------------------------------------------------------------------------
+
+// cube.mesh, which also serves as the background with the distance to z = 0, and room for 20
+// more vertices. Layer points and their normals are added by the tests.
+struct Extrusion {
+  KernelMesh k;
+  int64_t izor = 0;
+  int nopt = 500, ndimn = 3, nnode = 4, nconi = 6, nconr = 5, mpoin = 0, mboun = 0, mface = 0,
+      melem = 0, medge = 10, npoin = 0, nboun = 0, nface = 0, nelem = 0, nedge = 0, nsurf = 6,
+      ndomn = 1, nfabo = 0, mark = 1, nlayer = 2, ilayer = 1, mldat = kMldat, nlcob = 6, nplay = 0,
+      nlnor = 0, irefnew = 0, npobk = 0, nelbk = 0, marbk = 1, ierro = 0, imem = 0;
+  std::vector<int> iopt = std::vector<int>(500, 0);
+  std::vector<double> dopt = std::vector<double>(500, 0.0);
+  std::vector<double> coord, met, bconr, blnor, blsiz, blfac, bldno, dispw, sizlay{0.1, 0.2};
+  std::vector<int> bconi, inpoed, ledge, blref = std::vector<int>(6, 0), tagvol{1}, bfabo, fsubo;
+  std::vector<int> lpoib, lpoin, base, fbase, pmark, tmark, fmark, colpoi, coltet, bldat, bllnk,
+      blprv, blnxt, blcob, ledg1, ledg2, ledg3;
+  std::vector<double> coobk, metbk, disbk;
+  std::vector<int> intbk, esubk, gerbk, tmrbk;
+
+  explicit Extrusion(int room = 20) {
+    EXPECT_TRUE(topo::read_mesh(data_path("cube.mesh").c_str(), k));
+    npoin = k.npoin, nelem = melem = k.nelem, nface = mface = k.nface, nboun = mboun = k.nboun;
+    mpoin = npoin + room;
+    coord = k.coord;
+    coord.resize(3 * mpoin, 0.0);
+    met.assign(6 * mpoin, 0.0);
+    for (int ip = 1; ip <= mpoin; ++ip) set_metric(ip, 1.0);
+    lpoib = k.lpoib;
+    lpoib.resize(mpoin, 0);
+    base = k.base;
+    base.resize(mpoin, 0);
+    for (auto* v : {&lpoin, &pmark, &colpoi, &bllnk, &blprv, &blnxt, &ledg1, &gerbk})
+      v->assign(mpoin, 0);
+    bldno.assign(3 * mpoin, 0.0);
+    dispw.assign(mpoin, -1.0);
+    fbase.assign(mboun + 1, 0);
+    bconi.assign(6 * mboun, 0);
+    bconr.assign(5 * mboun, 0.0);
+    tmark.assign(nelem, 0);
+    fmark.assign(nface, 0);
+    coltet.assign(nelem, 1);
+    inpoed.assign(2 * medge, 0);
+    ledge.assign(medge, 0);
+    npobk = k.npoin, nelbk = k.nelem;
+    coobk = k.coord;
+    intbk = k.intmat;
+    esubk = k.esuel;
+    tmrbk.assign(nelbk, 0);
+    metbk.assign(6 * npobk, 0.0);
+    disbk.assign(npobk, 0.0);
+    for (int ip = 1; ip <= npobk; ++ip) {
+      metbk[6 * (ip - 1)] = metbk[6 * (ip - 1) + 3] = metbk[6 * (ip - 1) + 5] = 1.0;
+      disbk[ip - 1] = coobk[3 * (ip - 1) + 2];
+    }
+    for (int ie = nelem; ie >= 1; --ie)
+      for (int j = 1; j <= 4; ++j) gerbk[k.tet(j, ie) - 1] = ie;
+  }
+  void set_metric(int ip, double size) {
+    double* m = &met[6 * (ip - 1)];
+    m[0] = m[3] = m[5] = 1.0 / (size * size);
+    m[1] = m[2] = m[4] = 0.0;
+  }
+  // The vertex nearest to p.
+  int vertex_at(double x, double y, double z) const {
+    int best = 0;
+    double bd = 1e30;
+    for (int ip = 1; ip <= k.npoin; ++ip) {
+      const double* c = k.xyz(ip);
+      const double d = (c[0] - x) * (c[0] - x) + (c[1] - y) * (c[1] - y) + (c[2] - z) * (c[2] - z);
+      if (d < bd) bd = d, best = ip;
+    }
+    return best;
+  }
+  // A layer point on vertex ip with the given unit directions (volume normals).
+  int add_point(int ip, std::vector<std::array<double, 3>> dirs, int colour = 1) {
+    ++nplay;
+    bldat.resize(kMldat * nplay, 0);
+    int* rec = &bldat[kMldat * (nplay - 1)];
+    rec[0] = ip;
+    rec[2] = static_cast<int>(dirs.size());
+    for (const auto& d : dirs) {
+      ++nlnor;
+      rec[3 + static_cast<int>(&d - dirs.data())] = nlnor;
+      blnor.insert(blnor.end(), d.begin(), d.end());
+      blcob.insert(blcob.end(), {0, 0, 0, 7, 7, ip});
+      blsiz.push_back(0.0);
+      blfac.push_back(1.0);
+    }
+    bllnk[ip - 1] = nplay;
+    colpoi[ip - 1] = colour;
+    ledg2.assign(nlnor, 0);
+    ledg3.assign(nlnor, 0);
+    return nplay;
+  }
+  int& normal(int row, int inor) { return blcob[6 * (inor - 1) + row - 1]; }
+  int& point(int row, int ipl) { return bldat[kMldat * (ipl - 1) + row - 1]; }
+  int run(std::string* out) {
+    int code = 0;
+    *out = capture_stdout([&] {
+      code = host_jump([&] {
+        extrudelay(&izor, &nopt, iopt.data(), dopt.data(), &ndimn, &nnode, &nconi, &nconr, &mpoin,
+                   &mboun, &mface, &melem, &medge, &npoin, &nboun, &nface, &nelem, &nedge,
+                   coord.data(), bconi.data(), bconr.data(), k.im(), k.ev(), k.bf(), k.fs(),
+                   nullptr, k.lfasu.data(), inpoed.data(), ledge.data(), nullptr, &nsurf,
+                   blref.data(), nullptr, &ndomn, tagvol.data(), &nfabo, bfabo.data(), fsubo.data(),
+                   nullptr, nullptr, lpoib.data(), lpoin.data(), base.data(), fbase.data(), &mark,
+                   pmark.data(), tmark.data(), fmark.data(), nullptr, met.data(), nullptr, nullptr,
+                   nullptr, nullptr, nullptr, colpoi.data(), coltet.data(), nullptr, &nlayer,
+                   sizlay.data(), &ilayer, nullptr, &mldat, &nlcob, &nplay, &nlnor, bldat.data(),
+                   nullptr, bllnk.data(), blprv.data(), blnxt.data(), blnor.data(), blsiz.data(),
+                   blfac.data(), blcob.data(), nullptr, bldno.data(), dispw.data(), nullptr,
+                   nullptr, nullptr, ledg1.data(), &irefnew, ledg2.data(), ledg3.data(), nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &npobk, &nelbk,
+                   nullptr, coobk.data(), metbk.data(), gerbk.data(), intbk.data(), esubk.data(),
+                   nullptr, nullptr, nullptr, nullptr, disbk.data(), &marbk, tmrbk.data(), nullptr,
+                   &ierro, &imem);
+      });
+    });
+    return code;
+  }
+};
+
+TEST(Extrusion, EveryNormalOfAPointMakesAVertexAtItsStep) {
+  Extrusion e;
+  const int ip = e.vertex_at(0.5, 0.5, 0.0);
+  const double s = std::sqrt(0.5);
+  e.add_point(ip, {{0, 0, 1}, {s, 0, s}, {0, s, s}});
+  std::string out;
+  ASSERT_EQ(e.run(&out), 0) << out;
+  ASSERT_EQ(e.npoin, e.k.npoin + 3);
+  EXPECT_EQ(e.nboun, e.k.nboun);
+  const double* x0 = e.k.xyz(ip);
+  for (int inor = 1; inor <= 3; ++inor) {
+    const int q = e.k.npoin + inor;
+    EXPECT_EQ(e.normal(3, inor), q);
+    EXPECT_EQ(e.ledg1[q - 1], inor);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(e.coord[3 * (q - 1) + i], x0[i] + 0.1 * e.blnor[3 * (inor - 1) + i], 1e-15);
+    // The distance to the wall z = 0 and its direction, from the background.
+    EXPECT_NEAR(e.dispw[q - 1], e.coord[3 * (q - 1) + 2], 1e-12);
+    EXPECT_NEAR(e.bldno[3 * (q - 1) + 2], 1.0, 1e-12);
+    EXPECT_EQ(e.normal(4, inor), 0);
+    EXPECT_EQ(e.normal(5, inor), 0);
+  }
+  EXPECT_EQ(e.blnxt[ip - 1], e.k.npoin + 3);
+  EXPECT_EQ(e.irefnew, 10000);
+  EXPECT_NE(out.find("         3 points created          0 on boundary         0 normal(s) "
+                     "deactivated         0 on surface         0 on lines\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST(Extrusion, StepAboveTheMetricSizeTakesTheLayerBelowExceptAtTheWall) {
+  Extrusion e;
+  const int wall = e.vertex_at(0.5, 0.5, 0.0);
+  const int up = e.vertex_at(0.5, 0.5, 0.5), below = e.vertex_at(0.5, 0.5, 0.25);
+  ASSERT_NE(up, below);
+  e.add_point(wall, {{0, 0, 1}}, 1);
+  e.add_point(up, {{0, 0, 1}}, 2);
+  e.blprv[up - 1] = below;
+  for (int ip : {wall, up}) e.set_metric(ip, 0.05);
+  const double* a = e.k.xyz(up);
+  const double* b = e.k.xyz(below);
+  const double thickness = std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                                     (a[2] - b[2]) * (a[2] - b[2]));
+  std::string out;
+  ASSERT_EQ(e.run(&out), 0) << out;
+  EXPECT_DOUBLE_EQ(e.blsiz[0], 0.1);  // the wall keeps sizlay(1)
+  EXPECT_DOUBLE_EQ(e.blsiz[1], thickness);
+  EXPECT_NEAR(e.coord[3 * e.k.npoin + 2], e.k.xyz(wall)[2] + 0.1, 1e-15);
+  EXPECT_NEAR(e.coord[3 * (e.k.npoin + 1) + 2], a[2] + thickness, 1e-15);
+  // Without the finer metric both take their layer heights.
+  Extrusion f;
+  f.add_point(wall, {{0, 0, 1}}, 1);
+  f.add_point(up, {{0, 0, 1}}, 2);
+  f.blprv[up - 1] = below;
+  ASSERT_EQ(f.run(&out), 0) << out;
+  EXPECT_DOUBLE_EQ(f.blsiz[1], 0.2);
+}
+
+TEST(Extrusion, MetricLengthFreezeFromItsFirstLayer) {
+  EXPECT_TRUE(detail::length_freezes(0.4));
+  EXPECT_TRUE(detail::length_freezes(1.6));
+  EXPECT_FALSE(detail::length_freezes(0.41));
+  EXPECT_FALSE(detail::length_freezes(1.59));
+  // A body face of two wall points a, b and a vertex d without a layer record, its edges to d
+  // between 1.1 and 3.5 times a-b: with the isotropic size |ab| / L at every vertex, a-b
+  // measures L and the edges to d stay inside (0.4, 1.6).
+  Extrusion probe;
+  const int a = probe.vertex_at(0.5, 0.5, 0);
+  int b = 0, d = 0;
+  double ab = 1e30;
+  auto dist = [&probe](int p, int q) {
+    const double* x = probe.k.xyz(p);
+    const double* y = probe.k.xyz(q);
+    return std::sqrt((x[0] - y[0]) * (x[0] - y[0]) + (x[1] - y[1]) * (x[1] - y[1]) +
+                     (x[2] - y[2]) * (x[2] - y[2]));
+  };
+  for (int q = 1; q <= probe.k.npoin; ++q)
+    if (q != a && probe.k.xyz(q)[2] == 0 && dist(a, q) < ab) ab = dist(a, q), b = q;
+  for (int q = 1; q <= probe.k.npoin && d == 0; ++q)
+    if (probe.k.xyz(q)[2] == 0 && dist(a, q) > 1.1 * ab && dist(a, q) < 3.5 * ab &&
+        dist(b, q) > 1.1 * ab && dist(b, q) < 3.5 * ab)
+      d = q;
+  ASSERT_NE(d, 0);
+  struct Case {
+    int first, ilayer;
+    double length;
+    bool freezes;
+  } cases[] = {{3, 1, 0.39, false}, {3, 2, 0.39, false}, {3, 3, 0.39, true},
+               {0, 3, 0.39, false}, {1, 1, 0.41, false}, {1, 1, 0.39, true}};
+  for (const Case& c : cases) {
+    Extrusion e;
+    e.bfabo = {a, b, d, 1};
+    e.fsubo = {0, 0, 0, 0};
+    e.nfabo = 1;
+    for (int ip : {a, b}) e.add_point(ip, {{0, 0, 1}});
+    for (int ip : {a, b, d}) e.set_metric(ip, ab / c.length);
+    e.iopt[DRAVIK_IOPT_BL_METRIC_FREEZE - 1] = c.first;
+    e.ilayer = c.ilayer;
+    e.nlayer = 3;
+    e.sizlay = {0.01, 0.01, 0.01};
+    std::string out;
+    ASSERT_EQ(e.run(&out), 0) << out;
+    const std::string why = std::to_string(c.first) + " " + std::to_string(c.ilayer);
+    for (int ipl = 1; ipl <= 2; ++ipl) {
+      EXPECT_EQ(e.point(3, ipl), c.freezes ? -1 : 1) << why;
+      EXPECT_EQ(e.point(kMldat, ipl), c.freezes ? 1 : 0) << why;
+    }
+    EXPECT_EQ(e.blnxt[a - 1], c.freezes ? 0 : e.normal(3, 1)) << why;
+    EXPECT_EQ(e.npoin - e.k.npoin, c.freezes ? 0 : 2) << why;
+    EXPECT_EQ(out.find("frozen (metric length)") != std::string::npos, c.freezes) << why;
+  }
+}
+
+TEST(Extrusion, WrongSizeOrKindEndsTheRunAndAFullMeshStopsIt) {
+  {
+    Extrusion e;
+    e.add_point(e.vertex_at(0.5, 0.5, 0), {{0, 0, 1}});
+    e.blfac[0] = 0.0;
+    std::string out;
+    EXPECT_EQ(e.run(&out), DRAVIK_EXIT_ERROR);
+    EXPECT_NE(out.find("  ## ERROR: EXTRUDELAY: NORMAL WITH WRONG SIZE "), std::string::npos);
+  }
+  {
+    Extrusion e;
+    e.add_point(e.vertex_at(0.5, 0.5, 0), {{0, 0, 1}});
+    e.normal(1, 1) = 7;
+    std::string out;
+    EXPECT_EQ(e.run(&out), DRAVIK_EXIT_ERROR);
+    EXPECT_NE(out.find("  ## ERROR: EXTRUDELAY : UNKNOWN NORMAL BDRY CONDITION "),
+              std::string::npos);
+  }
+  {
+    Extrusion e(1);
+    e.add_point(e.vertex_at(0.5, 0.5, 0), {{0, 0, 1}});
+    e.add_point(e.vertex_at(0.25, 0.5, 0), {{0, 0, 1}});
+    std::string out;
+    EXPECT_EQ(e.run(&out), 0);
+    EXPECT_EQ(e.imem, 1);
+    EXPECT_EQ(e.npoin, e.k.npoin + 1);
+    EXPECT_NE(out.find("  ## ERROR: EXTRUDELAY: INCREASE MPOIN "), std::string::npos);
+    EXPECT_EQ(out.find("points created"), std::string::npos);
+  }
+}
+
+TEST(Extrusion, StatisticsFileOnlyWhenAsked) {
+  const std::string dir = temp_dir();
+  InFolder here(dir);
+  for (int verbosity : {0, 3}) {
+    Extrusion e;
+    e.iopt[DRAVIK_IOPT_VERBOSITY - 1] = verbosity;
+    e.add_point(e.vertex_at(0.5, 0.5, 0), {{0, 0, 1}});
+    std::string out;
+    ASSERT_EQ(e.run(&out), 0);
+    EXPECT_EQ(std::ifstream("stats-extrudelay.dat").good(), verbosity == 3);
+  }
+  const auto lines = lines_of("stats-extrudelay.dat");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "#ilayer, created, onbdry, metsiz, laysiz, frzcol, frzmet");
+  EXPECT_EQ(lines[1], "      1,       1,      0,      0,      1,      0,      0");
 }
 
 }  // namespace
