@@ -38,15 +38,13 @@ void kr_edgeangle(const int* /*ndimn*/, const int* /*npoin*/, const double* coor
   *angle = v >= 0.0 ? 180.0 - t * 180.0 / kPiDigits : (kPiDigits + t) * 180.0 / kPiDigits;
 }
 
-void kr_blfreezeangle(int64_t*, int*, int*, double*, const int* ndimn, const int* nnode, const int*,
-                      const int*, const int*, const int*, const int*, const int*, const int*,
-                      int* npoin, int*, int*, int*, int*, double* coord, int*, double*, int*, int*,
-                      int*, int*, int*, int*, int*, int*, int*, const int* nfabo, const int* bfabo,
-                      const int* fsubo, int*, const double* rfabo, int*, int*, double*, int*, int*,
-                      int*, int*, int*, int*, int*, int*, int*, int*, int*, double*, int*,
-                      const int* mldat, int*, int*, int*, int*, int*, int* bldat, int*, int*,
-                      const int* bllnk, int*, int* blnxt, double*, double*, double*, int*, double*,
-                      int*, int*, int*) {
+}  // extern "C"
+
+namespace dravik::detail {
+
+void freeze_sharp_edges(const int* ndimn, const int* nnode, const int* npoin, const double* coord,
+                        const int* nfabo, const int* bfabo, const int* fsubo, const double* rfabo,
+                        const int* mldat, int* bldat, const int* bllnk, int* blnxt) {
   auto bo = dravik::table(bfabo, *nnode);
   auto so = dravik::table(fsubo, *nnode);
   auto dat = dravik::table(bldat, *mldat);
@@ -91,6 +89,23 @@ void kr_blfreezeangle(int64_t*, int*, int*, double*, const int* ndimn, const int
     }
     (dravik::detail::say(" nfreeze ") << nfreeze).write();
   } while (nfreeze > 0);
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_blfreezeangle(int64_t*, int*, int*, double*, const int* ndimn, const int* nnode, const int*,
+                      const int*, const int*, const int*, const int*, const int*, const int*,
+                      int* npoin, int*, int*, int*, int*, double* coord, int*, double*, int*, int*,
+                      int*, int*, int*, int*, int*, int*, int*, const int* nfabo, const int* bfabo,
+                      const int* fsubo, int*, const double* rfabo, int*, int*, double*, int*, int*,
+                      int*, int*, int*, int*, int*, int*, int*, int*, int*, double*, int*,
+                      const int* mldat, int*, int*, int*, int*, int*, int* bldat, int*, int*,
+                      const int* bllnk, int*, int* blnxt, double*, double*, double*, int*, double*,
+                      int*, int*, int*) {
+  dravik::detail::freeze_sharp_edges(ndimn, nnode, npoin, coord, nfabo, bfabo, fsubo, rfabo, mldat,
+                                     bldat, bllnk, blnxt);
 }
 
 }  // extern "C"

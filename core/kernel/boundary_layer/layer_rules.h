@@ -7,6 +7,11 @@ namespace dravik::detail {
 // degrees) and at least 5 % more than the wall below it.
 bool bend_freezes(double angle0, double angle1);
 
+// The sweeps of the angle freeze over the body bfabo/fsubo with face normals rfabo.
+void freeze_sharp_edges(const int* ndimn, const int* nnode, const int* npoin, const double* coord,
+                        const int* nfabo, const int* bfabo, const int* fsubo, const double* rfabo,
+                        const int* mldat, int* bldat, const int* bllnk, int* blnxt);
+
 // An edge whose metric length falls outside (0.4, 1.6) is too short or too long to grow on.
 inline bool length_freezes(double len) { return len <= 0.4 || len >= 1.6; }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/boundary_layer/layer_generator.h"
 #include "core/kernel/boundary_layer/layer_rules.h"
 #include "core/kernel/options/option_slots.h"
 #include "host_jump.h"
@@ -269,6 +270,47 @@ TEST(WallDirection, LinearDistanceGivesItsGradientAndValue) {
     EXPECT_EQ(ierro, c.ierro);
     EXPECT_NEAR(value, c.value, 1e-12);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(dir[i], c.dir[i], 1e-12);
+  }
+}
+
+// ---- layer domains --------------------------------------------------------------------------
+
+TEST(LayerDomains, OneReservedDomainPerLayerOrTheRunEnds) {
+  struct Case {
+    int nlayer, ndomn, mdomn, code;
+  } cases[] = {{3, 2, 10, 0},
+               {3, 7, 10, 0},
+               {3, 8, 10, DRAVIK_EXIT_MEMORY},
+               {0, 2, 10, DRAVIK_EXIT_IO},
+               {-1, 2, 10, DRAVIK_EXIT_IO}};
+  for (const Case& c : cases) {
+    std::vector<int> tagvol(c.mdomn, 1), reflay(100, 0);
+    int ndomn = c.ndomn, code = -1;
+    const std::string out = capture_stdout([&] {
+      code = host_jump([&] {
+        detail::reserve_layer_domains(c.nlayer, &ndomn, c.mdomn, tagvol.data(), reflay.data());
+      });
+    });
+    ASSERT_EQ(code, c.code) << out;
+    if (c.code == DRAVIK_EXIT_IO) {
+      EXPECT_EQ(out.rfind("  ## ERROR: BL_PRISM: INVALID NUMBER OF LAYERS ", 0), 0u);
+      EXPECT_NE(out.find("\n  CORRECT YOUR DATA FILE OR CREATE .bl  FILE \n"), std::string::npos);
+    }
+    if (c.code == DRAVIK_EXIT_MEMORY) {
+      EXPECT_EQ(out.rfind("  ## ERROR: KR_BLPRISM: INCREASE MDOMN ", 0), 0u) << out;
+      EXPECT_NE(out.find("10  NEEDED "), std::string::npos) << out;
+      EXPECT_EQ(out.substr(out.size() - 3), "11\n") << out;
+    }
+    if (c.code != 0) {
+      EXPECT_EQ(ndomn, c.ndomn);
+      continue;
+    }
+    EXPECT_EQ(ndomn, c.ndomn + c.nlayer);
+    for (int k = 1; k <= c.nlayer; ++k) {
+      EXPECT_EQ(reflay[k - 1], c.ndomn + k);
+      EXPECT_EQ(tagvol[c.ndomn + k - 1], 2);
+    }
+    for (int d = 1; d <= c.ndomn; ++d) EXPECT_EQ(tagvol[d - 1], 1);
   }
 }
 
