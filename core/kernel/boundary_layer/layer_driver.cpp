@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/foundation/exit.h"
@@ -92,9 +93,9 @@ void bdyfrface(const int* /*ndimn*/, const int* nnode, const int* /*npoin*/, con
       for (int j = 1; j <= 3; ++j) out(j, *nfabo) = bf(j, g);
       out(4, *nfabo) = g;
       for (int j = 1; j <= 3; ++j) {
-        const int h = nb(j, g);
-        // An open boundary has no neighbour there: the fill stops at the border.
-        if (h <= 0 || h > *nface || fmark[h - 1] == m || !layered(h)) continue;
+        // -h names the next triangle around a non-manifold edge, 0 an open edge.
+        const int h = std::abs(nb(j, g));
+        if (h == 0 || h > *nface || fmark[h - 1] == m || !layered(h)) continue;
         if (top >= *mstack) full("  ## ERROR: BDYFRFACE: INCREASE MSTACK ", *mstack);
         stack[top++] = h;
       }

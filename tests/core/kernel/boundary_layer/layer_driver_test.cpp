@@ -164,6 +164,27 @@ TEST(Blmain, FloodFillSpreadsTheBodyUntilAnExcludedSurface) {
   EXPECT_EQ(l.nfabo, l.s.m().nface - 42);
 }
 
+// Three triangles around the non-manifold edge 1-2 (each linking the next with -g) and one
+// apart: the fill from the first goes round the ring, and no further.
+TEST(Bdyfrface, FillGoesRoundANonManifoldEdge) {
+  const int ndimn = 3, nnode = 4, npoin = 8, nface = 4, mfabo = 4, nsurf = 4, mstack = 16;
+  const std::vector<int> bface = {1, 2, 3, 0, 2, 1, 4, 0, 1, 2, 5, 0, 6, 7, 8, 0};
+  const std::vector<int> fsufa = {0, 0, -2, 0, 0, 0, -3, 0, 0, 0, -1, 0, 0, 0, 0, 0};
+  const std::vector<int> lfasu = {1, 2, 3, 4};
+  std::vector<int> bsurf = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<int> fmark(nface, 0), bfabo(4 * mfabo, 0), stack(mstack, 0);
+  int mark = 0, nfabo = 0;
+  std::vector<double> coord(3 * npoin, 0.0);
+  capture_stdout([&] {
+    bdyfrface(&ndimn, &nnode, &npoin, &nface, coord.data(), bface.data(), fsufa.data(),
+              lfasu.data(), &mark, fmark.data(), &mfabo, &nfabo, bfabo.data(), &nsurf,
+              bsurf.data(), &mstack, stack.data());
+  });
+  EXPECT_EQ(nfabo, 3);
+  const int want[4] = {1, 1, 1, 0};
+  for (int s = 1; s <= 4; ++s) EXPECT_EQ(bsurf[4 * (s - 1) + 2], want[s - 1]) << s;
+}
+
 // After the layers: the mesh written to <input>.bl.meshb holds the mesh's rows, not its
 // capacities, and a write that cannot be made ends the run with code 14.
 TEST(Blmain, LayeredMeshHoldsTheCountsNotTheCapacities) {
