@@ -24,7 +24,8 @@ std::string I(long long v, int w) {
 std::string F(double v, int w, int d) {
   if (!std::isfinite(v)) return fit(std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity"), w);
   char buf[512];
-  snprintf(buf, sizeof buf, "%.*f", d, v);
+  // Fw.0 still writes the decimal point.
+  snprintf(buf, sizeof buf, d == 0 ? "%#.*f" : "%.*f", d, v);
   std::string s = buf;
   if (static_cast<int>(s.size()) > w) {
     // Fortran drops the optional leading zero before giving up.

@@ -447,9 +447,10 @@ int zmfwrtmshgeo2itebl(int64_t* izor, const char* name, const int* ite, const in
                        const int* bfavois, const int* bfaref, const int* nboun, const int* bconi,
                        const double* bconr, const int* colpoi, const int* coltet, int len) {
   (void)ite;
+  // Only the file name's own extension gives way: a folder may hold ".mesh" in its name.
   auto form = [](WriterName& file) {
-    const bool binary = file.contains(".meshb");
-    file.cut_at(".mesh");
+    const bool binary = file.cut_suffix(".meshb");
+    if (!binary) file.cut_suffix(".mesh");
     file.append(binary ? ".bl.meshb" : ".bl.mesh");
   };
   return write_coloured_as(name, len, form, izor, ndimn, mpoin, melem, mface, coord, lpoib, intmat,

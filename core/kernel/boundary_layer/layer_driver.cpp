@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
 #include "core/io/mesh_writers.h"
+#include "core/kernel/boundary_layer/layer_generator.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_view.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/common/vector.h"
+#include "core/kernel/normal_links/layer_arrays.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/mesh/references.h"
 
@@ -89,9 +93,9 @@ void bdyfrface(const int* /*ndimn*/, const int* nnode, const int* /*npoin*/, con
       for (int j = 1; j <= 3; ++j) out(j, *nfabo) = bf(j, g);
       out(4, *nfabo) = g;
       for (int j = 1; j <= 3; ++j) {
-        const int h = nb(j, g);
-        // An open boundary has no neighbour there: the fill stops at the border.
-        if (h <= 0 || h > *nface || fmark[h - 1] == m || !layered(h)) continue;
+        // -h names the next triangle around a non-manifold edge, 0 an open edge.
+        const int h = std::abs(nb(j, g));
+        if (h == 0 || h > *nface || fmark[h - 1] == m || !layered(h)) continue;
         if (top >= *mstack) full("  ## ERROR: BDYFRFACE: INCREASE MSTACK ", *mstack);
         stack[top++] = h;
       }
@@ -105,9 +109,7 @@ void bdyfrface(const int* /*ndimn*/, const int* nnode, const int* /*npoin*/, con
 
 namespace dravik::detail {
 
-// The input name and the wall metric serve the generator and the writing of the layered mesh,
-// which come with the layer insertion.
-void grow_layers(const MeshView& v, const char* /*inpnam*/, int /*inpnam_len*/, double* /*metfd*/) {
+void grow_layers(const MeshView& v, const char* inpnam, int inpnam_len, double* metfd) {
   int timer = kTimer, mode = 0;
   finittime(&timer);
   fchrono(&mode, &timer);
@@ -150,47 +152,77 @@ void grow_layers(const MeshView& v, const char* /*inpnam*/, int /*inpnam_len*/, 
   for (int i = 1; i <= *v.nfabo; ++i)
     for (int j = 1; j <= 3; ++j) v.colpoi[bo(j, i) - 1] = 1;
 
+  const int ndom0 = *v.ndomn;
   say("--- (V) Calling kr_blprism").write();
-  // The layer-by-layer prism generator and its work arrays come with the layer insertion, and
-  // after it finish_layers and the timing report of the generation.
-  dravik::detail::missing_routine("KR_BLMAIN", "KR_BLPRISM");
+  // The layer domains first: a run that cannot hold them ends before anything is allocated.
+  int reflay[dravik::layer::kMaxLayers] = {};
+  reserve_layer_domains(io(DRAVIK_IOPT_BL_LAYERS), v.ndomn, *v.mdomn, v.tagvol, reflay);
+  int nplay = 0;
+  for (int ip = 1; ip <= *v.npoin; ++ip) nplay += v.colpoi[ip - 1] == 1;
+  dravik::layer::LayerStorage store(
+      dravik::layer::layer_capacities(*v.mboun, io(DRAVIK_IOPT_BL_LAYERS), *v.nfabo), *v.mpoin,
+      *v.mboun, *v.mface);
+  PrismState p;
+  p.nlayer = io(DRAVIK_IOPT_BL_LAYERS);
+  p.g.reflay = reflay;
+  p.g.la = store.arrays();
+  *p.g.la.nplay = nplay;
+  int ilayer = 0;
+  std::vector<int> blref(kMref, 0);
+  p.g.mfabo = v.mface;
+  p.g.ilayer = &ilayer;
+  p.g.bldno = v.gradf;
+  p.blref = blref.data();
+  p.metfd = metfd;
+  grow_prism_layers(v, p);
+  finish_layers(v, inpnam, inpnam_len, ndom0);
+  mode = 2;
+  fchrono(&mode, &timer);
+  std::printf("\n");
+  say("  cpu time for boundary-layer mesh generation ").write();
+  std::fflush(stdout);
+  fprinttime(&timer);
 }
 
 }  // namespace dravik::detail
 
 extern "C" {
 
-void kr_blmain(int64_t* /*izor*/, const char* inpnam, int* /*nopt*/, int* iopt, double* /*dopt*/,
-               const int* ndimn, const int* nnode, const int* /*nconi*/, const int* /*nconr*/,
-               const int* /*nnmet*/, const int* /*mpoin*/, const int* /*melem*/, const int* mface,
-               const int* /*mboun*/, int* npoin, int* /*nelem*/, int* nface, int* /*nboun*/,
-               double* coord, int* /*intmat*/, int* /*esuel*/, int* bface, int* lfasu, int* fsufa,
-               int* /*bconi*/, double* /*bconr*/, int* /*npoli*/, int* /*nstol*/, int* /*nline*/,
-               int* /*nstos*/, int* nsurf, const int* /*mdomn*/, int* /*ndomn*/, int* /*tagvol*/,
-               int* /*llin1*/, int* /*llin2*/, int* /*lsur1*/, int* /*lsur2*/, int* bsurf,
-               int* /*lpoib*/, int* /*base*/, int* /*lpoin*/, int* /*pmark*/, int* /*tmark*/,
-               int* fmark, int* mark, double* /*field*/, double* /*met*/, double* /*velem*/,
-               double* /*qelem*/, double* /*helem*/, double* /*aface*/, double* /*qface*/,
-               int* nfabo, int* bfabo, int* /*fsubo*/, double* /*dispw*/, int* /*facwp*/,
-               double* /*gradf*/, double* /*hessf*/, double* metfd, int* colpoi, int* /*coltet*/,
-               double* /*vpoin*/, double* /*vpoi1*/, const int* medge, int* /*inpoed*/, int* ledge,
-               int* ledg1, int* /*ledg2*/, int* /*ledg3*/, double* /*vedge*/, double* /*vedg1*/,
-               const int* /*mesup*/, int* /*esup1*/, int* /*esup2*/, double* /*mettmp*/,
-               int* /*iback*/, int* /*npoib*/, int* /*nboub*/, int* /*nfacb*/, int* /*nedgb*/,
-               int* /*np2ed*/, double* /*coorb*/, int* /*bfacb*/, int* /*lfasb*/, int* /*fsufb*/,
-               double* /*rfacb*/, int* /*inpoeb*/, int* /*ledgb*/, int* /*hp2ed*/, int* /*lp2ed*/,
-               int* /*lpobb*/, int* /*bboni*/, double* /*bbonr*/, int* /*markb*/, int* /*pmarb*/,
-               int* /*fmarb*/, int* /*emarb*/, int* /*fbasb*/, int* /*nnodh*/, int* /*nnoeh*/,
-               int* /*inpohb*/, int* /*bhacb*/, int* /*npoci*/, int* /*npocr*/, int* /*nocta*/,
-               int* /*locta*/, double* /*rocta*/, double* /*comin*/, double* /*cosca*/,
-               double* /*ocbox*/, int* /*npobk*/, int* /*nbobk*/, int* /*nelbk*/, int* /*nfabk*/,
-               double* /*coobk*/, int* /*lpbbk*/, int* /*bcibk*/, double* /*bcrbk*/,
-               double* /*metbk*/, int* /*gerbk*/, int* /*intbk*/, int* /*esubk*/, int* /*bfabk*/,
-               int* /*fsubk*/, int* /*lfabk*/, double* /*rfabk*/, int* /*marbk*/, int* /*tmrbk*/,
-               int* /*fmrbk*/, int inpnam_len) {
+void kr_blmain(int64_t* izor, const char* inpnam, int* nopt, int* iopt, double* dopt,
+               const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+               const int* nnmet, const int* mpoin, const int* melem, const int* mface,
+               const int* mboun, int* npoin, int* nelem, int* nface, int* nboun, double* coord,
+               int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
+               double* bconr, int* npoli, int* nstol, int* nline, int* nstos, int* nsurf,
+               const int* mdomn, int* ndomn, int* tagvol, int* llin1, int* llin2, int* lsur1,
+               int* lsur2, int* bsurf, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
+               int* fmark, int* mark, double* field, double* met, double* velem, double* qelem,
+               double* helem, double* aface, double* qface, int* nfabo, int* bfabo, int* fsubo,
+               double* dispw, int* facwp, double* gradf, double* hessf, double* metfd, int* colpoi,
+               int* coltet, double* vpoin, double* vpoi1, const int* medge, int* inpoed, int* ledge,
+               int* ledg1, int* ledg2, int* ledg3, double* vedge, double* vedg1, const int* mesup,
+               int* esup1, int* esup2, double* mettmp, int* iback, int* npoib, int* nboub,
+               int* nfacb, int* nedgb, int* np2ed, double* coorb, int* bfacb, int* lfasb,
+               int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed,
+               int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb,
+               int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npoci,
+               int* npocr, int* nocta, int* locta, double* rocta, double* comin, double* cosca,
+               double* ocbox, int* npobk, int* nbobk, int* nelbk, int* nfabk, double* coobk,
+               int* lpbbk, int* bcibk, double* bcrbk, double* metbk, int* gerbk, int* intbk,
+               int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk,
+               int* tmrbk, int* fmrbk, int inpnam_len) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, iopt, ndimn, nnode, mface, npoin, nface, coord, bface, lfasu, fsufa, nsurf,
-                  bsurf, fmark, mark, nfabo, bfabo, colpoi, medge, ledge, ledg1);
+  DRAVIK_VIEW_SET(
+      v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
+      npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, npoli,
+      nstol, nline, nstos, nsurf, mdomn, ndomn, tagvol, llin1, llin2, lsur1, lsur2, bsurf, lpoib,
+      base, lpoin, pmark, tmark, fmark, mark, field, met, velem, qelem, helem, aface, qface, nfabo,
+      bfabo, fsubo, dispw, facwp, gradf, hessf, colpoi, coltet, vpoin, vpoi1, medge, inpoed, ledge,
+      ledg1, ledg2, ledg3, vedge, vedg1, mesup, esup1, esup2, mettmp, iback, npoib, nboub, nfacb,
+      nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni,
+      bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npoci, npocr, nocta,
+      locta, rocta, comin, cosca, ocbox, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk,
+      metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
   dravik::detail::grow_layers(v, inpnam, inpnam_len, metfd);
 }
 

@@ -94,6 +94,7 @@ enum DravikIoptSlot {
 
   DRAVIK_IOPT_VOL_SWAP = 200,               /* volume swaps on */
   DRAVIK_IOPT_VOL_SWAP_STRATEGY = 201,      /* volume swap strategy */
+  DRAVIK_IOPT_BL_DATA_FILE = 204,           /* 1: the per-layer boundary-layer report files */
   DRAVIK_IOPT_VOL_SMOOTH = 210,             /* volume smoothing on */
   DRAVIK_IOPT_VOL_SMOOTH_STRATEGY = 211,    /* volume smoothing strategy */
   DRAVIK_IOPT_SRF_SWAP = 220,               /* surface swaps on */

@@ -2,6 +2,7 @@
 #include "core/io/mesh_writers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -317,7 +318,9 @@ TEST(MeshWriters, ColouredMeshAndItsIterationNames) {
       {false, "it.meshb", "it.meshb"}, {false, "it.mesh", "it.mesh"},
       {false, "it", "it.meshb"},       {true, "it.meshb", "it.bl.meshb"},
       {true, "it.mesh", "it.bl.mesh"}, {true, "it", "it.bl.mesh"},
+      {true, "a.meshes/w.meshb", "a.meshes/w.bl.meshb"},
   };
+  mkdir(tmp("a.meshes").c_str(), 0755);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
     const std::string given = tmp(c.given), written = tmp(c.written);

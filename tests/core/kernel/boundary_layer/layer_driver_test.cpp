@@ -1,8 +1,7 @@
 // The boundary-layer driver on cube.mesh: it stays silent when no layer is asked for, mends
 // wrong options, finds the body faces (directly or by the flood fill from seed surfaces), and
-// ends a run with code 15 while the prism generator is not part of the build.
+// hands over to the prism generator, which ends a run whose domains cannot hold the layers.
 #include "core/kernel/boundary_layer/layer_driver.h"
-#include "core/kernel/options/option_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/options/option_slots.h"
 #include "host_jump.h"
 #include "surface_pass_mesh.h"
 #include "trellio/trellio.h"
@@ -40,24 +40,23 @@ struct Layered {
       code = host_jump([&] {
         kr_blmain(c.izor(), name.c_str(), &nopt, s.iopt.data(), s.dopt.data(), &ndimn, &nnode,
                   &nconi, &nconr, &nnmet, &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin,
-                  &k.nelem, &k.nface, &c.d.nboun, k.coord.data(), k.intmat.data(),
-                  k.esuel.data(), k.bface.data(), k.lfasu.data(), k.fsufa.data(),
-                  c.d.bconi.data(), c.bconr.data(), nullptr, nullptr, &s.nline, nullptr, &ns,
-                  &mdomn, &s.ndomn, s.tagvol.data(), nullptr, nullptr, nullptr, nullptr,
-                  s.bsurf.data(), c.d.lpoib.data(), s.base.data(), c.lpoin.data(),
-                  c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark, nullptr, c.met.data(),
-                  c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(), c.qface.data(),
-                  &nfabo, bfabo.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  c.colpoi.data(), c.coltet.data(), nullptr, nullptr, &s.medge, s.inpoed.data(),
-                  s.ledge.data(), s.ledg1.data(), s.ledg2.data(), s.ledg3.data(),
-                  s.vedge.data(), nullptr, nullptr, nullptr, nullptr, nullptr, &s.iback,
-                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr, nullptr, nullptr, static_cast<int>(name.size()));
+                  &k.nelem, &k.nface, &c.d.nboun, k.coord.data(), k.intmat.data(), k.esuel.data(),
+                  k.bface.data(), k.lfasu.data(), k.fsufa.data(), c.d.bconi.data(), c.bconr.data(),
+                  nullptr, nullptr, &s.nline, nullptr, &ns, &mdomn, &s.ndomn, s.tagvol.data(),
+                  nullptr, nullptr, nullptr, nullptr, s.bsurf.data(), c.d.lpoib.data(),
+                  s.base.data(), c.lpoin.data(), c.pmark.data(), c.tmark.data(), c.fmark.data(),
+                  &c.mark, nullptr, c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(),
+                  c.aface.data(), c.qface.data(), &nfabo, bfabo.data(), nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, c.colpoi.data(), c.coltet.data(), nullptr, nullptr,
+                  &s.medge, s.inpoed.data(), s.ledge.data(), s.ledg1.data(), s.ledg2.data(),
+                  s.ledg3.data(), s.vedge.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                  &s.iback, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  static_cast<int>(name.size()));
       });
     });
     return code;
@@ -121,15 +120,16 @@ TEST(Blmain, TooManySurfacesEndWithCode2) {
   EXPECT_EQ(out.rfind("  ## ERROR: KR_BLMAIN: INCREASE MREF ", 0), 0u) << out;
 }
 
-TEST(Blmain, BodyFacesAreCollectedAndColouredThenTheMissingGeneratorIsNamed) {
+TEST(Blmain, BodyFacesAreCollectedAndColouredThenTheGeneratorReservesTheDomains) {
   Layered l;
   l.s.io(DRAVIK_IOPT_BL_KIND) = 1;
   l.s.io(DRAVIK_IOPT_BL_LAYERS) = 3;
   l.mark(4) = 2;
   std::string out;
-  EXPECT_EQ(l.run(&out), 15);
+  // The run's domain capacity is its domain count: no room for the three layers.
+  EXPECT_EQ(l.run(&out), DRAVIK_EXIT_MEMORY);
   EXPECT_NE(out.find("--- (V) Calling kr_blprism\n"
-                     "  ## ERROR: KR_BLMAIN: KR_BLPRISM IS NOT AVAILABLE IN THIS BUILD \n"),
+                     "  ## ERROR: KR_BLPRISM: INCREASE MDOMN "),
             std::string::npos)
       << out;
   KernelMesh& k = l.s.m();
@@ -155,13 +155,34 @@ TEST(Blmain, FloodFillSpreadsTheBodyUntilAnExcludedSurface) {
   l.mark(1) = 3;   // seed
   l.mark(2) = -1;  // excluded
   std::string out;
-  EXPECT_EQ(l.run(&out), 15);
+  EXPECT_EQ(l.run(&out), DRAVIK_EXIT_MEMORY);
   EXPECT_EQ(out.rfind("  Body definition seed-surface ", 0), 0u) << out;
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
   EXPECT_EQ(l.mark(1), 1);
   EXPECT_EQ(l.mark(2), -1);
   for (int s = 3; s <= 6; ++s) EXPECT_EQ(l.mark(s), 1) << s;
   EXPECT_EQ(l.nfabo, l.s.m().nface - 42);
+}
+
+// Three triangles around the non-manifold edge 1-2 (each linking the next with -g) and one
+// apart: the fill from the first goes round the ring, and no further.
+TEST(Bdyfrface, FillGoesRoundANonManifoldEdge) {
+  const int ndimn = 3, nnode = 4, npoin = 8, nface = 4, mfabo = 4, nsurf = 4, mstack = 16;
+  const std::vector<int> bface = {1, 2, 3, 0, 2, 1, 4, 0, 1, 2, 5, 0, 6, 7, 8, 0};
+  const std::vector<int> fsufa = {0, 0, -2, 0, 0, 0, -3, 0, 0, 0, -1, 0, 0, 0, 0, 0};
+  const std::vector<int> lfasu = {1, 2, 3, 4};
+  std::vector<int> bsurf = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<int> fmark(nface, 0), bfabo(4 * mfabo, 0), stack(mstack, 0);
+  int mark = 0, nfabo = 0;
+  std::vector<double> coord(3 * npoin, 0.0);
+  capture_stdout([&] {
+    bdyfrface(&ndimn, &nnode, &npoin, &nface, coord.data(), bface.data(), fsufa.data(),
+              lfasu.data(), &mark, fmark.data(), &mfabo, &nfabo, bfabo.data(), &nsurf,
+              bsurf.data(), &mstack, stack.data());
+  });
+  EXPECT_EQ(nfabo, 3);
+  const int want[4] = {1, 1, 1, 0};
+  for (int s = 1; s <= 4; ++s) EXPECT_EQ(bsurf[4 * (s - 1) + 2], want[s - 1]) << s;
 }
 
 // After the layers: the mesh written to <input>.bl.meshb holds the mesh's rows, not its

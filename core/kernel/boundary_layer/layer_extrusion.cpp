@@ -1,0 +1,351 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
+#include "core/foundation/table.h"
+#include "core/kernel/background/volume_walks.h"
+#include "core/kernel/boundary_layer/layer_growth.h"
+#include "core/kernel/boundary_layer/layer_rules.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/layer_insertion/layer_insertion.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/metric/edge_length.h"
+#include "core/kernel/options/option_slots.h"
+#include "core/kernel/quality/tet_kernels.h"
+
+namespace {
+
+namespace ff = dravik::ffmt;
+using dravik::detail::say;
+namespace ly = dravik::layer;
+
+constexpr const char* kExtrudeStats = "stats-extrudelay.dat";
+constexpr int kExtrudeFileVerbosity = 3;
+constexpr int kFreshRef = 10000;
+// Edges of this kind close a body opening: their ends' normals are counted for merging.
+constexpr int kClosingEdge = ly::kEdgeClosing;
+constexpr int kFaceEdge[3][2] = {{2, 3}, {3, 1}, {1, 2}};
+
+struct ExtrusionCounts {
+  int frzcol = 0, frzmet = 0, metsiz = 0, laysiz = 0, onlines = 0, onsurface = 0;
+  int created = 0, onbdry = 0;
+};
+
+bool write_extrusion_line(int ilayer, const ExtrusionCounts& c) {
+  FILE* out = std::fopen(kExtrudeStats, ilayer == 1 ? "w" : "a");
+  if (out == nullptr) return false;
+  std::string line;
+  if (ilayer == 1) line = "#ilayer, created, onbdry, metsiz, laysiz, frzcol, frzmet\n";
+  line += " " + ff::I(ilayer, 6) + ", " + ff::I(c.created, 7) + ", " + ff::I(c.onbdry, 6) + ", " +
+          ff::I(c.metsiz, 6) + ", " + ff::I(c.laysiz, 6) + ", " + ff::I(c.frzcol, 6) + ", " +
+          ff::I(c.frzmet, 6) + "\n";
+  const bool ok = std::fputs(line.c_str(), out) >= 0 && std::ferror(out) == 0;
+  return std::fclose(out) == 0 && ok;
+}
+
+[[noreturn]] void bad_normal_size(int inor, double size, double factor) {
+  say("  ## ERROR: EXTRUDELAY: NORMAL WITH WRONG SIZE ").write();
+  (say("  NORMAL ") << inor).write();
+  (say("  NORMAL SIZE ") << size << " NORMAL FACTOR " << factor).write();
+  dravik::raise_exit(DRAVIK_EXIT_ERROR);
+}
+
+[[noreturn]] void bad_normal_kind(int inor, int kind) {
+  (say("  ## ERROR: EXTRUDELAY : UNKNOWN NORMAL BDRY CONDITION ") << kind).write();
+  (say("  NORMAL ") << inor).write();
+  dravik::raise_exit(DRAVIK_EXIT_ERROR);
+}
+
+// Metric size along the unit direction d: 1 / sqrt(d^T M d).
+double metric_size(const double* m, const double* d) {
+  const double q = m[0] * d[0] * d[0] + m[3] * d[1] * d[1] + m[5] * d[2] * d[2] +
+                   2.0 * (m[1] * d[0] * d[1] + m[2] * d[0] * d[2] + m[4] * d[1] * d[2]);
+  return 1.0 / std::sqrt(q);
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+void extrude_layer(const MeshView& v, const LayerStep& s) {
+  const ly::LayerArrays& la = s.la;
+  const int* io = v.iopt;
+  const int npoin0 = *v.npoin, nboun0 = *v.nboun;
+  ExtrusionCounts c;
+  *s.irefnew = kFreshRef;
+  const int zero = 0;
+  ifilvc(v.npoin, v.ledg1, &zero);
+  blsetbase(v.nnode, v.ndomn, v.tagvol, v.nboun, v.npoin, v.nelem, v.nface, v.intmat, v.esuel,
+            v.coltet, v.bface, v.lpoib, v.base, la.fbase);
+  for (int ipl = 1; ipl <= *la.nplay; ++ipl) la.point(la.mldat, ipl) = 0;
+
+  auto freeze = [&](int vtx, const char* why, int* count, const double* len) {
+    const int ipl = la.bllnk[vtx - 1];
+    if (ipl <= 0 || la.point(ly::kPointNormalCount, ipl) < 1) return;
+    la.point(ly::kPointNormalCount, ipl) = -la.point(ly::kPointNormalCount, ipl);
+    la.blnxt[vtx - 1] = 0;
+    la.point(la.mldat, ipl) = 1;
+    ff::List line;
+    line << vtx << why;
+    if (len != nullptr) line << *len;
+    line.write();
+    ++*count;
+  };
+  auto bo = dravik::table(v.bfabo, *v.nnode);
+  const int colour_gap = io[DRAVIK_IOPT_BL_FREEZE - 1];
+  if (colour_gap >= 1) {
+    for (int f = 1; f <= *v.nfabo; ++f) {
+      if (bo(1, f) < 1) continue;
+      for (const auto& e : kFaceEdge) {
+        const int a = bo(e[0], f), b = bo(e[1], f);
+        if (std::abs(v.colpoi[a - 1] - v.colpoi[b - 1]) < colour_gap) continue;
+        freeze(a, " frozen (color diffentiation) ", &c.frzcol, nullptr);
+        freeze(b, " frozen (color diffentiation) ", &c.frzcol, nullptr);
+      }
+    }
+  }
+  const int first_met = io[DRAVIK_IOPT_BL_METRIC_FREEZE - 1];
+  if (first_met != 0 && s.ilayer >= first_met) {
+    const int law = 1;
+    for (int f = 1; f <= *v.nfabo; ++f) {
+      if (bo(1, f) < 1) continue;
+      for (const auto& e : kFaceEdge) {
+        const int a = bo(e[0], f), b = bo(e[1], f);
+        const double len = getlenedg3(v.coord + 3 * (a - 1), v.met + 6 * (a - 1),
+                                      v.coord + 3 * (b - 1), v.met + 6 * (b - 1), &law);
+        if (!length_freezes(len)) continue;
+        freeze(a, " frozen (metric length) ", &c.frzmet, &len);
+        freeze(b, " frozen (metric length) ", &c.frzmet, &len);
+      }
+    }
+  }
+  (say(" ilayer ") << s.ilayer << " bl-met-freeze " << first_met << "bl-freeze " << colour_gap)
+      .write();
+
+  const int iucad = io[DRAVIK_IOPT_USER_CAD - 1];
+  bool full = false;
+  for (int ipl = 1; ipl <= *la.nplay && !full; ++ipl) {
+    const int ip = la.point(ly::kPointVertex, ipl), n = la.point(ly::kPointNormalCount, ipl);
+    for (int k = 1; k <= n; ++k) {
+      const int inor = la.point(ly::kPointFirstNormal + k - 1, ipl);
+      if (inor < 1) continue;
+      const int L = std::clamp(v.colpoi[ip - 1], 1, s.nlayer);
+      double& step = la.blsiz[inor - 1];
+      const double factor = la.blfac[inor - 1];
+      step = factor * s.sizlay[L - 1];
+      if (factor <= 0.0 || step <= 0.0) bad_normal_size(inor, step, factor);
+      if (*v.npoin >= *v.mpoin) {
+        (say("  ## ERROR: EXTRUDELAY: INCREASE MPOIN ") << *v.mpoin).write();
+        *s.imem = 1;
+        full = true;
+        break;
+      }
+      const int ipnew = *v.npoin + 1;
+      const int kind = la.normal(ly::kNormalKind, inor);
+      int ibnew = 0;
+      if (kind == ly::kAlongLine || kind == ly::kOnSurface) {
+        ibnew = *v.nboun + 1;
+        if (ibnew > *v.mboun) {
+          say("  ## ERROR: EXTRUDELAY NEEDED ").write();
+          (say("  INCREASE MBOUN ") << *v.mboun).write();
+          say("  RE-COMPILATION NEEDED ").write();
+          *s.ierro = 1;
+          *s.imem = 1;
+          full = true;
+          break;
+        }
+        *v.nboun = ibnew;
+      } else if (kind != ly::kIntoVolume) {
+        bad_normal_kind(inor, kind);
+      }
+      const double* d = la.direction(inor);
+      const double h = metric_size(v.met + 6 * (ip - 1), d);
+      const int below = la.blprv[ip - 1];
+      if (step > h && below != 0) {
+        double t2 = 0.0;
+        for (int i = 0; i < 3; ++i) {
+          const double dx = v.coord[3 * (ip - 1) + i] - v.coord[3 * (below - 1) + i];
+          t2 += dx * dx;
+        }
+        step = std::sqrt(t2);
+      }
+      for (int i = 0; i < 3; ++i)
+        v.coord[3 * (ipnew - 1) + i] = v.coord[3 * (ip - 1) + i] + step * d[i];
+      *v.npoin = ipnew;
+      la.blfac[inor - 1] = 1.0;
+      ++(step >= h ? c.metsiz : c.laysiz);
+      int isur0 = la.normal(ly::kNormalSurface, inor);
+      crenewpvolu(v.izor, &iucad, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.mboun, v.npoin,
+                  v.nboun, v.nface, v.coord, v.lpoib, v.lpoin, v.bconi, v.bconr, v.met, v.bface,
+                  v.fsufa, v.lfasu, la.fbase, v.base, v.mark, v.pmark, v.nsurf, v.blref, v.colpoi,
+                  la.blnxt, la.blprv, v.iback, v.npoib, v.nboub, v.nfacb, v.nedgb, v.np2ed, v.coorb,
+                  v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.hp2ed, v.lp2ed, v.lpobb,
+                  v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh,
+                  v.inpohb, v.bhacb, v.npobk, v.nelbk, v.nfabk, v.coobk, v.metbk, v.gerbk, v.intbk,
+                  v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, s.disbk, v.marbk, v.tmrbk, v.fmrbk,
+                  &ipnew, &ibnew, &kind, &isur0, &ip, s.ierro);
+      if (*s.ierro != 0) {
+        *v.npoin = ipnew - 1;
+        if (kind != ly::kIntoVolume) *v.nboun = ibnew - 1;
+        la.normal(ly::kNormalBase, inor) = 0;
+        la.point(ly::kPointFirstNormal + k - 1, ipl) = 0;
+        continue;
+      }
+      la.normal(ly::kNormalNewVertex, inor) = ipnew;
+      v.ledg1[ipnew - 1] = inor;
+      la.blnxt[ip - 1] = ipnew;
+      const int* tet = v.intbk + 4 * (v.gerbk[ipnew - 1] - 1);
+      kr_itpbakblno(v.ndimn, v.npobk, v.coobk, s.disbk, tet, v.coord + 3 * (ipnew - 1),
+                    v.gradf + 3 * (ipnew - 1), v.dispw + ipnew - 1, s.ierro);
+      if (kind == ly::kAlongLine) ++c.onlines;
+      if (kind == ly::kOnSurface) ++c.onsurface;
+    }
+  }
+  c.created = *v.npoin - npoin0;
+  c.onbdry = *v.nboun - nboun0;
+  if (!full) {
+    std::printf("%s\n",
+                (ff::I(c.created, 10) + " points created " + ff::I(c.onbdry, 10) + " on boundary" +
+                 ff::I(0, 10) + " normal(s) deactivated" + ff::I(c.onsurface, 10) + " on surface" +
+                 ff::I(c.onlines, 10) + " on lines")
+                    .c_str());
+    (ff::List() << c.metsiz << " metric sizes " << c.laysiz << " layer sizes").write();
+    for (int inor = 1; inor <= *la.nlnor; ++inor)
+      la.normal(ly::kNormalPrev, inor) = la.normal(ly::kNormalNext, inor) = 0;
+    ifilvc(la.nlnor, v.ledg2, &zero);
+    ifilvc(la.nlnor, v.ledg3, &zero);
+    for (int e = 1; e <= s.nedge; ++e) {
+      if (v.ledge[e - 1] != kClosingEdge) continue;
+      for (int end = 0; end < 2; ++end) {
+        const int ipl = la.bllnk[v.inpoed[2 * (e - 1) + end] - 1];
+        if (ipl < 1 || la.point(ly::kPointNormalCount, ipl) < 1) continue;
+        for (int k = 1; k <= la.point(ly::kPointNormalCount, ipl); ++k) {
+          const int inor = la.point(ly::kPointFirstNormal + k - 1, ipl);
+          if (inor >= 1) ++v.ledg3[inor - 1];
+        }
+      }
+    }
+    say(" ## WARNING extrudelay: normal merging skipped.").write();
+  }
+  std::fflush(stdout);
+  if (io[DRAVIK_IOPT_VERBOSITY - 1] < kExtrudeFileVerbosity &&
+      io[DRAVIK_IOPT_BL_DATA_FILE - 1] != 1)
+    return;
+  if (!write_extrusion_line(s.ilayer, c)) {
+    (say("  ## ERROR: EXTRUDELAY: CANNOT WRITE ") << kExtrudeStats).write();
+    raise_exit(DRAVIK_EXIT_IO);
+  }
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_itpbakblno(const int* /*ndimn*/, const int* npobk, const double* coobk, const double* disbk,
+                   const int* intbk, const double* coop, double* bldno, double* dispo, int* ierro) {
+  *ierro = 0;
+  double vals[4];
+  for (int i = 0; i < 4; ++i) vals[i] = disbk[intbk[i] - 1];
+  double edges[18], lnorm[12];
+  gettetedg(edges, intbk, npobk, coobk);
+  gettetnrm(lnorm, edges);
+  getelmgra(bldno, vals, lnorm);
+  const double g2 = bldno[0] * bldno[0] + bldno[1] * bldno[1] + bldno[2] * bldno[2];
+  if (g2 > 0.0) {
+    // The element gradient carries the signed volume: a positive tetrahedron keeps the sign.
+    const double g = std::sqrt(g2);
+    for (int i = 0; i < 3; ++i) bldno[i] /= g;
+  } else {
+    say(" ** internal info : check here ==> zero interpolated normal ").write();
+    bldno[0] = bldno[1] = bldno[2] = 0.0;
+    *ierro = 1;
+  }
+  double bary[4];
+  int ans = 0, neg[4];
+  isinbaktet(coop, npobk, coobk, intbk, bary, &ans, neg);
+  double sum = 0.0;
+  for (double& b : bary) {
+    b = std::fmax(b, 0.0);
+    sum += b;
+  }
+  *dispo = 0.0;
+  if (sum > 0.0)
+    for (int i = 0; i < 4; ++i) *dispo += bary[i] / sum * vals[i];
+}
+
+}  // extern "C"
+
+extern "C" {
+
+void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                const int* mboun, const int* mface, const int* melem, const int* medge, int* npoin,
+                int* nboun, int* nface, int* nelem, int* nedge, double* coord, int* bconi,
+                double* bconr, int* intmat, int* esuel, int* bface, int* fsufa, int* /*esufa*/,
+                int* lfasu, int* inpoed, int* ledge, double* vedge, int* nsurf, int* blref,
+                double* /*blsrf*/, int* ndomn, int* tagvol, int* nfabo, int* bfabo, int* fsubo,
+                int* lfabo, int* bfnor, int* lpoib, int* lpoin, int* base, int* fbase, int* mark,
+                int* pmark, int* tmark, int* fmark, double* field, double* met, double* velem,
+                double* helem, double* qelem, double* aface, double* qface, int* colpoi,
+                int* coltet, int* colfac, int* nlayer, double* sizlay, int* ilayer, int* /*nblok*/,
+                int* mldat, int* nlcob, int* nplay, int* nlnor, int* bldat, double* blsim,
+                int* bllnk, int* blprv, int* blnxt, double* blnor, double* blsiz, double* blfac,
+                int* blcob, double* rface, double* bldno, double* dispw, int* /*mpris*/, int* npris,
+                int* blpris, int* ledg1, int* irefnew, int* ledg2, int* ledg3, int* iback,
+                int* npoib, int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb,
+                int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb,
+                int* hp2ed, int* lp2ed, int* lpobb, int* bboni, double* bbonr, int* markb,
+                int* pmarb, int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb,
+                int* bhacb, int* /*npoci*/, int* /*npocr*/, int* /*nocta*/, int* /*locta*/,
+                double* /*rocta*/, double* /*comin*/, double* /*cosca*/, double* /*ocbox*/,
+                int* npobk, int* nelbk, int* nfabk, double* coobk, double* metbk, int* gerbk,
+                int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk,
+                double* disbk, int* marbk, int* tmrbk, int* fmrbk, int* ierro, int* imem) {
+  dravik::detail::MeshView v{};
+  const double* gradf = bldno;
+  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem,
+                  medge, npoin, nboun, nface, nelem, coord, bconi, bconr, intmat, esuel, bface,
+                  fsufa, lfasu, inpoed, ledge, vedge, nsurf, blref, ndomn, tagvol, nfabo, bfabo,
+                  fsubo, lpoib, lpoin, base, mark, pmark, tmark, fmark, field, met, velem, helem,
+                  qelem, aface, qface, colpoi, coltet, rface, gradf, dispw, ledg1, ledg2, ledg3,
+                  iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb,
+                  inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+                  fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nelbk, nfabk, coobk, metbk, gerbk,
+                  intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  dravik::detail::LayerStep s;
+  s.la.mldat = *mldat;
+  s.la.nlcob = *nlcob;
+
+  s.la.nplay = nplay;
+  s.la.nlnor = nlnor;
+  s.la.npris = npris;
+  s.la.bldat = bldat;
+  s.la.blsim = blsim;
+  s.la.bllnk = bllnk;
+  s.la.blnxt = blnxt;
+  s.la.blprv = blprv;
+  s.la.fbase = fbase;
+  s.la.blcob = blcob;
+  s.la.blnor = blnor;
+  s.la.blsiz = blsiz;
+  s.la.blfac = blfac;
+  s.la.rface = rface;
+  s.la.bfnor = bfnor;
+  s.la.colfac = colfac;
+  s.la.lfabo = lfabo;
+  s.la.blpris = blpris;
+  s.nlayer = *nlayer;
+  s.ilayer = *ilayer;
+  s.nedge = *nedge;
+  s.sizlay = sizlay;
+  s.disbk = disbk;
+  s.irefnew = irefnew;
+  s.ierro = ierro;
+  s.imem = imem;
+  dravik::detail::extrude_layer(v, s);
+}
+
+}  // extern "C"

@@ -1,0 +1,244 @@
+#include "core/kernel/boundary_layer/layer_generator.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
+#include "core/foundation/table.h"
+#include "core/foundation/timer.h"
+#include "core/io/mesh_writers.h"
+#include "core/kernel/background/wall_distance.h"
+#include "core/kernel/boundary_layer/layer_growth.h"
+#include "core/kernel/boundary_layer/layer_rules.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/common/missing_routine.h"
+#include "core/kernel/layer_body/layer_body.h"
+#include "core/kernel/layer_insertion/layer_insertion.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/options/option_slots.h"
+
+namespace {
+
+using dravik::detail::say;
+namespace ly = dravik::layer;
+
+constexpr int kLayerTimer = 93;
+constexpr int kPrismTimer = 94;
+constexpr int kDebugFiles = 3;  // verbosity from which the per-layer meshes are written
+constexpr int kGenNoLayerKind = 10;
+
+void layer_switch(int value, const char* on, const char* off) {
+  say(value == 1 ? on : off).write();
+}
+
+// Broken vertex-to-boundary links are reported, not repaired.
+void check_links(const dravik::detail::MeshView& v, const char* sub) {
+  for (int ip = 1; ip <= *v.npoin; ++ip)
+    if (v.lpoib[ip - 1] > *v.nboun)
+      (say("  ## ERROR ") << sub << " CHKLIN " << ip << v.lpoib[ip - 1] << *v.nboun).write();
+  for (int ip = 1; ip <= *v.npoin; ++ip) {
+    const int ib = v.lpoib[ip - 1];
+    if (ib > 0 && ib <= *v.nboun && v.bconi[*v.nconi * (ib - 1)] != ip) {
+      (say("  ## ERROR: ") << sub << " CHKLIN: IP " << ip << " LPOIB " << ib).write();
+      (say("  BCONI(1,LPOIB(IP)) = ") << v.bconi[*v.nconi * (ib - 1)]).write();
+    }
+  }
+}
+
+void print_surfaces(const char* title, const int* blref, int nsurf, int role, bool wrap) {
+  std::string line = title;
+  int on_line = 0;
+  for (int s = 1; s <= nsurf; ++s) {
+    if (blref[s - 1] != role) continue;
+    if (wrap && on_line == 10) {
+      std::printf("%s\n", line.c_str());
+      line = std::string(22, ' ');
+      on_line = 0;
+    }
+    line += dravik::ffmt::I(s, 5);
+    ++on_line;
+  }
+  std::printf("%s\n", line.c_str());
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+void reserve_layer_domains(int nlayer, int* ndomn, int mdomn, int* tagvol, int* reflay) {
+  if (nlayer <= 0) {
+    (say("  ## ERROR: BL_PRISM: INVALID NUMBER OF LAYERS ") << nlayer).write();
+    say("  CORRECT YOUR DATA FILE OR CREATE .bl  FILE ").write();
+    raise_exit(DRAVIK_EXIT_IO);
+  }
+  if (*ndomn + nlayer > mdomn) {
+    (say("  ## ERROR: KR_BLPRISM: INCREASE MDOMN ") << mdomn << " NEEDED " << *ndomn + nlayer)
+        .write();
+    raise_exit(DRAVIK_EXIT_MEMORY);
+  }
+  for (int k = 1; k <= nlayer; ++k) {
+    reflay[k - 1] = *ndomn + k;
+    tagvol[*ndomn + k - 1] = 2;
+  }
+  *ndomn += nlayer;
+}
+
+void insert_layer(const MeshView& v, const LayerGrowth& g) {
+  const ly::LayerArrays& la = g.la;
+  blsetbase(v.nnode, v.ndomn, v.tagvol, v.nboun, v.npoin, v.nelem, v.nface, v.intmat, v.esuel,
+            v.coltet, v.bface, v.lpoib, v.base, la.fbase);
+  const int one = 1;
+  for (int kind : {2, 0, 1, 0}) {
+    int npnor = 0;
+    kr_norlist(&kind, &la.mldat, v.npoin, la.nplay, la.bldat, &la.nlcob, la.nlnor, la.blcob, &npnor,
+               v.ledg2, &one);
+    if (kind == 2) (ffmt::List() << npnor << " merged-normals ").write();
+    grow_layer_normals(v, g, npnor, v.ledg2);
+  }
+  const int* io = v.iopt;
+  if (io[DRAVIK_IOPT_VERBOSITY - 1] >= kDebugFiles) {
+    const char name[] = "before-optim.meshb";
+    zmfwrtmshgeo3col(v.izor, name, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib, v.intmat,
+                     v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, v.colpoi,
+                     v.coltet, static_cast<int>(sizeof name - 1));
+  }
+  if (io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1] == 1) missing_routine("KR_DOLAYER", "KR_OPTBLLAY");
+  if (io[DRAVIK_IOPT_BL_SWAP - 1] == 1) missing_routine("KR_DOLAYER", "KR_SWAPBLLAY");
+  layer_statistics({v.iopt, *v.nnode, *v.npoin, *v.nelem, v.coord, v.intmat, v.helem, *v.nfabo,
+                    v.bfabo, v.fsubo, v.fmark, v.mark, g.reflay, *g.ilayer, la.mldat, la.bldat,
+                    la.bllnk, v.colpoi, v.coltet});
+}
+
+void grow_prism_layers(const MeshView& v, PrismState& p) {
+  ly::LayerArrays& la = p.g.la;
+  int* io = v.iopt;
+  int timer = kPrismTimer, layer_timer = kLayerTimer, mode = 0;
+  finittime(&timer);
+  fchrono(&mode, &timer);
+  mode = 1;
+  fchrono(&mode, &timer);
+  int nlayer = p.nlayer;
+  double sizlay[ly::kMaxLayers] = {};
+  getlaysiz(v.nopt, v.iopt, v.dopt, &nlayer, sizlay);
+  if (*v.nsurf > ly::kSurfaceSlots) {
+    (say("  ## ERROR: KR_BLPRISM: INCREASE MREF ") << ly::kSurfaceSlots).write();
+    (say("  NEEDED ") << *v.nsurf).write();
+    raise_exit(DRAVIK_EXIT_MEMORY);
+  }
+  auto bs = dravik::table<4>(v.bsurf);
+  for (int s = 1; s <= *v.nsurf; ++s) {
+    if (bs(1, s) != kGenNoLayerKind && bs(3, s) > 0)
+      p.blref[s - 1] = ly::kLayerSurface;
+    else
+      p.blref[s - 1] = bs(3, s) == -1 ? ly::kSymmetrySurface : ly::kOtherSurface;
+  }
+  print_surfaces("        BL surfaces : ", p.blref, *v.nsurf, ly::kLayerSurface, true);
+  print_surfaces("        BL imprints : ", p.blref, *v.nsurf, ly::kSymmetrySurface, false);
+  layer_switch(io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1],
+               "        BL tangential optimization  : on ",
+               "        BL tangential optimization  : off ");
+  layer_switch(io[DRAVIK_IOPT_BL_SWAP - 1], "        BL layer swapping           : on ",
+               "        BL layer swapping           : off ");
+  layer_switch(io[DRAVIK_IOPT_BL_FREEZE - 1], "        BL freeze layers            : on ",
+               "        BL freeze layers            : off ");
+  layer_switch(io[DRAVIK_IOPT_BL_UPDATE_NORMAL - 1], "        BL update normals           : on ",
+               "        BL update normals           : off  ");
+
+  int ilay = 1, nedge = 0, mplay = la.mplay, mlnor = la.mlnor, nlcob = la.nlcob, mldat = la.mldat,
+      nnmet = 6;
+  *p.g.ilayer = ilay;
+  kr_blprep(v.izor, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.mboun, v.mface, v.melem, v.medge,
+            v.npoin, v.nboun, v.nface, v.nelem, &nedge, v.coord, v.bconi, v.bconr, v.intmat,
+            v.esuel, v.bface, v.fsufa, v.lfasu, v.nsurf, p.blref, v.ndomn, v.tagvol, v.nfabo,
+            v.bfabo, v.fsubo, la.lfabo, la.esufa, la.bfnor, la.rface, v.inpoed, v.ledge, v.vedge,
+            v.lpoib, v.base, la.fbase, v.mark, v.pmark, v.tmark, v.fmark, v.colpoi, v.coltet,
+            la.colfac, &nlayer, sizlay, &ilay, &mldat, &mplay, &mlnor, &nlcob, la.nplay, la.nlnor,
+            la.bldat, la.bllnk, la.blprv, la.blnxt, la.blnor, la.blsiz, la.blfac, la.blcob,
+            p.g.bldno, v.ledg1, v.ledg2, v.ledg3);
+  kr_blsrcmetsurf(v.ndimn, v.nnode, &nnmet, v.npoin, v.nfabo, v.coord, v.bfabo, v.mark, v.pmark,
+                  p.metfd);
+  std::vector<double> disbk(static_cast<size_t>(*v.npobk > 0 ? *v.npobk : 1), 0.0);
+  std::vector<int> facbk(disbk.size(), 0);
+  auto bo = dravik::table(v.bfabo, *v.nnode);
+  for (int i = 1; i <= *v.nfabo; ++i) {
+    gnorfa(v.npoin, v.coord, &bo(1, i), la.rface + 3 * (i - 1));
+    v.ledg2[i - 1] = 1;
+  }
+  const double dsmax = -1.0;
+  impdistfabo(v.ndimn, v.nnode, v.npobk, v.nelbk, v.nfabk, v.coobk, v.intbk, v.esubk, v.bfabk,
+              v.fsubk, v.lfabk, v.npoin, v.nfabo, v.coord, v.gerbk, v.bfabo, v.fsubo, la.rface,
+              v.ledg2, v.mark, v.fmark, &dsmax, disbk.data(), facbk.data(), v.medge, v.inpoed,
+              v.ledge, v.ledg1);
+
+  mode = 0;
+  fchrono(&mode, &layer_timer);
+  int irefnew = 0, ierro = 0, imem = 0;
+  for (ilay = 1; ilay <= nlayer; ++ilay) {
+    *p.g.ilayer = ilay;
+    say("-----------------------").write();
+    (say("--- (V) Layer ") << ilay).write();
+    say("-----------------------").write();
+    if (*v.nfabo == 0) break;
+    say("--- (V) Calling kr_blbody").write();
+    kr_blbody(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.mboun,
+              v.mface, v.melem, v.medge, v.npoin, v.nboun, v.nface, v.nelem, &nedge, v.coord,
+              v.bconi, v.bconr, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nsurf, p.blref,
+              v.ndomn, v.tagvol, v.nfabo, v.bfabo, v.fsubo, la.lfabo, la.esufa, la.bfnor, la.rface,
+              v.inpoed, v.ledge, v.vedge, v.lpoib, v.base, la.fbase, v.mark, v.pmark, v.tmark,
+              v.fmark, v.colpoi, v.coltet, la.colfac, &nlayer, sizlay, &ilay, &mldat, &mplay,
+              &mlnor, &nlcob, la.nplay, la.nlnor, la.bldat, la.lopen, la.lclose, la.bllnk, la.blprv,
+              la.blnxt, la.blnor, la.blsiz, la.blfac, la.blcob, p.g.bldno, v.ledg1, v.ledg2,
+              v.ledg3);
+    if (io[DRAVIK_IOPT_BL_NORMAL_SMOOTHING - 1] == 1) missing_routine("KR_BLPRISM", "NORSMO");
+    if (ilay == 1)
+      for (int ipl = 1; ipl <= *la.nplay; ++ipl) {
+        const int ip = la.point(ly::kPointVertex, ipl), inor = la.point(ly::kPointFirstNormal, ipl);
+        v.dispw[ip - 1] = 0.0;
+        if (inor >= 1)
+          for (int i = 0; i < 3; ++i) p.g.bldno[3 * (ip - 1) + i] = la.direction(inor)[i];
+      }
+    say("--- (V) Calling extrudelay").write();
+    const int npoi0 = *v.npoin;
+    check_links(v, "EXTRUDELAY");
+    LayerStep step;
+    step.la = la;
+    step.nlayer = nlayer;
+    step.ilayer = ilay;
+    step.nedge = nedge;
+    step.sizlay = sizlay;
+    step.disbk = disbk.data();
+    step.irefnew = &irefnew;
+    step.ierro = &ierro;
+    step.imem = &imem;
+    extrude_layer(v, step);
+    // A partial layer is not inserted: a full mesh ends the run.
+    if (imem != 0) {
+      say("  ## ERROR: KR_BLPRISM: LAYER EXTRUSION OUT OF MEMORY ").write();
+      raise_exit(DRAVIK_EXIT_MEMORY);
+    }
+    if (*v.npoin == npoi0) break;
+    if (io[DRAVIK_IOPT_BL_ANGLE_FREEZE - 1] == 1)
+      freeze_sharp_edges(v.ndimn, v.nnode, v.npoin, v.coord, v.nfabo, v.bfabo, v.fsubo, la.rface,
+                         &mldat, la.bldat, la.bllnk, la.blnxt);
+    say("--- (V) Calling kr_dolayer").write();
+    check_links(v, "DOLAYER");
+    insert_layer(v, p.g);
+    if (io[DRAVIK_IOPT_VERBOSITY - 1] >= kDebugFiles) {
+      const char name[] = "layer.meshb";
+      zmfwrtmshgeo2col(v.izor, name, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib, v.intmat,
+                       v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, v.colpoi,
+                       v.coltet, static_cast<int>(sizeof name - 1));
+    }
+  }
+  mode = 2;
+  fchrono(&mode, &layer_timer);
+  fchrono(&mode, &timer);
+  std::printf("\n");
+  say("  cpu time for prismatic layer creation/optimization ").write();
+  std::fflush(stdout);
+  fprinttime(&timer);
+}
+
+}  // namespace dravik::detail

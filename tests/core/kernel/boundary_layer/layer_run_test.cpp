@@ -1,0 +1,141 @@
+// The boundary layers grown by a whole run on cube.mesh: the layered mesh beside the input,
+// valid, its layers coloured one domain each, the layer heights measured above the wall z = 0.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/kernel/options/option_slots.h"
+#include "kernel_run.h"
+
+namespace dravik::test {
+namespace {
+
+// Vertices and tetrahedra of an ASCII mesh file, read on their own.
+struct AsciiMesh {
+  std::vector<std::array<double, 3>> ver;
+  std::vector<std::array<int, 4>> tet;
+  std::vector<int> tetref;
+};
+
+AsciiMesh read_ascii(const std::string& name) {
+  AsciiMesh m;
+  std::ifstream in(name);
+  for (std::string word; in >> word;) {
+    long n = 0;
+    if (word == "Vertices" && in >> n) {
+      m.ver.resize(n);
+      for (auto& v : m.ver) {
+        int ref;
+        in >> v[0] >> v[1] >> v[2] >> ref;
+      }
+    } else if (word == "Tetrahedra" && in >> n) {
+      m.tet.resize(n);
+      m.tetref.resize(n);
+      for (long e = 0; e < n; ++e)
+        in >> m.tet[e][0] >> m.tet[e][1] >> m.tet[e][2] >> m.tet[e][3] >> m.tetref[e];
+    }
+  }
+  return m;
+}
+
+// cube.mesh run with three layers of 0.01, 0.012, 0.0144 grown from its floor z = 0, the
+// four sides excluded, metric 100 I. Returns the run's code (-1 when the mesh did not read).
+int grow_cube_layers(KernelRun& r, std::string* out) {
+  if (r.read("cube.mesh", out) != 0 || r.msh.nsurf != 6) return -1;
+  // The surfaces: z = 0 the wall, the four sides excluded, by the planes their faces lie in.
+  for (int s = 1; s <= r.msh.nsurf; ++s) {
+    double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+    for (int f = 1; f <= r.msh.nface; ++f) {
+      if (r.msh.lfasu[f - 1] != s) continue;
+      for (int j = 0; j < 3; ++j)
+        for (int d = 0; d < 3; ++d) {
+          lo[d] = std::fmin(lo[d], r.msh.coord[r.msh.bface[f - 1][j] - 1][d]);
+          hi[d] = std::fmax(hi[d], r.msh.coord[r.msh.bface[f - 1][j] - 1][d]);
+        }
+    }
+    r.msh.bsurf[s - 1][2] = hi[2] == 0.0 ? 1 : (hi[0] == lo[0] || hi[1] == lo[1]) ? -1 : 0;
+  }
+  r.iopt(DRAVIK_IOPT_BL_KIND) = 3;
+  r.iopt(DRAVIK_IOPT_BL_LAYERS) = 3;
+  r.dopt(DRAVIK_DOPT_BL_FIRST_HEIGHT) = 0.01;
+  r.dopt(DRAVIK_DOPT_BL_GROWTH) = 1.2;
+  r.iopt(DRAVIK_IOPT_BL_OPTIMISE_INTERFACE) = 0;
+  r.iopt(DRAVIK_IOPT_BL_SWAP) = 0;
+  r.iopt(DRAVIK_IOPT_BL_NORMAL_SMOOTHING) = 0;
+  r.set_metric(100.0);
+  return r.run(out);
+}
+
+TEST(LayerRun, CubeGrowsThreeLayersFromItsFloor) {
+  KernelRun r;
+  std::string out;
+  const int code = grow_cube_layers(r, &out);
+  ASSERT_EQ(code, 0) << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+  // The input is an ASCII mesh: the layered mesh keeps its form.
+  const AsciiMesh bl = read_ascii(r.dir + "/cube.bl.mesh");
+  ASSERT_FALSE(bl.ver.empty());
+  ASSERT_FALSE(bl.tet.empty());
+  int count[5] = {};
+  for (size_t e = 0; e < bl.tet.size(); ++e) {
+    const auto& t = bl.tet[e];
+    const auto& a = bl.ver[t[0] - 1];
+    double m[3][3];
+    for (int k = 0; k < 3; ++k)
+      for (int d = 0; d < 3; ++d) m[k][d] = bl.ver[t[k + 1] - 1][d] - a[d];
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    EXPECT_GT(det, 0.0) << "tetrahedron " << e + 1;
+    ASSERT_GE(bl.tetref[e], 1);
+    ASSERT_LE(bl.tetref[e], 4);
+    ++count[bl.tetref[e]];
+  }
+  // Domain 1 before the layers, then one domain per layer.
+  for (int k = 1; k <= 4; ++k) EXPECT_GT(count[k], 0) << "domain " << k;
+  EXPECT_EQ(r.non_positive(), 0);
+  // Beside the input and the layered mesh, a quiet run leaves nothing.
+  int files = 0;
+  if (DIR* dir = opendir(r.dir.c_str())) {
+    while (dirent* e = readdir(dir)) files += e->d_name[0] != '.';
+    closedir(dir);
+  }
+  EXPECT_EQ(files, 2);
+}
+
+// Rejections in the insertion of the layer points still leave about a fifth of the wall
+// vertices without their full stand (69 of 86 today): the bar the layers are to reach.
+TEST(LayerRun, DISABLED_MostWallVerticesStandAtTheLayerHeights) {
+  KernelRun r;
+  std::string out;
+  ASSERT_EQ(grow_cube_layers(r, &out), 0) << out;
+  // The input is an ASCII mesh: the layered mesh keeps its form.
+  const AsciiMesh bl = read_ascii(r.dir + "/cube.bl.mesh");
+  ASSERT_FALSE(bl.ver.empty());
+  ASSERT_FALSE(bl.tet.empty());
+  // The stands above the wall vertices inside z = 0.
+  const double heights[3] = {0.01, 0.022, 0.0364};
+  int inside = 0, standing = 0;
+  for (const auto& w : bl.ver) {
+    if (w[2] != 0.0 || w[0] <= 0.0 || w[0] >= 1.0 || w[1] <= 0.0 || w[1] >= 1.0) continue;
+    ++inside;
+    int found = 0;
+    for (double h : heights)
+      for (const auto& q : bl.ver)
+        if (std::fabs(q[0] - w[0]) < 1e-9 && std::fabs(q[1] - w[1]) < 1e-9 &&
+            std::fabs(q[2] - h) < 1e-9) {
+          ++found;
+          break;
+        }
+    standing += found == 3;
+  }
+  ASSERT_GT(inside, 0);
+  EXPECT_GE(standing, 0.9 * inside) << standing << " of " << inside;
+}
+
+}  // namespace
+}  // namespace dravik::test
