@@ -204,7 +204,7 @@ set(DRAVIK_USES_core/kernel/layer_insertion core/foundation core/kernel/common c
     core/kernel/cavity core/kernel/surface)
 # Adaptation of a new layer: its cavity tests, interface edge lengths, the layer cavity
 # operator, interface splits, collapses and swaps, and swaps between levels.
-set(DRAVIK_USES_core/kernel/layer_adaptation core/foundation core/kernel/common
+set(DRAVIK_USES_core/kernel/layer_adaptation core/foundation utils core/kernel/common
     core/kernel/options core/mesh core/dumps core/kernel/quality core/kernel/metric
     core/kernel/topology core/kernel/cavity core/kernel/volume_services
     core/kernel/layer_insertion)

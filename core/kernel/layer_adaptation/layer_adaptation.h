@@ -84,6 +84,37 @@ void insblcavity(int64_t* izor, const int* niopt, int* iiopt, double* diopt, con
                  int* ifsup, const int* nlist, const int* list, const int* nline, const int* line,
                  const int* iprt, int* imem, int* ierro);
 
+/* ---- swaps between levels ---------------------------------------------------------------- */
+
+/* For every edge of a tetrahedron of the new layer (colour reflay(ilayer)) that joins two
+   levels and is no column edge, re-connects its shell to the other diagonal of the two columns
+   when that raises the smallest squared altitude of the shell's layer tetrahedra. The new
+   level is level ilayer + 1; blnxt of the level below is rebuilt from blprv (-1 for a point
+   with several points above). ledg1 is the point-to-front-face map. A failed shell, a deleted
+   tetrahedron in it, or more front faces than the list holds skip the edge. */
+void kr_swapbllay(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode,
+                  int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface,
+                  int* mboun, int* npoi0, int* nele0, int* nfac0, int* npoin, int* nelem,
+                  int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                  int* lfasu, int* fsufa, int* esufa, int* bconi, double* bconr, int* nsurf,
+                  int* bsurf, int* blref, int* irefnew, int* ndomn, int* tagvol, int* lpoib,
+                  int* base, int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                  double* met, double* velem, double* helem, double* qelem, double* aface,
+                  double* qface, int* mfabo, int* nfabo, int* bfabo, int* fsubo, int* lfabo,
+                  int* bfnor, int* nlayer, double* sizlay, int* reflay, int* ilayer, double* hmin,
+                  int* mldat, int* nlcob, int* mplay, int* mlnor, int* nplay, int* nlnor,
+                  int* bldat, int* bllnk, double* blnor, int* blcob, int* blnxt, int* blprv,
+                  double* blsiz, double* blfac, double* rface, int* colpoi, int* coltet,
+                  int* colfac, double* vpoin, double* vpoi1, int* medge, int* inpoed, int* ledge,
+                  int* ledg1, int* ledg2, int* ledg3, double* vedge, double* vedg1, int* iback,
+                  int* npoib, int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb,
+                  int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb,
+                  int* hp2ed, int* lp2ed, int* lpobb, int* bboni, double* bbonr, int* markb,
+                  int* pmarb, int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh,
+                  int* inpohb, int* bhacb, int* npobk, int* nelbk, int* nfabk, double* coobk,
+                  double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
+                  int* lfabk, double* rfabk, int* marbk, int* tmrbk, int* fmrbk);
+
 #ifdef __cplusplus
 }
 #endif

@@ -13,34 +13,11 @@
 #include "capture.h"
 #include "core/kernel/layer_adaptation/layer_adaptation.h"
 #include "host_jump.h"
+#include "tet_measures.h"
 #include "topology_fixture.h"
 
 namespace dravik::test {
 namespace {
-
-double triple(const double* a, const double* b, const double* c, const double* d) {
-  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  const double w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
-  return (u[1] * v[2] - u[2] * v[1]) * w[0] + (u[2] * v[0] - u[0] * v[2]) * w[1] +
-         (u[0] * v[1] - u[1] * v[0]) * w[2];
-}
-
-double twice_area2(const double* a, const double* b, const double* c) {
-  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
-                       u[0] * v[1] - u[1] * v[0]};
-  return n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-}
-
-// (6V)^2 over the largest (2A)^2 of the four faces.
-double squared_altitude(const double* a, const double* b, const double* c, const double* d) {
-  const double v = triple(a, b, c, d);
-  const double amax = std::max({twice_area2(a, b, c), twice_area2(a, b, d), twice_area2(a, c, d),
-                                twice_area2(b, c, d)});
-  return v * v / amax;
-}
 
 // The cube mesh with its colours, and room for extra points.
 struct Cube {
