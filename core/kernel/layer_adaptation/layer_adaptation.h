@@ -115,6 +115,65 @@ void kr_swapbllay(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn,
                   double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
                   int* lfabk, double* rfabk, int* marbk, int* tmrbk, int* fmrbk);
 
+/* ---- interface adaptation ---------------------------------------------------------------- */
+
+/* One adaptation pass over the interface of the layer being built: splits of the long edges
+   ielon (longest first; interior edges at the centroid of their two faces, line edges at the
+   midpoint), collapses of the short edges iesho, then swaps of interface diagonals, each
+   through insblcavity and refused when it would make an interface edge that exists. nops:
+   points inserted and removed. The splits end when mpoin or mboun has no room for one more
+   point. fbabo is the point-to-front-face map. */
+void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, int* nnmet,
+               int* mpoin, int* melem, int* mface, int* mboun, int* npoin, int* nelem, int* nface,
+               int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
+               int* fsufa, int* esufa, int* bconi, double* bconr, int* nsurf, int* bsurf,
+               int* blref, int* irefnew, int* ndomn, int* tagvol, int* lpoib, int* base,
+               int* fbase, int* fbabo, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+               double* met, double* velem, double* helem, double* qelem, double* aface,
+               double* qface, int* mfabo, int* nfabo, int* bfabo, int* fsubo, int* lfabo,
+               int* bfnor, int* nlayer, double* sizlay, int* reflay, int* ilayer, double* hmin,
+               int* mldat, int* nlcob, int* mplay, int* mlnor, int* nplay, int* nlnor, int* bldat,
+               int* bllnk, double* blnor, int* blcob, int* blnxt, int* blprv, double* blsiz,
+               double* blfac, double* rface, double* bldno, double* dispw, int* colpoi,
+               int* coltet, int* colfac, int* nelon, int* ielon, double* velon, int* nesho,
+               int* iesho, double* vesho, int* iback, int* npoib, int* nboub, int* nfacb,
+               int* nedgb, int* np2ed, double* coorb, int* bfacb, int* lfasb, int* fsufb,
+               double* rfacb, int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed, int* lpobb,
+               int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+               int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npobk, int* nelbk,
+               int* nfabk, double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk,
+               int* bfabk, int* fsubk, int* lfabk, double* rfabk, double* disbk, int* marbk,
+               int* tmrbk, int* fmrbk, int* nops);
+
+/* Adapts the interface of the layer being built to the metric: measures its edges
+   (bllonedgfr, long >= 2, short <= 0.5) and runs kr_bladap while a pass inserts or removes a
+   point and the lists are not both empty. An interface face with inconsistent neighbour links
+   ends the run (code 8) before any change. ledg1 is the point-to-front-face map; ledg2 and
+   vedge hold the two edge lists (medge / 4 entries each). */
+void kr_optbllay(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode,
+                 int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface,
+                 int* mboun, int* npoi0, int* nele0, int* nfac0, int* npoin, int* nelem,
+                 int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                 int* lfasu, int* fsufa, int* esufa, int* bconi, double* bconr, int* nsurf,
+                 int* bsurf, int* blref, int* irefnew, int* ndomn, int* tagvol, int* lpoib,
+                 int* base, int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                 double* met, double* velem, double* helem, double* qelem, double* aface,
+                 double* qface, int* mfabo, int* nfabo, int* bfabo, int* fsubo, int* lfabo,
+                 int* bfnor, int* nlayer, double* sizlay, int* reflay, int* ilayer, double* hmin,
+                 int* mldat, int* nlcob, int* mplay, int* mlnor, int* nplay, int* nlnor,
+                 int* bldat, int* bllnk, double* blnor, int* blcob, int* blnxt, int* blprv,
+                 double* blsiz, double* blfac, double* rface, double* bldno, double* dispw,
+                 int* colpoi, int* coltet, int* colfac, double* vpoin, double* vpoi1, int* medge,
+                 int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3, double* vedge,
+                 double* vedg1, int* iback, int* npoib, int* nboub, int* nfacb, int* nedgb,
+                 int* np2ed, double* coorb, int* bfacb, int* lfasb, int* fsufb, double* rfacb,
+                 int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed, int* lpobb, int* bboni,
+                 double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb, int* fbasb,
+                 int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npobk, int* nelbk,
+                 int* nfabk, double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk,
+                 int* bfabk, int* fsubk, int* lfabk, double* rfabk, double* disbk, int* marbk,
+                 int* tmrbk, int* fmrbk);
+
 #ifdef __cplusplus
 }
 #endif

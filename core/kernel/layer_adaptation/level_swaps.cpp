@@ -16,11 +16,11 @@ using dravik::detail::say;
 using dravik::kernel::lnoed;
 using dravik::kernel::lnofa;
 
-constexpr int kShellCap = 32000;
-constexpr int kFrontCap = 1024;
+constexpr int kLevelShellCap = 32000;
+constexpr int kLevelFrontCap = 1024;
 
 struct SwapWork {
-  int elsup[kShellCap], ilsup[kShellCap], list[kFrontCap], gefac[2], fasup[1], line[2];
+  int elsup[kLevelShellCap], ilsup[kLevelShellCap], list[kLevelFrontCap], gefac[2], fasup[1], line[2];
   int iiopt[500];
   double diopt[500];
 };
@@ -83,7 +83,7 @@ void kr_swapbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, in
         const int niopt = 500;
         int* iiopt = w.iiopt;
         double* diopt = w.diopt;
-        const int one = 1, zero = 0, mesup = kShellCap, nfabo0 = *nfabo;
+        const int one = 1, zero = 0, mesup = kLevelShellCap, nfabo0 = *nfabo;
         for (int f = 1; f <= nfabo0; ++f) {
           if (bf(1, f) <= 0) continue;
           const int e = bf(4, f);
@@ -181,7 +181,7 @@ void kr_swapbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, in
                   say(" hash table issue, cannot find the bfabo id ").write();
                   continue;
                 }
-                if (nlist == kFrontCap) {
+                if (nlist == kLevelFrontCap) {
                   full = true;
                   break;
                 }
@@ -189,7 +189,7 @@ void kr_swapbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, in
               }
             }
             if (full) {
-              (say("  ## WARNING: KR_SWAPBLLAY: MORE FRONT FACES THAN ") << kFrontCap).write();
+              (say("  ## WARNING: KR_SWAPBLLAY: MORE FRONT FACES THAN ") << kLevelFrontCap).write();
               continue;
             }
             const int iblnd = 0, iprt = 0, nline = 0;
