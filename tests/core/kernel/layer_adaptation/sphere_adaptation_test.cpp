@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
@@ -310,7 +311,22 @@ TEST(LevelSwaps, SphereLayerOneAndTwoDomains) {
     const auto before = x.volumes_by_tag();
     const auto alt0 = layer_altitude(x, x.clayer);
     ASSERT_GT(alt0.second, 0.0) << k.name;
+    // With the volume flag the columns stay: same numbers, vertices and references.
+    auto columns = [&] {
+      std::vector<std::array<int, 5>> out;
+      for (int f = 1; f <= x.itf.nfabo; ++f) {
+        if (x.itf.b(1, f) <= 0) continue;
+        std::array<int, 5> c{f, x.itf.b(1, f), x.itf.b(2, f), x.itf.b(3, f), x.itf.lfabo[f - 1]};
+        std::sort(c.begin() + 1, c.begin() + 4);
+        out.push_back(c);
+      }
+      return out;
+    };
+    const auto columns0 = columns();
+    const int nfabo0 = x.itf.nfabo;
     const std::string out = capture_stdout([&] { d.swap(); });
+    EXPECT_EQ(x.itf.nfabo, nfabo0) << k.name;
+    EXPECT_EQ(columns(), columns0) << k.name;
     const int swaps = done_swaps(out);
     EXPECT_GT(swaps, 0) << k.name;
     if (swaps_one < 0) swaps_one = swaps;
