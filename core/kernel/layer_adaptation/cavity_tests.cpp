@@ -15,9 +15,7 @@ using dravik::kernel::tri_lnoed;
 constexpr double kNoTet = 1e30;
 
 // Colours below 1 carry no tag and count with the free volume.
-bool free_colour(const int* tagvol, int colour) {
-  return colour < 1 || tagvol[colour - 1] == 1;
-}
+bool free_colour(const int* tagvol, int colour) { return colour < 1 || tagvol[colour - 1] == 1; }
 
 }  // namespace
 

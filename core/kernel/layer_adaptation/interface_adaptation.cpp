@@ -8,6 +8,7 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/layer_adaptation/adaptation_rules.h"
 #include "core/kernel/layer_adaptation/layer_adaptation.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
 #include "core/kernel/metric/edge_length.h"
@@ -64,8 +65,7 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
                int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npobk, int* nelbk, int* nfabk,
                double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk,
                int* fsubk, int* lfabk, double* rfabk, double* disbk, int* marbk, int* tmrbk,
-               int* fmrbk, int* nops)
- {
+               int* fmrbk, int* nops) {
   auto im = dravik::table<4>(intmat);
   auto es = dravik::table<4>(esuel);
   auto bf = dravik::table<4>(bfabo);
@@ -88,7 +88,9 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
           const int idist = 1;
           return getlenedg3(x(a), met + *nnmet * (a - 1), x(b), met + *nnmet * (b - 1), &idist);
         };
-        auto kind = [&](int p) { return lpoib[p - 1] > 0 ? bconi[nrow * (lpoib[p - 1] - 1) + 3] : 3; };
+        auto kind = [&](int p) {
+          return lpoib[p - 1] > 0 ? bconi[nrow * (lpoib[p - 1] - 1) + 3] : 3;
+        };
         auto live_owner = [&](int f) {
           if (f <= 0 || bf(1, f) <= 0) return 0;
           const int e = bf(4, f);
@@ -97,22 +99,22 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
         auto test = [&](int ipins, int nesup, const int* elsup, int ngefa, const int* gefac,
                         double* hemin) {
           int nblte = 0, err = 0, nfsup = 0;
-          kr_bltstcav(ndimn, nnode, npoin, nface, nelem, coord, lpoib, bface, fsufa, lfasu,
-                      intmat, esuel, coltet, mark, pmark, fmark, tmark, ndomn, tagvol, &ipins,
-                      &nfsup, w.fasup, &nesup, elsup, &ngefa, gefac, &nblte, hemin, &err);
+          kr_bltstcav(ndimn, nnode, npoin, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat,
+                      esuel, coltet, mark, pmark, fmark, tmark, ndomn, tagvol, &ipins, &nfsup,
+                      w.fasup, &nesup, elsup, &ngefa, gefac, &nblte, hemin, &err);
           return err;
         };
         auto insert = [&](int ipins, int clayer, int* nesup, int* nfsup, int nlist, int nline,
                           int iprt) {
           const int iblnd = 0;
           int imem = 0, code = 0;
-          insblcavity(izor, &niopt, w.iiopt, w.diopt, &iblnd, &one, ilayer, &clayer, ndimn,
-                      nnode, nconi, nconr, mpoin, mboun, melem, mface, npoin, nboun, nelem, nface,
-                      nsurf, ndomn, coord, met, lpoib, lpoin, bconi, bconr, &ipins, bface, fsufa,
-                      lfasu, blref, tagvol, intmat, esuel, coltet, colfac, colpoi, velem, helem,
-                      qelem, aface, qface, mfabo, nfabo, bfabo, fsubo, lfabo, fbase, base, fbabo,
-                      mark, pmark, fmark, tmark, &mesup, nesup, w.elsup, w.ilsup, &mfsup, nfsup,
-                      w.fasup, w.ifsup, &nlist, w.list, &nline, w.line, &iprt, &imem, &code);
+          insblcavity(izor, &niopt, w.iiopt, w.diopt, &iblnd, &one, ilayer, &clayer, ndimn, nnode,
+                      nconi, nconr, mpoin, mboun, melem, mface, npoin, nboun, nelem, nface, nsurf,
+                      ndomn, coord, met, lpoib, lpoin, bconi, bconr, &ipins, bface, fsufa, lfasu,
+                      blref, tagvol, intmat, esuel, coltet, colfac, colpoi, velem, helem, qelem,
+                      aface, qface, mfabo, nfabo, bfabo, fsubo, lfabo, fbase, base, fbabo, mark,
+                      pmark, fmark, tmark, &mesup, nesup, w.elsup, w.ilsup, &mfsup, nfsup, w.fasup,
+                      w.ifsup, &nlist, w.list, &nline, w.line, &iprt, &imem, &code);
           return code;
         };
 
@@ -127,8 +129,8 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
           const int online = g == 0 || (g > 0 && lfabo[g - 1] != lfabo[f - 1]) ? 1 : 0;
           // The candidate's slots must exist before anything is written into them.
           if (*npoin >= *mpoin || (online == 1 && *nboun >= *mboun)) {
-            (say("  ## WARNING: KR_BLADAP: NO ROOM FOR MORE POINTS, SPLITS END ") << *mpoin
-                                                                               << *mboun)
+            (say("  ## WARNING: KR_BLADAP: NO ROOM FOR MORE POINTS, SPLITS END ")
+             << *mpoin << *mboun)
                 .write();
             break;
           }
@@ -268,9 +270,9 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
           // The ball of p from e: tetrahedra in elsup, boundary faces in fasup.
           auto ball = [&](int p, int e, int* nesup, int* nfsup) {
             int err = 0, ifage = 0;
-            ball3mc(nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark,
-                    &p, &ifage, &e, &mesup, nesup, w.elsup, w.ilsup, &mfsup, nfsup, w.fasup,
-                    w.ifsup, &err);
+            ball3mc(nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, &p,
+                    &ifage, &e, &mesup, nesup, w.elsup, w.ilsup, &mfsup, nfsup, w.fasup, w.ifsup,
+                    &err);
             if (err != 0) {
               (say("  ## ERROR: BALL3MC FAILS : BLINSERT : POINT ") << p).write();
               (say("  IELEM ") << e).write();
@@ -300,29 +302,17 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
             (say(" ip2 ") << p2 << " icon2 " << icon2).write();
             (say(" ipins,iprem ") << p2 << p1 << " ierro " << ierr1 << " h " << h1).write();
             (say(" ipins,iprem ") << p1 << p2 << " ierro " << ierr2 << " h " << h2).write();
-            int iprem = 0;
-            bool retry = false;
-            if (ierr1 != 0 && ierr2 != 0) continue;
-            if (icon1 <= 1 && icon2 <= 1) continue;
-            if (icon1 > icon2) {
-              if (ierr1 != 0) continue;
-              iprem = p1;
-            } else if (icon1 < icon2) {
-              if (ierr2 != 0) continue;
-              iprem = p2;
-            } else if (ierr1 != 0 || ierr2 != 0) {
-              iprem = ierr1 == 0 ? p1 : p2;
-            } else {
-              iprem = h1 > h2 ? p1 : p2;
-              retry = true;
-            }
+            const auto choice = dravik::detail::collapse_choice(icon1, icon2, ierr1, ierr2, h1, h2);
+            if (choice.remove == 0) continue;
+            int iprem = choice.remove == 1 ? p1 : p2;
+            bool retry = choice.retry;
             int ipins = iprem == p1 ? p2 : p1;
             for (;;) {
               int nesup = 0, nfsup = 0;
               ball(iprem, e, &nesup, &nfsup);
               int nlist = 0, err = 0, start = fbabo[iprem - 1], mlist = kFrontCap;
-              ballfri_nm(nnode, npoin, nfabo, bfabo, fsubo, &iprem, &start, &mlist, &nlist,
-                         w.list, w.ilist, &err);
+              ballfri_nm(nnode, npoin, nfabo, bfabo, fsubo, &iprem, &start, &mlist, &nlist, w.list,
+                         w.ilist, &err);
               if (err != 0) {
                 (say("  ## ERROR: BALL3 FAILS : BLINSERT : POINT ") << iprem).write();
                 (say("  IELEM ") << e).write();
@@ -361,34 +351,34 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
               }
               (say(" ipins ") << ipins).write();
               for (int i = 0; i < nnew; ++i)
-                (say(" new edge ") << w.ledgn[2 * i] << w.ledgn[2 * i + 1] << " len = "
-                                   << len3(w.ledgn[2 * i], w.ledgn[2 * i + 1]))
+                (say(" new edge ") << w.ledgn[2 * i] << w.ledgn[2 * i + 1]
+                                   << " len = " << len3(w.ledgn[2 * i], w.ledgn[2 * i + 1]))
                     .write();
               for (int i = 0; i < nold; ++i)
-                (say(" old edge ") << w.ledgo[2 * i] << w.ledgo[2 * i + 1] << " len = "
-                                   << len3(w.ledgo[2 * i], w.ledgo[2 * i + 1]))
+                (say(" old edge ") << w.ledgo[2 * i] << w.ledgo[2 * i + 1]
+                                   << " len = " << len3(w.ledgo[2 * i], w.ledgo[2 * i + 1]))
                     .write();
               (say(" iline = ") << online).write();
               for (int i = 0; i < nline; ++i)
                 (say(" line-cavity ") << w.line[2 * i] << w.line[2 * i + 1]).write();
-              (say(" **** insblcavity (collapse) ipins ") << ipins << " nesup " << nesup
-                                                          << " iprem " << iprem)
+              (say(" **** insblcavity (collapse) ipins ")
+               << ipins << " nesup " << nesup << " iprem " << iprem)
                   .write();
               static constexpr char kInitial[] = "intsurf-initial.meshb";
               dump(kInitial, sizeof kInitial - 1);
               bool exists = false;
               for (int i = 0; i < nnew && !exists; ++i) {
                 if (!in_hash(w.ledgn[2 * i], w.ledgn[2 * i + 1])) continue;
-                (say(" collapse : rejection on existing edge ") << w.ledgn[2 * i]
-                                                                << w.ledgn[2 * i + 1])
+                (say(" collapse : rejection on existing edge ")
+                 << w.ledgn[2 * i] << w.ledgn[2 * i + 1])
                     .write();
                 exists = true;
               }
               if (exists) break;
               (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem).write();
               const int code = insert(ipins, reflay[*ilayer - 1], &nesup, &nfsup, nlist, nline, 0);
-              (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem << "ierro "
-                                                    << code)
+              (say(" insblcavity : collaspe ipins")
+               << ipins << " removing " << iprem << "ierro " << code)
                   .write();
               if (code == 0) {
                 ++nrem;
@@ -406,7 +396,8 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
                   int b = std::max(w.ledgn[2 * i], w.ledgn[2 * i + 1]), typ = 0, herr = 0;
                   uti_addhashefr(&ihsh, &a, &b, &typ, &herr);
                   if (herr != 0) {
-                    (say("  ** internal : collapse(1) : cannot add new edges ! ") << a << b).write();
+                    (say("  ** internal : collapse(1) : cannot add new edges ! ") << a << b)
+                        .write();
                     (say(" ierro ") << herr).write();
                     (say(" nline ") << nline).write();
                   }
@@ -461,12 +452,12 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
               const double qi = std::max(quality(bf(1, f), bf(2, f), bf(3, f)),
                                          quality(bf(1, g), bf(2, g), bf(3, g)));
               const double qs = std::max(quality(s1, q1, s2), quality(s1, s2, q2));
-              if (!(qs < 0.98 * qi)) continue;
+              if (!dravik::detail::swap_worth_trying(qi, qs)) continue;
               const int e = live_owner(f);
               if (e == 0) continue;
               int nesup = 0, ierr = 0, iopen = 0, optet = 0, opfac = 0;
-              shell3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &q1, &q2, &e, &mesup,
-                     &nesup, w.elsup, w.ilsup, &ierr, &zero, &iopen, &optet, &opfac);
+              shell3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &q1, &q2, &e, &mesup, &nesup,
+                     w.elsup, w.ilsup, &ierr, &zero, &iopen, &optet, &opfac);
               if (ierr != 0) continue;
               double h1 = 0, h2 = 0;
               const int e1 = test(s1, nesup, w.elsup, 0, w.gefac, &h1);

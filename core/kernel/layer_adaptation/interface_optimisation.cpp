@@ -10,29 +10,27 @@
 
 extern "C" {
 
-void kr_optbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, int* nconi,
-                 int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun, int*,
-                 int*, int*, int* npoin, int* nelem, int* nface, int* nboun, double* coord,
-                 int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* esufa,
-                 int* bconi, double* bconr, int* nsurf, int* bsurf, int* blref, int* irefnew,
-                 int* ndomn, int* tagvol, int* lpoib, int* base, int* fbase, int* lpoin,
-                 int* pmark, int* tmark, int* fmark, int* mark, double* met, double* velem,
-                 double* helem, double* qelem, double* aface, double* qface, int* mfabo,
-                 int* nfabo, int* bfabo, int* fsubo, int* lfabo, int* bfnor, int* nlayer,
-                 double* sizlay, int* reflay, int* ilayer, double* hmin, int* mldat, int* nlcob,
-                 int* mplay, int* mlnor, int* nplay, int* nlnor, int* bldat, int* bllnk,
-                 double* blnor, int* blcob, int* blnxt, int* blprv, double* blsiz, double* blfac,
-                 double* rface, double* bldno, double* dispw, int* colpoi, int* coltet,
-                 int* colfac, double*, double*, int* medge, int*, int*, int* ledg1, int* ledg2,
-                 int*, double* vedge, double*, int* iback, int* npoib, int* nboub, int* nfacb,
-                 int* nedgb, int* np2ed, double* coorb, int* bfacb, int* lfasb, int* fsufb,
-                 double* rfacb, int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed, int* lpobb,
-                 int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
-                 int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npobk,
-                 int* nelbk, int* nfabk, double* coobk, double* metbk, int* gerbk, int* intbk,
-                 int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk, double* disbk,
-                 int* marbk, int* tmrbk, int* fmrbk)
- {
+void kr_optbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, int* nconi, int* nconr,
+                 int* nnmet, int* mpoin, int* melem, int* mface, int* mboun, int*, int*, int*,
+                 int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
+                 int* esuel, int* bface, int* lfasu, int* fsufa, int* esufa, int* bconi,
+                 double* bconr, int* nsurf, int* bsurf, int* blref, int* irefnew, int* ndomn,
+                 int* tagvol, int* lpoib, int* base, int* fbase, int* lpoin, int* pmark, int* tmark,
+                 int* fmark, int* mark, double* met, double* velem, double* helem, double* qelem,
+                 double* aface, double* qface, int* mfabo, int* nfabo, int* bfabo, int* fsubo,
+                 int* lfabo, int* bfnor, int* nlayer, double* sizlay, int* reflay, int* ilayer,
+                 double* hmin, int* mldat, int* nlcob, int* mplay, int* mlnor, int* nplay,
+                 int* nlnor, int* bldat, int* bllnk, double* blnor, int* blcob, int* blnxt,
+                 int* blprv, double* blsiz, double* blfac, double* rface, double* bldno,
+                 double* dispw, int* colpoi, int* coltet, int* colfac, double*, double*, int* medge,
+                 int*, int*, int* ledg1, int* ledg2, int*, double* vedge, double*, int* iback,
+                 int* npoib, int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb,
+                 int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb,
+                 int* hp2ed, int* lp2ed, int* lpobb, int* bboni, double* bbonr, int* markb,
+                 int* pmarb, int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh,
+                 int* inpohb, int* bhacb, int* npobk, int* nelbk, int* nfabk, double* coobk,
+                 double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
+                 int* lfabk, double* rfabk, double* disbk, int* marbk, int* tmrbk, int* fmrbk) {
   using dravik::detail::say;
   for (int f = 1; f <= *nfabo; ++f) {
     int err = 0;
@@ -62,22 +60,22 @@ void kr_optbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, int
     if (debug) {
       static constexpr char kLen[] = "opt_intsurf_len.meshb";
       static constexpr char kLenSol[] = "opt_intsurf_len.solb";
-      zmfwrtmshsurflen(kLen, ndimn, npoin, nfabo, coord, bfabo, lfabo, &nelon, &nesho, ielon,
-                       iesho, static_cast<int>(sizeof kLen - 1));
+      zmfwrtmshsurflen(kLen, ndimn, npoin, nfabo, coord, bfabo, lfabo, &nelon, &nesho, ielon, iesho,
+                       static_cast<int>(sizeof kLen - 1));
       zmfwrtmet(kLenSol, ndimn, npoin, met, static_cast<int>(sizeof kLenSol - 1));
     }
     say(" TOFIX : RESETTING NNBR SHORT EDGE ==> TO TEST ONLY INSERTION ").write();
     kr_bladap(izor, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun, npoin, nelem,
-              nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, esufa, bconi, bconr,
-              nsurf, bsurf, blref, irefnew, ndomn, tagvol, lpoib, base, fbase, ledg1, lpoin,
-              pmark, tmark, fmark, mark, met, velem, helem, qelem, aface, qface, mfabo, nfabo,
-              bfabo, fsubo, lfabo, bfnor, nlayer, sizlay, reflay, ilayer, hmin, mldat, nlcob,
-              mplay, mlnor, nplay, nlnor, bldat, bllnk, blnor, blcob, blnxt, blprv, blsiz, blfac,
-              rface, bldno, dispw, colpoi, coltet, colfac, &nelon, ielon, velon, &nesho, iesho,
-              vesho, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb,
-              inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
-              fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nelbk, nfabk, coobk, metbk, gerbk,
-              intbk, esubk, bfabk, fsubk, lfabk, rfabk, disbk, marbk, tmrbk, fmrbk, &nops);
+              nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, esufa, bconi, bconr, nsurf,
+              bsurf, blref, irefnew, ndomn, tagvol, lpoib, base, fbase, ledg1, lpoin, pmark, tmark,
+              fmark, mark, met, velem, helem, qelem, aface, qface, mfabo, nfabo, bfabo, fsubo,
+              lfabo, bfnor, nlayer, sizlay, reflay, ilayer, hmin, mldat, nlcob, mplay, mlnor, nplay,
+              nlnor, bldat, bllnk, blnor, blcob, blnxt, blprv, blsiz, blfac, rface, bldno, dispw,
+              colpoi, coltet, colfac, &nelon, ielon, velon, &nesho, iesho, vesho, iback, npoib,
+              nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed,
+              lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
+              bhacb, npobk, nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
+              rfabk, disbk, marbk, tmrbk, fmrbk, &nops);
     if (nops <= 0 || (nelon <= 0 && nesho <= 0)) break;
   }
 }

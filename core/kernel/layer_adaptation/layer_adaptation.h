@@ -23,10 +23,10 @@ extern "C" {
 void kr_bltstcav(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
                  const int* nelem, const double* coord, const int* lpoib, const int* bface,
                  const int* fsufa, const int* lfasu, const int* intmat, const int* esuel,
-                 const int* coltet, int* mark, int* pmark, int* fmark, int* tmark,
-                 const int* ndomn, const int* tagvol, const int* ipins, const int* nfsup,
-                 const int* fasup, const int* nesup, const int* elsup, const int* ngefa,
-                 const int* gefac, int* nblte, double* hemin, int* ierro);
+                 const int* coltet, int* mark, int* pmark, int* fmark, int* tmark, const int* ndomn,
+                 const int* tagvol, const int* ipins, const int* nfsup, const int* fasup,
+                 const int* nesup, const int* elsup, const int* ngefa, const int* gefac, int* nblte,
+                 double* hemin, int* ierro);
 
 /* The edges (ipins, v) that re-connecting the faces fasup(1:nfsup) to ipins creates, into
    ledgl(2, medgl); border edges equal to a segment of line(2, nline) are left out. With ipins
@@ -55,9 +55,8 @@ void bllonedgfr(const int* ndimn, const int* nnode, const int* nnmet, const int*
                 const int* npoin, const int* nface, const double* coord, const double* meten,
                 const int* blprv, const int* bface, const int* fsufa, const int* lfasu,
                 const int* tagsrf, int* istat, double* rstat, int* imark, int* fmark,
-                const double* upsiz, const double* dosiz, const int* medge, int* nedge,
-                int* nelon, int* ielon, double* velon, int* nesho, int* iesho, double* vesho,
-                int* imem);
+                const double* upsiz, const double* dosiz, const int* medge, int* nedge, int* nelon,
+                int* ielon, double* velon, int* nesho, int* iesho, double* vesho, int* imem);
 
 /* ---- the layer cavity operator ----------------------------------------------------------- */
 
@@ -78,10 +77,10 @@ void insblcavity(int64_t* izor, const int* niopt, int* iiopt, double* diopt, con
                  int* bface, int* fsufa, int* lfasu, const int* blref, const int* tagvol,
                  int* intmat, int* esuel, int* coltet, int* colfac, int* colpoi, double* velem,
                  double* helem, double* qelem, double* aface, double* qface, const int* mfabo,
-                 int* nfabo, int* bfabo, int* fsubo, int* lfabo, int* fbase, int* base,
-                 int* fbabo, int* mark, int* pmark, int* fmark, int* tmark, const int* mesup,
-                 int* nesup, int* elsup, int* ilsup, const int* mfsup, int* nfsup, int* fasup,
-                 int* ifsup, const int* nlist, const int* list, const int* nline, const int* line,
+                 int* nfabo, int* bfabo, int* fsubo, int* lfabo, int* fbase, int* base, int* fbabo,
+                 int* mark, int* pmark, int* fmark, int* tmark, const int* mesup, int* nesup,
+                 int* elsup, int* ilsup, const int* mfsup, int* nfsup, int* fasup, int* ifsup,
+                 const int* nlist, const int* list, const int* nline, const int* line,
                  const int* iprt, int* imem, int* ierro);
 
 /* ---- swaps between levels ---------------------------------------------------------------- */
@@ -127,23 +126,23 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
                int* mpoin, int* melem, int* mface, int* mboun, int* npoin, int* nelem, int* nface,
                int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
                int* fsufa, int* esufa, int* bconi, double* bconr, int* nsurf, int* bsurf,
-               int* blref, int* irefnew, int* ndomn, int* tagvol, int* lpoib, int* base,
-               int* fbase, int* fbabo, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-               double* met, double* velem, double* helem, double* qelem, double* aface,
-               double* qface, int* mfabo, int* nfabo, int* bfabo, int* fsubo, int* lfabo,
-               int* bfnor, int* nlayer, double* sizlay, int* reflay, int* ilayer, double* hmin,
-               int* mldat, int* nlcob, int* mplay, int* mlnor, int* nplay, int* nlnor, int* bldat,
-               int* bllnk, double* blnor, int* blcob, int* blnxt, int* blprv, double* blsiz,
-               double* blfac, double* rface, double* bldno, double* dispw, int* colpoi,
-               int* coltet, int* colfac, int* nelon, int* ielon, double* velon, int* nesho,
-               int* iesho, double* vesho, int* iback, int* npoib, int* nboub, int* nfacb,
-               int* nedgb, int* np2ed, double* coorb, int* bfacb, int* lfasb, int* fsufb,
-               double* rfacb, int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed, int* lpobb,
-               int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
-               int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npobk, int* nelbk,
-               int* nfabk, double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk,
-               int* bfabk, int* fsubk, int* lfabk, double* rfabk, double* disbk, int* marbk,
-               int* tmrbk, int* fmrbk, int* nops);
+               int* blref, int* irefnew, int* ndomn, int* tagvol, int* lpoib, int* base, int* fbase,
+               int* fbabo, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+               double* velem, double* helem, double* qelem, double* aface, double* qface,
+               int* mfabo, int* nfabo, int* bfabo, int* fsubo, int* lfabo, int* bfnor, int* nlayer,
+               double* sizlay, int* reflay, int* ilayer, double* hmin, int* mldat, int* nlcob,
+               int* mplay, int* mlnor, int* nplay, int* nlnor, int* bldat, int* bllnk,
+               double* blnor, int* blcob, int* blnxt, int* blprv, double* blsiz, double* blfac,
+               double* rface, double* bldno, double* dispw, int* colpoi, int* coltet, int* colfac,
+               int* nelon, int* ielon, double* velon, int* nesho, int* iesho, double* vesho,
+               int* iback, int* npoib, int* nboub, int* nfacb, int* nedgb, int* np2ed,
+               double* coorb, int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb,
+               int* ledgb, int* hp2ed, int* lp2ed, int* lpobb, int* bboni, double* bbonr,
+               int* markb, int* pmarb, int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh,
+               int* inpohb, int* bhacb, int* npobk, int* nelbk, int* nfabk, double* coobk,
+               double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
+               int* lfabk, double* rfabk, double* disbk, int* marbk, int* tmrbk, int* fmrbk,
+               int* nops);
 
 /* Adapts the interface of the layer being built to the metric: measures its edges
    (bllonedgfr, long >= 2, short <= 0.5) and runs kr_bladap while a pass inserts or removes a
@@ -151,28 +150,27 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
    ends the run (code 8) before any change. ledg1 is the point-to-front-face map; ledg2 and
    vedge hold the two edge lists (medge / 4 entries each). */
 void kr_optbllay(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode,
-                 int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface,
-                 int* mboun, int* npoi0, int* nele0, int* nfac0, int* npoin, int* nelem,
-                 int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-                 int* lfasu, int* fsufa, int* esufa, int* bconi, double* bconr, int* nsurf,
-                 int* bsurf, int* blref, int* irefnew, int* ndomn, int* tagvol, int* lpoib,
-                 int* base, int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                 double* met, double* velem, double* helem, double* qelem, double* aface,
-                 double* qface, int* mfabo, int* nfabo, int* bfabo, int* fsubo, int* lfabo,
-                 int* bfnor, int* nlayer, double* sizlay, int* reflay, int* ilayer, double* hmin,
-                 int* mldat, int* nlcob, int* mplay, int* mlnor, int* nplay, int* nlnor,
-                 int* bldat, int* bllnk, double* blnor, int* blcob, int* blnxt, int* blprv,
-                 double* blsiz, double* blfac, double* rface, double* bldno, double* dispw,
-                 int* colpoi, int* coltet, int* colfac, double* vpoin, double* vpoi1, int* medge,
-                 int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3, double* vedge,
-                 double* vedg1, int* iback, int* npoib, int* nboub, int* nfacb, int* nedgb,
-                 int* np2ed, double* coorb, int* bfacb, int* lfasb, int* fsufb, double* rfacb,
-                 int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed, int* lpobb, int* bboni,
-                 double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb, int* fbasb,
-                 int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npobk, int* nelbk,
-                 int* nfabk, double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk,
-                 int* bfabk, int* fsubk, int* lfabk, double* rfabk, double* disbk, int* marbk,
-                 int* tmrbk, int* fmrbk);
+                 int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,
+                 int* npoi0, int* nele0, int* nfac0, int* npoin, int* nelem, int* nface, int* nboun,
+                 double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+                 int* esufa, int* bconi, double* bconr, int* nsurf, int* bsurf, int* blref,
+                 int* irefnew, int* ndomn, int* tagvol, int* lpoib, int* base, int* fbase,
+                 int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+                 double* velem, double* helem, double* qelem, double* aface, double* qface,
+                 int* mfabo, int* nfabo, int* bfabo, int* fsubo, int* lfabo, int* bfnor,
+                 int* nlayer, double* sizlay, int* reflay, int* ilayer, double* hmin, int* mldat,
+                 int* nlcob, int* mplay, int* mlnor, int* nplay, int* nlnor, int* bldat, int* bllnk,
+                 double* blnor, int* blcob, int* blnxt, int* blprv, double* blsiz, double* blfac,
+                 double* rface, double* bldno, double* dispw, int* colpoi, int* coltet, int* colfac,
+                 double* vpoin, double* vpoi1, int* medge, int* inpoed, int* ledge, int* ledg1,
+                 int* ledg2, int* ledg3, double* vedge, double* vedg1, int* iback, int* npoib,
+                 int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb, int* bfacb,
+                 int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed,
+                 int* lp2ed, int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb,
+                 int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb,
+                 int* bhacb, int* npobk, int* nelbk, int* nfabk, double* coobk, double* metbk,
+                 int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk,
+                 double* rfabk, double* disbk, int* marbk, int* tmrbk, int* fmrbk);
 
 #ifdef __cplusplus
 }

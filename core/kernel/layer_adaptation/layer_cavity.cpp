@@ -18,8 +18,8 @@ struct LayerCavityFaces : dravik::WorkUse<int> {
   static constexpr char name[] = "INSBLCAVITY FACES";
 };
 
-void dump_interface(const char* name, int len, const int* ndimn, const int* npoin,
-                    const int* nfabo, const double* coord, const int* bfabo, const int* lfabo) {
+void dump_interface(const char* name, int len, const int* ndimn, const int* npoin, const int* nfabo,
+                    const double* coord, const int* bfabo, const int* lfabo) {
   zmfwrtmshsurfref(name, ndimn, npoin, nfabo, coord, bfabo, lfabo, len);
 }
 
@@ -36,10 +36,10 @@ void insblcavity(int64_t* izor, const int* niopt, int* iiopt, double* diopt, con
                  int* bface, int* fsufa, int* lfasu, const int* blref, const int* tagvol,
                  int* intmat, int* esuel, int* coltet, int* colfac, int* colpoi, double* velem,
                  double* helem, double* qelem, double* aface, double* qface, const int* mfabo,
-                 int* nfabo, int* bfabo, int* fsubo, int* lfabo, int* fbase, int* base,
-                 int* fbabo, int* mark, int* pmark, int* fmark, int* tmark, const int* mesup,
-                 int* nesup, int* elsup, int* ilsup, const int* mfsup, int* nfsup, int* fasup,
-                 int*, const int* nlist, const int* list, const int* nline, const int* line,
+                 int* nfabo, int* bfabo, int* fsubo, int* lfabo, int* fbase, int* base, int* fbabo,
+                 int* mark, int* pmark, int* fmark, int* tmark, const int* mesup, int* nesup,
+                 int* elsup, int* ilsup, const int* mfsup, int* nfsup, int* fasup, int*,
+                 const int* nlist, const int* list, const int* nline, const int* line,
                  const int* iprt, int* imem, int* ierro) {
   const bool trace = *iprt == 1;
   const int ip = *ipins;
@@ -86,8 +86,8 @@ void insblcavity(int64_t* izor, const int* niopt, int* iiopt, double* diopt, con
               mesup, nesup, elsup, imem, &nstat, istat, rstat, ierro);
     if (trace) (say(" insblcavity ") << ip << " ierro " << *ierro).write();
     if (*ierro == 0) {
-      blupdatebase(nnode, npoin, nboun, &nele0, nelem, &nfac0, nface, intmat, coltet, bface,
-                   colfac, lpoib, base, fbase);
+      blupdatebase(nnode, npoin, nboun, &nele0, nelem, &nfac0, nface, intmat, coltet, bface, colfac,
+                   lpoib, base, fbase);
       if (lpoib[ip - 1] > 0 && fbase[lpoib[ip - 1] - 1] == 0) {
         (say("  ## ERROR: KR_INSNORMA: SURFACE POINT NOT CONNECTED ") << ip).write();
         if (trace || dbugf >= 1)
@@ -99,9 +99,9 @@ void insblcavity(int64_t* izor, const int* niopt, int* iiopt, double* diopt, con
       const int npoi1 = 0, inor = 0;
       itfupdate(ilayer, clayer, iblnd, ndimn, nnode, npoin, nboun, &nele0, nelem, &nfac0, nface,
                 ipins, &npoi1, &inor, coord, colpoi, lpoib, base, fbabo, intmat, esuel, coltet,
-                bface, fsufa, lfasu, colfac, ndomn, tagvol, mfabo, nfabo, bfabo, fsubo, lfabo,
-                mark, pmark, tmark, fmark, mesup, nesup, elsup, ilsup, nlist, list, nline, line,
-                &ivol, iprt, ierro);
+                bface, fsufa, lfasu, colfac, ndomn, tagvol, mfabo, nfabo, bfabo, fsubo, lfabo, mark,
+                pmark, tmark, fmark, mesup, nesup, elsup, ilsup, nlist, list, nline, line, &ivol,
+                iprt, ierro);
     }
     if (trace) {
       (say(" leaving insblcavity: ierro ") << *ierro << " point " << ip).write();
@@ -113,8 +113,8 @@ void insblcavity(int64_t* izor, const int* niopt, int* iiopt, double* diopt, con
     static constexpr char kName[] = "insblcavity";
     for (int f = 1; f <= *nfabo; ++f) {
       int err = 0;
-      chkitffa(kName, ndimn, nnode, npoin, nelem, nfabo, coord, intmat, esuel, coltet, bfabo,
-               fsubo, lfabo, ndomn, tagvol, &f, &err, static_cast<int>(sizeof kName - 1));
+      chkitffa(kName, ndimn, nnode, npoin, nelem, nfabo, coord, intmat, esuel, coltet, bfabo, fsubo,
+               lfabo, ndomn, tagvol, &f, &err, static_cast<int>(sizeof kName - 1));
       if (err != 0) dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
     }
   });

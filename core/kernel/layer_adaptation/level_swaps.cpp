@@ -20,7 +20,8 @@ constexpr int kLevelShellCap = 32000;
 constexpr int kLevelFrontCap = 1024;
 
 struct SwapWork {
-  int elsup[kLevelShellCap], ilsup[kLevelShellCap], list[kLevelFrontCap], gefac[2], fasup[1], line[2];
+  int elsup[kLevelShellCap], ilsup[kLevelShellCap], list[kLevelFrontCap], gefac[2], fasup[1],
+      line[2];
   int iiopt[500];
   double diopt[500];
 };
@@ -36,21 +37,21 @@ bool free_tet_colour(const int* tagvol, int colour) {
 
 extern "C" {
 
-void kr_swapbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, int* nconi, int*
-                  nconr, int*, int* mpoin, int* melem, int* mface, int* mboun, int*, int*, int*,
-                  int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat, int*
-                  esuel, int* bface, int* lfasu, int* fsufa, int*, int* bconi, double* bconr, int*
-                  nsurf, int*, int* blref, int*, int* ndomn, int* tagvol, int* lpoib, int* base,
-                  int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double*
-                  met, double* velem, double* helem, double* qelem, double* aface, double* qface,
-                  int* mfabo, int* nfabo, int* bfabo, int* fsubo, int* lfabo, int*, int*, double*,
-                  int* reflay, int* ilayer, double*, int*, int*, int*, int*, int*, int*, int*,
-                  int*, double*, int*, int* blnxt, int* blprv, double*, double*, double*, int*
-                  colpoi, int* coltet, int* colfac, double*, double*, int*, int*, int*, int*
-                  ledg1, int*, int*, double*, double*, int*, int*, int*, int*, int*, int*,
-                  double*, int*, int*, int*, double*, int*, int*, int*, int*, int*, int*, double*,
-                  int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, double*,
-                  double*, int*, int*, int*, int*, int*, int*, double*, int*, int*, int*) {
+void kr_swapbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, int* nconi,
+                  int* nconr, int*, int* mpoin, int* melem, int* mface, int* mboun, int*, int*,
+                  int*, int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
+                  int* esuel, int* bface, int* lfasu, int* fsufa, int*, int* bconi, double* bconr,
+                  int* nsurf, int*, int* blref, int*, int* ndomn, int* tagvol, int* lpoib,
+                  int* base, int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                  double* met, double* velem, double* helem, double* qelem, double* aface,
+                  double* qface, int* mfabo, int* nfabo, int* bfabo, int* fsubo, int* lfabo, int*,
+                  int*, double*, int* reflay, int* ilayer, double*, int*, int*, int*, int*, int*,
+                  int*, int*, int*, double*, int*, int* blnxt, int* blprv, double*, double*,
+                  double*, int* colpoi, int* coltet, int* colfac, double*, double*, int*, int*,
+                  int*, int* ledg1, int*, int*, double*, double*, int*, int*, int*, int*, int*,
+                  int*, double*, int*, int*, int*, double*, int*, int*, int*, int*, int*, int*,
+                  double*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*,
+                  double*, double*, int*, int*, int*, int*, int*, int*, double*, int*, int*, int*) {
   auto im = dravik::table<4>(intmat);
   auto es = dravik::table<4>(esuel);
   auto bf = dravik::table<4>(bfabo);
@@ -200,14 +201,13 @@ void kr_swapbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, in
             blinssetivol(&niopt, iiopt, diopt, &one);
             int mfsup = 1, imem = 0, code = 0;
             nfsup = 0;
-            insblcavity(izor, &niopt, iiopt, diopt, &iblnd, &one, ilayer, &cl, ndimn, nnode,
-                        nconi, nconr, mpoin, mboun, melem, mface, npoin, nboun, nelem, nface,
-                        nsurf, ndomn, coord, met, lpoib, lpoin, bconi, bconr, &ipins, bface, fsufa,
-                        lfasu, blref, tagvol, intmat, esuel, coltet, colfac, colpoi, velem, helem,
-                        qelem, aface, qface, mfabo, nfabo, bfabo, fsubo, lfabo, fbase, base, ledg1,
-                        mark, pmark, fmark, tmark, &mesup, &nesup, w.elsup, w.ilsup, &mfsup,
-                        &nfsup, w.fasup, w.fasup, &nlist, w.list, &nline, w.line, &iprt, &imem,
-                        &code);
+            insblcavity(izor, &niopt, iiopt, diopt, &iblnd, &one, ilayer, &cl, ndimn, nnode, nconi,
+                        nconr, mpoin, mboun, melem, mface, npoin, nboun, nelem, nface, nsurf, ndomn,
+                        coord, met, lpoib, lpoin, bconi, bconr, &ipins, bface, fsufa, lfasu, blref,
+                        tagvol, intmat, esuel, coltet, colfac, colpoi, velem, helem, qelem, aface,
+                        qface, mfabo, nfabo, bfabo, fsubo, lfabo, fbase, base, ledg1, mark, pmark,
+                        fmark, tmark, &mesup, &nesup, w.elsup, w.ilsup, &mfsup, &nfsup, w.fasup,
+                        w.fasup, &nlist, w.list, &nline, w.line, &iprt, &imem, &code);
             (say("ipins ") << ipins << " nesup " << nesup).write();
             (say("insblcavity done. ierro") << code).write();
           }

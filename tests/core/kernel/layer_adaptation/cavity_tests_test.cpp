@@ -60,8 +60,8 @@ struct Cube {
     kr_bltstcav(&nd, &nn, &m.npoin, &m.nface, &m.nelem, m.coord.data(), m.lpoib.data(),
                 m.bface.data(), m.fsufa.data(), m.lfasu.data(), m.intmat.data(), m.esuel.data(),
                 coltet.data(), &m.mark, m.pmark.data(), m.fmark.data(), m.tmark.data(), &ndomn,
-                tagvol.data(), &ipins, &nfsup, nullptr, &nesup, cavity.data(), &ngefa,
-                gefac.data(), &r.nblte, &r.hemin, &r.ierro);
+                tagvol.data(), &ipins, &nfsup, nullptr, &nesup, cavity.data(), &ngefa, gefac.data(),
+                &r.nblte, &r.hemin, &r.ierro);
     return r;
   }
   // The smallest squared altitude of the tetrahedra joining p to the faces of the cavity's
@@ -281,9 +281,9 @@ struct Fan {
     const int nline = static_cast<int>(line.size()) / 2;
     std::vector<int> ledgl(2 * medgl + 2, 0);
     line.push_back(0);
-    kr_edgcav(&nd, &nn, &m.npoin, &m.nface, m.bface.data(), m.fsufa.data(), m.lfasu.data(),
-              &m.mark, m.pmark.data(), m.fmark.data(), &ipins, &nf, faces.data(), &nline,
-              line.data(), &medgl, nedgl, ledgl.data());
+    kr_edgcav(&nd, &nn, &m.npoin, &m.nface, m.bface.data(), m.fsufa.data(), m.lfasu.data(), &m.mark,
+              m.pmark.data(), m.fmark.data(), &ipins, &nf, faces.data(), &nline, line.data(),
+              &medgl, nedgl, ledgl.data());
     std::vector<std::pair<int, int>> out;
     for (int i = 0; i < std::max(*nedgl, 0); ++i) out.emplace_back(ledgl[2 * i], ledgl[2 * i + 1]);
     return out;
@@ -339,7 +339,8 @@ TEST(EdgeTable, FindsTheStoredFaceAndItsEdge) {
   struct Case {
     int a, b, face, ivoy;
   };
-  const std::vector<Case> cases = {{3, 2, 1, 1}, {2, 4, 2, 1}, {4, 3, 2, 2}, {1, 3, -5, 0}, {7, 8, 0, 0}};
+  const std::vector<Case> cases = {
+      {3, 2, 1, 1}, {2, 4, 2, 1}, {4, 3, 2, 2}, {1, 3, -5, 0}, {7, 8, 0, 0}};
   for (const Case& k : cases) {
     int ivoy = -1, face = -9;
     capture_stdout([&] {

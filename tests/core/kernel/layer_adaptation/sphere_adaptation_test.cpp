@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "capture.h"
-#include "host_jump.h"
 #include "core/kernel/layer_adaptation/layer_adaptation.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
+#include "host_jump.h"
 #include "in_folder.h"
 #include "layer_fixture.h"
 #include "tet_measures.h"
@@ -86,7 +86,8 @@ struct Driver {
     }
     bk.m = c.m();
     bk.logs.assign(6 * static_cast<size_t>(bk.m.npoin), 0.0);
-    for (int p = 0; p < bk.m.npoin; ++p) bk.logs[6 * p] = bk.logs[6 * p + 3] = bk.logs[6 * p + 5] = std::log(a);
+    for (int p = 0; p < bk.m.npoin; ++p)
+      bk.logs[6 * p] = bk.logs[6 * p + 3] = bk.logs[6 * p + 5] = std::log(a);
     bk.rfabk.assign(3 * static_cast<size_t>(bk.m.nface), 0.0);
     bk.gerbk.assign(c.mpoin, 1);
     bk.tmrbk.assign(bk.m.nelem, 0);
@@ -101,23 +102,22 @@ struct Driver {
     int* z = &zero;
     int* n = nullptr;
     double* dn = nullptr;
-    kr_optbllay(c.izor(), &nopt, iopt.data(), dopt.data(), &ndimn, &nnode, &nconi, &c.nconr,
-                &nnmet, &c.mpoin, &c.melem, &c.mface, &c.mboun, z, z, z, &k.npoin, &k.nelem,
-                &k.nface, &c.d.nboun, k.coord.data(), k.intmat.data(), k.esuel.data(),
-                k.bface.data(), k.lfasu.data(), k.fsufa.data(), la.esufa, c.d.bconi.data(),
-                c.bconr.data(), &c.nsurf, bsurf.data(), c.blref.data(), &irefnew, &ndomn,
-                x.tagvol.data(), c.d.lpoib.data(), x.base.data(), x.fbase.data(), c.lpoin.data(),
-                c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark, c.met.data(),
-                c.velem.data(), c.helem.data(), c.qelem.data(), c.aface.data(), c.qface.data(),
-                &x.itf.mfabo, &x.itf.nfabo, x.itf.bfabo.data(), x.itf.fsubo.data(),
-                x.itf.lfabo.data(), la.bfnor, &x.nlayer, x.sizlay.data(), x.reflay.data(),
-                &x.ilayer, &hmin, &la.mldat, &la.nlcob, &la.mplay, &la.mlnor, la.nplay, la.nlnor,
-                la.bldat, la.bllnk, la.blnor, la.blcob, la.blnxt, la.blprv, la.blsiz, la.blfac,
-                la.rface, x.bldno.data(), x.dispw.data(), c.colpoi.data(), c.coltet.data(),
-                c.colfac.data(), vpoin.data(), vpoin.data(), &medge, inpoed.data(),
-                x.ledge.data(), x.ledg1.data(), x.ledg2.data(), ledg3.data(), vedge.data(),
-                vedge.data(), n, n, n, n, n, n, dn, n, n, n, dn, n, n, n, n, n, n, dn, n, n, n, n,
-                n, n, n, n, n, &bk.m.npoin, &bk.m.nelem, &bk.m.nface, bk.m.coord.data(),
+    kr_optbllay(c.izor(), &nopt, iopt.data(), dopt.data(), &ndimn, &nnode, &nconi, &c.nconr, &nnmet,
+                &c.mpoin, &c.melem, &c.mface, &c.mboun, z, z, z, &k.npoin, &k.nelem, &k.nface,
+                &c.d.nboun, k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(),
+                k.lfasu.data(), k.fsufa.data(), la.esufa, c.d.bconi.data(), c.bconr.data(),
+                &c.nsurf, bsurf.data(), c.blref.data(), &irefnew, &ndomn, x.tagvol.data(),
+                c.d.lpoib.data(), x.base.data(), x.fbase.data(), c.lpoin.data(), c.pmark.data(),
+                c.tmark.data(), c.fmark.data(), &c.mark, c.met.data(), c.velem.data(),
+                c.helem.data(), c.qelem.data(), c.aface.data(), c.qface.data(), &x.itf.mfabo,
+                &x.itf.nfabo, x.itf.bfabo.data(), x.itf.fsubo.data(), x.itf.lfabo.data(), la.bfnor,
+                &x.nlayer, x.sizlay.data(), x.reflay.data(), &x.ilayer, &hmin, &la.mldat, &la.nlcob,
+                &la.mplay, &la.mlnor, la.nplay, la.nlnor, la.bldat, la.bllnk, la.blnor, la.blcob,
+                la.blnxt, la.blprv, la.blsiz, la.blfac, la.rface, x.bldno.data(), x.dispw.data(),
+                c.colpoi.data(), c.coltet.data(), c.colfac.data(), vpoin.data(), vpoin.data(),
+                &medge, inpoed.data(), x.ledge.data(), x.ledg1.data(), x.ledg2.data(), ledg3.data(),
+                vedge.data(), vedge.data(), n, n, n, n, n, n, dn, n, n, n, dn, n, n, n, n, n, n, dn,
+                n, n, n, n, n, n, n, n, n, &bk.m.npoin, &bk.m.nelem, &bk.m.nface, bk.m.coord.data(),
                 bk.logs.data(), bk.gerbk.data(), bk.m.intmat.data(), bk.m.esuel.data(),
                 bk.m.bface.data(), bk.m.fsufa.data(), bk.m.lfasu.data(), bk.rfabk.data(), dn,
                 &bk.marbk, bk.tmrbk.data(), bk.fmrbk.data());
@@ -130,23 +130,22 @@ struct Driver {
     int zero = 0, medge = c.mpoin;
     int* z = &zero;
     double dz = 0;
-    kr_swapbllay(c.izor(), &nopt, iopt.data(), dopt.data(), &ndimn, &nnode, &nconi, &c.nconr,
-                 &nnmet, &c.mpoin, &c.melem, &c.mface, &c.mboun, z, z, z, &k.npoin, &k.nelem,
-                 &k.nface, &c.d.nboun, k.coord.data(), k.intmat.data(), k.esuel.data(),
-                 k.bface.data(), k.lfasu.data(), k.fsufa.data(), la.esufa, c.d.bconi.data(),
-                 c.bconr.data(), &c.nsurf, bsurf.data(), c.blref.data(), &irefnew, &ndomn,
-                 x.tagvol.data(), c.d.lpoib.data(), x.base.data(), x.fbase.data(), c.lpoin.data(),
-                 c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark, c.met.data(),
-                 c.velem.data(), c.helem.data(), c.qelem.data(), c.aface.data(), c.qface.data(),
-                 &x.itf.mfabo, &x.itf.nfabo, x.itf.bfabo.data(), x.itf.fsubo.data(),
-                 x.itf.lfabo.data(), la.bfnor, &x.nlayer, x.sizlay.data(), x.reflay.data(),
-                 &x.ilayer, &hmin, &la.mldat, &la.nlcob, &la.mplay, &la.mlnor, la.nplay, la.nlnor,
-                 la.bldat, la.bllnk, la.blnor, la.blcob, la.blnxt, la.blprv, la.blsiz, la.blfac,
-                 la.rface, c.colpoi.data(), c.coltet.data(), c.colfac.data(), vpoin.data(),
-                 vpoin.data(), &medge, inpoed.data(), x.ledge.data(), x.ledg1.data(),
-                 x.ledg2.data(), ledg3.data(), vedge.data(), vedge.data(), z, z, z, z, z, z, &dz,
-                 z, z, z, &dz, z, z, z, z, z, z, &dz, z, z, z, z, z, z, z, z, z, z, z, z, &dz, &dz,
-                 z, z, z, z, z, z, &dz, z, z, z);
+    kr_swapbllay(
+        c.izor(), &nopt, iopt.data(), dopt.data(), &ndimn, &nnode, &nconi, &c.nconr, &nnmet,
+        &c.mpoin, &c.melem, &c.mface, &c.mboun, z, z, z, &k.npoin, &k.nelem, &k.nface, &c.d.nboun,
+        k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(),
+        k.fsufa.data(), la.esufa, c.d.bconi.data(), c.bconr.data(), &c.nsurf, bsurf.data(),
+        c.blref.data(), &irefnew, &ndomn, x.tagvol.data(), c.d.lpoib.data(), x.base.data(),
+        x.fbase.data(), c.lpoin.data(), c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark,
+        c.met.data(), c.velem.data(), c.helem.data(), c.qelem.data(), c.aface.data(),
+        c.qface.data(), &x.itf.mfabo, &x.itf.nfabo, x.itf.bfabo.data(), x.itf.fsubo.data(),
+        x.itf.lfabo.data(), la.bfnor, &x.nlayer, x.sizlay.data(), x.reflay.data(), &x.ilayer, &hmin,
+        &la.mldat, &la.nlcob, &la.mplay, &la.mlnor, la.nplay, la.nlnor, la.bldat, la.bllnk,
+        la.blnor, la.blcob, la.blnxt, la.blprv, la.blsiz, la.blfac, la.rface, c.colpoi.data(),
+        c.coltet.data(), c.colfac.data(), vpoin.data(), vpoin.data(), &medge, inpoed.data(),
+        x.ledge.data(), x.ledg1.data(), x.ledg2.data(), ledg3.data(), vedge.data(), vedge.data(), z,
+        z, z, z, z, z, &dz, z, z, z, &dz, z, z, z, z, z, z, &dz, z, z, z, z, z, z, z, z, z, z, z, z,
+        &dz, &dz, z, z, z, z, z, z, &dz, z, z, z);
   }
 };
 
@@ -188,8 +187,8 @@ bool has_edge(const KernelMesh& k, int p, int q) {
 
 int done_swaps(const std::string& out) {
   std::regex done("insblcavity done\\. ierro +0\\b");
-  return static_cast<int>(std::distance(std::sregex_iterator(out.begin(), out.end(), done),
-                                        std::sregex_iterator()));
+  return static_cast<int>(
+      std::distance(std::sregex_iterator(out.begin(), out.end(), done), std::sregex_iterator()));
 }
 
 // What every adapted layer must satisfy: a valid mesh of the same volume, every column sound,

@@ -24,11 +24,10 @@ inline double twice_area2(const double* a, const double* b, const double* c) {
 }
 
 // (6V)^2 over the largest (2A)^2 of the four faces: the squared smallest altitude.
-inline double squared_altitude(const double* a, const double* b, const double* c,
-                               const double* d) {
+inline double squared_altitude(const double* a, const double* b, const double* c, const double* d) {
   const double v = triple(a, b, c, d);
-  const double amax = std::max({twice_area2(a, b, c), twice_area2(a, b, d), twice_area2(a, c, d),
-                                twice_area2(b, c, d)});
+  const double amax = std::max(
+      {twice_area2(a, b, c), twice_area2(a, b, d), twice_area2(a, c, d), twice_area2(b, c, d)});
   return v * v / amax;
 }
 
