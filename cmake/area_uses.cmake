@@ -157,7 +157,7 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/edge_operators core/kernel/validation core/kernel/point_removal
     core/kernel/volume_operators core/kernel/surface core/kernel/placement
     core/kernel/background_metric core/kernel/layer_body
-    core/kernel/layer_insertion core/kernel/layer_normals)
+    core/kernel/layer_insertion core/kernel/layer_normals core/kernel/layer_adaptation)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
 # cavity operator, sliver flags, quadrilateral recombination.
 set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/options
@@ -205,6 +205,12 @@ set(DRAVIK_USES_core/kernel/layer_insertion core/foundation core/kernel/common c
     core/mesh core/io core/dumps core/kernel/normal_links core/kernel/quality core/kernel/local
     core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/background
     core/kernel/cavity core/kernel/surface)
+# Adaptation of a new layer: its cavity tests, interface edge lengths, the layer cavity
+# operator, interface splits, collapses and swaps, and swaps between levels.
+set(DRAVIK_USES_core/kernel/layer_adaptation core/foundation utils core/kernel/common
+    core/mesh core/io core/dumps core/kernel/quality core/kernel/metric
+    core/kernel/ridge core/kernel/topology core/kernel/cavity core/kernel/volume_services
+    core/kernel/layer_insertion)
 # What a boundary layer grows from: layer heights, the body faces and edges, one direction per
 # body point, the earlier multi-normal routines, the wall's tangential metric.
 set(DRAVIK_USES_core/kernel/layer_body core/foundation core/kernel/common core/kernel/options
