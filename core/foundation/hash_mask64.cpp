@@ -12,9 +12,7 @@ using dravik::ffmt::List;
 // Vertex numbers are positive; the sum is taken wide so large numbers cannot overflow.
 int mask_bucket(int64_t a, int64_t b, int64_t c = 0) { return static_cast<int>((a + b + c) & 63); }
 
-bool bucket_used(int64_t htag, int k) {
-  return (static_cast<uint64_t>(htag) >> k) & 1u;
-}
+bool bucket_used(int64_t htag, int k) { return (static_cast<uint64_t>(htag) >> k) & 1u; }
 
 // Reserves the next entry and links it at the front of bucket k; 0 (with the two lines) when
 // the table is full, `nhash` staying at the capacity.
@@ -92,8 +90,8 @@ void addhsh64(int64_t* htag, int* head, const int* mhash, int* nhash, int* hash,
                     "  ## ERROR: ADDHSH64: HASH TAB FULL ");
 }
 
-void addhsh64nchk(int64_t* htag, int* head, const int* mhash, int* nhash, int* hash,
-                  const int* ip1, const int* ip2, const int* ie, int* ihash) {
+void addhsh64nchk(int64_t* htag, int* head, const int* mhash, int* nhash, int* hash, const int* ip1,
+                  const int* ip2, const int* ie, int* ihash) {
   *ihash = new_pair(htag, head, *mhash, nhash, hash, *ip1, *ip2, *ie,
                     "  ## ERROR: ADDHSH64NCHK: HASH TAB FULL ");
 }
@@ -109,8 +107,8 @@ void addhifo64nchk(int64_t* htag, int* head, const int* mhash, int* nhash, int* 
                       "  ## ERROR: ADDHSH64NCHK: HASH TAB FULL ");
 }
 
-void addhshifo64(int64_t* htag, int* head, const int* mhash, int* nhash, int* hash,
-                 const int* ip1, const int* ip2, const int* ip3, const int* ifo, int* ihash) {
+void addhshifo64(int64_t* htag, int* head, const int* mhash, int* nhash, int* hash, const int* ip1,
+                 const int* ip2, const int* ip3, const int* ifo, int* ihash) {
   *ihash = new_triple(htag, head, *mhash, nhash, hash, *ip1, *ip2, *ip3, *ifo,
                       "  ## ERROR: ADDHSHIFO64: HASH TAB FULL ");
 }

@@ -16,15 +16,15 @@ void sortifo3(int* p0, int* p1, int* p2);
 
 void addhsh64(int64_t* htag, int* head, const int* mhash, int* nhash, int* hash, const int* ip1,
               const int* ip2, const int* ie, int* ihash);
-void addhsh64nchk(int64_t* htag, int* head, const int* mhash, int* nhash, int* hash,
-                  const int* ip1, const int* ip2, const int* ie, int* ihash);
+void addhsh64nchk(int64_t* htag, int* head, const int* mhash, int* nhash, int* hash, const int* ip1,
+                  const int* ip2, const int* ie, int* ihash);
 void inhsh64(const int64_t* htag, const int* head, const int* mhash, const int* nhash,
              const int* hash, const int* ip1, const int* ip2, int* ihash);
 
 void addhifo64nchk(int64_t* htag, int* head, const int* mhash, int* nhash, int* hash,
                    const int* ip1, const int* ip2, const int* ip3, const int* ifo, int* ihash);
-void addhshifo64(int64_t* htag, int* head, const int* mhash, int* nhash, int* hash,
-                 const int* ip1, const int* ip2, const int* ip3, const int* ifo, int* ihash);
+void addhshifo64(int64_t* htag, int* head, const int* mhash, int* nhash, int* hash, const int* ip1,
+                 const int* ip2, const int* ip3, const int* ifo, int* ihash);
 void inhshifo64(const int64_t* htag, const int* head, const int* mhash, const int* nhash,
                 const int* hash, const int* ip1, const int* ip2, const int* ip3, int* ifo);
 

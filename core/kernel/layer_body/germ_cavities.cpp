@@ -95,14 +95,14 @@ void remcoltet(const int* nnode, const int*, const int*, const int* esuel, int* 
   *mark += 2;
 }
 
-void redublgerm0(const int*, const int* icol, const int*, const int*, const int* nnode,
-                 const int*, const int*, const int* npoin, const int*, const int* nelem,
-                 const int*, const int*, const double*, const int*, const int*, const int*,
-                 const double*, const int* ip, const int* iebas, const int* npoi1, const double*,
-                 const int*, const int*, const int*, const int*, const int* intmat,
-                 const int* esuel, const int* coltet, const int*, const int*, int* mark, int*,
-                 int*, int* tmark, const int* mesup, int* nesup, int* elsup, int*,
-                 const int* mfsup, int* nfsup, int* fasup, int*, int* ierro) {
+void redublgerm0(const int*, const int* icol, const int*, const int*, const int* nnode, const int*,
+                 const int*, const int* npoin, const int*, const int* nelem, const int*, const int*,
+                 const double*, const int*, const int*, const int*, const double*, const int* ip,
+                 const int* iebas, const int* npoi1, const double*, const int*, const int*,
+                 const int*, const int*, const int* intmat, const int* esuel, const int* coltet,
+                 const int*, const int*, int* mark, int*, int*, int* tmark, const int* mesup,
+                 int* nesup, int* elsup, int*, const int* mfsup, int* nfsup, int* fasup, int*,
+                 int* ierro) {
   *nesup = *nfsup = *ierro = 0;
   int over = 0;  // 1 mesup, 2 mfsup, 3 ball
   dravik::run_entry([&] {

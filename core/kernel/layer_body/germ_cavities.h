@@ -9,9 +9,8 @@ extern "C" {
 
 /* Zeroes the entries of elsul(1..nesul) naming coloured tetrahedra. ierro: 0, 1 nothing left,
    2 what is left is not face-connected. Raises mark by 2. */
-void remcoltet(const int* nnode, const int* nelem, const int* intmat, const int* esuel,
-               int* mark, int* tmark, const int* coltet, const int* nesul, int* elsul,
-               int* ierro);
+void remcoltet(const int* nnode, const int* nelem, const int* intmat, const int* esuel, int* mark,
+               int* tmark, const int* coltet, const int* nesul, int* elsul, int* ierro);
 
 /* The ball of ip from iebas (reduced by remcoltet when icol = 1) into elsup(1..nesup), its
    boundary faces into fasup(1..nfsup); ierro is remcoltet's code, the germ then empty. */
@@ -23,8 +22,8 @@ void redublgerm0(const int* iblnd, const int* icol, const int* ilayer, const int
                  const double* blnor, const int* bface, const int* fsufa, const int* lfasu,
                  const int* blref, const int* intmat, const int* esuel, const int* coltet,
                  const int* colfac, const int* colpoi, int* mark, int* pmark, int* fmark,
-                 int* tmark, const int* mesup, int* nesup, int* elsup, int* ilsup,
-                 const int* mfsup, int* nfsup, int* fasup, int* ifsup, int* ierro);
+                 int* tmark, const int* mesup, int* nesup, int* elsup, int* ilsup, const int* mfsup,
+                 int* nfsup, int* fasup, int* ifsup, int* ierro);
 
 #ifdef __cplusplus
 }

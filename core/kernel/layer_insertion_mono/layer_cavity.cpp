@@ -18,13 +18,13 @@
 namespace {
 
 using dravik::detail::say;
-using dravik::kernel::lnofa;
 using dravik::kernel::lnoed;
+using dravik::kernel::lnofa;
 
 constexpr int kCavityList = 1024;
 constexpr int kMaskTable = 512;
-constexpr int kBaseBelow = 500;   // front points under one end of an interface edge
-constexpr int kFaceBelow = 100;   // front points under one vertex of a face
+constexpr int kBaseBelow = 500;  // front points under one end of an interface edge
+constexpr int kFaceBelow = 100;  // front points under one vertex of a face
 constexpr int kChainPoints = 512;
 constexpr int kPatchFaces = 512;
 constexpr int kMonoCapacityFault = 2;
@@ -172,8 +172,7 @@ bool see_new_point(int ndimn, int npoin, const double* coord, const int* tri, in
   const double htar2 = 0.0;
   double vel = 0, vmin = 0;
   int iroff = 0, nneg = 0;
-  voltetloc3(&ndimn, &nn, &npoin, &one, &one, &one, tet, coord, &vel, &iroff, &nneg, &vmin,
-             &htar2);
+  voltetloc3(&ndimn, &nn, &npoin, &one, &one, &one, tet, coord, &vel, &iroff, &nneg, &vmin, &htar2);
   if (vel > 0 && iroff == 0) return true;
   (say(" creablcavity: face  ") << tri[0] << tri[1] << tri[2]).write();
   (say(" volum ") << vel << " iroff " << iroff).write();
@@ -184,8 +183,8 @@ bool see_new_point(int ndimn, int npoin, const double* coord, const int* tri, in
 
 extern "C" {
 
-int noripnxt(const int*, const int* base, const int*, const int*, const int* blcob,
-             const int* inor, const int* ip) {
+int noripnxt(const int*, const int* base, const int*, const int*, const int* blcob, const int* inor,
+             const int* ip) {
   if (*inor < 1) return *ip;
   const int q = blcob[6 * (*inor - 1) + 2];
   return q > 0 && base[q - 1] != 0 ? q : *ip;
@@ -255,10 +254,10 @@ void getbasedg(const int* nlcob, const int* nlnor, const int*, const int* blcob,
 }
 
 void isinterfa(const int* nlcob, const int* nlnor, const int*, const int* blcob, const int* ip1,
-               const int* ip2, const int* ip3, const int* lp2no, const int* mark,
-               const int* pmark, const int*, const int*, const int* hashe, const int* heade,
-               const int64_t* etag, const int*, const int* hashf, const int* headf,
-               const int64_t* ftag, int* ierro, int* ok) {
+               const int* ip2, const int* ip3, const int* lp2no, const int* mark, const int* pmark,
+               const int*, const int*, const int* hashe, const int* heade, const int64_t* etag,
+               const int*, const int* hashf, const int* headf, const int64_t* ftag, int* ierro,
+               int* ok) {
   *ok = 1;
   *ierro = 0;
   int lp[3][kFaceBelow], np[3];
@@ -313,25 +312,24 @@ void getblinter0(const int*, const int*, const int* nnode, const int*, const int
                  const int*, const int* nesup, const int* elsup, const int* mitfa, int* nitfa,
                  int* itfac, int* litfa, int* ierro) {
   *ierro = collect_interface("  ## ERROR: GETBLINTER0: INCREASE MITFA ", 0, *nnode, intmat, esuel,
-                             coltet, lfasu, blref, *nesup, elsup, nullptr, nullptr, nullptr,
-                             *mitfa, nitfa, itfac, litfa, nullptr, nullptr)
+                             coltet, lfasu, blref, *nesup, elsup, nullptr, nullptr, nullptr, *mitfa,
+                             nitfa, itfac, litfa, nullptr, nullptr)
                ? 0
                : kMonoCapacityFault;
 }
 
-void getblinter(const int* iprt, const int*, const int* nnode, const int*, const int*,
-                const int*, const double*, const int* intmat, const int* esuel,
-                const int* coltet, const int* lfasu, const int*, const int* blref, int*, int*,
-                int*, const int*, const int*, const int*, const int*, const int*, const int*,
-                const int* nesup, const int* elsup, const int* mhash, const int*,
-                const int* hashf, const int* headf, const int64_t* ftag, const int*, const int*,
-                const int*, const int64_t*, const int* mitfa, int* nitfa, int* itfac,
-                int* litfa, int* nhash, int64_t* htag, int* head, int* hash, int* lhash,
-                int* ierro) {
+void getblinter(const int* iprt, const int*, const int* nnode, const int*, const int*, const int*,
+                const double*, const int* intmat, const int* esuel, const int* coltet,
+                const int* lfasu, const int*, const int* blref, int*, int*, int*, const int*,
+                const int*, const int*, const int*, const int*, const int*, const int* nesup,
+                const int* elsup, const int* mhash, const int*, const int* hashf, const int* headf,
+                const int64_t* ftag, const int*, const int*, const int*, const int64_t*,
+                const int* mitfa, int* nitfa, int* itfac, int* litfa, int* nhash, int64_t* htag,
+                int* head, int* hash, int* lhash, int* ierro) {
   const MaskTab inter{htag, nhash, head, hash, *mhash};
   *ierro = collect_interface("  ## ERROR: GETBLINTER: INCREASE MITFA ", *iprt, *nnode, intmat,
-                             esuel, coltet, lfasu, blref, *nesup, elsup, ftag, headf, hashf,
-                             *mitfa, nitfa, itfac, litfa, &inter, lhash)
+                             esuel, coltet, lfasu, blref, *nesup, elsup, ftag, headf, hashf, *mitfa,
+                             nitfa, itfac, litfa, &inter, lhash)
                ? 0
                : kMonoCapacityFault;
 }
@@ -339,13 +337,13 @@ void getblinter(const int* iprt, const int*, const int* nnode, const int*, const
 void creablcavity(const int* iprt, const int* icol, const int* ndimn, const int* nnode,
                   const int* npoin, const int* nelem, const int*, const double* coord,
                   const int* intmat, const int* esuel, const int* coltet, const int* lfasu,
-                  const int* nsurf, const int* blref, const int* lp2no, const int* base,
-                  int* mark, int* tmark, int* pmark, const int*, const int* bfabo, const int*,
+                  const int* nsurf, const int* blref, const int* lp2no, const int* base, int* mark,
+                  int* tmark, int* pmark, const int*, const int* bfabo, const int*,
                   const int* bfnor, const int* nlcob, const int* nlnor, const int* blcob,
                   const int* npoil, const int* lpoil, const int* lnorl, const int* nlist,
-                  const int* list, const int* nited, const int* itedg, const int* mitfa,
-                  int* nitfa, int* itfac, int* litfa, const int* mesup, int* nesup, int* elsup,
-                  int*, const int* mfsup, int* nfsup, int* fasup, int*, int* ierro) {
+                  const int* list, const int* nited, const int* itedg, const int* mitfa, int* nitfa,
+                  int* itfac, int* litfa, const int* mesup, int* nesup, int* elsup, int*,
+                  const int* mfsup, int* nfsup, int* fasup, int*, int* ierro) {
   if (*npoil <= 0) {
     (say("  ## ERROR: CREABLCAVITY: ERROR NPOIL ") << *npoil).write();
     *ierro = 1;
@@ -369,8 +367,8 @@ void creablcavity(const int* iprt, const int* icol, const int* ndimn, const int*
     }
     for (int j = 1; j < *npoil; ++j) {
       const int q = lpoil[j];
-      addbaltet(&q, &base[q - 1], nnode, nelem, intmat, esuel, mark, tmark, &cap, &nesul,
-                w.elsul, &err);
+      addbaltet(&q, &base[q - 1], nnode, nelem, intmat, esuel, mark, tmark, &cap, &nesul, w.elsul,
+                &err);
       if (err != 0) {
         say("  ## ERROR: CREABLCAVITY: ADDBALTET FAILS").write();
         (say("  POINT ") << q).write();
@@ -396,8 +394,8 @@ void creablcavity(const int* iprt, const int* icol, const int* ndimn, const int*
         int iroff = 0, nneg = 0;
         voltetloc3(ndimn, &nn, npoin, &one, &one, &one, tet, coord, &vel, &iroff, &nneg, &vmin,
                    &htar2);
-        (say(" inter-face ") << itf(1, k) << itf(2, k) << itf(3, k) << itf(4, k) << " volum "
-                             << vel << " iroff " << iroff)
+        (say(" inter-face ") << itf(1, k) << itf(2, k) << itf(3, k) << itf(4, k) << " volum " << vel
+                             << " iroff " << iroff)
             .write();
       }
     }
@@ -414,8 +412,8 @@ void creablcavity(const int* iprt, const int* icol, const int* ndimn, const int*
       for (int v : tri) pmark[v - 1] = stamp;
       sortifo3(&tri[0], &tri[1], &tri[2]);
       int ih = 0;
-      addhifo64nchk(faces.tag, faces.head, &faces.m, faces.n, faces.hash, &tri[0], &tri[1],
-                    &tri[2], &f, &ih);
+      addhifo64nchk(faces.tag, faces.head, &faces.m, faces.n, faces.hash, &tri[0], &tri[1], &tri[2],
+                    &f, &ih);
       if (ih == 0) {
         *ierro = kMonoCapacityFault;
         return;
@@ -433,8 +431,8 @@ void creablcavity(const int* iprt, const int* icol, const int* ndimn, const int*
     dravik::Table<const int, 2> ite(itedg);
     for (int i = 1; i <= *nited; ++i) {
       int ih = 0;
-      addhsh64nchk(edges.tag, edges.head, &edges.m, edges.n, edges.hash, &ite(1, i), &ite(2, i),
-                   &i, &ih);
+      addhsh64nchk(edges.tag, edges.head, &edges.m, edges.n, edges.hash, &ite(1, i), &ite(2, i), &i,
+                   &ih);
       if (ih == 0) {
         *ierro = kMonoCapacityFault;
         return;
@@ -514,8 +512,7 @@ void creablcavity(const int* iprt, const int* icol, const int* ndimn, const int*
         if (h[3] != 2) continue;
         int a = h[0], b = h[1], np1 = 0, np2 = 0;
         const int mp = kBaseBelow;
-        getbasedg(nlcob, nlnor, npoin, blcob, &a, &b, lp2no, &mp, &np1, w.lp1, &np2, w.lp2,
-                  &err);
+        getbasedg(nlcob, nlnor, npoin, blcob, &a, &b, lp2no, &mp, &np1, w.lp1, &np2, w.lp2, &err);
         if (err != 0) {
           *ierro = 100;
           return;
@@ -534,8 +531,8 @@ void creablcavity(const int* iprt, const int* icol, const int* ndimn, const int*
         litfa[w.lhash[2 * (e - 1)] - 1] = 1;
         litfa[w.lhash[2 * (e - 1) + 1] - 1] = 1;
         int ielem = h[2];
-        addshltet2(&a, &b, &ielem, nnode, nelem, intmat, esuel, mark, tmark, &cap, &nesul,
-                   w.elsul, &err);
+        addshltet2(&a, &b, &ielem, nnode, nelem, intmat, esuel, mark, tmark, &cap, &nesul, w.elsul,
+                   &err);
         if (err != 0) {
           say("  ## ERROR: CREABLCAVITY: ADDSHLTET2 FAILS ").write();
           *ierro = err;
@@ -615,11 +612,10 @@ void redublgerm(int64_t* izor, const int*, const int* icol, const int*, const in
                 const int*, const int*, const int* nfabo, const int* bfabo, const int* fsubo,
                 const int*, const int* bfnor, const int* base, const int* fbabo, int* mark,
                 int* pmark, int* fmark, int* tmark, const int* nplay, const int* mldat,
-                const int* bldat, const int* bllnk, const int* lp2no, const int* mesup,
-                int* nesup, int* elsup, int* ilsup, const int* mfsup, int* nfsup, int* fasup,
-                int* ifsup, const int* mitfa, int* nitfa, int* itfac, int* litfa,
-                const int* mited, int* nited, int* itedg, const int*, int*, int*, int*, int64_t*,
-                const int* iprt, int* ierro) {
+                const int* bldat, const int* bllnk, const int* lp2no, const int* mesup, int* nesup,
+                int* elsup, int* ilsup, const int* mfsup, int* nfsup, int* fasup, int* ifsup,
+                const int* mitfa, int* nitfa, int* itfac, int* litfa, const int* mited, int* nited,
+                int* itedg, const int*, int*, int*, int*, int64_t*, const int* iprt, int* ierro) {
   *ierro = 0;
   bool too_many_edges = false;
   dravik::run_entry([&] {
@@ -650,11 +646,10 @@ void redublgerm(int64_t* izor, const int*, const int* icol, const int*, const in
       (say(" redublgerm : ip ") << *ip << " normal " << *inor << " npoi1 " << *npoi1).write();
       for (int i = 0; i < nedge; ++i) (say(" edge ") << itedg[2 * i] << itedg[2 * i + 1]).write();
     }
-    creablcavity(iprt, icol, ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel, coltet,
-                 lfasu, nsurf, blref, lp2no, base, mark, tmark, pmark, nfabo, bfabo, fsubo, bfnor,
-                 nlcob, nlnor, blcob, &npoil, w.lpoil, w.lnorl, &nlist, w.list, nited, itedg,
-                 mitfa, nitfa, itfac, litfa, mesup, nesup, elsup, ilsup, mfsup, nfsup, fasup,
-                 ifsup, ierro);
+    creablcavity(iprt, icol, ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel, coltet, lfasu,
+                 nsurf, blref, lp2no, base, mark, tmark, pmark, nfabo, bfabo, fsubo, bfnor, nlcob,
+                 nlnor, blcob, &npoil, w.lpoil, w.lnorl, &nlist, w.list, nited, itedg, mitfa, nitfa,
+                 itfac, litfa, mesup, nesup, elsup, ilsup, mfsup, nfsup, fasup, ifsup, ierro);
     if (*iprt == 1) {
       (say(" nesup after => ") << *nesup).write();
       say(" ******************************").write();

@@ -68,8 +68,8 @@ void shell_into_list(const int* ipoi1, const int* ipoi2, int* ielem, const int* 
     dravik::WorkLease<ShellWalkLists> lease(1);
     ShellWalk& w = lease[0];
     int n = 0;
-    *ierro = gather_shell("  ## ERROR: SHELL3 FAILS IN ADDSHLTET ", *ipoi1, *ipoi2, *ielem,
-                          *nnode, *nelem, intmat, esuel, mark, tmark, w, &n);
+    *ierro = gather_shell("  ## ERROR: SHELL3 FAILS IN ADDSHLTET ", *ipoi1, *ipoi2, *ielem, *nnode,
+                          *nelem, intmat, esuel, mark, tmark, w, &n);
     if (*ierro != 0) return;
     *ielem = w.elsue[n - 1];
     // The mesh generator handles a failed shell by itself: a full list is reported, not
@@ -88,16 +88,16 @@ bool holds_vertex(const int* v, int p) { return v[0] == p || v[1] == p || v[2] =
 
 extern "C" {
 
-void addshltet2(const int* ipoi1, const int* ipoi2, int* ielem, const int* nnode,
-                const int* nelem, const int* intmat, const int* esuel, int* mark, int* tmark,
-                const int* mesul, int* nesul, int* elsul, int* ierro) {
+void addshltet2(const int* ipoi1, const int* ipoi2, int* ielem, const int* nnode, const int* nelem,
+                const int* intmat, const int* esuel, int* mark, int* tmark, const int* mesul,
+                int* nesul, int* elsul, int* ierro) {
   shell_into_list(ipoi1, ipoi2, ielem, nnode, nelem, intmat, esuel, mark, tmark, mesul, nesul,
                   elsul, ierro);
 }
 
-void addshltet3(const int* ipoi1, const int* ipoi2, int* ielem, const int* nnode,
-                const int* nelem, const int* intmat, const int* esuel, int* mark, int* tmark,
-                const int*, const int* mesul, int* nesul, int* elsul, int* ierro) {
+void addshltet3(const int* ipoi1, const int* ipoi2, int* ielem, const int* nnode, const int* nelem,
+                const int* intmat, const int* esuel, int* mark, int* tmark, const int*,
+                const int* mesul, int* nesul, int* elsul, int* ierro) {
   shell_into_list(ipoi1, ipoi2, ielem, nnode, nelem, intmat, esuel, mark, tmark, mesul, nesul,
                   elsul, ierro);
 }

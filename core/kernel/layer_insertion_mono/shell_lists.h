@@ -15,13 +15,13 @@ extern "C" {
 
 /* Shell of (ipoi1, ipoi2) from ielem, a tetrahedron holding the edge; on return ielem is the
    shell's last tetrahedron. */
-void addshltet2(const int* ipoi1, const int* ipoi2, int* ielem, const int* nnode,
-                const int* nelem, const int* intmat, const int* esuel, int* mark, int* tmark,
-                const int* mesul, int* nesul, int* elsul, int* ierro);
+void addshltet2(const int* ipoi1, const int* ipoi2, int* ielem, const int* nnode, const int* nelem,
+                const int* intmat, const int* esuel, int* mark, int* tmark, const int* mesul,
+                int* nesul, int* elsul, int* ierro);
 /* addshltet2 with the layer colours beside it (not read). */
-void addshltet3(const int* ipoi1, const int* ipoi2, int* ielem, const int* nnode,
-                const int* nelem, const int* intmat, const int* esuel, int* mark, int* tmark,
-                const int* coltet, const int* mesul, int* nesul, int* elsul, int* ierro);
+void addshltet3(const int* ipoi1, const int* ipoi2, int* ielem, const int* nnode, const int* nelem,
+                const int* intmat, const int* esuel, int* mark, int* tmark, const int* coltet,
+                const int* mesul, int* nesul, int* elsul, int* ierro);
 /* Shell of (ipoi1, ipoi2), seeded from the first tetrahedron of elbal(1..nebal) holding it. */
 void addshltet(const int* ipoi1, const int* ipoi2, const int* nnode, const int* nelem,
                const int* intmat, const int* esuel, int* mark, int* tmark, const int* mesul,

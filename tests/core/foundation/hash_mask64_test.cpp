@@ -127,10 +127,14 @@ TEST(MaskHash, FullTableRefusesAndKeepsItsCount) {
     MaskTable t(512);
     auto put = [&](int i) {
       switch (c.kind) {
-        case 0: return t.add(i, i + 1, i);
-        case 1: return t.add_nchk(i, i + 1, i);
-        case 2: return t.add3(i, i + 1, i + 2, i);
-        default: return t.add3(i, i + 1, i + 2, i, true);
+        case 0:
+          return t.add(i, i + 1, i);
+        case 1:
+          return t.add_nchk(i, i + 1, i);
+        case 2:
+          return t.add3(i, i + 1, i + 2, i);
+        default:
+          return t.add3(i, i + 1, i + 2, i, true);
       }
     };
     for (int i = 1; i <= 512; ++i) ASSERT_EQ(put(i), i);
@@ -178,7 +182,8 @@ TEST(MaskHash, AgreesWithAMapOnRandomKeys) {
 }
 
 TEST(MaskHash, SortsTriples) {
-  for (auto [a, b, c] : {std::tuple{3, 2, 1}, {1, 2, 3}, {2, 3, 1}, {3, 1, 2}, {5, 5, 1}, {4, 4, 4}}) {
+  for (auto [a, b, c] :
+       {std::tuple{3, 2, 1}, {1, 2, 3}, {2, 3, 1}, {3, 1, 2}, {5, 5, 1}, {4, 4, 4}}) {
     int p = a, q = b, r = c;
     sortifo3(&p, &q, &r);
     EXPECT_LE(p, q);

@@ -63,8 +63,7 @@ struct Germ : ::testing::Test {
     size_t most = 0;
     for (int p = 1; p <= m.npoin; ++p) {
       const double* x = m.xyz(p);
-      if (std::min({x[0], x[1], x[2]}) < 1e-9 || std::max({x[0], x[1], x[2]}) > 1 - 1e-9)
-        continue;
+      if (std::min({x[0], x[1], x[2]}) < 1e-9 || std::max({x[0], x[1], x[2]}) > 1 - 1e-9) continue;
       const size_t n = ball(p).size();
       if (n > most) most = n, best = p;
     }
@@ -104,8 +103,8 @@ TEST_F(Germ, ColouredTetrahedraLeaveAndTheRestMustHangTogether) {
     l.insert(l.begin() + 1, -b[0]);  // a removed entry is passed over
     int nesul = n + 1, ierro = -1, mark0 = m.mark;
     const std::string out = capture_stdout([&] {
-      remcoltet(&m.nnode, &m.nelem, m.im(), m.ev(), &m.mark, m.tmark.data(), coltet.data(),
-                &nesul, l.data(), &ierro);
+      remcoltet(&m.nnode, &m.nelem, m.im(), m.ev(), &m.mark, m.tmark.data(), coltet.data(), &nesul,
+                l.data(), &ierro);
     });
     EXPECT_EQ(ierro, want);
     EXPECT_EQ(m.mark, mark0 + 2);

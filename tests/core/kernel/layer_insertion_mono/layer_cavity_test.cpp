@@ -30,12 +30,11 @@ TEST(Creablcavity, NoFrontPointTouchesNothing) {
   const int npoil = 0, one = 1;
   int nitfa = -5, nesup = -6, nfsup = -7, ierro = -1, mark = 40;
   const std::string out = capture_stdout([&] {
-    creablcavity(&one, &one, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &mark, nullptr,
-                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &npoil,
-                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nitfa, nullptr,
-                 nullptr, nullptr, &nesup, nullptr, nullptr, nullptr, &nfsup, nullptr, nullptr,
-                 &ierro);
+    creablcavity(&one, &one, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &mark, nullptr, nullptr,
+                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &npoil, nullptr,
+                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &nitfa, nullptr, nullptr,
+                 nullptr, &nesup, nullptr, nullptr, nullptr, &nfsup, nullptr, nullptr, &ierro);
   });
   EXPECT_EQ(ierro, 1);
   EXPECT_EQ(out, "  ## ERROR: CREABLCAVITY: ERROR NPOIL            0\n");
@@ -71,9 +70,7 @@ struct Germ {
     blref.assign(maxref, 1);
   }
   std::vector<int> blref;
-  int normal_of(int ip) const {
-    return x.la.point(layer::kPointFirstNormal, x.la.bllnk[ip - 1]);
-  }
+  int normal_of(int ip) const { return x.la.point(layer::kPointFirstNormal, x.la.bllnk[ip - 1]); }
   void run(int ip, int icol) {
     KernelMesh& m = x.m();
     layer::LayerArrays& la = x.la;
@@ -89,19 +86,18 @@ struct Germ {
     std::vector<int> ithed(64), ithsh(5);
     int64_t itag = 0;
     out = capture_stdout([&] {
-      redublgerm(x.c.izor(), &zero, &icol, &x.ilayer, &ndimn, &nnode, &nconi, &x.c.nconr,
-                 &m.npoin, &x.c.d.nboun, &m.nelem, &m.nface, &x.c.nsurf, m.coord.data(),
-                 x.c.d.lpoib.data(), x.c.lpoin.data(), x.c.d.bconi.data(), x.c.bconr.data(), &ip,
-                 &x.base[ip - 1], &npoi1, &inor, nullptr, la.nlnor, &la.nlcob, la.blcob,
-                 m.bface.data(), m.fsufa.data(), m.lfasu.data(), blref.data(), m.intmat.data(),
-                 m.esuel.data(), coltet.data(), nullptr, nullptr, &x.itf.nfabo,
-                 x.itf.bfabo.data(), x.itf.fsubo.data(), x.itf.lfabo.data(), bfnor.data(),
-                 x.base.data(), x.itf.fbabo.data(), &x.c.mark, x.c.pmark.data(),
-                 x.c.fmark.data(), x.c.tmark.data(), la.nplay, &la.mldat, la.bldat, la.bllnk,
-                 lp2no.data(), &mesup, &nesup, elsup.data(), ilsup.data(), &mfsup, &nfsup,
-                 fasup.data(), ifsup.data(), &mitfa, &nitfa, itfac.data(), litfa.data(), &mited,
-                 &nited, itedg.data(), &zero, &nitha, ithed.data(), ithsh.data(), &itag, &iprt,
-                 &ierro);
+      redublgerm(x.c.izor(), &zero, &icol, &x.ilayer, &ndimn, &nnode, &nconi, &x.c.nconr, &m.npoin,
+                 &x.c.d.nboun, &m.nelem, &m.nface, &x.c.nsurf, m.coord.data(), x.c.d.lpoib.data(),
+                 x.c.lpoin.data(), x.c.d.bconi.data(), x.c.bconr.data(), &ip, &x.base[ip - 1],
+                 &npoi1, &inor, nullptr, la.nlnor, &la.nlcob, la.blcob, m.bface.data(),
+                 m.fsufa.data(), m.lfasu.data(), blref.data(), m.intmat.data(), m.esuel.data(),
+                 coltet.data(), nullptr, nullptr, &x.itf.nfabo, x.itf.bfabo.data(),
+                 x.itf.fsubo.data(), x.itf.lfabo.data(), bfnor.data(), x.base.data(),
+                 x.itf.fbabo.data(), &x.c.mark, x.c.pmark.data(), x.c.fmark.data(),
+                 x.c.tmark.data(), la.nplay, &la.mldat, la.bldat, la.bllnk, lp2no.data(), &mesup,
+                 &nesup, elsup.data(), ilsup.data(), &mfsup, &nfsup, fasup.data(), ifsup.data(),
+                 &mitfa, &nitfa, itfac.data(), litfa.data(), &mited, &nited, itedg.data(), &zero,
+                 &nitha, ithed.data(), ithsh.data(), &itag, &iprt, &ierro);
     });
   }
 };
@@ -182,8 +178,8 @@ TEST_F(CubeList, FindsTheTetrahedronOfAnEdgeOrAFace) {
     for (int i = 1; i <= 4; ++i)
       for (int j = i + 1; j <= 4; ++j) {
         int a = m.tet(i, t), b = m.tet(j, t), ied = -1;
-        const int got = findedgeinel(&m.nnode, &m.npoin, &m.nelem, m.im(), &n, list.data(), &a,
-                                     &b, &m.mark, m.pmark.data(), &ied);
+        const int got = findedgeinel(&m.nnode, &m.npoin, &m.nelem, m.im(), &n, list.data(), &a, &b,
+                                     &m.mark, m.pmark.data(), &ied);
         ASSERT_GT(got, 0);
         // The first listed tetrahedron holding the edge, and the edge's local number there.
         int first = 0;
@@ -206,9 +202,9 @@ TEST_F(CubeList, FindsTheTetrahedronOfAnEdgeOrAFace) {
                                    &m.mark, m.pmark.data(), &ifa);
       ASSERT_GT(got, 0);
       EXPECT_TRUE(holds(m, got, face[0]) && holds(m, got, face[1]) && holds(m, got, face[2]));
-      EXPECT_FALSE(holds(m, got, m.tet(ifa, got)) &&
-                   (m.tet(ifa, got) == face[0] || m.tet(ifa, got) == face[1] ||
-                    m.tet(ifa, got) == face[2]));
+      EXPECT_FALSE(
+          holds(m, got, m.tet(ifa, got)) &&
+          (m.tet(ifa, got) == face[0] || m.tet(ifa, got) == face[1] || m.tet(ifa, got) == face[2]));
     }
   // An edge no listed tetrahedron holds.
   int a = 0, b = 0;

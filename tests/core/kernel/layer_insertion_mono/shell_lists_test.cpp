@@ -163,8 +163,8 @@ TEST_F(Cube, ShellSeededFromABall) {
   nesul = 0;
   ierro = 0;
   const std::string out = capture_stdout([&] {
-    addshltet(&a, &b, &m.nnode, &m.nelem, m.im(), m.ev(), &m.mark, m.tmark.data(), &mesul,
-              &nesul, l.data(), &nstr, strangers.data(), &ierro);
+    addshltet(&a, &b, &m.nnode, &m.nelem, m.im(), m.ev(), &m.mark, m.tmark.data(), &mesul, &nesul,
+              l.data(), &nstr, strangers.data(), &ierro);
   });
   EXPECT_EQ(ierro, 1);
   EXPECT_EQ(nesul, 0);
@@ -183,8 +183,8 @@ TEST_F(Cube, SeededShellPastTheListEndsWithTheCapacityCode) {
   int code = 0;
   capture_stdout([&] {
     code = host_jump([&] {
-      addshltet(&a, &b, &m.nnode, &m.nelem, m.im(), m.ev(), &m.mark, m.tmark.data(), &mesul,
-                &nesul, l.data(), &nebal, ball.data(), &ierro);
+      addshltet(&a, &b, &m.nnode, &m.nelem, m.im(), m.ev(), &m.mark, m.tmark.data(), &mesul, &nesul,
+                l.data(), &nebal, ball.data(), &ierro);
     });
   });
   EXPECT_EQ(code, 2);
