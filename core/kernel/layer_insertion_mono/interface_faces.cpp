@@ -5,6 +5,7 @@
 #include "core/foundation/work_storage.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/layer_body/column_colours.h"
 #include "core/kernel/layer_insertion_mono/shell_lists.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/topology/topology.h"
@@ -57,6 +58,31 @@ void link_face(int k, dravik::Table<int, 4> itf, dravik::Table<int, 4> its) {
         if (its(e2 + 1, m) != 0) say("  ## WARNING : NOT MANIFOLD INTERFACE ").write();
         its(e2 + 1, m) = k;
       }
+  }
+}
+
+// base and fbase of the new tetrahedra and boundary faces; the new faces lose their colour.
+void refresh_links(int nnode, int nele0, int nelem, int nfac0, int nface, const int* lpoib,
+                   int* base, int* fbase, const int* intmat, const int* bface, int* colfac) {
+  for (int ie = nele0 + 1; ie <= nelem; ++ie) {
+    const int* v = face_tet(intmat, nnode, ie);
+    if (v[0] <= 0) continue;
+    for (int j = 0; j < 4; ++j) base[v[j] - 1] = ie;
+  }
+  dravik::Table<const int, 4> bf(bface);
+  for (int f = nfac0 + 1; f <= nface; ++f) {
+    if (bf(1, f) <= 0) continue;
+    for (int k = 1; k <= 3; ++k) {
+      const int v = bf(k, f), ib = lpoib[v - 1];
+      if (ib < 1) {
+        say("  ## ERROR : UPDATE BASE: WRONG LINK TO BDRY ").write();
+        (say(" POINT ") << v << " LPOIB " << ib).write();
+        (say(" bface = ") << bf(1, f) << bf(2, f) << bf(3, f) << bf(4, f)).write();
+        dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+      }
+      fbase[ib - 1] = f;
+    }
+    colfac[f - 1] = 0;
   }
 }
 
@@ -216,26 +242,7 @@ void updatebasemulti(const int* ilayer, const int* iblnd, const int* nnode, cons
                      const int* intmat, const int*, int* coltet, const int* bface, int* colfac,
                      const int*, const int*, int* mark, int* pmark, int*, const int*, int*, int*,
                      int*) {
-  for (int ie = *nele0 + 1; ie <= *nelem; ++ie) {
-    const int* v = face_tet(intmat, *nnode, ie);
-    if (v[0] <= 0) continue;
-    for (int j = 0; j < 4; ++j) base[v[j] - 1] = ie;
-  }
-  dravik::Table<const int, 4> bf(bface);
-  for (int f = *nfac0 + 1; f <= *nface; ++f) {
-    if (bf(1, f) <= 0) continue;
-    for (int k = 1; k <= 3; ++k) {
-      const int v = bf(k, f), ib = lpoib[v - 1];
-      if (ib < 1) {
-        say("  ## ERROR : UPDATE BASE: WRONG LINK TO BDRY ").write();
-        (say(" POINT ") << v << " LPOIB " << ib).write();
-        (say(" bface = ") << bf(1, f) << bf(2, f) << bf(3, f) << bf(4, f)).write();
-        dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-      }
-      fbase[ib - 1] = f;
-    }
-    colfac[f - 1] = 0;
-  }
+  refresh_links(*nnode, *nele0, *nelem, *nfac0, *nface, lpoib, base, fbase, intmat, bface, colfac);
   if (*iblnd != 0) return;
   const int stamp = ++*mark;
   dravik::Table<const int, 4> itf(itfac);
@@ -254,6 +261,69 @@ void updatebasemulti(const int* ilayer, const int* iblnd, const int* nnode, cons
         coltet[ie - 1] = *ilayer;
         break;
       }
+  }
+}
+
+void updatebasemono(const int* ilayer, const int* iblnd, const int* nnode, const int* npoin,
+                    const int*, const int* nele0, const int* nelem, const int* nfac0,
+                    const int* nface, const int* ip, const int*, const int* colpoi,
+                    const int* blprv, const int* blnxt, const int* lpoib, int* base, int* fbase,
+                    const int* intmat, const int* esuel, int* coltet, const int* bface, int* colfac,
+                    int* mark, int*, int* tmark, const int* mesup, int* nesup, int* elsup,
+                    int* ilsup) {
+  refresh_links(*nnode, *nele0, *nelem, *nfac0, *nface, lpoib, base, fbase, intmat, bface, colfac);
+  if (*iblnd != 0) return;
+  int err = 0;
+  ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, ip, &base[*ip - 1], mesup, nesup, elsup,
+        ilsup, &err);
+  if (err != 0) {
+    say(" ## ERROR: BALL3 FAIL IN BLUPDATEBASE").write();
+    (say(" IP ") << *ip).write();
+    dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+  const int lo = *ilayer, up = *ilayer + 1, idiag = 0;
+  // Older (0 < colour <= ilayer) and new-layer vertices of T, with the position of the odd one.
+  auto levels = [&](const int* v, int& nold, int& nnew, int& jold, int& jnew) {
+    nold = nnew = jold = jnew = 0;
+    for (int j = 0; j < 4; ++j) {
+      const int c = colpoi[v[j] - 1];
+      if (c > 0 && c <= lo) ++nold, jold = j + 1;
+      if (c == up) ++nnew, jnew = j + 1;
+    }
+  };
+  for (int i = 0; i < *nesup; ++i) {
+    const int t = elsup[i];
+    const int* v = face_tet(intmat, *nnode, t);
+    int nold, nnew, jold, jnew;
+    levels(v, nold, nnew, jold, jnew);
+    if (nold != 3 || nnew != 1) continue;
+    coltet[t - 1] = *ilayer;
+    const int u = v[jnew - 1];
+    bool linked = false;
+    for (int j = 0; j < 4; ++j)
+      linked |= v[j] == blprv[u - 1] || (colpoi[v[j] - 1] == lo && blnxt[v[j] - 1] == u);
+    if (linked)
+      blcolortet(nnode, ilayer, npoin, nelem, blprv, blnxt, colpoi, intmat, esuel, coltet, &t,
+                 &jnew, &idiag);
+  }
+  for (int i = 0; i < *nesup; ++i) {
+    const int t = elsup[i];
+    const int* v = face_tet(intmat, *nnode, t);
+    int nold, nnew, jold, jnew;
+    levels(v, nold, nnew, jold, jnew);
+    if (nold != 1 || nnew != 3) continue;
+    const int* nb = face_tet(esuel, *nnode, t);
+    bool closed = true;
+    for (int j = 1; j <= 4; ++j)
+      if (j != jold) closed &= nb[j - 1] > 0 && coltet[nb[j - 1] - 1] == *ilayer;
+    if (closed) coltet[t - 1] = *ilayer;
+  }
+  for (int i = 0; i < *nesup; ++i) {
+    const int t = elsup[i];
+    if (coltet[t - 1] == 0) continue;
+    const int* nb = face_tet(esuel, *nnode, t);
+    for (int j = 0; j < 4; ++j)
+      if (nb[j] < 0) colfac[-nb[j] - 1] = coltet[t - 1];
   }
 }
 

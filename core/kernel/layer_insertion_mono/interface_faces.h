@@ -33,6 +33,15 @@ void updatebasemulti(const int* ilayer, const int* iblnd, const int* nnode, cons
                      const int* esuel, int* coltet, const int* bface, int* colfac, const int* nfabo,
                      const int* bfabo, int* mark, int* pmark, int* tmark, const int* mesup,
                      int* nesup, int* elsup, int* ilsup);
+/* The same links, then the layer colour for the new tetrahedra around ip that stand on three
+   older vertices (with the rest of their column) or close a column from above. */
+void updatebasemono(const int* ilayer, const int* iblnd, const int* nnode, const int* npoin,
+                    const int* nboun, const int* nele0, const int* nelem, const int* nfac0,
+                    const int* nface, const int* ip, const int* mnor, const int* colpoi,
+                    const int* blprv, const int* blnxt, const int* lpoib, int* base, int* fbase,
+                    const int* intmat, const int* esuel, int* coltet, const int* bface, int* colfac,
+                    int* mark, int* pmark, int* tmark, const int* mesup, int* nesup, int* elsup,
+                    int* ilsup);
 void prtbase(const int* nnode, const int* nelem, const int* intmat, const int* ie, const int* ip);
 
 #ifdef __cplusplus
