@@ -19,6 +19,9 @@ struct GermBall {
 struct GermBallLists : dravik::WorkUse<GermBall> {
   static constexpr char name[] = "REDUBLGERM0 BALL";
 };
+struct GermSurface : dravik::WorkUse<GermBall> {
+  static constexpr char name[] = "CREABLGERM SURFACE BALL";
+};
 struct GermStack : dravik::WorkUse<int> {
   static constexpr char name[] = "REMCOLTET STACK";
 };
@@ -153,6 +156,119 @@ void redublgerm0(const int*, const int* icol, const int*, const int*, const int*
       (say("  IELEM ") << *iebas << "=" << v[0] << v[1] << v[2] << v[3]).write();
     }
     dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+}
+
+void creablgerm(const int* iblnd, const int* icol, const int*, const int* nnode, const int* mpoin,
+                int* npoin, const int* mboun, int* nboun, const int* nface, const int* nelem,
+                const int* nconi, const int* nconr, double* coord, int* lpoib, int* lpoin,
+                int* bconi, double* bconr, const int* bface, const int* fsufa, const int*,
+                const int* intmat, const int* esuel, const int* coltet, const int*,
+                const int* colpoi, int* mark, int* fmark, int* tmark, const int* ip,
+                const int* iface, const int* ielem, const int* ilayer, const int*,
+                const double* blsiz, const double* blnor, const int* blcob, int* npoi1, int* nbou1,
+                const int* mesup, int* nesup, int* elsup, int*, const int* mfsup, int* nfsup,
+                int* fasup, int*) {
+  if (*iblnd != 0) {
+    if (*npoin >= *mpoin) {
+      say("  ## ERROR: DO_LAYER: MEMORY NEEDED ").write();
+      (say("  INCREASE MPOIN ") << *mpoin).write();
+      say("  RE-COMPILATION NEEDED ").write();
+      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+    }
+    // The boundary record is checked before anything is created.
+    if (lpoib[*ip - 1] != 0 && blcob[0] != 0 && *nboun >= *mboun) {
+      say("  ## ERROR: KR_DOLAYER_MEMORY NEEDED ").write();
+      (say("  INCREASE MBOUN ") << *mboun).write();
+      say("  RE-COMPILATION NEEDED ").write();
+      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+    }
+  }
+  int fail = 0;  // 1 surface ball, 2 ball, 3 mesup, 4 mfsup
+  *nbou1 = *nesup = *nfsup = 0;
+  dravik::run_entry([&] {
+    dravik::WorkLease<GermBallLists> vol(1);
+    dravik::WorkLease<GermSurface> surf(1);
+    GermBall &w = vol[0], &s = surf[0];
+    const int cap = kGermBall;
+    int nsurf = 0, err = 0;
+    if (*iblnd != 0) {
+      *npoi1 = ++*npoin;
+      const int ib = lpoib[*ip - 1];
+      if (ib != 0 && blcob[0] != 0) {
+        ballfr(nnode, npoin, nface, bface, fsufa, fmark, mark, ip, iface, &cap, &nsurf, s.elsup,
+               s.ilsup, &err);
+        if (err != 0) {
+          fail = 1;
+          return;
+        }
+        *nbou1 = ++*nboun;
+        auto ci = dravik::table(bconi, *nconi);
+        auto cr = dravik::table(bconr, *nconr);
+        for (int r = 1; r <= *nconi; ++r) ci(r, *nbou1) = ci(r, ib);
+        for (int r = 1; r <= *nconr; ++r) cr(r, *nbou1) = cr(r, ib);
+        ci(1, *nbou1) = *npoi1;
+        ci(4, *nbou1) = ci(4, ib) - 1;
+      }
+      lpoib[*npoi1 - 1] = *nbou1;
+      lpoin[*npoi1 - 1] = *npoi1;
+    }
+    int nball = 0;
+    ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, ip, ielem, &cap, &nball, w.elsup,
+          w.ilsup, &err);
+    if (err != 0) {
+      fail = 2;
+      return;
+    }
+    for (int k = 0; k < nball; ++k) {
+      if (*icol != 0 && coltet[w.elsup[k] - 1] != 0) continue;
+      if (*nesup == *mesup) {
+        fail = 3;
+        return;
+      }
+      elsup[(*nesup)++] = w.elsup[k];
+    }
+    dravik::Table<const int, 4> bf(bface);
+    for (int k = 0; k < nsurf; ++k) {
+      const int f = s.elsup[k];
+      if (*icol != 0) {
+        bool outside = false;
+        for (int j = 1; j <= 3; ++j) {
+          const int c = colpoi[bf(j, f) - 1];
+          outside |= c != *ilayer && c != *ilayer - 1;
+        }
+        if (!outside) continue;
+      }
+      if (*nfsup == *mfsup) {
+        fail = 4;
+        return;
+      }
+      fasup[(*nfsup)++] = f;
+    }
+    const double step = (*iblnd != 0 ? 1.2 : 1.0) * *blsiz;
+    for (int i = 0; i < 3; ++i)
+      coord[3 * (*npoi1 - 1) + i] = coord[3 * (*ip - 1) + i] + step * blnor[i];
+  });
+  switch (fail) {
+    case 1: {
+      (say("  ## ERROR: KR_DOLAYER: BALLFR FAILS FOR ") << *ip).write();
+      dravik::Table<const int, 4> bf(bface);
+      auto l = say(" FROM FACE ");
+      l << *iface;
+      if (*iface >= 1 && *iface <= *nface)
+        l << "=" << bf(1, *iface) << bf(2, *iface) << bf(3, *iface);
+      l.write();
+      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    }
+    case 2:
+      say("  ## ERROR: BALL3 FAILS ").write();
+      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    case 3:
+      germ_capacity("  ## ERROR: CREABLGERM: INCREASE MESUP ", *mesup);
+    case 4:
+      germ_capacity("  ## ERROR: CREABLGERM: INCREASE MFSUP ", *mfsup);
+    default:
+      return;
   }
 }
 

@@ -25,6 +25,22 @@ void redublgerm0(const int* iblnd, const int* icol, const int* ilayer, const int
                  int* tmark, const int* mesup, int* nesup, int* elsup, int* ilsup, const int* mfsup,
                  int* nfsup, int* fasup, int* ifsup, int* ierro);
 
+/* The new point above ip (created as point npoin + 1 when iblnd != 0, with a boundary record
+   when ip has one and blcob(1) != 0) at blsiz along blnor (1.2 blsiz for a created point), and
+   its germ: the ball of ip from ielem and, for a created boundary point, the surface ball of ip
+   from iface; with icol = 1 the coloured tetrahedra and the faces lying wholly in layers
+   ilayer - 1 and ilayer stay out. */
+void creablgerm(const int* iblnd, const int* icol, const int* ndimn, const int* nnode,
+                const int* mpoin, int* npoin, const int* mboun, int* nboun, const int* nface,
+                const int* nelem, const int* nconi, const int* nconr, double* coord, int* lpoib,
+                int* lpoin, int* bconi, double* bconr, const int* bface, const int* fsufa,
+                const int* lfasu, const int* intmat, const int* esuel, const int* coltet,
+                const int* colfac, const int* colpoi, int* mark, int* fmark, int* tmark,
+                const int* ip, const int* iface, const int* ielem, const int* ilayer,
+                const int* nlcob, const double* blsiz, const double* blnor, const int* blcob,
+                int* npoi1, int* nbou1, const int* mesup, int* nesup, int* elsup, int* ilsup,
+                const int* mfsup, int* nfsup, int* fasup, int* ifsup);
+
 #ifdef __cplusplus
 }
 #endif

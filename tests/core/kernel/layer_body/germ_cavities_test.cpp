@@ -161,3 +161,123 @@ TEST_F(Germ, BallGermWithItsBoundaryFaces) {
 
 }  // namespace
 }  // namespace dravik::test
+
+namespace dravik::test {
+namespace {
+
+struct NewPoint : Germ {
+  int ip = 0, mpoin = 0, mboun = 0, nconi = 6, nconr = 5;
+  std::vector<int> bconi, lpoin, colpoi;
+  std::vector<double> bconr;
+  void SetUp() override {
+    Germ::SetUp();
+    // A point inside the bottom side.
+    for (int p = 1; p <= m.npoin && ip == 0; ++p) {
+      const double* x = m.xyz(p);
+      if (x[2] == 0 && x[0] > 0 && x[0] < 1 && x[1] > 0 && x[1] < 1) ip = p;
+    }
+    ASSERT_GT(ip, 0);
+    ASSERT_GT(m.lpoib[ip - 1], 0);
+    mpoin = m.npoin + 1, mboun = m.nboun + 1;
+    m.coord.resize(3 * mpoin, 0.0);
+    m.lpoib.resize(mpoin, -3);
+    lpoin.assign(mpoin, -3);
+    colpoi.assign(mpoin, 0);
+    bconi.assign(nconi * mboun, 0);
+    bconr.assign(nconr * mboun, 0.0);
+    for (int ib = 1; ib <= m.nboun; ++ib) {
+      for (int r = 1; r <= nconi; ++r) bconi[nconi * (ib - 1) + r - 1] = 100 * ib + r;
+      for (int r = 1; r <= nconr; ++r) bconr[nconr * (ib - 1) + r - 1] = 0.5 * ib + r;
+    }
+  }
+  std::set<int> surface_ball() const {
+    std::set<int> s;
+    for (int f = 1; f <= m.nface; ++f)
+      if (m.face(1, f) == ip || m.face(2, f) == ip || m.face(3, f) == ip) s.insert(f);
+    return s;
+  }
+  struct Result {
+    int npoi1, nbou1;
+    std::vector<int> elsup, fasup;
+  };
+  Result call(int iblnd, int icol, int blcob1, int npoi1 = 0, int ilayer = 1) {
+    const int ndimn = 3, mesup = 1000, mfsup = 1000;
+    int iface = *surface_ball().begin(), ielem = ball(ip).front(), nlcob = 6, nbou1 = -1;
+    int nesup = 0, nfsup = 0;
+    std::vector<int> blcob = {blcob1, 0, 0, 0, 0, 0}, elsup(mesup), ilsup(mesup), fasup(mfsup),
+                     ifsup(mfsup);
+    const double blsiz = 0.25, blnor[3] = {0, 0, 1};
+    creablgerm(&iblnd, &icol, &ndimn, &m.nnode, &mpoin, &m.npoin, &mboun, &m.nboun, &m.nface,
+               &m.nelem, &nconi, &nconr, m.coord.data(), m.lpoib.data(), lpoin.data(), bconi.data(),
+               bconr.data(), m.bf(), m.fs(), m.lfasu.data(), m.im(), m.ev(), coltet.data(), nullptr,
+               colpoi.data(), &m.mark, m.fmark.data(), m.tmark.data(), &ip, &iface, &ielem, &ilayer,
+               &nlcob, &blsiz, blnor, blcob.data(), &npoi1, &nbou1, &mesup, &nesup, elsup.data(),
+               ilsup.data(), &mfsup, &nfsup, fasup.data(), ifsup.data());
+    return {npoi1, nbou1, std::vector<int>(elsup.begin(), elsup.begin() + nesup),
+            std::vector<int>(fasup.begin(), fasup.begin() + nfsup)};
+  }
+};
+
+TEST_F(NewPoint, CreatedOnTheBoundaryWithItsRecordAndGerms) {
+  const int np0 = m.npoin, nb0 = m.nboun, ib = m.lpoib[ip - 1];
+  const std::vector<int> b = ball(ip);
+  const double z = m.xyz(ip)[2];
+  Result r = call(1, 0, 1);
+  EXPECT_EQ(r.npoi1, np0 + 1);
+  EXPECT_EQ(m.npoin, np0 + 1);
+  EXPECT_EQ(r.nbou1, nb0 + 1);
+  EXPECT_EQ(m.nboun, nb0 + 1);
+  EXPECT_EQ(m.lpoib[r.npoi1 - 1], r.nbou1);
+  EXPECT_EQ(lpoin[r.npoi1 - 1], r.npoi1);
+  for (int row = 1; row <= nconi; ++row) {
+    const int want = row == 1 ? r.npoi1 : row == 4 ? 100 * ib + 4 - 1 : 100 * ib + row;
+    EXPECT_EQ(bconi[nconi * (r.nbou1 - 1) + row - 1], want) << row;
+  }
+  for (int row = 1; row <= nconr; ++row)
+    EXPECT_EQ(bconr[nconr * (r.nbou1 - 1) + row - 1], 0.5 * ib + row);
+  EXPECT_DOUBLE_EQ(m.xyz(r.npoi1)[2], z + 1.2 * 0.25);
+  EXPECT_EQ(m.xyz(r.npoi1)[0], m.xyz(ip)[0]);
+  EXPECT_EQ(std::set<int>(r.elsup.begin(), r.elsup.end()), std::set<int>(b.begin(), b.end()));
+  EXPECT_EQ(r.elsup.size(), b.size());
+  EXPECT_EQ(std::set<int>(r.fasup.begin(), r.fasup.end()), surface_ball());
+}
+
+TEST_F(NewPoint, InteriorOrReusedPointsHaveNoSurfaceGerm) {
+  const int np0 = m.npoin, nb0 = m.nboun;
+  Result r = call(1, 0, 0);  // a volume normal: no boundary record
+  EXPECT_EQ(r.npoi1, np0 + 1);
+  EXPECT_EQ(m.nboun, nb0);
+  EXPECT_EQ(r.nbou1, 0);
+  EXPECT_EQ(m.lpoib[r.npoi1 - 1], 0);
+  EXPECT_TRUE(r.fasup.empty());
+  // Reusing that point: nothing created, placed at the plain step.
+  Result s = call(0, 0, 1, r.npoi1);
+  EXPECT_EQ(m.npoin, np0 + 1);
+  EXPECT_EQ(m.nboun, nb0);
+  EXPECT_TRUE(s.fasup.empty());
+  EXPECT_EQ(s.elsup.size(), ball(ip).size());
+  EXPECT_DOUBLE_EQ(m.xyz(r.npoi1)[2], m.xyz(ip)[2] + 0.25);
+}
+
+TEST_F(NewPoint, ColoursKeepLayerTetrahedraAndFacesOut) {
+  const std::vector<int> b = ball(ip);
+  coltet[b[0] - 1] = 1;
+  // The front in layers 0 and 1, one neighbour of ip in layer 3: its faces stay in.
+  for (int p = 1; p <= m.npoin; ++p) colpoi[p - 1] = p % 2;
+  const int f0 = *surface_ball().begin();
+  colpoi[(m.face(1, f0) != ip ? m.face(1, f0) : m.face(2, f0)) - 1] = 3;
+  Result r = call(1, 1, 1);
+  std::set<int> want_t(b.begin() + 1, b.end()), want_f;
+  for (int f : surface_ball()) {
+    bool outside = false;
+    for (int j = 1; j <= 3; ++j) outside |= colpoi[m.face(j, f) - 1] > 1;
+    if (outside) want_f.insert(f);
+  }
+  ASSERT_FALSE(want_f.empty());
+  ASSERT_LT(want_f.size(), surface_ball().size());
+  EXPECT_EQ(std::set<int>(r.elsup.begin(), r.elsup.end()), want_t);
+  EXPECT_EQ(std::set<int>(r.fasup.begin(), r.fasup.end()), want_f);
+}
+
+}  // namespace
+}  // namespace dravik::test
