@@ -121,4 +121,39 @@ void blcolortet2nxt(int* ivoi, const int* ip1, const int* ip2, const int* ip3, c
   if (*idiag == 1) say(" tet3 colored ").write();
 }
 
+void blcoloredgtet2(const int* nnode, const int* ilayer, const int*, const int*, const int* blprv,
+                    const int*, const int* colpoi, const int* intmat, const int*, int* coltet,
+                    const int* ie, const int*, const int* ipd, const int*) {
+  const int* v = tet_at(intmat, *nnode, *ie);
+  auto on_edge = [&](int p) { return p == ipd[0] || p == ipd[1]; };
+  for (int j = 0; j < 4; ++j) {
+    const int c = colpoi[v[j] - 1];
+    if (c == 0) return;
+    if (c == *ilayer + 1 && !on_edge(blprv[v[j] - 1])) return;
+    if (c == *ilayer && !on_edge(v[j])) return;
+  }
+  coltet[*ie - 1] = *ilayer;
+}
+
+void blcoloredgtet(const int* nnode, const int* ilayer, const int*, const int*, const int* blprv,
+                   const int*, const int* colpoi, const int* intmat, const int*, int* coltet,
+                   const int* ie, const int*) {
+  const int* v = tet_at(intmat, *nnode, *ie);
+  four_line(" edge coloring ", v);
+  int d[4] = {0, 0, 0, 0}, u[4] = {0, 0, 0, 0}, nd = 0, nu = 0;
+  for (int j = 0; j < 4; ++j) {
+    const int c = colpoi[v[j] - 1];
+    if (c == *ilayer) d[nd++] = v[j];
+    if (c == *ilayer + 1) u[nu++] = v[j];
+  }
+  (say(" edge ") << nd << nu).write();
+  (say(" edge coloring ") << d[0] << d[1]).write();
+  if (nd != 2 || nu != 2) return;
+  say(" here ").write();
+  auto below = [&](int p) { return blprv[p - 1] == d[0] || blprv[p - 1] == d[1]; };
+  if (!below(u[0]) || !below(u[1])) return;
+  say(" here ").write();
+  coltet[*ie - 1] = *ilayer;
+}
+
 }  // extern "C"

@@ -17,6 +17,17 @@ void blcolortet2nxt(int* ivoi, const int* ip1, const int* ip2, const int* ip3, c
                     const int* blprv, const int* blnxt, const int* colpoi, const int* intmat,
                     const int* esuel, int* coltet, const int* idiag);
 
+/* ie takes the layer colour when its layer points lie on the front edge ipd(1..2) and its
+   next-layer points stand above that edge. */
+void blcoloredgtet2(const int* nnode, const int* ilayer, const int* npoin, const int* nelem,
+                    const int* blprv, const int* blnxt, const int* colpoi, const int* intmat,
+                    const int* esuel, int* coltet, const int* ie, const int* npd, const int* ipd,
+                    const int* idiag);
+/* The same for a tetrahedron of two layer and two next-layer points, with its trace. */
+void blcoloredgtet(const int* nnode, const int* ilayer, const int* npoin, const int* nelem,
+                   const int* blprv, const int* blnxt, const int* colpoi, const int* intmat,
+                   const int* esuel, int* coltet, const int* ie, const int* idiag);
+
 #ifdef __cplusplus
 }
 #endif

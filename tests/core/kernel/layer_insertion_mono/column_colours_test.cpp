@@ -100,3 +100,52 @@ TEST(UpdateBaseMono, ColumnsStandingOnTheFrontPoint) {
 
 }  // namespace
 }  // namespace dravik::test
+
+namespace dravik::test {
+namespace {
+
+TEST(EdgeColours, TetrahedronStandingOnAFrontEdge) {
+  // The middle tetrahedron (a, b, c', b') of the column on the front edge (a, b).
+  struct Case {
+    const char* what;
+    std::function<void(PrismColumn&)> change;
+    std::vector<int> edge;
+    int want;
+  };
+  const std::vector<Case> cases = {
+      {"c' stands over c, off the edge", [](PrismColumn&) {}, {1, 2}, 0},
+      {"both tops over the edge", [](PrismColumn& c) { c.blprv[6 - 1] = 1; }, {1, 2}, 1},
+      {"a vertex of no layer",
+       [](PrismColumn& c) { c.blprv[6 - 1] = 1, c.colpoi[6 - 1] = 0; },
+       {1, 2},
+       0},
+      {"a layer point off the edge", [](PrismColumn& c) { c.blprv[6 - 1] = 1; }, {1, 3}, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    PrismColumn c;
+    k.change(c);
+    const int ilayer = 1, ie = 2, npd = 2, idiag = 0;
+    blcoloredgtet2(&c.nnode, &ilayer, &c.npoin, &c.nelem, c.blprv.data(), c.blnxt.data(),
+                   c.colpoi.data(), c.intmat.data(), c.esuel.data(), c.coltet.data(), &ie, &npd,
+                   k.edge.data(), &idiag);
+    EXPECT_EQ(c.coltet, (std::vector<int>{0, k.want, 0}));
+    if (k.edge[1] != 2) continue;  // the trace routine knows no edge
+    PrismColumn d;
+    k.change(d);
+    const std::string out = capture_stdout([&] {
+      blcoloredgtet(&d.nnode, &ilayer, &d.npoin, &d.nelem, d.blprv.data(), d.blnxt.data(),
+                    d.colpoi.data(), d.intmat.data(), d.esuel.data(), d.coltet.data(), &ie, &idiag);
+    });
+    EXPECT_EQ(d.coltet, (std::vector<int>{0, k.want, 0}));
+    const bool two_and_two = d.colpoi[6 - 1] != 0;
+    int heres = 0;
+    for (size_t at = out.find(" here \n"); at != std::string::npos;
+         at = out.find(" here \n", at + 1))
+      ++heres;
+    EXPECT_EQ(heres, two_and_two ? 1 + k.want : 0);
+  }
+}
+
+}  // namespace
+}  // namespace dravik::test
