@@ -1,0 +1,71 @@
+#include "core/kernel/layer_insertion_mono/steiner_normals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace dravik::test {
+namespace {
+
+// A fan of n triangles around point 1 at the origin, in the plane through the origin with
+// unit normal `up`, each face listed so that (P3 - P1) x (P2 - P1) is along `up`.
+struct Fan {
+  std::vector<double> coord;
+  std::vector<int> bfabo, list;
+  Fan(int n, const double* up, const double* a) {
+    // b = up x a completes the frame of the plane.
+    const double b[3] = {up[1] * a[2] - up[2] * a[1], up[2] * a[0] - up[0] * a[2],
+                         up[0] * a[1] - up[1] * a[0]};
+    coord = {0, 0, 0};
+    for (int k = 0; k < n; ++k) {
+      const double t = 2 * M_PI * k / n, c = std::cos(t), s = std::sin(t);
+      for (int i = 0; i < 3; ++i) coord.push_back(c * a[i] + s * b[i]);
+    }
+    for (int k = 0; k < n; ++k) {
+      const int p = 2 + k, q = 2 + (k + 1) % n;
+      // Counter-clockwise about up is (1, p, q); the face is stored (1, q, p).
+      bfabo.insert(bfabo.end(), {1, q, p, 0});
+      list.push_back(k + 1);
+    }
+  }
+};
+
+TEST(Revalnor0, FlatPatchGivesItsNormal) {
+  const double s = 1 / std::sqrt(2.0);
+  struct Case {
+    double up[3], a[3];
+  };
+  for (const Case& c :
+       {Case{{0, 0, 1}, {1, 0, 0}}, Case{{0, 0, -1}, {0, 1, 0}}, Case{{s, 0, s}, {0, 1, 0}}}) {
+    Fan f(7, c.up, c.a);
+    const int ndimn = 3, nnode = 4, nsurf = 0, npoin = 8, nface = 0, nfabo = 7, ip = 1;
+    const int npoi1 = 0, ifage = 0, ibdry = 0, nlist = 7;
+    int mark = 1, ierro = -1;
+    double rnewn[3] = {9, 9, 9}, dotm = 9;
+    revalnor0(&ndimn, &nnode, &nsurf, &npoin, &nface, &nfabo, &ip, &npoi1, &ifage, &ibdry,
+              f.coord.data(), nullptr, nullptr, nullptr, nullptr, &mark, nullptr, f.bfabo.data(),
+              &nlist, f.list.data(), rnewn, &dotm, &ierro);
+    ASSERT_EQ(ierro, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(rnewn[i], c.up[i], 1e-12) << i;
+    EXPECT_NEAR(dotm, 1.0, 1e-12);
+    EXPECT_LE(dotm, 1.0);
+  }
+}
+
+TEST(Revalnor0, TooManyFacesReturnsAtOnce) {
+  const int ndimn = 3, nnode = 4, zero = 0, ip = 1, nlist = 513;
+  int mark = 1, ierro = 0;
+  double rnewn[3] = {4, 5, 6}, dotm = 7;
+  // Null arrays: nothing may be read.
+  revalnor0(&ndimn, &nnode, &zero, &zero, &zero, &zero, &ip, &zero, &zero, &zero, nullptr, nullptr,
+            nullptr, nullptr, nullptr, &mark, nullptr, nullptr, &nlist, nullptr, rnewn, &dotm,
+            &ierro);
+  EXPECT_EQ(ierro, 1);
+  EXPECT_EQ(dotm, 7);
+  EXPECT_EQ(rnewn[0], 4);
+  EXPECT_EQ(rnewn[2], 6);
+}
+
+}  // namespace
+}  // namespace dravik::test
