@@ -14,6 +14,7 @@
 #include "core/kernel/boundary_layer/layer_rules.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/missing_routine.h"
+#include "core/kernel/layer_normals/layer_normals.h"
 #include "core/kernel/layer_body/layer_body.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
 #include "core/kernel/meshdb/meshdb.h"
@@ -172,6 +173,9 @@ void grow_prism_layers(const MeshView& v, PrismState& p) {
               v.ledg2, v.mark, v.fmark, &dsmax, disbk.data(), facbk.data(), v.medge, v.inpoed,
               v.ledge, v.ledg1);
 
+  // Every surface's last-layer height, which the normal smoothing reads.
+  const std::vector<double> blsrf(static_cast<size_t>(std::max(*v.nsurf, 1)),
+                                  nlayer >= 1 ? sizlay[nlayer - 1] : 0.0);
   mode = 0;
   fchrono(&mode, &layer_timer);
   int irefnew = 0, ierro = 0, imem = 0;
@@ -191,7 +195,12 @@ void grow_prism_layers(const MeshView& v, PrismState& p) {
               &mlnor, &nlcob, la.nplay, la.nlnor, la.bldat, la.lopen, la.lclose, la.bllnk, la.blprv,
               la.blnxt, la.blnor, la.blsiz, la.blfac, la.blcob, p.g.bldno, v.ledg1, v.ledg2,
               v.ledg3);
-    if (io[DRAVIK_IOPT_BL_NORMAL_SMOOTHING - 1] == 1) missing_routine("KR_BLPRISM", "NORSMO");
+    if (io[DRAVIK_IOPT_BL_NORMAL_SMOOTHING - 1] == 1)
+      norsmo(v.ndimn, v.nnode, v.npoin, v.nface, v.nboun, v.coord, v.bface, v.lfasu, v.fsufa,
+             v.lpoib, v.base, v.lpoin, v.pmark, v.fmark, v.mark, v.nfabo, v.bfabo, la.lfabo,
+             v.fsubo, la.rface, &mldat, &nlcob, la.nplay, &mlnor, la.nlnor, la.bldat, la.lopen,
+             la.lclose, la.bllnk, la.blnor, la.blfac, la.blsiz, la.blcob, v.nsurf, p.blref,
+             blsrf.data(), v.vpoin, v.medge, v.ledg1, v.ledg2, v.ledg3);
     if (ilay == 1)
       for (int ipl = 1; ipl <= *la.nplay; ++ipl) {
         const int ip = la.point(ly::kPointVertex, ipl), inor = la.point(ly::kPointFirstNormal, ipl);
