@@ -154,7 +154,7 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/edge_operators core/kernel/validation core/kernel/point_removal
     core/kernel/volume_operators core/kernel/surface core/kernel/placement
     core/kernel/background_metric core/kernel/layer_body
-    core/kernel/layer_insertion)
+    core/kernel/layer_insertion core/kernel/layer_insertion_mono)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
 # cavity operator, sliver flags, quadrilateral recombination.
 set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/options
@@ -207,6 +207,11 @@ set(DRAVIK_USES_core/kernel/layer_insertion core/foundation core/kernel/common c
 set(DRAVIK_USES_core/kernel/layer_body core/foundation core/kernel/common core/kernel/options
     core/mesh core/kernel/quality core/kernel/metric core/kernel/topology core/kernel/meshdb
     core/kernel/normals core/kernel/normal_links core/kernel/layer_insertion)
+# The second road of layer growth: one normal per point, layer cavities from the balls of
+# merged front points, and the shell and ball appends the volume generator shares.
+set(DRAVIK_USES_core/kernel/layer_insertion_mono core/foundation core/kernel/common
+    core/kernel/topology core/kernel/quality core/kernel/normal_links core/kernel/layer_body
+    core/kernel/layer_insertion core/kernel/meshdb)
 
 # Background metrics prepared once and read back: the preprocessing modes and the metric
 # interpolation driver of the adaptation.

@@ -1,0 +1,275 @@
+#include "core/kernel/layer_body/germ_cavities.h"
+
+#include "core/foundation/exit.h"
+#include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/topology/topology.h"
+
+namespace {
+
+using dravik::detail::say;
+
+constexpr int kGermBall = 1000;
+constexpr int kGermStack = 1000;
+
+struct GermBall {
+  int elsup[kGermBall], ilsup[kGermBall];
+};
+struct GermBallLists : dravik::WorkUse<GermBall> {
+  static constexpr char name[] = "REDUBLGERM0 BALL";
+};
+struct GermSurface : dravik::WorkUse<GermBall> {
+  static constexpr char name[] = "CREABLGERM SURFACE BALL";
+};
+struct GermStack : dravik::WorkUse<int> {
+  static constexpr char name[] = "REMCOLTET STACK";
+};
+
+[[noreturn]] void germ_capacity(const char* first, int cap) {
+  (say(first) << cap).write();
+  say("  RE-COMPILATION NEEDED ").write();
+  dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+}
+
+// 0 when every kept entry is reached from the first one across faces, else 2; false from
+// `ok` when the stack would overflow.
+int walk_kept(int nnode, const int* esuel, int stamp, int* tmark, int first, int nesul,
+              const int* elsul, int* stack, bool& ok) {
+  int top = 0;
+  tmark[first - 1] = stamp + 1;
+  stack[top++] = first;
+  while (top > 0) {
+    const int t = stack[--top];
+    const int* nb = esuel + static_cast<long>(nnode) * (t - 1);
+    for (int j = 0; j < 4; ++j) {
+      const int o = nb[j];
+      if (o <= 0 || tmark[o - 1] != stamp) continue;
+      if (top == kGermStack) {
+        ok = false;
+        return 0;
+      }
+      tmark[o - 1] = stamp + 1;
+      stack[top++] = o;
+    }
+  }
+  for (int k = 0; k < nesul; ++k)
+    if (elsul[k] > 0 && tmark[elsul[k] - 1] != stamp + 1) {
+      say("  ## ERROR: REMCOLTET: NOT CONNEX BALL BUILT ").write();
+      return 2;
+    }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void remcoltet(const int* nnode, const int*, const int*, const int* esuel, int* mark, int* tmark,
+               const int* coltet, const int* nesul, int* elsul, int* ierro) {
+  int kept = 0, first = 0;
+  for (int k = 0; k < *nesul; ++k) {
+    if (elsul[k] <= 0) continue;
+    if (coltet[elsul[k] - 1] != 0) {
+      elsul[k] = 0;
+      continue;
+    }
+    if (++kept == 1) first = elsul[k];
+  }
+  *ierro = 0;
+  if (kept == 0) {
+    say("  ## ERROR: REMCOLTET: NO MORE TETS ").write();
+    say("  FINAL SET IS EMPTY ").write();
+    *ierro = 1;
+  } else if (kept > 1) {
+    const int stamp = *mark + 1;
+    for (int k = 0; k < *nesul; ++k)
+      if (elsul[k] > 0) tmark[elsul[k] - 1] = stamp;
+    bool ok = true;
+    dravik::run_entry([&] {
+      dravik::WorkLease<GermStack> stack(kGermStack);
+      *ierro = walk_kept(*nnode, esuel, stamp, tmark, first, *nesul, elsul, stack.data(), ok);
+    });
+    if (!ok) {
+      *mark += 2;
+      germ_capacity("  ## ERROR: REMCOLTET: INCREASE MSTACK ", kGermStack);
+    }
+  }
+  *mark += 2;
+}
+
+void redublgerm0(const int*, const int* icol, const int*, const int*, const int* nnode, const int*,
+                 const int*, const int* npoin, const int*, const int* nelem, const int*, const int*,
+                 const double*, const int*, const int*, const int*, const double*, const int* ip,
+                 const int* iebas, const int* npoi1, const double*, const int*, const int*,
+                 const int*, const int*, const int* intmat, const int* esuel, const int* coltet,
+                 const int*, const int*, int* mark, int*, int*, int* tmark, const int* mesup,
+                 int* nesup, int* elsup, int*, const int* mfsup, int* nfsup, int* fasup, int*,
+                 int* ierro) {
+  *nesup = *nfsup = *ierro = 0;
+  int over = 0;  // 1 mesup, 2 mfsup, 3 ball
+  dravik::run_entry([&] {
+    dravik::WorkLease<GermBallLists> lease(1);
+    GermBall& w = lease[0];
+    const int cap = kGermBall;
+    int n = 0, err = 0;
+    ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, ip, iebas, &cap, &n, w.elsup, w.ilsup,
+          &err);
+    if (err != 0) {
+      over = 3;
+      return;
+    }
+    if (*icol == 1) {
+      remcoltet(nnode, nelem, intmat, esuel, mark, tmark, coltet, &n, w.elsup, ierro);
+      if (*ierro != 0) {
+        say("  ## ERROR: REDUBLGERM0: REMCOLTET FAILS ").write();
+        (say("  BASE POINT ") << *ip << " UPPER POINT " << *npoi1).write();
+        return;
+      }
+    }
+    for (int k = 0; k < n; ++k) {
+      if (w.elsup[k] <= 0) continue;
+      if (*nesup == *mesup) {
+        over = 1;
+        return;
+      }
+      elsup[(*nesup)++] = w.elsup[k];
+    }
+    for (int k = 0; k < *nesup; ++k) {
+      const int* nb = esuel + static_cast<long>(*nnode) * (elsup[k] - 1);
+      for (int j = 0; j < 4; ++j) {
+        if (nb[j] >= 0) continue;
+        if (*nfsup == *mfsup) {
+          over = 2;
+          return;
+        }
+        fasup[(*nfsup)++] = -nb[j];
+      }
+    }
+  });
+  if (over == 1) germ_capacity("  ## ERROR: REDUBLGERM0: INCREASE MESUP ", *mesup);
+  if (over == 2) germ_capacity("  ## ERROR: REDUBLGERM0: INCREASE MFSUP ", *mfsup);
+  if (over == 3) {
+    (say("  ## ERROR: BALL3 FAILS IN REDUBLGERM, POINT ") << *ip).write();
+    if (*iebas >= 1 && *iebas <= *nelem) {
+      const int* v = intmat + static_cast<long>(*nnode) * (*iebas - 1);
+      (say("  IELEM ") << *iebas << "=" << v[0] << v[1] << v[2] << v[3]).write();
+    }
+    dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+}
+
+void creablgerm(const int* iblnd, const int* icol, const int*, const int* nnode, const int* mpoin,
+                int* npoin, const int* mboun, int* nboun, const int* nface, const int* nelem,
+                const int* nconi, const int* nconr, double* coord, int* lpoib, int* lpoin,
+                int* bconi, double* bconr, const int* bface, const int* fsufa, const int*,
+                const int* intmat, const int* esuel, const int* coltet, const int*,
+                const int* colpoi, int* mark, int* fmark, int* tmark, const int* ip,
+                const int* iface, const int* ielem, const int* ilayer, const int*,
+                const double* blsiz, const double* blnor, const int* blcob, int* npoi1, int* nbou1,
+                const int* mesup, int* nesup, int* elsup, int*, const int* mfsup, int* nfsup,
+                int* fasup, int*) {
+  if (*iblnd != 0) {
+    if (*npoin >= *mpoin) {
+      say("  ## ERROR: DO_LAYER: MEMORY NEEDED ").write();
+      (say("  INCREASE MPOIN ") << *mpoin).write();
+      say("  RE-COMPILATION NEEDED ").write();
+      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+    }
+    // The boundary record is checked before anything is created.
+    if (lpoib[*ip - 1] != 0 && blcob[0] != 0 && *nboun >= *mboun) {
+      say("  ## ERROR: KR_DOLAYER_MEMORY NEEDED ").write();
+      (say("  INCREASE MBOUN ") << *mboun).write();
+      say("  RE-COMPILATION NEEDED ").write();
+      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+    }
+  }
+  int fail = 0;  // 1 surface ball, 2 ball, 3 mesup, 4 mfsup
+  *nbou1 = *nesup = *nfsup = 0;
+  dravik::run_entry([&] {
+    dravik::WorkLease<GermBallLists> vol(1);
+    dravik::WorkLease<GermSurface> surf(1);
+    GermBall &w = vol[0], &s = surf[0];
+    const int cap = kGermBall;
+    int nsurf = 0, err = 0;
+    if (*iblnd != 0) {
+      *npoi1 = ++*npoin;
+      const int ib = lpoib[*ip - 1];
+      if (ib != 0 && blcob[0] != 0) {
+        ballfr(nnode, npoin, nface, bface, fsufa, fmark, mark, ip, iface, &cap, &nsurf, s.elsup,
+               s.ilsup, &err);
+        if (err != 0) {
+          fail = 1;
+          return;
+        }
+        *nbou1 = ++*nboun;
+        auto ci = dravik::table(bconi, *nconi);
+        auto cr = dravik::table(bconr, *nconr);
+        for (int r = 1; r <= *nconi; ++r) ci(r, *nbou1) = ci(r, ib);
+        for (int r = 1; r <= *nconr; ++r) cr(r, *nbou1) = cr(r, ib);
+        ci(1, *nbou1) = *npoi1;
+        ci(4, *nbou1) = ci(4, ib) - 1;
+      }
+      lpoib[*npoi1 - 1] = *nbou1;
+      lpoin[*npoi1 - 1] = *npoi1;
+    }
+    int nball = 0;
+    ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, ip, ielem, &cap, &nball, w.elsup,
+          w.ilsup, &err);
+    if (err != 0) {
+      fail = 2;
+      return;
+    }
+    for (int k = 0; k < nball; ++k) {
+      if (*icol != 0 && coltet[w.elsup[k] - 1] != 0) continue;
+      if (*nesup == *mesup) {
+        fail = 3;
+        return;
+      }
+      elsup[(*nesup)++] = w.elsup[k];
+    }
+    dravik::Table<const int, 4> bf(bface);
+    for (int k = 0; k < nsurf; ++k) {
+      const int f = s.elsup[k];
+      if (*icol != 0) {
+        bool outside = false;
+        for (int j = 1; j <= 3; ++j) {
+          const int c = colpoi[bf(j, f) - 1];
+          outside |= c != *ilayer && c != *ilayer - 1;
+        }
+        if (!outside) continue;
+      }
+      if (*nfsup == *mfsup) {
+        fail = 4;
+        return;
+      }
+      fasup[(*nfsup)++] = f;
+    }
+    const double step = (*iblnd != 0 ? 1.2 : 1.0) * *blsiz;
+    for (int i = 0; i < 3; ++i)
+      coord[3 * (*npoi1 - 1) + i] = coord[3 * (*ip - 1) + i] + step * blnor[i];
+  });
+  switch (fail) {
+    case 1: {
+      (say("  ## ERROR: KR_DOLAYER: BALLFR FAILS FOR ") << *ip).write();
+      dravik::Table<const int, 4> bf(bface);
+      auto l = say(" FROM FACE ");
+      l << *iface;
+      if (*iface >= 1 && *iface <= *nface)
+        l << "=" << bf(1, *iface) << bf(2, *iface) << bf(3, *iface);
+      l.write();
+      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    }
+    case 2:
+      say("  ## ERROR: BALL3 FAILS ").write();
+      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    case 3:
+      germ_capacity("  ## ERROR: CREABLGERM: INCREASE MESUP ", *mesup);
+    case 4:
+      germ_capacity("  ## ERROR: CREABLGERM: INCREASE MFSUP ", *mfsup);
+    default:
+      return;
+  }
+}
+
+}  // extern "C"

@@ -1,0 +1,46 @@
+// Germ cavities of the single-normal layer road: the ball of a front point cut down to its
+// uncoloured tetrahedra, which must stay face-connected, with the boundary faces of what is
+// left.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Zeroes the entries of elsul(1..nesul) naming coloured tetrahedra. ierro: 0, 1 nothing left,
+   2 what is left is not face-connected. Raises mark by 2. */
+void remcoltet(const int* nnode, const int* nelem, const int* intmat, const int* esuel, int* mark,
+               int* tmark, const int* coltet, const int* nesul, int* elsul, int* ierro);
+
+/* The ball of ip from iebas (reduced by remcoltet when icol = 1) into elsup(1..nesup), its
+   boundary faces into fasup(1..nfsup); ierro is remcoltet's code, the germ then empty. */
+void redublgerm0(const int* iblnd, const int* icol, const int* ilayer, const int* ndimn,
+                 const int* nnode, const int* nconi, const int* nconr, const int* npoin,
+                 const int* nboun, const int* nelem, const int* nface, const int* nsurf,
+                 const double* coord, const int* lpoib, const int* lpoin, const int* bconi,
+                 const double* bconr, const int* ip, const int* iebas, const int* npoi1,
+                 const double* blnor, const int* bface, const int* fsufa, const int* lfasu,
+                 const int* blref, const int* intmat, const int* esuel, const int* coltet,
+                 const int* colfac, const int* colpoi, int* mark, int* pmark, int* fmark,
+                 int* tmark, const int* mesup, int* nesup, int* elsup, int* ilsup, const int* mfsup,
+                 int* nfsup, int* fasup, int* ifsup, int* ierro);
+
+/* The new point above ip (created as point npoin + 1 when iblnd != 0, with a boundary record
+   when ip has one and blcob(1) != 0) at blsiz along blnor (1.2 blsiz for a created point), and
+   its germ: the ball of ip from ielem and, for a created boundary point, the surface ball of ip
+   from iface; with icol = 1 the coloured tetrahedra and the faces lying wholly in layers
+   ilayer - 1 and ilayer stay out. */
+void creablgerm(const int* iblnd, const int* icol, const int* ndimn, const int* nnode,
+                const int* mpoin, int* npoin, const int* mboun, int* nboun, const int* nface,
+                const int* nelem, const int* nconi, const int* nconr, double* coord, int* lpoib,
+                int* lpoin, int* bconi, double* bconr, const int* bface, const int* fsufa,
+                const int* lfasu, const int* intmat, const int* esuel, const int* coltet,
+                const int* colfac, const int* colpoi, int* mark, int* fmark, int* tmark,
+                const int* ip, const int* iface, const int* ielem, const int* ilayer,
+                const int* nlcob, const double* blsiz, const double* blnor, const int* blcob,
+                int* npoi1, int* nbou1, const int* mesup, int* nesup, int* elsup, int* ilsup,
+                const int* mfsup, int* nfsup, int* fasup, int* ifsup);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,668 @@
+#include "core/kernel/layer_insertion_mono/layer_cavity.h"
+
+#include <algorithm>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/hash_mask64.h"
+#include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/common/numbering.h"
+#include "core/kernel/layer_body/germ_cavities.h"
+#include "core/kernel/layer_insertion/layer_insertion.h"
+#include "core/kernel/layer_insertion_mono/shell_lists.h"
+#include "core/kernel/normal_links/normal_links.h"
+#include "core/kernel/quality/volume.h"
+#include "core/kernel/topology/topology.h"
+
+namespace {
+
+using dravik::detail::say;
+using dravik::kernel::lnoed;
+using dravik::kernel::lnofa;
+
+constexpr int kCavityList = 1024;
+constexpr int kMaskTable = 512;
+constexpr int kBaseBelow = 500;  // front points under one end of an interface edge
+constexpr int kFaceBelow = 100;  // front points under one vertex of a face
+constexpr int kChainPoints = 512;
+constexpr int kPatchFaces = 512;
+constexpr int kMonoCapacityFault = 2;
+
+struct MaskArrays {
+  int head[64];
+  int hash[5 * kMaskTable];
+};
+
+// One masked table as the hash routines take it.
+struct MaskTab {
+  int64_t* tag;
+  int* n;
+  int* head;
+  int* hash;
+  int m;
+};
+
+struct CavityWork {
+  int elsul[kCavityList], ilsul[kCavityList];
+  MaskArrays faces, edges, inter;
+  int lhash[2 * kMaskTable];
+  int lp1[kBaseBelow], lp2[kBaseBelow];
+};
+struct CavityWorkUse : dravik::WorkUse<CavityWork> {
+  static constexpr char name[] = "CREABLCAVITY LISTS";
+};
+
+struct ChainWork {
+  int lpoil[kChainPoints], lnorl[kChainPoints];
+  int list[kPatchFaces];
+  int edges[3 * kPatchFaces];
+};
+struct ChainWorkUse : dravik::WorkUse<ChainWork> {
+  static constexpr char name[] = "REDUBLGERM LISTS";
+};
+
+const int* tet_of(const int* intmat, int nnode, int t) {
+  return intmat + static_cast<long>(nnode) * (t - 1);
+}
+
+void tet_line(const char* head, const int* intmat, int nnode, int t) {
+  const int* v = tet_of(intmat, nnode, t);
+  (say(head) << t << "=" << v[0] << v[1] << v[2] << v[3]).write();
+}
+
+void chain_lines(int npoil, const int* lpoil, const int* lnorl) {
+  auto a = say("  POINT(s)  ");
+  for (int i = 0; i < npoil; ++i) a << lpoil[i];
+  a.write();
+  auto b = say(" NORMAL(S) ");
+  for (int i = 0; i < npoil; ++i) b << lnorl[i];
+  b.write();
+}
+
+// Face j of T as an interface face: in T's orientation when `keep`, else reversed.
+void face_of(const int* v, int j, bool keep, int out[3]) {
+  out[0] = v[lnofa[j][0] - 1];
+  out[1] = v[lnofa[j][keep ? 1 : 2] - 1];
+  out[2] = v[lnofa[j][keep ? 2 : 1] - 1];
+}
+
+bool wall_face(const int* lfasu, const int* blref, int f) { return blref[lfasu[f - 1] - 1] == 1; }
+
+bool in_face_table(const int64_t* ftag, const int* headf, const int* hashf, const int* tri) {
+  int a = tri[0], b = tri[1], c = tri[2], ifo = 0;
+  sortifo3(&a, &b, &c);
+  inhshifo64(ftag, headf, nullptr, nullptr, hashf, &a, &b, &c, &ifo);
+  return ifo != 0;
+}
+
+// Interface faces of the listed tetrahedra. With the face table given, an uncoloured
+// tetrahedron's wall face must be a base face, and the edges go into the edge table.
+// Returns false when a face or an edge finds no room (nothing written past).
+bool collect_interface(const char* full, int iprt, int nnode, const int* intmat, const int* esuel,
+                       const int* coltet, const int* lfasu, const int* blref, int nesup,
+                       const int* elsup, const int64_t* ftag, const int* headf, const int* hashf,
+                       int mitfa, int* nitfa, int* itfac, int* litfa, const MaskTab* inter,
+                       int* lhash) {
+  dravik::Table<int, 4> itf(itfac);
+  *nitfa = 0;
+  if (inter != nullptr) *inter->tag = *inter->n = 0;
+  for (int k = 0; k < nesup; ++k) {
+    const int t = elsup[k];
+    if (t <= 0) continue;
+    const int* v = tet_of(intmat, nnode, t);
+    const int* nb = tet_of(esuel, nnode, t);
+    const bool coloured = coltet[t - 1] >= 1;
+    for (int j = 0; j < 4; ++j) {
+      int tri[3];
+      if (!coloured) {
+        if (nb[j] >= 0 || !wall_face(lfasu, blref, -nb[j])) continue;
+        face_of(v, j, true, tri);
+        if (ftag != nullptr && !in_face_table(ftag, headf, hashf, tri)) continue;
+      } else {
+        if (nb[j] <= 0 || coltet[nb[j] - 1] != 0) continue;
+        face_of(v, j, false, tri);
+      }
+      if (*nitfa >= mitfa) {
+        (say(full) << mitfa).write();
+        return false;
+      }
+      const int f = ++*nitfa;
+      itf(1, f) = tri[0];
+      itf(2, f) = tri[1];
+      itf(3, f) = tri[2];
+      itf(4, f) = t;
+      litfa[f - 1] = -(j + 1);
+      if (inter == nullptr) continue;
+      for (int e = 0; e < 3; ++e) {
+        int a = tri[(e + 1) % 3], b = tri[(e + 2) % 3];
+        if (a > b) std::swap(a, b);
+        int ih = 0;
+        addhsh64(inter->tag, inter->head, &inter->m, inter->n, inter->hash, &a, &b, &t, &ih);
+        if (ih == 0) return false;
+        const int cnt = inter->hash[5 * (ih - 1) + 3];
+        if (cnt <= 2) lhash[2 * (ih - 1) + cnt - 1] = f;
+      }
+    }
+  }
+  if (iprt == 1 && inter != nullptr)
+    for (int e = 1; e <= *inter->n; ++e) {
+      const int* h = inter->hash + 5 * (e - 1);
+      (say(" edge ") << h[0] << h[1] << h[2] << h[3]).write();
+    }
+  return true;
+}
+
+// Front points below p: p itself, or the points of the chain of its normal.
+int points_below(int nlcob, int nlnor, const int* blcob, const int* lp2no, int p, int mp, int* np,
+                 int* lp) {
+  if (lp2no[p - 1] < 1) {
+    *np = 1;
+    lp[0] = p;
+    return 0;
+  }
+  int ierro = 0;
+  normalverlst(&nlcob, &nlnor, blcob, &lp2no[p - 1], &mp, np, lp, &ierro);
+  return ierro;
+}
+
+bool see_new_point(int ndimn, int npoin, const double* coord, const int* tri, int npoi1) {
+  int tet[4] = {tri[0], tri[1], tri[2], npoi1};
+  const int nn = 4, one = 1;
+  const double htar2 = 0.0;
+  double vel = 0, vmin = 0;
+  int iroff = 0, nneg = 0;
+  voltetloc3(&ndimn, &nn, &npoin, &one, &one, &one, tet, coord, &vel, &iroff, &nneg, &vmin, &htar2);
+  if (vel > 0 && iroff == 0) return true;
+  (say(" creablcavity: face  ") << tri[0] << tri[1] << tri[2]).write();
+  (say(" volum ") << vel << " iroff " << iroff).write();
+  return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+int noripnxt(const int*, const int* base, const int*, const int*, const int* blcob, const int* inor,
+             const int* ip) {
+  if (*inor < 1) return *ip;
+  const int q = blcob[6 * (*inor - 1) + 2];
+  return q > 0 && base[q - 1] != 0 ? q : *ip;
+}
+
+int findfaceinel(const int* nnode, const int*, const int*, const int* intmat, const int* nesup,
+                 const int* elsup, const int* itfac, int* mark, int* pmark, int* ifa) {
+  const int stamp = ++*mark;
+  for (int k = 0; k < 3; ++k) pmark[itfac[k] - 1] = stamp;
+  *ifa = 0;
+  for (int k = 0; k < *nesup; ++k) {
+    const int t = elsup[k];
+    if (t <= 0) continue;
+    const int* v = tet_of(intmat, *nnode, t);
+    if (v[0] <= 0) continue;
+    int n = 0, off = 0;
+    for (int j = 0; j < 4; ++j) {
+      if (pmark[v[j] - 1] == stamp)
+        ++n;
+      else
+        off = j + 1;
+    }
+    if (n == 3) {
+      *ifa = off;
+      return t;
+    }
+  }
+  say("  ## WARNING: FINDFACEINEL: CANNOT FIND FACE ").write();
+  (say("  FACE ") << itfac[0] << itfac[1] << itfac[2]).write();
+  for (int k = 0; k < *nesup; ++k)
+    if (elsup[k] > 0) tet_line(" TET ", intmat, *nnode, elsup[k]);
+  return 0;
+}
+
+int findedgeinel(const int* nnode, const int*, const int*, const int* intmat, const int* nesup,
+                 const int* elsup, const int* ipoi1, const int* ipoi2, int* mark, int* pmark,
+                 int* ied) {
+  // Local edge of the vertex pair (i, j), i < j.
+  static constexpr int kEdge[4][4] = {{0, 1, 3, 4}, {0, 0, 2, 5}, {0, 0, 0, 6}, {0, 0, 0, 0}};
+  const int stamp = ++*mark;
+  pmark[*ipoi1 - 1] = stamp;
+  pmark[*ipoi2 - 1] = stamp;
+  *ied = 0;
+  for (int k = 0; k < *nesup; ++k) {
+    const int t = elsup[k];
+    if (t <= 0) continue;
+    const int* v = tet_of(intmat, *nnode, t);
+    if (v[0] <= 0) continue;
+    int pos[4], n = 0;
+    for (int j = 0; j < 4; ++j)
+      if (pmark[v[j] - 1] == stamp) pos[n++] = j;
+    if (n == 2) {
+      *ied = kEdge[pos[0]][pos[1]];
+      return t;
+    }
+  }
+  say("  ## WARNING: FINDEDGEINEL: CANNOT FIND EDGE ").write();
+  (say("  EDGE ") << *ipoi1 << *ipoi2).write();
+  return 0;
+}
+
+void getbasedg(const int* nlcob, const int* nlnor, const int*, const int* blcob, const int* ip1,
+               const int* ip2, const int* lp2no, const int* mp, int* np1, int* lp1, int* np2,
+               int* lp2, int* ierro) {
+  *ierro = points_below(*nlcob, *nlnor, blcob, lp2no, *ip1, *mp, np1, lp1);
+  if (*ierro == 0) *ierro = points_below(*nlcob, *nlnor, blcob, lp2no, *ip2, *mp, np2, lp2);
+}
+
+void isinterfa(const int* nlcob, const int* nlnor, const int*, const int* blcob, const int* ip1,
+               const int* ip2, const int* ip3, const int* lp2no, const int* mark, const int* pmark,
+               const int*, const int*, const int* hashe, const int* heade, const int64_t* etag,
+               const int*, const int* hashf, const int* headf, const int64_t* ftag, int* ierro,
+               int* ok) {
+  *ok = 1;
+  *ierro = 0;
+  int lp[3][kFaceBelow], np[3];
+  const int ends[3] = {*ip1, *ip2, *ip3};
+  const char* names[3][2] = {{" ip1 ", " np1 "}, {" ip2 ", " np2 "}, {" ip3 ", " np3 "}};
+  for (int i = 0; i < 3; ++i) {
+    *ierro = points_below(*nlcob, *nlnor, blcob, lp2no, ends[i], kFaceBelow, &np[i], lp[i]);
+    if (*ierro != 0) return;
+    (say(names[i][0]) << ends[i]).write();
+    (say(names[i][1]) << np[i]).write();
+    auto l = say(" list ");
+    for (int k = 0; k < np[i]; ++k) l << lp[i][k];
+    l.write();
+  }
+  auto marked = [&](int p) { return pmark[p - 1] == *mark; };
+  for (int a = 0; a < np[0]; ++a)
+    for (int b = 0; b < np[1]; ++b)
+      for (int c = 0; c < np[2]; ++c) {
+        int i1 = lp[0][a], i2 = lp[1][b], i3 = lp[2][c];
+        sortifo3(&i1, &i2, &i3);
+        (say(" checking ") << i1 << i2 << i3).write();
+        if (i1 == i3) {
+          *ok = 3;
+          return;
+        }
+        if (i1 == i2 || i2 == i3) {
+          const int p = i1, q = i1 == i2 ? i3 : i2;
+          if (!marked(p) || !marked(q)) continue;
+          int ih = 0;
+          inhsh64(etag, heade, nullptr, nullptr, hashe, &p, &q, &ih);
+          (say(" checking edge ") << p << q << ih).write();
+          if (ih == 0) {
+            *ok = 0;
+            return;
+          }
+          continue;
+        }
+        if (!marked(i1) || !marked(i2) || !marked(i3)) continue;
+        int ifo = 0;
+        inhshifo64(ftag, headf, nullptr, nullptr, hashf, &i1, &i2, &i3, &ifo);
+        (say(" checking face ") << i1 << i2 << i3 << ifo).write();
+        if (ifo == 0) {
+          *ok = 0;
+          return;
+        }
+      }
+}
+
+void getblinter0(const int*, const int*, const int* nnode, const int*, const int*, const int*,
+                 const double*, const int* intmat, const int* esuel, const int* coltet,
+                 const int* lfasu, const int*, const int* blref, int*, int*, int*, const int*,
+                 const int*, const int* nesup, const int* elsup, const int* mitfa, int* nitfa,
+                 int* itfac, int* litfa, int* ierro) {
+  *ierro = collect_interface("  ## ERROR: GETBLINTER0: INCREASE MITFA ", 0, *nnode, intmat, esuel,
+                             coltet, lfasu, blref, *nesup, elsup, nullptr, nullptr, nullptr, *mitfa,
+                             nitfa, itfac, litfa, nullptr, nullptr)
+               ? 0
+               : kMonoCapacityFault;
+}
+
+void getblinter(const int* iprt, const int*, const int* nnode, const int*, const int*, const int*,
+                const double*, const int* intmat, const int* esuel, const int* coltet,
+                const int* lfasu, const int*, const int* blref, int*, int*, int*, const int*,
+                const int*, const int*, const int*, const int*, const int*, const int* nesup,
+                const int* elsup, const int* mhash, const int*, const int* hashf, const int* headf,
+                const int64_t* ftag, const int*, const int*, const int*, const int64_t*,
+                const int* mitfa, int* nitfa, int* itfac, int* litfa, int* nhash, int64_t* htag,
+                int* head, int* hash, int* lhash, int* ierro) {
+  const MaskTab inter{htag, nhash, head, hash, *mhash};
+  *ierro = collect_interface("  ## ERROR: GETBLINTER: INCREASE MITFA ", *iprt, *nnode, intmat,
+                             esuel, coltet, lfasu, blref, *nesup, elsup, ftag, headf, hashf, *mitfa,
+                             nitfa, itfac, litfa, &inter, lhash)
+               ? 0
+               : kMonoCapacityFault;
+}
+
+void creablcavity(const int* iprt, const int* icol, const int* ndimn, const int* nnode,
+                  const int* npoin, const int* nelem, const int*, const double* coord,
+                  const int* intmat, const int* esuel, const int* coltet, const int* lfasu,
+                  const int* nsurf, const int* blref, const int* lp2no, const int* base, int* mark,
+                  int* tmark, int* pmark, const int*, const int* bfabo, const int*,
+                  const int* bfnor, const int* nlcob, const int* nlnor, const int* blcob,
+                  const int* npoil, const int* lpoil, const int* lnorl, const int* nlist,
+                  const int* list, const int* nited, const int* itedg, const int* mitfa, int* nitfa,
+                  int* itfac, int* litfa, const int* mesup, int* nesup, int* elsup, int*,
+                  const int* mfsup, int* nfsup, int* fasup, int*, int* ierro) {
+  if (*npoil <= 0) {
+    (say("  ## ERROR: CREABLCAVITY: ERROR NPOIL ") << *npoil).write();
+    *ierro = 1;
+    return;
+  }
+  *ierro = 0;
+  enum { kGoOn, kFirstBall, kMfsup, kMesup } stop = kGoOn;
+  const int ip = lpoil[0];
+  const int npoi1 = blcob[6 * (lnorl[0] - 1) + 2];
+  dravik::run_entry([&] {
+    dravik::WorkLease<CavityWorkUse> lease(1);
+    CavityWork& w = lease[0];
+    int nesul = 0;
+    const int cap = kCavityList;
+    int err = 0;
+    ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &ip, &base[ip - 1], &cap, &nesul,
+          w.elsul, w.ilsul, &err);
+    if (err != 0) {
+      stop = kFirstBall;
+      return;
+    }
+    for (int j = 1; j < *npoil; ++j) {
+      const int q = lpoil[j];
+      addbaltet(&q, &base[q - 1], nnode, nelem, intmat, esuel, mark, tmark, &cap, &nesul, w.elsul,
+                &err);
+      if (err != 0) {
+        say("  ## ERROR: CREABLCAVITY: ADDBALTET FAILS").write();
+        (say("  POINT ") << q).write();
+      }
+    }
+    dravik::Table<const int, 4> bf(bfabo);
+    dravik::Table<const int, 3> bn(bfnor);
+    dravik::Table<int, 4> itf(itfac);
+    if (*iprt == 1) {
+      for (int j = 0; j < *nlist; ++j) {
+        const int f = list[j];
+        (say(" base face ") << bf(1, f) << bf(2, f) << bf(3, f) << bf(4, f)).write();
+      }
+      int e0 = 0;
+      getblinter0(iprt, ndimn, nnode, npoin, nelem, nullptr, coord, intmat, esuel, coltet, lfasu,
+                  nsurf, blref, mark, pmark, tmark, &ip, &npoi1, &nesul, w.elsul, mitfa, nitfa,
+                  itfac, litfa, &e0);
+      for (int k = 1; k <= *nitfa; ++k) {
+        int tet[4] = {itf(1, k), itf(2, k), itf(3, k), npoi1};
+        const int nn = 4, one = 1;
+        const double htar2 = 0.0;
+        double vel = 0, vmin = 0;
+        int iroff = 0, nneg = 0;
+        voltetloc3(ndimn, &nn, npoin, &one, &one, &one, tet, coord, &vel, &iroff, &nneg, &vmin,
+                   &htar2);
+        (say(" inter-face ") << itf(1, k) << itf(2, k) << itf(3, k) << itf(4, k) << " volum " << vel
+                             << " iroff " << iroff)
+            .write();
+      }
+    }
+
+    // Front marking: the base faces, their vertices and the new points of their normals.
+    const int stamp = ++*mark;
+    int64_t ftag = 0, etag = 0, itag = 0;
+    int nhshf = 0, nhshe = 0, nhash = 0;
+    const MaskTab faces{&ftag, &nhshf, w.faces.head, w.faces.hash, kMaskTable};
+    const MaskTab edges{&etag, &nhshe, w.edges.head, w.edges.hash, kMaskTable};
+    for (int j = 0; j < *nlist; ++j) {
+      const int f = list[j];
+      int tri[3] = {bf(1, f), bf(2, f), bf(3, f)};
+      for (int v : tri) pmark[v - 1] = stamp;
+      sortifo3(&tri[0], &tri[1], &tri[2]);
+      int ih = 0;
+      addhifo64nchk(faces.tag, faces.head, &faces.m, faces.n, faces.hash, &tri[0], &tri[1], &tri[2],
+                    &f, &ih);
+      if (ih == 0) {
+        *ierro = kMonoCapacityFault;
+        return;
+      }
+      for (int k = 1; k <= 3; ++k) {
+        const int n = bn(k, f);
+        if (n > *nlnor || n < 1) {
+          (say("  ## ERROR : NORMAL INOR > NLNOR ") << n << *nlnor).write();
+          continue;
+        }
+        const int q = blcob[6 * (n - 1) + 2];
+        if (q > 0 && base[q - 1] != 0) pmark[q - 1] = stamp;
+      }
+    }
+    dravik::Table<const int, 2> ite(itedg);
+    for (int i = 1; i <= *nited; ++i) {
+      int ih = 0;
+      addhsh64nchk(edges.tag, edges.head, &edges.m, edges.n, edges.hash, &ite(1, i), &ite(2, i), &i,
+                   &ih);
+      if (ih == 0) {
+        *ierro = kMonoCapacityFault;
+        return;
+      }
+    }
+
+    // Only tetrahedra over a base edge stay.
+    for (int k = 0; k < nesul; ++k) {
+      const int t = w.elsul[k];
+      if (t <= 0) continue;
+      const int* v = tet_of(intmat, *nnode, t);
+      int marked = 0;
+      for (int j = 0; j < 4; ++j) marked += pmark[v[j] - 1] == stamp;
+      bool keep = false;
+      for (int e = 0; e < 6 && marked >= 2 && !keep; ++e) {
+        int a = v[lnoed[e][0] - 1], b = v[lnoed[e][1] - 1];
+        if (pmark[a - 1] != stamp || pmark[b - 1] != stamp) continue;
+        if (a > b) std::swap(a, b);
+        int ih = 0;
+        inhsh64(edges.tag, edges.head, nullptr, nullptr, edges.hash, &a, &b, &ih);
+        keep = ih != 0;
+      }
+      if (keep)
+        tmark[t - 1] = stamp;
+      else
+        w.elsul[k] = -t;
+    }
+
+    const int mhash = kMaskTable;
+    getblinter(iprt, ndimn, nnode, npoin, nelem, nullptr, coord, intmat, esuel, coltet, lfasu,
+               nsurf, blref, mark, pmark, tmark, nlcob, nlnor, blcob, lp2no, &ip, &npoi1, &nesul,
+               w.elsul, &mhash, &nhshf, w.faces.hash, w.faces.head, &ftag, &nhshe, w.edges.hash,
+               w.edges.head, &etag, mitfa, nitfa, itfac, litfa, &nhash, &itag, w.inter.head,
+               w.inter.hash, w.lhash, ierro);
+    if (*ierro != 0) return;
+    if (*iprt == 1) {
+      (say(" nitface ") << *nitfa).write();
+      (say(" ip ") << ip << " nesup after => " << nesul).write();
+    }
+
+    if (*nitfa == 1) {
+      int t = itf(4, 1);
+      if (t == 0) {
+        say("  ## ERROR: CREABLCAVITY: CANNOT FIND INITIAL CAVITY ").write();
+        chain_lines(*npoil, lpoil, lnorl);
+        *ierro = 1;
+        return;
+      }
+      if (*icol == 1 && coltet[t - 1] != 0) {
+        const int n = tet_of(esuel, *nnode, t)[-litfa[0] - 1];
+        if (n <= 0 || coltet[n - 1] != 0) {
+          say("  ## ERROR: CREABLCAVITY: INTIAL TET CONTRAINED ").write();
+          say("  NEIGBORS IS A BDRY FACE ").write();
+          chain_lines(*npoil, lpoil, lnorl);
+          *ierro = 1;
+          return;
+        }
+        t = n;
+      }
+      nesul = 1;
+      w.elsul[0] = t;
+      const int tri[3] = {itf(1, 1), itf(2, 1), itf(3, 1)};
+      if (!see_new_point(*ndimn, *npoin, coord, tri, npoi1)) {
+        *ierro = 10;
+        return;
+      }
+    } else if (*nitfa == 0) {
+      // No interface face: there is no cavity to hand back.
+      say("  ## ERROR: CREABLCAVITY: CANNOT FIND INITIAL CAVITY ").write();
+      chain_lines(*npoil, lpoil, lnorl);
+      *ierro = 1;
+      return;
+    } else {
+      nesul = 0;
+      for (int e = 1; e <= nhash; ++e) {
+        const int* h = w.inter.hash + 5 * (e - 1);
+        if (h[3] != 2) continue;
+        int a = h[0], b = h[1], np1 = 0, np2 = 0;
+        const int mp = kBaseBelow;
+        getbasedg(nlcob, nlnor, npoin, blcob, &a, &b, lp2no, &mp, &np1, w.lp1, &np2, w.lp2, &err);
+        if (err != 0) {
+          *ierro = 100;
+          return;
+        }
+        int found = 0;
+        for (int j = 0; j < np1 && found == 0; ++j)
+          for (int k = 0; k < np2 && found == 0; ++k) {
+            int p = std::min(w.lp1[j], w.lp2[k]), q = std::max(w.lp1[j], w.lp2[k]);
+            inhsh64(edges.tag, edges.head, nullptr, nullptr, edges.hash, &p, &q, &found);
+            if (found != 0 && *iprt == 1) {
+              (say(" edge   ") << a << b).write();
+              (say(" base   ") << p << q << " exist " << found).write();
+            }
+          }
+        if (found == 0) continue;
+        litfa[w.lhash[2 * (e - 1)] - 1] = 1;
+        litfa[w.lhash[2 * (e - 1) + 1] - 1] = 1;
+        int ielem = h[2];
+        addshltet2(&a, &b, &ielem, nnode, nelem, intmat, esuel, mark, tmark, &cap, &nesul, w.elsul,
+                   &err);
+        if (err != 0) {
+          say("  ## ERROR: CREABLCAVITY: ADDSHLTET2 FAILS ").write();
+          *ierro = err;
+          return;
+        }
+      }
+      for (int k = 1; k <= *nitfa; ++k) {
+        if (litfa[k - 1] < 1) {
+          itf(1, k) = 0;
+          continue;
+        }
+        const int tri[3] = {itf(1, k), itf(2, k), itf(3, k)};
+        if (!see_new_point(*ndimn, *npoin, coord, tri, npoi1)) {
+          *ierro = 10;
+          return;
+        }
+      }
+    }
+
+    if (*icol == 1) {
+      remcoltet(nnode, nelem, intmat, esuel, mark, tmark, coltet, &nesul, w.elsul, ierro);
+      if (*ierro != 0) {
+        say("  ## ERROR: CREABLCAVITY: REMCOLTET FAILS ").write();
+        chain_lines(*npoil, lpoil, lnorl);
+        return;
+      }
+    }
+
+    *nesup = *nfsup = 0;
+    for (int k = 0; k < nesul; ++k) {
+      const int t = w.elsul[k];
+      if (t <= 0) continue;
+      if (*nesup == *mesup) {
+        stop = kMesup;
+        return;
+      }
+      elsup[(*nesup)++] = t;
+    }
+    for (int k = 0; k < *nesup; ++k) {
+      const int* nb = tet_of(esuel, *nnode, elsup[k]);
+      for (int j = 0; j < 4; ++j) {
+        if (nb[j] >= 0) continue;
+        if (*nfsup == *mfsup) {
+          stop = kMfsup;
+          return;
+        }
+        fasup[(*nfsup)++] = -nb[j];
+      }
+    }
+  });
+  switch (stop) {
+    case kGoOn:
+      return;
+    case kFirstBall:
+      (say("  ## ERROR: CREABLCAVITY: BALL3 FAILS , POINT ") << ip).write();
+      if (base[ip - 1] >= 1 && base[ip - 1] <= *nelem)
+        tet_line("  IELEM ", intmat, *nnode, base[ip - 1]);
+      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    case kMesup:
+      (say("  ## ERROR: CREABLCAVITY: INCREASE MESUP ") << *mesup).write();
+      say("  RE-COMPILATION NEEDED ").write();
+      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+    case kMfsup:
+      (say("  ## ERROR: CREABLCAVITY: INCREASE MFSUP ") << *mfsup).write();
+      say("  RE-COMPILATION NEEDED ").write();
+      dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  }
+}
+
+void redublgerm(int64_t* izor, const int*, const int* icol, const int*, const int* ndimn,
+                const int* nnode, const int*, const int*, const int* npoin, const int*,
+                const int* nelem, const int* nface, const int* nsurf, const double* coord,
+                const int*, const int*, const int*, const double*, const int* ip, const int*,
+                const int* npoi1, const int* inor, const double*, const int* nlnor,
+                const int* nlcob, const int* blcob, const int*, const int*, const int* lfasu,
+                const int* blref, const int* intmat, const int* esuel, const int* coltet,
+                const int*, const int*, const int* nfabo, const int* bfabo, const int* fsubo,
+                const int*, const int* bfnor, const int* base, const int* fbabo, int* mark,
+                int* pmark, int* fmark, int* tmark, const int* nplay, const int* mldat,
+                const int* bldat, const int* bllnk, const int* lp2no, const int* mesup, int* nesup,
+                int* elsup, int* ilsup, const int* mfsup, int* nfsup, int* fasup, int* ifsup,
+                const int* mitfa, int* nitfa, int* itfac, int* litfa, const int* mited, int* nited,
+                int* itedg, const int*, int*, int*, int*, int64_t*, const int* iprt, int* ierro) {
+  *ierro = 0;
+  bool too_many_edges = false;
+  dravik::run_entry([&] {
+    dravik::WorkLease<ChainWorkUse> lease(1);
+    ChainWork& w = lease[0];
+    const int mpoil = kChainPoints;
+    int npoil = 0;
+    findnorpoin(nlcob, nlnor, inor, blcob, &mpoil, &npoil, w.lpoil, w.lnorl, ierro);
+    if (*ierro != 0) return;
+    // The patch of front faces around the chain, and the edges the cavity must keep.
+    const int mlist = kPatchFaces, medge = kPatchFaces, quiet = 0;
+    int nlist = 0, nedge = 0;
+    findfalist(izor, nnode, npoin, nfabo, bfabo, fsubo, mark, fmark, nplay, mldat, bldat, bllnk,
+               base, fbabo, nlnor, nlcob, blcob, &npoil, w.lpoil, w.lnorl, &mlist, &nlist, w.list,
+               &medge, &nedge, w.edges, &quiet, ierro);
+    if (*ierro != 0) return;
+    if (nedge > *mited) {
+      too_many_edges = true;
+      return;
+    }
+    *nited = nedge;
+    for (int i = 0; i < nedge; ++i) {
+      itedg[2 * i] = w.edges[3 * i];
+      itedg[2 * i + 1] = w.edges[3 * i + 1];
+    }
+    if (*iprt == 1) {
+      say(" **************************************").write();
+      (say(" redublgerm : ip ") << *ip << " normal " << *inor << " npoi1 " << *npoi1).write();
+      for (int i = 0; i < nedge; ++i) (say(" edge ") << itedg[2 * i] << itedg[2 * i + 1]).write();
+    }
+    creablcavity(iprt, icol, ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel, coltet, lfasu,
+                 nsurf, blref, lp2no, base, mark, tmark, pmark, nfabo, bfabo, fsubo, bfnor, nlcob,
+                 nlnor, blcob, &npoil, w.lpoil, w.lnorl, &nlist, w.list, nited, itedg, mitfa, nitfa,
+                 itfac, litfa, mesup, nesup, elsup, ilsup, mfsup, nfsup, fasup, ifsup, ierro);
+    if (*iprt == 1) {
+      (say(" nesup after => ") << *nesup).write();
+      say(" ******************************").write();
+    }
+  });
+  if (too_many_edges) {
+    (say("  ## ERROR: REDUBLGERM: INCREASE MITED ") << *mited).write();
+    say("  RE-COMPILATION NEEDED ").write();
+    dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  }
+  if (*iprt == 1)
+    (say(" leaving redublgerm: ierro ") << *ierro << " point " << *ip << " normal " << *inor)
+        .write();
+}
+
+}  // extern "C"
