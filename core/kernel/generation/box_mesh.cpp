@@ -152,13 +152,12 @@ void kr_mshboxfr(int64_t* izor, const int* ndimn, const int* nnode, const int* n
 void kr_mshbox(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
                const int* nconr, const int* mpoin, const int* mboun, const int* melem,
                const int* /*mface*/, int* npoin, int* nboun, int* nelem, int* /*nface*/,
-               double* coord, int* lpoib, int* bconi, double* bconr, double* met,
-               int* /*bface*/, int* /*fsufa*/, int* /*lfasu*/, int* intmat, int* esuel,
-               int* /*mark*/, int* /*pmark*/, int* /*fmark*/, int* /*tmark*/, double* /*velem*/,
-               double* /*qelem*/, double* /*helem*/, double* /*aface*/, double* /*qface*/,
-               int* /*colpoi*/, int* /*coltet*/, const int* mfacg, int* nfacg, int* bfacg,
-               int* fsufg, int* lfasg, int* /*fmarg*/, double* /*afacg*/, double* /*qfacg*/,
-               int* imem, int* ierro) {
+               double* coord, int* lpoib, int* bconi, double* bconr, double* met, int* /*bface*/,
+               int* /*fsufa*/, int* /*lfasu*/, int* intmat, int* esuel, int* /*mark*/,
+               int* /*pmark*/, int* /*fmark*/, int* /*tmark*/, double* /*velem*/, double* /*qelem*/,
+               double* /*helem*/, double* /*aface*/, double* /*qface*/, int* /*colpoi*/,
+               int* /*coltet*/, const int* mfacg, int* nfacg, int* bfacg, int* fsufg, int* lfasg,
+               int* /*fmarg*/, double* /*afacg*/, double* /*qfacg*/, int* imem, int* ierro) {
   *nelem = 0;
   *nfacg = 0;
   if (short_of(*mpoin, *npoin + 8, "  ## ERROR: KR_MSHBOX: INCREASE MPOIN ") ||

@@ -51,8 +51,9 @@ struct CavityScan {
       for (int k = 1; k <= 4; ++k) {
         const int je = ev(k, ie);
         if (je > 0 && tmark[je - 1] == stamp) continue;
-        if (skip_apex_faces && (im(lnofa[k - 1][0], ie) == ipnew ||
-                                im(lnofa[k - 1][1], ie) == ipnew || im(lnofa[k - 1][2], ie) == ipnew))
+        if (skip_apex_faces &&
+            (im(lnofa[k - 1][0], ie) == ipnew || im(lnofa[k - 1][1], ie) == ipnew ||
+             im(lnofa[k - 1][2], ie) == ipnew))
           continue;
         const ApexTet t = apex_tet(im, ie, k, ipnew, ndimn, npoin, coord, met);
         if (!t.positive() || reject(t)) return false;
@@ -113,7 +114,8 @@ void kr_cavqmax(const int* ndimn, const int* nnode, const int* npoin, const int*
     const int stamp = ++*mark;
     for (int i = 0; i < k; ++i) tmark[elsup[i] - 1] = stamp;
     const CavityScan scan{im, ev, tmark, stamp, *ipnew, *ndimn, *npoin, coord, met};
-    if (!scan.run(elsup, k, false, [](const ApexTet&) { return false; }, *q0max, *h0min)) {
+    if (!scan.run(
+            elsup, k, false, [](const ApexTet&) { return false; }, *q0max, *h0min)) {
       *q0max = 1e30;
       *h0min = 0.0;
       continue;
@@ -143,12 +145,12 @@ void kr_cavdelqmax(const int* /*nelem*/, const double* qelem, const int* nesup, 
 }
 
 void quaselvo1(const int* ndimn, const int* nnode, const int*, const int*, const int* npoin,
-               const int*, const int*, const int*, const double* coord, const int*,
-               const double*, const int*, const int* intmat, const int* esuel, const int*,
-               const int*, const int*, const double* met, const int* ipnew, int*, int*, int*,
-               int* tmark, int* mark, const double*, const double*, const double*, const double*,
-               const double*, int* icrit, const double*, const int* mesup, int* nesup, int* elsup,
-               int*, int*, int* iwarn, int* ierro) {
+               const int*, const int*, const int*, const double* coord, const int*, const double*,
+               const int*, const int* intmat, const int* esuel, const int*, const int*, const int*,
+               const double* met, const int* ipnew, int*, int*, int*, int* tmark, int* mark,
+               const double*, const double*, const double*, const double*, const double*,
+               int* icrit, const double*, const int* mesup, int* nesup, int* elsup, int*, int*,
+               int* iwarn, int* ierro) {
   *icrit = 1;
   *ierro = 0;
   *iwarn = 0;

@@ -15,8 +15,8 @@ extern "C" {
 void kr_cavqmax0(const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
                  const int* nnode, const int* npoin, const int* nelem, const double* coord,
                  const double* met, const int* intmat, const int* esuel, int* mark, int* pmark,
-                 int* tmark, const int* ipnew, const int* mesup, const int* nesup,
-                 const int* elsup, double* q0max, double* h0min, int* ierro);
+                 int* tmark, const int* ipnew, const int* mesup, const int* nesup, const int* elsup,
+                 double* q0max, double* h0min, int* ierro);
 
 /* Chooses the cavity elsup(1:k), k from nesu0 to nesup, whose new tetrahedra are all positive
    with the smallest largest quality (ties to the longer); nesup = k, 0 when no length is valid
@@ -25,8 +25,7 @@ void kr_cavqmax0(const int* niopt, const int* iiopt, const double* diopt, const 
 void kr_cavqmax(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
                 const double* coord, const double* met, const int* intmat, const int* esuel,
                 int* mark, int* pmark, int* tmark, const int* ipnew, const int* nesu0,
-                const int* mesup, int* nesup, int* elsup, double* q0max, double* h0min,
-                int* ierro);
+                const int* mesup, int* nesup, int* elsup, double* q0max, double* h0min, int* ierro);
 
 /* The worst element of the cavity: q0max = the largest qelem(elsup(i)), i0max its first
    position. An empty list gives i0max 1 and q0max 0. */

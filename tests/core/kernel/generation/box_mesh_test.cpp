@@ -260,9 +260,7 @@ double det3(const double* a, const double* b, const double* c, const double* d) 
          u[2] * (v[0] * w[1] - v[1] * w[0]);
 }
 
-std::vector<double> cube_points() {
-  return read_front("cube.mesh", 141).coord;
-}
+std::vector<double> cube_points() { return read_front("cube.mesh", 141).coord; }
 
 TEST(MshBox, CubePointsGetASixTetrahedronBox) {
   VolumeBox b(cube_points(), 8, 8, 6, 12);
@@ -310,7 +308,8 @@ TEST(MshBox, CubePointsGetASixTetrahedronBox) {
   double vol = 0;
   for (int ie = 1; ie <= 6; ++ie) {
     const double d = det3(b.x(b.v(b.intmat, 1, ie)), b.x(b.v(b.intmat, 2, ie)),
-                          b.x(b.v(b.intmat, 3, ie)), b.x(b.v(b.intmat, 4, ie))) / 6;
+                          b.x(b.v(b.intmat, 3, ie)), b.x(b.v(b.intmat, 4, ie))) /
+                     6;
     EXPECT_GT(d, 0) << ie;
     vol += d;
     for (int j = 1; j <= 4; ++j) {
@@ -334,8 +333,9 @@ TEST(MshBox, CubePointsGetASixTetrahedronBox) {
   for (int f = 1; f <= 12; ++f) {
     EXPECT_EQ(b.lfasg[static_cast<std::size_t>(f - 1)], (f + 1) / 2);
     EXPECT_EQ(b.v(b.bfacg, 4, f), owner[f - 1]) << f;
-    EXPECT_GT(det3(ctr, b.x(b.v(b.bfacg, 1, f)), b.x(b.v(b.bfacg, 2, f)),
-                   b.x(b.v(b.bfacg, 3, f))), 0) << f;
+    EXPECT_GT(det3(ctr, b.x(b.v(b.bfacg, 1, f)), b.x(b.v(b.bfacg, 2, f)), b.x(b.v(b.bfacg, 3, f))),
+              0)
+        << f;
     int held = 0;
     for (int j = 1; j <= 3; ++j)
       for (int l = 1; l <= 4; ++l) held += b.v(b.bfacg, j, f) == b.v(b.intmat, l, owner[f - 1]);
@@ -399,7 +399,7 @@ TEST(MshBox, ShortCapacitiesBuildNothing) {
 
 TEST(MshBox, FlatOrSinglePointSetsGetASolidBox) {
   const std::vector<std::vector<double>> sets = {
-      {0.5, 0.5, 0.5},                      // one point
+      {0.5, 0.5, 0.5},                       // one point
       {0, 0, 0, 2, 0, 0, 0, 1, 0, 2, 1, 0},  // planar: no z extent
   };
   for (const auto& pts : sets) {
@@ -409,7 +409,8 @@ TEST(MshBox, FlatOrSinglePointSetsGetASolidBox) {
     double vol = 0;
     for (int ie = 1; ie <= 6; ++ie) {
       const double d = det3(b.x(b.v(b.intmat, 1, ie)), b.x(b.v(b.intmat, 2, ie)),
-                            b.x(b.v(b.intmat, 3, ie)), b.x(b.v(b.intmat, 4, ie))) / 6;
+                            b.x(b.v(b.intmat, 3, ie)), b.x(b.v(b.intmat, 4, ie))) /
+                       6;
       EXPECT_GT(d, 0) << ie;
       vol += d;
     }

@@ -71,11 +71,11 @@ TEST(CavQmax0, ValidityOfTheStar) {
     std::vector<int> cavity;
     bool valid, pyramid = false;
   } cases[] = {
-      {0.2, 0.2, 0.2, 180, {1}, true},        // inside T1
-      {0.6, 0.6, 0.6, 180, {1}, false},       // inside T2: T1's slanted face sees it from behind
-      {0.6, 0.6, 0.6, 180, {1, 2}, true},     // the union is convex
-      {0.6, 0.6, 0.6, 180, {2, 1}, true},     // order does not matter
-      {-0.1, 0.2, 0.2, 180, {1, 2}, false},   // outside both
+      {0.2, 0.2, 0.2, 180, {1}, true},       // inside T1
+      {0.6, 0.6, 0.6, 180, {1}, false},      // inside T2: T1's slanted face sees it from behind
+      {0.6, 0.6, 0.6, 180, {1, 2}, true},    // the union is convex
+      {0.6, 0.6, 0.6, 180, {2, 1}, true},    // order does not matter
+      {-0.1, 0.2, 0.2, 180, {1, 2}, false},  // outside both
       // Just above the base of the pyramid, over (A,B,C): with face (A,C,D) the point makes
       // four nearly coplanar points in convex position, a 4-2 sliver once the angle asks.
       {0.6, 0.4, 0.001, 180, {1, 2}, true, true},
@@ -109,11 +109,11 @@ TEST(CavQmax, ChoosesAValidLength) {
     double x, y, z;
     int nesu0, nesup, want;
   } cases[] = {
-      {0.6, 0.6, 0.6, 1, 2, 2},    // T1 alone cannot see the point; both can
-      {0.6, 0.6, 0.6, 1, 1, 0},    // only T1 offered
-      {0.6, 0.6, 0.6, 3, 2, 0},    // no length between
-      {-0.1, 0.2, 0.2, 1, 2, 0},   // outside everything
-      {0.2, 0.2, 0.2, 1, 1, 1},    // inside T1
+      {0.6, 0.6, 0.6, 1, 2, 2},   // T1 alone cannot see the point; both can
+      {0.6, 0.6, 0.6, 1, 1, 0},   // only T1 offered
+      {0.6, 0.6, 0.6, 3, 2, 0},   // no length between
+      {-0.1, 0.2, 0.2, 1, 2, 0},  // outside everything
+      {0.2, 0.2, 0.2, 1, 1, 1},   // inside T1
   };
   for (const auto& c : cases) {
     TwoTets m(c.x, c.y, c.z);
@@ -173,8 +173,8 @@ Grown grow(TwoTets& m, std::vector<int> start, int mesup) {
   quaselvo1(&m.ndimn, &m.nnode, &zero, &zero, &m.npoin, &zero, &m.nelem, &zero, m.coord.data(),
             idum, ddum, idum, m.intmat.data(), m.esuel.data(), idum, idum, idum, m.met.data(),
             &m.ipnew, lpoin.data(), m.pmark.data(), fmark.data(), m.tmark.data(), &m.mark, ddum,
-            ddum, ddum, ddum, ddum, &g.icrit, &htar2, &mesup, &nesup, g.elsup.data(), idum,
-            &iopen, &g.iwarn, &g.ierro);
+            ddum, ddum, ddum, ddum, &g.icrit, &htar2, &mesup, &nesup, g.elsup.data(), idum, &iopen,
+            &g.iwarn, &g.ierro);
   g.elsup.resize(static_cast<std::size_t>(nesup));
   return g;
 }

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "capture.h"
 #include "core/kernel/meshdb/meshdb.h"
+#include "front_fixture.h"
+#include "surface_fixture.h"
+#include "tessellation_fixture.h"
 
 namespace {
 
@@ -47,11 +51,11 @@ TEST(CavBase, CavityFollowsTheSmallCoordinates) {
     std::vector<int> extra_verts;  // the cavity adds the elements holding all of these
   } cases[] = {
       {{0.25, 0.25, 0.25, 0.25}, {}},
-      {{0.3, 0.3, 0.4 - 1e-6, 1e-6}, {1, 2, 4}},        // on face opposite point 3
-      {{0.3, 0.3, 0.4 + 1e-3, -1e-3}, {1, 2, 4}},       // slightly outside: clamped
-      {{0.5, 0.5 - 2e-6, 1e-6, 1e-6}, {1, 2}},          // on the axis edge: the shell
-      {{0.3, 0.7, 2e-5, 3e-5}, {}},                      // just above the bound: inside
-      {{1.0, 1e-6, 1e-6, 1e-6}, {}},                     // at a vertex
+      {{0.3, 0.3, 0.4 - 1e-6, 1e-6}, {1, 2, 4}},   // on face opposite point 3
+      {{0.3, 0.3, 0.4 + 1e-3, -1e-3}, {1, 2, 4}},  // slightly outside: clamped
+      {{0.5, 0.5 - 2e-6, 1e-6, 1e-6}, {1, 2}},     // on the axis edge: the shell
+      {{0.3, 0.7, 2e-5, 3e-5}, {}},                // just above the bound: inside
+      {{1.0, 1e-6, 1e-6, 1e-6}, {}},               // at a vertex
   };
   for (const auto& c : cases) {
     Octahedron m;
@@ -86,6 +90,79 @@ TEST(CavBase, ANeighbourThatDoesNotFitIsAnError) {
           bary.data(), &m.mark, m.tmark.data(), &mesup, &nesup, elsup.data(), &ierro);
   EXPECT_NE(ierro, 0);
   EXPECT_EQ(nesup, 1);
+}
+
+// The whole tessellation against oracles: signed volumes by hand that add up to the box, every
+// listed point a vertex of a live tetrahedron by a scan of all of them, the strict checker on
+// every live tetrahedron, and bases that hold their point.
+void check_tessellation(dravik::test::BoxTessel& t, double box_volume) {
+  using dravik::test::signed_volume;
+  std::vector<char> vertex(static_cast<std::size_t>(t.npoin) + 1, 0);
+  double vol = 0;
+  int live = 0;
+  for (int ie = 1; ie <= t.nelem; ++ie) {
+    const int* v = t.tet(ie);
+    if (v[0] <= 0) continue;
+    ++live;
+    const double d = signed_volume(t.x(v[0]), t.x(v[1]), t.x(v[2]), t.x(v[3]));
+    EXPECT_GT(d, 0) << ie;
+    vol += d;
+    for (int j = 0; j < 4; ++j) vertex[static_cast<std::size_t>(v[j])] = 1;
+    int bad = 0;
+    chkvoi2("TEST", &t.ndimn, &t.nnode, &t.npoin, &t.nelem, &t.nfacg, t.coord.data(),
+            t.intmat.data(), t.esuel.data(), t.bfacg.data(), t.fsufg.data(), t.lfasg.data(), &ie,
+            &bad, 4);
+    EXPECT_EQ(bad, 0) << ie;
+  }
+  EXPECT_GT(live, 6);
+  EXPECT_NEAR(vol, box_volume, 1e-12 * box_volume);
+  for (int ip = 1; ip <= t.npoin; ++ip) {
+    EXPECT_TRUE(vertex[static_cast<std::size_t>(ip)]) << ip;
+    const int b = t.base[static_cast<std::size_t>(ip - 1)];
+    ASSERT_GE(b, 1) << ip;
+    const int* v = t.tet(b);
+    EXPECT_TRUE(v[0] == ip || v[1] == ip || v[2] == ip || v[3] == ip) << ip;
+  }
+}
+
+TEST(GenTessel, CubePointsFillTheBox) {
+  dravik::test::BoxTessel t(dravik::test::read_front("cube.mesh", 141).coord, 4000);
+  ASSERT_EQ(t.ierro, 0);
+  const std::string out = dravik::test::capture_stdout([&] { t.insert(); });
+  EXPECT_EQ(t.nrejg, 0) << out;
+  EXPECT_NE(out.find("  points discarded "), std::string::npos) << out;
+  check_tessellation(t, 27.0);
+}
+
+TEST(GenTessel, RandomPointsFillTheBox) {
+  std::vector<double> pts;
+  unsigned s = 12345u;
+  auto next = [&] {
+    s = s * 1103515245u + 12345u;
+    return ((s >> 8) & 0xffffff) / double(0x1000000);
+  };
+  for (int i = 0; i < 3 * 500; ++i) pts.push_back(next());
+  // The box is three times the points' bounding box on every axis.
+  double lo[3] = {1, 1, 1}, hi[3] = {0, 0, 0};
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    lo[i % 3] = std::min(lo[i % 3], pts[i]);
+    hi[i % 3] = std::max(hi[i % 3], pts[i]);
+  }
+  double box = 27;
+  for (int c = 0; c < 3; ++c) box *= hi[c] - lo[c];
+  dravik::test::BoxTessel t(pts, 30000);
+  const std::string out = dravik::test::capture_stdout([&] { t.insert(); });
+  EXPECT_EQ(t.nrejg, 0) << out;
+  check_tessellation(t, box);
+}
+
+TEST(GenTessel, AnEmptyListRunsSixEmptyPasses) {
+  dravik::test::BoxTessel t(dravik::test::read_front("cube.mesh", 141).coord, 100);
+  t.npins = 0;
+  const std::string out = dravik::test::capture_stdout([&] { t.insert(); });
+  EXPECT_EQ(dravik::test::occurrences(out, " inserted  "), 6) << out;
+  EXPECT_EQ(t.nrejg, 0);
+  EXPECT_EQ(t.nelem, 6);
 }
 
 }  // namespace
