@@ -150,6 +150,28 @@ TEST(MshGen, SphereSurfaceIsEmbeddedInTheBox) {
   EXPECT_EQ(missing, 0);
 }
 
+TEST(MshGen, ATwinPointIsReportedAndLeftOut) {
+  Surface s = sphere_surface();
+  for (int c = 0; c < 3; ++c)
+    s.coord.push_back(s.coord[static_cast<std::size_t>(c)] + (c == 0 ? 1e-8 : 0));
+  Generator g(s, 4000, 200000);
+  std::string out;
+  ASSERT_EQ(g.run(out), 0);
+  EXPECT_NE(out.find("ARE IDENTICAL"), std::string::npos);
+  EXPECT_EQ(g.base[192], -1);
+  int seen = 0, first = 0;
+  for (int ie = 1; ie <= g.nelem; ++ie) {
+    const int* t = &g.intmat[4 * static_cast<std::size_t>(ie - 1)];
+    if (t[0] <= 0) continue;
+    for (int j = 0; j < 4; ++j) {
+      seen += t[j] == 193;
+      first += t[j] == 1;
+    }
+  }
+  EXPECT_EQ(seen, 0);
+  EXPECT_GT(first, 0);
+}
+
 TEST(MshGen, TooFewPointsForTheCellCentresIsAMemoryExit) {
   const Surface s = sphere_surface();
   Generator g(s, 9, 200000);  // the box fits, the centres do not
