@@ -164,7 +164,8 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
 set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/options
     core/mesh core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
     core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/background core/kernel/cavity
-    core/kernel/surface_cavities core/kernel/volume_services core/kernel/surface)
+    core/kernel/surface_cavities core/kernel/volume_services core/kernel/surface core/kernel/local
+    core/kernel/layer_insertion_mono core/kernel/volume_operators core/kernel/report)
 # Vertex relocation under metric and quality control, and the targets of a move.
 set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/quality core/kernel/local
     core/kernel/metric core/kernel/topology core/kernel/meshdb)

@@ -82,7 +82,6 @@ void refuse_unbuilt_modes(const DravikParser& p) {
     const char* caller;
     const char* routine;
   } modes[] = {
-      {p.GenVol == 1, "KR_MAIN", "kr_mshgen"},
       {p.SetRefLin != 1 && p.PkGeom == 1, "KR_LPADAP", "zmfwrtmshp3"},
       {p.SetRefLin != 1 && p.Reeb == 1, "KR_LPADAP", "kro_xtremapoints"},
       {remeshes && p.itfref > 0, "KR_LPADAP", "kr_parasetitfmet"},

@@ -8,6 +8,7 @@
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/generation/front_mesh.h"
+#include "core/kernel/generation/volume_generation.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/intersection.h"
 #include "core/kernel/options/option_block.h"
@@ -150,7 +151,12 @@ extern "C" void kr_main(
       dump_mesh("surf.meshb", false);
       dravik::detail::dump_metric("surf.solb", ndimn, npoin, usrmet2);
     }
-    if (io(DRAVIK_IOPT_GENERATE_VOLUME) == 1) missing_routine(kCaller, "kr_mshgen");
+    if (io(DRAVIK_IOPT_GENERATE_VOLUME) == 1) {
+      // A generated volume is handed back as it is: no adaptation follows.
+      dravik::detail::generate_volume(v);
+      dravik::detail::flush_stdout();
+      return;
+    }
     if (io(DRAVIK_IOPT_GENERATE_VOLUME) == 2) {
       int ierro = 0, imem = 0;
       kr_mshgenfr(izor, imod, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,

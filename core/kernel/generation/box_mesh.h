@@ -27,6 +27,24 @@ void kr_mshboxfr(int64_t* izor, const int* ndimn, const int* nnode, const int* n
                  double* velem, double* qelem, double* helem, double* aface, double* qface,
                  int* colpoi, int* coltet, int* imem, int* ierro);
 
+/* Around points 1..npoin: eight box points (npoin+1..npoin+8, boundary points nboun+1..+8,
+   kind 0, unit box normal in bconr(3:5), isotropic metric 1/s^2 with s the smallest box side)
+   in a box three times the extent of the points, split into six tetrahedra (elements 1..6) with
+   their twelve outward triangles in the box-face set (references 1..6: x high, y high, y low,
+   z high, x low, z low; bfacg(4, f) the owner), the box edges in the record's line-edge hash
+   (sides type 1, diagonals 0). A zero extent along an axis is widened to the largest one (to 1
+   for a single point), so the box never has a flat side. A capacity shortage prints two lines,
+   sets ierro = imem = 1 and builds nothing; otherwise both are left as they were. A box that
+   fails the topology check ends the run (code 8). */
+void kr_mshbox(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
+               const int* nconr, const int* mpoin, const int* mboun, const int* melem,
+               const int* mface, int* npoin, int* nboun, int* nelem, int* nface, double* coord,
+               int* lpoib, int* bconi, double* bconr, double* met, int* bface, int* fsufa,
+               int* lfasu, int* intmat, int* esuel, int* mark, int* pmark, int* fmark, int* tmark,
+               double* velem, double* qelem, double* helem, double* aface, double* qface,
+               int* colpoi, int* coltet, const int* mfacg, int* nfacg, int* bfacg, int* fsufg,
+               int* lfasg, int* fmarg, double* afacg, double* qfacg, int* imem, int* ierro);
+
 #ifdef __cplusplus
 }
 #endif

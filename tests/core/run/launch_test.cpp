@@ -277,7 +277,6 @@ TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
     const char* options;
     const char* says;
   } cases[] = {
-      {"-gen3d", "  ## ERROR: KR_MAIN: kr_mshgen IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-pkgeom", "  ## ERROR: KR_LPADAP: zmfwrtmshp3 IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-reeb", "  ## ERROR: KR_LPADAP: kro_xtremapoints IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-itf-ref 3", "  ## ERROR: KR_LPADAP: kr_parasetitfmet IS NOT AVAILABLE IN THIS BUILD \n"},

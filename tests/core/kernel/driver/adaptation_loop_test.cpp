@@ -305,7 +305,7 @@ TEST(AdaptationLoopModes, MissingPassesEndWithTheUsageCode) {
   };
   for (const Mode m :
        {Mode{120, 1, "kro_xtremapoints"}, Mode{115, 1, "zmfwrtmshp3"}, Mode{75, 4, "kr_forbl"},
-        Mode{94, 1, "kr_mshgen"}, Mode{25, 1, "kr_pararesitfmet"},
+        Mode{25, 1, "kr_pararesitfmet"},
         Mode{-70, 2, "c2d_inihonodes"}, Mode{-25, 1, "kr_parasetitfmet"}}) {
     SCOPED_TRACE(m.routine);
     Prepared p;

@@ -58,6 +58,17 @@ TEST(SliverFlags, Thresholds) {
   EXPECT_EQ(f.lslvr, (std::vector<int>{0, 0, 0}));
 }
 
+TEST(SliverFlags, MinusOneFlagsOnlyExactlyFlatElements) {
+  // The square and the triangle of kCoord pressed into their plane, beside a regular element.
+  std::vector<double> coord = kCoord;
+  coord[3 * 7 + 2] = 0.0;
+  coord[3 * 11 + 2] = 0.0;
+  const Flags f = flag(coord, kTets, -1.0, 1, 3);
+  EXPECT_EQ(f.lslvr, (std::vector<int>{0, 1, 1}));
+  EXPECT_EQ(f.nsl42, 1);
+  EXPECT_EQ(f.nsl33, 1);
+}
+
 TEST(SliverFlags, RangesAndDeletedElements) {
   std::vector<int> tets = kTets;
   tets[4] = 0;  // element 2 deleted

@@ -1,0 +1,238 @@
+#include "core/kernel/generation/cavity_tessellation.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/foundation/table.h"
+#include "core/foundation/timer.h"
+#include "core/kernel/background/volume_walks.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/generation/sliver_flags.h"
+#include "core/kernel/layer_insertion_mono/shell_lists.h"
+#include "core/kernel/report/quality_histograms.h"
+#include "core/kernel/volume_operators/volume_operators.h"
+#include "core/kernel/volume_services/delaunay.h"
+#include "core/kernel/volume_services/point_filter.h"
+#include "core/kernel/volume_services/volume_cavity.h"
+
+namespace {
+
+using dravik::detail::say;
+
+// A barycentric coordinate this small puts the point on the opposite face.
+constexpr double kOnFace = 1e-5;
+
+// Causes of a failed insertion, counted beside the cavity operator's own codes.
+constexpr int kNoBase = 73, kNotLocated = 74, kNoInitialCavity = 75, kNoDelaunayCavity = 76,
+              kNoReducedCavity = 79;
+constexpr int kTallySize = 1024;
+constexpr int kMaxPasses = 60;
+constexpr int kProgressEvery = 100000;
+
+int tessel_stride(int pass) {
+  static constexpr int strides[] = {37, 13, 7, 5, 3};
+  return pass <= 5 ? strides[pass - 1] : 1;
+}
+
+struct TesselTimers {
+  mytime loc, del, cor, ins, tot;
+  TesselTimers() {
+    for (mytime* t : {&loc, &del, &cor, &ins, &tot}) initTime(t);
+  }
+  void print(bool with_total) {
+    const char* labels[] = {"   loc cpu time ", "   del cpu time ", "   cor cpu time ",
+                            "   ins cpu time ", "   tot cpu time "};
+    mytime* all[] = {&loc, &del, &cor, &ins, &tot};
+    for (int k = 0; k < (with_total ? 5 : 4); ++k) (say(labels[k]) << getTime(all[k])).write();
+  }
+};
+
+void print_tessel_pass(int nins, int nrej, int nrem, const std::vector<int>& tally) {
+  (say("") << nins << " inserted  " << nrej << " rejected " << nrem << " removed ").write();
+  for (int code = 1; code < kTallySize; ++code)
+    if (tally[code] != 0) (say("    error ") << code << ": " << tally[code]).write();
+}
+
+}  // namespace
+
+extern "C" {
+
+void cavbase(const int* nnode, const int* /*npoin*/, const int* nelem, const int* intmat,
+             const int* esuel, const int* /*ipins*/, const int* inear, double* bary, int* mark,
+             int* tmark, const int* mesup, int* nesup, int* elsup, int* ierro) {
+  double sum = 0.0;
+  for (int j = 0; j < 4; ++j) {
+    bary[j] = std::max(bary[j], 0.0);
+    sum += bary[j];
+  }
+  if (sum > 0.0)
+    for (int j = 0; j < 4; ++j) bary[j] /= sum;
+  *ierro = 0;
+  int small[4], nmin = 0;
+  for (int j = 1; j <= 4; ++j)
+    if (bary[j - 1] <= kOnFace) small[nmin++] = j;
+  const auto im = dravik::table(intmat, *nnode);
+  const auto ev = dravik::table(esuel, *nnode);
+  const int ie = *inear;
+  if (nmin == 1) {
+    const int je = ev(small[0], ie);
+    if (je <= 0) return;
+    if (*nesup >= *mesup) {
+      *ierro = 1;
+      return;
+    }
+    elsup[(*nesup)++] = je;
+  } else if (nmin == 2) {
+    // The point lies on the edge of the two other vertices.
+    int ends[2], k = 0;
+    for (int j = 1; j <= 4; ++j)
+      if (j != small[0] && j != small[1]) ends[k++] = im(j, ie);
+    int seed = ie;
+    addshltet2(&ends[0], &ends[1], &seed, nnode, nelem, intmat, esuel, mark, tmark, mesup, nesup,
+               elsup, ierro);
+    if (*ierro != 0) say(" ##### error !!! ").write();
+  }
+}
+
+void kr_gentessel(const int* niopt, int* iiopt, double* diopt, const int* npins, const int* lpins,
+                  int* nrejg, int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
+                  const int* nconr, const int* /*nnmet*/, const int* melem, const int* npoin,
+                  int* nelem, int* nface, const int* nboun, const double* coord, int* intmat,
+                  int* esuel, int* bface, int* lfasu, int* fsufa, const int* bconi,
+                  const double* bconr, const int* nsurf, int* fxsurf, const int* lpoib, int* base,
+                  const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                  const double* met, const int* conpo, int* coltet, double* velem, double* qelem,
+                  double* helem, double* aface, double* qface, int* nfree, int* lefre,
+                  const int* /*iback*/, const int* /*npobk*/, const int* /*nelbk*/,
+                  const int* /*nfabk*/, const double* /*coobk*/, const double* /*metbk*/,
+                  const double* /*gerbk*/, const int* /*intbk*/, const int* /*esubk*/,
+                  const int* /*bfabk*/, const int* /*fsubk*/, const int* /*lfabk*/,
+                  const double* /*rfabk*/, int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/,
+                  const int* npoci, const int* npocr, const int* mocta, int* nocta, int* locta,
+                  double* rocta, const int* mesup, int* elsup, int* ilsup, const int* mfsup,
+                  int* fasup, int* /*ifsup*/, int* slver) {
+  dravik::run_entry([&] {
+    TesselTimers tm;
+    chrono(1, &tm.tot);
+    for (int k = 0; k < *nsurf; ++k) fxsurf[k] = 1;
+    *nrejg = 0;
+    *nfree = 0;
+    std::vector<int> tally(kTallySize, 0);
+    int nins = 0, nrej = 0, nrem = 0, iprt = 0;
+    const auto im = dravik::table(intmat, *nnode);
+    auto inserted = [&](int ip) {
+      const int b = base[ip - 1];
+      return b >= 1 && b <= *nelem && im(1, b) >= 1;
+    };
+    const int icrit_del = 2, nemin = 1, nstat = 10, ngefa = 0;
+    const double htar2 = -1.0;
+    int gefac[1] = {0}, istat[10], imem = 0;
+    double rstat[10];
+
+    // One point: 0 when inserted, else the cause.
+    auto try_point = [&](int ip) -> int {
+      const double* xp = coord + static_cast<std::ptrdiff_t>(*ndimn) * (ip - 1);
+      int start = 0, ierro = 0;
+      chrono(1, &tm.loc);
+      findbaseoct(ndimn, nnode, npoci, npocr, nocta, npoin, nelem, coord, base, intmat, xp, &start,
+                  locta, rocta, &ierro);
+      chrono(2, &tm.loc);
+      if (start <= 0) return kNoBase;
+      int inear = 0, ibdry = 0;
+      double bary[4];
+      chrono(1, &tm.loc);
+      kr_search2(ndimn, nnode, &ip, xp, &start, npoin, nface, nelem, coord, bface, fsufa, intmat,
+                 esuel, tmark, mark, &inear, bary, &ibdry, &ierro);
+      chrono(2, &tm.loc);
+      if (inear <= 0) {
+        (say(" ## localization failed ") << ip << "inear " << inear << "ielem " << start).write();
+        return kNotLocated;
+      }
+      int nesup = 1, nfsup = 0;
+      elsup[0] = inear;
+      cavbase(nnode, npoin, nelem, intmat, esuel, &ip, &inear, bary, mark, tmark, mesup, &nesup,
+              elsup, &ierro);
+      if (ierro != 0) return kNoInitialCavity;
+      int iopen = 0, iwarn = 0;
+      chrono(1, &tm.del);
+      delselvo(niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord,
+               bconi, bconr, lpoib, intmat, esuel, bface, fsufa, lfasu, met, &ip, lpoin, conpo,
+               pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, slver, coltet,
+               &icrit_del, &htar2, mesup, &nesup, elsup, ilsup, &iopen, &iwarn, &ierro);
+      chrono(2, &tm.del);
+      if (ierro != 0) return kNoDelaunayCavity;
+      chrono(1, &tm.cor);
+      kr_vredcav(niopt, iiopt, diopt, ndimn, nnode, npoin, nface, nelem, coord, met, lpoib, conpo,
+                 intmat, esuel, bface, fsufa, lfasu, velem, qelem, helem, mark, pmark, fmark, tmark,
+                 &ip, &htar2, mfsup, &nfsup, fasup, mesup, &nemin, &nesup, elsup, ilsup, &ierro);
+      chrono(2, &tm.cor);
+      if (ierro != 0 || nesup < 1) return kNoReducedCavity;
+      const int nelem0 = *nelem;
+      chrono(1, &tm.ins);
+      std::fill(istat, istat + nstat, 0);
+      insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, npoin, nboun, nface,
+                npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
+                bconi, bconr, &ip, met, &ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
+                fmark, tmark, mark, nsurf, fxsurf, conpo, coltet, coltet, mfsup, &nfsup, fasup,
+                mesup, &nesup, elsup, &imem, &nstat, istat, rstat, &ierro);
+      chrono(2, &tm.ins);
+      if (ierro != 0) return std::clamp(ierro, 1, kTallySize - 1);
+      nrem += istat[0] + istat[1];
+      inspoifilter(ndimn, npoci, npocr, mocta, nocta, npoin, &ip, coord, locta, rocta, &ierro);
+      for (int ie = nelem0 + 1; ie <= *nelem; ++ie)
+        for (int j = 1; j <= 4; ++j) base[im(j, ie) - 1] = ie;
+      // Every element of a cavity is deleted once, so the list never passes melem entries.
+      for (int k = 0; k < nesup; ++k) lefre[(*nfree)++] = elsup[k];
+      return 0;
+    };
+
+    for (int pass = 1;; ++pass) {
+      const int stride = tessel_stride(pass);
+      int fails = 0, done = 0;
+      for (int j = 1; j <= *npins; j += stride) {
+        const int ip = lpins[j - 1];
+        if (inserted(ip)) continue;
+        const int cause = try_point(ip);
+        if (cause != 0) {
+          ++tally[cause];
+          ++nrej;
+          ++fails;
+          continue;
+        }
+        ++nins;
+        ++done;
+        if (++iprt == kProgressEvery) {
+          print_tessel_pass(nins, nrej, nrem, tally);
+          tm.print(false);
+          iprt = 0;
+        }
+      }
+      print_tessel_pass(nins, nrej, nrem, tally);
+      const bool again = stride != 1 || (fails > 0 && done > 0 && pass + 1 <= kMaxPasses);
+      if (!again) break;
+      const int one = 1;
+      inssetnoremconspts(niopt, iiopt, diopt, &one);
+    }
+
+    for (int j = 1; j <= *npins; ++j)
+      if (!inserted(lpins[j - 1])) ++*nrejg;
+    (say("") << *nrejg << "  points discarded ").write();
+    histelmqua(npoin, nelem, coord, qelem, intmat);
+    int ierro = 0;
+    kr_delchk(ndimn, nnode, npoin, nface, nelem, coord, met, lpoib, intmat, esuel, bface, fsufa,
+              lfasu, mark, pmark, fmark, tmark, &ierro);
+    (say(" nelem ") << *nelem).write();
+    int nsl33 = 0, nsl42 = 0;
+    const int one = 1;
+    kr_flagsliver(niopt, iiopt, diopt, ndimn, nnode, npoin, nelem, coord, intmat, slver, &nsl33,
+                  &nsl42, &one, nelem);
+    (say("") << nsl33 << " 3-3 slivers ").write();
+    (say("") << nsl42 << " 4-2 slivers ").write();
+    chrono(2, &tm.tot);
+    tm.print(true);
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,275 @@
+#include "core/kernel/generation/volume_generation.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/table.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/common/mesh_view.h"
+#include "core/kernel/generation/box_mesh.h"
+#include "core/kernel/generation/cavity_tessellation.h"
+#include "core/kernel/generation/insertion_list.h"
+#include "core/kernel/generation/sliver_flags.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/metric/spectral.h"
+#include "core/kernel/quality/tet_quality.h"
+#include "core/kernel/quality/triangle_quality.h"
+#include "core/kernel/report/quality_histograms.h"
+#include "core/kernel/volume_services/point_filter.h"
+
+namespace {
+
+using dravik::detail::say;
+
+constexpr int kOptionSize = 500;
+constexpr int kBoxFaceCap = 1024;
+constexpr int kFilterInts = 11, kFilterReals = 6;
+
+// The box-face set, kept apart from the input boundary.
+struct BoxFaces {
+  int nfacg = 0, mfacg = kBoxFaceCap;
+  std::vector<int> bfacg, fsufg, lfasg, fmarg, fxsurg;
+  std::vector<double> afacg, qfacg;
+  explicit BoxFaces(int nnode)
+      : bfacg(static_cast<std::size_t>(nnode) * kBoxFaceCap, 0),
+        fsufg(static_cast<std::size_t>(nnode) * kBoxFaceCap, 0),
+        lfasg(kBoxFaceCap, 0),
+        fmarg(kBoxFaceCap, 0),
+        fxsurg(6, 1),
+        afacg(kBoxFaceCap, 0.0),
+        qfacg(kBoxFaceCap, 0.0) {}
+};
+
+void set_generator_options(int* iiopt, double* diopt) {
+  const int n = kOptionSize, one = 1, zero = 0, ngwstp = 10;
+  const double none = -1.0, remhtar = -1.0e-16;
+  inssetopt(&n, iiopt, diopt);
+  inssetiblsrf(&n, iiopt, diopt, &one);
+  insseticol(&n, iiopt, diopt, &one);
+  inssetivolonly(&n, iiopt, diopt, &one);
+  inssetngwstp(&n, iiopt, diopt, &ngwstp);
+  inssethtar2(&n, iiopt, diopt, &none);
+  inssetgeoapp(&n, iiopt, diopt, &none);
+  inssetremsliver(&n, iiopt, diopt, &zero);
+  inssetremhtar(&n, iiopt, diopt, &remhtar);
+  inssetangsliver(&n, iiopt, diopt, &none);
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+void generate_volume(const MeshView& v) {
+  std::vector<int> iiopt(kOptionSize, 0);
+  std::vector<double> diopt(kOptionSize, 0.0);
+  const int niopt = kOptionSize;
+  set_generator_options(iiopt.data(), diopt.data());
+
+  const int mpoin = *v.mpoin, melem = *v.melem, mface = std::max(*v.mface, 1);
+  const auto me = static_cast<std::size_t>(std::max(melem, 1));
+  std::vector<int> elsup(me), ilsup(me), slver(me), lefre(me);
+  std::vector<int> fasup(static_cast<std::size_t>(mface)), ifsup(fasup.size());
+  // One flag per point: sized by the points, not the elements.
+  std::vector<int> conpo(static_cast<std::size_t>(std::max(mpoin, 1)), 0);
+  const int mesup = melem, mfsup = mface;
+
+  BoxFaces g(*v.nnode);
+  if (*v.nelem < 1) {
+    int imem = 0, ierro = 0;
+    kr_mshbox(v.izor, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.mboun, v.melem, v.mface,
+              v.npoin, v.nboun, v.nelem, v.nface, v.coord, v.lpoib, v.bconi, v.bconr, v.met,
+              v.bface, v.fsufa, v.lfasu, v.intmat, v.esuel, v.mark, v.pmark, v.fmark, v.tmark,
+              v.velem, v.qelem, v.helem, v.aface, v.qface, v.colpoi, v.coltet, &g.mfacg, &g.nfacg,
+              g.bfacg.data(), g.fsufg.data(), g.lfasg.data(), g.fmarg.data(), g.afacg.data(),
+              g.qfacg.data(), &imem, &ierro);
+    // Without a box no point could find an element: nothing would be meshed.
+    if (imem != 0 || ierro != 0) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+  }
+  const bool boxed = g.nfacg >= 1;
+
+  const int icrit = 1, one = 1;
+  const double htar2 = -1.0;
+  int iroff = 0;
+  qualtet(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, &one, v.nelem, v.intmat, v.coord, v.met,
+          v.velem, v.qelem, v.helem, &iroff, &icrit, &htar2);
+  if (boxed)
+    qualfa(v.ndimn, v.nnode, v.nnmet, v.npoin, &g.nfacg, &one, &g.nfacg, g.bfacg.data(), v.coord,
+           v.met, g.afacg.data(), g.qfacg.data(), &icrit);
+  else if (*v.nface >= 1)
+    qualfa(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nface, &one, v.nface, v.bface, v.coord, v.met,
+           v.aface, v.qface, &icrit);
+
+  std::fill(v.base, v.base + *v.npoin, 0);
+  setbase(v.nnode, v.npoin, v.nelem, v.intmat, v.base);
+
+  int nsl33 = 0, nsl42 = 0;
+  kr_flagsliver(&niopt, iiopt.data(), diopt.data(), v.ndimn, v.nnode, v.npoin, v.nelem, v.coord,
+                v.intmat, slver.data(), &nsl33, &nsl42, &one, v.nelem);
+  (say("") << nsl33 << " 3-3 slivers ").write();
+  (say("") << nsl42 << " 4-2 slivers ").write();
+
+  const int mocta = mpoin + 8, npoci = kFilterInts, npocr = kFilterReals;
+  std::vector<int> locta(static_cast<std::size_t>(npoci) * mocta, 0);
+  std::vector<double> rocta(static_cast<std::size_t>(npocr) * mocta, 0.0);
+  std::vector<int> lpins(static_cast<std::size_t>(std::max(mpoin, 1)), 0), lplvl(lpins.size(), 0);
+  int nocta = 0, npins = 0;
+  kr_sortinsert(v.nopt, v.iopt, v.ndimn, v.nnode, v.npoin, v.nelem, v.coord, v.met, v.lpoib, v.base,
+                v.intmat, v.mark, v.pmark, &npoci, &npocr, &mocta, &nocta, locta.data(),
+                rocta.data(), &npins, lplvl.data(), lpins.data());
+
+  auto bci = dravik::table(v.bconi, *v.nconi);
+  for (int ib = 1; ib <= *v.nboun; ++ib) conpo[static_cast<std::size_t>(bci(1, ib) - 1)] = 1;
+  for (int i = 0; i < npins; ++i) conpo[static_cast<std::size_t>(lpins[i] - 1)] = 1;
+
+  // One point at the centre of every empty leaf of the filter.
+  auto lo = dravik::table(locta.data(), npoci);
+  auto ro = dravik::table(rocta.data(), npocr);
+  int nempty = 0;
+  for (int k = 1; k <= nocta; ++k)
+    if (lo(11, k) == 0) ++nempty;
+  if (*v.npoin + nempty > mpoin) {
+    (say("  ## ERROR: KR_MSHGEN: INCREASE MPOIN ") << mpoin).write();
+    (say("  NEEDED ") << *v.npoin + nempty).write();
+    dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+  }
+  auto xyz = dravik::table(v.coord, *v.ndimn);
+  auto mt = dravik::table<6>(v.met);
+  const int np0 = *v.npoin;
+  int npbld = 0;
+  for (int k = 1; k <= nocta; ++k) {
+    if (lo(11, k) != 0) continue;
+    const int ip = ++*v.npoin;
+    ++npbld;
+    double side = 0.0;
+    for (int c = 1; c <= 3; ++c) {
+      xyz(c, ip) = 0.5 * (ro(2 * c - 1, k) + ro(2 * c, k));
+      side = std::max(side, ro(2 * c, k) - ro(2 * c - 1, k));
+    }
+    conpo[static_cast<std::size_t>(ip - 1)] = 0;
+    v.base[ip - 1] = 0;
+    v.lpoib[ip - 1] = 0;
+    // The box corners' size when there is a box, else the cell's own.
+    if (boxed) {
+      for (int c = 1; c <= 6; ++c) mt(c, ip) = mt(c, np0);
+    } else {
+      const double lbd = side > 0 ? 1.0 / (side * side) : 1.0;
+      sethmax3(mt.col(ip), &lbd);
+    }
+    lpins[static_cast<std::size_t>(npins + npbld - 1)] = ip;
+  }
+
+  int ierro = 0;
+  inipoifilterbb(v.ndimn, &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), v.npoin,
+                 v.coord, v.base, &ierro);
+
+  int nrejg = 0, nfree = 0;
+  int idum[1] = {0};
+  double ddum[1] = {0.0};
+  auto wave = [&](int count, const int* list, int* nface, int* bface, int* lfasu, int* fsufa,
+                  double* aface, double* qface, const int* nsurf, int* fxsurf) {
+    kr_gentessel(&niopt, iiopt.data(), diopt.data(), &count, list, &nrejg, v.izor, v.ndimn, v.nnode,
+                 v.nconi, v.nconr, v.nnmet, v.melem, v.npoin, v.nelem, nface, v.nboun, v.coord,
+                 v.intmat, v.esuel, bface, lfasu, fsufa, v.bconi, v.bconr, nsurf, fxsurf, v.lpoib,
+                 v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.met, conpo.data(), v.coltet,
+                 v.velem, v.qelem, v.helem, aface, qface, &nfree, lefre.data(), idum, idum, idum,
+                 idum, ddum, ddum, ddum, idum, idum, idum, idum, idum, ddum, idum, idum, idum,
+                 &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), &mesup, elsup.data(),
+                 ilsup.data(), &mfsup, fasup.data(), ifsup.data(), slver.data());
+  };
+  if (!boxed) {
+    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
+    std::vector<int> fxsurf(static_cast<std::size_t>(std::max(*v.nsurf, 1)), 1);
+    wave(npins, lpins.data(), v.nface, v.bface, v.lfasu, v.fsufa, v.aface, v.qface, v.nsurf,
+         fxsurf.data());
+  } else {
+    inssetnorempts(&niopt, iiopt.data(), diopt.data(), &one);
+    inssetnoremconspts(&niopt, iiopt.data(), diopt.data(), &one);
+    const int six = 6;
+    wave(npbld, lpins.data() + npins, &g.nfacg, g.bfacg.data(), g.lfasg.data(), g.fsufg.data(),
+         g.afacg.data(), g.qfacg.data(), &six, g.fxsurg.data());
+    wave(npins, lpins.data(), &g.nfacg, g.bfacg.data(), g.lfasg.data(), g.fsufg.data(),
+         g.afacg.data(), g.qfacg.data(), &six, g.fxsurg.data());
+  }
+
+  qualtet(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, &one, v.nelem, v.intmat, v.coord, v.met,
+          v.velem, v.qelem, v.helem, &iroff, &icrit, &htar2);
+  histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_mshgen(int64_t* izor, int* /*imod*/, const char* /*name*/, int* nopt, int* iopt,
+               double* dopt, int* ndimn, int* nnode, int* nconi, int* nconr, int* nnmet, int* mpoin,
+               int* melem, int* mface, int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
+               double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+               int* bconi, double* bconr, int* nsurf, int* /*bsurf*/, int* lpoib, int* base,
+               int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, int* /*nuref*/,
+               int* /*luref*/, double* /*ruref*/, int* /*nhrbx*/, int* /*lhrbx*/, double* /*chrbx*/,
+               int* /*ntype*/, int* /*neqns*/, int* /*netot*/, int* /*nttur*/, double* /*unkno*/,
+               double* /*untur*/, double* /*field*/, double* /*gradf*/, double* /*hessf*/,
+               double* met, double* /*surfmet*/, double* /*vpoin*/, double* /*vpoi1*/,
+               int* /*medge*/, int* /*inpoed*/, int* /*ledge*/, int* /*ledg1*/, int* /*ledg2*/,
+               int* /*ledg3*/, double* /*vedge*/, double* /*vedg1*/, int* colpoi, int* coltet,
+               double* velem, double* qelem, double* helem, double* aface, double* qface,
+               int* /*nfabo*/, int* /*bfabo*/, int* /*fsubo*/, double* /*dispw*/, int* /*facwp*/,
+               double* /*mettmp*/, int* /*iback*/, int* /*npoib*/, int* /*nboub*/, int* /*nfacb*/,
+               int* /*nedgb*/, int* /*np2ed*/, double* /*coorb*/, int* /*bfacb*/, int* /*lfasb*/,
+               int* /*fsufb*/, double* /*rfacb*/, int* /*inpoeb*/, int* /*ledgb*/, int* /*hp2ed*/,
+               int* /*lp2ed*/, int* /*lpobb*/, int* /*bboni*/, double* /*bbonr*/, int* /*markb*/,
+               int* /*pmarb*/, int* /*fmarb*/, int* /*emarb*/, int* /*fbasb*/, int* /*npobk*/,
+               int* /*nbobk*/, int* /*nelbk*/, int* /*nfabk*/, double* /*coobk*/, int* /*lpbbk*/,
+               int* /*bcibk*/, double* /*bcrbk*/, double* /*metbk*/, int* /*gerbk*/, int* /*intbk*/,
+               int* /*esubk*/, int* /*bfabk*/, int* /*fsubk*/, int* /*lfabk*/, double* /*rfabk*/,
+               int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/, int /*name_len*/) {
+  dravik::run_entry([&] {
+    dravik::detail::MeshView v{};
+    v.aface = aface;
+    v.base = base;
+    v.bconi = bconi;
+    v.bconr = bconr;
+    v.bface = bface;
+    v.colpoi = colpoi;
+    v.coltet = coltet;
+    v.coord = coord;
+    v.dopt = dopt;
+    v.esuel = esuel;
+    v.fmark = fmark;
+    v.fsufa = fsufa;
+    v.helem = helem;
+    v.intmat = intmat;
+    v.iopt = iopt;
+    v.izor = izor;
+    v.lfasu = lfasu;
+    v.lpoib = lpoib;
+    v.lpoin = lpoin;
+    v.mark = mark;
+    v.mboun = mboun;
+    v.melem = melem;
+    v.met = met;
+    v.mface = mface;
+    v.mpoin = mpoin;
+    v.nboun = nboun;
+    v.nconi = nconi;
+    v.nconr = nconr;
+    v.ndimn = ndimn;
+    v.nelem = nelem;
+    v.nface = nface;
+    v.nnmet = nnmet;
+    v.nnode = nnode;
+    v.nopt = nopt;
+    v.npoin = npoin;
+    v.nsurf = nsurf;
+    v.pmark = pmark;
+    v.qelem = qelem;
+    v.qface = qface;
+    v.tmark = tmark;
+    v.velem = velem;
+    dravik::detail::generate_volume(v);
+  });
+}
+
+}  // extern "C"

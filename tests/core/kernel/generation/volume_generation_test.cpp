@@ -1,0 +1,193 @@
+// The volume generator on the surface of sphere.mesh alone: every surface point ends as a
+// vertex of positive tetrahedra that fill the box; too few points for the cell centres is a
+// memory exit with nothing half-done reported as success.
+#include "core/kernel/generation/volume_generation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "core/foundation/exit.h"
+#include "core/kernel/common/mesh_view.h"
+#include "core/kernel/local/checkers.h"
+#include "core/mesh/hash_ridges.h"
+#include "core/mesh/mesh_record.h"
+#include "front_fixture.h"
+#include "host_jump.h"
+#include "tessellation_fixture.h"
+
+namespace {
+
+// The triangles of sphere.mesh and the vertices they use, renumbered 1..n in order.
+struct Surface {
+  std::vector<double> coord;
+  std::vector<int> tris;
+};
+
+Surface sphere_surface() {
+  const dravik::test::Front f = dravik::test::read_front("sphere.mesh", 1 << 20, true);
+  std::map<int, int> renum;
+  for (const auto& t : f.tris)
+    for (int p : t) renum[p] = 0;
+  Surface s;
+  for (auto& [old, now] : renum) {
+    now = static_cast<int>(s.coord.size() / 3) + 1;
+    for (int c = 0; c < 3; ++c)
+      s.coord.push_back(f.coord[3 * static_cast<std::size_t>(old - 1) + c]);
+  }
+  for (const auto& t : f.tris)
+    for (int p : t) s.tris.push_back(renum[p]);
+  return s;
+}
+
+struct Generator {
+  DravikMesh rec;
+  int ndimn = 3, nnode = 4, nconi = 6, nconr = 5, nnmet = 6, nopt = 512;
+  int mpoin, melem, mface, mboun, npoin, nelem = 0, nface, nboun, nsurf = 1, mark = 0;
+  std::vector<int> iopt = std::vector<int>(512, 0);
+  std::vector<double> dopt = std::vector<double>(512, 0.0);
+  std::vector<double> coord, bconr, met, velem, qelem, helem, aface, qface;
+  std::vector<int> intmat, esuel, bface, lfasu, fsufa, bconi, lpoib, base, lpoin, pmark, tmark,
+      fmark, colpoi, coltet;
+
+  Generator(const Surface& s, int room, int elements) {
+    dravik_NullifyMesh(&rec);
+    int size = 4096, nbobj = 4096;
+    gloinihashefr(&rec.imsh, &size, &nbobj);
+    npoin = nboun = static_cast<int>(s.coord.size() / 3);
+    nface = static_cast<int>(s.tris.size() / 3);
+    mpoin = npoin + room;
+    mboun = nboun + 8;
+    mface = nface;
+    melem = elements;
+    const auto mp = static_cast<std::size_t>(mpoin), me = static_cast<std::size_t>(melem);
+    coord = s.coord;
+    coord.resize(3 * mp, 0.0);
+    met.assign(6 * mp, 0.0);
+    for (std::size_t ip = 0; ip < mp; ++ip) met[6 * ip] = met[6 * ip + 3] = met[6 * ip + 5] = 100;
+    lpoib.assign(mp, 0);
+    bconi.assign(6 * static_cast<std::size_t>(mboun), 0);
+    bconr.assign(5 * static_cast<std::size_t>(mboun), 0.0);
+    for (int ip = 1; ip <= npoin; ++ip) {
+      lpoib[static_cast<std::size_t>(ip - 1)] = ip;
+      bconi[6 * static_cast<std::size_t>(ip - 1)] = ip;
+    }
+    bface.assign(4 * static_cast<std::size_t>(mface), 0);
+    fsufa = bface;
+    lfasu.assign(static_cast<std::size_t>(mface), 1);
+    for (int f = 0; f < nface; ++f)
+      for (int j = 0; j < 3; ++j)
+        bface[4 * static_cast<std::size_t>(f) + j] = s.tris[3 * static_cast<std::size_t>(f) + j];
+    aface.assign(static_cast<std::size_t>(mface), 0.0);
+    qface = aface;
+    intmat.assign(4 * me, 0);
+    esuel = intmat;
+    velem.assign(me, 0.0);
+    qelem = helem = velem;
+    tmark.assign(me, 0);
+    coltet.assign(me, 0);
+    base.assign(mp, 0);
+    lpoin = pmark = colpoi = base;
+    fmark.assign(static_cast<std::size_t>(mface), 0);
+  }
+  ~Generator() { dravik_FreeMesh(&rec); }
+
+  int run(std::string& out) {
+    dravik::detail::MeshView v{};
+    v.izor = &rec.imsh, v.nopt = &nopt, v.iopt = iopt.data(), v.dopt = dopt.data();
+    v.ndimn = &ndimn, v.nnode = &nnode, v.nconi = &nconi, v.nconr = &nconr, v.nnmet = &nnmet;
+    v.mpoin = &mpoin, v.melem = &melem, v.mface = &mface, v.mboun = &mboun;
+    v.npoin = &npoin, v.nelem = &nelem, v.nface = &nface, v.nboun = &nboun, v.nsurf = &nsurf;
+    v.coord = coord.data(), v.intmat = intmat.data(), v.esuel = esuel.data();
+    v.bface = bface.data(), v.lfasu = lfasu.data(), v.fsufa = fsufa.data();
+    v.bconi = bconi.data(), v.bconr = bconr.data(), v.lpoib = lpoib.data(), v.base = base.data();
+    v.lpoin = lpoin.data(), v.pmark = pmark.data(), v.tmark = tmark.data();
+    v.fmark = fmark.data(), v.mark = &mark, v.met = met.data(), v.colpoi = colpoi.data();
+    v.coltet = coltet.data(), v.velem = velem.data(), v.qelem = qelem.data();
+    v.helem = helem.data(), v.aface = aface.data(), v.qface = qface.data();
+    int code = 0;
+    out = dravik::test::capture_stdout(
+        [&] { code = dravik::test::host_jump([&] { dravik::detail::generate_volume(v); }); });
+    return code;
+  }
+  const double* x(int ip) const { return &coord[3 * static_cast<std::size_t>(ip - 1)]; }
+};
+
+TEST(MshGen, SphereSurfaceIsEmbeddedInTheBox) {
+  const Surface s = sphere_surface();
+  ASSERT_EQ(s.coord.size(), 3u * 192);
+  ASSERT_EQ(s.tris.size(), 3u * 380);
+  Generator g(s, 4000, 200000);
+  std::string out;
+  ASSERT_EQ(g.run(out), 0) << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+  EXPECT_GT(g.npoin, 192 + 8);
+  EXPECT_EQ(g.nface, 380);
+  double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+  for (int ip = 1; ip <= 192; ++ip)
+    for (int c = 0; c < 3; ++c) {
+      lo[c] = std::min(lo[c], g.x(ip)[c]);
+      hi[c] = std::max(hi[c], g.x(ip)[c]);
+    }
+  double box = 27;
+  for (int c = 0; c < 3; ++c) box *= hi[c] - lo[c];
+  std::vector<char> vertex(static_cast<std::size_t>(g.npoin) + 1, 0);
+  double vol = 0;
+  for (int ie = 1; ie <= g.nelem; ++ie) {
+    const int* t = &g.intmat[4 * static_cast<std::size_t>(ie - 1)];
+    if (t[0] <= 0) continue;
+    const double d = dravik::test::signed_volume(g.x(t[0]), g.x(t[1]), g.x(t[2]), g.x(t[3]));
+    EXPECT_GT(d, 0) << ie;
+    vol += d;
+    for (int j = 0; j < 4; ++j) vertex[static_cast<std::size_t>(t[j])] = 1;
+  }
+  EXPECT_NEAR(vol, box, 1e-12 * box);
+  int missing = 0;
+  for (int ip = 1; ip <= 192; ++ip) missing += !vertex[static_cast<std::size_t>(ip)];
+  EXPECT_EQ(missing, 0);
+}
+
+TEST(MshGen, ATwinPointIsReportedAndLeftOut) {
+  Surface s = sphere_surface();
+  for (int c = 0; c < 3; ++c)
+    s.coord.push_back(s.coord[static_cast<std::size_t>(c)] + (c == 0 ? 1e-8 : 0));
+  Generator g(s, 4000, 200000);
+  std::string out;
+  ASSERT_EQ(g.run(out), 0);
+  EXPECT_NE(out.find("ARE IDENTICAL"), std::string::npos);
+  EXPECT_EQ(g.base[192], -1);
+  int seen = 0, first = 0;
+  for (int ie = 1; ie <= g.nelem; ++ie) {
+    const int* t = &g.intmat[4 * static_cast<std::size_t>(ie - 1)];
+    if (t[0] <= 0) continue;
+    for (int j = 0; j < 4; ++j) {
+      seen += t[j] == 193;
+      first += t[j] == 1;
+    }
+  }
+  EXPECT_EQ(seen, 0);
+  EXPECT_GT(first, 0);
+}
+
+TEST(MshGen, TooFewPointsForTheCellCentresIsAMemoryExit) {
+  const Surface s = sphere_surface();
+  Generator g(s, 9, 200000);  // the box fits, the centres do not
+  std::string out;
+  EXPECT_EQ(g.run(out), DRAVIK_EXIT_MEMORY);
+  EXPECT_NE(out.find("  ## ERROR: KR_MSHGEN: INCREASE MPOIN "), std::string::npos) << out;
+  EXPECT_NE(out.find("  NEEDED "), std::string::npos) << out;
+}
+
+TEST(MshGen, ABoxThatDoesNotFitIsAMemoryExit) {
+  const Surface s = sphere_surface();
+  Generator g(s, 7, 200000);
+  std::string out;
+  EXPECT_EQ(g.run(out), DRAVIK_EXIT_MEMORY);
+  EXPECT_NE(out.find("  ## ERROR: KR_MSHBOX: INCREASE MPOIN "), std::string::npos) << out;
+  EXPECT_EQ(g.nelem, 0);
+}
+
+}  // namespace
