@@ -100,6 +100,16 @@ struct CubeWall {
                rface.data(), &nsurf, blref.data());
     });
   }
+  std::string correct(int* ncor5) {
+    int mcor5 = 10, lcor5[10] = {};
+    return dravik::test::capture_stdout([&] {
+      correct_cor5(&ndimn, &nnode, &mpoin, &npoin, &nface, &nedge, coord.data(), bface.data(),
+                   lfasu.data(), fsufa.data(), esufa.data(), &mark, pmark.data(), fmark.data(),
+                   base.data(), inpoed.data(), ledge.data(), vedge.data(), &mldat, &nlcob, &nplay,
+                   &nlnor, bldat.data(), blprv.data(), blnor.data(), blsiz.data(), blcob.data(),
+                   rface.data(), &nsurf, blref.data(), &mcor5, ncor5, lcor5, ledg1.data());
+    });
+  }
   int type(int p) const { return bldat[9 * (p - 1) + 1]; }
 };
 
@@ -133,16 +143,9 @@ TEST(CornerPoints, TwoSharpNeighboursDoNotMakeACorner) {
 
 TEST(CornerPoints, ValidCornersAreListedLeftAloneAndTheRoutineReturns) {
   CubeWall w;
-  int mcor5 = 10, ncor5 = -1, lcor5[10] = {};
   const std::vector<int> blcob0 = w.blcob;
-  const std::string out = dravik::test::capture_stdout([&] {
-    correct_cor5(&w.ndimn, &w.nnode, &w.mpoin, &w.npoin, &w.nface, &w.nedge, w.coord.data(),
-                 w.bface.data(), w.lfasu.data(), w.fsufa.data(), w.esufa.data(), &w.mark,
-                 w.pmark.data(), w.fmark.data(), w.base.data(), w.inpoed.data(), w.ledge.data(),
-                 w.vedge.data(), &w.mldat, &w.nlcob, &w.nplay, &w.nlnor, w.bldat.data(),
-                 w.blprv.data(), w.blnor.data(), w.blsiz.data(), w.blcob.data(), w.rface.data(),
-                 &w.nsurf, w.blref.data(), &mcor5, &ncor5, lcor5, w.ledg1.data());
-  });
+  int ncor5 = -1;
+  const std::string out = w.correct(&ncor5);
   EXPECT_EQ(ncor5, 8);
   EXPECT_EQ(count(out, " no problemo "), 8) << out;
   EXPECT_EQ(w.blcob, blcob0);
@@ -226,15 +229,8 @@ TEST(CornerPoints, AnInvalidTrialPrismIsRepairedByMovingOrMergingTops) {
   const double l = std::sqrt(lean[0] * lean[0] + lean[1] * lean[1] + lean[2] * lean[2]);
   for (int d = 0; d < 3; ++d) w.blnor[3 * (q - 1) + d] = lean[d] / l;
   w.blsiz[q - 1] = 0.9;
-  int mcor5 = 10, ncor5 = -1, lcor5[10] = {};
-  const std::string out = dravik::test::capture_stdout([&] {
-    correct_cor5(&w.ndimn, &w.nnode, &w.mpoin, &w.npoin, &w.nface, &w.nedge, w.coord.data(),
-                 w.bface.data(), w.lfasu.data(), w.fsufa.data(), w.esufa.data(), &w.mark,
-                 w.pmark.data(), w.fmark.data(), w.base.data(), w.inpoed.data(), w.ledge.data(),
-                 w.vedge.data(), &w.mldat, &w.nlcob, &w.nplay, &w.nlnor, w.bldat.data(),
-                 w.blprv.data(), w.blnor.data(), w.blsiz.data(), w.blcob.data(), w.rface.data(),
-                 &w.nsurf, w.blref.data(), &mcor5, &ncor5, lcor5, w.ledg1.data());
-  });
+  int ncor5 = -1;
+  const std::string out = w.correct(&ncor5);
   EXPECT_EQ(ncor5, 8);
   // The corners next to the leaning point are not all left alone.
   EXPECT_LT(count(out, " no problemo "), 8) << out;
