@@ -4,6 +4,8 @@
 // 1-based.
 #pragma once
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -23,6 +25,18 @@ void addreinstackfro(const int* icrit, const int* ndimn, const int* nnode, const
                      const int* melem, const int* nelem, const double* coord, const double* met,
                      const int* intmat, const int* esuel, int* mark, int* pmark, int* tmark,
                      int* pstak, int* npins, int* nefro, int* lefro);
+
+/* Grows the front lefro(1:nefro) by up to two layers of vertex balls, closes the set with
+   boundary faces (reference 10000) behind nface, hides what lies outside it, writes
+   "sub-mesh.solb" and "sub-mesh.meshb", and restores intmat, bface and nface. lefro keeps the
+   grown set. When the closing faces do not fit in mface nothing is written or changed beyond
+   the grown set, after an error line. */
+void creasubmesh(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
+                 const int* nconr, const int* npoin, const int* nboun, const int* nelem,
+                 const int* mface, int* nface, const double* coord, const double* met,
+                 const int* bconi, const double* bconr, int* intmat, const int* esuel,
+                 int* bface, const int* fsufa, int* lfasu, int* mark, int* pmark, int* tmark,
+                 int* nefro, int* lefro);
 
 #ifdef __cplusplus
 }

@@ -5,9 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
+
+#include "capture.h"
+#include "in_folder.h"
+#include "mesh_fixtures.h"
+#include "mesh_readback.h"
+#include "trellio/trellio.h"
 
 namespace {
 
@@ -137,6 +148,108 @@ TEST(AddReinStackFro, GrowsTheFrontOneLayerAndPushesAtPointNine) {
           << "icrit " << icrit << " t " << t;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+using dravik::test::KernelMesh;
+
+struct SubMesh {
+  KernelMesh m = dravik::test::make_cube(3);
+  std::vector<double> met;
+  std::vector<int> lefro;
+  int ndimn = 3, nefro = 1, mface = 0;
+  int64_t izor = 0;
+  std::string dir = dravik::test::temp_dir();
+
+  SubMesh() {
+    dravik::test::build_with_hash(m);
+    for (int p = 0; p < m.npoin; ++p) met.insert(met.end(), {1, 0, 0, 1, 0, 1});
+    m.pmark.assign(m.npoin, 0);
+    m.tmark.assign(m.nelem, 0);
+    lefro.assign(m.nelem, 0);
+    lefro[0] = m.nelem / 2;
+    m.bface.resize(4 * (m.nface + 400));
+    m.lfasu.resize(m.nface + 400);
+  }
+  std::string run() {
+    dravik::test::InFolder in(dir);
+    int zero = 0;
+    return dravik::test::capture_stdout([&] {
+      creasubmesh(&izor, &ndimn, &m.nnode, &zero, &zero, &m.npoin, &m.nboun, &m.nelem, &mface,
+                  &m.nface, m.coord.data(), met.data(), nullptr, nullptr, m.im(), m.ev(), m.bf(),
+                  m.fs(), m.lfasu.data(), &m.mark, m.pmark.data(), m.tmark.data(), &nefro,
+                  lefro.data());
+    });
+  }
+  // Faces shared by a tetrahedron of the set and one outside it, by vertex triples.
+  int cut_faces() const {
+    std::set<int> in(lefro.begin(), lefro.begin() + nefro);
+    std::map<std::array<int, 3>, std::vector<int>> owners;
+    for (int e = 1; e <= m.nelem; ++e)
+      for (int j = 0; j < 4; ++j) {
+        std::array<int, 3> f;
+        for (int l = 0, k = 0; l < 4; ++l)
+          if (l != j) f[k++] = m.tet(l + 1, e);
+        std::sort(f.begin(), f.end());
+        owners[f].push_back(e);
+      }
+    int n = 0;
+    for (const auto& [f, es] : owners)
+      if (es.size() == 2 && in.count(es[0]) != in.count(es[1])) ++n;
+    return n;
+  }
+};
+
+TEST(CreaSubMesh, WritesTheClosedSetAndRestoresTheMesh) {
+  SubMesh s;
+  s.mface = s.m.nface + 400;
+  const int nface0 = s.m.nface;
+  const auto intmat0 = s.m.intmat;
+  const std::vector<int> bface0(s.m.bface.begin(), s.m.bface.begin() + 4 * nface0);
+  s.run();
+  EXPECT_EQ(s.m.nface, nface0);
+  EXPECT_EQ(s.m.intmat, intmat0);
+  EXPECT_EQ(std::vector<int>(s.m.bface.begin(), s.m.bface.begin() + 4 * nface0), bface0);
+  // two layers of balls around one interior tetrahedron: more than the ball of a vertex, less
+  // than the whole cube, each element once
+  std::set<int> grown(s.lefro.begin(), s.lefro.begin() + s.nefro);
+  EXPECT_EQ(static_cast<int>(grown.size()), s.nefro);
+  EXPECT_GT(s.nefro, 20);
+  EXPECT_LT(s.nefro, s.m.nelem);
+  // the file holds every element and face, those outside the set with a negated first vertex
+  int ver = 0, dim = 0;
+  const int64_t h = ZmfOpenMesh((s.dir + "/sub-mesh.meshb").c_str(), ZmfRead, &ver, &dim);
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(ZmfStatKwd(h, ZmfTetrahedra), s.m.nelem);
+  EXPECT_EQ(ZmfStatKwd(h, ZmfTriangles), nface0 + s.cut_faces());
+  int hidden = 0;
+  ASSERT_EQ(ZmfGotoKwd(h, ZmfTetrahedra), 1);
+  for (int e = 0; e < s.m.nelem; ++e) {
+    int v[4], r;
+    ZmfGetLin(h, ZmfTetrahedra, &v[0], &v[1], &v[2], &v[3], &r);
+    hidden += v[0] < 0;
+  }
+  ZmfCloseMesh(h);
+  EXPECT_EQ(hidden, s.m.nelem - s.nefro);
+  EXPECT_EQ(static_cast<int>(dravik::test::read_metric_file(s.dir + "/sub-mesh.solb").size()),
+            s.m.npoin);
+}
+
+TEST(CreaSubMesh, RefusesClosingFacesPastMface) {
+  SubMesh s;
+  s.mface = s.m.nface;  // no room behind the boundary
+  const int nface0 = s.m.nface;
+  const auto intmat0 = s.m.intmat;
+  const auto bface0 = s.m.bface;
+  const std::string out = s.run();
+  EXPECT_NE(out.find("  ## ERROR: CREASUBMESH: INCREASE MFACE "), std::string::npos) << out;
+  EXPECT_EQ(s.m.nface, nface0);
+  EXPECT_EQ(s.m.intmat, intmat0);
+  EXPECT_EQ(s.m.bface, bface0);
+  EXPECT_NE(access((s.dir + "/sub-mesh.meshb").c_str(), F_OK), 0);
 }
 
 }  // namespace
