@@ -13,8 +13,8 @@
 #include "core/kernel/boundary_layer/layer_growth.h"
 #include "core/kernel/boundary_layer/layer_rules.h"
 #include "core/kernel/common/list_line.h"
-#include "core/kernel/common/missing_routine.h"
 #include "core/kernel/layer_normals/layer_normals.h"
+#include "core/kernel/layer_adaptation/layer_adaptation.h"
 #include "core/kernel/layer_body/layer_body.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
 #include "core/kernel/meshdb/meshdb.h"
@@ -86,8 +86,9 @@ void reserve_layer_domains(int nlayer, int* ndomn, int mdomn, int* tagvol, int* 
   *ndomn += nlayer;
 }
 
-void insert_layer(const MeshView& v, const LayerGrowth& g) {
+void insert_layer(const MeshView& v, const LayerGrowth& g, const LayerInsertion& s) {
   const ly::LayerArrays& la = g.la;
+  int npoi0 = *v.npoin, nele0 = *v.nelem, nfac0 = *v.nface;
   blsetbase(v.nnode, v.ndomn, v.tagvol, v.nboun, v.npoin, v.nelem, v.nface, v.intmat, v.esuel,
             v.coltet, v.bface, v.lpoib, v.base, la.fbase);
   const int one = 1;
@@ -105,8 +106,39 @@ void insert_layer(const MeshView& v, const LayerGrowth& g) {
                      v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, v.colpoi,
                      v.coltet, static_cast<int>(sizeof name - 1));
   }
-  if (io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1] == 1) missing_routine("KR_DOLAYER", "KR_OPTBLLAY");
-  if (io[DRAVIK_IOPT_BL_SWAP - 1] == 1) missing_routine("KR_DOLAYER", "KR_SWAPBLLAY");
+  ly::LayerArrays w = la;  // the routines below take the capacities by address
+  if (io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1] == 1)
+    kr_optbllay(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet,
+                v.mpoin, v.melem, v.mface, v.mboun, &npoi0, &nele0, &nfac0, v.npoin, v.nelem,
+                v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, w.esufa,
+                v.bconi, v.bconr, v.nsurf, v.bsurf, v.blref, s.irefnew, v.ndomn, v.tagvol,
+                v.lpoib, v.base, w.fbase, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.met,
+                v.velem, v.helem, v.qelem, v.aface, v.qface, g.mfabo, v.nfabo, v.bfabo, v.fsubo,
+                w.lfabo, w.bfnor, s.nlayer, s.sizlay, g.reflay, g.ilayer, s.hmin, &w.mldat,
+                &w.nlcob, &w.mplay, &w.mlnor, w.nplay, w.nlnor, w.bldat, w.bllnk, w.blnor, w.blcob,
+                w.blnxt, w.blprv, w.blsiz, w.blfac, w.rface, g.bldno, v.dispw, v.colpoi, v.coltet,
+                w.colfac, v.vpoin, v.vpoi1, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3,
+                v.vedge, v.vedg1, v.iback, v.npoib, v.nboub, v.nfacb, v.nedgb, v.np2ed, v.coorb,
+                v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.hp2ed, v.lp2ed, v.lpobb,
+                v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh,
+                v.inpohb, v.bhacb, v.npobk, v.nelbk, v.nfabk, v.coobk, v.metbk, v.gerbk, v.intbk,
+                v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, s.disbk, v.marbk, v.tmrbk, v.fmrbk);
+  if (io[DRAVIK_IOPT_BL_SWAP - 1] == 1)
+    kr_swapbllay(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet,
+                 v.mpoin, v.melem, v.mface, v.mboun, &npoi0, &nele0, &nfac0, v.npoin, v.nelem,
+                 v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, w.esufa,
+                 v.bconi, v.bconr, v.nsurf, v.bsurf, v.blref, s.irefnew, v.ndomn, v.tagvol,
+                 v.lpoib, v.base, w.fbase, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.met,
+                 v.velem, v.helem, v.qelem, v.aface, v.qface, g.mfabo, v.nfabo, v.bfabo, v.fsubo,
+                 w.lfabo, w.bfnor, s.nlayer, s.sizlay, g.reflay, g.ilayer, s.hmin, &w.mldat,
+                 &w.nlcob, &w.mplay, &w.mlnor, w.nplay, w.nlnor, w.bldat, w.bllnk, w.blnor,
+                 w.blcob, w.blnxt, w.blprv, w.blsiz, w.blfac, w.rface, v.colpoi, v.coltet,
+                 w.colfac, v.vpoin, v.vpoi1, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3,
+                 v.vedge, v.vedg1, v.iback, v.npoib, v.nboub, v.nfacb, v.nedgb, v.np2ed, v.coorb,
+                 v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.hp2ed, v.lp2ed, v.lpobb,
+                 v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh,
+                 v.inpohb, v.bhacb, v.npobk, v.nelbk, v.nfabk, v.coobk, v.metbk, v.gerbk, v.intbk,
+                 v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk);
   layer_statistics({v.iopt, *v.nnode, *v.npoin, *v.nelem, v.coord, v.intmat, v.helem, *v.nfabo,
                     v.bfabo, v.fsubo, v.fmark, v.mark, g.reflay, *g.ilayer, la.mldat, la.bldat,
                     la.bllnk, v.colpoi, v.coltet});
@@ -179,6 +211,7 @@ void grow_prism_layers(const MeshView& v, PrismState& p) {
   mode = 0;
   fchrono(&mode, &layer_timer);
   int irefnew = 0, ierro = 0, imem = 0;
+  double hmin = 0.0;
   for (ilay = 1; ilay <= nlayer; ++ilay) {
     *p.g.ilayer = ilay;
     say("-----------------------").write();
@@ -233,7 +266,13 @@ void grow_prism_layers(const MeshView& v, PrismState& p) {
                          &mldat, la.bldat, la.bllnk, la.blnxt);
     say("--- (V) Calling kr_dolayer").write();
     check_links(v, "DOLAYER");
-    insert_layer(v, p.g);
+    LayerInsertion s;
+    s.nlayer = &nlayer;
+    s.sizlay = sizlay;
+    s.irefnew = &irefnew;
+    s.hmin = &hmin;
+    s.disbk = disbk.data();
+    insert_layer(v, p.g, s);
     if (io[DRAVIK_IOPT_VERBOSITY - 1] >= kDebugFiles) {
       const char name[] = "layer.meshb";
       zmfwrtmshgeo2col(v.izor, name, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib, v.intmat,

@@ -23,8 +23,17 @@ struct PrismState {
 // until the last layer or the first that adds no vertex.
 void grow_prism_layers(const MeshView& v, PrismState& p);
 
+// What the interface work after the insertion reads beside the view and the layer state.
+struct LayerInsertion {
+  int* nlayer = nullptr;
+  double* sizlay = nullptr;  // layer heights
+  int* irefnew = nullptr;
+  double* hmin = nullptr;
+  double* disbk = nullptr;  // wall distance of the background vertices
+};
+
 // Inserts the extruded vertices of layer ilayer kind after kind, then the optional interface work
 // and the statistics.
-void insert_layer(const MeshView& v, const LayerGrowth& g);
+void insert_layer(const MeshView& v, const LayerGrowth& g, const LayerInsertion& s);
 
 }  // namespace dravik::detail
