@@ -272,7 +272,7 @@ set(DRAVIK_USES_core/kernel/optim core/foundation core/kernel/common core/kernel
 set(DRAVIK_USES_core/kernel/boundary_layer core/foundation core/kernel/common core/kernel/options
     core/mesh core/io core/dumps core/kernel/quality core/kernel/meshdb core/kernel/metric
     core/kernel/background core/kernel/normal_links core/kernel/layer_insertion
-    core/kernel/layer_body core/kernel/layer_normals)
+    core/kernel/layer_body core/kernel/layer_normals core/kernel/layer_adaptation)
 
 # Floor "driver": the adaptation driver: kernel entry, adaptation loop and the pass sequencer.
 set(DRAVIK_FLOOR_driver core/kernel/driver)

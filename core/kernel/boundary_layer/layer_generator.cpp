@@ -1,5 +1,6 @@
 #include "core/kernel/boundary_layer/layer_generator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,10 +14,10 @@
 #include "core/kernel/boundary_layer/layer_growth.h"
 #include "core/kernel/boundary_layer/layer_rules.h"
 #include "core/kernel/common/list_line.h"
-#include "core/kernel/common/missing_routine.h"
-#include "core/kernel/layer_normals/layer_normals.h"
+#include "core/kernel/layer_adaptation/layer_adaptation.h"
 #include "core/kernel/layer_body/layer_body.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
+#include "core/kernel/layer_normals/layer_normals.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/options/option_slots.h"
 
@@ -35,17 +36,22 @@ void layer_switch(int value, const char* on, const char* off) {
 }
 
 // Broken vertex-to-boundary links are reported, not repaired.
-void check_links(const dravik::detail::MeshView& v, const char* sub) {
-  for (int ip = 1; ip <= *v.npoin; ++ip)
-    if (v.lpoib[ip - 1] > *v.nboun)
-      (say("  ## ERROR ") << sub << " CHKLIN " << ip << v.lpoib[ip - 1] << *v.nboun).write();
-  for (int ip = 1; ip <= *v.npoin; ++ip) {
-    const int ib = v.lpoib[ip - 1];
-    if (ib > 0 && ib <= *v.nboun && v.bconi[*v.nconi * (ib - 1)] != ip) {
+void check_links(const char* sub, int npoin, int nboun, int nconi, const int* lpoib,
+                 const int* bconi) {
+  for (int ip = 1; ip <= npoin; ++ip)
+    if (lpoib[ip - 1] > nboun)
+      (say("  ## ERROR ") << sub << " CHKLIN " << ip << lpoib[ip - 1] << nboun).write();
+  for (int ip = 1; ip <= npoin; ++ip) {
+    const int ib = lpoib[ip - 1];
+    if (ib > 0 && ib <= nboun && bconi[nconi * (ib - 1)] != ip) {
       (say("  ## ERROR: ") << sub << " CHKLIN: IP " << ip << " LPOIB " << ib).write();
-      (say("  BCONI(1,LPOIB(IP)) = ") << v.bconi[*v.nconi * (ib - 1)]).write();
+      (say("  BCONI(1,LPOIB(IP)) = ") << bconi[nconi * (ib - 1)]).write();
     }
   }
+}
+
+void check_links(const dravik::detail::MeshView& v, const char* sub) {
+  check_links(sub, *v.npoin, *v.nboun, *v.nconi, v.lpoib, v.bconi);
 }
 
 void print_surfaces(const char* title, const int* blref, int nsurf, int role, bool wrap) {
@@ -86,8 +92,9 @@ void reserve_layer_domains(int nlayer, int* ndomn, int mdomn, int* tagvol, int* 
   *ndomn += nlayer;
 }
 
-void insert_layer(const MeshView& v, const LayerGrowth& g) {
+void insert_layer(const MeshView& v, const LayerGrowth& g, const LayerInsertion& s) {
   const ly::LayerArrays& la = g.la;
+  int npoi0 = *v.npoin, nele0 = *v.nelem, nfac0 = *v.nface;
   blsetbase(v.nnode, v.ndomn, v.tagvol, v.nboun, v.npoin, v.nelem, v.nface, v.intmat, v.esuel,
             v.coltet, v.bface, v.lpoib, v.base, la.fbase);
   const int one = 1;
@@ -105,8 +112,39 @@ void insert_layer(const MeshView& v, const LayerGrowth& g) {
                      v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, v.colpoi,
                      v.coltet, static_cast<int>(sizeof name - 1));
   }
-  if (io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1] == 1) missing_routine("KR_DOLAYER", "KR_OPTBLLAY");
-  if (io[DRAVIK_IOPT_BL_SWAP - 1] == 1) missing_routine("KR_DOLAYER", "KR_SWAPBLLAY");
+  ly::LayerArrays w = la;  // the routines below take the capacities by address
+  if (io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1] == 1)
+    kr_optbllay(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet,
+                v.mpoin, v.melem, v.mface, v.mboun, &npoi0, &nele0, &nfac0, v.npoin, v.nelem,
+                v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, w.esufa,
+                v.bconi, v.bconr, v.nsurf, v.bsurf, v.blref, s.irefnew, v.ndomn, v.tagvol, v.lpoib,
+                v.base, w.fbase, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.met, v.velem,
+                v.helem, v.qelem, v.aface, v.qface, g.mfabo, v.nfabo, v.bfabo, v.fsubo, w.lfabo,
+                w.bfnor, s.nlayer, s.sizlay, g.reflay, g.ilayer, s.hmin, &w.mldat, &w.nlcob,
+                &w.mplay, &w.mlnor, w.nplay, w.nlnor, w.bldat, w.bllnk, w.blnor, w.blcob, w.blnxt,
+                w.blprv, w.blsiz, w.blfac, w.rface, g.bldno, v.dispw, v.colpoi, v.coltet, w.colfac,
+                v.vpoin, v.vpoi1, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge,
+                v.vedg1, v.iback, v.npoib, v.nboub, v.nfacb, v.nedgb, v.np2ed, v.coorb, v.bfacb,
+                v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.hp2ed, v.lp2ed, v.lpobb, v.bboni,
+                v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb,
+                v.bhacb, v.npobk, v.nelbk, v.nfabk, v.coobk, v.metbk, v.gerbk, v.intbk, v.esubk,
+                v.bfabk, v.fsubk, v.lfabk, v.rfabk, s.disbk, v.marbk, v.tmrbk, v.fmrbk);
+  if (io[DRAVIK_IOPT_BL_SWAP - 1] == 1)
+    kr_swapbllay(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet,
+                 v.mpoin, v.melem, v.mface, v.mboun, &npoi0, &nele0, &nfac0, v.npoin, v.nelem,
+                 v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, w.esufa,
+                 v.bconi, v.bconr, v.nsurf, v.bsurf, v.blref, s.irefnew, v.ndomn, v.tagvol, v.lpoib,
+                 v.base, w.fbase, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.met, v.velem,
+                 v.helem, v.qelem, v.aface, v.qface, g.mfabo, v.nfabo, v.bfabo, v.fsubo, w.lfabo,
+                 w.bfnor, s.nlayer, s.sizlay, g.reflay, g.ilayer, s.hmin, &w.mldat, &w.nlcob,
+                 &w.mplay, &w.mlnor, w.nplay, w.nlnor, w.bldat, w.bllnk, w.blnor, w.blcob, w.blnxt,
+                 w.blprv, w.blsiz, w.blfac, w.rface, v.colpoi, v.coltet, w.colfac, v.vpoin, v.vpoi1,
+                 v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge, v.vedg1, v.iback,
+                 v.npoib, v.nboub, v.nfacb, v.nedgb, v.np2ed, v.coorb, v.bfacb, v.lfasb, v.fsufb,
+                 v.rfacb, v.inpoeb, v.ledgb, v.hp2ed, v.lp2ed, v.lpobb, v.bboni, v.bbonr, v.markb,
+                 v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb, v.bhacb, v.npobk,
+                 v.nelbk, v.nfabk, v.coobk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk,
+                 v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk);
   layer_statistics({v.iopt, *v.nnode, *v.npoin, *v.nelem, v.coord, v.intmat, v.helem, *v.nfabo,
                     v.bfabo, v.fsubo, v.fmark, v.mark, g.reflay, *g.ilayer, la.mldat, la.bldat,
                     la.bllnk, v.colpoi, v.coltet});
@@ -179,6 +217,7 @@ void grow_prism_layers(const MeshView& v, PrismState& p) {
   mode = 0;
   fchrono(&mode, &layer_timer);
   int irefnew = 0, ierro = 0, imem = 0;
+  double hmin = 0.0;
   for (ilay = 1; ilay <= nlayer; ++ilay) {
     *p.g.ilayer = ilay;
     say("-----------------------").write();
@@ -233,7 +272,13 @@ void grow_prism_layers(const MeshView& v, PrismState& p) {
                          &mldat, la.bldat, la.bllnk, la.blnxt);
     say("--- (V) Calling kr_dolayer").write();
     check_links(v, "DOLAYER");
-    insert_layer(v, p.g);
+    LayerInsertion s;
+    s.nlayer = &nlayer;
+    s.sizlay = sizlay;
+    s.irefnew = &irefnew;
+    s.hmin = &hmin;
+    s.disbk = disbk.data();
+    insert_layer(v, p.g, s);
     if (io[DRAVIK_IOPT_VERBOSITY - 1] >= kDebugFiles) {
       const char name[] = "layer.meshb";
       zmfwrtmshgeo2col(v.izor, name, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib, v.intmat,
@@ -251,3 +296,173 @@ void grow_prism_layers(const MeshView& v, PrismState& p) {
 }
 
 }  // namespace dravik::detail
+
+extern "C" {
+
+void checklink(const char* sub, const int* npoin, const int* nboun, const int* nconi,
+               const int* lpoib, const int* bconi, const int* /*blnxt*/, int sub_len) {
+  const std::string name(sub, static_cast<size_t>(std::max(sub_len, 0)));
+  check_links(name.c_str(), *npoin, *nboun, *nconi, lpoib, bconi);
+}
+
+void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode,
+                int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,
+                int* npini, int* npoin, int* nelem, int* nface, int* nboun, double* coord,
+                int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* esufa, int* bconi,
+                double* bconr, int* nsurf, int* bsurf, int* blref, int* irefnew, int* ndomn,
+                int* tagvol, int* lpoib, int* base, int* fbase, int* lpoin, int* pmark, int* tmark,
+                int* fmark, int* mark, double* field, double* met, double* velem, double* helem,
+                double* qelem, double* aface, double* qface, int* mfabo, int* nfabo, int* bfabo,
+                int* fsubo, int* lfabo, int* bfnor, double* dispw, int* facwp, double* bldno,
+                double* hessf, double* /*metfd*/, int* nlayer, double* sizlay, int* reflay,
+                int* ilayer, double* hmin, int* mldat, int* nlcob, int* mplay, int* mlnor,
+                int* mpris, int* nplay, int* nlnor, int* npris, int* bldat, int* bllnk,
+                double* blnor, int* blcob, int* blpris, int* blnxt, int* blprv, double* blsiz,
+                double* blfac, double* rface, int* colpoi, int* coltet, int* colfac, double* vpoin,
+                double* vpoi1, int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
+                int* ledg3, double* vedge, double* vedg1, double* mettmp, int* iback, int* npoib,
+                int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb, int* bfacb,
+                int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed,
+                int* lp2ed, int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb,
+                int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb,
+                int* npoci, int* npocr, int* nocta, int* locta, double* rocta, double* comin,
+                double* cosca, double* ocbox, int* npobk, int* nelbk, int* nfabk, double* coobk,
+                double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
+                int* lfabk, double* rfabk, double* disbk, int* marbk, int* tmrbk, int* fmrbk) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(
+      v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
+      npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, nsurf,
+      bsurf, blref, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, field, met, velem,
+      helem, qelem, aface, qface, nfabo, bfabo, fsubo, dispw, facwp, hessf, rface, colpoi, coltet,
+      vpoin, vpoi1, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1, mettmp, iback, npoib,
+      nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed,
+      lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npoci,
+      npocr, nocta, locta, rocta, comin, cosca, ocbox, npobk, nelbk, nfabk, coobk, metbk, gerbk,
+      intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  dravik::detail::LayerGrowth g;
+  ly::LayerArrays& la = g.la;
+  la.mldat = *mldat;
+  la.nlcob = *nlcob;
+  la.mplay = *mplay;
+  la.mlnor = *mlnor;
+  la.mpris = *mpris;
+  la.nplay = nplay;
+  la.nlnor = nlnor;
+  la.npris = npris;
+  la.bldat = bldat;
+  la.bllnk = bllnk;
+  la.blnxt = blnxt;
+  la.blprv = blprv;
+  la.fbase = fbase;
+  la.blcob = blcob;
+  la.blnor = blnor;
+  la.blsiz = blsiz;
+  la.blfac = blfac;
+  la.esufa = esufa;
+  la.rface = rface;
+  la.bfnor = bfnor;
+  la.colfac = colfac;
+  la.lfabo = lfabo;
+  la.blpris = blpris;
+  g.mfabo = mfabo;
+  g.reflay = reflay;
+  g.ilayer = ilayer;
+  g.bldno = bldno;
+  dravik::detail::LayerInsertion s;
+  s.nlayer = nlayer;
+  s.sizlay = sizlay;
+  s.irefnew = irefnew;
+  s.hmin = hmin;
+  s.disbk = disbk;
+  *npini = *npoin;
+  dravik::run_entry([&] { dravik::detail::insert_layer(v, g, s); });
+}
+
+void kr_blprism(
+    int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* nconi,
+    int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun, int* npoin, int* nelem,
+    int* nface, int* nboun, int* /*npoi0*/, int* /*nele0*/, int* /*nfac0*/, int* /*nbou0*/,
+    int* /*npoi1*/, int* /*nele1*/, int* /*nfac1*/, int* /*nbou1*/, double* coord, int* intmat,
+    int* esuel, int* bface, int* lfasu, int* fsufa, int* esufa, int* bconi, double* bconr,
+    int* npoli, int* nstol, int* nline, int* nstos, int* nsurf, int* mdomn, int* ndomn, int* llin1,
+    int* llin2, int* lsur1, int* lsur2, int* bsurf, int* tagvol, int* blref, int* /*irefnew*/,
+    int* lpoib, int* base, int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+    double* field, double* met, double* velem, double* helem, double* qelem, double* aface,
+    double* qface, int* nfabo, int* bfabo, int* fsubo, int* bfnor, int* lfabo, int* lfold,
+    int* lfmid, double* dispw, int* facwp, double* bldno, double* hessf, double* metfd, int* mldat,
+    int* nlcob, int* mplay, int* mlnor, int* mpris, int* nplay, int* nlnor, int* npris, int* bldat,
+    int* lopen, int* lclose, double* blsim, double* blnor, int* blcob, int* blpris, int* bllnk,
+    int* blnxt, int* blprv, double* blsiz, double* blfac, double* rface, int* colpoi, int* coltet,
+    int* colfac, double* vpoin, double* vpoi1, int* medge, int* inpoed, int* ledge, int* ledg1,
+    int* ledg2, int* ledg3, double* vedge, double* vedg1, double* mettmp, int* iback, int* npoib,
+    int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb, int* bfacb, int* lfasb,
+    int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed, int* lpobb,
+    int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb, int* fbasb,
+    int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npoci, int* npocr, int* nocta, int* locta,
+    double* rocta, double* comin, double* cosca, double* ocbox, int* npobk, int* nelbk, int* nfabk,
+    double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
+    int* lfabk, double* rfabk, int* marbk, int* tmrbk, int* fmrbk) {
+  dravik::detail::MeshView v{};
+  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface,
+                  mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
+                  bconi, bconr, npoli, nstol, nline, nstos, nsurf, mdomn, ndomn, llin1, llin2,
+                  lsur1, lsur2, bsurf, tagvol, blref, lpoib, base, lpoin, pmark, tmark, fmark, mark,
+                  field, met, velem, helem, qelem, aface, qface, nfabo, bfabo, fsubo, dispw, facwp,
+                  hessf, rface, colpoi, coltet, vpoin, vpoi1, medge, inpoed, ledge, ledg1, ledg2,
+                  ledg3, vedge, vedg1, mettmp, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb,
+                  bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr,
+                  markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npoci, npocr,
+                  nocta, locta, rocta, comin, cosca, ocbox, npobk, nelbk, nfabk, coobk, metbk,
+                  gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  const int nlayer = iopt[DRAVIK_IOPT_BL_LAYERS - 1];
+  // reflay and the layer heights hold kMaxLayers entries.
+  if (nlayer > ly::kMaxLayers) {
+    (say("  ## ERROR: KR_BLPRISM: INCREASE MLAYER ") << ly::kMaxLayers << " NEEDED " << nlayer)
+        .write();
+    dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  }
+  int reflay[ly::kMaxLayers] = {};
+  dravik::detail::reserve_layer_domains(nlayer, ndomn, *mdomn, tagvol, reflay);
+  dravik::detail::PrismState p;
+  p.nlayer = nlayer;
+  p.blref = blref;
+  p.metfd = metfd;
+  int ilayer = 0;
+  p.g.reflay = reflay;
+  p.g.ilayer = &ilayer;
+  p.g.mfabo = mface;
+  p.g.bldno = bldno;
+  ly::LayerArrays& la = p.g.la;
+  la.mldat = *mldat;
+  la.nlcob = *nlcob;
+  la.mplay = *mplay;
+  la.mlnor = *mlnor;
+  la.mpris = *mpris;
+  la.nplay = nplay;
+  la.nlnor = nlnor;
+  la.npris = npris;
+  la.bldat = bldat;
+  la.lopen = lopen;
+  la.lclose = lclose;
+  la.blsim = blsim;
+  la.bllnk = bllnk;
+  la.blnxt = blnxt;
+  la.blprv = blprv;
+  la.fbase = fbase;
+  la.blcob = blcob;
+  la.blnor = blnor;
+  la.blsiz = blsiz;
+  la.blfac = blfac;
+  la.esufa = esufa;
+  la.rface = rface;
+  la.bfnor = bfnor;
+  la.colfac = colfac;
+  la.lfabo = lfabo;
+  la.lfold = lfold;
+  la.lfmid = lfmid;
+  la.blpris = blpris;
+  dravik::run_entry([&] { dravik::detail::grow_prism_layers(v, p); });
+}
+
+}  // extern "C"

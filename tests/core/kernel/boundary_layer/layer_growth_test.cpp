@@ -314,6 +314,73 @@ TEST(LayerDomains, OneReservedDomainPerLayerOrTheRunEnds) {
   }
 }
 
+// The generator ends a run it cannot hold before reading any mesh array: no array is handed in.
+TEST(LayerDomains, PrismGeneratorRefusesLayerCountsItCannotHold) {
+  struct Case {
+    int nlayer, ndomn, mdomn, code;
+    const char* first;
+  } cases[] = {{0, 2, 10, DRAVIK_EXIT_IO, "  ## ERROR: BL_PRISM: INVALID NUMBER OF LAYERS "},
+               {-5, 2, 10, DRAVIK_EXIT_IO, "  ## ERROR: BL_PRISM: INVALID NUMBER OF LAYERS "},
+               {9, 2, 10, DRAVIK_EXIT_MEMORY, "  ## ERROR: KR_BLPRISM: INCREASE MDOMN "},
+               // reflay holds 100 layers, however many domains there is room for
+               {101, 1, 1000, DRAVIK_EXIT_BUFFER, "  ## ERROR: KR_BLPRISM: INCREASE MLAYER "}};
+  for (const Case& c : cases) {
+    std::vector<int> iopt(500, 0), tagvol(c.mdomn, 1);
+    iopt[DRAVIK_IOPT_BL_LAYERS - 1] = c.nlayer;
+    int ndomn = c.ndomn, mdomn = c.mdomn, code = -1;
+    int* io = iopt.data();
+    int* tv = tagvol.data();
+    const std::string out = capture_stdout([&] {
+      code = host_jump([&] {
+        kr_blprism(nullptr, nullptr, io, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, &mdomn, &ndomn, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, tv, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+      });
+    });
+    EXPECT_EQ(code, c.code) << out;
+    EXPECT_EQ(out.rfind(c.first, 0), 0u) << out;
+    EXPECT_EQ(ndomn, c.ndomn);
+    for (int d = 1; d <= c.mdomn; ++d) EXPECT_EQ(tagvol[d - 1], 1) << d;
+  }
+}
+
+// ---- vertex links ---------------------------------------------------------------------------
+
+TEST(LayerLinks, BrokenVertexLinksAreReportedAndLeftAlone) {
+  // Vertex 2 points past the two boundary points, vertex 3 at point 2 which names vertex 9;
+  // vertices 1 and 4 are sound.
+  const int npoin = 4, nboun = 2, nconi = 2;
+  const int lpoib[4] = {1, 3, 2, 0};
+  const int bconi[4] = {1, 0, 9, 0};
+  const std::string out = capture_stdout(
+      [&] { checklink("DOLAYER-X", &npoin, &nboun, &nconi, lpoib, bconi, nullptr, 7); });
+  std::vector<std::string> lines;
+  for (size_t a = 0, b; (b = out.find('\n', a)) != std::string::npos; a = b + 1)
+    lines.push_back(out.substr(a, b - a));
+  ASSERT_EQ(lines.size(), 3u) << out;
+  // The name is cut at its given length.
+  EXPECT_EQ(lines[0].rfind("  ## ERROR DOLAYER CHKLIN ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("  ## ERROR: DOLAYER CHKLIN: IP ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find(" LPOIB "), std::string::npos);
+  EXPECT_EQ(lines[2].rfind("  BCONI(1,LPOIB(IP)) = ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[2].back(), '9');
+}
+
 // ---- extrusion ------------------------------------------------------------------------------
 
 // cube.mesh, which also serves as the background with the distance to z = 0, and room for 20

@@ -44,8 +44,9 @@ AsciiMesh read_ascii(const std::string& name) {
 }
 
 // cube.mesh run with three layers of 0.01, 0.012, 0.0144 grown from its floor z = 0, the
-// four sides excluded, metric 100 I. Returns the run's code (-1 when the mesh did not read).
-int grow_cube_layers(KernelRun& r, std::string* out) {
+// four sides excluded, metric 100 I; optimise and swap switch the interface adaptation and the
+// swaps between levels. Returns the run's code (-1 when the mesh did not read).
+int grow_cube_layers(KernelRun& r, std::string* out, int optimise = 0, int swap = 0) {
   if (r.read("cube.mesh", out) != 0 || r.msh.nsurf != 6) return -1;
   // The surfaces: z = 0 the wall, the four sides excluded, by the planes their faces lie in.
   for (int s = 1; s <= r.msh.nsurf; ++s) {
@@ -64,11 +65,40 @@ int grow_cube_layers(KernelRun& r, std::string* out) {
   r.iopt(DRAVIK_IOPT_BL_LAYERS) = 3;
   r.dopt(DRAVIK_DOPT_BL_FIRST_HEIGHT) = 0.01;
   r.dopt(DRAVIK_DOPT_BL_GROWTH) = 1.2;
-  r.iopt(DRAVIK_IOPT_BL_OPTIMISE_INTERFACE) = 0;
-  r.iopt(DRAVIK_IOPT_BL_SWAP) = 0;
+  r.iopt(DRAVIK_IOPT_BL_OPTIMISE_INTERFACE) = optimise;
+  r.iopt(DRAVIK_IOPT_BL_SWAP) = swap;
   r.iopt(DRAVIK_IOPT_BL_NORMAL_SMOOTHING) = 0;
   r.set_metric(100.0);
   return r.run(out);
+}
+
+// Six times the signed volume of tetrahedron t, from the file's coordinates.
+double volume6(const AsciiMesh& bl, const std::array<int, 4>& t) {
+  const auto& a = bl.ver[t[0] - 1];
+  double m[3][3];
+  for (int k = 0; k < 3; ++k)
+    for (int d = 0; d < 3; ++d) m[k][d] = bl.ver[t[k + 1] - 1][d] - a[d];
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+// The layered mesh valid: every tetrahedron positive, domain 1 before the layers, then one
+// domain per layer, each holding tetrahedra.
+void expect_valid_layers(const KernelRun& r) {
+  // The input is an ASCII mesh: the layered mesh keeps its form.
+  const AsciiMesh bl = read_ascii(r.dir + "/cube.bl.mesh");
+  ASSERT_FALSE(bl.ver.empty());
+  ASSERT_FALSE(bl.tet.empty());
+  int count[5] = {};
+  for (size_t e = 0; e < bl.tet.size(); ++e) {
+    EXPECT_GT(volume6(bl, bl.tet[e]), 0.0) << "tetrahedron " << e + 1;
+    ASSERT_GE(bl.tetref[e], 1);
+    ASSERT_LE(bl.tetref[e], 4);
+    ++count[bl.tetref[e]];
+  }
+  for (int k = 1; k <= 4; ++k) EXPECT_GT(count[k], 0) << "domain " << k;
+  EXPECT_EQ(r.non_positive(), 0);
 }
 
 TEST(LayerRun, CubeGrowsThreeLayersFromItsFloor) {
@@ -76,28 +106,7 @@ TEST(LayerRun, CubeGrowsThreeLayersFromItsFloor) {
   std::string out;
   const int code = grow_cube_layers(r, &out);
   ASSERT_EQ(code, 0) << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
-  // The input is an ASCII mesh: the layered mesh keeps its form.
-  const AsciiMesh bl = read_ascii(r.dir + "/cube.bl.mesh");
-  ASSERT_FALSE(bl.ver.empty());
-  ASSERT_FALSE(bl.tet.empty());
-  int count[5] = {};
-  for (size_t e = 0; e < bl.tet.size(); ++e) {
-    const auto& t = bl.tet[e];
-    const auto& a = bl.ver[t[0] - 1];
-    double m[3][3];
-    for (int k = 0; k < 3; ++k)
-      for (int d = 0; d < 3; ++d) m[k][d] = bl.ver[t[k + 1] - 1][d] - a[d];
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    EXPECT_GT(det, 0.0) << "tetrahedron " << e + 1;
-    ASSERT_GE(bl.tetref[e], 1);
-    ASSERT_LE(bl.tetref[e], 4);
-    ++count[bl.tetref[e]];
-  }
-  // Domain 1 before the layers, then one domain per layer.
-  for (int k = 1; k <= 4; ++k) EXPECT_GT(count[k], 0) << "domain " << k;
-  EXPECT_EQ(r.non_positive(), 0);
+  expect_valid_layers(r);
   // Beside the input and the layered mesh, a quiet run leaves nothing.
   int files = 0;
   if (DIR* dir = opendir(r.dir.c_str())) {
@@ -105,6 +114,18 @@ TEST(LayerRun, CubeGrowsThreeLayersFromItsFloor) {
     closedir(dir);
   }
   EXPECT_EQ(files, 2);
+}
+
+// The interface adaptation and the swaps between levels after each layer's insertion keep the
+// layered mesh valid.
+TEST(LayerRun, CubeLayersWithInterfaceOptimisationAndSwapsStayPositive) {
+  KernelRun r;
+  std::string out;
+  const int code = grow_cube_layers(r, &out, 1, 1);
+  ASSERT_EQ(code, 0) << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+  EXPECT_NE(out.find("BL tangential optimization  : on "), std::string::npos);
+  EXPECT_NE(out.find("BL layer swapping           : on "), std::string::npos);
+  expect_valid_layers(r);
 }
 
 // Rejections in the insertion of the layer points still leave about a fifth of the wall
