@@ -218,7 +218,7 @@ set(DRAVIK_USES_core/kernel/layer_adaptation core/foundation utils core/kernel/c
 set(DRAVIK_USES_core/kernel/layer_body core/foundation core/kernel/common core/kernel/options
     core/mesh core/kernel/quality core/kernel/metric core/kernel/topology core/kernel/meshdb
     core/kernel/normals core/kernel/normal_links core/kernel/layer_insertion
-    core/kernel/search core/kernel/background)
+    core/kernel/search core/kernel/background core/kernel/estimate)
 # The second road of layer growth: one normal per point, layer cavities from the balls of
 # merged front points, and the shell and ball appends the volume generator shares.
 set(DRAVIK_USES_core/kernel/layer_insertion_mono core/foundation core/kernel/common
