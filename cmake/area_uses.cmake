@@ -214,10 +214,11 @@ set(DRAVIK_USES_core/kernel/layer_adaptation core/foundation utils core/kernel/c
     core/kernel/ridge core/kernel/topology core/kernel/cavity core/kernel/volume_services
     core/kernel/layer_insertion)
 # What a boundary layer grows from: layer heights, the body faces and edges, one direction per
-# body point, the earlier multi-normal routines, the wall's tangential metric.
+# body point, the earlier multi-normal routines, the wall's tangential metric, distances to lines.
 set(DRAVIK_USES_core/kernel/layer_body core/foundation core/kernel/common core/kernel/options
     core/mesh core/kernel/quality core/kernel/metric core/kernel/topology core/kernel/meshdb
-    core/kernel/normals core/kernel/normal_links core/kernel/layer_insertion)
+    core/kernel/normals core/kernel/normal_links core/kernel/layer_insertion
+    core/kernel/search core/kernel/background core/kernel/estimate)
 # The second road of layer growth: one normal per point, layer cavities from the balls of
 # merged front points, and the shell and ball appends the volume generator shares.
 set(DRAVIK_USES_core/kernel/layer_insertion_mono core/foundation core/kernel/common
