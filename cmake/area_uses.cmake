@@ -212,7 +212,7 @@ set(DRAVIK_USES_core/kernel/layer_insertion core/foundation core/kernel/common c
 set(DRAVIK_USES_core/kernel/layer_adaptation core/foundation utils core/kernel/common
     core/mesh core/io core/dumps core/kernel/quality core/kernel/metric
     core/kernel/ridge core/kernel/topology core/kernel/cavity core/kernel/volume_services
-    core/kernel/layer_insertion)
+    core/kernel/layer_insertion core/kernel/background)
 # What a boundary layer grows from: layer heights, the body faces and edges, one direction per
 # body point, the earlier multi-normal routines, the wall's tangential metric, distances to lines.
 set(DRAVIK_USES_core/kernel/layer_body core/foundation core/kernel/common core/kernel/options

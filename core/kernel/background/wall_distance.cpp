@@ -10,8 +10,10 @@
 #include "core/foundation/table.h"
 #include "core/kernel/background/point_location.h"
 #include "core/kernel/background/surface_walks.h"
+#include "core/kernel/background/volume_walks.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/quality/tet_kernels.h"
 #include "core/kernel/search/adjacency.h"
 #include "core/kernel/search/closest_face.h"
 #include "core/kernel/search/heaps.h"
@@ -826,6 +828,38 @@ void blfindditw(const int* ndimn, const int* nnode, const int* nnofa, const int*
       for (int a = 0; a < 3; ++a) sh(a + 1, p) = shape[a];
     }
   });
+}
+
+void kr_itpbakblno(const int* /*ndimn*/, const int* npobk, const double* coobk, const double* disbk,
+                   const int* intbk, const double* coop, double* bldno, double* dispo, int* ierro) {
+  *ierro = 0;
+  double vals[4];
+  for (int i = 0; i < 4; ++i) vals[i] = disbk[intbk[i] - 1];
+  double edges[18], lnorm[12];
+  gettetedg(edges, intbk, npobk, coobk);
+  gettetnrm(lnorm, edges);
+  getelmgra(bldno, vals, lnorm);
+  const double g2 = bldno[0] * bldno[0] + bldno[1] * bldno[1] + bldno[2] * bldno[2];
+  if (g2 > 0.0) {
+    // The element gradient carries the signed volume: a positive tetrahedron keeps the sign.
+    const double g = std::sqrt(g2);
+    for (int i = 0; i < 3; ++i) bldno[i] /= g;
+  } else {
+    say(" ** internal info : check here ==> zero interpolated normal ").write();
+    bldno[0] = bldno[1] = bldno[2] = 0.0;
+    *ierro = 1;
+  }
+  double bary[4];
+  int ans = 0, neg[4];
+  isinbaktet(coop, npobk, coobk, intbk, bary, &ans, neg);
+  double sum = 0.0;
+  for (double& b : bary) {
+    b = std::fmax(b, 0.0);
+    sum += b;
+  }
+  *dispo = 0.0;
+  if (sum > 0.0)
+    for (int i = 0; i < 4; ++i) *dispo += bary[i] / sum * vals[i];
 }
 
 }  // extern "C"

@@ -103,6 +103,11 @@ void distface(const int* ndimn, const int* npoin, const double* coord, const int
               const double* normal, const double* coop, double* dist, double* bary, double* coon,
               int* ans, int* icase);
 
+/* Wall-distance direction bldno(3) (unit; 0 with ierro 1 when the gradient vanishes) and
+   distance dispo at coop, linear on the background tetrahedron intbk(1:4) with values disbk. */
+void kr_itpbakblno(const int* ndimn, const int* npobk, const double* coobk, const double* disbk,
+                   const int* intbk, const double* coop, double* bldno, double* dispo, int* ierro);
+
 #ifdef __cplusplus
 }
 

@@ -6,7 +6,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
-#include "core/kernel/background/volume_walks.h"
+#include "core/kernel/background/wall_distance.h"
 #include "core/kernel/boundary_layer/layer_growth.h"
 #include "core/kernel/boundary_layer/layer_rules.h"
 #include "core/kernel/common/list_line.h"
@@ -14,7 +14,6 @@
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/options/option_slots.h"
-#include "core/kernel/quality/tet_kernels.h"
 
 namespace {
 
@@ -241,42 +240,6 @@ void extrude_layer(const MeshView& v, const LayerStep& s) {
 }
 
 }  // namespace dravik::detail
-
-extern "C" {
-
-void kr_itpbakblno(const int* /*ndimn*/, const int* npobk, const double* coobk, const double* disbk,
-                   const int* intbk, const double* coop, double* bldno, double* dispo, int* ierro) {
-  *ierro = 0;
-  double vals[4];
-  for (int i = 0; i < 4; ++i) vals[i] = disbk[intbk[i] - 1];
-  double edges[18], lnorm[12];
-  gettetedg(edges, intbk, npobk, coobk);
-  gettetnrm(lnorm, edges);
-  getelmgra(bldno, vals, lnorm);
-  const double g2 = bldno[0] * bldno[0] + bldno[1] * bldno[1] + bldno[2] * bldno[2];
-  if (g2 > 0.0) {
-    // The element gradient carries the signed volume: a positive tetrahedron keeps the sign.
-    const double g = std::sqrt(g2);
-    for (int i = 0; i < 3; ++i) bldno[i] /= g;
-  } else {
-    say(" ** internal info : check here ==> zero interpolated normal ").write();
-    bldno[0] = bldno[1] = bldno[2] = 0.0;
-    *ierro = 1;
-  }
-  double bary[4];
-  int ans = 0, neg[4];
-  isinbaktet(coop, npobk, coobk, intbk, bary, &ans, neg);
-  double sum = 0.0;
-  for (double& b : bary) {
-    b = std::fmax(b, 0.0);
-    sum += b;
-  }
-  *dispo = 0.0;
-  if (sum > 0.0)
-    for (int i = 0; i < 4; ++i) *dispo += bary[i] / sum * vals[i];
-}
-
-}  // extern "C"
 
 extern "C" {
 

@@ -34,11 +34,6 @@ void kr_blfreezeangle(int64_t* izor, int* nopt, int* iopt, double* dopt, const i
                       double* blnor, double* blsiz, double* blfac, int* blcob, double* bldno,
                       int* ledg1, int* ledg2, int* ledg3);
 
-/* Wall-distance direction bldno(3) (unit; 0 with ierro 1 when the gradient vanishes) and
-   distance dispo at coop, linear on the background tetrahedron intbk(1:4) with values disbk. */
-void kr_itpbakblno(const int* ndimn, const int* npobk, const double* coobk, const double* disbk,
-                   const int* intbk, const double* coop, double* bldno, double* dispo, int* ierro);
-
 #ifdef __cplusplus
 }
 #endif

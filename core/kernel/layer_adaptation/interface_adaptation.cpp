@@ -5,6 +5,7 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/io/solution_writers.h"
+#include "core/kernel/background/wall_distance.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
@@ -56,16 +57,16 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
                double* helem, double* qelem, double* aface, double* qface, int* mfabo, int* nfabo,
                int* bfabo, int* fsubo, int* lfabo, int*, int*, double*, int* reflay, int* ilayer,
                double*, int*, int*, int*, int*, int*, int*, int*, int*, double*, int*, int* blnxt,
-               int* blprv, double*, double*, double*, double*, double*, int* colpoi, int* coltet,
-               int* colfac, int* nelon, int* ielon, double* velon, int* nesho, int* iesho,
-               double* vesho, int* iback, int* npoib, int* nboub, int* nfacb, int* nedgb,
-               int* np2ed, double* coorb, int* bfacb, int* lfasb, int* fsufb, double* rfacb,
-               int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed, int* lpobb, int* bboni,
-               double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb, int* fbasb,
-               int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npobk, int* nelbk, int* nfabk,
-               double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk,
-               int* fsubk, int* lfabk, double* rfabk, double* disbk, int* marbk, int* tmrbk,
-               int* fmrbk, int* nops) {
+               int* blprv, double*, double*, double*, double* bldno, double* dispw, int* colpoi,
+               int* coltet, int* colfac, int* nelon, int* ielon, double* velon, int* nesho,
+               int* iesho, double* vesho, int* iback, int* npoib, int* nboub, int* nfacb,
+               int* nedgb, int* np2ed, double* coorb, int* bfacb, int* lfasb, int* fsufb,
+               double* rfacb, int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed, int* lpobb,
+               int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+               int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npobk, int* nelbk,
+               int* nfabk, double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk,
+               int* bfabk, int* fsubk, int* lfabk, double* rfabk, double* disbk, int* marbk,
+               int* tmrbk, int* fmrbk, int* nops) {
   auto im = dravik::table<4>(intmat);
   auto es = dravik::table<4>(esuel);
   auto bf = dravik::table<4>(bfabo);
@@ -202,6 +203,10 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
                       &cerr);
           (say(" ierro  creation point ") << cerr).write();
           if (cerr != 0) continue;
+          // A zero gradient only leaves the direction unset; the split goes on.
+          int ierr_bk = 0;
+          kr_itpbakblno(ndimn, npobk, coobk, disbk, intbk + 4 * (gerbk[q - 1] - 1), xq,
+                        bldno + 3 * (q - 1), dispw + q - 1, &ierr_bk);
           int nlist = 0;
           w.list[nlist++] = f;
           if (g >= 1) w.list[nlist++] = g;

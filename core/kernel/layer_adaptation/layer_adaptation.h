@@ -121,7 +121,8 @@ void kr_swapbllay(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn,
    midpoint), collapses of the short edges iesho, then swaps of interface diagonals, each
    through insblcavity and refused when it would make an interface edge that exists. nops:
    points inserted and removed. The splits end when mpoin or mboun has no room for one more
-   point. fbabo is the point-to-front-face map. */
+   point. A split point takes bldno and dispw from the background wall distance disbk.
+   fbabo is the point-to-front-face map. */
 void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, int* nnmet,
                int* mpoin, int* melem, int* mface, int* mboun, int* npoin, int* nelem, int* nface,
                int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,

@@ -820,5 +820,34 @@ TEST(WallDistanceDeathTest, NoMemoryForTheLayerFrontEndsTheRunWithCode5) {
       testing::ExitedWithCode(5), "");
 }
 
+// ---- wall-distance direction ----------------------------------------------------------------
+
+TEST(WallDirection, LinearDistanceGivesItsGradientAndValue) {
+  const std::vector<double> coobk = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const int tet[4] = {1, 2, 3, 4}, ndimn = 3, npobk = 4;
+  struct Case {
+    std::vector<double> dist;
+    double point[3];
+    double dir[3], value;
+    int ierro;
+  } cases[] = {
+      {{0, 0, 0, 1}, {0.2, 0.2, 0.3}, {0, 0, 1}, 0.3, 0},
+      {{1, 3, 1, 1}, {0.25, 0.25, 0.25}, {1, 0, 0}, 1.5, 0},
+      // Outside the tetrahedron: the negative coordinate counts as 0.
+      {{0, 0, 0, 1}, {0.2, 0.2, -0.5}, {0, 0, 1}, 0.0, 0},
+      {{2, 2, 2, 2}, {0.1, 0.1, 0.1}, {0, 0, 0}, 2.0, 1},
+  };
+  for (const Case& c : cases) {
+    double dir[3] = {9, 9, 9}, value = -1;
+    int ierro = 7;
+    capture_stdout([&] {
+      kr_itpbakblno(&ndimn, &npobk, coobk.data(), c.dist.data(), tet, c.point, dir, &value, &ierro);
+    });
+    EXPECT_EQ(ierro, c.ierro);
+    EXPECT_NEAR(value, c.value, 1e-12);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(dir[i], c.dir[i], 1e-12);
+  }
+}
+
 }  // namespace
 }  // namespace dravik::test

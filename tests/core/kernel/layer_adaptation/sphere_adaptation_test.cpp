@@ -23,6 +23,12 @@
 namespace dravik::test {
 namespace {
 
+// The background wall distance of the driver: gradient (0.3, 0.4, 1.2), of length 1.3.
+constexpr double kDistGrad[3] = {0.3, 0.4, 1.2};
+double linear_distance(const double* x) {
+  return 2.0 + kDistGrad[0] * x[0] + kDistGrad[1] * x[1] + kDistGrad[2] * x[2];
+}
+
 // The layer driver's calls on the fixture's whole state.
 struct Driver {
   LayerFixture& x;
@@ -66,7 +72,7 @@ struct Driver {
   // The mesh before growth as its own background, with the metric a I everywhere.
   struct Background {
     KernelMesh m;
-    std::vector<double> logs, rfabk;
+    std::vector<double> logs, rfabk, disbk;
     std::vector<int> gerbk, tmrbk, fmrbk;
     int marbk = 1;
   } bk;
@@ -89,6 +95,9 @@ struct Driver {
     for (int p = 0; p < bk.m.npoin; ++p)
       bk.logs[6 * p] = bk.logs[6 * p + 3] = bk.logs[6 * p + 5] = std::log(a);
     bk.rfabk.assign(3 * static_cast<size_t>(bk.m.nface), 0.0);
+    // A linear wall distance: any point of a background tetrahedron reads it back exactly.
+    bk.disbk.resize(bk.m.npoin);
+    for (int p = 1; p <= bk.m.npoin; ++p) bk.disbk[p - 1] = linear_distance(bk.m.xyz(p));
     bk.gerbk.assign(c.mpoin, 1);
     bk.tmrbk.assign(bk.m.nelem, 0);
     bk.fmrbk.assign(bk.m.nface, 0);
@@ -119,8 +128,8 @@ struct Driver {
                 vedge.data(), vedge.data(), n, n, n, n, n, n, dn, n, n, n, dn, n, n, n, n, n, n, dn,
                 n, n, n, n, n, n, n, n, n, &bk.m.npoin, &bk.m.nelem, &bk.m.nface, bk.m.coord.data(),
                 bk.logs.data(), bk.gerbk.data(), bk.m.intmat.data(), bk.m.esuel.data(),
-                bk.m.bface.data(), bk.m.fsufa.data(), bk.m.lfasu.data(), bk.rfabk.data(), dn,
-                &bk.marbk, bk.tmrbk.data(), bk.fmrbk.data());
+                bk.m.bface.data(), bk.m.fsufa.data(), bk.m.lfasu.data(), bk.rfabk.data(),
+                bk.disbk.data(), &bk.marbk, bk.tmrbk.data(), bk.fmrbk.data());
   }
 
   void swap() {
@@ -288,6 +297,33 @@ TEST(InterfaceAdaptation, SplitsEndWhenNoPointSlotIsLeft) {
             std::string::npos);
   EXPECT_EQ(report_count(out, " points inserted. in BL"), 0);
   expect_sound_layer(x, before[0] + before[1], 1, "no room");
+}
+
+TEST(InterfaceAdaptation, SplitPointsTakeTheBackgroundWallDistance) {
+  const std::string dir = temp_dir();
+  InFolder here(dir);
+  LayerFixture x(0.05);
+  Driver d(x, 1);
+  capture_stdout([&] { d.grow(); });
+  d.set_metric(100.0);
+  const int npoin0 = x.m().npoin;
+  std::fill(x.dispw.begin() + npoin0, x.dispw.end(), -1.0);
+  std::fill(x.bldno.begin() + 3 * npoin0, x.bldno.end(), -1.0);
+  int code = -1;
+  const std::string out = capture_stdout([&] { code = host_jump([&] { d.optimise(); }); });
+  ASSERT_EQ(code, 0) << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+  std::set<int> live;
+  for (int e = 1; e <= x.m().nelem; ++e)
+    for (int v = 1; v <= 4 && x.m().tet(1, e) > 0; ++v) live.insert(x.m().tet(v, e));
+  int checked = 0;
+  for (int q : live) {
+    if (q <= npoin0) continue;
+    ++checked;
+    EXPECT_NEAR(x.dispw[q - 1], linear_distance(x.m().xyz(q)), 1e-9) << "point " << q;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(x.bldno[3 * (q - 1) + i], kDistGrad[i] / 1.3, 1e-9) << "point " << q;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 TEST(LevelSwaps, SphereLayerOneAndTwoDomains) {
