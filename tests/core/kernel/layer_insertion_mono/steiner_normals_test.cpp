@@ -69,3 +69,44 @@ TEST(Revalnor0, TooManyFacesReturnsAtOnce) {
 
 }  // namespace
 }  // namespace dravik::test
+
+namespace dravik::test {
+namespace {
+
+// A tetrahedron split at its centroid (point 5) into four, each positively oriented: a ball
+// whose outer faces are the big tetrahedron's faces.
+struct SplitTet {
+  std::vector<double> coord = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0.25, 0.25, 0.25};
+  std::vector<int> intmat = {5, 2, 3, 4, 1, 5, 3, 4, 1, 2, 5, 4, 1, 2, 3, 5};
+  // Neighbour across the face opposite local vertex j; outer faces have none.
+  std::vector<int> esuel = {0, 2, 3, 4, 1, 0, 3, 4, 1, 2, 0, 4, 1, 2, 3, 0};
+};
+
+TEST(KrNorinsteiner0, BallOfBoundaryPointsIsRefusedUntouched) {
+  SplitTet m;
+  const std::vector<int> intmat0 = m.intmat, esuel0 = m.esuel;
+  // All five points on the boundary: no vertex may be the centre of the ball.
+  std::vector<int> lpoib = {1, 2, 3, 4, 5}, pmark(5, 0), tmark(4, 0), fmark(1, 0);
+  std::vector<int> elsup = {1, 2, 3, 4}, fasup(8, 0);
+  const int ndimn = 3, nnode = 4, nconi = 0, nconr = 0, mpoin = 5, mboun = 5, mface = 0;
+  const int melem = 4, npoin = 5, nboun = 5, nsurf = 0, ipins = 0, mfsup = 8, mesup = 4;
+  const double htar2 = 0;
+  int nface = 0, nelem = 4, mark = 0, nfsup = 3, nesup = 4, ierro = -1;
+  // Everything the cavity operator alone would read is absent: reaching it would crash.
+  kr_norinsteiner0(nullptr, &ndimn, &nnode, &nconi, &nconr, &mpoin, &mboun, &mface, &melem,
+                   &npoin, &nboun, &nface, &nelem, m.coord.data(), nullptr, lpoib.data(), nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, m.intmat.data(), m.esuel.data(),
+                   nullptr, nullptr, nullptr, nullptr, nullptr, pmark.data(), fmark.data(),
+                   tmark.data(), &mark, &nsurf, nullptr, nullptr, nullptr, nullptr, &ipins, &htar2,
+                   &mfsup, &nfsup, fasup.data(), &mesup, &nesup, elsup.data(), &ierro);
+  EXPECT_EQ(ierro, 1);
+  EXPECT_EQ(m.intmat, intmat0);
+  EXPECT_EQ(m.esuel, esuel0);
+  EXPECT_EQ(nelem, 4);
+  EXPECT_EQ(nface, 0);
+  EXPECT_EQ(nesup, 4);
+  EXPECT_EQ(nfsup, 3);
+}
+
+}  // namespace
+}  // namespace dravik::test
