@@ -4,11 +4,14 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
+#include "core/mesh/mesh_record.h"
+#include "core/mesh/normal_faces.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/quality/volume.h"
 #include "core/kernel/surface/steiner_points.h"
 #include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/normal_links/normal_links.h"
 #include "core/kernel/normals/wall_directions.h"
 
 namespace {
@@ -154,6 +157,41 @@ void revalnor0(const int* ndimn, const int* nnode, const int* nsurf, const int* 
     }
     *dotm = worst;
   });
+}
+
+void debug_wedg_seq(int64_t* izor, const int* mpmul, int* npmul, int* ledg2, const int* npoin,
+                    const int* blnxt, const int* blprv, const int* bllnk, const int* nlcob,
+                    const int* nlnor, int* blcob, const int* ledge) {
+  const DravikMesh* msh = dravik_zor2Mesh(izor);
+  const int nface = msh == nullptr ? 0 : msh->nface;
+  struct Adds {
+    int inor, nfa, fa[4];
+  };
+  const auto add_faces = [&](const Adds& a) {
+    if (a.inor > *nlnor) return;
+    for (int k = 0; k < a.nfa; ++k) {
+      if (a.fa[k] > nface) continue;
+      int inor = a.inor, ifa = a.fa[k], ierro = 0;
+      kr_hshadfa(izor, &inor, &ifa, &ierro);
+    }
+  };
+  const auto merge = [&](int ino1, int ino2) {
+    if (ino1 > *nlnor || ino2 > *nlnor) return;
+    mergenormal(npoin, blnxt, blprv, nlcob, nlnor, blcob, ledge, &ino1, &ino2);
+  };
+  add_faces({10, 4, {102, 13, 9, 8}});
+  add_faces({11, 4, {8, 10, 11, 105}});
+  merge(70, 10);
+  merge(2, 1);
+  add_faces({74, 2, {108, 109}});
+  add_faces({71, 2, {103, 109}});
+  static constexpr int kPositions[10] = {1, 2, 17, 450, 13, 9, 12, 513, 470, 459};
+  int n = 0;
+  for (int pos : kPositions) {
+    if (pos > *npoin || n >= *mpmul) continue;
+    ledg2[n++] = bllnk[pos - 1];
+  }
+  *npmul = n;
 }
 
 }  // extern "C"

@@ -36,6 +36,14 @@ void kr_norinsteiner0(int64_t* izor, const int* ndimn, const int* nnode, const i
                       int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup,
                       int* ierro);
 
+/* A fixed replay of normal-to-face entries (table of mesh izor), normal merges and the
+   multi-normal point list ledg2(1..npmul) = bllnk at fixed positions. Normals past nlnor, faces
+   past the mesh's face count and positions past npoin are skipped; at most mpmul points are
+   listed. */
+void debug_wedg_seq(int64_t* izor, const int* mpmul, int* npmul, int* ledg2, const int* npoin,
+                    const int* blnxt, const int* blprv, const int* bllnk, const int* nlcob,
+                    const int* nlnor, int* blcob, const int* ledge);
+
 #ifdef __cplusplus
 }
 #endif

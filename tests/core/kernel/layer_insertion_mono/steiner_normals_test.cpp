@@ -5,6 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/mesh/mesh_record.h"
+#include "core/mesh/normal_faces.h"
+
 namespace dravik::test {
 namespace {
 
@@ -106,6 +109,55 @@ TEST(KrNorinsteiner0, BallOfBoundaryPointsIsRefusedUntouched) {
   EXPECT_EQ(nface, 0);
   EXPECT_EQ(nesup, 4);
   EXPECT_EQ(nfsup, 3);
+}
+
+}  // namespace
+}  // namespace dravik::test
+
+namespace dravik::test {
+namespace {
+
+TEST(DebugWedgSeq, SkipsNumbersPastTheCountsAndBoundsThePointList) {
+  DravikMesh msh;
+  dravik_NullifyMesh(&msh);
+  int mlnor = 80, mface = 200, ierro = -1;
+  kr_ininor2fa(&msh.imsh, &mlnor, &mface, &ierro);
+  ASSERT_EQ(ierro, 0);
+  msh.nface = 105;
+  const int npoin = 460, nlcob = 5, nlnor = 72, mpmul = 5;
+  std::vector<int> blnxt(npoin, 0), blprv(npoin, 0), bllnk(npoin), ledge(80, 0);
+  std::vector<int> blcob(nlcob * 80, 0), ledg2(mpmul + 1, -7);
+  for (int p = 1; p <= npoin; ++p) bllnk[p - 1] = 1000 + p;
+  ledge[70 - 1] = 5;  // normal 70 leads its merge with 10
+  ledge[2 - 1] = 3;   // normal 2 leads its merge with 1
+  int npmul = -1;
+  debug_wedg_seq(&msh.imsh, &mpmul, &npmul, ledg2.data(), &npoin, blnxt.data(), blprv.data(),
+                 bllnk.data(), &nlcob, &nlnor, blcob.data(), ledge.data());
+
+  const auto faces = [&](int nor) {
+    std::vector<int> l(20);
+    int n = -1, mlist = 20, err = -1;
+    kr_hshgefa(&msh.imsh, &nor, &mlist, &n, l.data(), &err);
+    l.resize(n);
+    return l;
+  };
+  // Most recent first; 109 is past the 105 faces, normal 74 past the 72 normals.
+  EXPECT_EQ(faces(10), (std::vector<int>{8, 9, 13, 102}));
+  EXPECT_EQ(faces(11), (std::vector<int>{105, 11, 10, 8}));
+  EXPECT_EQ(faces(71), (std::vector<int>{103}));
+  EXPECT_EQ(faces(74), (std::vector<int>{}));
+  // Chains 70 -> 10 and 2 -> 1: row 4 the previous normal, row 5 the next.
+  const auto cob = [&](int row, int n) { return blcob[nlcob * (n - 1) + row - 1]; };
+  EXPECT_EQ(cob(5, 70), 10);
+  EXPECT_EQ(cob(4, 10), 70);
+  EXPECT_EQ(cob(5, 2), 1);
+  EXPECT_EQ(cob(4, 1), 2);
+  // The first mpmul positions within npoin: 1, 2, 17, 450, 13; nothing past mpmul.
+  EXPECT_EQ(npmul, 5);
+  EXPECT_EQ(std::vector<int>(ledg2.begin(), ledg2.begin() + 5),
+            (std::vector<int>{1001, 1002, 1017, 1450, 1013}));
+  EXPECT_EQ(ledg2[5], -7);
+  dravik_FreeMesh(&msh);
 }
 
 }  // namespace
