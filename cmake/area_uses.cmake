@@ -223,7 +223,8 @@ set(DRAVIK_USES_core/kernel/layer_body core/foundation core/kernel/common core/k
 # merged front points, and the shell and ball appends the volume generator shares.
 set(DRAVIK_USES_core/kernel/layer_insertion_mono core/foundation core/kernel/common
     core/kernel/topology core/kernel/quality core/kernel/normal_links core/kernel/layer_body
-    core/kernel/layer_insertion core/kernel/meshdb core/kernel/normals)
+    core/kernel/layer_insertion core/kernel/meshdb core/kernel/normals core/kernel/cavity
+    core/kernel/surface core/mesh)
 
 # Background metrics prepared once and read back: the preprocessing modes and the metric
 # interpolation driver of the adaptation.

@@ -1,0 +1,187 @@
+#include "core/kernel/layer_insertion_mono/mono_insertion.h"
+
+#include "core/foundation/exit.h"
+#include "core/foundation/work_storage.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/layer_body/germ_cavities.h"
+#include "core/kernel/layer_insertion_mono/interface_faces.h"
+#include "core/kernel/meshdb/meshdb.h"
+
+namespace {
+
+using dravik::detail::say;
+
+constexpr int kMonoBall = 60000;
+constexpr int kMonoFaces = 300;
+constexpr int kMonoOptions = 500;
+
+struct MonoWork {
+  int elsup[kMonoBall], ilsup[kMonoBall];
+  // The germ list is as long as the cavity's face list, so no qualifying face is dropped.
+  int fasup[kMonoFaces], ifsup[kMonoFaces], gefac[kMonoFaces];
+  int iiopt[kMonoOptions];
+  double diopt[kMonoOptions];
+};
+struct MonoWorkUse : dravik::WorkUse<MonoWork> {
+  static constexpr char name[] = "KR_INSMONO CAVITY";
+};
+
+// The row of blcob holding the point created along a normal.
+constexpr int kNextLayerRow = 3;
+
+}  // namespace
+
+extern "C" {
+
+void kr_insmono(int64_t* izor, int* imono, int*, int*, double*, int* ndimn, int* nnode,
+                int* nconi, int* nconr, int*, int* mpoin, int* melem, int* mface, int* mboun,
+                int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
+                int* esuel, int* bface, int* lfasu, int* fsufa, int*, int* bconi, double* bconr,
+                int* nsurf, int*, int* blref, int*, int* ndomn, int* tagvol, int* lpoib, int* base,
+                int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double*,
+                double*, double* velem, double* helem, double* qelem, double* aface,
+                double* qface, int*, int*, int*, int*, int*, double*, double*, double*, double*,
+                double* met, int*, double* sizlay, int* ilayer, double*, int* mldat, int* nlcob,
+                int*, int*, int*, int*, int* nplay, int*, int*, int*, int* bldat, int*,
+                double* blnor, int* blcob, int*, int*, int* blnxt, int* blprv, double* blsiz,
+                double* blfac, double*, int* colpoi, int* coltet, int* colfac, double*, double*,
+                int*, int*, int* ledge, int*, int*, int*, double*, double*, int*, int*, int*,
+                double*) {
+  dravik::run_entry([&] {
+    dravik::WorkLease<MonoWorkUse> lease(1);
+    MonoWork& w = lease[0];
+    const int niopt = kMonoOptions;
+    inssetopt(&niopt, w.iiopt, w.diopt);
+    const double angm = 180.0, dotm = -1.0, htar2 = 0.0, qmax = -1.0;
+    inssetangm(&niopt, w.iiopt, w.diopt, &angm);
+    inssetqdotm(&niopt, w.iiopt, w.diopt, &dotm);
+    inssethtar2(&niopt, w.iiopt, w.diopt, &htar2);
+    blsetbase(nnode, ndomn, tagvol, nboun, npoin, nelem, nface, intmat, esuel, coltet, bface,
+              lpoib, base, fbase);
+
+    const long nn = *nnode, nd = *mldat, nc = *nlcob;
+    const auto rec = [&](int row, int k) { return bldat[nd * (k - 1) + row - 1]; };
+    const auto cob = [&](int row, int n) { return blcob[nc * (n - 1) + row - 1]; };
+    const auto in_mesh = [&](int q) {
+      return base[q - 1] != 0 && intmat[nn * (base[q - 1] - 1)] > 0;
+    };
+    const auto chained = [&](int n) { return cob(4, n) != 0 || cob(5, n) != 0; };
+    const int mesup = kMonoBall, mfsup = kMonoFaces;
+    int nesup = 0, nfsup = 0;
+
+    // Cavity operator on elsup/fasup with the germ faces of q (non-wall cavity faces of a
+    // boundary point).
+    const auto insert = [&](int q, int icol, int isym) {
+      int ngefa = 0;
+      if (lpoib[q - 1] != 0) {
+        for (int i = 0; i < nfsup; ++i)
+          if (blref[lfasu[w.fasup[i] - 1] - 1] != 1) w.gefac[ngefa++] = w.fasup[i];
+      } else {
+        isym = 0;
+      }
+      const int one = 1;
+      insseticol(&niopt, w.iiopt, w.diopt, &icol);
+      inssetisym(&niopt, w.iiopt, w.diopt, &isym);
+      inssetiblsrf(&niopt, w.iiopt, w.diopt, &one);
+      inssetnicrit(&niopt, w.iiopt, w.diopt, &one);
+      inssetqfmax(&niopt, w.iiopt, w.diopt, &qmax);
+      inssetqemax(&niopt, w.iiopt, w.diopt, &qmax);
+      const int nstat = 10;
+      int imem = 0, istat[10] = {}, ierro = 0, point = q;
+      double rstat[10] = {};
+      insmetgen(izor, &niopt, w.iiopt, w.diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
+                mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
+                lpoib, lpoin, bconi, bconr, &point, met, &ngefa, w.gefac, velem, helem, qelem,
+                aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac,
+                &mfsup, &nfsup, w.fasup, &mesup, &nesup, w.elsup, &imem, &nstat, istat, rstat,
+                &ierro);
+      return ierro;
+    };
+    const auto relink = [&](int iblnd, int p, int nele0, int nfac0) {
+      const int mnor = 0;
+      updatebasemono(ilayer, &iblnd, nnode, npoin, nboun, &nele0, nelem, &nfac0, nface, &p, &mnor,
+                     colpoi, blprv, blnxt, lpoib, base, fbase, intmat, esuel, coltet, bface,
+                     colfac, mark, pmark, tmark, &mesup, &nesup, w.elsup, w.ilsup);
+    };
+    const auto settle = [&](int k, int p, int q, int n, int nele0, int nfac0) {
+      ledge[q - 1] = n;
+      bldat[nd * (k - 1) + nd - 1] = 2;
+      blnxt[p - 1] = q;
+      blprv[q - 1] = p;
+      colpoi[q - 1] = *ilayer + 1;
+      relink(0, p, nele0, nfac0);
+    };
+    const auto report = [](int nins, int nrej) {
+      (say("") << nins << " inserted " << nrej << " rejected ").write();
+    };
+
+    int nins = 0, nrej = 0;
+    do {
+      nins = nrej = 0;
+      for (int k = 1; k <= *nplay; ++k) {
+        if (rec(*mldat, k) != 0) continue;
+        const int p = rec(1, k), n = rec(4, k), q = cob(kNextLayerRow, n);
+        if (q <= 0 || in_mesh(q) || chained(n) || rec(3, k) > 1) continue;
+        nesup = nfsup = 0;
+        const int nele0 = *nelem, nfac0 = *nface, iebas = base[p - 1], icol = 1, iblnd = 0;
+        int ierro = 0, npoi1 = q;
+        redublgerm0(&iblnd, &icol, ilayer, ndimn, nnode, nconi, nconr, npoin, nboun, nelem,
+                    nface, nsurf, coord, lpoib, lpoin, bconi, bconr, &p, &iebas, &npoi1,
+                    blnor + 3L * (n - 1), bface, fsufa, lfasu, blref, intmat, esuel, coltet,
+                    colfac, colpoi, mark, pmark, fmark, tmark, &mesup, &nesup, w.elsup, w.ilsup,
+                    &mfsup, &nfsup, w.fasup, w.ifsup, &ierro);
+        if (ierro != 0) {
+          ++nrej;
+          continue;
+        }
+        if ((ierro = insert(q, 1, 1)) != 0) {
+          (say(" ierro(2) ") << ierro << " ip " << p << " npoi1 " << q << " inor " << n)
+              .write();
+          ++nrej;
+          continue;
+        }
+        ++nins;
+        settle(k, p, q, n, nele0, nfac0);
+      }
+      report(nins, nrej);
+    } while (nrej > 0 && nins > 0);
+
+    do {
+      nins = nrej = 0;
+      for (int k = 1; k <= *nplay; ++k) {
+        const int p = rec(1, k), n = rec(4, k);
+        blsiz[n - 1] = blfac[n - 1] * sizlay[colpoi[p - 1] - 1];
+        if (rec(*mldat, k) != 0) continue;
+        if (chained(n) || (*imono == 1 && rec(3, k) > 1)) continue;
+        const int nele0 = *nelem, nfac0 = *nface, ielem = base[p - 1];
+        const int iface = lpoib[p - 1] > 0 ? fbase[lpoib[p - 1] - 1] : 0;
+        const int iblnd = 1, icol = 1;
+        nesup = nfsup = 0;
+        int npoi1 = 0, nbou1 = 0;
+        creablgerm(&iblnd, &icol, ndimn, nnode, mpoin, npoin, mboun, nboun, nface, nelem, nconi,
+                   nconr, coord, lpoib, lpoin, bconi, bconr, bface, fsufa, lfasu, intmat, esuel,
+                   coltet, colfac, colpoi, mark, fmark, tmark, &p, &iface, &ielem, ilayer, nlcob,
+                   blsiz + (n - 1), blnor + 3L * (n - 1), blcob + nc * (n - 1), &npoi1, &nbou1,
+                   &mesup, &nesup, w.elsup, w.ilsup, &mfsup, &nfsup, w.fasup, w.ifsup);
+        const int q = npoi1;
+        const int ierro = q > 0 && nesup > 0 ? insert(q, 1, 1) : 1;
+        if (ierro != 0) {
+          (say(" ierro(3) ") << ierro << " ip " << p << " npoi1 " << q << " inor " << n)
+              .write();
+          ++nrej;
+          continue;
+        }
+        // The created point is settled at once: a repeat would find it inserted and leave
+        // the record waiting for yet another point.
+        relink(1, p, nele0, nfac0);
+        ++nins;
+        settle(k, p, q, n, nele0, nfac0);
+      }
+      report(nins, nrej);
+    } while (nins > 0);
+  });
+}
+
+}  // extern "C"
