@@ -79,6 +79,7 @@ void uti_inihashefr(lint* ihsh, int* size, int* nbobj);
 void uti_freehashefr(lint* ihsh);
 void uti_fndhashefr(lint* ihsh, int* ipoi1, int* ipoi2, int* fnd, int* typ);
 void uti_addhashefr(lint* ihsh, int* ipoi1, int* ipoi2, int* typ, int* ierro);
+/* old(4): the removed entry (ends, type, reference). */
 void uti_remhashefr(lint* ihsh, int* ipoi1, int* ipoi2, int* old, int* ierro);
 void hshgetdlines(lint* ihsh, int* npoin, int* medge, int* nedge, int* inpoed, int* ledge,
                   int* letyp, int* ierro);

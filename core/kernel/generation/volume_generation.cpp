@@ -1,9 +1,11 @@
 #include "core/kernel/generation/volume_generation.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/work_storage.h"
 #include "core/foundation/table.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/list_line.h"
@@ -42,6 +44,15 @@ struct BoxFaces {
         qfacg(kBoxFaceCap, 0.0) {}
 };
 
+// The generator's work lists hang from the thread's work slots while it runs, so that a fatal exit
+// in the middle leaves them reachable; a finished run releases them.
+struct GeneratorWork {
+  std::vector<int> iiopt, elsup, ilsup, slver, lefre, fasup, ifsup, conpo, locta, lpins, lplvl,
+      fxsurf;
+  std::vector<double> diopt, rocta;
+  std::unique_ptr<BoxFaces> box;
+};
+
 void set_generator_options(int* iiopt, double* diopt) {
   const int n = kOptionSize, one = 1, zero = 0, ngwstp = 10;
   const double none = -1.0, remhtar = -1.0e-16;
@@ -62,20 +73,28 @@ void set_generator_options(int* iiopt, double* diopt) {
 namespace dravik::detail {
 
 void generate_volume(const MeshView& v) {
-  std::vector<int> iiopt(kOptionSize, 0);
-  std::vector<double> diopt(kOptionSize, 0.0);
+  GeneratorWork& w = dravik::thread_record<GeneratorWork>();
+  std::vector<int>& iiopt = w.iiopt;
+  std::vector<double>& diopt = w.diopt;
+  iiopt.assign(kOptionSize, 0);
+  diopt.assign(kOptionSize, 0.0);
   const int niopt = kOptionSize;
   set_generator_options(iiopt.data(), diopt.data());
 
   const int mpoin = *v.mpoin, melem = *v.melem, mface = std::max(*v.mface, 1);
   const auto me = static_cast<std::size_t>(std::max(melem, 1));
-  std::vector<int> elsup(me), ilsup(me), slver(me), lefre(me);
-  std::vector<int> fasup(static_cast<std::size_t>(mface)), ifsup(fasup.size());
+  std::vector<int>&elsup = w.elsup, &ilsup = w.ilsup, &slver = w.slver, &lefre = w.lefre;
+  for (auto* list : {&elsup, &ilsup, &slver, &lefre}) list->assign(me, 0);
+  std::vector<int>&fasup = w.fasup, &ifsup = w.ifsup;
+  fasup.assign(static_cast<std::size_t>(mface), 0);
+  ifsup.assign(fasup.size(), 0);
   // One flag per point: sized by the points, not the elements.
-  std::vector<int> conpo(static_cast<std::size_t>(std::max(mpoin, 1)), 0);
+  std::vector<int>& conpo = w.conpo;
+  conpo.assign(static_cast<std::size_t>(std::max(mpoin, 1)), 0);
   const int mesup = melem, mfsup = mface;
 
-  BoxFaces g(*v.nnode);
+  w.box = std::make_unique<BoxFaces>(*v.nnode);
+  BoxFaces& g = *w.box;
   if (*v.nelem < 1) {
     int imem = 0, ierro = 0;
     kr_mshbox(v.izor, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.mboun, v.melem, v.mface,
@@ -111,9 +130,13 @@ void generate_volume(const MeshView& v) {
   (say("") << nsl42 << " 4-2 slivers ").write();
 
   const int mocta = mpoin + 8, npoci = kFilterInts, npocr = kFilterReals;
-  std::vector<int> locta(static_cast<std::size_t>(npoci) * mocta, 0);
-  std::vector<double> rocta(static_cast<std::size_t>(npocr) * mocta, 0.0);
-  std::vector<int> lpins(static_cast<std::size_t>(std::max(mpoin, 1)), 0), lplvl(lpins.size(), 0);
+  std::vector<int>& locta = w.locta;
+  std::vector<double>& rocta = w.rocta;
+  locta.assign(static_cast<std::size_t>(npoci) * mocta, 0);
+  rocta.assign(static_cast<std::size_t>(npocr) * mocta, 0.0);
+  std::vector<int>&lpins = w.lpins, &lplvl = w.lplvl;
+  lpins.assign(static_cast<std::size_t>(std::max(mpoin, 1)), 0);
+  lplvl.assign(lpins.size(), 0);
   int nocta = 0, npins = 0;
   kr_sortinsert(v.nopt, v.iopt, v.ndimn, v.nnode, v.npoin, v.nelem, v.coord, v.met, v.lpoib, v.base,
                 v.intmat, v.mark, v.pmark, &npoci, &npocr, &mocta, &nocta, locta.data(),
@@ -180,7 +203,8 @@ void generate_volume(const MeshView& v) {
   };
   if (!boxed) {
     histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
-    std::vector<int> fxsurf(static_cast<std::size_t>(std::max(*v.nsurf, 1)), 1);
+    std::vector<int>& fxsurf = w.fxsurf;
+    fxsurf.assign(static_cast<std::size_t>(std::max(*v.nsurf, 1)), 1);
     wave(npins, lpins.data(), v.nface, v.bface, v.lfasu, v.fsufa, v.aface, v.qface, v.nsurf,
          fxsurf.data());
   } else {
@@ -196,6 +220,7 @@ void generate_volume(const MeshView& v) {
   qualtet(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, &one, v.nelem, v.intmat, v.coord, v.met,
           v.velem, v.qelem, v.helem, &iroff, &icrit, &htar2);
   histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
+  w = GeneratorWork{};
 }
 
 }  // namespace dravik::detail

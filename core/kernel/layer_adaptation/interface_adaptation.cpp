@@ -164,10 +164,10 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
             const int ni = 2;
             interpmet(npoin, &ni, idx, met, bary, mq);
           }
-          int nesup = 0, ierr = 0, iopen = 0, optet = 0, opfac = 0;
+          int nesup = 0, ierr = 0, iopen = 0, optet[2] = {0, 0}, opfac[2] = {0, 0};
           if (live_owner(f) == 0) continue;
           shell3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &p1, &p2, &e, &mesup, &nesup,
-                 w.elsup, w.ilsup, &ierr, &zero, &iopen, &optet, &opfac);
+                 w.elsup, w.ilsup, &ierr, &zero, &iopen, optet, opfac);
           if (ierr != 0) continue;
           const int nbou1 = *nboun + 1;
           int ibnew = 0, iconi = 0, isurf = 0, ngefa = 0;
@@ -177,7 +177,7 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
               say("  ## error: invalid shell, sould be opened ").write();
               continue;
             }
-            const int fb = -es(opfac, optet);
+            const int fb = -es(opfac[0], optet[0]);
             lpoib[q - 1] = nbou1;
             ibnew = nbou1;
             iconi = 2;
@@ -390,8 +390,9 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
                 ++*nops;
                 for (int i = 0; i < nold; ++i) {
                   int a = std::min(w.ledgo[2 * i], w.ledgo[2 * i + 1]);
-                  int b = std::max(w.ledgo[2 * i], w.ledgo[2 * i + 1]), old = 0, herr = 0;
-                  uti_remhashefr(&ihsh, &a, &b, &old, &herr);
+                  int b = std::max(w.ledgo[2 * i], w.ledgo[2 * i + 1]), herr = 0;
+                  int old[4] = {0, 0, 0, 0};
+                  uti_remhashefr(&ihsh, &a, &b, old, &herr);
                   if (herr != 0)
                     (say("  ** internal : collapse(1) : cannot remove old edges ! ") << a << b)
                         .write();
@@ -460,9 +461,9 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
               if (!dravik::detail::swap_worth_trying(qi, qs)) continue;
               const int e = live_owner(f);
               if (e == 0) continue;
-              int nesup = 0, ierr = 0, iopen = 0, optet = 0, opfac = 0;
+              int nesup = 0, ierr = 0, iopen = 0, optet[2] = {0, 0}, opfac[2] = {0, 0};
               shell3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &q1, &q2, &e, &mesup, &nesup,
-                     w.elsup, w.ilsup, &ierr, &zero, &iopen, &optet, &opfac);
+                     w.elsup, w.ilsup, &ierr, &zero, &iopen, optet, opfac);
               if (ierr != 0) continue;
               double h1 = 0, h2 = 0;
               const int e1 = test(s1, nesup, w.elsup, 0, w.gefac, &h1);
@@ -489,8 +490,8 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
               }
               a = std::min(q1, q2);
               b = std::max(q1, q2);
-              int old = 0;
-              uti_remhashefr(&ihsh, &a, &b, &old, &herr);
+              int old[4] = {0, 0, 0, 0};
+              uti_remhashefr(&ihsh, &a, &b, old, &herr);
               if (herr != 0) say("  cannot remove old edge ").write();
               ++nswa;
               break;

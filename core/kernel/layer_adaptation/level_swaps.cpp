@@ -104,9 +104,9 @@ void kr_swapbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, in
               continue;
             }
             (say("Get shell elements of edge") << p1 << p2).write();
-            int nesup = 0, ierr = 0, iopen = 0, optet = 0, opfac = 0;
+            int nesup = 0, ierr = 0, iopen = 0, optet[2] = {0, 0}, opfac[2] = {0, 0};
             shell3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &p1, &p2, &e, &mesup, &nesup,
-                   w.elsup, w.ilsup, &ierr, &zero, &iopen, &optet, &opfac);
+                   w.elsup, w.ilsup, &ierr, &zero, &iopen, optet, opfac);
             if (ierr != 0) {
               say("#ERROR kr_swapbllay : shell3 failed.").write();
               (say("shell3 ierro") << ierr).write();
@@ -130,8 +130,8 @@ void kr_swapbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, in
             }
             if (deleted) continue;
             int ngefa = 0;
-            if (iopen != 0 && optet > 0 && es(opfac, optet) < 0) {
-              w.gefac[0] = w.gefac[1] = -es(opfac, optet);
+            if (iopen != 0 && optet[0] > 0 && es(opfac[0], optet[0]) < 0) {
+              w.gefac[0] = w.gefac[1] = -es(opfac[0], optet[0]);
               ngefa = 2;
             }
             int nblte = 0, err3 = 0, err4 = 0, nfsup = 0;

@@ -14,6 +14,10 @@
 
 namespace {
 
+struct SmoothingLists {
+  std::vector<int> esup1, esup2;
+};
+
 using dravik::detail::say;
 
 constexpr int kSmoothStages = 4;
@@ -187,7 +191,11 @@ void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
     return;
   }
 
-  std::vector<int> esup2(np + 1, 0);
+  // The face lists hang from the thread's work slots while the pass runs, so that a fatal exit
+  // leaves them reachable; the pass releases them at its end.
+  SmoothingLists& lists = dravik::thread_record<SmoothingLists>();
+  std::vector<int>& esup2 = lists.esup2;
+  esup2.assign(np + 1, 0);
   for (int f = 1; f <= *nfabo; ++f) {
     if (bfabo(1, f) <= 0) continue;
     for (int j = 1; j <= 3; ++j) {
@@ -197,7 +205,8 @@ void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
   }
   int mesup = 1;
   for (int v = 0; v < np; ++v) mesup += esup2[v];
-  std::vector<int> esup1(mesup);
+  std::vector<int>& esup1 = lists.esup1;
+  esup1.assign(mesup, 0);
   const int npla1 = np + 1;
   blinitsmo(ndimn, nnode, npoin, nface, coord, lpoib, bface, fsufa, lfasu, nsurf, blref, mark,
             pmark, fmark, base, nfabo, bfabo_, fsubo, lfabo, mldat, &npla1, nplay, bldat_, &mesup,
@@ -296,6 +305,7 @@ void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
                     dravik::ffmt::F(mono, 12, 6).c_str());
     }
   }
+  lists = SmoothingLists{};
 }
 
 }  // extern "C"

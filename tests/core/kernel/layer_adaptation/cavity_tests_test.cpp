@@ -52,11 +52,16 @@ struct Cube {
     double hemin;
   };
   Result test(int ipins, std::vector<int> cavity, std::vector<int> gefac = {}) {
-    const int nd = 3, nn = 4, ndomn = 3, nfsup = 0, nesup = static_cast<int>(cavity.size());
-    const int ngefa = static_cast<int>(gefac.size());
-    Result r{-7, -7, -7};
+    const int nesup = static_cast<int>(cavity.size()), ngefa = static_cast<int>(gefac.size());
     gefac.push_back(0);
     cavity.push_back(0);
+    return test_prepared(ipins, nesup, cavity, ngefa, gefac);
+  }
+  // The lists already end with their 0; nothing is allocated, so a fatal exit may leave it.
+  Result test_prepared(int ipins, int nesup, std::vector<int>& cavity, int ngefa,
+                       std::vector<int>& gefac) {
+    const int nd = 3, nn = 4, ndomn = 3, nfsup = 0;
+    Result r{-7, -7, -7};
     kr_bltstcav(&nd, &nn, &m.npoin, &m.nface, &m.nelem, m.coord.data(), m.lpoib.data(),
                 m.bface.data(), m.fsufa.data(), m.lfasu.data(), m.intmat.data(), m.esuel.data(),
                 coltet.data(), &m.mark, m.pmark.data(), m.fmark.data(), m.tmark.data(), &ndomn,
@@ -237,8 +242,12 @@ TEST(LayerCavityTest, DeletedTetrahedronEndsTheRun) {
   const int p = c.vertex(0.5, 0.5, 0.5);
   std::vector<int> cav = c.ball(p);
   c.m.tet(1, cav[2]) = 0;
+  const int nesup = static_cast<int>(cav.size());
+  cav.push_back(0);
+  std::vector<int> gefac = {0};
   int code = 0;
-  const std::string out = capture_stdout([&] { code = host_jump([&] { c.test(p, cav); }); });
+  const std::string out =
+      capture_stdout([&] { code = host_jump([&] { c.test_prepared(p, nesup, cav, 0, gefac); }); });
   EXPECT_EQ(code, 8);
   EXPECT_NE(out.find("  ## INVALID ELEMENTS IN TESTING CAVITY"), std::string::npos) << out;
 }

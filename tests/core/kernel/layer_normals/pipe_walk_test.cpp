@@ -131,13 +131,14 @@ TEST(PipeWalk, NoSpareColumnForTheTargetEndsTheRun) {
   c.mpoin = c.m.npoin;
   const int p = c.central();
   int code = 0;
+  // The lists live outside the call that the fatal exit leaves.
+  std::vector<int> pipe(1000);
+  std::vector<double> spipe(1000);
+  const auto from = c.at(p);
   const std::string out = dravik::test::capture_stdout([&] {
     code = dravik::test::host_jump([&] {
       int mark2 = 0, mpipe = 1000, lpoin = 0, is2 = 0, inear = 0, npipe = 0, icfac = 0, ierro = 0;
-      const auto from = c.at(p);
       double bary[4], to[3] = {from[0], from[1], from[2] - 0.05};
-      std::vector<int> pipe(1000);
-      std::vector<double> spipe(1000);
       kr_pipevolsh(&c.ndimn, &c.nnode, &c.mpoin, &c.m.npoin, &c.m.nelem, &c.m.nface,
                    c.m.coord.data(), c.m.intmat.data(), c.m.esuel.data(), c.m.bface.data(),
                    c.m.lfasu.data(), c.m.fsufa.data(), c.lpoib.data(), c.base.data(), &lpoin,
