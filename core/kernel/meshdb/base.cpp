@@ -126,7 +126,8 @@ void blsetbase(const int* /*nnode*/, const int* /*ndomn*/, const int* tagvol, co
   const Germs g{"BLSETBASE", *npoin, base};
   const Germs fg{"BLSETBASE", *nboun, fbase, "BOUNDARY VERTEX", "NBOUN"};
   for_each_live_tet(im, *nelem, [&](int ie) {
-    if (tagvol[coltet[ie - 1] - 1] == 2) return;
+    // Colour 0 marks a free tetrahedron: only layer colours have a tag.
+    if (coltet[ie - 1] >= 1 && tagvol[coltet[ie - 1] - 1] == 2) return;
     for (int j = 1; j <= 4; ++j) {
       const int f = -ev(j, ie);
       if (f <= 0) continue;
