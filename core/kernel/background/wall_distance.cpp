@@ -812,6 +812,7 @@ void blfindditw(const int* ndimn, const int* nnode, const int* nnofa, const int*
       if (lpoin[p] == 1) continue;
       lpoin[p] = 0;
       dispw[p] = kFar;
+      facwp[p] = 0;
       ++nmiss;
     }
     (say("") << nmiss << " missing points ! ").write();
@@ -824,7 +825,9 @@ void blfindditw(const int* ndimn, const int* nnode, const int* nnofa, const int*
                coord, crd.col(p), shape, &d);
       if (iface == 0) continue;  // no wall at all: the vertex stays out of reach
       walls.improve(crd.col(p), &iface, shape, &d);
+      // The face goes with its distance and weights: callers read the wall face of every vertex.
       dispw[p - 1] = d;
+      facwp[p - 1] = iface;
       for (int a = 0; a < 3; ++a) sh(a + 1, p) = shape[a];
     }
   });

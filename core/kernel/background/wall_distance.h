@@ -69,7 +69,8 @@ void impdistsrf(const int* ndimn, const int* nnode, const int* npobk, const int*
    bface(1:3, 1..nface) (leading dimension nbfai), facwp the face reached and fshwp(nnofa, *)
    the shape functions of the closest point on it. The front settles vertices in increasing
    distance, in batches walked over the wall from the face of a settled neighbour; a failed
-   walk, and a vertex the front never reaches, are searched over every face of its zone. Wall
+   walk, and a vertex the front never reaches, are searched over every face of its zone (facwp 0
+   when there is no face at all). Wall
    vertices are their own closest points (distance 0, or 1e-12 for boundary kinds below 2).
    fsufa receives the wall-face neighbours; lpzon, lftyp, lpoin, esup1(mesup), esup2(npoi1+1),
    lhefa and rhefa (npoin) are work. */

@@ -312,12 +312,13 @@ struct VolumeFront {
     // Every vertex a boundary point of kind 2: wall vertices at distance 0.
     for (int p = 1; p <= m.npoin; ++p) bconi.insert(bconi.end(), {p, 0, 0, 2, 0});
   }
-  void run() {
+  // facwp starts as `stale`, the content a caller's array may hold from an earlier use.
+  void run(int stale = 0) {
     const int ndimn = 3, nnode = 4, nnofa = 3, nbfai = 3, nconi = 5, npoi1 = m.npoin + 1;
     const int nwall = static_cast<int>(wall.size() / 3), mesup = 4 * m.nelem + 3 * nwall;
     const int np = m.npoin;
     lpzon.assign(np, 0);
-    facwp.assign(np, 0);
+    facwp.assign(np, stale);
     lftyp.assign(nwall + 1, 0);
     esup1.assign(mesup, 0);
     esup2.assign(np + 2, 0);
@@ -448,7 +449,7 @@ TEST(VolumeWallDistance, APartOffTheWallIsMissingYetGetsItsNearestDistance) {
   KernelMesh other = make_cube(3);
   for (int& ref : other.lfasu) ref += 10;
   VolumeFront v(join_disjoint(make_cube(2), other, 1.5, 0, 0.5), 5);
-  v.run();
+  v.run(-7);
   const int nwall = static_cast<int>(v.wall.size() / 3);
   const int first = v.m.npoin - other.npoin + 1;
   EXPECT_NE(v.text.find("          64  missing points ! "), std::string::npos) << v.text;
@@ -460,14 +461,30 @@ TEST(VolumeWallDistance, APartOffTheWallIsMissingYetGetsItsNearestDistance) {
                                               v.m.xyz(v.wall[3 * f + 2])));
     EXPECT_NEAR(want, std::hypot(x[0] - 1, x[2]), 1e-12) << p;
     EXPECT_NEAR(v.dispw[p - 1], want, 1e-9) << p;
+    // Its face with its weights is a wall point at that distance.
+    const int f = v.facwp[p - 1];
+    ASSERT_GE(f, 1) << p;
+    ASSERT_LE(f, nwall) << p;
+    double foot[3] = {0, 0, 0}, d2 = 0;
+    for (int k = 0; k < 3; ++k)
+      for (int i = 0; i < 3; ++i)
+        foot[i] += v.fshwp[3 * (p - 1) + k] * v.m.xyz(v.wall[3 * (f - 1) + k])[i];
+    for (int i = 0; i < 3; ++i) d2 += (foot[i] - x[i]) * (foot[i] - x[i]);
+    EXPECT_NEAR(std::sqrt(d2), want, 1e-9) << p;
+    EXPECT_NEAR(triangle_distance(x, v.m.xyz(v.wall[3 * (f - 1)]), v.m.xyz(v.wall[3 * (f - 1) + 1]),
+                                  v.m.xyz(v.wall[3 * (f - 1) + 2])),
+                want, 1e-9)
+        << p;
   }
 }
 
 TEST(VolumeWallDistance, NoWallLeavesEveryVertexMissing) {
   VolumeFront v(make_cube(2), 9);
-  v.run();
+  v.run(-7);
   EXPECT_NE(v.text.find("          27  missing points ! "), std::string::npos) << v.text;
   for (double d : v.dispw) EXPECT_EQ(d, 1e12);
+  // No face reached them: none is named.
+  for (int f : v.facwp) EXPECT_EQ(f, 0);
 }
 
 // The faces of m with reference `ref` as a surface of their own over m's vertices, linked
