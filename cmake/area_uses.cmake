@@ -216,7 +216,7 @@ set(DRAVIK_USES_core/kernel/layer_adaptation core/foundation utils core/kernel/c
 # What a boundary layer grows from: layer heights, the body faces and edges, one direction per
 # body point, the earlier multi-normal routines, the wall's tangential metric, distances to lines.
 set(DRAVIK_USES_core/kernel/layer_body core/foundation core/kernel/common core/kernel/options
-    core/mesh core/kernel/quality core/kernel/metric core/kernel/topology core/kernel/meshdb
+    core/mesh core/io core/kernel/quality core/kernel/metric core/kernel/topology core/kernel/meshdb
     core/kernel/normals core/kernel/normal_links core/kernel/layer_insertion
     core/kernel/search core/kernel/background core/kernel/estimate)
 # The second road of layer growth: one normal per point, layer cavities from the balls of

@@ -1,0 +1,185 @@
+#include "core/kernel/layer_body/metric_source_driver.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/table.h"
+#include "core/io/mesh_writers.h"
+#include "core/io/solution_writers.h"
+#include "core/kernel/background/wall_distance.h"
+#include "core/kernel/common/kernel_state.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/layer_body/layer_body.h"
+#include "core/kernel/layer_body/metric_sources.h"
+#include "core/kernel/metric/intersection.h"
+#include "core/kernel/metric/log_exp.h"
+#include "core/kernel/metric/spectral.h"
+#include "core/kernel/normal_links/layer_arrays.h"
+#include "core/kernel/options/option_block.h"
+
+namespace {
+
+using dravik::detail::say;
+using dravik::detail::sized_or_exit;
+
+// The wall metric metsrf is a log-metric laid flat, its normal on z with a null logarithm.
+// As a metric it keeps its sizes along the wall and says nothing across it: the tangential
+// eigenvalues are exponentiated, the one nearest z becomes 0.
+void srcinit_flat_metric(const double* logmet, double* met) {
+  double val[3], vec[9];
+  eigen3(logmet, val, vec);
+  int across = 0;
+  for (int k = 1; k < 3; ++k)
+    if (std::fabs(vec[3 * k + 2]) > std::fabs(vec[3 * across + 2])) across = k;
+  for (int k = 0; k < 3; ++k) val[k] = k == across ? 0.0 : std::exp(val[k]);
+  getmet3(val, vec, met);
+}
+
+// Body faces the wall body will copy: live boundary faces of surfaces with blref 1.
+int srcinit_wall_faces(int nnode, int nface, const int* bface, const int* lfasu, int nsurf,
+                       const int* blref) {
+  const auto bf = dravik::table(bface, nnode);
+  int n = 0;
+  for (int f = 1; f <= nface; ++f) {
+    const int r = lfasu[f - 1];
+    if (bf(1, f) > 0 && r >= 1 && r <= nsurf && blref[r - 1] == dravik::layer::kLayerSurface) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+extern "C" {
+
+void kr_blsrcinit(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, int* npoin,
+                  int* nboun, int* nface, int* nelem, double* coord, int* lpoib, int* bconi,
+                  double* bconr, double* met, int* bface, int* fsufa, int* lfasu, int* intmat,
+                  int* esuel, int* nsurf, int* blref, int* ndomn, int* tagvol, int* mark,
+                  int* pmark, int* tmark, int* fmark, int* colpoi, int* coltet, int* nlayer,
+                  double* sizlay, int* mfabo, int* nfabo, int* bfabo, int* fsubo, int* lfabo,
+                  int* bfnor, double* rfabo, int* mldat, int* mplay, int* mlnor, int* nlcob,
+                  int* nplay, int* nlnor, int* bldat, int* bllnk, int* blprv, int* blnxt,
+                  double* blnor, double* blsiz, double* blfac, int* blcob, int* /*iback*/,
+                  int* npobk, int* nelbk, int* nfabk, double* coobk, double* metbk, int* gerbk,
+                  int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk, double* /*rfabk*/,
+                  int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/) {
+  (say(" kr_blfrontbdy mlnor ") << *mlnor).write();
+  // The wall body copies its faces into bfabo without a capacity of its own to test.
+  const int nwall = srcinit_wall_faces(*nnode, *nface, bface, lfasu, *nsurf, blref);
+  if (nwall > *mfabo) {
+    (say("  ## ERROR: KR_BLSRCINIT: INCREASE MFABO ") << *mfabo).write();
+    (say("  NEEDED ") << nwall).write();
+    dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+  }
+  dravik::run_entry([&] {
+    int medge = 3 * *mfabo, ilayer = 1, nedge = 0, nnmet = 6;
+    const std::size_t np = *npoin > 0 ? *npoin : 0, nb = *nboun > 0 ? *nboun : 0;
+    const std::size_t ne = medge > 0 ? medge : 1;
+    // The wall body numbers its faces through ledg1 by boundary face.
+    const std::size_t nl = std::max<std::size_t>(ne, *nface > 0 ? *nface : 0);
+    std::vector<int> base, fbase, inpoed, esubo, ledge, ledg1, ledg2, ledg3, lopen, lclose, colfac;
+    std::vector<double> vedge, metsrf, bldno, vpobk, grabk;
+    const std::size_t nbk = *npobk > 0 ? *npobk : 0;
+    sized_or_exit(base, np, "kr_blsrcinit base");
+    sized_or_exit(fbase, nb + 1, "kr_blsrcinit fbase");
+    sized_or_exit(inpoed, 2 * ne, "kr_blsrcinit inpoed");
+    sized_or_exit(esubo, static_cast<std::size_t>(*nnode) * ne, "kr_blsrcinit esubo");
+    sized_or_exit(vedge, ne, "kr_blsrcinit vedge");
+    for (auto* v : {&ledge, &ledg1, &ledg2, &ledg3}) sized_or_exit(*v, nl, "kr_blsrcinit ledge");
+    sized_or_exit(metsrf, 6 * np, "kr_blsrcinit metsrf");
+    sized_or_exit(vpobk, nbk + 1, "kr_blsrcinit vpobk");
+    sized_or_exit(grabk, 3 * nbk + 3, "kr_blsrcinit grabk");
+    // What the body routines take beyond this routine's arguments: directions per vertex, the
+    // ridge counts per body point, face colours, and an option block of defaults (the first
+    // layer reads none of it).
+    sized_or_exit(bldno, 3 * np, "kr_blsrcinit bldno");
+    sized_or_exit(lopen, static_cast<std::size_t>(*mplay > 0 ? *mplay : 0) + 1, "kr_blsrcinit");
+    sized_or_exit(lclose, lopen.size(), "kr_blsrcinit lclose");
+    sized_or_exit(colfac, static_cast<std::size_t>(*mfabo > 0 ? *mfabo : 0) + 1, "kr_blsrcinit");
+    std::vector<int> iopt;
+    std::vector<double> dopt;
+    sized_or_exit(iopt, DRAVIK_NOPT, "kr_blsrcinit iopt");
+    sized_or_exit(dopt, DRAVIK_NOPT, "kr_blsrcinit dopt");
+    int nopt = DRAVIK_NOPT;
+    *nplay = 0;
+
+    kr_blprep(izor, ndimn, nnode, nconi, nconr, npoin, nboun, mfabo, nelem, &medge, npoin, nboun,
+              nface, nelem, &nedge, coord, bconi, bconr, intmat, esuel, bface, fsufa, lfasu, nsurf,
+              blref, ndomn, tagvol, nfabo, bfabo, fsubo, lfabo, esubo.data(), bfnor, rfabo,
+              inpoed.data(), ledge.data(), vedge.data(), lpoib, base.data(), fbase.data(), mark,
+              pmark, tmark, fmark, colpoi, coltet, colfac.data(), nlayer, sizlay, &ilayer, mldat,
+              mplay, mlnor, nlcob, nplay, nlnor, bldat, bllnk, blprv, blnxt, blnor, blsiz, blfac,
+              blcob, bldno.data(), ledg1.data(), ledg2.data(), ledg3.data());
+    if (*nfabo < 1) return;
+    const auto bo = dravik::table(bfabo, *nnode);
+    for (int f = 1; f <= *nfabo; ++f)
+      for (int j = 1; j <= 3; ++j) colpoi[bo(j, f) - 1] = 1;
+    kr_blbody(izor, &nopt, iopt.data(), dopt.data(), ndimn, nnode, nconi, nconr, npoin, nboun,
+              mfabo, nelem, &medge, npoin, nboun, nface, nelem, &nedge, coord, bconi, bconr,
+              intmat, esuel, bface, fsufa, lfasu, nsurf, blref, ndomn, tagvol, nfabo, bfabo, fsubo,
+              lfabo, esubo.data(), bfnor, rfabo, inpoed.data(), ledge.data(), vedge.data(), lpoib,
+              base.data(), fbase.data(), mark, pmark, tmark, fmark, colpoi, coltet, colfac.data(),
+              nlayer, sizlay, &ilayer, mldat, mplay, mlnor, nlcob, nplay, nlnor, bldat,
+              lopen.data(), lclose.data(), bllnk, blprv, blnxt, blnor, blsiz, blfac, blcob,
+              bldno.data(), ledg1.data(), ledg2.data(), ledg3.data());
+    (say(" nfabo,nedge,nlnor  ") << *nfabo << nedge << *nlnor).write();
+    say(" blsrcmetsurf ").write();
+    kr_blsrcmetsurf(ndimn, nnode, &nnmet, npoin, nfabo, coord, bfabo, mark, pmark, metsrf.data());
+
+    const auto dat = dravik::table(bldat, *mldat);
+    for (int i = 1; i <= *nplay; ++i) {
+      const int ip = dat(dravik::layer::kPointVertex, i);
+      const int inor = dat(dravik::layer::kPointFirstNormal, i);
+      if (inor < 1) continue;  // a point the normal builder left without a normal
+      const double* nor = blnor + 3L * (inor - 1);
+      double flat[6], metfa[6];
+      srcinit_flat_metric(&metsrf[6 * (ip - 1)], flat);
+      kr_alignsurfmet(nor, flat, metfa);
+      double* pm = met + 6L * (ip - 1);
+      int iinc = 0;
+      intermet3(pm, metfa, pm, &iinc);
+      metnorcor(pm, &blsiz[inor - 1], nor);
+    }
+    if (dbugf != 0) {
+      static constexpr char kSol[] = "surf.solb", kMesh[] = "surf.meshb";
+      zmfwrtmet(kSol, ndimn, npoin, met, static_cast<int>(sizeof kSol - 1));
+      int64_t no_hash = 0;
+      const int no_corner = 0;
+      zmfwrtmshgeo(&no_hash, kMesh, ndimn, npoin, nelem, nfabo, coord, intmat, nullptr, bfabo,
+                   nullptr, lfabo, &no_corner, nullptr, nullptr,
+                   static_cast<int>(sizeof kMesh - 1));
+    }
+
+    int npbk1 = *npobk + 1, mesup = 40 * *npobk;
+    std::vector<double> dispw, fshwp, rhefa;
+    std::vector<int> facwp, lhefa, esup1, esup2;
+    sized_or_exit(dispw, nbk + 1, "kr_blsrcinit dispw");
+    sized_or_exit(facwp, nbk + 1, "kr_blsrcinit facwp");
+    sized_or_exit(fshwp, 3 * nbk + 3, "kr_blsrcinit fshwp");
+    sized_or_exit(lhefa, nbk + 1, "kr_blsrcinit lhefa");
+    sized_or_exit(rhefa, nbk + 1, "kr_blsrcinit rhefa");
+    sized_or_exit(esup2, nbk + 2, "kr_blsrcinit esup2");
+    sized_or_exit(esup1, static_cast<std::size_t>(mesup > 0 ? mesup : 0) + 1,
+                  "kr_blsrcinit esup1");
+    for (int f = 1; f <= *nfabo; ++f)
+      for (int i = 0; i < 3; ++i) rfabo[3L * (f - 1) + i] = -rfabo[3L * (f - 1) + i];
+    getexpmet(&nnmet, npobk, metbk);
+    say(" calling impdissrf ").write();
+    impdistsrf(ndimn, nnode, npobk, nelbk, nfabk, &npbk1, &mesup, coobk, intbk, esubk, bfabk,
+               fsubk, lfabk, npoin, nfabo, coord, gerbk, bfabo, fsubo, rfabo, mark, pmark, fmark,
+               dispw.data(), fshwp.data(), facwp.data(), esup1.data(), esup2.data(), lhefa.data(),
+               rhefa.data());
+    (say(" sizlay(1) =  ") << sizlay[0]).write();
+    const double growth = 1.2;
+    int ierro = 0;
+    kr_hnormetbak(ndimn, nnode, &nnmet, npobk, nfabk, nelbk, coobk, bfabk, intbk, dispw.data(),
+                  metbk, grabk.data(), &sizlay[0], &growth, npoin, nfabo, bfabo, metsrf.data(),
+                  fshwp.data(), facwp.data(), vpobk.data(), &ierro);
+    getlogmet(&nnmet, npobk, metbk);
+  });
+}
+
+}  // extern "C"
