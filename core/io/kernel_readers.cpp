@@ -3,6 +3,7 @@
 // holds before it writes a row, and closes what it opened on every way out.
 #include "core/io/kernel_readers.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -75,8 +76,8 @@ bool read_xyz(SolFile& f, int nv, std::vector<double>& xyz) {
   return true;
 }
 
-void read_disp(int mpoin, const int* ledg1, int* bldat, int mlnor, int* nlnor, double* blnor,
-               int* ok) {
+void read_disp(int mpoin, const int* ledg1, int* bldat, int mldat, int mlnor, int* nlnor,
+               double* blnor, int* ok) {
   {
     // The message names this reader, so the redirect file is probed here first.
     FILE* in = std::fopen("dravik.inp.file", "r");
@@ -95,12 +96,14 @@ void read_disp(int mpoin, const int* ledg1, int* bldat, int mlnor, int* nlnor, d
     return;
   }
   const int nv = f.count(ZmfVertices);
-  if (nv < 0 || nv > mpoin) {
+  if (nv < 0) {
     std::printf("  ## ERROR: ZMFREADDISP: WRONG NUMBER OF POINTS %d %d\n", nv, mpoin);
     return;
   }
+  // Target vertices beyond the mesh's have no layer point to move: they are not read.
+  const int nt = std::min(nv, mpoin);
   int marked = 0;
-  for (int i = 0; i < nv; ++i) {
+  for (int i = 0; i < nt; ++i) {
     if (ledg1[i] < 0) {
       std::printf("  ## ERROR: ZMFREADDISP: INVALID POINT %d AT VERTEX %d\n", ledg1[i], i + 1);
       return;
@@ -114,9 +117,9 @@ void read_disp(int mpoin, const int* ledg1, int* bldat, int mlnor, int* nlnor, d
   // Read everything first, so a damaged file leaves the caller's arrays as they were.
   std::vector<double> xyz;
   if (!read_xyz(f, nv, xyz)) return;
-  auto bl = dravik::table(bldat, 9);
+  auto bl = dravik::table(bldat, mldat);
   auto nor = dravik::table(blnor, 3);
-  for (int i = 1; i <= nv; ++i) {
+  for (int i = 1; i <= nt; ++i) {
     const int k = ledg1[i - 1];
     if (k == 0) continue;
     ++*nlnor;
@@ -212,6 +215,12 @@ void read_sol(const char* name, int len, int ndimn, int ite, int netot, int mpoi
 
 }  // namespace
 
+void dravik::detail::read_displacements(int* mpoin, int* ledg1, int* bldat, int mldat, int* mlnor,
+                                        int* nlnor, double* blnor, int* ok) {
+  *ok = 0;
+  dravik::run_entry([&] { read_disp(*mpoin, ledg1, bldat, mldat, *mlnor, nlnor, blnor, ok); });
+}
+
 bool dravik::detail::pick_mesh_name(const char* name, std::string& out) {
   if (!name) return false;
   const WriterName base(name, nul_length(name));
@@ -252,8 +261,7 @@ void zmfreaddirname2(const char* name, int* ndimn, int* mpoin, int* lpnew, doubl
 
 void zmfreaddisp(int* mpoin, int* ledg1, int* bldat, int* mlnor, int* nlnor, double* blnor,
                  int* ok) {
-  *ok = 0;
-  dravik::run_entry([&] { read_disp(*mpoin, ledg1, bldat, *mlnor, nlnor, blnor, ok); });
+  dravik::detail::read_displacements(mpoin, ledg1, bldat, 9, mlnor, nlnor, blnor, ok);
 }
 
 void zmfredsoli(const char* name, int* ndimn, int* npoin, int* unkno, int* ierro, int len) {

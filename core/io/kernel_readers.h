@@ -24,8 +24,8 @@ void zmfreaddirname2(const char* name, int* ndimn, int* mpoin, int* lpnew, doubl
 
 /* Displacements of the boundary-layer points from the mesh named in "dravik.inp.file": vertex i
    with ledg1(i) = k > 0 appends its coordinates to blnor(3, mlnor) and sets bldat(3, k) = 1,
-   bldat(4, k) = the new nlnor. Refused when the file has more than mpoin vertices or the
-   vectors would pass mlnor. */
+   bldat(4, k) = the new nlnor (bldat(9, .)). File vertices beyond mpoin are not read; refused
+   when the vectors would pass mlnor. */
 void zmfreaddisp(int* mpoin, int* ledg1, int* bldat, int* mlnor, int* nlnor, double* blnor,
                  int* ok);
 
@@ -45,5 +45,8 @@ namespace dravik::detail {
 // The mesh file a kernel reader opens for the NUL-terminated `name`: the name itself when it
 // holds ".mesh", else the first of name.meshb and name.mesh that opens; false when none does.
 bool pick_mesh_name(const char* name, std::string& out);
+// zmfreaddisp on records of mldat integers.
+void read_displacements(int* mpoin, int* ledg1, int* bldat, int mldat, int* mlnor, int* nlnor,
+                        double* blnor, int* ok);
 }  // namespace dravik::detail
 #endif

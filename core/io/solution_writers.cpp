@@ -286,22 +286,8 @@ int zmfwrtsolmov2(const char* name, const int* ndimn, const int* mpoin, const do
 
 int zmfwrtsolmov3(const char* name, const int* ndimn, const int* bldata, const int* mpoin,
                   const double* coord, const int* ledg1, const double* blnor, int len) {
-  return guarded([&]() -> int {
-    const int np = *mpoin;
-    const WriterName file(name, len);
-    say(kVertexLine, file.c_str(), *ndimn, np);
-    auto xyz = dravik::table<3>(coord);
-    auto target = dravik::table<3>(blnor);
-    auto bl = dravik::table<9>(bldata);
-    Scratch<double> vec(static_cast<std::size_t>(np > 0 ? np : 0) * 3, "target vectors");
-    for (int i = 1; i <= np; ++i) {
-      const int e = ledg1[i - 1];
-      const int t = e >= 1 ? bl(4, e) : 0;
-      for (int d = 1; d <= 3; ++d)
-        vec[3 * (i - 1) + d - 1] = t >= 1 ? target(d, t) - xyz(d, i) : 0.0;
-    }
-    return write_one_field(file, GetFilVerSol(np, 3), 3, ZmfVec, np, vec.data(), 3);
-  });
+  return dravik::detail::write_target_moves(name, ndimn, bldata, 9, mpoin, coord, ledg1, blnor,
+                                            len);
 }
 
 int zmfwrtmet2d(const char* name, const int* mpoin, const double* met, int len) {
@@ -314,3 +300,25 @@ int zmfwrtmet2d(const char* name, const int* mpoin, const double* met, int len) 
 }
 
 }  // extern "C"
+
+int dravik::detail::write_target_moves(const char* name, const int* ndimn, const int* bldata,
+                                       int mldat, const int* mpoin, const double* coord,
+                                       const int* ledg1, const double* blnor, int len) {
+  return guarded([&]() -> int {
+    const int np = *mpoin;
+    const WriterName file(name, len);
+    say(kVertexLine, file.c_str(), *ndimn, np);
+    auto xyz = dravik::table<3>(coord);
+    auto target = dravik::table<3>(blnor);
+    auto bl = dravik::table(bldata, mldat);
+    Scratch<double> vec(static_cast<std::size_t>(np > 0 ? np : 0) * 3, "target vectors");
+    for (int i = 1; i <= np; ++i) {
+      const int e = ledg1[i - 1];
+      const int t = e >= 1 ? bl(4, e) : 0;
+      for (int d = 1; d <= 3; ++d)
+        vec[3 * (i - 1) + d - 1] = t >= 1 ? target(d, t) - xyz(d, i) : 0.0;
+    }
+    return write_one_field(file, GetFilVerSol(np, 3), 3, ZmfVec, np, vec.data(), 3);
+  });
+}
+

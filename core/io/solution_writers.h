@@ -98,3 +98,12 @@ int zmfwrtmet2d(const char* name, const int* mpoin, const double* met, int len);
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+namespace dravik::detail {
+// zmfwrtsolmov3 on records of mldat integers.
+int write_target_moves(const char* name, const int* ndimn, const int* bldata, int mldat,
+                       const int* mpoin, const double* coord, const int* ledg1,
+                       const double* blnor, int len);
+}  // namespace dravik::detail
+#endif

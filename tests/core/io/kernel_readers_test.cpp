@@ -159,7 +159,46 @@ TEST(KernelReaders, DisplacementsAppendedInVertexOrder) {
   EXPECT_EQ(blnor, (std::vector<double>{-1, -1, -1, 2, 20, 200, 5, 50, 500}));
 }
 
-// The count of vectors used to pass mlnor, and the file's vertices mpoin, unchecked.
+// A target mesh with more vertices than the mesh: the extra ones name no layer point and are
+// not read, even where the caller's list would seem to go on.
+TEST(KernelReaders, DisplacementsIgnoreTargetVerticesBeyondTheMesh) {
+  WorkDir wd;
+  write_mesh("d.meshb", 8);
+  redirect_to("d.meshb");
+  int mpoin = 6, mlnor = 9, nlnor = 0, ok = 0;
+  // One entry past mpoin that a reader must not take for vertex 7's layer point.
+  std::vector<int> ledg1{0, 1, 0, 0, 2, 0, 3};
+  std::vector<int> bldat(9 * 3, 0);
+  std::vector<double> blnor(3 * 9, -1.0);
+  const std::string out = capture_stdout(
+      [&] { zmfreaddisp(&mpoin, ledg1.data(), bldat.data(), &mlnor, &nlnor, blnor.data(), &ok); });
+  EXPECT_EQ(ok, 1) << out;
+  EXPECT_EQ(nlnor, 2);
+  EXPECT_EQ(bldat[9 + 3], 2);
+  EXPECT_EQ(bldat[18 + 2], 0);
+  EXPECT_EQ(bldat[18 + 3], 0);
+  EXPECT_EQ(std::vector<double>(blnor.begin(), blnor.begin() + 7),
+            (std::vector<double>{2, 20, 200, 5, 50, 500, -1}));
+}
+
+// Records of the forced mode: eight integers each.
+TEST(KernelReaders, DisplacementsInRecordsOfEight) {
+  WorkDir wd;
+  write_mesh("d.meshb", 6);
+  redirect_to("d.meshb");
+  int mpoin = 6, mlnor = 3, nlnor = 0, ok = 0;
+  std::vector<int> ledg1{0, 1, 0, 0, 2, 0};
+  std::vector<int> bldat(8 * 2, 0);
+  std::vector<double> blnor(9, -1.0);
+  capture_stdout([&] {
+    dravik::detail::read_displacements(&mpoin, ledg1.data(), bldat.data(), 8, &mlnor, &nlnor,
+                                       blnor.data(), &ok);
+  });
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(bldat, (std::vector<int>{0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0}));
+}
+
+// The count of vectors used to pass mlnor unchecked.
 TEST(KernelReaders, DisplacementsRefuseOverflow) {
   struct Case {
     const char* what;
@@ -169,7 +208,6 @@ TEST(KernelReaders, DisplacementsRefuseOverflow) {
   const std::vector<Case> cases = {
       {"vectors", 6, 6, 2, 1, "  ## ERROR: ZMFREADDISP: TOO MANY DISPLACEMENTS 3 2\n"},
       {"vectors full", 6, 6, 0, 0, "  ## ERROR: ZMFREADDISP: TOO MANY DISPLACEMENTS 2 0\n"},
-      {"vertices", 8, 6, 9, 0, "  ## ERROR: ZMFREADDISP: WRONG NUMBER OF POINTS 8 6\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
