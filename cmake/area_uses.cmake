@@ -124,9 +124,9 @@ set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common 
 # Vertex degree statistics.
 set(DRAVIK_USES_core/kernel/vertex_degrees core/foundation core/kernel/common core/kernel/topology
     core/kernel/meshdb)
-# Tests of the boundary layer forced into an existing mesh.
+# Tests of the boundary layer forced into an existing mesh, and how far its wall points may move.
 set(DRAVIK_USES_core/kernel/forced_layer core/foundation core/kernel/common core/kernel/topology
-    core/kernel/local core/kernel/metric)
+    core/kernel/local core/kernel/metric core/kernel/meshdb)
 # Cavity lists of surface changes: edge shells and balls below the surface, surface balls,
 # growth of a surface cavity around a new point.
 set(DRAVIK_USES_core/kernel/surface_cavities core/foundation core/kernel/common core/kernel/ridge
