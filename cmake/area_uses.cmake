@@ -214,11 +214,12 @@ set(DRAVIK_USES_core/kernel/layer_adaptation core/foundation utils core/kernel/c
     core/kernel/ridge core/kernel/topology core/kernel/cavity core/kernel/volume_services
     core/kernel/layer_insertion core/kernel/background)
 # What a boundary layer grows from: layer heights, the body faces and edges, one direction per
-# body point, the earlier multi-normal routines, the wall's tangential metric, distances to lines.
+# body point, the earlier multi-normal routines, the wall's tangential metric, distances to lines,
+# the layer metric of a background mesh and the forced layer's preparation.
 set(DRAVIK_USES_core/kernel/layer_body core/foundation core/kernel/common core/kernel/options
     core/mesh core/io core/kernel/quality core/kernel/metric core/kernel/topology core/kernel/meshdb
     core/kernel/normals core/kernel/normal_links core/kernel/layer_insertion
-    core/kernel/search core/kernel/background core/kernel/estimate)
+    core/kernel/search core/kernel/background core/kernel/estimate core/kernel/forced_layer)
 # The second road of layer growth: one normal per point, layer cavities from the balls of
 # merged front points, and the shell and ball appends the volume generator shares.
 set(DRAVIK_USES_core/kernel/layer_insertion_mono core/foundation core/kernel/common
@@ -283,7 +284,7 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kerne
     core/kernel/report core/kernel/background core/kernel/surface_metric core/kernel/estimate
     core/kernel/sources core/kernel/volume_services core/kernel/surface core/kernel/surface_pass
     core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer
-    core/kernel/background_metric core/kernel/generation)
+    core/kernel/background_metric core/kernel/generation core/kernel/layer_body)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
 set(DRAVIK_FLOOR_entry core/input core/run core/handles core/layer_kit_run)

@@ -9,6 +9,7 @@
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/generation/front_mesh.h"
 #include "core/kernel/generation/volume_generation.h"
+#include "core/kernel/layer_body/forced_layers.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/intersection.h"
 #include "core/kernel/options/option_block.h"
@@ -114,7 +115,16 @@ extern "C" void kr_main(
         return;
       }
       case 4:
-        missing_routine(kCaller, "kr_forbl");
+        // Ends the run: the forced layer reports its admissible moves and hands back no mesh.
+        kr_forbl(nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
+                 npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+                 bconr, npoli, nstol, nline, nstos, nsurf, llin1, llin2, lsur1, lsur2, bsurf, lpoib,
+                 base, lpoin, pmark, lelem, lface, mark, nuref, luref, ruref, nhrbx, lhrbx, chrbx,
+                 ntype, neqns, netot, nttur, unkno, untur, field, gradf, usrmet3, usrmet1, usrmet2,
+                 vpoin, vpoi1, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1, colpoi,
+                 coltet, &nfabo, bfabo.get(), fsubo.get(), dispw, facwp.get(), mesup, mfsup, esup1,
+                 fsup1, esup2, mettmp.get(), fabom.get());
+        return;
       default:
         break;
     }

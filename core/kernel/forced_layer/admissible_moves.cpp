@@ -53,7 +53,8 @@ void kr_extrbl(int*, int*, double*, int*, int* nnode, int*, int*, int*, int*, in
                int* npoin, int* nelem, int*, int*, double* coord, int* intmat, int* esuel, int*,
                int*, int*, int*, double*, int*, int*, int*, int*, int*, int*, int*, int*, int*,
                int*, int*, int* base, int*, int*, int* tmark, int*, int* mark, double* velem,
-               double*, int* mldat, int* nplay, int*, int* bldat, double* blnor, double* blsiz,
+               double*, int* mldat, int* nplay, int* nlnor, int* bldat, double* blnor,
+               double* blsiz,
                double*, double*, double*, int*, int*, int*, int*, int*, int*, int*, int* ledg2,
                double*, double* vpoin, double*, double*, int*) {
   dravik::run_entry([&] {
@@ -71,6 +72,11 @@ void kr_extrbl(int*, int*, double*, int*, int* nnode, int*, int*, int*, int*, in
     const int mesup = kMoveBall;
     for (int i = 1; i <= np; ++i) {
       const int p = dat(1, i), k = dat(4, i);
+      // A point the target mesh did not list has nowhere to go: nothing holds it back.
+      if (dat(3, i) != 1 || k < 1 || k > *nlnor) {
+        ++bins[kBins - 1];
+        continue;
+      }
       const double* xp = coord + 3L * (p - 1);
       const double* target = blnor + 3L * (k - 1);
       double d = 0;

@@ -17,7 +17,8 @@ void getmaxmov(const int* nnode, const int* npoin, const double* coord, const in
 /* For each layer point i (bldat(mldat, nplay): row 1 the vertex, row 4 its target in blnor):
    blsiz(i) the smallest fraction of the move at which a tetrahedron of its ball (six-fold
    volumes velem) flattens, 1.1 when none does; vpoin(i) the length of the move; a point within
-   1e-6 of its target gets bldat(2, i) = 1. Prints the distribution by tenths, the smallest
+   1e-6 of its target gets bldat(2, i) = 1; one without a target (bldat(3, i) /= 1, or row 4
+   off 1..nlnor) is counted as unrestricted and left alone. Prints the distribution by tenths, the smallest
    fraction, the longest move and the ten most constrained points (ledg2, the points by
    increasing fraction), then ends the run with the normal code 3: nothing is written and the
    mesh is not changed (base is refilled). A ball that cannot be walked ends the run with code

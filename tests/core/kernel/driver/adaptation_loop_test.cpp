@@ -304,7 +304,7 @@ TEST(AdaptationLoopModes, MissingPassesEndWithTheUsageCode) {
     const char* routine;
   };
   for (const Mode m :
-       {Mode{120, 1, "kro_xtremapoints"}, Mode{115, 1, "zmfwrtmshp3"}, Mode{75, 4, "kr_forbl"},
+       {Mode{120, 1, "kro_xtremapoints"}, Mode{115, 1, "zmfwrtmshp3"},
         Mode{25, 1, "kr_pararesitfmet"},
         Mode{-70, 2, "c2d_inihonodes"}, Mode{-25, 1, "kr_parasetitfmet"}}) {
     SCOPED_TRACE(m.routine);

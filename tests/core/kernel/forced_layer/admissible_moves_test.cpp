@@ -200,6 +200,21 @@ TEST(AdmissibleMoves, AllOnTargetLeavesTheStartValues) {
   EXPECT_NE(s.out.find(" Minimal Max-displacement    1.2"), std::string::npos) << s.out;
 }
 
+// A floor point the target mesh did not list: no target to read, counted as unrestricted.
+TEST(AdmissibleMoves, APointWithoutTargetIsLeftAlone) {
+  FloorMoves s;
+  s.bldat[8 * 4 + 2] = 0;  // point 5
+  s.bldat[8 * 4 + 3] = 0;
+  EXPECT_EQ(s.run(), 3) << s.out;
+  EXPECT_EQ(s.bldat[8 * 4 + 1], 0);
+  EXPECT_EQ(s.blsiz[4], 1.1);
+  EXPECT_EQ(s.vpoin[4], 0.0);
+  for (int i = 1; i <= s.nplay; ++i)
+    if (i != 5) {
+      EXPECT_NEAR(s.blsiz[i - 1], s.expected(i), 1e-12) << i;
+    }
+}
+
 TEST(AdmissibleMoves, APointInNoTetrahedronEndsTheRunWithCode8) {
   FloorMoves s;
   const int lone = s.m.add_point(5, 5, 5);
