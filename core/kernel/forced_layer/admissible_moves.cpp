@@ -54,9 +54,8 @@ void kr_extrbl(int*, int*, double*, int*, int* nnode, int*, int*, int*, int*, in
                int*, int*, int*, double*, int*, int*, int*, int*, int*, int*, int*, int*, int*,
                int*, int*, int* base, int*, int*, int* tmark, int*, int* mark, double* velem,
                double*, int* mldat, int* nplay, int* nlnor, int* bldat, double* blnor,
-               double* blsiz,
-               double*, double*, double*, int*, int*, int*, int*, int*, int*, int*, int* ledg2,
-               double*, double* vpoin, double*, double*, int*) {
+               double* blsiz, double*, double*, double*, int*, int*, int*, int*, int*, int*, int*,
+               int* ledg2, double*, double* vpoin, double*, double*, int*) {
   dravik::run_entry([&] {
     setbase(nnode, npoin, nelem, intmat, base);
     const int np = *nplay;
@@ -123,8 +122,8 @@ void kr_extrbl(int*, int*, double*, int*, int* nnode, int*, int*, int*, int*, in
     }
     for (int r = 0; r < np && r < 10; ++r) {
       const int ipl = ledg2[r];
-      (say(" bl-point ") << ipl << "point" << dat(1, ipl) << " size " << blsiz[ipl - 1]
-                         << " disp " << vpoin[ipl - 1])
+      (say(" bl-point ") << ipl << "point" << dat(1, ipl) << " size " << blsiz[ipl - 1] << " disp "
+                         << vpoin[ipl - 1])
           .write();
     }
   });

@@ -22,8 +22,8 @@
 
 namespace {
 
-using dravik::ffmt::List;
 using dravik::detail::sized_or_exit;
+using dravik::ffmt::List;
 
 // An output the mode was asked for and could not deliver ends the run.
 // (0 is the writers' "complete on disk"; their header would clash with the messages here.)
@@ -41,18 +41,17 @@ extern "C" {
 void kr_forbl(int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* nconi, int* nconr,
               int* nnmet, int* mpoin, int* melem, int* mface, int* mboun, int* npoin, int* nelem,
               int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-              int* lfasu, int* fsufa, int* bconi, double* bconr, int* npoli, int* nstol,
-              int* nline, int* nstos, int* nsurf, int* llin1, int* llin2, int* lsur1, int* lsur2,
-              int* bsurf, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark,
-              int* mark, int* /*nuref*/, int* /*luref*/, double* /*ruref*/, int* /*nhrbx*/,
-              int* /*lhrbx*/, double* /*chrbx*/, int* /*ntype*/, int* /*neqns*/, int* /*netot*/,
-              int* /*nttur*/, double* /*unkno*/, double* /*untur*/, double* /*field*/,
-              double* gradf, double* /*hessf*/, double* met, double* /*surfmet*/, double* vpoin,
-              double* vpoi1, int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
-              int* ledg3, double* /*vedge*/, double* /*vedg1*/, int* colpoi, int* coltet,
-              int* nfabo, int* bfabo, int* fsubo, double* dispw, int* facwp, int* /*mesup*/,
-              int* /*mfsup*/, int* /*esup1*/, int* /*fsup1*/, int* /*esup2*/, double* mettmp,
-              double* fabom) {
+              int* lfasu, int* fsufa, int* bconi, double* bconr, int* npoli, int* nstol, int* nline,
+              int* nstos, int* nsurf, int* llin1, int* llin2, int* lsur1, int* lsur2, int* bsurf,
+              int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+              int* /*nuref*/, int* /*luref*/, double* /*ruref*/, int* /*nhrbx*/, int* /*lhrbx*/,
+              double* /*chrbx*/, int* /*ntype*/, int* /*neqns*/, int* /*netot*/, int* /*nttur*/,
+              double* /*unkno*/, double* /*untur*/, double* /*field*/, double* gradf,
+              double* /*hessf*/, double* met, double* /*surfmet*/, double* vpoin, double* vpoi1,
+              int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3,
+              double* /*vedge*/, double* /*vedg1*/, int* colpoi, int* coltet, int* nfabo,
+              int* bfabo, int* fsubo, double* dispw, int* facwp, int* /*mesup*/, int* /*mfsup*/,
+              int* /*esup1*/, int* /*fsup1*/, int* /*esup2*/, double* mettmp, double* fabom) {
   (List() << "    ").write();
   (List() << "    ").write();
   (List() << "  FORCE BOUNDARY LAYER MESH ").write();
@@ -134,10 +133,10 @@ void kr_forbl(int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* n
     }
     (List() << "  Number of target points read " << nlnor).write();
     static constexpr char kDisp[] = "kesh-disp.solb";
-    forbl_written(dravik::detail::write_target_moves(kDisp, ndimn, bldat.data(), mldat, npoin,
-                                                     coord, ledg1, blnor.data(),
-                                                     static_cast<int>(sizeof kDisp - 1)),
-                  kDisp);
+    forbl_written(
+        dravik::detail::write_target_moves(kDisp, ndimn, bldat.data(), mldat, npoin, coord, ledg1,
+                                           blnor.data(), static_cast<int>(sizeof kDisp - 1)),
+        kDisp);
     // Volumes and areas in a list of their own: the edge reals need not hold both.
     std::vector<double> measures;
     sized_or_exit(measures, static_cast<std::size_t>(*nelem) + *nface + 1, "kr_forbl volumes");

@@ -20,17 +20,16 @@ extern "C" {
 void kr_forbl(int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* nconi, int* nconr,
               int* nnmet, int* mpoin, int* melem, int* mface, int* mboun, int* npoin, int* nelem,
               int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-              int* lfasu, int* fsufa, int* bconi, double* bconr, int* npoli, int* nstol,
-              int* nline, int* nstos, int* nsurf, int* llin1, int* llin2, int* lsur1, int* lsur2,
-              int* bsurf, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark,
-              int* mark, int* nuref, int* luref, double* ruref, int* nhrbx, int* lhrbx,
-              double* chrbx, int* ntype, int* neqns, int* netot, int* nttur, double* unkno,
-              double* untur, double* field, double* gradf, double* hessf, double* met,
-              double* surfmet, double* vpoin, double* vpoi1, int* medge, int* inpoed, int* ledge,
-              int* ledg1, int* ledg2, int* ledg3, double* vedge, double* vedg1, int* colpoi,
-              int* coltet, int* nfabo, int* bfabo, int* fsubo, double* dispw, int* facwp,
-              int* mesup, int* mfsup, int* esup1, int* fsup1, int* esup2, double* mettmp,
-              double* fabom);
+              int* lfasu, int* fsufa, int* bconi, double* bconr, int* npoli, int* nstol, int* nline,
+              int* nstos, int* nsurf, int* llin1, int* llin2, int* lsur1, int* lsur2, int* bsurf,
+              int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+              int* nuref, int* luref, double* ruref, int* nhrbx, int* lhrbx, double* chrbx,
+              int* ntype, int* neqns, int* netot, int* nttur, double* unkno, double* untur,
+              double* field, double* gradf, double* hessf, double* met, double* surfmet,
+              double* vpoin, double* vpoi1, int* medge, int* inpoed, int* ledge, int* ledg1,
+              int* ledg2, int* ledg3, double* vedge, double* vedg1, int* colpoi, int* coltet,
+              int* nfabo, int* bfabo, int* fsubo, double* dispw, int* facwp, int* mesup, int* mfsup,
+              int* esup1, int* fsup1, int* esup2, double* mettmp, double* fabom);
 
 #ifdef __cplusplus
 }

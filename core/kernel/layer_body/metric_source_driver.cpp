@@ -1,7 +1,7 @@
 #include "core/kernel/layer_body/metric_source_driver.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -118,9 +118,9 @@ void kr_blsrcinit(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr,
     for (int f = 1; f <= *nfabo; ++f)
       for (int j = 1; j <= 3; ++j) colpoi[bo(j, f) - 1] = 1;
     kr_blbody(izor, &nopt, iopt.data(), dopt.data(), ndimn, nnode, nconi, nconr, npoin, nboun,
-              mfabo, nelem, &medge, npoin, nboun, nface, nelem, &nedge, coord, bconi, bconr,
-              intmat, esuel, bface, fsufa, lfasu, nsurf, blref, ndomn, tagvol, nfabo, bfabo, fsubo,
-              lfabo, esubo.data(), bfnor, rfabo, inpoed.data(), ledge.data(), vedge.data(), lpoib,
+              mfabo, nelem, &medge, npoin, nboun, nface, nelem, &nedge, coord, bconi, bconr, intmat,
+              esuel, bface, fsufa, lfasu, nsurf, blref, ndomn, tagvol, nfabo, bfabo, fsubo, lfabo,
+              esubo.data(), bfnor, rfabo, inpoed.data(), ledge.data(), vedge.data(), lpoib,
               base.data(), fbase.data(), mark, pmark, tmark, fmark, colpoi, coltet, colfac.data(),
               nlayer, sizlay, &ilayer, mldat, mplay, mlnor, nlcob, nplay, nlnor, bldat,
               lopen.data(), lclose.data(), bllnk, blprv, blnxt, blnor, blsiz, blfac, blcob,
@@ -162,14 +162,13 @@ void kr_blsrcinit(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr,
     sized_or_exit(lhefa, nbk + 1, "kr_blsrcinit lhefa");
     sized_or_exit(rhefa, nbk + 1, "kr_blsrcinit rhefa");
     sized_or_exit(esup2, nbk + 2, "kr_blsrcinit esup2");
-    sized_or_exit(esup1, static_cast<std::size_t>(mesup > 0 ? mesup : 0) + 1,
-                  "kr_blsrcinit esup1");
+    sized_or_exit(esup1, static_cast<std::size_t>(mesup > 0 ? mesup : 0) + 1, "kr_blsrcinit esup1");
     for (int f = 1; f <= *nfabo; ++f)
       for (int i = 0; i < 3; ++i) rfabo[3L * (f - 1) + i] = -rfabo[3L * (f - 1) + i];
     getexpmet(&nnmet, npobk, metbk);
     say(" calling impdissrf ").write();
-    impdistsrf(ndimn, nnode, npobk, nelbk, nfabk, &npbk1, &mesup, coobk, intbk, esubk, bfabk,
-               fsubk, lfabk, npoin, nfabo, coord, gerbk, bfabo, fsubo, rfabo, mark, pmark, fmark,
+    impdistsrf(ndimn, nnode, npobk, nelbk, nfabk, &npbk1, &mesup, coobk, intbk, esubk, bfabk, fsubk,
+               lfabk, npoin, nfabo, coord, gerbk, bfabo, fsubo, rfabo, mark, pmark, fmark,
                dispw.data(), fshwp.data(), facwp.data(), esup1.data(), esup2.data(), lhefa.data(),
                rhefa.data());
     (say(" sizlay(1) =  ") << sizlay[0]).write();

@@ -1,6 +1,8 @@
 // How far the floor points of a cube may move toward their targets: the flattening fraction of
 // one tetrahedron by hand, and of every floor point against a brute-force scan of the
 // tetrahedra holding it; the report, the done flags and the end of the run.
+#include "core/kernel/forced_layer/admissible_moves.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/forced_layer/admissible_moves.h"
 #include "tests/support/capture.h"
 #include "tests/support/host_jump.h"
 #include "tests/support/mesh_fixtures.h"
@@ -29,11 +30,11 @@ TEST(AdmissibleMoves, OneTetrahedronFlattensWhereItsVolumeVanishes) {
     int ifree;
   };
   const Case cases[] = {
-      {4, {0, 0, -1}, 0.5, 0},     // the apex reaches the base plane half way
-      {4, {3, 3, 0}, 1.0, 0},      // sideways onto the plane, at the end of the move
-      {4, {0, 0, 2}, -1, 1},       // away from the base: never flat
-      {1, {2, 0, 0}, 0.5, 0},      // vertex 1 crosses x + y + z = 1 half way
-      {1, {1, 1, 1}, 1.0 / 3, 0},  // vertex 1 crosses the plane x + y + z = 1 at t = 1/3
+      {4, {0, 0, -1}, 0.5, 0},       // the apex reaches the base plane half way
+      {4, {3, 3, 0}, 1.0, 0},        // sideways onto the plane, at the end of the move
+      {4, {0, 0, 2}, -1, 1},         // away from the base: never flat
+      {1, {2, 0, 0}, 0.5, 0},        // vertex 1 crosses x + y + z = 1 half way
+      {1, {1, 1, 1}, 1.0 / 3, 0},    // vertex 1 crosses the plane x + y + z = 1 at t = 1/3
       {4, {0, 0, 1 - 5e-7}, -1, 1},  // shrinks by less than 1e-6: free
   };
   for (const Case& c : cases) {
@@ -78,8 +79,8 @@ struct FloorMoves {
     }
     nlnor = nplay;
     for (int e = 1; e <= m.nelem; ++e)
-      velem.push_back(volume6(m.xyz(m.tet(1, e)), m.xyz(m.tet(2, e)), m.xyz(m.tet(3, e)),
-                              m.xyz(m.tet(4, e))));
+      velem.push_back(
+          volume6(m.xyz(m.tet(1, e)), m.xyz(m.tet(2, e)), m.xyz(m.tet(3, e)), m.xyz(m.tet(4, e))));
     base.assign(m.npoin, 0);
     tmark.assign(m.nelem, 0);
     ledg2.assign(nplay, 0);
@@ -96,9 +97,9 @@ struct FloorMoves {
         kr_extrbl(&nopt, &z, &dz, &ndimn, &nnode, &z, &z, &m.npoin, &m.nelem, &m.nface, &z,
                   &m.npoin, &m.nelem, &m.nface, &z, m.coord.data(), m.im(), m.ev(), m.bf(),
                   m.lfasu.data(), &z, &z, &dz, &z, &z, &z, &z, &z, &z, &z, &z, &z, &z, &z,
-                  base.data(), &z, &z, tmark.data(), &z, &mark, velem.data(), &dz, &mldat,
-                  &nplay, &nlnor, bldat.data(), blnor.data(), blsiz.data(), &dz, &dz, &dz, &z,
-                  &z, &z, &z, &z, &z, &z, ledg2.data(), &dz, vpoin.data(), &dz, &dz, &imem);
+                  base.data(), &z, &z, tmark.data(), &z, &mark, velem.data(), &dz, &mldat, &nplay,
+                  &nlnor, bldat.data(), blnor.data(), blsiz.data(), &dz, &dz, &dz, &z, &z, &z, &z,
+                  &z, &z, &z, ledg2.data(), &dz, vpoin.data(), &dz, &dz, &imem);
       });
     });
     return code;

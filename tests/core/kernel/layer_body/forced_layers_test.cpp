@@ -122,9 +122,9 @@ TEST(ForcedLayer, VerbosityThreeWritesTheDistance) {
 TEST(ForcedLayer, NoBodyEndsTheRunWithCode14) {
   Forced r;
   EXPECT_EQ(r.go(), 14) << r.out;
-  for (const char* line : {"  ## INFO: KR_MOVBL: NO BODY DEFINED: NO DISTANCE MAP COMPUTED \n",
-                           "  MODIFY dravik.inp.ggen FILE WITH cad OR CREATE FILE body.surf \n",
-                           "  AND RE-RUN \n"})
+  for (const char* line :
+       {"  ## INFO: KR_MOVBL: NO BODY DEFINED: NO DISTANCE MAP COMPUTED \n",
+        "  MODIFY dravik.inp.ggen FILE WITH cad OR CREATE FILE body.surf \n", "  AND RE-RUN \n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
   EXPECT_FALSE(exists(r.dir + "/kesh-disp.solb"));
   EXPECT_FALSE(exists(r.dir + "/dist.solb"));

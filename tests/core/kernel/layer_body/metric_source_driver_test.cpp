@@ -1,6 +1,8 @@
 // The layer metric of a background mesh from the floor z = 0 of the cube: the layer law across
 // the floor at every background point, the first height and the wall sizes at the floor's
 // points, the picture files only when debugging, and a body with no face or too many.
+#include "core/kernel/layer_body/metric_source_driver.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "core/kernel/common/kernel_state.h"
-#include "core/kernel/layer_body/metric_source_driver.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/mesh/mesh_record.h"
 #include "tests/support/capture.h"
@@ -124,9 +125,9 @@ struct FloorSources {
                      lfabo.data(), bfnor.data(), rfabo.data(), &mldat, &mplay, &mlnor, &nlcob,
                      &nplay, &nlnor, bldat.data(), bllnk.data(), blprv.data(), blnxt.data(),
                      blnor.data(), blsiz.data(), blfac.data(), blcob.data(), &iback, &npobk,
-                     &m.nelem, &m.nface, m.coord.data(), metbk.data(), gerbk.data(), m.im(),
-                     m.ev(), m.bf(), m.fs(), m.lfasu.data(), rfabk.data(), marbk.data(),
-                     tmark.data(), fmark.data());
+                     &m.nelem, &m.nface, m.coord.data(), metbk.data(), gerbk.data(), m.im(), m.ev(),
+                     m.bf(), m.fs(), m.lfasu.data(), rfabk.data(), marbk.data(), tmark.data(),
+                     fmark.data());
       });
     });
     return code;
