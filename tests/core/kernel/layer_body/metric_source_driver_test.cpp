@@ -18,24 +18,12 @@
 #include "tests/support/capture.h"
 #include "tests/support/host_jump.h"
 #include "tests/support/in_folder.h"
+#include "tests/support/layer_law.h"
 #include "tests/support/mesh_fixtures.h"
 
 namespace {
 
 using namespace dravik::test;
-
-// Height of the layer holding distance d under the law s, s f, s f^2, ...: counted layer by
-// layer, the first layer also taking the points below it.
-double law_height(double d, double s, double f) {
-  double top = 0, h = s;
-  int m = 0;
-  while (top + h <= d) {
-    top += h;
-    h *= f;
-    ++m;
-  }
-  return s * std::pow(f, m > 0 ? m - 1 : 0);
-}
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
@@ -155,7 +143,7 @@ TEST(LayerMetricSources, BackgroundTakesTheLayerLawAcrossTheFloor) {
   int tight = 0;
   for (int p = 1; p <= np; ++p) {
     const double z = s.m.xyz(p)[2];
-    const double h = law_height(z, s.sizlay[0], 1.2);
+    const double h = layer_height(z, s.sizlay[0], 1.2);
     const double* M = &bk[6 * (p - 1)];
     // Never coarser across than the layer law, nor than the identity it started from.
     EXPECT_GE(M[5], (1 - 1e-9) / (h * h)) << p << " z " << z;
@@ -210,14 +198,19 @@ TEST(LayerMetricSources, FloorPointsTakeTheFirstHeightAndTheWallSizes) {
   EXPECT_EQ(floor, 30);
 }
 
-TEST(LayerMetricSources, PicturesOnlyUnderTheDebugFlag) {
-  FloorSources s;
-  const std::string dir = fresh_dir();
+// Runs s in the folder dir with the kernel debug flag set.
+int run_debugging(FloorSources& s, const std::string& dir) {
   const int saved = dbugf;
   dbugf = 1;
   const int code = s.run(dir);
   dbugf = saved;
-  ASSERT_EQ(code, 0) << s.out;
+  return code;
+}
+
+TEST(LayerMetricSources, PicturesOnlyUnderTheDebugFlag) {
+  FloorSources s;
+  const std::string dir = fresh_dir();
+  ASSERT_EQ(run_debugging(s, dir), 0) << s.out;
   EXPECT_TRUE(exists(dir + "/surf.solb"));
   EXPECT_TRUE(exists(dir + "/surf.meshb"));
 }
@@ -227,11 +220,7 @@ TEST(LayerMetricSources, NoBodyFaceChangesNoMetric) {
   s.blref.assign(s.nsurf, 0);
   const std::vector<double> met = s.met, metbk = s.metbk;
   const std::string dir = fresh_dir();
-  const int saved = dbugf;
-  dbugf = 1;
-  const int code = s.run(dir);
-  dbugf = saved;
-  ASSERT_EQ(code, 0) << s.out;
+  ASSERT_EQ(run_debugging(s, dir), 0) << s.out;
   EXPECT_EQ(s.nfabo, 0);
   EXPECT_NE(s.out.find(" kr_blfrontbdy mlnor "), std::string::npos) << s.out;
   EXPECT_EQ(s.out.find(" calling impdissrf "), std::string::npos) << s.out;

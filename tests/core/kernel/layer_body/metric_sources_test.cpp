@@ -9,6 +9,7 @@
 
 #include "core/kernel/layer_body/metric_sources.h"
 #include "tests/support/capture.h"
+#include "tests/support/layer_law.h"
 #include "tests/support/mesh_fixtures.h"
 
 namespace {
@@ -22,19 +23,6 @@ void from_frame(const double r[3][3], const double l[3], double* m) {  // sum l_
     m[e] = 0;
     for (int k = 0; k < 3; ++k) m[e] += l[k] * r[k][ij[e][0]] * r[k][ij[e][1]];
   }
-}
-
-// Height of the layer holding distance d under the law s, s f, s f^2, ...: counted layer by
-// layer, the first layer also taking the points below it.
-double layer_height(double d, double s, double f) {
-  double top = 0, h = s;
-  int m = 0;
-  while (top + h <= d) {
-    top += h;
-    h *= f;
-    ++m;
-  }
-  return s * std::pow(f, m > 0 ? m - 1 : 0);
 }
 
 TEST(LayerMetric, HeightFollowsTheLayerLawAcrossTheWall) {
