@@ -142,9 +142,10 @@ set(DRAVIK_USES_core/kernel/volume_services core/foundation core/kernel/common c
 # The numeric core of the high-order metric tool: polynomials, the small linear programs and
 # the log-simplex metric, polynomial factorisation, metric intersection in the plane.
 set(DRAVIK_USES_ruzarezo/log_simplex core/foundation core/kernel/metric)
-# Boundary-layer prisms over wall faces: their validity, and the heights of the layer normals.
+# Boundary-layer prisms over wall faces: their validity, the heights of the layer normals, and
+# their split into tetrahedra glued into the mesh.
 set(DRAVIK_USES_core/kernel/layer_prisms core/foundation core/kernel/common core/kernel/quality
-    core/kernel/search core/kernel/topology core/kernel/meshdb core/dumps)
+    core/kernel/search core/kernel/topology core/kernel/meshdb core/kernel/local core/dumps)
 # The background mesh of a run (record, reading, octrees, boundary localisation).
 set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/kernel/local
     core/kernel/search core/kernel/metric core/kernel/ridge core/kernel/meshdb

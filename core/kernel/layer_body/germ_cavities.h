@@ -41,6 +41,21 @@ void creablgerm(const int* iblnd, const int* icol, const int* ndimn, const int* 
                 int* npoi1, int* nbou1, const int* mesup, int* nesup, int* elsup, int* ilsup,
                 const int* mfsup, int* nfsup, int* fasup, int* ifsup);
 
+/* An earlier entry: creates point npoin + 1 at 1.2 (coord(ipoi1) - coord(ip)) beyond ip (with
+   a boundary record copied from ipoi1's when it has one), builds its germ through redublgerm0
+   and then always ends the run (code 15): it never inserts the point. */
+void insblpoint(const int* icol, const int* ndimn, const int* nnode, const int* mpoin,
+                const int* mboun, const int* melem, const int* mface, int* npoin, int* nboun,
+                const int* nface, const int* nelem, const int* nconi, const int* nconr,
+                double* coord, int* lpoib, int* lpoin, int* bconi, double* bconr, const int* bface,
+                const int* fsufa, const int* lfasu, const int* intmat, const int* esuel,
+                const double* velem, const double* aface, const int* coltet, const int* colfac,
+                const int* colpoi, const int* base, const int* fbase, int* mark, int* pmark,
+                int* fmark, int* tmark, const int* ip, const int* iface, const int* ielem,
+                const int* ipoi1, const int* iblsf, const int* nsurf, const int* blref, int* npoi1,
+                int* nbou1, const int* mesup, int* nesup, int* elsup, int* ilsup, const int* mfsup,
+                int* nfsup, int* fasup, int* ifsup, int* ierro);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,63 @@
+#include "core/kernel/layer_body/preprocess_colours.h"
+
+#include <vector>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/table.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/estimate/distance_map.h"
+#include "core/kernel/topology/topology.h"
+#include "core/mesh/references.h"
+
+extern "C" {
+
+void kro_colorblmesh(const int* ntopo, int64_t* izor, const int* ndimn, const int* nnode,
+                     const int*, const int*, const int*, const int* npoin, const int* nelem,
+                     const int* nface, const int*, const double* coord, const int* intmat,
+                     const int*, const int* bface, const int* lfasu, const int*, const int*,
+                     const int*, const double*, const int*, const int*, const int* nsurf,
+                     const int* bsurf, int* tagsrf, const int*, const int*, const int*,
+                     const int* ndomn, const int*, const int*, const int*, const int*, const int*,
+                     const double*, const int* medge, int* inpoed, int* ledge, int* ledg1, int*,
+                     int*, const int*, int* coltet) {
+  using dravik::detail::say;
+  if (*ntopo <= 0) return;
+  int nedge = 0, ierro = 0;
+  getedge3_el(ndimn, nnode, npoin, nface, nelem, medge, &nedge, bface, intmat, inpoed, ledge, ledg1,
+              &ierro);
+  // A short edge list would leave vertices without neighbours and bands cut short: the
+  // edge builder has said why, and nothing is coloured.
+  if (ierro != 0) return;
+  (say(" nedge ") << nedge << *ndomn).write();
+  dravik::run_entry([&] {
+    const int np = *npoin, npoi1 = np + 1, mpsup = 2 * nedge + 1, two = 2;
+    std::vector<int> lhelp(np + 1), lhead(npoi1 + 1), lpsup(mpsup), lfron(np + 1);
+    int npsup = 0, npfro = 0, err = 0;
+    kr_psupoin(&two, &npoi1, npoin, &nedge, &mpsup, &npsup, inpoed, lhead.data(), lpsup.data(),
+               lhelp.data(), &err);
+    for (int s = 1; s <= *nsurf; ++s) tagsrf[s - 1] = 0;
+    const auto bs = dravik::table(bsurf, 4);
+    for (int s = 1; s <= *nsurf; ++s)
+      if (bs(3, s) == 1) {
+        (say(" BL-Ref ") << s).write();
+        tagsrf[s - 1] = 1;
+      }
+    kro_votopolentag(ndimn, nnode, nsurf, tagsrf, npoin, nface, bface, lfasu, coord, &npoi1, &npsup,
+                     lhead.data(), lpsup.data(), &npfro, lhelp.data(), lfron.data());
+    const auto tet = dravik::table(intmat, *nnode);
+    for (int ie = 1; ie <= *nelem; ++ie) {
+      if (tet(1, ie) < 1) continue;
+      int low = *ntopo + 1;
+      bool inside = true;
+      for (int k = 1; k <= 4 && inside; ++k) {
+        const int l = lhelp[tet(k, ie) - 1];
+        inside = l >= 0 && l < *ntopo;
+        if (l < low) low = l;
+      }
+      if (inside) coltet[ie - 1] = *ndomn + low;
+    }
+  });
+  kro_updatedomn(izor);
+}
+
+}  // extern "C"
