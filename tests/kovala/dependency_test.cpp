@@ -17,10 +17,10 @@ namespace {
 
 using dravik::kovala::context;
 
-struct Pool {
+struct DependencyPool {
   int64_t h;
-  explicit Pool(int n) : h(InitParallel(n)) {}
-  ~Pool() { StopParallel(h); }
+  explicit DependencyPool(int n) : h(InitParallel(n)) {}
+  ~DependencyPool() { StopParallel(h); }
   dravik::kovala::TypSct& type(int t) const { return context(h)->TypTab[t]; }
 };
 
@@ -111,7 +111,7 @@ void declare(int64_t h, int t1, int t2, const Graph& g) {
 }
 
 TEST(KovalaDependency, RepeatedLaunchesGiveTheSerialResult) {
-  Pool pool(8);
+  DependencyPool pool(8);
   Graph g;
   random_graph(g, 6000, 12000, 7);
   const std::vector<long> want = serial(g);
@@ -140,7 +140,7 @@ void count_in_flight(int, int, int, void*) {
 }
 
 TEST(KovalaDependency, OneGroupRunsBlocksOneAtATime) {
-  Pool pool(4);
+  DependencyPool pool(4);
   int t1 = NewType(pool.h, 2048);
   int t2 = NewType(pool.h, 100);  // fewer than 512 lines a thread: a single group
   ASSERT_EQ(BeginDependency(pool.h, t1, t2), 1);
@@ -155,7 +155,7 @@ TEST(KovalaDependency, OneGroupRunsBlocksOneAtATime) {
 }
 
 TEST(KovalaDependency, GroupSizes) {
-  Pool pool(8);
+  DependencyPool pool(8);
   int t1 = NewType(pool.h, 5000);
   int t2 = NewType(pool.h, 1000000);
   EXPECT_EQ(BeginDependency(pool.h, t1, t2), 129);
@@ -168,7 +168,7 @@ TEST(KovalaDependency, GroupSizes) {
 }
 
 TEST(KovalaDependency, DeclarationCalls) {
-  Pool pool(1);
+  DependencyPool pool(1);
   int t1 = NewType(pool.h, 384);    // 128 blocks of 3 lines
   int t2 = NewType(pool.h, 10000);  // groups of 19 lines, 527 groups
   ASSERT_EQ(BeginDependency(pool.h, t1, t2), 17);
@@ -190,7 +190,7 @@ TEST(KovalaDependency, DeclarationCalls) {
 }
 
 TEST(KovalaDependency, EndSortsMostDependentFirst) {
-  Pool pool(1);
+  DependencyPool pool(1);
   int t1 = NewType(pool.h, 384);
   int t2 = NewType(pool.h, 10000);
   ASSERT_EQ(BeginDependency(pool.h, t1, t2), 17);
@@ -216,7 +216,7 @@ TEST(KovalaDependency, EndSortsMostDependentFirst) {
 }
 
 TEST(KovalaDependency, SecondDeclarationLandsOnTheBlocksOfItsLines) {
-  Pool pool(1);
+  DependencyPool pool(1);
   int t1 = NewType(pool.h, 384);  // 128 blocks of 3 lines
   int t2 = NewType(pool.h, 10000);
   ASSERT_EQ(BeginDependency(pool.h, t1, t2), 17);
@@ -240,7 +240,7 @@ TEST(KovalaDependency, SecondDeclarationLandsOnTheBlocksOfItsLines) {
 }
 
 TEST(KovalaDependency, EndWithoutAnyDependency) {
-  Pool pool(2);
+  DependencyPool pool(2);
   int t1 = NewType(pool.h, 1000);
   int t2 = NewType(pool.h, 10);
   float sta[2] = {-1, -1};
@@ -264,7 +264,7 @@ TEST(KovalaDependency, EndWithoutAnyDependency) {
 }
 
 TEST(KovalaDependency, SingleBlockRunsOnOneThread) {
-  Pool pool(1);
+  DependencyPool pool(1);
   int t1 = NewType(pool.h, 50);
   int t2 = NewType(pool.h, 50);
   BeginDependency(pool.h, t1, t2);
@@ -281,7 +281,7 @@ TEST(KovalaDependency, SingleBlockRunsOnOneThread) {
 }
 
 TEST(KovalaDependency, FastDeclarationsMatchThePlainOnes) {
-  Pool pool(2);
+  DependencyPool pool(2);
   Graph g;
   random_graph(g, 3000, 5000, 3);
   int e1 = NewType(pool.h, g.ne()), v1 = NewType(pool.h, g.nv);
@@ -309,7 +309,7 @@ TEST(KovalaDependency, FastDeclarationsMatchThePlainOnes) {
 }
 
 TEST(KovalaDependency, UpdateStaysInsideTheTables) {
-  Pool pool(1);
+  DependencyPool pool(1);
   int t1 = NewType(pool.h, 1000);
   int t2 = NewType(pool.h, 1000);
   ASSERT_GT(BeginDependency(pool.h, t1, t2), 0);
@@ -330,7 +330,7 @@ void fail_on_block_with_line_777(int beg, int end, int, void* arg) {
 }
 
 TEST(KovalaDependency, ExitOnAWorkerEndsTheLaunch) {
-  Pool pool(4);
+  DependencyPool pool(4);
   Graph g;
   random_graph(g, 5000, 20000, 11);
   int edges = NewType(pool.h, g.ne());

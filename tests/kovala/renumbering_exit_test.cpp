@@ -13,7 +13,7 @@
 
 namespace {
 
-void exit_in_pipeline(void*) { dravik_ioerror(); }
+void exit_in_renumbering(void*) { dravik_ioerror(); }
 
 using dravik::test::host_jump;
 
@@ -29,7 +29,7 @@ TEST(KovalaRenumberingExit, PipelineExitDuringTheRangeSortJumpsOnceAndLeaksNothi
   int jumps = 0, wrong = 0;
   dravik::test::capture_stdout([&] {
     for (int round = 0; round < 100; ++round) {
-      if (LaunchPipeline(h, exit_in_pipeline, nullptr, 0, nullptr) == 0) break;
+      if (LaunchPipeline(h, exit_in_renumbering, nullptr, 0, nullptr) == 0) break;
       int64_t ph = h;
       int nl = n;
       double b[6] = {0, 0, 0, 1, 1, 1};

@@ -21,10 +21,10 @@ struct Rows {
   uint64_t (*data())[2] { return reinterpret_cast<uint64_t(*)[2]>(v.data()); }
 };
 
-struct Pool {
+struct RenumberingPool {
   int64_t h;
-  explicit Pool(int n) : h(InitParallel(n)) {}
-  ~Pool() { StopParallel(h); }
+  explicit RenumberingPool(int n) : h(InitParallel(n)) {}
+  ~RenumberingPool() { StopParallel(h); }
 };
 
 // Points 1..n (row 0 unused) uniformly in the unit cube.
@@ -62,7 +62,7 @@ const double UnitBox[6] = {0, 0, 0, 1, 1, 1};
 
 TEST(KovalaRenumbering, PermutationOnBothSidesOfTheRangeSort) {
   for (int nmbcpu : {1, 4}) {
-    Pool pool(nmbcpu);
+    RenumberingPool pool(nmbcpu);
     for (int n : {1, 2, 9999, 10000, 60000}) {
       SCOPED_TRACE(std::to_string(nmbcpu) + " threads, " + std::to_string(n) + " points");
       auto crd = random_points(n, n);
@@ -72,7 +72,7 @@ TEST(KovalaRenumbering, PermutationOnBothSidesOfTheRangeSort) {
 }
 
 TEST(KovalaRenumbering, MinimumCornerComesFirst) {
-  Pool pool(2);
+  RenumberingPool pool(2);
   auto crd = random_points(500, 1);
   crd[3 * 317] = crd[3 * 317 + 1] = crd[3 * 317 + 2] = 0.0;
   Rows idx = renumber(pool.h, 500, UnitBox, crd);
@@ -82,7 +82,7 @@ TEST(KovalaRenumbering, MinimumCornerComesFirst) {
 
 // Consecutive cells of a grid along the curve are face neighbours.
 TEST(KovalaRenumbering, CurveIsContinuous) {
-  Pool pool(2);
+  RenumberingPool pool(2);
   const int m = 8;
   std::vector<double> crd(3);
   for (int i = 0; i < m; i++)
@@ -113,7 +113,7 @@ TEST(KovalaRenumbering, CurveIsContinuous) {
 // The range sort (from 10000 points on) gives the order the plain sort gives: on a subset
 // of 9999 points, sorted in one piece, the relative order is the same.
 TEST(KovalaRenumbering, RangeSortAgreesWithThePlainSort) {
-  Pool pool(4);
+  RenumberingPool pool(4);
   const int n = 30000, sub = 9999;
   auto crd = random_points(n, 5);
   Rows all = renumber(pool.h, n, UnitBox, crd);
@@ -130,7 +130,7 @@ TEST(KovalaRenumbering, RangeSortAgreesWithThePlainSort) {
 }
 
 TEST(KovalaRenumbering, PointsOnTheBoxBoundaryAndFlatBoxes) {
-  Pool pool(2);
+  RenumberingPool pool(2);
   const int n = 300;
   auto crd = random_points(n, 9);
   for (int i = 1; i <= 20; i++) crd[3 * i] = 1.0;        // on the maximum
@@ -141,7 +141,7 @@ TEST(KovalaRenumbering, PointsOnTheBoxBoundaryAndFlatBoxes) {
 }
 
 TEST(KovalaRenumbering, ManyCallsOnOneContext) {
-  Pool pool(2);
+  RenumberingPool pool(2);
   auto crd = random_points(50, 3);
   for (int call = 0; call < 150; call++) renumber(pool.h, 50, UnitBox, crd);
   int cpu = 0, typ = -1;
@@ -155,7 +155,7 @@ TEST(KovalaRenumbering, ManyCallsOnOneContext) {
 // 1024 threads and 10000 points would cut more ranges than the range table holds.
 TEST(KovalaRenumbering, ManyThreadsFewPoints) {
 #ifndef __SANITIZE_THREAD__
-  Pool pool(5000);
+  RenumberingPool pool(5000);
   int cpu = 0, typ = -1;
   GetKovalaInformation(pool.h, &cpu, &typ);
   EXPECT_EQ(cpu, 1024);
@@ -165,7 +165,7 @@ TEST(KovalaRenumbering, ManyThreadsFewPoints) {
 }
 
 TEST(KovalaRenumbering, KernelForms) {
-  Pool pool(3);
+  RenumberingPool pool(3);
   const int n = 2000;
   auto crd = random_points(n, 8);
   Rows want = renumber(pool.h, n, UnitBox, crd);

@@ -132,16 +132,16 @@ bool read_blocks(const std::string& m, const std::string& s, Sample& out) {
   return ok;
 }
 
-struct Case {
+struct TransferCase {
   int ver;
   bool ascii;
   bool wide;  // 64-bit caller integers
 };
 
-class TrellioBlockRoundTrip : public ::testing::TestWithParam<Case> {};
+class TrellioBlockRoundTrip : public ::testing::TestWithParam<TransferCase> {};
 
 TEST_P(TrellioBlockRoundTrip, AgreesWithLineAccessBothWays) {
-  const Case c = GetParam();
+  const TransferCase c = GetParam();
   const Sample s = make_sample(c.ver);
   const std::string tag = std::to_string(c.ver) + (c.wide ? "w" : "n");
   const char* me = c.ascii ? ".mesh" : ".meshb";
@@ -170,8 +170,8 @@ TEST_P(TrellioBlockRoundTrip, AgreesWithLineAccessBothWays) {
   }
 }
 
-std::vector<Case> all_cases() {
-  std::vector<Case> v;
+std::vector<TransferCase> all_cases() {
+  std::vector<TransferCase> v;
   for (int ver = 1; ver <= 4; ++ver)
     for (bool ascii : {true, false})
       for (bool wide : {false, true})

@@ -30,7 +30,7 @@ std::string flow_file(const std::string& name, int ver, const std::vector<char>&
   return path;
 }
 
-int64_t open_read(const std::string& path) {
+int64_t open_flow(const std::string& path) {
   int ver, dim;
   return ZmfOpenMesh(path.c_str(), ZmfRead, &ver, &dim);
 }
@@ -43,7 +43,7 @@ TEST(TrellioByteFlow, RunsRoundTripInEveryVersionAndEncoding) {
         const auto run = run_of(n);
         const std::string path =
             flow_file("flow" + std::to_string(ver) + "_" + std::to_string(n) + ext, ver, run);
-        int64_t h = open_read(path);
+        int64_t h = open_flow(path);
         ASSERT_NE(h, 0);
         // Four bytes a line up to version 3, eight in version 4, and one line past the run.
         const int ws = ver == 4 ? 8 : 4;
@@ -64,7 +64,7 @@ TEST(TrellioByteFlow, TenBytesPackIntoFourLines) {
   const auto run = run_of(10);
   const std::string path = flow_file("ten.meshb", 2, run);
   const auto b = read_file(path);
-  int64_t h = open_read(path);
+  int64_t h = open_flow(path);
   ASSERT_NE(h, 0);
   auto* msh = reinterpret_cast<ZmfMshSct*>(h);
   const int64_t at = msh->KwdTab[ZmfByteFlow].pos;
@@ -80,7 +80,7 @@ TEST(TrellioByteFlow, AbsentFlowLeavesTheCountAlone) {
   const std::string path = tmp("noflow.meshb");
   int64_t h = ZmfOpenMesh(path.c_str(), ZmfWrite, 2, 3);
   ASSERT_EQ(ZmfCloseMesh(h), 1);
-  h = open_read(path);
+  h = open_flow(path);
   int n = 77;
   EXPECT_EQ(ZmfReadByteFlow(h, &n), nullptr);
   EXPECT_EQ(n, 77);
@@ -92,7 +92,7 @@ TEST(TrellioByteFlow, ForeignByteOrderKeepsTheBytesAndSwapsTheCount) {
     const auto run = run_of(13);
     const std::string path = flow_file("foreign" + std::to_string(ver) + ".meshb", ver, run);
     write_file(path, swap_bytes(read_file(path)));
-    int64_t h = open_read(path);
+    int64_t h = open_flow(path);
     ASSERT_NE(h, 0);
     int n = 0;
     char* b = ZmfReadByteFlow(h, &n);
@@ -108,12 +108,12 @@ TEST(TrellioByteFlow, ACountBeyondTheBytesPresentIsRefused) {
   for (int32_t count : {17, -1, 1 << 30}) {
     const std::string path = flow_file("liar.meshb", 2, run_of(10));
     auto b = read_file(path);
-    int64_t h = open_read(path);
+    int64_t h = open_flow(path);
     const int64_t at = reinterpret_cast<ZmfMshSct*>(h)->KwdTab[ZmfByteFlow].pos;
     ZmfCloseMesh(h);
     put_at<int32_t>(b, at, count);
     write_file(path, b);
-    h = open_read(path);
+    h = open_flow(path);
     ASSERT_NE(h, 0);
     int n = 5;
     EXPECT_EQ(ZmfReadByteFlow(h, &n), nullptr) << count;
@@ -130,7 +130,7 @@ TEST(TrellioNodeOrdering, PermutationComesFromLatticeCoordinates) {
   for (auto& t : tri) ASSERT_EQ(ZmfSetLin(h, ZmfTriangles, t[0], t[1], t[2], t[3]), 1);
   ASSERT_EQ(ZmfCloseMesh(h), 1);
 
-  h = open_read(path);
+  h = open_flow(path);
   ASSERT_NE(h, 0);
   auto* msh = reinterpret_cast<ZmfMshSct*>(h);
   int base[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -183,7 +183,7 @@ TEST(TrellioNodeOrdering, APermutationSetBeforeTheKeywordOrdersTheBlockWrite) {
               1);
     ASSERT_EQ(ZmfCloseMesh(h), 1);
     // File node j comes from the caller's slot 1, 2, 0; the reference stays last.
-    h = open_read(path);
+    h = open_flow(path);
     ASSERT_NE(h, 0);
     ASSERT_EQ(ZmfGotoKwd(h, ZmfTriangles), 1);
     int t[4];

@@ -16,7 +16,7 @@ using namespace trellio_test;
 
 namespace {
 
-int64_t open_read(const std::string& path) {
+int64_t open_cut(const std::string& path) {
   int ver = 0, dim = 0;
   return ZmfOpenMesh(path.c_str(), ZmfRead, &ver, &dim);
 }
@@ -78,7 +78,7 @@ TEST(TrellioMalformed, TruncatedBinaryFilesAreRefused) {
       const std::string cut = tmp(src == m ? "cut.meshb" : "cut.solb");
       for (size_t len : cuts(full.size(), 3)) {
         write_file(cut, std::vector<unsigned char>(full.begin(), full.begin() + len));
-        int64_t h = open_read(cut);
+        int64_t h = open_cut(cut);
         EXPECT_EQ(h, 0) << "version " << ver << " cut at " << len;
         if (h) ZmfCloseMesh(h);
       }
@@ -95,7 +95,7 @@ TEST(TrellioMalformed, TruncatedAsciiFilesReadWithoutHarm) {
     const std::string cut = tmp(src == m ? "cut.mesh" : "cut.sol");
     for (size_t len : cuts(full.size(), 5)) {
       write_file(cut, std::vector<unsigned char>(full.begin(), full.begin() + len));
-      int64_t h = open_read(cut);
+      int64_t h = open_cut(cut);
       if (!h) continue;
       read_everything(h);
       ZmfCloseMesh(h);
@@ -132,7 +132,7 @@ TEST(TrellioMalformed, BinaryHeadersAndRecordsOutOfBounds) {
     auto b = good;
     put_at<int32_t>(b, p.at, p.value);
     write_file(path, b);
-    int64_t h = open_read(path);
+    int64_t h = open_cut(path);
     EXPECT_EQ(h, 0) << p.what;
     if (h) ZmfCloseMesh(h);
   }
@@ -148,19 +148,19 @@ TEST(TrellioMalformed, Version4CountsAndPositions) {
     auto b = good;
     put_at<int64_t>(b, 28, count);
     write_file(m, b);
-    EXPECT_EQ(open_read(m), 0) << count;
+    EXPECT_EQ(open_cut(m), 0) << count;
   }
   auto b = good;
   put_at<int64_t>(b, 24, int64_t(1) << 40);
   write_file(m, b);
-  EXPECT_EQ(open_read(m), 0);
+  EXPECT_EQ(open_cut(m), 0);
 }
 
 TEST(TrellioMalformed, UnknownRecordsAreSkippedAndAMissingEndIsTolerated) {
   auto b = small_binary();
   put_at<int32_t>(b, 20, 250);  // Vertices becomes an unknown code
   write_file(tmp("unknown.meshb"), b);
-  int64_t h = open_read(tmp("unknown.meshb"));
+  int64_t h = open_cut(tmp("unknown.meshb"));
   ASSERT_NE(h, 0);
   EXPECT_EQ(ZmfStatKwd(h, ZmfVertices), 0);
   EXPECT_EQ(ZmfStatKwd(h, ZmfTriangles), 1);
@@ -170,7 +170,7 @@ TEST(TrellioMalformed, UnknownRecordsAreSkippedAndAMissingEndIsTolerated) {
   put_at<int32_t>(b, 92, 0);  // Triangles ends the chain, End is cut off
   b.resize(116);
   write_file(tmp("noend.meshb"), b);
-  h = open_read(tmp("noend.meshb"));
+  h = open_cut(tmp("noend.meshb"));
   ASSERT_NE(h, 0);
   EXPECT_EQ(ZmfStatKwd(h, ZmfVertices), 2);
   EXPECT_EQ(ZmfStatKwd(h, ZmfTriangles), 1);
@@ -191,7 +191,7 @@ TEST(TrellioMalformed, SolutionHeadersBeyondTheTables) {
     auto c = b;
     put_at<int32_t>(c, 32, nt);
     write_file(path, c);
-    EXPECT_EQ(open_read(path), 0) << nt;
+    EXPECT_EQ(open_cut(path), 0) << nt;
   }
   // And the writer refuses them.
   std::vector<int> many(5000, ZmfSca);
@@ -222,7 +222,7 @@ TEST(TrellioMalformed, SolutionLinesWithoutValuesAreRefused) {
     put_at<int32_t>(b, 28, INT32_MAX);
     put_at<int32_t>(b, 36, typ);
     write_file(bin, b);
-    h = open_read(bin);
+    h = open_cut(bin);
     EXPECT_EQ(h, 0) << typ;
     if (h) ZmfCloseMesh(h);
   }
@@ -239,7 +239,7 @@ TEST(TrellioMalformed, SolutionLinesWithoutValuesAreRefused) {
     EXPECT_EQ(ZmfSetKwd(h, ZmfHOSolAtEdgesP1, INT32_MAX, 1, unknown, 1, 2), 0);
     EXPECT_EQ(ZmfSetKwd(h, ZmfSolAtTetrahedra, 0, 0, nullptr), 1);
     ASSERT_EQ(ZmfCloseMesh(h), 1);
-    h = open_read(path);
+    h = open_cut(path);
     ASSERT_NE(h, 0);
     EXPECT_EQ(ZmfStatKwd(h, ZmfSolAtVertices, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(ZmfStatKwd(h, ZmfHOSolAtEdgesP1, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
@@ -281,7 +281,7 @@ TEST(TrellioMalformed, AsciiTexts) {
   const std::string path = tmp("bad.mesh");
   for (const auto& c : refused) {
     write_text(path, c.text);
-    int64_t h = open_read(path);
+    int64_t h = open_cut(path);
     EXPECT_EQ(h, 0) << c.what;
     if (h) ZmfCloseMesh(h);
   }
@@ -304,7 +304,7 @@ TEST(TrellioMalformed, HighOrderNodeCountsRefusedFromTheHeader) {
   for (const auto& c : refused) {
     write_text(path, c.text);
     const auto t0 = std::chrono::steady_clock::now();
-    int64_t h = open_read(path);
+    int64_t h = open_cut(path);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(h, 0) << c.what;
     if (h) ZmfCloseMesh(h);
@@ -321,14 +321,14 @@ TEST(TrellioMalformed, HighOrderNodeCountsRefusedFromTheHeader) {
   ASSERT_EQ(ZmfCloseMesh(h), 1);
   auto b = read_file(bin);
   ASSERT_EQ(get_at<int32_t>(b, 44), 3);
-  h = open_read(bin);
+  h = open_cut(bin);
   EXPECT_NE(h, 0);
   if (h) ZmfCloseMesh(h);
   put_at<int32_t>(b, 36, 99);
   put_at<int32_t>(b, 44, INT32_MAX);
   write_file(bin, b);
   const auto t0 = std::chrono::steady_clock::now();
-  h = open_read(bin);
+  h = open_cut(bin);
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_EQ(h, 0);
   if (h) ZmfCloseMesh(h);
@@ -360,7 +360,7 @@ TEST(TrellioMalformed, AsciiRealsBeyondRangeOrNotANumberAreNoValues) {
     write_text(sol, hdr + "SolAtVertices\n1\n1 1\n" + c.tok + "\nEnd\n");
     const double want = std::strtod(c.tok, nullptr);
 
-    int64_t h = open_read(mesh);
+    int64_t h = open_cut(mesh);
     ASSERT_NE(h, 0);
     ASSERT_EQ(ZmfGotoKwd(h, ZmfVertices), 1);
     int r = 0;
@@ -387,7 +387,7 @@ TEST(TrellioMalformed, AsciiRealsBeyondRangeOrNotANumberAreNoValues) {
     }
     ZmfCloseMesh(h);
 
-    h = open_read(sol);
+    h = open_cut(sol);
     ASSERT_NE(h, 0);
     ASSERT_EQ(ZmfGotoKwd(h, ZmfSolAtVertices), 1);
     if (c.ver == 1) {
@@ -409,7 +409,7 @@ TEST(TrellioMalformed, DevicesAreNoFiles) {
       ASSERT_EQ(mkdir(link.c_str(), 0755), 0);
     else
       ASSERT_EQ(symlink("/dev/zero", link.c_str()), 0);
-    EXPECT_EQ(open_read(link), 0) << name;
+    EXPECT_EQ(open_cut(link), 0) << name;
   }
 }
 
@@ -418,7 +418,7 @@ TEST(TrellioMalformed, AsciiLongTokensAndShortData) {
   write_text(path, "MeshVersionFormatted 2\n" + std::string(5000, 'x') + "\nDimension 3\n" +
                        std::string(3000, 'V') + "\nCorners\n3\n1\n" + std::string(2000, '2') +
                        "\nRidges\n1\n4\nEnd\n");
-  int64_t h = open_read(path);
+  int64_t h = open_cut(path);
   ASSERT_NE(h, 0);
   EXPECT_EQ(ZmfStatKwd(h, ZmfCorners), 3);
   EXPECT_EQ(ZmfStatKwd(h, ZmfRidges), 1);

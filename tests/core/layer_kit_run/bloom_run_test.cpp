@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/kit_layer/layer_kit_hooks.h"
 #include "core/layer_kit_run/kit_run.h"
 #include "host_jump.h"
+#include "run_sizing.h"
 #include "tests/core/run/run_folder.h"
 #include "trellio/trellio.h"
 
@@ -22,6 +24,9 @@ using dravik::test::host_jump;
 using dravik::test::RunFolder;
 
 DravikParser parsed(std::vector<std::string> words) {
+  // No run here depends on the capacities: take the sanitizer build's small sizing.
+  std::istringstream sizing(dravik::test::kSanitizedSizing);
+  for (std::string w; sizing >> w;) words.push_back(w);
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   DravikParser par{};

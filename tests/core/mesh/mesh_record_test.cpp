@@ -13,7 +13,7 @@
 #include "utils/tuple_hash.h"
 
 // Test programs are the engine's host: keep the support library's jump buffer in the link.
-__attribute__((used)) static void* const host_jump_buffer = &ex_buf__;
+__attribute__((used)) static void* const record_jump_buffer = &ex_buf__;
 
 namespace {
 

@@ -30,7 +30,7 @@ using dravik::test::host_jump;
 
 namespace {
 
-double smooth(const double* p) { return std::exp(2.0 * p[0]) + std::sin(3.0 * p[1]) * p[2]; }
+double smooth_field(const double* p) { return std::exp(2.0 * p[0]) + std::sin(3.0 * p[1]) * p[2]; }
 double bump(const double* p) {
   const double dx = p[0] - 0.3, dy = p[1] - 0.6, dz = p[2] - 0.5;
   return std::exp(-10.0 * (dx * dx + dy * dy + dz * dz));
@@ -129,7 +129,7 @@ struct Fields {
   }
 };
 
-bool has(const std::string& out, const std::string& what) {
+bool has_text(const std::string& out, const std::string& what) {
   return out.find(what) != std::string::npos;
 }
 
@@ -139,15 +139,15 @@ TEST(FieldsToMetric, TwoFieldsAreScaledToTheTargetDensity) {
   Fields f(5);
   f.add_deleted_slot();
   f.dopt(DRAVIK_DOPT_COMPLEXITY) = 20000.0;
-  f.add_field(smooth);
+  f.add_field(smooth_field);
   f.add_field(bump);
   const std::string out = f.run();
   EXPECT_NEAR(f.c.density(f.met), 20000.0, 20000.0 * 1e-6);
-  EXPECT_TRUE(has(out, " dens ")) << out;
+  EXPECT_TRUE(has_text(out, " dens ")) << out;
   EXPECT_EQ(count_before(out, "  Solutions fields     "), 2) << out;
   EXPECT_EQ(count_before(out, "  Solutions in time    "), 1) << out;
   EXPECT_EQ(count_before(out, "  Metric-intersections "), 2) << out;
-  EXPECT_TRUE(has(out, "  Metric(s) computation total cpu\n")) << out;
+  EXPECT_TRUE(has_text(out, "  Metric(s) computation total cpu\n")) << out;
   for (int v = 0; v < f.c.m.npoin; ++v) EXPECT_GT(getdet3(&f.met[6 * v]), 0.0);
 }
 
@@ -156,9 +156,9 @@ TEST(FieldsToMetric, OneFieldIsIntersectedAndNotScaled) {
   f.dopt(DRAVIK_DOPT_COMPLEXITY) = 20000.0;
   f.set_metric(4.0);
   const std::vector<double> met0 = f.met;
-  f.add_field(smooth);
+  f.add_field(smooth_field);
   const std::string out = f.run();
-  EXPECT_FALSE(has(out, " dens ")) << out;
+  EXPECT_FALSE(has_text(out, " dens ")) << out;
   for (int v = 0; v < f.c.m.npoin; ++v) {
     double want[6];
     int iinc = 0;
@@ -189,11 +189,11 @@ TEST(FieldsToMetric, NoFieldOrASwitchedOffFieldLeavesTheMetric) {
   EXPECT_EQ(count_before(out, "  Solutions in time    "), 1) << out;
   EXPECT_EQ(count_before(out, "  Metric-intersections "), 0) << out;
 
-  f.add_field(smooth);
+  f.add_field(smooth_field);
   f.doref[0] = 0;
   out = f.run();
   EXPECT_EQ(f.met, met0);
-  EXPECT_TRUE(has(out, " is skipped \n")) << out;
+  EXPECT_TRUE(has_text(out, " is skipped \n")) << out;
   EXPECT_EQ(count_before(out, "  Solutions fields     "), 0) << out;
 }
 
@@ -202,7 +202,7 @@ TEST(FieldsToMetric, PerFieldComplexityReplacesTheGlobalOne) {
   f.dopt(DRAVIK_DOPT_COMPLEXITY) = 20000.0;
   std::vector<double> rcref{700.0};
   f.msh.rcref = rcref.data();
-  f.add_field(smooth);
+  f.add_field(smooth_field);
   f.run();
   // Intersected with a negligible metric: the field's own complexity.
   EXPECT_NEAR(f.c.density(f.met), 700.0, 700.0 * 1e-3);
@@ -258,11 +258,11 @@ TEST(FieldsToMetric, UnsupportedVariablesEndWithTheUsageCode) {
   };
   for (const Case& k : cases) {
     Fields f(2);
-    f.add_field(smooth, 0.0, k.code);
+    f.add_field(smooth_field, 0.0, k.code);
     int code = 0;
     const std::string out = f.run(&code);
     EXPECT_EQ(code, 15) << k.code;
-    EXPECT_TRUE(has(out, k.line)) << out;
+    EXPECT_TRUE(has_text(out, k.line)) << out;
   }
 }
 
@@ -273,7 +273,7 @@ TEST(FieldsToMetric, WallBandListsTheVerticesNearTheWall) {
   f.dopt(DRAVIK_DOPT_YPLUS_HESSIAN_DISTANCE) = 50.0;  // 5e-4: the wall z = 0 itself
   f.add_field(bump);
   const std::string out = f.run();
-  EXPECT_TRUE(has(out, "  Yplus Hessian discarded distance ")) << out;
+  EXPECT_TRUE(has_text(out, "  Yplus Hessian discarded distance ")) << out;
   EXPECT_EQ(count_after(out, " npcor "), 25) << out;
   EXPECT_GT(count_after(out, "necor "), 0) << out;
   EXPECT_EQ(count_after(out, " ierro "), 0) << out;
@@ -335,9 +335,9 @@ TEST(EulerFluxMetric, UniformFlowHasNoFluxHessian) {
   });
   f.add_field(nullptr, 0.0, 33);
   const std::string out = f.run();
-  EXPECT_TRUE(has(out, "  Euler-fluxes as adaptation variable\n")) << out;
-  EXPECT_TRUE(has(out, "  Compute flux w(E+p)  \n")) << out;
-  EXPECT_TRUE(has(out, "     Constant or linear field detected ")) << out;
+  EXPECT_TRUE(has_text(out, "  Euler-fluxes as adaptation variable\n")) << out;
+  EXPECT_TRUE(has_text(out, "  Compute flux w(E+p)  \n")) << out;
+  EXPECT_TRUE(has_text(out, "     Constant or linear field detected ")) << out;
   for (double h : f.hessf) EXPECT_NEAR(h, 0.0, 1e-9);
 }
 
@@ -352,7 +352,7 @@ TEST(EulerFluxMetric, UniformFlowOnARealMeshGivesTheBoundMetric) {
   f.dopt(DRAVIK_DOPT_COMPLEXITY) = 20000.0;
   f.add_field(nullptr, 0.0, 33);
   const std::string out = f.run();
-  EXPECT_TRUE(has(out, "     Constant or linear field detected ")) << out;
+  EXPECT_TRUE(has_text(out, "     Constant or linear field detected ")) << out;
   for (int v = 0; v < f.c.m.npoin; ++v) {
     const double want[6] = {4, 0, 0, 4, 0, 4};
     for (int s = 0; s < 6; ++s) ASSERT_EQ(f.mettmp[6 * v + s], want[s]) << v;

@@ -40,13 +40,13 @@ struct Face {
   }
 };
 
-const double kS3 = std::sqrt(3.0);
+const double kRoot3 = std::sqrt(3.0);
 
 TEST(MappedSurface, EquilateralAndDegenerateFacesUnmapped) {
-  const Face f({0, 0, 0, 1, 0, 0, 0.5, kS3 / 2, 0}, {1, 0, 0, 1, 0, 1}, {0, 0, 1});
+  const Face f({0, 0, 0, 1, 0, 0, 0.5, kRoot3 / 2, 0}, {1, 0, 0, 1, 0, 1}, {0, 0, 1});
   double a = 0, q = 0, r[3];
   EXPECT_EQ(f.measure(0, &a, &q, r), 0);
-  EXPECT_NEAR(a, kS3 / 4, 1e-15);
+  EXPECT_NEAR(a, kRoot3 / 4, 1e-15);
   EXPECT_EQ(q, 3.464101615137755);
   EXPECT_EQ(r[2], 1.0);
   const Face flat({0, 0, 0, 1, 0, 0, 2, 0, 0}, {1, 0, 0, 1, 0, 1}, {0, 0, 1});
@@ -62,17 +62,17 @@ TEST(MappedSurface, MetricDesignedForAnotherPlaneIsTurnedToTheFace) {
   // Sizes 1 in the plane z = 0, 0.1 across it; the face is an equilateral triangle in the
   // plane x = 0.
   const std::vector<double> tangent_z = {1, 0, 0, 1, 0, 100};
-  const Face f({0, 0, 0, 0, 1, 0, 0, 0.5, kS3 / 2}, tangent_z, {0, 0, 1});
+  const Face f({0, 0, 0, 0, 1, 0, 0, 0.5, kRoot3 / 2}, tangent_z, {0, 0, 1});
   double a = 0, q0 = 0, q1 = 0, r[3];
   EXPECT_EQ(f.measure(0, &a, &q0, r), 0);
   EXPECT_GT(q0, 10.0) << "seen unturned, the face is squashed";
   EXPECT_EQ(f.measure(1, &a, &q1, r), 0);
   EXPECT_NEAR(q1, 3.464101615137755, 1e-9);
   // Only surface points are turned; an isotropic metric is unchanged by any turn.
-  const Face line_points({0, 0, 0, 0, 1, 0, 0, 0.5, kS3 / 2}, tangent_z, {0, 0, 1}, 1);
+  const Face line_points({0, 0, 0, 0, 1, 0, 0, 0.5, kRoot3 / 2}, tangent_z, {0, 0, 1}, 1);
   EXPECT_EQ(line_points.measure(1, &a, &q1, r), 0);
   EXPECT_EQ(q1, q0);
-  const Face iso({0, 0, 0, 0, 1, 0, 0, 0.5, kS3 / 2}, {4, 0, 0, 4, 0, 4}, {0, 0, 1});
+  const Face iso({0, 0, 0, 0, 1, 0, 0, 0.5, kRoot3 / 2}, {4, 0, 0, 4, 0, 4}, {0, 0, 1});
   EXPECT_EQ(iso.measure(0, &a, &q0, r), 0);
   EXPECT_EQ(iso.measure(1, &a, &q1, r), 0);
   EXPECT_NEAR(q1, q0, 1e-12);
@@ -80,7 +80,7 @@ TEST(MappedSurface, MetricDesignedForAnotherPlaneIsTurnedToTheFace) {
 
 TEST(MappedSurface, FailedTurnIsReportedAndTheStoredMetricUsed) {
   const std::vector<double> tangent_z = {1, 0, 0, 1, 0, 100};
-  const Face f({0, 0, 0, 0, 1, 0, 0, 0.5, kS3 / 2}, tangent_z, {0, 0, 2});
+  const Face f({0, 0, 0, 0, 1, 0, 0, 0.5, kRoot3 / 2}, tangent_z, {0, 0, 2});
   double a = 0, q0 = 0, q1 = 0, r[3];
   f.measure(0, &a, &q0, r);
   int ierro = -1;

@@ -14,11 +14,12 @@
 #include "core/kernel/swap/volume_swap_pass.h"
 #include "swap_mesh.h"
 #include "topology_fixture.h"
+#include "kernel_rows.h"
 
 namespace dravik::test {
 
 namespace {
-constexpr int ndimn = 3, nnode = 4, nconi = 6, nconr = 5;
+using dravik::test::ndimn, dravik::test::nnode, dravik::test::nconi, dravik::test::nconr;
 }  // namespace
 
 OptimMesh::OptimMesh(const std::string& file, double h, int points) : s(file, h, points) {

@@ -20,11 +20,12 @@
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/quality/triangle_quality.h"
+#include "kernel_rows.h"
 
 namespace dravik::test {
 namespace {
 
-constexpr int ndimn = 3, nnode = 4, nconi = 6, nconr = 5;
+using dravik::test::ndimn, dravik::test::nnode, dravik::test::nconi, dravik::test::nconr;
 
 // The 4 x 4 x 4 lattice of unit cells with the copy of itself as background (metric logarithms
 // 0: the unit metric), every domain and surface selected.

@@ -28,10 +28,10 @@ using dravik::detail::kInvTetQuality;
 using dravik::detail::kInvTriQuality;
 using dravik::test::capture_stdout;
 
-const double kS3 = std::sqrt(3.0);
+const double kRoot3 = std::sqrt(3.0);
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const std::vector<double> kRegular = {0,   0,       0, 1,   0,       0,
-                                      0.5, kS3 / 2, 0, 0.5, kS3 / 6, std::sqrt(2.0 / 3)};
+const std::vector<double> kRegularTet = {0,   0,       0, 1,   0,       0,
+                                      0.5, kRoot3 / 2, 0, 0.5, kRoot3 / 6, std::sqrt(2.0 / 3)};
 const std::vector<double> kIdentity4 = {1, 0, 0, 1, 0, 1, 1, 0, 0, 1, 0, 1,
                                         1, 0, 0, 1, 0, 1, 1, 0, 0, 1, 0, 1};
 
@@ -97,7 +97,7 @@ struct RegularTet {
     const int ndimn = 3, nnode = 4, nnmet = 6, npoin = 4, one = 1, icrit = 1, is[4] = {1, 2, 3, 4};
     const double htar2 = -1;
     int iroff = 0;
-    qualtet(&ndimn, &nnode, &nnmet, &npoin, &one, &one, &one, is, kRegular.data(),
+    qualtet(&ndimn, &nnode, &nnmet, &npoin, &one, &one, &one, is, kRegularTet.data(),
             kIdentity4.data(), &velem, &qelem, &helem, &iroff, &icrit, &htar2);
   }
 };
@@ -144,7 +144,7 @@ TEST(ElementHistogram, RowsAreOpenBelowAndClosedAbove) {
   };
   for (const auto& c : cases) {
     // A regular element keeps row 1 printed; the value under test is the second.
-    Tets t({12 * kS3, std::isnan(c.q) ? kNaN : raw_for(c.q, kInvTetQuality)});
+    Tets t({12 * kRoot3, std::isnan(c.q) ? kNaN : raw_for(c.q, kInvTetQuality)});
     const std::string out = t.qua();
     const bool first_row = std::string(c.label) == "         1  < Q < 2     ";
     EXPECT_EQ(row_count(out, c.label), first_row ? 2 : 1) << c.q << "\n" << out;
@@ -249,7 +249,7 @@ TEST(SurfaceHistogram, GoldenReportAndSelections) {
   std::vector<int> bface = {3, 2, 4, 1, 1, 3, 4, 1, 2, 1, 4, 1, 1, 2, 3, 1};
   const int ndimn = 3, nnode = 4, nnmet = 6, npoin = 4, nface = 4, one = 1, icrit = 1;
   std::vector<double> aface(4), qface(4);
-  qualfa(&ndimn, &nnode, &nnmet, &npoin, &nface, &one, &nface, bface.data(), kRegular.data(),
+  qualfa(&ndimn, &nnode, &nnmet, &npoin, &nface, &one, &nface, bface.data(), kRegularTet.data(),
          kIdentity4.data(), aface.data(), qface.data(), &icrit);
   const int single = 1;
   EXPECT_EQ(

@@ -13,6 +13,7 @@
 #include "core/kernel/surface/surface_detail.h"
 #include "core/mesh/hash_ridges.h"
 #include "surface_stage.h"
+#include "kernel_rows.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using dravik::test::KernelMesh;
 using dravik::test::mesh_file;
 using dravik::test::SurfaceStage;
 
-constexpr int ndimn = 3, nnode = 4, nconi = 6, nconr = 5;
+using dravik::test::ndimn, dravik::test::nnode, dravik::test::nconi, dravik::test::nconr;
 
 struct Eval {
   int tsted[3] = {7, 7, 7}, ipins[6] = {0, 0, 0, 0, 0, 0};

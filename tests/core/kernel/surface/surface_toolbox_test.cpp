@@ -21,6 +21,7 @@
 #include "core/kernel/surface/surface_delaunay.h"
 #include "core/mesh/hash_ridges.h"
 #include "surface_stage.h"
+#include "kernel_rows.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ using dravik::test::KernelMesh;
 using dravik::test::mesh_file;
 using dravik::test::SurfaceStage;
 
-constexpr int ndimn = 3, nnode = 4, nconi = 6, nconr = 5;
+using dravik::test::ndimn, dravik::test::nnode, dravik::test::nconi, dravik::test::nconr;
 
 // kr_linecav on sphere.mesh, its background surface a copy of it.
 struct Sphere {

@@ -13,11 +13,13 @@
 #include "core/kernel/swap/edge_ring.h"
 #include "host_jump.h"
 #include "swap_cases.h"
+#include "kernel_rows.h"
 
 namespace dravik::test {
 namespace {
 
-constexpr int ndimn = 3, nnode = 4, nungg = 6;
+using dravik::test::ndimn, dravik::test::nnode;
+constexpr int nungg = 6;
 
 SwapMesh metric_cube(int extra = 4000) {
   SwapMesh s = jittered_cube(extra);

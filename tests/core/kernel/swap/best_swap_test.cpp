@@ -14,11 +14,12 @@
 #include "core/kernel/common/numbering.h"
 #include "host_jump.h"
 #include "swap_cases.h"
+#include "kernel_rows.h"
 
 namespace dravik::test {
 namespace {
 
-constexpr int ndimn = 3, nnode = 4;
+using dravik::test::ndimn, dravik::test::nnode;
 
 struct Best {
   int ityp = -1, imem = -1, ierro = -1, nerng = -1;

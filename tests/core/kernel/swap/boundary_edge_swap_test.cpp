@@ -17,11 +17,12 @@
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/mesh/hash_ridges.h"
+#include "kernel_rows.h"
 
 namespace dravik::test {
 namespace {
 
-constexpr int ndimn = 3, nnode = 4;
+using dravik::test::ndimn, dravik::test::nnode;
 
 int swap_edge(CavityMesh& c, int p, int q, int f1, int f2, std::string* out) {
   KernelMesh& k = c.m();

@@ -13,11 +13,12 @@
 #include "core/kernel/volume_services/delaunay.h"
 #include "host_jump.h"
 #include "swap_cases.h"
+#include "kernel_rows.h"
 
 namespace dravik::test {
 namespace {
 
-constexpr int ndimn = 3, nnode = 4, nconi = 6;
+using dravik::test::ndimn, dravik::test::nnode, dravik::test::nconi;
 
 CavityMesh jittered_cavity_mesh() {
   KernelMesh m;

@@ -19,11 +19,13 @@
 #include "core/kernel/swap/swap_detail.h"
 #include "host_jump.h"
 #include "swap_cases.h"
+#include "kernel_rows.h"
 
 namespace dravik::test {
 namespace {
 
-constexpr int ndimn = 3, nnode = 4, nungg = 1;
+using dravik::test::ndimn, dravik::test::nnode;
+constexpr int iso_groups = 1;
 using Face = std::array<int, 3>;
 
 Face sorted(int a, int b, int c) {
@@ -55,7 +57,7 @@ struct Pass {
     const int nrepf = static_cast<int>(prescribed.size());
     return capture_stdout([&] {
       code = host_jump([&] {
-        isoimprswap(&ndimn, &nnode, &nungg, &isswp, &icrit, &melem, &mesup, &k.nelem, &k.npoin,
+        isoimprswap(&ndimn, &nnode, &iso_groups, &isswp, &icrit, &melem, &mesup, &k.nelem, &k.npoin,
                     &nrepf, &nblel, k.im(), k.ev(), esup1.data(), lelem.data(), brepf.data(),
                     k.coord.data(), nullptr, volel.data(), quael.data(), rheel.data(), &nswat);
       });
@@ -67,13 +69,13 @@ struct Pass {
     std::vector<double> v(k.nelem), q(k.nelem);
     const int imimx = icrit == 3 ? 1 : 2;
     if (icrit == 1)
-      isoquaelet(&ndimn, &nnode, &nungg, &k.npoin, &k.nelem, k.im(), k.coord.data(), nullptr,
+      isoquaelet(&ndimn, &nnode, &iso_groups, &k.npoin, &k.nelem, k.im(), k.coord.data(), nullptr,
                  v.data(), q.data());
     if (icrit == 2)
-      isoqccelet(&ndimn, &nnode, &nungg, &k.npoin, &k.nelem, k.im(), k.coord.data(), nullptr,
+      isoqccelet(&ndimn, &nnode, &iso_groups, &k.npoin, &k.nelem, k.im(), k.coord.data(), nullptr,
                  v.data(), q.data());
     if (icrit >= 3)
-      isoqmmelet(&ndimn, &nnode, &nungg, &k.npoin, &k.nelem, &imimx, k.im(), k.coord.data(),
+      isoqmmelet(&ndimn, &nnode, &iso_groups, &k.npoin, &k.nelem, &imimx, k.im(), k.coord.data(),
                  nullptr, v.data(), q.data());
     if (vol != nullptr) *vol = v;
     return q;
@@ -258,11 +260,11 @@ TEST(IsoSwap, RingSwapRoom) {
     SwapMesh s(f, extra);
     std::vector<double> q(4), v(4);
     const int four = 4;
-    isoquaelet(&ndimn, &nnode, &nungg, &s.k.npoin, &four, s.k.im(), s.k.coord.data(), nullptr,
+    isoquaelet(&ndimn, &nnode, &iso_groups, &s.k.npoin, &four, s.k.im(), s.k.coord.data(), nullptr,
                s.velem.data(), s.qelem.data());
     int iswap = -1, nerng = 0;
     const int ielem = 1, kedel = 0, itest = 0, isswp = 0, icrit = 1;
-    isoswap3def(&ndimn, &nnode, &nungg, &s.melem, &s.k.nelem, &s.k.npoin, &ielem, &kedel, &itest,
+    isoswap3def(&ndimn, &nnode, &iso_groups, &s.melem, &s.k.nelem, &s.k.npoin, &ielem, &kedel, &itest,
                 &isswp, &icrit, s.k.im(), s.k.ev(), s.leswp.data(), s.k.coord.data(), nullptr,
                 s.velem.data(), s.qelem.data(), &iswap, &nerng);
     EXPECT_EQ(iswap > 0, extra == 4) << extra;
@@ -276,7 +278,7 @@ TEST(IsoSwap, FaceSwapNeverInvertsAndNeedsRoom) {
   s.qelem[0] = s.qelem[1] = -0.04;
   const int ielem = 1, kfael = 0, itest = 0, icrit = 4;
   int iswap = -1;
-  isoswap3d23(&ndimn, &nnode, &nungg, &s.melem, &s.k.nelem, &s.k.npoin, &ielem, &kfael, &itest,
+  isoswap3d23(&ndimn, &nnode, &iso_groups, &s.melem, &s.k.nelem, &s.k.npoin, &ielem, &kfael, &itest,
               &icrit, s.k.im(), s.k.ev(), s.leswp.data(), s.k.coord.data(), nullptr, s.velem.data(),
               s.qelem.data(), &iswap);
   EXPECT_EQ(iswap, 0);
@@ -294,9 +296,9 @@ TEST(IsoSwap, FaceSwapNeverInvertsAndNeedsRoom) {
   for (int extra : {0, 1}) {
     SwapMesh t(b, extra);
     const int two = 2, aspect = 1;  // 40.3 before, 24.3 after
-    isoquaelet(&ndimn, &nnode, &nungg, &t.k.npoin, &two, t.k.im(), t.k.coord.data(), nullptr,
+    isoquaelet(&ndimn, &nnode, &iso_groups, &t.k.npoin, &two, t.k.im(), t.k.coord.data(), nullptr,
                t.velem.data(), t.qelem.data());
-    isoswap3d23(&ndimn, &nnode, &nungg, &t.melem, &t.k.nelem, &t.k.npoin, &ielem, &kfael, &itest,
+    isoswap3d23(&ndimn, &nnode, &iso_groups, &t.melem, &t.k.nelem, &t.k.npoin, &ielem, &kfael, &itest,
                 &aspect, t.k.im(), t.k.ev(), t.leswp.data(), t.k.coord.data(), nullptr,
                 t.velem.data(), t.qelem.data(), &iswap);
     EXPECT_EQ(iswap > 0, extra == 1);

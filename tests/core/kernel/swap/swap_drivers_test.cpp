@@ -16,13 +16,15 @@
 #include "core/kernel/swap/aniso_swap.h"
 #include "host_jump.h"
 #include "swap_cases.h"
+#include "kernel_rows.h"
 
 namespace dravik::test {
 namespace {
 
-constexpr int ndimn = 3, nnode = 4, nungg = 6;
+using dravik::test::ndimn, dravik::test::nnode;
+constexpr int driver_groups = 6;
 
-SwapMesh metric_cube() {
+SwapMesh driver_cube() {
   SwapMesh s = jittered_cube(4000);
   s.met = read_sol_metric(data_path("cube.sol"));
   s.score();
@@ -50,7 +52,7 @@ int edge_test(SwapMesh& s, int ie, int p1, int p2, int& imem) {
   int ierro = -1;
   const int icrit = 1;
   const double htar2 = -1.0;
-  swap(&ndimn, &nnode, &s.melem, &s.k.nface, &s.k.npoin, &s.k.nface, &p1, &p2, &ie, &s.k.npoin,
+  ::swap(&ndimn, &nnode, &s.melem, &s.k.nface, &s.k.npoin, &s.k.nface, &p1, &p2, &ie, &s.k.npoin,
        &s.k.nelem, &s.k.nface, s.k.coord.data(), s.met.data(), s.k.im(), s.k.ev(), s.k.bf(),
        s.k.fs(), s.k.lfasu.data(), s.k.tmark.data(), s.velem.data(), s.qelem.data(), s.helem.data(),
        s.leswp.data(), &icrit, &htar2, &imem, &ierro);
@@ -63,7 +65,7 @@ int would_face(SwapMesh& s, int ie, int kfael = 0, double* q = nullptr) {
   const int itest = 1, icrit = 1;
   const double hloc2 = -1.0;
   double qbest = 0;
-  aisoswap3d23(&ndimn, &nnode, &nungg, &s.melem, &s.k.nelem, &s.k.npoin, &ie, &kfael, &itest,
+  aisoswap3d23(&ndimn, &nnode, &driver_groups, &s.melem, &s.k.nelem, &s.k.npoin, &ie, &kfael, &itest,
                &icrit, &hloc2, s.k.im(), s.k.ev(), s.leswp.data(), s.k.coord.data(), s.met.data(),
                s.velem.data(), s.qelem.data(), s.helem.data(), npos, &iswap, &qbest, &imem);
   if (q != nullptr) *q = qbest;
@@ -74,7 +76,7 @@ int would_edge(SwapMesh& s, int ie, int kedel = 0, double* q = nullptr) {
   const int itest = 1, isswp = 0, icrit = 1;
   const double hloc2 = -1.0;
   double qbest = 0;
-  aisoswap3def(&ndimn, &nnode, &nungg, &s.melem, &s.k.nelem, &s.k.npoin, &ie, &kedel, &itest,
+  aisoswap3def(&ndimn, &nnode, &driver_groups, &s.melem, &s.k.nelem, &s.k.npoin, &ie, &kedel, &itest,
                &isswp, &icrit, &hloc2, s.k.im(), s.k.ev(), s.leswp.data(), s.k.coord.data(),
                s.met.data(), s.velem.data(), s.qelem.data(), s.helem.data(), &iswap, &qbest, &nerng,
                &imem);
@@ -106,7 +108,7 @@ double worst_quality(const SwapMesh& s) {
 }
 
 TEST(SwapDrivers, FacesAloneNeverTryEdges) {
-  SwapMesh s = metric_cube();
+  SwapMesh s = driver_cube();
   int found = 0;
   for (int ie : s.worst_first()) {
     if (would_face(s, ie) != 0 || would_edge(s, ie) == 0) continue;
@@ -123,7 +125,7 @@ TEST(SwapDrivers, FacesAloneNeverTryEdges) {
 }
 
 TEST(SwapDrivers, EdgeTestChangesNothing) {
-  SwapMesh s = metric_cube();
+  SwapMesh s = driver_cube();
   int yes = 0, no = 0;
   for (int ie : s.worst_first()) {
     const auto im = s.k.intmat;
@@ -149,7 +151,7 @@ TEST(SwapDrivers, EdgeTestChangesNothing) {
 }
 
 TEST(SwapDrivers, EdgeNotInTetrahedronEndsTheRun) {
-  SwapMesh s = metric_cube();
+  SwapMesh s = driver_cube();
   const int ie = 1;
   int p = 1;
   while (std::count(&s.k.intmat[0], &s.k.intmat[4], p) != 0) ++p;
@@ -163,7 +165,7 @@ TEST(SwapDrivers, EdgeNotInTetrahedronEndsTheRun) {
 }
 
 TEST(SwapDrivers, SweepKeepsTheMeshSound) {
-  SwapMesh s = metric_cube();
+  SwapMesh s = driver_cube();
   const double v0 = s.volume(), q0 = worst_quality(s);
   int faces = 0, edges = 0;
   for (int ie : s.worst_first()) {
@@ -210,7 +212,7 @@ Out drive_best(SwapMesh& s, int ie, int& nerng) {
 // The choice against every candidate scored on its own: the lowest value strictly below the
 // tetrahedron's, the faces before the edges, and the new tetrahedra's worst is that value.
 TEST(SwapDrivers, BestAppliesTheLowestCandidateFacesFirst) {
-  SwapMesh s = metric_cube();
+  SwapMesh s = driver_cube();
   const double v0 = s.volume();
   int kinds[3] = {0, 0, 0};
   for (int ie : s.worst_first()) {
@@ -273,7 +275,7 @@ int sweep_local(SwapMesh& s, std::vector<int>& elsup) {
 // Every tetrahedron of the list once: the frozen one untouched, the dead slot skipped, each
 // examined one either swapped away, flagged failed, or created and flagged new.
 TEST(SwapDrivers, LocalSweepOverAList) {
-  SwapMesh s = metric_cube();
+  SwapMesh s = driver_cube();
   const double v0 = s.volume(), q0 = worst_quality(s);
   const int nele0 = s.k.nelem;
   std::fill(s.leswp.begin(), s.leswp.end(), 0);
