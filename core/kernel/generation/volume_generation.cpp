@@ -113,7 +113,9 @@ void generate_volume(const MeshView& v) {
   const int niopt = kOptionSize;
   set_generator_options(iiopt.data(), diopt.data());
 
-  const int mpoin = *v.mpoin, melem = *v.melem, mface = std::max(*v.mface, 1);
+  // The face lists serve the box faces too: a surface of few triangles (or none) must not
+  // leave them shorter than the box-face set.
+  const int mpoin = *v.mpoin, melem = *v.melem, mface = std::max(*v.mface, kBoxFaceCap);
   const auto me = static_cast<std::size_t>(std::max(melem, 1));
   std::vector<int>&elsup = w.elsup, &ilsup = w.ilsup, &slver = w.slver, &lefre = w.lefre;
   for (auto* list : {&elsup, &ilsup, &slver, &lefre}) list->assign(me, 0);
@@ -227,12 +229,13 @@ void generate_volume(const MeshView& v) {
   int nrejg = 0, nfree = 0;
   int idum[1] = {0};
   double ddum[1] = {0.0};
+  // Each wave stamps the faces of the boundary it sees: the input faces, or the box's.
   auto wave = [&](int count, const int* list, int* nface, int* bface, int* lfasu, int* fsufa,
-                  double* aface, double* qface, const int* nsurf, int* fxsurf) {
+                  int* fmark, double* aface, double* qface, const int* nsurf, int* fxsurf) {
     kr_gentessel(&niopt, iiopt.data(), diopt.data(), &count, list, &nrejg, v.izor, v.ndimn, v.nnode,
                  v.nconi, v.nconr, v.nnmet, v.melem, v.npoin, v.nelem, nface, v.nboun, v.coord,
                  v.intmat, v.esuel, bface, lfasu, fsufa, v.bconi, v.bconr, nsurf, fxsurf, v.lpoib,
-                 v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.met, conpo.data(), v.coltet,
+                 v.base, v.lpoin, v.pmark, v.tmark, fmark, v.mark, v.met, conpo.data(), v.coltet,
                  v.velem, v.qelem, v.helem, aface, qface, &nfree, lefre.data(), idum, idum, idum,
                  idum, ddum, ddum, ddum, idum, idum, idum, idum, idum, ddum, idum, idum, idum,
                  &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), &mesup, elsup.data(),
@@ -242,19 +245,19 @@ void generate_volume(const MeshView& v) {
     histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
     std::vector<int>& fxsurf = w.fxsurf;
     fxsurf.assign(static_cast<std::size_t>(std::max(*v.nsurf, 1)), 1);
-    wave(npins, lpins.data(), v.nface, v.bface, v.lfasu, v.fsufa, v.aface, v.qface, v.nsurf,
-         fxsurf.data());
+    wave(npins, lpins.data(), v.nface, v.bface, v.lfasu, v.fsufa, v.fmark, v.aface, v.qface,
+         v.nsurf, fxsurf.data());
     pics.mesh("box-tessel.meshb", v.nface, v.bface, v.fsufa, v.lfasu);
   } else {
     inssetnorempts(&niopt, iiopt.data(), diopt.data(), &one);
     inssetnoremconspts(&niopt, iiopt.data(), diopt.data(), &one);
     const int six = 6;
     wave(npbld, lpins.data() + npins, &g.nfacg, g.bfacg.data(), g.lfasg.data(), g.fsufg.data(),
-         g.afacg.data(), g.qfacg.data(), &six, g.fxsurg.data());
+         g.fmarg.data(), g.afacg.data(), g.qfacg.data(), &six, g.fxsurg.data());
     pics.metric("box.solb");
     pics.mesh("box.meshb", &g.nfacg, g.bfacg.data(), g.fsufg.data(), g.lfasg.data());
     wave(npins, lpins.data(), &g.nfacg, g.bfacg.data(), g.lfasg.data(), g.fsufg.data(),
-         g.afacg.data(), g.qfacg.data(), &six, g.fxsurg.data());
+         g.fmarg.data(), g.afacg.data(), g.qfacg.data(), &six, g.fxsurg.data());
   }
 
   pics.metric("box-std.solb");

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -219,6 +220,45 @@ TEST(MshGen, ABoxThatDoesNotFitIsAMemoryExit) {
   EXPECT_EQ(g.run(out), DRAVIK_EXIT_MEMORY);
   EXPECT_NE(out.find("  ## ERROR: KR_MSHBOX: INCREASE MPOIN "), std::string::npos) << out;
   EXPECT_EQ(g.nelem, 0);
+}
+
+// A cloud of points without triangles: the box faces are the only boundary; their stamps must
+// not go into the (empty) stamps of the input faces, and the cavity face lists must hold them.
+TEST(MshGen, APointCloudWithoutTrianglesIsEmbedded) {
+  Surface s;
+  uint64_t seed = 7;
+  for (int i = 0; i < 3 * 300; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    s.coord.push_back(static_cast<double>(seed >> 11) / 9007199254740992.0);
+  }
+  Generator g(s, 2000, 40000);
+  g.nboun = 0;
+  std::string out;
+  ASSERT_EQ(g.run(out), 0) << out;
+  double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+  for (int ip = 1; ip <= 300; ++ip)
+    for (int c = 0; c < 3; ++c) {
+      lo[c] = std::min(lo[c], g.x(ip)[c]);
+      hi[c] = std::max(hi[c], g.x(ip)[c]);
+    }
+  double box = 27;
+  for (int c = 0; c < 3; ++c) box *= hi[c] - lo[c];
+  std::vector<char> vertex(static_cast<std::size_t>(g.npoin) + 1, 0);
+  double vol = 0;
+  int bad = 0;
+  for (int ie = 1; ie <= g.nelem; ++ie) {
+    const int* t = &g.intmat[4 * static_cast<std::size_t>(ie - 1)];
+    if (t[0] <= 0) continue;
+    const double d = dravik::test::signed_volume(g.x(t[0]), g.x(t[1]), g.x(t[2]), g.x(t[3]));
+    bad += !(d > 0);
+    vol += d;
+    for (int j = 0; j < 4; ++j) vertex[static_cast<std::size_t>(t[j])] = 1;
+  }
+  EXPECT_EQ(bad, 0);
+  EXPECT_NEAR(vol, box, 1e-12 * box);
+  int missing = 0;
+  for (int ip = 1; ip <= 300; ++ip) missing += !vertex[static_cast<std::size_t>(ip)];
+  EXPECT_EQ(missing, 0) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
 }
 
 // cube.mesh with its tetrahedra: no box is built, the mesh is kept as it is with every point a
