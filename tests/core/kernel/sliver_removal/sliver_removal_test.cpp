@@ -362,14 +362,39 @@ TEST(SwapFrSliver, RefusalsChangeNothing) {
   }
 }
 
-TEST(SwapFrSliver, AWrongSecondFaceEndsTheRunWithTheTopologyCode) {
-  Roof r;
-  int code = -1;
-  const std::string out =
-      dravik::test::capture_stdout([&] { code = r.call(Roof::p, Roof::q, 1, 3); });
-  EXPECT_EQ(code, DRAVIK_EXIT_TOPOLOGY);
-  EXPECT_NE(out.find("  ## ERROR: SWAPFRQ: WRONG FACE FOUND IFACE2 "), std::string::npos) << out;
-  EXPECT_NE(out.find("   FOUND FACE IS "), std::string::npos);
+// What the swap cannot repair ends the run with the topology code, after its report.
+TEST(SwapFrSliver, BrokenCasesEndTheRunWithTheTopologyCode) {
+  enum Break { kWrongSecondFace, kEdgeNotInHash, kStrangeFace };
+  struct Case {
+    Break what;
+    const char* message;
+  };
+  const Case cases[] = {
+      {kWrongSecondFace, "  ## ERROR: SWAPFRQ: WRONG FACE FOUND IFACE2 "},
+      {kEdgeNotInHash, "  ## ERROR: SWAPFRSLIVER: CANNOT REMOVE EGE"},
+      {kStrangeFace, "  ## ERROR: SWAPFRSLIVER: CANNOT ASSIGN "},
+  };
+  for (const Case& t : cases) {
+    Roof r;
+    int iface2 = 2;
+    if (t.what == kWrongSecondFace) iface2 = 3;
+    if (t.what == kEdgeNotInHash) {
+      int lo = Roof::p, hi = Roof::q, old[4], e = 0;
+      gloremhashefr(r.m.izor(), &lo, &hi, old, &e);
+      ASSERT_EQ(e, 0);
+    }
+    if (t.what == kStrangeFace) {
+      // Element 2 claims the sliver across its face opposite p, which the sliver does not hold.
+      KernelMesh& k = r.m.m();
+      for (int j = 1; j <= 4; ++j)
+        if (k.tet(j, 2) == Roof::p) k.vois(j, 2) = 1;
+    }
+    int code = -1;
+    const std::string out =
+        dravik::test::capture_stdout([&] { code = r.call(Roof::p, Roof::q, 1, iface2); });
+    EXPECT_EQ(code, DRAVIK_EXIT_TOPOLOGY) << t.message;
+    EXPECT_NE(out.find(t.message), std::string::npos) << out;
+  }
 }
 
 }  // namespace
