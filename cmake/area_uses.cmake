@@ -253,7 +253,7 @@ set(DRAVIK_USES_core/kernel/cad_meshing core/foundation core/kernel/options core
 
 # Floor "passes": the passes, side by side: none uses another.
 set(DRAVIK_FLOOR_passes core/kernel/surface_pass core/kernel/volume_pass core/kernel/optim
-    core/kernel/boundary_layer)
+    core/kernel/boundary_layer core/kernel/sliver_removal)
 # The surface passes: edge swap passes, vertex smoothing, frontal optimisation, projection
 # onto the geometry, edge-based adaptation and its front ends.
 set(DRAVIK_USES_core/kernel/surface_pass core/foundation core/kernel/common core/kernel/options
@@ -272,6 +272,10 @@ set(DRAVIK_USES_core/kernel/optim core/foundation core/kernel/common core/kernel
     core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/background
     core/kernel/cavity core/kernel/volume_services core/kernel/relocation core/kernel/swap
     core/kernel/surface)
+# Removal of the slivers of a generated mesh by the swap kernel, and the cut of a boundary sliver.
+set(DRAVIK_USES_core/kernel/sliver_removal core/foundation core/kernel/common core/kernel/options
+    core/mesh core/io core/kernel/quality core/kernel/local core/kernel/report core/kernel/cavity
+    core/kernel/generation core/kernel/swap)
 # The boundary-layer driver: option checks, body faces, layer growth, the layered mesh.
 set(DRAVIK_USES_core/kernel/boundary_layer core/foundation core/kernel/common core/kernel/options
     core/mesh core/io core/dumps core/kernel/quality core/kernel/meshdb core/kernel/metric

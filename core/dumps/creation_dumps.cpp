@@ -61,6 +61,45 @@ int write_germs(const dravik::detail::WriterName& name, int germs, const int* nd
       });
 }
 
+// The cells of a point filter as hexahedra after the mesh vertices: those holding points, or
+// the empty leaves (count 0; a split cell's count is negative).
+int write_octree_cells(const char* name, int len, const int* ndimn, const int* mpoin,
+                       const double* coord, const int* nocta, const double* rocta, const int* locta,
+                       bool empty_cells) {
+  const int np = *mpoin;
+  auto li = dravik::table<kOctInts>(locta);
+  auto box = dravik::table<kOctReals>(rocta);
+  auto selected = [&](int c) { return empty_cells ? li(kOctInts, c) == 0 : li(kOctInts, c) > 0; };
+  int ncell = 0;
+  for (int c = 1; c <= *nocta; ++c) ncell += selected(c);
+  return dump(
+      name, len, GetFilVer(np, 0, 0), 3,
+      [&](const char* file) {
+        dravik::detail::say("  %% Output %s Mesh ndimn=%d, mpoin=%d nocta=%d\n", file, *ndimn, np,
+                            *nocta);
+      },
+      [&](OutFile& f) {
+        auto xyz = dravik::table<3>(coord);
+        f.keyword(ZmfVertices, np + 8L * ncell);
+        for (int i = 1; i <= np; ++i) f.line(ZmfVertices, xyz(1, i), xyz(2, i), xyz(3, i), 0);
+        for (int c = 1; c <= *nocta; ++c) {
+          if (!selected(c)) continue;
+          for (int k = 0; k < 8; ++k) {
+            // Corner order (x1,y1,z1) (x2,y1,z1) (x2,y2,z1) (x1,y2,z1), then the same at z2.
+            const int bx = (k & 1) ^ ((k >> 1) & 1), by = (k >> 1) & 1, bz = k >> 2;
+            f.line(ZmfVertices, box(1 + bx, c), box(3 + by, c), box(5 + bz, c), 0);
+          }
+        }
+        f.keyword(ZmfHexahedra, ncell);
+        for (int k = 0; k < ncell; ++k) {
+          const int m = np + 8 * k;
+          f.line(ZmfHexahedra, m + 1, m + 2, m + 3, m + 4, m + 5, m + 6, m + 7, m + 8, 0);
+        }
+        f.keyword(ZmfCorners, np);
+        for (int i = 1; i <= np; ++i) f.line(ZmfCorners, i);
+      });
+}
+
 }  // namespace
 
 extern "C" {
@@ -95,37 +134,12 @@ int zmfwrtmsh_edg_ite(const char* name, const int* ite, const int* ndimn, const 
 
 int zmfwrtmshoct(const char* name, const int* ndimn, const int* mpoin, const double* coord,
                  const int* nocta, const double* rocta, const int* locta, int len) {
-  const int np = *mpoin;
-  auto li = dravik::table<kOctInts>(locta);
-  auto box = dravik::table<kOctReals>(rocta);
-  int ncell = 0;
-  for (int c = 1; c <= *nocta; ++c) ncell += li(kOctInts, c) > 0;
-  return dump(
-      name, len, GetFilVer(np, 0, 0), 3,
-      [&](const char* file) {
-        dravik::detail::say("  %% Output %s Mesh ndimn=%d, mpoin=%d nocta=%d\n", file, *ndimn, np,
-                            *nocta);
-      },
-      [&](OutFile& f) {
-        auto xyz = dravik::table<3>(coord);
-        f.keyword(ZmfVertices, np + 8L * ncell);
-        for (int i = 1; i <= np; ++i) f.line(ZmfVertices, xyz(1, i), xyz(2, i), xyz(3, i), 0);
-        for (int c = 1; c <= *nocta; ++c) {
-          if (li(kOctInts, c) <= 0) continue;
-          for (int k = 0; k < 8; ++k) {
-            // Corner order (x1,y1,z1) (x2,y1,z1) (x2,y2,z1) (x1,y2,z1), then the same at z2.
-            const int bx = (k & 1) ^ ((k >> 1) & 1), by = (k >> 1) & 1, bz = k >> 2;
-            f.line(ZmfVertices, box(1 + bx, c), box(3 + by, c), box(5 + bz, c), 0);
-          }
-        }
-        f.keyword(ZmfHexahedra, ncell);
-        for (int k = 0; k < ncell; ++k) {
-          const int m = np + 8 * k;
-          f.line(ZmfHexahedra, m + 1, m + 2, m + 3, m + 4, m + 5, m + 6, m + 7, m + 8, 0);
-        }
-        f.keyword(ZmfCorners, np);
-        for (int i = 1; i <= np; ++i) f.line(ZmfCorners, i);
-      });
+  return write_octree_cells(name, len, ndimn, mpoin, coord, nocta, rocta, locta, false);
+}
+
+int zmfwrtmshocte(const char* name, const int* ndimn, const int* mpoin, const double* coord,
+                  const int* nocta, const double* rocta, const int* locta, int len) {
+  return write_octree_cells(name, len, ndimn, mpoin, coord, nocta, rocta, locta, true);
 }
 
 }  // extern "C"

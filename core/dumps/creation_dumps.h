@@ -33,6 +33,10 @@ int zmfwrtmsh_edg_ite(const char* name, const int* ite, const int* ndimn, const 
    hexahedra with their eight corners after the mpoin vertices, which are all corners. */
 int zmfwrtmshoct(const char* name, const int* ndimn, const int* mpoin, const double* coord,
                  const int* nocta, const double* rocta, const int* locta, int len);
+/* The same for the empty leaves of the filter (locta(11, .) = 0): the cells left without a
+   point. */
+int zmfwrtmshocte(const char* name, const int* ndimn, const int* mpoin, const double* coord,
+                  const int* nocta, const double* rocta, const int* locta, int len);
 
 #ifdef __cplusplus
 }

@@ -1,13 +1,18 @@
 #include "core/kernel/generation/volume_generation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "core/dumps/creation_dumps.h"
 #include "core/foundation/exit.h"
-#include "core/foundation/work_storage.h"
 #include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
+#include "core/io/mesh_writers.h"
+#include "core/io/solution_writers.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_view.h"
 #include "core/kernel/generation/box_mesh.h"
@@ -16,6 +21,7 @@
 #include "core/kernel/generation/sliver_flags.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/kernel/report/quality_histograms.h"
@@ -68,6 +74,32 @@ void set_generator_options(int* iiopt, double* diopt) {
   inssetangsliver(&n, iiopt, diopt, &none);
 }
 
+// The generator's pictures of its stages have fixed names: written only when the verbosity (3
+// and up) or the debug flag asks, and then a file that cannot be written ends the run.
+struct GeneratorPictures {
+  const dravik::detail::MeshView& v;
+  bool on;
+
+  void check(int status, const char* name) const {
+    if (status != 0) dravik::raise_write_failure(name);
+  }
+  void metric(const char* name) const {
+    if (on) check(zmfwrtmet(name, v.ndimn, v.npoin, v.met, len(name)), name);
+  }
+  void mesh(const char* name, int* nface, const int* bface, const int* fsufa,
+            const int* lfasu) const {
+    if (on)
+      check(zmfwrtmshgeo(v.izor, name, v.ndimn, v.npoin, v.nelem, nface, v.coord, v.intmat, v.esuel,
+                         bface, fsufa, lfasu, v.nboun, v.bconi, v.bconr, len(name)),
+            name);
+  }
+  void octree(const char* name, const int* nocta, const double* rocta, const int* locta) const {
+    if (on)
+      check(zmfwrtmshocte(name, v.ndimn, v.npoin, v.coord, nocta, rocta, locta, len(name)), name);
+  }
+  static int len(const char* name) { return static_cast<int>(std::strlen(name)); }
+};
+
 }  // namespace
 
 namespace dravik::detail {
@@ -81,7 +113,9 @@ void generate_volume(const MeshView& v) {
   const int niopt = kOptionSize;
   set_generator_options(iiopt.data(), diopt.data());
 
-  const int mpoin = *v.mpoin, melem = *v.melem, mface = std::max(*v.mface, 1);
+  // The face lists serve the box faces too: a surface of few triangles (or none) must not
+  // leave them shorter than the box-face set.
+  const int mpoin = *v.mpoin, melem = *v.melem, mface = std::max(*v.mface, kBoxFaceCap);
   const auto me = static_cast<std::size_t>(std::max(melem, 1));
   std::vector<int>&elsup = w.elsup, &ilsup = w.ilsup, &slver = w.slver, &lefre = w.lefre;
   for (auto* list : {&elsup, &ilsup, &slver, &lefre}) list->assign(me, 0);
@@ -93,6 +127,7 @@ void generate_volume(const MeshView& v) {
   conpo.assign(static_cast<std::size_t>(std::max(mpoin, 1)), 0);
   const int mesup = melem, mfsup = mface;
 
+  const GeneratorPictures pics{v, v.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3 || dbugf > 0};
   w.box = std::make_unique<BoxFaces>(*v.nnode);
   BoxFaces& g = *w.box;
   if (*v.nelem < 1) {
@@ -145,6 +180,7 @@ void generate_volume(const MeshView& v) {
   auto bci = dravik::table(v.bconi, *v.nconi);
   for (int ib = 1; ib <= *v.nboun; ++ib) conpo[static_cast<std::size_t>(bci(1, ib) - 1)] = 1;
   for (int i = 0; i < npins; ++i) conpo[static_cast<std::size_t>(lpins[i] - 1)] = 1;
+  pics.octree("octree.meshb", &nocta, rocta.data(), locta.data());
 
   // One point at the centre of every empty leaf of the filter.
   auto lo = dravik::table(locta.data(), npoci);
@@ -183,6 +219,9 @@ void generate_volume(const MeshView& v) {
     lpins[static_cast<std::size_t>(npins + npbld - 1)] = ip;
   }
 
+  pics.metric("box.solb");
+  pics.mesh("box.meshb", &g.nfacg, g.bfacg.data(), g.fsufg.data(), g.lfasg.data());
+
   int ierro = 0;
   inipoifilterbb(v.ndimn, &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), v.npoin,
                  v.coord, v.base, &ierro);
@@ -190,12 +229,13 @@ void generate_volume(const MeshView& v) {
   int nrejg = 0, nfree = 0;
   int idum[1] = {0};
   double ddum[1] = {0.0};
+  // Each wave stamps the faces of the boundary it sees: the input faces, or the box's.
   auto wave = [&](int count, const int* list, int* nface, int* bface, int* lfasu, int* fsufa,
-                  double* aface, double* qface, const int* nsurf, int* fxsurf) {
+                  int* fmark, double* aface, double* qface, const int* nsurf, int* fxsurf) {
     kr_gentessel(&niopt, iiopt.data(), diopt.data(), &count, list, &nrejg, v.izor, v.ndimn, v.nnode,
                  v.nconi, v.nconr, v.nnmet, v.melem, v.npoin, v.nelem, nface, v.nboun, v.coord,
                  v.intmat, v.esuel, bface, lfasu, fsufa, v.bconi, v.bconr, nsurf, fxsurf, v.lpoib,
-                 v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.met, conpo.data(), v.coltet,
+                 v.base, v.lpoin, v.pmark, v.tmark, fmark, v.mark, v.met, conpo.data(), v.coltet,
                  v.velem, v.qelem, v.helem, aface, qface, &nfree, lefre.data(), idum, idum, idum,
                  idum, ddum, ddum, ddum, idum, idum, idum, idum, idum, ddum, idum, idum, idum,
                  &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), &mesup, elsup.data(),
@@ -205,21 +245,31 @@ void generate_volume(const MeshView& v) {
     histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
     std::vector<int>& fxsurf = w.fxsurf;
     fxsurf.assign(static_cast<std::size_t>(std::max(*v.nsurf, 1)), 1);
-    wave(npins, lpins.data(), v.nface, v.bface, v.lfasu, v.fsufa, v.aface, v.qface, v.nsurf,
-         fxsurf.data());
+    wave(npins, lpins.data(), v.nface, v.bface, v.lfasu, v.fsufa, v.fmark, v.aface, v.qface,
+         v.nsurf, fxsurf.data());
+    pics.mesh("box-tessel.meshb", v.nface, v.bface, v.fsufa, v.lfasu);
   } else {
     inssetnorempts(&niopt, iiopt.data(), diopt.data(), &one);
     inssetnoremconspts(&niopt, iiopt.data(), diopt.data(), &one);
     const int six = 6;
     wave(npbld, lpins.data() + npins, &g.nfacg, g.bfacg.data(), g.lfasg.data(), g.fsufg.data(),
-         g.afacg.data(), g.qfacg.data(), &six, g.fxsurg.data());
+         g.fmarg.data(), g.afacg.data(), g.qfacg.data(), &six, g.fxsurg.data());
+    pics.metric("box.solb");
+    pics.mesh("box.meshb", &g.nfacg, g.bfacg.data(), g.fsufg.data(), g.lfasg.data());
     wave(npins, lpins.data(), &g.nfacg, g.bfacg.data(), g.lfasg.data(), g.fsufg.data(),
-         g.afacg.data(), g.qfacg.data(), &six, g.fxsurg.data());
+         g.fmarg.data(), g.afacg.data(), g.qfacg.data(), &six, g.fxsurg.data());
   }
+
+  pics.metric("box-std.solb");
+  if (boxed)
+    pics.mesh("box-std.meshb", &g.nfacg, g.bfacg.data(), g.fsufg.data(), g.lfasg.data());
+  else
+    pics.mesh("box-std.meshb", v.nface, v.bface, v.fsufa, v.lfasu);
 
   qualtet(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, &one, v.nelem, v.intmat, v.coord, v.met,
           v.velem, v.qelem, v.helem, &iroff, &icrit, &htar2);
   histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
+  pics.mesh("box-swap.meshb", v.nface, v.bface, v.fsufa, v.lfasu);
   w = GeneratorWork{};
 }
 

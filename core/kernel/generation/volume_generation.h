@@ -42,8 +42,11 @@ namespace dravik::detail {
 struct MeshView;
 
 // Builds the box when there are no tetrahedra, then inserts the centres of the empty cells of
-// the point filter and the surface points. Returns; a shortage of points for the box or the
-// cell centres ends the run with the memory code.
+// the point filter and the surface points (with given tetrahedra the centres are appended and
+// not inserted). Returns; a shortage of points for the box or the cell centres ends the run
+// with the memory code. The pictures of the stages ("octree.meshb", "box.solb", "box.meshb",
+// "box-tessel.meshb", "box-std.solb", "box-std.meshb", "box-swap.meshb") are written only at
+// verbosity 3 and up or with the debug flag; one that cannot be written ends the run (code 14).
 void generate_volume(const MeshView& v);
 
 }  // namespace dravik::detail

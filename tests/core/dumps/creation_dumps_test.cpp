@@ -83,6 +83,56 @@ TEST(CreationDumps, FilterCellsWithPointsAsHexahedra) {
   }
 }
 
+TEST(CreationDumps, EmptyFilterCellsAsHexahedra) {
+  SmallMesh m;
+  // Counts of the cells: a split root (negative), leaves with points, empty leaves.
+  const std::vector<double> rocta = {0, 4, 0, 4, 0, 4, 0, 1, 0, 2, 0, 3,
+                                     1, 2, 0, 1, 0, 1, 2, 4, 2, 3, 3, 4};
+  struct Case {
+    std::vector<int> counts;
+    std::vector<int> empty;  // the cells written, in order
+  };
+  const Case cases[] = {{{-1, 2, 0, 1}, {3}}, {{-1, 0, 0, 0}, {2, 3, 4}}, {{-1, 1, 1, 5}, {}}};
+  for (const Case& t : cases) {
+    std::vector<int> locta(44, 0);
+    for (int c = 0; c < 4; ++c) locta[11 * c + 10] = t.counts[c];
+    int nocta = 4;
+    const std::string name = tmp("octe.meshb");
+    const std::string out = dravik::test::capture_stdout([&] {
+      EXPECT_EQ(zmfwrtmshocte(name.c_str(), &m.ndimn, &m.mpoin, m.coord.data(), &nocta,
+                              rocta.data(), locta.data(), len_of(name)),
+                DRAVIK_WRITE_OK);
+    });
+    EXPECT_EQ(out, "  % Output " + name + " Mesh ndimn=3, mpoin=6 nocta=4\n");
+    const auto back = read_mesh(name);
+    ASSERT_TRUE(back.opened);
+    const auto cells = static_cast<int>(t.empty.size());
+    ASSERT_EQ(back.xyz.size(), 3u * (m.mpoin + 8 * cells));
+    EXPECT_EQ(back.corners, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    // Each written cell's eight corners, bottom face first, counter-clockwise from (x1, y1).
+    for (int k = 0; k < cells; ++k) {
+      const double* b = &rocta[6 * static_cast<std::size_t>(t.empty[k] - 1)];
+      const std::vector<double> want = {b[0], b[2], b[4], b[1], b[2], b[4], b[1], b[3],
+                                        b[4], b[0], b[3], b[4], b[0], b[2], b[5], b[1],
+                                        b[2], b[5], b[1], b[3], b[5], b[0], b[3], b[5]};
+      const auto at = back.xyz.begin() + 3 * (m.mpoin + 8 * k);
+      EXPECT_EQ(std::vector<double>(at, at + 24), want) << k;
+    }
+    int ver = 0, dim = 0;
+    const int64_t h = ZmfOpenMesh(name.c_str(), ZmfRead, &ver, &dim);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(ZmfStatKwd(h, ZmfHexahedra), cells);
+    if (cells > 0) ZmfGotoKwd(h, ZmfHexahedra);
+    for (int k = 0; k < cells; ++k) {
+      int v[9] = {};
+      ZmfGetLin(h, ZmfHexahedra, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]);
+      for (int j = 0; j < 8; ++j) EXPECT_EQ(v[j], m.mpoin + 8 * k + j + 1);
+      EXPECT_EQ(v[8], 0);
+    }
+    ZmfCloseMesh(h);
+  }
+}
+
 TEST(CreationDumps, AFileThatCannotBeCreatedIsReported) {
   SmallMesh m;
   std::vector<int> lgerm(6, 0), locta(11, 0);

@@ -4,8 +4,11 @@
 #include "core/kernel/generation/volume_generation.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,11 +17,16 @@
 #include "core/foundation/exit.h"
 #include "core/kernel/common/mesh_view.h"
 #include "core/kernel/local/checkers.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 #include "front_fixture.h"
 #include "host_jump.h"
+#include "in_folder.h"
+#include "mesh_readback.h"
 #include "tessellation_fixture.h"
+#include "topology_fixture.h"
+#include "trellio/trellio.h"
 
 namespace {
 
@@ -93,6 +101,30 @@ struct Generator {
     base.assign(mp, 0);
     lpoin = pmark = colpoi = base;
     fmark.assign(static_cast<std::size_t>(mface), 0);
+  }
+  // A mesh with its tetrahedra: points, elements, neighbours and boundary faces as given, the
+  // boundary points numbered by lpoib.
+  Generator(const dravik::test::KernelMesh& k, int room, int elements)
+      : Generator(Surface{k.coord, {}}, room, elements) {
+    nelem = k.nelem;
+    nface = mface = k.nface;
+    nboun = k.nboun;
+    std::copy(k.intmat.begin(), k.intmat.begin() + 4 * k.nelem, intmat.begin());
+    std::copy(k.esuel.begin(), k.esuel.begin() + 4 * k.nelem, esuel.begin());
+    bface = k.bface;
+    fsufa = k.fsufa;
+    lfasu = k.lfasu;
+    aface.assign(static_cast<std::size_t>(nface), 0.0);
+    qface = aface;
+    fmark.assign(static_cast<std::size_t>(nface), 0);
+    std::fill(lpoib.begin(), lpoib.end(), 0);
+    std::fill(bconi.begin(), bconi.end(), 0);
+    for (int ip = 1; ip <= npoin; ++ip) {
+      const int ib = k.lpoib[static_cast<std::size_t>(ip - 1)];
+      if (ib <= 0) continue;
+      lpoib[static_cast<std::size_t>(ip - 1)] = ib;
+      bconi[6 * static_cast<std::size_t>(ib - 1)] = ip;
+    }
   }
   ~Generator() { dravik_FreeMesh(&rec); }
 
@@ -188,6 +220,130 @@ TEST(MshGen, ABoxThatDoesNotFitIsAMemoryExit) {
   EXPECT_EQ(g.run(out), DRAVIK_EXIT_MEMORY);
   EXPECT_NE(out.find("  ## ERROR: KR_MSHBOX: INCREASE MPOIN "), std::string::npos) << out;
   EXPECT_EQ(g.nelem, 0);
+}
+
+// A cloud of points without triangles: the box faces are the only boundary; their stamps must
+// not go into the (empty) stamps of the input faces, and the cavity face lists must hold them.
+TEST(MshGen, APointCloudWithoutTrianglesIsEmbedded) {
+  Surface s;
+  uint64_t seed = 7;
+  for (int i = 0; i < 3 * 300; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    s.coord.push_back(static_cast<double>(seed >> 11) / 9007199254740992.0);
+  }
+  Generator g(s, 2000, 40000);
+  g.nboun = 0;
+  std::string out;
+  ASSERT_EQ(g.run(out), 0) << out;
+  double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
+  for (int ip = 1; ip <= 300; ++ip)
+    for (int c = 0; c < 3; ++c) {
+      lo[c] = std::min(lo[c], g.x(ip)[c]);
+      hi[c] = std::max(hi[c], g.x(ip)[c]);
+    }
+  double box = 27;
+  for (int c = 0; c < 3; ++c) box *= hi[c] - lo[c];
+  std::vector<char> vertex(static_cast<std::size_t>(g.npoin) + 1, 0);
+  double vol = 0;
+  int bad = 0;
+  for (int ie = 1; ie <= g.nelem; ++ie) {
+    const int* t = &g.intmat[4 * static_cast<std::size_t>(ie - 1)];
+    if (t[0] <= 0) continue;
+    const double d = dravik::test::signed_volume(g.x(t[0]), g.x(t[1]), g.x(t[2]), g.x(t[3]));
+    bad += !(d > 0);
+    vol += d;
+    for (int j = 0; j < 4; ++j) vertex[static_cast<std::size_t>(t[j])] = 1;
+  }
+  EXPECT_EQ(bad, 0);
+  EXPECT_NEAR(vol, box, 1e-12 * box);
+  int missing = 0;
+  for (int ip = 1; ip <= 300; ++ip) missing += !vertex[static_cast<std::size_t>(ip)];
+  EXPECT_EQ(missing, 0) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+}
+
+// cube.mesh with its tetrahedra: no box is built, the mesh is kept as it is with every point a
+// vertex, and the centres of the empty filter cells are appended but not inserted. The fixed-
+// name pictures are written only at verbosity 3: there "octree.meshb" holds one hexahedron per
+// appended centre, and "box-tessel.meshb" the kept mesh.
+TEST(MshGen, AMeshWithTetrahedraGetsNoBox) {
+  dravik::test::KernelMesh k;
+  ASSERT_TRUE(dravik::test::topo::read_mesh(dravik::test::data_path("cube.mesh").c_str(), k));
+  char tmpl[] = "/tmp/mshgenXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  for (int verbosity : {0, 3}) {
+    Generator g(k, 2000, 4 * k.nelem);
+    g.iopt[DRAVIK_IOPT_VERBOSITY - 1] = verbosity;
+    std::string out;
+    {
+      dravik::test::InFolder here(dir);
+      ASSERT_EQ(g.run(out), 0) << out;
+    }
+    EXPECT_EQ(g.nelem, k.nelem);
+    EXPECT_EQ(g.nface, k.nface);
+    EXPECT_EQ(g.intmat, [&] {
+      std::vector<int> im(g.intmat.size(), 0);
+      std::copy(k.intmat.begin(), k.intmat.begin() + 4 * k.nelem, im.begin());
+      return im;
+    }());
+    const int appended = g.npoin - k.npoin;
+    EXPECT_GT(appended, 0);
+    std::vector<char> vertex(static_cast<std::size_t>(g.npoin) + 1, 0);
+    double vol = 0;
+    int bad = 0;
+    for (int ie = 1; ie <= g.nelem; ++ie) {
+      const int* t = &g.intmat[4 * static_cast<std::size_t>(ie - 1)];
+      const double d = dravik::test::signed_volume(g.x(t[0]), g.x(t[1]), g.x(t[2]), g.x(t[3]));
+      bad += !(d > 0);
+      vol += d;
+      for (int j = 0; j < 4; ++j) vertex[static_cast<std::size_t>(t[j])] = 1;
+    }
+    EXPECT_EQ(bad, 0);
+    EXPECT_NEAR(vol, 1.0, 1e-12);
+    int missing = 0, inserted = 0;
+    for (int ip = 1; ip <= k.npoin; ++ip) missing += !vertex[static_cast<std::size_t>(ip)];
+    for (int ip = k.npoin + 1; ip <= g.npoin; ++ip)
+      inserted += vertex[static_cast<std::size_t>(ip)];
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(inserted, 0);
+
+    const std::string octree = dir + "/octree.meshb", tessel = dir + "/box-tessel.meshb";
+    EXPECT_EQ(access(tessel.c_str(), F_OK) == 0, verbosity == 3);
+    EXPECT_EQ(access(octree.c_str(), F_OK) == 0, verbosity == 3);
+    if (verbosity != 3) continue;
+    const auto back = dravik::test::read_mesh_file(tessel);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.tet.size(), static_cast<std::size_t>(k.nelem));
+    EXPECT_EQ(back.tri.size(), static_cast<std::size_t>(k.nface));
+    // Each appended point is the centre of its hexahedron, in order.
+    int ver = 0, dim = 0;
+    const int64_t h = ZmfOpenMesh(octree.c_str(), ZmfRead, &ver, &dim);
+    ASSERT_NE(h, 0);
+    const int nhex = static_cast<int>(ZmfStatKwd(h, ZmfHexahedra));
+    const int nver = static_cast<int>(ZmfStatKwd(h, ZmfVertices));
+    EXPECT_EQ(nhex, appended);
+    std::vector<double> xyz;
+    ZmfGotoKwd(h, ZmfVertices);
+    for (int i = 0; i < nver; ++i) {
+      double p[3];
+      int ref = 0;
+      ZmfGetLin(h, ZmfVertices, &p[0], &p[1], &p[2], &ref);
+      xyz.insert(xyz.end(), p, p + 3);
+    }
+    ZmfCloseMesh(h);
+    const int first = nver - 8 * nhex;  // the corners follow the vertices of the mesh
+    for (int c = 0; c < nhex && c < appended; ++c) {
+      double mid[3] = {0, 0, 0};
+      for (int j = 0; j < 8; ++j)
+        for (int d = 0; d < 3; ++d)
+          mid[d] += xyz[3 * static_cast<std::size_t>(first + 8 * c + j) + d] / 8;
+      for (int d = 0; d < 3; ++d) EXPECT_NEAR(g.x(k.npoin + 1 + c)[d], mid[d], 1e-12) << c;
+    }
+  }
+  for (const char* f : {"octree.meshb", "box.solb", "box.meshb", "box-tessel.meshb", "box-std.solb",
+                        "box-std.meshb", "box-swap.meshb"})
+    unlink((dir + "/" + f).c_str());
+  EXPECT_EQ(rmdir(tmpl), 0) << "a file was left that the generator should not write";
 }
 
 }  // namespace
