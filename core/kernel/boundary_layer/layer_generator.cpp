@@ -150,7 +150,10 @@ void insert_layer(const MeshView& v, const LayerGrowth& g, const LayerInsertion&
                     la.bllnk, v.colpoi, v.coltet});
 }
 
-void grow_prism_layers(const MeshView& v, PrismState& p) {
+void grow_prism_layers(const MeshView& caller, PrismState& p) {
+  // Every routine below reads the surface flags written here, not the caller's surface table.
+  MeshView v = caller;
+  v.blref = p.blref;
   ly::LayerArrays& la = p.g.la;
   int* io = v.iopt;
   int timer = kPrismTimer, layer_timer = kLayerTimer, mode = 0;

@@ -128,9 +128,21 @@ TEST(LayerRun, CubeLayersWithInterfaceOptimisationAndSwapsStayPositive) {
   expect_valid_layers(r);
 }
 
-// Rejections in the insertion of the layer points still leave about a fifth of the wall
-// vertices without their full stand (69 of 86 today): the bar the layers are to reach.
-TEST(LayerRun, DISABLED_MostWallVerticesStandAtTheLayerHeights) {
+// How many of the layer heights 0.01, 0.022, 0.0364 hold a vertex straight above (x, y).
+int stand_height(const AsciiMesh& bl, double x, double y) {
+  const double heights[3] = {0.01, 0.022, 0.0364};
+  int found = 0;
+  for (double h : heights)
+    for (const auto& q : bl.ver)
+      if (std::fabs(q[0] - x) < 1e-9 && std::fabs(q[1] - y) < 1e-9 && std::fabs(q[2] - h) < 1e-9) {
+        ++found;
+        break;
+      }
+  return found;
+}
+
+// The layer quality bar: nearly every wall vertex inside the floor carries its full stand.
+TEST(LayerRun, MostWallVerticesStandAtTheLayerHeights) {
   KernelRun r;
   std::string out;
   ASSERT_EQ(grow_cube_layers(r, &out), 0) << out;
@@ -138,24 +150,27 @@ TEST(LayerRun, DISABLED_MostWallVerticesStandAtTheLayerHeights) {
   const AsciiMesh bl = read_ascii(r.dir + "/cube.bl.mesh");
   ASSERT_FALSE(bl.ver.empty());
   ASSERT_FALSE(bl.tet.empty());
-  // The stands above the wall vertices inside z = 0.
-  const double heights[3] = {0.01, 0.022, 0.0364};
   int inside = 0, standing = 0;
   for (const auto& w : bl.ver) {
     if (w[2] != 0.0 || w[0] <= 0.0 || w[0] >= 1.0 || w[1] <= 0.0 || w[1] >= 1.0) continue;
     ++inside;
-    int found = 0;
-    for (double h : heights)
-      for (const auto& q : bl.ver)
-        if (std::fabs(q[0] - w[0]) < 1e-9 && std::fabs(q[1] - w[1]) < 1e-9 &&
-            std::fabs(q[2] - h) < 1e-9) {
-          ++found;
-          break;
-        }
-    standing += found == 3;
+    standing += stand_height(bl, w[0], w[1]) == 3;
   }
   ASSERT_GT(inside, 0);
   EXPECT_GE(standing, 0.9 * inside) << standing << " of " << inside;
+}
+
+// A floor corner grows up the vertical edge of the two excluded sides that meet there: its new
+// vertex lies on the line between those two surfaces, not back on the wall.
+TEST(LayerRun, FloorCornersRiseAlongTheVerticalEdges) {
+  KernelRun r;
+  std::string out;
+  ASSERT_EQ(grow_cube_layers(r, &out), 0) << out;
+  const AsciiMesh bl = read_ascii(r.dir + "/cube.bl.mesh");
+  ASSERT_FALSE(bl.ver.empty());
+  const double corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (const auto& c : corners)
+    EXPECT_EQ(stand_height(bl, c[0], c[1]), 3) << "corner " << c[0] << " " << c[1];
 }
 
 }  // namespace
