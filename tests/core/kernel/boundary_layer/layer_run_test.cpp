@@ -3,13 +3,20 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "capture.h"
+#include "core/input/mesh_input.h"
 #include "core/kernel/options/option_slots.h"
+#include "host_jump.h"
 #include "kernel_run.h"
 
 namespace dravik::test {
@@ -20,6 +27,7 @@ struct AsciiMesh {
   std::vector<std::array<double, 3>> ver;
   std::vector<std::array<int, 4>> tet;
   std::vector<int> tetref;
+  std::vector<std::array<int, 3>> tri;
 };
 
 AsciiMesh read_ascii(const std::string& name) {
@@ -38,6 +46,12 @@ AsciiMesh read_ascii(const std::string& name) {
       m.tetref.resize(n);
       for (long e = 0; e < n; ++e)
         in >> m.tet[e][0] >> m.tet[e][1] >> m.tet[e][2] >> m.tet[e][3] >> m.tetref[e];
+    } else if (word == "Triangles" && in >> n) {
+      m.tri.resize(n);
+      for (auto& t : m.tri) {
+        int ref;
+        in >> t[0] >> t[1] >> t[2] >> ref;
+      }
     }
   }
   return m;
@@ -171,6 +185,45 @@ TEST(LayerRun, FloorCornersRiseAlongTheVerticalEdges) {
   const double corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   for (const auto& c : corners)
     EXPECT_EQ(stand_height(bl, c[0], c[1]), 3) << "corner " << c[0] << " " << c[1];
+}
+
+// The layered mesh written between the layers and the remeshing holds only the live faces: its
+// triangles are exactly the faces that one tetrahedron of the file alone holds, and the mesh
+// reader of a run takes the file back.
+TEST(LayerRun, LayeredMeshReadsBackWithItsBoundaryFaces) {
+  KernelRun r;
+  std::string out;
+  ASSERT_EQ(grow_cube_layers(r, &out), 0) << out;
+  const AsciiMesh bl = read_ascii(r.dir + "/cube.bl.mesh");
+  ASSERT_FALSE(bl.tet.empty());
+  ASSERT_FALSE(bl.tri.empty());
+  using Face = std::array<int, 3>;
+  auto sorted = [](Face f) {
+    std::sort(f.begin(), f.end());
+    return f;
+  };
+  std::map<Face, int> holders;
+  for (const auto& t : bl.tet)
+    for (int j = 0; j < 4; ++j) ++holders[sorted({t[(j + 1) % 4], t[(j + 2) % 4], t[(j + 3) % 4]})];
+  int outer = 0;
+  for (const auto& [face, n] : holders) outer += n == 1;
+  const int nver = static_cast<int>(bl.ver.size());
+  for (const auto& t : bl.tri) {
+    for (int v : t) ASSERT_TRUE(v >= 1 && v <= nver) << t[0] << " " << t[1] << " " << t[2];
+    const auto it = holders.find(sorted(t));
+    ASSERT_TRUE(it != holders.end() && it->second == 1) << t[0] << " " << t[1] << " " << t[2];
+  }
+  EXPECT_EQ(static_cast<int>(bl.tri.size()), outer);
+
+  KernelRun back;
+  std::free(back.par.InpNam);
+  back.par.InpNam = strdup((r.dir + "/cube.bl").c_str());
+  int code = -1;
+  const std::string text = capture_stdout(
+      [&] { code = host_jump([&] { dravik_ReadMesh(&back.par, &back.msh, 0, nullptr); }); });
+  ASSERT_EQ(code, 0) << text;
+  EXPECT_EQ(back.msh.nelem, static_cast<int>(bl.tet.size()));
+  EXPECT_EQ(back.msh.nface, static_cast<int>(bl.tri.size()));
 }
 
 }  // namespace
