@@ -271,7 +271,7 @@ set(DRAVIK_USES_core/kernel/optim core/foundation core/kernel/common core/kernel
     core/kernel/cavity core/kernel/volume_services core/kernel/relocation core/kernel/swap
     core/kernel/surface)
 # The boundary-layer driver: option checks, body faces, layer growth, the layered mesh.
-set(DRAVIK_USES_core/kernel/boundary_layer core/foundation core/kernel/common core/kernel/options
+set(DRAVIK_USES_core/kernel/boundary_layer core/foundation trellio core/kernel/common core/kernel/options
     core/mesh core/io core/dumps core/kernel/quality core/kernel/meshdb core/kernel/metric
     core/kernel/background core/kernel/normal_links core/kernel/layer_insertion
     core/kernel/layer_body core/kernel/layer_normals core/kernel/layer_adaptation)

@@ -2,6 +2,9 @@
 // view does not hold. Not exported: kr_insmulti is its adapter.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 #include "core/kernel/common/mesh_view.h"
 #include "core/kernel/normal_links/layer_arrays.h"
 
@@ -14,7 +17,15 @@ struct LayerGrowth {
   int* reflay = nullptr;  // colour of each layer
   int* ilayer = nullptr;  // the layer being built
   double* bldno = nullptr;
+  const char* folder = "";  // where the layer files go: a folder ending in '/', "" the working one
+  FILE* report = nullptr;   // the per-layer report file, open while the driver asks for it
 };
+
+// leaf in the folder of the layer files.
+std::string layer_file(const char* folder, const char* leaf);
+
+// The fixed-name diagnostic files of the layers: asked for by verbosity 3 or the debug flag.
+bool layer_dumps_wanted(const int* iopt);
 
 // Inserts the new points of the normals lnins(1..nnins), sweep after sweep while a sweep both
 // inserts and rejects; ledge(new point) = 0 when inserted, the code of insnormal otherwise.

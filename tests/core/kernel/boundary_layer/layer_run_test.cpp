@@ -2,6 +2,7 @@
 // valid, its layers coloured one domain each, the layer heights measured above the wall z = 0.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -9,7 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,7 +64,9 @@ AsciiMesh read_ascii(const std::string& name) {
 // cube.mesh run with three layers of 0.01, 0.012, 0.0144 grown from its floor z = 0, the
 // four sides excluded, metric 100 I; optimise and swap switch the interface adaptation and the
 // swaps between levels. Returns the run's code (-1 when the mesh did not read).
-int grow_cube_layers(KernelRun& r, std::string* out, int optimise = 0, int swap = 0) {
+int grow_cube_layers(
+    KernelRun& r, std::string* out, int optimise = 0, int swap = 0,
+    const std::function<void()>& before_run = [] {}) {
   if (r.read("cube.mesh", out) != 0 || r.msh.nsurf != 6) return -1;
   // The surfaces: z = 0 the wall, the four sides excluded, by the planes their faces lie in.
   for (int s = 1; s <= r.msh.nsurf; ++s) {
@@ -83,6 +89,7 @@ int grow_cube_layers(KernelRun& r, std::string* out, int optimise = 0, int swap 
   r.iopt(DRAVIK_IOPT_BL_SWAP) = swap;
   r.iopt(DRAVIK_IOPT_BL_NORMAL_SMOOTHING) = 0;
   r.set_metric(100.0);
+  before_run();
   return r.run(out);
 }
 
@@ -113,6 +120,25 @@ void expect_valid_layers(const KernelRun& r) {
   }
   for (int k = 1; k <= 4; ++k) EXPECT_GT(count[k], 0) << "domain " << k;
   EXPECT_EQ(r.non_positive(), 0);
+}
+
+// The names of the files of a folder.
+std::set<std::string> files_in(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.insert(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+// The run takes its input name from a folder "out" below the working folder, so that what
+// goes beside the output and what goes to the working folder tell apart.
+void input_in_subfolder(KernelRun& r) {
+  mkdir((r.dir + "/out").c_str(), 0755);
+  std::free(r.par.InpNam);
+  r.par.InpNam = strdup((r.dir + "/out/cube.mesh").c_str());
 }
 
 TEST(LayerRun, CubeGrowsThreeLayersFromItsFloor) {
@@ -224,6 +250,71 @@ TEST(LayerRun, LayeredMeshReadsBackWithItsBoundaryFaces) {
   ASSERT_EQ(code, 0) << text;
   EXPECT_EQ(back.msh.nelem, static_cast<int>(bl.tet.size()));
   EXPECT_EQ(back.msh.nface, static_cast<int>(bl.tri.size()));
+}
+
+// The diagnostic files of the layers, asked for by verbosity 3, go beside the layered mesh.
+TEST(LayerRun, LayerDiagnosticsAtVerbosityThreeGoBesideTheOutput) {
+  KernelRun r;
+  std::string out;
+  ASSERT_EQ(grow_cube_layers(r, &out, 0, 0,
+                             [&] {
+                               input_in_subfolder(r);
+                               r.iopt(DRAVIK_IOPT_VERBOSITY) = 3;
+                             }),
+            0)
+      << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+  const std::set<std::string> beside = files_in(r.dir + "/out"), work = files_in(r.dir);
+  for (const char* name :
+       {"cube.bl.mesh", "dist.meshb", "dist.solb", "intsurf-ini.meshb", "intsurf-ini.solb",
+        "intsurfnor.meshb", "intsurf.1.meshb", "intsurf.2.meshb", "intsurf.3.meshb",
+        "before-optim.meshb", "layer.meshb", "layer.solb", "stats-extrudelay.dat", "blstats.dat"}) {
+    EXPECT_EQ(beside.count(name), 1u) << name;
+    EXPECT_EQ(work.count(name), 0u) << name;
+  }
+  EXPECT_EQ(beside.count("BLData.txt"), 0u);
+}
+
+// iopt(204) opens "BLData.txt" beside the output; the insertion report (iopt(304)) puts one
+// line in it for every layer: nplay, the layer's tetrahedra, 118 normals inserted and none
+// rejected, the smallest height, then the layer colours of the new vertices.
+TEST(LayerRun, LayerReportFileHoldsALineALayerBesideTheOutput) {
+  KernelRun r;
+  std::string out;
+  ASSERT_EQ(grow_cube_layers(r, &out, 0, 0,
+                             [&] {
+                               input_in_subfolder(r);
+                               r.iopt(DRAVIK_IOPT_BL_DATA_FILE) = 1;
+                               r.iopt(304) = 1;
+                             }),
+            0)
+      << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+  EXPECT_EQ(files_in(r.dir).count("BLData.txt"), 0u);
+  std::ifstream in(r.dir + "/out/BLData.txt");
+  ASSERT_TRUE(in.good());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    const std::string& l = lines[k];
+    SCOPED_TRACE(l);
+    ASSERT_EQ(l.size(), 149u);
+    EXPECT_EQ(l.substr(0, 18), "       118 points ");
+    EXPECT_EQ(l.substr(28, 10), " elements ");
+    EXPECT_EQ(l.substr(38, 30), "       118 normal(s) inserted ");
+    EXPECT_EQ(l.substr(68, 30), "         0 normal(s) rejected ");
+    EXPECT_EQ(l.substr(110, 39), " min. height " + std::string(4, ' ') + std::to_string(k + 2) +
+                                     "/" + std::string(4, ' ') + std::to_string(k + 2) +
+                                     " min/max layers");
+    EXPECT_GT(std::stol(l.substr(18, 10)), 0);
+    // The smallest height of the layer's tetrahedra: no more than the layer is thick.
+    const double hmin = std::stod(l.substr(98, 12));
+    EXPECT_GT(hmin, 0.0);
+    EXPECT_LE(hmin, 0.0144);
+  }
+  // The layer files that iopt(204) asks for are there as well, beside the output.
+  const std::set<std::string> beside = files_in(r.dir + "/out");
+  EXPECT_EQ(beside.count("stats-extrudelay.dat"), 1u);
+  EXPECT_EQ(beside.count("blstats.dat"), 1u);
 }
 
 }  // namespace
