@@ -393,35 +393,10 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
       lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npoci,
       npocr, nocta, locta, rocta, comin, cosca, ocbox, npobk, nelbk, nfabk, coobk, metbk, gerbk,
       intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
-  dravik::detail::LayerGrowth g;
-  ly::LayerArrays& la = g.la;
-  la.mldat = *mldat;
-  la.nlcob = *nlcob;
-  la.mplay = *mplay;
-  la.mlnor = *mlnor;
-  la.mpris = *mpris;
-  la.nplay = nplay;
-  la.nlnor = nlnor;
-  la.npris = npris;
-  la.bldat = bldat;
-  la.bllnk = bllnk;
-  la.blnxt = blnxt;
-  la.blprv = blprv;
-  la.fbase = fbase;
-  la.blcob = blcob;
-  la.blnor = blnor;
-  la.blsiz = blsiz;
-  la.blfac = blfac;
-  la.esufa = esufa;
-  la.rface = rface;
-  la.bfnor = bfnor;
-  la.colfac = colfac;
-  la.lfabo = lfabo;
-  la.blpris = blpris;
-  g.mfabo = mfabo;
-  g.reflay = reflay;
-  g.ilayer = ilayer;
-  g.bldno = bldno;
+  const dravik::detail::LayerGrowth g = dravik::detail::layer_growth_of(
+      mldat, nlcob, mplay, mlnor, mpris, nplay, nlnor, npris, bldat, bllnk, blnor, blcob, blpris,
+      blnxt, blprv, blsiz, blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mfabo, reflay, ilayer,
+      bldno);
   dravik::detail::LayerInsertion s;
   s.nlayer = nlayer;
   s.sizlay = sizlay;
@@ -482,39 +457,16 @@ void kr_blprism(
   p.blref = blref;
   p.metfd = metfd;
   int ilayer = 0;
-  p.g.reflay = reflay;
-  p.g.ilayer = &ilayer;
-  p.g.mfabo = mface;
-  p.g.bldno = bldno;
+  p.g = dravik::detail::layer_growth_of(mldat, nlcob, mplay, mlnor, mpris, nplay, nlnor, npris,
+                                        bldat, bllnk, blnor, blcob, blpris, blnxt, blprv, blsiz,
+                                        blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mface,
+                                        reflay, &ilayer, bldno);
   ly::LayerArrays& la = p.g.la;
-  la.mldat = *mldat;
-  la.nlcob = *nlcob;
-  la.mplay = *mplay;
-  la.mlnor = *mlnor;
-  la.mpris = *mpris;
-  la.nplay = nplay;
-  la.nlnor = nlnor;
-  la.npris = npris;
-  la.bldat = bldat;
   la.lopen = lopen;
   la.lclose = lclose;
   la.blsim = blsim;
-  la.bllnk = bllnk;
-  la.blnxt = blnxt;
-  la.blprv = blprv;
-  la.fbase = fbase;
-  la.blcob = blcob;
-  la.blnor = blnor;
-  la.blsiz = blsiz;
-  la.blfac = blfac;
-  la.esufa = esufa;
-  la.rface = rface;
-  la.bfnor = bfnor;
-  la.colfac = colfac;
-  la.lfabo = lfabo;
   la.lfold = lfold;
   la.lfmid = lfmid;
-  la.blpris = blpris;
   dravik::run_entry([&] { dravik::detail::grow_prism_layers(v, p); });
 }
 

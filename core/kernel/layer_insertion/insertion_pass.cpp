@@ -62,6 +62,44 @@ void write_pass_files(const dravik::detail::MeshView& v, const dravik::detail::L
 
 namespace dravik::detail {
 
+LayerGrowth layer_growth_of(const int* mldat, const int* nlcob, const int* mplay, const int* mlnor,
+                            const int* mpris, int* nplay, int* nlnor, int* npris, int* bldat,
+                            int* bllnk, double* blnor, int* blcob, int* blpris, int* blnxt,
+                            int* blprv, double* blsiz, double* blfac, double* rface, int* fbase,
+                            int* esufa, int* bfnor, int* colfac, int* lfabo, int* mfabo,
+                            int* reflay, int* ilayer, double* bldno) {
+  LayerGrowth g;
+  layer::LayerArrays& la = g.la;
+  la.mldat = *mldat;
+  la.nlcob = *nlcob;
+  la.mplay = *mplay;
+  la.mlnor = *mlnor;
+  la.mpris = *mpris;
+  la.nplay = nplay;
+  la.nlnor = nlnor;
+  la.npris = npris;
+  la.bldat = bldat;
+  la.bllnk = bllnk;
+  la.blnxt = blnxt;
+  la.blprv = blprv;
+  la.fbase = fbase;
+  la.blcob = blcob;
+  la.blnor = blnor;
+  la.blsiz = blsiz;
+  la.blfac = blfac;
+  la.esufa = esufa;
+  la.rface = rface;
+  la.bfnor = bfnor;
+  la.colfac = colfac;
+  la.lfabo = lfabo;
+  la.blpris = blpris;
+  g.mfabo = mfabo;
+  g.reflay = reflay;
+  g.ilayer = ilayer;
+  g.bldno = bldno;
+  return g;
+}
+
 std::string layer_file(const char* folder, const char* leaf) {
   return std::string(folder != nullptr ? folder : "") + leaf;
 }
@@ -192,35 +230,10 @@ void kr_insmulti(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, 
                   bconi, bconr, nsurf, bsurf, blref, ndomn, tagvol, lpoib, base, lpoin, pmark,
                   tmark, fmark, mark, met, velem, helem, qelem, aface, qface, nfabo, bfabo, fsubo,
                   rface, colpoi, coltet, medge, inpoed, ledge, ledg1, dispw);
-  dravik::detail::LayerGrowth g;
-  dravik::layer::LayerArrays& la = g.la;
-  la.mldat = *mldat;
-  la.mplay = *mplay;
-  la.nlcob = *nlcob;
-  la.mlnor = *mlnor;
-  la.mpris = *mpris;
-  la.nplay = nplay;
-  la.nlnor = nlnor;
-  la.npris = npris;
-  la.bldat = bldat;
-  la.bllnk = bllnk;
-  la.blnxt = blnxt;
-  la.blprv = blprv;
-  la.fbase = fbase;
-  la.blcob = blcob;
-  la.blnor = blnor;
-  la.blsiz = blsiz;
-  la.blfac = blfac;
-  la.esufa = esufa;
-  la.rface = rface;
-  la.bfnor = bfnor;
-  la.colfac = colfac;
-  la.lfabo = lfabo;
-  la.blpris = blpris;
-  g.mfabo = mfabo;
-  g.reflay = reflay;
-  g.ilayer = ilayer;
-  g.bldno = bldno;
+  const dravik::detail::LayerGrowth g = dravik::detail::layer_growth_of(
+      mldat, nlcob, mplay, mlnor, mpris, nplay, nlnor, npris, bldat, bllnk, blnor, blcob, blpris,
+      blnxt, blprv, blsiz, blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mfabo, reflay, ilayer,
+      bldno);
   dravik::detail::grow_layer_normals(v, g, *nnins, lnins);
 }
 

@@ -21,6 +21,15 @@ struct LayerGrowth {
   FILE* report = nullptr;   // the per-layer report file, open while the driver asks for it
 };
 
+// The layer state of the exported layer routines' argument lists: capacities by value, counts
+// and arrays by address.
+LayerGrowth layer_growth_of(const int* mldat, const int* nlcob, const int* mplay, const int* mlnor,
+                            const int* mpris, int* nplay, int* nlnor, int* npris, int* bldat,
+                            int* bllnk, double* blnor, int* blcob, int* blpris, int* blnxt,
+                            int* blprv, double* blsiz, double* blfac, double* rface, int* fbase,
+                            int* esufa, int* bfnor, int* colfac, int* lfabo, int* mfabo,
+                            int* reflay, int* ilayer, double* bldno);
+
 // leaf in the folder of the layer files.
 std::string layer_file(const char* folder, const char* leaf);
 
