@@ -181,13 +181,30 @@ int stand_height(const AsciiMesh& bl, double x, double y) {
   return found;
 }
 
-// The layer quality bar: nearly every wall vertex inside the floor carries its full stand.
-TEST(LayerRun, MostWallVerticesStandAtTheLayerHeights) {
+// One default run of the cube, read back from its layered mesh, shared by the tests that only
+// look at the result.
+struct CubeLayers {
   KernelRun r;
   std::string out;
-  ASSERT_EQ(grow_cube_layers(r, &out), 0) << out;
+  int code = -1;
+  AsciiMesh bl;
+  CubeLayers() {
+    code = grow_cube_layers(r, &out);
+    if (code == 0) bl = read_ascii(r.dir + "/cube.bl.mesh");
+  }
+};
+
+const CubeLayers& cube_layers() {
+  static const CubeLayers run;
+  return run;
+}
+
+// The layer quality bar: nearly every wall vertex inside the floor carries its full stand.
+TEST(LayerRun, MostWallVerticesStandAtTheLayerHeights) {
+  const CubeLayers& run = cube_layers();
+  ASSERT_EQ(run.code, 0) << run.out;
   // The input is an ASCII mesh: the layered mesh keeps its form.
-  const AsciiMesh bl = read_ascii(r.dir + "/cube.bl.mesh");
+  const AsciiMesh& bl = run.bl;
   ASSERT_FALSE(bl.ver.empty());
   ASSERT_FALSE(bl.tet.empty());
   int inside = 0, standing = 0;
@@ -203,10 +220,9 @@ TEST(LayerRun, MostWallVerticesStandAtTheLayerHeights) {
 // A floor corner grows up the vertical edge of the two excluded sides that meet there: its new
 // vertex lies on the line between those two surfaces, not back on the wall.
 TEST(LayerRun, FloorCornersRiseAlongTheVerticalEdges) {
-  KernelRun r;
-  std::string out;
-  ASSERT_EQ(grow_cube_layers(r, &out), 0) << out;
-  const AsciiMesh bl = read_ascii(r.dir + "/cube.bl.mesh");
+  const CubeLayers& run = cube_layers();
+  ASSERT_EQ(run.code, 0) << run.out;
+  const AsciiMesh& bl = run.bl;
   ASSERT_FALSE(bl.ver.empty());
   const double corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   for (const auto& c : corners)
@@ -217,10 +233,9 @@ TEST(LayerRun, FloorCornersRiseAlongTheVerticalEdges) {
 // triangles are exactly the faces that one tetrahedron of the file alone holds, and the mesh
 // reader of a run takes the file back.
 TEST(LayerRun, LayeredMeshReadsBackWithItsBoundaryFaces) {
-  KernelRun r;
-  std::string out;
-  ASSERT_EQ(grow_cube_layers(r, &out), 0) << out;
-  const AsciiMesh bl = read_ascii(r.dir + "/cube.bl.mesh");
+  const CubeLayers& run = cube_layers();
+  ASSERT_EQ(run.code, 0) << run.out;
+  const AsciiMesh& bl = run.bl;
   ASSERT_FALSE(bl.tet.empty());
   ASSERT_FALSE(bl.tri.empty());
   using Face = std::array<int, 3>;
@@ -243,7 +258,7 @@ TEST(LayerRun, LayeredMeshReadsBackWithItsBoundaryFaces) {
 
   KernelRun back;
   std::free(back.par.InpNam);
-  back.par.InpNam = strdup((r.dir + "/cube.bl").c_str());
+  back.par.InpNam = strdup((run.r.dir + "/cube.bl").c_str());
   int code = -1;
   const std::string text = capture_stdout(
       [&] { code = host_jump([&] { dravik_ReadMesh(&back.par, &back.msh, 0, nullptr); }); });
