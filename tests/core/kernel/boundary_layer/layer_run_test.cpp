@@ -282,7 +282,8 @@ TEST(LayerRun, LayerDiagnosticsAtVerbosityThreeGoBesideTheOutput) {
   for (const char* name :
        {"cube.bl.mesh", "dist.meshb", "dist.solb", "intsurf-ini.meshb", "intsurf-ini.solb",
         "intsurfnor.meshb", "intsurf.1.meshb", "intsurf.2.meshb", "intsurf.3.meshb",
-        "before-optim.meshb", "layer.meshb", "layer.solb", "stats-extrudelay.dat", "blstats.dat"}) {
+        "before-optim.meshb", "layer.meshb", "layer.solb", "stats-extrudelay.dat", "blstats.dat",
+        "smoo.meshb", "intsurf.meshb", "intsurf.solb"}) {
     EXPECT_EQ(beside.count(name), 1u) << name;
     EXPECT_EQ(work.count(name), 0u) << name;
   }
