@@ -26,7 +26,6 @@ using namespace dravik::layer;
 constexpr int kOptionSlots = 500;
 constexpr int kPassCavity = 60000;
 constexpr int kPassFaces = 300;
-constexpr int kReportSlot = 304;  // "-bl-report"
 
 struct PassWork {
   int iiopt[kOptionSlots];
@@ -166,7 +165,7 @@ void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, cons
       (ffmt::List() << inserted << " inserted " << rejected << " rejected ").write();
     } while (rejected > 0 && inserted > 0);
 
-    if (v.iopt[kReportSlot - 1] == 1) {
+    if (v.iopt[DRAVIK_IOPT_BL_REPORT - 1] == 1) {
       int nlay = 0;
       double hmin = 1e20;
       for (int e = nele_entry + 1; e <= *v.nelem; ++e)

@@ -300,7 +300,7 @@ TEST(LayerRun, LayerReportFileHoldsALineALayerBesideTheOutput) {
                              [&] {
                                input_in_subfolder(r);
                                r.iopt(DRAVIK_IOPT_BL_DATA_FILE) = 1;
-                               r.iopt(304) = 1;
+                               r.iopt(DRAVIK_IOPT_BL_REPORT) = 1;
                              }),
             0)
       << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
