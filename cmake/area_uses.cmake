@@ -277,7 +277,7 @@ set(DRAVIK_USES_core/kernel/sliver_removal core/foundation core/kernel/common co
     core/mesh core/io core/kernel/quality core/kernel/local core/kernel/report core/kernel/cavity
     core/kernel/generation core/kernel/swap)
 # The boundary-layer driver: option checks, body faces, layer growth, the layered mesh.
-set(DRAVIK_USES_core/kernel/boundary_layer core/foundation core/kernel/common core/kernel/options
+set(DRAVIK_USES_core/kernel/boundary_layer core/foundation trellio core/kernel/common core/kernel/options
     core/mesh core/io core/dumps core/kernel/quality core/kernel/meshdb core/kernel/metric
     core/kernel/background core/kernel/normal_links core/kernel/layer_insertion
     core/kernel/layer_body core/kernel/layer_normals core/kernel/layer_adaptation)

@@ -53,6 +53,24 @@ void put_triangles(OutFile& f, int mface, const int* bface, const int* bfaref) {
   put_elements(f, ZmfTriangles, mface, bface, 4, 3, bfaref, 1);
 }
 
+// The triangles whose first vertex is positive, with their references.
+void put_live_triangles(OutFile& f, int nf, const int* bface, const int* bfaref) {
+  int n = 0;
+  for (int t = 0; t < nf; ++t) n += bface[4 * t] > 0;
+  if (n == nf) {
+    put_triangles(f, nf, bface, bfaref);
+    return;
+  }
+  Scratch<int> rows(static_cast<std::size_t>(n) * 4 + 1, "live triangles");
+  for (int t = 0, m = 0; t < nf; ++t) {
+    if (bface[4 * t] <= 0) continue;
+    int* r = rows.data() + 4 * m++;
+    for (int v = 0; v < 3; ++v) r[v] = bface[4 * t + v];
+    r[3] = bfaref[t];
+  }
+  put_elements(f, ZmfTriangles, n, rows.data(), 4, 3, rows.data() + 3, 4);
+}
+
 // Vertices of edge k of a triangle: the two other than k, in increasing local order.
 constexpr int kEdgeEnds[3][2] = {{2, 3}, {1, 3}, {1, 2}};
 
@@ -170,7 +188,9 @@ void put_coloured(OutFile& f, const ColouredMesh& m, const int* ref, bool tets_d
     if (n != 0) say(" %d tetrahedra with a > 0 refs \n", n);
   }
   warn_unsorted_triangles();
-  put_triangles(f, m.mface, m.bface, m.bfaref);
+  // A mesh written between passes still holds the rows of removed faces, as it holds removed
+  // tetrahedra: neither is mesh, and a reader refuses a triangle on vertex 0.
+  put_live_triangles(f, m.mface, m.bface, m.bfaref);
   put_hash_edges(f, m.ifea);
   put_corners_when_any(f, m.nboun, m.bconi);
 }
@@ -322,16 +342,6 @@ void put_vertices_by_row(OutFile& f, int np, const double* coord, const int* lpo
 void put_vertex_lines(OutFile& f, int np, const double* coord) {
   for (int i = 0; i < np; ++i)
     f.line(ZmfVertices, coord[3 * i], coord[3 * i + 1], coord[3 * i + 2], 0);
-}
-
-// The triangles whose first vertex is positive, with their references.
-void put_live_triangles(OutFile& f, int nf, const int* bface, const int* bfaref) {
-  int n = 0;
-  for (int t = 0; t < nf; ++t) n += bface[4 * t] > 0;
-  f.keyword(ZmfTriangles, n);
-  for (int t = 0; t < nf; ++t)
-    if (bface[4 * t] > 0)
-      f.line(ZmfTriangles, bface[4 * t], bface[4 * t + 1], bface[4 * t + 2], bfaref[t]);
 }
 
 // The normals bconr(3:5, ib) of the boundary rows, NormalAtVertices (ib, bconi(1, ib)).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/foundation/exit.h"
@@ -17,6 +18,7 @@
 #include "core/kernel/normal_links/layer_arrays.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/mesh/references.h"
+#include "trellio/output_file.h"
 
 namespace {
 
@@ -36,6 +38,47 @@ constexpr int kWritten = 0;
   (say(text) << capacity).write();
   dravik::raise_exit(DRAVIK_EXIT_BUFFER);
 }
+
+// The folder of the input mesh, where the layered mesh goes: ending in '/', "" when the name
+// holds none.
+std::string folder_of(const char* inpnam, int inpnam_len) {
+  const std::string name(inpnam, static_cast<size_t>(std::max(inpnam_len, 0)));
+  const size_t end = name.find('\0');
+  const size_t slash = name.substr(0, end).rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// "BLData.txt" while the layers grow: it appears whole when they are done, or not at all.
+class LayerReport {
+ public:
+  LayerReport(bool wanted, const std::string& folder) {
+    if (!wanted) return;
+    name_ = dravik::detail::layer_file(folder.c_str(), "BLData.txt");
+    file_ = dravik::detail::open_output(&pending_, name_.c_str(), "w");
+    if (file_ == nullptr) fail();
+  }
+  ~LayerReport() {
+    if (file_ != nullptr) dravik::detail::abort_output(&pending_, file_);
+  }
+  LayerReport(const LayerReport&) = delete;
+  LayerReport& operator=(const LayerReport&) = delete;
+  FILE* file() const { return file_; }
+  void finish() {
+    if (file_ == nullptr) return;
+    FILE* f = file_;
+    file_ = nullptr;
+    if (!dravik::detail::commit_output(&pending_, f, true)) fail();
+  }
+
+ private:
+  void fail() const {
+    (say("  ## ERROR: KR_BLMAIN: CANNOT WRITE ") << name_.c_str()).write();
+    dravik::raise_exit(DRAVIK_EXIT_IO);
+  }
+  std::string name_;
+  ZmfOutSct pending_{};
+  FILE* file_ = nullptr;
+};
 
 }  // namespace
 
@@ -169,12 +212,17 @@ void grow_layers(const MeshView& v, const char* inpnam, int inpnam_len, double* 
   *p.g.la.nplay = nplay;
   int ilayer = 0;
   std::vector<int> blref(kMref, 0);
+  const std::string folder = folder_of(inpnam, inpnam_len);
+  LayerReport report(io(DRAVIK_IOPT_BL_DATA_FILE) == 1, folder);
   p.g.mfabo = v.mface;
   p.g.ilayer = &ilayer;
   p.g.bldno = v.gradf;
+  p.g.folder = folder.c_str();
+  p.g.report = report.file();
   p.blref = blref.data();
   p.metfd = metfd;
   grow_prism_layers(v, p);
+  report.finish();
   finish_layers(v, inpnam, inpnam_len, ndom0);
   mode = 2;
   fchrono(&mode, &timer);
@@ -223,7 +271,7 @@ void kr_blmain(int64_t* izor, const char* inpnam, int* nopt, int* iopt, double* 
       bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npoci, npocr, nocta,
       locta, rocta, comin, cosca, ocbox, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk,
       metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
-  dravik::detail::grow_layers(v, inpnam, inpnam_len, metfd);
+  dravik::run_entry([&] { dravik::detail::grow_layers(v, inpnam, inpnam_len, metfd); });
 }
 
 void swapbltet(int*, int*, int*, double*, int*, int*) {}

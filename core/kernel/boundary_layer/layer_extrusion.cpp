@@ -10,6 +10,7 @@
 #include "core/kernel/boundary_layer/layer_growth.h"
 #include "core/kernel/boundary_layer/layer_rules.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/layer_insertion/insertion_pass.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/edge_length.h"
@@ -33,8 +34,9 @@ struct ExtrusionCounts {
   int created = 0, onbdry = 0;
 };
 
-bool write_extrusion_line(int ilayer, const ExtrusionCounts& c) {
-  FILE* out = std::fopen(kExtrudeStats, ilayer == 1 ? "w" : "a");
+bool write_extrusion_line(const char* folder, int ilayer, const ExtrusionCounts& c) {
+  FILE* out = std::fopen(dravik::detail::layer_file(folder, kExtrudeStats).c_str(),
+                         ilayer == 1 ? "w" : "a");
   if (out == nullptr) return false;
   std::string line;
   if (ilayer == 1) line = "#ilayer, created, onbdry, metsiz, laysiz, frzcol, frzmet\n";
@@ -233,7 +235,7 @@ void extrude_layer(const MeshView& v, const LayerStep& s) {
   if (io[DRAVIK_IOPT_VERBOSITY - 1] < kExtrudeFileVerbosity &&
       io[DRAVIK_IOPT_BL_DATA_FILE - 1] != 1)
     return;
-  if (!write_extrusion_line(s.ilayer, c)) {
+  if (!write_extrusion_line(s.folder, s.ilayer, c)) {
     (say("  ## ERROR: EXTRUDELAY: CANNOT WRITE ") << kExtrudeStats).write();
     raise_exit(DRAVIK_EXIT_IO);
   }

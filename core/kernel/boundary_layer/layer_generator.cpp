@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "core/dumps/layer_dumps.h"
+#include "core/dumps/surface_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
 #include "core/io/mesh_writers.h"
+#include "core/io/solution_writers.h"
 #include "core/kernel/background/wall_distance.h"
 #include "core/kernel/boundary_layer/layer_growth.h"
 #include "core/kernel/boundary_layer/layer_rules.h"
@@ -28,8 +31,13 @@ namespace ly = dravik::layer;
 
 constexpr int kLayerTimer = 93;
 constexpr int kPrismTimer = 94;
-constexpr int kDebugFiles = 3;  // verbosity from which the per-layer meshes are written
 constexpr int kGenNoLayerKind = 10;
+
+// A diagnostic file that was asked for and could not be written ends the run (the writer has
+// named it).
+void require_written(bool written) {
+  if (!written) dravik::raise_exit(DRAVIK_EXIT_IO);
+}
 
 void layer_switch(int value, const char* on, const char* off) {
   say(value == 1 ? on : off).write();
@@ -106,11 +114,12 @@ void insert_layer(const MeshView& v, const LayerGrowth& g, const LayerInsertion&
     grow_layer_normals(v, g, npnor, v.ledg2);
   }
   const int* io = v.iopt;
-  if (io[DRAVIK_IOPT_VERBOSITY - 1] >= kDebugFiles) {
-    const char name[] = "before-optim.meshb";
-    zmfwrtmshgeo3col(v.izor, name, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib, v.intmat,
-                     v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, v.colpoi,
-                     v.coltet, static_cast<int>(sizeof name - 1));
+  if (layer_dumps_wanted(io)) {
+    const std::string name = layer_file(g.folder, "before-optim.meshb");
+    require_written(zmfwrtmshgeo3col(v.izor, name.c_str(), v.ndimn, v.npoin, v.nelem, v.nface,
+                                     v.coord, v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu,
+                                     v.nboun, v.bconi, v.bconr, v.colpoi, v.coltet,
+                                     static_cast<int>(name.size())) == 0);
   }
   ly::LayerArrays w = la;  // the routines below take the capacities by address
   if (io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1] == 1)
@@ -145,12 +154,15 @@ void insert_layer(const MeshView& v, const LayerGrowth& g, const LayerInsertion&
                  v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb, v.bhacb, v.npobk,
                  v.nelbk, v.nfabk, v.coobk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk,
                  v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk);
-  layer_statistics({v.iopt, *v.nnode, *v.npoin, *v.nelem, v.coord, v.intmat, v.helem, *v.nfabo,
-                    v.bfabo, v.fsubo, v.fmark, v.mark, g.reflay, *g.ilayer, la.mldat, la.bldat,
-                    la.bllnk, v.colpoi, v.coltet});
+  layer_statistics({v.iopt,   *v.nnode, *v.npoin, *v.nelem, v.coord,  v.intmat, v.helem,
+                    *v.nfabo, v.bfabo,  v.fsubo,  v.fmark,  v.mark,   g.reflay, *g.ilayer,
+                    la.mldat, la.bldat, la.bllnk, v.colpoi, v.coltet, g.folder});
 }
 
-void grow_prism_layers(const MeshView& v, PrismState& p) {
+void grow_prism_layers(const MeshView& caller, PrismState& p) {
+  // Every routine below reads the surface flags written here, not the caller's surface table.
+  MeshView v = caller;
+  v.blref = p.blref;
   ly::LayerArrays& la = p.g.la;
   int* io = v.iopt;
   int timer = kPrismTimer, layer_timer = kLayerTimer, mode = 0;
@@ -210,6 +222,19 @@ void grow_prism_layers(const MeshView& v, PrismState& p) {
               v.fsubk, v.lfabk, v.npoin, v.nfabo, v.coord, v.gerbk, v.bfabo, v.fsubo, la.rface,
               v.ledg2, v.mark, v.fmark, &dsmax, disbk.data(), facbk.data(), v.medge, v.inpoed,
               v.ledge, v.ledg1);
+  const bool dumps = layer_dumps_wanted(io);
+  const char* folder = p.g.folder;
+  const int one = 1;
+  if (dumps) {
+    const std::string mesh = layer_file(folder, "dist.meshb"),
+                      sol = layer_file(folder, "dist.solb");
+    const int no_boundary = 0;
+    require_written(zmfwrtmshgeo(nullptr, mesh.c_str(), v.ndimn, v.npobk, v.nelbk, v.nfabk, v.coobk,
+                                 v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, &no_boundary, v.bconi,
+                                 v.bconr, static_cast<int>(mesh.size())) == 0);
+    require_written(zmfwrtsol(sol.c_str(), v.ndimn, &one, v.npobk, disbk.data(),
+                              static_cast<int>(sol.size())) == 0);
+  }
 
   // Every surface's last-layer height, which the normal smoothing reads.
   const std::vector<double> blsrf(static_cast<size_t>(std::max(*v.nsurf, 1)),
@@ -247,6 +272,21 @@ void grow_prism_layers(const MeshView& v, PrismState& p) {
         if (inor >= 1)
           for (int i = 0; i < 3; ++i) p.g.bldno[3 * (ip - 1) + i] = la.direction(inor)[i];
       }
+    if (dumps) {
+      const std::string body = layer_file(folder, "intsurf-ini.meshb"),
+                        dist = layer_file(folder, "intsurf-ini.solb"),
+                        normals = layer_file(folder, "intsurfnor.meshb");
+      require_written(zmfwrtmshblsurfref(body.c_str(), v.ndimn, v.npoin, v.nfabo, v.coord, v.colpoi,
+                                         p.g.bldno, v.mark, v.pmark, v.bfabo, la.lfabo,
+                                         static_cast<int>(body.size())) == 0);
+      require_written(zmfwrtsol(dist.c_str(), v.ndimn, &one, v.npoin, v.dispw,
+                                static_cast<int>(dist.size())) == 0);
+      // The normals in use: entries past nlnor hold nothing.
+      require_written(zmfwrtblnorbodyfull(normals.c_str(), v.ndimn, v.npoin, v.nfabo, v.coord,
+                                          v.colpoi, v.bfabo, la.lfabo, la.nplay, la.bldat, la.nlnor,
+                                          la.blsiz, la.blfac, la.blnor, la.blcob, &nedge, v.inpoed,
+                                          v.ledge, static_cast<int>(normals.size())) == 0);
+    }
     say("--- (V) Calling extrudelay").write();
     const int npoi0 = *v.npoin;
     check_links(v, "EXTRUDELAY");
@@ -260,11 +300,20 @@ void grow_prism_layers(const MeshView& v, PrismState& p) {
     step.irefnew = &irefnew;
     step.ierro = &ierro;
     step.imem = &imem;
+    step.folder = folder;
     extrude_layer(v, step);
     // A partial layer is not inserted: a full mesh ends the run.
     if (imem != 0) {
       say("  ## ERROR: KR_BLPRISM: LAYER EXTRUSION OUT OF MEMORY ").write();
       raise_exit(DRAVIK_EXIT_MEMORY);
+    }
+    if (dumps) {
+      const std::string name =
+          layer_file(folder, ("intsurf." + std::to_string(ilay) + ".meshb").c_str());
+      require_written(zmfwrtblnorbody(name.c_str(), v.ndimn, v.npoin, v.nfabo, v.coord, v.colpoi,
+                                      v.bfabo, la.nplay, la.bldat, la.nlnor, la.blsiz, la.blfac,
+                                      la.blnor, la.blcob, &nedge, v.inpoed, v.ledge,
+                                      static_cast<int>(name.size())) == 0);
     }
     if (*v.npoin == npoi0) break;
     if (io[DRAVIK_IOPT_BL_ANGLE_FREEZE - 1] == 1)
@@ -279,11 +328,15 @@ void grow_prism_layers(const MeshView& v, PrismState& p) {
     s.hmin = &hmin;
     s.disbk = disbk.data();
     insert_layer(v, p.g, s);
-    if (io[DRAVIK_IOPT_VERBOSITY - 1] >= kDebugFiles) {
-      const char name[] = "layer.meshb";
-      zmfwrtmshgeo2col(v.izor, name, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib, v.intmat,
-                       v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, v.colpoi,
-                       v.coltet, static_cast<int>(sizeof name - 1));
+    if (dumps) {
+      const std::string mesh = layer_file(folder, "layer.meshb"),
+                        met = layer_file(folder, "layer.solb");
+      require_written(zmfwrtmshgeo2col(v.izor, mesh.c_str(), v.ndimn, v.npoin, v.nelem, v.nface,
+                                       v.coord, v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa,
+                                       v.lfasu, v.nboun, v.bconi, v.bconr, v.colpoi, v.coltet,
+                                       static_cast<int>(mesh.size())) == 0);
+      require_written(
+          zmfwrtmet(met.c_str(), v.ndimn, v.npoin, v.met, static_cast<int>(met.size())) == 0);
     }
   }
   mode = 2;
@@ -340,35 +393,10 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
       lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npoci,
       npocr, nocta, locta, rocta, comin, cosca, ocbox, npobk, nelbk, nfabk, coobk, metbk, gerbk,
       intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
-  dravik::detail::LayerGrowth g;
-  ly::LayerArrays& la = g.la;
-  la.mldat = *mldat;
-  la.nlcob = *nlcob;
-  la.mplay = *mplay;
-  la.mlnor = *mlnor;
-  la.mpris = *mpris;
-  la.nplay = nplay;
-  la.nlnor = nlnor;
-  la.npris = npris;
-  la.bldat = bldat;
-  la.bllnk = bllnk;
-  la.blnxt = blnxt;
-  la.blprv = blprv;
-  la.fbase = fbase;
-  la.blcob = blcob;
-  la.blnor = blnor;
-  la.blsiz = blsiz;
-  la.blfac = blfac;
-  la.esufa = esufa;
-  la.rface = rface;
-  la.bfnor = bfnor;
-  la.colfac = colfac;
-  la.lfabo = lfabo;
-  la.blpris = blpris;
-  g.mfabo = mfabo;
-  g.reflay = reflay;
-  g.ilayer = ilayer;
-  g.bldno = bldno;
+  const dravik::detail::LayerGrowth g = dravik::detail::layer_growth_of(
+      mldat, nlcob, mplay, mlnor, mpris, nplay, nlnor, npris, bldat, bllnk, blnor, blcob, blpris,
+      blnxt, blprv, blsiz, blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mfabo, reflay, ilayer,
+      bldno);
   dravik::detail::LayerInsertion s;
   s.nlayer = nlayer;
   s.sizlay = sizlay;
@@ -429,39 +457,16 @@ void kr_blprism(
   p.blref = blref;
   p.metfd = metfd;
   int ilayer = 0;
-  p.g.reflay = reflay;
-  p.g.ilayer = &ilayer;
-  p.g.mfabo = mface;
-  p.g.bldno = bldno;
+  p.g = dravik::detail::layer_growth_of(mldat, nlcob, mplay, mlnor, mpris, nplay, nlnor, npris,
+                                        bldat, bllnk, blnor, blcob, blpris, blnxt, blprv, blsiz,
+                                        blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mface,
+                                        reflay, &ilayer, bldno);
   ly::LayerArrays& la = p.g.la;
-  la.mldat = *mldat;
-  la.nlcob = *nlcob;
-  la.mplay = *mplay;
-  la.mlnor = *mlnor;
-  la.mpris = *mpris;
-  la.nplay = nplay;
-  la.nlnor = nlnor;
-  la.npris = npris;
-  la.bldat = bldat;
   la.lopen = lopen;
   la.lclose = lclose;
   la.blsim = blsim;
-  la.bllnk = bllnk;
-  la.blnxt = blnxt;
-  la.blprv = blprv;
-  la.fbase = fbase;
-  la.blcob = blcob;
-  la.blnor = blnor;
-  la.blsiz = blsiz;
-  la.blfac = blfac;
-  la.esufa = esufa;
-  la.rface = rface;
-  la.bfnor = bfnor;
-  la.colfac = colfac;
-  la.lfabo = lfabo;
   la.lfold = lfold;
   la.lfmid = lfmid;
-  la.blpris = blpris;
   dravik::run_entry([&] { dravik::detail::grow_prism_layers(v, p); });
 }
 

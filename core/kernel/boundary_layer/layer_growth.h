@@ -92,6 +92,7 @@ struct LayerStatsInput {
   const int* bllnk;
   const int* colpoi;
   const int* coltet;
+  const char* folder = "";  // of "blstats.dat": ending in '/', "" the working folder
 };
 
 void layer_statistics(const LayerStatsInput& in);
@@ -150,6 +151,7 @@ struct LayerStep {
   int* irefnew = nullptr;
   int* ierro = nullptr;
   int* imem = nullptr;
+  const char* folder = "";  // of "stats-extrudelay.dat": ending in '/', "" the working folder
 };
 
 void extrude_layer(const MeshView& v, const LayerStep& s);

@@ -9,6 +9,7 @@
 #include "core/kernel/boundary_layer/layer_growth.h"
 #include "core/kernel/boundary_layer/layer_rules.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/layer_insertion/insertion_pass.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/options/option_slots.h"
 
@@ -54,8 +55,9 @@ struct Counts {
 };
 
 // Appends the layer's line, the header first at layer 1; false when the file fails.
-bool write_stats_line(int ilayer, const Counts& c) {
-  FILE* out = std::fopen(kStatsFile, ilayer == 1 ? "w" : "a");
+bool write_stats_line(const char* folder, int ilayer, const Counts& c) {
+  FILE* out =
+      std::fopen(dravik::detail::layer_file(folder, kStatsFile).c_str(), ilayer == 1 ? "w" : "a");
   if (out == nullptr) return false;
   std::string line;
   if (ilayer == 1)
@@ -179,7 +181,7 @@ void layer_statistics(const LayerStatsInput& in) {
   const int* io = in.iopt;
   if (io[DRAVIK_IOPT_VERBOSITY - 1] < kDumpVerbosity && io[DRAVIK_IOPT_BL_DATA_FILE - 1] != 1)
     return;
-  if (!write_stats_line(in.ilayer, c)) {
+  if (!write_stats_line(in.folder, in.ilayer, c)) {
     (say("  ## ERROR: KR_BLLAYSTATS: CANNOT WRITE ") << kStatsFile).write();
     dravik::raise_exit(DRAVIK_EXIT_IO);
   }

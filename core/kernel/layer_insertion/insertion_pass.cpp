@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/dumps/surface_dumps.h"
+#include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
@@ -15,6 +16,7 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/layer_insertion/layer_detail.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
+#include "core/kernel/options/option_slots.h"
 
 namespace {
 
@@ -24,7 +26,6 @@ using namespace dravik::layer;
 constexpr int kOptionSlots = 500;
 constexpr int kPassCavity = 60000;
 constexpr int kPassFaces = 300;
-constexpr int kReportSlot = 304;  // "-bl-report"
 
 struct PassWork {
   int iiopt[kOptionSlots];
@@ -35,22 +36,76 @@ struct PassLists : dravik::WorkUse<PassWork> {
   static constexpr char name[] = "KR_INSMULTI LISTS";
 };
 
-// The diagnostic files of a pass: fixed names, so only when debugging was asked for.
+// The diagnostic files of a pass: fixed names, so only when they were asked for.
 void write_pass_files(const dravik::detail::MeshView& v, const dravik::detail::LayerGrowth& g) {
-  if (dbugf < 1) return;
-  static constexpr char kMesh[] = "smoo.meshb", kSurf[] = "intsurf.meshb", kSol[] = "intsurf.solb";
-  zmfwrtmshgeo2col(v.izor, kMesh, v.ndimn, v.mpoin, v.melem, v.mface, v.coord, v.lpoib, v.intmat,
-                   v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, v.colpoi,
-                   v.coltet, static_cast<int>(sizeof kMesh - 1));
-  zmfwrtmshblsurfref(kSurf, v.ndimn, v.mpoin, v.nfabo, v.coord, v.colpoi, g.bldno, v.mark, v.pmark,
-                     v.bfabo, g.la.lfabo, static_cast<int>(sizeof kSurf - 1));
-  const int one = 1;
-  zmfwrtsol(kSol, v.ndimn, &one, v.mpoin, v.dispw, static_cast<int>(sizeof kSol - 1));
+  using dravik::detail::layer_file;
+  if (!dravik::detail::layer_dumps_wanted(v.iopt)) return;
+  bool ok = false;
+  {
+    const std::string mesh = layer_file(g.folder, "smoo.meshb"),
+                      surf = layer_file(g.folder, "intsurf.meshb"),
+                      sol = layer_file(g.folder, "intsurf.solb");
+    const int one = 1;
+    ok = zmfwrtmshgeo2col(v.izor, mesh.c_str(), v.ndimn, v.mpoin, v.melem, v.mface, v.coord,
+                          v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi,
+                          v.bconr, v.colpoi, v.coltet, static_cast<int>(mesh.size())) == 0 &&
+         zmfwrtmshblsurfref(surf.c_str(), v.ndimn, v.mpoin, v.nfabo, v.coord, v.colpoi, g.bldno,
+                            v.mark, v.pmark, v.bfabo, g.la.lfabo,
+                            static_cast<int>(surf.size())) == 0 &&
+         zmfwrtsol(sol.c_str(), v.ndimn, &one, v.mpoin, v.dispw, static_cast<int>(sol.size())) == 0;
+  }
+  if (!ok) dravik::raise_exit(DRAVIK_EXIT_IO);
 }
 
 }  // namespace
 
 namespace dravik::detail {
+
+LayerGrowth layer_growth_of(const int* mldat, const int* nlcob, const int* mplay, const int* mlnor,
+                            const int* mpris, int* nplay, int* nlnor, int* npris, int* bldat,
+                            int* bllnk, double* blnor, int* blcob, int* blpris, int* blnxt,
+                            int* blprv, double* blsiz, double* blfac, double* rface, int* fbase,
+                            int* esufa, int* bfnor, int* colfac, int* lfabo, int* mfabo,
+                            int* reflay, int* ilayer, double* bldno) {
+  LayerGrowth g;
+  layer::LayerArrays& la = g.la;
+  la.mldat = *mldat;
+  la.nlcob = *nlcob;
+  la.mplay = *mplay;
+  la.mlnor = *mlnor;
+  la.mpris = *mpris;
+  la.nplay = nplay;
+  la.nlnor = nlnor;
+  la.npris = npris;
+  la.bldat = bldat;
+  la.bllnk = bllnk;
+  la.blnxt = blnxt;
+  la.blprv = blprv;
+  la.fbase = fbase;
+  la.blcob = blcob;
+  la.blnor = blnor;
+  la.blsiz = blsiz;
+  la.blfac = blfac;
+  la.esufa = esufa;
+  la.rface = rface;
+  la.bfnor = bfnor;
+  la.colfac = colfac;
+  la.lfabo = lfabo;
+  la.blpris = blpris;
+  g.mfabo = mfabo;
+  g.reflay = reflay;
+  g.ilayer = ilayer;
+  g.bldno = bldno;
+  return g;
+}
+
+std::string layer_file(const char* folder, const char* leaf) {
+  return std::string(folder != nullptr ? folder : "") + leaf;
+}
+
+bool layer_dumps_wanted(const int* iopt) {
+  return iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3 || dbugf > 0;
+}
 
 void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, const int* lnins) {
   if (nnins == 0) return;
@@ -110,7 +165,7 @@ void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, cons
       (ffmt::List() << inserted << " inserted " << rejected << " rejected ").write();
     } while (rejected > 0 && inserted > 0);
 
-    if (v.iopt[kReportSlot - 1] == 1) {
+    if (v.iopt[DRAVIK_IOPT_BL_REPORT - 1] == 1) {
       int nlay = 0;
       double hmin = 1e20;
       for (int e = nele_entry + 1; e <= *v.nelem; ++e)
@@ -138,6 +193,10 @@ void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, cons
                                  " min. height " + ffmt::I(lmin, 5) + "/" + ffmt::I(lmax, 5) +
                                  " min/max layers";
         std::fputs((line + "\n").c_str(), stdout);
+        if (g.report != nullptr) {
+          std::fputs((line + "\n").c_str(), g.report);
+          std::fflush(g.report);
+        }
         write_pass_files(v, g);
       }
     }
@@ -170,35 +229,10 @@ void kr_insmulti(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, 
                   bconi, bconr, nsurf, bsurf, blref, ndomn, tagvol, lpoib, base, lpoin, pmark,
                   tmark, fmark, mark, met, velem, helem, qelem, aface, qface, nfabo, bfabo, fsubo,
                   rface, colpoi, coltet, medge, inpoed, ledge, ledg1, dispw);
-  dravik::detail::LayerGrowth g;
-  dravik::layer::LayerArrays& la = g.la;
-  la.mldat = *mldat;
-  la.mplay = *mplay;
-  la.nlcob = *nlcob;
-  la.mlnor = *mlnor;
-  la.mpris = *mpris;
-  la.nplay = nplay;
-  la.nlnor = nlnor;
-  la.npris = npris;
-  la.bldat = bldat;
-  la.bllnk = bllnk;
-  la.blnxt = blnxt;
-  la.blprv = blprv;
-  la.fbase = fbase;
-  la.blcob = blcob;
-  la.blnor = blnor;
-  la.blsiz = blsiz;
-  la.blfac = blfac;
-  la.esufa = esufa;
-  la.rface = rface;
-  la.bfnor = bfnor;
-  la.colfac = colfac;
-  la.lfabo = lfabo;
-  la.blpris = blpris;
-  g.mfabo = mfabo;
-  g.reflay = reflay;
-  g.ilayer = ilayer;
-  g.bldno = bldno;
+  const dravik::detail::LayerGrowth g = dravik::detail::layer_growth_of(
+      mldat, nlcob, mplay, mlnor, mpris, nplay, nlnor, npris, bldat, bllnk, blnor, blcob, blpris,
+      blnxt, blprv, blsiz, blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mfabo, reflay, ilayer,
+      bldno);
   dravik::detail::grow_layer_normals(v, g, *nnins, lnins);
 }
 

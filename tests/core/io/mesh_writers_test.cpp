@@ -292,6 +292,20 @@ TEST(MeshWriters, WorkingMeshOfOneClosedSurfaceHasNoEdges) {
   EXPECT_EQ(text_of(name).find("Edges"), std::string::npos);
 }
 
+// A mesh written between passes holds the rows of removed faces (first vertex 0): they are not
+// written, as removed tetrahedra are not.
+TEST(MeshWriters, ColouredWriterLeavesOutRemovedTriangles) {
+  SmallMesh m;
+  std::vector<int> want = triangles_of(m);
+  want.erase(want.begin() + 4 * 2, want.begin() + 4 * 3);
+  m.bface[4 * 2] = m.bface[4 * 2 + 1] = m.bface[4 * 2 + 2] = 0;
+  const std::string name = tmp("col-removed.meshb");
+  capture_stdout([&] { EXPECT_EQ(write_col(name, m, nullptr), DRAVIK_WRITE_OK); });
+  const MeshBack b = read_mesh(name);
+  ASSERT_TRUE(b.opened);
+  EXPECT_EQ(b.tris, want);
+}
+
 TEST(MeshWriters, ColouredMeshAndItsIterationNames) {
   SmallMesh m;
   m.coltet = {0, 3};

@@ -2,14 +2,25 @@
 // valid, its layers coloured one domain each, the layer heights measured above the wall z = 0.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "capture.h"
+#include "core/input/mesh_input.h"
 #include "core/kernel/options/option_slots.h"
+#include "host_jump.h"
 #include "kernel_run.h"
 
 namespace dravik::test {
@@ -20,6 +31,7 @@ struct AsciiMesh {
   std::vector<std::array<double, 3>> ver;
   std::vector<std::array<int, 4>> tet;
   std::vector<int> tetref;
+  std::vector<std::array<int, 3>> tri;
 };
 
 AsciiMesh read_ascii(const std::string& name) {
@@ -38,6 +50,12 @@ AsciiMesh read_ascii(const std::string& name) {
       m.tetref.resize(n);
       for (long e = 0; e < n; ++e)
         in >> m.tet[e][0] >> m.tet[e][1] >> m.tet[e][2] >> m.tet[e][3] >> m.tetref[e];
+    } else if (word == "Triangles" && in >> n) {
+      m.tri.resize(n);
+      for (auto& t : m.tri) {
+        int ref;
+        in >> t[0] >> t[1] >> t[2] >> ref;
+      }
     }
   }
   return m;
@@ -46,7 +64,9 @@ AsciiMesh read_ascii(const std::string& name) {
 // cube.mesh run with three layers of 0.01, 0.012, 0.0144 grown from its floor z = 0, the
 // four sides excluded, metric 100 I; optimise and swap switch the interface adaptation and the
 // swaps between levels. Returns the run's code (-1 when the mesh did not read).
-int grow_cube_layers(KernelRun& r, std::string* out, int optimise = 0, int swap = 0) {
+int grow_cube_layers(
+    KernelRun& r, std::string* out, int optimise = 0, int swap = 0,
+    const std::function<void()>& before_run = [] {}) {
   if (r.read("cube.mesh", out) != 0 || r.msh.nsurf != 6) return -1;
   // The surfaces: z = 0 the wall, the four sides excluded, by the planes their faces lie in.
   for (int s = 1; s <= r.msh.nsurf; ++s) {
@@ -69,6 +89,7 @@ int grow_cube_layers(KernelRun& r, std::string* out, int optimise = 0, int swap 
   r.iopt(DRAVIK_IOPT_BL_SWAP) = swap;
   r.iopt(DRAVIK_IOPT_BL_NORMAL_SMOOTHING) = 0;
   r.set_metric(100.0);
+  before_run();
   return r.run(out);
 }
 
@@ -101,6 +122,25 @@ void expect_valid_layers(const KernelRun& r) {
   EXPECT_EQ(r.non_positive(), 0);
 }
 
+// The names of the files of a folder.
+std::set<std::string> files_in(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.insert(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+// The run takes its input name from a folder "out" below the working folder, so that what
+// goes beside the output and what goes to the working folder tell apart.
+void input_in_subfolder(KernelRun& r) {
+  mkdir((r.dir + "/out").c_str(), 0755);
+  std::free(r.par.InpNam);
+  r.par.InpNam = strdup((r.dir + "/out/cube.mesh").c_str());
+}
+
 TEST(LayerRun, CubeGrowsThreeLayersFromItsFloor) {
   KernelRun r;
   std::string out;
@@ -128,34 +168,169 @@ TEST(LayerRun, CubeLayersWithInterfaceOptimisationAndSwapsStayPositive) {
   expect_valid_layers(r);
 }
 
-// Rejections in the insertion of the layer points still leave about a fifth of the wall
-// vertices without their full stand (69 of 86 today): the bar the layers are to reach.
-TEST(LayerRun, DISABLED_MostWallVerticesStandAtTheLayerHeights) {
+// How many of the layer heights 0.01, 0.022, 0.0364 hold a vertex straight above (x, y).
+int stand_height(const AsciiMesh& bl, double x, double y) {
+  const double heights[3] = {0.01, 0.022, 0.0364};
+  int found = 0;
+  for (double h : heights)
+    for (const auto& q : bl.ver)
+      if (std::fabs(q[0] - x) < 1e-9 && std::fabs(q[1] - y) < 1e-9 && std::fabs(q[2] - h) < 1e-9) {
+        ++found;
+        break;
+      }
+  return found;
+}
+
+// One default run of the cube, read back from its layered mesh, shared by the tests that only
+// look at the result.
+struct CubeLayers {
   KernelRun r;
   std::string out;
-  ASSERT_EQ(grow_cube_layers(r, &out), 0) << out;
+  int code = -1;
+  AsciiMesh bl;
+  CubeLayers() {
+    code = grow_cube_layers(r, &out);
+    if (code == 0) bl = read_ascii(r.dir + "/cube.bl.mesh");
+  }
+};
+
+const CubeLayers& cube_layers() {
+  static const CubeLayers run;
+  return run;
+}
+
+// The layer quality bar: nearly every wall vertex inside the floor carries its full stand.
+TEST(LayerRun, MostWallVerticesStandAtTheLayerHeights) {
+  const CubeLayers& run = cube_layers();
+  ASSERT_EQ(run.code, 0) << run.out;
   // The input is an ASCII mesh: the layered mesh keeps its form.
-  const AsciiMesh bl = read_ascii(r.dir + "/cube.bl.mesh");
+  const AsciiMesh& bl = run.bl;
   ASSERT_FALSE(bl.ver.empty());
   ASSERT_FALSE(bl.tet.empty());
-  // The stands above the wall vertices inside z = 0.
-  const double heights[3] = {0.01, 0.022, 0.0364};
   int inside = 0, standing = 0;
   for (const auto& w : bl.ver) {
     if (w[2] != 0.0 || w[0] <= 0.0 || w[0] >= 1.0 || w[1] <= 0.0 || w[1] >= 1.0) continue;
     ++inside;
-    int found = 0;
-    for (double h : heights)
-      for (const auto& q : bl.ver)
-        if (std::fabs(q[0] - w[0]) < 1e-9 && std::fabs(q[1] - w[1]) < 1e-9 &&
-            std::fabs(q[2] - h) < 1e-9) {
-          ++found;
-          break;
-        }
-    standing += found == 3;
+    standing += stand_height(bl, w[0], w[1]) == 3;
   }
   ASSERT_GT(inside, 0);
   EXPECT_GE(standing, 0.9 * inside) << standing << " of " << inside;
+}
+
+// A floor corner grows up the vertical edge of the two excluded sides that meet there: its new
+// vertex lies on the line between those two surfaces, not back on the wall.
+TEST(LayerRun, FloorCornersRiseAlongTheVerticalEdges) {
+  const CubeLayers& run = cube_layers();
+  ASSERT_EQ(run.code, 0) << run.out;
+  const AsciiMesh& bl = run.bl;
+  ASSERT_FALSE(bl.ver.empty());
+  const double corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (const auto& c : corners)
+    EXPECT_EQ(stand_height(bl, c[0], c[1]), 3) << "corner " << c[0] << " " << c[1];
+}
+
+// The layered mesh written between the layers and the remeshing holds only the live faces: its
+// triangles are exactly the faces that one tetrahedron of the file alone holds, and the mesh
+// reader of a run takes the file back.
+TEST(LayerRun, LayeredMeshReadsBackWithItsBoundaryFaces) {
+  const CubeLayers& run = cube_layers();
+  ASSERT_EQ(run.code, 0) << run.out;
+  const AsciiMesh& bl = run.bl;
+  ASSERT_FALSE(bl.tet.empty());
+  ASSERT_FALSE(bl.tri.empty());
+  using Face = std::array<int, 3>;
+  auto sorted = [](Face f) {
+    std::sort(f.begin(), f.end());
+    return f;
+  };
+  std::map<Face, int> holders;
+  for (const auto& t : bl.tet)
+    for (int j = 0; j < 4; ++j) ++holders[sorted({t[(j + 1) % 4], t[(j + 2) % 4], t[(j + 3) % 4]})];
+  int outer = 0;
+  for (const auto& [face, n] : holders) outer += n == 1;
+  const int nver = static_cast<int>(bl.ver.size());
+  for (const auto& t : bl.tri) {
+    for (int v : t) ASSERT_TRUE(v >= 1 && v <= nver) << t[0] << " " << t[1] << " " << t[2];
+    const auto it = holders.find(sorted(t));
+    ASSERT_TRUE(it != holders.end() && it->second == 1) << t[0] << " " << t[1] << " " << t[2];
+  }
+  EXPECT_EQ(static_cast<int>(bl.tri.size()), outer);
+
+  KernelRun back;
+  std::free(back.par.InpNam);
+  back.par.InpNam = strdup((run.r.dir + "/cube.bl").c_str());
+  int code = -1;
+  const std::string text = capture_stdout(
+      [&] { code = host_jump([&] { dravik_ReadMesh(&back.par, &back.msh, 0, nullptr); }); });
+  ASSERT_EQ(code, 0) << text;
+  EXPECT_EQ(back.msh.nelem, static_cast<int>(bl.tet.size()));
+  EXPECT_EQ(back.msh.nface, static_cast<int>(bl.tri.size()));
+}
+
+// The diagnostic files of the layers, asked for by verbosity 3, go beside the layered mesh.
+TEST(LayerRun, LayerDiagnosticsAtVerbosityThreeGoBesideTheOutput) {
+  KernelRun r;
+  std::string out;
+  ASSERT_EQ(grow_cube_layers(r, &out, 0, 0,
+                             [&] {
+                               input_in_subfolder(r);
+                               r.iopt(DRAVIK_IOPT_VERBOSITY) = 3;
+                             }),
+            0)
+      << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+  const std::set<std::string> beside = files_in(r.dir + "/out"), work = files_in(r.dir);
+  for (const char* name :
+       {"cube.bl.mesh", "dist.meshb", "dist.solb", "intsurf-ini.meshb", "intsurf-ini.solb",
+        "intsurfnor.meshb", "intsurf.1.meshb", "intsurf.2.meshb", "intsurf.3.meshb",
+        "before-optim.meshb", "layer.meshb", "layer.solb", "stats-extrudelay.dat", "blstats.dat",
+        "smoo.meshb", "intsurf.meshb", "intsurf.solb"}) {
+    EXPECT_EQ(beside.count(name), 1u) << name;
+    EXPECT_EQ(work.count(name), 0u) << name;
+  }
+  EXPECT_EQ(beside.count("BLData.txt"), 0u);
+}
+
+// iopt(204) opens "BLData.txt" beside the output; the insertion report (iopt(304)) puts one
+// line in it for every layer: nplay, the layer's tetrahedra, 118 normals inserted and none
+// rejected, the smallest height, then the layer colours of the new vertices.
+TEST(LayerRun, LayerReportFileHoldsALineALayerBesideTheOutput) {
+  KernelRun r;
+  std::string out;
+  ASSERT_EQ(grow_cube_layers(r, &out, 0, 0,
+                             [&] {
+                               input_in_subfolder(r);
+                               r.iopt(DRAVIK_IOPT_BL_DATA_FILE) = 1;
+                               r.iopt(DRAVIK_IOPT_BL_REPORT) = 1;
+                             }),
+            0)
+      << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+  EXPECT_EQ(files_in(r.dir).count("BLData.txt"), 0u);
+  std::ifstream in(r.dir + "/out/BLData.txt");
+  ASSERT_TRUE(in.good());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    const std::string& l = lines[k];
+    SCOPED_TRACE(l);
+    ASSERT_EQ(l.size(), 149u);
+    EXPECT_EQ(l.substr(0, 18), "       118 points ");
+    EXPECT_EQ(l.substr(28, 10), " elements ");
+    EXPECT_EQ(l.substr(38, 30), "       118 normal(s) inserted ");
+    EXPECT_EQ(l.substr(68, 30), "         0 normal(s) rejected ");
+    EXPECT_EQ(l.substr(110, 39), " min. height " + std::string(4, ' ') + std::to_string(k + 2) +
+                                     "/" + std::string(4, ' ') + std::to_string(k + 2) +
+                                     " min/max layers");
+    EXPECT_GT(std::stol(l.substr(18, 10)), 0);
+    // The smallest height of the layer's tetrahedra: no more than the layer is thick.
+    const double hmin = std::stod(l.substr(98, 12));
+    EXPECT_GT(hmin, 0.0);
+    EXPECT_LE(hmin, 0.0144);
+  }
+  // The layer files that iopt(204) asks for are there as well, beside the output.
+  const std::set<std::string> beside = files_in(r.dir + "/out");
+  EXPECT_EQ(beside.count("stats-extrudelay.dat"), 1u);
+  EXPECT_EQ(beside.count("blstats.dat"), 1u);
 }
 
 }  // namespace
