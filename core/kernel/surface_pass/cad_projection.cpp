@@ -16,6 +16,7 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/mesh_view.h"
 #include "core/kernel/common/vector.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/options/option_block.h"
@@ -511,16 +512,12 @@ void project_on_cad(const MeshView& v, int* imem) {
 
 extern "C" {
 
-void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
-                int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-                int* lfasu, int* fsufa, int* bconi, double* bconr, const int*, const int* nsurf,
-                const int* ndomn, const int*, const int* tagsrf, int* fxsurf, const int* tagvol,
-                int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                double* met, double* velem, double* qelem, double* helem, double* aface,
-                double* qface, const double*, const double*, const int* iblmet, int* colpoi,
-                int* coltet, const int*, const int*, int* ledge, int* ledg1, int* ledg2, int* ledg3,
+void kr_projcad(DRAVIK_PASS_MESH_ARGS, const int*, const int* nsurf, const int* ndomn, const int*,
+                const int* tagsrf, int* fxsurf, const int* tagvol, int* lpoib, int* base,
+                int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+                double* velem, double* qelem, double* helem, double* aface, double* qface,
+                const double*, const double*, const int* iblmet, int* colpoi, int* coltet,
+                const int*, const int*, int* ledge, int* ledg1, int* ledg2, int* ledg3,
                 double* vedge, const int*, const int* npoib, const int* nboub, const int* nfacb,
                 const int* nedgb, const int* np2ed, const double* coorb, const int* bfacb,
                 const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
@@ -533,15 +530,14 @@ void kr_projcad(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                 const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
                 const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                  bconr, nsurf, ndomn, tagsrf, fxsurf, tagvol, lpoib, base, lpoin, pmark, tmark,
-                  fmark, mark, met, velem, qelem, helem, aface, qface, iblmet, colpoi, coltet,
-                  ledge, ledg1, ledg2, ledg3, vedge, npoib, nboub, nfacb, nedgb, np2ed, coorb,
-                  bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr,
-                  markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nbobk,
-                  nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
-                  fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  DRAVIK_PASS_MESH_VIEW(v);
+  DRAVIK_VIEW_SET(v, nsurf, ndomn, tagsrf, fxsurf, tagvol, lpoib, base, lpoin, pmark, tmark, fmark,
+                  mark, met, velem, qelem, helem, aface, qface, iblmet, colpoi, coltet, ledge,
+                  ledg1, ledg2, ledg3, vedge, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb,
+                  lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb,
+                  pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nbobk, nelbk,
+                  nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                  lfabk, rfabk, marbk, tmrbk, fmrbk);
   dravik::detail::project_on_cad(v, imem);
 }
 

@@ -6,6 +6,7 @@
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/kernel/common/mesh_view.h"
 #include "core/kernel/meshdb/hole_filling.h"
 #include "core/kernel/meshdb/list_filters.h"
 #include "core/kernel/options/option_block.h"
@@ -259,24 +260,10 @@ void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat) 
 
 extern "C" {
 
-void kr_swapvol(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
-                int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-                int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
-                const int* /*bsurf*/, const int* fxsurf, const int* ndomn, const int* tagvol,
-                int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                double* met, double* velem, double* qelem, double* helem, double* aface,
-                double* qface, int* colpoi, int* coltet, const int* medge, int* lefre, int* ledge,
-                int* ledg1, int* ledg2, const int* ifro, const int* mefro, int* nefro, int* lefro,
-                const int* nstat, int* gstat) {
+void kr_swapvol(DRAVIK_SWEEP_PASS_ARGS, const int* nstat, int* gstat) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                  bconr, nsurf, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met,
-                  velem, qelem, helem, aface, qface, colpoi, coltet, medge, ledge);
-  dravik::detail::swap_volume(v, {fxsurf, lefre, ledg1, ledg2, ifro, mefro, nefro, lefro}, *nstat,
-                              gstat);
+  DRAVIK_SWEEP_PASS_VIEW(v);
+  dravik::detail::swap_volume(v, DRAVIK_SWEEP_LISTS, *nstat, gstat);
 }
 
 }  // extern "C"
