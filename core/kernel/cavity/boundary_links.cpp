@@ -181,6 +181,16 @@ void record_nonmanifold_edges(const int*, int64_t* izor, const int*, const int* 
 
 extern "C" {
 
+// The argument run setextedg and its work-list form share.
+#define DRAVIK_SETEXTEDG_ARGS                                                                  \
+  const int *ipoi1, const int *nnode, const int *npoin, const int *nface, const int *nfacel,   \
+      const int *nfnew, int *bface, int *fsufa, const int *bfacel, const int *fsufal,          \
+      const int *fanew, const int *fsnew, const int *lfacn, const int *ifa, const int *edgloc, \
+      const int *typ, const int *nhash, const int *nedgl, const int *nlifa, const int *head,   \
+      const int *ledge, const int *lifa, int *ierro
+#define DRAVIK_SETEXTEDG_ARGS_NAMES                                                             \
+  ipoi1, nnode, npoin, nface, nfacel, nfnew, bface, fsufa, bfacel, fsufal, fanew, fsnew, lfacn, \
+      ifa, edgloc, typ, nhash, nedgl, nlifa, head, ledge, lifa, ierro
 // The argument run recordnmedge and its work-list form share; boundary_links.h spells each
 // signature out.
 #define DRAVIK_RECORDNM_ARGS                                                                       \
@@ -196,28 +206,14 @@ extern "C" {
       fsnew, lfnew, mknew, lfacn, lelen, npoin, nface, lpoib, bface, fsufa, lfasu, mark, pmark,  \
       fmark, mednm, nednm, edgnm, mfanm, nfanm, facnm, ierro
 
-void setextedg(const int* ipoi1, const int* nnode, const int* npoin, const int* nface,
-               const int* nfacel, const int* nfnew, int* bface, int* fsufa, const int* bfacel,
-               const int* fsufal, const int* fanew, const int* fsnew, const int* lfacn,
-               const int* ifa, const int* edgloc, const int* typ, const int* nhash,
-               const int* nedgl, const int* nlifa, const int* head, const int* ledge,
-               const int* lifa, int* ierro) {
+void setextedg(DRAVIK_SETEXTEDG_ARGS) {
   int walk[kWalkFaces], walk_at[kWalkFaces], lfvoi[kEdgeFaces];
-  link_outer_edge(ipoi1, nnode, npoin, nface, nfacel, nfnew, bface, fsufa, bfacel, fsufal, fanew,
-                  fsnew, lfacn, ifa, edgloc, typ, nhash, nedgl, nlifa, head, ledge, lifa, ierro,
-                  kWalkFaces, walk, walk_at, kEdgeFaces, lfvoi);
+  link_outer_edge(DRAVIK_SETEXTEDG_ARGS_NAMES, kWalkFaces, walk, walk_at, kEdgeFaces, lfvoi);
 }
 
-void setextedg_full(const int* ipoi1, const int* nnode, const int* npoin, const int* nface,
-                    const int* nfacel, const int* nfnew, int* bface, int* fsufa, const int* bfacel,
-                    const int* fsufal, const int* fanew, const int* fsnew, const int* lfacn,
-                    const int* ifa, const int* edgloc, const int* typ, const int* nhash,
-                    const int* nedgl, const int* nlifa, const int* head, const int* ledge,
-                    const int* lifa, int* ierro, const int* mfsul, int* fasul, int* ilsul,
+void setextedg_full(DRAVIK_SETEXTEDG_ARGS, const int* mfsul, int* fasul, int* ilsul,
                     const int* mfvoi, int* lfvoi) {
-  link_outer_edge(ipoi1, nnode, npoin, nface, nfacel, nfnew, bface, fsufa, bfacel, fsufal, fanew,
-                  fsnew, lfacn, ifa, edgloc, typ, nhash, nedgl, nlifa, head, ledge, lifa, ierro,
-                  *mfsul, fasul, ilsul, *mfvoi, lfvoi);
+  link_outer_edge(DRAVIK_SETEXTEDG_ARGS_NAMES, *mfsul, fasul, ilsul, *mfvoi, lfvoi);
 }
 
 void fndedgvoi(const int* nnode, const int*, const int*, const int* bface_, const int* fsufa_,
@@ -395,5 +391,7 @@ void updatenmedge(int64_t*, const int*, const int* nnode, const int*, const int*
 
 }  // extern "C"
 
+#undef DRAVIK_SETEXTEDG_ARGS
+#undef DRAVIK_SETEXTEDG_ARGS_NAMES
 #undef DRAVIK_RECORDNM_ARGS
 #undef DRAVIK_RECORDNM_ARGS_NAMES

@@ -75,14 +75,7 @@ struct DriverLists {
 
 // Step 1 (inccavvol) in the given form on the negative-face list negfac (2, mneg); null: its
 // own per-thread list.
-void volume_step(const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
-                 const int* nnode, const int* npoin, const int* ipoi1, const int* ibou1,
-                 const double* coord, const int* nsurf, const int* blref, const int* nface,
-                 const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
-                 const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
-                 const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
-                 int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro,
-                 CavityForm form, int mneg, int* negfac);
+void volume_step(DRAVIK_VOLSTEP_ARGS, CavityForm form, int mneg, int* negfac);
 
 // The surface step (adpsurf2) in the given form, with the given step lists (null: its own).
 void surface_step(DRAVIK_SURF_ARGS, CavityForm form, const StepLists* given);

@@ -125,3 +125,16 @@
   const int *mfsul, int *fasul, const int *mfsul2, int *fasul2, int *ilsul2, const int *mfvoi2, \
       int *lfvoi2
 #define DRAVIK_INS_WALK_NAMES mfsul, fasul, mfsul2, fasul2, ilsul2, mfvoi2, lfvoi2
+
+// The volume step (inccavvol and its forms).
+#define DRAVIK_VOLSTEP_ARGS                                                                        \
+  const int *niopt, const int *iiopt, const double *diopt, const int *ndimn, const int *nnode,     \
+      const int *npoin, const int *ipoi1, const int *ibou1, const double *coord, const int *nsurf, \
+      const int *blref, const int *nface, const int *nelem, const int *bface, const int *fsufa,    \
+      const int *lfasu, const int *intmat, const int *esuel, int *mark, int *fmark, int *tmark,    \
+      const int *colpoi, const int *coltet, const int *colfac, const int *mfsup, int *nfsup,       \
+      int *fasup, const int *mesup, int *nesup, int *elsup, int *ierro
+#define DRAVIK_VOLSTEP_ARGS_NAMES                                                            \
+  niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, ibou1, coord, nsurf, blref, nface, nelem, \
+      bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, colpoi, coltet, colfac, mfsup, \
+      nfsup, fasup, mesup, nesup, elsup, ierro
