@@ -7,6 +7,7 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/common/live_entities.h"
+#include "core/kernel/common/mesh_view.h"
 #include "core/kernel/meshdb/compaction.h"
 #include "core/kernel/optim/optim_detail.h"
 #include "core/kernel/optim/optim_view.h"
@@ -263,22 +264,19 @@ void optimise_surface(const MeshView& v, int nstat_qua, double* stat_qua, int ns
 
 extern "C" {
 
-void kr_optimsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                 const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                 const int* melem, const int* mface, const int* /*mboun*/, int* npoin, int* nelem,
-                 int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-                 int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
-                 const int* /*bsurf*/, const int* tagsrf, const int* ndomn, const int* tagvol,
-                 int* lpoib, int* base, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-                 double* velem, double* qelem, double* helem, double* aface, double* qface,
-                 double* rface, const int* iblmet, int* colpoi, int* coltet, const int* npobk,
-                 const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
-                 const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
-                 int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                 const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-                 const int* medge, int* inpoed, int* ledge, int* /*ledg1*/, int* ledg2,
-                 int* /*ledg3*/, double* vedge, double* /*vedg1*/, int* lpoin, const int* nstat_qua,
-                 double* stat_qua, const int* nstat_len, double* stat_len) {
+void kr_optimsrf(DRAVIK_PASS_MESH_ARGS, const int* nsurf, const int* /*bsurf*/, const int* tagsrf,
+                 const int* ndomn, const int* tagvol, int* lpoib, int* base, int* pmark, int* tmark,
+                 int* fmark, int* mark, double* met, double* velem, double* qelem, double* helem,
+                 double* aface, double* qface, double* rface, const int* iblmet, int* colpoi,
+                 int* coltet, const int* npobk, const int* nbobk, const int* nelbk,
+                 const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk,
+                 const double* bcrbk, const double* metbk, int* gerbk, const int* intbk,
+                 const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
+                 const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, const int* medge,
+                 int* inpoed, int* ledge, int* /*ledg1*/, int* ledg2, int* /*ledg3*/, double* vedge,
+                 double* /*vedg1*/, int* lpoin, const int* nstat_qua, double* stat_qua,
+                 const int* nstat_len, double* stat_len) {
+  (void)mboun;
   dravik::detail::MeshView v{};
   DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, npoin,
                   nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
