@@ -277,28 +277,34 @@ void optimise_surface(const MeshView& v, int nstat_qua, double* stat_qua, int ns
 
 }  // namespace dravik::detail
 
+// The runs of kr_optimsrf's arguments its view takes whole (named first_last); the header spells
+// the signature out.
+#define DRAVIK_OPTIMSRF_TAGSRF_LEDGE                                                               \
+  const int *tagsrf, const int *ndomn, const int *tagvol, int *lpoib, int *base, int *pmark,       \
+      int *tmark, int *fmark, int *mark, double *met, double *velem, double *qelem, double *helem, \
+      double *aface, double *qface, double *rface, const int *iblmet, int *colpoi, int *coltet,    \
+      const int *npobk, const int *nbobk, const int *nelbk, const int *nfabk, const double *coobk, \
+      const int *lpbbk, const int *bcibk, const double *bcrbk, const double *metbk, int *gerbk,    \
+      const int *intbk, const int *esubk, const int *bfabk, const int *fsubk, const int *lfabk,    \
+      const double *rfabk, int *marbk, int *tmrbk, int *fmrbk, const int *medge, int *inpoed,      \
+      int *ledge
+#define DRAVIK_OPTIMSRF_TAGSRF_LEDGE_NAMES                                                        \
+  tagsrf, ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, \
+      qface, rface, iblmet, colpoi, coltet, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,      \
+      bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, medge,  \
+      inpoed, ledge
+
 extern "C" {
 
-void kr_optimsrf(DRAVIK_PASS_MESH_ARGS, const int* nsurf, const int* /*bsurf*/, const int* tagsrf,
-                 const int* ndomn, const int* tagvol, int* lpoib, int* base, int* pmark, int* tmark,
-                 int* fmark, int* mark, double* met, double* velem, double* qelem, double* helem,
-                 double* aface, double* qface, double* rface, const int* iblmet, int* colpoi,
-                 int* coltet, const int* npobk, const int* nbobk, const int* nelbk,
-                 const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk,
-                 const double* bcrbk, const double* metbk, int* gerbk, const int* intbk,
-                 const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
-                 const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, const int* medge,
-                 int* inpoed, int* ledge, int* /*ledg1*/, int* ledg2, int* /*ledg3*/, double* vedge,
-                 double* /*vedg1*/, int* lpoin, const int* nstat_qua, double* stat_qua,
-                 const int* nstat_len, double* stat_len) {
+void kr_optimsrf(DRAVIK_PASS_MESH_ARGS, const int* nsurf, const int* /*bsurf*/,
+                 DRAVIK_OPTIMSRF_TAGSRF_LEDGE, int* /*ledg1*/, int* ledg2, int* /*ledg3*/,
+                 double* vedge, double* /*vedg1*/, int* lpoin, const int* nstat_qua,
+                 double* stat_qua, const int* nstat_len, double* stat_len) {
   (void)mboun;
   dravik::detail::MeshView v{};
   DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, npoin,
                   nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
-                  nsurf, tagsrf, ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem,
-                  qelem, helem, aface, qface, rface, iblmet, colpoi, coltet, npobk, nbobk, nelbk,
-                  nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
-                  lfabk, rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge, ledg2, vedge, lpoin);
+                  nsurf, DRAVIK_OPTIMSRF_TAGSRF_LEDGE_NAMES, ledg2, vedge, lpoin);
   dravik::detail::optimise_surface(v, *nstat_qua, stat_qua, *nstat_len, stat_len);
 }
 
@@ -312,3 +318,6 @@ void kr_optimsrf(DRAVIK_PASS_MESH_ARGS, const int* nsurf, const int* /*bsurf*/, 
 #undef DRAVIK_MOVSRF_TAGSRF_RFACE_NAMES
 #undef DRAVIK_MOVSRF_COLTET_MEDGE
 #undef DRAVIK_MOVSRF_COLTET_MEDGE_NAMES
+
+#undef DRAVIK_OPTIMSRF_TAGSRF_LEDGE
+#undef DRAVIK_OPTIMSRF_TAGSRF_LEDGE_NAMES

@@ -236,27 +236,43 @@ void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nst
 
 }  // namespace dravik::detail
 
+// The runs of kr_optimvol's arguments its view takes whole (named first_last); the header spells
+// the signature out.
+#define DRAVIK_OPTIMVOL_NDOMN_RFACE                                                               \
+  const int *ndomn, const int *tagvol, int *lpoib, int *base, int *pmark, int *tmark, int *fmark, \
+      int *mark, double *met, double *velem, double *qelem, double *helem, double *aface,         \
+      double *qface, double *rface
+#define DRAVIK_OPTIMVOL_NDOMN_RFACE_NAMES                                                        \
+  ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, \
+      rface
+#define DRAVIK_OPTIMVOL_COLPOI_VEDGE                                                             \
+  int *colpoi, int *coltet, const int *npobk, const int *nbobk, const int *nelbk,                \
+      const int *nfabk, const double *coobk, const int *lpbbk, const int *bcibk,                 \
+      const double *bcrbk, const double *metbk, int *gerbk, const int *intbk, const int *esubk,  \
+      const int *bfabk, const int *fsubk, const int *lfabk, const double *rfabk, int *marbk,     \
+      int *tmrbk, int *fmrbk, const int *medge, int *inpoed, int *ledge, int *ledg1, int *ledg2, \
+      int *ledg3, double *vedge
+#define DRAVIK_OPTIMVOL_COLPOI_VEDGE_NAMES                                                        \
+  colpoi, coltet, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,    \
+      esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge, ledg1, ledg2, \
+      ledg3, vedge
+
 extern "C" {
 
-void kr_optimvol(DRAVIK_PASS_MESH_ARGS, const int* nsurf, const int* /*bsurf*/, const int* ndomn,
-                 const int* tagvol, int* lpoib, int* base, int* pmark, int* tmark, int* fmark,
-                 int* mark, double* met, double* velem, double* qelem, double* helem, double* aface,
-                 double* qface, double* rface, const int* /*iblmet*/, int* colpoi, int* coltet,
-                 const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk,
-                 const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
-                 const double* metbk, int* gerbk, const int* intbk, const int* esubk,
-                 const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
-                 int* marbk, int* tmrbk, int* fmrbk, const int* medge, int* inpoed, int* ledge,
-                 int* ledg1, int* ledg2, int* ledg3, double* vedge, double* /*vedg1*/, int* lpoin,
-                 const int* nstat_qua, double* stat_qua, const int* nstat_len, double* stat_len) {
+void kr_optimvol(DRAVIK_PASS_MESH_ARGS, const int* nsurf, const int* /*bsurf*/,
+                 DRAVIK_OPTIMVOL_NDOMN_RFACE, const int* /*iblmet*/, DRAVIK_OPTIMVOL_COLPOI_VEDGE,
+                 double* /*vedg1*/, int* lpoin, const int* nstat_qua, double* stat_qua,
+                 const int* nstat_len, double* stat_len) {
   dravik::detail::MeshView v{};
   DRAVIK_PASS_MESH_VIEW(v);
-  DRAVIK_VIEW_SET(v, nsurf, ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem,
-                  qelem, helem, aface, qface, rface, colpoi, coltet, npobk, nbobk, nelbk, nfabk,
-                  coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
-                  rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge,
+  DRAVIK_VIEW_SET(v, nsurf, DRAVIK_OPTIMVOL_NDOMN_RFACE_NAMES, DRAVIK_OPTIMVOL_COLPOI_VEDGE_NAMES,
                   lpoin);
   dravik::detail::optimise_volume(v, *nstat_qua, stat_qua, *nstat_len, stat_len);
 }
 
 }  // extern "C"
+
+#undef DRAVIK_OPTIMVOL_NDOMN_RFACE
+#undef DRAVIK_OPTIMVOL_NDOMN_RFACE_NAMES
+#undef DRAVIK_OPTIMVOL_COLPOI_VEDGE
+#undef DRAVIK_OPTIMVOL_COLPOI_VEDGE_NAMES
