@@ -124,24 +124,21 @@ void tet_lines(const int* intmat, const int* esuel, int t, const char* pad = "")
              "]");
 }
 
-// In tetrahedron x, the neighbour `from` becomes `to`; false when x does not name it.
-bool relink_tet(int* esuel, int x, int from, int to) {
-  int* v = dravik::table<4>(esuel).col(x);
-  for (int j = 0; j < 4; ++j)
+// Among the first n links of v, `from` becomes `to`; false when none names it.
+bool relink(int* v, int n, int from, int to) {
+  for (int j = 0; j < n; ++j)
     if (v[j] == from) {
       v[j] = to;
       return true;
     }
   return false;
 }
+// In tetrahedron x (face g), the neighbour `from` becomes `to`; false when it does not name it.
+bool relink_tet(int* esuel, int x, int from, int to) {
+  return relink(dravik::table<4>(esuel).col(x), 4, from, to);
+}
 bool relink_face(int* fsufa, int g, int from, int to) {
-  int* v = dravik::table<4>(fsufa).col(g);
-  for (int j = 0; j < 3; ++j)
-    if (v[j] == from) {
-      v[j] = to;
-      return true;
-    }
-  return false;
+  return relink(dravik::table<4>(fsufa).col(g), 3, from, to);
 }
 
 [[noreturn]] void vois_error(const CollapseArgs& a, int id, int e, int x) {
