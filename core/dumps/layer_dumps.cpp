@@ -278,6 +278,27 @@ int write_body_normals(const char* name, int len, int variant, const int* /*ndim
       });
 }
 
+// A layer mesh as the layer dumps write it: vertices, boundary triangles (references lfasu, or
+// 1), tetrahedra, then what `extra` adds (it is given the vertex count).
+template <class Extra>
+int write_layer_mesh(const char* name, int len, const int* ndimn, const int* mpoin,
+                     const int* melem, const int* mface, const double* coord, const int* intmat,
+                     const int* bface, const int* lfasu, Extra&& extra) {
+  const int np = count_of(*mpoin), ne = count_of(*melem), nf = count_of(*mface);
+  return dump(
+      name, len, GetFilVer(np, ne, nf), 3,
+      [&](const char* file) {
+        say("   %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d  \n", file, *ndimn, *mpoin,
+            *melem, *mface);
+      },
+      [&](OutFile& f) {
+        put_vertices(f, np, coord, 3, nullptr);
+        put_elements(f, ZmfTriangles, nf, bface, 4, 3, lfasu, 1);
+        put_elements(f, ZmfTetrahedra, ne, intmat, 4, 4, nullptr, 0);
+        extra(f, np);
+      });
+}
+
 }  // namespace
 
 extern "C" {
@@ -291,49 +312,31 @@ int zmfwrtmshbl(const char* name, const int* ndimn, const int* mpoin, const int*
 int zmfwrtmshbl2(const char* name, const int* ndimn, const int* mpoin, const int* melem,
                  const int* mface, const double* coord, const int* intmat, const int* bface,
                  const int* lfasu, const int* ledge, int len) {
-  const int np = count_of(*mpoin), ne = count_of(*melem), nf = count_of(*mface);
-  return dump(
-      name, len, GetFilVer(np, ne, nf), 3,
-      [&](const char* file) {
-        say("   %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d  \n", file, *ndimn, *mpoin,
-            *melem, *mface);
-      },
-      [&](OutFile& f) {
-        put_vertices(f, np, coord, 3, nullptr);
-        put_elements(f, ZmfTriangles, nf, bface, 4, 3, lfasu, 1);
-        put_elements(f, ZmfTetrahedra, ne, intmat, 4, 4, nullptr, 0);
-        int n = 0;
-        for (int i = 0; i < np; ++i) n += ledge[i] != 0;
-        f.keyword(ZmfCorners, n);
-        for (int i = 0; i < np; ++i)
-          if (ledge[i] != 0) f.line(ZmfCorners, i + 1);
-      });
+  return write_layer_mesh(name, len, ndimn, mpoin, melem, mface, coord, intmat, bface, lfasu,
+                          [&](OutFile& f, int np) {
+                            int n = 0;
+                            for (int i = 0; i < np; ++i) n += ledge[i] != 0;
+                            f.keyword(ZmfCorners, n);
+                            for (int i = 0; i < np; ++i)
+                              if (ledge[i] != 0) f.line(ZmfCorners, i + 1);
+                          });
 }
 
 int zmfwrtmshblpbc(const char* name, const int* ndimn, const int* mpoin, const int* melem,
                    const int* mface, const double* coord, const int* intmat, const int* bface,
                    const int* lfasu, const int* nplay, const int* blinfo, int len) {
-  const int np = count_of(*mpoin), ne = count_of(*melem), nf = count_of(*mface);
   const Layer l{count_of(*nplay), blinfo};
-  return dump(
-      name, len, GetFilVer(np, ne, nf), 3,
-      [&](const char* file) {
-        say("   %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d  \n", file, *ndimn, *mpoin,
-            *melem, *mface);
-      },
-      [&](OutFile& f) {
-        put_vertices(f, np, coord, 3, nullptr);
-        put_elements(f, ZmfTriangles, nf, bface, 4, 3, lfasu, 1);
-        put_elements(f, ZmfTetrahedra, ne, intmat, 4, 4, nullptr, 0);
-        for (const auto& [kwd, kind] :
-             {std::pair{ZmfCorners, 2}, std::pair{ZmfRequiredVertices, 1}}) {
-          int n = 0;
-          for (int k = 1; k <= l.nplay; ++k) n += l.kind(k) == kind;
-          f.keyword(kwd, n);
-          for (int k = 1; k <= l.nplay; ++k)
-            if (l.kind(k) == kind) f.line(kwd, l.vertex(k));
-        }
-      });
+  return write_layer_mesh(name, len, ndimn, mpoin, melem, mface, coord, intmat, bface, lfasu,
+                          [&](OutFile& f, int) {
+                            for (const auto& [kwd, kind] :
+                                 {std::pair{ZmfCorners, 2}, std::pair{ZmfRequiredVertices, 1}}) {
+                              int n = 0;
+                              for (int k = 1; k <= l.nplay; ++k) n += l.kind(k) == kind;
+                              f.keyword(kwd, n);
+                              for (int k = 1; k <= l.nplay; ++k)
+                                if (l.kind(k) == kind) f.line(kwd, l.vertex(k));
+                            }
+                          });
 }
 
 int zmfwrtblpoint(const char* name, const int* /*ndimn*/, const int* mpoin, const int* mface,

@@ -195,15 +195,23 @@ void read_and_locate(const BackgroundFiles& files, const MeshView& v, bool fold,
   close_interpolation();
 }
 
-MeshView view_of(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
-                 const int* nconi, const int* nconr, const int* nnmet, const int* mpoin,
-                 const int* melem, const int* mface, const int* mboun, const int* npoin,
-                 const int* nelem, const int* nface, const int* nboun, const double* coord,
-                 const int* intmat, const int* esuel, const int* bface, const int* lfasu,
-                 const int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
-                 int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-                 double* mettmp, const int* mesup, const int* mfsup, int* esup1, int* fsup1,
-                 int* fsup2, const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2) {
+// The argument run of the two readers before ierro; background_metric.h spells it out.
+#define DRAVIK_IMAIN_ARGS                                                                          \
+  int *nopt, int *iopt, double *dopt, const int *ndimn, const int *nnode, const int *nconi,        \
+      const int *nconr, const int *nnmet, const int *mpoin, const int *melem, const int *mface,    \
+      const int *mboun, const int *npoin, const int *nelem, const int *nface, const int *nboun,    \
+      const double *coord, const int *intmat, const int *esuel, const int *bface,                  \
+      const int *lfasu, const int *fsufa, const int *bconi, const double *bconr, const int *lpoib, \
+      int *base, int *lpoin, int *pmark, int *tmark, int *fmark, int *mark, double *met,           \
+      double *mettmp, const int *mesup, const int *mfsup, int *esup1, int *fsup1, int *fsup2,      \
+      const int *medge, int *inpoed, int *ledge, int *ledg1, int *ledg2
+#define DRAVIK_IMAIN_ARGS_NAMES                                                                  \
+  nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun, npoin, nelem, \
+      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, \
+      pmark, tmark, fmark, mark, met, mettmp, mesup, mfsup, esup1, fsup1, fsup2, medge, inpoed,  \
+      ledge, ledg1, ledg2
+
+MeshView view_of(DRAVIK_IMAIN_ARGS) {
   MeshView v{};
   DRAVIK_VIEW_SET(v, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface,
                   mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
@@ -225,39 +233,13 @@ void interpolate_background_metric(const MeshView& v, int* ierro) {
 
 extern "C" {
 
-void kr_imain(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
-              const int* nconi, const int* nconr, const int* nnmet, const int* mpoin,
-              const int* melem, const int* mface, const int* mboun, const int* npoin,
-              const int* nelem, const int* nface, const int* nboun, const double* coord,
-              const int* intmat, const int* esuel, const int* bface, const int* lfasu,
-              const int* fsufa, const int* bconi, const double* bconr, const int* lpoib, int* base,
-              int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-              double* mettmp, const int* mesup, const int* mfsup, int* esup1, int* fsup1,
-              int* fsup2, const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
-              int* ierro) {
-  const MeshView v =
-      view_of(nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
-              npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
-              lpoib, base, lpoin, pmark, tmark, fmark, mark, met, mettmp, mesup, mfsup, esup1,
-              fsup1, fsup2, medge, inpoed, ledge, ledg1, ledg2);
+void kr_imain(DRAVIK_IMAIN_ARGS, int* ierro) {
+  const MeshView v = view_of(DRAVIK_IMAIN_ARGS_NAMES);
   read_and_locate(kVolumeFiles, v, true, ierro);
 }
 
-void kr_imaincad(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
-                 const int* nconi, const int* nconr, const int* nnmet, const int* mpoin,
-                 const int* melem, const int* mface, const int* mboun, const int* npoin,
-                 const int* nelem, const int* nface, const int* nboun, const double* coord,
-                 const int* intmat, const int* esuel, const int* bface, const int* lfasu,
-                 const int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
-                 int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-                 double* mettmp, const int* mesup, const int* mfsup, int* esup1, int* fsup1,
-                 int* fsup2, const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
-                 int* ierro) {
-  const MeshView v =
-      view_of(nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
-              npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
-              lpoib, base, lpoin, pmark, tmark, fmark, mark, met, mettmp, mesup, mfsup, esup1,
-              fsup1, fsup2, medge, inpoed, ledge, ledg1, ledg2);
+void kr_imaincad(DRAVIK_IMAIN_ARGS, int* ierro) {
+  const MeshView v = view_of(DRAVIK_IMAIN_ARGS_NAMES);
   read_and_locate(kSurfaceFiles, v, false, ierro);
 }
 
@@ -284,3 +266,6 @@ void kr_inibuk(const int* ndimn, const int* npoin, const int* npoib, const doubl
 }
 
 }  // extern "C"
+
+#undef DRAVIK_IMAIN_ARGS
+#undef DRAVIK_IMAIN_ARGS_NAMES

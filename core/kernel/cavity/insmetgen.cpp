@@ -12,6 +12,7 @@
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/driver_lists.h"
+#include "core/kernel/cavity/insmetgen_args.h"
 #include "core/kernel/cavity/reconnection.h"
 #include "core/kernel/cavity/surface_treatment.h"
 #include "core/kernel/common/status.h"
@@ -60,83 +61,27 @@ void dump_mesh(int64_t* izor, const char* name, const int* ndimn, const int* npo
 
 extern "C" {
 
-void insmetgen(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
-               const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
-               const int* melem, const int* mpoin, const int* mboun, const int* mface,
-               const int* npoin, const int* nboun, int* nelem, int* nface, const double* coord,
-               int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib,
-               const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
-               const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
-               double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark,
-               int* mark, const int* nsurf, const int* blref, const int* colpoi, int* coltet,
-               const int* colfac, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
-               int* nesup, int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
-               int* ierro) {
+void insmetgen(DRAVIK_INS_HEAD, DRAVIK_INS_TAIL) {
   if (lpoib[*ipoi1 - 1] == 0) *nfsup = 0;
   const int mni = 0, mline = 1, nline = 0;
   const int linep[2] = {0, 0};
-  insmetgen0(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-             npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-             bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
-             fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, &mni, &mline, &nline, linep,
-             mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat, rstat, ierro);
+  insmetgen0(DRAVIK_INS_HEAD_NAMES, &mni, &mline, &nline, linep, DRAVIK_INS_TAIL_NAMES);
 }
 
-void insmetgen0(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
-                const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
-                const int* melem, const int* mpoin, const int* mboun, const int* mface,
-                const int* npoin, const int* nboun, int* nelem, int* nface, const double* coord,
-                int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib,
-                const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
-                const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
-                double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark,
-                int* mark, const int* nsurf, const int* blref, const int* colpoi, int* coltet,
-                const int* colfac, const int* mni, const int* mline, const int* nline,
-                const int* linep, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
-                int* nesup, int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
-                int* ierro) {
-  insmetgen00(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-              npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-              bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
-              fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, mni, mline, nline, linep,
-              mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat, rstat, ierro);
+void insmetgen0(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_INS_TAIL) {
+  insmetgen00(DRAVIK_INS_HEAD_NAMES, DRAVIK_INS_LINES_NAMES, DRAVIK_INS_TAIL_NAMES);
 }
 
-void insmetgen00(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
-                 const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
-                 const int* melem, const int* mpoin, const int* mboun, const int* mface,
-                 const int* npoin, const int* nboun, int* nelem, int* nface, const double* coord,
-                 int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib,
-                 const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
-                 const double* met, const int* ngefa, const int* gefac, double* velem,
-                 double* helem, double* qelem, double* aface, double* qface, int* pmark, int* fmark,
-                 int* tmark, int* mark, const int* nsurf, const int* blref, const int* colpoi,
-                 int* coltet, const int* colfac, const int* mni, const int* mline, const int* nline,
-                 const int* linep, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
-                 int* nesup, int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
-                 int* ierro) {
-  dravik::detail::insmetgen_driver(
-      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
-      nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr,
-      ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf,
-      blref, colpoi, coltet, colfac, mni, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup,
-      elsup, imem, nstat, istat, rstat, ierro, nullptr);
+void insmetgen00(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_INS_TAIL) {
+  dravik::detail::insmetgen_driver(DRAVIK_INS_HEAD_NAMES, DRAVIK_INS_LINES_NAMES,
+                                   DRAVIK_INS_TAIL_NAMES, nullptr);
 }
 
 }  // extern "C"
 
-void dravik::detail::insmetgen_driver(
-    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
-    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int*, const int*,
-    const int* mface, const int* npoin, const int* nboun, int* nelem, int* nface,
-    const double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
-    const int* lpoib, const int*, const int* bconi, const double* bconr, const int* ipoi1,
-    const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
-    double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
-    const int* nsurf, const int* blref, const int* colpoi, int* coltet, const int* colfac,
-    const int* mni, const int* mline, const int* nline, const int* linep, const int* mfsup,
-    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
-    int* istat, double* rstat, int* ierro, const DriverLists* given) {
+void dravik::detail::insmetgen_driver(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_INS_TAIL,
+                                      const DriverLists* given) {
+  (void)mpoin, (void)mboun, (void)lpoin;
   *ierro = 0;
   *imem = 0;
   int nfsup0 = *nfsup;

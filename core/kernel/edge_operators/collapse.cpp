@@ -124,24 +124,21 @@ void tet_lines(const int* intmat, const int* esuel, int t, const char* pad = "")
              "]");
 }
 
-// In tetrahedron x, the neighbour `from` becomes `to`; false when x does not name it.
-bool relink_tet(int* esuel, int x, int from, int to) {
-  int* v = dravik::table<4>(esuel).col(x);
-  for (int j = 0; j < 4; ++j)
+// Among the first n links of v, `from` becomes `to`; false when none names it.
+bool relink(int* v, int n, int from, int to) {
+  for (int j = 0; j < n; ++j)
     if (v[j] == from) {
       v[j] = to;
       return true;
     }
   return false;
 }
+// In tetrahedron x (face g), the neighbour `from` becomes `to`; false when it does not name it.
+bool relink_tet(int* esuel, int x, int from, int to) {
+  return relink(dravik::table<4>(esuel).col(x), 4, from, to);
+}
 bool relink_face(int* fsufa, int g, int from, int to) {
-  int* v = dravik::table<4>(fsufa).col(g);
-  for (int j = 0; j < 3; ++j)
-    if (v[j] == from) {
-      v[j] = to;
-      return true;
-    }
-  return false;
+  return relink(dravik::table<4>(fsufa).col(g), 3, from, to);
 }
 
 [[noreturn]] void vois_error(const CollapseArgs& a, int id, int e, int x) {
@@ -616,26 +613,36 @@ int collapse_volume(VolumeArgs& a, bool& took_ball) {
 
 extern "C" {
 
-// The members every surface-aware adapter takes from its arguments of the same name.
-#define DRAVIK_COLLAPSE_SHARED                                                                    \
-  .nelem = nelem, .nface = nface, .coord = coord, .intmat = intmat, .esuel = esuel,              \
-  .bface = bface, .fsufa = fsufa, .lfasu = lfasu, .nconi = nconi, .bconi = bconi,                \
-  .lpoib = lpoib, .lpoin = lpoin, .npoin = npoin, .mpoin = mpoin, .met = met, .ipoi1 = *ipoi1,   \
-  .ipoi2 = *ipoi2, .ielem = *ielem, .velem = velem, .qelem = qelem, .helem = helem,              \
-  .aface = aface, .qface = qface, .icrit = *icrit, .htar2 = *htar2, .tolqua = *tolqua,           \
-  .gqmax = *gqmax, .solqua = *solqua, .sqmax = *sqmax, .fmark = fmark, .tmark = tmark,           \
-  .mark = mark, .mesup = *mesup, .nesup = nesup, .elsup = elsup, .ilsup = ilsup
+// The argument blocks the collapse adapters share; edge_operators.h spells each signature out.
+// Not every form reads every member of the mesh block.
+#define DRAVIK_MERGE_EDGE                                                                         \
+  [[maybe_unused]] const int *ndimn, [[maybe_unused]] const int *nnode,                           \
+      [[maybe_unused]] const int *melem, const int *mpoin, [[maybe_unused]] const int *mboun,     \
+      [[maybe_unused]] const int *mface, const int *npoin, int *nelem, int *nface, double *coord, \
+      int *intmat, int *esuel, int *bface, int *fsufa, int *lfasu,                                \
+      [[maybe_unused]] const int *nboun, [[maybe_unused]] const int *nconi,                       \
+      [[maybe_unused]] const int *nconr, [[maybe_unused]] const int *bconi,                       \
+      [[maybe_unused]] const double *bconr, const int *lpoib, int *lpoin,                         \
+      [[maybe_unused]] const int *nsurf, [[maybe_unused]] const int *bsurf, double *met,          \
+      const int *ipoi1, const int *ipoi2, const int *ielem
+#define DRAVIK_MERGE_MEASURES                                                                  \
+  double *velem, double *qelem, double *helem, double *aface, double *qface, const int *icrit, \
+      const double *htar2, const double *tolqua, const double *gqmax, const double *solqua,    \
+      const double *sqmax
+#define DRAVIK_MERGE_BALL const int *mesup, int *nesup, int *elsup, int *ilsup
 
-void merptoemet(const int*, const int*, const int*, const int* mpoin, const int*, const int*,
-                const int* npoin, int* nelem, int* nface, double* coord, int* intmat, int* esuel,
-                int* bface, int* fsufa, int* lfasu, const int*, const int* nconi, const int*,
-                const int* bconi, const double*, const int* lpoib, int* lpoin, const int*,
-                const int*, double* met, const int* ipoi1, const int* ipoi2, const int* ielem,
-                double* velem, double* qelem, double* helem, double* aface, double* qface,
-                const int* icrit, const double* htar2, const double* tolqua, const double* gqmax,
-                const double* solqua, const double* sqmax, const int* iblmet, const int* colpoi,
-                int* fmark, int* tmark, int* mark, const int* mesup, int* nesup, int* elsup,
-                int* ilsup, int* ierro) {
+// The members every surface-aware adapter takes from its arguments of the same name.
+#define DRAVIK_COLLAPSE_SHARED                                                                     \
+  .nelem = nelem, .nface = nface, .coord = coord, .intmat = intmat, .esuel = esuel,                \
+  .bface = bface, .fsufa = fsufa, .lfasu = lfasu, .nconi = nconi, .bconi = bconi, .lpoib = lpoib,  \
+  .lpoin = lpoin, .npoin = npoin, .mpoin = mpoin, .met = met, .ipoi1 = *ipoi1, .ipoi2 = *ipoi2,    \
+  .ielem = *ielem, .velem = velem, .qelem = qelem, .helem = helem, .aface = aface, .qface = qface, \
+  .icrit = *icrit, .htar2 = *htar2, .tolqua = *tolqua, .gqmax = *gqmax, .solqua = *solqua,         \
+  .sqmax = *sqmax, .fmark = fmark, .tmark = tmark, .mark = mark, .mesup = *mesup, .nesup = nesup,  \
+  .elsup = elsup, .ilsup = ilsup
+
+void merptoemet(DRAVIK_MERGE_EDGE, DRAVIK_MERGE_MEASURES, const int* iblmet, const int* colpoi,
+                int* fmark, int* tmark, int* mark, DRAVIK_MERGE_BALL, int* ierro) {
   CollapseArgs a{.member = Member::emet,
                  .word = "MERPTOE",
                  .check_label = "KR_LOC: MERPTOEMET",
@@ -645,16 +652,8 @@ void merptoemet(const int*, const int*, const int*, const int* mpoin, const int*
   dravik::run_entry([&] { *ierro = collapse_edge(a); });
 }
 
-void merptodeg(const int*, const int*, const int*, const int* mpoin, const int*, const int*,
-               const int* npoin, int* nelem, int* nface, double* coord, int* intmat, int* esuel,
-               int* bface, int* fsufa, int* lfasu, const int*, const int* nconi, const int*,
-               const int* bconi, const double*, const int* lpoib, int* lpoin, const int*,
-               const int*, double* met, const int* ipoi1, const int* ipoi2, const int* ielem,
-               double* velem, double* qelem, double* helem, double* aface, double* qface,
-               const int* icrit, const double* htar2, const double* tolqua, const double* gqmax,
-               const double* solqua, const double* sqmax, const int* ideg, int* degfr, int* fmark,
-               int* tmark, int* mark, const int* mesup, int* nesup, int* elsup, int* ilsup,
-               int* ierro) {
+void merptodeg(DRAVIK_MERGE_EDGE, DRAVIK_MERGE_MEASURES, const int* ideg, int* degfr, int* fmark,
+               int* tmark, int* mark, DRAVIK_MERGE_BALL, int* ierro) {
   CollapseArgs a{.member = Member::deg,
                  .word = "MERPTOE",
                  .check_label = "KR_LOC: MERPTOEMET",
@@ -664,16 +663,8 @@ void merptodeg(const int*, const int*, const int*, const int* mpoin, const int*,
   dravik::run_entry([&] { *ierro = collapse_edge(a); });
 }
 
-void merptoemetbl(const int*, const int*, const int*, const int* mpoin, const int*, const int*,
-                  const int* npoin, int* nelem, int* nface, double* coord, int* intmat, int* esuel,
-                  int* bface, int* fsufa, int* lfasu, const int*, const int* nconi, const int*,
-                  const int* bconi, const double*, const int* lpoib, int* lpoin, const int*,
-                  const int*, double* met, const int* ipoi1, const int* ipoi2, const int* ielem,
-                  double* velem, double* qelem, double* helem, double* aface, double* qface,
-                  const int* icrit, const double* htar2, const double* tolqua, const double* gqmax,
-                  const double* solqua, const double* sqmax, int* fmark, int* tmark, int* mark,
-                  const int* colpoi, const int*, const int* ilay3, const int* mesup, int* nesup,
-                  int* elsup, int* ilsup, int* ierro) {
+void merptoemetbl(DRAVIK_MERGE_EDGE, DRAVIK_MERGE_MEASURES, int* fmark, int* tmark, int* mark,
+                  const int* colpoi, const int*, const int* ilay3, DRAVIK_MERGE_BALL, int* ierro) {
   CollapseArgs a{.member = Member::emetbl,
                  .word = "MERPTOEMETBL",
                  .check_label = "KR_LOC: MERPTOEMETBL",
@@ -683,15 +674,10 @@ void merptoemetbl(const int*, const int*, const int*, const int* mpoin, const in
   dravik::run_entry([&] { *ierro = collapse_edge(a); });
 }
 
-void merptovemet(const int*, const int*, const int*, const int* mpoin, const int*, const int*,
-                 const int* npoin, int* nelem, int* nface, double* coord, int* intmat, int* esuel,
-                 int* bface, int* fsufa, int* lfasu, const int*, const int*, const int*, const int*,
-                 const double*, const int* lpoib, int* lpoin, const int*, const int*, double* met,
-                 const int* ipoi1, const int* ipoi2, const int* ielem, const int* icrit,
-                 const double* hloc2, const double* tolqua, const double* gqmax, int*, int* tmark,
-                 int* mark, double* velem, double* qelem, double* helem, const int* iblmet,
-                 const int* colpoi, const int*, const int* mesup, int* nesup, int* elsup,
-                 int* ilsup, double* vesup, double* qesup, double* hesup, int* nefree, int* ierro) {
+void merptovemet(DRAVIK_MERGE_EDGE, const int* icrit, const double* hloc2, const double* tolqua,
+                 const double* gqmax, int*, int* tmark, int* mark, double* velem, double* qelem,
+                 double* helem, const int* iblmet, const int* colpoi, const int*, DRAVIK_MERGE_BALL,
+                 double* vesup, double* qesup, double* hesup, int* nefree, int* ierro) {
   VolumeArgs a{.nelem = nelem,
                .nface = nface,
                .coord = coord,
@@ -789,5 +775,8 @@ void merptovemetcav(int64_t* izor, const int* niopt, int* iiopt, double* diopt, 
 }
 
 #undef DRAVIK_COLLAPSE_SHARED
+#undef DRAVIK_MERGE_EDGE
+#undef DRAVIK_MERGE_MEASURES
+#undef DRAVIK_MERGE_BALL
 
 }  // extern "C"

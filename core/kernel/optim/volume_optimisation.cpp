@@ -8,6 +8,7 @@
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/live_entities.h"
+#include "core/kernel/common/mesh_view.h"
 #include "core/kernel/meshdb/compaction.h"
 #include "core/kernel/meshdb/list_filters.h"
 #include "core/kernel/optim/optim_detail.h"
@@ -148,24 +149,10 @@ void reinsert_volume(const MeshView& v, const SweepLists& l, int ngstat, int* gs
 
 extern "C" {
 
-void kr_reinsopt(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                 const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                 const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
-                 int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-                 int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
-                 const int* /*bsurf*/, const int* fxsurf, const int* ndomn, const int* tagvol,
-                 int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                 double* met, double* velem, double* qelem, double* helem, double* aface,
-                 double* qface, int* colpoi, int* coltet, const int* medge, int* lefre, int* ledge,
-                 int* ledg1, int* ledg2, const int* ifro, const int* mefro, int* nefro, int* lefro,
-                 const int* ngstat, int* gstat) {
+void kr_reinsopt(DRAVIK_SWEEP_PASS_ARGS, const int* ngstat, int* gstat) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                  bconr, nsurf, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met,
-                  velem, qelem, helem, aface, qface, colpoi, coltet, medge, ledge);
-  dravik::detail::reinsert_volume(v, {fxsurf, lefre, ledg1, ledg2, ifro, mefro, nefro, lefro},
-                                  *ngstat, gstat);
+  DRAVIK_SWEEP_PASS_VIEW(v);
+  dravik::detail::reinsert_volume(v, DRAVIK_SWEEP_LISTS, *ngstat, gstat);
 }
 
 }  // extern "C"
@@ -249,33 +236,43 @@ void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nst
 
 }  // namespace dravik::detail
 
+// The runs of kr_optimvol's arguments its view takes whole (named first_last); the header spells
+// the signature out.
+#define DRAVIK_OPTIMVOL_NDOMN_RFACE                                                               \
+  const int *ndomn, const int *tagvol, int *lpoib, int *base, int *pmark, int *tmark, int *fmark, \
+      int *mark, double *met, double *velem, double *qelem, double *helem, double *aface,         \
+      double *qface, double *rface
+#define DRAVIK_OPTIMVOL_NDOMN_RFACE_NAMES                                                        \
+  ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, \
+      rface
+#define DRAVIK_OPTIMVOL_COLPOI_VEDGE                                                             \
+  int *colpoi, int *coltet, const int *npobk, const int *nbobk, const int *nelbk,                \
+      const int *nfabk, const double *coobk, const int *lpbbk, const int *bcibk,                 \
+      const double *bcrbk, const double *metbk, int *gerbk, const int *intbk, const int *esubk,  \
+      const int *bfabk, const int *fsubk, const int *lfabk, const double *rfabk, int *marbk,     \
+      int *tmrbk, int *fmrbk, const int *medge, int *inpoed, int *ledge, int *ledg1, int *ledg2, \
+      int *ledg3, double *vedge
+#define DRAVIK_OPTIMVOL_COLPOI_VEDGE_NAMES                                                        \
+  colpoi, coltet, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,    \
+      esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge, ledg1, ledg2, \
+      ledg3, vedge
+
 extern "C" {
 
-void kr_optimvol(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                 const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                 const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
-                 int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-                 int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
-                 const int* /*bsurf*/, const int* ndomn, const int* tagvol, int* lpoib, int* base,
-                 int* pmark, int* tmark, int* fmark, int* mark, double* met, double* velem,
-                 double* qelem, double* helem, double* aface, double* qface, double* rface,
-                 const int* /*iblmet*/, int* colpoi, int* coltet, const int* npobk,
-                 const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
-                 const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
-                 int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                 const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-                 const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3,
-                 double* vedge, double* /*vedg1*/, int* lpoin, const int* nstat_qua,
-                 double* stat_qua, const int* nstat_len, double* stat_len) {
+void kr_optimvol(DRAVIK_PASS_MESH_ARGS, const int* nsurf, const int* /*bsurf*/,
+                 DRAVIK_OPTIMVOL_NDOMN_RFACE, const int* /*iblmet*/, DRAVIK_OPTIMVOL_COLPOI_VEDGE,
+                 double* /*vedg1*/, int* lpoin, const int* nstat_qua, double* stat_qua,
+                 const int* nstat_len, double* stat_len) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                  bconr, nsurf, ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem,
-                  qelem, helem, aface, qface, rface, colpoi, coltet, npobk, nbobk, nelbk, nfabk,
-                  coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
-                  rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge,
+  DRAVIK_PASS_MESH_VIEW(v);
+  DRAVIK_VIEW_SET(v, nsurf, DRAVIK_OPTIMVOL_NDOMN_RFACE_NAMES, DRAVIK_OPTIMVOL_COLPOI_VEDGE_NAMES,
                   lpoin);
   dravik::detail::optimise_volume(v, *nstat_qua, stat_qua, *nstat_len, stat_len);
 }
 
 }  // extern "C"
+
+#undef DRAVIK_OPTIMVOL_NDOMN_RFACE
+#undef DRAVIK_OPTIMVOL_NDOMN_RFACE_NAMES
+#undef DRAVIK_OPTIMVOL_COLPOI_VEDGE
+#undef DRAVIK_OPTIMVOL_COLPOI_VEDGE_NAMES

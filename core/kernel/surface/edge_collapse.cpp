@@ -10,6 +10,7 @@
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/mesh_view.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/ridge/edge_queries.h"
@@ -367,26 +368,22 @@ void kr_bestcoll(int64_t* izor, const int* oncad, const int* ndimn, const int* n
       *iprem, iconi, *nfsup, fasup, *nline, line, *geoap0, *targeo, geobst, gqbst, ierro);
 }
 
-void remsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
-                int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-                int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib, int* base,
-                int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-                double* velem, double* qelem, double* helem, double* aface, double* qface,
-                const int* nsurf, const int* fxsurf, const int* /*blref*/, const int* nline,
-                const int* taglin, const int* ndomn, const int* tagvol, int* icrit,
-                const double* /*dosiz*/, const double* /*upsiz*/, const double* htar2,
-                const double* /*tolqua*/, double* gqmax, const double* /*solqua*/,
-                const double* /*sqmax*/, int* nelon, int* edlon, const double* velon, int* nesho,
-                int* edsho, const double* vesho, const int* /*iblmet*/, int* colpoi, int* coltet,
-                const int* /*iback*/, DRAVIK_BACK_SURFACE_PARAMS, int* nrem, int* nop, int* nrej,
-                const int* merror, int* mrger, int* nffro, int* lffro, int* nfwrk, int* lfwrk,
-                const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk,
-                const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
-                const double* metbk, int* gerbk, const int* intbk, const int* esubk,
-                const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
-                int* marbk, int* tmrbk, int* fmrbk, int* memspa, int* imem) {
+void remsrfedge(DRAVIK_PASS_MESH_ARGS, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
+                int* fmark, int* mark, double* met, double* velem, double* qelem, double* helem,
+                double* aface, double* qface, const int* nsurf, const int* fxsurf,
+                const int* /*blref*/, const int* nline, const int* taglin, const int* ndomn,
+                const int* tagvol, int* icrit, const double* /*dosiz*/, const double* /*upsiz*/,
+                const double* htar2, const double* /*tolqua*/, double* gqmax,
+                const double* /*solqua*/, const double* /*sqmax*/, int* nelon, int* edlon,
+                const double* velon, int* nesho, int* edsho, const double* vesho,
+                const int* /*iblmet*/, int* colpoi, int* coltet, const int* /*iback*/,
+                DRAVIK_BACK_SURFACE_PARAMS, int* nrem, int* nop, int* nrej, const int* merror,
+                int* mrger, int* nffro, int* lffro, int* nfwrk, int* lfwrk, const int* npobk,
+                const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
+                const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
+                int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+                int* memspa, int* imem) {
   dravik::detail::MeshView v{};
   DRAVIK_VIEW_SET(v, DRAVIK_EDGE_OPERATOR_ARGUMENTS);
   dravik::detail::collapse_surface_edges(v, icrit, htar2, gqmax, nelon, edlon, velon, nesho, edsho,

@@ -466,23 +466,29 @@ void dofaceswp(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
   used(1, 4) += *nface - *nfac0;
 }
 
-void optsrfgapp(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* niopt, int* iiopt,
-                double* diopt, const int* ndimn, const int* nnode, const int* nconi,
-                const int* nconr, const int*, const int* melem, const int* mface, const int*,
-                const int* npoin, int* nelem, const int* nfsta, int* nface, const int* nboun,
-                const double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
-                const int* bconi, const double* bconr, const int* lpoib, int* base,
-                const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, const double* met,
-                double* velem, double* qelem, double* helem, double* aface, double* qface,
-                const int* nsurf, const int* fxsurf, const int* ndomn, const int* tagvol,
-                const int* ityp, const double* htar2, const double* targeo, const int* iblmet,
-                const int* colpoi, int* coltet, int* nefro, int* lefro, int* nswp, const int* iback,
-                const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
-                const double* coorb, const double* metbb, const int* bfacb, const int* lfasb,
-                const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
-                const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb,
-                int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
-                const int* inpohb, const int* bhacb, int* memspa, int* imem) {
+// The runs optsrfgapp and optsrfgapploc share; face_swaps.h spells the signatures out.
+#define DRAVIK_OPTSRF_MESH                                                                        \
+  int64_t *izor, int *nopt, int *iopt, double *dopt, const int *niopt, int *iiopt, double *diopt, \
+      const int *ndimn, const int *nnode, const int *nconi, const int *nconr, const int *,        \
+      const int *melem, const int *mface, const int *, const int *npoin, int *nelem
+#define DRAVIK_OPTSRF_STATE                                                                        \
+  int *nface, const int *nboun, const double *coord, int *intmat, int *esuel, int *bface,          \
+      int *lfasu, int *fsufa, const int *bconi, const double *bconr, const int *lpoib, int *base,  \
+      const int *lpoin, int *pmark, int *tmark, int *fmark, int *mark, const double *met,          \
+      double *velem, double *qelem, double *helem, double *aface, double *qface, const int *nsurf, \
+      const int *fxsurf, const int *ndomn, const int *tagvol, const int *ityp,                     \
+      const double *htar2, const double *targeo, const int *iblmet, const int *colpoi, int *coltet
+#define DRAVIK_OPTSRF_FRONT int *nefro, int *lefro, int *nswp
+#define DRAVIK_OPTSRF_BACK                                                                         \
+  const int *iback, const int *npoib, const int *nboub, const int *nfacb, const int *nedgb,        \
+      const double *coorb, const double *metbb, const int *bfacb, const int *lfasb,                \
+      const int *fsufb, const double *rfacb, const int *inpoeb, const int *ledgb,                  \
+      const int *lpobb, const int *bboni, const double *bbonr, int *markb, int *pmarb, int *fmarb, \
+      int *emarb, const int *fbasb, const int *nnodh, const int *nnoeh, const int *inpohb,         \
+      const int *bhacb, int *memspa, int *imem
+
+void optsrfgapp(DRAVIK_OPTSRF_MESH, const int* nfsta, DRAVIK_OPTSRF_STATE, DRAVIK_OPTSRF_FRONT,
+                DRAVIK_OPTSRF_BACK) {
   const double geoap0 = insgetgeoapp(niopt, iiopt, diopt);
   const double off = -1.0;
   const int one = 1;
@@ -530,24 +536,8 @@ void optsrfgapp(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ni
     (say(" nswap ") << total << " nface " << *nface).write();
 }
 
-void optsrfgapploc(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* niopt, int* iiopt,
-                   double* diopt, const int* ndimn, const int* nnode, const int* nconi,
-                   const int* nconr, const int*, const int* melem, const int* mface, const int*,
-                   const int* npoin, int* nelem, const int*, int* nface, const int* nboun,
-                   const double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
-                   const int* bconi, const double* bconr, const int* lpoib, int* base,
-                   const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                   const double* met, double* velem, double* qelem, double* helem, double* aface,
-                   double* qface, const int* nsurf, const int* fxsurf, const int* ndomn,
-                   const int* tagvol, const int* ityp, const double* htar2, const double* targeo,
-                   const int* iblmet, const int* colpoi, int* coltet, const int* nefr0, int* nefro,
-                   int* lefro, int* nswp, const int* iback, const int* npoib, const int* nboub,
-                   const int* nfacb, const int* nedgb, const double* coorb, const double* metbb,
-                   const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
-                   const int* inpoeb, const int* ledgb, const int* lpobb, const int* bboni,
-                   const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
-                   const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
-                   const int* bhacb, int* memspa, int* imem) {
+void optsrfgapploc(DRAVIK_OPTSRF_MESH, const int*, DRAVIK_OPTSRF_STATE, const int* nefr0,
+                   DRAVIK_OPTSRF_FRONT, DRAVIK_OPTSRF_BACK) {
   const double geoap0 = insgetgeoapp(niopt, iiopt, diopt);
   const double off = -1.0;
   inssetgeoapp(niopt, iiopt, diopt, &off);
@@ -590,3 +580,8 @@ void optsrfgapploc(int64_t* izor, int* nopt, int* iopt, double* dopt, const int*
 #undef FACE_SWAP_ARGS
 
 }  // extern "C"
+
+#undef DRAVIK_OPTSRF_MESH
+#undef DRAVIK_OPTSRF_STATE
+#undef DRAVIK_OPTSRF_FRONT
+#undef DRAVIK_OPTSRF_BACK

@@ -8,13 +8,14 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/mesh_view.h"
 #include "core/kernel/meshdb/list_filters.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/surface/edge_collapse.h"
 #include "core/kernel/surface/edge_operators.h"
 #include "core/kernel/surface/geometric_approximation.h"
-#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface/steiner_points.h"
+#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface_cavities/protected_domains.h"
 #include "core/kernel/topology/topology.h"
 
@@ -61,16 +62,12 @@ void report_broken_hash(const void* ctx) {
 
 extern "C" {
 
-void remsrfpoin1(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                 const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                 const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
-                 int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-                 int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib, int* base,
-                 const int* conpo, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                 double* met, double* velem, double* qelem, double* helem, double* aface,
-                 double* qface, const int* nsurf, const int* fxsurf, const int* ndomn,
-                 const int* tagvol, int* icrit, const double* htar2, const int* /*iblmet*/,
-                 int* colpoi, int* coltet, const int* nprem, const int* lprem, const int* /*iback*/,
+void remsrfpoin1(DRAVIK_PASS_MESH_ARGS, int* lpoib, int* base, const int* conpo, int* lpoin,
+                 int* pmark, int* tmark, int* fmark, int* mark, double* met, double* velem,
+                 double* qelem, double* helem, double* aface, double* qface, const int* nsurf,
+                 const int* fxsurf, const int* ndomn, const int* tagvol, int* icrit,
+                 const double* htar2, const int* /*iblmet*/, int* colpoi, int* coltet,
+                 const int* nprem, const int* lprem, const int* /*iback*/,
                  DRAVIK_BACK_SURFACE_PARAMS, int* nrem, int* nop, int* nrej, const int* merror,
                  int* mrger, int* nffro, int* lffro, const int* npobk, const int* nbobk,
                  const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,

@@ -93,6 +93,29 @@ int metric_from_background(const dravik::detail::BackVolume& bk, int ip, const d
   return 0;
 }
 
+// The argument blocks the Steiner routines share; steiner_points.h spells each signature out.
+#define DRAVIK_STEINER_MESH                                                                 \
+  const int *ndimn, const int *nnode, const int *nconi, const int *nconr, const int *mpoin, \
+      const int *mboun, const int *mface, const int *melem, int *npoin, const int *nboun,   \
+      int *nface, int *nelem, double *coord, double *met, int *lpoib, const int *lpoin
+#define DRAVIK_STEINER_MESH_NAMES                                                                 \
+  ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, npoin, nboun, nface, nelem, coord, met, \
+      lpoib, lpoin
+#define DRAVIK_STEINER_BODY                                                                  \
+  const int *bconi, const double *bconr, int *bface, int *fsufa, int *lfasu, int *intmat,    \
+      int *esuel, double *velem, double *helem, double *qelem, double *aface, double *qface, \
+      int *pmark, int *fmark, int *tmark, int *mark
+#define DRAVIK_STEINER_BODY_NAMES                                                             \
+  bconi, bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem, qelem, aface, qface, pmark, \
+      fmark, tmark, mark
+#define DRAVIK_STEINER_POINT                                                      \
+  const int *nsurf, const int *blref, int *colpoi, int *coltet, const int *ipins, \
+      const double *htar2
+#define DRAVIK_STEINER_POINT_NAMES nsurf, blref, colpoi, coltet, ipins, htar2
+#define DRAVIK_STEINER_LISTS \
+  const int *mfsup, int *nfsup, int *fasup, const int *mesup, int *nesup, int *elsup
+#define DRAVIK_STEINER_LISTS_NAMES mfsup, nfsup, fasup, mesup, nesup, elsup
+
 // The operator of a Steiner routine, from its own argument names.
 #define DRAVIK_STEINER_OPERATOR                                                                  \
   Operator {                                                                                     \
@@ -117,17 +140,10 @@ void kr_shellcavvol(const int* nnode, const int* nface, const int* nelem, const 
       *mesup, nesup, elsup, false, "  ## ERROR: KR_SHELLCAVVOL: ADDSHELL: FAILS ON ");
 }
 
-void kr_insteiner3(int64_t* izor, const int* /*niopt*/, int* iiopt, double* diopt, const int* ndimn,
-                   const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                   const int* mboun, const int* mface, const int* melem, int* npoin,
-                   const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
-                   const int* lpoin, int* base, const int* bconi, const double* bconr, int* bface,
-                   int* fsufa, int* lfasu, int* intmat, int* esuel, double* velem, double* helem,
-                   double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark,
-                   int* mark, int* iblsf, const int* nsurf, const int* blref, int* colpoi,
-                   int* coltet, const int* ipins, const double* htar2, const int* ngefa,
-                   const int* gefac, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
-                   int* nesup, int* elsup, DRAVIK_BACK_VOLUME_PARAMS, int* imem, int* ierro) {
+void kr_insteiner3(int64_t* izor, const int* /*niopt*/, int* iiopt, double* diopt,
+                   DRAVIK_STEINER_MESH, int* base, DRAVIK_STEINER_BODY, int* iblsf,
+                   DRAVIK_STEINER_POINT, const int* ngefa, const int* gefac, DRAVIK_STEINER_LISTS,
+                   DRAVIK_BACK_VOLUME_PARAMS, int* imem, int* ierro) {
   *iblsf = 1;
   *ierro = 1;
   int liopt[kNiopt] = {};
@@ -340,16 +356,9 @@ void qvolpar(const int* /*ndimn*/, const int* /*npoin*/, const double* coorb, co
   vofac[1] = dot3(coono, vfacy);
 }
 
-void kr_insteiner0(int64_t* izor, const int* /*ntopt*/, const int* stopt, const int* ndimn,
-                   const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                   const int* mboun, const int* mface, const int* melem, int* npoin,
-                   const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
-                   const int* lpoin, const int* bconi, const double* bconr, int* bface, int* fsufa,
-                   int* lfasu, int* intmat, int* esuel, double* velem, double* helem, double* qelem,
-                   double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
-                   const int* nsurf, const int* blref, int* colpoi, int* coltet,
-                   const int* /*ipins*/, const double* htar2, const int* mfsup, int* nfsup,
-                   int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro) {
+void kr_insteiner0(int64_t* izor, const int* /*ntopt*/, const int* stopt, DRAVIK_STEINER_MESH,
+                   DRAVIK_STEINER_BODY, DRAVIK_STEINER_POINT, DRAVIK_STEINER_LISTS, int* ierro) {
+  (void)ipins;
   *ierro = 0;
   const int hstrict = stopt[1];
   int liopt[kNiopt] = {};
@@ -408,17 +417,9 @@ void kr_insteiner0(int64_t* izor, const int* /*ntopt*/, const int* stopt, const 
   *ierro = op.run(liopt, ldopt, *npoin, *nboun, best, 0, fasup, nfsup, fasup, nesup, elsup, &imem);
 }
 
-void kr_insteiner1(int64_t* izor, const int* /*ntopt*/, const int* stopt, const int* ndimn,
-                   const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                   const int* mboun, const int* mface, const int* melem, int* npoin,
-                   const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
-                   const int* lpoin, const int* bconi, const double* bconr, int* bface, int* fsufa,
-                   int* lfasu, int* intmat, int* esuel, double* velem, double* helem, double* qelem,
-                   double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
-                   int* iblsf, const int* nsurf, const int* blref, int* colpoi, int* coltet,
-                   const int* ipins, const double* htar2, const int* mfsup, int* nfsup, int* fasup,
-                   const int* mesup, int* nesup, int* elsup, DRAVIK_BACK_VOLUME_PARAMS,
-                   int* ierro) {
+void kr_insteiner1(int64_t* izor, const int* /*ntopt*/, const int* stopt, DRAVIK_STEINER_MESH,
+                   DRAVIK_STEINER_BODY, int* iblsf, DRAVIK_STEINER_POINT, DRAVIK_STEINER_LISTS,
+                   DRAVIK_BACK_VOLUME_PARAMS, int* ierro) {
   *iblsf = 1;
   *ierro = 0;
   const int hstrict = stopt[1];
@@ -491,34 +492,30 @@ void kr_insteiner1(int64_t* izor, const int* /*ntopt*/, const int* stopt, const 
   if (use == ipnew) *npoin = npoi1;
 }
 
-void kr_insteiner(int64_t* izor, const int* ntopt, const int* stopt, const int* ndimn,
-                  const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                  const int* mboun, const int* mface, const int* melem, int* npoin,
-                  const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
-                  const int* lpoin, const int* bconi, const double* bconr, int* bface, int* fsufa,
-                  int* lfasu, int* intmat, int* esuel, double* velem, double* helem, double* qelem,
-                  double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
-                  int* iblsf, const int* nsurf, const int* blref, int* colpoi, int* coltet,
-                  const int* ipins, const double* htar2, const int* mfsup, int* nfsup, int* fasup,
-                  const int* mesup, int* nesup, int* elsup, DRAVIK_BACK_VOLUME_PARAMS, int* ierro) {
+void kr_insteiner(int64_t* izor, const int* ntopt, const int* stopt, DRAVIK_STEINER_MESH,
+                  DRAVIK_STEINER_BODY, int* iblsf, DRAVIK_STEINER_POINT, DRAVIK_STEINER_LISTS,
+                  DRAVIK_BACK_VOLUME_PARAMS, int* ierro) {
   if (*nelem <= 0 || stopt[0] <= 0) {
     *ierro = 1;
     return;
   }
   const int nesu0 = *nesup;
-  kr_insteiner0(izor, ntopt, stopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, npoin,
-                nboun, nface, nelem, coord, met, lpoib, lpoin, bconi, bconr, bface, fsufa, lfasu,
-                intmat, esuel, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf,
-                blref, colpoi, coltet, ipins, htar2, mfsup, nfsup, fasup, mesup, nesup, elsup,
-                ierro);
+  kr_insteiner0(izor, ntopt, stopt, DRAVIK_STEINER_MESH_NAMES, DRAVIK_STEINER_BODY_NAMES,
+                DRAVIK_STEINER_POINT_NAMES, DRAVIK_STEINER_LISTS_NAMES, ierro);
   if (*ierro == 0 || stopt[0] < 2) return;
   *nesup = nesu0;
-  kr_insteiner1(izor, ntopt, stopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, npoin,
-                nboun, nface, nelem, coord, met, lpoib, lpoin, bconi, bconr, bface, fsufa, lfasu,
-                intmat, esuel, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, iblsf,
-                nsurf, blref, colpoi, coltet, ipins, htar2, mfsup, nfsup, fasup, mesup, nesup,
-                elsup, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
-                esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, ierro);
+  kr_insteiner1(izor, ntopt, stopt, DRAVIK_STEINER_MESH_NAMES, DRAVIK_STEINER_BODY_NAMES, iblsf,
+                DRAVIK_STEINER_POINT_NAMES, DRAVIK_STEINER_LISTS_NAMES, DRAVIK_BACK_VOLUME_NAMES,
+                ierro);
 }
 
 }  // extern "C"
+
+#undef DRAVIK_STEINER_MESH
+#undef DRAVIK_STEINER_MESH_NAMES
+#undef DRAVIK_STEINER_BODY
+#undef DRAVIK_STEINER_BODY_NAMES
+#undef DRAVIK_STEINER_POINT
+#undef DRAVIK_STEINER_POINT_NAMES
+#undef DRAVIK_STEINER_LISTS
+#undef DRAVIK_STEINER_LISTS_NAMES

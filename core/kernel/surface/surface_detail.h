@@ -184,6 +184,9 @@ int line_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s,
       const int *lpbbk, const int *bcibk, const double *bcrbk, const double *metbk, int *gerbk, \
       const int *intbk, const int *esubk, const int *bfabk, const int *fsubk, const int *lfabk, \
       const double *rfabk, int *marbk, int *tmrbk, int *fmrbk
+#define DRAVIK_BACK_VOLUME_NAMES                                                             \
+  npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, \
+      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk
 #define DRAVIK_BACK_VOLUME                                                                         \
   dravik::detail::BackVolume {                                                                     \
     *npobk, *nbobk, *nelbk, *nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, \

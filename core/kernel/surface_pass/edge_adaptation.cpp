@@ -458,32 +458,21 @@ void lonedgfr(int64_t*, const int* itype, const int*, const int* nnode, const in
   c_sortlen_inc(vesho, reinterpret_cast<Integer2*>(iesho), nesho);
 }
 
-void kr_adapsurffront(
-    int64_t* izor, int* /*nunit*/, int* /*ibladp*/, int* nopt, int* iopt, double* dopt,
-    const int* ndimn, const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-    const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem, int* nface,
-    int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
-    int* bconi, double* bconr, const int* nline, const int* nsurf, const int* bsurf,
-    const int* tagsrf, int* blref, int* fxsurf, const int* taglin, const int* mdomn,
-    const int* ndomn, const int* tagvol, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
-    int* fmark, int* mark, double* met, double* velem, double* qelem, double* helem, double* aface,
-    double* qface, const int* iblmet, int* colpoi, int* coltet, const int* medge, int* ledg1,
-    int* ledg3, const int* iback, const int* npoib, const int* nboub, const int* nfacb,
-    const int* nedgb, const int* np2ed, const double* coorb, const double* metbb, const int* bfacb,
-    const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
-    const int* hp2ed, const int* lp2ed, const int* lpobb, const int* bboni, const double* bbonr,
-    int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
-    const int* nnoeh, const int* inpohb, const int* bhacb, const int* npobk, const int* nbobk,
-    const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk,
-    const double* bcrbk, const double* metbk, int* gerbk, const int* intbk, const int* esubk,
-    const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk, int* marbk,
-    int* tmrbk, int* fmrbk, const int* /*niopt*/, int* /*iiopt*/, double* /*diopt*/, int* icrit,
-    const int* itype, const double* upsiz, const double* dosiz, const double* htar2, double* tolqua,
-    double* gqmax, double* solqua, double* sqmax, const int* doins, const int* dorem,
-    const int* doswp, const int* dosmo, const int* mstep, int* nins, int* nrem, int* nswa,
-    int* nmov, const int* medg2, int* nelon, int* edglo, double* vedlo, int* nesho, int* edgsh,
-    double* vedsh, int* nffro, int* ledge, int* nfwrk, int* ledg2, const int* merror, int* inser,
-    int* mrger, int* swper, int* mover, int* memspa, int* imem) {
+void kr_adapsurffront(int64_t* izor, int* /*nunit*/, int* /*ibladp*/, int* nopt, int* iopt,
+                      double* dopt, DRAVIK_SURFACE_PASS_MESH, const int* nline, const int* nsurf,
+                      const int* bsurf, const int* tagsrf, int* blref, int* fxsurf,
+                      const int* taglin, const int* mdomn, const int* ndomn, const int* tagvol,
+                      DRAVIK_SURFACE_PASS_STATE, const int* iblmet, int* colpoi, int* coltet,
+                      const int* medge, int* ledg1, int* ledg3, DRAVIK_SURFACE_PASS_BACK,
+                      const int* /*niopt*/, int* /*iiopt*/, double* /*diopt*/, int* icrit,
+                      const int* itype, const double* upsiz, const double* dosiz,
+                      const double* htar2, double* tolqua, double* gqmax, double* solqua,
+                      double* sqmax, const int* doins, const int* dorem, const int* doswp,
+                      const int* dosmo, const int* mstep, int* nins, int* nrem, int* nswa,
+                      int* nmov, const int* medg2, int* nelon, int* edglo, double* vedlo,
+                      int* nesho, int* edgsh, double* vedsh, int* nffro, int* ledge, int* nfwrk,
+                      int* ledg2, const int* merror, int* inser, int* mrger, int* swper, int* mover,
+                      int* memspa, int* imem) {
   dravik::detail::MeshView v{};
   DRAVIK_VIEW_SET(v, DRAVIK_SURFACE_PASS_ARGUMENTS, mdomn, medge, ledge, ledg1, ledg2, ledg3);
   const FrontStep s{icrit, *dosiz, *upsiz, *htar2, *tolqua, *gqmax, *solqua, *sqmax, *merror, inser,
@@ -494,28 +483,12 @@ void kr_adapsurffront(
 }
 
 void kr_adapsurf(int64_t* izor, int* /*nunit*/, int* /*ibladp*/, int* nopt, int* iopt, double* dopt,
-                 const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
-                 const int* mpoin, const int* melem, const int* mface, const int* mboun, int* npoin,
-                 int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
-                 int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nline,
-                 const int* nsurf, const int* bsurf, const int* tagsrf, int* blref, int* fxsurf,
-                 const int* taglin, const int* mdomn, const int* ndomn, const int* tagvol,
-                 int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                 double* met, double* velem, double* qelem, double* helem, double* aface,
-                 double* qface, double* tolqua, double* gqmax, const int* iblmet, int* colpoi,
-                 int* coltet, const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
-                 int* ledg3, double* vedge, const int* iback, const int* npoib, const int* nboub,
-                 const int* nfacb, const int* nedgb, const int* np2ed, const double* coorb,
-                 const double* metbb, const int* bfacb, const int* lfasb, const int* fsufb,
-                 const double* rfacb, const int* inpoeb, const int* ledgb, const int* hp2ed,
-                 const int* lp2ed, const int* lpobb, const int* bboni, const double* bbonr,
-                 int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
-                 const int* nnoeh, const int* inpohb, const int* bhacb, const int* npobk,
-                 const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
-                 const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
-                 int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                 const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-                 int* imem) {
+                 DRAVIK_SURFACE_PASS_MESH, const int* nline, const int* nsurf, const int* bsurf,
+                 const int* tagsrf, int* blref, int* fxsurf, const int* taglin, const int* mdomn,
+                 const int* ndomn, const int* tagvol, DRAVIK_SURFACE_PASS_STATE, double* tolqua,
+                 double* gqmax, const int* iblmet, int* colpoi, int* coltet, const int* medge,
+                 int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3, double* vedge,
+                 DRAVIK_SURFACE_PASS_BACK, int* imem) {
   dravik::detail::MeshView v{};
   DRAVIK_VIEW_SET(v, DRAVIK_SURFACE_PASS_ARGUMENTS, mdomn, medge, inpoed, ledge, ledg1, ledg2,
                   ledg3, vedge);

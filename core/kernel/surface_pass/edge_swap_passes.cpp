@@ -235,52 +235,44 @@ void optimise_surface_edges(const MeshView& v, int* lheel, int* lhelp, double* r
       coltet, iback, npoib, nboub, nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, \
       ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb
 
+// The parameter runs of both exported passes (the lists their view does not take unnamed).
+#define DRAVIK_SWAP_PASS_MESH                                                              \
+  int64_t *izor, int *nopt, int *iopt, double *dopt, const int *ndimn, const int *nnode,   \
+      const int *nconi, const int *nconr, const int *, const int *melem, const int *mface, \
+      const int *, const int *npoin, int *nelem, int *nface, const int *nboun,             \
+      const double *coord, int *intmat, int *esuel, int *bface, int *lfasu, int *fsufa,    \
+      const int *bconi, const double *bconr, const int *lpoib, int *, const int *lpoin,    \
+      int *pmark, int *tmark, int *fmark, int *mark, const double *met, double *velem,     \
+      double *qelem, double *helem, double *aface, double *qface, const int *nsurf,        \
+      const int *fxsurf, const int *, const int *ndomn, const int *tagvol
+#define DRAVIK_SWAP_PASS_BACK                                                                \
+  const int *iblmet, const int *colpoi, int *coltet, const int *iback, const int *npoib,     \
+      const int *nboub, const int *nfacb, const int *nedgb, const double *coorb,             \
+      const double *metbb, const int *bfacb, const int *lfasb, const int *fsufb,             \
+      const double *rfacb, const int *inpoeb, const int *ledgb, const int *lpobb,            \
+      const int *bboni, const double *bbonr, int *markb, int *pmarb, int *fmarb, int *emarb, \
+      const int *fbasb, const int *nnodh, const int *nnoeh, const int *inpohb, const int *bhacb
+
 extern "C" {
 
-void swpsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                const int* nnode, const int* nconi, const int* nconr, const int*, const int* melem,
-                const int* mface, const int*, const int* npoin, int* nelem, int* nface,
-                const int* nboun, const double* coord, int* intmat, int* esuel, int* bface,
-                int* lfasu, int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
-                int*, const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                const double* met, double* velem, double* qelem, double* helem, double* aface,
-                double* qface, const int* nsurf, const int* fxsurf, const int*, const int* ndomn,
-                const int* tagvol, int* icrit, const double*, const double*, const double* htar2,
-                const double*, const double*, const double*, const double*, const int* iblmet,
-                const int* colpoi, int* coltet, const int* iback, const int* npoib,
-                const int* nboub, const int* nfacb, const int* nedgb, const double* coorb,
-                const double* metbb, const int* bfacb, const int* lfasb, const int* fsufb,
-                const double* rfacb, const int* inpoeb, const int* ledgb, const int* lpobb,
-                const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
-                int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
-                const int* bhacb, int*, int* nswa, int*, int* nrej, const int* merror, int* swper,
-                const int* ufro, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
-                int* imem) {
+void swpsrfedge(DRAVIK_SWAP_PASS_MESH, int* icrit, const double*, const double*,
+                const double* htar2, const double*, const double*, const double*, const double*,
+                DRAVIK_SWAP_PASS_BACK, int*, int* nswa, int*, int* nrej, const int* merror,
+                int* swper, const int* ufro, int* nffro, int* lffro, int* nfwrk, int* lfwrk,
+                int* memspa, int* imem) {
   dravik::detail::MeshView v{};
   DRAVIK_VIEW_SET(v, DRAVIK_SWAP_PASS_ARGUMENTS);
   dravik::detail::swap_surface_edges(v, icrit, htar2, nswa, nrej, merror, swper, ufro, nffro, lffro,
                                      nfwrk, lfwrk, memspa, imem);
 }
 
-void optsrfedge(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
-                const int* nnode, const int* nconi, const int* nconr, const int*, const int* melem,
-                const int* mface, const int*, const int* npoin, int* nelem, int* nface,
-                const int* nboun, const double* coord, int* intmat, int* esuel, int* bface,
-                int* lfasu, int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
-                int*, const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                const double* met, double* velem, double* qelem, double* helem, double* aface,
-                double* qface, const int* nsurf, const int* fxsurf, const int*, const int* ndomn,
-                const int* tagvol, const int* iblmet, const int* colpoi, int* coltet,
-                const int* iback, const int* npoib, const int* nboub, const int* nfacb,
-                const int* nedgb, const double* coorb, const double* metbb, const int* bfacb,
-                const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
-                const int* ledgb, const int* lpobb, const int* bboni, const double* bbonr,
-                int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
-                const int* nnoeh, const int* inpohb, const int* bhacb, int*, int*, int*, int*,
-                int* lheel, int* lhelp, double* rheel, const double* qunck0, int* memspa,
-                int* imem) {
+void optsrfedge(DRAVIK_SWAP_PASS_MESH, DRAVIK_SWAP_PASS_BACK, int*, int*, int*, int*, int* lheel,
+                int* lhelp, double* rheel, const double* qunck0, int* memspa, int* imem) {
   dravik::detail::MeshView v{};
   DRAVIK_VIEW_SET(v, DRAVIK_SWAP_PASS_ARGUMENTS);
   dravik::detail::optimise_surface_edges(v, lheel, lhelp, rheel, qunck0, memspa, imem);
 }
 }  // extern "C"
+
+#undef DRAVIK_SWAP_PASS_MESH
+#undef DRAVIK_SWAP_PASS_BACK

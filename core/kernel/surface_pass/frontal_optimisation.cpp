@@ -309,30 +309,44 @@ void kr_frtopolen(const int*, const int* nnode, const int* nconi, const int*, co
   }
 }
 
-void kr_optimsurf(int64_t* izor, int*, int* iopt, double* dopt, const int* ndimn, const int* nnode,
-                  const int* nconi, const int* nconr, const int* mpoin, const int* melem,
-                  const int* mface, const int* mboun, const int* npoin, const int* nelem,
-                  const int* nface, const int* nboun, double* coord, const int* intmat,
-                  const int* esuel, const int* bface, const int* lfasu, const int* fsufa,
-                  const int* bconi, double* bconr, const int*, const int* nsurf, const int* ndomn,
-                  const int*, const int* tagsrf, int* fxsurf, const int* tagvol, const int* lpoib,
-                  int* base, const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                  double* met, double* velem, double* qelem, double* helem, double* aface,
-                  double* qface, double* tolqua, double* gqmax, const int* iblmet,
-                  const int* colpoi, const int* coltet, const int*, const int*, int* ledge,
-                  int* ledg1, int* ledg2, const int*, const int* npoib, const int* nboub,
-                  const int* nfacb, const int*, const int*, const double* coorb, const int* bfacb,
-                  const int* lfasb, const int* fsufb, const double* rfacb, const int*, const int*,
-                  const int*, const int*, const int* lpobb, const int* bboni, const double* bbonr,
-                  int* markb, int*, int* fmarb, int*, const int* fbasb, const int* nnodh,
-                  const int*, const int*, const int* bhacb, int*, int* imem) {
+// The runs of kr_optimsurf's arguments its view takes whole (named first_last); the header spells
+// the signature out.
+#define DRAVIK_OPTIMSURF_IOPT_BCONR                                                                \
+  int *iopt, double *dopt, const int *ndimn, const int *nnode, const int *nconi, const int *nconr, \
+      const int *mpoin, const int *melem, const int *mface, const int *mboun, const int *npoin,    \
+      const int *nelem, const int *nface, const int *nboun, double *coord, const int *intmat,      \
+      const int *esuel, const int *bface, const int *lfasu, const int *fsufa, const int *bconi,    \
+      double *bconr
+#define DRAVIK_OPTIMSURF_IOPT_BCONR_NAMES                                                         \
+  iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem, nface, nboun, \
+      coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr
+#define DRAVIK_OPTIMSURF_TAGSRF_QFACE                                                              \
+  const int *tagsrf, int *fxsurf, const int *tagvol, const int *lpoib, int *base,                  \
+      const int *lpoin, int *pmark, int *tmark, int *fmark, int *mark, double *met, double *velem, \
+      double *qelem, double *helem, double *aface, double *qface
+#define DRAVIK_OPTIMSURF_TAGSRF_QFACE_NAMES                                                        \
+  tagsrf, fxsurf, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, \
+      aface, qface
+#define DRAVIK_OPTIMSURF_COORB_RFACB \
+  const double *coorb, const int *bfacb, const int *lfasb, const int *fsufb, const double *rfacb
+#define DRAVIK_OPTIMSURF_COORB_RFACB_NAMES coorb, bfacb, lfasb, fsufb, rfacb
+#define DRAVIK_OPTIMSURF_LPOBB_MARKB \
+  const int *lpobb, const int *bboni, const double *bbonr, int *markb
+#define DRAVIK_OPTIMSURF_LPOBB_MARKB_NAMES lpobb, bboni, bbonr, markb
+
+void kr_optimsurf(int64_t* izor, int*, DRAVIK_OPTIMSURF_IOPT_BCONR, const int*, const int* nsurf,
+                  const int* ndomn, const int*, DRAVIK_OPTIMSURF_TAGSRF_QFACE, double* tolqua,
+                  double* gqmax, const int* iblmet, const int* colpoi, const int* coltet,
+                  const int*, const int*, int* ledge, int* ledg1, int* ledg2, const int*,
+                  const int* npoib, const int* nboub, const int* nfacb, const int*, const int*,
+                  DRAVIK_OPTIMSURF_COORB_RFACB, const int*, const int*, const int*, const int*,
+                  DRAVIK_OPTIMSURF_LPOBB_MARKB, int*, int* fmarb, int*, const int* fbasb,
+                  const int* nnodh, const int*, const int*, const int* bhacb, int*, int* imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                  bconr, nsurf, ndomn, tagsrf, fxsurf, tagvol, lpoib, base, lpoin, pmark, tmark,
-                  fmark, mark, met, velem, qelem, helem, aface, qface, iblmet, colpoi, coltet,
-                  ledge, ledg1, ledg2, npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb, rfacb,
-                  lpobb, bboni, bbonr, markb, fmarb, fbasb, nnodh, bhacb);
+  DRAVIK_VIEW_SET(v, izor, DRAVIK_OPTIMSURF_IOPT_BCONR_NAMES, nsurf, ndomn,
+                  DRAVIK_OPTIMSURF_TAGSRF_QFACE_NAMES, iblmet, colpoi, coltet, ledge, ledg1, ledg2,
+                  npoib, nboub, nfacb, DRAVIK_OPTIMSURF_COORB_RFACB_NAMES,
+                  DRAVIK_OPTIMSURF_LPOBB_MARKB_NAMES, fmarb, fbasb, nnodh, bhacb);
   dravik::detail::optimise_surface_front(v, tolqua, gqmax, imem);
 }
 
@@ -363,3 +377,12 @@ void kr_optimsurf_varsel(
 }
 
 }  // extern "C"
+
+#undef DRAVIK_OPTIMSURF_IOPT_BCONR
+#undef DRAVIK_OPTIMSURF_IOPT_BCONR_NAMES
+#undef DRAVIK_OPTIMSURF_TAGSRF_QFACE
+#undef DRAVIK_OPTIMSURF_TAGSRF_QFACE_NAMES
+#undef DRAVIK_OPTIMSURF_COORB_RFACB
+#undef DRAVIK_OPTIMSURF_COORB_RFACB_NAMES
+#undef DRAVIK_OPTIMSURF_LPOBB_MARKB
+#undef DRAVIK_OPTIMSURF_LPOBB_MARKB_NAMES

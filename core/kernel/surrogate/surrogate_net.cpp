@@ -444,14 +444,7 @@ bool build_surrogate_net(const SurrogateArrays& a, NetShape shape) {
   return ok;
 }
 
-bool build_surrogate(NetShape shape, const int* ndimn, const int* nnode, const int* nnodh,
-                     const int* nnoeh, const int* nconi, const int* nconr, const int* mpoin,
-                     const int* mboun, int* npoin, const int* nboun, const int* nface,
-                     const int* nline, double* coord, int* lpoib, const int* bconi,
-                     const double* bconr, const int* bface, const int* fsufa, const int* lfasu,
-                     double* rface, int* bfaho, const int* bline, int* bliho, int* mark, int* pmark,
-                     int* fmark, int* emark, const int* medge, int* inpoed, int* ledge, int* ledg1,
-                     int* ledg2, int* ierro) {
+bool build_surrogate(NetShape shape, DRAVIK_SURROGATE_DIMS, DRAVIK_SURROGATE_ARRAYS) {
   const bool cubic = shape == NetShape::cubic;
   const SurrogateArrays a{cubic ? "KR_CADP3" : "KR_CADP1",
                           *ndimn,

@@ -118,6 +118,23 @@ int vertex_normal_test(const BoundarySwap& s, const int* tri) {
   return 0;
 }
 
+// The record every form of the swap fills alike; the callers add what their form reads.
+BoundarySwap boundary_swap_record(EdgeSwapKind v, const int* ndimn, const int* nnode,
+                                  const int* melem, const int* npoin, const int* nface, int* nelem,
+                                  const int* ipoi1, const int* ipoi2, const int* iface,
+                                  const double* coord, int* intmat, int* esuel, int* bface,
+                                  int* fsufa, const int* lfasu, int* tmark, double* volel,
+                                  double* quael, double* helem, int* leswp, const double* htar2,
+                                  int* imem) {
+  BoundarySwap s{};
+  s.v = v, s.ndimn = ndimn, s.nnode = nnode, s.melem = melem, s.npoin = npoin, s.nface = nface;
+  s.nelem = nelem, s.p = *ipoi1, s.q = *ipoi2, s.f1 = *iface;
+  s.coord = coord, s.intmat = intmat, s.esuel = esuel, s.bface = bface, s.fsufa = fsufa;
+  s.lfasu = lfasu, s.tmark = tmark, s.volel = volel, s.quael = quael, s.helem = helem;
+  s.leswp = leswp, s.htar2 = htar2, s.imem = imem;
+  return s;
+}
+
 int swap_boundary_edge(const BoundarySwap& s) {
   const bool hashed = s.v == EdgeSwapKind::kHashed, plain = s.v == EdgeSwapKind::kPlain;
   const char* tag = plain ? "SWAPFR" : "SWAPFRQ";
@@ -356,38 +373,11 @@ extern "C" void swapfrq(int64_t* ifea, const int* ndimn, const int* nnode, const
                         int* stat, int* ierro) {
   for (int k = 0; k < *nstat; ++k) stat[k] = 0;
   if (*nstat >= 5) stat[4] = 10;
-  const BoundarySwap s{EdgeSwapKind::kHashed,
-                       ifea,
-                       ndimn,
-                       nnode,
-                       melem,
-                       npoin,
-                       nface,
-                       nelem,
-                       *ipoi1,
-                       *ipoi2,
-                       *iface,
-                       *iface2,
-                       coord,
-                       intmat,
-                       esuel,
-                       bface,
-                       fsufa,
-                       lfasu,
-                       tmark,
-                       met,
-                       volel,
-                       quael,
-                       helem,
-                       aface,
-                       qface,
-                       leswp,
-                       *icrit,
-                       htar2,
-                       0,
-                       nullptr,
-                       nullptr,
-                       imem};
+  BoundarySwap s = boundary_swap_record(
+      EdgeSwapKind::kHashed, ndimn, nnode, melem, npoin, nface, nelem, ipoi1, ipoi2, iface, coord,
+      intmat, esuel, bface, fsufa, lfasu, tmark, volel, quael, helem, leswp, htar2, imem);
+  s.ifea = ifea, s.f2_given = *iface2, s.met = met, s.aface = aface, s.qface = qface;
+  s.icrit = *icrit;
   *ierro = swap_boundary_edge(s);
 }
 
@@ -399,38 +389,11 @@ extern "C" void swapfrqnew(int64_t*, const int* ndimn, const int* nnode, const i
                            const double* bconr, int* tmark, const double* met, double* volel,
                            double* quael, double* helem, double* aface, double* qface, int* leswp,
                            const int* icrit, const double* htar2, int* imem, int* ierro) {
-  const BoundarySwap s{EdgeSwapKind::kNormals,
-                       nullptr,
-                       ndimn,
-                       nnode,
-                       melem,
-                       npoin,
-                       nface,
-                       nelem,
-                       *ipoi1,
-                       *ipoi2,
-                       *iface,
-                       *iface2,
-                       coord,
-                       intmat,
-                       esuel,
-                       bface,
-                       fsufa,
-                       lfasu,
-                       tmark,
-                       met,
-                       volel,
-                       quael,
-                       helem,
-                       aface,
-                       qface,
-                       leswp,
-                       *icrit,
-                       htar2,
-                       *nconr,
-                       lpoib,
-                       bconr,
-                       imem};
+  BoundarySwap s = boundary_swap_record(
+      EdgeSwapKind::kNormals, ndimn, nnode, melem, npoin, nface, nelem, ipoi1, ipoi2, iface, coord,
+      intmat, esuel, bface, fsufa, lfasu, tmark, volel, quael, helem, leswp, htar2, imem);
+  s.f2_given = *iface2, s.met = met, s.aface = aface, s.qface = qface, s.icrit = *icrit;
+  s.nconr = *nconr, s.lpoib = lpoib, s.bconr = bconr;
   *ierro = swap_boundary_edge(s);
 }
 
@@ -441,37 +404,8 @@ extern "C" void swapfr(const int* ndimn, const int* nnode, const int* melem, con
                        int* tmark, double* volel, double* quael, double* helem, int* leswp,
                        int* icrit, const double* htar2, int* imem, int* ierro) {
   *icrit = 0;
-  const BoundarySwap s{EdgeSwapKind::kPlain,
-                       nullptr,
-                       ndimn,
-                       nnode,
-                       melem,
-                       npoin,
-                       nface,
-                       nelem,
-                       *ipoi1,
-                       *ipoi2,
-                       *iface,
-                       0,
-                       coord,
-                       intmat,
-                       esuel,
-                       bface,
-                       fsufa,
-                       lfasu,
-                       tmark,
-                       nullptr,
-                       volel,
-                       quael,
-                       helem,
-                       nullptr,
-                       nullptr,
-                       leswp,
-                       0,
-                       htar2,
-                       0,
-                       nullptr,
-                       nullptr,
-                       imem};
+  BoundarySwap s = boundary_swap_record(
+      EdgeSwapKind::kPlain, ndimn, nnode, melem, npoin, nface, nelem, ipoi1, ipoi2, iface, coord,
+      intmat, esuel, bface, fsufa, lfasu, tmark, volel, quael, helem, leswp, htar2, imem);
   *ierro = swap_boundary_edge(s);
 }

@@ -26,6 +26,30 @@ void warn_shell_capacity(int mesue) {
   print_line("  Increase mesue, Current value ", mesue);
 }
 
+// The start of a shell walk around (p, q) from t0: t0 stamped (stamp) first in the lists; false
+// after a refusal (ierro 1): an edge not in t0, or no room.
+bool begin_shell(const char* routine, Ints intmat, int t0, int p, int q, int mesue, int* nesue,
+                 int* elsue, int* ilsue, int* tmark, int* mark, int idiag, int* ierro, int& stamp) {
+  const int i = tet_edge(intmat.col(t0), p, q);
+  if (i == 0) {
+    *ierro = 1;
+    *nesue = 0;
+    dravik::detail::report_edge_not_in_tet(routine, intmat, t0, p, q);
+    return false;
+  }
+  if (mesue < 1) {
+    *ierro = 1;
+    *nesue = 0;
+    if (idiag >= 1) warn_shell_capacity(mesue);
+    return false;
+  }
+  stamp = ++*mark;
+  elsue[0] = t0;
+  ilsue[0] = i;
+  tmark[t0 - 1] = stamp;
+  return true;
+}
+
 // Shell walk shared by shell3 and shell3nmmc. `open_end` decides, for a face of T at the
 // edge whose neighbour entry is not positive, which tetrahedron lies beyond it: 0 for an
 // open end, -1 to stop the walk with an error.
@@ -79,24 +103,11 @@ void shell3(const int* nnode, const int*, const int* nelem, const int* intmat_, 
     return;
   }
   optet[0] = optet[1] = opfac[0] = opfac[1] = 0;
-  const int i = tet_edge(intmat.col(t0), *ipoi1, *ipoi2);
-  if (i == 0) {
-    *ierro = 1;
-    *nesue = 0;
-    dravik::detail::report_edge_not_in_tet("SHELL3", intmat, t0, *ipoi1, *ipoi2);
+  int stamp = 0;
+  if (!begin_shell("SHELL3", intmat, t0, *ipoi1, *ipoi2, *mesue, nesue, elsue, ilsue, tmark, mark,
+                   *idiag, ierro, stamp))
     return;
-  }
-  if (*mesue < 1) {
-    *ierro = 1;
-    *nesue = 0;
-    if (*idiag >= 1) warn_shell_capacity(*mesue);
-    return;
-  }
-  const int stamp = ++*mark;
   int n = 1;
-  elsue[0] = t0;
-  ilsue[0] = i;
-  tmark[t0 - 1] = stamp;
   int nop = 0;
   auto open_end = [&](int t, int face, int) {
     ++nop;
@@ -141,24 +152,11 @@ void shell3nmmc(const int* nnode, const int* nface, const int* nelem, const int*
     *ierro = 1;
     return;
   }
-  const int i = tet_edge(intmat.col(t0), *ipoi1, *ipoi2);
-  if (i == 0) {
-    *ierro = 1;
-    *nesue = 0;
-    dravik::detail::report_edge_not_in_tet("SHELL3NMMC", intmat, t0, *ipoi1, *ipoi2);
+  int stamp = 0;
+  if (!begin_shell("SHELL3NMMC", intmat, t0, *ipoi1, *ipoi2, *mesue, nesue, elsue, ilsue, tmark,
+                   mark, *idiag, ierro, stamp))
     return;
-  }
-  if (*mesue < 1) {
-    *ierro = 1;
-    *nesue = 0;
-    if (*idiag >= 1) warn_shell_capacity(*mesue);
-    return;
-  }
-  const int stamp = ++*mark;
   int n = 1;
-  elsue[0] = t0;
-  ilsue[0] = i;
-  tmark[t0 - 1] = stamp;
   int nop = 0;
   // An internal face (two tetrahedra recorded in bface(4) and fsufa(4)) is crossed.
   auto open_end = [&](int t, int, int entry) {

@@ -356,33 +356,46 @@ void delselvo(const int* niopt, int* iiopt, double* diopt, const int* ndimn, con
   *ierro = 0;
 }
 
+// The runs of insvolpoin0's arguments its view takes whole (named first_last); the header spells
+// the signature out.
+#define DRAVIK_INSVOLPOIN0_NDIMN_MBOUN                                                      \
+  const int *ndimn, const int *nnode, const int *nconi, const int *nconr, const int *mpoin, \
+      const int *melem, const int *mface, const int *mboun
+#define DRAVIK_INSVOLPOIN0_NDIMN_MBOUN_NAMES ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun
+#define DRAVIK_INSVOLPOIN0_NELEM_FXSURF                                                            \
+  int *nelem, int *nface, const int *nboun, const double *coord, int *intmat, int *esuel,          \
+      int *bface, int *lfasu, int *fsufa, const int *bconi, const double *bconr, const int *lpoib, \
+      int *base, int *lpoin, int *pmark, int *tmark, int *fmark, int *mark, const double *met,     \
+      double *velem, double *qelem, double *helem, double *aface, double *qface, const int *nsurf, \
+      const int *fxsurf
+#define DRAVIK_INSVOLPOIN0_NELEM_FXSURF_NAMES                                                \
+  nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, \
+      lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf
+
 void insvolpoin0(const int* /*nopt*/, const int* iopt, int64_t* izor, const int* niopt, int* iiopt,
-                 double* diopt, const int* /*isopt*/, const double* /*dsopt*/, const int* ndimn,
-                 const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-                 const int* melem, const int* mface, const int* mboun, const int* npoi0,
-                 const int* npoin, int* nel00, int* nelem, int* nface, const int* nboun,
-                 const double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
-                 const int* bconi, const double* bconr, const int* lpoib, int* base, int* lpoin,
-                 int* pmark, int* tmark, int* fmark, int* mark, const double* met, double* velem,
-                 double* qelem, double* helem, double* aface, double* qface, const int* nsurf,
-                 const int* fxsurf, const int* /*ndomn*/, const int* tagvol, int* icrit,
-                 const double* htar2, const int* /*iblmet*/, const int* colpoi, int* coltet,
-                 int* conel, const int* lgerm, int* nefro, int* lefro, int* nfree, int* lfree,
-                 int* iback, const int* /*npobk*/, const int* /*nelbk*/, const int* /*nfabk*/,
-                 const double* /*coobk*/, const double* /*metbk*/, const int* /*gerbk*/,
-                 const int* /*intbk*/, const int* /*esubk*/, const int* /*bfabk*/,
-                 const int* /*fsubk*/, const int* /*lfabk*/, const double* /*rfabk*/,
-                 const int* /*marbk*/, const int* /*tmrbk*/, const int* /*fmrbk*/, int* nins,
-                 int* nop, int* nrej, const int* merror, int* inser, int* memspa, int* icomp,
-                 int* imem) {
+                 double* diopt, const int* /*isopt*/, const double* /*dsopt*/,
+                 DRAVIK_INSVOLPOIN0_NDIMN_MBOUN, const int* npoi0, const int* npoin, int* nel00,
+                 DRAVIK_INSVOLPOIN0_NELEM_FXSURF, const int* /*ndomn*/, const int* tagvol,
+                 int* icrit, const double* htar2, const int* /*iblmet*/, const int* colpoi,
+                 int* coltet, int* conel, const int* lgerm, int* nefro, int* lefro, int* nfree,
+                 int* lfree, int* iback, const int* /*npobk*/, const int* /*nelbk*/,
+                 const int* /*nfabk*/, const double* /*coobk*/, const double* /*metbk*/,
+                 const int* /*gerbk*/, const int* /*intbk*/, const int* /*esubk*/,
+                 const int* /*bfabk*/, const int* /*fsubk*/, const int* /*lfabk*/,
+                 const double* /*rfabk*/, const int* /*marbk*/, const int* /*tmrbk*/,
+                 const int* /*fmrbk*/, int* nins, int* nop, int* nrej, const int* merror,
+                 int* inser, int* memspa, int* icomp, int* imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, iopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
-                  nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
-                  lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface,
-                  qface, nsurf, fxsurf, tagvol, coltet, iback);
+  DRAVIK_VIEW_SET(v, izor, iopt, DRAVIK_INSVOLPOIN0_NDIMN_MBOUN_NAMES, npoin,
+                  DRAVIK_INSVOLPOIN0_NELEM_FXSURF_NAMES, tagvol, coltet, iback);
   dravik::detail::insert_volume_points(v, niopt, iiopt, diopt, npoi0, nel00, icrit, htar2, colpoi,
                                        conel, lgerm, nefro, lefro, nfree, lfree, nins, nop, nrej,
                                        merror, inser, memspa, icomp, imem);
 }
 
 }  // extern "C"
+
+#undef DRAVIK_INSVOLPOIN0_NDIMN_MBOUN
+#undef DRAVIK_INSVOLPOIN0_NDIMN_MBOUN_NAMES
+#undef DRAVIK_INSVOLPOIN0_NELEM_FXSURF
+#undef DRAVIK_INSVOLPOIN0_NELEM_FXSURF_NAMES
