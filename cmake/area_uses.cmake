@@ -89,7 +89,7 @@ set(DRAVIK_USES_core/kernel/background core/foundation core/kernel/common core/m
 set(DRAVIK_USES_core/kernel/cavity core/foundation core/kernel/common core/mesh core/io core/dumps
     core/kernel/quality core/kernel/local core/kernel/ridge core/kernel/topology core/kernel/meshdb)
 # Normals of the boundary surface, side normals at ridges, line tangents.
-set(DRAVIK_USES_core/kernel/normals core/foundation utils core/kernel/common core/mesh
+set(DRAVIK_USES_core/kernel/normals core/foundation utils core/kernel/common core/mesh core/io
     core/kernel/search core/kernel/metric core/kernel/topology core/kernel/meshdb)
 # The boundary surrogate (cubic or flat Bezier net, its evaluation and Lagrange nodes), which
 # the background reader builds; its projection sits above the background's point location.

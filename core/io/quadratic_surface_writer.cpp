@@ -50,7 +50,7 @@ void c_gettang(const double* edge, const double* norm, double* tang) {
   cross3(norm, en, t);
   const double lt = norm3(t);
   const double s = lt > 0 ? norm3(edge) / lt : 0.0;
-  for (int j = 0; j < 3; ++j) tang[j] = s * t[j];
+  for (int j = 0; j < 3; ++j) tang[j] = lt > 0 ? s * t[j] : 0.0;
 }
 
 int zmfwrtp2(const char* name, const int* ndimn, const int* mpoin, const int* mface,

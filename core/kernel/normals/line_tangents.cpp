@@ -6,6 +6,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/io/quadratic_surface_writer.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/metric/linear_solver.h"
 #include "core/kernel/search/point3.h"
@@ -227,12 +228,8 @@ void linqm02(const int* /*ndimn*/, const int* /*npoin*/, const double* coord, co
   chord(coord, *ipoin, *ipoi1, -1.0, tang, ierro);
 }
 
-void gettang(const double* edge, const double* norm, double* tang) {
-  const P3 e = load3(edge), n = load3(norm);
-  const P3 w = dravik::detail::cross(n, dravik::detail::cross(e, n));
-  const double lw = length(w);
-  store(lw > 0 ? (length(e) / lw) * w : P3{0, 0, 0}, tang);
-}
+// The quadratic surface writer builds its edge nodes from the same tangent.
+void gettang(const double* edge, const double* norm, double* tang) { c_gettang(edge, norm, tang); }
 
 void edgdev0(const int* /*ndimn*/, const int*, const int*, const int*, const int*, const int*,
              const int* npoin, const int*, const int*, const double* coord, const int*, const int*,
