@@ -30,6 +30,21 @@ void EG_EvaluateQuotientRule_zor(int dim, int der_count, int v_stride, double* v
    slot dim is left alone. */
 void EG_EvaluateQuotientRule2_zor(int dim, int der_count, int v_stride, double* v);
 
+/* Point and derivatives 0..der of B-spline and Bezier geometry in the CAD layer's storage
+   (integer header, real data): der + 1 blocks of 3 reals for a curve, of 2 for a pcurve, and
+   for a surface the blocks of d^n S / du^(n-j) dv^j at 3(n(n+1)/2 + j). 0, -21 for a flag other
+   than 0 (polynomial) or 2 (rational), -23 for a degree the basis table cannot hold (also for
+   rational geometry asked beyond order 25). On failure the B-spline forms leave the output
+   zeroed and the Bezier forms leave it untouched. */
+int EG_spline1dDeriv(int der, const int* header, const double* data, double t, double* deriv);
+int EG_splinePCDeriv(int der, const int* header, const double* data, double t, double* deriv);
+int EG_spline2dDeriv(int der, const int* header, const double* data, const double* uv,
+                     double* deriv);
+int EG_bezier1dDeriv(int deg, const int* header, const double* data, double t, double* deriv);
+int EG_bezierPCDeriv(int deg, const int* header, const double* data, double t, double* deriv);
+int EG_bezier2dDeriv(int deg, const int* header, const double* data, const double* uv,
+                     double* deriv);
+
 #ifdef __cplusplus
 }
 #endif
