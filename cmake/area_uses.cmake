@@ -320,5 +320,5 @@ set(DRAVIK_USES_core/layer_kit_run core/foundation trellio core/kernel/common co
 set(DRAVIK_LINKS_core/kernel/metric ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/surface_metric ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/minimise ${LAPACK_LIBRARIES})
-set(DRAVIK_LINKS_core/cad ${CMAKE_DL_LIBS})
+set(DRAVIK_LINKS_core/cad ${CMAKE_DL_LIBS} ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/sources ${CMAKE_DL_LIBS})
