@@ -2,8 +2,6 @@
 // the metric lambda I; the wall surface carries the layers, every surface that touches it is
 // excluded from them. The run's lines go through a pipe to a reader that stamps the banners of
 // the layer growth, so each stage is timed from its banner to the next one.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/stdout_pipe.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/run/run_entries.h"
 #include "host_jump.h"
@@ -70,19 +69,14 @@ int main(int argc, char** argv) {
   r.dopt(DRAVIK_DOPT_BL_GROWTH) = 1.2;
   r.set_metric(lambda);
 
-  int fds[2];
-  if (pipe(fds) != 0) return 1;
-  std::fflush(stdout);
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  const int saved = dup(1);
-  dup2(fds[1], 1);
-  close(fds[1]);
+  dravik::bench::StdoutPipe lines;
+  if (!lines.open()) return 1;
   std::vector<LayerMarks> marks(static_cast<size_t>(layers) + 2);
   double prism = 0, grown = 0, written = 0;
   std::string mesh_line;
   const auto t0 = Clock::now();
   std::thread reader([&] {
-    FILE* in = fdopen(fds[0], "r");
+    FILE* in = lines.reader();
     char line[4096];
     int k = 0;
     while (std::fgets(line, sizeof line, in)) {
@@ -124,9 +118,7 @@ int main(int argc, char** argv) {
         [&] { dravik::detail::run_kernel(r.par, r.msh, r.bak, r.oct, r.imod); });
   }
   const double total = seconds_since(t0);
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
+  lines.restore();
   reader.join();
 
   std::printf("%s, wall surface %d, metric %g I, %d layer(s): exit code %d\n", mesh.c_str(), wall,

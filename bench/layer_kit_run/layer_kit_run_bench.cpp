@@ -1,7 +1,5 @@
 // See CMakeLists.txt. The run's report lines are read through a pipe as they come, and each
 // layer is timed from its banner to its frozen-vertex line.
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/stdout_pipe.h"
 #include "core/foundation/exit.h"
 #include "core/input/parser.h"
 #include "core/layer_kit_run/kit_run.h"
@@ -76,18 +75,12 @@ int main(int argc, char** argv) {
   write_cube("cube.mesh", n);
   std::fprintf(stderr, "cube of %d tetrahedra, %d layers\n", 6 * n * n * n, layers);
 
-  int fds[2];
-  if (pipe(fds) != 0) return 1;
-  std::fflush(stdout);
-  // Line by line, so that each report line reaches the reader when it is printed.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  const int saved = dup(1);
-  dup2(fds[1], 1);
-  close(fds[1]);
+  dravik::bench::StdoutPipe lines;
+  if (!lines.open()) return 1;
   std::vector<double> start(layers + 2, 0.0), stop(layers + 2, 0.0);
   const auto t0 = Clock::now();
   std::thread reader([&] {
-    FILE* in = fdopen(fds[0], "r");
+    FILE* in = lines.reader();
     char line[4096];
     while (std::fgets(line, sizeof line, in)) {
       int k = 0;
@@ -114,9 +107,7 @@ int main(int argc, char** argv) {
   const int code = setjmp(ex_buf__);
   if (code == 0) dravik_runbloom(par);
   const double total = seconds_since(t0);
-  std::fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
+  lines.restore();
   reader.join();
   std::printf("exit code %d, whole run %.2f s\n", code, total);
   for (int k = 1; k <= layers; ++k)

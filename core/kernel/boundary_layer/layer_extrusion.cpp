@@ -7,6 +7,7 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/kernel/background/wall_distance.h"
+#include "core/kernel/boundary_layer/layer_args.h"
 #include "core/kernel/boundary_layer/layer_growth.h"
 #include "core/kernel/boundary_layer/layer_rules.h"
 #include "core/kernel/common/list_line.h"
@@ -259,16 +260,11 @@ void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                 int* mldat, int* nlcob, int* nplay, int* nlnor, int* bldat, double* blsim,
                 int* bllnk, int* blprv, int* blnxt, double* blnor, double* blsiz, double* blfac,
                 int* blcob, double* rface, double* bldno, double* dispw, int* /*mpris*/, int* npris,
-                int* blpris, int* ledg1, int* irefnew, int* ledg2, int* ledg3, int* iback,
-                int* npoib, int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb,
-                int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb,
-                int* hp2ed, int* lp2ed, int* lpobb, int* bboni, double* bbonr, int* markb,
-                int* pmarb, int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb,
-                int* bhacb, int* /*npoci*/, int* /*npocr*/, int* /*nocta*/, int* /*locta*/,
-                double* /*rocta*/, double* /*comin*/, double* /*cosca*/, double* /*ocbox*/,
-                int* npobk, int* nelbk, int* nfabk, double* coobk, double* metbk, int* gerbk,
-                int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk,
-                double* disbk, int* marbk, int* tmrbk, int* fmrbk, int* ierro, int* imem) {
+                int* blpris, int* ledg1, int* irefnew, int* ledg2, int* ledg3,
+                DRAVIK_LAYER_BACK_MESH, int* /*npoci*/, int* /*npocr*/, int* /*nocta*/,
+                int* /*locta*/, double* /*rocta*/, double* /*comin*/, double* /*cosca*/,
+                double* /*ocbox*/, DRAVIK_LAYER_BACKGROUND, double* disbk, int* marbk, int* tmrbk,
+                int* fmrbk, int* ierro, int* imem) {
   dravik::detail::MeshView v{};
   const double* gradf = bldno;
   DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem,
@@ -280,28 +276,15 @@ void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                   inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
                   fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nelbk, nfabk, coobk, metbk, gerbk,
                   intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  // Of the capacities only mldat and nlcob come in; the others stay 0 as in a fresh record.
+  const int none = 0;
   dravik::detail::LayerStep s;
-  s.la.mldat = *mldat;
-  s.la.nlcob = *nlcob;
-
-  s.la.nplay = nplay;
-  s.la.nlnor = nlnor;
-  s.la.npris = npris;
-  s.la.bldat = bldat;
+  s.la = dravik::detail::layer_growth_of(mldat, nlcob, &none, &none, &none, nplay, nlnor, npris,
+                                         bldat, bllnk, blnor, blcob, blpris, blnxt, blprv, blsiz,
+                                         blfac, rface, fbase, nullptr, bfnor, colfac, lfabo,
+                                         nullptr, nullptr, nullptr, nullptr)
+             .la;
   s.la.blsim = blsim;
-  s.la.bllnk = bllnk;
-  s.la.blnxt = blnxt;
-  s.la.blprv = blprv;
-  s.la.fbase = fbase;
-  s.la.blcob = blcob;
-  s.la.blnor = blnor;
-  s.la.blsiz = blsiz;
-  s.la.blfac = blfac;
-  s.la.rface = rface;
-  s.la.bfnor = bfnor;
-  s.la.colfac = colfac;
-  s.la.lfabo = lfabo;
-  s.la.blpris = blpris;
   s.nlayer = *nlayer;
   s.ilayer = *ilayer;
   s.nedge = *nedge;

@@ -14,6 +14,7 @@
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/background/wall_distance.h"
+#include "core/kernel/boundary_layer/layer_args.h"
 #include "core/kernel/boundary_layer/layer_growth.h"
 #include "core/kernel/boundary_layer/layer_rules.h"
 #include "core/kernel/common/list_line.h"
@@ -121,39 +122,31 @@ void insert_layer(const MeshView& v, const LayerGrowth& g, const LayerInsertion&
                                      v.nboun, v.bconi, v.bconr, v.colpoi, v.coltet,
                                      static_cast<int>(name.size())) == 0);
   }
+  // The runs both layer passes take.
+#define DRAVIK_BLLAY_HEAD                                                                         \
+  v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet, v.mpoin, v.melem,  \
+      v.mface, v.mboun, &npoi0, &nele0, &nfac0, v.npoin, v.nelem, v.nface, v.nboun, v.coord,      \
+      v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, w.esufa, v.bconi, v.bconr, v.nsurf, v.bsurf,  \
+      v.blref, s.irefnew, v.ndomn, v.tagvol, v.lpoib, v.base, w.fbase, v.lpoin, v.pmark, v.tmark, \
+      v.fmark, v.mark, v.met, v.velem, v.helem, v.qelem, v.aface, v.qface, g.mfabo, v.nfabo,      \
+      v.bfabo, v.fsubo, w.lfabo, w.bfnor, s.nlayer, s.sizlay, g.reflay, g.ilayer, s.hmin,         \
+      &w.mldat, &w.nlcob, &w.mplay, &w.mlnor, w.nplay, w.nlnor, w.bldat, w.bllnk, w.blnor,        \
+      w.blcob, w.blnxt, w.blprv, w.blsiz, w.blfac, w.rface
+#define DRAVIK_BLLAY_BACK                                                                        \
+  v.colpoi, v.coltet, w.colfac, v.vpoin, v.vpoi1, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2,  \
+      v.ledg3, v.vedge, v.vedg1, v.iback, v.npoib, v.nboub, v.nfacb, v.nedgb, v.np2ed, v.coorb,  \
+      v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.hp2ed, v.lp2ed, v.lpobb, v.bboni, \
+      v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb, v.bhacb, \
+      v.npobk, v.nelbk, v.nfabk, v.coobk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk,  \
+      v.lfabk, v.rfabk
   ly::LayerArrays w = la;  // the routines below take the capacities by address
   if (io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1] == 1)
-    kr_optbllay(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet,
-                v.mpoin, v.melem, v.mface, v.mboun, &npoi0, &nele0, &nfac0, v.npoin, v.nelem,
-                v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, w.esufa,
-                v.bconi, v.bconr, v.nsurf, v.bsurf, v.blref, s.irefnew, v.ndomn, v.tagvol, v.lpoib,
-                v.base, w.fbase, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.met, v.velem,
-                v.helem, v.qelem, v.aface, v.qface, g.mfabo, v.nfabo, v.bfabo, v.fsubo, w.lfabo,
-                w.bfnor, s.nlayer, s.sizlay, g.reflay, g.ilayer, s.hmin, &w.mldat, &w.nlcob,
-                &w.mplay, &w.mlnor, w.nplay, w.nlnor, w.bldat, w.bllnk, w.blnor, w.blcob, w.blnxt,
-                w.blprv, w.blsiz, w.blfac, w.rface, g.bldno, v.dispw, v.colpoi, v.coltet, w.colfac,
-                v.vpoin, v.vpoi1, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge,
-                v.vedg1, v.iback, v.npoib, v.nboub, v.nfacb, v.nedgb, v.np2ed, v.coorb, v.bfacb,
-                v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.hp2ed, v.lp2ed, v.lpobb, v.bboni,
-                v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb,
-                v.bhacb, v.npobk, v.nelbk, v.nfabk, v.coobk, v.metbk, v.gerbk, v.intbk, v.esubk,
-                v.bfabk, v.fsubk, v.lfabk, v.rfabk, s.disbk, v.marbk, v.tmrbk, v.fmrbk);
+    kr_optbllay(DRAVIK_BLLAY_HEAD, g.bldno, v.dispw, DRAVIK_BLLAY_BACK, s.disbk, v.marbk, v.tmrbk,
+                v.fmrbk);
   if (io[DRAVIK_IOPT_BL_SWAP - 1] == 1)
-    kr_swapbllay(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet,
-                 v.mpoin, v.melem, v.mface, v.mboun, &npoi0, &nele0, &nfac0, v.npoin, v.nelem,
-                 v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, w.esufa,
-                 v.bconi, v.bconr, v.nsurf, v.bsurf, v.blref, s.irefnew, v.ndomn, v.tagvol, v.lpoib,
-                 v.base, w.fbase, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.met, v.velem,
-                 v.helem, v.qelem, v.aface, v.qface, g.mfabo, v.nfabo, v.bfabo, v.fsubo, w.lfabo,
-                 w.bfnor, s.nlayer, s.sizlay, g.reflay, g.ilayer, s.hmin, &w.mldat, &w.nlcob,
-                 &w.mplay, &w.mlnor, w.nplay, w.nlnor, w.bldat, w.bllnk, w.blnor, w.blcob, w.blnxt,
-                 w.blprv, w.blsiz, w.blfac, w.rface, v.colpoi, v.coltet, w.colfac, v.vpoin, v.vpoi1,
-                 v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge, v.vedg1, v.iback,
-                 v.npoib, v.nboub, v.nfacb, v.nedgb, v.np2ed, v.coorb, v.bfacb, v.lfasb, v.fsufb,
-                 v.rfacb, v.inpoeb, v.ledgb, v.hp2ed, v.lp2ed, v.lpobb, v.bboni, v.bbonr, v.markb,
-                 v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb, v.bhacb, v.npobk,
-                 v.nelbk, v.nfabk, v.coobk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk,
-                 v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk);
+    kr_swapbllay(DRAVIK_BLLAY_HEAD, DRAVIK_BLLAY_BACK, v.marbk, v.tmrbk, v.fmrbk);
+#undef DRAVIK_BLLAY_HEAD
+#undef DRAVIK_BLLAY_BACK
   layer_statistics({v.iopt,   *v.nnode, *v.npoin, *v.nelem, v.coord,  v.intmat, v.helem,
                     *v.nfabo, v.bfabo,  v.fsubo,  v.fmark,  v.mark,   g.reflay, *g.ilayer,
                     la.mldat, la.bldat, la.bllnk, v.colpoi, v.coltet, g.folder});
@@ -373,15 +366,9 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
                 double* blnor, int* blcob, int* blpris, int* blnxt, int* blprv, double* blsiz,
                 double* blfac, double* rface, int* colpoi, int* coltet, int* colfac, double* vpoin,
                 double* vpoi1, int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
-                int* ledg3, double* vedge, double* vedg1, double* mettmp, int* iback, int* npoib,
-                int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb, int* bfacb,
-                int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed,
-                int* lp2ed, int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb,
-                int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb,
-                int* npoci, int* npocr, int* nocta, int* locta, double* rocta, double* comin,
-                double* cosca, double* ocbox, int* npobk, int* nelbk, int* nfabk, double* coobk,
-                double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
-                int* lfabk, double* rfabk, double* disbk, int* marbk, int* tmrbk, int* fmrbk) {
+                int* ledg3, double* vedge, double* vedg1, double* mettmp, DRAVIK_LAYER_BACK_MESH,
+                DRAVIK_LAYER_OCTREE, DRAVIK_LAYER_BACKGROUND, double* disbk, int* marbk, int* tmrbk,
+                int* fmrbk) {
   dravik::detail::MeshView v{};
   DRAVIK_VIEW_SET(
       v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
@@ -407,30 +394,26 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
   dravik::run_entry([&] { dravik::detail::insert_layer(v, g, s); });
 }
 
-void kr_blprism(
-    int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* nconi,
-    int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun, int* npoin, int* nelem,
-    int* nface, int* nboun, int* /*npoi0*/, int* /*nele0*/, int* /*nfac0*/, int* /*nbou0*/,
-    int* /*npoi1*/, int* /*nele1*/, int* /*nfac1*/, int* /*nbou1*/, double* coord, int* intmat,
-    int* esuel, int* bface, int* lfasu, int* fsufa, int* esufa, int* bconi, double* bconr,
-    int* npoli, int* nstol, int* nline, int* nstos, int* nsurf, int* mdomn, int* ndomn, int* llin1,
-    int* llin2, int* lsur1, int* lsur2, int* bsurf, int* tagvol, int* blref, int* /*irefnew*/,
-    int* lpoib, int* base, int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-    double* field, double* met, double* velem, double* helem, double* qelem, double* aface,
-    double* qface, int* nfabo, int* bfabo, int* fsubo, int* bfnor, int* lfabo, int* lfold,
-    int* lfmid, double* dispw, int* facwp, double* bldno, double* hessf, double* metfd, int* mldat,
-    int* nlcob, int* mplay, int* mlnor, int* mpris, int* nplay, int* nlnor, int* npris, int* bldat,
-    int* lopen, int* lclose, double* blsim, double* blnor, int* blcob, int* blpris, int* bllnk,
-    int* blnxt, int* blprv, double* blsiz, double* blfac, double* rface, int* colpoi, int* coltet,
-    int* colfac, double* vpoin, double* vpoi1, int* medge, int* inpoed, int* ledge, int* ledg1,
-    int* ledg2, int* ledg3, double* vedge, double* vedg1, double* mettmp, int* iback, int* npoib,
-    int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb, int* bfacb, int* lfasb,
-    int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed, int* lpobb,
-    int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb, int* fbasb,
-    int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npoci, int* npocr, int* nocta, int* locta,
-    double* rocta, double* comin, double* cosca, double* ocbox, int* npobk, int* nelbk, int* nfabk,
-    double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
-    int* lfabk, double* rfabk, int* marbk, int* tmrbk, int* fmrbk) {
+void kr_blprism(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode,
+                int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,
+                int* npoin, int* nelem, int* nface, int* nboun, int* /*npoi0*/, int* /*nele0*/,
+                int* /*nfac0*/, int* /*nbou0*/, int* /*npoi1*/, int* /*nele1*/, int* /*nfac1*/,
+                int* /*nbou1*/, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
+                int* fsufa, int* esufa, int* bconi, double* bconr, int* npoli, int* nstol,
+                int* nline, int* nstos, int* nsurf, int* mdomn, int* ndomn, int* llin1, int* llin2,
+                int* lsur1, int* lsur2, int* bsurf, int* tagvol, int* blref, int* /*irefnew*/,
+                int* lpoib, int* base, int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark,
+                int* mark, double* field, double* met, double* velem, double* helem, double* qelem,
+                double* aface, double* qface, int* nfabo, int* bfabo, int* fsubo, int* bfnor,
+                int* lfabo, int* lfold, int* lfmid, double* dispw, int* facwp, double* bldno,
+                double* hessf, double* metfd, int* mldat, int* nlcob, int* mplay, int* mlnor,
+                int* mpris, int* nplay, int* nlnor, int* npris, int* bldat, int* lopen, int* lclose,
+                double* blsim, double* blnor, int* blcob, int* blpris, int* bllnk, int* blnxt,
+                int* blprv, double* blsiz, double* blfac, double* rface, int* colpoi, int* coltet,
+                int* colfac, double* vpoin, double* vpoi1, int* medge, int* inpoed, int* ledge,
+                int* ledg1, int* ledg2, int* ledg3, double* vedge, double* vedg1, double* mettmp,
+                DRAVIK_LAYER_BACK_MESH, DRAVIK_LAYER_OCTREE, DRAVIK_LAYER_BACKGROUND, int* marbk,
+                int* tmrbk, int* fmrbk) {
   dravik::detail::MeshView v{};
   DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface,
                   mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
