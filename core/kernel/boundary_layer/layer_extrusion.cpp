@@ -72,7 +72,7 @@ double metric_size(const double* m, const double* d) {
 
 namespace dravik::detail {
 
-void extrude_layer(const MeshView& v, const LayerStep& s) {
+void extrude_layer(const MeshView& v, const ExtrusionStep& s) {
   const ly::LayerArrays& la = s.la;
   const int* io = v.iopt;
   const int npoin0 = *v.npoin, nboun0 = *v.nboun;
@@ -278,7 +278,7 @@ void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                   intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
   // Of the capacities only mldat and nlcob come in; the others stay 0 as in a fresh record.
   const int none = 0;
-  dravik::detail::LayerStep s;
+  dravik::detail::ExtrusionStep s;
   s.la = dravik::detail::layer_growth_of(mldat, nlcob, &none, &none, &none, nplay, nlnor, npris,
                                          bldat, bllnk, blnor, blcob, blpris, blnxt, blprv, blsiz,
                                          blfac, rface, fbase, nullptr, bfnor, colfac, lfabo,

@@ -283,7 +283,7 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
     say("--- (V) Calling extrudelay").write();
     const int npoi0 = *v.npoin;
     check_links(v, "EXTRUDELAY");
-    LayerStep step;
+    ExtrusionStep step;
     step.la = la;
     step.nlayer = nlayer;
     step.ilayer = ilay;

@@ -143,7 +143,7 @@ void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
 namespace dravik::detail {
 
 // The layer being extruded, beside the mesh view (whose gradf holds bldno).
-struct LayerStep {
+struct ExtrusionStep {
   layer::LayerArrays la;
   int nlayer = 0, ilayer = 0, nedge = 0;
   const double* sizlay = nullptr;
@@ -154,7 +154,7 @@ struct LayerStep {
   const char* folder = "";  // of "stats-extrudelay.dat": ending in '/', "" the working folder
 };
 
-void extrude_layer(const MeshView& v, const LayerStep& s);
+void extrude_layer(const MeshView& v, const ExtrusionStep& s);
 
 }  // namespace dravik::detail
 #endif
