@@ -26,14 +26,14 @@ KernelMesh box(int n, double l, double x0 = 0) {
   return m;
 }
 
-struct Located {
+struct VolumeHit {
   std::vector<int> seed, lptag, stack;
   int ierro = -1, code = 0;
   std::string out;
 };
 
-Located locate(KernelMesh& w, KernelMesh& b) {
-  Located r;
+VolumeHit locate(KernelMesh& w, KernelMesh& b) {
+  VolumeHit r;
   r.seed.assign(w.npoin, 7);
   r.lptag.assign(w.npoin, 7);
   r.stack.assign(w.npoin, 0);
@@ -60,7 +60,7 @@ int count_of(const std::string& out, const std::string& label) {
   return std::stoi(out.substr(start == std::string::npos ? 0 : start + 1, at));
 }
 
-int holds(const KernelMesh& b, const double* p, int ie) {
+int holds_point(const KernelMesh& b, const double* p, int ie) {
   double bary[4];
   int ans = -1, neg[4];
   isinbaktet(p, &b.npoin, b.coord.data(), &b.intmat[4 * (ie - 1)], bary, &ans, neg);
@@ -73,14 +73,14 @@ TEST(FindBk, EveryVertexInsideLandsInATetrahedronHoldingIt) {
   } cases[] = {{3, 3}, {4, 3}, {2, 5}};
   for (const Case& c : cases) {
     KernelMesh w = box(c.nw, 1), b = box(c.nb, 1);
-    const Located r = locate(w, b);
+    const VolumeHit r = locate(w, b);
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.ierro, 0);
     EXPECT_EQ(count_of(r.out, " points inside the domain "), w.npoin) << r.out;
     EXPECT_EQ(count_of(r.out, " points outside the domain "), 0);
     for (int p = 1; p <= w.npoin; ++p) {
       ASSERT_GE(r.seed[p - 1], 1);
-      EXPECT_EQ(holds(b, w.xyz(p), r.seed[p - 1]), 0) << "vertex " << p;
+      EXPECT_EQ(holds_point(b, w.xyz(p), r.seed[p - 1]), 0) << "vertex " << p;
       EXPECT_EQ(r.lptag[p - 1], 2);
     }
     EXPECT_NE(r.out.find("  after germs "), std::string::npos);
@@ -90,7 +90,7 @@ TEST(FindBk, EveryVertexInsideLandsInATetrahedronHoldingIt) {
 TEST(FindBk, VerticesBeyondTheBackgroundCountOutside) {
   // [0, 1.3]^3 in [0, 1]^3: the vertices with a coordinate above 1 are outside.
   KernelMesh w = box(3, 1.3), b = box(4, 1);
-  const Located r = locate(w, b);
+  const VolumeHit r = locate(w, b);
   EXPECT_EQ(r.ierro, 0);
   int outside = 0;
   for (int p = 1; p <= w.npoin; ++p) {
@@ -99,7 +99,7 @@ TEST(FindBk, VerticesBeyondTheBackgroundCountOutside) {
     outside += out;
     ASSERT_GE(r.seed[p - 1], 1) << "vertex " << p;
     if (!out) {
-      EXPECT_EQ(holds(b, x, r.seed[p - 1]), 0) << "vertex " << p;
+      EXPECT_EQ(holds_point(b, x, r.seed[p - 1]), 0) << "vertex " << p;
     }
   }
   EXPECT_GT(outside, 0);
@@ -112,7 +112,7 @@ TEST(FindBk, DisconnectedPartsTakeAGermEach) {
   dravik::test::topo::build_topology(w);
   KernelMesh b = dravik::test::make_box(4, 2, 2, 2, 1, 1);
   dravik::test::topo::build_topology(b);
-  const Located r = locate(w, b);
+  const VolumeHit r = locate(w, b);
   EXPECT_EQ(r.ierro, 0);
   int germs = 0;
   for (std::size_t at = 0; (at = r.out.find("  after germs ", at)) != std::string::npos; ++at)
@@ -123,7 +123,7 @@ TEST(FindBk, DisconnectedPartsTakeAGermEach) {
 
 TEST(FindBk, BackgroundThatDoesNotOverlapFailsWithIerro) {
   KernelMesh w = box(2, 1), b = box(2, 1, 10);
-  const Located r = locate(w, b);
+  const VolumeHit r = locate(w, b);
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.ierro, 1);
   EXPECT_NE(r.out.find("  ## ERROR: FIND GERM: Q2 SEARCH FAILS "), std::string::npos);

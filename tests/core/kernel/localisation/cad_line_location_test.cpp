@@ -101,7 +101,7 @@ Found find(Cad& w, Cad& b) {
   return r;
 }
 
-int count_of(const std::string& out, const std::string& text) {
+int occurrences(const std::string& out, const std::string& text) {
   int n = 0;
   for (auto at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
   return n;
@@ -119,7 +119,7 @@ TEST(FindBkCad, CopyMatchesCornersAndWalksEveryLine) {
   EXPECT_EQ(std::strtod(r.out.c_str() + at + label.size(), nullptr), 0.0);
   EXPECT_EQ(r.ndin1, 12);
   EXPECT_EQ(r.nbin1, 12);
-  EXPECT_EQ(count_of(r.out, " front "), 12);
+  EXPECT_EQ(occurrences(r.out, " front "), 12);
   EXPECT_EQ(r.out.find("Press enter"), std::string::npos);
   // Every ridge side of the cube is one segment of exactly one line of its reference pair.
   auto ridges = w.ridges();

@@ -13,10 +13,11 @@
 
 #include "capture.h"
 #include "text_fields.h"
+#include "kernel_rows.h"
 
 namespace {
 
-const int ndimn = 3, nnode = 4;
+using dravik::test::ndimn, dravik::test::nnode;
 
 // The corner tetrahedron of the unit cube and a fifth point; (1,1,1) lies on its unit sphere.
 struct Five {

@@ -13,12 +13,14 @@
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/quality/volume.h"
 #include "topology_fixture.h"
+#include "kernel_rows.h"
 
 namespace {
 
 using dravik::test::KernelMesh;
 
-const int ndimn = 3, nnode = 4, niopt = 500;
+using dravik::test::ndimn, dravik::test::nnode;
+const int niopt = 500;
 
 // cube_mesh(n) with what the cavity routines read: one metric per vertex, stamps, colours,
 // constraint flags, measures and an option record at its defaults.
