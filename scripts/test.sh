@@ -43,7 +43,7 @@ run_ctest() {
 START=$(date +%s.%N)
 
 stage configure cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DDRAVIK_DEBUG_INFO=OFF -DDRAVIK_UNIT_TESTS=$UNIT -DDRAVIK_BENCH=OFF >/dev/null
+  -DDRAVIK_TEST_BUILD=ON -DDRAVIK_UNIT_TESTS=$UNIT -DDRAVIK_BENCH=OFF >/dev/null
 stage build cmake --build build -j "$JOBS"
 stage test run_ctest build --timeout 600
 if [ "${DRAVIK_SANITIZE:-1}" != "0" ]; then
