@@ -25,7 +25,9 @@ namespace {
 
 using dravik::detail::say;
 using dravik::kernel::lnofa;
-using dravik::kernel::tri_lnoed;
+using dravik::swap::EdgeInTriangle;
+using dravik::swap::find_edge;
+using dravik::swap::sorted_triangle;
 
 constexpr int kSliverCycles = 11;
 constexpr int kSwapStats = 10;
@@ -34,32 +36,6 @@ constexpr int kSwapStats = 10;
 struct BestCavityUse : dravik::WorkUse<int> {
   static constexpr char name[] = "SLIVER BEST CAVITY";
 };
-
-// The local edge of triangle t (1..3, opposite vertex k) joining p and q, how many do, and the
-// places of p and q.
-struct TriEdge {
-  int edge = 0, count = 0, pos_p = 0, pos_q = 0;
-};
-
-TriEdge sliver_tri_edge(const int* t, int p, int q) {
-  TriEdge r;
-  for (int k = 1; k <= 3; ++k) {
-    const int a = t[tri_lnoed[k - 1][0] - 1], b = t[tri_lnoed[k - 1][1] - 1];
-    if ((a == p && b == q) || (a == q && b == p)) {
-      r.edge = k;
-      ++r.count;
-    }
-    if (t[k - 1] == p) r.pos_p = k;
-    if (t[k - 1] == q) r.pos_q = k;
-  }
-  return r;
-}
-
-std::array<int, 3> sliver_sorted(const int* t) {
-  std::array<int, 3> s = {t[0], t[1], t[2]};
-  std::sort(s.begin(), s.end());
-  return s;
-}
 
 [[noreturn]] void sliver_topology_exit() {
   std::fflush(stdout);
@@ -122,9 +98,9 @@ void swapfrsliver(int64_t* izor, const int* ndimn, const int* nnode, const int* 
   }
 
   // The edge once in iface, and once in the triangle across it.
-  const TriEdge e1 = sliver_tri_edge(&s.bf(1, f1), p, q);
+  const EdgeInTriangle e1 = find_edge(&s.bf(1, f1), p, q);
   const int partner = e1.count == 1 ? s.fs(e1.edge, f1) : 0;
-  const TriEdge e2 = s.face_ok(partner) ? sliver_tri_edge(&s.bf(1, partner), p, q) : TriEdge{};
+  const EdgeInTriangle e2 = s.face_ok(partner) ? find_edge(&s.bf(1, partner), p, q) : EdgeInTriangle{};
   if (e1.count != 1 || e2.count != 1) {
     say("  ## ERROR: SWAPFRQ :NO BOUDARY FACE ").write();
     (say("  ATTEACHED TO TET OR NEIGH.") << 0).write();
@@ -182,7 +158,7 @@ void swapfrsliver(int64_t* izor, const int* ndimn, const int* nnode, const int* 
   qualfa(ndimn, nnode, &nnmet, npoin, nface, &f2, &f2, bface, coord, met, aface, qface, &icrit);
   dravik::swap::flip_face_links(s.fs, *nface, f1, f2, e1.edge, e1.pos_q, e2.edge, e2.pos_p);
 
-  const auto key1 = sliver_sorted(&s.bf(1, f1)), key2 = sliver_sorted(&s.bf(1, f2));
+  const auto key1 = sorted_triangle(&s.bf(1, f1)), key2 = sorted_triangle(&s.bf(1, f2));
   for (int i = 0; i < *nesup; ++i) {
     const int ie = elsup[i];
     if (ie == s.ieslv || ie < 1 || ie > *nelem || s.im(1, ie) <= 0) continue;
@@ -195,7 +171,7 @@ void swapfrsliver(int64_t* izor, const int* ndimn, const int* nnode, const int* 
       if (nb != s.ieslv) continue;
       const int fv[3] = {s.im(lnofa[j - 1][0], ie), s.im(lnofa[j - 1][1], ie),
                          s.im(lnofa[j - 1][2], ie)};
-      const auto key = sliver_sorted(fv);
+      const auto key = sorted_triangle(fv);
       const int f = key == key1 ? f1 : key == key2 ? f2 : 0;
       if (f != 0) {
         s.bf(4, f) = ie;
@@ -212,7 +188,7 @@ void swapfrsliver(int64_t* izor, const int* ndimn, const int* nnode, const int* 
       say(" TODO : QUADRATIC SEARCH IN THE LIST OF FACE").write();
       (say(" is1,is2,is3 ") << fv[0] << fv[1] << fv[2]).write();
       for (int g = 1; g <= *nface; ++g)
-        if (sliver_sorted(&s.bf(1, g)) == key) {
+        if (sorted_triangle(&s.bf(1, g)) == key) {
           say(" Found !").write();
           (say("  Fac  = [") << s.bf(1, g) << s.bf(2, g) << s.bf(3, g) << "] num " << g
                              << " att. to " << s.bf(4, g))

@@ -20,33 +20,9 @@ namespace {
 using dravik::detail::say;
 using dravik::kernel::lnoed_oriented;
 using dravik::kernel::lnofa;
-using dravik::kernel::tri_lnoed;
-
-// The edge (p, q) in triangle t: the local edge matching it (the last one), how many do, and
-// the positions of p and q (0 when absent).
-struct EdgeInTriangle {
-  int edge = 0, count = 0, pos_p = 0, pos_q = 0;
-};
-
-EdgeInTriangle find_edge(const int* t, int p, int q) {
-  EdgeInTriangle r;
-  for (int k = 1; k <= 3; ++k) {
-    const int a = t[tri_lnoed[k - 1][0] - 1], b = t[tri_lnoed[k - 1][1] - 1];
-    if ((a == p && b == q) || (a == q && b == p)) {
-      r.edge = k;
-      ++r.count;
-    }
-    if (t[k - 1] == p) r.pos_p = k;
-    if (t[k - 1] == q) r.pos_q = k;
-  }
-  return r;
-}
-
-std::array<int, 3> sorted(const int* t) {
-  std::array<int, 3> s = {t[0], t[1], t[2]};
-  std::sort(s.begin(), s.end());
-  return s;
-}
+using dravik::swap::EdgeInTriangle;
+using dravik::swap::find_edge;
+using dravik::swap::sorted_triangle;
 
 void replace_vertex(int* t, int from, int to) {
   for (int k = 0; k < 3; ++k)
@@ -287,11 +263,11 @@ int swap_boundary_edge(const BoundarySwap& s) {
       }
       if (b > 0) continue;
       const int fv[3] = {im(lnofa[l - 1][0], ie), im(lnofa[l - 1][1], ie), im(lnofa[l - 1][2], ie)};
-      const auto key = sorted(fv);
-      if (key == sorted(&bf(1, f1))) {
+      const auto key = sorted_triangle(fv);
+      if (key == sorted_triangle(&bf(1, f1))) {
         bf(4, f1) = ie;
         b = -f1;
-      } else if (key == sorted(&bf(1, f2))) {
+      } else if (key == sorted_triangle(&bf(1, f2))) {
         bf(4, f2) = ie;
         b = -f2;
       } else {
@@ -305,7 +281,7 @@ int swap_boundary_edge(const BoundarySwap& s) {
         say(" TODO : QUADRATIC SEARCH IN THE LIST OF FACE").write();
         (say(" is1,is2,is3 ") << fv[0] << fv[1] << fv[2]).write();
         for (int f = 1; f <= *s.nface; ++f)
-          if (bf(1, f) > 0 && sorted(&bf(1, f)) == key) {
+          if (bf(1, f) > 0 && sorted_triangle(&bf(1, f)) == key) {
             say(" Found !").write();
             print_triple("  Fac  = [", &bf(1, f));
             break;

@@ -3,7 +3,11 @@
 // (with its undo), the rewrite of two tetrahedra into three, and an undo log of single writes.
 #pragma once
 
+#include <algorithm>
+#include <array>
+
 #include "core/foundation/table.h"
+#include "core/kernel/common/numbering.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/swap/ring_tables.h"
 
@@ -215,5 +219,32 @@ class FaceSwapEdit {
   int saved_[2][8];
   UndoLog log_;
 };
+
+// The edge (p, q) in triangle t: the local edge matching it (the last one), how many do, and
+// the positions of p and q (0 when absent).
+struct EdgeInTriangle {
+  int edge = 0, count = 0, pos_p = 0, pos_q = 0;
+};
+
+inline EdgeInTriangle find_edge(const int* t, int p, int q) {
+  EdgeInTriangle r;
+  for (int k = 1; k <= 3; ++k) {
+    const int a = t[kernel::tri_lnoed[k - 1][0] - 1], b = t[kernel::tri_lnoed[k - 1][1] - 1];
+    if ((a == p && b == q) || (a == q && b == p)) {
+      r.edge = k;
+      ++r.count;
+    }
+    if (t[k - 1] == p) r.pos_p = k;
+    if (t[k - 1] == q) r.pos_q = k;
+  }
+  return r;
+}
+
+// A triangle's vertices in increasing order: the key that matches a face whatever its turn.
+inline std::array<int, 3> sorted_triangle(const int* t) {
+  std::array<int, 3> s = {t[0], t[1], t[2]};
+  std::sort(s.begin(), s.end());
+  return s;
+}
 
 }  // namespace dravik::swap
