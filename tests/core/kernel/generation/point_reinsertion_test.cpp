@@ -29,17 +29,7 @@ using dravik::test::CavityMesh;
 using dravik::test::KernelMesh;
 using dravik::test::MeshSnapshot;
 
-double vol6(const KernelMesh& k, int ie) {
-  const double* a = k.xyz(k.tet(1, ie));
-  const double* b = k.xyz(k.tet(2, ie));
-  const double* c = k.xyz(k.tet(3, ie));
-  const double* d = k.xyz(k.tet(4, ie));
-  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  const double w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
-  return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
-         u[2] * (v[0] * w[1] - v[1] * w[0]);
-}
+using dravik::test::tet_volume6;
 
 KernelMesh cube_file() {
   KernelMesh m;
@@ -73,7 +63,7 @@ void jitter_interior(KernelMesh& k, const std::vector<int>& lpoib, double amount
     const double dir[3] = {draw(), draw(), draw()};
     for (double s = amount * h; s > 1e-3 * h; s /= 2) {
       for (int c = 0; c < 3; ++c) x[c] = keep[c] + s * dir[c];
-      if (std::all_of(b.begin(), b.end(), [&](int e) { return vol6(k, e) > 0; })) break;
+      if (std::all_of(b.begin(), b.end(), [&](int e) { return tet_volume6(k, e) > 0; })) break;
       std::copy(keep, keep + 3, x);
     }
   }
@@ -167,7 +157,7 @@ TEST(Reinsert, JitteredCubeStaysValidAndStacksLess) {
     double vol = 0;
     for (int ie = 1; ie <= r.k().nelem; ++ie) {
       if (r.k().tet(1, ie) <= 0) continue;
-      const double v = vol6(r.k(), ie) / 6;
+      const double v = tet_volume6(r.k(), ie) / 6;
       bad += !(v > 0);
       vol += v;
     }
@@ -213,7 +203,7 @@ bool pull_pair(Reinserter& r, int a, int b) {
   const double keep[3] = {xb[0], xb[1], xb[2]};
   for (int c = 0; c < 3; ++c) xb[c] = k.xyz(a)[c] + 0.25 * (keep[c] - k.xyz(a)[c]);
   bool ok = true;
-  for (int e = 1; e <= k.nelem; ++e) ok = ok && vol6(k, e) > 0;
+  for (int e = 1; e <= k.nelem; ++e) ok = ok && tet_volume6(k, e) > 0;
   if (ok) {
     const std::vector<int> stack = r.stack_list(1);
     const auto ia = std::find(stack.begin(), stack.end(), a) - stack.begin();
@@ -267,7 +257,7 @@ TEST(Reinsert, AVertexRemovedEarlierInThePassIsPassedOver) {
     double vol = 0;
     for (int ie = 1; ie <= k.nelem; ++ie) {
       if (k.tet(1, ie) <= 0) continue;
-      const double v = vol6(k, ie) / 6;
+      const double v = tet_volume6(k, ie) / 6;
       bad += !(v > 0);
       vol += v;
     }

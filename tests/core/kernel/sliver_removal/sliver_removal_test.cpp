@@ -33,17 +33,7 @@ using dravik::test::CavityMesh;
 using dravik::test::KernelMesh;
 using dravik::test::MeshSnapshot;
 
-double vol6(const KernelMesh& k, int ie) {
-  const double* a = k.xyz(k.tet(1, ie));
-  const double* b = k.xyz(k.tet(2, ie));
-  const double* c = k.xyz(k.tet(3, ie));
-  const double* d = k.xyz(k.tet(4, ie));
-  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  const double w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
-  return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
-         u[2] * (v[0] * w[1] - v[1] * w[0]);
-}
+using dravik::test::tet_volume6;
 
 // Live tetrahedra: how many are not positive, and their total volume.
 std::pair<int, double> brute_volumes(const KernelMesh& k) {
@@ -51,7 +41,7 @@ std::pair<int, double> brute_volumes(const KernelMesh& k) {
   double sum = 0;
   for (int ie = 1; ie <= k.nelem; ++ie) {
     if (k.tet(1, ie) <= 0) continue;
-    const double v = vol6(k, ie) / 6;
+    const double v = tet_volume6(k, ie) / 6;
     bad += !(v > 0);
     sum += v;
   }
@@ -195,7 +185,7 @@ int flatten_interior(KernelMesh& k, double fraction) {
         if (k.tet(j, ie) != ip)
           for (int c = 0; c < 3; ++c) g[c] += k.xyz(k.tet(j, ie))[c] / 3;
       for (int c = 0; c < 3; ++c) x[c] = g[c] + fraction * (keep[c] - g[c]);
-      done = std::all_of(b.begin(), b.end(), [&](int e) { return vol6(k, e) > 0; });
+      done = std::all_of(b.begin(), b.end(), [&](int e) { return tet_volume6(k, e) > 0; });
       if (done) break;
       std::copy(keep, keep + 3, x);
     }
