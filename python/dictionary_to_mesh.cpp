@@ -70,7 +70,7 @@ int take_vertices(PyObject* dict, DravikPythonMesh* msh) {
     return -1;
   }
   if (dim == 3) std::printf(" dravik_Python2Mesh : msh->NbrVer %d \n", n);
-  msh->crd = rows_of<double3>(n);
+  msh->crd = rows_of<kro_double3>(n);
   msh->refver = msh->crd != nullptr ? rows_of<int>(n) : nullptr;
   if (msh->refver == nullptr) {
     Py_DECREF(a);
@@ -129,7 +129,7 @@ int take_rows(PyObject* dict, DravikPythonMesh* msh, const char* key, npy_intp m
 // Triangles: three vertices, then a reference of at least 1 (the sign dropped, 0 taken as 1).
 bool fill_triangles(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
   if (m == 3) std::printf(" dravik_Python2Mesh : msh->NbrTri %d \n", n);
-  if ((msh->bface = rows_of<int4>(n)) == nullptr || (msh->lfasu = rows_of<int>(n)) == nullptr)
+  if ((msh->bface = rows_of<kro_int4>(n)) == nullptr || (msh->lfasu = rows_of<int>(n)) == nullptr)
     return false;
   for (int i = 0; i < n; ++i) {
     const int* r = d + i * m;
@@ -143,7 +143,7 @@ bool fill_triangles(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
 // Tetrahedra: four vertices, then the reference as given (0 without the fifth column).
 bool fill_tetrahedra(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
   if (m >= 5) std::printf(" dravik_Python2Mesh : msh->NbrTet %d \n", n);
-  if ((msh->intmat = rows_of<int4>(n)) == nullptr || (msh->ledom = rows_of<int>(n)) == nullptr)
+  if ((msh->intmat = rows_of<kro_int4>(n)) == nullptr || (msh->ledom = rows_of<int>(n)) == nullptr)
     return false;
   for (int i = 0; i < n; ++i) {
     const int* r = d + i * m;
@@ -155,7 +155,7 @@ bool fill_tetrahedra(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
 
 // Edges: two vertices, then the reference (1 without the third column).
 bool fill_edges(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
-  if ((msh->edg = rows_of<int3>(n)) == nullptr) return false;
+  if ((msh->edg = rows_of<kro_int3>(n)) == nullptr) return false;
   for (int i = 0; i < n; ++i) {
     const int* r = d + i * m;
     msh->edg[i][0] = r[0];
@@ -304,8 +304,8 @@ int store_sensor(PyObject* obj, DravikMesh* msh, int NbrVer) {
   const int nk = static_cast<int>(k);
   auto* luref = static_cast<int*>(std::malloc(sizeof(int) * nk));
   auto* ruref = static_cast<double*>(std::calloc(nk, sizeof(double)));
-  auto* lhrbx = static_cast<int3*>(std::calloc(1, sizeof(int3)));
-  auto* chrbx = static_cast<double7*>(std::calloc(1, sizeof(double7)));
+  auto* lhrbx = static_cast<kro_int3*>(std::calloc(1, sizeof(kro_int3)));
+  auto* chrbx = static_cast<kro_double7*>(std::calloc(1, sizeof(kro_double7)));
   auto* unkno = static_cast<double*>(
       std::calloc(static_cast<size_t>(std::max(msh->mpoin, 1)) * nk, sizeof(double)));
   auto* untur = static_cast<double*>(std::calloc(1, sizeof(double)));

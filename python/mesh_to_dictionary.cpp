@@ -52,7 +52,7 @@ int put_tetrahedra(PyObject* result, const DravikMesh& m) {
 
 int put_edges(PyObject* result, const DravikMesh& m) {
   int n = 0;
-  int3* list = dravik_efrHash3Table(m.hshefr, &n);
+  kro_int3* list = dravik_efrHash3Table(m.hshefr, &n);
   if (list == nullptr || n < 1) {
     std::free(list);
     return 0;

@@ -97,13 +97,13 @@ PyObject* pykro_AdapMesh(PyObject* self, PyObject* args);
 struct DravikPythonMesh {
   int Dim;
   int NbrVer, NbrTri, NbrTet, NbrEdg, NbrCor, NbrReq;
-  double3* crd;
+  kro_double3* crd;
   int* refver;
-  int4* bface;
+  kro_int4* bface;
   int* lfasu;
-  int4* intmat;
+  kro_int4* intmat;
   int* ledom;
-  int3* edg;
+  kro_int3* edg;
   int* cor;
 };
 

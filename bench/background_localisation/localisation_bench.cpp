@@ -132,12 +132,12 @@ void locate(int m, int mb) {
   msh.nface = nt;
   msh.nsurf = 6;
   msh.medge = 3 * np;
-  msh.coord = fresh<double3>(np);
+  msh.coord = fresh<kro_double3>(np);
   std::copy(w.xyz.begin(), w.xyz.end(), msh.coord[0]);
   msh.lpoib = fresh<int>(np);
-  msh.bconi = fresh<int6>(np);
-  msh.bconr = fresh<double5>(np);
-  msh.usrmet2 = fresh<double6>(np);
+  msh.bconi = fresh<kro_int6>(np);
+  msh.bconr = fresh<kro_double5>(np);
+  msh.usrmet2 = fresh<kro_double6>(np);
   msh.tagsrf = fresh<int>(6);
   msh.ledg1 = fresh<int>(msh.medge);
   msh.ledg2 = fresh<int>(msh.medge);

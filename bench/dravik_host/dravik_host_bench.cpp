@@ -44,11 +44,11 @@ std::vector<Met> analytic(const std::vector<std::array<double, 3>>& pts, double 
   DravikMesh msh;
   dravik_NullifyMesh(&msh);
   std::vector<std::array<double, 3>> xyz = pts;
-  msh.coord = reinterpret_cast<double3*>(xyz.data());
+  msh.coord = reinterpret_cast<kro_double3*>(xyz.data());
   msh.npoin = static_cast<int>(xyz.size());
   std::vector<std::array<double, 6>> rows(pts.size());
   double bb[6] = {0, 1, 0, 1, 0, 1};
-  dravik_setmetric1(&par, &msh, bb, msh.npoin, reinterpret_cast<double6*>(rows.data()));
+  dravik_setmetric1(&par, &msh, bb, msh.npoin, reinterpret_cast<kro_double6*>(rows.data()));
   dravik_FreeParser(&par);
   std::vector<Met> met(pts.size());
   for (size_t i = 0; i < pts.size(); ++i) {

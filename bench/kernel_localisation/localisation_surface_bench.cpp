@@ -117,7 +117,7 @@ void prjsurf(Surface& b, int count) {
   auto t0 = Clock::now();
   std::vector<double> coorb(b.xyz);
   const int built =
-      dravik_Octree(b.npoin, b.lpoib.data(), reinterpret_cast<double3*>(coorb.data()), &oct);
+      dravik_Octree(b.npoin, b.lpoib.data(), reinterpret_cast<kro_double3*>(coorb.data()), &oct);
   std::fprintf(stderr, "point octree      : %.2f s (ierro %d)\n", seconds_since(t0), built);
   std::mt19937 gen(7);
   std::uniform_int_distribution<int> face(1, b.nface);

@@ -21,7 +21,7 @@ struct ScaledItems : dravik::WorkUse<double> {
 };
 
 // Builds an edge (edges = true) or face octree over the rows of items.
-int build_face_octree(bool edges, int npoin, const double3* coord, int nitem, const int* items,
+int build_face_octree(bool edges, int npoin, const kro_double3* coord, int nitem, const int* items,
                       DravikFaceOctree* oct) {
   if (oct == nullptr) return 1;
   const int n = nitem > 0 ? nitem : 0;
@@ -83,7 +83,7 @@ FaceOctreeSize face_octree_size(bool edges, int n) {
 
 extern "C" {
 
-int dravik_Octree(int npoib, int* lpoib, double3* coorb, DravikOctree* oct) {
+int dravik_Octree(int npoib, int* lpoib, kro_double3* coorb, DravikOctree* oct) {
   if (oct == nullptr || npoib < 1) return 1;
   oct->nocta = 0;
   oct->ndimn = 3;
@@ -103,11 +103,13 @@ int dravik_Octree(int npoib, int* lpoib, double3* coorb, DravikOctree* oct) {
   return ierro;
 }
 
-int dravik_EdgeOctree(int npoin, double3* coord, int nedge, int4* inpoed, DravikFaceOctree* oct) {
+int dravik_EdgeOctree(int npoin, kro_double3* coord, int nedge, kro_int4* inpoed,
+                      DravikFaceOctree* oct) {
   return build_face_octree(true, npoin, coord, nedge, reinterpret_cast<const int*>(inpoed), oct);
 }
 
-int dravik_FaceOctree(int npoin, double3* coord, int nface, int4* bface, DravikFaceOctree* oct) {
+int dravik_FaceOctree(int npoin, kro_double3* coord, int nface, kro_int4* bface,
+                      DravikFaceOctree* oct) {
   return build_face_octree(false, npoin, coord, nface, reinterpret_cast<const int*>(bface), oct);
 }
 

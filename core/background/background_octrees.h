@@ -42,11 +42,13 @@ typedef struct Dravik_FaceOctree {
 /* The point octree over the points p = 1..npoib with lpoib(p) != 0 (3000002 octants reserved
    whatever the count). Returns the insertion's ierro, or 1 without doing anything for a null
    record or npoib < 1. */
-int dravik_Octree(int npoib, int* lpoib, double3* coorb, DravikOctree* oct);
+int dravik_Octree(int npoib, int* lpoib, kro_double3* coorb, DravikOctree* oct);
 /* Octrees over the edges inpoed(1:2, e) (4 integers a row) and the triangles bface(1:3, f);
    return the insertion's ierro (1 for a null record). */
-int dravik_EdgeOctree(int npoin, double3* coord, int nedge, int4* inpoed, DravikFaceOctree* oct);
-int dravik_FaceOctree(int npoin, double3* coord, int nface, int4* bface, DravikFaceOctree* oct);
+int dravik_EdgeOctree(int npoin, kro_double3* coord, int nedge, kro_int4* inpoed,
+                      DravikFaceOctree* oct);
+int dravik_FaceOctree(int npoin, kro_double3* coord, int nface, kro_int4* bface,
+                      DravikFaceOctree* oct);
 /* Release and null the arrays; harmless twice. dravik_FreeOctree returns 0 for a null record,
    else 1. */
 int dravik_FreeOctree(DravikOctree* oct);

@@ -157,7 +157,7 @@ void open_background(BackFile& file, const char* name) {
   }
 }
 
-void read_vertices(const BackFile& file, int npoib, double3* coorb) {
+void read_vertices(const BackFile& file, int npoib, kro_double3* coorb) {
   if (!ZmfGotoKwd(file.h, ZmfVertices)) file.bad_line("VERTEX", 1);
   for (int i = 0; i < npoib; ++i) {
     double x[3] = {0, 0, 0};
@@ -204,7 +204,7 @@ int* read_vertex_lists(const BackFile& file, const int* kwds, int nkwd, const in
 
 // The rows of the boundary vertices, in the order of the reading (triangles, ridge edges,
 // corners); lpobb holds -1 for a point still without a row.
-void number_rows(DravikBackMesh* b, int niedg, const int3* iedge, int ncorn, const int* corner,
+void number_rows(DravikBackMesh* b, int niedg, const kro_int3* iedge, int ncorn, const int* corner,
                  int bad_code) {
   int nrow = 0;
   auto& lp = b->lpobb;
@@ -249,17 +249,17 @@ void number_rows(DravikBackMesh* b, int niedg, const int3* iedge, int ncorn, con
 
 // The line edges: the input ridges, then every free, non-manifold or reference-changing
 // triangle side, through the hash; sorted by first point, linked end to end.
-void build_lines(DravikBackMesh* b, int niedg, int3* iedge) {
+void build_lines(DravikBackMesh* b, int niedg, kro_int3* iedge) {
   int three = 3, four = 4, nside = 0;
   cntlin(&three, &four, &b->nfacb, b->bfacb[0], b->fsufb[0], b->lfasb, &nside);
   int medge = nside + niedg;
   b->nedgb = medge;
-  b->inpoeb = zeroed_rows<int4>(medge, "bak->inpoeb");
+  b->inpoeb = zeroed_rows<kro_int4>(medge, "bak->inpoeb");
   b->ledgb = zeroed_rows<int>(medge, "bak->ledgb");
   b->nhshl = medge;
   b->nhshe = std::max(medge / 10, 10);
   b->hshed = zeroed_rows<int>(b->nhshe, "bak->hshed");
-  b->hshln = zeroed_rows<int2>(b->nhshl, "bak->hshln");
+  b->hshln = zeroed_rows<kro_int2>(b->nhshl, "bak->hshln");
   int nins = 0, used = 0;
   addinpedg(&three, &four, &b->npoib, &b->nboub, &niedg, iedge != nullptr ? iedge[0] : nullptr,
             &medge, &nins, b->inpoeb[0], b->ledgb, &b->nhshe, &b->nhshl, &used, b->hshed,
@@ -290,8 +290,8 @@ struct SurfaceTags {
 // A file background gets the ridges the input gets by angle: the sharp edges that its own
 // Edges do not list are added to them with reference 0. The triangles must be linked and
 // oriented; their unit normals are left in rface.
-void add_ridge_edges(DravikBackMesh* b, const DravikMesh* msh, double angtol, Owned<int3>& iedge,
-                     int& niedg) {
+void add_ridge_edges(DravikBackMesh* b, const DravikMesh* msh, double angtol,
+                     Owned<kro_int3>& iedge, int& niedg) {
   int three = 3, four = 4;
   kr_norfa(&three, &four, &b->npoib, &b->nfacb, b->coorb[0], b->bfacb[0], b->rface[0]);
   auto key = [](int p, int q) {
@@ -310,7 +310,7 @@ void add_ridge_edges(DravikBackMesh* b, const DravikMesh* msh, double angtol, Ow
       });
   const int nnew = static_cast<int>(found.size() / 2);
   if (nnew == 0) return;
-  int3* rows = iedge.release();
+  kro_int3* rows = iedge.release();
   grow_rows(rows, niedg, static_cast<long long>(niedg) + nnew, "iedge");
   iedge.reset(rows);
   for (int i = 0; i < nnew; ++i) {
@@ -326,7 +326,7 @@ void add_ridge_edges(DravikBackMesh* b, const DravikMesh* msh, double angtol, Ow
 void add_line_corners(DravikBackMesh* b, bool sharp_turns) {
   if (b->nedgb < 1 || b->nboub < 1) return;
   // Each line point counted afresh from its edges, on a copy of its row.
-  std::vector<int6> rows(static_cast<std::size_t>(b->nboub));
+  std::vector<kro_int6> rows(static_cast<std::size_t>(b->nboub));
   for (int ib = 0; ib < b->nboub; ++ib) {
     const int kind = b->bboni[ib][3];
     rows[ib][0] = b->bboni[ib][0];
@@ -348,7 +348,7 @@ void add_line_corners(DravikBackMesh* b, bool sharp_turns) {
                b->bboni[0], b->inpoeb[0], nullptr, nullptr, lhelp.data(), &ncorn);
 }
 
-int3* read_edges(int cpyMsh, int64_t InpMsh, DravikMesh* msh, int* lpnew, int* nedge) {
+kro_int3* read_edges(int cpyMsh, int64_t InpMsh, DravikMesh* msh, int* lpnew, int* nedge) {
   *nedge = 0;
   if (cpyMsh) {
     if (msh == nullptr) return nullptr;
@@ -356,7 +356,7 @@ int3* read_edges(int cpyMsh, int64_t InpMsh, DravikMesh* msh, int* lpnew, int* n
     auto rows = owned(dravik_efrHash3Table(msh->hshefr, &n));
     if (n > 0 && rows == nullptr) dravik_checkAlloc("iedge", nullptr);
     for (int e = 0; e < n; ++e) {
-      int3& r = rows.get()[e];
+      kro_int3& r = rows.get()[e];
       const int a = lpnew[record_row(msh, r[0]) - 1], b = lpnew[record_row(msh, r[1]) - 1];
       r[0] = std::min(a, b);
       r[1] = std::max(a, b);
@@ -366,7 +366,7 @@ int3* read_edges(int cpyMsh, int64_t InpMsh, DravikMesh* msh, int* lpnew, int* n
   }
   const Borrowed file(InpMsh);
   const int n = file.count(ZmfEdges);
-  int3* rows = n > 0 ? zeroed_rows<int3>(n, "iedge") : nullptr;
+  kro_int3* rows = n > 0 ? zeroed_rows<kro_int3>(n, "iedge") : nullptr;
   auto guard = owned(rows);
   if (n > 0 && !ZmfGotoKwd(InpMsh, ZmfEdges)) file.bad_line("EDGE", 1);
   for (int e = 1; e <= n; ++e) {
@@ -421,7 +421,7 @@ int dravik_TopoBack(DravikBackMesh* bak) {
   return 1;
 }
 
-void dravik_setmetric0(DravikParser* par, double* bb, int npoin, double6* usrmet1) {
+void dravik_setmetric0(DravikParser* par, double* bb, int npoin, kro_double6* usrmet1) {
   double h = std::max({bb[1] - bb[0], bb[3] - bb[2], bb[5] - bb[4]});
   if (par != nullptr && par->hmax > 0 && par->hmax < 1e30) h = par->hmax;
   const double l = 1.0 / (h * h);
@@ -431,8 +431,8 @@ void dravik_setmetric0(DravikParser* par, double* bb, int npoin, double6* usrmet
   }
 }
 
-int3* dravik_bakEdg(int cpyMsh, int64_t InpMsh, DravikMesh* msh, int* lpnew, int* nedge) {
-  int3* rows = nullptr;
+kro_int3* dravik_bakEdg(int cpyMsh, int64_t InpMsh, DravikMesh* msh, int* lpnew, int* nedge) {
+  kro_int3* rows = nullptr;
   dravik::run_entry([&] { rows = read_edges(cpyMsh, InpMsh, msh, lpnew, nedge); });
   return rows;
 }
@@ -519,13 +519,13 @@ void dravik_ReadBackMsh(DravikParser* par, DravikBackMesh* bak, DravikMesh* msh)
     b.nfacb = ntri;
 
     // Step 4: the arrays of the points and triangles.
-    b.coorb = zeroed_rows<double3>(nread, "coorb");
+    b.coorb = zeroed_rows<kro_double3>(nread, "coorb");
     b.lpobb = zeroed_rows<int>(nread, "bak->lpobb");
-    b.bfacb = zeroed_rows<int4>(ntri, "bfasb");
+    b.bfacb = zeroed_rows<kro_int4>(ntri, "bfasb");
     b.lfasb = zeroed_rows<int>(ntri, "lfasb");
     b.lfdob = zeroed_rows<int>(ntri, "lfdob");
-    b.fsufb = zeroed_rows<int4>(ntri, "fsufb");
-    b.rface = zeroed_rows<double3>(ntri, "rfacb");
+    b.fsufb = zeroed_rows<kro_int4>(ntri, "fsufb");
+    b.rface = zeroed_rows<kro_double3>(ntri, "rfacb");
     b.base = zeroed_rows<int>(nread, "base");
     b.mark = 0;
     b.fmark = zeroed_rows<int>(ntri, "fmark");
@@ -628,8 +628,8 @@ void dravik_ReadBackMsh(DravikParser* par, DravikBackMesh* bak, DravikMesh* msh)
     b.nboub = nboub;
 
     // Step 12: the boundary-vertex rows.
-    b.bboni = zeroed_rows<int6>(nboub, "bak->bboni");
-    b.bbonr = zeroed_rows<double5>(nboub, "bak->bbonr");
+    b.bboni = zeroed_rows<kro_int6>(nboub, "bak->bboni");
+    b.bbonr = zeroed_rows<kro_double5>(nboub, "bak->bbonr");
     number_rows(bak, niedg, iedge.get(), ncorn, corner.get(),
                 cpy ? DRAVIK_EXIT_TOPOLOGY : DRAVIK_EXIT_IO);
 
@@ -659,7 +659,7 @@ void dravik_ReadBackMsh(DravikParser* par, DravikBackMesh* bak, DravikMesh* msh)
     const long long mpoib = 7LL * b.nfacb + b.npoib + 2LL * b.nedgb;
     if (mpoib > INT32_MAX / 8)
       fail(DRAVIK_EXIT_MEMORY, "  ## ERROR: DRAVIK: BACKGROUND TOO LARGE \n");
-    b.met = zeroed_rows<double6>(b.npoib, "bak->met");
+    b.met = zeroed_rows<kro_double6>(b.npoib, "bak->met");
     grow_rows(b.coorb, npop1, mpoib, "coorb");
     grow_rows(b.lpobb, npop1, mpoib, "bak->lpobb");
     grow_rows(b.pmark, npop1, mpoib, "pmark");
@@ -667,14 +667,14 @@ void dravik_ReadBackMsh(DravikParser* par, DravikBackMesh* bak, DravikMesh* msh)
     grow_rows(b.met, npop1, mpoib, "bak->met");
     int medge = 3 * b.nfacb + b.nedgb + b.npoib;
     const long long nwork = std::max<long long>(medge, mpoib) + 1;
-    auto inpoed = owned(zeroed_rows<int2>(medge + 1, "inpoed"));
+    auto inpoed = owned(zeroed_rows<kro_int2>(medge + 1, "inpoed"));
     auto ledge = owned(zeroed_rows<int>(nwork, "ledge"));
     auto ledg1 = owned(zeroed_rows<int>(nwork, "ledg1"));
     auto ledg2 = owned(zeroed_rows<int>(nwork, "ledg2"));
     b.nnodh = 7;
     b.nnoeh = 2;
     b.bhacb = zeroed_rows<int>(7LL * (b.nfacb + 1), "bhacb");
-    b.inpohb = zeroed_rows<int2>(b.nedgb + 1, "inpohb");
+    b.inpohb = zeroed_rows<kro_int2>(b.nedgb + 1, "inpohb");
     b.mark = 0;
     std::fill(b.emark, b.emark + b.nedgb, 0);
     std::fill(b.fmark, b.fmark + b.nfacb, 0);

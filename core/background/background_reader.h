@@ -23,7 +23,7 @@ void dravik_ReadBackMsh(DravikParser* par, DravikBackMesh* bak, DravikMesh* msh)
 /* The input ridge edges, nedge rows (smaller point, larger point, reference) in background
    numbering: from the record's ridge hash (cpyMsh 1) or the "Edges" lines of the open file
    InpMsh. A new array for the caller to free (null when there are none). */
-int3* dravik_bakEdg(int cpyMsh, int64_t InpMsh, DravikMesh* msh, int* lpnew, int* nedge);
+kro_int3* dravik_bakEdg(int cpyMsh, int64_t InpMsh, DravikMesh* msh, int* lpnew, int* nedge);
 /* The corners in background numbering: the record's vertices of kind < 1, or the file's
    "Corners" then "RequiredVertices". A new array (null when there are none). */
 int* dravik_bakCor(int cpyMsh, int64_t InpMsh, DravikMesh* msh, int* lpnew, int* ncorner);
@@ -33,7 +33,7 @@ void switchTriIdx(int* idx, int* swi);
 int dravik_TopoBack(DravikBackMesh* bak);
 /* The first npoin metrics := I / h^2, h = par->hmax when 0 < hmax < 1e30, else the largest
    extent of bb (xmin, xmax, ymin, ymax, zmin, zmax). */
-void dravik_setmetric0(DravikParser* par, double* bb, int npoin, double6* usrmet1);
+void dravik_setmetric0(DravikParser* par, double* bb, int npoin, kro_double6* usrmet1);
 /* A curvature metric at the boundary points of the background (tolerance err), on the
    surfaces flagged in tagsurf(1..nsurf) first; I / h^2 elsewhere and when err <= 0. */
 void dravik_BackMetric(double* bb, double err, DravikBackMesh* bak, int nsurf, int* tagsurf);

@@ -40,7 +40,7 @@ void dravik_IniBackMsh(DravikBackMesh* bak) {
   bak->nconi = 6;
   bak->nconr = 5;
   bak->mcomp = 100000;
-  bak->ccomp = zeroed_rows<int2>(bak->mcomp, "ccomp");
+  bak->ccomp = zeroed_rows<kro_int2>(bak->mcomp, "ccomp");
 }
 
 void dravik_FreeBackMsh(DravikBackMesh* bak) {
@@ -85,21 +85,21 @@ int dravik_iniBakVol(DravikParser* par, DravikMesh* msh, DravikMesh* bak) {
     msh->nelbk = ne;
     // Each block is tested as it comes, so that none is left behind by a failure.
     msh->freebk = 1;
-    msh->coobk = zeroed_rows<double3>(np, "coobk");
-    msh->metbk = zeroed_rows<double6>(np, "metbk");
+    msh->coobk = zeroed_rows<kro_double3>(np, "coobk");
+    msh->metbk = zeroed_rows<kro_double6>(np, "metbk");
     msh->lpobk = zeroed_rows<int>(np, "lpobk");
     msh->lpbbk = zeroed_rows<int>(np, "lpbbk");
-    msh->bcibk = zeroed_rows<int6>(nb, "bcibk");
-    msh->bcrbk = zeroed_rows<double5>(nb, "bcrbk");
-    msh->bfabk = zeroed_rows<int4>(nf, "bfabk");
-    msh->fsubk = zeroed_rows<int4>(nf, "fsubk");
+    msh->bcibk = zeroed_rows<kro_int6>(nb, "bcibk");
+    msh->bcrbk = zeroed_rows<kro_double5>(nb, "bcrbk");
+    msh->bfabk = zeroed_rows<kro_int4>(nf, "bfabk");
+    msh->fsubk = zeroed_rows<kro_int4>(nf, "fsubk");
     msh->lfabk = zeroed_rows<int>(nf, "lfabk");
-    msh->rfabk = zeroed_rows<double3>(nf, "rfabk");
+    msh->rfabk = zeroed_rows<kro_double3>(nf, "rfabk");
     msh->fmrbk = zeroed_rows<int>(nf, "fmrbk");
-    msh->intbk = zeroed_rows<int4>(ne, "intbk");
-    msh->esubk = zeroed_rows<int4>(ne, "esubk");
+    msh->intbk = zeroed_rows<kro_int4>(ne, "intbk");
+    msh->esubk = zeroed_rows<kro_int4>(ne, "esubk");
     msh->tmrbk = zeroed_rows<int>(ne, "tmrbk");
-    msh->dirbk = zeroed_rows<double6>(np, "dirbk");
+    msh->dirbk = zeroed_rows<kro_double6>(np, "dirbk");
     if (msh->lpoin != nullptr)
       for (int i = 0; i < np; ++i) msh->lpobk[i] = msh->lpoin[i];
   }

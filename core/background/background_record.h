@@ -26,28 +26,28 @@ typedef struct Dravik_BackMesh {
   int nfacb;      /* triangles */
   int nnodh;      /* nodes per row of bhacb: 7 */
   int nnoeh;      /* nodes per row of inpohb: 2 */
-  double3* coorb; /* capacity mpoib */
-  int4* bfacb;    /* three points and the reference */
-  int4* fsufb;    /* neighbour across edges 1..3; negative cycles at edges of 3 or more */
+  kro_double3* coorb; /* capacity mpoib */
+  kro_int4* bfacb;    /* three points and the reference */
+  kro_int4* fsufb;    /* neighbour across edges 1..3; negative cycles at edges of 3 or more */
   int* lfasb;     /* reference */
   int* lfdob;     /* sub-domain of each triangle */
   int* lpobb;     /* boundary-vertex row of each point, 0 when none; capacity mpoib */
-  int6* bboni;    /* point, two surface references, kind, owner reference, line edges */
-  double5* bbonr; /* columns 3..5: unit normal */
+  kro_int6* bboni;    /* point, two surface references, kind, owner reference, line edges */
+  kro_double5* bbonr; /* columns 3..5: unit normal */
   int* lpnew;     /* read number -> stored number */
-  double6* met;   /* metric of every point; capacity mpoib */
-  double3* rface; /* unit normal of each triangle */
+  kro_double6* met;   /* metric of every point; capacity mpoib */
+  kro_double3* rface; /* unit normal of each triangle */
   int nsurf;      /* largest face reference */
   int mcomp;      /* capacity of ccomp: 100000 */
   int ncomp;
-  int2* ccomp;  /* sub-domain components */
+  kro_int2* ccomp; /* sub-domain components */
   int* base;    /* a triangle holding the point; capacity mpoib */
   int mark;     /* running stamp of fmark, pmark, emark */
   int* fmark;   /* per triangle */
   int* pmark;   /* per point; capacity mpoib */
   int* emark;   /* per line edge */
   int nedgb;    /* line edges */
-  int4* inpoeb; /* end points, then the neighbouring line edge beyond end 1 and end 2 */
+  kro_int4* inpoeb; /* end points, then the neighbouring line edge beyond end 1 and end 2 */
   int* ledgb;   /* line reference */
   int np2ed;    /* 2 nedgb */
   int* lp2ed;   /* the line edges of each point, point after point */
@@ -55,8 +55,8 @@ typedef struct Dravik_BackMesh {
   int nhshe;    /* heads of the line-edge hash */
   int nhshl;    /* link cells of the line-edge hash */
   int* hshed;
-  int2* hshln;
-  int2* inpohb; /* surrogate nodes of each line edge, nedgb + 1 rows */
+  kro_int2* hshln;
+  kro_int2* inpohb; /* surrogate nodes of each line edge, nedgb + 1 rows */
   int* bhacb;   /* surrogate nodes of each triangle, 7 a row, nfacb + 1 rows */
 } DravikBackMesh;
 

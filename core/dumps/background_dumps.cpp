@@ -92,7 +92,7 @@ int zmfwrtbaksurf(int64_t* izor, const char* name, const int* ndimn, const int* 
       ncorner += bc(4, b) == 0;
     }
     int ne = 0;
-    std::unique_ptr<int3, decltype(&std::free)> edges(nullptr, &std::free);
+    std::unique_ptr<kro_int3, decltype(&std::free)> edges(nullptr, &std::free);
     if (DravikMesh* msh = dravik_zor2Mesh(izor)) {
       int n = 0;
       edges.reset(dravik_efrHash3Table(msh->hshefr, &n));

@@ -78,7 +78,7 @@ int kroi_addvertex(kroi_api code, const double* xyz, kroi_int ref) {
   if (code == nullptr || xyz == nullptr) return 1;
   DravikMesh& m = code->msh;
   if (m.npoin >= m.mpoin) return 2;
-  std::memcpy(m.coord[m.npoin], xyz, sizeof(double3));
+  std::memcpy(m.coord[m.npoin], xyz, sizeof(kro_double3));
   m.colpoi[m.npoin++] = ref;
   return 0;
 }
@@ -87,7 +87,7 @@ int kroi_setithvertex(kroi_api code, kroi_int id, const double* xyz, kroi_int re
   if (code == nullptr || xyz == nullptr) return 1;
   DravikMesh& m = code->msh;
   if (!in_range(id, m.npoin)) return 3;
-  std::memcpy(m.coord[id - 1], xyz, sizeof(double3));
+  std::memcpy(m.coord[id - 1], xyz, sizeof(kro_double3));
   m.colpoi[id - 1] = ref;
   return 0;
 }
@@ -96,7 +96,7 @@ int kroi_getithvertex(kroi_api code, kroi_int id, double* xyz, kroi_int* ref) {
   if (code == nullptr || xyz == nullptr || ref == nullptr) return 1;
   const DravikMesh& m = code->msh;
   if (!in_range(id, m.npoin)) return 3;
-  std::memcpy(xyz, m.coord[id - 1], sizeof(double3));
+  std::memcpy(xyz, m.coord[id - 1], sizeof(kro_double3));
   *ref = m.colpoi[id - 1];
   return 0;
 }
@@ -109,7 +109,7 @@ int kroi_getithmetric(kroi_api code, kroi_int id, double* met) {
   if (code == nullptr || met == nullptr) return 1;
   const DravikMesh& m = code->msh;
   if (!in_range(id, m.npoin)) return 3;
-  std::memcpy(met, m.usrmet1[id - 1], sizeof(double6));
+  std::memcpy(met, m.usrmet1[id - 1], sizeof(kro_double6));
   return 0;
 }
 
@@ -117,7 +117,7 @@ int kroi_setithmetric(kroi_api code, kroi_int id, const double* met) {
   if (code == nullptr || met == nullptr) return 1;
   DravikMesh& m = code->msh;
   if (!in_range(id, m.npoin)) return 3;
-  std::memcpy(m.usrmet1[id - 1], met, sizeof(double6));
+  std::memcpy(m.usrmet1[id - 1], met, sizeof(kro_double6));
   return 0;
 }
 

@@ -90,7 +90,7 @@ const char* analytic_message(int fun) {
 }
 
 // The metric of the current mesh, from its tetrahedra, boundary triangles or line edges.
-void mesh_size_metric(DravikParser* par, DravikMesh* msh, int npoin, double6* usrmet1,
+void mesh_size_metric(DravikParser* par, DravikMesh* msh, int npoin, kro_double6* usrmet1,
                       double lambda) {
   DravikMesh& m = *msh;
   int ndimn = m.ndimn, nnode = m.nnode, nnmet = 6, np = npoin, ierro = 0;
@@ -128,7 +128,7 @@ void mesh_size_metric(DravikParser* par, DravikMesh* msh, int npoin, double6* us
 }  // namespace
 
 extern "C" void dravik_setmetric1(DravikParser* par, DravikMesh* msh, double* bb, int npoin,
-                                  double6* usrmet1) {
+                                  kro_double6* usrmet1) {
   if (par == nullptr || msh == nullptr || bb == nullptr || usrmet1 == nullptr) return;
   double h = par->hmax;
   if (!(h > 0.0 && h < 1e30)) h = std::max({bb[1] - bb[0], bb[3] - bb[2], bb[5] - bb[4]});
@@ -153,7 +153,7 @@ extern "C" void dravik_setmetric1(DravikParser* par, DravikMesh* msh, double* bb
 }
 
 extern "C" void dravik_setdirection1(DravikParser* par, DravikMesh* msh, double*, int npoin,
-                                     double6* dir) {
+                                     kro_double6* dir) {
   if (par == nullptr || msh == nullptr || dir == nullptr) return;
   const int fun = par->DirFun;
   if (fun < 1 || fun > 3) return;

@@ -11,9 +11,11 @@ extern "C" {
 
 /* Writes rows 1..npoin of usrmet1 (kernel order m11 m12 m13 m22 m23 m33); bb is the bounding
    box (xmin, xmax, ymin, ymax, zmin, zmax). */
-void dravik_setmetric1(DravikParser* par, DravikMesh* msh, double* bb, int npoin, double6* usrmet1);
+void dravik_setmetric1(DravikParser* par, DravikMesh* msh, double* bb, int npoin,
+                       kro_double6* usrmet1);
 /* Writes rows 1..npoin of dir (two directions a vertex) when DirFun is 1, 2 or 3. */
-void dravik_setdirection1(DravikParser* par, DravikMesh* msh, double* bb, int npoin, double6* dir);
+void dravik_setdirection1(DravikParser* par, DravikMesh* msh, double* bb, int npoin,
+                          kro_double6* dir);
 
 #ifdef __cplusplus
 }

@@ -26,9 +26,10 @@ void dravik_ReadMesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, int* Int
    tetrahedra tet with tet_ref, nbe edges efr (two vertices, reference), nbc corners cor and
    nbr required vertices req. Everything is copied; the arrays are only read. */
 void dravik_MeshFromArray(DravikParser* par, DravikMesh* msh, int NbrIntSrf, int* IntSrf, int dim,
-                          int nbv, int nbf, int nbt, int nbe, int nbc, int nbr, const double3* crd,
-                          const int* crdref, const int4* tri, const int* tri_ref, const int4* tet,
-                          const int* tet_ref, const int3* efr, const int* cor, const int* req);
+                          int nbv, int nbf, int nbt, int nbe, int nbc, int nbr,
+                          const kro_double3* crd, const int* crdref, const kro_int4* tri,
+                          const int* tri_ref, const kro_int4* tet, const int* tet_ref,
+                          const kro_int3* efr, const int* cor, const int* req);
 
 #ifdef __cplusplus
 }

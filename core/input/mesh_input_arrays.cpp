@@ -119,9 +119,10 @@ class TriangleInput {
 };
 
 void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* IntSrf, int dim,
-                     int nbv, int nbf, int nbt, int nbe, int nbc, int nbr, const double3* crd,
-                     const int* crdref, const int4* tri, const int* tri_ref, const int4* tet,
-                     const int* tet_ref, const int3* efr, const int* cor, const int* req) {
+                     int nbv, int nbf, int nbt, int nbe, int nbc, int nbr, const kro_double3* crd,
+                     const int* crdref, const kro_int4* tri, const int* tri_ref,
+                     const kro_int4* tet, const int* tet_ref, const kro_int3* efr, const int* cor,
+                     const int* req) {
   DravikMesh& m = *msh;
   mytime tim;
   initTime(&tim);
@@ -201,7 +202,7 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
     faces.check_references();
   }
   if (par->NoSort == 0 && m.nface > 1)
-    std::qsort(m.bface, static_cast<size_t>(m.nface), sizeof(int4), cmp_idx);
+    std::qsort(m.bface, static_cast<size_t>(m.nface), sizeof(kro_int4), cmp_idx);
   dravik_HybridTopo(par, msh);
 
   const int nsurf = boundary_rows_from_faces(msh);
@@ -249,9 +250,9 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
 
 extern "C" void dravik_MeshFromArray(DravikParser* par, DravikMesh* msh, int NbrIntSrf, int* IntSrf,
                                      int dim, int nbv, int nbf, int nbt, int nbe, int nbc, int nbr,
-                                     const double3* crd, const int* crdref, const int4* tri,
-                                     const int* tri_ref, const int4* tet, const int* tet_ref,
-                                     const int3* efr, const int* cor, const int* req) {
+                                     const kro_double3* crd, const int* crdref, const kro_int4* tri,
+                                     const int* tri_ref, const kro_int4* tet, const int* tet_ref,
+                                     const kro_int3* efr, const int* cor, const int* req) {
   if (par == nullptr || msh == nullptr) return;
   dravik::run_entry([&] {
     mesh_from_array(par, msh, NbrIntSrf, IntSrf, dim, nbv, nbf, nbt, nbe, nbc, nbr, crd, crdref,

@@ -303,7 +303,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   if (par->Bloom == 1)
     dravik_bloomfaceordering(par, m.nface, m.bface);
   else if (par->NoSort == 0 && m.nface > 1)
-    std::qsort(m.bface, static_cast<size_t>(m.nface), sizeof(int4), cmp_idx);
+    std::qsort(m.bface, static_cast<size_t>(m.nface), sizeof(kro_int4), cmp_idx);
   if (par->SplitHybrid != 1) dravik_HybridTopo(par, msh);
 
   // Boundary vertices, the edge hash and the line edges of the file.

@@ -433,7 +433,7 @@ void surface_geometry(DravikParser* par, DravikMesh* msh, InputKind kind) {
 
   RidgeLines lines(msh);
   const int nbrEdg = lines.count;
-  int4* list = lines.rows;
+  kro_int4* list = lines.rows;
 
   if (par->RdgLin == 1) {
     const int ncorn = add_line_corners(msh, lines);

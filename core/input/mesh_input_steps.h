@@ -14,7 +14,7 @@ namespace dravik::detail {
 
 enum class InputKind { kFile, kArrays };
 
-// The first entry of a record table of rows (int4*, double6*, ...), null for none: what the
+// The first entry of a record table of rows (kro_int4*, kro_double6*, ...), null for none: what the
 // kernel routines take.
 template <class Row>
 auto flat(Row* rows) -> decltype(&rows[0][0]) {
@@ -121,7 +121,7 @@ struct RidgeLines {
   RidgeLines(const RidgeLines&) = delete;
   RidgeLines& operator=(const RidgeLines&) = delete;
   int count = 0;
-  int4* rows;
+  kro_int4* rows;
 };
 
 // Corners and line ends of those lines marked in bconi (kr_addcorner); the count of sharp turns.

@@ -198,8 +198,8 @@ void put_hash_edges(OutFile& f, int64_t* ifea) {
   DravikMesh* msh = dravik_zor2Mesh(ifea);
   if (msh == nullptr) return;
   int n = 0;
-  std::unique_ptr<int3, decltype(&std::free)> rows(dravik_efrHash3Table(msh->hshefr, &n),
-                                                   &std::free);
+  std::unique_ptr<kro_int3, decltype(&std::free)> rows(dravik_efrHash3Table(msh->hshefr, &n),
+                                                       &std::free);
   f.keyword(ZmfEdges, n);
   if (n > 0) {
     const int* r = rows.get()[0];

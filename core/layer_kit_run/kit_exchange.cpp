@@ -77,8 +77,8 @@ void dravik_iniKroBlm(KroBloom* kroblm, DravikMesh* msh) {
   k = KroBloom{};
   k.npoin = msh->npoin, k.nboun = msh->nboun, k.nface = msh->nface, k.nelem = msh->nelem;
   k.mpoin = msh->mpoin, k.mboun = msh->mboun, k.mface = msh->mface, k.melem = msh->melem;
-  k.CrdNew = zeroed_rows<double3>("CrdNew", k.mboun + 1);
-  k.Tfr = zeroed_rows<int3>("Tfr", k.mface + 1);
+  k.CrdNew = zeroed_rows<kro_double3>("CrdNew", k.mboun + 1);
+  k.Tfr = zeroed_rows<kro_int3>("Tfr", k.mface + 1);
   k.nblis = -1;
   k.ibl = -1;
 }
@@ -105,9 +105,9 @@ void dravik_setarraysforbloom(int compress, KroBloom* kroblm, KroBlmOptions* opt
   const DravikMesh& m = *msh;
   // The kit holds these arrays: they are sized once, for the capacities, and rewritten.
   if (m.coord) {
-    if (k.Crd == nullptr) k.Crd = zeroed_rows<double3>("Crd", k.mpoin + 1);
+    if (k.Crd == nullptr) k.Crd = zeroed_rows<kro_double3>("Crd", k.mpoin + 1);
     const int n = std::min(m.npoin, k.mpoin);
-    memcpy(k.Crd + 1, m.coord, sizeof(double3) * std::max(n, 0));
+    memcpy(k.Crd + 1, m.coord, sizeof(kro_double3) * std::max(n, 0));
     k.npoin = n;
   }
   const int nf = std::min(m.nface, k.mface);
@@ -140,14 +140,14 @@ void dravik_setarraysforbloom(int compress, KroBloom* kroblm, KroBlmOptions* opt
   }
   copy_hybrid("Qfr", k.Qfr, k.mqfr, m.quael, m.nequa);
   if (m.intmat) {
-    if (k.Tet == nullptr) k.Tet = zeroed_rows<int4>("Tet", k.melem + 1);
+    if (k.Tet == nullptr) k.Tet = zeroed_rows<kro_int4>("Tet", k.melem + 1);
     if (m.coltet && k.TetRef == nullptr) k.TetRef = zeroed_rows<int>("TetRef", k.melem + 1);
     int c = 0;
     const int ne = std::min(m.nelem, k.melem);
     for (int e = 0; e < ne; ++e) {
       if (m.intmat[e][0] <= 0) continue;
       ++c;
-      memcpy(k.Tet[c], m.intmat[e], sizeof(int4));
+      memcpy(k.Tet[c], m.intmat[e], sizeof(kro_int4));
       if (m.coltet) k.TetRef[c] = m.coltet[e];
     }
     k.nelem = c;
@@ -179,7 +179,7 @@ void dravik_updateDravikMeshfromKroBlm(KroBloom* kroblm, DravikMesh* msh) {
     m.melem = k.nelem;
   }
   if (k.Crd) {
-    memcpy(m.coord, k.Crd + 1, sizeof(double3) * std::max(k.npoin, 0));
+    memcpy(m.coord, k.Crd + 1, sizeof(kro_double3) * std::max(k.npoin, 0));
     m.npoin = k.npoin;
   }
   for (int v = std::max(m.nboun, 0); v < m.npoin; ++v) m.colpoi[v] = 0;
@@ -193,7 +193,7 @@ void dravik_updateDravikMeshfromKroBlm(KroBloom* kroblm, DravikMesh* msh) {
   }
   if (k.Qfr) {
     grow_rows("quael", m.quael, m.nequa + 1, 0);
-    memcpy(m.quael, k.Qfr + 1, sizeof(int4) * std::max(m.nequa, 0));
+    memcpy(m.quael, k.Qfr + 1, sizeof(kro_int4) * std::max(m.nequa, 0));
   }
   if (k.TfrRef) {
     for (int f = 1; f <= k.nface; ++f) m.lfasu[f - 1] = k.TfrRef[f];
@@ -201,20 +201,20 @@ void dravik_updateDravikMeshfromKroBlm(KroBloom* kroblm, DravikMesh* msh) {
     for (int q = 1; q <= m.nequa; ++q) m.colqua[q - 1] = k.TfrRef[k.nface + q];
   }
   if (k.Tet) {
-    memcpy(m.intmat, k.Tet + 1, sizeof(int4) * std::max(k.nelem, 0));
+    memcpy(m.intmat, k.Tet + 1, sizeof(kro_int4) * std::max(k.nelem, 0));
     m.nelem = k.nelem;
   }
   if (k.Hex) {
     grow_rows("hexel", m.hexel, m.nehex + 1, 0);
-    memcpy(m.hexel, k.Hex + 1, sizeof(int8) * std::max(m.nehex, 0));
+    memcpy(m.hexel, k.Hex + 1, sizeof(kro_int8) * std::max(m.nehex, 0));
   }
   if (k.Pri) {
     grow_rows("priel", m.priel, m.nepri + 1, 0);
-    memcpy(m.priel, k.Pri + 1, sizeof(int6) * std::max(m.nepri, 0));
+    memcpy(m.priel, k.Pri + 1, sizeof(kro_int6) * std::max(m.nepri, 0));
   }
   if (k.Pyr) {
     grow_rows("pyrel", m.pyrel, m.nepyr + 1, 0);
-    memcpy(m.pyrel, k.Pyr + 1, sizeof(int5) * std::max(m.nepyr, 0));
+    memcpy(m.pyrel, k.Pyr + 1, sizeof(kro_int5) * std::max(m.nepyr, 0));
   }
   if (k.TetRef) {
     for (int e = 1; e <= k.nelem; ++e) m.coltet[e - 1] = k.TetRef[e];

@@ -15,21 +15,21 @@ extern "C" {
 typedef struct Kro_Bloom {
   int npoin, nboun, nface, nelem;
   int mpoin, mboun, mface, melem;
-  double3* CrdNew;
-  double3* Crd;
+  kro_double3* CrdNew;
+  kro_double3* Crd;
   double* VfrBlmSiz;
   double* VfrBlmDel;
-  int3* Tfr;
+  kro_int3* Tfr;
   int* TfrRef;
-  int4* Qfr;
-  int4* Tet;
+  kro_int4* Qfr;
+  kro_int4* Tet;
   int* TetRef;
-  int5* Pyr;
-  int6* Pri;
-  int8* Hex;
+  kro_int5* Pyr;
+  kro_int6* Pri;
+  kro_int8* Hex;
   int* iqibf;
   int* ibcibf;
-  double6* Met;
+  kro_double6* Met;
   int* GrmBl3;
   int nblis;
   int* iblisibf;
@@ -41,8 +41,8 @@ typedef struct Kro_Bloom {
   int* iorderiblnb;
   int* VfrImp;
   int NBLiVer;
-  int2* LayNbvEnd;
-  int2* LayNbiEnd;
+  kro_int2* LayNbvEnd;
+  kro_int2* LayNbiEnd;
   KroBlmOptions* KroBlmOpt;
   /* Rows allocated in Qfr, Pyr, Pri and Hex (each grows when a later copy needs more). */
   int mqfr, mpyr, mpri, mhex;

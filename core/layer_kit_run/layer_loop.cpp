@@ -163,8 +163,8 @@ void set_up(DravikParser* par, DravikMesh& m, KroBlmOptions* opt, KroBloom& k, L
   const int nlay = opt ? std::max(opt->NbrLay, 0) : 0;
   free(k.LayNbvEnd);
   free(k.LayNbiEnd);
-  k.LayNbvEnd = static_cast<int2*>(calloc(static_cast<size_t>(nlay) + 1, sizeof(int2)));
-  k.LayNbiEnd = static_cast<int2*>(calloc(static_cast<size_t>(nlay) + 1, sizeof(int2)));
+  k.LayNbvEnd = static_cast<kro_int2*>(calloc(static_cast<size_t>(nlay) + 1, sizeof(kro_int2)));
+  k.LayNbiEnd = static_cast<kro_int2*>(calloc(static_cast<size_t>(nlay) + 1, sizeof(kro_int2)));
   dravik_checkAlloc("LayNbvEnd", k.LayNbvEnd);
   dravik_checkAlloc("LayNbiEnd", k.LayNbiEnd);
   dravik_setImprintBoundaryVertices(&k);

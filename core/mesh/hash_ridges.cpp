@@ -214,13 +214,13 @@ int dravik_remHash3Table(DravikHash3Table* tab, const int* pair, int* old) {
   return 1;
 }
 
-int3* dravik_efrHash3Table(DravikHash3Table* tab, int* count) {
-  return reinterpret_cast<int3*>(typed_rows<3>(tab, count));
+kro_int3* dravik_efrHash3Table(DravikHash3Table* tab, int* count) {
+  return reinterpret_cast<kro_int3*>(typed_rows<3>(tab, count));
 }
 
-int4* dravik_efrHash4Table(DravikHash3Table* tab, int* count) {
+kro_int4* dravik_efrHash4Table(DravikHash3Table* tab, int* count) {
   // The last two slots are zero; the callers fill them with the line topology.
-  return reinterpret_cast<int4*>(typed_rows<4>(tab, count));
+  return reinterpret_cast<kro_int4*>(typed_rows<4>(tab, count));
 }
 
 int dravik_maxRefLine(DravikHash3Table* tab) {
@@ -232,8 +232,8 @@ int dravik_maxRefLine(DravikHash3Table* tab) {
 
 int dravik_cmpHash3Table(DravikHash3Table* tab, const int* lpoin) {
   if (tab == nullptr || lpoin == nullptr) return 0;
-  int4* keep = static_cast<int4*>(
-      std::malloc(static_cast<std::size_t>(tab->CurSiz > 0 ? tab->CurSiz : 1) * sizeof(int4)));
+  kro_int4* keep = static_cast<kro_int4*>(
+      std::malloc(static_cast<std::size_t>(tab->CurSiz > 0 ? tab->CurSiz : 1) * sizeof(kro_int4)));
   if (keep == nullptr) return 1;
   int n = 0;
   for (int h = 0; h < tab->MaxSiz; ++h) {

@@ -159,12 +159,12 @@ void read_hybrid(int64_t h, const DravikParser& par, DravikMesh& m, UtiHybridHas
   m.mepyr = std::max(npy + dpyr, 1);
   m.mepri = std::max(npr + dpri, 1);
   m.mehex = std::max(nh - dpyr - dpri, 1);
-  m.quael = new_rows<int4>(m.mequa, "msh->quael");
+  m.quael = new_rows<kro_int4>(m.mequa, "msh->quael");
   m.lqasu = new_rows<int>(m.mequa, "msh->lqasu");
-  m.tetel = new_rows<int5>(m.metet, "msh->tetel");
-  m.pyrel = new_rows<int5>(m.mepyr, "msh->pyrel");
-  m.priel = new_rows<int6>(m.mepri, "msh->priel");
-  m.hexel = new_rows<int8>(m.mehex, "msh->hexel");
+  m.tetel = new_rows<kro_int5>(m.metet, "msh->tetel");
+  m.pyrel = new_rows<kro_int5>(m.mepyr, "msh->pyrel");
+  m.priel = new_rows<kro_int6>(m.mepri, "msh->priel");
+  m.hexel = new_rows<kro_int8>(m.mehex, "msh->hexel");
 
   auto lp = vec(m.lpoin);
   BoundCheck check{m.npoin};
@@ -473,10 +473,10 @@ void hybrid_topo(DravikParser& par, DravikMesh& m) {
   par.KeepSurfId = keep;
 
   release_interface(m);
-  m.coohy = new_rows<double3>(npohy + 1, "msh->coohy");
+  m.coohy = new_rows<kro_double3>(npohy + 1, "msh->coohy");
   m.colhy = new_rows<int>(npohy + 1, "msh->colhy");
   m.lpohy = new_rows<int>(npohy + 1, "msh->lpohy");
-  m.bfahy = new_rows<int4>(nrec + 1, "msh->bfahy");
+  m.bfahy = new_rows<kro_int4>(nrec + 1, "msh->bfahy");
   m.npohy = npohy;
   m.nfahy = nrec;
   for (int k = 1; k <= npohy; ++k) {

@@ -96,7 +96,7 @@ void dravik_FreeMesh(DravikMesh* msh) {
   }
 }
 
-void dravik_prtTri(int n, int4* bface) {
+void dravik_prtTri(int n, kro_int4* bface) {
   for (int i = 0; i < n; ++i)
     std::printf("  face %d %d %d \n", bface[i][0], bface[i][1], bface[i][2]);
 }

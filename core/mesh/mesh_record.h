@@ -4,7 +4,7 @@
 // side, so a record is never moved or copied once the kernel has seen it.
 //
 // Every owned array comes from malloc/calloc (it is released with free). Counts never exceed
-// capacities; arrays of a row type (int4, double3, ...) hold one contiguous block of rows.
+// capacities; arrays of a row type (kro_int4, kro_double3, ...) hold one contiguous block of rows.
 #pragma once
 
 #include <stdint.h>
@@ -14,16 +14,16 @@ extern "C" {
 #endif
 
 /* Rows of 2 to 8 integers and of 3 to 7 reals. */
-typedef int int2[2];
-typedef int int3[3];
-typedef int int4[4];
-typedef int int5[5];
-typedef int int6[6];
-typedef int int8[8];
-typedef double double3[3];
-typedef double double5[5];
-typedef double double6[6];
-typedef double double7[7];
+typedef int kro_int2[2];
+typedef int kro_int3[3];
+typedef int kro_int4[4];
+typedef int kro_int5[5];
+typedef int kro_int6[6];
+typedef int kro_int8[8];
+typedef double kro_double3[3];
+typedef double kro_double5[5];
+typedef double kro_double6[6];
+typedef double kro_double7[7];
 
 typedef int64_t lint;
 
@@ -54,17 +54,17 @@ typedef struct Dravik_Mesh {
   int nnodh, nnoeh;
 
   /* Kernel mesh arrays. */
-  double3* coord;
+  kro_double3* coord;
   int* base;
-  int4* bface;
-  int4* fsufa;
+  kro_int4* bface;
+  kro_int4* fsufa;
   int* lfasu;
-  double3* rface;
+  kro_double3* rface;
   int* lpoib;
-  int6* bconi;
-  double5* bconr;
-  int4* intmat;
-  int4* esuel;
+  kro_int6* bconi;
+  kro_double5* bconr;
+  kro_int4* intmat;
+  kro_int4* esuel;
   int* colpoi;
   int* coltet;
   int* bliho;
@@ -75,12 +75,12 @@ typedef struct Dravik_Mesh {
   /* Hybrid elements. */
   int mequa, metet, mepyr, mepri, mehex;
   int nequa, netet, nepyr, nepri, nehex;
-  int4* quael;
+  kro_int4* quael;
   int* lqasu;
-  int5* tetel;
-  int5* pyrel;
-  int6* priel;
-  int8* hexel;
+  kro_int5* tetel;
+  kro_int5* pyrel;
+  kro_int6* priel;
+  kro_int8* hexel;
   int* colqua;
   int* colpri;
   int* colpyr;
@@ -95,23 +95,23 @@ typedef struct Dravik_Mesh {
   int* emark;
 
   /* Boundary-layer tables. */
-  int4* bsurf;
-  int4* bline;
+  kro_int4* bsurf;
+  kro_int4* bline;
   int* lsur2;
   int* blref;
   int* fxsurf;
 
   /* Connected components. */
   int mcomp, ncomp;
-  int2* ccomp;
+  kro_int2* ccomp;
 
   /* Periodic conditions. */
   int npsfi, npsfr, npsrf;
-  int3* psrfi;
-  double6* psrfr;
+  kro_int3* psrfi;
+  kro_double6* psrfr;
   int nplin;
-  int3* plini;
-  double6* plinr;
+  kro_int3* plini;
+  kro_double6* plinr;
   int* lfaps;
 
   /* Adapted (1) or frozen (0) surfaces, lines and domains. */
@@ -131,8 +131,8 @@ typedef struct Dravik_Mesh {
   double* rmaxref;
   double* lpref;
   int nhrbx;
-  int3* lhrbx;
-  double7* chrbx;
+  kro_int3* lhrbx;
+  kro_double7* chrbx;
   int ntype, neqns, netot, nttur;
   double* unkno;
   double* untur;
@@ -143,28 +143,28 @@ typedef struct Dravik_Mesh {
   int npobk, nbobk, nelbk, nfabk;
   int marbk;
   int* gerbk; /* always owned */
-  double3* coobk;
+  kro_double3* coobk;
   int* lpobk;
-  double3* rfabk;
-  double6* metbk;
-  int4* intbk;
-  int4* esubk;
-  int4* bfabk;
-  int4* fsubk;
+  kro_double3* rfabk;
+  kro_double6* metbk;
+  kro_int4* intbk;
+  kro_int4* esubk;
+  kro_int4* bfabk;
+  kro_int4* fsubk;
   int* lfabk;
   int* tmrbk;
   int* fmrbk;
   int* lpbbk;
-  int6* bcibk;
-  double5* bcrbk;
-  double6* dirbk;
+  kro_int6* bcibk;
+  kro_double5* bcrbk;
+  kro_double6* dirbk;
 
   /* Metrics and vertex fields. */
   double* dispw;
-  double3* gradf;
-  double6* usrmet1;
-  double6* usrmet2;
-  double6* usrmet3;
+  kro_double3* gradf;
+  kro_double6* usrmet1;
+  kro_double6* usrmet2;
+  kro_double6* usrmet3;
 
   /* Adjacency lists and per-entity work arrays. */
   int* fsup1;
@@ -175,7 +175,7 @@ typedef struct Dravik_Mesh {
   double* helem;
   double* aface;
   double* qface;
-  int2* inpoed;
+  kro_int2* inpoed;
   int* ledge;
   int* ledg1;
   int* ledg2;
@@ -187,18 +187,18 @@ typedef struct Dravik_Mesh {
 
   /* Hybrid interface. */
   int npohy, nfahy, refhy, nfaor;
-  double3* coohy;
+  kro_double3* coohy;
   int* colhy;
   int* lpohy;
-  int4* bfahy;
+  kro_int4* bfahy;
 
   /* Hash tables and reference maps. */
   DravikHash3Table* hshefr;
   DravikNormal2Face* hshNrm2Fac;
   UtiHybridHashTable* HshRef;
-  int2* MapRefDom;
-  int2* MapRefSrf;
-  int2* MapRefLin;
+  kro_int2* MapRefDom;
+  kro_int2* MapRefSrf;
+  kro_int2* MapRefLin;
 
   /* Kernel option block (1-based slots as the kernel counts them). */
   int nopt;
@@ -216,7 +216,7 @@ typedef struct Dravik_Mesh {
   ego* cadsrf;
   int* cadori;
   ego* cadedg;
-  int3* infedg;
+  kro_int3* infedg;
   int* othedg;
   int cadnbytes;
   char* cadstream;
@@ -228,7 +228,7 @@ void dravik_NullifyMesh(DravikMesh* msh);
    keep their values. Safe to call twice; null is ignored. */
 void dravik_FreeMesh(DravikMesh* msh);
 /* Debugging aid: the first three integers of the first n rows. */
-void dravik_prtTri(int n, int4* bface);
+void dravik_prtTri(int n, kro_int4* bface);
 
 /* The record whose handle izor is (the address of its imsh); null for a null handle or a record
    whose imsh is 0. */

@@ -258,15 +258,15 @@ extern "C" void dravik_IniMesh(DravikParser* par, DravikMesh* msh) {
   }
 
   DravikMesh& m = *msh;
-  m.coord = rows<double3>(m.mpoin);
-  m.intmat = rows<int4>(m.melem);
-  m.esuel = rows<int4>(m.melem);
-  m.bface = rows<int4>(m.mface);
-  m.fsufa = rows<int4>(m.mface);
+  m.coord = rows<kro_double3>(m.mpoin);
+  m.intmat = rows<kro_int4>(m.melem);
+  m.esuel = rows<kro_int4>(m.melem);
+  m.bface = rows<kro_int4>(m.mface);
+  m.fsufa = rows<kro_int4>(m.mface);
   m.lfasu = rows<int>(m.mface);
-  m.rface = rows<double3>(m.mface);
-  m.bconi = rows<int6>(m.mboun);
-  m.bconr = rows<double5>(m.mboun);
+  m.rface = rows<kro_double3>(m.mface);
+  m.bconi = rows<kro_int6>(m.mboun);
+  m.bconr = rows<kro_double5>(m.mboun);
   m.base = rows<int>(m.mpoin);
   m.lpoib = rows<int>(m.mpoin);
   m.lpoin = rows<int>(m.mpoin);
@@ -277,7 +277,7 @@ extern "C" void dravik_IniMesh(DravikParser* par, DravikMesh* msh) {
   m.colpoi = rows<int>(m.mpoin);
   m.coltet = rows<int>(m.melem);
   m.mcomp = 100000;
-  m.ccomp = rows<int2>(m.mcomp);
+  m.ccomp = rows<kro_int2>(m.mcomp);
   m.npsfi = 3;
   m.npsfr = 6;
   m.lfaps = rows<int>(m.mface);
@@ -314,17 +314,17 @@ extern "C" void dravik_IniMesh(DravikParser* par, DravikMesh* msh) {
 
   m.field = rows<double>(m.mpoin);
   m.dispw = rows<double>(m.mpoin);
-  m.gradf = rows<double3>(m.mpoin);
-  m.usrmet1 = rows<double6>(m.mpoin);
-  m.usrmet2 = rows<double6>(m.mpoin);
-  m.usrmet3 = rows<double6>(m.mpoin);
+  m.gradf = rows<kro_double3>(m.mpoin);
+  m.usrmet1 = rows<kro_double6>(m.mpoin);
+  m.usrmet2 = rows<kro_double6>(m.mpoin);
+  m.usrmet3 = rows<kro_double6>(m.mpoin);
   m.esup2 = rows<int>(m.mpoin);
   m.velem = rows<double>(m.melem);
   m.vele1 = rows<double>(m.melem);
   m.helem = rows<double>(m.melem);
   m.aface = rows<double>(m.mface);
   m.qface = rows<double>(m.mface);
-  m.inpoed = rows<int2>(m.medge);
+  m.inpoed = rows<kro_int2>(m.medge);
   m.ledge = rows<int>(m.medge);
   m.ledg1 = rows<int>(m.medge);
   m.ledg2 = rows<int>(m.medge);

@@ -123,8 +123,8 @@ void colour_domains(DravikMesh* msh) {
   std::free(msh->MapRefDom);
   msh->ndomn = n;
   msh->mdomn = n + kExtraColours;
-  msh->MapRefDom =
-      static_cast<int2*>(std::calloc(static_cast<std::size_t>(msh->mdomn) + 1, sizeof(int2)));
+  msh->MapRefDom = static_cast<kro_int2*>(
+      std::calloc(static_cast<std::size_t>(msh->mdomn) + 1, sizeof(kro_int2)));
   if (msh->MapRefDom == nullptr) std::free(refs);
   dravik_checkAlloc("MapRefDom", msh->MapRefDom);
   for (int k = 0; k < n; ++k) {

@@ -47,7 +47,7 @@ struct HilbertFrame {
 
 // Sorts the keys ascending, moving each vertex's coordinates and lpold entry (which enters as
 // the identity) with its key, then inverts lpold into lpnew.
-void sort_and_invert(uint64_t* key, int npoin, double3* coord, int* lpnew, int* lpold) {
+void sort_and_invert(uint64_t* key, int npoin, kro_double3* coord, int* lpnew, int* lpold) {
   dravik_sortRank(key, reinterpret_cast<Double3*>(coord), lpold, npoin);
   for (int j = 1; j <= npoin; ++j) lpnew[lpold[j - 1] - 1] = j;
 }
@@ -103,7 +103,7 @@ int absolute(int r) { return r >= 0 ? r : (r == INT_MIN ? INT_MAX : -r); }
 
 extern "C" {
 
-void dravik_HilbertReo(double* bb, int npoin, double3* coord, int* lpnew, int* lpold) {
+void dravik_HilbertReo(double* bb, int npoin, kro_double3* coord, int* lpnew, int* lpold) {
   if (npoin <= 0 || bb == nullptr || coord == nullptr || lpnew == nullptr || lpold == nullptr)
     return;
   const HilbertFrame frame(bb);
@@ -190,7 +190,7 @@ void dravik_processVertex(DravikParser* par, DravikMesh* msh, int* lpold, int* l
   });
 }
 
-void dravik_bloomfaceordering(DravikParser* par, int nface, int4* bface) {
+void dravik_bloomfaceordering(DravikParser* par, int nface, kro_int4* bface) {
   if (par == nullptr || bface == nullptr || nface <= 0) return;
   dravik::run_entry([&] {
     int maxref = 0;
@@ -202,7 +202,7 @@ void dravik_bloomfaceordering(DravikParser* par, int nface, int4* bface) {
       if (par->BlSymId[k] >= 1 && par->BlSymId[k] <= maxref) marks.set(par->BlSymId[k], -1);
     for (int f = 0; f < nface; ++f)
       if (marks.get(bface[f][3]) != 0) bface[f][3] = -bface[f][3];
-    std::qsort(bface, static_cast<size_t>(nface), sizeof(int4), cmp_idx_fasu);
+    std::qsort(bface, static_cast<size_t>(nface), sizeof(kro_int4), cmp_idx_fasu);
     for (int f = 0; f < nface; ++f) bface[f][3] = absolute(bface[f][3]);
   });
 }

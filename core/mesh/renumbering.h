@@ -14,7 +14,7 @@ extern "C" {
 #endif
 
 /* Hilbert order inside the box bb = (xmin, xmax, ymin, ymax, zmin, zmax). */
-void dravik_HilbertReo(double* bb, int npoin, double3* coord, int* lpnew, int* lpold);
+void dravik_HilbertReo(double* bb, int npoin, kro_double3* coord, int* lpnew, int* lpold);
 
 /* Boundary vertices first, in order of first appearance in the Triangles keyword of the open
    file InpMsh (boundary-layer surfaces, then symmetry surfaces, then every triangle), then the
@@ -29,7 +29,7 @@ void dravik_processVertex(DravikParser* par, DravikMesh* msh, int* lpold, int* l
 
 /* Puts the faces of the boundary-layer and symmetry surfaces first, each group and the rest
    by ascending first vertex; bface holds the surface reference in its fourth column. */
-void dravik_bloomfaceordering(DravikParser* par, int nface, int4* bface);
+void dravik_bloomfaceordering(DravikParser* par, int nface, kro_int4* bface);
 
 #ifdef __cplusplus
 }

@@ -20,14 +20,14 @@ typedef struct Dravik_Interface {
   int MaxNbrVer, NbrVer;
   int MaxNbrTri, NbrTri;
   int MaxNbrTet, NbrTet;
-  double3* Ver;    /* vertex coordinates */
-  double6* VerMet; /* vertex metrics, kernel component order */
+  kro_double3* Ver;    /* vertex coordinates */
+  kro_double6* VerMet; /* vertex metrics, kernel component order */
   int* VerRef;     /* vertex references */
-  int4* Tri;       /* boundary triangles: three vertices and the owning tetrahedron */
-  int4* Tri2Tri;   /* boundary-face links */
+  kro_int4* Tri;   /* boundary triangles: three vertices and the owning tetrahedron */
+  kro_int4* Tri2Tri; /* boundary-face links */
   int* TriRef;     /* boundary-face references */
-  int4* Tet;       /* tetrahedron vertices */
-  int4* Tet2Tet;   /* tetrahedron neighbours */
+  kro_int4* Tet;   /* tetrahedron vertices */
+  kro_int4* Tet2Tet; /* tetrahedron neighbours */
   int* TetDom;     /* tetrahedron domain colours, rewritten by the interface marking */
   void* code;      /* the owning run state */
 } DravikInterface;

@@ -51,15 +51,15 @@ struct Work {
     m.nboun = m.mboun = k.nboun;
     m.nsurf = 6;
     m.medge = medge;
-    m.coord = fresh<double3>(k.npoin);
+    m.coord = fresh<kro_double3>(k.npoin);
     std::copy(k.coord.begin(), k.coord.end(), m.coord[0]);
-    m.intmat = fresh<int4>(k.nelem);
+    m.intmat = fresh<kro_int4>(k.nelem);
     std::copy(k.intmat.begin(), k.intmat.end(), m.intmat[0]);
-    m.esuel = fresh<int4>(k.nelem);
+    m.esuel = fresh<kro_int4>(k.nelem);
     std::copy(k.esuel.begin(), k.esuel.end(), m.esuel[0]);
-    m.bface = fresh<int4>(k.nface);
+    m.bface = fresh<kro_int4>(k.nface);
     std::copy(k.bface.begin(), k.bface.end(), m.bface[0]);
-    m.fsufa = fresh<int4>(k.nface);
+    m.fsufa = fresh<kro_int4>(k.nface);
     std::copy(k.fsufa.begin(), k.fsufa.end(), m.fsufa[0]);
     m.lfasu = fresh<int>(k.nface);
     std::copy(k.lfasu.begin(), k.lfasu.end(), m.lfasu);
@@ -68,16 +68,16 @@ struct Work {
     m.lpoin = fresh<int>(k.npoin);
     for (int i = 0; i < k.npoin; ++i) m.lpoin[i] = i + 1;
     m.gerbk = fresh<int>(k.npoin);
-    m.usrmet1 = fresh<double6>(k.npoin);
-    m.usrmet2 = fresh<double6>(k.npoin);
+    m.usrmet1 = fresh<kro_double6>(k.npoin);
+    m.usrmet2 = fresh<kro_double6>(k.npoin);
     for (int i = 0; i < k.npoin; ++i) m.usrmet1[i][0] = m.usrmet1[i][3] = m.usrmet1[i][5] = 1;
     // As the record keeps them: tagsrf[r] for reference r, entry 0 unused.
     m.tagsrf = fresh<int>(m.nsurf + 1);
     for (int r = 1; r <= m.nsurf; ++r) m.tagsrf[r] = 1;
     m.ledg1 = fresh<int>(medge);
     m.ledg2 = fresh<int>(medge);
-    m.bconi = fresh<int6>(k.nboun);
-    m.bconr = fresh<double5>(k.nboun);
+    m.bconi = fresh<kro_int6>(k.nboun);
+    m.bconr = fresh<kro_double5>(k.nboun);
     refs.assign(k.npoin + 1, {});
     for (int f = 1; f <= k.nface; ++f)
       for (int j = 1; j <= 3; ++j) refs[k.face(j, f)].insert(k.lfasu[f - 1]);

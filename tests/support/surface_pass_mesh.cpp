@@ -105,9 +105,9 @@ SurfacePassMesh::SurfacePassMesh(const std::string& file, double h_, int points)
   rec.npoin = k.npoin;
   rec.nboun = nb;
   rec.nface = k.nface;
-  rec.coord = reinterpret_cast<double3*>(k.coord.data());
-  rec.bconi = reinterpret_cast<int6*>(d.bconi.data());
-  rec.bface = reinterpret_cast<int4*>(k.bface.data());
+  rec.coord = reinterpret_cast<kro_double3*>(k.coord.data());
+  rec.bconi = reinterpret_cast<kro_int6*>(d.bconi.data());
+  rec.bface = reinterpret_cast<kro_int4*>(k.bface.data());
   rec.lfasu = k.lfasu.data();
   rec.lpoib = d.lpoib.data();
   dravik_IniBackMsh(&bak);

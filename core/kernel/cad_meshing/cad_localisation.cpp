@@ -446,7 +446,7 @@ int cad_tesseledge(int mpoin, int* npoin, double* coedg, double* tsedg, int medg
   return 1;
 }
 
-void cad_matchEdges(int doProj, DravikMesh* msh, int ncadedg, ego* cadedg, int3* /*infedge*/,
+void cad_matchEdges(int doProj, DravikMesh* msh, int ncadedg, ego* cadedg, kro_int3* /*infedge*/,
                     int* /*othedg*/, int* lfail, double* ldist, int* lpcad) {
   // The edge lists are C++ objects: an exit raised below unwinds them before the jump.
   dravik::run_entry([&] {
@@ -473,8 +473,8 @@ void cad_matchEdges(int doProj, DravikMesh* msh, int ncadedg, ego* cadedg, int3*
                   es.ledge.data());
     if (es.nse >= 1) {
       dravik_TopoLine(es.npe, es.nse, es.inpoed.data());
-      if (dravik_EdgeOctree(es.npe, reinterpret_cast<double3*>(es.coedg.data()), es.nse,
-                            reinterpret_cast<int4*>(es.inpoed.data()), &es.oct) != 0)
+      if (dravik_EdgeOctree(es.npe, reinterpret_cast<kro_double3*>(es.coedg.data()), es.nse,
+                            reinterpret_cast<kro_int4*>(es.inpoed.data()), &es.oct) != 0)
         es.nse = 0;
       else
         es.icosca = 1.0 / es.oct.cosca;

@@ -42,7 +42,7 @@ int dravik_AllocCadOctree(DravikOctree* oct);
 /* Matches the line points of msh to the CAD edges of their lines' references (lpcad, lfail,
    ldist, curve parameter in bconr slot 1); with doProj = 1 also moves them onto their edges.
    Surface points are left as they are. infedge and othedg are not read. */
-void cad_matchEdges(int doProj, DravikMesh* msh, int ncadedg, ego* cadedg, int3* infedge,
+void cad_matchEdges(int doProj, DravikMesh* msh, int ncadedg, ego* cadedg, kro_int3* infedge,
                     int* othedg, int* lfail, double* ldist, int* lpcad);
 
 /* Discretises every non-degenerate CAD edge into 124 points at equal arc lengths (coedg(3, .),

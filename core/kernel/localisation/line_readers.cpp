@@ -66,7 +66,7 @@ void read_full(const char* name, int npoin, int nelem, int nface, double* coord,
   double bb[6];
   getbb(&ndimn, &npoin, coord, bb);
   auto lpold = work<int>(npoin, "lpold");
-  dravik_HilbertReo(bb, npoin, reinterpret_cast<double3*>(coord), lpoin, lpold.get());
+  dravik_HilbertReo(bb, npoin, reinterpret_cast<kro_double3*>(coord), lpoin, lpold.get());
   std::puts(" Hilbert reordering done ");
 
   auto tet = dravik::table<4>(intmat);

@@ -22,7 +22,7 @@ TEST(BackgroundOctrees, BuildersLeaveTheCoordinatesAsTheyWere) {
   const std::vector<double> before = m.coord;
   std::vector<int> lpoib;
   dravik::test::number_boundary_vertices(m, lpoib);
-  double3* xyz = reinterpret_cast<double3*>(m.coord.data());
+  kro_double3* xyz = reinterpret_cast<kro_double3*>(m.coord.data());
 
   DravikOctree oct{};
   EXPECT_EQ(dravik_Octree(m.npoin, lpoib.data(), xyz, &oct), 0);
@@ -66,13 +66,14 @@ TEST(BackgroundOctrees, BuildersLeaveTheCoordinatesAsTheyWere) {
 
   DravikFaceOctree faces{}, edges{};
   EXPECT_EQ(
-      dravik_FaceOctree(m.npoin, xyz, m.nface, reinterpret_cast<int4*>(m.bface.data()), &faces), 0);
+      dravik_FaceOctree(m.npoin, xyz, m.nface, reinterpret_cast<kro_int4*>(m.bface.data()), &faces),
+      0);
   EXPECT_EQ(m.coord, before);
   EXPECT_GT(faces.noctf, 1);
   std::vector<int> seg;
   for (int f = 1; f <= m.nface; ++f) seg.insert(seg.end(), {m.face(1, f), m.face(2, f), 0, 0});
-  EXPECT_EQ(dravik_EdgeOctree(m.npoin, xyz, m.nface, reinterpret_cast<int4*>(seg.data()), &edges),
-            0);
+  EXPECT_EQ(
+      dravik_EdgeOctree(m.npoin, xyz, m.nface, reinterpret_cast<kro_int4*>(seg.data()), &edges), 0);
   EXPECT_EQ(m.coord, before);
   dravik_FreeEdgeOctree(&faces);
   dravik_FreeFaceOctree(&faces);

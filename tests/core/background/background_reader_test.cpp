@@ -137,7 +137,7 @@ void expect_cube_background(const DravikBackMesh& b, int nread) {
   }
 }
 
-std::vector<std::array<double, 3>> sorted_points(const double3* xyz, int n) {
+std::vector<std::array<double, 3>> sorted_points(const kro_double3* xyz, int n) {
   std::vector<std::array<double, 3>> v;
   for (int i = 0; i < n; ++i) v.push_back({xyz[i][0], xyz[i][1], xyz[i][2]});
   std::sort(v.begin(), v.end());
@@ -153,7 +153,7 @@ TEST(BackgroundReader, CubeFromItsFile) {
   dravik::test::KernelMesh m;
   ASSERT_EQ(dravik::test::read_mesh(data_path("cube.mesh"), m), "");
   EXPECT_EQ(sorted_points(r.bak.coorb, 141),
-            sorted_points(reinterpret_cast<const double3*>(m.coord.data()), 141));
+            sorted_points(reinterpret_cast<const kro_double3*>(m.coord.data()), 141));
   for (int i = 0; i < 141; ++i)
     for (int k = 0; k < 3; ++k) EXPECT_EQ(r.bak.coorb[r.bak.lpnew[i] - 1][k], m.xyz(i + 1)[k]);
 }
@@ -168,9 +168,9 @@ struct CubeRecord {
     EXPECT_EQ(dravik::test::read_mesh(data_path("cube.mesh"), k), "");
     m.npoin = k.npoin;
     m.nface = k.nface;
-    m.coord = static_cast<double3*>(std::malloc(sizeof(double3) * k.npoin));
+    m.coord = static_cast<kro_double3*>(std::malloc(sizeof(kro_double3) * k.npoin));
     std::copy(k.coord.begin(), k.coord.end(), m.coord[0]);
-    m.bface = static_cast<int4*>(std::malloc(sizeof(int4) * k.nface));
+    m.bface = static_cast<kro_int4*>(std::malloc(sizeof(kro_int4) * k.nface));
     std::copy(k.bface.begin(), k.bface.end(), m.bface[0]);
     m.lfasu = static_cast<int*>(std::malloc(sizeof(int) * k.nface));
     std::copy(k.lfasu.begin(), k.lfasu.end(), m.lfasu);
@@ -178,7 +178,7 @@ struct CubeRecord {
     m.nboun = dravik::test::number_boundary_vertices(k, lpoib);
     m.lpoib = static_cast<int*>(std::calloc(k.npoin, sizeof(int)));
     std::copy(lpoib.begin(), lpoib.end(), m.lpoib);
-    m.bconi = static_cast<int6*>(std::calloc(m.nboun, sizeof(int6)));
+    m.bconi = static_cast<kro_int6*>(std::calloc(m.nboun, sizeof(kro_int6)));
     for (int p = 1; p <= k.npoin; ++p)
       if (lpoib[p - 1] > 0) m.bconi[lpoib[p - 1] - 1][0] = p, m.bconi[lpoib[p - 1] - 1][3] = 2;
     m.hshefr = dravik_newHash3Table(64, 256);
@@ -342,7 +342,7 @@ TEST(BackgroundReader, DefaultMetricFromTheWidestExtent) {
   DravikParser par;
   dravik_IniParser(&par);
   double bb[6] = {0, 2, 0, 5, 0, 1};
-  double6 met[2];
+  kro_double6 met[2];
   dravik_setmetric0(&par, bb, 2, met);
   EXPECT_DOUBLE_EQ(met[1][0], 0.04);
   EXPECT_EQ(met[1][1], 0.0);

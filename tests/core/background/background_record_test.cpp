@@ -68,18 +68,18 @@ TEST(BackgroundVolume, AliasModeReleasesOwnedArraysAndLeavesTheOtherRecordAlone)
   CountsOnly back(5, 2, 3, 4);
   EXPECT_EQ(dravik_iniBakVol(&par, &back.m, nullptr), 1);
   // The background's own arrays: the alias takes what a mesh input gives a record.
-  back.m.coord = static_cast<double3*>(std::calloc(5, sizeof(double3)));
-  back.m.usrmet1 = static_cast<double6*>(std::calloc(5, sizeof(double6)));
+  back.m.coord = static_cast<kro_double3*>(std::calloc(5, sizeof(kro_double3)));
+  back.m.usrmet1 = static_cast<kro_double6*>(std::calloc(5, sizeof(kro_double6)));
   back.m.lpoib = static_cast<int*>(std::calloc(5, sizeof(int)));
-  back.m.bconi = static_cast<int6*>(std::calloc(2, sizeof(int6)));
-  back.m.bconr = static_cast<double5*>(std::calloc(2, sizeof(double5)));
-  back.m.bface = static_cast<int4*>(std::calloc(3, sizeof(int4)));
-  back.m.fsufa = static_cast<int4*>(std::calloc(3, sizeof(int4)));
+  back.m.bconi = static_cast<kro_int6*>(std::calloc(2, sizeof(kro_int6)));
+  back.m.bconr = static_cast<kro_double5*>(std::calloc(2, sizeof(kro_double5)));
+  back.m.bface = static_cast<kro_int4*>(std::calloc(3, sizeof(kro_int4)));
+  back.m.fsufa = static_cast<kro_int4*>(std::calloc(3, sizeof(kro_int4)));
   back.m.lfasu = static_cast<int*>(std::calloc(3, sizeof(int)));
-  back.m.rface = static_cast<double3*>(std::calloc(3, sizeof(double3)));
+  back.m.rface = static_cast<kro_double3*>(std::calloc(3, sizeof(kro_double3)));
   back.m.fmark = static_cast<int*>(std::calloc(3, sizeof(int)));
-  back.m.intmat = static_cast<int4*>(std::calloc(4, sizeof(int4)));
-  back.m.esuel = static_cast<int4*>(std::calloc(4, sizeof(int4)));
+  back.m.intmat = static_cast<kro_int4*>(std::calloc(4, sizeof(kro_int4)));
+  back.m.esuel = static_cast<kro_int4*>(std::calloc(4, sizeof(kro_int4)));
   back.m.tmark = static_cast<int*>(std::calloc(4, sizeof(int)));
   {
     CountsOnly front(9, 3, 4, 5);

@@ -134,11 +134,11 @@ TEST(CadHashTable, SortComparators) {
 
 TEST(CadMeshPoints, AppendUntilOneShortOfCapacity) {
   constexpr int m = 10;
-  double3 coord[m];
+  kro_double3 coord[m];
   int lpoib[m];
-  int6 bconi[m];
-  double5 bconr[m];
-  double6 met[m];
+  kro_int6 bconi[m];
+  kro_double5 bconr[m];
+  kro_double6 met[m];
   DravikMesh msh;
   dravik_NullifyMesh(&msh);
   msh.mpoin = msh.mboun = m;

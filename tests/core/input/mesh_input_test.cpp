@@ -228,10 +228,10 @@ struct CubeArrays {
     return run_captured(
         [&] {
           dravik_MeshFromArray(&run.par, &run.msh, 0, nullptr, 3, nbv, nbf, nbt, nbe, 0, 0,
-                               reinterpret_cast<const double3*>(crd.data()), crdref.data(),
-                               reinterpret_cast<const int4*>(tri.data()), triref.data(),
-                               reinterpret_cast<const int4*>(tet.data()), tetref.data(),
-                               reinterpret_cast<const int3*>(efr.data()), nullptr, nullptr);
+                               reinterpret_cast<const kro_double3*>(crd.data()), crdref.data(),
+                               reinterpret_cast<const kro_int4*>(tri.data()), triref.data(),
+                               reinterpret_cast<const kro_int4*>(tet.data()), tetref.data(),
+                               reinterpret_cast<const kro_int3*>(efr.data()), nullptr, nullptr);
         },
         out, err);
   }
@@ -294,10 +294,11 @@ TEST(MeshFromArray, OutOfRangeRequiredVerticesAndCornersAreSkipped) {
   const int code = run_captured(
       [&] {
         dravik_MeshFromArray(&run.par, &run.msh, 0, nullptr, 3, a.nbv, a.nbf, a.nbt, a.nbe, 3, 3,
-                             reinterpret_cast<const double3*>(a.crd.data()), a.crdref.data(),
-                             reinterpret_cast<const int4*>(a.tri.data()), a.triref.data(),
-                             reinterpret_cast<const int4*>(a.tet.data()), a.tetref.data(),
-                             reinterpret_cast<const int3*>(a.efr.data()), cor.data(), req.data());
+                             reinterpret_cast<const kro_double3*>(a.crd.data()), a.crdref.data(),
+                             reinterpret_cast<const kro_int4*>(a.tri.data()), a.triref.data(),
+                             reinterpret_cast<const kro_int4*>(a.tet.data()), a.tetref.data(),
+                             reinterpret_cast<const kro_int3*>(a.efr.data()), cor.data(),
+                             req.data());
       },
       &out);
   ASSERT_EQ(code, 0);

@@ -43,20 +43,20 @@ struct MeshRec {
     m.nface = k.nface;
     m.mface = k.nface + extra;
     m.nelem = m.melem = k.nelem;
-    m.coord = reinterpret_cast<double3*>(copy_of(k.coord, 3 * size_t(m.npoin)));
-    m.bface = reinterpret_cast<int4*>(copy_of(k.bface, 4 * size_t(m.mface)));
-    m.fsufa = reinterpret_cast<int4*>(copy_of(k.fsufa, 4 * size_t(m.mface)));
+    m.coord = reinterpret_cast<kro_double3*>(copy_of(k.coord, 3 * size_t(m.npoin)));
+    m.bface = reinterpret_cast<kro_int4*>(copy_of(k.bface, 4 * size_t(m.mface)));
+    m.fsufa = reinterpret_cast<kro_int4*>(copy_of(k.fsufa, 4 * size_t(m.mface)));
     m.lfasu = copy_of(k.lfasu, m.mface);
     if (m.nelem > 0) {
-      m.intmat = reinterpret_cast<int4*>(copy_of(k.intmat, 4 * size_t(m.nelem)));
-      m.esuel = reinterpret_cast<int4*>(copy_of(k.esuel, 4 * size_t(m.nelem)));
+      m.intmat = reinterpret_cast<kro_int4*>(copy_of(k.intmat, 4 * size_t(m.nelem)));
+      m.esuel = reinterpret_cast<kro_int4*>(copy_of(k.esuel, 4 * size_t(m.nelem)));
     }
     m.fmark = copy_of(std::vector<int>{}, m.mface);
     std::vector<int> identity(m.npoin);
     for (int i = 0; i < m.npoin; ++i) identity[i] = i + 1;
     m.lpoin = copy_of(identity, m.npoin);
     m.mcomp = 100;
-    m.ccomp = reinterpret_cast<int2*>(copy_of(std::vector<int>{}, 2 * size_t(m.mcomp)));
+    m.ccomp = reinterpret_cast<kro_int2*>(copy_of(std::vector<int>{}, 2 * size_t(m.mcomp)));
     int size = 256, nobj = 256;
     gloinihashefr(&m.imsh, &size, &nobj);
   }

@@ -96,8 +96,8 @@ TEST(ElementField, CosineOfTheCentroid) {
   dravik_NullifyMesh(&msh);
   msh.ndimn = 3;
   msh.nelem = 2;
-  msh.coord = reinterpret_cast<double3*>(xyz.data());
-  msh.intmat = reinterpret_cast<int4*>(tets.data());
+  msh.coord = reinterpret_cast<kro_double3*>(xyz.data());
+  msh.intmat = reinterpret_cast<kro_int4*>(tets.data());
   capture_stdout([&] { EXPECT_EQ(dravik_createsolet(&msh), DRAVIK_WRITE_OK); });
   const auto sol = writer_test::read_sol("soltet.sol");
   ASSERT_EQ(sol.kwd, ZmfSolAtTetrahedra);

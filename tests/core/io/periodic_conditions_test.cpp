@@ -144,10 +144,10 @@ TEST(PeriodicConditions, RecordConditionsReachTheKernelTables) {
   DravikMesh m;
   dravik_NullifyMesh(&m);
   m.imsh = reinterpret_cast<lint>(&m);
-  int4 bsurf[2] = {{1, 0, 1, 0}, {1, 0, -1, 0}};
-  int3 psrfi[1] = {{1, 2, 1}};
-  double6 psrfr[1] = {{0, 0, 3, 0, 0, 0}};
-  int4 bline[3] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+  kro_int4 bsurf[2] = {{1, 0, 1, 0}, {1, 0, -1, 0}};
+  kro_int3 psrfi[1] = {{1, 2, 1}};
+  kro_double6 psrfr[1] = {{0, 0, 3, 0, 0, 0}};
+  kro_int4 bline[3] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
   m.nsurf = 2;
   m.bsurf = bsurf;
   m.npsrf = 1;

@@ -23,25 +23,25 @@ struct SmallMesh {
     memset(&m, 0, sizeof m);
     m.mpoin = 6, m.mboun = 6, m.mface = 5, m.melem = 4;
     m.npoin = 5, m.nboun = 4, m.nface = 4, m.nelem = 3, m.nsurf = 8;
-    m.coord = rows<double3>(m.mpoin);
+    m.coord = rows<kro_double3>(m.mpoin);
     for (int v = 0; v < m.npoin; ++v)
       for (int d = 0; d < 3; ++d) m.coord[v][d] = 10 * v + d;
-    m.bface = rows<int4>(m.mface);
-    m.fsufa = rows<int4>(m.mface);
+    m.bface = rows<kro_int4>(m.mface);
+    m.fsufa = rows<kro_int4>(m.mface);
     m.lfasu = rows<int>(m.mface);
     const int faces[4][4] = {{1, 2, 3, -1}, {0, 2, 4, -2}, {1, 3, 4, -1}, {2, 3, 4, 1}};
     const int refs[4] = {5, 6, 7, 5};
     for (int f = 0; f < 4; ++f) {
-      memcpy(m.bface[f], faces[f], sizeof(int4));
+      memcpy(m.bface[f], faces[f], sizeof(kro_int4));
       m.lfasu[f] = refs[f];
     }
     m.fsufa[3][3] = 2;
     m.fsufa[2][3] = 0;
-    m.intmat = rows<int4>(m.melem);
+    m.intmat = rows<kro_int4>(m.melem);
     m.coltet = rows<int>(m.melem);
     const int tets[3][4] = {{1, 2, 3, 4}, {-1, 2, 3, 5}, {1, 2, 3, 5}};
     for (int e = 0; e < 3; ++e) {
-      memcpy(m.intmat[e], tets[e], sizeof(int4));
+      memcpy(m.intmat[e], tets[e], sizeof(kro_int4));
       m.coltet[e] = e + 1;
     }
     m.colpoi = rows<int>(m.mpoin);
@@ -119,18 +119,18 @@ TEST(KitExchange, CopyBackGrowsTheRecordAndClearsColoursPastTheBoundary) {
   // A merged mesh with more vertices, faces and elements than the record holds.
   KroBloom k{};
   k.npoin = 8, k.nface = 6, k.nelem = 5;
-  k.Crd = rows<double3>(k.npoin + 1);
+  k.Crd = rows<kro_double3>(k.npoin + 1);
   for (int v = 1; v <= k.npoin; ++v) k.Crd[v][0] = v;
-  k.Tfr = rows<int3>(k.nface + 1);
+  k.Tfr = rows<kro_int3>(k.nface + 1);
   for (int f = 1; f <= k.nface; ++f) k.Tfr[f][0] = f, k.Tfr[f][1] = f + 1, k.Tfr[f][2] = f + 2;
   s.m.nequa = 1, s.m.nepri = 2, s.m.nboun = 3;
-  k.Qfr = rows<int4>(2);
+  k.Qfr = rows<kro_int4>(2);
   k.Qfr[1][3] = 7;
   k.TfrRef = rows<int>(k.nface + 2);
   for (int i = 1; i <= k.nface + 1; ++i) k.TfrRef[i] = 100 + i;
-  k.Tet = rows<int4>(k.nelem + 1);
+  k.Tet = rows<kro_int4>(k.nelem + 1);
   k.Tet[5][0] = 8;
-  k.Pri = rows<int6>(3);
+  k.Pri = rows<kro_int6>(3);
   k.Pri[2][5] = 6;
   k.TetRef = rows<int>(k.nelem + 3);
   for (int i = 1; i <= k.nelem + 2; ++i) k.TetRef[i] = 200 + i;

@@ -12,7 +12,7 @@ namespace {
 
 TEST(BloomHistory, VerticesStillGrowingCountAsEndedByTheKitAtTheLastLayer) {
   KroBloom k{};
-  int2 v[3] = {{0, 0}, {2, 1}, {0, 3}}, i[3] = {};
+  kro_int2 v[3] = {{0, 0}, {2, 1}, {0, 3}}, i[3] = {};
   k.LayNbvEnd = v;
   k.LayNbiEnd = i;
   k.nblnodeb = 10;
@@ -35,7 +35,7 @@ TEST(BloomHistory, ImprintVerticesAreWallVerticesOnASymmetryFace) {
   KroBloom k{};
   k.mboun = 8;
   k.nface = 5;
-  int3 tfr[6] = {{0, 0, 0}, {1, 2, 3}, {2, 4, 3}, {1, 2, 5}, {3, 5, 6}, {4, 6, 7}};
+  kro_int3 tfr[6] = {{0, 0, 0}, {1, 2, 3}, {2, 4, 3}, {1, 2, 5}, {3, 5, 6}, {4, 6, 7}};
   std::vector<int> flag = {0, -1, -1, 2, 2, 1}, ref = {0, 1, 1, 2, 2, 3};
   k.Tfr = tfr;
   k.ibcibf = flag.data();

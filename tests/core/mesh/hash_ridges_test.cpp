@@ -343,11 +343,11 @@ TEST(EdgeHash, ExtractionOfTypedEdges) {
   EXPECT_EQ(nedge, 3);
 
   int count = 0;
-  int3* rows3 = dravik_efrHash3Table(mh.m.hshefr, &count);
+  kro_int3* rows3 = dravik_efrHash3Table(mh.m.hshefr, &count);
   EXPECT_EQ(count, 3);
   for (int i = 0; i < count; ++i) EXPECT_EQ(rows3[i][2], 7);
   std::free(rows3);
-  int4* rows4 = dravik_efrHash4Table(mh.m.hshefr, &count);
+  kro_int4* rows4 = dravik_efrHash4Table(mh.m.hshefr, &count);
   EXPECT_EQ(count, 3);
   std::free(rows4);
   EXPECT_EQ(dravik_maxRefLine(mh.m.hshefr), 7);

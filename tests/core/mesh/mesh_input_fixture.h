@@ -106,12 +106,12 @@ struct Records {
     msh.mpoin = msh.npoin = npoin;
     msh.mface = mface;
     msh.melem = melem;
-    msh.coord = alloc<double3>(npoin);
+    msh.coord = alloc<kro_double3>(npoin);
     msh.colpoi = alloc<int>(npoin);
     msh.lpoin = alloc<int>(npoin);
     for (int i = 1; i <= npoin; ++i) msh.lpoin[i - 1] = i;
-    msh.bface = alloc<int4>(mface);
-    msh.intmat = alloc<int4>(melem);
+    msh.bface = alloc<kro_int4>(mface);
+    msh.intmat = alloc<kro_int4>(melem);
     msh.coltet = alloc<int>(melem);
   }
   ~Records() {

@@ -190,7 +190,7 @@ TEST(MeshRecord, HandleLookupRefusesMissingRecords) {
 }
 
 TEST(MeshRecord, PrtTriPrintsTheFirstThreeVerticesOfEachRow) {
-  int4 rows[2] = {{1, 2, 3, 9}, {4, 5, 6, 9}};
+  kro_int4 rows[2] = {{1, 2, 3, 9}, {4, 5, 6, 9}};
   EXPECT_EQ(dravik::test::capture_stdout([&] { dravik_prtTri(2, rows); }),
             "  face 1 2 3 \n  face 4 5 6 \n");
   EXPECT_EQ(dravik::test::capture_stdout([&] { dravik_prtTri(0, rows); }), "");

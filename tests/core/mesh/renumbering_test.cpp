@@ -59,7 +59,7 @@ void expect_inverse(const std::vector<int>& lpnew, const std::vector<int>& lpold
 }
 
 // Row j of the new coordinates is the old point lpold(j).
-void expect_moved(const std::vector<double>& old, const double3* now,
+void expect_moved(const std::vector<double>& old, const kro_double3* now,
                   const std::vector<int>& lpold) {
   for (size_t j = 0; j < lpold.size(); ++j)
     for (int c = 0; c < 3; ++c) ASSERT_EQ(now[j][c], old[3 * (lpold[j] - 1) + c]) << j;
@@ -72,10 +72,10 @@ TEST(HilbertReo, PermutesAlongTheCurveWithInverseMaps) {
   const std::vector<double> old = xyz, bb = box_of(xyz);
   const int n = 400;
   std::vector<int> lpnew(n), lpold(n);
-  dravik_HilbertReo(const_cast<double*>(bb.data()), n, reinterpret_cast<double3*>(xyz.data()),
+  dravik_HilbertReo(const_cast<double*>(bb.data()), n, reinterpret_cast<kro_double3*>(xyz.data()),
                     lpnew.data(), lpold.data());
   expect_inverse(lpnew, lpold);
-  expect_moved(old, reinterpret_cast<double3*>(xyz.data()), lpold);
+  expect_moved(old, reinterpret_cast<kro_double3*>(xyz.data()), lpold);
   for (int j = 1; j < n; ++j)
     EXPECT_LE(key_of(&xyz[3 * (j - 1)], bb), key_of(&xyz[3 * j], bb)) << j;
 }
@@ -83,7 +83,7 @@ TEST(HilbertReo, PermutesAlongTheCurveWithInverseMaps) {
 TEST(HilbertReo, EmptyAndSingleVertex) {
   double bb[6] = {0, 1, 0, 1, 0, 1};
   int lpnew[1] = {-5}, lpold[1] = {-5};
-  double3 p[1] = {{0.25, 0.5, 0.75}};
+  kro_double3 p[1] = {{0.25, 0.5, 0.75}};
   dravik_HilbertReo(bb, 0, p, lpnew, lpold);
   EXPECT_EQ(lpnew[0], -5);
   dravik_HilbertReo(bb, 1, p, lpnew, lpold);
@@ -259,7 +259,7 @@ TEST(BloomFaceOrdering, BoundaryLayerFacesFirstEachGroupByFirstVertex) {
   // (first vertex, reference); the second vertex tags the row.
   const std::vector<std::pair<int, int>> rows = {{9, 1}, {2, 3}, {7, 2}, {1, 1},
                                                  {4, 3}, {3, 5}, {8, 2}};
-  std::vector<int4> bface(rows.size());
+  std::vector<kro_int4> bface(rows.size());
   for (size_t f = 0; f < rows.size(); ++f) {
     bface[f][0] = rows[f].first;
     bface[f][1] = 100 + static_cast<int>(f);
@@ -274,7 +274,7 @@ TEST(BloomFaceOrdering, BoundaryLayerFacesFirstEachGroupByFirstVertex) {
   par.NbrBlSym = 3;
   dravik_bloomfaceordering(&par, static_cast<int>(bface.size()), bface.data());
   std::vector<std::vector<int>> got;
-  for (const int4& f : bface) got.push_back({f[0], f[1], f[3]});
+  for (const kro_int4& f : bface) got.push_back({f[0], f[1], f[3]});
   const std::vector<std::vector<int>> want = {{2, 101, 3}, {3, 105, 5}, {4, 104, 3}, {1, 103, 1},
                                               {7, 102, 2}, {8, 106, 2}, {9, 100, 1}};
   EXPECT_EQ(got, want);

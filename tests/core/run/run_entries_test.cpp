@@ -88,9 +88,9 @@ TEST_F(RunFolder, MemoryRoadAdaptsTheCallersRecordAndWritesNothing) {
       dravik_IniMesh(&par, &msh);
       dravik_MeshFromArray(&par, &msh, 0, nullptr, 3, static_cast<int>(in.ver.size()),
                            static_cast<int>(in.tri.size()), static_cast<int>(in.tet.size()), 0, 0,
-                           0, reinterpret_cast<const double3*>(in.ver.data()), in.verref.data(),
-                           reinterpret_cast<const int4*>(tri.data()), in.triref.data(),
-                           reinterpret_cast<const int4*>(tet.data()), in.tetref.data(), nullptr,
+                           0, reinterpret_cast<const kro_double3*>(in.ver.data()), in.verref.data(),
+                           reinterpret_cast<const kro_int4*>(tri.data()), in.triref.data(),
+                           reinterpret_cast<const kro_int4*>(tet.data()), in.tetref.data(), nullptr,
                            nullptr, nullptr);
       dravik_runarray(par, &msh);
     });

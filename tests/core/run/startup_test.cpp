@@ -46,7 +46,7 @@ struct Points {
   explicit Points(std::vector<double> p) : xyz(std::move(p)) {
     dravik_NullifyMesh(&m);
     m.npoin = m.mpoin = static_cast<int>(xyz.size() / 3);
-    m.coord = reinterpret_cast<double3*>(xyz.data());
+    m.coord = reinterpret_cast<kro_double3*>(xyz.data());
   }
 };
 

@@ -50,7 +50,7 @@ struct ReportOnly : Cube {
     iopt(DRAVIK_IOPT_ADAPT_SURFACE) = 0;
     iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 0;
   }
-  std::vector<double> metric(double6* m) const { return {&m[0][0], &m[0][0] + 6 * msh.npoin}; }
+  std::vector<double> metric(kro_double6* m) const { return {&m[0][0], &m[0][0] + 6 * msh.npoin}; }
   std::vector<double> coords() const {
     return {&msh.coord[0][0], &msh.coord[0][0] + 3 * msh.npoin};
   }

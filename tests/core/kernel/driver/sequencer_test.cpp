@@ -171,12 +171,12 @@ TEST(Unitmsh, ASourceThatCorrectsTheMetricRunsAnotherCycleAndResetsTheHeightTarg
   rec.npoin = k.npoin;
   rec.nface = k.nface;
   rec.nboun = q.s.c.d.nboun;
-  rec.coord = reinterpret_cast<double3*>(k.coord.data());
-  rec.bconi = reinterpret_cast<int6*>(q.s.c.d.bconi.data());
-  rec.bface = reinterpret_cast<int4*>(k.bface.data());
-  rec.fsufa = reinterpret_cast<int4*>(k.fsufa.data());
+  rec.coord = reinterpret_cast<kro_double3*>(k.coord.data());
+  rec.bconi = reinterpret_cast<kro_int6*>(q.s.c.d.bconi.data());
+  rec.bface = reinterpret_cast<kro_int4*>(k.bface.data());
+  rec.fsufa = reinterpret_cast<kro_int4*>(k.fsufa.data());
   rec.lfasu = k.lfasu.data();
-  rec.usrmet1 = reinterpret_cast<double6*>(q.s.c.met.data());
+  rec.usrmet1 = reinterpret_cast<kro_double6*>(q.s.c.met.data());
   rec.nsrc = 1;
   rec.src = &src;
   std::string out;

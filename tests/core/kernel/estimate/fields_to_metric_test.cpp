@@ -99,7 +99,7 @@ struct Fields {
     msh.nuref = static_cast<int>(luref.size());
     msh.doref = doref.data();
     if (!map_ref_dom.empty()) {
-      msh.MapRefDom = reinterpret_cast<int2*>(map_ref_dom.data());
+      msh.MapRefDom = reinterpret_cast<kro_int2*>(map_ref_dom.data());
       msh.mdomn = static_cast<int>(map_ref_dom.size() / 2);
     }
     int64_t* izor = &msh.imsh;

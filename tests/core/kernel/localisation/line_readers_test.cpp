@@ -189,7 +189,7 @@ struct LineRecord {
     msh.npoin = msh.mpoin = 7;
     msh.medge = medge;
     msh.netot = 2;
-    msh.coord = alloc<double3>(msh.mpoin);
+    msh.coord = alloc<kro_double3>(msh.mpoin);
     msh.unkno = alloc<double>(2 * msh.mpoin);
     for (int v = 1; v <= msh.npoin; ++v) {
       msh.coord[v - 1][0] = v;
@@ -199,12 +199,12 @@ struct LineRecord {
       msh.unkno[2 * (v - 1) + 1] = -v;
     }
     msh.lpoib = alloc<int>(msh.mpoin);
-    msh.bconi = alloc<int6>(1);
+    msh.bconi = alloc<kro_int6>(1);
     msh.ledge = alloc<int>(medge);
     msh.ledg1 = alloc<int>(medge);
     msh.ledg2 = alloc<int>(medge);
     // The record's own edge rows are two integers wide and must stay as they are.
-    msh.inpoed = alloc<int2>(medge);
+    msh.inpoed = alloc<kro_int2>(medge);
     for (int e = 0; e < medge; ++e) msh.inpoed[e][0] = msh.inpoed[e][1] = -5;
     int size = 64, nbobj = 64;
     gloinihashefr(&msh.imsh, &size, &nbobj);

@@ -223,8 +223,8 @@ struct LayerFields {
     vpoin.assign(n, 0);
     vpoi1.assign(n, 0);
     m.msh.dispw = dispw.data();
-    m.msh.gradf = reinterpret_cast<double3*>(gradf.data());
-    m.msh.usrmet2 = reinterpret_cast<double6*>(usrmet2.data());
+    m.msh.gradf = reinterpret_cast<kro_double3*>(gradf.data());
+    m.msh.usrmet2 = reinterpret_cast<kro_double6*>(usrmet2.data());
     m.msh.vpoin = vpoin.data();
     m.msh.vpoi1 = vpoi1.data();
   }

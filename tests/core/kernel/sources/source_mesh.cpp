@@ -26,16 +26,16 @@ SourceMesh::SourceMesh(const char* file) {
   rface.assign(3 * static_cast<size_t>(km.nface), 0.0);
   usrmet1.assign(6 * static_cast<size_t>(km.npoin), 0.0);
   for (int ip = 0; ip < km.npoin; ++ip) usrmet1[6 * ip] = usrmet1[6 * ip + 3] = usrmet1[6 * ip + 5] = 1;
-  msh.coord = reinterpret_cast<double3*>(km.coord.data());
-  msh.intmat = reinterpret_cast<int4*>(km.intmat.data());
-  msh.esuel = reinterpret_cast<int4*>(km.esuel.data());
-  msh.bface = reinterpret_cast<int4*>(km.bface.data());
-  msh.fsufa = reinterpret_cast<int4*>(km.fsufa.data());
+  msh.coord = reinterpret_cast<kro_double3*>(km.coord.data());
+  msh.intmat = reinterpret_cast<kro_int4*>(km.intmat.data());
+  msh.esuel = reinterpret_cast<kro_int4*>(km.esuel.data());
+  msh.bface = reinterpret_cast<kro_int4*>(km.bface.data());
+  msh.fsufa = reinterpret_cast<kro_int4*>(km.fsufa.data());
   msh.lfasu = km.lfasu.data();
   msh.lpoib = km.lpoib.data();
-  msh.bconi = reinterpret_cast<int6*>(bconi.data());
-  msh.rface = reinterpret_cast<double3*>(rface.data());
-  msh.usrmet1 = reinterpret_cast<double6*>(usrmet1.data());
+  msh.bconi = reinterpret_cast<kro_int6*>(bconi.data());
+  msh.rface = reinterpret_cast<kro_double3*>(rface.data());
+  msh.usrmet1 = reinterpret_cast<kro_double6*>(usrmet1.data());
 }
 
 SourceMesh::~SourceMesh() {
