@@ -12,6 +12,7 @@
 // the interpreter's own handler raises (KeyboardInterrupt). One run at a time: the jump buffer
 // and the standard streams are the process's.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cmath>
@@ -232,10 +233,18 @@ int take_solution(AdaptCall* c) {
   return 0;
 }
 
+// Whether the log file took the standard output (a log that cannot be opened leaves it).
+bool log_took_streams(const AdaptCall* c) {
+  struct stat now, before;
+  return c->redirected && c->out_bak >= 0 && fstat(1, &now) == 0 &&
+         fstat(c->out_bak, &before) == 0 &&
+         (now.st_dev != before.st_dev || now.st_ino != before.st_ino);
+}
+
 // The steps of one call; 0, or -1 with a Python error set. The engine's fatal exits leave
 // from anywhere inside by the jump.
 int adapt_road(AdaptCall* c) {
-  pykro_TeeStart(&c->output);
+  pykro_TeeStart(&c->output, 1);
   dravik_IniParser(&c->par);
   c->par_ready = 1;
   if (pykro_parseOptions(c) < 0) return -1;
@@ -245,7 +254,7 @@ int adapt_road(AdaptCall* c) {
   pykro_TeeStop(&c->output);
   dravik_setlogfile(c->par.logFile, &c->out_bak, &c->err_bak);
   c->redirected = c->par.logFile != nullptr;
-  pykro_TeeStart(&c->output);
+  pykro_TeeStart(&c->output, !log_took_streams(c));
 
   if (dravik_Python2Mesh(c->mesh, &c->pm) < 0) return -1;
   c->NbrVer = c->pm.NbrVer;
@@ -374,16 +383,13 @@ PyObject* pykro_AdapMesh(PyObject*, PyObject* args) {
   PyObject* options = nullptr;
   if (!PyArg_ParseTuple(args, "OO:adapt_mesh", &mesh, &options)) return nullptr;
   if (!PyDict_Check(mesh)) {
-    std::printf("  ** error : pykro: Please provide a dictionary on input to adapt the mesh \n");
-    std::fflush(stdout);
+    say("  ** error : pykro: Please provide a dictionary on input to adapt the mesh \n");
     PyErr_SetString(PyExc_TypeError, "adapt_mesh takes the mesh as a dictionary of arrays");
     return nullptr;
   }
   if (!PyDict_Check(options)) {
-    std::printf(
-        "  ** error : pykro: Please provide a dictionary on input to provide adaptation "
+    say("  ** error : pykro: Please provide a dictionary on input to provide adaptation "
         "parameters \n");
-    std::fflush(stdout);
     PyErr_SetString(PyExc_TypeError, "adapt_mesh takes its options as a dictionary");
     return nullptr;
   }
@@ -422,8 +428,8 @@ PyObject* pykro_AdapMesh(PyObject*, PyObject* args) {
     rc = adapt_road(c);
   } else {
     relock(c);
-    pykro_TeeStop(&c->output);
-    // The engine printed its own lines; these close them, in the log when there is one.
+    // The engine printed its own lines; these close them, where those went.
+    if (!c->output.running) pykro_TeeStart(&c->output, !log_took_streams(c));
     print_fatal(code);
   }
   release(c);

@@ -106,9 +106,10 @@ using FillRows = bool (*)(DravikPythonMesh* msh, const int* d, npy_intp m, int n
 
 // The rows of the integer entry `key`, handed to fill. A one-dimensional array has one column
 // when flat_ok, else none; fewer than min_cols or more than max_cols columns print bad_shape
-// and refuse the entry. Returns the row count, or -1 with an error set.
+// and refuse the entry, as does a vertex outside the mesh's in the first nvert columns (the
+// topology the run would end on, code 8). Returns the row count, or -1 with an error set.
 int take_rows(PyObject* dict, DravikPythonMesh* msh, const char* key, npy_intp min_cols,
-              npy_intp max_cols, bool flat_ok, const char* bad_shape, FillRows fill) {
+              npy_intp max_cols, int nvert, bool flat_ok, const char* bad_shape, FillRows fill) {
   PyObject* obj = PyDict_GetItemString(dict, key);
   if (obj == nullptr) return 0;
   PyArrayObject* a = int_array(obj, key);
@@ -121,6 +122,11 @@ int take_rows(PyObject* dict, DravikPythonMesh* msh, const char* key, npy_intp m
                static_cast<long long>(PyArray_NDIM(a) < 2 ? 0 : m),
                static_cast<long long>(min_cols), static_cast<long long>(max_cols));
   }
+  npy_intp row = 0;
+  int v = 0;
+  if (n > 0 && !vertices_in_range(ints(a), n, m, nvert, msh->NbrVer, &row, &v))
+    n = refuse(key, 8, "\"%s\" row %lld names vertex %d, not in [1, %d]", key,
+               static_cast<long long>(row), v, msh->NbrVer);
   if (n > 0 && !fill(msh, ints(a), m, n)) n = -1;
   Py_DECREF(a);
   return n;
@@ -174,17 +180,18 @@ bool fill_corners(DravikPythonMesh* msh, const int* d, npy_intp m, int n) {
 
 // Every element entry in its order; 0, or -1 with an error set.
 int take_elements(PyObject* dict, DravikPythonMesh* msh) {
-  if ((msh->NbrTri = take_rows(dict, msh, "Triangles", 3, 4, false,
+  // Corners outside the vertices are the run's to report and skip, as on the file road.
+  if ((msh->NbrTri = take_rows(dict, msh, "Triangles", 3, 4, 3, false,
                                "  invalid shape for triangles, should [nbt,3] or [nbt,4] ",
                                fill_triangles)) < 0 ||
-      (msh->NbrTet = take_rows(dict, msh, "Tetrahedra", 4, 5, false,
+      (msh->NbrTet = take_rows(dict, msh, "Tetrahedra", 4, 5, 4, false,
                                "  invalid shape for Tetrahedra, should [nbt,4] or [nbt,5] ",
                                fill_tetrahedra)) < 0 ||
       (msh->NbrEdg =
-           take_rows(dict, msh, "Edges", 2, 3, false,
+           take_rows(dict, msh, "Edges", 2, 3, 2, false,
                      "  invalid shape for edges, should [nbe ,2 ] or [nbe, 3] ", fill_edges)) < 0 ||
       (msh->NbrCor =
-           take_rows(dict, msh, "Corners", 1, 1, true,
+           take_rows(dict, msh, "Corners", 1, 1, 0, true,
                      "  invalid shape for corners, should [nbc] or [nbc, 1] ", fill_corners)) < 0)
     return -1;
   return 0;

@@ -47,8 +47,7 @@ PyObject* cannot_read(const char* what, const char* name) {
 int64_t open_input(const char* name, const char* what, int* ver, int* dim) {
   const int64_t h = ZmfOpenMesh(name, ZmfRead, ver, dim);
   if (h != 0) return h;
-  std::printf(" ** error : pykro: cannot open %s %s \n", what, name);
-  std::fflush(stdout);
+  say(" ** error : pykro: cannot open %s %s \n", what, name);
   cannot_read(what, name);
   return 0;
 }
@@ -272,16 +271,13 @@ int take_arrays(PyObject* dict, Written& w) {
     // Vertex columns: every element but its reference names a vertex of the mesh.
     const npy_intp c = corners ? std::max<npy_intp>(cols(a), 1) : cols(a);
     const int nvert = corners ? 1 : k.columns - 1;
-    const int* d = ints(a);
-    for (npy_intp i = 0; i < rows(a); ++i)
-      for (int j = 0; j < nvert; ++j) {
-        const int v = d[i * c + j];
-        if (v < 1 || v > nv) {
-          fail(PyExc_ValueError, "\"%s\" row %lld names vertex %d, not in [1, %lld]", k.key,
-               static_cast<long long>(i + 1), v, static_cast<long long>(nv));
-          return -1;
-        }
-      }
+    npy_intp row = 0;
+    int v = 0;
+    if (!vertices_in_range(ints(a), rows(a), c, nvert, nv, &row, &v)) {
+      fail(PyExc_ValueError, "\"%s\" row %lld names vertex %d, not in [1, %lld]", k.key,
+           static_cast<long long>(row), v, static_cast<long long>(nv));
+      return -1;
+    }
   }
 
   if (PyObject* met = PyDict_GetItemString(dict, "metric")) {
@@ -317,9 +313,7 @@ std::string metric_name(const std::string& mesh) {
 }
 
 PyObject* cannot_create(const char* name) {
-  std::printf("  ** error : pykro: cannot create file %s, valid extensions are .mesh or .meshb \n",
-              name);
-  std::fflush(stdout);
+  say("  ** error : pykro: cannot create file %s, valid extensions are .mesh or .meshb \n", name);
   if (errno != 0) return PyErr_SetFromErrnoWithFilename(PyExc_OSError, name);
   PyErr_Format(PyExc_OSError, "cannot create file %s, valid extensions are .mesh or .meshb", name);
   return nullptr;
@@ -343,7 +337,6 @@ PyObject* pykro_WriteMetric(int dim, PyArrayObject* metric, const char* name) {
   File f;
   f.h = create(name, true, dim);
   if (f.h == 0) return cannot_create(name);
-  std::printf(" Dimension %d fileName %s NpyMetArray %p \n", dim, name, static_cast<void*>(metric));
   const int64_t n = rows(metric);
   const int ncomp = dim == 2 ? 3 : 6;
   const int type = ZmfSymMat;
@@ -367,8 +360,7 @@ PyObject* pykro_WriteMesh(PyObject*, PyObject* args) {
   if (!PyArg_ParseTuple(args, "OO&:write_mesh", &dict, PyUnicode_FSConverter, &name.bytes))
     return nullptr;
   if (!PyDict_Check(dict)) {
-    std::printf("  ** error : pykro: Please provide a dictionary on input to write a mesh \n");
-    std::fflush(stdout);
+    say("  ** error : pykro: Please provide a dictionary on input to write a mesh \n");
     PyErr_SetString(PyExc_TypeError, "write_mesh takes a dictionary of the mesh's arrays");
     return nullptr;
   }
@@ -400,11 +392,7 @@ PyObject* pykro_WriteMesh(PyObject*, PyObject* args) {
     if (errno == 0) errno = EIO;
     return PyErr_SetFromErrnoWithFilename(PyExc_OSError, name.c_str());
   }
-  std::printf(". ********************************* . \n");
-
-  const std::string sol = metric_name(name.c_str());
-  std::printf("SolName %s \n", sol.c_str());
-  std::fflush(stdout);
-  if (w.metric != nullptr) return pykro_WriteMetric(w.dim, w.metric, sol.c_str());
+  if (w.metric != nullptr)
+    return pykro_WriteMetric(w.dim, w.metric, metric_name(name.c_str()).c_str());
   Py_RETURN_NONE;
 }

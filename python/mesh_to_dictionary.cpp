@@ -22,6 +22,16 @@ int put_coordinates(PyObject* result, const DravikMesh& m) {
   return put(result, dim == 3 ? "xyz" : "xy", a);
 }
 
+// The vertex references, as read_mesh returns those of a file.
+int put_vertex_references(PyObject* result, const DravikMesh& m) {
+  PyArrayObject* a = new_ints(m.npoin, -1);
+  if (a != nullptr) {
+    int* d = ints(a);
+    for (int i = 0; i < m.npoin; ++i) d[i] = m.colpoi != nullptr ? m.colpoi[i] : 0;
+  }
+  return put(result, kVertexReferences, a);
+}
+
 int put_triangles(PyObject* result, const DravikMesh& m) {
   if (m.nface <= 0) return 0;
   PyArrayObject* a = new_ints(m.nface, 4);
@@ -102,9 +112,9 @@ int put_metric(PyObject* result, const DravikMesh& m) {
 int dravik_Mesh2Python(PyObject* result, DravikMesh* msh) {
   if (result == nullptr || msh == nullptr) return 0;
   const DravikMesh& m = *msh;
-  if (put_coordinates(result, m) < 0 || put_triangles(result, m) < 0 ||
-      put_tetrahedra(result, m) < 0 || put_edges(result, m) < 0 || put_corners(result, m) < 0 ||
-      put_metric(result, m) < 0)
+  if (put_coordinates(result, m) < 0 || put_vertex_references(result, m) < 0 ||
+      put_triangles(result, m) < 0 || put_tetrahedra(result, m) < 0 || put_edges(result, m) < 0 ||
+      put_corners(result, m) < 0 || put_metric(result, m) < 0)
     return -1;
   return 0;
 }

@@ -13,11 +13,18 @@ __attribute__((visibility("default"))) jmp_buf ex_buf__;
 namespace {
 
 const char help_pykro[] =
-    "PyKRO: two- and three-dimensional anisotropic mesh adaptation of meshes held as\n"
+    "pykro: two- and three-dimensional anisotropic mesh adaptation of meshes held as\n"
     "dictionaries of numpy arrays, with built-in error estimates and solution interpolation.\n"
     "Methods: read_mesh, write_mesh, read_sol, adapt_mesh. Engine failures raise pykro.Error\n"
     "(a RuntimeError) whose attribute `code` is the engine's exit code; pykro.InputError, also\n"
-    "a ValueError, names in `key` the dictionary entry that caused it.";
+    "a ValueError, names in `key` the dictionary entry that caused it. __version__ is the\n"
+    "version of the engine library.\n\n"
+    "Output: the engine's report (some 340 lines for a small run) and the module's messages go\n"
+    "to sys.stdout, the engine's error lines to sys.stderr, so that contextlib.redirect_stdout,\n"
+    "notebooks and test captures take them. While sys.stdout (sys.stderr) is the process's own\n"
+    "standard output (error), a terminal or a pipe, the lines appear as the run goes; any other\n"
+    "stream receives them when the call returns; a stream set to None drops them. The option\n"
+    "\"logfile\" sends a run's lines to that file instead.";
 
 const char help_read_mesh[] =
     "read_mesh(name) -> dict\n\n"
@@ -53,12 +60,17 @@ const char help_adap_mesh[] =
     "finite reals; \"gradation\" the largest size ratio between neighbours (below 1.01 means\n"
     "1.01; 0 or less is refused: leave the key out for no gradation); \"logfile\" a file that\n"
     "takes the run's output; \"options\" command-line words (-wucad refused); \"gen2d\" and\n"
-    "\"meshallsubdomains\" act by their presence.\n\n"
-    "Returns the adapted mesh with its \"metric\". An unknown key, an array of a shape the run\n"
-    "cannot use or a value it would misread raises pykro.InputError (a ValueError) or\n"
-    "TypeError naming the key, before any work; an engine failure raises pykro.Error with the\n"
-    "exit code, its meaning and the engine's last error line. Ctrl-C stops the run and raises\n"
-    "KeyboardInterrupt. The run holds no interpreter lock; runs of several threads take turns.\n\n"
+    "\"meshallsubdomains\" act by their presence. Numbers given as keys are read in single\n"
+    "precision, as the module has always read them: {\"hmax\": 0.2} runs with 0.2000000030,\n"
+    "where \"-hmax 0.2\" in \"options\" runs with the double 0.2, and the two meshes may\n"
+    "differ by a vertex; give a value in \"options\" to have it exactly.\n\n"
+    "Returns the adapted mesh with its \"metric\" and \"VertexReferences\". An unknown key, an\n"
+    "array of a shape the run cannot use, a vertex number outside the vertices or a value it\n"
+    "would misread raises pykro.InputError (a ValueError) or TypeError naming the key, before\n"
+    "any work; an engine failure raises pykro.Error with the exit code, its meaning and the\n"
+    "engine's last error line. Ctrl-C stops the run and raises KeyboardInterrupt. The run holds\n"
+    "no interpreter lock; runs of several threads take turns. Its report goes to sys.stdout\n"
+    "(see the module's documentation).\n\n"
     "    sq = {\"xy\": numpy.array([[0., 0.], [1., 0.], [1., 1.], [0., 1.]]),\n"
     "          \"Triangles\": numpy.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=numpy.int32)}\n"
     "    r = pykro.adapt_mesh(sq, {\"hmax\": 0.1})";
@@ -69,8 +81,9 @@ PyMethodDef PyKroMethods[] = {{"read_mesh", pykro_ReadMesh, METH_VARARGS, help_r
                               {"adapt_mesh", pykro_AdapMesh, METH_VARARGS, help_adap_mesh},
                               {nullptr, nullptr, 0, nullptr}};
 
+// Named as it is imported, so that its functions pickle (multiprocessing) and it reloads.
 PyModuleDef pykromodule = {PyModuleDef_HEAD_INIT,
-                           "PyKRO",
+                           "pykro",
                            help_pykro,
                            -1,
                            PyKroMethods,
@@ -119,7 +132,8 @@ PyMODINIT_FUNC PyInit_pykro(void) {
     }
   }
   if (PyModule_AddObjectRef(m, "Error", pykro::Error) < 0 ||
-      PyModule_AddObjectRef(m, "InputError", pykro::InputError) < 0) {
+      PyModule_AddObjectRef(m, "InputError", pykro::InputError) < 0 ||
+      PyModule_AddStringConstant(m, "__version__", DRAVIK_VERSION) < 0) {
     Py_DECREF(m);
     return nullptr;
   }

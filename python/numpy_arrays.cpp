@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pykro.h"
 #include "core/foundation/exit.h"
+#include "pykro.h"
 
 namespace pykro {
 
@@ -14,11 +14,10 @@ PyObject* InputError = nullptr;
 
 namespace {
 
-// The message of fmt into msg, printed on standard output as the module's error line.
-void say(char (&msg)[1024], const char* fmt, va_list ap) {
+// The message of fmt into msg, printed as the module's error line.
+void error_line(char (&msg)[1024], const char* fmt, va_list ap) {
   std::vsnprintf(msg, sizeof msg, fmt, ap);
-  std::printf("  ** error : pykro: %s \n", msg);
-  std::fflush(stdout);
+  say("  ** error : pykro: %s \n", msg);
 }
 
 // Raises type (Error or InputError) with msg and the attributes code, meaning, line and key
@@ -55,7 +54,7 @@ PyObject* fail(PyObject* type, const char* fmt, ...) {
   char msg[1024];
   va_list ap;
   va_start(ap, fmt);
-  say(msg, fmt, ap);
+  error_line(msg, fmt, ap);
   va_end(ap);
   PyErr_SetString(type, msg);
   return nullptr;
@@ -65,7 +64,7 @@ int refuse(const char* key, int code, const char* fmt, ...) {
   char msg[1024];
   va_list ap;
   va_start(ap, fmt);
-  say(msg, fmt, ap);
+  error_line(msg, fmt, ap);
   va_end(ap);
   raise_error(InputError, code, key, nullptr, msg);
   return -1;
@@ -149,6 +148,20 @@ int count32(npy_intp n, const char* key) {
     return -1;
   }
   return static_cast<int>(n);
+}
+
+bool vertices_in_range(const int* d, npy_intp n, npy_intp stride, int nvert, npy_intp nv,
+                       npy_intp* row, int* vertex) {
+  for (npy_intp i = 0; i < n; ++i)
+    for (int j = 0; j < nvert; ++j) {
+      const int v = d[i * stride + j];
+      if (v < 1 || v > nv) {
+        *row = i + 1;
+        *vertex = v;
+        return false;
+      }
+    }
+  return true;
 }
 
 int check_keys(PyObject* dict, const char* const* names, int code, const char* what) {

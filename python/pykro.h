@@ -27,7 +27,12 @@ namespace pykro {
 extern PyObject* Error;
 extern PyObject* InputError;
 
-// Prints "  ** error : pykro: <message> " on standard output and sets `type` with the message.
+// Prints a line of the module on Python's sys.stdout; while this thread's call passes the
+// process's streams through the pipes (pykro_TeeStart), on the process's standard output, so
+// that it keeps its place among the engine's lines.
+void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints "  ** error : pykro: <message> " (say) and sets `type` with the message.
 // Returns null, so that a method can `return fail(...)`.
 PyObject* fail(PyObject* type, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // Sets pykro.Error for a run that ended with code, or pykro.InputError when key (the entry
@@ -60,6 +65,11 @@ int put(PyObject* dict, const char* key, PyArrayObject* value);
 // A count that must fit the engine's 32-bit counts; -1 with ValueError set otherwise.
 int count32(npy_intp n, const char* key);
 
+// Whether the first nvert columns of the n rows of d (stride integers a row) all name a vertex
+// 1..nv; else false with the first row (from 1) and vertex outside.
+bool vertices_in_range(const int* d, npy_intp n, npy_intp stride, int nvert, npy_intp nv,
+                       npy_intp* row, int* vertex);
+
 // The entry of a mesh dictionary that holds the vertex references of a file, int32 [n].
 inline constexpr char kVertexReferences[] = "VertexReferences";
 
@@ -76,15 +86,21 @@ struct EngineOutput {
   int saved[2];     // where fd 1 and 2 went before
   int read_end[2];  // the pipes that fd 1 and 2 write into
   int stop[2];
+  int route[2];  // stream k goes to saved[route[k]], or is held for Python, or dropped
   pthread_t thread;
   size_t plen[2];
   char partial[2][512];
   char last[512];
+  char* held[2];  // what the streams hold for sys.stdout and sys.stderr
+  size_t nheld[2], room[2], lost[2];
 };
 // Puts the pipes in place (t zeroed at first, `last` kept from an earlier start); when that
-// cannot be done the streams stay as they are (running 0).
-void pykro_TeeStart(EngineOutput* t);
-// Gives fd 1 and 2 back and ends the thread once it has passed everything on.
+// cannot be done the streams stay as they are (running 0). With for_python the streams go
+// where sys.stdout and sys.stderr go, else where descriptors 1 and 2 went (a log file).
+// Under the interpreter lock.
+void pykro_TeeStart(EngineOutput* t, int for_python);
+// Gives fd 1 and 2 back, ends the thread once it has passed everything on, and writes what
+// it held to sys.stdout and sys.stderr. Under the interpreter lock.
 void pykro_TeeStop(EngineOutput* t);
 
 // The methods of the module (positional arguments only).

@@ -150,6 +150,21 @@ def test_coordinates_of_wrong_shape_end_with_code_14(workdir, capfd, cube, sizin
     assert "  ** warning : Invalid shape for xy array, should [nbv , 3] " in capfd.readouterr().out
 
 
+@pytest.mark.parametrize("key, vertex", [
+    ("Tetrahedra", 142), ("Tetrahedra", 0), ("Triangles", 142), ("Triangles", -3),
+    ("Edges", 142), ("Edges", 0),
+])
+def test_vertex_numbers_outside_the_mesh_are_refused_naming_the_key(workdir, cube, sizing, key,
+                                                                    vertex):
+    assert len(cube["xyz"]) == 141
+    cube[key][2, 1] = vertex
+    with pytest.raises(pykro.InputError) as e:
+        pykro.adapt_mesh(cube, sizing)
+    assert e.value.key == key and e.value.code == 8
+    assert f'"{key}" row 3 names vertex {vertex}, not in [1, 141]' in str(e.value)
+    assert os.listdir(workdir) == []
+
+
 @pytest.mark.parametrize("mesh, options, message", [
     ([1, 2], {}, "Please provide a dictionary on input to adapt the mesh"),
     ({}, "-hmax 1", "Please provide a dictionary on input to provide adaptation parameters"),

@@ -1,9 +1,12 @@
 # adapt_mesh end to end on the cube: the adapted mesh is valid and fits its metric, a solution
 # comes back interpolated, and the run leaves the working folder and the streams as it found
 # them.
+import contextlib
+import io
 import itertools
 import os
 import subprocess
+import sys
 import threading
 import time
 
@@ -93,6 +96,57 @@ def test_logfile_takes_the_run_and_gives_the_stream_back(workdir, capfd, cube):
     assert os.listdir(workdir) == ["run.log"]
 
 
+def test_report_goes_where_python_streams_go(workdir, capfd, cube):
+    out, err = io.StringIO(), io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
+        adapt(cube, {})
+        with pytest.raises(pykro.Error):
+            pykro.adapt_mesh(cube, {"options": "-hmaxx 0.1"})
+        with pytest.raises(TypeError):
+            pykro.adapt_mesh([1], {})
+    report = out.getvalue().splitlines()
+    assert len(report) > 100
+    assert " dravik_Python2Mesh : leaving with 141 ver. 254 tri. 48 edg. " in report
+    assert "  ** error : pykro: Please provide a dictionary on input to adapt the mesh " in report
+    assert "  ## ERROR: DRAVIK: UNKNOWN OPTION -hmaxx (DID YOU MEAN -hmax ?) " in \
+        err.getvalue().splitlines()
+    # Nothing went past Python to the process's own descriptors.
+    assert capfd.readouterr() == ("", "")
+
+
+def test_streams_set_to_none_take_nothing(workdir, capfd, cube, monkeypatch):
+    monkeypatch.setattr(sys, "stdout", None)
+    monkeypatch.setattr(sys, "stderr", None)
+    r = adapt(cube, {})
+    with pytest.raises(pykro.Error):
+        pykro.adapt_mesh(cube, {"options": "-hmaxx 0.1"})
+    monkeypatch.undo()
+    assert capfd.readouterr() == ("", "")
+    assert tet_volumes(r).min() > 0
+
+
+def test_report_on_the_process_streams_keeps_its_place_among_prints(workdir):
+    # sys.stdout is the process's descriptor 1 (a pipe here): the report goes straight there,
+    # after what Python printed before the call and before what it prints after.
+    code = """if True:
+        import pykro
+        m = pykro.read_mesh(%r)
+        print("BEFORE")
+        pykro.adapt_mesh(m, {"options": "-imem 1"})
+        print("AFTER")
+        try:
+            pykro.adapt_mesh(m, {"options": "-hmaxx 0.1"})
+        except pykro.Error:
+            pass
+    """ % str(DATA / "cube.mesh")
+    done = run_python(code, workdir)
+    assert done.returncode == 0, done.stdout + done.stderr
+    lines = done.stdout.splitlines()
+    report = lines.index(" dravik_Python2Mesh : leaving with 141 ver. 254 tri. 48 edg. ")
+    assert lines.index("BEFORE") < report < lines.index("AFTER")
+    assert "UNKNOWN OPTION -hmaxx" in done.stderr
+
+
 def test_a_failed_call_leaves_the_next_one_whole(workdir, cube):
     broken = dict(cube)
     del broken["xyz"]
@@ -133,9 +187,12 @@ def test_two_dimensional_mesh_comes_back_in_two_dimensions(workdir):
     ("-hmax 0.2", {}),
     ("-hmax 0.3 -hmin 0.12 -hgrad 1.3 -qno-vol-swap -qreinsert", {}),
     ("-hmax 0.25 -hgrad 1.5", {"hmax": 0.25, "gradation": 1.5}),
+    # A key is read in single precision: 0.2 is the float nearest to it.
+    ("-hmax 0.20000000298023224", {"hmax": 0.2}),
 ])
 def test_options_act_as_on_the_command_line(workdir, data, words, keys):
-    """The same options, as words or as keys, give the mesh the command line gives."""
+    """The same options, as words or as keys, give the mesh the command line gives, vertex
+    references included."""
     host = os.environ.get("DRAVIK_HOST")
     if not host:
         pytest.skip("no command-line host named")
@@ -153,6 +210,7 @@ def test_options_act_as_on_the_command_line(workdir, data, words, keys):
     np.testing.assert_allclose(r["xyz"], line["xyz"], rtol=0, atol=1e-12)
     np.testing.assert_array_equal(r["Tetrahedra"], line["Tetrahedra"])
     np.testing.assert_array_equal(r["Triangles"], line["Triangles"])
+    np.testing.assert_array_equal(r["VertexReferences"], line["VertexReferences"])
 
 
 def test_ctrl_c_stops_a_long_run_and_the_next_one_works(workdir):

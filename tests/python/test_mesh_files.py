@@ -222,7 +222,8 @@ def test_metric_name_follows_the_first_mesh_extension(workdir, capfd):
     m = small_tet_mesh()
     m["metric"] = np.tile([1.0, 0, 1, 0, 0, 1], (4, 1))
     pykro.write_mesh(m, "run.mesh.d/case.meshb")
-    assert "SolName run.solb" in capfd.readouterr().out
+    # Files, and not a line on either stream.
+    assert capfd.readouterr() == ("", "")
     assert os.path.exists("run.solb") and os.path.exists("run.mesh.d/case.meshb")
 
 

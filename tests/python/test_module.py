@@ -1,17 +1,25 @@
-# The module itself: its names, its build (no libpython, libkro found beside it), and its
-# refusal to load against a numpy whose interface it was not built for.
+# The module itself: its names, its version, its build (no libpython, libkro found beside
+# it), its refusal to load against a numpy whose interface it was not built for, and its
+# functions as multiprocessing hands them to other processes.
+import multiprocessing
+import os
 import pathlib
+import pickle
 import re
 import subprocess
 import textwrap
 
+import numpy as np
+import pytest
+
 import pykro
 
-from conftest import run_python
+from conftest import DATA, run_python
 
 
 def test_module_names_itself_pykro_and_lists_its_methods():
-    assert pykro.__name__ == "PyKRO"
+    # The name it is imported by: what pickle and importlib look it up by.
+    assert pykro.__name__ == "pykro"
     for name in ("read_mesh", "write_mesh", "read_sol", "adapt_mesh"):
         method = getattr(pykro, name)
         assert method.__doc__ and name in method.__doc__
@@ -50,3 +58,27 @@ def test_import_fails_against_a_numpy_without_its_interface(tmp_path):
     """ % str(tmp_path))
     r = run_python(code, tmp_path)
     assert "IMPORT ERROR: numpy.core.multiarray failed to import" in r.stdout
+
+
+def test_version_is_the_version_of_the_library():
+    host = os.environ.get("DRAVIK_HOST")
+    if not host:
+        pytest.skip("no command-line host named")
+    line = subprocess.run([host, "--version"], capture_output=True, text=True, timeout=60)
+    assert pykro.__version__ == line.stdout.strip()
+    assert re.fullmatch(r"\d+\.\d+\.\d+", pykro.__version__)
+
+
+def test_functions_pickle_and_adapt_in_a_process_pool(workdir):
+    for f in (pykro.adapt_mesh, pykro.read_mesh, pykro.write_mesh, pykro.read_sol):
+        assert pickle.loads(pickle.dumps(f)) is f
+    cube = pykro.read_mesh(str(DATA / "cube.mesh"))
+    cube["metric"] = pykro.read_sol(str(DATA / "cube.sol"))
+    calls = [(cube, {"options": "-imem 1"}), (cube, {"options": "-imem 1", "gradation": 1.5})]
+    with multiprocessing.get_context("fork").Pool(2) as pool:
+        results = pool.starmap(pykro.adapt_mesh, calls)
+    # Each worker's mesh is the one this process makes of the same call.
+    for (mesh, options), r in zip(calls, results):
+        here = pykro.adapt_mesh(mesh, options)
+        for key in ("xyz", "Tetrahedra", "Triangles", "VertexReferences"):
+            np.testing.assert_array_equal(r[key], here[key])
