@@ -9,7 +9,7 @@
 #include <time.h>
 
 #include "core/foundation/exit.h"
-#include "core/run/launch.h"
+#include "core/run/launch_state.h"
 #include "trellio/trellio.h"
 
 jmp_buf ex_buf__;

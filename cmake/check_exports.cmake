@@ -1,20 +1,28 @@
-# cmake -DNM=<nm> -DLIB=<libkro.so> -DNODE=<version node> -DEXPECT="<names>" -P check_exports.cmake
-# Fails when the library exports a C++ symbol, or when one of the expected C routines is
-# missing or sits outside the version node.
+# cmake -DNM=<nm> -DREADELF=<readelf> -DLIB=<libkro.so> -DNODE=<version node> -DEXPECT="<names>"
+#       -DDATA="<names>" -DPREEMPTIBLE="<names>" -P check_exports.cmake
+# Fails when the library exports a C++ symbol or global data not named in DATA, when one of the
+# expected C routines is missing or sits outside the version node, or when the library's own
+# references to what it exports do not bind inside it (a dynamic relocation naming a symbol
+# it defines), PREEMPTIBLE apart.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/nm_lines.cmake)
 dravik_nm_lines(lines -D --defined-only --with-symbol-versions ${LIB})
 set(cxx)
 set(exported)
+set(data)
 foreach(line ${lines})
   # "<value> <type> <name>[@[@]<version node>]"
-  if(line MATCHES " ([^ @]+)(@@?([^ ]+))?$")
-    set(name ${CMAKE_MATCH_1})
-    set(node "${CMAKE_MATCH_3}")
+  if(line MATCHES " ([A-Za-z]) ([^ @]+)(@@?([^ ]+))?$")
+    set(code ${CMAKE_MATCH_1})
+    set(name ${CMAKE_MATCH_2})
+    set(node "${CMAKE_MATCH_4}")
     if(name MATCHES "^_Z")
       list(APPEND cxx ${name})
     elseif(node STREQUAL NODE)
       list(APPEND exported ${name})
+      if(NOT code MATCHES "^[TWi]$" AND NOT name IN_LIST DATA)
+        list(APPEND data "${name} (${code})")
+      endif()
     endif()
   endif()
 endforeach()
@@ -23,10 +31,36 @@ if(cxx)
   list(JOIN cxx "\n  " shown)
   message(FATAL_ERROR "${LIB} exports ${n} C++ symbols:\n  ${shown}")
 endif()
-foreach(name ${EXPECT})
+if(data)
+  list(JOIN data "\n  " shown)
+  message(FATAL_ERROR "${LIB} exports data beyond ${DATA}:\n  ${shown}")
+endif()
+foreach(name ${EXPECT} ${DATA})
   if(NOT name IN_LIST exported)
     message(FATAL_ERROR "${LIB} does not export ${name} under ${NODE}")
   endif()
 endforeach()
+
+execute_process(COMMAND ${READELF} -W -r ${LIB} OUTPUT_VARIABLE relocs RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${READELF} -r ${LIB} failed")
+endif()
+string(REPLACE "\n" ";" relocs "${relocs}")
+set(bound_out)
+foreach(line ${relocs})
+  # "<offset> <info> <type> <symbol value> <name>[@...] + <addend>"
+  if(line MATCHES "^[0-9a-f]+ +[0-9a-f]+ +R_[A-Z0-9_]+ +[0-9a-f]+ +([^ @]+)")
+    set(name ${CMAKE_MATCH_1})
+    if(name IN_LIST exported AND NOT name IN_LIST PREEMPTIBLE)
+      list(APPEND bound_out ${name})
+    endif()
+  endif()
+endforeach()
+if(bound_out)
+  list(REMOVE_DUPLICATES bound_out)
+  list(JOIN bound_out "\n  " shown)
+  message(FATAL_ERROR "${LIB} binds its own references to these at load time, where a host "
+                      "definition of the same name would take them:\n  ${shown}")
+endif()
 list(LENGTH exported n)
-message(STATUS "${n} C symbols exported under ${NODE}, no C++ symbol")
+message(STATUS "${n} C symbols exported under ${NODE}, no C++ symbol, data ${DATA} only")

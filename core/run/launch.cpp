@@ -26,6 +26,7 @@
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/options.h"
 #include "core/partition/interface_zone.h"
+#include "core/run/launch_state.h"
 #include "core/run/run_entries.h"
 #include "core/run/startup.h"
 

@@ -4,10 +4,7 @@
    interface object, whose array views are 1-based (row i of the mesh is element i). */
 #pragma once
 
-#include "core/background/background_record.h"
-#include "core/kernel/search/point_octree.h"
 #include "core/mesh/mesh_record.h"
-#include "core/mesh/options.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -22,28 +19,20 @@ typedef struct Dravik_Interface {
   int MaxNbrTet, NbrTet;
   kro_double3* Ver;    /* vertex coordinates */
   kro_double6* VerMet; /* vertex metrics, kernel component order */
-  int* VerRef;     /* vertex references */
-  kro_int4* Tri;   /* boundary triangles: three vertices and the owning tetrahedron */
-  kro_int4* Tri2Tri; /* boundary-face links */
-  int* TriRef;     /* boundary-face references */
-  kro_int4* Tet;   /* tetrahedron vertices */
-  kro_int4* Tet2Tet; /* tetrahedron neighbours */
-  int* TetDom;     /* tetrahedron domain colours, rewritten by the interface marking */
-  void* code;      /* the owning run state */
+  int* VerRef;         /* vertex references */
+  kro_int4* Tri;       /* boundary triangles: three vertices and the owning tetrahedron */
+  kro_int4* Tri2Tri;   /* boundary-face links */
+  int* TriRef;         /* boundary-face references */
+  kro_int4* Tet;       /* tetrahedron vertices */
+  kro_int4* Tet2Tet;   /* tetrahedron neighbours */
+  int* TetDom;         /* tetrahedron domain colours, rewritten by the interface marking */
+  void* code;          /* the owning run state */
 } DravikInterface;
 
 /* The run state behind an interface object: the records of its last launch, released by the
-   next launch or by dravik_FreeInterface. Hosts read the mesh through the interface only. */
+   next launch or by dravik_FreeInterface. Private to the library (core/run/launch_state.h):
+   hosts hold it by address and read the mesh through the interface only. */
 typedef struct Dravik_Code DravikCode;
-struct Dravik_Code {
-  int init;
-  DravikMesh msh;
-  DravikBackMesh bak;
-  DravikOctree oct;
-  DravikParser par;
-  DravikInterface* ifp;
-  DravikCode* nxt; /* the run state created before this one */
-};
 
 /* A new, empty interface object; null when memory runs out. */
 DravikInterface* dravik_NewInterface(void);

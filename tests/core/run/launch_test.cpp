@@ -1,5 +1,3 @@
-#include "core/run/launch.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +8,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
+#include "core/run/launch_state.h"
 #include "host_jump.h"
 #include "mesh_readback.h"
 #include "run_folder.h"

@@ -15,7 +15,7 @@
 #include "core/input/mesh_input.h"
 #include "core/input/parser.h"
 #include "core/mesh/mesh_sizing.h"
-#include "core/run/launch.h"
+#include "core/run/launch_state.h"
 #include "host_jump.h"
 #include "mesh_readback.h"
 #include "run_folder.h"

@@ -1,5 +1,6 @@
 /* A C host of an installed libkro: owns the jump buffer, sets it before calling in, and
- * checks a few exported routines, the handles and one adaptation through the launch.
+ * checks a few exported routines, the handles and one adaptation through the launch, with
+ * globals of its own named as the library's internal state.
  * Usage: kro_host <scratch directory> <folder holding cube.mesh and cube.sol>. */
 #include <setjmp.h>
 #include <stdint.h>
@@ -24,6 +25,12 @@ int _ZN6dravik6detail7trellio10ReadAscIntEP8_IO_FILEPi(FILE* f, int* v) {
   (void)v;
   return 0;
 }
+
+/* Globals of the host under names the library uses for its own state. Were the library's
+ * references to its state bound at load time, they would land here: a run would write its
+ * work split (1 process, 1 chunk) into this array and its debug record over this int. */
+int DebugInfo = 12345;
+int mpp_info[4] = {0, 0, 0, 0};
 
 static int failures = 0;
 
@@ -193,6 +200,8 @@ int main(int argc, char** argv) {
   }
   CHECK(stage == 2);
   CHECK(code == DRAVIK_EXIT_IO);
+  CHECK(DebugInfo == 12345);
+  CHECK(mpp_info[0] == 0 && mpp_info[1] == 0 && mpp_info[2] == 0 && mpp_info[3] == 0);
   if (failures == 0) printf("kro_host: all checks passed\n");
   return failures == 0 ? 0 : 1;
 }
