@@ -35,6 +35,7 @@ struct Range {
 const Range kRanges[] = {
     {"-hmin", kMinSize, false, kMaxSize, true, "0 (NONE) OR " SIZES, &P::hmin},
     {"-hmax", kMinSize, false, kMaxSize, false, SIZES, &P::hmax},
+    {"-htar", kMinSize, false, kMaxSize, false, SIZES, &P::htarVal},
     {"-hgrad", 1.0, false, DBL_MAX, false, "A GRADATION >= 1", &P::hgra},
     {"-blgrad", 1.0, false, DBL_MAX, false, "A GRADATION >= 1", &P::blHgra},
     {"-c", 0.0, true, DBL_MAX, false, "A COMPLEXITY > 0", &P::cmp},
@@ -46,6 +47,7 @@ const Range kRanges[] = {
     {"-cfacaniso", 0.0, true, DBL_MAX, false, "A FACTOR > 0", &P::cfacaniso},
     {"-geotol", 1e-4, false, 0.05, false, "A TOLERANCE IN [0.0001, 0.05]", &P::GeoTol},
     {"-tunit", 0.0, false, 1.0, false, "A VALUE IN [0, 1]", &P::tunit},
+    {"-surf", 1.0, false, 3.0, false, "A SURFACE METRIC MODE 1, 2 OR 3", nullptr, &P::SurfTyp},
     {"-check-surf-eps", kMinSize, false, kMaxSize, false, SIZES, &P::CheckSrfEps},
     {"-gmem", 0.0, true, DBL_MAX, false, "A MEMORY SIZE IN GB > 0", &P::MaxGb},
     {"-imem", 1.0, false, INT_MAX, false, "A MEMORY COEFFICIENT >= 1", nullptr, &P::MemCoef},
