@@ -101,7 +101,8 @@ static_assert(sizeof kNumberKeys == sizeof kNumberWords);
 
 // Refuses, before any work, an option dictionary that the run would misread: unknown keys,
 // numbers that are not finite reals, words and names that are not strings (the ranges of the
-// numbers are the engine's, checked once the run has its jump point). 0, or -1 with an error naming the key.
+// numbers are the engine's, checked once the run has its jump point). 0, or -1 with an error
+// naming the key.
 int check_options(PyObject* opts) {
   if (check_keys(opts, kOptionKeys, DRAVIK_EXIT_USAGE, "option") < 0) return -1;
   for (const char* key : kNumberKeys) {
