@@ -96,10 +96,14 @@ constexpr const char* kOptionKeys[] = {"options",
                                        "nproc",
                                        nullptr};
 constexpr const char* kNumberKeys[] = {"hmin", "hmax", "gradation", "Lp", "target", "nproc"};
+// The command-line option each number key stands for: its value is checked as that option's.
+constexpr const char* kNumberWords[] = {"-hmin", "-hmax", "-hgrad", "-p", "-c", "-nproc"};
+static_assert(sizeof kNumberKeys == sizeof kNumberWords);
 
 // Refuses, before any work, an option dictionary that the run would misread: unknown keys,
-// numbers that are not finite reals, "gradation" of 0 or less, words and names that are not
-// strings. 0, or -1 with an error naming the key.
+// numbers that are not finite reals, words and names that are not strings (the ranges of the
+// numbers are the engine's, checked once the run has its jump point). 0, or -1 with an error
+// naming the key.
 int check_options(PyObject* opts) {
   if (check_keys(opts, kOptionKeys, DRAVIK_EXIT_USAGE, "option") < 0) return -1;
   for (const char* key : kNumberKeys) {
@@ -113,10 +117,6 @@ int check_options(PyObject* opts) {
     }
     if (!std::isfinite(d))
       return refuse(key, DRAVIK_EXIT_USAGE, "option \"%s\" takes a finite number, not %g", key, d);
-    if (std::strcmp(key, "gradation") == 0 && d <= 0.0)
-      return refuse(key, DRAVIK_EXIT_USAGE,
-                    "option \"gradation\" takes a ratio above 0, not %g (leave it out for none)",
-                    d);
   }
   PyObject* line = PyDict_GetItemString(opts, "options");
   if (line != nullptr && !PyUnicode_Check(line)) {
@@ -142,6 +142,45 @@ bool number(PyObject* opts, const char* key, double* value) {
   return true;
 }
 
+// The engine's check of the words words[0 .. n-1], the run ended with an error that blames key
+// when it refuses them.
+void check_words(AdaptCall* c, const char* key, int n, char** words) {
+  c->blame_key = key;
+  c->blame_code = DRAVIK_EXIT_USAGE;
+  if (dravik_checkOptions(0, n, words) != 0) dravik_invalidusage();
+  c->blame_key = nullptr;
+}
+
+// Every number key is refused as its option's word would be, before it is rounded.
+void check_number_keys(AdaptCall* c) {
+  for (size_t k = 0; k < sizeof kNumberKeys / sizeof kNumberKeys[0]; ++k) {
+    PyObject* v = PyDict_GetItemString(c->options, kNumberKeys[k]);
+    if (v == nullptr) continue;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", PyFloat_AsDouble(v));
+    char* words[] = {const_cast<char*>(kNumberWords[k]), text};
+    check_words(c, kNumberKeys[k], 2, words);
+  }
+}
+
+// The size a key gives (as given, before rounding), else the one the words left.
+double size_of(AdaptCall* c, const char* key, double from_words) {
+  PyObject* v = PyDict_GetItemString(c->options, key);
+  return v != nullptr ? PyFloat_AsDouble(v) : from_words;
+}
+
+// The sizes the words and the keys give, in the order the words must give them.
+void check_size_order(AdaptCall* c) {
+  char hmin[32], hmax[32];
+  std::snprintf(hmin, sizeof hmin, "%.17g", size_of(c, "hmin", c->par.hmin));
+  std::snprintf(hmax, sizeof hmax, "%.17g", size_of(c, "hmax", c->par.hmax));
+  char* words[] = {const_cast<char*>("-hmin"), hmin, const_cast<char*>("-hmax"), hmax};
+  const char* key = PyDict_GetItemString(c->options, "hmin") != nullptr   ? "hmin"
+                    : PyDict_GetItemString(c->options, "hmax") != nullptr ? "hmax"
+                                                                          : "options";
+  check_words(c, key, 4, words);
+}
+
 // Applies the option dictionary (checked) to the option record: "options" first, as
 // command-line words, then the keys, which override what the words set. Runs after the jump
 // point is set: the word check ends the run on a word it refuses. 0, or -1 with an error set.
@@ -150,8 +189,13 @@ int pykro_parseOptions(AdaptCall* c) {
   DravikParser* par = &c->par;
   PyObject* line = PyDict_GetItemString(opts, "options");
   if (line != nullptr) {
-    const char* s = PyUnicode_AsUTF8(line);
+    Py_ssize_t size = 0;
+    const char* s = PyUnicode_AsUTF8AndSize(line, &size);
     if (s == nullptr) return -1;
+    // The words are read as a C string: what follows a NUL would be dropped unseen.
+    if (std::strlen(s) != static_cast<size_t>(size))
+      return refuse("options", DRAVIK_EXIT_USAGE,
+                    "\"options\" holds a NUL character at %zu: not taken", std::strlen(s));
     // Without leading blanks the first word starts the copy, which the call then frees.
     while (*s == ' ') ++s;
     c->words = static_cast<char**>(std::malloc(kMaxWords * sizeof(char*)));
@@ -182,6 +226,8 @@ int pykro_parseOptions(AdaptCall* c) {
   if (PyDict_GetItemString(opts, "meshallsubdomains") != nullptr ||
       PyDict_GetItemString(opts, "MeshAllSubDomains") != nullptr)
     par->Sd = 1;
+  check_number_keys(c);
+  check_size_order(c);
   double v = 0;
   if (number(opts, "hmin", &v)) par->hmin = v;
   if (number(opts, "hmax", &v)) par->hmax = v;

@@ -386,6 +386,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   }
 
   input_metric(par, msh, bb);
+  warn_without_size(*par);
   dravik_ReadSol(par, msh);
   kernel_options(par, msh);
   print_input_time(par, &tim);

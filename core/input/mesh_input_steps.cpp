@@ -524,6 +524,20 @@ void BoundaryMarks::print_required() const {
 
 // ---- metric and options ----------------------------------------------------------------------
 
+void warn_without_size(const DravikParser& par) {
+  const bool sized = par.MetNam != nullptr || par.SolNam != nullptr || par.MetFromNam != nullptr ||
+                     par.BakNam != nullptr || par.SrcNam != nullptr ||
+                     (par.hmax > 0.0 && par.hmax < 1e30) || par.hmsh > 0 || par.Fun > 0 ||
+                     par.cmp > 0.0;
+  const bool remeshes = par.GenVol == 0 && par.Cart3d == 0 && par.EmptyMesh == 0 &&
+                        par.Prepo == 0 && par.BLPrepo <= 0;
+  if (sized || !remeshes) return;
+  warn_flush();
+  std::fprintf(stderr,
+               "  ## WARNING: DRAVIK: NO SIZE GIVEN: THE METRIC IS THE SIZE OF THE WHOLE MESH, "
+               "WHICH COARSENS IT; -met, -sol, -hmax, -hmsh OR -c GIVE A SIZE \n");
+}
+
 void input_metric(DravikParser* par, DravikMesh* msh, double* bb) {
   DravikMesh& m = *msh;
   dravik_checkAlloc("msh->usrmet1", m.usrmet1);

@@ -148,6 +148,9 @@ class BoundaryMarks {
   int nrequired_ = 0, nloose_ = 0, nbad_required_ = 0;
 };
 
+// A run of the file road with no size at all adapts to the mesh's largest extent: say so.
+void warn_without_size(const DravikParser& par);
+
 // The input metric: the metric file, else the analytic one; "-met-from"; the default metric;
 // both isotropic without Aniso. bb is the bounding box.
 void input_metric(DravikParser* par, DravikMesh* msh, double* bb);

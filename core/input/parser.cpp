@@ -18,6 +18,7 @@
 #include "core/foundation/processes.h"
 #include "core/input/command_line.h"
 #include "core/input/messages.h"
+#include "core/input/option_ranges.h"
 #include "kovala/kovala.h"
 #include "trellio/file_names.h"
 #include "utils/tuple_list.h"
@@ -888,6 +889,26 @@ bool foreign_output(const char* name) {
   return false;
 }
 
+// The sizes a word list sets, the last of each as the parse keeps it (the record's defaults
+// when none is given).
+struct Sizes {
+  double hmin = 0.0;
+  double hmax = 1e30;
+};
+
+// The value word w of a single-value row e (read whole as its kind) within its option's range;
+// the sizes are noted for the check of their order.
+bool value_in_range(const Entry& e, const Shape& s, const char* w, Sizes* sizes) {
+  if (s.count != 1 || s.kind == Value::name || s.kind == Value::int_list ||
+      s.kind == Value::real_list || s.kind == Value::none)
+    return true;
+  const double v = strtod(w, nullptr);
+  if (!dravik::detail::option_value_accepted(e.word, v)) return false;
+  if (strcmp(e.word, "-hmin") == 0) sizes->hmin = v;
+  if (strcmp(e.word, "-hmax") == 0) sizes->hmax = v;
+  return true;
+}
+
 const Entry* find_option(const char* w, const Entry* table, size_t n) {
   for (size_t j = 0; j < n; ++j)
     if (strcmp(w, table[j].word) == 0) return &table[j];
@@ -919,6 +940,7 @@ extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
   if (argv == nullptr) return 0;
   size_t n = 0;
   const Entry* table = option_table(&n);
+  Sizes sizes;
   for (int i = icur < 0 ? 0 : icur; i < argc && argv[i] != nullptr;) {
     const char* w = argv[i];
     const Entry* e = find_option(w, table, n);
@@ -945,6 +967,7 @@ extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
                 kind_name(s.kind), argv[i]);
         return DRAVIK_EXIT_USAGE;
       }
+      if (!value_in_range(*e, s, argv[i], &sizes)) return DRAVIK_EXIT_USAGE;
       if (strcmp(e->word, "-out") == 0 && foreign_output(argv[i])) {
         fprintf(stderr, "  ## ERROR: DRAVIK: -out WRITES .mesh OR .meshb FILES, NOT %s \n",
                 argv[i]);
@@ -952,7 +975,7 @@ extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
       }
     }
   }
-  return 0;
+  return dravik::detail::option_sizes_ordered(sizes.hmin, sizes.hmax) ? 0 : DRAVIK_EXIT_USAGE;
 }
 
 extern "C" int dravik_helpRequest(int icur, int argc, char** argv) {

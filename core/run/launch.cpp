@@ -18,6 +18,7 @@
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/messages.h"
+#include "core/input/option_ranges.h"
 #include "core/input/parser.h"
 #include "core/kernel/common/vector.h"
 #include "core/kernel/meshdb/meshdb.h"
@@ -116,6 +117,7 @@ int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   dravik_Parser(w.argc, w.argv, &c.par, nullptr);
   dravik_errorParser(&c.par);
   if (c.par.InpNam == nullptr) return 0;
+  dravik::detail::refuse_option_record(c.par);
   dravik::detail::refuse_unbuilt_modes(c.par);
   dravik_IniMesh(&c.par, &c.msh);
   dravik_ReadMesh(&c.par, &c.msh, NbrIntSrf, IntSrf);

@@ -16,6 +16,7 @@
 #include "core/input/input_checks.h"
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
+#include "core/input/option_ranges.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/driver/kernel_entry.h"
@@ -203,6 +204,7 @@ extern "C" void dravik_run(DravikParser par) {
       [&] {
         // Nothing to read: nothing is built, run or written.
         if (par.InpNam == nullptr && par.CadNam == nullptr) return;
+        dravik::detail::refuse_option_record(par);
         dravik::detail::refuse_unbuilt_modes(par);
         dravik_IniMesh(&par, &msh);
         dravik_ReadMesh(&par, &msh, 0, nullptr);
@@ -244,6 +246,7 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
   };
   dravik::run_entry(
       [&] {
+        dravik::detail::refuse_option_record(par);
         dravik::detail::refuse_unbuilt_modes(par);
         // The caller may have changed the mesh or its metric since the input: the same door.
         dravik::detail::refuse_unusable_tetrahedra(msh);

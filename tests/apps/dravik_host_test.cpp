@@ -71,6 +71,11 @@ class Host : public ::testing::Test {
 
 const std::set<std::string> kInputs = {"cube.mesh", "cube.sol", "sphere.mesh"};
 
+// What a run given no size says on standard error.
+const char* const kNoSize =
+    "  ## WARNING: DRAVIK: NO SIZE GIVEN: THE METRIC IS THE SIZE OF THE WHOLE MESH, WHICH "
+    "COARSENS IT; -met, -sol, -hmax, -hmsh OR -c GIVE A SIZE \n";
+
 TEST_F(Host, RunsThatEndEarly) {
   struct Case {
     const char* args;
@@ -121,8 +126,7 @@ TEST_F(Host, OptionWordsAreCheckedBeforeTheRun) {
        "  ## ERROR: DRAVIK: NO VALUE GIVEN FOR -hmax (A REAL) \n", "", true},
       {"-in cube -zzzzzzzz", 15, "  ## ERROR: DRAVIK: UNKNOWN OPTION -zzzzzzzz \n", "", true},
       {"-in cube -met cube -out o -h", 0, "", "\nusage : dravik -in file [options..]\n", false},
-      {"--help -in cube -met cube -out o", 0, "", "\nusage : dravik -in file [options..]\n",
-       false},
+      {"--help -in cube -met cube -out o", 0, "", "\nusage : dravik -in file [options..]\n", false},
       {"-in cube -mett cube --version", 0, "", DRAVIK_VERSION_TEXT "\n", true},
   };
   for (const Case& c : cases) {
@@ -135,6 +139,66 @@ TEST_F(Host, OptionWordsAreCheckedBeforeTheRun) {
       EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args << "\n" << r.out;
     }
     EXPECT_EQ(files(), kInputs) << c.args;
+  }
+}
+
+// Values of the right type outside their option's range, sizes in the wrong order and a layer
+// data file that is not there are refused before any work, naming the option and its range.
+TEST_F(Host, OptionValuesOutOfRangeAreRefusedBeforeTheRun) {
+  const std::string base = "-in cube -met cube -out o -imem 1 ";
+  const std::string layers = base + "-bl-surf-ids 1 -bl-max-layer 3 ";
+  struct Case {
+    std::string args;
+    int status;
+    const char* err;  // found in standard error
+  } cases[] = {
+      {base + "-hmax -0.1", 15,
+       "  ## ERROR: DRAVIK: -hmax TAKES A FINITE SIZE >= 1e-30, NOT -0.1 \n"},
+      {base + "-hmax 1e-300", 15, "-hmax TAKES A FINITE SIZE >= 1e-30, NOT 1e-300 \n"},
+      {base + "-hmax inf", 15, "-hmax TAKES A FINITE SIZE >= 1e-30, NOT inf \n"},
+      {base + "-hmin -1e-3", 15, "-hmin TAKES 0 (NONE) OR A FINITE SIZE >= 1e-30, NOT -0.001 \n"},
+      {base + "-hmin 1 -hmax 0.1", 15, "  ## ERROR: DRAVIK: -hmin 1 IS ABOVE -hmax 0.1 \n"},
+      {base + "-c -5", 15, "  ## ERROR: DRAVIK: -c TAKES A COMPLEXITY > 0, NOT -5 \n"},
+      {base + "-cmax 0", 15, "-cmax TAKES A COMPLEXITY > 0, NOT 0 \n"},
+      {base + "-hgrad 0.5", 15, "-hgrad TAKES A GRADATION >= 1, NOT 0.5 \n"},
+      {base + "-p 0", 15, "-p TAKES A NORM EXPONENT >= 1, NOT 0 \n"},
+      {base + "-imem -1", 15, "-imem TAKES A MEMORY COEFFICIENT >= 1, NOT -1 \n"},
+      {base + "-nproc -2", 15, "-nproc TAKES A THREAD COUNT >= 0, NOT -2 \n"},
+      {base + "-gmem -1", 15, "-gmem TAKES A MEMORY SIZE IN GB > 0, NOT -1 \n"},
+      {base + "-geotol 0.5", 15, "-geotol TAKES A TOLERANCE IN [0.0001, 0.05], NOT 0.5 \n"},
+      {layers + "-bl-initial-spacing 0 -bl-grow-factor 1.2", 15,
+       "-bl-initial-spacing TAKES A FINITE SIZE >= 1e-30, NOT 0 \n"},
+      {layers + "-bl-initial-spacing 1e-300 -bl-grow-factor 1.2", 15,
+       "-bl-initial-spacing TAKES A FINITE SIZE >= 1e-30, NOT 1e-300 \n"},
+      {layers + "-bl-initial-spacing nan -bl-grow-factor 1.2", 15,
+       "-bl-initial-spacing TAKES A REAL, NOT nan \n"},
+      {layers + "-bl-initial-spacing 0.01 -bl-grow-factor 0.5", 15,
+       "-bl-grow-factor TAKES A GROWTH FACTOR IN [1, 10], NOT 0.5 \n"},
+      {layers + "-bl-initial-spacing 0.01 -bl-grow-factor 20", 15,
+       "-bl-grow-factor TAKES A GROWTH FACTOR IN [1, 10], NOT 20 \n"},
+      {layers + "-bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-data nosuch.txt", 14,
+       "  ## ERROR: DRAVIK: CANNOT OPEN THE -bl-data FILE nosuch.txt \n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(files(), kInputs) << c.args;
+  }
+}
+
+// A run given no size adapts to the size of the whole mesh: it says so, and what gives one.
+TEST_F(Host, ARunWithoutAnySizeWarnsThatItCoarsens) {
+  const struct {
+    const char* args;
+    bool warns;
+  } cases[] = {{"-in cube -out o -imem 1", true},
+               {"-in cube -out o -imem 1 -hmax 0.5", false},
+               {"-in cube -met cube -out o -imem 1", false}};
+  for (const auto& c : cases) {
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, 0) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.find(kNoSize) != std::string::npos, c.warns) << c.args << "\n" << r.err;
   }
 }
 
@@ -179,8 +243,9 @@ TEST_F(Host, NamesAndWordsReachTheRunWhole) {
        "",
        "  a.meshes/cube.mesh opened\n",
        {"a.meshes/cube.o.mesh", "a.meshes/cube.o.sol"}},
-      {"-in box.mesh -out named", 0, "", "  box.mesh opened\n", {"named.mesh", "named.sol"}},
-      {"-in box -out bare", 0, "", "  box.meshb opened\n", {"bare.meshb", "bare.solb"}},
+      // Without a metric the run warns that it coarsens.
+      {"-in box.mesh -out named", 0, kNoSize, "  box.mesh opened\n", {"named.mesh", "named.sol"}},
+      {"-in box -out bare", 0, kNoSize, "  box.meshb opened\n", {"bare.meshb", "bare.solb"}},
       {"-in cube.meshb", 14, "  ## ERROR: MESH DATA FILE cube.meshb NOT FOUND ! \n", "", {}},
       {"-in 'sp ace/c u;be$x.mesh' -met 'sp ace/c u;be$x' -out 'sp ace/o \"ut'",
        0,

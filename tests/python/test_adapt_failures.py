@@ -81,8 +81,43 @@ REFUSED = {
     "unknown option key": (lambda m, nv: {}, {"hmaxx": 0.1}, ValueError, "hmaxx", None),
     "option of a string": (lambda m, nv: {}, {"hmax": "0.1"}, TypeError, "hmax", None),
     "option of NaN": (lambda m, nv: {}, {"hmin": float("nan")}, ValueError, "hmin", None),
-    "gradation -1": (lambda m, nv: {}, {"gradation": -1}, ValueError, "gradation", None),
-    "gradation 0": (lambda m, nv: {}, {"gradation": 0}, ValueError, "gradation", None),
+    # A number key is refused as the word it stands for would be: the same range, the engine's
+    # line naming the option.
+    "gradation -1": (lambda m, nv: {}, {"gradation": -1}, ValueError, "gradation",
+                     "-hgrad TAKES A GRADATION >= 1, NOT -1"),
+    "gradation 0": (lambda m, nv: {}, {"gradation": 0}, ValueError, "gradation",
+                    "-hgrad TAKES A GRADATION >= 1, NOT 0"),
+    "gradation 0.5": (lambda m, nv: {}, {"gradation": 0.5}, ValueError, "gradation",
+                      "-hgrad TAKES A GRADATION >= 1, NOT 0.5"),
+    "hmax -0.1": (lambda m, nv: {}, {"hmax": -0.1}, ValueError, "hmax",
+                  "-hmax TAKES A FINITE SIZE >= 1e-30, NOT -0.1"),
+    "hmax 1e-300": (lambda m, nv: {}, {"hmax": 1e-300}, ValueError, "hmax",
+                    "-hmax TAKES A FINITE SIZE >= 1e-30, NOT 1e-300"),
+    "target -5": (lambda m, nv: {}, {"target": -5}, ValueError, "target",
+                  "-c TAKES A COMPLEXITY > 0, NOT -5"),
+    "Lp 0.5": (lambda m, nv: {}, {"Lp": 0.5}, ValueError, "Lp",
+               "-p TAKES A NORM EXPONENT >= 1, NOT 0.5"),
+    "nproc -2": (lambda m, nv: {}, {"nproc": -2}, ValueError, "nproc",
+                 "-nproc TAKES A THREAD COUNT >= 0, NOT -2"),
+    "hmin above hmax": (lambda m, nv: {}, {"hmin": 1, "hmax": 0.1}, ValueError, "hmin",
+                        "-hmin 1 IS ABOVE -hmax 0.1"),
+    "hmin above the words' hmax": (lambda m, nv: {}, {"options": "-hmax 0.1", "hmin": 1},
+                                   ValueError, "hmin", "-hmin 1 IS ABOVE -hmax 0.1"),
+    "option words out of range": (lambda m, nv: {}, {"options": "-imem 1 -c -5"}, ValueError,
+                                  "options", "-c TAKES A COMPLEXITY > 0, NOT -5"),
+    "option words in the wrong order": (lambda m, nv: {}, {"options": "-hmin 1 -hmax 0.1"},
+                                        ValueError, "options", "-hmin 1 IS ABOVE -hmax 0.1"),
+    "layer spacing 0": (lambda m, nv: {},
+                        {"options": "-bl-surf-ids 1 -bl-initial-spacing 0 -bl-grow-factor 1.2"},
+                        ValueError, "options",
+                        "-bl-initial-spacing TAKES A FINITE SIZE >= 1e-30, NOT 0"),
+    "layer growth 20": (lambda m, nv: {},
+                        {"options": "-bl-surf-ids 1 -bl-initial-spacing 0.01 -bl-grow-factor 20"},
+                        ValueError, "options",
+                        "-bl-grow-factor TAKES A GROWTH FACTOR IN [1, 10], NOT 20"),
+    # The words are read as a C string: what follows the NUL would be dropped unseen.
+    "option words with a NUL":
+        (lambda m, nv: {}, {"options": "-imem 1\0-hmax -1"}, ValueError, "options", None),
     "option words of a list":
         (lambda m, nv: {}, {"options": ["-hmax", "1"]}, TypeError, "options", None),
     "misspelt option word": (lambda m, nv: {}, {"options": "-hmaxx 0.1"}, ValueError, "options",
@@ -185,6 +220,16 @@ def test_refused_option_words_end_with_code_15(workdir, capfd, cube, words, line
         pykro.adapt_mesh(cube, {"options": words})
     assert e.value.code == 15
     assert capfd.readouterr().err.startswith(line)
+
+
+def test_missing_layer_data_file_ends_with_code_14_naming_it(workdir, capfd, cube, sizing):
+    options = dict(sizing, options=sizing.get("options", "") +
+                   " -hmax 0.3 -bl-surf-ids 1 -bl-initial-spacing 0.01 -bl-data nosuch.txt")
+    with pytest.raises(pykro.Error) as e:
+        pykro.adapt_mesh(cube, options)
+    assert e.value.code == 14
+    assert "CANNOT OPEN THE -bl-data FILE nosuch.txt" in e.value.line
+    assert os.listdir(workdir) == []
 
 
 def test_logfile_takes_the_run_and_is_given_back_after_a_failure(workdir, capfd, cube, sizing):

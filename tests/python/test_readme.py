@@ -3,6 +3,7 @@
 import os
 import pathlib
 import re
+import subprocess
 
 from conftest import DATA, SIZING, run_python
 
@@ -25,3 +26,31 @@ def test_readme_example_runs_and_writes_only_its_files(tmp_path):
     r = run_python(code, tmp_path)
     assert r.returncode == 0, r.stdout + r.stderr
     assert sorted(os.listdir(tmp_path)) == ["cube.o.meshb", "cube.o.solb", "tests"]
+
+
+def readme_option_words():
+    """The option words of the README's code spans: every word of a dravik command, and the
+    first word of a span that starts with an option (`-hmax 0.1`)."""
+    words = set()
+    for span in re.findall(r"`([^`\n]+)`", README.read_text()):
+        tokens = span.split()
+        if tokens[0] == "dravik":
+            words.update(t for t in tokens[1:] if re.fullmatch(r"-[a-z][a-z0-9-]*", t))
+        elif re.fullmatch(r"-[a-z][a-z0-9-]*", tokens[0]):
+            words.add(tokens[0])
+    return words
+
+
+def test_readme_names_the_options_a_first_run_needs():
+    words = readme_option_words()
+    for w in ["-in", "-met", "-sol", "-out", "-imem", "-c", "-p", "-hmax", "-hmin", "-hgrad",
+              "-v", "-logfile", "-nproc", "-fit-memory", "-gmem"]:
+        assert w in words, w
+
+
+def test_every_option_word_of_the_readme_is_one_the_host_takes(tmp_path):
+    for w in sorted(readme_option_words()):
+        r = subprocess.run([os.environ["DRAVIK_HOST"], w], cwd=tmp_path, text=True,
+                           capture_output=True, timeout=60)
+        assert "UNKNOWN OPTION" not in r.stderr, (w, r.stderr)
+    assert os.listdir(tmp_path) == []

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -258,6 +260,81 @@ TEST_F(RunFolder, HandleRunOfAnUnbuiltModeLeavesTheMeshAlone) {
   EXPECT_EQ(k->msh.npoin, static_cast<int>(in.ver.size()));
   EXPECT_EQ(k->msh.nelem, static_cast<int>(in.tet.size()));
   kroi_free(k);
+}
+
+// ---- option values at the door ----------------------------------------------------------------
+
+// A record filled by hand meets the rule the words meet: a value that differs from its default
+// lies in its option's range, -hmin is not above -hmax, a -bl-data file can be read. The run
+// ends before it reads its mesh, and writes nothing.
+TEST_F(RunFolder, FileRoadRefusesRecordValuesOutOfRange) {
+  const struct {
+    void (*edit)(DravikParser&);
+    int code;
+    const char* says;  // on standard error
+  } cases[] = {
+      {[](DravikParser& p) { p.hmax = -0.1; }, 15,
+       "  ## ERROR: DRAVIK: -hmax TAKES A FINITE SIZE >= 1e-30, NOT -0.1 \n"},
+      {[](DravikParser& p) { p.cmp = -5.0; }, 15,
+       "  ## ERROR: DRAVIK: -c TAKES A COMPLEXITY > 0, NOT -5 \n"},
+      {[](DravikParser& p) { p.hgra = std::nan(""); }, 15,
+       "  ## ERROR: DRAVIK: -hgrad TAKES A GRADATION >= 1, NOT nan \n"},
+      {[](DravikParser& p) { p.MemCoef = -3; }, 15,
+       "  ## ERROR: DRAVIK: -imem TAKES A MEMORY COEFFICIENT >= 1, NOT -3 \n"},
+      {[](DravikParser& p) { p.nproc = -2; }, 15,
+       "  ## ERROR: DRAVIK: -nproc TAKES A THREAD COUNT >= 0, NOT -2 \n"},
+      {[](DravikParser& p) { p.blSiz = 1e-300; }, 15,
+       "  ## ERROR: DRAVIK: -bl-initial-spacing TAKES A FINITE SIZE >= 1e-30, NOT 1e-300 \n"},
+      {[](DravikParser& p) { p.blFac = 0.5; }, 15,
+       "  ## ERROR: DRAVIK: -bl-grow-factor TAKES A GROWTH FACTOR IN [1, 10], NOT 0.5 \n"},
+      {[](DravikParser& p) {
+         p.hmin = 1.0;
+         p.hmax = 0.1;
+       },
+       15, "  ## ERROR: DRAVIK: -hmin 1 IS ABOVE -hmax 0.1 \n"},
+      {[](DravikParser& p) { std::strcpy(p.BLDataFileName, "nosuch.txt"); }, 14,
+       "  ## ERROR: DRAVIK: CANNOT OPEN THE -bl-data FILE nosuch.txt \n"},
+  };
+  for (const auto& c : cases) {
+    DravikParser par =
+        parsed({"dravik", "-in", "cube", "-met", "cube", "-out", "road", "-imem", "1"});
+    c.edit(par);
+    int code = -1;
+    std::string out;
+    const std::string err = dravik::test::capture_stderr(
+        [&] { out = capture_stdout([&] { code = host_jump([&] { dravik_run(par); }); }); });
+    EXPECT_EQ(code, c.code) << c.says << out;
+    EXPECT_EQ(err, c.says);
+    EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol"})) << c.says;
+  }
+}
+
+// The options of a handle's run go through the same rule, before the caller's mesh is touched.
+TEST_F(RunFolder, HandleRunRefusesOptionValuesOutOfRange) {
+  const auto in = dravik::test::read_mesh_file("cube.mesh");
+  ASSERT_TRUE(in.ok);
+  const struct {
+    const char* options;
+    int code;
+    const char* says;
+  } cases[] = {
+      {"-hmax -0.1", 15, "  ## ERROR: DRAVIK: -hmax TAKES A FINITE SIZE >= 1e-30, NOT -0.1 \n"},
+      {"-hmin 1 -hmax 0.1", 15, "  ## ERROR: DRAVIK: -hmin 1 IS ABOVE -hmax 0.1 \n"},
+      {"-hmax 0.2 -bl-data nosuch.txt", 14,
+       "  ## ERROR: DRAVIK: CANNOT OPEN THE -bl-data FILE nosuch.txt \n"},
+  };
+  for (const auto& c : cases) {
+    kroi_api k = fed_handle(in, 20000, 20000, 100000);
+    int code = -1;
+    std::string out;
+    const std::string err =
+        dravik::test::capture_stderr([&] { code = adapted(k, c.options, out); });
+    EXPECT_EQ(code, c.code) << c.options << out;
+    EXPECT_EQ(err, c.says) << c.options;
+    EXPECT_EQ(k->msh.npoin, static_cast<int>(in.ver.size())) << c.options;
+    EXPECT_EQ(k->msh.nelem, static_cast<int>(in.tet.size())) << c.options;
+    kroi_free(k);
+  }
 }
 
 // ---- hexahedra split on reading ---------------------------------------------------------------

@@ -1,0 +1,27 @@
+// The values each numeric option accepts, beyond its type: one table that the word check of
+// every road (command line, option strings, pykro keys) and the check of a filled option record
+// both read.
+#pragma once
+
+#include "core/mesh/options.h"
+
+namespace dravik::detail {
+
+// A value refused by its option's range: the message line is on stderr. Returns false then,
+// true when the option has no range or v lies in it.
+bool option_value_accepted(const char* word, double v);
+
+// The option words and the values a word list sets, as the parse would keep the last of each:
+// -hmin above -hmax is refused with a line on stderr. False then.
+bool option_sizes_ordered(double hmin, double hmax);
+
+// The check of a filled option record at a run's door (a record parsed from words, or filled by
+// hand): every value that differs from its default lies in its option's range, -hmin is not
+// above -hmax, a -bl-data file can be read. The first fault is reported on stderr; its code
+// (DRAVIK_EXIT_USAGE, or DRAVIK_EXIT_IO for the file), or 0.
+int option_record_refusal(const DravikParser& par);
+
+// option_record_refusal, and the exit with its code when it refuses.
+void refuse_option_record(const DravikParser& par);
+
+}  // namespace dravik::detail
