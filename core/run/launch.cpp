@@ -116,7 +116,7 @@ int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   dravik_errorParser(&c.par);
   if (c.par.InpNam == nullptr) return 0;
   dravik::detail::refuse_unbuilt_modes(c.par);
-  dravik::detail::refuse_layers_without_walls(c.par);
+  dravik::detail::refuse_unusable_layer_request(c.par);
   dravik_IniMesh(&c.par, &c.msh);
   dravik_ReadMesh(&c.par, &c.msh, NbrIntSrf, IntSrf);
   dravik::detail::refuse_unknown_layer_surfaces(c.par, c.msh);

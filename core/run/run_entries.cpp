@@ -65,6 +65,11 @@ std::string input_clash(const std::string& output, const DravikParser& par) {
 // The per-reference tables of the record keep entry 0 unused: the kernel counts from 1.
 int* by_reference(int* table) { return table != nullptr ? table + 1 : nullptr; }
 
+// A run whose options leave a stage that remeshes: the surface, the volume or their optimisation.
+bool remeshes(const DravikParser& p) {
+  return p.Vol != -1 || p.SkipSrf != 1 || p.Optim == 2 || p.Optim == 3;
+}
+
 void release_background(DravikBackMesh& bak, DravikOctree& oct) {
   dravik_FreeBackMsh(&bak);
   dravik_FreeOctree(&oct);
@@ -76,7 +81,7 @@ namespace dravik::detail {
 
 void refuse_unbuilt_modes(const DravikParser& p) {
   const bool optimise_only = p.Optim == 2 || p.Optim == 3;
-  const bool remeshes = p.Vol != -1 || p.SkipSrf != 1 || optimise_only;
+  const bool remeshes = ::remeshes(p);
   // In the order a run would reach them.
   const struct {
     bool selected;
@@ -102,16 +107,21 @@ void refuse_unbuilt_modes(const DravikParser& p) {
   }
 }
 
-void refuse_layers_without_walls(const DravikParser& p, bool layer_run) {
+void refuse_unusable_layer_request(const DravikParser& p, bool layer_run) {
   // Options that shape the layers; -bl-surf-ids names where they grow.
   const bool layers = layer_run || p.BlTyp != 0 || p.blSiz != -1.0 || p.blFac != -1.0 ||
                       p.blNbrLay != 0 || p.blNbrFixLay != 0 || p.blAccFac != 1.0 ||
                       p.blMaxFac != -1.0 || p.NbrBlSym > 0;
-  if (!layers || p.NbrBlSurf > 0) return;
+  if (!layers) return;
+  const char* why = nullptr;
+  if (p.NbrBlSurf <= 0)
+    why = "BOUNDARY LAYER OPTIONS GIVEN WITHOUT ANY WALL SURFACE: NAME THE WALLS WITH -bl-surf-ids";
+  else if (!layer_run && !remeshes(p))
+    // The layers grow between the surface and the volume stages: a run with neither has none.
+    why = "BOUNDARY LAYERS GROW ONLY IN A RUN THAT REMESHES: -novol WITH -nosurf LEAVES NONE";
+  if (why == nullptr) return;
   std::fflush(stdout);
-  std::fprintf(stderr,
-               "  ## ERROR: DRAVIK: BOUNDARY LAYER OPTIONS GIVEN WITHOUT ANY WALL SURFACE: NAME "
-               "THE WALLS WITH -bl-surf-ids \n");
+  std::fprintf(stderr, "  ## ERROR: DRAVIK: %s \n", why);
   dravik::raise_exit(DRAVIK_EXIT_USAGE);
 }
 
@@ -234,7 +244,7 @@ extern "C" void dravik_run(DravikParser par) {
         // Nothing to read: nothing is built, run or written.
         if (par.InpNam == nullptr && par.CadNam == nullptr) return;
         dravik::detail::refuse_unbuilt_modes(par);
-        dravik::detail::refuse_layers_without_walls(par);
+        dravik::detail::refuse_unusable_layer_request(par);
         dravik_IniMesh(&par, &msh);
         dravik_ReadMesh(&par, &msh, 0, nullptr);
         dravik::detail::refuse_unknown_layer_surfaces(par, msh);
@@ -277,7 +287,7 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
   dravik::run_entry(
       [&] {
         dravik::detail::refuse_unbuilt_modes(par);
-        dravik::detail::refuse_layers_without_walls(par);
+        dravik::detail::refuse_unusable_layer_request(par);
         dravik::detail::refuse_unknown_layer_surfaces(par, *msh);
         // A record filled through the handles has no surface table: the walls go in now.
         if (par.NbrBlSurf > 0) dravik::detail::mark_layer_surfaces(par, *msh);

@@ -35,9 +35,10 @@ namespace dravik::detail {
 void refuse_unbuilt_modes(const DravikParser& par);
 
 // Beside it: options that shape boundary layers (-bl, -bl-initial-spacing, -bl-grow-factor,
-// -bl-max-layer, ...) without any wall surface (-bl-surf-ids) end the run with code 15; so
-// does any layer_run (a run that grows layers whatever its options) without one.
-void refuse_layers_without_walls(const DravikParser& par, bool layer_run = false);
+// -bl-max-layer, ...) without any wall surface (-bl-surf-ids), or in a run that remeshes
+// nothing (-novol with -nosurf), end the run with code 15; so does a layer_run (a run that
+// grows layers whatever its options) without a wall.
+void refuse_unusable_layer_request(const DravikParser& par, bool layer_run = false);
 
 // Once the mesh is read: a listed surface (count ids, from the option named) that no boundary
 // triangle of msh carries ends the run with code 15, naming it. The second form checks the

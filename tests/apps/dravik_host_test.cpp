@@ -454,9 +454,9 @@ TEST_F(Host, GrowsBoundaryLayersFromTheNamedWall) {
 }
 
 // Layer requests the run cannot honour end at the door with the usage code and say why: no
-// wall named, or a wall or symmetry id no triangle carries. The help's names of the layer
-// switches are words the host takes.
-TEST_F(Host, LayerRequestsWithoutAUsableWallAreRefused) {
+// wall named, no stage to grow them in, or a wall or symmetry id no triangle carries. The help's
+// names of the layer switches are words the host takes.
+TEST_F(Host, UnusableLayerRequestsAreRefused) {
   const std::string no_wall =
       "  ## ERROR: DRAVIK: BOUNDARY LAYER OPTIONS GIVEN WITHOUT ANY WALL SURFACE: NAME THE WALLS "
       "WITH -bl-surf-ids \n";
@@ -468,6 +468,9 @@ TEST_F(Host, LayerRequestsWithoutAUsableWallAreRefused) {
       {"-bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 3", no_wall},
       {"-bl-max-layer 3 -bl-no-optbllay -bl-no-swapbllay", no_wall},
       {"-bl-sym-ids 1-4 -bl-initial-spacing 0.01", no_wall},
+      {"-novol -nosurf -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-max-layer 3",
+       "  ## ERROR: DRAVIK: BOUNDARY LAYERS GROW ONLY IN A RUN THAT REMESHES: -novol WITH -nosurf "
+       "LEAVES NONE \n"},
       {"-bl-surf-ids 7 -bl-initial-spacing 0.01",
        "  ## ERROR: DRAVIK: -bl-surf-ids NAMES SURFACE 7, WHICH NO BOUNDARY TRIANGLE OF THE MESH "
        "CARRIES \n"},
