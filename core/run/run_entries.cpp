@@ -119,6 +119,9 @@ void refuse_unusable_layer_request(const DravikParser& p, bool layer_run) {
   else if (!layer_run && !remeshes(p))
     // The layers grow between the surface and the volume stages: a run with neither has none.
     why = "BOUNDARY LAYERS GROW ONLY IN A RUN THAT REMESHES: -novol WITH -nosurf LEAVES NONE";
+  else if (!layer_run && p.blSiz == -1.0)
+    // Without it the kernel's first height is its unset -1, and every layer height negative.
+    why = "BOUNDARY LAYERS NEED THEIR FIRST HEIGHT: GIVE -bl-initial-spacing";
   if (why == nullptr) return;
   std::fflush(stdout);
   std::fprintf(stderr, "  ## ERROR: DRAVIK: %s \n", why);

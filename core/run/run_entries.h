@@ -35,9 +35,9 @@ namespace dravik::detail {
 void refuse_unbuilt_modes(const DravikParser& par);
 
 // Beside it: options that shape boundary layers (-bl, -bl-initial-spacing, -bl-grow-factor,
-// -bl-max-layer, ...) without any wall surface (-bl-surf-ids), or in a run that remeshes
-// nothing (-novol with -nosurf), end the run with code 15; so does a layer_run (a run that
-// grows layers whatever its options) without a wall.
+// -bl-max-layer, ...) without any wall surface (-bl-surf-ids), in a run that remeshes nothing
+// (-novol with -nosurf), or without a first height (-bl-initial-spacing), end the run with
+// code 15; so does a layer_run (a run that grows layers whatever its options) without a wall.
 void refuse_unusable_layer_request(const DravikParser& par, bool layer_run = false);
 
 // Once the mesh is read: a listed surface (count ids, from the option named) that no boundary

@@ -454,7 +454,8 @@ TEST_F(Host, GrowsBoundaryLayersFromTheNamedWall) {
 }
 
 // Layer requests the run cannot honour end at the door with the usage code and say why: no
-// wall named, no stage to grow them in, or a wall or symmetry id no triangle carries. The help's
+// wall named, no first height, no stage to grow them in, or a wall or symmetry id no triangle
+// carries. The help's
 // names of the layer switches are words the host takes.
 TEST_F(Host, UnusableLayerRequestsAreRefused) {
   const std::string no_wall =
@@ -468,6 +469,8 @@ TEST_F(Host, UnusableLayerRequestsAreRefused) {
       {"-bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 3", no_wall},
       {"-bl-max-layer 3 -bl-no-optbllay -bl-no-swapbllay", no_wall},
       {"-bl-sym-ids 1-4 -bl-initial-spacing 0.01", no_wall},
+      {"-bl -bl-surf-ids 5 -bl-max-layer 3",
+       "  ## ERROR: DRAVIK: BOUNDARY LAYERS NEED THEIR FIRST HEIGHT: GIVE -bl-initial-spacing \n"},
       {"-novol -nosurf -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-max-layer 3",
        "  ## ERROR: DRAVIK: BOUNDARY LAYERS GROW ONLY IN A RUN THAT REMESHES: -novol WITH -nosurf "
        "LEAVES NONE \n"},
