@@ -637,7 +637,10 @@ const Entry* option_table(size_t* count) {
               W "NO MAXIMAL NUMBER OF BOUNDARY LAYERS PROVIDED \n"),
       set_int("-bl-hybrid", &P::blHybrid, 1),
       set_real("-bl-hessian-correction", &P::BlHessCor, 4.0),
+      // The help's names; the shorter ones are kept for scripts that use them.
+      set_int("-bl-no-optbllay", &P::BLOptbllay, 0),
       set_int("-bl-no-optim", &P::BLOptbllay, 0),
+      set_int("-bl-no-swapbllay", &P::BLSwapbllay, 0),
       set_int("-bl-no-swap", &P::BLSwapbllay, 0),
       set_int("-bl-no-freeze", &P::BLFreeze, 0),
       set_int("-bl-no-met-freeze", &P::BLMetFreeze, 0),
@@ -963,8 +966,8 @@ extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
         return DRAVIK_EXIT_USAGE;
       }
       if (!reads_as(s.kind, argv[i])) {
-        fprintf(stderr, "  ## ERROR: DRAVIK: %s TAKES %s, NOT %s \n", e->word,
-                kind_name(s.kind), argv[i]);
+        fprintf(stderr, "  ## ERROR: DRAVIK: %s TAKES %s, NOT %s \n", e->word, kind_name(s.kind),
+                argv[i]);
         return DRAVIK_EXIT_USAGE;
       }
       if (!value_in_range(*e, s, argv[i], &sizes)) return DRAVIK_EXIT_USAGE;

@@ -32,6 +32,17 @@ void set_layer_kind(DravikMesh* msh, const int* ids, int n, int kind) {
 
 }  // namespace
 
+namespace dravik::detail {
+
+void mark_layer_surfaces(const DravikParser& par, DravikMesh& msh) {
+  if (msh.bsurf == nullptr) msh.bsurf = new_rows<int4>("bsurf", msh.nsurf);
+  for (int s = 0; s < msh.nsurf; ++s) msh.bsurf[s][2] = 0;
+  set_layer_kind(&msh, par.BlSymId, par.NbrBlSym, -1);
+  set_layer_kind(&msh, par.BlSurfId, par.NbrBlSurf, 1);
+}
+
+}  // namespace dravik::detail
+
 extern "C" {
 
 int kro_updateperiodiccdt(DravikParser* par, DravikMesh* msh) {
@@ -47,8 +58,7 @@ int kro_updateperiodiccdt(DravikParser* par, DravikMesh* msh) {
   msh->nplin = 0;
   if (par == nullptr) return 1;
 
-  set_layer_kind(msh, par->BlSymId, par->NbrBlSym, -1);
-  set_layer_kind(msh, par->BlSurfId, par->NbrBlSurf, 1);
+  dravik::detail::mark_layer_surfaces(*par, *msh);
 
   if (par->PerSrf != nullptr && par->PerSrf[0] != '\0')
     readperiosurfname(par->PerSrf, 1, &msh->nsurf, &msh->bsurf[0][0], &msh->npsrf,

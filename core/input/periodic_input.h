@@ -18,4 +18,10 @@ int kro_updateperiodiccdt(DravikParser* par, DravikMesh* msh);
 
 #ifdef __cplusplus
 }
+
+namespace dravik::detail {
+// Component 3 of bsurf as the option lists say (1 wall, -1 symmetry, else 0), the table made
+// when the record has none (a handle's).
+void mark_layer_surfaces(const DravikParser& par, DravikMesh& msh);
+}  // namespace dravik::detail
 #endif

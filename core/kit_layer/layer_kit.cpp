@@ -553,7 +553,8 @@ int bloom3_reset_bl(int p_order) {
   }
   // Keep this layer's top positions; a vertex that stopped repeats its last one.
   s.positions.resize(3 * nwall * (s.layer + 1));
-  double* top = &s.positions[3 * nwall * s.layer];
+  // Without a wall vertex the list is empty: no element to point at.
+  double* top = s.positions.data() + 3 * nwall * s.layer;
   for (size_t w = 0; w < nwall; ++w)
     for (int d = 0; d < 3; ++d) top[3 * w + d] = m.x[s.wall_vertex[w]][d];
   return 0;

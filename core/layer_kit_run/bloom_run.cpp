@@ -106,9 +106,18 @@ struct BloomRun {
     dravik_ParseBloomDataFile(par.BLDataFileName, &opt);
     dravik_setkroblmoptions(&par, &opt);
     dravik_setbloomparameters(&opt);
+    // The run is a layer request: it needs walls, and walls the mesh has. The reader drops
+    // the ids it does not find, so they are checked against a copy.
+    dravik::detail::refuse_unusable_layer_request(par, true);
+    const std::vector<int> walls(par.BlSurfId, par.BlSurfId + std::max(par.NbrBlSurf, 0));
+    const std::vector<int> sides(par.BlSymId, par.BlSymId + std::max(par.NbrBlSym, 0));
 
     dravik_IniMesh(&par, &msh);
     dravik_ReadMesh(&par, &msh, 0, nullptr);
+    dravik::detail::refuse_unknown_layer_surfaces(walls.data(), static_cast<int>(walls.size()),
+                                                  "-bl-surf-ids", msh);
+    dravik::detail::refuse_unknown_layer_surfaces(sides.data(), static_cast<int>(sides.size()),
+                                                  "-bl-sym-ids", msh);
     dravik::detail::build_background(par, msh, bak, oct);
     dravik_iniBakVol(&par, &msh, nullptr);
     dravik_setBakVol(&par, &msh, nullptr);

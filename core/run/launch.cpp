@@ -119,8 +119,10 @@ int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   if (c.par.InpNam == nullptr) return 0;
   dravik::detail::refuse_option_record(c.par);
   dravik::detail::refuse_unbuilt_modes(c.par);
+  dravik::detail::refuse_unusable_layer_request(c.par);
   dravik_IniMesh(&c.par, &c.msh);
   dravik_ReadMesh(&c.par, &c.msh, NbrIntSrf, IntSrf);
+  dravik::detail::refuse_unknown_layer_surfaces(c.par, c.msh);
   dravik::detail::check_outputs(c.par);
   print_interface_surfaces(NbrIntSrf, IntSrf);
   dravik::detail::build_background(c.par, c.msh, c.bak, c.oct);

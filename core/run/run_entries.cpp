@@ -18,6 +18,8 @@
 #include "core/input/mesh_input_steps.h"
 #include "core/input/option_ranges.h"
 #include "core/input/parser_to_kernel.h"
+#include "core/input/periodic_input.h"
+#include "core/kernel/boundary_layer/layer_driver.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/driver/kernel_entry.h"
 #include "core/mesh/mesh_sizing.h"
@@ -64,6 +66,11 @@ std::string input_clash(const std::string& output, const DravikParser& par) {
 // The per-reference tables of the record keep entry 0 unused: the kernel counts from 1.
 int* by_reference(int* table) { return table != nullptr ? table + 1 : nullptr; }
 
+// A run whose options leave a stage that remeshes: the surface, the volume or their optimisation.
+bool remeshes(const DravikParser& p) {
+  return p.Vol != -1 || p.SkipSrf != 1 || p.Optim == 2 || p.Optim == 3;
+}
+
 void release_background(DravikBackMesh& bak, DravikOctree& oct) {
   dravik_FreeBackMsh(&bak);
   dravik_FreeOctree(&oct);
@@ -75,8 +82,7 @@ namespace dravik::detail {
 
 void refuse_unbuilt_modes(const DravikParser& p) {
   const bool optimise_only = p.Optim == 2 || p.Optim == 3;
-  const bool remeshes = p.Vol != -1 || p.SkipSrf != 1 || optimise_only;
-  const bool layers = p.BlTyp != 0 || p.blSiz > 0.0;
+  const bool remeshes = ::remeshes(p);
   // In the order a run would reach them.
   const struct {
     bool selected;
@@ -100,12 +106,49 @@ void refuse_unbuilt_modes(const DravikParser& p) {
     dravik::detail::say_retired_volume_adaptation();
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
-  // Layers grow from the surfaces named for them; without any, the run makes none and ends well.
-  if (remeshes && layers && p.NbrBlSurf > 0) {
+}
+
+void refuse_unusable_layer_request(const DravikParser& p, bool layer_run) {
+  // Options that shape the layers; -bl-surf-ids names where they grow.
+  const bool layers = layer_run || p.BlTyp != 0 || p.blSiz != -1.0 || p.blFac != -1.0 ||
+                      p.blNbrLay != 0 || p.blNbrFixLay != 0 || p.blAccFac != 1.0 ||
+                      p.blMaxFac != -1.0 || p.NbrBlSym > 0;
+  if (!layers) return;
+  const char* why = nullptr;
+  if (p.NbrBlSurf <= 0)
+    why = "BOUNDARY LAYER OPTIONS GIVEN WITHOUT ANY WALL SURFACE: NAME THE WALLS WITH -bl-surf-ids";
+  else if (!layer_run && !remeshes(p))
+    // The layers grow between the surface and the volume stages: a run with neither has none.
+    why = "BOUNDARY LAYERS GROW ONLY IN A RUN THAT REMESHES: -novol WITH -nosurf LEAVES NONE";
+  else if (!layer_run && p.blSiz == -1.0)
+    // Without it the kernel's first height is its unset -1, and every layer height negative.
+    why = "BOUNDARY LAYERS NEED THEIR FIRST HEIGHT: GIVE -bl-initial-spacing";
+  if (why == nullptr) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "  ## ERROR: DRAVIK: %s \n", why);
+  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+}
+
+void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option,
+                                   const DravikMesh& msh) {
+  if (ids == nullptr || count <= 0) return;
+  for (int k = 0; k < count; ++k) {
+    bool carried = false;
+    for (int f = 0; f < msh.nface && !carried; ++f)
+      carried = msh.bface[f][0] > 0 && msh.lfasu[f] == ids[k];
+    if (carried) continue;
     std::fflush(stdout);
-    dravik::detail::say_missing("KR_BLMAIN", "KR_BLPRISM");
+    std::fprintf(stderr,
+                 "  ## ERROR: DRAVIK: %s NAMES SURFACE %d, WHICH NO BOUNDARY TRIANGLE OF THE MESH "
+                 "CARRIES \n",
+                 option, ids[k]);
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
+}
+
+void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& msh) {
+  refuse_unknown_layer_surfaces(par.BlSurfId, par.NbrBlSurf, "-bl-surf-ids", msh);
+  refuse_unknown_layer_surfaces(par.BlSymId, par.NbrBlSym, "-bl-sym-ids", msh);
 }
 
 void check_outputs(const DravikParser& par) {
@@ -206,8 +249,10 @@ extern "C" void dravik_run(DravikParser par) {
         if (par.InpNam == nullptr && par.CadNam == nullptr) return;
         dravik::detail::refuse_option_record(par);
         dravik::detail::refuse_unbuilt_modes(par);
+        dravik::detail::refuse_unusable_layer_request(par);
         dravik_IniMesh(&par, &msh);
         dravik_ReadMesh(&par, &msh, 0, nullptr);
+        dravik::detail::refuse_unknown_layer_surfaces(par, msh);
         dravik::detail::check_outputs(par);
         dravik::detail::build_background(par, msh, bak, oct);
         std::fflush(stdout);
@@ -248,6 +293,11 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
       [&] {
         dravik::detail::refuse_option_record(par);
         dravik::detail::refuse_unbuilt_modes(par);
+        dravik::detail::refuse_unusable_layer_request(par);
+        dravik::detail::refuse_unknown_layer_surfaces(par, *msh);
+        // A record filled through the handles has no surface table: the walls go in now.
+        if (par.NbrBlSurf > 0) dravik::detail::mark_layer_surfaces(par, *msh);
+        dravik::detail::layered_mesh_stays_in_memory();
         // The caller may have changed the mesh or its metric since the input: the same door.
         dravik::detail::refuse_unusable_tetrahedra(msh);
         dravik::detail::refuse_unusable_metric(msh, 1, msh->npoin);

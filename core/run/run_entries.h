@@ -30,9 +30,22 @@ namespace dravik::detail {
 
 // Right after the options are known, before the mesh is sized or read: a mode this build does
 // not carry yet (volume generation, curved or cubic-surrogate output, Reeb points, parallel
-// interfaces, the line and global surface road, the retired volume adaptation, boundary-layer
-// prisms) ends the run with code 15 and the line the run would print on reaching it.
+// interfaces, the line and global surface road, the retired volume adaptation) ends the run
+// with code 15 and the line the run would print on reaching it.
 void refuse_unbuilt_modes(const DravikParser& par);
+
+// Beside it: options that shape boundary layers (-bl, -bl-initial-spacing, -bl-grow-factor,
+// -bl-max-layer, ...) without any wall surface (-bl-surf-ids), in a run that remeshes nothing
+// (-novol with -nosurf), or without a first height (-bl-initial-spacing), end the run with
+// code 15; so does a layer_run (a run that grows layers whatever its options) without a wall.
+void refuse_unusable_layer_request(const DravikParser& par, bool layer_run = false);
+
+// Once the mesh is read: a listed surface (count ids, from the option named) that no boundary
+// triangle of msh carries ends the run with code 15, naming it. The second form checks the
+// wall and the symmetry lists of par.
+void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option,
+                                   const DravikMesh& msh);
+void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& msh);
 
 // Before a run that writes par.OutNam (as mesh input resolved it) and its metric: a folder that
 // does not exist or cannot be written ends the run with code 14, an output that is one of the

@@ -446,6 +446,140 @@ TEST_F(Host, AdaptsTheCubeToItsMetric) {
   }
 }
 
+// Three layers grown from the cube's floor (surface 5, z = 0), its four sides symmetry planes:
+// the written mesh is valid, keeps the cube's volume, and stands prism columns of three
+// tetrahedra on every floor triangle, at heights 0.01, 0.022, 0.0364 (first height 0.01, growth
+// 1.2), one domain per layer.
+TEST_F(Host, GrowsBoundaryLayersFromTheNamedWall) {
+  const Result r =
+      run("-in cube -out layered -hmax 0.1 -bl-surf-ids 5 -bl-sym-ids 1-4 -bl-initial-spacing 0.01 "
+          "-bl-grow-factor 1.2 -bl-max-layer 3 -imem 1");
+  ASSERT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
+  std::set<std::string> expected = kInputs;
+  // The layered mesh before the volume is remeshed goes beside the input.
+  expected.insert({"layered.mesh", "layered.sol", "cube.bl.mesh"});
+  EXPECT_EQ(files(), expected);
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "layered.mesh").string());
+  ASSERT_TRUE(mesh.ok);
+
+  const auto met = dravik::test::read_metric_file((dir_ / "layered.sol").string());
+  ASSERT_EQ(met.size(), mesh.ver.size());
+  const auto fig = dravik::test::mesh_figures(mesh, met, 0.7, 1.4);
+  const double smallest = fig.min_volume, total = fig.volume;
+  EXPECT_GT(smallest, 0.0);
+  EXPECT_NEAR(total, 1.0, 1e-9);
+
+  // The heights above each floor vertex, measured on the vertical through it.
+  const double tol = 1e-9;
+  size_t floor_vertices = 0;
+  double first = 1e30, ratio_lo = 1e30, ratio_hi = 0.0;
+  for (const auto& p : mesh.ver) {
+    if (std::fabs(p[2]) > tol) continue;
+    ++floor_vertices;
+    std::vector<double> above;
+    for (const auto& q : mesh.ver)
+      if (std::fabs(q[0] - p[0]) < tol && std::fabs(q[1] - p[1]) < tol && q[2] > tol)
+        above.push_back(q[2]);
+    std::sort(above.begin(), above.end());
+    ASSERT_GE(above.size(), 3u) << p[0] << " " << p[1];
+    first = std::min(first, above[0]);
+    EXPECT_NEAR(above[0], 0.01, tol) << p[0] << " " << p[1];
+    for (int k = 1; k < 3; ++k) {
+      const double ratio = (above[k] - above[k - 1]) / (k == 1 ? above[0] : above[1] - above[0]);
+      ratio_lo = std::min(ratio_lo, ratio);
+      ratio_hi = std::max(ratio_hi, ratio);
+    }
+  }
+  ASSERT_GT(floor_vertices, 0u);
+  EXPECT_NEAR(ratio_lo, 1.2, 1e-6);
+  EXPECT_NEAR(ratio_hi, 1.2, 1e-6);
+
+  // Layer k (domain k + 1) is three tetrahedra per floor triangle, between heights k-1 and k.
+  const double heights[4] = {0.0, 0.01, 0.022, 0.0364};
+  size_t floor_triangles = 0;
+  for (const auto& t : mesh.tri) {
+    bool floor = true;
+    for (int v : t) floor = floor && std::fabs(mesh.ver[v - 1][2]) <= tol;
+    floor_triangles += floor;
+  }
+  size_t in_layer[4] = {};
+  for (size_t e = 0; e < mesh.tet.size(); ++e) {
+    const int k = mesh.tetref[e] - 1;
+    if (k < 1 || k > 3) continue;
+    ++in_layer[k];
+    for (int v : mesh.tet[e]) {
+      const double z = mesh.ver[v - 1][2];
+      EXPECT_TRUE(std::fabs(z - heights[k - 1]) <= tol || std::fabs(z - heights[k]) <= tol)
+          << "layer " << k << " tetrahedron " << e + 1 << " z " << z;
+    }
+  }
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(in_layer[k], 3 * floor_triangles) << "layer " << k;
+  std::printf(
+      "layers: first height %.17g, growth ratio %.17g..%.17g, min volume %.6g, volume %.17g\n",
+      first, ratio_lo, ratio_hi, smallest, total);
+}
+
+// Layer requests the run cannot honour end at the door with the usage code and say why: no
+// wall named, no first height, no stage to grow them in, or a wall or symmetry id no triangle
+// carries. The help's
+// names of the layer switches are words the host takes.
+TEST_F(Host, UnusableLayerRequestsAreRefused) {
+  const std::string no_wall =
+      "  ## ERROR: DRAVIK: BOUNDARY LAYER OPTIONS GIVEN WITHOUT ANY WALL SURFACE: NAME THE WALLS "
+      "WITH -bl-surf-ids \n";
+  struct Case {
+    const char* args;
+    std::string err;
+  } cases[] = {
+      {"-bl", no_wall},
+      {"-bl-initial-spacing 0.01 -bl-grow-factor 1.2 -bl-max-layer 3", no_wall},
+      {"-bl-max-layer 3 -bl-no-optbllay -bl-no-swapbllay", no_wall},
+      {"-bl-sym-ids 1-4 -bl-initial-spacing 0.01", no_wall},
+      {"-bl -bl-surf-ids 5 -bl-max-layer 3",
+       "  ## ERROR: DRAVIK: BOUNDARY LAYERS NEED THEIR FIRST HEIGHT: GIVE -bl-initial-spacing \n"},
+      {"-novol -nosurf -bl-surf-ids 5 -bl-initial-spacing 0.01 -bl-max-layer 3",
+       "  ## ERROR: DRAVIK: BOUNDARY LAYERS GROW ONLY IN A RUN THAT REMESHES: -novol WITH -nosurf "
+       "LEAVES NONE \n"},
+      {"-bl-surf-ids 7 -bl-initial-spacing 0.01",
+       "  ## ERROR: DRAVIK: -bl-surf-ids NAMES SURFACE 7, WHICH NO BOUNDARY TRIANGLE OF THE MESH "
+       "CARRIES \n"},
+      {"-bl-surf-ids 5 -bl-sym-ids 1,9 -bl-initial-spacing 0.01 -bl-no-optim",
+       "  ## ERROR: DRAVIK: -bl-sym-ids NAMES SURFACE 9, WHICH NO BOUNDARY TRIANGLE OF THE MESH "
+       "CARRIES \n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(std::string("-in cube -out o -hmax 0.2 -imem 1 ") + c.args);
+    EXPECT_EQ(r.status, 15) << c.args << "\n" << r.out << r.err;
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.args << "\n" << r.err;
+    EXPECT_NE(r.out.find("INVALID USAGE OF DRAVIK"), std::string::npos) << c.args;
+    EXPECT_EQ(files(), kInputs) << c.args;
+  }
+}
+
+// Ten layers on all six faces of the cube at size 0.07 need more interface faces than one
+// memory unit holds: the run ends with the memory code at the layer it reached, saying so
+// once, and writes nothing.
+TEST_F(Host, LayersOutOfInterfaceRoomEndWithTheMemoryCode) {
+  const Result r =
+      run("-in cube -out o -hmax 0.07 -imem 1 -bl-surf-ids 1-6 -bl-initial-spacing 0.01 "
+          "-bl-grow-factor 1.2 -bl-max-layer 10");
+  EXPECT_EQ(r.status, 5) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0) << r.err;
+  const std::string full = "  ## ERROR : ITFTOPO: INCREASE MFACE ";
+  const size_t at = r.out.find(full);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(r.out.find(full, at + 1), std::string::npos) << "the message repeats";
+  const std::regex layer(
+      "  ## ERROR: ITFUPDATE: THE INTERFACE FACES FILL THEIR STORAGE AT LAYER +"
+      "([0-9]+)\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.out, m, layer)) << r.out.substr(at);
+  EXPECT_GE(std::stoi(m[1]), 1);
+  EXPECT_LE(std::stoi(m[1]), 10);
+  EXPECT_NE(r.out.find("  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY EXCEPTION \n"),
+            std::string::npos);
+  EXPECT_EQ(files(), kInputs);
+}
+
 // part.mesh given as its own background: it lists only some of its ridges and none of its
 // corners, and the background must find the rest as mesh input does, or its vertices are tied
 // to far entities. The run is then the run without a background.

@@ -277,3 +277,50 @@ def test_runs_leave_the_interpreter_to_other_threads_and_take_turns(workdir, cub
     np.testing.assert_array_equal(results[0]["xyz"], results[1]["xyz"])
     np.testing.assert_array_equal(results[0]["Tetrahedra"], results[1]["Tetrahedra"])
     assert tet_volumes(results[0]).min() > 0
+
+
+LAYERS = ("-hmax 0.1 -bl-surf-ids 5 -bl-sym-ids 1-4 -bl-initial-spacing 0.01 "
+          "-bl-grow-factor 1.2 -bl-max-layer 3")
+
+
+def test_boundary_layers_grow_from_the_named_wall(workdir, data):
+    """Three layers on the cube's floor (surface 5), the sides symmetry planes."""
+    r = adapt(pykro.read_mesh(str(data / "cube.mesh")), {"options": SMALL + " " + LAYERS})
+    vol = tet_volumes(r)
+    assert vol.min() > 0
+    assert abs(vol.sum() - 1.0) < 1e-9
+    x = r["xyz"]
+    floor = x[np.abs(x[:, 2]) < 1e-12]
+    assert len(floor) > 0
+    heights = np.array([0.0, 0.01, 0.022, 0.0364])  # first height 0.01, growth 1.2
+    for h in heights[1:]:
+        level = x[np.abs(x[:, 2] - h) < 1e-9]
+        # Above every floor vertex, one vertex at each layer height.
+        d = np.abs(floor[:, None, :2] - level[None, :, :2]).max(axis=2)
+        assert (d.min(axis=1) < 1e-9).all(), h
+    # Layer k is domain k + 1, its tetrahedra between heights k - 1 and k: prism columns of
+    # three tetrahedra on every floor triangle.
+    tri = r["Triangles"]
+    n_floor = np.sum(np.all(np.abs(x[tri[:, :3] - 1, 2]) < 1e-12, axis=1))
+    tets = r["Tetrahedra"]
+    for k in (1, 2, 3):
+        layer = tets[tets[:, 4] == k + 1, :4] - 1
+        assert len(layer) == 3 * n_floor, k
+        z = x[layer, 2]
+        near = (np.abs(z - heights[k - 1]) < 1e-9) | (np.abs(z - heights[k]) < 1e-9)
+        assert near.all(), k
+    # The layered mesh stays in memory: no file of a made-up input name.
+    assert os.listdir(workdir) == []
+
+
+@pytest.mark.parametrize("words, line", [
+    ("-bl-initial-spacing 0.01 -bl-max-layer 3", "WITHOUT ANY WALL SURFACE"),
+    ("-bl-surf-ids 8 -bl-initial-spacing 0.01", "-bl-surf-ids NAMES SURFACE 8,"),
+])
+def test_boundary_layers_without_a_usable_wall_end_with_code_15(workdir, capfd, data, words,
+                                                                 line):
+    with pytest.raises(pykro.Error) as e:
+        adapt(pykro.read_mesh(str(data / "cube.mesh")), {"options": SMALL + " " + words})
+    assert e.value.code == 15
+    assert line in capfd.readouterr().err
+    assert os.listdir(workdir) == []

@@ -1,6 +1,7 @@
 #include "core/kernel/boundary_layer/layer_driver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,6 +35,9 @@ constexpr int kTimer = 98;
 // What a writer returns when its file is complete on disk (DRAVIK_WRITE_OK of the writers'
 // frame, whose C++ half clashes with the kernel's message helper).
 constexpr int kWritten = 0;
+
+// The run (its number plus one) whose layered mesh stays in memory: 0 for none.
+std::atomic<unsigned> memory_run{0};
 
 [[noreturn]] void full(const char* text, int capacity) {
   (say(text) << capacity).write();
@@ -85,12 +89,17 @@ class LayerReport {
 
 namespace dravik::detail {
 
+void layered_mesh_stays_in_memory() {
+  memory_run.store(dravik::detail::run_serial() + 1, std::memory_order_relaxed);
+}
+
 void finish_layers(const MeshView& v, const char* inpnam, int inpnam_len, int ndom0) {
   // The writer takes counts: rows beyond them are not mesh.
   const int ite = 0;
-  if (zmfwrtmshgeo2itebl(v.izor, inpnam, &ite, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib,
-                         v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr,
-                         v.colpoi, v.coltet, inpnam_len) != kWritten)
+  const bool file = memory_run.load(std::memory_order_relaxed) != dravik::detail::run_serial() + 1;
+  if (file && zmfwrtmshgeo2itebl(v.izor, inpnam, &ite, v.ndimn, v.npoin, v.nelem, v.nface, v.coord,
+                                 v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun,
+                                 v.bconi, v.bconr, v.colpoi, v.coltet, inpnam_len) != kWritten)
     raise_exit(DRAVIK_EXIT_IO);
   kro_updatedomnsize(v.izor, &ndom0);
   for (int d = ndom0 + 1; d <= *v.ndomn; ++d) v.tagvol[d - 1] = 0;

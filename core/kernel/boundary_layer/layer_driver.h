@@ -61,5 +61,8 @@ void grow_layers(const MeshView& v, const char* inpnam, int inpnam_len, double* 
 // written to the input name with ".bl" before its extension, a failed write ending the run with
 // code 14; the domains beyond ndom0 registered and their tags cleared.
 void finish_layers(const MeshView& v, const char* inpnam, int inpnam_len, int ndom0);
+// For the current run only: the layered mesh is not written (a run on a record in memory, whose
+// input name is no file of the caller's).
+void layered_mesh_stays_in_memory();
 }  // namespace dravik::detail
 #endif

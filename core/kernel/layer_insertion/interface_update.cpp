@@ -23,6 +23,8 @@ using dravik::detail::layer_colour;
 using dravik::detail::same_edge;
 constexpr int kHashHeads = 8;
 constexpr int kHashRecords = 512;
+// What itftopo returns when no column is left for a new face.
+constexpr int kNoColumnLeft = 100;
 
 // The hashes of one update, handed from itfupdate to itftopo.
 struct UpdateWork {
@@ -227,7 +229,7 @@ void itftopo(const int* ndimn, const int* nnode, const int* npoin, const int* ne
       if (col == 0) {
         (say("  ## ERROR : ITFTOPO: INCREASE MFACE ") << *mfabo).write();
         rebuild.undo();
-        *ierro = 100;
+        *ierro = kNoColumnLeft;
         return;
       }
       lstor[i2 - 1] = col;
@@ -239,7 +241,7 @@ void itftopo(const int* ndimn, const int* nnode, const int* npoin, const int* ne
     if (col == 0) {
       (say("  ## ERROR : ITFTOPO: INCREASE MFACE ") << *mfabo).write();
       rebuild.undo();
-      *ierro = 100;
+      *ierro = kNoColumnLeft;
       return;
     }
     lstor[i - 1] = col;
@@ -325,7 +327,7 @@ void itfupdate(const int* ilayer, const int* clayer, const int* iblnd, const int
                const int* mesup, int* nesup, int* elsup, int* ilsup, const int* nlist,
                const int* list, const int* nline, const int* line, const int* ivol, const int* iprt,
                int* ierro) {
-  (void)ilayer, (void)nboun, (void)colpoi, (void)lpoib, (void)tmark, (void)ilsup;
+  (void)nboun, (void)colpoi, (void)lpoib, (void)tmark, (void)ilsup;
   const auto im = dravik::table<4>(intmat);
   const auto ev = dravik::table<4>(esuel);
   const auto bf = dravik::table<4>(bfabo);
@@ -450,6 +452,12 @@ void itfupdate(const int* ilayer, const int* clayer, const int* iblnd, const int
             esuel, coltet, ndomn, tagvol, &count, w.faces, w.levoi, w.lstor, &heads, &cap, &nhshe,
             w.edge_heads, w.edges, mfabo, nfabo, bfabo, fsubo, lfabo, fbabo, mark, fmark, nlist,
             list, nline, line, iprt, ierro);
+    // Every later point would fail the same way: the layers stop here, and so does the run.
+    if (*ierro == kNoColumnLeft) {
+      (say("  ## ERROR: ITFUPDATE: THE INTERFACE FACES FILL THEIR STORAGE AT LAYER ") << *ilayer)
+          .write();
+      dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+    }
   });
 }
 

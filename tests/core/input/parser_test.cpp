@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -26,6 +27,7 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
+#include "core/input/messages.h"
 #include "kovala/kovala.h"
 #include "parse_helper.h"
 
@@ -67,8 +69,10 @@ const char* const kVocabulary[] = {
     "-bl-no-freeze",
     "-bl-no-met-freeze",
     "-bl-no-normal-smoothing",
+    "-bl-no-optbllay",
     "-bl-no-optim",
     "-bl-no-swap",
+    "-bl-no-swapbllay",
     "-bl-no-update-normal",
     "-bl-normal-smoothing",
     "-bl-prepro",
@@ -289,10 +293,27 @@ TEST(ParserVocabulary, TableHoldsExactlyTheDocumentedWords) {
   ASSERT_LE(n, 400);
   std::multiset<std::string> table(words, words + n);
   std::set<std::string> expected(std::begin(kVocabulary), std::end(kVocabulary));
-  EXPECT_EQ(expected.size(), 239u);
+  EXPECT_EQ(expected.size(), 241u);
   EXPECT_EQ(table.size(), expected.size()) << "a word appears twice in the table";
   for (const auto& w : expected) EXPECT_EQ(table.count(w), 1u) << w;
   for (const auto& w : table) EXPECT_EQ(expected.count(w), 1u) << w;
+}
+
+// Each option word the help shows, read from its text, is one the parser takes.
+TEST(ParserVocabulary, EveryWordOfTheHelpIsInTheTable) {
+  const std::string help = dravik::test::capture_stdout([] { dravik_help(); });
+  const char* words[400];
+  const int n = dravik::detail::parser_words(words, 400);
+  const std::set<std::string> table(words, words + n);
+  std::istringstream text(help);
+  int shown = 0;
+  for (std::string token; text >> token;) {
+    if (token.size() < 2 || token[0] != '-' || !std::isalpha(static_cast<unsigned char>(token[1])))
+      continue;
+    ++shown;
+    EXPECT_EQ(table.count(token), 1u) << token;
+  }
+  EXPECT_GT(shown, 20);
 }
 
 TEST(ParserVocabulary, EveryWordIsTaken) {
@@ -365,6 +386,8 @@ TEST(Parser, SwitchesStoreTheirConstants) {
       {{"-qcavity-swap"}, [](const P& p) { return p.VolSwpCav == 1; }},
       {{"-bl-hessian-correction"}, [](const P& p) { return p.BlHessCor == 4.0; }},
       {{"-bl-no-optim", "-bl-no-swap"}, [](const P& p) { return !p.BLOptbllay && !p.BLSwapbllay; }},
+      {{"-bl-no-optbllay"}, [](const P& p) { return !p.BLOptbllay && p.BLSwapbllay; }},
+      {{"-bl-no-swapbllay"}, [](const P& p) { return p.BLOptbllay && !p.BLSwapbllay; }},
       {{"-bl-no-update-normal"}, [](const P& p) { return p.BLUpdateNormal == 0; }},
       {{"-bl-angle-freeze"}, [](const P& p) { return p.BLAngFreeze == 1; }},
       {{"-err-sphere"}, [](const P& p) { return p.Module == 1 && p.nrm == 1.0 && p.cmp == 100.0; }},

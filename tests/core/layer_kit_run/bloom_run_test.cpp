@@ -202,17 +202,36 @@ TEST_F(BloomRun, AnUnwritableOutputEndsWithCodeFourteen) {
   EXPECT_EQ(code, 14);
 }
 
-// Symmetry ids no surface carries name nothing: the per-surface tables stay within bounds.
-TEST_F(BloomRun, SymmetryIdsOutsideTheSurfacesAreSkipped) {
-  DravikParser par = parsed({"dravik", "-in", "cube", "-out", "layers.meshb", "-bl-surf-ids", "5",
-                             "-bl-sym-ids", "99", "-bl-initial-spacing", "0.01", "-bl-max-layer",
-                             "1", "-bl-hybrid"});
-  int code = -1;
-  capture_stdout([&] { capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
-  EXPECT_EQ(code, 0);
-  const Hybrid h = read_hybrid("layers.meshb");
-  ASSERT_TRUE(h.ok);
-  EXPECT_EQ(h.pri.size(), 42u);
+// A wall or symmetry id no triangle carries, or no wall at all, is a usage error named before
+// the kit starts: a kit given no wall vertex has no layer to grow.
+TEST_F(BloomRun, UnknownOrMissingWallsAreRefusedBeforeTheKit) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* line;
+  } cases[] = {
+      {{"-bl-surf-ids", "99"},
+       "  ## ERROR: DRAVIK: -bl-surf-ids NAMES SURFACE 99, WHICH NO BOUNDARY TRIANGLE OF THE MESH "
+       "CARRIES \n"},
+      {{"-bl-surf-ids", "5", "-bl-sym-ids", "99"},
+       "  ## ERROR: DRAVIK: -bl-sym-ids NAMES SURFACE 99, WHICH NO BOUNDARY TRIANGLE OF THE MESH "
+       "CARRIES \n"},
+      {{}, "  ## ERROR: DRAVIK: BOUNDARY LAYER OPTIONS GIVEN WITHOUT ANY WALL SURFACE"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = {"dravik", "-in",           "cube",
+                                      "-out",   "layers.meshb",  "-bl-initial-spacing",
+                                      "0.01",   "-bl-max-layer", "1"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    DravikParser par = parsed(words);
+    int code = -1;
+    std::string err;
+    const std::string out = capture_stdout(
+        [&] { err = capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
+    EXPECT_EQ(code, 15) << c.line;
+    EXPECT_EQ(err.rfind(c.line, 0), 0u) << err;
+    EXPECT_EQ(out.find("Boundary layer mesh generation"), std::string::npos);
+    EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol"}));
+  }
 }
 
 TEST_F(BloomRun, WithoutAnInputNothingHappens) {

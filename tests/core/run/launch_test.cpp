@@ -282,10 +282,6 @@ TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
       {"-pk 2", "  ## ERROR: KR_LPADAP: c2d_inihonodes IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-snew", "  ## ERROR: KR_UNITMSH: KR_FRADAPLINE IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-vold", "  ## INFO: OLD VOLUME ADAPTATION \n  NO MORE MAINTAINED \n"},
-      {"-bl -bl-surf-ids 1,2",
-       "  ## ERROR: KR_BLMAIN: KR_BLPRISM IS NOT AVAILABLE IN THIS BUILD \n"},
-      {"-bl-initial-spacing 0.01 -bl-surf-ids 4",
-       "  ## ERROR: KR_BLMAIN: KR_BLPRISM IS NOT AVAILABLE IN THIS BUILD \n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);

@@ -231,34 +231,70 @@ TEST_F(RunFolder, HandleRunShortOfRoomEndsWithTheMemoryCode) {
   }
 }
 
-// Layers asked of a handle's record, which names no layer surface: none are made and the run
-// ends well.
-TEST_F(RunFolder, HandleRunWithLayersButNoLayerSurfaceAdapts) {
+// Layers asked of a handle without a wall: refused at the door, the caller's mesh untouched.
+TEST_F(RunFolder, HandleRunWithLayersButNoWallIsRefused) {
   const auto in = dravik::test::read_mesh_file("cube.mesh");
   ASSERT_TRUE(in.ok);
   kroi_api k = fed_handle(in, 20000, 20000, 100000);
   std::string out;
-  const int code = adapted(k, "-hmax 0.2 -bl", out);
-  EXPECT_EQ(code, 0) << out;
-  EXPECT_NE(out.find("NO BODY DEFINED"), std::string::npos) << out;
-  EXPECT_GT(k->msh.nelem, static_cast<int>(in.tet.size()));
+  int code = -1;
+  const std::string err =
+      dravik::test::capture_stderr([&] { code = adapted(k, "-hmax 0.2 -bl", out); });
+  EXPECT_EQ(code, 15) << out;
+  EXPECT_NE(err.find("  ## ERROR: DRAVIK: BOUNDARY LAYER OPTIONS GIVEN WITHOUT ANY WALL SURFACE"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(k->msh.npoin, static_cast<int>(in.ver.size()));
+  EXPECT_EQ(k->msh.nelem, static_cast<int>(in.tet.size()));
   kroi_free(k);
 }
 
-// A mode the build does not carry is refused on the memory road too, before the caller's mesh
-// is touched.
-TEST_F(RunFolder, HandleRunOfAnUnbuiltModeLeavesTheMeshAlone) {
+// A handle's record has no surface table of its own: the wall named for the run is the one the
+// layers grow from. Three layers on the floor z = 0, the sides symmetry planes: every vertex of
+// the floor has the layer vertices 0.01, 0.022 and 0.0364 above it, every tetrahedron is
+// positive, and the volume is kept.
+TEST_F(RunFolder, HandleRunGrowsLayersFromTheNamedWall) {
   const auto in = dravik::test::read_mesh_file("cube.mesh");
   ASSERT_TRUE(in.ok);
   kroi_api k = fed_handle(in, 20000, 20000, 100000);
   std::string out;
-  const int code = adapted(k, "-hmax 0.1 -bl -bl-surf-ids 1", out);
-  EXPECT_EQ(code, 15);
-  EXPECT_NE(out.find("  ## ERROR: KR_BLMAIN: KR_BLPRISM IS NOT AVAILABLE IN THIS BUILD \n"),
-            std::string::npos)
-      << out;
-  EXPECT_EQ(k->msh.npoin, static_cast<int>(in.ver.size()));
-  EXPECT_EQ(k->msh.nelem, static_cast<int>(in.tet.size()));
+  const int code = adapted(k,
+                           "-hmax 0.1 -bl-surf-ids 5 -bl-sym-ids 1-4 -bl-initial-spacing 0.01 "
+                           "-bl-grow-factor 1.2 -bl-max-layer 3",
+                           out);
+  ASSERT_EQ(code, 0) << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+  const DravikMesh& m = k->msh;
+  double total = 0.0, smallest = 1e30;
+  for (int e = 0; e < m.nelem; ++e) {
+    const int* t = m.intmat[e];
+    if (t[0] <= 0) continue;
+    const double* a = m.coord[t[0] - 1];
+    double u[3][3];
+    for (int j = 0; j < 3; ++j)
+      for (int d = 0; d < 3; ++d) u[j][d] = m.coord[t[j + 1] - 1][d] - a[d];
+    const double v = (u[0][0] * (u[1][1] * u[2][2] - u[1][2] * u[2][1]) -
+                      u[0][1] * (u[1][0] * u[2][2] - u[1][2] * u[2][0]) +
+                      u[0][2] * (u[1][0] * u[2][1] - u[1][1] * u[2][0])) /
+                     6.0;
+    total += v;
+    smallest = std::min(smallest, v);
+  }
+  EXPECT_GT(smallest, 0.0);
+  EXPECT_NEAR(total, 1.0, 1e-9);
+  int floor = 0;
+  for (int i = 0; i < m.npoin; ++i) {
+    const double* p = m.coord[i];
+    if (std::fabs(p[2]) > 1e-12) continue;
+    ++floor;
+    for (double h : {0.01, 0.022, 0.0364}) {
+      bool found = false;
+      for (int j = 0; j < m.npoin && !found; ++j)
+        found = std::fabs(m.coord[j][0] - p[0]) < 1e-9 && std::fabs(m.coord[j][1] - p[1]) < 1e-9 &&
+                std::fabs(m.coord[j][2] - h) < 1e-9;
+      EXPECT_TRUE(found) << p[0] << " " << p[1] << " height " << h;
+    }
+  }
+  EXPECT_GT(floor, 0);
   kroi_free(k);
 }
 
