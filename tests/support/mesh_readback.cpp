@@ -117,6 +117,10 @@ std::vector<Met> read_metric_file(const std::string& name) {
   return met;
 }
 
+double metric_edge_length(const Met& ma, const Met& mb, const double* e) {
+  return edge_length(ma, mb, e);
+}
+
 MeshFigures mesh_figures(const MeshFile& mesh, const std::vector<Met>& met, double lo, double hi) {
   MeshFigures fig;
   if (mesh.tet.empty()) return fig;
@@ -162,7 +166,7 @@ MeshFigures mesh_figures(const MeshFile& mesh, const std::vector<Met>& met, doub
   fig.edges = edges.size();
   if (!with_metric) return fig;
   fig.mean_quality = qsum / static_cast<double>(mesh.tet.size());
-  size_t unit = 0;
+  size_t unit = 0, shorter = 0, longer = 0;
   double lsum = 0.0;
   for (const auto& [p, q] : edges) {
     const auto& a = mesh.ver[p - 1];
@@ -171,8 +175,12 @@ MeshFigures mesh_figures(const MeshFile& mesh, const std::vector<Met>& met, doub
     const double l = edge_length(met[p - 1], met[q - 1], e);
     lsum += l;
     unit += l >= lo && l <= hi;
+    shorter += l < lo;
+    longer += l > hi;
   }
   fig.unit_share = static_cast<double>(unit) / static_cast<double>(edges.size());
+  fig.short_share = static_cast<double>(shorter) / static_cast<double>(edges.size());
+  fig.long_share = static_cast<double>(longer) / static_cast<double>(edges.size());
   fig.mean_length = lsum / static_cast<double>(edges.size());
   return fig;
 }

@@ -26,14 +26,21 @@ MeshFile read_mesh_file(const std::string& name);
 std::vector<std::array<double, 6>> read_metric_file(const std::string& name);
 
 struct MeshFigures {
-  double volume = 0.0;      // sum of the signed volumes
-  double min_volume = 0.0;  // smallest signed tetrahedron volume
-  size_t edges = 0;         // distinct edges
-  double unit_share = 0.0;  // share of edges of metric length in [lo, hi]
+  double volume = 0.0;       // sum of the signed volumes
+  double min_volume = 0.0;   // smallest signed tetrahedron volume
+  size_t edges = 0;          // distinct edges
+  double unit_share = 0.0;   // share of edges of metric length in [lo, hi]
+  double short_share = 0.0;  // below lo
+  double long_share = 0.0;   // above hi
   double mean_length = 0.0;
   double mean_quality = 0.0;   // mean ratio in the metric, 1 for a regular tetrahedron
   double worst_quality = 0.0;  // smallest of them
 };
+
+// Length of edge e (from a to b) in the metric interpolated along it (ma at a, mb at b; file
+// order xx xy yy xz yz zz).
+double metric_edge_length(const std::array<double, 6>& ma, const std::array<double, 6>& mb,
+                          const double* e);
 
 // Figures of the mesh in the metric (one row per vertex, file order).
 MeshFigures mesh_figures(const MeshFile& mesh, const std::vector<std::array<double, 6>>& met,

@@ -258,6 +258,11 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
              v.fsubo, la.rface, &mldat, &nlcob, la.nplay, &mlnor, la.nlnor, la.bldat, la.lopen,
              la.lclose, la.bllnk, la.blnor, la.blfac, la.blsiz, la.blcob, v.nsurf, p.blref,
              blsrf.data(), v.vpoin, v.medge, v.ledg1, v.ledg2, v.ledg3);
+    // A step along a ridge point's leaning normal stands lower above the faces it leans on: the
+    // height factor keeps the layer its height there, taken on the normals as they will grow.
+    kr_cornorsiz(v.ndimn, v.nnode, v.npoin, v.nfabo, &nedge, v.coord, v.bfabo, v.fsubo, la.esufa,
+                 la.rface, la.lfabo, v.mark, v.pmark, v.fmark, v.inpoed, v.ledge, &mldat, la.nplay,
+                 la.nlnor, la.bldat, la.bllnk, la.blnor, la.blsiz, la.blfac);
     if (ilay == 1)
       for (int ipl = 1; ipl <= *la.nplay; ++ipl) {
         const int ip = la.point(ly::kPointVertex, ipl), inor = la.point(ly::kPointFirstNormal, ipl);

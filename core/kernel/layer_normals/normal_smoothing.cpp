@@ -14,20 +14,45 @@
 
 namespace {
 
-struct SmoothingLists {
-  std::vector<int> esup1, esup2;
-};
-
 using dravik::detail::say;
 
 constexpr int kSmoothStages = 4;
 constexpr int kLastPass = 10;  // passes 0 .. 10 of a stage
 constexpr int kMaxPointFaces = 500;
 constexpr double kKeptVisibility = 0.6;  // of the point's reference visibility
+// On a flat or gently curved wall, or along one ridge line, a normal leaning towards a
+// neighbour's would set the layer lower above its own walls than asked: there it leans by a
+// few degrees at most, so the wall-normal height stays within 0.5 % (with the ridge height
+// factor). Corners and strongly curved walls keep the wider leaning.
+constexpr double kWallVisibility = 0.995;
+constexpr double kNearlyFlat = 0.9;  // every face normal within about 25.8 degrees of their mean
+constexpr int kRidgeEdgesOfALine = 2;
 constexpr double kWeightStep = 0.9;
 constexpr double kLastWeight = 0.1;
 constexpr double kDegenerateBlend = 1e-14;
 constexpr int kSmoothSide[3][2] = {{2, 3}, {3, 1}, {1, 2}};
+
+struct SmoothingLists {
+  std::vector<int> esup1, esup2;
+  std::vector<char> wall;  // per layer point: its normal keeps to the wall (kWallVisibility)
+};
+
+// A point along one ridge line, or off ridges on a wall whose faces around it all lie within
+// about 25.8 degrees of their mean normal.
+bool keeps_to_wall(int ridge_edges, const int* faces, int nfaces, const double* rfabo) {
+  if (ridge_edges > kRidgeEdgesOfALine) return false;
+  if (ridge_edges > 0) return true;
+  double m[3] = {0, 0, 0};
+  for (int i = 0; i < nfaces; ++i)
+    for (int k = 0; k < 3; ++k) m[k] += rfabo[3 * (faces[i] - 1) + k];
+  const double l = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+  if (!(l > 0)) return false;
+  for (int i = 0; i < nfaces; ++i) {
+    const double* r = rfabo + 3 * (faces[i] - 1);
+    if (!((m[0] * r[0] + m[1] * r[1] + m[2] * r[2]) / l > kNearlyFlat)) return false;
+  }
+  return true;
+}
 
 struct SmoothBall : dravik::WorkUse<int> {
   static constexpr char name[] = "BLINITSMO FACES";
@@ -37,6 +62,40 @@ bool has_nan(const double* v) { return std::isnan(v[0]) || std::isnan(v[1]) || s
 
 void print_components(const char* text, const double* v) {
   (say(text) << v[0] << v[1] << v[2]).write();
+}
+
+// Moves normal inor towards the mean in blnor(:, ibak) by the largest weight 0.9^k that keeps
+// its visibility of every face of fasup at least floor.
+void blend_towards_mean(int ismo, int iv, int inor, int ibak, int nfsup, const int* fasup,
+                        const double* rfabo, double* blnor, int* ledg1, double floor, double* visu,
+                        double* resloc, int* icor) {
+  const double* a = blnor + 3 * (ibak - 1);
+  double* c = blnor + 3 * (inor - 1);
+  *icor = 0;
+  *resloc = 0;
+  for (double w = 1.0; w > kLastWeight; w *= kWeightStep) {
+    double h[3];
+    for (int k = 0; k < 3; ++k) h[k] = w * a[k] + (1 - w) * c[k];
+    const double l2 = h[0] * h[0] + h[1] * h[1] + h[2] * h[2];
+    if (!(l2 > kDegenerateBlend)) return;
+    const double l = std::sqrt(l2);
+    const double d[3] = {h[0] / l, h[1] / l, h[2] / l};
+    double worst = 1;
+    bool seen = true;
+    for (int i = 0; i < nfsup && seen; ++i) {
+      const double* r = rfabo + 3 * (fasup[i] - 1);
+      const double v = d[0] * r[0] + d[1] * r[1] + d[2] * r[2];
+      if (floor > v) seen = false;
+      worst = std::min(worst, v);
+    }
+    if (!seen) continue;
+    *visu = worst;
+    *resloc = std::fabs(1 - (d[0] * c[0] + d[1] * c[1] + d[2] * c[2]));
+    for (int k = 0; k < 3; ++k) c[k] = d[k];
+    *icor = 1;
+    ledg1[iv - 1] = ismo + 1;
+    return;
+  }
 }
 
 }  // namespace
@@ -139,33 +198,8 @@ void setmeannorm(const int* ismo, const int*, const int*, const int*, const int*
                  const int*, const int* inor, const int* ibak, const int* nfsup, const int* fasup,
                  const double*, const double* rfabo, double* blnor, int* ledg1, const int*,
                  const double*, double* visu, double* resloc, int* icor, const double* dmin) {
-  const double* a = blnor + 3 * (*ibak - 1);
-  double* c = blnor + 3 * (*inor - 1);
-  *icor = 0;
-  *resloc = 0;
-  for (double w = 1.0; w > kLastWeight; w *= kWeightStep) {
-    double h[3];
-    for (int k = 0; k < 3; ++k) h[k] = w * a[k] + (1 - w) * c[k];
-    const double l2 = h[0] * h[0] + h[1] * h[1] + h[2] * h[2];
-    if (!(l2 > kDegenerateBlend)) return;
-    const double l = std::sqrt(l2);
-    const double d[3] = {h[0] / l, h[1] / l, h[2] / l};
-    double worst = 1;
-    bool seen = true;
-    for (int i = 0; i < *nfsup && seen; ++i) {
-      const double* r = rfabo + 3 * (fasup[i] - 1);
-      const double v = d[0] * r[0] + d[1] * r[1] + d[2] * r[2];
-      if (kKeptVisibility * *dmin > v) seen = false;
-      worst = std::min(worst, v);
-    }
-    if (!seen) continue;
-    *visu = worst;
-    *resloc = std::fabs(1 - (d[0] * c[0] + d[1] * c[1] + d[2] * c[2]));
-    for (int k = 0; k < 3; ++k) c[k] = d[k];
-    *icor = 1;
-    ledg1[*iv - 1] = *ismo + 1;
-    return;
-  }
+  blend_towards_mean(*ismo, *iv, *inor, *ibak, *nfsup, fasup, rfabo, blnor, ledg1,
+                     kKeptVisibility * *dmin, visu, resloc, icor);
 }
 
 void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nface, const int*,
@@ -212,6 +246,11 @@ void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
             pmark, fmark, base, nfabo, bfabo_, fsubo, lfabo, mldat, &npla1, nplay, bldat_, &mesup,
             esup1.data(), esup2.data());
   (say(" nesup ") << mesup).write();
+  std::vector<char>& wall = lists.wall;
+  wall.assign(np, 0);
+  for (int iv = 1; iv <= np; ++iv)
+    wall[iv - 1] = keeps_to_wall(lopen[iv - 1] + lclose[iv - 1], esup1.data() + esup2[iv - 1] - 1,
+                                 esup2[iv] - esup2[iv - 1], rfabo);
   std::fill(ledg2, ledg2 + np, 0);
   std::fill(ledg1, ledg1 + np, 1);
 
@@ -287,9 +326,13 @@ void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
         int icor = 0;
         const double minv0 = 0;
         double visu = 1, resloc = 0;
-        setmeannorm(&ismo, nnode, npoin, nfabo, mlnor, &iv, &ip, &n, &sum, &nfsup,
-                    esup1.data() + esup2[iv - 1] - 1, coord, rfabo, blnor, ledg1, ledg2, &minv0,
-                    &visu, &resloc, &icor, &vpoin[ip - 1]);
+        if (wall[iv - 1])
+          blend_towards_mean(ismo, iv, n, sum, nfsup, esup1.data() + esup2[iv - 1] - 1, rfabo,
+                             blnor, ledg1, kWallVisibility * vpoin[ip - 1], &visu, &resloc, &icor);
+        else
+          setmeannorm(&ismo, nnode, npoin, nfabo, mlnor, &iv, &ip, &n, &sum, &nfsup,
+                      esup1.data() + esup2[iv - 1] - 1, coord, rfabo, blnor, ledg1, ledg2, &minv0,
+                      &visu, &resloc, &icor, &vpoin[ip - 1]);
         if (icor == 1) {
           if (has_nan(dir(sum)) || has_nan(dir(n))) nan_stop(ip, n, sum, true, iv);
           pass_min = std::min(pass_min, visu);

@@ -61,6 +61,18 @@ AsciiMesh read_ascii(const std::string& name) {
   return m;
 }
 
+// Layers of 0.01 growing by 1.2; optimise, swap and smoothing switch the interface
+// adaptation, the swaps between levels and the normal smoothing.
+void set_layers(KernelRun& r, int layers, int optimise, int swap, int smoothing) {
+  r.iopt(DRAVIK_IOPT_BL_KIND) = 3;
+  r.iopt(DRAVIK_IOPT_BL_LAYERS) = layers;
+  r.dopt(DRAVIK_DOPT_BL_FIRST_HEIGHT) = 0.01;
+  r.dopt(DRAVIK_DOPT_BL_GROWTH) = 1.2;
+  r.iopt(DRAVIK_IOPT_BL_OPTIMISE_INTERFACE) = optimise;
+  r.iopt(DRAVIK_IOPT_BL_SWAP) = swap;
+  r.iopt(DRAVIK_IOPT_BL_NORMAL_SMOOTHING) = smoothing;
+}
+
 // cube.mesh run with three layers of 0.01, 0.012, 0.0144 grown from its floor z = 0, the
 // four sides excluded, metric 100 I; optimise and swap switch the interface adaptation and the
 // swaps between levels. Returns the run's code (-1 when the mesh did not read).
@@ -81,13 +93,7 @@ int grow_cube_layers(
     }
     r.msh.bsurf[s - 1][2] = hi[2] == 0.0 ? 1 : (hi[0] == lo[0] || hi[1] == lo[1]) ? -1 : 0;
   }
-  r.iopt(DRAVIK_IOPT_BL_KIND) = 3;
-  r.iopt(DRAVIK_IOPT_BL_LAYERS) = 3;
-  r.dopt(DRAVIK_DOPT_BL_FIRST_HEIGHT) = 0.01;
-  r.dopt(DRAVIK_DOPT_BL_GROWTH) = 1.2;
-  r.iopt(DRAVIK_IOPT_BL_OPTIMISE_INTERFACE) = optimise;
-  r.iopt(DRAVIK_IOPT_BL_SWAP) = swap;
-  r.iopt(DRAVIK_IOPT_BL_NORMAL_SMOOTHING) = 0;
+  set_layers(r, 3, optimise, swap, 0);
   r.set_metric(100.0);
   before_run();
   return r.run(out);
@@ -331,6 +337,115 @@ TEST(LayerRun, LayerReportFileHoldsALineALayerBesideTheOutput) {
   const std::set<std::string> beside = files_in(r.dir + "/out");
   EXPECT_EQ(beside.count("stats-extrudelay.dat"), 1u);
   EXPECT_EQ(beside.count("blstats.dat"), 1u);
+}
+
+// The first layer's height above the wall, measured on the layered mesh alone: for every vertex
+// of a first-layer tetrahedron off the wall, its foot is the nearest wall vertex and its height
+// the smallest distance along the normals of the wall triangles around the foot. The foot is a
+// flat-wall, ridge or corner point by the number of distinct planes among those triangles.
+struct FirstHeights {
+  std::vector<double> flat, ridge, corner;  // height / asked height
+};
+
+FirstHeights first_heights(const AsciiMesh& bl, double asked) {
+  FirstHeights out;
+  using V = std::array<double, 3>;
+  auto sub = [](const V& a, const V& b) { return V{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
+  auto dot = [](const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  std::vector<std::vector<V>> normals(bl.ver.size());
+  std::vector<char> on_wall(bl.ver.size(), 0);
+  for (const auto& t : bl.tri) {
+    const V u = sub(bl.ver[t[1] - 1], bl.ver[t[0] - 1]),
+            w = sub(bl.ver[t[2] - 1], bl.ver[t[0] - 1]);
+    V n = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    const double l = std::sqrt(dot(n, n));
+    for (double& c : n) c /= l;
+    for (int v : t) {
+      normals[v - 1].push_back(n);
+      on_wall[v - 1] = 1;
+    }
+  }
+  std::set<int> level;
+  for (size_t e = 0; e < bl.tet.size(); ++e)
+    if (bl.tetref[e] == 2)
+      for (int v : bl.tet[e])
+        if (!on_wall[v - 1]) level.insert(v);
+  for (int q : level) {
+    const V& x = bl.ver[q - 1];
+    int foot = -1;
+    double best = 1e30;
+    for (size_t p = 0; p < bl.ver.size(); ++p) {
+      if (!on_wall[p]) continue;
+      const V d = sub(x, bl.ver[p]);
+      if (dot(d, d) < best) best = dot(d, d), foot = static_cast<int>(p);
+    }
+    const V d = sub(x, bl.ver[foot]);
+    double height = 1e30;
+    std::vector<V> planes;
+    for (const V& n : normals[foot]) {
+      height = std::min(height, std::fabs(dot(d, n)));
+      bool seen = false;
+      for (const V& m : planes) seen = seen || std::fabs(dot(n, m)) > 0.94;  // within 20 degrees
+      if (!seen) planes.push_back(n);
+    }
+    auto& bin = planes.size() == 1 ? out.flat : planes.size() == 2 ? out.ridge : out.corner;
+    bin.push_back(height / asked);
+  }
+  return out;
+}
+
+// Layers of 0.01 grown from every wall of a mesh, normal smoothing on (the default), the
+// interface adaptation and the swaps off so that the first level stays where it was grown.
+int grow_from_every_wall(KernelRun& r, const std::string& mesh, double lambda, std::string* out) {
+  if (r.read(mesh, out) != 0) return -1;
+  for (int s = 1; s <= r.msh.nsurf; ++s) r.msh.bsurf[s - 1][2] = 1;
+  set_layers(r, 2, 0, 0, 1);
+  r.set_metric(lambda);
+  return r.run(out);
+}
+
+// A flow solver needs the first height it asked for, measured along the wall's normal: on flat
+// walls and on the 90-degree ridges of the box's own walls and of the box with a hole, every
+// first-level vertex stands within 10 % of it. Corners are reported only.
+TEST(LayerRun, FirstLayerStandsAtTheAskedHeightAlongTheWallNormal) {
+  const struct {
+    const char* mesh;
+    double lambda;
+  } cases[] = {{"cube.mesh", 100.0}, {"part.mesh", 100.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mesh);
+    KernelRun r(60000);
+    std::string out;
+    const int code = grow_from_every_wall(r, c.mesh, c.lambda, &out);
+    ASSERT_EQ(code, 0) << out.substr(out.size() > 6000 ? out.size() - 6000 : 0);
+    const std::string stem = std::string(c.mesh).substr(0, std::string(c.mesh).find('.'));
+    const AsciiMesh bl = read_ascii(r.dir + "/" + stem + ".bl.mesh");
+    const FirstHeights h = first_heights(bl, 0.01);
+    ASSERT_FALSE(h.flat.empty());
+    ASSERT_FALSE(h.ridge.empty());
+    auto within = [](const std::vector<double>& v) {
+      int n = 0;
+      for (double x : v) n += std::fabs(x - 1.0) <= 0.1;
+      return n;
+    };
+    auto span = [](const std::vector<double>& v) {
+      if (v.empty()) return std::string("none");
+      const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+      return std::to_string(*lo) + " .. " + std::to_string(*hi);
+    };
+    auto close = [](const std::vector<double>& v) {
+      int n = 0;
+      for (double x : v) n += std::fabs(x - 1.0) <= 0.01;
+      return n;
+    };
+    std::printf(
+        "%s first heights / asked: flat %s (%d of %zu within 1 %%), ridges %s (%d of %zu), "
+        "corners %s (%zu)\n",
+        c.mesh, span(h.flat).c_str(), close(h.flat), h.flat.size(), span(h.ridge).c_str(),
+        close(h.ridge), h.ridge.size(), span(h.corner).c_str(), h.corner.size());
+    EXPECT_EQ(within(h.flat), static_cast<int>(h.flat.size())) << span(h.flat);
+    EXPECT_EQ(within(h.ridge), static_cast<int>(h.ridge.size())) << span(h.ridge);
+  }
 }
 
 }  // namespace

@@ -196,7 +196,8 @@ TEST_P(NormalSmoothing, SmoothingPullsNormalsTowardsTheirNeighbours) {
   };
   const double before = roughness();
   w.run();
-  EXPECT_LT(roughness(), 0.5 * before);
+  // Points on the gently curved parts of the steep patch lean only a little.
+  EXPECT_LT(roughness(), (c.bump > 0.5 ? 0.6 : 0.5) * before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Patches, NormalSmoothing,
@@ -220,6 +221,40 @@ TEST(NormalSmoothingHeld, HeldNormalsStayBitForBit) {
     }
   }
   EXPECT_GT(others_moved, 0);
+}
+
+// A flat wall beside a ridge: the ridge column (x = 0, held, leaning 45 degrees as a bisector
+// does) pulls on its flat neighbours, which still stand within 0.995 of the wall's normal, so
+// that the first layer keeps its height above the wall. A point on the ridge line itself (two
+// ridge edges) keeps as close to its own normal.
+TEST(NormalSmoothingHeld, FlatWallNormalsStayNormalBesideALeaningRidge) {
+  Front w(8, 0.0, 0.0);
+  const double s = std::sqrt(0.5);
+  for (int p = 1; p <= w.npoin; ++p) {
+    double* d = &w.blnor[3 * (p - 1)];
+    if (w.xyz(p)[0] == 0.0) {
+      d[0] = -s, d[1] = 0, d[2] = s;
+      w.blcob[kCob * (p - 1)] = 1;
+    }
+  }
+  // The column next to the ridge stands on a ridge line of its own, leaning 20 degrees.
+  const double c20 = std::cos(20 * M_PI / 180), s20 = std::sin(20 * M_PI / 180);
+  for (int p = 1; p <= w.npoin; ++p)
+    if (std::fabs(w.xyz(p)[0] - 1.0 / 8) < 1e-12) {
+      double* d = &w.blnor[3 * (p - 1)];
+      d[0] = -s20, d[1] = 0, d[2] = c20;
+      w.lclose[p - 1] = 2;
+    }
+  const auto ref = w.reference();
+  w.run();
+  int tilted = 0;
+  for (int p = 1; p <= w.npoin; ++p) {
+    if (w.xyz(p)[0] == 0.0) continue;
+    const double* d = w.normal(p);
+    for (int f : w.faces_at[p]) EXPECT_GE(w.vis(d, f), 0.995 * ref[p] - 1e-12) << p;
+    tilted += d[2] < 1.0 - 1e-12;
+  }
+  EXPECT_GT(tilted, 0);  // the wall points still smooth, by a little
 }
 
 TEST(NormalSmoothingHeld, AllHeldEndsAfterFourIdlePasses) {
