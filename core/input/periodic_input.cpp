@@ -35,7 +35,7 @@ void set_layer_kind(DravikMesh* msh, const int* ids, int n, int kind) {
 namespace dravik::detail {
 
 void mark_layer_surfaces(const DravikParser& par, DravikMesh& msh) {
-  if (msh.bsurf == nullptr) msh.bsurf = new_rows<int4>("bsurf", msh.nsurf);
+  if (msh.bsurf == nullptr) msh.bsurf = new_rows<kro_int4>("bsurf", msh.nsurf);
   for (int s = 0; s < msh.nsurf; ++s) msh.bsurf[s][2] = 0;
   set_layer_kind(&msh, par.BlSymId, par.NbrBlSym, -1);
   set_layer_kind(&msh, par.BlSurfId, par.NbrBlSurf, 1);

@@ -29,7 +29,7 @@ TEST(LineWriters, EdgeListsByRowWidthAndDimension) {
   };
   const Case cases[] = {
       {"edg", 3, 3, {1, 2, 7, 2, 3, 8, 5, 6, 9}},  {"edg", 2, 2, {1, 2, 7, 2, 3, 8, 5, 6, 9}},
-      {"int2", 3, 3, {1, 2, 7, 2, 3, 8, 5, 6, 9}}, {"noref", 2, 2, {1, 2, 0, 2, 3, 0, 5, 6, 0}},
+      {"kro_int2", 3, 3, {1, 2, 7, 2, 3, 8, 5, 6, 9}}, {"noref", 2, 2, {1, 2, 0, 2, 3, 0, 5, 6, 0}},
       {"edg3", 2, 3, {1, 2, 7, 2, 3, 8, 5, 6, 9}},
   };
   for (const Case& c : cases) {
@@ -42,7 +42,7 @@ TEST(LineWriters, EdgeListsByRowWidthAndDimension) {
       const int l = len_of(name);
       if (w == "edg")
         r = zmfwrtedg(n, &c.ndimn, &mpoin, &medge, kCoord.data(), in4.data(), ledge.data(), l);
-      if (w == "int2")
+      if (w == "kro_int2")
         r = zmfwrtedgint2(n, &c.ndimn, &mpoin, &medge, kCoord.data(), in2.data(), ledge.data(), l);
       if (w == "noref")
         r = zmfwrtedgnoref(n, &c.ndimn, &mpoin, &medge, kCoord.data(), in4.data(), l);
