@@ -107,6 +107,15 @@ void refuse_unbuilt_modes(const DravikParser& p) {
   }
 }
 
+void refuse_generation_without_files(const DravikParser& p) {
+  if (p.GenVol != 1) return;
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "  ## ERROR: DRAVIK: -gen3d WRITES ITS GENERATOR MESHES BESIDE AN OUTPUT FILE: "
+               "NOT IN A RUN ON ARRAYS \n");
+  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+}
+
 void check_outputs(const DravikParser& par) {
   if (par.OutNam == nullptr) return;
   const std::string mesh = par.OutNam;
@@ -245,6 +254,7 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
   dravik::run_entry(
       [&] {
         dravik::detail::refuse_unbuilt_modes(par);
+        dravik::detail::refuse_generation_without_files(par);
         // The caller may have changed the mesh or its metric since the input: the same door.
         dravik::detail::refuse_unusable_tetrahedra(msh);
         dravik::detail::refuse_unusable_metric(msh, 1, msh->npoin);

@@ -34,6 +34,10 @@ namespace dravik::detail {
 // prisms) ends the run with code 15 and the line the run would print on reaching it.
 void refuse_unbuilt_modes(const DravikParser& par);
 
+// A run on arrays writes no file: -gen3d, whose product is its generator meshes beside the
+// output file, ends it with code 15.
+void refuse_generation_without_files(const DravikParser& par);
+
 // Before a run that writes par.OutNam (as mesh input resolved it) and its metric: a folder that
 // does not exist or cannot be written ends the run with code 14, an output that is one of the
 // run's input files with code 15.
