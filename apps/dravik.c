@@ -39,13 +39,31 @@ static double seconds_since(const struct timespec* t0) {
   return (double)(t1.tv_sec - t0->tv_sec) + 1e-9 * (double)(t1.tv_nsec - t0->tv_nsec);
 }
 
-/* The summary of a run: status and meaning, the files completed, the mesh's size, wall time. */
-static void print_end_line(int status, const DravikInterface* ifp, double seconds) {
+/* The mesh the summary counts: the output mesh when the run wrote it, else the last mesh it
+ * wrote; -1 when it wrote none. */
+static int counted_mesh(const char* out) {
+  const int n = ZmfWrittenCount();
+  int last = -1;
+  for (int i = 0; i < n; ++i) {
+    if (!ZmfWrittenMesh(i, NULL, NULL)) continue;
+    last = i;
+    if (out != NULL && strcmp(ZmfWrittenName(i), out) == 0) return i;
+  }
+  return last;
+}
+
+/* The summary of a run: status and meaning, the files completed, what the mesh counted holds
+ * (its rows, deleted ones left out by the writers), wall time. */
+static void print_end_line(int status, const char* out, double seconds) {
   printf("  dravik: exit code %d (%s); files written:", status, dravik_exitMeaning(status));
   const int n = ZmfWrittenCount();
   for (int i = 0; i < n; ++i) printf("%s %s", i > 0 ? "," : "", ZmfWrittenName(i));
   if (n == 0) printf(" none");
-  printf("; %d vertices, %d tetrahedra; wall time %.2f s\n", ifp->NbrVer, ifp->NbrTet, seconds);
+  int64_t nver = 0, ntet = 0;
+  const int mesh = counted_mesh(out);
+  if (mesh >= 0) ZmfWrittenMesh(mesh, &nver, &ntet);
+  printf("; %lld vertices, %lld tetrahedra; wall time %.2f s\n", (long long)nver, (long long)ntet,
+         seconds);
 }
 
 int main(int argc, char** argv) {
@@ -67,7 +85,7 @@ int main(int argc, char** argv) {
   /* Help, the version, the usage text and refused options ran nothing: no summary. */
   const DravikCode* c = codeFromInterface(ifp);
   if (c != NULL && (c->par.InpNam != NULL || c->par.CadNam != NULL))
-    print_end_line(status, ifp, seconds_since(&t0));
+    print_end_line(status, c->par.OutNam, seconds_since(&t0));
   dravik_FreeInterface(ifp);
   return status;
 }

@@ -162,8 +162,8 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/layer_insertion_mono)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
 # cavity operator, sliver flags, quadrilateral recombination.
-set(DRAVIK_USES_core/kernel/generation core/foundation core/kernel/common core/kernel/options
-    core/mesh core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
+set(DRAVIK_USES_core/kernel/generation core/foundation trellio core/kernel/common
+    core/kernel/options core/mesh core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
     core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/background core/kernel/cavity
     core/kernel/surface_cavities core/kernel/volume_services core/kernel/surface core/kernel/local
     core/kernel/layer_insertion_mono core/kernel/volume_operators core/kernel/report)

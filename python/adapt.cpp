@@ -206,12 +206,21 @@ int pykro_parseOptions(AdaptCall* c) {
     const int n = dravik_cmdLine2Arguments(s, kMaxWords, c->words);
     if (n > 0) {
       c->words_copy = c->words[0];
-      // It writes its template into the working folder and ends the run with no mesh.
+      // Words whose product is a file and no mesh: a module run writes none.
+      static const struct {
+        const char* word;
+        const char* why;
+      } kFileWords[] = {
+          {"-wucad",
+           "\"options\": the word -wucad writes a file and adapts nothing: not taken here"},
+          {"-gen3d",
+           "\"options\": the word -gen3d writes the generator's meshes beside an output file "
+           "and adapts nothing: not taken here"},
+      };
       for (int k = 0; k < n; ++k)
-        if (std::strcmp(c->words[k], "-wucad") == 0)
-          return refuse(
-              "options", DRAVIK_EXIT_USAGE,
-              "\"options\": the word -wucad writes a file and adapts nothing: not taken here");
+        for (const auto& w : kFileWords)
+          if (std::strcmp(c->words[k], w.word) == 0)
+            return refuse("options", DRAVIK_EXIT_USAGE, w.why);
       c->blame_key = "options";
       c->blame_code = DRAVIK_EXIT_USAGE;
       if (dravik_checkOptions(0, n, c->words) != 0) dravik_invalidusage();

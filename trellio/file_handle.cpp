@@ -617,6 +617,10 @@ int ZmfCloseMesh(int64_t MshIdx) {
       ok = 0;
     }
     if (!FlushBlk(msh) || msh->WrtErr) ok = 0;
+    const KwdSct& ver = msh->KwdTab[ZmfVertices];
+    const KwdSct& tet = msh->KwdTab[ZmfTetrahedra];
+    msh->out.NmbVer = ver.typ ? ver.NmbLin : -1;
+    msh->out.NmbTet = tet.typ ? tet.NmbLin : 0;
     ok = dravik::detail::commit_output(&msh->out, msh->hdl, ok != 0);
   } else {
     if (std::ferror(msh->hdl)) ok = 0;

@@ -32,18 +32,22 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 std::atomic<unsigned> serial{0};
 
-// Names of the outputs completed, for the host's report; writers may run on several threads.
-// A deque keeps the names it hands out in place as it grows.
+// The outputs completed, for the host's report; writers may run on several threads. A deque
+// keeps the names it hands out in place as it grows.
+struct Written {
+  std::string name;
+  int64_t vertices, tetrahedra;
+};
 std::mutex written_lock;
-std::deque<std::string>& written() {
-  static std::deque<std::string> names;
-  return names;
+std::deque<Written>& written() {
+  static std::deque<Written> files;
+  return files;
 }
 
-void remember_written(const char* name) {
+void remember_written(const ZmfOutSct* out) {
   std::lock_guard<std::mutex> hold(written_lock);
   try {
-    written().emplace_back(name);
+    written().push_back({out->TgtNam, out->NmbVer, out->NmbTet});
   } catch (...) {
     // Only the report misses the name; the file itself is complete.
   }
@@ -98,7 +102,17 @@ extern "C" int ZmfWrittenCount(void) {
 extern "C" const char* ZmfWrittenName(int i) {
   std::lock_guard<std::mutex> hold(written_lock);
   if (i < 0 || static_cast<size_t>(i) >= written().size()) return nullptr;
-  return written()[static_cast<size_t>(i)].c_str();
+  return written()[static_cast<size_t>(i)].name.c_str();
+}
+
+extern "C" int ZmfWrittenMesh(int i, int64_t* NmbVer, int64_t* NmbTet) {
+  std::lock_guard<std::mutex> hold(written_lock);
+  if (i < 0 || static_cast<size_t>(i) >= written().size()) return 0;
+  const Written& w = written()[static_cast<size_t>(i)];
+  if (w.vertices < 0) return 0;
+  if (NmbVer) *NmbVer = w.vertices;
+  if (NmbTet) *NmbTet = w.tetrahedra;
+  return 1;
 }
 
 extern "C" void ZmfForgetWritten(void) {
@@ -118,6 +132,7 @@ namespace dravik::detail {
 FILE* open_output(ZmfOutSct* out, const char* name, const char* mode) {
   out->slot = -1;
   out->TmpNam[0] = '\0';
+  out->NmbVer = out->NmbTet = -1;
   if (!name || !copy_name(out->TgtNam, name)) {
     errno = ENAMETOOLONG;
     return nullptr;
@@ -167,7 +182,7 @@ bool commit_output(ZmfOutSct* out, FILE* f, bool ok) {
   if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
   if (std::fclose(f) != 0) ok = false;
   if (out->TmpNam[0] == '\0') {
-    if (ok) remember_written(out->TgtNam);
+    if (ok) remember_written(out);
     return ok;
   }
   int err = errno;
@@ -175,7 +190,7 @@ bool commit_output(ZmfOutSct* out, FILE* f, bool ok) {
     ok = false;
     err = errno;
   }
-  if (ok) remember_written(out->TgtNam);
+  if (ok) remember_written(out);
   if (!ok) unlink(out->TmpNam);
   // Released after the rename: a signal in between only misses a name that is gone.
   release(out->slot);

@@ -6,6 +6,7 @@
 #ifndef TRELLIO_OUTPUT_FILE_H
 #define TRELLIO_OUTPUT_FILE_H
 
+#include <stdint.h>
 #include <stdio.h>
 
 #ifdef __cplusplus
@@ -20,6 +21,7 @@ typedef struct {
   int slot;               /* entry in the table of pending files, -1 when none */
   char TgtNam[ZmfPthSiz]; /* the file replaced at the end (a symbolic link resolved) */
   char TmpNam[ZmfPthSiz]; /* the temporary file; empty when written in place */
+  int64_t NmbVer, NmbTet; /* what a mesh file holds, set before the close; -1 for no mesh */
 } ZmfOutSct;
 
 #ifdef __cplusplus

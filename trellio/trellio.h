@@ -255,6 +255,9 @@ void ZmfDropPendingFiles(void);
    ZmfForgetWritten. A host reports them after a run. */
 int ZmfWrittenCount(void);
 const char* ZmfWrittenName(int i);
+/* For the i-th of them: 1 when it is a mesh file (it has a Vertices section), with the lines
+   of its Vertices and Tetrahedra sections; 0 otherwise. */
+int ZmfWrittenMesh(int i, int64_t* NmbVer, int64_t* NmbTet);
 void ZmfForgetWritten(void);
 int64_t ZmfStatKwd(int64_t MshIdx, int KwdCod, ...);
 int ZmfGotoKwd(int64_t MshIdx, int KwdCod);

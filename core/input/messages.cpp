@@ -83,6 +83,9 @@ extern "C" void dravik_help(void) {
       "      -cfac float   : apply cfac factor to surface metric ",
       " -nosurf            : do no adapt the surface mesh ",
       " -novol             : do no adapt the volume  mesh ",
+      " -gen3d             : embed the points of a closed surface in a box mesh (no boundary "
+      "recovery): writes out.box-std.meshb/.solb and out.box-swap.meshb beside the output, no "
+      "adapted mesh, exit code 4",
       " -cart3d            : generate an unstructured  quasi-cartesian mesh ",
       " -cart3d-only       : do no post-process the quasi-cartesian process ",
       " -empty             : generate en empty volume mesh (with a minimal number of volume "

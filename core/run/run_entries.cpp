@@ -151,6 +151,15 @@ void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& ms
   refuse_unknown_layer_surfaces(par.BlSymId, par.NbrBlSym, "-bl-sym-ids", msh);
 }
 
+void refuse_generation_without_files(const DravikParser& p) {
+  if (p.GenVol != 1) return;
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "  ## ERROR: DRAVIK: -gen3d WRITES ITS GENERATOR MESHES BESIDE AN OUTPUT FILE: "
+               "NOT IN A RUN ON ARRAYS \n");
+  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+}
+
 void check_outputs(const DravikParser& par) {
   if (par.OutNam == nullptr) return;
   const std::string mesh = par.OutNam;
@@ -298,6 +307,7 @@ extern "C" void dravik_runarray(DravikParser par, DravikMesh* msh) {
         // A record filled through the handles has no surface table: the walls go in now.
         if (par.NbrBlSurf > 0) dravik::detail::mark_layer_surfaces(par, *msh);
         dravik::detail::layered_mesh_stays_in_memory();
+        dravik::detail::refuse_generation_without_files(par);
         // The caller may have changed the mesh or its metric since the input: the same door.
         dravik::detail::refuse_unusable_tetrahedra(msh);
         dravik::detail::refuse_unusable_metric(msh, 1, msh->npoin);

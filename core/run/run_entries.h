@@ -29,7 +29,7 @@ void dravik_runarray(DravikParser par, DravikMesh* msh);
 namespace dravik::detail {
 
 // Right after the options are known, before the mesh is sized or read: a mode this build does
-// not carry yet (volume generation, curved or cubic-surrogate output, Reeb points, parallel
+// not carry yet (curved or cubic-surrogate output, Reeb points, parallel
 // interfaces, the line and global surface road, the retired volume adaptation) ends the run
 // with code 15 and the line the run would print on reaching it.
 void refuse_unbuilt_modes(const DravikParser& par);
@@ -46,6 +46,10 @@ void refuse_unusable_layer_request(const DravikParser& par, bool layer_run = fal
 void refuse_unknown_layer_surfaces(const int* ids, int count, const char* option,
                                    const DravikMesh& msh);
 void refuse_unknown_layer_surfaces(const DravikParser& par, const DravikMesh& msh);
+
+// A run on arrays writes no file: -gen3d, whose product is its generator meshes beside the
+// output file, ends it with code 15.
+void refuse_generation_without_files(const DravikParser& par);
 
 // Before a run that writes par.OutNam (as mesh input resolved it) and its metric: a folder that
 // does not exist or cannot be written ends the run with code 14, an output that is one of the

@@ -614,4 +614,152 @@ TEST_F(Host, InputAsItsOwnBackgroundAdaptsAsWithout) {
   EXPECT_NEAR(fig[0].volume, fig[1].volume, 1e-9);
 }
 
+// The boundary of cube.mesh alone (its triangles and edges, no tetrahedra): a closed surface.
+void write_cube_surface(const fs::path& to) {
+  const std::string cube = slurp(dravik::test::data_path("cube.mesh"));
+  const size_t tets = cube.find(" Tetrahedra");
+  ASSERT_NE(tets, std::string::npos);
+  std::ofstream(to) << cube.substr(0, tets) << " End\n";
+}
+
+// A planar front in z = 0: the unit square with n points a side, its lines joined end to end
+// (the last one left out when open); with a size, the isotropic metric file of that size.
+void write_square_front(const fs::path& mesh, int n, bool open, double size = 0) {
+  std::ofstream f(mesh);
+  const int np = 4 * n;
+  f.precision(17);
+  f << "MeshVersionFormatted 2\nDimension\n3\nVertices\n" << np << "\n";
+  for (int side = 0; side < 4; ++side)
+    for (int k = 0; k < n; ++k) {
+      const double t = static_cast<double>(k) / n;
+      const double xy[4][2] = {{t, 0}, {1, t}, {1 - t, 1}, {0, 1 - t}};
+      f << xy[side][0] << " " << xy[side][1] << " 0 1\n";
+    }
+  const int ne = open ? np - 1 : np;
+  f << "Edges\n" << ne << "\n";
+  for (int e = 1; e <= ne; ++e) f << e << " " << e % np + 1 << " 1\n";
+  f << "End\n";
+  if (size <= 0) return;
+  std::ofstream sol(fs::path(mesh).replace_extension(".sol"));
+  sol << "MeshVersionFormatted 2\nDimension\n3\nSolAtVertices\n" << np << "\n1 1\n";
+  for (int p = 0; p < np; ++p) sol << size << "\n";
+  sol << "End\n";
+}
+
+double tet_volume(const dravik::test::MeshFile& m, const std::array<int, 4>& t) {
+  const auto &a = m.ver[t[0] - 1], &b = m.ver[t[1] - 1], &c = m.ver[t[2] - 1], &d = m.ver[t[3] - 1];
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]},
+               v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]},
+               w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+  return (u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+          u[2] * (v[0] * w[1] - v[1] * w[0])) /
+         6.0;
+}
+
+// The counts of the host's end line.
+std::pair<long, long> end_line_counts(const std::string& out) {
+  static const std::regex counts("; ([0-9]+) vertices, ([0-9]+) tetrahedra; wall time");
+  std::smatch m;
+  if (!std::regex_search(out, m, counts)) return {-1, -1};
+  return {std::stol(m[1]), std::stol(m[2])};
+}
+
+// -gen3d embeds the surface points in a box mesh with no boundary recovery: it writes the
+// generator's meshes beside the output, nothing under the output name, and says it produced no
+// adapted mesh. The end line counts what the last mesh written holds, not the rows of the run.
+TEST_F(Host, VolumeGenerationWritesItsBoxMeshesAndNoAdaptedMesh) {
+  write_cube_surface(dir_ / "surf.mesh");
+  const Result r = run("-in surf -gen3d -out o -imem 1");
+  EXPECT_EQ(r.status, 4) << r.out << r.err;
+  EXPECT_NE(r.err.find("NO ADAPTED MESH IS PRODUCED"), std::string::npos) << r.err;
+  std::set<std::string> expected = kInputs;
+  expected.insert({"surf.mesh", "o.box-std.mesh", "o.box-std.sol", "o.box-swap.mesh"});
+  EXPECT_EQ(files(), expected);
+
+  // The box of the cube's bounding box, three times as wide: 27, filled by positive
+  // tetrahedra on valid vertices, bounded by its twelve triangles.
+  const auto box = dravik::test::read_mesh_file((dir_ / "o.box-std.mesh").string());
+  ASSERT_TRUE(box.ok);
+  double volume = 0, smallest = 1;
+  for (const auto& t : box.tet) {
+    const double v = tet_volume(box, t);
+    volume += v;
+    smallest = std::min(smallest, v);
+  }
+  EXPECT_GT(smallest, 0.0);
+  EXPECT_NEAR(volume, 27.0, 1e-9);
+  EXPECT_EQ(box.tri.size(), 12u);
+  EXPECT_EQ(dravik::test::read_metric_file((dir_ / "o.box-std.sol").string()).size(),
+            box.ver.size());
+  // The same tetrahedra with the cube's 254 surface triangles.
+  const auto swap = dravik::test::read_mesh_file((dir_ / "o.box-swap.mesh").string());
+  ASSERT_TRUE(swap.ok);
+  EXPECT_EQ(swap.tet.size(), box.tet.size());
+  EXPECT_EQ(swap.tri.size(), 254u);
+  EXPECT_EQ(end_line_counts(r.out), (std::pair<long, long>(static_cast<long>(swap.ver.size()),
+                                                           static_cast<long>(swap.tet.size()))));
+  // The help says what the mode does.
+  const Result help = run("-h");
+  EXPECT_NE(help.out.find(" -gen3d "), std::string::npos) << help.out;
+}
+
+// The volume modes work on the tetrahedra of a volume mesh: given a surface alone they are
+// refused before any work, with nothing written.
+TEST_F(Host, VolumeModesOnASurfaceAreRefused) {
+  write_cube_surface(dir_ / "surf.mesh");
+  std::set<std::string> expected = kInputs;
+  expected.insert("surf.mesh");
+  for (const char* mode : {"-empty", "-cart3d", "-cart3d-only", "-frontal"}) {
+    const Result r = run("-in surf -out o -imem 1 " + std::string(mode));
+    EXPECT_EQ(r.status, 15) << mode << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find(std::string("  ## ERROR: DRAVIK: ") + mode +
+                         " WORKS ON THE TETRAHEDRA OF A VOLUME MESH: THE INPUT HAS NONE \n"),
+              std::string::npos)
+        << mode << "\n"
+        << r.err;
+    EXPECT_EQ(files(), expected) << mode;
+  }
+}
+
+// -gen2d: the front's own metric is kept (the box it is meshed in does not replace it); a front
+// that does not close is a topology fault, and a front the box mesher has no room for is a
+// memory fault.
+TEST_F(Host, FrontMeshingKeepsTheMetricAndSaysWhatIsWrong) {
+  write_square_front(dir_ / "front.mesh", 10, false, 0.03);
+  const Result sized = run("-in front -met front -gen2d -out sized -imem 1");
+  ASSERT_EQ(sized.status, 0) << sized.out << sized.err;
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "sized.mesh").string());
+  ASSERT_TRUE(mesh.ok);
+  double area = 0;
+  for (const auto& t : mesh.tri) {
+    const auto &a = mesh.ver[t[0] - 1], &b = mesh.ver[t[1] - 1], &c = mesh.ver[t[2] - 1];
+    const double s = 0.5 * ((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]));
+    EXPECT_GT(std::fabs(s), 0.0);
+    area += std::fabs(s);
+  }
+  EXPECT_NEAR(area, 1.0, 1e-9);
+  // Every vertex carries the size 0.03 it was given: 1 / 0.03^2 on the diagonal.
+  const auto met = dravik::test::read_metric_file((dir_ / "sized.sol").string());
+  ASSERT_EQ(met.size(), mesh.ver.size());
+  for (const auto& m : met) {
+    EXPECT_NEAR(m[0], 1.0 / (0.03 * 0.03), 1e-6);
+    EXPECT_NEAR(m[2], 1.0 / (0.03 * 0.03), 1e-6);
+    EXPECT_NEAR(m[5], 1.0 / (0.03 * 0.03), 1e-6);
+  }
+
+  write_square_front(dir_ / "open.mesh", 10, true);
+  const Result open = run("-in open -gen2d -out open.o -imem 1");
+  EXPECT_EQ(open.status, 8) << open.out << open.err;
+  EXPECT_NE(open.out.find("  ## ERROR: MSHGENFR: THE FRONT IS NOT CLOSED AT POINT "),
+            std::string::npos)
+      << open.out;
+  EXPECT_EQ(open.out.find("INVALID METRIC"), std::string::npos) << open.out;
+
+  write_square_front(dir_ / "big.mesh", 5000, false);
+  const Result big = run("-in big -gen2d -out big.o -imem 1");
+  EXPECT_EQ(big.status, 5) << big.out << big.err;
+  EXPECT_NE(big.out.find("  ## ERROR: KR_MSHBOXFR: INCREASE MBOUN "), std::string::npos) << big.out;
+  for (const char* f : {"open.o.mesh", "big.o.mesh"}) EXPECT_FALSE(fs::exists(dir_ / f)) << f;
+}
+
 }  // namespace

@@ -125,6 +125,9 @@ REFUSED = {
     # It would write its template into the working folder and adapt nothing.
     "template writer word":
         (lambda m, nv: {}, {"options": "-wucad"}, ValueError, "options", None),
+    # Its product is the volume generator's box meshes beside an output file.
+    "volume generator word":
+        (lambda m, nv: {}, {"options": "-gen3d"}, ValueError, "options", None),
 }
 
 

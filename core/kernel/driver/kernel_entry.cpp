@@ -1,6 +1,7 @@
 #include "core/kernel/driver/kernel_entry.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/foundation/exit.h"
 #include "core/kernel/background_metric/background_metric.h"
@@ -15,6 +16,8 @@
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface_metric/surface_metric_driver.h"
+#include "core/mesh/mesh_record.h"
+#include "core/mesh/references.h"
 
 namespace {
 
@@ -25,6 +28,39 @@ constexpr const char* kCaller = "KR_MAIN";
 void intersect_into(double* a, const double* b, int ip) {
   int iinc = 0;
   intermet3(a + 6 * (ip - 1), b + 6 * (ip - 1), a + 6 * (ip - 1), &iinc);
+}
+
+// The volume modes fill or thin a tetrahedral mesh; given a surface alone they would hand it
+// back without a volume, as if adapted.
+void refuse_volume_modes_without_tetrahedra(const int* iopt, int nelem) {
+  if (nelem > 0) return;
+  const int cart = iopt[DRAVIK_IOPT_CARTESIAN - 1], empty = iopt[DRAVIK_IOPT_EMPTY_MESH - 1];
+  const char* mode = empty == 1  ? "-empty"
+                     : cart == 1 ? "-cart3d-only"
+                     : cart == 2 ? "-cart3d"
+                     : cart == 3 ? "-frontal"
+                                 : nullptr;
+  if (mode == nullptr) return;
+  dravik::detail::flush_stdout();
+  std::fprintf(stderr,
+               "  ## ERROR: DRAVIK: %s WORKS ON THE TETRAHEDRA OF A VOLUME MESH: THE INPUT HAS "
+               "NONE \n",
+               mode);
+  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+}
+
+// The surface and line tables of the record sized again for the mesh a front generator left
+// (its regions as surfaces, the front's lines), tagged as the options say, and the run's view
+// moved onto them: a table the input sized for no surface would be read past its end.
+void retable_generated_surfaces(dravik::detail::MeshView& v, int64_t* ipar, int nsurf0) {
+  DravikMesh* msh = dravik_zor2Mesh(v.izor);
+  if (msh == nullptr || ipar == nullptr) return;
+  *v.nsurf = nsurf0;
+  kro_updateadapsurf(reinterpret_cast<DravikParser*>(ipar), msh, 0, 0);
+  v.tagsrf = msh->tagsrf + 1;
+  v.blref = msh->blref + 1;
+  v.fxsurf = msh->fxsurf + 1;
+  v.taglin = msh->taglin + 1;
 }
 
 }  // namespace
@@ -53,8 +89,6 @@ extern "C" void kr_main(
     int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk,
     int* tmrbk, int* fmrbk, double* dirbk, int64_t inpnam_len, int64_t outnam_len) {
   (void)isrf;
-  (void)outnam;
-  (void)outnam_len;
   (void)nedge;
   using dravik::detail::missing_routine;
   // The option block by its 1-based slot names.
@@ -90,6 +124,7 @@ extern "C" void kr_main(
     v.mettmp = mettmp.get(), v.facwp = facwp.get();
     v.nfabo = &nfabo, v.bfabo = bfabo.get(), v.fsubo = fsubo.get();
 
+    refuse_volume_modes_without_tetrahedra(iopt, *nelem);
     const int stop = io(DRAVIK_IOPT_BACKUP);
     if (*imod == 2) {
       io(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 0;
@@ -162,13 +197,22 @@ extern "C" void kr_main(
       dravik::detail::dump_metric("surf.solb", ndimn, npoin, usrmet2);
     }
     if (io(DRAVIK_IOPT_GENERATE_VOLUME) == 1) {
-      // A generated volume is handed back as it is: no adaptation follows.
-      dravik::detail::generate_volume(v);
+      // The generator has no boundary recovery: its box meshes go beside the output, and the
+      // run ends without a mesh under the output name.
+      const std::string output =
+          outnam != nullptr ? std::string(outnam, static_cast<size_t>(outnam_len)) : "";
+      dravik::detail::generate_volume(v, output.empty() ? nullptr : output.c_str());
       dravik::detail::flush_stdout();
-      return;
+      std::fprintf(stderr,
+                   "  ## ERROR: DRAVIK: -gen3d WROTE THE GENERATOR MESHES BESIDE %s: NO ADAPTED "
+                   "MESH IS PRODUCED \n",
+                   output.c_str());
+      dravik::raise_exit(DRAVIK_EXIT_ERROR);
     }
     if (io(DRAVIK_IOPT_GENERATE_VOLUME) == 2) {
       int ierro = 0, imem = 0;
+      // The generator names one surface per kept region, beyond the tables the input sized.
+      const int nsurf0 = *nsurf;
       kr_mshgenfr(izor, imod, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,
                   mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu,
                   fsufa, bconi, bconr, nsurf, bsurf, fxsurf, lpoib, base, lpoin, pmark, lelem,
@@ -181,7 +225,9 @@ extern "C" void kr_main(
                   fmrbk, dirbk, &ierro, &imem);
       // A front that could not be meshed is no mesh to adapt.
       if (imem != 0) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+      if (ierro == 4) dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
       if (ierro != 0) dravik::raise_exit(DRAVIK_EXIT_ERROR);
+      retable_generated_surfaces(v, ipar, nsurf0);
     }
 
     dravik::detail::adaptation_loop(v, inpnam, static_cast<int>(inpnam_len));

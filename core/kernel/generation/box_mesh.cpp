@@ -124,8 +124,8 @@ void kr_mshboxfr(int64_t* izor, const int* ndimn, const int* nnode, const int* n
     for (int j = 1; j <= 5; ++j) bcr(j, ib) = 0.0;
     sethmax3(mt.col(ip), &lbdinf);
   }
-  // Every point starts at the size of the box.
-  for (int ip = 1; ip <= np0; ++ip) sethmax3(mt.col(ip), &lbdinf);
+  // The front's points keep the caller's metric: set to the box size, the mesh that follows
+  // would be adapted to the box and not to what the caller asked.
 
   // Local numbering first: the neighbour builder hashes on small point numbers.
   *nface = 2;

@@ -50,6 +50,34 @@ void set_front_options(int* iiopt, double* diopt) {
   inssetremhtar(&niopt, iiopt, diopt, &remhtar);
 }
 
+// A front bounds a region only when its lines close: every point on them ends exactly two
+// line edges. Otherwise every triangle would lie in the outer region and be deleted.
+bool closed_front(int64_t* ihsh, int* npoin, const int* medge, int* inpoed, int* ledg1,
+                  int* ledg2) {
+  int medg2 = *medge / 2, nedge = 0, herr = 0;
+  hshgetdlines(ihsh, npoin, &medg2, &nedge, inpoed, ledg1, ledg2, &herr);
+  // Lines past the edge room are reported by the forcing stage, which reads them again.
+  if (herr > 1) return true;
+  if (nedge < 1) {
+    print_line("  ## ERROR: MSHGENFR: THE FRONT HAS NO LINE EDGE ");
+    return false;
+  }
+  std::vector<int> ends(static_cast<std::size_t>(*npoin) + 1, 0);
+  auto ed = dravik::table<4>(inpoed);
+  for (int e = 1; e <= nedge; ++e)
+    for (int j = 1; j <= 2; ++j) {
+      const int p = ed(j, e);
+      if (p >= 1 && p <= *npoin) ++ends[static_cast<std::size_t>(p)];
+    }
+  for (int p = 1; p <= *npoin; ++p) {
+    if (ends[static_cast<std::size_t>(p)] == 0 || ends[static_cast<std::size_t>(p)] == 2) continue;
+    print_line("  ## ERROR: MSHGENFR: THE FRONT IS NOT CLOSED AT POINT ", p);
+    print_line("  LINE EDGES AT THE POINT ", ends[static_cast<std::size_t>(p)]);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -91,11 +119,23 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
 
         // Given triangles have no outside to delete.
         const bool boxed = *nface == 0;
+        if (boxed && !closed_front(&ihsh, npoin, medge, inpoed, ledg1, ledg2)) {
+          *ierro = 4;
+          return;
+        }
         int ibox = 0, mbox = 0;
         kr_mshboxfr(izor, ndimn, nnode, nconi, nconr, mpoin, mboun, melem, mface, npoin, nboun,
                     nelem, nface, coord, lpoib, bconi, bconr, met, bface, fsufa, lfasu, intmat,
                     esuel, mark, pmark, fmark, tmark, velem, qelem, helem, aface, qface, colpoi,
                     coltet, &mbox, &ibox);
+        // Without its box no point finds a triangle: the shortage is the failure, not the
+        // rejected points it would lead to.
+        if (mbox != 0) {
+          print_line("  ## ERROR: NOT ENOUGH MEMORY TO CREATE THE MESH IN MSHGENFR ! ");
+          *imem = 1;
+          *ierro = 3;
+          return;
+        }
         // The stages take an edge missing from the hash for an edge missing from the mesh.
         if (!boxed) kr_setglohshefr(izor, nnode, nface, bface, fsufa, lfasu);
         const int nnmet6 = 6, one = 1, icrit0 = 0;

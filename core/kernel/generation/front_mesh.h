@@ -11,7 +11,9 @@ extern "C" {
 #endif
 
 /* ierro: 0 meshed; 1 some points could not be inserted; 2 some line edges could not be forced
-   (or more than medge/2 line edges); 3 the face arrays ran short during insertion (imem = 1).
+   (or more than medge/2 line edges); 3 the face arrays or the box's room ran short (imem = 1);
+   4 the front to box has no line edge or its lines do not close (a point ending one or more
+   than two of them), checked before any work.
    On an error the mesh stays as the failing stage left it. Kept are the sub-domains bordering
    the outer one (the one holding the box corners), or with iopt(110) = 1 every sub-domain but
    the outer one; when triangles were given (nface > 0) there is no box and all are kept. The

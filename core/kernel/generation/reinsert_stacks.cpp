@@ -6,7 +6,6 @@
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/common/list_line.h"
-
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/volume_services/delaunay.h"
@@ -52,8 +51,8 @@ struct ReinsPusher {
       } else {
         double cfull[3], rfull = 0, mets[6];
         int insert = 0;
-        delcritfull(&ndimn, &nnode, &npoin, coord, met, xb, met + (b - 1) * 6, tet, &rcrit,
-                    cfull, &rfull, mets, &insert);
+        delcritfull(&ndimn, &nnode, &npoin, coord, met, xb, met + (b - 1) * 6, tet, &rcrit, cfull,
+                    &rfull, mets, &insert);
       }
       if (rcrit <= thr) {
         pstak[(*npins)++] = b;
@@ -99,20 +98,20 @@ extern "C" {
 
 void addreinstack(const int* icrit, const int* ndimn, const int* nnode, const int* npoin,
                   const int* /*nelem*/, const double* coord, const double* met, const int* intmat,
-                  const int* esuel, int* mark, int* pmark, int* pstak, int* npins,
-                  const int* iele0, const int* iele1) {
+                  const int* esuel, int* mark, int* pmark, int* pstak, int* npins, const int* iele0,
+                  const int* iele1) {
   const int s = ++*mark;
   const double thr = *icrit != 0 ? 0.95 : (1.0 - 1e-6) * (1.0 - 1e-6);
-  const ReinsPusher push{*icrit, *ndimn, *nnode, *npoin, coord, met, intmat, esuel,
-                         s,      pmark,  pstak,  npins};
+  const ReinsPusher push{*icrit, *ndimn, *nnode, *npoin, coord, met,
+                         intmat, esuel,  s,      pmark,  pstak, npins};
   for (int e = *iele0; e <= *iele1; ++e)
     if (intmat[(e - 1) * *nnode] > 0) push.element(e, thr);
 }
 
 void addreinstackfro(const int* icrit, const int* ndimn, const int* nnode, const int* npoin,
-                     const int* /*melem*/, const int* nelem, const double* coord,
-                     const double* met, const int* intmat, const int* esuel, int* mark,
-                     int* pmark, int* tmark, int* pstak, int* npins, int* nefro, int* lefro) {
+                     const int* /*melem*/, const int* nelem, const double* coord, const double* met,
+                     const int* intmat, const int* esuel, int* mark, int* pmark, int* tmark,
+                     int* pstak, int* npins, int* nefro, int* lefro) {
   if (*nefro < 1) {
     *mark += 2;
     return;
@@ -123,11 +122,11 @@ void addreinstackfro(const int* icrit, const int* ndimn, const int* nnode, const
   for (int i = 0; i < *nefro; ++i)
     if (live(lefro[i])) tmark[lefro[i] - 1] = h;
   std::vector<int> ball(kReinsBall), ilsup(kReinsBall);
-  reins_grow_layer(nnode, npoin, nelem, intmat, esuel, h, pmark, tmark, nefro, lefro,
-                   ball.data(), ilsup.data());
+  reins_grow_layer(nnode, npoin, nelem, intmat, esuel, h, pmark, tmark, nefro, lefro, ball.data(),
+                   ilsup.data());
   const int s = ++*mark;
-  const ReinsPusher push{*icrit, *ndimn, nn, *npoin, coord, met, intmat, esuel, s, pmark, pstak,
-                         npins};
+  const ReinsPusher push{*icrit, *ndimn, nn, *npoin, coord, met,
+                         intmat, esuel,  s,  pmark,  pstak, npins};
   for (int i = 0; i < *nefro; ++i)
     if (live(lefro[i])) push.element(lefro[i], 0.9);
 }
@@ -135,9 +134,9 @@ void addreinstackfro(const int* icrit, const int* ndimn, const int* nnode, const
 void creasubmesh(int64_t* /*izor*/, const int* ndimn, const int* nnode, const int* /*nconi*/,
                  const int* /*nconr*/, const int* npoin, const int* /*nboun*/, const int* nelem,
                  const int* mface, int* nface, const double* coord, const double* met,
-                 const int* bconi, const double* bconr, int* intmat, const int* esuel,
-                 int* bface, const int* fsufa, int* lfasu, int* mark, int* pmark, int* tmark,
-                 int* nefro, int* lefro) {
+                 const int* bconi, const double* bconr, int* intmat, const int* esuel, int* bface,
+                 const int* /*fsufa*/, int* lfasu, int* mark, int* pmark, int* tmark, int* nefro,
+                 int* lefro) {
   const int nn = *nnode;
   const int h = ++*mark;
   for (int i = 0; i < *nefro; ++i)
@@ -149,7 +148,9 @@ void creasubmesh(int64_t* /*izor*/, const int* ndimn, const int* nnode, const in
       reins_grow_layer(nnode, npoin, nelem, intmat, esuel, h, pmark, tmark, nefro, lefro,
                        ball.data(), ilsup.data());
   }
-  auto in_set = [&](int e) { return e > 0 && tmark[e - 1] == h && intmat[(e - 1) * nn] > 0; };
+  auto in_set = [&](int e) {
+    return e > 0 && e <= *nelem && tmark[e - 1] == h && intmat[(e - 1) * nn] > 0;
+  };
   // The closing faces go behind nface: count them before touching anything.
   int nnew = 0;
   for (int e = 1; e <= *nelem; ++e)
@@ -163,14 +164,14 @@ void creasubmesh(int64_t* /*izor*/, const int* ndimn, const int* nnode, const in
     (dravik::detail::say("  NEEDED ") << *nface + nnew).write();
     return;
   }
+  // The file holds the set and its closing faces alone: elements and faces outside it are
+  // left out, not written with a negated vertex that no reader takes.
   const int nface0 = *nface;
+  std::vector<int> tets, faces, refs;
   for (int e = 1; e <= *nelem; ++e) {
-    int* tet = intmat + (e - 1) * nn;
-    if (tet[0] <= 0) continue;
-    if (!in_set(e)) {
-      tet[0] = -tet[0];
-      continue;
-    }
+    if (!in_set(e)) continue;
+    const int* tet = intmat + (e - 1) * nn;
+    tets.insert(tets.end(), tet, tet + 4);
     for (int j = 1; j <= 4; ++j) {
       const int o = esuel[(e - 1) * nn + j - 1];
       if (o <= 0 || in_set(o)) continue;
@@ -180,21 +181,19 @@ void creasubmesh(int64_t* /*izor*/, const int* ndimn, const int* nnode, const in
       lfasu[*nface - 1] = 10000;
     }
   }
-  auto owner_out = [&](int f) {
-    const int o = bface[(f - 1) * nn + 3];
-    return o <= 0 || tmark[o - 1] != h;
-  };
-  for (int f = 1; f <= *nface; ++f)
-    if (owner_out(f)) bface[(f - 1) * nn] = -std::abs(bface[(f - 1) * nn]);
+  for (int f = 1; f <= *nface; ++f) {
+    const int* bf = bface + (f - 1) * nn;
+    if (bf[0] <= 0 || !in_set(bf[3])) continue;
+    faces.insert(faces.end(), bf, bf + 4);
+    refs.push_back(lfasu[f - 1]);
+  }
   zmfwrtmet("sub-mesh.solb", ndimn, npoin, met, 13);
-  const int zero = 0;
-  zmfwrtmshgeo4("sub-mesh.meshb", ndimn, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa,
-                lfasu, &zero, bconi, bconr, &zero, nullptr, nullptr, 14);
+  const int zero = 0, ntet = static_cast<int>(tets.size() / 4),
+            ntri = static_cast<int>(refs.size());
+  zmfwrtmshgeo4("sub-mesh.meshb", ndimn, npoin, &ntet, &ntri, coord, tets.data(), nullptr,
+                faces.data(), nullptr, refs.data(), &zero, bconi, bconr, &zero, nullptr, nullptr,
+                14);
   *nface = nface0;
-  for (int e = 1; e <= *nelem; ++e)
-    if (tmark[e - 1] != h) intmat[(e - 1) * nn] = std::abs(intmat[(e - 1) * nn]);
-  for (int f = 1; f <= nface0; ++f)
-    if (owner_out(f)) bface[(f - 1) * nn] = std::abs(bface[(f - 1) * nn]);
 }
 
 }  // extern "C"

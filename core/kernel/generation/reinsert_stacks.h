@@ -27,10 +27,12 @@ void addreinstackfro(const int* icrit, const int* ndimn, const int* nnode, const
                      int* pstak, int* npins, int* nefro, int* lefro);
 
 /* Grows the front lefro(1:nefro) by up to two layers of vertex balls, closes the set with
-   boundary faces (reference 10000) behind nface, hides what lies outside it, writes
-   "sub-mesh.solb" and "sub-mesh.meshb", and restores intmat, bface and nface. lefro keeps the
-   grown set. When the closing faces do not fit in mface nothing is written or changed beyond
-   the grown set, after an error line. */
+   boundary faces (reference 10000) behind nface, writes "sub-mesh.solb" (every point) and
+   "sub-mesh.meshb" (every point, the tetrahedra of the set and the boundary faces they own,
+   the closing ones included), and restores nface; intmat and bface are left as they were, the
+   closing faces staying in the slots behind nface. lefro keeps the grown set. When the closing
+   faces do not fit in mface nothing is written or changed beyond the grown set, after an error
+   line. */
 void creasubmesh(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
                  const int* nconr, const int* npoin, const int* nboun, const int* nelem,
                  const int* mface, int* nface, const double* coord, const double* met,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/dumps/creation_dumps.h"
@@ -26,6 +28,7 @@
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/volume_services/point_filter.h"
+#include "trellio/file_names.h"
 
 namespace {
 
@@ -100,11 +103,38 @@ struct GeneratorPictures {
   static int len(const char* name) { return static_cast<int>(std::strlen(name)); }
 };
 
+// What the generator hands back, beside the output: the box mesh with the surface points
+// inserted, bounded by the box, with its metric, and the same tetrahedra with the input surface.
+// Deleted rows are left out, so every file reads back.
+struct GeneratorMeshes {
+  const dravik::detail::MeshView& v;
+  std::string stem, ext;
+
+  explicit GeneratorMeshes(const dravik::detail::MeshView& view, const char* output)
+      : v(view),
+        stem(output != nullptr ? dravik::detail::file_stem(output) : ""),
+        ext(output != nullptr && std::string_view(output).ends_with(".mesh") ? "" : "b") {}
+  bool on() const { return !stem.empty(); }
+  std::string name(const char* part, const char* kind) const { return stem + part + kind + ext; }
+  void write(const char* part, int* nface, const int* bface, const int* lfasu,
+             bool with_metric) const {
+    if (with_metric) {
+      const std::string sol = name(part, ".sol");
+      if (zmfwrtmet(sol.c_str(), v.ndimn, v.npoin, v.met, GeneratorPictures::len(sol.c_str())) != 0)
+        dravik::raise_write_failure(sol.c_str());
+    }
+    const std::string mesh = name(part, ".mesh");
+    if (zmfwrtmshgeo3(v.izor, mesh.c_str(), v.ndimn, v.npoin, v.nelem, nface, v.coord, v.intmat,
+                      nullptr, bface, lfasu, GeneratorPictures::len(mesh.c_str())) != 0)
+      dravik::raise_write_failure(mesh.c_str());
+  }
+};
+
 }  // namespace
 
 namespace dravik::detail {
 
-void generate_volume(const MeshView& v) {
+void generate_volume(const MeshView& v, const char* output) {
   GeneratorWork& w = dravik::thread_record<GeneratorWork>();
   std::vector<int>& iiopt = w.iiopt;
   std::vector<double>& diopt = w.diopt;
@@ -265,11 +295,19 @@ void generate_volume(const MeshView& v) {
     pics.mesh("box-std.meshb", &g.nfacg, g.bfacg.data(), g.fsufg.data(), g.lfasg.data());
   else
     pics.mesh("box-std.meshb", v.nface, v.bface, v.fsufa, v.lfasu);
+  const GeneratorMeshes meshes(v, output);
+  if (meshes.on()) {
+    if (boxed)
+      meshes.write(".box-std", &g.nfacg, g.bfacg.data(), g.lfasg.data(), true);
+    else
+      meshes.write(".box-std", v.nface, v.bface, v.lfasu, true);
+  }
 
   qualtet(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, &one, v.nelem, v.intmat, v.coord, v.met,
           v.velem, v.qelem, v.helem, &iroff, &icrit, &htar2);
   histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
   pics.mesh("box-swap.meshb", v.nface, v.bface, v.fsufa, v.lfasu);
+  if (meshes.on()) meshes.write(".box-swap", v.nface, v.bface, v.lfasu, false);
   w = GeneratorWork{};
 }
 
@@ -343,7 +381,7 @@ void kr_mshgen(int64_t* izor, int* /*imod*/, const char* /*name*/, int* nopt, in
     v.qface = qface;
     v.tmark = tmark;
     v.velem = velem;
-    dravik::detail::generate_volume(v);
+    dravik::detail::generate_volume(v, nullptr);
   });
 }
 

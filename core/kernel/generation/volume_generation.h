@@ -47,7 +47,10 @@ struct MeshView;
 // with the memory code. The pictures of the stages ("octree.meshb", "box.solb", "box.meshb",
 // "box-tessel.meshb", "box-std.solb", "box-std.meshb", "box-swap.meshb") are written only at
 // verbosity 3 and up or with the debug flag; one that cannot be written ends the run (code 14).
-void generate_volume(const MeshView& v);
+// With an output name, the generator's meshes are written beside it whatever the verbosity:
+// "<stem>.box-std.meshb" and ".solb" (the box mesh, bounded by the box) and
+// "<stem>.box-swap.meshb" (the same tetrahedra with the input surface triangles).
+void generate_volume(const MeshView& v, const char* output);
 
 }  // namespace dravik::detail
 #endif

@@ -115,8 +115,10 @@ TEST(MshBoxFr, SquareBoundaryGetsAThreeTimesWiderBox) {
   EXPECT_EQ(b.fsufa[1], 2);
   EXPECT_EQ(b.fsufa[4 + 1], 1);
   EXPECT_EQ(b.fsufa[0] + b.fsufa[2] + b.fsufa[4] + b.fsufa[6], 0);
-  // (1/9) I everywhere: the box side is 3.
-  for (int ip = 1; ip <= 44; ++ip) {
+  // The front's points keep the caller's metric; the corners take (1/9) I: the box side is 3.
+  for (int ip = 1; ip <= 40; ++ip)
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(b.met[6 * static_cast<std::size_t>(ip - 1) + c], -7.0);
+  for (int ip = 41; ip <= 44; ++ip) {
     const double* m = &b.met[6 * static_cast<std::size_t>(ip - 1)];
     EXPECT_NEAR(m[0], 1.0 / 9.0, 1e-15) << ip;
     EXPECT_NEAR(m[5], 1.0 / 9.0, 1e-15) << ip;

@@ -185,13 +185,32 @@ TEST(MshGenFr, HolesAndIslandsFollowTheSubdomainOption) {
   }
 }
 
-TEST(MshGenFr, AnOpenPolylineEnclosesNothing) {
-  Front fr;
-  for (int i = 0; i <= 6; ++i) fr.coord.insert(fr.coord.end(), {0.5 * i, std::sin(0.5 * i), 0.0});
-  for (int i = 1; i <= 6; ++i) fr.edges.push_back({i, i + 1});
-  const Generated g = generate(fr);
-  EXPECT_EQ(g.ierro, 0) << g.out;
-  EXPECT_EQ(g.nface, 0);
+// A front that bounds nothing would mesh to nothing: refused before any work, naming the
+// first point where the lines do not close.
+TEST(MshGenFr, AFrontThatDoesNotCloseIsRefused) {
+  Front open;
+  for (int i = 0; i <= 6; ++i)
+    open.coord.insert(open.coord.end(), {0.5 * i, std::sin(0.5 * i), 0.0});
+  for (int i = 1; i <= 6; ++i) open.edges.push_back({i, i + 1});
+  Front forked = read_front("square.mesh", 40);
+  forked.edges.push_back({1, 3});  // a third line at point 1
+  Front bare = read_front("square.mesh", 40);
+  bare.edges.clear();
+  const struct {
+    const Front& fr;
+    const char* says;
+  } cases[] = {
+      {open, "  ## ERROR: MSHGENFR: THE FRONT IS NOT CLOSED AT POINT "},
+      {forked, "  ## ERROR: MSHGENFR: THE FRONT IS NOT CLOSED AT POINT "},
+      {bare, "  ## ERROR: MSHGENFR: THE FRONT HAS NO LINE EDGE"},
+  };
+  for (const auto& c : cases) {
+    const Generated g = generate(c.fr);
+    EXPECT_EQ(g.ierro, 4) << g.out;
+    EXPECT_EQ(g.nface, 0);
+    EXPECT_EQ(g.npoin, c.fr.npoin());
+    EXPECT_NE(g.out.find(c.says), std::string::npos) << g.out;
+  }
 }
 
 TEST(MshGenFr, LinesBeyondTheEdgeListAreAFailureNotASuccess) {

@@ -4,7 +4,6 @@
 #include "core/kernel/generation/reinsert_stacks.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,8 +89,8 @@ TEST(AddReinStack, PushesVerticesInsideTheNeighbourSphereAgainstBruteForce) {
       int npins = 1, e0 = 1, e1 = 2;
       const int mark0 = m.mark;
       addreinstack(&icrit, &m.ndimn, &m.nnode, &m.npoin, &m.nelem, m.coord.data(), m.met.data(),
-                   m.intmat.data(), m.esuel.data(), &m.mark, m.pmark.data(), pstak.data(),
-                   &npins, &e0, &e1);
+                   m.intmat.data(), m.esuel.data(), &m.mark, m.pmark.data(), pstak.data(), &npins,
+                   &e0, &e1);
       const auto want = m.expected(icrit == 0 ? thr0 : 0.95);
       ASSERT_EQ(m.mark, mark0 + 1);
       ASSERT_EQ(pstak[0], 99) << "appends, does not restart";
@@ -111,8 +110,8 @@ TEST(AddReinStack, VisitsOnlyItsRange) {
   int icrit = 1, npins = 0, e0 = 2, e1 = 2;
   std::vector<int> pstak(4, 0);
   addreinstack(&icrit, &m.ndimn, &m.nnode, &m.npoin, &m.nelem, m.coord.data(), m.met.data(),
-               m.intmat.data(), m.esuel.data(), &m.mark, m.pmark.data(), pstak.data(), &npins,
-               &e0, &e1);
+               m.intmat.data(), m.esuel.data(), &m.mark, m.pmark.data(), pstak.data(), &npins, &e0,
+               &e1);
   EXPECT_EQ(npins, 1);
   EXPECT_EQ(pstak[0], 1);
 }
@@ -219,21 +218,36 @@ TEST(CreaSubMesh, WritesTheClosedSetAndRestoresTheMesh) {
   EXPECT_EQ(static_cast<int>(grown.size()), s.nefro);
   EXPECT_GT(s.nefro, 20);
   EXPECT_LT(s.nefro, s.m.nelem);
-  // the file holds every element and face, those outside the set with a negated first vertex
-  int ver = 0, dim = 0;
-  const int64_t h = ZmfOpenMesh((s.dir + "/sub-mesh.meshb").c_str(), ZmfRead, &ver, &dim);
-  ASSERT_NE(h, 0);
-  EXPECT_EQ(ZmfStatKwd(h, ZmfTetrahedra), s.m.nelem);
-  EXPECT_EQ(ZmfStatKwd(h, ZmfTriangles), nface0 + s.cut_faces());
-  int hidden = 0;
-  ASSERT_EQ(ZmfGotoKwd(h, ZmfTetrahedra), 1);
-  for (int e = 0; e < s.m.nelem; ++e) {
-    int v[4], r;
-    ZmfGetLin(h, ZmfTetrahedra, &v[0], &v[1], &v[2], &v[3], &r);
-    hidden += v[0] < 0;
+  // The file reads back whole: the tetrahedra of the set, each positive, on vertices 1..np,
+  // and the faces closing it: the boundary triangles the set owns and the cut faces.
+  const auto file = dravik::test::read_mesh_file(s.dir + "/sub-mesh.meshb");
+  ASSERT_TRUE(file.ok);
+  ASSERT_EQ(static_cast<int>(file.ver.size()), s.m.npoin);
+  ASSERT_EQ(static_cast<int>(file.tet.size()), s.nefro);
+  std::set<std::array<int, 4>> in_file, in_set;
+  for (const auto& t : file.tet) {
+    for (int v : t) ASSERT_TRUE(v >= 1 && v <= s.m.npoin) << v;
+    const P &a = file.ver[t[0] - 1], &b = file.ver[t[1] - 1], &c = file.ver[t[2] - 1],
+            &d = file.ver[t[3] - 1];
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]},
+                 v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]},
+                 w[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+    const double vol6 = u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+                        u[2] * (v[0] * w[1] - v[1] * w[0]);
+    EXPECT_GT(vol6, 0.0);
+    in_file.insert({t[0], t[1], t[2], t[3]});
   }
-  ZmfCloseMesh(h);
-  EXPECT_EQ(hidden, s.m.nelem - s.nefro);
+  for (int i = 0; i < s.nefro; ++i) {
+    const int e = s.lefro[i];
+    in_set.insert({s.m.tet(1, e), s.m.tet(2, e), s.m.tet(3, e), s.m.tet(4, e)});
+  }
+  EXPECT_EQ(in_file, in_set);
+  int owned = 0;
+  for (int f = 1; f <= nface0; ++f)
+    owned += std::count(s.lefro.begin(), s.lefro.begin() + s.nefro, s.m.bface[4 * (f - 1) + 3]);
+  EXPECT_EQ(static_cast<int>(file.tri.size()), owned + s.cut_faces());
+  for (const auto& t : file.tri)
+    for (int v : t) EXPECT_TRUE(v >= 1 && v <= s.m.npoin) << v;
   EXPECT_EQ(static_cast<int>(dravik::test::read_metric_file(s.dir + "/sub-mesh.solb").size()),
             s.m.npoin);
 }

@@ -142,8 +142,9 @@ struct Generator {
     v.coltet = coltet.data(), v.velem = velem.data(), v.qelem = qelem.data();
     v.helem = helem.data(), v.aface = aface.data(), v.qface = qface.data();
     int code = 0;
-    out = dravik::test::capture_stdout(
-        [&] { code = dravik::test::host_jump([&] { dravik::detail::generate_volume(v); }); });
+    out = dravik::test::capture_stdout([&] {
+      code = dravik::test::host_jump([&] { dravik::detail::generate_volume(v, nullptr); });
+    });
     return code;
   }
   const double* x(int ip) const { return &coord[3 * static_cast<std::size_t>(ip - 1)]; }
