@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   const std::string out = dravik::test::capture_stdout([&] {
     code = setjmp(ex_buf__);
     if (code != 0) return;
-    dravik::detail::generate_volume(v);
+    dravik::detail::generate_volume(v, nullptr);
   });
   const double secs = seconds_since(t0);
   if (code != 0) {
