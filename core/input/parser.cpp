@@ -941,8 +941,8 @@ extern "C" int dravik_checkOptions(int icur, int argc, char** argv) {
         return DRAVIK_EXIT_USAGE;
       }
       if (!reads_as(s.kind, argv[i])) {
-        fprintf(stderr, "  ## ERROR: DRAVIK: %s TAKES %s, NOT %s \n", e->word,
-                kind_name(s.kind), argv[i]);
+        fprintf(stderr, "  ## ERROR: DRAVIK: %s TAKES %s, NOT %s \n", e->word, kind_name(s.kind),
+                argv[i]);
         return DRAVIK_EXIT_USAGE;
       }
       if (strcmp(e->word, "-out") == 0 && foreign_output(argv[i])) {
@@ -1049,7 +1049,8 @@ extern "C" void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*u
     } else {
       dravik_help();
     }
-    dravik::raise_exit(DRAVIK_EXIT_NORMAL);
+    // Nothing to adapt was named: the command cannot be run, which a script must see.
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
   if (Opt->Prepo == 1 || Opt->BLPrepo > 0) Opt->NoSort = 1;
   Opt->mpi = dvp_nbrmpi() - 1;

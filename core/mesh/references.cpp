@@ -19,18 +19,6 @@ constexpr int kSurfaceList = 2, kDomainList = 3;
 
 constexpr int kExtraColours = 1000;
 
-// Refuses a count of references above DRAVIK_MAX_REFERENCE: the tables indexed by reference
-// would be sized by its value, not by the references present.
-void refuse_large_reference(const char* what, int ref) {
-  if (ref <= DRAVIK_MAX_REFERENCE) return;
-  std::fflush(stdout);
-  std::fprintf(stderr,
-               "\n  ## ERROR: DRAVIK: %s REFERENCE %d ABOVE THE LARGEST ACCEPTED %d \n"
-               "  RENUMBER THE %s REFERENCES \n",
-               what, ref, DRAVIK_MAX_REFERENCE, what);
-  dravik::raise_exit(DRAVIK_EXIT_REFERENCE);
-}
-
 // Flag bytes of the second int of a colour's pair.
 constexpr int kDiscardHessian = 0, kBlended = 1;
 
@@ -178,6 +166,23 @@ void flags_to_tags(int64_t* izor, int* ndomn, int* tag, int byte) {
 }
 
 }  // namespace
+
+namespace dravik::detail {
+
+// The tables indexed by reference are sized by its value, not by the references present.
+void refuse_large_reference(const char* what, long long ref) {
+  if ((ref < 0 ? -ref : ref) <= DRAVIK_MAX_REFERENCE) return;
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "\n  ## ERROR: DRAVIK: %s REFERENCE %lld ABOVE THE LARGEST ACCEPTED %d \n"
+               "  RENUMBER THE %s REFERENCES \n",
+               what, ref, DRAVIK_MAX_REFERENCE, what);
+  dravik::raise_exit(DRAVIK_EXIT_REFERENCE);
+}
+
+}  // namespace dravik::detail
+
+using dravik::detail::refuse_large_reference;
 
 extern "C" {
 

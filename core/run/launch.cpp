@@ -15,6 +15,7 @@
 #include "core/foundation/logio.h"
 #include "core/input/command_line.h"
 #include "core/input/final_output.h"
+#include "core/input/input_checks.h"
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/messages.h"
@@ -116,6 +117,7 @@ int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   dravik_errorParser(&c.par);
   if (c.par.InpNam == nullptr) return 0;
   dravik::detail::refuse_unbuilt_modes(c.par);
+  dravik::detail::refuse_missing_inputs(&c.par);
   dravik_IniMesh(&c.par, &c.msh);
   dravik_ReadMesh(&c.par, &c.msh, NbrIntSrf, IntSrf);
   dravik::detail::check_outputs(c.par);

@@ -204,6 +204,7 @@ extern "C" void dravik_run(DravikParser par) {
         // Nothing to read: nothing is built, run or written.
         if (par.InpNam == nullptr && par.CadNam == nullptr) return;
         dravik::detail::refuse_unbuilt_modes(par);
+        dravik::detail::refuse_missing_inputs(&par);
         dravik_IniMesh(&par, &msh);
         dravik_ReadMesh(&par, &msh, 0, nullptr);
         dravik::detail::check_outputs(par);

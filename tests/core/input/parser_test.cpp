@@ -992,12 +992,12 @@ TEST(FullParser, DerivesNamesAndEndsWithoutInput) {
 
   usage_calls = 0;
   std::string out;
-  EXPECT_EQ(full_parse({"-out", "x"}, &p, count_usage, &out), 3);
+  EXPECT_EQ(full_parse({"-out", "x"}, &p, count_usage, &out), DRAVIK_EXIT_USAGE);
   EXPECT_EQ(usage_calls, 1);
   EXPECT_EQ(out, "");
   dravik_FreeParser(&p);
 
-  EXPECT_EQ(full_parse({"-out", "x"}, &p, nullptr, &out), 3);
+  EXPECT_EQ(full_parse({"-out", "x"}, &p, nullptr, &out), DRAVIK_EXIT_USAGE);
   EXPECT_NE(out.find("\nusage : dravik -in file [options..]\n"), std::string::npos);
   dravik_FreeParser(&p);
 }
@@ -1244,7 +1244,8 @@ TEST(CheckOptions, RefusesTheFirstWordThatIsNotTakenWhole) {
       {{"-htar", "fine"}, 15, "  ## ERROR: DRAVIK: -htar TAKES A REAL, NOT fine \n"},
       {{"-hgrad", "1.5x", "-mett"}, 15, "  ## ERROR: DRAVIK: -hgrad TAKES A REAL, NOT 1.5x \n"},
       {{"-hmax", "nan"}, 15, "  ## ERROR: DRAVIK: -hmax TAKES A REAL, NOT nan \n"},
-      {{"-adap-surf-ids", "1,a"}, 15,
+      {{"-adap-surf-ids", "1,a"},
+       15,
        "  ## ERROR: DRAVIK: -adap-surf-ids TAKES A LIST OF INTEGERS, NOT 1,a \n"},
       {{"-Hmax", "1"}, 15, "  ## ERROR: DRAVIK: UNKNOWN OPTION -Hmax (DID YOU MEAN -hmax ?) \n"},
       {{"-in", "cube", "-h"}, 15, "  ## ERROR: DRAVIK: UNKNOWN OPTION -h (DID YOU MEAN -c ?) \n"},
