@@ -385,8 +385,9 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   }
   m.cadstream = bytes;
   m.cadnbytes = bytes != nullptr ? nbytes : 0;
-  std::printf("  ****** number of bytes read in mesh file %d %p \n", m.cadnbytes,
-              static_cast<void*>(m.cadstream));
+  if (par->Verbose >= 1)
+    std::printf("  ****** number of bytes read in mesh file %d %p \n", m.cadnbytes,
+                static_cast<void*>(m.cadstream));
   const int64_t h = f.h;
   f.h = 0;
   if (ZmfCloseMesh(h) == 0) {
@@ -418,7 +419,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
     dravik_setdirection1(par, msh, bb, m.npoin, m.dirbk);
   }
 
-  std::puts("\n  -- Method for geometrical projection");
+  if (par->Verbose >= 1) std::puts("\n  -- Method for geometrical projection");
   dravik_openCAD(par->CadNam, msh);
 
   if (par->InsNam != nullptr) insertion_points(par, msh);

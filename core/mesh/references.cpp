@@ -200,7 +200,7 @@ int kro_updateadapsurf(DravikParser* par, DravikMesh* msh, int nsurf, int nline)
   if (par == nullptr || msh == nullptr) return 0;
   if (nsurf < 1) nsurf = kro_nbrsurf(msh);
   if (nline < 1) nline = kro_nbrline(msh);
-  std::printf(" kro_updateadapsurf : nsurf %d nline %d\n", nsurf, nline);
+  if (par->Verbose >= 1) std::printf(" kro_updateadapsurf : nsurf %d nline %d\n", nsurf, nline);
   refuse_large_reference("SURFACE", nsurf);
   refuse_large_reference("LINE", nline);
 

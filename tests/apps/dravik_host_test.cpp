@@ -417,6 +417,28 @@ TEST_F(Host, InputAsItsOwnBackgroundAdaptsAsWithout) {
   EXPECT_NEAR(fig[0].volume, fig[1].volume, 1e-9);
 }
 
+// At verbosity 0 the banner, the command line and the input's progress lines are not printed;
+// the reports on the result and the host's end line are.
+TEST_F(Host, VerbosityZeroKeepsToTheResult) {
+  const char* chatter[] = {"**************************************************\n",
+                           "  Command line: ",
+                           " dravik_parallel version ",
+                           " kro_updateadapsurf : ",
+                           "number of bytes read in mesh file",
+                           "-- Method for geometrical projection",
+                           "interface surface(s)"};
+  for (const int v : {0, 1}) {
+    const Result r = run("-in cube -met cube -imem 1 -out o -v " + std::to_string(v));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* line : chatter)
+      EXPECT_EQ(r.out.find(line) != std::string::npos, v == 1) << v << ": " << line;
+    EXPECT_NE(r.out.find("FINAL QUALITY"), std::string::npos) << v;
+    EXPECT_NE(r.out.find("  dravik: exit code 0 (normal end); files written: o.sol, o.mesh; "),
+              std::string::npos)
+        << v;
+  }
+}
+
 // A missing input file ends the run with 14, whatever option names it, before any work, with one
 // message; an input in another format is named as such, with the way to convert it.
 TEST_F(Host, AMissingInputFileEndsWithOneMessageAndCode14) {
