@@ -211,7 +211,8 @@ void refuse_missing_inputs(const DravikParser* par) {
   }
 }
 
-void refuse_unusable_surface(const DravikMesh* msh, int ntri, const InputTriangle& tri) {
+void refuse_unusable_surface(const DravikMesh* msh, int ntri, const InputTriangle& tri, int nedge,
+                             const InputTriangle& edge) {
   const DravikMesh& m = *msh;
   if (ntri < 1 || m.coord == nullptr || m.lpoin == nullptr) return;
   for (int t = 1; t <= ntri; ++t) {
@@ -250,20 +251,35 @@ void refuse_unusable_surface(const DravikMesh* msh, int ntri, const InputTriangl
                    nullptr, nullptr, nullptr);
   std::free(open);
   std::free(multi);
-  // Across local edge j (from vertex j+1 to j+2): negative for three or more triangles. An open
-  // edge is no fault: an open patch (a plane mesh written in three dimensions) keeps its open
-  // edges as lines.
-  if (nmulti == 0) return;
+  if (nopen == 0 && nmulti == 0) return;
+  // Across local edge j (from vertex j+1 to j+2): 0 open, negative three or more triangles. An
+  // open edge is the border of an open patch (a plane mesh written in three dimensions) when the
+  // input lists it among its edges; one it does not list is a hole.
+  const std::unique_ptr<DravikHashTable, void (*)(DravikHashTable*)> listed(
+      dravik_NewHashTable(std::max(nedge, 1), std::max(nedge, 1)),
+      [](DravikHashTable* p) { dravik_FreeHashTable(p); });
+  dravik_checkAlloc("surface check", listed.get());
+  for (int e = 1; e <= nedge; ++e) {
+    const int* v = edge(e);
+    if (dravik_HashTabFindTriVoi(listed.get(), v[0], v[1]) == nullptr)
+      dravik_AddHashTabTriVoi(listed.get(), e, v[0], v[1], 0);
+  }
   auto fs = table<4>(links.data(), ntri);
-  for (int t = 1; t <= ntri; ++t)
-    for (int j = 1; j <= 3; ++j) {
-      if (fs(j, t) >= 0) continue;
-      const int a = bf(j % 3 + 1, t), b = bf((j + 1) % 3 + 1, t);
-      refuse_surface(
-          "  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ]: ITS EDGE [%d %d] HAS THREE OR MORE "
-          "TRIANGLES \n",
-          t, bf(1, t), bf(2, t), bf(3, t), a, b);
-    }
+  for (const bool crowded : {true, false})
+    for (int t = 1; t <= ntri; ++t)
+      for (int j = 1; j <= 3; ++j) {
+        const int a = bf(j % 3 + 1, t), b = bf((j + 1) % 3 + 1, t);
+        if (crowded && fs(j, t) < 0)
+          refuse_surface(
+              "  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ]: ITS EDGE [%d %d] HAS THREE OR MORE "
+              "TRIANGLES \n",
+              t, bf(1, t), bf(2, t), bf(3, t), a, b);
+        if (!crowded && fs(j, t) == 0 && dravik_HashTabFindTriVoi(listed.get(), a, b) == nullptr)
+          refuse_surface(
+              "  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ]: ITS EDGE [%d %d] IS OPEN (NO OTHER "
+              "TRIANGLE, NOT A LISTED EDGE) \n",
+              t, bf(1, t), bf(2, t), bf(3, t), a, b);
+      }
 }
 
 }  // namespace dravik::detail

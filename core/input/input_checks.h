@@ -36,9 +36,11 @@ using InputTriangle = std::function<const int*(int t)>;
 
 // Code 8 when the ntri triangles of an input without volume elements do not make a manifold
 // surface: a vertex out of range or repeated, a flat triangle, a triangle listed twice, an edge
-// of three or more triangles. The message names the first triangle in input order of the first
-// of these faults met (in that order). Open edges are allowed (an open patch). The vertices'
-// positions are read through lpoin (input -> record).
-void refuse_unusable_surface(const DravikMesh* msh, int ntri, const InputTriangle& tri);
+// of three or more triangles, an open edge (of one triangle) that is not one of the nedge edges
+// the input lists (edge(e): its two vertices, input numbering; the border of an open patch is
+// listed, a hole is not). The message names the first triangle in input order of the first of
+// these faults met (in that order). The vertices' positions are read through lpoin.
+void refuse_unusable_surface(const DravikMesh* msh, int ntri, const InputTriangle& tri, int nedge,
+                             const InputTriangle& edge);
 
 }  // namespace dravik::detail

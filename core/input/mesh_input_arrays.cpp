@@ -192,7 +192,9 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
   kro_hashrefdomn(par, msh);
   orient_tetrahedra(par, msh);
   if (dim == 3 && m.nelem == 0)
-    refuse_unusable_surface(msh, nbf, [&](int t) { return &tri[t - 1][0]; });
+    refuse_unusable_surface(
+        msh, nbf, [&](int t) { return &tri[t - 1][0]; }, nbe,
+        [&](int e) { return &efr[e - 1][0]; });
 
   dravik_checkAlloc("msh->bface", m.bface);
   dravik_checkAlloc("msh->lfasu", m.lfasu);

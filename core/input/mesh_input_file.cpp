@@ -286,9 +286,10 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   orient_tetrahedra(par, msh);
   if (f.dim == 3 && m.nelem == 0 && hybrid == nullptr && nbq == 0 &&
       ZmfStatKwd(f.h, ZmfTrianglesP3) < 1) {
-    KeywordLines lines(f.h, ZmfTriangles, 4);
-    refuse_unusable_surface(msh, static_cast<int>(lines.count()),
-                            [&](int t) { return lines.line(t); });
+    KeywordLines lines(f.h, ZmfTriangles, 4), edge_lines(f.h, ZmfEdges, 3);
+    refuse_unusable_surface(
+        msh, static_cast<int>(lines.count()), [&](int t) { return lines.line(t); },
+        static_cast<int>(edge_lines.count()), [&](int e) { return edge_lines.line(e); });
   }
 
   // Boundary triangles: read, or made from the tetrahedra.

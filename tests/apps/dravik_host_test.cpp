@@ -533,11 +533,16 @@ TEST_F(Host, ALargeNegativeReferenceIsNamedAsGiven) {
 using Tri = std::array<int, 4>;  // three vertices (from 1) and a reference
 using Xyz = std::array<double, 3>;
 
-void write_surface(const fs::path& name, const std::vector<Xyz>& ver, const std::vector<Tri>& tri) {
+void write_surface(const fs::path& name, const std::vector<Xyz>& ver, const std::vector<Tri>& tri,
+                   const std::vector<std::array<int, 2>>& edges = {}) {
   std::ofstream out(name);
   out.precision(17);
   out << "MeshVersionFormatted 2\nDimension\n3\nVertices\n" << ver.size() << "\n";
   for (const Xyz& p : ver) out << p[0] << " " << p[1] << " " << p[2] << " 0\n";
+  if (!edges.empty()) {
+    out << "Edges\n" << edges.size() << "\n";
+    for (const auto& e : edges) out << e[0] << " " << e[1] << " 1\n";
+  }
   out << "Triangles\n" << tri.size() << "\n";
   for (const Tri& t : tri) out << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << "\n";
   out << "End\n";
@@ -561,9 +566,11 @@ std::map<std::pair<int, int>, int> edge_counts(const std::vector<Tri>& tri) {
 }
 
 // The oracle: the first bad triangle (from 1) and what is wrong with it, by brute force over
-// the definitions, the faults looked for in the order degenerate, repeated, non-manifold.
+// the definitions, the faults looked for in the order degenerate, repeated, non-manifold, open
+// (an edge of one triangle, none of the listed edges).
 std::pair<int, std::string> first_bad_triangle(const std::vector<Xyz>& ver,
-                                               const std::vector<Tri>& tri) {
+                                               const std::vector<Tri>& tri,
+                                               const std::vector<std::array<int, 2>>& listed = {}) {
   const int n = static_cast<int>(tri.size());
   for (int t = 0; t < n; ++t) {
     const auto& v = tri[t];
@@ -590,12 +597,21 @@ std::pair<int, std::string> first_bad_triangle(const std::vector<Xyz>& ver,
       if (count.at({std::min(a, b), std::max(a, b)}) >= 3)
         return {t + 1, " HAS THREE OR MORE TRIANGLES \n"};
     }
+  for (int t = 0; t < n; ++t)
+    for (int j = 0; j < 3; ++j) {
+      const int a = tri[t][j], b = tri[t][(j + 1) % 3];
+      if (count.at({std::min(a, b), std::max(a, b)}) == 1 &&
+          std::find(listed.begin(), listed.end(),
+                    std::array<int, 2>{std::min(a, b), std::max(a, b)}) == listed.end())
+        return {t + 1, " IS OPEN (NO OTHER TRIANGLE, NOT A LISTED EDGE) \n"};
+    }
   return {0, ""};
 }
 
 // The cube's boundary triangles without its tetrahedra are a closed surface that the host adapts;
 // the same triangles corrupted are refused at the door with code 8, naming the first bad one,
-// with a short log. An open surface is no fault: it is adapted with its hole.
+// with a short log. An open surface whose border the file lists as edges is adapted with its
+// hole; a hole not listed is refused.
 TEST_F(Host, ASurfaceMeshIsCheckedAtTheDoor) {
   const auto cube = dravik::test::read_mesh_file((dir_ / "cube.mesh").string());
   ASSERT_TRUE(cube.ok);
@@ -628,6 +644,7 @@ TEST_F(Host, ASurfaceMeshIsCheckedAtTheDoor) {
     const char* what;
     std::function<void(std::vector<Xyz>&, std::vector<Tri>&)> change;
   } cases[] = {
+      {"one triangle removed", [](auto&, auto& t) { t.erase(t.begin() + 5); }},
       {"one triangle twice", [](auto&, auto& t) { t.insert(t.begin() + 8, t[3]); }},
       {"one triangle twice, turned",
        [](auto&, auto& t) {
@@ -669,14 +686,20 @@ TEST_F(Host, ASurfaceMeshIsCheckedAtTheDoor) {
     EXPECT_FALSE(fs::exists(dir_ / "o.mesh"));
   }
   // The intact surface is adapted into a closed surface: every edge of two triangles. Without
-  // one triangle, the surface is adapted with its hole: every open edge lies on the removed
-  // triangle's border.
+  // one triangle, and the removed triangle's sides listed as edges, the surface is adapted with
+  // its hole: every open edge lies on the removed triangle's border.
   for (const bool open : {false, true}) {
     SCOPED_TRACE(open ? "one triangle removed" : "intact");
     std::vector<Tri> t = tri;
     const Tri removed = t[5];
-    if (open) t.erase(t.begin() + 5);
-    write_surface(dir_ / "surf.mesh", ver, t);
+    std::vector<std::array<int, 2>> border;
+    if (open) {
+      t.erase(t.begin() + 5);
+      for (int j = 0; j < 3; ++j)
+        border.push_back({std::min(removed[j], removed[(j + 1) % 3]),
+                          std::max(removed[j], removed[(j + 1) % 3])});
+    }
+    write_surface(dir_ / "surf.mesh", ver, t, border);
     const Result r = run("-in surf -hmax 0.3 -imem 1 -out o");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const auto out = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
@@ -685,7 +708,11 @@ TEST_F(Host, ASurfaceMeshIsCheckedAtTheDoor) {
     std::vector<Xyz> ov(out.ver.begin(), out.ver.end());
     std::vector<Tri> ot;
     for (const auto& x : out.tri) ot.push_back({x[0], x[1], x[2], 1});
-    EXPECT_EQ(first_bad_triangle(ov, ot).first, 0);
+    // Sound triangles (the open edges are looked at below).
+    std::vector<std::array<int, 2>> out_open;
+    for (const auto& [e, n] : edge_counts(ot))
+      if (n == 1) out_open.push_back({e.first, e.second});
+    EXPECT_EQ(first_bad_triangle(ov, ot, out_open).first, 0);
     int nopen = 0;
     for (const auto& [e, n] : edge_counts(ot)) {
       ASSERT_LE(n, 2);
