@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   }
   ZmfForgetWritten();
   const int code = dravik_launchArgv(argc, argv, 0, NULL, NULL, ifp);
-  /* 1: a normal end (the usage text included); 0: nothing to run. */
+  /* 1: a normal end; 0: nothing to run. */
   const int status = code == 0 || code == 1 ? 0 : code;
   /* Help, the version, the usage text and refused options ran nothing: no summary. */
   const DravikCode* c = codeFromInterface(ifp);

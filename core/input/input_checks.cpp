@@ -1,12 +1,22 @@
 #include "core/input/input_checks.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/hash_faces.h"
+#include "core/foundation/table.h"
+#include "core/io/writer_frame.h"
 #include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/quality/element_geometry.h"
+#include "core/mesh/surface_topology.h"
+#include "trellio/file_names.h"
 
 namespace dravik::detail {
 
@@ -35,7 +45,7 @@ int first_in_input_order(const int* map, int n, Bad bad, int fallback) {
   return fallback;
 }
 
-void say(const char* fmt, auto... args) {
+void to_stderr(const char* fmt, auto... args) {
   std::fflush(stdout);
   std::fprintf(stderr, fmt, args...);
 }
@@ -74,9 +84,10 @@ void refuse_unusable_metric(const DravikMesh* msh, int first, int last) {
     // The input numbering named the first one; show that one's values.
     r = m.usrmet1[m.lpoin[named - 1] - 1];
   }
-  say("  ## ERROR: DRAVIK: METRIC OF VERTEX %d IS NOT FINITE AND POSITIVE DEFINITE \n", named);
-  say("  METRIC %lg %lg %lg %lg %lg %lg \n", r[0], r[1], r[2], r[3], r[4], r[5]);
-  if (nbad > 1) say("  %d VERTICES HAVE AN INVALID METRIC \n", nbad);
+  to_stderr("  ## ERROR: DRAVIK: METRIC OF VERTEX %d IS NOT FINITE AND POSITIVE DEFINITE \n",
+            named);
+  to_stderr("  METRIC %lg %lg %lg %lg %lg %lg \n", r[0], r[1], r[2], r[3], r[4], r[5]);
+  if (nbad > 1) to_stderr("  %d VERTICES HAVE AN INVALID METRIC \n", nbad);
   raise_exit(DRAVIK_EXIT_METRIC);
 }
 
@@ -123,13 +134,152 @@ void refuse_unusable_tetrahedra(const DravikMesh* msh) {
   }
   const int named = m.leold != nullptr && m.leold[pick - 1] > 0 ? m.leold[pick - 1] : pick;
   if (worst == kFlat) {
-    say("  ## ERROR: DRAVIK: TETRAHEDRON %d IS FLAT \n", named);
-    say("  %d FLAT TETRAHEDRA IN THE INPUT MESH \n", nflat);
+    to_stderr("  ## ERROR: DRAVIK: TETRAHEDRON %d IS FLAT \n", named);
+    to_stderr("  %d FLAT TETRAHEDRA IN THE INPUT MESH \n", nflat);
   } else {
-    say("  ## ERROR: DRAVIK: TETRAHEDRON %d HAS A NEGATIVE VOLUME \n", named);
-    say("  %d/%d TETRAHEDRA INVERTED: USE -orient-vol TO REORIENT THEM \n", ninv, m.nelem);
+    to_stderr("  ## ERROR: DRAVIK: TETRAHEDRON %d HAS A NEGATIVE VOLUME \n", named);
+    to_stderr("  %d/%d TETRAHEDRA INVERTED: USE -orient-vol TO REORIENT THEM \n", ninv, m.nelem);
   }
   raise_exit(DRAVIK_EXIT_TOPOLOGY);
+}
+
+namespace {
+
+// Twice the area against the longest edge squared (0.866 for the equilateral triangle).
+constexpr double kFlatTriangleShare = 1e-12;
+
+[[noreturn]] void refuse_surface(const char* fmt, auto... args) {
+  to_stderr(fmt, args...);
+  to_stderr("  THE INPUT HAS NO VOLUME ELEMENT: ITS TRIANGLES MUST MAKE A MANIFOLD SURFACE \n");
+  raise_exit(DRAVIK_EXIT_TOPOLOGY);
+}
+
+bool flat_triangle(const DravikMesh& m, const int* v) {
+  const double* p[3];
+  for (int k = 0; k < 3; ++k) p[k] = m.coord[m.lpoin[v[k] - 1] - 1];
+  double e[3][3], n[3], lmax = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    diff3(p[(k + 1) % 3], p[k], e[k]);
+    lmax = std::max(lmax, dot3(e[k], e[k]));
+  }
+  cross3(e[0], e[1], n);
+  return !(std::sqrt(dot3(n, n)) > kFlatTriangleShare * lmax);
+}
+
+}  // namespace
+
+namespace {
+
+bool readable(const std::string& name) { return access(name.c_str(), R_OK) == 0; }
+
+bool any_readable(const std::vector<std::string>& names) {
+  return std::any_of(names.begin(), names.end(), readable);
+}
+
+}  // namespace
+
+void refuse_missing_inputs(const DravikParser* par) {
+  if (par == nullptr) return;
+  if (const char* in = par->InpNam;
+      in != nullptr && !any_readable(file_candidates(in, ".meshb", ".mesh"))) {
+    if (readable(in)) {
+      to_stderr("  ## ERROR: DRAVIK: %s IS NOT A .mesh OR .meshb FILE, THE FORMATS DRAVIK READS \n",
+                in);
+      to_stderr("  CONVERT IT FIRST: IN GMSH, File > Export AS \"Mesh - INRIA Medit (*.mesh)\" \n");
+    } else {
+      to_stderr("  ## ERROR: MESH DATA FILE %s NOT FOUND ! \n", shown_mesh_name(in).c_str());
+    }
+    raise_exit(DRAVIK_EXIT_IO);
+  }
+  struct Named {
+    const char* kind;
+    const char* name;
+    bool solution;  // the name, else name.sol then name.solb; otherwise the name alone
+  } const inputs[] = {{"METRIC", par->MetNam, true},
+                      {"DIRECTION", par->DirNam, true},
+                      {"CAD MODEL", par->CadNam, false},
+                      {"DISTANCE", par->DstNam, false}};
+  for (const Named& f : inputs) {
+    if (f.name == nullptr) continue;
+    const std::vector<std::string> names =
+        f.solution ? file_candidates(f.name, ".sol", ".solb") : std::vector<std::string>{f.name};
+    if (any_readable(names)) continue;
+    const std::string shown =
+        std::string(f.name) + (f.solution && !names_solution_file(f.name) ? ".sol[b]" : "");
+    to_stderr("  ## ERROR: DRAVIK: %s FILE %s NOT FOUND ! \n", f.kind, shown.c_str());
+    raise_exit(DRAVIK_EXIT_IO);
+  }
+}
+
+void refuse_unusable_surface(const DravikMesh* msh, int ntri, const InputTriangle& tri, int nedge,
+                             const InputTriangle& edge) {
+  const DravikMesh& m = *msh;
+  if (ntri < 1 || m.coord == nullptr || m.lpoin == nullptr) return;
+  for (int t = 1; t <= ntri; ++t) {
+    const int* v = tri(t);
+    if (v[0] < 1 || v[0] > m.npoin || v[1] < 1 || v[1] > m.npoin || v[2] < 1 || v[2] > m.npoin)
+      refuse_surface("  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ] HAS OUT OF BOUND VERTICES \n",
+                     t, v[0], v[1], v[2]);
+    if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
+      refuse_surface("  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ] REPEATS A VERTEX \n", t, v[0],
+                     v[1], v[2]);
+    if (flat_triangle(m, v))
+      refuse_surface("  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ] IS FLAT \n", t, v[0], v[1],
+                     v[2]);
+  }
+  // The rows the topology routine takes (4 ints a triangle), in input order and numbering.
+  Scratch<int> rows(4 * static_cast<size_t>(ntri), "surface check");
+  Scratch<int> links(4 * static_cast<size_t>(ntri), "surface check");
+  auto bf = table<4>(rows.data(), ntri);
+  {
+    const std::unique_ptr<DravikHashTable, void (*)(DravikHashTable*)> owner(
+        dravik_NewHashTable(ntri, ntri), [](DravikHashTable* p) { dravik_FreeHashTable(p); });
+    DravikHashTable* seen = owner.get();
+    dravik_checkAlloc("surface check", seen);
+    for (int t = 1; t <= ntri; ++t) {
+      const int* v = tri(t);
+      if (const int* first = dravik_HashTabFindTetVoi(seen, v[0], v[1], v[2]))
+        refuse_surface("  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ] REPEATS TRIANGLE %d \n", t,
+                       v[0], v[1], v[2], first[4]);
+      dravik_AddHashTabTetVoi(seen, t, v[0], v[1], v[2], 0);
+      for (int k = 0; k < 3; ++k) bf(k + 1, t) = v[k];
+      bf(4, t) = 0;
+    }
+  }
+  int nopen = 0, nmulti = 0, *open = nullptr, *multi = nullptr;
+  dravik_TopoSurf2(m.npoin, ntri, rows.data(), links.data(), &nopen, &open, &nmulti, &multi, 0,
+                   nullptr, nullptr, nullptr);
+  std::free(open);
+  std::free(multi);
+  if (nopen == 0 && nmulti == 0) return;
+  // Across local edge j (from vertex j+1 to j+2): 0 open, negative three or more triangles. An
+  // open edge is the border of an open patch (a plane mesh written in three dimensions) when the
+  // input lists it among its edges; one it does not list is a hole.
+  const std::unique_ptr<DravikHashTable, void (*)(DravikHashTable*)> listed(
+      dravik_NewHashTable(std::max(nedge, 1), std::max(nedge, 1)),
+      [](DravikHashTable* p) { dravik_FreeHashTable(p); });
+  dravik_checkAlloc("surface check", listed.get());
+  for (int e = 1; e <= nedge; ++e) {
+    const int* v = edge(e);
+    if (dravik_HashTabFindTriVoi(listed.get(), v[0], v[1]) == nullptr)
+      dravik_AddHashTabTriVoi(listed.get(), e, v[0], v[1], 0);
+  }
+  auto fs = table<4>(links.data(), ntri);
+  for (const bool crowded : {true, false})
+    for (int t = 1; t <= ntri; ++t)
+      for (int j = 1; j <= 3; ++j) {
+        const int a = bf(j % 3 + 1, t), b = bf((j + 1) % 3 + 1, t);
+        if (crowded && fs(j, t) < 0)
+          refuse_surface(
+              "  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ]: ITS EDGE [%d %d] HAS THREE OR MORE "
+              "TRIANGLES \n",
+              t, bf(1, t), bf(2, t), bf(3, t), a, b);
+        if (!crowded && fs(j, t) == 0 && dravik_HashTabFindTriVoi(listed.get(), a, b) == nullptr)
+          refuse_surface(
+              "  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ]: ITS EDGE [%d %d] IS OPEN (NO OTHER "
+              "TRIANGLE, NOT A LISTED EDGE) \n",
+              t, bf(1, t), bf(2, t), bf(3, t), a, b);
+      }
 }
 
 }  // namespace dravik::detail

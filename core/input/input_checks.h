@@ -3,7 +3,10 @@
 // offender in the caller's numbering.
 #pragma once
 
+#include <functional>
+
 #include "core/mesh/mesh_record.h"
+#include "core/mesh/options.h"
 
 namespace dravik::detail {
 
@@ -20,5 +23,24 @@ void refuse_unusable_metric(const DravikMesh* msh, int first, int last);
 // its longest edge cubed) or, after any reorientation the input asked for, inverted. The
 // message names the first such tetrahedron in input order (through leold when set).
 void refuse_unusable_tetrahedra(const DravikMesh* msh);
+
+// Code 14 when an input file the options name cannot be opened (the mesh, its metric or
+// direction file, the CAD model, the distance file), before any work, with one message: the
+// input mesh by the rule of mesh input (the name, else name.meshb then name.mesh), a metric or
+// direction file by the rule of their readers (the name, else name.sol then name.solb). An
+// input in another format is named as such, with the way to convert it.
+void refuse_missing_inputs(const DravikParser* par);
+
+// The input's triangle t (1-based, input order): its three vertices in input numbering.
+using InputTriangle = std::function<const int*(int t)>;
+
+// Code 8 when the ntri triangles of an input without volume elements do not make a manifold
+// surface: a vertex out of range or repeated, a flat triangle, a triangle listed twice, an edge
+// of three or more triangles, an open edge (of one triangle) that is not one of the nedge edges
+// the input lists (edge(e): its two vertices, input numbering; the border of an open patch is
+// listed, a hole is not). The message names the first triangle in input order of the first of
+// these faults met (in that order). The vertices' positions are read through lpoin.
+void refuse_unusable_surface(const DravikMesh* msh, int ntri, const InputTriangle& tri, int nedge,
+                             const InputTriangle& edge);
 
 }  // namespace dravik::detail

@@ -9,6 +9,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/hash_faces.h"
 #include "core/foundation/sort.h"
+#include "core/input/input_checks.h"
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/periodic_input.h"
@@ -50,8 +51,8 @@ class TriangleInput {
       return error("  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ] IS INVALID \n", t, a, b, c);
     const int mapped[3] = {m.lpoin[a - 1], m.lpoin[b - 1], m.lpoin[c - 1]};
     if (mapped[0] == mapped[1] || mapped[0] == mapped[2] || mapped[1] == mapped[2])
-      return error("  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ] IS INVALID (AFTER RENUM.) \n",
-                   t, mapped[0], mapped[1], mapped[2]);
+      return error("  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ] IS INVALID (AFTER RENUM.) \n", t,
+                   mapped[0], mapped[1], mapped[2]);
     int r[3];
     rotate_triangle(mapped, r);
     int reference = par_->NoRef == 1 ? 1 : ref;
@@ -191,6 +192,10 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
   if (par->IgnoreVol == 1) m.nelem = 0;
   kro_hashrefdomn(par, msh);
   orient_tetrahedra(par, msh);
+  if (dim == 3 && m.nelem == 0)
+    refuse_unusable_surface(
+        msh, nbf, [&](int t) { return &tri[t - 1][0]; }, nbe,
+        [&](int e) { return &efr[e - 1][0]; });
 
   dravik_checkAlloc("msh->bface", m.bface);
   dravik_checkAlloc("msh->lfasu", m.lfasu);
@@ -210,7 +215,8 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
   LineEdgeInput edges(msh);
   int nedges = 0;
   if (par->NoEdg == 1) {
-    if (nbe >= 1) std::fprintf(stderr, "  ## WARNING: IGNORING %lld EDGES \n", static_cast<long long>(nbe));
+    if (nbe >= 1)
+      std::fprintf(stderr, "  ## WARNING: IGNORING %lld EDGES \n", static_cast<long long>(nbe));
   } else {
     for (int k = 0; k < nbe; ++k) edges.take(efr[k][0], efr[k][1], efr[k][2]);
     nedges = std::max(nbe, 0);
@@ -228,7 +234,8 @@ void mesh_from_array(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const in
   BoundaryMarks marks(par, msh);
   for (int k = 0; k < nbr; ++k) marks.required(req[k]);
   if (par->NoEdg == 1) {
-    if (nbc >= 1) std::fprintf(stderr, "  ## WARNING: IGNORING %lld CORNERS  \n", static_cast<long long>(nbc));
+    if (nbc >= 1)
+      std::fprintf(stderr, "  ## WARNING: IGNORING %lld CORNERS  \n", static_cast<long long>(nbc));
   } else {
     for (int k = 0; k < nbc; ++k) marks.corner(cor[k]);
     marks.finish_corners();

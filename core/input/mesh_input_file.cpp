@@ -211,10 +211,11 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   const int64_t nbf = ZmfStatKwd(f.h, ZmfTriangles) + 9 * ZmfStatKwd(f.h, ZmfTrianglesP3);
   const int64_t nbq = par->SplitHybrid == 1 ? ZmfStatKwd(f.h, ZmfQuadrilaterals) : 0;
   const int64_t nbr = ZmfStatKwd(f.h, ZmfEdges);
-  if (nbv > INT_MAX || nbe > INT_MAX || nbf > INT_MAX || nbq > INT_MAX / 2 || nbf + 2 * nbq > INT_MAX) {
+  if (nbv > INT_MAX || nbe > INT_MAX || nbf > INT_MAX || nbq > INT_MAX / 2 ||
+      nbf + 2 * nbq > INT_MAX) {
     warn_flush();
-    std::fprintf(stderr,
-                 "  ## ERROR: DRAVIK: THE MESH IS TOO BIG TO BE ADDRESSED WITH 32 BITS INTEGER  \n");
+    std::fprintf(
+        stderr, "  ## ERROR: DRAVIK: THE MESH IS TOO BIG TO BE ADDRESSED WITH 32 BITS INTEGER  \n");
     std::fprintf(stderr, "  ## ERROR: DRAVIK: USE 64BITS INTEGER VERSION.   \n");
     dravik::raise_exit(DRAVIK_EXIT_MEMORY);
   }
@@ -256,7 +257,8 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
 
   // Hybrid elements, then the tetrahedra outside hybrid domains.
   UtiHybridHashTable* hybrid = nullptr;
-  if (par->SplitHybrid == 0) hybrid = dravik_ReadHybrid(f.h, par, msh, NbrIntSrf, const_cast<int*>(IntSrf));
+  if (par->SplitHybrid == 0)
+    hybrid = dravik_ReadHybrid(f.h, par, msh, NbrIntSrf, const_cast<int*>(IntSrf));
   struct HybridOwner {
     UtiHybridHashTable*& p;
     ~HybridOwner() { p = uti_FreeHybridHashTable(p); }
@@ -282,6 +284,13 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   }
   kro_hashrefdomn(par, msh);
   orient_tetrahedra(par, msh);
+  if (f.dim == 3 && m.nelem == 0 && hybrid == nullptr && nbq == 0 &&
+      ZmfStatKwd(f.h, ZmfTrianglesP3) < 1) {
+    KeywordLines lines(f.h, ZmfTriangles, 4), edge_lines(f.h, ZmfEdges, 3);
+    refuse_unusable_surface(
+        msh, static_cast<int>(lines.count()), [&](int t) { return lines.line(t); },
+        static_cast<int>(edge_lines.count()), [&](int e) { return edge_lines.line(e); });
+  }
 
   // Boundary triangles: read, or made from the tetrahedra.
   dravik_checkAlloc("msh->bface", m.bface);
@@ -312,7 +321,8 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   int64_t nedges = 0;
   LineEdgeInput edges(msh);
   if (par->NoEdg == 1) {
-    if (nbr >= 1) std::fprintf(stderr, "  ## WARNING: IGNORING %lld EDGES \n", static_cast<long long>(nbr));
+    if (nbr >= 1)
+      std::fprintf(stderr, "  ## WARNING: IGNORING %lld EDGES \n", static_cast<long long>(nbr));
   } else if (nbr >= 1) {
     KeywordLines lines(f.h, ZmfEdges, 3);
     for (int64_t k = 1; k <= lines.count(); ++k) {
@@ -376,8 +386,9 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
   }
   m.cadstream = bytes;
   m.cadnbytes = bytes != nullptr ? nbytes : 0;
-  std::printf("  ****** number of bytes read in mesh file %d %p \n", m.cadnbytes,
-              static_cast<void*>(m.cadstream));
+  if (par->Verbose >= 1)
+    std::printf("  ****** number of bytes read in mesh file %d %p \n", m.cadnbytes,
+                static_cast<void*>(m.cadstream));
   const int64_t h = f.h;
   f.h = 0;
   if (ZmfCloseMesh(h) == 0) {
@@ -410,7 +421,7 @@ void read_mesh(DravikParser* par, DravikMesh* msh, int NbrIntSrf, const int* Int
     dravik_setdirection1(par, msh, bb, m.npoin, m.dirbk);
   }
 
-  std::puts("\n  -- Method for geometrical projection");
+  if (par->Verbose >= 1) std::puts("\n  -- Method for geometrical projection");
   dravik_openCAD(par->CadNam, msh);
 
   if (par->InsNam != nullptr) insertion_points(par, msh);

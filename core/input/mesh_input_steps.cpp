@@ -42,7 +42,8 @@ constexpr int kMaxErrors = 15;
 constexpr int kLooseCornersShown = 9;
 
 int* zeroed_ints(int64_t n, const char* label) {
-  int* p = static_cast<int*>(std::calloc(static_cast<size_t>(std::max<int64_t>(n, 1)), sizeof(int)));
+  int* p =
+      static_cast<int*>(std::calloc(static_cast<size_t>(std::max<int64_t>(n, 1)), sizeof(int)));
   dravik_checkAlloc(label, p);
   return p;
 }
@@ -166,8 +167,8 @@ void TetrahedronInput::finish() {
 
 void cover_appended_elements(DravikMesh* msh, int nfile) {
   if (msh->nelem <= nfile) return;
-  int* grown = static_cast<int*>(
-      std::realloc(msh->leold, static_cast<size_t>(msh->nelem) * sizeof(int)));
+  int* grown =
+      static_cast<int*>(std::realloc(msh->leold, static_cast<size_t>(msh->nelem) * sizeof(int)));
   dravik_checkAlloc("leold", grown);
   std::fill(grown + std::max(nfile, 0), grown + msh->nelem, 0);
   msh->leold = grown;
@@ -180,6 +181,9 @@ void orient_tetrahedra(DravikParser* par, DravikMesh* msh) {
   int doori = par->OriVol == 1 ? 1 : 0, norie = 0, nneg = 0;
   chktetori(&m.ndimn, &m.nnode, &m.npoin, &m.nelem, flat(m.coord), flat(m.intmat), m.velem, &doori,
             &norie, &nneg);
+  // What is still flat or inverted now cannot be adapted: no pass would hand back a valid mesh.
+  // Refused before the counts below, which take a flat tetrahedron for an inverted one.
+  refuse_unusable_tetrahedra(msh);
   warn_flush();
   if (nneg > 0) {
     std::fprintf(stderr, "  ## WARNING: DRAVIK: %d TETRAHEDRA FOUND WITH A NEGATIVE VOLUME \n",
@@ -188,8 +192,6 @@ void orient_tetrahedra(DravikParser* par, DravikMesh* msh) {
   }
   if (norie > 0)
     std::fprintf(stderr, "  ## INFO: DRAVIK: %d/%d TETRAHEDRA REORIENTED \n", norie, m.nelem);
-  // What is still flat or inverted now cannot be adapted: no pass would hand back a valid mesh.
-  refuse_unusable_tetrahedra(msh);
 }
 
 // ---- boundary triangles ----------------------------------------------------------------------
@@ -518,8 +520,7 @@ void BoundaryMarks::finish_corners() {
 }
 
 void BoundaryMarks::print_required() const {
-  if (par_->Verbose >= 1 && nrequired_ >= 1)
-    std::printf("  %10d Points required  \n", nrequired_);
+  if (par_->Verbose >= 1 && nrequired_ >= 1) std::printf("  %10d Points required  \n", nrequired_);
 }
 
 // ---- metric and options ----------------------------------------------------------------------
@@ -561,9 +562,8 @@ void input_metric(DravikParser* par, DravikMesh* msh, double* bb) {
               &m.nnmet, &m.mpoin, &m.melem, &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface,
               &m.nboun, flat(m.coord), flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu,
               flat(m.fsufa), flat(m.bconi), flat(m.bconr), m.lpoib, m.base, m.lpoin, m.pmark,
-              m.tmark, m.fmark, &m.mark, flat(m.usrmet1), flat(m.usrmet3), &m.medge,
-              flat(m.inpoed), m.ledge, m.ledg1, m.ledg2, &ierro,
-              static_cast<int>(std::strlen(par->MetFromNam)));
+              m.tmark, m.fmark, &m.mark, flat(m.usrmet1), flat(m.usrmet3), &m.medge, flat(m.inpoed),
+              m.ledge, m.ledg1, m.ledg2, &ierro, static_cast<int>(std::strlen(par->MetFromNam)));
     if (ierro != 0) {
       // The run was asked for this metric: going on without it would adapt to another one.
       warn_flush();

@@ -1075,7 +1075,8 @@ extern "C" void dravik_Parser(int argc, char** argv, DravikParser* Opt, void (*u
     } else {
       dravik_help();
     }
-    dravik::raise_exit(DRAVIK_EXIT_NORMAL);
+    // Nothing to adapt was named: the command cannot be run, which a script must see.
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
   if (Opt->Prepo == 1 || Opt->BLPrepo > 0) Opt->NoSort = 1;
   Opt->mpi = dvp_nbrmpi() - 1;

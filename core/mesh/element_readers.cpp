@@ -9,6 +9,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/mesh/mesh_sizing.h"
+#include "core/mesh/references.h"
 #include "trellio/trellio.h"
 
 namespace {
@@ -105,6 +106,8 @@ class FaceStore {
     dravik::detail::rotate_triangle(t, c);
     int r = par_->NoRef == 1 ? 1 : ref;
     if (ignore_negative && ref < 1 && par_->IgnoreNegRef == 1) {
+      // Checked as read: -2^31 has no positive counterpart to name.
+      dravik::detail::refuse_large_reference("SURFACE", ref);
       r = positive_reference(r);
       negative_ignored_ = true;
     }

@@ -19,18 +19,6 @@ constexpr int kSurfaceList = 2, kDomainList = 3;
 
 constexpr int kExtraColours = 1000;
 
-// Refuses a count of references above DRAVIK_MAX_REFERENCE: the tables indexed by reference
-// would be sized by its value, not by the references present.
-void refuse_large_reference(const char* what, int ref) {
-  if (ref <= DRAVIK_MAX_REFERENCE) return;
-  std::fflush(stdout);
-  std::fprintf(stderr,
-               "\n  ## ERROR: DRAVIK: %s REFERENCE %d ABOVE THE LARGEST ACCEPTED %d \n"
-               "  RENUMBER THE %s REFERENCES \n",
-               what, ref, DRAVIK_MAX_REFERENCE, what);
-  dravik::raise_exit(DRAVIK_EXIT_REFERENCE);
-}
-
 // Flag bytes of the second int of a colour's pair.
 constexpr int kDiscardHessian = 0, kBlended = 1;
 
@@ -179,6 +167,23 @@ void flags_to_tags(int64_t* izor, int* ndomn, int* tag, int byte) {
 
 }  // namespace
 
+namespace dravik::detail {
+
+// The tables indexed by reference are sized by its value, not by the references present.
+void refuse_large_reference(const char* what, long long ref) {
+  if ((ref < 0 ? -ref : ref) <= DRAVIK_MAX_REFERENCE) return;
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "\n  ## ERROR: DRAVIK: %s REFERENCE %lld ABOVE THE LARGEST ACCEPTED %d \n"
+               "  RENUMBER THE %s REFERENCES \n",
+               what, ref, DRAVIK_MAX_REFERENCE, what);
+  dravik::raise_exit(DRAVIK_EXIT_REFERENCE);
+}
+
+}  // namespace dravik::detail
+
+using dravik::detail::refuse_large_reference;
+
 extern "C" {
 
 int kro_nbrsurf(DravikMesh* msh) {
@@ -195,7 +200,7 @@ int kro_updateadapsurf(DravikParser* par, DravikMesh* msh, int nsurf, int nline)
   if (par == nullptr || msh == nullptr) return 0;
   if (nsurf < 1) nsurf = kro_nbrsurf(msh);
   if (nline < 1) nline = kro_nbrline(msh);
-  std::printf(" kro_updateadapsurf : nsurf %d nline %d\n", nsurf, nline);
+  if (par->Verbose >= 1) std::printf(" kro_updateadapsurf : nsurf %d nline %d\n", nsurf, nline);
   refuse_large_reference("SURFACE", nsurf);
   refuse_large_reference("LINE", nline);
 

@@ -64,3 +64,11 @@ int kro_loadMet(void);
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+namespace dravik::detail {
+// Code 7 when a reference (as read: a negative one counts by its size) is above
+// DRAVIK_MAX_REFERENCE; the message gives the reference as read. `what`: SURFACE, LINE, ...
+void refuse_large_reference(const char* what, long long ref);
+}  // namespace dravik::detail
+#endif

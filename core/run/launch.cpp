@@ -15,6 +15,7 @@
 #include "core/foundation/logio.h"
 #include "core/input/command_line.h"
 #include "core/input/final_output.h"
+#include "core/input/input_checks.h"
 #include "core/input/mesh_input.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/messages.h"
@@ -111,20 +112,24 @@ int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
   release_records(c);
   dravik::clear_write_failure();
   dravik_checkcompil();
-  dravik_welcome();
-  std::printf("\n dravik_parallel version  15th July 2013 \n");
-  dravik_commandLine(w.argc, w.argv);
+  // The options first: at verbosity 0 the banner and the command line are not printed.
   dravik_Parser(w.argc, w.argv, &c.par, nullptr);
+  if (c.par.Verbose >= 1) {
+    dravik_welcome();
+    std::printf("\n dravik_parallel version  15th July 2013 \n");
+    dravik_commandLine(w.argc, w.argv);
+  }
   dravik_errorParser(&c.par);
   if (c.par.InpNam == nullptr) return 0;
   dravik::detail::refuse_option_record(c.par);
   dravik::detail::refuse_unbuilt_modes(c.par);
   dravik::detail::refuse_unusable_layer_request(c.par);
+  dravik::detail::refuse_missing_inputs(&c.par);
   dravik_IniMesh(&c.par, &c.msh);
   dravik_ReadMesh(&c.par, &c.msh, NbrIntSrf, IntSrf);
   dravik::detail::refuse_unknown_layer_surfaces(c.par, c.msh);
   dravik::detail::check_outputs(c.par);
-  print_interface_surfaces(NbrIntSrf, IntSrf);
+  if (c.par.Verbose >= 1) print_interface_surfaces(NbrIntSrf, IntSrf);
   dravik::detail::build_background(c.par, c.msh, c.bak, c.oct);
   std::fflush(stdout);
   dravik::detail::run_kernel(c.par, c.msh, c.bak, c.oct);

@@ -259,6 +259,7 @@ extern "C" void dravik_run(DravikParser par) {
         dravik::detail::refuse_option_record(par);
         dravik::detail::refuse_unbuilt_modes(par);
         dravik::detail::refuse_unusable_layer_request(par);
+        dravik::detail::refuse_missing_inputs(&par);
         dravik_IniMesh(&par, &msh);
         dravik_ReadMesh(&par, &msh, 0, nullptr);
         dravik::detail::refuse_unknown_layer_surfaces(par, msh);

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -82,12 +84,13 @@ TEST_F(Host, RunsThatEndEarly) {
     int status;
     const char* says;  // on standard output
   } cases[] = {
-      {"", 0, "\nusage : dravik -in file [options..]\n"},
+      // Nothing to adapt: the command cannot run, and a script must see it.
+      {"", 15, "\nusage : dravik -in file [options..]\n"},
       {"-in nofile", 14,
        "\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n"
        "                            OR CONTAINS INVALID DATA \n"},
       {"-in sphere -met cube", 11, "\n  ## FATAL ERROR: DRAVIK: INVALID METRIC FILE \n"},
-      {"-in cube -met nofile", 11, "\n  ## FATAL ERROR: DRAVIK: INVALID METRIC FILE \n"},
+      {"-v 3", 15, "\nusage : dravik -in file [options..]\n"},
       {"-in cube -met cube -out nodir/x", 14,
        "\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE nodir/x.mesh \n"},
       {"-in cube -met cube -out cube", 15,
@@ -760,6 +763,331 @@ TEST_F(Host, FrontMeshingKeepsTheMetricAndSaysWhatIsWrong) {
   EXPECT_EQ(big.status, 5) << big.out << big.err;
   EXPECT_NE(big.out.find("  ## ERROR: KR_MSHBOXFR: INCREASE MBOUN "), std::string::npos) << big.out;
   for (const char* f : {"open.o.mesh", "big.o.mesh"}) EXPECT_FALSE(fs::exists(dir_ / f)) << f;
+// At verbosity 0 the banner, the command line and the input's progress lines are not printed;
+// the reports on the result and the host's end line are.
+TEST_F(Host, VerbosityZeroKeepsToTheResult) {
+  const char* chatter[] = {"**************************************************\n",
+                           "  Command line: ",
+                           " dravik_parallel version ",
+                           " kro_updateadapsurf : ",
+                           "number of bytes read in mesh file",
+                           "-- Method for geometrical projection",
+                           "interface surface(s)"};
+  for (const int v : {0, 1}) {
+    const Result r = run("-in cube -met cube -imem 1 -out o -v " + std::to_string(v));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* line : chatter)
+      EXPECT_EQ(r.out.find(line) != std::string::npos, v == 1) << v << ": " << line;
+    EXPECT_NE(r.out.find("FINAL QUALITY"), std::string::npos) << v;
+    EXPECT_NE(r.out.find("  dravik: exit code 0 (normal end); files written: o.sol, o.mesh; "),
+              std::string::npos)
+        << v;
+  }
+}
+
+// A missing input file ends the run with 14, whatever option names it, before any work, with one
+// message; an input in another format is named as such, with the way to convert it.
+TEST_F(Host, AMissingInputFileEndsWithOneMessageAndCode14) {
+  fs::copy_file(dir_ / "cube.mesh", dir_ / "box.msh");
+  struct Case {
+    const char* args;
+    const char* err;  // the whole of standard error
+  } cases[] = {
+      {"-in box.msh",
+       "  ## ERROR: DRAVIK: box.msh IS NOT A .mesh OR .meshb FILE, THE FORMATS DRAVIK READS \n"
+       "  CONVERT IT FIRST: IN GMSH, File > Export AS \"Mesh - INRIA Medit (*.mesh)\" \n"},
+      {"-in nofile", "  ## ERROR: MESH DATA FILE nofile.mesh[b] NOT FOUND ! \n"},
+      {"-in cube -met nofile", "  ## ERROR: DRAVIK: METRIC FILE nofile.sol[b] NOT FOUND ! \n"},
+      {"-in cube -met nofile.sol", "  ## ERROR: DRAVIK: METRIC FILE nofile.sol NOT FOUND ! \n"},
+      {"-in cube -hmax 0.3 -dir nofile",
+       "  ## ERROR: DRAVIK: DIRECTION FILE nofile.sol[b] NOT FOUND ! \n"},
+      {"-in cube -hmax 0.3 -cad nofile.step",
+       "  ## ERROR: DRAVIK: CAD MODEL FILE nofile.step NOT FOUND ! \n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run(std::string(c.args) + " -imem 1 -out o");
+    EXPECT_EQ(r.status, 14) << c.args << "\n" << r.out << r.err;
+    EXPECT_EQ(r.err, c.err) << c.args;
+    EXPECT_NE(r.out.find("\n  ## FATAL ERROR: DRAVIK: A MANDATORY INPUT FILE IS NOT FOUND \n"),
+              std::string::npos)
+        << c.args << "\n"
+        << r.out;
+    // Refused before the room for the mesh is reserved.
+    EXPECT_EQ(r.out.find("Maximal memory"), std::string::npos) << c.args;
+  }
+  // The solution and background readers say so themselves, with the same code; a metric file
+  // that is there but does not hold a metric is an invalid metric.
+  for (const char* other :
+       {"-in cube -sol nofile -p 2 -c 100", "-in cube -hmax 0.3 -back nofile"}) {
+    const Result r = run(std::string(other) + " -imem 1 -out o");
+    EXPECT_EQ(r.status, 14) << other << "\n" << r.out << r.err;
+  }
+  fs::copy_file(dir_ / "cube.mesh", dir_ / "short.sol");
+  const Result invalid = run("-in cube -met short.sol -imem 1 -out o");
+  EXPECT_EQ(invalid.status, 11) << invalid.out << invalid.err;
+}
+
+// A tetrahedron of four coplanar vertices is flat, and the first message says so; an inverted
+// one (turned, not flat) keeps its own words.
+TEST_F(Host, AFlatTetrahedronIsCalledFlat) {
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "cube.mesh").string());
+  ASSERT_TRUE(mesh.ok);
+  // The first four vertices of cube.mesh lie in the plane x = 0.
+  for (int v = 0; v < 4; ++v) ASSERT_EQ(mesh.ver[v][0], 0.0);
+  std::string text = slurp(dir_ / "cube.mesh");
+  const size_t at = text.find("Tetrahedra");
+  ASSERT_NE(at, std::string::npos);
+  size_t line = text.find('\n', text.find('\n', at) + 1) + 1;  // the first tetrahedron
+  const size_t end = text.find('\n', line);
+  std::istringstream first(text.substr(line, end - line));
+  int a, b, c, d, ref;
+  first >> a >> b >> c >> d >> ref;
+  text.replace(line, end - line, "1 2 3 4 " + std::to_string(ref));
+  std::ofstream(dir_ / "flat.mesh") << text;
+  const Result r = run("-in flat -met cube -imem 1 -out o");
+  EXPECT_EQ(r.status, 8) << r.out << r.err;
+  EXPECT_EQ(first_line(r.err), "  ## ERROR: DRAVIK: TETRAHEDRON 1 IS FLAT \n") << r.err;
+  EXPECT_EQ(r.err.find("NEGATIVE VOLUME"), std::string::npos) << r.err;
+}
+
+// A negative triangle reference taken by its size (-ignore-negative-surf) is named as given,
+// even -2^31, which has no positive counterpart.
+TEST_F(Host, ALargeNegativeReferenceIsNamedAsGiven) {
+  std::string text = slurp(dir_ / "cube.mesh");
+  const size_t at = text.find("Triangles");
+  ASSERT_NE(at, std::string::npos);
+  size_t line = text.find('\n', text.find('\n', at) + 1) + 1;
+  const size_t end = text.find('\n', line);
+  std::istringstream first(text.substr(line, end - line));
+  int a, b, c, ref;
+  first >> a >> b >> c >> ref;
+  text.replace(
+      line, end - line,
+      std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " -2147483648");
+  std::ofstream(dir_ / "neg.mesh") << text;
+  const Result r = run("-in neg -met cube -ignore-negative-surf -imem 1 -out o");
+  EXPECT_EQ(r.status, 7) << r.out << r.err;
+  EXPECT_NE(r.err.find("  ## ERROR: DRAVIK: SURFACE REFERENCE -2147483648 ABOVE THE LARGEST "
+                       "ACCEPTED 10000000 \n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("2147483647"), std::string::npos) << r.err;
+}
+
+// ---- surface meshes as input ------------------------------------------------------------------
+
+using Tri = std::array<int, 4>;  // three vertices (from 1) and a reference
+using Xyz = std::array<double, 3>;
+
+void write_surface(const fs::path& name, const std::vector<Xyz>& ver, const std::vector<Tri>& tri,
+                   const std::vector<std::array<int, 2>>& edges = {}) {
+  std::ofstream out(name);
+  out.precision(17);
+  out << "MeshVersionFormatted 2\nDimension\n3\nVertices\n" << ver.size() << "\n";
+  for (const Xyz& p : ver) out << p[0] << " " << p[1] << " " << p[2] << " 0\n";
+  if (!edges.empty()) {
+    out << "Edges\n" << edges.size() << "\n";
+    for (const auto& e : edges) out << e[0] << " " << e[1] << " 1\n";
+  }
+  out << "Triangles\n" << tri.size() << "\n";
+  for (const Tri& t : tri) out << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << "\n";
+  out << "End\n";
+}
+
+// Edges (a < b) of the triangles with the number of triangles holding each, by brute force.
+std::map<std::pair<int, int>, int> edge_counts(const std::vector<Tri>& tri) {
+  std::map<std::pair<int, int>, int> count;
+  for (const Tri& t : tri)
+    for (int j = 0; j < 3; ++j) {
+      const int a = t[j], b = t[(j + 1) % 3];
+      int holders = 0;
+      for (const Tri& s : tri) {
+        const bool ha = s[0] == a || s[1] == a || s[2] == a;
+        const bool hb = s[0] == b || s[1] == b || s[2] == b;
+        holders += ha && hb;
+      }
+      count[{std::min(a, b), std::max(a, b)}] = holders;
+    }
+  return count;
+}
+
+// The oracle: the first bad triangle (from 1) and what is wrong with it, by brute force over
+// the definitions, the faults looked for in the order degenerate, repeated, non-manifold, open
+// (an edge of one triangle, none of the listed edges).
+std::pair<int, std::string> first_bad_triangle(const std::vector<Xyz>& ver,
+                                               const std::vector<Tri>& tri,
+                                               const std::vector<std::array<int, 2>>& listed = {}) {
+  const int n = static_cast<int>(tri.size());
+  for (int t = 0; t < n; ++t) {
+    const auto& v = tri[t];
+    if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) return {t + 1, " REPEATS A VERTEX \n"};
+    const Xyz &p = ver[v[0] - 1], &q = ver[v[1] - 1], &r = ver[v[2] - 1];
+    const Xyz u = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+    const Xyz w = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
+    const double cx = u[1] * w[2] - u[2] * w[1], cy = u[2] * w[0] - u[0] * w[2],
+                 cz = u[0] * w[1] - u[1] * w[0];
+    if (std::hypot(cx, cy, cz) < 1e-9) return {t + 1, " IS FLAT \n"};
+  }
+  auto sorted = [&](int t) {
+    std::array<int, 3> s = {tri[t][0], tri[t][1], tri[t][2]};
+    std::sort(s.begin(), s.end());
+    return s;
+  };
+  for (int t = 0; t < n; ++t)
+    for (int o = 0; o < t; ++o)
+      if (sorted(t) == sorted(o)) return {t + 1, " REPEATS TRIANGLE " + std::to_string(o + 1)};
+  const auto count = edge_counts(tri);
+  for (int t = 0; t < n; ++t)
+    for (int j = 0; j < 3; ++j) {
+      const int a = tri[t][j], b = tri[t][(j + 1) % 3];
+      if (count.at({std::min(a, b), std::max(a, b)}) >= 3)
+        return {t + 1, " HAS THREE OR MORE TRIANGLES \n"};
+    }
+  for (int t = 0; t < n; ++t)
+    for (int j = 0; j < 3; ++j) {
+      const int a = tri[t][j], b = tri[t][(j + 1) % 3];
+      if (count.at({std::min(a, b), std::max(a, b)}) == 1 &&
+          std::find(listed.begin(), listed.end(),
+                    std::array<int, 2>{std::min(a, b), std::max(a, b)}) == listed.end())
+        return {t + 1, " IS OPEN (NO OTHER TRIANGLE, NOT A LISTED EDGE) \n"};
+    }
+  return {0, ""};
+}
+
+// The cube's boundary triangles without its tetrahedra are a closed surface that the host adapts;
+// the same triangles corrupted are refused at the door with code 8, naming the first bad one,
+// with a short log. An open surface whose border the file lists as edges is adapted with its
+// hole; a hole not listed is refused.
+TEST_F(Host, ASurfaceMeshIsCheckedAtTheDoor) {
+  const auto cube = dravik::test::read_mesh_file((dir_ / "cube.mesh").string());
+  ASSERT_TRUE(cube.ok);
+  std::vector<Xyz> ver(cube.ver.begin(), cube.ver.end());
+  std::vector<Tri> tri;
+  for (size_t t = 0; t < cube.tri.size(); ++t)
+    tri.push_back({cube.tri[t][0], cube.tri[t][1], cube.tri[t][2], cube.triref[t]});
+  // A vertex inside a face of the cube (one coordinate 0 or 1, the others strictly inside), and
+  // a triangle around it.
+  int inner = 0, around = -1;
+  for (size_t t = 0; t < tri.size() && around < 0; ++t)
+    for (int j = 0; j < 3 && around < 0; ++j) {
+      const Xyz& p = ver[tri[t][j] - 1];
+      int on = 0;
+      for (double x : p) on += x == 0.0 || x == 1.0;
+      if (on == 1) inner = tri[t][j], around = static_cast<int>(t);
+    }
+  ASSERT_GT(inner, 0);
+  // The vertex of the cube farthest from the first triangle's first vertex.
+  const int a = tri[0][0], b = tri[0][1];
+  int far = 1;
+  for (int v = 1; v <= static_cast<int>(ver.size()); ++v) {
+    auto d = [&](int w) {
+      return std::hypot(ver[w - 1][0] - ver[a - 1][0], ver[w - 1][1] - ver[a - 1][1],
+                        ver[w - 1][2] - ver[a - 1][2]);
+    };
+    if (d(v) > d(far)) far = v;
+  }
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<Xyz>&, std::vector<Tri>&)> change;
+  } cases[] = {
+      {"one triangle removed", [](auto&, auto& t) { t.erase(t.begin() + 5); }},
+      {"one triangle twice", [](auto&, auto& t) { t.insert(t.begin() + 8, t[3]); }},
+      {"one triangle twice, turned",
+       [](auto&, auto& t) {
+         t.insert(t.begin() + 8, Tri{t[3][0], t[3][2], t[3][1], t[3][3]});
+       }},
+      {"a vertex repeated", [](auto&, auto& t) { t[10][1] = t[10][0]; }},
+      {"a triangle flattened",
+       [&](auto& v, auto& t) {
+         // The inner vertex moved to the middle of the opposite edge of a triangle around it.
+         int o[2], k = 0;
+         for (int j = 0; j < 3; ++j)
+           if (t[around][j] != inner) o[k++] = t[around][j];
+         for (int c = 0; c < 3; ++c) v[inner - 1][c] = 0.5 * (v[o[0] - 1][c] + v[o[1] - 1][c]);
+       }},
+      {"a third triangle on an edge",
+       [&](auto&, auto& t) {
+         t.insert(t.begin() + 20, Tri{a, b, far, 1});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Xyz> v = ver;
+    std::vector<Tri> t = tri;
+    c.change(v, t);
+    const auto [bad, why] = first_bad_triangle(v, t);
+    ASSERT_GT(bad, 0);
+    write_surface(dir_ / "surf.mesh", v, t);
+    const Result r = run("-in surf -hmax 0.3 -imem 1 -out o");
+    EXPECT_EQ(r.status, 8) << r.out << r.err;
+    // The first error names the triangle and its fault.
+    const size_t at = r.err.find("  ## ERROR:");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::string error = first_line(r.err.substr(at));
+    const std::string named = "  ## ERROR: DRAVIK: TRIANGLE " + std::to_string(bad) + " = [";
+    EXPECT_EQ(error.rfind(named, 0), 0u) << r.err;
+    EXPECT_NE(error.find(why), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("should stop"), std::string::npos);
+    EXPECT_LT(r.out.size() + r.err.size(), 20000u);
+    EXPECT_FALSE(fs::exists(dir_ / "o.mesh"));
+  }
+  // The intact surface is adapted into a closed surface: every edge of two triangles. Without
+  // one triangle, and the removed triangle's sides listed as edges, the surface is adapted with
+  // its hole: every open edge lies on the removed triangle's border.
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "one triangle removed" : "intact");
+    std::vector<Tri> t = tri;
+    const Tri removed = t[5];
+    std::vector<std::array<int, 2>> border;
+    if (open) {
+      t.erase(t.begin() + 5);
+      for (int j = 0; j < 3; ++j)
+        border.push_back({std::min(removed[j], removed[(j + 1) % 3]),
+                          std::max(removed[j], removed[(j + 1) % 3])});
+    }
+    write_surface(dir_ / "surf.mesh", ver, t, border);
+    const Result r = run("-in surf -hmax 0.3 -imem 1 -out o");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto out = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    ASSERT_TRUE(out.ok);
+    ASSERT_GT(out.tri.size(), 12u);
+    std::vector<Xyz> ov(out.ver.begin(), out.ver.end());
+    std::vector<Tri> ot;
+    for (const auto& x : out.tri) ot.push_back({x[0], x[1], x[2], 1});
+    // Sound triangles (the open edges are looked at below).
+    std::vector<std::array<int, 2>> out_open;
+    for (const auto& [e, n] : edge_counts(ot))
+      if (n == 1) out_open.push_back({e.first, e.second});
+    EXPECT_EQ(first_bad_triangle(ov, ot, out_open).first, 0);
+    int nopen = 0;
+    for (const auto& [e, n] : edge_counts(ot)) {
+      ASSERT_LE(n, 2);
+      if (n == 2) continue;
+      ++nopen;
+      // Both ends on one side of the removed triangle.
+      bool on_side = false;
+      for (int j = 0; j < 3 && open; ++j) {
+        const Xyz& p = ver[removed[j] - 1];
+        const Xyz& q = ver[removed[(j + 1) % 3] - 1];
+        auto on = [&](const Xyz& x) {
+          const Xyz u = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+          const Xyz w = {x[0] - p[0], x[1] - p[1], x[2] - p[2]};
+          const double cx = u[1] * w[2] - u[2] * w[1], cy = u[2] * w[0] - u[0] * w[2],
+                       cz = u[0] * w[1] - u[1] * w[0];
+          const double s =
+              (u[0] * w[0] + u[1] * w[1] + u[2] * w[2]) / (u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+          return std::hypot(cx, cy, cz) < 1e-9 && s > -1e-9 && s < 1 + 1e-9;
+        };
+        on_side = on_side || (on(ov[e.first - 1]) && on(ov[e.second - 1]));
+      }
+      EXPECT_TRUE(on_side) << e.first << " " << e.second;
+    }
+    if (open) {
+      EXPECT_GE(nopen, 3);
+    } else {
+      EXPECT_EQ(nopen, 0);
+    }
+  }
 }
 
 }  // namespace

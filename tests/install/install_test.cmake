@@ -60,8 +60,8 @@ if(STEP STREQUAL "tree")
   if(NOT run_out MATCHES "path: \\[\\$ORIGIN/\\.\\./${LIBDIR}\\]")
     message(FATAL_ERROR "dravik does not look for libkro in ../lib:\n${run_out}")
   endif()
-  # Found through its run path alone: without arguments it prints its usage and ends normally.
-  run("installed dravik" ${prefix}/${BINDIR}/dravik)
+  # Found through its run path alone: asked for help it prints its usage and ends normally.
+  run("installed dravik" ${prefix}/${BINDIR}/dravik -h)
   if(NOT run_out MATCHES "usage : dravik -in file")
     message(FATAL_ERROR "installed dravik printed no usage:\n${run_out}")
   endif()

@@ -313,3 +313,32 @@ def test_inverted_or_flat_tetrahedra_end_with_code_8(workdir, capfd, data, sizin
         ending = "HAS A NEGATIVE VOLUME" if what != "FLAT" else "IS FLAT"
         assert f"  ## ERROR: DRAVIK: TETRAHEDRON {first} {ending} \n" in err, err
         assert e.value.line == f"## ERROR: DRAVIK: TETRAHEDRON {first} {ending}"
+
+
+def test_surface_without_tetrahedra_must_be_manifold(workdir, capfd, data, sizing):
+    """The cube's boundary triangles alone are adapted; the same triangles with one listed twice
+    or a third triangle on an edge end with code 8 naming the first bad triangle."""
+    cube = pykro.read_mesh(str(data / "cube.mesh"))
+    surface = {k: v for k, v in cube.items() if k != "Tetrahedra"}
+    tri = cube["Triangles"]
+    a, b = tri[0, 0], tri[0, 1]
+    far = int(np.argmax(np.linalg.norm(cube["xyz"] - cube["xyz"][a - 1], axis=1))) + 1
+    twice = np.insert(tri, 8, tri[3], axis=0)
+    third = np.insert(tri, 20, [a, b, far, 1], axis=0)
+    # Brute force: the first triangle holding an edge that three or more triangles hold.
+    def first_on_a_crowded_edge(t):
+        for i, row in enumerate(t):
+            for j in range(3):
+                e = {row[j], row[(j + 1) % 3]}
+                if sum(e <= set(s[:3]) for s in t) >= 3:
+                    return i + 1
+    for t, first, why in [(twice, 9, "REPEATS TRIANGLE 4"),
+                          (third, first_on_a_crowded_edge(third), "HAS THREE OR MORE TRIANGLES")]:
+        with pytest.raises(pykro.Error) as e:
+            pykro.adapt_mesh(dict(surface, Triangles=t), sizing)
+        assert e.value.code == 8
+        err = capfd.readouterr().err
+        assert f"  ## ERROR: DRAVIK: TRIANGLE {first} = [" in err, err
+        assert why in err, err
+    r = pykro.adapt_mesh(surface, dict(sizing, hmax=0.3))
+    assert len(r["Triangles"]) > 12

@@ -180,26 +180,19 @@ int geometry_normals(const BoundaryRecords& w, const double* coord, const BackSu
   for (int k = 0; k < 3; ++k) {
     const int ip = tri[k], ib = w.record(ip);
     if (set[k] || ib < 1 || w.con(4, ib) > 1) continue;
-    int nfsup = 0, ifabb = 0, ierro = 0;
+    int nfsup = 0, ifabb = 0;
     if (!germ_ball(w, b, ip, ib, fasup, ilsup, &nfsup, &ifabb)) return 1;
-    const int cap = kCornerBall;
     const double* x = coord + 3 * static_cast<std::ptrdiff_t>(ip - 1);
     set[k] = best_face_normal(b, x, isurf, norfa, nfsup, fasup, true, bfnor + 3 * k);
-    // Nothing of the triangle's surface around the germ: widen by rings of faces around the
-    // face the last search ended on.
-    for (int nlevl = 1; nlevl <= 4 && !set[k]; ++nlevl) {
-      report_unset(w, isurf, tri, set, nset);
-      const int last = nfsup > 0 ? fasup[nfsup - 1] : ifabb;
-      nfsup = 0;
-      ballnvoi(&b.nnode, &b.npoib, &b.nfacb, b.bfacb, b.fsufb, b.fmarb, b.markb, &last, &nlevl,
-               &cap, &nfsup, fasup, ilsup, &ierro);
-      set[k] = best_face_normal(b, x, isurf, norfa, nfsup, fasup, true, bfnor + 3 * k);
-    }
     if (!set[k]) {
+      // Nothing of the triangle's surface around the vertex's germ: the link between the mesh
+      // and its geometry is broken, and every later call would say so again (widening the
+      // search would only hide it). The run ends here, with one report.
+      report_unset(w, isurf, tri, set, nset);
       (say("  ## getfacenormalp3: line: cannot find a valid face for point ")
        << ip << " surface " << isurf)
           .write();
-      return 1;
+      raise_exit(DRAVIK_EXIT_ERROR);
     }
     ++nset;
   }

@@ -18,10 +18,10 @@ extern "C" {
 /* bfnor(3, 3): the geometry normal at each vertex k of the triangle bface(1:3) of surface isurf
    whose unit normal is norfa. A surface point (every point when oncad = 1) gives its stored
    normal; a corner or line point the normal of the background face of isurf around its germ
-   bconi(2) best turned like norfa (to the hundredth of the cosine, later faces winning ties),
-   widening the search up to four rings of faces. ierglo 1, with a message, on a missing germ or
-   germ face, a failed ball, or no face of isurf found; else 0. A vertex without boundary record
-   or of another kind (inter-process) ends the run with code 4 after the report block. */
+   bconi(2) best turned like norfa (to the hundredth of the cosine, later faces winning ties).
+   ierglo 1, with a message, on a missing germ or germ face or a failed ball; else 0. No face of
+   isurf around the germ, a vertex without boundary record or of another kind (inter-process)
+   end the run with code 4 after one report block: the mesh and its geometry disagree. */
 void getfacenormalp3(const int* oncad, const int* nnode, const int* nconi, const int* nconr,
                      const int* ndimn, const int* isurf, const int* bface, const double* norfa,
                      double* bfnor, const int* npoin, const int* nboun, const double* coord,

@@ -1015,12 +1015,12 @@ TEST(FullParser, DerivesNamesAndEndsWithoutInput) {
 
   usage_calls = 0;
   std::string out;
-  EXPECT_EQ(full_parse({"-out", "x"}, &p, count_usage, &out), 3);
+  EXPECT_EQ(full_parse({"-out", "x"}, &p, count_usage, &out), DRAVIK_EXIT_USAGE);
   EXPECT_EQ(usage_calls, 1);
   EXPECT_EQ(out, "");
   dravik_FreeParser(&p);
 
-  EXPECT_EQ(full_parse({"-out", "x"}, &p, nullptr, &out), 3);
+  EXPECT_EQ(full_parse({"-out", "x"}, &p, nullptr, &out), DRAVIK_EXIT_USAGE);
   EXPECT_NE(out.find("\nusage : dravik -in file [options..]\n"), std::string::npos);
   dravik_FreeParser(&p);
 }

@@ -86,10 +86,10 @@ TEST(LaunchStatus, OnlyNormalEndsAreSuccesses) {
   for (const auto& c : cases) EXPECT_EQ(dravik::detail::launch_status(c[0]), c[1]) << c[0];
 }
 
-TEST_F(InFolder, WithoutInputTheUsageEndsNormally) {
-  EXPECT_EQ(launch("dravik"), 1);
+// A command line naming nothing to adapt cannot run: the usage, then the usage code.
+TEST_F(InFolder, WithoutInputTheUsageEndsWithTheUsageCode) {
+  EXPECT_EQ(launch("dravik"), DRAVIK_EXIT_USAGE);
   const std::string log = slurp("log.txt");
-  EXPECT_NE(log.find(" dravik_parallel version  15th July 2013 \n"), std::string::npos);
   EXPECT_NE(log.find("\nusage : dravik -in file [options..]\n"), std::string::npos);
   EXPECT_NE(log.find("\n  Thank you for using dravik \n\n"), std::string::npos);
   EXPECT_EQ(ifp_->NbrVer, 0);
@@ -363,14 +363,14 @@ TEST(CommandHelpers, SizeOptionsOfAVector) {
                                  &v[3], &v[4]),
             1);
   EXPECT_EQ(std::vector<double>(v, v + 5), (std::vector<double>{0.5, 0.01, 4, 2000, 1.3}));
-  // Without an input mesh: the usage text and the early normal end to the host's jump point.
+  // Without an input mesh: the usage text and the usage code to the host's jump point.
   char* alone[] = {words[0].data()};
   int code = 0;
   capture_stdout([&] {
     code = dravik::test::host_jump(
         [&] { dravik_gavrinoptions(1, alone, &v[0], &v[1], &v[2], &v[3], &v[4]); });
   });
-  EXPECT_EQ(code, DRAVIK_EXIT_NORMAL);
+  EXPECT_EQ(code, DRAVIK_EXIT_USAGE);
 }
 
 }  // namespace

@@ -159,6 +159,33 @@ TEST(GetFaceNormalP3, AVertexOfNoKnownKindEndsTheRun) {
   EXPECT_NE(out.find(" ## fatal error ! "), std::string::npos) << out;
 }
 
+// A corner whose germ has no face of the triangle's surface around it: the mesh and its
+// geometry disagree, which no wider search mends. One report, and the run ends with code 4.
+TEST(GetFaceNormalP3, ASurfaceMissingAroundTheGermEndsTheRunWithOneReport) {
+  SurfaceStage s(mesh_file("cube.mesh"), 0, 0.25);
+  KernelMesh& k = s.m();
+  int f = 1;
+  while (f <= k.nface && s.con(4, k.face(1, f)) != 0 && s.con(4, k.face(2, f)) != 0 &&
+         s.con(4, k.face(3, f)) != 0)
+    ++f;
+  ASSERT_LE(f, k.nface);
+  const int tri[3] = {k.face(1, f), k.face(2, f), k.face(3, f)};
+  const std::vector<double> nor = face_normal(s, f);
+  s.oncad = 0;
+  double bfnor[9];
+  int code = 0;
+  const std::string out = capture_stdout([&] {
+    code = dravik::test::host_jump([&] { s.face_normals(999, tri, nor.data(), bfnor); });
+  });
+  EXPECT_EQ(code, 4);
+  size_t blocks = 0;
+  for (size_t at = out.find(" ## fatal error ! "); at != std::string::npos;
+       at = out.find(" ## fatal error ! ", at + 1))
+    ++blocks;
+  EXPECT_EQ(blocks, 1u) << out;
+  EXPECT_NE(out.find("cannot find a valid face for point"), std::string::npos) << out;
+}
+
 TEST(GetFaceNormal, ZeroNormalGivesZerosAndFindfabbTheRecordedFace) {
   SurfaceStage s(mesh_file("cube.mesh"), 0, 0.25);
   KernelMesh& k = s.m();
