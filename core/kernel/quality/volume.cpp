@@ -66,13 +66,9 @@ void range_volumes(const int* ndimn, const int* nnode, const int* iele0, const i
   }
 }
 
-// Sum of the absolute values of the six products of the expansion of v6: the scale of its
-// rounding error.
+// The scale of v6's rounding error.
 double expansion_bound(const TetFrame& t) {
-  const double *a = t.a, *b = t.b, *c = t.c;
-  return std::fabs(c[0]) * (std::fabs(a[2] * b[1]) + std::fabs(a[1] * b[2])) +
-         std::fabs(c[1]) * (std::fabs(a[2] * b[0]) + std::fabs(a[0] * b[2])) +
-         std::fabs(c[2]) * (std::fabs(a[1] * b[0]) + std::fabs(a[0] * b[1]));
+  return dravik::detail::triple_permanent(t.a, t.b, t.c);
 }
 
 double shortest_squared_edge(const TetFrame& t) {
