@@ -66,9 +66,13 @@ void range_volumes(const int* ndimn, const int* nnode, const int* iele0, const i
   }
 }
 
-// The scale of v6's rounding error.
+// Sum of the absolute values of the six products of the expansion of v6: the scale of its
+// rounding error.
 double expansion_bound(const TetFrame& t) {
-  return dravik::detail::triple_permanent(t.a, t.b, t.c);
+  const double *a = t.a, *b = t.b, *c = t.c;
+  return std::fabs(c[0]) * (std::fabs(a[2] * b[1]) + std::fabs(a[1] * b[2])) +
+         std::fabs(c[1]) * (std::fabs(a[2] * b[0]) + std::fabs(a[0] * b[2])) +
+         std::fabs(c[2]) * (std::fabs(a[1] * b[0]) + std::fabs(a[0] * b[1]));
 }
 
 double shortest_squared_edge(const TetFrame& t) {
