@@ -142,13 +142,13 @@ def check_valid(r):
     assert boundary == {tuple(f) for f in np.sort(r["Triangles"][:, :3], axis=1)}
 
 
-def unit_share(r, h):
-    """The share of edges whose length, in the size h asked, lies between 1/sqrt 2 and sqrt 2."""
+def edge_shares(r, h):
+    """The shares of edges shorter than 1/sqrt 2 and of unit edges (up to sqrt 2), in the size h."""
     t = r["Tetrahedra"][:, :4] - 1
     pairs = np.unique(np.sort(np.vstack([t[:, [i, j]] for i, j in
                                          itertools.combinations(range(4), 2)]), axis=1), axis=0)
     lengths = np.linalg.norm(r["xyz"][pairs[:, 1]] - r["xyz"][pairs[:, 0]], axis=1) / h
-    return np.mean((lengths >= 2 ** -0.5) & (lengths <= 2 ** 0.5))
+    return np.mean(lengths < 2 ** -0.5), np.mean((lengths >= 2 ** -0.5) & (lengths <= 2 ** 0.5))
 
 
 def test_a_larger_size_never_gives_a_finer_mesh(workdir, data):
@@ -165,9 +165,13 @@ def test_a_larger_size_never_gives_a_finer_mesh(workdir, data):
     runs = {h: sized("part.mesh", h) for h in sizes}
     counts = [len(np.unique(runs[h]["Tetrahedra"][:, :4])) for h in sizes]
     assert counts == sorted(counts, reverse=True), counts
+    # Short edges are what a stalled coarsening leaves: no more of them than without the target.
+    # Unit edges: long edges that insertion leaves are another matter, hence the margin.
     for h in (0.5, 0.7):
-        free = unit_share(sized("part.mesh", h, "-nohtar"), h)
-        assert unit_share(runs[h], h) >= 0.9 * free, (h, unit_share(runs[h], h), free)
+        short, unit = edge_shares(runs[h], h)
+        free_short, free_unit = edge_shares(sized("part.mesh", h, "-nohtar"), h)
+        assert short <= free_short + 0.01, (h, short, free_short)
+        assert unit >= 0.9 * free_unit, (h, unit, free_unit)
     cube = sized("cube.mesh", 0.9)
     x = cube["xyz"][np.unique(cube["Tetrahedra"][:, :4]) - 1]
     on_faces = (np.isclose(x, 0.0) | np.isclose(x, 1.0)).sum(axis=1)
