@@ -183,6 +183,56 @@ def test_two_dimensional_mesh_comes_back_in_two_dimensions(workdir):
 
 
 
+def check_valid(r):
+    """Positive volumes by their own determinants, and a conforming mesh: every face of a
+    tetrahedron is shared by two of them or is one of the boundary triangles."""
+    assert tet_volumes(r).min() > 0
+    t = r["Tetrahedra"][:, :4]
+    faces = np.sort(np.vstack([t[:, [1, 2, 3]], t[:, [0, 2, 3]], t[:, [0, 1, 3]],
+                               t[:, [0, 1, 2]]]), axis=1)
+    keys, counts = np.unique(faces, axis=0, return_counts=True)
+    assert counts.max() == 2
+    boundary = {tuple(f) for f in keys[counts == 1]}
+    assert boundary == {tuple(f) for f in np.sort(r["Triangles"][:, :3], axis=1)}
+
+
+def edge_shares(r, h):
+    """The shares of edges shorter than 1/sqrt 2 and of unit edges (up to sqrt 2), in the size h."""
+    t = r["Tetrahedra"][:, :4] - 1
+    pairs = np.unique(np.sort(np.vstack([t[:, [i, j]] for i, j in
+                                         itertools.combinations(range(4), 2)]), axis=1), axis=0)
+    lengths = np.linalg.norm(r["xyz"][pairs[:, 1]] - r["xyz"][pairs[:, 0]], axis=1) / h
+    return np.mean(lengths < 2 ** -0.5), np.mean((lengths >= 2 ** -0.5) & (lengths <= 2 ** 0.5))
+
+
+def test_a_larger_size_never_gives_a_finer_mesh(workdir, data):
+    """The height target does not keep a fine mesh fine: the part coarsens as the size asked
+    grows, about as far as without the target, and the cube at 0.9 keeps none of the points of
+    its edges."""
+    def sized(name, h, extra=""):
+        m = pykro.read_mesh(str(data / name))
+        r = pykro.adapt_mesh(m, {"options": f"{SMALL} -hmax {h} -hmin {h} {extra}"})
+        check_valid(r)
+        return r
+
+    sizes = (0.3, 0.4, 0.5, 0.7)
+    runs = {h: sized("part.mesh", h) for h in sizes}
+    counts = [len(np.unique(runs[h]["Tetrahedra"][:, :4])) for h in sizes]
+    assert counts == sorted(counts, reverse=True), counts
+    # Short edges are what a stalled coarsening leaves: no more of them than without the target.
+    # Unit edges: long edges that insertion leaves are another matter, hence the margin.
+    for h in (0.5, 0.7):
+        short, unit = edge_shares(runs[h], h)
+        free_short, free_unit = edge_shares(sized("part.mesh", h, "-nohtar"), h)
+        assert short <= free_short + 0.01, (h, short, free_short)
+        assert unit >= 0.9 * free_unit, (h, unit, free_unit)
+    cube = sized("cube.mesh", 0.9)
+    x = cube["xyz"][np.unique(cube["Tetrahedra"][:, :4]) - 1]
+    on_faces = (np.isclose(x, 0.0) | np.isclose(x, 1.0)).sum(axis=1)
+    assert np.count_nonzero(on_faces == 2) == 0
+    assert np.count_nonzero(on_faces == 3) == 8
+
+
 @pytest.mark.parametrize("words, keys", [
     ("-hmax 0.2", {}),
     ("-hmax 0.3 -hmin 0.12 -hgrad 1.3 -qno-vol-swap -qreinsert", {}),

@@ -16,6 +16,7 @@
 #include "core/kernel/edge_operators/edge_operators.h"
 #include "core/kernel/local/checkers.h"
 #include "core/kernel/local/triangle_normals.h"
+#include "core/kernel/quality/element_geometry.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/kernel/topology/topology.h"
@@ -23,6 +24,7 @@
 
 namespace {
 
+using dravik::detail::certainly_positive;
 using dravik::detail::print_line;
 using dravik::detail::say;
 using dravik::detail::tet_pos;
@@ -338,7 +340,7 @@ int collapse_edge(CollapseArgs& a) {
       for (int j = 1; j <= 4; ++j) tet[j - 1] = im(j, e) == jrep ? jkpt : im(j, e);
       iroff = 0;
       const double q = tet_score(a.coord, a.met, mpoin, tet, a.icrit, a.htar2, v, h, iroff);
-      if (v <= 0 || iroff != 0) return Try::next;
+      if (v <= 0 || iroff != 0 || !certainly_positive(a.coord, tet)) return Try::next;
       q1 = std::max(q1, q);
     }
     if (a.tolqua > 0 && q1 >= q0 * a.tolqua) return Try::next;
@@ -539,7 +541,7 @@ int collapse_volume(VolumeArgs& a, bool& took_ball) {
       double v = 0, q = 0, h = 0;
       int iroff = 0;
       qualtet0(&three, &four, a.mpoin, tet, a.coord, a.met, &v, &q, &h, &iroff, &a.icrit, &htar);
-      if (v <= 0 || iroff >= 1) {
+      if (v <= 0 || iroff >= 1 || !certainly_positive(a.coord, tet)) {
         why = 4;
         break;
       }

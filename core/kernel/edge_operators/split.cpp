@@ -15,6 +15,7 @@
 #include "core/kernel/local/predicates.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/normals/line_tangents.h"
+#include "core/kernel/quality/element_geometry.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/kernel/topology/topology.h"
@@ -23,6 +24,7 @@
 namespace {
 
 using dravik::detail::print_line;
+using dravik::detail::certainly_positive;
 using dravik::detail::say;
 
 constexpr int kShell = 4096;
@@ -320,7 +322,7 @@ int split_edge(SplitArgs& a) {
         const int three = 3, four = 4;
         double q = 0;
         qualtet0(&three, &four, a.mpoin, tet, a.coord, a.met, &v, &q, &hg, &iroff, &a.icrit, &htar);
-        if (v <= 0 || iroff >= 1) return code.half;
+        if (v <= 0 || iroff >= 1 || !certainly_positive(a.coord, tet)) return code.half;
         if (a.gqmax > 0 && q > a.gqmax) return code.gqmax;
         a.vesup[2 * k + h] = v;
         a.qesup[2 * k + h] = q;
@@ -335,7 +337,7 @@ int split_edge(SplitArgs& a) {
         say("  ## WARNING: NEWPTOEMET: INITIAL CONFIG COMES WITH ROUND-OFF VOL. ERR ").write();
       }
       const double q = tet_score(a, tet, htar, v, hg, iroff);
-      if (v <= 0 || iroff > 0) return code.half;
+      if (v <= 0 || iroff > 0 || !certainly_positive(a.coord, tet)) return code.half;
       q1 = std::max(q1, q);
     }
   }

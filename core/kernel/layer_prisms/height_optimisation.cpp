@@ -174,9 +174,10 @@ void getoptco(const int* npoin, const double* coord, const int* blprv, const int
     stop();
   }
   const double p2 = poly[1], p3 = poly[2], p4 = np == 4 ? poly[3] : 0.0;
-  // The maximum of V: a concave quadratic's vertex, or the cubic's critical point where
-  // V'' = -sqrt(delta) < 0. The other critical point is a minimum and a double one an
-  // inflection: neither is taken.
+  // Rows of the configuration table, named as such in the message of an invalid result. A
+  // cubic's critical point x1 is always its maximum (V'' = -sqrt(delta)), x2 its minimum and a
+  // double one an inflection: where the table would take x2 or the inflection, the fallback 1
+  // is taken instead, as a volume minimum is no optimum.
   double t = 1.0;
   int fallback = 1, used = np;
   const char* row = nullptr;
@@ -186,20 +187,33 @@ void getoptco(const int* npoin, const double* coord, const int* blprv, const int
       t = -p2 / (2.0 * p3);
       fallback = 0;
       used = 3;
-      row = flat ? "  ## ERROR: GETOPTOCO: INVALID CONFIG  3 " : "  ## ERROR: GETOPTOCO: INVALID CONFIG  1 ";
+      row = flat ? "  ## ERROR: GETOPTOCO: INVALID CONFIG  3 "
+                 : "  ## ERROR: GETOPTOCO: INVALID CONFIG  1 ";
     } else {
-      row = flat ? "  ## ERROR: GETOPTOCO: INVALID CONFIG  4 " : "  ## ERROR: GETOPTOCO: INVALID CONFIG  2 ";
+      row = flat ? "  ## ERROR: GETOPTOCO: INVALID CONFIG  4 "
+                 : "  ## ERROR: GETOPTOCO: INVALID CONFIG  2 ";
     }
   } else {
     const double delta = (2.0 * p3) * (2.0 * p3) - 4.0 * p2 * (3.0 * p4);
-    const double x1 = (-2.0 * p3 - std::sqrt(std::fabs(delta))) / (2.0 * 3.0 * p4);
-    if (delta > 0.0 && x1 > 0.0) {
+    const double root = std::sqrt(std::fabs(delta));
+    const double x1 = (-2.0 * p3 - root) / (2.0 * 3.0 * p4);
+    const double x2 = (root - 2.0 * p3) / (2.0 * 3.0 * p4);
+    if (delta < 0.0) {
+      row = "  ## ERROR: GETOPTOCO: INVALID CONFIG  41 ";
+    } else if (delta == 0.0) {
+      row = "  ## ERROR: GETOPTOCO: INVALID CONFIG   9 ";
+    } else if (x1 <= 0.0 && x2 > 0.0) {
+      row = "  ## ERROR: GETOPTOCO: INVALID CONFIG  5 ";
+    } else if (x2 <= 0.0 && x1 > 0.0) {
       t = x1;
       fallback = 0;
       row = "  ## ERROR: GETOPTOCO: INVALID CONFIG  6 ";
+    } else if (x1 > 0.0 && x2 > 0.0) {
+      t = value(poly, np, x1) > value(poly, np, x2) ? x1 : x2;
+      fallback = 0;
+      row = "  ## ERROR: GETOPTOCO: INVALID CONFIG  7 ";
     } else {
-      row = delta < 0.0 ? "  ## ERROR: GETOPTOCO: INVALID CONFIG  41 "
-                        : "  ## ERROR: GETOPTOCO: INVALID CONFIG  8 ";
+      row = "  ## ERROR: GETOPTOCO: INVALID CONFIG  8 ";
     }
   }
   const double v = value(poly, used, t);

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <string>
 
+#include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/background/volume_walks.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/placement/placement.h"
+#include "core/kernel/quality/element_geometry.h"
 #include "core/kernel/topology/topology.h"
 
 namespace {
@@ -68,15 +70,19 @@ struct Moves {
     return disp;
   }
 
-  // The volumes of every cost element at the points' final positions go back to the mesh.
+  // The volumes of every cost element at the points' final positions go back to the mesh, in
+  // the mesh's own unit (the triple product), not the metric volume the costs work with.
   void store_volumes() const {
     if (*neopt <= 0) return;
     take_points_from_mesh();
     int ierr = 0;
     cost(xopt, metop, 1, &ierr);
+    const auto crd = dravik::table(coord, *ndimn);
+    const auto tets = dravik::table(intmat, *nnode);
     bool negative = false;
     for (int e = 1; e <= *neopt; ++e) {
-      velem[leopt[e - 1] - 1] = volop[e - 1];
+      const int ie = leopt[e - 1];
+      velem[ie - 1] = dravik::detail::tet_frame_of(crd, tets.col(ie)).v6;
       negative = negative || volop[e - 1] < 0.0;
     }
     if (negative) say("############################################# err").write();

@@ -71,10 +71,38 @@ inline TetFrame tet_frame(const double* p1, const double* p2, const double* p3, 
   return t;
 }
 
+// The sum of the absolute values of the six products of the expansion of a . (b x c): the
+// scale of the rounding error of the triple product of three edge vectors.
+inline double triple_permanent(const double* a, const double* b, const double* c) {
+  return std::fabs(a[0]) * (std::fabs(b[1] * c[2]) + std::fabs(b[2] * c[1])) +
+         std::fabs(a[1]) * (std::fabs(b[0] * c[2]) + std::fabs(b[2] * c[0])) +
+         std::fabs(a[2]) * (std::fabs(b[0] * c[1]) + std::fabs(b[1] * c[0]));
+}
+
+// The rounding bound of that triple product computed from the vertices: a value not above it
+// has no certain sign (the classic bound of a 3x3 determinant of differences, with a unit
+// round-off of 2e-16).
+inline double triple_rounding_bound(const double* a, const double* b, const double* c) {
+  constexpr double eps = 2e-16;
+  return (7.0 + 56.0 * eps) * eps * triple_permanent(a, b, c);
+}
+
+// A tetrahedron whose positive orientation survives its rounding: the test a new element of a
+// local operator must pass, since a positive v6 below the bound may be a flat or inverted one.
+inline bool certainly_positive(const TetFrame& t) {
+  return t.v6 > triple_rounding_bound(t.a, t.b, t.c);
+}
+
 // The frame of the tetrahedron of vertex numbers v(1:4), coordinates read through a view.
 template <class View>
 inline TetFrame tet_frame_of(const View& crd, const int* v) {
   return tet_frame(crd.col(v[0]), crd.col(v[1]), crd.col(v[2]), crd.col(v[3]));
+}
+
+// certainly_positive for the tetrahedron of vertex numbers v(1:4) of coord(3, *).
+inline bool certainly_positive(const double* coord, const int* v) {
+  auto x = [&](int k) { return coord + 3L * (v[k] - 1); };
+  return certainly_positive(tet_frame(x(0), x(1), x(2), x(3)));
 }
 
 // Squared smallest height: v6^2 over the largest squared face-area product (floored).

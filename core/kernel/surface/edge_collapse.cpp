@@ -246,8 +246,8 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
             failed = targeo > 0 && geoap1 < geoap0 && geoap1 < targeo;
           }
           if (!failed) {
-            const double hloc2 =
-                dravik::detail::step_height_target(m, *htar2, ipins, nesup, elsup.data());
+            const double hloc2 = dravik::detail::collapse_height_target(m, *htar2, ipins, iprem,
+                                                                        nesup, elsup.data());
             inssethtar2(&kNiopt, iiopt, diopt, &hloc2);
             inssetdebug(&kNiopt, iiopt, diopt, &zero);
             nfac0 = *v.nface;
@@ -271,7 +271,7 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
                             v.coord, v.met, v.lpoib, v.lpoin, v.base, v.bconi, v.bconr, v.bface,
                             v.fsufa, v.lfasu, v.intmat, v.esuel, v.velem, v.helem, v.qelem, v.aface,
                             v.qface, v.pmark, v.fmark, v.tmark, v.mark, &iblsf, v.nsurf, v.fxsurf,
-                            v.colpoi, v.coltet, &ipins, htar2, &nfsu0, gefac.data(), &mcav, &nfsup,
+                            v.colpoi, v.coltet, &ipins, &hloc2, &nfsu0, gefac.data(), &mcav, &nfsup,
                             fasup.data(), &mcav, &nesup, elsup.data(), v.npobk, v.nbobk, v.nelbk,
                             v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk,
                             v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk,

@@ -8,9 +8,11 @@
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/common/height_rules.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/meshdb/fast_compaction.h"
 #include "core/kernel/meshdb/list_filters.h"
+#include "core/kernel/metric/edge_length.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/ridge/hash_checks.h"
 
@@ -114,6 +116,14 @@ double step_height_target(const StepMesh& m, double htar2, int ip, int nesup, co
   double h = std::min(htar2, methtar2(m.met + 6 * (ip - 1)));
   for (int i = 0; i < nesup; ++i) h = std::min(h, m.helem[elsup[i] - 1]);
   return h;
+}
+
+double collapse_height_target(const StepMesh& m, double htar2, int ipins, int iprem, int nesup,
+                              const int* elsup) {
+  const int rule = 1;
+  const double length = getlenedg3(m.coord + 3 * (ipins - 1), m.met + 6 * (ipins - 1),
+                                   m.coord + 3 * (iprem - 1), m.met + 6 * (iprem - 1), &rule);
+  return collapse_height2(step_height_target(m, htar2, ipins, nesup, elsup), htar2, length);
 }
 
 }  // namespace dravik::detail

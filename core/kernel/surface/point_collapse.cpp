@@ -150,9 +150,10 @@ void remsrfpoin1(DRAVIK_PASS_MESH_ARGS, int* lpoib, int* base, const int* conpo,
         ++*nrej;
         continue;
       }
+      // The Steiner point that may stand in for a refused collapse gets the same target.
+      double hloc2 = *htar2;
       if (*htar2 > 0 && nesup > 0) {
-        const double hloc2 =
-            dravik::detail::step_height_target(m, *htar2, ipbst, nesup, elsup.data());
+        hloc2 = dravik::detail::collapse_height_target(m, *htar2, ipbst, ip, nesup, elsup.data());
         inssethtar2(&kNiopt, iiopt, diopt, &hloc2);
       }
 
@@ -174,7 +175,7 @@ void remsrfpoin1(DRAVIK_PASS_MESH_ARGS, int* lpoib, int* base, const int* conpo,
                       melem, npoin, nboun, nface, nelem, coord, met, lpoib, lpoin, base, bconi,
                       bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem, qelem, aface, qface,
                       pmark, fmark, tmark, mark, &iblsf, nsurf, fxsurf, colpoi, coltet, &ipbst,
-                      htar2, &nfsu0, gefac.data(), &mcav, &nfsup, fasup.data(), &mcav, &nesup,
+                      &hloc2, &nfsu0, gefac.data(), &mcav, &nfsup, fasup.data(), &mcav, &nesup,
                       elsup.data(), npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk,
                       gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, imem,
                       &ierro);

@@ -333,16 +333,7 @@ int tet_validity(const DynTable<const double>& crd, const int* v, double htar2, 
 }
 
 double rounding_bound(const Vec3s& s) {
-  const double* a = s.a;
-  const double* b = s.b;
-  const double* c = s.c;
-  // The permanent of the determinant of rows a, b, c.
-  const double perm = std::fabs(a[0]) * (std::fabs(b[1] * c[2]) + std::fabs(b[2] * c[1])) +
-                      std::fabs(a[1]) * (std::fabs(b[0] * c[2]) + std::fabs(b[2] * c[0])) +
-                      std::fabs(a[2]) * (std::fabs(b[0] * c[1]) + std::fabs(b[1] * c[0]));
-  constexpr double epsil = 2e-16;
-  constexpr double epsrd = (7.0 + 56.0 * epsil) * epsil;
-  return epsrd * perm;
+  return dravik::detail::triple_rounding_bound(s.a, s.b, s.c);
 }
 
 }  // namespace dravik::swap

@@ -7,6 +7,7 @@
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/common/height_rules.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/topology/topology.h"
@@ -250,8 +251,7 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
         foreign = c < 1 || c > *ndomn || tagdom[c - 1] != 1;
       }
       if (foreign) continue;
-      double hloc2 = dravik::detail::cavity_height2(*htar2, nball, elsup.data(), helem);
-      inssethtar2(niopt, iiopt, diopt, &hloc2);
+      const double hball2 = dravik::detail::cavity_height2(*htar2, nball, elsup.data(), helem);
       for (int k = 0; k < nball; ++k) ball[k] = elsup[k];
       const int step = npsup <= 20 ? 1 : npsup / 10;
       bool retry = false;
@@ -260,9 +260,11 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
         int nesup = nball;
         for (int m = 0; m < nball; ++m) elsup[m] = ball[m];
         const int nel0 = *nelem;
-        if (*chklen > 0 &&
-            getlenedg3(co.col(ipins), mt.col(ipins), co.col(iprem), mt.col(iprem), &rule) > kTarget)
-          continue;
+        const double length =
+            getlenedg3(co.col(ipins), mt.col(ipins), co.col(iprem), mt.col(iprem), &rule);
+        if (*chklen > 0 && length > kTarget) continue;
+        double hloc2 = dravik::detail::collapse_height2(hball2, *htar2, length);
+        inssethtar2(niopt, iiopt, diopt, &hloc2);
         fastrejsurf(ndimn, nnode, npoin, nelem, coord, intmat, esuel, mark, tmark, &ipins, &nesup,
                     elsup.data(), &hloc2, &ierro);
         if (ierro != 0) {

@@ -168,9 +168,10 @@ TEST_F(RunFolder, HandleRunTakesTheOptionsOfTheCommandLine) {
       EXPECT_EQ(handle.dopt[k], line.dopt[k]) << "dopt(" << k + 1 << ")";
     }
     // The handle prepares its record in its own vertex order, so the meshes agree in size
-    // rather than vertex for vertex.
-    EXPECT_NEAR(handle.nv, line.nv, 0.03 * line.nv);
-    EXPECT_NEAR(handle.ne, line.ne, 0.03 * line.ne);
+    // rather than vertex for vertex: the order decides which of the collapses that coarsen the
+    // cube under its height target come first.
+    EXPECT_NEAR(handle.nv, line.nv, 0.05 * line.nv);
+    EXPECT_NEAR(handle.ne, line.ne, 0.05 * line.ne);
   }
 }
 

@@ -4,12 +4,78 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "edge_rig.h"
 #include "host_jump.h"
 
 namespace dravik::test {
 namespace {
+
+// Exact arithmetic on the coordinates as stored: a sum of doubles kept as a non-overlapping
+// expansion, so that the sign of an orientation determinant is the true one.
+class Exact {
+ public:
+  Exact() = default;
+  explicit Exact(double x) { add(x); }
+  void add(double b) {
+    std::vector<double> h;
+    double q = b;
+    for (double e : terms_) {
+      const double s = q + e, bv = s - q, av = s - bv, lo = (q - av) + (e - bv);
+      if (lo != 0) h.push_back(lo);
+      q = s;
+    }
+    if (q != 0) h.push_back(q);
+    terms_ = h;
+  }
+  friend Exact operator-(const Exact& a, const Exact& b) {
+    Exact r = a;
+    for (double t : b.terms_) r.add(-t);
+    return r;
+  }
+  friend Exact operator+(const Exact& a, const Exact& b) {
+    Exact r = a;
+    for (double t : b.terms_) r.add(t);
+    return r;
+  }
+  friend Exact operator*(const Exact& a, const Exact& b) {
+    Exact r;
+    for (double x : a.terms_)
+      for (double y : b.terms_) {
+        const double p = x * y;
+        r.add(std::fma(x, y, -p));
+        r.add(p);
+      }
+    return r;
+  }
+  int sign() const { return terms_.empty() ? 0 : terms_.back() > 0 ? 1 : -1; }
+
+ private:
+  std::vector<double> terms_;  // increasing magnitude
+};
+
+// The exact sign of ((p1 - p0) x (p2 - p0)) . (p3 - p0). A rounded value far above its error
+// (1e-8 of the product of the edge lengths) is taken as it is, to keep the test quick.
+int exact_orientation(const double* p0, const double* p1, const double* p2, const double* p3) {
+  double u[3], v[3], w[3];
+  for (int x = 0; x < 3; ++x) u[x] = p1[x] - p0[x], v[x] = p2[x] - p0[x], w[x] = p3[x] - p0[x];
+  const double d = (u[1] * v[2] - u[2] * v[1]) * w[0] + (u[2] * v[0] - u[0] * v[2]) * w[1] +
+                   (u[0] * v[1] - u[1] * v[0]) * w[2];
+  const double scale = std::sqrt((u[0] * u[0] + u[1] * u[1] + u[2] * u[2]) *
+                                 (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) *
+                                 (w[0] * w[0] + w[1] * w[1] + w[2] * w[2]));
+  if (std::fabs(d) > 1e-8 * scale) return d > 0 ? 1 : -1;
+  Exact a[3], b[3], c[3];
+  for (int x = 0; x < 3; ++x) {
+    a[x] = Exact(p1[x]) - Exact(p0[x]);
+    b[x] = Exact(p2[x]) - Exact(p0[x]);
+    c[x] = Exact(p3[x]) - Exact(p0[x]);
+  }
+  const Exact n0 = a[1] * b[2] - a[2] * b[1], n1 = a[2] * b[0] - a[0] * b[2],
+              n2 = a[0] * b[1] - a[1] * b[0];
+  return (n0 * c[0] + n1 * c[1] + n2 * c[2]).sign();
+}
 
 struct EdgeCollapse : ::testing::Test, Rig {
   void expect_sound() {
@@ -71,6 +137,62 @@ TEST_F(EdgeCollapse, InteriorEdgesRemoveTheEndTheValidityTestPicks) {
     expect_sound();
   }
   EXPECT_GE(accepted, 4);
+}
+
+// The exact oracle itself: a flat tetrahedron whose rounded determinant is not zero.
+TEST(ExactOrientation, SignsOfRoundedDeterminants) {
+  const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
+  EXPECT_EQ(exact_orientation(o, x, y, z), 1);
+  EXPECT_EQ(exact_orientation(o, y, x, z), -1);
+  // Three vertices on the diagonal are collinear whatever their rounding.
+  const double p[3] = {0.1, 0.1, 0.1}, q[3] = {0.2, 0.2, 0.2}, r[3] = {0.1 + 0.2, 0.1 + 0.2, 0.3};
+  EXPECT_EQ(exact_orientation(p, q, o, z), 0);
+  // Off the plane z = 0 by far less than the rounding of the products above it.
+  const double up[3] = {0.1, 0.7, 1e-300}, down[3] = {0.1, 0.7, -1e-300};
+  EXPECT_EQ(exact_orientation(o, x, y, up), 1);
+  EXPECT_EQ(exact_orientation(o, x, y, down), -1);
+  EXPECT_EQ(exact_orientation(p, r, o, z), 0);
+}
+
+// Validity only (no quality tolerance, no height target): seeded random splits at edge midpoints
+// and collapses of interior and boundary edges by merptoemet and merptovemet never leave a
+// tetrahedron whose exact orientation is not positive. A midpoint is collinear with its edge's
+// ends only up to rounding, so collapses next to it can make flat tetrahedra.
+TEST(EdgeOperatorsValidityOnly, LeaveNoFlatOrInvertedTetrahedron) {
+  for (unsigned seed : {4u, 40u, 53u, 20261215u}) {
+    Rig g;
+    std::mt19937 rng(seed);
+    int accepted = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+      auto all =
+          g.edges([&](int a, int b) { return g.c.lpoin[a - 1] == a && g.c.lpoin[b - 1] == b; });
+      if (all.empty()) break;
+      const auto e = all[rng() % all.size()];
+      const int member = rng() % 2 == 0 ? 0 : 3;
+      const int a = rng() % 2 ? e[0] : e[1], b = a == e[0] ? e[1] : e[0];
+      const auto sh = g.shell(a, b);
+      if (sh.empty()) continue;
+      if (rng() % 3 == 0) {
+        if (g.k().npoin + 1 >= g.c.mpoin) continue;
+        g.place_mid(a, b);
+        if (g.emet(a, b, sh.front()).ierro != 0) continue;
+      } else if (g.collapse(member, a, b) != 0) {
+        continue;
+      }
+      ++accepted;
+      const KernelMesh& m = g.k();
+      for (int ie = 1; ie <= m.nelem; ++ie) {
+        if (m.tet(1, ie) <= 0) continue;
+        const int* t = &m.intmat[4 * (ie - 1)];
+        ASSERT_EQ(exact_orientation(m.xyz(t[0]), m.xyz(t[1]), m.xyz(t[2]), m.xyz(t[3])), 1)
+            << "seed " << seed << ", after operation " << accepted << " on " << a << "-" << b
+            << " (collapse member " << member << "): tetrahedron " << ie << " [" << t[0] << " "
+            << t[1] << " " << t[2] << " " << t[3] << "]";
+      }
+    }
+    EXPECT_GT(accepted, 40) << "seed " << seed;
+    EXPECT_EQ(g.faults(), "") << "seed " << seed;
+  }
 }
 
 // A split followed by the collapse of the new vertex onto an end gives back the live counts.

@@ -128,6 +128,8 @@ TEST(HeightOptimum, FractionAtTheMaximumOrTheFallbackOne) {
       {{1, 2, -2}, 0.5, 1.5, 0},            // concave quadratic: its vertex
       {{1, 1, 1}, 1.0, 3.0, 1},             // convex: no maximum
       {{1, 0.75, 0, -1}, 0.5, 1.25, 0},     // cubic maximum at x1
+      {{1, -1.5, 2.25, -1}, 1.0, 0.75, 0},  // both critical points positive: the larger V
+      {{1, 1.5, -2.25, 1}, 0.5, 1.3125, 0},
       {{1, -0.75, 0, 1}, 1.0, 1.25, 1},     // its only positive critical point is a minimum
       {{1, 0, 0, 1}, 1.0, 2.0, 1},          // double critical point: an inflection
       {{1, 1, 0, 1}, 1.0, 3.0, 1},          // no critical point
@@ -151,16 +153,43 @@ TEST(HeightOptimum, FractionAtTheMaximumOrTheFallbackOne) {
   }
 }
 
-TEST(HeightOptimum, NonPositiveVolumeAtTheChosenFractionEndsTheRun) {
-  Optimum o;
-  double tmax, vmax;
-  o.run({1, 1, 1}, &tmax, &vmax);
-  o.poly = {-5, 1, 1};
-  int code = 0;
-  const std::string out = dravik::test::capture_stdout(
-      [&] { code = dravik::test::host_jump([&] { o.call(&tmax, &vmax); }); });
-  EXPECT_EQ(code, 4);
-  EXPECT_NE(out.find("## ERROR: GETOPTOCO: INVALID CONFIG  2"), std::string::npos) << out;
+// Every row of the configuration table, with a volume that is not positive at the fraction it
+// gives: the run ends with the failed-operator code, and the message names that row.
+TEST(HeightOptimum, NonPositiveVolumeEndsTheRunNamingTheTableRow) {
+  struct Case {
+    std::vector<double> poly;
+    const char* row;
+  };
+  const Case cases[] = {
+      {{-5, 2, -2}, "CONFIG  1 "},          // concave quadratic
+      {{-5, 1, 1}, "CONFIG  2 "},           // other quadratic
+      {{-5, 2, -2, 1e-13}, "CONFIG  3 "},   // flat concave cubic
+      {{-5, 1, 1, 1e-13}, "CONFIG  4 "},    // other flat cubic
+      {{-5, 1, 0, 1}, "CONFIG  41 "},       // no critical point
+      {{1, -3, 0, 1}, "CONFIG  5 "},        // only x2 positive
+      {{-5, 0.75, 0, -1}, "CONFIG  6 "},    // only x1 positive
+      {{0, -1.5, 2.25, -1}, "CONFIG  7 "},  // both positive
+      {{-10, 1.5, 2.25, 1}, "CONFIG  8 "},  // none positive
+      {{-5, 0, 0, 1}, "CONFIG   9 "},       // double critical point
+  };
+  for (const Case& k : cases) {
+    Optimum o;
+    double tmax = 0, vmax = 0;
+    o.poly = k.poly;
+    o.np = static_cast<int>(k.poly.size());
+    o.nfac = o.np == 4 ? 3 : 2;
+    o.colpoi = o.np == 4 ? std::vector<int>{1, 2, 2, 2, 2, 2, 2, 2} : o.c.colpoi;
+    int code = 0;
+    const std::string out = dravik::test::capture_stdout(
+        [&] { code = dravik::test::host_jump([&] { o.call(&tmax, &vmax); }); });
+    EXPECT_EQ(code, 4) << k.row;
+    EXPECT_NE(out.find(std::string("## ERROR: GETOPTOCO: INVALID ") + k.row), std::string::npos)
+        << k.row << ": " << out;
+    EXPECT_LE(vmax, 0.0) << k.row;
+    // The flat cubic without a maximum is the row that adds the tetrahedron's lines.
+    EXPECT_EQ(out.find("  TET = ") != std::string::npos, std::string(k.row) == "CONFIG  4 ")
+        << k.row;
+  }
 }
 
 }  // namespace

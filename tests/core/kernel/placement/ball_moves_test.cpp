@@ -14,22 +14,28 @@ namespace {
 using namespace dravik::test;
 using namespace dravik::test::place;
 
+// The mesh's unit of velem: the plain triple product, whatever the metric.
+double triple_of(const KernelMesh& m, int ie) {
+  return triple(m.xyz(m.tet(1, ie)), m.xyz(m.tet(2, ie)), m.xyz(m.tet(3, ie)), m.xyz(m.tet(4, ie)));
+}
+
 struct Lattice {
   KernelMesh m;
   Background bak;
   std::vector<double> met, velem, qelem;
   std::vector<int> gerbk;
 
-  Lattice(unsigned seed, double lo = 0.0, double hi = 1.0)
-      : m(jittered_cube(3, 0.2, seed)), bak(background_box(3, lo, hi, 1.0)) {
+  // size: the background's metric is I / size^2.
+  Lattice(unsigned seed, double lo = 0.0, double hi = 1.0, double size = 1.0)
+      : m(jittered_cube(3, 0.2, seed)), bak(background_box(3, lo, hi, size)) {
     for (int ip = 1; ip <= m.npoin; ++ip) {
-      const auto mi = identity_metric();
+      const auto mi = identity_metric(1.0 / (size * size));
       met.insert(met.end(), mi.begin(), mi.end());
       const int h = bak.holder(m.xyz(ip));
       gerbk.push_back(h > 0 ? h : 1);
     }
     for (int ie = 1; ie <= m.nelem; ++ie) {
-      velem.push_back(volume(m, ie));
+      velem.push_back(triple_of(m, ie));
       qelem.push_back(quality(m, ie));
     }
   }
@@ -87,7 +93,7 @@ TEST(BallMoves, OptballImprovesEveryInteriorBall) {
       EXPECT_LE(t.ball_cost(ip), before * (1 + 1e-12));
       EXPECT_LE(t.worst(ip), worst_before * (1 + 1e-12));
       // The mesh holds the volumes, metric and germ of the final position.
-      for (int ie : ball) EXPECT_NEAR(t.velem[ie - 1], volume(t.m, ie), 1e-14);
+      for (int ie : ball) EXPECT_NEAR(t.velem[ie - 1], triple_of(t.m, ie), 1e-14);
       for (int c = 0; c < 6; ++c) EXPECT_NEAR(t.met[6 * (ip - 1) + c], identity_metric()[c], 1e-12);
       const int g = t.gerbk[ip - 1];
       EXPECT_EQ(t.bak.holder(t.m.xyz(ip)) > 0, true);
@@ -108,6 +114,26 @@ TEST(BallMoves, OptballImprovesEveryInteriorBall) {
       moved += d > 1e-9;
     }
     EXPECT_GT(moved, 3);  // the lattice is jittered enough for most vertices to move
+  }
+}
+
+// Under I and under 4I the ball keeps the triple product of its final tetrahedra in velem, not
+// a volume measured in the metric.
+TEST(BallMoves, OptballStoresTheTripleProductUnderAnyMetric) {
+  for (double size : {1.0, 0.5}) {
+    Lattice t(17, 0.0, 1.0, size);
+    int checked = 0;
+    for (int ip : t.interior_vertices()) {
+      const std::vector<int> ball = ball_of(t.m, ip);
+      std::string out;
+      t.optball(ip, ball.front(), &out);
+      for (int ie : ball) {
+        const double v6 = triple_of(t.m, ie);
+        EXPECT_NEAR(t.velem[ie - 1] / v6, 1.0, 1e-12) << "size " << size << " element " << ie;
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 20);
   }
 }
 
@@ -185,7 +211,7 @@ TEST(BallMoves, MovvolcgLeavesTheVolumesOfTheFinalPositions) {
     EXPECT_LE(t.ball_cost(ip), before * (1 + 1e-12));
     for (int ie : p.leopt) {
       EXPECT_GT(volume(t.m, ie), 0.0);
-      EXPECT_NEAR(t.velem[ie - 1], volume(t.m, ie), 1e-14) << "element " << ie;
+      EXPECT_NEAR(t.velem[ie - 1], triple_of(t.m, ie), 1e-14) << "element " << ie;
     }
   }
   EXPECT_GT(moved, 3);
