@@ -230,7 +230,9 @@ TEST_F(RunFolder, HandleRunShortOfRoomEndsWithTheMemoryCode) {
     // Either way the record holds an adapted mesh the host may still read.
     EXPECT_GT(k->msh.npoin, 1000);
     if (c.code == 0) roomy = std::max(roomy, k->msh.nelem);
-    if (c.code == 0 && roomy > 0) EXPECT_NEAR(k->msh.nelem, roomy, 0.01 * roomy);
+    if (c.code == 0) {
+      EXPECT_NEAR(k->msh.nelem, roomy, 0.01 * roomy);
+    }
     kroi_free(k);
   }
 }
