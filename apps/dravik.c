@@ -71,6 +71,11 @@ int main(int argc, char** argv) {
   setvbuf(stdout, NULL, _IOLBF, 0);
   on_interrupt(SIGTERM);
   on_interrupt(SIGINT);
+  on_interrupt(SIGHUP);
+  on_interrupt(SIGQUIT);
+  /* A file size limit is met as a full disk is: the write fails, the run drops its outputs
+   * and ends with the write failure's code, naming the file. */
+  signal(SIGXFSZ, SIG_IGN);
   struct timespec t0;
   clock_gettime(CLOCK_MONOTONIC, &t0);
   DravikInterface* ifp = dravik_NewInterface();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "trellio/trellio.h"
 
@@ -90,6 +93,63 @@ bool temporary_name(char* tmp, const char* target) {
   const int n = std::snprintf(tmp, ZmfPthSiz, "%.*s.%.*s.%ld.%u.tmp", dir, target, leaf,
                               target + dir, static_cast<long>(getpid()), serial.fetch_add(1));
   return n > 0 && n < ZmfPthSiz;
+}
+
+// A file of an output set, complete under its temporary name.
+struct SetMember {
+  int slot;
+  char tmp[ZmfPthSiz];
+  char target[ZmfPthSiz];
+  // The file it replaces, linked under a spare name while the set is put in place.
+  enum { none, kept, unknown } previous;
+  char backup[ZmfPthSiz];
+};
+
+struct SetState {
+  const dravik::detail::OutputSet* owner = nullptr;
+  std::vector<SetMember> members;
+};
+
+SetState& open_set() {
+  static thread_local SetState set;
+  return set;
+}
+
+void drop_members(SetState& set) {
+  const int saved = errno;
+  for (SetMember& m : set.members) {
+    unlink(m.tmp);
+    release(m.slot);
+  }
+  set.members.clear();
+  errno = saved;
+}
+
+// Links the file m replaces under a spare name, so that it can be put back.
+void keep_previous(SetMember& m) {
+  struct stat st;
+  if (::lstat(m.target, &st) != 0) {
+    m.previous = errno == ENOENT ? SetMember::none : SetMember::unknown;
+    return;
+  }
+  m.previous = SetMember::unknown;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    if (!temporary_name(m.backup, m.target)) return;
+    if (::link(m.target, m.backup) == 0) {
+      m.previous = SetMember::kept;
+      return;
+    }
+    if (errno != EEXIST) return;
+  }
+}
+
+// After the renames of members before `failed`: their names lead to what they led to before.
+void put_back(SetMember& m) {
+  if (m.previous == SetMember::kept)
+    std::rename(m.backup, m.target);
+  else if (m.previous == SetMember::none)
+    unlink(m.target);
+  // unknown: the file replaced could not be kept (no hard links there); the new one stays.
 }
 
 }  // namespace
@@ -186,6 +246,22 @@ bool commit_output(ZmfOutSct* out, FILE* f, bool ok) {
     return ok;
   }
   int err = errno;
+  SetState& set = open_set();
+  if (ok && set.owner != nullptr) {
+    try {
+      set.members.push_back(SetMember{});
+      SetMember& m = set.members.back();
+      m.slot = out->slot;
+      std::memcpy(m.tmp, out->TmpNam, sizeof m.tmp);
+      std::memcpy(m.target, out->TgtNam, sizeof m.target);
+      out->slot = -1;
+      out->TmpNam[0] = '\0';
+      return true;
+    } catch (const std::bad_alloc&) {
+      ok = false;
+      err = ENOMEM;
+    }
+  }
   if (ok && std::rename(out->TmpNam, out->TgtNam) != 0) {
     ok = false;
     err = errno;
@@ -208,6 +284,60 @@ void abort_output(ZmfOutSct* out, FILE* f) {
   out->slot = -1;
   out->TmpNam[0] = '\0';
   errno = saved;
+}
+
+OutputSet::OutputSet() {
+  SetState& set = open_set();
+  drop_members(set);
+  set.owner = this;
+}
+
+OutputSet::~OutputSet() {
+  SetState& set = open_set();
+  if (set.owner != this) return;
+  drop_members(set);
+  set.owner = nullptr;
+}
+
+bool OutputSet::commit() {
+  failed_[0] = '\0';
+  SetState& set = open_set();
+  if (set.owner != this) {
+    errno = ECANCELED;
+    return false;
+  }
+  set.owner = nullptr;
+  // The renames are not one step: a termination signal waits until they are all done or all
+  // undone, so that it never finds the set half in place.
+  sigset_t block, old;
+  sigemptyset(&block);
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&block, sig);
+  pthread_sigmask(SIG_BLOCK, &block, &old);
+  const size_t n = set.members.size();
+  size_t done = 0;
+  int err = 0;
+  for (; done < n; ++done) {
+    SetMember& m = set.members[done];
+    keep_previous(m);
+    if (std::rename(m.tmp, m.target) != 0) {
+      err = errno;
+      break;
+    }
+  }
+  const bool ok = done == n;
+  if (!ok) copy_name(failed_, set.members[done].target);
+  for (size_t i = 0; i < n; ++i) {
+    SetMember& m = set.members[i];
+    if (ok) remember_written(m.target);
+    if (!ok && i < done) put_back(m);
+    if (i >= done) unlink(m.tmp);
+    if (m.previous == SetMember::kept && (ok || i >= done)) unlink(m.backup);
+    release(m.slot);
+  }
+  set.members.clear();
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = err;
+  return ok;
 }
 
 }  // namespace dravik::detail

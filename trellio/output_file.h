@@ -38,6 +38,26 @@ bool commit_output(ZmfOutSct* out, FILE* f, bool ok);
 // Closes `f` and drops what was written.
 void abort_output(ZmfOutSct* out, FILE* f);
 
+// The outputs of one run, replaced together. While a set is open on a thread, a file that
+// commit_output completes on that thread keeps its temporary name (a signal handler still
+// removes it); commit() then puts every file of the set under its name, or none of them.
+// A set dropped uncommitted (its destructor) removes what it holds. Opening a set while
+// another is open on the thread drops the other: its commit() then fails.
+class OutputSet {
+ public:
+  OutputSet();
+  ~OutputSet();
+  OutputSet(const OutputSet&) = delete;
+  OutputSet& operator=(const OutputSet&) = delete;
+  // True when every file is under its name. Otherwise no name has changed and no temporary
+  // file is left: false, errno set and failed() naming the file that could not be put.
+  bool commit();
+  const char* failed() const { return failed_; }
+
+ private:
+  char failed_[ZmfPthSiz] = "";
+};
+
 }  // namespace dravik::detail
 #endif
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/foundation/room_notes.h"
+
 namespace dravik {
 
 namespace {
@@ -55,9 +57,32 @@ unsigned run_serial() { return runs.load(std::memory_order_acquire); }
 namespace {
 // One more than the number of the last run that ran short of room; 0 for none.
 std::atomic<unsigned> short_run{0};
+// The holders of this thread, and whether the innermost has a note.
+thread_local int room_holders = 0;
+thread_local bool room_noted = false;
 }  // namespace
 
-void note_short_of_room() { short_run.store(run_serial() + 1, std::memory_order_relaxed); }
+void note_short_of_room() {
+  if (room_holders > 0) {
+    room_noted = true;
+    return;
+  }
+  short_run.store(run_serial() + 1, std::memory_order_relaxed);
+}
+
+HeldRoomNotes::HeldRoomNotes() : outer_(room_noted) {
+  ++room_holders;
+  room_noted = false;
+}
+
+HeldRoomNotes::~HeldRoomNotes() {
+  const bool mine = room_noted;
+  --room_holders;
+  room_noted = outer_ || (mine && room_holders > 0);
+  if (mine && room_holders == 0) note_short_of_room();
+}
+
+void HeldRoomNotes::forget() { room_noted = false; }
 
 bool short_of_room() { return short_run.load(std::memory_order_relaxed) == run_serial() + 1; }
 

@@ -18,6 +18,7 @@
 #include "core/mesh/hybrid.h"
 #include "core/mesh/mesh_sizing.h"
 #include "trellio/file_names.h"
+#include "trellio/output_file.h"
 #include "trellio/trellio.h"
 
 namespace {
@@ -216,8 +217,11 @@ extern "C" {
 int dravik_iopost(const char* outNam, const char* itpNam, DravikMesh* msh) {
   if (msh == nullptr) return DRAVIK_WRITE_OK;
   dravik::run_entry([&] {
+    // The files of the run replace those of an earlier run together or not at all.
+    dravik::detail::OutputSet outputs;
     if (outNam != nullptr) write_output(outNam, *msh);
     if (itpNam != nullptr) interpolate(itpNam, *msh);
+    if (!outputs.commit()) not_written(outputs.failed());
   });
   return DRAVIK_WRITE_OK;
 }

@@ -12,8 +12,10 @@ extern "C" {
 
 /* Writes the metric (<stem>.sol[b]) and then the mesh outNam, when outNam is given; with a
    hybrid part, outNam is the merged mesh and the adapted part alone goes to
-   <stem>.part.mesh[b] with its metric. Then interpolates itpNam when given. A file that cannot
-   be written ends the run with code 14. Returns DRAVIK_WRITE_OK (core/io/writer_frame.h). */
+   <stem>.part.mesh[b] with its metric. Then interpolates itpNam when given. The files take
+   their names together once all are complete: a file that cannot be written ends the run with
+   code 14 and leaves every earlier file of those names as it was. Returns DRAVIK_WRITE_OK
+   (core/io/writer_frame.h). */
 int dravik_iopost(const char* outNam, const char* itpNam, DravikMesh* msh);
 
 /* Reads itpNam on the background vertices, interpolates it at the record's vertices and writes
@@ -24,8 +26,8 @@ void dravik_ItpSolution(const char* itpNam, DravikMesh* msh);
    exactly npoin lines, line i stored at row lpoin(i). Returns a new table (free), or null for a
    null name; a file that cannot be read ends the run with code 14. TypTab holds room for every
    field kind (ZmfMaxTyp + 1 entries). */
-double* dravik_ReadGenSol(const char* SolNam, int npoin, const int* lpoin, int* SolSiz,
-                          int* NbrTyp, int* TypTab, int* bin, double* stime, int* siter);
+double* dravik_ReadGenSol(const char* SolNam, int npoin, const int* lpoin, int* SolSiz, int* NbrTyp,
+                          int* TypTab, int* bin, double* stime, int* siter);
 
 /* Writes the table as SolNam (extension added by bin when it has none), then Time and
    Iterations. A file that cannot be written ends the run with code 14. */

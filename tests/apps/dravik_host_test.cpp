@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -320,44 +321,106 @@ TEST_F(Host, AFailedRunEndsWithItsCodeAndMeaning) {
   EXPECT_TRUE(r.out.ends_with(" s\n")) << r.out;
 }
 
+// The file size limit stands for a full disk. A shell that ignores SIGXFSZ passes that on; by
+// default the signal would end the program: the host meets both as a failed write.
 TEST_F(Host, AFullDiskIsAWriteFailureThatLeavesNoOutput) {
-  // At most 100 KiB a file: room for the logs (about 20 KiB), not for the metric file of the
-  // adapted cube (about 200 KiB). A shell that ignores SIGXFSZ passes that on, so the writes
-  // fail instead of ending the program.
-  const std::string cmd = "cd '" + dir_.string() + "' && trap '' XFSZ && ulimit -f 100 && '" +
-                          DRAVIK_HOST "' -in cube -met cube -out cube.o -imem 1 > '" +
-                          (logs_ / "out").string() + "' 2> '" + (logs_ / "err").string() + "'";
-  const int s = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(s));
-  EXPECT_EQ(WEXITSTATUS(s), 14);
-  const std::string out = slurp(logs_ / "out"), err = slurp(logs_ / "err");
-  EXPECT_NE(out.find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE cube.o.sol \n"),
-            std::string::npos)
-      << out;
-  EXPECT_EQ(out.find("MANDATORY INPUT"), std::string::npos) << out;
-  EXPECT_NE(err.find("  ## ERROR: CANNOT WRITE FILE cube.o.sol \n"), std::string::npos) << err;
-  EXPECT_EQ(files(), kInputs);
+  for (const char* xfsz : {"trap '' XFSZ && ", ""}) {
+    SCOPED_TRACE(xfsz);
+    // At most 100 KiB a file: room for the logs (about 20 KiB), not for the metric file of the
+    // adapted cube (about 200 KiB).
+    const std::string cmd = "cd '" + dir_.string() + "' && " + xfsz + "ulimit -f 100 && '" +
+                            DRAVIK_HOST "' -in cube -met cube -out cube.o -imem 1 > '" +
+                            (logs_ / "out").string() + "' 2> '" + (logs_ / "err").string() + "'";
+    const int s = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(s)) << s;
+    EXPECT_EQ(WEXITSTATUS(s), 14);
+    const std::string out = slurp(logs_ / "out"), err = slurp(logs_ / "err");
+    EXPECT_NE(out.find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE cube.o.sol \n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("MANDATORY INPUT"), std::string::npos) << out;
+    EXPECT_NE(err.find("  ## ERROR: CANNOT WRITE FILE cube.o.sol \n"), std::string::npos) << err;
+    EXPECT_EQ(files(), kInputs);
+  }
 }
 
-// The host stopped while it writes its first output, then ended by a signal, leaves neither
-// that output nor its temporary file.
+// Runs the host in dir under a file size limit of `limit` bytes (none for RLIM_INFINITY),
+// SIGXFSZ ignored; its status.
+int run_with_file_limit(const fs::path& dir, const fs::path& logs, rlim_t limit,
+                        const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit small = {limit, limit};
+    signal(SIGXFSZ, SIG_IGN);
+    if (chdir(dir.c_str()) != 0) _exit(100);
+    if (limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(100);
+    if (!freopen((logs / "out").c_str(), "w", stdout) ||
+        !freopen((logs / "err").c_str(), "w", stderr))
+      _exit(101);
+    std::vector<char*> argv = {const_cast<char*>(DRAVIK_HOST)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(DRAVIK_HOST, argv.data());
+    _exit(102);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+// The mesh and the metric of a run replace those of an earlier run together: when the second
+// of them cannot be written, the first does not replace its earlier file either.
+TEST_F(Host, AFailedWriteLeavesTheEarlierOutputsAsTheyWere) {
+  const std::vector<std::string> args = {"-in", "cube", "-met", "cube", "-out", "o", "-imem", "1"};
+  // The sizes of the files the run writes, from a run without a limit.
+  ASSERT_EQ(run_with_file_limit(dir_, logs_, RLIM_INFINITY, args), 0) << slurp(logs_ / "out");
+  const auto sol = fs::file_size(dir_ / "o.sol"), mesh = fs::file_size(dir_ / "o.mesh");
+  // The metric is written first, so a limit between the two sizes fails the mesh only.
+  ASSERT_GT(mesh, sol + 4096);
+  const std::string earlier_mesh = "an earlier run's mesh\n", earlier_sol = "its metric\n";
+  std::ofstream(dir_ / "o.mesh", std::ios::trunc) << earlier_mesh;
+  std::ofstream(dir_ / "o.sol", std::ios::trunc) << earlier_sol;
+  const std::set<std::string> before = files();
+  EXPECT_EQ(run_with_file_limit(dir_, logs_, (sol + mesh) / 2, args), 14);
+  const std::string out = slurp(logs_ / "out");
+  EXPECT_NE(out.find("\n  ## FATAL ERROR: DRAVIK: CANNOT WRITE OUTPUT FILE o.mesh \n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("files written: none;"), std::string::npos) << out;
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(slurp(dir_ / "o.mesh"), earlier_mesh);
+  EXPECT_EQ(slurp(dir_ / "o.sol"), earlier_sol);
+}
+
+// The host stopped while it writes an output, then ended by a signal, leaves no temporary
+// file, and the outputs of an earlier run as they were: the metric written before the mesh
+// does not replace its earlier file.
 TEST_F(Host, ASignalDuringTheOutputLeavesNoOutput) {
-  for (int sig : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(strsignal(sig));
+  struct Case {
+    int sig;
+    int nth;  // stopped when the nth output (1 the metric, 2 the mesh) is being written
+  } cases[] = {{SIGTERM, 1}, {SIGINT, 1}, {SIGTERM, 2}, {SIGINT, 2}, {SIGHUP, 2}, {SIGQUIT, 2}};
+  const std::string earlier_mesh = "an earlier run's mesh\n", earlier_sol = "its metric\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.sig)) + " during output " + std::to_string(c.nth));
     bool stopped_midway = false;
-    // The stop must come while the first output is being written; a run already past it is
-    // tried again.
+    // The stop must come while the output is being written; a run already past it is tried
+    // again.
     for (int attempt = 0; attempt < 5 && !stopped_midway; ++attempt) {
       for (const auto& f : fs::directory_iterator(dir_))
         if (kInputs.count(f.path().filename()) == 0) fs::remove(f.path());
+      std::ofstream(dir_ / "cube.o.mesh") << earlier_mesh;
+      std::ofstream(dir_ / "cube.o.sol") << earlier_sol;
+      const std::set<std::string> before = files();
       const int watch = inotify_init1(IN_CLOEXEC);
       ASSERT_GE(watch, 0);
       ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_CREATE), 0);
       const pid_t pid = fork();
       if (pid == 0) {
-        // As run from a terminal, whatever this test process inherited.
-        signal(SIGINT, SIG_DFL);
-        signal(SIGTERM, SIG_DFL);
+        // As run from a terminal, whatever this test process inherited; no core file.
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, SIG_DFL);
+        const rlimit no_core = {0, 0};
+        if (setrlimit(RLIMIT_CORE, &no_core) != 0) _exit(99);
         if (chdir(dir_.c_str()) != 0) _exit(100);
         if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(101);
         execl(DRAVIK_HOST, DRAVIK_HOST, "-in", "cube", "-met", "cube", "-out", "cube.o.mesh",
@@ -366,7 +429,7 @@ TEST_F(Host, ASignalDuringTheOutputLeavesNoOutput) {
       }
       std::vector<char> events(4096);
       bool seen = false, ended = false;
-      int st = 0;
+      int st = 0, created = 0;
       while (!seen && !ended) {
         pollfd p = {watch, POLLIN, 0};
         if (poll(&p, 1, 100) == 0) {
@@ -378,7 +441,7 @@ TEST_F(Host, ASignalDuringTheOutputLeavesNoOutput) {
         for (ssize_t at = 0; at < n && !seen;) {
           const auto* e = reinterpret_cast<const inotify_event*>(events.data() + at);
           const std::string name = e->len ? e->name : "";
-          if (name.size() > 4 && name[0] == '.' && name.ends_with(".tmp")) {
+          if (name.size() > 4 && name[0] == '.' && name.ends_with(".tmp") && ++created == c.nth) {
             kill(pid, SIGSTOP);
             seen = true;
             stopped_midway = fs::exists(dir_ / name);
@@ -388,12 +451,14 @@ TEST_F(Host, ASignalDuringTheOutputLeavesNoOutput) {
       }
       close(watch);
       if (ended) continue;
-      kill(pid, sig);
+      kill(pid, c.sig);
       kill(pid, SIGCONT);
       waitpid(pid, &st, 0);
       if (!stopped_midway) continue;
-      EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << st;
-      EXPECT_EQ(files(), kInputs);
+      EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == c.sig) << st;
+      EXPECT_EQ(files(), before);
+      EXPECT_EQ(slurp(dir_ / "cube.o.mesh"), earlier_mesh);
+      EXPECT_EQ(slurp(dir_ / "cube.o.sol"), earlier_sol);
     }
     EXPECT_TRUE(stopped_midway) << "the run never was stopped in the middle of a write";
   }

@@ -176,4 +176,101 @@ TEST(OutputFile, AFinishedFileKeepsTheModeAndTheLinkOfTheOneItReplaces) {
   ZmfCloseMesh(h);
 }
 
+std::string text_of(const std::string& path) {
+  const auto b = read_file(path);
+  return std::string(b.begin(), b.end());
+}
+
+// The files of a set replace their earlier files together or not at all: a set dropped
+// after a failed write, or one whose second rename fails, leaves every earlier file as it was
+// (or no file where there was none), and no temporary or spare name behind.
+TEST(OutputFile, TheFilesOfASetReplaceTheEarlierOnesTogether) {
+  enum Ending { complete, second_fails, second_name_taken };
+  struct Case {
+    Ending ending;
+    bool earlier;
+  } cases[] = {{complete, true},      {complete, false},         {second_fails, true},
+               {second_fails, false}, {second_name_taken, true}, {second_name_taken, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ending) + (c.earlier ? " over earlier files" : ""));
+    const std::string dir = folder("set"), sol = dir + "/o.solb", mesh = dir + "/o.meshb";
+    if (c.earlier) {
+      write_text(sol, "earlier sol");
+      write_text(mesh, "earlier mesh");
+    }
+    const std::set<std::string> before = names_in(dir);
+    ZmfForgetWritten();
+    bool committed = false;
+    {
+      dravik::detail::OutputSet set;
+      int64_t h = ZmfOpenMesh(sol.c_str(), ZmfWrite, 2, 3);
+      ASSERT_NE(h, 0);
+      ASSERT_TRUE(write_corners(h, 7, false));
+      ASSERT_EQ(ZmfCloseMesh(h), 1);
+      // Complete, yet under its temporary name until the set is.
+      EXPECT_EQ(names_in(dir).size(), before.size() + 1);
+      if (c.earlier) {
+        EXPECT_EQ(text_of(sol), "earlier sol");
+      }
+      h = ZmfOpenMesh(mesh.c_str(), ZmfWrite, 2, 3);
+      ASSERT_NE(h, 0);
+      ASSERT_TRUE(write_corners(h, 9, true));
+      if (c.ending == second_fails) {
+        ASSERT_EQ(ZmfAbortMesh(h), 1);
+      } else {
+        ASSERT_EQ(ZmfCloseMesh(h), 1);
+        // A name that a rename cannot take: the first file is already in place then.
+        if (c.ending == second_name_taken) {
+          fs::remove(mesh);
+          fs::create_directories(mesh + "/held");
+        }
+        committed = set.commit();
+        if (c.ending == second_name_taken) {
+          EXPECT_STREQ(set.failed(), mesh.c_str());
+          fs::remove_all(mesh);
+          if (c.earlier) write_text(mesh, "earlier mesh");
+        }
+      }
+    }
+    EXPECT_EQ(committed, c.ending == complete);
+    const std::set<std::string> both = {"o.solb", "o.meshb"}, none;
+    EXPECT_EQ(names_in(dir), c.ending == complete || c.earlier ? both : none);
+    if (c.ending == complete) {
+      for (const auto& [path, n] : {std::pair{sol, 7}, std::pair{mesh, 9}}) {
+        int ver = 0, dim = 0;
+        const int64_t h = ZmfOpenMesh(path.c_str(), ZmfRead, &ver, &dim);
+        ASSERT_NE(h, 0) << path;
+        EXPECT_EQ(ZmfStatKwd(h, ZmfCorners), n) << path;
+        ZmfCloseMesh(h);
+      }
+      ASSERT_EQ(ZmfWrittenCount(), 2);
+      EXPECT_STREQ(ZmfWrittenName(0), sol.c_str());
+      EXPECT_STREQ(ZmfWrittenName(1), mesh.c_str());
+    } else {
+      EXPECT_EQ(ZmfWrittenCount(), 0);
+      if (c.earlier) {
+        EXPECT_EQ(text_of(sol), "earlier sol");
+      }
+    }
+  }
+}
+
+// A signal that ends the process while a set holds complete files removes them as it removes
+// a file being written.
+TEST(OutputFile, ASignalRemovesTheCompleteFilesOfASet) {
+  const std::string dir = folder("set-signal"), sol = dir + "/o.solb";
+  write_text(sol, "earlier sol");
+  const int status = in_child([&] {
+    signal(SIGTERM, drop_and_reraise);
+    dravik::detail::OutputSet set;
+    const int64_t h = ZmfOpenMesh(sol.c_str(), ZmfWrite, 2, 3);
+    if (h == 0 || !write_corners(h, 7, false) || ZmfCloseMesh(h) != 1) return 1;
+    raise(SIGTERM);
+    return 2;
+  });
+  EXPECT_EQ(status, 128 + SIGTERM);
+  EXPECT_EQ(names_in(dir), std::set<std::string>{"o.solb"});
+  EXPECT_EQ(text_of(sol), "earlier sol");
+}
+
 }  // namespace

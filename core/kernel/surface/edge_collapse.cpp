@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/room_notes.h"
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"
 #include "core/kernel/cavity/cavity_options.h"
@@ -256,6 +257,8 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
             const int ngefa = 0;
             double rstat[kStat] = {};
             std::fill(istat, istat + kStat, 0);
+            // A first refusal for room is answered by a compaction and the same edge again.
+            dravik::detail::HeldRoomNotes held;
             insmetgen0(v.izor, &kNiopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.melem,
                        v.mpoin, v.mboun, v.mface, v.npoin, v.nboun, v.nelem, v.nface, v.coord,
                        v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.lpoin, v.bconi,
@@ -281,6 +284,7 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
             if (*imem == 1) {
               // Room freed so far covers the need: compact and take the edge again, once.
               if (!compacted_for_room && memspa[4] >= istat[4] && memspa[6] >= istat[5]) {
+                held.forget();
                 compacted_for_room = true;
                 *imem = 0;
                 redo = true;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/room_notes.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
@@ -302,6 +303,9 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
         const int colfac[1] = {0};
         int istat[kStat] = {}, ierro = 0;
         double rstat[kStat] = {};
+        // A first refusal for room is answered by a compaction and the same entry again: only
+        // a second one, which ends the pass, leaves the surface short of room.
+        dravik::detail::HeldRoomNotes held;
         insmetgen0(v.izor, &kNiopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.melem,
                    v.mpoin, v.mboun, v.mface, &npx, &nbx, v.nelem, v.nface, v.coord, v.intmat,
                    v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.lpoin, v.bconi, v.bconr, &ipins,
@@ -313,6 +317,7 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
           // Out of room: one compaction, then the same entry again; still no room ends the pass.
           v.lpoib[ipins - 1] = 0;
           if (compacted_for_room) break;
+          held.forget();
           compacted_for_room = true;
           *imem = 0;
           ++ncomp;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/room_notes.h"
 #include "core/foundation/sort.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
@@ -109,6 +110,8 @@ void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* ne
       int ierro = 1, nrem = 0;
       const int* removed = nullptr;
       *s.imem = 0;
+      // A refusal for room that the compaction below answers is no shortage.
+      dravik::detail::HeldRoomNotes held;
       if (*s.icav >= 1) {
         kr_swapgen(v.izor, s.niopt, s.iiopt, s.diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin,
                    v.melem, v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.nsurf, s.fxsurf,
@@ -131,6 +134,7 @@ void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* ne
       // An operation that went through is recorded before anything moves; one refused for
       // want of room is tried again after the compaction, unless there is nothing to compact.
       const bool retry = *s.imem == 1 && ierro != 0 && *nfree > 0;
+      if (retry) held.forget();
       if (!retry) {
         if (ierro == 0) {
           count(3, 1);

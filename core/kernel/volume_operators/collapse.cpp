@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/room_notes.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/foundation/zeroed_buffer.h"
@@ -297,6 +298,9 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
           continue;
         }
         nfsup = 0;
+        // A refusal for room that the free slots can answer is a compaction and the same
+        // point again, not a shortage.
+        dravik::detail::HeldRoomNotes held;
         insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
                   npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib,
                   lpoin, bconi, bconr, &ipins, met, &ngefa, gefac, velem, helem, qelem, aface,
@@ -305,6 +309,7 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
                   rstat, &ierro);
         if (*imem == 1) {
           if (*nfree >= istat[4] && *nfree > 0) {
+            held.forget();
             compact();
             retry = true;
             break;

@@ -5,6 +5,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/hilbert.h"
+#include "core/foundation/room_notes.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/foundation/zeroed_buffer.h"
@@ -180,6 +181,9 @@ void insert_volume_points(const MeshView& v, const int* niopt, int* iiopt, doubl
           inssetqemax(niopt, iiopt, diopt, &off);
           inssethtar2(niopt, iiopt, diopt, &off);
           nfsup = 0;
+          // A refusal for room that the free slots can answer is a compaction and the same
+          // point again, not a shortage.
+          dravik::detail::HeldRoomNotes held;
           insmetgen(v.izor, niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.melem,
                     v.mpoin, v.mboun, v.mface, v.npoin, v.nboun, v.nelem, v.nface, v.coord,
                     v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.lpoin, v.bconi,
@@ -190,6 +194,7 @@ void insert_volume_points(const MeshView& v, const int* niopt, int* iiopt, doubl
           bool again = false;
           if (*imem == 1) {
             if (*nfree >= istat[4] && *nfree > 0) {
+              held.forget();
               again = true;
             } else {
               say("   ").write();

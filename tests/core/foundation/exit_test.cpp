@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/foundation/room_notes.h"
 #include "core/input/messages.h"
 
 namespace {
@@ -99,6 +100,65 @@ TEST(FatalExit, ShortOfRoomMarksItsOwnRunOnly) {
   EXPECT_FALSE(seen_before);
   EXPECT_TRUE(seen_outer);
   EXPECT_FALSE(seen_next);
+}
+
+// A refusal for room that the caller answers by compacting and trying again marks nothing; a
+// retry refused again, a caller that gives up, or a note outside any such attempt marks the run.
+TEST(FatalExit, ARefusalTheCallerRetriesIsNoShortage) {
+  struct Case {
+    const char* name;
+    void (*attempt)();
+    bool short_of_room;
+  } cases[] = {
+      {"retried and then done",
+       [] {
+         dravik::detail::HeldRoomNotes held;
+         dravik::detail::note_short_of_room();
+         held.forget();
+       },
+       false},
+      {"retried and refused again",
+       [] {
+         {
+           dravik::detail::HeldRoomNotes held;
+           dravik::detail::note_short_of_room();
+           held.forget();
+         }
+         dravik::detail::HeldRoomNotes held;
+         dravik::detail::note_short_of_room();
+       },
+       true},
+      {"given up",
+       [] {
+         dravik::detail::HeldRoomNotes held;
+         dravik::detail::note_short_of_room();
+       },
+       true},
+      {"a retry inside an attempt that gives up",
+       [] {
+         dravik::detail::HeldRoomNotes outer;
+         dravik::detail::note_short_of_room();
+         dravik::detail::HeldRoomNotes inner;
+         dravik::detail::note_short_of_room();
+         inner.forget();
+       },
+       true},
+      {"an exit raised while held",
+       [] {
+         dravik::detail::HeldRoomNotes held;
+         dravik::detail::note_short_of_room();
+         dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    bool seen = false;
+    dravik::catch_exit([&] {
+      (void)dravik::catch_exit(c.attempt);
+      seen = dravik::detail::short_of_room();
+    });
+    EXPECT_EQ(seen, c.short_of_room) << c.name;
+  }
 }
 
 TEST(FatalExit, CompletedEntryReturnsZero) {

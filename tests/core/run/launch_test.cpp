@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -297,31 +299,49 @@ TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
   }
 }
 
-// The square at size 0.01 needs more boundary-face slots than one memory unit holds: the cavity
-// operator refuses insertions, and the run must not end as a success. With two units it has
-// room; the refused run before it leaves nothing behind.
+// Vertex coordinates of each triangle of a mesh file, sorted: the surface whatever its numbering.
+std::vector<std::array<std::array<double, 3>, 3>> triangles_by_place(const std::string& name) {
+  const auto mesh = dravik::test::read_mesh_file(name);
+  std::vector<std::array<std::array<double, 3>, 3>> tris;
+  if (!mesh.ok) return tris;
+  for (const auto& t : mesh.tri) {
+    std::array<std::array<double, 3>, 3> p = {mesh.ver[t[0] - 1], mesh.ver[t[1] - 1],
+                                              mesh.ver[t[2] - 1]};
+    std::sort(p.begin(), p.end());
+    tris.push_back(p);
+  }
+  std::sort(tris.begin(), tris.end());
+  return tris;
+}
+
+// The square at size 0.01 fills the boundary-face slots of one memory unit with the faces its
+// insertions leave dead: the cavity operator refuses an insertion, the pass compacts the mesh and
+// the insertion goes through. The room did not change the result (the same triangles as with two
+// units), so the run ends well. At size 0.0065 the square needs more boundary points than one
+// unit holds: that run is cut short and ends with the memory code.
 TEST_F(InFolder, OperatorsShortOfRoomEndWithTheMemoryCode) {
   fs::copy_file(dravik::test::data_path("square.mesh"), "square.mesh");
-  EXPECT_EQ(launch("dravik -in square -hmax 0.01 -imem 1 -out tight"), 5);
+  EXPECT_EQ(launch("dravik -in square -hmax 0.01 -imem 1 -out tight"), 1);
   std::string log = slurp("log.txt");
   EXPECT_NE(log.find("  ## ERROR: INSCAVITY: INCREASE MFACE "), std::string::npos) << log;
-  EXPECT_NE(log.find("  ## ERROR: DRAVIK: THE MESH RAN OUT OF ROOM: tight.mesh IS WRITTEN BUT NOT "
-                     "FULLY ADAPTED \n"),
-            std::string::npos)
-      << log;
-  EXPECT_NE(log.find("\n  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY EXCEPTION \n"
-                     "  USE -imem OR -gmem OPTION TO INCREASE INITIAL MEMORY \n"),
-            std::string::npos)
-      << log;
-  const auto tight = dravik::test::read_mesh_file("tight.mesh");
-  ASSERT_TRUE(tight.ok);
-  EXPECT_GT(tight.tri.size(), 248u);
+  EXPECT_EQ(log.find("OUT OF ROOM"), std::string::npos) << log;
+  EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
 
   EXPECT_EQ(launch("dravik -in square -hmax 0.01 -imem 2 -out roomy"), 1);
   log = slurp("log.txt");
   EXPECT_EQ(log.find("INCREASE M"), std::string::npos) << log;
   EXPECT_EQ(log.find("OUT OF ROOM"), std::string::npos) << log;
   EXPECT_EQ(log.find("FATAL"), std::string::npos) << log;
+  const auto tight = triangles_by_place("tight.mesh");
+  EXPECT_GT(tight.size(), 248u);
+  EXPECT_TRUE(tight == triangles_by_place("roomy.mesh"));
+
+  EXPECT_EQ(launch("dravik -in square -hmax 0.0065 -imem 1 -out short"), 5);
+  log = slurp("log.txt");
+  EXPECT_NE(log.find("\n  ## FATAL ERROR: DRAVIK: NOT ENOUGH MEMORY EXCEPTION \n"
+                     "  USE -imem OR -gmem OPTION TO INCREASE INITIAL MEMORY \n"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

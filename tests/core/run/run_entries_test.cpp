@@ -201,16 +201,20 @@ int adapted(kroi_api k, const char* options, std::string& out) {
   return code;
 }
 
-// The cube at size 0.1 through a handle: sized for 16000 tetrahedra the cavity operator runs
-// out of element slots, and the run ends with the memory code instead of handing back a
-// half-adapted mesh as a success; ten times the room, the same run succeeds.
+// The cube at size 0.1 through a handle. Sized for 8000 tetrahedra, the cavity operator runs
+// out of element slots that no compaction gives back: the run ends with the memory code instead
+// of handing back a half-adapted mesh as a success. Sized for 16000, its refusals are answered
+// by compacting the mesh and trying again, and the run ends well with as many tetrahedra as with
+// ten times the room (within the reordering the compactions make).
 TEST_F(RunFolder, HandleRunShortOfRoomEndsWithTheMemoryCode) {
   const auto in = dravik::test::read_mesh_file("cube.mesh");
   ASSERT_TRUE(in.ok);
   const struct {
     int vertices;
     int code;
-  } cases[] = {{4000, 5}, {40000, 0}};
+    bool refused;
+  } cases[] = {{2000, 5, true}, {4000, 0, true}, {40000, 0, false}};
+  int roomy = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.vertices);
     kroi_api k = fed_handle(in, c.vertices, c.vertices, 4 * c.vertices);
@@ -220,7 +224,7 @@ TEST_F(RunFolder, HandleRunShortOfRoomEndsWithTheMemoryCode) {
         dravik::test::capture_stderr([&] { code = adapted(k, "-hmax 0.1", out); });
     EXPECT_EQ(code, c.code) << out << err;
     const bool refused = out.find("  ## ERROR: INSCAVITY: INCREASE MELEM ") != std::string::npos;
-    EXPECT_EQ(refused, c.code == 5) << out;
+    EXPECT_EQ(refused, c.refused) << out;
     EXPECT_EQ(
         err.find("  ## ERROR: DRAVIK: THE MESH RAN OUT OF ROOM: IT IS NOT FULLY ADAPTED \n") !=
             std::string::npos,
@@ -228,6 +232,10 @@ TEST_F(RunFolder, HandleRunShortOfRoomEndsWithTheMemoryCode) {
         << err;
     // Either way the record holds an adapted mesh the host may still read.
     EXPECT_GT(k->msh.npoin, 1000);
+    if (c.code == 0) roomy = std::max(roomy, k->msh.nelem);
+    if (c.code == 0) {
+      EXPECT_NEAR(k->msh.nelem, roomy, 0.01 * roomy);
+    }
     kroi_free(k);
   }
 }

@@ -1,0 +1,22 @@
+// Shortages of room that a caller answers by compacting the mesh and trying again.
+#pragma once
+
+namespace dravik::detail {
+
+// An attempt whose refusal for want of room the caller may answer by compacting the mesh and
+// trying again: the shortages noted (note_short_of_room) on this thread while it lives are
+// held, and count when it ends unless the caller forgets them because it takes the retry. Only
+// a retry that is itself refused, or a caller that gives up, then marks the run short of room.
+class HeldRoomNotes {
+ public:
+  HeldRoomNotes();
+  ~HeldRoomNotes();
+  HeldRoomNotes(const HeldRoomNotes&) = delete;
+  HeldRoomNotes& operator=(const HeldRoomNotes&) = delete;
+  void forget();
+
+ private:
+  bool outer_;  // the holder around this one had a note
+};
+
+}  // namespace dravik::detail
