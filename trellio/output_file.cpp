@@ -47,10 +47,10 @@ std::deque<Written>& written() {
   return files;
 }
 
-void remember_written(const ZmfOutSct* out) {
+void remember_written(const char* name, int64_t vertices, int64_t tetrahedra) {
   std::lock_guard<std::mutex> hold(written_lock);
   try {
-    written().push_back({out->TgtNam, out->NmbVer, out->NmbTet});
+    written().push_back({name, vertices, tetrahedra});
   } catch (...) {
     // Only the report misses the name; the file itself is complete.
   }
@@ -103,6 +103,7 @@ struct SetMember {
   // The file it replaces, linked under a spare name while the set is put in place.
   enum { none, kept, unknown } previous;
   char backup[ZmfPthSiz];
+  int64_t vertices, tetrahedra;
 };
 
 struct SetState {
@@ -242,7 +243,7 @@ bool commit_output(ZmfOutSct* out, FILE* f, bool ok) {
   if (std::fflush(f) != 0 || std::ferror(f)) ok = false;
   if (std::fclose(f) != 0) ok = false;
   if (out->TmpNam[0] == '\0') {
-    if (ok) remember_written(out);
+    if (ok) remember_written(out->TgtNam, out->NmbVer, out->NmbTet);
     return ok;
   }
   int err = errno;
@@ -254,6 +255,8 @@ bool commit_output(ZmfOutSct* out, FILE* f, bool ok) {
       m.slot = out->slot;
       std::memcpy(m.tmp, out->TmpNam, sizeof m.tmp);
       std::memcpy(m.target, out->TgtNam, sizeof m.target);
+      m.vertices = out->NmbVer;
+      m.tetrahedra = out->NmbTet;
       out->slot = -1;
       out->TmpNam[0] = '\0';
       return true;
@@ -266,7 +269,7 @@ bool commit_output(ZmfOutSct* out, FILE* f, bool ok) {
     ok = false;
     err = errno;
   }
-  if (ok) remember_written(out);
+  if (ok) remember_written(out->TgtNam, out->NmbVer, out->NmbTet);
   if (!ok) unlink(out->TmpNam);
   // Released after the rename: a signal in between only misses a name that is gone.
   release(out->slot);
@@ -328,7 +331,7 @@ bool OutputSet::commit() {
   if (!ok) copy_name(failed_, set.members[done].target);
   for (size_t i = 0; i < n; ++i) {
     SetMember& m = set.members[i];
-    if (ok) remember_written(m.target);
+    if (ok) remember_written(m.target, m.vertices, m.tetrahedra);
     if (!ok && i < done) put_back(m);
     if (i >= done) unlink(m.tmp);
     if (m.previous == SetMember::kept && (ok || i >= done)) unlink(m.backup);

@@ -828,6 +828,8 @@ TEST_F(Host, FrontMeshingKeepsTheMetricAndSaysWhatIsWrong) {
   EXPECT_EQ(big.status, 5) << big.out << big.err;
   EXPECT_NE(big.out.find("  ## ERROR: KR_MSHBOXFR: INCREASE MBOUN "), std::string::npos) << big.out;
   for (const char* f : {"open.o.mesh", "big.o.mesh"}) EXPECT_FALSE(fs::exists(dir_ / f)) << f;
+}
+
 // At verbosity 0 the banner, the command line and the input's progress lines are not printed;
 // the reports on the result and the host's end line are.
 TEST_F(Host, VerbosityZeroKeepsToTheResult) {

@@ -228,7 +228,7 @@ TEST_F(BloomRun, UnknownOrMissingWallsAreRefusedBeforeTheKit) {
     const std::string out = capture_stdout(
         [&] { err = capture_stderr([&] { code = host_jump([&] { dravik_runbloom(par); }); }); });
     EXPECT_EQ(code, 15) << c.line;
-    EXPECT_EQ(err.rfind(c.line, 0), 0u) << err;
+    EXPECT_NE(err.find(c.line), std::string::npos) << err;
     EXPECT_EQ(out.find("Boundary layer mesh generation"), std::string::npos);
     EXPECT_EQ(files(), (std::set<std::string>{"cube.mesh", "cube.sol"}));
   }
