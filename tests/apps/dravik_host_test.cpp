@@ -789,6 +789,36 @@ TEST_F(Host, VolumeModesOnASurfaceAreRefused) {
   }
 }
 
+// -empty creates no volume point: the surface is adapted and the interior keeps about the
+// points it had (the surface pass may leave a few behind). The surface stage's own
+// collapse-only pass must not switch the user's mode off.
+TEST_F(Host, EmptyModeCreatesNoVolumePoint) {
+  const auto interior = [](const dravik::test::MeshFile& m) {
+    std::vector<char> on_surface(m.ver.size(), 0);
+    for (const auto& t : m.tri)
+      for (int v : t) on_surface[static_cast<size_t>(v - 1)] = 1;
+    return std::count(on_surface.begin(), on_surface.end(), 0);
+  };
+  std::map<std::string, long> inside;
+  for (const char* mode : {"", "-empty"}) {
+    const Result r = run(std::string("-in cube -met cube -out o -imem 1 ") + mode);
+    ASSERT_EQ(r.status, 0) << mode << r.out << r.err;
+    const auto out = dravik::test::read_mesh_file((dir_ / "o.mesh").string());
+    ASSERT_TRUE(out.ok);
+    double volume = 0;
+    for (const auto& t : out.tet) {
+      const double v = tet_volume(out, t);
+      EXPECT_GT(v, 0.0) << mode;
+      volume += v;
+    }
+    EXPECT_NEAR(volume, 1.0, 1e-9) << mode;
+    inside[mode] = interior(out);
+  }
+  // The input holds 12 interior points; the adapted volume several hundred.
+  EXPECT_GT(inside[""], 300);
+  EXPECT_LT(inside["-empty"], 30);
+}
+
 // -gen2d: the front's own metric is kept (the box it is meshed in does not replace it); a front
 // that does not close is a topology fault, and a front the box mesher has no room for is a
 // memory fault.

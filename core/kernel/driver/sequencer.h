@@ -15,7 +15,7 @@ extern "C" {
    iopt(71) verbosity, iopt(80) surface stage, iopt(84) = 1 no volume stage, iopt(88) surface
    method, iopt(89) = 1 stops the line road after the line pass, iopt(90) volume stage,
    iopt(95) must be 1 when a volume stage is due (else exit code 15), dopt(84) target geometric
-   approximation. Written: iopt(97) (0 after a surface stage), dopt(1) (height correction),
+   approximation. Written: dopt(1) (height correction),
    fxsurf (surface swap road). medge must hold mpoin + melem for a volume stage (else exit
    code 2). imem is cleared on entry; the passes may set it to 1. */
 void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* ibladp, int* nopt,

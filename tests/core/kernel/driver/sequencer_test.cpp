@@ -148,7 +148,8 @@ TEST(Unitmsh, SurfaceStageWithoutSourcesRunsOneSurfacePass) {
   EXPECT_EQ(count(out, "VOLUME MESH ADAPTATION"), 0) << out;
   // No correction: the height target is left as it was.
   EXPECT_EQ(q.s.dp(DRAVIK_DOPT_HEIGHT_TARGET2), 0.123);
-  EXPECT_EQ(q.s.io(DRAVIK_IOPT_EMPTY_MESH), 0);
+  // The caller's empty-mesh switch outlives the stage's collapse-only pass.
+  EXPECT_EQ(q.s.io(DRAVIK_IOPT_EMPTY_MESH), 1);
   EXPECT_EQ(q.s.imem, 0);
   EXPECT_GT(q.s.m().nface, 12);
   EXPECT_NE(q.s.m().nelem, nelem);
