@@ -164,8 +164,9 @@ TEST(EdgeOperatorsValidityOnly, LeaveNoFlatOrInvertedTetrahedron) {
     std::mt19937 rng(seed);
     int accepted = 0;
     for (int trial = 0; trial < 400; ++trial) {
-      auto all =
-          g.edges([&](int a, int b) { return g.c.lpoin[a - 1] == a && g.c.lpoin[b - 1] == b; });
+      // Removed tetrahedra keep rows of vertex 0: only edges between live vertices.
+      auto all = g.edges(
+          [&](int a, int b) { return a > 0 && g.c.lpoin[a - 1] == a && g.c.lpoin[b - 1] == b; });
       if (all.empty()) break;
       const auto e = all[rng() % all.size()];
       const int member = rng() % 2 == 0 ? 0 : 3;
