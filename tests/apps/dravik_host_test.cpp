@@ -789,31 +789,22 @@ TEST_F(Host, VolumeModesOnASurfaceAreRefused) {
   }
 }
 
-// -gen2d: the front's own metric is kept (the box it is meshed in does not replace it); a front
-// that does not close is a topology fault, and a front the box mesher has no room for is a
-// memory fault.
-TEST_F(Host, FrontMeshingKeepsTheMetricAndSaysWhatIsWrong) {
+// -gen2d: the plane the front is meshed into has no surface for the surface pass to place its
+// points on (the background is the front as read, lines only): the run says it produced no
+// adapted mesh, with the error code, and writes nothing, rather than hand back the front's own
+// triangles as adapted. A front that does not close is a topology fault, and a front the box
+// mesher has no room for is a memory fault.
+TEST_F(Host, FrontMeshingSaysWhatIsWrong) {
   write_square_front(dir_ / "front.mesh", 10, false, 0.03);
   const Result sized = run("-in front -met front -gen2d -out sized -imem 1");
-  ASSERT_EQ(sized.status, 0) << sized.out << sized.err;
-  const auto mesh = dravik::test::read_mesh_file((dir_ / "sized.mesh").string());
-  ASSERT_TRUE(mesh.ok);
-  double area = 0;
-  for (const auto& t : mesh.tri) {
-    const auto &a = mesh.ver[t[0] - 1], &b = mesh.ver[t[1] - 1], &c = mesh.ver[t[2] - 1];
-    const double s = 0.5 * ((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]));
-    EXPECT_GT(std::fabs(s), 0.0);
-    area += std::fabs(s);
-  }
-  EXPECT_NEAR(area, 1.0, 1e-9);
-  // Every vertex carries the size 0.03 it was given: 1 / 0.03^2 on the diagonal.
-  const auto met = dravik::test::read_metric_file((dir_ / "sized.sol").string());
-  ASSERT_EQ(met.size(), mesh.ver.size());
-  for (const auto& m : met) {
-    EXPECT_NEAR(m[0], 1.0 / (0.03 * 0.03), 1e-6);
-    EXPECT_NEAR(m[2], 1.0 / (0.03 * 0.03), 1e-6);
-    EXPECT_NEAR(m[5], 1.0 / (0.03 * 0.03), 1e-6);
-  }
+  EXPECT_EQ(sized.status, 4) << sized.out << sized.err;
+  EXPECT_NE(sized.err.find("  ## ERROR: DRAVIK: -gen2d MESHED THE FRONT, BUT "), std::string::npos)
+      << sized.err;
+  EXPECT_NE(sized.err.find(": NO ADAPTED MESH IS PRODUCED \n"), std::string::npos) << sized.err;
+  EXPECT_EQ(sized.out.find("INVALID INTERPOLTED NORMAL"), std::string::npos) << sized.out;
+  std::set<std::string> expected = kInputs;
+  expected.insert({"front.mesh", "front.sol"});
+  EXPECT_EQ(files(), expected);
 
   write_square_front(dir_ / "open.mesh", 10, true);
   const Result open = run("-in open -gen2d -out open.o -imem 1");
