@@ -64,9 +64,10 @@ void retable_generated_surfaces(dravik::detail::MeshView& v, int64_t* ipar, int 
 }
 
 // The surface pass places every new point of the generated plane on its background surface
-// and takes the point's normal from there. The background is the input as read: a front of
-// lines gives it no triangle, so not one point could be placed, and the front's own triangles
-// would be handed back as if adapted.
+// and takes the point's normal from there. The run entries mesh a front before they copy the
+// background from it; a caller that leaves the meshing to this entry has a background of
+// lines only, on which not one point could be placed: the front's own triangles would be
+// handed back as if adapted.
 void refuse_plane_without_surface(int iback, int nfacb) {
   if (iback == 1 && nfacb > 0) return;
   dravik::detail::flush_stdout();
