@@ -210,7 +210,8 @@ void end_if_short_of_room(const char* written) {
 }
 
 void mesh_front(DravikParser& par, DravikMesh& m) {
-  if (par.GenVol != 2 || m.nelem > 0 || m.iopt == nullptr) return;
+  // Given triangles already have their geometry from the input; the kernel meshes them.
+  if (par.GenVol != 2 || m.nelem > 0 || m.nface > 0 || m.iopt == nullptr) return;
   DravikBackMesh b;
   std::memset(static_cast<void*>(&b), 0, sizeof b);
   int imod = 1, iback = 0, ierro = 0, imem = 0, nsurf = m.nsurf;
@@ -237,7 +238,9 @@ void mesh_front(DravikParser& par, DravikMesh& m) {
   // surface of triangles, which it could not give a front of lines.
   kro_updateadapsurf(&par, &m, 0, 0);
   surface_geometry(&par, &m, InputKind::kFile);
+  // Meshed: neither the kernel nor a later copy of the options into the record meshes again.
   m.iopt[DRAVIK_IOPT_GENERATE_VOLUME - 1] = 0;
+  par.GenVol = 0;
 }
 
 void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode) {
