@@ -845,6 +845,12 @@ TEST_F(Host, FrontMeshingAdaptsThePlaneAndSaysWhatIsWrong) {
   }
   EXPECT_GT(unit, 0.9 * static_cast<double>(edges.size())) << unit << " of " << edges.size();
 
+  // Without a size the plane is adapted to the size of the whole mesh, and the run says so.
+  const Result unsized = run("-in front -gen2d -out unsized -imem 1");
+  EXPECT_EQ(unsized.status, 0) << unsized.out << unsized.err;
+  EXPECT_NE(unsized.err.find("  ## WARNING: DRAVIK: NO SIZE GIVEN: "), std::string::npos)
+      << unsized.err;
+
   write_square_front(dir_ / "open.mesh", 10, true);
   const Result open = run("-in open -gen2d -out open.o -imem 1");
   EXPECT_EQ(open.status, 8) << open.out << open.err;
