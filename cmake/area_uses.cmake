@@ -302,7 +302,8 @@ set(DRAVIK_USES_core/input core/foundation trellio kovala utils core/kernel/opti
 set(DRAVIK_USES_core/run core/foundation trellio core/partition core/kernel/common
     core/kernel/options core/mesh core/io core/kernel/search core/kernel/topology
     core/kernel/meshdb core/kernel/report core/kernel/volume_services core/background
-    core/kernel/optim core/kernel/driver core/kernel/boundary_layer core/input)
+    core/kernel/optim core/kernel/driver core/kernel/boundary_layer core/kernel/generation
+    core/input)
 # The handle interface: a mesh fed and read back vertex by vertex, above the run entries.
 set(DRAVIK_USES_core/handles core/foundation core/kernel/options core/mesh core/io core/dumps
     core/kernel/metric core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report

@@ -530,7 +530,8 @@ void warn_without_size(const DravikParser& par) {
                      par.BakNam != nullptr || par.SrcNam != nullptr ||
                      (par.hmax > 0.0 && par.hmax < 1e30) || par.hmsh > 0 || par.Fun > 0 ||
                      par.cmp > 0.0;
-  const bool remeshes = par.GenVol == 0 && par.Cart3d == 0 && par.EmptyMesh == 0 &&
+  // A front meshed by -gen2d is adapted as well.
+  const bool remeshes = par.GenVol != 1 && par.Cart3d == 0 && par.EmptyMesh == 0 &&
                         par.Prepo == 0 && par.BLPrepo <= 0;
   if (sized || !remeshes) return;
   warn_flush();

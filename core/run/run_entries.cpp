@@ -22,7 +22,10 @@
 #include "core/kernel/boundary_layer/layer_driver.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/driver/kernel_entry.h"
+#include "core/kernel/generation/front_mesh.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/mesh_sizing.h"
+#include "core/mesh/references.h"
 #include "trellio/file_names.h"
 
 namespace {
@@ -186,6 +189,7 @@ void check_outputs(const DravikParser& par) {
 }
 
 void build_background(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct) {
+  mesh_front(par, msh);
   dravik_IniBackMsh(&bak);
   dravik_ReadBackMsh(&par, &bak, &msh);
   dravik_locateBak(0, &par, &oct, &msh, &bak);
@@ -203,6 +207,40 @@ void end_if_short_of_room(const char* written) {
     std::fprintf(stderr,
                  "  ## ERROR: DRAVIK: THE MESH RAN OUT OF ROOM: IT IS NOT FULLY ADAPTED \n");
   dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+}
+
+void mesh_front(DravikParser& par, DravikMesh& m) {
+  // Given triangles already have their geometry from the input; the kernel meshes them.
+  if (par.GenVol != 2 || m.nelem > 0 || m.nface > 0 || m.iopt == nullptr) return;
+  DravikBackMesh b;
+  std::memset(static_cast<void*>(&b), 0, sizeof b);
+  int imod = 1, iback = 0, ierro = 0, imem = 0, nsurf = m.nsurf;
+  m.imsh = reinterpret_cast<lint>(&m);
+  kr_mshgenfr(&m.imsh, &imod, &m.nopt, m.iopt, m.dopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr,
+              &m.nnmet, &m.mpoin, &m.melem, &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface,
+              &m.nboun, flat(m.coord), flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu,
+              flat(m.fsufa), flat(m.bconi), flat(m.bconr), &nsurf, flat(m.bsurf),
+              by_reference(m.fxsurf), m.lpoib, m.base, m.lpoin, m.pmark, m.tmark, m.fmark, &m.mark,
+              flat(m.usrmet1), flat(m.usrmet2), m.vpoin, m.vpoi1, &m.medge, flat(m.inpoed), m.ledge,
+              m.ledg1, m.ledg2, m.ledg3, m.vedge, m.vedg1, m.colpoi, m.coltet, m.velem, m.vele1,
+              m.helem, m.aface, m.qface, &iback, &b.npoib, &b.nboub, &b.nfacb, &b.nedgb, &b.np2ed,
+              flat(b.coorb), flat(b.bfacb), b.lfasb, flat(b.fsufb), flat(b.rface), flat(b.inpoeb),
+              b.ledgb, b.hp2ed, b.lp2ed, b.lpobb, flat(b.bboni), flat(b.bbonr), &b.mark, b.pmark,
+              b.fmark, b.emark, b.base, &b.nnodh, &b.nnoeh, flat(b.inpohb), b.bhacb, &m.npobk,
+              &m.nbobk, &m.nelbk, &m.nfabk, flat(m.coobk), m.lpbbk, flat(m.bcibk), flat(m.bcrbk),
+              flat(m.metbk), m.gerbk, flat(m.intbk), flat(m.esubk), flat(m.bfabk), flat(m.fsubk),
+              m.lfabk, flat(m.rfabk), &m.marbk, m.tmrbk, m.fmrbk, flat(m.dirbk), &ierro, &imem);
+  // A front that could not be meshed is no mesh to adapt.
+  if (imem != 0) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+  if (ierro == 4) dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  if (ierro != 0) dravik::raise_exit(DRAVIK_EXIT_ERROR);
+  // One surface per kept region, tabled as the options say; then the geometry the input gives a
+  // surface of triangles, which it could not give a front of lines.
+  kro_updateadapsurf(&par, &m, 0, 0);
+  surface_geometry(&par, &m, InputKind::kFile);
+  // Meshed: neither the kernel nor a later copy of the options into the record meshes again.
+  m.iopt[DRAVIK_IOPT_GENERATE_VOLUME - 1] = 0;
+  par.GenVol = 0;
 }
 
 void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode) {

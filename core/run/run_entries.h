@@ -58,6 +58,10 @@ void check_outputs(const DravikParser& par);
 
 // The background mesh of msh (the -back file or a copy of the input) and the point octree
 // located over it.
+// -gen2d: the front of lines of the record meshed into triangles, with the geometry the input
+// gives a surface (normals, hashes, boundary kinds), before the background is copied from it;
+// the kernel then adapts the plane and generates nothing itself. build_background does it first.
+void mesh_front(DravikParser& par, DravikMesh& msh);
 void build_background(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct);
 
 // One call of the kernel entry with every argument bound to the records' own fields, so the

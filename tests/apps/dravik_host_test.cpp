@@ -819,24 +819,40 @@ TEST_F(Host, EmptyModeCreatesNoVolumePoint) {
   EXPECT_LT(inside["-empty"], 30);
 }
 
-// -gen2d: the front's own metric is kept (the box it is meshed in does not replace it); a front
-// that does not close is a topology fault, and a front the box mesher has no room for is a
-// memory fault.
-TEST_F(Host, FrontMeshingKeepsTheMetricAndSaysWhatIsWrong) {
+// -gen2d: the plane inside the front is meshed and then adapted to the front's metric like any
+// surface of triangles: the unit square with the size 0.03 fills with edges of about unit length
+// in the metric that was given (about 1/0.03^2 * 2/sqrt(3) vertices, not the front's 40), flat,
+// inside the front, without overlap. A front that does not close is a topology fault, and a
+// front the box mesher has no room for is a memory fault.
+TEST_F(Host, FrontMeshingAdaptsThePlaneAndSaysWhatIsWrong) {
   write_square_front(dir_ / "front.mesh", 10, false, 0.03);
   const Result sized = run("-in front -met front -gen2d -out sized -imem 1");
   ASSERT_EQ(sized.status, 0) << sized.out << sized.err;
+  EXPECT_EQ(sized.out.find("INVALID INTERPOLTED NORMAL"), std::string::npos) << sized.out;
   const auto mesh = dravik::test::read_mesh_file((dir_ / "sized.mesh").string());
   ASSERT_TRUE(mesh.ok);
+  const double expected_vertices = 2.0 / std::sqrt(3.0) / (0.03 * 0.03);
+  EXPECT_GT(static_cast<double>(mesh.ver.size()), 0.7 * expected_vertices);
+  EXPECT_LT(static_cast<double>(mesh.ver.size()), 1.5 * expected_vertices);
+  for (const auto& x : mesh.ver) {
+    EXPECT_EQ(x[2], 0.0);
+    EXPECT_TRUE(std::fabs(x[0] - 0.5) <= 0.5 + 1e-12 && std::fabs(x[1] - 0.5) <= 0.5 + 1e-12)
+        << x[0] << " " << x[1];
+  }
+  // Turned one way and summing to the square: no triangle folded over another.
   double area = 0;
+  std::set<std::pair<int, int>> edges;
   for (const auto& t : mesh.tri) {
     const auto &a = mesh.ver[t[0] - 1], &b = mesh.ver[t[1] - 1], &c = mesh.ver[t[2] - 1];
     const double s = 0.5 * ((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]));
-    EXPECT_GT(std::fabs(s), 0.0);
-    area += std::fabs(s);
+    EXPECT_GT(s, 0.0);
+    area += s;
+    for (int j = 0; j < 3; ++j)
+      edges.insert(std::minmax(t[static_cast<size_t>(j)], t[static_cast<size_t>((j + 1) % 3)]));
   }
   EXPECT_NEAR(area, 1.0, 1e-9);
-  // Every vertex carries the size 0.03 it was given: 1 / 0.03^2 on the diagonal.
+  // The metric written is the one given, 1 / 0.03^2 on the diagonal; the edge lengths in it,
+  // with the ends' mean metric, lie within [1/sqrt(2), sqrt(2)] for nine edges in ten.
   const auto met = dravik::test::read_metric_file((dir_ / "sized.sol").string());
   ASSERT_EQ(met.size(), mesh.ver.size());
   for (const auto& m : met) {
@@ -844,6 +860,26 @@ TEST_F(Host, FrontMeshingKeepsTheMetricAndSaysWhatIsWrong) {
     EXPECT_NEAR(m[2], 1.0 / (0.03 * 0.03), 1e-6);
     EXPECT_NEAR(m[5], 1.0 / (0.03 * 0.03), 1e-6);
   }
+  int unit = 0;
+  for (const auto& [p, q] : edges) {
+    const auto &a = mesh.ver[static_cast<size_t>(p - 1)], &b = mesh.ver[static_cast<size_t>(q - 1)];
+    const auto &mp = met[static_cast<size_t>(p - 1)], &mq = met[static_cast<size_t>(q - 1)];
+    const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    double m[6];
+    for (int k = 0; k < 6; ++k)
+      m[k] = 0.5 * (mp[static_cast<size_t>(k)] + mq[static_cast<size_t>(k)]);
+    // xx xy yy xz yz zz
+    const double l2 = m[0] * e[0] * e[0] + m[2] * e[1] * e[1] + m[5] * e[2] * e[2] +
+                      2 * (m[1] * e[0] * e[1] + m[3] * e[0] * e[2] + m[4] * e[1] * e[2]);
+    unit += std::sqrt(l2) >= 1 / std::sqrt(2.0) && std::sqrt(l2) <= std::sqrt(2.0);
+  }
+  EXPECT_GT(unit, 0.9 * static_cast<double>(edges.size())) << unit << " of " << edges.size();
+
+  // Without a size the plane is adapted to the size of the whole mesh, and the run says so.
+  const Result unsized = run("-in front -gen2d -out unsized -imem 1");
+  EXPECT_EQ(unsized.status, 0) << unsized.out << unsized.err;
+  EXPECT_NE(unsized.err.find("  ## WARNING: DRAVIK: NO SIZE GIVEN: "), std::string::npos)
+      << unsized.err;
 
   write_square_front(dir_ / "open.mesh", 10, true);
   const Result open = run("-in open -gen2d -out open.o -imem 1");

@@ -183,6 +183,29 @@ def test_two_dimensional_mesh_comes_back_in_two_dimensions(workdir):
 
 
 
+def test_a_front_of_lines_is_meshed_and_adapted(workdir):
+    """gen2d: the unit square's front of 40 points and 40 edges fills with triangles of about
+    the size asked (some 1/0.03^2 * 2/sqrt 3 vertices), turned one way, covering the square."""
+    n = 40
+    t = np.arange(10) / 10
+    xy = np.vstack([np.c_[t, 0 * t], np.c_[1 + 0 * t, t], np.c_[1 - t, 1 + 0 * t],
+                    np.c_[0 * t, 1 - t]])
+    ids = np.arange(1, n + 1)
+    front = {"xyz": np.c_[xy, np.zeros(n)],
+             "Edges": np.c_[ids, ids % n + 1, np.ones(n)].astype(np.int32)}
+    r = adapt(front, {"gen2d": 1, "hmax": 0.03})
+    x, tri = r["xyz"], r["Triangles"][:, :3] - 1
+    assert 0.7 < len(x) / (2 / np.sqrt(3) / 0.03 ** 2) < 1.5, len(x)
+    assert np.all(x[:, 2] == 0) and np.all(np.abs(x[:, :2] - 0.5) <= 0.5 + 1e-12)
+    u, v = x[tri[:, 1], :2] - x[tri[:, 0], :2], x[tri[:, 2], :2] - x[tri[:, 0], :2]
+    area = 0.5 * (u[:, 0] * v[:, 1] - u[:, 1] * v[:, 0])
+    assert area.min() > 0 and abs(area.sum() - 1) < 1e-9
+    pairs = np.unique(np.sort(np.vstack([tri[:, [0, 1]], tri[:, [1, 2]], tri[:, [2, 0]]]),
+                              axis=1), axis=0)
+    lengths = np.linalg.norm(x[pairs[:, 1]] - x[pairs[:, 0]], axis=1) / 0.03
+    assert np.mean((lengths >= 2 ** -0.5) & (lengths <= 2 ** 0.5)) > 0.9
+
+
 def check_valid(r):
     """Positive volumes by their own determinants, and a conforming mesh: every face of a
     tetrahedron is shared by two of them or is one of the boundary triangles."""

@@ -63,6 +63,20 @@ void retable_generated_surfaces(dravik::detail::MeshView& v, int64_t* ipar, int 
   v.taglin = msh->taglin + 1;
 }
 
+// The surface pass places every new point of the generated plane on its background surface
+// and takes the point's normal from there. The run entries mesh a front before they copy the
+// background from it; a caller that leaves the meshing to this entry has a background of
+// lines only, on which not one point could be placed: the front's own triangles would be
+// handed back as if adapted.
+void refuse_plane_without_surface(int iback, int nfacb) {
+  if (iback == 1 && nfacb > 0) return;
+  dravik::detail::flush_stdout();
+  std::fprintf(stderr,
+               "  ## ERROR: DRAVIK: -gen2d MESHED THE FRONT, BUT THE SURFACE PASS HAS NO "
+               "BACKGROUND TRIANGLE TO PLACE ITS POINTS ON: NO ADAPTED MESH IS PRODUCED \n");
+  dravik::raise_exit(DRAVIK_EXIT_ERROR);
+}
+
 }  // namespace
 
 extern "C" void kr_main(
@@ -227,6 +241,7 @@ extern "C" void kr_main(
       if (imem != 0) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
       if (ierro == 4) dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
       if (ierro != 0) dravik::raise_exit(DRAVIK_EXIT_ERROR);
+      refuse_plane_without_surface(*iback, *nfacb);
       retable_generated_surfaces(v, ipar, nsurf0);
     }
 

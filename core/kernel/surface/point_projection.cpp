@@ -4,10 +4,10 @@
 
 #include "core/cad/cad_services.h"
 #include "core/cad/user_cad.h"
+#include "core/foundation/exit.h"
 #include "core/kernel/background/line_location.h"
 #include "core/kernel/background/surface_walks.h"
 #include "core/kernel/common/list_line.h"
-#include "core/kernel/common/status.h"
 #include "core/kernel/surface/geometry_normals.h"
 #include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surrogate/projection/projection.h"
@@ -32,6 +32,16 @@ struct NewPoint {
     return ib >= 1 ? bconi[nconi * (ib - 1) + row - 1] : 0;
   }
 };
+
+// The directions interpolated from a background face or line are null only when its vertices
+// carry none: the background was given no normals (or tangents), and every later point of the
+// pass would fail the same way. The run ends at the first, with its one report.
+[[noreturn]] void end_without_background_direction() {
+  say("  ## ERROR: CRENEWPSURF: THE BACKGROUND CARRIES NO NORMAL OR TANGENT THERE: NO NEW POINT "
+      "CAN BE PLACED ")
+      .write();
+  raise_exit(DRAVIK_EXIT_ERROR);
+}
 
 // The background surface location of x from germ point ipobb: the face of isur0 the walk ends on
 // (also when it fails: the best face met), its weights and projection; true on success.
@@ -84,8 +94,10 @@ int project_surface_point(int64_t* izor, int iucad, const NewPoint& p, const Bac
   int ipclo = 0, ierr = 0;
   projnormal(&b.nconi, &b.nconr, &b.npoib, &b.nboub, b.lpobb, b.bboni, b.bbonr, b.face(ifclo),
              b.normal(ifclo), ifbar, &ipclo, r + 2, &ierr);
-  DRAVIK_PASS_IERRO_AS(ierr, 2,
-                       say("  ## WARNING: CRENEWPSURF: INVALID INTERPOLTED NORMAL (2) ").write());
+  if (ierr != 0) {
+    say("  ## WARNING: CRENEWPSURF: INVALID INTERPOLTED NORMAL (2) ").write();
+    end_without_background_direction();
+  }
   p.con(2) = b.face(ifclo)[ipclo - 1];
   p.con(3) = ifclo;
 
@@ -178,7 +190,7 @@ int project_line_point(int64_t* izor, int iucad, const NewPoint& p, const BackSu
   const double len2 = dot3(r + 2, r + 2);
   if (!(len2 > 0)) {
     (say("  ## ERROR: CRENEWPSURF: INVALID INTERPOLTED NORMAL(1) ") << len2).write();
-    return 2;
+    end_without_background_direction();
   }
   for (int c = 2; c < 5; ++c) r[c] /= std::sqrt(len2);
 

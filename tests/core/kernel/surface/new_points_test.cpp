@@ -2,11 +2,14 @@
 // boundary record, and the placement of a generated point at unit length from its germ.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "capture.h"
+#include "core/foundation/exit.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface/edge_point.h"
@@ -207,6 +210,44 @@ TEST(CreNewPSurf, ARidgeMiddleStaysOnItsLine) {
     if (++done == 10) break;
   }
   EXPECT_EQ(done, 10);
+}
+
+// A background whose vertices carry no normal (a face) or no tangent (a line) leaves nothing to
+// interpolate: every point of the pass would fail alike, so the run ends at the first, code 4,
+// with one report.
+TEST(CreNewPSurf, ABackgroundWithoutDirectionsEndsTheRunAtTheFirstPoint) {
+  struct Case {
+    const char* mesh;
+    int iconi;
+    const char* report;
+  };
+  for (const Case& c : {Case{"sphere.mesh", 2, "INVALID INTERPOLTED NORMAL (2)"},
+                        Case{"cube.mesh", 1, "INVALID INTERPOLTED NORMAL(1)"}}) {
+    SurfaceStage s(mesh_file(c.mesh), 2, 0.25);
+    std::fill(s.bbonr.begin(), s.bbonr.end(), 0.0);
+    int a = 0, b = 0, iline = -1, isur0 = 0;
+    if (c.iconi == 1) {
+      std::tie(a, b) = *s.c.ridges.begin();
+      for (int e = 0; e < s.nedgb; ++e)
+        if (s.inpoeb[4 * e] == a && s.inpoeb[4 * e + 1] == b) iline = s.ledgb[e];
+      isur0 = s.con(5, a);
+    } else {
+      a = s.m().face(1, 1), b = s.m().face(2, 1);
+    }
+    const std::vector<double> n = middle(s, a, b);
+    int code = -1;
+    const std::string out = capture_stdout([&] {
+      code = dravik::catch_exit([&] { project(s, a, b, c.iconi, iline, n.data(), 0, isur0); });
+    });
+    EXPECT_EQ(code, DRAVIK_EXIT_ERROR) << c.mesh << out;
+    size_t seen = 0;
+    for (size_t at = out.find(c.report); at != std::string::npos; at = out.find(c.report, at + 1))
+      ++seen;
+    EXPECT_EQ(seen, 1u) << c.mesh << out;
+    EXPECT_NE(out.find("  ## ERROR: CRENEWPSURF: THE BACKGROUND CARRIES NO NORMAL OR TANGENT "),
+              std::string::npos)
+        << c.mesh << out;
+  }
 }
 
 TEST(AdapSrfLen2, ACandidateAtHalfLengthIsBroughtToUnitLength) {
