@@ -9,10 +9,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 
+#include "core/foundation/exit.h"
 #include "pykro.h"
+#include "trellio/output_file.h"
 #include "trellio/trellio.h"
 
 namespace {
@@ -332,11 +335,40 @@ int64_t create(const char* name, bool solution, int dim) {
   return h;
 }
 
-// The metric file beside the mesh; null with an error set when it cannot be written.
-PyObject* pykro_WriteMetric(int dim, PyArrayObject* metric, const char* name) {
+// Raises pykro.Error with the file-write code for the file `name` of a set under way, the
+// system's reason (errno) as its cause.
+PyObject* not_written(const char* name) {
+  if (errno == 0) errno = EIO;
+  const int err = errno;
+  PyErr_SetFromErrnoWithFilename(PyExc_OSError, name);
+  PyObject *type, *cause, *tb;
+  PyErr_Fetch(&type, &cause, &tb);
+  PyErr_NormalizeException(&type, &cause, &tb);
+  if (tb != nullptr && cause != nullptr) PyException_SetTraceback(cause, tb);
+  Py_XDECREF(type);
+  Py_XDECREF(tb);
+  fail_code(DRAVIK_EXIT_IO, "cannot write %s: %s", name, std::strerror(err));
+  if (cause != nullptr) {
+    PyObject *t, *v, *b;
+    PyErr_Fetch(&t, &v, &b);
+    PyErr_NormalizeException(&t, &v, &b);
+    if (v != nullptr)
+      PyException_SetCause(v, cause);  // steals cause
+    else
+      Py_DECREF(cause);
+    PyErr_Restore(t, v, b);
+  }
+  return nullptr;
+}
+
+// The metric file beside the mesh; false (errno set) when it cannot be written.
+bool pykro_WriteMetric(int dim, PyArrayObject* metric, const char* name) {
   File f;
   f.h = create(name, true, dim);
-  if (f.h == 0) return cannot_create(name);
+  if (f.h == 0) {
+    say("  ** error : pykro: cannot create file %s, valid extensions are .mesh or .meshb \n", name);
+    return false;
+  }
   const int64_t n = rows(metric);
   const int ncomp = dim == 2 ? 3 : 6;
   const int type = ZmfSymMat;
@@ -345,12 +377,22 @@ PyObject* pykro_WriteMetric(int dim, PyArrayObject* metric, const char* name) {
   if (ok && n > 0)
     ok = ZmfSetBlock(f.h, ZmfSolAtVertices, int64_t{1}, n, 0, nullptr, nullptr, ZmfDoubleVec, ncomp,
                      m, m + (n - 1) * cols(metric));
-  if (!f.close(ok)) {
-    if (errno == 0) errno = EIO;
-    return PyErr_SetFromErrnoWithFilename(PyExc_OSError, name);
-  }
-  Py_RETURN_NONE;
+  errno = 0;
+  return f.close(ok) != 0;
 }
+
+// The files of one write_mesh call, which replace earlier ones together or not at all; a set
+// not committed drops what it holds.
+struct FileSet {
+  bool open = ZmfOpenSet() != 0;
+  ~FileSet() {
+    if (open) ZmfCloseSet(0);
+  }
+  bool commit() {
+    open = false;
+    return ZmfCloseSet(1) != 0;
+  }
+};
 
 }  // namespace
 
@@ -367,6 +409,8 @@ PyObject* pykro_WriteMesh(PyObject*, PyObject* args) {
   Written w;
   if (take_arrays(dict, w) < 0) return nullptr;
 
+  FileSet set;
+  if (!set.open) return PyErr_NoMemory();
   File f;
   f.h = create(name.c_str(), false, w.dim);
   if (f.h == 0) return cannot_create(name.c_str());
@@ -388,11 +432,14 @@ PyObject* pykro_WriteMesh(PyObject*, PyObject* args) {
     if (w.elements[e] != nullptr)
       ok = write_ints(f.h, kWritten[e].kwd, w.elements[e], kWritten[e].columns);
   errno = 0;
-  if (!f.close(ok)) {
-    if (errno == 0) errno = EIO;
-    return PyErr_SetFromErrnoWithFilename(PyExc_OSError, name.c_str());
+  if (!f.close(ok)) return not_written(name.c_str());
+  if (w.metric != nullptr) {
+    const std::string sol = metric_name(name.c_str());
+    if (!pykro_WriteMetric(w.dim, w.metric, sol.c_str())) return not_written(sol.c_str());
   }
-  if (w.metric != nullptr)
-    return pykro_WriteMetric(w.dim, w.metric, metric_name(name.c_str()).c_str());
+  if (!set.commit()) {
+    const char* failed = ZmfSetFailure();
+    return not_written(failed != nullptr ? failed : name.c_str());
+  }
   Py_RETURN_NONE;
 }

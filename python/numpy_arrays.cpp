@@ -39,6 +39,13 @@ void raise_error(PyObject* type, int code, const char* key, const char* line, co
   Py_DECREF(exc);
 }
 
+// Prints the message of fmt as the module's error line and raises type with it.
+void raise_line(PyObject* type, int code, const char* key, const char* fmt, va_list ap) {
+  char msg[1024];
+  error_line(msg, fmt, ap);
+  raise_error(type, code, key, nullptr, msg);
+}
+
 }  // namespace
 
 void set_engine_error(int code, const char* key, const char* line) {
@@ -60,13 +67,19 @@ PyObject* fail(PyObject* type, const char* fmt, ...) {
   return nullptr;
 }
 
-int refuse(const char* key, int code, const char* fmt, ...) {
-  char msg[1024];
+PyObject* fail_code(int code, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  error_line(msg, fmt, ap);
+  raise_line(Error, code, nullptr, fmt, ap);
   va_end(ap);
-  raise_error(InputError, code, key, nullptr, msg);
+  return nullptr;
+}
+
+int refuse(const char* key, int code, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  raise_line(InputError, code, key, fmt, ap);
+  va_end(ap);
   return -1;
 }
 

@@ -35,6 +35,8 @@ void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Prints "  ** error : pykro: <message> " (say) and sets `type` with the message.
 // Returns null, so that a method can `return fail(...)`.
 PyObject* fail(PyObject* type, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// Prints the message as fail() does and sets pykro.Error with code (no key). Returns null.
+PyObject* fail_code(int code, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // Sets pykro.Error for a run that ended with code, or pykro.InputError when key (the entry
 // blamed) is not null; line is the engine's last error line, or null.
 void set_engine_error(int code, const char* key, const char* line);

@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -344,3 +345,39 @@ bool OutputSet::commit() {
 }
 
 }  // namespace dravik::detail
+
+namespace {
+
+// The set of the C interface on this thread; kept after its commit for ZmfSetFailure.
+std::optional<dravik::detail::OutputSet>& c_set() {
+  static thread_local std::optional<dravik::detail::OutputSet> set;
+  return set;
+}
+
+}  // namespace
+
+extern "C" int ZmfOpenSet(void) {
+  try {
+    c_set().reset();
+    c_set().emplace();
+    return 1;
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return 0;
+  }
+}
+
+extern "C" int ZmfCloseSet(int commit) {
+  std::optional<dravik::detail::OutputSet>& set = c_set();
+  if (!set) {
+    errno = ECANCELED;
+    return 0;
+  }
+  if (commit) return set->commit() ? 1 : 0;
+  set.reset();
+  return 0;
+}
+
+extern "C" const char* ZmfSetFailure(void) {
+  return c_set() && c_set()->failed()[0] != '\0' ? c_set()->failed() : nullptr;
+}

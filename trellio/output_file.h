@@ -24,6 +24,14 @@ typedef struct {
   int64_t NmbVer, NmbTet; /* what a mesh file holds, set before the close; -1 for no mesh */
 } ZmfOutSct;
 
+/* Files replaced together: those this thread completes between ZmfOpenSet and ZmfCloseSet
+   keep their temporary names until ZmfCloseSet(1) puts every one under its name (1) or, when
+   one cannot be put, none (0, errno set, ZmfSetFailure naming that file). ZmfCloseSet(0), or
+   a new ZmfOpenSet, drops them. ZmfOpenSet gives 0 when it has no memory. */
+int ZmfOpenSet(void);
+int ZmfCloseSet(int commit);
+const char* ZmfSetFailure(void);
+
 #ifdef __cplusplus
 }
 

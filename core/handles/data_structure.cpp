@@ -9,6 +9,7 @@
 #include "core/foundation/bounding_box.h"
 #include "core/foundation/exit.h"
 #include "core/handles/handles.h"
+#include "core/input/input_checks.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/parser_to_kernel.h"
 #include "core/input/surface_check.h"
@@ -135,6 +136,13 @@ void default_metric(DravikParser& par, DravikMesh& m) {
 int set_up(DravikParser& par, DravikMesh& m) {
   // A positive mark says the structure is complete: the runs refuse a record without it.
   m.mark = 0;
+  if (m.nelem == 0) {
+    // A surface alone meets the door of the other roads; the handle lists no edges, so every
+    // open edge is a hole. The handle keeps the host's numbering.
+    for (int i = 0; i < m.npoin; ++i) m.lpoin[i] = i + 1;
+    dravik::detail::refuse_unusable_surface(
+        &m, m.nface, [&](int t) { return &m.bface[t - 1][0]; }, 0, nullptr);
+  }
   kro_hashrefdomn(&par, &m);
   orientation(par, m);
   if (!boundary_vertices(m)) return 1;

@@ -236,10 +236,31 @@ def test_metric_name_of_any_length(workdir):
     np.testing.assert_array_equal(pykro.read_sol(folder + "/case.sol"), m["metric"])
 
 
-def test_metric_file_that_cannot_be_created_raises(workdir):
-    os.mkdir("t.solb")  # the metric's name is taken by a folder
+def tree(folder):
+    """Every file under folder with its bytes, and every folder."""
+    out = {}
+    for root, dirs, files in os.walk(folder):
+        out.update({os.path.join(root, d): "folder" for d in dirs})
+        for f in files:
+            with open(os.path.join(root, f), "rb") as fh:
+                out[os.path.join(root, f)] = fh.read()
+    return out
+
+
+@pytest.mark.parametrize("earlier", [False, True], ids=["no earlier files", "earlier files"])
+def test_mesh_and_metric_are_replaced_together_or_not_at_all(workdir, earlier):
     m = small_tet_mesh()
     m["metric"] = np.tile([1.0, 0, 1, 0, 0, 1], (4, 1))
-    with pytest.raises(OSError):
+    if earlier:
+        pykro.write_mesh(dict(m, xyz=m["xyz"] * 2, metric=m["metric"] * 3), "t.meshb")
+        os.rename("t.solb", "earlier.solb")
+    os.mkdir("t.solb")  # the metric's name is taken by a folder
+    if earlier:
+        os.rename("earlier.solb", "t.solb/earlier.solb")
+    before = tree(workdir)
+    with pytest.raises(pykro.Error) as e:
         pykro.write_mesh(m, "t.meshb")
-    assert pykro.read_mesh("t.meshb")["xyz"].shape == (4, 3)  # the mesh was written first
+    assert e.value.code == 14 and "t.solb" in str(e.value)
+    assert isinstance(e.value.__cause__, IsADirectoryError)
+    # Neither name changed and no temporary file is left.
+    assert tree(workdir) == before

@@ -549,4 +549,36 @@ TEST(HandleInvalid, SurfaceOnlyMeshSetsUpWithoutOwners) {
   EXPECT_EQ(validity(h.h), 0);
 }
 
+// A surface given through the handle meets the door of the file and array roads: the cube's
+// closed surface is taken; with one triangle listed twice the set-up ends with code 8 naming
+// the copy and the triangle it repeats.
+TEST(HandleInvalid, SurfaceOnlyMeshGetsTheSurfaceChecks) {
+  const KernelMesh m = [] {
+    KernelMesh c = cube_mesh();
+    c.nelem = 0;
+    return c;
+  }();
+  for (const bool duplicate : {false, true}) {
+    SCOPED_TRACE(duplicate ? "duplicated triangle" : "closed surface");
+    Handle h;
+    capture_stdout([&] { fill(h.h, m); });
+    const kroi_int first[3] = {m.face(1, 1), m.face(2, 1), m.face(3, 1)};
+    if (duplicate) ASSERT_EQ(kroi_addtriangle(h.h, first, m.lfasu[0]), 0);
+    int code = -1, rc = -1;
+    const std::string err =
+        capture_stderr([&] { code = quiet([&] { rc = kroi_setdatastructure(h.h); }); });
+    if (!duplicate) {
+      EXPECT_EQ(code, 0) << err;
+      EXPECT_EQ(rc, 0);
+      continue;
+    }
+    EXPECT_EQ(code, 8);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "  ## ERROR: DRAVIK: TRIANGLE %d = [%d %d %d ] REPEATS TRIANGLE 1 \n",
+                  m.nface + 1, first[0], first[1], first[2]);
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+  }
+}
+
 }  // namespace
