@@ -30,7 +30,7 @@ constexpr int kSourceCycles = 5;
 constexpr int kMetricSize = 6;
 
 // The banner lines are written as they stand: the frame's side lines open without a blank.
-void banner(const char* title) {
+void banner(const char *title) {
   std::printf(" --------------------------------------- \n");
   std::printf("|                                       |\n");
   std::printf("%s\n", title);
@@ -42,9 +42,9 @@ void banner(const char* title) {
 
 namespace dravik::detail {
 
-void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
+void run_sequence(const MeshView &v, int *nunit, int istra, int *imem) {
   dravik::run_entry([&] {
-    auto io = [&v](int slot) -> int& { return v.iopt[slot - 1]; };
+    auto io = [&v](int slot) -> int & { return v.iopt[slot - 1]; };
     auto verbose = [&](int level) { return io(DRAVIK_IOPT_VERBOSITY) >= level; };
     *imem = 0;
     const int dovol = io(DRAVIK_IOPT_ADAPT_VOLUME), ivolnew = io(DRAVIK_IOPT_VOLUME_METHOD);
@@ -133,7 +133,7 @@ void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
     dravik::HandleTimer timer;
     timer.start();
     volume_pass();
-    timer.report("   volume remeshing cpu time ");
+    if (verbose(1)) timer.report("   volume remeshing cpu time ");
   });
 }
 
@@ -176,9 +176,9 @@ void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
 
 extern "C" {
 
-void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* /*ibladp*/,
-                DRAVIK_UNITMSH_MESH, double* /*metlin*/, DRAVIK_UNITMSH_WORK, double* /*vedg1*/,
-                DRAVIK_UNITMSH_BACK, double* /*dirbk*/, int* imem) {
+void kr_unitmsh(int64_t *izor, int *nunit, const int *istra, const int * /*ibladp*/,
+                DRAVIK_UNITMSH_MESH, double * /*metlin*/, DRAVIK_UNITMSH_WORK, double * /*vedg1*/,
+                DRAVIK_UNITMSH_BACK, double * /*dirbk*/, int *imem) {
   dravik::detail::MeshView v{};
   DRAVIK_VIEW_SET(v, izor, DRAVIK_UNITMSH_MESH_NAMES, DRAVIK_UNITMSH_WORK_NAMES,
                   DRAVIK_UNITMSH_BACK_NAMES);
