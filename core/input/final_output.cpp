@@ -15,6 +15,7 @@
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/background/field_interpolation.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/hybrid.h"
 #include "core/mesh/mesh_sizing.h"
 #include "trellio/file_names.h"
@@ -91,11 +92,10 @@ void write_output(const char* outNam, DravikMesh& m) {
     if (dravik_HybridWrite(outNam, &m) != 1) not_written(outNam);
     name = beside_output(name, ".part");
   }
-  std::printf(" Name %s \n", name.c_str());
+  dravik::detail::say_progress(" Name %s \n", name.c_str());
   int ite = 0;
   const int len = static_cast<int>(name.size());
-  if (zmfwrtmetite(name.c_str(), &ite, &m.iodim, &m.npoin, flat(m.usrmet1), len) !=
-      DRAVIK_WRITE_OK)
+  if (zmfwrtmetite(name.c_str(), &ite, &m.iodim, &m.npoin, flat(m.usrmet1), len) != DRAVIK_WRITE_OK)
     writer_failed();
   if (zmfwrtmshgeo2final(&m.imsh, name.c_str(), &m.iodim, &m.npoin, &m.nelem, &m.nface,
                          flat(m.coord), m.lpoib, flat(m.intmat), flat(m.esuel), flat(m.bface),
@@ -219,6 +219,8 @@ int dravik_iopost(const char* outNam, const char* itpNam, DravikMesh* msh) {
   dravik::run_entry([&] {
     // The files of the run replace those of an earlier run together or not at all.
     dravik::detail::OutputSet outputs;
+    const dravik::detail::QuietFileProgress quiet(msh->iopt != nullptr &&
+                                                  !dravik_reports_progress(msh->iopt));
     if (outNam != nullptr) write_output(outNam, *msh);
     if (itpNam != nullptr) interpolate(itpNam, *msh);
     if (!outputs.commit()) not_written(outputs.failed());
@@ -231,22 +233,20 @@ void dravik_ItpSolution(const char* itpNam, DravikMesh* msh) {
   dravik::run_entry([&] { interpolate(itpNam, *msh); });
 }
 
-double* dravik_ReadGenSol(const char* SolNam, int npoin, const int* lpoin, int* SolSiz,
-                          int* NbrTyp, int* TypTab, int* bin, double* stime, int* siter) {
+double* dravik_ReadGenSol(const char* SolNam, int npoin, const int* lpoin, int* SolSiz, int* NbrTyp,
+                          int* TypTab, int* bin, double* stime, int* siter) {
   if (SolNam == nullptr) return nullptr;
   double* tab = nullptr;
-  dravik::run_entry([&] {
-    tab = read_general(SolNam, npoin, lpoin, SolSiz, NbrTyp, TypTab, bin, stime, siter);
-  });
+  dravik::run_entry(
+      [&] { tab = read_general(SolNam, npoin, lpoin, SolSiz, NbrTyp, TypTab, bin, stime, siter); });
   return tab;
 }
 
 void dravik_WriteGenSol(int dim, const char* SolNam, int npoin, const double* unkno, int SolSiz,
                         int NbrTyp, const int* TypTab, int bin, double stime, int siter) {
   if (SolNam == nullptr) return;
-  dravik::run_entry([&] {
-    write_general(dim, SolNam, npoin, unkno, SolSiz, NbrTyp, TypTab, bin, stime, siter);
-  });
+  dravik::run_entry(
+      [&] { write_general(dim, SolNam, npoin, unkno, SolSiz, NbrTyp, TypTab, bin, stime, siter); });
 }
 
 void dravik_WriteGenSolHyb(int dim, const char* SolNam, DravikMesh* msh, const double* unkno,

@@ -546,6 +546,7 @@ void input_metric(DravikParser* par, DravikMesh* msh, double* bb) {
   dravik_checkAlloc("msh->usrmet2", m.usrmet2);
   if (par->MetNam != nullptr) {
     int ok = 0;
+    const dravik::detail::QuietFileProgress quiet(par->Verbose < 1);
     zmfreadmetname2(par->MetNam, &m.ndimn, &m.npoin, m.lpoin, flat(m.usrmet1), &ok,
                     static_cast<int>(std::strlen(par->MetNam)));
     if (ok != 1) {

@@ -18,8 +18,8 @@ extern "C" int zmfwrtmshgeogmsh(int64_t* ifea, const char* name, const int* ndim
   const int np = *mpoin, ne = *melem, nf = *mface;
   WriterName file(name, len);
   if (file.cut_at(".mesh")) file.append(".msh");
-  say("  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d\n", file.c_str(), *ndimn, np, ne,
-      nf);
+  say_progress("  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d\n", file.c_str(), *ndimn,
+               np, ne, nf);
   ZmfOutSct pending;
   std::FILE* out = file.fits() ? open_output(&pending, file.c_str(), "w") : nullptr;
   if (out == nullptr) {

@@ -21,6 +21,7 @@
 
 namespace {
 
+using dravik::detail::say_progress;
 using dravik::detail::SolFile;
 
 bool opens(const char* name) {
@@ -50,7 +51,6 @@ bool pick_name(const dravik::detail::WriterName& base, const char* tag, const ch
 }
 
 int nul_length(const char* name) { return name ? static_cast<int>(strnlen(name, 2056)) : 0; }
-
 
 // The coordinates of every vertex of an open mesh into xyz(3, nv).
 bool read_xyz(SolFile& f, int nv, std::vector<double>& xyz) {
@@ -152,7 +152,7 @@ void read_dir(const char* name, int len, int mpoin, const int* lpnew, double* di
       return;
     }
   }
-  std::printf("  %% %s OPENED netot=%d, npoin=%d\n", fil.c_str(), f.siz, mpoin);
+  say_progress("  %% %s OPENED netot=%d, npoin=%d\n", fil.c_str(), f.siz, mpoin);
   if (mpoin > 0 && !f.start()) return;
   auto rows = dravik::table(dir, 6);
   for (int i = 1; i <= mpoin; ++i) {

@@ -64,8 +64,8 @@ void put_part_tets(OutFile& f, int first, int last, const int* intmat, const int
 
 // The triangles that `keep` selects, renumbered, with the reference `ref` gives.
 template <class Keep, class Ref>
-void put_part_triangles(OutFile& f, int mface, const int* bface, const PartNumbers& num,
-                        Keep keep, Ref ref) {
+void put_part_triangles(OutFile& f, int mface, const int* bface, const PartNumbers& num, Keep keep,
+                        Ref ref) {
   auto tri = dravik::table<4>(bface);
   int n = 0;
   for (int fa = 1; fa <= mface; ++fa) n += keep(fa);
@@ -129,16 +129,15 @@ int zmfwrtblmshpart1(const char* name, const int* ndimn, const int* mpoin, const
 
 int zmfwrtblmshpart12(const char* name, const int* ndimn, const int* mpoin, const int* npobl,
                       const int* melem, const int* nele0, const int* mface, const int* nfac0,
-                      const double* coord, const int* ledg1, const int* intmat,
-                      const int* tetvois, const int* coltet, const int* bface,
-                      const int* bfavois, const int* bfaref, const int* blref,
-                      const int* irefnew, int len) {
+                      const double* coord, const int* ledg1, const int* intmat, const int* tetvois,
+                      const int* coltet, const int* bface, const int* bfavois, const int* bfaref,
+                      const int* blref, const int* irefnew, int len) {
   (void)npobl, (void)tetvois, (void)bfavois;
   return guarded([&] {
     const WriterName file(name, len);
     const int np = std::max(*mpoin, 0), ne = std::max(*melem, 0), nf = std::max(*mface, 0);
-    say("%% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d\n", file.c_str(), *ndimn,
-        *mpoin, *melem, *mface);
+    say("%% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d\n", file.c_str(), *ndimn, *mpoin,
+        *melem, *mface);
     const PartVertices part(ledg1, np);
     const PartNumbers num{ledg1, np};
     const int shift = *irefnew, nf0 = *nfac0;
@@ -166,8 +165,8 @@ int zmfwrtblmshpart2(const char* name, const int* ndimn, const int* mpoin, const
   return guarded([&] {
     const WriterName file(name, len);
     const int np = std::max(*mpoin, 0), nf = std::max(*mface, 0), n = std::max(*npobl, 0);
-    say("  %% Output %s Mesh ndimn=%d, mpoin=%d,  mface=%d\n", file.c_str(), *ndimn, *mpoin,
-        *mface);
+    say_progress("  %% Output %s Mesh ndimn=%d, mpoin=%d,  mface=%d\n", file.c_str(), *ndimn,
+                 *mpoin, *mface);
     for (int k = 0; k < n; ++k)
       if (ledg3[k] < 1 || ledg3[k] > np) return unwritten(file.c_str());
     const int version = GetFilVer(np, 0, nf);

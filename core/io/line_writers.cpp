@@ -22,7 +22,7 @@ int write_small(const char* name, int len, int ndimn, int np, const int* medge, 
     if (medge != nullptr)
       say(kEdgeLine, file.c_str(), ndimn, np, *medge);
     else
-      say(kVertexLine, file.c_str(), ndimn, np);
+      say_progress(kVertexLine, file.c_str(), ndimn, np);
     return write_sections(file, GetFilVer(np, 0, nitem), dim, body);
   });
 }
@@ -200,7 +200,7 @@ int zmfwrtheight(const char* name, const int* ndimn, const int* mpoin, const int
   return guarded([&]() -> int {
     WriterName mesh(name, len);
     mesh.append(".mesh");
-    say(kVertexLine, mesh.c_str(), *ndimn, *mpoin);
+    say_progress(kVertexLine, mesh.c_str(), *ndimn, *mpoin);
     const int done = write_sections(mesh, GetFilVer(8, 1, 4), 3, [&](OutFile& f) {
       put_height_picture(f, coord, intmat, height);
     });
@@ -209,7 +209,7 @@ int zmfwrtheight(const char* name, const int* ndimn, const int* mpoin, const int
     WriterName sol(name, len);
     sol.append(".sol");
     OutFile f(open_quietly(sol, GetFilVerSol(8, 6), 3));
-    say(kVertexLine, sol.c_str(), *ndimn, *mpoin);
+    say_progress(kVertexLine, sol.c_str(), *ndimn, *mpoin);
     if (!f.is_open()) {
       cannot_create();
       return DRAVIK_WRITE_NOT_CREATED;

@@ -129,7 +129,7 @@ void put_corners_when_any(OutFile& f, int nboun, const int* bconi) {
   if (nboun <= 0) return;
   const int ncor = count_boundary(nboun, bconi, BoundaryKind::kCorner);
   const int nreq = count_boundary(nboun, bconi, BoundaryKind::kRequired);
-  say(" NbrCor %d NbrRed %d \n", ncor, nreq);
+  say_progress(" NbrCor %d NbrRed %d \n", ncor, nreq);
   if (ncor > 0) put_boundary(f, ZmfCorners, nboun, bconi, BoundaryKind::kCorner);
   if (nreq > 0) put_boundary(f, ZmfRequiredVertices, nboun, bconi, BoundaryKind::kRequired);
 }
@@ -185,7 +185,7 @@ void put_coloured(OutFile& f, const ColouredMesh& m, const int* ref, bool tets_d
     put_live_tets(f, m.melem, m.intmat, live, ref);
     const int* colours = m.coltet != nullptr ? m.coltet : ref;
     const int n = colours != nullptr ? count_live_refs(m.melem, m.intmat, colours, reported) : 0;
-    if (n != 0) say(" %d tetrahedra with a > 0 refs \n", n);
+    if (n != 0) say_progress(" %d tetrahedra with a > 0 refs \n", n);
   }
   warn_unsorted_triangles();
   // A mesh written between passes still holds the rows of removed faces, as it holds removed
@@ -307,7 +307,7 @@ template <class Body>
 int write_mesh(const char* name, int len, int ndimn, int np, int ne, int nf, int dim, Body&& body) {
   return guarded([&] {
     const WriterName file(name, len);
-    say(kMeshLine, file.c_str(), ndimn, np, ne, nf);
+    say_progress(kMeshLine, file.c_str(), ndimn, np, ne, nf);
     return write_sections(file, GetFilVer(np, ne, nf), dim, body);
   });
 }
@@ -403,8 +403,8 @@ int zmfwrtmshgeo2final(int64_t* ifea, const char* name, const int* ndimn, const 
   return guarded([&] {
     const int ver = GetFilVer(m.mpoin, m.melem, m.mface);
     const WriterName file(name, len);
-    say("  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d filver=%d \n", file.c_str(),
-        m.ndimn, m.mpoin, m.melem, m.mface, ver);
+    say_progress("  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d filver=%d \n",
+                 file.c_str(), m.ndimn, m.mpoin, m.melem, m.mface, ver);
     return write_sections(file, ver, dim_of(m.ndimn), [&](OutFile& f) {
       // The user reference of each tetrahedron's domain colour. A colour that names no row of
       // the map (0, or past the record's colour tables) gives reference 0.
@@ -610,7 +610,7 @@ int zmfwrtmshgeo2collight(int64_t* ifea, const char* name, const int* ndimn, con
       put_live_tets(f, ne, intmat, count_live(ne, intmat), coltet);
       const int n =
           coltet != nullptr ? count_live_refs(ne, intmat, coltet, [](int c) { return c != 0; }) : 0;
-      if (n != 0) say(" %d tetrahedra with a > 0 refs \n", n);
+      if (n != 0) say_progress(" %d tetrahedra with a > 0 refs \n", n);
     }
     warn_unsorted_triangles();
     put_triangles(f, nf, bface, bfaref);
@@ -653,7 +653,8 @@ int zmfwrtmshdebug(int64_t* ifea, const char* name, const int* ndimn, const int*
   const int np = *mpoin, ne = *melem, p1 = *ipoi1, p2 = *ipoi2;
   return guarded([&] {
     const WriterName file(name, len);
-    say("  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d\n", file.c_str(), *ndimn, np, ne);
+    say_progress("  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d\n", file.c_str(), *ndimn, np,
+                 ne);
     return write_sections(file, GetFilVer(np, ne, 0), 3, [&](OutFile& f) {
       put_vertices(f, np, coord, 3, nullptr);
       if (ne > 0) put_edge_shell(f, ne, intmat, p1, p2);
@@ -783,7 +784,7 @@ int zmfwrtmshtas(const char* name, const int* ndimn, const int* mpoin, const int
             nb = *nboun > 0 ? *nboun : 0;
   return guarded([&] {
     const WriterName file(name, len);
-    say(kMeshLine, file.c_str(), *ndimn, *mpoin, ne, *mface);
+    say_progress(kMeshLine, file.c_str(), *ndimn, *mpoin, ne, *mface);
     // New vertex numbers (0: dropped), the old number of each kept one, written triangles.
     Scratch<int> renum(static_cast<std::size_t>(np) + 1, "tas vertices");
     Scratch<int> old(static_cast<std::size_t>(np) + 1, "tas vertices");

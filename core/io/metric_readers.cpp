@@ -29,6 +29,7 @@ using dravik::detail::file_candidates;
 using dravik::detail::file_stem;
 using dravik::detail::names_mesh_file;
 using dravik::detail::names_solution_file;
+using dravik::detail::say_progress;
 using dravik::detail::SolFile;
 
 // Longest file name a reader holds (its buffer has room for a terminator too).
@@ -240,7 +241,7 @@ void read_renumbered(const char* name, int len, int mpoin, const int* lpnew, dou
   bool read = false;
   int errors = 0;
   if (type == ZmfSca || type == ZmfSymMat) {
-    std::printf("  %% %s OPENED netot=%d, npoin=%d\n", opened.c_str(), f->siz, mpoin);
+    say_progress("  %% %s OPENED netot=%d, npoin=%d\n", opened.c_str(), f->siz, mpoin);
     if (type == ZmfSca) {
       read = read_sizes(*f, who, mpoin, lpnew, met, errors);
     } else {

@@ -71,8 +71,8 @@ int zmfwrthybmsh(const char* name, const int* ndimn, const int* mpoin, const int
   return guarded([&] {
     const WriterName file(name, len);
     const int np = std::max(*mpoin, 0), ne = std::max(*melem, 0), nf = std::max(*mface, 0);
-    say("  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d  \n", file.c_str(), *ndimn,
-        *mpoin, *melem, *mface);
+    say_progress("  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d  \n", file.c_str(),
+                 *ndimn, *mpoin, *melem, *mface);
     return write_sections(file, GetFilVer(np, ne, nf), 3, [&](OutFile& f) {
       put_vertices(f, np, coord, 3, nullptr);
       put_elements(f, ZmfTriangles, nf, bface, 4, 3, lfasu, 1);

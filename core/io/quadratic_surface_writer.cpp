@@ -55,13 +55,12 @@ void c_gettang(const double* edge, const double* norm, double* tang) {
 
 int zmfwrtp2(const char* name, const int* ndimn, const int* mpoin, const int* mface,
              const double* coord, const int* lpoib, const int* bface, const int* bfavois,
-             const int* bfaref, const int* nboun, const int* bconi, const double* bconr,
-             int len) {
+             const int* bfaref, const int* nboun, const int* bconi, const double* bconr, int len) {
   return guarded([&] {
     const WriterName file(name, len);
     const int np = *mpoin > 0 ? *mpoin : 0, nf = *mface > 0 ? *mface : 0, nb = *nboun;
-    say("  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d\n", file.c_str(), *ndimn,
-        *mpoin, 0, *mface);
+    say_progress("  %% Output %s Mesh ndimn=%d, mpoin=%d, melem=%d, mface=%d\n", file.c_str(),
+                 *ndimn, *mpoin, 0, *mface);
     auto tri = dravik::table<4>(bface);
     auto vois = dravik::table<4>(bfavois);
     auto xyz = dravik::table<3>(coord);

@@ -132,8 +132,8 @@ int zmfwrtmshreeb(const char* name, const int* ndimn, const int* mpoin, const in
     const WriterName file(name, len);
     const int np = *mpoin > 0 ? *mpoin : 0, nf = *mface > 0 ? *mface : 0;
     const int nv = *nrpoi > 0 ? *nrpoi : 0, ne = *nredg > 0 ? *nredg : 0, dim = dim_of(*ndimn);
-    say("  %% Output %s Mesh ndimn=%d, mpoin=%d,  mface=%d  \n", file.c_str(), *ndimn, *mpoin,
-        *mface);
+    say_progress("  %% Output %s Mesh ndimn=%d, mpoin=%d,  mface=%d  \n", file.c_str(), *ndimn,
+                 *mpoin, *mface);
     auto rp = dravik::table<2>(rpoin);
     auto re = dravik::table<2>(redge);
     for (int j = 1; j <= ne; ++j)

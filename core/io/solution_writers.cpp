@@ -38,7 +38,7 @@ int write_fields(const char* name, int len, const char* line, int ndimn, int net
                  const double* time = nullptr) {
   return guarded([&] {
     const WriterName file(name, len);
-    say(line, file.c_str(), ndimn, netot, n);
+    say_progress(line, file.c_str(), ndimn, netot, n);
     Scratch<int> kinds(static_cast<std::size_t>(netot > 0 ? netot : 0), "field kinds");
     const int nfld = field_kinds(netot, layout, kinds);
     return write_sections(file, GetFilVerSol(n, netot), dim, [&](OutFile& f) {
@@ -60,7 +60,7 @@ int write_one_field(const WriterName& file, int ver, int dim, int kind, int mpoi
 int write_integers(const char* name, int len, int ndimn, int netot, int mpoin, const int* unkno) {
   const int ver = GetFilVerSol(mpoin, netot);
   const WriterName file(name, len);
-  say(kFieldsLine, file.c_str(), ndimn, netot, mpoin);
+  say_progress(kFieldsLine, file.c_str(), ndimn, netot, mpoin);
   Scratch<int> kinds(static_cast<std::size_t>(netot > 0 ? netot : 0), "field kinds");
   const int nfld = field_kinds(netot, Layout::kScalars, kinds);
   return write_sections(file, ver, 3, [&](OutFile& f) {
@@ -121,7 +121,7 @@ int zmfwrtmet(const char* name, const int* ndimn, const int* mpoin, const double
     const int np = *mpoin;
     const int ver = GetFilVerSol(np, 6);
     const WriterName file(name, len);
-    say(kFieldsLine, file.c_str(), *ndimn, 1, np);
+    say_progress(kFieldsLine, file.c_str(), *ndimn, 1, np);
     return write_sections(file, ver, dim_of(*ndimn),
                           [&](OutFile& f) { put_metric(f, np, met, dim_of(*ndimn)); });
   });
@@ -143,7 +143,7 @@ int zmfwrtvec(const char* name, const int* ndimn, const int* mpoin, const double
   return guarded([&] {
     const int np = *mpoin;
     const WriterName file(name, len);
-    say("  %% Output %s Mesh ndimn=%d,  mpoin=%d\n", file.c_str(), *ndimn, np);
+    say_progress("  %% Output %s Mesh ndimn=%d,  mpoin=%d\n", file.c_str(), *ndimn, np);
     return write_one_field(file, GetFilVerSol(np, 3), 3, ZmfVec, np, unkno, 3);
   });
 }
@@ -233,7 +233,7 @@ int zmfwrtgeoapp(const char* name, const int* ndimn, const int* mpoin, const int
   return guarded([&]() -> int {
     const int np = *mpoin;
     const WriterName file(name, len);
-    say(kVertexLine, file.c_str(), *ndimn, np);
+    say_progress(kVertexLine, file.c_str(), *ndimn, np);
     auto br = dravik::table<5>(bconr);
     Scratch<double> val(static_cast<std::size_t>(np > 0 ? np : 0), "geometric approximation");
     for (int i = 0; i < np; ++i) val[i] = lpoib[i] > 0 ? br(1, lpoib[i]) : 1.0;
@@ -261,7 +261,7 @@ int zmfwrtsolmov(const char* name, const int* ndimn, const int* mpoin, const dou
   return guarded([&]() -> int {
     const int np = *mpoin;
     const WriterName file(name, len);
-    say(kVertexLine, file.c_str(), *ndimn, np);
+    say_progress(kVertexLine, file.c_str(), *ndimn, np);
     Scratch<double> step(static_cast<std::size_t>(np > 0 ? np : 0) * 3, "column steps");
     column_steps(np, coord, blnxt, step.data());
     return write_one_field(file, GetFilVerSol(np, 3), 3, ZmfVec, np, step.data(), 3);
@@ -273,7 +273,7 @@ int zmfwrtsolmov2(const char* name, const int* ndimn, const int* mpoin, const do
   return guarded([&]() -> int {
     const int np = *mpoin;
     const WriterName file(name, len);
-    say(kVertexLine, file.c_str(), *ndimn, np);
+    say_progress(kVertexLine, file.c_str(), *ndimn, np);
     Scratch<double> step(static_cast<std::size_t>(np > 0 ? np : 0) * 3, "column steps");
     column_steps(np, coord, blnxt, step.data());
     for (int i = 0; i < np; ++i) {
@@ -294,7 +294,7 @@ int zmfwrtmet2d(const char* name, const int* mpoin, const double* met, int len) 
   return guarded([&] {
     const int np = *mpoin;
     const WriterName file(name, len);
-    say("  %% Output %s Mesh ndimn=2, netot=%d, mpoin=%d\n", file.c_str(), 1, np);
+    say_progress("  %% Output %s Mesh ndimn=2, netot=%d, mpoin=%d\n", file.c_str(), 1, np);
     return write_one_field(file, GetFilVerSol(np, 6), 2, ZmfSymMat, np, met, 3);
   });
 }
@@ -307,7 +307,7 @@ int dravik::detail::write_target_moves(const char* name, const int* ndimn, const
   return guarded([&]() -> int {
     const int np = *mpoin;
     const WriterName file(name, len);
-    say(kVertexLine, file.c_str(), *ndimn, np);
+    say_progress(kVertexLine, file.c_str(), *ndimn, np);
     auto xyz = dravik::table<3>(coord);
     auto target = dravik::table<3>(blnor);
     auto bl = dravik::table(bldata, mldat);
@@ -321,4 +321,3 @@ int dravik::detail::write_target_moves(const char* name, const int* ndimn, const
     return write_one_field(file, GetFilVerSol(np, 3), 3, ZmfVec, np, vec.data(), 3);
   });
 }
-

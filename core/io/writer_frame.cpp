@@ -83,6 +83,25 @@ void say(const char* fmt, ...) {
   std::fflush(stdout);
 }
 
+namespace {
+thread_local bool quiet_progress = false;
+}  // namespace
+
+void say_progress(const char* fmt, ...) {
+  if (quiet_progress) return;
+  va_list ap;
+  va_start(ap, fmt);
+  std::vprintf(fmt, ap);
+  va_end(ap);
+  std::fflush(stdout);
+}
+
+QuietFileProgress::QuietFileProgress(bool quiet) : was_(quiet_progress) {
+  quiet_progress = was_ || quiet;
+}
+
+QuietFileProgress::~QuietFileProgress() { quiet_progress = was_; }
+
 void cannot_create() { say("  ## ERROR: CANNOT CREATE FILE \n"); }
 
 namespace {

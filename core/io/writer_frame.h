@@ -59,6 +59,22 @@ class WriterName {
 // Prints a progress or report line (a printf format) on standard output and flushes it.
 void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// The same for a progress line ("% Output ...", counts written), unless the calling thread is
+// inside a QuietFileProgress scope: the file routines keep their specified arguments, so a run
+// at verbosity 0 silences them for the span of its reads and writes.
+void say_progress(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+class QuietFileProgress {
+ public:
+  explicit QuietFileProgress(bool quiet);
+  ~QuietFileProgress();
+  QuietFileProgress(const QuietFileProgress&) = delete;
+  QuietFileProgress& operator=(const QuietFileProgress&) = delete;
+
+ private:
+  bool was_;
+};
+
 // Prints "  ## ERROR: CANNOT CREATE FILE ".
 void cannot_create();
 

@@ -896,8 +896,9 @@ TEST_F(Host, FrontMeshingAdaptsThePlaneAndSaysWhatIsWrong) {
   for (const char* f : {"open.o.mesh", "big.o.mesh"}) EXPECT_FALSE(fs::exists(dir_ / f)) << f;
 }
 
-// At verbosity 0 the banner, the command line and the input's progress lines are not printed;
-// the reports on the result and the host's end line are.
+// At verbosity 0 the banner, the command line, the progress of the input, the kernel and the
+// writers are not printed: every line is blank, a warning or an error, a line of the final
+// length and quality reports, the closing line or the host's end line.
 TEST_F(Host, VerbosityZeroKeepsToTheResult) {
   const char* chatter[] = {"**************************************************\n",
                            "  Command line: ",
@@ -915,6 +916,30 @@ TEST_F(Host, VerbosityZeroKeepsToTheResult) {
     EXPECT_NE(r.out.find("  dravik: exit code 0 (normal end); files written: o.sol, o.mesh; "),
               std::string::npos)
         << v;
+    if (v != 0) continue;
+    const char* result_lines[] = {"## WARNING",
+                                  "## ERROR",
+                                  " -------------------------------------- ",
+                                  "FINAL LENGTH",
+                                  "FINAL QUALITY",
+                                  "  -- ",
+                                  " < L < ",
+                                  " < Q < ",
+                                  "R-length",
+                                  "E-length",
+                                  "Maximum ",
+                                  "Minimum ",
+                                  "Average ",
+                                  "  Thank you for using dravik ",
+                                  "  dravik: exit code 0 (normal end)"};
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find_first_not_of(' ') == std::string::npos) continue;
+      const bool result =
+          std::any_of(std::begin(result_lines), std::end(result_lines),
+                      [&](const char* t) { return line.find(t) != std::string::npos; });
+      EXPECT_TRUE(result) << "progress at -v 0: " << line;
+    }
   }
 }
 

@@ -61,11 +61,11 @@ using dravik::detail::missing_routine;
 using dravik::detail::report_line;
 using dravik::detail::scale_metric;
 
-constexpr const char* kCaller = "KR_LPADAP";
+constexpr const char *kCaller = "KR_LPADAP";
 
 // The anisotropic ratio r on one metric: the largest eigenvalue divided by r^2, the others
 // capped so that none falls below its own reduction or above the one after it.
-void anisotropic_ratio(double* m, double k) {
+void anisotropic_ratio(double *m, double k) {
   double val[3], vec[9];
   eigen3(m, val, vec);
   const double s3 = std::min(val[2], k * val[2]);
@@ -106,8 +106,8 @@ void refuse_beyond_capacity(double dens, bool volume, int mpoin, int mboun) {
 // (log-Euclidean). A triangle whose vertices' densities differ by orders of magnitude is cut
 // into n^2 pieces, n growing with the logarithm of that ratio: a rule on the vertices alone
 // over- or underestimates such a spike by far.
-double boundary_density(const int* nnode, const int* npoin, const int* nface, const int* bface,
-                        const double* coord, const double* met) {
+double boundary_density(const int *nnode, const int *npoin, const int *nface, const int *bface,
+                        const double *coord, const double *met) {
   constexpr int kMaxCuts = 16;
   const auto fac = dravik::table(bface, *nnode, *nface);
   const int three = 3, ndimn = 3, ids[3] = {1, 2, 3};
@@ -119,7 +119,7 @@ double boundary_density(const int* nnode, const int* npoin, const int* nface, co
     getnrm2(&ndimn, nnode, npoin, coord, fac.col(f), nrm, &air, &eps, &ierro);
     DRAVIK_PASS_IERRO(ierro);
     frenet3(nrm, frame);
-    auto restricted = [&](const double* m) {
+    auto restricted = [&](const double *m) {
       const double a = tumu3(frame + 3, m), b = tumv3(frame + 3, m, frame + 6),
                    c = tumu3(frame + 6, m);
       return std::sqrt(std::fabs(a * c - b * b));
@@ -127,7 +127,7 @@ double boundary_density(const int* nnode, const int* npoin, const int* nface, co
     double logs[18], lo = HUGE_VAL, hi = 0.0;
     for (int k = 0; k < 3; ++k) {
       const int ip = fac(k + 1, f);
-      const double* m = met + 6 * static_cast<std::ptrdiff_t>(ip - 1);
+      const double *m = met + 6 * static_cast<std::ptrdiff_t>(ip - 1);
       dravik::detail::vertex_log(ip, m, logs + 6 * k);
       const double d = restricted(m);
       lo = std::min(lo, d);
@@ -163,7 +163,7 @@ namespace {
 // them.
 class AdaptationLoop {
  public:
-  AdaptationLoop(const MeshView& v, const char* name, int name_len)
+  AdaptationLoop(const MeshView &v, const char *name, int name_len)
       : v(v),
         name(name),
         name_len(name_len),
@@ -176,8 +176,8 @@ class AdaptationLoop {
   void run();
 
  private:
-  int& io(int k) const { return v.iopt[k - 1]; }
-  double& dp(int k) const { return v.dopt[k - 1]; }
+  int &io(int k) const { return v.iopt[k - 1]; }
+  double &dp(int k) const { return v.dopt[k - 1]; }
 
   // Stages.
   void optimise_only();
@@ -198,7 +198,7 @@ class AdaptationLoop {
   void background_volume();
   void deviation();
   void size_statistics();
-  void size_targets(const std::string& lead);
+  void size_targets(const std::string &lead);
   void heights();
   void optimise_volume();
   void edges();
@@ -207,8 +207,8 @@ class AdaptationLoop {
   void set_hmax(double lbdmin);
   void report_edges();
 
-  const MeshView& v;
-  const char* name;
+  const MeshView &v;
+  const char *name;
   const int name_len;
   const int verb, icurv;
   int oncad = 0;
@@ -258,7 +258,7 @@ void AdaptationLoop::size_statistics() {
 
 // The size statistics and, with verbosity, their five lines (the branches differ by the labels'
 // leading blanks).
-void AdaptationLoop::size_targets(const std::string& lead) {
+void AdaptationLoop::size_targets(const std::string &lead) {
   size_statistics();
   if (verb <= 0) return;
   report_line((lead + "Unit length target      ").c_str(), dp(DRAVIK_DOPT_UNIT_TARGET));
@@ -534,7 +534,7 @@ void AdaptationLoop::read_metric() {
     if (verb > 0) report_line(" Corners/ridges correction ");
     for (int ib = 0; ib < *v.nboun; ++ib)
       if (v.bconi[6 * ib + 3] < 2) {
-        double* m = v.met + 6 * (v.bconi[6 * ib] - 1);
+        double *m = v.met + 6 * (v.bconi[6 * ib] - 1);
         for (int c = 0; c < 6; ++c) m[c] *= 4.0;
       }
     dens = density();
@@ -553,7 +553,7 @@ void AdaptationLoop::prepare_metric() {
   if (verb > 2) report_line(" --- surface/volume metric intersection ");
   for (int ib = 0; ib < *v.nboun; ++ib) {
     // In place: a failed intersection leaves the vertex its metric.
-    double* m = v.met + 6 * (v.bconi[6 * ib] - 1);
+    double *m = v.met + 6 * (v.bconi[6 * ib] - 1);
     int iinc = 0;
     intermet3(m, v.metsrf + 6 * (v.bconi[6 * ib] - 1), m, &iinc);
   }
@@ -584,8 +584,10 @@ void AdaptationLoop::prepare_metric() {
   {
     int ncutmin = 0, ncutmax = 0;
     truncsize(v.ndimn, v.npoin, &usrhmin, &usrhmax, &usrrmax, v.met, &ncutmin, &ncutmax);
-    (dravik::ffmt::List() << ncutmin << " truncated for min size  " << usrhmin).write();
-    (dravik::ffmt::List() << ncutmax << " truncated for max size  " << usrhmax).write();
+    if (verb >= 1) {
+      (dravik::ffmt::List() << ncutmin << " truncated for min size  " << usrhmin).write();
+      (dravik::ffmt::List() << ncutmax << " truncated for max size  " << usrhmax).write();
+    }
   }
   if (verb >= 2) {
     dravik::detail::flush_stdout();
@@ -619,7 +621,7 @@ void AdaptationLoop::grade_metric() {
   if (io(DRAVIK_IOPT_GRADATION_MAPPED) == 1) {
     if (!grapw.empty() && !hespw.empty()) {
       for (int ip = 0; ip < *v.npoin; ++ip) {
-        double* g = grapw.data() + static_cast<size_t>(*v.ndimn) * ip;
+        double *g = grapw.data() + static_cast<size_t>(*v.ndimn) * ip;
         const double n = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
         if (n > 0.0)
           for (int c = 0; c < 3; ++c) g[c] /= n;
@@ -740,7 +742,7 @@ void AdaptationLoop::mesh_report() {
 
 }  // namespace
 
-void adaptation_loop(const MeshView& v, const char* name, int name_len) {
+void adaptation_loop(const MeshView &v, const char *name, int name_len) {
   dravik::run_entry([&] { AdaptationLoop(v, name, name_len).run(); });
 }
 
@@ -784,8 +786,8 @@ void adaptation_loop(const MeshView& v, const char* name, int name_len) {
       nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,  \
       lfabk, rfabk, marbk, tmrbk, fmrbk, dirbk
 
-extern "C" void kr_lpadap(int64_t* izor, int* /*imod*/, const char* name, int* nopt, int* iopt,
-                          double* dopt, DRAVIK_LPADAP_ARGS, int name_len) {
+extern "C" void kr_lpadap(int64_t *izor, int * /*imod*/, const char *name, int *nopt, int *iopt,
+                          double *dopt, DRAVIK_LPADAP_ARGS, int name_len) {
   // The boundary-layer kind of the loop is its own.
   int iblmet = 0;
   dravik::detail::MeshView v{};

@@ -135,7 +135,7 @@ void run_sequence(const MeshView &v, int *nunit, int istra, int *imem) {
     dravik::HandleTimer timer;
     timer.start();
     volume_pass();
-    timer.report("   volume remeshing cpu time ");
+    if (verbose(1)) timer.report("   volume remeshing cpu time ");
   });
 }
 

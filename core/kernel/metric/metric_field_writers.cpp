@@ -38,7 +38,7 @@ int zmfwrtyplus(const char* name, const int* ndimn, const int* mpoin, const doub
   return guarded([&]() -> int {
     const int np = *mpoin;
     const WriterName file(name, len);
-    say("  %% Output %s Mesh ndimn=%d, mpoin=%d\n", file.c_str(), *ndimn, np);
+    say_progress("  %% Output %s Mesh ndimn=%d, mpoin=%d\n", file.c_str(), *ndimn, np);
     Scratch<double> size(static_cast<std::size_t>(np > 0 ? np : 0), "smallest sizes");
     for (int i = 0; i < np; ++i)
       size[i] = 1.0 / std::sqrt(largest_eigenvalue(met + 6 * i, *ndimn)) / *yplus;
@@ -53,7 +53,7 @@ int zmfwrtmetlog(const char* name, const int* ndimn, const int* mpoin, const dou
   return guarded([&]() -> int {
     const int np = *mpoin, dim = dim_of(*ndimn);
     const WriterName file(name, len);
-    say(kFieldsLine, file.c_str(), *ndimn, 1, np);
+    say_progress(kFieldsLine, file.c_str(), *ndimn, 1, np);
     Scratch<double> exp(static_cast<std::size_t>(np > 0 ? np : 0) * 6, "metric exponentials");
     const int nnmet = 6, one = 1;
     for (int i = 0; i < np; ++i) {
@@ -72,7 +72,7 @@ int zmfwrtmethmin(const char* name, const int* ndimn, const int* mpoin, const do
   return guarded([&]() -> int {
     const int np = *mpoin, dim = dim_of(*ndimn);
     const WriterName file(name, len);
-    say(kFieldsLine, file.c_str(), *ndimn, 1, np);
+    say_progress(kFieldsLine, file.c_str(), *ndimn, 1, np);
     if (dim == 2) return write_metric(file, np, met, dim);
     Scratch<double> iso(static_cast<std::size_t>(np > 0 ? np : 0) * 6, "isotropic metrics");
     for (int i = 0; i < np; ++i) {

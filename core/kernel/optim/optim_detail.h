@@ -111,14 +111,15 @@ class SelectedPart {
   double *stat_len_, *stat_qua_;
 };
 
-// The reports that open the work of a pass on its selected part: edge lengths and qualities;
-// false, after the warning, when nothing is selected.
-inline bool report_before(int nselected, const SelectedPart& part) {
+// The reports that open the work of a pass on its selected part, edge lengths and qualities,
+// with progress reports only; false, after the warning, when nothing is selected.
+inline bool report_before(const MeshView& v, int nselected, const SelectedPart& part) {
   if (nselected == 0) {
     print_text("  ## WARNING: NO DOMAIN SET FOR OPTIMIZATION ");
     print_text("  ... OPTIMIZATION SKIPPED ");
     return false;
   }
+  if (!dravik_reports_progress(v.iopt)) return true;
   print_heading("   ", "           INITIAL LENGTH              ");
   part.lengths(false);
   print_heading("     ", "           INITIAL QUALITY              ");
@@ -237,6 +238,7 @@ inline void close_pass(const MeshView& v, const SelectedPart& part, const char* 
           v.qelem, v.helem, v.aface, v.qface, v.ledge, v.gerbk);
   report_after(part);
   dump_pass_state(v, "           OPTIMIZATION OUTPUT          ", stem);
+  if (!dravik_reports_progress(v.iopt)) return;
   timer.report(cpu);
   print_banner(banner);
 }

@@ -36,9 +36,9 @@ struct FixedSurfacesUse : WorkUse<int> {
 
 extern "C" {
 
-void kr_rsttagsrf(const int* iblmet, const int* nsurf, const int* nface, const int* nelem,
-                  const int* intmat, const int* esuel, const int* coltet, const int* bface,
-                  const int* lfasu, const int* tagsrf, int* lface) {
+void kr_rsttagsrf(const int *iblmet, const int *nsurf, const int *nface, const int *nelem,
+                  const int *intmat, const int *esuel, const int *coltet, const int *bface,
+                  const int *lfasu, const int *tagsrf, int *lface) {
   const auto bf = dravik::table(bface, 4);
   for (int f = 1; f <= *nface; ++f)
     lface[f - 1] = bf(1, f) > 0 && tagged(*nsurf, tagsrf, lfasu[f - 1]) ? 1 : 0;
@@ -58,7 +58,7 @@ void kr_rsttagsrf(const int* iblmet, const int* nsurf, const int* nface, const i
 
 namespace dravik::detail {
 
-void smooth_surface(const MeshView& v, int* nefro, int nstat_move, int* stat_move) {
+void smooth_surface(const MeshView &v, int *nefro, int nstat_move, int *stat_move) {
   std::fill(stat_move, stat_move + std::max(nstat_move, 0), 0);
   if (*v.nface < 1) return;
   double t = 0;
@@ -194,13 +194,13 @@ void smooth_surface(const MeshView& v, int* nefro, int nstat_move, int* stat_mov
 
 extern "C" {
 
-void kr_movsrf(int64_t* /*izor*/, DRAVIK_MOVSRF_NOPT_MPOIN, const int* /*melem*/,
-               const int* /*mface*/, const int* /*mboun*/, DRAVIK_MOVSRF_NPOIN_NSURF,
-               const int* /*bsurf*/, DRAVIK_MOVSRF_TAGSRF_RFACE, const int* /*iblmet*/,
-               int* /*colpoi*/, DRAVIK_MOVSRF_COLTET_MEDGE, int* /*inpoed*/, int* ledge,
-               int* /*ledg1*/, int* ledg2, double* vedge, double* /*vedg1*/, int* lpoin,
-               const int* /*ifro*/, const int* /*mefro*/, int* nefro, int* /*lefro*/,
-               const int* nstat_move, int* stat_move) {
+void kr_movsrf(int64_t * /*izor*/, DRAVIK_MOVSRF_NOPT_MPOIN, const int * /*melem*/,
+               const int * /*mface*/, const int * /*mboun*/, DRAVIK_MOVSRF_NPOIN_NSURF,
+               const int * /*bsurf*/, DRAVIK_MOVSRF_TAGSRF_RFACE, const int * /*iblmet*/,
+               int * /*colpoi*/, DRAVIK_MOVSRF_COLTET_MEDGE, int * /*inpoed*/, int *ledge,
+               int * /*ledg1*/, int *ledg2, double *vedge, double * /*vedg1*/, int *lpoin,
+               const int * /*ifro*/, const int * /*mefro*/, int *nefro, int * /*lefro*/,
+               const int *nstat_move, int *stat_move) {
   dravik::detail::MeshView v{};
   DRAVIK_VIEW_SET(v, DRAVIK_MOVSRF_NOPT_MPOIN_NAMES, DRAVIK_MOVSRF_NPOIN_NSURF_NAMES,
                   DRAVIK_MOVSRF_TAGSRF_RFACE_NAMES, DRAVIK_MOVSRF_COLTET_MEDGE_NAMES, ledge, ledg2,
@@ -212,8 +212,8 @@ void kr_movsrf(int64_t* /*izor*/, DRAVIK_MOVSRF_NOPT_MPOIN, const int* /*melem*/
 
 namespace dravik::detail {
 
-void optimise_surface(const MeshView& v, int nstat_qua, double* stat_qua, int nstat_len,
-                      double* stat_len) {
+void optimise_surface(const MeshView &v, int nstat_qua, double *stat_qua, int nstat_len,
+                      double *stat_len) {
   dravik::run_entry([&] {
     dravik::detail::PassTimer timer;
     std::fill(stat_qua, stat_qua + std::max(nstat_qua, 0), 0.0);
@@ -221,29 +221,30 @@ void optimise_surface(const MeshView& v, int nstat_qua, double* stat_qua, int ns
     int stat_move[kStats] = {}, stat_swap[kStats] = {};
     if (*v.nface < 1) return;
     need_edge_room(v, std::max(*v.mface, *v.mpoin), "  ## ERROR: KR_OPTIMSRF: INCREASE MEDGE ");
-    dravik::detail::print_banner(" |         SURFACE OPTIMIZATION          |");
+    const bool talk = dravik_reports_progress(v.iopt);
+    if (talk) dravik::detail::print_banner(" |         SURFACE OPTIMIZATION          |");
     dump_pass_state(v, "           SURFACE INPUT          ", "dbg_optsrf_in");
 
     WorkLease<FixedSurfacesUse> fxsrf(static_cast<std::size_t>(std::max(*v.nsurf, 1)));
-    print_text("   ");
+    if (talk) print_text("   ");
     int nselected = 0;
     for (int s = 1; s <= *v.nsurf; ++s) {
       fxsrf[s - 1] = v.tagsrf[s - 1] == 1 ? 0 : 1;
       nselected += v.tagsrf[s - 1] == 1;
     }
-    (say(" ") << nselected << " surfaces selected for optimization ").write();
+    if (talk) (say(" ") << nselected << " surfaces selected for optimization ").write();
 
     const auto bf = dravik::table(v.bface, *v.nnode);
     const SelectedPart part(v, HistogramScope::stamped_faces, nstat_len, stat_len, nstat_qua,
                             stat_qua);
-    if (dravik::detail::report_before(nselected, part)) {
+    if (dravik::detail::report_before(v, nselected, part)) {
       double qunchksmo = 0, qunchkswa = 0;
       int dosmo = 0, doswa = 0;
       kr_getsrfsmooqunchk(v.nopt, v.iopt, v.dopt, &qunchksmo);
       kr_getsrfswapqunchk(v.nopt, v.iopt, v.dopt, &qunchkswa);
       kr_getsrfsmoo(v.nopt, v.iopt, v.dopt, &dosmo);
       kr_getsrfswap(v.nopt, v.iopt, v.dopt, &doswa);
-      (say(" dosmo ") << dosmo << doswa).write();
+      if (talk) (say(" dosmo ") << dosmo << doswa).write();
       double two = 2.0, one = 1.0;
       if (qunchkswa <= 0) kr_setsrfswapqunchk(v.nopt, v.iopt, v.dopt, &two);
       if (qunchksmo < 0) kr_setsrfsmooqunchk(v.nopt, v.iopt, v.dopt, &one);
@@ -258,14 +259,17 @@ void optimise_surface(const MeshView& v, int nstat_qua, double* stat_qua, int ns
 
       for (int k = 1; k <= kIterations; ++k) {
         if (dosmo != 0) smooth_surface(v, &nefro, kStats, stat_move);
-        (say(" global front ") << nefro << " stat_move " << stat_move[0]).write();
-        (say(" global front ") << nefro).write();
+        if (talk) {
+          (say(" global front ") << nefro << " stat_move " << stat_move[0]).write();
+          (say(" global front ") << nefro).write();
+        }
         if (doswa != 0) swap_surface_faces(v, fxsrf.data(), &nefro, kStats, stat_swap);
-        (say(" global front ") << nefro).write();
+        if (talk) (say(" global front ") << nefro).write();
         using dravik::ffmt::I;
-        print_text("    Iteration " + I(k, 4) + dravik::ffmt::X(6) + I(stat_swap[0], 10) +
-                   " swap performed " + I(stat_swap[1], 10) + " swap rejected " +
-                   I(stat_move[0], 10) + " smoothed ");
+        if (talk)
+          print_text("    Iteration " + I(k, 4) + dravik::ffmt::X(6) + I(stat_swap[0], 10) +
+                     " swap performed " + I(stat_swap[1], 10) + " swap rejected " +
+                     I(stat_move[0], 10) + " smoothed ");
         if (stat_swap[0] == 0 && stat_move[0] == 0) break;
       }
     }
@@ -296,10 +300,10 @@ void optimise_surface(const MeshView& v, int nstat_qua, double* stat_qua, int ns
 
 extern "C" {
 
-void kr_optimsrf(DRAVIK_PASS_MESH_ARGS, const int* nsurf, const int* /*bsurf*/,
-                 DRAVIK_OPTIMSRF_TAGSRF_LEDGE, int* /*ledg1*/, int* ledg2, int* /*ledg3*/,
-                 double* vedge, double* /*vedg1*/, int* lpoin, const int* nstat_qua,
-                 double* stat_qua, const int* nstat_len, double* stat_len) {
+void kr_optimsrf(DRAVIK_PASS_MESH_ARGS, const int *nsurf, const int * /*bsurf*/,
+                 DRAVIK_OPTIMSRF_TAGSRF_LEDGE, int * /*ledg1*/, int *ledg2, int * /*ledg3*/,
+                 double *vedge, double * /*vedg1*/, int *lpoin, const int *nstat_qua,
+                 double *stat_qua, const int *nstat_len, double *stat_len) {
   (void)mboun;
   dravik::detail::MeshView v{};
   DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, npoin,

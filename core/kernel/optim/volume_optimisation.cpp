@@ -51,29 +51,29 @@ struct FreeListUse : WorkUse<int> {
 
 namespace dravik::detail {
 
-void reinsert_volume(const MeshView& v, const SweepLists& l, int ngstat, int* gstat) {
+void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gstat) {
   dravik::detail::SweepSetup ss;
   if (!dravik::detail::begin_sweep(v, ngstat, gstat, ss)) return;
   const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
   const double qunchk = ss.qunchk, htar2 = ss.htar2;
   const int icrit = 1, niopt = dravik::detail::kOptionSlots;
-  int* iiopt = ss.iiopt;
-  double* diopt = ss.diopt;
+  int *iiopt = ss.iiopt;
+  double *diopt = ss.diopt;
   int istat[kStats] = {};
   double rstat[kStats] = {};
 
   const auto im = dravik::table(v.intmat, *v.nnode);
   const auto ev = dravik::table(v.esuel, *v.nnode);
-  int* stack = l.ledg1;
-  int* next = l.ledg2;
+  int *stack = l.ledg1;
+  int *next = l.ledg2;
   int nstack = dravik::detail::first_pool(v, l, qunchk, stack), nfree = 0;
 
   if (nstack > 0) {
     dravik::run_entry([&] {
       WorkLease<ReinsertCavityUse> work(3 * static_cast<std::size_t>(kCavity));
-      int* elsup = work.data();
-      int* ilsup = elsup + kCavity;
-      int* fasup = ilsup + kCavity;
+      int *elsup = work.data();
+      int *ilsup = elsup + kCavity;
+      int *fasup = ilsup + kCavity;
       const int cap = kCavity, nstat = kStats, nemin = 1, ngefa = 0;
       int gefac[1] = {0};
       for (int ipass = 1; ipass <= kPasses; ++ipass) {
@@ -149,7 +149,7 @@ void reinsert_volume(const MeshView& v, const SweepLists& l, int ngstat, int* gs
 
 extern "C" {
 
-void kr_reinsopt(DRAVIK_SWEEP_PASS_ARGS, const int* ngstat, int* gstat) {
+void kr_reinsopt(DRAVIK_SWEEP_PASS_ARGS, const int *ngstat, int *gstat) {
   dravik::detail::MeshView v{};
   DRAVIK_SWEEP_PASS_VIEW(v);
   dravik::detail::reinsert_volume(v, DRAVIK_SWEEP_LISTS, *ngstat, gstat);
@@ -159,8 +159,8 @@ void kr_reinsopt(DRAVIK_SWEEP_PASS_ARGS, const int* ngstat, int* gstat) {
 
 namespace dravik::detail {
 
-void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nstat_len,
-                     double* stat_len) {
+void optimise_volume(const MeshView &v, int nstat_qua, double *stat_qua, int nstat_len,
+                     double *stat_len) {
   dravik::run_entry([&] {
     dravik::detail::PassTimer timer;
     std::fill(stat_qua, stat_qua + std::max(nstat_qua, 0), 0.0);
@@ -171,7 +171,8 @@ void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nst
     WorkLease<SurfaceFlagsUse> fxsurf(static_cast<std::size_t>(std::max(*v.nsurf, 1)));
     std::fill(fxsurf.data(), fxsurf.data() + std::max(*v.nsurf, 0), 1);
     WorkLease<FreeListUse> lefre(static_cast<std::size_t>(*v.medge));
-    dravik::detail::print_banner(" |         VOLUME OPTIMIZATION           |");
+    const bool talk = dravik_reports_progress(v.iopt);
+    if (talk) dravik::detail::print_banner(" |         VOLUME OPTIMIZATION           |");
     dump_pass_state(v, "           OPTIMIZATION INPUT          ", "dbg_optvol_in");
     if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 2) print_text("   ");
 
@@ -180,14 +181,14 @@ void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nst
       if (v.tagvol[i - 1] != 1) continue;
       int udomn = 0, ierro = 0;
       kro_getmapdomn(v.izor, &i, &udomn, &ierro);
-      (say(" domain ") << (ierro == 0 ? udomn : i) << " will be optimized ").write();
+      if (talk) (say(" domain ") << (ierro == 0 ? udomn : i) << " will be optimized ").write();
       ++nselected;
     }
 
     const auto im = dravik::table(v.intmat, *v.nnode);
     const SelectedPart part(v, HistogramScope::stamped_tets, nstat_len, stat_len, nstat_qua,
                             stat_qua);
-    if (dravik::detail::report_before(nselected, part)) {
+    if (dravik::detail::report_before(v, nselected, part)) {
       double qunchksmo = 0, qunchkswa = 0;
       int dosmo = 0, doswa = 0, doins = 0;
       kr_getvolsmooqunchk(v.nopt, v.iopt, v.dopt, &qunchksmo);
@@ -222,9 +223,10 @@ void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nst
         nefr0 = nefro;
         using dravik::ffmt::I;
         const int swaps = stat_swap[1] + stat_swap[2] + stat_swap[3];
-        print_text("    Iteration " + I(k, 4) + dravik::ffmt::X(6) + I(swaps, 10) +
-                   " swap performed " + I(stat_swap[0], 10) + " swap rejected " +
-                   I(stat_swap[5], 10) + " removed " + I(stat_move[0], 10) + " smoothed ");
+        if (talk)
+          print_text("    Iteration " + I(k, 4) + dravik::ffmt::X(6) + I(swaps, 10) +
+                     " swap performed " + I(stat_swap[0], 10) + " swap rejected " +
+                     I(stat_swap[5], 10) + " removed " + I(stat_move[0], 10) + " smoothed ");
         if (swaps == 0 && stat_move[0] == 0) break;
       }
     }
@@ -259,10 +261,10 @@ void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nst
 
 extern "C" {
 
-void kr_optimvol(DRAVIK_PASS_MESH_ARGS, const int* nsurf, const int* /*bsurf*/,
-                 DRAVIK_OPTIMVOL_NDOMN_RFACE, const int* /*iblmet*/, DRAVIK_OPTIMVOL_COLPOI_VEDGE,
-                 double* /*vedg1*/, int* lpoin, const int* nstat_qua, double* stat_qua,
-                 const int* nstat_len, double* stat_len) {
+void kr_optimvol(DRAVIK_PASS_MESH_ARGS, const int *nsurf, const int * /*bsurf*/,
+                 DRAVIK_OPTIMVOL_NDOMN_RFACE, const int * /*iblmet*/, DRAVIK_OPTIMVOL_COLPOI_VEDGE,
+                 double * /*vedg1*/, int *lpoin, const int *nstat_qua, double *stat_qua,
+                 const int *nstat_len, double *stat_len) {
   dravik::detail::MeshView v{};
   DRAVIK_PASS_MESH_VIEW(v);
   DRAVIK_VIEW_SET(v, nsurf, DRAVIK_OPTIMVOL_NDOMN_RFACE_NAMES, DRAVIK_OPTIMVOL_COLPOI_VEDGE_NAMES,

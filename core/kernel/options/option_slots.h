@@ -163,3 +163,9 @@ enum DravikDoptSlot {
   DRAVIK_DOPT_SRF_SWAP_QUALITY = 220,     /* quality threshold of the surface swaps */
   DRAVIK_DOPT_SRF_SMOOTH_QUALITY = 230    /* quality threshold of the surface smoothing */
 };
+
+/* Progress reports print from verbosity 1, the host's default; at 0 a run prints only its
+   results, warnings and errors. */
+static inline int dravik_reports_progress(const int* iopt) {
+  return iopt != 0 && iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 1;
+}

@@ -63,10 +63,10 @@ void scaled_identity(double l, double* met) {
   met[1] = met[2] = met[4] = 0.0;
 }
 
-// Prints the runs of consecutive references r (1..nsurf) with flagged(r), one line each, and
-// returns how many references they hold.
+// Prints, when talk, the runs of consecutive references r (1..nsurf) with flagged(r), one line
+// each, and returns how many references they hold.
 template <class Flagged>
-int list_surfaces(int nsurf, Flagged&& flagged, const char* what) {
+int list_surfaces(int nsurf, Flagged&& flagged, const char* what, bool talk) {
   int count = 0;
   for (int r = 1; r <= nsurf; ++r) {
     if (!flagged(r)) continue;
@@ -78,7 +78,7 @@ int list_surfaces(int nsurf, Flagged&& flagged, const char* what) {
     else
       line = "  surfaces " + ffmt::I(first, 10) + ffmt::A("-", 10) + ffmt::I(r, 10) + ffmt::X(10) +
              what;
-    say(line.c_str()).write();
+    if (talk) say(line.c_str()).write();
     count += r - first + 1;
   }
   return count;
@@ -200,20 +200,23 @@ void kr_surfm(const char*, int64_t* izor, int64_t* ipar, int* nopt, int* iopt, d
       vedge[ip - 1] = vedg1[ip - 1] = 0.0;
       ledge[ip - 1] = 0;
     }
-    say("   ").write();
-    say("  Surface metric estimate ").write();
-    (say("  Metric-growth factor   ") << cfac).write();
-    if (err > 0) (say("  global tolerance  used  ") << err).write();
-    if (angle > 0) (say("  angular tolerance  used ") << angle).write();
+    const bool talk = dravik_reports_progress(iopt);
+    if (talk) {
+      say("   ").write();
+      say("  Surface metric estimate ").write();
+      (say("  Metric-growth factor   ") << cfac).write();
+      if (err > 0) (say("  global tolerance  used  ") << err).write();
+      if (angle > 0) (say("  angular tolerance  used ") << angle).write();
+    }
     const double tol = dravik::detail::surface_tolerance(err, angle);
 
     // Curvature of the surfaces flagged for geometric approximation.
     const Ints bf = dravik::table(bface, *nnode);
     const int napprox = list_surfaces(
-        ns, [&](int r) { return tag(r) >= 2; }, " surface-approximation ");
+        ns, [&](int r) { return tag(r) >= 2; }, " surface-approximation ", talk);
     *ntagsrf += napprox;
     if (napprox == 0) {
-      say("  no surface flagged for surface approximation ").write();
+      if (talk) say("  no surface flagged for surface approximation ").write();
     } else {
       int nprt = 0;
       const int npoly = 3;
@@ -242,23 +245,25 @@ void kr_surfm(const char*, int64_t* izor, int64_t* ipar, int* nopt, int* iopt, d
     }
 
     // Recovery from the triangles of the surfaces flagged for it.
-    say("    ").write();
-    say("  Recovering surface metric ").write();
-    (say("  Metric-growth factor   ") << cfac).write();
     const double hnor = dopt[DRAVIK_DOPT_SURFACE_HMAX - 1];
-    if (hnor > 0)
-      (say(" Normal size ") << hnor).write();
-    else if (hnor <= -3)
-      say("  Mean size on normal direction ").write();
-    else if (hnor <= -2)
-      say("  Maximal size on normal direction ").write();
-    else
-      say("  Minimal size on normal direction ").write();
+    if (talk) {
+      say("    ").write();
+      say("  Recovering surface metric ").write();
+      (say("  Metric-growth factor   ") << cfac).write();
+      if (hnor > 0)
+        (say(" Normal size ") << hnor).write();
+      else if (hnor <= -3)
+        say("  Mean size on normal direction ").write();
+      else if (hnor <= -2)
+        say("  Maximal size on normal direction ").write();
+      else
+        say("  Minimal size on normal direction ").write();
+    }
     auto recovered = [&](int r) { return tag(r) == 1 || tag(r) == 3; };
-    const int nrecov = list_surfaces(ns, recovered, " recovered ");
+    const int nrecov = list_surfaces(ns, recovered, " recovered ", talk);
     *ntagsrf += nrecov;
     if (nrecov == 0) {
-      say("  no surface flagged for surface metric recovery  ").write();
+      if (talk) say("  no surface flagged for surface metric recovery  ").write();
     } else {
       int ierro = 0;
       bfacemet(ndimn, nnode, nnmet, npoin, nface, coord, bface, metfabo, &hnor, &ierro);
@@ -286,7 +291,7 @@ void kr_surfm(const char*, int64_t* izor, int64_t* ipar, int* nopt, int* iopt, d
       // A list cut short is graded as far as it goes: every edge in it is a boundary edge.
       if (ierro != 0)
         (say("  ## WARNING: KR_SURFM: GRADATION ON THE FIRST EDGES ONLY ") << nedge).write();
-      (say("  kr_surf: gradation of surface metric  ") << nedge).write();
+      if (talk) (say("  kr_surf: gradation of surface metric  ") << nedge).write();
       const double sizgra = kGradation, facgra = kGradationStep;
       const int ilaw = kGradationLaw;
       int niter = kGradationPasses;
@@ -302,8 +307,10 @@ void kr_surfm(const char*, int64_t* izor, int64_t* ipar, int* nopt, int* iopt, d
     }
   });
   if (iopt[DRAVIK_IOPT_ANISOTROPIC - 1] == 0) aniso2iso(nnmet, npoin, metsurf);
-  say("  kr_surf: end of module ").write();
-  say(" ").write();
+  if (dravik_reports_progress(iopt)) {
+    say("  kr_surf: end of module ").write();
+    say(" ").write();
+  }
 }
 
 void kr_psurf(int*, int*, double* dopt, const int* ndimn, const int* nnode, const int* nconi,

@@ -58,8 +58,8 @@ struct ProjFacePlaces : dravik::WorkUse<int> {
 };
 
 // Six times the volume of tetrahedron v(1:4).
-double volume6(const double* coord, const int* v) {
-  const double* a = coord + 3 * (v[0] - 1);
+double volume6(const double *coord, const int *v) {
+  const double *a = coord + 3 * (v[0] - 1);
   double e[3][3];
   for (int k = 0; k < 3; ++k)
     for (int c = 0; c < 3; ++c) e[k][c] = coord[3 * (v[k + 1] - 1) + c] - a[c];
@@ -68,7 +68,7 @@ double volume6(const double* coord, const int* v) {
          e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
 }
 
-double distance(const double* a, const double* b) {
+double distance(const double *a, const double *b) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
                    (a[2] - b[2]) * (a[2] - b[2]));
 }
@@ -91,11 +91,11 @@ struct ProjectionLists {
 // What the projection of one boundary vertex works with: its records, ball and target.
 struct Projected {
   int ib, ip, kind;
-  int* rec;
-  double* rr;
+  int *rec;
+  double *rr;
   int fgerm, egerm;
   int nesup = 0, nfsup = 0, nlinep = 0;
-  double* xip;
+  double *xip;
   double xold[3], coon[3];
   int ifclo = 0, ieclo = 0;
   double ifbar[3] = {0, 0, 0}, iebar[2] = {0, 0}, ifdst = 0, iedst = 0;
@@ -105,7 +105,7 @@ struct Projected {
 // moved onto it and re-inserted by the cavity operator, until a sweep moves or rejects none.
 class CadProjection {
  public:
-  CadProjection(const MeshView& v, int* imem)
+  CadProjection(const MeshView &v, int *imem)
       : v(v),
         imem(imem),
         verbose(v.iopt[DRAVIK_IOPT_VERBOSITY - 1]),
@@ -121,17 +121,17 @@ class CadProjection {
 
   bool set_up();
   void insertion_record();
-  bool movable(int ib, Projected& p) const;
-  Outcome project(int ib, ProjectionLists& l);
-  bool surface_target(Projected& p);
-  bool line_target(Projected& p);
-  Outcome reinsert(Projected& p, ProjectionLists& l);
-  void moved(Projected& p, ProjectionLists& l, int nele0, int nfac0, double qref);
+  bool movable(int ib, Projected &p) const;
+  Outcome project(int ib, ProjectionLists &l);
+  bool surface_target(Projected &p);
+  bool line_target(Projected &p);
+  Outcome reinsert(Projected &p, ProjectionLists &l);
+  void moved(Projected &p, ProjectionLists &l, int nele0, int nfac0, double qref);
   void report() const;
-  void dump(const char* sol, const char* msh) const;
+  void dump(const char *sol, const char *msh) const;
 
-  const MeshView& v;
-  int* imem;
+  const MeshView &v;
+  int *imem;
   const int verbose, ld, lc, lr, iucad;
   int oncad = 0;
   bool cadon = false;
@@ -159,7 +159,8 @@ void CadProjection::run() {
       if (o == Outcome::kRejected) ++nrej;
       if (o == Outcome::kMoved) ++nproj, ++nmoved;
     }
-    (say("") << pass << " step " << nproj << " projected " << nrej << " rejected ").write();
+    if (verbose > 0)
+      (say("") << pass << " step " << nproj << " projected " << nrej << " rejected ").write();
     if (nrej < 1 || nproj < 1) break;
   }
   report();
@@ -180,7 +181,9 @@ bool CadProjection::set_up() {
   cadon = iercad == 0;
   if (!cadon)
     for (int ip = 0; ip < *v.npoin; ++ip) v.ledg3[ip] = 0;
-  (say(" projcad: nboun = ") << *v.nboun << " perform cad projection " << (cadon ? 1 : 0)).write();
+  if (verbose > 0)
+    (say(" projcad: nboun = ") << *v.nboun << " perform cad projection " << (cadon ? 1 : 0))
+        .write();
   htar = *v.nelem < 1 ? -1.0 : v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
   targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
   if (!(v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] > 0 || v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] == -7)) {
@@ -195,7 +198,7 @@ bool CadProjection::set_up() {
   ifilvc(v.npoin, v.ledg1, &one);
   setbasefr(v.nnode, v.npoin, v.nface, v.bface, v.ledge);
   for (int f = 1; f <= *v.nface; ++f) {
-    const int* nod = v.bface + ld * (f - 1);
+    const int *nod = v.bface + ld * (f - 1);
     if (nod[0] > 0 && v.fxsurf[v.lfasu[f - 1] - 1] == 1)
       for (int j = 0; j < 3; ++j) v.ledg1[nod[j] - 1] = 0;
   }
@@ -217,13 +220,13 @@ void CadProjection::insertion_record() {
 
 // A vertex the pass may move: on a ridge or a tagged surface, not fixed, not yet projected,
 // outside the layers, with a germ on the background and a live boundary face.
-bool CadProjection::movable(int ib, Projected& p) const {
+bool CadProjection::movable(int ib, Projected &p) const {
   p.ib = ib;
   p.rec = v.bconi + lc * (ib - 1);
   p.rr = v.bconr + lr * (ib - 1);
   p.ip = p.rec[0];
   p.kind = p.rec[3];
-  const int* rec = p.rec;
+  const int *rec = p.rec;
   const int ip = p.ip, kind = p.kind;
   if (kind < 1 || v.ledg1[ip - 1] < 1 || v.ledg3[ib - 1] != 0) return false;
   if (*v.iblmet > 0 && v.colpoi[ip - 1] != 0) return false;
@@ -233,7 +236,7 @@ bool CadProjection::movable(int ib, Projected& p) const {
   return p.fgerm >= 1 && p.fgerm <= *v.nface && v.bface[ld * (p.fgerm - 1)] > 0;
 }
 
-CadProjection::Outcome CadProjection::project(int ib, ProjectionLists& l) {
+CadProjection::Outcome CadProjection::project(int ib, ProjectionLists &l) {
   Projected p;
   if (!movable(ib, p)) return Outcome::kSkipped;
   const int ip = p.ip;
@@ -267,9 +270,9 @@ CadProjection::Outcome CadProjection::project(int ib, ProjectionLists& l) {
 }
 
 // The point on its background surface, refined by the surrogate, the user's CAD and the model.
-bool CadProjection::surface_target(Projected& p) {
-  const int* rec = p.rec;
-  double* rr = p.rr;
+bool CadProjection::surface_target(Projected &p) {
+  const int *rec = p.rec;
+  double *rr = p.rr;
   const int germ = rec[1], fface = rec[2], isurf = rec[4];
   int ierro = 0;
   kr_surloc0(v.ndimn, v.nnode, v.npoib, v.nfacb, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb,
@@ -308,8 +311,8 @@ bool CadProjection::surface_target(Projected& p) {
 }
 
 // The point on its background line, refined by the surrogate, the user's CAD and the model.
-bool CadProjection::line_target(Projected& p) {
-  int* rec = p.rec;
+bool CadProjection::line_target(Projected &p) {
+  int *rec = p.rec;
   const int germ = rec[1], nosurf = 0;
   int ierro = 0;
   kr_linloc(v.ndimn, v.nnode, v.nconi, v.npoib, v.nboub, v.np2ed, v.nedgb, v.coorb, v.bboni,
@@ -343,10 +346,10 @@ bool CadProjection::line_target(Projected& p) {
 
 // The point re-inserted at its target through the cavity operator; a Steiner point may unblock
 // it. A failure puts it back where it was.
-CadProjection::Outcome CadProjection::reinsert(Projected& p, ProjectionLists& l) {
+CadProjection::Outcome CadProjection::reinsert(Projected &p, ProjectionLists &l) {
   const int ip = p.ip, kind = p.kind;
-  int* rec = p.rec;
-  double* xip = p.xip;
+  int *rec = p.rec;
+  double *xip = p.xip;
   // No room for the trial slot: the point stays where it is, and the pass ends.
   if (*v.npoin + 1 > *v.mpoin || *v.nboun + 1 > *v.mboun) {
     say("  ## ERROR: NOT ENOUGH MEMORY TO PERFORM CAD PROJECTION").write();
@@ -435,7 +438,7 @@ CadProjection::Outcome CadProjection::reinsert(Projected& p, ProjectionLists& l)
     // position: ip goes back only where the tetrahedra made then stay positive.
     bool fits = true;
     for (int e = nele0 + 1; e <= *v.nelem && fits; ++e) {
-      const int* nod = v.intmat + ld * (e - 1);
+      const int *nod = v.intmat + ld * (e - 1);
       if (nod[0] > 0 && (nod[0] == ip || nod[1] == ip || nod[2] == ip || nod[3] == ip))
         fits = volume6(v.coord, nod) > 0;
     }
@@ -452,19 +455,19 @@ CadProjection::Outcome CadProjection::reinsert(Projected& p, ProjectionLists& l)
 
 // The bookkeeping of a moved point: germs of its new elements and faces, the measures of the
 // faces the operator kept, and a warning on a large loss of quality.
-void CadProjection::moved(Projected& p, ProjectionLists& l, int nele0, int nfac0, double qref) {
+void CadProjection::moved(Projected &p, ProjectionLists &l, int nele0, int nfac0, double qref) {
   const int ip = p.ip;
   v.ledg1[ip - 1] = 0;
   if (p.kind == 2) p.rec[2] = p.rec[5] = p.ifclo;
   double qnew = 1.0;
   for (int e = nele0 + 1; e <= *v.nelem; ++e) {
-    const int* nod = v.intmat + ld * (e - 1);
+    const int *nod = v.intmat + ld * (e - 1);
     if (nod[0] <= 0) continue;
     for (int j = 0; j < 4; ++j) v.base[nod[j] - 1] = e;
     qnew = std::max(qnew, v.qelem[e - 1]);
   }
   for (int f = nfac0 + 1; f <= *v.nface; ++f) {
-    const int* nod = v.bface + ld * (f - 1);
+    const int *nod = v.bface + ld * (f - 1);
     if (nod[0] > 0)
       for (int j = 0; j < 3; ++j) v.ledge[nod[j] - 1] = f;
   }
@@ -495,7 +498,7 @@ void CadProjection::report() const {
   if (verbose >= 3) dump("projcad.solb", "projcad.meshb");
 }
 
-void CadProjection::dump(const char* sol, const char* msh) const {
+void CadProjection::dump(const char *sol, const char *msh) const {
   zmfwrtmet(sol, v.ndimn, v.npoin, v.met, static_cast<int>(std::char_traits<char>::length(sol)));
   zmfwrtmshgeo(v.izor, msh, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.esuel, v.bface,
                v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr,
@@ -504,7 +507,7 @@ void CadProjection::dump(const char* sol, const char* msh) const {
 
 }  // namespace
 
-void project_on_cad(const MeshView& v, int* imem) {
+void project_on_cad(const MeshView &v, int *imem) {
   dravik::run_entry([&] { CadProjection(v, imem).run(); });
 }
 
@@ -540,10 +543,10 @@ void project_on_cad(const MeshView& v, int* imem) {
 
 extern "C" {
 
-void kr_projcad(DRAVIK_PASS_MESH_ARGS, const int*, const int* nsurf, const int* ndomn, const int*,
-                DRAVIK_PROJCAD_TAGSRF_QFACE, const double*, const double*, const int* iblmet,
-                int* colpoi, int* coltet, const int*, const int*, DRAVIK_PROJCAD_LEDGE_VEDGE,
-                const int*, DRAVIK_PROJCAD_NPOIB_FMRBK, int* imem) {
+void kr_projcad(DRAVIK_PASS_MESH_ARGS, const int *, const int *nsurf, const int *ndomn, const int *,
+                DRAVIK_PROJCAD_TAGSRF_QFACE, const double *, const double *, const int *iblmet,
+                int *colpoi, int *coltet, const int *, const int *, DRAVIK_PROJCAD_LEDGE_VEDGE,
+                const int *, DRAVIK_PROJCAD_NPOIB_FMRBK, int *imem) {
   dravik::detail::MeshView v{};
   DRAVIK_PASS_MESH_VIEW(v);
   DRAVIK_VIEW_SET(v, nsurf, ndomn, DRAVIK_PROJCAD_TAGSRF_QFACE_NAMES, iblmet, colpoi, coltet,

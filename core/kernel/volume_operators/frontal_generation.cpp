@@ -49,9 +49,9 @@ void kr_cart3d(const int* icart, int64_t* izor, const int* nopt, const int* iopt
                int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
                const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* nins,
                int* nop, int* nrej, const int* merror, int* inser, int* imem) {
-  (say(" icart = ") << *icart).write();
-  if (*icart < 1) return;
   const int verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  if (verbose >= 1) (say(" icart = ") << *icart).write();
+  if (*icart < 1) return;
   auto im = dravik::table<4>(intmat);
   auto es = dravik::table<4>(esuel);
   auto co = dravik::table<3>(coord);

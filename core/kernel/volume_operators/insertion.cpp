@@ -92,9 +92,11 @@ void insert_volume_points(const MeshView& v, const int* niopt, int* iiopt, doubl
                           int* inser, int* memspa, int* icomp, int* imem) {
   *v.iback = 1;
   *nins = *nop = *nrej = *icomp = 0;
-  (say(" nfree ") << *nfree).write();
   const int n = *v.npoin - *npoi0;
-  if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 1) (say(" points to be inserted ") << n).write();
+  if (dravik_reports_progress(v.iopt)) {
+    (say(" nfree ") << *nfree).write();
+    (say(" points to be inserted ") << n).write();
+  }
   if (n <= 0) return;
   dravik::run_entry([&] {
     for (int ip = *npoi0 + 1; ip <= *v.npoin; ++ip) v.base[ip - 1] = 0;

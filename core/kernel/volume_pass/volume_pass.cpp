@@ -320,11 +320,13 @@ void VolumePass::long_edge_loop(int* nunit) {
   } while (nins != 0 && *nefro > 0);
 
   cpuins.stop();
-  (say("") << nipoi << " points inserted " << neins << " elements created ").write();
-  say(("  cpu insertion " + cpuins.text()).c_str()).write();
-  const double real = cpuins.real();
-  (say("  speed ") << per_second(nipoi, real) << " pts inserted/sec ").write();
-  (say("  speed ") << per_second(neins, real) << " elt inserted/sec ").write();
+  if (verbose >= kProgress) {
+    (say("") << nipoi << " points inserted " << neins << " elements created ").write();
+    say(("  cpu insertion " + cpuins.text()).c_str()).write();
+    const double real = cpuins.real();
+    (say("  speed ") << per_second(nipoi, real) << " pts inserted/sec ").write();
+    (say("  speed ") << per_second(neins, real) << " elt inserted/sec ").write();
+  }
   if (verbose >= kDiagnostics) {
     const char mesh[] = "volume.out.meshb";
     zmfwrtmshgeo2col(v.izor, mesh, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib, v.intmat,

@@ -198,14 +198,14 @@ TEST(Unitmsh, ASourceThatCorrectsTheMetricRunsAnotherCycleAndResetsTheHeightTarg
   expect_valid(q.s);
 }
 
-TEST(Unitmsh, BothStagesRemeshTheCubeAndTheVolumeTimeIsAlwaysPrinted) {
+TEST(Unitmsh, BothStagesRemeshTheCubeQuietlyAtVerbosityZero) {
   Sequenced q(0.25, 3000);
   std::string out;
   ASSERT_EQ(q.run(0, &out), 0) << out;
-  // Verbosity 0: no banner, no surface timer, but the volume timer line.
+  // Verbosity 0: no banner, no timer line.
   EXPECT_EQ(count(out, "MESH ADAPTATION"), 0) << out;
   EXPECT_EQ(count(out, "   surface remeshing cpu time "), 0) << out;
-  EXPECT_EQ(count(out, "   volume remeshing cpu time "), 1) << out;
+  EXPECT_EQ(count(out, "   volume remeshing cpu time "), 0) << out;
   EXPECT_EQ(q.s.imem, 0);
   expect_valid(q.s);
   // The volume stage filled the inside: live tetrahedra on interior vertices.

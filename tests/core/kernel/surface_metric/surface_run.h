@@ -57,6 +57,7 @@ struct SurfaceRun {
     for (auto* w : {&ledge, &ledg1, &ledg2, &ledg3}) w->assign(np, 0);
     int ndimn = 3, isrf = 0, nopt = DRAVIK_NOPT, npoin = m.npoin;
     kr_setopt(&ndimn, &npoin, m.coord.data(), &nopt, iopt.data(), dopt.data(), &isrf);
+    io(DRAVIK_IOPT_VERBOSITY) = 1;            // the host's default: the reports the tests read
     dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] = 1.0;  // dopt(85)
     par.ipar = reinterpret_cast<int64_t>(&par);
   }

@@ -543,7 +543,7 @@ TEST(Cart3d, UnitStepsFromParentsAndApart) {
     dravik::test::WorkDir dir;
     const std::string out = f.run(1, 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "a verbosity-0 run writes no file";
-    EXPECT_EQ(out.rfind(" icart =            1\n", 0), 0u) << out;
+    EXPECT_EQ(out.find(" icart = "), std::string::npos) << out;
     if (medge > 0) {
       EXPECT_NE(out.find(" potential compression "), std::string::npos);
     }

@@ -261,9 +261,9 @@ TEST(InsVolPoin0, SmallBatches) {
   KernelMesh& k = p.m();
   const int npoi0 = k.npoin;
   int nins = -1, nop = -1, nrej = -1;
-  // Nothing to insert: only the free-list line.
+  // Nothing to insert, and at verbosity 0 nothing said.
   std::string out = dravik::test::capture_stdout([&] { p.insert(npoi0, nins, nop, nrej); });
-  EXPECT_EQ(out, " nfree            0\n");
+  EXPECT_EQ(out, "");
   EXPECT_EQ(nins + nop + nrej, 0);
   // One point near the wall, one inside: the first never counts, the second goes in at once.
   const double wall[3] = {0.5, 0.5, 0.02}, mid[3] = {0.41, 0.52, 0.47};
