@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -348,9 +348,10 @@ bool OutputSet::commit() {
 
 namespace {
 
-// The set of the C interface on this thread; kept after its commit for ZmfSetFailure.
-std::optional<dravik::detail::OutputSet>& c_set() {
-  static thread_local std::optional<dravik::detail::OutputSet> set;
+// The set of the C interface on this thread; kept after its commit for ZmfSetFailure. On the
+// heap: a set holds a path, and every thread of the engine would carry it in its static TLS.
+std::unique_ptr<dravik::detail::OutputSet>& c_set() {
+  static thread_local std::unique_ptr<dravik::detail::OutputSet> set;
   return set;
 }
 
@@ -359,7 +360,7 @@ std::optional<dravik::detail::OutputSet>& c_set() {
 extern "C" int ZmfOpenSet(void) {
   try {
     c_set().reset();
-    c_set().emplace();
+    c_set() = std::make_unique<dravik::detail::OutputSet>();
     return 1;
   } catch (const std::bad_alloc&) {
     errno = ENOMEM;
@@ -368,7 +369,7 @@ extern "C" int ZmfOpenSet(void) {
 }
 
 extern "C" int ZmfCloseSet(int commit) {
-  std::optional<dravik::detail::OutputSet>& set = c_set();
+  std::unique_ptr<dravik::detail::OutputSet>& set = c_set();
   if (!set) {
     errno = ECANCELED;
     return 0;

@@ -563,7 +563,9 @@ TEST(HandleInvalid, SurfaceOnlyMeshGetsTheSurfaceChecks) {
     Handle h;
     capture_stdout([&] { fill(h.h, m); });
     const kroi_int first[3] = {m.face(1, 1), m.face(2, 1), m.face(3, 1)};
-    if (duplicate) ASSERT_EQ(kroi_addtriangle(h.h, first, m.lfasu[0]), 0);
+    if (duplicate) {
+      ASSERT_EQ(kroi_addtriangle(h.h, first, m.lfasu[0]), 0);
+    }
     int code = -1, rc = -1;
     const std::string err =
         capture_stderr([&] { code = quiet([&] { rc = kroi_setdatastructure(h.h); }); });
