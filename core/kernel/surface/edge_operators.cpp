@@ -13,9 +13,9 @@
 #include "core/kernel/meshdb/fast_compaction.h"
 #include "core/kernel/meshdb/list_filters.h"
 #include "core/kernel/metric/edge_length.h"
+#include "core/kernel/metric/refinement_height.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/ridge/hash_checks.h"
-#include "core/kernel/volume_operators/remesh_lists.h"
 
 namespace dravik::detail {
 
