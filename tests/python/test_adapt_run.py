@@ -242,13 +242,13 @@ def test_a_larger_size_never_gives_a_finer_mesh(workdir, data):
     runs = {h: sized("part.mesh", h) for h in sizes}
     counts = [len(np.unique(runs[h]["Tetrahedra"][:, :4])) for h in sizes]
     assert counts == sorted(counts, reverse=True), counts
-    # Short edges are what a stalled coarsening leaves: no more of them than without the target.
-    # Unit edges: long edges that insertion leaves are another matter, hence the margin.
+    # Short edges are what a stalled coarsening leaves, long ones what a refused refinement
+    # leaves: no more of the first and as many unit edges as without the target.
     for h in (0.5, 0.7):
         short, unit = edge_shares(runs[h], h)
         free_short, free_unit = edge_shares(sized("part.mesh", h, "-nohtar"), h)
         assert short <= free_short + 0.01, (h, short, free_short)
-        assert unit >= 0.9 * free_unit, (h, unit, free_unit)
+        assert unit >= free_unit, (h, unit, free_unit)
     cube = sized("cube.mesh", 0.9)
     x = cube["xyz"][np.unique(cube["Tetrahedra"][:, :4]) - 1]
     on_faces = (np.isclose(x, 0.0) | np.isclose(x, 1.0)).sum(axis=1)

@@ -291,7 +291,7 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
         if (rejectbl(v.ndomn, v.tagvol, v.nnode, v.nelem, &nesup, elsup.data(), v.coltet) == -1)
           break;
         const double hloc2 =
-            dravik::detail::step_height_target(m, *htar2, ipins, nesup, elsup.data());
+            dravik::detail::refinement_height_target(m, *htar2, ipins, nesup, elsup.data());
         if (hloc2 > 0) inssethtar2(&kNiopt, iiopt, diopt, &hloc2);
         inssetdebug(&kNiopt, iiopt, diopt, &zero);
         const int nesu0 = nesup, nfsu0 = nfsup;

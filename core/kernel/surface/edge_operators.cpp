@@ -13,6 +13,7 @@
 #include "core/kernel/meshdb/fast_compaction.h"
 #include "core/kernel/meshdb/list_filters.h"
 #include "core/kernel/metric/edge_length.h"
+#include "core/kernel/metric/refinement_height.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/ridge/hash_checks.h"
 
@@ -116,6 +117,13 @@ double step_height_target(const StepMesh& m, double htar2, int ip, int nesup, co
   double h = std::min(htar2, methtar2(m.met + 6 * (ip - 1)));
   for (int i = 0; i < nesup; ++i) h = std::min(h, m.helem[elsup[i] - 1]);
   return h;
+}
+
+double refinement_height_target(const StepMesh& m, double htar2, int ip, int nesup,
+                                const int* elsup) {
+  if (!(htar2 > 0) || nesup < 1) return -1;
+  return insertion_height2(std::min(htar2, methtar2(m.met + 6 * (ip - 1))), *m.nnode, m.coord,
+                           m.met, m.intmat, m.helem, ip, nesup, elsup);
 }
 
 double collapse_height_target(const StepMesh& m, double htar2, int ipins, int iprem, int nesup,

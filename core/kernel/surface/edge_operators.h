@@ -138,6 +138,10 @@ void check_hash_after(const StepMesh& m, int ip, int nfac0, const char* dump,
 // The squared height target of an operation on ip over the cavity elsup(1:nesup): min(htar2, the
 // smallest helem there, methtar2 of the metric of ip), or -1 without target or tetrahedra.
 double step_height_target(const StepMesh& m, double htar2, int ip, int nesup, const int* elsup);
+// The same for the insertion of ip, lowered as refinement_height2 says for the scale of the
+// refinement.
+double refinement_height_target(const StepMesh& m, double htar2, int ip, int nesup,
+                                const int* elsup);
 // The same for the collapse of iprem onto ipins, lowered as collapse_height2 says for the metric
 // length of the collapsed edge.
 double collapse_height_target(const StepMesh& m, double htar2, int ipins, int iprem, int nesup,

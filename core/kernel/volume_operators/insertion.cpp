@@ -165,7 +165,9 @@ void insert_volume_points(const MeshView& v, const int* niopt, int* iiopt, doubl
                    &growth, &nesup, elsup.data(), ilsup.data(), &iopen, &iwarn, &igrow);
           double hloc = dravik::detail::cavity_height2(*htar2, nesup, elsup.data(), v.helem);
           if (*htar2 > 0) {
-            hloc = std::min(methtar2(mt.col(ip)), hloc);
+            hloc = dravik::detail::insertion_height2(std::min(*htar2, methtar2(mt.col(ip))),
+                                                     *v.nnode, v.coord, v.met, v.intmat, v.helem,
+                                                     ip, nesup, elsup.data());
             inssethtar2(niopt, iiopt, diopt, &hloc);
           }
           inssetqemax(niopt, iiopt, diopt, &qemax);

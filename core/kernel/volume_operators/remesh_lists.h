@@ -10,6 +10,7 @@
 #include "core/foundation/table.h"
 #include "core/kernel/meshdb/hole_filling.h"
 #include "core/kernel/meshdb/list_filters.h"
+#include "core/kernel/metric/refinement_height.h"
 
 namespace dravik::detail {
 
@@ -37,18 +38,10 @@ inline bool record_created(int nnode, int melem, int nel0, int nelem, const int*
   return compacted;
 }
 
-// Without a height target, a tetrahedron joined to a cavity face counts as flat below this
-// share of the smallest squared height of the tetrahedra it replaces. Points of a regular
-// pattern lie on common planes only up to rounding, and the sign of the volume alone lets
-// such a tetrahedron through.
-inline constexpr double kFlatShare = 1e-6;
-
 // The squared height target of the cavity elsup(1:nesup): htar2 when positive, lowered to the
 // smallest squared height helem of the cavity; without one, the flat bound.
 inline double cavity_height2(double htar2, int nesup, const int* elsup, const double* helem) {
-  double h2 = 0;
-  for (int i = 0; i < nesup; ++i)
-    if (i == 0 || helem[elsup[i] - 1] < h2) h2 = helem[elsup[i] - 1];
+  const double h2 = cavity_lowest2(nesup, elsup, helem);
   return htar2 > 0 ? std::min(htar2, h2) : kFlatShare * h2;
 }
 

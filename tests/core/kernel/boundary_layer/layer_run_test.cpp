@@ -297,8 +297,9 @@ TEST(LayerRun, LayerDiagnosticsAtVerbosityThreeGoBesideTheOutput) {
 }
 
 // iopt(204) opens "BLData.txt" beside the output; the insertion report (iopt(304)) puts one
-// line in it for every layer: nplay, the layer's tetrahedra, 118 normals inserted and none
-// rejected, the smallest height, then the layer colours of the new vertices.
+// line in it for every layer: nplay, the layer's tetrahedra, a normal inserted at every one of
+// the nplay points and none rejected, the smallest height, then the layer colours of the new
+// vertices.
 TEST(LayerRun, LayerReportFileHoldsALineALayerBesideTheOutput) {
   KernelRun r;
   std::string out;
@@ -320,9 +321,11 @@ TEST(LayerRun, LayerReportFileHoldsALineALayerBesideTheOutput) {
     const std::string& l = lines[k];
     SCOPED_TRACE(l);
     ASSERT_EQ(l.size(), 149u);
-    EXPECT_EQ(l.substr(0, 18), "       118 points ");
+    EXPECT_EQ(l.substr(10, 8), " points ");
+    EXPECT_GT(std::stol(l.substr(0, 10)), 0);
     EXPECT_EQ(l.substr(28, 10), " elements ");
-    EXPECT_EQ(l.substr(38, 30), "       118 normal(s) inserted ");
+    EXPECT_EQ(l.substr(38, 30), l.substr(0, 10) + " normal(s) inserted ");
+    EXPECT_EQ(l.substr(0, 10), lines[0].substr(0, 10));
     EXPECT_EQ(l.substr(68, 30), "         0 normal(s) rejected ");
     EXPECT_EQ(l.substr(110, 39), " min. height " + std::string(4, ' ') + std::to_string(k + 2) +
                                      "/" + std::string(4, ' ') + std::to_string(k + 2) +

@@ -188,8 +188,12 @@ TEST(Unitmsh, ASourceThatCorrectsTheMetricRunsAnotherCycleAndResetsTheHeightTarg
   rec.lfasu = nullptr, rec.usrmet1 = nullptr;
   dravik_freesource(&src);
   ASSERT_EQ(code, 0) << out;
-  // The first cycle corrects the boundary vertices; the second finds them corrected already.
-  EXPECT_EQ(count(out, " number of correction(s) "), 2) << out;
+  // The first cycle corrects the boundary vertices; the cycles go on until one finds them all
+  // corrected already (a later one corrects only the points the previous one inserted).
+  EXPECT_GE(count(out, " number of correction(s) "), 2) << out;
+  const auto last = out.rfind(" number of correction(s) ");
+  ASSERT_NE(last, std::string::npos) << out;
+  EXPECT_EQ(std::stoi(out.substr(last + 25)), 0) << out;
   const auto p = out.find("  correction of htar ");
   ASSERT_NE(p, std::string::npos) << out;
   const double htar = std::stod(out.substr(p + 21));
