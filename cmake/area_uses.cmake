@@ -17,13 +17,13 @@ set(DRAVIK_USES_core/cad/model "")
 # Floor "libraries": libraries over the foundation; the kernel's shared state and option block.
 set(DRAVIK_FLOOR_libraries kovala ocrel utils core/partition core/kernel/common core/kernel/options
     core/kernel/highorder utils/nub_interface ruzarezo/element_kernel ruzarezo/analytic
-    core/kernel/normal_links core/kernel/minimise core/kit_layer)
+    core/kernel/normal_links core/kernel/minimise core/kit_layer ruzarezo/log_simplex)
 set(DRAVIK_USES_kovala core/foundation)
 set(DRAVIK_USES_ocrel core/foundation)
 set(DRAVIK_USES_utils core/foundation)
 # The interface zone of a remeshed sub-domain (process-parallel runs).
 set(DRAVIK_USES_core/partition core/foundation)
-# The kernel's shared state, numbering, range checks and vector routines.
+# The kernel's shared state, numbering, range checks and array routines.
 set(DRAVIK_USES_core/kernel/common core/foundation)
 set(DRAVIK_USES_core/kernel/options core/foundation)
 set(DRAVIK_USES_core/kernel/highorder core/foundation)
@@ -38,6 +38,9 @@ set(DRAVIK_USES_core/kit_layer core/kernel/normal_links)
 set(DRAVIK_USES_core/kernel/minimise core/foundation)
 # Reference node sets of Lagrange elements of the metric tool's element kernel.
 set(DRAVIK_USES_ruzarezo/element_kernel core/kernel/highorder utils/nub_interface)
+# The numeric core of the high-order metric tool: polynomials, the small linear programs and
+# the log-simplex metric, polynomial factorisation, metric intersection in the plane.
+set(DRAVIK_USES_ruzarezo/log_simplex core/foundation)
 # Analytic test functions of the metric tool (one of them a point of a CAD face).
 set(DRAVIK_USES_ruzarezo/analytic core/foundation core/cad/model)
 
@@ -58,11 +61,11 @@ set(DRAVIK_USES_core/dumps core/foundation trellio core/kernel/common core/kerne
 # cavities) and the background mesh of a run.
 set(DRAVIK_FLOOR_services core/kernel/quality core/kernel/local core/kernel/search
     core/kernel/metric core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
-    core/kernel/background core/kernel/cavity core/kernel/normals core/kernel/surrogate
+    core/kernel/mesh_walks core/kernel/cavity core/kernel/normals core/kernel/surrogate
     core/kernel/surrogate/projection core/kernel/surface_metric core/kernel/estimate
     core/kernel/sources core/kernel/localisation core/kernel/surface_measures
     core/kernel/vertex_degrees core/kernel/forced_layer core/kernel/surface_cavities
-    core/kernel/volume_cavities core/kernel/volume_services core/background ruzarezo/log_simplex
+    core/kernel/volume_cavities core/kernel/volume_services core/background
     core/kernel/topology_dumps core/kernel/layer_prisms)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
@@ -76,6 +79,8 @@ set(DRAVIK_USES_core/kernel/ridge core/foundation core/kernel/common core/mesh c
     core/kernel/local core/kernel/metric)
 # Dumps of a surface neighbourhood found by the topology queries.
 set(DRAVIK_USES_core/kernel/topology_dumps core/foundation trellio core/io core/kernel/topology)
+# Neighbours, balls, shells and walks of the volume mesh, and the shell and ball appends of
+# cavity lists.
 set(DRAVIK_USES_core/kernel/topology core/foundation core/kernel/common core/kernel/metric
     core/kernel/ridge)
 set(DRAVIK_USES_core/kernel/meshdb core/foundation core/kernel/common core/kernel/options
@@ -83,7 +88,9 @@ set(DRAVIK_USES_core/kernel/meshdb core/foundation core/kernel/common core/kerne
 # The mesh quality report: element measures in the metric, above both.
 set(DRAVIK_USES_core/kernel/report core/foundation core/kernel/common core/kernel/options
     core/kernel/quality core/kernel/metric)
-set(DRAVIK_USES_core/kernel/background core/foundation core/kernel/common core/mesh core/dumps
+# Walks that locate a point in any tetrahedral mesh or on its boundary surface and lines, the
+# fields interpolated from where they land, and the wall distance.
+set(DRAVIK_USES_core/kernel/mesh_walks core/foundation core/kernel/common core/mesh core/dumps
     core/kernel/quality core/kernel/search core/kernel/topology core/kernel/meshdb)
 # The cavity operator every local change goes through.
 set(DRAVIK_USES_core/kernel/cavity core/foundation core/kernel/common core/mesh core/io core/dumps
@@ -96,28 +103,28 @@ set(DRAVIK_USES_core/kernel/normals core/foundation utils core/kernel/common cor
 set(DRAVIK_USES_core/kernel/surrogate core/foundation utils core/kernel/common core/kernel/ridge
     core/kernel/topology core/kernel/meshdb core/kernel/normals)
 set(DRAVIK_USES_core/kernel/surrogate/projection core/foundation core/kernel/topology
-    core/kernel/background core/kernel/surrogate)
+    core/kernel/mesh_walks core/kernel/surrogate)
 # The surface metric: curvature by local quadric fits, recovery from the triangles, gradation
 # and propagation into the volume over the wall distance.
 set(DRAVIK_USES_core/kernel/surface_metric core/foundation kovala core/kernel/common
     core/kernel/options core/mesh core/io core/kernel/quality core/kernel/search core/kernel/metric
-    core/kernel/topology core/kernel/meshdb core/kernel/background core/kernel/normals)
+    core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/normals)
 # Metric from solution fields: gradient and Hessian recovery, the Lp estimate, analytic test
 # fields and exact-error norms.
 set(DRAVIK_USES_core/kernel/estimate core/foundation core/kernel/common core/kernel/options
     core/mesh core/io core/kernel/quality core/kernel/local core/kernel/metric core/kernel/topology
-    core/kernel/meshdb core/kernel/background)
+    core/kernel/meshdb core/kernel/mesh_walks)
 # User size sources: the source file and its records, applied to the metric of the mesh and of
 # new points; distance sources on the background mesh.
 set(DRAVIK_USES_core/kernel/sources core/foundation ocrel core/kernel/common core/mesh core/io
     core/kernel/search core/kernel/metric core/kernel/topology core/kernel/meshdb
-    core/kernel/background core/kernel/estimate)
+    core/kernel/mesh_walks core/kernel/estimate)
 # Localisation in a background and interpolation from it that needs the metric or the files:
 # metric input from another mesh (and the full mesh reader it uses), surface metrics,
 # located distances to the background, boundary vertices and CAD lines placed on it.
 set(DRAVIK_USES_core/kernel/localisation core/foundation trellio core/kernel/common
     core/kernel/options core/mesh core/io core/dumps core/kernel/metric core/kernel/ridge
-    core/kernel/topology core/kernel/meshdb core/kernel/background)
+    core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks)
 # Measures of the boundary surface that walk the database (dual areas, efficiency index).
 set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common core/kernel/metric
     core/kernel/topology core/kernel/meshdb)
@@ -135,13 +142,10 @@ set(DRAVIK_USES_core/kernel/surface_cavities core/foundation core/kernel/common 
 set(DRAVIK_USES_core/kernel/volume_cavities core/foundation core/kernel/common core/dumps
     core/kernel/topology)
 # What the volume operators stand on: the Delaunay cavity in the metric, the point filter and
-# the acceptance of new points, the background volume.
+# the acceptance of new points, the background volume, the flags of flat tetrahedra.
 set(DRAVIK_USES_core/kernel/volume_services core/foundation core/kernel/common core/kernel/quality
     core/kernel/search core/kernel/metric core/kernel/topology core/kernel/meshdb
     core/kernel/cavity core/kernel/sources)
-# The numeric core of the high-order metric tool: polynomials, the small linear programs and
-# the log-simplex metric, polynomial factorisation, metric intersection in the plane.
-set(DRAVIK_USES_ruzarezo/log_simplex core/foundation core/kernel/metric)
 # Boundary-layer prisms over wall faces: their validity, the heights of the layer normals, and
 # their split into tetrahedra glued into the mesh.
 set(DRAVIK_USES_core/kernel/layer_prisms core/foundation core/kernel/common core/kernel/quality
@@ -149,7 +153,7 @@ set(DRAVIK_USES_core/kernel/layer_prisms core/foundation core/kernel/common core
 # The background mesh of a run (record, reading, octrees, boundary localisation).
 set(DRAVIK_USES_core/background core/foundation trellio core/mesh core/io core/kernel/local
     core/kernel/search core/kernel/metric core/kernel/ridge core/kernel/meshdb
-    core/kernel/background core/kernel/normals core/kernel/surrogate core/kernel/surface_metric
+    core/kernel/mesh_walks core/kernel/normals core/kernel/surrogate core/kernel/surface_metric
     core/kernel/volume_services)
 
 # Floor "operators": the local operators (surface changes, swaps and their sweeps, volume
@@ -161,12 +165,12 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/layer_insertion core/kernel/layer_normals core/kernel/layer_adaptation
     core/kernel/layer_insertion_mono)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
-# cavity operator, sliver flags, quadrilateral recombination.
+# cavity operator, quadrilateral recombination.
 set(DRAVIK_USES_core/kernel/generation core/foundation trellio core/kernel/common
     core/kernel/options core/mesh core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
-    core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/background core/kernel/cavity
+    core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity
     core/kernel/surface_cavities core/kernel/volume_services core/kernel/surface core/kernel/local
-    core/kernel/layer_insertion_mono core/kernel/volume_operators core/kernel/report)
+    core/kernel/volume_operators core/kernel/report)
 # Vertex relocation under metric and quality control, and the targets of a move.
 set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/quality core/kernel/local
     core/kernel/metric core/kernel/topology core/kernel/meshdb)
@@ -180,13 +184,13 @@ set(DRAVIK_USES_core/kernel/validation core/foundation core/kernel/common core/i
 # Vertex placement by element quality in the metric: the blob cost, ideal-height smoothing,
 # conjugate-gradient moves of a ball's vertices located in the background.
 set(DRAVIK_USES_core/kernel/placement core/foundation core/kernel/common core/kernel/quality
-    core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/background
+    core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks
     core/kernel/minimise)
 # Edge and face swaps: ring triangulations, candidate scores, the swap sweeps.
 set(DRAVIK_USES_core/kernel/swap core/foundation core/kernel/common core/kernel/options core/mesh
     core/kernel/quality core/kernel/local core/kernel/search core/kernel/ridge core/kernel/meshdb
-    core/kernel/report core/kernel/cavity core/kernel/volume_services core/kernel/generation
-    core/kernel/topology core/kernel/forced_layer core/dumps)
+    core/kernel/report core/kernel/cavity core/kernel/volume_services core/kernel/topology
+    core/kernel/forced_layer core/dumps)
 # Point removal by re-connecting a cavity to its best hull vertex through the cavity operator.
 set(DRAVIK_USES_core/kernel/point_removal core/foundation core/kernel/common core/kernel/quality
     core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/cavity
@@ -194,35 +198,35 @@ set(DRAVIK_USES_core/kernel/point_removal core/foundation core/kernel/common cor
 # The volume operators: short-edge collapse, Delaunay point insertion and point creation.
 set(DRAVIK_USES_core/kernel/volume_operators core/foundation core/kernel/common core/kernel/options
     core/mesh core/io core/dumps core/kernel/metric core/kernel/ridge core/kernel/topology
-    core/kernel/meshdb core/kernel/background core/kernel/cavity core/kernel/sources
+    core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity core/kernel/sources
     core/kernel/volume_cavities core/kernel/volume_services)
 # The surface operators: collapse, insertion, swaps, projection of boundary points.
 set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/common core/kernel/options
     core/mesh core/cad core/io core/kernel/quality core/kernel/metric core/kernel/ridge
-    core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/background
+    core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/mesh_walks
     core/kernel/cavity core/kernel/normals core/kernel/surrogate core/kernel/surrogate/projection
     core/kernel/sources core/kernel/surface_cavities core/kernel/volume_services)
 # Growth of one boundary layer: insertion of the next layer's points along the front normals
 # through the cavity operator, and the upkeep of the interface between layer and free volume.
 set(DRAVIK_USES_core/kernel/layer_insertion core/foundation core/kernel/common core/kernel/options
     core/mesh core/io core/dumps core/kernel/normal_links core/kernel/quality core/kernel/local
-    core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/background
+    core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks
     core/kernel/cavity core/kernel/surface)
 # Adaptation of a new layer: its cavity tests, interface edge lengths, the layer cavity
 # operator, interface splits, collapses and swaps, and swaps between levels.
 set(DRAVIK_USES_core/kernel/layer_adaptation core/foundation utils core/kernel/common
     core/mesh core/io core/dumps core/kernel/quality core/kernel/metric
     core/kernel/ridge core/kernel/topology core/kernel/cavity core/kernel/volume_services
-    core/kernel/layer_insertion core/kernel/background)
+    core/kernel/layer_insertion core/kernel/mesh_walks)
 # What a boundary layer grows from: layer heights, the body faces and edges, one direction per
 # body point, the earlier multi-normal routines, the wall's tangential metric, distances to lines,
 # the layer metric of a background mesh and the forced layer's preparation.
 set(DRAVIK_USES_core/kernel/layer_body core/foundation core/kernel/common core/kernel/options
     core/mesh core/io core/kernel/quality core/kernel/metric core/kernel/topology core/kernel/meshdb
     core/kernel/normals core/kernel/normal_links core/kernel/layer_insertion
-    core/kernel/search core/kernel/background core/kernel/estimate core/kernel/forced_layer)
+    core/kernel/search core/kernel/mesh_walks core/kernel/estimate core/kernel/forced_layer)
 # The second road of layer growth: one normal per point, layer cavities from the balls of
-# merged front points, and the shell and ball appends the volume generator shares.
+# merged front points.
 set(DRAVIK_USES_core/kernel/layer_insertion_mono core/foundation core/kernel/common
     core/kernel/topology core/kernel/quality core/kernel/normal_links core/kernel/layer_body
     core/kernel/layer_insertion core/kernel/meshdb core/kernel/normals core/kernel/cavity
@@ -232,14 +236,14 @@ set(DRAVIK_USES_core/kernel/layer_insertion_mono core/foundation core/kernel/com
 # interpolation driver of the adaptation.
 set(DRAVIK_USES_core/kernel/background_metric core/foundation core/kernel/common
     core/kernel/options core/io core/kernel/metric core/kernel/topology core/kernel/meshdb
-    core/kernel/background core/kernel/surface_metric core/kernel/estimate
+    core/kernel/mesh_walks core/kernel/surface_metric core/kernel/estimate
     core/kernel/localisation)
 
 # Extrusion normals of boundary layers: wall edge tags and boundary conditions of the normals,
 # their smoothing, the most visible point of a cavity.
 set(DRAVIK_USES_core/kernel/layer_normals core/foundation core/kernel/common core/io core/dumps
     core/kernel/normal_links core/kernel/quality core/kernel/topology core/kernel/meshdb
-    core/kernel/normals core/kernel/background core/kernel/estimate core/kernel/forced_layer
+    core/kernel/normals core/kernel/mesh_walks core/kernel/estimate core/kernel/forced_layer
     core/kernel/minimise)
 
 # Floor "meshing": meshing of the CAD model with the surface operators.
@@ -248,7 +252,7 @@ set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)
 # localisation of the boundary mesh on the CAD model (faces, edges, parameters).
 set(DRAVIK_USES_core/kernel/cad_meshing core/foundation core/kernel/options core/cad/model utils
     core/mesh core/cad core/io core/kernel/search core/kernel/metric core/kernel/ridge
-    core/kernel/topology core/kernel/meshdb core/kernel/background core/kernel/cavity
+    core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity
     core/kernel/surface_metric core/kernel/volume_services core/background core/kernel/surface)
 
 # Floor "passes": the passes, side by side: none uses another.
@@ -259,7 +263,7 @@ set(DRAVIK_FLOOR_passes core/kernel/surface_pass core/kernel/volume_pass core/ke
 set(DRAVIK_USES_core/kernel/surface_pass core/foundation core/kernel/common core/kernel/options
     core/cad core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
     core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
-    core/kernel/background core/kernel/cavity core/kernel/surrogate/projection
+    core/kernel/mesh_walks core/kernel/cavity core/kernel/surrogate/projection
     core/kernel/surface_cavities core/kernel/relocation core/kernel/surface core/kernel/cad_meshing)
 # The global volume remeshing pass: collapse, swaps, compaction, point creation and insertion.
 set(DRAVIK_USES_core/kernel/volume_pass core/foundation core/kernel/common core/kernel/options
@@ -269,24 +273,24 @@ set(DRAVIK_USES_core/kernel/volume_pass core/foundation core/kernel/common core/
 # smoothing passes, surface smoothing and swap passes.
 set(DRAVIK_USES_core/kernel/optim core/foundation core/kernel/common core/kernel/options core/mesh
     core/io core/dumps core/kernel/quality core/kernel/metric core/kernel/ridge
-    core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/background
+    core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/mesh_walks
     core/kernel/cavity core/kernel/volume_services core/kernel/relocation core/kernel/swap
     core/kernel/surface)
 # Removal of the slivers of a generated mesh by the swap kernel, and the cut of a boundary sliver.
 set(DRAVIK_USES_core/kernel/sliver_removal core/foundation core/kernel/common core/kernel/options
     core/mesh core/io core/kernel/quality core/kernel/local core/kernel/report core/kernel/cavity
-    core/kernel/generation core/kernel/swap)
+    core/kernel/volume_services core/kernel/swap)
 # The boundary-layer driver: option checks, body faces, layer growth, the layered mesh.
 set(DRAVIK_USES_core/kernel/boundary_layer core/foundation trellio core/kernel/common core/kernel/options
     core/mesh core/io core/dumps core/kernel/quality core/kernel/meshdb core/kernel/metric
-    core/kernel/background core/kernel/normal_links core/kernel/layer_insertion
+    core/kernel/mesh_walks core/kernel/normal_links core/kernel/layer_insertion
     core/kernel/layer_body core/kernel/layer_normals core/kernel/layer_adaptation)
 
 # Floor "driver": the adaptation driver: kernel entry, adaptation loop and the pass sequencer.
 set(DRAVIK_FLOOR_driver core/kernel/driver)
 set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kernel/options core/mesh
     core/io core/kernel/local core/kernel/metric core/kernel/topology core/kernel/meshdb
-    core/kernel/report core/kernel/background core/kernel/surface_metric core/kernel/estimate
+    core/kernel/report core/kernel/mesh_walks core/kernel/surface_metric core/kernel/estimate
     core/kernel/sources core/kernel/volume_services core/kernel/surface core/kernel/surface_pass
     core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer
     core/kernel/background_metric core/kernel/generation core/kernel/layer_body)
@@ -296,7 +300,7 @@ set(DRAVIK_FLOOR_entry core/input core/run core/handles core/layer_kit_run)
 set(DRAVIK_USES_core/input core/foundation trellio kovala utils core/kernel/options core/mesh
     core/cad core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
     core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
-    core/kernel/background core/kernel/cavity core/kernel/normals core/kernel/surface_metric
+    core/kernel/mesh_walks core/kernel/cavity core/kernel/normals core/kernel/surface_metric
     core/kernel/estimate core/kernel/sources core/kernel/localisation core/background
     core/kernel/surface core/kernel/background_metric)
 set(DRAVIK_USES_core/run core/foundation trellio core/partition core/kernel/common
@@ -314,10 +318,11 @@ set(DRAVIK_USES_core/handles core/foundation core/kernel/options core/mesh core/
 # loop over the cavity operator.
 set(DRAVIK_USES_core/layer_kit_run core/foundation trellio core/kernel/common core/kernel/options
     core/mesh core/io core/dumps core/kit_layer core/kernel/quality core/kernel/metric
-    core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/background
+    core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/mesh_walks
     core/kernel/cavity core/kernel/surface core/background core/input core/run)
 
 # Outside libraries an area calls itself.
+set(DRAVIK_LINKS_core/foundation ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/metric ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/surface_metric ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/minimise ${LAPACK_LIBRARIES})

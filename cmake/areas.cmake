@@ -70,7 +70,7 @@ endfunction()
 # every area are compiled in batches of eight, which roughly halves the library's build.
 set(DRAVIK_NO_UNITY_FILES
     core/background/boundary_localisation.cpp core/io/option_files.cpp core/mesh/hybrid.cpp
-    core/kernel/background/point_location.cpp core/kernel/background/surface_walks.cpp
+    core/kernel/mesh_walks/point_location.cpp core/kernel/mesh_walks/surface_walks.cpp
     core/kernel/cavity/cavity_edges.cpp core/kernel/cavity/edge_hash_bookkeeping.cpp
     core/kernel/cavity/reconnection.cpp core/kernel/driver/kernel_entry.cpp
     core/kernel/driver/sequencer.cpp core/kernel/estimate/flow_variables.cpp
@@ -85,7 +85,7 @@ set(DRAVIK_NO_UNITY_FILES
     core/kernel/surface_pass/edge_adaptation.cpp core/kernel/surface_pass/edge_swap_passes.cpp
     core/kernel/surface_pass/vertex_smoothing.cpp core/kernel/swap/iso_swap.cpp
     core/kernel/volume_operators/frontal_generation.cpp
-    core/kernel/volume_operators/long_edges.cpp core/kernel/background/wall_distance.cpp
+    core/kernel/volume_operators/long_edges.cpp core/kernel/mesh_walks/wall_distance.cpp
     core/kernel/surface/point_collapse.cpp core/mesh/options.cpp
     core/kernel/edge_operators/split.cpp core/kernel/minimise/lbfgs.cpp
     core/kernel/placement/point_minimisation.cpp ruzarezo/log_simplex/polynomial.cpp)

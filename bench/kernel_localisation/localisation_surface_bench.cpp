@@ -20,8 +20,8 @@
 #include "bench/bench_clock.h"
 #include "bench/cube_surface.h"
 #include "core/background/background_octrees.h"
-#include "core/kernel/background/surface_projection.h"
 #include "core/kernel/localisation/boundary_full_location.h"
+#include "core/kernel/mesh_walks/surface_projection.h"
 #include "core/kernel/meshdb/meshdb.h"
 
 jmp_buf ex_buf__;

@@ -12,7 +12,7 @@
 
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/background/wall_distance.h"
+#include "core/kernel/mesh_walks/wall_distance.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "mesh_fixtures.h"
 

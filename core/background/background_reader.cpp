@@ -19,7 +19,7 @@
 #include "core/io/mesh_writers.h"
 #include "core/io/metric_readers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/background/surface_links.h"
+#include "core/kernel/mesh_walks/surface_links.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/normals/vertex_normals.h"
 #include "core/kernel/ridge/line_corners.h"

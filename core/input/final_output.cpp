@@ -14,7 +14,7 @@
 #include "core/io/solution_file.h"
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
-#include "core/kernel/background/field_interpolation.h"
+#include "core/kernel/mesh_walks/field_interpolation.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/mesh/hybrid.h"
 #include "core/mesh/mesh_sizing.h"

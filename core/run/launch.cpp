@@ -21,7 +21,7 @@
 #include "core/input/messages.h"
 #include "core/input/option_ranges.h"
 #include "core/input/parser.h"
-#include "core/kernel/common/vector.h"
+#include "core/kernel/common/array_operations.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/search/point_octree.h"
 #include "core/kernel/topology/topology.h"

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/kernel/metric/spectral.h"
+#include "core/foundation/symmetric_eigen.h"
 #include "ruzarezo/log_simplex/linear_program.h"
 #include "ruzarezo/log_simplex/log_simplex.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/foundation/symmetric_eigen.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/metric/spectral.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/symmetric_eigen.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/metric/spectral.h"
 #include "ruzarezo/log_simplex/linear_program.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "core/io/metric_readers.h"
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
-#include "core/kernel/background/volume_location.h"
-#include "core/kernel/background/wall_distance.h"
 #include "core/kernel/background_metric/background_metric.h"
 #include "core/kernel/localisation/metric_input.h"
+#include "core/kernel/mesh_walks/volume_location.h"
+#include "core/kernel/mesh_walks/wall_distance.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/options/option_slots.h"
 

@@ -13,7 +13,6 @@
 #include "core/foundation/timer.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/background/wall_distance.h"
 #include "core/kernel/boundary_layer/layer_args.h"
 #include "core/kernel/boundary_layer/layer_growth.h"
 #include "core/kernel/boundary_layer/layer_rules.h"
@@ -22,6 +21,7 @@
 #include "core/kernel/layer_body/layer_body.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
 #include "core/kernel/layer_normals/layer_normals.h"
+#include "core/kernel/mesh_walks/wall_distance.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/options/option_slots.h"
 

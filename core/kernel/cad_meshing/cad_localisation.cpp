@@ -15,7 +15,7 @@
 #include "core/foundation/timer.h"
 #include "core/io/line_writers.h"
 #include "core/io/mesh_writers.h"
-#include "core/kernel/background/boundary_germs.h"
+#include "core/kernel/mesh_walks/boundary_germs.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/line_corners.h"

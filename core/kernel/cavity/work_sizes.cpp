@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/foundation/exit.h"
+#include "core/kernel/common/array_operations.h"
 #include "core/kernel/common/list_line.h"
-#include "core/kernel/common/vector.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
-#include "core/kernel/background/point_location.h"
 #include "core/kernel/local/predicates.h"
+#include "core/kernel/mesh_walks/point_location.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/topology/topology.h"
 

@@ -4,8 +4,8 @@
 
 #include "core/foundation/table.h"
 #include "core/kernel/common/numbering.h"
-#include "core/kernel/generation/sliver_flags.h"
 #include "core/kernel/quality/tet_quality.h"
+#include "core/kernel/volume_services/sliver_flags.h"
 
 namespace {
 

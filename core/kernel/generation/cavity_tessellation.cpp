@@ -5,16 +5,16 @@
 
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
-#include "core/kernel/background/volume_walks.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
-#include "core/kernel/generation/sliver_flags.h"
-#include "core/kernel/layer_insertion_mono/shell_lists.h"
+#include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/report/quality_histograms.h"
+#include "core/kernel/topology/shell_lists.h"
 #include "core/kernel/volume_operators/volume_operators.h"
 #include "core/kernel/volume_services/delaunay.h"
 #include "core/kernel/volume_services/point_filter.h"
+#include "core/kernel/volume_services/sliver_flags.h"
 #include "core/kernel/volume_services/volume_cavity.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/background/surface_walks.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/mesh_walks/surface_walks.h"
 #include "core/kernel/meshdb/hole_filling.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/options/option_block.h"

@@ -7,12 +7,12 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/repair_args.h"
 #include "core/kernel/generation/reinsert_stacks.h"
-#include "core/kernel/generation/sliver_flags.h"
 #include "core/kernel/meshdb/hole_filling.h"
 #include "core/kernel/meshdb/list_filters.h"
 #include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/volume_operators/volume_operators.h"
+#include "core/kernel/volume_services/sliver_flags.h"
 #include "core/kernel/volume_services/volume_cavity.h"
 
 namespace {

@@ -20,7 +20,6 @@
 #include "core/kernel/generation/box_mesh.h"
 #include "core/kernel/generation/cavity_tessellation.h"
 #include "core/kernel/generation/insertion_list.h"
-#include "core/kernel/generation/sliver_flags.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/options/option_slots.h"
@@ -28,6 +27,7 @@
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/volume_services/point_filter.h"
+#include "core/kernel/volume_services/sliver_flags.h"
 #include "trellio/file_names.h"
 
 namespace {

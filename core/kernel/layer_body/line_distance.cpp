@@ -4,9 +4,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/background/point_location.h"
-#include "core/kernel/background/wall_distance.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/mesh_walks/point_location.h"
+#include "core/kernel/mesh_walks/wall_distance.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/search/adjacency.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/background/volume_walks.h"
-#include "core/kernel/background/wall_distance.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/estimate/boundary_corrections.h"
+#include "core/kernel/mesh_walks/volume_walks.h"
+#include "core/kernel/mesh_walks/wall_distance.h"
 #include "core/kernel/metric/intersection.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/metric/spectral.h"

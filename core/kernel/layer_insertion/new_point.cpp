@@ -1,11 +1,11 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/background/surface_walks.h"
-#include "core/kernel/background/volume_walks.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/layer_insertion/layer_detail.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
+#include "core/kernel/mesh_walks/surface_walks.h"
+#include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/surface/point_projection.h"
 #include "core/kernel/topology/topology.h"

@@ -6,8 +6,8 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/layer_body/column_colours.h"
-#include "core/kernel/layer_insertion_mono/shell_lists.h"
 #include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/topology/shell_lists.h"
 #include "core/kernel/topology/topology.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/layer_body/germ_cavities.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
-#include "core/kernel/layer_insertion_mono/shell_lists.h"
 #include "core/kernel/normal_links/normal_links.h"
 #include "core/kernel/quality/volume.h"
+#include "core/kernel/topology/shell_lists.h"
 #include "core/kernel/topology/topology.h"
 
 namespace {

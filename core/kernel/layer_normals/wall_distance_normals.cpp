@@ -8,10 +8,10 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/background/volume_walks.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/layer_normals/layer_normals.h"
+#include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/topology/topology.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/kernel/common/array_operations.h"
 #include "core/kernel/common/list_line.h"
-#include "core/kernel/common/vector.h"
 #include "core/kernel/layer_prisms/prism_volumes.h"
 #include "core/kernel/quality/volume.h"
 

@@ -6,9 +6,9 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/hash_faces.h"
 #include "core/foundation/table.h"
+#include "core/kernel/common/array_operations.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
-#include "core/kernel/common/vector.h"
 #include "core/kernel/layer_prisms/prism_splitting.h"
 #include "core/kernel/local/checkers.h"
 

@@ -1,7 +1,7 @@
 #include "core/kernel/localisation/surface_metric_interpolation.h"
 
 #include "core/foundation/table.h"
-#include "core/kernel/background/field_interpolation.h"
+#include "core/kernel/mesh_walks/field_interpolation.h"
 #include "core/kernel/metric/mapped_surface.h"
 
 extern "C" {

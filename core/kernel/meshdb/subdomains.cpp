@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
+#include "core/kernel/common/array_operations.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
-#include "core/kernel/common/vector.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace {

@@ -3,26 +3,19 @@
 // argument by address; eigval ascending, eigvec by columns (unit eigenvectors).
 #pragma once
 
+// The symmetric decompositions (eigen3, eigen3e, eigen2) and their reconstructions (getmet3,
+// getmet2, getmet) stand below the kernel.
+#include "core/foundation/symmetric_eigen.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* A failed decomposition ends the run (invalid usage). */
-void eigen3(const double* met, double* eigval, double* eigvec);
-/* A failed decomposition prints one line and sets ierro = 1; the outputs are the solver's. */
-void eigen3e(const double* met, double* eigval, double* eigvec, int* ierro);
-void eigen2(const double* met, double* eigval, double* eigvec);
 /* met1 x = eigval met2 x: real parts of the eigenvalues in the solver's order, right
    eigenvectors by columns scaled to a largest component of magnitude 1. A failed solve ends
    the run (invalid metric). */
 void eigen3gen(const double* met1, const double* met2, double* eigval, double* eigvec);
 void eigen2gen(const double* met1, const double* met2, double* eigval, double* eigvec);
-
-/* met = sum of eigval(k) v_k v_k^T over the columns v_k of eigvec. */
-void getmet3(const double* eigval, const double* eigvec, double* met);
-void getmet2(const double* eigval, const double* eigvec, double* met);
-/* The same reconstruction as a full symmetric 3x3 matrix met(3,3). */
-void getmet(double* met, const double* lbda, const double* ggunp);
 
 double tumu3(const double* u, const double* met);
 double tumv3(const double* u, const double* met, const double* v);

@@ -7,8 +7,8 @@
 
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/background/volume_walks.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/placement/placement.h"
 #include "core/kernel/quality/element_geometry.h"

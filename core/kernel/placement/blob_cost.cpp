@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/foundation/exit.h"
-#include "core/kernel/common/vector.h"
+#include "core/kernel/common/array_operations.h"
 #include "core/kernel/placement/placement.h"
 #include "core/kernel/placement/tet_term.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kernel/background/volume_walks.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/metric/spectral.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/foundation/work_storage.h"
-#include "core/kernel/background/volume_walks.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/minimise/blas.h"
 #include "core/kernel/minimise/minimise.h"

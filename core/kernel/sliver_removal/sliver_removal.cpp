@@ -13,12 +13,12 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/common/repair_args.h"
-#include "core/kernel/generation/sliver_flags.h"
 #include "core/kernel/local/checkers.h"
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/swap/cavity_swap.h"
 #include "core/kernel/swap/swap_detail.h"
+#include "core/kernel/volume_services/sliver_flags.h"
 #include "core/mesh/hash_ridges.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "core/foundation/exit.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/background/wall_distance.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/estimate/wall_layer_metric.h"
+#include "core/kernel/mesh_walks/wall_distance.h"
 #include "core/kernel/metric/intersection.h"
 #include "core/kernel/sources/sources.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kernel/background/surface_walks.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/mesh_walks/surface_walks.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/metric/gradation.h"
 #include "core/kernel/metric/intersection.h"

@@ -4,11 +4,11 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/result_memo.h"
-#include "core/kernel/background/point_location.h"
-#include "core/kernel/background/surface_walks.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/common/status.h"
+#include "core/kernel/mesh_walks/point_location.h"
+#include "core/kernel/mesh_walks/surface_walks.h"
 #include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surrogate/patch_evaluation.h"
 #include "core/kernel/surrogate/projection/projection.h"

@@ -4,11 +4,11 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/background/point_location.h"
 #include "core/kernel/cavity/triangle_angles.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/mesh_walks/point_location.h"
 #include "utils/tuple_hash.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/kernel/background/volume_walks.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/common/status.h"
+#include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/metric/log_exp.h"

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "core/foundation/fortran_format.h"
-#include "core/kernel/background/surface_walks.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/status.h"
+#include "core/kernel/mesh_walks/surface_walks.h"
 #include "core/kernel/meshdb/hole_filling.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface/boundary_filters.h"

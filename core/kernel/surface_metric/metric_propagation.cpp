@@ -7,9 +7,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/background/point_location.h"
-#include "core/kernel/background/wall_distance.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/mesh_walks/point_location.h"
+#include "core/kernel/mesh_walks/wall_distance.h"
 #include "core/kernel/metric/gradation.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/options/option_slots.h"

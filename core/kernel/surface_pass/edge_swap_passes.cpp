@@ -6,7 +6,7 @@
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/cavity/cavity_options.h"
-#include "core/kernel/common/vector.h"
+#include "core/kernel/common/array_operations.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/report/surface_histograms.h"
 #include "core/kernel/search/heaps.h"

@@ -3,7 +3,7 @@
 #include "core/cad/cad_services.h"
 #include "core/cad/user_cad.h"
 #include "core/foundation/exit.h"
-#include "core/kernel/background/surface_walks.h"
+#include "core/kernel/mesh_walks/surface_walks.h"
 #include "core/kernel/meshdb/list_filters.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/relocation/relocation.h"

@@ -13,10 +13,10 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/common/status.h"
-#include "core/kernel/generation/sliver_flags.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/swap/edge_ring.h"
 #include "core/kernel/volume_services/delaunay.h"
+#include "core/kernel/volume_services/sliver_flags.h"
 
 namespace {
 

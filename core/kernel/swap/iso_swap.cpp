@@ -6,9 +6,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/kernel/common/array_operations.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
-#include "core/kernel/common/vector.h"
 #include "core/kernel/quality/element_geometry.h"
 #include "core/kernel/swap/candidate_quality.h"
 #include "core/kernel/swap/edge_ring.h"

@@ -7,9 +7,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/kernel/common/array_operations.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
-#include "core/kernel/common/vector.h"
 #include "core/kernel/local/checkers.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/report/quality_report.h"

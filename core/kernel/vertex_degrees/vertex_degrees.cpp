@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
-#include "core/kernel/common/vector.h"
+#include "core/kernel/common/array_operations.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"

@@ -3,9 +3,9 @@
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
-#include "core/kernel/background/volume_walks.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/status.h"
+#include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/metric/length_inversion.h"
 #include "core/kernel/options/option_slots.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/foundation/table.h"
-#include "core/kernel/background/point_location.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/mesh_walks/point_location.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/metric/log_exp.h"

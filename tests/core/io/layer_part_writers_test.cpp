@@ -44,7 +44,7 @@ Rows part_vertices(const writer_test::SmallMesh& m, std::initializer_list<int> v
 
 // The small mesh with a third, deleted tetrahedron; the part is every vertex but the interior
 // one, vertex 6 becoming the part's fifth.
-struct Part1 {
+struct ColouredPartWithMetric {
   writer_test::SmallMesh m;
   int melem = 3, npobl = 5;
   std::vector<int> intmat = {1, 2, 3, 4, 6, 2, 4, 3, -1, 0, 0, 0};
@@ -62,7 +62,7 @@ struct Part1 {
 TEST(LayerPartOne, WritesThePartRenumberedWithItsMetricAndColours) {
   dravik::test::WorkDir wd;
   ASSERT_TRUE(wd.entered());
-  Part1 p;
+  ColouredPartWithMetric p;
   const std::string name = tmp("part1.meshb");
   int r = -1;
   const std::string out = dravik::test::capture_stdout([&] { r = p.write(name); });
@@ -109,7 +109,7 @@ TEST(LayerPartOne, StopsAtTheFirstFileItCannotCreate) {
       name = "no_such_folder/part1.meshb";
     else
       ASSERT_EQ(mkdir(c.blocked, 0755), 0);
-    Part1 p;
+    ColouredPartWithMetric p;
     int r = -1;
     const std::string out = dravik::test::capture_stdout([&] { r = p.write(name); });
     EXPECT_EQ(r, c.result);
@@ -126,7 +126,7 @@ TEST(LayerPartOne, StopsAtTheFirstFileItCannotCreate) {
 
 // Triangles 1-3 were there before the layer, 4-6 came with it; references above 100 are the
 // layer's copies of surfaces 5 (a layer surface) and 6 (not one).
-struct Part12 {
+struct LayerAdditionsPart {
   writer_test::SmallMesh m;
   int melem = 3, nele0 = 1, nfac0 = 3, irefnew = 100, npobl = 5;
   std::vector<int> intmat = {1, 2, 3, 4, 6, 2, 4, 3, -1, 0, 0, 0};
@@ -134,7 +134,7 @@ struct Part12 {
   std::vector<int> ledg1 = {1, 2, 3, 4, 0, 5};
   std::vector<int> bfaref = {5, 6, 7, 105, 106, 100};
   std::vector<int> blref = {0, 0, 0, 0, 1, 0, 1};
-  Part12() { m.bface[8] = -1; }  // triangle 3 deleted
+  LayerAdditionsPart() { m.bface[8] = -1; }  // triangle 3 deleted
   int write(const std::string& name) {
     return zmfwrtblmshpart12(name.c_str(), &m.ndimn, &m.mpoin, &npobl, &melem, &nele0, &m.mface,
                              &nfac0, m.coord.data(), ledg1.data(), intmat.data(), nullptr,
@@ -146,7 +146,7 @@ struct Part12 {
 TEST(LayerPartOneTwo, KeepsWhatTheLayerAddedAndItsSurfaces) {
   dravik::test::WorkDir wd;
   ASSERT_TRUE(wd.entered());
-  Part12 p;
+  LayerAdditionsPart p;
   const std::string name = tmp("part12.meshb");
   int r = -1;
   const std::string out = dravik::test::capture_stdout([&] { r = p.write(name); });
@@ -165,7 +165,7 @@ TEST(LayerPartOneTwo, KeepsWhatTheLayerAddedAndItsSurfaces) {
 }
 
 TEST(LayerPartOneTwo, NoTetrahedronAfterTheFirstOnesStillDeclaresTheSection) {
-  Part12 p;
+  LayerAdditionsPart p;
   p.nele0 = p.melem;
   const std::string name = tmp("part12_none.meshb");
   dravik::test::capture_stdout([&] { EXPECT_EQ(p.write(name), DRAVIK_WRITE_OK); });
@@ -175,7 +175,7 @@ TEST(LayerPartOneTwo, NoTetrahedronAfterTheFirstOnesStillDeclaresTheSection) {
 }
 
 // The second part: vertices 2, 3, 4 and 6, and two of its triangles.
-struct Part2 {
+struct MarkedTrianglesPart {
   writer_test::SmallMesh m;
   int npobl = 4, nfabl = 0;
   std::vector<int> ledg1 = {0, 1, 2, 3, 0, 4};
@@ -192,7 +192,7 @@ struct Part2 {
 TEST(LayerPartTwo, WritesTheMarkedTrianglesAndTheMetricOfItsVertices) {
   dravik::test::WorkDir wd;
   ASSERT_TRUE(wd.entered());
-  Part2 p;
+  MarkedTrianglesPart p;
   const std::string name = tmp("part2.meshb");
   int r = -1;
   const std::string out = dravik::test::capture_stdout([&] { r = p.write(name); });
@@ -214,7 +214,7 @@ TEST(LayerPartTwo, AVertexOutsideTheMeshIsRefusedBeforeAnyFile) {
   ASSERT_TRUE(wd.entered());
   for (int bad : {0, 7, -3}) {
     SCOPED_TRACE(bad);
-    Part2 p;
+    MarkedTrianglesPart p;
     p.ledg3[3] = bad;
     int r = -1;
     const std::string out = dravik::test::capture_stdout([&] { r = p.write("part2.meshb"); });

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/foundation/table.h"
-#include "core/kernel/background/point_location.h"
+#include "core/kernel/mesh_walks/point_location.h"
 #include "core/kernel/surrogate/patch_evaluation.h"
 #include "core/kernel/topology/topology.h"
 

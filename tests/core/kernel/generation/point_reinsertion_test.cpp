@@ -17,9 +17,9 @@
 #include "cavity_mesh.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/generation/reinsert_stacks.h"
-#include "core/kernel/generation/sliver_flags.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/topology/topology.h"
+#include "core/kernel/volume_services/sliver_flags.h"
 #include "host_jump.h"
 #include "topology_fixture.h"
 

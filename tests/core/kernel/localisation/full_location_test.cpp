@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "core/kernel/background/point_location.h"
-#include "core/kernel/background/volume_walks.h"
+#include "core/kernel/mesh_walks/point_location.h"
+#include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "host_jump.h"
 #include "topology_fixture.h"

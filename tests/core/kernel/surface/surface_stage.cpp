@@ -10,8 +10,8 @@
 #include <tuple>
 
 #include "capture.h"
-#include "core/kernel/background/point_location.h"
 #include "core/kernel/local/checkers.h"
+#include "core/kernel/mesh_walks/point_location.h"
 #include "core/kernel/meshdb/compaction.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/edge_length.h"
