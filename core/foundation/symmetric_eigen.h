@@ -22,9 +22,7 @@ void getmet(double* met, const double* lbda, const double* ggunp);
 
 #ifdef __cplusplus
 }
-#endif
 
-#ifdef __cplusplus
 namespace dravik::detail {
 // The packed entries of an n x n symmetric matrix as one list-directed line.
 void print_packed_symmetric(int n, const double* m);
