@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """check_entry_frames.py SOURCE_DIR [FILE...]
 
-Fails when a function that libkro exports with C linkage declares a local that owns something
-(a C++ object with a destructor: a container, a string, a smart pointer, a lock, a work lease,
-or a record of the tree that holds one) outside its entry frame, the body handed to run_entry,
-catch_exit or guarded. A fatal exit that reaches the host jumps over the frames of the engine:
-only what lives inside an entry frame is unwound before the jump.
+Fails when a function that libkro exports with C linkage has a local that owns something (a
+C++ object with a destructor: a container, a string, a smart pointer, a lock, or a record of
+the tree that holds one) alive outside its entry frames at a point where the function jumps
+to the host: where it raises an exit itself, takes a work lease that may end the run, or
+hands on the exit caught by run_entry or guarded (a local that the release body of that
+run_entry names is released there). The jump skips the destructors of such locals; what
+lives inside the body handed to run_entry, catch_exit or guarded is unwound before it.
 
 The check reads the sources without compiling them (comments, literals and preprocessor lines
-are dropped, blocks are followed by their braces), so it is cheap and stays conservative: a
-local is recognised by its declared type, or by an `auto` initialised with an owning type.
-With FILE arguments, only those files are checked (the owning types still come from the tree).
+are dropped, blocks are followed by their braces), so it is cheap. A local is recognised by
+its declared type, or by an `auto` initialised with an owning type; calls into routines that
+may raise an exit further down are not followed. With FILE arguments, only those files are
+checked (the owning records still come from the tree).
 """
 import os
 import re
@@ -110,9 +113,9 @@ def template_args(s, i):
     return -1
 
 
-DECL_HEAD = re.compile(r"\s*(?:(?:const|constexpr|volatile|typename)\s+)*(::)?([A-Za-z_][\w]*(?:::[A-Za-z_]\w*)*)")
+DECL_HEAD = re.compile(
+    r"\s*(?:(?:const|constexpr|volatile|typename)\s+)*(?:::)?([A-Za-z_]\w*(?:::[A-Za-z_]\w*)*)")
 DECL_NAME = re.compile(r"\s*(?:const\s+)?([&*]*)\s*(?:const\s+)?([A-Za-z_]\w*)\s*([=({\[,:]|$)")
-STATIC = re.compile(r"\s*(?:[\w:]+\s+)*?(static|thread_local|extern)\b")
 
 
 def owning_type(name, owning):
@@ -125,14 +128,13 @@ def owning_type(name, owning):
 def declared_owner(chunk, owning):
     """(type, variable) when chunk declares a local of an owning type, else None."""
     s = re.sub(r"^\s*(for|if|while|switch)\s*\(", "", chunk)
-    if STATIC.match(s) and STATIC.match(s).group(1):
-        head = s.split("=")[0]
-        if re.search(r"\b(static|thread_local|extern)\b", head):
-            return None
+    # Static and thread storage is not on the stack a jump leaves.
+    if re.search(r"\b(static|thread_local|extern)\b", s.split("=")[0]):
+        return None
     m = DECL_HEAD.match(s)
     if not m:
         return None
-    type_name = m.group(2)
+    type_name = m.group(1)
     if type_name in KEYWORDS:
         return None
     i = m.end()
@@ -318,7 +320,7 @@ def check_file(path, text, owning):
                 elif FUNCTION_HEAD.search(head) and not re.match(
                         r"(template\b.*)?(class|struct|union|enum)\b", head):
                     exported = (kind == "externC" or head.startswith("extern_C__")) and not re.match(
-                        r"(extern_C__\s+)?(static|inline)\b", head)
+                        r"(extern_C__\s+)?static\b", head)
                     name = re.search(r"(\w+)\s*\((?:[^()]|\([^()]*\))*\)\s*[^()]*$", head)
                     record = None
                     if exported and name:
