@@ -71,6 +71,7 @@ struct KitState {
   int fail_call = -1, fail_layer = 0, fail_code = 0;
 };
 
+// The one kit of the process (layer_kit.h): its calls carry no handle.
 KitState& kit() {
   static KitState s;
   return s;
@@ -768,19 +769,13 @@ int bloom3_get_mesh_data(int* nbface, int* nquad, int* nnodeb, int* nelemc4, int
 int bloom3_cleanup(void) {
   KitState& s = kit();
   log_call("bloom3_cleanup");
-  s.mesh = KitMesh();
-  s.merged = KitMerged();
-  s.wall_vertex.clear();
-  s.wall_of.clear();
-  s.growing.clear();
-  s.grown.clear();
-  s.normal.clear();
-  s.positions.clear();
-  s.wall_faces.clear();
-  s.identity.clear();
-  s.layer = 0;
-  s.init = nullptr;
-  s.params.clear();
+  // The next run starts from a fresh kit: only the call log and the test hook stay.
+  KitState fresh;
+  fresh.log = std::move(s.log);
+  fresh.fail_call = s.fail_call;
+  fresh.fail_layer = s.fail_layer;
+  fresh.fail_code = s.fail_code;
+  s = std::move(fresh);
   return 0;
 }
 

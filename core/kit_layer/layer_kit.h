@@ -1,8 +1,14 @@
 /* The boundary-layer kit the kit-driven run talks to: parameters, the mesh it is handed, one
    layer of proposed wall-vertex positions at a time, and the merge of the grown layers into
    prisms or tetrahedra. Our own small kit stands in for an outside one (a build switch may link
-   that instead); its calls are kept out of libkro's interface. It keeps process-wide state from
-   bloom3_set_mode to bloom3_cleanup: one run at a time.
+   that instead); its calls are kept out of libkro's interface.
+
+   One kit per process. The calls carry no handle (an outside kit has the same calls), so the
+   kit's state is process-wide: one run at a time holds it from bloom3_set_mode to
+   bloom3_cleanup, on one thread. The only caller is the layer-kit run (dravik_runbloom), which
+   calls bloom3_cleanup on every end, an exit included; after it the kit is as a fresh process
+   has it, so one run leaves nothing to the next. Two layer-kit runs at once in one process
+   (two threads) are not supported: run them in separate processes.
 
    Arrays are 1-based with slot 0 unused, as the exchange record holds them. Results: 0 is
    success; non-zero a refusal or an error code, except bloom3_set_bl (-1: no further layer). */

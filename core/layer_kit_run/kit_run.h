@@ -34,6 +34,8 @@ void dravik_blupdatesurf(DravikMesh* msh, DravikBackMesh* bak, int* isurf, int* 
                          int* ipnew, int* bconi, double* bconr, double* coop, int* ierro);
 void dravik_setImprintBoundaryVertices(KroBloom* kroblm);
 
+/* A layer-kit run: the kit is process-wide (core/kit_layer/layer_kit.h), so one such run at a
+   time per process; each run releases the kit on every end. */
 void dravik_runbloom(DravikParser par);
 void dravik_printBLHistoryHistogramm(int endLay, KroBloom* kroblm);
 

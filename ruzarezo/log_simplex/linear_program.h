@@ -38,9 +38,9 @@ int VecPrintint(int Ni, int* V);
 
 /* Sample directions: 21 unit vectors of the upper half circle, and 60 points of the unit
    sphere with the outward triangles (1-based rows) of their convex hull. */
-extern double gpk_msh_crd2[21][2];
-extern double gpk_msh_crd[60][3];
-extern int gpk_msh_tri[116][3];
+extern const double gpk_msh_crd2[21][2];
+extern const double gpk_msh_crd[60][3];
+extern const int gpk_msh_tri[116][3];
 
 #ifdef __cplusplus
 }

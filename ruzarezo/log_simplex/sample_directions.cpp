@@ -2,7 +2,7 @@
 
 // The log-simplex samples: the upper half circle every 9 degrees, both ends included, each
 // component to 7 significant digits.
-double gpk_msh_crd2[21][2] = {
+const double gpk_msh_crd2[21][2] = {
     {1, 0},
     {0.9876883, 0.1564345},
     {0.9510565, 0.309017},
@@ -27,7 +27,7 @@ double gpk_msh_crd2[21][2] = {
 };
 
 // Points of the unit sphere (norms 0.99875 to 1, no two antipodal), to 13 significant digits.
-double gpk_msh_crd[60][3] = {
+const double gpk_msh_crd[60][3] = {
     {-0.4607407983348, -0.1922228510291, -0.8651278780883},
     {-0.2604860367643, -0.6303956241945, -0.7302200504553},
     {-0.03696031840786, -0.9216064030306, -0.3841341909167},
@@ -91,7 +91,7 @@ double gpk_msh_crd[60][3] = {
 };
 
 // Their convex hull, outward triangles: each of its 174 edges lies in two of them.
-int gpk_msh_tri[116][3] = {
+const int gpk_msh_tri[116][3] = {
     {1, 19, 2},   {1, 2, 52},   {1, 50, 19},  {1, 43, 42},  {1, 42, 50},  {1, 52, 43},
     {2, 3, 4},    {2, 17, 3},   {2, 4, 52},   {2, 19, 17},  {3, 56, 4},   {3, 45, 12},
     {3, 12, 56},  {3, 17, 45},  {4, 6, 5},    {4, 5, 52},   {4, 56, 6},   {5, 6, 8},

@@ -11,15 +11,21 @@
 
 namespace dravik::test {
 
-inline void limit_memory_to_current() {
+// The address space may grow by `room` bytes from now on, and no further.
+inline void limit_memory_to_current_and(rlim_t room) {
   long pages = 0;
   if (FILE* f = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
     std::fclose(f);
   }
-  const rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+  const rlim_t bytes =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + room;
   const rlimit lim{bytes, bytes};
   setrlimit(RLIMIT_AS, &lim);
+}
+
+inline void limit_memory_to_current() {
+  limit_memory_to_current_and(0);
   for (std::size_t size :
        {std::size_t{1} << 16, std::size_t{4096}, std::size_t{256}, std::size_t{16}})
     for (;;) {

@@ -213,9 +213,9 @@ void impdist_complin(const int* ndimn, const int* nnode, const int* npobk, const
                      const int* gerfa, const int* nedge, const int* inpoed, int* lwted, int* mark,
                      int* pmark, int* emark, double* dispw, double* grapw, int* edgwp) {
   using dravik::detail::sized_or_exit;
-  std::vector<int> lhefa, esup1, esup2;
-  std::vector<double> rhefa, d0dep;
   dravik::run_entry([&] {
+    std::vector<int> lhefa, esup1, esup2;
+    std::vector<double> rhefa, d0dep;
     const std::size_t nb = static_cast<std::size_t>(*npobk);
     sized_or_exit(lhefa, nb + 1, "impdist_complin lhefa");
     sized_or_exit(rhefa, nb + 1, "impdist_complin rhefa");

@@ -153,57 +153,60 @@ void kr_blsmonorbfabo(DRAVIK_BL_PASS_ARGS) {
   const auto bldat = dravik::table(bldat_, *mldat);
   *ierro = 0;
   *imem = 0;
-  std::vector<double> dissmo(*npoin, 0.0);
-  const int stamp = ++*mark;
-  for (int f = 1; f <= *nfabo; ++f) {
-    if (bfabo(1, f) <= 0) continue;
-    fmark[f - 1] = stamp;
-    for (int j = 1; j <= 3; ++j) {
-      pmark[bfabo(j, f) - 1] = stamp;
-      base[bfabo(j, f) - 1] = f;
-    }
-  }
-  dravik::WorkLease<RingBall> ball(2 * kRingBall);
-  int *fasup = ball.data();
-  int *ilsup = fasup + kRingBall;
-  const int mfsup = kRingBall;
-  int updated = 0;
-  for (int iv = 1; iv <= *nplay; ++iv) {
-    if (bldat(4, iv) <= 0) continue;
-    int ip = bldat(1, iv);
-    const int ib = lpoib[ip - 1];
-    if (ib != 0 && bconi[*nconi * (ib - 1) + 3] == 2) continue;
-    int germ = base[ip - 1], nfsup = 0, err = 0;
-    ballfr(nnode, npoin, nfabo, bfabo_, fsubo, fmark, mark, &ip, &germ, &mfsup, &nfsup, fasup,
-           ilsup, &err);
-    if (err != 0) {
-      say("  ## ERROR: BALLFR: BALLFR FAILS ").write();
-      (say("  FOR POINT ") << ip).write();
-      dravik::raise_exit(nfsup >= mfsup ? DRAVIK_EXIT_BUFFER : DRAVIK_EXIT_TOPOLOGY);
-    }
-    const int ring = ++*mark;
-    for (int i = 0; i < nfsup; ++i) {
-      const int f = fasup[i];
-      if (f > *nfabo) {
-        say("## ERROR kr_blsmonorbfabo : ifabo larger than nfabo").write();
-        continue;
-      }
+  // The smoothed field and the ring lease are released when a ring walk ends the run.
+  dravik::run_entry([&] {
+    std::vector<double> dissmo(*npoin, 0.0);
+    const int stamp = ++*mark;
+    for (int f = 1; f <= *nfabo; ++f) {
       if (bfabo(1, f) <= 0) continue;
+      fmark[f - 1] = stamp;
       for (int j = 1; j <= 3; ++j) {
-        const int q = bfabo(j, f);
-        if (q != ip && pmark[q - 1] != ring) pmark[q - 1] = ring;
+        pmark[bfabo(j, f) - 1] = stamp;
+        base[bfabo(j, f) - 1] = f;
       }
     }
-    ++updated;
-  }
-  // The ring pass computes nothing lasting: its surface and field are for inspection only.
-  if (dbugf > 0) {
-    zmfwrtmshblsurfref("intsurf-dissmo.meshb", ndimn, npoin, nfabo, coord, colpoi, bldno, mark,
-                       pmark, bfabo_, lfabo, 20);
-    const int one = 1;
-    zmfwrtsol("intsurf-dissmo.solb", ndimn, &one, npoin, dissmo.data(), 19);
-  }
-  (say("Normals updated : ") << updated << "out of " << *nplay).write();
+    dravik::WorkLease<RingBall> ball(2 * kRingBall);
+    int *fasup = ball.data();
+    int *ilsup = fasup + kRingBall;
+    const int mfsup = kRingBall;
+    int updated = 0;
+    for (int iv = 1; iv <= *nplay; ++iv) {
+      if (bldat(4, iv) <= 0) continue;
+      int ip = bldat(1, iv);
+      const int ib = lpoib[ip - 1];
+      if (ib != 0 && bconi[*nconi * (ib - 1) + 3] == 2) continue;
+      int germ = base[ip - 1], nfsup = 0, err = 0;
+      ballfr(nnode, npoin, nfabo, bfabo_, fsubo, fmark, mark, &ip, &germ, &mfsup, &nfsup, fasup,
+             ilsup, &err);
+      if (err != 0) {
+        say("  ## ERROR: BALLFR: BALLFR FAILS ").write();
+        (say("  FOR POINT ") << ip).write();
+        dravik::raise_exit(nfsup >= mfsup ? DRAVIK_EXIT_BUFFER : DRAVIK_EXIT_TOPOLOGY);
+      }
+      const int ring = ++*mark;
+      for (int i = 0; i < nfsup; ++i) {
+        const int f = fasup[i];
+        if (f > *nfabo) {
+          say("## ERROR kr_blsmonorbfabo : ifabo larger than nfabo").write();
+          continue;
+        }
+        if (bfabo(1, f) <= 0) continue;
+        for (int j = 1; j <= 3; ++j) {
+          const int q = bfabo(j, f);
+          if (q != ip && pmark[q - 1] != ring) pmark[q - 1] = ring;
+        }
+      }
+      ++updated;
+    }
+    // The ring pass computes nothing lasting: its surface and field are for inspection only.
+    if (dbugf > 0) {
+      zmfwrtmshblsurfref("intsurf-dissmo.meshb", ndimn, npoin, nfabo, coord, colpoi, bldno, mark,
+                         pmark, bfabo_, lfabo, 20);
+      const int one = 1;
+      zmfwrtsol("intsurf-dissmo.solb", ndimn, &one, npoin, dissmo.data(), 19);
+    }
+    (say("Normals updated : ") << updated << "out of " << *nplay).write();
+  });
 }
 
 #undef DRAVIK_BL_PASS_ARGS

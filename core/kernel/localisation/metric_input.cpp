@@ -120,23 +120,23 @@ void kr_itpmet(const char* name, const int* /*nopt*/, const int* /*iopt*/, const
   print_line("  ");
   print_line("  3D Metric interpolation ");
   *ierro = 0;
-  const std::string file = base_name(name, len);
-  const int flen = static_cast<int>(file.size());
-  int npoib = 0, neleb = 0, nfacb = 0, ok = 0;
-  zmfmeshsize(file.c_str(), &npoib, &neleb, &nfacb, &ok, flen);
-  if (ok != 1) {
-    print_line("  ## ERROR: KR_IMAIN(1): CANNOT READ BACK.MESHB ");
-    *ierro = 1;
-    return;
-  }
-  // The renumbering takes one entry of ledge per background vertex, the walks one entry of
-  // ledg1 and ledg2 per working vertex.
-  if (too_small(" (background vertices)", npoib, *medge) ||
-      too_small(" (mesh vertices)", *npoin, *medge)) {
-    *ierro = 1;
-    return;
-  }
   dravik::run_entry([&] {
+    const std::string file = base_name(name, len);
+    const int flen = static_cast<int>(file.size());
+    int npoib = 0, neleb = 0, nfacb = 0, ok = 0;
+    zmfmeshsize(file.c_str(), &npoib, &neleb, &nfacb, &ok, flen);
+    if (ok != 1) {
+      print_line("  ## ERROR: KR_IMAIN(1): CANNOT READ BACK.MESHB ");
+      *ierro = 1;
+      return;
+    }
+    // The renumbering takes one entry of ledge per background vertex, the walks one entry of
+    // ledg1 and ledg2 per working vertex.
+    if (too_small(" (background vertices)", npoib, *medge) ||
+        too_small(" (mesh vertices)", *npoin, *medge)) {
+      *ierro = 1;
+      return;
+    }
     std::vector<double> coorb_v, metb_v;
     std::vector<int> intmab_v, esueb_v, bfacb_v, fsufb_v, lfasb_v, tmarb_v, fmarb_v, lptag_v;
     double* coorb = rows(coorb_v, 3LL * npoib, "kr_itpmet coorb");

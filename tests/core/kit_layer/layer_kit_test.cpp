@@ -356,6 +356,47 @@ TEST_F(LayerKit, MergeBuildsPrismsOrTetrahedraBetweenTheKeptPositions) {
   }
 }
 
+// One kit per process: a run ended by bloom3_cleanup, even one that failed halfway with other
+// parameters and a taller stack, leaves nothing to the next, which gives what it gives alone.
+TEST_F(LayerKit, CleanupLeavesTheKitAsAFreshProcessHasIt) {
+  auto prism_run = [] {
+    set_params({{"dsdef", 0.1}, {"cdfrbl", 1.0}}, {{"nbl", 2}, {"mblelc", 1}});
+    KitInput in = corner_tet();
+    EXPECT_EQ(in.hand_over(), 0);
+    EXPECT_EQ(one_layer(in), 0);
+    EXPECT_EQ(one_layer(in), -1);
+    const Merged m = merge(in);
+    std::vector<double> mesh = {double(m.nnode), double(m.npri), double(m.ntet)};
+    for (int v = 1; v <= m.nnode; ++v) mesh.insert(mesh.end(), m.x[v], m.x[v] + 3);
+    for (int e = 1; e <= m.npri; ++e) mesh.insert(mesh.end(), m.pri[e], m.pri[e] + 6);
+    bloom3_cleanup();
+    return mesh;
+  };
+  const std::vector<double> alone = prism_run();
+
+  set_params({{"dsdef", 0.3}, {"cdfrbl", 1.5}}, {{"nbl", 6}, {"iblri", 2}});
+  bloom3_set_int_param_vector("extra", 3, std::array<int, 3>{4, 5, 6}.data());
+  dravik::detail::kit_fail_at(KitCall::set_bl, 3, 9);
+  KitInput other = corner_tet();
+  other.vertex(2, 2, 2);
+  ASSERT_EQ(other.hand_over(), 0);
+  ASSERT_EQ(one_layer(other), 0);
+  ASSERT_EQ(one_layer(other), 0);
+  ASSERT_EQ(one_layer(other), 9);
+  dravik::detail::kit_fail_at(KitCall::set_bl, 0, 0);
+  bloom3_cleanup();
+  int n = 0;
+  std::vector<int> list;
+  EXPECT_FALSE(dravik::detail::kit_int_param("nbl", &n));
+  EXPECT_FALSE(dravik::detail::kit_vector_param("extra", &list));
+  EXPECT_EQ(dravik::detail::kit_layers_grown(), 0);
+  // Without a mesh handed over, the kit grows nothing.
+  EXPECT_NE(bloom3_grow_bl(1), 0);
+  EXPECT_NE(bloom3_xb_new(1), 0);
+
+  EXPECT_EQ(prism_run(), alone);
+}
+
 // The caller's remeshing deletes a wall face and makes it again in another slot.
 TEST_F(LayerKit, WallFacesAreFoundWhereverTheRemeshingPutsThem) {
   set_params({{"dsdef", 0.1}, {"cdfrbl", 1.0}}, {{"nbl", 2}, {"mblelc", 1}});

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "capture.h"
@@ -234,6 +235,11 @@ TEST(SmallMatrices, MinMaxEigInverse) {
       EXPECT_NEAR(a3, S[i][j], 1e-12);
     }
 }
+
+// The tables are constants: no caller can change the samples another run reads.
+static_assert(std::is_const_v<std::remove_reference_t<decltype(gpk_msh_crd2[0][0])>>);
+static_assert(std::is_const_v<std::remove_reference_t<decltype(gpk_msh_crd[0][0])>>);
+static_assert(std::is_const_v<std::remove_reference_t<decltype(gpk_msh_tri[0][0])>>);
 
 TEST(SampleDirections, HalfCircleAndSphereTables) {
   const double rows[][3] = {{1, 0.9876883, 0.1564345},

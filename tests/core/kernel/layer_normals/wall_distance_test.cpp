@@ -1,5 +1,6 @@
 // Wall-distance corrections of layer normals on cube.mesh with the mesh as its own background:
-// stretch factors against hand values of linear distance fields, and layer-column links.
+// stretch factors against hand values of linear distance fields, the ring pass and its exit,
+// and layer-column links.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,8 +13,10 @@
 #include <vector>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/logio.h"
 #include "core/kernel/layer_normals/layer_normals.h"
 #include "tests/support/capture.h"
+#include "tests/support/heap_in_use.h"
 #include "tests/support/host_jump.h"
 #include "tests/support/in_folder.h"
 #include "tests/support/mesh_fixtures.h"
@@ -28,6 +31,7 @@ struct Floor {
   KernelMesh m;
   int nnode = 4, ndimn = 3, mldat = 9, nlcob = 6, nplay = 0, nlnor = 0, nfabo = 0, mark = 1;
   int nconi = 6, marbk = 1, ierro = -1, imem = -1, nlayer = 1;
+  int code = 0;  // the exit code the last run jumped back with
   std::vector<int> bfabo, fsubo, lfabo, bldat, colpoi, gerbk, pmark, fmark, base, tmrbk, lpoib;
   std::vector<double> blnor, blsiz, blfac, dispw, disbk, sizlay;
 
@@ -93,54 +97,58 @@ struct Floor {
 
   // The stretch pass, or the ring pass with `ring`.
   std::string run(bool ring = false) {
-    return dravik::test::capture_stdout([&] {
-      int64_t izor = 0;
-      auto* pass = ring ? kr_blsmonorbfabo : kr_blsmonordis;
-      pass(&izor, static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const double*>(nullptr), &ndimn, &nnode, &nconi,
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &m.npoin,
-           static_cast<const int*>(nullptr), &m.nface, &m.nelem, static_cast<const int*>(nullptr),
-           m.coord.data(), static_cast<const int*>(nullptr), static_cast<const double*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const double*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &nfabo, bfabo.data(),
-           fsubo.data(), lfabo.data(), lpoib.data(), static_cast<const int*>(nullptr), base.data(),
-           static_cast<const int*>(nullptr), &mark, pmark.data(), static_cast<int*>(nullptr),
-           fmark.data(), static_cast<const double*>(nullptr), static_cast<const double*>(nullptr),
-           static_cast<const double*>(nullptr), static_cast<const double*>(nullptr),
-           static_cast<const double*>(nullptr), static_cast<const double*>(nullptr), colpoi.data(),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &nlayer,
-           sizlay.data(), static_cast<const int*>(nullptr), &mldat, &nlcob, &nplay, &nlnor,
-           bldat.data(), static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), blnor.data(),
-           blsiz.data(), blfac.data(), static_cast<const int*>(nullptr),
-           static_cast<const double*>(nullptr), static_cast<const double*>(nullptr), dispw.data(),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const double*>(nullptr),
-           static_cast<int*>(nullptr), static_cast<int*>(nullptr), static_cast<int*>(nullptr),
-           static_cast<int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &m.npoin, &m.nelem,
-           &m.nface, m.coord.data(), static_cast<const double*>(nullptr), gerbk.data(),
-           m.intmat.data(), m.esuel.data(), static_cast<const int*>(nullptr),
-           static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
-           static_cast<const double*>(nullptr), disbk.data(), &marbk, tmrbk.data(),
-           static_cast<const int*>(nullptr), &ierro, &imem);
-    });
+    return dravik::test::capture_stdout([&] { call_from_host(ring); });
+  }
+  void call_from_host(bool ring) {
+    code = dravik::test::host_jump([&] { call(ring); });
+  }
+  void call(bool ring) {
+    int64_t izor = 0;
+    auto* pass = ring ? kr_blsmonorbfabo : kr_blsmonordis;
+    pass(&izor, static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const double*>(nullptr), &ndimn, &nnode, &nconi,
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &m.npoin,
+         static_cast<const int*>(nullptr), &m.nface, &m.nelem, static_cast<const int*>(nullptr),
+         m.coord.data(), static_cast<const int*>(nullptr), static_cast<const double*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const double*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &nfabo, bfabo.data(),
+         fsubo.data(), lfabo.data(), lpoib.data(), static_cast<const int*>(nullptr), base.data(),
+         static_cast<const int*>(nullptr), &mark, pmark.data(), static_cast<int*>(nullptr),
+         fmark.data(), static_cast<const double*>(nullptr), static_cast<const double*>(nullptr),
+         static_cast<const double*>(nullptr), static_cast<const double*>(nullptr),
+         static_cast<const double*>(nullptr), static_cast<const double*>(nullptr), colpoi.data(),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &nlayer, sizlay.data(),
+         static_cast<const int*>(nullptr), &mldat, &nlcob, &nplay, &nlnor, bldat.data(),
+         static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), blnor.data(),
+         blsiz.data(), blfac.data(), static_cast<const int*>(nullptr),
+         static_cast<const double*>(nullptr), static_cast<const double*>(nullptr), dispw.data(),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const double*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const double*>(nullptr),
+         static_cast<int*>(nullptr), static_cast<int*>(nullptr), static_cast<int*>(nullptr),
+         static_cast<int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr), &m.npoin, &m.nelem,
+         &m.nface, m.coord.data(), static_cast<const double*>(nullptr), gerbk.data(),
+         m.intmat.data(), m.esuel.data(), static_cast<const int*>(nullptr),
+         static_cast<const int*>(nullptr), static_cast<const int*>(nullptr),
+         static_cast<const double*>(nullptr), disbk.data(), &marbk, tmrbk.data(),
+         static_cast<const int*>(nullptr), &ierro, &imem);
   }
 };
 
@@ -215,6 +223,39 @@ TEST(RingPass, CountsTheBodyPointsWithoutPauseOrFiles) {
   EXPECT_EQ(w.ierro, 0);
   // Nothing written on a default run.
   EXPECT_EQ(rmdir(dir), 0) << "files left in " << dir;
+}
+
+// An interrupt taken where the ring pass leases its ball ends the run with code 13, and the
+// pass's own field goes back to the heap before the jump.
+TEST(RingPass, AnExitGivesItsFieldBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's heap is not the one measured";
+#endif
+  Floor w([](const double* x) { return x[2]; }, 0.1, {0, 0, 1});
+  constexpr int kCalls = 4;
+  std::vector<int> codes;
+  long grown = 0;
+  auto interrupted = [&] {
+    dravik_interrupt(1);
+    const std::size_t before = dravik::test::heap_in_use();
+    w.call_from_host(true);
+    const std::size_t after = dravik::test::heap_in_use();
+    dravik_interrupt(0);
+    codes.push_back(w.code);
+    return static_cast<long>(after) - static_cast<long>(before);
+  };
+  codes.reserve(kCalls + 2);
+  dravik::test::capture_stderr([&] {
+    dravik::test::capture_stdout([&] {
+      // What the first calls make is kept for later ones (work storage).
+      interrupted();
+      interrupted();
+      for (int i = 0; i < kCalls; ++i) grown += interrupted();
+    });
+  });
+  EXPECT_EQ(codes, std::vector<int>(kCalls + 2, DRAVIK_EXIT_INTERNAL));
+  // The field is one real per mesh vertex: held on every call, it would show kCalls times.
+  EXPECT_LT(grown, static_cast<long>(sizeof(double)) * w.m.npoin) << "heap grown by " << grown;
 }
 
 // Columns by hand: 1 on the wall (record 2), 2 above it, 3 above that; 4 outside; 5 and 6
