@@ -161,7 +161,28 @@ bool relink_face(int* fsufa, int g, int from, int to) {
 // Outcome of one try: accepted, go on to the next try, or refuse the collapse with a code.
 enum class Try { accept, next, refuse };
 
-int collapse_edge(CollapseArgs& a) {
+// What the check hands the apply: the accepted try, whether the edge lies on the boundary, the
+// size of that try's surface ball (in the scratch lists; its volume ball is in the caller's
+// lists) and, under degree control, the third vertices of the two vanishing triangles.
+struct CollapsePlan {
+  int jrep = 0, jkpt = 0;
+  bool open = false;
+  int nfsup = 0;
+  int poifa[2] = {0, 0};
+};
+
+// Both ends live and the starting tetrahedron in use.
+bool live_edge(const CollapseArgs& a) {
+  auto im = dravik::table<4>(a.intmat);
+  if (a.lpoin[a.ipoi1 - 1] != a.ipoi1 || a.lpoin[a.ipoi2 - 1] != a.ipoi2) return false;
+  if (a.ielem < 1 || a.ielem > *a.nelem) return false;
+  return a.member == Member::emetbl ? im(1, a.ielem) > 0 : im(1, a.ielem) != 0;
+}
+
+// Decides whether the edge collapses, and which end goes, without touching the mesh: it writes
+// only the caller's ball lists, the scratch lists and the stamps. 0 with the plan filled in, or
+// the refusal code.
+int check_collapse(CollapseArgs& a, const Scratch& s, CollapsePlan& plan) {
   const Member m = a.member;
   const Codes code = m == Member::emetbl ? kLayer : kOne;
   auto im = dravik::table<4>(a.intmat);
@@ -172,14 +193,8 @@ int collapse_edge(CollapseArgs& a) {
   auto kind = [&](int p) { return kind_of(a.lpoib, a.bconi, nconi, p); };
   auto ref = [&](int p) { return ref_of(a.lpoib, a.bconi, nconi, p); };
 
-  if (a.lpoin[ipoi1 - 1] != ipoi1 || a.lpoin[ipoi2 - 1] != ipoi2) return 1;
-  if (a.ielem < 1 || a.ielem > *a.nelem) return 1;
-  if (m == Member::emetbl ? im(1, a.ielem) <= 0 : im(1, a.ielem) == 0) return 1;
-
-  dravik::WorkLease<CollapseLists> lease(kScratch);
-  Scratch s(lease.data());
   const bool both = a.lpoib[ipoi1 - 1] > 0 && a.lpoib[ipoi2 - 1] > 0;
-  bool open = false;
+  bool& open = plan.open;
   int f1 = 0, f2 = 0;
   if (both) {
     int nshell = 0, ierro = 0, iopen = 0, optet[2], opfac[2];
@@ -195,7 +210,8 @@ int collapse_edge(CollapseArgs& a) {
     if (f1 < 1 || f2 < 1 || f1 > *a.nface || f2 > *a.nface) return 1;
   }
 
-  int poifa[2] = {0, 0}, nfsup = 0;
+  int* poifa = plan.poifa;
+  int& nfsup = plan.nfsup;
   auto attempt = [&](int jrep, int jkpt, int& why) -> Try {
     why = 1;
     if (m == Member::emet && a.iblmet > 0 && a.colpoi[jrep - 1] != 0) return Try::next;
@@ -348,17 +364,27 @@ int collapse_edge(CollapseArgs& a) {
     return Try::accept;
   };
 
-  int jrep = 0, jkpt = 0, why = 1;
+  int why = 1;
   for (int t = 0; t < 2; ++t) {
-    jrep = t == 0 ? ipoi2 : ipoi1;
-    jkpt = t == 0 ? ipoi1 : ipoi2;
-    const Try r = attempt(jrep, jkpt, why);
+    plan.jrep = t == 0 ? ipoi2 : ipoi1;
+    plan.jkpt = t == 0 ? ipoi1 : ipoi2;
+    const Try r = attempt(plan.jrep, plan.jkpt, why);
     if (r == Try::refuse) return why;
-    if (r == Try::accept) break;
-    if (t == 1) return 1;
+    if (r == Try::accept) return 0;
   }
+  return 1;
+}
 
-  // Commit.
+// Merges the removed end onto the kept one as the check planned: nothing here is refused, and a
+// database found broken ends the run.
+void apply_collapse(CollapseArgs& a, const Scratch& s, const CollapsePlan& plan) {
+  const Member m = a.member;
+  auto im = dravik::table<4>(a.intmat);
+  auto ev = dravik::table<4>(a.esuel);
+  auto bf = dravik::table<4>(a.bface);
+  auto fs = dravik::table<4>(a.fsufa);
+  const int mpoin = *a.mpoin, jrep = plan.jrep, jkpt = plan.jkpt;
+  const int* poifa = plan.poifa;
   const int n = *a.nesup;
   for (int k = 0; k < n; ++k) {
     const int e = a.elsup[k];
@@ -403,9 +429,9 @@ int collapse_edge(CollapseArgs& a) {
     a.qelem[e - 1] = tet_score(a.coord, a.met, mpoin, im.col(e), a.icrit, a.htar2, a.velem[e - 1],
                                a.helem[e - 1], iroff);
   }
-  if (open) {
+  if (plan.open) {
     // The surface ball of the accepted try is the last one taken.
-    for (int k = 0; k < nfsup; ++k) {
+    for (int k = 0; k < plan.nfsup; ++k) {
       const int f = s.fasup[k];
       const int ir = tri_pos(bf.col(f), jrep), ik = tri_pos(bf.col(f), jkpt);
       if (ir == 0) {
@@ -453,7 +479,7 @@ int collapse_edge(CollapseArgs& a) {
       dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
     }
   }
-  if (m == Member::deg && a.ideg == 1 && open) {
+  if (m == Member::deg && a.ideg == 1 && plan.open) {
     a.degfr[jkpt - 1] += a.degfr[jrep - 1] - 4;
     a.degfr[jrep - 1] = 0;
     --a.degfr[poifa[0] - 1];
@@ -461,6 +487,15 @@ int collapse_edge(CollapseArgs& a) {
     if (a.degfr[jkpt - 1] < 4 || a.degfr[poifa[0] - 1] < 4 || a.degfr[poifa[1] - 1] < 4)
       say(" ## ERROR CONTROL DEGRE ").write();
   }
+}
+
+int collapse_edge(CollapseArgs& a) {
+  if (!live_edge(a)) return 1;
+  dravik::WorkLease<CollapseLists> lease(kScratch);
+  const Scratch s(lease.data());
+  CollapsePlan plan;
+  if (const int why = check_collapse(a, s, plan); why != 0) return why;
+  apply_collapse(a, s, plan);
   return 0;
 }
 
