@@ -172,30 +172,44 @@ int third_vertex(const SplitArgs& a, int f) {
   return 0;
 }
 
-int split_edge(SplitArgs& a) {
+// The mesh arrays as the check and the cut index them.
+struct SplitTables {
+  dravik::Table<int, 4> im, ev, bf, fs;
+  dravik::Table<double, 3> co;
+  explicit SplitTables(const SplitArgs& a)
+      : im(dravik::table<4>(a.intmat)),
+        ev(dravik::table<4>(a.esuel)),
+        bf(dravik::table<4>(a.bface)),
+        fs(dravik::table<4>(a.fsufa)),
+        co(dravik::table<3>(a.coord)) {}
+};
+
+// What the check hands the cut: the shell (in the scratch lists), the new vertex's slot, the
+// height target of the halves and, on the boundary, the two triangles with what the cut
+// overwrites in them (surfaces, third vertices) and their mean normal.
+struct SplitPlan {
+  int nshell = 0, npoi1 = 0;
+  bool open = false;
+  int ifac1 = 0, ifac2 = 0;
+  double htar = 0;
+  int lfas1 = 0, lfas2 = 0, third1 = 0, third2 = 0;
+  double nrm[3] = {0, 0, 0};
+};
+
+// Decides whether the edge can be split and gathers what the cut needs. The mesh is left as it
+// is: only the free slot npoin + 1 (point, metric, stamp, germ), the caller's score and ball
+// lists, the scratch lists and the stamps are written. 0 with the plan filled in, or the refusal
+// code.
+int check_split(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
   const Member m = a.member;
   const Codes code = codes_of(m);
   const bool vol = volume_only(m);
-  auto im = dravik::table<4>(a.intmat);
-  auto ev = dravik::table<4>(a.esuel);
-  auto bf = dravik::table<4>(a.bface);
-  auto fs = dravik::table<4>(a.fsufa);
-  auto co = dravik::table<3>(a.coord);
+  const auto [im, ev, bf, fs, co] = SplitTables(a);
   auto mt = dravik::table<6>(a.met);
   const int ipoi1 = a.ipoi1, ipoi2 = a.ipoi2;
 
-  *a.imem = 0;
-  *a.nesup = 0;
-  if (*a.npoin >= *a.mpoin) {
-    if (!vol) print_line("  ## ERROR: NEWPTOE: CANNOT INSERT NEW POINT ", *a.npoin);
-    *a.imem = 1;
-    return 1;
-  }
-
-  // Off the stack and out of thread-local storage: the lists take some 150 kB.
-  dravik::WorkLease<SplitLists> lease(kScratch);
-  Scratch s(lease.data());
-  int nshell = 0, ierro = 0, optet[2], opfac[2];
+  int& nshell = plan.nshell;
+  int ierro = 0, optet[2], opfac[2];
   {
     int idiag = 1;
     if (a.idiag && *a.idiag == 1) {
@@ -209,8 +223,8 @@ int split_edge(SplitArgs& a) {
            &cap, &nshell, s.tshell, s.ishell, &ierro, &idiag, a.iopen, optet, opfac);
   }
   if (ierro == 1) return 1;
-  const bool open = *a.iopen == 1;
-  const int npoi1 = *a.npoin + 1;
+  const bool open = plan.open = *a.iopen == 1;
+  const int npoi1 = plan.npoi1 = *a.npoin + 1;
   a.pmark[npoi1 - 1] = 0;
   if (m == Member::vemet2) a.gerbk[npoi1 - 1] = 0;
 
@@ -271,8 +285,8 @@ int split_edge(SplitArgs& a) {
     interpmet(a.mpoin, &two, idx, a.met, wts, mt.col(npoi1));
   }
 
-  const int jrep[2] = {ipoi2, ipoi1}, jkpt[2] = {ipoi1, ipoi2};
-  int ifac1 = 0, ifac2 = 0;
+  const int jrep[2] = {ipoi2, ipoi1};
+  int &ifac1 = plan.ifac1, &ifac2 = plan.ifac2;
   if (open) {
     ifac1 = -ev(opfac[0], optet[0]);
     ifac2 = -ev(opfac[1], optet[1]);
@@ -301,7 +315,8 @@ int split_edge(SplitArgs& a) {
   }
 
   // Tetrahedra.
-  double htar = a.htar2;
+  double& htar = plan.htar;
+  htar = a.htar2;
   double q0 = 1, q1 = 1;
   if (vol) {
     htar = -1;
@@ -388,19 +403,32 @@ int split_edge(SplitArgs& a) {
     }
   }
 
-  int lfas1 = 0, lfas2 = 0, third1 = 0, third2 = 0;
-  double nrm[3] = {0, 0, 0};
   if (open) {
     // The cut rewrites the two triangles: their third vertices are read now.
-    third1 = third_vertex(a, ifac1);
-    third2 = third_vertex(a, ifac2);
-    lfas1 = a.lfasu[ifac1 - 1];
-    lfas2 = a.lfasu[ifac2 - 1];
+    plan.third1 = third_vertex(a, ifac1);
+    plan.third2 = third_vertex(a, ifac2);
+    plan.lfas1 = a.lfasu[ifac1 - 1];
+    plan.lfas2 = a.lfasu[ifac2 - 1];
     const int three = 3, four = 4;
-    getmeannrm(&three, &four, a.npoin, a.nface, &ifac1, &ifac2, a.coord, a.bface, nrm);
+    getmeannrm(&three, &four, a.npoin, a.nface, &ifac1, &ifac2, a.coord, a.bface, plan.nrm);
   }
+  return 0;
+}
 
-  // The cut: from here on nothing is refused.
+// The cut the check planned: every shell tetrahedron in two, on the boundary both triangles,
+// then the new vertex's records. Nothing here is refused; a database found broken ends the run.
+void apply_split(SplitArgs& a, const Scratch& s, const SplitPlan& plan) {
+  const Member m = a.member;
+  const bool vol = volume_only(m);
+  const auto [im, ev, bf, fs, co] = SplitTables(a);
+  const int ipoi1 = a.ipoi1, ipoi2 = a.ipoi2;
+  const int jrep[2] = {ipoi2, ipoi1}, jkpt[2] = {ipoi1, ipoi2};
+  const int nshell = plan.nshell, npoi1 = plan.npoi1;
+  const bool open = plan.open;
+  const double htar = plan.htar;
+  const int lfas1 = plan.lfas1, lfas2 = plan.lfas2;
+  const double* nrm = plan.nrm;
+
   const int nele0 = *a.nelem;
   int nhash = 0, nhsfr = 0;
   for (int k = 0; k < nshell; ++k) {
@@ -592,8 +620,8 @@ int split_edge(SplitArgs& a) {
       }
     }
     if (m == Member::deg && a.ideg == 1) {
-      ++a.degfr[third1 - 1];
-      ++a.degfr[third2 - 1];
+      ++a.degfr[plan.third1 - 1];
+      ++a.degfr[plan.third2 - 1];
       a.degfr[npoi1 - 1] = 4;
     }
   }
@@ -604,6 +632,23 @@ int split_edge(SplitArgs& a) {
       a.ilsup[(*a.nesup)++] = dravik::detail::tet_pos(im.col(t), npoi1);
     }
   }
+}
+
+int split_edge(SplitArgs& a) {
+  *a.imem = 0;
+  *a.nesup = 0;
+  if (*a.npoin >= *a.mpoin) {
+    if (!volume_only(a.member))
+      print_line("  ## ERROR: NEWPTOE: CANNOT INSERT NEW POINT ", *a.npoin);
+    *a.imem = 1;
+    return 1;
+  }
+  // Off the stack and out of thread-local storage: the lists take some 150 kB.
+  dravik::WorkLease<SplitLists> lease(kScratch);
+  const Scratch s(lease.data());
+  SplitPlan plan;
+  if (const int why = check_split(a, s, plan); why != 0) return why;
+  apply_split(a, s, plan);
   return 0;
 }
 
