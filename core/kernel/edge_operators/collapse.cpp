@@ -161,42 +161,76 @@ bool relink_face(int* fsufa, int g, int from, int to) {
 // Outcome of one try: accepted, go on to the next try, or refuse the collapse with a code.
 enum class Try { accept, next, refuse };
 
-int collapse_edge(CollapseArgs& a) {
-  const Member m = a.member;
-  const Codes code = m == Member::emetbl ? kLayer : kOne;
-  auto im = dravik::table<4>(a.intmat);
-  auto ev = dravik::table<4>(a.esuel);
-  auto bf = dravik::table<4>(a.bface);
-  auto fs = dravik::table<4>(a.fsufa);
-  const int ipoi1 = a.ipoi1, ipoi2 = a.ipoi2, nconi = *a.nconi, mpoin = *a.mpoin;
-  auto kind = [&](int p) { return kind_of(a.lpoib, a.bconi, nconi, p); };
-  auto ref = [&](int p) { return ref_of(a.lpoib, a.bconi, nconi, p); };
-
-  if (a.lpoin[ipoi1 - 1] != ipoi1 || a.lpoin[ipoi2 - 1] != ipoi2) return 1;
-  if (a.ielem < 1 || a.ielem > *a.nelem) return 1;
-  if (m == Member::emetbl ? im(1, a.ielem) <= 0 : im(1, a.ielem) == 0) return 1;
-
-  dravik::WorkLease<CollapseLists> lease(kScratch);
-  Scratch s(lease.data());
-  const bool both = a.lpoib[ipoi1 - 1] > 0 && a.lpoib[ipoi2 - 1] > 0;
+// What the check hands the apply: the accepted try, whether the edge lies on the boundary, the
+// size of that try's surface ball (in the scratch lists; its volume ball is in the caller's
+// lists) and, under degree control, the third vertices of the two vanishing triangles.
+struct CollapsePlan {
+  int jrep = 0, jkpt = 0;
   bool open = false;
-  int f1 = 0, f2 = 0;
-  if (both) {
-    int nshell = 0, ierro = 0, iopen = 0, optet[2], opfac[2];
-    const int four = 4, idiag = 0, cap = m == Member::deg ? kShell - 4 : kShell;
-    shell3(&four, a.npoin, a.nelem, a.intmat, a.esuel, a.tmark, a.mark, &ipoi1, &ipoi2, &a.ielem,
-           &cap, &nshell, s.tshell, s.ishell, &ierro, &idiag, &iopen, optet, opfac);
-    if (ierro != 0) return code.shell;
-    if (iopen != 1) return code.closed;
-    open = true;
-    f1 = -ev(opfac[0], optet[0]);
-    f2 = -ev(opfac[1], optet[1]);
-    // Open ends that are not boundary faces cannot be merged.
-    if (f1 < 1 || f2 < 1 || f1 > *a.nface || f2 > *a.nface) return 1;
+  int nfsup = 0;
+  int poifa[2] = {0, 0};
+};
+
+// Both ends live and the starting tetrahedron in use.
+bool live_edge(const CollapseArgs& a) {
+  auto im = dravik::table<4>(a.intmat);
+  if (a.lpoin[a.ipoi1 - 1] != a.ipoi1 || a.lpoin[a.ipoi2 - 1] != a.ipoi2) return false;
+  if (a.ielem < 1 || a.ielem > *a.nelem) return false;
+  return a.member == Member::emetbl ? im(1, a.ielem) > 0 : im(1, a.ielem) != 0;
+}
+
+// Decides whether the edge collapses, and which end goes, without touching the mesh: it writes
+// only the caller's ball lists, the scratch lists and the stamps. run() gives 0 with the plan
+// filled in, or the refusal code.
+class CollapseCheck {
+ public:
+  CollapseCheck(CollapseArgs& a, const Scratch& s, CollapsePlan& plan)
+      : a(a),
+        s(s),
+        m(a.member),
+        code(m == Member::emetbl ? kLayer : kOne),
+        im(dravik::table<4>(a.intmat)),
+        ev(dravik::table<4>(a.esuel)),
+        bf(dravik::table<4>(a.bface)),
+        fs(dravik::table<4>(a.fsufa)),
+        ipoi1(a.ipoi1),
+        ipoi2(a.ipoi2),
+        mpoin(*a.mpoin),
+        open(plan.open),
+        nfsup(plan.nfsup),
+        poifa(plan.poifa),
+        plan(plan) {}
+
+  int run() {
+    const bool both = a.lpoib[ipoi1 - 1] > 0 && a.lpoib[ipoi2 - 1] > 0;
+    if (both) {
+      int nshell = 0, ierro = 0, iopen = 0, optet[2], opfac[2];
+      const int four = 4, idiag = 0, cap = m == Member::deg ? kShell - 4 : kShell;
+      shell3(&four, a.npoin, a.nelem, a.intmat, a.esuel, a.tmark, a.mark, &ipoi1, &ipoi2, &a.ielem,
+             &cap, &nshell, s.tshell, s.ishell, &ierro, &idiag, &iopen, optet, opfac);
+      if (ierro != 0) return code.shell;
+      if (iopen != 1) return code.closed;
+      open = true;
+      f1 = -ev(opfac[0], optet[0]);
+      f2 = -ev(opfac[1], optet[1]);
+      // Open ends that are not boundary faces cannot be merged.
+      if (f1 < 1 || f2 < 1 || f1 > *a.nface || f2 > *a.nface) return 1;
+    }
+
+    int why = 1;
+    for (int t = 0; t < 2; ++t) {
+      plan.jrep = t == 0 ? ipoi2 : ipoi1;
+      plan.jkpt = t == 0 ? ipoi1 : ipoi2;
+      const Try r = attempt(plan.jrep, plan.jkpt, why);
+      if (r == Try::refuse) return why;
+      if (r == Try::accept) return 0;
+    }
+    return 1;
   }
 
-  int poifa[2] = {0, 0}, nfsup = 0;
-  auto attempt = [&](int jrep, int jkpt, int& why) -> Try {
+ private:
+  // One try, jrep merged onto jkpt: the point kinds, then the surface ball, then the volume ball.
+  Try attempt(int jrep, int jkpt, int& why) {
     why = 1;
     if (m == Member::emet && a.iblmet > 0 && a.colpoi[jrep - 1] != 0) return Try::next;
     if (m == Member::emetbl && a.colpoi[jrep - 1] != 0 && a.colpoi[jrep - 1] != a.ilay3)
@@ -214,95 +248,106 @@ int collapse_edge(CollapseArgs& a) {
         return why = code.surfaces, Try::refuse;
       }
     }
-    const int three = 3;
     if (open) {
-      int ierro = 0;
-      const int four = 4, cap = kBall;
-      ballfr(&four, a.npoin, a.nface, a.bface, a.fsufa, a.fmark, a.mark, &jrep, &f1, &cap, &nfsup,
-             s.fasup, s.ifsup, &ierro);
-      if (ierro != 0) return why = code.ballfr, Try::refuse;
-      if (m == Member::emet && nfsup == 2) {
-        say("  ## WARNING: MERPTOEMET: MERGING 2 SUPERPOSED TRIANGLES ").write();
-        print_line("  MERGING POINT ", ipoi1, ipoi2);
-        for (int k = 0; k < 2; ++k) {
-          const int f = s.fasup[k];
-          print_line("  FACE ", f, "=", bf(1, f), bf(2, f), bf(3, f));
-        }
-      }
-      double q0f = 0;
-      for (int k = 0; k < nfsup; ++k)
-        q0f = std::max(q0f, tri_score(a.coord, a.met, mpoin, bf.col(s.fasup[k]), a.icrit));
-      for (int k = 0; k < nfsup; ++k) {
+      const Try r = surface_try(jrep, jkpt, why);
+      if (r != Try::accept) return r;
+    }
+    return volume_try(jrep, jkpt, why);
+  }
+
+  // The boundary triangles around jrep: no ridge or surface crossed, no surviving face tilted or
+  // worse than the bounds, no superposed triangles, and under degree control degrees kept.
+  Try surface_try(int jrep, int jkpt, int& why) {
+    const int three = 3;
+    int ierro = 0;
+    const int four = 4, cap = kBall;
+    ballfr(&four, a.npoin, a.nface, a.bface, a.fsufa, a.fmark, a.mark, &jrep, &f1, &cap, &nfsup,
+           s.fasup, s.ifsup, &ierro);
+    if (ierro != 0) return why = code.ballfr, Try::refuse;
+    if (m == Member::emet && nfsup == 2) {
+      say("  ## WARNING: MERPTOEMET: MERGING 2 SUPERPOSED TRIANGLES ").write();
+      print_line("  MERGING POINT ", ipoi1, ipoi2);
+      for (int k = 0; k < 2; ++k) {
         const int f = s.fasup[k];
-        if (tri_pos(bf.col(f), jkpt) != 0) continue;
-        int tri[4] = {0, 0, 0, 0}, ncorner = 0, nsurf = 0, line_ref = 0, nline = 0;
-        bool lines_differ = false;
-        for (int j = 1; j <= 3; ++j) {
-          tri[j - 1] = bf(j, f) == jrep ? jkpt : bf(j, f);
-          const int kv = kind(tri[j - 1]);
-          if (kv == 1) {
-            if (nline++ > 0 && ref(tri[j - 1]) != line_ref) lines_differ = true;
-            line_ref = ref(tri[j - 1]);
-          }
-          if (kv > -1000 && kv <= 0) ++ncorner;
-          if (kv == 2) ++nsurf;
-        }
-        if (lines_differ) return Try::next;
-        if (ncorner >= 2 || nsurf == 0) return Try::next;
-        double n0[3], n1[3];
-        int e0 = 0, e1 = 0;
-        getnrm(&three, &three, a.npoin, a.coord, bf.col(f), n0, &kEpsNrm, &e0);
-        getnrm(&three, &three, a.npoin, a.coord, tri, n1, &kEpsNrm, &e1);
-        if (e0 != 0 || e1 != 0) return Try::next;
-        if (n0[0] * n1[0] + n0[1] * n1[1] + n0[2] * n1[2] < kTilt) return Try::next;
-      }
-      int without = 0;
-      for (int k = 0; k < nfsup; ++k) {
-        const int f = s.fasup[k];
-        if (tri_pos(bf.col(f), jkpt) == 0) ++without;
-        const int g = fs(s.ifsup[k], f);
-        if (g < 1 || g > *a.nface) continue;
-        for (int j = 1; j <= 3; ++j) {
-          if (fs(j, g) != f) continue;
-          if (bf(j, g) == jkpt) return why = code.dup_kpt, Try::refuse;
-          if (bf(j, g) == jrep) return why = code.dup_rep, Try::refuse;
-        }
-      }
-      if (m == Member::emet && without == 2) return Try::refuse;
-      double q1f = 0;
-      for (int k = 0; k < nfsup; ++k) {
-        const int f = s.fasup[k];
-        if (tri_pos(bf.col(f), jkpt) != 0) continue;
-        int tri[3];
-        for (int j = 1; j <= 3; ++j) tri[j - 1] = bf(j, f) == jrep ? jkpt : bf(j, f);
-        q1f = std::max(q1f, tri_score(a.coord, a.met, mpoin, tri, a.icrit));
-      }
-      if (a.solqua > 0 && q1f >= q0f * a.tolqua) return Try::next;
-      if (a.sqmax > 0 && q1f > a.sqmax) return Try::next;
-      // The faces deleted with the edge hand their outer links to each other.
-      for (int k = 0; k < nfsup; ++k) {
-        const int f = s.fasup[k], ik = tri_pos(bf.col(f), jkpt);
-        if (ik == 0) continue;
-        const int ga = fs(s.ifsup[k], f), gb = fs(ik, f);
-        if (ga < 1 || gb < 1 || ga > *a.nface || gb > *a.nface || fs(4, f) != 0) return Try::refuse;
-      }
-      if (m == Member::deg && a.ideg == 1) {
-        if (kind(jkpt) == 2) {
-          const int newdeg = a.degfr[jkpt - 1] + a.degfr[jrep - 1] - 4;
-          if (newdeg > 10 || newdeg <= 4) return Try::next;
-        }
-        for (int i = 0; i < 2; ++i) {
-          const int f = i == 0 ? f1 : f2;
-          poifa[i] = 0;
-          for (int j = 1; j <= 3 && poifa[i] == 0; ++j)
-            if (bf(j, f) != jrep && bf(j, f) != jkpt) poifa[i] = bf(j, f);
-          if (poifa[i] == 0) return Try::refuse;
-          if (kind(poifa[i]) == 2 && a.degfr[poifa[i] - 1] <= 5) return Try::refuse;
-        }
+        print_line("  FACE ", f, "=", bf(1, f), bf(2, f), bf(3, f));
       }
     }
+    double q0f = 0;
+    for (int k = 0; k < nfsup; ++k)
+      q0f = std::max(q0f, tri_score(a.coord, a.met, mpoin, bf.col(s.fasup[k]), a.icrit));
+    for (int k = 0; k < nfsup; ++k) {
+      const int f = s.fasup[k];
+      if (tri_pos(bf.col(f), jkpt) != 0) continue;
+      int tri[4] = {0, 0, 0, 0}, ncorner = 0, nsurf = 0, line_ref = 0, nline = 0;
+      bool lines_differ = false;
+      for (int j = 1; j <= 3; ++j) {
+        tri[j - 1] = bf(j, f) == jrep ? jkpt : bf(j, f);
+        const int kv = kind(tri[j - 1]);
+        if (kv == 1) {
+          if (nline++ > 0 && ref(tri[j - 1]) != line_ref) lines_differ = true;
+          line_ref = ref(tri[j - 1]);
+        }
+        if (kv > -1000 && kv <= 0) ++ncorner;
+        if (kv == 2) ++nsurf;
+      }
+      if (lines_differ) return Try::next;
+      if (ncorner >= 2 || nsurf == 0) return Try::next;
+      double n0[3], n1[3];
+      int e0 = 0, e1 = 0;
+      getnrm(&three, &three, a.npoin, a.coord, bf.col(f), n0, &kEpsNrm, &e0);
+      getnrm(&three, &three, a.npoin, a.coord, tri, n1, &kEpsNrm, &e1);
+      if (e0 != 0 || e1 != 0) return Try::next;
+      if (n0[0] * n1[0] + n0[1] * n1[1] + n0[2] * n1[2] < kTilt) return Try::next;
+    }
+    int without = 0;
+    for (int k = 0; k < nfsup; ++k) {
+      const int f = s.fasup[k];
+      if (tri_pos(bf.col(f), jkpt) == 0) ++without;
+      const int g = fs(s.ifsup[k], f);
+      if (g < 1 || g > *a.nface) continue;
+      for (int j = 1; j <= 3; ++j) {
+        if (fs(j, g) != f) continue;
+        if (bf(j, g) == jkpt) return why = code.dup_kpt, Try::refuse;
+        if (bf(j, g) == jrep) return why = code.dup_rep, Try::refuse;
+      }
+    }
+    if (m == Member::emet && without == 2) return Try::refuse;
+    double q1f = 0;
+    for (int k = 0; k < nfsup; ++k) {
+      const int f = s.fasup[k];
+      if (tri_pos(bf.col(f), jkpt) != 0) continue;
+      int tri[3];
+      for (int j = 1; j <= 3; ++j) tri[j - 1] = bf(j, f) == jrep ? jkpt : bf(j, f);
+      q1f = std::max(q1f, tri_score(a.coord, a.met, mpoin, tri, a.icrit));
+    }
+    if (a.solqua > 0 && q1f >= q0f * a.tolqua) return Try::next;
+    if (a.sqmax > 0 && q1f > a.sqmax) return Try::next;
+    // The faces deleted with the edge hand their outer links to each other.
+    for (int k = 0; k < nfsup; ++k) {
+      const int f = s.fasup[k], ik = tri_pos(bf.col(f), jkpt);
+      if (ik == 0) continue;
+      const int ga = fs(s.ifsup[k], f), gb = fs(ik, f);
+      if (ga < 1 || gb < 1 || ga > *a.nface || gb > *a.nface || fs(4, f) != 0) return Try::refuse;
+    }
+    if (m == Member::deg && a.ideg == 1) {
+      if (kind(jkpt) == 2) {
+        const int newdeg = a.degfr[jkpt - 1] + a.degfr[jrep - 1] - 4;
+        if (newdeg > 10 || newdeg <= 4) return Try::next;
+      }
+      for (int i = 0; i < 2; ++i) {
+        const int f = i == 0 ? f1 : f2;
+        poifa[i] = 0;
+        for (int j = 1; j <= 3 && poifa[i] == 0; ++j)
+          if (bf(j, f) != jrep && bf(j, f) != jkpt) poifa[i] = bf(j, f);
+        if (poifa[i] == 0) return Try::refuse;
+        if (kind(poifa[i]) == 2 && a.degfr[poifa[i] - 1] <= 5) return Try::refuse;
+      }
+    }
+    return Try::accept;
+  }
 
-    // Volume.
+  // The tetrahedra around jrep: every one that stays valid, none duplicated, within the bounds.
+  Try volume_try(int jrep, int jkpt, int& why) {
     {
       int ierro = 0;
       const int four = 4;
@@ -346,19 +391,34 @@ int collapse_edge(CollapseArgs& a) {
     if (a.tolqua > 0 && q1 >= q0 * a.tolqua) return Try::next;
     if (a.gqmax > 0 && q1 > a.gqmax) return Try::next;
     return Try::accept;
-  };
-
-  int jrep = 0, jkpt = 0, why = 1;
-  for (int t = 0; t < 2; ++t) {
-    jrep = t == 0 ? ipoi2 : ipoi1;
-    jkpt = t == 0 ? ipoi1 : ipoi2;
-    const Try r = attempt(jrep, jkpt, why);
-    if (r == Try::refuse) return why;
-    if (r == Try::accept) break;
-    if (t == 1) return 1;
   }
 
-  // Commit.
+  int kind(int p) const { return kind_of(a.lpoib, a.bconi, *a.nconi, p); }
+  int ref(int p) const { return ref_of(a.lpoib, a.bconi, *a.nconi, p); }
+
+  CollapseArgs& a;
+  const Scratch& s;
+  const Member m;
+  const Codes code;
+  const dravik::Table<int, 4> im, ev, bf, fs;
+  const int ipoi1, ipoi2, mpoin;
+  bool& open;
+  int& nfsup;
+  int* poifa;
+  CollapsePlan& plan;
+  int f1 = 0, f2 = 0;
+};
+
+// Merges the removed end onto the kept one as the check planned: nothing here is refused, and a
+// database found broken ends the run.
+void apply_collapse(CollapseArgs& a, const Scratch& s, const CollapsePlan& plan) {
+  const Member m = a.member;
+  auto im = dravik::table<4>(a.intmat);
+  auto ev = dravik::table<4>(a.esuel);
+  auto bf = dravik::table<4>(a.bface);
+  auto fs = dravik::table<4>(a.fsufa);
+  const int mpoin = *a.mpoin, jrep = plan.jrep, jkpt = plan.jkpt;
+  const int* poifa = plan.poifa;
   const int n = *a.nesup;
   for (int k = 0; k < n; ++k) {
     const int e = a.elsup[k];
@@ -403,9 +463,9 @@ int collapse_edge(CollapseArgs& a) {
     a.qelem[e - 1] = tet_score(a.coord, a.met, mpoin, im.col(e), a.icrit, a.htar2, a.velem[e - 1],
                                a.helem[e - 1], iroff);
   }
-  if (open) {
+  if (plan.open) {
     // The surface ball of the accepted try is the last one taken.
-    for (int k = 0; k < nfsup; ++k) {
+    for (int k = 0; k < plan.nfsup; ++k) {
       const int f = s.fasup[k];
       const int ir = tri_pos(bf.col(f), jrep), ik = tri_pos(bf.col(f), jkpt);
       if (ir == 0) {
@@ -453,7 +513,7 @@ int collapse_edge(CollapseArgs& a) {
       dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
     }
   }
-  if (m == Member::deg && a.ideg == 1 && open) {
+  if (m == Member::deg && a.ideg == 1 && plan.open) {
     a.degfr[jkpt - 1] += a.degfr[jrep - 1] - 4;
     a.degfr[jrep - 1] = 0;
     --a.degfr[poifa[0] - 1];
@@ -461,6 +521,15 @@ int collapse_edge(CollapseArgs& a) {
     if (a.degfr[jkpt - 1] < 4 || a.degfr[poifa[0] - 1] < 4 || a.degfr[poifa[1] - 1] < 4)
       say(" ## ERROR CONTROL DEGRE ").write();
   }
+}
+
+int collapse_edge(CollapseArgs& a) {
+  if (!live_edge(a)) return 1;
+  dravik::WorkLease<CollapseLists> lease(kScratch);
+  const Scratch s(lease.data());
+  CollapsePlan plan;
+  if (const int why = CollapseCheck(a, s, plan).run(); why != 0) return why;
+  apply_collapse(a, s, plan);
   return 0;
 }
 

@@ -172,136 +172,92 @@ int third_vertex(const SplitArgs& a, int f) {
   return 0;
 }
 
-int split_edge(SplitArgs& a) {
+// What the check hands the cut: the shell (in the scratch lists), the new vertex's slot, the
+// height target of the halves and, on the boundary, the two triangles with what the cut
+// overwrites in them (surfaces, third vertices) and their mean normal.
+struct SplitPlan {
+  int nshell = 0, npoi1 = 0;
+  bool open = false;
+  int ifac1 = 0, ifac2 = 0;
+  double htar = 0;
+  int lfas1 = 0, lfas2 = 0, third1 = 0, third2 = 0;
+  double nrm[3] = {0, 0, 0};
+};
+
+// The new point in the free slot, where the member puts it, and its interpolated metric.
+void place_point(SplitArgs& a, const SplitPlan& plan) {
+  const Member m = a.member;
+  const auto co = dravik::table<3>(a.coord);
+  const auto mt = dravik::table<6>(a.met);
+  const int ipoi1 = a.ipoi1, ipoi2 = a.ipoi2, npoi1 = plan.npoi1;
+  const bool open = plan.open;
+  const double w = a.poi1;
+  if (m == Member::emetbl) {
+    for (int c = 1; c <= 3; ++c) co(c, npoi1) = a.coorp[c - 1];
+  } else {
+    for (int c = 1; c <= 3; ++c) co(c, npoi1) = w * co(c, ipoi1) + (1 - w) * co(c, ipoi2);
+  }
+  if (m == Member::deg && open && kind_of(a, ipoi1) == 2 && kind_of(a, ipoi2) == 2) {
+    // On a curved surface the point follows the cubic through both ends, tangent to the
+    // surface at each.
+    const double t = 1 - w;
+    double d[3], r1[3], r2[3];
+    for (int c = 0; c < 3; ++c) d[c] = co(c + 1, ipoi2) - co(c + 1, ipoi1);
+    auto br = dravik::table(a.bconr, *a.nconr);
+    gettang(d, br.col(a.lpoib[ipoi1 - 1]) + 2, r1);
+    gettang(d, br.col(a.lpoib[ipoi2 - 1]) + 2, r2);
+    const double h00 = (1 + 2 * t) * (1 - t) * (1 - t), h10 = t * (1 - t) * (1 - t);
+    const double h01 = t * t * (3 - 2 * t), h11 = -t * t * (1 - t);
+    for (int c = 0; c < 3; ++c)
+      co(c + 1, npoi1) =
+          h00 * co(c + 1, ipoi1) + h10 * r1[c] + h01 * co(c + 1, ipoi2) + h11 * r2[c];
+  }
+  const int two = 2, idx[2] = {ipoi1, ipoi2};
+  const double wts[2] = {w, 1 - w};
+  interpmet(a.mpoin, &two, idx, a.met, wts, mt.col(npoi1));
+}
+
+// The two boundary triangles against their halves, and under degree control the third
+// vertices' degrees: 0, or the refusal code.
+int check_triangles(const SplitArgs& a, const SplitPlan& plan) {
+  const Member m = a.member;
+  const auto bf = dravik::table<4>(a.bface);
+  const int jrep[2] = {a.ipoi2, a.ipoi1};
+  const int ifac1 = plan.ifac1, ifac2 = plan.ifac2, npoi1 = plan.npoi1;
+  double q0f = 0, q1f = 0;
+  for (int f : {ifac1, ifac2}) {
+    q0f = std::max(q0f, tri_score(a, bf.col(f)));
+    for (int h = 0; h < 2; ++h) {
+      int tri[3];
+      for (int j = 1; j <= 3; ++j) tri[j - 1] = bf(j, f) == jrep[1 - h] ? npoi1 : bf(j, f);
+      q1f = std::max(q1f, tri_score(a, tri));
+    }
+  }
+  const double rel = m == Member::deg ? a.tolqua : a.solqua;
+  if (a.solqua > 0 && q1f >= rel * q0f) return 3;
+  if (a.sqmax > 0 && q1f > a.sqmax) return 4;
+  if (m == Member::deg && a.ideg == 1) {
+    const int va = third_vertex(a, ifac1), vb = third_vertex(a, ifac2);
+    if (va == 0 || vb == 0) return 1;
+    auto limit = [](int kind) { return kind == 2 ? 8 : kind <= 1 ? 14 : 1 << 30; };
+    const int ka = kind_of(a, va), kb = kind_of(a, vb);
+    if (a.lpoib[va - 1] > 0 && a.degfr[va - 1] > limit(ka)) return 5;
+    if (a.lpoib[vb - 1] > 0 && a.degfr[vb - 1] > limit(kb)) return kb == 2 ? 7 : 8;
+  }
+  return 0;
+}
+
+// The two halves of every shell tetrahedron scored against the shell: 0, or the code of an
+// invalid half or of a quality bound. The volume members keep the scores in vesup, qesup, hesup.
+int check_halves(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
   const Member m = a.member;
   const Codes code = codes_of(m);
   const bool vol = volume_only(m);
-  auto im = dravik::table<4>(a.intmat);
-  auto ev = dravik::table<4>(a.esuel);
-  auto bf = dravik::table<4>(a.bface);
-  auto fs = dravik::table<4>(a.fsufa);
-  auto co = dravik::table<3>(a.coord);
-  auto mt = dravik::table<6>(a.met);
-  const int ipoi1 = a.ipoi1, ipoi2 = a.ipoi2;
-
-  *a.imem = 0;
-  *a.nesup = 0;
-  if (*a.npoin >= *a.mpoin) {
-    if (!vol) print_line("  ## ERROR: NEWPTOE: CANNOT INSERT NEW POINT ", *a.npoin);
-    *a.imem = 1;
-    return 1;
-  }
-
-  // Off the stack and out of thread-local storage: the lists take some 150 kB.
-  dravik::WorkLease<SplitLists> lease(kScratch);
-  Scratch s(lease.data());
-  int nshell = 0, ierro = 0, optet[2], opfac[2];
-  {
-    int idiag = 1;
-    if (a.idiag && *a.idiag == 1) {
-      print_line(" ipoi1, ipoi2 ", ipoi1, ipoi2);
-      print_line(" ielem ", a.ielem);
-      *a.idiag = 0;
-      idiag = 0;
-    }
-    const int four = 4, cap = kShell;
-    shell3(&four, a.npoin, a.nelem, a.intmat, a.esuel, a.tmark, a.mark, &ipoi1, &ipoi2, &a.ielem,
-           &cap, &nshell, s.tshell, s.ishell, &ierro, &idiag, a.iopen, optet, opfac);
-  }
-  if (ierro == 1) return 1;
-  const bool open = *a.iopen == 1;
-  const int npoi1 = *a.npoin + 1;
-  a.pmark[npoi1 - 1] = 0;
-  if (m == Member::vemet2) a.gerbk[npoi1 - 1] = 0;
-
-  if (vol) {
-    if (open) return 2;
-    if (*a.nelem + nshell > *a.melem) {
-      *a.imem = 1;
-      return 1;
-    }
-    if (2 * nshell > kShell) {
-      print_line(m == Member::vemet2 ? "  ## ERROR: NEWPTOVEMET2: INCREASE MSHELL"
-                                     : "  ## ERROR: NEWPTOVEMET: INCREASE MSHELL",
-                 kShell);
-      print_line("  NEW ELEMENTS NOT ADDED TO LIST NBR. = ", 2 * nshell);
-      return 1;
-    }
-    if (a.iblmet > 0)
-      for (int k = 0; k < nshell; ++k)
-        if (a.coltet[s.tshell[k] - 1] > 0) return 3;
-  } else if ((m == Member::deg || m == Member::emetbl) && open) {
-    const int k1 = kind_of(a, ipoi1), k2 = kind_of(a, ipoi2);
-    if (k1 == k2 && k1 <= 0) return 2;
-  }
-  // The halves' scores land in the caller's lists, so they must hold them first.
-  if (2 * nshell > a.mesup) {
-    print_line(m == Member::vemet2 ? "  ## ERROR: NEWPTOVEMET2: INCREASE MESUP"
-                                   : "  ## ERROR: NEWPTOE: INCREASE MESUP",
-               a.mesup);
-    print_line("  NEW ELEMENTS NOT ADDED TO LIST NBR. = ", 2 * nshell);
-    *a.imem = 1;
-    return 1;
-  }
-
-  if (m != Member::emet) {
-    const double w = a.poi1;
-    if (m == Member::emetbl) {
-      for (int c = 1; c <= 3; ++c) co(c, npoi1) = a.coorp[c - 1];
-    } else {
-      for (int c = 1; c <= 3; ++c) co(c, npoi1) = w * co(c, ipoi1) + (1 - w) * co(c, ipoi2);
-    }
-    if (m == Member::deg && open && kind_of(a, ipoi1) == 2 && kind_of(a, ipoi2) == 2) {
-      // On a curved surface the point follows the cubic through both ends, tangent to the
-      // surface at each.
-      const double t = 1 - w;
-      double d[3], r1[3], r2[3];
-      for (int c = 0; c < 3; ++c) d[c] = co(c + 1, ipoi2) - co(c + 1, ipoi1);
-      auto br = dravik::table(a.bconr, *a.nconr);
-      gettang(d, br.col(a.lpoib[ipoi1 - 1]) + 2, r1);
-      gettang(d, br.col(a.lpoib[ipoi2 - 1]) + 2, r2);
-      const double h00 = (1 + 2 * t) * (1 - t) * (1 - t), h10 = t * (1 - t) * (1 - t);
-      const double h01 = t * t * (3 - 2 * t), h11 = -t * t * (1 - t);
-      for (int c = 0; c < 3; ++c)
-        co(c + 1, npoi1) =
-            h00 * co(c + 1, ipoi1) + h10 * r1[c] + h01 * co(c + 1, ipoi2) + h11 * r2[c];
-    }
-    const int two = 2, idx[2] = {ipoi1, ipoi2};
-    const double wts[2] = {w, 1 - w};
-    interpmet(a.mpoin, &two, idx, a.met, wts, mt.col(npoi1));
-  }
-
-  const int jrep[2] = {ipoi2, ipoi1}, jkpt[2] = {ipoi1, ipoi2};
-  int ifac1 = 0, ifac2 = 0;
-  if (open) {
-    ifac1 = -ev(opfac[0], optet[0]);
-    ifac2 = -ev(opfac[1], optet[1]);
-    // An open end must be a boundary face.
-    if (ifac1 < 1 || ifac2 < 1 || ifac1 > *a.nface || ifac2 > *a.nface) return 1;
-    double q0f = 0, q1f = 0;
-    for (int f : {ifac1, ifac2}) {
-      q0f = std::max(q0f, tri_score(a, bf.col(f)));
-      for (int h = 0; h < 2; ++h) {
-        int tri[3];
-        for (int j = 1; j <= 3; ++j) tri[j - 1] = bf(j, f) == jrep[1 - h] ? npoi1 : bf(j, f);
-        q1f = std::max(q1f, tri_score(a, tri));
-      }
-    }
-    const double rel = m == Member::deg ? a.tolqua : a.solqua;
-    if (a.solqua > 0 && q1f >= rel * q0f) return 3;
-    if (a.sqmax > 0 && q1f > a.sqmax) return 4;
-    if (m == Member::deg && a.ideg == 1) {
-      const int va = third_vertex(a, ifac1), vb = third_vertex(a, ifac2);
-      if (va == 0 || vb == 0) return 1;
-      auto limit = [](int kind) { return kind == 2 ? 8 : kind <= 1 ? 14 : 1 << 30; };
-      const int ka = kind_of(a, va), kb = kind_of(a, vb);
-      if (a.lpoib[va - 1] > 0 && a.degfr[va - 1] > limit(ka)) return 5;
-      if (a.lpoib[vb - 1] > 0 && a.degfr[vb - 1] > limit(kb)) return kb == 2 ? 7 : 8;
-    }
-  }
-
-  // Tetrahedra.
-  double htar = a.htar2;
+  const auto im = dravik::table<4>(a.intmat);
+  const int jrep[2] = {a.ipoi2, a.ipoi1};
+  const int nshell = plan.nshell, npoi1 = plan.npoi1;
+  double& htar = plan.htar;
+  htar = a.htar2;
   double q0 = 1, q1 = 1;
   if (vol) {
     htar = -1;
@@ -343,32 +299,120 @@ int split_edge(SplitArgs& a) {
   }
   if (m == Member::emetbl && a.gqmax > 0 && q1 > a.gqmax) return code.gqmax;
   if (a.tolqua > 0 && q1 >= a.tolqua * q0) return code.tolqua;
+  return 0;
+}
+
+// Room for the new tetrahedra, boundary point and faces, and an open shell only on a boundary
+// edge: 0, or the code with imem 1.
+int check_capacities(const SplitArgs& a, const SplitPlan& plan) {
+  const Member m = a.member;
+  const Codes code = codes_of(m);
+  const int ipoi1 = a.ipoi1, ipoi2 = a.ipoi2, nshell = plan.nshell;
+  const bool open = plan.open;
+  const char* t = m == Member::emet ? "NEWPTOEMET" : "NEWPTOE";
+  auto msg = [&](const char* text) { return std::string("  ## ERROR: ") + t + ": " + text; };
+  if (*a.nelem + nshell > *a.melem) {
+    print_line(msg("CANNOT CREATE NEW ELEMENT ").c_str(), *a.melem);
+    *a.imem = 1;
+    return code.elem;
+  }
+  if (a.lpoib[ipoi1 - 1] > 0 && a.lpoib[ipoi2 - 1] > 0 && *a.nboun >= *a.mboun) {
+    print_line(msg("CANNOT INSERT A NEW BOUNDARY POINT").c_str(), *a.mboun);
+    *a.imem = 1;
+    return code.bpoint;
+  }
+  if (open && (a.lpoib[ipoi1 - 1] <= 0 || a.lpoib[ipoi2 - 1] <= 0)) {
+    print_line(msg("SHELL OF EDGE ").c_str(), ipoi1, ipoi2, " IS OPENNED ");
+    print_line("  IPOI1 ", ipoi1, " OR IPOI2 ", ipoi2, " IS NOT A BDRY POINT");
+    print_line("  LPOIB ", a.lpoib[ipoi1 - 1], a.lpoib[ipoi2 - 1]);
+    *a.imem = 1;
+    return code.bedge;
+  }
+  if (open && *a.nface + 2 > *a.mface) {
+    print_line(msg("CANNOT CREATE NEW FACE ").c_str(), *a.mface);
+    *a.imem = 1;
+    return code.face;
+  }
+  return 0;
+}
+
+// Decides whether the edge can be split and gathers what the cut needs. The mesh is left as it
+// is: only the free slot npoin + 1 (point, metric, stamp, germ), the caller's score and ball
+// lists, the scratch lists and the stamps are written. 0 with the plan filled in, or the refusal
+// code.
+int check_split(SplitArgs& a, const Scratch& s, SplitPlan& plan) {
+  const Member m = a.member;
+  const bool vol = volume_only(m);
+  const auto ev = dravik::table<4>(a.esuel);
+  const auto bf = dravik::table<4>(a.bface);
+  const auto fs = dravik::table<4>(a.fsufa);
+  const int ipoi1 = a.ipoi1, ipoi2 = a.ipoi2;
+
+  int& nshell = plan.nshell;
+  int ierro = 0, optet[2], opfac[2];
+  {
+    int idiag = 1;
+    if (a.idiag && *a.idiag == 1) {
+      print_line(" ipoi1, ipoi2 ", ipoi1, ipoi2);
+      print_line(" ielem ", a.ielem);
+      *a.idiag = 0;
+      idiag = 0;
+    }
+    const int four = 4, cap = kShell;
+    shell3(&four, a.npoin, a.nelem, a.intmat, a.esuel, a.tmark, a.mark, &ipoi1, &ipoi2, &a.ielem,
+           &cap, &nshell, s.tshell, s.ishell, &ierro, &idiag, a.iopen, optet, opfac);
+  }
+  if (ierro == 1) return 1;
+  const bool open = plan.open = *a.iopen == 1;
+  const int npoi1 = plan.npoi1 = *a.npoin + 1;
+  a.pmark[npoi1 - 1] = 0;
+  if (m == Member::vemet2) a.gerbk[npoi1 - 1] = 0;
+
+  if (vol) {
+    if (open) return 2;
+    if (*a.nelem + nshell > *a.melem) {
+      *a.imem = 1;
+      return 1;
+    }
+    if (2 * nshell > kShell) {
+      print_line(m == Member::vemet2 ? "  ## ERROR: NEWPTOVEMET2: INCREASE MSHELL"
+                                     : "  ## ERROR: NEWPTOVEMET: INCREASE MSHELL",
+                 kShell);
+      print_line("  NEW ELEMENTS NOT ADDED TO LIST NBR. = ", 2 * nshell);
+      return 1;
+    }
+    if (a.iblmet > 0)
+      for (int k = 0; k < nshell; ++k)
+        if (a.coltet[s.tshell[k] - 1] > 0) return 3;
+  } else if ((m == Member::deg || m == Member::emetbl) && open) {
+    const int k1 = kind_of(a, ipoi1), k2 = kind_of(a, ipoi2);
+    if (k1 == k2 && k1 <= 0) return 2;
+  }
+  // The halves' scores land in the caller's lists, so they must hold them first.
+  if (2 * nshell > a.mesup) {
+    print_line(m == Member::vemet2 ? "  ## ERROR: NEWPTOVEMET2: INCREASE MESUP"
+                                   : "  ## ERROR: NEWPTOE: INCREASE MESUP",
+               a.mesup);
+    print_line("  NEW ELEMENTS NOT ADDED TO LIST NBR. = ", 2 * nshell);
+    *a.imem = 1;
+    return 1;
+  }
+
+  if (m != Member::emet) place_point(a, plan);
+
+  int &ifac1 = plan.ifac1, &ifac2 = plan.ifac2;
+  if (open) {
+    ifac1 = -ev(opfac[0], optet[0]);
+    ifac2 = -ev(opfac[1], optet[1]);
+    // An open end must be a boundary face.
+    if (ifac1 < 1 || ifac2 < 1 || ifac1 > *a.nface || ifac2 > *a.nface) return 1;
+    if (const int why = check_triangles(a, plan); why != 0) return why;
+  }
+
+  if (const int why = check_halves(a, s, plan); why != 0) return why;
 
   if (!vol) {
-    const char* t = m == Member::emet ? "NEWPTOEMET" : "NEWPTOE";
-    auto msg = [&](const char* text) { return std::string("  ## ERROR: ") + t + ": " + text; };
-    if (*a.nelem + nshell > *a.melem) {
-      print_line(msg("CANNOT CREATE NEW ELEMENT ").c_str(), *a.melem);
-      *a.imem = 1;
-      return code.elem;
-    }
-    if (a.lpoib[ipoi1 - 1] > 0 && a.lpoib[ipoi2 - 1] > 0 && *a.nboun >= *a.mboun) {
-      print_line(msg("CANNOT INSERT A NEW BOUNDARY POINT").c_str(), *a.mboun);
-      *a.imem = 1;
-      return code.bpoint;
-    }
-    if (open && (a.lpoib[ipoi1 - 1] <= 0 || a.lpoib[ipoi2 - 1] <= 0)) {
-      print_line(msg("SHELL OF EDGE ").c_str(), ipoi1, ipoi2, " IS OPENNED ");
-      print_line("  IPOI1 ", ipoi1, " OR IPOI2 ", ipoi2, " IS NOT A BDRY POINT");
-      print_line("  LPOIB ", a.lpoib[ipoi1 - 1], a.lpoib[ipoi2 - 1]);
-      *a.imem = 1;
-      return code.bedge;
-    }
-    if (open && *a.nface + 2 > *a.mface) {
-      print_line(msg("CANNOT CREATE NEW FACE ").c_str(), *a.mface);
-      *a.imem = 1;
-      return code.face;
-    }
+    if (const int why = check_capacities(a, plan); why != 0) return why;
   }
 
   // The cut reads every neighbour of the shell and, on the boundary, every link of the two
@@ -388,20 +432,30 @@ int split_edge(SplitArgs& a) {
     }
   }
 
-  int lfas1 = 0, lfas2 = 0, third1 = 0, third2 = 0;
-  double nrm[3] = {0, 0, 0};
   if (open) {
     // The cut rewrites the two triangles: their third vertices are read now.
-    third1 = third_vertex(a, ifac1);
-    third2 = third_vertex(a, ifac2);
-    lfas1 = a.lfasu[ifac1 - 1];
-    lfas2 = a.lfasu[ifac2 - 1];
+    plan.third1 = third_vertex(a, ifac1);
+    plan.third2 = third_vertex(a, ifac2);
+    plan.lfas1 = a.lfasu[ifac1 - 1];
+    plan.lfas2 = a.lfasu[ifac2 - 1];
     const int three = 3, four = 4;
-    getmeannrm(&three, &four, a.npoin, a.nface, &ifac1, &ifac2, a.coord, a.bface, nrm);
+    getmeannrm(&three, &four, a.npoin, a.nface, &ifac1, &ifac2, a.coord, a.bface, plan.nrm);
   }
+  return 0;
+}
 
-  // The cut: from here on nothing is refused.
-  const int nele0 = *a.nelem;
+// Every shell tetrahedron cut in two, and on the boundary both triangles, with the links of
+// the new halves and faces found through two small hash lists.
+void cut_shell(SplitArgs& a, const Scratch& s, const SplitPlan& plan) {
+  const Member m = a.member;
+  const bool vol = volume_only(m);
+  const auto im = dravik::table<4>(a.intmat);
+  const auto ev = dravik::table<4>(a.esuel);
+  const auto bf = dravik::table<4>(a.bface);
+  const auto fs = dravik::table<4>(a.fsufa);
+  const int jrep[2] = {a.ipoi2, a.ipoi1}, jkpt[2] = {a.ipoi1, a.ipoi2};
+  const int nshell = plan.nshell, npoi1 = plan.npoi1;
+  const double htar = plan.htar;
   int nhash = 0, nhsfr = 0;
   for (int k = 0; k < nshell; ++k) {
     const int t = s.tshell[k], e = s.ishell[k];
@@ -537,19 +591,17 @@ int split_edge(SplitArgs& a) {
       }
     }
   }
+}
 
-  // Every face of the new ball must have found its neighbour.
-  const int three = 3, four = 4;
-  const int len = static_cast<int>(std::strlen(a.check_label));
-  for (int k = 0; k < nshell; ++k) {
-    for (int t : {s.tshell[k], nele0 + k + 1}) {
-      int jerro = 0;
-      chkvoi(a.check_label, &three, &four, a.mpoin, a.nelem, a.nface, a.coord, a.intmat, a.esuel,
-             a.bface, a.fsufa, a.lfasu, &t, &jerro, len);
-      if (jerro != 0) dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-    }
-  }
-
+// The new vertex's point records, and on the boundary its boundary record: a surface point
+// when both triangles are of one surface, a line point otherwise.
+void record_new_point(SplitArgs& a, const SplitPlan& plan) {
+  const Member m = a.member;
+  const auto co = dravik::table<3>(a.coord);
+  const int ipoi1 = a.ipoi1, ipoi2 = a.ipoi2, npoi1 = plan.npoi1;
+  const bool open = plan.open;
+  const int lfas1 = plan.lfas1, lfas2 = plan.lfas2;
+  const double* nrm = plan.nrm;
   *a.npoin = npoi1;
   a.lpoin[npoi1 - 1] = npoi1;
   a.lpoib[npoi1 - 1] = 0;
@@ -592,11 +644,34 @@ int split_edge(SplitArgs& a) {
       }
     }
     if (m == Member::deg && a.ideg == 1) {
-      ++a.degfr[third1 - 1];
-      ++a.degfr[third2 - 1];
+      ++a.degfr[plan.third1 - 1];
+      ++a.degfr[plan.third2 - 1];
       a.degfr[npoi1 - 1] = 4;
     }
   }
+}
+
+// The cut the check planned: every shell tetrahedron in two, on the boundary both triangles,
+// then the new vertex's records. Nothing here is refused; a database found broken ends the run.
+void apply_split(SplitArgs& a, const Scratch& s, const SplitPlan& plan) {
+  const auto im = dravik::table<4>(a.intmat);
+  const int nshell = plan.nshell, npoi1 = plan.npoi1;
+  const int nele0 = *a.nelem;
+  cut_shell(a, s, plan);
+
+  // Every face of the new ball must have found its neighbour.
+  const int three = 3, four = 4;
+  const int len = static_cast<int>(std::strlen(a.check_label));
+  for (int k = 0; k < nshell; ++k) {
+    for (int t : {s.tshell[k], nele0 + k + 1}) {
+      int jerro = 0;
+      chkvoi(a.check_label, &three, &four, a.mpoin, a.nelem, a.nface, a.coord, a.intmat, a.esuel,
+             a.bface, a.fsufa, a.lfasu, &t, &jerro, len);
+      if (jerro != 0) dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    }
+  }
+
+  record_new_point(a, plan);
 
   for (int k = 0; k < nshell; ++k) {
     for (int t : {s.tshell[k], nele0 + k + 1}) {
@@ -604,6 +679,23 @@ int split_edge(SplitArgs& a) {
       a.ilsup[(*a.nesup)++] = dravik::detail::tet_pos(im.col(t), npoi1);
     }
   }
+}
+
+int split_edge(SplitArgs& a) {
+  *a.imem = 0;
+  *a.nesup = 0;
+  if (*a.npoin >= *a.mpoin) {
+    if (!volume_only(a.member))
+      print_line("  ## ERROR: NEWPTOE: CANNOT INSERT NEW POINT ", *a.npoin);
+    *a.imem = 1;
+    return 1;
+  }
+  // Off the stack and out of thread-local storage: the lists take some 150 kB.
+  dravik::WorkLease<SplitLists> lease(kScratch);
+  const Scratch s(lease.data());
+  SplitPlan plan;
+  if (const int why = check_split(a, s, plan); why != 0) return why;
+  apply_split(a, s, plan);
   return 0;
 }
 

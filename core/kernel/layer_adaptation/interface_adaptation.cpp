@@ -44,6 +44,546 @@ struct AdaptLists : dravik::WorkUse<AdaptWork> {
   static constexpr char name[] = "KR_BLADAP LISTS";
 };
 
+// The arguments of kr_bladap the phases read or write, under the names the routine gives them.
+struct BladapArgs {
+  int64_t* izor;
+  // The volume mesh, its boundary and the point records.
+  int *ndimn, *nnode, *nconi, *nconr, *nnmet, *mpoin, *melem, *mface, *mboun, *npoin, *nelem,
+      *nface, *nboun;
+  double* coord;
+  int *intmat, *esuel, *bface, *lfasu, *fsufa, *bconi;
+  double* bconr;
+  int *nsurf, *blref, *ndomn, *tagvol, *lpoib, *base, *fbase, *lpoin;
+  int *pmark, *tmark, *fmark, *mark;
+  double *met, *velem, *helem, *qelem, *aface, *qface;
+  // The interface of the layer being built and its colours.
+  int *fbabo, *mfabo, *nfabo, *bfabo, *fsubo, *lfabo, *reflay, *ilayer, *blnxt, *blprv;
+  double *bldno, *dispw;
+  int *colpoi, *coltet, *colfac;
+  // The long and the short interface edges.
+  int *nelon, *ielon;
+  double* velon;
+  int *nesho, *iesho;
+  double* vesho;
+  // The surface and volume backgrounds a new point is placed in.
+  int *iback, *npoib, *nboub, *nfacb, *nedgb, *np2ed;
+  double* coorb;
+  int *bfacb, *lfasb, *fsufb;
+  double* rfacb;
+  int *inpoeb, *ledgb, *hp2ed, *lp2ed, *lpobb, *bboni;
+  double* bbonr;
+  int *markb, *pmarb, *fmarb, *emarb, *fbasb, *nnodh, *nnoeh, *inpohb, *bhacb, *npobk, *nelbk,
+      *nfabk;
+  double *coobk, *metbk;
+  int *gerbk, *intbk, *esubk, *bfabk, *fsubk, *lfabk;
+  double *rfabk, *disbk;
+  int *marbk, *tmrbk, *fmrbk;
+  int* nops;
+};
+
+// One adaptation of the interface: the long edges split, the short ones collapsed, then the
+// interface diagonals swapped, each through the layer cavity operator. The phases share the
+// option record, the work lists, the interface edge hash of the phase and the counts.
+class InterfaceAdaptation : private BladapArgs {
+ public:
+  InterfaceAdaptation(const BladapArgs& args, AdaptWork& w, lint& ihsh)
+      : BladapArgs(args),
+        w(w),
+        ihsh(ihsh),
+        im(dravik::table<4>(intmat)),
+        es(dravik::table<4>(esuel)),
+        bf(dravik::table<4>(bfabo)),
+        fs(dravik::table<4>(fsubo)),
+        nrow(*nconi) {}
+
+  void run() {
+    *nops = 0;
+    inssetopt(&niopt, w.iiopt, w.diopt);
+    // Every cavity here straddles the layer and the free volume; the interface update
+    // recolours what the operator builds.
+    inssetmdomn(&niopt, w.iiopt, w.diopt, &one);
+    if (!split_long_edges()) return;
+    collapse_short_edges();
+    swap_diagonals();
+    (say("") << nins << " points inserted. in BL    " << nrejins << "  rejected ").write();
+    (say("") << nswa << " faces swapped    in BL    " << nrejswa << "  rejected ").write();
+    (say("") << nrem << " points removed   in BL    " << nrejrem << "  rejected ").write();
+  }
+
+ private:
+  // Phases. The splits end the whole adaptation (false) on a broken interface link.
+  bool split_long_edges();
+  void collapse_short_edges();
+  void swap_diagonals();
+
+  // Steps of the phases.
+  enum class Split { next, stop, broken };
+  enum class Merge { done, abandoned, refused };
+  Split split_one(int k);
+  void collapse_one(int k);
+  Merge merge(int e, int online, int ipins, int iprem);
+  bool swap_one(int f, int j);
+
+  // Steps the phases share.
+  double* x(int p) const { return coord + 3 * (p - 1); }
+  double len3(int a, int b) const {
+    const int idist = 1;
+    return getlenedg3(x(a), met + *nnmet * (a - 1), x(b), met + *nnmet * (b - 1), &idist);
+  }
+  int kind(int p) const { return lpoib[p - 1] > 0 ? bconi[nrow * (lpoib[p - 1] - 1) + 3] : 3; }
+  int live_owner(int f) const {
+    if (f <= 0 || bf(1, f) <= 0) return 0;
+    const int e = bf(4, f);
+    return e > 0 && im(1, e) > 0 ? e : 0;
+  }
+  int test(int ipins, int nesup, const int* elsup, int ngefa, const int* gefac, double* hemin);
+  int insert(int ipins, int clayer, int* nesup, int* nfsup, int nlist, int nline, int iprt);
+  void build_hash();
+  bool in_hash(int a, int b) const;
+  void free_hash();
+  void dump(const char* name, int len) const {
+    if (dbugf >= 1) zmfwrtmshsurfref(name, ndimn, npoin, nfabo, coord, bfabo, lfabo, len);
+  }
+  void ball(int p, int e, int* nesup, int* nfsup);
+  int test_removal(int prem, int pkeep, int e, int online, double* h);
+  double quality(int a, int b, int c) const;
+
+  AdaptWork& w;
+  lint& ihsh;
+  const dravik::Table<int, 4> im, es, bf, fs;
+  const int nrow;
+  static constexpr int niopt = kOptions, mesup = kShellCap, mfsup = kFaceCap, zero = 0, one = 1;
+  int nins = 0, nrejins = 0, nrem = 0, nrejrem = 0, nswa = 0, nrejswa = 0;
+};
+
+int InterfaceAdaptation::test(int ipins, int nesup, const int* elsup, int ngefa, const int* gefac,
+                              double* hemin) {
+  int nblte = 0, err = 0, nfsup = 0;
+  kr_bltstcav(ndimn, nnode, npoin, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel,
+              coltet, mark, pmark, fmark, tmark, ndomn, tagvol, &ipins, &nfsup, w.fasup, &nesup,
+              elsup, &ngefa, gefac, &nblte, hemin, &err);
+  return err;
+}
+
+int InterfaceAdaptation::insert(int ipins, int clayer, int* nesup, int* nfsup, int nlist, int nline,
+                                int iprt) {
+  const int iblnd = 0;
+  int imem = 0, code = 0;
+  insblcavity(izor, &niopt, w.iiopt, w.diopt, &iblnd, &one, ilayer, &clayer, ndimn, nnode, nconi,
+              nconr, mpoin, mboun, melem, mface, npoin, nboun, nelem, nface, nsurf, ndomn, coord,
+              met, lpoib, lpoin, bconi, bconr, &ipins, bface, fsufa, lfasu, blref, tagvol, intmat,
+              esuel, coltet, colfac, colpoi, velem, helem, qelem, aface, qface, mfabo, nfabo, bfabo,
+              fsubo, lfabo, fbase, base, fbabo, mark, pmark, fmark, tmark, &mesup, nesup, w.elsup,
+              w.ilsup, &mfsup, nfsup, w.fasup, w.ifsup, &nlist, w.list, &nline, w.line, &iprt,
+              &imem, &code);
+  return code;
+}
+
+// ---- splits ----
+
+bool InterfaceAdaptation::split_long_edges() {
+  const int nelon0 = *nelon;
+  for (int k = 1; k <= nelon0; ++k) {
+    const Split r = split_one(k);
+    if (r == Split::broken) return false;
+    if (r == Split::stop) break;
+  }
+  return true;
+}
+
+// The split of long edge k: a point at the middle of a line edge, at the centroid of the two
+// faces of an interior one, inserted through the layer cavity of the edge's shell.
+InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
+  const int f = ielon[2 * (k - 1)], j = ielon[2 * (k - 1) + 1];
+  const int e = live_owner(f);
+  if (e == 0) return Split::next;
+  const int p1 = bf(kLnoed[j - 1][0], f), p2 = bf(kLnoed[j - 1][1], f);
+  const int refbl = coltet[e - 1], g = fs(j, f);
+  const int online = g == 0 || (g > 0 && lfabo[g - 1] != lfabo[f - 1]) ? 1 : 0;
+  // The candidate's slots must exist before anything is written into them.
+  if (*npoin >= *mpoin || (online == 1 && *nboun >= *mboun)) {
+    (say("  ## WARNING: KR_BLADAP: NO ROOM FOR MORE POINTS, SPLITS END ") << *mpoin << *mboun)
+        .write();
+    return Split::stop;
+  }
+  (say(" adap-bl slipt edge ") << p1 << p2 << " len " << velon[k - 1] << online).write();
+  const int q = *npoin + 1;
+  double* xq = coord + 3 * (q - 1);
+  double* mq = met + *nnmet * (q - 1);
+  if (online == 0) {
+    int jb = 0;
+    for (int i = 1; i <= 3; ++i)
+      if (fs(i, g) == f) jb = i;
+    if (jb == 0) {
+      say("  ## ERROR: kr_bladap: INVALID TOPO ").write();
+      return Split::broken;
+    }
+    const int p3 = bf(j, f), p4 = bf(jb, g);
+    (say(" len = ") << len3(p1, p2)).write();
+    (say(" len = ") << len3(p3, p4)).write();
+    const int idx[4] = {p1, p2, p3, p4};
+    const double bary[4] = {0.25, 0.25, 0.25, 0.25};
+    for (int i = 0; i < 3; ++i) xq[i] = (x(p1)[i] + x(p2)[i] + x(p3)[i] + x(p4)[i]) / 4;
+    const int ni = 4;
+    interpmet(npoin, &ni, idx, met, bary, mq);
+    say(" new length ").write();
+    for (int p : idx) (say(" len = ") << len3(p, q)).write();
+  } else {
+    const int idx[2] = {p1, p2};
+    const double bary[2] = {0.5, 0.5};
+    for (int i = 0; i < 3; ++i) xq[i] = (x(p1)[i] + x(p2)[i]) / 2;
+    const int ni = 2;
+    interpmet(npoin, &ni, idx, met, bary, mq);
+  }
+  int nesup = 0, ierr = 0, iopen = 0, optet[2] = {0, 0}, opfac[2] = {0, 0};
+  if (live_owner(f) == 0) return Split::next;
+  shell3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &p1, &p2, &e, &mesup, &nesup, w.elsup,
+         w.ilsup, &ierr, &zero, &iopen, optet, opfac);
+  if (ierr != 0) return Split::next;
+  const int nbou1 = *nboun + 1;
+  int ibnew = 0, iconi = 0, isurf = 0, ngefa = 0;
+  if (online == 1) {
+    if (iopen == 0) {
+      lpoib[q - 1] = 0;
+      say("  ## error: invalid shell, sould be opened ").write();
+      return Split::next;
+    }
+    const int fb = -es(opfac[0], optet[0]);
+    lpoib[q - 1] = nbou1;
+    ibnew = nbou1;
+    iconi = 2;
+    isurf = lfasu[fb - 1];
+    w.gefac[0] = w.gefac[1] = fb;
+    ngefa = 2;
+  } else {
+    lpoib[q - 1] = 0;
+  }
+  double hemin = 0;
+  const int terr = test(q, nesup, w.elsup, ngefa, w.gefac, &hemin);
+  (say(" hemin ") << hemin << " ierro " << terr << "online " << online).write();
+  if (terr != 0) return Split::next;
+  (say(" creating point ") << q << " ibnew " << ibnew << " iconi " << iconi).write();
+  int cerr = 0, iucad = 0, isur0 = isurf;
+  crenewpvolu(izor, &iucad, ndimn, nnode, nconi, nconr, mpoin, mboun, &q, &nbou1, nface, coord,
+              lpoib, lpoin, bconi, bconr, met, bface, fsufa, lfasu, fbase, base, mark, pmark, nsurf,
+              blref, colpoi, blnxt, blprv, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb,
+              lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb,
+              fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nelbk, nfabk, coobk, metbk,
+              gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, disbk, marbk, tmrbk, fmrbk, &q,
+              &ibnew, &iconi, &isur0, &p1, &cerr);
+  (say(" ierro  creation point ") << cerr).write();
+  if (cerr != 0) return Split::next;
+  // A zero gradient only leaves the direction unset; the split goes on.
+  int ierr_bk = 0;
+  kr_itpbakblno(ndimn, npobk, coobk, disbk, intbk + 4 * (gerbk[q - 1] - 1), xq, bldno + 3 * (q - 1),
+                dispw + q - 1, &ierr_bk);
+  int nlist = 0;
+  w.list[nlist++] = f;
+  if (g >= 1) w.list[nlist++] = g;
+  int nline = 0, nfsup = 0;
+  if (online == 1) {
+    w.line[0] = p1;
+    w.line[1] = p2;
+    nline = 1;
+    w.fasup[0] = w.fasup[1] = w.gefac[0];
+    nfsup = 2;
+  }
+  (say(" insblcavity : insertion ") << q << nesup << nfsup).write();
+  // Called with npoin = q, nboun = nbou1 so that the operator sees the new point.
+  const int npoin0 = *npoin, nboun0 = *nboun;
+  *npoin = q;
+  *nboun = online == 1 ? nbou1 : nboun0;
+  if (insert(q, refbl, &nesup, &nfsup, nlist, nline, 2) == 0) {
+    ++nins;
+    ++*nops;
+    blprv[q - 1] = blnxt[q - 1] = 0;
+    colpoi[q - 1] = colpoi[p1 - 1];
+  } else {
+    *npoin = npoin0;
+    *nboun = nboun0;
+    ++nrejins;
+  }
+  return Split::next;
+}
+
+// ---- the interface edge hash of a phase ----
+
+void InterfaceAdaptation::build_hash() {
+  int size = std::max(*nfabo, 1), nobj = 3 * std::max(*nfabo, 1);
+  uti_inihashefr(&ihsh, &size, &nobj);
+  for (int f = 1; f <= *nfabo; ++f) {
+    if (bf(1, f) <= 0) continue;
+    for (int j = 1; j <= 3; ++j) {
+      int a = bf(kLnoed[j - 1][0], f), b = bf(kLnoed[j - 1][1], f);
+      if (a > b) std::swap(a, b);
+      int fnd = 0, typ = 0, err = 0;
+      uti_fndhashefr(&ihsh, &a, &b, &fnd, &typ);
+      if (fnd != 0) continue;
+      typ = fs(j, f) <= 0 ? 1 : 0;
+      uti_addhashefr(&ihsh, &a, &b, &typ, &err);
+      if (err != 0)
+        (say("  ** internal : swapbl : cannot insert edge hash tab ") << a << b).write();
+    }
+  }
+}
+
+bool InterfaceAdaptation::in_hash(int a, int b) const {
+  if (a > b) std::swap(a, b);
+  int fnd = 0, typ = 0;
+  uti_fndhashefr(&ihsh, &a, &b, &fnd, &typ);
+  return fnd != 0;
+}
+
+void InterfaceAdaptation::free_hash() {
+  uti_freehashefr(&ihsh);
+  ihsh = 0;
+}
+
+// ---- collapses ----
+
+// The ball of p from e: tetrahedra in elsup, boundary faces in fasup.
+void InterfaceAdaptation::ball(int p, int e, int* nesup, int* nfsup) {
+  int err = 0, ifage = 0;
+  ball3mc(nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, &p, &ifage,
+          &e, &mesup, nesup, w.elsup, w.ilsup, &mfsup, nfsup, w.fasup, w.ifsup, &err);
+  if (err != 0) {
+    (say("  ## ERROR: BALL3MC FAILS : BLINSERT : POINT ") << p).write();
+    (say("  IELEM ") << e).write();
+    dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+}
+
+int InterfaceAdaptation::test_removal(int prem, int pkeep, int e, int online, double* h) {
+  int nesup = 0, nfsup = 0;
+  ball(prem, e, &nesup, &nfsup);
+  if (online == 1 && nfsup > kGefacCap) return -1;  // refused: too many faces
+  const int ngefa = online == 1 ? nfsup : 0;
+  return test(pkeep, nesup, w.elsup, ngefa, w.fasup, h);
+}
+
+void InterfaceAdaptation::collapse_short_edges() {
+  inssetngwstp(&niopt, w.iiopt, w.diopt, &zero);
+  inssetiblkel(&niopt, w.iiopt, w.diopt, &one);
+  inssetnorempts(&niopt, w.iiopt, w.diopt, &zero);
+  build_hash();
+  static constexpr char kCollapse[] = "intsurf-collapse.meshb";
+  dump(kCollapse, sizeof kCollapse - 1);
+  const int nesho0 = *nesho;
+  for (int k = 1; k <= nesho0; ++k) collapse_one(k);
+  (say("") << nrem << " removed " << nrejrem << " rejected ").write();
+  static constexpr char kStep[] = "intsurf-step.meshb";
+  dump(kStep, sizeof kStep - 1);
+  free_hash();
+}
+
+// The collapse of short edge k: the end the cavity tests and the point kinds choose goes, and
+// the other end is re-inserted in its ball; a refused first choice may be tried the other way.
+void InterfaceAdaptation::collapse_one(int k) {
+  const int f = iesho[2 * (k - 1)], j = iesho[2 * (k - 1) + 1];
+  const int e = live_owner(f);
+  if (e == 0) return;
+  const int p1 = bf(kLnoed[j - 1][0], f), p2 = bf(kLnoed[j - 1][1], f);
+  const int online = fs(j, f) <= 0 ? 1 : 0;
+  const int icon1 = kind(p1), icon2 = kind(p2);
+  double h1 = 0, h2 = 0;
+  const int ierr1 = test_removal(p1, p2, e, online, &h1);
+  const int ierr2 = test_removal(p2, p1, e, online, &h2);
+  (say(" adap-bl remove edge ") << p1 << p2 << " len " << vesho[k - 1] << online).write();
+  (say(" ip1 ") << p1 << " icon1 " << icon1).write();
+  (say(" ip2 ") << p2 << " icon2 " << icon2).write();
+  (say(" ipins,iprem ") << p2 << p1 << " ierro " << ierr1 << " h " << h1).write();
+  (say(" ipins,iprem ") << p1 << p2 << " ierro " << ierr2 << " h " << h2).write();
+  const auto choice = dravik::detail::collapse_choice(icon1, icon2, ierr1, ierr2, h1, h2);
+  if (choice.remove == 0) return;
+  const int iprem = choice.remove == 1 ? p1 : p2;
+  const int ipins = iprem == p1 ? p2 : p1;
+  Merge r = merge(e, online, ipins, iprem);
+  if (r == Merge::refused && choice.retry) r = merge(e, online, iprem, ipins);
+  if (r == Merge::refused) ++nrejrem;
+}
+
+// iprem removed and ipins re-inserted in its ball, unless the lists cannot hold the cavity or
+// it would make an interface edge that exists already.
+InterfaceAdaptation::Merge InterfaceAdaptation::merge(int e, int online, int ipins, int iprem) {
+  int nesup = 0, nfsup = 0;
+  ball(iprem, e, &nesup, &nfsup);
+  int nlist = 0, err = 0, start = fbabo[iprem - 1], mlist = kFrontCap;
+  ballfri_nm(nnode, npoin, nfabo, bfabo, fsubo, &iprem, &start, &mlist, &nlist, w.list, w.ilist,
+             &err);
+  if (err != 0) {
+    (say("  ## ERROR: BALL3 FAILS : BLINSERT : POINT ") << iprem).write();
+    (say("  IELEM ") << e).write();
+    dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+  int nline = 0;
+  bool refused = false;
+  if (online == 1) {
+    for (int i = 0; i < nlist && !refused; ++i) {
+      const int h = w.list[i];
+      for (int jj = 1; jj <= 3; ++jj) {
+        const int a = bf(kLnoed[jj - 1][0], h), b = bf(kLnoed[jj - 1][1], h);
+        if (fs(jj, h) > 0 || (a != iprem && b != iprem)) continue;
+        if (nline == kLineCap) {
+          refused = true;
+          break;
+        }
+        w.line[2 * nline] = a;
+        w.line[2 * nline + 1] = b;
+        ++nline;
+      }
+    }
+  }
+  int nnew = 0, nold = 0;
+  const int medgl = kEdgeCap, none = 0;
+  if (!refused) {
+    kr_edgcav(ndimn, nnode, npoin, nfabo, bfabo, fsubo, lfabo, mark, pmark, fmark, &ipins, &nlist,
+              w.list, &nline, w.line, &medgl, &nnew, w.ledgn);
+    kr_edgcav(ndimn, nnode, npoin, nfabo, bfabo, fsubo, lfabo, mark, pmark, fmark, &iprem, &nlist,
+              w.list, &none, w.line, &medgl, &nold, w.ledgo);
+    refused = nnew < 0 || nold < 0;
+  }
+  if (refused) {
+    (say("  ## WARNING: KR_BLADAP: COLLAPSE LISTS FULL, POINT ") << iprem).write();
+    return Merge::abandoned;
+  }
+  (say(" ipins ") << ipins).write();
+  for (int i = 0; i < nnew; ++i)
+    (say(" new edge ") << w.ledgn[2 * i] << w.ledgn[2 * i + 1]
+                       << " len = " << len3(w.ledgn[2 * i], w.ledgn[2 * i + 1]))
+        .write();
+  for (int i = 0; i < nold; ++i)
+    (say(" old edge ") << w.ledgo[2 * i] << w.ledgo[2 * i + 1]
+                       << " len = " << len3(w.ledgo[2 * i], w.ledgo[2 * i + 1]))
+        .write();
+  (say(" iline = ") << online).write();
+  for (int i = 0; i < nline; ++i)
+    (say(" line-cavity ") << w.line[2 * i] << w.line[2 * i + 1]).write();
+  (say(" **** insblcavity (collapse) ipins ") << ipins << " nesup " << nesup << " iprem " << iprem)
+      .write();
+  static constexpr char kInitial[] = "intsurf-initial.meshb";
+  dump(kInitial, sizeof kInitial - 1);
+  for (int i = 0; i < nnew; ++i) {
+    if (!in_hash(w.ledgn[2 * i], w.ledgn[2 * i + 1])) continue;
+    (say(" collapse : rejection on existing edge ") << w.ledgn[2 * i] << w.ledgn[2 * i + 1])
+        .write();
+    return Merge::abandoned;
+  }
+  (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem).write();
+  const int code = insert(ipins, reflay[*ilayer - 1], &nesup, &nfsup, nlist, nline, 0);
+  (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem << "ierro " << code)
+      .write();
+  if (code != 0) return Merge::refused;
+  ++nrem;
+  ++*nops;
+  for (int i = 0; i < nold; ++i) {
+    int a = std::min(w.ledgo[2 * i], w.ledgo[2 * i + 1]);
+    int b = std::max(w.ledgo[2 * i], w.ledgo[2 * i + 1]), herr = 0;
+    int old[4] = {0, 0, 0, 0};
+    uti_remhashefr(&ihsh, &a, &b, old, &herr);
+    if (herr != 0)
+      (say("  ** internal : collapse(1) : cannot remove old edges ! ") << a << b).write();
+  }
+  for (int i = 0; i < nnew; ++i) {
+    int a = std::min(w.ledgn[2 * i], w.ledgn[2 * i + 1]);
+    int b = std::max(w.ledgn[2 * i], w.ledgn[2 * i + 1]), typ = 0, herr = 0;
+    uti_addhashefr(&ihsh, &a, &b, &typ, &herr);
+    if (herr != 0) {
+      (say("  ** internal : collapse(1) : cannot add new edges ! ") << a << b).write();
+      (say(" ierro ") << herr).write();
+      (say(" nline ") << nline).write();
+    }
+  }
+  return Merge::done;
+}
+
+// ---- swaps ----
+
+double InterfaceAdaptation::quality(int a, int b, int c) const {
+  const int tri[4] = {a, b, c, 0};
+  double area = 0, q = 0;
+  const int icrit = 1;
+  qualfa0(ndimn, nnode, npoin, tri, coord, met, &area, &q, &icrit);
+  return q;
+}
+
+void InterfaceAdaptation::swap_diagonals() {
+  inssetngwstp(&niopt, w.iiopt, w.diopt, &zero);
+  inssetiblkel(&niopt, w.iiopt, w.diopt, &one);
+  inssetnorempts(&niopt, w.iiopt, w.diopt, &one);
+  build_hash();
+  const int nfabo0 = *nfabo;
+  for (int f = 1; f <= nfabo0; ++f) {
+    if (bf(1, f) <= 0) continue;
+    for (int j = 1; j <= 3; ++j) {
+      if (bf(1, f) <= 0) break;
+      if (swap_one(f, j)) break;
+    }
+  }
+  free_hash();
+  static constexpr char kStep[] = "intsurf-step.meshb";
+  dump(kStep, sizeof kStep - 1);
+  if (dbugf >= 1) {
+    static constexpr char kStepSol[] = "intsurf-step.solb";
+    zmfwrtmet(kStepSol, ndimn, npoin, met, static_cast<int>(sizeof kStepSol - 1));
+  }
+}
+
+// The diagonal of faces f and its neighbour across edge j swapped when the two triangles of the
+// other diagonal are better and the layer cavity takes it; true when it was.
+bool InterfaceAdaptation::swap_one(int f, int j) {
+  const int g = fs(j, f);
+  if (g <= f || lfabo[g - 1] != lfabo[f - 1]) return false;
+  const int q1 = bf(kLnoed[j - 1][0], f), q2 = bf(kLnoed[j - 1][1], f), s1 = bf(j, f);
+  int jb = 0;
+  for (int i = 1; i <= 3; ++i)
+    if (fs(i, g) == f) jb = i;
+  if (jb == 0) {
+    say(" ** internal : swap wrong topology .... (should stop .. )").write();
+    return false;
+  }
+  const int s2 = bf(jb, g);
+  const double qi =
+      std::max(quality(bf(1, f), bf(2, f), bf(3, f)), quality(bf(1, g), bf(2, g), bf(3, g)));
+  const double qs = std::max(quality(s1, q1, s2), quality(s1, s2, q2));
+  if (!dravik::detail::swap_worth_trying(qi, qs)) return false;
+  const int e = live_owner(f);
+  if (e == 0) return false;
+  int nesup = 0, ierr = 0, iopen = 0, optet[2] = {0, 0}, opfac[2] = {0, 0};
+  shell3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &q1, &q2, &e, &mesup, &nesup, w.elsup,
+         w.ilsup, &ierr, &zero, &iopen, optet, opfac);
+  if (ierr != 0) return false;
+  double h1 = 0, h2 = 0;
+  const int e1 = test(s1, nesup, w.elsup, 0, w.gefac, &h1);
+  const int e2 = test(s2, nesup, w.elsup, 0, w.gefac, &h2);
+  if (e1 != 0 && e2 != 0) return false;
+  const int ipins = e1 == 0 && (e2 != 0 || h1 > h2) ? s1 : s2;
+  if (in_hash(s1, s2)) {
+    (say(" --- rejection ") << std::min(s1, s2) << std::max(s1, s2)).write();
+    return false;
+  }
+  w.list[0] = f;
+  w.list[1] = g;
+  (say(" insblcavity : swap ipins") << ipins << " swaping " << q1 << q2).write();
+  int nfsup = 0;
+  if (insert(ipins, coltet[e - 1], &nesup, &nfsup, 2, 0, 0) != 0) {
+    ++nrejswa;
+    return false;
+  }
+  int a = std::min(s1, s2), b = std::max(s1, s2), typ = 0, herr = 0;
+  uti_addhashefr(&ihsh, &a, &b, &typ, &herr);
+  if (herr != 0) {
+    (say(" insblcavity : swap : cannot add new edge ") << a << b).write();
+    (say(" ierro ") << herr).write();
+  }
+  a = std::min(q1, q2);
+  b = std::max(q1, q2);
+  int old[4] = {0, 0, 0, 0};
+  uti_remhashefr(&ihsh, &a, &b, old, &herr);
+  if (herr != 0) say("  cannot remove old edge ").write();
+  ++nswa;
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -67,448 +607,116 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
                int* nfabk, double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk,
                int* bfabk, int* fsubk, int* lfabk, double* rfabk, double* disbk, int* marbk,
                int* tmrbk, int* fmrbk, int* nops) {
-  auto im = dravik::table<4>(intmat);
-  auto es = dravik::table<4>(esuel);
-  auto bf = dravik::table<4>(bfabo);
-  auto fs = dravik::table<4>(fsubo);
-  const int nrow = *nconi;
+  const BladapArgs args{.izor = izor,
+                        .ndimn = ndimn,
+                        .nnode = nnode,
+                        .nconi = nconi,
+                        .nconr = nconr,
+                        .nnmet = nnmet,
+                        .mpoin = mpoin,
+                        .melem = melem,
+                        .mface = mface,
+                        .mboun = mboun,
+                        .npoin = npoin,
+                        .nelem = nelem,
+                        .nface = nface,
+                        .nboun = nboun,
+                        .coord = coord,
+                        .intmat = intmat,
+                        .esuel = esuel,
+                        .bface = bface,
+                        .lfasu = lfasu,
+                        .fsufa = fsufa,
+                        .bconi = bconi,
+                        .bconr = bconr,
+                        .nsurf = nsurf,
+                        .blref = blref,
+                        .ndomn = ndomn,
+                        .tagvol = tagvol,
+                        .lpoib = lpoib,
+                        .base = base,
+                        .fbase = fbase,
+                        .lpoin = lpoin,
+                        .pmark = pmark,
+                        .tmark = tmark,
+                        .fmark = fmark,
+                        .mark = mark,
+                        .met = met,
+                        .velem = velem,
+                        .helem = helem,
+                        .qelem = qelem,
+                        .aface = aface,
+                        .qface = qface,
+                        .fbabo = fbabo,
+                        .mfabo = mfabo,
+                        .nfabo = nfabo,
+                        .bfabo = bfabo,
+                        .fsubo = fsubo,
+                        .lfabo = lfabo,
+                        .reflay = reflay,
+                        .ilayer = ilayer,
+                        .blnxt = blnxt,
+                        .blprv = blprv,
+                        .bldno = bldno,
+                        .dispw = dispw,
+                        .colpoi = colpoi,
+                        .coltet = coltet,
+                        .colfac = colfac,
+                        .nelon = nelon,
+                        .ielon = ielon,
+                        .velon = velon,
+                        .nesho = nesho,
+                        .iesho = iesho,
+                        .vesho = vesho,
+                        .iback = iback,
+                        .npoib = npoib,
+                        .nboub = nboub,
+                        .nfacb = nfacb,
+                        .nedgb = nedgb,
+                        .np2ed = np2ed,
+                        .coorb = coorb,
+                        .bfacb = bfacb,
+                        .lfasb = lfasb,
+                        .fsufb = fsufb,
+                        .rfacb = rfacb,
+                        .inpoeb = inpoeb,
+                        .ledgb = ledgb,
+                        .hp2ed = hp2ed,
+                        .lp2ed = lp2ed,
+                        .lpobb = lpobb,
+                        .bboni = bboni,
+                        .bbonr = bbonr,
+                        .markb = markb,
+                        .pmarb = pmarb,
+                        .fmarb = fmarb,
+                        .emarb = emarb,
+                        .fbasb = fbasb,
+                        .nnodh = nnodh,
+                        .nnoeh = nnoeh,
+                        .inpohb = inpohb,
+                        .bhacb = bhacb,
+                        .npobk = npobk,
+                        .nelbk = nelbk,
+                        .nfabk = nfabk,
+                        .coobk = coobk,
+                        .metbk = metbk,
+                        .gerbk = gerbk,
+                        .intbk = intbk,
+                        .esubk = esubk,
+                        .bfabk = bfabk,
+                        .fsubk = fsubk,
+                        .lfabk = lfabk,
+                        .rfabk = rfabk,
+                        .disbk = disbk,
+                        .marbk = marbk,
+                        .tmrbk = tmrbk,
+                        .fmrbk = fmrbk,
+                        .nops = nops};
   lint ihsh = 0;
   dravik::run_entry(
       [&] {
         dravik::WorkLease<AdaptLists> lease(1);
-        AdaptWork& w = lease[0];
-        const int niopt = kOptions, mesup = kShellCap, mfsup = kFaceCap, zero = 0, one = 1;
-        int nins = 0, nrejins = 0, nrem = 0, nrejrem = 0, nswa = 0, nrejswa = 0;
-        *nops = 0;
-        inssetopt(&niopt, w.iiopt, w.diopt);
-        // Every cavity here straddles the layer and the free volume; the interface update
-        // recolours what the operator builds.
-        inssetmdomn(&niopt, w.iiopt, w.diopt, &one);
-        auto x = [&](int p) { return coord + 3 * (p - 1); };
-        auto len3 = [&](int a, int b) {
-          const int idist = 1;
-          return getlenedg3(x(a), met + *nnmet * (a - 1), x(b), met + *nnmet * (b - 1), &idist);
-        };
-        auto kind = [&](int p) {
-          return lpoib[p - 1] > 0 ? bconi[nrow * (lpoib[p - 1] - 1) + 3] : 3;
-        };
-        auto live_owner = [&](int f) {
-          if (f <= 0 || bf(1, f) <= 0) return 0;
-          const int e = bf(4, f);
-          return e > 0 && im(1, e) > 0 ? e : 0;
-        };
-        auto test = [&](int ipins, int nesup, const int* elsup, int ngefa, const int* gefac,
-                        double* hemin) {
-          int nblte = 0, err = 0, nfsup = 0;
-          kr_bltstcav(ndimn, nnode, npoin, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat,
-                      esuel, coltet, mark, pmark, fmark, tmark, ndomn, tagvol, &ipins, &nfsup,
-                      w.fasup, &nesup, elsup, &ngefa, gefac, &nblte, hemin, &err);
-          return err;
-        };
-        auto insert = [&](int ipins, int clayer, int* nesup, int* nfsup, int nlist, int nline,
-                          int iprt) {
-          const int iblnd = 0;
-          int imem = 0, code = 0;
-          insblcavity(izor, &niopt, w.iiopt, w.diopt, &iblnd, &one, ilayer, &clayer, ndimn, nnode,
-                      nconi, nconr, mpoin, mboun, melem, mface, npoin, nboun, nelem, nface, nsurf,
-                      ndomn, coord, met, lpoib, lpoin, bconi, bconr, &ipins, bface, fsufa, lfasu,
-                      blref, tagvol, intmat, esuel, coltet, colfac, colpoi, velem, helem, qelem,
-                      aface, qface, mfabo, nfabo, bfabo, fsubo, lfabo, fbase, base, fbabo, mark,
-                      pmark, fmark, tmark, &mesup, nesup, w.elsup, w.ilsup, &mfsup, nfsup, w.fasup,
-                      w.ifsup, &nlist, w.list, &nline, w.line, &iprt, &imem, &code);
-          return code;
-        };
-
-        // ---- splits ----
-        const int nelon0 = *nelon;
-        for (int k = 1; k <= nelon0; ++k) {
-          const int f = ielon[2 * (k - 1)], j = ielon[2 * (k - 1) + 1];
-          const int e = live_owner(f);
-          if (e == 0) continue;
-          const int p1 = bf(kLnoed[j - 1][0], f), p2 = bf(kLnoed[j - 1][1], f);
-          const int refbl = coltet[e - 1], g = fs(j, f);
-          const int online = g == 0 || (g > 0 && lfabo[g - 1] != lfabo[f - 1]) ? 1 : 0;
-          // The candidate's slots must exist before anything is written into them.
-          if (*npoin >= *mpoin || (online == 1 && *nboun >= *mboun)) {
-            (say("  ## WARNING: KR_BLADAP: NO ROOM FOR MORE POINTS, SPLITS END ")
-             << *mpoin << *mboun)
-                .write();
-            break;
-          }
-          (say(" adap-bl slipt edge ") << p1 << p2 << " len " << velon[k - 1] << online).write();
-          const int q = *npoin + 1;
-          double* xq = coord + 3 * (q - 1);
-          double* mq = met + *nnmet * (q - 1);
-          if (online == 0) {
-            int jb = 0;
-            for (int i = 1; i <= 3; ++i)
-              if (fs(i, g) == f) jb = i;
-            if (jb == 0) {
-              say("  ## ERROR: kr_bladap: INVALID TOPO ").write();
-              return;
-            }
-            const int p3 = bf(j, f), p4 = bf(jb, g);
-            (say(" len = ") << len3(p1, p2)).write();
-            (say(" len = ") << len3(p3, p4)).write();
-            const int idx[4] = {p1, p2, p3, p4};
-            const double bary[4] = {0.25, 0.25, 0.25, 0.25};
-            for (int i = 0; i < 3; ++i) xq[i] = (x(p1)[i] + x(p2)[i] + x(p3)[i] + x(p4)[i]) / 4;
-            const int ni = 4;
-            interpmet(npoin, &ni, idx, met, bary, mq);
-            say(" new length ").write();
-            for (int p : idx) (say(" len = ") << len3(p, q)).write();
-          } else {
-            const int idx[2] = {p1, p2};
-            const double bary[2] = {0.5, 0.5};
-            for (int i = 0; i < 3; ++i) xq[i] = (x(p1)[i] + x(p2)[i]) / 2;
-            const int ni = 2;
-            interpmet(npoin, &ni, idx, met, bary, mq);
-          }
-          int nesup = 0, ierr = 0, iopen = 0, optet[2] = {0, 0}, opfac[2] = {0, 0};
-          if (live_owner(f) == 0) continue;
-          shell3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &p1, &p2, &e, &mesup, &nesup,
-                 w.elsup, w.ilsup, &ierr, &zero, &iopen, optet, opfac);
-          if (ierr != 0) continue;
-          const int nbou1 = *nboun + 1;
-          int ibnew = 0, iconi = 0, isurf = 0, ngefa = 0;
-          if (online == 1) {
-            if (iopen == 0) {
-              lpoib[q - 1] = 0;
-              say("  ## error: invalid shell, sould be opened ").write();
-              continue;
-            }
-            const int fb = -es(opfac[0], optet[0]);
-            lpoib[q - 1] = nbou1;
-            ibnew = nbou1;
-            iconi = 2;
-            isurf = lfasu[fb - 1];
-            w.gefac[0] = w.gefac[1] = fb;
-            ngefa = 2;
-          } else {
-            lpoib[q - 1] = 0;
-          }
-          double hemin = 0;
-          const int terr = test(q, nesup, w.elsup, ngefa, w.gefac, &hemin);
-          (say(" hemin ") << hemin << " ierro " << terr << "online " << online).write();
-          if (terr != 0) continue;
-          (say(" creating point ") << q << " ibnew " << ibnew << " iconi " << iconi).write();
-          int cerr = 0, iucad = 0, isur0 = isurf;
-          crenewpvolu(izor, &iucad, ndimn, nnode, nconi, nconr, mpoin, mboun, &q, &nbou1, nface,
-                      coord, lpoib, lpoin, bconi, bconr, met, bface, fsufa, lfasu, fbase, base,
-                      mark, pmark, nsurf, blref, colpoi, blnxt, blprv, iback, npoib, nboub, nfacb,
-                      nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed,
-                      lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
-                      bhacb, npobk, nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
-                      lfabk, rfabk, disbk, marbk, tmrbk, fmrbk, &q, &ibnew, &iconi, &isur0, &p1,
-                      &cerr);
-          (say(" ierro  creation point ") << cerr).write();
-          if (cerr != 0) continue;
-          // A zero gradient only leaves the direction unset; the split goes on.
-          int ierr_bk = 0;
-          kr_itpbakblno(ndimn, npobk, coobk, disbk, intbk + 4 * (gerbk[q - 1] - 1), xq,
-                        bldno + 3 * (q - 1), dispw + q - 1, &ierr_bk);
-          int nlist = 0;
-          w.list[nlist++] = f;
-          if (g >= 1) w.list[nlist++] = g;
-          int nline = 0, nfsup = 0;
-          if (online == 1) {
-            w.line[0] = p1;
-            w.line[1] = p2;
-            nline = 1;
-            w.fasup[0] = w.fasup[1] = w.gefac[0];
-            nfsup = 2;
-          }
-          (say(" insblcavity : insertion ") << q << nesup << nfsup).write();
-          // Called with npoin = q, nboun = nbou1 so that the operator sees the new point.
-          const int npoin0 = *npoin, nboun0 = *nboun;
-          *npoin = q;
-          *nboun = online == 1 ? nbou1 : nboun0;
-          if (insert(q, refbl, &nesup, &nfsup, nlist, nline, 2) == 0) {
-            ++nins;
-            ++*nops;
-            blprv[q - 1] = blnxt[q - 1] = 0;
-            colpoi[q - 1] = colpoi[p1 - 1];
-          } else {
-            *npoin = npoin0;
-            *nboun = nboun0;
-            ++nrejins;
-          }
-        }
-
-        // ---- the interface edge hash of a phase ----
-        auto build_hash = [&] {
-          int size = std::max(*nfabo, 1), nobj = 3 * std::max(*nfabo, 1);
-          uti_inihashefr(&ihsh, &size, &nobj);
-          for (int f = 1; f <= *nfabo; ++f) {
-            if (bf(1, f) <= 0) continue;
-            for (int j = 1; j <= 3; ++j) {
-              int a = bf(kLnoed[j - 1][0], f), b = bf(kLnoed[j - 1][1], f);
-              if (a > b) std::swap(a, b);
-              int fnd = 0, typ = 0, err = 0;
-              uti_fndhashefr(&ihsh, &a, &b, &fnd, &typ);
-              if (fnd != 0) continue;
-              typ = fs(j, f) <= 0 ? 1 : 0;
-              uti_addhashefr(&ihsh, &a, &b, &typ, &err);
-              if (err != 0)
-                (say("  ** internal : swapbl : cannot insert edge hash tab ") << a << b).write();
-            }
-          }
-        };
-        auto in_hash = [&](int a, int b) {
-          if (a > b) std::swap(a, b);
-          int fnd = 0, typ = 0;
-          uti_fndhashefr(&ihsh, &a, &b, &fnd, &typ);
-          return fnd != 0;
-        };
-        auto dump = [&](const char* name, int len) {
-          if (dbugf >= 1) zmfwrtmshsurfref(name, ndimn, npoin, nfabo, coord, bfabo, lfabo, len);
-        };
-
-        // ---- collapses ----
-        {
-          inssetngwstp(&niopt, w.iiopt, w.diopt, &zero);
-          inssetiblkel(&niopt, w.iiopt, w.diopt, &one);
-          inssetnorempts(&niopt, w.iiopt, w.diopt, &zero);
-          build_hash();
-          static constexpr char kCollapse[] = "intsurf-collapse.meshb";
-          dump(kCollapse, sizeof kCollapse - 1);
-          // The ball of p from e: tetrahedra in elsup, boundary faces in fasup.
-          auto ball = [&](int p, int e, int* nesup, int* nfsup) {
-            int err = 0, ifage = 0;
-            ball3mc(nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, &p,
-                    &ifage, &e, &mesup, nesup, w.elsup, w.ilsup, &mfsup, nfsup, w.fasup, w.ifsup,
-                    &err);
-            if (err != 0) {
-              (say("  ## ERROR: BALL3MC FAILS : BLINSERT : POINT ") << p).write();
-              (say("  IELEM ") << e).write();
-              dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-            }
-          };
-          auto test_removal = [&](int prem, int pkeep, int e, int online, double* h) {
-            int nesup = 0, nfsup = 0;
-            ball(prem, e, &nesup, &nfsup);
-            if (online == 1 && nfsup > kGefacCap) return -1;  // refused: too many faces
-            const int ngefa = online == 1 ? nfsup : 0;
-            return test(pkeep, nesup, w.elsup, ngefa, w.fasup, h);
-          };
-          const int nesho0 = *nesho;
-          for (int k = 1; k <= nesho0; ++k) {
-            const int f = iesho[2 * (k - 1)], j = iesho[2 * (k - 1) + 1];
-            const int e = live_owner(f);
-            if (e == 0) continue;
-            const int p1 = bf(kLnoed[j - 1][0], f), p2 = bf(kLnoed[j - 1][1], f);
-            const int online = fs(j, f) <= 0 ? 1 : 0;
-            const int icon1 = kind(p1), icon2 = kind(p2);
-            double h1 = 0, h2 = 0;
-            const int ierr1 = test_removal(p1, p2, e, online, &h1);
-            const int ierr2 = test_removal(p2, p1, e, online, &h2);
-            (say(" adap-bl remove edge ") << p1 << p2 << " len " << vesho[k - 1] << online).write();
-            (say(" ip1 ") << p1 << " icon1 " << icon1).write();
-            (say(" ip2 ") << p2 << " icon2 " << icon2).write();
-            (say(" ipins,iprem ") << p2 << p1 << " ierro " << ierr1 << " h " << h1).write();
-            (say(" ipins,iprem ") << p1 << p2 << " ierro " << ierr2 << " h " << h2).write();
-            const auto choice = dravik::detail::collapse_choice(icon1, icon2, ierr1, ierr2, h1, h2);
-            if (choice.remove == 0) continue;
-            int iprem = choice.remove == 1 ? p1 : p2;
-            bool retry = choice.retry;
-            int ipins = iprem == p1 ? p2 : p1;
-            for (;;) {
-              int nesup = 0, nfsup = 0;
-              ball(iprem, e, &nesup, &nfsup);
-              int nlist = 0, err = 0, start = fbabo[iprem - 1], mlist = kFrontCap;
-              ballfri_nm(nnode, npoin, nfabo, bfabo, fsubo, &iprem, &start, &mlist, &nlist, w.list,
-                         w.ilist, &err);
-              if (err != 0) {
-                (say("  ## ERROR: BALL3 FAILS : BLINSERT : POINT ") << iprem).write();
-                (say("  IELEM ") << e).write();
-                dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-              }
-              int nline = 0;
-              bool refused = false;
-              if (online == 1) {
-                for (int i = 0; i < nlist && !refused; ++i) {
-                  const int h = w.list[i];
-                  for (int jj = 1; jj <= 3; ++jj) {
-                    const int a = bf(kLnoed[jj - 1][0], h), b = bf(kLnoed[jj - 1][1], h);
-                    if (fs(jj, h) > 0 || (a != iprem && b != iprem)) continue;
-                    if (nline == kLineCap) {
-                      refused = true;
-                      break;
-                    }
-                    w.line[2 * nline] = a;
-                    w.line[2 * nline + 1] = b;
-                    ++nline;
-                  }
-                }
-              }
-              int nnew = 0, nold = 0;
-              const int medgl = kEdgeCap, none = 0;
-              if (!refused) {
-                kr_edgcav(ndimn, nnode, npoin, nfabo, bfabo, fsubo, lfabo, mark, pmark, fmark,
-                          &ipins, &nlist, w.list, &nline, w.line, &medgl, &nnew, w.ledgn);
-                kr_edgcav(ndimn, nnode, npoin, nfabo, bfabo, fsubo, lfabo, mark, pmark, fmark,
-                          &iprem, &nlist, w.list, &none, w.line, &medgl, &nold, w.ledgo);
-                refused = nnew < 0 || nold < 0;
-              }
-              if (refused) {
-                (say("  ## WARNING: KR_BLADAP: COLLAPSE LISTS FULL, POINT ") << iprem).write();
-                break;
-              }
-              (say(" ipins ") << ipins).write();
-              for (int i = 0; i < nnew; ++i)
-                (say(" new edge ") << w.ledgn[2 * i] << w.ledgn[2 * i + 1]
-                                   << " len = " << len3(w.ledgn[2 * i], w.ledgn[2 * i + 1]))
-                    .write();
-              for (int i = 0; i < nold; ++i)
-                (say(" old edge ") << w.ledgo[2 * i] << w.ledgo[2 * i + 1]
-                                   << " len = " << len3(w.ledgo[2 * i], w.ledgo[2 * i + 1]))
-                    .write();
-              (say(" iline = ") << online).write();
-              for (int i = 0; i < nline; ++i)
-                (say(" line-cavity ") << w.line[2 * i] << w.line[2 * i + 1]).write();
-              (say(" **** insblcavity (collapse) ipins ")
-               << ipins << " nesup " << nesup << " iprem " << iprem)
-                  .write();
-              static constexpr char kInitial[] = "intsurf-initial.meshb";
-              dump(kInitial, sizeof kInitial - 1);
-              bool exists = false;
-              for (int i = 0; i < nnew && !exists; ++i) {
-                if (!in_hash(w.ledgn[2 * i], w.ledgn[2 * i + 1])) continue;
-                (say(" collapse : rejection on existing edge ")
-                 << w.ledgn[2 * i] << w.ledgn[2 * i + 1])
-                    .write();
-                exists = true;
-              }
-              if (exists) break;
-              (say(" insblcavity : collaspe ipins") << ipins << " removing " << iprem).write();
-              const int code = insert(ipins, reflay[*ilayer - 1], &nesup, &nfsup, nlist, nline, 0);
-              (say(" insblcavity : collaspe ipins")
-               << ipins << " removing " << iprem << "ierro " << code)
-                  .write();
-              if (code == 0) {
-                ++nrem;
-                ++*nops;
-                for (int i = 0; i < nold; ++i) {
-                  int a = std::min(w.ledgo[2 * i], w.ledgo[2 * i + 1]);
-                  int b = std::max(w.ledgo[2 * i], w.ledgo[2 * i + 1]), herr = 0;
-                  int old[4] = {0, 0, 0, 0};
-                  uti_remhashefr(&ihsh, &a, &b, old, &herr);
-                  if (herr != 0)
-                    (say("  ** internal : collapse(1) : cannot remove old edges ! ") << a << b)
-                        .write();
-                }
-                for (int i = 0; i < nnew; ++i) {
-                  int a = std::min(w.ledgn[2 * i], w.ledgn[2 * i + 1]);
-                  int b = std::max(w.ledgn[2 * i], w.ledgn[2 * i + 1]), typ = 0, herr = 0;
-                  uti_addhashefr(&ihsh, &a, &b, &typ, &herr);
-                  if (herr != 0) {
-                    (say("  ** internal : collapse(1) : cannot add new edges ! ") << a << b)
-                        .write();
-                    (say(" ierro ") << herr).write();
-                    (say(" nline ") << nline).write();
-                  }
-                }
-                break;
-              }
-              if (retry) {
-                retry = false;
-                std::swap(ipins, iprem);
-                continue;
-              }
-              ++nrejrem;
-              break;
-            }
-          }
-          (say("") << nrem << " removed " << nrejrem << " rejected ").write();
-          static constexpr char kStep[] = "intsurf-step.meshb";
-          dump(kStep, sizeof kStep - 1);
-          uti_freehashefr(&ihsh);
-          ihsh = 0;
-        }
-
-        // ---- swaps ----
-        {
-          inssetngwstp(&niopt, w.iiopt, w.diopt, &zero);
-          inssetiblkel(&niopt, w.iiopt, w.diopt, &one);
-          inssetnorempts(&niopt, w.iiopt, w.diopt, &one);
-          build_hash();
-          const int nfabo0 = *nfabo;
-          auto quality = [&](int a, int b, int c) {
-            const int tri[4] = {a, b, c, 0};
-            double area = 0, q = 0;
-            const int icrit = 1;
-            qualfa0(ndimn, nnode, npoin, tri, coord, met, &area, &q, &icrit);
-            return q;
-          };
-          for (int f = 1; f <= nfabo0; ++f) {
-            if (bf(1, f) <= 0) continue;
-            for (int j = 1; j <= 3; ++j) {
-              if (bf(1, f) <= 0) break;
-              const int g = fs(j, f);
-              if (g <= f || lfabo[g - 1] != lfabo[f - 1]) continue;
-              const int q1 = bf(kLnoed[j - 1][0], f), q2 = bf(kLnoed[j - 1][1], f), s1 = bf(j, f);
-              int jb = 0;
-              for (int i = 1; i <= 3; ++i)
-                if (fs(i, g) == f) jb = i;
-              if (jb == 0) {
-                say(" ** internal : swap wrong topology .... (should stop .. )").write();
-                continue;
-              }
-              const int s2 = bf(jb, g);
-              const double qi = std::max(quality(bf(1, f), bf(2, f), bf(3, f)),
-                                         quality(bf(1, g), bf(2, g), bf(3, g)));
-              const double qs = std::max(quality(s1, q1, s2), quality(s1, s2, q2));
-              if (!dravik::detail::swap_worth_trying(qi, qs)) continue;
-              const int e = live_owner(f);
-              if (e == 0) continue;
-              int nesup = 0, ierr = 0, iopen = 0, optet[2] = {0, 0}, opfac[2] = {0, 0};
-              shell3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &q1, &q2, &e, &mesup, &nesup,
-                     w.elsup, w.ilsup, &ierr, &zero, &iopen, optet, opfac);
-              if (ierr != 0) continue;
-              double h1 = 0, h2 = 0;
-              const int e1 = test(s1, nesup, w.elsup, 0, w.gefac, &h1);
-              const int e2 = test(s2, nesup, w.elsup, 0, w.gefac, &h2);
-              if (e1 != 0 && e2 != 0) continue;
-              const int ipins = e1 == 0 && (e2 != 0 || h1 > h2) ? s1 : s2;
-              if (in_hash(s1, s2)) {
-                (say(" --- rejection ") << std::min(s1, s2) << std::max(s1, s2)).write();
-                continue;
-              }
-              w.list[0] = f;
-              w.list[1] = g;
-              (say(" insblcavity : swap ipins") << ipins << " swaping " << q1 << q2).write();
-              int nfsup = 0;
-              if (insert(ipins, coltet[e - 1], &nesup, &nfsup, 2, 0, 0) != 0) {
-                ++nrejswa;
-                continue;
-              }
-              int a = std::min(s1, s2), b = std::max(s1, s2), typ = 0, herr = 0;
-              uti_addhashefr(&ihsh, &a, &b, &typ, &herr);
-              if (herr != 0) {
-                (say(" insblcavity : swap : cannot add new edge ") << a << b).write();
-                (say(" ierro ") << herr).write();
-              }
-              a = std::min(q1, q2);
-              b = std::max(q1, q2);
-              int old[4] = {0, 0, 0, 0};
-              uti_remhashefr(&ihsh, &a, &b, old, &herr);
-              if (herr != 0) say("  cannot remove old edge ").write();
-              ++nswa;
-              break;
-            }
-          }
-          uti_freehashefr(&ihsh);
-          ihsh = 0;
-          static constexpr char kStep[] = "intsurf-step.meshb";
-          dump(kStep, sizeof kStep - 1);
-          if (dbugf >= 1) {
-            static constexpr char kStepSol[] = "intsurf-step.solb";
-            zmfwrtmet(kStepSol, ndimn, npoin, met, static_cast<int>(sizeof kStepSol - 1));
-          }
-        }
-        (say("") << nins << " points inserted. in BL    " << nrejins << "  rejected ").write();
-        (say("") << nswa << " faces swapped    in BL    " << nrejswa << "  rejected ").write();
-        (say("") << nrem << " points removed   in BL    " << nrejrem << "  rejected ").write();
+        InterfaceAdaptation(args, lease[0], ihsh).run();
       },
       [&] {
         if (ihsh != 0) uti_freehashefr(&ihsh);

@@ -186,6 +186,53 @@ TEST_F(EdgeSplit, ShellsTheCutCannotRebuildAreRefusedUntouched) {
   }
 }
 
+// Every refusal of the quality and capacity tests is decided before the cut: the code the
+// operator documents, and not one array of the mesh or the boundary records touched.
+TEST_F(EdgeSplit, QualityAndCapacityRefusalsLeaveTheMeshUntouched) {
+  const auto ei = edges([&](int a, int b) { return !on_boundary(a, b) && kind(a) < 0; }).at(0);
+  const auto eb =
+      edges([&](int a, int b) { return on_boundary(a, b) && kind(a) == 2 && kind(b) == 2; }).at(0);
+  struct Case {
+    const char* what;
+    std::array<int, 2> e;
+    std::function<void(Rig&)> set;
+    int ierro, imem;
+  };
+  const Case cases[] = {
+      {"relative quality of the triangles", eb, [](Rig& g) { g.solqua = 1e-3; }, 3, 0},
+      {"largest quality of the triangles", eb, [](Rig& g) { g.sqmax = 1e-3; }, 4, 0},
+      {"point off the shell", ei,
+       [](Rig& g) {
+         for (int x = 0; x < 3; ++x) g.k().coord[3 * g.k().npoin + x] = 5.0;
+       },
+       9, 0},
+      {"relative quality of the halves", ei, [](Rig& g) { g.tolqua = 1e-3; }, 10, 0},
+      {"no tetrahedron slot", ei, [](Rig& g) { g.c.melem = g.k().nelem; }, 11, 1},
+      {"no boundary point slot", eb, [](Rig& g) { g.c.mboun = g.c.d.nboun; }, 12, 1},
+      {"no face slot", eb, [](Rig& g) { g.c.mface = g.k().nface + 1; }, 14, 1},
+  };
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.what);
+    Rig g;
+    g.place_mid(cs.e[0], cs.e[1]);
+    cs.set(g);
+    const MeshSnapshot before(g.c);
+    const auto lpoib = g.c.d.lpoib;
+    const auto bconi = g.c.d.bconi;
+    const auto bconr = g.c.bconr;
+    const int nboun = g.c.d.nboun;
+    Split r;
+    capture_stdout([&] { r = g.emet(cs.e[0], cs.e[1], g.shell(cs.e[0], cs.e[1]).at(0)); });
+    EXPECT_EQ(r.ierro, cs.ierro);
+    EXPECT_EQ(r.imem, cs.imem);
+    EXPECT_TRUE(MeshSnapshot(g.c) == before);
+    EXPECT_EQ(g.c.d.nboun, nboun);
+    EXPECT_EQ(g.c.d.lpoib, lpoib);
+    EXPECT_EQ(g.c.d.bconi, bconi);
+    EXPECT_EQ(g.c.bconr, bconr);
+  }
+}
+
 // A neighbour that does not name its shell tetrahedron back is found during the cut; the run
 // ends with the topology code instead of returning a mesh that is not one.
 TEST_F(EdgeSplit, BrokenBackLinkEndsTheRunWithCode8) {
