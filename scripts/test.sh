@@ -1,9 +1,10 @@
 #!/bin/sh
-# Builds and runs every test. The normal build runs what needs the uninstrumented library (the
-# host, pykro, installation, layering and export checks, and the unit-test programs whose
-# address-space-limit tests cannot run under the sanitizers); the ASan+UBSan build runs every
-# test, GoogleTest programs included; then the thread-pool tests under TSan. DRAVIK_SANITIZE=0
-# runs every test in the normal build instead; DRAVIK_TSAN=0 skips the TSan stage.
+# Builds and runs every test. The normal build, as users build it, runs what needs the
+# uninstrumented library (the host and its reference runs, pykro, installation, layering and
+# export checks, and the unit-test programs whose address-space-limit tests cannot run under
+# the sanitizers); the ASan+UBSan build runs every test, GoogleTest programs included; then the
+# thread-pool tests under TSan. DRAVIK_SANITIZE=0 runs every test in the normal build instead;
+# DRAVIK_TSAN=0 skips the TSan stage.
 # Each stage prints its wall and CPU time (user + sys of everything it ran), and a table of all
 # of them closes the run.
 set -e
@@ -42,8 +43,10 @@ run_ctest() {
 }
 START=$(date +%s.%N)
 
-stage configure cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DDRAVIK_TEST_BUILD=ON -DDRAVIK_UNIT_TESTS=$UNIT -DDRAVIK_BENCH=OFF >/dev/null
+# The normal build is the one users get (the default build type, -O2 -g), warnings as errors;
+# DRAVIK_TEST_BUILD is named so that a build folder left by an older script loses it.
+stage configure cmake -S . -B build -G Ninja -DDRAVIK_TEST_BUILD=OFF -DDRAVIK_WERROR=ON \
+  -DDRAVIK_UNIT_TESTS=$UNIT -DDRAVIK_BENCH=OFF >/dev/null
 stage build cmake --build build -j "$JOBS"
 stage test run_ctest build --timeout 600
 if [ "${DRAVIK_SANITIZE:-1}" != "0" ]; then

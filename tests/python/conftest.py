@@ -5,6 +5,7 @@ import pathlib
 import subprocess
 import sys
 
+import numpy as np
 import pytest
 
 DATA = pathlib.Path(os.environ.get("DRAVIK_TEST_DATA",
@@ -40,3 +41,23 @@ def run_python(code, cwd, env=None):
     full.update(env or {})
     return subprocess.run([sys.executable, "-c", code], cwd=cwd, env=full, text=True,
                           capture_output=True, timeout=120)
+
+
+def tet_volumes(r):
+    x = r["xyz"]
+    t = r["Tetrahedra"][:, :4] - 1
+    a, b, c, d = (x[t[:, k]] for k in range(4))
+    return np.einsum("ij,ij->i", np.cross(b - a, c - a), d - a) / 6.0
+
+
+def check_valid(r):
+    """Positive volumes by their own determinants, and a conforming mesh: every face of a
+    tetrahedron is shared by two of them or is one of the boundary triangles."""
+    assert tet_volumes(r).min() > 0
+    t = r["Tetrahedra"][:, :4]
+    faces = np.sort(np.vstack([t[:, [1, 2, 3]], t[:, [0, 2, 3]], t[:, [0, 1, 3]],
+                               t[:, [0, 1, 2]]]), axis=1)
+    keys, counts = np.unique(faces, axis=0, return_counts=True)
+    assert counts.max() == 2
+    boundary = {tuple(f) for f in keys[counts == 1]}
+    assert boundary == {tuple(f) for f in np.sort(r["Triangles"][:, :3], axis=1)}

@@ -14,7 +14,7 @@ import numpy as np
 import pytest
 
 import pykro
-from conftest import DATA, run_python
+from conftest import DATA, check_valid, run_python, tet_volumes
 
 
 # Capacities for a small mesh: the default ones fit the host's memory and slow every pass.
@@ -30,13 +30,6 @@ def cube(data):
     m = pykro.read_mesh(str(data / "cube.mesh"))
     m["metric"] = pykro.read_sol(str(data / "cube.sol"))
     return m
-
-
-def tet_volumes(r):
-    x = r["xyz"]
-    t = r["Tetrahedra"][:, :4] - 1
-    a, b, c, d = (x[t[:, k]] for k in range(4))
-    return np.einsum("ij,ij->i", np.cross(b - a, c - a), d - a) / 6.0
 
 
 def metric_lengths(r):
@@ -204,19 +197,6 @@ def test_a_front_of_lines_is_meshed_and_adapted(workdir):
                               axis=1), axis=0)
     lengths = np.linalg.norm(x[pairs[:, 1]] - x[pairs[:, 0]], axis=1) / 0.03
     assert np.mean((lengths >= 2 ** -0.5) & (lengths <= 2 ** 0.5)) > 0.9
-
-
-def check_valid(r):
-    """Positive volumes by their own determinants, and a conforming mesh: every face of a
-    tetrahedron is shared by two of them or is one of the boundary triangles."""
-    assert tet_volumes(r).min() > 0
-    t = r["Tetrahedra"][:, :4]
-    faces = np.sort(np.vstack([t[:, [1, 2, 3]], t[:, [0, 2, 3]], t[:, [0, 1, 3]],
-                               t[:, [0, 1, 2]]]), axis=1)
-    keys, counts = np.unique(faces, axis=0, return_counts=True)
-    assert counts.max() == 2
-    boundary = {tuple(f) for f in keys[counts == 1]}
-    assert boundary == {tuple(f) for f in np.sort(r["Triangles"][:, :3], axis=1)}
 
 
 def edge_shares(r, h):
