@@ -116,17 +116,21 @@ int main(int argc, char** argv) {
   std::vector<int> intmat(4 * me, 0), esuel(4 * me, 0), tmark(me, 0), coltet(me, 0);
 
   dravik::detail::MeshView v{};
-  v.izor = &rec.imsh, v.nopt = &nopt, v.iopt = iopt.data(), v.dopt = dopt.data();
-  v.ndimn = &ndimn, v.nnode = &nnode, v.nconi = &nconi, v.nconr = &nconr, v.nnmet = &nnmet;
-  v.mpoin = &mpoin, v.melem = &melem, v.mface = &mface, v.mboun = &mboun;
-  v.npoin = &npoin, v.nelem = &nelem, v.nface = &nface, v.nboun = &nboun, v.nsurf = &nsurf;
-  v.coord = coord.data(), v.intmat = intmat.data(), v.esuel = esuel.data();
-  v.bface = bface.data(), v.lfasu = lfasu.data(), v.fsufa = fsufa.data();
-  v.bconi = bconi.data(), v.bconr = bconr.data(), v.lpoib = lpoib.data(), v.base = base.data();
-  v.lpoin = lpoin.data(), v.pmark = pmark.data(), v.tmark = tmark.data();
-  v.fmark = fmark.data(), v.mark = &mark, v.met = met.data(), v.colpoi = colpoi.data();
-  v.coltet = coltet.data(), v.velem = velem.data(), v.qelem = qelem.data();
-  v.helem = helem.data(), v.aface = aface.data(), v.qface = qface.data();
+  v.opt.izor = &rec.imsh, v.opt.nopt = nopt, v.opt.iopt = iopt.data(), v.opt.dopt = dopt.data();
+  v.mesh.ndimn = ndimn, v.mesh.nnode = nnode, v.mesh.nconi = nconi, v.mesh.nconr = nconr,
+  v.metric.nnmet = nnmet;
+  v.mesh.mpoin = mpoin, v.mesh.melem = melem, v.mesh.mface = mface, v.mesh.mboun = mboun;
+  v.mesh.npoin = &npoin, v.mesh.nelem = &nelem, v.mesh.nface = &nface, v.mesh.nboun = &nboun,
+  v.lines.nsurf = &nsurf;
+  v.mesh.coord = coord.data(), v.mesh.intmat = intmat.data(), v.mesh.esuel = esuel.data();
+  v.bnd.bface = bface.data(), v.bnd.lfasu = lfasu.data(), v.bnd.fsufa = fsufa.data();
+  v.bnd.bconi = bconi.data(), v.bnd.bconr = bconr.data(), v.bnd.lpoib = lpoib.data(),
+  v.stamps.base = base.data();
+  v.stamps.lpoin = lpoin.data(), v.stamps.pmark = pmark.data(), v.stamps.tmark = tmark.data();
+  v.stamps.fmark = fmark.data(), v.stamps.mark = &mark, v.metric.met = met.data(),
+  v.meas.colpoi = colpoi.data();
+  v.meas.coltet = coltet.data(), v.meas.velem = velem.data(), v.meas.qelem = qelem.data();
+  v.meas.helem = helem.data(), v.meas.aface = aface.data(), v.meas.qface = qface.data();
 
   const auto t0 = Clock::now();
   int code = 0;

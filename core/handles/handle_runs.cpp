@@ -62,30 +62,41 @@ void background_from_mesh(DravikParser* par, DravikMesh& m) {
 
 // The kernel's view of a handle's record for the optimisation passes: the vertex metric is the
 // first user metric, the qualities its second volume array, the surface tags 0-based.
-dravik::detail::MeshView optimisation_view(DravikMesh& m, const int* iblmet) {
+dravik::detail::MeshView optimisation_view(DravikMesh& m, const int* iblmet,
+                                           dravik::detail::BackgroundMesh& bkm) {
   dravik::detail::MeshView v{};
-  v.izor = &m.imsh, v.nopt = &m.nopt, v.iopt = m.iopt, v.dopt = m.dopt;
-  v.ndimn = &m.ndimn, v.nnode = &m.nnode, v.nconi = &m.nconi, v.nconr = &m.nconr;
-  v.mpoin = &m.mpoin, v.melem = &m.melem, v.mface = &m.mface, v.mboun = &m.mboun;
-  v.medge = &m.medge, v.npoin = &m.npoin, v.nelem = &m.nelem, v.nface = &m.nface;
-  v.nboun = &m.nboun, v.nsurf = &m.nsurf, v.ndomn = &m.ndomn, v.mark = &m.mark;
-  v.coord = flat(m.coord), v.intmat = flat(m.intmat), v.esuel = flat(m.esuel);
-  v.bface = flat(m.bface), v.lfasu = m.lfasu, v.fsufa = flat(m.fsufa), v.rface = flat(m.rface);
-  v.bconi = flat(m.bconi), v.bconr = flat(m.bconr), v.bsurf = flat(m.bsurf);
-  v.tagsrf = m.tagsrf != nullptr ? m.tagsrf + 1 : nullptr, v.tagvol = m.tagvol;
-  v.lpoib = m.lpoib, v.base = m.base, v.lpoin = m.lpoin;
-  v.pmark = m.pmark, v.tmark = m.tmark, v.fmark = m.fmark;
-  v.met = flat(m.usrmet1), v.velem = m.velem, v.qelem = m.vele1, v.helem = m.helem;
-  v.aface = m.aface, v.qface = m.qface, v.iblmet = dravik::detail::in_view(iblmet);
-  v.colpoi = m.colpoi, v.coltet = m.coltet;
-  v.inpoed = flat(m.inpoed), v.ledge = m.ledge, v.ledg1 = m.ledg1, v.ledg2 = m.ledg2;
-  v.ledg3 = m.ledg3, v.vedge = m.vedge, v.vedg1 = m.vedg1;
+  v.bkm = &bkm;
+  v.opt.izor = &m.imsh, v.opt.nopt = m.nopt, v.opt.iopt = m.iopt, v.opt.dopt = m.dopt;
+  v.mesh.ndimn = m.ndimn, v.mesh.nnode = m.nnode, v.mesh.nconi = m.nconi, v.mesh.nconr = m.nconr;
+  v.mesh.mpoin = m.mpoin, v.mesh.melem = m.melem, v.mesh.mface = m.mface, v.mesh.mboun = m.mboun;
+  v.edges.medge = m.medge, v.mesh.npoin = &m.npoin, v.mesh.nelem = &m.nelem,
+  v.mesh.nface = &m.nface;
+  v.mesh.nboun = &m.nboun, v.lines.nsurf = &m.nsurf, v.lines.ndomn = &m.ndomn,
+  v.stamps.mark = &m.mark;
+  v.mesh.coord = flat(m.coord), v.mesh.intmat = flat(m.intmat), v.mesh.esuel = flat(m.esuel);
+  v.bnd.bface = flat(m.bface), v.bnd.lfasu = m.lfasu, v.bnd.fsufa = flat(m.fsufa),
+  v.bnd.rface = flat(m.rface);
+  v.bnd.bconi = flat(m.bconi), v.bnd.bconr = flat(m.bconr), v.lines.bsurf = flat(m.bsurf);
+  v.lines.tagsrf = m.tagsrf != nullptr ? m.tagsrf + 1 : nullptr, v.lines.tagvol = m.tagvol;
+  v.bnd.lpoib = m.lpoib, v.stamps.base = m.base, v.stamps.lpoin = m.lpoin;
+  v.stamps.pmark = m.pmark, v.stamps.tmark = m.tmark, v.stamps.fmark = m.fmark;
+  v.metric.met = flat(m.usrmet1), v.meas.velem = m.velem, v.meas.qelem = m.vele1,
+  v.meas.helem = m.helem;
+  v.meas.aface = m.aface, v.meas.qface = m.qface, v.metric.iblmet = dravik::detail::in_view(iblmet);
+  v.meas.colpoi = m.colpoi, v.meas.coltet = m.coltet;
+  v.edges.inpoed = flat(m.inpoed), v.edges.ledge = m.ledge, v.edges.ledg1 = m.ledg1,
+  v.edges.ledg2 = m.ledg2;
+  v.edges.ledg3 = m.ledg3, v.edges.vedge = m.vedge, v.edges.vedg1 = m.vedg1;
   // The background mesh.
-  v.npobk = &m.npobk, v.nbobk = &m.nbobk, v.nelbk = &m.nelbk, v.nfabk = &m.nfabk;
-  v.coobk = flat(m.coobk), v.lpbbk = m.lpbbk, v.bcibk = flat(m.bcibk), v.bcrbk = flat(m.bcrbk);
-  v.metbk = flat(m.metbk), v.gerbk = m.gerbk, v.intbk = flat(m.intbk), v.esubk = flat(m.esubk);
-  v.bfabk = flat(m.bfabk), v.fsubk = flat(m.fsubk), v.lfabk = m.lfabk, v.rfabk = flat(m.rfabk);
-  v.marbk = &m.marbk, v.tmrbk = m.tmrbk, v.fmrbk = m.fmrbk;
+  v.bkm->npobk = &m.npobk, v.bkm->nbobk = &m.nbobk, v.bkm->nelbk = &m.nelbk,
+  v.bkm->nfabk = &m.nfabk;
+  v.bkm->coobk = flat(m.coobk), v.bkm->lpbbk = m.lpbbk, v.bkm->bcibk = flat(m.bcibk),
+  v.bkm->bcrbk = flat(m.bcrbk);
+  v.bkm->metbk = flat(m.metbk), v.bkm->gerbk = m.gerbk, v.bkm->intbk = flat(m.intbk),
+  v.bkm->esubk = flat(m.esubk);
+  v.bkm->bfabk = flat(m.bfabk), v.bkm->fsubk = flat(m.fsubk), v.bkm->lfabk = m.lfabk,
+  v.bkm->rfabk = flat(m.rfabk);
+  v.bkm->marbk = &m.marbk, v.bkm->tmrbk = m.tmrbk, v.bkm->fmrbk = m.fmrbk;
   return v;
 }
 
@@ -119,7 +130,8 @@ int smooth(kroi_api code, const char* options, Smoothing which) {
 
     const int nstat = 20, iblmet = 0;
     double stat_qua[nstat] = {}, stat_len[nstat] = {};
-    const auto v = optimisation_view(m, &iblmet);
+    dravik::detail::BackgroundMesh bkm{};
+    const auto v = optimisation_view(m, &iblmet, bkm);
     if (which == Smoothing::kVolume) {
       dravik::detail::optimise_volume(v, nstat, stat_qua, nstat, stat_len);
     } else {

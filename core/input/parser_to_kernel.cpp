@@ -103,8 +103,10 @@ extern "C" void dravik_Parser2Opt(DravikParser* par, DravikMesh* msh, int nopt, 
   if (p.GenVol == 1 || p.GenVol == 2) io(DRAVIK_IOPT_GENERATE_VOLUME) = p.GenVol;
 
   // Quality operators, through the kernel's setters.
-  auto seti = [&](void (*set)(int*, int*, double*, int*), int v) { set(&nopt, iopt, dopt, &v); };
-  auto setd = [&](void (*set)(int*, int*, double*, double*), double v) {
+  auto seti = [&](void (*set)(const int*, int*, double*, int*), int v) {
+    set(&nopt, iopt, dopt, &v);
+  };
+  auto setd = [&](void (*set)(const int*, int*, double*, double*), double v) {
     set(&nopt, iopt, dopt, &v);
   };
   seti(kr_setvolswapstra, p.VolSwpCav);

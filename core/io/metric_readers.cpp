@@ -291,7 +291,7 @@ bool redirected_name(std::string& name) {
 
 extern "C" {
 
-void zmfreadmet(int* ndimn, int* mpoin, double* met, int* ok) {
+void zmfreadmet(const int* ndimn, int* mpoin, double* met, int* ok) {
   *ok = 0;
   dravik::run_entry([&] {
     std::string name;
@@ -300,7 +300,7 @@ void zmfreadmet(int* ndimn, int* mpoin, double* met, int* ok) {
   });
 }
 
-void zmfreadmetsurf(int* ndimn, int* mpoin, double* met, int* ok) {
+void zmfreadmetsurf(const int* ndimn, int* mpoin, double* met, int* ok) {
   *ok = 0;
   dravik::run_entry([&] {
     std::string name;
@@ -309,7 +309,7 @@ void zmfreadmetsurf(int* ndimn, int* mpoin, double* met, int* ok) {
   });
 }
 
-void zmfreadmetname(const char* name, int* ndimn, int* mpoin, double* met, int* ok, int len) {
+void zmfreadmetname(const char* name, const int* ndimn, int* mpoin, double* met, int* ok, int len) {
   *ok = 0;
   dravik::run_entry([&] {
     std::string fil;

@@ -12,11 +12,11 @@ extern "C" {
 #endif
 
 /* The file named by the first word of "dravik.inp.file"; exactly mpoin lines. */
-void zmfreadmet(int* ndimn, int* mpoin, double* met, int* ok);
+void zmfreadmet(const int* ndimn, int* mpoin, double* met, int* ok);
 /* The same file, any line count up to mpoin: the first rows only. */
-void zmfreadmetsurf(int* ndimn, int* mpoin, double* met, int* ok);
+void zmfreadmetsurf(const int* ndimn, int* mpoin, double* met, int* ok);
 /* The file name + ".solb"; exactly mpoin lines. */
-void zmfreadmetname(const char* name, int* ndimn, int* mpoin, double* met, int* ok, int len);
+void zmfreadmetname(const char* name, const int* ndimn, int* mpoin, double* met, int* ok, int len);
 /* The file name as given; exactly mpoin lines. */
 void zmfreadmet2(const char* name, int* ndimn, int* mpoin, double* met, int* ok, int len);
 /* The file name, completed with ".sol" or ".solb" when it has no ".sol"; an isotropic size h

@@ -410,7 +410,7 @@ void glogetdlines(lint* izor, int* npoin, int* medge, int* nedge, int* inpoed, i
   *ierro = dravik_getDistLines(mesh_table(izor), *npoin, *medge, nedge, inpoed, ledge, letyp);
 }
 
-void glogetedges(lint* izor, int* npoin, int* medge, int* nedge, int* inpoed, int* ierro) {
+void glogetedges(lint* izor, int* npoin, const int* medge, int* nedge, int* inpoed, int* ierro) {
   *ierro = dravik_getLineEdges(mesh_table(izor), *npoin, *medge, nedge, inpoed);
 }
 

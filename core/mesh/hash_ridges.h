@@ -70,7 +70,7 @@ void glocmphashefr(lint* izor, int* lpoin, int* ierro);
 void glolpoinhashefr(lint* izor, int* lpoin, int* lpoib, int* ierro);
 void glogetdlines(lint* izor, int* npoin, int* medge, int* nedge, int* inpoed, int* ledge,
                   int* letyp, int* ierro);
-void glogetedges(lint* izor, int* npoin, int* medge, int* nedge, int* inpoed, int* ierro);
+void glogetedges(lint* izor, int* npoin, const int* medge, int* nedge, int* inpoed, int* ierro);
 void glogetnbrdlines(lint* izor, int* nedge, int* ierro);
 void glogetdlines0(lint* izor, int* npoin, int* medge, int* nedge, int* inpoed, int* ierro);
 

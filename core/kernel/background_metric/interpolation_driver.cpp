@@ -26,12 +26,12 @@ using dravik::ffmt::List;
 
 // What tells the two readers apart: their files and the names in their messages.
 struct BackgroundFiles {
-  const char* mesh;
-  const char* sol;
-  const char* title;
-  const char* size_error;  // zmfmeshsize failed
-  const char* read_error;  // zmfreadmesh failed
-  const char* sol_error;   // zmfreadmet2 failed
+  const char *mesh;
+  const char *sol;
+  const char *title;
+  const char *size_error;  // zmfmeshsize failed
+  const char *read_error;  // zmfreadmesh failed
+  const char *sol_error;   // zmfreadmet2 failed
 };
 
 constexpr BackgroundFiles kVolumeFiles{"back.meshb",
@@ -60,15 +60,15 @@ struct ReadBackground {
 };
 
 template <class T>
-T* background_rows(std::vector<T>& v, long long n, const char* label) {
+T *background_rows(std::vector<T> &v, long long n, const char *label) {
   sized_or_exit(v, static_cast<std::size_t>(std::max(n, 1LL)), label);
   return v.data();
 }
 
-int name_length(const char* name) { return static_cast<int>(std::strlen(name)); }
+int name_length(const char *name) { return static_cast<int>(std::strlen(name)); }
 
 // A metric the verbosity asked for: not written is the end of the run.
-void write_interpolated(const char* name, const int* ndimn, const int* npoin, const double* met) {
+void write_interpolated(const char *name, const int *ndimn, const int *npoin, const double *met) {
   if (zmfwrtmet(name, ndimn, npoin, met, name_length(name)) == DRAVIK_WRITE_OK) return;
   (List() << "  ## ERROR: KR_IMAIN: CANNOT WRITE " << name).write();
   std::fflush(stdout);
@@ -77,14 +77,14 @@ void write_interpolated(const char* name, const int* ndimn, const int* npoin, co
 
 // The reading stage: sizes, capacity, mesh, metric, report, then the background's neighbours.
 // False after a reported failure.
-bool read_background(const BackgroundFiles& f, const MeshView& v, ReadBackground& b) {
+bool read_background(const BackgroundFiles &f, const MeshView &v, ReadBackground &b) {
   int ok = 0;
   zmfmeshsize(f.mesh, &b.npoib, &b.neleb, &b.nfacb, &ok, name_length(f.mesh));
   if (ok != 1) {
     (List() << f.size_error).write();
     return false;
   }
-  const int medge = *v.medge;
+  const int medge = v.edges.medge;
   if (b.npoib > medge || b.neleb > medge || b.nfacb > medge) {
     (List() << "  ## ERROR: IMAIN: BACKGROUND MESH TOO LARGE ").write();
     (List() << "  INCREASE MEDGE IN dravik.inp.para AND RE-RUN ").write();
@@ -95,12 +95,12 @@ bool read_background(const BackgroundFiles& f, const MeshView& v, ReadBackground
     return false;
   }
   // The localisation keeps one entry of ledg1 and ledg2 per working vertex.
-  if (*v.npoin > medge) {
+  if (*v.mesh.npoin > medge) {
     (List() << " error in "
             << "kr_imain"
             << " please increase "
             << "medge"
-            << ", needed: " << *v.npoin)
+            << ", needed: " << *v.mesh.npoin)
         .write();
     return false;
   }
@@ -115,7 +115,7 @@ bool read_background(const BackgroundFiles& f, const MeshView& v, ReadBackground
   background_rows(b.tmarb, ne, "kr_imain tmarb");
   background_rows(b.fmarb, nf, "kr_imain fmarb");
 
-  int dim = *v.ndimn;
+  int dim = v.mesh.ndimn;
   zmfreadmesh(f.mesh, &dim, &b.npoib, &b.neleb, &b.nfacb, b.coorb.data(), b.intmab.data(),
               b.bfacb.data(), b.lfasb.data(), &ok, name_length(f.mesh));
   if (ok != 1) {
@@ -143,7 +143,7 @@ bool read_background(const BackgroundFiles& f, const MeshView& v, ReadBackground
   background_rows(fsup1, mfsup, "kr_imain fsup1");
   background_rows(lface, nf, "kr_imain lface");
   int icor = 0;
-  invois3(v.nnode, &b.npoib, &b.npoib, &b.neleb, &b.neleb, &b.nfacb, &mesup, &mfsup,
+  invois3(&v.mesh.nnode, &b.npoib, &b.npoib, &b.neleb, &b.neleb, &b.nfacb, &mesup, &mfsup,
           b.intmab.data(), b.esueb.data(), b.bfacb.data(), b.fsufb.data(), b.lfasb.data(),
           esup1.data(), esup2.data(), fsup1.data(), lface.data(), &icor);
   return true;
@@ -155,7 +155,7 @@ void close_interpolation() {
 }
 
 // kr_imain (fold) and kr_imaincad (locate only) on the view.
-void read_and_locate(const BackgroundFiles& files, const MeshView& v, bool fold, int* ierro) {
+void read_and_locate(const BackgroundFiles &files, const MeshView &v, bool fold, int *ierro) {
   (List() << "  ").write();
   (List() << files.title).write();
   *ierro = 0;
@@ -167,29 +167,32 @@ void read_and_locate(const BackgroundFiles& files, const MeshView& v, bool fold,
     }
     // The localisation's tags go to an array of its own, never to the caller's lpoin.
     std::vector<int> lptag;
-    background_rows(lptag, *v.npoin, "kr_imain lptag");
+    background_rows(lptag, *v.mesh.npoin, "kr_imain lptag");
     const LocatedBackground back = b.located();
     if (fold) {
       if (dravik::detail::fold_background_metric(
-              back, v.dopt, v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, v.nface, v.nboun, v.coord,
-              v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, v.lpoib, v.base, lptag.data(), v.pmark,
-              v.tmark, v.fmark, v.mark, v.met, v.mettmp, v.medge, v.inpoed, v.ledg1,
-              v.ledg2) != 0) {
+              back, v.opt.dopt, &v.mesh.ndimn, &v.mesh.nnode, &v.metric.nnmet, v.mesh.npoin,
+              v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
+              v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.bnd.lpoib, v.stamps.base, lptag.data(),
+              v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.metric.met,
+              v.metric.mettmp, &v.edges.medge, v.edges.inpoed, v.edges.ledg1, v.edges.ledg2) != 0) {
         *ierro = 1;
         return;
       }
     } else {
       int err = 0;
-      kr_findbk(v.ndimn, v.nnode, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
-                v.bface, v.lfasu, v.fsufa, v.lpoib, v.base, lptag.data(), v.pmark, v.tmark, v.fmark,
-                v.mark, &back.npoib, &back.neleb, &back.nfacb, back.coorb, back.intmab, back.esueb,
-                back.bfacb, back.lfasb, back.fsufb, back.tmarb, back.fmarb, v.ledg1, v.ledg2,
-                v.medge, v.inpoed, &err);
+      kr_findbk(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+                v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.lfasu,
+                v.bnd.fsufa, v.bnd.lpoib, v.stamps.base, lptag.data(), v.stamps.pmark,
+                v.stamps.tmark, v.stamps.fmark, v.stamps.mark, &back.npoib, &back.neleb,
+                &back.nfacb, back.coorb, back.intmab, back.esueb, back.bfacb, back.lfasb,
+                back.fsufb, back.tmarb, back.fmarb, v.edges.ledg1, v.edges.ledg2, &v.edges.medge,
+                v.edges.inpoed, &err);
       if (err != 0) *ierro = 1;
     }
-    if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3) {
-      write_interpolated("backmet_int.solb", v.ndimn, v.npoin, v.met);
-      write_interpolated("backmet.solb", v.ndimn, v.npoin, v.mettmp);
+    if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3) {
+      write_interpolated("backmet_int.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met);
+      write_interpolated("backmet.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.mettmp);
     }
   });
   close_interpolation();
@@ -213,11 +216,49 @@ void read_and_locate(const BackgroundFiles& files, const MeshView& v, bool fold,
 
 MeshView view_of(DRAVIK_IMAIN_ARGS) {
   MeshView v{};
-  DRAVIK_VIEW_SET(v, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface,
-                  mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
-                  bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, mettmp, mesup,
-                  mfsup, esup1, fsup1, medge, inpoed, ledge, ledg1, ledg2);
-  v.esup2 = fsup2;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.metric.nnmet = *nnmet;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = dravik::detail::in_view(npoin);
+  v.mesh.nelem = dravik::detail::in_view(nelem);
+  v.mesh.nface = dravik::detail::in_view(nface);
+  v.mesh.nboun = dravik::detail::in_view(nboun);
+  v.mesh.coord = dravik::detail::in_view(coord);
+  v.mesh.intmat = dravik::detail::in_view(intmat);
+  v.mesh.esuel = dravik::detail::in_view(esuel);
+  v.bnd.bface = dravik::detail::in_view(bface);
+  v.bnd.lfasu = dravik::detail::in_view(lfasu);
+  v.bnd.fsufa = dravik::detail::in_view(fsufa);
+  v.bnd.bconi = dravik::detail::in_view(bconi);
+  v.bnd.bconr = dravik::detail::in_view(bconr);
+  v.bnd.lpoib = dravik::detail::in_view(lpoib);
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.metric.mettmp = mettmp;
+  v.work.mesup = *mesup;
+  v.work.mfsup = *mfsup;
+  v.work.esup1 = esup1;
+  v.work.fsup1 = fsup1;
+  v.edges.medge = *medge;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
+  v.work.esup2 = fsup2;
   return v;
 }
 
@@ -225,7 +266,7 @@ MeshView view_of(DRAVIK_IMAIN_ARGS) {
 
 namespace dravik::detail {
 
-void interpolate_background_metric(const MeshView& v, int* ierro) {
+void interpolate_background_metric(const MeshView &v, int *ierro) {
   read_and_locate(kVolumeFiles, v, true, ierro);
 }
 
@@ -233,21 +274,21 @@ void interpolate_background_metric(const MeshView& v, int* ierro) {
 
 extern "C" {
 
-void kr_imain(DRAVIK_IMAIN_ARGS, int* ierro) {
+void kr_imain(DRAVIK_IMAIN_ARGS, int *ierro) {
   const MeshView v = view_of(DRAVIK_IMAIN_ARGS_NAMES);
   read_and_locate(kVolumeFiles, v, true, ierro);
 }
 
-void kr_imaincad(DRAVIK_IMAIN_ARGS, int* ierro) {
+void kr_imaincad(DRAVIK_IMAIN_ARGS, int *ierro) {
   const MeshView v = view_of(DRAVIK_IMAIN_ARGS_NAMES);
   read_and_locate(kSurfaceFiles, v, false, ierro);
 }
 
-void kr_inibuk(const int* ndimn, const int* npoin, const int* npoib, const double* coord,
-               const double* coorb, const int* nbcel, double* bksiz, double* bkbox) {
+void kr_inibuk(const int *ndimn, const int *npoin, const int *npoib, const double *coord,
+               const double *coorb, const int *nbcel, double *bksiz, double *bkbox) {
   const int nd = *ndimn;
   for (int a = 0; a < 3; ++a) bkbox[2 * a] = bkbox[2 * a + 1] = coord[a];
-  const auto widen = [&](const double* x, int n) {
+  const auto widen = [&](const double *x, int n) {
     for (int p = 0; p < n; ++p)
       for (int a = 0; a < 3; ++a) {
         const double c = x[static_cast<long long>(nd) * p + a];

@@ -68,7 +68,7 @@ void layer_banner() {
 
 // The body faces into bfabo (nnode rows, room for nface): those of the surfaces "body.surf"
 // tags, else every boundary face. lface and lfabo (nface each) are work. Returns their count.
-int select_body_faces(int* nnode, int* nface, int* bface, int* lfasu, int* nsurf, int* bsurf,
+int select_body_faces(const int* nnode, int* nface, int* bface, int* lfasu, int* nsurf, int* bsurf,
                       int* bfabo, int* lface, int* lfabo) {
   int ntag = 0, nfabo = 0;
   readbodysurf(nsurf, bsurf, &ntag);
@@ -87,9 +87,9 @@ int select_body_faces(int* nnode, int* nface, int* bface, int* lfasu, int* nsurf
 
 // dispw(npoin): the distance of every vertex to the body faces; written to "dist.solb" when
 // the caller asks.
-void distance_map(int* ndimn, int* nnode, int* nconi, int* nboun, int* nelem, int* npoin,
-                  int* bconi, int* intmat, double* coord, int nfabo, int* bfabo, double* dispw,
-                  bool write_file, const char* who) {
+void distance_map(const int* ndimn, const int* nnode, const int* nconi, int* nboun, int* nelem,
+                  int* npoin, int* bconi, int* intmat, double* coord, int nfabo, int* bfabo,
+                  double* dispw, bool write_file, const char* who) {
   (List() << "  computing distance map from the bodies ").write();
   const int nnofa = 3, np = *npoin, npoi1 = np + 1;
   const long long nwall = std::max(nfabo, 1);
@@ -118,10 +118,10 @@ void distance_map(int* ndimn, int* nnode, int* nconi, int* nboun, int* nelem, in
 
 // met: the layer metric over the distance dispw, through the mesh's edges (inpoed(2, medge),
 // lhelp and lhel2 as the edge builder's work); gradf(3, npoin), vpoi1 and vpoin are work.
-void layer_metric(const LayerParameters& p, int* ndimn, int* nnode, int* nnmet, int* npoin,
-                  int* nelem, int* nface, double* coord, int* bface, int* intmat, int* base,
-                  int* medge, int* inpoed, int* lhelp, int* lhel2, const double* dispw, double* met,
-                  double* gradf, double* vpoi1, double* vpoin) {
+void layer_metric(const LayerParameters& p, const int* ndimn, const int* nnode, const int* nnmet,
+                  int* npoin, int* nelem, int* nface, double* coord, int* bface, int* intmat,
+                  int* base, const int* medge, int* inpoed, int* lhelp, int* lhel2,
+                  const double* dispw, double* met, double* gradf, double* vpoi1, double* vpoin) {
   setbase(nnode, npoin, nelem, intmat, base);
   int nedge = 0, ierro = 0;
   getedge3_el(ndimn, nnode, npoin, nface, nelem, medge, &nedge, bface, intmat, inpoed, lhelp, lhel2,
@@ -137,45 +137,50 @@ void layer_metric(const LayerParameters& p, int* ndimn, int* nnode, int* nnmet, 
 // The working mesh as a background mesh file.
 void write_mesh(const MeshView& v, const char* name) {
   int64_t no_record = 0;
-  require_written(zmfwrtmshgeo2(&no_record, name, v.ndimn, v.npoin, v.nelem, v.nface, v.coord,
-                                v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun,
-                                v.bconi, v.bconr, static_cast<int>(std::strlen(name))),
+  require_written(zmfwrtmshgeo2(&no_record, name, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
+                                v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.mesh.intmat,
+                                v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun,
+                                v.bnd.bconi, v.bnd.bconr, static_cast<int>(std::strlen(name))),
                   "KR_PREPRO", name);
 }
 
 void write_background_metric(const MeshView& v, const char* name, const double* met) {
-  require_written(zmfwrtmet(name, v.ndimn, v.npoin, met, static_cast<int>(std::strlen(name))),
-                  "KR_PREPRO", name);
+  require_written(
+      zmfwrtmet(name, &v.mesh.ndimn, v.mesh.npoin, met, static_cast<int>(std::strlen(name))),
+      "KR_PREPRO", name);
 }
 
 // Mode 1: the distance to the bodies and the layer metric over it, with the mesh as background.
 void layer_background(const MeshView& v) {
   layer_banner();
-  const LayerParameters p(v.dopt);
+  const LayerParameters p(v.opt.dopt);
   // Checked before any work, as for kr_preprobl: no file of this mode is written then.
   if (!p.valid()) {
-    skip_layer_metric(p, *v.npoin, v.met);
+    skip_layer_metric(p, *v.mesh.npoin, v.metric.met);
     return;
   }
   std::vector<int> lface, lfabo;
-  work_rows(lface, *v.nface, "kr_prepro lface");
-  work_rows(lfabo, *v.nface, "kr_prepro lfabo");
-  *v.nfabo = select_body_faces(v.nnode, v.nface, v.bface, v.lfasu, v.nsurf, v.bsurf, v.bfabo,
-                               lface.data(), lfabo.data());
-  distance_map(v.ndimn, v.nnode, v.nconi, v.nboun, v.nelem, v.npoin, v.bconi, v.intmat, v.coord,
-               *v.nfabo, v.bfabo, v.dispw, true, "KR_PREPRO");
+  work_rows(lface, *v.mesh.nface, "kr_prepro lface");
+  work_rows(lfabo, *v.mesh.nface, "kr_prepro lfabo");
+  *v.layer.nfabo =
+      select_body_faces(&v.mesh.nnode, v.mesh.nface, v.bnd.bface, v.bnd.lfasu, v.lines.nsurf,
+                        v.lines.bsurf, v.layer.bfabo, lface.data(), lfabo.data());
+  distance_map(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, v.mesh.nboun, v.mesh.nelem,
+               v.mesh.npoin, v.bnd.bconi, v.mesh.intmat, v.mesh.coord, *v.layer.nfabo,
+               v.layer.bfabo, v.work.dispw, true, "KR_PREPRO");
   (List() << "   ").write();
   (List() << "  --> distance " << p.cutoff).write();
   for (const char* axis :
        {"  --> hmax along x-axis  ", "  --> hmax along y-axis  ", "  --> hmax along z-axis  "})
     (List() << axis << 10000.0).write();
-  layer_metric(p, v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, v.nface, v.coord, v.bface, v.intmat,
-               v.base, v.medge, v.inpoed, v.ledge, v.ledg1, v.dispw, v.met, v.gradf, v.vpoi1,
-               v.vpoin);
+  layer_metric(p, &v.mesh.ndimn, &v.mesh.nnode, &v.metric.nnmet, v.mesh.npoin, v.mesh.nelem,
+               v.mesh.nface, v.mesh.coord, v.bnd.bface, v.mesh.intmat, v.stamps.base,
+               &v.edges.medge, v.edges.inpoed, v.edges.ledge, v.edges.ledg1, v.work.dispw,
+               v.metric.met, v.sol.gradf, v.work.vpoi1, v.work.vpoin);
   (List() << "  ").write();
   (List() << "  Writing mesh and metric ").write();
   write_mesh(v, "back.meshb");
-  write_background_metric(v, "back.solb", v.met);
+  write_background_metric(v, "back.solb", v.metric.met);
   (List() << "  ").write();
   (List() << "  ## INFO: to use back.meshb/solb during adaptation set flag backmet to 1").write();
   (List() << "  in file dravik.inp.adap ").write();
@@ -185,22 +190,26 @@ void layer_background(const MeshView& v) {
 void surface_background(const MeshView& v, double* fabom) {
   (List() << "  --- SURFACE BACKGROUND MESH/METRIC ").write();
   (List() << "  read body surfaces from ggen or file body.surf").write();
-  *v.nfabo = 0;
-  v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = 1;
+  *v.layer.nfabo = 0;
+  v.opt.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = 1;
   static constexpr char kNoInput[] = "empty";
   int64_t no_mesh = 0, no_options = 0;
   int ntag = 0;
-  kr_surfm(kNoInput, &no_mesh, &no_options, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi,
-           v.nconr, v.nnmet, v.mpoin, v.melem, v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun,
-           v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, v.rface, v.bconi, v.bconr,
-           v.npoli, v.nstol, v.nline, v.nstos, v.nsurf, v.llin1, v.llin2, v.lsur1, v.lsur2, v.bsurf,
-           v.lpoib, v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.mface, v.nfabo, v.bfabo,
-           v.mettmp, fabom, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3, v.vedge, v.vedg1,
-           &ntag, static_cast<int>(sizeof kNoInput - 1));
+  kr_surfm(kNoInput, &no_mesh, &no_options, &v.opt.nopt, v.opt.iopt, v.opt.dopt, &v.mesh.ndimn,
+           &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.metric.nnmet, &v.mesh.mpoin,
+           &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+           v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.lfasu,
+           v.bnd.fsufa, v.bnd.rface, v.bnd.bconi, v.bnd.bconr, v.lines.npoli, v.lines.nstol,
+           v.lines.nline, v.lines.nstos, v.lines.nsurf, v.lines.llin1, v.lines.llin2, v.lines.lsur1,
+           v.lines.lsur2, v.lines.bsurf, v.bnd.lpoib, v.stamps.base, v.stamps.lpoin, v.stamps.pmark,
+           v.stamps.tmark, v.stamps.fmark, v.stamps.mark, &v.mesh.mface, v.layer.nfabo,
+           v.layer.bfabo, v.metric.mettmp, fabom, &v.edges.medge, v.edges.inpoed, v.edges.ledge,
+           v.edges.ledg1, v.edges.ledg2, v.edges.ledg3, v.edges.vedge, v.edges.vedg1, &ntag,
+           static_cast<int>(sizeof kNoInput - 1));
   (List() << "  ").write();
   (List() << "  Writing surface mesh and metric ").write();
   write_mesh(v, "back.surf.meshb");
-  write_background_metric(v, "back.surf.solb", v.mettmp);
+  write_background_metric(v, "back.surf.solb", v.metric.mettmp);
 }
 
 }  // namespace
@@ -209,7 +218,7 @@ namespace dravik::detail {
 
 void preprocess_background(const MeshView& v, double* fabom) {
   dravik::run_entry([&] {
-    if (v.iopt[DRAVIK_IOPT_PREPROCESSING - 1] != 2) layer_background(v);
+    if (v.opt.iopt[DRAVIK_IOPT_PREPROCESSING - 1] != 2) layer_background(v);
     surface_background(v, fabom);
   });
 }
@@ -247,8 +256,88 @@ extern "C" {
 
 void kr_prepro(DRAVIK_PREPRO_NOPT_MET, double* surfmet, DRAVIK_PREPRO_VPOIN_METTMP, double* fabom) {
   MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_PREPRO_NOPT_MET_NAMES, DRAVIK_PREPRO_VPOIN_METTMP_NAMES);
-  v.metsrf = surfmet;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.metric.nnmet = *nnmet;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.rface = rface;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.npoli = npoli;
+  v.lines.nstol = nstol;
+  v.lines.nline = nline;
+  v.lines.nstos = nstos;
+  v.lines.nsurf = nsurf;
+  v.lines.llin1 = llin1;
+  v.lines.llin2 = llin2;
+  v.lines.lsur1 = lsur1;
+  v.lines.lsur2 = lsur2;
+  v.lines.bsurf = bsurf;
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.sol.nuref = nuref;
+  v.sol.luref = luref;
+  v.sol.ruref = ruref;
+  v.sol.nhrbx = nhrbx;
+  v.sol.lhrbx = lhrbx;
+  v.sol.chrbx = chrbx;
+  v.sol.ntype = ntype;
+  v.sol.neqns = neqns;
+  v.sol.netot = netot;
+  v.sol.nttur = nttur;
+  v.sol.unkno = unkno;
+  v.sol.untur = untur;
+  v.sol.field = field;
+  v.sol.gradf = gradf;
+  v.metric.hessf = hessf;
+  v.metric.met = met;
+  v.work.vpoin = vpoin;
+  v.work.vpoi1 = vpoi1;
+  v.edges.medge = *medge;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
+  v.edges.ledg3 = ledg3;
+  v.edges.vedge = vedge;
+  v.edges.vedg1 = vedg1;
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.layer.nfabo = nfabo;
+  v.layer.bfabo = bfabo;
+  v.layer.fsubo = fsubo;
+  v.work.dispw = dispw;
+  v.work.facwp = facwp;
+  v.work.mesup = *mesup;
+  v.work.mfsup = *mfsup;
+  v.work.esup1 = esup1;
+  v.work.fsup1 = fsup1;
+  v.work.esup2 = esup2;
+  v.metric.mettmp = mettmp;
+  v.metric.metsrf = surfmet;
   dravik::detail::preprocess_background(v, fabom);
 }
 

@@ -97,12 +97,14 @@ void finish_layers(const MeshView& v, const char* inpnam, int inpnam_len, int nd
   // The writer takes counts: rows beyond them are not mesh.
   const int ite = 0;
   const bool file = memory_run.load(std::memory_order_relaxed) != dravik::detail::run_serial() + 1;
-  if (file && zmfwrtmshgeo2itebl(v.izor, inpnam, &ite, v.ndimn, v.npoin, v.nelem, v.nface, v.coord,
-                                 v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun,
-                                 v.bconi, v.bconr, v.colpoi, v.coltet, inpnam_len) != kWritten)
+  if (file &&
+      zmfwrtmshgeo2itebl(v.opt.izor, inpnam, &ite, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
+                         v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel,
+                         v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi,
+                         v.bnd.bconr, v.meas.colpoi, v.meas.coltet, inpnam_len) != kWritten)
     raise_exit(DRAVIK_EXIT_IO);
-  kro_updatedomnsize(v.izor, &ndom0);
-  for (int d = ndom0 + 1; d <= *v.ndomn; ++d) v.tagvol[d - 1] = 0;
+  kro_updatedomnsize(v.opt.izor, &ndom0);
+  for (int d = ndom0 + 1; d <= *v.lines.ndomn; ++d) v.lines.tagvol[d - 1] = 0;
 }
 
 }  // namespace dravik::detail
@@ -168,7 +170,7 @@ void grow_layers(const MeshView& v, const char* inpnam, int inpnam_len, double* 
   fchrono(&mode, &timer);
   mode = 1;
   fchrono(&mode, &timer);
-  auto io = [&v](int slot) -> int& { return v.iopt[slot - 1]; };
+  auto io = [&v](int slot) -> int& { return v.opt.iopt[slot - 1]; };
   if (io(DRAVIK_IOPT_BL_KIND) <= 0) return;
 
   if (io(DRAVIK_IOPT_BL_INSERTION) < 0 || io(DRAVIK_IOPT_BL_INSERTION) > 2) {
@@ -182,39 +184,41 @@ void grow_layers(const MeshView& v, const char* inpnam, int inpnam_len, double* 
     io(DRAVIK_IOPT_BL_LAYERS) = kMaxLayers;
   }
   // A record without surface data (a handle's) names no surface to grow layers from.
-  if (v.bsurf == nullptr) {
+  if (v.lines.bsurf == nullptr) {
     say("  ## INFO: KR_BLMAIN: NO BODY DEFINED: NO DISTANCE MAP COMPUTED ").write();
     return;
   }
-  if (*v.nsurf > kMref) {
-    (say("  ## ERROR: KR_BLMAIN: INCREASE MREF ") << kMref << " NEEDED " << *v.nsurf).write();
+  if (*v.lines.nsurf > kMref) {
+    (say("  ## ERROR: KR_BLMAIN: INCREASE MREF ") << kMref << " NEEDED " << *v.lines.nsurf).write();
     dravik::raise_exit(DRAVIK_EXIT_BUFFER);
   }
   if (io(DRAVIK_IOPT_BODY_FILL) == 1)
-    bdyfrface(v.ndimn, v.nnode, v.npoin, v.nface, v.coord, v.bface, v.fsufa, v.lfasu, v.mark,
-              v.fmark, v.mface, v.nfabo, v.bfabo, v.nsurf, v.bsurf, v.medge, v.ledge);
+    bdyfrface(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.mesh.coord, v.bnd.bface,
+              v.bnd.fsufa, v.bnd.lfasu, v.stamps.mark, v.stamps.fmark, &v.mesh.mface, v.layer.nfabo,
+              v.layer.bfabo, v.lines.nsurf, v.lines.bsurf, &v.edges.medge, v.edges.ledge);
 
-  ovl_fifabo(v.nnode, v.mface, v.nface, v.nfabo, v.bface, v.lfasu, v.bfabo, v.fmark, v.ledg1,
-             v.nsurf, v.bsurf);
-  auto bo = dravik::table(v.bfabo, *v.nnode);
-  for (int i = 1; i <= *v.nfabo; ++i) bo(4, i) = v.ledg1[i - 1];
-  if (*v.nfabo == 0) {
+  ovl_fifabo(&v.mesh.nnode, &v.mesh.mface, v.mesh.nface, v.layer.nfabo, v.bnd.bface, v.bnd.lfasu,
+             v.layer.bfabo, v.stamps.fmark, v.edges.ledg1, v.lines.nsurf, v.lines.bsurf);
+  auto bo = dravik::table(v.layer.bfabo, v.mesh.nnode);
+  for (int i = 1; i <= *v.layer.nfabo; ++i) bo(4, i) = v.edges.ledg1[i - 1];
+  if (*v.layer.nfabo == 0) {
     say("  ## INFO: KR_BLMAIN: NO BODY DEFINED: NO DISTANCE MAP COMPUTED ").write();
     return;
   }
-  for (int i = 1; i <= *v.nfabo; ++i)
-    for (int j = 1; j <= 3; ++j) v.colpoi[bo(j, i) - 1] = 1;
+  for (int i = 1; i <= *v.layer.nfabo; ++i)
+    for (int j = 1; j <= 3; ++j) v.meas.colpoi[bo(j, i) - 1] = 1;
 
-  const int ndom0 = *v.ndomn;
+  const int ndom0 = *v.lines.ndomn;
   say("--- (V) Calling kr_blprism").write();
   // The layer domains first: a run that cannot hold them ends before anything is allocated.
   int reflay[dravik::layer::kMaxLayers] = {};
-  reserve_layer_domains(io(DRAVIK_IOPT_BL_LAYERS), v.ndomn, *v.mdomn, v.tagvol, reflay);
+  reserve_layer_domains(io(DRAVIK_IOPT_BL_LAYERS), v.lines.ndomn, v.lines.mdomn, v.lines.tagvol,
+                        reflay);
   int nplay = 0;
-  for (int ip = 1; ip <= *v.npoin; ++ip) nplay += v.colpoi[ip - 1] == 1;
+  for (int ip = 1; ip <= *v.mesh.npoin; ++ip) nplay += v.meas.colpoi[ip - 1] == 1;
   dravik::layer::LayerStorage store(
-      dravik::layer::layer_capacities(*v.mboun, io(DRAVIK_IOPT_BL_LAYERS), *v.nfabo), *v.mpoin,
-      *v.mboun, *v.mface);
+      dravik::layer::layer_capacities(v.mesh.mboun, io(DRAVIK_IOPT_BL_LAYERS), *v.layer.nfabo),
+      v.mesh.mpoin, v.mesh.mboun, v.mesh.mface);
   PrismState p;
   p.nlayer = io(DRAVIK_IOPT_BL_LAYERS);
   p.g.reflay = reflay;
@@ -224,9 +228,9 @@ void grow_layers(const MeshView& v, const char* inpnam, int inpnam_len, double* 
   std::vector<int> blref(kMref, 0);
   const std::string folder = folder_of(inpnam, inpnam_len);
   LayerReport report(io(DRAVIK_IOPT_BL_DATA_FILE) == 1, folder);
-  p.g.mfabo = v.mface;
+  p.g.mfabo = &v.mesh.mface;
   p.g.ilayer = &ilayer;
-  p.g.bldno = v.gradf;
+  p.g.bldno = v.sol.gradf;
   p.g.folder = folder.c_str();
   p.g.report = report.file();
   p.blref = blref.data();
@@ -265,17 +269,141 @@ void kr_blmain(int64_t* izor, const char* inpnam, int* nopt, int* iopt, double* 
                int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk, int* tmrbk,
                int* fmrbk, int inpnam_len) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(
-      v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
-      npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, npoli,
-      nstol, nline, nstos, nsurf, mdomn, ndomn, tagvol, llin1, llin2, lsur1, lsur2, bsurf, lpoib,
-      base, lpoin, pmark, tmark, fmark, mark, field, met, velem, qelem, helem, aface, qface, nfabo,
-      bfabo, fsubo, dispw, facwp, gradf, hessf, colpoi, coltet, vpoin, vpoi1, medge, inpoed, ledge,
-      ledg1, ledg2, ledg3, vedge, vedg1, mesup, esup1, esup2, mettmp, iback, npoib, nboub, nfacb,
-      nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni,
-      bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npoci, npocr, nocta,
-      locta, rocta, comin, cosca, ocbox, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk,
-      metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.metric.nnmet = *nnmet;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.npoli = npoli;
+  v.lines.nstol = nstol;
+  v.lines.nline = nline;
+  v.lines.nstos = nstos;
+  v.lines.nsurf = nsurf;
+  v.lines.mdomn = *mdomn;
+  v.lines.ndomn = ndomn;
+  v.lines.tagvol = tagvol;
+  v.lines.llin1 = llin1;
+  v.lines.llin2 = llin2;
+  v.lines.lsur1 = lsur1;
+  v.lines.lsur2 = lsur2;
+  v.lines.bsurf = bsurf;
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.sol.field = field;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.layer.nfabo = nfabo;
+  v.layer.bfabo = bfabo;
+  v.layer.fsubo = fsubo;
+  v.work.dispw = dispw;
+  v.work.facwp = facwp;
+  v.sol.gradf = gradf;
+  v.metric.hessf = hessf;
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.work.vpoin = vpoin;
+  v.work.vpoi1 = vpoi1;
+  v.edges.medge = *medge;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
+  v.edges.ledg3 = ledg3;
+  v.edges.vedge = vedge;
+  v.edges.vedg1 = vedg1;
+  v.work.mesup = *mesup;
+  v.work.esup1 = esup1;
+  v.work.esup2 = esup2;
+  v.metric.mettmp = mettmp;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->iback = iback;
+  v.back->npoib = npoib;
+  v.back->nboub = nboub;
+  v.back->nfacb = nfacb;
+  v.back->nedgb = nedgb;
+  v.back->np2ed = np2ed;
+  v.back->coorb = coorb;
+  v.back->bfacb = bfacb;
+  v.back->lfasb = lfasb;
+  v.back->fsufb = fsufb;
+  v.back->rfacb = rfacb;
+  v.back->inpoeb = inpoeb;
+  v.back->ledgb = ledgb;
+  v.back->hp2ed = hp2ed;
+  v.back->lp2ed = lp2ed;
+  v.back->lpobb = lpobb;
+  v.back->bboni = bboni;
+  v.back->bbonr = bbonr;
+  v.back->markb = markb;
+  v.back->pmarb = pmarb;
+  v.back->fmarb = fmarb;
+  v.back->emarb = emarb;
+  v.back->fbasb = fbasb;
+  v.back->nnodh = nnodh;
+  v.back->nnoeh = nnoeh;
+  v.back->inpohb = inpohb;
+  v.back->bhacb = bhacb;
+  dravik::detail::BackgroundOctree octree_{};
+  v.octree = &octree_;
+  v.octree->npoci = npoci;
+  v.octree->npocr = npocr;
+  v.octree->nocta = nocta;
+  v.octree->locta = locta;
+  v.octree->rocta = rocta;
+  v.octree->comin = comin;
+  v.octree->cosca = cosca;
+  v.octree->ocbox = ocbox;
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = npobk;
+  v.bkm->nbobk = nbobk;
+  v.bkm->nelbk = nelbk;
+  v.bkm->nfabk = nfabk;
+  v.bkm->coobk = coobk;
+  v.bkm->lpbbk = lpbbk;
+  v.bkm->bcibk = bcibk;
+  v.bkm->bcrbk = bcrbk;
+  v.bkm->metbk = metbk;
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = intbk;
+  v.bkm->esubk = esubk;
+  v.bkm->bfabk = bfabk;
+  v.bkm->fsubk = fsubk;
+  v.bkm->lfabk = lfabk;
+  v.bkm->rfabk = rfabk;
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
   dravik::run_entry([&] { dravik::detail::grow_layers(v, inpnam, inpnam_len, metfd); });
 }
 

@@ -74,14 +74,15 @@ namespace dravik::detail {
 
 void extrude_layer(const MeshView& v, const ExtrusionStep& s) {
   const ly::LayerArrays& la = s.la;
-  const int* io = v.iopt;
-  const int npoin0 = *v.npoin, nboun0 = *v.nboun;
+  const int* io = v.opt.iopt;
+  const int npoin0 = *v.mesh.npoin, nboun0 = *v.mesh.nboun;
   ExtrusionCounts c;
   *s.irefnew = kFreshRef;
   const int zero = 0;
-  ifilvc(v.npoin, v.ledg1, &zero);
-  blsetbase(v.nnode, v.ndomn, v.tagvol, v.nboun, v.npoin, v.nelem, v.nface, v.intmat, v.esuel,
-            v.coltet, v.bface, v.lpoib, v.base, la.fbase);
+  ifilvc(v.mesh.npoin, v.edges.ledg1, &zero);
+  blsetbase(&v.mesh.nnode, v.lines.ndomn, v.lines.tagvol, v.mesh.nboun, v.mesh.npoin, v.mesh.nelem,
+            v.mesh.nface, v.mesh.intmat, v.mesh.esuel, v.meas.coltet, v.bnd.bface, v.bnd.lpoib,
+            v.stamps.base, la.fbase);
   for (int ipl = 1; ipl <= *la.nplay; ++ipl) la.point(la.mldat, ipl) = 0;
 
   auto freeze = [&](int vtx, const char* why, int* count, const double* len) {
@@ -96,14 +97,14 @@ void extrude_layer(const MeshView& v, const ExtrusionStep& s) {
     line.write();
     ++*count;
   };
-  auto bo = dravik::table(v.bfabo, *v.nnode);
+  auto bo = dravik::table(v.layer.bfabo, v.mesh.nnode);
   const int colour_gap = io[DRAVIK_IOPT_BL_FREEZE - 1];
   if (colour_gap >= 1) {
-    for (int f = 1; f <= *v.nfabo; ++f) {
+    for (int f = 1; f <= *v.layer.nfabo; ++f) {
       if (bo(1, f) < 1) continue;
       for (const auto& e : kFaceEdge) {
         const int a = bo(e[0], f), b = bo(e[1], f);
-        if (std::abs(v.colpoi[a - 1] - v.colpoi[b - 1]) < colour_gap) continue;
+        if (std::abs(v.meas.colpoi[a - 1] - v.meas.colpoi[b - 1]) < colour_gap) continue;
         freeze(a, " frozen (color diffentiation) ", &c.frzcol, nullptr);
         freeze(b, " frozen (color diffentiation) ", &c.frzcol, nullptr);
       }
@@ -112,12 +113,12 @@ void extrude_layer(const MeshView& v, const ExtrusionStep& s) {
   const int first_met = io[DRAVIK_IOPT_BL_METRIC_FREEZE - 1];
   if (first_met != 0 && s.ilayer >= first_met) {
     const int law = 1;
-    for (int f = 1; f <= *v.nfabo; ++f) {
+    for (int f = 1; f <= *v.layer.nfabo; ++f) {
       if (bo(1, f) < 1) continue;
       for (const auto& e : kFaceEdge) {
         const int a = bo(e[0], f), b = bo(e[1], f);
-        const double len = getlenedg3(v.coord + 3 * (a - 1), v.met + 6 * (a - 1),
-                                      v.coord + 3 * (b - 1), v.met + 6 * (b - 1), &law);
+        const double len = getlenedg3(v.mesh.coord + 3 * (a - 1), v.metric.met + 6 * (a - 1),
+                                      v.mesh.coord + 3 * (b - 1), v.metric.met + 6 * (b - 1), &law);
         if (!length_freezes(len)) continue;
         freeze(a, " frozen (metric length) ", &c.frzmet, &len);
         freeze(b, " frozen (metric length) ", &c.frzmet, &len);
@@ -134,80 +135,86 @@ void extrude_layer(const MeshView& v, const ExtrusionStep& s) {
     for (int k = 1; k <= n; ++k) {
       const int inor = la.point(ly::kPointFirstNormal + k - 1, ipl);
       if (inor < 1) continue;
-      const int L = std::clamp(v.colpoi[ip - 1], 1, s.nlayer);
+      const int L = std::clamp(v.meas.colpoi[ip - 1], 1, s.nlayer);
       double& step = la.blsiz[inor - 1];
       const double factor = la.blfac[inor - 1];
       step = factor * s.sizlay[L - 1];
       if (factor <= 0.0 || step <= 0.0) bad_normal_size(inor, step, factor);
-      if (*v.npoin >= *v.mpoin) {
-        (say("  ## ERROR: EXTRUDELAY: INCREASE MPOIN ") << *v.mpoin).write();
+      if (*v.mesh.npoin >= v.mesh.mpoin) {
+        (say("  ## ERROR: EXTRUDELAY: INCREASE MPOIN ") << v.mesh.mpoin).write();
         *s.imem = 1;
         full = true;
         break;
       }
-      const int ipnew = *v.npoin + 1;
+      const int ipnew = *v.mesh.npoin + 1;
       const int kind = la.normal(ly::kNormalKind, inor);
       int ibnew = 0;
       if (kind == ly::kAlongLine || kind == ly::kOnSurface) {
-        ibnew = *v.nboun + 1;
-        if (ibnew > *v.mboun) {
+        ibnew = *v.mesh.nboun + 1;
+        if (ibnew > v.mesh.mboun) {
           say("  ## ERROR: EXTRUDELAY NEEDED ").write();
-          (say("  INCREASE MBOUN ") << *v.mboun).write();
+          (say("  INCREASE MBOUN ") << v.mesh.mboun).write();
           say("  RE-COMPILATION NEEDED ").write();
           *s.ierro = 1;
           *s.imem = 1;
           full = true;
           break;
         }
-        *v.nboun = ibnew;
+        *v.mesh.nboun = ibnew;
       } else if (kind != ly::kIntoVolume) {
         bad_normal_kind(inor, kind);
       }
       const double* d = la.direction(inor);
-      const double h = metric_size(v.met + 6 * (ip - 1), d);
+      const double h = metric_size(v.metric.met + 6 * (ip - 1), d);
       const int below = la.blprv[ip - 1];
       if (step > h && below != 0) {
         double t2 = 0.0;
         for (int i = 0; i < 3; ++i) {
-          const double dx = v.coord[3 * (ip - 1) + i] - v.coord[3 * (below - 1) + i];
+          const double dx = v.mesh.coord[3 * (ip - 1) + i] - v.mesh.coord[3 * (below - 1) + i];
           t2 += dx * dx;
         }
         step = std::sqrt(t2);
       }
       for (int i = 0; i < 3; ++i)
-        v.coord[3 * (ipnew - 1) + i] = v.coord[3 * (ip - 1) + i] + step * d[i];
-      *v.npoin = ipnew;
+        v.mesh.coord[3 * (ipnew - 1) + i] = v.mesh.coord[3 * (ip - 1) + i] + step * d[i];
+      *v.mesh.npoin = ipnew;
       la.blfac[inor - 1] = 1.0;
       ++(step >= h ? c.metsiz : c.laysiz);
       int isur0 = la.normal(ly::kNormalSurface, inor);
-      crenewpvolu(v.izor, &iucad, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.mboun, v.npoin,
-                  v.nboun, v.nface, v.coord, v.lpoib, v.lpoin, v.bconi, v.bconr, v.met, v.bface,
-                  v.fsufa, v.lfasu, la.fbase, v.base, v.mark, v.pmark, v.nsurf, v.blref, v.colpoi,
-                  la.blnxt, la.blprv, v.iback, v.npoib, v.nboub, v.nfacb, v.nedgb, v.np2ed, v.coorb,
-                  v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.hp2ed, v.lp2ed, v.lpobb,
-                  v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh,
-                  v.inpohb, v.bhacb, v.npobk, v.nelbk, v.nfabk, v.coobk, v.metbk, v.gerbk, v.intbk,
-                  v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, s.disbk, v.marbk, v.tmrbk, v.fmrbk,
-                  &ipnew, &ibnew, &kind, &isur0, &ip, s.ierro);
+      crenewpvolu(v.opt.izor, &iucad, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
+                  &v.mesh.mpoin, &v.mesh.mboun, v.mesh.npoin, v.mesh.nboun, v.mesh.nface,
+                  v.mesh.coord, v.bnd.lpoib, v.stamps.lpoin, v.bnd.bconi, v.bnd.bconr, v.metric.met,
+                  v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, la.fbase, v.stamps.base, v.stamps.mark,
+                  v.stamps.pmark, v.lines.nsurf, v.layer.blref, v.meas.colpoi, la.blnxt, la.blprv,
+                  v.back->iback, v.back->npoib, v.back->nboub, v.back->nfacb, v.back->nedgb,
+                  v.back->np2ed, v.back->coorb, v.back->bfacb, v.back->lfasb, v.back->fsufb,
+                  v.back->rfacb, v.back->inpoeb, v.back->ledgb, v.back->hp2ed, v.back->lp2ed,
+                  v.back->lpobb, v.back->bboni, v.back->bbonr, v.back->markb, v.back->pmarb,
+                  v.back->fmarb, v.back->emarb, v.back->fbasb, v.back->nnodh, v.back->nnoeh,
+                  v.back->inpohb, v.back->bhacb, v.bkm->npobk, v.bkm->nelbk, v.bkm->nfabk,
+                  v.bkm->coobk, v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk,
+                  v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk, s.disbk, v.bkm->marbk,
+                  v.bkm->tmrbk, v.bkm->fmrbk, &ipnew, &ibnew, &kind, &isur0, &ip, s.ierro);
       if (*s.ierro != 0) {
-        *v.npoin = ipnew - 1;
-        if (kind != ly::kIntoVolume) *v.nboun = ibnew - 1;
+        *v.mesh.npoin = ipnew - 1;
+        if (kind != ly::kIntoVolume) *v.mesh.nboun = ibnew - 1;
         la.normal(ly::kNormalBase, inor) = 0;
         la.point(ly::kPointFirstNormal + k - 1, ipl) = 0;
         continue;
       }
       la.normal(ly::kNormalNewVertex, inor) = ipnew;
-      v.ledg1[ipnew - 1] = inor;
+      v.edges.ledg1[ipnew - 1] = inor;
       la.blnxt[ip - 1] = ipnew;
-      const int* tet = v.intbk + 4 * (v.gerbk[ipnew - 1] - 1);
-      kr_itpbakblno(v.ndimn, v.npobk, v.coobk, s.disbk, tet, v.coord + 3 * (ipnew - 1),
-                    v.gradf + 3 * (ipnew - 1), v.dispw + ipnew - 1, s.ierro);
+      const int* tet = v.bkm->intbk + 4 * (v.bkm->gerbk[ipnew - 1] - 1);
+      kr_itpbakblno(&v.mesh.ndimn, v.bkm->npobk, v.bkm->coobk, s.disbk, tet,
+                    v.mesh.coord + 3 * (ipnew - 1), v.sol.gradf + 3 * (ipnew - 1),
+                    v.work.dispw + ipnew - 1, s.ierro);
       if (kind == ly::kAlongLine) ++c.onlines;
       if (kind == ly::kOnSurface) ++c.onsurface;
     }
   }
-  c.created = *v.npoin - npoin0;
-  c.onbdry = *v.nboun - nboun0;
+  c.created = *v.mesh.npoin - npoin0;
+  c.onbdry = *v.mesh.nboun - nboun0;
   if (!full) {
     std::printf("%s\n",
                 (ff::I(c.created, 10) + " points created " + ff::I(c.onbdry, 10) + " on boundary" +
@@ -217,16 +224,16 @@ void extrude_layer(const MeshView& v, const ExtrusionStep& s) {
     (ff::List() << c.metsiz << " metric sizes " << c.laysiz << " layer sizes").write();
     for (int inor = 1; inor <= *la.nlnor; ++inor)
       la.normal(ly::kNormalPrev, inor) = la.normal(ly::kNormalNext, inor) = 0;
-    ifilvc(la.nlnor, v.ledg2, &zero);
-    ifilvc(la.nlnor, v.ledg3, &zero);
+    ifilvc(la.nlnor, v.edges.ledg2, &zero);
+    ifilvc(la.nlnor, v.edges.ledg3, &zero);
     for (int e = 1; e <= s.nedge; ++e) {
-      if (v.ledge[e - 1] != kClosingEdge) continue;
+      if (v.edges.ledge[e - 1] != kClosingEdge) continue;
       for (int end = 0; end < 2; ++end) {
-        const int ipl = la.bllnk[v.inpoed[2 * (e - 1) + end] - 1];
+        const int ipl = la.bllnk[v.edges.inpoed[2 * (e - 1) + end] - 1];
         if (ipl < 1 || la.point(ly::kPointNormalCount, ipl) < 1) continue;
         for (int k = 1; k <= la.point(ly::kPointNormalCount, ipl); ++k) {
           const int inor = la.point(ly::kPointFirstNormal + k - 1, ipl);
-          if (inor >= 1) ++v.ledg3[inor - 1];
+          if (inor >= 1) ++v.edges.ledg3[inor - 1];
         }
       }
     }
@@ -267,15 +274,109 @@ void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                 int* fmrbk, int* ierro, int* imem) {
   dravik::detail::MeshView v{};
   const double* gradf = bldno;
-  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem,
-                  medge, npoin, nboun, nface, nelem, coord, bconi, bconr, intmat, esuel, bface,
-                  fsufa, lfasu, inpoed, ledge, vedge, nsurf, blref, ndomn, tagvol, nfabo, bfabo,
-                  fsubo, lpoib, lpoin, base, mark, pmark, tmark, fmark, field, met, velem, helem,
-                  qelem, aface, qface, colpoi, coltet, rface, gradf, dispw, ledg1, ledg2, ledg3,
-                  iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb,
-                  inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
-                  fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nelbk, nfabk, coobk, metbk, gerbk,
-                  intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.mboun = *mboun;
+  v.mesh.mface = *mface;
+  v.mesh.melem = *melem;
+  v.edges.medge = *medge;
+  v.mesh.npoin = npoin;
+  v.mesh.nboun = nboun;
+  v.mesh.nface = nface;
+  v.mesh.nelem = nelem;
+  v.mesh.coord = coord;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.fsufa = fsufa;
+  v.bnd.lfasu = lfasu;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.vedge = vedge;
+  v.lines.nsurf = nsurf;
+  v.layer.blref = blref;
+  v.lines.ndomn = ndomn;
+  v.lines.tagvol = tagvol;
+  v.layer.nfabo = nfabo;
+  v.layer.bfabo = bfabo;
+  v.layer.fsubo = fsubo;
+  v.bnd.lpoib = lpoib;
+  v.stamps.lpoin = lpoin;
+  v.stamps.base = base;
+  v.stamps.mark = mark;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.sol.field = field;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.helem = helem;
+  v.meas.qelem = qelem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.bnd.rface = rface;
+  v.sol.gradf = dravik::detail::in_view(gradf);
+  v.work.dispw = dispw;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
+  v.edges.ledg3 = ledg3;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->iback = iback;
+  v.back->npoib = npoib;
+  v.back->nboub = nboub;
+  v.back->nfacb = nfacb;
+  v.back->nedgb = nedgb;
+  v.back->np2ed = np2ed;
+  v.back->coorb = coorb;
+  v.back->bfacb = bfacb;
+  v.back->lfasb = lfasb;
+  v.back->fsufb = fsufb;
+  v.back->rfacb = rfacb;
+  v.back->inpoeb = inpoeb;
+  v.back->ledgb = ledgb;
+  v.back->hp2ed = hp2ed;
+  v.back->lp2ed = lp2ed;
+  v.back->lpobb = lpobb;
+  v.back->bboni = bboni;
+  v.back->bbonr = bbonr;
+  v.back->markb = markb;
+  v.back->pmarb = pmarb;
+  v.back->fmarb = fmarb;
+  v.back->emarb = emarb;
+  v.back->fbasb = fbasb;
+  v.back->nnodh = nnodh;
+  v.back->nnoeh = nnoeh;
+  v.back->inpohb = inpohb;
+  v.back->bhacb = bhacb;
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = npobk;
+  v.bkm->nelbk = nelbk;
+  v.bkm->nfabk = nfabk;
+  v.bkm->coobk = coobk;
+  v.bkm->metbk = metbk;
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = intbk;
+  v.bkm->esubk = esubk;
+  v.bkm->bfabk = bfabk;
+  v.bkm->fsubk = fsubk;
+  v.bkm->lfabk = lfabk;
+  v.bkm->rfabk = rfabk;
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
   // Of the capacities only mldat and nlcob come in; the others stay 0 as in a fresh record.
   const int none = 0;
   dravik::detail::ExtrusionStep s;

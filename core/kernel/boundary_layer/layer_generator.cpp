@@ -60,7 +60,7 @@ void check_links(const char* sub, int npoin, int nboun, int nconi, const int* lp
 }
 
 void check_links(const dravik::detail::MeshView& v, const char* sub) {
-  check_links(sub, *v.npoin, *v.nboun, *v.nconi, v.lpoib, v.bconi);
+  check_links(sub, *v.mesh.npoin, *v.mesh.nboun, v.mesh.nconi, v.bnd.lpoib, v.bnd.bconi);
 }
 
 void print_surfaces(const char* title, const int* blref, int nsurf, int role, bool wrap) {
@@ -103,61 +103,74 @@ void reserve_layer_domains(int nlayer, int* ndomn, int mdomn, int* tagvol, int* 
 
 void insert_layer(const MeshView& v, const LayerGrowth& g, const LayerInsertion& s) {
   const ly::LayerArrays& la = g.la;
-  int npoi0 = *v.npoin, nele0 = *v.nelem, nfac0 = *v.nface;
-  blsetbase(v.nnode, v.ndomn, v.tagvol, v.nboun, v.npoin, v.nelem, v.nface, v.intmat, v.esuel,
-            v.coltet, v.bface, v.lpoib, v.base, la.fbase);
+  int npoi0 = *v.mesh.npoin, nele0 = *v.mesh.nelem, nfac0 = *v.mesh.nface;
+  blsetbase(&v.mesh.nnode, v.lines.ndomn, v.lines.tagvol, v.mesh.nboun, v.mesh.npoin, v.mesh.nelem,
+            v.mesh.nface, v.mesh.intmat, v.mesh.esuel, v.meas.coltet, v.bnd.bface, v.bnd.lpoib,
+            v.stamps.base, la.fbase);
   const int one = 1;
   for (int kind : {2, 0, 1, 0}) {
     int npnor = 0;
-    kr_norlist(&kind, &la.mldat, v.npoin, la.nplay, la.bldat, &la.nlcob, la.nlnor, la.blcob, &npnor,
-               v.ledg2, &one);
+    kr_norlist(&kind, &la.mldat, v.mesh.npoin, la.nplay, la.bldat, &la.nlcob, la.nlnor, la.blcob,
+               &npnor, v.edges.ledg2, &one);
     if (kind == 2) (ffmt::List() << npnor << " merged-normals ").write();
-    grow_layer_normals(v, g, npnor, v.ledg2);
+    grow_layer_normals(v, g, npnor, v.edges.ledg2);
   }
-  const int* io = v.iopt;
+  const int* io = v.opt.iopt;
   if (layer_dumps_wanted(io)) {
     const std::string name = layer_file(g.folder, "before-optim.meshb");
-    require_written(zmfwrtmshgeo3col(v.izor, name.c_str(), v.ndimn, v.npoin, v.nelem, v.nface,
-                                     v.coord, v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu,
-                                     v.nboun, v.bconi, v.bconr, v.colpoi, v.coltet,
+    require_written(zmfwrtmshgeo3col(v.opt.izor, name.c_str(), &v.mesh.ndimn, v.mesh.npoin,
+                                     v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.bnd.lpoib,
+                                     v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
+                                     v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr,
+                                     v.meas.colpoi, v.meas.coltet,
                                      static_cast<int>(name.size())) == 0);
   }
   // The runs both layer passes take.
-#define DRAVIK_BLLAY_HEAD                                                                         \
-  v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet, v.mpoin, v.melem,  \
-      v.mface, v.mboun, &npoi0, &nele0, &nfac0, v.npoin, v.nelem, v.nface, v.nboun, v.coord,      \
-      v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, w.esufa, v.bconi, v.bconr, v.nsurf, v.bsurf,  \
-      v.blref, s.irefnew, v.ndomn, v.tagvol, v.lpoib, v.base, w.fbase, v.lpoin, v.pmark, v.tmark, \
-      v.fmark, v.mark, v.met, v.velem, v.helem, v.qelem, v.aface, v.qface, g.mfabo, v.nfabo,      \
-      v.bfabo, v.fsubo, w.lfabo, w.bfnor, s.nlayer, s.sizlay, g.reflay, g.ilayer, s.hmin,         \
-      &w.mldat, &w.nlcob, &w.mplay, &w.mlnor, w.nplay, w.nlnor, w.bldat, w.bllnk, w.blnor,        \
-      w.blcob, w.blnxt, w.blprv, w.blsiz, w.blfac, w.rface
+#define DRAVIK_BLLAY_HEAD                                                                          \
+  v.opt.izor, &o.nopt, v.opt.iopt, v.opt.dopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &nnmet,     \
+      &m.mpoin, &m.melem, &m.mface, &m.mboun, &npoi0, &nele0, &nfac0, v.mesh.npoin, v.mesh.nelem,  \
+      v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,          \
+      v.bnd.lfasu, v.bnd.fsufa, w.esufa, v.bnd.bconi, v.bnd.bconr, v.lines.nsurf, v.lines.bsurf,   \
+      v.layer.blref, s.irefnew, v.lines.ndomn, v.lines.tagvol, v.bnd.lpoib, v.stamps.base,         \
+      w.fbase, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark,      \
+      v.metric.met, v.meas.velem, v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface, &mfabo,  \
+      v.layer.nfabo, v.layer.bfabo, v.layer.fsubo, w.lfabo, w.bfnor, s.nlayer, s.sizlay, g.reflay, \
+      g.ilayer, s.hmin, &w.mldat, &w.nlcob, &w.mplay, &w.mlnor, w.nplay, w.nlnor, w.bldat,         \
+      w.bllnk, w.blnor, w.blcob, w.blnxt, w.blprv, w.blsiz, w.blfac, w.rface
 #define DRAVIK_BLLAY_BACK                                                                        \
-  v.colpoi, v.coltet, w.colfac, v.vpoin, v.vpoi1, v.medge, v.inpoed, v.ledge, v.ledg1, v.ledg2,  \
-      v.ledg3, v.vedge, v.vedg1, v.iback, v.npoib, v.nboub, v.nfacb, v.nedgb, v.np2ed, v.coorb,  \
-      v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.hp2ed, v.lp2ed, v.lpobb, v.bboni, \
-      v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb, v.bhacb, \
-      v.npobk, v.nelbk, v.nfabk, v.coobk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk,  \
-      v.lfabk, v.rfabk
-  ly::LayerArrays w = la;  // the routines below take the capacities by address
+  v.meas.colpoi, v.meas.coltet, w.colfac, v.work.vpoin, v.work.vpoi1, &medge, v.edges.inpoed,    \
+      v.edges.ledge, v.edges.ledg1, v.edges.ledg2, v.edges.ledg3, v.edges.vedge, v.edges.vedg1,  \
+      v.back->iback, v.back->npoib, v.back->nboub, v.back->nfacb, v.back->nedgb, v.back->np2ed,  \
+      v.back->coorb, v.back->bfacb, v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->inpoeb, \
+      v.back->ledgb, v.back->hp2ed, v.back->lp2ed, v.back->lpobb, v.back->bboni, v.back->bbonr,  \
+      v.back->markb, v.back->pmarb, v.back->fmarb, v.back->emarb, v.back->fbasb, v.back->nnodh,  \
+      v.back->nnoeh, v.back->inpohb, v.back->bhacb, v.bkm->npobk, v.bkm->nelbk, v.bkm->nfabk,    \
+      v.bkm->coobk, v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk, v.bkm->bfabk,        \
+      v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk
+  // The routines below take the capacities and sizes by address.
+  ly::LayerArrays w = la;
+  Options o = v.opt;
+  VolumeMesh m = v.mesh;
+  int nnmet = v.metric.nnmet, medge = v.edges.medge, mfabo = *g.mfabo;
   if (io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1] == 1)
-    kr_optbllay(DRAVIK_BLLAY_HEAD, g.bldno, v.dispw, DRAVIK_BLLAY_BACK, s.disbk, v.marbk, v.tmrbk,
-                v.fmrbk);
+    kr_optbllay(DRAVIK_BLLAY_HEAD, g.bldno, v.work.dispw, DRAVIK_BLLAY_BACK, s.disbk, v.bkm->marbk,
+                v.bkm->tmrbk, v.bkm->fmrbk);
   if (io[DRAVIK_IOPT_BL_SWAP - 1] == 1)
-    kr_swapbllay(DRAVIK_BLLAY_HEAD, DRAVIK_BLLAY_BACK, v.marbk, v.tmrbk, v.fmrbk);
+    kr_swapbllay(DRAVIK_BLLAY_HEAD, DRAVIK_BLLAY_BACK, v.bkm->marbk, v.bkm->tmrbk, v.bkm->fmrbk);
 #undef DRAVIK_BLLAY_HEAD
 #undef DRAVIK_BLLAY_BACK
-  layer_statistics({v.iopt,   *v.nnode, *v.npoin, *v.nelem, v.coord,  v.intmat, v.helem,
-                    *v.nfabo, v.bfabo,  v.fsubo,  v.fmark,  v.mark,   g.reflay, *g.ilayer,
-                    la.mldat, la.bldat, la.bllnk, v.colpoi, v.coltet, g.folder});
+  layer_statistics({v.opt.iopt,     v.mesh.nnode,  *v.mesh.npoin,  *v.mesh.nelem, v.mesh.coord,
+                    v.mesh.intmat,  v.meas.helem,  *v.layer.nfabo, v.layer.bfabo, v.layer.fsubo,
+                    v.stamps.fmark, v.stamps.mark, g.reflay,       *g.ilayer,     la.mldat,
+                    la.bldat,       la.bllnk,      v.meas.colpoi,  v.meas.coltet, g.folder});
 }
 
 void grow_prism_layers(const MeshView& caller, PrismState& p) {
   // Every routine below reads the surface flags written here, not the caller's surface table.
   MeshView v = caller;
-  v.blref = p.blref;
+  v.layer.blref = p.blref;
   ly::LayerArrays& la = p.g.la;
-  int* io = v.iopt;
+  int* io = v.opt.iopt;
   int timer = kPrismTimer, layer_timer = kLayerTimer, mode = 0;
   finittime(&timer);
   fchrono(&mode, &timer);
@@ -165,21 +178,21 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
   fchrono(&mode, &timer);
   int nlayer = p.nlayer;
   double sizlay[ly::kMaxLayers] = {};
-  getlaysiz(v.nopt, v.iopt, v.dopt, &nlayer, sizlay);
-  if (*v.nsurf > ly::kSurfaceSlots) {
+  getlaysiz(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &nlayer, sizlay);
+  if (*v.lines.nsurf > ly::kSurfaceSlots) {
     (say("  ## ERROR: KR_BLPRISM: INCREASE MREF ") << ly::kSurfaceSlots).write();
-    (say("  NEEDED ") << *v.nsurf).write();
+    (say("  NEEDED ") << *v.lines.nsurf).write();
     raise_exit(DRAVIK_EXIT_MEMORY);
   }
-  auto bs = dravik::table<4>(v.bsurf);
-  for (int s = 1; s <= *v.nsurf; ++s) {
+  auto bs = dravik::table<4>(v.lines.bsurf);
+  for (int s = 1; s <= *v.lines.nsurf; ++s) {
     if (bs(1, s) != kGenNoLayerKind && bs(3, s) > 0)
       p.blref[s - 1] = ly::kLayerSurface;
     else
       p.blref[s - 1] = bs(3, s) == -1 ? ly::kSymmetrySurface : ly::kOtherSurface;
   }
-  print_surfaces("        BL surfaces : ", p.blref, *v.nsurf, ly::kLayerSurface, true);
-  print_surfaces("        BL imprints : ", p.blref, *v.nsurf, ly::kSymmetrySurface, false);
+  print_surfaces("        BL surfaces : ", p.blref, *v.lines.nsurf, ly::kLayerSurface, true);
+  print_surfaces("        BL imprints : ", p.blref, *v.lines.nsurf, ly::kSymmetrySurface, false);
   layer_switch(io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1],
                "        BL tangential optimization  : on ",
                "        BL tangential optimization  : off ");
@@ -193,28 +206,32 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
   int ilay = 1, nedge = 0, mplay = la.mplay, mlnor = la.mlnor, nlcob = la.nlcob, mldat = la.mldat,
       nnmet = 6;
   *p.g.ilayer = ilay;
-  kr_blprep(v.izor, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.mboun, v.mface, v.melem, v.medge,
-            v.npoin, v.nboun, v.nface, v.nelem, &nedge, v.coord, v.bconi, v.bconr, v.intmat,
-            v.esuel, v.bface, v.fsufa, v.lfasu, v.nsurf, p.blref, v.ndomn, v.tagvol, v.nfabo,
-            v.bfabo, v.fsubo, la.lfabo, la.esufa, la.bfnor, la.rface, v.inpoed, v.ledge, v.vedge,
-            v.lpoib, v.base, la.fbase, v.mark, v.pmark, v.tmark, v.fmark, v.colpoi, v.coltet,
-            la.colfac, &nlayer, sizlay, &ilay, &mldat, &mplay, &mlnor, &nlcob, la.nplay, la.nlnor,
-            la.bldat, la.bllnk, la.blprv, la.blnxt, la.blnor, la.blsiz, la.blfac, la.blcob,
-            p.g.bldno, v.ledg1, v.ledg2, v.ledg3);
-  kr_blsrcmetsurf(v.ndimn, v.nnode, &nnmet, v.npoin, v.nfabo, v.coord, v.bfabo, v.mark, v.pmark,
-                  p.metfd);
-  std::vector<double> disbk(static_cast<size_t>(*v.npobk > 0 ? *v.npobk : 1), 0.0);
+  kr_blprep(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
+            &v.mesh.mboun, &v.mesh.mface, &v.mesh.melem, &v.edges.medge, v.mesh.npoin, v.mesh.nboun,
+            v.mesh.nface, v.mesh.nelem, &nedge, v.mesh.coord, v.bnd.bconi, v.bnd.bconr,
+            v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.lines.nsurf,
+            p.blref, v.lines.ndomn, v.lines.tagvol, v.layer.nfabo, v.layer.bfabo, v.layer.fsubo,
+            la.lfabo, la.esufa, la.bfnor, la.rface, v.edges.inpoed, v.edges.ledge, v.edges.vedge,
+            v.bnd.lpoib, v.stamps.base, la.fbase, v.stamps.mark, v.stamps.pmark, v.stamps.tmark,
+            v.stamps.fmark, v.meas.colpoi, v.meas.coltet, la.colfac, &nlayer, sizlay, &ilay, &mldat,
+            &mplay, &mlnor, &nlcob, la.nplay, la.nlnor, la.bldat, la.bllnk, la.blprv, la.blnxt,
+            la.blnor, la.blsiz, la.blfac, la.blcob, p.g.bldno, v.edges.ledg1, v.edges.ledg2,
+            v.edges.ledg3);
+  kr_blsrcmetsurf(&v.mesh.ndimn, &v.mesh.nnode, &nnmet, v.mesh.npoin, v.layer.nfabo, v.mesh.coord,
+                  v.layer.bfabo, v.stamps.mark, v.stamps.pmark, p.metfd);
+  std::vector<double> disbk(static_cast<size_t>(*v.bkm->npobk > 0 ? *v.bkm->npobk : 1), 0.0);
   std::vector<int> facbk(disbk.size(), 0);
-  auto bo = dravik::table(v.bfabo, *v.nnode);
-  for (int i = 1; i <= *v.nfabo; ++i) {
-    gnorfa(v.npoin, v.coord, &bo(1, i), la.rface + 3 * (i - 1));
-    v.ledg2[i - 1] = 1;
+  auto bo = dravik::table(v.layer.bfabo, v.mesh.nnode);
+  for (int i = 1; i <= *v.layer.nfabo; ++i) {
+    gnorfa(v.mesh.npoin, v.mesh.coord, &bo(1, i), la.rface + 3 * (i - 1));
+    v.edges.ledg2[i - 1] = 1;
   }
   const double dsmax = -1.0;
-  impdistfabo(v.ndimn, v.nnode, v.npobk, v.nelbk, v.nfabk, v.coobk, v.intbk, v.esubk, v.bfabk,
-              v.fsubk, v.lfabk, v.npoin, v.nfabo, v.coord, v.gerbk, v.bfabo, v.fsubo, la.rface,
-              v.ledg2, v.mark, v.fmark, &dsmax, disbk.data(), facbk.data(), v.medge, v.inpoed,
-              v.ledge, v.ledg1);
+  impdistfabo(&v.mesh.ndimn, &v.mesh.nnode, v.bkm->npobk, v.bkm->nelbk, v.bkm->nfabk, v.bkm->coobk,
+              v.bkm->intbk, v.bkm->esubk, v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, v.mesh.npoin,
+              v.layer.nfabo, v.mesh.coord, v.bkm->gerbk, v.layer.bfabo, v.layer.fsubo, la.rface,
+              v.edges.ledg2, v.stamps.mark, v.stamps.fmark, &dsmax, disbk.data(), facbk.data(),
+              &v.edges.medge, v.edges.inpoed, v.edges.ledge, v.edges.ledg1);
   const bool dumps = layer_dumps_wanted(io);
   const char* folder = p.g.folder;
   const int one = 1;
@@ -222,15 +239,16 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
     const std::string mesh = layer_file(folder, "dist.meshb"),
                       sol = layer_file(folder, "dist.solb");
     const int no_boundary = 0;
-    require_written(zmfwrtmshgeo(nullptr, mesh.c_str(), v.ndimn, v.npobk, v.nelbk, v.nfabk, v.coobk,
-                                 v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, &no_boundary, v.bconi,
-                                 v.bconr, static_cast<int>(mesh.size())) == 0);
-    require_written(zmfwrtsol(sol.c_str(), v.ndimn, &one, v.npobk, disbk.data(),
+    require_written(zmfwrtmshgeo(nullptr, mesh.c_str(), &v.mesh.ndimn, v.bkm->npobk, v.bkm->nelbk,
+                                 v.bkm->nfabk, v.bkm->coobk, v.bkm->intbk, v.bkm->esubk,
+                                 v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, &no_boundary,
+                                 v.bnd.bconi, v.bnd.bconr, static_cast<int>(mesh.size())) == 0);
+    require_written(zmfwrtsol(sol.c_str(), &v.mesh.ndimn, &one, v.bkm->npobk, disbk.data(),
                               static_cast<int>(sol.size())) == 0);
   }
 
   // Every surface's last-layer height, which the normal smoothing reads.
-  const std::vector<double> blsrf(static_cast<size_t>(std::max(*v.nsurf, 1)),
+  const std::vector<double> blsrf(static_cast<size_t>(std::max(*v.lines.nsurf, 1)),
                                   nlayer >= 1 ? sizlay[nlayer - 1] : 0.0);
   mode = 0;
   fchrono(&mode, &layer_timer);
@@ -241,32 +259,38 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
     say("-----------------------").write();
     (say("--- (V) Layer ") << ilay).write();
     say("-----------------------").write();
-    if (*v.nfabo == 0) break;
+    if (*v.layer.nfabo == 0) break;
     say("--- (V) Calling kr_blbody").write();
-    kr_blbody(v.izor, v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.mboun,
-              v.mface, v.melem, v.medge, v.npoin, v.nboun, v.nface, v.nelem, &nedge, v.coord,
-              v.bconi, v.bconr, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nsurf, p.blref,
-              v.ndomn, v.tagvol, v.nfabo, v.bfabo, v.fsubo, la.lfabo, la.esufa, la.bfnor, la.rface,
-              v.inpoed, v.ledge, v.vedge, v.lpoib, v.base, la.fbase, v.mark, v.pmark, v.tmark,
-              v.fmark, v.colpoi, v.coltet, la.colfac, &nlayer, sizlay, &ilay, &mldat, &mplay,
-              &mlnor, &nlcob, la.nplay, la.nlnor, la.bldat, la.lopen, la.lclose, la.bllnk, la.blprv,
-              la.blnxt, la.blnor, la.blsiz, la.blfac, la.blcob, p.g.bldno, v.ledg1, v.ledg2,
-              v.ledg3);
+    kr_blbody(v.opt.izor, &v.opt.nopt, v.opt.iopt, v.opt.dopt, &v.mesh.ndimn, &v.mesh.nnode,
+              &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface,
+              &v.mesh.melem, &v.edges.medge, v.mesh.npoin, v.mesh.nboun, v.mesh.nface, v.mesh.nelem,
+              &nedge, v.mesh.coord, v.bnd.bconi, v.bnd.bconr, v.mesh.intmat, v.mesh.esuel,
+              v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.lines.nsurf, p.blref, v.lines.ndomn,
+              v.lines.tagvol, v.layer.nfabo, v.layer.bfabo, v.layer.fsubo, la.lfabo, la.esufa,
+              la.bfnor, la.rface, v.edges.inpoed, v.edges.ledge, v.edges.vedge, v.bnd.lpoib,
+              v.stamps.base, la.fbase, v.stamps.mark, v.stamps.pmark, v.stamps.tmark,
+              v.stamps.fmark, v.meas.colpoi, v.meas.coltet, la.colfac, &nlayer, sizlay, &ilay,
+              &mldat, &mplay, &mlnor, &nlcob, la.nplay, la.nlnor, la.bldat, la.lopen, la.lclose,
+              la.bllnk, la.blprv, la.blnxt, la.blnor, la.blsiz, la.blfac, la.blcob, p.g.bldno,
+              v.edges.ledg1, v.edges.ledg2, v.edges.ledg3);
     if (io[DRAVIK_IOPT_BL_NORMAL_SMOOTHING - 1] == 1)
-      norsmo(v.ndimn, v.nnode, v.npoin, v.nface, v.nboun, v.coord, v.bface, v.lfasu, v.fsufa,
-             v.lpoib, v.base, v.lpoin, v.pmark, v.fmark, v.mark, v.nfabo, v.bfabo, la.lfabo,
-             v.fsubo, la.rface, &mldat, &nlcob, la.nplay, &mlnor, la.nlnor, la.bldat, la.lopen,
-             la.lclose, la.bllnk, la.blnor, la.blfac, la.blsiz, la.blcob, v.nsurf, p.blref,
-             blsrf.data(), v.vpoin, v.medge, v.ledg1, v.ledg2, v.ledg3);
+      norsmo(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.mesh.nboun, v.mesh.coord,
+             v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.bnd.lpoib, v.stamps.base, v.stamps.lpoin,
+             v.stamps.pmark, v.stamps.fmark, v.stamps.mark, v.layer.nfabo, v.layer.bfabo, la.lfabo,
+             v.layer.fsubo, la.rface, &mldat, &nlcob, la.nplay, &mlnor, la.nlnor, la.bldat,
+             la.lopen, la.lclose, la.bllnk, la.blnor, la.blfac, la.blsiz, la.blcob, v.lines.nsurf,
+             p.blref, blsrf.data(), v.work.vpoin, &v.edges.medge, v.edges.ledg1, v.edges.ledg2,
+             v.edges.ledg3);
     // A step along a ridge point's leaning normal stands lower above the faces it leans on: the
     // height factor keeps the layer its height there, taken on the normals as they will grow.
-    kr_cornorsiz(v.ndimn, v.nnode, v.npoin, v.nfabo, &nedge, v.coord, v.bfabo, v.fsubo, la.esufa,
-                 la.rface, la.lfabo, v.mark, v.pmark, v.fmark, v.inpoed, v.ledge, &mldat, la.nplay,
+    kr_cornorsiz(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.layer.nfabo, &nedge, v.mesh.coord,
+                 v.layer.bfabo, v.layer.fsubo, la.esufa, la.rface, la.lfabo, v.stamps.mark,
+                 v.stamps.pmark, v.stamps.fmark, v.edges.inpoed, v.edges.ledge, &mldat, la.nplay,
                  la.nlnor, la.bldat, la.bllnk, la.blnor, la.blsiz, la.blfac);
     if (ilay == 1)
       for (int ipl = 1; ipl <= *la.nplay; ++ipl) {
         const int ip = la.point(ly::kPointVertex, ipl), inor = la.point(ly::kPointFirstNormal, ipl);
-        v.dispw[ip - 1] = 0.0;
+        v.work.dispw[ip - 1] = 0.0;
         if (inor >= 1)
           for (int i = 0; i < 3; ++i) p.g.bldno[3 * (ip - 1) + i] = la.direction(inor)[i];
       }
@@ -274,19 +298,21 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
       const std::string body = layer_file(folder, "intsurf-ini.meshb"),
                         dist = layer_file(folder, "intsurf-ini.solb"),
                         normals = layer_file(folder, "intsurfnor.meshb");
-      require_written(zmfwrtmshblsurfref(body.c_str(), v.ndimn, v.npoin, v.nfabo, v.coord, v.colpoi,
-                                         p.g.bldno, v.mark, v.pmark, v.bfabo, la.lfabo,
+      require_written(zmfwrtmshblsurfref(body.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.layer.nfabo,
+                                         v.mesh.coord, v.meas.colpoi, p.g.bldno, v.stamps.mark,
+                                         v.stamps.pmark, v.layer.bfabo, la.lfabo,
                                          static_cast<int>(body.size())) == 0);
-      require_written(zmfwrtsol(dist.c_str(), v.ndimn, &one, v.npoin, v.dispw,
+      require_written(zmfwrtsol(dist.c_str(), &v.mesh.ndimn, &one, v.mesh.npoin, v.work.dispw,
                                 static_cast<int>(dist.size())) == 0);
       // The normals in use: entries past nlnor hold nothing.
-      require_written(zmfwrtblnorbodyfull(normals.c_str(), v.ndimn, v.npoin, v.nfabo, v.coord,
-                                          v.colpoi, v.bfabo, la.lfabo, la.nplay, la.bldat, la.nlnor,
-                                          la.blsiz, la.blfac, la.blnor, la.blcob, &nedge, v.inpoed,
-                                          v.ledge, static_cast<int>(normals.size())) == 0);
+      require_written(zmfwrtblnorbodyfull(normals.c_str(), &v.mesh.ndimn, v.mesh.npoin,
+                                          v.layer.nfabo, v.mesh.coord, v.meas.colpoi, v.layer.bfabo,
+                                          la.lfabo, la.nplay, la.bldat, la.nlnor, la.blsiz,
+                                          la.blfac, la.blnor, la.blcob, &nedge, v.edges.inpoed,
+                                          v.edges.ledge, static_cast<int>(normals.size())) == 0);
     }
     say("--- (V) Calling extrudelay").write();
-    const int npoi0 = *v.npoin;
+    const int npoi0 = *v.mesh.npoin;
     check_links(v, "EXTRUDELAY");
     ExtrusionStep step;
     step.la = la;
@@ -308,15 +334,17 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
     if (dumps) {
       const std::string name =
           layer_file(folder, ("intsurf." + std::to_string(ilay) + ".meshb").c_str());
-      require_written(zmfwrtblnorbody(name.c_str(), v.ndimn, v.npoin, v.nfabo, v.coord, v.colpoi,
-                                      v.bfabo, la.nplay, la.bldat, la.nlnor, la.blsiz, la.blfac,
-                                      la.blnor, la.blcob, &nedge, v.inpoed, v.ledge,
+      require_written(zmfwrtblnorbody(name.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.layer.nfabo,
+                                      v.mesh.coord, v.meas.colpoi, v.layer.bfabo, la.nplay,
+                                      la.bldat, la.nlnor, la.blsiz, la.blfac, la.blnor, la.blcob,
+                                      &nedge, v.edges.inpoed, v.edges.ledge,
                                       static_cast<int>(name.size())) == 0);
     }
-    if (*v.npoin == npoi0) break;
+    if (*v.mesh.npoin == npoi0) break;
     if (io[DRAVIK_IOPT_BL_ANGLE_FREEZE - 1] == 1)
-      freeze_sharp_edges(v.ndimn, v.nnode, v.npoin, v.coord, v.nfabo, v.bfabo, v.fsubo, la.rface,
-                         &mldat, la.bldat, la.bllnk, la.blnxt);
+      freeze_sharp_edges(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.coord, v.layer.nfabo,
+                         v.layer.bfabo, v.layer.fsubo, la.rface, &mldat, la.bldat, la.bllnk,
+                         la.blnxt);
     say("--- (V) Calling kr_dolayer").write();
     check_links(v, "DOLAYER");
     LayerInsertion s;
@@ -329,12 +357,14 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
     if (dumps) {
       const std::string mesh = layer_file(folder, "layer.meshb"),
                         met = layer_file(folder, "layer.solb");
-      require_written(zmfwrtmshgeo2col(v.izor, mesh.c_str(), v.ndimn, v.npoin, v.nelem, v.nface,
-                                       v.coord, v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa,
-                                       v.lfasu, v.nboun, v.bconi, v.bconr, v.colpoi, v.coltet,
+      require_written(zmfwrtmshgeo2col(v.opt.izor, mesh.c_str(), &v.mesh.ndimn, v.mesh.npoin,
+                                       v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.bnd.lpoib,
+                                       v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
+                                       v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr,
+                                       v.meas.colpoi, v.meas.coltet,
                                        static_cast<int>(mesh.size())) == 0);
-      require_written(
-          zmfwrtmet(met.c_str(), v.ndimn, v.npoin, v.met, static_cast<int>(met.size())) == 0);
+      require_written(zmfwrtmet(met.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.metric.met,
+                                static_cast<int>(met.size())) == 0);
     }
   }
   mode = 2;
@@ -363,11 +393,11 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
                 double* bconr, int* nsurf, int* bsurf, int* blref, int* irefnew, int* ndomn,
                 int* tagvol, int* lpoib, int* base, int* fbase, int* lpoin, int* pmark, int* tmark,
                 int* fmark, int* mark, double* field, double* met, double* velem, double* helem,
-                double* qelem, double* aface, double* qface, int* mfabo, int* nfabo, int* bfabo,
-                int* fsubo, int* lfabo, int* bfnor, double* dispw, int* facwp, double* bldno,
-                double* hessf, double* /*metfd*/, int* nlayer, double* sizlay, int* reflay,
-                int* ilayer, double* hmin, int* mldat, int* nlcob, int* mplay, int* mlnor,
-                int* mpris, int* nplay, int* nlnor, int* npris, int* bldat, int* bllnk,
+                double* qelem, double* aface, double* qface, const int* mfabo, int* nfabo,
+                int* bfabo, int* fsubo, int* lfabo, int* bfnor, double* dispw, int* facwp,
+                double* bldno, double* hessf, double* /*metfd*/, int* nlayer, double* sizlay,
+                int* reflay, int* ilayer, double* hmin, int* mldat, int* nlcob, int* mplay,
+                int* mlnor, int* mpris, int* nplay, int* nlnor, int* npris, int* bldat, int* bllnk,
                 double* blnor, int* blcob, int* blpris, int* blnxt, int* blprv, double* blsiz,
                 double* blfac, double* rface, int* colpoi, int* coltet, int* colfac, double* vpoin,
                 double* vpoi1, int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
@@ -375,16 +405,126 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
                 DRAVIK_LAYER_OCTREE, DRAVIK_LAYER_BACKGROUND, double* disbk, int* marbk, int* tmrbk,
                 int* fmrbk) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(
-      v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
-      npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, nsurf,
-      bsurf, blref, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, field, met, velem,
-      helem, qelem, aface, qface, nfabo, bfabo, fsubo, dispw, facwp, hessf, rface, colpoi, coltet,
-      vpoin, vpoi1, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1, mettmp, iback, npoib,
-      nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed,
-      lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npoci,
-      npocr, nocta, locta, rocta, comin, cosca, ocbox, npobk, nelbk, nfabk, coobk, metbk, gerbk,
-      intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.metric.nnmet = *nnmet;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nsurf = nsurf;
+  v.lines.bsurf = bsurf;
+  v.layer.blref = blref;
+  v.lines.ndomn = ndomn;
+  v.lines.tagvol = tagvol;
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.sol.field = field;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.helem = helem;
+  v.meas.qelem = qelem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.layer.nfabo = nfabo;
+  v.layer.bfabo = bfabo;
+  v.layer.fsubo = fsubo;
+  v.work.dispw = dispw;
+  v.work.facwp = facwp;
+  v.metric.hessf = hessf;
+  v.bnd.rface = rface;
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.work.vpoin = vpoin;
+  v.work.vpoi1 = vpoi1;
+  v.edges.medge = *medge;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
+  v.edges.ledg3 = ledg3;
+  v.edges.vedge = vedge;
+  v.edges.vedg1 = vedg1;
+  v.metric.mettmp = mettmp;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->iback = iback;
+  v.back->npoib = npoib;
+  v.back->nboub = nboub;
+  v.back->nfacb = nfacb;
+  v.back->nedgb = nedgb;
+  v.back->np2ed = np2ed;
+  v.back->coorb = coorb;
+  v.back->bfacb = bfacb;
+  v.back->lfasb = lfasb;
+  v.back->fsufb = fsufb;
+  v.back->rfacb = rfacb;
+  v.back->inpoeb = inpoeb;
+  v.back->ledgb = ledgb;
+  v.back->hp2ed = hp2ed;
+  v.back->lp2ed = lp2ed;
+  v.back->lpobb = lpobb;
+  v.back->bboni = bboni;
+  v.back->bbonr = bbonr;
+  v.back->markb = markb;
+  v.back->pmarb = pmarb;
+  v.back->fmarb = fmarb;
+  v.back->emarb = emarb;
+  v.back->fbasb = fbasb;
+  v.back->nnodh = nnodh;
+  v.back->nnoeh = nnoeh;
+  v.back->inpohb = inpohb;
+  v.back->bhacb = bhacb;
+  dravik::detail::BackgroundOctree octree_{};
+  v.octree = &octree_;
+  v.octree->npoci = npoci;
+  v.octree->npocr = npocr;
+  v.octree->nocta = nocta;
+  v.octree->locta = locta;
+  v.octree->rocta = rocta;
+  v.octree->comin = comin;
+  v.octree->cosca = cosca;
+  v.octree->ocbox = ocbox;
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = npobk;
+  v.bkm->nelbk = nelbk;
+  v.bkm->nfabk = nfabk;
+  v.bkm->coobk = coobk;
+  v.bkm->metbk = metbk;
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = intbk;
+  v.bkm->esubk = esubk;
+  v.bkm->bfabk = bfabk;
+  v.bkm->fsubk = fsubk;
+  v.bkm->lfabk = lfabk;
+  v.bkm->rfabk = rfabk;
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
   const dravik::detail::LayerGrowth g = dravik::detail::layer_growth_of(
       mldat, nlcob, mplay, mlnor, mpris, nplay, nlnor, npris, bldat, bllnk, blnor, blcob, blpris,
       blnxt, blprv, blsiz, blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mfabo, reflay, ilayer,
@@ -420,17 +560,135 @@ void kr_blprism(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
                 DRAVIK_LAYER_BACK_MESH, DRAVIK_LAYER_OCTREE, DRAVIK_LAYER_BACKGROUND, int* marbk,
                 int* tmrbk, int* fmrbk) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface,
-                  mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
-                  bconi, bconr, npoli, nstol, nline, nstos, nsurf, mdomn, ndomn, llin1, llin2,
-                  lsur1, lsur2, bsurf, tagvol, blref, lpoib, base, lpoin, pmark, tmark, fmark, mark,
-                  field, met, velem, helem, qelem, aface, qface, nfabo, bfabo, fsubo, dispw, facwp,
-                  hessf, rface, colpoi, coltet, vpoin, vpoi1, medge, inpoed, ledge, ledg1, ledg2,
-                  ledg3, vedge, vedg1, mettmp, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb,
-                  bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr,
-                  markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npoci, npocr,
-                  nocta, locta, rocta, comin, cosca, ocbox, npobk, nelbk, nfabk, coobk, metbk,
-                  gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.metric.nnmet = *nnmet;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.npoli = npoli;
+  v.lines.nstol = nstol;
+  v.lines.nline = nline;
+  v.lines.nstos = nstos;
+  v.lines.nsurf = nsurf;
+  v.lines.mdomn = *mdomn;
+  v.lines.ndomn = ndomn;
+  v.lines.llin1 = llin1;
+  v.lines.llin2 = llin2;
+  v.lines.lsur1 = lsur1;
+  v.lines.lsur2 = lsur2;
+  v.lines.bsurf = bsurf;
+  v.lines.tagvol = tagvol;
+  v.layer.blref = blref;
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.sol.field = field;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.helem = helem;
+  v.meas.qelem = qelem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.layer.nfabo = nfabo;
+  v.layer.bfabo = bfabo;
+  v.layer.fsubo = fsubo;
+  v.work.dispw = dispw;
+  v.work.facwp = facwp;
+  v.metric.hessf = hessf;
+  v.bnd.rface = rface;
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.work.vpoin = vpoin;
+  v.work.vpoi1 = vpoi1;
+  v.edges.medge = *medge;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
+  v.edges.ledg3 = ledg3;
+  v.edges.vedge = vedge;
+  v.edges.vedg1 = vedg1;
+  v.metric.mettmp = mettmp;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->iback = iback;
+  v.back->npoib = npoib;
+  v.back->nboub = nboub;
+  v.back->nfacb = nfacb;
+  v.back->nedgb = nedgb;
+  v.back->np2ed = np2ed;
+  v.back->coorb = coorb;
+  v.back->bfacb = bfacb;
+  v.back->lfasb = lfasb;
+  v.back->fsufb = fsufb;
+  v.back->rfacb = rfacb;
+  v.back->inpoeb = inpoeb;
+  v.back->ledgb = ledgb;
+  v.back->hp2ed = hp2ed;
+  v.back->lp2ed = lp2ed;
+  v.back->lpobb = lpobb;
+  v.back->bboni = bboni;
+  v.back->bbonr = bbonr;
+  v.back->markb = markb;
+  v.back->pmarb = pmarb;
+  v.back->fmarb = fmarb;
+  v.back->emarb = emarb;
+  v.back->fbasb = fbasb;
+  v.back->nnodh = nnodh;
+  v.back->nnoeh = nnoeh;
+  v.back->inpohb = inpohb;
+  v.back->bhacb = bhacb;
+  dravik::detail::BackgroundOctree octree_{};
+  v.octree = &octree_;
+  v.octree->npoci = npoci;
+  v.octree->npocr = npocr;
+  v.octree->nocta = nocta;
+  v.octree->locta = locta;
+  v.octree->rocta = rocta;
+  v.octree->comin = comin;
+  v.octree->cosca = cosca;
+  v.octree->ocbox = ocbox;
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = npobk;
+  v.bkm->nelbk = nelbk;
+  v.bkm->nfabk = nfabk;
+  v.bkm->coobk = coobk;
+  v.bkm->metbk = metbk;
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = intbk;
+  v.bkm->esubk = esubk;
+  v.bkm->bfabk = bfabk;
+  v.bkm->fsubk = fsubk;
+  v.bkm->lfabk = lfabk;
+  v.bkm->rfabk = rfabk;
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
   const int nlayer = iopt[DRAVIK_IOPT_BL_LAYERS - 1];
   // reflay and the layer heights hold kMaxLayers entries.
   if (nlayer > ly::kMaxLayers) {

@@ -7,72 +7,27 @@
 
 #include <stdint.h>
 
+#include "core/kernel/common/mesh_records.h"
+
 namespace dravik::detail {
 
+// The handle the passes and drivers hand each other: the records of one run. The background
+// surface, its octree and the background mesh are absent (null) where the entry has none.
 struct MeshView {
-  // Handle and option block.
-  int64_t *izor;
-  int *nopt;
-  int *iopt;
-  double *dopt;
-  // Dimensions and capacities.
-  int *ndimn, *nnode, *nconi, *nconr, *nnmet;
-  int *mpoin, *melem, *mface, *mboun, *medge, *mdomn, *mesup, *mfsup;
-  // Counts.
-  int *npoin, *nelem, *nface, *nboun;
-  // Vertices, elements, boundary faces and their links.
-  double *coord;
-  int *intmat, *esuel, *bface, *lfasu, *fsufa;
-  double *rface;
-  // Boundary vertex records.
-  int *bconi;
-  double *bconr;
-  // Lines, surfaces and domains.
-  int *npoli, *nstol, *nline, *nstos, *nsurf;
-  int *llin1, *llin2, *lsur1, *lsur2, *bsurf, *tagsrf, *blref, *fxsurf, *taglin;
-  int *ndomn, *tagvol;
-  // Maps and stamps.
-  int *lpoib, *base, *lpoin, *pmark, *tmark, *fmark, *mark;
-  // Metric and measures.
-  double *met, *metsrf, *hessf, *velem, *qelem, *helem, *aface, *qface;
-  int *iblmet, *colpoi, *coltet;
-  // Edge tables and work lists.
-  int *inpoed, *ledge, *ledg1, *ledg2, *ledg3;
-  double *vedge, *vedg1;
-  // Vertex work, wall distance and element supports.
-  double *vpoin, *vpoi1, *dispw;
-  int *facwp;
-  double *mettmp;
-  int *esup1, *fsup1, *esup2;
-  // Faces of the boundary layer.
-  int *nfabo, *bfabo, *fsubo;
-  // Solution fields and the references that select them.
-  int *nuref, *luref;
-  double *ruref;
-  int *nhrbx, *lhrbx;
-  double *chrbx;
-  int *ntype, *neqns, *netot, *nttur;
-  double *unkno, *untur, *field, *gradf;
-  // Background surface.
-  int *iback, *npoib, *nboub, *nfacb, *nedgb, *np2ed;
-  double *coorb, *metbb;
-  int *bfacb, *lfasb, *fsufb;
-  double *rfacb;
-  int *inpoeb, *ledgb, *hp2ed, *lp2ed, *lpobb, *bboni;
-  double *bbonr;
-  int *markb, *pmarb, *fmarb, *emarb, *fbasb, *nnodh, *nnoeh, *inpohb, *bhacb;
-  // Octree over the background surface.
-  int *npoci, *npocr, *nocta, *locta;
-  double *rocta, *comin, *cosca, *ocbox;
-  // Background mesh.
-  int *npobk, *nbobk, *nelbk, *nfabk;
-  double *coobk;
-  int *lpbbk, *bcibk;
-  double *bcrbk, *metbk;
-  int *gerbk, *intbk, *esubk, *bfabk, *fsubk, *lfabk;
-  double *rfabk;
-  int *marbk, *tmrbk, *fmrbk;
-  double *dirbk;
+  Options opt;
+  VolumeMesh mesh;
+  Boundary bnd;
+  LinesSurfaces lines;
+  Metric metric;
+  Measures meas;
+  Stamps stamps;
+  EdgeWork edges;
+  VertexWork work;
+  LayerSurfaces layer;
+  Solution sol;
+  BackgroundSurface *back = nullptr;
+  BackgroundOctree *octree = nullptr;
+  BackgroundMesh *bkm = nullptr;
 };
 
 // The view serves passes that write a datum and passes that only read it; an entry whose own

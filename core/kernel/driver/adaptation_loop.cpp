@@ -169,15 +169,15 @@ class AdaptationLoop {
         name_len(name_len),
         verb(io(DRAVIK_IOPT_VERBOSITY)),
         icurv(io(DRAVIK_IOPT_CURVED_ORDER)) {
-    kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
-    *v.iblmet = 0;
+    kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &oncad);
+    *v.metric.iblmet = 0;
   }
 
   void run();
 
  private:
-  int &io(int k) const { return v.iopt[k - 1]; }
-  double &dp(int k) const { return v.dopt[k - 1]; }
+  int &io(int k) const { return v.opt.iopt[k - 1]; }
+  double &dp(int k) const { return v.opt.dopt[k - 1]; }
 
   // Stages.
   void optimise_only();
@@ -228,32 +228,40 @@ class AdaptationLoop {
 };
 
 void AdaptationLoop::quality() {
-  kr_quality(v.nopt, v.iopt, &icrit, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem, v.mface,
-             v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface,
-             v.lfasu, v.fsufa, v.lpoib, v.bconi, v.bconr, &nlayer, v.iblmet, v.colpoi, v.coltet,
-             v.met, v.velem, v.qelem, v.helem, &vmin, &vmax, &qemin, &qemax, v.aface, v.qface,
-             v.rface, &amin, &amax, &qfmin, &qfmax);
+  kr_quality(&v.opt.nopt, v.opt.iopt, &icrit, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
+             &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun,
+             v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat,
+             v.mesh.esuel, v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.bnd.lpoib, v.bnd.bconi,
+             v.bnd.bconr, &nlayer, v.metric.iblmet, v.meas.colpoi, v.meas.coltet, v.metric.met,
+             v.meas.velem, v.meas.qelem, v.meas.helem, &vmin, &vmax, &qemin, &qemax, v.meas.aface,
+             v.meas.qface, v.bnd.rface, &amin, &amax, &qfmin, &qfmax);
 }
 
 void AdaptationLoop::background_volume() {
   int ierr = 0;
-  kr_inibak(v.izor, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nelem, v.nface, v.coord,
-            v.lpoib, v.bconi, v.bconr, v.met, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.npobk,
-            v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk,
-            v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk,
-            v.dirbk, &ierr);
+  kr_inibak(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin,
+            v.mesh.nboun, v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi,
+            v.bnd.bconr, v.metric.met, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
+            v.bnd.lfasu, v.bkm->npobk, v.bkm->nbobk, v.bkm->nelbk, v.bkm->nfabk, v.bkm->coobk,
+            v.bkm->lpbbk, v.bkm->bcibk, v.bkm->bcrbk, v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk,
+            v.bkm->esubk, v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk, v.bkm->marbk,
+            v.bkm->tmrbk, v.bkm->fmrbk, v.bkm->dirbk, &ierr);
 }
 
 void AdaptationLoop::deviation() {
-  kr_rprtgeoapp(&oncad, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nface, v.coord,
-                v.lpoib, v.bconi, v.bconr, v.bface, v.fsufa, v.lfasu, v.nsurf, v.tagsrf, v.npoib,
-                v.nboub, v.nfacb, v.nedgb, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb,
-                v.ledgb, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb,
-                v.nnodh, v.nnoeh, v.inpohb, v.bhacb);
+  kr_rprtgeoapp(&oncad, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin,
+                v.mesh.nboun, v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr,
+                v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.lines.nsurf, v.lines.tagsrf, v.back->npoib,
+                v.back->nboub, v.back->nfacb, v.back->nedgb, v.back->coorb, v.back->bfacb,
+                v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->inpoeb, v.back->ledgb,
+                v.back->lpobb, v.back->bboni, v.back->bbonr, v.back->markb, v.back->pmarb,
+                v.back->fmarb, v.back->emarb, v.back->fbasb, v.back->nnodh, v.back->nnoeh,
+                v.back->inpohb, v.back->bhacb);
 }
 
 void AdaptationLoop::size_statistics() {
-  statmetric2(v.ndimn, v.nnmet, v.npoin, v.lpoin, v.lpoib, v.met, &hmin, &htar, &hmsf, &htsf);
+  statmetric2(&v.mesh.ndimn, &v.metric.nnmet, v.mesh.npoin, v.stamps.lpoin, v.bnd.lpoib,
+              v.metric.met, &hmin, &htar, &hmsf, &htsf);
 }
 
 // The size statistics and, with verbosity, their five lines (the branches differ by the labels'
@@ -269,8 +277,9 @@ void AdaptationLoop::size_targets(const std::string &lead) {
 }
 
 void AdaptationLoop::heights() {
-  statmesh(v.nopt, v.iopt, v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, &one, v.nelem, v.intmat,
-           v.coord, v.lpoin, v.lpoib, v.met, v.velem, v.helem, &htar, &zero);
+  statmesh(&v.opt.nopt, v.opt.iopt, &v.mesh.ndimn, &v.mesh.nnode, &v.metric.nnmet, v.mesh.npoin,
+           v.mesh.nelem, &one, v.mesh.nelem, v.mesh.intmat, v.mesh.coord, v.stamps.lpoin,
+           v.bnd.lpoib, v.metric.met, v.meas.velem, v.meas.helem, &htar, &zero);
 }
 
 void AdaptationLoop::optimise_volume() {
@@ -278,13 +287,14 @@ void AdaptationLoop::optimise_volume() {
 }
 
 void AdaptationLoop::edges() {
-  getedge3_el(v.ndimn, v.nnode, v.npoin, v.nface, v.nelem, v.medge, &nedge, v.bface, v.intmat,
-              v.inpoed, v.ledge, v.ledg1, &ierro);
+  getedge3_el(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.mesh.nelem,
+              &v.edges.medge, &nedge, v.bnd.bface, v.mesh.intmat, v.edges.inpoed, v.edges.ledge,
+              v.edges.ledg1, &ierro);
 }
 
 double AdaptationLoop::density() {
-  return metdens(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, v.nface, v.intmat, v.bface, v.lfasu,
-                 v.coord, v.met);
+  return metdens(&v.mesh.ndimn, &v.mesh.nnode, &v.metric.nnmet, v.mesh.npoin, v.mesh.nelem,
+                 v.mesh.nface, v.mesh.intmat, v.bnd.bface, v.bnd.lfasu, v.mesh.coord, v.metric.met);
 }
 
 // The metric scaled to the complexity target: (T/D)^(2/3) in a volume, T/D on a surface.
@@ -294,13 +304,13 @@ double AdaptationLoop::normalise(double target) {
     report_line("  ## ERROR: KR_LPADAP: METRIC DENSITY IS NOT POSITIVE, CANNOT NORMALIZE ", dens);
     dravik::raise_exit(DRAVIK_EXIT_METRIC);
   }
-  const double s = *v.nelem > 0 ? std::pow(target / dens, 2.0 / 3.0) : target / dens;
-  scale_metric(v.met, *v.npoin, s);
+  const double s = *v.mesh.nelem > 0 ? std::pow(target / dens, 2.0 / 3.0) : target / dens;
+  scale_metric(v.metric.met, *v.mesh.npoin, s);
   return density();
 }
 
 void AdaptationLoop::set_hmax(double lbdmin) {
-  for (int ip = 0; ip < *v.npoin; ++ip) sethmax3(v.met + 6 * ip, &lbdmin);
+  for (int ip = 0; ip < *v.mesh.npoin; ++ip) sethmax3(v.metric.met + 6 * ip, &lbdmin);
 }
 
 void AdaptationLoop::report_edges() {
@@ -325,12 +335,13 @@ void AdaptationLoop::run() {
   corners = dp(DRAVIK_DOPT_CORNER_CORRECTION);
   maxdens = dp(DRAVIK_DOPT_MAX_COMPLEXITY);
   icrit = io(DRAVIK_IOPT_QUALITY_CRITERION);
-  *v.iblmet = io(DRAVIK_IOPT_BL_KIND);
+  *v.metric.iblmet = io(DRAVIK_IOPT_BL_KIND);
   nlayer = io(DRAVIK_IOPT_BL_LAYERS);
 
   if (io(DRAVIK_IOPT_SET_LINE_REFS) == 1) {
-    kro_setrefline(v.izor, v.nconi, v.npoin, v.nboun, v.medge, &nedge, v.bconi, v.lpoib, v.inpoed,
-                   v.ledge, v.ledg1, v.ledg2);
+    kro_setrefline(v.opt.izor, &v.mesh.nconi, v.mesh.npoin, v.mesh.nboun, &v.edges.medge, &nedge,
+                   v.bnd.bconi, v.bnd.lpoib, v.edges.inpoed, v.edges.ledge, v.edges.ledg1,
+                   v.edges.ledg2);
     return;
   }
   // The cubic surrogate mode exists to write its three files; without their writers it
@@ -376,7 +387,7 @@ void AdaptationLoop::optimise_only() {
   quality();
   // A fixed-name diagnostic: only asked for, and one that cannot be written is skipped.
   if (verb >= 3 || dbugf > 0)
-    dravik::detail::optimisation_row(v.izor, name, cpuopt.handle(), &nstat, stat_qua, &nstat,
+    dravik::detail::optimisation_row(v.opt.izor, name, cpuopt.handle(), &nstat, stat_qua, &nstat,
                                      stat_len, name_len);
 }
 
@@ -408,7 +419,7 @@ void AdaptationLoop::given_metric() {
       (dravik::ffmt::List() << "  applying ratio " << dp(DRAVIK_DOPT_SIZE_FACTOR)
                             << " on input metric field ")
           .write();
-    scale_metric(v.met, *v.npoin,
+    scale_metric(v.metric.met, *v.mesh.npoin,
                  1.0 / (dp(DRAVIK_DOPT_SIZE_FACTOR) * dp(DRAVIK_DOPT_SIZE_FACTOR)));
     dens = density();
     if (verb > 0) report_line("  normalized density        ", dens);
@@ -418,7 +429,7 @@ void AdaptationLoop::given_metric() {
                             << " on input metric field ")
           .write();
     const double k = 1.0 / (dp(DRAVIK_DOPT_ANISO_FACTOR) * dp(DRAVIK_DOPT_ANISO_FACTOR));
-    for (int ip = 0; ip < *v.npoin; ++ip) anisotropic_ratio(v.met + 6 * ip, k);
+    for (int ip = 0; ip < *v.mesh.npoin; ++ip) anisotropic_ratio(v.metric.met + 6 * ip, k);
     dens = density();
     if (verb > 0) report_line("  normalized density        ", dens);
   }
@@ -432,51 +443,61 @@ void AdaptationLoop::estimated_metric() {
   if (verb > 0) report_line(" (2) computing edge ");
   edges();
   report_edges();
-  if (*v.nuref < 1) {
+  if (*v.sol.nuref < 1) {
     if (verb > 0) report_line("  no solution field selected for adaptation ");
     set_hmax(usrlbdmin);
     return;
   }
-  report_line(" nuref ", *v.nuref);
-  grapw.assign(static_cast<size_t>(*v.ndimn) * *v.npoin, 0.0);
-  hespw.assign(static_cast<size_t>(*v.nnmet) * *v.npoin, 0.0);
+  report_line(" nuref ", *v.sol.nuref);
+  grapw.assign(static_cast<size_t>(v.mesh.ndimn) * *v.mesh.npoin, 0.0);
+  hespw.assign(static_cast<size_t>(v.metric.nnmet) * *v.mesh.npoin, 0.0);
   (dravik::ffmt::List() << " yplus, yplusdis " << dp(DRAVIK_DOPT_YPLUS)
                         << dp(DRAVIK_DOPT_YPLUS_HESSIAN_DISTANCE))
       .write();
   if (dp(DRAVIK_DOPT_YPLUS) <= 0.0 || dp(DRAVIK_DOPT_YPLUS_HESSIAN_DISTANCE) <= 0.0) {
-    for (int ip = 0; ip < *v.npoin; ++ip) {
-      v.dispw[ip] = 0.0;
-      v.facwp[ip] = 0;
+    for (int ip = 0; ip < *v.mesh.npoin; ++ip) {
+      v.work.dispw[ip] = 0.0;
+      v.work.facwp[ip] = 0;
     }
   } else {
-    for (int f = 1; f <= *v.nface; ++f) v.ledge[f - 1] = v.bsurf[4 * (v.lfasu[f - 1] - 1) + 2] > 0;
+    for (int f = 1; f <= *v.mesh.nface; ++f)
+      v.edges.ledge[f - 1] = v.lines.bsurf[4 * (v.bnd.lfasu[f - 1] - 1) + 2] > 0;
     const double dsmax = 1e30;
-    impdistface(v.ndimn, v.nnode, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.esuel, v.bface,
-                v.fsufa, v.lfasu, v.rface, v.ledge, v.mark, v.pmark, v.fmark, &dsmax, v.dispw,
-                v.facwp, v.medge, v.inpoed, v.ledg1, v.ledg2);
+    impdistface(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+                v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
+                v.bnd.rface, v.edges.ledge, v.stamps.mark, v.stamps.pmark, v.stamps.fmark, &dsmax,
+                v.work.dispw, v.work.facwp, &v.edges.medge, v.edges.inpoed, v.edges.ledg1,
+                v.edges.ledg2);
     if (verb >= 3) {
       const int nb0 = 0;
-      dump_mesh(v.izor, "dist.meshb", false, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib,
-                v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, &nb0, v.bconi, v.bconr);
+      dump_mesh(v.opt.izor, "dist.meshb", false, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
+                v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,
+                v.bnd.fsufa, v.bnd.lfasu, &nb0, v.bnd.bconi, v.bnd.bconr);
       int nf = 1;
-      dravik::detail::dump_solution("dist.solb", v.ndimn, &nf, v.npoin, v.dispw);
+      dravik::detail::dump_solution("dist.solb", &v.mesh.ndimn, &nf, v.mesh.npoin, v.work.dispw);
     }
     // The edge list served as the distance's work: rebuild it for the estimate.
     edges();
   }
-  (dravik::ffmt::List() << " calling fields2met " << *v.npoin << *v.nboun << *v.nface << *v.nelem)
+  (dravik::ffmt::List() << " calling fields2met " << *v.mesh.npoin << *v.mesh.nboun << *v.mesh.nface
+                        << *v.mesh.nelem)
       .write();
   report_line("  ");
   report_line("  ");
-  kr_fields2met(v.izor, v.nopt, v.iopt, v.dopt, v.nuref, v.luref, v.ruref, v.nhrbx, v.lhrbx,
-                v.chrbx, v.ndimn, v.nnode, v.nconi, v.nconr, v.nnmet, v.mpoin, v.melem, v.mface,
-                v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface,
-                v.lfasu, v.fsufa, v.rface, v.bconi, v.bconr, v.nline, v.nsurf, v.ndomn, v.bsurf,
-                v.lpoib, v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.ntype, v.neqns,
-                v.netot, v.nttur, v.unkno, v.untur, v.field, v.gradf, v.hessf, v.met, v.metsrf,
-                v.vpoin, v.vpoi1, v.medge, &nedge, v.inpoed, v.ledge, v.ledg1, v.ledg2, v.ledg3,
-                v.vedge, v.vedg1, v.colpoi, v.coltet, v.dispw, v.facwp, grapw.data(), hespw.data(),
-                v.mettmp);
+  int ndimn = v.mesh.ndimn;  // taken by address, not changed
+  kr_fields2met(
+      v.opt.izor, &v.opt.nopt, v.opt.iopt, v.opt.dopt, v.sol.nuref, v.sol.luref, v.sol.ruref,
+      v.sol.nhrbx, v.sol.lhrbx, v.sol.chrbx, &ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
+      &v.metric.nnmet, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin,
+      v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
+      v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.bnd.rface, v.bnd.bconi, v.bnd.bconr, v.lines.nline,
+      v.lines.nsurf, v.lines.ndomn, v.lines.bsurf, v.bnd.lpoib, v.stamps.base, v.stamps.lpoin,
+      v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.sol.ntype, v.sol.neqns,
+      v.sol.netot, v.sol.nttur, v.sol.unkno, v.sol.untur, v.sol.field, v.sol.gradf, v.metric.hessf,
+      v.metric.met, v.metric.metsrf, v.work.vpoin, v.work.vpoi1, &v.edges.medge, &nedge,
+      v.edges.inpoed, v.edges.ledge, v.edges.ledg1, v.edges.ledg2, v.edges.ledg3, v.edges.vedge,
+      v.edges.vedg1, v.meas.colpoi, v.meas.coltet, v.work.dispw, v.work.facwp, grapw.data(),
+      hespw.data(), v.metric.mettmp);
   double dens = density();
   if (verb > 2) report_line("  Metric density after error estimation : ", dens);
   const bool both = complexity > 0.0 && errtarget > 0.0;
@@ -494,7 +515,7 @@ void AdaptationLoop::read_metric() {
   int ok = 0;
   switch (io(DRAVIK_IOPT_METRIC_INPUT)) {
     case 1:
-      zmfreadmet(v.ndimn, v.npoin, v.met, &ok);
+      zmfreadmet(&v.mesh.ndimn, v.mesh.npoin, v.metric.met, &ok);
       if (ok != 1) {
         report_line("  ## ERROR: KR_MESH: ZMFREADMET FAILED ");
         dravik::raise_exit(DRAVIK_EXIT_IO);
@@ -502,14 +523,14 @@ void AdaptationLoop::read_metric() {
       break;
     case 2:
       set_hmax(usrlbdmin);
-      zmfreadmetsurf(v.ndimn, v.npoin, v.met, &ok);
+      zmfreadmetsurf(&v.mesh.ndimn, v.mesh.npoin, v.metric.met, &ok);
       if (ok != 1) {
         report_line("  ## ERROR: KR_MESH: ZMFREADMETSURF FAILED ");
         dravik::raise_exit(DRAVIK_EXIT_IO);
       }
       break;
     case 3:
-      zmfreadmetname(name, v.ndimn, v.npoin, v.met, &ok, name_len);
+      zmfreadmetname(name, &v.mesh.ndimn, v.mesh.npoin, v.metric.met, &ok, name_len);
       if (ok != 1) {
         report_line("  ## ERROR: KR_MESH: ZMFREADMETNAME FAILED");
         (dravik::ffmt::List() << "  FOR FILE " << std::string(name, name_len)).write();
@@ -532,14 +553,14 @@ void AdaptationLoop::read_metric() {
   }
   if (corners > 0.0) {
     if (verb > 0) report_line(" Corners/ridges correction ");
-    for (int ib = 0; ib < *v.nboun; ++ib)
-      if (v.bconi[6 * ib + 3] < 2) {
-        double *m = v.met + 6 * (v.bconi[6 * ib] - 1);
+    for (int ib = 0; ib < *v.mesh.nboun; ++ib)
+      if (v.bnd.bconi[6 * ib + 3] < 2) {
+        double *m = v.metric.met + 6 * (v.bnd.bconi[6 * ib] - 1);
         for (int c = 0; c < 6; ++c) m[c] *= 4.0;
       }
     dens = density();
     if (verb > 0) report_line("  density after correction ", dens);
-    if (verb >= 3) dump_metric("readmet.solb", v.ndimn, v.npoin, v.met);
+    if (verb >= 3) dump_metric("readmet.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met);
   }
   if (verb > 0) report_line(" (1) computing edge ");
   edges();
@@ -548,20 +569,22 @@ void AdaptationLoop::read_metric() {
 
 // Hooks, boundary and layer corrections, sources, gradation, truncation and the density cap.
 void AdaptationLoop::prepare_metric() {
-  hackmet("adap.so", v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.bface, v.lfasu, v.met,
-          7);
+  int ndimn = v.mesh.ndimn;  // the hook takes it by address
+  hackmet("adap.so", &ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.mesh.intmat,
+          v.bnd.bface, v.bnd.lfasu, v.metric.met, 7);
   if (verb > 2) report_line(" --- surface/volume metric intersection ");
-  for (int ib = 0; ib < *v.nboun; ++ib) {
+  for (int ib = 0; ib < *v.mesh.nboun; ++ib) {
     // In place: a failed intersection leaves the vertex its metric.
-    double *m = v.met + 6 * (v.bconi[6 * ib] - 1);
+    double *m = v.metric.met + 6 * (v.bnd.bconi[6 * ib] - 1);
     int iinc = 0;
-    intermet3(m, v.metsrf + 6 * (v.bconi[6 * ib] - 1), m, &iinc);
+    intermet3(m, v.metric.metsrf + 6 * (v.bnd.bconi[6 * ib] - 1), m, &iinc);
   }
-  if (*v.ndomn > 0) {
-    kro_blendingdomn(v.izor, v.ndomn, v.ledge);
+  if (*v.lines.ndomn > 0) {
+    kro_blendingdomn(v.opt.izor, v.lines.ndomn, v.edges.ledge);
     int ierr = 0;
-    kro_blendbltetmet(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, v.coord, v.intmat, v.coltet,
-                      v.met, v.mettmp, v.vpoin, v.ndomn, v.ledge, &ierr);
+    kro_blendbltetmet(&v.mesh.ndimn, &v.mesh.nnode, &v.metric.nnmet, v.mesh.npoin, v.mesh.nelem,
+                      v.mesh.coord, v.mesh.intmat, v.meas.coltet, v.metric.met, v.metric.mettmp,
+                      v.work.vpoin, v.lines.ndomn, v.edges.ledge, &ierr);
   }
   if (io(DRAVIK_IOPT_BACKGROUND_METRIC) == 1) {
     int ierro = 0;
@@ -569,7 +592,7 @@ void AdaptationLoop::prepare_metric() {
   }
   {
     int ierr = 0;
-    dravik_applymshsrc(v.izor, &ierr);
+    dravik_applymshsrc(v.opt.izor, &ierr);
   }
   if (usrgrad > 1.0) grade_metric();
   if (io(DRAVIK_IOPT_BL_SIZES) > 0 && verb > 2)
@@ -583,7 +606,8 @@ void AdaptationLoop::prepare_metric() {
   }
   {
     int ncutmin = 0, ncutmax = 0;
-    truncsize(v.ndimn, v.npoin, &usrhmin, &usrhmax, &usrrmax, v.met, &ncutmin, &ncutmax);
+    truncsize(&v.mesh.ndimn, v.mesh.npoin, &usrhmin, &usrhmax, &usrrmax, v.metric.met, &ncutmin,
+              &ncutmax);
     if (verb >= 1) {
       (dravik::ffmt::List() << ncutmin << " truncated for min size  " << usrhmin).write();
       (dravik::ffmt::List() << ncutmax << " truncated for max size  " << usrhmax).write();
@@ -591,7 +615,7 @@ void AdaptationLoop::prepare_metric() {
   }
   if (verb >= 2) {
     dravik::detail::flush_stdout();
-    dump_metric("met.solb", v.ndimn, v.npoin, v.met);
+    dump_metric("met.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met);
     dump_mesh(v, "met.meshb", false);
   }
 }
@@ -601,13 +625,14 @@ void AdaptationLoop::prepare_metric() {
 void AdaptationLoop::grade_metric() {
   dravik::detail::flush_stdout();
   if (verb > 2) {
-    dump_metric("imet.solb", v.ndimn, v.npoin, v.met);
+    dump_metric("imet.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met);
     dump_mesh(v, "imet.meshb", false);
   }
-  if (*v.iblmet == 1) {
+  if (*v.metric.iblmet == 1) {
     const int nedg0 = nedge;
-    getedg3nobl(v.ndimn, v.nnode, v.npoin, v.nelem, v.medge, &nedge, v.intmat, v.esuel, v.coltet,
-                v.base, v.pmark, v.tmark, v.mark, v.inpoed, &ierro);
+    getedg3nobl(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nelem, &v.edges.medge, &nedge,
+                v.mesh.intmat, v.mesh.esuel, v.meas.coltet, v.stamps.base, v.stamps.pmark,
+                v.stamps.tmark, v.stamps.mark, v.edges.inpoed, &ierro);
     if (verb > 2) {
       (dravik::ffmt::List() << "  Gradation done on " << nedge << " edges only ").write();
       (dravik::ffmt::List() << nedg0 << " initially ").write();
@@ -615,20 +640,21 @@ void AdaptationLoop::grade_metric() {
   } else {
     if (verb > 2) report_line(" (3) computing edge ");
     edges();
-    if (nedge == 0) glogetedges(v.izor, v.npoin, v.medge, &nedge, v.inpoed, &ierro);
+    if (nedge == 0)
+      glogetedges(v.opt.izor, v.mesh.npoin, &v.edges.medge, &nedge, v.edges.inpoed, &ierro);
   }
   bool mapped = false;
   if (io(DRAVIK_IOPT_GRADATION_MAPPED) == 1) {
     if (!grapw.empty() && !hespw.empty()) {
-      for (int ip = 0; ip < *v.npoin; ++ip) {
-        double *g = grapw.data() + static_cast<size_t>(*v.ndimn) * ip;
+      for (int ip = 0; ip < *v.mesh.npoin; ++ip) {
+        double *g = grapw.data() + static_cast<size_t>(v.mesh.ndimn) * ip;
         const double n = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
         if (n > 0.0)
           for (int c = 0; c < 3; ++c) g[c] /= n;
       }
-      kro_gradation3_p(&io(DRAVIK_IOPT_VERBOSITY), &one, v.ndimn, v.npoin, v.nboun, &nedge,
-                       &usrgrad, &lawgrad, &itegrad, &facgrad, v.coord, v.inpoed, v.met, v.ledge,
-                       grapw.data());
+      kro_gradation3_p(&io(DRAVIK_IOPT_VERBOSITY), &one, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nboun,
+                       &nedge, &usrgrad, &lawgrad, &itegrad, &facgrad, v.mesh.coord, v.edges.inpoed,
+                       v.metric.met, v.edges.ledge, grapw.data());
       mapped = true;
     } else {
       report_line(
@@ -636,28 +662,33 @@ void AdaptationLoop::grade_metric() {
     }
   }
   if (!mapped)
-    gradation3_kovala(v.nopt, v.iopt, v.ndimn, v.npoin, &nedge, &usrgrad, &lawgrad, &itegrad,
-                      &facgrad, v.coord, v.inpoed, v.met, v.ledge);
-  hackmetgrad("adap.so", v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.bface, v.lfasu,
-              v.met, 7);
+    gradation3_kovala(&v.opt.nopt, v.opt.iopt, &v.mesh.ndimn, v.mesh.npoin, &nedge, &usrgrad,
+                      &lawgrad, &itegrad, &facgrad, v.mesh.coord, v.edges.inpoed, v.metric.met,
+                      v.edges.ledge);
+  int ndimn = v.mesh.ndimn;  // the hook takes it by address
+  hackmetgrad("adap.so", &ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord,
+              v.mesh.intmat, v.bnd.bface, v.bnd.lfasu, v.metric.met, 7);
   int ncutmin = 0, ncutmax = 0;
-  truncsize(v.ndimn, v.npoin, &usrhmin, &usrhmax, &usrrmax, v.met, &ncutmin, &ncutmax);
+  truncsize(&v.mesh.ndimn, v.mesh.npoin, &usrhmin, &usrhmax, &usrrmax, v.metric.met, &ncutmin,
+            &ncutmax);
 }
 
 bool AdaptationLoop::remeshing() const {
-  return (io(DRAVIK_IOPT_ADAPT_VOLUME) > 0 && *v.nelem > 0) || io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 ||
-         io(DRAVIK_IOPT_ADAPT_SURFACE) == -7 || io(DRAVIK_IOPT_OPTIMISE_ONLY) > 0;
+  return (io(DRAVIK_IOPT_ADAPT_VOLUME) > 0 && *v.mesh.nelem > 0) ||
+         io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 || io(DRAVIK_IOPT_ADAPT_SURFACE) == -7 ||
+         io(DRAVIK_IOPT_OPTIMISE_ONLY) > 0;
 }
 
 // What the remeshing may ask of the arrays, and the size and height targets it works to.
 void AdaptationLoop::remeshing_targets() {
-  refuse_beyond_capacity(density(), *v.nelem > 0 && io(DRAVIK_IOPT_ADAPT_VOLUME) > 0, *v.mpoin,
-                         *v.mboun);
+  refuse_beyond_capacity(density(), *v.mesh.nelem > 0 && io(DRAVIK_IOPT_ADAPT_VOLUME) > 0,
+                         v.mesh.mpoin, v.mesh.mboun);
   // The surface passes fill the boundary records first, whatever the volume asks for.
-  if (io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 && *v.nelem > 0) {
-    const double bdens = boundary_density(v.nnode, v.npoin, v.nface, v.bface, v.coord, v.met);
+  if (io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 && *v.mesh.nelem > 0) {
+    const double bdens = boundary_density(&v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.bnd.bface,
+                                          v.mesh.coord, v.metric.met);
     if (verb > 2) report_line("  boundary metric density ", bdens);
-    refuse_beyond_capacity(bdens, false, *v.mpoin, *v.mboun);
+    refuse_beyond_capacity(bdens, false, v.mesh.mpoin, v.mesh.mboun);
   }
   size_targets("  ");
   if (io(DRAVIK_IOPT_HEIGHT_CONTROL) < 1) {
@@ -685,23 +716,25 @@ void AdaptationLoop::remesh() {
     // The wall metric of the layers is their own work: it must not land in a metric the
     // loop still uses.
     auto metfd = dravik::detail::zeroed_work<double>(
-        io(DRAVIK_IOPT_BL_KIND) > 0 ? 6LL * *v.mpoin : 0, "METFD");
+        io(DRAVIK_IOPT_BL_KIND) > 0 ? 6LL * v.mesh.mpoin : 0, "METFD");
     dravik::detail::grow_layers(v, name, name_len, metfd.get());
   }
   nlayer = io(DRAVIK_IOPT_BL_LAYERS);
-  cmpmsh4(v.nopt, v.iopt, v.izor, v.ndimn, v.nnode, v.npoin, v.nboun, v.nelem, v.nface, v.nconi,
-          v.nconr, v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.bconi, v.bconr,
-          v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.base, v.colpoi, v.coltet, v.met, v.velem,
-          v.qelem, v.helem, v.aface, v.qface, v.ledge, v.gerbk);
+  cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
+          v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr, v.mesh.coord,
+          v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib,
+          v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark,
+          v.stamps.mark, v.stamps.base, v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem,
+          v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, v.edges.ledge, v.bkm->gerbk);
   heights();
   run_sequence(v, &nunit, 2, &imem);
   optimise_volume();
   if (verb > 2) {
     dravik::detail::flush_stdout();
-    dump_metric("lpadap.out.met.solb", v.ndimn, v.npoin, v.met);
+    dump_metric("lpadap.out.met.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met);
     dump_mesh(v, "lpadap.out.meshb", true);
     int nf = 1;
-    dravik::detail::dump_solution("lpadap.out.solb", v.ndimn, &nf, v.npoin, v.field);
+    dravik::detail::dump_solution("lpadap.out.solb", &v.mesh.ndimn, &nf, v.mesh.npoin, v.sol.field);
   }
 }
 
@@ -729,13 +762,13 @@ void AdaptationLoop::mesh_report() {
   deviation();
   edges();
   const int idist = 1;
-  histlenedg(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist);
+  histlenedg(v.mesh.npoin, &nedge, v.mesh.coord, v.metric.met, v.edges.inpoed, &idist);
   report_line("  ");
-  histfacqua(v.npoin, v.nface, v.coord, v.qface, v.bface);
+  histfacqua(v.mesh.npoin, v.mesh.nface, v.mesh.coord, v.meas.qface, v.bnd.bface);
   report_line("  ");
-  histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
+  histelmqua(v.mesh.npoin, v.mesh.nelem, v.mesh.coord, v.meas.qelem, v.mesh.intmat);
   report_line("  ");
-  histelmquaint(v.npoin, v.nelem, v.coord, v.lpoib, v.qelem, v.intmat);
+  histelmquaint(v.mesh.npoin, v.mesh.nelem, v.mesh.coord, v.bnd.lpoib, v.meas.qelem, v.mesh.intmat);
   report_line("  ");
   heights();
 }
@@ -791,8 +824,164 @@ extern "C" void kr_lpadap(int64_t *izor, int * /*imod*/, const char *name, int *
   // The boundary-layer kind of the loop is its own.
   int iblmet = 0;
   dravik::detail::MeshView v{};
-  v.iblmet = &iblmet;
-  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, DRAVIK_LPADAP_ARGS_NAMES);
+  v.metric.iblmet = &iblmet;
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.metric.nnmet = *nnmet;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.npoli = npoli;
+  v.lines.nstol = nstol;
+  v.lines.nline = nline;
+  v.lines.nstos = nstos;
+  v.lines.nsurf = nsurf;
+  v.lines.llin1 = llin1;
+  v.lines.llin2 = llin2;
+  v.lines.lsur1 = lsur1;
+  v.lines.lsur2 = lsur2;
+  v.lines.bsurf = bsurf;
+  v.lines.tagsrf = tagsrf;
+  v.layer.blref = blref;
+  v.lines.fxsurf = fxsurf;
+  v.lines.taglin = taglin;
+  v.lines.mdomn = *mdomn;
+  v.lines.ndomn = ndomn;
+  v.lines.tagvol = tagvol;
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.sol.nuref = nuref;
+  v.sol.luref = luref;
+  v.sol.ruref = ruref;
+  v.sol.nhrbx = nhrbx;
+  v.sol.lhrbx = lhrbx;
+  v.sol.chrbx = chrbx;
+  v.sol.ntype = ntype;
+  v.sol.neqns = neqns;
+  v.sol.netot = netot;
+  v.sol.nttur = nttur;
+  v.sol.unkno = unkno;
+  v.sol.untur = untur;
+  v.sol.field = field;
+  v.sol.gradf = gradf;
+  v.metric.hessf = hessf;
+  v.metric.met = met;
+  v.metric.metsrf = metsrf;
+  v.work.vpoin = vpoin;
+  v.work.vpoi1 = vpoi1;
+  v.edges.medge = *medge;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
+  v.edges.ledg3 = ledg3;
+  v.edges.vedge = vedge;
+  v.edges.vedg1 = vedg1;
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.bnd.rface = rface;
+  v.layer.nfabo = nfabo;
+  v.layer.bfabo = bfabo;
+  v.layer.fsubo = fsubo;
+  v.work.dispw = dispw;
+  v.work.facwp = facwp;
+  v.work.mesup = *mesup;
+  v.work.mfsup = *mfsup;
+  v.work.esup1 = esup1;
+  v.work.fsup1 = fsup1;
+  v.work.esup2 = esup2;
+  v.metric.mettmp = mettmp;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->iback = iback;
+  v.back->npoib = npoib;
+  v.back->nboub = nboub;
+  v.back->nfacb = nfacb;
+  v.back->nedgb = nedgb;
+  v.back->np2ed = np2ed;
+  v.back->coorb = coorb;
+  v.back->metbb = metbb;
+  v.back->bfacb = bfacb;
+  v.back->lfasb = lfasb;
+  v.back->fsufb = fsufb;
+  v.back->rfacb = rfacb;
+  v.back->inpoeb = inpoeb;
+  v.back->ledgb = ledgb;
+  v.back->hp2ed = hp2ed;
+  v.back->lp2ed = lp2ed;
+  v.back->lpobb = lpobb;
+  v.back->bboni = bboni;
+  v.back->bbonr = bbonr;
+  v.back->markb = markb;
+  v.back->pmarb = pmarb;
+  v.back->fmarb = fmarb;
+  v.back->emarb = emarb;
+  v.back->fbasb = fbasb;
+  v.back->nnodh = nnodh;
+  v.back->nnoeh = nnoeh;
+  v.back->inpohb = inpohb;
+  v.back->bhacb = bhacb;
+  dravik::detail::BackgroundOctree octree_{};
+  v.octree = &octree_;
+  v.octree->npoci = npoci;
+  v.octree->npocr = npocr;
+  v.octree->nocta = nocta;
+  v.octree->locta = locta;
+  v.octree->rocta = rocta;
+  v.octree->comin = comin;
+  v.octree->cosca = cosca;
+  v.octree->ocbox = ocbox;
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = npobk;
+  v.bkm->nbobk = nbobk;
+  v.bkm->nelbk = nelbk;
+  v.bkm->nfabk = nfabk;
+  v.bkm->coobk = coobk;
+  v.bkm->lpbbk = lpbbk;
+  v.bkm->bcibk = bcibk;
+  v.bkm->bcrbk = bcrbk;
+  v.bkm->metbk = metbk;
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = intbk;
+  v.bkm->esubk = esubk;
+  v.bkm->bfabk = bfabk;
+  v.bkm->fsubk = fsubk;
+  v.bkm->lfabk = lfabk;
+  v.bkm->rfabk = rfabk;
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
+  v.bkm->dirbk = dirbk;
   dravik::detail::adaptation_loop(v, name, name_len);
 }
 

@@ -31,11 +31,12 @@ void check_write(int status) {
   if (status != DRAVIK_WRITE_OK) raise_exit(DRAVIK_EXIT_IO);
 }
 
-void dump_metric(const char* name, int* ndimn, int* npoin, const double* met) {
+void dump_metric(const char* name, const int* ndimn, const int* npoin, const double* met) {
   check_write(zmfwrtmet(name, ndimn, npoin, met, static_cast<int>(std::strlen(name))));
 }
 
-void dump_solution(const char* name, int* ndimn, int* netot, int* npoin, const double* sol) {
+void dump_solution(const char* name, const int* ndimn, const int* netot, const int* npoin,
+                   const double* sol) {
   check_write(zmfwrtsol(name, ndimn, netot, npoin, sol, static_cast<int>(std::strlen(name))));
 }
 
@@ -44,9 +45,9 @@ void scale_metric(double* met, int npoin, double s) {
   for (long long i = 0; i < n; ++i) met[i] *= s;
 }
 
-void dump_mesh(int64_t* izor, const char* name, bool with_lpoib, int* ndimn, int* npoin, int* nelem,
-               int* nface, double* coord, int* lpoib, int* intmat, int* esuel, int* bface,
-               int* fsufa, int* lfasu, const int* nboun, int* bconi, double* bconr) {
+void dump_mesh(int64_t* izor, const char* name, bool with_lpoib, const int* ndimn, int* npoin,
+               int* nelem, int* nface, double* coord, int* lpoib, int* intmat, int* esuel,
+               int* bface, int* fsufa, int* lfasu, const int* nboun, int* bconi, double* bconr) {
   const int len = static_cast<int>(std::strlen(name));
   check_write(with_lpoib
                   ? zmfwrtmshgeo2(izor, name, ndimn, npoin, nelem, nface, coord, lpoib, intmat,
@@ -56,8 +57,9 @@ void dump_mesh(int64_t* izor, const char* name, bool with_lpoib, int* ndimn, int
 }
 
 void dump_mesh(const MeshView& v, const char* name, bool with_lpoib) {
-  dump_mesh(v.izor, name, with_lpoib, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib,
-            v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr);
+  dump_mesh(v.opt.izor, name, with_lpoib, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+            v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
+            v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr);
 }
 
 bool optimisation_row(int64_t* izor, const char* name, int64_t* cpu, const int* nstat_qua,

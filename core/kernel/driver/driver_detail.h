@@ -19,13 +19,14 @@ void report_line(const char* label, int v);
 void flush_stdout();
 // Exit code 14 unless the writer's status is DRAVIK_WRITE_OK.
 void check_write(int status);
-void dump_metric(const char* name, int* ndimn, int* npoin, const double* met);
-void dump_solution(const char* name, int* ndimn, int* netot, int* npoin, const double* sol);
+void dump_metric(const char* name, const int* ndimn, const int* npoin, const double* met);
+void dump_solution(const char* name, const int* ndimn, const int* netot, const int* npoin,
+                   const double* sol);
 // The mesh as zmfwrtmshgeo writes it (zmfwrtmshgeo2, with the vertex links, when
 // with_lpoib); the name's length is taken from the name.
-void dump_mesh(int64_t* izor, const char* name, bool with_lpoib, int* ndimn, int* npoin, int* nelem,
-               int* nface, double* coord, int* lpoib, int* intmat, int* esuel, int* bface,
-               int* fsufa, int* lfasu, const int* nboun, int* bconi, double* bconr);
+void dump_mesh(int64_t* izor, const char* name, bool with_lpoib, const int* ndimn, int* npoin,
+               int* nelem, int* nface, double* coord, int* lpoib, int* intmat, int* esuel,
+               int* bface, int* fsufa, int* lfasu, const int* nboun, int* bconi, double* bconr);
 // The same for the mesh of the view.
 void dump_mesh(const MeshView& v, const char* name, bool with_lpoib);
 // The statistics row of an optimisation-only run; false when it could not be written.

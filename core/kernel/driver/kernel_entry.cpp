@@ -53,14 +53,14 @@ void refuse_volume_modes_without_tetrahedra(const int* iopt, int nelem) {
 // (its regions as surfaces, the front's lines), tagged as the options say, and the run's view
 // moved onto them: a table the input sized for no surface would be read past its end.
 void retable_generated_surfaces(dravik::detail::MeshView& v, int64_t* ipar, int nsurf0) {
-  DravikMesh* msh = dravik_zor2Mesh(v.izor);
+  DravikMesh* msh = dravik_zor2Mesh(v.opt.izor);
   if (msh == nullptr || ipar == nullptr) return;
-  *v.nsurf = nsurf0;
+  *v.lines.nsurf = nsurf0;
   kro_updateadapsurf(reinterpret_cast<DravikParser*>(ipar), msh, 0, 0);
-  v.tagsrf = msh->tagsrf + 1;
-  v.blref = msh->blref + 1;
-  v.fxsurf = msh->fxsurf + 1;
-  v.taglin = msh->taglin + 1;
+  v.lines.tagsrf = msh->tagsrf + 1;
+  v.layer.blref = msh->blref + 1;
+  v.lines.fxsurf = msh->fxsurf + 1;
+  v.lines.taglin = msh->taglin + 1;
 }
 
 // The surface pass places every new point of the generated plane on its background surface
@@ -120,23 +120,158 @@ extern "C" void kr_main(
 
     // The view of the run: the entry's arrays under the kernel's names, with the work above.
     dravik::detail::MeshView v{};
-    v.iblmet = &iblmet;
-    DRAVIK_VIEW_SET(
-        v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
-        medge, mdomn, mesup, mfsup, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu,
-        fsufa, rface, bconi, bconr, npoli, nstol, nline, nstos, nsurf, llin1, llin2, lsur1, lsur2,
-        bsurf, tagsrf, blref, fxsurf, taglin, ndomn, tagvol, lpoib, base, lpoin, pmark, mark, velem,
-        helem, aface, qface, colpoi, coltet, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1,
-        vpoin, vpoi1, dispw, esup1, fsup1, esup2, nuref, luref, ruref, nhrbx, lhrbx, chrbx, ntype,
-        neqns, netot, nttur, unkno, untur, field, gradf, iback, npoib, nboub, nfacb, nedgb, np2ed,
-        coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr,
-        markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npoci, npocr, nocta, locta,
-        rocta, comin, cosca, ocbox, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk,
-        gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, dirbk);
-    v.tmark = lelem, v.fmark = lface;
-    v.met = usrmet1, v.metsrf = usrmet2, v.hessf = usrmet3, v.qelem = vele1;
-    v.mettmp = mettmp.get(), v.facwp = facwp.get();
-    v.nfabo = &nfabo, v.bfabo = bfabo.get(), v.fsubo = fsubo.get();
+    v.metric.iblmet = &iblmet;
+    v.opt.izor = izor;
+    v.opt.nopt = *nopt;
+    v.opt.iopt = iopt;
+    v.opt.dopt = dopt;
+    v.mesh.ndimn = *ndimn;
+    v.mesh.nnode = *nnode;
+    v.mesh.nconi = *nconi;
+    v.mesh.nconr = *nconr;
+    v.metric.nnmet = *nnmet;
+    v.mesh.mpoin = *mpoin;
+    v.mesh.melem = *melem;
+    v.mesh.mface = *mface;
+    v.mesh.mboun = *mboun;
+    v.edges.medge = *medge;
+    v.lines.mdomn = *mdomn;
+    v.work.mesup = *mesup;
+    v.work.mfsup = *mfsup;
+    v.mesh.npoin = npoin;
+    v.mesh.nelem = nelem;
+    v.mesh.nface = nface;
+    v.mesh.nboun = nboun;
+    v.mesh.coord = coord;
+    v.mesh.intmat = intmat;
+    v.mesh.esuel = esuel;
+    v.bnd.bface = bface;
+    v.bnd.lfasu = lfasu;
+    v.bnd.fsufa = fsufa;
+    v.bnd.rface = rface;
+    v.bnd.bconi = bconi;
+    v.bnd.bconr = bconr;
+    v.lines.npoli = npoli;
+    v.lines.nstol = nstol;
+    v.lines.nline = nline;
+    v.lines.nstos = nstos;
+    v.lines.nsurf = nsurf;
+    v.lines.llin1 = llin1;
+    v.lines.llin2 = llin2;
+    v.lines.lsur1 = lsur1;
+    v.lines.lsur2 = lsur2;
+    v.lines.bsurf = bsurf;
+    v.lines.tagsrf = tagsrf;
+    v.layer.blref = blref;
+    v.lines.fxsurf = fxsurf;
+    v.lines.taglin = taglin;
+    v.lines.ndomn = ndomn;
+    v.lines.tagvol = tagvol;
+    v.bnd.lpoib = lpoib;
+    v.stamps.base = base;
+    v.stamps.lpoin = lpoin;
+    v.stamps.pmark = pmark;
+    v.stamps.mark = mark;
+    v.meas.velem = velem;
+    v.meas.helem = helem;
+    v.meas.aface = aface;
+    v.meas.qface = qface;
+    v.meas.colpoi = colpoi;
+    v.meas.coltet = coltet;
+    v.edges.inpoed = inpoed;
+    v.edges.ledge = ledge;
+    v.edges.ledg1 = ledg1;
+    v.edges.ledg2 = ledg2;
+    v.edges.ledg3 = ledg3;
+    v.edges.vedge = vedge;
+    v.edges.vedg1 = vedg1;
+    v.work.vpoin = vpoin;
+    v.work.vpoi1 = vpoi1;
+    v.work.dispw = dispw;
+    v.work.esup1 = esup1;
+    v.work.fsup1 = fsup1;
+    v.work.esup2 = esup2;
+    v.sol.nuref = nuref;
+    v.sol.luref = luref;
+    v.sol.ruref = ruref;
+    v.sol.nhrbx = nhrbx;
+    v.sol.lhrbx = lhrbx;
+    v.sol.chrbx = chrbx;
+    v.sol.ntype = ntype;
+    v.sol.neqns = neqns;
+    v.sol.netot = netot;
+    v.sol.nttur = nttur;
+    v.sol.unkno = unkno;
+    v.sol.untur = untur;
+    v.sol.field = field;
+    v.sol.gradf = gradf;
+    dravik::detail::BackgroundSurface back_{};
+    v.back = &back_;
+    v.back->iback = iback;
+    v.back->npoib = npoib;
+    v.back->nboub = nboub;
+    v.back->nfacb = nfacb;
+    v.back->nedgb = nedgb;
+    v.back->np2ed = np2ed;
+    v.back->coorb = coorb;
+    v.back->metbb = metbb;
+    v.back->bfacb = bfacb;
+    v.back->lfasb = lfasb;
+    v.back->fsufb = fsufb;
+    v.back->rfacb = rfacb;
+    v.back->inpoeb = inpoeb;
+    v.back->ledgb = ledgb;
+    v.back->hp2ed = hp2ed;
+    v.back->lp2ed = lp2ed;
+    v.back->lpobb = lpobb;
+    v.back->bboni = bboni;
+    v.back->bbonr = bbonr;
+    v.back->markb = markb;
+    v.back->pmarb = pmarb;
+    v.back->fmarb = fmarb;
+    v.back->emarb = emarb;
+    v.back->fbasb = fbasb;
+    v.back->nnodh = nnodh;
+    v.back->nnoeh = nnoeh;
+    v.back->inpohb = inpohb;
+    v.back->bhacb = bhacb;
+    dravik::detail::BackgroundOctree octree_{};
+    v.octree = &octree_;
+    v.octree->npoci = npoci;
+    v.octree->npocr = npocr;
+    v.octree->nocta = nocta;
+    v.octree->locta = locta;
+    v.octree->rocta = rocta;
+    v.octree->comin = comin;
+    v.octree->cosca = cosca;
+    v.octree->ocbox = ocbox;
+    dravik::detail::BackgroundMesh bkm_{};
+    v.bkm = &bkm_;
+    v.bkm->npobk = npobk;
+    v.bkm->nbobk = nbobk;
+    v.bkm->nelbk = nelbk;
+    v.bkm->nfabk = nfabk;
+    v.bkm->coobk = coobk;
+    v.bkm->lpbbk = lpbbk;
+    v.bkm->bcibk = bcibk;
+    v.bkm->bcrbk = bcrbk;
+    v.bkm->metbk = metbk;
+    v.bkm->gerbk = gerbk;
+    v.bkm->intbk = intbk;
+    v.bkm->esubk = esubk;
+    v.bkm->bfabk = bfabk;
+    v.bkm->fsubk = fsubk;
+    v.bkm->lfabk = lfabk;
+    v.bkm->rfabk = rfabk;
+    v.bkm->marbk = marbk;
+    v.bkm->tmrbk = tmrbk;
+    v.bkm->fmrbk = fmrbk;
+    v.bkm->dirbk = dirbk;
+    v.stamps.tmark = lelem, v.stamps.fmark = lface;
+    v.metric.met = usrmet1, v.metric.metsrf = usrmet2, v.metric.hessf = usrmet3,
+    v.meas.qelem = vele1;
+    v.metric.mettmp = mettmp.get(), v.work.facwp = facwp.get();
+    v.layer.nfabo = &nfabo, v.layer.bfabo = bfabo.get(), v.layer.fsubo = fsubo.get();
 
     refuse_volume_modes_without_tetrahedra(iopt, *nelem);
     const int stop = io(DRAVIK_IOPT_BACKUP);

@@ -44,7 +44,7 @@ namespace dravik::detail {
 
 void run_sequence(const MeshView &v, int *nunit, int istra, int *imem) {
   dravik::run_entry([&] {
-    auto io = [&v](int slot) -> int & { return v.iopt[slot - 1]; };
+    auto io = [&v](int slot) -> int & { return v.opt.iopt[slot - 1]; };
     auto verbose = [&](int level) { return io(DRAVIK_IOPT_VERBOSITY) >= level; };
     *imem = 0;
     const int dovol = io(DRAVIK_IOPT_ADAPT_VOLUME), ivolnew = io(DRAVIK_IOPT_VOLUME_METHOD);
@@ -52,15 +52,15 @@ void run_sequence(const MeshView &v, int *nunit, int istra, int *imem) {
     // The volume pass keeps its fronts (points in ledg3, elements in ledg1) and its lists in
     // the edge tables: too small a capacity ends the run rather than overrunning them.
     auto need_edges = [&](long long need) {
-      if (need <= *v.medge) return;
+      if (need <= v.edges.medge) return;
       say("  ## FATAL ERROR: WRONG ALLOCATION => REALLOCATE MEDGE ").write();
       say("  RE-COMPILATION NEEDED ").write();
       dravik::raise_exit(DRAVIK_EXIT_BUFFER);
     };
     int npfro = 0, mefro = 0, nefro = 0;
     auto volume_pass = [&] {
-      npfro = 0, mefro = *v.melem, nefro = 0;
-      adapt_volume(v, nunit, &npfro, v.ledg3, &mefro, &nefro, v.ledg1, imem);
+      npfro = 0, mefro = v.mesh.melem, nefro = 0;
+      adapt_volume(v, nunit, &npfro, v.edges.ledg3, &mefro, &nefro, v.edges.ledg1, imem);
     };
     auto surface_pass = [&] {
       double tolqua = kTolqua, gqmax = kGqmax;
@@ -73,15 +73,15 @@ void run_sequence(const MeshView &v, int *nunit, int istra, int *imem) {
       for (int cycle = 1; cycle <= kSourceCycles; ++cycle) {
         surface_pass();
         int ierro = 0, ncor = 0;
-        dravik_applysurfsrc(v.izor, &ierro, &ncor);
+        dravik_applysurfsrc(v.opt.izor, &ierro, &ncor);
         if (verbose(1)) (say(" number of correction(s) ") << ncor).write();
         if (ncor < 1) break;
         if (io(DRAVIK_IOPT_HEIGHT_CONTROL) == 1) {
           const int nnmet = kMetricSize;
           double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
-          statmetric2(v.ndimn, &nnmet, v.npoin, v.lpoin, v.lpoib, v.met, &hmin, &htar, &hmsf,
-                      &htsf);
-          v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] = htar * htar;
+          statmetric2(&v.mesh.ndimn, &nnmet, v.mesh.npoin, v.stamps.lpoin, v.bnd.lpoib,
+                      v.metric.met, &hmin, &htar, &hmsf, &htsf);
+          v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] = htar * htar;
           if (verbose(1)) (say("  correction of htar ") << htar).write();
         }
       }
@@ -109,7 +109,7 @@ void run_sequence(const MeshView &v, int *nunit, int istra, int *imem) {
         }
         // Collapse-only volume pass: short edges go before the surface is touched.
         // The caller's own -empty must reach the volume stage: put its switch back.
-        need_edges(std::max(*v.mpoin, *v.melem));
+        need_edges(std::max(v.mesh.mpoin, v.mesh.melem));
         const int empty = io(DRAVIK_IOPT_EMPTY_MESH);
         io(DRAVIK_IOPT_EMPTY_MESH) = 1;
         volume_pass();
@@ -125,13 +125,13 @@ void run_sequence(const MeshView &v, int *nunit, int istra, int *imem) {
       if (istra == 1) return;
     }
 
-    if (dovol <= 0 || *v.nelem <= 0 || io(DRAVIK_IOPT_OPTIMISE_ONLY) == 1) return;
+    if (dovol <= 0 || *v.mesh.nelem <= 0 || io(DRAVIK_IOPT_OPTIMISE_ONLY) == 1) return;
     if (verbose(1)) banner("|         VOLUME MESH ADAPTATION        |");
     if (ivolnew != 1) {
       dravik::detail::say_retired_volume_adaptation();
       dravik_invalidusage();
     }
-    need_edges(static_cast<long long>(*v.mpoin) + *v.melem);
+    need_edges(static_cast<long long>(v.mesh.mpoin) + v.mesh.melem);
     dravik::HandleTimer timer;
     timer.start();
     volume_pass();
@@ -182,8 +182,118 @@ void kr_unitmsh(int64_t *izor, int *nunit, const int *istra, const int * /*iblad
                 DRAVIK_UNITMSH_MESH, double * /*metlin*/, DRAVIK_UNITMSH_WORK, double * /*vedg1*/,
                 DRAVIK_UNITMSH_BACK, double * /*dirbk*/, int *imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, DRAVIK_UNITMSH_MESH_NAMES, DRAVIK_UNITMSH_WORK_NAMES,
-                  DRAVIK_UNITMSH_BACK_NAMES);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nline = nline;
+  v.lines.nsurf = nsurf;
+  v.lines.bsurf = bsurf;
+  v.lines.tagsrf = tagsrf;
+  v.layer.blref = blref;
+  v.lines.fxsurf = fxsurf;
+  v.lines.taglin = taglin;
+  v.lines.mdomn = *mdomn;
+  v.lines.ndomn = ndomn;
+  v.lines.tagvol = tagvol;
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.metric.metsrf = metsrf;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.bnd.rface = rface;
+  v.metric.iblmet = iblmet;
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.work.dispw = dispw;
+  v.work.facwp = facwp;
+  v.edges.medge = *medge;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
+  v.edges.ledg3 = ledg3;
+  v.edges.vedge = vedge;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->iback = iback;
+  v.back->npoib = npoib;
+  v.back->nboub = nboub;
+  v.back->nfacb = nfacb;
+  v.back->nedgb = nedgb;
+  v.back->np2ed = np2ed;
+  v.back->coorb = coorb;
+  v.back->metbb = metbb;
+  v.back->bfacb = bfacb;
+  v.back->lfasb = lfasb;
+  v.back->fsufb = fsufb;
+  v.back->rfacb = rfacb;
+  v.back->inpoeb = inpoeb;
+  v.back->ledgb = ledgb;
+  v.back->hp2ed = hp2ed;
+  v.back->lp2ed = lp2ed;
+  v.back->lpobb = lpobb;
+  v.back->bboni = bboni;
+  v.back->bbonr = bbonr;
+  v.back->markb = markb;
+  v.back->pmarb = pmarb;
+  v.back->fmarb = fmarb;
+  v.back->emarb = emarb;
+  v.back->fbasb = fbasb;
+  v.back->nnodh = nnodh;
+  v.back->nnoeh = nnoeh;
+  v.back->inpohb = inpohb;
+  v.back->bhacb = bhacb;
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = npobk;
+  v.bkm->nbobk = nbobk;
+  v.bkm->nelbk = nelbk;
+  v.bkm->nfabk = nfabk;
+  v.bkm->coobk = coobk;
+  v.bkm->lpbbk = lpbbk;
+  v.bkm->bcibk = bcibk;
+  v.bkm->bcrbk = bcrbk;
+  v.bkm->metbk = metbk;
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = intbk;
+  v.bkm->esubk = esubk;
+  v.bkm->bfabk = bfabk;
+  v.bkm->fsubk = fsubk;
+  v.bkm->lfabk = lfabk;
+  v.bkm->rfabk = rfabk;
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
   dravik::detail::run_sequence(v, nunit, *istra, imem);
 }
 

@@ -87,18 +87,21 @@ struct GeneratorPictures {
     if (status != 0) dravik::raise_write_failure(name);
   }
   void metric(const char* name) const {
-    if (on) check(zmfwrtmet(name, v.ndimn, v.npoin, v.met, len(name)), name);
+    if (on) check(zmfwrtmet(name, &v.mesh.ndimn, v.mesh.npoin, v.metric.met, len(name)), name);
   }
   void mesh(const char* name, int* nface, const int* bface, const int* fsufa,
             const int* lfasu) const {
     if (on)
-      check(zmfwrtmshgeo(v.izor, name, v.ndimn, v.npoin, v.nelem, nface, v.coord, v.intmat, v.esuel,
-                         bface, fsufa, lfasu, v.nboun, v.bconi, v.bconr, len(name)),
+      check(zmfwrtmshgeo(v.opt.izor, name, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, nface,
+                         v.mesh.coord, v.mesh.intmat, v.mesh.esuel, bface, fsufa, lfasu,
+                         v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, len(name)),
             name);
   }
   void octree(const char* name, const int* nocta, const double* rocta, const int* locta) const {
     if (on)
-      check(zmfwrtmshocte(name, v.ndimn, v.npoin, v.coord, nocta, rocta, locta, len(name)), name);
+      check(zmfwrtmshocte(name, &v.mesh.ndimn, v.mesh.npoin, v.mesh.coord, nocta, rocta, locta,
+                          len(name)),
+            name);
   }
   static int len(const char* name) { return static_cast<int>(std::strlen(name)); }
 };
@@ -120,12 +123,14 @@ struct GeneratorMeshes {
              bool with_metric) const {
     if (with_metric) {
       const std::string sol = name(part, ".sol");
-      if (zmfwrtmet(sol.c_str(), v.ndimn, v.npoin, v.met, GeneratorPictures::len(sol.c_str())) != 0)
+      if (zmfwrtmet(sol.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.metric.met,
+                    GeneratorPictures::len(sol.c_str())) != 0)
         dravik::raise_write_failure(sol.c_str());
     }
     const std::string mesh = name(part, ".mesh");
-    if (zmfwrtmshgeo3(v.izor, mesh.c_str(), v.ndimn, v.npoin, v.nelem, nface, v.coord, v.intmat,
-                      nullptr, bface, lfasu, GeneratorPictures::len(mesh.c_str())) != 0)
+    if (zmfwrtmshgeo3(v.opt.izor, mesh.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, nface,
+                      v.mesh.coord, v.mesh.intmat, nullptr, bface, lfasu,
+                      GeneratorPictures::len(mesh.c_str())) != 0)
       dravik::raise_write_failure(mesh.c_str());
   }
 };
@@ -145,7 +150,7 @@ void generate_volume(const MeshView& v, const char* output) {
 
   // The face lists serve the box faces too: a surface of few triangles (or none) must not
   // leave them shorter than the box-face set.
-  const int mpoin = *v.mpoin, melem = *v.melem, mface = std::max(*v.mface, kBoxFaceCap);
+  const int mpoin = v.mesh.mpoin, melem = v.mesh.melem, mface = std::max(v.mesh.mface, kBoxFaceCap);
   const auto me = static_cast<std::size_t>(std::max(melem, 1));
   std::vector<int>&elsup = w.elsup, &ilsup = w.ilsup, &slver = w.slver, &lefre = w.lefre;
   for (auto* list : {&elsup, &ilsup, &slver, &lefre}) list->assign(me, 0);
@@ -157,17 +162,19 @@ void generate_volume(const MeshView& v, const char* output) {
   conpo.assign(static_cast<std::size_t>(std::max(mpoin, 1)), 0);
   const int mesup = melem, mfsup = mface;
 
-  const GeneratorPictures pics{v, v.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3 || dbugf > 0};
-  w.box = std::make_unique<BoxFaces>(*v.nnode);
+  const GeneratorPictures pics{v, v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3 || dbugf > 0};
+  w.box = std::make_unique<BoxFaces>(v.mesh.nnode);
   BoxFaces& g = *w.box;
-  if (*v.nelem < 1) {
+  if (*v.mesh.nelem < 1) {
     int imem = 0, ierro = 0;
-    kr_mshbox(v.izor, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.mboun, v.melem, v.mface,
-              v.npoin, v.nboun, v.nelem, v.nface, v.coord, v.lpoib, v.bconi, v.bconr, v.met,
-              v.bface, v.fsufa, v.lfasu, v.intmat, v.esuel, v.mark, v.pmark, v.fmark, v.tmark,
-              v.velem, v.qelem, v.helem, v.aface, v.qface, v.colpoi, v.coltet, &g.mfacg, &g.nfacg,
-              g.bfacg.data(), g.fsufg.data(), g.lfasg.data(), g.fmarg.data(), g.afacg.data(),
-              g.qfacg.data(), &imem, &ierro);
+    kr_mshbox(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
+              &v.mesh.mboun, &v.mesh.melem, &v.mesh.mface, v.mesh.npoin, v.mesh.nboun, v.mesh.nelem,
+              v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.metric.met,
+              v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.intmat, v.mesh.esuel, v.stamps.mark,
+              v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.meas.velem, v.meas.qelem,
+              v.meas.helem, v.meas.aface, v.meas.qface, v.meas.colpoi, v.meas.coltet, &g.mfacg,
+              &g.nfacg, g.bfacg.data(), g.fsufg.data(), g.lfasg.data(), g.fmarg.data(),
+              g.afacg.data(), g.qfacg.data(), &imem, &ierro);
     // Without a box no point could find an element: nothing would be meshed.
     if (imem != 0 || ierro != 0) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
   }
@@ -176,21 +183,24 @@ void generate_volume(const MeshView& v, const char* output) {
   const int icrit = 1, one = 1;
   const double htar2 = -1.0;
   int iroff = 0;
-  qualtet(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, &one, v.nelem, v.intmat, v.coord, v.met,
-          v.velem, v.qelem, v.helem, &iroff, &icrit, &htar2);
+  qualtet(&v.mesh.ndimn, &v.mesh.nnode, &v.metric.nnmet, v.mesh.npoin, v.mesh.nelem, &one,
+          v.mesh.nelem, v.mesh.intmat, v.mesh.coord, v.metric.met, v.meas.velem, v.meas.qelem,
+          v.meas.helem, &iroff, &icrit, &htar2);
   if (boxed)
-    qualfa(v.ndimn, v.nnode, v.nnmet, v.npoin, &g.nfacg, &one, &g.nfacg, g.bfacg.data(), v.coord,
-           v.met, g.afacg.data(), g.qfacg.data(), &icrit);
-  else if (*v.nface >= 1)
-    qualfa(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nface, &one, v.nface, v.bface, v.coord, v.met,
-           v.aface, v.qface, &icrit);
+    qualfa(&v.mesh.ndimn, &v.mesh.nnode, &v.metric.nnmet, v.mesh.npoin, &g.nfacg, &one, &g.nfacg,
+           g.bfacg.data(), v.mesh.coord, v.metric.met, g.afacg.data(), g.qfacg.data(), &icrit);
+  else if (*v.mesh.nface >= 1)
+    qualfa(&v.mesh.ndimn, &v.mesh.nnode, &v.metric.nnmet, v.mesh.npoin, v.mesh.nface, &one,
+           v.mesh.nface, v.bnd.bface, v.mesh.coord, v.metric.met, v.meas.aface, v.meas.qface,
+           &icrit);
 
-  std::fill(v.base, v.base + *v.npoin, 0);
-  setbase(v.nnode, v.npoin, v.nelem, v.intmat, v.base);
+  std::fill(v.stamps.base, v.stamps.base + *v.mesh.npoin, 0);
+  setbase(&v.mesh.nnode, v.mesh.npoin, v.mesh.nelem, v.mesh.intmat, v.stamps.base);
 
   int nsl33 = 0, nsl42 = 0;
-  kr_flagsliver(&niopt, iiopt.data(), diopt.data(), v.ndimn, v.nnode, v.npoin, v.nelem, v.coord,
-                v.intmat, slver.data(), &nsl33, &nsl42, &one, v.nelem);
+  kr_flagsliver(&niopt, iiopt.data(), diopt.data(), &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
+                v.mesh.nelem, v.mesh.coord, v.mesh.intmat, slver.data(), &nsl33, &nsl42, &one,
+                v.mesh.nelem);
   (say("") << nsl33 << " 3-3 slivers ").write();
   (say("") << nsl42 << " 4-2 slivers ").write();
 
@@ -203,12 +213,13 @@ void generate_volume(const MeshView& v, const char* output) {
   lpins.assign(static_cast<std::size_t>(std::max(mpoin, 1)), 0);
   lplvl.assign(lpins.size(), 0);
   int nocta = 0, npins = 0;
-  kr_sortinsert(v.nopt, v.iopt, v.ndimn, v.nnode, v.npoin, v.nelem, v.coord, v.met, v.lpoib, v.base,
-                v.intmat, v.mark, v.pmark, &npoci, &npocr, &mocta, &nocta, locta.data(),
+  kr_sortinsert(&v.opt.nopt, v.opt.iopt, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nelem,
+                v.mesh.coord, v.metric.met, v.bnd.lpoib, v.stamps.base, v.mesh.intmat,
+                v.stamps.mark, v.stamps.pmark, &npoci, &npocr, &mocta, &nocta, locta.data(),
                 rocta.data(), &npins, lplvl.data(), lpins.data());
 
-  auto bci = dravik::table(v.bconi, *v.nconi);
-  for (int ib = 1; ib <= *v.nboun; ++ib) conpo[static_cast<std::size_t>(bci(1, ib) - 1)] = 1;
+  auto bci = dravik::table(v.bnd.bconi, v.mesh.nconi);
+  for (int ib = 1; ib <= *v.mesh.nboun; ++ib) conpo[static_cast<std::size_t>(bci(1, ib) - 1)] = 1;
   for (int i = 0; i < npins; ++i) conpo[static_cast<std::size_t>(lpins[i] - 1)] = 1;
   pics.octree("octree.meshb", &nocta, rocta.data(), locta.data());
 
@@ -218,18 +229,18 @@ void generate_volume(const MeshView& v, const char* output) {
   int nempty = 0;
   for (int k = 1; k <= nocta; ++k)
     if (lo(11, k) == 0) ++nempty;
-  if (*v.npoin + nempty > mpoin) {
+  if (*v.mesh.npoin + nempty > mpoin) {
     (say("  ## ERROR: KR_MSHGEN: INCREASE MPOIN ") << mpoin).write();
-    (say("  NEEDED ") << *v.npoin + nempty).write();
+    (say("  NEEDED ") << *v.mesh.npoin + nempty).write();
     dravik::raise_exit(DRAVIK_EXIT_MEMORY);
   }
-  auto xyz = dravik::table(v.coord, *v.ndimn);
-  auto mt = dravik::table<6>(v.met);
-  const int np0 = *v.npoin;
+  auto xyz = dravik::table(v.mesh.coord, v.mesh.ndimn);
+  auto mt = dravik::table<6>(v.metric.met);
+  const int np0 = *v.mesh.npoin;
   int npbld = 0;
   for (int k = 1; k <= nocta; ++k) {
     if (lo(11, k) != 0) continue;
-    const int ip = ++*v.npoin;
+    const int ip = ++*v.mesh.npoin;
     ++npbld;
     double side = 0.0;
     for (int c = 1; c <= 3; ++c) {
@@ -237,8 +248,8 @@ void generate_volume(const MeshView& v, const char* output) {
       side = std::max(side, ro(2 * c, k) - ro(2 * c - 1, k));
     }
     conpo[static_cast<std::size_t>(ip - 1)] = 0;
-    v.base[ip - 1] = 0;
-    v.lpoib[ip - 1] = 0;
+    v.stamps.base[ip - 1] = 0;
+    v.bnd.lpoib[ip - 1] = 0;
     // The box corners' size when there is a box, else the cell's own.
     if (boxed) {
       for (int c = 1; c <= 6; ++c) mt(c, ip) = mt(c, np0);
@@ -253,8 +264,8 @@ void generate_volume(const MeshView& v, const char* output) {
   pics.mesh("box.meshb", &g.nfacg, g.bfacg.data(), g.fsufg.data(), g.lfasg.data());
 
   int ierro = 0;
-  inipoifilterbb(v.ndimn, &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), v.npoin,
-                 v.coord, v.base, &ierro);
+  inipoifilterbb(&v.mesh.ndimn, &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(),
+                 v.mesh.npoin, v.mesh.coord, v.stamps.base, &ierro);
 
   int nrejg = 0, nfree = 0;
   int idum[1] = {0};
@@ -262,22 +273,24 @@ void generate_volume(const MeshView& v, const char* output) {
   // Each wave stamps the faces of the boundary it sees: the input faces, or the box's.
   auto wave = [&](int count, const int* list, int* nface, int* bface, int* lfasu, int* fsufa,
                   int* fmark, double* aface, double* qface, const int* nsurf, int* fxsurf) {
-    kr_gentessel(&niopt, iiopt.data(), diopt.data(), &count, list, &nrejg, v.izor, v.ndimn, v.nnode,
-                 v.nconi, v.nconr, v.nnmet, v.melem, v.npoin, v.nelem, nface, v.nboun, v.coord,
-                 v.intmat, v.esuel, bface, lfasu, fsufa, v.bconi, v.bconr, nsurf, fxsurf, v.lpoib,
-                 v.base, v.lpoin, v.pmark, v.tmark, fmark, v.mark, v.met, conpo.data(), v.coltet,
-                 v.velem, v.qelem, v.helem, aface, qface, &nfree, lefre.data(), idum, idum, idum,
+    kr_gentessel(&niopt, iiopt.data(), diopt.data(), &count, list, &nrejg, v.opt.izor,
+                 &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.metric.nnmet,
+                 &v.mesh.melem, v.mesh.npoin, v.mesh.nelem, nface, v.mesh.nboun, v.mesh.coord,
+                 v.mesh.intmat, v.mesh.esuel, bface, lfasu, fsufa, v.bnd.bconi, v.bnd.bconr, nsurf,
+                 fxsurf, v.bnd.lpoib, v.stamps.base, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark,
+                 fmark, v.stamps.mark, v.metric.met, conpo.data(), v.meas.coltet, v.meas.velem,
+                 v.meas.qelem, v.meas.helem, aface, qface, &nfree, lefre.data(), idum, idum, idum,
                  idum, ddum, ddum, ddum, idum, idum, idum, idum, idum, ddum, idum, idum, idum,
                  &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), &mesup, elsup.data(),
                  ilsup.data(), &mfsup, fasup.data(), ifsup.data(), slver.data());
   };
   if (!boxed) {
-    histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
+    histelmqua(v.mesh.npoin, v.mesh.nelem, v.mesh.coord, v.meas.qelem, v.mesh.intmat);
     std::vector<int>& fxsurf = w.fxsurf;
-    fxsurf.assign(static_cast<std::size_t>(std::max(*v.nsurf, 1)), 1);
-    wave(npins, lpins.data(), v.nface, v.bface, v.lfasu, v.fsufa, v.fmark, v.aface, v.qface,
-         v.nsurf, fxsurf.data());
-    pics.mesh("box-tessel.meshb", v.nface, v.bface, v.fsufa, v.lfasu);
+    fxsurf.assign(static_cast<std::size_t>(std::max(*v.lines.nsurf, 1)), 1);
+    wave(npins, lpins.data(), v.mesh.nface, v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.stamps.fmark,
+         v.meas.aface, v.meas.qface, v.lines.nsurf, fxsurf.data());
+    pics.mesh("box-tessel.meshb", v.mesh.nface, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu);
   } else {
     inssetnorempts(&niopt, iiopt.data(), diopt.data(), &one);
     inssetnoremconspts(&niopt, iiopt.data(), diopt.data(), &one);
@@ -294,20 +307,21 @@ void generate_volume(const MeshView& v, const char* output) {
   if (boxed)
     pics.mesh("box-std.meshb", &g.nfacg, g.bfacg.data(), g.fsufg.data(), g.lfasg.data());
   else
-    pics.mesh("box-std.meshb", v.nface, v.bface, v.fsufa, v.lfasu);
+    pics.mesh("box-std.meshb", v.mesh.nface, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu);
   const GeneratorMeshes meshes(v, output);
   if (meshes.on()) {
     if (boxed)
       meshes.write(".box-std", &g.nfacg, g.bfacg.data(), g.lfasg.data(), true);
     else
-      meshes.write(".box-std", v.nface, v.bface, v.lfasu, true);
+      meshes.write(".box-std", v.mesh.nface, v.bnd.bface, v.bnd.lfasu, true);
   }
 
-  qualtet(v.ndimn, v.nnode, v.nnmet, v.npoin, v.nelem, &one, v.nelem, v.intmat, v.coord, v.met,
-          v.velem, v.qelem, v.helem, &iroff, &icrit, &htar2);
-  histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
-  pics.mesh("box-swap.meshb", v.nface, v.bface, v.fsufa, v.lfasu);
-  if (meshes.on()) meshes.write(".box-swap", v.nface, v.bface, v.lfasu, false);
+  qualtet(&v.mesh.ndimn, &v.mesh.nnode, &v.metric.nnmet, v.mesh.npoin, v.mesh.nelem, &one,
+          v.mesh.nelem, v.mesh.intmat, v.mesh.coord, v.metric.met, v.meas.velem, v.meas.qelem,
+          v.meas.helem, &iroff, &icrit, &htar2);
+  histelmqua(v.mesh.npoin, v.mesh.nelem, v.mesh.coord, v.meas.qelem, v.mesh.intmat);
+  pics.mesh("box-swap.meshb", v.mesh.nface, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu);
+  if (meshes.on()) meshes.write(".box-swap", v.mesh.nface, v.bnd.bface, v.bnd.lfasu, false);
   w = GeneratorWork{};
 }
 
@@ -340,47 +354,47 @@ void kr_mshgen(int64_t* izor, int* /*imod*/, const char* /*name*/, int* nopt, in
                int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/, int /*name_len*/) {
   dravik::run_entry([&] {
     dravik::detail::MeshView v{};
-    v.aface = aface;
-    v.base = base;
-    v.bconi = bconi;
-    v.bconr = bconr;
-    v.bface = bface;
-    v.colpoi = colpoi;
-    v.coltet = coltet;
-    v.coord = coord;
-    v.dopt = dopt;
-    v.esuel = esuel;
-    v.fmark = fmark;
-    v.fsufa = fsufa;
-    v.helem = helem;
-    v.intmat = intmat;
-    v.iopt = iopt;
-    v.izor = izor;
-    v.lfasu = lfasu;
-    v.lpoib = lpoib;
-    v.lpoin = lpoin;
-    v.mark = mark;
-    v.mboun = mboun;
-    v.melem = melem;
-    v.met = met;
-    v.mface = mface;
-    v.mpoin = mpoin;
-    v.nboun = nboun;
-    v.nconi = nconi;
-    v.nconr = nconr;
-    v.ndimn = ndimn;
-    v.nelem = nelem;
-    v.nface = nface;
-    v.nnmet = nnmet;
-    v.nnode = nnode;
-    v.nopt = nopt;
-    v.npoin = npoin;
-    v.nsurf = nsurf;
-    v.pmark = pmark;
-    v.qelem = qelem;
-    v.qface = qface;
-    v.tmark = tmark;
-    v.velem = velem;
+    v.meas.aface = aface;
+    v.stamps.base = base;
+    v.bnd.bconi = bconi;
+    v.bnd.bconr = bconr;
+    v.bnd.bface = bface;
+    v.meas.colpoi = colpoi;
+    v.meas.coltet = coltet;
+    v.mesh.coord = coord;
+    v.opt.dopt = dopt;
+    v.mesh.esuel = esuel;
+    v.stamps.fmark = fmark;
+    v.bnd.fsufa = fsufa;
+    v.meas.helem = helem;
+    v.mesh.intmat = intmat;
+    v.opt.iopt = iopt;
+    v.opt.izor = izor;
+    v.bnd.lfasu = lfasu;
+    v.bnd.lpoib = lpoib;
+    v.stamps.lpoin = lpoin;
+    v.stamps.mark = mark;
+    v.mesh.mboun = *mboun;
+    v.mesh.melem = *melem;
+    v.metric.met = met;
+    v.mesh.mface = *mface;
+    v.mesh.mpoin = *mpoin;
+    v.mesh.nboun = nboun;
+    v.mesh.nconi = *nconi;
+    v.mesh.nconr = *nconr;
+    v.mesh.ndimn = *ndimn;
+    v.mesh.nelem = nelem;
+    v.mesh.nface = nface;
+    v.metric.nnmet = *nnmet;
+    v.mesh.nnode = *nnode;
+    v.opt.nopt = *nopt;
+    v.mesh.npoin = npoin;
+    v.lines.nsurf = nsurf;
+    v.stamps.pmark = pmark;
+    v.meas.qelem = qelem;
+    v.meas.qface = qface;
+    v.stamps.tmark = tmark;
+    v.meas.velem = velem;
     dravik::detail::generate_volume(v, nullptr);
   });
 }

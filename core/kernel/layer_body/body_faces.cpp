@@ -29,21 +29,21 @@ int edge_key(int* obj) { return key_int4(obj); }
 }  // namespace
 
 void wall_body(MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
-  const int nnode = *m.nnode;
-  const auto bface = table(m.bface, nnode);
-  const auto fsufa = table(m.fsufa, nnode);
-  const auto bfabo = table(m.bfabo, nnode);
-  const auto fsubo = table(m.fsubo, nnode);
-  const auto lfasu = vec(m.lfasu);
-  const auto blref = vec(m.blref);
-  const auto ledg1 = vec(m.ledg1);
+  const int nnode = m.mesh.nnode;
+  const auto bface = table(m.bnd.bface, nnode);
+  const auto fsufa = table(m.bnd.fsufa, nnode);
+  const auto bfabo = table(m.layer.bfabo, nnode);
+  const auto fsubo = table(m.layer.fsubo, nnode);
+  const auto lfasu = vec(m.bnd.lfasu);
+  const auto blref = vec(m.layer.blref);
+  const auto ledg1 = vec(m.edges.ledg1);
   *s.nedge = 0;
-  int& nfabo = *m.nfabo;
+  int& nfabo = *m.layer.nfabo;
   nfabo = 0;
   int shell[kEdgeShellFaces];
   const int mshell = kEdgeShellFaces;
   auto marked = [&](int f) { return blref(lfasu(f)) == layer::kLayerSurface; };
-  for (int f = 1; f <= *m.nface; ++f) {
+  for (int f = 1; f <= *m.mesh.nface; ++f) {
     if (bface(1, f) <= 0 || !marked(f)) continue;
     const int i = ++nfabo;
     a.lfabo[i - 1] = lfasu(f);
@@ -57,7 +57,8 @@ void wall_body(MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
       } else if (g < 0) {
         // A broken chain or a long one: the faces listed so far serve.
         int nshell = 0, ierro = 0;
-        shellhe(&nnode, m.nface, m.bface, m.fsufa, &f, &j, &mshell, &nshell, shell, &ierro);
+        shellhe(&nnode, m.mesh.nface, m.bnd.bface, m.bnd.fsufa, &f, &j, &mshell, &nshell, shell,
+                &ierro);
         for (int k = 0; k < nshell && across == 0; ++k)
           if (shell[k] != f && marked(shell[k])) across = shell[k];
       }
@@ -73,18 +74,18 @@ void wall_body(MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
 
 void body_above_layer(MeshView& m, layer::LayerArrays& a, const LayerStep& s, int L) {
   using ::dravik::detail::say;
-  const int nnode = *m.nnode;
-  const auto intmat = table(m.intmat, nnode);
-  const auto esuel = table(m.esuel, nnode);
-  const auto bfabo = table(m.bfabo, nnode);
-  const auto fsubo = table(m.fsubo, nnode);
+  const int nnode = m.mesh.nnode;
+  const auto intmat = table(m.mesh.intmat, nnode);
+  const auto esuel = table(m.mesh.esuel, nnode);
+  const auto bfabo = table(m.layer.bfabo, nnode);
+  const auto fsubo = table(m.layer.fsubo, nnode);
   const auto esubo = table(a.esufa, nnode);
-  const auto coltet = vec(m.coltet);
-  const auto colpoi = vec(m.colpoi);
+  const auto coltet = vec(m.meas.coltet);
+  const auto colpoi = vec(m.meas.colpoi);
   *a.nplay = 0;
-  int& nfabo = *m.nfabo;
+  int& nfabo = *m.layer.nfabo;
   nfabo = 0;
-  for (int e = 1; e <= *m.nelem; ++e) {
+  for (int e = 1; e <= *m.mesh.nelem; ++e) {
     if (intmat(1, e) <= 0) continue;
     for (int k = 1; k <= 4; ++k) {
       const int v = esuel(k, e);
@@ -105,8 +106,8 @@ void body_above_layer(MeshView& m, layer::LayerArrays& a, const LayerStep& s, in
       } else {
         continue;
       }
-      if (nfabo >= *m.mface) {
-        (say("  ## ERROR: BLBODYVOL: INCREASE MFACE ") << *m.mface).write();
+      if (nfabo >= m.mesh.mface) {
+        (say("  ## ERROR: BLBODYVOL: INCREASE MFACE ") << m.mesh.mface).write();
         say("  RE-COMPILATION NEEDED ").write();
         raise_exit(DRAVIK_EXIT_BUFFER);
       }
@@ -131,8 +132,8 @@ void body_above_layer(MeshView& m, layer::LayerArrays& a, const LayerStep& s, in
   }
   int& nedge = *s.nedge;
   nedge = 0;
-  const auto inpoed = table<2>(m.inpoed);
-  const auto ledge = vec(m.ledge);
+  const auto inpoed = table<2>(m.edges.inpoed);
+  const auto ledge = vec(m.edges.ledge);
   for (int i = 1; i <= nfabo; ++i)
     for (int j = 1; j <= 3; ++j) {
       const int p = bfabo(kTriEdge[j - 1][0], i), q = bfabo(kTriEdge[j - 1][1], i);
@@ -160,8 +161,8 @@ void body_above_layer(MeshView& m, layer::LayerArrays& a, const LayerStep& s, in
       fsubo(j, i) = B;
       if (fsubo(G, B) != 0) (say("  non manifold ") << fsubo(G, B)).write();
       fsubo(G, B) = i;
-      if (++nedge > *m.medge) {
-        (say("  ## ERROR: BLBODYVOL: INCREASE MEDGE ") << *m.medge).write();
+      if (++nedge > m.edges.medge) {
+        (say("  ## ERROR: BLBODYVOL: INCREASE MEDGE ") << m.edges.medge).write();
         say("  RE-COMPILATION NEEDED ").write();
         body_fault(tab, DRAVIK_EXIT_BUFFER);
       }
@@ -178,18 +179,19 @@ void prepare_layer_body(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
     (say("  ## ERROR: KR_BLBODY0: INVALID LAYER NUMBER ") << s.ilayer).write();
     return;
   }
-  blsetbase(m.nnode, m.ndomn, m.tagvol, m.nboun, m.npoin, m.nelem, m.nface, m.intmat, m.esuel,
-            m.coltet, m.bface, m.lpoib, m.base, a.fbase);
-  *m.nfabo = 0;
+  blsetbase(&m.mesh.nnode, m.lines.ndomn, m.lines.tagvol, m.mesh.nboun, m.mesh.npoin, m.mesh.nelem,
+            m.mesh.nface, m.mesh.intmat, m.mesh.esuel, m.meas.coltet, m.bnd.bface, m.bnd.lpoib,
+            m.stamps.base, a.fbase);
+  *m.layer.nfabo = 0;
   *s.nedge = 0;
   *a.nplay = 0;
   if (s.ilayer == 1)
     wall_body(m, a, s);
   else
     body_above_layer(m, a, s, s.ilayer - 1);
-  const int npoin = *m.npoin;
+  const int npoin = *m.mesh.npoin;
   for (int p = 0; p < npoin; ++p) a.bllnk[p] = a.blprv[p] = a.blnxt[p] = 0;
-  for (std::ptrdiff_t k = 0; k < 3 * static_cast<std::ptrdiff_t>(npoin); ++k) m.gradf[k] = 0.0;
+  for (std::ptrdiff_t k = 0; k < 3 * static_cast<std::ptrdiff_t>(npoin); ++k) m.sol.gradf[k] = 0.0;
 }
 
 }  // namespace dravik::detail
@@ -200,11 +202,47 @@ using dravik::detail::BodyRecords;
 using dravik::detail::LayerStep;
 using dravik::detail::MeshView;
 
-#define DRAVIK_BODY_VIEW(v)                                                                       \
-  DRAVIK_VIEW_SET(v, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, medge, npoin, nboun, \
-                  nface, nelem, coord, bconi, bconr, intmat, esuel, bface, fsufa, lfasu, nsurf,   \
-                  blref, nfabo, bfabo, fsubo, inpoed, ledge, vedge, lpoib, base, mark, pmark,     \
-                  tmark, fmark, colpoi, coltet, ledg1, ledg2, ledg3)
+#define DRAVIK_BODY_VIEW(v) \
+  v.mesh.ndimn = *ndimn;    \
+  v.mesh.nnode = *nnode;    \
+  v.mesh.nconi = *nconi;    \
+  v.mesh.nconr = *nconr;    \
+  v.mesh.mpoin = *mpoin;    \
+  v.mesh.mboun = *mboun;    \
+  v.mesh.mface = *mface;    \
+  v.mesh.melem = *melem;    \
+  v.edges.medge = *medge;   \
+  v.mesh.npoin = npoin;     \
+  v.mesh.nboun = nboun;     \
+  v.mesh.nface = nface;     \
+  v.mesh.nelem = nelem;     \
+  v.mesh.coord = coord;     \
+  v.bnd.bconi = bconi;      \
+  v.bnd.bconr = bconr;      \
+  v.mesh.intmat = intmat;   \
+  v.mesh.esuel = esuel;     \
+  v.bnd.bface = bface;      \
+  v.bnd.fsufa = fsufa;      \
+  v.bnd.lfasu = lfasu;      \
+  v.lines.nsurf = nsurf;    \
+  v.layer.blref = blref;    \
+  v.layer.nfabo = nfabo;    \
+  v.layer.bfabo = bfabo;    \
+  v.layer.fsubo = fsubo;    \
+  v.edges.inpoed = inpoed;  \
+  v.edges.ledge = ledge;    \
+  v.edges.vedge = vedge;    \
+  v.bnd.lpoib = lpoib;      \
+  v.stamps.base = base;     \
+  v.stamps.mark = mark;     \
+  v.stamps.pmark = pmark;   \
+  v.stamps.tmark = tmark;   \
+  v.stamps.fmark = fmark;   \
+  v.meas.colpoi = colpoi;   \
+  v.meas.coltet = coltet;   \
+  v.edges.ledg1 = ledg1;    \
+  v.edges.ledg2 = ledg2;    \
+  v.edges.ledg3 = ledg3;
 #define DRAVIK_BODY_RECORDS                                                                    \
   BodyRecords {                                                                                \
     mldat, mplay, nlcob, mlnor, nplay, nlnor, bldat, bllnk, blprv, blnxt, blnor, blsiz, blfac, \
@@ -220,8 +258,10 @@ void kr_blprep(int64_t* izor, DRAVIK_BODY_ARGS, int* ndomn, int* tagvol, DRAVIK_
                int* ledg2, int* ledg3) {
   MeshView v{};
   DRAVIK_BODY_VIEW(v);
-  DRAVIK_VIEW_SET(v, izor, ndomn, tagvol);
-  v.gradf = bldno;
+  v.opt.izor = izor;
+  v.lines.ndomn = ndomn;
+  v.lines.tagvol = tagvol;
+  v.sol.gradf = bldno;
   BodyRecords r = DRAVIK_BODY_RECORDS;
   r.bfnor = bfnor;
   dravik::layer::LayerArrays a = dravik::detail::layer_arrays_of(r);

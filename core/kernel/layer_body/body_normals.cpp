@@ -60,15 +60,16 @@ void face_lines(const char* tag, int f, const Table<int, layer::kFaceRows>& t) {
 // Numbers the interior edges from the face links (once, from the lower face) and then the
 // open ones; every edge gets a record, so a body with more edges than medge ends the run.
 void number_body_edges(MeshView& m, layer::LayerArrays& a, int& nedge) {
-  const auto bfabo = table<layer::kFaceRows>(m.bfabo);
-  const auto fsubo = table<layer::kFaceRows>(m.fsubo);
+  const auto bfabo = table<layer::kFaceRows>(m.layer.bfabo);
+  const auto fsubo = table<layer::kFaceRows>(m.layer.fsubo);
   const auto esubo = table<layer::kFaceRows>(a.esufa);
-  const auto inpoed = table<2>(m.inpoed);
-  const auto ledge = vec(m.ledge);
-  const int nfabo = *m.nfabo;
+  const auto inpoed = table<2>(m.edges.inpoed);
+  const auto ledge = vec(m.edges.ledge);
+  const int nfabo = *m.layer.nfabo;
   auto record = [&](int i, int j, int kind) {
-    if (++nedge > *m.medge)
-      buffer_exit("  ## ERROR: KR_BLBODY: INCREASE MEDGE ", *m.medge, "  RE-COMPILATION NEEDED ");
+    if (++nedge > m.edges.medge)
+      buffer_exit("  ## ERROR: KR_BLBODY: INCREASE MEDGE ", m.edges.medge,
+                  "  RE-COMPILATION NEEDED ");
     edge_ends(bfabo, i, j, inpoed(1, nedge), inpoed(2, nedge));
     ledge(nedge) = kind;
   };
@@ -113,21 +114,21 @@ double volume_angle(const double* p1, const double* p2, const double* p3, const 
 }
 
 void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
-  int& mark = *m.mark;
+  int& mark = *m.stamps.mark;
   ++mark;
   if (s.ilayer < 0) {
     (say("  ## ERROR: KR_BLBODY: INVALID LAYER NUMBER ") << s.ilayer).write();
     return;
   }
-  const int nfabo = *m.nfabo;
-  const auto bfabo = table<layer::kFaceRows>(m.bfabo);
-  const auto fsubo = table<layer::kFaceRows>(m.fsubo);
+  const int nfabo = *m.layer.nfabo;
+  const auto bfabo = table<layer::kFaceRows>(m.layer.bfabo);
+  const auto fsubo = table<layer::kFaceRows>(m.layer.fsubo);
   const auto rfabo = table<3>(a.rface);
-  const auto coord = table<3>(m.coord);
-  const auto pmark = vec(m.pmark);
+  const auto coord = table<3>(m.mesh.coord);
+  const auto pmark = vec(m.stamps.pmark);
   for (int ipl = 1; ipl <= *a.nplay; ++ipl) a.bllnk[a.point(layer::kPointVertex, ipl) - 1] = 0;
   for (int i = 1; i <= nfabo; ++i)
-    if (bfabo(1, i) > 0) gnorfa_out(m.npoin, m.coord, &bfabo(1, i), &rfabo(1, i));
+    if (bfabo(1, i) > 0) gnorfa_out(m.mesh.npoin, m.mesh.coord, &bfabo(1, i), &rfabo(1, i));
   int& nedge = *s.nedge;
   int& nplay = *a.nplay;
   int& nlnor = *a.nlnor;
@@ -153,7 +154,8 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
     }
   }
   int mlnor = a.mlnor, hash_size = 3 * nfabo, ierro = 0;
-  kr_ininor2fa(m.izor, &mlnor, &hash_size, &ierro);  // an empty body is refused: nothing to record
+  kr_ininor2fa(m.opt.izor, &mlnor, &hash_size,
+               &ierro);  // an empty body is refused: nothing to record
   nlnor = 0;
   int nfail = 0;
 
@@ -165,7 +167,7 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
   int bfsym[layer::kFaceRows * kSymmetrySurfaces];
   double rfsym[3 * kSymmetrySurfaces];
   const int mnor = kPointNormals, mfsym = kSymmetrySurfaces, mball = kBodyBallFaces, three = 3;
-  const bool follow_segment = s.ilayer != 1 && m.iopt[DRAVIK_IOPT_BL_UPDATE_NORMAL - 1] != 1;
+  const bool follow_segment = s.ilayer != 1 && m.opt.iopt[DRAVIK_IOPT_BL_UPDATE_NORMAL - 1] != 1;
   for (int ipl = 1; ipl <= nplay; ++ipl) {
     int ip = a.point(layer::kPointVertex, ipl);
     bool border = false;
@@ -190,8 +192,9 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
       nnor = 1;
     } else {
       int germ = a.point(layer::kPointFace, ipl);
-      ballfri(m.nnode, m.npoin, m.nfabo, m.bfabo, m.fsubo, m.fmark, m.mark, &ip, &germ, &mball,
-              &nball, ball.data(), slots.data(), &ierro);
+      ballfri(&m.mesh.nnode, m.mesh.npoin, m.layer.nfabo, m.layer.bfabo, m.layer.fsubo,
+              m.stamps.fmark, m.stamps.mark, &ip, &germ, &mball, &nball, ball.data(), slots.data(),
+              &ierro);
       for (int k = 0; k < nball; ++k) {
         const int fa = ball[k];
         if (a.lfabo[fa - 1] <= 0) {
@@ -208,18 +211,19 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
       if (nnor == 0) continue;
     }
     int nfsym = 0, isym = 0;
-    if (m.lpoib[ip - 1] != 0) {
-      int ifb = a.fbase[m.lpoib[ip - 1] - 1];
+    if (m.bnd.lpoib[ip - 1] != 0) {
+      int ifb = a.fbase[m.bnd.lpoib[ip - 1] - 1];
       if (ifb < 1) {
         (say("  ## ERROR: INVALD FBASE FOR POINT ") << ip).write();
-        (say("  LPOIB ") << m.lpoib[ip - 1]).write();
+        (say("  LPOIB ") << m.bnd.lpoib[ip - 1]).write();
         (say(" FACE = ") << ifb).write();
         (say(" nnor = ") << nnor).write();
         raise_exit(DRAVIK_EXIT_TOPOLOGY);
       }
-      kr_symplane(m.ndimn, m.nnode, m.npoin, m.nface, m.nsurf, m.coord, m.bface, m.fsufa, m.lfasu,
-                  m.blref, m.mark, m.fmark, &ip, &ifb, &mnor, &nnor, rnorm.data(), lnorm.data(),
-                  &isym, &mfsym, &nfsym, lfsym, ifsym, bfsym, rfsym);
+      kr_symplane(&m.mesh.ndimn, &m.mesh.nnode, m.mesh.npoin, m.mesh.nface, m.lines.nsurf,
+                  m.mesh.coord, m.bnd.bface, m.bnd.fsufa, m.bnd.lfasu, m.layer.blref, m.stamps.mark,
+                  m.stamps.fmark, &ip, &ifb, &mnor, &nnor, rnorm.data(), lnorm.data(), &isym,
+                  &mfsym, &nfsym, lfsym, ifsym, bfsym, rfsym);
     }
     double dir[3];
     int ierr = 0;
@@ -246,7 +250,7 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
     for (int k = 0; k < nball; ++k) {
       int fa = ball[k];
       if (a.lfabo[fa - 1] <= 0) continue;
-      kr_hshadfa(m.izor, &nlnor, &fa, &ierro);
+      kr_hshadfa(m.opt.izor, &nlnor, &fa, &ierro);
       if (ierro != 0) {
         say("  ## FATAL MEMORY ERROR: KR_HSHADFA ").write();
         raise_exit(DRAVIK_EXIT_MEMORY);
@@ -262,15 +266,18 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
     }
   }
   int mldat = a.mldat;
-  blcad0(m.ndimn, m.nnode, m.npoin, m.nfabo, m.coord, m.bfabo, m.fsubo, a.esufa, a.rface, &mldat,
-         a.nplay, a.bldat, a.bllnk, a.lopen, a.lclose, s.nedge, m.inpoed, m.ledge);
+  blcad0(&m.mesh.ndimn, &m.mesh.nnode, m.mesh.npoin, m.layer.nfabo, m.mesh.coord, m.layer.bfabo,
+         m.layer.fsubo, a.esufa, a.rface, &mldat, a.nplay, a.bldat, a.bllnk, a.lopen, a.lclose,
+         s.nedge, m.edges.inpoed, m.edges.ledge);
   const int normals = nlnor;
   int nlcob = a.nlcob, nlayer = s.nlayer, ilay = s.ilayer;
-  mulnorm0(m.izor, m.ndimn, m.nnode, m.mface, m.npoin, m.nface, m.nfabo, m.nboun, s.nedge, m.coord,
-           a.rface, m.bface, m.lfasu, m.fsufa, m.bfabo, m.fsubo, a.esufa, a.lfabo, a.bfnor,
-           m.inpoed, m.ledge, m.lpoib, a.fbase, m.mark, m.fmark, m.nsurf, m.blref, &nlayer,
-           const_cast<double*>(s.sizlay), &ilay, &mldat, &nlcob, a.nplay, &mlnor, a.nlnor, a.bldat,
-           a.bllnk, a.blnor, a.blsiz, a.blfac, a.blcob, a.lopen, a.lclose, m.ledg3);
+  mulnorm0(m.opt.izor, &m.mesh.ndimn, &m.mesh.nnode, &m.mesh.mface, m.mesh.npoin, m.mesh.nface,
+           m.layer.nfabo, m.mesh.nboun, s.nedge, m.mesh.coord, a.rface, m.bnd.bface, m.bnd.lfasu,
+           m.bnd.fsufa, m.layer.bfabo, m.layer.fsubo, a.esufa, a.lfabo, a.bfnor, m.edges.inpoed,
+           m.edges.ledge, m.bnd.lpoib, a.fbase, m.stamps.mark, m.stamps.fmark, m.lines.nsurf,
+           m.layer.blref, &nlayer, const_cast<double*>(s.sizlay), &ilay, &mldat, &nlcob, a.nplay,
+           &mlnor, a.nlnor, a.bldat, a.bllnk, a.blnor, a.blsiz, a.blfac, a.blcob, a.lopen, a.lclose,
+           m.edges.ledg3);
   using ffmt::I;
   const std::string line = I(nplay, 10) + " vertex " + I(nfabo, 10) + " triangles " + I(nfail, 10) +
                            " neg. visibility point " + I(normals, 10) + " normals " + I(0, 10) +
@@ -280,8 +287,9 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
   static const char kCaller[] = "blbody";
   for (int i = 1; i <= nfabo; ++i) {
     int bad = 0;
-    chkitffa(kCaller, m.ndimn, m.nnode, m.npoin, m.nelem, m.nfabo, m.coord, m.intmat, m.esuel,
-             m.coltet, m.bfabo, m.fsubo, a.lfabo, m.ndomn, m.tagvol, &i, &bad, sizeof kCaller - 1);
+    chkitffa(kCaller, &m.mesh.ndimn, &m.mesh.nnode, m.mesh.npoin, m.mesh.nelem, m.layer.nfabo,
+             m.mesh.coord, m.mesh.intmat, m.mesh.esuel, m.meas.coltet, m.layer.bfabo, m.layer.fsubo,
+             a.lfabo, m.lines.ndomn, m.lines.tagvol, &i, &bad, sizeof kCaller - 1);
   }
 }
 
@@ -354,12 +362,53 @@ void kr_blbody(int64_t* izor, int* nopt, int* iopt, double* dopt, DRAVIK_BODY_AR
                int* tagvol, DRAVIK_BODY_ARRAYS, int* bfnor, DRAVIK_BODY_TAIL, int* lopen,
                int* lclose, DRAVIK_BODY_LINKS, double* bldno, int* ledg1, int* ledg2, int* ledg3) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem,
-                  medge, npoin, nboun, nface, nelem, coord, bconi, bconr, intmat, esuel, bface,
-                  fsufa, lfasu, nsurf, blref, ndomn, tagvol, nfabo, bfabo, fsubo, inpoed, ledge,
-                  vedge, lpoib, base, mark, pmark, tmark, fmark, colpoi, coltet, ledg1, ledg2,
-                  ledg3);
-  v.gradf = bldno;
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.mboun = *mboun;
+  v.mesh.mface = *mface;
+  v.mesh.melem = *melem;
+  v.edges.medge = *medge;
+  v.mesh.npoin = npoin;
+  v.mesh.nboun = nboun;
+  v.mesh.nface = nface;
+  v.mesh.nelem = nelem;
+  v.mesh.coord = coord;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.fsufa = fsufa;
+  v.bnd.lfasu = lfasu;
+  v.lines.nsurf = nsurf;
+  v.layer.blref = blref;
+  v.lines.ndomn = ndomn;
+  v.lines.tagvol = tagvol;
+  v.layer.nfabo = nfabo;
+  v.layer.bfabo = bfabo;
+  v.layer.fsubo = fsubo;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.vedge = vedge;
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.mark = mark;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
+  v.edges.ledg3 = ledg3;
+  v.sol.gradf = bldno;
   dravik::layer::LayerArrays a = dravik::detail::layer_arrays_of(dravik::detail::BodyRecords{
       mldat, mplay, nlcob, mlnor, nplay, nlnor, bldat, bllnk,  blprv, blnxt, blnor,
       blsiz, blfac, blcob, esubo, rfabo, bfnor, lfabo, colfac, fbase, lopen, lclose});

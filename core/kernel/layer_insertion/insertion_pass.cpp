@@ -39,20 +39,23 @@ struct PassLists : dravik::WorkUse<PassWork> {
 // The diagnostic files of a pass: fixed names, so only when they were asked for.
 void write_pass_files(const dravik::detail::MeshView& v, const dravik::detail::LayerGrowth& g) {
   using dravik::detail::layer_file;
-  if (!dravik::detail::layer_dumps_wanted(v.iopt)) return;
+  if (!dravik::detail::layer_dumps_wanted(v.opt.iopt)) return;
   bool ok = false;
   {
     const std::string mesh = layer_file(g.folder, "smoo.meshb"),
                       surf = layer_file(g.folder, "intsurf.meshb"),
                       sol = layer_file(g.folder, "intsurf.solb");
     const int one = 1;
-    ok = zmfwrtmshgeo2col(v.izor, mesh.c_str(), v.ndimn, v.mpoin, v.melem, v.mface, v.coord,
-                          v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi,
-                          v.bconr, v.colpoi, v.coltet, static_cast<int>(mesh.size())) == 0 &&
-         zmfwrtmshblsurfref(surf.c_str(), v.ndimn, v.mpoin, v.nfabo, v.coord, v.colpoi, g.bldno,
-                            v.mark, v.pmark, v.bfabo, g.la.lfabo,
-                            static_cast<int>(surf.size())) == 0 &&
-         zmfwrtsol(sol.c_str(), v.ndimn, &one, v.mpoin, v.dispw, static_cast<int>(sol.size())) == 0;
+    ok = zmfwrtmshgeo2col(v.opt.izor, mesh.c_str(), &v.mesh.ndimn, &v.mesh.mpoin, &v.mesh.melem,
+                          &v.mesh.mface, v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel,
+                          v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi,
+                          v.bnd.bconr, v.meas.colpoi, v.meas.coltet,
+                          static_cast<int>(mesh.size())) == 0 &&
+         zmfwrtmshblsurfref(surf.c_str(), &v.mesh.ndimn, &v.mesh.mpoin, v.layer.nfabo, v.mesh.coord,
+                            v.meas.colpoi, g.bldno, v.stamps.mark, v.stamps.pmark, v.layer.bfabo,
+                            g.la.lfabo, static_cast<int>(surf.size())) == 0 &&
+         zmfwrtsol(sol.c_str(), &v.mesh.ndimn, &one, &v.mesh.mpoin, v.work.dispw,
+                   static_cast<int>(sol.size())) == 0;
   }
   if (!ok) dravik::raise_exit(DRAVIK_EXIT_IO);
 }
@@ -65,7 +68,7 @@ LayerGrowth layer_growth_of(const int* mldat, const int* nlcob, const int* mplay
                             const int* mpris, int* nplay, int* nlnor, int* npris, int* bldat,
                             int* bllnk, double* blnor, int* blcob, int* blpris, int* blnxt,
                             int* blprv, double* blsiz, double* blfac, double* rface, int* fbase,
-                            int* esufa, int* bfnor, int* colfac, int* lfabo, int* mfabo,
+                            int* esufa, int* bfnor, int* colfac, int* lfabo, const int* mfabo,
                             int* reflay, int* ilayer, double* bldno) {
   LayerGrowth g;
   layer::LayerArrays& la = g.la;
@@ -110,10 +113,10 @@ bool layer_dumps_wanted(const int* iopt) {
 void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, const int* lnins) {
   if (nnins == 0) return;
   const LayerArrays& la = g.la;
-  const auto im = dravik::table<4>(v.intmat);
-  const auto bf = dravik::table<4>(v.bfabo);
-  int* ledge = v.ledge;
-  int* fbabo = v.ledg1;
+  const auto im = dravik::table<4>(v.mesh.intmat);
+  const auto bf = dravik::table<4>(v.layer.bfabo);
+  int* ledge = v.edges.ledge;
+  int* fbabo = v.edges.ledg1;
   dravik::run_entry([&] {
     dravik::WorkLease<PassLists> lease(1);
     PassWork& w = lease[0];
@@ -126,10 +129,10 @@ void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, cons
     inssetgeoapp(&niopt, w.iiopt, w.diopt, &geoapp);
     inssetmdomn(&niopt, w.iiopt, w.diopt, &mdomn);
 
-    for (int f = 1; f <= *v.nfabo; ++f)
+    for (int f = 1; f <= *v.layer.nfabo; ++f)
       if (bf(1, f) > 0)
         for (int s = 1; s <= 3; ++s) fbabo[bf(s, f) - 1] = f;
-    const int nele_entry = *v.nelem;
+    const int nele_entry = *v.mesh.nelem;
     const int clayer = g.reflay[*g.ilayer - 1];
     const int iblnd = 0, icol = 0, iprt = 0, mesup = kPassCavity, mfsup = kPassFaces;
 
@@ -140,23 +143,27 @@ void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, cons
         const int inor = lnins[k];
         const int ip = la.normal(kNormalBase, inor), q = la.normal(kNormalNewVertex, inor);
         if (ip < 1 || q < 1) continue;
-        const int live = v.base[q - 1];
+        const int live = v.stamps.base[q - 1];
         if (live != 0 && im(1, live) > 0) continue;
-        int iebas = v.base[ip - 1], nesup = 0, nfsup = 0, imem = 0, icode = 0, ierro = 0;
-        insnormal(v.izor, &niopt, w.iiopt, w.diopt, &iblnd, &icol, g.ilayer, &clayer, v.ndimn,
-                  v.nnode, v.nconi, v.nconr, v.mpoin, v.mboun, v.melem, v.mface, v.npoin, v.nboun,
-                  v.nelem, v.nface, v.nsurf, v.ndomn, v.coord, v.met, v.lpoib, v.lpoin, v.bconi,
-                  v.bconr, &ip, &iebas, &q, &inor, la.blnor, la.nlnor, &la.nlcob, la.blcob, v.bface,
-                  v.fsufa, v.lfasu, v.blref, v.tagvol, v.intmat, v.esuel, v.coltet, la.colfac,
-                  v.colpoi, v.velem, v.helem, v.qelem, v.aface, v.qface, g.mfabo, v.nfabo, v.bfabo,
-                  v.fsubo, la.lfabo, la.fbase, v.base, fbabo, v.mark, v.pmark, v.fmark, v.tmark,
-                  la.nplay, &la.mldat, la.bldat, la.bllnk, &mesup, &nesup, w.elsup, w.ilsup, &mfsup,
-                  &nfsup, w.fasup, w.ifsup, &iprt, &imem, &icode, &ierro);
+        int iebas = v.stamps.base[ip - 1], nesup = 0, nfsup = 0, imem = 0, icode = 0, ierro = 0;
+        insnormal(v.opt.izor, &niopt, w.iiopt, w.diopt, &iblnd, &icol, g.ilayer, &clayer,
+                  &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
+                  &v.mesh.mboun, &v.mesh.melem, &v.mesh.mface, v.mesh.npoin, v.mesh.nboun,
+                  v.mesh.nelem, v.mesh.nface, v.lines.nsurf, v.lines.ndomn, v.mesh.coord,
+                  v.metric.met, v.bnd.lpoib, v.stamps.lpoin, v.bnd.bconi, v.bnd.bconr, &ip, &iebas,
+                  &q, &inor, la.blnor, la.nlnor, &la.nlcob, la.blcob, v.bnd.bface, v.bnd.fsufa,
+                  v.bnd.lfasu, v.layer.blref, v.lines.tagvol, v.mesh.intmat, v.mesh.esuel,
+                  v.meas.coltet, la.colfac, v.meas.colpoi, v.meas.velem, v.meas.helem, v.meas.qelem,
+                  v.meas.aface, v.meas.qface, g.mfabo, v.layer.nfabo, v.layer.bfabo, v.layer.fsubo,
+                  la.lfabo, la.fbase, v.stamps.base, fbabo, v.stamps.mark, v.stamps.pmark,
+                  v.stamps.fmark, v.stamps.tmark, la.nplay, &la.mldat, la.bldat, la.bllnk, &mesup,
+                  &nesup, w.elsup, w.ilsup, &mfsup, &nfsup, w.fasup, w.ifsup, &iprt, &imem, &icode,
+                  &ierro);
         if (ierro == 0) {
           ++inserted;
           ledge[q - 1] = 0;
           la.blprv[q - 1] = ip;
-          v.colpoi[q - 1] = v.colpoi[ip - 1] + 1;
+          v.meas.colpoi[q - 1] = v.meas.colpoi[ip - 1] + 1;
         } else {
           ++rejected;
           ledge[q - 1] = ierro;
@@ -165,13 +172,13 @@ void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, cons
       (ffmt::List() << inserted << " inserted " << rejected << " rejected ").write();
     } while (rejected > 0 && inserted > 0);
 
-    if (v.iopt[DRAVIK_IOPT_BL_REPORT - 1] == 1) {
+    if (v.opt.iopt[DRAVIK_IOPT_BL_REPORT - 1] == 1) {
       int nlay = 0;
       double hmin = 1e20;
-      for (int e = nele_entry + 1; e <= *v.nelem; ++e)
-        if (im(1, e) > 0 && layer_colour(v.tagvol, v.coltet[e - 1])) {
+      for (int e = nele_entry + 1; e <= *v.mesh.nelem; ++e)
+        if (im(1, e) > 0 && layer_colour(v.lines.tagvol, v.meas.coltet[e - 1])) {
           ++nlay;
-          hmin = std::min(hmin, v.helem[e - 1]);
+          hmin = std::min(hmin, v.meas.helem[e - 1]);
         }
       if (nlay > 0) {
         int nin = 0, nrej = 0, lmin = 10000, lmax = -1;
@@ -180,8 +187,8 @@ void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, cons
           if (q < 1) continue;
           if (ledge[q - 1] == 0) {
             ++nin;
-            lmin = std::min(lmin, v.colpoi[q - 1]);
-            lmax = std::max(lmax, v.colpoi[q - 1]);
+            lmin = std::min(lmin, v.meas.colpoi[q - 1]);
+            lmax = std::max(lmax, v.meas.colpoi[q - 1]);
           } else {
             (say(" point ") << q << " rejected " << ledge[q - 1]).write();
             ++nrej;
@@ -224,11 +231,60 @@ void kr_insmulti(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, 
                  int* medge, int* inpoed, int* ledge, int* ledg1, int* nnins, int* lnins) {
   (void)irefnew, (void)nlayer, (void)sizlay, (void)hmin;
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface,
-                  mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
-                  bconi, bconr, nsurf, bsurf, blref, ndomn, tagvol, lpoib, base, lpoin, pmark,
-                  tmark, fmark, mark, met, velem, helem, qelem, aface, qface, nfabo, bfabo, fsubo,
-                  rface, colpoi, coltet, medge, inpoed, ledge, ledg1, dispw);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.metric.nnmet = *nnmet;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nsurf = nsurf;
+  v.lines.bsurf = bsurf;
+  v.layer.blref = blref;
+  v.lines.ndomn = ndomn;
+  v.lines.tagvol = tagvol;
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.helem = helem;
+  v.meas.qelem = qelem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.layer.nfabo = nfabo;
+  v.layer.bfabo = bfabo;
+  v.layer.fsubo = fsubo;
+  v.bnd.rface = rface;
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.edges.medge = *medge;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.ledg1 = ledg1;
+  v.work.dispw = dispw;
   const dravik::detail::LayerGrowth g = dravik::detail::layer_growth_of(
       mldat, nlcob, mplay, mlnor, mpris, nplay, nlnor, npris, bldat, bllnk, blnor, blcob, blpris,
       blnxt, blprv, blsiz, blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mfabo, reflay, ilayer,

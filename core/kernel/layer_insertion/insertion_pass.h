@@ -12,10 +12,10 @@ namespace dravik::detail {
 
 // The layer state beside the mesh view.
 struct LayerGrowth {
-  layer::LayerArrays la;  // records, normals, links; fbase (per boundary point), colfac, lfabo
-  int* mfabo = nullptr;   // capacity of the interface database
-  int* reflay = nullptr;  // colour of each layer
-  int* ilayer = nullptr;  // the layer being built
+  layer::LayerArrays la;       // records, normals, links; fbase (per boundary point), colfac, lfabo
+  const int* mfabo = nullptr;  // capacity of the interface database
+  int* reflay = nullptr;       // colour of each layer
+  int* ilayer = nullptr;       // the layer being built
   double* bldno = nullptr;
   const char* folder = "";  // where the layer files go: a folder ending in '/', "" the working one
   FILE* report = nullptr;   // the per-layer report file, open while the driver asks for it
@@ -27,7 +27,7 @@ LayerGrowth layer_growth_of(const int* mldat, const int* nlcob, const int* mplay
                             const int* mpris, int* nplay, int* nlnor, int* npris, int* bldat,
                             int* bllnk, double* blnor, int* blcob, int* blpris, int* blnxt,
                             int* blprv, double* blsiz, double* blfac, double* rface, int* fbase,
-                            int* esufa, int* bfnor, int* colfac, int* lfabo, int* mfabo,
+                            int* esufa, int* bfnor, int* colfac, int* lfabo, const int* mfabo,
                             int* reflay, int* ilayer, double* bldno);
 
 // leaf in the folder of the layer files.

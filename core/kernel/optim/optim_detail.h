@@ -59,9 +59,10 @@ inline void report_lengths(const MeshView& v, int nedge, bool final, int nstat_l
                            double* stat_len) {
   const int idist = 1;
   if (final)
-    histlenedgstat(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist, &nstat_len, stat_len);
+    histlenedgstat(v.mesh.npoin, &nedge, v.mesh.coord, v.metric.met, v.edges.inpoed, &idist,
+                   &nstat_len, stat_len);
   else
-    histlenedg(v.npoin, &nedge, v.coord, v.met, v.inpoed, &idist);
+    histlenedg(v.mesh.npoin, &nedge, v.mesh.coord, v.metric.met, v.edges.inpoed, &idist);
 }
 
 // The part an optimisation pass works on: the live tetrahedra of the domains tagged in tagvol
@@ -87,20 +88,26 @@ class SelectedPart {
   // Stamps the part with a new mark and lists its edges in inpoed; their count.
   int stamp() const {
     const MeshView& v = v_;
-    const int stamp = ++*v.mark;
+    const int stamp = ++*v.stamps.mark;
     int nedge = 0, ierro = 0;
     if (scope_ == HistogramScope::stamped_faces) {
-      dravik::kernel::for_each_live_face(dravik::table(v.bface, *v.nnode), *v.nface, [&](int f) {
-        if (tagged(*v.nsurf, v.tagsrf, v.lfasu[f - 1])) v.fmark[f - 1] = stamp;
-      });
-      getedgfr_famrk(v.ndimn, v.nnode, v.npoin, v.nface, v.medge, &nedge, v.bface, v.mark, v.fmark,
-                     v.inpoed, v.ledge, &ierro);
+      dravik::kernel::for_each_live_face(
+          dravik::table(v.bnd.bface, v.mesh.nnode), *v.mesh.nface, [&](int f) {
+            if (tagged(*v.lines.nsurf, v.lines.tagsrf, v.bnd.lfasu[f - 1]))
+              v.stamps.fmark[f - 1] = stamp;
+          });
+      getedgfr_famrk(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nface, &v.edges.medge,
+                     &nedge, v.bnd.bface, v.stamps.mark, v.stamps.fmark, v.edges.inpoed,
+                     v.edges.ledge, &ierro);
     } else {
-      dravik::kernel::for_each_live_tet(dravik::table(v.intmat, *v.nnode), *v.nelem, [&](int ie) {
-        if (tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1])) v.tmark[ie - 1] = stamp;
-      });
-      getedge3_elvomrk(v.ndimn, v.nnode, v.npoin, v.nelem, v.medge, &nedge, v.lpoib, v.intmat,
-                       v.esuel, v.tmark, v.mark, v.inpoed, v.ledge, &ierro);
+      dravik::kernel::for_each_live_tet(
+          dravik::table(v.mesh.intmat, v.mesh.nnode), *v.mesh.nelem, [&](int ie) {
+            if (tagged(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet[ie - 1]))
+              v.stamps.tmark[ie - 1] = stamp;
+          });
+      getedge3_elvomrk(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nelem, &v.edges.medge,
+                       &nedge, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel, v.stamps.tmark,
+                       v.stamps.mark, v.edges.inpoed, v.edges.ledge, &ierro);
     }
     return nedge;
   }
@@ -119,7 +126,7 @@ inline bool report_before(const MeshView& v, int nselected, const SelectedPart& 
     print_text("  ... OPTIMIZATION SKIPPED ");
     return false;
   }
-  if (!dravik_reports_progress(v.iopt)) return true;
+  if (!dravik_reports_progress(v.opt.iopt)) return true;
   print_heading("   ", "           INITIAL LENGTH              ");
   part.lengths(false);
   print_heading("     ", "           INITIAL QUALITY              ");
@@ -205,19 +212,20 @@ class PassTimer {
 // The diagnostic dump of a pass at verbosity 2 and above, under its heading: the mesh to
 // "<stem>.meshb" and its metric to "<stem>.solb". The writers report their own failures.
 inline void dump_pass_state(const MeshView& v, const char* title, const std::string& stem) {
-  if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] < 2) return;
+  if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] < 2) return;
   print_heading("     ", title);
   const std::string mesh = stem + ".meshb", sol = stem + ".solb";
-  zmfwrtmshgeo(v.izor, mesh.c_str(), v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.esuel,
-               v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, static_cast<int>(mesh.size()));
-  zmfwrtmet(sol.c_str(), v.ndimn, v.npoin, v.met, static_cast<int>(sol.size()));
+  zmfwrtmshgeo(v.opt.izor, mesh.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+               v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
+               v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, static_cast<int>(mesh.size()));
+  zmfwrtmet(sol.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.metric.met, static_cast<int>(sol.size()));
 }
 
 // The edge work arrays stand for element or face and vertex arrays in the operators: fewer
 // than `need` entries end the run with code 2 after `message` and the capacity.
 inline void need_edge_room(const MeshView& v, int need, const char* message) {
-  if (*v.medge >= need) return;
-  (say(message) << *v.medge).write();
+  if (v.edges.medge >= need) return;
+  (say(message) << v.edges.medge).write();
   raise_exit(DRAVIK_EXIT_BUFFER);
 }
 
@@ -227,18 +235,20 @@ inline void need_edge_room(const MeshView& v, int need, const char* message) {
 inline void close_pass(const MeshView& v, const SelectedPart& part, const char* stem,
                        PassTimer& timer, const char* cpu, const char* banner) {
   int n = 0;
-  for (int f = 1; f <= *v.nface; ++f) {
-    if (v.bface[static_cast<std::size_t>(*v.nnode) * (f - 1)] <= 0) continue;
-    std::copy(v.rface + 3 * (f - 1), v.rface + 3 * f, v.rface + 3 * n);
+  for (int f = 1; f <= *v.mesh.nface; ++f) {
+    if (v.bnd.bface[static_cast<std::size_t>(v.mesh.nnode) * (f - 1)] <= 0) continue;
+    std::copy(v.bnd.rface + 3 * (f - 1), v.bnd.rface + 3 * f, v.bnd.rface + 3 * n);
     ++n;
   }
-  cmpmsh4(v.nopt, v.iopt, v.izor, v.ndimn, v.nnode, v.npoin, v.nboun, v.nelem, v.nface, v.nconi,
-          v.nconr, v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.bconi, v.bconr,
-          v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.base, v.colpoi, v.coltet, v.met, v.velem,
-          v.qelem, v.helem, v.aface, v.qface, v.ledge, v.gerbk);
+  cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
+          v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr, v.mesh.coord,
+          v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib,
+          v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark,
+          v.stamps.mark, v.stamps.base, v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem,
+          v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, v.edges.ledge, v.bkm->gerbk);
   report_after(part);
   dump_pass_state(v, "           OPTIMIZATION OUTPUT          ", stem);
-  if (!dravik_reports_progress(v.iopt)) return;
+  if (!dravik_reports_progress(v.opt.iopt)) return;
   timer.report(cpu);
   print_banner(banner);
 }

@@ -60,36 +60,37 @@ namespace dravik::detail {
 
 void smooth_surface(const MeshView &v, int *nefro, int nstat_move, int *stat_move) {
   std::fill(stat_move, stat_move + std::max(nstat_move, 0), 0);
-  if (*v.nface < 1) return;
+  if (*v.mesh.nface < 1) return;
   double t = 0;
   int strategy = 0;
-  kr_getsrfsmooqunchk(v.nopt, v.iopt, v.dopt, &t);
-  kr_getsrfsmoostra(v.nopt, v.iopt, v.dopt, &strategy);
-  const int icrit = v.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
-  const double hloc2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  kr_getsrfsmooqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &t);
+  kr_getsrfsmoostra(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &strategy);
+  const int icrit = v.opt.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
+  const double hloc2 = v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
   // The vertices are collected under this stamp for the whole call: the kernels advance mark.
-  const int stamp = ++*v.mark;
+  const int stamp = ++*v.stamps.mark;
   const double qlim = (t >= 1.0 ? t : 2.0) / dravik::detail::kTriQualityScale;
-  const auto bf = dravik::table(v.bface, *v.nnode);
-  auto live = [&](int f) { return f >= 1 && f <= *v.nface && bf(1, f) > 0; };
+  const auto bf = dravik::table(v.bnd.bface, v.mesh.nnode);
+  auto live = [&](int f) { return f >= 1 && f <= *v.mesh.nface && bf(1, f) > 0; };
   auto kind = [&](int ip) {
-    const int ib = v.lpoib[ip - 1];
-    return ib > 0 ? v.bconi[*v.nconi * (ib - 1) + 3] : -1;
+    const int ib = v.bnd.lpoib[ip - 1];
+    return ib > 0 ? v.bnd.bconi[v.mesh.nconi * (ib - 1) + 3] : -1;
   };
   auto bad = [&](int f) {
-    return live(f) && tagged(*v.nsurf, v.tagsrf, v.lfasu[f - 1]) && v.qface[f - 1] >= qlim;
+    return live(f) && tagged(*v.lines.nsurf, v.lines.tagsrf, v.bnd.lfasu[f - 1]) &&
+           v.meas.qface[f - 1] >= qlim;
   };
 
   double gqmax = 0;
   *nefro = 0;
-  for (int f = 1; f <= *v.nface; ++f) {
+  for (int f = 1; f <= *v.mesh.nface; ++f) {
     if (!live(f)) continue;
-    v.ledg2[f - 1] = 0;
-    if (!bad(f) || *nefro >= *v.medge) continue;
-    v.ledge[*nefro] = f;
-    v.vedge[(*nefro)++] = v.qface[f - 1];
-    v.fmark[f - 1] = stamp;
-    gqmax = std::max(gqmax, v.qface[f - 1]);
+    v.edges.ledg2[f - 1] = 0;
+    if (!bad(f) || *nefro >= v.edges.medge) continue;
+    v.edges.ledge[*nefro] = f;
+    v.edges.vedge[(*nefro)++] = v.meas.qface[f - 1];
+    v.stamps.fmark[f - 1] = stamp;
+    gqmax = std::max(gqmax, v.meas.qface[f - 1]);
   }
   (say(" gqmax ") << gqmax << "nefro " << *nefro).write();
 
@@ -98,45 +99,49 @@ void smooth_surface(const MeshView &v, int *nefro, int nstat_move, int *stat_mov
     const int opfun = 0;
     double tolqua = 0.99;
     for (int s = 1; *nefro > 0; ++s) {
-      qsortri(nefro, v.vedge, v.ledge);
+      qsortri(nefro, v.edges.vedge, v.edges.ledge);
       int npsmo = 0;
       for (int k = *nefro - 1; k >= 0; --k) {
-        const int f = v.ledge[k];
+        const int f = v.edges.ledge[k];
         if (!live(f)) continue;
         for (int j = 1; j <= 3; ++j) {
           const int ip = bf(j, f);
-          if (kind(ip) != 2 || v.pmark[ip - 1] == stamp) continue;
-          v.pmark[ip - 1] = stamp;
-          v.lpoin[npsmo++] = ip;
-          v.base[ip - 1] = f;
+          if (kind(ip) != 2 || v.stamps.pmark[ip - 1] == stamp) continue;
+          v.stamps.pmark[ip - 1] = stamp;
+          v.stamps.lpoin[npsmo++] = ip;
+          v.stamps.base[ip - 1] = f;
         }
       }
       (say(" npsmo ") << npsmo).write();
 
       int nmov = 0;
       for (int k = 0; k < npsmo; ++k) {
-        const int ip = v.lpoin[k];
-        const int f = v.base[ip - 1];
+        const int ip = v.stamps.lpoin[k];
+        const int f = v.stamps.base[ip - 1];
         if (!live(f) || kind(ip) != 2) continue;
-        if (*v.npoin + 1 > *v.mpoin) {
+        if (*v.mesh.npoin + 1 > v.mesh.mpoin) {
           say(" ** warning : not enough memory to perform (surface) point smoothing ").write();
           return;
         }
-        const int npoi1 = *v.npoin + 1;
-        const double start[3] = {v.coord[3 * (ip - 1)], v.coord[3 * (ip - 1) + 1],
-                                 v.coord[3 * (ip - 1) + 2]};
+        const int npoi1 = *v.mesh.npoin + 1;
+        const double start[3] = {v.mesh.coord[3 * (ip - 1)], v.mesh.coord[3 * (ip - 1) + 1],
+                                 v.mesh.coord[3 * (ip - 1) + 2]};
         int nfsup = 0, nesup = 0, imem = 0, ierro = 0;
         movptoemetsrf(
-            &opfun, v.ndimn, v.nnode, &npoi1, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.esuel,
-            v.bface, v.fsufa, v.lfasu, v.rface, v.nboun, v.nconi, v.nconr, v.bconi, v.bconr,
-            v.lpoib, v.met, v.coltet, v.nsurf, v.tagsrf, v.ndomn, v.tagvol, &ip, &f, start, v.velem,
-            v.qelem, v.helem, v.aface, v.qface, &icrit, &hloc2, &tolqua, &gqmax, &qlim, v.pmark,
-            v.fmark, v.tmark, v.mark, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk,
-            v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk,
-            v.marbk, v.tmrbk, v.fmrbk, &w.mfsup, &nfsup, w.fasup(), w.ifsup(), w.afsup(), w.qfsup(),
-            &w.mesup, &nesup, w.elsup(), w.ilsup(), w.vlsup(), w.qlsup(), w.hlsup(), &imem, &ierro);
+            &opfun, &v.mesh.ndimn, &v.mesh.nnode, &npoi1, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+            v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
+            v.bnd.rface, v.mesh.nboun, &v.mesh.nconi, &v.mesh.nconr, v.bnd.bconi, v.bnd.bconr,
+            v.bnd.lpoib, v.metric.met, v.meas.coltet, v.lines.nsurf, v.lines.tagsrf, v.lines.ndomn,
+            v.lines.tagvol, &ip, &f, start, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
+            v.meas.qface, &icrit, &hloc2, &tolqua, &gqmax, &qlim, v.stamps.pmark, v.stamps.fmark,
+            v.stamps.tmark, v.stamps.mark, v.bkm->npobk, v.bkm->nbobk, v.bkm->nelbk, v.bkm->nfabk,
+            v.bkm->coobk, v.bkm->lpbbk, v.bkm->bcibk, v.bkm->bcrbk, v.bkm->metbk, v.bkm->gerbk,
+            v.bkm->intbk, v.bkm->esubk, v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk,
+            v.bkm->marbk, v.bkm->tmrbk, v.bkm->fmrbk, &w.mfsup, &nfsup, w.fasup(), w.ifsup(),
+            w.afsup(), w.qfsup(), &w.mesup, &nesup, w.elsup(), w.ilsup(), w.vlsup(), w.qlsup(),
+            w.hlsup(), &imem, &ierro);
         if (ierro != 0) continue;
-        for (int i = 0; i < nfsup; ++i) v.ledg2[w.fasup()[i] - 1] = s;
+        for (int i = 0; i < nfsup; ++i) v.edges.ledg2[w.fasup()[i] - 1] = s;
         ++nmov;
       }
       (say(" ") << *nefro << npsmo << " nmov " << nmov << " tolqua " << tolqua << " gqmax "
@@ -148,12 +153,12 @@ void smooth_surface(const MeshView &v, int *nefro, int nstat_move, int *stat_mov
       gqmax = 0;
       int kept = 0;
       for (int k = 0; k < *nefro; ++k) {
-        const int f = v.ledge[k];
+        const int f = v.edges.ledge[k];
         if (!bad(f)) continue;
-        gqmax = std::max(gqmax, v.qface[f - 1]);
-        if (v.ledg2[f - 1] != s) continue;
-        v.ledge[kept] = f;
-        v.vedge[kept++] = v.qface[f - 1];
+        gqmax = std::max(gqmax, v.meas.qface[f - 1]);
+        if (v.edges.ledg2[f - 1] != s) continue;
+        v.edges.ledge[kept] = f;
+        v.edges.vedge[kept++] = v.meas.qface[f - 1];
       }
       *nefro = kept;
       if (tolqua > 1.0) tolqua *= 0.95;
@@ -202,9 +207,70 @@ void kr_movsrf(int64_t * /*izor*/, DRAVIK_MOVSRF_NOPT_MPOIN, const int * /*melem
                const int * /*ifro*/, const int * /*mefro*/, int *nefro, int * /*lefro*/,
                const int *nstat_move, int *stat_move) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_MOVSRF_NOPT_MPOIN_NAMES, DRAVIK_MOVSRF_NPOIN_NSURF_NAMES,
-                  DRAVIK_MOVSRF_TAGSRF_RFACE_NAMES, DRAVIK_MOVSRF_COLTET_MEDGE_NAMES, ledge, ledg2,
-                  vedge, lpoin);
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.tagsrf = dravik::detail::in_view(tagsrf);
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.bnd.rface = rface;
+  v.meas.coltet = coltet;
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = dravik::detail::in_view(npobk);
+  v.bkm->nbobk = dravik::detail::in_view(nbobk);
+  v.bkm->nelbk = dravik::detail::in_view(nelbk);
+  v.bkm->nfabk = dravik::detail::in_view(nfabk);
+  v.bkm->coobk = dravik::detail::in_view(coobk);
+  v.bkm->lpbbk = dravik::detail::in_view(lpbbk);
+  v.bkm->bcibk = dravik::detail::in_view(bcibk);
+  v.bkm->bcrbk = dravik::detail::in_view(bcrbk);
+  v.bkm->metbk = dravik::detail::in_view(metbk);
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = dravik::detail::in_view(intbk);
+  v.bkm->esubk = dravik::detail::in_view(esubk);
+  v.bkm->bfabk = dravik::detail::in_view(bfabk);
+  v.bkm->fsubk = dravik::detail::in_view(fsubk);
+  v.bkm->lfabk = dravik::detail::in_view(lfabk);
+  v.bkm->rfabk = dravik::detail::in_view(rfabk);
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
+  v.edges.medge = *medge;
+  v.edges.ledge = ledge;
+  v.edges.ledg2 = ledg2;
+  v.edges.vedge = vedge;
+  v.stamps.lpoin = lpoin;
   dravik::detail::smooth_surface(v, nefro, *nstat_move, stat_move);
 }
 
@@ -219,42 +285,44 @@ void optimise_surface(const MeshView &v, int nstat_qua, double *stat_qua, int ns
     std::fill(stat_qua, stat_qua + std::max(nstat_qua, 0), 0.0);
     std::fill(stat_len, stat_len + std::max(nstat_len, 0), 0.0);
     int stat_move[kStats] = {}, stat_swap[kStats] = {};
-    if (*v.nface < 1) return;
-    need_edge_room(v, std::max(*v.mface, *v.mpoin), "  ## ERROR: KR_OPTIMSRF: INCREASE MEDGE ");
-    const bool talk = dravik_reports_progress(v.iopt);
+    if (*v.mesh.nface < 1) return;
+    need_edge_room(v, std::max(v.mesh.mface, v.mesh.mpoin),
+                   "  ## ERROR: KR_OPTIMSRF: INCREASE MEDGE ");
+    const bool talk = dravik_reports_progress(v.opt.iopt);
     if (talk) dravik::detail::print_banner(" |         SURFACE OPTIMIZATION          |");
     dump_pass_state(v, "           SURFACE INPUT          ", "dbg_optsrf_in");
 
-    WorkLease<FixedSurfacesUse> fxsrf(static_cast<std::size_t>(std::max(*v.nsurf, 1)));
+    WorkLease<FixedSurfacesUse> fxsrf(static_cast<std::size_t>(std::max(*v.lines.nsurf, 1)));
     if (talk) print_text("   ");
     int nselected = 0;
-    for (int s = 1; s <= *v.nsurf; ++s) {
-      fxsrf[s - 1] = v.tagsrf[s - 1] == 1 ? 0 : 1;
-      nselected += v.tagsrf[s - 1] == 1;
+    for (int s = 1; s <= *v.lines.nsurf; ++s) {
+      fxsrf[s - 1] = v.lines.tagsrf[s - 1] == 1 ? 0 : 1;
+      nselected += v.lines.tagsrf[s - 1] == 1;
     }
     if (talk) (say(" ") << nselected << " surfaces selected for optimization ").write();
 
-    const auto bf = dravik::table(v.bface, *v.nnode);
+    const auto bf = dravik::table(v.bnd.bface, v.mesh.nnode);
     const SelectedPart part(v, HistogramScope::stamped_faces, nstat_len, stat_len, nstat_qua,
                             stat_qua);
     if (dravik::detail::report_before(v, nselected, part)) {
       double qunchksmo = 0, qunchkswa = 0;
       int dosmo = 0, doswa = 0;
-      kr_getsrfsmooqunchk(v.nopt, v.iopt, v.dopt, &qunchksmo);
-      kr_getsrfswapqunchk(v.nopt, v.iopt, v.dopt, &qunchkswa);
-      kr_getsrfsmoo(v.nopt, v.iopt, v.dopt, &dosmo);
-      kr_getsrfswap(v.nopt, v.iopt, v.dopt, &doswa);
+      kr_getsrfsmooqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &qunchksmo);
+      kr_getsrfswapqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &qunchkswa);
+      kr_getsrfsmoo(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &dosmo);
+      kr_getsrfswap(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &doswa);
       if (talk) (say(" dosmo ") << dosmo << doswa).write();
       double two = 2.0, one = 1.0;
-      if (qunchkswa <= 0) kr_setsrfswapqunchk(v.nopt, v.iopt, v.dopt, &two);
-      if (qunchksmo < 0) kr_setsrfsmooqunchk(v.nopt, v.iopt, v.dopt, &one);
+      if (qunchkswa <= 0) kr_setsrfswapqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &two);
+      if (qunchksmo < 0) kr_setsrfsmooqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &one);
       const double qunchk = std::min(qunchkswa, qunchksmo);
 
       int nefro = 0;
-      const int mefro = *v.medge;
-      dravik::kernel::for_each_live_face(bf, *v.nface, [&](int f) {
-        if (tagged(*v.nsurf, v.tagsrf, v.lfasu[f - 1]) && v.qface[f - 1] > qunchk)
-          dravik::detail::append_bounded(mefro, nefro, v.ledge, f);
+      const int mefro = v.edges.medge;
+      dravik::kernel::for_each_live_face(bf, *v.mesh.nface, [&](int f) {
+        if (tagged(*v.lines.nsurf, v.lines.tagsrf, v.bnd.lfasu[f - 1]) &&
+            v.meas.qface[f - 1] > qunchk)
+          dravik::detail::append_bounded(mefro, nefro, v.edges.ledge, f);
       });
 
       for (int k = 1; k <= kIterations; ++k) {
@@ -306,9 +374,76 @@ void kr_optimsrf(DRAVIK_PASS_MESH_ARGS, const int *nsurf, const int * /*bsurf*/,
                  double *stat_qua, const int *nstat_len, double *stat_len) {
   (void)mboun;
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, npoin,
-                  nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
-                  nsurf, DRAVIK_OPTIMSRF_TAGSRF_LEDGE_NAMES, ledg2, vedge, lpoin);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.tagsrf = dravik::detail::in_view(tagsrf);
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.bnd.rface = rface;
+  v.metric.iblmet = dravik::detail::in_view(iblmet);
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = dravik::detail::in_view(npobk);
+  v.bkm->nbobk = dravik::detail::in_view(nbobk);
+  v.bkm->nelbk = dravik::detail::in_view(nelbk);
+  v.bkm->nfabk = dravik::detail::in_view(nfabk);
+  v.bkm->coobk = dravik::detail::in_view(coobk);
+  v.bkm->lpbbk = dravik::detail::in_view(lpbbk);
+  v.bkm->bcibk = dravik::detail::in_view(bcibk);
+  v.bkm->bcrbk = dravik::detail::in_view(bcrbk);
+  v.bkm->metbk = dravik::detail::in_view(metbk);
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = dravik::detail::in_view(intbk);
+  v.bkm->esubk = dravik::detail::in_view(esubk);
+  v.bkm->bfabk = dravik::detail::in_view(bfabk);
+  v.bkm->fsubk = dravik::detail::in_view(fsubk);
+  v.bkm->lfabk = dravik::detail::in_view(lfabk);
+  v.bkm->rfabk = dravik::detail::in_view(rfabk);
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
+  v.edges.medge = *medge;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.ledg2 = ledg2;
+  v.edges.vedge = vedge;
+  v.stamps.lpoin = lpoin;
   dravik::detail::optimise_surface(v, *nstat_qua, stat_qua, *nstat_len, stat_len);
 }
 

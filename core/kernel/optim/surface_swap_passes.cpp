@@ -42,13 +42,13 @@ void swap_surface_faces(const MeshView& v, const int* fxsurf, int* nefro, int ns
                         int* stat_swap) {
   dravik::detail::zero_counters(nstat_swap, stat_swap);
   int doswa = 0, oncad = 0;
-  kr_getsrfswap(v.nopt, v.iopt, v.dopt, &doswa);
-  if (*v.nface < 1 || doswa < 1) return;
+  kr_getsrfswap(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &doswa);
+  if (*v.mesh.nface < 1 || doswa < 1) return;
   double t = 0;
-  kr_getsrfswapqunchk(v.nopt, v.iopt, v.dopt, &t);
-  const double htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
-  kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
-  const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  kr_getsrfswapqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &t);
+  const double htar2 = v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &oncad);
+  const int verbosity = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
 
   // The cavity-operator record of a face swap.
   const int niopt = dravik::detail::kOptionSlots, one = 1, steps = 5;
@@ -64,25 +64,25 @@ void swap_surface_faces(const MeshView& v, const int* fxsurf, int* nefro, int ns
   inssetiblkfa(&niopt, iiopt, diopt, &one);
   inssetngwstp(&niopt, iiopt, diopt, &steps);
   int memspa[8];
-  inimemspace(v.nboun, v.npoin, v.nelem, v.nface, memspa);
-  const int stamp = ++*v.mark;
+  inimemspace(v.mesh.nboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, memspa);
+  const int stamp = ++*v.stamps.mark;
   const double qlim = (t >= 1.0 ? t : 2.0) / dravik::detail::kTriQualityScale;
   const double qmxsw = -1.0;
 
-  const auto bf = dravik::table(v.bface, *v.nnode);
+  const auto bf = dravik::table(v.bnd.bface, v.mesh.nnode);
   auto candidate = [&](int f) {
-    const int s = v.lfasu[f - 1];
-    const bool fixed = s >= 1 && s <= *v.nsurf && fxsurf[s - 1] == 1;
-    return f >= 1 && f <= *v.nface && bf(1, f) > 0 && !fixed && v.qface[f - 1] >= qlim;
+    const int s = v.bnd.lfasu[f - 1];
+    const bool fixed = s >= 1 && s <= *v.lines.nsurf && fxsurf[s - 1] == 1;
+    return f >= 1 && f <= *v.mesh.nface && bf(1, f) > 0 && !fixed && v.meas.qface[f - 1] >= qlim;
   };
   double gqmax = 0;
   *nefro = 0;
-  for (int f = 1; f <= *v.nface; ++f) {
-    if (!candidate(f) || *nefro >= *v.medge) continue;
-    v.ledge[*nefro] = f;
-    v.vedge[(*nefro)++] = v.qface[f - 1];
-    v.fmark[f - 1] = stamp;
-    gqmax = std::max(gqmax, v.qface[f - 1]);
+  for (int f = 1; f <= *v.mesh.nface; ++f) {
+    if (!candidate(f) || *nefro >= v.edges.medge) continue;
+    v.edges.ledge[*nefro] = f;
+    v.edges.vedge[(*nefro)++] = v.meas.qface[f - 1];
+    v.stamps.fmark[f - 1] = stamp;
+    gqmax = std::max(gqmax, v.meas.qface[f - 1]);
   }
   if (verbosity > 0) (say(" gqmax ") << gqmax << " nefro " << *nefro).write();
 
@@ -91,37 +91,40 @@ void swap_surface_faces(const MeshView& v, const int* fxsurf, int* nefro, int ns
   double rstat[kSwapStats] = {};
   double tolqua = 0.99;
   while (*nefro > 0) {
-    qsortri(nefro, v.vedge, v.ledge);
+    qsortri(nefro, v.edges.vedge, v.edges.ledge);
     int nswp = 0, nrej = 0, nnew = 0;
     for (int k = 0; k < *nefro; ++k) {
-      const int ifa = v.ledge[k];
-      if (ifa < 1 || ifa > *v.nface || bf(1, ifa) <= 0) continue;
+      const int ifa = v.edges.ledge[k];
+      if (ifa < 1 || ifa > *v.mesh.nface || bf(1, ifa) <= 0) continue;
       int tsted[3] = {0, 0, 0}, ipins[6] = {}, nswap = 0, swidx[3] = {0, 0, 0};
       double q0max[3] = {}, q1max[3] = {}, g0app[3] = {}, g1app[3] = {}, dotfo[3] = {},
              dotfn[3] = {};
-      tryfacswp0(v.izor, &oncad, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nface,
-                 v.nsurf, fxsurf, v.coord, v.lpoib, v.bconi, v.bconr, v.met, v.bface, v.fsufa,
-                 v.lfasu, v.aface, v.qface, &ifa, tsted, q0max, q1max, g0app, g1app, dotfo, dotfn,
-                 ipins);
+      tryfacswp0(v.opt.izor, &oncad, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
+                 v.mesh.npoin, v.mesh.nboun, v.mesh.nface, v.lines.nsurf, fxsurf, v.mesh.coord,
+                 v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.metric.met, v.bnd.bface, v.bnd.fsufa,
+                 v.bnd.lfasu, v.meas.aface, v.meas.qface, &ifa, tsted, q0max, q1max, g0app, g1app,
+                 dotfo, dotfn, ipins);
       srtfacswp0(tsted, q0max, q1max, g0app, g1app, dotfo, dotfn, ipins, &nswap, swidx, &tolqua);
       for (int j = 0; j < nswap; ++j) {
         const int e = swidx[j];
-        int nele0 = *v.nelem, nfac0 = *v.nface, imem = 0, ierro = 0;
-        dofaceswp(v.izor, &niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin,
-                  v.nboun, v.nsurf, v.ndomn, v.melem, v.mface, v.nelem, v.nface, &nele0, &nfac0,
-                  v.coord, v.lpoin, v.lpoib, v.bconi, v.bconr, v.met, v.bface, v.fsufa, v.lfasu,
-                  v.aface, v.qface, v.intmat, v.esuel, v.velem, v.helem, v.qelem, v.iblmet,
-                  v.colpoi, v.coltet, fxsurf, v.tagvol, v.mark, v.pmark, v.fmark, v.tmark, &ifa,
-                  &ipins[2 * (e - 1)], &e, &qmxsw, &htar2, &nstat, istat, rstat, &imem, memspa,
-                  &ierro);
+        int nele0 = *v.mesh.nelem, nfac0 = *v.mesh.nface, imem = 0, ierro = 0;
+        dofaceswp(v.opt.izor, &niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
+                  &v.mesh.nconr, v.mesh.npoin, v.mesh.nboun, v.lines.nsurf, v.lines.ndomn,
+                  &v.mesh.melem, &v.mesh.mface, v.mesh.nelem, v.mesh.nface, &nele0, &nfac0,
+                  v.mesh.coord, v.stamps.lpoin, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.metric.met,
+                  v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.meas.aface, v.meas.qface, v.mesh.intmat,
+                  v.mesh.esuel, v.meas.velem, v.meas.helem, v.meas.qelem, v.metric.iblmet,
+                  v.meas.colpoi, v.meas.coltet, fxsurf, v.lines.tagvol, v.stamps.mark,
+                  v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, &ifa, &ipins[2 * (e - 1)], &e,
+                  &qmxsw, &htar2, &nstat, istat, rstat, &imem, memspa, &ierro);
         if (ierro != 0) {
           ++nrej;
           continue;
         }
         // The faces created carry their normals, which the smoothing reads.
-        for (int f = nfac0 + 1; f <= *v.nface; ++f) {
-          gnorfa(v.npoin, v.coord, &bf(1, f), v.rface + 3 * (f - 1));
-          dravik::detail::append_bounded(*v.medge, nnew, v.ledg2, f);
+        for (int f = nfac0 + 1; f <= *v.mesh.nface; ++f) {
+          gnorfa(v.mesh.npoin, v.mesh.coord, &bf(1, f), v.bnd.rface + 3 * (f - 1));
+          dravik::detail::append_bounded(v.edges.medge, nnew, v.edges.ledg2, f);
         }
         ++nswp;
         break;
@@ -137,11 +140,11 @@ void swap_surface_faces(const MeshView& v, const int* fxsurf, int* nefro, int ns
     gqmax = 0;
     *nefro = 0;
     for (int k = 0; k < nnew; ++k) {
-      const int f = v.ledg2[k];
+      const int f = v.edges.ledg2[k];
       if (!candidate(f)) continue;
-      v.ledge[*nefro] = f;
-      v.vedge[(*nefro)++] = v.qface[f - 1];
-      gqmax = std::max(gqmax, v.qface[f - 1]);
+      v.edges.ledge[*nefro] = f;
+      v.edges.vedge[(*nefro)++] = v.meas.qface[f - 1];
+      gqmax = std::max(gqmax, v.meas.qface[f - 1]);
     }
     if (tolqua > 1.0) tolqua *= 0.95;
     if (nswp == 0) break;
@@ -184,9 +187,51 @@ void kr_swpsrf(DRAVIK_SWPSRF_IZOR_NCONR, const int* /*mpoin*/, const int* melem,
                const int* /*mefro*/, int* nefro, int* /*lefro*/, const int* nstat_swap,
                int* stat_swap) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_SWPSRF_IZOR_NCONR_NAMES, melem, mface, DRAVIK_SWPSRF_NPOIN_NSURF_NAMES,
-                  ndomn, tagvol, lpoib, DRAVIK_SWPSRF_PMARK_COLTET_NAMES, medge, ledge, ledg2,
-                  vedge, lpoin);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.bnd.lpoib = lpoib;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.bnd.rface = rface;
+  v.metric.iblmet = dravik::detail::in_view(iblmet);
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.edges.medge = *medge;
+  v.edges.ledge = ledge;
+  v.edges.ledg2 = ledg2;
+  v.edges.vedge = vedge;
+  v.stamps.lpoin = lpoin;
   dravik::detail::swap_surface_faces(v, fxsurf, nefro, *nstat_swap, stat_swap);
 }
 

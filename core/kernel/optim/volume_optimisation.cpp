@@ -54,7 +54,7 @@ namespace dravik::detail {
 void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gstat) {
   dravik::detail::SweepSetup ss;
   if (!dravik::detail::begin_sweep(v, ngstat, gstat, ss)) return;
-  const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  const int verbosity = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
   const double qunchk = ss.qunchk, htar2 = ss.htar2;
   const int icrit = 1, niopt = dravik::detail::kOptionSlots;
   int *iiopt = ss.iiopt;
@@ -62,8 +62,8 @@ void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gs
   int istat[kStats] = {};
   double rstat[kStats] = {};
 
-  const auto im = dravik::table(v.intmat, *v.nnode);
-  const auto ev = dravik::table(v.esuel, *v.nnode);
+  const auto im = dravik::table(v.mesh.intmat, v.mesh.nnode);
+  const auto ev = dravik::table(v.mesh.esuel, v.mesh.nnode);
   int *stack = l.ledg1;
   int *next = l.ledg2;
   int nstack = dravik::detail::first_pool(v, l, qunchk, stack), nfree = 0;
@@ -80,10 +80,10 @@ void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gs
         int nins = 0, nnext = 0;
         for (int s = 0; s < nstack; ++s) {
           const int ie = stack[s];
-          if (ie < 1 || ie > *v.nelem || im(1, ie) <= 0) continue;
+          if (ie < 1 || ie > *v.mesh.nelem || im(1, ie) <= 0) continue;
           for (int j = 1; j <= 4; ++j) {
             const int ak = ev(j, ie);
-            if (ak <= 0 || v.coltet[ak - 1] != v.coltet[ie - 1]) continue;
+            if (ak <= 0 || v.meas.coltet[ak - 1] != v.meas.coltet[ie - 1]) continue;
             int k = 0;
             for (int i = 1; i <= 4 && k == 0; ++i)
               if (ev(i, ak) == ie) k = i;
@@ -93,49 +93,55 @@ void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gs
             }
             const int al = im(k, ak);
             int insert = 0;
-            delcrit(v.ndimn, v.nnode, v.npoin, v.coord, v.met, v.coord + 3 * (al - 1),
-                    v.met + 6 * (al - 1), &im(1, ie), &insert);
+            delcrit(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.coord, v.metric.met,
+                    v.mesh.coord + 3 * (al - 1), v.metric.met + 6 * (al - 1), &im(1, ie), &insert);
             if (!insert) continue;
             elsup[0] = ak;
             elsup[1] = ie;
             int nesup = 1, nfsup = 0, iopen = 0, iwarn = 0, ierro = 0;
             const int ipins = im(j, ie);
-            delselvoswp(&niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun,
-                        v.nelem, v.nface, v.coord, v.bconi, v.bconr, v.lpoib, v.intmat, v.esuel,
-                        v.bface, v.fsufa, v.lfasu, v.met, &ipins, v.pmark, v.fmark, v.tmark, v.mark,
-                        v.velem, v.helem, v.qelem, v.aface, v.qface, v.coltet, &icrit, &htar2, &cap,
-                        &nesup, elsup, ilsup, &iopen, &iwarn, &ierro);
+            delselvoswp(&niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
+                        &v.mesh.nconr, v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface,
+                        v.mesh.coord, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, v.mesh.intmat,
+                        v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.metric.met, &ipins,
+                        v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, v.meas.velem,
+                        v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface, v.meas.coltet,
+                        &icrit, &htar2, &cap, &nesup, elsup, ilsup, &iopen, &iwarn, &ierro);
             // The reduction runs whatever the growth reported, and decides.
-            kr_vredcav(&niopt, iiopt, diopt, v.ndimn, v.nnode, v.npoin, v.nface, v.nelem, v.coord,
-                       v.met, v.lpoib, v.colpoi, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu,
-                       v.velem, v.qelem, v.helem, v.mark, v.pmark, v.fmark, v.tmark, &ipins, &htar2,
-                       &cap, &nfsup, fasup, &cap, &nemin, &nesup, elsup, ilsup, &ierro);
+            kr_vredcav(&niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
+                       v.mesh.nface, v.mesh.nelem, v.mesh.coord, v.metric.met, v.bnd.lpoib,
+                       v.meas.colpoi, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
+                       v.bnd.lfasu, v.meas.velem, v.meas.qelem, v.meas.helem, v.stamps.mark,
+                       v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, &ipins, &htar2, &cap, &nfsup,
+                       fasup, &cap, &nemin, &nesup, elsup, ilsup, &ierro);
             if (ierro != 0 || nesup < 1) continue;
-            const int nele0 = *v.nelem;
+            const int nele0 = *v.mesh.nelem;
             int imem = 0;
             nfsup = 0;
-            insmetgen(v.izor, &niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.melem,
-                      v.mpoin, v.mboun, v.mface, v.npoin, v.nboun, v.nelem, v.nface, v.coord,
-                      v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.lpoin, v.bconi,
-                      v.bconr, &ipins, v.met, &ngefa, gefac, v.velem, v.helem, v.qelem, v.aface,
-                      v.qface, v.pmark, v.fmark, v.tmark, v.mark, v.nsurf, l.fxsurf, v.colpoi,
-                      v.coltet, v.lfasu, &cap, &nfsup, fasup, &cap, &nesup, elsup, &imem, &nstat,
-                      istat, rstat, &ierro);
+            insmetgen(v.opt.izor, &niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
+                      &v.mesh.nconr, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface,
+                      v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, v.mesh.coord,
+                      v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
+                      v.bnd.lpoib, v.stamps.lpoin, v.bnd.bconi, v.bnd.bconr, &ipins, v.metric.met,
+                      &ngefa, gefac, v.meas.velem, v.meas.helem, v.meas.qelem, v.meas.aface,
+                      v.meas.qface, v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark,
+                      v.lines.nsurf, l.fxsurf, v.meas.colpoi, v.meas.coltet, v.bnd.lfasu, &cap,
+                      &nfsup, fasup, &cap, &nesup, elsup, &imem, &nstat, istat, rstat, &ierro);
             if (ierro != 0) continue;
             ++nins;
-            for (int t = nele0 + 1; t <= *v.nelem; ++t) {
-              if (v.qelem[t - 1] > qunchk) append_bounded(*v.medge, nnext, next, t);
-              for (int n = 1; n <= 4; ++n) v.base[im(n, t) - 1] = t;
+            for (int t = nele0 + 1; t <= *v.mesh.nelem; ++t) {
+              if (v.meas.qelem[t - 1] > qunchk) append_bounded(v.edges.medge, nnext, next, t);
+              for (int n = 1; n <= 4; ++n) v.stamps.base[im(n, t) - 1] = t;
             }
-            for (int r = 0; r < nesup; ++r) append_bounded(*v.medge, nfree, l.lefre, elsup[r]);
+            for (int r = 0; r < nesup; ++r) append_bounded(v.edges.medge, nfree, l.lefre, elsup[r]);
             break;
           }
         }
         (say(" ") << nins << " number of elements in stack " << nnext).write();
         if (nins == 0) break;
         if (*l.ifro > 0)
-          dravik::detail::append_to_front(*v.nnode, *v.nelem, v.intmat, nnext, next, *l.mefro,
-                                          *l.nefro, l.lefro);
+          dravik::detail::append_to_front(v.mesh.nnode, *v.mesh.nelem, v.mesh.intmat, nnext, next,
+                                          *l.mefro, *l.nefro, l.lefro);
         std::swap(stack, next);
         nstack = nnext;
       }
@@ -151,7 +157,50 @@ extern "C" {
 
 void kr_reinsopt(DRAVIK_SWEEP_PASS_ARGS, const int *ngstat, int *gstat) {
   dravik::detail::MeshView v{};
-  DRAVIK_SWEEP_PASS_VIEW(v);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.edges.medge = *medge;
+  v.edges.ledge = ledge;
   dravik::detail::reinsert_volume(v, DRAVIK_SWEEP_LISTS, *ngstat, gstat);
 }
 
@@ -166,60 +215,63 @@ void optimise_volume(const MeshView &v, int nstat_qua, double *stat_qua, int nst
     std::fill(stat_qua, stat_qua + std::max(nstat_qua, 0), 0.0);
     std::fill(stat_len, stat_len + std::max(nstat_len, 0), 0.0);
     int stat_ins[kStats] = {}, stat_swap[kStats] = {}, stat_move[kStats] = {};
-    if (*v.nelem <= 0) return;
-    need_edge_room(v, std::max(*v.melem, *v.mpoin), "  ## ERROR: KR_OPTIMVOL: INCREASE MEDGE ");
-    WorkLease<SurfaceFlagsUse> fxsurf(static_cast<std::size_t>(std::max(*v.nsurf, 1)));
-    std::fill(fxsurf.data(), fxsurf.data() + std::max(*v.nsurf, 0), 1);
-    WorkLease<FreeListUse> lefre(static_cast<std::size_t>(*v.medge));
-    const bool talk = dravik_reports_progress(v.iopt);
+    if (*v.mesh.nelem <= 0) return;
+    need_edge_room(v, std::max(v.mesh.melem, v.mesh.mpoin),
+                   "  ## ERROR: KR_OPTIMVOL: INCREASE MEDGE ");
+    WorkLease<SurfaceFlagsUse> fxsurf(static_cast<std::size_t>(std::max(*v.lines.nsurf, 1)));
+    std::fill(fxsurf.data(), fxsurf.data() + std::max(*v.lines.nsurf, 0), 1);
+    WorkLease<FreeListUse> lefre(static_cast<std::size_t>(v.edges.medge));
+    const bool talk = dravik_reports_progress(v.opt.iopt);
     if (talk) dravik::detail::print_banner(" |         VOLUME OPTIMIZATION           |");
     dump_pass_state(v, "           OPTIMIZATION INPUT          ", "dbg_optvol_in");
-    if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 2) print_text("   ");
+    if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 2) print_text("   ");
 
     int nselected = 0;
-    for (int i = 1; i <= *v.ndomn; ++i) {
-      if (v.tagvol[i - 1] != 1) continue;
+    for (int i = 1; i <= *v.lines.ndomn; ++i) {
+      if (v.lines.tagvol[i - 1] != 1) continue;
       int udomn = 0, ierro = 0;
-      kro_getmapdomn(v.izor, &i, &udomn, &ierro);
+      kro_getmapdomn(v.opt.izor, &i, &udomn, &ierro);
       if (talk) (say(" domain ") << (ierro == 0 ? udomn : i) << " will be optimized ").write();
       ++nselected;
     }
 
-    const auto im = dravik::table(v.intmat, *v.nnode);
+    const auto im = dravik::table(v.mesh.intmat, v.mesh.nnode);
     const SelectedPart part(v, HistogramScope::stamped_tets, nstat_len, stat_len, nstat_qua,
                             stat_qua);
     if (dravik::detail::report_before(v, nselected, part)) {
       double qunchksmo = 0, qunchkswa = 0;
       int dosmo = 0, doswa = 0, doins = 0;
-      kr_getvolsmooqunchk(v.nopt, v.iopt, v.dopt, &qunchksmo);
-      kr_getvolswapqunchk(v.nopt, v.iopt, v.dopt, &qunchkswa);
-      kr_getvolsmoo(v.nopt, v.iopt, v.dopt, &dosmo);
-      kr_getvolswap(v.nopt, v.iopt, v.dopt, &doswa);
-      kr_getvolreinsert(v.nopt, v.iopt, v.dopt, &doins);
+      kr_getvolsmooqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &qunchksmo);
+      kr_getvolswapqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &qunchkswa);
+      kr_getvolsmoo(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &dosmo);
+      kr_getvolswap(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &doswa);
+      kr_getvolreinsert(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &doins);
       double two = 2.0;
-      if (qunchkswa <= 0) kr_setvolswapqunchk(v.nopt, v.iopt, v.dopt, &two);
-      if (qunchksmo < 0) kr_setvolsmooqunchk(v.nopt, v.iopt, v.dopt, &two);
+      if (qunchkswa <= 0) kr_setvolswapqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &two);
+      if (qunchksmo < 0) kr_setvolsmooqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &two);
       const double qunchk = std::min(qunchkswa, qunchksmo);
 
       // The front: every bad tetrahedron of the selected domains, the stored quality against
       // the threshold as read.
       int nefro = 0;
-      const int ifro = 1, mefro = *v.medge;
-      dravik::kernel::for_each_live_tet(im, *v.nelem, [&](int ie) {
-        if (tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1]) && v.qelem[ie - 1] > qunchk)
-          append_bounded(mefro, nefro, v.ledg3, ie);
+      const int ifro = 1, mefro = v.edges.medge;
+      dravik::kernel::for_each_live_tet(im, *v.mesh.nelem, [&](int ie) {
+        if (tagged(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet[ie - 1]) &&
+            v.meas.qelem[ie - 1] > qunchk)
+          append_bounded(mefro, nefro, v.edges.ledg3, ie);
       });
       int nefr0 = nefro;
 
-      const SweepLists l{fxsurf.data(), lefre.data(), v.ledg1, v.ledg2,
-                         &ifro,         &mefro,       &nefro,  v.ledg3};
+      const SweepLists l{fxsurf.data(), lefre.data(), v.edges.ledg1, v.edges.ledg2,
+                         &ifro,         &mefro,       &nefro,        v.edges.ledg3};
       for (int k = 1; k <= kIterations; ++k) {
         if (doins != 0) reinsert_volume(v, l, kStats, stat_ins);
         if (doswa != 0) swap_volume(v, l, kStats, stat_swap);
-        cmparray1(v.nnode, v.nelem, &nefr0, &nefro, v.intmat, v.ledg3);
+        cmparray1(&v.mesh.nnode, v.mesh.nelem, &nefr0, &nefro, v.mesh.intmat, v.edges.ledg3);
         if (dosmo != 0) smooth_volume(v, l, kStats, stat_move);
         // The next iteration starts from what this one produced.
-        cmparrayidx(v.nnode, v.nelem, &nefr0, &nefro, v.intmat, v.mark, v.tmark, v.ledg3);
+        cmparrayidx(&v.mesh.nnode, v.mesh.nelem, &nefr0, &nefro, v.mesh.intmat, v.stamps.mark,
+                    v.stamps.tmark, v.edges.ledg3);
         nefr0 = nefro;
         using dravik::ffmt::I;
         const int swaps = stat_swap[1] + stat_swap[2] + stat_swap[3];
@@ -266,9 +318,77 @@ void kr_optimvol(DRAVIK_PASS_MESH_ARGS, const int *nsurf, const int * /*bsurf*/,
                  double * /*vedg1*/, int *lpoin, const int *nstat_qua, double *stat_qua,
                  const int *nstat_len, double *stat_len) {
   dravik::detail::MeshView v{};
-  DRAVIK_PASS_MESH_VIEW(v);
-  DRAVIK_VIEW_SET(v, nsurf, DRAVIK_OPTIMVOL_NDOMN_RFACE_NAMES, DRAVIK_OPTIMVOL_COLPOI_VEDGE_NAMES,
-                  lpoin);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.bnd.rface = rface;
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = dravik::detail::in_view(npobk);
+  v.bkm->nbobk = dravik::detail::in_view(nbobk);
+  v.bkm->nelbk = dravik::detail::in_view(nelbk);
+  v.bkm->nfabk = dravik::detail::in_view(nfabk);
+  v.bkm->coobk = dravik::detail::in_view(coobk);
+  v.bkm->lpbbk = dravik::detail::in_view(lpbbk);
+  v.bkm->bcibk = dravik::detail::in_view(bcibk);
+  v.bkm->bcrbk = dravik::detail::in_view(bcrbk);
+  v.bkm->metbk = dravik::detail::in_view(metbk);
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = dravik::detail::in_view(intbk);
+  v.bkm->esubk = dravik::detail::in_view(esubk);
+  v.bkm->bfabk = dravik::detail::in_view(bfabk);
+  v.bkm->fsubk = dravik::detail::in_view(fsubk);
+  v.bkm->lfabk = dravik::detail::in_view(lfabk);
+  v.bkm->rfabk = dravik::detail::in_view(rfabk);
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
+  v.edges.medge = *medge;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
+  v.edges.ledg3 = ledg3;
+  v.edges.vedge = vedge;
+  v.stamps.lpoin = lpoin;
   dravik::detail::optimise_volume(v, *nstat_qua, stat_qua, *nstat_len, stat_len);
 }
 

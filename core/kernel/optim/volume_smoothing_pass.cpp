@@ -21,24 +21,24 @@ using dravik::detail::tagged;
 
 namespace dravik::detail {
 
-void smooth_volume(const MeshView& v, const SweepLists& l, int nstat_move, int* stat_move) {
+void smooth_volume(const MeshView &v, const SweepLists &l, int nstat_move, int *stat_move) {
   dravik::detail::zero_counters(nstat_move, stat_move);
   int dosmo = 0, strategy = 0;
-  kr_getvolsmoo(v.nopt, v.iopt, v.dopt, &dosmo);
-  if (*v.nelem <= 0 || dosmo <= 0) return;
+  kr_getvolsmoo(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &dosmo);
+  if (*v.mesh.nelem <= 0 || dosmo <= 0) return;
   double t = 0, tolqua = 0;
-  kr_getvolsmooqunchk(v.nopt, v.iopt, v.dopt, &t);
-  kr_getvolsmootolqua(v.nopt, v.iopt, v.dopt, &tolqua);
-  kr_getvolsmoostra(v.nopt, v.iopt, v.dopt, &strategy);
-  const double hloc2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
-  const int icrit = v.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
-  const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  kr_getvolsmooqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &t);
+  kr_getvolsmootolqua(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &tolqua);
+  kr_getvolsmoostra(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &strategy);
+  const double hloc2 = v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  const int icrit = v.opt.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
+  const int verbosity = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
   // The vertices are collected under this stamp for the whole call: the kernels advance mark.
-  const int stamp = ++*v.mark;
+  const int stamp = ++*v.stamps.mark;
   const double qlim = (t >= 1.0 ? t : 2.0) / dravik::detail::kTetQualityScale;
-  const auto im = dravik::table(v.intmat, *v.nnode);
-  const auto ev = dravik::table(v.esuel, *v.nnode);
-  auto live = [&](int ie) { return ie >= 1 && ie <= *v.nelem && im(1, ie) > 0; };
+  const auto im = dravik::table(v.mesh.intmat, v.mesh.nnode);
+  const auto ev = dravik::table(v.mesh.esuel, v.mesh.nnode);
+  auto live = [&](int ie) { return ie >= 1 && ie <= *v.mesh.nelem && im(1, ie) > 0; };
 
   // The candidates with their qualities as sort keys.
   int ncand = 0;
@@ -46,15 +46,17 @@ void smooth_volume(const MeshView& v, const SweepLists& l, int nstat_move, int* 
   auto scan = [&](int ie) {
     if (!live(ie)) return;
     l.ledg2[ie - 1] = 0;
-    if (!tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1]) || !(v.qelem[ie - 1] >= qlim)) return;
-    if (ncand >= *v.medge) return;
-    v.ledge[ncand] = ie;
-    v.vedge[ncand++] = v.qelem[ie - 1];
-    v.tmark[ie - 1] = stamp;
-    gqmax = std::max(gqmax, v.qelem[ie - 1]);
+    if (!tagged(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet[ie - 1]) ||
+        !(v.meas.qelem[ie - 1] >= qlim))
+      return;
+    if (ncand >= v.edges.medge) return;
+    v.edges.ledge[ncand] = ie;
+    v.edges.vedge[ncand++] = v.meas.qelem[ie - 1];
+    v.stamps.tmark[ie - 1] = stamp;
+    gqmax = std::max(gqmax, v.meas.qelem[ie - 1]);
   };
   if (*l.ifro < 1)
-    for (int ie = 1; ie <= *v.nelem; ++ie) scan(ie);
+    for (int ie = 1; ie <= *v.mesh.nelem; ++ie) scan(ie);
   else
     for (int k = 0; k < *l.nefro; ++k) scan(l.lefro[k]);
   const int ncand0 = ncand;
@@ -66,25 +68,25 @@ void smooth_volume(const MeshView& v, const SweepLists& l, int nstat_move, int* 
     int first = 0, last = ncand;
     for (int s = 1; first < last; ++s) {
       int n = last - first;
-      qsortri(&n, v.vedge + first, v.ledge + first);
+      qsortri(&n, v.edges.vedge + first, v.edges.ledge + first);
 
       // The interior vertices of the range, worst tetrahedron first.
       int npsmo = 0, nconstr = 0;
       for (int k = last - 1; k >= first; --k) {
-        const int ie = v.ledge[k];
+        const int ie = v.edges.ledge[k];
         if (!live(ie)) continue;
         int nwall = 0;
         for (int j = 1; j <= 4; ++j) {
           const int nb = ev(j, ie);
-          if (nb <= 0 || v.coltet[nb - 1] != v.coltet[ie - 1]) ++nwall;
+          if (nb <= 0 || v.meas.coltet[nb - 1] != v.meas.coltet[ie - 1]) ++nwall;
         }
         if (nwall > 1) ++nconstr;
         for (int j = 1; j <= 4; ++j) {
           const int ip = im(j, ie);
-          if (v.lpoib[ip - 1] != 0 || v.pmark[ip - 1] == stamp) continue;
-          v.pmark[ip - 1] = stamp;
-          v.lpoin[npsmo++] = ip;
-          v.base[ip - 1] = ie;
+          if (v.bnd.lpoib[ip - 1] != 0 || v.stamps.pmark[ip - 1] == stamp) continue;
+          v.stamps.pmark[ip - 1] = stamp;
+          v.stamps.lpoin[npsmo++] = ip;
+          v.stamps.base[ip - 1] = ie;
         }
       }
       if (verbosity >= 2)
@@ -92,27 +94,30 @@ void smooth_volume(const MeshView& v, const SweepLists& l, int nstat_move, int* 
 
       int nmov = 0;
       for (int k = 0; k < npsmo; ++k) {
-        const int ip = v.lpoin[k];
-        const int ie = v.base[ip - 1];
+        const int ip = v.stamps.lpoin[k];
+        const int ie = v.stamps.base[ip - 1];
         if (!live(ie)) continue;
-        if (*v.npoin + 1 > *v.mpoin) {
+        if (*v.mesh.npoin + 1 > v.mesh.mpoin) {
           say(" ** warning : not enough memory to perform point smoothing ").write();
           out_of_room = true;
           return;
         }
-        const int npoi1 = *v.npoin + 1;
-        const double start[3] = {v.coord[3 * (ip - 1)], v.coord[3 * (ip - 1) + 1],
-                                 v.coord[3 * (ip - 1) + 2]};
+        const int npoi1 = *v.mesh.npoin + 1;
+        const double start[3] = {v.mesh.coord[3 * (ip - 1)], v.mesh.coord[3 * (ip - 1) + 1],
+                                 v.mesh.coord[3 * (ip - 1) + 2]};
         int nfsup = 0, nesup = 0, imem = 0, ierro = 0;
-        movptoemetvol(&opfun, v.ndimn, v.nnode, &npoi1, v.npoin, v.nelem, v.nface, v.coord,
-                      v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.nconi, v.nconr,
-                      v.bconi, v.bconr, v.lpoib, v.met, v.coltet, v.ndomn, v.tagvol, &ip, &ie,
-                      start, v.velem, v.qelem, v.helem, v.aface, v.qface, &icrit, &hloc2, &tolqua,
-                      &gqmax, &qlim, v.pmark, v.fmark, v.tmark, v.mark, v.npobk, v.nbobk, v.nelbk,
-                      v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk,
-                      v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk,
-                      &w.mfsup, &nfsup, w.fasup(), w.ifsup(), w.afsup(), w.qfsup(), &w.mesup,
-                      &nesup, w.elsup(), w.ilsup(), w.vlsup(), w.qlsup(), w.hlsup(), &imem, &ierro);
+        movptoemetvol(
+            &opfun, &v.mesh.ndimn, &v.mesh.nnode, &npoi1, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+            v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
+            v.mesh.nboun, &v.mesh.nconi, &v.mesh.nconr, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib,
+            v.metric.met, v.meas.coltet, v.lines.ndomn, v.lines.tagvol, &ip, &ie, start,
+            v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, &icrit, &hloc2,
+            &tolqua, &gqmax, &qlim, v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark,
+            v.bkm->npobk, v.bkm->nbobk, v.bkm->nelbk, v.bkm->nfabk, v.bkm->coobk, v.bkm->lpbbk,
+            v.bkm->bcibk, v.bkm->bcrbk, v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk,
+            v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk, v.bkm->marbk, v.bkm->tmrbk,
+            v.bkm->fmrbk, &w.mfsup, &nfsup, w.fasup(), w.ifsup(), w.afsup(), w.qfsup(), &w.mesup,
+            &nesup, w.elsup(), w.ilsup(), w.vlsup(), w.qlsup(), w.hlsup(), &imem, &ierro);
         if (ierro != 0) continue;
         for (int i = 0; i < nesup; ++i) l.ledg2[w.elsup()[i] - 1] = s;
         ++nmov;
@@ -127,14 +132,14 @@ void smooth_volume(const MeshView& v, const SweepLists& l, int nstat_move, int* 
       gqmax = 0;
       const int next = ncand;
       for (int k = first; k < last; ++k) {
-        const int ie = v.ledge[k];
-        if (!live(ie) || !tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1]) ||
-            !(v.qelem[ie - 1] >= qlim))
+        const int ie = v.edges.ledge[k];
+        if (!live(ie) || !tagged(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet[ie - 1]) ||
+            !(v.meas.qelem[ie - 1] >= qlim))
           continue;
-        gqmax = std::max(gqmax, v.qelem[ie - 1]);
-        if (l.ledg2[ie - 1] != s || ncand >= *v.medge) continue;
-        v.ledge[ncand] = ie;
-        v.vedge[ncand++] = v.qelem[ie - 1];
+        gqmax = std::max(gqmax, v.meas.qelem[ie - 1]);
+        if (l.ledg2[ie - 1] != s || ncand >= v.edges.medge) continue;
+        v.edges.ledge[ncand] = ie;
+        v.edges.vedge[ncand++] = v.meas.qelem[ie - 1];
       }
       first = next;
       last = ncand;
@@ -146,12 +151,12 @@ void smooth_volume(const MeshView& v, const SweepLists& l, int nstat_move, int* 
   if (out_of_room) return;
 
   // What the sweeps revisited and left bad goes back to the caller's front, each once.
-  const int back = ++*v.mark;
+  const int back = ++*v.stamps.mark;
   for (int k = ncand0; k < ncand; ++k) {
-    const int ie = v.ledge[k];
-    if (!live(ie) || v.tmark[ie - 1] == back) continue;
-    v.tmark[ie - 1] = back;
-    if (v.qelem[ie - 1] > qlim) append_bounded(*l.mefro, *l.nefro, l.lefro, ie);
+    const int ie = v.edges.ledge[k];
+    if (!live(ie) || v.stamps.tmark[ie - 1] == back) continue;
+    v.stamps.tmark[ie - 1] = back;
+    if (v.meas.qelem[ie - 1] > qlim) append_bounded(*l.mefro, *l.nefro, l.lefro, ie);
   }
 }
 
@@ -186,17 +191,74 @@ void smooth_volume(const MeshView& v, const SweepLists& l, int nstat_move, int* 
 
 extern "C" {
 
-void kr_movvol(int64_t* /*izor*/, DRAVIK_MOVVOL_NOPT_MPOIN, const int* /*melem*/,
-               const int* /*mface*/, const int* /*mboun*/, DRAVIK_MOVVOL_NPOIN_BCONR,
-               const int* /*nsurf*/, const int* /*bsurf*/, const int* /*fxsurf*/,
-               DRAVIK_MOVVOL_NDOMN_QFACE, const int* /*iblmet*/, int* /*colpoi*/,
-               DRAVIK_MOVVOL_COLTET_MEDGE, int* /*inpoed*/, int* ledge, int* /*ledg1*/, int* ledg2,
-               double* vedge, double* /*vedg1*/, int* lpoin, const int* ifro, const int* mefro,
-               int* nefro, int* lefro, const int* nstat_move, int* stat_move) {
+void kr_movvol(int64_t * /*izor*/, DRAVIK_MOVVOL_NOPT_MPOIN, const int * /*melem*/,
+               const int * /*mface*/, const int * /*mboun*/, DRAVIK_MOVVOL_NPOIN_BCONR,
+               const int * /*nsurf*/, const int * /*bsurf*/, const int * /*fxsurf*/,
+               DRAVIK_MOVVOL_NDOMN_QFACE, const int * /*iblmet*/, int * /*colpoi*/,
+               DRAVIK_MOVVOL_COLTET_MEDGE, int * /*inpoed*/, int *ledge, int * /*ledg1*/,
+               int *ledg2, double *vedge, double * /*vedg1*/, int *lpoin, const int *ifro,
+               const int *mefro, int *nefro, int *lefro, const int *nstat_move, int *stat_move) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_MOVVOL_NOPT_MPOIN_NAMES, DRAVIK_MOVVOL_NPOIN_BCONR_NAMES,
-                  DRAVIK_MOVVOL_NDOMN_QFACE_NAMES, DRAVIK_MOVVOL_COLTET_MEDGE_NAMES, ledge, vedge,
-                  lpoin);
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.meas.coltet = coltet;
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = dravik::detail::in_view(npobk);
+  v.bkm->nbobk = dravik::detail::in_view(nbobk);
+  v.bkm->nelbk = dravik::detail::in_view(nelbk);
+  v.bkm->nfabk = dravik::detail::in_view(nfabk);
+  v.bkm->coobk = dravik::detail::in_view(coobk);
+  v.bkm->lpbbk = dravik::detail::in_view(lpbbk);
+  v.bkm->bcibk = dravik::detail::in_view(bcibk);
+  v.bkm->bcrbk = dravik::detail::in_view(bcrbk);
+  v.bkm->metbk = dravik::detail::in_view(metbk);
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = dravik::detail::in_view(intbk);
+  v.bkm->esubk = dravik::detail::in_view(esubk);
+  v.bkm->bfabk = dravik::detail::in_view(bfabk);
+  v.bkm->fsubk = dravik::detail::in_view(fsubk);
+  v.bkm->lfabk = dravik::detail::in_view(lfabk);
+  v.bkm->rfabk = dravik::detail::in_view(rfabk);
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
+  v.edges.medge = *medge;
+  v.edges.ledge = ledge;
+  v.edges.vedge = vedge;
+  v.stamps.lpoin = lpoin;
   dravik::detail::smooth_volume(v, {nullptr, nullptr, nullptr, ledg2, ifro, mefro, nefro, lefro},
                                 *nstat_move, stat_move);
 }

@@ -42,12 +42,12 @@ double bounding_extent(int ndimn, int npoin, const double* coord) {
 
 extern "C" {
 
-#define DRAVIK_INT_SLOT(name, slot)                                                \
-  void kr_set##name(int*, int* iopt, double*, int* val) { iopt[(slot)-1] = *val; } \
-  void kr_get##name(int*, int* iopt, double*, int* val) { *val = iopt[(slot)-1]; }
-#define DRAVIK_REAL_SLOT(name, slot)                                                  \
-  void kr_set##name(int*, int*, double* dopt, double* val) { dopt[(slot)-1] = *val; } \
-  void kr_get##name(int*, int*, double* dopt, double* val) { *val = dopt[(slot)-1]; }
+#define DRAVIK_INT_SLOT(name, slot)                                                      \
+  void kr_set##name(const int*, int* iopt, double*, int* val) { iopt[(slot)-1] = *val; } \
+  void kr_get##name(const int*, int* iopt, double*, int* val) { *val = iopt[(slot)-1]; }
+#define DRAVIK_REAL_SLOT(name, slot)                                                        \
+  void kr_set##name(const int*, int*, double* dopt, double* val) { dopt[(slot)-1] = *val; } \
+  void kr_get##name(const int*, int*, double* dopt, double* val) { *val = dopt[(slot)-1]; }
 
 DRAVIK_INT_SLOT(verbosity, DRAVIK_IOPT_VERBOSITY)
 DRAVIK_INT_SLOT(adapline, DRAVIK_IOPT_ADAPT_LINE)
@@ -178,8 +178,10 @@ void kr_setopt(int* ndimn, int* npoin, double* coord, int* nopt, int* iopt, doub
   dp(DRAVIK_DOPT_SURFACE_DEVIATION) = 1.5;
   dp(DRAVIK_DOPT_GEOMETRIC_APPROXIMATION) = 0.01;
 
-  auto seti = [&](void (*set)(int*, int*, double*, int*), int v) { set(nopt, iopt, dopt, &v); };
-  auto setd = [&](void (*set)(int*, int*, double*, double*), double v) {
+  auto seti = [&](void (*set)(const int*, int*, double*, int*), int v) {
+    set(nopt, iopt, dopt, &v);
+  };
+  auto setd = [&](void (*set)(const int*, int*, double*, double*), double v) {
     set(nopt, iopt, dopt, &v);
   };
   seti(kr_setvolswap, 1);

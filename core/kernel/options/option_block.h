@@ -23,68 +23,68 @@ void kr_chkkindint(char* c);
 /* One setter and one getter per slot: the setter copies val into the slot, the getter copies
    the slot into val. */
 /* DRAVIK_IOPT_VERBOSITY */
-void kr_setverbosity(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getverbosity(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setverbosity(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getverbosity(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_IOPT_ADAPT_LINE */
-void kr_setadapline(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getadapline(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setadapline(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getadapline(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_IOPT_ADAPT_SURFACE */
-void kr_setadapsurf(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getadapsurf(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setadapsurf(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getadapsurf(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_IOPT_PROPAGATE_SURFACE_METRIC */
-void kr_setpropasrfmet(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getpropasrfmet(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setpropasrfmet(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getpropasrfmet(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_IOPT_VOL_REINSERT */
-void kr_setvolreinsert(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getvolreinsert(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setvolreinsert(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getvolreinsert(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_IOPT_VOL_SWAP */
-void kr_setvolswap(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getvolswap(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setvolswap(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getvolswap(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_IOPT_VOL_SWAP_STRATEGY */
-void kr_setvolswapstra(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getvolswapstra(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setvolswapstra(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getvolswapstra(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_IOPT_VOL_SMOOTH */
-void kr_setvolsmoo(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getvolsmoo(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setvolsmoo(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getvolsmoo(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_IOPT_VOL_SMOOTH_STRATEGY */
-void kr_setvolsmoostra(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getvolsmoostra(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setvolsmoostra(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getvolsmoostra(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_IOPT_SRF_SWAP */
-void kr_setsrfswap(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getsrfswap(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setsrfswap(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getsrfswap(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_IOPT_SRF_SWAP_STRATEGY */
-void kr_setsrfswapstra(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getsrfswapstra(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setsrfswapstra(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getsrfswapstra(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_IOPT_SRF_ON_CAD */
-void kr_setsrfoncad(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getsrfoncad(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setsrfoncad(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getsrfoncad(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_IOPT_SRF_INSERT_GRADATION */
-void kr_setsrfinsgrad(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getsrfinsgrad(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setsrfinsgrad(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getsrfinsgrad(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_IOPT_SRF_PRE_CAD_PROJECTION */
-void kr_setsrfprecadproj(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getsrfprecadproj(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setsrfprecadproj(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getsrfprecadproj(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_IOPT_SRF_SMOOTH */
-void kr_setsrfsmoo(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getsrfsmoo(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setsrfsmoo(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getsrfsmoo(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_IOPT_SRF_SMOOTH_STRATEGY */
-void kr_setsrfsmoostra(int* nopt, int* iopt, double* dopt, int* val);
-void kr_getsrfsmoostra(int* nopt, int* iopt, double* dopt, int* val);
+void kr_setsrfsmoostra(const int* nopt, int* iopt, double* dopt, int* val);
+void kr_getsrfsmoostra(const int* nopt, int* iopt, double* dopt, int* val);
 /* DRAVIK_DOPT_VOL_SWAP_QUALITY */
-void kr_setvolswapqunchk(int* nopt, int* iopt, double* dopt, double* val);
-void kr_getvolswapqunchk(int* nopt, int* iopt, double* dopt, double* val);
+void kr_setvolswapqunchk(const int* nopt, int* iopt, double* dopt, double* val);
+void kr_getvolswapqunchk(const int* nopt, int* iopt, double* dopt, double* val);
 /* DRAVIK_DOPT_VOL_SMOOTH_QUALITY */
-void kr_setvolsmooqunchk(int* nopt, int* iopt, double* dopt, double* val);
-void kr_getvolsmooqunchk(int* nopt, int* iopt, double* dopt, double* val);
+void kr_setvolsmooqunchk(const int* nopt, int* iopt, double* dopt, double* val);
+void kr_getvolsmooqunchk(const int* nopt, int* iopt, double* dopt, double* val);
 /* DRAVIK_DOPT_VOL_SMOOTH_TOLERANCE */
-void kr_setvolsmootolqua(int* nopt, int* iopt, double* dopt, double* val);
-void kr_getvolsmootolqua(int* nopt, int* iopt, double* dopt, double* val);
+void kr_setvolsmootolqua(const int* nopt, int* iopt, double* dopt, double* val);
+void kr_getvolsmootolqua(const int* nopt, int* iopt, double* dopt, double* val);
 /* DRAVIK_DOPT_SRF_SWAP_QUALITY */
-void kr_setsrfswapqunchk(int* nopt, int* iopt, double* dopt, double* val);
-void kr_getsrfswapqunchk(int* nopt, int* iopt, double* dopt, double* val);
+void kr_setsrfswapqunchk(const int* nopt, int* iopt, double* dopt, double* val);
+void kr_getsrfswapqunchk(const int* nopt, int* iopt, double* dopt, double* val);
 /* DRAVIK_DOPT_SRF_SMOOTH_QUALITY */
-void kr_setsrfsmooqunchk(int* nopt, int* iopt, double* dopt, double* val);
-void kr_getsrfsmooqunchk(int* nopt, int* iopt, double* dopt, double* val);
+void kr_setsrfsmooqunchk(const int* nopt, int* iopt, double* dopt, double* val);
+void kr_getsrfsmooqunchk(const int* nopt, int* iopt, double* dopt, double* val);
 
 #ifdef __cplusplus
 }

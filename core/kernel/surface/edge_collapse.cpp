@@ -92,9 +92,9 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
                             const double* vesho, int* nrem, int* nop, int* nrej, const int* merror,
                             int* mrger, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
                             int* imem) {
-  const double targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  const double targeo = v.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
   int oncad = 0;
-  kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
+  kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &oncad);
   *icrit = 1;
   int iiopt[kNiopt] = {};
   double diopt[kNiopt] = {};
@@ -103,7 +103,7 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
   if (*nesho < 1) return;
 
   const auto bs = dravik::detail::back_surface(v);
-  const BoundaryRecords w{*v.nconi, *v.nconr, v.lpoib, v.bconi, v.bconr};
+  const BoundaryRecords w{v.mesh.nconi, v.mesh.nconr, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr};
   const dravik::detail::StepMesh m = dravik::detail::step_mesh(
       v, nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa);
 
@@ -113,19 +113,20 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
     const int mcav = dravik::detail::kStepList, mline = kLines, nstat = kStat;
     int linep[2 * kLines];
     int nesup = 0, nfsup = 0;
-    auto node = [&](int j, int face) { return v.bface[*v.nnode * (face - 1) + j - 1]; };
+    auto node = [&](int j, int face) { return v.bnd.bface[v.mesh.nnode * (face - 1) + j - 1]; };
     // The ball of ip from face f into the lists; false when the walk fails.
     auto ball = [&](int ip, int f) {
       int ierr = 0;
       const int ielge = node(4, f);
-      ball3mc(v.nnode, v.npoin, v.nface, v.nelem, v.bface, v.fsufa, v.intmat, v.esuel, v.fmark,
-              v.tmark, v.mark, &ip, &f, &ielge, &mcav, &nesup, elsup.data(), ilsup.data(), &mcav,
-              &nfsup, fasup.data(), ifsup.data(), &ierr);
+      ball3mc(&v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.mesh.nelem, v.bnd.bface, v.bnd.fsufa,
+              v.mesh.intmat, v.mesh.esuel, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &ip, &f,
+              &ielge, &mcav, &nesup, elsup.data(), ilsup.data(), &mcav, &nfsup, fasup.data(),
+              ifsup.data(), &ierr);
       return ierr == 0;
     };
     auto worst_face = [&] {
       double q = 0;
-      for (int i = 0; i < nfsup; ++i) q = std::max(q, v.qface[fasup[i] - 1]);
+      for (int i = 0; i < nfsup; ++i) q = std::max(q, v.meas.qface[fasup[i] - 1]);
       return q;
     };
     int bound = *nesho;
@@ -133,13 +134,14 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
     for (int k = 1; k <= bound; ++k) {
       const int f = edsho[2 * (k - 1)], j = edsho[2 * (k - 1) + 1];
       if (f <= 0 || node(1, f) <= 0) continue;
-      const int g = v.fsufa[*v.nnode * (f - 1) + j - 1];
+      const int g = v.bnd.fsufa[v.mesh.nnode * (f - 1) + j - 1];
       const int a = node(dravik::kernel::tri_lnoed[j - 1][0], f);
       const int b = node(dravik::kernel::tri_lnoed[j - 1][1], f);
       const int ka = w.kind_of(a), kb = w.kind_of(b);
       if (ka == 0 && kb == 0) continue;
       int ierr = 0;
-      int r = isridgedbg(v.izor, v.nconi, v.npoin, v.nboun, v.lpoib, v.bconi, &a, &b, &ierr);
+      int r = isridgedbg(v.opt.izor, &v.mesh.nconi, v.mesh.npoin, v.mesh.nboun, v.bnd.lpoib,
+                         v.bnd.bconi, &a, &b, &ierr);
       if (ierr != 0) {
         (say("  ## ERROR: ISRIDGEDBG : FAILS IN REMSRFEDGE  ") << a << b).write();
         r = 0;
@@ -147,8 +149,8 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
       if (ka <= 1 && kb <= 1 && r == 0) continue;
       if (r != 0) {
         int rej = 0;
-        if (v.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] <= 0) continue;
-        kr_rejectline(v.izor, v.nline, v.taglin, &a, &b, &rej, &ierr);
+        if (v.opt.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] <= 0) continue;
+        kr_rejectline(v.opt.izor, v.lines.nline, v.lines.taglin, &a, &b, &rej, &ierr);
         if (rej != 0) continue;
       }
       // The worst face of each end's ball, for the choice and for the quality test.
@@ -167,8 +169,9 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
         say("  ## ERROR: REMSRFEDGE: BALLFR_NM(2) FAILS ").write();
         (say("  POINT ") << b << "FACE " << f).write();
         if (dbugf >= 1)
-          zmfwrtmshgeo(v.izor, "surf.meshb", v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat,
-                       v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, 10);
+          zmfwrtmshgeo(v.opt.izor, "surf.meshb", &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
+                       v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,
+                       v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, 10);
         dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
       }
       int iprem = 0, keep = 0;
@@ -191,7 +194,8 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
           skip = true;
           break;
         }
-        if (rejectbl(v.ndomn, v.tagvol, v.nnode, v.nelem, &nesup, elsup.data(), v.coltet) == -1) {
+        if (rejectbl(v.lines.ndomn, v.lines.tagvol, &v.mesh.nnode, v.mesh.nelem, &nesup,
+                     elsup.data(), v.meas.coltet) == -1) {
           failed = true;
         } else {
           // The ridge edges at iprem keep the geometric check off the line; the cavity operator
@@ -199,31 +203,32 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
           // carries them: otherwise it would take each of them out of the edge hash twice.
           int nlin = 0, mni = 0;
           if (r != 0) {
-            lineedge(v.izor, v.nnode, v.nconi, v.nboun, v.npoin, v.nface, v.bconi, v.lpoib, v.bface,
-                     v.fsufa, &iprem, &nfsup, fasup.data(), &mline, &nlin, linep, &ierr);
+            lineedge(v.opt.izor, &v.mesh.nnode, &v.mesh.nconi, v.mesh.nboun, v.mesh.npoin,
+                     v.mesh.nface, v.bnd.bconi, v.bnd.lpoib, v.bnd.bface, v.bnd.fsufa, &iprem,
+                     &nfsup, fasup.data(), &mline, &nlin, linep, &ierr);
             mni = r == 2 || (r == 1 && g == 0) ? 1 : 0;
           }
           const int nlinop = mni == 1 ? nlin : 0;
           bool fixed = false;
           for (int i = 0; i < nfsup && !fixed; ++i) {
-            const int ref = v.lfasu[fasup[i] - 1];
-            fixed = ref >= 1 && ref <= *v.nsurf && v.fxsurf[ref - 1] != 0;
+            const int ref = v.bnd.lfasu[fasup[i] - 1];
+            fixed = ref >= 1 && ref <= *v.lines.nsurf && v.lines.fxsurf[ref - 1] != 0;
           }
           if (fixed) {
             skip = true;
             break;
           }
-          const WorkSurface s{*v.ndimn, *v.nnode, *v.npoin, v.coord,
-                              v.bface,  v.fsufa,  v.lfasu,  v.met};
+          const WorkSurface s{v.mesh.ndimn, v.mesh.nnode, *v.mesh.npoin, v.mesh.coord,
+                              v.bnd.bface,  v.bnd.fsufa,  v.bnd.lfasu,   v.metric.met};
           const double geoap0 =
               dravik::detail::geoapp_of_faces(s, w, bs, oncad, nfsup, fasup.data());
           int colfac[1] = {w.kind_of(ipins)};
           if (w.kind_of(iprem) == 2) {
             double geobst = 0, gqbst = 0;
             int iconi = 0;
-            ipins = dravik::detail::best_collapse(v.izor, oncad, s, w, bs, v.mark, v.pmark, v.fmark,
-                                                  iprem, &iconi, nfsup, fasup.data(), nlin, linep,
-                                                  geoap0, targeo, &geobst, &gqbst, &ierr);
+            ipins = dravik::detail::best_collapse(
+                v.opt.izor, oncad, s, w, bs, v.stamps.mark, v.stamps.pmark, v.stamps.fmark, iprem,
+                &iconi, nfsup, fasup.data(), nlin, linep, geoap0, targeo, &geobst, &gqbst, &ierr);
             if (ipins == 0) {
               skip = true;
               break;
@@ -232,9 +237,9 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
           } else {
             double geoap1 = 0;
             const int iconi = w.kind_of(ipins);
-            ierr = dravik::detail::geoapp_of_new_faces(s, w, bs, oncad, v.mark, v.pmark, v.fmark,
-                                                       ipins, iconi, nfsup, fasup.data(), nlin,
-                                                       linep, gqmax, &geoap1);
+            ierr = dravik::detail::geoapp_of_new_faces(
+                s, w, bs, oncad, v.stamps.mark, v.stamps.pmark, v.stamps.fmark, ipins, iconi, nfsup,
+                fasup.data(), nlin, linep, gqmax, &geoap1);
             if (*gqmax > 100000 && *gqmax > qmax_a && *gqmax > qmax_b) {
               ++*nrej;
               skip = true;
@@ -251,7 +256,7 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
                                                                         nesup, elsup.data());
             inssethtar2(&kNiopt, iiopt, diopt, &hloc2);
             inssetdebug(&kNiopt, iiopt, diopt, &zero);
-            nfac0 = *v.nface;
+            nfac0 = *v.mesh.nface;
             const int nfsu0 = nfsup;
             std::copy(fasup.data(), fasup.data() + nfsup, gefac.data());
             const int ngefa = 0;
@@ -259,26 +264,32 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
             std::fill(istat, istat + kStat, 0);
             // A first refusal for room is answered by a compaction and the same edge again.
             dravik::detail::HeldRoomNotes held;
-            insmetgen0(v.izor, &kNiopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.melem,
-                       v.mpoin, v.mboun, v.mface, v.npoin, v.nboun, v.nelem, v.nface, v.coord,
-                       v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.lpoin, v.bconi,
-                       v.bconr, &ipins, v.met, &ngefa, gefac.data(), v.velem, v.helem, v.qelem,
-                       v.aface, v.qface, v.pmark, v.fmark, v.tmark, v.mark, v.nsurf, v.fxsurf,
-                       v.colpoi, v.coltet, colfac, &mni, &mline, &nlinop, linep, &mcav, &nfsup,
-                       fasup.data(), &mcav, &nesup, elsup.data(), imem, &nstat, istat, rstat,
-                       &last_error);
-            if (*imem != 1 && last_error != 0 && *v.nelem > 0) {
+            insmetgen0(v.opt.izor, &kNiopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode,
+                       &v.mesh.nconi, &v.mesh.nconr, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun,
+                       &v.mesh.mface, v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface,
+                       v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
+                       v.bnd.lfasu, v.bnd.lpoib, v.stamps.lpoin, v.bnd.bconi, v.bnd.bconr, &ipins,
+                       v.metric.met, &ngefa, gefac.data(), v.meas.velem, v.meas.helem, v.meas.qelem,
+                       v.meas.aface, v.meas.qface, v.stamps.pmark, v.stamps.fmark, v.stamps.tmark,
+                       v.stamps.mark, v.lines.nsurf, v.lines.fxsurf, v.meas.colpoi, v.meas.coltet,
+                       colfac, &mni, &mline, &nlinop, linep, &mcav, &nfsup, fasup.data(), &mcav,
+                       &nesup, elsup.data(), imem, &nstat, istat, rstat, &last_error);
+            if (*imem != 1 && last_error != 0 && *v.mesh.nelem > 0) {
               int iblsf = 1;
-              kr_insteiner3(v.izor, &kNiopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr,
-                            v.mpoin, v.mboun, v.mface, v.melem, v.npoin, v.nboun, v.nface, v.nelem,
-                            v.coord, v.met, v.lpoib, v.lpoin, v.base, v.bconi, v.bconr, v.bface,
-                            v.fsufa, v.lfasu, v.intmat, v.esuel, v.velem, v.helem, v.qelem, v.aface,
-                            v.qface, v.pmark, v.fmark, v.tmark, v.mark, &iblsf, v.nsurf, v.fxsurf,
-                            v.colpoi, v.coltet, &ipins, &hloc2, &nfsu0, gefac.data(), &mcav, &nfsup,
-                            fasup.data(), &mcav, &nesup, elsup.data(), v.npobk, v.nbobk, v.nelbk,
-                            v.nfabk, v.coobk, v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk,
-                            v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk,
-                            imem, &last_error);
+              kr_insteiner3(
+                  v.opt.izor, &kNiopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
+                  &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface, &v.mesh.melem,
+                  v.mesh.npoin, v.mesh.nboun, v.mesh.nface, v.mesh.nelem, v.mesh.coord,
+                  v.metric.met, v.bnd.lpoib, v.stamps.lpoin, v.stamps.base, v.bnd.bconi,
+                  v.bnd.bconr, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.intmat, v.mesh.esuel,
+                  v.meas.velem, v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface,
+                  v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &iblsf,
+                  v.lines.nsurf, v.lines.fxsurf, v.meas.colpoi, v.meas.coltet, &ipins, &hloc2,
+                  &nfsu0, gefac.data(), &mcav, &nfsup, fasup.data(), &mcav, &nesup, elsup.data(),
+                  v.bkm->npobk, v.bkm->nbobk, v.bkm->nelbk, v.bkm->nfabk, v.bkm->coobk,
+                  v.bkm->lpbbk, v.bkm->bcibk, v.bkm->bcrbk, v.bkm->metbk, v.bkm->gerbk,
+                  v.bkm->intbk, v.bkm->esubk, v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk,
+                  v.bkm->rfabk, v.bkm->marbk, v.bkm->tmrbk, v.bkm->fmrbk, imem, &last_error);
             }
             // Out of room, in the collapse or in its Steiner point.
             if (*imem == 1) {
@@ -329,11 +340,12 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
         }
         continue;
       }
-      v.lpoin[ipins - 1] = ipins;
+      v.stamps.lpoin[ipins - 1] = ipins;
       const bool listed = dravik::detail::append_new_faces(m, nfac0);
       ++*nrem;
       ++*nop;
-      const CollapseReport rep{ipins, iprem, v.bconi + *v.nconi * (v.lpoib[ipins - 1] - 1)};
+      const CollapseReport rep{ipins, iprem,
+                               v.bnd.bconi + v.mesh.nconi * (v.bnd.lpoib[ipins - 1] - 1)};
       dravik::detail::check_hash_after(m, ipins, nfac0, "surf-remsrf", report_broken_hash, &rep);
       if (!listed) {
         *imem = 1;
@@ -389,7 +401,97 @@ void remsrfedge(DRAVIK_PASS_MESH_ARGS, int* lpoib, int* base, int* lpoin, int* p
                 const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
                 int* memspa, int* imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_EDGE_OPERATOR_ARGUMENTS);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.fxsurf = dravik::detail::in_view(fxsurf);
+  v.lines.nline = dravik::detail::in_view(nline);
+  v.lines.taglin = dravik::detail::in_view(taglin);
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->npoib = dravik::detail::in_view(npoib);
+  v.back->nboub = dravik::detail::in_view(nboub);
+  v.back->nfacb = dravik::detail::in_view(nfacb);
+  v.back->nedgb = dravik::detail::in_view(nedgb);
+  v.back->coorb = dravik::detail::in_view(coorb);
+  v.back->bfacb = dravik::detail::in_view(bfacb);
+  v.back->lfasb = dravik::detail::in_view(lfasb);
+  v.back->fsufb = dravik::detail::in_view(fsufb);
+  v.back->rfacb = dravik::detail::in_view(rfacb);
+  v.back->inpoeb = dravik::detail::in_view(inpoeb);
+  v.back->ledgb = dravik::detail::in_view(ledgb);
+  v.back->lpobb = dravik::detail::in_view(lpobb);
+  v.back->bboni = dravik::detail::in_view(bboni);
+  v.back->bbonr = dravik::detail::in_view(bbonr);
+  v.back->markb = markb;
+  v.back->pmarb = pmarb;
+  v.back->fmarb = fmarb;
+  v.back->emarb = emarb;
+  v.back->fbasb = dravik::detail::in_view(fbasb);
+  v.back->nnodh = dravik::detail::in_view(nnodh);
+  v.back->nnoeh = dravik::detail::in_view(nnoeh);
+  v.back->inpohb = dravik::detail::in_view(inpohb);
+  v.back->bhacb = dravik::detail::in_view(bhacb);
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = dravik::detail::in_view(npobk);
+  v.bkm->nbobk = dravik::detail::in_view(nbobk);
+  v.bkm->nelbk = dravik::detail::in_view(nelbk);
+  v.bkm->nfabk = dravik::detail::in_view(nfabk);
+  v.bkm->coobk = dravik::detail::in_view(coobk);
+  v.bkm->lpbbk = dravik::detail::in_view(lpbbk);
+  v.bkm->bcibk = dravik::detail::in_view(bcibk);
+  v.bkm->bcrbk = dravik::detail::in_view(bcrbk);
+  v.bkm->metbk = dravik::detail::in_view(metbk);
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = dravik::detail::in_view(intbk);
+  v.bkm->esubk = dravik::detail::in_view(esubk);
+  v.bkm->bfabk = dravik::detail::in_view(bfabk);
+  v.bkm->fsubk = dravik::detail::in_view(fsubk);
+  v.bkm->lfabk = dravik::detail::in_view(lfabk);
+  v.bkm->rfabk = dravik::detail::in_view(rfabk);
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
   dravik::detail::collapse_surface_edges(v, icrit, htar2, gqmax, nelon, edlon, velon, nesho, edsho,
                                          vesho, nrem, nop, nrej, merror, mrger, nffro, lffro, nfwrk,
                                          lfwrk, memspa, imem);

@@ -73,12 +73,13 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
                           int* inser, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
                           int* imem) {
   *icrit = 1;
-  const double targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
-  const int stopt[2] = {v.iopt[DRAVIK_IOPT_STEINER - 1], v.iopt[DRAVIK_IOPT_STEINER_STRICT - 1]},
+  const double targeo = v.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  const int stopt[2] = {v.opt.iopt[DRAVIK_IOPT_STEINER - 1],
+                        v.opt.iopt[DRAVIK_IOPT_STEINER_STRICT - 1]},
             ntopt = 2;
-  const int iucad = v.iopt[DRAVIK_IOPT_USER_CAD - 1];
+  const int iucad = v.opt.iopt[DRAVIK_IOPT_USER_CAD - 1];
   int oncad = 0;
-  kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
+  kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &oncad);
 
   int iiopt[kNiopt] = {};
   double diopt[kNiopt] = {};
@@ -87,9 +88,9 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
   inssetnoremline(&kNiopt, iiopt, diopt, &one);
 
   auto bs = dravik::detail::back_surface(v);
-  bs.np2ed = *v.np2ed;
-  bs.hp2ed = v.hp2ed;
-  bs.lp2ed = v.lp2ed;
+  bs.np2ed = *v.back->np2ed;
+  bs.hp2ed = v.back->hp2ed;
+  bs.lp2ed = v.back->lp2ed;
   const dravik::detail::StepMesh m = dravik::detail::step_mesh(
       v, nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa);
 
@@ -103,10 +104,10 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
     bool compacted_for_room = false;
     for (int i = 1; i <= *nelon; ++i) {
       const int f = edlon[2 * (i - 1)];
-      if (f <= 0 || v.bface[*v.nnode * (f - 1)] <= 0) continue;
+      if (f <= 0 || v.bnd.bface[v.mesh.nnode * (f - 1)] <= 0) continue;
       const int k = edlon[2 * (i - 1) + 1];
-      auto node = [&](int j, int face) { return v.bface[*v.nnode * (face - 1) + j - 1]; };
-      const int ielem = node(4, f), f2 = v.fsufa[*v.nnode * (f - 1) + k - 1];
+      auto node = [&](int j, int face) { return v.bnd.bface[v.mesh.nnode * (face - 1) + j - 1]; };
+      const int ielem = node(4, f), f2 = v.bnd.fsufa[v.mesh.nnode * (f - 1) + k - 1];
       const int is1 = node(dravik::kernel::tri_lnoed[k - 1][0], f);
       const int is2 = node(dravik::kernel::tri_lnoed[k - 1][1], f);
       auto reject = [&](Rejection why, bool mark_entry) {
@@ -115,7 +116,7 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
         if (mark_entry) edlon[2 * (i - 1)] = 0;
       };
 
-      if (*v.npoin + 1 > *v.mpoin || *v.nboun + 1 > *v.mboun) {
+      if (*v.mesh.npoin + 1 > v.mesh.mpoin || *v.mesh.nboun + 1 > v.mesh.mboun) {
         if (memspa[0] > 0 && memspa[2] > 0) {
           ++ncomp;
           dravik::detail::compact_step_mesh(m);
@@ -125,22 +126,23 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
         // A surface that fills the arrays is not adapted: ending the pass here would hand on a
         // mesh stopped half way as a success.
         say("  ## ERROR: KR_ADAPSURF: INSSRFEDGE: ").write();
-        (say("  CANNOT INSERT NEW POINT ") << *v.npoin).write();
+        (say("  CANNOT INSERT NEW POINT ") << *v.mesh.npoin).write();
         say("  USE -imem TO INCREASE MEMORY OR CORRECT THE METRIC ").write();
         std::fflush(stdout);
         dravik::raise_exit(DRAVIK_EXIT_MEMORY);
       }
       int ierr = 0;
-      int ityp = isridgedbg(v.izor, v.nconi, v.npoin, v.nboun, v.lpoib, v.bconi, &is1, &is2, &ierr);
+      int ityp = isridgedbg(v.opt.izor, &v.mesh.nconi, v.mesh.npoin, v.mesh.nboun, v.bnd.lpoib,
+                            v.bnd.bconi, &is1, &is2, &ierr);
       if (ierr != 0) {
         (say("  ## ERROR: INSSRFEDGE: ISRDIGEDBG FAILS ") << is1 << is2).write();
         ityp = 0;
       }
-      int iconi = 2, nlin = 0, mni = 0, iline = -1, isur0 = v.lfasu[f - 1], isur1 = isur0;
+      int iconi = 2, nlin = 0, mni = 0, iline = -1, isur0 = v.bnd.lfasu[f - 1], isur1 = isur0;
       if (ityp != 0) {
         int rej = 0;
-        if (v.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] < 1) continue;
-        kr_rejectline(v.izor, v.nline, v.taglin, &is1, &is2, &rej, &ierr);
+        if (v.opt.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] < 1) continue;
+        kr_rejectline(v.opt.izor, v.lines.nline, v.lines.taglin, &is1, &is2, &rej, &ierr);
         if (rej != 0) continue;
         iconi = 1;
         linep[0] = is1;
@@ -148,71 +150,79 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
         nlin = 1;
         mni = ityp == 2 ? 1 : 0;
         int lo = std::min(is1, is2), hi = std::max(is1, is2), fnd = 0;
-        glofndrefefr(v.izor, &lo, &hi, &fnd, &iline);
-        if (f2 > 0) isur1 = v.lfasu[f2 - 1];
-      } else if (v.iopt[DRAVIK_IOPT_LINE_ONLY - 1] == 1) {
+        glofndrefefr(v.opt.izor, &lo, &hi, &fnd, &iline);
+        if (f2 > 0) isur1 = v.bnd.lfasu[f2 - 1];
+      } else if (v.opt.iopt[DRAVIK_IOPT_LINE_ONLY - 1] == 1) {
         continue;
       }
 
       // The normals at the ends, on the side of face f for corners and line points.
       double norm[2][3];
       for (int e = 0; e < 2; ++e) {
-        int ip = e == 0 ? is1 : is2, ib = v.lpoib[ip - 1], face = f, nnmet = 6, err = 0;
-        if (v.bconi[*v.nconi * (ib - 1) + 3] <= 1) {
-          srfsidepoinormal(v.izor, v.ndimn, v.nnode, v.nconi, v.nconr, &nnmet, v.npoin, v.nface,
-                           v.nboun, v.coord, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib,
-                           v.pmark, v.fmark, v.mark, &ip, &face, norm[e], &err);
+        int ip = e == 0 ? is1 : is2, ib = v.bnd.lpoib[ip - 1], face = f, nnmet = 6, err = 0;
+        if (v.bnd.bconi[v.mesh.nconi * (ib - 1) + 3] <= 1) {
+          srfsidepoinormal(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
+                           &nnmet, v.mesh.npoin, v.mesh.nface, v.mesh.nboun, v.mesh.coord,
+                           v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr,
+                           v.bnd.lpoib, v.stamps.pmark, v.stamps.fmark, v.stamps.mark, &ip, &face,
+                           norm[e], &err);
         } else {
-          for (int c = 0; c < 3; ++c) norm[e][c] = v.bconr[*v.nconr * (ib - 1) + 2 + c];
+          for (int c = 0; c < 3; ++c) norm[e][c] = v.bnd.bconr[v.mesh.nconr * (ib - 1) + 2 + c];
         }
       }
-      const int npoi1 = *v.npoin + 1, nbou1 = *v.nboun + 1;
+      const int npoi1 = *v.mesh.npoin + 1, nbou1 = *v.mesh.nboun + 1;
       double normal[3];
-      edgnewpsurf(v.nopt, v.iopt, v.dopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.mboun,
-                  v.coord, v.lpoib, v.bconi, v.bconr, v.met, &is1, &is2, &isur0, &isur1, norm[0],
-                  norm[1], &npoi1, &nbou1, normal, v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk,
-                  v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk,
-                  v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, &ierr);
+      edgnewpsurf(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
+                  &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.mboun, v.mesh.coord, v.bnd.lpoib,
+                  v.bnd.bconi, v.bnd.bconr, v.metric.met, &is1, &is2, &isur0, &isur1, norm[0],
+                  norm[1], &npoi1, &nbou1, normal, v.bkm->npobk, v.bkm->nbobk, v.bkm->nelbk,
+                  v.bkm->nfabk, v.bkm->coobk, v.bkm->lpbbk, v.bkm->bcibk, v.bkm->bcrbk,
+                  v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk, v.bkm->bfabk,
+                  v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk, v.bkm->marbk, v.bkm->tmrbk,
+                  v.bkm->fmrbk, &ierr);
       if (ierr == 0)
-        ierr = dravik::detail::project_new_point(v.izor, iucad, *v.nconi, *v.nconr, v.coord,
-                                                 v.lpoib, v.bconi, v.bconr, bs, is1, is2, iconi,
-                                                 isur0, isur1, iline, normal, npoi1, nbou1);
+        ierr = dravik::detail::project_new_point(
+            v.opt.izor, iucad, v.mesh.nconi, v.mesh.nconr, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi,
+            v.bnd.bconr, bs, is1, is2, iconi, isur0, isur1, iline, normal, npoi1, nbou1);
       if (ierr != 0) {
-        v.lpoib[npoi1 - 1] = 0;
+        v.bnd.lpoib[npoi1 - 1] = 0;
         reject(kProj, true);
         continue;
       }
       if (iconi == 2) {
         const int near[2] = {f, f2}, nnear = 2;
         int insert = 1;
-        testonedbdrylst(v.izor, v.ndimn, v.nnode, &npoi1, v.nface, v.coord, v.met, v.bface, v.fsufa,
-                        &npoi1, &nnear, near, &insert);
+        testonedbdrylst(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &npoi1, v.mesh.nface,
+                        v.mesh.coord, v.metric.met, v.bnd.bface, v.bnd.fsufa, &npoi1, &nnear, near,
+                        &insert);
         if (insert == 0) {
-          v.lpoib[npoi1 - 1] = 0;
+          v.bnd.lpoib[npoi1 - 1] = 0;
           reject(kClose, true);
           continue;
         }
       }
-      const int ipins = npoi1, ibins = v.lpoib[ipins - 1];
+      const int ipins = npoi1, ibins = v.bnd.lpoib[ipins - 1];
       if (ibins < 1) {
         (say(" ** ipins, ibins ") << ipins << ibins << " istei " << 0).write();
-        (say(" npoi1,nbou1 ") << npoi1 << nbou1 << iconi << *v.mboun).write();
+        (say(" npoi1,nbou1 ") << npoi1 << nbou1 << iconi << v.mesh.mboun).write();
         say(" fatal error !! ").write();
         // No record to insert the point with.
         reject(kProj, true);
         continue;
       }
-      const dravik::detail::WorkSurface s{*v.ndimn, *v.nnode, npoi1,   v.coord,
-                                          v.bface,  v.fsufa,  v.lfasu, v.met};
-      const dravik::detail::BoundaryRecords w{*v.nconi, *v.nconr, v.lpoib, v.bconi, v.bconr};
+      const dravik::detail::WorkSurface s{v.mesh.ndimn, v.mesh.nnode, npoi1,       v.mesh.coord,
+                                          v.bnd.bface,  v.bnd.fsufa,  v.bnd.lfasu, v.metric.met};
+      const dravik::detail::BoundaryRecords w{v.mesh.nconi, v.mesh.nconr, v.bnd.lpoib, v.bnd.bconi,
+                                              v.bnd.bconr};
 
       bool retried = false, inserted = false, redo = false;
       int nfac0 = 0, nesup = 0, nfsup = 0;
       for (;;) {
         int iopen = 0, idiag = 0, ielge = ielem;
-        shell3mc(v.nnode, v.nface, v.nelem, v.bface, v.fsufa, v.intmat, v.esuel, v.fmark, v.tmark,
-                 v.mark, &is1, &is2, &f, &ielge, &mcav, &nesup, elsup.data(), ilsup.data(), &mcav,
-                 &nfsup, fasup.data(), &ierr, &idiag, &iopen);
+        shell3mc(&v.mesh.nnode, v.mesh.nface, v.mesh.nelem, v.bnd.bface, v.bnd.fsufa, v.mesh.intmat,
+                 v.mesh.esuel, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &is1, &is2, &f,
+                 &ielge, &mcav, &nesup, elsup.data(), ilsup.data(), &mcav, &nfsup, fasup.data(),
+                 &ierr, &idiag, &iopen);
         if (ierr != 0) {
           say("  ## ERROR: INSSRFEDGE: SHELLMC(3) FAILS ").write();
           (say("  POINT ") << ipins << "FACE " << f).write();
@@ -227,76 +237,84 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
         }
         bool fixed = false;
         for (int j = 0; j < nfsup && !fixed; ++j) {
-          const int ref = v.lfasu[fasup[j] - 1];
-          fixed = ref >= 1 && ref <= *v.nsurf && v.fxsurf[ref - 1] != 0;
+          const int ref = v.bnd.lfasu[fasup[j] - 1];
+          fixed = ref >= 1 && ref <= *v.lines.nsurf && v.lines.fxsurf[ref - 1] != 0;
         }
         if (fixed) break;
         const int nfsup0 = nfsup;
-        if (v.bconi[*v.nconi * (ibins - 1) + 3] == 2) {
+        if (v.bnd.bconi[v.mesh.nconi * (ibins - 1) + 3] == 2) {
           // The distance filters read the faces alone: a point they refuse costs no volume
           // cavity, which on a cavity of thousands of faces is a large share of the work.
           ierr = dravik::detail::surface_cavity_faces(
-              v.izor, oncad, targeo, s, w, bs, nbou1, nullptr, ipins, v.pmark, v.fmark, v.mark,
-              dravik::detail::kSurfaceCavityFaces, &nfsup, fasup.data(), gefac.data());
+              v.opt.izor, oncad, targeo, s, w, bs, nbou1, nullptr, ipins, v.stamps.pmark,
+              v.stamps.fmark, v.stamps.mark, dravik::detail::kSurfaceCavityFaces, &nfsup,
+              fasup.data(), gefac.data());
           if (ierr != 0 || nfsup == 0) {
             reject(kCav, true);
             break;
           }
           int insert = 1, nevoi = 0;
-          testonedbdrylst(v.izor, v.ndimn, v.nnode, &npoi1, v.nface, v.coord, v.met, v.bface,
-                          v.fsufa, &ipins, &nfsup, fasup.data(), &insert);
+          testonedbdrylst(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &npoi1, v.mesh.nface,
+                          v.mesh.coord, v.metric.met, v.bnd.bface, v.bnd.fsufa, &ipins, &nfsup,
+                          fasup.data(), &insert);
           if (insert != 0)
-            filterlenvoi(v.izor, v.ndimn, v.nnode, v.nconi, &npoi1, &nbou1, v.nface, v.coord, v.met,
-                         v.lpoib, v.bconi, v.bface, v.fsufa, v.mark, v.pmark, v.fmark, &ipins,
-                         &nfsup, fasup.data(), &mline, &nevoi, levoi, &insert);
+            filterlenvoi(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &npoi1, &nbou1,
+                         v.mesh.nface, v.mesh.coord, v.metric.met, v.bnd.lpoib, v.bnd.bconi,
+                         v.bnd.bface, v.bnd.fsufa, v.stamps.mark, v.stamps.pmark, v.stamps.fmark,
+                         &ipins, &nfsup, fasup.data(), &mline, &nevoi, levoi, &insert);
           if (insert == 0) {
             reject(kClose, true);
             break;
           }
           if (dravik::detail::surface_cavity_volume(
-                  s, *v.nelem, *v.nface, v.intmat, v.esuel, v.pmark, v.fmark, v.tmark, v.mark,
-                  &nfsup, fasup.data(), mcav, &nesup, elsup.data()) != 0) {
+                  s, *v.mesh.nelem, *v.mesh.nface, v.mesh.intmat, v.mesh.esuel, v.stamps.pmark,
+                  v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &nfsup, fasup.data(), mcav, &nesup,
+                  elsup.data()) != 0) {
             reject(kCav, true);
             break;
           }
         } else {
-          ierr =
-              dravik::detail::line_cavity(v.izor, oncad, targeo, s, w, bs, nbou1, v.mark, v.fmark,
-                                          ipins, nlin, linep, mcav, &nfsup, fasup.data(), false);
+          ierr = dravik::detail::line_cavity(v.opt.izor, oncad, targeo, s, w, bs, nbou1,
+                                             v.stamps.mark, v.stamps.fmark, ipins, nlin, linep,
+                                             mcav, &nfsup, fasup.data(), false);
           if (ierr != 0) {
             reject(kLincav, false);
             break;
           }
-          srfvolcav(v.ndimn, v.nnode, v.nconi, v.nconr, &npoi1, &nbou1, v.nelem, v.nface, v.coord,
-                    v.bconi, v.bconr, v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, &ipins,
-                    v.pmark, v.fmark, v.tmark, v.mark, &mcav, &nfsup, fasup.data(), &mcav, &nesup,
-                    elsup.data(), &ierr);
+          srfvolcav(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &npoi1, &nbou1,
+                    v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib,
+                    v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, &ipins,
+                    v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &mcav, &nfsup,
+                    fasup.data(), &mcav, &nesup, elsup.data(), &ierr);
           if (ierr != 0) {
             ++*nrej;
             break;
           }
           int insert = 1;
-          filterlenlin(v.izor, v.ndimn, v.nnode, v.nconi, &npoi1, &nbou1, v.nface, v.coord, v.met,
-                       v.lpoib, v.bconi, v.bface, v.fsufa, v.mark, v.pmark, v.fmark, &ipins, &nlin,
-                       linep, &insert);
+          filterlenlin(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &npoi1, &nbou1,
+                       v.mesh.nface, v.mesh.coord, v.metric.met, v.bnd.lpoib, v.bnd.bconi,
+                       v.bnd.bface, v.bnd.fsufa, v.stamps.mark, v.stamps.pmark, v.stamps.fmark,
+                       &ipins, &nlin, linep, &insert);
           if (insert == 0) {
             edlon[2 * (i - 1)] = 0;
             break;
           }
         }
-        if (nesup == 0 && *v.nelem > 0) {
-          (say("  ** internal : invalid volume cavity ... ") << nfsup << nesup << *v.nelem).write();
+        if (nesup == 0 && *v.mesh.nelem > 0) {
+          (say("  ** internal : invalid volume cavity ... ") << nfsup << nesup << *v.mesh.nelem)
+              .write();
           (say(" ipins  ") << ipins << " iconi " << iconi << " nfsup0 " << nfsup0).write();
         }
-        if (rejectbl(v.ndomn, v.tagvol, v.nnode, v.nelem, &nesup, elsup.data(), v.coltet) == -1)
+        if (rejectbl(v.lines.ndomn, v.lines.tagvol, &v.mesh.nnode, v.mesh.nelem, &nesup,
+                     elsup.data(), v.meas.coltet) == -1)
           break;
         const double hloc2 =
             dravik::detail::refinement_height_target(m, *htar2, ipins, nesup, elsup.data());
         if (hloc2 > 0) inssethtar2(&kNiopt, iiopt, diopt, &hloc2);
         inssetdebug(&kNiopt, iiopt, diopt, &zero);
         const int nesu0 = nesup, nfsu0 = nfsup;
-        nfac0 = *v.nface;
-        const int npx = std::max(*v.npoin, ipins), nbx = std::max(*v.nboun, ibins);
+        nfac0 = *v.mesh.nface;
+        const int npx = std::max(*v.mesh.npoin, ipins), nbx = std::max(*v.mesh.nboun, ibins);
         std::copy(fasup.data(), fasup.data() + nfsup, gefac.data());
         const int ngefa = nfsup;
         if (ityp != 2 && f2 > 0) nlin = 0;
@@ -306,16 +324,18 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
         // A first refusal for room is answered by a compaction and the same entry again: only
         // a second one, which ends the pass, leaves the surface short of room.
         dravik::detail::HeldRoomNotes held;
-        insmetgen0(v.izor, &kNiopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.melem,
-                   v.mpoin, v.mboun, v.mface, &npx, &nbx, v.nelem, v.nface, v.coord, v.intmat,
-                   v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.lpoin, v.bconi, v.bconr, &ipins,
-                   v.met, &ngefa, gefac.data(), v.velem, v.helem, v.qelem, v.aface, v.qface,
-                   v.pmark, v.fmark, v.tmark, v.mark, v.nsurf, v.fxsurf, v.colpoi, v.coltet, colfac,
-                   &mni, &mline, &nlin, linep, &mcav, &nfsup, fasup.data(), &mcav, &nesup,
-                   elsup.data(), imem, &nstat, istat, rstat, &ierro);
+        insmetgen0(v.opt.izor, &kNiopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
+                   &v.mesh.nconr, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface, &npx,
+                   &nbx, v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
+                   v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib, v.stamps.lpoin, v.bnd.bconi,
+                   v.bnd.bconr, &ipins, v.metric.met, &ngefa, gefac.data(), v.meas.velem,
+                   v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface, v.stamps.pmark,
+                   v.stamps.fmark, v.stamps.tmark, v.stamps.mark, v.lines.nsurf, v.lines.fxsurf,
+                   v.meas.colpoi, v.meas.coltet, colfac, &mni, &mline, &nlin, linep, &mcav, &nfsup,
+                   fasup.data(), &mcav, &nesup, elsup.data(), imem, &nstat, istat, rstat, &ierro);
         if (*imem == 1) {
           // Out of room: one compaction, then the same entry again; still no room ends the pass.
-          v.lpoib[ipins - 1] = 0;
+          v.bnd.lpoib[ipins - 1] = 0;
           if (compacted_for_room) break;
           held.forget();
           compacted_for_room = true;
@@ -330,21 +350,25 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
           inserted = true;
           break;
         }
-        if (retried || *v.nelem == 0) {
+        if (retried || *v.mesh.nelem == 0) {
           ++*nrej;
           if (ierro >= 1 && ierro <= *merror) ++inser[ierro - 1];
           break;
         }
         int iblsf = 1;
         nesup = nesu0;
-        kr_insteiner(v.izor, &ntopt, stopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.mboun,
-                     v.mface, v.melem, v.npoin, v.nboun, v.nface, v.nelem, v.coord, v.met, v.lpoib,
-                     v.lpoin, v.bconi, v.bconr, v.bface, v.fsufa, v.lfasu, v.intmat, v.esuel,
-                     v.velem, v.helem, v.qelem, v.aface, v.qface, v.pmark, v.fmark, v.tmark, v.mark,
-                     &iblsf, v.nsurf, v.blref, v.colpoi, v.coltet, &ipins, &hloc2, &mcav, &nfsup,
-                     fasup.data(), &mcav, &nesup, elsup.data(), v.npobk, v.nbobk, v.nelbk, v.nfabk,
-                     v.coobk, v.lpbbk, v.bcibk, v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk,
-                     v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk, v.fmrbk, &ierr);
+        kr_insteiner(
+            v.opt.izor, &ntopt, stopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
+            &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface, &v.mesh.melem, v.mesh.npoin, v.mesh.nboun,
+            v.mesh.nface, v.mesh.nelem, v.mesh.coord, v.metric.met, v.bnd.lpoib, v.stamps.lpoin,
+            v.bnd.bconi, v.bnd.bconr, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.intmat,
+            v.mesh.esuel, v.meas.velem, v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface,
+            v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &iblsf, v.lines.nsurf,
+            v.layer.blref, v.meas.colpoi, v.meas.coltet, &ipins, &hloc2, &mcav, &nfsup,
+            fasup.data(), &mcav, &nesup, elsup.data(), v.bkm->npobk, v.bkm->nbobk, v.bkm->nelbk,
+            v.bkm->nfabk, v.bkm->coobk, v.bkm->lpbbk, v.bkm->bcibk, v.bkm->bcrbk, v.bkm->metbk,
+            v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk, v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk,
+            v.bkm->rfabk, v.bkm->marbk, v.bkm->tmrbk, v.bkm->fmrbk, &ierr);
         if (ierr != 0) {
           reject(kIns, false);
           break;
@@ -360,15 +384,15 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
       compacted_for_room = false;
       if (!inserted) {
         // The slot stays free (or, once a Steiner point counted it, dead until compaction).
-        v.lpoib[ipins - 1] = 0;
+        v.bnd.lpoib[ipins - 1] = 0;
         continue;
       }
 
-      *v.npoin = std::max(*v.npoin, npoi1);
-      *v.nboun = std::max(*v.nboun, nbou1);
-      v.lpoin[ipins - 1] = ipins;
-      v.colpoi[ipins - 1] = 0;
-      v.pmark[ipins - 1] = 0;
+      *v.mesh.npoin = std::max(*v.mesh.npoin, npoi1);
+      *v.mesh.nboun = std::max(*v.mesh.nboun, nbou1);
+      v.stamps.lpoin[ipins - 1] = ipins;
+      v.meas.colpoi[ipins - 1] = 0;
+      v.stamps.pmark[ipins - 1] = 0;
       const bool listed = dravik::detail::append_new_faces(m, nfac0);
       ++*nins;
       ++*nop;
@@ -376,7 +400,8 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
         (say("") << 10000 << "  inserted .... compression " << ncomp).write();
         count = 0;
       }
-      dravik_srcsrfmet(v.izor, &isur0, v.coord + 3 * (ipins - 1), v.met + 6 * (ipins - 1));
+      dravik_srcsrfmet(v.opt.izor, &isur0, v.mesh.coord + 3 * (ipins - 1),
+                       v.metric.met + 6 * (ipins - 1));
       const Report rep{ipins,
                        iconi,
                        isur0,
@@ -384,9 +409,9 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
                        is1,
                        is2,
                        ityp,
-                       v.bconi + *v.nconi * (ibins - 1),
-                       v.bconi + *v.nconi * (v.lpoib[is1 - 1] - 1),
-                       v.bconi + *v.nconi * (v.lpoib[is2 - 1] - 1)};
+                       v.bnd.bconi + v.mesh.nconi * (ibins - 1),
+                       v.bnd.bconi + v.mesh.nconi * (v.bnd.lpoib[is1 - 1] - 1),
+                       v.bnd.bconi + v.mesh.nconi * (v.bnd.lpoib[is2 - 1] - 1)};
       dravik::detail::check_hash_after(m, ipins, nfac0, "surf-inssrf", report_broken_hash, &rep);
       if (!listed) {
         *imem = 1;
@@ -400,7 +425,7 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
     }
   });
 
-  if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 4) {
+  if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 4) {
     say("  ... insertion ... ").write();
     (say("") << rejected[kLincav] << " rejected for line cavity ").write();
     (say("") << rejected[kCav] << " rejected for geometric app/cavity ").write();
@@ -462,7 +487,101 @@ void inssrfedge(DRAVIK_PASS_MESH_ARGS, int* lpoib, int* base, int* lpoin, int* p
                 const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
                 int* memspa, int* imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_EDGE_OPERATOR_ARGUMENTS, blref, np2ed, hp2ed, lp2ed);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.fxsurf = dravik::detail::in_view(fxsurf);
+  v.lines.nline = dravik::detail::in_view(nline);
+  v.lines.taglin = dravik::detail::in_view(taglin);
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->npoib = dravik::detail::in_view(npoib);
+  v.back->nboub = dravik::detail::in_view(nboub);
+  v.back->nfacb = dravik::detail::in_view(nfacb);
+  v.back->nedgb = dravik::detail::in_view(nedgb);
+  v.back->coorb = dravik::detail::in_view(coorb);
+  v.back->bfacb = dravik::detail::in_view(bfacb);
+  v.back->lfasb = dravik::detail::in_view(lfasb);
+  v.back->fsufb = dravik::detail::in_view(fsufb);
+  v.back->rfacb = dravik::detail::in_view(rfacb);
+  v.back->inpoeb = dravik::detail::in_view(inpoeb);
+  v.back->ledgb = dravik::detail::in_view(ledgb);
+  v.back->lpobb = dravik::detail::in_view(lpobb);
+  v.back->bboni = dravik::detail::in_view(bboni);
+  v.back->bbonr = dravik::detail::in_view(bbonr);
+  v.back->markb = markb;
+  v.back->pmarb = pmarb;
+  v.back->fmarb = fmarb;
+  v.back->emarb = emarb;
+  v.back->fbasb = dravik::detail::in_view(fbasb);
+  v.back->nnodh = dravik::detail::in_view(nnodh);
+  v.back->nnoeh = dravik::detail::in_view(nnoeh);
+  v.back->inpohb = dravik::detail::in_view(inpohb);
+  v.back->bhacb = dravik::detail::in_view(bhacb);
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = dravik::detail::in_view(npobk);
+  v.bkm->nbobk = dravik::detail::in_view(nbobk);
+  v.bkm->nelbk = dravik::detail::in_view(nelbk);
+  v.bkm->nfabk = dravik::detail::in_view(nfabk);
+  v.bkm->coobk = dravik::detail::in_view(coobk);
+  v.bkm->lpbbk = dravik::detail::in_view(lpbbk);
+  v.bkm->bcibk = dravik::detail::in_view(bcibk);
+  v.bkm->bcrbk = dravik::detail::in_view(bcrbk);
+  v.bkm->metbk = dravik::detail::in_view(metbk);
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = dravik::detail::in_view(intbk);
+  v.bkm->esubk = dravik::detail::in_view(esubk);
+  v.bkm->bfabk = dravik::detail::in_view(bfabk);
+  v.bkm->fsubk = dravik::detail::in_view(fsubk);
+  v.bkm->lfabk = dravik::detail::in_view(lfabk);
+  v.bkm->rfabk = dravik::detail::in_view(rfabk);
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
+  v.layer.blref = dravik::detail::in_view(blref);
+  v.back->np2ed = dravik::detail::in_view(np2ed);
+  v.back->hp2ed = dravik::detail::in_view(hp2ed);
+  v.back->lp2ed = dravik::detail::in_view(lp2ed);
   dravik::detail::insert_surface_edges(v, icrit, htar2, nelon, edlon, velon, nesho, edsho, vesho,
                                        nins, nop, nrej, merror, inser, nffro, lffro, nfwrk, lfwrk,
                                        memspa, imem);

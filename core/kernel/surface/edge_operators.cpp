@@ -24,41 +24,77 @@ StepMesh step_mesh(const MeshView& v, int* nelon, int* edlon, const double* velo
                    int* memspa) {
   StepMesh m{};
   DRAVIK_VIEW_SET(m, nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa);
-  DRAVIK_VIEW_COPY(m, v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,
-                   mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
-                   bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem,
-                   helem, aface, qface, colpoi, coltet, gerbk);
+  m.izor = v.opt.izor;
+  m.nopt = &v.opt.nopt;
+  m.iopt = v.opt.iopt;
+  m.dopt = v.opt.dopt;
+  m.ndimn = &v.mesh.ndimn;
+  m.nnode = &v.mesh.nnode;
+  m.nconi = &v.mesh.nconi;
+  m.nconr = &v.mesh.nconr;
+  m.mpoin = &v.mesh.mpoin;
+  m.melem = &v.mesh.melem;
+  m.mface = &v.mesh.mface;
+  m.mboun = &v.mesh.mboun;
+  m.npoin = v.mesh.npoin;
+  m.nelem = v.mesh.nelem;
+  m.nface = v.mesh.nface;
+  m.nboun = v.mesh.nboun;
+  m.coord = v.mesh.coord;
+  m.intmat = v.mesh.intmat;
+  m.esuel = v.mesh.esuel;
+  m.bface = v.bnd.bface;
+  m.lfasu = v.bnd.lfasu;
+  m.fsufa = v.bnd.fsufa;
+  m.bconi = v.bnd.bconi;
+  m.bconr = v.bnd.bconr;
+  m.lpoib = v.bnd.lpoib;
+  m.base = v.stamps.base;
+  m.lpoin = v.stamps.lpoin;
+  m.pmark = v.stamps.pmark;
+  m.tmark = v.stamps.tmark;
+  m.fmark = v.stamps.fmark;
+  m.mark = v.stamps.mark;
+  m.met = v.metric.met;
+  m.velem = v.meas.velem;
+  m.qelem = v.meas.qelem;
+  m.helem = v.meas.helem;
+  m.aface = v.meas.aface;
+  m.qface = v.meas.qface;
+  m.colpoi = v.meas.colpoi;
+  m.coltet = v.meas.coltet;
+  m.gerbk = v.bkm->gerbk;
   return m;
 }
 
 BackSurface back_surface(const MeshView& v) {
-  return BackSurface{.ndimn = *v.ndimn,
-                     .nnode = *v.nnode,
-                     .nconi = *v.nconi,
-                     .nconr = *v.nconr,
-                     .npoib = *v.npoib,
-                     .nboub = *v.nboub,
-                     .nfacb = *v.nfacb,
-                     .nedgb = *v.nedgb,
-                     .coorb = v.coorb,
-                     .bfacb = v.bfacb,
-                     .lfasb = v.lfasb,
-                     .fsufb = v.fsufb,
-                     .rfacb = v.rfacb,
-                     .inpoeb = v.inpoeb,
-                     .ledgb = v.ledgb,
-                     .lpobb = v.lpobb,
-                     .bboni = v.bboni,
-                     .bbonr = v.bbonr,
-                     .markb = v.markb,
-                     .pmarb = v.pmarb,
-                     .fmarb = v.fmarb,
-                     .emarb = v.emarb,
-                     .fbasb = v.fbasb,
-                     .nnodh = *v.nnodh,
-                     .nnoeh = *v.nnoeh,
-                     .inpohb = v.inpohb,
-                     .bhacb = v.bhacb};
+  return BackSurface{.ndimn = v.mesh.ndimn,
+                     .nnode = v.mesh.nnode,
+                     .nconi = v.mesh.nconi,
+                     .nconr = v.mesh.nconr,
+                     .npoib = *v.back->npoib,
+                     .nboub = *v.back->nboub,
+                     .nfacb = *v.back->nfacb,
+                     .nedgb = *v.back->nedgb,
+                     .coorb = v.back->coorb,
+                     .bfacb = v.back->bfacb,
+                     .lfasb = v.back->lfasb,
+                     .fsufb = v.back->fsufb,
+                     .rfacb = v.back->rfacb,
+                     .inpoeb = v.back->inpoeb,
+                     .ledgb = v.back->ledgb,
+                     .lpobb = v.back->lpobb,
+                     .bboni = v.back->bboni,
+                     .bbonr = v.back->bbonr,
+                     .markb = v.back->markb,
+                     .pmarb = v.back->pmarb,
+                     .fmarb = v.back->fmarb,
+                     .emarb = v.back->emarb,
+                     .fbasb = v.back->fbasb,
+                     .nnodh = *v.back->nnodh,
+                     .nnoeh = *v.back->nnoeh,
+                     .inpohb = v.back->inpohb,
+                     .bhacb = v.back->bhacb};
 }
 
 void step_options(int ngwstp, int* iiopt, double* diopt) {

@@ -55,7 +55,8 @@ using StepShell = ShellLists<StepTets, StepTetSlots, StepFaces, StepFaceSlots, S
 
 struct StepMesh {
   int64_t* izor;
-  int *nopt, *iopt;
+  const int* nopt;
+  int* iopt;
   double* dopt;
   const int *ndimn, *nnode, *nconi, *nconr, *mpoin, *melem, *mface, *mboun;
   int *npoin, *nelem, *nface, *nboun;

@@ -39,7 +39,7 @@ int locate_on_background(const int* npobk, const int* nfabk, const double* coobk
 }  // namespace
 
 extern "C" void edgnewpsurf(
-    int* nopt, int* iopt, double* dopt, const int* /*ndimn*/, const int* /*nnode*/,
+    const int* nopt, int* iopt, double* dopt, const int* /*ndimn*/, const int* /*nnode*/,
     const int* nconi, const int* /*nconr*/, const int* mpoin, const int* mboun, double* coord,
     const int* lpoib, int* bconi, const double* /*bconr*/, double* meten, const int* ipoi1,
     const int* ipoi2, const int* isur0, const int* isur1, const double* norm1, const double* norm2,

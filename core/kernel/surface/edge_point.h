@@ -17,7 +17,7 @@ extern "C" {
    per unit of distance. ierro: 0; 1 degenerate edge ("  ## ERROR: EDGNEWPSURF: INVALID TRIANGLES
    "); 2 ipnew > mpoin or ibnew > mboun (reported, nothing written); 3 a null metric length at an
    end makes t not a number (reported, nothing written). */
-void edgnewpsurf(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+void edgnewpsurf(const int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
                  const int* nconi, const int* nconr, const int* mpoin, const int* mboun,
                  double* coord, const int* lpoib, int* bconi, const double* bconr, double* meten,
                  const int* ipoi1, const int* ipoi2, const int* isur0, const int* isur1,

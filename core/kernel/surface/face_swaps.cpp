@@ -467,10 +467,10 @@ void dofaceswp(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
 }
 
 // The runs optsrfgapp and optsrfgapploc share; face_swaps.h spells the signatures out.
-#define DRAVIK_OPTSRF_MESH                                                                        \
-  int64_t *izor, int *nopt, int *iopt, double *dopt, const int *niopt, int *iiopt, double *diopt, \
-      const int *ndimn, const int *nnode, const int *nconi, const int *nconr, const int *,        \
-      const int *melem, const int *mface, const int *, const int *npoin, int *nelem
+#define DRAVIK_OPTSRF_MESH                                                                   \
+  int64_t *izor, const int *nopt, int *iopt, double *dopt, const int *niopt, int *iiopt,     \
+      double *diopt, const int *ndimn, const int *nnode, const int *nconi, const int *nconr, \
+      const int *, const int *melem, const int *mface, const int *, const int *npoin, int *nelem
 #define DRAVIK_OPTSRF_STATE                                                                        \
   int *nface, const int *nboun, const double *coord, int *intmat, int *esuel, int *bface,          \
       int *lfasu, int *fsufa, const int *bconi, const double *bconr, const int *lpoib, int *base,  \

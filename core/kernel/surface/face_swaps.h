@@ -88,8 +88,8 @@ void dofaceswp(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
    srtfacswpgapp, 2 srtfacswpqgapp, else srtfacswp with targeo. The caller's record loses its
    own approximation test for the pass (restored after) and keeps iblkfa = 1. nswp: the swaps
    of the last sweep (0 unless the cap stopped the pass). */
-void optsrfgapp(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* niopt, int* iiopt,
-                double* diopt, const int* ndimn, const int* nnode, const int* nconi,
+void optsrfgapp(int64_t* izor, const int* nopt, int* iopt, double* dopt, const int* niopt,
+                int* iiopt, double* diopt, const int* ndimn, const int* nnode, const int* nconi,
                 const int* nconr, const int* mpoin, const int* melem, const int* mface,
                 const int* mboun, const int* npoin, int* nelem, const int* nfsta, int* nface,
                 const int* nboun, const double* coord, int* intmat, int* esuel, int* bface,
@@ -114,8 +114,8 @@ void optsrfgapp(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ni
    cavity operator's approximation bound is off during the pass and restored after. imem = 1,
    the pass stopping there, when the front cannot take the new faces even once compacted or the
    cavity operator ran out of memory. */
-void optsrfgapploc(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* niopt, int* iiopt,
-                   double* diopt, const int* ndimn, const int* nnode, const int* nconi,
+void optsrfgapploc(int64_t* izor, const int* nopt, int* iopt, double* dopt, const int* niopt,
+                   int* iiopt, double* diopt, const int* ndimn, const int* nnode, const int* nconi,
                    const int* nconr, const int* mpoin, const int* melem, const int* mface,
                    const int* mboun, const int* npoin, int* nelem, const int* nfsta, int* nface,
                    const int* nboun, const double* coord, int* intmat, int* esuel, int* bface,

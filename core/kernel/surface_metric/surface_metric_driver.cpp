@@ -152,7 +152,7 @@ double surface_tolerance(double err, double angle) {
 
 extern "C" {
 
-void kr_surfm(const char*, int64_t* izor, int64_t* ipar, int* nopt, int* iopt, double* dopt,
+void kr_surfm(const char*, int64_t* izor, int64_t* ipar, const int* nopt, int* iopt, double* dopt,
               const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
               const int* nnmet, const int*, const int*, const int*, const int*, const int* npoin,
               const int* nelem, const int* nface, const int* nboun, const double* coord,

@@ -19,8 +19,8 @@ extern "C" {
    Work, overwritten: vedge, vedg1, ledge, ledg1, ledg2, ledg3 (npoin each), inpoed(2, medge),
    metfabo(6, nface). dopt(85) becomes 1 after a recovery that applied another factor; base is
    rebuilt, mark advances. The character argument's length comes last, by value. */
-void kr_surfm(const char* inpnam, int64_t* izor, int64_t* ipar, int* nopt, int* iopt, double* dopt,
-              const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+void kr_surfm(const char* inpnam, int64_t* izor, int64_t* ipar, const int* nopt, int* iopt,
+              double* dopt, const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
               const int* nnmet, const int* mpoin, const int* melem, const int* mface,
               const int* mboun, const int* npoin, const int* nelem, const int* nface,
               const int* nboun, const double* coord, const int* intmat, const int* esuel,

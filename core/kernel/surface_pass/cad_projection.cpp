@@ -108,11 +108,11 @@ class CadProjection {
   CadProjection(const MeshView &v, int *imem)
       : v(v),
         imem(imem),
-        verbose(v.iopt[DRAVIK_IOPT_VERBOSITY - 1]),
-        ld(*v.nnode),
-        lc(*v.nconi),
-        lr(*v.nconr),
-        iucad(v.iopt[DRAVIK_IOPT_USER_CAD - 1]) {}
+        verbose(v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1]),
+        ld(v.mesh.nnode),
+        lc(v.mesh.nconi),
+        lr(v.mesh.nconr),
+        iucad(v.opt.iopt[DRAVIK_IOPT_USER_CAD - 1]) {}
 
   void run();
 
@@ -153,7 +153,7 @@ void CadProjection::run() {
   for (int pass = 1;; ++pass) {
     int nproj = 0;
     nrej = 0;
-    for (int ib = 1; ib <= *v.nboun; ++ib) {
+    for (int ib = 1; ib <= *v.mesh.nboun; ++ib) {
       const Outcome o = project(ib, l);
       if (o == Outcome::kOutOfRoom) return;
       if (o == Outcome::kRejected) ++nrej;
@@ -168,39 +168,40 @@ void CadProjection::run() {
 
 // The options, the CAD model and the vertices the pass may move; false when it is not to run.
 bool CadProjection::set_up() {
-  if (verbose > 0) (say(" projcad: nboun = ") << *v.nboun).write();
+  if (verbose > 0) (say(" projcad: nboun = ") << *v.mesh.nboun).write();
   int precad = 0;
-  kr_getsrfprecadproj(v.nopt, v.iopt, v.dopt, &precad);
+  kr_getsrfprecadproj(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &precad);
   if (precad <= 0) {
     if (verbose > 0) say(" projcad: ignored  ").write();
     return false;
   }
-  kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
+  kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &oncad);
   int iercad = 0;
-  dravik_updatecad(v.izor, v.nboun, v.ledg2, v.ledg3, v.vedge, &iercad);
+  dravik_updatecad(v.opt.izor, v.mesh.nboun, v.edges.ledg2, v.edges.ledg3, v.edges.vedge, &iercad);
   cadon = iercad == 0;
   if (!cadon)
-    for (int ip = 0; ip < *v.npoin; ++ip) v.ledg3[ip] = 0;
+    for (int ip = 0; ip < *v.mesh.npoin; ++ip) v.edges.ledg3[ip] = 0;
   if (verbose > 0)
-    (say(" projcad: nboun = ") << *v.nboun << " perform cad projection " << (cadon ? 1 : 0))
+    (say(" projcad: nboun = ") << *v.mesh.nboun << " perform cad projection " << (cadon ? 1 : 0))
         .write();
-  htar = *v.nelem < 1 ? -1.0 : v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
-  targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
-  if (!(v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] > 0 || v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] == -7)) {
+  htar = *v.mesh.nelem < 1 ? -1.0 : v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  targeo = v.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  if (!(v.opt.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] > 0 ||
+        v.opt.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] == -7)) {
     say("  CAD projection  skipped ").write();
     return false;
   }
 
-  for (int s = 0; s < *v.nsurf; ++s) v.fxsurf[s] = v.tagsrf[s] == 0 ? 1 : 0;
+  for (int s = 0; s < *v.lines.nsurf; ++s) v.lines.fxsurf[s] = v.lines.tagsrf[s] == 0 ? 1 : 0;
   const int zero = 0, one = 1;
-  ifilvc(v.npoin, v.base, &zero);
-  setbase(v.nnode, v.npoin, v.nelem, v.intmat, v.base);
-  ifilvc(v.npoin, v.ledg1, &one);
-  setbasefr(v.nnode, v.npoin, v.nface, v.bface, v.ledge);
-  for (int f = 1; f <= *v.nface; ++f) {
-    const int *nod = v.bface + ld * (f - 1);
-    if (nod[0] > 0 && v.fxsurf[v.lfasu[f - 1] - 1] == 1)
-      for (int j = 0; j < 3; ++j) v.ledg1[nod[j] - 1] = 0;
+  ifilvc(v.mesh.npoin, v.stamps.base, &zero);
+  setbase(&v.mesh.nnode, v.mesh.npoin, v.mesh.nelem, v.mesh.intmat, v.stamps.base);
+  ifilvc(v.mesh.npoin, v.edges.ledg1, &one);
+  setbasefr(&v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.bnd.bface, v.edges.ledge);
+  for (int f = 1; f <= *v.mesh.nface; ++f) {
+    const int *nod = v.bnd.bface + ld * (f - 1);
+    if (nod[0] > 0 && v.lines.fxsurf[v.bnd.lfasu[f - 1] - 1] == 1)
+      for (int j = 0; j < 3; ++j) v.edges.ledg1[nod[j] - 1] = 0;
   }
   insertion_record();
   return true;
@@ -222,18 +223,19 @@ void CadProjection::insertion_record() {
 // outside the layers, with a germ on the background and a live boundary face.
 bool CadProjection::movable(int ib, Projected &p) const {
   p.ib = ib;
-  p.rec = v.bconi + lc * (ib - 1);
-  p.rr = v.bconr + lr * (ib - 1);
+  p.rec = v.bnd.bconi + lc * (ib - 1);
+  p.rr = v.bnd.bconr + lr * (ib - 1);
   p.ip = p.rec[0];
   p.kind = p.rec[3];
   const int *rec = p.rec;
   const int ip = p.ip, kind = p.kind;
-  if (kind < 1 || v.ledg1[ip - 1] < 1 || v.ledg3[ib - 1] != 0) return false;
-  if (*v.iblmet > 0 && v.colpoi[ip - 1] != 0) return false;
-  if (kind == 2 && (rec[4] < 1 || rec[4] > *v.nsurf || v.tagsrf[rec[4] - 1] != 1)) return false;
-  if (rec[1] < 1 || rec[1] > *v.npoib || v.fbasb[rec[1] - 1] < 1) return false;
-  p.fgerm = v.ledge[ip - 1];
-  return p.fgerm >= 1 && p.fgerm <= *v.nface && v.bface[ld * (p.fgerm - 1)] > 0;
+  if (kind < 1 || v.edges.ledg1[ip - 1] < 1 || v.edges.ledg3[ib - 1] != 0) return false;
+  if (*v.metric.iblmet > 0 && v.meas.colpoi[ip - 1] != 0) return false;
+  if (kind == 2 && (rec[4] < 1 || rec[4] > *v.lines.nsurf || v.lines.tagsrf[rec[4] - 1] != 1))
+    return false;
+  if (rec[1] < 1 || rec[1] > *v.back->npoib || v.back->fbasb[rec[1] - 1] < 1) return false;
+  p.fgerm = v.edges.ledge[ip - 1];
+  return p.fgerm >= 1 && p.fgerm <= *v.mesh.nface && v.bnd.bface[ld * (p.fgerm - 1)] > 0;
 }
 
 CadProjection::Outcome CadProjection::project(int ib, ProjectionLists &l) {
@@ -242,21 +244,23 @@ CadProjection::Outcome CadProjection::project(int ib, ProjectionLists &l) {
   const int ip = p.ip;
 
   // The ball of the point, and the domains it touches.
-  p.egerm = v.bface[ld * (p.fgerm - 1) + 3];
+  p.egerm = v.bnd.bface[ld * (p.fgerm - 1) + 3];
   int ierro = 0;
-  ball3mc(v.nnode, v.npoin, v.nface, v.nelem, v.bface, v.fsufa, v.intmat, v.esuel, v.fmark, v.tmark,
-          v.mark, &ip, &p.fgerm, &p.egerm, &mesup, &p.nesup, l.elsup.data(), l.ilsup.data(), &mfsup,
-          &p.nfsup, l.fasup.data(), l.ifsup.data(), &ierro);
+  ball3mc(&v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.mesh.nelem, v.bnd.bface, v.bnd.fsufa,
+          v.mesh.intmat, v.mesh.esuel, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &ip, &p.fgerm,
+          &p.egerm, &mesup, &p.nesup, l.elsup.data(), l.ilsup.data(), &mfsup, &p.nfsup,
+          l.fasup.data(), l.ifsup.data(), &ierro);
   if (ierro != 0) {
     say("  ## ERROR: KR_PROJCAD: BALL3MC FAILS ").write();
     (say("  POINT ") << ip << "ELEM " << p.egerm).write();
     return Outcome::kRejected;
   }
-  if (rejectbl(v.ndomn, v.tagvol, v.nnode, v.nelem, &p.nesup, l.elsup.data(), v.coltet) != 0)
+  if (rejectbl(v.lines.ndomn, v.lines.tagvol, &v.mesh.nnode, v.mesh.nelem, &p.nesup, l.elsup.data(),
+               v.meas.coltet) != 0)
     return Outcome::kSkipped;
 
   // The candidate position, from the lowest source to the highest that answers.
-  p.xip = v.coord + 3 * (ip - 1);
+  p.xip = v.mesh.coord + 3 * (ip - 1);
   for (int c = 0; c < 3; ++c) p.xold[c] = p.coon[c] = p.xip[c];
   if (!(p.kind == 2 ? surface_target(p) : line_target(p))) return Outcome::kRejected;
   const double move = distance(p.xold, p.coon);
@@ -275,19 +279,21 @@ bool CadProjection::surface_target(Projected &p) {
   double *rr = p.rr;
   const int germ = rec[1], fface = rec[2], isurf = rec[4];
   int ierro = 0;
-  kr_surloc0(v.ndimn, v.nnode, v.npoib, v.nfacb, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb,
-             v.markb, v.fmarb, p.xold, &germ, rr + 2, &isurf, &fface, &p.ifclo, p.ifbar, p.coon,
+  kr_surloc0(&v.mesh.ndimn, &v.mesh.nnode, v.back->npoib, v.back->nfacb, v.back->coorb,
+             v.back->bfacb, v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->markb,
+             v.back->fmarb, p.xold, &germ, rr + 2, &isurf, &fface, &p.ifclo, p.ifbar, p.coon,
              &p.ifdst, &iprt, &ierro);
   if (p.ifclo < 1) {
     (say("  ## internal : kr_projcad: surface projection fails for ip ") << p.ip << fface).write();
     return false;
   }
   // A background without surrogate has nothing to add to its triangles.
-  if (*v.nnodh >= 1) {
+  if (*v.back->nnodh >= 1) {
     int ifs = p.ifclo;
     double us = p.ifbar[0], vs = p.ifbar[1], ws = p.ifbar[2], ps[3], ns[3];
-    kr_ginvp3eval(v.ndimn, v.nnode, v.nnodh, v.npoib, v.nfacb, v.coorb, v.bfacb, v.fsufb, v.bhacb,
-                  v.rfacb, v.markb, v.fmarb, p.coon, &ifs, &us, &vs, &ws, ps, ns, &ierro);
+    kr_ginvp3eval(&v.mesh.ndimn, &v.mesh.nnode, v.back->nnodh, v.back->npoib, v.back->nfacb,
+                  v.back->coorb, v.back->bfacb, v.back->fsufb, v.back->bhacb, v.back->rfacb,
+                  v.back->markb, v.back->fmarb, p.coon, &ifs, &us, &vs, &ws, ps, ns, &ierro);
     if (ierro == 0) {
       for (int c = 0; c < 3; ++c) p.coon[c] = ps[c], rr[2 + c] = ns[c];
     } else {
@@ -303,7 +309,7 @@ bool CadProjection::surface_target(Projected &p) {
   }
   if (cadon) {
     double xcad[3];
-    cad_evalsurf(v.izor, &isurf, rr, xcad, &ierro);
+    cad_evalsurf(v.opt.izor, &isurf, rr, xcad, &ierro);
     if (ierro == 0)
       for (int c = 0; c < 3; ++c) p.coon[c] = xcad[c];
   }
@@ -315,17 +321,20 @@ bool CadProjection::line_target(Projected &p) {
   int *rec = p.rec;
   const int germ = rec[1], nosurf = 0;
   int ierro = 0;
-  kr_linloc(v.ndimn, v.nnode, v.nconi, v.npoib, v.nboub, v.np2ed, v.nedgb, v.coorb, v.bboni,
-            v.lpobb, v.inpoeb, v.hp2ed, v.lp2ed, v.markb, v.pmarb, v.emarb, &p.ip, p.xold, &germ,
-            &nosurf, &nosurf, &nosurf, &p.ieclo, p.iebar, p.coon, &p.iedst, &iprt, &ierro);
+  kr_linloc(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, v.back->npoib, v.back->nboub,
+            v.back->np2ed, v.back->nedgb, v.back->coorb, v.back->bboni, v.back->lpobb,
+            v.back->inpoeb, v.back->hp2ed, v.back->lp2ed, v.back->markb, v.back->pmarb,
+            v.back->emarb, &p.ip, p.xold, &germ, &nosurf, &nosurf, &nosurf, &p.ieclo, p.iebar,
+            p.coon, &p.iedst, &iprt, &ierro);
   if (ierro != 0 || p.ieclo < 1) {
     (say("  ## internal : line projection fails for ip ") << p.ip << germ).write();
     return false;
   }
-  if (*v.nnodh >= 1) {
+  if (*v.back->nnodh >= 1) {
     double us = p.iebar[0], vs = p.iebar[1], ps[3], ts[3];
-    kr_ginvp3evallin(v.ndimn, v.nnode, v.nnoeh, v.npoib, v.nedgb, v.coorb, v.inpoeb, v.inpohb,
-                     v.markb, v.emarb, p.coon, &p.ieclo, &us, &vs, ps, ts, &ierro);
+    kr_ginvp3evallin(&v.mesh.ndimn, &v.mesh.nnode, v.back->nnoeh, v.back->npoib, v.back->nedgb,
+                     v.back->coorb, v.back->inpoeb, v.back->inpohb, v.back->markb, v.back->emarb,
+                     p.coon, &p.ieclo, &us, &vs, ps, ts, &ierro);
     if (ierro == 0)
       for (int c = 0; c < 3; ++c) p.coon[c] = ps[c];
   }
@@ -337,7 +346,7 @@ bool CadProjection::line_target(Projected &p) {
   }
   if (cadon) {
     double xcad[3];
-    cad_evalline(v.izor, &v.ledg2[p.ib - 1], p.rr, xcad, &ierro);
+    cad_evalline(v.opt.izor, &v.edges.ledg2[p.ib - 1], p.rr, xcad, &ierro);
     if (ierro == 0)
       for (int c = 0; c < 3; ++c) p.coon[c] = xcad[c];
   }
@@ -351,34 +360,38 @@ CadProjection::Outcome CadProjection::reinsert(Projected &p, ProjectionLists &l)
   int *rec = p.rec;
   double *xip = p.xip;
   // No room for the trial slot: the point stays where it is, and the pass ends.
-  if (*v.npoin + 1 > *v.mpoin || *v.nboun + 1 > *v.mboun) {
+  if (*v.mesh.npoin + 1 > v.mesh.mpoin || *v.mesh.nboun + 1 > v.mesh.mboun) {
     say("  ## ERROR: NOT ENOUGH MEMORY TO PERFORM CAD PROJECTION").write();
     dravik::detail::note_short_of_room();
     *imem = 1;
     return Outcome::kOutOfRoom;
   }
-  const int iptry = *v.npoin + 1, ibtry = *v.nboun + 1;
-  for (int c = 0; c < 3; ++c) v.coord[3 * (iptry - 1) + c] = p.coon[c];
-  v.lpoib[iptry - 1] = ibtry;
-  for (int c = 0; c < lc; ++c) v.bconi[lc * (ibtry - 1) + c] = rec[c];
-  for (int c = 0; c < lr; ++c) v.bconr[lr * (ibtry - 1) + c] = p.rr[c];
+  const int iptry = *v.mesh.npoin + 1, ibtry = *v.mesh.nboun + 1;
+  for (int c = 0; c < 3; ++c) v.mesh.coord[3 * (iptry - 1) + c] = p.coon[c];
+  v.bnd.lpoib[iptry - 1] = ibtry;
+  for (int c = 0; c < lc; ++c) v.bnd.bconi[lc * (ibtry - 1) + c] = rec[c];
+  for (int c = 0; c < lr; ++c) v.bnd.bconr[lr * (ibtry - 1) + c] = p.rr[c];
   int ierro = 0;
   if (kind == 1) {
-    lineedge(v.izor, v.nnode, v.nconi, v.nboun, v.npoin, v.nface, v.bconi, v.lpoib, v.bface,
-             v.fsufa, &ip, &p.nfsup, l.fasup.data(), &mline, &p.nlinep, l.linep, &ierro);
+    lineedge(v.opt.izor, &v.mesh.nnode, &v.mesh.nconi, v.mesh.nboun, v.mesh.npoin, v.mesh.nface,
+             v.bnd.bconi, v.bnd.lpoib, v.bnd.bface, v.bnd.fsufa, &ip, &p.nfsup, l.fasup.data(),
+             &mline, &p.nlinep, l.linep, &ierro);
     // More ridge edges than the list holds: the cavity would not know them all.
     if (ierro != 0) return Outcome::kRejected;
   }
 
   // The surface cavity of the new position, then the volume behind it and the ball.
-  const int np1 = *v.npoin + 1, nb1 = *v.nboun + 1, icrit = 1;
-  kr_linecav(v.izor, &oncad, &targeo, v.ndimn, v.nnode, v.nconi, v.nconr, &np1, &nb1, v.nface,
-             v.coord, v.met, v.lpoib, v.bconi, v.bconr, v.lpoin, v.bface, v.fsufa, v.lfasu, v.mark,
-             v.pmark, v.fmark, v.npoib, v.nboub, v.nfacb, v.nedgb, v.np2ed, v.coorb, v.bfacb,
-             v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.hp2ed, v.lp2ed, v.lpobb, v.bboni,
-             v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb,
-             v.bhacb, &iptry, &p.nlinep, l.linep, &mfsup, &p.nfsup, l.fasup.data(), l.ifsup.data(),
-             &icrit, &htar, &iprt, &ierro);
+  const int np1 = *v.mesh.npoin + 1, nb1 = *v.mesh.nboun + 1, icrit = 1;
+  kr_linecav(
+      v.opt.izor, &oncad, &targeo, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &np1,
+      &nb1, v.mesh.nface, v.mesh.coord, v.metric.met, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr,
+      v.stamps.lpoin, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.stamps.mark, v.stamps.pmark,
+      v.stamps.fmark, v.back->npoib, v.back->nboub, v.back->nfacb, v.back->nedgb, v.back->np2ed,
+      v.back->coorb, v.back->bfacb, v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->inpoeb,
+      v.back->ledgb, v.back->hp2ed, v.back->lp2ed, v.back->lpobb, v.back->bboni, v.back->bbonr,
+      v.back->markb, v.back->pmarb, v.back->fmarb, v.back->emarb, v.back->fbasb, v.back->nnodh,
+      v.back->nnoeh, v.back->inpohb, v.back->bhacb, &iptry, &p.nlinep, l.linep, &mfsup, &p.nfsup,
+      l.fasup.data(), l.ifsup.data(), &icrit, &htar, &iprt, &ierro);
   if (ierro != 0) {
     (say(" ierro ") << ierro).write();
     (say(" cannot find a valid cavity ") << ip).write();
@@ -393,54 +406,63 @@ CadProjection::Outcome CadProjection::reinsert(Projected &p, ProjectionLists &l)
     for (int c = 0; c < 3; ++c) xip[c] = p.xold[c];
     return Outcome::kRejected;
   };
-  srfvolcav(v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nelem, v.nface, v.coord,
-            v.bconi, v.bconr, v.lpoib, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, &ip, v.pmark,
-            v.fmark, v.tmark, v.mark, &mfsup, &p.nfsup, l.fasup.data(), &mesup, &p.nesup,
-            l.elsup.data(), &ierro);
+  srfvolcav(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin, v.mesh.nboun,
+            v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib,
+            v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, &ip, v.stamps.pmark,
+            v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &mfsup, &p.nfsup, l.fasup.data(), &mesup,
+            &p.nesup, l.elsup.data(), &ierro);
   if (ierro != 0) return put_back();
-  addball(&ip, &p.egerm, v.nnode, v.npoin, v.nface, v.nelem, v.bface, v.fsufa, v.intmat, v.esuel,
-          v.mark, v.fmark, v.tmark, &mesup, &p.nesup, l.elsup.data(), &ierro);
+  addball(&ip, &p.egerm, &v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.mesh.nelem, v.bnd.bface,
+          v.bnd.fsufa, v.mesh.intmat, v.mesh.esuel, v.stamps.mark, v.stamps.fmark, v.stamps.tmark,
+          &mesup, &p.nesup, l.elsup.data(), &ierro);
   if (ierro != 0) return put_back();
   double hloc2 = -1.0, qref = 1.0;
   if (htar > 0 && p.nesup > 0) {
     hloc2 = htar;
-    for (int k = 0; k < p.nesup; ++k) hloc2 = std::min(hloc2, v.helem[l.elsup[k] - 1]);
+    for (int k = 0; k < p.nesup; ++k) hloc2 = std::min(hloc2, v.meas.helem[l.elsup[k] - 1]);
   }
-  for (int k = 0; k < p.nesup; ++k) qref = std::max(qref, v.qelem[l.elsup[k] - 1]);
+  for (int k = 0; k < p.nesup; ++k) qref = std::max(qref, v.meas.qelem[l.elsup[k] - 1]);
   inssethtar2(&niopt, iiopt, diopt, &hloc2);
 
-  const int nele0 = *v.nelem, nfac0 = *v.nface, ngefa = p.nfsup, colfac = kind, mni = 0;
+  const int nele0 = *v.mesh.nelem, nfac0 = *v.mesh.nface, ngefa = p.nfsup, colfac = kind, mni = 0;
   const int nonline = 0;
   for (int k = 0; k < p.nfsup; ++k) l.ifsup[k] = l.fasup[k];
   int imemop = 0;
-  insmetgen0(v.izor, &niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.melem, v.mpoin,
-             v.mboun, v.mface, v.npoin, v.nboun, v.nelem, v.nface, v.coord, v.intmat, v.esuel,
-             v.bface, v.fsufa, v.lfasu, v.lpoib, v.lpoin, v.bconi, v.bconr, &ip, v.met, &ngefa,
-             l.ifsup.data(), v.velem, v.helem, v.qelem, v.aface, v.qface, v.pmark, v.fmark, v.tmark,
-             v.mark, v.nsurf, v.fxsurf, v.colpoi, v.coltet, &colfac, &mni, &mline, &nonline,
-             l.linep, &mfsup, &p.nfsup, l.fasup.data(), &mesup, &p.nesup, l.elsup.data(), &imemop,
-             &nstat, istat, rstat, &ierro);
-  if (ierro != 0 && *v.nelem > 0) {
+  insmetgen0(v.opt.izor, &niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
+             &v.mesh.nconr, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface,
+             v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.mesh.intmat,
+             v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib, v.stamps.lpoin,
+             v.bnd.bconi, v.bnd.bconr, &ip, v.metric.met, &ngefa, l.ifsup.data(), v.meas.velem,
+             v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface, v.stamps.pmark, v.stamps.fmark,
+             v.stamps.tmark, v.stamps.mark, v.lines.nsurf, v.lines.fxsurf, v.meas.colpoi,
+             v.meas.coltet, &colfac, &mni, &mline, &nonline, l.linep, &mfsup, &p.nfsup,
+             l.fasup.data(), &mesup, &p.nesup, l.elsup.data(), &imemop, &nstat, istat, rstat,
+             &ierro);
+  if (ierro != 0 && *v.mesh.nelem > 0) {
     int iblsf = 1;
-    kr_insteiner3(v.izor, &niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin,
-                  v.mboun, v.mface, v.melem, v.npoin, v.nboun, v.nface, v.nelem, v.coord, v.met,
-                  v.lpoib, v.lpoin, v.base, v.bconi, v.bconr, v.bface, v.fsufa, v.lfasu, v.intmat,
-                  v.esuel, v.velem, v.helem, v.qelem, v.aface, v.qface, v.pmark, v.fmark, v.tmark,
-                  v.mark, &iblsf, v.nsurf, v.fxsurf, v.colpoi, v.coltet, &ip, &htar, &ngefa,
-                  l.ifsup.data(), &mfsup, &p.nfsup, l.fasup.data(), &mesup, &p.nesup,
-                  l.elsup.data(), v.npobk, v.nbobk, v.nelbk, v.nfabk, v.coobk, v.lpbbk, v.bcibk,
-                  v.bcrbk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk,
-                  v.marbk, v.tmrbk, v.fmrbk, &imemop, &ierro);
+    kr_insteiner3(
+        v.opt.izor, &niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
+        &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface, &v.mesh.melem, v.mesh.npoin,
+        v.mesh.nboun, v.mesh.nface, v.mesh.nelem, v.mesh.coord, v.metric.met, v.bnd.lpoib,
+        v.stamps.lpoin, v.stamps.base, v.bnd.bconi, v.bnd.bconr, v.bnd.bface, v.bnd.fsufa,
+        v.bnd.lfasu, v.mesh.intmat, v.mesh.esuel, v.meas.velem, v.meas.helem, v.meas.qelem,
+        v.meas.aface, v.meas.qface, v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark,
+        &iblsf, v.lines.nsurf, v.lines.fxsurf, v.meas.colpoi, v.meas.coltet, &ip, &htar, &ngefa,
+        l.ifsup.data(), &mfsup, &p.nfsup, l.fasup.data(), &mesup, &p.nesup, l.elsup.data(),
+        v.bkm->npobk, v.bkm->nbobk, v.bkm->nelbk, v.bkm->nfabk, v.bkm->coobk, v.bkm->lpbbk,
+        v.bkm->bcibk, v.bkm->bcrbk, v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk,
+        v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk, v.bkm->marbk, v.bkm->tmrbk,
+        v.bkm->fmrbk, &imemop, &ierro);
   }
   if (ierro != 0) {
     put_back();
     // A Steiner point kept after a failed re-insertion was placed with ip at its new
     // position: ip goes back only where the tetrahedra made then stay positive.
     bool fits = true;
-    for (int e = nele0 + 1; e <= *v.nelem && fits; ++e) {
-      const int *nod = v.intmat + ld * (e - 1);
+    for (int e = nele0 + 1; e <= *v.mesh.nelem && fits; ++e) {
+      const int *nod = v.mesh.intmat + ld * (e - 1);
       if (nod[0] > 0 && (nod[0] == ip || nod[1] == ip || nod[2] == ip || nod[3] == ip))
-        fits = volume6(v.coord, nod) > 0;
+        fits = volume6(v.mesh.coord, nod) > 0;
     }
     if (!fits) {
       for (int c = 0; c < 3; ++c) xip[c] = p.coon[c];
@@ -457,31 +479,31 @@ CadProjection::Outcome CadProjection::reinsert(Projected &p, ProjectionLists &l)
 // faces the operator kept, and a warning on a large loss of quality.
 void CadProjection::moved(Projected &p, ProjectionLists &l, int nele0, int nfac0, double qref) {
   const int ip = p.ip;
-  v.ledg1[ip - 1] = 0;
+  v.edges.ledg1[ip - 1] = 0;
   if (p.kind == 2) p.rec[2] = p.rec[5] = p.ifclo;
   double qnew = 1.0;
-  for (int e = nele0 + 1; e <= *v.nelem; ++e) {
-    const int *nod = v.intmat + ld * (e - 1);
+  for (int e = nele0 + 1; e <= *v.mesh.nelem; ++e) {
+    const int *nod = v.mesh.intmat + ld * (e - 1);
     if (nod[0] <= 0) continue;
-    for (int j = 0; j < 4; ++j) v.base[nod[j] - 1] = e;
-    qnew = std::max(qnew, v.qelem[e - 1]);
+    for (int j = 0; j < 4; ++j) v.stamps.base[nod[j] - 1] = e;
+    qnew = std::max(qnew, v.meas.qelem[e - 1]);
   }
-  for (int f = nfac0 + 1; f <= *v.nface; ++f) {
-    const int *nod = v.bface + ld * (f - 1);
+  for (int f = nfac0 + 1; f <= *v.mesh.nface; ++f) {
+    const int *nod = v.bnd.bface + ld * (f - 1);
     if (nod[0] > 0)
-      for (int j = 0; j < 3; ++j) v.ledge[nod[j] - 1] = f;
+      for (int j = 0; j < 3; ++j) v.edges.ledge[nod[j] - 1] = f;
   }
   // Faces of ip that the operator kept still carry the measures of the old position.
   {
-    const int fip = v.ledge[ip - 1], nnmet = 6, icrit = 1;
+    const int fip = v.edges.ledge[ip - 1], nnmet = 6, icrit = 1;
     int nball = 0, ierro = 0;
-    ballfr(v.nnode, v.npoin, v.nface, v.bface, v.fsufa, v.fmark, v.mark, &ip, &fip, &mfsup, &nball,
-           l.fasup.data(), l.ifsup.data(), &ierro);
+    ballfr(&v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.bnd.bface, v.bnd.fsufa, v.stamps.fmark,
+           v.stamps.mark, &ip, &fip, &mfsup, &nball, l.fasup.data(), l.ifsup.data(), &ierro);
     for (int k = 0; ierro == 0 && k < nball; ++k) {
       const int f = l.fasup[k];
       if (f <= nfac0)
-        qualfa(v.ndimn, v.nnode, &nnmet, v.npoin, v.nface, &f, &f, v.bface, v.coord, v.met, v.aface,
-               v.qface, &icrit);
+        qualfa(&v.mesh.ndimn, &v.mesh.nnode, &nnmet, v.mesh.npoin, v.mesh.nface, &f, &f,
+               v.bnd.bface, v.mesh.coord, v.metric.met, v.meas.aface, v.meas.qface, &icrit);
     }
   }
   if (qnew > kHugeDegradation * qref && ++nwarn <= kWarningLines)
@@ -499,9 +521,11 @@ void CadProjection::report() const {
 }
 
 void CadProjection::dump(const char *sol, const char *msh) const {
-  zmfwrtmet(sol, v.ndimn, v.npoin, v.met, static_cast<int>(std::char_traits<char>::length(sol)));
-  zmfwrtmshgeo(v.izor, msh, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.esuel, v.bface,
-               v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr,
+  zmfwrtmet(sol, &v.mesh.ndimn, v.mesh.npoin, v.metric.met,
+            static_cast<int>(std::char_traits<char>::length(sol)));
+  zmfwrtmshgeo(v.opt.izor, msh, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+               v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
+               v.mesh.nboun, v.bnd.bconi, v.bnd.bconr,
                static_cast<int>(std::char_traits<char>::length(msh)));
 }
 
@@ -548,9 +572,105 @@ void kr_projcad(DRAVIK_PASS_MESH_ARGS, const int *, const int *nsurf, const int 
                 int *colpoi, int *coltet, const int *, const int *, DRAVIK_PROJCAD_LEDGE_VEDGE,
                 const int *, DRAVIK_PROJCAD_NPOIB_FMRBK, int *imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_PASS_MESH_VIEW(v);
-  DRAVIK_VIEW_SET(v, nsurf, ndomn, DRAVIK_PROJCAD_TAGSRF_QFACE_NAMES, iblmet, colpoi, coltet,
-                  DRAVIK_PROJCAD_LEDGE_VEDGE_NAMES, DRAVIK_PROJCAD_NPOIB_FMRBK_NAMES);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagsrf = dravik::detail::in_view(tagsrf);
+  v.lines.fxsurf = fxsurf;
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.metric.iblmet = dravik::detail::in_view(iblmet);
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.edges.ledge = ledge;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
+  v.edges.ledg3 = ledg3;
+  v.edges.vedge = vedge;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->npoib = dravik::detail::in_view(npoib);
+  v.back->nboub = dravik::detail::in_view(nboub);
+  v.back->nfacb = dravik::detail::in_view(nfacb);
+  v.back->nedgb = dravik::detail::in_view(nedgb);
+  v.back->np2ed = dravik::detail::in_view(np2ed);
+  v.back->coorb = dravik::detail::in_view(coorb);
+  v.back->bfacb = dravik::detail::in_view(bfacb);
+  v.back->lfasb = dravik::detail::in_view(lfasb);
+  v.back->fsufb = dravik::detail::in_view(fsufb);
+  v.back->rfacb = dravik::detail::in_view(rfacb);
+  v.back->inpoeb = dravik::detail::in_view(inpoeb);
+  v.back->ledgb = dravik::detail::in_view(ledgb);
+  v.back->hp2ed = dravik::detail::in_view(hp2ed);
+  v.back->lp2ed = dravik::detail::in_view(lp2ed);
+  v.back->lpobb = dravik::detail::in_view(lpobb);
+  v.back->bboni = dravik::detail::in_view(bboni);
+  v.back->bbonr = dravik::detail::in_view(bbonr);
+  v.back->markb = markb;
+  v.back->pmarb = pmarb;
+  v.back->fmarb = fmarb;
+  v.back->emarb = emarb;
+  v.back->fbasb = dravik::detail::in_view(fbasb);
+  v.back->nnodh = dravik::detail::in_view(nnodh);
+  v.back->nnoeh = dravik::detail::in_view(nnoeh);
+  v.back->inpohb = dravik::detail::in_view(inpohb);
+  v.back->bhacb = dravik::detail::in_view(bhacb);
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = dravik::detail::in_view(npobk);
+  v.bkm->nbobk = dravik::detail::in_view(nbobk);
+  v.bkm->nelbk = dravik::detail::in_view(nelbk);
+  v.bkm->nfabk = dravik::detail::in_view(nfabk);
+  v.bkm->coobk = dravik::detail::in_view(coobk);
+  v.bkm->lpbbk = dravik::detail::in_view(lpbbk);
+  v.bkm->bcibk = dravik::detail::in_view(bcibk);
+  v.bkm->bcrbk = dravik::detail::in_view(bcrbk);
+  v.bkm->metbk = dravik::detail::in_view(metbk);
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = dravik::detail::in_view(intbk);
+  v.bkm->esubk = dravik::detail::in_view(esubk);
+  v.bkm->bfabk = dravik::detail::in_view(bfabk);
+  v.bkm->fsubk = dravik::detail::in_view(fsubk);
+  v.bkm->lfabk = dravik::detail::in_view(lfabk);
+  v.bkm->rfabk = dravik::detail::in_view(rfabk);
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
   dravik::detail::project_on_cad(v, imem);
 }
 

@@ -67,26 +67,30 @@ void list_front_edges(const MeshView& v, int itype, double upsiz, double dosiz, 
                       int* lefro, const FrontLists& l, int* istat, double* rstat, int* imem) {
   const int nnmet = 6;
   int nedge = 0;
-  lonedgfr(v.izor, &itype, v.ndimn, v.nnode, v.nconi, &nnmet, v.ndomn, v.nsurf, v.nline, v.npoin,
-           v.nboun, v.nface, v.nelem, v.coord, v.lpoib, v.bconi, v.met, v.bface, v.fsufa, v.lfasu,
-           v.tagsrf, v.taglin, v.coltet, v.tagvol, istat, rstat, nefro, lefro, v.mark, v.fmark,
-           &upsiz, &dosiz, &l.medg2, &nedge, l.nelon, l.edlon, l.velon, l.nesho, l.edsho, l.vesho,
-           imem);
+  lonedgfr(v.opt.izor, &itype, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &nnmet, v.lines.ndomn,
+           v.lines.nsurf, v.lines.nline, v.mesh.npoin, v.mesh.nboun, v.mesh.nface, v.mesh.nelem,
+           v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.metric.met, v.bnd.bface, v.bnd.fsufa,
+           v.bnd.lfasu, v.lines.tagsrf, v.lines.taglin, v.meas.coltet, v.lines.tagvol, istat, rstat,
+           nefro, lefro, v.stamps.mark, v.stamps.fmark, &upsiz, &dosiz, &l.medg2, &nedge, l.nelon,
+           l.edlon, l.velon, l.nesho, l.edsho, l.vesho, imem);
 }
 
 void surface_front(const MeshView& v, int itype, int* nffro, int* lffro) {
-  kr_createsurfront(&itype, v.nconi, v.nsurf, v.ndomn, v.npoin, v.nboun, v.nface, v.nelem, v.lpoib,
-                    v.bconi, v.intmat, v.esuel, v.coltet, v.bface, v.fsufa, v.lfasu, v.tagsrf,
-                    v.tagvol, v.nface, nffro, lffro);
+  kr_createsurfront(&itype, &v.mesh.nconi, v.lines.nsurf, v.lines.ndomn, v.mesh.npoin, v.mesh.nboun,
+                    v.mesh.nface, v.mesh.nelem, v.bnd.lpoib, v.bnd.bconi, v.mesh.intmat,
+                    v.mesh.esuel, v.meas.coltet, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
+                    v.lines.tagsrf, v.lines.tagvol, v.mesh.nface, nffro, lffro);
 }
 
 void pass_summary(const MeshView& v, int nins, int nrem, int nswa, int nmov, const int* istat) {
   double vmin, vmax, qemin, qemax, hemin = 0, amin, amax, qfmin = 0, qfmax = 0;
-  kr_prtqua(v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem, v.mface, v.mboun, v.npoin,
-            v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa,
-            v.bconi, v.bconr, v.iblmet, v.colpoi, v.coltet, v.met, v.velem, v.qelem, v.helem, &vmin,
-            &vmax, &qemin, &qemax, &hemin, v.aface, v.qface, &amin, &amax, &qfmin, &qfmax);
-  if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] <= 0) return;
+  kr_prtqua(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
+            &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+            v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.lfasu,
+            v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr, v.metric.iblmet, v.meas.colpoi, v.meas.coltet,
+            v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, &vmin, &vmax, &qemin, &qemax,
+            &hemin, v.meas.aface, v.meas.qface, &amin, &amax, &qfmin, &qfmax);
+  if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] <= 0) return;
   const double pct = 100.0 * istat[3] / std::max(istat[0], 1);
   const double qmin = qfmin * kFaceQualityScale;
   const double qmax = std::min(qfmax * kFaceQualityScale, 10000.0);
@@ -100,27 +104,33 @@ void pass_summary(const MeshView& v, int nins, int nrem, int nswa, int nmov, con
 
 void geometric_report(const MeshView& v) {
   int oncad = 0;
-  kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &oncad);
-  kr_rprtgeoapp(&oncad, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nface, v.coord,
-                v.lpoib, v.bconi, v.bconr, v.bface, v.fsufa, v.lfasu, v.nsurf, v.tagsrf, v.npoib,
-                v.nboub, v.nfacb, v.nedgb, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb,
-                v.ledgb, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb,
-                v.nnodh, v.nnoeh, v.inpohb, v.bhacb);
+  kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &oncad);
+  kr_rprtgeoapp(&oncad, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin,
+                v.mesh.nboun, v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr,
+                v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.lines.nsurf, v.lines.tagsrf, v.back->npoib,
+                v.back->nboub, v.back->nfacb, v.back->nedgb, v.back->coorb, v.back->bfacb,
+                v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->inpoeb, v.back->ledgb,
+                v.back->lpobb, v.back->bboni, v.back->bbonr, v.back->markb, v.back->pmarb,
+                v.back->fmarb, v.back->emarb, v.back->fbasb, v.back->nnodh, v.back->nnoeh,
+                v.back->inpohb, v.back->bhacb);
 }
 
-void face_histogram(const MeshView& v) { histfacqua(v.npoin, v.nface, v.coord, v.qface, v.bface); }
+void face_histogram(const MeshView& v) {
+  histfacqua(v.mesh.npoin, v.mesh.nface, v.mesh.coord, v.meas.qface, v.bnd.bface);
+}
 
 void dump_surface_state(const MeshView& v, const char* stem, bool colours) {
   const std::string sol = std::string(stem) + ".solb", msh = std::string(stem) + ".meshb";
-  zmfwrtmet(sol.c_str(), v.ndimn, v.npoin, v.met, static_cast<int>(sol.size()));
+  zmfwrtmet(sol.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.metric.met, static_cast<int>(sol.size()));
   if (colours)
-    zmfwrtmshgeo2col(v.izor, msh.c_str(), v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib,
-                     v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr,
-                     v.colpoi, v.coltet, static_cast<int>(msh.size()));
+    zmfwrtmshgeo2col(v.opt.izor, msh.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem,
+                     v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel,
+                     v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr,
+                     v.meas.colpoi, v.meas.coltet, static_cast<int>(msh.size()));
   else
-    zmfwrtmshgeo(v.izor, msh.c_str(), v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat,
-                 v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr,
-                 static_cast<int>(msh.size()));
+    zmfwrtmshgeo(v.opt.izor, msh.c_str(), &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+                 v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
+                 v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, static_cast<int>(msh.size()));
 }
 
 }  // namespace dravik::detail
@@ -185,7 +195,7 @@ void adapt_front(const MeshView& v, const FrontStep& s, const FrontLists& l, int
     }
     if (dosmo) smooth_step(v, s, nmov, &nop, &nrej, imem);
     if (nop < 1 || i > mstep) return;
-    if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0) {
+    if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0) {
       const std::string line = "  " + ffmt::I(*s.nffro, 10) + " in front " + ffmt::I(nrem0, 10) +
                                " removed " + ffmt::I(nins0, 10) + " inserted " +
                                ffmt::I(nswa0, 10) + " swapped " + ffmt::I(nrej, 10) + " rejected ";
@@ -198,16 +208,17 @@ void adapt_front(const MeshView& v, const FrontStep& s, const FrontLists& l, int
 
 void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) {
   *imem = 0;
-  const int verbose = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
-  const double upsiz = kUpsiz, dosiz = 0.5 * kUpsiz, htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1],
-               targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
-  int icrit = v.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
+  const int verbose = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  const double upsiz = kUpsiz, dosiz = 0.5 * kUpsiz,
+               htar2 = v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1],
+               targeo = v.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  int icrit = v.opt.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1];
   int nins = 0, nrem = 0, nswa = 0, nmov = 0;
   *tolqua = -1.9;
   *gqmax = -1.0;
   double solqua = -1.0, sqmax = -1.0;
-  const int adapline = v.iopt[DRAVIK_IOPT_ADAPT_LINE - 1],
-            saved89 = v.iopt[DRAVIK_IOPT_LINE_ONLY - 1];
+  const int adapline = v.opt.iopt[DRAVIK_IOPT_ADAPT_LINE - 1],
+            saved89 = v.opt.iopt[DRAVIK_IOPT_LINE_ONLY - 1];
   int itype = adapline >= 1 ? (saved89 == 1 ? 1 : 0) : 2;
   const int merror = dravik::detail::kFailureCodes;
   std::vector<int> inser(merror, 0), mrger(merror, 0), swper(merror, 0), mover(merror, 0);
@@ -220,72 +231,78 @@ void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) 
     if (runs) std::printf("\n");
   };
 
-  bool adapt =
-      v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] > 0 || v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] == -7;
+  bool adapt = v.opt.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] > 0 ||
+               v.opt.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] == -7;
   if (!adapt) skipped();
-  if (adapt && std::none_of(v.tagsrf, v.tagsrf + *v.nsurf, [](int t) { return t == 1; })) {
-    v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = -1;
+  if (adapt &&
+      std::none_of(v.lines.tagsrf, v.lines.tagsrf + *v.lines.nsurf, [](int t) { return t == 1; })) {
+    v.opt.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = -1;
     skipped();
     adapt = false;
   }
   if (adapt) {
     if (verbose > 0) say("  Surface Mesh adaptation ").write();
-    for (int s = 0; s < *v.nsurf; ++s) v.blref[s] = 0;
-    for (int f = 1; f <= *v.nface && adapt; ++f) {
-      const int* tri = v.bface + *v.nnode * (f - 1);
-      const int s = v.lfasu[f - 1];
+    for (int s = 0; s < *v.lines.nsurf; ++s) v.layer.blref[s] = 0;
+    for (int f = 1; f <= *v.mesh.nface && adapt; ++f) {
+      const int* tri = v.bnd.bface + v.mesh.nnode * (f - 1);
+      const int s = v.bnd.lfasu[f - 1];
       // A reference outside 1..nsurf would index past the surface tags.
-      if (tri[0] > 0 && (s < 1 || s > *v.nsurf)) {
+      if (tri[0] > 0 && (s < 1 || s > *v.lines.nsurf)) {
         say("  ## ERROR: KR_ADAPSURF: INVALID SURFACE INDICATOR ").write();
         (say("  FACE ") << f << "=" << tri[0] << tri[1] << tri[2]).write();
         (say("  SURFACE INDICATOR ") << s).write();
-        (say("  MUST BE IN ") << 1 << *v.nsurf).write();
+        (say("  MUST BE IN ") << 1 << *v.lines.nsurf).write();
         say("  SURFACE MESH ADAPTATION SKIPPED ").write();
-        v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = -1;
+        v.opt.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = -1;
         adapt = false;
       }
     }
   }
   if (adapt) {
-    inimemspace(v.nboun, v.npoin, v.nelem, v.nface, memspa);
+    inimemspace(v.mesh.nboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, memspa);
     if (verbose >= 3) dump_surface_state(v, "surf0");
     if (verbose > 0) geometric_report(v);
   }
-  if (adapt && v.iopt[DRAVIK_IOPT_OPTIMISE_ONLY - 1] != 1) {
+  if (adapt && v.opt.iopt[DRAVIK_IOPT_OPTIMISE_ONLY - 1] != 1) {
     int nffro = 0, nfwrk = 0;
-    const int medg2 = *v.medge / 2, mstep = kStepLimit;
+    const int medg2 = v.edges.medge / 2, mstep = kStepLimit;
     int nelon = 0, nesho = 0;
-    const FrontLists l{medg2,          &nelon, v.inpoed, v.vedge, &nesho, v.inpoed + 2 * medg2,
-                       v.vedge + medg2};
+    const FrontLists l{medg2,
+                       &nelon,
+                       v.edges.inpoed,
+                       v.edges.vedge,
+                       &nesho,
+                       v.edges.inpoed + 2 * medg2,
+                       v.edges.vedge + medg2};
     int istat[4];
     double rstat[4];
     auto phase = [&](int type, int doins, int dorem) {
-      surface_front(v, type, &nffro, v.ledge);
-      list_front_edges(v, type, upsiz, dosiz, &nffro, v.ledge, l, istat, rstat, imem);
+      surface_front(v, type, &nffro, v.edges.ledge);
+      list_front_edges(v, type, upsiz, dosiz, &nffro, v.edges.ledge, l, istat, rstat, imem);
       nffro = 0;
-      const FrontStep s{&icrit,       dosiz,        upsiz,        htar2,  *tolqua,
-                        *gqmax,       solqua,       sqmax,        merror, inser.data(),
-                        mrger.data(), swper.data(), mover.data(), &nffro, v.ledge,
-                        &nfwrk,       v.ledg2,      v.ledg3,      memspa};
+      const FrontStep s{&icrit,       dosiz,         upsiz,         htar2,  *tolqua,
+                        *gqmax,       solqua,        sqmax,         merror, inser.data(),
+                        mrger.data(), swper.data(),  mover.data(),  &nffro, v.edges.ledge,
+                        &nfwrk,       v.edges.ledg2, v.edges.ledg3, memspa};
       adapt_front(v, s, l, type, doins == 1, dorem == 1, true, false, mstep, &nins, &nrem, &nswa,
                   &nmov, imem);
     };
-    if (v.iopt[DRAVIK_IOPT_COLLAPSE - 1] == 1) {
+    if (v.opt.iopt[DRAVIK_IOPT_COLLAPSE - 1] == 1) {
       title("                               ** PHASE 1.  ", true);
       nfwrk = 0;
       phase(itype, 0, 1);
     } else {
       title("                               ** PHASE 1. SKIPPED ", false);
     }
-    if (v.iopt[DRAVIK_IOPT_INSERT - 1] == 1 && itype != 2) {
+    if (v.opt.iopt[DRAVIK_IOPT_INSERT - 1] == 1 && itype != 2) {
       title("                               ** PHASE 2.  ", true);
-      v.iopt[DRAVIK_IOPT_LINE_ONLY - 1] = 1;
+      v.opt.iopt[DRAVIK_IOPT_LINE_ONLY - 1] = 1;
       phase(1, 1, 0);
-      v.iopt[DRAVIK_IOPT_LINE_ONLY - 1] = saved89;
+      v.opt.iopt[DRAVIK_IOPT_LINE_ONLY - 1] = saved89;
     } else {
       title("                               ** PHASE 2. SKIPPED  ", false);
     }
-    if (v.iopt[DRAVIK_IOPT_INSERT - 1] == 1) {
+    if (v.opt.iopt[DRAVIK_IOPT_INSERT - 1] == 1) {
       title("                               ** PHASE 3.  ", true);
       phase(itype, 1, 0);
     } else {
@@ -293,8 +310,8 @@ void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) 
     }
 
     // The statistics of the adapted surface.
-    surface_front(v, itype, &nffro, v.ledge);
-    list_front_edges(v, itype, upsiz, dosiz, &nffro, v.ledge, l, istat, rstat, imem);
+    surface_front(v, itype, &nffro, v.edges.ledge);
+    list_front_edges(v, itype, upsiz, dosiz, &nffro, v.edges.ledge, l, istat, rstat, imem);
     nffro = 0;
     pass_summary(v, nins, nrem, nswa, nmov, istat);
     if (verbose >= 3) {
@@ -311,44 +328,51 @@ void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) 
     }
     if (verbose >= 3) {
       dump_surface_state(v, "surf-unit");
-      (say(" izor ") << *v.izor).write();
+      (say(" izor ") << *v.opt.izor).write();
     }
   }
-  if (adapt && (v.iopt[DRAVIK_IOPT_OPTIMISE_ONLY - 1] == 1 || itype != 1)) {
-    if (v.iopt[DRAVIK_IOPT_SMOOTH_STAGE - 1] == 1) {
+  if (adapt && (v.opt.iopt[DRAVIK_IOPT_OPTIMISE_ONLY - 1] == 1 || itype != 1)) {
+    if (v.opt.iopt[DRAVIK_IOPT_SMOOTH_STAGE - 1] == 1) {
       optimise_surface_front(v, tolqua, gqmax, imem);
     }
     if (verbose >= 3) {
       face_histogram(v);
       dump_surface_state(v, "surf-smoo");
     }
-    if (v.iopt[DRAVIK_IOPT_SWAP_STAGE - 1] == 1) {
-      for (int s = 0; s < *v.nsurf; ++s) v.fxsurf[s] = v.tagsrf[s] == 0 ? 1 : 0;
+    if (v.opt.iopt[DRAVIK_IOPT_SWAP_STAGE - 1] == 1) {
+      for (int s = 0; s < *v.lines.nsurf; ++s) v.lines.fxsurf[s] = v.lines.tagsrf[s] == 0 ? 1 : 0;
       const int niopt = 500, ityp = 3, nfsta = 1;
       int iiopt[500], nefro = 0, nswp = 0;
       double diopt[500];
       const double geoapp = 0.0;
       inssetopt(&niopt, iiopt, diopt);
       inssetgeoapp(&niopt, iiopt, diopt, &geoapp);
-      optsrfgapp(v.izor, v.nopt, v.iopt, v.dopt, &niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi,
-                 v.nconr, v.mpoin, v.melem, v.mface, v.mboun, v.npoin, v.nelem, &nfsta, v.nface,
-                 v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr,
-                 v.lpoib, v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.met, v.velem,
-                 v.qelem, v.helem, v.aface, v.qface, v.nsurf, v.fxsurf, v.ndomn, v.tagvol, &ityp,
-                 &htar2, &targeo, v.iblmet, v.colpoi, v.coltet, &nefro, v.ledge, &nswp, v.iback,
-                 v.npoib, v.nboub, v.nfacb, v.nedgb, v.coorb, v.metbb, v.bfacb, v.lfasb, v.fsufb,
-                 v.rfacb, v.inpoeb, v.ledgb, v.lpobb, v.bboni, v.bbonr, v.markb, v.pmarb, v.fmarb,
-                 v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb, v.bhacb, memspa, imem);
+      optsrfgapp(
+          v.opt.izor, &v.opt.nopt, v.opt.iopt, v.opt.dopt, &niopt, iiopt, diopt, &v.mesh.ndimn,
+          &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface,
+          &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, &nfsta, v.mesh.nface, v.mesh.nboun,
+          v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa,
+          v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, v.stamps.base, v.stamps.lpoin, v.stamps.pmark,
+          v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.metric.met, v.meas.velem, v.meas.qelem,
+          v.meas.helem, v.meas.aface, v.meas.qface, v.lines.nsurf, v.lines.fxsurf, v.lines.ndomn,
+          v.lines.tagvol, &ityp, &htar2, &targeo, v.metric.iblmet, v.meas.colpoi, v.meas.coltet,
+          &nefro, v.edges.ledge, &nswp, v.back->iback, v.back->npoib, v.back->nboub, v.back->nfacb,
+          v.back->nedgb, v.back->coorb, v.back->metbb, v.back->bfacb, v.back->lfasb, v.back->fsufb,
+          v.back->rfacb, v.back->inpoeb, v.back->ledgb, v.back->lpobb, v.back->bboni, v.back->bbonr,
+          v.back->markb, v.back->pmarb, v.back->fmarb, v.back->emarb, v.back->fbasb, v.back->nnodh,
+          v.back->nnoeh, v.back->inpohb, v.back->bhacb, memspa, imem);
     }
     if (verbose >= 3) {
       face_histogram(v);
       dump_surface_state(v, "surf-swap");
     }
   }
-  cmpmsh4(v.nopt, v.iopt, v.izor, v.ndimn, v.nnode, v.npoin, v.nboun, v.nelem, v.nface, v.nconi,
-          v.nconr, v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.bconi, v.bconr,
-          v.lpoin, v.pmark, v.ledg1, v.ledg2, v.mark, v.base, v.colpoi, v.coltet, v.met, v.velem,
-          v.qelem, v.helem, v.aface, v.qface, v.ledge, v.gerbk);
+  cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
+          v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr, v.mesh.coord,
+          v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib,
+          v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark, v.edges.ledg1, v.edges.ledg2,
+          v.stamps.mark, v.stamps.base, v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem,
+          v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, v.edges.ledge, v.bkm->gerbk);
   if (verbose < 1) return;
   geometric_report(v);
   face_histogram(v);
@@ -474,7 +498,112 @@ void kr_adapsurffront(int64_t* izor, int* /*nunit*/, int* /*ibladp*/, int* nopt,
                       int* ledg2, const int* merror, int* inser, int* mrger, int* swper, int* mover,
                       int* memspa, int* imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_SURFACE_PASS_ARGUMENTS, mdomn, medge, ledge, ledg1, ledg2, ledg3);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nline = dravik::detail::in_view(nline);
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.bsurf = dravik::detail::in_view(bsurf);
+  v.lines.tagsrf = dravik::detail::in_view(tagsrf);
+  v.layer.blref = blref;
+  v.lines.fxsurf = fxsurf;
+  v.lines.taglin = dravik::detail::in_view(taglin);
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.metric.iblmet = dravik::detail::in_view(iblmet);
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->iback = dravik::detail::in_view(iback);
+  v.back->npoib = dravik::detail::in_view(npoib);
+  v.back->nboub = dravik::detail::in_view(nboub);
+  v.back->nfacb = dravik::detail::in_view(nfacb);
+  v.back->nedgb = dravik::detail::in_view(nedgb);
+  v.back->np2ed = dravik::detail::in_view(np2ed);
+  v.back->coorb = dravik::detail::in_view(coorb);
+  v.back->metbb = dravik::detail::in_view(metbb);
+  v.back->bfacb = dravik::detail::in_view(bfacb);
+  v.back->lfasb = dravik::detail::in_view(lfasb);
+  v.back->fsufb = dravik::detail::in_view(fsufb);
+  v.back->rfacb = dravik::detail::in_view(rfacb);
+  v.back->inpoeb = dravik::detail::in_view(inpoeb);
+  v.back->ledgb = dravik::detail::in_view(ledgb);
+  v.back->hp2ed = dravik::detail::in_view(hp2ed);
+  v.back->lp2ed = dravik::detail::in_view(lp2ed);
+  v.back->lpobb = dravik::detail::in_view(lpobb);
+  v.back->bboni = dravik::detail::in_view(bboni);
+  v.back->bbonr = dravik::detail::in_view(bbonr);
+  v.back->markb = markb;
+  v.back->pmarb = pmarb;
+  v.back->fmarb = fmarb;
+  v.back->emarb = emarb;
+  v.back->fbasb = dravik::detail::in_view(fbasb);
+  v.back->nnodh = dravik::detail::in_view(nnodh);
+  v.back->nnoeh = dravik::detail::in_view(nnoeh);
+  v.back->inpohb = dravik::detail::in_view(inpohb);
+  v.back->bhacb = dravik::detail::in_view(bhacb);
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = dravik::detail::in_view(npobk);
+  v.bkm->nbobk = dravik::detail::in_view(nbobk);
+  v.bkm->nelbk = dravik::detail::in_view(nelbk);
+  v.bkm->nfabk = dravik::detail::in_view(nfabk);
+  v.bkm->coobk = dravik::detail::in_view(coobk);
+  v.bkm->lpbbk = dravik::detail::in_view(lpbbk);
+  v.bkm->bcibk = dravik::detail::in_view(bcibk);
+  v.bkm->bcrbk = dravik::detail::in_view(bcrbk);
+  v.bkm->metbk = dravik::detail::in_view(metbk);
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = dravik::detail::in_view(intbk);
+  v.bkm->esubk = dravik::detail::in_view(esubk);
+  v.bkm->bfabk = dravik::detail::in_view(bfabk);
+  v.bkm->fsubk = dravik::detail::in_view(fsubk);
+  v.bkm->lfabk = dravik::detail::in_view(lfabk);
+  v.bkm->rfabk = dravik::detail::in_view(rfabk);
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
+  v.lines.mdomn = *mdomn;
+  v.edges.medge = *medge;
+  v.edges.ledge = ledge;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
+  v.edges.ledg3 = ledg3;
   const FrontStep s{icrit, *dosiz, *upsiz, *htar2, *tolqua, *gqmax, *solqua, *sqmax, *merror, inser,
                     mrger, swper,  mover,  nffro,  ledge,   nfwrk,  ledg2,   ledg3,  memspa};
   const FrontLists l{*medg2, nelon, edglo, vedlo, nesho, edgsh, vedsh};
@@ -490,8 +619,114 @@ void kr_adapsurf(int64_t* izor, int* /*nunit*/, int* /*ibladp*/, int* nopt, int*
                  int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3, double* vedge,
                  DRAVIK_SURFACE_PASS_BACK, int* imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_SURFACE_PASS_ARGUMENTS, mdomn, medge, inpoed, ledge, ledg1, ledg2,
-                  ledg3, vedge);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nline = dravik::detail::in_view(nline);
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.bsurf = dravik::detail::in_view(bsurf);
+  v.lines.tagsrf = dravik::detail::in_view(tagsrf);
+  v.layer.blref = blref;
+  v.lines.fxsurf = fxsurf;
+  v.lines.taglin = dravik::detail::in_view(taglin);
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.metric.iblmet = dravik::detail::in_view(iblmet);
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->iback = dravik::detail::in_view(iback);
+  v.back->npoib = dravik::detail::in_view(npoib);
+  v.back->nboub = dravik::detail::in_view(nboub);
+  v.back->nfacb = dravik::detail::in_view(nfacb);
+  v.back->nedgb = dravik::detail::in_view(nedgb);
+  v.back->np2ed = dravik::detail::in_view(np2ed);
+  v.back->coorb = dravik::detail::in_view(coorb);
+  v.back->metbb = dravik::detail::in_view(metbb);
+  v.back->bfacb = dravik::detail::in_view(bfacb);
+  v.back->lfasb = dravik::detail::in_view(lfasb);
+  v.back->fsufb = dravik::detail::in_view(fsufb);
+  v.back->rfacb = dravik::detail::in_view(rfacb);
+  v.back->inpoeb = dravik::detail::in_view(inpoeb);
+  v.back->ledgb = dravik::detail::in_view(ledgb);
+  v.back->hp2ed = dravik::detail::in_view(hp2ed);
+  v.back->lp2ed = dravik::detail::in_view(lp2ed);
+  v.back->lpobb = dravik::detail::in_view(lpobb);
+  v.back->bboni = dravik::detail::in_view(bboni);
+  v.back->bbonr = dravik::detail::in_view(bbonr);
+  v.back->markb = markb;
+  v.back->pmarb = pmarb;
+  v.back->fmarb = fmarb;
+  v.back->emarb = emarb;
+  v.back->fbasb = dravik::detail::in_view(fbasb);
+  v.back->nnodh = dravik::detail::in_view(nnodh);
+  v.back->nnoeh = dravik::detail::in_view(nnoeh);
+  v.back->inpohb = dravik::detail::in_view(inpohb);
+  v.back->bhacb = dravik::detail::in_view(bhacb);
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = dravik::detail::in_view(npobk);
+  v.bkm->nbobk = dravik::detail::in_view(nbobk);
+  v.bkm->nelbk = dravik::detail::in_view(nelbk);
+  v.bkm->nfabk = dravik::detail::in_view(nfabk);
+  v.bkm->coobk = dravik::detail::in_view(coobk);
+  v.bkm->lpbbk = dravik::detail::in_view(lpbbk);
+  v.bkm->bcibk = dravik::detail::in_view(bcibk);
+  v.bkm->bcrbk = dravik::detail::in_view(bcrbk);
+  v.bkm->metbk = dravik::detail::in_view(metbk);
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = dravik::detail::in_view(intbk);
+  v.bkm->esubk = dravik::detail::in_view(esubk);
+  v.bkm->bfabk = dravik::detail::in_view(bfabk);
+  v.bkm->fsubk = dravik::detail::in_view(fsubk);
+  v.bkm->lfabk = dravik::detail::in_view(lfabk);
+  v.bkm->rfabk = dravik::detail::in_view(rfabk);
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
+  v.lines.mdomn = *mdomn;
+  v.edges.medge = *medge;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
+  v.edges.ledg3 = ledg3;
+  v.edges.vedge = vedge;
   // The failure tables are C++ objects: an exit raised below unwinds them before the jump.
   dravik::run_entry([&] { adapt_surface(v, tolqua, gqmax, imem); });
 }

@@ -32,9 +32,9 @@ struct Candidates {
 
 // The two passes' calls of tryfacswp and dofaceswp over the view, and their own option record.
 struct Swapper {
-  const dravik::detail::MeshView& v;
-  int* memspa;
-  int* imem;
+  const dravik::detail::MeshView &v;
+  int *memspa;
+  int *imem;
   int oncad = 0;
   double targeo = 0.01;
   int niopt = kNiopt;
@@ -44,44 +44,50 @@ struct Swapper {
   double rstat[10] = {};
 
   // Evaluates iface and selects its candidates with srtfacswp.
-  void evaluate(int iface, Candidates& c) {
+  void evaluate(int iface, Candidates &c) {
     c.nswap = 0;
-    tryfacswp(&oncad, v.izor, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun, v.nface,
-              v.nsurf, v.fxsurf, v.coord, v.lpoib, v.bconi, v.bconr, v.met, v.bface, v.fsufa,
-              v.lfasu, v.aface, v.qface, &iface, c.tsted, c.q0max, c.q1max, c.g0app, c.g1app,
-              c.dotfo, c.dotfn, c.ipins, v.iback, v.npoib, v.nboub, v.nfacb, v.nedgb, v.coorb,
-              v.metbb, v.bfacb, v.lfasb, v.fsufb, v.rfacb, v.inpoeb, v.ledgb, v.lpobb, v.bboni,
-              v.bbonr, v.markb, v.pmarb, v.fmarb, v.emarb, v.fbasb, v.nnodh, v.nnoeh, v.inpohb,
-              v.bhacb);
+    tryfacswp(&oncad, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
+              v.mesh.npoin, v.mesh.nboun, v.mesh.nface, v.lines.nsurf, v.lines.fxsurf, v.mesh.coord,
+              v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.metric.met, v.bnd.bface, v.bnd.fsufa,
+              v.bnd.lfasu, v.meas.aface, v.meas.qface, &iface, c.tsted, c.q0max, c.q1max, c.g0app,
+              c.g1app, c.dotfo, c.dotfn, c.ipins, v.back->iback, v.back->npoib, v.back->nboub,
+              v.back->nfacb, v.back->nedgb, v.back->coorb, v.back->metbb, v.back->bfacb,
+              v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->inpoeb, v.back->ledgb,
+              v.back->lpobb, v.back->bboni, v.back->bbonr, v.back->markb, v.back->pmarb,
+              v.back->fmarb, v.back->emarb, v.back->fbasb, v.back->nnodh, v.back->nnoeh,
+              v.back->inpohb, v.back->bhacb);
     srtfacswp(&targeo, c.tsted, c.q0max, c.q1max, c.g0app, c.g1app, c.dotfo, c.dotfn, c.ipins,
               &c.nswap, c.swidx);
   }
 
   // One swap attempt; the new faces are nfac0+1..nface on success.
-  int swap(int iface, int ipins, int ie, double qmxsw, double htar2, int* nfac0) {
+  int swap(int iface, int ipins, int ie, double qmxsw, double htar2, int *nfac0) {
     const int nstat = 10;
     int nele0 = 0, ierro = 0;
-    dofaceswp(v.izor, &niopt, iiopt.data(), diopt.data(), v.ndimn, v.nnode, v.nconi, v.nconr,
-              v.npoin, v.nboun, v.nsurf, v.ndomn, v.melem, v.mface, v.nelem, v.nface, &nele0, nfac0,
-              v.coord, v.lpoin, v.lpoib, v.bconi, v.bconr, v.met, v.bface, v.fsufa, v.lfasu,
-              v.aface, v.qface, v.intmat, v.esuel, v.velem, v.helem, v.qelem, v.iblmet, v.colpoi,
-              v.coltet, v.fxsurf, v.tagvol, v.mark, v.pmark, v.fmark, v.tmark, &iface, &ipins, &ie,
+    dofaceswp(v.opt.izor, &niopt, iiopt.data(), diopt.data(), &v.mesh.ndimn, &v.mesh.nnode,
+              &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin, v.mesh.nboun, v.lines.nsurf,
+              v.lines.ndomn, &v.mesh.melem, &v.mesh.mface, v.mesh.nelem, v.mesh.nface, &nele0,
+              nfac0, v.mesh.coord, v.stamps.lpoin, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr,
+              v.metric.met, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.meas.aface, v.meas.qface,
+              v.mesh.intmat, v.mesh.esuel, v.meas.velem, v.meas.helem, v.meas.qelem,
+              v.metric.iblmet, v.meas.colpoi, v.meas.coltet, v.lines.fxsurf, v.lines.tagvol,
+              v.stamps.mark, v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, &iface, &ipins, &ie,
               &qmxsw, &htar2, &nstat, istat, rstat, imem, memspa, &ierro);
     return ierro;
   }
 
-  bool live(int f) const { return v.bface[*v.nnode * (f - 1)] > 0; }
-  int owner(int f) const { return v.bface[*v.nnode * (f - 1) + 3]; }
-  int across(int f) const { return v.fsufa[*v.nnode * (f - 1) + 3]; }
+  bool live(int f) const { return v.bnd.bface[v.mesh.nnode * (f - 1)] > 0; }
+  int owner(int f) const { return v.bnd.bface[v.mesh.nnode * (f - 1) + 3]; }
+  int across(int f) const { return v.bnd.fsufa[v.mesh.nnode * (f - 1) + 3]; }
 };
 
 }  // namespace
 
 namespace dravik::detail {
 
-void swap_surface_edges(const MeshView& v, int* icrit, const double* htar2, int* nswa, int* nrej,
-                        const int* merror, int* swper, const int* ufro, int* nffro, int* lffro,
-                        int* nfwrk, int* lfwrk, int* memspa, int* imem) {
+void swap_surface_edges(const MeshView &v, int *icrit, const double *htar2, int *nswa, int *nrej,
+                        const int *merror, int *swper, const int *ufro, int *nffro, int *lffro,
+                        int *nfwrk, int *lfwrk, int *memspa, int *imem) {
   *icrit = 1;
   Swapper s{.v = v, .memspa = memspa, .imem = imem};
   inssetopt(&s.niopt, s.iiopt.data(), s.diopt.data());
@@ -89,42 +95,46 @@ void swap_surface_edges(const MeshView& v, int* icrit, const double* htar2, int*
   const int one = 1;
   inssetgeoapp(&s.niopt, s.iiopt.data(), s.diopt.data(), &off);
   inssetiblkfa(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
-  s.targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
-  kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &s.oncad);
+  s.targeo = v.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &s.oncad);
   const bool front = *ufro > 0;
   Candidates c;
   for (int sweep = 1; sweep <= 101; ++sweep) {
     int nswp = 0;
-    const int last = front ? *nffro : *v.nface;
+    const int last = front ? *nffro : *v.mesh.nface;
     for (int k = 1; k <= last; ++k) {
       const int iface = front ? lffro[k - 1] : k;
       if (iface <= 0) continue;
-      if (iface > *v.nface) {
+      if (iface > *v.mesh.nface) {
         (say(" ########## INTERNAL ERROR: SWPSRFEDGE ! INVALID SURFACE ID ")
-         << iface << " NFACE " << *v.nface)
+         << iface << " NFACE " << *v.mesh.nface)
             .write();
         (say(" PLEASE DEBUG ! ") << *nffro).write();
         auto line = say(" face ") << iface << " bface ";
-        if (iface <= *v.mface)
-          for (int j = 0; j < 3; ++j) line << v.bface[*v.nnode * (iface - 1) + j];
+        if (iface <= v.mesh.mface)
+          for (int j = 0; j < 3; ++j) line << v.bnd.bface[v.mesh.nnode * (iface - 1) + j];
         line.write();
         continue;
       }
-      if (!s.live(iface) || v.fxsurf[v.lfasu[iface - 1] - 1] == 1) continue;
-      if (!dravik::kernel::remeshable_tet(*v.ndomn, v.tagvol, v.coltet, s.owner(iface)) ||
-          !dravik::kernel::remeshable_tet(*v.ndomn, v.tagvol, v.coltet, s.across(iface)))
+      if (!s.live(iface) || v.lines.fxsurf[v.bnd.lfasu[iface - 1] - 1] == 1) continue;
+      if (!dravik::kernel::remeshable_tet(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet,
+                                          s.owner(iface)) ||
+          !dravik::kernel::remeshable_tet(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet,
+                                          s.across(iface)))
         continue;
       s.evaluate(iface, c);
       for (int i = 0; i < c.nswap; ++i) {
         const int ie = c.swidx[i];
-        int nfac0 = *v.nface;
+        int nfac0 = *v.mesh.nface;
         const int ierro =
             s.swap(iface, c.ipins[2 * (ie - 1)], ie, 1.05 * c.q1max[ie - 1], *htar2, &nfac0);
         if (ierro == 0) {
-          const bool front1 = dravik::detail::append_to_front(*v.nnode, *v.nface, *v.mface, v.bface,
-                                                              nfac0 + 1, *v.nface, nffro, lffro);
-          const bool front2 = dravik::detail::append_to_front(*v.nnode, *v.nface, *v.mface, v.bface,
-                                                              nfac0 + 1, *v.nface, nfwrk, lfwrk);
+          const bool front1 =
+              dravik::detail::append_to_front(v.mesh.nnode, *v.mesh.nface, v.mesh.mface,
+                                              v.bnd.bface, nfac0 + 1, *v.mesh.nface, nffro, lffro);
+          const bool front2 =
+              dravik::detail::append_to_front(v.mesh.nnode, *v.mesh.nface, v.mesh.mface,
+                                              v.bnd.bface, nfac0 + 1, *v.mesh.nface, nfwrk, lfwrk);
           ++nswp;
           ++*nswa;
           // A front that cannot take the new faces would lose them: out of room, as the other
@@ -142,16 +152,16 @@ void swap_surface_edges(const MeshView& v, int* icrit, const double* htar2, int*
     }
     if (nswp == 0) break;
   }
-  if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 5) {
+  if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 5) {
     (say("  swaps  done  ") << *nswa).write();
     dravik::detail::print_failures(*merror, swper);
   }
 }
 
-void optimise_surface_edges(const MeshView& v, int* lheel, int* lhelp, double* rheel,
-                            const double* qunck0, int* memspa, int* imem) {
+void optimise_surface_edges(const MeshView &v, int *lheel, int *lhelp, double *rheel,
+                            const double *qunck0, int *memspa, int *imem) {
   Swapper s{.v = v, .memspa = memspa, .imem = imem};
-  s.targeo = v.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  s.targeo = v.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
   const double qnewf = *qunck0 / kFaceQualityScale;
   inssetopt(&s.niopt, s.iiopt.data(), s.diopt.data());
   const double geoapp = 0.5, zero = 0.0;
@@ -161,15 +171,15 @@ void optimise_surface_edges(const MeshView& v, int* lheel, int* lhelp, double* r
   inssetiblsrf(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
   insseticol(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
   inssetnorempts(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
-  kr_getsrfoncad(v.nopt, v.iopt, v.dopt, &s.oncad);
-  const bool verbose = v.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0;
+  kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &s.oncad);
+  const bool verbose = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0;
   Candidates c;
   // Tries one re-connection vertex, raising the cap while the operator reaches well below the
   // worst present quality.
   auto attempt = [&](int f, int ipins, int ie) {
     double qmxsw = 1.05 * c.q1max[ie - 1];
     for (;;) {
-      int nfac0 = *v.nface;
+      int nfac0 = *v.mesh.nface;
       const int ierro = s.swap(f, ipins, ie, qmxsw, 0.0, &nfac0);
       const double reached = s.rstat[1];
       if (ierro != kQualityCapRefused || !(reached < 0.5 * c.q0max[ie - 1]) || reached <= qmxsw)
@@ -178,12 +188,12 @@ void optimise_surface_edges(const MeshView& v, int* lheel, int* lhelp, double* r
     }
   };
   for (int pass = 1; pass <= 11; ++pass) {
-    for (int i = 1; i <= *v.nface; ++i)
-      lheel[i - 1] = v.bface[*v.nnode * (i - 1)] != 0 && v.qface[i - 1] >= qnewf &&
-                     v.fxsurf[v.lfasu[i - 1] - 1] != 1;
+    for (int i = 1; i <= *v.mesh.nface; ++i)
+      lheel[i - 1] = v.bnd.bface[v.mesh.nnode * (i - 1)] != 0 && v.meas.qface[i - 1] >= qnewf &&
+                     v.lines.fxsurf[v.bnd.lfasu[i - 1] - 1] != 1;
     int nfhed = 0, nprol = 1;
     const int ioptn = 1, ic = 1;
-    icmpresp(v.nface, lhelp, lheel, &ioptn, &ic, &nfhed, &nprol);
+    icmpresp(v.mesh.nface, lhelp, lheel, &ioptn, &ic, &nfhed, &nprol);
     if (verbose) {
       (say("  ## info: number of faces ") << nfhed).write();
       (say("     quality target ") << *qunck0).write();
@@ -191,19 +201,19 @@ void optimise_surface_edges(const MeshView& v, int* lheel, int* lhelp, double* r
     int nhefa = 0;
     for (int k = 0; k < nfhed; ++k) {
       const int f = lhelp[k];
-      const double key = -v.qface[f - 1];
+      const double key = -v.meas.qface[f - 1];
       if (nhefa == 0) {
         lheel[0] = f;
         rheel[0] = key;
         nhefa = 1;
       } else {
-        adhefa(v.mface, &nhefa, &f, &key, lheel, rheel);
+        adhefa(&v.mesh.mface, &nhefa, &f, &key, lheel, rheel);
       }
     }
     int nswp = 0;
     while (nhefa > 0) {
       const int f = lheel[0], top = 1;
-      rehefa(v.mface, &nhefa, &top, lheel, rheel);
+      rehefa(&v.mesh.mface, &nhefa, &top, lheel, rheel);
       if (!s.live(f)) continue;
       s.evaluate(f, c);
       for (int i = 0; i < c.nswap; ++i) {
@@ -217,11 +227,13 @@ void optimise_surface_edges(const MeshView& v, int* lheel, int* lhelp, double* r
     if (nswp == 0) break;
   }
   if (verbose)
-    histfacquafx(v.npoin, v.nface, v.coord, v.qface, v.bface, v.lfasu, v.nsurf, v.fxsurf);
-  if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3) {
-    zmfwrtmet("surf2.solb", v.ndimn, v.npoin, v.met, 10);
-    zmfwrtmshgeo(v.izor, "surf2.meshb", v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat,
-                 v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, 11);
+    histfacquafx(v.mesh.npoin, v.mesh.nface, v.mesh.coord, v.meas.qface, v.bnd.bface, v.bnd.lfasu,
+                 v.lines.nsurf, v.lines.fxsurf);
+  if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3) {
+    zmfwrtmet("surf2.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met, 10);
+    zmfwrtmshgeo(v.opt.izor, "surf2.meshb", &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+                 v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
+                 v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, 11);
   }
 }
 
@@ -255,21 +267,156 @@ void optimise_surface_edges(const MeshView& v, int* lheel, int* lhelp, double* r
 
 extern "C" {
 
-void swpsrfedge(DRAVIK_SWAP_PASS_MESH, int* icrit, const double*, const double*,
-                const double* htar2, const double*, const double*, const double*, const double*,
-                DRAVIK_SWAP_PASS_BACK, int*, int* nswa, int*, int* nrej, const int* merror,
-                int* swper, const int* ufro, int* nffro, int* lffro, int* nfwrk, int* lfwrk,
-                int* memspa, int* imem) {
+void swpsrfedge(DRAVIK_SWAP_PASS_MESH, int *icrit, const double *, const double *,
+                const double *htar2, const double *, const double *, const double *, const double *,
+                DRAVIK_SWAP_PASS_BACK, int *, int *nswa, int *, int *nrej, const int *merror,
+                int *swper, const int *ufro, int *nffro, int *lffro, int *nfwrk, int *lfwrk,
+                int *memspa, int *imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_SWAP_PASS_ARGUMENTS);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.npoin = dravik::detail::in_view(npoin);
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = dravik::detail::in_view(nboun);
+  v.mesh.coord = dravik::detail::in_view(coord);
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = dravik::detail::in_view(bconi);
+  v.bnd.bconr = dravik::detail::in_view(bconr);
+  v.bnd.lpoib = dravik::detail::in_view(lpoib);
+  v.stamps.lpoin = dravik::detail::in_view(lpoin);
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = dravik::detail::in_view(met);
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.fxsurf = dravik::detail::in_view(fxsurf);
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.metric.iblmet = dravik::detail::in_view(iblmet);
+  v.meas.colpoi = dravik::detail::in_view(colpoi);
+  v.meas.coltet = coltet;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->iback = dravik::detail::in_view(iback);
+  v.back->npoib = dravik::detail::in_view(npoib);
+  v.back->nboub = dravik::detail::in_view(nboub);
+  v.back->nfacb = dravik::detail::in_view(nfacb);
+  v.back->nedgb = dravik::detail::in_view(nedgb);
+  v.back->coorb = dravik::detail::in_view(coorb);
+  v.back->metbb = dravik::detail::in_view(metbb);
+  v.back->bfacb = dravik::detail::in_view(bfacb);
+  v.back->lfasb = dravik::detail::in_view(lfasb);
+  v.back->fsufb = dravik::detail::in_view(fsufb);
+  v.back->rfacb = dravik::detail::in_view(rfacb);
+  v.back->inpoeb = dravik::detail::in_view(inpoeb);
+  v.back->ledgb = dravik::detail::in_view(ledgb);
+  v.back->lpobb = dravik::detail::in_view(lpobb);
+  v.back->bboni = dravik::detail::in_view(bboni);
+  v.back->bbonr = dravik::detail::in_view(bbonr);
+  v.back->markb = markb;
+  v.back->pmarb = pmarb;
+  v.back->fmarb = fmarb;
+  v.back->emarb = emarb;
+  v.back->fbasb = dravik::detail::in_view(fbasb);
+  v.back->nnodh = dravik::detail::in_view(nnodh);
+  v.back->nnoeh = dravik::detail::in_view(nnoeh);
+  v.back->inpohb = dravik::detail::in_view(inpohb);
+  v.back->bhacb = dravik::detail::in_view(bhacb);
   dravik::detail::swap_surface_edges(v, icrit, htar2, nswa, nrej, merror, swper, ufro, nffro, lffro,
                                      nfwrk, lfwrk, memspa, imem);
 }
 
-void optsrfedge(DRAVIK_SWAP_PASS_MESH, DRAVIK_SWAP_PASS_BACK, int*, int*, int*, int*, int* lheel,
-                int* lhelp, double* rheel, const double* qunck0, int* memspa, int* imem) {
+void optsrfedge(DRAVIK_SWAP_PASS_MESH, DRAVIK_SWAP_PASS_BACK, int *, int *, int *, int *,
+                int *lheel, int *lhelp, double *rheel, const double *qunck0, int *memspa,
+                int *imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_SWAP_PASS_ARGUMENTS);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.npoin = dravik::detail::in_view(npoin);
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = dravik::detail::in_view(nboun);
+  v.mesh.coord = dravik::detail::in_view(coord);
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = dravik::detail::in_view(bconi);
+  v.bnd.bconr = dravik::detail::in_view(bconr);
+  v.bnd.lpoib = dravik::detail::in_view(lpoib);
+  v.stamps.lpoin = dravik::detail::in_view(lpoin);
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = dravik::detail::in_view(met);
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.fxsurf = dravik::detail::in_view(fxsurf);
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.metric.iblmet = dravik::detail::in_view(iblmet);
+  v.meas.colpoi = dravik::detail::in_view(colpoi);
+  v.meas.coltet = coltet;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->iback = dravik::detail::in_view(iback);
+  v.back->npoib = dravik::detail::in_view(npoib);
+  v.back->nboub = dravik::detail::in_view(nboub);
+  v.back->nfacb = dravik::detail::in_view(nfacb);
+  v.back->nedgb = dravik::detail::in_view(nedgb);
+  v.back->coorb = dravik::detail::in_view(coorb);
+  v.back->metbb = dravik::detail::in_view(metbb);
+  v.back->bfacb = dravik::detail::in_view(bfacb);
+  v.back->lfasb = dravik::detail::in_view(lfasb);
+  v.back->fsufb = dravik::detail::in_view(fsufb);
+  v.back->rfacb = dravik::detail::in_view(rfacb);
+  v.back->inpoeb = dravik::detail::in_view(inpoeb);
+  v.back->ledgb = dravik::detail::in_view(ledgb);
+  v.back->lpobb = dravik::detail::in_view(lpobb);
+  v.back->bboni = dravik::detail::in_view(bboni);
+  v.back->bbonr = dravik::detail::in_view(bbonr);
+  v.back->markb = markb;
+  v.back->pmarb = pmarb;
+  v.back->fmarb = fmarb;
+  v.back->emarb = emarb;
+  v.back->fbasb = dravik::detail::in_view(fbasb);
+  v.back->nnodh = dravik::detail::in_view(nnodh);
+  v.back->nnoeh = dravik::detail::in_view(nnoeh);
+  v.back->inpohb = dravik::detail::in_view(inpohb);
+  v.back->bhacb = dravik::detail::in_view(bhacb);
   dravik::detail::optimise_surface_edges(v, lheel, lhelp, rheel, qunck0, memspa, imem);
 }
 }  // extern "C"

@@ -74,25 +74,29 @@ enum class Move { kSkipped, kMoved, kRejected };
 // The front of the passes in ledg2 (its length returned), and the vertices they may not move
 // marked 0 in ledge: vertices of faces not to optimise, of tetrahedra in protected domains.
 int front_and_frozen(const MeshView& v, VertexMoveLists& w) {
-  const int ld = *v.nnode, lc = *v.nconi, lr = *v.nconr;
+  const int ld = v.mesh.nnode, lc = v.mesh.nconi, lr = v.mesh.nconr;
   int nfro = 0;
-  kr_frtopolen(v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nelem, v.nface, v.nboun, v.coord,
-               v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base,
-               &w.mfsup, w.fasup.data(), w.ifsup.data(), v.lpoin, v.pmark, v.tmark, v.fmark, v.mark,
-               &nfro, v.ledg1, v.ledg2);
-  for (int ip = 0; ip < *v.npoin; ++ip) v.ledge[ip] = 1;
-  for (int f = 1; f <= *v.nface; ++f) {
-    const int* nod = v.bface + ld * (f - 1);
-    if (nod[0] > 0 && v.tagsrf[v.lfasu[f - 1] - 1] != 1)
-      for (int j = 0; j < 3; ++j) v.ledge[nod[j] - 1] = 0;
+  kr_frtopolen(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin,
+               v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
+               v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib,
+               v.stamps.base, &w.mfsup, w.fasup.data(), w.ifsup.data(), v.stamps.lpoin,
+               v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark, &nfro, v.edges.ledg1,
+               v.edges.ledg2);
+  for (int ip = 0; ip < *v.mesh.npoin; ++ip) v.edges.ledge[ip] = 1;
+  for (int f = 1; f <= *v.mesh.nface; ++f) {
+    const int* nod = v.bnd.bface + ld * (f - 1);
+    if (nod[0] > 0 && v.lines.tagsrf[v.bnd.lfasu[f - 1] - 1] != 1)
+      for (int j = 0; j < 3; ++j) v.edges.ledge[nod[j] - 1] = 0;
   }
-  for (int e = 1; e <= *v.nelem; ++e) {
-    const int* nod = v.intmat + ld * (e - 1);
-    if (nod[0] > 0 && !dravik::kernel::remeshable_tet(*v.ndomn, v.tagvol, v.coltet, e))
-      for (int j = 0; j < 4; ++j) v.ledge[nod[j] - 1] = 0;
+  for (int e = 1; e <= *v.mesh.nelem; ++e) {
+    const int* nod = v.mesh.intmat + ld * (e - 1);
+    if (nod[0] > 0 &&
+        !dravik::kernel::remeshable_tet(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet, e))
+      for (int j = 0; j < 4; ++j) v.edges.ledge[nod[j] - 1] = 0;
   }
-  if (v.iopt[DRAVIK_IOPT_SURFACE_METHOD - 1] != 0) {
-    const int nfix = freeze_anisotropic(lc, lr, *v.nboun, v.bconi, v.bconr, v.met, v.ledge);
+  if (v.opt.iopt[DRAVIK_IOPT_SURFACE_METHOD - 1] != 0) {
+    const int nfix = freeze_anisotropic(lc, lr, *v.mesh.nboun, v.bnd.bconi, v.bnd.bconr,
+                                        v.metric.met, v.edges.ledge);
     (say("") << nfix << "  fixed-points ").write();
   }
   return nfro;
@@ -102,43 +106,44 @@ int front_and_frozen(const MeshView& v, VertexMoveLists& w) {
 // relaxations from its own place and put on its surface; the squared pull of a move in d2moved.
 // A vertex that cannot move at any relaxation is frozen.
 Move relax_vertex(const MeshView& v, VertexMoveLists& w, int k, int* imem, double* d2moved) {
-  const int ld = *v.nnode, lc = *v.nconi, lr = *v.nconr;
-  const int iucad = v.iopt[DRAVIK_IOPT_USER_CAD - 1], icrit = 1, iproj = 0;
-  const double hloc2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1], off = -1.0, solqua = 1.1;
-  const int ip = v.ledg2[k];
+  const int ld = v.mesh.nnode, lc = v.mesh.nconi, lr = v.mesh.nconr;
+  const int iucad = v.opt.iopt[DRAVIK_IOPT_USER_CAD - 1], icrit = 1, iproj = 0;
+  const double hloc2 = v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1], off = -1.0, solqua = 1.1;
+  const int ip = v.edges.ledg2[k];
   if (ip < 1) return Move::kSkipped;
-  const int ib = v.lpoib[ip - 1];
+  const int ib = v.bnd.lpoib[ip - 1];
   if (ib < 1) return Move::kSkipped;
-  const int* rec = v.bconi + lc * (ib - 1);
+  const int* rec = v.bnd.bconi + lc * (ib - 1);
   const int germ = rec[1], isurf = rec[4];
-  if (rec[3] < 2 || germ < 1 || v.fbasb[germ - 1] < 1) return Move::kSkipped;
-  if (v.ledge[ip - 1] == 0 || v.lpoin[ip - 1] != ip || v.colpoi[ip - 1] != 0) return Move::kSkipped;
-  if (isurf < 1 || isurf > *v.nsurf || v.tagsrf[isurf - 1] != 1) return Move::kSkipped;
-  const int iface = v.base[ip - 1];
+  if (rec[3] < 2 || germ < 1 || v.back->fbasb[germ - 1] < 1) return Move::kSkipped;
+  if (v.edges.ledge[ip - 1] == 0 || v.stamps.lpoin[ip - 1] != ip || v.meas.colpoi[ip - 1] != 0)
+    return Move::kSkipped;
+  if (isurf < 1 || isurf > *v.lines.nsurf || v.lines.tagsrf[isurf - 1] != 1) return Move::kSkipped;
+  const int iface = v.stamps.base[ip - 1];
   if (iface == 0) {
-    v.ledge[ip - 1] = 0;
+    v.edges.ledge[ip - 1] = 0;
     return Move::kSkipped;
   }
   int nfsup = 0, degfr = 0, nbedg = 0, ierro = 0;
-  edgefr2(v.nnode, v.npoin, v.nface, v.bface, v.fsufa, v.pmark, v.fmark, v.mark, &ip, &iface,
-          &w.mfsup, &nfsup, w.fasup.data(), w.ifsup.data(), &degfr, &w.mbedg, &nbedg,
-          w.bedge.data(), w.belem.data(), &ierro);
+  edgefr2(&v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.bnd.bface, v.bnd.fsufa, v.stamps.pmark,
+          v.stamps.fmark, v.stamps.mark, &ip, &iface, &w.mfsup, &nfsup, w.fasup.data(),
+          w.ifsup.data(), &degfr, &w.mbedg, &nbedg, w.bedge.data(), w.belem.data(), &ierro);
   if (ierro != 0) {
-    v.ledge[ip - 1] = 0;
+    v.edges.ledge[ip - 1] = 0;
     return Move::kSkipped;
   }
   // Neighbours nearer the ridges pull harder.
-  const int level = v.ledg1[ip - 1];
+  const int level = v.edges.ledg1[ip - 1];
   double xbar[3];
   if (!dravik::detail::unit_length_target(
-          ip, nbedg, w.bedge.data(), *v.npoin, v.coord, v.met,
-          [&](int q, double) { return v.ledg1[q - 1] < level ? 1.2 : 0.8; }, xbar))
+          ip, nbedg, w.bedge.data(), *v.mesh.npoin, v.mesh.coord, v.metric.met,
+          [&](int q, double) { return v.edges.ledg1[q - 1] < level ? 1.2 : 0.8; }, xbar))
     return Move::kSkipped;
-  double* xip = v.coord + 3 * (ip - 1);
+  double* xip = v.mesh.coord + 3 * (ip - 1);
   const double x0[3] = {xip[0], xip[1], xip[2]};
   const double d2 = (x0[0] - xbar[0]) * (x0[0] - xbar[0]) + (x0[1] - xbar[1]) * (x0[1] - xbar[1]) +
                     (x0[2] - xbar[2]) * (x0[2] - xbar[2]);
-  double* nor = v.bconr + lr * (ib - 1) + 2;
+  double* nor = v.bnd.bconr + lr * (ib - 1) + 2;
   for (int a = 0; a < 4; ++a) {
     const double r = kRelax[a];
     double p[3];
@@ -146,8 +151,9 @@ Move relax_vertex(const MeshView& v, VertexMoveLists& w, int k, int* imem, doubl
     int ifclo = 0, iprt = 0;
     const int ifage = rec[2];
     double ifbar[3], q[3], n[3], ifdst = 0;
-    kr_surloc0(v.ndimn, v.nnode, v.npoib, v.nfacb, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb,
-               v.markb, v.fmarb, p, &germ, nor, &isurf, &ifage, &ifclo, ifbar, q, &ifdst, &iprt,
+    kr_surloc0(&v.mesh.ndimn, &v.mesh.nnode, v.back->npoib, v.back->nfacb, v.back->coorb,
+               v.back->bfacb, v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->markb,
+               v.back->fmarb, p, &germ, nor, &isurf, &ifage, &ifclo, ifbar, q, &ifdst, &iprt,
                &ierro);
     if (ierro != 0 || ifclo < 1) {
       (say("  ## internal : kr_optimsurf: surface projection fails for ip ")
@@ -156,15 +162,17 @@ Move relax_vertex(const MeshView& v, VertexMoveLists& w, int k, int* imem, doubl
       return Move::kSkipped;
     }
     int ipclo = 0;
-    projnormal(v.nconi, v.nconr, v.npoib, v.nboub, v.lpobb, v.bboni, v.bbonr,
-               v.bfacb + ld * (ifclo - 1), v.rfacb + 3 * (ifclo - 1), ifbar, &ipclo, n, &ierro);
+    projnormal(&v.mesh.nconi, &v.mesh.nconr, v.back->npoib, v.back->nboub, v.back->lpobb,
+               v.back->bboni, v.back->bbonr, v.back->bfacb + ld * (ifclo - 1),
+               v.back->rfacb + 3 * (ifclo - 1), ifbar, &ipclo, n, &ierro);
     if (ierro != 0) return Move::kSkipped;
     // Without a surrogate (nnodh < 1) the background triangle stands.
-    if (*v.nnodh >= 1) {
+    if (*v.back->nnodh >= 1) {
       int ifs = ifclo;
       double us = ifbar[0], vs = ifbar[1], ws = ifbar[2], ps[3], ns[3];
-      kr_ginvp3eval(v.ndimn, v.nnode, v.nnodh, v.npoib, v.nfacb, v.coorb, v.bfacb, v.fsufb, v.bhacb,
-                    v.rfacb, v.markb, v.fmarb, p, &ifs, &us, &vs, &ws, ps, ns, &ierro);
+      kr_ginvp3eval(&v.mesh.ndimn, &v.mesh.nnode, v.back->nnodh, v.back->npoib, v.back->nfacb,
+                    v.back->coorb, v.back->bfacb, v.back->fsufb, v.back->bhacb, v.back->rfacb,
+                    v.back->markb, v.back->fmarb, p, &ifs, &us, &vs, &ws, ps, ns, &ierro);
       if (ierro == 0)
         for (int c = 0; c < 3; ++c) q[c] = ps[c], n[c] = ns[c];
     }
@@ -175,40 +183,44 @@ Move relax_vertex(const MeshView& v, VertexMoveLists& w, int k, int* imem, doubl
         for (int c = 0; c < 3; ++c) q[c] = xyzn[c], n[c] = norn[c];
     }
     double cad[5];
-    for (int c = 0; c < 5; ++c) cad[c] = v.bconr[lr * (ib - 1) + c];
+    for (int c = 0; c < 5; ++c) cad[c] = v.bnd.bconr[lr * (ib - 1) + c];
     const int iguess = 1;
     int iercad = 0;
     double qcad[3] = {q[0], q[1], q[2]};
-    cad_projsurf(v.izor, &isurf, &iguess, cad, qcad, &iercad);
+    cad_projsurf(v.opt.izor, &isurf, &iguess, cad, qcad, &iercad);
     if (iercad == 0)
       for (int c = 0; c < 3; ++c) q[c] = qcad[c], n[c] = cad[2 + c];
-    const int ielem = v.bface[ld * (iface - 1) + 3];
+    const int ielem = v.bnd.bface[ld * (iface - 1) + 3];
     int nfmov = 0, nemov = 0;
     ierro = 0;
-    movptoemet(v.ndimn, v.nnode, v.melem, v.mpoin, v.mboun, v.mface, v.npoin, v.nelem, v.nface,
-               v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.nconi, v.nconr,
-               v.bconi, v.bconr, v.lpoib, v.lpoin, v.met, &ip, &ielem, &iface, q, n, &iproj,
-               v.velem, v.qelem, v.helem, v.aface, v.qface, &icrit, &hloc2, &off, &off, &solqua,
-               &off, v.fmark, v.tmark, v.mark, &w.mfmov, &nfmov, w.fmov.data(), w.ifmov.data(),
-               w.afsup(), w.qfsup(), &w.memov, &nemov, w.emov.data(), w.iemov.data(), w.vlsup(),
-               w.qlsup(), w.hlsup(), imem, &ierro);
+    movptoemet(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun,
+               &v.mesh.mface, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.mesh.intmat,
+               v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, &v.mesh.nconi,
+               &v.mesh.nconr, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, v.stamps.lpoin, v.metric.met,
+               &ip, &ielem, &iface, q, n, &iproj, v.meas.velem, v.meas.qelem, v.meas.helem,
+               v.meas.aface, v.meas.qface, &icrit, &hloc2, &off, &off, &solqua, &off,
+               v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &w.mfmov, &nfmov, w.fmov.data(),
+               w.ifmov.data(), w.afsup(), w.qfsup(), &w.memov, &nemov, w.emov.data(),
+               w.iemov.data(), w.vlsup(), w.qlsup(), w.hlsup(), imem, &ierro);
     if (ierro == 0) {
-      if (iercad == 0) v.bconr[lr * (ib - 1)] = cad[0], v.bconr[lr * (ib - 1) + 1] = cad[1];
+      if (iercad == 0) v.bnd.bconr[lr * (ib - 1)] = cad[0], v.bnd.bconr[lr * (ib - 1) + 1] = cad[1];
       *d2moved = d2;
       return Move::kMoved;
     }
   }
-  v.ledge[v.ledg2[k] - 1] = 0;
+  v.edges.ledge[v.edges.ledg2[k] - 1] = 0;
   return Move::kRejected;
 }
 
 // The quality bounds after a pass, and its line.
 void pass_line(const MeshView& v, int verbose, int nmov, int nrej, double sum) {
   double vmin, vmax, qemin, qemax, hemin, amin, amax, qfmin = 0, qfmax = 0;
-  kr_prtqua(v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem, v.mface, v.mboun, v.npoin,
-            v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa,
-            v.bconi, v.bconr, v.iblmet, v.colpoi, v.coltet, v.met, v.velem, v.qelem, v.helem, &vmin,
-            &vmax, &qemin, &qemax, &hemin, v.aface, v.qface, &amin, &amax, &qfmin, &qfmax);
+  kr_prtqua(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
+            &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+            v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.lfasu,
+            v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr, v.metric.iblmet, v.meas.colpoi, v.meas.coltet,
+            v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, &vmin, &vmax, &qemin, &qemax,
+            &hemin, v.meas.aface, v.meas.qface, &amin, &amax, &qfmin, &qfmax);
   if (verbose >= 1) {
     const std::string line =
         ffmt::I(nmov, 10) + " moved     surface" + ffmt::F(qfmin * kFaceQualityScale, 12, 1) +
@@ -226,14 +238,14 @@ void optimise_surface_front(const MeshView& v, double* tolqua, double* gqmax, in
     *imem = 0;
     *tolqua = -1.0;
     *gqmax = -1.0;
-    const int lpsmooth = v.iopt[DRAVIK_IOPT_SMOOTH_STAGE - 1],
-              adapsurf = v.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1],
-              verbose = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+    const int lpsmooth = v.opt.iopt[DRAVIK_IOPT_SMOOTH_STAGE - 1],
+              adapsurf = v.opt.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1],
+              verbose = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
     if (lpsmooth < 1 || (adapsurf < 1 && adapsurf != -7)) {
       say("  Frontal Surface Mesh optimisation skipped ").write();
       return;
     }
-    for (int s = 0; s < *v.nsurf; ++s) v.fxsurf[s] = v.tagsrf[s] == 0 ? 1 : 0;
+    for (int s = 0; s < *v.lines.nsurf; ++s) v.lines.fxsurf[s] = v.lines.tagsrf[s] == 0 ? 1 : 0;
     if (verbose >= 1) say("  Frontal Surface Mesh optimisation ").write();
     VertexMoveLists w(kBallFaces, kNeighbours, kBallFaces, kMoveTets);
     const int nfro = front_and_frozen(v, w);
@@ -343,10 +355,71 @@ void kr_optimsurf(int64_t* izor, int*, DRAVIK_OPTIMSURF_IOPT_BCONR, const int*, 
                   DRAVIK_OPTIMSURF_LPOBB_MARKB, int*, int* fmarb, int*, const int* fbasb,
                   const int* nnodh, const int*, const int*, const int* bhacb, int*, int* imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, DRAVIK_OPTIMSURF_IOPT_BCONR_NAMES, nsurf, ndomn,
-                  DRAVIK_OPTIMSURF_TAGSRF_QFACE_NAMES, iblmet, colpoi, coltet, ledge, ledg1, ledg2,
-                  npoib, nboub, nfacb, DRAVIK_OPTIMSURF_COORB_RFACB_NAMES,
-                  DRAVIK_OPTIMSURF_LPOBB_MARKB_NAMES, fmarb, fbasb, nnodh, bhacb);
+  v.opt.izor = izor;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = dravik::detail::in_view(npoin);
+  v.mesh.nelem = dravik::detail::in_view(nelem);
+  v.mesh.nface = dravik::detail::in_view(nface);
+  v.mesh.nboun = dravik::detail::in_view(nboun);
+  v.mesh.coord = coord;
+  v.mesh.intmat = dravik::detail::in_view(intmat);
+  v.mesh.esuel = dravik::detail::in_view(esuel);
+  v.bnd.bface = dravik::detail::in_view(bface);
+  v.bnd.lfasu = dravik::detail::in_view(lfasu);
+  v.bnd.fsufa = dravik::detail::in_view(fsufa);
+  v.bnd.bconi = dravik::detail::in_view(bconi);
+  v.bnd.bconr = bconr;
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagsrf = dravik::detail::in_view(tagsrf);
+  v.lines.fxsurf = fxsurf;
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.bnd.lpoib = dravik::detail::in_view(lpoib);
+  v.stamps.base = base;
+  v.stamps.lpoin = dravik::detail::in_view(lpoin);
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.metric.iblmet = dravik::detail::in_view(iblmet);
+  v.meas.colpoi = dravik::detail::in_view(colpoi);
+  v.meas.coltet = dravik::detail::in_view(coltet);
+  v.edges.ledge = ledge;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->npoib = dravik::detail::in_view(npoib);
+  v.back->nboub = dravik::detail::in_view(nboub);
+  v.back->nfacb = dravik::detail::in_view(nfacb);
+  v.back->coorb = dravik::detail::in_view(coorb);
+  v.back->bfacb = dravik::detail::in_view(bfacb);
+  v.back->lfasb = dravik::detail::in_view(lfasb);
+  v.back->fsufb = dravik::detail::in_view(fsufb);
+  v.back->rfacb = dravik::detail::in_view(rfacb);
+  v.back->lpobb = dravik::detail::in_view(lpobb);
+  v.back->bboni = dravik::detail::in_view(bboni);
+  v.back->bbonr = dravik::detail::in_view(bbonr);
+  v.back->markb = markb;
+  v.back->fmarb = fmarb;
+  v.back->fbasb = dravik::detail::in_view(fbasb);
+  v.back->nnodh = dravik::detail::in_view(nnodh);
+  v.back->bhacb = dravik::detail::in_view(bhacb);
   dravik::detail::optimise_surface_front(v, tolqua, gqmax, imem);
 }
 

@@ -25,33 +25,33 @@ constexpr int kBallFaces = 50000, kNeighbours = 15000, kMoveLists = 50000;
 
 namespace dravik::detail {
 
-void smooth_front_vertices(const MeshView& v, int* icrit, const double* htar2, const double* tolqua,
-                           const double* gqmax, double* solqua, const double* sqmax, int* nmov,
-                           int* nrej, int* nffro, int* lffro, int* lpfro, int* nfwrk, int* lfwrk,
-                           int* imem) {
+void smooth_front_vertices(const MeshView &v, int *icrit, const double *htar2, const double *tolqua,
+                           const double *gqmax, double *solqua, const double *sqmax, int *nmov,
+                           int *nrej, int *nffro, int *lffro, int *lpfro, int *nfwrk, int *lfwrk,
+                           int *imem) {
   // The work lists are leased: an exit raised below gives them back before the jump.
   dravik::run_entry([&] {
-    if (*v.npoib == 0) {
+    if (*v.back->npoib == 0) {
       say("  ## INFO: MOVSRFEDGE: NO BACK MESH PROVIDED, OPTIMIZATION SKIPPED  ").write();
       return;
     }
-    const int iucad = v.iopt[DRAVIK_IOPT_USER_CAD - 1];
+    const int iucad = v.opt.iopt[DRAVIK_IOPT_USER_CAD - 1];
     *icrit = 1;
-    cmparray(v.nnode, v.nface, nffro, v.bface, lffro);
-    cmparray(v.nnode, v.nface, nfwrk, v.bface, lfwrk);
-    const int ld = *v.nnode, lc = *v.nconi, lr = *v.nconr;
+    cmparray(&v.mesh.nnode, v.mesh.nface, nffro, v.bnd.bface, lffro);
+    cmparray(&v.mesh.nnode, v.mesh.nface, nfwrk, v.bnd.bface, lfwrk);
+    const int ld = v.mesh.nnode, lc = v.mesh.nconi, lr = v.mesh.nconr;
 
     // The front vertices in first-seen order.
-    const int stamp = ++*v.mark;
+    const int stamp = ++*v.stamps.mark;
     int npfro = 0;
     for (int k = 0; k < *nffro; ++k) {
       const int f = lffro[k];
-      if (f < 1 || f > *v.nface || v.bface[ld * (f - 1)] <= 0) continue;
+      if (f < 1 || f > *v.mesh.nface || v.bnd.bface[ld * (f - 1)] <= 0) continue;
       for (int j = 0; j < 3; ++j) {
-        const int iv = v.bface[ld * (f - 1) + j];
-        if (v.pmark[iv - 1] == stamp) continue;
-        v.pmark[iv - 1] = stamp;
-        v.base[iv - 1] = f;
+        const int iv = v.bnd.bface[ld * (f - 1) + j];
+        if (v.stamps.pmark[iv - 1] == stamp) continue;
+        v.stamps.pmark[iv - 1] = stamp;
+        v.stamps.base[iv - 1] = f;
         lpfro[npfro++] = iv;
       }
     }
@@ -59,34 +59,35 @@ void smooth_front_vertices(const MeshView& v, int* icrit, const double* htar2, c
     dravik::detail::VertexMoveLists w(kBallFaces, kNeighbours, kMoveLists, kMoveLists);
     for (int k = 0; k < npfro; ++k) {
       const int ip = lpfro[k];
-      const int ib = v.lpoib[ip - 1];
+      const int ib = v.bnd.lpoib[ip - 1];
       if (ib < 1) continue;
-      const int* rec = v.bconi + lc * (ib - 1);
+      const int *rec = v.bnd.bconi + lc * (ib - 1);
       const int germ = rec[1];
-      if (rec[3] < 2 || germ < 1 || v.base[ip - 1] < 1) continue;
-      const int iface = v.base[ip - 1];
+      if (rec[3] < 2 || germ < 1 || v.stamps.base[ip - 1] < 1) continue;
+      const int iface = v.stamps.base[ip - 1];
       int nfsup = 0, degfr = 0, nbedg = 0, ierro = 0;
-      edgefr2(v.nnode, v.npoin, v.nface, v.bface, v.fsufa, v.pmark, v.fmark, v.mark, &ip, &iface,
-              &w.mfsup, &nfsup, w.fasup.data(), w.ifsup.data(), &degfr, &w.mbedg, &nbedg,
-              w.bedge.data(), w.belem.data(), &ierro);
+      edgefr2(&v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.bnd.bface, v.bnd.fsufa, v.stamps.pmark,
+              v.stamps.fmark, v.stamps.mark, &ip, &iface, &w.mfsup, &nfsup, w.fasup.data(),
+              w.ifsup.data(), &degfr, &w.mbedg, &nbedg, w.bedge.data(), w.belem.data(), &ierro);
       if (ierro != 0) continue;
       double xnew[3];
       if (!dravik::detail::unit_length_target(
-              ip, nbedg, w.bedge.data(), *v.npoin, v.coord, v.met,
+              ip, nbedg, w.bedge.data(), *v.mesh.npoin, v.mesh.coord, v.metric.met,
               [](int, double l) { return 1 / l; }, xnew))
         continue;
-      double* xip = v.coord + 3 * (ip - 1);
+      double *xip = v.mesh.coord + 3 * (ip - 1);
       double xtar[3];
       for (int c = 0; c < 3; ++c) xtar[c] = 0.8 * xnew[c] + 0.2 * xip[c];
 
       // Onto the background surface of the vertex's reference, then the user CAD library and the
       // CAD model when they answer.
-      const int isur0 = rec[4], ifage = v.fbasb[germ - 1], iprt = 0;
-      double* nor = v.bconr + lr * (ib - 1) + 2;
+      const int isur0 = rec[4], ifage = v.back->fbasb[germ - 1], iprt = 0;
+      double *nor = v.bnd.bconr + lr * (ib - 1) + 2;
       int ifclo = 0;
       double ifbar[3], coon[3], ifdst = 0;
-      kr_surloc0(v.ndimn, v.nnode, v.npoib, v.nfacb, v.coorb, v.bfacb, v.lfasb, v.fsufb, v.rfacb,
-                 v.markb, v.fmarb, xtar, &germ, nor, &isur0, &ifage, &ifclo, ifbar, coon, &ifdst,
+      kr_surloc0(&v.mesh.ndimn, &v.mesh.nnode, v.back->npoib, v.back->nfacb, v.back->coorb,
+                 v.back->bfacb, v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->markb,
+                 v.back->fmarb, xtar, &germ, nor, &isur0, &ifage, &ifclo, ifbar, coon, &ifdst,
                  &iprt, &ierro);
       if (ierro != 0 || ifclo < 1) {
         (say(" ## internal: movsrfedge: projection failed on surface (2) ")
@@ -96,9 +97,9 @@ void smooth_front_vertices(const MeshView& v, int* icrit, const double* htar2, c
       }
       double conor[3];
       int ipclo = 0;
-      projnormal(v.nconi, v.nconr, v.npoib, v.nboub, v.lpobb, v.bboni, v.bbonr,
-                 v.bfacb + ld * (ifclo - 1), v.rfacb + 3 * (ifclo - 1), ifbar, &ipclo, conor,
-                 &ierro);
+      projnormal(&v.mesh.nconi, &v.mesh.nconr, v.back->npoib, v.back->nboub, v.back->lpobb,
+                 v.back->bboni, v.back->bbonr, v.back->bfacb + ld * (ifclo - 1),
+                 v.back->rfacb + 3 * (ifclo - 1), ifbar, &ipclo, conor, &ierro);
       if (ierro != 0) continue;
       if (iucad == 1) {
         double xyzn[3], norn[3];
@@ -109,24 +110,26 @@ void smooth_front_vertices(const MeshView& v, int* icrit, const double* htar2, c
       {
         // The CAD projection works on a copy: the vertex keeps its record until it moves.
         double guess[5], xcad[3] = {xtar[0], xtar[1], xtar[2]};
-        for (int c = 0; c < 5; ++c) guess[c] = v.bconr[lr * (ib - 1) + c];
+        for (int c = 0; c < 5; ++c) guess[c] = v.bnd.bconr[lr * (ib - 1) + c];
         const int iguess = 1;
-        cad_projsurf(v.izor, &isur0, &iguess, guess, xcad, &ierro);
+        cad_projsurf(v.opt.izor, &isur0, &iguess, guess, xcad, &ierro);
         if (ierro == 0)
           for (int c = 0; c < 3; ++c) coon[c] = xcad[c];
       }
 
       *solqua = 1.0;
-      const int ielem = v.bface[ld * (iface - 1) + 3], iproj = 0;
+      const int ielem = v.bnd.bface[ld * (iface - 1) + 3], iproj = 0;
       int nfmov = 0, nemov = 0;
       ierro = 0;
-      movptoemet(v.ndimn, v.nnode, v.melem, v.mpoin, v.mboun, v.mface, v.npoin, v.nelem, v.nface,
-                 v.coord, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.nconi, v.nconr,
-                 v.bconi, v.bconr, v.lpoib, v.lpoin, v.met, &ip, &ielem, &iface, coon, conor,
-                 &iproj, v.velem, v.qelem, v.helem, v.aface, v.qface, icrit, htar2, tolqua, gqmax,
-                 solqua, sqmax, v.fmark, v.tmark, v.mark, &w.mfmov, &nfmov, w.fmov.data(),
-                 w.ifmov.data(), w.afsup(), w.qfsup(), &w.memov, &nemov, w.emov.data(),
-                 w.iemov.data(), w.vlsup(), w.qlsup(), w.hlsup(), imem, &ierro);
+      movptoemet(
+          &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface,
+          v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
+          v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, &v.mesh.nconi, &v.mesh.nconr,
+          v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, v.stamps.lpoin, v.metric.met, &ip, &ielem, &iface,
+          coon, conor, &iproj, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface,
+          icrit, htar2, tolqua, gqmax, solqua, sqmax, v.stamps.fmark, v.stamps.tmark, v.stamps.mark,
+          &w.mfmov, &nfmov, w.fmov.data(), w.ifmov.data(), w.afsup(), w.qfsup(), &w.memov, &nemov,
+          w.emov.data(), w.iemov.data(), w.vlsup(), w.qlsup(), w.hlsup(), imem, &ierro);
       if (ierro == 0)
         ++*nmov;
       else
@@ -160,16 +163,65 @@ void smooth_front_vertices(const MeshView& v, int* icrit, const double* htar2, c
 
 extern "C" {
 
-void movsrfedge(int64_t* izor, int*, int* iopt, double*, DRAVIK_MOVSRFEDGE_NDIMN_QFACE, const int*,
-                const int*, const int*, int* icrit, const double*, const double*,
-                const double* htar2, const double* tolqua, const double* gqmax, double* solqua,
-                const double* sqmax, const int*, const int*, const int*, const int*,
-                DRAVIK_MOVSRFEDGE_NPOIB_MARKB, int*, int* fmarb, const int* fbasb, int*, int* nmov,
-                int*, int* nrej, const int*, int*, int* nffro, int* lffro, int* lpfro, int* nfwrk,
-                int* lfwrk, int*, int* imem) {
+void movsrfedge(int64_t *izor, int *, int *iopt, double *, DRAVIK_MOVSRFEDGE_NDIMN_QFACE,
+                const int *, const int *, const int *, int *icrit, const double *, const double *,
+                const double *htar2, const double *tolqua, const double *gqmax, double *solqua,
+                const double *sqmax, const int *, const int *, const int *, const int *,
+                DRAVIK_MOVSRFEDGE_NPOIB_MARKB, int *, int *fmarb, const int *fbasb, int *,
+                int *nmov, int *, int *nrej, const int *, int *, int *nffro, int *lffro, int *lpfro,
+                int *nfwrk, int *lfwrk, int *, int *imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, iopt, DRAVIK_MOVSRFEDGE_NDIMN_QFACE_NAMES,
-                  DRAVIK_MOVSRFEDGE_NPOIB_MARKB_NAMES, fmarb, fbasb);
+  v.opt.izor = izor;
+  v.opt.iopt = iopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = dravik::detail::in_view(npoin);
+  v.mesh.nelem = dravik::detail::in_view(nelem);
+  v.mesh.nface = dravik::detail::in_view(nface);
+  v.mesh.nboun = dravik::detail::in_view(nboun);
+  v.mesh.coord = coord;
+  v.mesh.intmat = dravik::detail::in_view(intmat);
+  v.mesh.esuel = dravik::detail::in_view(esuel);
+  v.bnd.bface = dravik::detail::in_view(bface);
+  v.bnd.lfasu = dravik::detail::in_view(lfasu);
+  v.bnd.fsufa = dravik::detail::in_view(fsufa);
+  v.bnd.bconi = dravik::detail::in_view(bconi);
+  v.bnd.bconr = bconr;
+  v.bnd.lpoib = dravik::detail::in_view(lpoib);
+  v.stamps.base = base;
+  v.stamps.lpoin = dravik::detail::in_view(lpoin);
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->npoib = dravik::detail::in_view(npoib);
+  v.back->nboub = dravik::detail::in_view(nboub);
+  v.back->nfacb = dravik::detail::in_view(nfacb);
+  v.back->coorb = dravik::detail::in_view(coorb);
+  v.back->bfacb = dravik::detail::in_view(bfacb);
+  v.back->lfasb = dravik::detail::in_view(lfasb);
+  v.back->fsufb = dravik::detail::in_view(fsufb);
+  v.back->rfacb = dravik::detail::in_view(rfacb);
+  v.back->lpobb = dravik::detail::in_view(lpobb);
+  v.back->bboni = dravik::detail::in_view(bboni);
+  v.back->bbonr = dravik::detail::in_view(bbonr);
+  v.back->markb = markb;
+  v.back->fmarb = fmarb;
+  v.back->fbasb = dravik::detail::in_view(fbasb);
   dravik::detail::smooth_front_vertices(v, icrit, htar2, tolqua, gqmax, solqua, sqmax, nmov, nrej,
                                         nffro, lffro, lpfro, nfwrk, lfwrk, imem);
 }

@@ -318,8 +318,49 @@ void kr_swaploc(DRAVIK_SWAPS_NOPT_BCONR, int*, int*, int*, int*, int* nsurf, int
                 double*, double*, double*, DRAVIK_SWAPLOC_MEDGE_LEDG2, const int* nesup,
                 const int* elsup, int* nop) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_SWAPS_NOPT_BCONR_NAMES, nsurf, DRAVIK_SWAPS_LPOIB_QFACE_NAMES,
-                  DRAVIK_SWAPLOC_MEDGE_LEDG2_NAMES);
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nsurf = nsurf;
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.sol.field = field;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.edges.medge = *medge;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
   *nop = dravik::detail::swap_local(v, *nesup, elsup);
 }
 
@@ -336,8 +377,52 @@ void kr_swapvol0(const int*, const int* strat, DRAVIK_SWAPS_NOPT_BCONR, int*, in
                  double* qfmin, double* qfmax, DRAVIK_SWAPVOL0_IBLMET_LEDG2) {
   if (*nelem < 1) return;
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, DRAVIK_SWAPS_NOPT_BCONR_NAMES, nsurf, DRAVIK_SWAPS_LPOIB_QFACE_NAMES,
-                  DRAVIK_SWAPVOL0_IBLMET_LEDG2_NAMES);
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nsurf = nsurf;
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.sol.field = field;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.metric.iblmet = iblmet;
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.edges.medge = *medge;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.ledg1 = ledg1;
+  v.edges.ledg2 = ledg2;
   dravik::detail::QualityStats st{vmin, vmax, qemin, qemax, amin, amax, qfmin, qfmax};
   dravik::detail::swap_volume_passes(v, *strat, st);
 }
@@ -350,26 +435,29 @@ namespace dravik::detail {
 
 int swap_local(const MeshView& v, int nesup, const int* elsup) {
   const int icrit = 1;
-  const double htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
-  const int nele0 = *v.nelem;
+  const double htar2 = v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  const int nele0 = *v.mesh.nelem;
   int nop = 0;
   for (int i = 0; i < nesup; ++i) {
     int t = elsup[i];
-    if (t < 1 || t > *v.nelem || v.intmat[4 * (t - 1)] <= 0 || v.ledge[t - 1] < 0) continue;
+    if (t < 1 || t > *v.mesh.nelem || v.mesh.intmat[4 * (t - 1)] <= 0 || v.edges.ledge[t - 1] < 0)
+      continue;
     int ityp = 0, npos[3] = {0, 0, 0}, imem = 0, ierro = 0;
-    swapall(v.ndimn, v.nnode, v.melem, v.mface, v.mpoin, v.mboun, &t, v.npoin, v.nelem, v.nface,
-            v.coord, v.met, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.tmark, v.velem, v.qelem,
-            v.helem, v.ledge, &ityp, npos, &icrit, &htar2, &imem, &ierro);
+    swapall(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.melem, &v.mesh.mface, &v.mesh.mpoin,
+            &v.mesh.mboun, &t, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.metric.met,
+            v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.stamps.tmark,
+            v.meas.velem, v.meas.qelem, v.meas.helem, v.edges.ledge, &ityp, npos, &icrit, &htar2,
+            &imem, &ierro);
     if (ierro != 0) {
-      v.ledge[t - 1] = -1;
+      v.edges.ledge[t - 1] = -1;
       continue;
     }
     ++nop;
     // The slot numbered nelem on entry is an old tetrahedron, not a new one.
     if (ityp == 2)
-      std::fill(v.ledge + nele0, v.ledge + *v.nelem, 1);
+      std::fill(v.edges.ledge + nele0, v.edges.ledge + *v.mesh.nelem, 1);
     else
-      for (int e : npos) v.ledge[e - 1] = 1;
+      for (int e : npos) v.edges.ledge[e - 1] = 1;
   }
   return nop;
 }
@@ -381,56 +469,61 @@ namespace dravik::detail {
 namespace {
 
 void quality_stats(const MeshView& v, const QualityStats& st, double& hemin) {
-  kr_prtqua(v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem, v.mface, v.mboun, v.npoin,
-            v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa,
-            v.bconi, v.bconr, v.iblmet, v.colpoi, v.coltet, v.met, v.velem, v.qelem, v.helem,
-            st.vmin, st.vmax, st.qemin, st.qemax, &hemin, v.aface, v.qface, st.amin, st.amax,
-            st.qfmin, st.qfmax);
+  kr_prtqua(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
+            &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+            v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.lfasu,
+            v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr, v.metric.iblmet, v.meas.colpoi, v.meas.coltet,
+            v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, st.vmin, st.vmax, st.qemin,
+            st.qemax, &hemin, v.meas.aface, v.meas.qface, st.amin, st.amax, st.qfmin, st.qfmax);
 }
 
 }  // namespace
 
 void swap_volume_passes(const MeshView& v, int strat, const QualityStats& st) {
-  if (v.iopt[DRAVIK_IOPT_SWAP_STAGE - 1] == 0 || v.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] < 1) {
+  if (v.opt.iopt[DRAVIK_IOPT_SWAP_STAGE - 1] == 0 || v.opt.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] < 1) {
     say(" ").write();
     say("  Volume swap improvements skipped ").write();
     return;
   }
-  const bool talk = v.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 1;
+  const bool talk = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 1;
   if (talk) {
     say(" ").write();
     say("  Volume swap improvements ").write();
   }
   const int icrit = 1;
-  const double htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1], qunchk = 2.0 / kTetQualityScale;
-  auto live = [&](int e) { return v.intmat[4 * (e - 1)] > 0; };
+  const double htar2 = v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1], qunchk = 2.0 / kTetQualityScale;
+  auto live = [&](int e) { return v.mesh.intmat[4 * (e - 1)] > 0; };
   if (strat == 1)
-    for (int e = 1; e <= *v.nelem; ++e)
+    for (int e = 1; e <= *v.mesh.nelem; ++e)
       if (live(e))
-        v.ledge[e - 1] = v.ledge[e - 1] == 1 ? 0 : v.ledge[e - 1] == 0 ? -1 : v.ledge[e - 1];
+        v.edges.ledge[e - 1] = v.edges.ledge[e - 1] == 1   ? 0
+                               : v.edges.ledge[e - 1] == 0 ? -1
+                                                           : v.edges.ledge[e - 1];
   for (int stage = 1; stage <= 2; ++stage) {
-    if (strat <= 0) std::fill(v.ledge, v.ledge + *v.nelem, 0);
-    if (*v.iblmet > 0)
-      for (int e = 1; e <= *v.nelem; ++e)
-        if (v.coltet[e - 1] != 0) v.ledge[e - 1] = -2;
+    if (strat <= 0) std::fill(v.edges.ledge, v.edges.ledge + *v.mesh.nelem, 0);
+    if (*v.metric.iblmet > 0)
+      for (int e = 1; e <= *v.mesh.nelem; ++e)
+        if (v.meas.coltet[e - 1] != 0) v.edges.ledge[e - 1] = -2;
     for (int pass = 1; pass <= 19; ++pass) {
       int nswap = 0;
-      const int nend = *v.nelem;
+      const int nend = *v.mesh.nelem;
       for (int t = 1; t <= nend; ++t) {
-        if (!live(t) || v.ledge[t - 1] < 0 || !(v.qelem[t - 1] > qunchk)) continue;
+        if (!live(t) || v.edges.ledge[t - 1] < 0 || !(v.meas.qelem[t - 1] > qunchk)) continue;
         int ityp = stage == 1 ? 1 : 0, npos[3] = {0, 0, 0}, imem = 0, ierro = 0;
-        const int nele0 = *v.nelem;
-        swapall(v.ndimn, v.nnode, v.melem, v.mface, v.mpoin, v.mboun, &t, v.npoin, v.nelem, v.nface,
-                v.coord, v.met, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.tmark, v.velem,
-                v.qelem, v.helem, v.ledge, &ityp, npos, &icrit, &htar2, &imem, &ierro);
+        const int nele0 = *v.mesh.nelem;
+        swapall(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.melem, &v.mesh.mface, &v.mesh.mpoin,
+                &v.mesh.mboun, &t, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord,
+                v.metric.met, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
+                v.stamps.tmark, v.meas.velem, v.meas.qelem, v.meas.helem, v.edges.ledge, &ityp,
+                npos, &icrit, &htar2, &imem, &ierro);
         if (ierro != 0) continue;
         ++nswap;
         // Only what the swap appended: slot nele0 is an old tetrahedron.
         if (ityp == 2) {
-          std::fill(v.ledge + nele0, v.ledge + *v.nelem, 0);
-          std::fill(v.coltet + nele0, v.coltet + *v.nelem, 0);
+          std::fill(v.edges.ledge + nele0, v.edges.ledge + *v.mesh.nelem, 0);
+          std::fill(v.meas.coltet + nele0, v.meas.coltet + *v.mesh.nelem, 0);
         } else {
-          for (int e : npos) v.ledge[e - 1] = 0;
+          for (int e : npos) v.edges.ledge[e - 1] = 0;
         }
       }
       double hemin = 0.0;

@@ -48,14 +48,16 @@ inline void quality_histogram(const MeshView& v, HistogramScope scope, int nstat
                               double* stat_qua = nullptr) {
   switch (scope) {
     case HistogramScope::tets:
-      histelmqua(v.npoin, v.nelem, v.coord, v.qelem, v.intmat);
+      histelmqua(v.mesh.npoin, v.mesh.nelem, v.mesh.coord, v.meas.qelem, v.mesh.intmat);
       break;
     case HistogramScope::stamped_tets:
-      histelmquamrk(v.npoin, v.nelem, v.coord, v.velem, v.qelem, v.helem, v.intmat, v.mark, v.tmark,
-                    &nstat_qua, stat_qua);
+      histelmquamrk(v.mesh.npoin, v.mesh.nelem, v.mesh.coord, v.meas.velem, v.meas.qelem,
+                    v.meas.helem, v.mesh.intmat, v.stamps.mark, v.stamps.tmark, &nstat_qua,
+                    stat_qua);
       break;
     case HistogramScope::stamped_faces:
-      histfacquamrk(v.npoin, v.nface, v.coord, v.qface, v.bface, v.mark, v.fmark);
+      histfacquamrk(v.mesh.npoin, v.mesh.nface, v.mesh.coord, v.meas.qface, v.bnd.bface,
+                    v.stamps.mark, v.stamps.fmark);
       break;
   }
 }
@@ -63,7 +65,7 @@ inline void quality_histogram(const MeshView& v, HistogramScope scope, int nstat
 // The histogram of every tetrahedron that a volume sweep prints before and after its work at
 // verbosity 10 and above.
 inline void sweep_histogram(const MeshView& v) {
-  if (v.iopt[DRAVIK_IOPT_VERBOSITY - 1] < 10) return;
+  if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] < 10) return;
   quality_histogram(v, HistogramScope::tets);
   print_text("  ");
 }
@@ -138,15 +140,15 @@ struct SweepSetup {
 inline bool begin_sweep(const MeshView& v, int nstat, int* gstat, SweepSetup& s) {
   zero_counters(nstat, gstat);
   int doswap = 0;
-  kr_getvolswap(v.nopt, v.iopt, v.dopt, &doswap);
-  if (*v.nelem <= 0 || doswap < 1) return false;
-  kr_getvolswapstra(v.nopt, v.iopt, v.dopt, &s.icav);
-  kr_getvolswapqunchk(v.nopt, v.iopt, v.dopt, &s.qunchknrm);
+  kr_getvolswap(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &doswap);
+  if (*v.mesh.nelem <= 0 || doswap < 1) return false;
+  kr_getvolswapstra(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &s.icav);
+  kr_getvolswapqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &s.qunchknrm);
   sweep_histogram(v);
   s.qunchk = s.qunchknrm / kTetQualityScale;
-  s.htar2 = v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
+  s.htar2 = v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1];
   volume_cavity_options(s.icav, s.iiopt, s.diopt);
-  inimemspace(v.nboun, v.npoin, v.nelem, v.nface, s.memspa);
+  inimemspace(v.mesh.nboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, s.memspa);
   return true;
 }
 
@@ -156,19 +158,19 @@ inline bool begin_sweep(const MeshView& v, int nstat, int* gstat, SweepSetup& s)
 inline int first_pool(const MeshView& v, const SweepLists& l, double qunchk, int* pool) {
   int n = 0;
   auto scan = [&](int ie) {
-    if (ie < 1 || ie > *v.nelem) return;
-    if (tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1])) {
-      v.ledge[ie - 1] = 0;
-      if (v.intmat[*v.nnode * (ie - 1)] > 0 && v.qelem[ie - 1] > qunchk)
-        append_bounded(*v.medge, n, pool, ie);
+    if (ie < 1 || ie > *v.mesh.nelem) return;
+    if (tagged(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet[ie - 1])) {
+      v.edges.ledge[ie - 1] = 0;
+      if (v.mesh.intmat[v.mesh.nnode * (ie - 1)] > 0 && v.meas.qelem[ie - 1] > qunchk)
+        append_bounded(v.edges.medge, n, pool, ie);
     } else {
-      v.ledge[ie - 1] = -2;
+      v.edges.ledge[ie - 1] = -2;
     }
   };
   if (*l.ifro > 0)
     for (int k = 0; k < *l.nefro; ++k) scan(l.lefro[k]);
   else
-    for (int ie = 1; ie <= *v.nelem; ++ie) scan(ie);
+    for (int ie = 1; ie <= *v.mesh.nelem; ++ie) scan(ie);
   return n;
 }
 

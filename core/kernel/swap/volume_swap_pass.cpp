@@ -73,8 +73,8 @@ void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* ne
   *nesw1 = 0;
   dravik::detail::zero_counters(ndiag, ldiag);
   if (*nesw0 < 1) return;
-  const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
-  const int icrit = std::clamp(v.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1], 1, 2);
+  const int verbosity = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  const int icrit = std::clamp(v.opt.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1], 1, 2);
   auto count = [&](int k, int by) {
     if (k <= ndiag) ldiag[k - 1] += by;
   };
@@ -83,7 +83,7 @@ void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* ne
       WorkLease<SortKeysUse> keys(*nesw0);
       for (int i = 0; i < *nesw0; ++i) {
         const int e = lesw0[i];
-        keys[i] = e >= 1 && e <= *v.nelem ? -v.qelem[e - 1] : 0.0;
+        keys[i] = e >= 1 && e <= *v.mesh.nelem ? -v.meas.qelem[e - 1] : 0.0;
       }
       qsortri(nesw0, keys.data(), lesw0);
     }
@@ -96,38 +96,42 @@ void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* ne
     const int cap = kCavity, nstat = kOperatorStats;
     int istat[kOperatorStats] = {};
     double rstat[kOperatorStats] = {};
-    const auto im = dravik::table(v.intmat, *v.nnode);
+    const auto im = dravik::table(v.mesh.intmat, v.mesh.nnode);
 
     int i = 0;
     while (i < *nesw0) {
       const int ie = lesw0[i];
-      if (ie < 1 || ie > *v.nelem || im(1, ie) <= 0 || !(v.qelem[ie - 1] > *s.qunchk) ||
-          !tagged(*v.ndomn, v.tagvol, v.coltet[ie - 1])) {
+      if (ie < 1 || ie > *v.mesh.nelem || im(1, ie) <= 0 || !(v.meas.qelem[ie - 1] > *s.qunchk) ||
+          !tagged(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet[ie - 1])) {
         ++i;
         continue;
       }
-      const int nele0 = *v.nelem;
+      const int nele0 = *v.mesh.nelem;
       int ierro = 1, nrem = 0;
       const int* removed = nullptr;
       *s.imem = 0;
       // A refusal for room that the compaction below answers is no shortage.
       dravik::detail::HeldRoomNotes held;
       if (*s.icav >= 1) {
-        kr_swapgen(v.izor, s.niopt, s.iiopt, s.diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin,
-                   v.melem, v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.nsurf, s.fxsurf,
-                   v.coord, v.bconi, v.bconr, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib,
-                   v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark, v.met, s.htar2, v.velem,
-                   v.qelem, v.helem, v.aface, v.qface, s.iblmet, v.colpoi, v.coltet, &ie, &cap,
-                   &nrem, elsup, ilsup, &cap, fasup, &cap, elopt, &nstat, istat, rstat, &ierro,
-                   s.imem);
+        kr_swapgen(v.opt.izor, s.niopt, s.iiopt, s.diopt, &v.mesh.ndimn, &v.mesh.nnode,
+                   &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface,
+                   &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.nboun,
+                   v.lines.nsurf, s.fxsurf, v.mesh.coord, v.bnd.bconi, v.bnd.bconr, v.mesh.intmat,
+                   v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib, v.stamps.base,
+                   v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark,
+                   v.metric.met, s.htar2, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
+                   v.meas.qface, s.iblmet, v.meas.colpoi, v.meas.coltet, &ie, &cap, &nrem, elsup,
+                   ilsup, &cap, fasup, &cap, elopt, &nstat, istat, rstat, &ierro, s.imem);
         count(6, istat[1]);
         removed = elsup;
       } else {
         int ityp = 0, npos = 0;
-        swapallbest2(v.ndimn, v.nnode, v.melem, v.mface, v.mpoin, v.npoin, v.nelem, v.nface,
-                     v.coord, v.met, v.intmat, v.esuel, v.coltet, v.bface, v.fsufa, v.lfasu,
-                     v.velem, v.qelem, v.helem, v.mark, v.tmark, v.ledge, &ie, &ityp, &npos, &cap,
-                     &nrem, lerng, &icrit, s.htar2, s.imem, &ierro);
+        swapallbest2(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.melem, &v.mesh.mface, &v.mesh.mpoin,
+                     v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.metric.met,
+                     v.mesh.intmat, v.mesh.esuel, v.meas.coltet, v.bnd.bface, v.bnd.fsufa,
+                     v.bnd.lfasu, v.meas.velem, v.meas.qelem, v.meas.helem, v.stamps.mark,
+                     v.stamps.tmark, v.edges.ledge, &ie, &ityp, &npos, &cap, &nrem, lerng, &icrit,
+                     s.htar2, s.imem, &ierro);
         removed = lerng;
       }
 
@@ -138,13 +142,13 @@ void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* ne
       if (!retry) {
         if (ierro == 0) {
           count(3, 1);
-          for (int t = nele0 + 1; t <= *v.nelem; ++t) {
-            if (v.qelem[t - 1] > *s.qunchk) append_bounded(*v.medge, *nesw1, lesw1, t);
-            v.ledge[t - 1] = 0;
-            v.tmark[t - 1] = 0;
-            for (int k = 1; k <= 4; ++k) v.base[im(k, t) - 1] = t;
+          for (int t = nele0 + 1; t <= *v.mesh.nelem; ++t) {
+            if (v.meas.qelem[t - 1] > *s.qunchk) append_bounded(v.edges.medge, *nesw1, lesw1, t);
+            v.edges.ledge[t - 1] = 0;
+            v.stamps.tmark[t - 1] = 0;
+            for (int k = 1; k <= 4; ++k) v.stamps.base[im(k, t) - 1] = t;
           }
-          for (int k = 0; k < nrem; ++k) append_bounded(*v.medge, *nfree, lefre, removed[k]);
+          for (int k = 0; k < nrem; ++k) append_bounded(v.edges.medge, *nfree, lefre, removed[k]);
         } else {
           count(1, 1);
         }
@@ -156,7 +160,7 @@ void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* ne
 
       // Compaction: what is left of the pool moves to its front, so that the sweep resumes at
       // the candidate that asked (renumbered) whatever the compaction drops before it.
-      if (verbosity >= 3) (say(" compression swap ") << *v.nelem << *v.melem).write();
+      if (verbosity >= 3) (say(" compression swap ") << *v.mesh.nelem << v.mesh.melem).write();
       *s.imem = 0;
       const int next = retry ? i : i + 1;
       std::copy(lesw0 + next, lesw0 + *nesw0, lesw0);
@@ -164,18 +168,20 @@ void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* ne
       i = 0;
       const int nfree0 = *nfree, icon = 0;
       int nele00 = 0, conel = 0;
-      const int nel = *v.nelem;
-      cmprestetfast(v.izor, v.ndimn, v.nnode, v.npoin, &nele00, &nel, v.nelem, v.nface, v.coord,
-                    v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.mark, v.tmark, v.coltet, v.base,
-                    v.velem, v.qelem, v.helem, nesw0, lesw0, nesw1, lesw1, &icon, &conel, nfree,
-                    lefre, s.memspa);
+      const int nel = *v.mesh.nelem;
+      cmprestetfast(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, &nele00, &nel,
+                    v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
+                    v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.stamps.mark, v.stamps.tmark,
+                    v.meas.coltet, v.stamps.base, v.meas.velem, v.meas.qelem, v.meas.helem, nesw0,
+                    lesw0, nesw1, lesw1, &icon, &conel, nfree, lefre, s.memspa);
       // The slots just filled hold moved tetrahedra: their flags follow their domains.
       for (int k = 0; k < nfree0; ++k) {
         const int t = lefre[k];
-        if (t >= 1 && t <= *v.nelem && im(1, t) > 0)
-          v.ledge[t - 1] = tagged(*v.ndomn, v.tagvol, v.coltet[t - 1]) ? 0 : -2;
+        if (t >= 1 && t <= *v.mesh.nelem && im(1, t) > 0)
+          v.edges.ledge[t - 1] =
+              tagged(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet[t - 1]) ? 0 : -2;
       }
-      if (*v.nelem * 100.0 / *v.melem >= 98.0) {
+      if (*v.mesh.nelem * 100.0 / v.mesh.melem >= 98.0) {
         print_text("  ## ERROR: KR_SWAPLIST: KR_SWAPGEN: NO MORE AVAILABLE SPACE ");
         dravik::detail::note_short_of_room();
         return;
@@ -215,9 +221,48 @@ void kr_swaplist(int* /*nopt*/, int* iopt, const int* icav, int64_t* izor, const
                  int* nesw0, int* lesw0, int* nesw1, int* lesw1, int* nfree, int* lefre,
                  const int* ndiag, int* ldiag, int* memspa, int* imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, iopt, izor, DRAVIK_SWAPLIST_NDIMN_NSURF_NAMES, DRAVIK_SWAPLIST_NDOMN_MET_NAMES,
-                  DRAVIK_SWAPLIST_COLPOI_QFACE_NAMES, medge);
-  v.ledge = leswp;
+  v.opt.iopt = iopt;
+  v.opt.izor = izor;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.edges.medge = *medge;
+  v.edges.ledge = leswp;
   const SwapSettings s{icav, niopt, iblmet, fxsurf, iiopt, memspa, imem, diopt, htar2, qunchk};
   swap_list(v, s, nesw0, lesw0, nesw1, lesw1, nfree, lefre, *ndiag, ldiag);
 }
@@ -229,7 +274,7 @@ namespace dravik::detail {
 void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat) {
   SweepSetup ss;
   if (!begin_sweep(v, nstat, gstat, ss)) return;
-  const int verbosity = v.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  const int verbosity = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
   const int iblmet = 0, niopt = dravik::detail::kOptionSlots, ndiag = 6;
   int imem = 0, nfree = 0;
   int* lesw0 = l.ledg1;
@@ -239,14 +284,15 @@ void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat) 
                               ss.memspa, &imem,  ss.diopt, &ss.htar2, &ss.qunchk};
   auto sweep = [&](int& nin, int* in, int& nout, int* out, int* ldiag) {
     swap_list(v, settings, &nin, in, &nout, out, &nfree, l.lefre, ndiag, ldiag);
-    cmparray(v.nnode, v.nelem, &nout, v.intmat, out);
+    cmparray(&v.mesh.nnode, v.mesh.nelem, &nout, v.mesh.intmat, out);
   };
   // The next pool: what a sweep created, its worse neighbours, and the caller's front after.
   auto follow = [&](int& n, int* list) {
-    grow_pool(*v.nnode, v.esuel, v.qelem, v.coltet, ss.qunchk, v.mark, v.tmark, *v.medge, n, list);
+    grow_pool(v.mesh.nnode, v.mesh.esuel, v.meas.qelem, v.meas.coltet, ss.qunchk, v.stamps.mark,
+              v.stamps.tmark, v.edges.medge, n, list);
     if (*l.ifro > 0)
-      dravik::detail::append_to_front(*v.nnode, *v.nelem, v.intmat, n, list, *l.mefro, *l.nefro,
-                                      l.lefro);
+      dravik::detail::append_to_front(v.mesh.nnode, *v.mesh.nelem, v.mesh.intmat, n, list, *l.mefro,
+                                      *l.nefro, l.lefro);
   };
   for (int ipass = 1; nesw0 > 0 && ipass < 20; ++ipass) {
     if (verbosity >= 2)
@@ -278,7 +324,50 @@ extern "C" {
 
 void kr_swapvol(DRAVIK_SWEEP_PASS_ARGS, const int* nstat, int* gstat) {
   dravik::detail::MeshView v{};
-  DRAVIK_SWEEP_PASS_VIEW(v);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.edges.medge = *medge;
+  v.edges.ledge = ledge;
   dravik::detail::swap_volume(v, DRAVIK_SWEEP_LISTS, *nstat, gstat);
 }
 

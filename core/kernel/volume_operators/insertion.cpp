@@ -90,23 +90,23 @@ void insert_volume_points(const MeshView& v, const int* niopt, int* iiopt, doubl
                           const int* colpoi, int* conel, const int* lgerm, int* nefro, int* lefro,
                           int* nfree, int* lfree, int* nins, int* nop, int* nrej, const int* merror,
                           int* inser, int* memspa, int* icomp, int* imem) {
-  *v.iback = 1;
+  *v.back->iback = 1;
   *nins = *nop = *nrej = *icomp = 0;
-  const int n = *v.npoin - *npoi0;
-  if (dravik_reports_progress(v.iopt)) {
+  const int n = *v.mesh.npoin - *npoi0;
+  if (dravik_reports_progress(v.opt.iopt)) {
     (say(" nfree ") << *nfree).write();
     (say(" points to be inserted ") << n).write();
   }
   if (n <= 0) return;
   dravik::run_entry([&] {
-    for (int ip = *npoi0 + 1; ip <= *v.npoin; ++ip) v.base[ip - 1] = 0;
+    for (int ip = *npoi0 + 1; ip <= *v.mesh.npoin; ++ip) v.stamps.base[ip - 1] = 0;
     dravik::WorkLease<InsOrder> lorder(n);
-    kro_insertorder(&n, npoi0, v.coord + 3 * static_cast<long>(*npoi0), lorder.data());
+    kro_insertorder(&n, npoi0, v.mesh.coord + 3 * static_cast<long>(*npoi0), lorder.data());
     dravik::WorkLease<InsCavity> elsup(kCavity);
     dravik::WorkLease<InsCavityIndex> ilsup(kCavity);
     dravik::WorkLease<InsFaces> fasup(kCavityFaces);
     // Zeroed lazily: a pass touches only the few entries it uses, not the whole capacity.
-    dravik::ZeroedBuffer<int> colfac(*v.mface);
+    dravik::ZeroedBuffer<int> colfac(v.mesh.mface);
     const long threshold = std::max(4L * std::max(n, 1), 6000000L);
     const double qemax = insgetqemax(niopt, iiopt, diopt);
     const double off = -1;
@@ -114,42 +114,46 @@ void insert_volume_points(const MeshView& v, const int* niopt, int* iiopt, doubl
               nemin = 1, idiag = 0;
     int istat[10], gefac[1] = {0};
     double rstat[10];
-    auto co = dravik::table<3>(v.coord);
-    auto mt = dravik::table<6>(v.met);
+    auto co = dravik::table<3>(v.mesh.coord);
+    auto mt = dravik::table<6>(v.metric.met);
     for (int stride : {37, 13, 7, 1}) {
       for (;;) {
         int succ = 0, fail = 0;
         for (int k = 1; k <= n; k += stride) {
           const int ip = lorder[k - 1];
-          if (v.base[ip - 1] != 0) continue;
+          if (v.stamps.base[ip - 1] != 0) continue;
           int ipger = 0, ielem = 0;
-          findvolgerm(v.nnode, v.npoin, v.nelem, &ip, lgerm, v.base, v.intmat, &ipger, &ielem);
-          if (!live_tet(v.intmat, *v.nelem, ielem)) {
+          findvolgerm(&v.mesh.nnode, v.mesh.npoin, v.mesh.nelem, &ip, lgerm, v.stamps.base,
+                      v.mesh.intmat, &ipger, &ielem);
+          if (!live_tet(v.mesh.intmat, *v.mesh.nelem, ielem)) {
             ++fail;
             continue;
           }
           int inear = 0, ibdry = 0, ierro = 0;
           double bary[4];
-          kr_search2(v.ndimn, v.nnode, &ip, co.col(ip), &ielem, v.npoin, v.nface, v.nelem, v.coord,
-                     v.bface, v.fsufa, v.intmat, v.esuel, v.tmark, v.mark, &inear, bary, &ibdry,
-                     &ierro);
-          if (ierro != 0 || ibdry != 0 || !live_tet(v.intmat, *v.nelem, inear)) {
+          kr_search2(&v.mesh.ndimn, &v.mesh.nnode, &ip, co.col(ip), &ielem, v.mesh.npoin,
+                     v.mesh.nface, v.mesh.nelem, v.mesh.coord, v.bnd.bface, v.bnd.fsufa,
+                     v.mesh.intmat, v.mesh.esuel, v.stamps.tmark, v.stamps.mark, &inear, bary,
+                     &ibdry, &ierro);
+          if (ierro != 0 || ibdry != 0 || !live_tet(v.mesh.intmat, *v.mesh.nelem, inear)) {
             dravik::detail::count_error(inser, *merror, ierro != 0 ? ierro : 1);
             ++fail;
             continue;
           }
           // A colour outside the table is not remeshed either; nothing is counted.
-          const int colour = v.coltet[inear - 1];
-          if (colour < 1 || v.tagvol[colour - 1] == 0) continue;
-          if (dravik::detail::near_wall(*v.ndimn, *v.npoin, v.coord, v.met, v.intmat, v.esuel,
-                                        v.bface, v.coltet, v.tmark, v.mark, inear, co.col(ip),
+          const int colour = v.meas.coltet[inear - 1];
+          if (colour < 1 || v.lines.tagvol[colour - 1] == 0) continue;
+          if (dravik::detail::near_wall(v.mesh.ndimn, *v.mesh.npoin, v.mesh.coord, v.metric.met,
+                                        v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.meas.coltet,
+                                        v.stamps.tmark, v.stamps.mark, inear, co.col(ip),
                                         mt.col(ip), kWallAround)) {
-            v.base[ip - 1] = -1;
+            v.stamps.base[ip - 1] = -1;
             continue;
           }
           int nesup = 0, icav = 0;
-          inivolcav(v.npoin, v.nelem, v.coord, v.intmat, v.esuel, v.tmark, v.mark, &mesup, &nesup,
-                    elsup.data(), ilsup.data(), &inear, &ip, &idiag, &icav);
+          inivolcav(v.mesh.npoin, v.mesh.nelem, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
+                    v.stamps.tmark, v.stamps.mark, &mesup, &nesup, elsup.data(), ilsup.data(),
+                    &inear, &ip, &idiag, &icav);
           // What the cases it cannot place leave behind is no cavity: inear alone then.
           int kept = 0;
           for (int i = 0; i < nesup; ++i)
@@ -158,43 +162,49 @@ void insert_volume_points(const MeshView& v, const int* niopt, int* iiopt, doubl
           if (nesup == 0) elsup[nesup++] = inear;
           *icrit = 1;
           int iopen = 0, iwarn = 0, igrow = 0;
-          delselvo(niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.npoin, v.nboun,
-                   v.nelem, v.nface, v.coord, v.bconi, v.bconr, v.lpoib, v.intmat, v.esuel, v.bface,
-                   v.fsufa, v.lfasu, v.met, &ip, v.lpoin, colpoi, v.pmark, v.fmark, v.tmark, v.mark,
-                   v.velem, v.helem, v.qelem, v.aface, v.qface, nullptr, v.coltet, icrit, &off,
-                   &growth, &nesup, elsup.data(), ilsup.data(), &iopen, &iwarn, &igrow);
-          double hloc = dravik::detail::cavity_height2(*htar2, nesup, elsup.data(), v.helem);
+          delselvo(niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
+                   v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, v.mesh.coord,
+                   v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,
+                   v.bnd.fsufa, v.bnd.lfasu, v.metric.met, &ip, v.stamps.lpoin, colpoi,
+                   v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, v.meas.velem,
+                   v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface, nullptr, v.meas.coltet,
+                   icrit, &off, &growth, &nesup, elsup.data(), ilsup.data(), &iopen, &iwarn,
+                   &igrow);
+          double hloc = dravik::detail::cavity_height2(*htar2, nesup, elsup.data(), v.meas.helem);
           if (*htar2 > 0) {
-            hloc = dravik::detail::insertion_height2(std::min(*htar2, methtar2(mt.col(ip))),
-                                                     *v.nnode, v.coord, v.met, v.intmat, v.helem,
-                                                     ip, nesup, elsup.data());
+            hloc = dravik::detail::insertion_height2(
+                std::min(*htar2, methtar2(mt.col(ip))), v.mesh.nnode, v.mesh.coord, v.metric.met,
+                v.mesh.intmat, v.meas.helem, ip, nesup, elsup.data());
             inssethtar2(niopt, iiopt, diopt, &hloc);
           }
           inssetqemax(niopt, iiopt, diopt, &qemax);
           int nfsup = 0;
-          kr_vredcav(niopt, iiopt, diopt, v.ndimn, v.nnode, v.npoin, v.nface, v.nelem, v.coord,
-                     v.met, v.lpoib, colpoi, v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.velem,
-                     v.qelem, v.helem, v.mark, v.pmark, v.fmark, v.tmark, &ip, &hloc, &mfsup,
-                     &nfsup, fasup.data(), &mesup, &nemin, &nesup, elsup.data(), ilsup.data(),
-                     &ierro);
+          kr_vredcav(niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nface,
+                     v.mesh.nelem, v.mesh.coord, v.metric.met, v.bnd.lpoib, colpoi, v.mesh.intmat,
+                     v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.meas.velem,
+                     v.meas.qelem, v.meas.helem, v.stamps.mark, v.stamps.pmark, v.stamps.fmark,
+                     v.stamps.tmark, &ip, &hloc, &mfsup, &nfsup, fasup.data(), &mesup, &nemin,
+                     &nesup, elsup.data(), ilsup.data(), &ierro);
           if (nesup == 0 || ierro != 0) {
             ++fail;
             continue;
           }
-          const int nel0 = *v.nelem;
+          const int nel0 = *v.mesh.nelem;
           inssetqemax(niopt, iiopt, diopt, &off);
           inssethtar2(niopt, iiopt, diopt, &off);
           nfsup = 0;
           // A refusal for room that the free slots can answer is a compaction and the same
           // point again, not a shortage.
           dravik::detail::HeldRoomNotes held;
-          insmetgen(v.izor, niopt, iiopt, diopt, v.ndimn, v.nnode, v.nconi, v.nconr, v.melem,
-                    v.mpoin, v.mboun, v.mface, v.npoin, v.nboun, v.nelem, v.nface, v.coord,
-                    v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.lpoin, v.bconi,
-                    v.bconr, &ip, v.met, &ngefa, gefac, v.velem, v.helem, v.qelem, v.aface, v.qface,
-                    v.pmark, v.fmark, v.tmark, v.mark, v.nsurf, v.fxsurf, colpoi, v.coltet,
-                    colfac.data(), &mfsup, &nfsup, fasup.data(), &mesup, &nesup, elsup.data(), imem,
-                    &nstat, istat, rstat, &ierro);
+          insmetgen(v.opt.izor, niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
+                    &v.mesh.nconr, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface,
+                    v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, v.mesh.coord,
+                    v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib,
+                    v.stamps.lpoin, v.bnd.bconi, v.bnd.bconr, &ip, v.metric.met, &ngefa, gefac,
+                    v.meas.velem, v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface,
+                    v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, v.lines.nsurf,
+                    v.lines.fxsurf, colpoi, v.meas.coltet, colfac.data(), &mfsup, &nfsup,
+                    fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat, istat, rstat, &ierro);
           bool again = false;
           if (*imem == 1) {
             if (*nfree >= istat[4] && *nfree > 0) {
@@ -211,25 +221,27 @@ void insert_volume_points(const MeshView& v, const int* niopt, int* iiopt, doubl
             dravik::detail::count_error(inser, *merror, ierro);
             ++fail;
           } else {
-            v.pmark[ip - 1] = 0;
-            v.lpoin[ip - 1] = ip;
+            v.stamps.pmark[ip - 1] = 0;
+            v.stamps.lpoin[ip - 1] = ip;
             ++succ;
             *nop += 1;
             dravik::detail::record_freed(nesup, elsup.data(), *nfree, lfree);
-            if (dravik::detail::record_created(*v.nnode, *v.melem, nel0, *v.nelem, v.intmat, *nefro,
-                                               lefro, v.base, conel))
+            if (dravik::detail::record_created(v.mesh.nnode, v.mesh.melem, nel0, *v.mesh.nelem,
+                                               v.mesh.intmat, *nefro, lefro, v.stamps.base, conel))
               say(" compressing lefro ").write();
           }
           if (again || *nfree > threshold) {
             *icomp = 1;
             dravik::detail::fill_free_slots(
-                v.izor, *v.ndimn, *v.nnode, *v.npoin, *nel00, *v.nelem, *v.nface, v.coord, v.intmat,
-                v.esuel, v.bface, v.fsufa, v.lfasu, v.mark, v.tmark, v.coltet, v.base, v.velem,
-                v.qelem, v.helem, *nefro, lefro, conel, *nfree, lfree, memspa);
+                v.opt.izor, v.mesh.ndimn, v.mesh.nnode, *v.mesh.npoin, *nel00, *v.mesh.nelem,
+                *v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
+                v.bnd.lfasu, v.stamps.mark, v.stamps.tmark, v.meas.coltet, v.stamps.base,
+                v.meas.velem, v.meas.qelem, v.meas.helem, *nefro, lefro, conel, *nfree, lfree,
+                memspa);
             const int done = *nins + succ;
             const std::string line = dravik::ffmt::X(7) + dravik::ffmt::I(done, 12) + " inserted " +
                                      dravik::ffmt::I(done + *npoi0, 12) + " vertices " +
-                                     dravik::ffmt::I(*v.nelem, 12) + " tetrahedra ";
+                                     dravik::ffmt::I(*v.mesh.nelem, 12) + " tetrahedra ";
             std::printf("%s\n", line.c_str());
             *icomp = 0;
             if (again) k -= stride;
@@ -395,8 +407,48 @@ void insvolpoin0(const int* /*nopt*/, const int* iopt, int64_t* izor, const int*
                  const int* /*fmrbk*/, int* nins, int* nop, int* nrej, const int* merror,
                  int* inser, int* memspa, int* icomp, int* imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(v, izor, iopt, DRAVIK_INSVOLPOIN0_NDIMN_MBOUN_NAMES, npoin,
-                  DRAVIK_INSVOLPOIN0_NELEM_FXSURF_NAMES, tagvol, coltet, iback);
+  v.opt.izor = izor;
+  v.opt.iopt = dravik::detail::in_view(iopt);
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = dravik::detail::in_view(npoin);
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = dravik::detail::in_view(nboun);
+  v.mesh.coord = dravik::detail::in_view(coord);
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = dravik::detail::in_view(bconi);
+  v.bnd.bconr = dravik::detail::in_view(bconr);
+  v.bnd.lpoib = dravik::detail::in_view(lpoib);
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = dravik::detail::in_view(met);
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.fxsurf = dravik::detail::in_view(fxsurf);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.meas.coltet = coltet;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->iback = iback;
   dravik::detail::insert_volume_points(v, niopt, iiopt, diopt, npoi0, nel00, icrit, htar2, colpoi,
                                        conel, lgerm, nefro, lefro, nfree, lfree, nins, nop, nrej,
                                        merror, inser, memspa, icomp, imem);

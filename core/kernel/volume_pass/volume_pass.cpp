@@ -69,17 +69,17 @@ class VolumePass {
         nefro(nefro),
         lefro(lefro),
         imem(imem),
-        verbose(v.iopt[DRAVIK_IOPT_VERBOSITY - 1]),
-        mocta(*v.mpoin + 8),
+        verbose(v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1]),
+        mocta(v.mesh.mpoin + 8),
         locta(static_cast<size_t>(npoci) * mocta),
-        conpo(*v.mpoin),
-        conel(*v.melem),
+        conpo(v.mesh.mpoin),
+        conel(v.mesh.melem),
         rocta(static_cast<size_t>(npocr) * mocta),
-        icrit(v.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1]),
-        htar2(v.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1]),
-        medg2(*v.medge / 2),
-        edges(v.inpoed + 2L * medg2),
-        list(v.inpoed) {}
+        icrit(v.opt.iopt[DRAVIK_IOPT_QUALITY_CRITERION - 1]),
+        htar2(v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1]),
+        medg2(v.edges.medge / 2),
+        edges(v.edges.inpoed + 2L * medg2),
+        list(v.edges.inpoed) {}
 
   void set_up();
   void collapse_sweeps();
@@ -90,12 +90,13 @@ class VolumePass {
 
  private:
   bool remeshed(int ie) const {
-    const int c = v.coltet[ie - 1];
-    return v.intmat[4 * (ie - 1)] > 0 && c >= 1 && c <= *v.ndomn && v.tagvol[c - 1] == 1;
+    const int c = v.meas.coltet[ie - 1];
+    return v.mesh.intmat[4 * (ie - 1)] > 0 && c >= 1 && c <= *v.lines.ndomn &&
+           v.lines.tagvol[c - 1] == 1;
   }
   void front_of_domains() {
     *nefro = 0;
-    for (int ie = 1; ie <= *v.nelem; ++ie)
+    for (int ie = 1; ie <= *v.mesh.nelem; ++ie)
       if (remeshed(ie)) lefro[(*nefro)++] = ie;
   }
   void insertion_record(int ngwstp) {
@@ -108,9 +109,10 @@ class VolumePass {
   void dump_collapse() {
     if (verbose < kDiagnostics) return;
     const char sol[] = "collapse.solb", mesh[] = "collapse.meshb";
-    zmfwrtmet(sol, v.ndimn, v.npoin, v.met, sizeof sol - 1);
-    zmfwrtmshgeo(v.izor, mesh, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.intmat, v.esuel,
-                 v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, sizeof mesh - 1);
+    zmfwrtmet(sol, &v.mesh.ndimn, v.mesh.npoin, v.metric.met, sizeof sol - 1);
+    zmfwrtmshgeo(v.opt.izor, mesh, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+                 v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
+                 v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, sizeof mesh - 1);
   }
 
   const MeshView& v;
@@ -143,8 +145,8 @@ class VolumePass {
 
 // The operator records of the collapse and of the insertion.
 void VolumePass::set_up() {
-  for (int s = 0; s < *v.nsurf; ++s) v.fxsurf[s] = 1;
-  inimemspace(v.nboun, v.npoin, v.nelem, v.nface, memspa);
+  for (int s = 0; s < *v.lines.nsurf; ++s) v.lines.fxsurf[s] = 1;
+  inimemspace(v.mesh.nboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, memspa);
   const int off = -1;
   const double geoapp = -1;
   int grow = 4;
@@ -170,26 +172,30 @@ void VolumePass::collapse_sweeps() {
   int nrpoi = 0;
   for (;;) {
     int nedge = 0, nesho = 0, ierro = 0;
-    shodge3_el(v.izor, v.ndimn, v.nnode, v.npoin, v.nelem, v.coord, v.lpoib, v.met, v.intmat,
-               v.esuel, v.mark, v.pmark, nefro, lefro, &lnsho, &medg2, &nedge, edges, &nesho, list,
-               v.vedge, v.ledge, v.lpoin, &ierro);
+    shodge3_el(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nelem, v.mesh.coord,
+               v.bnd.lpoib, v.metric.met, v.mesh.intmat, v.mesh.esuel, v.stamps.mark,
+               v.stamps.pmark, nefro, lefro, &lnsho, &medg2, &nedge, edges, &nesho, list,
+               v.edges.vedge, v.edges.ledge, v.stamps.lpoin, &ierro);
     if (verbose >= kDetails) (say(" .... collapsing edges ") << nesho << nedge).write();
-    qsortrii(&nesho, v.vedge, list);
+    qsortrii(&nesho, v.edges.vedge, list);
     int nprem = 0;
-    edge2prem(v.nnode, v.npoin, v.nelem, &nesho, v.lpoib, list, v.intmat, v.mark, v.pmark, v.base,
-              &nprem, v.ledge);
+    edge2prem(&v.mesh.nnode, v.mesh.npoin, v.mesh.nelem, &nesho, v.bnd.lpoib, list, v.mesh.intmat,
+              v.stamps.mark, v.stamps.pmark, v.stamps.base, &nprem, v.edges.ledge);
     if (verbose >= kDetails) (say(" nprem ") << nprem).write();
     int nrem = 0, nop = 0, nrej = 0, icomp = 0;
     const int chklen = 1;
     *nefro = 0;
-    remvolpoin0(&chklen, v.izor, &niopt, iiopt.data(), diopt.data(), isopt.data(), dsopt.data(),
-                v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem, v.mface, v.mboun, v.npoin,
-                v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel, v.bface, v.lfasu, v.fsufa,
-                v.bconi, v.bconr, v.lpoib, v.base, v.lpoin, v.pmark, v.tmark, v.fmark, v.mark,
-                v.met, v.velem, v.qelem, v.helem, v.aface, v.qface, v.nsurf, v.fxsurf, v.ndomn,
-                v.tagvol, &icrit, &htar2, &nprem, v.ledge, v.iblmet, v.colpoi, v.coltet, nefro,
-                lefro, &nfree, v.ledg2, &nrem, &nop, &nrej, &merror, mgerr.data(), v.gerbk, memspa,
-                &icomp, imem);
+    remvolpoin0(&chklen, v.opt.izor, &niopt, iiopt.data(), diopt.data(), isopt.data(), dsopt.data(),
+                &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
+                &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem,
+                v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,
+                v.bnd.lfasu, v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, v.stamps.base,
+                v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark,
+                v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface,
+                v.lines.nsurf, v.lines.fxsurf, v.lines.ndomn, v.lines.tagvol, &icrit, &htar2,
+                &nprem, v.edges.ledge, v.metric.iblmet, v.meas.colpoi, v.meas.coltet, nefro, lefro,
+                &nfree, v.edges.ledg2, &nrem, &nop, &nrej, &merror, mgerr.data(), v.bkm->gerbk,
+                memspa, &icomp, imem);
     nrpoi += nrem;
     if (nrem == 0) break;
   }
@@ -206,48 +212,55 @@ void VolumePass::collapse_sweeps() {
 
 // Swaps over the whole mesh with the pass's own threshold and strategy.
 void VolumePass::forced_swaps(SwapOptions& caller) {
-  kr_getvolswapqunchk(v.nopt, v.iopt, v.dopt, &caller.qunchkswa);
-  kr_getvolswapstra(v.nopt, v.iopt, v.dopt, &caller.strategy);
+  kr_getvolswapqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &caller.qunchkswa);
+  kr_getvolswapstra(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &caller.strategy);
   caller.overridden = true;
   double forced = kForcedSwapQuality;
   int forced_strategy = kForcedSwapStrategy;
-  kr_setvolswapqunchk(v.nopt, v.iopt, v.dopt, &forced);
-  kr_setvolswapstra(v.nopt, v.iopt, v.dopt, &forced_strategy);
+  kr_setvolswapqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &forced);
+  kr_setvolswapstra(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &forced_strategy);
   int ifro = 0, nefr0 = 0, nstat = 20;
   std::array<int, 20> stat_swap{};
   dravik::detail::swap_volume(
       v,
-      {v.fxsurf, v.inpoed, reinterpret_cast<int*>(v.vedge), v.ledg2, &ifro, mefro, &nefr0, lefro},
+      {v.lines.fxsurf, v.edges.inpoed, reinterpret_cast<int*>(v.edges.vedge), v.edges.ledg2, &ifro,
+       mefro, &nefr0, lefro},
       nstat, stat_swap.data());
 }
 
 void VolumePass::compact() {
-  fastmsh3(v.izor, v.ndimn, v.nnode, v.npoin, v.nboun, v.nelem, v.nface, v.nconi, v.nconr, v.coord,
-           v.intmat, v.esuel, v.bface, v.fsufa, v.lfasu, v.lpoib, v.bconi, v.bconr, v.lpoin,
-           v.pmark, v.tmark, v.fmark, v.mark, v.base, v.colpoi, v.coltet, v.met, v.velem, v.qelem,
-           v.helem, v.aface, v.qface, v.gerbk);
-  if (verbose >= kProgress) (say(" volume points ") << *v.npoin - *v.nboun).write();
+  fastmsh3(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nboun, v.mesh.nelem,
+           v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
+           v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr,
+           v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark,
+           v.stamps.base, v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem,
+           v.meas.helem, v.meas.aface, v.meas.qface, v.bkm->gerbk);
+  if (verbose >= kProgress) (say(" volume points ") << *v.mesh.npoin - *v.mesh.nboun).write();
 }
 
 // Frontal generation from the boundary and coloured points, which fill the filter.
 void VolumePass::generate(int icart3d) {
   nfree = 0;
-  for (int ip = 1; ip <= *v.npoin; ++ip)
-    conpo[ip - 1] = v.lpoib[ip - 1] != 0 || v.colpoi[ip - 1] != 0 ? 1 : 0;
-  inipoifilterbb(v.ndimn, &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), v.npoin,
-                 v.coord, conpo.data(), &ierro);
+  for (int ip = 1; ip <= *v.mesh.npoin; ++ip)
+    conpo[ip - 1] = v.bnd.lpoib[ip - 1] != 0 || v.meas.colpoi[ip - 1] != 0 ? 1 : 0;
+  inipoifilterbb(&v.mesh.ndimn, &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(),
+                 v.mesh.npoin, v.mesh.coord, conpo.data(), &ierro);
   int nins = 0, nop = 0, nrej = 0;
-  kr_cart3d(&icart3d, v.izor, v.nopt, v.iopt, v.dopt, &niopt, iiopt.data(), diopt.data(),
-            isopt.data(), dsopt.data(), v.ndimn, v.nnode, v.nconi, v.nconr, v.mpoin, v.melem,
-            v.mface, v.mboun, v.npoin, v.nelem, v.nface, v.nboun, v.coord, v.intmat, v.esuel,
-            v.bface, v.lfasu, v.fsufa, v.bconi, v.bconr, v.lpoib, v.base, v.lpoin, v.pmark, v.tmark,
-            v.fmark, v.mark, v.met, v.metsrf, v.velem, v.qelem, v.helem, v.aface, v.qface, v.rface,
-            v.nsurf, v.bsurf, v.fxsurf, v.ndomn, v.tagvol, &icrit, &htar2, v.iblmet, v.colpoi,
-            v.coltet, conel.data(), v.ledge, conpo.data(), npfro, lpfro, nefro, lefro, &nfree,
-            v.ledg2, &medg2, edges, list, v.vedge, conel.data(), &npoci, &npocr, &mocta, &nocta,
-            locta.data(), rocta.data(), v.iback, v.npobk, v.nelbk, v.nfabk, v.coobk, v.metbk,
-            v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk, v.lfabk, v.rfabk, v.marbk, v.tmrbk,
-            v.fmrbk, &nins, &nop, &nrej, &merror, inser.data(), imem);
+  kr_cart3d(&icart3d, v.opt.izor, &v.opt.nopt, v.opt.iopt, v.opt.dopt, &niopt, iiopt.data(),
+            diopt.data(), isopt.data(), dsopt.data(), &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
+            &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin,
+            v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
+            v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib,
+            v.stamps.base, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark,
+            v.stamps.mark, v.metric.met, v.metric.metsrf, v.meas.velem, v.meas.qelem, v.meas.helem,
+            v.meas.aface, v.meas.qface, v.bnd.rface, v.lines.nsurf, v.lines.bsurf, v.lines.fxsurf,
+            v.lines.ndomn, v.lines.tagvol, &icrit, &htar2, v.metric.iblmet, v.meas.colpoi,
+            v.meas.coltet, conel.data(), v.edges.ledge, conpo.data(), npfro, lpfro, nefro, lefro,
+            &nfree, v.edges.ledg2, &medg2, edges, list, v.edges.vedge, conel.data(), &npoci, &npocr,
+            &mocta, &nocta, locta.data(), rocta.data(), v.back->iback, v.bkm->npobk, v.bkm->nelbk,
+            v.bkm->nfabk, v.bkm->coobk, v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk,
+            v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk, v.bkm->marbk, v.bkm->tmrbk,
+            v.bkm->fmrbk, &nins, &nop, &nrej, &merror, inser.data(), imem);
 }
 
 // Long edges: split, filter, insert, until a sweep inserts nothing.
@@ -259,63 +272,68 @@ void VolumePass::long_edge_loop(int* nunit) {
   *nunit = 0;
   int neins = 0, nipoi = 0;
   front_of_domains();
-  for (int ip = 0; ip < *v.npoin; ++ip) lpfro[ip] = 0;
+  for (int ip = 0; ip < *v.mesh.npoin; ++ip) lpfro[ip] = 0;
   insertion_record(kLongEdgeGrowth);
   inssetnoremconspts(&niopt, iiopt.data(), diopt.data(), &on);
   inssetqemax(&niopt, iiopt.data(), diopt.data(), &qemax);
-  auto co = dravik::table<3>(v.coord);
-  auto mt = dravik::table<6>(v.met);
+  auto co = dravik::table<3>(v.mesh.coord);
+  auto mt = dravik::table<6>(v.metric.met);
   do {
-    const int npoi0 = *v.npoin;
+    const int npoi0 = *v.mesh.npoin;
     int nedge = 0, nelon = 0;
-    londge3_el(v.nopt, v.iopt, v.izor, v.ndimn, v.nnode, v.nconi, v.mpoin, v.npoin, v.nboun,
-               v.nelem, v.coord, v.lpoib, v.met, v.bconi, v.intmat, v.esuel, v.mark, v.pmark, nefro,
-               lefro, &upsiz, &medg2, &nedge, edges, &nelon, list, v.vedge, v.ledge, v.npobk,
-               v.nelbk, v.nfabk, v.coobk, v.metbk, v.gerbk, v.intbk, v.esubk, v.bfabk, v.fsubk,
-               v.marbk, v.tmrbk, v.fmrbk, &ierro);
+    londge3_el(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
+               &v.mesh.mpoin, v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.coord, v.bnd.lpoib,
+               v.metric.met, v.bnd.bconi, v.mesh.intmat, v.mesh.esuel, v.stamps.mark,
+               v.stamps.pmark, nefro, lefro, &upsiz, &medg2, &nedge, edges, &nelon, list,
+               v.edges.vedge, v.edges.ledge, v.bkm->npobk, v.bkm->nelbk, v.bkm->nfabk, v.bkm->coobk,
+               v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk, v.bkm->bfabk, v.bkm->fsubk,
+               v.bkm->marbk, v.bkm->tmrbk, v.bkm->fmrbk, &ierro);
     if (verbose >= kProgress)
       (say(" number of long edges ") << nelon << " upsiz " << upsiz).write();
-    *v.mark += 1;
+    *v.stamps.mark += 1;
     int rejected = 0;
-    const int ncand = *v.npoin;
+    const int ncand = *v.mesh.npoin;
     for (int ip = npoi0 + 1; ip <= ncand; ++ip) {
       int ikeep = 0;
-      keeppoint(v.ndimn, &npoci, &npocr, &mocta, &nocta, v.npoin, v.coord, v.met, co.col(ip),
-                mt.col(ip), locta.data(), rocta.data(), &ikeep, &ierro);
+      keeppoint(&v.mesh.ndimn, &npoci, &npocr, &mocta, &nocta, v.mesh.npoin, v.mesh.coord,
+                v.metric.met, co.col(ip), mt.col(ip), locta.data(), rocta.data(), &ikeep, &ierro);
       if (ierro != 0) say("  ## error in keep point ").write();
       if (ikeep != 1) {
         ++rejected;
         continue;
       }
-      v.pmark[ip - 1] = *v.mark;
-      inspoifilter(v.ndimn, &npoci, &npocr, &mocta, &nocta, v.npoin, &ip, v.coord, locta.data(),
-                   rocta.data(), &ierro);
+      v.stamps.pmark[ip - 1] = *v.stamps.mark;
+      inspoifilter(&v.mesh.ndimn, &npoci, &npocr, &mocta, &nocta, v.mesh.npoin, &ip, v.mesh.coord,
+                   locta.data(), rocta.data(), &ierro);
       if (ierro != 0) (say("  ## insertion failed ") << ip).write();
     }
     if (verbose >= kProgress) {
       (say(" filtered points ") << rejected).write();
-      (say(" npoin = ") << *v.npoin << " npoi0 " << npoi0).write();
+      (say(" npoin = ") << *v.mesh.npoin << " npoi0 " << npoi0).write();
     }
-    cmpnewpoint(&nelon, list, v.npoin, &npoi0, v.coord, v.met, v.lpoib, v.lpoin, v.gerbk, v.colpoi,
-                conpo.data(), v.mark, v.pmark, &npoci, &npocr, &nocta, locta.data(), rocta.data());
+    cmpnewpoint(&nelon, list, v.mesh.npoin, &npoi0, v.mesh.coord, v.metric.met, v.bnd.lpoib,
+                v.stamps.lpoin, v.bkm->gerbk, v.meas.colpoi, conpo.data(), v.stamps.mark,
+                v.stamps.pmark, &npoci, &npocr, &nocta, locta.data(), rocta.data());
     if (verbose >= kProgress) {
-      (say(" npoin = ") << *v.npoin << " nelon " << nelon).write();
-      (say(" points to be inserted ") << *v.npoin - npoi0).write();
+      (say(" npoin = ") << *v.mesh.npoin << " nelon " << nelon).write();
+      (say(" points to be inserted ") << *v.mesh.npoin - npoi0).write();
     }
-    edgegermins0(v.nnode, &npoi0, v.npoin, v.nelem, &nelon, v.base, lpfro, v.intmat, list);
+    edgegermins0(&v.mesh.nnode, &npoi0, v.mesh.npoin, v.mesh.nelem, &nelon, v.stamps.base, lpfro,
+                 v.mesh.intmat, list);
     nins = nop = nrej = 0;
-    int nele0 = *v.nelem, nel00 = *v.nelem, icomp = 0;
+    int nele0 = *v.mesh.nelem, nel00 = *v.mesh.nelem, icomp = 0;
     *nefro = 0;
     insert_volume_points(v, &niopt, iiopt.data(), diopt.data(), &npoi0, &nel00, &icrit, &htar2,
-                         conpo.data(), conel.data(), lpfro, nefro, lefro, &nfree, v.ledg2, &nins,
-                         &nop, &nrej, &merror, inser.data(), memspa, &icomp, imem);
-    neins += *v.nelem - nele0;
+                         conpo.data(), conel.data(), lpfro, nefro, lefro, &nfree, v.edges.ledg2,
+                         &nins, &nop, &nrej, &merror, inser.data(), memspa, &icomp, imem);
+    neins += *v.mesh.nelem - nele0;
     nipoi += nins;
     if (verbose >= kDetails)
       dravik::detail::print_error_table("  --- insertion error ", merror, inser.data());
     int nrem = 0;
-    cmppoifilterbase(v.nnode, v.ndimn, &npoci, &npocr, &nocta, &npoi0, v.npoin, v.nelem,
-                     locta.data(), rocta.data(), v.coord, v.base, v.mark, v.pmark, v.intmat, &nrem);
+    cmppoifilterbase(&v.mesh.nnode, &v.mesh.ndimn, &npoci, &npocr, &nocta, &npoi0, v.mesh.npoin,
+                     v.mesh.nelem, locta.data(), rocta.data(), v.mesh.coord, v.stamps.base,
+                     v.stamps.mark, v.stamps.pmark, v.mesh.intmat, &nrem);
     if (verbose >= kProgress) (say(" compression point filter nrem = ") << nrem).write();
   } while (nins != 0 && *nefro > 0);
 
@@ -329,9 +347,10 @@ void VolumePass::long_edge_loop(int* nunit) {
   }
   if (verbose >= kDiagnostics) {
     const char mesh[] = "volume.out.meshb";
-    zmfwrtmshgeo2col(v.izor, mesh, v.ndimn, v.npoin, v.nelem, v.nface, v.coord, v.lpoib, v.intmat,
-                     v.esuel, v.bface, v.fsufa, v.lfasu, v.nboun, v.bconi, v.bconr, v.colpoi,
-                     v.coltet, sizeof mesh - 1);
+    zmfwrtmshgeo2col(v.opt.izor, mesh, &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
+                     v.mesh.coord, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,
+                     v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr,
+                     v.meas.colpoi, v.meas.coltet, sizeof mesh - 1);
   }
 }
 
@@ -339,8 +358,8 @@ void VolumePass::long_edge_loop(int* nunit) {
 
 void adapt_volume(const MeshView& v, int* nunit, int* npfro, int* lpfro, const int* mefro,
                   int* nefro, int* lefro, int* imem) {
-  if (*v.nelem < 1) return;
-  if (v.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] <= 0) {
+  if (*v.mesh.nelem < 1) return;
+  if (v.opt.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] <= 0) {
     say("  Volume Mesh adaptation skipped ").write();
     return;
   }
@@ -348,14 +367,14 @@ void adapt_volume(const MeshView& v, int* nunit, int* npfro, int* lpfro, const i
   SwapOptions caller;
   auto restore_swap = [&] {
     if (!caller.overridden) return;
-    kr_setvolswapqunchk(v.nopt, v.iopt, v.dopt, &caller.qunchkswa);
-    kr_setvolswapstra(v.nopt, v.iopt, v.dopt, &caller.strategy);
+    kr_setvolswapqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &caller.qunchkswa);
+    kr_setvolswapstra(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &caller.strategy);
     caller.overridden = false;
   };
   dravik::run_entry(
       [&] {
-        const int icart3d = v.iopt[DRAVIK_IOPT_CARTESIAN - 1],
-                  iemptymsh = v.iopt[DRAVIK_IOPT_EMPTY_MESH - 1];
+        const int icart3d = v.opt.iopt[DRAVIK_IOPT_CARTESIAN - 1],
+                  iemptymsh = v.opt.iopt[DRAVIK_IOPT_EMPTY_MESH - 1];
         VolumePass pass(v, npfro, lpfro, mefro, nefro, lefro, imem);
         pass.set_up();
         pass.collapse_sweeps();
@@ -397,14 +416,101 @@ void kr_adapvolglo(int64_t* izor, int* nunit, int* nopt, int* iopt, double* dopt
                    int* marbk, int* tmrbk, int* fmrbk, const int* /*mpfro*/, int* npfro, int* lpfro,
                    const int* mefro, int* nefro, int* lefro, int* imem) {
   dravik::detail::MeshView v{};
-  DRAVIK_VIEW_SET(
-      v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin,
-      nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, nline, nsurf,
-      bsurf, fxsurf, mdomn, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met,
-      metsrf, velem, qelem, helem, aface, qface, rface, iblmet, colpoi, coltet, dispw, facwp, medge,
-      inpoed, ledge, ledg2, vedge, iback, npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb, rfacb,
-      lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk,
-      bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  v.opt.izor = izor;
+  v.opt.nopt = *nopt;
+  v.opt.iopt = iopt;
+  v.opt.dopt = dopt;
+  v.mesh.ndimn = *ndimn;
+  v.mesh.nnode = *nnode;
+  v.mesh.nconi = *nconi;
+  v.mesh.nconr = *nconr;
+  v.mesh.mpoin = *mpoin;
+  v.mesh.melem = *melem;
+  v.mesh.mface = *mface;
+  v.mesh.mboun = *mboun;
+  v.mesh.npoin = npoin;
+  v.mesh.nelem = nelem;
+  v.mesh.nface = nface;
+  v.mesh.nboun = nboun;
+  v.mesh.coord = coord;
+  v.mesh.intmat = intmat;
+  v.mesh.esuel = esuel;
+  v.bnd.bface = bface;
+  v.bnd.lfasu = lfasu;
+  v.bnd.fsufa = fsufa;
+  v.bnd.bconi = bconi;
+  v.bnd.bconr = bconr;
+  v.lines.nline = dravik::detail::in_view(nline);
+  v.lines.nsurf = dravik::detail::in_view(nsurf);
+  v.lines.bsurf = dravik::detail::in_view(bsurf);
+  v.lines.fxsurf = fxsurf;
+  v.lines.mdomn = *mdomn;
+  v.lines.ndomn = dravik::detail::in_view(ndomn);
+  v.lines.tagvol = dravik::detail::in_view(tagvol);
+  v.bnd.lpoib = lpoib;
+  v.stamps.base = base;
+  v.stamps.lpoin = lpoin;
+  v.stamps.pmark = pmark;
+  v.stamps.tmark = tmark;
+  v.stamps.fmark = fmark;
+  v.stamps.mark = mark;
+  v.metric.met = met;
+  v.metric.metsrf = dravik::detail::in_view(metsrf);
+  v.meas.velem = velem;
+  v.meas.qelem = qelem;
+  v.meas.helem = helem;
+  v.meas.aface = aface;
+  v.meas.qface = qface;
+  v.bnd.rface = dravik::detail::in_view(rface);
+  v.metric.iblmet = dravik::detail::in_view(iblmet);
+  v.meas.colpoi = colpoi;
+  v.meas.coltet = coltet;
+  v.work.dispw = dravik::detail::in_view(dispw);
+  v.work.facwp = dravik::detail::in_view(facwp);
+  v.edges.medge = *medge;
+  v.edges.inpoed = inpoed;
+  v.edges.ledge = ledge;
+  v.edges.ledg2 = ledg2;
+  v.edges.vedge = vedge;
+  dravik::detail::BackgroundSurface back_{};
+  v.back = &back_;
+  v.back->iback = iback;
+  v.back->npoib = dravik::detail::in_view(npoib);
+  v.back->nboub = dravik::detail::in_view(nboub);
+  v.back->nfacb = dravik::detail::in_view(nfacb);
+  v.back->coorb = dravik::detail::in_view(coorb);
+  v.back->bfacb = dravik::detail::in_view(bfacb);
+  v.back->lfasb = dravik::detail::in_view(lfasb);
+  v.back->fsufb = dravik::detail::in_view(fsufb);
+  v.back->rfacb = dravik::detail::in_view(rfacb);
+  v.back->lpobb = dravik::detail::in_view(lpobb);
+  v.back->bboni = dravik::detail::in_view(bboni);
+  v.back->bbonr = dravik::detail::in_view(bbonr);
+  v.back->markb = dravik::detail::in_view(markb);
+  v.back->pmarb = dravik::detail::in_view(pmarb);
+  v.back->fmarb = dravik::detail::in_view(fmarb);
+  v.back->fbasb = dravik::detail::in_view(fbasb);
+  dravik::detail::BackgroundMesh bkm_{};
+  v.bkm = &bkm_;
+  v.bkm->npobk = dravik::detail::in_view(npobk);
+  v.bkm->nbobk = dravik::detail::in_view(nbobk);
+  v.bkm->nelbk = dravik::detail::in_view(nelbk);
+  v.bkm->nfabk = dravik::detail::in_view(nfabk);
+  v.bkm->coobk = dravik::detail::in_view(coobk);
+  v.bkm->lpbbk = dravik::detail::in_view(lpbbk);
+  v.bkm->bcibk = dravik::detail::in_view(bcibk);
+  v.bkm->bcrbk = dravik::detail::in_view(bcrbk);
+  v.bkm->metbk = dravik::detail::in_view(metbk);
+  v.bkm->gerbk = gerbk;
+  v.bkm->intbk = dravik::detail::in_view(intbk);
+  v.bkm->esubk = dravik::detail::in_view(esubk);
+  v.bkm->bfabk = dravik::detail::in_view(bfabk);
+  v.bkm->fsubk = dravik::detail::in_view(fsubk);
+  v.bkm->lfabk = dravik::detail::in_view(lfabk);
+  v.bkm->rfabk = dravik::detail::in_view(rfabk);
+  v.bkm->marbk = marbk;
+  v.bkm->tmrbk = tmrbk;
+  v.bkm->fmrbk = fmrbk;
   dravik::detail::adapt_volume(v, nunit, npfro, lpfro, mefro, nefro, lefro, imem);
 }
 

@@ -36,6 +36,7 @@ struct Layered {
     CavityMesh& c = s.c;
     const std::string name = "wing.meshb";
     int code = 0;
+    int no_size = 0;  // no element supports
     *out = capture_stdout([&] {
       code = host_jump([&] {
         kr_blmain(c.izor(), name.c_str(), &nopt, s.iopt.data(), s.dopt.data(), &ndimn, &nnode,
@@ -49,7 +50,7 @@ struct Layered {
                   c.aface.data(), c.qface.data(), &nfabo, bfabo.data(), nullptr, nullptr, nullptr,
                   nullptr, nullptr, nullptr, c.colpoi.data(), c.coltet.data(), nullptr, nullptr,
                   &s.medge, s.inpoed.data(), s.ledge.data(), s.ledg1.data(), s.ledg2.data(),
-                  s.ledg3.data(), s.vedge.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                  s.ledg3.data(), s.vedge.data(), nullptr, &no_size, nullptr, nullptr, nullptr,
                   &s.iback, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -177,8 +178,8 @@ TEST(Bdyfrface, FillGoesRoundANonManifoldEdge) {
   std::vector<double> coord(3 * npoin, 0.0);
   capture_stdout([&] {
     bdyfrface(&ndimn, &nnode, &npoin, &nface, coord.data(), bface.data(), fsufa.data(),
-              lfasu.data(), &mark, fmark.data(), &mfabo, &nfabo, bfabo.data(), &nsurf,
-              bsurf.data(), &mstack, stack.data());
+              lfasu.data(), &mark, fmark.data(), &mfabo, &nfabo, bfabo.data(), &nsurf, bsurf.data(),
+              &mstack, stack.data());
   });
   EXPECT_EQ(nfabo, 3);
   const int want[4] = {1, 1, 1, 0};
@@ -204,14 +205,16 @@ TEST(Blmain, LayeredMeshHoldsTheCountsNotTheCapacities) {
     out = capture_stdout([&] {
       code = host_jump([&] {
         dravik::detail::MeshView v{};
-        v.izor = c.izor();
-        v.ndimn = const_cast<int*>(&ndimn);
-        v.npoin = &k.npoin, v.nelem = &k.nelem, v.nface = &k.nface, v.nboun = &c.d.nboun;
-        v.coord = k.coord.data(), v.lpoib = c.d.lpoib.data(), v.intmat = k.intmat.data();
-        v.esuel = k.esuel.data(), v.bface = k.bface.data(), v.fsufa = k.fsufa.data();
-        v.lfasu = k.lfasu.data(), v.bconi = c.d.bconi.data(), v.bconr = c.bconr.data();
-        v.colpoi = c.colpoi.data(), v.coltet = c.coltet.data();
-        v.ndomn = &l.s.ndomn, v.tagvol = l.s.tagvol.data();
+        v.opt.izor = c.izor();
+        v.mesh.ndimn = ndimn;
+        v.mesh.npoin = &k.npoin, v.mesh.nelem = &k.nelem, v.mesh.nface = &k.nface,
+        v.mesh.nboun = &c.d.nboun;
+        v.mesh.coord = k.coord.data(), v.bnd.lpoib = c.d.lpoib.data(),
+        v.mesh.intmat = k.intmat.data();
+        v.mesh.esuel = k.esuel.data(), v.bnd.bface = k.bface.data(), v.bnd.fsufa = k.fsufa.data();
+        v.bnd.lfasu = k.lfasu.data(), v.bnd.bconi = c.d.bconi.data(), v.bnd.bconr = c.bconr.data();
+        v.meas.colpoi = c.colpoi.data(), v.meas.coltet = c.coltet.data();
+        v.lines.ndomn = &l.s.ndomn, v.lines.tagvol = l.s.tagvol.data();
         dravik::detail::finish_layers(v, name.c_str(), static_cast<int>(name.size()), l.s.ndomn);
       });
     });

@@ -299,28 +299,29 @@ TEST(LayerDomains, PrismGeneratorRefusesLayerCountsItCannotHold) {
     std::vector<int> iopt(500, 0), tagvol(c.mdomn, 1);
     iopt[DRAVIK_IOPT_BL_LAYERS - 1] = c.nlayer;
     int ndomn = c.ndomn, mdomn = c.mdomn, code = -1;
+    int no_size = 0;  // the sizes the refusal comes before
     int* io = iopt.data();
     int* tv = tagvol.data();
     const std::string out = capture_stdout([&] {
       code = host_jump([&] {
-        kr_blprism(nullptr, nullptr, io, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        kr_blprism(nullptr, &no_size, io, nullptr, &no_size, &no_size, &no_size, &no_size, &no_size,
+                   &no_size, &no_size, &no_size, &no_size, nullptr, nullptr, nullptr, nullptr,
                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, nullptr, nullptr, &mdomn, &ndomn, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, tv, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, &mdomn, &ndomn, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, tv, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, &no_size, nullptr, nullptr, nullptr, nullptr,
                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
       });
     });
     EXPECT_EQ(code, c.code) << out;

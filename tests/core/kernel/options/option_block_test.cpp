@@ -164,7 +164,7 @@ TEST(KernelOptions, ShortBlockIsRefused) {
 }
 
 TEST(KernelOptions, SettersAndGettersAddressTheirSlot) {
-  using IntAccess = void (*)(int*, int*, double*, int*);
+  using IntAccess = void (*)(const int*, int*, double*, int*);
   struct IntSlot {
     IntAccess set, get;
     int slot;
@@ -197,7 +197,7 @@ TEST(KernelOptions, SettersAndGettersAddressTheirSlot) {
     EXPECT_EQ(got, v);
   }
 
-  using RealAccess = void (*)(int*, int*, double*, double*);
+  using RealAccess = void (*)(const int*, int*, double*, double*);
   struct RealSlot {
     RealAccess set, get;
     int slot;
