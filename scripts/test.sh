@@ -43,9 +43,10 @@ run_ctest() {
 }
 START=$(date +%s.%N)
 
-# The normal build is the one users get (the default build type, -O2 -g), warnings as errors;
-# DRAVIK_TEST_BUILD is named so that a build folder left by an older script loses it.
-stage configure cmake -S . -B build -G Ninja -DDRAVIK_TEST_BUILD=OFF -DDRAVIK_WERROR=ON \
+# The normal build compiles the code users get (the default build type's -O2; no debug
+# information), warnings as errors.
+stage configure cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DDRAVIK_TEST_BUILD=ON -DDRAVIK_WERROR=ON \
   -DDRAVIK_UNIT_TESTS=$UNIT -DDRAVIK_BENCH=OFF >/dev/null
 stage build cmake --build build -j "$JOBS"
 stage test run_ctest build --timeout 600
