@@ -215,50 +215,38 @@ void read_and_locate(const BackgroundFiles &files, const MeshView &v, bool fold,
       ledge, ledg1, ledg2
 
 MeshView view_of(DRAVIK_IMAIN_ARGS) {
-  MeshView v{};
-  v.opt.nopt = *nopt;
-  v.opt.iopt = iopt;
-  v.opt.dopt = dopt;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.metric.nnmet = *nnmet;
-  v.mesh.mpoin = *mpoin;
-  v.mesh.melem = *melem;
-  v.mesh.mface = *mface;
-  v.mesh.mboun = *mboun;
-  v.mesh.npoin = dravik::detail::in_view(npoin);
-  v.mesh.nelem = dravik::detail::in_view(nelem);
-  v.mesh.nface = dravik::detail::in_view(nface);
-  v.mesh.nboun = dravik::detail::in_view(nboun);
-  v.mesh.coord = dravik::detail::in_view(coord);
-  v.mesh.intmat = dravik::detail::in_view(intmat);
-  v.mesh.esuel = dravik::detail::in_view(esuel);
-  v.bnd.bface = dravik::detail::in_view(bface);
-  v.bnd.lfasu = dravik::detail::in_view(lfasu);
-  v.bnd.fsufa = dravik::detail::in_view(fsufa);
-  v.bnd.bconi = dravik::detail::in_view(bconi);
-  v.bnd.bconr = dravik::detail::in_view(bconr);
-  v.bnd.lpoib = dravik::detail::in_view(lpoib);
-  v.stamps.base = base;
-  v.stamps.lpoin = lpoin;
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.stamps.mark = mark;
-  v.metric.met = met;
-  v.metric.mettmp = mettmp;
-  v.work.mesup = *mesup;
-  v.work.mfsup = *mfsup;
-  v.work.esup1 = esup1;
-  v.work.fsup1 = fsup1;
-  v.edges.medge = *medge;
-  v.edges.inpoed = inpoed;
-  v.edges.ledge = ledge;
-  v.edges.ledg1 = ledg1;
-  v.edges.ledg2 = ledg2;
-  v.work.esup2 = fsup2;
+  MeshView v{
+      .opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = dravik::detail::in_view(npoin),
+               .nelem = dravik::detail::in_view(nelem),
+               .nface = dravik::detail::in_view(nface),
+               .nboun = dravik::detail::in_view(nboun),
+               .coord = dravik::detail::in_view(coord),
+               .intmat = dravik::detail::in_view(intmat),
+               .esuel = dravik::detail::in_view(esuel)},
+      .bnd = {.bface = dravik::detail::in_view(bface),
+              .lfasu = dravik::detail::in_view(lfasu),
+              .fsufa = dravik::detail::in_view(fsufa),
+              .bconi = dravik::detail::in_view(bconi),
+              .bconr = dravik::detail::in_view(bconr),
+              .lpoib = dravik::detail::in_view(lpoib)},
+      .metric = {.nnmet = *nnmet, .met = met, .mettmp = mettmp},
+      .stamps = {.base = base,
+                 .lpoin = lpoin,
+                 .pmark = pmark,
+                 .tmark = tmark,
+                 .fmark = fmark,
+                 .mark = mark},
+      .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2},
+      .work = {.mesup = *mesup, .mfsup = *mfsup, .esup1 = esup1, .fsup1 = fsup1, .esup2 = fsup2}};
   return v;
 }
 

@@ -255,89 +255,80 @@ void preprocess_background(const MeshView& v, double* fabom) {
 extern "C" {
 
 void kr_prepro(DRAVIK_PREPRO_NOPT_MET, double* surfmet, DRAVIK_PREPRO_VPOIN_METTMP, double* fabom) {
-  MeshView v{};
-  v.opt.nopt = *nopt;
-  v.opt.iopt = iopt;
-  v.opt.dopt = dopt;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.metric.nnmet = *nnmet;
-  v.mesh.mpoin = *mpoin;
-  v.mesh.melem = *melem;
-  v.mesh.mface = *mface;
-  v.mesh.mboun = *mboun;
-  v.mesh.npoin = npoin;
-  v.mesh.nelem = nelem;
-  v.mesh.nface = nface;
-  v.mesh.nboun = nboun;
-  v.mesh.coord = coord;
-  v.mesh.intmat = intmat;
-  v.mesh.esuel = esuel;
-  v.bnd.bface = bface;
-  v.bnd.lfasu = lfasu;
-  v.bnd.fsufa = fsufa;
-  v.bnd.rface = rface;
-  v.bnd.bconi = bconi;
-  v.bnd.bconr = bconr;
-  v.lines.npoli = npoli;
-  v.lines.nstol = nstol;
-  v.lines.nline = nline;
-  v.lines.nstos = nstos;
-  v.lines.nsurf = nsurf;
-  v.lines.llin1 = llin1;
-  v.lines.llin2 = llin2;
-  v.lines.lsur1 = lsur1;
-  v.lines.lsur2 = lsur2;
-  v.lines.bsurf = bsurf;
-  v.bnd.lpoib = lpoib;
-  v.stamps.base = base;
-  v.stamps.lpoin = lpoin;
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.stamps.mark = mark;
-  v.sol.nuref = nuref;
-  v.sol.luref = luref;
-  v.sol.ruref = ruref;
-  v.sol.nhrbx = nhrbx;
-  v.sol.lhrbx = lhrbx;
-  v.sol.chrbx = chrbx;
-  v.sol.ntype = ntype;
-  v.sol.neqns = neqns;
-  v.sol.netot = netot;
-  v.sol.nttur = nttur;
-  v.sol.unkno = unkno;
-  v.sol.untur = untur;
-  v.sol.field = field;
-  v.sol.gradf = gradf;
-  v.metric.hessf = hessf;
-  v.metric.met = met;
-  v.work.vpoin = vpoin;
-  v.work.vpoi1 = vpoi1;
-  v.edges.medge = *medge;
-  v.edges.inpoed = inpoed;
-  v.edges.ledge = ledge;
-  v.edges.ledg1 = ledg1;
-  v.edges.ledg2 = ledg2;
-  v.edges.ledg3 = ledg3;
-  v.edges.vedge = vedge;
-  v.edges.vedg1 = vedg1;
-  v.meas.colpoi = colpoi;
-  v.meas.coltet = coltet;
-  v.layer.nfabo = nfabo;
-  v.layer.bfabo = bfabo;
-  v.layer.fsubo = fsubo;
-  v.work.dispw = dispw;
-  v.work.facwp = facwp;
-  v.work.mesup = *mesup;
-  v.work.mfsup = *mfsup;
-  v.work.esup1 = esup1;
-  v.work.fsup1 = fsup1;
-  v.work.esup2 = esup2;
-  v.metric.mettmp = mettmp;
-  v.metric.metsrf = surfmet;
+  MeshView v{
+      .opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .rface = rface,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .lines = {.npoli = npoli,
+                .nstol = nstol,
+                .nline = nline,
+                .nstos = nstos,
+                .nsurf = nsurf,
+                .llin1 = llin1,
+                .llin2 = llin2,
+                .lsur1 = lsur1,
+                .lsur2 = lsur2,
+                .bsurf = bsurf},
+      .metric = {.nnmet = *nnmet, .met = met, .metsrf = surfmet, .hessf = hessf, .mettmp = mettmp},
+      .meas = {.colpoi = colpoi, .coltet = coltet},
+      .stamps = {.base = base,
+                 .lpoin = lpoin,
+                 .pmark = pmark,
+                 .tmark = tmark,
+                 .fmark = fmark,
+                 .mark = mark},
+      .edges = {.medge = *medge,
+                .inpoed = inpoed,
+                .ledge = ledge,
+                .ledg1 = ledg1,
+                .ledg2 = ledg2,
+                .ledg3 = ledg3,
+                .vedge = vedge,
+                .vedg1 = vedg1},
+      .work = {.vpoin = vpoin,
+               .vpoi1 = vpoi1,
+               .dispw = dispw,
+               .facwp = facwp,
+               .mesup = *mesup,
+               .mfsup = *mfsup,
+               .esup1 = esup1,
+               .fsup1 = fsup1,
+               .esup2 = esup2},
+      .layer = {.nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo},
+      .sol = {.nuref = nuref,
+              .luref = luref,
+              .ruref = ruref,
+              .nhrbx = nhrbx,
+              .lhrbx = lhrbx,
+              .chrbx = chrbx,
+              .ntype = ntype,
+              .neqns = neqns,
+              .netot = netot,
+              .nttur = nttur,
+              .unkno = unkno,
+              .untur = untur,
+              .field = field,
+              .gradf = gradf}};
   dravik::detail::preprocess_background(v, fabom);
 }
 

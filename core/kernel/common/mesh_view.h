@@ -14,17 +14,17 @@ namespace dravik::detail {
 // The handle the passes and drivers hand each other: the records of one run. The background
 // surface, its octree and the background mesh are absent (null) where the entry has none.
 struct MeshView {
-  Options opt;
-  VolumeMesh mesh;
-  Boundary bnd;
-  LinesSurfaces lines;
-  Metric metric;
-  Measures meas;
-  Stamps stamps;
-  EdgeWork edges;
-  VertexWork work;
-  LayerSurfaces layer;
-  Solution sol;
+  Options opt = {};
+  VolumeMesh mesh = {};
+  Boundary bnd = {};
+  LinesSurfaces lines = {};
+  Metric metric = {};
+  Measures meas = {};
+  Stamps stamps = {};
+  EdgeWork edges = {};
+  VertexWork work = {};
+  LayerSurfaces layer = {};
+  Solution sol = {};
   BackgroundSurface *back = nullptr;
   BackgroundOctree *octree = nullptr;
   BackgroundMesh *bkm = nullptr;

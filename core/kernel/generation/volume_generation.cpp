@@ -353,48 +353,43 @@ void kr_mshgen(int64_t* izor, int* /*imod*/, const char* /*name*/, int* nopt, in
                int* /*esubk*/, int* /*bfabk*/, int* /*fsubk*/, int* /*lfabk*/, double* /*rfabk*/,
                int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/, int /*name_len*/) {
   dravik::run_entry([&] {
-    dravik::detail::MeshView v{};
-    v.meas.aface = aface;
-    v.stamps.base = base;
-    v.bnd.bconi = bconi;
-    v.bnd.bconr = bconr;
-    v.bnd.bface = bface;
-    v.meas.colpoi = colpoi;
-    v.meas.coltet = coltet;
-    v.mesh.coord = coord;
-    v.opt.dopt = dopt;
-    v.mesh.esuel = esuel;
-    v.stamps.fmark = fmark;
-    v.bnd.fsufa = fsufa;
-    v.meas.helem = helem;
-    v.mesh.intmat = intmat;
-    v.opt.iopt = iopt;
-    v.opt.izor = izor;
-    v.bnd.lfasu = lfasu;
-    v.bnd.lpoib = lpoib;
-    v.stamps.lpoin = lpoin;
-    v.stamps.mark = mark;
-    v.mesh.mboun = *mboun;
-    v.mesh.melem = *melem;
-    v.metric.met = met;
-    v.mesh.mface = *mface;
-    v.mesh.mpoin = *mpoin;
-    v.mesh.nboun = nboun;
-    v.mesh.nconi = *nconi;
-    v.mesh.nconr = *nconr;
-    v.mesh.ndimn = *ndimn;
-    v.mesh.nelem = nelem;
-    v.mesh.nface = nface;
-    v.metric.nnmet = *nnmet;
-    v.mesh.nnode = *nnode;
-    v.opt.nopt = *nopt;
-    v.mesh.npoin = npoin;
-    v.lines.nsurf = nsurf;
-    v.stamps.pmark = pmark;
-    v.meas.qelem = qelem;
-    v.meas.qface = qface;
-    v.stamps.tmark = tmark;
-    v.meas.velem = velem;
+    dravik::detail::MeshView v{.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+                               .mesh = {.ndimn = *ndimn,
+                                        .nnode = *nnode,
+                                        .nconi = *nconi,
+                                        .nconr = *nconr,
+                                        .mpoin = *mpoin,
+                                        .melem = *melem,
+                                        .mface = *mface,
+                                        .mboun = *mboun,
+                                        .npoin = npoin,
+                                        .nelem = nelem,
+                                        .nface = nface,
+                                        .nboun = nboun,
+                                        .coord = coord,
+                                        .intmat = intmat,
+                                        .esuel = esuel},
+                               .bnd = {.bface = bface,
+                                       .lfasu = lfasu,
+                                       .fsufa = fsufa,
+                                       .bconi = bconi,
+                                       .bconr = bconr,
+                                       .lpoib = lpoib},
+                               .lines = {.nsurf = nsurf},
+                               .metric = {.nnmet = *nnmet, .met = met},
+                               .meas = {.velem = velem,
+                                        .qelem = qelem,
+                                        .helem = helem,
+                                        .aface = aface,
+                                        .qface = qface,
+                                        .colpoi = colpoi,
+                                        .coltet = coltet},
+                               .stamps = {.base = base,
+                                          .lpoin = lpoin,
+                                          .pmark = pmark,
+                                          .tmark = tmark,
+                                          .fmark = fmark,
+                                          .mark = mark}};
     dravik::detail::generate_volume(v, nullptr);
   });
 }

@@ -361,54 +361,41 @@ void mulnorm0(int64_t*, int*, int*, int*, int*, int*, int*, int*, int*, double*,
 void kr_blbody(int64_t* izor, int* nopt, int* iopt, double* dopt, DRAVIK_BODY_ARGS, int* ndomn,
                int* tagvol, DRAVIK_BODY_ARRAYS, int* bfnor, DRAVIK_BODY_TAIL, int* lopen,
                int* lclose, DRAVIK_BODY_LINKS, double* bldno, int* ledg1, int* ledg2, int* ledg3) {
-  dravik::detail::MeshView v{};
-  v.opt.izor = izor;
-  v.opt.nopt = *nopt;
-  v.opt.iopt = iopt;
-  v.opt.dopt = dopt;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.mesh.mpoin = *mpoin;
-  v.mesh.mboun = *mboun;
-  v.mesh.mface = *mface;
-  v.mesh.melem = *melem;
-  v.edges.medge = *medge;
-  v.mesh.npoin = npoin;
-  v.mesh.nboun = nboun;
-  v.mesh.nface = nface;
-  v.mesh.nelem = nelem;
-  v.mesh.coord = coord;
-  v.bnd.bconi = bconi;
-  v.bnd.bconr = bconr;
-  v.mesh.intmat = intmat;
-  v.mesh.esuel = esuel;
-  v.bnd.bface = bface;
-  v.bnd.fsufa = fsufa;
-  v.bnd.lfasu = lfasu;
-  v.lines.nsurf = nsurf;
-  v.layer.blref = blref;
-  v.lines.ndomn = ndomn;
-  v.lines.tagvol = tagvol;
-  v.layer.nfabo = nfabo;
-  v.layer.bfabo = bfabo;
-  v.layer.fsubo = fsubo;
-  v.edges.inpoed = inpoed;
-  v.edges.ledge = ledge;
-  v.edges.vedge = vedge;
-  v.bnd.lpoib = lpoib;
-  v.stamps.base = base;
-  v.stamps.mark = mark;
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.meas.colpoi = colpoi;
-  v.meas.coltet = coltet;
-  v.edges.ledg1 = ledg1;
-  v.edges.ledg2 = ledg2;
-  v.edges.ledg3 = ledg3;
-  v.sol.gradf = bldno;
+  dravik::detail::MeshView v{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .lines = {.nsurf = nsurf, .ndomn = ndomn, .tagvol = tagvol},
+      .meas = {.colpoi = colpoi, .coltet = coltet},
+      .stamps = {.base = base, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      .edges = {.medge = *medge,
+                .inpoed = inpoed,
+                .ledge = ledge,
+                .ledg1 = ledg1,
+                .ledg2 = ledg2,
+                .ledg3 = ledg3,
+                .vedge = vedge},
+      .layer = {.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo},
+      .sol = {.gradf = bldno}};
   dravik::layer::LayerArrays a = dravik::detail::layer_arrays_of(dravik::detail::BodyRecords{
       mldat, mplay, nlcob, mlnor, nplay, nlnor, bldat, bllnk,  blprv, blnxt, blnor,
       blsiz, blfac, blcob, esubo, rfabo, bfnor, lfabo, colfac, fbase, lopen, lclose});

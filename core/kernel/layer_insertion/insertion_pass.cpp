@@ -230,61 +230,48 @@ void kr_insmulti(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, 
                  double* rface, double* bldno, double* dispw, int* colpoi, int* coltet, int* colfac,
                  int* medge, int* inpoed, int* ledge, int* ledg1, int* nnins, int* lnins) {
   (void)irefnew, (void)nlayer, (void)sizlay, (void)hmin;
-  dravik::detail::MeshView v{};
-  v.opt.izor = izor;
-  v.opt.nopt = *nopt;
-  v.opt.iopt = iopt;
-  v.opt.dopt = dopt;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.metric.nnmet = *nnmet;
-  v.mesh.mpoin = *mpoin;
-  v.mesh.melem = *melem;
-  v.mesh.mface = *mface;
-  v.mesh.mboun = *mboun;
-  v.mesh.npoin = npoin;
-  v.mesh.nelem = nelem;
-  v.mesh.nface = nface;
-  v.mesh.nboun = nboun;
-  v.mesh.coord = coord;
-  v.mesh.intmat = intmat;
-  v.mesh.esuel = esuel;
-  v.bnd.bface = bface;
-  v.bnd.lfasu = lfasu;
-  v.bnd.fsufa = fsufa;
-  v.bnd.bconi = bconi;
-  v.bnd.bconr = bconr;
-  v.lines.nsurf = nsurf;
-  v.lines.bsurf = bsurf;
-  v.layer.blref = blref;
-  v.lines.ndomn = ndomn;
-  v.lines.tagvol = tagvol;
-  v.bnd.lpoib = lpoib;
-  v.stamps.base = base;
-  v.stamps.lpoin = lpoin;
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.stamps.mark = mark;
-  v.metric.met = met;
-  v.meas.velem = velem;
-  v.meas.helem = helem;
-  v.meas.qelem = qelem;
-  v.meas.aface = aface;
-  v.meas.qface = qface;
-  v.layer.nfabo = nfabo;
-  v.layer.bfabo = bfabo;
-  v.layer.fsubo = fsubo;
-  v.bnd.rface = rface;
-  v.meas.colpoi = colpoi;
-  v.meas.coltet = coltet;
-  v.edges.medge = *medge;
-  v.edges.inpoed = inpoed;
-  v.edges.ledge = ledge;
-  v.edges.ledg1 = ledg1;
-  v.work.dispw = dispw;
+  dravik::detail::MeshView v{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .rface = rface,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .lines = {.nsurf = nsurf, .bsurf = bsurf, .ndomn = ndomn, .tagvol = tagvol},
+      .metric = {.nnmet = *nnmet, .met = met},
+      .meas = {.velem = velem,
+               .qelem = qelem,
+               .helem = helem,
+               .aface = aface,
+               .qface = qface,
+               .colpoi = colpoi,
+               .coltet = coltet},
+      .stamps = {.base = base,
+                 .lpoin = lpoin,
+                 .pmark = pmark,
+                 .tmark = tmark,
+                 .fmark = fmark,
+                 .mark = mark},
+      .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1},
+      .work = {.dispw = dispw},
+      .layer = {.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo}};
   const dravik::detail::LayerGrowth g = dravik::detail::layer_growth_of(
       mldat, nlcob, mplay, mlnor, mpris, nplay, nlnor, npris, bldat, bllnk, blnor, blcob, blpris,
       blnxt, blprv, blsiz, blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mfabo, reflay, ilayer,

@@ -186,52 +186,41 @@ void kr_swpsrf(DRAVIK_SWPSRF_IZOR_NCONR, const int* /*mpoin*/, const int* melem,
                double* vedge, double* /*vedg1*/, int* lpoin, const int* /*ifro*/,
                const int* /*mefro*/, int* nefro, int* /*lefro*/, const int* nstat_swap,
                int* stat_swap) {
-  dravik::detail::MeshView v{};
-  v.opt.izor = izor;
-  v.opt.nopt = *nopt;
-  v.opt.iopt = iopt;
-  v.opt.dopt = dopt;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.mesh.melem = *melem;
-  v.mesh.mface = *mface;
-  v.mesh.npoin = npoin;
-  v.mesh.nelem = nelem;
-  v.mesh.nface = nface;
-  v.mesh.nboun = nboun;
-  v.mesh.coord = coord;
-  v.mesh.intmat = intmat;
-  v.mesh.esuel = esuel;
-  v.bnd.bface = bface;
-  v.bnd.lfasu = lfasu;
-  v.bnd.fsufa = fsufa;
-  v.bnd.bconi = bconi;
-  v.bnd.bconr = bconr;
-  v.lines.nsurf = dravik::detail::in_view(nsurf);
-  v.lines.ndomn = dravik::detail::in_view(ndomn);
-  v.lines.tagvol = dravik::detail::in_view(tagvol);
-  v.bnd.lpoib = lpoib;
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.stamps.mark = mark;
-  v.metric.met = met;
-  v.meas.velem = velem;
-  v.meas.qelem = qelem;
-  v.meas.helem = helem;
-  v.meas.aface = aface;
-  v.meas.qface = qface;
-  v.bnd.rface = rface;
-  v.metric.iblmet = dravik::detail::in_view(iblmet);
-  v.meas.colpoi = colpoi;
-  v.meas.coltet = coltet;
-  v.edges.medge = *medge;
-  v.edges.ledge = ledge;
-  v.edges.ledg2 = ledg2;
-  v.edges.vedge = vedge;
-  v.stamps.lpoin = lpoin;
+  dravik::detail::MeshView v{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .melem = *melem,
+               .mface = *mface,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .rface = rface,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .lines = {.nsurf = dravik::detail::in_view(nsurf),
+                .ndomn = dravik::detail::in_view(ndomn),
+                .tagvol = dravik::detail::in_view(tagvol)},
+      .metric = {.met = met, .iblmet = dravik::detail::in_view(iblmet)},
+      .meas = {.velem = velem,
+               .qelem = qelem,
+               .helem = helem,
+               .aface = aface,
+               .qface = qface,
+               .colpoi = colpoi,
+               .coltet = coltet},
+      .stamps = {.lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      .edges = {.medge = *medge, .ledge = ledge, .ledg2 = ledg2, .vedge = vedge}};
   dravik::detail::swap_surface_faces(v, fxsurf, nefro, *nstat_swap, stat_swap);
 }
 

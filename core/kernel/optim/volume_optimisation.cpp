@@ -156,51 +156,46 @@ void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gs
 extern "C" {
 
 void kr_reinsopt(DRAVIK_SWEEP_PASS_ARGS, const int *ngstat, int *gstat) {
-  dravik::detail::MeshView v{};
-  v.opt.izor = izor;
-  v.opt.nopt = *nopt;
-  v.opt.iopt = iopt;
-  v.opt.dopt = dopt;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.mesh.mpoin = *mpoin;
-  v.mesh.melem = *melem;
-  v.mesh.mface = *mface;
-  v.mesh.mboun = *mboun;
-  v.mesh.npoin = npoin;
-  v.mesh.nelem = nelem;
-  v.mesh.nface = nface;
-  v.mesh.nboun = nboun;
-  v.mesh.coord = coord;
-  v.mesh.intmat = intmat;
-  v.mesh.esuel = esuel;
-  v.bnd.bface = bface;
-  v.bnd.lfasu = lfasu;
-  v.bnd.fsufa = fsufa;
-  v.bnd.bconi = bconi;
-  v.bnd.bconr = bconr;
-  v.lines.nsurf = dravik::detail::in_view(nsurf);
-  v.lines.ndomn = dravik::detail::in_view(ndomn);
-  v.lines.tagvol = dravik::detail::in_view(tagvol);
-  v.bnd.lpoib = lpoib;
-  v.stamps.base = base;
-  v.stamps.lpoin = lpoin;
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.stamps.mark = mark;
-  v.metric.met = met;
-  v.meas.velem = velem;
-  v.meas.qelem = qelem;
-  v.meas.helem = helem;
-  v.meas.aface = aface;
-  v.meas.qface = qface;
-  v.meas.colpoi = colpoi;
-  v.meas.coltet = coltet;
-  v.edges.medge = *medge;
-  v.edges.ledge = ledge;
+  dravik::detail::MeshView v{.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+                             .mesh = {.ndimn = *ndimn,
+                                      .nnode = *nnode,
+                                      .nconi = *nconi,
+                                      .nconr = *nconr,
+                                      .mpoin = *mpoin,
+                                      .melem = *melem,
+                                      .mface = *mface,
+                                      .mboun = *mboun,
+                                      .npoin = npoin,
+                                      .nelem = nelem,
+                                      .nface = nface,
+                                      .nboun = nboun,
+                                      .coord = coord,
+                                      .intmat = intmat,
+                                      .esuel = esuel},
+                             .bnd = {.bface = bface,
+                                     .lfasu = lfasu,
+                                     .fsufa = fsufa,
+                                     .bconi = bconi,
+                                     .bconr = bconr,
+                                     .lpoib = lpoib},
+                             .lines = {.nsurf = dravik::detail::in_view(nsurf),
+                                       .ndomn = dravik::detail::in_view(ndomn),
+                                       .tagvol = dravik::detail::in_view(tagvol)},
+                             .metric = {.met = met},
+                             .meas = {.velem = velem,
+                                      .qelem = qelem,
+                                      .helem = helem,
+                                      .aface = aface,
+                                      .qface = qface,
+                                      .colpoi = colpoi,
+                                      .coltet = coltet},
+                             .stamps = {.base = base,
+                                        .lpoin = lpoin,
+                                        .pmark = pmark,
+                                        .tmark = tmark,
+                                        .fmark = fmark,
+                                        .mark = mark},
+                             .edges = {.medge = *medge, .ledge = ledge}};
   dravik::detail::reinsert_volume(v, DRAVIK_SWEEP_LISTS, *ngstat, gstat);
 }
 
@@ -317,78 +312,73 @@ void kr_optimvol(DRAVIK_PASS_MESH_ARGS, const int *nsurf, const int * /*bsurf*/,
                  DRAVIK_OPTIMVOL_NDOMN_RFACE, const int * /*iblmet*/, DRAVIK_OPTIMVOL_COLPOI_VEDGE,
                  double * /*vedg1*/, int *lpoin, const int *nstat_qua, double *stat_qua,
                  const int *nstat_len, double *stat_len) {
-  dravik::detail::MeshView v{};
-  v.opt.izor = izor;
-  v.opt.nopt = *nopt;
-  v.opt.iopt = iopt;
-  v.opt.dopt = dopt;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.mesh.mpoin = *mpoin;
-  v.mesh.melem = *melem;
-  v.mesh.mface = *mface;
-  v.mesh.mboun = *mboun;
-  v.mesh.npoin = npoin;
-  v.mesh.nelem = nelem;
-  v.mesh.nface = nface;
-  v.mesh.nboun = nboun;
-  v.mesh.coord = coord;
-  v.mesh.intmat = intmat;
-  v.mesh.esuel = esuel;
-  v.bnd.bface = bface;
-  v.bnd.lfasu = lfasu;
-  v.bnd.fsufa = fsufa;
-  v.bnd.bconi = bconi;
-  v.bnd.bconr = bconr;
-  v.lines.nsurf = dravik::detail::in_view(nsurf);
-  v.lines.ndomn = dravik::detail::in_view(ndomn);
-  v.lines.tagvol = dravik::detail::in_view(tagvol);
-  v.bnd.lpoib = lpoib;
-  v.stamps.base = base;
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.stamps.mark = mark;
-  v.metric.met = met;
-  v.meas.velem = velem;
-  v.meas.qelem = qelem;
-  v.meas.helem = helem;
-  v.meas.aface = aface;
-  v.meas.qface = qface;
-  v.bnd.rface = rface;
-  v.meas.colpoi = colpoi;
-  v.meas.coltet = coltet;
-  dravik::detail::BackgroundMesh bkm_{};
-  v.bkm = &bkm_;
-  v.bkm->npobk = dravik::detail::in_view(npobk);
-  v.bkm->nbobk = dravik::detail::in_view(nbobk);
-  v.bkm->nelbk = dravik::detail::in_view(nelbk);
-  v.bkm->nfabk = dravik::detail::in_view(nfabk);
-  v.bkm->coobk = dravik::detail::in_view(coobk);
-  v.bkm->lpbbk = dravik::detail::in_view(lpbbk);
-  v.bkm->bcibk = dravik::detail::in_view(bcibk);
-  v.bkm->bcrbk = dravik::detail::in_view(bcrbk);
-  v.bkm->metbk = dravik::detail::in_view(metbk);
-  v.bkm->gerbk = gerbk;
-  v.bkm->intbk = dravik::detail::in_view(intbk);
-  v.bkm->esubk = dravik::detail::in_view(esubk);
-  v.bkm->bfabk = dravik::detail::in_view(bfabk);
-  v.bkm->fsubk = dravik::detail::in_view(fsubk);
-  v.bkm->lfabk = dravik::detail::in_view(lfabk);
-  v.bkm->rfabk = dravik::detail::in_view(rfabk);
-  v.bkm->marbk = marbk;
-  v.bkm->tmrbk = tmrbk;
-  v.bkm->fmrbk = fmrbk;
-  v.edges.medge = *medge;
-  v.edges.inpoed = inpoed;
-  v.edges.ledge = ledge;
-  v.edges.ledg1 = ledg1;
-  v.edges.ledg2 = ledg2;
-  v.edges.ledg3 = ledg3;
-  v.edges.vedge = vedge;
-  v.stamps.lpoin = lpoin;
+  dravik::detail::BackgroundMesh bkm_{.npobk = dravik::detail::in_view(npobk),
+                                      .nbobk = dravik::detail::in_view(nbobk),
+                                      .nelbk = dravik::detail::in_view(nelbk),
+                                      .nfabk = dravik::detail::in_view(nfabk),
+                                      .coobk = dravik::detail::in_view(coobk),
+                                      .lpbbk = dravik::detail::in_view(lpbbk),
+                                      .bcibk = dravik::detail::in_view(bcibk),
+                                      .bcrbk = dravik::detail::in_view(bcrbk),
+                                      .metbk = dravik::detail::in_view(metbk),
+                                      .gerbk = gerbk,
+                                      .intbk = dravik::detail::in_view(intbk),
+                                      .esubk = dravik::detail::in_view(esubk),
+                                      .bfabk = dravik::detail::in_view(bfabk),
+                                      .fsubk = dravik::detail::in_view(fsubk),
+                                      .lfabk = dravik::detail::in_view(lfabk),
+                                      .rfabk = dravik::detail::in_view(rfabk),
+                                      .marbk = marbk,
+                                      .tmrbk = tmrbk,
+                                      .fmrbk = fmrbk};
+  dravik::detail::MeshView v{.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+                             .mesh = {.ndimn = *ndimn,
+                                      .nnode = *nnode,
+                                      .nconi = *nconi,
+                                      .nconr = *nconr,
+                                      .mpoin = *mpoin,
+                                      .melem = *melem,
+                                      .mface = *mface,
+                                      .mboun = *mboun,
+                                      .npoin = npoin,
+                                      .nelem = nelem,
+                                      .nface = nface,
+                                      .nboun = nboun,
+                                      .coord = coord,
+                                      .intmat = intmat,
+                                      .esuel = esuel},
+                             .bnd = {.bface = bface,
+                                     .lfasu = lfasu,
+                                     .fsufa = fsufa,
+                                     .rface = rface,
+                                     .bconi = bconi,
+                                     .bconr = bconr,
+                                     .lpoib = lpoib},
+                             .lines = {.nsurf = dravik::detail::in_view(nsurf),
+                                       .ndomn = dravik::detail::in_view(ndomn),
+                                       .tagvol = dravik::detail::in_view(tagvol)},
+                             .metric = {.met = met},
+                             .meas = {.velem = velem,
+                                      .qelem = qelem,
+                                      .helem = helem,
+                                      .aface = aface,
+                                      .qface = qface,
+                                      .colpoi = colpoi,
+                                      .coltet = coltet},
+                             .stamps = {.base = base,
+                                        .lpoin = lpoin,
+                                        .pmark = pmark,
+                                        .tmark = tmark,
+                                        .fmark = fmark,
+                                        .mark = mark},
+                             .edges = {.medge = *medge,
+                                       .inpoed = inpoed,
+                                       .ledge = ledge,
+                                       .ledg1 = ledg1,
+                                       .ledg2 = ledg2,
+                                       .ledg3 = ledg3,
+                                       .vedge = vedge},
+                             .bkm = &bkm_};
   dravik::detail::optimise_volume(v, *nstat_qua, stat_qua, *nstat_len, stat_len);
 }
 

@@ -571,106 +571,96 @@ void kr_projcad(DRAVIK_PASS_MESH_ARGS, const int *, const int *nsurf, const int 
                 DRAVIK_PROJCAD_TAGSRF_QFACE, const double *, const double *, const int *iblmet,
                 int *colpoi, int *coltet, const int *, const int *, DRAVIK_PROJCAD_LEDGE_VEDGE,
                 const int *, DRAVIK_PROJCAD_NPOIB_FMRBK, int *imem) {
-  dravik::detail::MeshView v{};
-  v.opt.izor = izor;
-  v.opt.nopt = *nopt;
-  v.opt.iopt = iopt;
-  v.opt.dopt = dopt;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.mesh.mpoin = *mpoin;
-  v.mesh.melem = *melem;
-  v.mesh.mface = *mface;
-  v.mesh.mboun = *mboun;
-  v.mesh.npoin = npoin;
-  v.mesh.nelem = nelem;
-  v.mesh.nface = nface;
-  v.mesh.nboun = nboun;
-  v.mesh.coord = coord;
-  v.mesh.intmat = intmat;
-  v.mesh.esuel = esuel;
-  v.bnd.bface = bface;
-  v.bnd.lfasu = lfasu;
-  v.bnd.fsufa = fsufa;
-  v.bnd.bconi = bconi;
-  v.bnd.bconr = bconr;
-  v.lines.nsurf = dravik::detail::in_view(nsurf);
-  v.lines.ndomn = dravik::detail::in_view(ndomn);
-  v.lines.tagsrf = dravik::detail::in_view(tagsrf);
-  v.lines.fxsurf = fxsurf;
-  v.lines.tagvol = dravik::detail::in_view(tagvol);
-  v.bnd.lpoib = lpoib;
-  v.stamps.base = base;
-  v.stamps.lpoin = lpoin;
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.stamps.mark = mark;
-  v.metric.met = met;
-  v.meas.velem = velem;
-  v.meas.qelem = qelem;
-  v.meas.helem = helem;
-  v.meas.aface = aface;
-  v.meas.qface = qface;
-  v.metric.iblmet = dravik::detail::in_view(iblmet);
-  v.meas.colpoi = colpoi;
-  v.meas.coltet = coltet;
-  v.edges.ledge = ledge;
-  v.edges.ledg1 = ledg1;
-  v.edges.ledg2 = ledg2;
-  v.edges.ledg3 = ledg3;
-  v.edges.vedge = vedge;
-  dravik::detail::BackgroundSurface back_{};
-  v.back = &back_;
-  v.back->npoib = dravik::detail::in_view(npoib);
-  v.back->nboub = dravik::detail::in_view(nboub);
-  v.back->nfacb = dravik::detail::in_view(nfacb);
-  v.back->nedgb = dravik::detail::in_view(nedgb);
-  v.back->np2ed = dravik::detail::in_view(np2ed);
-  v.back->coorb = dravik::detail::in_view(coorb);
-  v.back->bfacb = dravik::detail::in_view(bfacb);
-  v.back->lfasb = dravik::detail::in_view(lfasb);
-  v.back->fsufb = dravik::detail::in_view(fsufb);
-  v.back->rfacb = dravik::detail::in_view(rfacb);
-  v.back->inpoeb = dravik::detail::in_view(inpoeb);
-  v.back->ledgb = dravik::detail::in_view(ledgb);
-  v.back->hp2ed = dravik::detail::in_view(hp2ed);
-  v.back->lp2ed = dravik::detail::in_view(lp2ed);
-  v.back->lpobb = dravik::detail::in_view(lpobb);
-  v.back->bboni = dravik::detail::in_view(bboni);
-  v.back->bbonr = dravik::detail::in_view(bbonr);
-  v.back->markb = markb;
-  v.back->pmarb = pmarb;
-  v.back->fmarb = fmarb;
-  v.back->emarb = emarb;
-  v.back->fbasb = dravik::detail::in_view(fbasb);
-  v.back->nnodh = dravik::detail::in_view(nnodh);
-  v.back->nnoeh = dravik::detail::in_view(nnoeh);
-  v.back->inpohb = dravik::detail::in_view(inpohb);
-  v.back->bhacb = dravik::detail::in_view(bhacb);
-  dravik::detail::BackgroundMesh bkm_{};
-  v.bkm = &bkm_;
-  v.bkm->npobk = dravik::detail::in_view(npobk);
-  v.bkm->nbobk = dravik::detail::in_view(nbobk);
-  v.bkm->nelbk = dravik::detail::in_view(nelbk);
-  v.bkm->nfabk = dravik::detail::in_view(nfabk);
-  v.bkm->coobk = dravik::detail::in_view(coobk);
-  v.bkm->lpbbk = dravik::detail::in_view(lpbbk);
-  v.bkm->bcibk = dravik::detail::in_view(bcibk);
-  v.bkm->bcrbk = dravik::detail::in_view(bcrbk);
-  v.bkm->metbk = dravik::detail::in_view(metbk);
-  v.bkm->gerbk = gerbk;
-  v.bkm->intbk = dravik::detail::in_view(intbk);
-  v.bkm->esubk = dravik::detail::in_view(esubk);
-  v.bkm->bfabk = dravik::detail::in_view(bfabk);
-  v.bkm->fsubk = dravik::detail::in_view(fsubk);
-  v.bkm->lfabk = dravik::detail::in_view(lfabk);
-  v.bkm->rfabk = dravik::detail::in_view(rfabk);
-  v.bkm->marbk = marbk;
-  v.bkm->tmrbk = tmrbk;
-  v.bkm->fmrbk = fmrbk;
+  dravik::detail::BackgroundSurface back_{.npoib = dravik::detail::in_view(npoib),
+                                          .nboub = dravik::detail::in_view(nboub),
+                                          .nfacb = dravik::detail::in_view(nfacb),
+                                          .nedgb = dravik::detail::in_view(nedgb),
+                                          .np2ed = dravik::detail::in_view(np2ed),
+                                          .coorb = dravik::detail::in_view(coorb),
+                                          .bfacb = dravik::detail::in_view(bfacb),
+                                          .lfasb = dravik::detail::in_view(lfasb),
+                                          .fsufb = dravik::detail::in_view(fsufb),
+                                          .rfacb = dravik::detail::in_view(rfacb),
+                                          .inpoeb = dravik::detail::in_view(inpoeb),
+                                          .ledgb = dravik::detail::in_view(ledgb),
+                                          .hp2ed = dravik::detail::in_view(hp2ed),
+                                          .lp2ed = dravik::detail::in_view(lp2ed),
+                                          .lpobb = dravik::detail::in_view(lpobb),
+                                          .bboni = dravik::detail::in_view(bboni),
+                                          .bbonr = dravik::detail::in_view(bbonr),
+                                          .markb = markb,
+                                          .pmarb = pmarb,
+                                          .fmarb = fmarb,
+                                          .emarb = emarb,
+                                          .fbasb = dravik::detail::in_view(fbasb),
+                                          .nnodh = dravik::detail::in_view(nnodh),
+                                          .nnoeh = dravik::detail::in_view(nnoeh),
+                                          .inpohb = dravik::detail::in_view(inpohb),
+                                          .bhacb = dravik::detail::in_view(bhacb)};
+  dravik::detail::BackgroundMesh bkm_{.npobk = dravik::detail::in_view(npobk),
+                                      .nbobk = dravik::detail::in_view(nbobk),
+                                      .nelbk = dravik::detail::in_view(nelbk),
+                                      .nfabk = dravik::detail::in_view(nfabk),
+                                      .coobk = dravik::detail::in_view(coobk),
+                                      .lpbbk = dravik::detail::in_view(lpbbk),
+                                      .bcibk = dravik::detail::in_view(bcibk),
+                                      .bcrbk = dravik::detail::in_view(bcrbk),
+                                      .metbk = dravik::detail::in_view(metbk),
+                                      .gerbk = gerbk,
+                                      .intbk = dravik::detail::in_view(intbk),
+                                      .esubk = dravik::detail::in_view(esubk),
+                                      .bfabk = dravik::detail::in_view(bfabk),
+                                      .fsubk = dravik::detail::in_view(fsubk),
+                                      .lfabk = dravik::detail::in_view(lfabk),
+                                      .rfabk = dravik::detail::in_view(rfabk),
+                                      .marbk = marbk,
+                                      .tmrbk = tmrbk,
+                                      .fmrbk = fmrbk};
+  dravik::detail::MeshView v{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .lines = {.nsurf = dravik::detail::in_view(nsurf),
+                .tagsrf = dravik::detail::in_view(tagsrf),
+                .fxsurf = fxsurf,
+                .ndomn = dravik::detail::in_view(ndomn),
+                .tagvol = dravik::detail::in_view(tagvol)},
+      .metric = {.met = met, .iblmet = dravik::detail::in_view(iblmet)},
+      .meas = {.velem = velem,
+               .qelem = qelem,
+               .helem = helem,
+               .aface = aface,
+               .qface = qface,
+               .colpoi = colpoi,
+               .coltet = coltet},
+      .stamps = {.base = base,
+                 .lpoin = lpoin,
+                 .pmark = pmark,
+                 .tmark = tmark,
+                 .fmark = fmark,
+                 .mark = mark},
+      .edges = {.ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2, .ledg3 = ledg3, .vedge = vedge},
+      .back = &back_,
+      .bkm = &bkm_};
   dravik::detail::project_on_cad(v, imem);
 }
 

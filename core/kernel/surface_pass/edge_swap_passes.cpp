@@ -272,75 +272,70 @@ void swpsrfedge(DRAVIK_SWAP_PASS_MESH, int *icrit, const double *, const double 
                 DRAVIK_SWAP_PASS_BACK, int *, int *nswa, int *, int *nrej, const int *merror,
                 int *swper, const int *ufro, int *nffro, int *lffro, int *nfwrk, int *lfwrk,
                 int *memspa, int *imem) {
-  dravik::detail::MeshView v{};
-  v.opt.izor = izor;
-  v.opt.nopt = *nopt;
-  v.opt.iopt = iopt;
-  v.opt.dopt = dopt;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.mesh.melem = *melem;
-  v.mesh.mface = *mface;
-  v.mesh.npoin = dravik::detail::in_view(npoin);
-  v.mesh.nelem = nelem;
-  v.mesh.nface = nface;
-  v.mesh.nboun = dravik::detail::in_view(nboun);
-  v.mesh.coord = dravik::detail::in_view(coord);
-  v.mesh.intmat = intmat;
-  v.mesh.esuel = esuel;
-  v.bnd.bface = bface;
-  v.bnd.lfasu = lfasu;
-  v.bnd.fsufa = fsufa;
-  v.bnd.bconi = dravik::detail::in_view(bconi);
-  v.bnd.bconr = dravik::detail::in_view(bconr);
-  v.bnd.lpoib = dravik::detail::in_view(lpoib);
-  v.stamps.lpoin = dravik::detail::in_view(lpoin);
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.stamps.mark = mark;
-  v.metric.met = dravik::detail::in_view(met);
-  v.meas.velem = velem;
-  v.meas.qelem = qelem;
-  v.meas.helem = helem;
-  v.meas.aface = aface;
-  v.meas.qface = qface;
-  v.lines.nsurf = dravik::detail::in_view(nsurf);
-  v.lines.fxsurf = dravik::detail::in_view(fxsurf);
-  v.lines.ndomn = dravik::detail::in_view(ndomn);
-  v.lines.tagvol = dravik::detail::in_view(tagvol);
-  v.metric.iblmet = dravik::detail::in_view(iblmet);
-  v.meas.colpoi = dravik::detail::in_view(colpoi);
-  v.meas.coltet = coltet;
-  dravik::detail::BackgroundSurface back_{};
-  v.back = &back_;
-  v.back->iback = dravik::detail::in_view(iback);
-  v.back->npoib = dravik::detail::in_view(npoib);
-  v.back->nboub = dravik::detail::in_view(nboub);
-  v.back->nfacb = dravik::detail::in_view(nfacb);
-  v.back->nedgb = dravik::detail::in_view(nedgb);
-  v.back->coorb = dravik::detail::in_view(coorb);
-  v.back->metbb = dravik::detail::in_view(metbb);
-  v.back->bfacb = dravik::detail::in_view(bfacb);
-  v.back->lfasb = dravik::detail::in_view(lfasb);
-  v.back->fsufb = dravik::detail::in_view(fsufb);
-  v.back->rfacb = dravik::detail::in_view(rfacb);
-  v.back->inpoeb = dravik::detail::in_view(inpoeb);
-  v.back->ledgb = dravik::detail::in_view(ledgb);
-  v.back->lpobb = dravik::detail::in_view(lpobb);
-  v.back->bboni = dravik::detail::in_view(bboni);
-  v.back->bbonr = dravik::detail::in_view(bbonr);
-  v.back->markb = markb;
-  v.back->pmarb = pmarb;
-  v.back->fmarb = fmarb;
-  v.back->emarb = emarb;
-  v.back->fbasb = dravik::detail::in_view(fbasb);
-  v.back->nnodh = dravik::detail::in_view(nnodh);
-  v.back->nnoeh = dravik::detail::in_view(nnoeh);
-  v.back->inpohb = dravik::detail::in_view(inpohb);
-  v.back->bhacb = dravik::detail::in_view(bhacb);
+  dravik::detail::BackgroundSurface back_{.iback = dravik::detail::in_view(iback),
+                                          .npoib = dravik::detail::in_view(npoib),
+                                          .nboub = dravik::detail::in_view(nboub),
+                                          .nfacb = dravik::detail::in_view(nfacb),
+                                          .nedgb = dravik::detail::in_view(nedgb),
+                                          .coorb = dravik::detail::in_view(coorb),
+                                          .metbb = dravik::detail::in_view(metbb),
+                                          .bfacb = dravik::detail::in_view(bfacb),
+                                          .lfasb = dravik::detail::in_view(lfasb),
+                                          .fsufb = dravik::detail::in_view(fsufb),
+                                          .rfacb = dravik::detail::in_view(rfacb),
+                                          .inpoeb = dravik::detail::in_view(inpoeb),
+                                          .ledgb = dravik::detail::in_view(ledgb),
+                                          .lpobb = dravik::detail::in_view(lpobb),
+                                          .bboni = dravik::detail::in_view(bboni),
+                                          .bbonr = dravik::detail::in_view(bbonr),
+                                          .markb = markb,
+                                          .pmarb = pmarb,
+                                          .fmarb = fmarb,
+                                          .emarb = emarb,
+                                          .fbasb = dravik::detail::in_view(fbasb),
+                                          .nnodh = dravik::detail::in_view(nnodh),
+                                          .nnoeh = dravik::detail::in_view(nnoeh),
+                                          .inpohb = dravik::detail::in_view(inpohb),
+                                          .bhacb = dravik::detail::in_view(bhacb)};
+  dravik::detail::MeshView v{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .melem = *melem,
+               .mface = *mface,
+               .npoin = dravik::detail::in_view(npoin),
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = dravik::detail::in_view(nboun),
+               .coord = dravik::detail::in_view(coord),
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .bconi = dravik::detail::in_view(bconi),
+              .bconr = dravik::detail::in_view(bconr),
+              .lpoib = dravik::detail::in_view(lpoib)},
+      .lines = {.nsurf = dravik::detail::in_view(nsurf),
+                .fxsurf = dravik::detail::in_view(fxsurf),
+                .ndomn = dravik::detail::in_view(ndomn),
+                .tagvol = dravik::detail::in_view(tagvol)},
+      .metric = {.met = dravik::detail::in_view(met), .iblmet = dravik::detail::in_view(iblmet)},
+      .meas = {.velem = velem,
+               .qelem = qelem,
+               .helem = helem,
+               .aface = aface,
+               .qface = qface,
+               .colpoi = dravik::detail::in_view(colpoi),
+               .coltet = coltet},
+      .stamps = {.lpoin = dravik::detail::in_view(lpoin),
+                 .pmark = pmark,
+                 .tmark = tmark,
+                 .fmark = fmark,
+                 .mark = mark},
+      .back = &back_};
   dravik::detail::swap_surface_edges(v, icrit, htar2, nswa, nrej, merror, swper, ufro, nffro, lffro,
                                      nfwrk, lfwrk, memspa, imem);
 }
@@ -348,75 +343,70 @@ void swpsrfedge(DRAVIK_SWAP_PASS_MESH, int *icrit, const double *, const double 
 void optsrfedge(DRAVIK_SWAP_PASS_MESH, DRAVIK_SWAP_PASS_BACK, int *, int *, int *, int *,
                 int *lheel, int *lhelp, double *rheel, const double *qunck0, int *memspa,
                 int *imem) {
-  dravik::detail::MeshView v{};
-  v.opt.izor = izor;
-  v.opt.nopt = *nopt;
-  v.opt.iopt = iopt;
-  v.opt.dopt = dopt;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.mesh.melem = *melem;
-  v.mesh.mface = *mface;
-  v.mesh.npoin = dravik::detail::in_view(npoin);
-  v.mesh.nelem = nelem;
-  v.mesh.nface = nface;
-  v.mesh.nboun = dravik::detail::in_view(nboun);
-  v.mesh.coord = dravik::detail::in_view(coord);
-  v.mesh.intmat = intmat;
-  v.mesh.esuel = esuel;
-  v.bnd.bface = bface;
-  v.bnd.lfasu = lfasu;
-  v.bnd.fsufa = fsufa;
-  v.bnd.bconi = dravik::detail::in_view(bconi);
-  v.bnd.bconr = dravik::detail::in_view(bconr);
-  v.bnd.lpoib = dravik::detail::in_view(lpoib);
-  v.stamps.lpoin = dravik::detail::in_view(lpoin);
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.stamps.mark = mark;
-  v.metric.met = dravik::detail::in_view(met);
-  v.meas.velem = velem;
-  v.meas.qelem = qelem;
-  v.meas.helem = helem;
-  v.meas.aface = aface;
-  v.meas.qface = qface;
-  v.lines.nsurf = dravik::detail::in_view(nsurf);
-  v.lines.fxsurf = dravik::detail::in_view(fxsurf);
-  v.lines.ndomn = dravik::detail::in_view(ndomn);
-  v.lines.tagvol = dravik::detail::in_view(tagvol);
-  v.metric.iblmet = dravik::detail::in_view(iblmet);
-  v.meas.colpoi = dravik::detail::in_view(colpoi);
-  v.meas.coltet = coltet;
-  dravik::detail::BackgroundSurface back_{};
-  v.back = &back_;
-  v.back->iback = dravik::detail::in_view(iback);
-  v.back->npoib = dravik::detail::in_view(npoib);
-  v.back->nboub = dravik::detail::in_view(nboub);
-  v.back->nfacb = dravik::detail::in_view(nfacb);
-  v.back->nedgb = dravik::detail::in_view(nedgb);
-  v.back->coorb = dravik::detail::in_view(coorb);
-  v.back->metbb = dravik::detail::in_view(metbb);
-  v.back->bfacb = dravik::detail::in_view(bfacb);
-  v.back->lfasb = dravik::detail::in_view(lfasb);
-  v.back->fsufb = dravik::detail::in_view(fsufb);
-  v.back->rfacb = dravik::detail::in_view(rfacb);
-  v.back->inpoeb = dravik::detail::in_view(inpoeb);
-  v.back->ledgb = dravik::detail::in_view(ledgb);
-  v.back->lpobb = dravik::detail::in_view(lpobb);
-  v.back->bboni = dravik::detail::in_view(bboni);
-  v.back->bbonr = dravik::detail::in_view(bbonr);
-  v.back->markb = markb;
-  v.back->pmarb = pmarb;
-  v.back->fmarb = fmarb;
-  v.back->emarb = emarb;
-  v.back->fbasb = dravik::detail::in_view(fbasb);
-  v.back->nnodh = dravik::detail::in_view(nnodh);
-  v.back->nnoeh = dravik::detail::in_view(nnoeh);
-  v.back->inpohb = dravik::detail::in_view(inpohb);
-  v.back->bhacb = dravik::detail::in_view(bhacb);
+  dravik::detail::BackgroundSurface back_{.iback = dravik::detail::in_view(iback),
+                                          .npoib = dravik::detail::in_view(npoib),
+                                          .nboub = dravik::detail::in_view(nboub),
+                                          .nfacb = dravik::detail::in_view(nfacb),
+                                          .nedgb = dravik::detail::in_view(nedgb),
+                                          .coorb = dravik::detail::in_view(coorb),
+                                          .metbb = dravik::detail::in_view(metbb),
+                                          .bfacb = dravik::detail::in_view(bfacb),
+                                          .lfasb = dravik::detail::in_view(lfasb),
+                                          .fsufb = dravik::detail::in_view(fsufb),
+                                          .rfacb = dravik::detail::in_view(rfacb),
+                                          .inpoeb = dravik::detail::in_view(inpoeb),
+                                          .ledgb = dravik::detail::in_view(ledgb),
+                                          .lpobb = dravik::detail::in_view(lpobb),
+                                          .bboni = dravik::detail::in_view(bboni),
+                                          .bbonr = dravik::detail::in_view(bbonr),
+                                          .markb = markb,
+                                          .pmarb = pmarb,
+                                          .fmarb = fmarb,
+                                          .emarb = emarb,
+                                          .fbasb = dravik::detail::in_view(fbasb),
+                                          .nnodh = dravik::detail::in_view(nnodh),
+                                          .nnoeh = dravik::detail::in_view(nnoeh),
+                                          .inpohb = dravik::detail::in_view(inpohb),
+                                          .bhacb = dravik::detail::in_view(bhacb)};
+  dravik::detail::MeshView v{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .melem = *melem,
+               .mface = *mface,
+               .npoin = dravik::detail::in_view(npoin),
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = dravik::detail::in_view(nboun),
+               .coord = dravik::detail::in_view(coord),
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .bconi = dravik::detail::in_view(bconi),
+              .bconr = dravik::detail::in_view(bconr),
+              .lpoib = dravik::detail::in_view(lpoib)},
+      .lines = {.nsurf = dravik::detail::in_view(nsurf),
+                .fxsurf = dravik::detail::in_view(fxsurf),
+                .ndomn = dravik::detail::in_view(ndomn),
+                .tagvol = dravik::detail::in_view(tagvol)},
+      .metric = {.met = dravik::detail::in_view(met), .iblmet = dravik::detail::in_view(iblmet)},
+      .meas = {.velem = velem,
+               .qelem = qelem,
+               .helem = helem,
+               .aface = aface,
+               .qface = qface,
+               .colpoi = dravik::detail::in_view(colpoi),
+               .coltet = coltet},
+      .stamps = {.lpoin = dravik::detail::in_view(lpoin),
+                 .pmark = pmark,
+                 .tmark = tmark,
+                 .fmark = fmark,
+                 .mark = mark},
+      .back = &back_};
   dravik::detail::optimise_surface_edges(v, lheel, lhelp, rheel, qunck0, memspa, imem);
 }
 }  // extern "C"

@@ -170,58 +170,52 @@ void movsrfedge(int64_t *izor, int *, int *iopt, double *, DRAVIK_MOVSRFEDGE_NDI
                 DRAVIK_MOVSRFEDGE_NPOIB_MARKB, int *, int *fmarb, const int *fbasb, int *,
                 int *nmov, int *, int *nrej, const int *, int *, int *nffro, int *lffro, int *lpfro,
                 int *nfwrk, int *lfwrk, int *, int *imem) {
-  dravik::detail::MeshView v{};
-  v.opt.izor = izor;
-  v.opt.iopt = iopt;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.mesh.mpoin = *mpoin;
-  v.mesh.melem = *melem;
-  v.mesh.mface = *mface;
-  v.mesh.mboun = *mboun;
-  v.mesh.npoin = dravik::detail::in_view(npoin);
-  v.mesh.nelem = dravik::detail::in_view(nelem);
-  v.mesh.nface = dravik::detail::in_view(nface);
-  v.mesh.nboun = dravik::detail::in_view(nboun);
-  v.mesh.coord = coord;
-  v.mesh.intmat = dravik::detail::in_view(intmat);
-  v.mesh.esuel = dravik::detail::in_view(esuel);
-  v.bnd.bface = dravik::detail::in_view(bface);
-  v.bnd.lfasu = dravik::detail::in_view(lfasu);
-  v.bnd.fsufa = dravik::detail::in_view(fsufa);
-  v.bnd.bconi = dravik::detail::in_view(bconi);
-  v.bnd.bconr = bconr;
-  v.bnd.lpoib = dravik::detail::in_view(lpoib);
-  v.stamps.base = base;
-  v.stamps.lpoin = dravik::detail::in_view(lpoin);
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.stamps.mark = mark;
-  v.metric.met = met;
-  v.meas.velem = velem;
-  v.meas.qelem = qelem;
-  v.meas.helem = helem;
-  v.meas.aface = aface;
-  v.meas.qface = qface;
-  dravik::detail::BackgroundSurface back_{};
-  v.back = &back_;
-  v.back->npoib = dravik::detail::in_view(npoib);
-  v.back->nboub = dravik::detail::in_view(nboub);
-  v.back->nfacb = dravik::detail::in_view(nfacb);
-  v.back->coorb = dravik::detail::in_view(coorb);
-  v.back->bfacb = dravik::detail::in_view(bfacb);
-  v.back->lfasb = dravik::detail::in_view(lfasb);
-  v.back->fsufb = dravik::detail::in_view(fsufb);
-  v.back->rfacb = dravik::detail::in_view(rfacb);
-  v.back->lpobb = dravik::detail::in_view(lpobb);
-  v.back->bboni = dravik::detail::in_view(bboni);
-  v.back->bbonr = dravik::detail::in_view(bbonr);
-  v.back->markb = markb;
-  v.back->fmarb = fmarb;
-  v.back->fbasb = dravik::detail::in_view(fbasb);
+  dravik::detail::BackgroundSurface back_{.npoib = dravik::detail::in_view(npoib),
+                                          .nboub = dravik::detail::in_view(nboub),
+                                          .nfacb = dravik::detail::in_view(nfacb),
+                                          .coorb = dravik::detail::in_view(coorb),
+                                          .bfacb = dravik::detail::in_view(bfacb),
+                                          .lfasb = dravik::detail::in_view(lfasb),
+                                          .fsufb = dravik::detail::in_view(fsufb),
+                                          .rfacb = dravik::detail::in_view(rfacb),
+                                          .lpobb = dravik::detail::in_view(lpobb),
+                                          .bboni = dravik::detail::in_view(bboni),
+                                          .bbonr = dravik::detail::in_view(bbonr),
+                                          .markb = markb,
+                                          .fmarb = fmarb,
+                                          .fbasb = dravik::detail::in_view(fbasb)};
+  dravik::detail::MeshView v{
+      .opt = {.izor = izor, .iopt = iopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = dravik::detail::in_view(npoin),
+               .nelem = dravik::detail::in_view(nelem),
+               .nface = dravik::detail::in_view(nface),
+               .nboun = dravik::detail::in_view(nboun),
+               .coord = coord,
+               .intmat = dravik::detail::in_view(intmat),
+               .esuel = dravik::detail::in_view(esuel)},
+      .bnd = {.bface = dravik::detail::in_view(bface),
+              .lfasu = dravik::detail::in_view(lfasu),
+              .fsufa = dravik::detail::in_view(fsufa),
+              .bconi = dravik::detail::in_view(bconi),
+              .bconr = bconr,
+              .lpoib = dravik::detail::in_view(lpoib)},
+      .metric = {.met = met},
+      .meas = {.velem = velem, .qelem = qelem, .helem = helem, .aface = aface, .qface = qface},
+      .stamps = {.base = base,
+                 .lpoin = dravik::detail::in_view(lpoin),
+                 .pmark = pmark,
+                 .tmark = tmark,
+                 .fmark = fmark,
+                 .mark = mark},
+      .back = &back_};
   dravik::detail::smooth_front_vertices(v, icrit, htar2, tolqua, gqmax, solqua, sqmax, nmov, nrej,
                                         nffro, lffro, lpfro, nfwrk, lfwrk, imem);
 }

@@ -317,50 +317,40 @@ void kr_swaploc(DRAVIK_SWAPS_NOPT_BCONR, int*, int*, int*, int*, int* nsurf, int
                 int*, DRAVIK_SWAPS_LPOIB_QFACE, double*, double*, double*, double*, double*,
                 double*, double*, double*, DRAVIK_SWAPLOC_MEDGE_LEDG2, const int* nesup,
                 const int* elsup, int* nop) {
-  dravik::detail::MeshView v{};
-  v.opt.nopt = *nopt;
-  v.opt.iopt = iopt;
-  v.opt.dopt = dopt;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.mesh.mpoin = *mpoin;
-  v.mesh.melem = *melem;
-  v.mesh.mface = *mface;
-  v.mesh.mboun = *mboun;
-  v.mesh.npoin = npoin;
-  v.mesh.nelem = nelem;
-  v.mesh.nface = nface;
-  v.mesh.nboun = nboun;
-  v.mesh.coord = coord;
-  v.mesh.intmat = intmat;
-  v.mesh.esuel = esuel;
-  v.bnd.bface = bface;
-  v.bnd.lfasu = lfasu;
-  v.bnd.fsufa = fsufa;
-  v.bnd.bconi = bconi;
-  v.bnd.bconr = bconr;
-  v.lines.nsurf = nsurf;
-  v.bnd.lpoib = lpoib;
-  v.stamps.base = base;
-  v.stamps.lpoin = lpoin;
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.stamps.mark = mark;
-  v.sol.field = field;
-  v.metric.met = met;
-  v.meas.velem = velem;
-  v.meas.qelem = qelem;
-  v.meas.helem = helem;
-  v.meas.aface = aface;
-  v.meas.qface = qface;
-  v.edges.medge = *medge;
-  v.edges.inpoed = inpoed;
-  v.edges.ledge = ledge;
-  v.edges.ledg1 = ledg1;
-  v.edges.ledg2 = ledg2;
+  dravik::detail::MeshView v{
+      .opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .lines = {.nsurf = nsurf},
+      .metric = {.met = met},
+      .meas = {.velem = velem, .qelem = qelem, .helem = helem, .aface = aface, .qface = qface},
+      .stamps = {.base = base,
+                 .lpoin = lpoin,
+                 .pmark = pmark,
+                 .tmark = tmark,
+                 .fmark = fmark,
+                 .mark = mark},
+      .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2},
+      .sol = {.field = field}};
   *nop = dravik::detail::swap_local(v, *nesup, elsup);
 }
 
@@ -376,53 +366,46 @@ void kr_swapvol0(const int*, const int* strat, DRAVIK_SWAPS_NOPT_BCONR, int*, in
                  double* vmax, double* qemin, double* qemax, double* amin, double* amax,
                  double* qfmin, double* qfmax, DRAVIK_SWAPVOL0_IBLMET_LEDG2) {
   if (*nelem < 1) return;
-  dravik::detail::MeshView v{};
-  v.opt.nopt = *nopt;
-  v.opt.iopt = iopt;
-  v.opt.dopt = dopt;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.mesh.mpoin = *mpoin;
-  v.mesh.melem = *melem;
-  v.mesh.mface = *mface;
-  v.mesh.mboun = *mboun;
-  v.mesh.npoin = npoin;
-  v.mesh.nelem = nelem;
-  v.mesh.nface = nface;
-  v.mesh.nboun = nboun;
-  v.mesh.coord = coord;
-  v.mesh.intmat = intmat;
-  v.mesh.esuel = esuel;
-  v.bnd.bface = bface;
-  v.bnd.lfasu = lfasu;
-  v.bnd.fsufa = fsufa;
-  v.bnd.bconi = bconi;
-  v.bnd.bconr = bconr;
-  v.lines.nsurf = nsurf;
-  v.bnd.lpoib = lpoib;
-  v.stamps.base = base;
-  v.stamps.lpoin = lpoin;
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.stamps.mark = mark;
-  v.sol.field = field;
-  v.metric.met = met;
-  v.meas.velem = velem;
-  v.meas.qelem = qelem;
-  v.meas.helem = helem;
-  v.meas.aface = aface;
-  v.meas.qface = qface;
-  v.metric.iblmet = iblmet;
-  v.meas.colpoi = colpoi;
-  v.meas.coltet = coltet;
-  v.edges.medge = *medge;
-  v.edges.inpoed = inpoed;
-  v.edges.ledge = ledge;
-  v.edges.ledg1 = ledg1;
-  v.edges.ledg2 = ledg2;
+  dravik::detail::MeshView v{
+      .opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .lines = {.nsurf = nsurf},
+      .metric = {.met = met, .iblmet = iblmet},
+      .meas = {.velem = velem,
+               .qelem = qelem,
+               .helem = helem,
+               .aface = aface,
+               .qface = qface,
+               .colpoi = colpoi,
+               .coltet = coltet},
+      .stamps = {.base = base,
+                 .lpoin = lpoin,
+                 .pmark = pmark,
+                 .tmark = tmark,
+                 .fmark = fmark,
+                 .mark = mark},
+      .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2},
+      .sol = {.field = field}};
   dravik::detail::QualityStats st{vmin, vmax, qemin, qemax, amin, amax, qfmin, qfmax};
   dravik::detail::swap_volume_passes(v, *strat, st);
 }

@@ -220,49 +220,46 @@ void kr_swaplist(int* /*nopt*/, int* iopt, const int* icav, int64_t* izor, const
                  DRAVIK_SWAPLIST_COLPOI_QFACE, const double* qunchk, int* leswp, const int* medge,
                  int* nesw0, int* lesw0, int* nesw1, int* lesw1, int* nfree, int* lefre,
                  const int* ndiag, int* ldiag, int* memspa, int* imem) {
-  dravik::detail::MeshView v{};
-  v.opt.iopt = iopt;
-  v.opt.izor = izor;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.mesh.mpoin = *mpoin;
-  v.mesh.melem = *melem;
-  v.mesh.mface = *mface;
-  v.mesh.mboun = *mboun;
-  v.mesh.npoin = npoin;
-  v.mesh.nelem = nelem;
-  v.mesh.nface = nface;
-  v.mesh.nboun = nboun;
-  v.mesh.coord = coord;
-  v.mesh.intmat = intmat;
-  v.mesh.esuel = esuel;
-  v.bnd.bface = bface;
-  v.bnd.lfasu = lfasu;
-  v.bnd.fsufa = fsufa;
-  v.bnd.bconi = bconi;
-  v.bnd.bconr = bconr;
-  v.lines.nsurf = dravik::detail::in_view(nsurf);
-  v.lines.ndomn = dravik::detail::in_view(ndomn);
-  v.lines.tagvol = dravik::detail::in_view(tagvol);
-  v.bnd.lpoib = lpoib;
-  v.stamps.base = base;
-  v.stamps.lpoin = lpoin;
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.stamps.mark = mark;
-  v.metric.met = met;
-  v.meas.colpoi = colpoi;
-  v.meas.coltet = coltet;
-  v.meas.velem = velem;
-  v.meas.qelem = qelem;
-  v.meas.helem = helem;
-  v.meas.aface = aface;
-  v.meas.qface = qface;
-  v.edges.medge = *medge;
-  v.edges.ledge = leswp;
+  dravik::detail::MeshView v{.opt = {.izor = izor, .iopt = iopt},
+                             .mesh = {.ndimn = *ndimn,
+                                      .nnode = *nnode,
+                                      .nconi = *nconi,
+                                      .nconr = *nconr,
+                                      .mpoin = *mpoin,
+                                      .melem = *melem,
+                                      .mface = *mface,
+                                      .mboun = *mboun,
+                                      .npoin = npoin,
+                                      .nelem = nelem,
+                                      .nface = nface,
+                                      .nboun = nboun,
+                                      .coord = coord,
+                                      .intmat = intmat,
+                                      .esuel = esuel},
+                             .bnd = {.bface = bface,
+                                     .lfasu = lfasu,
+                                     .fsufa = fsufa,
+                                     .bconi = bconi,
+                                     .bconr = bconr,
+                                     .lpoib = lpoib},
+                             .lines = {.nsurf = dravik::detail::in_view(nsurf),
+                                       .ndomn = dravik::detail::in_view(ndomn),
+                                       .tagvol = dravik::detail::in_view(tagvol)},
+                             .metric = {.met = met},
+                             .meas = {.velem = velem,
+                                      .qelem = qelem,
+                                      .helem = helem,
+                                      .aface = aface,
+                                      .qface = qface,
+                                      .colpoi = colpoi,
+                                      .coltet = coltet},
+                             .stamps = {.base = base,
+                                        .lpoin = lpoin,
+                                        .pmark = pmark,
+                                        .tmark = tmark,
+                                        .fmark = fmark,
+                                        .mark = mark},
+                             .edges = {.medge = *medge, .ledge = leswp}};
   const SwapSettings s{icav, niopt, iblmet, fxsurf, iiopt, memspa, imem, diopt, htar2, qunchk};
   swap_list(v, s, nesw0, lesw0, nesw1, lesw1, nfree, lefre, *ndiag, ldiag);
 }
@@ -323,51 +320,46 @@ void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat) 
 extern "C" {
 
 void kr_swapvol(DRAVIK_SWEEP_PASS_ARGS, const int* nstat, int* gstat) {
-  dravik::detail::MeshView v{};
-  v.opt.izor = izor;
-  v.opt.nopt = *nopt;
-  v.opt.iopt = iopt;
-  v.opt.dopt = dopt;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.mesh.mpoin = *mpoin;
-  v.mesh.melem = *melem;
-  v.mesh.mface = *mface;
-  v.mesh.mboun = *mboun;
-  v.mesh.npoin = npoin;
-  v.mesh.nelem = nelem;
-  v.mesh.nface = nface;
-  v.mesh.nboun = nboun;
-  v.mesh.coord = coord;
-  v.mesh.intmat = intmat;
-  v.mesh.esuel = esuel;
-  v.bnd.bface = bface;
-  v.bnd.lfasu = lfasu;
-  v.bnd.fsufa = fsufa;
-  v.bnd.bconi = bconi;
-  v.bnd.bconr = bconr;
-  v.lines.nsurf = dravik::detail::in_view(nsurf);
-  v.lines.ndomn = dravik::detail::in_view(ndomn);
-  v.lines.tagvol = dravik::detail::in_view(tagvol);
-  v.bnd.lpoib = lpoib;
-  v.stamps.base = base;
-  v.stamps.lpoin = lpoin;
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.stamps.mark = mark;
-  v.metric.met = met;
-  v.meas.velem = velem;
-  v.meas.qelem = qelem;
-  v.meas.helem = helem;
-  v.meas.aface = aface;
-  v.meas.qface = qface;
-  v.meas.colpoi = colpoi;
-  v.meas.coltet = coltet;
-  v.edges.medge = *medge;
-  v.edges.ledge = ledge;
+  dravik::detail::MeshView v{.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+                             .mesh = {.ndimn = *ndimn,
+                                      .nnode = *nnode,
+                                      .nconi = *nconi,
+                                      .nconr = *nconr,
+                                      .mpoin = *mpoin,
+                                      .melem = *melem,
+                                      .mface = *mface,
+                                      .mboun = *mboun,
+                                      .npoin = npoin,
+                                      .nelem = nelem,
+                                      .nface = nface,
+                                      .nboun = nboun,
+                                      .coord = coord,
+                                      .intmat = intmat,
+                                      .esuel = esuel},
+                             .bnd = {.bface = bface,
+                                     .lfasu = lfasu,
+                                     .fsufa = fsufa,
+                                     .bconi = bconi,
+                                     .bconr = bconr,
+                                     .lpoib = lpoib},
+                             .lines = {.nsurf = dravik::detail::in_view(nsurf),
+                                       .ndomn = dravik::detail::in_view(ndomn),
+                                       .tagvol = dravik::detail::in_view(tagvol)},
+                             .metric = {.met = met},
+                             .meas = {.velem = velem,
+                                      .qelem = qelem,
+                                      .helem = helem,
+                                      .aface = aface,
+                                      .qface = qface,
+                                      .colpoi = colpoi,
+                                      .coltet = coltet},
+                             .stamps = {.base = base,
+                                        .lpoin = lpoin,
+                                        .pmark = pmark,
+                                        .tmark = tmark,
+                                        .fmark = fmark,
+                                        .mark = mark},
+                             .edges = {.medge = *medge, .ledge = ledge}};
   dravik::detail::swap_volume(v, DRAVIK_SWEEP_LISTS, *nstat, gstat);
 }
 

@@ -406,49 +406,46 @@ void insvolpoin0(const int* /*nopt*/, const int* iopt, int64_t* izor, const int*
                  const double* /*rfabk*/, const int* /*marbk*/, const int* /*tmrbk*/,
                  const int* /*fmrbk*/, int* nins, int* nop, int* nrej, const int* merror,
                  int* inser, int* memspa, int* icomp, int* imem) {
-  dravik::detail::MeshView v{};
-  v.opt.izor = izor;
-  v.opt.iopt = dravik::detail::in_view(iopt);
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.mesh.mpoin = *mpoin;
-  v.mesh.melem = *melem;
-  v.mesh.mface = *mface;
-  v.mesh.mboun = *mboun;
-  v.mesh.npoin = dravik::detail::in_view(npoin);
-  v.mesh.nelem = nelem;
-  v.mesh.nface = nface;
-  v.mesh.nboun = dravik::detail::in_view(nboun);
-  v.mesh.coord = dravik::detail::in_view(coord);
-  v.mesh.intmat = intmat;
-  v.mesh.esuel = esuel;
-  v.bnd.bface = bface;
-  v.bnd.lfasu = lfasu;
-  v.bnd.fsufa = fsufa;
-  v.bnd.bconi = dravik::detail::in_view(bconi);
-  v.bnd.bconr = dravik::detail::in_view(bconr);
-  v.bnd.lpoib = dravik::detail::in_view(lpoib);
-  v.stamps.base = base;
-  v.stamps.lpoin = lpoin;
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.stamps.mark = mark;
-  v.metric.met = dravik::detail::in_view(met);
-  v.meas.velem = velem;
-  v.meas.qelem = qelem;
-  v.meas.helem = helem;
-  v.meas.aface = aface;
-  v.meas.qface = qface;
-  v.lines.nsurf = dravik::detail::in_view(nsurf);
-  v.lines.fxsurf = dravik::detail::in_view(fxsurf);
-  v.lines.tagvol = dravik::detail::in_view(tagvol);
-  v.meas.coltet = coltet;
-  dravik::detail::BackgroundSurface back_{};
-  v.back = &back_;
-  v.back->iback = iback;
+  dravik::detail::BackgroundSurface back_{.iback = iback};
+  dravik::detail::MeshView v{.opt = {.izor = izor, .iopt = dravik::detail::in_view(iopt)},
+                             .mesh = {.ndimn = *ndimn,
+                                      .nnode = *nnode,
+                                      .nconi = *nconi,
+                                      .nconr = *nconr,
+                                      .mpoin = *mpoin,
+                                      .melem = *melem,
+                                      .mface = *mface,
+                                      .mboun = *mboun,
+                                      .npoin = dravik::detail::in_view(npoin),
+                                      .nelem = nelem,
+                                      .nface = nface,
+                                      .nboun = dravik::detail::in_view(nboun),
+                                      .coord = dravik::detail::in_view(coord),
+                                      .intmat = intmat,
+                                      .esuel = esuel},
+                             .bnd = {.bface = bface,
+                                     .lfasu = lfasu,
+                                     .fsufa = fsufa,
+                                     .bconi = dravik::detail::in_view(bconi),
+                                     .bconr = dravik::detail::in_view(bconr),
+                                     .lpoib = dravik::detail::in_view(lpoib)},
+                             .lines = {.nsurf = dravik::detail::in_view(nsurf),
+                                       .fxsurf = dravik::detail::in_view(fxsurf),
+                                       .tagvol = dravik::detail::in_view(tagvol)},
+                             .metric = {.met = dravik::detail::in_view(met)},
+                             .meas = {.velem = velem,
+                                      .qelem = qelem,
+                                      .helem = helem,
+                                      .aface = aface,
+                                      .qface = qface,
+                                      .coltet = coltet},
+                             .stamps = {.base = base,
+                                        .lpoin = lpoin,
+                                        .pmark = pmark,
+                                        .tmark = tmark,
+                                        .fmark = fmark,
+                                        .mark = mark},
+                             .back = &back_};
   dravik::detail::insert_volume_points(v, niopt, iiopt, diopt, npoi0, nel00, icrit, htar2, colpoi,
                                        conel, lgerm, nefro, lefro, nfree, lfree, nins, nop, nrej,
                                        merror, inser, memspa, icomp, imem);

@@ -204,9 +204,7 @@ TEST(Blmain, LayeredMeshHoldsTheCountsNotTheCapacities) {
     int code = -1;
     out = capture_stdout([&] {
       code = host_jump([&] {
-        dravik::detail::MeshView v{};
-        v.opt.izor = c.izor();
-        v.mesh.ndimn = ndimn;
+        dravik::detail::MeshView v{.opt = {.izor = c.izor()}, .mesh = {.ndimn = ndimn}};
         v.mesh.npoin = &k.npoin, v.mesh.nelem = &k.nelem, v.mesh.nface = &k.nface,
         v.mesh.nboun = &c.d.nboun;
         v.mesh.coord = k.coord.data(), v.bnd.lpoib = c.d.lpoib.data(),
