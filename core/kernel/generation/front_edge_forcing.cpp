@@ -10,6 +10,7 @@
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/generation/front_forms.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/edge_queries.h"
@@ -49,6 +50,134 @@ bool positive_side(const int* npoin, const double* coord, const int* tri, int a,
 }
 
 }  // namespace
+
+namespace dravik::detail {
+
+void force_front_edges(const Options& opt, const CavityOptions& cav, VolumeMesh& mesh,
+                       const Boundary& bnd, const LinesSurfaces& lines, const Metric& metric,
+                       const Measures& meas, const Stamps& stamps, const BackgroundSurface& back,
+                       int* icrit, const FrontEdges& edges, const FrontTally& tally) {
+  *tally.nop = *tally.icomp = *tally.nrej = *tally.nins = 0;
+  *back.iback = *icrit = 1;
+  const int verbosity = opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  auto ed = dravik::table<4>(edges.inpoed);
+  if (verbosity > 0) print_line(" edges to be forced ", *edges.nedge);
+  auto ordered = [&](int e, int& p, int& q) {
+    p = std::min(ed(1, e), ed(2, e));
+    q = std::max(ed(1, e), ed(2, e));
+    if (p != q) return true;
+    print_line(" ** invalid skipped ! ", p, q);
+    return false;
+  };
+  *edges.nemis = 0;
+  for (int e = 1; e <= *edges.nedge; ++e) {
+    int p, q, fnd = 0;
+    if (!ordered(e, p, q)) continue;
+    glovupdhashefr(opt.izor, &p, &q, &fnd, &edges.letyp[e - 1], &edges.leref[e - 1]);
+    if (!fnd) edges.lemis[(*edges.nemis)++] = e;
+  }
+  if (verbosity > 0) print_line(" missing edge ", *edges.nemis);
+
+  dravik::run_entry([&] {
+    int mfsup = kForceCavityFaces, mesup = kForceCavityTets;
+    const int nstat = kForceStats;
+    std::vector<int> fasup(mfsup), ifsup(mfsup), gefac(mfsup), elsup(mesup), ilsup(mesup);
+    int istat[kForceStats];
+    double rstat[kForceStats];
+
+    // One attempt: ipnew re-inserted into the cavity of the segment from ipsta; true when the
+    // cavity operator accepted it. ifsta = 0 when no start triangle was found.
+    auto attempt = [&](int ipnew, int ipsta, int& ifsta) {
+      int ibnew = bnd.lpoib[ipnew - 1], ifage = stamps.base[ipsta - 1];
+      int nfsup = 0, nesup = 0, iopen = 0, ierro = 0;
+      depselfa(opt.izor, &mesh.ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr, mesh.npoin, mesh.nboun,
+               mesh.nelem, mesh.nface, mesh.coord, bnd.bconi, bnd.bconr, bnd.lpoib, meas.colpoi,
+               mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu, metric.met, metric.metsrf,
+               &ipsta, &ifage, &ipnew, &ifsta, stamps.lpoin, stamps.pmark, stamps.fmark,
+               stamps.tmark, stamps.mark, meas.velem, meas.helem, meas.qelem, meas.aface,
+               meas.qface, &mfsup, &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(),
+               ilsup.data(), &iopen, &ierro);
+      if (ifsta <= 0) return false;
+      fasup[0] = ifsta;
+      nfsup = 1;
+      nesup = 0;
+      forselfa(opt.izor, &mesh.ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr, mesh.npoin, mesh.nboun,
+               mesh.nelem, mesh.nface, mesh.coord, bnd.bconi, bnd.bconr, bnd.lpoib, meas.colpoi,
+               mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu, metric.met, metric.metsrf,
+               &ipnew, &ibnew, stamps.lpoin, stamps.pmark, stamps.fmark, stamps.tmark, stamps.mark,
+               meas.velem, meas.helem, meas.qelem, meas.aface, meas.qface, back.npoib, back.nboub,
+               back.nfacb, back.coorb, back.bfacb, back.lfasb, back.fsufb, back.rfacb, back.lpobb,
+               back.bboni, back.bbonr, back.markb, back.pmarb, back.fmarb, back.fbasb, &mfsup,
+               &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(), ilsup.data(),
+               &iopen, &ierro);
+      const int nfac0 = *mesh.nface, ngefa = nfsup;
+      std::copy(fasup.begin(), fasup.begin() + nfsup, gefac.begin());
+      ierro = 0;
+      insmetgen(opt.izor, cav.niopt, cav.iiopt, cav.diopt, &mesh.ndimn, &mesh.nnode, &mesh.nconi,
+                &mesh.nconr, &mesh.melem, &mesh.mpoin, &mesh.mboun, &mesh.mface, mesh.npoin,
+                mesh.nboun, mesh.nelem, mesh.nface, mesh.coord, mesh.intmat, mesh.esuel, bnd.bface,
+                bnd.fsufa, bnd.lfasu, bnd.lpoib, stamps.lpoin, bnd.bconi, bnd.bconr, &ipnew,
+                metric.met, &ngefa, gefac.data(), meas.velem, meas.helem, meas.qelem, meas.aface,
+                meas.qface, stamps.pmark, stamps.fmark, stamps.tmark, stamps.mark, lines.nsurf,
+                lines.fxsurf, meas.colpoi, meas.coltet, meas.coltet, &mfsup, &nfsup, fasup.data(),
+                &mesup, &nesup, elsup.data(), tally.imem, &nstat, istat, rstat, &ierro);
+      if (ierro != 0) return false;
+      auto bf = dravik::table(bnd.bface, mesh.nnode);
+      for (int f = nfac0 + 1; f <= *mesh.nface; ++f)
+        for (int j = 1; j <= 3; ++j) stamps.base[bf(j, f) - 1] = f;
+      return true;
+    };
+
+    for (bool again = *edges.nemis > 0; again;) {
+      *tally.nins = *tally.nrej = 0;
+      for (int i = 0; i < *edges.nemis; ++i) {
+        const int e = edges.lemis[i];
+        if (e <= 0) continue;
+        int p, q, fnd = 0;
+        if (!ordered(e, p, q)) continue;
+        glovupdhashefr(opt.izor, &p, &q, &fnd, &edges.letyp[e - 1], &edges.leref[e - 1]);
+        if (fnd) {
+          edges.lemis[i] = 0;
+          ++*tally.nins;
+          continue;
+        }
+        bool forced = false, lost = false;
+        for (int t = 1; t <= 2 && !forced && !lost; ++t) {
+          int ifsta = 0;
+          forced = t == 1 ? attempt(p, q, ifsta) : attempt(q, p, ifsta);
+          if (ifsta > 0) continue;
+          print_line(" ## internal : no valid starting face found !!! ", p, q);
+          if (verbosity >= kForceDumpVerbosity) {
+            zmfwrtmet("surf.solb", &mesh.ndimn, mesh.npoin, metric.met, 9);
+            zmfwrtmshgeo(opt.izor, "surf.meshb", &mesh.ndimn, mesh.npoin, mesh.nelem, mesh.nface,
+                         mesh.coord, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu,
+                         mesh.nboun, bnd.bconi, bnd.bconr, 10);
+          }
+          lost = true;
+        }
+        if (lost) continue;
+        if (!forced) {
+          ++*tally.nrej;
+          continue;
+        }
+        glovupdhashefr(opt.izor, &p, &q, &fnd, &edges.letyp[e - 1], &edges.leref[e - 1]);
+        if (fnd) edges.lemis[i] = 0;
+        ++*tally.nins;
+      }
+      again = *tally.nins != 0 && *tally.nrej != 0;
+    }
+  });
+
+  *tally.nrej = 0;
+  for (int i = 0; i < *edges.nemis; ++i) {
+    const int e = edges.lemis[i];
+    if (e <= 0) continue;
+    ++*tally.nrej;
+    print_line(" ** cannot enforce ", ed(1, e), ed(2, e));
+  }
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 
@@ -234,115 +363,62 @@ void forsrftess(int* /*nopt*/, int* iopt, int64_t* izor, int* niopt, int* iiopt,
                 int* markb, int* pmarb, int* fmarb, int* fbasb, int* nins, int* nop, int* nrej,
                 int* nedge, int* inpoed, int* letyp, int* leref, int* nemis, int* lemis,
                 int* /*merror*/, int* /*inser*/, int* /*memspa*/, int* icomp, int* imem) {
-  *nop = *icomp = *nrej = *nins = 0;
-  *iback = *icrit = 1;
-  const int verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
-  auto ed = dravik::table<4>(inpoed);
-  if (verbosity > 0) print_line(" edges to be forced ", *nedge);
-  auto ordered = [&](int e, int& p, int& q) {
-    p = std::min(ed(1, e), ed(2, e));
-    q = std::max(ed(1, e), ed(2, e));
-    if (p != q) return true;
-    print_line(" ** invalid skipped ! ", p, q);
-    return false;
-  };
-  *nemis = 0;
-  for (int e = 1; e <= *nedge; ++e) {
-    int p, q, fnd = 0;
-    if (!ordered(e, p, q)) continue;
-    glovupdhashefr(izor, &p, &q, &fnd, &letyp[e - 1], &leref[e - 1]);
-    if (!fnd) lemis[(*nemis)++] = e;
-  }
-  if (verbosity > 0) print_line(" missing edge ", *nemis);
-
-  dravik::run_entry([&] {
-    int mfsup = kForceCavityFaces, mesup = kForceCavityTets;
-    const int nstat = kForceStats;
-    std::vector<int> fasup(mfsup), ifsup(mfsup), gefac(mfsup), elsup(mesup), ilsup(mesup);
-    int istat[kForceStats];
-    double rstat[kForceStats];
-
-    // One attempt: ipnew re-inserted into the cavity of the segment from ipsta; true when the
-    // cavity operator accepted it. ifsta = 0 when no start triangle was found.
-    auto attempt = [&](int ipnew, int ipsta, int& ifsta) {
-      int ibnew = lpoib[ipnew - 1], ifage = base[ipsta - 1];
-      int nfsup = 0, nesup = 0, iopen = 0, ierro = 0;
-      depselfa(izor, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, bconi, bconr,
-               lpoib, conpo, intmat, esuel, bface, fsufa, lfasu, met, metsrf, &ipsta, &ifage,
-               &ipnew, &ifsta, lpoin, pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface,
-               &mfsup, &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(),
-               ilsup.data(), &iopen, &ierro);
-      if (ifsta <= 0) return false;
-      fasup[0] = ifsta;
-      nfsup = 1;
-      nesup = 0;
-      forselfa(izor, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, bconi, bconr,
-               lpoib, conpo, intmat, esuel, bface, fsufa, lfasu, met, metsrf, &ipnew, &ibnew, lpoin,
-               pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, npoib, nboub, nfacb,
-               coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb,
-               &mfsup, &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(),
-               ilsup.data(), &iopen, &ierro);
-      const int nfac0 = *nface, ngefa = nfsup;
-      std::copy(fasup.begin(), fasup.begin() + nfsup, gefac.begin());
-      ierro = 0;
-      insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-                npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-                bconi, bconr, &ipnew, met, &ngefa, gefac.data(), velem, helem, qelem, aface, qface,
-                pmark, fmark, tmark, mark, nsurf, fxsurf, conpo, coltet, coltet, &mfsup, &nfsup,
-                fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat, istat, rstat, &ierro);
-      if (ierro != 0) return false;
-      auto bf = dravik::table(bface, *nnode);
-      for (int f = nfac0 + 1; f <= *nface; ++f)
-        for (int j = 1; j <= 3; ++j) base[bf(j, f) - 1] = f;
-      return true;
-    };
-
-    for (bool again = *nemis > 0; again;) {
-      *nins = *nrej = 0;
-      for (int i = 0; i < *nemis; ++i) {
-        const int e = lemis[i];
-        if (e <= 0) continue;
-        int p, q, fnd = 0;
-        if (!ordered(e, p, q)) continue;
-        glovupdhashefr(izor, &p, &q, &fnd, &letyp[e - 1], &leref[e - 1]);
-        if (fnd) {
-          lemis[i] = 0;
-          ++*nins;
-          continue;
-        }
-        bool forced = false, lost = false;
-        for (int t = 1; t <= 2 && !forced && !lost; ++t) {
-          int ifsta = 0;
-          forced = t == 1 ? attempt(p, q, ifsta) : attempt(q, p, ifsta);
-          if (ifsta > 0) continue;
-          print_line(" ## internal : no valid starting face found !!! ", p, q);
-          if (verbosity >= kForceDumpVerbosity) {
-            zmfwrtmet("surf.solb", ndimn, npoin, met, 9);
-            zmfwrtmshgeo(izor, "surf.meshb", ndimn, npoin, nelem, nface, coord, intmat, esuel,
-                         bface, fsufa, lfasu, nboun, bconi, bconr, 10);
-          }
-          lost = true;
-        }
-        if (lost) continue;
-        if (!forced) {
-          ++*nrej;
-          continue;
-        }
-        glovupdhashefr(izor, &p, &q, &fnd, &letyp[e - 1], &leref[e - 1]);
-        if (fnd) lemis[i] = 0;
-        ++*nins;
-      }
-      again = *nins != 0 && *nrej != 0;
-    }
-  });
-
-  *nrej = 0;
-  for (int i = 0; i < *nemis; ++i) {
-    const int e = lemis[i];
-    if (e <= 0) continue;
-    ++*nrej;
-    print_line(" ** cannot enforce ", ed(1, e), ed(2, e));
-  }
+  dravik::detail::VolumeMesh mesh{.ndimn = *ndimn,
+                                  .nnode = *nnode,
+                                  .nconi = *nconi,
+                                  .nconr = *nconr,
+                                  .mpoin = *mpoin,
+                                  .melem = *melem,
+                                  .mface = *mface,
+                                  .mboun = *mboun,
+                                  .npoin = npoin,
+                                  .nelem = nelem,
+                                  .nface = nface,
+                                  .nboun = nboun,
+                                  .coord = coord,
+                                  .intmat = intmat,
+                                  .esuel = esuel};
+  const dravik::detail::BackgroundSurface back{.iback = iback,
+                                               .npoib = npoib,
+                                               .nboub = nboub,
+                                               .nfacb = nfacb,
+                                               .coorb = coorb,
+                                               .bfacb = bfacb,
+                                               .lfasb = lfasb,
+                                               .fsufb = fsufb,
+                                               .rfacb = rfacb,
+                                               .lpobb = lpobb,
+                                               .bboni = bboni,
+                                               .bbonr = bbonr,
+                                               .markb = markb,
+                                               .pmarb = pmarb,
+                                               .fmarb = fmarb,
+                                               .fbasb = fbasb};
+  dravik::detail::force_front_edges(
+      {.izor = izor, .iopt = iopt}, {.niopt = niopt, .iiopt = iiopt, .diopt = diopt}, mesh,
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.nsurf = nsurf, .fxsurf = fxsurf}, {.met = met, .metsrf = metsrf},
+      {.velem = velem,
+       .qelem = qelem,
+       .helem = helem,
+       .aface = aface,
+       .qface = qface,
+       .colpoi = conpo,
+       .coltet = coltet},
+      {.base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      back, icrit,
+      {.nedge = nedge,
+       .inpoed = inpoed,
+       .letyp = letyp,
+       .leref = leref,
+       .nemis = nemis,
+       .lemis = lemis},
+      {.nins = nins, .nop = nop, .nrej = nrej, .icomp = icomp, .imem = imem});
 }
 
 }  // extern "C"
