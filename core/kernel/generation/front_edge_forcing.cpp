@@ -10,7 +10,7 @@
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
-#include "core/kernel/generation/front_forms.h"
+#include "core/kernel/generation/generation_forms.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/edge_queries.h"
@@ -53,7 +53,84 @@ bool positive_side(const int* npoin, const double* coord, const int* tri, int a,
 
 namespace dravik::detail {
 
-void force_front_edges(const Options& opt, const CavityOptions& cav, VolumeMesh& mesh,
+void segment_start_face(const VolumeMesh& mesh, const Boundary& bnd, const Stamps& stamps,
+                        const int* ipsta, const int* ifage, const int* ipins, int* ifsta,
+                        const CavityLists& cl, int* ierro) {
+  *ierro = 0;
+  *ifsta = 0;
+  auto bf = dravik::table(bnd.bface, mesh.nnode);
+  if (*ifage < 1 || *ifage > *mesh.nface) {
+    print_line("  ## ERROR: DEPSELFA: INVALID STARTING FACE ", *ifage);
+    *ierro = 1;
+    return;
+  }
+  if (bf(1, *ifage) <= 0) {
+    print_line("  ## ERROR: DEPSELFA: INVALID STARTING FACE ", *ifage);
+    print_line("  BFACE = ", *ifage, "=", bf(1, *ifage), bf(2, *ifage), bf(3, *ifage));
+    *ierro = 1;
+    return;
+  }
+  *cl.nfsup = 0;
+  ballfr(&mesh.nnode, mesh.npoin, mesh.nface, bnd.bface, bnd.fsufa, stamps.fmark, stamps.mark,
+         ipsta, ifage, cl.mfsup, cl.nfsup, cl.fasup, cl.ilsup, ierro);
+  if (*ierro != 0) {
+    print_line("  ## ERROR: DEPSELFA: BALLFR FAILS ");
+    return;
+  }
+  for (int k = 0; k < *cl.nfsup; ++k) {
+    const int f = cl.fasup[k];
+    const int* tri = &bf(1, f);
+    const int v = dravik::detail::tri_pos(tri, *ipsta);
+    cl.ifsup[k] = v;
+    if (v == 0) continue;
+    auto end = [&](int e, int j) { return tri[tri_lnoed[e - 1][j] - 1]; };
+    if (positive_side(mesh.npoin, mesh.coord, tri, end(v, 0), end(v, 1), *ipins)) continue;
+    bool inside = true;
+    for (int e = 1; e <= 3 && inside; ++e)
+      if (e != v) inside = positive_side(mesh.npoin, mesh.coord, tri, end(e, 0), end(e, 1), *ipins);
+    if (inside) {
+      *ifsta = f;
+      return;
+    }
+  }
+}
+
+void grow_forcing_cavity(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
+                         const Stamps& stamps, const int* ipnew, const CavityLists& cl,
+                         int* ierro) {
+  *ierro = 0;
+  auto bf = dravik::table(bnd.bface, mesh.nnode);
+  auto fs = dravik::table(bnd.fsufa, mesh.nnode);
+  const int s = ++*stamps.mark;
+  for (int i = 0; i < *cl.nfsup; ++i) stamps.fmark[cl.fasup[i] - 1] = s;
+  for (int i = 0; i < *cl.nfsup; ++i) {
+    const int f = cl.fasup[i];
+    for (int e = 1; e <= 3; ++e) {
+      int a = bf(tri_lnoed[e - 1][0], f), b = bf(tri_lnoed[e - 1][1], f);
+      if (a == *ipnew || b == *ipnew) continue;
+      const int k = fs(e, f);
+      if (k <= 0 || stamps.fmark[k - 1] == s || bnd.lfasu[k - 1] != bnd.lfasu[f - 1]) continue;
+      if (isridge(opt.izor, &mesh.nconi, mesh.npoin, mesh.nboun, bnd.lpoib, bnd.bconi, &a, &b) != 0)
+        continue;
+      double dot = 0;
+      // A degenerate rim triangle folds as surely as a turned one.
+      if (normals_dot(mesh.npoin, mesh.coord, &bf(1, f), a, b, *ipnew, dot) && dot > kForceFoldDot)
+        continue;
+      if (*cl.nfsup >= *cl.mfsup) {
+        *ierro = 1;
+        return;
+      }
+      cl.fasup[(*cl.nfsup)++] = k;
+      stamps.fmark[k - 1] = s;
+    }
+  }
+  kr_srf2volcav(&mesh.nnode, mesh.npoin, mesh.nface, mesh.nelem, bnd.bface, bnd.fsufa, bnd.lfasu,
+                mesh.intmat, mesh.esuel, stamps.mark, stamps.pmark, stamps.fmark, stamps.tmark,
+                cl.nfsup, cl.fasup, cl.mesup, cl.nesup, cl.elsup, ierro);
+  if (*ierro != 0) print_line(" ** ERROR: kr_srf2volcav FAILED IN delselfa ");
+}
+
+void force_front_edges(const Options& opt, const CavityOptions& cav, const VolumeMesh& mesh,
                        const Boundary& bnd, const LinesSurfaces& lines, const Metric& metric,
                        const Measures& meas, const Stamps& stamps, const BackgroundSurface& back,
                        int* icrit, const FrontEdges& edges, const FrontTally& tally) {
@@ -88,28 +165,23 @@ void force_front_edges(const Options& opt, const CavityOptions& cav, VolumeMesh&
     // One attempt: ipnew re-inserted into the cavity of the segment from ipsta; true when the
     // cavity operator accepted it. ifsta = 0 when no start triangle was found.
     auto attempt = [&](int ipnew, int ipsta, int& ifsta) {
-      int ibnew = bnd.lpoib[ipnew - 1], ifage = stamps.base[ipsta - 1];
+      int ifage = stamps.base[ipsta - 1];
       int nfsup = 0, nesup = 0, iopen = 0, ierro = 0;
-      depselfa(opt.izor, &mesh.ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr, mesh.npoin, mesh.nboun,
-               mesh.nelem, mesh.nface, mesh.coord, bnd.bconi, bnd.bconr, bnd.lpoib, meas.colpoi,
-               mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu, metric.met, metric.metsrf,
-               &ipsta, &ifage, &ipnew, &ifsta, stamps.lpoin, stamps.pmark, stamps.fmark,
-               stamps.tmark, stamps.mark, meas.velem, meas.helem, meas.qelem, meas.aface,
-               meas.qface, &mfsup, &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(),
-               ilsup.data(), &iopen, &ierro);
+      const CavityLists cl{.mfsup = &mfsup,
+                           .nfsup = &nfsup,
+                           .fasup = fasup.data(),
+                           .ifsup = ifsup.data(),
+                           .mesup = &mesup,
+                           .nesup = &nesup,
+                           .elsup = elsup.data(),
+                           .ilsup = ilsup.data(),
+                           .iopen = &iopen};
+      segment_start_face(mesh, bnd, stamps, &ipsta, &ifage, &ipnew, &ifsta, cl, &ierro);
       if (ifsta <= 0) return false;
       fasup[0] = ifsta;
       nfsup = 1;
       nesup = 0;
-      forselfa(opt.izor, &mesh.ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr, mesh.npoin, mesh.nboun,
-               mesh.nelem, mesh.nface, mesh.coord, bnd.bconi, bnd.bconr, bnd.lpoib, meas.colpoi,
-               mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu, metric.met, metric.metsrf,
-               &ipnew, &ibnew, stamps.lpoin, stamps.pmark, stamps.fmark, stamps.tmark, stamps.mark,
-               meas.velem, meas.helem, meas.qelem, meas.aface, meas.qface, back.npoib, back.nboub,
-               back.nfacb, back.coorb, back.bfacb, back.lfasb, back.fsufb, back.rfacb, back.lpobb,
-               back.bboni, back.bbonr, back.markb, back.pmarb, back.fmarb, back.fbasb, &mfsup,
-               &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(), ilsup.data(),
-               &iopen, &ierro);
+      grow_forcing_cavity(opt, mesh, bnd, stamps, &ipnew, cl, &ierro);
       const int nfac0 = *mesh.nface, ngefa = nfsup;
       std::copy(fasup.begin(), fasup.begin() + nfsup, gefac.begin());
       ierro = 0;
@@ -181,92 +253,88 @@ void force_front_edges(const Options& opt, const CavityOptions& cav, VolumeMesh&
 
 extern "C" {
 
-void depselfa(int64_t* /*izor*/, int* /*ndimn*/, int* nnode, int* /*nconi*/, int* /*nconr*/,
-              int* npoin, int* /*nboun*/, int* /*nelem*/, int* nface, double* coord, int* /*bconi*/,
-              double* /*bconr*/, int* /*lpoib*/, int* /*conpo*/, int* /*intmat*/, int* /*esuel*/,
-              int* bface, int* fsufa, int* /*lfasu*/, double* /*met*/, double* /*metsrf*/,
-              int* ipsta, int* ifage, int* ipins, int* ifsta, int* /*lpoin*/, int* /*pmark*/,
-              int* fmark, int* /*tmark*/, int* mark, double* /*velem*/, double* /*helem*/,
-              double* /*qelem*/, double* /*aface*/, double* /*qface*/, int* mfsup, int* nfsup,
-              int* fasup, int* ifsup, int* /*mesup*/, int* /*nesup*/, int* /*elsup*/, int* ilsup,
-              int* /*iopen*/, int* ierro) {
-  *ierro = 0;
-  *ifsta = 0;
-  auto bf = dravik::table(bface, *nnode);
-  if (*ifage < 1 || *ifage > *nface) {
-    print_line("  ## ERROR: DEPSELFA: INVALID STARTING FACE ", *ifage);
-    *ierro = 1;
-    return;
-  }
-  if (bf(1, *ifage) <= 0) {
-    print_line("  ## ERROR: DEPSELFA: INVALID STARTING FACE ", *ifage);
-    print_line("  BFACE = ", *ifage, "=", bf(1, *ifage), bf(2, *ifage), bf(3, *ifage));
-    *ierro = 1;
-    return;
-  }
-  *nfsup = 0;
-  ballfr(nnode, npoin, nface, bface, fsufa, fmark, mark, ipsta, ifage, mfsup, nfsup, fasup, ilsup,
-         ierro);
-  if (*ierro != 0) {
-    print_line("  ## ERROR: DEPSELFA: BALLFR FAILS ");
-    return;
-  }
-  for (int k = 0; k < *nfsup; ++k) {
-    const int f = fasup[k];
-    const int* tri = &bf(1, f);
-    const int v = dravik::detail::tri_pos(tri, *ipsta);
-    ifsup[k] = v;
-    if (v == 0) continue;
-    auto end = [&](int e, int j) { return tri[tri_lnoed[e - 1][j] - 1]; };
-    if (positive_side(npoin, coord, tri, end(v, 0), end(v, 1), *ipins)) continue;
-    bool inside = true;
-    for (int e = 1; e <= 3 && inside; ++e)
-      if (e != v) inside = positive_side(npoin, coord, tri, end(e, 0), end(e, 1), *ipins);
-    if (inside) {
-      *ifsta = f;
-      return;
-    }
-  }
+void depselfa(int64_t* /*izor*/, int* ndimn, int* nnode, int* nconi, int* nconr, int* npoin,
+              int* nboun, int* nelem, int* nface, double* coord, int* bconi, double* bconr,
+              int* lpoib, int* /*conpo*/, int* intmat, int* esuel, int* bface, int* fsufa,
+              int* lfasu, double* /*met*/, double* /*metsrf*/, int* ipsta, int* ifage, int* ipins,
+              int* ifsta, int* lpoin, int* pmark, int* fmark, int* tmark, int* mark,
+              double* /*velem*/, double* /*helem*/, double* /*qelem*/, double* /*aface*/,
+              double* /*qface*/, int* mfsup, int* nfsup, int* fasup, int* ifsup, int* mesup,
+              int* nesup, int* elsup, int* ilsup, int* iopen, int* ierro) {
+  const dravik::detail::VolumeMesh mesh{.ndimn = *ndimn,
+                                        .nnode = *nnode,
+                                        .nconi = *nconi,
+                                        .nconr = *nconr,
+                                        .npoin = npoin,
+                                        .nelem = nelem,
+                                        .nface = nface,
+                                        .nboun = nboun,
+                                        .coord = coord,
+                                        .intmat = intmat,
+                                        .esuel = esuel};
+  dravik::detail::segment_start_face(
+      mesh,
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, ipsta, ifage,
+      ipins, ifsta,
+      {.mfsup = mfsup,
+       .nfsup = nfsup,
+       .fasup = fasup,
+       .ifsup = ifsup,
+       .mesup = mesup,
+       .nesup = nesup,
+       .elsup = elsup,
+       .ilsup = ilsup,
+       .iopen = iopen},
+      ierro);
 }
 
-void forselfa(int64_t* izor, int* /*ndimn*/, int* nnode, int* nconi, int* /*nconr*/, int* npoin,
-              int* nboun, int* nelem, int* nface, double* coord, int* bconi, double* /*bconr*/,
-              int* lpoib, int* /*conpo*/, int* intmat, int* esuel, int* bface, int* fsufa,
-              int* lfasu, double* /*met*/, double* /*metsrf*/, int* ipnew, int* /*ibnew*/,
-              int* /*lpoin*/, int* pmark, int* fmark, int* tmark, int* mark, double* /*velem*/,
-              double* /*helem*/, double* /*qelem*/, double* /*aface*/, double* /*qface*/,
-              int* /*npoib*/, int* /*nboub*/, int* /*nfacb*/, double* /*coorb*/, int* /*bfacb*/,
-              int* /*lfasb*/, int* /*fsufb*/, double* /*rfacb*/, int* /*lpobb*/, int* /*bboni*/,
-              double* /*bbonr*/, int* /*markb*/, int* /*pmarb*/, int* /*fmarb*/, int* /*fbasb*/,
-              int* mfsup, int* nfsup, int* fasup, int* /*ifsup*/, int* mesup, int* nesup,
-              int* elsup, int* /*ilsup*/, int* /*iopen*/, int* ierro) {
-  *ierro = 0;
-  auto bf = dravik::table(bface, *nnode);
-  auto fs = dravik::table(fsufa, *nnode);
-  const int s = ++*mark;
-  for (int i = 0; i < *nfsup; ++i) fmark[fasup[i] - 1] = s;
-  for (int i = 0; i < *nfsup; ++i) {
-    const int f = fasup[i];
-    for (int e = 1; e <= 3; ++e) {
-      int a = bf(tri_lnoed[e - 1][0], f), b = bf(tri_lnoed[e - 1][1], f);
-      if (a == *ipnew || b == *ipnew) continue;
-      const int k = fs(e, f);
-      if (k <= 0 || fmark[k - 1] == s || lfasu[k - 1] != lfasu[f - 1]) continue;
-      if (isridge(izor, nconi, npoin, nboun, lpoib, bconi, &a, &b) != 0) continue;
-      double dot = 0;
-      // A degenerate rim triangle folds as surely as a turned one.
-      if (normals_dot(npoin, coord, &bf(1, f), a, b, *ipnew, dot) && dot > kForceFoldDot) continue;
-      if (*nfsup >= *mfsup) {
-        *ierro = 1;
-        return;
-      }
-      fasup[(*nfsup)++] = k;
-      fmark[k - 1] = s;
-    }
-  }
-  kr_srf2volcav(nnode, npoin, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, pmark, fmark,
-                tmark, nfsup, fasup, mesup, nesup, elsup, ierro);
-  if (*ierro != 0) print_line(" ** ERROR: kr_srf2volcav FAILED IN delselfa ");
+void forselfa(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, int* npoin, int* nboun,
+              int* nelem, int* nface, double* coord, int* bconi, double* bconr, int* lpoib,
+              int* /*conpo*/, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+              double* /*met*/, double* /*metsrf*/, int* ipnew, int* /*ibnew*/, int* lpoin,
+              int* pmark, int* fmark, int* tmark, int* mark, double* /*velem*/, double* /*helem*/,
+              double* /*qelem*/, double* /*aface*/, double* /*qface*/, int* /*npoib*/,
+              int* /*nboub*/, int* /*nfacb*/, double* /*coorb*/, int* /*bfacb*/, int* /*lfasb*/,
+              int* /*fsufb*/, double* /*rfacb*/, int* /*lpobb*/, int* /*bboni*/, double* /*bbonr*/,
+              int* /*markb*/, int* /*pmarb*/, int* /*fmarb*/, int* /*fbasb*/, int* mfsup,
+              int* nfsup, int* fasup, int* ifsup, int* mesup, int* nesup, int* elsup, int* ilsup,
+              int* iopen, int* ierro) {
+  const dravik::detail::VolumeMesh mesh{.ndimn = *ndimn,
+                                        .nnode = *nnode,
+                                        .nconi = *nconi,
+                                        .nconr = *nconr,
+                                        .npoin = npoin,
+                                        .nelem = nelem,
+                                        .nface = nface,
+                                        .nboun = nboun,
+                                        .coord = coord,
+                                        .intmat = intmat,
+                                        .esuel = esuel};
+  dravik::detail::grow_forcing_cavity(
+      {.izor = izor}, mesh,
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, ipnew,
+      {.mfsup = mfsup,
+       .nfsup = nfsup,
+       .fasup = fasup,
+       .ifsup = ifsup,
+       .mesup = mesup,
+       .nesup = nesup,
+       .elsup = elsup,
+       .ilsup = ilsup,
+       .iopen = iopen},
+      ierro);
 }
 
 void kr_fredcavfor(int64_t* izor, int* /*ndimn*/, int* nnode, int* nconi, int* /*nconr*/,
@@ -363,21 +431,21 @@ void forsrftess(int* /*nopt*/, int* iopt, int64_t* izor, int* niopt, int* iiopt,
                 int* markb, int* pmarb, int* fmarb, int* fbasb, int* nins, int* nop, int* nrej,
                 int* nedge, int* inpoed, int* letyp, int* leref, int* nemis, int* lemis,
                 int* /*merror*/, int* /*inser*/, int* /*memspa*/, int* icomp, int* imem) {
-  dravik::detail::VolumeMesh mesh{.ndimn = *ndimn,
-                                  .nnode = *nnode,
-                                  .nconi = *nconi,
-                                  .nconr = *nconr,
-                                  .mpoin = *mpoin,
-                                  .melem = *melem,
-                                  .mface = *mface,
-                                  .mboun = *mboun,
-                                  .npoin = npoin,
-                                  .nelem = nelem,
-                                  .nface = nface,
-                                  .nboun = nboun,
-                                  .coord = coord,
-                                  .intmat = intmat,
-                                  .esuel = esuel};
+  const dravik::detail::VolumeMesh mesh{.ndimn = *ndimn,
+                                        .nnode = *nnode,
+                                        .nconi = *nconi,
+                                        .nconr = *nconr,
+                                        .mpoin = *mpoin,
+                                        .melem = *melem,
+                                        .mface = *mface,
+                                        .mboun = *mboun,
+                                        .npoin = npoin,
+                                        .nelem = nelem,
+                                        .nface = nface,
+                                        .nboun = nboun,
+                                        .coord = coord,
+                                        .intmat = intmat,
+                                        .esuel = esuel};
   const dravik::detail::BackgroundSurface back{.iback = iback,
                                                .npoib = npoib,
                                                .nboub = nboub,

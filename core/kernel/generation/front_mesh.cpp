@@ -9,7 +9,7 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/generation/box_mesh.h"
-#include "core/kernel/generation/front_forms.h"
+#include "core/kernel/generation/generation_forms.h"
 #include "core/kernel/generation/insertion_list.h"
 #include "core/kernel/meshdb/compaction.h"
 #include "core/kernel/meshdb/subdomains.h"
@@ -190,21 +190,21 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
         const dravik::detail::Options opt{.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt};
         const dravik::detail::CavityOptions cav{
             .niopt = &niopt, .iiopt = iiopt.data(), .diopt = diopt.data()};
-        dravik::detail::VolumeMesh mesh{.ndimn = *ndimn,
-                                        .nnode = *nnode,
-                                        .nconi = *nconi,
-                                        .nconr = *nconr,
-                                        .mpoin = *mpoin,
-                                        .melem = *melem,
-                                        .mface = *mface,
-                                        .mboun = *mboun,
-                                        .npoin = npoin,
-                                        .nelem = nelem,
-                                        .nface = nface,
-                                        .nboun = nboun,
-                                        .coord = coord,
-                                        .intmat = intmat,
-                                        .esuel = esuel};
+        const dravik::detail::VolumeMesh mesh{.ndimn = *ndimn,
+                                              .nnode = *nnode,
+                                              .nconi = *nconi,
+                                              .nconr = *nconr,
+                                              .mpoin = *mpoin,
+                                              .melem = *melem,
+                                              .mface = *mface,
+                                              .mboun = *mboun,
+                                              .npoin = npoin,
+                                              .nelem = nelem,
+                                              .nface = nface,
+                                              .nboun = nboun,
+                                              .coord = coord,
+                                              .intmat = intmat,
+                                              .esuel = esuel};
         const dravik::detail::Boundary bnd{.bface = bface,
                                            .lfasu = lfasu,
                                            .fsufa = fsufa,

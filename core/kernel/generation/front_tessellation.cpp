@@ -7,7 +7,7 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
-#include "core/kernel/generation/front_forms.h"
+#include "core/kernel/generation/generation_forms.h"
 #include "core/kernel/mesh_walks/surface_walks.h"
 #include "core/kernel/meshdb/hole_filling.h"
 #include "core/kernel/metric/spectral.h"

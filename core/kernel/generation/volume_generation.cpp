@@ -17,8 +17,8 @@
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_view.h"
-#include "core/kernel/generation/box_mesh.h"
 #include "core/kernel/generation/cavity_tessellation.h"
+#include "core/kernel/generation/generation_forms.h"
 #include "core/kernel/generation/insertion_list.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/spectral.h"
@@ -51,6 +51,16 @@ struct BoxFaces {
         fxsurg(6, 1),
         afacg(kBoxFaceCap, 0.0),
         qfacg(kBoxFaceCap, 0.0) {}
+  dravik::detail::BoxFaceSet set() {
+    return {.mfacg = mfacg,
+            .nfacg = &nfacg,
+            .bfacg = bfacg.data(),
+            .fsufg = fsufg.data(),
+            .lfasg = lfasg.data(),
+            .fmarg = fmarg.data(),
+            .afacg = afacg.data(),
+            .qfacg = qfacg.data()};
+  }
 };
 
 // The generator's work lists hang from the thread's work slots while it runs, so that a fatal exit
@@ -185,14 +195,7 @@ void generate_volume(const Options& opt, const VolumeMesh& mesh, const Boundary&
   BoxFaces& g = *w.box;
   if (*v.mesh.nelem < 1) {
     int imem = 0, ierro = 0;
-    kr_mshbox(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
-              &v.mesh.mboun, &v.mesh.melem, &v.mesh.mface, v.mesh.npoin, v.mesh.nboun, v.mesh.nelem,
-              v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.metric.met,
-              v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.intmat, v.mesh.esuel, v.stamps.mark,
-              v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.meas.velem, v.meas.qelem,
-              v.meas.helem, v.meas.aface, v.meas.qface, v.meas.colpoi, v.meas.coltet, &g.mfacg,
-              &g.nfacg, g.bfacg.data(), g.fsufg.data(), g.lfasg.data(), g.fmarg.data(),
-              g.afacg.data(), g.qfacg.data(), &imem, &ierro);
+    dravik::detail::build_box(v.opt, v.mesh, v.bnd, v.metric, g.set(), &imem, &ierro);
     // Without a box no point could find an element: nothing would be meshed.
     if (imem != 0 || ierro != 0) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
   }

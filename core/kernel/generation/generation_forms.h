@@ -1,12 +1,25 @@
-// The front generator's stages over the kernel's records: the insertion of a front's points into
-// a triangulated surface and the forcing of its line edges. The exported routines of the area
-// fill the records from their arguments and call these; a generator that holds the records calls
-// them directly. Not exported.
+// The generators' stages over the kernel's records: the bounding box of the volume generator, and
+// the insertion of a front's points into a triangulated surface and the forcing of its line edges.
+// The exported routines of the area fill the records from their arguments and call these; a
+// generator that holds the records calls them directly. Not exported.
 #pragma once
 
 #include "core/kernel/common/mesh_records.h"
 
 namespace dravik::detail {
+
+// A set of boundary triangles kept apart from the mesh's own (the box of the volume generator):
+// room, count, vertices, neighbours, references, stamps, areas and qualities.
+struct BoxFaceSet {
+  int mfacg = 0;
+  int *nfacg = nullptr, *bfacg = nullptr, *fsufg = nullptr, *lfasg = nullptr, *fmarg = nullptr;
+  double *afacg = nullptr, *qfacg = nullptr;
+};
+
+// kr_mshbox: the eight corners of a box around the points (appended as boundary points with
+// their metric), its six tetrahedra replacing the mesh's and its twelve triangles in faces.
+void build_box(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
+               const Metric& metric, const BoxFaceSet& faces, int* imem, int* ierro);
 
 // The cavity operator's option record.
 struct CavityOptions {
@@ -44,6 +57,23 @@ struct FrontEdges {
   int *nemis = nullptr, *lemis = nullptr;
 };
 
+// A surface cavity and the elements below it, with their room; ifsup and ilsup the positions of
+// the ball's centre, iopen whether the ball is open.
+struct CavityLists {
+  int *mfsup = nullptr, *nfsup = nullptr, *fasup = nullptr, *ifsup = nullptr;
+  int *mesup = nullptr, *nesup = nullptr, *elsup = nullptr, *ilsup = nullptr, *iopen = nullptr;
+};
+
+// depselfa's walk: the triangle around ipsta (its ball walked from ifage) through which the
+// segment ipsta->ipins leaves, or 0.
+void segment_start_face(const VolumeMesh& mesh, const Boundary& bnd, const Stamps& stamps,
+                        const int* ipsta, const int* ifage, const int* ipins, int* ifsta,
+                        const CavityLists& cl, int* ierro);
+
+// forselfa's growth of the cavity of ipnew and the elements below it.
+void grow_forcing_cavity(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
+                         const Stamps& stamps, const int* ipnew, const CavityLists& cl, int* ierro);
+
 // The insertion of gensrftess. The measures' point colours are the generator's protected points.
 void insert_front_points(const Options& opt, const CavityOptions& cav, const VolumeMesh& mesh,
                          const Boundary& bnd, const LinesSurfaces& lines, const Metric& metric,
@@ -52,7 +82,7 @@ void insert_front_points(const Options& opt, const CavityOptions& cav, const Vol
                          const FrontPoints& pts, const FrontTally& tally);
 
 // The forcing of forsrftess; icrit is set as the insertion sets it.
-void force_front_edges(const Options& opt, const CavityOptions& cav, VolumeMesh& mesh,
+void force_front_edges(const Options& opt, const CavityOptions& cav, const VolumeMesh& mesh,
                        const Boundary& bnd, const LinesSurfaces& lines, const Metric& metric,
                        const Measures& meas, const Stamps& stamps, const BackgroundSurface& back,
                        int* icrit, const FrontEdges& edges, const FrontTally& tally);
