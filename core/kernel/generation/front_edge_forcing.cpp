@@ -72,7 +72,7 @@ void segment_start_face(const VolumeMesh& mesh, const Boundary& bnd, const Stamp
   }
   *cl.nfsup = 0;
   ballfr(&mesh.nnode, mesh.npoin, mesh.nface, bnd.bface, bnd.fsufa, stamps.fmark, stamps.mark,
-         ipsta, ifage, cl.mfsup, cl.nfsup, cl.fasup, cl.ilsup, ierro);
+         ipsta, ifage, &cl.mfsup, cl.nfsup, cl.fasup, cl.ilsup, ierro);
   if (*ierro != 0) {
     print_line("  ## ERROR: DEPSELFA: BALLFR FAILS ");
     return;
@@ -116,7 +116,7 @@ void grow_forcing_cavity(const Options& opt, const VolumeMesh& mesh, const Bound
       // A degenerate rim triangle folds as surely as a turned one.
       if (normals_dot(mesh.npoin, mesh.coord, &bf(1, f), a, b, *ipnew, dot) && dot > kForceFoldDot)
         continue;
-      if (*cl.nfsup >= *cl.mfsup) {
+      if (*cl.nfsup >= cl.mfsup) {
         *ierro = 1;
         return;
       }
@@ -126,7 +126,7 @@ void grow_forcing_cavity(const Options& opt, const VolumeMesh& mesh, const Bound
   }
   kr_srf2volcav(&mesh.nnode, mesh.npoin, mesh.nface, mesh.nelem, bnd.bface, bnd.fsufa, bnd.lfasu,
                 mesh.intmat, mesh.esuel, stamps.mark, stamps.pmark, stamps.fmark, stamps.tmark,
-                cl.nfsup, cl.fasup, cl.mesup, cl.nesup, cl.elsup, ierro);
+                cl.nfsup, cl.fasup, &cl.mesup, cl.nesup, cl.elsup, ierro);
   if (*ierro != 0) print_line(" ** ERROR: kr_srf2volcav FAILED IN delselfa ");
 }
 
@@ -167,11 +167,11 @@ void force_front_edges(const Options& opt, const CavityOptions& cav, const Volum
     auto attempt = [&](int ipnew, int ipsta, int& ifsta) {
       int ifage = stamps.base[ipsta - 1];
       int nfsup = 0, nesup = 0, iopen = 0, ierro = 0;
-      const CavityLists cl{.mfsup = &mfsup,
+      const CavityLists cl{.mfsup = mfsup,
                            .nfsup = &nfsup,
                            .fasup = fasup.data(),
                            .ifsup = ifsup.data(),
-                           .mesup = &mesup,
+                           .mesup = mesup,
                            .nesup = &nesup,
                            .elsup = elsup.data(),
                            .ilsup = ilsup.data(),
@@ -282,11 +282,11 @@ void depselfa(int64_t* /*izor*/, int* ndimn, int* nnode, int* nconi, int* nconr,
        .lpoib = lpoib},
       {.lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, ipsta, ifage,
       ipins, ifsta,
-      {.mfsup = mfsup,
+      {.mfsup = *mfsup,
        .nfsup = nfsup,
        .fasup = fasup,
        .ifsup = ifsup,
-       .mesup = mesup,
+       .mesup = *mesup,
        .nesup = nesup,
        .elsup = elsup,
        .ilsup = ilsup,
@@ -325,11 +325,11 @@ void forselfa(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, int
        .bconr = bconr,
        .lpoib = lpoib},
       {.lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, ipnew,
-      {.mfsup = mfsup,
+      {.mfsup = *mfsup,
        .nfsup = nfsup,
        .fasup = fasup,
        .ifsup = ifsup,
-       .mesup = mesup,
+       .mesup = *mesup,
        .nesup = nesup,
        .elsup = elsup,
        .ilsup = ilsup,

@@ -281,9 +281,9 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
                                                .imem = imem};
         dravik::detail::insert_front_points(opt, cav, mesh, bnd, lines, metric, meas, stamps, back,
                                             bkm,
-                                            {.npoci = &npoci,
-                                             .npocr = &npocr,
-                                             .mocta = &mocta,
+                                            {.npoci = npoci,
+                                             .npocr = npocr,
+                                             .mocta = mocta,
                                              .nocta = &nocta,
                                              .locta = locta.data(),
                                              .rocta = rocta.data()},

@@ -57,7 +57,7 @@ void insert_front_points(const Options& opt, const CavityOptions& cav, const Vol
     auto insert = [&](int ip) -> Candidate {
       int ifac = 0, ierro = 0;
       double* x = mesh.coord + static_cast<long>(mesh.ndimn) * (ip - 1);
-      findbaseoct(&mesh.ndimn, &mesh.nnode, filter.npoci, filter.npocr, filter.nocta, mesh.npoin,
+      findbaseoct(&mesh.ndimn, &mesh.nnode, &filter.npoci, &filter.npocr, filter.nocta, mesh.npoin,
                   mesh.nface, mesh.coord, stamps.base, bnd.bface, x, &ifac, filter.locta,
                   filter.rocta, &ierro);
       if (ierro != 0 || ifac < 1) {
@@ -159,8 +159,8 @@ void insert_front_points(const Options& opt, const CavityOptions& cav, const Vol
       // Later points then start their walk beside it rather than from a box corner, whose ball
       // grows with the front. A full filter only costs longer walks.
       int ferr = 0;
-      inspoifilter(&mesh.ndimn, filter.npoci, filter.npocr, filter.mocta, filter.nocta, mesh.npoin,
-                   &ip, mesh.coord, filter.locta, filter.rocta, &ferr);
+      inspoifilter(&mesh.ndimn, &filter.npoci, &filter.npocr, &filter.mocta, filter.nocta,
+                   mesh.npoin, &ip, mesh.coord, filter.locta, filter.rocta, &ferr);
       if (stamps.base[ip - 1] == 0) {
         (say(" ierro  ") << 0).write();
         (say("  point ") << ip << " inserted with null base !!! " << ip << 0).write();
@@ -294,9 +294,9 @@ void gensrftess(int* nopt, int* iopt, double* dopt, int64_t* izor, int* niopt, i
        .coltet = coltet},
       {.base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
       back, bkm,
-      {.npoci = npoci,
-       .npocr = npocr,
-       .mocta = mocta,
+      {.npoci = *npoci,
+       .npocr = *npocr,
+       .mocta = *mocta,
        .nocta = nocta,
        .locta = locta,
        .rocta = rocta},

@@ -30,7 +30,8 @@ struct CavityOptions {
 
 // The point filter: an octree over the points, its row sizes, room, cells and bounds.
 struct PointFilter {
-  int *npoci = nullptr, *npocr = nullptr, *mocta = nullptr, *nocta = nullptr, *locta = nullptr;
+  int npoci = 0, npocr = 0, mocta = 0;
+  int *nocta = nullptr, *locta = nullptr;
   double* rocta = nullptr;
 };
 
@@ -60,8 +61,10 @@ struct FrontEdges {
 // A surface cavity and the elements below it, with their room; ifsup and ilsup the positions of
 // the ball's centre, iopen whether the ball is open.
 struct CavityLists {
-  int *mfsup = nullptr, *nfsup = nullptr, *fasup = nullptr, *ifsup = nullptr;
-  int *mesup = nullptr, *nesup = nullptr, *elsup = nullptr, *ilsup = nullptr, *iopen = nullptr;
+  int mfsup = 0;
+  int *nfsup = nullptr, *fasup = nullptr, *ifsup = nullptr;
+  int mesup = 0;
+  int *nesup = nullptr, *elsup = nullptr, *ilsup = nullptr, *iopen = nullptr;
 };
 
 // depselfa's walk: the triangle around ipsta (its ball walked from ifage) through which the
