@@ -7,6 +7,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/generation/generation_forms.h"
 #include "core/kernel/local/checkers.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/spectral.h"
@@ -67,6 +68,101 @@ void set_box_normals(int npoin, const double* coord, int nface, dravik::DynTable
 }
 
 }  // namespace
+
+namespace dravik::detail {
+
+void build_box(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
+               const Metric& metric, const BoxFaceSet& faces, int* imem, int* ierro) {
+  *mesh.nelem = 0;
+  *faces.nfacg = 0;
+  if (short_of(mesh.mpoin, *mesh.npoin + 8, "  ## ERROR: KR_MSHBOX: INCREASE MPOIN ") ||
+      short_of(mesh.mboun, *mesh.nboun + 8, "  ## ERROR: KR_MSHBOX: INCREASE MBOUN ") ||
+      short_of(faces.mfacg, 12, "  ## ERROR: KR_MSHBOX: INCREASE MFACG ") ||
+      short_of(mesh.melem, 6, "  ## ERROR: KR_MSHBOX: INCREASE MELEM ")) {
+    *ierro = 1;
+    *imem = 1;
+    return;
+  }
+  (say(" npoin ") << *mesh.npoin).write();
+  auto xyz = dravik::table(mesh.coord, mesh.ndimn);
+  auto bci = dravik::table(bnd.bconi, mesh.nconi);
+  auto bcr = dravik::table(bnd.bconr, mesh.nconr);
+  auto mt = dravik::table<kMetricSize>(metric.met);
+  auto im = dravik::table<4>(mesh.intmat);
+  auto ev = dravik::table<4>(mesh.esuel);
+  auto bf = dravik::table(faces.bfacg, mesh.nnode);
+  auto fs = dravik::table(faces.fsufg, mesh.nnode);
+
+  double bb[6];
+  kr_box(&mesh.ndimn, mesh.npoin, mesh.coord, bb);
+  double ext[3], mid[3];
+  for (int c = 0; c < 3; ++c) {
+    ext[c] = bb[2 * c + 1] - bb[2 * c];
+    mid[c] = 0.5 * (bb[2 * c] + bb[2 * c + 1]);
+  }
+  // A flat or single-point surface would give flat box tetrahedra and an infinite size.
+  const double emax = std::max({ext[0], ext[1], ext[2]});
+  for (double& e : ext)
+    if (!(e > 0)) e = emax > 0 ? emax : 1.0;
+  const int np0 = *mesh.npoin, nb0 = *mesh.nboun;
+  for (int k = 1; k <= 8; ++k)
+    for (int c = 0; c < 3; ++c)
+      xyz(c + 1, np0 + k) =
+          mid[c] + (kBoxCorner[k - 1][c] ? kBoxHalfWidth : -kBoxHalfWidth) * ext[c];
+
+  const double side = 2 * kBoxHalfWidth * std::min({ext[0], ext[1], ext[2]});
+  const double lbdinf = 1.0 / (side * side);
+  for (int k = 1; k <= 8; ++k) {
+    const int ip = np0 + k, ib = nb0 + k;
+    bnd.lpoib[ip - 1] = ib;
+    bci(1, ib) = ip;
+    for (int j = 2; j <= 6; ++j) bci(j, ib) = 0;
+    for (int j = 1; j <= 5; ++j) bcr(j, ib) = 0.0;
+    sethmax3(mt.col(ip), &lbdinf);
+  }
+
+  // Local numbering first: the neighbour builders hash on small point numbers.
+  *faces.nfacg = 12;
+  for (int f = 1; f <= 12; ++f) {
+    faces.lfasg[f - 1] = (f + 1) / 2;
+    for (int j = 1; j <= 3; ++j) bf(j, f) = kBoxTri[f - 1][j - 1];
+    bf(4, f) = 0;
+    for (int j = 1; j <= mesh.nnode; ++j) fs(j, f) = 0;
+  }
+  for (int ie = 1; ie <= 6; ++ie)
+    for (int j = 1; j <= 4; ++j) {
+      im(j, ie) = kBoxTet[ie - 1][j - 1];
+      ev(j, ie) = 0;
+    }
+  *mesh.nelem = 6;
+  int head[24], link[36], nfree = 0;
+  const int nhead = 24, nslot = 24;
+  invois(&mesh.nnode, &nhead, mesh.nelem, &nslot, mesh.intmat, mesh.esuel, head, link, &nfree);
+  int nmiss = 0, nreor = 0, nintf = 0, ndisc = 0;
+  tetofa(&mesh.nnode, &nhead, mesh.nelem, faces.nfacg, mesh.intmat, mesh.esuel, faces.bfacg,
+         faces.fsufg, head, link, &nmiss, &nreor, &nintf, &ndisc);
+  const int nhead2 = 16, nslot2 = 36;
+  int nridg = 0;
+  invoif(&mesh.nnode, &nhead2, &nslot2, faces.nfacg, faces.bfacg, faces.fsufg, head, link, &nridg);
+  for (int ie = 1; ie <= 6; ++ie)
+    for (int j = 1; j <= 4; ++j) im(j, ie) += np0;
+  for (int f = 1; f <= 12; ++f)
+    for (int j = 1; j <= 3; ++j) bf(j, f) += np0;
+
+  kr_setglohshefr(opt.izor, &mesh.nnode, faces.nfacg, faces.bfacg, faces.fsufg, faces.lfasg);
+  *mesh.nboun += 8;
+  *mesh.npoin += 8;
+  set_box_normals(*mesh.npoin, mesh.coord, *faces.nfacg, bf, bnd.lpoib, bci, bcr, np0, nb0, 8);
+
+  for (int ie = 1; ie <= *mesh.nelem; ++ie) {
+    int bad = 0;
+    chkvoi2("KR_MSHBOX", &mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nelem, faces.nfacg, mesh.coord,
+            mesh.intmat, mesh.esuel, faces.bfacg, faces.fsufg, faces.lfasg, &ie, &bad, 9);
+    if (bad != 0) dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 
@@ -151,100 +247,45 @@ void kr_mshboxfr(int64_t* izor, const int* ndimn, const int* nnode, const int* n
 
 void kr_mshbox(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
                const int* nconr, const int* mpoin, const int* mboun, const int* melem,
-               const int* /*mface*/, int* npoin, int* nboun, int* nelem, int* /*nface*/,
-               double* coord, int* lpoib, int* bconi, double* bconr, double* met, int* /*bface*/,
-               int* /*fsufa*/, int* /*lfasu*/, int* intmat, int* esuel, int* /*mark*/,
-               int* /*pmark*/, int* /*fmark*/, int* /*tmark*/, double* /*velem*/, double* /*qelem*/,
-               double* /*helem*/, double* /*aface*/, double* /*qface*/, int* /*colpoi*/,
-               int* /*coltet*/, const int* mfacg, int* nfacg, int* bfacg, int* fsufg, int* lfasg,
-               int* /*fmarg*/, double* /*afacg*/, double* /*qfacg*/, int* imem, int* ierro) {
-  *nelem = 0;
-  *nfacg = 0;
-  if (short_of(*mpoin, *npoin + 8, "  ## ERROR: KR_MSHBOX: INCREASE MPOIN ") ||
-      short_of(*mboun, *nboun + 8, "  ## ERROR: KR_MSHBOX: INCREASE MBOUN ") ||
-      short_of(*mfacg, 12, "  ## ERROR: KR_MSHBOX: INCREASE MFACG ") ||
-      short_of(*melem, 6, "  ## ERROR: KR_MSHBOX: INCREASE MELEM ")) {
-    *ierro = 1;
-    *imem = 1;
-    return;
-  }
-  (say(" npoin ") << *npoin).write();
-  auto xyz = dravik::table(coord, *ndimn);
-  auto bci = dravik::table(bconi, *nconi);
-  auto bcr = dravik::table(bconr, *nconr);
-  auto mt = dravik::table<kMetricSize>(met);
-  auto im = dravik::table<4>(intmat);
-  auto ev = dravik::table<4>(esuel);
-  auto bf = dravik::table(bfacg, *nnode);
-  auto fs = dravik::table(fsufg, *nnode);
-
-  double bb[6];
-  kr_box(ndimn, npoin, coord, bb);
-  double ext[3], mid[3];
-  for (int c = 0; c < 3; ++c) {
-    ext[c] = bb[2 * c + 1] - bb[2 * c];
-    mid[c] = 0.5 * (bb[2 * c] + bb[2 * c + 1]);
-  }
-  // A flat or single-point surface would give flat box tetrahedra and an infinite size.
-  const double emax = std::max({ext[0], ext[1], ext[2]});
-  for (double& e : ext)
-    if (!(e > 0)) e = emax > 0 ? emax : 1.0;
-  const int np0 = *npoin, nb0 = *nboun;
-  for (int k = 1; k <= 8; ++k)
-    for (int c = 0; c < 3; ++c)
-      xyz(c + 1, np0 + k) =
-          mid[c] + (kBoxCorner[k - 1][c] ? kBoxHalfWidth : -kBoxHalfWidth) * ext[c];
-
-  const double side = 2 * kBoxHalfWidth * std::min({ext[0], ext[1], ext[2]});
-  const double lbdinf = 1.0 / (side * side);
-  for (int k = 1; k <= 8; ++k) {
-    const int ip = np0 + k, ib = nb0 + k;
-    lpoib[ip - 1] = ib;
-    bci(1, ib) = ip;
-    for (int j = 2; j <= 6; ++j) bci(j, ib) = 0;
-    for (int j = 1; j <= 5; ++j) bcr(j, ib) = 0.0;
-    sethmax3(mt.col(ip), &lbdinf);
-  }
-
-  // Local numbering first: the neighbour builders hash on small point numbers.
-  *nfacg = 12;
-  for (int f = 1; f <= 12; ++f) {
-    lfasg[f - 1] = (f + 1) / 2;
-    for (int j = 1; j <= 3; ++j) bf(j, f) = kBoxTri[f - 1][j - 1];
-    bf(4, f) = 0;
-    for (int j = 1; j <= *nnode; ++j) fs(j, f) = 0;
-  }
-  for (int ie = 1; ie <= 6; ++ie)
-    for (int j = 1; j <= 4; ++j) {
-      im(j, ie) = kBoxTet[ie - 1][j - 1];
-      ev(j, ie) = 0;
-    }
-  *nelem = 6;
-  int head[24], link[36], nfree = 0;
-  const int nhead = 24, nslot = 24;
-  invois(nnode, &nhead, nelem, &nslot, intmat, esuel, head, link, &nfree);
-  int nmiss = 0, nreor = 0, nintf = 0, ndisc = 0;
-  tetofa(nnode, &nhead, nelem, nfacg, intmat, esuel, bfacg, fsufg, head, link, &nmiss, &nreor,
-         &nintf, &ndisc);
-  const int nhead2 = 16, nslot2 = 36;
-  int nridg = 0;
-  invoif(nnode, &nhead2, &nslot2, nfacg, bfacg, fsufg, head, link, &nridg);
-  for (int ie = 1; ie <= 6; ++ie)
-    for (int j = 1; j <= 4; ++j) im(j, ie) += np0;
-  for (int f = 1; f <= 12; ++f)
-    for (int j = 1; j <= 3; ++j) bf(j, f) += np0;
-
-  kr_setglohshefr(izor, nnode, nfacg, bfacg, fsufg, lfasg);
-  *nboun += 8;
-  *npoin += 8;
-  set_box_normals(*npoin, coord, *nfacg, bf, lpoib, bci, bcr, np0, nb0, 8);
-
-  for (int ie = 1; ie <= *nelem; ++ie) {
-    int bad = 0;
-    chkvoi2("KR_MSHBOX", ndimn, nnode, npoin, nelem, nfacg, coord, intmat, esuel, bfacg, fsufg,
-            lfasg, &ie, &bad, 9);
-    if (bad != 0) dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-  }
+               const int* mface, int* npoin, int* nboun, int* nelem, int* nface, double* coord,
+               int* lpoib, int* bconi, double* bconr, double* met, int* bface, int* fsufa,
+               int* lfasu, int* intmat, int* esuel, int* /*mark*/, int* /*pmark*/, int* /*fmark*/,
+               int* /*tmark*/, double* /*velem*/, double* /*qelem*/, double* /*helem*/,
+               double* /*aface*/, double* /*qface*/, int* /*colpoi*/, int* /*coltet*/,
+               const int* mfacg, int* nfacg, int* bfacg, int* fsufg, int* lfasg, int* fmarg,
+               double* afacg, double* qfacg, int* imem, int* ierro) {
+  dravik::detail::build_box({.izor = izor},
+                            {.ndimn = *ndimn,
+                             .nnode = *nnode,
+                             .nconi = *nconi,
+                             .nconr = *nconr,
+                             .mpoin = *mpoin,
+                             .melem = *melem,
+                             .mface = *mface,
+                             .mboun = *mboun,
+                             .npoin = npoin,
+                             .nelem = nelem,
+                             .nface = nface,
+                             .nboun = nboun,
+                             .coord = coord,
+                             .intmat = intmat,
+                             .esuel = esuel},
+                            {.bface = bface,
+                             .lfasu = lfasu,
+                             .fsufa = fsufa,
+                             .bconi = bconi,
+                             .bconr = bconr,
+                             .lpoib = lpoib},
+                            {.met = met},
+                            {.mfacg = *mfacg,
+                             .nfacg = nfacg,
+                             .bfacg = bfacg,
+                             .fsufg = fsufg,
+                             .lfasg = lfasg,
+                             .fmarg = fmarg,
+                             .afacg = afacg,
+                             .qfacg = qfacg},
+                            imem, ierro);
 }
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/generation/generation_forms.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/edge_queries.h"
@@ -50,21 +51,15 @@ bool positive_side(const int* npoin, const double* coord, const int* tri, int a,
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void depselfa(int64_t* /*izor*/, int* /*ndimn*/, int* nnode, int* /*nconi*/, int* /*nconr*/,
-              int* npoin, int* /*nboun*/, int* /*nelem*/, int* nface, double* coord, int* /*bconi*/,
-              double* /*bconr*/, int* /*lpoib*/, int* /*conpo*/, int* /*intmat*/, int* /*esuel*/,
-              int* bface, int* fsufa, int* /*lfasu*/, double* /*met*/, double* /*metsrf*/,
-              int* ipsta, int* ifage, int* ipins, int* ifsta, int* /*lpoin*/, int* /*pmark*/,
-              int* fmark, int* /*tmark*/, int* mark, double* /*velem*/, double* /*helem*/,
-              double* /*qelem*/, double* /*aface*/, double* /*qface*/, int* mfsup, int* nfsup,
-              int* fasup, int* ifsup, int* /*mesup*/, int* /*nesup*/, int* /*elsup*/, int* ilsup,
-              int* /*iopen*/, int* ierro) {
+void segment_start_face(const VolumeMesh& mesh, const Boundary& bnd, const Stamps& stamps,
+                        const int* ipsta, const int* ifage, const int* ipins, int* ifsta,
+                        const CavityLists& cl, int* ierro) {
   *ierro = 0;
   *ifsta = 0;
-  auto bf = dravik::table(bface, *nnode);
-  if (*ifage < 1 || *ifage > *nface) {
+  auto bf = dravik::table(bnd.bface, mesh.nnode);
+  if (*ifage < 1 || *ifage > *mesh.nface) {
     print_line("  ## ERROR: DEPSELFA: INVALID STARTING FACE ", *ifage);
     *ierro = 1;
     return;
@@ -75,24 +70,24 @@ void depselfa(int64_t* /*izor*/, int* /*ndimn*/, int* nnode, int* /*nconi*/, int
     *ierro = 1;
     return;
   }
-  *nfsup = 0;
-  ballfr(nnode, npoin, nface, bface, fsufa, fmark, mark, ipsta, ifage, mfsup, nfsup, fasup, ilsup,
-         ierro);
+  *cl.nfsup = 0;
+  ballfr(&mesh.nnode, mesh.npoin, mesh.nface, bnd.bface, bnd.fsufa, stamps.fmark, stamps.mark,
+         ipsta, ifage, &cl.mfsup, cl.nfsup, cl.fasup, cl.ilsup, ierro);
   if (*ierro != 0) {
     print_line("  ## ERROR: DEPSELFA: BALLFR FAILS ");
     return;
   }
-  for (int k = 0; k < *nfsup; ++k) {
-    const int f = fasup[k];
+  for (int k = 0; k < *cl.nfsup; ++k) {
+    const int f = cl.fasup[k];
     const int* tri = &bf(1, f);
     const int v = dravik::detail::tri_pos(tri, *ipsta);
-    ifsup[k] = v;
+    cl.ifsup[k] = v;
     if (v == 0) continue;
     auto end = [&](int e, int j) { return tri[tri_lnoed[e - 1][j] - 1]; };
-    if (positive_side(npoin, coord, tri, end(v, 0), end(v, 1), *ipins)) continue;
+    if (positive_side(mesh.npoin, mesh.coord, tri, end(v, 0), end(v, 1), *ipins)) continue;
     bool inside = true;
     for (int e = 1; e <= 3 && inside; ++e)
-      if (e != v) inside = positive_side(npoin, coord, tri, end(e, 0), end(e, 1), *ipins);
+      if (e != v) inside = positive_side(mesh.npoin, mesh.coord, tri, end(e, 0), end(e, 1), *ipins);
     if (inside) {
       *ifsta = f;
       return;
@@ -100,44 +95,246 @@ void depselfa(int64_t* /*izor*/, int* /*ndimn*/, int* nnode, int* /*nconi*/, int
   }
 }
 
-void forselfa(int64_t* izor, int* /*ndimn*/, int* nnode, int* nconi, int* /*nconr*/, int* npoin,
-              int* nboun, int* nelem, int* nface, double* coord, int* bconi, double* /*bconr*/,
-              int* lpoib, int* /*conpo*/, int* intmat, int* esuel, int* bface, int* fsufa,
-              int* lfasu, double* /*met*/, double* /*metsrf*/, int* ipnew, int* /*ibnew*/,
-              int* /*lpoin*/, int* pmark, int* fmark, int* tmark, int* mark, double* /*velem*/,
-              double* /*helem*/, double* /*qelem*/, double* /*aface*/, double* /*qface*/,
-              int* /*npoib*/, int* /*nboub*/, int* /*nfacb*/, double* /*coorb*/, int* /*bfacb*/,
-              int* /*lfasb*/, int* /*fsufb*/, double* /*rfacb*/, int* /*lpobb*/, int* /*bboni*/,
-              double* /*bbonr*/, int* /*markb*/, int* /*pmarb*/, int* /*fmarb*/, int* /*fbasb*/,
-              int* mfsup, int* nfsup, int* fasup, int* /*ifsup*/, int* mesup, int* nesup,
-              int* elsup, int* /*ilsup*/, int* /*iopen*/, int* ierro) {
+void grow_forcing_cavity(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
+                         const Stamps& stamps, const int* ipnew, const CavityLists& cl,
+                         int* ierro) {
   *ierro = 0;
-  auto bf = dravik::table(bface, *nnode);
-  auto fs = dravik::table(fsufa, *nnode);
-  const int s = ++*mark;
-  for (int i = 0; i < *nfsup; ++i) fmark[fasup[i] - 1] = s;
-  for (int i = 0; i < *nfsup; ++i) {
-    const int f = fasup[i];
+  auto bf = dravik::table(bnd.bface, mesh.nnode);
+  auto fs = dravik::table(bnd.fsufa, mesh.nnode);
+  const int s = ++*stamps.mark;
+  for (int i = 0; i < *cl.nfsup; ++i) stamps.fmark[cl.fasup[i] - 1] = s;
+  for (int i = 0; i < *cl.nfsup; ++i) {
+    const int f = cl.fasup[i];
     for (int e = 1; e <= 3; ++e) {
       int a = bf(tri_lnoed[e - 1][0], f), b = bf(tri_lnoed[e - 1][1], f);
       if (a == *ipnew || b == *ipnew) continue;
       const int k = fs(e, f);
-      if (k <= 0 || fmark[k - 1] == s || lfasu[k - 1] != lfasu[f - 1]) continue;
-      if (isridge(izor, nconi, npoin, nboun, lpoib, bconi, &a, &b) != 0) continue;
+      if (k <= 0 || stamps.fmark[k - 1] == s || bnd.lfasu[k - 1] != bnd.lfasu[f - 1]) continue;
+      if (isridge(opt.izor, &mesh.nconi, mesh.npoin, mesh.nboun, bnd.lpoib, bnd.bconi, &a, &b) != 0)
+        continue;
       double dot = 0;
       // A degenerate rim triangle folds as surely as a turned one.
-      if (normals_dot(npoin, coord, &bf(1, f), a, b, *ipnew, dot) && dot > kForceFoldDot) continue;
-      if (*nfsup >= *mfsup) {
+      if (normals_dot(mesh.npoin, mesh.coord, &bf(1, f), a, b, *ipnew, dot) && dot > kForceFoldDot)
+        continue;
+      if (*cl.nfsup >= cl.mfsup) {
         *ierro = 1;
         return;
       }
-      fasup[(*nfsup)++] = k;
-      fmark[k - 1] = s;
+      cl.fasup[(*cl.nfsup)++] = k;
+      stamps.fmark[k - 1] = s;
     }
   }
-  kr_srf2volcav(nnode, npoin, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, pmark, fmark,
-                tmark, nfsup, fasup, mesup, nesup, elsup, ierro);
+  kr_srf2volcav(&mesh.nnode, mesh.npoin, mesh.nface, mesh.nelem, bnd.bface, bnd.fsufa, bnd.lfasu,
+                mesh.intmat, mesh.esuel, stamps.mark, stamps.pmark, stamps.fmark, stamps.tmark,
+                cl.nfsup, cl.fasup, &cl.mesup, cl.nesup, cl.elsup, ierro);
   if (*ierro != 0) print_line(" ** ERROR: kr_srf2volcav FAILED IN delselfa ");
+}
+
+void force_front_edges(const Options& opt, const CavityOptions& cav, const VolumeMesh& mesh,
+                       const Boundary& bnd, const LinesSurfaces& lines, const Metric& metric,
+                       const Measures& meas, const Stamps& stamps, const BackgroundSurface& back,
+                       int* icrit, const FrontEdges& edges, const FrontTally& tally) {
+  *tally.nop = *tally.icomp = *tally.nrej = *tally.nins = 0;
+  *back.iback = *icrit = 1;
+  const int verbosity = opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+  auto ed = dravik::table<4>(edges.inpoed);
+  if (verbosity > 0) print_line(" edges to be forced ", *edges.nedge);
+  auto ordered = [&](int e, int& p, int& q) {
+    p = std::min(ed(1, e), ed(2, e));
+    q = std::max(ed(1, e), ed(2, e));
+    if (p != q) return true;
+    print_line(" ** invalid skipped ! ", p, q);
+    return false;
+  };
+  *edges.nemis = 0;
+  for (int e = 1; e <= *edges.nedge; ++e) {
+    int p, q, fnd = 0;
+    if (!ordered(e, p, q)) continue;
+    glovupdhashefr(opt.izor, &p, &q, &fnd, &edges.letyp[e - 1], &edges.leref[e - 1]);
+    if (!fnd) edges.lemis[(*edges.nemis)++] = e;
+  }
+  if (verbosity > 0) print_line(" missing edge ", *edges.nemis);
+
+  dravik::run_entry([&] {
+    int mfsup = kForceCavityFaces, mesup = kForceCavityTets;
+    const int nstat = kForceStats;
+    std::vector<int> fasup(mfsup), ifsup(mfsup), gefac(mfsup), elsup(mesup), ilsup(mesup);
+    int istat[kForceStats];
+    double rstat[kForceStats];
+
+    // One attempt: ipnew re-inserted into the cavity of the segment from ipsta; true when the
+    // cavity operator accepted it. ifsta = 0 when no start triangle was found.
+    auto attempt = [&](int ipnew, int ipsta, int& ifsta) {
+      int ifage = stamps.base[ipsta - 1];
+      int nfsup = 0, nesup = 0, iopen = 0, ierro = 0;
+      const CavityLists cl{.mfsup = mfsup,
+                           .nfsup = &nfsup,
+                           .fasup = fasup.data(),
+                           .ifsup = ifsup.data(),
+                           .mesup = mesup,
+                           .nesup = &nesup,
+                           .elsup = elsup.data(),
+                           .ilsup = ilsup.data(),
+                           .iopen = &iopen};
+      segment_start_face(mesh, bnd, stamps, &ipsta, &ifage, &ipnew, &ifsta, cl, &ierro);
+      if (ifsta <= 0) return false;
+      fasup[0] = ifsta;
+      nfsup = 1;
+      nesup = 0;
+      grow_forcing_cavity(opt, mesh, bnd, stamps, &ipnew, cl, &ierro);
+      const int nfac0 = *mesh.nface, ngefa = nfsup;
+      std::copy(fasup.begin(), fasup.begin() + nfsup, gefac.begin());
+      ierro = 0;
+      insmetgen(opt.izor, cav.niopt, cav.iiopt, cav.diopt, &mesh.ndimn, &mesh.nnode, &mesh.nconi,
+                &mesh.nconr, &mesh.melem, &mesh.mpoin, &mesh.mboun, &mesh.mface, mesh.npoin,
+                mesh.nboun, mesh.nelem, mesh.nface, mesh.coord, mesh.intmat, mesh.esuel, bnd.bface,
+                bnd.fsufa, bnd.lfasu, bnd.lpoib, stamps.lpoin, bnd.bconi, bnd.bconr, &ipnew,
+                metric.met, &ngefa, gefac.data(), meas.velem, meas.helem, meas.qelem, meas.aface,
+                meas.qface, stamps.pmark, stamps.fmark, stamps.tmark, stamps.mark, lines.nsurf,
+                lines.fxsurf, meas.colpoi, meas.coltet, meas.coltet, &mfsup, &nfsup, fasup.data(),
+                &mesup, &nesup, elsup.data(), tally.imem, &nstat, istat, rstat, &ierro);
+      if (ierro != 0) return false;
+      auto bf = dravik::table(bnd.bface, mesh.nnode);
+      for (int f = nfac0 + 1; f <= *mesh.nface; ++f)
+        for (int j = 1; j <= 3; ++j) stamps.base[bf(j, f) - 1] = f;
+      return true;
+    };
+
+    for (bool again = *edges.nemis > 0; again;) {
+      *tally.nins = *tally.nrej = 0;
+      for (int i = 0; i < *edges.nemis; ++i) {
+        const int e = edges.lemis[i];
+        if (e <= 0) continue;
+        int p, q, fnd = 0;
+        if (!ordered(e, p, q)) continue;
+        glovupdhashefr(opt.izor, &p, &q, &fnd, &edges.letyp[e - 1], &edges.leref[e - 1]);
+        if (fnd) {
+          edges.lemis[i] = 0;
+          ++*tally.nins;
+          continue;
+        }
+        bool forced = false, lost = false;
+        for (int t = 1; t <= 2 && !forced && !lost; ++t) {
+          int ifsta = 0;
+          forced = t == 1 ? attempt(p, q, ifsta) : attempt(q, p, ifsta);
+          if (ifsta > 0) continue;
+          print_line(" ## internal : no valid starting face found !!! ", p, q);
+          if (verbosity >= kForceDumpVerbosity) {
+            zmfwrtmet("surf.solb", &mesh.ndimn, mesh.npoin, metric.met, 9);
+            zmfwrtmshgeo(opt.izor, "surf.meshb", &mesh.ndimn, mesh.npoin, mesh.nelem, mesh.nface,
+                         mesh.coord, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu,
+                         mesh.nboun, bnd.bconi, bnd.bconr, 10);
+          }
+          lost = true;
+        }
+        if (lost) continue;
+        if (!forced) {
+          ++*tally.nrej;
+          continue;
+        }
+        glovupdhashefr(opt.izor, &p, &q, &fnd, &edges.letyp[e - 1], &edges.leref[e - 1]);
+        if (fnd) edges.lemis[i] = 0;
+        ++*tally.nins;
+      }
+      again = *tally.nins != 0 && *tally.nrej != 0;
+    }
+  });
+
+  *tally.nrej = 0;
+  for (int i = 0; i < *edges.nemis; ++i) {
+    const int e = edges.lemis[i];
+    if (e <= 0) continue;
+    ++*tally.nrej;
+    print_line(" ** cannot enforce ", ed(1, e), ed(2, e));
+  }
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void depselfa(int64_t* /*izor*/, int* ndimn, int* nnode, int* nconi, int* nconr, int* npoin,
+              int* nboun, int* nelem, int* nface, double* coord, int* bconi, double* bconr,
+              int* lpoib, int* /*conpo*/, int* intmat, int* esuel, int* bface, int* fsufa,
+              int* lfasu, double* /*met*/, double* /*metsrf*/, int* ipsta, int* ifage, int* ipins,
+              int* ifsta, int* lpoin, int* pmark, int* fmark, int* tmark, int* mark,
+              double* /*velem*/, double* /*helem*/, double* /*qelem*/, double* /*aface*/,
+              double* /*qface*/, int* mfsup, int* nfsup, int* fasup, int* ifsup, int* mesup,
+              int* nesup, int* elsup, int* ilsup, int* iopen, int* ierro) {
+  const dravik::detail::VolumeMesh mesh{.ndimn = *ndimn,
+                                        .nnode = *nnode,
+                                        .nconi = *nconi,
+                                        .nconr = *nconr,
+                                        .npoin = npoin,
+                                        .nelem = nelem,
+                                        .nface = nface,
+                                        .nboun = nboun,
+                                        .coord = coord,
+                                        .intmat = intmat,
+                                        .esuel = esuel};
+  dravik::detail::segment_start_face(
+      mesh,
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, ipsta, ifage,
+      ipins, ifsta,
+      {.mfsup = *mfsup,
+       .nfsup = nfsup,
+       .fasup = fasup,
+       .ifsup = ifsup,
+       .mesup = *mesup,
+       .nesup = nesup,
+       .elsup = elsup,
+       .ilsup = ilsup,
+       .iopen = iopen},
+      ierro);
+}
+
+void forselfa(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, int* npoin, int* nboun,
+              int* nelem, int* nface, double* coord, int* bconi, double* bconr, int* lpoib,
+              int* /*conpo*/, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+              double* /*met*/, double* /*metsrf*/, int* ipnew, int* /*ibnew*/, int* lpoin,
+              int* pmark, int* fmark, int* tmark, int* mark, double* /*velem*/, double* /*helem*/,
+              double* /*qelem*/, double* /*aface*/, double* /*qface*/, int* /*npoib*/,
+              int* /*nboub*/, int* /*nfacb*/, double* /*coorb*/, int* /*bfacb*/, int* /*lfasb*/,
+              int* /*fsufb*/, double* /*rfacb*/, int* /*lpobb*/, int* /*bboni*/, double* /*bbonr*/,
+              int* /*markb*/, int* /*pmarb*/, int* /*fmarb*/, int* /*fbasb*/, int* mfsup,
+              int* nfsup, int* fasup, int* ifsup, int* mesup, int* nesup, int* elsup, int* ilsup,
+              int* iopen, int* ierro) {
+  const dravik::detail::VolumeMesh mesh{.ndimn = *ndimn,
+                                        .nnode = *nnode,
+                                        .nconi = *nconi,
+                                        .nconr = *nconr,
+                                        .npoin = npoin,
+                                        .nelem = nelem,
+                                        .nface = nface,
+                                        .nboun = nboun,
+                                        .coord = coord,
+                                        .intmat = intmat,
+                                        .esuel = esuel};
+  dravik::detail::grow_forcing_cavity(
+      {.izor = izor}, mesh,
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, ipnew,
+      {.mfsup = *mfsup,
+       .nfsup = nfsup,
+       .fasup = fasup,
+       .ifsup = ifsup,
+       .mesup = *mesup,
+       .nesup = nesup,
+       .elsup = elsup,
+       .ilsup = ilsup,
+       .iopen = iopen},
+      ierro);
 }
 
 void kr_fredcavfor(int64_t* izor, int* /*ndimn*/, int* nnode, int* nconi, int* /*nconr*/,
@@ -234,115 +431,62 @@ void forsrftess(int* /*nopt*/, int* iopt, int64_t* izor, int* niopt, int* iiopt,
                 int* markb, int* pmarb, int* fmarb, int* fbasb, int* nins, int* nop, int* nrej,
                 int* nedge, int* inpoed, int* letyp, int* leref, int* nemis, int* lemis,
                 int* /*merror*/, int* /*inser*/, int* /*memspa*/, int* icomp, int* imem) {
-  *nop = *icomp = *nrej = *nins = 0;
-  *iback = *icrit = 1;
-  const int verbosity = iopt[DRAVIK_IOPT_VERBOSITY - 1];
-  auto ed = dravik::table<4>(inpoed);
-  if (verbosity > 0) print_line(" edges to be forced ", *nedge);
-  auto ordered = [&](int e, int& p, int& q) {
-    p = std::min(ed(1, e), ed(2, e));
-    q = std::max(ed(1, e), ed(2, e));
-    if (p != q) return true;
-    print_line(" ** invalid skipped ! ", p, q);
-    return false;
-  };
-  *nemis = 0;
-  for (int e = 1; e <= *nedge; ++e) {
-    int p, q, fnd = 0;
-    if (!ordered(e, p, q)) continue;
-    glovupdhashefr(izor, &p, &q, &fnd, &letyp[e - 1], &leref[e - 1]);
-    if (!fnd) lemis[(*nemis)++] = e;
-  }
-  if (verbosity > 0) print_line(" missing edge ", *nemis);
-
-  dravik::run_entry([&] {
-    int mfsup = kForceCavityFaces, mesup = kForceCavityTets;
-    const int nstat = kForceStats;
-    std::vector<int> fasup(mfsup), ifsup(mfsup), gefac(mfsup), elsup(mesup), ilsup(mesup);
-    int istat[kForceStats];
-    double rstat[kForceStats];
-
-    // One attempt: ipnew re-inserted into the cavity of the segment from ipsta; true when the
-    // cavity operator accepted it. ifsta = 0 when no start triangle was found.
-    auto attempt = [&](int ipnew, int ipsta, int& ifsta) {
-      int ibnew = lpoib[ipnew - 1], ifage = base[ipsta - 1];
-      int nfsup = 0, nesup = 0, iopen = 0, ierro = 0;
-      depselfa(izor, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, bconi, bconr,
-               lpoib, conpo, intmat, esuel, bface, fsufa, lfasu, met, metsrf, &ipsta, &ifage,
-               &ipnew, &ifsta, lpoin, pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface,
-               &mfsup, &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(),
-               ilsup.data(), &iopen, &ierro);
-      if (ifsta <= 0) return false;
-      fasup[0] = ifsta;
-      nfsup = 1;
-      nesup = 0;
-      forselfa(izor, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord, bconi, bconr,
-               lpoib, conpo, intmat, esuel, bface, fsufa, lfasu, met, metsrf, &ipnew, &ibnew, lpoin,
-               pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, npoib, nboub, nfacb,
-               coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb,
-               &mfsup, &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(),
-               ilsup.data(), &iopen, &ierro);
-      const int nfac0 = *nface, ngefa = nfsup;
-      std::copy(fasup.begin(), fasup.begin() + nfsup, gefac.begin());
-      ierro = 0;
-      insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-                npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-                bconi, bconr, &ipnew, met, &ngefa, gefac.data(), velem, helem, qelem, aface, qface,
-                pmark, fmark, tmark, mark, nsurf, fxsurf, conpo, coltet, coltet, &mfsup, &nfsup,
-                fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat, istat, rstat, &ierro);
-      if (ierro != 0) return false;
-      auto bf = dravik::table(bface, *nnode);
-      for (int f = nfac0 + 1; f <= *nface; ++f)
-        for (int j = 1; j <= 3; ++j) base[bf(j, f) - 1] = f;
-      return true;
-    };
-
-    for (bool again = *nemis > 0; again;) {
-      *nins = *nrej = 0;
-      for (int i = 0; i < *nemis; ++i) {
-        const int e = lemis[i];
-        if (e <= 0) continue;
-        int p, q, fnd = 0;
-        if (!ordered(e, p, q)) continue;
-        glovupdhashefr(izor, &p, &q, &fnd, &letyp[e - 1], &leref[e - 1]);
-        if (fnd) {
-          lemis[i] = 0;
-          ++*nins;
-          continue;
-        }
-        bool forced = false, lost = false;
-        for (int t = 1; t <= 2 && !forced && !lost; ++t) {
-          int ifsta = 0;
-          forced = t == 1 ? attempt(p, q, ifsta) : attempt(q, p, ifsta);
-          if (ifsta > 0) continue;
-          print_line(" ## internal : no valid starting face found !!! ", p, q);
-          if (verbosity >= kForceDumpVerbosity) {
-            zmfwrtmet("surf.solb", ndimn, npoin, met, 9);
-            zmfwrtmshgeo(izor, "surf.meshb", ndimn, npoin, nelem, nface, coord, intmat, esuel,
-                         bface, fsufa, lfasu, nboun, bconi, bconr, 10);
-          }
-          lost = true;
-        }
-        if (lost) continue;
-        if (!forced) {
-          ++*nrej;
-          continue;
-        }
-        glovupdhashefr(izor, &p, &q, &fnd, &letyp[e - 1], &leref[e - 1]);
-        if (fnd) lemis[i] = 0;
-        ++*nins;
-      }
-      again = *nins != 0 && *nrej != 0;
-    }
-  });
-
-  *nrej = 0;
-  for (int i = 0; i < *nemis; ++i) {
-    const int e = lemis[i];
-    if (e <= 0) continue;
-    ++*nrej;
-    print_line(" ** cannot enforce ", ed(1, e), ed(2, e));
-  }
+  const dravik::detail::VolumeMesh mesh{.ndimn = *ndimn,
+                                        .nnode = *nnode,
+                                        .nconi = *nconi,
+                                        .nconr = *nconr,
+                                        .mpoin = *mpoin,
+                                        .melem = *melem,
+                                        .mface = *mface,
+                                        .mboun = *mboun,
+                                        .npoin = npoin,
+                                        .nelem = nelem,
+                                        .nface = nface,
+                                        .nboun = nboun,
+                                        .coord = coord,
+                                        .intmat = intmat,
+                                        .esuel = esuel};
+  const dravik::detail::BackgroundSurface back{.iback = iback,
+                                               .npoib = npoib,
+                                               .nboub = nboub,
+                                               .nfacb = nfacb,
+                                               .coorb = coorb,
+                                               .bfacb = bfacb,
+                                               .lfasb = lfasb,
+                                               .fsufb = fsufb,
+                                               .rfacb = rfacb,
+                                               .lpobb = lpobb,
+                                               .bboni = bboni,
+                                               .bbonr = bbonr,
+                                               .markb = markb,
+                                               .pmarb = pmarb,
+                                               .fmarb = fmarb,
+                                               .fbasb = fbasb};
+  dravik::detail::force_front_edges(
+      {.izor = izor, .iopt = iopt}, {.niopt = niopt, .iiopt = iiopt, .diopt = diopt}, mesh,
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.nsurf = nsurf, .fxsurf = fxsurf}, {.met = met, .metsrf = metsrf},
+      {.velem = velem,
+       .qelem = qelem,
+       .helem = helem,
+       .aface = aface,
+       .qface = qface,
+       .colpoi = conpo,
+       .coltet = coltet},
+      {.base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      back, icrit,
+      {.nedge = nedge,
+       .inpoed = inpoed,
+       .letyp = letyp,
+       .leref = leref,
+       .nemis = nemis,
+       .lemis = lemis},
+      {.nins = nins, .nop = nop, .nrej = nrej, .icomp = icomp, .imem = imem});
 }
 
 }  // extern "C"

@@ -9,8 +9,7 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/generation/box_mesh.h"
-#include "core/kernel/generation/front_edge_forcing.h"
-#include "core/kernel/generation/front_tessellation.h"
+#include "core/kernel/generation/generation_forms.h"
 #include "core/kernel/generation/insertion_list.h"
 #include "core/kernel/meshdb/compaction.h"
 #include "core/kernel/meshdb/subdomains.h"
@@ -181,24 +180,122 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
           bci(4, ib) = kSurfacePointKind;
         }
 
-        int npoi0 = 0, nfa00 = *nface, isurf = 1, icrit = 0, iblmet = 0, nfree = 0;
+        int npoi0 = 0, isurf = 1, icrit = 0, nfree = 0;
         int nins = 0, nop = 0, nrej = 0, icomp = 0, merror = kRejectCodes;
         int blref[1] = {0};
         double htar2 = -1.0;
         std::vector<int> inser(kRejectCodes, 0), lfree(static_cast<std::size_t>(*mface) + 1);
         int memspa[16] = {};
         *nsurf = 1;
-        gensrftess(nopt, iopt, dopt, izor, &niopt, iiopt.data(), diopt.data(), ndimn, nnode, nconi,
-                   nconr, mpoin, melem, mface, mboun, &npoi0, npoin, nelem, &nfa00, nface, nboun,
-                   coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin,
-                   pmark, tmark, fmark, mark, met, met, velem, qelem, helem, aface, qface, nsurf,
-                   blref, &isurf, &icrit, &htar2, &iblmet, conpo.data(), coltet, &npins,
-                   lorder.data(), &nfree, lfree.data(), iback, npobk, nbobk, nelbk, nfabk, coobk,
-                   lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk,
-                   marbk, tmrbk, fmrbk, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb,
-                   rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
-                   nnodh, nnoeh, inpohb, bhacb, &npoci, &npocr, &mocta, &nocta, locta.data(),
-                   rocta.data(), &nins, &nop, &nrej, &merror, inser.data(), memspa, &icomp, imem);
+        const dravik::detail::Options opt{.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt};
+        const dravik::detail::CavityOptions cav{
+            .niopt = &niopt, .iiopt = iiopt.data(), .diopt = diopt.data()};
+        const dravik::detail::VolumeMesh mesh{.ndimn = *ndimn,
+                                              .nnode = *nnode,
+                                              .nconi = *nconi,
+                                              .nconr = *nconr,
+                                              .mpoin = *mpoin,
+                                              .melem = *melem,
+                                              .mface = *mface,
+                                              .mboun = *mboun,
+                                              .npoin = npoin,
+                                              .nelem = nelem,
+                                              .nface = nface,
+                                              .nboun = nboun,
+                                              .coord = coord,
+                                              .intmat = intmat,
+                                              .esuel = esuel};
+        const dravik::detail::Boundary bnd{.bface = bface,
+                                           .lfasu = lfasu,
+                                           .fsufa = fsufa,
+                                           .bconi = bconi,
+                                           .bconr = bconr,
+                                           .lpoib = lpoib};
+        // The front has one surface, whose points none hold fixed; its metric serves the
+        // surface too, and the points it protects are its point colours.
+        const dravik::detail::LinesSurfaces lines{.nsurf = nsurf, .fxsurf = blref};
+        const dravik::detail::Metric metric{.met = met, .metsrf = met};
+        const dravik::detail::Measures meas{.velem = velem,
+                                            .qelem = qelem,
+                                            .helem = helem,
+                                            .aface = aface,
+                                            .qface = qface,
+                                            .colpoi = conpo.data(),
+                                            .coltet = coltet};
+        const dravik::detail::Stamps stamps{.base = base,
+                                            .lpoin = lpoin,
+                                            .pmark = pmark,
+                                            .tmark = tmark,
+                                            .fmark = fmark,
+                                            .mark = mark};
+        const dravik::detail::BackgroundSurface back{.iback = iback,
+                                                     .npoib = npoib,
+                                                     .nboub = nboub,
+                                                     .nfacb = nfacb,
+                                                     .nedgb = nedgb,
+                                                     .coorb = coorb,
+                                                     .bfacb = bfacb,
+                                                     .lfasb = lfasb,
+                                                     .fsufb = fsufb,
+                                                     .rfacb = rfacb,
+                                                     .inpoeb = inpoeb,
+                                                     .ledgb = ledgb,
+                                                     .lpobb = lpobb,
+                                                     .bboni = bboni,
+                                                     .bbonr = bbonr,
+                                                     .markb = markb,
+                                                     .pmarb = pmarb,
+                                                     .fmarb = fmarb,
+                                                     .emarb = emarb,
+                                                     .fbasb = fbasb,
+                                                     .nnodh = nnodh,
+                                                     .nnoeh = nnoeh,
+                                                     .inpohb = inpohb,
+                                                     .bhacb = bhacb};
+        const dravik::detail::BackgroundMesh bkm{.npobk = npobk,
+                                                 .nbobk = nbobk,
+                                                 .nelbk = nelbk,
+                                                 .nfabk = nfabk,
+                                                 .coobk = coobk,
+                                                 .lpbbk = lpbbk,
+                                                 .bcibk = bcibk,
+                                                 .bcrbk = bcrbk,
+                                                 .metbk = metbk,
+                                                 .gerbk = gerbk,
+                                                 .intbk = intbk,
+                                                 .esubk = esubk,
+                                                 .bfabk = bfabk,
+                                                 .fsubk = fsubk,
+                                                 .lfabk = lfabk,
+                                                 .rfabk = rfabk,
+                                                 .marbk = marbk,
+                                                 .tmrbk = tmrbk,
+                                                 .fmrbk = fmrbk};
+        const dravik::detail::FrontTally tally{.nins = &nins,
+                                               .nop = &nop,
+                                               .nrej = &nrej,
+                                               .merror = &merror,
+                                               .inser = inser.data(),
+                                               .memspa = memspa,
+                                               .icomp = &icomp,
+                                               .imem = imem};
+        dravik::detail::insert_front_points(opt, cav, mesh, bnd, lines, metric, meas, stamps, back,
+                                            bkm,
+                                            {.npoci = npoci,
+                                             .npocr = npocr,
+                                             .mocta = mocta,
+                                             .nocta = &nocta,
+                                             .locta = locta.data(),
+                                             .rocta = rocta.data()},
+                                            {.npoi0 = &npoi0,
+                                             .isurf = &isurf,
+                                             .icrit = &icrit,
+                                             .htar2 = &htar2,
+                                             .npins = &npins,
+                                             .lorder = lorder.data(),
+                                             .nfree = &nfree,
+                                             .lfree = lfree.data()},
+                                            tally);
         if (nrej != 0) {
           print_line("  ## ERROR: SOME POINTS CANNOT BE INSERTED IN NSGGENFR ! ", nrej);
           *ierro = 1;
@@ -221,16 +318,15 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
           return;
         }
         int nemis = 0;
-        forsrftess(nopt, iopt, izor, &niopt, iiopt.data(), diopt.data(), ndimn, nnode, nconi, nconr,
-                   mpoin, melem, mface, mboun, &npoi0, npoin, nelem, &nfa00, nface, nboun, coord,
-                   intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark,
-                   tmark, fmark, mark, met, met, velem, qelem, helem, aface, qface, nsurf, blref,
-                   &isurf, &icrit, &htar2, &iblmet, conpo.data(), coltet, &nfree, lfree.data(),
-                   iback, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk,
-                   intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, npoib, nboub,
-                   nfacb, coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb, pmarb,
-                   fmarb, fbasb, &nins, &nop, &nrej, &nedge, inpoed, ledg2, ledg1, &nemis, ledg3,
-                   &merror, inser.data(), memspa, &icomp, imem);
+        dravik::detail::force_front_edges(opt, cav, mesh, bnd, lines, metric, meas, stamps, back,
+                                          &icrit,
+                                          {.nedge = &nedge,
+                                           .inpoed = inpoed,
+                                           .letyp = ledg2,
+                                           .leref = ledg1,
+                                           .nemis = &nemis,
+                                           .lemis = ledg3},
+                                          tally);
         if (nrej != 0) {
           print_line("  ## ERROR: SOME EDGES CANNOT BE FORCED  IN MSHGENFR ! ", nrej);
           *ierro = 2;

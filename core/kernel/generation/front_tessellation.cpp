@@ -7,6 +7,7 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/generation/generation_forms.h"
 #include "core/kernel/mesh_walks/surface_walks.h"
 #include "core/kernel/meshdb/hole_filling.h"
 #include "core/kernel/metric/spectral.h"
@@ -26,6 +27,174 @@ constexpr int kFrontCavityFaces = 5096, kFrontCavityTets = 50000, kFrontStats = 
 constexpr int kFrontNoStartFace = 73;
 
 }  // namespace
+
+namespace dravik::detail {
+
+void insert_front_points(const Options& opt, const CavityOptions& cav, const VolumeMesh& mesh,
+                         const Boundary& bnd, const LinesSurfaces& lines, const Metric& metric,
+                         const Measures& meas, const Stamps& stamps, const BackgroundSurface& back,
+                         const BackgroundMesh& bkm, const PointFilter& filter,
+                         const FrontPoints& pts, const FrontTally& tally) {
+  *tally.icomp = *tally.nop = *tally.nins = *tally.nrej = 0;
+  *back.iback = *pts.icrit = 1;
+  const bool verbose = opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0;
+  if (verbose) (say(" point to be inserted ") << *pts.npins).write();
+  double targeo = opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  int oncad = 0;
+  kr_getsrfoncad(&opt.nopt, opt.iopt, opt.dopt, &oncad);
+  const int npoin0 = *mesh.npoin, nn = mesh.nnode, nr = mesh.nconr;
+  auto refuse = [&](int code) {
+    if (code >= 1 && code <= *tally.merror) ++tally.inser[code - 1];
+  };
+
+  dravik::run_entry([&] {
+    // Per call on the heap: the CAD face mesher runs this on worker threads.
+    const int mfsup = kFrontCavityFaces, mesup = kFrontCavityTets, nstat = kFrontStats;
+    std::vector<int> fasup(mfsup), ifsup(mfsup), gefac(mfsup), elsup(mesup), ilsup(mesup);
+    int istat[kFrontStats];
+    double rstat[kFrontStats];
+
+    auto insert = [&](int ip) -> Candidate {
+      int ifac = 0, ierro = 0;
+      double* x = mesh.coord + static_cast<long>(mesh.ndimn) * (ip - 1);
+      findbaseoct(&mesh.ndimn, &mesh.nnode, &filter.npoci, &filter.npocr, filter.nocta, mesh.npoin,
+                  mesh.nface, mesh.coord, stamps.base, bnd.bface, x, &ifac, filter.locta,
+                  filter.rocta, &ierro);
+      if (ierro != 0 || ifac < 1) {
+        refuse(kFrontNoStartFace);
+        return Candidate::refused;
+      }
+      int ib = bnd.lpoib[ip - 1];
+      double* nor = bnd.bconr + static_cast<long>(nr) * (ib - 1) + 2;
+      nor[0] = nor[1] = 0;
+      nor[2] = 1;
+      int ifclo = 0;
+      const int iprt = 0;
+      double ifbar[3] = {0, 0, 0}, coon[3], ifdst = 0;
+      kr_surloc1(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, mesh.coord, bnd.bface, bnd.lfasu,
+                 bnd.fsufa, stamps.mark, stamps.fmark, x, &ip, nor, pts.isurf, &ifac, &ifclo, ifbar,
+                 coon, &ifdst, &iprt, &ierro);
+      if (ierro != 0 || ifclo < 1) {
+        ierro = 0;
+        ifclo = 0;
+        kr_surloc1q0(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, mesh.coord, bnd.bface,
+                     bnd.lfasu, bnd.fsufa, stamps.mark, stamps.fmark, x, &ip, nor, pts.isurf, &ifac,
+                     &ifclo, ifbar, coon, &ifdst, &iprt, &ierro);
+        if (ierro != 0 || ifclo < 1) {
+          refuse(ierro);
+          return Candidate::refused;
+        }
+      }
+      // The elements beside the start triangle: none on a surface without volume.
+      int nesup = 0;
+      auto initial = [&] {
+        fasup[0] = ifclo;
+        nesup = 0;
+        for (int e : {bnd.bface[nn * (ifclo - 1) + 3], bnd.fsufa[nn * (ifclo - 1) + 3]})
+          if (e > 0) elsup[static_cast<std::size_t>(nesup++)] = e;
+        return 1;
+      };
+      int nfsup = initial(), iopen = 0, tryred = 1;
+      delselfa(opt.izor, &oncad, &tryred, &targeo, &mesh.ndimn, &mesh.nnode, &mesh.nconi,
+               &mesh.nconr, mesh.npoin, mesh.nboun, mesh.nelem, mesh.nface, mesh.coord, bnd.bconi,
+               bnd.bconr, bnd.lpoib, meas.colpoi, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa,
+               bnd.lfasu, metric.met, metric.metsrf, &ip, &ib, stamps.lpoin, stamps.pmark,
+               stamps.fmark, stamps.tmark, stamps.mark, meas.velem, meas.helem, meas.qelem,
+               meas.aface, meas.qface, back.npoib, back.nboub, back.nfacb, back.nedgb, back.coorb,
+               back.bfacb, back.lfasb, back.fsufb, back.rfacb, back.inpoeb, back.ledgb, back.lpobb,
+               back.bboni, back.bbonr, back.markb, back.pmarb, back.fmarb, back.emarb, back.fbasb,
+               back.nnodh, back.nnoeh, back.inpohb, back.bhacb, &mfsup, &nfsup, fasup.data(),
+               ifsup.data(), &mesup, &nesup, elsup.data(), ilsup.data(), &iopen, &ierro);
+      if (nfsup <= 0) return Candidate::passed_over;
+      if (ierro != 0) nfsup = initial();
+      if (*pts.htar2 > 0 && nesup > 0) {
+        double hloc2 = meas.helem[elsup[0] - 1];
+        for (int i = 1; i < nesup; ++i) hloc2 = std::min(hloc2, meas.helem[elsup[i] - 1]);
+        hloc2 = std::min({hloc2, *pts.htar2, methtar2(metric.met + 6L * (ip - 1))});
+        inssethtar2(cav.niopt, cav.iiopt, cav.diopt, &hloc2);
+      }
+      const int nfac0 = *mesh.nface, ngefa = nfsup;
+      std::copy(fasup.begin(), fasup.begin() + nfsup, gefac.begin());
+      ierro = 0;
+      insmetgen(opt.izor, cav.niopt, cav.iiopt, cav.diopt, &mesh.ndimn, &mesh.nnode, &mesh.nconi,
+                &mesh.nconr, &mesh.melem, &mesh.mpoin, &mesh.mboun, &mesh.mface, mesh.npoin,
+                mesh.nboun, mesh.nelem, mesh.nface, mesh.coord, mesh.intmat, mesh.esuel, bnd.bface,
+                bnd.fsufa, bnd.lfasu, bnd.lpoib, stamps.lpoin, bnd.bconi, bnd.bconr, &ip,
+                metric.met, &ngefa, gefac.data(), meas.velem, meas.helem, meas.qelem, meas.aface,
+                meas.qface, stamps.pmark, stamps.fmark, stamps.tmark, stamps.mark, lines.nsurf,
+                lines.fxsurf, meas.colpoi, meas.coltet, meas.coltet, &mfsup, &nfsup, fasup.data(),
+                &mesup, &nesup, elsup.data(), tally.imem, &nstat, istat, rstat, &ierro);
+      if (*tally.imem == 1) return Candidate::short_of_faces;
+      if (ierro != 0 && *mesh.nelem > 0) {
+        int iblsf = 1;
+        kr_insteiner3(
+            opt.izor, cav.niopt, cav.iiopt, cav.diopt, &mesh.ndimn, &mesh.nnode, &mesh.nconi,
+            &mesh.nconr, &mesh.mpoin, &mesh.mboun, &mesh.mface, &mesh.melem, mesh.npoin, mesh.nboun,
+            mesh.nface, mesh.nelem, mesh.coord, metric.met, bnd.lpoib, stamps.lpoin, stamps.base,
+            bnd.bconi, bnd.bconr, bnd.bface, bnd.fsufa, bnd.lfasu, mesh.intmat, mesh.esuel,
+            meas.velem, meas.helem, meas.qelem, meas.aface, meas.qface, stamps.pmark, stamps.fmark,
+            stamps.tmark, stamps.mark, &iblsf, lines.nsurf, lines.fxsurf, meas.colpoi, meas.coltet,
+            &ip, pts.htar2, &ngefa, gefac.data(), &mfsup, &nfsup, fasup.data(), &mesup, &nesup,
+            elsup.data(), bkm.npobk, bkm.nbobk, bkm.nelbk, bkm.nfabk, bkm.coobk, bkm.lpbbk,
+            bkm.bcibk, bkm.bcrbk, bkm.metbk, bkm.gerbk, bkm.intbk, bkm.esubk, bkm.bfabk, bkm.fsubk,
+            bkm.lfabk, bkm.rfabk, bkm.marbk, bkm.tmrbk, bkm.fmrbk, tally.imem, &ierro);
+        if (*tally.imem == 1) return Candidate::short_of_faces;
+      }
+      if (ierro != 0) {
+        refuse(ierro);
+        return Candidate::refused;
+      }
+      stamps.lpoin[ip - 1] = ip;
+      stamps.pmark[ip - 1] = 0;
+      meas.colpoi[ip - 1] = 1;
+      ++*tally.nop;
+      for (int i = 0; i < nfsup; ++i) {
+        const int f = fasup[static_cast<std::size_t>(i)];
+        // Each slot is freed once (new faces go behind the last), so mface entries suffice.
+        if (f >= 1 && bnd.bface[nn * (f - 1)] <= 0 && *pts.nfree < mesh.mface)
+          pts.lfree[(*pts.nfree)++] = f;
+      }
+      for (int f = nfac0 + 1; f <= *mesh.nface; ++f)
+        for (int k = 0; k < 3; ++k) stamps.base[bnd.bface[nn * (f - 1) + k] - 1] = f;
+      // Later points then start their walk beside it rather than from a box corner, whose ball
+      // grows with the front. A full filter only costs longer walks.
+      int ferr = 0;
+      inspoifilter(&mesh.ndimn, &filter.npoci, &filter.npocr, &filter.mocta, filter.nocta,
+                   mesh.npoin, &ip, mesh.coord, filter.locta, filter.rocta, &ferr);
+      if (stamps.base[ip - 1] == 0) {
+        (say(" ierro  ") << 0).write();
+        (say("  point ") << ip << " inserted with null base !!! " << ip << 0).write();
+      }
+      return Candidate::inserted;
+    };
+
+    int done = 0;
+    auto counted = [&](int ip) {
+      const Candidate r = insert(ip);
+      done += r == Candidate::inserted;
+      return r;
+    };
+    auto compact = [&]() {
+      if (*pts.nfree == 0) return false;
+      *tally.icomp = 1;
+      int nfac00 = 0, nfac0 = *mesh.nface, nefro = 0, lefro[1] = {0};
+      cmpresfacfast(opt.izor, &mesh.ndimn, &mesh.nnode, mesh.npoin, &nfac00, &nfac0, mesh.nelem,
+                    mesh.nface, mesh.coord, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa,
+                    bnd.lfasu, stamps.mark, stamps.tmark, stamps.fmark, meas.coltet, stamps.base,
+                    meas.velem, meas.qelem, meas.helem, meas.aface, meas.qface, pts.nfree,
+                    pts.lfree, &nefro, lefro, tally.memspa);
+      dravik::detail::say_compacted(done, *pts.npoi0, *mesh.nface);
+      *tally.icomp = 0;
+      return true;
+    };
+    *tally.nins = dravik::detail::tessellation_passes(verbose, *pts.npins, pts.lorder, bnd.lpoib,
+                                                      stamps.base, tally.imem, counted, compact);
+  });
+  dravik::detail::tessellation_report(verbose, *pts.npoi0, npoin0, *mesh.npoin, stamps.base,
+                                      tally.nrej);
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 
@@ -48,146 +217,105 @@ void gensrftess(int* nopt, int* iopt, double* dopt, int64_t* izor, int* niopt, i
                 int* npoci, int* npocr, int* mocta, int* nocta, int* locta, double* rocta,
                 int* nins, int* nop, int* nrej, int* merror, int* inser, int* memspa, int* icomp,
                 int* imem) {
-  *icomp = *nop = *nins = *nrej = 0;
-  *iback = *icrit = 1;
-  const bool verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0;
-  if (verbose) (say(" point to be inserted ") << *npins).write();
-  double targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
-  int oncad = 0;
-  kr_getsrfoncad(nopt, iopt, dopt, &oncad);
-  const int npoin0 = *npoin, nn = *nnode, nr = *nconr;
-  auto refuse = [&](int code) {
-    if (code >= 1 && code <= *merror) ++inser[code - 1];
-  };
-
-  dravik::run_entry([&] {
-    // Per call on the heap: the CAD face mesher runs this on worker threads.
-    const int mfsup = kFrontCavityFaces, mesup = kFrontCavityTets, nstat = kFrontStats;
-    std::vector<int> fasup(mfsup), ifsup(mfsup), gefac(mfsup), elsup(mesup), ilsup(mesup);
-    int istat[kFrontStats];
-    double rstat[kFrontStats];
-
-    auto insert = [&](int ip) -> Candidate {
-      int ifac = 0, ierro = 0;
-      double* x = coord + static_cast<long>(*ndimn) * (ip - 1);
-      findbaseoct(ndimn, nnode, npoci, npocr, nocta, npoin, nface, coord, base, bface, x, &ifac,
-                  locta, rocta, &ierro);
-      if (ierro != 0 || ifac < 1) {
-        refuse(kFrontNoStartFace);
-        return Candidate::refused;
-      }
-      int ib = lpoib[ip - 1];
-      double* nor = bconr + static_cast<long>(nr) * (ib - 1) + 2;
-      nor[0] = nor[1] = 0;
-      nor[2] = 1;
-      int ifclo = 0;
-      const int iprt = 0;
-      double ifbar[3] = {0, 0, 0}, coon[3], ifdst = 0;
-      kr_surloc1(ndimn, nnode, npoin, nface, coord, bface, lfasu, fsufa, mark, fmark, x, &ip, nor,
-                 isurf, &ifac, &ifclo, ifbar, coon, &ifdst, &iprt, &ierro);
-      if (ierro != 0 || ifclo < 1) {
-        ierro = 0;
-        ifclo = 0;
-        kr_surloc1q0(ndimn, nnode, npoin, nface, coord, bface, lfasu, fsufa, mark, fmark, x, &ip,
-                     nor, isurf, &ifac, &ifclo, ifbar, coon, &ifdst, &iprt, &ierro);
-        if (ierro != 0 || ifclo < 1) {
-          refuse(ierro);
-          return Candidate::refused;
-        }
-      }
-      // The elements beside the start triangle: none on a surface without volume.
-      int nesup = 0;
-      auto initial = [&] {
-        fasup[0] = ifclo;
-        nesup = 0;
-        for (int e : {bface[nn * (ifclo - 1) + 3], fsufa[nn * (ifclo - 1) + 3]})
-          if (e > 0) elsup[static_cast<std::size_t>(nesup++)] = e;
-        return 1;
-      };
-      int nfsup = initial(), iopen = 0, tryred = 1;
-      delselfa(izor, &oncad, &tryred, &targeo, ndimn, nnode, nconi, nconr, npoin, nboun, nelem,
-               nface, coord, bconi, bconr, lpoib, colpoi, intmat, esuel, bface, fsufa, lfasu, met,
-               metsrf, &ip, &ib, lpoin, pmark, fmark, tmark, mark, velem, helem, qelem, aface,
-               qface, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
-               lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb,
-               &mfsup, &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(),
-               ilsup.data(), &iopen, &ierro);
-      if (nfsup <= 0) return Candidate::passed_over;
-      if (ierro != 0) nfsup = initial();
-      if (*htar2 > 0 && nesup > 0) {
-        double hloc2 = helem[elsup[0] - 1];
-        for (int i = 1; i < nesup; ++i) hloc2 = std::min(hloc2, helem[elsup[i] - 1]);
-        hloc2 = std::min({hloc2, *htar2, methtar2(met + 6L * (ip - 1))});
-        inssethtar2(niopt, iiopt, diopt, &hloc2);
-      }
-      const int nfac0 = *nface, ngefa = nfsup;
-      std::copy(fasup.begin(), fasup.begin() + nfsup, gefac.begin());
-      ierro = 0;
-      insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-                npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-                bconi, bconr, &ip, met, &ngefa, gefac.data(), velem, helem, qelem, aface, qface,
-                pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, coltet, &mfsup, &nfsup,
-                fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat, istat, rstat, &ierro);
-      if (*imem == 1) return Candidate::short_of_faces;
-      if (ierro != 0 && *nelem > 0) {
-        int iblsf = 1;
-        kr_insteiner3(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface,
-                      melem, npoin, nboun, nface, nelem, coord, met, lpoib, lpoin, base, bconi,
-                      bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem, qelem, aface, qface,
-                      pmark, fmark, tmark, mark, &iblsf, nsurf, fxsurf, colpoi, coltet, &ip, htar2,
-                      &ngefa, gefac.data(), &mfsup, &nfsup, fasup.data(), &mesup, &nesup,
-                      elsup.data(), npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk,
-                      gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, imem,
-                      &ierro);
-        if (*imem == 1) return Candidate::short_of_faces;
-      }
-      if (ierro != 0) {
-        refuse(ierro);
-        return Candidate::refused;
-      }
-      lpoin[ip - 1] = ip;
-      pmark[ip - 1] = 0;
-      colpoi[ip - 1] = 1;
-      ++*nop;
-      for (int i = 0; i < nfsup; ++i) {
-        const int f = fasup[static_cast<std::size_t>(i)];
-        // Each slot is freed once (new faces go behind the last), so mface entries suffice.
-        if (f >= 1 && bface[nn * (f - 1)] <= 0 && *nfree < *mface) lfree[(*nfree)++] = f;
-      }
-      for (int f = nfac0 + 1; f <= *nface; ++f)
-        for (int k = 0; k < 3; ++k) base[bface[nn * (f - 1) + k] - 1] = f;
-      // Later points then start their walk beside it rather than from a box corner, whose ball
-      // grows with the front. A full filter only costs longer walks.
-      int ferr = 0;
-      inspoifilter(ndimn, npoci, npocr, mocta, nocta, npoin, &ip, coord, locta, rocta, &ferr);
-      if (base[ip - 1] == 0) {
-        (say(" ierro  ") << 0).write();
-        (say("  point ") << ip << " inserted with null base !!! " << ip << 0).write();
-      }
-      return Candidate::inserted;
-    };
-
-    int done = 0;
-    auto counted = [&](int ip) {
-      const Candidate r = insert(ip);
-      done += r == Candidate::inserted;
-      return r;
-    };
-    auto compact = [&]() {
-      if (*nfree == 0) return false;
-      *icomp = 1;
-      int nfac00 = 0, nfac0 = *nface, nefro = 0, lefro[1] = {0};
-      cmpresfacfast(izor, ndimn, nnode, npoin, &nfac00, &nfac0, nelem, nface, coord, intmat, esuel,
-                    bface, fsufa, lfasu, mark, tmark, fmark, coltet, base, velem, qelem, helem,
-                    aface, qface, nfree, lfree, &nefro, lefro, memspa);
-      dravik::detail::say_compacted(done, *npoi0, *nface);
-      *icomp = 0;
-      return true;
-    };
-    *nins = dravik::detail::tessellation_passes(verbose, *npins, lorder, lpoib, base, imem, counted,
-                                                compact);
-  });
-  dravik::detail::tessellation_report(verbose, *npoi0, npoin0, *npoin, base, nrej);
+  const dravik::detail::VolumeMesh mesh{.ndimn = *ndimn,
+                                        .nnode = *nnode,
+                                        .nconi = *nconi,
+                                        .nconr = *nconr,
+                                        .mpoin = *mpoin,
+                                        .melem = *melem,
+                                        .mface = *mface,
+                                        .mboun = *mboun,
+                                        .npoin = npoin,
+                                        .nelem = nelem,
+                                        .nface = nface,
+                                        .nboun = nboun,
+                                        .coord = coord,
+                                        .intmat = intmat,
+                                        .esuel = esuel};
+  const dravik::detail::BackgroundSurface back{.iback = iback,
+                                               .npoib = npoib,
+                                               .nboub = nboub,
+                                               .nfacb = nfacb,
+                                               .nedgb = nedgb,
+                                               .coorb = coorb,
+                                               .bfacb = bfacb,
+                                               .lfasb = lfasb,
+                                               .fsufb = fsufb,
+                                               .rfacb = rfacb,
+                                               .inpoeb = inpoeb,
+                                               .ledgb = ledgb,
+                                               .lpobb = lpobb,
+                                               .bboni = bboni,
+                                               .bbonr = bbonr,
+                                               .markb = markb,
+                                               .pmarb = pmarb,
+                                               .fmarb = fmarb,
+                                               .emarb = emarb,
+                                               .fbasb = fbasb,
+                                               .nnodh = nnodh,
+                                               .nnoeh = nnoeh,
+                                               .inpohb = inpohb,
+                                               .bhacb = bhacb};
+  const dravik::detail::BackgroundMesh bkm{.npobk = npobk,
+                                           .nbobk = nbobk,
+                                           .nelbk = nelbk,
+                                           .nfabk = nfabk,
+                                           .coobk = coobk,
+                                           .lpbbk = lpbbk,
+                                           .bcibk = bcibk,
+                                           .bcrbk = bcrbk,
+                                           .metbk = metbk,
+                                           .gerbk = gerbk,
+                                           .intbk = intbk,
+                                           .esubk = esubk,
+                                           .bfabk = bfabk,
+                                           .fsubk = fsubk,
+                                           .lfabk = lfabk,
+                                           .rfabk = rfabk,
+                                           .marbk = marbk,
+                                           .tmrbk = tmrbk,
+                                           .fmrbk = fmrbk};
+  dravik::detail::insert_front_points(
+      {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      {.niopt = niopt, .iiopt = iiopt, .diopt = diopt}, mesh,
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.nsurf = nsurf, .fxsurf = fxsurf}, {.met = met, .metsrf = metsrf},
+      {.velem = velem,
+       .qelem = qelem,
+       .helem = helem,
+       .aface = aface,
+       .qface = qface,
+       .colpoi = colpoi,
+       .coltet = coltet},
+      {.base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      back, bkm,
+      {.npoci = *npoci,
+       .npocr = *npocr,
+       .mocta = *mocta,
+       .nocta = nocta,
+       .locta = locta,
+       .rocta = rocta},
+      {.npoi0 = npoi0,
+       .isurf = isurf,
+       .icrit = icrit,
+       .htar2 = htar2,
+       .npins = npins,
+       .lorder = lorder,
+       .nfree = nfree,
+       .lfree = lfree},
+      {.nins = nins,
+       .nop = nop,
+       .nrej = nrej,
+       .merror = merror,
+       .inser = inser,
+       .memspa = memspa,
+       .icomp = icomp,
+       .imem = imem});
 }
 
 }  // extern "C"

@@ -17,8 +17,8 @@
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_view.h"
-#include "core/kernel/generation/box_mesh.h"
 #include "core/kernel/generation/cavity_tessellation.h"
+#include "core/kernel/generation/generation_forms.h"
 #include "core/kernel/generation/insertion_list.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/spectral.h"
@@ -51,6 +51,16 @@ struct BoxFaces {
         fxsurg(6, 1),
         afacg(kBoxFaceCap, 0.0),
         qfacg(kBoxFaceCap, 0.0) {}
+  dravik::detail::BoxFaceSet set() {
+    return {.mfacg = mfacg,
+            .nfacg = &nfacg,
+            .bfacg = bfacg.data(),
+            .fsufg = fsufg.data(),
+            .lfasg = lfasg.data(),
+            .fmarg = fmarg.data(),
+            .afacg = afacg.data(),
+            .qfacg = qfacg.data()};
+  }
 };
 
 // The generator's work lists hang from the thread's work slots while it runs, so that a fatal exit
@@ -77,10 +87,21 @@ void set_generator_options(int* iiopt, double* diopt) {
   inssetangsliver(&n, iiopt, diopt, &none);
 }
 
+// The records the generator works on, under the names a run's view gives them.
+struct Generator {
+  const dravik::detail::Options& opt;
+  const dravik::detail::VolumeMesh& mesh;
+  const dravik::detail::Boundary& bnd;
+  const dravik::detail::LinesSurfaces& lines;
+  const dravik::detail::Metric& metric;
+  const dravik::detail::Measures& meas;
+  const dravik::detail::Stamps& stamps;
+};
+
 // The generator's pictures of its stages have fixed names: written only when the verbosity (3
 // and up) or the debug flag asks, and then a file that cannot be written ends the run.
 struct GeneratorPictures {
-  const dravik::detail::MeshView& v;
+  const Generator& v;
   bool on;
 
   void check(int status, const char* name) const {
@@ -110,10 +131,10 @@ struct GeneratorPictures {
 // inserted, bounded by the box, with its metric, and the same tetrahedra with the input surface.
 // Deleted rows are left out, so every file reads back.
 struct GeneratorMeshes {
-  const dravik::detail::MeshView& v;
+  const Generator& v;
   std::string stem, ext;
 
-  explicit GeneratorMeshes(const dravik::detail::MeshView& view, const char* output)
+  explicit GeneratorMeshes(const Generator& view, const char* output)
       : v(view),
         stem(output != nullptr ? dravik::detail::file_stem(output) : ""),
         ext(output != nullptr && std::string_view(output).ends_with(".mesh") ? "" : "b") {}
@@ -140,6 +161,13 @@ struct GeneratorMeshes {
 namespace dravik::detail {
 
 void generate_volume(const MeshView& v, const char* output) {
+  generate_volume(v.opt, v.mesh, v.bnd, v.lines, v.metric, v.meas, v.stamps, output);
+}
+
+void generate_volume(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
+                     const LinesSurfaces& lines, const Metric& metric, const Measures& meas,
+                     const Stamps& stamps, const char* output) {
+  const Generator v{opt, mesh, bnd, lines, metric, meas, stamps};
   GeneratorWork& w = dravik::thread_record<GeneratorWork>();
   std::vector<int>& iiopt = w.iiopt;
   std::vector<double>& diopt = w.diopt;
@@ -167,14 +195,7 @@ void generate_volume(const MeshView& v, const char* output) {
   BoxFaces& g = *w.box;
   if (*v.mesh.nelem < 1) {
     int imem = 0, ierro = 0;
-    kr_mshbox(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
-              &v.mesh.mboun, &v.mesh.melem, &v.mesh.mface, v.mesh.npoin, v.mesh.nboun, v.mesh.nelem,
-              v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.metric.met,
-              v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.intmat, v.mesh.esuel, v.stamps.mark,
-              v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.meas.velem, v.meas.qelem,
-              v.meas.helem, v.meas.aface, v.meas.qface, v.meas.colpoi, v.meas.coltet, &g.mfacg,
-              &g.nfacg, g.bfacg.data(), g.fsufg.data(), g.lfasg.data(), g.fmarg.data(),
-              g.afacg.data(), g.qfacg.data(), &imem, &ierro);
+    dravik::detail::build_box(v.opt, v.mesh, v.bnd, v.metric, g.set(), &imem, &ierro);
     // Without a box no point could find an element: nothing would be meshed.
     if (imem != 0 || ierro != 0) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
   }
@@ -333,28 +354,27 @@ void kr_mshgen(int64_t* izor, int* /*imod*/, const char* /*name*/, int* nopt, in
                double* dopt, int* ndimn, int* nnode, int* nconi, int* nconr, int* nnmet, int* mpoin,
                int* melem, int* mface, int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
                double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
-               int* bconi, double* bconr, int* nsurf, int* /*bsurf*/, int* lpoib, int* base,
-               int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, int* /*nuref*/,
-               int* /*luref*/, double* /*ruref*/, int* /*nhrbx*/, int* /*lhrbx*/, double* /*chrbx*/,
-               int* /*ntype*/, int* /*neqns*/, int* /*netot*/, int* /*nttur*/, double* /*unkno*/,
-               double* /*untur*/, double* /*field*/, double* /*gradf*/, double* /*hessf*/,
-               double* met, double* /*surfmet*/, double* /*vpoin*/, double* /*vpoi1*/,
-               int* /*medge*/, int* /*inpoed*/, int* /*ledge*/, int* /*ledg1*/, int* /*ledg2*/,
-               int* /*ledg3*/, double* /*vedge*/, double* /*vedg1*/, int* colpoi, int* coltet,
-               double* velem, double* qelem, double* helem, double* aface, double* qface,
-               int* /*nfabo*/, int* /*bfabo*/, int* /*fsubo*/, double* /*dispw*/, int* /*facwp*/,
-               double* /*mettmp*/, int* /*iback*/, int* /*npoib*/, int* /*nboub*/, int* /*nfacb*/,
-               int* /*nedgb*/, int* /*np2ed*/, double* /*coorb*/, int* /*bfacb*/, int* /*lfasb*/,
-               int* /*fsufb*/, double* /*rfacb*/, int* /*inpoeb*/, int* /*ledgb*/, int* /*hp2ed*/,
-               int* /*lp2ed*/, int* /*lpobb*/, int* /*bboni*/, double* /*bbonr*/, int* /*markb*/,
-               int* /*pmarb*/, int* /*fmarb*/, int* /*emarb*/, int* /*fbasb*/, int* /*npobk*/,
-               int* /*nbobk*/, int* /*nelbk*/, int* /*nfabk*/, double* /*coobk*/, int* /*lpbbk*/,
-               int* /*bcibk*/, double* /*bcrbk*/, double* /*metbk*/, int* /*gerbk*/, int* /*intbk*/,
-               int* /*esubk*/, int* /*bfabk*/, int* /*fsubk*/, int* /*lfabk*/, double* /*rfabk*/,
-               int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/, int /*name_len*/) {
-  dravik::run_entry([&] {
-    dravik::detail::MeshView v{.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
-                               .mesh = {.ndimn = *ndimn,
+               int* bconi, double* bconr, int* nsurf, int* bsurf, int* lpoib, int* base, int* lpoin,
+               int* pmark, int* tmark, int* fmark, int* mark, int* /*nuref*/, int* /*luref*/,
+               double* /*ruref*/, int* /*nhrbx*/, int* /*lhrbx*/, double* /*chrbx*/, int* /*ntype*/,
+               int* /*neqns*/, int* /*netot*/, int* /*nttur*/, double* /*unkno*/, double* /*untur*/,
+               double* /*field*/, double* /*gradf*/, double* hessf, double* met, double* surfmet,
+               double* /*vpoin*/, double* /*vpoi1*/, int* /*medge*/, int* /*inpoed*/,
+               int* /*ledge*/, int* /*ledg1*/, int* /*ledg2*/, int* /*ledg3*/, double* /*vedge*/,
+               double* /*vedg1*/, int* colpoi, int* coltet, double* velem, double* qelem,
+               double* helem, double* aface, double* qface, int* /*nfabo*/, int* /*bfabo*/,
+               int* /*fsubo*/, double* /*dispw*/, int* /*facwp*/, double* mettmp, int* /*iback*/,
+               int* /*npoib*/, int* /*nboub*/, int* /*nfacb*/, int* /*nedgb*/, int* /*np2ed*/,
+               double* /*coorb*/, int* /*bfacb*/, int* /*lfasb*/, int* /*fsufb*/, double* /*rfacb*/,
+               int* /*inpoeb*/, int* /*ledgb*/, int* /*hp2ed*/, int* /*lp2ed*/, int* /*lpobb*/,
+               int* /*bboni*/, double* /*bbonr*/, int* /*markb*/, int* /*pmarb*/, int* /*fmarb*/,
+               int* /*emarb*/, int* /*fbasb*/, int* /*npobk*/, int* /*nbobk*/, int* /*nelbk*/,
+               int* /*nfabk*/, double* /*coobk*/, int* /*lpbbk*/, int* /*bcibk*/, double* /*bcrbk*/,
+               double* /*metbk*/, int* /*gerbk*/, int* /*intbk*/, int* /*esubk*/, int* /*bfabk*/,
+               int* /*fsubk*/, int* /*lfabk*/, double* /*rfabk*/, int* /*marbk*/, int* /*tmrbk*/,
+               int* /*fmrbk*/, int /*name_len*/) {
+  const dravik::detail::Options opt{.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt};
+  const dravik::detail::VolumeMesh mesh{.ndimn = *ndimn,
                                         .nnode = *nnode,
                                         .nconi = *nconi,
                                         .nconr = *nconr,
@@ -368,29 +388,27 @@ void kr_mshgen(int64_t* izor, int* /*imod*/, const char* /*name*/, int* nopt, in
                                         .nboun = nboun,
                                         .coord = coord,
                                         .intmat = intmat,
-                                        .esuel = esuel},
-                               .bnd = {.bface = bface,
-                                       .lfasu = lfasu,
-                                       .fsufa = fsufa,
-                                       .bconi = bconi,
-                                       .bconr = bconr,
-                                       .lpoib = lpoib},
-                               .lines = {.nsurf = nsurf},
-                               .metric = {.nnmet = *nnmet, .met = met},
-                               .meas = {.velem = velem,
-                                        .qelem = qelem,
-                                        .helem = helem,
-                                        .aface = aface,
-                                        .qface = qface,
-                                        .colpoi = colpoi,
-                                        .coltet = coltet},
-                               .stamps = {.base = base,
-                                          .lpoin = lpoin,
-                                          .pmark = pmark,
-                                          .tmark = tmark,
-                                          .fmark = fmark,
-                                          .mark = mark}};
-    dravik::detail::generate_volume(v, nullptr);
+                                        .esuel = esuel};
+  const dravik::detail::Boundary bnd{.bface = bface,
+                                     .lfasu = lfasu,
+                                     .fsufa = fsufa,
+                                     .bconi = bconi,
+                                     .bconr = bconr,
+                                     .lpoib = lpoib};
+  const dravik::detail::LinesSurfaces lines{.nsurf = nsurf, .bsurf = bsurf};
+  const dravik::detail::Metric metric{
+      .nnmet = *nnmet, .met = met, .metsrf = surfmet, .hessf = hessf, .mettmp = mettmp};
+  const dravik::detail::Measures meas{.velem = velem,
+                                      .qelem = qelem,
+                                      .helem = helem,
+                                      .aface = aface,
+                                      .qface = qface,
+                                      .colpoi = colpoi,
+                                      .coltet = coltet};
+  const dravik::detail::Stamps stamps{
+      .base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
+  dravik::run_entry([&] {
+    dravik::detail::generate_volume(opt, mesh, bnd, lines, metric, meas, stamps, nullptr);
   });
 }
 

@@ -37,6 +37,8 @@ void kr_mshgen(int64_t* izor, int* imod, const char* name, int* nopt, int* iopt,
 #endif
 
 #ifdef __cplusplus
+#include "core/kernel/common/mesh_records.h"
+
 namespace dravik::detail {
 
 struct MeshView;
@@ -50,6 +52,12 @@ struct MeshView;
 // With an output name, the generator's meshes are written beside it whatever the verbosity:
 // "<stem>.box-std.meshb" and ".solb" (the box mesh, bounded by the box) and
 // "<stem>.box-swap.meshb" (the same tetrahedra with the input surface triangles).
+// The generator reads the surface count of lines and works on the mesh, its boundary, metric,
+// measures and stamps; nothing else of a run.
+void generate_volume(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
+                     const LinesSurfaces& lines, const Metric& metric, const Measures& meas,
+                     const Stamps& stamps, const char* output);
+// The same over the records of a run's view.
 void generate_volume(const MeshView& v, const char* output);
 
 }  // namespace dravik::detail

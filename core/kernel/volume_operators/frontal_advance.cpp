@@ -239,10 +239,40 @@ void kr_filterheap(const int* /*icart*/, int64_t* izor, const int* /*nopt*/, con
     *imem = 1;
     return;
   }
-  const Front f{izor,  ndimn, nnode, nelem, nface, coord,  intmat, esuel, bface,
-                fsufa, base,  tmark, mark,  met,   coltet, lgerm,  npoci, npocr,
-                mocta, nocta, locta, rocta, npobk, nelbk,  nfabk,  coobk, metbk,
-                gerbk, intbk, esubk, bfabk, fsubk, marbk,  tmrbk};
+  const Front f{.izor = izor,
+                .ndimn = ndimn,
+                .nnode = nnode,
+                .nelem = nelem,
+                .nface = nface,
+                .coord = coord,
+                .intmat = intmat,
+                .esuel = esuel,
+                .bface = bface,
+                .fsufa = fsufa,
+                .base = base,
+                .tmark = tmark,
+                .mark = mark,
+                .met = met,
+                .coltet = coltet,
+                .lgerm = lgerm,
+                .npoci = npoci,
+                .npocr = npocr,
+                .mocta = mocta,
+                .nocta = nocta,
+                .locta = locta,
+                .rocta = rocta,
+                .npobk = npobk,
+                .nelbk = nelbk,
+                .nfabk = nfabk,
+                .coobk = coobk,
+                .metbk = metbk,
+                .gerbk = gerbk,
+                .intbk = intbk,
+                .esubk = esubk,
+                .bfabk = bfabk,
+                .fsubk = fsubk,
+                .marbk = marbk,
+                .tmrbk = tmrbk};
   auto key = dravik::table<4>(rhdir);
   for (int k = 1; k <= *nhdir; ++k) {
     const int ip = lhdir[k - 1];
@@ -298,10 +328,40 @@ void kr_poifrontalsort(
     lgerm[ip - 1] = lpoib[ip - 1] != 0 ? ip : 0;
     directions(ip);
   }
-  const Front f{izor,  ndimn, nnode, nelem, nface, coord,  intmat, esuel, bface,
-                fsufa, base,  tmark, mark,  met,   coltet, lgerm,  npoci, npocr,
-                mocta, nocta, locta, rocta, npobk, nelbk,  nfabk,  coobk, metbk,
-                gerbk, intbk, esubk, bfabk, fsubk, marbk,  tmrbk};
+  const Front f{.izor = izor,
+                .ndimn = ndimn,
+                .nnode = nnode,
+                .nelem = nelem,
+                .nface = nface,
+                .coord = coord,
+                .intmat = intmat,
+                .esuel = esuel,
+                .bface = bface,
+                .fsufa = fsufa,
+                .base = base,
+                .tmark = tmark,
+                .mark = mark,
+                .met = met,
+                .coltet = coltet,
+                .lgerm = lgerm,
+                .npoci = npoci,
+                .npocr = npocr,
+                .mocta = mocta,
+                .nocta = nocta,
+                .locta = locta,
+                .rocta = rocta,
+                .npobk = npobk,
+                .nelbk = nelbk,
+                .nfabk = nfabk,
+                .coobk = coobk,
+                .metbk = metbk,
+                .gerbk = gerbk,
+                .intbk = intbk,
+                .esubk = esubk,
+                .bfabk = bfabk,
+                .fsubk = fsubk,
+                .marbk = marbk,
+                .tmrbk = tmrbk};
   while (nhdir > 0) {
     const int ip = lhdir[0];
     const double h = key(1, 1), d[3] = {key(2, 1), key(3, 1), key(4, 1)};
