@@ -65,13 +65,13 @@ void kr_blsmonordis(
     const double* /*bconr*/, const int* /*intmat*/, const int* /*esuel*/, const int* /*bface*/,
     const int* /*fsufa*/, const int* /*lfasu*/, const int* /*nsurf*/, const int* /*blref*/,
     const double* /*blsrf*/, const int* /*ndomn*/, const int* /*tagvol*/, const int* nfabo,
-    const int* bfabo_, const int* fsubo, const int* lfabo, const int* lpoib, const int* /*lpoin*/,
+    const int* bfabo, const int* fsubo, const int* lfabo, const int* lpoib, const int* /*lpoin*/,
     int* base, const int* /*fbase*/, int* mark, int* pmark, int* /*tmark*/, int* fmark,
     const double* /*met*/, const double* /*velem*/, const double* /*helem*/,
     const double* /*qelem*/, const double* /*aface*/, const double* /*qface*/, const int* colpoi,
     const int* /*coltet*/, const int* /*colfac*/, const int* /*nlayer*/, const double* sizlay,
     const int* /*ilayer*/, const int* mldat, const int* /*nlcob*/, const int* nplay,
-    const int* /*nlnor*/, const int* bldat_, const double* /*blsim*/, const int* /*bllnk*/,
+    const int* /*nlnor*/, const int* bldat, const double* /*blsim*/, const int* /*bllnk*/,
     const int* /*blprv*/, const int* /*blnxt*/, const double* blnor, double* blsiz, double* blfac,
     const int* /*blcob*/, const double* /*rface*/, const double* bldno, const double* dispw,
     const int* /*inpoed*/, const int* /*ledge*/, const double* /*vedge*/, const int* /*ledg1*/,
@@ -88,17 +88,17 @@ void kr_blsmonordis(
     const int* fmrbk, int* ierro, int* imem) {
   (void)npoin, (void)nconi, (void)bconi, (void)fsubo, (void)lfabo, (void)lpoib, (void)base,
       (void)fmark, (void)bldno;
-  const auto bfabo = dravik::table(bfabo_, *nnode);
-  const auto bldat = dravik::table(bldat_, *mldat);
+  const auto faces = dravik::table(bfabo, *nnode);
+  const auto layer = dravik::table(bldat, *mldat);
   *ierro = 0;
   *imem = 0;
   const int stamp = ++*mark;
   for (int f = 1; f <= *nfabo; ++f)
-    if (bfabo(1, f) > 0)
-      for (int j = 1; j <= 3; ++j) pmark[bfabo(j, f) - 1] = stamp;
+    if (faces(1, f) > 0)
+      for (int j = 1; j <= 3; ++j) pmark[faces(j, f) - 1] = stamp;
 
   for (int iv = 1; iv <= *nplay; ++iv) {
-    const int ip = bldat(1, iv), inor = bldat(4, iv);
+    const int ip = layer(1, iv), inor = layer(4, iv);
     if (inor <= 0 || pmark[ip - 1] != stamp) continue;
     const double height = sizlay[colpoi[ip - 1] - 1];
     blfac[inor - 1] = 1;
@@ -160,13 +160,13 @@ void kr_blsmonorbfabo(
     const double* /*bconr*/, const int* /*intmat*/, const int* /*esuel*/, const int* /*bface*/,
     const int* /*fsufa*/, const int* /*lfasu*/, const int* /*nsurf*/, const int* /*blref*/,
     const double* /*blsrf*/, const int* /*ndomn*/, const int* /*tagvol*/, const int* nfabo,
-    const int* bfabo_, const int* fsubo, const int* lfabo, const int* lpoib, const int* /*lpoin*/,
+    const int* bfabo, const int* fsubo, const int* lfabo, const int* lpoib, const int* /*lpoin*/,
     int* base, const int* /*fbase*/, int* mark, int* pmark, int* /*tmark*/, int* fmark,
     const double* /*met*/, const double* /*velem*/, const double* /*helem*/,
     const double* /*qelem*/, const double* /*aface*/, const double* /*qface*/, const int* colpoi,
     const int* /*coltet*/, const int* /*colfac*/, const int* /*nlayer*/, const double* sizlay,
     const int* /*ilayer*/, const int* mldat, const int* /*nlcob*/, const int* nplay,
-    const int* /*nlnor*/, const int* bldat_, const double* /*blsim*/, const int* /*bllnk*/,
+    const int* /*nlnor*/, const int* bldat, const double* /*blsim*/, const int* /*bllnk*/,
     const int* /*blprv*/, const int* /*blnxt*/, const double* blnor, double* blsiz, double* blfac,
     const int* /*blcob*/, const double* /*rface*/, const double* bldno, const double* dispw,
     const int* /*inpoed*/, const int* /*ledge*/, const double* /*vedge*/, const int* /*ledg1*/,
@@ -184,8 +184,8 @@ void kr_blsmonorbfabo(
   (void)sizlay, (void)blnor, (void)blsiz, (void)blfac, (void)dispw, (void)npobk, (void)nelbk,
       (void)nfabk, (void)coobk, (void)metbk, (void)gerbk, (void)intbk, (void)esubk, (void)bfabk,
       (void)fsubk, (void)lfabk, (void)rfabk, (void)disbk, (void)marbk, (void)tmrbk, (void)fmrbk;
-  const auto bfabo = dravik::table(bfabo_, *nnode);
-  const auto bldat = dravik::table(bldat_, *mldat);
+  const auto faces = dravik::table(bfabo, *nnode);
+  const auto layer = dravik::table(bldat, *mldat);
   *ierro = 0;
   *imem = 0;
   // The smoothed field and the ring lease are released when a ring walk ends the run.
@@ -193,11 +193,11 @@ void kr_blsmonorbfabo(
     std::vector<double> dissmo(*npoin, 0.0);
     const int stamp = ++*mark;
     for (int f = 1; f <= *nfabo; ++f) {
-      if (bfabo(1, f) <= 0) continue;
+      if (faces(1, f) <= 0) continue;
       fmark[f - 1] = stamp;
       for (int j = 1; j <= 3; ++j) {
-        pmark[bfabo(j, f) - 1] = stamp;
-        base[bfabo(j, f) - 1] = f;
+        pmark[faces(j, f) - 1] = stamp;
+        base[faces(j, f) - 1] = f;
       }
     }
     dravik::WorkLease<RingBall> ball(2 * kRingBall);
@@ -206,12 +206,12 @@ void kr_blsmonorbfabo(
     const int mfsup = kRingBall;
     int updated = 0;
     for (int iv = 1; iv <= *nplay; ++iv) {
-      if (bldat(4, iv) <= 0) continue;
-      int ip = bldat(1, iv);
+      if (layer(4, iv) <= 0) continue;
+      int ip = layer(1, iv);
       const int ib = lpoib[ip - 1];
       if (ib != 0 && bconi[*nconi * (ib - 1) + 3] == 2) continue;
       int germ = base[ip - 1], nfsup = 0, err = 0;
-      ballfr(nnode, npoin, nfabo, bfabo_, fsubo, fmark, mark, &ip, &germ, &mfsup, &nfsup, fasup,
+      ballfr(nnode, npoin, nfabo, bfabo, fsubo, fmark, mark, &ip, &germ, &mfsup, &nfsup, fasup,
              ilsup, &err);
       if (err != 0) {
         say("  ## ERROR: BALLFR: BALLFR FAILS ").write();
@@ -225,9 +225,9 @@ void kr_blsmonorbfabo(
           say("## ERROR kr_blsmonorbfabo : ifabo larger than nfabo").write();
           continue;
         }
-        if (bfabo(1, f) <= 0) continue;
+        if (faces(1, f) <= 0) continue;
         for (int j = 1; j <= 3; ++j) {
-          const int q = bfabo(j, f);
+          const int q = faces(j, f);
           if (q != ip && pmark[q - 1] != ring) pmark[q - 1] = ring;
         }
       }
@@ -236,7 +236,7 @@ void kr_blsmonorbfabo(
     // The ring pass computes nothing lasting: its surface and field are for inspection only.
     if (dbugf > 0) {
       zmfwrtmshblsurfref("intsurf-dissmo.meshb", ndimn, npoin, nfabo, coord, colpoi, bldno, mark,
-                         pmark, bfabo_, lfabo, 20);
+                         pmark, bfabo, lfabo, 20);
       const int one = 1;
       zmfwrtsol("intsurf-dissmo.solb", ndimn, &one, npoin, dissmo.data(), 19);
     }
