@@ -26,12 +26,12 @@ using dravik::ffmt::List;
 
 // What tells the two readers apart: their files and the names in their messages.
 struct BackgroundFiles {
-  const char *mesh;
-  const char *sol;
-  const char *title;
-  const char *size_error;  // zmfmeshsize failed
-  const char *read_error;  // zmfreadmesh failed
-  const char *sol_error;   // zmfreadmet2 failed
+  const char* mesh;
+  const char* sol;
+  const char* title;
+  const char* size_error;  // zmfmeshsize failed
+  const char* read_error;  // zmfreadmesh failed
+  const char* sol_error;   // zmfreadmet2 failed
 };
 
 constexpr BackgroundFiles kVolumeFiles{"back.meshb",
@@ -60,15 +60,15 @@ struct ReadBackground {
 };
 
 template <class T>
-T *background_rows(std::vector<T> &v, long long n, const char *label) {
+T* background_rows(std::vector<T>& v, long long n, const char* label) {
   sized_or_exit(v, static_cast<std::size_t>(std::max(n, 1LL)), label);
   return v.data();
 }
 
-int name_length(const char *name) { return static_cast<int>(std::strlen(name)); }
+int name_length(const char* name) { return static_cast<int>(std::strlen(name)); }
 
 // A metric the verbosity asked for: not written is the end of the run.
-void write_interpolated(const char *name, const int *ndimn, const int *npoin, const double *met) {
+void write_interpolated(const char* name, const int* ndimn, const int* npoin, const double* met) {
   if (zmfwrtmet(name, ndimn, npoin, met, name_length(name)) == DRAVIK_WRITE_OK) return;
   (List() << "  ## ERROR: KR_IMAIN: CANNOT WRITE " << name).write();
   std::fflush(stdout);
@@ -77,7 +77,7 @@ void write_interpolated(const char *name, const int *ndimn, const int *npoin, co
 
 // The reading stage: sizes, capacity, mesh, metric, report, then the background's neighbours.
 // False after a reported failure.
-bool read_background(const BackgroundFiles &f, const MeshView &v, ReadBackground &b) {
+bool read_background(const BackgroundFiles& f, const MeshView& v, ReadBackground& b) {
   int ok = 0;
   zmfmeshsize(f.mesh, &b.npoib, &b.neleb, &b.nfacb, &ok, name_length(f.mesh));
   if (ok != 1) {
@@ -155,7 +155,7 @@ void close_interpolation() {
 }
 
 // kr_imain (fold) and kr_imaincad (locate only) on the view.
-void read_and_locate(const BackgroundFiles &files, const MeshView &v, bool fold, int *ierro) {
+void read_and_locate(const BackgroundFiles& files, const MeshView& v, bool fold, int* ierro) {
   (List() << "  ").write();
   (List() << files.title).write();
   *ierro = 0;
@@ -198,23 +198,16 @@ void read_and_locate(const BackgroundFiles &files, const MeshView &v, bool fold,
   close_interpolation();
 }
 
-// The argument run of the two readers before ierro; background_metric.h spells it out.
-#define DRAVIK_IMAIN_ARGS                                                                          \
-  int *nopt, int *iopt, double *dopt, const int *ndimn, const int *nnode, const int *nconi,        \
-      const int *nconr, const int *nnmet, const int *mpoin, const int *melem, const int *mface,    \
-      const int *mboun, const int *npoin, const int *nelem, const int *nface, const int *nboun,    \
-      const double *coord, const int *intmat, const int *esuel, const int *bface,                  \
-      const int *lfasu, const int *fsufa, const int *bconi, const double *bconr, const int *lpoib, \
-      int *base, int *lpoin, int *pmark, int *tmark, int *fmark, int *mark, double *met,           \
-      double *mettmp, const int *mesup, const int *mfsup, int *esup1, int *fsup1, int *fsup2,      \
-      const int *medge, int *inpoed, int *ledge, int *ledg1, int *ledg2
-#define DRAVIK_IMAIN_ARGS_NAMES                                                                  \
-  nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun, npoin, nelem, \
-      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, \
-      pmark, tmark, fmark, mark, met, mettmp, mesup, mfsup, esup1, fsup1, fsup2, medge, inpoed,  \
-      ledge, ledg1, ledg2
-
-MeshView view_of(DRAVIK_IMAIN_ARGS) {
+// The view of the two readers' arguments before ierro.
+MeshView view_of(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+                 const int* nconi, const int* nconr, const int* nnmet, const int* mpoin,
+                 const int* melem, const int* mface, const int* mboun, const int* npoin,
+                 const int* nelem, const int* nface, const int* nboun, const double* coord,
+                 const int* intmat, const int* esuel, const int* bface, const int* lfasu,
+                 const int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
+                 int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+                 double* mettmp, const int* mesup, const int* mfsup, int* esup1, int* fsup1,
+                 int* fsup2, const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2) {
   MeshView v{
       .opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -254,7 +247,7 @@ MeshView view_of(DRAVIK_IMAIN_ARGS) {
 
 namespace dravik::detail {
 
-void interpolate_background_metric(const MeshView &v, int *ierro) {
+void interpolate_background_metric(const MeshView& v, int* ierro) {
   read_and_locate(kVolumeFiles, v, true, ierro);
 }
 
@@ -262,21 +255,47 @@ void interpolate_background_metric(const MeshView &v, int *ierro) {
 
 extern "C" {
 
-void kr_imain(DRAVIK_IMAIN_ARGS, int *ierro) {
-  const MeshView v = view_of(DRAVIK_IMAIN_ARGS_NAMES);
+void kr_imain(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+              const int* nconi, const int* nconr, const int* nnmet, const int* mpoin,
+              const int* melem, const int* mface, const int* mboun, const int* npoin,
+              const int* nelem, const int* nface, const int* nboun, const double* coord,
+              const int* intmat, const int* esuel, const int* bface, const int* lfasu,
+              const int* fsufa, const int* bconi, const double* bconr, const int* lpoib, int* base,
+              int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+              double* mettmp, const int* mesup, const int* mfsup, int* esup1, int* fsup1,
+              int* fsup2, const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
+              int* ierro) {
+  const MeshView v =
+      view_of(nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
+              npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
+              lpoib, base, lpoin, pmark, tmark, fmark, mark, met, mettmp, mesup, mfsup, esup1,
+              fsup1, fsup2, medge, inpoed, ledge, ledg1, ledg2);
   read_and_locate(kVolumeFiles, v, true, ierro);
 }
 
-void kr_imaincad(DRAVIK_IMAIN_ARGS, int *ierro) {
-  const MeshView v = view_of(DRAVIK_IMAIN_ARGS_NAMES);
+void kr_imaincad(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+                 const int* nconi, const int* nconr, const int* nnmet, const int* mpoin,
+                 const int* melem, const int* mface, const int* mboun, const int* npoin,
+                 const int* nelem, const int* nface, const int* nboun, const double* coord,
+                 const int* intmat, const int* esuel, const int* bface, const int* lfasu,
+                 const int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
+                 int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+                 double* mettmp, const int* mesup, const int* mfsup, int* esup1, int* fsup1,
+                 int* fsup2, const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
+                 int* ierro) {
+  const MeshView v =
+      view_of(nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
+              npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
+              lpoib, base, lpoin, pmark, tmark, fmark, mark, met, mettmp, mesup, mfsup, esup1,
+              fsup1, fsup2, medge, inpoed, ledge, ledg1, ledg2);
   read_and_locate(kSurfaceFiles, v, false, ierro);
 }
 
-void kr_inibuk(const int *ndimn, const int *npoin, const int *npoib, const double *coord,
-               const double *coorb, const int *nbcel, double *bksiz, double *bkbox) {
+void kr_inibuk(const int* ndimn, const int* npoin, const int* npoib, const double* coord,
+               const double* coorb, const int* nbcel, double* bksiz, double* bkbox) {
   const int nd = *ndimn;
   for (int a = 0; a < 3; ++a) bkbox[2 * a] = bkbox[2 * a + 1] = coord[a];
-  const auto widen = [&](const double *x, int n) {
+  const auto widen = [&](const double* x, int n) {
     for (int p = 0; p < n; ++p)
       for (int a = 0; a < 3; ++a) {
         const double c = x[static_cast<long long>(nd) * p + a];
@@ -295,6 +314,3 @@ void kr_inibuk(const int *ndimn, const int *npoin, const int *npoib, const doubl
 }
 
 }  // extern "C"
-
-#undef DRAVIK_IMAIN_ARGS
-#undef DRAVIK_IMAIN_ARGS_NAMES

@@ -225,36 +225,22 @@ void preprocess_background(const MeshView& v, double* fabom) {
 
 }  // namespace dravik::detail
 
-// The runs of kr_prepro's arguments its view takes whole (named first_last); the header spells
-// the signature out.
-#define DRAVIK_PREPRO_NOPT_MET                                                                    \
-  int *nopt, int *iopt, double *dopt, int *ndimn, int *nnode, int *nconi, int *nconr, int *nnmet, \
-      int *mpoin, int *melem, int *mface, int *mboun, int *npoin, int *nelem, int *nface,         \
-      int *nboun, double *coord, int *intmat, int *esuel, int *bface, int *lfasu, int *fsufa,     \
-      double *rface, int *bconi, double *bconr, int *npoli, int *nstol, int *nline, int *nstos,   \
-      int *nsurf, int *llin1, int *llin2, int *lsur1, int *lsur2, int *bsurf, int *lpoib,         \
-      int *base, int *lpoin, int *pmark, int *tmark, int *fmark, int *mark, int *nuref,           \
-      int *luref, double *ruref, int *nhrbx, int *lhrbx, double *chrbx, int *ntype, int *neqns,   \
-      int *netot, int *nttur, double *unkno, double *untur, double *field, double *gradf,         \
-      double *hessf, double *met
-#define DRAVIK_PREPRO_NOPT_MET_NAMES                                                              \
-  nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun, npoin, nelem,  \
-      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, rface, bconi, bconr, npoli, nstol, \
-      nline, nstos, nsurf, llin1, llin2, lsur1, lsur2, bsurf, lpoib, base, lpoin, pmark, tmark,   \
-      fmark, mark, nuref, luref, ruref, nhrbx, lhrbx, chrbx, ntype, neqns, netot, nttur, unkno,   \
-      untur, field, gradf, hessf, met
-#define DRAVIK_PREPRO_VPOIN_METTMP                                                                \
-  double *vpoin, double *vpoi1, int *medge, int *inpoed, int *ledge, int *ledg1, int *ledg2,      \
-      int *ledg3, double *vedge, double *vedg1, int *colpoi, int *coltet, int *nfabo, int *bfabo, \
-      int *fsubo, double *dispw, int *facwp, int *mesup, int *mfsup, int *esup1, int *fsup1,      \
-      int *esup2, double *mettmp
-#define DRAVIK_PREPRO_VPOIN_METTMP_NAMES                                                        \
-  vpoin, vpoi1, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1, colpoi, coltet, nfabo, \
-      bfabo, fsubo, dispw, facwp, mesup, mfsup, esup1, fsup1, esup2, mettmp
-
 extern "C" {
 
-void kr_prepro(DRAVIK_PREPRO_NOPT_MET, double* surfmet, DRAVIK_PREPRO_VPOIN_METTMP, double* fabom) {
+void kr_prepro(int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* nconi, int* nconr,
+               int* nnmet, int* mpoin, int* melem, int* mface, int* mboun, int* npoin, int* nelem,
+               int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+               int* lfasu, int* fsufa, double* rface, int* bconi, double* bconr, int* npoli,
+               int* nstol, int* nline, int* nstos, int* nsurf, int* llin1, int* llin2, int* lsur1,
+               int* lsur2, int* bsurf, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
+               int* fmark, int* mark, int* nuref, int* luref, double* ruref, int* nhrbx, int* lhrbx,
+               double* chrbx, int* ntype, int* neqns, int* netot, int* nttur, double* unkno,
+               double* untur, double* field, double* gradf, double* hessf, double* met,
+               double* surfmet, double* vpoin, double* vpoi1, int* medge, int* inpoed, int* ledge,
+               int* ledg1, int* ledg2, int* ledg3, double* vedge, double* vedg1, int* colpoi,
+               int* coltet, int* nfabo, int* bfabo, int* fsubo, double* dispw, int* facwp,
+               int* mesup, int* mfsup, int* esup1, int* fsup1, int* esup2, double* mettmp,
+               double* fabom) {
   MeshView v{
       .opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -374,8 +360,3 @@ void kr_preprobl(int* /*nopt*/, int* iopt, double* dopt, int* ndimn, int* nnode,
 }
 
 }  // extern "C"
-
-#undef DRAVIK_PREPRO_NOPT_MET
-#undef DRAVIK_PREPRO_NOPT_MET_NAMES
-#undef DRAVIK_PREPRO_VPOIN_METTMP
-#undef DRAVIK_PREPRO_VPOIN_METTMP_NAMES

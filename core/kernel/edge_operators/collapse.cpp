@@ -684,70 +684,182 @@ int collapse_volume(VolumeArgs& a, bool& took_ball) {
 
 extern "C" {
 
-// The argument blocks the collapse adapters share; edge_operators.h spells each signature out.
-// Not every form reads every member of the mesh block.
-#define DRAVIK_MERGE_EDGE                                                                         \
-  [[maybe_unused]] const int *ndimn, [[maybe_unused]] const int *nnode,                           \
-      [[maybe_unused]] const int *melem, const int *mpoin, [[maybe_unused]] const int *mboun,     \
-      [[maybe_unused]] const int *mface, const int *npoin, int *nelem, int *nface, double *coord, \
-      int *intmat, int *esuel, int *bface, int *fsufa, int *lfasu,                                \
-      [[maybe_unused]] const int *nboun, [[maybe_unused]] const int *nconi,                       \
-      [[maybe_unused]] const int *nconr, [[maybe_unused]] const int *bconi,                       \
-      [[maybe_unused]] const double *bconr, const int *lpoib, int *lpoin,                         \
-      [[maybe_unused]] const int *nsurf, [[maybe_unused]] const int *bsurf, double *met,          \
-      const int *ipoi1, const int *ipoi2, const int *ielem
-#define DRAVIK_MERGE_MEASURES                                                                  \
-  double *velem, double *qelem, double *helem, double *aface, double *qface, const int *icrit, \
-      const double *htar2, const double *tolqua, const double *gqmax, const double *solqua,    \
-      const double *sqmax
-#define DRAVIK_MERGE_BALL const int *mesup, int *nesup, int *elsup, int *ilsup
-
-// The members every surface-aware adapter takes from its arguments of the same name.
-#define DRAVIK_COLLAPSE_SHARED                                                                     \
-  .nelem = nelem, .nface = nface, .coord = coord, .intmat = intmat, .esuel = esuel,                \
-  .bface = bface, .fsufa = fsufa, .lfasu = lfasu, .nconi = nconi, .bconi = bconi, .lpoib = lpoib,  \
-  .lpoin = lpoin, .npoin = npoin, .mpoin = mpoin, .met = met, .ipoi1 = *ipoi1, .ipoi2 = *ipoi2,    \
-  .ielem = *ielem, .velem = velem, .qelem = qelem, .helem = helem, .aface = aface, .qface = qface, \
-  .icrit = *icrit, .htar2 = *htar2, .tolqua = *tolqua, .gqmax = *gqmax, .solqua = *solqua,         \
-  .sqmax = *sqmax, .fmark = fmark, .tmark = tmark, .mark = mark, .mesup = *mesup, .nesup = nesup,  \
-  .elsup = elsup, .ilsup = ilsup
-
-void merptoemet(DRAVIK_MERGE_EDGE, DRAVIK_MERGE_MEASURES, const int* iblmet, const int* colpoi,
-                int* fmark, int* tmark, int* mark, DRAVIK_MERGE_BALL, int* ierro) {
+void merptoemet(const int* /*ndimn*/, const int* /*nnode*/, const int* /*melem*/, const int* mpoin,
+                const int* /*mboun*/, const int* /*mface*/, const int* npoin, int* nelem,
+                int* nface, double* coord, int* intmat, int* esuel, int* bface, int* fsufa,
+                int* lfasu, const int* /*nboun*/, const int* nconi, const int* /*nconr*/,
+                const int* bconi, const double* /*bconr*/, const int* lpoib, int* lpoin,
+                const int* /*nsurf*/, const int* /*bsurf*/, double* met, const int* ipoi1,
+                const int* ipoi2, const int* ielem, double* velem, double* qelem, double* helem,
+                double* aface, double* qface, const int* icrit, const double* htar2,
+                const double* tolqua, const double* gqmax, const double* solqua,
+                const double* sqmax, const int* iblmet, const int* colpoi, int* fmark, int* tmark,
+                int* mark, const int* mesup, int* nesup, int* elsup, int* ilsup, int* ierro) {
   CollapseArgs a{.member = Member::emet,
                  .word = "MERPTOE",
                  .check_label = "KR_LOC: MERPTOEMET",
-                 DRAVIK_COLLAPSE_SHARED,
+                 .nelem = nelem,
+                 .nface = nface,
+                 .coord = coord,
+                 .intmat = intmat,
+                 .esuel = esuel,
+                 .bface = bface,
+                 .fsufa = fsufa,
+                 .lfasu = lfasu,
+                 .nconi = nconi,
+                 .bconi = bconi,
+                 .lpoib = lpoib,
+                 .lpoin = lpoin,
+                 .npoin = npoin,
+                 .mpoin = mpoin,
+                 .met = met,
+                 .ipoi1 = *ipoi1,
+                 .ipoi2 = *ipoi2,
+                 .ielem = *ielem,
+                 .velem = velem,
+                 .qelem = qelem,
+                 .helem = helem,
+                 .aface = aface,
+                 .qface = qface,
+                 .icrit = *icrit,
+                 .htar2 = *htar2,
+                 .tolqua = *tolqua,
+                 .gqmax = *gqmax,
+                 .solqua = *solqua,
+                 .sqmax = *sqmax,
+                 .fmark = fmark,
+                 .tmark = tmark,
+                 .mark = mark,
+                 .mesup = *mesup,
+                 .nesup = nesup,
+                 .elsup = elsup,
+                 .ilsup = ilsup,
                  .iblmet = *iblmet,
                  .colpoi = colpoi};
   dravik::run_entry([&] { *ierro = collapse_edge(a); });
 }
 
-void merptodeg(DRAVIK_MERGE_EDGE, DRAVIK_MERGE_MEASURES, const int* ideg, int* degfr, int* fmark,
-               int* tmark, int* mark, DRAVIK_MERGE_BALL, int* ierro) {
+void merptodeg(const int* /*ndimn*/, const int* /*nnode*/, const int* /*melem*/, const int* mpoin,
+               const int* /*mboun*/, const int* /*mface*/, const int* npoin, int* nelem, int* nface,
+               double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+               const int* /*nboun*/, const int* nconi, const int* /*nconr*/, const int* bconi,
+               const double* /*bconr*/, const int* lpoib, int* lpoin, const int* /*nsurf*/,
+               const int* /*bsurf*/, double* met, const int* ipoi1, const int* ipoi2,
+               const int* ielem, double* velem, double* qelem, double* helem, double* aface,
+               double* qface, const int* icrit, const double* htar2, const double* tolqua,
+               const double* gqmax, const double* solqua, const double* sqmax, const int* ideg,
+               int* degfr, int* fmark, int* tmark, int* mark, const int* mesup, int* nesup,
+               int* elsup, int* ilsup, int* ierro) {
   CollapseArgs a{.member = Member::deg,
                  .word = "MERPTOE",
                  .check_label = "KR_LOC: MERPTOEMET",
-                 DRAVIK_COLLAPSE_SHARED,
+                 .nelem = nelem,
+                 .nface = nface,
+                 .coord = coord,
+                 .intmat = intmat,
+                 .esuel = esuel,
+                 .bface = bface,
+                 .fsufa = fsufa,
+                 .lfasu = lfasu,
+                 .nconi = nconi,
+                 .bconi = bconi,
+                 .lpoib = lpoib,
+                 .lpoin = lpoin,
+                 .npoin = npoin,
+                 .mpoin = mpoin,
+                 .met = met,
+                 .ipoi1 = *ipoi1,
+                 .ipoi2 = *ipoi2,
+                 .ielem = *ielem,
+                 .velem = velem,
+                 .qelem = qelem,
+                 .helem = helem,
+                 .aface = aface,
+                 .qface = qface,
+                 .icrit = *icrit,
+                 .htar2 = *htar2,
+                 .tolqua = *tolqua,
+                 .gqmax = *gqmax,
+                 .solqua = *solqua,
+                 .sqmax = *sqmax,
+                 .fmark = fmark,
+                 .tmark = tmark,
+                 .mark = mark,
+                 .mesup = *mesup,
+                 .nesup = nesup,
+                 .elsup = elsup,
+                 .ilsup = ilsup,
                  .ideg = *ideg,
                  .degfr = degfr};
   dravik::run_entry([&] { *ierro = collapse_edge(a); });
 }
 
-void merptoemetbl(DRAVIK_MERGE_EDGE, DRAVIK_MERGE_MEASURES, int* fmark, int* tmark, int* mark,
-                  const int* colpoi, const int*, const int* ilay3, DRAVIK_MERGE_BALL, int* ierro) {
+void merptoemetbl(const int* /*ndimn*/, const int* /*nnode*/, const int* /*melem*/,
+                  const int* mpoin, const int* /*mboun*/, const int* /*mface*/, const int* npoin,
+                  int* nelem, int* nface, double* coord, int* intmat, int* esuel, int* bface,
+                  int* fsufa, int* lfasu, const int* /*nboun*/, const int* nconi,
+                  const int* /*nconr*/, const int* bconi, const double* /*bconr*/, const int* lpoib,
+                  int* lpoin, const int* /*nsurf*/, const int* /*bsurf*/, double* met,
+                  const int* ipoi1, const int* ipoi2, const int* ielem, double* velem,
+                  double* qelem, double* helem, double* aface, double* qface, const int* icrit,
+                  const double* htar2, const double* tolqua, const double* gqmax,
+                  const double* solqua, const double* sqmax, int* fmark, int* tmark, int* mark,
+                  const int* colpoi, const int* /*coltet*/, const int* ilay3, const int* mesup,
+                  int* nesup, int* elsup, int* ilsup, int* ierro) {
   CollapseArgs a{.member = Member::emetbl,
                  .word = "MERPTOEMETBL",
                  .check_label = "KR_LOC: MERPTOEMETBL",
-                 DRAVIK_COLLAPSE_SHARED,
+                 .nelem = nelem,
+                 .nface = nface,
+                 .coord = coord,
+                 .intmat = intmat,
+                 .esuel = esuel,
+                 .bface = bface,
+                 .fsufa = fsufa,
+                 .lfasu = lfasu,
+                 .nconi = nconi,
+                 .bconi = bconi,
+                 .lpoib = lpoib,
+                 .lpoin = lpoin,
+                 .npoin = npoin,
+                 .mpoin = mpoin,
+                 .met = met,
+                 .ipoi1 = *ipoi1,
+                 .ipoi2 = *ipoi2,
+                 .ielem = *ielem,
+                 .velem = velem,
+                 .qelem = qelem,
+                 .helem = helem,
+                 .aface = aface,
+                 .qface = qface,
+                 .icrit = *icrit,
+                 .htar2 = *htar2,
+                 .tolqua = *tolqua,
+                 .gqmax = *gqmax,
+                 .solqua = *solqua,
+                 .sqmax = *sqmax,
+                 .fmark = fmark,
+                 .tmark = tmark,
+                 .mark = mark,
+                 .mesup = *mesup,
+                 .nesup = nesup,
+                 .elsup = elsup,
+                 .ilsup = ilsup,
                  .colpoi = colpoi,
                  .ilay3 = *ilay3};
   dravik::run_entry([&] { *ierro = collapse_edge(a); });
 }
 
-void merptovemet(DRAVIK_MERGE_EDGE, const int* icrit, const double* hloc2, const double* tolqua,
-                 const double* gqmax, int*, int* tmark, int* mark, double* velem, double* qelem,
-                 double* helem, const int* iblmet, const int* colpoi, const int*, DRAVIK_MERGE_BALL,
+void merptovemet(const int* /*ndimn*/, const int* /*nnode*/, const int* /*melem*/, const int* mpoin,
+                 const int* /*mboun*/, const int* /*mface*/, const int* npoin, int* nelem,
+                 int* nface, double* coord, int* intmat, int* esuel, int* bface, int* fsufa,
+                 int* lfasu, const int* /*nboun*/, const int* /*nconi*/, const int* /*nconr*/,
+                 const int* /*bconi*/, const double* /*bconr*/, const int* lpoib, int* lpoin,
+                 const int* /*nsurf*/, const int* /*bsurf*/, double* met, const int* ipoi1,
+                 const int* ipoi2, const int* ielem, const int* icrit, const double* hloc2,
+                 const double* tolqua, const double* gqmax, int* /*fmark*/, int* tmark, int* mark,
+                 double* velem, double* qelem, double* helem, const int* iblmet, const int* colpoi,
+                 const int* /*coltet*/, const int* mesup, int* nesup, int* elsup, int* ilsup,
                  double* vesup, double* qesup, double* hesup, int* nefree, int* ierro) {
   VolumeArgs a{.nelem = nelem,
                .nface = nface,
@@ -844,10 +956,5 @@ void merptovemetcav(int64_t* izor, const int* niopt, int* iiopt, double* diopt, 
     }
   }
 }
-
-#undef DRAVIK_COLLAPSE_SHARED
-#undef DRAVIK_MERGE_EDGE
-#undef DRAVIK_MERGE_MEASURES
-#undef DRAVIK_MERGE_BALL
 
 }  // extern "C"

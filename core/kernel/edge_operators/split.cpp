@@ -23,8 +23,8 @@
 
 namespace {
 
-using dravik::detail::print_line;
 using dravik::detail::certainly_positive;
+using dravik::detail::print_line;
 using dravik::detail::say;
 
 constexpr int kShell = 4096;
@@ -703,115 +703,356 @@ int split_edge(SplitArgs& a) {
 
 extern "C" {
 
-// The argument blocks the split adapters share; edge_operators.h spells each signature out.
-#define DRAVIK_SPLIT_EDGE                                                                          \
-  const int *ndimn, const int *nnode, const int *melem, const int *mpoin, const int *mboun,        \
-      const int *mface, int *npoin, int *nelem, int *nface, double *coord, int *intmat,            \
-      int *esuel, int *bface, int *fsufa, int *lfasu, int *nboun, const int *nconi,                \
-      const int *nconr, int *bconi, double *bconr, int *lpoib, const int *nsurf, const int *bsurf, \
-      double *met, const int *ipoi1, const int *ipoi2, const int *ielem, const double *poi1
-#define DRAVIK_SPLIT_STAMPS                                                                \
-  int *lpoin, int *pmark, int *fmark, int *tmark, int *mark, double *velem, double *qelem, \
-      double *helem
-#define DRAVIK_SPLIT_TARGET                                                                  \
-  double *aface, double *qface, const int *icrit, const double *htar2, const double *tolqua, \
-      const double *gqmax, const double *solqua, const double *sqmax
-#define DRAVIK_SPLIT_BALL const int *mesup, int *nesup, int *elsup, int *ilsup
-#define DRAVIK_SPLIT_END int *iopen, int *iface, int *ierro, int *imem
-#define DRAVIK_SPLIT_VOLUME                                                                  \
-  const int *icrit, const double *hloc2, const double *tolqua, const double *gqmax,          \
-      const int *iblmet, const int *colpoi, const int *coltet, const int *mesup, int *nesup, \
-      int *elsup, int *ilsup, double *vesup, double *qesup, double *hesup
-
-// The members every adapter takes from its arguments of the same name.
-#define DRAVIK_SPLIT_SHARED                                                                       \
-  .melem = melem, .mpoin = mpoin, .mboun = mboun, .mface = mface, .npoin = npoin, .nelem = nelem, \
-  .nface = nface, .coord = coord, .intmat = intmat, .esuel = esuel, .bface = bface,               \
-  .fsufa = fsufa, .lfasu = lfasu, .nboun = nboun, .nconi = nconi, .nconr = nconr, .bconi = bconi, \
-  .bconr = bconr, .lpoib = lpoib, .bsurf = bsurf, .met = met, .ipoi1 = *ipoi1, .ipoi2 = *ipoi2,   \
-  .ielem = *ielem, .poi1 = *poi1, .lpoin = lpoin, .pmark = pmark, .fmark = fmark, .tmark = tmark, \
-  .mark = mark, .velem = velem, .qelem = qelem, .helem = helem, .icrit = *icrit,                  \
-  .tolqua = *tolqua, .gqmax = *gqmax, .mesup = *mesup, .nesup = nesup, .elsup = elsup,            \
-  .ilsup = ilsup, .iopen = iopen, .iface = iface, .ierro = ierro, .imem = imem
-
-// The targets of the surface-aware forms.
-#define DRAVIK_SPLIT_TARGETS \
-  .aface = aface, .qface = qface, .htar2 = *htar2, .solqua = *solqua, .sqmax = *sqmax
-
-// The volume forms differ in their member, labels and background germ only.
-#define DRAVIK_SPLIT_VOLUME_RUN(m, t, l, g)            \
-  (void)ndimn, (void)nnode, (void)nsurf, (void)colpoi; \
-  int func = 2, p1 = *ipoi1, p2 = *ipoi2;              \
-  dbgmsg(&func, &p1, &p2);                             \
-  SplitArgs a{.member = m,                             \
-              .tag = t,                                \
-              .check_label = l,                        \
-              DRAVIK_SPLIT_SHARED,                     \
-              .htar2 = *hloc2,                         \
-              .iblmet = *iblmet,                       \
-              .coltet = coltet,                        \
-              .vesup = vesup,                          \
-              .qesup = qesup,                          \
-              .hesup = hesup,                          \
-              .gerbk = g};                             \
-  dravik::run_entry([&] { *ierro = split_edge(a); })
-
-void newptoemet(DRAVIK_SPLIT_EDGE, DRAVIK_SPLIT_STAMPS, DRAVIK_SPLIT_TARGET, DRAVIK_SPLIT_BALL,
-                DRAVIK_SPLIT_END) {
+void newptoemet(const int* ndimn, const int* nnode, const int* melem, const int* mpoin,
+                const int* mboun, const int* mface, int* npoin, int* nelem, int* nface,
+                double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+                int* nboun, const int* nconi, const int* nconr, int* bconi, double* bconr,
+                int* lpoib, const int* nsurf, const int* bsurf, double* met, const int* ipoi1,
+                const int* ipoi2, const int* ielem, const double* poi1, int* lpoin, int* pmark,
+                int* fmark, int* tmark, int* mark, double* velem, double* qelem, double* helem,
+                double* aface, double* qface, const int* icrit, const double* htar2,
+                const double* tolqua, const double* gqmax, const double* solqua,
+                const double* sqmax, const int* mesup, int* nesup, int* elsup, int* ilsup,
+                int* iopen, int* iface, int* ierro, int* imem) {
   (void)ndimn, (void)nnode, (void)nsurf;
   SplitArgs a{.member = Member::emet,
               .tag = "NEWPTOEMET",
               .check_label = "KR_LOC: NEWPTOEMET",
-              DRAVIK_SPLIT_SHARED,
-              DRAVIK_SPLIT_TARGETS};
+              .melem = melem,
+              .mpoin = mpoin,
+              .mboun = mboun,
+              .mface = mface,
+              .npoin = npoin,
+              .nelem = nelem,
+              .nface = nface,
+              .coord = coord,
+              .intmat = intmat,
+              .esuel = esuel,
+              .bface = bface,
+              .fsufa = fsufa,
+              .lfasu = lfasu,
+              .nboun = nboun,
+              .nconi = nconi,
+              .nconr = nconr,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib,
+              .bsurf = bsurf,
+              .met = met,
+              .ipoi1 = *ipoi1,
+              .ipoi2 = *ipoi2,
+              .ielem = *ielem,
+              .poi1 = *poi1,
+              .lpoin = lpoin,
+              .pmark = pmark,
+              .fmark = fmark,
+              .tmark = tmark,
+              .mark = mark,
+              .velem = velem,
+              .qelem = qelem,
+              .helem = helem,
+              .icrit = *icrit,
+              .tolqua = *tolqua,
+              .gqmax = *gqmax,
+              .mesup = *mesup,
+              .nesup = nesup,
+              .elsup = elsup,
+              .ilsup = ilsup,
+              .iopen = iopen,
+              .iface = iface,
+              .ierro = ierro,
+              .imem = imem,
+              .aface = aface,
+              .qface = qface,
+              .htar2 = *htar2,
+              .solqua = *solqua,
+              .sqmax = *sqmax};
   dravik::run_entry([&] { *ierro = split_edge(a); });
 }
 
-void newptodeg(DRAVIK_SPLIT_EDGE, DRAVIK_SPLIT_STAMPS, DRAVIK_SPLIT_TARGET, const int* ideg,
-               int* degfr, DRAVIK_SPLIT_BALL, DRAVIK_SPLIT_END) {
+void newptodeg(const int* ndimn, const int* nnode, const int* melem, const int* mpoin,
+               const int* mboun, const int* mface, int* npoin, int* nelem, int* nface,
+               double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+               int* nboun, const int* nconi, const int* nconr, int* bconi, double* bconr,
+               int* lpoib, const int* nsurf, const int* bsurf, double* met, const int* ipoi1,
+               const int* ipoi2, const int* ielem, const double* poi1, int* lpoin, int* pmark,
+               int* fmark, int* tmark, int* mark, double* velem, double* qelem, double* helem,
+               double* aface, double* qface, const int* icrit, const double* htar2,
+               const double* tolqua, const double* gqmax, const double* solqua, const double* sqmax,
+               const int* ideg, int* degfr, const int* mesup, int* nesup, int* elsup, int* ilsup,
+               int* iopen, int* iface, int* ierro, int* imem) {
   (void)ndimn, (void)nnode, (void)nsurf;
   SplitArgs a{.member = Member::deg,
               .tag = "NEWPTOE",
               .check_label = "KR_LOC: NEWPTOEMET",
-              DRAVIK_SPLIT_SHARED,
-              DRAVIK_SPLIT_TARGETS,
+              .melem = melem,
+              .mpoin = mpoin,
+              .mboun = mboun,
+              .mface = mface,
+              .npoin = npoin,
+              .nelem = nelem,
+              .nface = nface,
+              .coord = coord,
+              .intmat = intmat,
+              .esuel = esuel,
+              .bface = bface,
+              .fsufa = fsufa,
+              .lfasu = lfasu,
+              .nboun = nboun,
+              .nconi = nconi,
+              .nconr = nconr,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib,
+              .bsurf = bsurf,
+              .met = met,
+              .ipoi1 = *ipoi1,
+              .ipoi2 = *ipoi2,
+              .ielem = *ielem,
+              .poi1 = *poi1,
+              .lpoin = lpoin,
+              .pmark = pmark,
+              .fmark = fmark,
+              .tmark = tmark,
+              .mark = mark,
+              .velem = velem,
+              .qelem = qelem,
+              .helem = helem,
+              .icrit = *icrit,
+              .tolqua = *tolqua,
+              .gqmax = *gqmax,
+              .mesup = *mesup,
+              .nesup = nesup,
+              .elsup = elsup,
+              .ilsup = ilsup,
+              .iopen = iopen,
+              .iface = iface,
+              .ierro = ierro,
+              .imem = imem,
+              .aface = aface,
+              .qface = qface,
+              .htar2 = *htar2,
+              .solqua = *solqua,
+              .sqmax = *sqmax,
               .ideg = *ideg,
               .degfr = degfr};
   dravik::run_entry([&] { *ierro = split_edge(a); });
 }
 
-void newptoemetbl(DRAVIK_SPLIT_EDGE, const double* coorp, DRAVIK_SPLIT_STAMPS, DRAVIK_SPLIT_TARGET,
-                  DRAVIK_SPLIT_BALL, DRAVIK_SPLIT_END, int* idiag) {
+void newptoemetbl(const int* ndimn, const int* nnode, const int* melem, const int* mpoin,
+                  const int* mboun, const int* mface, int* npoin, int* nelem, int* nface,
+                  double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+                  int* nboun, const int* nconi, const int* nconr, int* bconi, double* bconr,
+                  int* lpoib, const int* nsurf, const int* bsurf, double* met, const int* ipoi1,
+                  const int* ipoi2, const int* ielem, const double* poi1, const double* coorp,
+                  int* lpoin, int* pmark, int* fmark, int* tmark, int* mark, double* velem,
+                  double* qelem, double* helem, double* aface, double* qface, const int* icrit,
+                  const double* htar2, const double* tolqua, const double* gqmax,
+                  const double* solqua, const double* sqmax, const int* mesup, int* nesup,
+                  int* elsup, int* ilsup, int* iopen, int* iface, int* ierro, int* imem,
+                  int* idiag) {
   (void)ndimn, (void)nnode, (void)nsurf;
   SplitArgs a{.member = Member::emetbl,
               .tag = "NEWPTOE",
               .check_label = "KR_LOC: NEWPTOEMETBL",
-              DRAVIK_SPLIT_SHARED,
+              .melem = melem,
+              .mpoin = mpoin,
+              .mboun = mboun,
+              .mface = mface,
+              .npoin = npoin,
+              .nelem = nelem,
+              .nface = nface,
+              .coord = coord,
+              .intmat = intmat,
+              .esuel = esuel,
+              .bface = bface,
+              .fsufa = fsufa,
+              .lfasu = lfasu,
+              .nboun = nboun,
+              .nconi = nconi,
+              .nconr = nconr,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib,
+              .bsurf = bsurf,
+              .met = met,
+              .ipoi1 = *ipoi1,
+              .ipoi2 = *ipoi2,
+              .ielem = *ielem,
+              .poi1 = *poi1,
+              .lpoin = lpoin,
+              .pmark = pmark,
+              .fmark = fmark,
+              .tmark = tmark,
+              .mark = mark,
+              .velem = velem,
+              .qelem = qelem,
+              .helem = helem,
+              .icrit = *icrit,
+              .tolqua = *tolqua,
+              .gqmax = *gqmax,
+              .mesup = *mesup,
+              .nesup = nesup,
+              .elsup = elsup,
+              .ilsup = ilsup,
+              .iopen = iopen,
+              .iface = iface,
+              .ierro = ierro,
+              .imem = imem,
               .coorp = coorp,
-              DRAVIK_SPLIT_TARGETS,
+              .aface = aface,
+              .qface = qface,
+              .htar2 = *htar2,
+              .solqua = *solqua,
+              .sqmax = *sqmax,
               .idiag = idiag};
   dravik::run_entry([&] { *ierro = split_edge(a); });
 }
 
-void newptovemet(DRAVIK_SPLIT_EDGE, DRAVIK_SPLIT_STAMPS, DRAVIK_SPLIT_VOLUME, DRAVIK_SPLIT_END) {
-  DRAVIK_SPLIT_VOLUME_RUN(Member::vemet, "NEWPTOE", "NEWPTOVEMET", nullptr);
+void newptovemet(const int* ndimn, const int* nnode, const int* melem, const int* mpoin,
+                 const int* mboun, const int* mface, int* npoin, int* nelem, int* nface,
+                 double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+                 int* nboun, const int* nconi, const int* nconr, int* bconi, double* bconr,
+                 int* lpoib, const int* nsurf, const int* bsurf, double* met, const int* ipoi1,
+                 const int* ipoi2, const int* ielem, const double* poi1, int* lpoin, int* pmark,
+                 int* fmark, int* tmark, int* mark, double* velem, double* qelem, double* helem,
+                 const int* icrit, const double* hloc2, const double* tolqua, const double* gqmax,
+                 const int* iblmet, const int* colpoi, const int* coltet, const int* mesup,
+                 int* nesup, int* elsup, int* ilsup, double* vesup, double* qesup, double* hesup,
+                 int* iopen, int* iface, int* ierro, int* imem) {
+  (void)ndimn, (void)nnode, (void)nsurf, (void)colpoi;
+  int func = 2, p1 = *ipoi1, p2 = *ipoi2;
+  dbgmsg(&func, &p1, &p2);
+  SplitArgs a{.member = Member::vemet,
+              .tag = "NEWPTOE",
+              .check_label = "NEWPTOVEMET",
+              .melem = melem,
+              .mpoin = mpoin,
+              .mboun = mboun,
+              .mface = mface,
+              .npoin = npoin,
+              .nelem = nelem,
+              .nface = nface,
+              .coord = coord,
+              .intmat = intmat,
+              .esuel = esuel,
+              .bface = bface,
+              .fsufa = fsufa,
+              .lfasu = lfasu,
+              .nboun = nboun,
+              .nconi = nconi,
+              .nconr = nconr,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib,
+              .bsurf = bsurf,
+              .met = met,
+              .ipoi1 = *ipoi1,
+              .ipoi2 = *ipoi2,
+              .ielem = *ielem,
+              .poi1 = *poi1,
+              .lpoin = lpoin,
+              .pmark = pmark,
+              .fmark = fmark,
+              .tmark = tmark,
+              .mark = mark,
+              .velem = velem,
+              .qelem = qelem,
+              .helem = helem,
+              .icrit = *icrit,
+              .tolqua = *tolqua,
+              .gqmax = *gqmax,
+              .mesup = *mesup,
+              .nesup = nesup,
+              .elsup = elsup,
+              .ilsup = ilsup,
+              .iopen = iopen,
+              .iface = iface,
+              .ierro = ierro,
+              .imem = imem,
+              .htar2 = *hloc2,
+              .iblmet = *iblmet,
+              .coltet = coltet,
+              .vesup = vesup,
+              .qesup = qesup,
+              .hesup = hesup,
+              .gerbk = nullptr};
+  dravik::run_entry([&] { *ierro = split_edge(a); });
 }
 
-void newptovemet2(DRAVIK_SPLIT_EDGE, DRAVIK_SPLIT_STAMPS, DRAVIK_SPLIT_VOLUME, int* iback,
-                  const int*, const int*, const double*, const double*, const int*, const int*,
-                  const int*, const int*, int* gerbk, DRAVIK_SPLIT_END) {
+void newptovemet2(const int* ndimn, const int* nnode, const int* melem, const int* mpoin,
+                  const int* mboun, const int* mface, int* npoin, int* nelem, int* nface,
+                  double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+                  int* nboun, const int* nconi, const int* nconr, int* bconi, double* bconr,
+                  int* lpoib, const int* nsurf, const int* bsurf, double* met, const int* ipoi1,
+                  const int* ipoi2, const int* ielem, const double* poi1, int* lpoin, int* pmark,
+                  int* fmark, int* tmark, int* mark, double* velem, double* qelem, double* helem,
+                  const int* icrit, const double* hloc2, const double* tolqua, const double* gqmax,
+                  const int* iblmet, const int* colpoi, const int* coltet, const int* mesup,
+                  int* nesup, int* elsup, int* ilsup, double* vesup, double* qesup, double* hesup,
+                  int* iback, const int* /*npobk*/, const int* /*nelbk*/, const double* /*coobk*/,
+                  const double* /*metbk*/, const int* /*intbk*/, const int* /*esubk*/,
+                  const int* /*marbk*/, const int* /*tmrbk*/, int* gerbk, int* iopen, int* iface,
+                  int* ierro, int* imem) {
   *iback = 0;
-  DRAVIK_SPLIT_VOLUME_RUN(Member::vemet2, "NEWPTOVEMET2", "NEWPTOVEMET2", gerbk);
+  (void)ndimn, (void)nnode, (void)nsurf, (void)colpoi;
+  int func = 2, p1 = *ipoi1, p2 = *ipoi2;
+  dbgmsg(&func, &p1, &p2);
+  SplitArgs a{.member = Member::vemet2,
+              .tag = "NEWPTOVEMET2",
+              .check_label = "NEWPTOVEMET2",
+              .melem = melem,
+              .mpoin = mpoin,
+              .mboun = mboun,
+              .mface = mface,
+              .npoin = npoin,
+              .nelem = nelem,
+              .nface = nface,
+              .coord = coord,
+              .intmat = intmat,
+              .esuel = esuel,
+              .bface = bface,
+              .fsufa = fsufa,
+              .lfasu = lfasu,
+              .nboun = nboun,
+              .nconi = nconi,
+              .nconr = nconr,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib,
+              .bsurf = bsurf,
+              .met = met,
+              .ipoi1 = *ipoi1,
+              .ipoi2 = *ipoi2,
+              .ielem = *ielem,
+              .poi1 = *poi1,
+              .lpoin = lpoin,
+              .pmark = pmark,
+              .fmark = fmark,
+              .tmark = tmark,
+              .mark = mark,
+              .velem = velem,
+              .qelem = qelem,
+              .helem = helem,
+              .icrit = *icrit,
+              .tolqua = *tolqua,
+              .gqmax = *gqmax,
+              .mesup = *mesup,
+              .nesup = nesup,
+              .elsup = elsup,
+              .ilsup = ilsup,
+              .iopen = iopen,
+              .iface = iface,
+              .ierro = ierro,
+              .imem = imem,
+              .htar2 = *hloc2,
+              .iblmet = *iblmet,
+              .coltet = coltet,
+              .vesup = vesup,
+              .qesup = qesup,
+              .hesup = hesup,
+              .gerbk = gerbk};
+  dravik::run_entry([&] { *ierro = split_edge(a); });
 }
-
-#undef DRAVIK_SPLIT_SHARED
-#undef DRAVIK_SPLIT_VOLUME_RUN
-#undef DRAVIK_SPLIT_TARGETS
-#undef DRAVIK_SPLIT_EDGE
-#undef DRAVIK_SPLIT_STAMPS
-#undef DRAVIK_SPLIT_TARGET
-#undef DRAVIK_SPLIT_BALL
-#undef DRAVIK_SPLIT_END
-#undef DRAVIK_SPLIT_VOLUME
 
 }  // extern "C"

@@ -5,7 +5,6 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
-#include "core/kernel/common/repair_args.h"
 #include "core/kernel/generation/reinsert_stacks.h"
 #include "core/kernel/meshdb/hole_filling.h"
 #include "core/kernel/meshdb/list_filters.h"
@@ -28,8 +27,19 @@ extern "C" {
 
 void kr_reinsert(const int* icrit, const int* niopt, int* iiopt, double* diopt, int64_t* izor,
                  const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
-                 const int* /*nnmet*/, const int* melem, DRAVIK_REPAIR_MESH,
-                 DRAVIK_REPAIR_BACKGROUND_LISTS, int* nefro, int* lpfro, int* lefro) {
+                 const int* /*nnmet*/, const int* melem, int* npoin, int* nelem, int* nface,
+                 int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
+                 int* fsufa, int* bconi, double* bconr, const int* nsurf, int* fxsurf, int* lpoib,
+                 int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+                 int* conpo, int* coltet, double* velem, double* qelem, double* helem,
+                 double* aface, double* qface, int* nfree, int* lefre, const int* /*iback*/,
+                 const int* /*npobk*/, const int* /*nelbk*/, const int* /*nfabk*/,
+                 const double* /*coobk*/, const double* /*metbk*/, const double* /*gerbk*/,
+                 const int* /*intbk*/, const int* /*esubk*/, const int* /*bfabk*/,
+                 const int* /*fsubk*/, const int* /*lfabk*/, const double* /*rfabk*/,
+                 int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/, const int* mesup, int* elsup,
+                 int* ilsup, const int* mfsup, int* fasup, int* /*ifsup*/, int* slver, int* nefro,
+                 int* lpfro, int* lefro) {
   for (int k = 0; k < *nsurf; ++k) fxsurf[k] = 1;
   const int crit = *icrit;
   if (crit != 0 && crit != 1) {

@@ -2,6 +2,7 @@
 
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/topology/column_pair.h"
 
 namespace {
 
@@ -56,69 +57,10 @@ void blcolortet2nxt(int* ivoi, const int* ip1, const int* ip2, const int* ip3, c
                     const int* blnxt, const int* colpoi, const int* intmat, const int* esuel,
                     int* coltet, const int* idiag) {
   const int top[3] = {blnxt[*ip1 - 1], blnxt[*ip2 - 1], blnxt[*ip3 - 1]};
-  const int lo = *ilayer, up = *ilayer + 1;
-  const int t2 = *ivoi;
-  const int* v = tet_at(intmat, *nnode, t2);
-  if (*idiag == 1) {
-    say("  calling blcolortet2 ").write();
-    four_line(" tet2 ", v);
-    four_line(" col2 ", v, colpoi);
-    four_line(" blp2 ", v, blprv);
-  }
-  int nlow = 0, nup = 0, low[4];
-  for (int j = 0; j < 4; ++j) {
-    const int c = colpoi[v[j] - 1];
-    if (c == lo) low[nlow++] = j;
-    if (c == up) ++nup;
-  }
-  if (nlow != 2 || nup != 2) return;
-  int ivoy = 0, nvoy = 0, voyt[2] = {0, 0};
-  for (int j = 0; j < 4; ++j) {
-    if (colpoi[v[j] - 1] != up) continue;
-    if (!in_column(v[j], top)) return;
-    for (int l = 0; l < 2; ++l)
-      if (blnxt[v[low[l]] - 1] == v[j]) {
-        ivoy = low[l] + 1;
-        voyt[nvoy++] = ivoy;
-        break;
-      }
-  }
-  coltet[t2 - 1] = *ilayer;
-  if (*idiag == 1) {
-    (say(" tet  ") << t2 << "=" << v[0] << v[1] << v[2] << v[3]).write();
-    (say(" ivoy ") << ivoy).write();
-    (say(" nvoy ") << nvoy).write();
-    auto l = say(" voyt ");
-    for (int i = 0; i < nvoy; ++i) l << voyt[i];
-    l.write();
-    say(" tet2 colored").write();
-  }
-  if (ivoy == 0) return;
-  const int t3 = tet_at(esuel, *nnode, t2)[ivoy - 1];
-  *ivoi = t3;
-  if (t3 <= 0) return;
-  const int* w = tet_at(intmat, *nnode, t3);
-  if (w[0] <= 0) {
-    (say("  ## ERROR: BLCOLORTET: WRONG DATA BASE ") << t3).write();
-    say("  INVALID NEIGBHOR ").write();
-    return;
-  }
-  if (*idiag == 1) {
-    four_line(" tet3 ", w);
-    four_line(" col3 ", w, colpoi);
-    four_line(" blp3 ", w, blprv);
-  }
-  nlow = nup = 0;
-  for (int j = 0; j < 4; ++j) {
-    const int c = colpoi[w[j] - 1];
-    nlow += c == lo;
-    nup += c == up;
-  }
-  if (nlow != 1 || nup != 3) return;
-  for (int j = 0; j < 4; ++j)
-    if (colpoi[w[j] - 1] == up && !in_column(w[j], top)) return;
-  coltet[t3 - 1] = *ilayer;
-  if (*idiag == 1) say(" tet3 colored ").write();
+  const int lo = *ilayer;
+  dravik::detail::colour_column_pair(
+      ivoi, *nnode, lo, blprv, blnxt, colpoi, intmat, esuel, coltet, *idiag == 1, {},
+      [lo](int c) { return c == lo; }, [&top](int p) { return in_column(p, top); });
 }
 
 void blcoloredgtet2(const int* nnode, const int* ilayer, const int*, const int*, const int* blprv,

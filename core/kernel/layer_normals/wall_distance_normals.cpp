@@ -32,11 +32,11 @@ struct RingBall : dravik::WorkUse<int> {
 
 extern "C" {
 
-void kr_blbakdis(const int *ndimn, const int *nnode, const double *coop, int *inear, double *dispo,
-                 const int *npobk, const int *nelbk, const int *, const double *coobk,
-                 const double *, const int *intbk, const int *esubk, const int *, const int *,
-                 const int *, const double *, const double *disbk, int *marbk, int *tmrbk,
-                 const int *, int *ierro) {
+void kr_blbakdis(const int* ndimn, const int* nnode, const double* coop, int* inear, double* dispo,
+                 const int* npobk, const int* nelbk, const int*, const double* coobk, const double*,
+                 const int* intbk, const int* esubk, const int*, const int*, const int*,
+                 const double*, const double* disbk, int* marbk, int* tmrbk, const int*,
+                 int* ierro) {
   *dispo = 0;
   *ierro = 0;
   const int one = 1, start = *inear;
@@ -51,55 +51,61 @@ void kr_blbakdis(const int *ndimn, const int *nnode, const double *coop, int *in
   }
   *ierro = 0;
   double sum = 0;
-  for (double &b : bary) sum += (b = std::max(b, 0.0));
-  const int *tet = intbk + static_cast<std::ptrdiff_t>(*nnode) * (*inear - 1);
+  for (double& b : bary) sum += (b = std::max(b, 0.0));
+  const int* tet = intbk + static_cast<std::ptrdiff_t>(*nnode) * (*inear - 1);
   for (int k = 0; k < 4; ++k) *dispo += bary[k] / sum * disbk[tet[k] - 1];
 }
 
-#define DRAVIK_BL_PASS_ARGS                                                                        \
-  int64_t *, const int *, const int *, const double *, const int *ndimn, const int *nnode,         \
-      const int *nconi, const int *, const int *, const int *, const int *, const int *,           \
-      const int *, const int *npoin, const int *, const int *, const int *, const int *,           \
-      const double *coord, const int *bconi, const double *, const int *, const int *,             \
-      const int *, const int *, const int *, const int *, const int *, const double *,             \
-      const int *, const int *, const int *nfabo, const int *bfabo_, const int *fsubo,             \
-      const int *lfabo, const int *lpoib, const int *, int *base, const int *, int *mark,          \
-      int *pmark, int *, int *fmark, const double *, const double *, const double *,               \
-      const double *, const double *, const double *, const int *colpoi, const int *, const int *, \
-      const int *, const double *sizlay, const int *, const int *mldat, const int *,               \
-      const int *nplay, const int *, const int *bldat_, const double *, const int *, const int *,  \
-      const int *, const double *blnor, double *blsiz, double *blfac, const int *, const double *, \
-      const double *bldno, const double *dispw, const int *, const int *, const double *,          \
-      const int *, const int *, const int *, const int *, const int *, const int *, const int *,   \
-      const int *, const int *, const double *, const int *, const int *, const int *,             \
-      const double *, const int *, const int *, const int *, const int *, const int *,             \
-      const int *, const double *, int *, int *, int *, int *, const int *, const int *,           \
-      const int *, const int *, const int *, const int *npobk, const int *nelbk, const int *nfabk, \
-      const double *coobk, const double *metbk, const int *gerbk, const int *intbk,                \
-      const int *esubk, const int *bfabk, const int *fsubk, const int *lfabk, const double *rfabk, \
-      const double *disbk, int *marbk, int *tmrbk, const int *fmrbk, int *ierro, int *imem
-
-void kr_blsmonordis(DRAVIK_BL_PASS_ARGS) {
+void kr_blsmonordis(
+    int64_t* /*izor*/, const int* /*nopt*/, const int* /*iopt*/, const double* /*dopt*/,
+    const int* ndimn, const int* nnode, const int* nconi, const int* /*nconr*/,
+    const int* /*mpoin*/, const int* /*mboun*/, const int* /*mface*/, const int* /*melem*/,
+    const int* /*medge*/, const int* npoin, const int* /*nboun*/, const int* /*nface*/,
+    const int* /*nelem*/, const int* /*nedge*/, const double* coord, const int* bconi,
+    const double* /*bconr*/, const int* /*intmat*/, const int* /*esuel*/, const int* /*bface*/,
+    const int* /*fsufa*/, const int* /*lfasu*/, const int* /*nsurf*/, const int* /*blref*/,
+    const double* /*blsrf*/, const int* /*ndomn*/, const int* /*tagvol*/, const int* nfabo,
+    const int* bfabo, const int* fsubo, const int* lfabo, const int* lpoib, const int* /*lpoin*/,
+    int* base, const int* /*fbase*/, int* mark, int* pmark, int* /*tmark*/, int* fmark,
+    const double* /*met*/, const double* /*velem*/, const double* /*helem*/,
+    const double* /*qelem*/, const double* /*aface*/, const double* /*qface*/, const int* colpoi,
+    const int* /*coltet*/, const int* /*colfac*/, const int* /*nlayer*/, const double* sizlay,
+    const int* /*ilayer*/, const int* mldat, const int* /*nlcob*/, const int* nplay,
+    const int* /*nlnor*/, const int* bldat, const double* /*blsim*/, const int* /*bllnk*/,
+    const int* /*blprv*/, const int* /*blnxt*/, const double* blnor, double* blsiz, double* blfac,
+    const int* /*blcob*/, const double* /*rface*/, const double* bldno, const double* dispw,
+    const int* /*inpoed*/, const int* /*ledge*/, const double* /*vedge*/, const int* /*ledg1*/,
+    const int* /*ledg2*/, const int* /*ledg3*/, const int* /*iback*/, const int* /*npoib*/,
+    const int* /*nboub*/, const int* /*nfacb*/, const int* /*nedgb*/, const int* /*np2ed*/,
+    const double* /*coorb*/, const int* /*bfacb*/, const int* /*lfasb*/, const int* /*fsufb*/,
+    const double* /*rfacb*/, const int* /*inpoeb*/, const int* /*ledgb*/, const int* /*hp2ed*/,
+    const int* /*lp2ed*/, const int* /*lpobb*/, const int* /*bboni*/, const double* /*bbonr*/,
+    int* /*markb*/, int* /*pmarb*/, int* /*fmarb*/, int* /*emarb*/, const int* /*fbasb*/,
+    const int* /*nnodh*/, const int* /*nnoeh*/, const int* /*inpohb*/, const int* /*bhacb*/,
+    const int* npobk, const int* nelbk, const int* nfabk, const double* coobk, const double* metbk,
+    const int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+    const int* lfabk, const double* rfabk, const double* disbk, int* marbk, int* tmrbk,
+    const int* fmrbk, int* ierro, int* imem) {
   (void)npoin, (void)nconi, (void)bconi, (void)fsubo, (void)lfabo, (void)lpoib, (void)base,
       (void)fmark, (void)bldno;
-  const auto bfabo = dravik::table(bfabo_, *nnode);
-  const auto bldat = dravik::table(bldat_, *mldat);
+  const auto faces = dravik::table(bfabo, *nnode);
+  const auto layer = dravik::table(bldat, *mldat);
   *ierro = 0;
   *imem = 0;
   const int stamp = ++*mark;
   for (int f = 1; f <= *nfabo; ++f)
-    if (bfabo(1, f) > 0)
-      for (int j = 1; j <= 3; ++j) pmark[bfabo(j, f) - 1] = stamp;
+    if (faces(1, f) > 0)
+      for (int j = 1; j <= 3; ++j) pmark[faces(j, f) - 1] = stamp;
 
   for (int iv = 1; iv <= *nplay; ++iv) {
-    const int ip = bldat(1, iv), inor = bldat(4, iv);
+    const int ip = layer(1, iv), inor = layer(4, iv);
     if (inor <= 0 || pmark[ip - 1] != stamp) continue;
     const double height = sizlay[colpoi[ip - 1] - 1];
     blfac[inor - 1] = 1;
     blsiz[inor - 1] = height;
     const double target = dispw[ip - 1] + height;
-    const double *x = coord + 3 * (ip - 1);
-    const double *n = blnor + 3 * (inor - 1);
+    const double* x = coord + 3 * (ip - 1);
+    const double* n = blnor + 3 * (inor - 1);
     // The wall distance at factor f along the normal; false when the point is not located.
     double dispo = 0;
     auto distance_at = [&](double f) {
@@ -145,12 +151,41 @@ void kr_blsmonordis(DRAVIK_BL_PASS_ARGS) {
   }
 }
 
-void kr_blsmonorbfabo(DRAVIK_BL_PASS_ARGS) {
+void kr_blsmonorbfabo(
+    int64_t* /*izor*/, const int* /*nopt*/, const int* /*iopt*/, const double* /*dopt*/,
+    const int* ndimn, const int* nnode, const int* nconi, const int* /*nconr*/,
+    const int* /*mpoin*/, const int* /*mboun*/, const int* /*mface*/, const int* /*melem*/,
+    const int* /*medge*/, const int* npoin, const int* /*nboun*/, const int* /*nface*/,
+    const int* /*nelem*/, const int* /*nedge*/, const double* coord, const int* bconi,
+    const double* /*bconr*/, const int* /*intmat*/, const int* /*esuel*/, const int* /*bface*/,
+    const int* /*fsufa*/, const int* /*lfasu*/, const int* /*nsurf*/, const int* /*blref*/,
+    const double* /*blsrf*/, const int* /*ndomn*/, const int* /*tagvol*/, const int* nfabo,
+    const int* bfabo, const int* fsubo, const int* lfabo, const int* lpoib, const int* /*lpoin*/,
+    int* base, const int* /*fbase*/, int* mark, int* pmark, int* /*tmark*/, int* fmark,
+    const double* /*met*/, const double* /*velem*/, const double* /*helem*/,
+    const double* /*qelem*/, const double* /*aface*/, const double* /*qface*/, const int* colpoi,
+    const int* /*coltet*/, const int* /*colfac*/, const int* /*nlayer*/, const double* sizlay,
+    const int* /*ilayer*/, const int* mldat, const int* /*nlcob*/, const int* nplay,
+    const int* /*nlnor*/, const int* bldat, const double* /*blsim*/, const int* /*bllnk*/,
+    const int* /*blprv*/, const int* /*blnxt*/, const double* blnor, double* blsiz, double* blfac,
+    const int* /*blcob*/, const double* /*rface*/, const double* bldno, const double* dispw,
+    const int* /*inpoed*/, const int* /*ledge*/, const double* /*vedge*/, const int* /*ledg1*/,
+    const int* /*ledg2*/, const int* /*ledg3*/, const int* /*iback*/, const int* /*npoib*/,
+    const int* /*nboub*/, const int* /*nfacb*/, const int* /*nedgb*/, const int* /*np2ed*/,
+    const double* /*coorb*/, const int* /*bfacb*/, const int* /*lfasb*/, const int* /*fsufb*/,
+    const double* /*rfacb*/, const int* /*inpoeb*/, const int* /*ledgb*/, const int* /*hp2ed*/,
+    const int* /*lp2ed*/, const int* /*lpobb*/, const int* /*bboni*/, const double* /*bbonr*/,
+    int* /*markb*/, int* /*pmarb*/, int* /*fmarb*/, int* /*emarb*/, const int* /*fbasb*/,
+    const int* /*nnodh*/, const int* /*nnoeh*/, const int* /*inpohb*/, const int* /*bhacb*/,
+    const int* npobk, const int* nelbk, const int* nfabk, const double* coobk, const double* metbk,
+    const int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+    const int* lfabk, const double* rfabk, const double* disbk, int* marbk, int* tmrbk,
+    const int* fmrbk, int* ierro, int* imem) {
   (void)sizlay, (void)blnor, (void)blsiz, (void)blfac, (void)dispw, (void)npobk, (void)nelbk,
       (void)nfabk, (void)coobk, (void)metbk, (void)gerbk, (void)intbk, (void)esubk, (void)bfabk,
       (void)fsubk, (void)lfabk, (void)rfabk, (void)disbk, (void)marbk, (void)tmrbk, (void)fmrbk;
-  const auto bfabo = dravik::table(bfabo_, *nnode);
-  const auto bldat = dravik::table(bldat_, *mldat);
+  const auto faces = dravik::table(bfabo, *nnode);
+  const auto layer = dravik::table(bldat, *mldat);
   *ierro = 0;
   *imem = 0;
   // The smoothed field and the ring lease are released when a ring walk ends the run.
@@ -158,25 +193,25 @@ void kr_blsmonorbfabo(DRAVIK_BL_PASS_ARGS) {
     std::vector<double> dissmo(*npoin, 0.0);
     const int stamp = ++*mark;
     for (int f = 1; f <= *nfabo; ++f) {
-      if (bfabo(1, f) <= 0) continue;
+      if (faces(1, f) <= 0) continue;
       fmark[f - 1] = stamp;
       for (int j = 1; j <= 3; ++j) {
-        pmark[bfabo(j, f) - 1] = stamp;
-        base[bfabo(j, f) - 1] = f;
+        pmark[faces(j, f) - 1] = stamp;
+        base[faces(j, f) - 1] = f;
       }
     }
     dravik::WorkLease<RingBall> ball(2 * kRingBall);
-    int *fasup = ball.data();
-    int *ilsup = fasup + kRingBall;
+    int* fasup = ball.data();
+    int* ilsup = fasup + kRingBall;
     const int mfsup = kRingBall;
     int updated = 0;
     for (int iv = 1; iv <= *nplay; ++iv) {
-      if (bldat(4, iv) <= 0) continue;
-      int ip = bldat(1, iv);
+      if (layer(4, iv) <= 0) continue;
+      int ip = layer(1, iv);
       const int ib = lpoib[ip - 1];
       if (ib != 0 && bconi[*nconi * (ib - 1) + 3] == 2) continue;
       int germ = base[ip - 1], nfsup = 0, err = 0;
-      ballfr(nnode, npoin, nfabo, bfabo_, fsubo, fmark, mark, &ip, &germ, &mfsup, &nfsup, fasup,
+      ballfr(nnode, npoin, nfabo, bfabo, fsubo, fmark, mark, &ip, &germ, &mfsup, &nfsup, fasup,
              ilsup, &err);
       if (err != 0) {
         say("  ## ERROR: BALLFR: BALLFR FAILS ").write();
@@ -190,9 +225,9 @@ void kr_blsmonorbfabo(DRAVIK_BL_PASS_ARGS) {
           say("## ERROR kr_blsmonorbfabo : ifabo larger than nfabo").write();
           continue;
         }
-        if (bfabo(1, f) <= 0) continue;
+        if (faces(1, f) <= 0) continue;
         for (int j = 1; j <= 3; ++j) {
-          const int q = bfabo(j, f);
+          const int q = faces(j, f);
           if (q != ip && pmark[q - 1] != ring) pmark[q - 1] = ring;
         }
       }
@@ -201,7 +236,7 @@ void kr_blsmonorbfabo(DRAVIK_BL_PASS_ARGS) {
     // The ring pass computes nothing lasting: its surface and field are for inspection only.
     if (dbugf > 0) {
       zmfwrtmshblsurfref("intsurf-dissmo.meshb", ndimn, npoin, nfabo, coord, colpoi, bldno, mark,
-                         pmark, bfabo_, lfabo, 20);
+                         pmark, bfabo, lfabo, 20);
       const int one = 1;
       zmfwrtsol("intsurf-dissmo.solb", ndimn, &one, npoin, dissmo.data(), 19);
     }
@@ -209,10 +244,8 @@ void kr_blsmonorbfabo(DRAVIK_BL_PASS_ARGS) {
   });
 }
 
-#undef DRAVIK_BL_PASS_ARGS
-
-void gbnorlink(const int *mldat, const int *npoin, const int *nplay, const int *colpoi,
-               const int *bldat, const int *blprv, const int *ip, int *ibase, int *inor) {
+void gbnorlink(const int* mldat, const int* npoin, const int* nplay, const int* colpoi,
+               const int* bldat, const int* blprv, const int* ip, int* ibase, int* inor) {
   *ibase = 0;
   *inor = 0;
   int p = *ip;

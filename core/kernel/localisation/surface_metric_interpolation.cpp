@@ -18,8 +18,17 @@ void kr_itpbksrfmet(const int* imap, const int* ndimn, const int* nnode, const i
   const auto normals = dravik::table(bconr, *nconr, *nboun);
   const auto faces = dravik::table<4>(bfabk, *nfabk);
   const auto out = dravik::table<6>(met, np);
-  const dravik::detail::BackSurface s{*ndimn, *nnode, *npobk, *nfabk, coobk, bfabk,
-                                      fsubk,  lfabk,  rfabk,  fmrbk,  marbk};
+  const dravik::detail::BackSurface s{.ndimn = *ndimn,
+                                      .nnode = *nnode,
+                                      .npoib = *npobk,
+                                      .nfacb = *nfabk,
+                                      .coobk = coobk,
+                                      .bfabk = bfabk,
+                                      .fsubk = fsubk,
+                                      .lfabk = lfabk,
+                                      .rfabk = rfabk,
+                                      .fmrbk = fmrbk,
+                                      .marbk = marbk};
   dravik::detail::InvalidGerms errors;
   dravik::detail::for_each_placed_vertex(
       s, bconi, *nconi, *nboun, coord, np, "  ## ERROR: KR_ITPBAK: INVALID BACK GERM ", errors,

@@ -90,8 +90,17 @@ int interpolate_fields(const int* ndimn, const int* nnode, const int* nconi, con
   const auto tets = dravik::table<4>(intbk, *neleb);
   const auto faces = dravik::table<4>(bfabk, *nfacb);
   const auto out = dravik::table(unkno, ne, np);
-  const BackSurface s{*ndimn, *nnode, *npoib, *nfacb, coobk, bfabk,
-                      fsubk,  lfabk,  rfabk,  fmrbk,  marbk};
+  const BackSurface s{.ndimn = *ndimn,
+                      .nnode = *nnode,
+                      .npoib = *npoib,
+                      .nfacb = *nfacb,
+                      .coobk = coobk,
+                      .bfabk = bfabk,
+                      .fsubk = fsubk,
+                      .lfabk = lfabk,
+                      .rfabk = rfabk,
+                      .fmrbk = fmrbk,
+                      .marbk = marbk};
   InvalidGerms errors;
   for_each_placed_vertex(
       s, bconi, *nconi, *nboun, coord, np, "  ## ERROR: KR_ITPBAK: INVALID (SURFACE) BACK GERM ",

@@ -81,20 +81,35 @@ struct Projection {
 extern "C" {
 
 // The list kr_prjsurf and kr_prjsurf0 share; the header spells both out.
-#define DRAVIK_PRJSURF_ARGS                                                                       \
-  const int *ndimn, const int *nnode, const int *nconi, const int *nconr, const int *npoin,       \
-      const int *nboun, const int *nface, const double *coord, const double *bconr,               \
-      const int *lpoib, const int *bconi, const int *fbase, const int *bface, const int *fsufa,   \
-      const int *lfasu, const double *rface, int *mark, int *pmark, int *fmark, const int *npoci, \
-      const int *npocr, const int *nocta, const int *locta, const double *rocta,                  \
-      const double *comin, const double *icosca, const double *ocbox, const int *ipoin,           \
-      const int *iconi, const int *isurf, const double *coop, const double *conor, int *ifclo,    \
-      int *ipclo, double *coon, double *ipdst, double *ifdst, double *ifbar,                      \
-      const double * /*norm*/, int *ierro
-
-void kr_prjsurf(DRAVIK_PRJSURF_ARGS) {
-  const Projection pr{ndimn, nnode, npoin, nface, coord, bface, fsufa, lfasu,  rface, mark,
-                      fmark, npoci, npocr, nocta, locta, rocta, comin, icosca, ocbox};
+void kr_prjsurf(const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                const int* npoin, const int* nboun, const int* nface, const double* coord,
+                const double* bconr, const int* lpoib, const int* bconi, const int* fbase,
+                const int* bface, const int* fsufa, const int* lfasu, const double* rface,
+                int* mark, int* pmark, int* fmark, const int* npoci, const int* npocr,
+                const int* nocta, const int* locta, const double* rocta, const double* comin,
+                const double* icosca, const double* ocbox, const int* ipoin, const int* iconi,
+                const int* isurf, const double* coop, const double* conor, int* ifclo, int* ipclo,
+                double* coon, double* ipdst, double* ifdst, double* ifbar, const double* /*norm*/,
+                int* ierro) {
+  const Projection pr{.ndimn = ndimn,
+                      .nnode = nnode,
+                      .npoin = npoin,
+                      .nface = nface,
+                      .coord = coord,
+                      .bface = bface,
+                      .fsufa = fsufa,
+                      .lfasu = lfasu,
+                      .rface = rface,
+                      .mark = mark,
+                      .fmark = fmark,
+                      .npoci = npoci,
+                      .npocr = npocr,
+                      .nocta = nocta,
+                      .locta = locta,
+                      .rocta = rocta,
+                      .comin = comin,
+                      .icosca = icosca,
+                      .ocbox = ocbox};
   const auto rows = dravik::table(bconi, *nconi, *nboun);
   const auto normals = dravik::table(bconr, *nconr, *nboun);
   *ipclo = *ifclo = 0;
@@ -191,11 +206,37 @@ void kr_prjsurf(DRAVIK_PRJSURF_ARGS) {
   }
 }
 
-void kr_prjsurf0(DRAVIK_PRJSURF_ARGS) {
+void kr_prjsurf0(const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                 const int* npoin, const int* nboun, const int* nface, const double* coord,
+                 const double* bconr, const int* lpoib, const int* bconi, const int* fbase,
+                 const int* bface, const int* fsufa, const int* lfasu, const double* rface,
+                 int* mark, int* pmark, int* fmark, const int* npoci, const int* npocr,
+                 const int* nocta, const int* locta, const double* rocta, const double* comin,
+                 const double* icosca, const double* ocbox, const int* ipoin, const int* iconi,
+                 const int* isurf, const double* coop, const double* conor, int* ifclo, int* ipclo,
+                 double* coon, double* ipdst, double* ifdst, double* ifbar, const double* /*norm*/,
+                 int* ierro) {
   // Every vertex of the box is taken: no boundary row is read.
   (void)nconi, (void)nconr, (void)nboun, (void)bconr, (void)lpoib, (void)bconi;
-  const Projection pr{ndimn, nnode, npoin, nface, coord, bface, fsufa, lfasu,  rface, mark,
-                      fmark, npoci, npocr, nocta, locta, rocta, comin, icosca, ocbox};
+  const Projection pr{.ndimn = ndimn,
+                      .nnode = nnode,
+                      .npoin = npoin,
+                      .nface = nface,
+                      .coord = coord,
+                      .bface = bface,
+                      .fsufa = fsufa,
+                      .lfasu = lfasu,
+                      .rface = rface,
+                      .mark = mark,
+                      .fmark = fmark,
+                      .npoci = npoci,
+                      .npocr = npocr,
+                      .nocta = nocta,
+                      .locta = locta,
+                      .rocta = rocta,
+                      .comin = comin,
+                      .icosca = icosca,
+                      .ocbox = ocbox};
   *ipclo = *ifclo = 0;
   *ipdst = *ifdst = kProjFar;
   *ierro = 0;

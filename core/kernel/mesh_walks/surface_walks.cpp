@@ -317,19 +317,21 @@ void kr_surloc(const int* ndimn, const int* nnode, const int* npoin, const int* 
 }
 
 // The list kr_surloc1 and kr_surloc1q0 share; the header spells both out.
-#define DRAVIK_SURLOC1_ARGS                                                                        \
-  const int *ndimn, const int *nnode, const int *npoin, const int *nface, const double *coord,     \
-      const int *bface, const int *lfasu, const int *fsufa, int *mark, int *fmark,                 \
-      const double *coop, const int *ipoin, const double *norm, const int *iref, const int *ifage, \
-      int *ifclo, double *ifbar, double *coon, double *ifdst, const int *iprt, int *ierro
-
-void kr_surloc1(DRAVIK_SURLOC1_ARGS) {
+void kr_surloc1(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+                const double* coord, const int* bface, const int* lfasu, const int* fsufa,
+                int* mark, int* fmark, const double* coop, const int* ipoin, const double* norm,
+                const int* iref, const int* ifage, int* ifclo, double* ifbar, double* coon,
+                double* ifdst, const int* iprt, int* ierro) {
   const Surface s{*ndimn, *nnode, *npoin, *nface, coord, bface, lfasu, fsufa, nullptr, mark, fmark};
   Best b{ifclo, ifbar, coon, ifdst};
   surloc1(s, coop, ipoin, norm, *iref, *ifage, b, *iprt, false, ierro);
 }
 
-void kr_surloc1q0(DRAVIK_SURLOC1_ARGS) {
+void kr_surloc1q0(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+                  const double* coord, const int* bface, const int* lfasu, const int* fsufa,
+                  int* mark, int* fmark, const double* coop, const int* ipoin, const double* norm,
+                  const int* iref, const int* ifage, int* ifclo, double* ifbar, double* coon,
+                  double* ifdst, const int* iprt, int* ierro) {
   const Surface s{*ndimn, *nnode, *npoin, *nface, coord, bface, lfasu, fsufa, nullptr, mark, fmark};
   Best b{ifclo, ifbar, coon, ifdst};
   surloc1(s, coop, ipoin, norm, *iref, *ifage, b, *iprt, true, ierro);

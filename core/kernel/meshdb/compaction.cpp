@@ -173,9 +173,30 @@ void compact_earlier(const Generation& g, const int* ndimn, const int* nnode, in
                      double* met, double* dispw, double* velem, double* qelem, double* helem,
                      double* aface, double* qface, int* ledge) {
   const int nn = *nnode;
-  const CompactedMesh m{nullptr, *ndimn, nn,     *nconi, *nconr, npoin, nboun, nelem,
-                        nface,   coord,  intmat, esuel,  bface,  fsufa, lfasu, lpoib,
-                        bconi,   bconr,  lpoin,  pmark,  lelem,  lface, mark,  base};
+  const CompactedMesh m{.izor = nullptr,
+                        .ndimn = *ndimn,
+                        .nnode = nn,
+                        .nconi = *nconi,
+                        .nconr = *nconr,
+                        .npoin = npoin,
+                        .nboun = nboun,
+                        .nelem = nelem,
+                        .nface = nface,
+                        .coord = coord,
+                        .intmat = intmat,
+                        .esuel = esuel,
+                        .bface = bface,
+                        .fsufa = fsufa,
+                        .lfasu = lfasu,
+                        .lpoib = lpoib,
+                        .bconi = bconi,
+                        .bconr = bconr,
+                        .lpoin = lpoin,
+                        .pmark = pmark,
+                        .tmap = lelem,
+                        .fmap = lface,
+                        .mark = mark,
+                        .base = base};
   const bool neighbours = dravik::detail::tets_pass_chkvoi(g.in, m, false);
   const bool vertices = elements_on_kept_vertices(g, m);
   if (!neighbours || !vertices) dravik_invalidtopo();
@@ -202,9 +223,30 @@ void cmpmsh4(const int* /*nopt*/, const int* iopt, int64_t* izor, const int* ndi
              double* qelem, double* helem, double* aface, double* qface, int* ledge, int* gerbk) {
   if (dravik::detail::nothing_to_compact(izor, *nelem, *nface)) return;
   const int nn = *nnode;
-  const CompactedMesh m{izor,  *ndimn, nn,     *nconi, *nconr, npoin, nboun, nelem,
-                        nface, coord,  intmat, esuel,  bface,  fsufa, lfasu, lpoib,
-                        bconi, bconr,  lpoin,  pmark,  lelem,  lface, mark,  base};
+  const CompactedMesh m{.izor = izor,
+                        .ndimn = *ndimn,
+                        .nnode = nn,
+                        .nconi = *nconi,
+                        .nconr = *nconr,
+                        .npoin = npoin,
+                        .nboun = nboun,
+                        .nelem = nelem,
+                        .nface = nface,
+                        .coord = coord,
+                        .intmat = intmat,
+                        .esuel = esuel,
+                        .bface = bface,
+                        .fsufa = fsufa,
+                        .lfasu = lfasu,
+                        .lpoib = lpoib,
+                        .bconi = bconi,
+                        .bconr = bconr,
+                        .lpoin = lpoin,
+                        .pmark = pmark,
+                        .tmap = lelem,
+                        .fmap = lface,
+                        .mark = mark,
+                        .base = base};
   check_topology(m, "  ** internal error: please report : cmpmsh4: invalid topology (1) ");
   const int nblel = bl_tets(m, coltet);
 

@@ -103,9 +103,30 @@ void compact_stable(const Variant& v, int64_t* izor, const int* ndimn, const int
                     double* velem, double* qelem, double* helem, double* aface, double* qface,
                     int* ledge, int* gerbk, int* itet0) {
   if (dravik::detail::nothing_to_compact(izor, *nelem, *nface)) return;
-  const CompactedMesh m{izor,  *ndimn, *nnode, *nconi, *nconr, npoin, nboun, nelem,
-                        nface, coord,  intmat, esuel,  bface,  fsufa, lfasu, lpoib,
-                        bconi, bconr,  lpoin,  pmark,  lelem,  lface, mark,  base};
+  const CompactedMesh m{.izor = izor,
+                        .ndimn = *ndimn,
+                        .nnode = *nnode,
+                        .nconi = *nconi,
+                        .nconr = *nconr,
+                        .npoin = npoin,
+                        .nboun = nboun,
+                        .nelem = nelem,
+                        .nface = nface,
+                        .coord = coord,
+                        .intmat = intmat,
+                        .esuel = esuel,
+                        .bface = bface,
+                        .fsufa = fsufa,
+                        .lfasu = lfasu,
+                        .lpoib = lpoib,
+                        .bconi = bconi,
+                        .bconr = bconr,
+                        .lpoin = lpoin,
+                        .pmark = pmark,
+                        .tmap = lelem,
+                        .fmap = lface,
+                        .mark = mark,
+                        .base = base};
   const bool sound = tets_pass_chkvoi(v.in, m, false);
   // A database that fails here cannot be compacted safely.
   if (v.entry_checks_stop && (!sound || !faces_pass_chkitface(m)))
@@ -168,9 +189,30 @@ void fastmsh5(int64_t* izor, const int* imsh, const int* ndimn, const int* nnode
     cmparray(nnode, nelem, nefro, intmat, lefro);
     cmparray(nnode, nelem, nefr1, intmat, lefr1);
   }
-  const CompactedMesh m{izor,  *ndimn, *nnode, *nconi, *nconr, npoin, nboun, nelem,
-                        nface, coord,  intmat, esuel,  bface,  fsufa, lfasu, lpoib,
-                        bconi, bconr,  lpoin,  pmark,  tmark,  fmark, mark,  base};
+  const CompactedMesh m{.izor = izor,
+                        .ndimn = *ndimn,
+                        .nnode = *nnode,
+                        .nconi = *nconi,
+                        .nconr = *nconr,
+                        .npoin = npoin,
+                        .nboun = nboun,
+                        .nelem = nelem,
+                        .nface = nface,
+                        .coord = coord,
+                        .intmat = intmat,
+                        .esuel = esuel,
+                        .bface = bface,
+                        .fsufa = fsufa,
+                        .lfasu = lfasu,
+                        .lpoib = lpoib,
+                        .bconi = bconi,
+                        .bconr = bconr,
+                        .lpoin = lpoin,
+                        .pmark = pmark,
+                        .tmap = tmark,
+                        .fmap = fmark,
+                        .mark = mark,
+                        .base = base};
   const Payload p = dravik::detail::main_road_payload(*ndimn, *nnode, coord, met, colpoi, gerbk,
                                                       intmat, esuel, coltet, nullptr, velem, qelem,
                                                       helem, bface, fsufa, lfasu, aface, qface);

@@ -12,7 +12,6 @@
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
-#include "core/kernel/common/repair_args.h"
 #include "core/kernel/local/checkers.h"
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/kernel/report/quality_histograms.h"
@@ -100,7 +99,8 @@ void swapfrsliver(int64_t* izor, const int* ndimn, const int* nnode, const int* 
   // The edge once in iface, and once in the triangle across it.
   const EdgeInTriangle e1 = find_edge(&s.bf(1, f1), p, q);
   const int partner = e1.count == 1 ? s.fs(e1.edge, f1) : 0;
-  const EdgeInTriangle e2 = s.face_ok(partner) ? find_edge(&s.bf(1, partner), p, q) : EdgeInTriangle{};
+  const EdgeInTriangle e2 =
+      s.face_ok(partner) ? find_edge(&s.bf(1, partner), p, q) : EdgeInTriangle{};
   if (e1.count != 1 || e2.count != 1) {
     say("  ## ERROR: SWAPFRQ :NO BOUDARY FACE ").write();
     (say("  ATTEACHED TO TET OR NEIGH.") << 0).write();
@@ -215,8 +215,19 @@ void swapfrsliver(int64_t* izor, const int* ndimn, const int* nnode, const int* 
 
 void kr_remsliver(const int* niopt, int* iiopt, double* diopt, int64_t* izor, const int* ndimn,
                   const int* nnode, const int* nconi, const int* nconr, const int* /*nnmet*/,
-                  const int* melem, const int* mface, DRAVIK_REPAIR_MESH,
-                  DRAVIK_REPAIR_BACKGROUND_LISTS, int* /*lpfro*/, int* lefro) {
+                  const int* melem, const int* mface, int* npoin, int* nelem, int* nface,
+                  int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
+                  int* fsufa, int* bconi, double* bconr, const int* nsurf, int* fxsurf, int* lpoib,
+                  int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+                  int* conpo, int* coltet, double* velem, double* qelem, double* helem,
+                  double* aface, double* qface, int* nfree, int* lefre, const int* /*iback*/,
+                  const int* /*npobk*/, const int* /*nelbk*/, const int* /*nfabk*/,
+                  const double* /*coobk*/, const double* /*metbk*/, const double* /*gerbk*/,
+                  const int* /*intbk*/, const int* /*esubk*/, const int* /*bfabk*/,
+                  const int* /*fsubk*/, const int* /*lfabk*/, const double* /*rfabk*/,
+                  int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/, const int* mesup, int* elsup,
+                  int* ilsup, const int* mfsup, int* fasup, int* /*ifsup*/, int* slver,
+                  int* /*lpfro*/, int* lefro) {
   for (int k = 0; k < *nsurf; ++k) fxsurf[k] = 1;
   dravik::run_entry([&] {
     const double htar2 = -1.0, no_qemax = -1.0;

@@ -40,23 +40,15 @@ struct SurrogateArrays {
 // (code 5).
 bool build_surrogate_net(const SurrogateArrays& a, NetShape shape);
 
-// The argument runs of kr_cadp3 and kr_cadp1 (between them their capacities mface and mline),
-// for the definitions; bezier_surrogate.h and flat_surrogate.h spell the signatures out.
-#define DRAVIK_SURROGATE_DIMS                                                               \
-  const int *ndimn, const int *nnode, const int *nnodh, const int *nnoeh, const int *nconi, \
-      const int *nconr, const int *mpoin, const int *mboun
-#define DRAVIK_SURROGATE_DIMS_NAMES ndimn, nnode, nnodh, nnoeh, nconi, nconr, mpoin, mboun
-#define DRAVIK_SURROGATE_ARRAYS                                                                    \
-  int *npoin, const int *nboun, const int *nface, const int *nline, double *coord, int *lpoib,     \
-      const int *bconi, const double *bconr, const int *bface, const int *fsufa, const int *lfasu, \
-      double *rface, int *bfaho, const int *bline, int *bliho, int *mark, int *pmark, int *fmark,  \
-      int *emark, const int *medge, int *inpoed, int *ledge, int *ledg1, int *ledg2, int *ierro
-#define DRAVIK_SURROGATE_ARRAYS_NAMES                                                        \
-  npoin, nboun, nface, nline, coord, lpoib, bconi, bconr, bface, fsufa, lfasu, rface, bfaho, \
-      bline, bliho, mark, pmark, fmark, emark, medge, inpoed, ledge, ledg1, ledg2, ierro
-
-// The same from the argument list of kr_cadp3 and kr_cadp1.
-bool build_surrogate(NetShape shape, DRAVIK_SURROGATE_DIMS, DRAVIK_SURROGATE_ARRAYS);
+// The same from the argument list of kr_cadp3 and kr_cadp1, less izor, mface and mline.
+bool build_surrogate(NetShape shape, const int* ndimn, const int* nnode, const int* nnodh,
+                     const int* nnoeh, const int* nconi, const int* nconr, const int* mpoin,
+                     const int* mboun, int* npoin, const int* nboun, const int* nface,
+                     const int* nline, double* coord, int* lpoib, const int* bconi,
+                     const double* bconr, const int* bface, const int* fsufa, const int* lfasu,
+                     double* rface, int* bfaho, const int* bline, int* bliho, int* mark, int* pmark,
+                     int* fmark, int* emark, const int* medge, int* inpoed, int* ledge, int* ledg1,
+                     int* ledg2, int* ierro);
 
 // Control points at the thirds of the chord from a to b.
 void chord_thirds(const double* a, const double* b, double* c1, double* c2);
