@@ -11,7 +11,6 @@
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
 #include "core/io/mesh_writers.h"
-#include "core/kernel/boundary_layer/layer_args.h"
 #include "core/kernel/boundary_layer/layer_generator.h"
 #include "core/kernel/common/array_operations.h"
 #include "core/kernel/common/list_line.h"
@@ -263,11 +262,16 @@ void kr_blmain(int64_t* izor, const char* inpnam, int* nopt, int* iopt, double* 
                double* dispw, int* facwp, double* gradf, double* hessf, double* metfd, int* colpoi,
                int* coltet, double* vpoin, double* vpoi1, const int* medge, int* inpoed, int* ledge,
                int* ledg1, int* ledg2, int* ledg3, double* vedge, double* vedg1, const int* mesup,
-               int* esup1, int* esup2, double* mettmp, DRAVIK_LAYER_BACK_MESH, DRAVIK_LAYER_OCTREE,
-               int* npobk, int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk,
-               int* bcibk, double* bcrbk, double* metbk, int* gerbk, int* intbk, int* esubk,
-               int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk, int* tmrbk,
-               int* fmrbk, int inpnam_len) {
+               int* esup1, int* esup2, double* mettmp, int* iback, int* npoib, int* nboub,
+               int* nfacb, int* nedgb, int* np2ed, double* coorb, int* bfacb, int* lfasb,
+               int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed,
+               int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb,
+               int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npoci,
+               int* npocr, int* nocta, int* locta, double* rocta, double* comin, double* cosca,
+               double* ocbox, int* npobk, int* nbobk, int* nelbk, int* nfabk, double* coobk,
+               int* lpbbk, int* bcibk, double* bcrbk, double* metbk, int* gerbk, int* intbk,
+               int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk,
+               int* tmrbk, int* fmrbk, int inpnam_len) {
   dravik::detail::BackgroundSurface back_{.iback = iback,
                                           .npoib = npoib,
                                           .nboub = nboub,

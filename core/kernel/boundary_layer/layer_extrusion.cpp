@@ -6,7 +6,6 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
-#include "core/kernel/boundary_layer/layer_args.h"
 #include "core/kernel/boundary_layer/layer_growth.h"
 #include "core/kernel/boundary_layer/layer_rules.h"
 #include "core/kernel/common/list_line.h"
@@ -267,116 +266,109 @@ void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                 int* mldat, int* nlcob, int* nplay, int* nlnor, int* bldat, double* blsim,
                 int* bllnk, int* blprv, int* blnxt, double* blnor, double* blsiz, double* blfac,
                 int* blcob, double* rface, double* bldno, double* dispw, int* /*mpris*/, int* npris,
-                int* blpris, int* ledg1, int* irefnew, int* ledg2, int* ledg3,
-                DRAVIK_LAYER_BACK_MESH, int* /*npoci*/, int* /*npocr*/, int* /*nocta*/,
-                int* /*locta*/, double* /*rocta*/, double* /*comin*/, double* /*cosca*/,
-                double* /*ocbox*/, DRAVIK_LAYER_BACKGROUND, double* disbk, int* marbk, int* tmrbk,
-                int* fmrbk, int* ierro, int* imem) {
-  dravik::detail::MeshView v{};
-  const double* gradf = bldno;
-  v.opt.izor = izor;
-  v.opt.nopt = *nopt;
-  v.opt.iopt = iopt;
-  v.opt.dopt = dopt;
-  v.mesh.ndimn = *ndimn;
-  v.mesh.nnode = *nnode;
-  v.mesh.nconi = *nconi;
-  v.mesh.nconr = *nconr;
-  v.mesh.mpoin = *mpoin;
-  v.mesh.mboun = *mboun;
-  v.mesh.mface = *mface;
-  v.mesh.melem = *melem;
-  v.edges.medge = *medge;
-  v.mesh.npoin = npoin;
-  v.mesh.nboun = nboun;
-  v.mesh.nface = nface;
-  v.mesh.nelem = nelem;
-  v.mesh.coord = coord;
-  v.bnd.bconi = bconi;
-  v.bnd.bconr = bconr;
-  v.mesh.intmat = intmat;
-  v.mesh.esuel = esuel;
-  v.bnd.bface = bface;
-  v.bnd.fsufa = fsufa;
-  v.bnd.lfasu = lfasu;
-  v.edges.inpoed = inpoed;
-  v.edges.ledge = ledge;
-  v.edges.vedge = vedge;
-  v.lines.nsurf = nsurf;
-  v.layer.blref = blref;
-  v.lines.ndomn = ndomn;
-  v.lines.tagvol = tagvol;
-  v.layer.nfabo = nfabo;
-  v.layer.bfabo = bfabo;
-  v.layer.fsubo = fsubo;
-  v.bnd.lpoib = lpoib;
-  v.stamps.lpoin = lpoin;
-  v.stamps.base = base;
-  v.stamps.mark = mark;
-  v.stamps.pmark = pmark;
-  v.stamps.tmark = tmark;
-  v.stamps.fmark = fmark;
-  v.sol.field = field;
-  v.metric.met = met;
-  v.meas.velem = velem;
-  v.meas.helem = helem;
-  v.meas.qelem = qelem;
-  v.meas.aface = aface;
-  v.meas.qface = qface;
-  v.meas.colpoi = colpoi;
-  v.meas.coltet = coltet;
-  v.bnd.rface = rface;
-  v.sol.gradf = dravik::detail::in_view(gradf);
-  v.work.dispw = dispw;
-  v.edges.ledg1 = ledg1;
-  v.edges.ledg2 = ledg2;
-  v.edges.ledg3 = ledg3;
-  dravik::detail::BackgroundSurface back_{};
-  v.back = &back_;
-  v.back->iback = iback;
-  v.back->npoib = npoib;
-  v.back->nboub = nboub;
-  v.back->nfacb = nfacb;
-  v.back->nedgb = nedgb;
-  v.back->np2ed = np2ed;
-  v.back->coorb = coorb;
-  v.back->bfacb = bfacb;
-  v.back->lfasb = lfasb;
-  v.back->fsufb = fsufb;
-  v.back->rfacb = rfacb;
-  v.back->inpoeb = inpoeb;
-  v.back->ledgb = ledgb;
-  v.back->hp2ed = hp2ed;
-  v.back->lp2ed = lp2ed;
-  v.back->lpobb = lpobb;
-  v.back->bboni = bboni;
-  v.back->bbonr = bbonr;
-  v.back->markb = markb;
-  v.back->pmarb = pmarb;
-  v.back->fmarb = fmarb;
-  v.back->emarb = emarb;
-  v.back->fbasb = fbasb;
-  v.back->nnodh = nnodh;
-  v.back->nnoeh = nnoeh;
-  v.back->inpohb = inpohb;
-  v.back->bhacb = bhacb;
-  dravik::detail::BackgroundMesh bkm_{};
-  v.bkm = &bkm_;
-  v.bkm->npobk = npobk;
-  v.bkm->nelbk = nelbk;
-  v.bkm->nfabk = nfabk;
-  v.bkm->coobk = coobk;
-  v.bkm->metbk = metbk;
-  v.bkm->gerbk = gerbk;
-  v.bkm->intbk = intbk;
-  v.bkm->esubk = esubk;
-  v.bkm->bfabk = bfabk;
-  v.bkm->fsubk = fsubk;
-  v.bkm->lfabk = lfabk;
-  v.bkm->rfabk = rfabk;
-  v.bkm->marbk = marbk;
-  v.bkm->tmrbk = tmrbk;
-  v.bkm->fmrbk = fmrbk;
+                int* blpris, int* ledg1, int* irefnew, int* ledg2, int* ledg3, int* iback,
+                int* npoib, int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb,
+                int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb,
+                int* hp2ed, int* lp2ed, int* lpobb, int* bboni, double* bbonr, int* markb,
+                int* pmarb, int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb,
+                int* bhacb, int* /*npoci*/, int* /*npocr*/, int* /*nocta*/, int* /*locta*/,
+                double* /*rocta*/, double* /*comin*/, double* /*cosca*/, double* /*ocbox*/,
+                int* npobk, int* nelbk, int* nfabk, double* coobk, double* metbk, int* gerbk,
+                int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk,
+                double* disbk, int* marbk, int* tmrbk, int* fmrbk, int* ierro, int* imem) {
+  dravik::detail::BackgroundSurface back_{.iback = iback,
+                                          .npoib = npoib,
+                                          .nboub = nboub,
+                                          .nfacb = nfacb,
+                                          .nedgb = nedgb,
+                                          .np2ed = np2ed,
+                                          .coorb = coorb,
+                                          .bfacb = bfacb,
+                                          .lfasb = lfasb,
+                                          .fsufb = fsufb,
+                                          .rfacb = rfacb,
+                                          .inpoeb = inpoeb,
+                                          .ledgb = ledgb,
+                                          .hp2ed = hp2ed,
+                                          .lp2ed = lp2ed,
+                                          .lpobb = lpobb,
+                                          .bboni = bboni,
+                                          .bbonr = bbonr,
+                                          .markb = markb,
+                                          .pmarb = pmarb,
+                                          .fmarb = fmarb,
+                                          .emarb = emarb,
+                                          .fbasb = fbasb,
+                                          .nnodh = nnodh,
+                                          .nnoeh = nnoeh,
+                                          .inpohb = inpohb,
+                                          .bhacb = bhacb};
+  dravik::detail::BackgroundMesh bkm_{.npobk = npobk,
+                                      .nelbk = nelbk,
+                                      .nfabk = nfabk,
+                                      .coobk = coobk,
+                                      .metbk = metbk,
+                                      .gerbk = gerbk,
+                                      .intbk = intbk,
+                                      .esubk = esubk,
+                                      .bfabk = bfabk,
+                                      .fsubk = fsubk,
+                                      .lfabk = lfabk,
+                                      .rfabk = rfabk,
+                                      .marbk = marbk,
+                                      .tmrbk = tmrbk,
+                                      .fmrbk = fmrbk};
+  dravik::detail::MeshView v{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .rface = rface,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .lines = {.nsurf = nsurf, .ndomn = ndomn, .tagvol = tagvol},
+      .metric = {.met = met},
+      .meas = {.velem = velem,
+               .qelem = qelem,
+               .helem = helem,
+               .aface = aface,
+               .qface = qface,
+               .colpoi = colpoi,
+               .coltet = coltet},
+      .stamps = {.base = base,
+                 .lpoin = lpoin,
+                 .pmark = pmark,
+                 .tmark = tmark,
+                 .fmark = fmark,
+                 .mark = mark},
+      .edges = {.medge = *medge,
+                .inpoed = inpoed,
+                .ledge = ledge,
+                .ledg1 = ledg1,
+                .ledg2 = ledg2,
+                .ledg3 = ledg3,
+                .vedge = vedge},
+      .work = {.dispw = dispw},
+      .layer = {.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo},
+      .sol = {.field = field, .gradf = bldno},
+      .back = &back_,
+      .bkm = &bkm_};
   // Of the capacities only mldat and nlcob come in; the others stay 0 as in a fresh record.
   const int none = 0;
   dravik::detail::ExtrusionStep s;

@@ -13,11 +13,11 @@
 #include "core/foundation/timer.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/boundary_layer/layer_args.h"
 #include "core/kernel/boundary_layer/layer_growth.h"
 #include "core/kernel/boundary_layer/layer_rules.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/layer_adaptation/layer_adaptation.h"
+#include "core/kernel/layer_body/body_state.h"
 #include "core/kernel/layer_body/layer_body.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
 #include "core/kernel/layer_normals/layer_normals.h"
@@ -103,7 +103,6 @@ void reserve_layer_domains(int nlayer, int* ndomn, int mdomn, int* tagvol, int* 
 
 void insert_layer(const MeshView& v, const LayerGrowth& g, const LayerInsertion& s) {
   const ly::LayerArrays& la = g.la;
-  int npoi0 = *v.mesh.npoin, nele0 = *v.mesh.nelem, nfac0 = *v.mesh.nface;
   blsetbase(&v.mesh.nnode, v.lines.ndomn, v.lines.tagvol, v.mesh.nboun, v.mesh.npoin, v.mesh.nelem,
             v.mesh.nface, v.mesh.intmat, v.mesh.esuel, v.meas.coltet, v.bnd.bface, v.bnd.lpoib,
             v.stamps.base, la.fbase);
@@ -125,40 +124,15 @@ void insert_layer(const MeshView& v, const LayerGrowth& g, const LayerInsertion&
                                      v.meas.colpoi, v.meas.coltet,
                                      static_cast<int>(name.size())) == 0);
   }
-  // The runs both layer passes take.
-#define DRAVIK_BLLAY_HEAD                                                                          \
-  v.opt.izor, &o.nopt, v.opt.iopt, v.opt.dopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &nnmet,     \
-      &m.mpoin, &m.melem, &m.mface, &m.mboun, &npoi0, &nele0, &nfac0, v.mesh.npoin, v.mesh.nelem,  \
-      v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,          \
-      v.bnd.lfasu, v.bnd.fsufa, w.esufa, v.bnd.bconi, v.bnd.bconr, v.lines.nsurf, v.lines.bsurf,   \
-      v.layer.blref, s.irefnew, v.lines.ndomn, v.lines.tagvol, v.bnd.lpoib, v.stamps.base,         \
-      w.fbase, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark,      \
-      v.metric.met, v.meas.velem, v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface, &mfabo,  \
-      v.layer.nfabo, v.layer.bfabo, v.layer.fsubo, w.lfabo, w.bfnor, s.nlayer, s.sizlay, g.reflay, \
-      g.ilayer, s.hmin, &w.mldat, &w.nlcob, &w.mplay, &w.mlnor, w.nplay, w.nlnor, w.bldat,         \
-      w.bllnk, w.blnor, w.blcob, w.blnxt, w.blprv, w.blsiz, w.blfac, w.rface
-#define DRAVIK_BLLAY_BACK                                                                        \
-  v.meas.colpoi, v.meas.coltet, w.colfac, v.work.vpoin, v.work.vpoi1, &medge, v.edges.inpoed,    \
-      v.edges.ledge, v.edges.ledg1, v.edges.ledg2, v.edges.ledg3, v.edges.vedge, v.edges.vedg1,  \
-      v.back->iback, v.back->npoib, v.back->nboub, v.back->nfacb, v.back->nedgb, v.back->np2ed,  \
-      v.back->coorb, v.back->bfacb, v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->inpoeb, \
-      v.back->ledgb, v.back->hp2ed, v.back->lp2ed, v.back->lpobb, v.back->bboni, v.back->bbonr,  \
-      v.back->markb, v.back->pmarb, v.back->fmarb, v.back->emarb, v.back->fbasb, v.back->nnodh,  \
-      v.back->nnoeh, v.back->inpohb, v.back->bhacb, v.bkm->npobk, v.bkm->nelbk, v.bkm->nfabk,    \
-      v.bkm->coobk, v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk, v.bkm->bfabk,        \
-      v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk
-  // The routines below take the capacities and sizes by address.
-  ly::LayerArrays w = la;
-  Options o = v.opt;
+  // The interface optimisation hands the sizes on by address.
   VolumeMesh m = v.mesh;
-  int nnmet = v.metric.nnmet, medge = v.edges.medge, mfabo = *g.mfabo;
+  Metric metric = v.metric;
   if (io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1] == 1)
-    kr_optbllay(DRAVIK_BLLAY_HEAD, g.bldno, v.work.dispw, DRAVIK_BLLAY_BACK, s.disbk, v.bkm->marbk,
-                v.bkm->tmrbk, v.bkm->fmrbk);
+    optimise_layer_interface(v.opt.izor, m, v.bnd, v.lines, v.layer, metric, v.meas, v.stamps,
+                             v.edges, g, v.work.dispw, *v.back, *v.bkm, s.disbk);
   if (io[DRAVIK_IOPT_BL_SWAP - 1] == 1)
-    kr_swapbllay(DRAVIK_BLLAY_HEAD, DRAVIK_BLLAY_BACK, v.bkm->marbk, v.bkm->tmrbk, v.bkm->fmrbk);
-#undef DRAVIK_BLLAY_HEAD
-#undef DRAVIK_BLLAY_BACK
+    swap_layer_levels(v.opt.izor, v.mesh, v.bnd, v.lines, v.layer, v.metric, v.meas, v.stamps,
+                      v.edges.ledg1, g);
   layer_statistics({v.opt.iopt,     v.mesh.nnode,  *v.mesh.npoin,  *v.mesh.nelem, v.mesh.coord,
                     v.mesh.intmat,  v.meas.helem,  *v.layer.nfabo, v.layer.bfabo, v.layer.fsubo,
                     v.stamps.fmark, v.stamps.mark, g.reflay,       *g.ilayer,     la.mldat,
@@ -170,7 +144,7 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
   MeshView v = caller;
   v.layer.blref = p.blref;
   ly::LayerArrays& la = p.g.la;
-  int* io = v.opt.iopt;
+  const int* io = v.opt.iopt;
   int timer = kPrismTimer, layer_timer = kLayerTimer, mode = 0;
   finittime(&timer);
   fchrono(&mode, &timer);
@@ -203,20 +177,9 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
   layer_switch(io[DRAVIK_IOPT_BL_UPDATE_NORMAL - 1], "        BL update normals           : on ",
                "        BL update normals           : off  ");
 
-  int ilay = 1, nedge = 0, mplay = la.mplay, mlnor = la.mlnor, nlcob = la.nlcob, mldat = la.mldat,
-      nnmet = 6;
+  int ilay = 1, nedge = 0, mlnor = la.mlnor, nlcob = la.nlcob, mldat = la.mldat, nnmet = 6;
   *p.g.ilayer = ilay;
-  kr_blprep(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
-            &v.mesh.mboun, &v.mesh.mface, &v.mesh.melem, &v.edges.medge, v.mesh.npoin, v.mesh.nboun,
-            v.mesh.nface, v.mesh.nelem, &nedge, v.mesh.coord, v.bnd.bconi, v.bnd.bconr,
-            v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.lines.nsurf,
-            p.blref, v.lines.ndomn, v.lines.tagvol, v.layer.nfabo, v.layer.bfabo, v.layer.fsubo,
-            la.lfabo, la.esufa, la.bfnor, la.rface, v.edges.inpoed, v.edges.ledge, v.edges.vedge,
-            v.bnd.lpoib, v.stamps.base, la.fbase, v.stamps.mark, v.stamps.pmark, v.stamps.tmark,
-            v.stamps.fmark, v.meas.colpoi, v.meas.coltet, la.colfac, &nlayer, sizlay, &ilay, &mldat,
-            &mplay, &mlnor, &nlcob, la.nplay, la.nlnor, la.bldat, la.bllnk, la.blprv, la.blnxt,
-            la.blnor, la.blsiz, la.blfac, la.blcob, p.g.bldno, v.edges.ledg1, v.edges.ledg2,
-            v.edges.ledg3);
+  prepare_layer_body(v, la, {&nedge, nlayer, sizlay, ilay});
   kr_blsrcmetsurf(&v.mesh.ndimn, &v.mesh.nnode, &nnmet, v.mesh.npoin, v.layer.nfabo, v.mesh.coord,
                   v.layer.bfabo, v.stamps.mark, v.stamps.pmark, p.metfd);
   std::vector<double> disbk(static_cast<size_t>(*v.bkm->npobk > 0 ? *v.bkm->npobk : 1), 0.0);
@@ -261,18 +224,7 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
     say("-----------------------").write();
     if (*v.layer.nfabo == 0) break;
     say("--- (V) Calling kr_blbody").write();
-    kr_blbody(v.opt.izor, &v.opt.nopt, v.opt.iopt, v.opt.dopt, &v.mesh.ndimn, &v.mesh.nnode,
-              &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface,
-              &v.mesh.melem, &v.edges.medge, v.mesh.npoin, v.mesh.nboun, v.mesh.nface, v.mesh.nelem,
-              &nedge, v.mesh.coord, v.bnd.bconi, v.bnd.bconr, v.mesh.intmat, v.mesh.esuel,
-              v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.lines.nsurf, p.blref, v.lines.ndomn,
-              v.lines.tagvol, v.layer.nfabo, v.layer.bfabo, v.layer.fsubo, la.lfabo, la.esufa,
-              la.bfnor, la.rface, v.edges.inpoed, v.edges.ledge, v.edges.vedge, v.bnd.lpoib,
-              v.stamps.base, la.fbase, v.stamps.mark, v.stamps.pmark, v.stamps.tmark,
-              v.stamps.fmark, v.meas.colpoi, v.meas.coltet, la.colfac, &nlayer, sizlay, &ilay,
-              &mldat, &mplay, &mlnor, &nlcob, la.nplay, la.nlnor, la.bldat, la.lopen, la.lclose,
-              la.bllnk, la.blprv, la.blnxt, la.blnor, la.blsiz, la.blfac, la.blcob, p.g.bldno,
-              v.edges.ledg1, v.edges.ledg2, v.edges.ledg3);
+    build_body_normals(v, la, {&nedge, nlayer, sizlay, ilay});
     if (io[DRAVIK_IOPT_BL_NORMAL_SMOOTHING - 1] == 1)
       norsmo(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.mesh.nboun, v.mesh.coord,
              v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.bnd.lpoib, v.stamps.base, v.stamps.lpoin,
@@ -401,9 +353,15 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
                 double* blnor, int* blcob, int* blpris, int* blnxt, int* blprv, double* blsiz,
                 double* blfac, double* rface, int* colpoi, int* coltet, int* colfac, double* vpoin,
                 double* vpoi1, int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
-                int* ledg3, double* vedge, double* vedg1, double* mettmp, DRAVIK_LAYER_BACK_MESH,
-                DRAVIK_LAYER_OCTREE, DRAVIK_LAYER_BACKGROUND, double* disbk, int* marbk, int* tmrbk,
-                int* fmrbk) {
+                int* ledg3, double* vedge, double* vedg1, double* mettmp, int* iback, int* npoib,
+                int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb, int* bfacb,
+                int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed,
+                int* lp2ed, int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb,
+                int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb,
+                int* npoci, int* npocr, int* nocta, int* locta, double* rocta, double* comin,
+                double* cosca, double* ocbox, int* npobk, int* nelbk, int* nfabk, double* coobk,
+                double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
+                int* lfabk, double* rfabk, double* disbk, int* marbk, int* tmrbk, int* fmrbk) {
   dravik::detail::BackgroundSurface back_{.iback = iback,
                                           .npoib = npoib,
                                           .nboub = nboub,
@@ -521,26 +479,30 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
   dravik::run_entry([&] { dravik::detail::insert_layer(v, g, s); });
 }
 
-void kr_blprism(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode,
-                int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,
-                int* npoin, int* nelem, int* nface, int* nboun, int* /*npoi0*/, int* /*nele0*/,
-                int* /*nfac0*/, int* /*nbou0*/, int* /*npoi1*/, int* /*nele1*/, int* /*nfac1*/,
-                int* /*nbou1*/, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
-                int* fsufa, int* esufa, int* bconi, double* bconr, int* npoli, int* nstol,
-                int* nline, int* nstos, int* nsurf, int* mdomn, int* ndomn, int* llin1, int* llin2,
-                int* lsur1, int* lsur2, int* bsurf, int* tagvol, int* blref, int* /*irefnew*/,
-                int* lpoib, int* base, int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark,
-                int* mark, double* field, double* met, double* velem, double* helem, double* qelem,
-                double* aface, double* qface, int* nfabo, int* bfabo, int* fsubo, int* bfnor,
-                int* lfabo, int* lfold, int* lfmid, double* dispw, int* facwp, double* bldno,
-                double* hessf, double* metfd, int* mldat, int* nlcob, int* mplay, int* mlnor,
-                int* mpris, int* nplay, int* nlnor, int* npris, int* bldat, int* lopen, int* lclose,
-                double* blsim, double* blnor, int* blcob, int* blpris, int* bllnk, int* blnxt,
-                int* blprv, double* blsiz, double* blfac, double* rface, int* colpoi, int* coltet,
-                int* colfac, double* vpoin, double* vpoi1, int* medge, int* inpoed, int* ledge,
-                int* ledg1, int* ledg2, int* ledg3, double* vedge, double* vedg1, double* mettmp,
-                DRAVIK_LAYER_BACK_MESH, DRAVIK_LAYER_OCTREE, DRAVIK_LAYER_BACKGROUND, int* marbk,
-                int* tmrbk, int* fmrbk) {
+void kr_blprism(
+    int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* nconi,
+    int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun, int* npoin, int* nelem,
+    int* nface, int* nboun, int* /*npoi0*/, int* /*nele0*/, int* /*nfac0*/, int* /*nbou0*/,
+    int* /*npoi1*/, int* /*nele1*/, int* /*nfac1*/, int* /*nbou1*/, double* coord, int* intmat,
+    int* esuel, int* bface, int* lfasu, int* fsufa, int* esufa, int* bconi, double* bconr,
+    int* npoli, int* nstol, int* nline, int* nstos, int* nsurf, int* mdomn, int* ndomn, int* llin1,
+    int* llin2, int* lsur1, int* lsur2, int* bsurf, int* tagvol, int* blref, int* /*irefnew*/,
+    int* lpoib, int* base, int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+    double* field, double* met, double* velem, double* helem, double* qelem, double* aface,
+    double* qface, int* nfabo, int* bfabo, int* fsubo, int* bfnor, int* lfabo, int* lfold,
+    int* lfmid, double* dispw, int* facwp, double* bldno, double* hessf, double* metfd, int* mldat,
+    int* nlcob, int* mplay, int* mlnor, int* mpris, int* nplay, int* nlnor, int* npris, int* bldat,
+    int* lopen, int* lclose, double* blsim, double* blnor, int* blcob, int* blpris, int* bllnk,
+    int* blnxt, int* blprv, double* blsiz, double* blfac, double* rface, int* colpoi, int* coltet,
+    int* colfac, double* vpoin, double* vpoi1, int* medge, int* inpoed, int* ledge, int* ledg1,
+    int* ledg2, int* ledg3, double* vedge, double* vedg1, double* mettmp, int* iback, int* npoib,
+    int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb, int* bfacb, int* lfasb,
+    int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed, int* lpobb,
+    int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb, int* fbasb,
+    int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npoci, int* npocr, int* nocta, int* locta,
+    double* rocta, double* comin, double* cosca, double* ocbox, int* npobk, int* nelbk, int* nfabk,
+    double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
+    int* lfabk, double* rfabk, int* marbk, int* tmrbk, int* fmrbk) {
   dravik::detail::BackgroundSurface back_{.iback = iback,
                                           .npoib = npoib,
                                           .nboub = nboub,
@@ -652,7 +614,7 @@ void kr_blprism(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
                 .vedg1 = vedg1},
       .work = {.vpoin = vpoin, .vpoi1 = vpoi1, .dispw = dispw, .facwp = facwp},
       .layer = {.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo},
-      .sol = {.field = field},
+      .sol = {.field = field, .gradf = bldno},
       .back = &back_,
       .octree = &octree_,
       .bkm = &bkm_};

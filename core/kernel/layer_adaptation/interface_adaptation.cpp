@@ -57,7 +57,9 @@ struct BladapArgs {
   int *pmark, *tmark, *fmark, *mark;
   double *met, *velem, *helem, *qelem, *aface, *qface;
   // The interface of the layer being built and its colours.
-  int *fbabo, *mfabo, *nfabo, *bfabo, *fsubo, *lfabo, *reflay, *ilayer, *blnxt, *blprv;
+  int* fbabo;
+  const int* mfabo;
+  int *nfabo, *bfabo, *fsubo, *lfabo, *reflay, *ilayer, *blnxt, *blprv;
   double *bldno, *dispw;
   int *colpoi, *coltet, *colfac;
   // The long and the short interface edges.
@@ -584,7 +586,136 @@ bool InterfaceAdaptation::swap_one(int f, int j) {
   return true;
 }
 
+void adapt(const BladapArgs& args) {
+  lint ihsh = 0;
+  dravik::run_entry(
+      [&] {
+        dravik::WorkLease<AdaptLists> lease(1);
+        InterfaceAdaptation(args, lease[0], ihsh).run();
+      },
+      [&] {
+        if (ihsh != 0) uti_freehashefr(&ihsh);
+      });
+}
+
 }  // namespace
+
+namespace dravik::detail {
+
+int adapt_interface(int64_t* izor, VolumeMesh& m, const Boundary& b, const LinesSurfaces& ls,
+                    const LayerSurfaces& lay, Metric& met, const Measures& ms, const Stamps& st,
+                    int* fbabo, const LayerGrowth& g, double* dispw, const InterfaceEdges& edges,
+                    const BackgroundSurface& back, const BackgroundMesh& bkm, double* disbk) {
+  int nops = 0;
+  adapt({.izor = izor,
+         .ndimn = &m.ndimn,
+         .nnode = &m.nnode,
+         .nconi = &m.nconi,
+         .nconr = &m.nconr,
+         .nnmet = &met.nnmet,
+         .mpoin = &m.mpoin,
+         .melem = &m.melem,
+         .mface = &m.mface,
+         .mboun = &m.mboun,
+         .npoin = m.npoin,
+         .nelem = m.nelem,
+         .nface = m.nface,
+         .nboun = m.nboun,
+         .coord = m.coord,
+         .intmat = m.intmat,
+         .esuel = m.esuel,
+         .bface = b.bface,
+         .lfasu = b.lfasu,
+         .fsufa = b.fsufa,
+         .bconi = b.bconi,
+         .bconr = b.bconr,
+         .nsurf = ls.nsurf,
+         .blref = lay.blref,
+         .ndomn = ls.ndomn,
+         .tagvol = ls.tagvol,
+         .lpoib = b.lpoib,
+         .base = st.base,
+         .fbase = g.la.fbase,
+         .lpoin = st.lpoin,
+         .pmark = st.pmark,
+         .tmark = st.tmark,
+         .fmark = st.fmark,
+         .mark = st.mark,
+         .met = met.met,
+         .velem = ms.velem,
+         .helem = ms.helem,
+         .qelem = ms.qelem,
+         .aface = ms.aface,
+         .qface = ms.qface,
+         .fbabo = fbabo,
+         .mfabo = g.mfabo,
+         .nfabo = lay.nfabo,
+         .bfabo = lay.bfabo,
+         .fsubo = lay.fsubo,
+         .lfabo = g.la.lfabo,
+         .reflay = g.reflay,
+         .ilayer = g.ilayer,
+         .blnxt = g.la.blnxt,
+         .blprv = g.la.blprv,
+         .bldno = g.bldno,
+         .dispw = dispw,
+         .colpoi = ms.colpoi,
+         .coltet = ms.coltet,
+         .colfac = g.la.colfac,
+         .nelon = edges.nelon,
+         .ielon = edges.ielon,
+         .velon = edges.velon,
+         .nesho = edges.nesho,
+         .iesho = edges.iesho,
+         .vesho = edges.vesho,
+         .iback = back.iback,
+         .npoib = back.npoib,
+         .nboub = back.nboub,
+         .nfacb = back.nfacb,
+         .nedgb = back.nedgb,
+         .np2ed = back.np2ed,
+         .coorb = back.coorb,
+         .bfacb = back.bfacb,
+         .lfasb = back.lfasb,
+         .fsufb = back.fsufb,
+         .rfacb = back.rfacb,
+         .inpoeb = back.inpoeb,
+         .ledgb = back.ledgb,
+         .hp2ed = back.hp2ed,
+         .lp2ed = back.lp2ed,
+         .lpobb = back.lpobb,
+         .bboni = back.bboni,
+         .bbonr = back.bbonr,
+         .markb = back.markb,
+         .pmarb = back.pmarb,
+         .fmarb = back.fmarb,
+         .emarb = back.emarb,
+         .fbasb = back.fbasb,
+         .nnodh = back.nnodh,
+         .nnoeh = back.nnoeh,
+         .inpohb = back.inpohb,
+         .bhacb = back.bhacb,
+         .npobk = bkm.npobk,
+         .nelbk = bkm.nelbk,
+         .nfabk = bkm.nfabk,
+         .coobk = bkm.coobk,
+         .metbk = bkm.metbk,
+         .gerbk = bkm.gerbk,
+         .intbk = bkm.intbk,
+         .esubk = bkm.esubk,
+         .bfabk = bkm.bfabk,
+         .fsubk = bkm.fsubk,
+         .lfabk = bkm.lfabk,
+         .rfabk = bkm.rfabk,
+         .disbk = disbk,
+         .marbk = bkm.marbk,
+         .tmrbk = bkm.tmrbk,
+         .fmrbk = bkm.fmrbk,
+         .nops = &nops});
+  return nops;
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 
@@ -712,15 +843,7 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
                         .tmrbk = tmrbk,
                         .fmrbk = fmrbk,
                         .nops = nops};
-  lint ihsh = 0;
-  dravik::run_entry(
-      [&] {
-        dravik::WorkLease<AdaptLists> lease(1);
-        InterfaceAdaptation(args, lease[0], ihsh).run();
-      },
-      [&] {
-        if (ihsh != 0) uti_freehashefr(&ihsh);
-      });
+  adapt(args);
 }
 
 }  // extern "C"

@@ -175,4 +175,45 @@ void kr_optbllay(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, 
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/common/mesh_records.h"
+#include "core/kernel/layer_insertion/insertion_pass.h"
+
+namespace dravik::detail {
+
+// The edge lists one interface adaptation splits and collapses: long edges longest first, short
+// edges shortest first, (face, local edge) pairs beside their lengths.
+struct InterfaceEdges {
+  int* nelon = nullptr;
+  int* ielon = nullptr;
+  double* velon = nullptr;
+  int* nesho = nullptr;
+  int* iesho = nullptr;
+  double* vesho = nullptr;
+};
+
+// The layer passes read of the growth state g: la.fbase, la.lfabo, la.blnxt, la.blprv,
+// la.colfac, mfabo, reflay, ilayer and bldno. fbabo is the point-to-front-face map.
+
+// One interface adaptation (as kr_bladap); returns the points inserted and removed. A split
+// point takes bldno and dispw from the background wall distance disbk.
+int adapt_interface(int64_t* izor, VolumeMesh& m, const Boundary& b, const LinesSurfaces& ls,
+                    const LayerSurfaces& lay, Metric& met, const Measures& ms, const Stamps& st,
+                    int* fbabo, const LayerGrowth& g, double* dispw, const InterfaceEdges& edges,
+                    const BackgroundSurface& back, const BackgroundMesh& bkm, double* disbk);
+
+// Adapts the interface of the layer being built to the metric (as kr_optbllay): ed.ledg1 is the
+// point-to-front-face map, ed.ledg2 and ed.vedge hold the two edge lists.
+void optimise_layer_interface(int64_t* izor, VolumeMesh& m, const Boundary& b,
+                              const LinesSurfaces& ls, const LayerSurfaces& lay, Metric& met,
+                              const Measures& ms, const Stamps& st, const EdgeWork& ed,
+                              const LayerGrowth& g, double* dispw, const BackgroundSurface& back,
+                              const BackgroundMesh& bkm, double* disbk);
+
+// Swaps the diagonals between the levels of the new layer (as kr_swapbllay).
+void swap_layer_levels(int64_t* izor, const VolumeMesh& m, const Boundary& b,
+                       const LinesSurfaces& ls, const LayerSurfaces& lay, const Metric& metric,
+                       const Measures& ms, const Stamps& st, int* fbabo, const LayerGrowth& g);
+
+}  // namespace dravik::detail
 #endif

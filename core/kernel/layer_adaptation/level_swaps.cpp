@@ -35,47 +35,36 @@ bool free_tet_colour(const int* tagvol, int colour) {
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void kr_swapbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, int* nconi,
-                  int* nconr, int*, int* mpoin, int* melem, int* mface, int* mboun, int*, int*,
-                  int*, int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
-                  int* esuel, int* bface, int* lfasu, int* fsufa, int*, int* bconi, double* bconr,
-                  int* nsurf, int*, int* blref, int*, int* ndomn, int* tagvol, int* lpoib,
-                  int* base, int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                  double* met, double* velem, double* helem, double* qelem, double* aface,
-                  double* qface, int* mfabo, int* nfabo, int* bfabo, int* fsubo, int* lfabo, int*,
-                  int*, double*, int* reflay, int* ilayer, double*, int*, int*, int*, int*, int*,
-                  int*, int*, int*, double*, int*, int* blnxt, int* blprv, double*, double*,
-                  double*, int* colpoi, int* coltet, int* colfac, double*, double*, int*, int*,
-                  int*, int* ledg1, int*, int*, double*, double*, int*, int*, int*, int*, int*,
-                  int*, double*, int*, int*, int*, double*, int*, int*, int*, int*, int*, int*,
-                  double*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*,
-                  double*, double*, int*, int*, int*, int*, int*, int*, double*, int*, int*, int*) {
-  auto im = dravik::table<4>(intmat);
-  auto es = dravik::table<4>(esuel);
-  auto bf = dravik::table<4>(bfabo);
-  const int cl = reflay[*ilayer - 1];
+void swap_layer_levels(int64_t* izor, const VolumeMesh& m, const Boundary& b,
+                       const LinesSurfaces& ls, const LayerSurfaces& lay, const Metric& metric,
+                       const Measures& ms, const Stamps& st, int* fbabo, const LayerGrowth& g) {
+  auto im = dravik::table<4>(m.intmat);
+  auto es = dravik::table<4>(m.esuel);
+  auto bf = dravik::table<4>(lay.bfabo);
+  const int cl = g.reflay[*g.ilayer - 1];
   // Levels count from 1 on the wall, so layer ilayer puts its points on level ilayer + 1;
   // the colour reflay(ilayer) also counts the volume domains.
-  const int level = *ilayer + 1;
+  const int level = *g.ilayer + 1;
   int64_t hshbo = 0;
   dravik::run_entry(
       [&] {
-        int size = std::max(*nfabo, 1), nobj = 4 * std::max(*nfabo, 1), err = 0;
+        int size = std::max(*lay.nfabo, 1), nobj = 4 * std::max(*lay.nfabo, 1), err = 0;
         utif_newhybridhashtable(&hshbo, &size, &nobj, &err);
         if (err != 0 || hshbo == 0) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
-        for (int f = 1; f <= *nfabo; ++f) {
+        for (int f = 1; f <= *lay.nfabo; ++f) {
           int obj[4] = {bf(1, f), bf(2, f), bf(3, f), f};
           utif_isort3(&obj[0], &obj[1], &obj[2]);
           int typ = 1, n = 4, nkey = 3;
           utif_addhybridhashtab(&hshbo, &typ, &n, &nkey, obj, &err);
         }
-        for (int p = 1; p <= *npoin; ++p)
-          if (colpoi[p - 1] == level && blprv[p - 1] > 0) blnxt[blprv[p - 1] - 1] = 0;
-        for (int p = 1; p <= *npoin; ++p) {
-          if (colpoi[p - 1] != level || blprv[p - 1] <= 0) continue;
-          int& up = blnxt[blprv[p - 1] - 1];
+        for (int p = 1; p <= *m.npoin; ++p)
+          if (ms.colpoi[p - 1] == level && g.la.blprv[p - 1] > 0)
+            g.la.blnxt[g.la.blprv[p - 1] - 1] = 0;
+        for (int p = 1; p <= *m.npoin; ++p) {
+          if (ms.colpoi[p - 1] != level || g.la.blprv[p - 1] <= 0) continue;
+          int& up = g.la.blnxt[g.la.blprv[p - 1] - 1];
           up = up == 0 ? p : -1;
         }
 
@@ -84,29 +73,29 @@ void kr_swapbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, in
         const int niopt = 500;
         int* iiopt = w.iiopt;
         double* diopt = w.diopt;
-        const int one = 1, zero = 0, mesup = kLevelShellCap, nfabo0 = *nfabo;
+        const int one = 1, zero = 0, mesup = kLevelShellCap, nfabo0 = *lay.nfabo;
         for (int f = 1; f <= nfabo0; ++f) {
           if (bf(1, f) <= 0) continue;
           const int e = bf(4, f);
-          if (e <= 0 || im(1, e) <= 0 || coltet[e - 1] != cl) continue;
+          if (e <= 0 || im(1, e) <= 0 || ms.coltet[e - 1] != cl) continue;
           for (const auto& ed : lnoed) {
             if (im(1, e) <= 0) break;
             const int p1 = im(ed[0], e), p2 = im(ed[1], e);
             if (p1 <= 0 || p2 <= 0) break;
-            const int c1 = colpoi[p1 - 1], c2 = colpoi[p2 - 1];
-            if (c1 == c2 || p1 == blprv[p2 - 1] || p1 == blnxt[p2 - 1]) continue;
+            const int c1 = ms.colpoi[p1 - 1], c2 = ms.colpoi[p2 - 1];
+            if (c1 == c2 || p1 == g.la.blprv[p2 - 1] || p1 == g.la.blnxt[p2 - 1]) continue;
             (say("kr_swapbllay : this edge is a candidate : ") << p1 << p2).write();
-            const int p3 = c1 > c2 ? blprv[p1 - 1] : blnxt[p1 - 1];
-            const int p4 = c1 > c2 ? blnxt[p2 - 1] : blprv[p2 - 1];
+            const int p3 = c1 > c2 ? g.la.blprv[p1 - 1] : g.la.blnxt[p1 - 1];
+            const int p4 = c1 > c2 ? g.la.blnxt[p2 - 1] : g.la.blprv[p2 - 1];
             if (p3 <= 0 || p4 <= 0) continue;
-            if (colpoi[p3 - 1] != c2 || colpoi[p4 - 1] != c1) {
+            if (ms.colpoi[p3 - 1] != c2 || ms.colpoi[p4 - 1] != c1) {
               say("## TOFIX: ERROR kr_swapbllay : inconsistent colpoi").write();
               continue;
             }
             (say("Get shell elements of edge") << p1 << p2).write();
             int nesup = 0, ierr = 0, iopen = 0, optet[2] = {0, 0}, opfac[2] = {0, 0};
-            shell3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &p1, &p2, &e, &mesup, &nesup,
-                   w.elsup, w.ilsup, &ierr, &zero, &iopen, optet, opfac);
+            shell3(&m.nnode, m.npoin, m.nelem, m.intmat, m.esuel, st.tmark, st.mark, &p1, &p2, &e,
+                   &mesup, &nesup, w.elsup, w.ilsup, &ierr, &zero, &iopen, optet, opfac);
             if (ierr != 0) {
               say("#ERROR kr_swapbllay : shell3 failed.").write();
               (say("shell3 ierro") << ierr).write();
@@ -120,12 +109,12 @@ void kr_swapbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, in
                 say("#ERROR kr_swapbllay : invalid tet in shell.").write();
                 (say("invalid tet : ") << im(1, t) << im(2, t) << im(3, t) << im(4, t)).write();
                 deleted = true;
-              } else if (coltet[t - 1] != cl) {
+              } else if (ms.coltet[t - 1] != cl) {
                 say("## TOFIX: ERROR kr_swapbllay : tet in (ip1,ip2) shell does not belong to "
                     "same BL layer")
                     .write();
               } else {
-                hemin = std::min(hemin, helem[t - 1]);
+                hemin = std::min(hemin, ms.helem[t - 1]);
               }
             }
             if (deleted) continue;
@@ -136,12 +125,14 @@ void kr_swapbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, in
             }
             int nblte = 0, err3 = 0, err4 = 0, nfsup = 0;
             double h3 = 0, h4 = 0;
-            kr_bltstcav(ndimn, nnode, npoin, nface, nelem, coord, lpoib, bface, fsufa, lfasu,
-                        intmat, esuel, coltet, mark, pmark, fmark, tmark, ndomn, tagvol, &p3,
-                        &nfsup, w.fasup, &nesup, w.elsup, &ngefa, w.gefac, &nblte, &h3, &err3);
-            kr_bltstcav(ndimn, nnode, npoin, nface, nelem, coord, lpoib, bface, fsufa, lfasu,
-                        intmat, esuel, coltet, mark, pmark, fmark, tmark, ndomn, tagvol, &p4,
-                        &nfsup, w.fasup, &nesup, w.elsup, &ngefa, w.gefac, &nblte, &h4, &err4);
+            kr_bltstcav(&m.ndimn, &m.nnode, m.npoin, m.nface, m.nelem, m.coord, b.lpoib, b.bface,
+                        b.fsufa, b.lfasu, m.intmat, m.esuel, ms.coltet, st.mark, st.pmark, st.fmark,
+                        st.tmark, ls.ndomn, ls.tagvol, &p3, &nfsup, w.fasup, &nesup, w.elsup,
+                        &ngefa, w.gefac, &nblte, &h3, &err3);
+            kr_bltstcav(&m.ndimn, &m.nnode, m.npoin, m.nface, m.nelem, m.coord, b.lpoib, b.bface,
+                        b.fsufa, b.lfasu, m.intmat, m.esuel, ms.coltet, st.mark, st.pmark, st.fmark,
+                        st.tmark, ls.ndomn, ls.tagvol, &p4, &nfsup, w.fasup, &nesup, w.elsup,
+                        &ngefa, w.gefac, &nblte, &h4, &err4);
             (say("Initial hemin") << hemin).write();
             (say("Test ip3: ierro") << err3 << " h" << h3).write();
             (say("Test ip4: ierro") << err4 << " h" << h4).write();
@@ -162,15 +153,16 @@ void kr_swapbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, in
             }
 
             inssetopt(&niopt, iiopt, diopt);
-            const int stamp = ++*mark;
-            for (int i = 0; i < nesup; ++i) tmark[w.elsup[i] - 1] = stamp;
+            const int stamp = ++*st.mark;
+            for (int i = 0; i < nesup; ++i) st.tmark[w.elsup[i] - 1] = stamp;
             int nlist = 0;
             bool full = false;
             for (int i = 0; i < nesup && !full; ++i) {
               const int t = w.elsup[i];
               for (int j = 1; j <= 4; ++j) {
                 const int n = es(j, t);
-                if (n <= 0 || tmark[n - 1] == stamp || !free_tet_colour(tagvol, coltet[n - 1]))
+                if (n <= 0 || st.tmark[n - 1] == stamp ||
+                    !free_tet_colour(ls.tagvol, ms.coltet[n - 1]))
                   continue;
                 say(" ..... a bfabo face must be added to the list ").write();
                 int key[4] = {im(lnofa[j - 1][0], t), im(lnofa[j - 1][1], t),
@@ -201,13 +193,15 @@ void kr_swapbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, in
             blinssetivol(&niopt, iiopt, diopt, &one);
             int mfsup = 1, imem = 0, code = 0;
             nfsup = 0;
-            insblcavity(izor, &niopt, iiopt, diopt, &iblnd, &one, ilayer, &cl, ndimn, nnode, nconi,
-                        nconr, mpoin, mboun, melem, mface, npoin, nboun, nelem, nface, nsurf, ndomn,
-                        coord, met, lpoib, lpoin, bconi, bconr, &ipins, bface, fsufa, lfasu, blref,
-                        tagvol, intmat, esuel, coltet, colfac, colpoi, velem, helem, qelem, aface,
-                        qface, mfabo, nfabo, bfabo, fsubo, lfabo, fbase, base, ledg1, mark, pmark,
-                        fmark, tmark, &mesup, &nesup, w.elsup, w.ilsup, &mfsup, &nfsup, w.fasup,
-                        w.fasup, &nlist, w.list, &nline, w.line, &iprt, &imem, &code);
+            insblcavity(izor, &niopt, iiopt, diopt, &iblnd, &one, g.ilayer, &cl, &m.ndimn, &m.nnode,
+                        &m.nconi, &m.nconr, &m.mpoin, &m.mboun, &m.melem, &m.mface, m.npoin,
+                        m.nboun, m.nelem, m.nface, ls.nsurf, ls.ndomn, m.coord, metric.met, b.lpoib,
+                        st.lpoin, b.bconi, b.bconr, &ipins, b.bface, b.fsufa, b.lfasu, lay.blref,
+                        ls.tagvol, m.intmat, m.esuel, ms.coltet, g.la.colfac, ms.colpoi, ms.velem,
+                        ms.helem, ms.qelem, ms.aface, ms.qface, g.mfabo, lay.nfabo, lay.bfabo,
+                        lay.fsubo, g.la.lfabo, g.la.fbase, st.base, fbabo, st.mark, st.pmark,
+                        st.fmark, st.tmark, &mesup, &nesup, w.elsup, w.ilsup, &mfsup, &nfsup,
+                        w.fasup, w.fasup, &nlist, w.list, &nline, w.line, &iprt, &imem, &code);
             (say("ipins ") << ipins << " nesup " << nesup).write();
             (say("insblcavity done. ierro") << code).write();
           }
@@ -219,6 +213,75 @@ void kr_swapbllay(int64_t* izor, int*, int*, double*, int* ndimn, int* nnode, in
         int err2 = 0;
         if (hshbo != 0) utif_freehybridhashtable(&hshbo, &err2);
       });
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_swapbllay(
+    int64_t* izor, int* /*nopt*/, int* /*iopt*/, double* /*dopt*/, int* ndimn, int* nnode,
+    int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,
+    int* /*npoi0*/, int* /*nele0*/, int* /*nfac0*/, int* npoin, int* nelem, int* nface, int* nboun,
+    double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* /*esufa*/,
+    int* bconi, double* bconr, int* nsurf, int* /*bsurf*/, int* blref, int* /*irefnew*/, int* ndomn,
+    int* tagvol, int* lpoib, int* base, int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark,
+    int* mark, double* met, double* velem, double* helem, double* qelem, double* aface,
+    double* qface, int* mfabo, int* nfabo, int* bfabo, int* fsubo, int* lfabo, int* /*bfnor*/,
+    int* /*nlayer*/, double* /*sizlay*/, int* reflay, int* ilayer, double* /*hmin*/, int* /*mldat*/,
+    int* /*nlcob*/, int* /*mplay*/, int* /*mlnor*/, int* /*nplay*/, int* /*nlnor*/, int* /*bldat*/,
+    int* /*bllnk*/, double* /*blnor*/, int* /*blcob*/, int* blnxt, int* blprv, double* /*blsiz*/,
+    double* /*blfac*/, double* /*rface*/, int* colpoi, int* coltet, int* colfac, double* /*vpoin*/,
+    double* /*vpoi1*/, int* /*medge*/, int* /*inpoed*/, int* /*ledge*/, int* ledg1, int* /*ledg2*/,
+    int* /*ledg3*/, double* /*vedge*/, double* /*vedg1*/, int* /*iback*/, int* /*npoib*/,
+    int* /*nboub*/, int* /*nfacb*/, int* /*nedgb*/, int* /*np2ed*/, double* /*coorb*/,
+    int* /*bfacb*/, int* /*lfasb*/, int* /*fsufb*/, double* /*rfacb*/, int* /*inpoeb*/,
+    int* /*ledgb*/, int* /*hp2ed*/, int* /*lp2ed*/, int* /*lpobb*/, int* /*bboni*/,
+    double* /*bbonr*/, int* /*markb*/, int* /*pmarb*/, int* /*fmarb*/, int* /*emarb*/,
+    int* /*fbasb*/, int* /*nnodh*/, int* /*nnoeh*/, int* /*inpohb*/, int* /*bhacb*/, int* /*npobk*/,
+    int* /*nelbk*/, int* /*nfabk*/, double* /*coobk*/, double* /*metbk*/, int* /*gerbk*/,
+    int* /*intbk*/, int* /*esubk*/, int* /*bfabk*/, int* /*fsubk*/, int* /*lfabk*/,
+    double* /*rfabk*/, int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/) {
+  using namespace dravik::detail;
+  const VolumeMesh m{.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel};
+  const Boundary b{.bface = bface,
+                   .lfasu = lfasu,
+                   .fsufa = fsufa,
+                   .bconi = bconi,
+                   .bconr = bconr,
+                   .lpoib = lpoib};
+  const LinesSurfaces ls{.nsurf = nsurf, .ndomn = ndomn, .tagvol = tagvol};
+  const LayerSurfaces lay{.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo};
+  const Metric metric{.nnmet = *nnmet, .met = met};
+  const Measures ms{.velem = velem,
+                    .qelem = qelem,
+                    .helem = helem,
+                    .aface = aface,
+                    .qface = qface,
+                    .colpoi = colpoi,
+                    .coltet = coltet};
+  const Stamps st{
+      .base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
+  const LayerGrowth g{
+      .la = {.blnxt = blnxt, .blprv = blprv, .fbase = fbase, .colfac = colfac, .lfabo = lfabo},
+      .mfabo = mfabo,
+      .reflay = reflay,
+      .ilayer = ilayer};
+  swap_layer_levels(izor, m, b, ls, lay, metric, ms, st, ledg1, g);
 }
 
 }  // extern "C"

@@ -202,85 +202,203 @@ using dravik::detail::BodyRecords;
 using dravik::detail::LayerStep;
 using dravik::detail::MeshView;
 
-#define DRAVIK_BODY_VIEW(v) \
-  v.mesh.ndimn = *ndimn;    \
-  v.mesh.nnode = *nnode;    \
-  v.mesh.nconi = *nconi;    \
-  v.mesh.nconr = *nconr;    \
-  v.mesh.mpoin = *mpoin;    \
-  v.mesh.mboun = *mboun;    \
-  v.mesh.mface = *mface;    \
-  v.mesh.melem = *melem;    \
-  v.edges.medge = *medge;   \
-  v.mesh.npoin = npoin;     \
-  v.mesh.nboun = nboun;     \
-  v.mesh.nface = nface;     \
-  v.mesh.nelem = nelem;     \
-  v.mesh.coord = coord;     \
-  v.bnd.bconi = bconi;      \
-  v.bnd.bconr = bconr;      \
-  v.mesh.intmat = intmat;   \
-  v.mesh.esuel = esuel;     \
-  v.bnd.bface = bface;      \
-  v.bnd.fsufa = fsufa;      \
-  v.bnd.lfasu = lfasu;      \
-  v.lines.nsurf = nsurf;    \
-  v.layer.blref = blref;    \
-  v.layer.nfabo = nfabo;    \
-  v.layer.bfabo = bfabo;    \
-  v.layer.fsubo = fsubo;    \
-  v.edges.inpoed = inpoed;  \
-  v.edges.ledge = ledge;    \
-  v.edges.vedge = vedge;    \
-  v.bnd.lpoib = lpoib;      \
-  v.stamps.base = base;     \
-  v.stamps.mark = mark;     \
-  v.stamps.pmark = pmark;   \
-  v.stamps.tmark = tmark;   \
-  v.stamps.fmark = fmark;   \
-  v.meas.colpoi = colpoi;   \
-  v.meas.coltet = coltet;   \
-  v.edges.ledg1 = ledg1;    \
-  v.edges.ledg2 = ledg2;    \
-  v.edges.ledg3 = ledg3;
-#define DRAVIK_BODY_RECORDS                                                                    \
-  BodyRecords {                                                                                \
-    mldat, mplay, nlcob, mlnor, nplay, nlnor, bldat, bllnk, blprv, blnxt, blnor, blsiz, blfac, \
-        blcob, esubo, rfabo, nullptr, lfabo, colfac, fbase, nullptr, nullptr                   \
-  }
-
 }  // namespace
 
 extern "C" {
 
-void kr_blprep(int64_t* izor, DRAVIK_BODY_ARGS, int* ndomn, int* tagvol, DRAVIK_BODY_ARRAYS,
-               int* bfnor, DRAVIK_BODY_TAIL, DRAVIK_BODY_LINKS, double* bldno, int* ledg1,
-               int* ledg2, int* ledg3) {
-  MeshView v{};
-  DRAVIK_BODY_VIEW(v);
-  v.opt.izor = izor;
-  v.lines.ndomn = ndomn;
-  v.lines.tagvol = tagvol;
-  v.sol.gradf = bldno;
-  BodyRecords r = DRAVIK_BODY_RECORDS;
-  r.bfnor = bfnor;
-  dravik::layer::LayerArrays a = dravik::detail::layer_arrays_of(r);
+void kr_blprep(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin,
+               int* mboun, int* mface, int* melem, int* medge, int* npoin, int* nboun, int* nface,
+               int* nelem, int* nedge, double* coord, int* bconi, double* bconr, int* intmat,
+               int* esuel, int* bface, int* fsufa, int* lfasu, int* nsurf, int* blref, int* ndomn,
+               int* tagvol, int* nfabo, int* bfabo, int* fsubo, int* lfabo, int* esubo, int* bfnor,
+               double* rfabo, int* inpoed, int* ledge, double* vedge, int* lpoib, int* base,
+               int* fbase, int* mark, int* pmark, int* tmark, int* fmark, int* colpoi, int* coltet,
+               int* colfac, int* nlayer, double* sizlay, int* ilayer, int* mldat, int* mplay,
+               int* mlnor, int* nlcob, int* nplay, int* nlnor, int* bldat, int* bllnk, int* blprv,
+               int* blnxt, double* blnor, double* blsiz, double* blfac, int* blcob, double* bldno,
+               int* ledg1, int* ledg2, int* ledg3) {
+  MeshView v{.opt = {.izor = izor},
+             .mesh = {.ndimn = *ndimn,
+                      .nnode = *nnode,
+                      .nconi = *nconi,
+                      .nconr = *nconr,
+                      .mpoin = *mpoin,
+                      .melem = *melem,
+                      .mface = *mface,
+                      .mboun = *mboun,
+                      .npoin = npoin,
+                      .nelem = nelem,
+                      .nface = nface,
+                      .nboun = nboun,
+                      .coord = coord,
+                      .intmat = intmat,
+                      .esuel = esuel},
+             .bnd = {.bface = bface,
+                     .lfasu = lfasu,
+                     .fsufa = fsufa,
+                     .bconi = bconi,
+                     .bconr = bconr,
+                     .lpoib = lpoib},
+             .lines = {.nsurf = nsurf, .ndomn = ndomn, .tagvol = tagvol},
+             .meas = {.colpoi = colpoi, .coltet = coltet},
+             .stamps = {.base = base, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+             .edges = {.medge = *medge,
+                       .inpoed = inpoed,
+                       .ledge = ledge,
+                       .ledg1 = ledg1,
+                       .ledg2 = ledg2,
+                       .ledg3 = ledg3,
+                       .vedge = vedge},
+             .layer = {.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo},
+             .sol = {.gradf = bldno}};
+  dravik::layer::LayerArrays a = dravik::detail::layer_arrays_of(BodyRecords{.mldat = mldat,
+                                                                             .mplay = mplay,
+                                                                             .nlcob = nlcob,
+                                                                             .mlnor = mlnor,
+                                                                             .nplay = nplay,
+                                                                             .nlnor = nlnor,
+                                                                             .bldat = bldat,
+                                                                             .bllnk = bllnk,
+                                                                             .blprv = blprv,
+                                                                             .blnxt = blnxt,
+                                                                             .blnor = blnor,
+                                                                             .blsiz = blsiz,
+                                                                             .blfac = blfac,
+                                                                             .blcob = blcob,
+                                                                             .esubo = esubo,
+                                                                             .rfabo = rfabo,
+                                                                             .bfnor = bfnor,
+                                                                             .lfabo = lfabo,
+                                                                             .colfac = colfac,
+                                                                             .fbase = fbase});
   dravik::detail::prepare_layer_body(v, a, LayerStep{nedge, *nlayer, sizlay, *ilayer});
 }
 
-void blbodysrf(DRAVIK_BODY_ARGS, DRAVIK_BODY_ARRAYS, DRAVIK_BODY_TAIL, DRAVIK_BODY_LINKS,
-               int* ledg1, int* ledg2, int* ledg3) {
-  MeshView v{};
-  DRAVIK_BODY_VIEW(v);
-  dravik::layer::LayerArrays a = dravik::detail::layer_arrays_of(DRAVIK_BODY_RECORDS);
+void blbodysrf(int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin, int* mboun, int* mface,
+               int* melem, int* medge, int* npoin, int* nboun, int* nface, int* nelem, int* nedge,
+               double* coord, int* bconi, double* bconr, int* intmat, int* esuel, int* bface,
+               int* fsufa, int* lfasu, int* nsurf, int* blref, int* nfabo, int* bfabo, int* fsubo,
+               int* lfabo, int* esubo, double* rfabo, int* inpoed, int* ledge, double* vedge,
+               int* lpoib, int* base, int* fbase, int* mark, int* pmark, int* tmark, int* fmark,
+               int* colpoi, int* coltet, int* colfac, int* nlayer, double* sizlay, int* ilayer,
+               int* mldat, int* mplay, int* mlnor, int* nlcob, int* nplay, int* nlnor, int* bldat,
+               int* bllnk, int* blprv, int* blnxt, double* blnor, double* blsiz, double* blfac,
+               int* blcob, int* ledg1, int* ledg2, int* ledg3) {
+  MeshView v{.mesh = {.ndimn = *ndimn,
+                      .nnode = *nnode,
+                      .nconi = *nconi,
+                      .nconr = *nconr,
+                      .mpoin = *mpoin,
+                      .melem = *melem,
+                      .mface = *mface,
+                      .mboun = *mboun,
+                      .npoin = npoin,
+                      .nelem = nelem,
+                      .nface = nface,
+                      .nboun = nboun,
+                      .coord = coord,
+                      .intmat = intmat,
+                      .esuel = esuel},
+             .bnd = {.bface = bface,
+                     .lfasu = lfasu,
+                     .fsufa = fsufa,
+                     .bconi = bconi,
+                     .bconr = bconr,
+                     .lpoib = lpoib},
+             .lines = {.nsurf = nsurf},
+             .meas = {.colpoi = colpoi, .coltet = coltet},
+             .stamps = {.base = base, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+             .edges = {.medge = *medge,
+                       .inpoed = inpoed,
+                       .ledge = ledge,
+                       .ledg1 = ledg1,
+                       .ledg2 = ledg2,
+                       .ledg3 = ledg3,
+                       .vedge = vedge},
+             .layer = {.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo}};
+  dravik::layer::LayerArrays a = dravik::detail::layer_arrays_of(BodyRecords{.mldat = mldat,
+                                                                             .mplay = mplay,
+                                                                             .nlcob = nlcob,
+                                                                             .mlnor = mlnor,
+                                                                             .nplay = nplay,
+                                                                             .nlnor = nlnor,
+                                                                             .bldat = bldat,
+                                                                             .bllnk = bllnk,
+                                                                             .blprv = blprv,
+                                                                             .blnxt = blnxt,
+                                                                             .blnor = blnor,
+                                                                             .blsiz = blsiz,
+                                                                             .blfac = blfac,
+                                                                             .blcob = blcob,
+                                                                             .esubo = esubo,
+                                                                             .rfabo = rfabo,
+                                                                             .lfabo = lfabo,
+                                                                             .colfac = colfac,
+                                                                             .fbase = fbase});
   dravik::detail::wall_body(v, a, LayerStep{nedge, *nlayer, sizlay, *ilayer});
 }
 
-void blbodyvol(DRAVIK_BODY_ARGS, DRAVIK_BODY_ARRAYS, DRAVIK_BODY_TAIL, DRAVIK_BODY_LINKS,
-               int* ledg1, int* ledg2, int* ledg3) {
-  MeshView v{};
-  DRAVIK_BODY_VIEW(v);
-  dravik::layer::LayerArrays a = dravik::detail::layer_arrays_of(DRAVIK_BODY_RECORDS);
+void blbodyvol(int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin, int* mboun, int* mface,
+               int* melem, int* medge, int* npoin, int* nboun, int* nface, int* nelem, int* nedge,
+               double* coord, int* bconi, double* bconr, int* intmat, int* esuel, int* bface,
+               int* fsufa, int* lfasu, int* nsurf, int* blref, int* nfabo, int* bfabo, int* fsubo,
+               int* lfabo, int* esubo, double* rfabo, int* inpoed, int* ledge, double* vedge,
+               int* lpoib, int* base, int* fbase, int* mark, int* pmark, int* tmark, int* fmark,
+               int* colpoi, int* coltet, int* colfac, int* nlayer, double* sizlay, int* ilayer,
+               int* mldat, int* mplay, int* mlnor, int* nlcob, int* nplay, int* nlnor, int* bldat,
+               int* bllnk, int* blprv, int* blnxt, double* blnor, double* blsiz, double* blfac,
+               int* blcob, int* ledg1, int* ledg2, int* ledg3) {
+  MeshView v{.mesh = {.ndimn = *ndimn,
+                      .nnode = *nnode,
+                      .nconi = *nconi,
+                      .nconr = *nconr,
+                      .mpoin = *mpoin,
+                      .melem = *melem,
+                      .mface = *mface,
+                      .mboun = *mboun,
+                      .npoin = npoin,
+                      .nelem = nelem,
+                      .nface = nface,
+                      .nboun = nboun,
+                      .coord = coord,
+                      .intmat = intmat,
+                      .esuel = esuel},
+             .bnd = {.bface = bface,
+                     .lfasu = lfasu,
+                     .fsufa = fsufa,
+                     .bconi = bconi,
+                     .bconr = bconr,
+                     .lpoib = lpoib},
+             .lines = {.nsurf = nsurf},
+             .meas = {.colpoi = colpoi, .coltet = coltet},
+             .stamps = {.base = base, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+             .edges = {.medge = *medge,
+                       .inpoed = inpoed,
+                       .ledge = ledge,
+                       .ledg1 = ledg1,
+                       .ledg2 = ledg2,
+                       .ledg3 = ledg3,
+                       .vedge = vedge},
+             .layer = {.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo}};
+  dravik::layer::LayerArrays a = dravik::detail::layer_arrays_of(BodyRecords{.mldat = mldat,
+                                                                             .mplay = mplay,
+                                                                             .nlcob = nlcob,
+                                                                             .mlnor = mlnor,
+                                                                             .nplay = nplay,
+                                                                             .nlnor = nlnor,
+                                                                             .bldat = bldat,
+                                                                             .bllnk = bllnk,
+                                                                             .blprv = blprv,
+                                                                             .blnxt = blnxt,
+                                                                             .blnor = blnor,
+                                                                             .blsiz = blsiz,
+                                                                             .blfac = blfac,
+                                                                             .blcob = blcob,
+                                                                             .esubo = esubo,
+                                                                             .rfabo = rfabo,
+                                                                             .lfabo = lfabo,
+                                                                             .colfac = colfac,
+                                                                             .fbase = fbase});
   dravik::detail::body_above_layer(v, a, LayerStep{nedge, *nlayer, sizlay, *ilayer}, *ilayer);
 }
 

@@ -358,9 +358,18 @@ void mulnorm0(int64_t*, int*, int*, int*, int*, int*, int*, int*, int*, double*,
   dravik::detail::say(" ** internal: multi-normal deactivated in mulnor0 ").write();
 }
 
-void kr_blbody(int64_t* izor, int* nopt, int* iopt, double* dopt, DRAVIK_BODY_ARGS, int* ndomn,
-               int* tagvol, DRAVIK_BODY_ARRAYS, int* bfnor, DRAVIK_BODY_TAIL, int* lopen,
-               int* lclose, DRAVIK_BODY_LINKS, double* bldno, int* ledg1, int* ledg2, int* ledg3) {
+void kr_blbody(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode,
+               int* nconi, int* nconr, int* mpoin, int* mboun, int* mface, int* melem, int* medge,
+               int* npoin, int* nboun, int* nface, int* nelem, int* nedge, double* coord,
+               int* bconi, double* bconr, int* intmat, int* esuel, int* bface, int* fsufa,
+               int* lfasu, int* nsurf, int* blref, int* ndomn, int* tagvol, int* nfabo, int* bfabo,
+               int* fsubo, int* lfabo, int* esubo, int* bfnor, double* rfabo, int* inpoed,
+               int* ledge, double* vedge, int* lpoib, int* base, int* fbase, int* mark, int* pmark,
+               int* tmark, int* fmark, int* colpoi, int* coltet, int* colfac, int* nlayer,
+               double* sizlay, int* ilayer, int* mldat, int* mplay, int* mlnor, int* nlcob,
+               int* nplay, int* nlnor, int* bldat, int* lopen, int* lclose, int* bllnk, int* blprv,
+               int* blnxt, double* blnor, double* blsiz, double* blfac, int* blcob, double* bldno,
+               int* ledg1, int* ledg2, int* ledg3) {
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -396,9 +405,29 @@ void kr_blbody(int64_t* izor, int* nopt, int* iopt, double* dopt, DRAVIK_BODY_AR
                 .vedge = vedge},
       .layer = {.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo},
       .sol = {.gradf = bldno}};
-  dravik::layer::LayerArrays a = dravik::detail::layer_arrays_of(dravik::detail::BodyRecords{
-      mldat, mplay, nlcob, mlnor, nplay, nlnor, bldat, bllnk,  blprv, blnxt, blnor,
-      blsiz, blfac, blcob, esubo, rfabo, bfnor, lfabo, colfac, fbase, lopen, lclose});
+  dravik::layer::LayerArrays a =
+      dravik::detail::layer_arrays_of(dravik::detail::BodyRecords{.mldat = mldat,
+                                                                  .mplay = mplay,
+                                                                  .nlcob = nlcob,
+                                                                  .mlnor = mlnor,
+                                                                  .nplay = nplay,
+                                                                  .nlnor = nlnor,
+                                                                  .bldat = bldat,
+                                                                  .bllnk = bllnk,
+                                                                  .blprv = blprv,
+                                                                  .blnxt = blnxt,
+                                                                  .blnor = blnor,
+                                                                  .blsiz = blsiz,
+                                                                  .blfac = blfac,
+                                                                  .blcob = blcob,
+                                                                  .esubo = esubo,
+                                                                  .rfabo = rfabo,
+                                                                  .bfnor = bfnor,
+                                                                  .lfabo = lfabo,
+                                                                  .colfac = colfac,
+                                                                  .fbase = fbase,
+                                                                  .lopen = lopen,
+                                                                  .lclose = lclose});
   dravik::run_entry([&] {
     dravik::detail::build_body_normals(v, a, {nedge, *nlayer, sizlay, *ilayer});
   });

@@ -5,21 +5,6 @@
 #include "core/kernel/common/mesh_view.h"
 #include "core/kernel/normal_links/layer_arrays.h"
 
-// The shared runs of the body builders' argument lists, for their definitions.
-#define DRAVIK_BODY_ARGS                                                                          \
-  int *ndimn, int *nnode, int *nconi, int *nconr, int *mpoin, int *mboun, int *mface, int *melem, \
-      int *medge, int *npoin, int *nboun, int *nface, int *nelem, int *nedge, double *coord,      \
-      int *bconi, double *bconr, int *intmat, int *esuel, int *bface, int *fsufa, int *lfasu,     \
-      int *nsurf, int *blref
-#define DRAVIK_BODY_ARRAYS int *nfabo, int *bfabo, int *fsubo, int *lfabo, int *esubo
-#define DRAVIK_BODY_TAIL                                                                        \
-  double *rfabo, int *inpoed, int *ledge, double *vedge, int *lpoib, int *base, int *fbase,     \
-      int *mark, int *pmark, int *tmark, int *fmark, int *colpoi, int *coltet, int *colfac,     \
-      int *nlayer, double *sizlay, int *ilayer, int *mldat, int *mplay, int *mlnor, int *nlcob, \
-      int *nplay, int *nlnor, int *bldat
-#define DRAVIK_BODY_LINKS \
-  int *bllnk, int *blprv, int *blnxt, double *blnor, double *blsiz, double *blfac, int *blcob
-
 namespace dravik::detail {
 
 // The per-layer settings the body builders read besides the view and the records.
@@ -32,11 +17,13 @@ struct LayerStep {
 
 // The records as the exported routines receive them, by address.
 struct BodyRecords {
-  int *mldat, *mplay, *nlcob, *mlnor, *nplay, *nlnor, *bldat, *bllnk, *blprv, *blnxt;
-  double *blnor, *blsiz, *blfac;
-  int *blcob, *esubo;
-  double* rfabo;
-  int *bfnor, *lfabo, *colfac, *fbase, *lopen, *lclose;
+  int *mldat = nullptr, *mplay = nullptr, *nlcob = nullptr, *mlnor = nullptr, *nplay = nullptr,
+      *nlnor = nullptr, *bldat = nullptr, *bllnk = nullptr, *blprv = nullptr, *blnxt = nullptr;
+  double *blnor = nullptr, *blsiz = nullptr, *blfac = nullptr;
+  int *blcob = nullptr, *esubo = nullptr;
+  double* rfabo = nullptr;
+  int *bfnor = nullptr, *lfabo = nullptr, *colfac = nullptr, *fbase = nullptr, *lopen = nullptr,
+      *lclose = nullptr;
 };
 inline layer::LayerArrays layer_arrays_of(const BodyRecords& r) {
   layer::LayerArrays a;

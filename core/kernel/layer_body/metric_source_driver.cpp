@@ -11,6 +11,7 @@
 #include "core/io/solution_writers.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/layer_body/body_state.h"
 #include "core/kernel/layer_body/layer_body.h"
 #include "core/kernel/layer_body/metric_sources.h"
 #include "core/kernel/mesh_walks/wall_distance.h"
@@ -106,25 +107,72 @@ void kr_blsrcinit(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr,
     int nopt = DRAVIK_NOPT;
     *nplay = 0;
 
-    kr_blprep(izor, ndimn, nnode, nconi, nconr, npoin, nboun, mfabo, nelem, &medge, npoin, nboun,
-              nface, nelem, &nedge, coord, bconi, bconr, intmat, esuel, bface, fsufa, lfasu, nsurf,
-              blref, ndomn, tagvol, nfabo, bfabo, fsubo, lfabo, esubo.data(), bfnor, rfabo,
-              inpoed.data(), ledge.data(), vedge.data(), lpoib, base.data(), fbase.data(), mark,
-              pmark, tmark, fmark, colpoi, coltet, colfac.data(), nlayer, sizlay, &ilayer, mldat,
-              mplay, mlnor, nlcob, nplay, nlnor, bldat, bllnk, blprv, blnxt, blnor, blsiz, blfac,
-              blcob, bldno.data(), ledg1.data(), ledg2.data(), ledg3.data());
+    // Capacities are the counts: the wall body adds no point, boundary point or element.
+    dravik::detail::MeshView v{
+        .opt = {.izor = izor, .nopt = nopt, .iopt = iopt.data(), .dopt = dopt.data()},
+        .mesh = {.ndimn = *ndimn,
+                 .nnode = *nnode,
+                 .nconi = *nconi,
+                 .nconr = *nconr,
+                 .mpoin = *npoin,
+                 .melem = *nelem,
+                 .mface = *mfabo,
+                 .mboun = *nboun,
+                 .npoin = npoin,
+                 .nelem = nelem,
+                 .nface = nface,
+                 .nboun = nboun,
+                 .coord = coord,
+                 .intmat = intmat,
+                 .esuel = esuel},
+        .bnd = {.bface = bface,
+                .lfasu = lfasu,
+                .fsufa = fsufa,
+                .bconi = bconi,
+                .bconr = bconr,
+                .lpoib = lpoib},
+        .lines = {.nsurf = nsurf, .ndomn = ndomn, .tagvol = tagvol},
+        .meas = {.colpoi = colpoi, .coltet = coltet},
+        .stamps =
+            {.base = base.data(), .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+        .edges = {.medge = medge,
+                  .inpoed = inpoed.data(),
+                  .ledge = ledge.data(),
+                  .ledg1 = ledg1.data(),
+                  .ledg2 = ledg2.data(),
+                  .ledg3 = ledg3.data(),
+                  .vedge = vedge.data()},
+        .layer = {.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo},
+        .sol = {.gradf = bldno.data()}};
+    dravik::layer::LayerArrays a = dravik::detail::layer_arrays_of({.mldat = mldat,
+                                                                    .mplay = mplay,
+                                                                    .nlcob = nlcob,
+                                                                    .mlnor = mlnor,
+                                                                    .nplay = nplay,
+                                                                    .nlnor = nlnor,
+                                                                    .bldat = bldat,
+                                                                    .bllnk = bllnk,
+                                                                    .blprv = blprv,
+                                                                    .blnxt = blnxt,
+                                                                    .blnor = blnor,
+                                                                    .blsiz = blsiz,
+                                                                    .blfac = blfac,
+                                                                    .blcob = blcob,
+                                                                    .esubo = esubo.data(),
+                                                                    .rfabo = rfabo,
+                                                                    .bfnor = bfnor,
+                                                                    .lfabo = lfabo,
+                                                                    .colfac = colfac.data(),
+                                                                    .fbase = fbase.data(),
+                                                                    .lopen = lopen.data(),
+                                                                    .lclose = lclose.data()});
+    const dravik::detail::LayerStep step{&nedge, *nlayer, sizlay, ilayer};
+    dravik::detail::prepare_layer_body(v, a, step);
     if (*nfabo < 1) return;
     const auto bo = dravik::table(bfabo, *nnode);
     for (int f = 1; f <= *nfabo; ++f)
       for (int j = 1; j <= 3; ++j) colpoi[bo(j, f) - 1] = 1;
-    kr_blbody(izor, &nopt, iopt.data(), dopt.data(), ndimn, nnode, nconi, nconr, npoin, nboun,
-              mfabo, nelem, &medge, npoin, nboun, nface, nelem, &nedge, coord, bconi, bconr, intmat,
-              esuel, bface, fsufa, lfasu, nsurf, blref, ndomn, tagvol, nfabo, bfabo, fsubo, lfabo,
-              esubo.data(), bfnor, rfabo, inpoed.data(), ledge.data(), vedge.data(), lpoib,
-              base.data(), fbase.data(), mark, pmark, tmark, fmark, colpoi, coltet, colfac.data(),
-              nlayer, sizlay, &ilayer, mldat, mplay, mlnor, nlcob, nplay, nlnor, bldat,
-              lopen.data(), lclose.data(), bllnk, blprv, blnxt, blnor, blsiz, blfac, blcob,
-              bldno.data(), ledg1.data(), ledg2.data(), ledg3.data());
+    dravik::detail::build_body_normals(v, a, step);
     (say(" nfabo,nedge,nlnor  ") << *nfabo << nedge << *nlnor).write();
     say(" blsrcmetsurf ").write();
     kr_blsrcmetsurf(ndimn, nnode, &nnmet, npoin, nfabo, coord, bfabo, mark, pmark, metsrf.data());
