@@ -61,11 +61,11 @@ using dravik::detail::missing_routine;
 using dravik::detail::report_line;
 using dravik::detail::scale_metric;
 
-constexpr const char *kCaller = "KR_LPADAP";
+constexpr const char* kCaller = "KR_LPADAP";
 
 // The anisotropic ratio r on one metric: the largest eigenvalue divided by r^2, the others
 // capped so that none falls below its own reduction or above the one after it.
-void anisotropic_ratio(double *m, double k) {
+void anisotropic_ratio(double* m, double k) {
   double val[3], vec[9];
   eigen3(m, val, vec);
   const double s3 = std::min(val[2], k * val[2]);
@@ -106,8 +106,8 @@ void refuse_beyond_capacity(double dens, bool volume, int mpoin, int mboun) {
 // (log-Euclidean). A triangle whose vertices' densities differ by orders of magnitude is cut
 // into n^2 pieces, n growing with the logarithm of that ratio: a rule on the vertices alone
 // over- or underestimates such a spike by far.
-double boundary_density(const int *nnode, const int *npoin, const int *nface, const int *bface,
-                        const double *coord, const double *met) {
+double boundary_density(const int* nnode, const int* npoin, const int* nface, const int* bface,
+                        const double* coord, const double* met) {
   constexpr int kMaxCuts = 16;
   const auto fac = dravik::table(bface, *nnode, *nface);
   const int three = 3, ndimn = 3, ids[3] = {1, 2, 3};
@@ -119,7 +119,7 @@ double boundary_density(const int *nnode, const int *npoin, const int *nface, co
     getnrm2(&ndimn, nnode, npoin, coord, fac.col(f), nrm, &air, &eps, &ierro);
     DRAVIK_PASS_IERRO(ierro);
     frenet3(nrm, frame);
-    auto restricted = [&](const double *m) {
+    auto restricted = [&](const double* m) {
       const double a = tumu3(frame + 3, m), b = tumv3(frame + 3, m, frame + 6),
                    c = tumu3(frame + 6, m);
       return std::sqrt(std::fabs(a * c - b * b));
@@ -127,7 +127,7 @@ double boundary_density(const int *nnode, const int *npoin, const int *nface, co
     double logs[18], lo = HUGE_VAL, hi = 0.0;
     for (int k = 0; k < 3; ++k) {
       const int ip = fac(k + 1, f);
-      const double *m = met + 6 * static_cast<std::ptrdiff_t>(ip - 1);
+      const double* m = met + 6 * static_cast<std::ptrdiff_t>(ip - 1);
       dravik::detail::vertex_log(ip, m, logs + 6 * k);
       const double d = restricted(m);
       lo = std::min(lo, d);
@@ -163,7 +163,7 @@ namespace {
 // them.
 class AdaptationLoop {
  public:
-  AdaptationLoop(const MeshView &v, const char *name, int name_len)
+  AdaptationLoop(const MeshView& v, const char* name, int name_len)
       : v(v),
         name(name),
         name_len(name_len),
@@ -176,8 +176,8 @@ class AdaptationLoop {
   void run();
 
  private:
-  int &io(int k) const { return v.opt.iopt[k - 1]; }
-  double &dp(int k) const { return v.opt.dopt[k - 1]; }
+  int& io(int k) const { return v.opt.iopt[k - 1]; }
+  double& dp(int k) const { return v.opt.dopt[k - 1]; }
 
   // Stages.
   void optimise_only();
@@ -198,7 +198,7 @@ class AdaptationLoop {
   void background_volume();
   void deviation();
   void size_statistics();
-  void size_targets(const std::string &lead);
+  void size_targets(const std::string& lead);
   void heights();
   void optimise_volume();
   void edges();
@@ -207,8 +207,8 @@ class AdaptationLoop {
   void set_hmax(double lbdmin);
   void report_edges();
 
-  const MeshView &v;
-  const char *name;
+  const MeshView& v;
+  const char* name;
   const int name_len;
   const int verb, icurv;
   int oncad = 0;
@@ -266,7 +266,7 @@ void AdaptationLoop::size_statistics() {
 
 // The size statistics and, with verbosity, their five lines (the branches differ by the labels'
 // leading blanks).
-void AdaptationLoop::size_targets(const std::string &lead) {
+void AdaptationLoop::size_targets(const std::string& lead) {
   size_statistics();
   if (verb <= 0) return;
   report_line((lead + "Unit length target      ").c_str(), dp(DRAVIK_DOPT_UNIT_TARGET));
@@ -555,7 +555,7 @@ void AdaptationLoop::read_metric() {
     if (verb > 0) report_line(" Corners/ridges correction ");
     for (int ib = 0; ib < *v.mesh.nboun; ++ib)
       if (v.bnd.bconi[6 * ib + 3] < 2) {
-        double *m = v.metric.met + 6 * (v.bnd.bconi[6 * ib] - 1);
+        double* m = v.metric.met + 6 * (v.bnd.bconi[6 * ib] - 1);
         for (int c = 0; c < 6; ++c) m[c] *= 4.0;
       }
     dens = density();
@@ -575,7 +575,7 @@ void AdaptationLoop::prepare_metric() {
   if (verb > 2) report_line(" --- surface/volume metric intersection ");
   for (int ib = 0; ib < *v.mesh.nboun; ++ib) {
     // In place: a failed intersection leaves the vertex its metric.
-    double *m = v.metric.met + 6 * (v.bnd.bconi[6 * ib] - 1);
+    double* m = v.metric.met + 6 * (v.bnd.bconi[6 * ib] - 1);
     int iinc = 0;
     intermet3(m, v.metric.metsrf + 6 * (v.bnd.bconi[6 * ib] - 1), m, &iinc);
   }
@@ -647,7 +647,7 @@ void AdaptationLoop::grade_metric() {
   if (io(DRAVIK_IOPT_GRADATION_MAPPED) == 1) {
     if (!grapw.empty() && !hespw.empty()) {
       for (int ip = 0; ip < *v.mesh.npoin; ++ip) {
-        double *g = grapw.data() + static_cast<size_t>(v.mesh.ndimn) * ip;
+        double* g = grapw.data() + static_cast<size_t>(v.mesh.ndimn) * ip;
         const double n = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
         if (n > 0.0)
           for (int c = 0; c < 3; ++c) g[c] /= n;
@@ -775,52 +775,35 @@ void AdaptationLoop::mesh_report() {
 
 }  // namespace
 
-void adaptation_loop(const MeshView &v, const char *name, int name_len) {
+void adaptation_loop(const MeshView& v, const char* name, int name_len) {
   dravik::run_entry([&] { AdaptationLoop(v, name, name_len).run(); });
 }
 
 }  // namespace dravik::detail
 
-// The argument run of kr_lpadap that its view takes whole; adaptation_loop.h spells it out.
-#define DRAVIK_LPADAP_ARGS                                                                         \
-  int *ndimn, int *nnode, int *nconi, int *nconr, int *nnmet, int *mpoin, int *melem, int *mface,  \
-      int *mboun, int *npoin, int *nelem, int *nface, int *nboun, double *coord, int *intmat,      \
-      int *esuel, int *bface, int *lfasu, int *fsufa, int *bconi, double *bconr, int *npoli,       \
-      int *nstol, int *nline, int *nstos, int *nsurf, int *llin1, int *llin2, int *lsur1,          \
-      int *lsur2, int *bsurf, int *tagsrf, int *blref, int *fxsurf, int *taglin, int *mdomn,       \
-      int *ndomn, int *tagvol, int *lpoib, int *base, int *lpoin, int *pmark, int *tmark,          \
-      int *fmark, int *mark, int *nuref, int *luref, double *ruref, int *nhrbx, int *lhrbx,        \
-      double *chrbx, int *ntype, int *neqns, int *netot, int *nttur, double *unkno, double *untur, \
-      double *field, double *gradf, double *hessf, double *met, double *metsrf, double *vpoin,     \
-      double *vpoi1, int *medge, int *inpoed, int *ledge, int *ledg1, int *ledg2, int *ledg3,      \
-      double *vedge, double *vedg1, int *colpoi, int *coltet, double *velem, double *qelem,        \
-      double *helem, double *aface, double *qface, double *rface, int *nfabo, int *bfabo,          \
-      int *fsubo, double *dispw, int *facwp, int *mesup, int *mfsup, int *esup1, int *fsup1,       \
-      int *esup2, double *mettmp, int *iback, int *npoib, int *nboub, int *nfacb, int *nedgb,      \
-      int *np2ed, double *coorb, double *metbb, int *bfacb, int *lfasb, int *fsufb, double *rfacb, \
-      int *inpoeb, int *ledgb, int *hp2ed, int *lp2ed, int *lpobb, int *bboni, double *bbonr,      \
-      int *markb, int *pmarb, int *fmarb, int *emarb, int *fbasb, int *nnodh, int *nnoeh,          \
-      int *inpohb, int *bhacb, int *npoci, int *npocr, int *nocta, int *locta, double *rocta,      \
-      double *comin, double *cosca, double *ocbox, int *npobk, int *nbobk, int *nelbk, int *nfabk, \
-      double *coobk, int *lpbbk, int *bcibk, double *bcrbk, double *metbk, int *gerbk, int *intbk, \
-      int *esubk, int *bfabk, int *fsubk, int *lfabk, double *rfabk, int *marbk, int *tmrbk,       \
-      int *fmrbk, double *dirbk
-#define DRAVIK_LPADAP_ARGS_NAMES                                                                  \
-  ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun, npoin, nelem, nface, nboun,      \
-      coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, npoli, nstol, nline, nstos, nsurf, \
-      llin1, llin2, lsur1, lsur2, bsurf, tagsrf, blref, fxsurf, taglin, mdomn, ndomn, tagvol,     \
-      lpoib, base, lpoin, pmark, tmark, fmark, mark, nuref, luref, ruref, nhrbx, lhrbx, chrbx,    \
-      ntype, neqns, netot, nttur, unkno, untur, field, gradf, hessf, met, metsrf, vpoin, vpoi1,   \
-      medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1, colpoi, coltet, velem, qelem,      \
-      helem, aface, qface, rface, nfabo, bfabo, fsubo, dispw, facwp, mesup, mfsup, esup1, fsup1,  \
-      esup2, mettmp, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, \
-      rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, \
-      nnodh, nnoeh, inpohb, bhacb, npoci, npocr, nocta, locta, rocta, comin, cosca, ocbox, npobk, \
-      nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,  \
-      lfabk, rfabk, marbk, tmrbk, fmrbk, dirbk
-
-extern "C" void kr_lpadap(int64_t *izor, int * /*imod*/, const char *name, int *nopt, int *iopt,
-                          double *dopt, DRAVIK_LPADAP_ARGS, int name_len) {
+extern "C" void kr_lpadap(
+    int64_t* izor, int* /*imod*/, const char* name, int* nopt, int* iopt, double* dopt, int* ndimn,
+    int* nnode, int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface, int* mboun,
+    int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
+    int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* npoli, int* nstol,
+    int* nline, int* nstos, int* nsurf, int* llin1, int* llin2, int* lsur1, int* lsur2, int* bsurf,
+    int* tagsrf, int* blref, int* fxsurf, int* taglin, int* mdomn, int* ndomn, int* tagvol,
+    int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, int* nuref,
+    int* luref, double* ruref, int* nhrbx, int* lhrbx, double* chrbx, int* ntype, int* neqns,
+    int* netot, int* nttur, double* unkno, double* untur, double* field, double* gradf,
+    double* hessf, double* met, double* metsrf, double* vpoin, double* vpoi1, int* medge,
+    int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3, double* vedge, double* vedg1,
+    int* colpoi, int* coltet, double* velem, double* qelem, double* helem, double* aface,
+    double* qface, double* rface, int* nfabo, int* bfabo, int* fsubo, double* dispw, int* facwp,
+    int* mesup, int* mfsup, int* esup1, int* fsup1, int* esup2, double* mettmp, int* iback,
+    int* npoib, int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb, double* metbb,
+    int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed,
+    int* lp2ed, int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb,
+    int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npoci, int* npocr,
+    int* nocta, int* locta, double* rocta, double* comin, double* cosca, double* ocbox, int* npobk,
+    int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk, int* bcibk, double* bcrbk,
+    double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk,
+    double* rfabk, int* marbk, int* tmrbk, int* fmrbk, double* dirbk, int name_len) {
   // The boundary-layer kind of the loop is its own.
   int iblmet = 0;
   dravik::detail::BackgroundSurface back_{.iback = iback,
@@ -975,6 +958,3 @@ extern "C" void kr_lpadap(int64_t *izor, int * /*imod*/, const char *name, int *
       .bkm = &bkm_};
   dravik::detail::adaptation_loop(v, name, name_len);
 }
-
-#undef DRAVIK_LPADAP_ARGS
-#undef DRAVIK_LPADAP_ARGS_NAMES

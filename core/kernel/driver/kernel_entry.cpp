@@ -290,14 +290,8 @@ extern "C" void kr_main(
       }
       case 4:
         // Ends the run: the forced layer reports its admissible moves and hands back no mesh.
-        kr_forbl(nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
-                 npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                 bconr, npoli, nstol, nline, nstos, nsurf, llin1, llin2, lsur1, lsur2, bsurf, lpoib,
-                 base, lpoin, pmark, lelem, lface, mark, nuref, luref, ruref, nhrbx, lhrbx, chrbx,
-                 ntype, neqns, netot, nttur, unkno, untur, field, gradf, usrmet3, usrmet1, usrmet2,
-                 vpoin, vpoi1, medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1, colpoi,
-                 coltet, &nfabo, bfabo.get(), fsubo.get(), dispw, facwp.get(), mesup, mfsup, esup1,
-                 fsup1, esup2, mettmp.get(), fabom.get());
+        dravik::detail::force_layers(v.opt, v.mesh, v.bnd, v.lines, v.stamps, v.metric, v.meas,
+                                     v.edges, v.work, v.layer, v.sol, fabom.get());
         return;
       default:
         break;
@@ -352,16 +346,8 @@ extern "C" void kr_main(
       int ierro = 0, imem = 0;
       // The generator names one surface per kept region, beyond the tables the input sized.
       const int nsurf0 = *nsurf;
-      kr_mshgenfr(izor, imod, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,
-                  mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu,
-                  fsufa, bconi, bconr, nsurf, bsurf, fxsurf, lpoib, base, lpoin, pmark, lelem,
-                  lface, mark, usrmet1, usrmet2, vpoin, vpoi1, medge, inpoed, ledge, ledg1, ledg2,
-                  ledg3, vedge, vedg1, colpoi, coltet, velem, vele1, helem, aface, qface, iback,
-                  npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
-                  ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
-                  nnodh, nnoeh, inpohb, bhacb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
-                  bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk,
-                  fmrbk, dirbk, &ierro, &imem);
+      dravik::detail::mesh_front(v.opt, v.mesh, v.bnd, v.lines, v.stamps, v.metric, v.meas, v.edges,
+                                 *v.back, *v.bkm, &ierro, &imem);
       // A front that could not be meshed is no mesh to adapt.
       if (imem != 0) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
       if (ierro == 4) dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);

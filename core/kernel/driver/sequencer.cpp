@@ -30,7 +30,7 @@ constexpr int kSourceCycles = 5;
 constexpr int kMetricSize = 6;
 
 // The banner lines are written as they stand: the frame's side lines open without a blank.
-void banner(const char *title) {
+void banner(const char* title) {
   std::printf(" --------------------------------------- \n");
   std::printf("|                                       |\n");
   std::printf("%s\n", title);
@@ -42,9 +42,9 @@ void banner(const char *title) {
 
 namespace dravik::detail {
 
-void run_sequence(const MeshView &v, int *nunit, int istra, int *imem) {
+void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
   dravik::run_entry([&] {
-    auto io = [&v](int slot) -> int & { return v.opt.iopt[slot - 1]; };
+    auto io = [&v](int slot) -> int& { return v.opt.iopt[slot - 1]; };
     auto verbose = [&](int level) { return io(DRAVIK_IOPT_VERBOSITY) >= level; };
     *imem = 0;
     const int dovol = io(DRAVIK_IOPT_ADAPT_VOLUME), ivolnew = io(DRAVIK_IOPT_VOLUME_METHOD);
@@ -141,46 +141,28 @@ void run_sequence(const MeshView &v, int *nunit, int istra, int *imem) {
 
 }  // namespace dravik::detail
 
-// The argument runs of kr_unitmsh that its view takes whole; sequencer.h spells them out.
-#define DRAVIK_UNITMSH_MESH                                                                        \
-  int *nopt, int *iopt, double *dopt, const int *ndimn, const int *nnode, const int *nconi,        \
-      const int *nconr, const int *mpoin, const int *melem, const int *mface, const int *mboun,    \
-      int *npoin, int *nelem, int *nface, int *nboun, double *coord, int *intmat, int *esuel,      \
-      int *bface, int *lfasu, int *fsufa, int *bconi, double *bconr, int *nline, int *nsurf,       \
-      int *bsurf, int *tagsrf, int *blref, int *fxsurf, int *taglin, const int *mdomn, int *ndomn, \
-      int *tagvol, int *lpoib, int *base, int *lpoin, int *pmark, int *tmark, int *fmark,          \
-      int *mark, double *met, double *metsrf
-#define DRAVIK_UNITMSH_MESH_NAMES                                                                  \
-  nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem, nface,   \
-      nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, nline, nsurf, bsurf, tagsrf, \
-      blref, fxsurf, taglin, mdomn, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark,  \
-      met, metsrf
-#define DRAVIK_UNITMSH_WORK                                                                 \
-  double *velem, double *qelem, double *helem, double *aface, double *qface, double *rface, \
-      int *iblmet, int *colpoi, int *coltet, double *dispw, int *facwp, const int *medge,   \
-      int *inpoed, int *ledge, int *ledg1, int *ledg2, int *ledg3, double *vedge
-#define DRAVIK_UNITMSH_WORK_NAMES                                                                \
-  velem, qelem, helem, aface, qface, rface, iblmet, colpoi, coltet, dispw, facwp, medge, inpoed, \
-      ledge, ledg1, ledg2, ledg3, vedge
-#define DRAVIK_UNITMSH_BACK                                                                      \
-  int *iback, int *npoib, int *nboub, int *nfacb, int *nedgb, int *np2ed, double *coorb,         \
-      double *metbb, int *bfacb, int *lfasb, int *fsufb, double *rfacb, int *inpoeb, int *ledgb, \
-      int *hp2ed, int *lp2ed, int *lpobb, int *bboni, double *bbonr, int *markb, int *pmarb,     \
-      int *fmarb, int *emarb, int *fbasb, int *nnodh, int *nnoeh, int *inpohb, int *bhacb,       \
-      int *npobk, int *nbobk, int *nelbk, int *nfabk, double *coobk, int *lpbbk, int *bcibk,     \
-      double *bcrbk, double *metbk, int *gerbk, int *intbk, int *esubk, int *bfabk, int *fsubk,  \
-      int *lfabk, double *rfabk, int *marbk, int *tmrbk, int *fmrbk
-#define DRAVIK_UNITMSH_BACK_NAMES                                                                 \
-  iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,     \
-      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,  \
-      inpohb, bhacb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, \
-      esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk
-
 extern "C" {
 
-void kr_unitmsh(int64_t *izor, int *nunit, const int *istra, const int * /*ibladp*/,
-                DRAVIK_UNITMSH_MESH, double * /*metlin*/, DRAVIK_UNITMSH_WORK, double * /*vedg1*/,
-                DRAVIK_UNITMSH_BACK, double * /*dirbk*/, int *imem) {
+void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* /*ibladp*/, int* nopt,
+                int* iopt, double* dopt, const int* ndimn, const int* nnode, const int* nconi,
+                const int* nconr, const int* mpoin, const int* melem, const int* mface,
+                const int* mboun, int* npoin, int* nelem, int* nface, int* nboun, double* coord,
+                int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
+                double* bconr, int* nline, int* nsurf, int* bsurf, int* tagsrf, int* blref,
+                int* fxsurf, int* taglin, const int* mdomn, int* ndomn, int* tagvol, int* lpoib,
+                int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+                double* metsrf, double* /*metlin*/, double* velem, double* qelem, double* helem,
+                double* aface, double* qface, double* rface, int* iblmet, int* colpoi, int* coltet,
+                double* dispw, int* facwp, const int* medge, int* inpoed, int* ledge, int* ledg1,
+                int* ledg2, int* ledg3, double* vedge, double* /*vedg1*/, int* iback, int* npoib,
+                int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb, double* metbb,
+                int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb,
+                int* hp2ed, int* lp2ed, int* lpobb, int* bboni, double* bbonr, int* markb,
+                int* pmarb, int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb,
+                int* bhacb, int* npobk, int* nbobk, int* nelbk, int* nfabk, double* coobk,
+                int* lpbbk, int* bcibk, double* bcrbk, double* metbk, int* gerbk, int* intbk,
+                int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk,
+                int* tmrbk, int* fmrbk, double* /*dirbk*/, int* imem) {
   dravik::detail::BackgroundSurface back_{.iback = iback,
                                           .npoib = npoib,
                                           .nboub = nboub,
@@ -289,10 +271,3 @@ void kr_unitmsh(int64_t *izor, int *nunit, const int *istra, const int * /*iblad
 }
 
 }  // extern "C"
-
-#undef DRAVIK_UNITMSH_MESH
-#undef DRAVIK_UNITMSH_MESH_NAMES
-#undef DRAVIK_UNITMSH_WORK
-#undef DRAVIK_UNITMSH_WORK_NAMES
-#undef DRAVIK_UNITMSH_BACK
-#undef DRAVIK_UNITMSH_BACK_NAMES

@@ -79,26 +79,44 @@ bool closed_front(int64_t* ihsh, int* npoin, const int* medge, int* inpoed, int*
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dopt, int* ndimn,
-                 int* nnode, int* nconi, int* nconr, int* /*nnmet*/, int* mpoin, int* melem,
-                 int* mface, int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
-                 double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
-                 int* bconi, double* bconr, int* nsurf, int* /*bsurf*/, int* /*fxsurf*/, int* lpoib,
-                 int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-                 double* /*surfmet*/, double* /*vpoin*/, double* /*vpoi1*/, int* medge, int* inpoed,
-                 int* ledge, int* ledg1, int* ledg2, int* ledg3, double* /*vedge*/,
-                 double* /*vedg1*/, int* colpoi, int* coltet, double* velem, double* qelem,
-                 double* helem, double* aface, double* qface, int* iback, int* npoib, int* nboub,
-                 int* nfacb, int* nedgb, int* /*np2ed*/, double* coorb, int* bfacb, int* lfasb,
-                 int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* /*hp2ed*/, int* /*lp2ed*/,
-                 int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb,
-                 int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb,
-                 int* npobk, int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk,
-                 int* bcibk, double* bcrbk, double* metbk, int* gerbk, int* intbk, int* esubk,
-                 int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk, int* tmrbk,
-                 int* fmrbk, double* /*dirbk*/, int* ierro, int* imem) {
+void mesh_front(const Options& o, const VolumeMesh& m, const Boundary& bnd,
+                const LinesSurfaces& lines, const Stamps& st, const Metric& mt, const Measures& ms,
+                const EdgeWork& e, const BackgroundSurface& back, const BackgroundMesh& bkm,
+                int* ierro, int* imem) {
+  // The stages of the front take the exported argument lists, every size by address.
+  int64_t* izor = o.izor;
+  int nopt_ = o.nopt, ndimn_ = m.ndimn, nnode_ = m.nnode, nconi_ = m.nconi, nconr_ = m.nconr;
+  int mpoin_ = m.mpoin, melem_ = m.melem, mface_ = m.mface, mboun_ = m.mboun, medge_ = e.medge;
+  int *nopt = &nopt_, *iopt = o.iopt, *ndimn = &ndimn_, *nnode = &nnode_, *nconi = &nconi_,
+      *nconr = &nconr_, *mpoin = &mpoin_, *melem = &melem_, *mface = &mface_, *mboun = &mboun_,
+      *medge = &medge_;
+  double* dopt = o.dopt;
+  int *npoin = m.npoin, *nelem = m.nelem, *nface = m.nface, *nboun = m.nboun, *intmat = m.intmat,
+      *esuel = m.esuel;
+  double* coord = m.coord;
+  int *bface = bnd.bface, *lfasu = bnd.lfasu, *fsufa = bnd.fsufa, *bconi = bnd.bconi,
+      *lpoib = bnd.lpoib, *nsurf = lines.nsurf;
+  double* bconr = bnd.bconr;
+  int *base = st.base, *lpoin = st.lpoin, *pmark = st.pmark, *tmark = st.tmark, *fmark = st.fmark,
+      *mark = st.mark;
+  double *met = mt.met, *velem = ms.velem, *qelem = ms.qelem, *helem = ms.helem, *aface = ms.aface,
+         *qface = ms.qface;
+  int *colpoi = ms.colpoi, *coltet = ms.coltet, *inpoed = e.inpoed, *ledge = e.ledge,
+      *ledg1 = e.ledg1, *ledg2 = e.ledg2, *ledg3 = e.ledg3;
+  int *iback = back.iback, *npoib = back.npoib, *nboub = back.nboub, *nfacb = back.nfacb,
+      *nedgb = back.nedgb, *bfacb = back.bfacb, *lfasb = back.lfasb, *fsufb = back.fsufb,
+      *inpoeb = back.inpoeb, *ledgb = back.ledgb, *lpobb = back.lpobb, *bboni = back.bboni,
+      *markb = back.markb, *pmarb = back.pmarb, *fmarb = back.fmarb, *emarb = back.emarb,
+      *fbasb = back.fbasb, *nnodh = back.nnodh, *nnoeh = back.nnoeh, *inpohb = back.inpohb,
+      *bhacb = back.bhacb;
+  double *coorb = back.coorb, *rfacb = back.rfacb, *bbonr = back.bbonr;
+  int *npobk = bkm.npobk, *nbobk = bkm.nbobk, *nelbk = bkm.nelbk, *nfabk = bkm.nfabk,
+      *lpbbk = bkm.lpbbk, *bcibk = bkm.bcibk, *gerbk = bkm.gerbk, *intbk = bkm.intbk,
+      *esubk = bkm.esubk, *bfabk = bkm.bfabk, *fsubk = bkm.fsubk, *lfabk = bkm.lfabk,
+      *marbk = bkm.marbk, *tmrbk = bkm.tmrbk, *fmrbk = bkm.fmrbk;
+  double *coobk = bkm.coobk, *bcrbk = bkm.bcrbk, *metbk = bkm.metbk, *rfabk = bkm.rfabk;
   *ierro = 0;
   *imem = 0;
   const int keep_all = iopt[DRAVIK_IOPT_KEEP_SUBDOMAINS - 1];
@@ -394,6 +412,113 @@ void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dop
       },
       release_front);
   release_front();
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_mshgenfr(int64_t* izor, int* /*imod*/, int* nopt, int* iopt, double* dopt, int* ndimn,
+                 int* nnode, int* nconi, int* nconr, int* /*nnmet*/, int* mpoin, int* melem,
+                 int* mface, int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
+                 double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+                 int* bconi, double* bconr, int* nsurf, int* /*bsurf*/, int* /*fxsurf*/, int* lpoib,
+                 int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+                 double* /*surfmet*/, double* /*vpoin*/, double* /*vpoi1*/, int* medge, int* inpoed,
+                 int* ledge, int* ledg1, int* ledg2, int* ledg3, double* /*vedge*/,
+                 double* /*vedg1*/, int* colpoi, int* coltet, double* velem, double* qelem,
+                 double* helem, double* aface, double* qface, int* iback, int* npoib, int* nboub,
+                 int* nfacb, int* nedgb, int* /*np2ed*/, double* coorb, int* bfacb, int* lfasb,
+                 int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* /*hp2ed*/, int* /*lp2ed*/,
+                 int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb,
+                 int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb,
+                 int* npobk, int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk,
+                 int* bcibk, double* bcrbk, double* metbk, int* gerbk, int* intbk, int* esubk,
+                 int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk, int* tmrbk,
+                 int* fmrbk, double* /*dirbk*/, int* ierro, int* imem) {
+  dravik::detail::mesh_front(
+      {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .nconi = *nconi,
+       .nconr = *nconr,
+       .mpoin = *mpoin,
+       .melem = *melem,
+       .mface = *mface,
+       .mboun = *mboun,
+       .npoin = npoin,
+       .nelem = nelem,
+       .nface = nface,
+       .nboun = nboun,
+       .coord = coord,
+       .intmat = intmat,
+       .esuel = esuel},
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.nsurf = nsurf},
+      {.base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      {.met = met},
+      {.velem = velem,
+       .qelem = qelem,
+       .helem = helem,
+       .aface = aface,
+       .qface = qface,
+       .colpoi = colpoi,
+       .coltet = coltet},
+      {.medge = *medge,
+       .inpoed = inpoed,
+       .ledge = ledge,
+       .ledg1 = ledg1,
+       .ledg2 = ledg2,
+       .ledg3 = ledg3},
+      {.iback = iback,
+       .npoib = npoib,
+       .nboub = nboub,
+       .nfacb = nfacb,
+       .nedgb = nedgb,
+       .coorb = coorb,
+       .bfacb = bfacb,
+       .lfasb = lfasb,
+       .fsufb = fsufb,
+       .rfacb = rfacb,
+       .inpoeb = inpoeb,
+       .ledgb = ledgb,
+       .lpobb = lpobb,
+       .bboni = bboni,
+       .bbonr = bbonr,
+       .markb = markb,
+       .pmarb = pmarb,
+       .fmarb = fmarb,
+       .emarb = emarb,
+       .fbasb = fbasb,
+       .nnodh = nnodh,
+       .nnoeh = nnoeh,
+       .inpohb = inpohb,
+       .bhacb = bhacb},
+      {.npobk = npobk,
+       .nbobk = nbobk,
+       .nelbk = nelbk,
+       .nfabk = nfabk,
+       .coobk = coobk,
+       .lpbbk = lpbbk,
+       .bcibk = bcibk,
+       .bcrbk = bcrbk,
+       .metbk = metbk,
+       .gerbk = gerbk,
+       .intbk = intbk,
+       .esubk = esubk,
+       .bfabk = bfabk,
+       .fsubk = fsubk,
+       .lfabk = lfabk,
+       .rfabk = rfabk,
+       .marbk = marbk,
+       .tmrbk = tmrbk,
+       .fmrbk = fmrbk},
+      ierro, imem);
 }
 
 }  // extern "C"

@@ -41,4 +41,16 @@ void kr_mshgenfr(int64_t* izor, int* imod, int* nopt, int* iopt, double* dopt, i
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/common/mesh_records.h"
+
+namespace dravik::detail {
+
+// kr_mshgenfr over the records of a run, which needs the background surface and mesh.
+void mesh_front(const Options& o, const VolumeMesh& m, const Boundary& bnd,
+                const LinesSurfaces& lines, const Stamps& st, const Metric& mt, const Measures& ms,
+                const EdgeWork& e, const BackgroundSurface& back, const BackgroundMesh& bkm,
+                int* ierro, int* imem);
+
+}  // namespace dravik::detail
 #endif

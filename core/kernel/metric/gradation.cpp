@@ -80,32 +80,30 @@ struct Pool {
   }
 };
 
-}  // namespace
+// One pass of the gradation over the edges: what every block of it reads and where it
+// counts its corrections (sumcor, one slot per thread).
+struct GradationSweep {
+  int ndimn = 0, npoin = 0;
+  double sizgral = 0.0;
+  int ilaw = 0, nite = 0;
+  const double* coord = nullptr;
+  const int* inpoed = nullptr;
+  double* usrmet = nullptr;
+  int* lpoin = nullptr;
+  int* sumcor = nullptr;
+};
 
-extern "C" {
-
-void kr_growmetric(const int* ilaw, const double* logbet, const double*, const double* alphap,
-                   const double* edg, const double* usrmet, double* val, double* vec,
-                   double* metbig, double* valbig, int* ierro) {
-  eigen3e(usrmet, val, vec, ierro);
-  if (*ierro != 0) return;
-  const double len = std::sqrt(std::max(0.0, tumu3(edg, usrmet)));
-  const double c = 1.0 + len * *logbet;
-  for (int k = 0; k < 3; ++k) valbig[k] = grow(*ilaw, val[k], c, *alphap);
-  getmet3(valbig, vec, metbig);
-}
-
-void gradation3_thread(const int* iesta, const int* iefin, const int* thread, const int* ndimn,
-                       const int* npoin, const int*, const double* sizgral, const int* ilaw,
-                       const int* nite, const double*, const double* coord, const int* inpoed,
-                       double* usrmet, int* lpoin, const int*, int* sumcor) {
-  const auto crd = dravik::table(coord, *ndimn);
-  const auto edge = dravik::table<2>(inpoed);
-  const auto m = dravik::table<6>(usrmet);
-  const double logbet = std::log(*sizgral);
-  const int pass = *nite, np = *npoin, th = *thread;
+// Grades the edges iesta..iefin of the sweep on worker thread `thread` (from 0).
+void grade_edges(int iesta, int iefin, int thread, const GradationSweep& g) {
+  const auto crd = dravik::table(g.coord, g.ndimn);
+  const auto edge = dravik::table<2>(g.inpoed);
+  const auto m = dravik::table<6>(g.usrmet);
+  const int* ilaw = &g.ilaw;
+  int* lpoin = g.lpoin;
+  const double logbet = std::log(g.sizgral);
+  const int pass = g.nite, np = g.npoin, th = thread;
   int ncor = 0;
-  for (int e = *iesta; e <= *iefin; ++e) {
+  for (int e = iesta; e <= iefin; ++e) {
     const int t = edge(1, e), v = edge(2, e);
     // An edge naming no vertex of the field has no metric to grade (nor a dependency).
     if (t < 1 || t > np || v < 1 || v > np || t == v) continue;
@@ -157,7 +155,44 @@ void gradation3_thread(const int* iesta, const int* iefin, const int* thread, co
       lpoin[v - 1] = pass + 1;
     }
   }
-  sumcor[th] += ncor;
+  g.sumcor[th] += ncor;
+}
+
+// The pool's form of a block: the sweep is its one argument.
+void grade_block(int iesta, int iefin, int thread, void* sweep) {
+  grade_edges(iesta, iefin, thread, *static_cast<const GradationSweep*>(sweep));
+}
+
+}  // namespace
+
+extern "C" {
+
+void kr_growmetric(const int* ilaw, const double* logbet, const double*, const double* alphap,
+                   const double* edg, const double* usrmet, double* val, double* vec,
+                   double* metbig, double* valbig, int* ierro) {
+  eigen3e(usrmet, val, vec, ierro);
+  if (*ierro != 0) return;
+  const double len = std::sqrt(std::max(0.0, tumu3(edg, usrmet)));
+  const double c = 1.0 + len * *logbet;
+  for (int k = 0; k < 3; ++k) valbig[k] = grow(*ilaw, val[k], c, *alphap);
+  getmet3(valbig, vec, metbig);
+}
+
+void gradation3_thread(const int* iesta, const int* iefin, const int* thread, const int* ndimn,
+                       const int* npoin, const int*, const double* sizgral, const int* ilaw,
+                       const int* nite, const double*, const double* coord, const int* inpoed,
+                       double* usrmet, int* lpoin, const int*, int* sumcor) {
+  const GradationSweep g{.ndimn = *ndimn,
+                         .npoin = *npoin,
+                         .sizgral = *sizgral,
+                         .ilaw = *ilaw,
+                         .nite = *nite,
+                         .coord = coord,
+                         .inpoed = inpoed,
+                         .usrmet = usrmet,
+                         .lpoin = lpoin,
+                         .sumcor = sumcor};
+  grade_edges(*iesta, *iefin, *thread, g);
 }
 
 void gradation3_kovala(const int*, const int* iopt, const int* ndimn, const int* npoin,
@@ -227,19 +262,21 @@ void gradation3_kovala(const int*, const int* iopt, const int* ndimn, const int*
               .write();
 
         int sumcor[kMaxThreads];
-        int nargs = 13;
+        GradationSweep sweep{.ndimn = *ndimn,
+                             .npoin = *npoin,
+                             .ilaw = *ilaw,
+                             .coord = coord,
+                             .inpoed = inpoed,
+                             .usrmet = usrmet,
+                             .lpoin = lpoin,
+                             .sumcor = sumcor};
         for (int k = 1;; ++k) {
           std::fill(sumcor, sumcor + kMaxThreads, 0);
-          if (pooled) {
-            launchparallel(&pool.par, &pool.edges, &pool.vertices,
-                           reinterpret_cast<void*>(&gradation3_thread), &nargs, ndimn, npoin, nedge,
-                           &sizgral, ilaw, &k, facgra, coord, inpoed, usrmet, lpoin, &nproc,
-                           sumcor);
-          } else if (ne > 0) {
-            const int first = 1, zero = 0;
-            gradation3_thread(&first, &ne, &zero, ndimn, npoin, nedge, &sizgral, ilaw, &k, facgra,
-                              coord, inpoed, usrmet, lpoin, &nproc, sumcor);
-          }
+          sweep.sizgral = sizgral, sweep.nite = k;
+          if (pooled)
+            LaunchParallel(pool.par, pool.edges, pool.vertices, grade_block, &sweep);
+          else if (ne > 0)
+            grade_edges(1, ne, 0, sweep);
           int ncor = 0;
           for (int i = 0; i < nproc; ++i) ncor += sumcor[i];
           (List() << ncor << " corrections done, size grad " << sizgral).write();
