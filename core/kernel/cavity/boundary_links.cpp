@@ -181,39 +181,28 @@ void record_nonmanifold_edges(const int*, int64_t* izor, const int*, const int* 
 
 extern "C" {
 
-// The argument run setextedg and its work-list form share.
-#define DRAVIK_SETEXTEDG_ARGS                                                                  \
-  const int *ipoi1, const int *nnode, const int *npoin, const int *nface, const int *nfacel,   \
-      const int *nfnew, int *bface, int *fsufa, const int *bfacel, const int *fsufal,          \
-      const int *fanew, const int *fsnew, const int *lfacn, const int *ifa, const int *edgloc, \
-      const int *typ, const int *nhash, const int *nedgl, const int *nlifa, const int *head,   \
-      const int *ledge, const int *lifa, int *ierro
-#define DRAVIK_SETEXTEDG_ARGS_NAMES                                                             \
-  ipoi1, nnode, npoin, nface, nfacel, nfnew, bface, fsufa, bfacel, fsufal, fanew, fsnew, lfacn, \
-      ifa, edgloc, typ, nhash, nedgl, nlifa, head, ledge, lifa, ierro
-// The argument run recordnmedge and its work-list form share; boundary_links.h spells each
-// signature out.
-#define DRAVIK_RECORDNM_ARGS                                                                       \
-  const int *ichk, int64_t *izor, const int *ndimn, const int *nnode, const int *nfnew,            \
-      const int *nfnews, const int *nfacel, const int *ipins, const int *bfacel,                   \
-      const int *fsufal, const int *lfasul, const int *fmarkl, const int *fanew, const int *fsnew, \
-      const int *lfnew, const int *mknew, const int *lfacn, const int *lelen, const int *npoin,    \
-      const int *nface, const int *lpoib, const int *bface, const int *fsufa, const int *lfasu,    \
-      const int *mark, const int *pmark, const int *fmark, const int *mednm, int *nednm,           \
-      int *edgnm, const int *mfanm, int *nfanm, int *facnm, int *ierro
-#define DRAVIK_RECORDNM_ARGS_NAMES                                                               \
-  ichk, izor, ndimn, nnode, nfnew, nfnews, nfacel, ipins, bfacel, fsufal, lfasul, fmarkl, fanew, \
-      fsnew, lfnew, mknew, lfacn, lelen, npoin, nface, lpoib, bface, fsufa, lfasu, mark, pmark,  \
-      fmark, mednm, nednm, edgnm, mfanm, nfanm, facnm, ierro
-
-void setextedg(DRAVIK_SETEXTEDG_ARGS) {
+void setextedg(const int* ipoi1, const int* nnode, const int* npoin, const int* nface,
+               const int* nfacel, const int* nfnew, int* bface, int* fsufa, const int* bfacel,
+               const int* fsufal, const int* fanew, const int* fsnew, const int* lfacn,
+               const int* ifa, const int* edgloc, const int* typ, const int* nhash,
+               const int* nedgl, const int* nlifa, const int* head, const int* ledge,
+               const int* lifa, int* ierro) {
   int walk[kWalkFaces], walk_at[kWalkFaces], lfvoi[kEdgeFaces];
-  link_outer_edge(DRAVIK_SETEXTEDG_ARGS_NAMES, kWalkFaces, walk, walk_at, kEdgeFaces, lfvoi);
+  link_outer_edge(ipoi1, nnode, npoin, nface, nfacel, nfnew, bface, fsufa, bfacel, fsufal, fanew,
+                  fsnew, lfacn, ifa, edgloc, typ, nhash, nedgl, nlifa, head, ledge, lifa, ierro,
+                  kWalkFaces, walk, walk_at, kEdgeFaces, lfvoi);
 }
 
-void setextedg_full(DRAVIK_SETEXTEDG_ARGS, const int* mfsul, int* fasul, int* ilsul,
+void setextedg_full(const int* ipoi1, const int* nnode, const int* npoin, const int* nface,
+                    const int* nfacel, const int* nfnew, int* bface, int* fsufa, const int* bfacel,
+                    const int* fsufal, const int* fanew, const int* fsnew, const int* lfacn,
+                    const int* ifa, const int* edgloc, const int* typ, const int* nhash,
+                    const int* nedgl, const int* nlifa, const int* head, const int* ledge,
+                    const int* lifa, int* ierro, const int* mfsul, int* fasul, int* ilsul,
                     const int* mfvoi, int* lfvoi) {
-  link_outer_edge(DRAVIK_SETEXTEDG_ARGS_NAMES, *mfsul, fasul, ilsul, *mfvoi, lfvoi);
+  link_outer_edge(ipoi1, nnode, npoin, nface, nfacel, nfnew, bface, fsufa, bfacel, fsufal, fanew,
+                  fsnew, lfacn, ifa, edgloc, typ, nhash, nedgl, nlifa, head, ledge, lifa, ierro,
+                  *mfsul, fasul, ilsul, *mfvoi, lfvoi);
 }
 
 void fndedgvoi(const int* nnode, const int*, const int*, const int* bface_, const int* fsufa_,
@@ -314,13 +303,34 @@ void kr_statvoihash(const int* edgloc, const int* nhash, const int*, const int*,
   *ierro = 0;
 }
 
-void recordnmedge(DRAVIK_RECORDNM_ARGS) {
+void recordnmedge(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
+                  const int* nfnew, const int* nfnews, const int* nfacel, const int* ipins,
+                  const int* bfacel, const int* fsufal, const int* lfasul, const int* fmarkl,
+                  const int* fanew, const int* fsnew, const int* lfnew, const int* mknew,
+                  const int* lfacn, const int* lelen, const int* npoin, const int* nface,
+                  const int* lpoib, const int* bface, const int* fsufa, const int* lfasu,
+                  const int* mark, const int* pmark, const int* fmark, const int* mednm, int* nednm,
+                  int* edgnm, const int* mfanm, int* nfanm, int* facnm, int* ierro) {
   int shell[kEdgeFaces];
-  record_nonmanifold_edges(DRAVIK_RECORDNM_ARGS_NAMES, kEdgeFaces, shell);
+  record_nonmanifold_edges(ichk, izor, ndimn, nnode, nfnew, nfnews, nfacel, ipins, bfacel, fsufal,
+                           lfasul, fmarkl, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, nface,
+                           lpoib, bface, fsufa, lfasu, mark, pmark, fmark, mednm, nednm, edgnm,
+                           mfanm, nfanm, facnm, ierro, kEdgeFaces, shell);
 }
 
-void recordnmedge_full(DRAVIK_RECORDNM_ARGS, const int* mfsul, int* fasul) {
-  record_nonmanifold_edges(DRAVIK_RECORDNM_ARGS_NAMES, *mfsul, fasul);
+void recordnmedge_full(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
+                       const int* nfnew, const int* nfnews, const int* nfacel, const int* ipins,
+                       const int* bfacel, const int* fsufal, const int* lfasul, const int* fmarkl,
+                       const int* fanew, const int* fsnew, const int* lfnew, const int* mknew,
+                       const int* lfacn, const int* lelen, const int* npoin, const int* nface,
+                       const int* lpoib, const int* bface, const int* fsufa, const int* lfasu,
+                       const int* mark, const int* pmark, const int* fmark, const int* mednm,
+                       int* nednm, int* edgnm, const int* mfanm, int* nfanm, int* facnm, int* ierro,
+                       const int* mfsul, int* fasul) {
+  record_nonmanifold_edges(ichk, izor, ndimn, nnode, nfnew, nfnews, nfacel, ipins, bfacel, fsufal,
+                           lfasul, fmarkl, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, nface,
+                           lpoib, bface, fsufa, lfasu, mark, pmark, fmark, mednm, nednm, edgnm,
+                           mfanm, nfanm, facnm, ierro, *mfsul, fasul);
 }
 
 void addnmedge(const int* ipoi1, const int* ipoi2, const int* iface, const int* ivoy,
@@ -390,8 +400,3 @@ void updatenmedge(int64_t*, const int*, const int* nnode, const int*, const int*
 }
 
 }  // extern "C"
-
-#undef DRAVIK_SETEXTEDG_ARGS
-#undef DRAVIK_SETEXTEDG_ARGS_NAMES
-#undef DRAVIK_RECORDNM_ARGS
-#undef DRAVIK_RECORDNM_ARGS_NAMES

@@ -280,31 +280,6 @@ void widen_cavity(int64_t*, const int*, const int* nnode, const int* npoin, cons
 
 extern "C" {
 
-// The argument blocks the edge routines share with their work-list forms; cavity_edges.h spells
-// each signature out.
-#define DRAVIK_ADDEDGE_ARGS                                                                       \
-  int64_t *izor, const int *ndimn, const int *nnode, const int *npoin, const double *coord,       \
-      const int *ipoi1, const int *npoi1, const int *iconi, const int *iblsf, const int *nsurf,   \
-      const int *blref, const int *nface, const int *nelem, const int *bface, const int *fsufa,   \
-      const int *lfasu, const int *intmat, const int *esuel, const int *mark, int *fmark,         \
-      int *tmark, const int *icol, const int *colpoi, const int *coltet, const int *colfac,       \
-      const int *mline, const int *nline, const int *linep, const int *mfsup, int *nfsup,         \
-      int *fasup, const int *mesup, int *nesup, int *elsup, const int *mfacel, const int *nfacel, \
-      const int *bfacel, const int *fsufal, const int *lfasul, const int *fmarkl,                 \
-      const int *mcomp, const int *ncomp, const int *cmpco, const int *cmpge, const int *cmpip,   \
-      const double *htar2, const double *angm, const double *dotm, int *restart, int *ierro,      \
-      const int *iprt
-#define DRAVIK_ADDEDGE_ARGS_NAMES                                                                  \
-  izor, ndimn, nnode, npoin, coord, ipoi1, npoi1, iconi, iblsf, nsurf, blref, nface, nelem, bface, \
-      fsufa, lfasu, intmat, esuel, mark, fmark, tmark, icol, colpoi, coltet, colfac, mline, nline, \
-      linep, mfsup, nfsup, fasup, mesup, nesup, elsup, mfacel, nfacel, bfacel, fsufal, lfasul,     \
-      fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, htar2, angm, dotm, restart, ierro, iprt
-#define DRAVIK_SHELL_ARGS                                                                        \
-  const int *nnode, [[maybe_unused]] const int *nelem, [[maybe_unused]] const int *npoin,        \
-      const int *ielem, const int *ipoi1, const int *ipoi2, const int *ipoi3, const int *ipoi4,  \
-      const int *intmat, const int *esuel, const int *merng, int *nerng, int *lerng, int *ienf1, \
-      int *ienf2, int *iopen, int *ierro
-
 int getiline0(const int* ip1, const int* ip2, const int* nline, const int* linep) {
   for (int i = 1; i <= *nline; ++i)
     if (same_edge(*ip1, *ip2, linep[2 * (i - 1)], linep[2 * (i - 1) + 1])) return i;
@@ -327,33 +302,68 @@ void testedge(const int*, const int* npoin, const int*, const int*, const double
   if (nor0[0] * nor1[0] + nor0[1] * nor1[1] + nor0[2] * nor1[2] < 0) *addit = 3;
 }
 
-void shell3nm(DRAVIK_SHELL_ARGS) {
+void shell3nm(const int* nnode, [[maybe_unused]] const int* nelem,
+              [[maybe_unused]] const int* npoin, const int* ielem, const int* ipoi1,
+              const int* ipoi2, const int* ipoi3, const int* ipoi4, const int* intmat,
+              const int* esuel, const int* merng, int* nerng, int* lerng, int* ienf1, int* ienf2,
+              int* iopen, int* ierro) {
   int forward[kShellSide], backward[kShellSide];
   walk_shell(nnode, ielem, ipoi1, ipoi2, ipoi3, ipoi4, intmat, esuel, merng, nerng, lerng, ienf1,
              ienf2, iopen, ierro, kShellSide, forward, backward);
 }
 
-void shell3nm_full(DRAVIK_SHELL_ARGS, const int* mernl, int* lefwd, int*, int*, int* lebak, int*,
-                   int*, const int*) {
+void shell3nm_full(const int* nnode, [[maybe_unused]] const int* nelem,
+                   [[maybe_unused]] const int* npoin, const int* ielem, const int* ipoi1,
+                   const int* ipoi2, const int* ipoi3, const int* ipoi4, const int* intmat,
+                   const int* esuel, const int* merng, int* nerng, int* lerng, int* ienf1,
+                   int* ienf2, int* iopen, int* ierro, const int* mernl, int* lefwd, int*, int*,
+                   int* lebak, int*, int*, const int*) {
   walk_shell(nnode, ielem, ipoi1, ipoi2, ipoi3, ipoi4, intmat, esuel, merng, nerng, lerng, ienf1,
              ienf2, iopen, ierro, std::max(*mernl, 0), lefwd, lebak);
 }
 
-void addedge(DRAVIK_ADDEDGE_ARGS) {
+void addedge(int64_t* izor, const int* ndimn, const int* nnode, const int* npoin,
+             const double* coord, const int* ipoi1, const int* npoi1, const int* iconi,
+             const int* iblsf, const int* nsurf, const int* blref, const int* nface,
+             const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
+             const int* intmat, const int* esuel, const int* mark, int* fmark, int* tmark,
+             const int* icol, const int* colpoi, const int* coltet, const int* colfac,
+             const int* mline, const int* nline, const int* linep, const int* mfsup, int* nfsup,
+             int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel,
+             const int* nfacel, const int* bfacel, const int* fsufal, const int* lfasul,
+             const int* fmarkl, const int* mcomp, const int* ncomp, const int* cmpco,
+             const int* cmpge, const int* cmpip, const double* htar2, const double* angm,
+             const double* dotm, int* restart, int* ierro, const int* iprt) {
   int queue[2 * kEdgeQueue], ring[kEdgeRing], forward[kShellSide], backward[kShellSide];
   const EdgeWork w{kEdgeQueue, queue, kEdgeRing, ring, kShellSide, forward, backward, false};
-  widen_cavity(DRAVIK_ADDEDGE_ARGS_NAMES, w);
+  widen_cavity(izor, ndimn, nnode, npoin, coord, ipoi1, npoi1, iconi, iblsf, nsurf, blref, nface,
+               nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, icol, colpoi, coltet,
+               colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, mfacel,
+               nfacel, bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, htar2,
+               angm, dotm, restart, ierro, iprt, w);
 }
 
-void addedge_full(DRAVIK_ADDEDGE_ARGS, const int* mneg, int* negedg, const int* merng, int* lerng,
-                  const int* mernl, int* lefwd, int*, int*, int* lebak, int*, int*, const int*) {
+void addedge_full(int64_t* izor, const int* ndimn, const int* nnode, const int* npoin,
+                  const double* coord, const int* ipoi1, const int* npoi1, const int* iconi,
+                  const int* iblsf, const int* nsurf, const int* blref, const int* nface,
+                  const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
+                  const int* intmat, const int* esuel, const int* mark, int* fmark, int* tmark,
+                  const int* icol, const int* colpoi, const int* coltet, const int* colfac,
+                  const int* mline, const int* nline, const int* linep, const int* mfsup,
+                  int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup,
+                  const int* mfacel, const int* nfacel, const int* bfacel, const int* fsufal,
+                  const int* lfasul, const int* fmarkl, const int* mcomp, const int* ncomp,
+                  const int* cmpco, const int* cmpge, const int* cmpip, const double* htar2,
+                  const double* angm, const double* dotm, int* restart, int* ierro, const int* iprt,
+                  const int* mneg, int* negedg, const int* merng, int* lerng, const int* mernl,
+                  int* lefwd, int*, int*, int* lebak, int*, int*, const int*) {
   const EdgeWork w{std::max(*mneg, 0),  negedg, *merng, lerng,
                    std::max(*mernl, 0), lefwd,  lebak,  true};
-  widen_cavity(DRAVIK_ADDEDGE_ARGS_NAMES, w);
+  widen_cavity(izor, ndimn, nnode, npoin, coord, ipoi1, npoi1, iconi, iblsf, nsurf, blref, nface,
+               nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, icol, colpoi, coltet,
+               colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, mfacel,
+               nfacel, bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, htar2,
+               angm, dotm, restart, ierro, iprt, w);
 }
 
 }  // extern "C"
-
-#undef DRAVIK_ADDEDGE_ARGS
-#undef DRAVIK_ADDEDGE_ARGS_NAMES
-#undef DRAVIK_SHELL_ARGS

@@ -109,20 +109,6 @@ void collect_initial_faces(const int* idebug, const int*, const int* nnode, cons
 
 extern "C" {
 
-// The argument run of getnegfac, which its helper takes on.
-#define DRAVIK_NEGFAC_ARGS                                                                         \
-  const int *idebug, const int *ndimn, const int *nnode, const int *npoin, const double *coord,    \
-      const int *ipoi1, const int *ibou1, const int *iblsrf, const int *nsurf, const int *blref,   \
-      const int *nface, const int *nelem, const int *bface, const int *fsufa, const int *lfasu,    \
-      const int *intmat, const int *esuel, int *mark, int *fmark, int *tmark, const int *icol,     \
-      const int *colpoi, const int *coltet, const int *colfac, const int *mfsup, int *nfsup,       \
-      int *fasup, const int *mesup, int *nesup, int *elsup, const int *mneg, int *nneg, int *lneg, \
-      const double *htar2, const int *ivolonly, int *ierro
-#define DRAVIK_NEGFAC_ARGS_NAMES                                                                   \
-  idebug, ndimn, nnode, npoin, coord, ipoi1, ibou1, iblsrf, nsurf, blref, nface, nelem, bface,     \
-      fsufa, lfasu, intmat, esuel, mark, fmark, tmark, icol, colpoi, coltet, colfac, mfsup, nfsup, \
-      fasup, mesup, nesup, elsup, mneg, nneg, lneg, htar2, ivolonly, ierro
-
 void addface0(const int* idebug, const int*, const int* nnode, const int* npoin, const int* ipoi1,
               const int* ibou1, const int*, const int*, const double* coord, const int* ie,
               const int* intmat, const int* esuel, const int*, const int* mark, int* tmark,
@@ -148,16 +134,45 @@ void addface(const int* idebug, const int*, const int* nnode, const int* npoin, 
   *ierro = add_tet(s, *ie, *mesup, nesup, elsup, judge);
 }
 
-void getnegfac(DRAVIK_NEGFAC_ARGS) { collect_initial_faces(DRAVIK_NEGFAC_ARGS_NAMES, false); }
-
-void inccavvol(DRAVIK_VOLSTEP_ARGS) {
-  dravik::detail::volume_step(DRAVIK_VOLSTEP_ARGS_NAMES, dravik::detail::CavityForm::main, 0,
-                              nullptr);
+void getnegfac(const int* idebug, const int* ndimn, const int* nnode, const int* npoin,
+               const double* coord, const int* ipoi1, const int* ibou1, const int* iblsrf,
+               const int* nsurf, const int* blref, const int* nface, const int* nelem,
+               const int* bface, const int* fsufa, const int* lfasu, const int* intmat,
+               const int* esuel, int* mark, int* fmark, int* tmark, const int* icol,
+               const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
+               int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, const int* mneg,
+               int* nneg, int* lneg, const double* htar2, const int* ivolonly, int* ierro) {
+  collect_initial_faces(idebug, ndimn, nnode, npoin, coord, ipoi1, ibou1, iblsrf, nsurf, blref,
+                        nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, icol,
+                        colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, mneg,
+                        nneg, lneg, htar2, ivolonly, ierro, false);
 }
 
-void inccavvol_full(DRAVIK_VOLSTEP_ARGS, const int* mneg, int* negfac) {
-  dravik::detail::volume_step(DRAVIK_VOLSTEP_ARGS_NAMES, dravik::detail::CavityForm::full, *mneg,
-                              negfac);
+void inccavvol(const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+               const int* nnode, const int* npoin, const int* ipoi1, const int* ibou1,
+               const double* coord, const int* nsurf, const int* blref, const int* nface,
+               const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
+               const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
+               const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
+               int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro) {
+  dravik::detail::volume_step(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, ibou1, coord, nsurf,
+                              blref, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark,
+                              tmark, colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup, nesup,
+                              elsup, ierro, dravik::detail::CavityForm::main, 0, nullptr);
+}
+
+void inccavvol_full(const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+                    const int* nnode, const int* npoin, const int* ipoi1, const int* ibou1,
+                    const double* coord, const int* nsurf, const int* blref, const int* nface,
+                    const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
+                    const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
+                    const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
+                    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro,
+                    const int* mneg, int* negfac) {
+  dravik::detail::volume_step(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, ibou1, coord, nsurf,
+                              blref, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark,
+                              tmark, colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup, nesup,
+                              elsup, ierro, dravik::detail::CavityForm::full, *mneg, negfac);
 }
 
 int chkitfielem(const int*, const int* mark, const int* tmark, const int* iele0, const int* iele1) {
@@ -169,10 +184,16 @@ int chkitfielem(const int*, const int* mark, const int* tmark, const int* iele0,
 
 }  // extern "C"
 
-#undef DRAVIK_NEGFAC_ARGS
-#undef DRAVIK_NEGFAC_ARGS_NAMES
-
-void dravik::detail::volume_step(DRAVIK_VOLSTEP_ARGS, CavityForm form, int mneg, int* negfac) {
+void dravik::detail::volume_step(const int* niopt, const int* iiopt, const double* diopt,
+                                 const int* ndimn, const int* nnode, const int* npoin,
+                                 const int* ipoi1, const int* ibou1, const double* coord,
+                                 const int* nsurf, const int* blref, const int* nface,
+                                 const int* nelem, const int* bface, const int* fsufa,
+                                 const int* lfasu, const int* intmat, const int* esuel, int* mark,
+                                 int* fmark, int* tmark, const int* colpoi, const int* coltet,
+                                 const int* colfac, const int* mfsup, int* nfsup, int* fasup,
+                                 const int* mesup, int* nesup, int* elsup, int* ierro,
+                                 CavityForm form, int mneg, int* negfac) {
   *ierro = 0;
   const int icol = insgeticol(niopt, iiopt, diopt);
   const int iblsrf = insgetiblsrf(niopt, iiopt, diopt);

@@ -1,46 +1,18 @@
 #include "core/kernel/cavity/cavity_options.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/kernel/common/list_line.h"
 
 namespace {
 
 using dravik::detail::say;
 
-// Integer fields: slot, getter, setter, default.
-#define DRAVIK_INS_INT_FIELDS(X)                      \
-  X(1, insgeticrit, inssetnicrit, 1)                  \
-  X(2, insgetiblsrf, inssetiblsrf, 1)                 \
-  X(3, insgeticol, insseticol, 1)                     \
-  X(4, insgetngwstp, inssetngwstp, 1000)              \
-  X(5, insgetisym, inssetisym, 0)                     \
-  X(6, insgetipsym, inssetipsym, 0)                   \
-  X(7, insgetmrestart, inssetmrestart, 10)            \
-  X(8, insgetiblkfa, inssetiblkfa, 0)                 \
-  X(9, insgetiblkel, inssetiblkel, 0)                 \
-  X(10, insgetnorempts, inssetnorempts, 0)            \
-  X(11, insgetnoremconspts, inssetnoremconspts, 0)    \
-  X(12, insgetivolonly, inssetivolonly, 0)            \
-  X(13, insgetcheck, inssetcheck, 0)                  \
-  X(14, insgetisrfonly, inssetisrfonly, 0)            \
-  X(15, insgetdebug, inssetdebug, 0)                  \
-  X(16, insgeticart, insseticart, 0)                  \
-  X(17, insgetaddsliver, inssetaddsliver, 0)          \
-  X(18, insgetremsliver, inssetremsliver, 0)          \
-  X(19, insgetnoremline, inssetnoremline, 0)          \
-  X(20, blinsgetivol, blinssetivol, 0)                \
-  X(21, blinsgetdebug, blinssetdebug, 0)              \
-  X(23, insgetmdomn, inssetmdomn, 0)
-
-// Real fields: slot, getter, setter, default.
-#define DRAVIK_INS_REAL_FIELDS(X)                 \
-  X(1, insgethtar2, inssethtar2, -1.0)            \
-  X(2, insgetangm, inssetangm, 180.0)             \
-  X(3, insgetdotm, inssetqdotm, -1.0)             \
-  X(4, insgetqfmax, inssetqfmax, -1.0)            \
-  X(5, insgetqemax, inssetqemax, -1.0)            \
-  X(6, insgetgeoapp, inssetgeoapp, 0.8)           \
-  X(7, insgetangsliver, inssetangsliver, 180.0)   \
-  X(8, insgetremhtar, inssetremhtar, -1.0)
+// The defaults of the integer slots 1..23 (22: evalnor) and of the real slots 1..8.
+constexpr int kIntDefaults[23] = {1, 1, 1, 1000, 0, 0, 10, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0,    0, 0, 0,  0, 0, 0, 0};
+constexpr double kRealDefaults[8] = {-1.0, 180.0, -1.0, -1.0, -1.0, 0.8, 180.0, -1.0};
 
 constexpr int kEvalnorSlot = 22;
 
@@ -48,17 +20,66 @@ constexpr int kEvalnorSlot = 22;
 
 extern "C" {
 
-#define DRAVIK_INS_INT(slot, get, set, dflt)                                        \
-  int get(const int*, const int* iiopt, const double*) { return iiopt[(slot)-1]; } \
-  void set(const int*, int* iiopt, double*, const int* val) { iiopt[(slot)-1] = *val; }
-DRAVIK_INS_INT_FIELDS(DRAVIK_INS_INT)
-#undef DRAVIK_INS_INT
-
-#define DRAVIK_INS_REAL(slot, get, set, dflt)                                          \
-  double get(const int*, const int*, const double* diopt) { return diopt[(slot)-1]; } \
-  void set(const int*, int*, double* diopt, const double* val) { diopt[(slot)-1] = *val; }
-DRAVIK_INS_REAL_FIELDS(DRAVIK_INS_REAL)
-#undef DRAVIK_INS_REAL
+int insgeticrit(const int*, const int* iiopt, const double*) { return iiopt[0]; }
+void inssetnicrit(const int*, int* iiopt, double*, const int* val) { iiopt[0] = *val; }
+int insgetiblsrf(const int*, const int* iiopt, const double*) { return iiopt[1]; }
+void inssetiblsrf(const int*, int* iiopt, double*, const int* val) { iiopt[1] = *val; }
+int insgeticol(const int*, const int* iiopt, const double*) { return iiopt[2]; }
+void insseticol(const int*, int* iiopt, double*, const int* val) { iiopt[2] = *val; }
+int insgetngwstp(const int*, const int* iiopt, const double*) { return iiopt[3]; }
+void inssetngwstp(const int*, int* iiopt, double*, const int* val) { iiopt[3] = *val; }
+int insgetisym(const int*, const int* iiopt, const double*) { return iiopt[4]; }
+void inssetisym(const int*, int* iiopt, double*, const int* val) { iiopt[4] = *val; }
+int insgetipsym(const int*, const int* iiopt, const double*) { return iiopt[5]; }
+void inssetipsym(const int*, int* iiopt, double*, const int* val) { iiopt[5] = *val; }
+int insgetmrestart(const int*, const int* iiopt, const double*) { return iiopt[6]; }
+void inssetmrestart(const int*, int* iiopt, double*, const int* val) { iiopt[6] = *val; }
+int insgetiblkfa(const int*, const int* iiopt, const double*) { return iiopt[7]; }
+void inssetiblkfa(const int*, int* iiopt, double*, const int* val) { iiopt[7] = *val; }
+int insgetiblkel(const int*, const int* iiopt, const double*) { return iiopt[8]; }
+void inssetiblkel(const int*, int* iiopt, double*, const int* val) { iiopt[8] = *val; }
+int insgetnorempts(const int*, const int* iiopt, const double*) { return iiopt[9]; }
+void inssetnorempts(const int*, int* iiopt, double*, const int* val) { iiopt[9] = *val; }
+int insgetnoremconspts(const int*, const int* iiopt, const double*) { return iiopt[10]; }
+void inssetnoremconspts(const int*, int* iiopt, double*, const int* val) { iiopt[10] = *val; }
+int insgetivolonly(const int*, const int* iiopt, const double*) { return iiopt[11]; }
+void inssetivolonly(const int*, int* iiopt, double*, const int* val) { iiopt[11] = *val; }
+int insgetcheck(const int*, const int* iiopt, const double*) { return iiopt[12]; }
+void inssetcheck(const int*, int* iiopt, double*, const int* val) { iiopt[12] = *val; }
+int insgetisrfonly(const int*, const int* iiopt, const double*) { return iiopt[13]; }
+void inssetisrfonly(const int*, int* iiopt, double*, const int* val) { iiopt[13] = *val; }
+int insgetdebug(const int*, const int* iiopt, const double*) { return iiopt[14]; }
+void inssetdebug(const int*, int* iiopt, double*, const int* val) { iiopt[14] = *val; }
+int insgeticart(const int*, const int* iiopt, const double*) { return iiopt[15]; }
+void insseticart(const int*, int* iiopt, double*, const int* val) { iiopt[15] = *val; }
+int insgetaddsliver(const int*, const int* iiopt, const double*) { return iiopt[16]; }
+void inssetaddsliver(const int*, int* iiopt, double*, const int* val) { iiopt[16] = *val; }
+int insgetremsliver(const int*, const int* iiopt, const double*) { return iiopt[17]; }
+void inssetremsliver(const int*, int* iiopt, double*, const int* val) { iiopt[17] = *val; }
+int insgetnoremline(const int*, const int* iiopt, const double*) { return iiopt[18]; }
+void inssetnoremline(const int*, int* iiopt, double*, const int* val) { iiopt[18] = *val; }
+int blinsgetivol(const int*, const int* iiopt, const double*) { return iiopt[19]; }
+void blinssetivol(const int*, int* iiopt, double*, const int* val) { iiopt[19] = *val; }
+int blinsgetdebug(const int*, const int* iiopt, const double*) { return iiopt[20]; }
+void blinssetdebug(const int*, int* iiopt, double*, const int* val) { iiopt[20] = *val; }
+int insgetmdomn(const int*, const int* iiopt, const double*) { return iiopt[22]; }
+void inssetmdomn(const int*, int* iiopt, double*, const int* val) { iiopt[22] = *val; }
+double insgethtar2(const int*, const int*, const double* diopt) { return diopt[0]; }
+void inssethtar2(const int*, int*, double* diopt, const double* val) { diopt[0] = *val; }
+double insgetangm(const int*, const int*, const double* diopt) { return diopt[1]; }
+void inssetangm(const int*, int*, double* diopt, const double* val) { diopt[1] = *val; }
+double insgetdotm(const int*, const int*, const double* diopt) { return diopt[2]; }
+void inssetqdotm(const int*, int*, double* diopt, const double* val) { diopt[2] = *val; }
+double insgetqfmax(const int*, const int*, const double* diopt) { return diopt[3]; }
+void inssetqfmax(const int*, int*, double* diopt, const double* val) { diopt[3] = *val; }
+double insgetqemax(const int*, const int*, const double* diopt) { return diopt[4]; }
+void inssetqemax(const int*, int*, double* diopt, const double* val) { diopt[4] = *val; }
+double insgetgeoapp(const int*, const int*, const double* diopt) { return diopt[5]; }
+void inssetgeoapp(const int*, int*, double* diopt, const double* val) { diopt[5] = *val; }
+double insgetangsliver(const int*, const int*, const double* diopt) { return diopt[6]; }
+void inssetangsliver(const int*, int*, double* diopt, const double* val) { diopt[6] = *val; }
+double insgetremhtar(const int*, const int*, const double* diopt) { return diopt[7]; }
+void inssetremhtar(const int*, int*, double* diopt, const double* val) { diopt[7] = *val; }
 
 double blinsgetevalnor(const int*, const int* iiopt, const double*) {
   return iiopt[kEvalnorSlot - 1];
@@ -68,13 +89,8 @@ void blinssetevalnor(const int*, int* iiopt, double*, const int* val) {
 }
 
 void inssetopt(const int*, int* iiopt, double* diopt) {
-#define DRAVIK_INS_INT(slot, get, set, dflt) iiopt[(slot)-1] = (dflt);
-  DRAVIK_INS_INT_FIELDS(DRAVIK_INS_INT)
-#undef DRAVIK_INS_INT
-  iiopt[kEvalnorSlot - 1] = 0;
-#define DRAVIK_INS_REAL(slot, get, set, dflt) diopt[(slot)-1] = (dflt);
-  DRAVIK_INS_REAL_FIELDS(DRAVIK_INS_REAL)
-#undef DRAVIK_INS_REAL
+  std::copy(std::begin(kIntDefaults), std::end(kIntDefaults), iiopt);
+  std::copy(std::begin(kRealDefaults), std::end(kRealDefaults), diopt);
 }
 
 void insprtopt(const int* niopt, const int* iiopt, const double* diopt) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/kernel/cavity/insmetgen_args.h"
+#include "core/kernel/cavity/cavity_records.h"
 
 namespace dravik::detail {
 
@@ -75,12 +75,45 @@ struct DriverLists {
 
 // Step 1 (inccavvol) in the given form on the negative-face list negfac (2, mneg); null: its
 // own per-thread list.
-void volume_step(DRAVIK_VOLSTEP_ARGS, CavityForm form, int mneg, int* negfac);
+void volume_step(const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+                 const int* nnode, const int* npoin, const int* ipoi1, const int* ibou1,
+                 const double* coord, const int* nsurf, const int* blref, const int* nface,
+                 const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
+                 const int* intmat, const int* esuel, int* mark, int* fmark, int* tmark,
+                 const int* colpoi, const int* coltet, const int* colfac, const int* mfsup,
+                 int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro,
+                 CavityForm form, int mneg, int* negfac);
 
 // The surface step (adpsurf2) in the given form, with the given step lists (null: its own).
-void surface_step(DRAVIK_SURF_ARGS, CavityForm form, const StepLists* given);
+void surface_step(int64_t* izor, const int* nopt, const int* iopt, const double* dopt,
+                  const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                  const int* melem, const int* mface, const int* npoin, const int* nboun,
+                  const double* coord, const int* ipoi1, const int* ngefa, const int* gefac,
+                  const int* nsurf, const int* blref, const int* nface, const int* nelem,
+                  const int* lpoib, const int* bconi, const double* bconr, const int* bface,
+                  const int* fsufa, const int* lfasu, const int* intmat, const int* esuel,
+                  int* mark, int* pmark, int* fmark, int* tmark, const int* colpoi,
+                  const int* coltet, const int* colfac, const int* nmi, const int* mline,
+                  const int* nline, const int* linep, const int* mfsup, int* nfsup0, int* nfsup,
+                  int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel,
+                  int* nfacel, int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1,
+                  const int* mfnew, int* nfnew, int* nfnews, int* fanew, int* fsnew, int* lfnew,
+                  int* mknew, int* fmnew, const int* mcomp, int* ncomp, int* cmpco, int* cmpge,
+                  int* cmpip, const int* mhash, int* nhash, int* head, const int* medgl, int* nedgl,
+                  int* nlifa, int* ledge, int* lifa, const double* met, int* restart,
+                  const int* nstat, int* istat, double* rstat, int* ierro, int* imem,
+                  CavityForm form, const StepLists* given);
 
-// The driver of insmetgen00 on the given lists (null: its own per-thread lists).
-void insmetgen_driver(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_INS_TAIL, const DriverLists* given);
+// The mesh record of the operator from the exported routines' arguments.
+CavityMesh cavity_mesh(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+                       const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                       const int* melem, const int* mface, const int* npoin, const int* nboun,
+                       int* nelem, int* nface, const double* coord, int* intmat, int* esuel,
+                       int* bface, int* fsufa, int* lfasu, const int* lpoib, const int* bconi,
+                       const double* bconr, const int* ipoi1, const double* met, const int* ngefa,
+                       const int* gefac, double* velem, double* helem, double* qelem, double* aface,
+                       double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+                       const int* nsurf, const int* blref, const int* colpoi, int* coltet,
+                       const int* colfac);
 
 }  // namespace dravik::detail

@@ -160,25 +160,29 @@ void retype_rim_edges(int64_t* izor, const int* ipoi1, const int* ndimn, const i
 
 extern "C" {
 
-// The argument run extedgtype and its work-memory form share; edge_hash_bookkeeping.h spells
-// each signature out.
-#define DRAVIK_EXTEDGTYPE_ARGS                                                                     \
-  int64_t *izor, const int *ipoi1, const int *ndimn, const int *nnode, const int *nconi,           \
-      const int *npoin, const int *nboun, const int *nfnew, const int *nfnews,                     \
-      const double *coord, const int *lpoib, const int *bconi, const int *fanew, const int *fsnew, \
-      const int *lfnew, const int *nfacel, const int *bfacel, const int *fsufal,                   \
-      const int *fmarkl, const int *ncomp, const int *cmpco, const int *nflpo1, const int *lflpo1, \
-      const int *mtyped, int *ntyped, int *typedg, const int *mridge, int *nridge, int *ridge,     \
-      int *ierro
-#define DRAVIK_EXTEDGTYPE_ARGS_NAMES                                                              \
-  izor, ipoi1, ndimn, nnode, nconi, npoin, nboun, nfnew, nfnews, coord, lpoib, bconi, fanew,      \
-      fsnew, lfnew, nfacel, bfacel, fsufal, fmarkl, ncomp, cmpco, nflpo1, lflpo1, mtyped, ntyped, \
-      typedg, mridge, nridge, ridge, ierro
+void extedgtype(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nnode,
+                const int* nconi, const int* npoin, const int* nboun, const int* nfnew,
+                const int* nfnews, const double* coord, const int* lpoib, const int* bconi,
+                const int* fanew, const int* fsnew, const int* lfnew, const int* nfacel,
+                const int* bfacel, const int* fsufal, const int* fmarkl, const int* ncomp,
+                const int* cmpco, const int* nflpo1, const int* lflpo1, const int* mtyped,
+                int* ntyped, int* typedg, const int* mridge, int* nridge, int* ridge, int* ierro) {
+  retype_rim_edges(izor, ipoi1, ndimn, nnode, nconi, npoin, nboun, nfnew, nfnews, coord, lpoib,
+                   bconi, fanew, fsnew, lfnew, nfacel, bfacel, fsufal, fmarkl, ncomp, cmpco, nflpo1,
+                   lflpo1, mtyped, ntyped, typedg, mridge, nridge, ridge, ierro, true);
+}
 
-void extedgtype(DRAVIK_EXTEDGTYPE_ARGS) { retype_rim_edges(DRAVIK_EXTEDGTYPE_ARGS_NAMES, true); }
-
-void extedgtype_full(DRAVIK_EXTEDGTYPE_ARGS, const int*, int*) {
-  retype_rim_edges(DRAVIK_EXTEDGTYPE_ARGS_NAMES, false);
+void extedgtype_full(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nnode,
+                     const int* nconi, const int* npoin, const int* nboun, const int* nfnew,
+                     const int* nfnews, const double* coord, const int* lpoib, const int* bconi,
+                     const int* fanew, const int* fsnew, const int* lfnew, const int* nfacel,
+                     const int* bfacel, const int* fsufal, const int* fmarkl, const int* ncomp,
+                     const int* cmpco, const int* nflpo1, const int* lflpo1, const int* mtyped,
+                     int* ntyped, int* typedg, const int* mridge, int* nridge, int* ridge,
+                     int* ierro, const int*, int*) {
+  retype_rim_edges(izor, ipoi1, ndimn, nnode, nconi, npoin, nboun, nfnew, nfnews, coord, lpoib,
+                   bconi, fanew, fsnew, lfnew, nfacel, bfacel, fsufal, fmarkl, ncomp, cmpco, nflpo1,
+                   lflpo1, mtyped, ntyped, typedg, mridge, nridge, ridge, ierro, false);
 }
 
 void remcavedge(int64_t* izor, const int* nmi, const int* nnode, const int*, const int* nfacel,
@@ -401,6 +405,3 @@ void debug_cav(const int*, const int* ndimn, const int*, const int* npoin, const
 }
 
 }  // extern "C"
-
-#undef DRAVIK_EXTEDGTYPE_ARGS
-#undef DRAVIK_EXTEDGTYPE_ARGS_NAMES

@@ -11,8 +11,8 @@
 #include "core/kernel/cavity/cavity_detail.h"
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/driver_lists.h"
-#include "core/kernel/cavity/insmetgen_args.h"
 #include "core/kernel/cavity/reconnection.h"
 #include "core/kernel/cavity/surface_treatment.h"
 #include "core/kernel/common/status.h"
@@ -61,61 +61,121 @@ void dump_mesh(int64_t* izor, const char* name, const int* ndimn, const int* npo
 
 extern "C" {
 
-void insmetgen(DRAVIK_INS_HEAD, DRAVIK_INS_TAIL) {
+void insmetgen(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+               const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+               const int* melem, const int* mpoin, const int* mboun, const int* mface,
+               const int* npoin, const int* nboun, int* nelem, int* nface, const double* coord,
+               int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib,
+               const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+               const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+               double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark,
+               int* mark, const int* nsurf, const int* blref, const int* colpoi, int* coltet,
+               const int* colfac, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
+               int* nesup, int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
+               int* ierro) {
   if (lpoib[*ipoi1 - 1] == 0) *nfsup = 0;
   const int mni = 0, mline = 1, nline = 0;
   const int linep[2] = {0, 0};
-  insmetgen0(DRAVIK_INS_HEAD_NAMES, &mni, &mline, &nline, linep, DRAVIK_INS_TAIL_NAMES);
+  insmetgen0(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
+             npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
+             bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
+             fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, &mni, &mline, &nline, linep,
+             mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat, rstat, ierro);
 }
 
-void insmetgen0(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_INS_TAIL) {
-  insmetgen00(DRAVIK_INS_HEAD_NAMES, DRAVIK_INS_LINES_NAMES, DRAVIK_INS_TAIL_NAMES);
+void insmetgen0(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+                const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                const int* melem, const int* mpoin, const int* mboun, const int* mface,
+                const int* npoin, const int* nboun, int* nelem, int* nface, const double* coord,
+                int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib,
+                const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+                const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+                double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark,
+                int* mark, const int* nsurf, const int* blref, const int* colpoi, int* coltet,
+                const int* colfac, const int* mni, const int* mline, const int* nline,
+                const int* linep, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
+                int* nesup, int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
+                int* ierro) {
+  insmetgen00(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
+              npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
+              bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
+              fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, mni, mline, nline, linep,
+              mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat, rstat, ierro);
 }
 
-void insmetgen00(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_INS_TAIL) {
-  dravik::detail::insmetgen_driver(DRAVIK_INS_HEAD_NAMES, DRAVIK_INS_LINES_NAMES,
-                                   DRAVIK_INS_TAIL_NAMES, nullptr);
+void insmetgen00(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+                 const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                 const int* melem, const int* mpoin, const int* mboun, const int* mface,
+                 const int* npoin, const int* nboun, int* nelem, int* nface, const double* coord,
+                 int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib,
+                 const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+                 const double* met, const int* ngefa, const int* gefac, double* velem,
+                 double* helem, double* qelem, double* aface, double* qface, int* pmark, int* fmark,
+                 int* tmark, int* mark, const int* nsurf, const int* blref, const int* colpoi,
+                 int* coltet, const int* colfac, const int* mni, const int* mline, const int* nline,
+                 const int* linep, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
+                 int* nesup, int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
+                 int* ierro) {
+  (void)mpoin, (void)mboun, (void)lpoin;  // the operator needs no room for points
+  const dravik::detail::CavityMesh m = dravik::detail::cavity_mesh(
+      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, nelem,
+      nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, ipoi1, met, ngefa,
+      gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi,
+      coltet, colfac);
+  dravik::detail::insert_in_cavity(m,
+                                   {.mni = *mni, .mline = *mline, .nline = *nline, .linep = linep},
+                                   {.mfsup = *mfsup,
+                                    .nfsup = nfsup,
+                                    .fasup = fasup,
+                                    .mesup = *mesup,
+                                    .nesup = nesup,
+                                    .elsup = elsup,
+                                    .imem = imem,
+                                    .nstat = *nstat,
+                                    .istat = istat,
+                                    .rstat = rstat,
+                                    .ierro = ierro});
 }
 
 }  // extern "C"
 
-void dravik::detail::insmetgen_driver(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_INS_TAIL,
-                                      const DriverLists* given) {
-  (void)mpoin, (void)mboun, (void)lpoin;
-  *ierro = 0;
-  *imem = 0;
-  int nfsup0 = *nfsup;
-  const int ibou1 = lpoib[*ipoi1 - 1];
-  const int mrestart = insgetmrestart(niopt, iiopt, diopt);
-  if (*nesup <= 0 && (*nfsup <= 0 || *nelem > 0)) {
-    *ierro = kInsEmptyCavity;
+void dravik::detail::insert_in_cavity(const CavityMesh& m, const CavityRidges& r,
+                                      const CavityLists& cav, const DriverLists* given) {
+  *cav.ierro = 0;
+  *cav.imem = 0;
+  int nfsup0 = *cav.nfsup;
+  const int ibou1 = m.lpoib[m.ipoi1 - 1];
+  const int mrestart = insgetmrestart(m.niopt, m.iiopt, m.diopt);
+  if (*cav.nesup <= 0 && (*cav.nfsup <= 0 || *m.nelem > 0)) {
+    *cav.ierro = kInsEmptyCavity;
     return;
   }
   const CavityForm form = given != nullptr ? given->form : CavityForm::main;
   const StepLists* steps = given != nullptr ? given->steps : nullptr;
   // The work-memory forms leave the stamps to their caller.
-  if (form == CavityForm::main && static_cast<long long>(*mark) + *nelem >= INT_MAX) {
+  if (form == CavityForm::main && static_cast<long long>(*m.mark) + *m.nelem >= INT_MAX) {
     say(" ## INFO : RESETTING MARK OF POINTS/ELEMENTS/FACES ").write();
-    *mark = 0;
-    std::fill(pmark, pmark + *npoin, 0);
-    std::fill(tmark, tmark + *nelem, 0);
-    std::fill(fmark, fmark + *nface, 0);
+    *m.mark = 0;
+    std::fill(m.pmark, m.pmark + *m.npoin, 0);
+    std::fill(m.tmark, m.tmark + *m.nelem, 0);
+    std::fill(m.fmark, m.fmark + *m.nface, 0);
   }
-  const int debug = insgetdebug(niopt, iiopt, diopt);
+  const int debug = insgetdebug(m.niopt, m.iiopt, m.diopt);
   auto dump = [&](const char* name) {
-    dump_mesh(izor, name, ndimn, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-              nboun, bconi, bconr);
+    dump_mesh(m.izor, name, &m.ndimn, m.npoin, m.nelem, m.nface, m.coord, m.intmat, m.esuel,
+              m.bface, m.fsufa, m.lfasu, m.nboun, m.bconi, m.bconr);
   };
   if (debug == 1) {
     say(" ").write();
     say(" ********************************************** ").write();
-    (say(" ****** entering kr_genins, ipoi1 ") << *ipoi1 << ibou1 << " npoin " << *npoin).write();
-    (say(" multi-connected id ") << *mni).write();
-    if (ibou1 > 0) (say(" bdry type ") << bconi[*nconi * (ibou1 - 1) + 3]).write();
+    (say(" ****** entering kr_genins, ipoi1 ") << m.ipoi1 << ibou1 << " npoin " << *m.npoin)
+        .write();
+    (say(" multi-connected id ") << r.mni).write();
+    if (ibou1 > 0) (say(" bdry type ") << m.bconi[m.nconi * (ibou1 - 1) + 3]).write();
     dump("input.ins.meshb");
     int ierr = 0;
-    chkmshfull(ipoi1, izor, ndimn, nnode, npoin, nface, nelem, coord, bface, fsufa, lfasu, intmat,
-               esuel, &ierr);
+    chkmshfull(&m.ipoi1, m.izor, &m.ndimn, &m.nnode, m.npoin, m.nface, m.nelem, m.coord, m.bface,
+               m.fsufa, m.lfasu, m.intmat, m.esuel, &ierr);
     // A mesh already broken before the operation cannot be worked on.
     if (ierr != 0) {
       std::fflush(stdout);
@@ -123,7 +183,7 @@ void dravik::detail::insmetgen_driver(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_
     }
   }
 
-  const int ld = *nnode;
+  const int ld = m.nnode;
   dravik::run_entry([&] {
     std::optional<dravik::WorkLease<FaceTables>> tables;
     std::optional<dravik::WorkLease<FaceLists>> lists;
@@ -169,61 +229,66 @@ void dravik::detail::insmetgen_driver(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_
     for (int nrestart = 0;; ++nrestart) {
       if (debug == 1) {
         (say(" ###### STEP1 : inccavvol nrestart ") << nrestart).write();
-        (say("nesup ") << *nesup).write();
+        (say("nesup ") << *cav.nesup).write();
       }
-      if (*nesup > 0) {
+      if (*cav.nesup > 0) {
         const bool own = steps == nullptr || steps->negfac == nullptr;
-        volume_step(niopt, iiopt, diopt, ndimn, nnode, npoin, ipoi1, &ibou1, coord, nsurf, blref,
-                    nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, colpoi,
-                    coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, ierro, form,
-                    own ? 0 : steps->mneg, own ? nullptr : steps->negfac);
-        DRAVIK_PASS_IERRO(*ierro);
+        volume_step(m.niopt, m.iiopt, m.diopt, &m.ndimn, &m.nnode, m.npoin, &m.ipoi1, &ibou1,
+                    m.coord, m.nsurf, m.blref, m.nface, m.nelem, m.bface, m.fsufa, m.lfasu,
+                    m.intmat, m.esuel, m.mark, m.fmark, m.tmark, m.colpoi, m.coltet, m.colfac,
+                    &cav.mfsup, cav.nfsup, cav.fasup, &cav.mesup, cav.nesup, cav.elsup, cav.ierro,
+                    form, own ? 0 : steps->mneg, own ? nullptr : steps->negfac);
+        DRAVIK_PASS_IERRO(*cav.ierro);
         if (trace_steps) say("got past inccavvol").write();
       }
       if (debug == 1) {
         (say(" ###### STEP2 : adpsurf2 nrestart ") << nrestart).write();
-        (say("nesup ") << *nesup).write();
+        (say("nesup ") << *cav.nesup).write();
       }
       int restart = 0;
-      surface_step(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin,
-                   nboun, coord, ipoi1, ngefa, gefac, nsurf, blref, nface, nelem, lpoib, bconi,
-                   bconr, bface, fsufa, lfasu, intmat, esuel, mark, pmark, fmark, tmark, colpoi,
-                   coltet, colfac, mni, mline, nline, linep, mfsup, &nfsup0, nfsup, fasup, mesup,
-                   nesup, elsup, &mfacel, &nfacel, bfacel, fsufal, lfasul, fmarkl, lflpo1, &mfnew,
-                   &nfnew, &nfnews, fanew, fsnew, lfnew, mknew, fmnew, &mcomp, &ncomp, cmpco, cmpge,
-                   cmpip, &mhash, &nhash, head, &medgl, &nedgl, &nlifa, ledge, lifa, met, &restart,
-                   nstat, istat, rstat, ierro, imem, form, steps);
+      surface_step(m.izor, m.niopt, m.iiopt, m.diopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr,
+                   &m.melem, &m.mface, m.npoin, m.nboun, m.coord, &m.ipoi1, &m.ngefa, m.gefac,
+                   m.nsurf, m.blref, m.nface, m.nelem, m.lpoib, m.bconi, m.bconr, m.bface, m.fsufa,
+                   m.lfasu, m.intmat, m.esuel, m.mark, m.pmark, m.fmark, m.tmark, m.colpoi,
+                   m.coltet, m.colfac, &r.mni, &r.mline, &r.nline, r.linep, &cav.mfsup, &nfsup0,
+                   cav.nfsup, cav.fasup, &cav.mesup, cav.nesup, cav.elsup, &mfacel, &nfacel, bfacel,
+                   fsufal, lfasul, fmarkl, lflpo1, &mfnew, &nfnew, &nfnews, fanew, fsnew, lfnew,
+                   mknew, fmnew, &mcomp, &ncomp, cmpco, cmpge, cmpip, &mhash, &nhash, head, &medgl,
+                   &nedgl, &nlifa, ledge, lifa, m.met, &restart, &cav.nstat, cav.istat, cav.rstat,
+                   cav.ierro, cav.imem, form, steps);
       if (trace_steps) say("got past adpsurf").write();
-      if (debug == 1) (say(" insmetgen : adapsurf2 ierro = ") << *ierro).write();
-      DRAVIK_PASS_IERRO(*ierro);
+      if (debug == 1) (say(" insmetgen : adapsurf2 ierro = ") << *cav.ierro).write();
+      DRAVIK_PASS_IERRO(*cav.ierro);
       // The patch form runs steps 1 and 2 once.
       if (restart != 1 || form == CavityForm::patch) break;
       if (nrestart + 1 > mrestart) {
-        *ierro = kInsTooManyRestarts;
+        *cav.ierro = kInsTooManyRestarts;
         return;
       }
     }
 
-    const int nele0 = *nelem, nfac0 = *nface;
-    if (debug == 1) (say(" ###### STEP3 : INSCAVITY ") << *nesup << *nfsup).write();
-    const int check = insgetcheck(niopt, iiopt, diopt);
+    const int nele0 = *m.nelem, nfac0 = *m.nface;
+    if (debug == 1) (say(" ###### STEP3 : INSCAVITY ") << *cav.nesup << *cav.nfsup).write();
+    const int check = insgetcheck(m.niopt, m.iiopt, m.diopt);
     int istop = 0;
     if (steps != nullptr && steps->edgnm != nullptr)
-      inscavity_full(&check, izor, ndimn, nnode, &ncomp, &nfnew, &nfnews, &nfacel, ipoi1, bfacel,
-                     fsufal, lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin,
-                     mface, melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel,
-                     coltet, mark, pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup,
-                     &nhash, &nedgl, &nlifa, head, ledge, lifa, nstat, istat, ierro, imem, &istop,
-                     &steps->mfvoi, steps->lfvoi, &steps->mednm, steps->edgnm, &steps->mfanm,
-                     steps->facnm, &steps->mfsul, steps->fasul, &steps->mfsul2, steps->fasul2,
-                     steps->ilsul2, &steps->mfvoi2, steps->lfvoi2);
+      inscavity_full(&check, m.izor, &m.ndimn, &m.nnode, &ncomp, &nfnew, &nfnews, &nfacel, &m.ipoi1,
+                     bfacel, fsufal, lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn,
+                     lelen, m.npoin, &m.mface, &m.melem, m.nface, m.nelem, m.coord, m.lpoib,
+                     m.bface, m.fsufa, m.lfasu, m.intmat, m.esuel, m.coltet, m.mark, m.pmark,
+                     m.fmark, m.tmark, m.velem, m.aface, cav.nesup, cav.elsup, cav.nfsup, cav.fasup,
+                     &nhash, &nedgl, &nlifa, head, ledge, lifa, &cav.nstat, cav.istat, cav.ierro,
+                     cav.imem, &istop, &steps->mfvoi, steps->lfvoi, &steps->mednm, steps->edgnm,
+                     &steps->mfanm, steps->facnm, &steps->mfsul, steps->fasul, &steps->mfsul2,
+                     steps->fasul2, steps->ilsul2, &steps->mfvoi2, steps->lfvoi2);
     else
-      inscavity(&check, izor, ndimn, nnode, &ncomp, &nfnew, &nfnews, &nfacel, ipoi1, bfacel, fsufal,
-                lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface,
-                melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet, mark,
-                pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, &nhash, &nedgl,
-                &nlifa, head, ledge, lifa, nstat, istat, ierro, imem, &istop);
-    if (*ierro != 0) {
+      inscavity(&check, m.izor, &m.ndimn, &m.nnode, &ncomp, &nfnew, &nfnews, &nfacel, &m.ipoi1,
+                bfacel, fsufal, lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen,
+                m.npoin, &m.mface, &m.melem, m.nface, m.nelem, m.coord, m.lpoib, m.bface, m.fsufa,
+                m.lfasu, m.intmat, m.esuel, m.coltet, m.mark, m.pmark, m.fmark, m.tmark, m.velem,
+                m.aface, cav.nesup, cav.elsup, cav.nfsup, cav.fasup, &nhash, &nedgl, &nlifa, head,
+                ledge, lifa, &cav.nstat, cav.istat, cav.ierro, cav.imem, &istop);
+    if (*cav.ierro != 0) {
       // Steps 1 and 2 have accepted the cavity, so a reconnection that fails leaves a mesh
       // half rebuilt: the run cannot go on.
       if (debug == 1) dump("output.ins.meshb");
@@ -232,28 +297,80 @@ void dravik::detail::insmetgen_driver(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_
     }
     if (trace_steps) say("got past inscavity").write();
 
-    const int icrit = insgeticrit(niopt, iiopt, diopt);
-    const double htar2 = insgethtar2(niopt, iiopt, diopt);
+    const int icrit = insgeticrit(m.niopt, m.iiopt, m.diopt);
+    const double htar2 = insgethtar2(m.niopt, m.iiopt, m.diopt);
     const int nnmet = 6;
-    pmark[*ipoi1 - 1] = 0;
-    if (*nelem > nele0) {
+    m.pmark[m.ipoi1 - 1] = 0;
+    if (*m.nelem > nele0) {
       const int first = nele0 + 1;
       int iroff = 0;
-      qualtet(ndimn, nnode, &nnmet, npoin, nelem, &first, nelem, intmat, coord, met, velem, qelem,
-              helem, &iroff, &icrit, &htar2);
+      qualtet(&m.ndimn, &m.nnode, &nnmet, m.npoin, m.nelem, &first, m.nelem, m.intmat, m.coord,
+              m.met, m.velem, m.qelem, m.helem, &iroff, &icrit, &htar2);
     }
-    if (*nface > nfac0) {
+    if (*m.nface > nfac0) {
       const int first = nfac0 + 1;
-      qualfa(ndimn, nnode, &nnmet, npoin, nface, &first, nface, bface, coord, met, aface, qface,
-             &icrit);
+      qualfa(&m.ndimn, &m.nnode, &nnmet, m.npoin, m.nface, &first, m.nface, m.bface, m.coord, m.met,
+             m.aface, m.qface, &icrit);
     }
   });
 
   if (debug == 1) {
-    (say(" ****** leaving debug kr_genins, ipoi1 ") << *ipoi1 << " ibou1 " << ibou1).write();
-    (say(" ierro  ") << *ierro).write();
-    (say(" nfsup0 ") << nfsup0 << "nesup0 " << *nesup).write();
-    (say(" nfsup  ") << *nfsup << "nesup  " << *nesup).write();
+    (say(" ****** leaving debug kr_genins, ipoi1 ") << m.ipoi1 << " ibou1 " << ibou1).write();
+    (say(" ierro  ") << *cav.ierro).write();
+    (say(" nfsup0 ") << nfsup0 << "nesup0 " << *cav.nesup).write();
+    (say(" nfsup  ") << *cav.nfsup << "nesup  " << *cav.nesup).write();
     dump("output.ins.meshb");
   }
+}
+
+dravik::detail::CavityMesh dravik::detail::cavity_mesh(
+    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mface,
+    const int* npoin, const int* nboun, int* nelem, int* nface, const double* coord, int* intmat,
+    int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib, const int* bconi,
+    const double* bconr, const int* ipoi1, const double* met, const int* ngefa, const int* gefac,
+    double* velem, double* helem, double* qelem, double* aface, double* qface, int* pmark,
+    int* fmark, int* tmark, int* mark, const int* nsurf, const int* blref, const int* colpoi,
+    int* coltet, const int* colfac) {
+  return {.izor = izor,
+          .niopt = niopt,
+          .iiopt = iiopt,
+          .diopt = diopt,
+          .ndimn = *ndimn,
+          .nnode = *nnode,
+          .nconi = *nconi,
+          .nconr = *nconr,
+          .melem = *melem,
+          .mface = *mface,
+          .npoin = npoin,
+          .nboun = nboun,
+          .nelem = nelem,
+          .nface = nface,
+          .coord = coord,
+          .intmat = intmat,
+          .esuel = esuel,
+          .bface = bface,
+          .fsufa = fsufa,
+          .lfasu = lfasu,
+          .lpoib = lpoib,
+          .bconi = bconi,
+          .bconr = bconr,
+          .ipoi1 = *ipoi1,
+          .met = met,
+          .ngefa = *ngefa,
+          .gefac = gefac,
+          .velem = velem,
+          .helem = helem,
+          .qelem = qelem,
+          .aface = aface,
+          .qface = qface,
+          .pmark = pmark,
+          .fmark = fmark,
+          .tmark = tmark,
+          .mark = mark,
+          .nsurf = nsurf,
+          .blref = blref,
+          .colpoi = colpoi,
+          .coltet = coltet,
+          .colfac = colfac};
 }

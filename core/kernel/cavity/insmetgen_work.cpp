@@ -8,7 +8,6 @@
 #include "core/foundation/exit.h"
 #include "core/kernel/cavity/driver_lists.h"
 #include "core/kernel/cavity/insmetgen.h"
-#include "core/kernel/cavity/insmetgen_args.h"
 #include "core/kernel/cavity/reconnection.h"
 #include "core/kernel/common/list_line.h"
 
@@ -260,19 +259,99 @@ void check_stack(long long end, int wksiz, long long first, long long size) {
 
 extern "C" {
 
-void insmetgen_full(DRAVIK_INS_HEAD, DRAVIK_INS_TAIL, DRAVIK_INS_FULL) {
+void insmetgen_full(
+    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mpoin,
+    const int* mboun, const int* mface, const int* npoin, const int* nboun, int* nelem, int* nface,
+    const double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+    const int* lpoib, const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+    const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+    double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+    const int* nsurf, const int* blref, const int* colpoi, int* coltet, const int* colfac,
+    const int* mfsup, int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem,
+    const int* nstat, int* istat, double* rstat, int* ierro, const int* mfacel, const int* medgl,
+    const int* mhash, int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, int* fanew,
+    int* mknew, int* fmnew, int* fsnew, int* lfnew, int* lfacn, int* lelen, int* head, int* ledge,
+    int* lifa, const int* mcomp, int* cmpco, int* cmpge, int* cmpip, const int* mneg, int* negfac,
+    const int* mfvoi, int* lfvoi, const int* mednm, int* edgnm, const int* mfanm, int* facnm,
+    const int* mfsul, int* fasul, const int* mfsul2, int* fasul2, int* ilsul2, const int* mfvoi2,
+    int* lfvoi2, const int* mridge, int* ridge, const int* mipcmp, int* ipcomp, const int* mremed,
+    int* remedg, const int* madded, int* addedg, const int* mtyped, int* typedg, const int* mlist,
+    int* ltri, const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl,
+    int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver,
+    int* lver, int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
   const int mni = 0, mline = 1, nline = 0, linep[2] = {0, 0};
   if (lpoib[*ipoi1 - 1] == 0) *nfsup = 0;
-  insmetgen0_full(DRAVIK_INS_HEAD_NAMES, &mni, &mline, &nline, linep, DRAVIK_INS_TAIL_NAMES,
-                  DRAVIK_INS_FULL_NAMES);
+  insmetgen0_full(
+      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
+      nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr,
+      ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf,
+      blref, colpoi, coltet, colfac, &mni, &mline, &nline, linep, mfsup, nfsup, fasup, mesup, nesup,
+      elsup, imem, nstat, istat, rstat, ierro, mfacel, medgl, mhash, bfacel, fsufal, lfasul, fmarkl,
+      lflpo1, fanew, mknew, fmnew, fsnew, lfnew, lfacn, lelen, head, ledge, lifa, mcomp, cmpco,
+      cmpge, cmpip, mneg, negfac, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul, mfsul2,
+      fasul2, ilsul2, mfvoi2, lfvoi2, mridge, ridge, mipcmp, ipcomp, mremed, remedg, madded, addedg,
+      mtyped, typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd, bsfwd, bffwd, lebak,
+      bsbak, bfbak, mver, lver, lfer, mstack, stack, mridp1, lridp1);
 }
 
-void insmetgen0_full(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_INS_TAIL, DRAVIK_INS_FULL) {
-  insmetgen00_full(DRAVIK_INS_HEAD_NAMES, DRAVIK_INS_LINES_NAMES, DRAVIK_INS_TAIL_NAMES,
-                   DRAVIK_INS_FULL_NAMES);
+void insmetgen0_full(
+    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mpoin,
+    const int* mboun, const int* mface, const int* npoin, const int* nboun, int* nelem, int* nface,
+    const double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+    const int* lpoib, const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+    const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+    double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+    const int* nsurf, const int* blref, const int* colpoi, int* coltet, const int* colfac,
+    const int* mni, const int* mline, const int* nline, const int* linep, const int* mfsup,
+    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
+    int* istat, double* rstat, int* ierro, const int* mfacel, const int* medgl, const int* mhash,
+    int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, int* fanew, int* mknew,
+    int* fmnew, int* fsnew, int* lfnew, int* lfacn, int* lelen, int* head, int* ledge, int* lifa,
+    const int* mcomp, int* cmpco, int* cmpge, int* cmpip, const int* mneg, int* negfac,
+    const int* mfvoi, int* lfvoi, const int* mednm, int* edgnm, const int* mfanm, int* facnm,
+    const int* mfsul, int* fasul, const int* mfsul2, int* fasul2, int* ilsul2, const int* mfvoi2,
+    int* lfvoi2, const int* mridge, int* ridge, const int* mipcmp, int* ipcomp, const int* mremed,
+    int* remedg, const int* madded, int* addedg, const int* mtyped, int* typedg, const int* mlist,
+    int* ltri, const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl,
+    int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver,
+    int* lver, int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
+  insmetgen00_full(
+      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
+      nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr,
+      ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf,
+      blref, colpoi, coltet, colfac, mni, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup,
+      elsup, imem, nstat, istat, rstat, ierro, mfacel, medgl, mhash, bfacel, fsufal, lfasul, fmarkl,
+      lflpo1, fanew, mknew, fmnew, fsnew, lfnew, lfacn, lelen, head, ledge, lifa, mcomp, cmpco,
+      cmpge, cmpip, mneg, negfac, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul, mfsul2,
+      fasul2, ilsul2, mfvoi2, lfvoi2, mridge, ridge, mipcmp, ipcomp, mremed, remedg, madded, addedg,
+      mtyped, typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd, bsfwd, bffwd, lebak,
+      bsbak, bfbak, mver, lver, lfer, mstack, stack, mridp1, lridp1);
 }
 
-void insmetgen00_full(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_INS_TAIL, DRAVIK_INS_FULL) {
+void insmetgen00_full(
+    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mpoin,
+    const int* mboun, const int* mface, const int* npoin, const int* nboun, int* nelem, int* nface,
+    const double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+    const int* lpoib, const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+    const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+    double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+    const int* nsurf, const int* blref, const int* colpoi, int* coltet, const int* colfac,
+    const int* mni, const int* mline, const int* nline, const int* linep, const int* mfsup,
+    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
+    int* istat, double* rstat, int* ierro, const int* mfacel, const int* medgl, const int* mhash,
+    int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, int* fanew, int* mknew,
+    int* fmnew, int* fsnew, int* lfnew, int* lfacn, int* lelen, int* head, int* ledge, int* lifa,
+    const int* mcomp, int* cmpco, int* cmpge, int* cmpip, const int* mneg, int* negfac,
+    const int* mfvoi, int* lfvoi, const int* mednm, int* edgnm, const int* mfanm, int* facnm,
+    const int* mfsul, int* fasul, const int* mfsul2, int* fasul2, int* ilsul2, const int* mfvoi2,
+    int* lfvoi2, const int* mridge, int* ridge, const int* mipcmp, int* ipcomp, const int* mremed,
+    int* remedg, const int* madded, int* addedg, const int* mtyped, int* typedg, const int* mlist,
+    int* ltri, const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl,
+    int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver,
+    int* lver, int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
   (void)ipcomp;
   check_driver_capacities(*mfacel, *mcomp, *mhash, *medgl);
   const int* inner[] = {mneg,   mfvoi,  mednm, mfanm, mfsul, mfsul2, mfvoi2, mridge, mipcmp, mremed,
@@ -285,33 +364,52 @@ void insmetgen00_full(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_INS_TAIL, DRAVIK
                                      typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd,
                                      bsfwd, bffwd, lebak, bsbak, bfbak, mver, lver, lfer, mstack,
                                      stack, mridp1, lridp1);
-  dravik::detail::fill_link_lists(steps, DRAVIK_INS_NONMAN_NAMES, DRAVIK_INS_WALK_NAMES);
-  const DriverLists lists{*mfacel,
-                          *mcomp,
-                          *mhash,
-                          *medgl,
-                          bfacel,
-                          fsufal,
-                          lfasul,
-                          fmarkl,
-                          lflpo1,
-                          fanew,
-                          fsnew,
-                          lfnew,
-                          mknew,
-                          fmnew,
-                          lfacn,
-                          lelen,
-                          cmpco,
-                          cmpge,
-                          cmpip,
-                          head,
-                          ledge,
-                          lifa,
-                          CavityForm::full,
-                          &steps};
-  dravik::detail::insmetgen_driver(DRAVIK_INS_HEAD_NAMES, DRAVIK_INS_LINES_NAMES,
-                                   DRAVIK_INS_TAIL_NAMES, &lists);
+  dravik::detail::fill_link_lists(steps, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul,
+                                  mfsul2, fasul2, ilsul2, mfvoi2, lfvoi2);
+  const DriverLists lists{.mfacel = *mfacel,
+                          .mcomp = *mcomp,
+                          .mhash = *mhash,
+                          .medgl = *medgl,
+                          .bfacel = bfacel,
+                          .fsufal = fsufal,
+                          .lfasul = lfasul,
+                          .fmarkl = fmarkl,
+                          .lflpo1 = lflpo1,
+                          .fanew = fanew,
+                          .fsnew = fsnew,
+                          .lfnew = lfnew,
+                          .mknew = mknew,
+                          .fmnew = fmnew,
+                          .lfacn = lfacn,
+                          .lelen = lelen,
+                          .cmpco = cmpco,
+                          .cmpge = cmpge,
+                          .cmpip = cmpip,
+                          .head = head,
+                          .ledge = ledge,
+                          .lifa = lifa,
+                          .form = CavityForm::full,
+                          .steps = &steps};
+  (void)mpoin, (void)mboun, (void)lpoin;
+  const dravik::detail::CavityMesh mesh = dravik::detail::cavity_mesh(
+      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, nelem,
+      nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, ipoi1, met, ngefa,
+      gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi,
+      coltet, colfac);
+  dravik::detail::insert_in_cavity(mesh,
+                                   {.mni = *mni, .mline = *mline, .nline = *nline, .linep = linep},
+                                   {.mfsup = *mfsup,
+                                    .nfsup = nfsup,
+                                    .fasup = fasup,
+                                    .mesup = *mesup,
+                                    .nesup = nesup,
+                                    .elsup = elsup,
+                                    .imem = imem,
+                                    .nstat = *nstat,
+                                    .istat = istat,
+                                    .rstat = rstat,
+                                    .ierro = ierro},
+                                   &lists);
 }
 
 void getinswrkmfacel(const int*, const int* multsize, int* pos) {
@@ -516,7 +614,19 @@ void getinswrklridp1(const int*, const int* multsize, int* pos) {
   *pos = position(k_lridp1, *multsize);
 }
 
-void insmetgen_work(DRAVIK_INS_HEAD, DRAVIK_INS_TAIL, int* work, const int* multsize) {
+void insmetgen_work(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+                    const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                    const int* melem, const int* mpoin, const int* mboun, const int* mface,
+                    const int* npoin, const int* nboun, int* nelem, int* nface, const double* coord,
+                    int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib,
+                    const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+                    const double* met, const int* ngefa, const int* gefac, double* velem,
+                    double* helem, double* qelem, double* aface, double* qface, int* pmark,
+                    int* fmark, int* tmark, int* mark, const int* nsurf, const int* blref,
+                    const int* colpoi, int* coltet, const int* colfac, const int* mfsup, int* nfsup,
+                    int* fasup, const int* mesup, int* nesup, int* elsup, int* imem,
+                    const int* nstat, int* istat, double* rstat, int* ierro, int* work,
+                    const int* multsize) {
   const int n = *multsize;
   if (n < 1) memory_short("  ## ERROR: INSMETGEN_WORK: INVALID MULTSIZE ", n, 1);
   // Each header capacity must fit the region the layout gives its lists.
@@ -527,55 +637,107 @@ void insmetgen_work(DRAVIK_INS_HEAD, DRAVIK_INS_TAIL, int* work, const int* mult
     if (cap < 0 || cap > room)
       memory_short("  ## ERROR: INSMETGEN_WORK: HEADER CAPACITY BEYOND ITS REGION ", cap, room);
   }
-  insmetgen_full(DRAVIK_INS_HEAD_NAMES, DRAVIK_INS_TAIL_NAMES, work + position(k_mfacel, n) - 1,
-                 work + position(k_medgl, n) - 1, work + position(k_mhash, n) - 1,
-                 work + position(k_bfacel, n) - 1, work + position(k_fsufal, n) - 1,
-                 work + position(k_lfasul, n) - 1, work + position(k_fmarkl, n) - 1,
-                 work + position(k_lflpo1, n) - 1, work + position(k_fanew, n) - 1,
-                 work + position(k_mknew, n) - 1, work + position(k_fmnew, n) - 1,
-                 work + position(k_fsnew, n) - 1, work + position(k_lfnew, n) - 1,
-                 work + position(k_lfacn, n) - 1, work + position(k_lelen, n) - 1,
-                 work + position(k_head, n) - 1, work + position(k_ledge, n) - 1,
-                 work + position(k_lifa, n) - 1, work + position(k_mcomp, n) - 1,
-                 work + position(k_cmpco, n) - 1, work + position(k_cmpge, n) - 1,
-                 work + position(k_cmpip, n) - 1, work + position(k_mneg, n) - 1,
-                 work + position(k_negfac, n) - 1, work + position(k_mfvoi, n) - 1,
-                 work + position(k_lfvoi, n) - 1, work + position(k_mednm, n) - 1,
-                 work + position(k_edgnm, n) - 1, work + position(k_mfanm, n) - 1,
-                 work + position(k_facnm, n) - 1, work + position(k_mfsul, n) - 1,
-                 work + position(k_fasul, n) - 1, work + position(k_mfsul2, n) - 1,
-                 work + position(k_fasul2, n) - 1, work + position(k_ilsul2, n) - 1,
-                 work + position(k_mfvoi2, n) - 1, work + position(k_lfvoi2, n) - 1,
-                 work + position(k_mridge, n) - 1, work + position(k_ridge, n) - 1,
-                 work + position(k_mipcmp, n) - 1, work + position(k_ipcomp, n) - 1,
-                 work + position(k_mremed, n) - 1, work + position(k_remedg, n) - 1,
-                 work + position(k_madded, n) - 1, work + position(k_addedg, n) - 1,
-                 work + position(k_mtyped, n) - 1, work + position(k_typedg, n) - 1,
-                 work + position(k_mlist, n) - 1, work + position(k_ltri, n) - 1,
-                 work + position(k_mneg2, n) - 1, work + position(k_negedg, n) - 1,
-                 work + position(k_merng, n) - 1, work + position(k_lerng, n) - 1,
-                 work + position(k_mernl, n) - 1, work + position(k_lefwd, n) - 1,
-                 work + position(k_bsfwd, n) - 1, work + position(k_bffwd, n) - 1,
-                 work + position(k_lebak, n) - 1, work + position(k_bsbak, n) - 1,
-                 work + position(k_bfbak, n) - 1, work + position(k_mver, n) - 1,
-                 work + position(k_lver, n) - 1, work + position(k_lfer, n) - 1,
-                 work + position(k_mstack, n) - 1, work + position(k_stack, n) - 1,
-                 work + position(k_mridp1, n) - 1, work + position(k_lridp1, n) - 1);
+  insmetgen_full(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
+                 npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib,
+                 lpoin, bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface,
+                 pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, mfsup, nfsup,
+                 fasup, mesup, nesup, elsup, imem, nstat, istat, rstat, ierro,
+                 work + position(k_mfacel, n) - 1, work + position(k_medgl, n) - 1,
+                 work + position(k_mhash, n) - 1, work + position(k_bfacel, n) - 1,
+                 work + position(k_fsufal, n) - 1, work + position(k_lfasul, n) - 1,
+                 work + position(k_fmarkl, n) - 1, work + position(k_lflpo1, n) - 1,
+                 work + position(k_fanew, n) - 1, work + position(k_mknew, n) - 1,
+                 work + position(k_fmnew, n) - 1, work + position(k_fsnew, n) - 1,
+                 work + position(k_lfnew, n) - 1, work + position(k_lfacn, n) - 1,
+                 work + position(k_lelen, n) - 1, work + position(k_head, n) - 1,
+                 work + position(k_ledge, n) - 1, work + position(k_lifa, n) - 1,
+                 work + position(k_mcomp, n) - 1, work + position(k_cmpco, n) - 1,
+                 work + position(k_cmpge, n) - 1, work + position(k_cmpip, n) - 1,
+                 work + position(k_mneg, n) - 1, work + position(k_negfac, n) - 1,
+                 work + position(k_mfvoi, n) - 1, work + position(k_lfvoi, n) - 1,
+                 work + position(k_mednm, n) - 1, work + position(k_edgnm, n) - 1,
+                 work + position(k_mfanm, n) - 1, work + position(k_facnm, n) - 1,
+                 work + position(k_mfsul, n) - 1, work + position(k_fasul, n) - 1,
+                 work + position(k_mfsul2, n) - 1, work + position(k_fasul2, n) - 1,
+                 work + position(k_ilsul2, n) - 1, work + position(k_mfvoi2, n) - 1,
+                 work + position(k_lfvoi2, n) - 1, work + position(k_mridge, n) - 1,
+                 work + position(k_ridge, n) - 1, work + position(k_mipcmp, n) - 1,
+                 work + position(k_ipcomp, n) - 1, work + position(k_mremed, n) - 1,
+                 work + position(k_remedg, n) - 1, work + position(k_madded, n) - 1,
+                 work + position(k_addedg, n) - 1, work + position(k_mtyped, n) - 1,
+                 work + position(k_typedg, n) - 1, work + position(k_mlist, n) - 1,
+                 work + position(k_ltri, n) - 1, work + position(k_mneg2, n) - 1,
+                 work + position(k_negedg, n) - 1, work + position(k_merng, n) - 1,
+                 work + position(k_lerng, n) - 1, work + position(k_mernl, n) - 1,
+                 work + position(k_lefwd, n) - 1, work + position(k_bsfwd, n) - 1,
+                 work + position(k_bffwd, n) - 1, work + position(k_lebak, n) - 1,
+                 work + position(k_bsbak, n) - 1, work + position(k_bfbak, n) - 1,
+                 work + position(k_mver, n) - 1, work + position(k_lver, n) - 1,
+                 work + position(k_lfer, n) - 1, work + position(k_mstack, n) - 1,
+                 work + position(k_stack, n) - 1, work + position(k_mridp1, n) - 1,
+                 work + position(k_lridp1, n) - 1);
 }
 
-void insmetgen_locwk(DRAVIK_INS_HEAD, DRAVIK_INS_TAIL, DRAVIK_INS_LOCWK) {
+void insmetgen_locwk(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+                     const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                     const int* melem, const int* mpoin, const int* mboun, const int* mface,
+                     const int* npoin, const int* nboun, int* nelem, int* nface,
+                     const double* coord, int* intmat, int* esuel, int* bface, int* fsufa,
+                     int* lfasu, const int* lpoib, const int* lpoin, const int* bconi,
+                     const double* bconr, const int* ipoi1, const double* met, const int* ngefa,
+                     const int* gefac, double* velem, double* helem, double* qelem, double* aface,
+                     double* qface, int* pmark, int* fmark, int* tmark, int* mark, const int* nsurf,
+                     const int* blref, const int* colpoi, int* coltet, const int* colfac,
+                     const int* mfsup, int* nfsup, int* fasup, const int* mesup, int* nesup,
+                     int* elsup, int* imem, const int* nstat, int* istat, double* rstat, int* ierro,
+                     const int* mcsrf, const int* mcnew, int* lcsrf, int* lcnew, const int* mchsh,
+                     const int* mhash, int* lchsh, int* work, const int* wksiz) {
   const int mni = 0, mline = 1, nline = 0, linep[2] = {0, 0};
   if (lpoib[*ipoi1 - 1] == 0) *nfsup = 0;
-  insmetgen0_locwk(DRAVIK_INS_HEAD_NAMES, &mni, &mline, &nline, linep, DRAVIK_INS_TAIL_NAMES,
-                   DRAVIK_INS_LOCWK_NAMES);
+  insmetgen0_locwk(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
+                   mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
+                   lpoib, lpoin, bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem, aface,
+                   qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, &mni,
+                   &mline, &nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat,
+                   istat, rstat, ierro, mcsrf, mcnew, lcsrf, lcnew, mchsh, mhash, lchsh, work,
+                   wksiz);
 }
 
-void insmetgen0_locwk(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_INS_TAIL, DRAVIK_INS_LOCWK) {
-  insmetgen00_locwk(DRAVIK_INS_HEAD_NAMES, DRAVIK_INS_LINES_NAMES, DRAVIK_INS_TAIL_NAMES,
-                    DRAVIK_INS_LOCWK_NAMES);
+void insmetgen0_locwk(
+    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mpoin,
+    const int* mboun, const int* mface, const int* npoin, const int* nboun, int* nelem, int* nface,
+    const double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+    const int* lpoib, const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+    const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+    double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+    const int* nsurf, const int* blref, const int* colpoi, int* coltet, const int* colfac,
+    const int* mni, const int* mline, const int* nline, const int* linep, const int* mfsup,
+    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
+    int* istat, double* rstat, int* ierro, const int* mcsrf, const int* mcnew, int* lcsrf,
+    int* lcnew, const int* mchsh, const int* mhash, int* lchsh, int* work, const int* wksiz) {
+  insmetgen00_locwk(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
+                    mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
+                    lpoib, lpoin, bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem,
+                    aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac,
+                    mni, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat,
+                    istat, rstat, ierro, mcsrf, mcnew, lcsrf, lcnew, mchsh, mhash, lchsh, work,
+                    wksiz);
 }
 
-void insmetgen00_locwk(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_INS_TAIL, DRAVIK_INS_LOCWK) {
+void insmetgen00_locwk(
+    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mpoin,
+    const int* mboun, const int* mface, const int* npoin, const int* nboun, int* nelem, int* nface,
+    const double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+    const int* lpoib, const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+    const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+    double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+    const int* nsurf, const int* blref, const int* colpoi, int* coltet, const int* colfac,
+    const int* mni, const int* mline, const int* nline, const int* linep, const int* mfsup,
+    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
+    int* istat, double* rstat, int* ierro, const int* mcsrf, const int* mcnew, int* lcsrf,
+    int* lcnew, const int* mchsh, const int* mhash, int* lchsh, int* work, const int* wksiz) {
   for (int k = 0; k < 16; ++k)
     if (work[k] < 0) memory_short("memory problem", k + 1, work[k]);
   const SizeRecord r(work);
@@ -617,13 +779,46 @@ void insmetgen00_locwk(DRAVIK_INS_HEAD, DRAVIK_INS_LINES, DRAVIK_INS_TAIL, DRAVI
   steps.mfanm = static_cast<int>(r.mfanm), steps.facnm = steps.edgnm + 3 * r.mednm;
   carve_link_lists(work, records, steps);
   lists.form = CavityForm::locwk, lists.steps = &steps;
-  dravik::detail::insmetgen_driver(DRAVIK_INS_HEAD_NAMES, DRAVIK_INS_LINES_NAMES,
-                                   DRAVIK_INS_TAIL_NAMES, &lists);
+  (void)mpoin, (void)mboun, (void)lpoin;
+  const dravik::detail::CavityMesh mesh = dravik::detail::cavity_mesh(
+      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, nelem,
+      nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, ipoi1, met, ngefa,
+      gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi,
+      coltet, colfac);
+  dravik::detail::insert_in_cavity(mesh,
+                                   {.mni = *mni, .mline = *mline, .nline = *nline, .linep = linep},
+                                   {.mfsup = *mfsup,
+                                    .nfsup = nfsup,
+                                    .fasup = fasup,
+                                    .mesup = *mesup,
+                                    .nesup = nesup,
+                                    .elsup = elsup,
+                                    .imem = imem,
+                                    .nstat = *nstat,
+                                    .istat = istat,
+                                    .rstat = rstat,
+                                    .ierro = ierro},
+                                   &lists);
 }
 
-void adpsurf2_locwk(DRAVIK_SURF_HEAD, const int* nelem, const int* nface, const int* npoin,
-                    const int* nboun, DRAVIK_SURF_GEO, DRAVIK_SURF_LISTS, DRAVIK_SURF_NEW,
-                    int* lflpo1, int* work, const int* wksiz, int* wkidx) {
+void adpsurf2_locwk(int64_t* izor, const int* nopt, const int* iopt, const double* dopt,
+                    const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                    const int* melem, const int* mface, const int* nelem, const int* nface,
+                    const int* npoin, const int* nboun, const double* coord, const int* ipoi1,
+                    const int* ngefa, const int* gefac, const int* nsurf, const int* blref,
+                    const int* lpoib, const int* bconi, const double* bconr, const int* bface,
+                    const int* fsufa, const int* lfasu, const int* intmat, const int* esuel,
+                    int* mark, int* pmark, int* fmark, int* tmark, const int* colpoi,
+                    const int* coltet, const int* colfac, const int* nmi, const int* mline,
+                    const int* nline, const int* linep, const int* mfsup, int* nfsup0, int* nfsup,
+                    int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel,
+                    int* nfacel, int* bfacel, int* fsufal, int* lfasul, int* fmarkl,
+                    const int* mfnew, int* nfnew, int* nfnews, int* fanew, int* fsnew, int* lfnew,
+                    int* mknew, int* fmnew, const int* mcomp, int* ncomp, int* cmpco, int* cmpge,
+                    int* cmpip, const int* mhash, int* nhash, int* head, const int* medgl,
+                    int* nedgl, int* nlifa, int* ledge, int* lifa, const double* met, int* restart,
+                    const int* nstat, int* istat, double* rstat, int* ierro, int* imem, int* lflpo1,
+                    int* work, const int* wksiz, int* wkidx) {
   for (int k = 0; k < 16; ++k)
     if (work[k] < 0) memory_short("memory problem", k + 1, work[k]);
   const SizeRecord r(work);
@@ -634,11 +829,30 @@ void adpsurf2_locwk(DRAVIK_SURF_HEAD, const int* nelem, const int* nface, const 
   }
   StepLists steps;
   carve_surface_lists(work, t, steps);
-  dravik::detail::surface_step(DRAVIK_SURF_ARGS_NAMES, CavityForm::locwk, &steps);
+  dravik::detail::surface_step(
+      izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, coord, ipoi1,
+      ngefa, gefac, nsurf, blref, nface, nelem, lpoib, bconi, bconr, bface, fsufa, lfasu, intmat,
+      esuel, mark, pmark, fmark, tmark, colpoi, coltet, colfac, nmi, mline, nline, linep, mfsup,
+      nfsup0, nfsup, fasup, mesup, nesup, elsup, mfacel, nfacel, bfacel, fsufal, lfasul, fmarkl,
+      lflpo1, mfnew, nfnew, nfnews, fanew, fsnew, lfnew, mknew, fmnew, mcomp, ncomp, cmpco, cmpge,
+      cmpip, mhash, nhash, head, medgl, nedgl, nlifa, ledge, lifa, met, restart, nstat, istat,
+      rstat, ierro, imem, CavityForm::locwk, &steps);
 }
 
-void inscavity_locwk(DRAVIK_REC_HEAD, DRAVIK_REC_BODY, int* lelen, int* lfacn, DRAVIK_INS_NONMAN,
-                     int* work, const int* wksiz, int* wkidx) {
+void inscavity_locwk(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
+                     const int* ncomp, const int* nfnew, const int* nfnews, const int* nfacel,
+                     const int* ipoi1, const int* bfacel, const int* fsufal, const int* lfasul,
+                     const int* fmarkl, const int* cmpco, const int* fanew, const int* fsnew,
+                     int* lfnew, const int* mknew, const int* npoin, const int* mface,
+                     const int* melem, int* nface, int* nelem, const double* coord,
+                     const int* lpoib, int* bface, int* fsufa, int* lfasu, int* intmat, int* esuel,
+                     int* coltet, int* mark, int* pmark, int* fmark, int* tmark, double* velem,
+                     double* aface, const int* nesup, const int* elsup, const int* nfsup,
+                     const int* fasup, const int* nhash, const int* nedgl, const int* nlifa,
+                     const int* head, const int* ledge, const int* lifa, const int* nstat,
+                     int* istat, int* ierro, int* imem, int* istop, int* lelen, int* lfacn,
+                     const int* mfvoi, int* lfvoi, const int* mednm, int* edgnm, const int* mfanm,
+                     int* facnm, int* work, const int* wksiz, int* wkidx) {
   const SizeRecord r(work);
   if (r.mfsul < 0 || *mfvoi < 0) memory_short("memory problem", r.mfsul, *mfvoi);
   // The edge links look at as many faces on one edge as the record lfvoi holds.
@@ -647,8 +861,12 @@ void inscavity_locwk(DRAVIK_REC_HEAD, DRAVIK_REC_BODY, int* lelen, int* lfacn, D
   StepLists links;
   carve_link_lists(work, *wkidx, links);
   links.mfvoi2 = *mfvoi;
-  inscavity_full(DRAVIK_REC_HEAD_NAMES, lfacn, lelen, DRAVIK_REC_BODY_NAMES,
-                 DRAVIK_INS_NONMAN_NAMES, &links.mfsul, links.fasul, &links.mfsul2, links.fasul2,
+  inscavity_full(ichk, izor, ndimn, nnode, ncomp, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal,
+                 lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface,
+                 melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet,
+                 mark, pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, nhash, nedgl,
+                 nlifa, head, ledge, lifa, nstat, istat, ierro, imem, istop, mfvoi, lfvoi, mednm,
+                 edgnm, mfanm, facnm, &links.mfsul, links.fasul, &links.mfsul2, links.fasul2,
                  links.ilsul2, &links.mfvoi2, links.lfvoi2);
 }
 

@@ -11,7 +11,6 @@
 #include "core/kernel/cavity/cavity_detail.h"
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/driver_lists.h"
-#include "core/kernel/cavity/insmetgen_args.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/status.h"
 #include "core/kernel/local/checkers.h"
@@ -351,7 +350,18 @@ struct Reconnect {
 
 // Step 3 (inscavity) with the non-manifold records edgnm (mednm) and facnm (mfanm), and the
 // edge-link lists of given (null: the link routines' own).
-void reconnect_cavity(DRAVIK_REC_HEAD, int* lfacn, int* lelen, DRAVIK_REC_BODY, int* edgnm,
+void reconnect_cavity(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
+                      const int* ncomp, const int* nfnew, const int* nfnews, const int* nfacel,
+                      const int* ipoi1, const int* bfacel, const int* fsufal, const int* lfasul,
+                      const int* fmarkl, const int* cmpco, const int* fanew, const int* fsnew,
+                      int* lfnew, const int* mknew, int* lfacn, int* lelen, const int* npoin,
+                      const int* mface, const int* melem, int* nface, int* nelem,
+                      const double* coord, const int* lpoib, int* bface, int* fsufa, int* lfasu,
+                      int* intmat, int* esuel, int* coltet, int* mark, int* pmark, int* fmark,
+                      int* tmark, double* velem, double* aface, const int* nesup, const int* elsup,
+                      const int* nfsup, const int* fasup, const int* nhash, const int* nedgl,
+                      const int* nlifa, const int* head, const int* ledge, const int* lifa,
+                      const int* nstat, int* istat, int* ierro, int* imem, int* istop, int* edgnm,
                       int mednm, int* facnm, int mfanm, const dravik::detail::StepLists* given) {
   (void)ichk, (void)ncomp, (void)cmpco, (void)velem, (void)aface, (void)istop;
   *ierro = 0;
@@ -475,18 +485,50 @@ void reconnect_cavity(DRAVIK_REC_HEAD, int* lfacn, int* lelen, DRAVIK_REC_BODY, 
 
 extern "C" {
 
-void inscavity(DRAVIK_REC_HEAD, int* lfacn, int* lelen, DRAVIK_REC_BODY) {
+void inscavity(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode, const int* ncomp,
+               const int* nfnew, const int* nfnews, const int* nfacel, const int* ipoi1,
+               const int* bfacel, const int* fsufal, const int* lfasul, const int* fmarkl,
+               const int* cmpco, const int* fanew, const int* fsnew, int* lfnew, const int* mknew,
+               int* lfacn, int* lelen, const int* npoin, const int* mface, const int* melem,
+               int* nface, int* nelem, const double* coord, const int* lpoib, int* bface,
+               int* fsufa, int* lfasu, int* intmat, int* esuel, int* coltet, int* mark, int* pmark,
+               int* fmark, int* tmark, double* velem, double* aface, const int* nesup,
+               const int* elsup, const int* nfsup, const int* fasup, const int* nhash,
+               const int* nedgl, const int* nlifa, const int* head, const int* ledge,
+               const int* lifa, const int* nstat, int* istat, int* ierro, int* imem, int* istop) {
   int edgnm[3 * kMednm], facnm[3 * kMfanm];
-  reconnect_cavity(DRAVIK_REC_HEAD_NAMES, lfacn, lelen, DRAVIK_REC_BODY_NAMES, edgnm, kMednm, facnm,
-                   kMfanm, nullptr);
+  reconnect_cavity(ichk, izor, ndimn, nnode, ncomp, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal,
+                   lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface,
+                   melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet,
+                   mark, pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, nhash,
+                   nedgl, nlifa, head, ledge, lifa, nstat, istat, ierro, imem, istop, edgnm, kMednm,
+                   facnm, kMfanm, nullptr);
 }
 
-void inscavity_full(DRAVIK_REC_HEAD, int* lfacn, int* lelen, DRAVIK_REC_BODY, DRAVIK_INS_NONMAN,
-                    DRAVIK_INS_WALK) {
+void inscavity_full(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
+                    const int* ncomp, const int* nfnew, const int* nfnews, const int* nfacel,
+                    const int* ipoi1, const int* bfacel, const int* fsufal, const int* lfasul,
+                    const int* fmarkl, const int* cmpco, const int* fanew, const int* fsnew,
+                    int* lfnew, const int* mknew, int* lfacn, int* lelen, const int* npoin,
+                    const int* mface, const int* melem, int* nface, int* nelem, const double* coord,
+                    const int* lpoib, int* bface, int* fsufa, int* lfasu, int* intmat, int* esuel,
+                    int* coltet, int* mark, int* pmark, int* fmark, int* tmark, double* velem,
+                    double* aface, const int* nesup, const int* elsup, const int* nfsup,
+                    const int* fasup, const int* nhash, const int* nedgl, const int* nlifa,
+                    const int* head, const int* ledge, const int* lifa, const int* nstat,
+                    int* istat, int* ierro, int* imem, int* istop, const int* mfvoi, int* lfvoi,
+                    const int* mednm, int* edgnm, const int* mfanm, int* facnm, const int* mfsul,
+                    int* fasul, const int* mfsul2, int* fasul2, int* ilsul2, const int* mfvoi2,
+                    int* lfvoi2) {
   dravik::detail::StepLists lists;
-  dravik::detail::fill_link_lists(lists, DRAVIK_INS_NONMAN_NAMES, DRAVIK_INS_WALK_NAMES);
-  reconnect_cavity(DRAVIK_REC_HEAD_NAMES, lfacn, lelen, DRAVIK_REC_BODY_NAMES, edgnm, *mednm, facnm,
-                   *mfanm, &lists);
+  dravik::detail::fill_link_lists(lists, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul,
+                                  mfsul2, fasul2, ilsul2, mfvoi2, lfvoi2);
+  reconnect_cavity(ichk, izor, ndimn, nnode, ncomp, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal,
+                   lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface,
+                   melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet,
+                   mark, pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, nhash,
+                   nedgl, nlifa, head, ledge, lifa, nstat, istat, ierro, imem, istop, edgnm, *mednm,
+                   facnm, *mfanm, &lists);
 }
 
 void cav3done0(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nnode,

@@ -912,23 +912,86 @@ void kr_cavcomp(int64_t* izor, int* iprt, const int* nnode, const int* nconi, co
                     bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpip, cmpge, ierro);
 }
 
-void adpsurf2(DRAVIK_SURF_ARGS) {
-  dravik::detail::surface_step(DRAVIK_SURF_ARGS_NAMES, dravik::detail::CavityForm::main, nullptr);
+void adpsurf2(int64_t* izor, const int* nopt, const int* iopt, const double* dopt, const int* ndimn,
+              const int* nnode, const int* nconi, const int* nconr, const int* melem,
+              const int* mface, const int* npoin, const int* nboun, const double* coord,
+              const int* ipoi1, const int* ngefa, const int* gefac, const int* nsurf,
+              const int* blref, const int* nface, const int* nelem, const int* lpoib,
+              const int* bconi, const double* bconr, const int* bface, const int* fsufa,
+              const int* lfasu, const int* intmat, const int* esuel, int* mark, int* pmark,
+              int* fmark, int* tmark, const int* colpoi, const int* coltet, const int* colfac,
+              const int* nmi, const int* mline, const int* nline, const int* linep,
+              const int* mfsup, int* nfsup0, int* nfsup, int* fasup, const int* mesup, int* nesup,
+              int* elsup, const int* mfacel, int* nfacel, int* bfacel, int* fsufal, int* lfasul,
+              int* fmarkl, int* lflpo1, const int* mfnew, int* nfnew, int* nfnews, int* fanew,
+              int* fsnew, int* lfnew, int* mknew, int* fmnew, const int* mcomp, int* ncomp,
+              int* cmpco, int* cmpge, int* cmpip, const int* mhash, int* nhash, int* head,
+              const int* medgl, int* nedgl, int* nlifa, int* ledge, int* lifa, const double* met,
+              int* restart, const int* nstat, int* istat, double* rstat, int* ierro, int* imem) {
+  dravik::detail::surface_step(
+      izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, coord, ipoi1,
+      ngefa, gefac, nsurf, blref, nface, nelem, lpoib, bconi, bconr, bface, fsufa, lfasu, intmat,
+      esuel, mark, pmark, fmark, tmark, colpoi, coltet, colfac, nmi, mline, nline, linep, mfsup,
+      nfsup0, nfsup, fasup, mesup, nesup, elsup, mfacel, nfacel, bfacel, fsufal, lfasul, fmarkl,
+      lflpo1, mfnew, nfnew, nfnews, fanew, fsnew, lfnew, mknew, fmnew, mcomp, ncomp, cmpco, cmpge,
+      cmpip, mhash, nhash, head, medgl, nedgl, nlifa, ledge, lifa, met, restart, nstat, istat,
+      rstat, ierro, imem, dravik::detail::CavityForm::main, nullptr);
 }
 
-void adpsurf2_full(DRAVIK_SURF_ARGS, DRAVIK_INS_RIDGE) {
+void adpsurf2_full(
+    int64_t* izor, const int* nopt, const int* iopt, const double* dopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mface,
+    const int* npoin, const int* nboun, const double* coord, const int* ipoi1, const int* ngefa,
+    const int* gefac, const int* nsurf, const int* blref, const int* nface, const int* nelem,
+    const int* lpoib, const int* bconi, const double* bconr, const int* bface, const int* fsufa,
+    const int* lfasu, const int* intmat, const int* esuel, int* mark, int* pmark, int* fmark,
+    int* tmark, const int* colpoi, const int* coltet, const int* colfac, const int* nmi,
+    const int* mline, const int* nline, const int* linep, const int* mfsup, int* nfsup0, int* nfsup,
+    int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel, int* nfacel,
+    int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, const int* mfnew, int* nfnew,
+    int* nfnews, int* fanew, int* fsnew, int* lfnew, int* mknew, int* fmnew, const int* mcomp,
+    int* ncomp, int* cmpco, int* cmpge, int* cmpip, const int* mhash, int* nhash, int* head,
+    const int* medgl, int* nedgl, int* nlifa, int* ledge, int* lifa, const double* met,
+    int* restart, const int* nstat, int* istat, double* rstat, int* ierro, int* imem,
+    const int* mridge, int* ridge, const int* mipcmp, int* ipcomp, const int* mremed, int* remedg,
+    const int* madded, int* addedg, const int* mtyped, int* typedg, const int* mlist, int* ltri,
+    const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl, int* lefwd,
+    int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver, int* lver,
+    int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
   (void)mipcmp, (void)ipcomp;
   dravik::detail::StepLists lists;
   dravik::detail::fill_surface_lists(lists, mridge, ridge, mremed, remedg, madded, addedg, mtyped,
                                      typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd,
                                      bsfwd, bffwd, lebak, bsbak, bfbak, mver, lver, lfer, mstack,
                                      stack, mridp1, lridp1);
-  dravik::detail::surface_step(DRAVIK_SURF_ARGS_NAMES, dravik::detail::CavityForm::full, &lists);
+  dravik::detail::surface_step(
+      izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, coord, ipoi1,
+      ngefa, gefac, nsurf, blref, nface, nelem, lpoib, bconi, bconr, bface, fsufa, lfasu, intmat,
+      esuel, mark, pmark, fmark, tmark, colpoi, coltet, colfac, nmi, mline, nline, linep, mfsup,
+      nfsup0, nfsup, fasup, mesup, nesup, elsup, mfacel, nfacel, bfacel, fsufal, lfasul, fmarkl,
+      lflpo1, mfnew, nfnew, nfnews, fanew, fsnew, lfnew, mknew, fmnew, mcomp, ncomp, cmpco, cmpge,
+      cmpip, mhash, nhash, head, medgl, nedgl, nlifa, ledge, lifa, met, restart, nstat, istat,
+      rstat, ierro, imem, dravik::detail::CavityForm::full, &lists);
 }
 
 }  // extern "C"
 
-void dravik::detail::surface_step(DRAVIK_SURF_ARGS, CavityForm form, const StepLists* given) {
+void dravik::detail::surface_step(
+    int64_t* izor, const int* nopt, const int* iopt, const double* dopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mface,
+    const int* npoin, const int* nboun, const double* coord, const int* ipoi1, const int* ngefa,
+    const int* gefac, const int* nsurf, const int* blref, const int* nface, const int* nelem,
+    const int* lpoib, const int* bconi, const double* bconr, const int* bface, const int* fsufa,
+    const int* lfasu, const int* intmat, const int* esuel, int* mark, int* pmark, int* fmark,
+    int* tmark, const int* colpoi, const int* coltet, const int* colfac, const int* nmi,
+    const int* mline, const int* nline, const int* linep, const int* mfsup, int* nfsup0, int* nfsup,
+    int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel, int* nfacel,
+    int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, const int* mfnew, int* nfnew,
+    int* nfnews, int* fanew, int* fsnew, int* lfnew, int* mknew, int* fmnew, const int* mcomp,
+    int* ncomp, int* cmpco, int* cmpge, int* cmpip, const int* mhash, int* nhash, int* head,
+    const int* medgl, int* nedgl, int* nlifa, int* ledge, int* lifa, const double* met,
+    int* restart, const int* nstat, int* istat, double* rstat, int* ierro, int* imem,
+    CavityForm form, const StepLists* given) {
   SurfaceStep step{.izor = izor,
                    .nopt = nopt,
                    .iopt = iopt,

@@ -96,16 +96,28 @@ void insmetgens(int64_t* izor, const int* ndimn, const int* nnode, const int* nc
       for (int j = 0; j < *nfsup; ++j) fmark[fasup[j] - 1] = stamp;
     }
   }
-  const int mni = 0, mline = 1, nline = 0, linep[2] = {0, 0};
   // The operator's own lists, in the patch form.
   dravik::detail::DriverLists lists{};
   lists.form = dravik::detail::CavityForm::patch;
-  dravik::detail::insmetgen_driver(
-      izor, &niopt, io, dd, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin, nboun,
-      nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr, ipoi1,
-      met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref,
-      colpoi, coltet, colfac, &mni, &mline, &nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup,
-      imem, nstat, istat, rstat, ierro, &lists);
+  (void)mpoin, (void)mboun;
+  const dravik::detail::CavityMesh m = dravik::detail::cavity_mesh(
+      izor, &niopt, io, dd, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, nelem, nface,
+      coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, ipoi1, met, ngefa, gefac,
+      velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet,
+      colfac);
+  dravik::detail::insert_in_cavity(m, {},
+                                   {.mfsup = *mfsup,
+                                    .nfsup = nfsup,
+                                    .fasup = fasup,
+                                    .mesup = *mesup,
+                                    .nesup = nesup,
+                                    .elsup = elsup,
+                                    .imem = imem,
+                                    .nstat = *nstat,
+                                    .istat = istat,
+                                    .rstat = rstat,
+                                    .ierro = ierro},
+                                   &lists);
   if (*ierro == 0) lpoin[*ipoi1 - 1] = *ipoi1;
 }
 

@@ -11,7 +11,7 @@
 #include "core/foundation/zeroed_buffer.h"
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/cavity_options.h"
-#include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/metric/edge_length.h"
@@ -114,6 +114,47 @@ void insert_volume_points(const MeshView& v, const int* niopt, int* iiopt, doubl
               nemin = 1, idiag = 0;
     int istat[10], gefac[1] = {0};
     double rstat[10];
+    // The cavity operator's mesh record; each point sets its own ipoi1.
+    dravik::detail::CavityMesh cm{.izor = v.opt.izor,
+                                  .niopt = niopt,
+                                  .iiopt = iiopt,
+                                  .diopt = diopt,
+                                  .ndimn = v.mesh.ndimn,
+                                  .nnode = v.mesh.nnode,
+                                  .nconi = v.mesh.nconi,
+                                  .nconr = v.mesh.nconr,
+                                  .melem = v.mesh.melem,
+                                  .mface = v.mesh.mface,
+                                  .npoin = v.mesh.npoin,
+                                  .nboun = v.mesh.nboun,
+                                  .nelem = v.mesh.nelem,
+                                  .nface = v.mesh.nface,
+                                  .coord = v.mesh.coord,
+                                  .intmat = v.mesh.intmat,
+                                  .esuel = v.mesh.esuel,
+                                  .bface = v.bnd.bface,
+                                  .fsufa = v.bnd.fsufa,
+                                  .lfasu = v.bnd.lfasu,
+                                  .lpoib = v.bnd.lpoib,
+                                  .bconi = v.bnd.bconi,
+                                  .bconr = v.bnd.bconr,
+                                  .met = v.metric.met,
+                                  .ngefa = ngefa,
+                                  .gefac = gefac,
+                                  .velem = v.meas.velem,
+                                  .helem = v.meas.helem,
+                                  .qelem = v.meas.qelem,
+                                  .aface = v.meas.aface,
+                                  .qface = v.meas.qface,
+                                  .pmark = v.stamps.pmark,
+                                  .fmark = v.stamps.fmark,
+                                  .tmark = v.stamps.tmark,
+                                  .mark = v.stamps.mark,
+                                  .nsurf = v.lines.nsurf,
+                                  .blref = v.lines.fxsurf,
+                                  .colpoi = colpoi,
+                                  .coltet = v.meas.coltet,
+                                  .colfac = colfac.data()};
     auto co = dravik::table<3>(v.mesh.coord);
     auto mt = dravik::table<6>(v.metric.met);
     for (int stride : {37, 13, 7, 1}) {
@@ -196,15 +237,19 @@ void insert_volume_points(const MeshView& v, const int* niopt, int* iiopt, doubl
           // A refusal for room that the free slots can answer is a compaction and the same
           // point again, not a shortage.
           dravik::detail::HeldRoomNotes held;
-          insmetgen(v.opt.izor, niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
-                    &v.mesh.nconr, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface,
-                    v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, v.mesh.coord,
-                    v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib,
-                    v.stamps.lpoin, v.bnd.bconi, v.bnd.bconr, &ip, v.metric.met, &ngefa, gefac,
-                    v.meas.velem, v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface,
-                    v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, v.lines.nsurf,
-                    v.lines.fxsurf, colpoi, v.meas.coltet, colfac.data(), &mfsup, &nfsup,
-                    fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat, istat, rstat, &ierro);
+          cm.ipoi1 = ip;
+          dravik::detail::insert_in_cavity(cm, {},
+                                           {.mfsup = mfsup,
+                                            .nfsup = &nfsup,
+                                            .fasup = fasup.data(),
+                                            .mesup = mesup,
+                                            .nesup = &nesup,
+                                            .elsup = elsup.data(),
+                                            .imem = imem,
+                                            .nstat = nstat,
+                                            .istat = istat,
+                                            .rstat = rstat,
+                                            .ierro = &ierro});
           bool again = false;
           if (*imem == 1) {
             if (*nfree >= istat[4] && *nfree > 0) {
@@ -377,35 +422,25 @@ void delselvo(const int* niopt, int* iiopt, double* diopt, const int* ndimn, con
   *ierro = 0;
 }
 
-// The runs of insvolpoin0's arguments its view takes whole (named first_last); the header spells
-// the signature out.
-#define DRAVIK_INSVOLPOIN0_NDIMN_MBOUN                                                      \
-  const int *ndimn, const int *nnode, const int *nconi, const int *nconr, const int *mpoin, \
-      const int *melem, const int *mface, const int *mboun
-#define DRAVIK_INSVOLPOIN0_NDIMN_MBOUN_NAMES ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun
-#define DRAVIK_INSVOLPOIN0_NELEM_FXSURF                                                            \
-  int *nelem, int *nface, const int *nboun, const double *coord, int *intmat, int *esuel,          \
-      int *bface, int *lfasu, int *fsufa, const int *bconi, const double *bconr, const int *lpoib, \
-      int *base, int *lpoin, int *pmark, int *tmark, int *fmark, int *mark, const double *met,     \
-      double *velem, double *qelem, double *helem, double *aface, double *qface, const int *nsurf, \
-      const int *fxsurf
-#define DRAVIK_INSVOLPOIN0_NELEM_FXSURF_NAMES                                                \
-  nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, \
-      lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf
-
 void insvolpoin0(const int* /*nopt*/, const int* iopt, int64_t* izor, const int* niopt, int* iiopt,
-                 double* diopt, const int* /*isopt*/, const double* /*dsopt*/,
-                 DRAVIK_INSVOLPOIN0_NDIMN_MBOUN, const int* npoi0, const int* npoin, int* nel00,
-                 DRAVIK_INSVOLPOIN0_NELEM_FXSURF, const int* /*ndomn*/, const int* tagvol,
-                 int* icrit, const double* htar2, const int* /*iblmet*/, const int* colpoi,
-                 int* coltet, int* conel, const int* lgerm, int* nefro, int* lefro, int* nfree,
-                 int* lfree, int* iback, const int* /*npobk*/, const int* /*nelbk*/,
-                 const int* /*nfabk*/, const double* /*coobk*/, const double* /*metbk*/,
-                 const int* /*gerbk*/, const int* /*intbk*/, const int* /*esubk*/,
-                 const int* /*bfabk*/, const int* /*fsubk*/, const int* /*lfabk*/,
-                 const double* /*rfabk*/, const int* /*marbk*/, const int* /*tmrbk*/,
-                 const int* /*fmrbk*/, int* nins, int* nop, int* nrej, const int* merror,
-                 int* inser, int* memspa, int* icomp, int* imem) {
+                 double* diopt, const int* /*isopt*/, const double* /*dsopt*/, const int* ndimn,
+                 const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                 const int* melem, const int* mface, const int* mboun, const int* npoi0,
+                 const int* npoin, int* nel00, int* nelem, int* nface, const int* nboun,
+                 const double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+                 const int* bconi, const double* bconr, const int* lpoib, int* base, int* lpoin,
+                 int* pmark, int* tmark, int* fmark, int* mark, const double* met, double* velem,
+                 double* qelem, double* helem, double* aface, double* qface, const int* nsurf,
+                 const int* fxsurf, const int* /*ndomn*/, const int* tagvol, int* icrit,
+                 const double* htar2, const int* /*iblmet*/, const int* colpoi, int* coltet,
+                 int* conel, const int* lgerm, int* nefro, int* lefro, int* nfree, int* lfree,
+                 int* iback, const int* /*npobk*/, const int* /*nelbk*/, const int* /*nfabk*/,
+                 const double* /*coobk*/, const double* /*metbk*/, const int* /*gerbk*/,
+                 const int* /*intbk*/, const int* /*esubk*/, const int* /*bfabk*/,
+                 const int* /*fsubk*/, const int* /*lfabk*/, const double* /*rfabk*/,
+                 const int* /*marbk*/, const int* /*tmrbk*/, const int* /*fmrbk*/, int* nins,
+                 int* nop, int* nrej, const int* merror, int* inser, int* memspa, int* icomp,
+                 int* imem) {
   dravik::detail::BackgroundSurface back_{.iback = iback};
   dravik::detail::MeshView v{.opt = {.izor = izor, .iopt = dravik::detail::in_view(iopt)},
                              .mesh = {.ndimn = *ndimn,
@@ -452,8 +487,3 @@ void insvolpoin0(const int* /*nopt*/, const int* iopt, int64_t* izor, const int*
 }
 
 }  // extern "C"
-
-#undef DRAVIK_INSVOLPOIN0_NDIMN_MBOUN
-#undef DRAVIK_INSVOLPOIN0_NDIMN_MBOUN_NAMES
-#undef DRAVIK_INSVOLPOIN0_NELEM_FXSURF
-#undef DRAVIK_INSVOLPOIN0_NELEM_FXSURF_NAMES

@@ -1,0 +1,69 @@
+// The records the cavity operator works on: the mesh with its measures and stamps, the ridge
+// lines the surface step may not star across, and the cavity lists with the operation's status
+// and statistics. A pass fills them from its view and calls the operator's form; the exported
+// routines fill them from their arguments. What the operator only reads is const here.
+#pragma once
+
+#include <cstdint>
+
+namespace dravik::detail {
+
+// The mesh, the point being inserted, the element and face measures, stamps and colours.
+// Sizes and capacities are values; counts are pointers, as the operator moves them.
+struct CavityMesh {
+  int64_t* izor = nullptr;
+  const int* niopt = nullptr;  // the option record of cavity_options.h
+  const int* iiopt = nullptr;
+  const double* diopt = nullptr;
+  int ndimn = 0, nnode = 0, nconi = 0, nconr = 0;
+  int melem = 0, mface = 0;
+  const int *npoin = nullptr, *nboun = nullptr;
+  int *nelem = nullptr, *nface = nullptr;
+  const double* coord = nullptr;
+  int *intmat = nullptr, *esuel = nullptr;
+  int *bface = nullptr, *fsufa = nullptr, *lfasu = nullptr;
+  const int *lpoib = nullptr, *bconi = nullptr;
+  const double* bconr = nullptr;
+  int ipoi1 = 0;  // the point, already in coord
+  const double* met = nullptr;
+  int ngefa = 0;
+  const int* gefac = nullptr;
+  double *velem = nullptr, *helem = nullptr, *qelem = nullptr, *aface = nullptr, *qface = nullptr;
+  int *pmark = nullptr, *fmark = nullptr, *tmark = nullptr, *mark = nullptr;
+  const int *nsurf = nullptr, *blref = nullptr, *colpoi = nullptr;
+  int* coltet = nullptr;
+  const int* colfac = nullptr;
+};
+
+// The ridge-line edges linep(2, mline), nline of them, and the multi-connected case mni (0:
+// removing a non-manifold edge is refused). The default is no line at all.
+inline constexpr int kNoRidgeLine[2] = {0, 0};
+struct CavityRidges {
+  int mni = 0, mline = 1, nline = 0;
+  const int* linep = kNoRidgeLine;
+};
+
+// The initial and grown cavity: boundary triangles fasup(1:nfsup) and tetrahedra
+// elsup(1:nesup) with their room; the operation's status and statistics.
+struct CavityLists {
+  int mfsup = 0;
+  int *nfsup = nullptr, *fasup = nullptr;
+  int mesup = 0;
+  int *nesup = nullptr, *elsup = nullptr;
+  int* imem = nullptr;
+  int nstat = 0;
+  int* istat = nullptr;
+  double* rstat = nullptr;
+  int* ierro = nullptr;
+};
+
+struct DriverLists;
+
+// The cavity operator over its records: grows the cavity of m.ipoi1 from the lists, rebuilds its
+// surface part and reconnects it, then measures the new elements and faces (insmetgen0 is its
+// adapter). With given lists (the work-memory and patch forms) it works in them, otherwise in
+// its own per-thread lists.
+void insert_in_cavity(const CavityMesh& m, const CavityRidges& r, const CavityLists& cav,
+                      const DriverLists* given = nullptr);
+
+}  // namespace dravik::detail
