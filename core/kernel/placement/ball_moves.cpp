@@ -154,27 +154,15 @@ struct LineGerms : dravik::WorkUse<int> {
 
 }  // namespace
 
-// The argument blocks the ball moves share; placement.h spells each signature out.
-#define DRAVIK_MOVE_MESH                                                                 \
-  const int *ndimn, const int *nnode, const int *npoin, const int *nelem, double *coord, \
-      const int *intmat
-#define DRAVIK_MOVE_MESH_NAMES ndimn, nnode, npoin, nelem, coord, intmat
-#define DRAVIK_MOVE_MEASURES double *met, double *velem, const double *qelem
-#define DRAVIK_MOVE_MEASURES_NAMES met, velem, qelem
-#define DRAVIK_MOVE_BACK                                                                       \
-  const int *npobk, const int *nfabk, const int *nelbk, const double *coobk, const int *bfabk, \
-      const int *fsubk, const int *intbk, const int *esubk, const double *metbk, int *gerbk,   \
-      int *tmrbk, int *marbk
-#define DRAVIK_MOVE_BACK_NAMES \
-  npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk, esubk, metbk, gerbk, tmrbk, marbk
-#define DRAVIK_MOVE_POINTS                                                                  \
-  const int *neopt, const int *leopt, const int *npopt, const int *lpopt, const int *opmat, \
-      double *xopt, double *metop, double *volop, int *gbkop, double *quaop
-#define DRAVIK_MOVE_POINTS_NAMES neopt, leopt, npopt, lpopt, opmat, xopt, metop, volop, gbkop, quaop
-
 extern "C" {
 
-void kr_movvolcg(DRAVIK_MOVE_MESH, DRAVIK_MOVE_MEASURES, DRAVIK_MOVE_BACK, DRAVIK_MOVE_POINTS,
+void kr_movvolcg(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+                 double* coord, const int* intmat, double* met, double* velem, const double* qelem,
+                 const int* npobk, const int* nfabk, const int* nelbk, const double* coobk,
+                 const int* bfabk, const int* fsubk, const int* intbk, const int* esubk,
+                 const double* metbk, int* gerbk, int* tmrbk, int* marbk, const int* neopt,
+                 const int* leopt, const int* npopt, const int* lpopt, const int* opmat,
+                 double* xopt, double* metop, double* volop, int* gbkop, double* quaop,
                  double* xlin, double* gopt, const double* ftol, const int* totit, int* ierro) {
   const double stpstp = 0.9, xtol = 1e-15, stpmin = 1e-20, stpmax = 1.0;
   const int doinv = 1, dostd = 0;
@@ -222,7 +210,13 @@ void kr_movvolcg(DRAVIK_MOVE_MESH, DRAVIK_MOVE_MEASURES, DRAVIK_MOVE_BACK, DRAVI
   }
 }
 
-void kr_movvolrk(DRAVIK_MOVE_MESH, DRAVIK_MOVE_MEASURES, DRAVIK_MOVE_BACK, DRAVIK_MOVE_POINTS,
+void kr_movvolrk(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+                 double* coord, const int* intmat, double* met, double* velem, const double* qelem,
+                 const int* npobk, const int* nfabk, const int* nelbk, const double* coobk,
+                 const int* bfabk, const int* fsubk, const int* intbk, const int* esubk,
+                 const double* metbk, int* gerbk, int* tmrbk, int* marbk, const int* neopt,
+                 const int* leopt, const int* npopt, const int* lpopt, const int* opmat,
+                 double* xopt, double* metop, double* volop, int* gbkop, double* quaop,
                  double* xlin1, double* xlin2, double* meli1, double* meli2, int* gbli1, int* gbli2,
                  double* gopt, int* doinv, int* dostd, double* asum, double* bstdv,
                  const double* ftol, const int* totit, int* ierro) {
@@ -319,8 +313,12 @@ void kr_movvolrk(DRAVIK_MOVE_MESH, DRAVIK_MOVE_MEASURES, DRAVIK_MOVE_BACK, DRAVI
   }
 }
 
-void kr_optball(DRAVIK_MOVE_MESH, const int* esuel, int* tmark, int* mark, DRAVIK_MOVE_MEASURES,
-                DRAVIK_MOVE_BACK, const int* ipopt, const int* ieopt, const int* meopt, int* neopt,
+void kr_optball(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+                double* coord, const int* intmat, const int* esuel, int* tmark, int* mark,
+                double* met, double* velem, const double* qelem, const int* npobk, const int* nfabk,
+                const int* nelbk, const double* coobk, const int* bfabk, const int* fsubk,
+                const int* intbk, const int* esubk, const double* metbk, int* gerbk, int* tmrbk,
+                int* marbk, const int* ipopt, const int* ieopt, const int* meopt, int* neopt,
                 int* leopt, double* xopt, double* metop, const double* ftol, const int* maxit,
                 const double* hmin, int* ierro) {
   (void)hmin;
@@ -369,19 +367,10 @@ void kr_optball(DRAVIK_MOVE_MESH, const int* esuel, int* tmark, int* mark, DRAVI
   int gbkop = gerbk[*ipopt - 1], gbli1 = 0, gbli2 = 0, npopt = 1, totit = *maxit;
   int doinv = 1, dostd = 0;
   double asum = 1.0, bstdv = 0.0;
-  kr_movvolrk(DRAVIK_MOVE_MESH_NAMES, DRAVIK_MOVE_MEASURES_NAMES, DRAVIK_MOVE_BACK_NAMES, neopt,
-              leopt, &npopt, ipopt, opmat.data(), xopt, metop, volop, &gbkop, quaop, xlin1, xlin2,
-              meli1, meli2, &gbli1, &gbli2, gopt, &doinv, &dostd, &asum, &bstdv, ftol, &totit,
-              ierro);
+  kr_movvolrk(ndimn, nnode, npoin, nelem, coord, intmat, met, velem, qelem, npobk, nfabk, nelbk,
+              coobk, bfabk, fsubk, intbk, esubk, metbk, gerbk, tmrbk, marbk, neopt, leopt, &npopt,
+              ipopt, opmat.data(), xopt, metop, volop, &gbkop, quaop, xlin1, xlin2, meli1, meli2,
+              &gbli1, &gbli2, gopt, &doinv, &dostd, &asum, &bstdv, ftol, &totit, ierro);
 }
 
 }  // extern "C"
-
-#undef DRAVIK_MOVE_MESH
-#undef DRAVIK_MOVE_MESH_NAMES
-#undef DRAVIK_MOVE_MEASURES
-#undef DRAVIK_MOVE_MEASURES_NAMES
-#undef DRAVIK_MOVE_BACK
-#undef DRAVIK_MOVE_BACK_NAMES
-#undef DRAVIK_MOVE_POINTS
-#undef DRAVIK_MOVE_POINTS_NAMES
