@@ -113,15 +113,20 @@ void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* ne
       // A refusal for room that the compaction below answers is no shortage.
       dravik::detail::HeldRoomNotes held;
       if (*s.icav >= 1) {
-        kr_swapgen(v.opt.izor, s.niopt, s.iiopt, s.diopt, &v.mesh.ndimn, &v.mesh.nnode,
-                   &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface,
-                   &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.nboun,
-                   v.lines.nsurf, s.fxsurf, v.mesh.coord, v.bnd.bconi, v.bnd.bconr, v.mesh.intmat,
-                   v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib, v.stamps.base,
-                   v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark,
-                   v.metric.met, s.htar2, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
-                   v.meas.qface, s.iblmet, v.meas.colpoi, v.meas.coltet, &ie, &cap, &nrem, elsup,
-                   ilsup, &cap, fasup, &cap, elopt, &nstat, istat, rstat, &ierro, s.imem);
+        dravik::detail::swap_cavity(
+            {.izor = v.opt.izor, .niopt = *s.niopt, .iiopt = s.iiopt, .diopt = s.diopt}, v.mesh,
+            v.bnd, v.metric, v.meas, v.stamps, *v.lines.nsurf, s.fxsurf, *s.htar2, ie,
+            {.mesup = cap,
+             .nesup = &nrem,
+             .elsup = elsup,
+             .mfsup = cap,
+             .fasup = fasup,
+             .meopt = cap,
+             .elopt = elopt,
+             .nstat = nstat,
+             .istat = istat,
+             .rstat = rstat},
+            &ierro, s.imem);
         count(6, istat[1]);
         removed = elsup;
       } else {
