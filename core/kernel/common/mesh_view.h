@@ -40,31 +40,12 @@ T *in_view(const T *p) {
 }  // namespace dravik::detail
 
 // The run of arguments the passes that enter through the view begin with (izor .. bconr), for
-// their definitions; the exported headers spell it out. DRAVIK_PASS_MESH_VIEW points a view at it.
+// their definitions; the exported headers spell it out.
 #define DRAVIK_PASS_MESH_ARGS                                                                   \
   int64_t *izor, int *nopt, int *iopt, double *dopt, const int *ndimn, const int *nnode,        \
       const int *nconi, const int *nconr, const int *mpoin, const int *melem, const int *mface, \
       const int *mboun, int *npoin, int *nelem, int *nface, int *nboun, double *coord,          \
       int *intmat, int *esuel, int *bface, int *lfasu, int *fsufa, int *bconi, double *bconr
-#define DRAVIK_PASS_MESH_VIEW(v)                                                                \
-  DRAVIK_VIEW_SET(v, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,   \
-                  mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, \
-                  bconi, bconr)
-// The sweep passes (volume swaps, re-insertion) take the same run after it, up to their
-// statistics; DRAVIK_SWEEP_PASS_VIEW points a view at it, DRAVIK_SWEEP_LISTS gives their lists.
-#define DRAVIK_SWEEP_PASS_ARGS                                                                     \
-  DRAVIK_PASS_MESH_ARGS, const int *nsurf, const int * /*bsurf*/, const int *fxsurf,               \
-      const int *ndomn, const int *tagvol, int *lpoib, int *base, int *lpoin, int *pmark,          \
-      int *tmark, int *fmark, int *mark, double *met, double *velem, double *qelem, double *helem, \
-      double *aface, double *qface, int *colpoi, int *coltet, const int *medge, int *lefre,        \
-      int *ledge, int *ledg1, int *ledg2, const int *ifro, const int *mefro, int *nefro,           \
-      int *lefro
-#define DRAVIK_SWEEP_PASS_VIEW(v)                                                              \
-  DRAVIK_PASS_MESH_VIEW(v);                                                                    \
-  DRAVIK_VIEW_SET(v, nsurf, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, \
-                  velem, qelem, helem, aface, qface, colpoi, coltet, medge, ledge)
-#define DRAVIK_SWEEP_LISTS \
-  { fxsurf, lefre, ledg1, ledg2, ifro, mefro, nefro, lefro }
 // DRAVIK_VIEW_SET(view, a, b, ...) points view.a at the argument a, view.b at b, ...: an entry
 // names the arguments it hands to the view, which take the members of the same name.
 #define DRAVIK_VIEW_SET(view, ...) \

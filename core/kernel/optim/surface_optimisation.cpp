@@ -169,40 +169,22 @@ void smooth_surface(const MeshView &v, int *nefro, int nstat_move, int *stat_mov
 
 }  // namespace dravik::detail
 
-// The runs of kr_movsrf's arguments its view takes whole (named first_last); the header spells
-// the signature out.
-#define DRAVIK_MOVSRF_NOPT_MPOIN                                                            \
-  int *nopt, int *iopt, double *dopt, const int *ndimn, const int *nnode, const int *nconi, \
-      const int *nconr, const int *mpoin
-#define DRAVIK_MOVSRF_NOPT_MPOIN_NAMES nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin
-#define DRAVIK_MOVSRF_NPOIN_NSURF                                                         \
-  int *npoin, int *nelem, int *nface, int *nboun, double *coord, int *intmat, int *esuel, \
-      int *bface, int *lfasu, int *fsufa, int *bconi, double *bconr, const int *nsurf
-#define DRAVIK_MOVSRF_NPOIN_NSURF_NAMES \
-  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, nsurf
-#define DRAVIK_MOVSRF_TAGSRF_RFACE                                                                 \
-  const int *tagsrf, const int *ndomn, const int *tagvol, int *lpoib, int *base, int *pmark,       \
-      int *tmark, int *fmark, int *mark, double *met, double *velem, double *qelem, double *helem, \
-      double *aface, double *qface, double *rface
-#define DRAVIK_MOVSRF_TAGSRF_RFACE_NAMES                                                          \
-  tagsrf, ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, \
-      qface, rface
-#define DRAVIK_MOVSRF_COLTET_MEDGE                                                                 \
-  int *coltet, const int *npobk, const int *nbobk, const int *nelbk, const int *nfabk,             \
-      const double *coobk, const int *lpbbk, const int *bcibk, const double *bcrbk,                \
-      const double *metbk, int *gerbk, const int *intbk, const int *esubk, const int *bfabk,       \
-      const int *fsubk, const int *lfabk, const double *rfabk, int *marbk, int *tmrbk, int *fmrbk, \
-      const int *medge
-#define DRAVIK_MOVSRF_COLTET_MEDGE_NAMES                                                      \
-  coltet, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, \
-      bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, medge
-
 extern "C" {
 
-void kr_movsrf(int64_t * /*izor*/, DRAVIK_MOVSRF_NOPT_MPOIN, const int * /*melem*/,
-               const int * /*mface*/, const int * /*mboun*/, DRAVIK_MOVSRF_NPOIN_NSURF,
-               const int * /*bsurf*/, DRAVIK_MOVSRF_TAGSRF_RFACE, const int * /*iblmet*/,
-               int * /*colpoi*/, DRAVIK_MOVSRF_COLTET_MEDGE, int * /*inpoed*/, int *ledge,
+void kr_movsrf(int64_t * /*izor*/, int *nopt, int *iopt, double *dopt, const int *ndimn,
+               const int *nnode, const int *nconi, const int *nconr, const int *mpoin,
+               const int * /*melem*/, const int * /*mface*/, const int * /*mboun*/, int *npoin,
+               int *nelem, int *nface, int *nboun, double *coord, int *intmat, int *esuel,
+               int *bface, int *lfasu, int *fsufa, int *bconi, double *bconr, const int *nsurf,
+               const int * /*bsurf*/, const int *tagsrf, const int *ndomn, const int *tagvol,
+               int *lpoib, int *base, int *pmark, int *tmark, int *fmark, int *mark, double *met,
+               double *velem, double *qelem, double *helem, double *aface, double *qface,
+               double *rface, const int * /*iblmet*/, int * /*colpoi*/, int *coltet,
+               const int *npobk, const int *nbobk, const int *nelbk, const int *nfabk,
+               const double *coobk, const int *lpbbk, const int *bcibk, const double *bcrbk,
+               const double *metbk, int *gerbk, const int *intbk, const int *esubk,
+               const int *bfabk, const int *fsubk, const int *lfabk, const double *rfabk,
+               int *marbk, int *tmrbk, int *fmrbk, const int *medge, int * /*inpoed*/, int *ledge,
                int * /*ledg1*/, int *ledg2, double *vedge, double * /*vedg1*/, int *lpoin,
                const int * /*ifro*/, const int * /*mefro*/, int *nefro, int * /*lefro*/,
                const int *nstat_move, int *stat_move) {
@@ -343,29 +325,24 @@ void optimise_surface(const MeshView &v, int nstat_qua, double *stat_qua, int ns
 
 }  // namespace dravik::detail
 
-// The runs of kr_optimsrf's arguments its view takes whole (named first_last); the header spells
-// the signature out.
-#define DRAVIK_OPTIMSRF_TAGSRF_LEDGE                                                               \
-  const int *tagsrf, const int *ndomn, const int *tagvol, int *lpoib, int *base, int *pmark,       \
-      int *tmark, int *fmark, int *mark, double *met, double *velem, double *qelem, double *helem, \
-      double *aface, double *qface, double *rface, const int *iblmet, int *colpoi, int *coltet,    \
-      const int *npobk, const int *nbobk, const int *nelbk, const int *nfabk, const double *coobk, \
-      const int *lpbbk, const int *bcibk, const double *bcrbk, const double *metbk, int *gerbk,    \
-      const int *intbk, const int *esubk, const int *bfabk, const int *fsubk, const int *lfabk,    \
-      const double *rfabk, int *marbk, int *tmrbk, int *fmrbk, const int *medge, int *inpoed,      \
-      int *ledge
-#define DRAVIK_OPTIMSRF_TAGSRF_LEDGE_NAMES                                                        \
-  tagsrf, ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, \
-      qface, rface, iblmet, colpoi, coltet, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,      \
-      bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, medge,  \
-      inpoed, ledge
-
 extern "C" {
 
-void kr_optimsrf(DRAVIK_PASS_MESH_ARGS, const int *nsurf, const int * /*bsurf*/,
-                 DRAVIK_OPTIMSRF_TAGSRF_LEDGE, int * /*ledg1*/, int *ledg2, int * /*ledg3*/,
-                 double *vedge, double * /*vedg1*/, int *lpoin, const int *nstat_qua,
-                 double *stat_qua, const int *nstat_len, double *stat_len) {
+void kr_optimsrf(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *ndimn,
+                 const int *nnode, const int *nconi, const int *nconr, const int *mpoin,
+                 const int *melem, const int *mface, const int *mboun, int *npoin, int *nelem,
+                 int *nface, int *nboun, double *coord, int *intmat, int *esuel, int *bface,
+                 int *lfasu, int *fsufa, int *bconi, double *bconr, const int *nsurf,
+                 const int * /*bsurf*/, const int *tagsrf, const int *ndomn, const int *tagvol,
+                 int *lpoib, int *base, int *pmark, int *tmark, int *fmark, int *mark, double *met,
+                 double *velem, double *qelem, double *helem, double *aface, double *qface,
+                 double *rface, const int *iblmet, int *colpoi, int *coltet, const int *npobk,
+                 const int *nbobk, const int *nelbk, const int *nfabk, const double *coobk,
+                 const int *lpbbk, const int *bcibk, const double *bcrbk, const double *metbk,
+                 int *gerbk, const int *intbk, const int *esubk, const int *bfabk, const int *fsubk,
+                 const int *lfabk, const double *rfabk, int *marbk, int *tmrbk, int *fmrbk,
+                 const int *medge, int *inpoed, int *ledge, int * /*ledg1*/, int *ledg2,
+                 int * /*ledg3*/, double *vedge, double * /*vedg1*/, int *lpoin,
+                 const int *nstat_qua, double *stat_qua, const int *nstat_len, double *stat_len) {
   (void)mboun;
   dravik::detail::BackgroundMesh bkm_{.npobk = dravik::detail::in_view(npobk),
                                       .nbobk = dravik::detail::in_view(nbobk),
@@ -433,15 +410,3 @@ void kr_optimsrf(DRAVIK_PASS_MESH_ARGS, const int *nsurf, const int * /*bsurf*/,
 }
 
 }  // extern "C"
-
-#undef DRAVIK_MOVSRF_NOPT_MPOIN
-#undef DRAVIK_MOVSRF_NOPT_MPOIN_NAMES
-#undef DRAVIK_MOVSRF_NPOIN_NSURF
-#undef DRAVIK_MOVSRF_NPOIN_NSURF_NAMES
-#undef DRAVIK_MOVSRF_TAGSRF_RFACE
-#undef DRAVIK_MOVSRF_TAGSRF_RFACE_NAMES
-#undef DRAVIK_MOVSRF_COLTET_MEDGE
-#undef DRAVIK_MOVSRF_COLTET_MEDGE_NAMES
-
-#undef DRAVIK_OPTIMSRF_TAGSRF_LEDGE
-#undef DRAVIK_OPTIMSRF_TAGSRF_LEDGE_NAMES

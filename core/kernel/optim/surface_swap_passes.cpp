@@ -153,39 +153,26 @@ void swap_surface_faces(const MeshView& v, const int* fxsurf, int* nefro, int ns
 
 }  // namespace dravik::detail
 
-// The runs of kr_swpsrf's arguments its view takes whole (named first_last); the header spells
-// the signature out.
-#define DRAVIK_SWPSRF_IZOR_NCONR                                                         \
-  int64_t *izor, int *nopt, int *iopt, double *dopt, const int *ndimn, const int *nnode, \
-      const int *nconi, const int *nconr
-#define DRAVIK_SWPSRF_IZOR_NCONR_NAMES izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr
-#define DRAVIK_SWPSRF_NPOIN_NSURF                                                         \
-  int *npoin, int *nelem, int *nface, int *nboun, double *coord, int *intmat, int *esuel, \
-      int *bface, int *lfasu, int *fsufa, int *bconi, double *bconr, const int *nsurf
-#define DRAVIK_SWPSRF_NPOIN_NSURF_NAMES \
-  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, nsurf
-#define DRAVIK_SWPSRF_PMARK_COLTET                                                                \
-  int *pmark, int *tmark, int *fmark, int *mark, double *met, double *velem, double *qelem,       \
-      double *helem, double *aface, double *qface, double *rface, const int *iblmet, int *colpoi, \
-      int *coltet
-#define DRAVIK_SWPSRF_PMARK_COLTET_NAMES \
-  pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, rface, iblmet, colpoi, coltet
-
 extern "C" {
 
-void kr_swpsrf(DRAVIK_SWPSRF_IZOR_NCONR, const int* /*mpoin*/, const int* melem, const int* mface,
-               const int* /*mboun*/, DRAVIK_SWPSRF_NPOIN_NSURF, const int* /*bsurf*/,
-               const int* fxsurf, const int* ndomn, const int* tagvol, int* lpoib, int* /*base*/,
-               DRAVIK_SWPSRF_PMARK_COLTET, const int* /*npobk*/, const int* /*nbobk*/,
-               const int* /*nelbk*/, const int* /*nfabk*/, const double* /*coobk*/,
-               const int* /*lpbbk*/, const int* /*bcibk*/, const double* /*bcrbk*/,
-               const double* /*metbk*/, int* /*gerbk*/, const int* /*intbk*/, const int* /*esubk*/,
-               const int* /*bfabk*/, const int* /*fsubk*/, const int* /*lfabk*/,
-               const double* /*rfabk*/, int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/,
-               const int* medge, int* /*inpoed*/, int* ledge, int* /*ledg1*/, int* ledg2,
-               double* vedge, double* /*vedg1*/, int* lpoin, const int* /*ifro*/,
-               const int* /*mefro*/, int* nefro, int* /*lefro*/, const int* nstat_swap,
-               int* stat_swap) {
+void kr_swpsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+               const int* nnode, const int* nconi, const int* nconr, const int* /*mpoin*/,
+               const int* melem, const int* mface, const int* /*mboun*/, int* npoin, int* nelem,
+               int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+               int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
+               const int* /*bsurf*/, const int* fxsurf, const int* ndomn, const int* tagvol,
+               int* lpoib, int* /*base*/, int* pmark, int* tmark, int* fmark, int* mark,
+               double* met, double* velem, double* qelem, double* helem, double* aface,
+               double* qface, double* rface, const int* iblmet, int* colpoi, int* coltet,
+               const int* /*npobk*/, const int* /*nbobk*/, const int* /*nelbk*/,
+               const int* /*nfabk*/, const double* /*coobk*/, const int* /*lpbbk*/,
+               const int* /*bcibk*/, const double* /*bcrbk*/, const double* /*metbk*/,
+               int* /*gerbk*/, const int* /*intbk*/, const int* /*esubk*/, const int* /*bfabk*/,
+               const int* /*fsubk*/, const int* /*lfabk*/, const double* /*rfabk*/, int* /*marbk*/,
+               int* /*tmrbk*/, int* /*fmrbk*/, const int* medge, int* /*inpoed*/, int* ledge,
+               int* /*ledg1*/, int* ledg2, double* vedge, double* /*vedg1*/, int* lpoin,
+               const int* /*ifro*/, const int* /*mefro*/, int* nefro, int* /*lefro*/,
+               const int* nstat_swap, int* stat_swap) {
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -323,10 +310,3 @@ void kr_swapsurf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* n
 }
 
 }  // extern "C"
-
-#undef DRAVIK_SWPSRF_IZOR_NCONR
-#undef DRAVIK_SWPSRF_IZOR_NCONR_NAMES
-#undef DRAVIK_SWPSRF_NPOIN_NSURF
-#undef DRAVIK_SWPSRF_NPOIN_NSURF_NAMES
-#undef DRAVIK_SWPSRF_PMARK_COLTET
-#undef DRAVIK_SWPSRF_PMARK_COLTET_NAMES

@@ -155,7 +155,17 @@ void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gs
 
 extern "C" {
 
-void kr_reinsopt(DRAVIK_SWEEP_PASS_ARGS, const int *ngstat, int *gstat) {
+void kr_reinsopt(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *ndimn,
+                 const int *nnode, const int *nconi, const int *nconr, const int *mpoin,
+                 const int *melem, const int *mface, const int *mboun, int *npoin, int *nelem,
+                 int *nface, int *nboun, double *coord, int *intmat, int *esuel, int *bface,
+                 int *lfasu, int *fsufa, int *bconi, double *bconr, const int *nsurf,
+                 const int * /*bsurf*/, const int *fxsurf, const int *ndomn, const int *tagvol,
+                 int *lpoib, int *base, int *lpoin, int *pmark, int *tmark, int *fmark, int *mark,
+                 double *met, double *velem, double *qelem, double *helem, double *aface,
+                 double *qface, int *colpoi, int *coltet, const int *medge, int *lefre, int *ledge,
+                 int *ledg1, int *ledg2, const int *ifro, const int *mefro, int *nefro, int *lefro,
+                 const int *ngstat, int *gstat) {
   dravik::detail::MeshView v{.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
                              .mesh = {.ndimn = *ndimn,
                                       .nnode = *nnode,
@@ -196,7 +206,8 @@ void kr_reinsopt(DRAVIK_SWEEP_PASS_ARGS, const int *ngstat, int *gstat) {
                                         .fmark = fmark,
                                         .mark = mark},
                              .edges = {.medge = *medge, .ledge = ledge}};
-  dravik::detail::reinsert_volume(v, DRAVIK_SWEEP_LISTS, *ngstat, gstat);
+  dravik::detail::reinsert_volume(v, {fxsurf, lefre, ledg1, ledg2, ifro, mefro, nefro, lefro},
+                                  *ngstat, gstat);
 }
 
 }  // extern "C"
@@ -285,33 +296,24 @@ void optimise_volume(const MeshView &v, int nstat_qua, double *stat_qua, int nst
 
 }  // namespace dravik::detail
 
-// The runs of kr_optimvol's arguments its view takes whole (named first_last); the header spells
-// the signature out.
-#define DRAVIK_OPTIMVOL_NDOMN_RFACE                                                               \
-  const int *ndomn, const int *tagvol, int *lpoib, int *base, int *pmark, int *tmark, int *fmark, \
-      int *mark, double *met, double *velem, double *qelem, double *helem, double *aface,         \
-      double *qface, double *rface
-#define DRAVIK_OPTIMVOL_NDOMN_RFACE_NAMES                                                        \
-  ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, \
-      rface
-#define DRAVIK_OPTIMVOL_COLPOI_VEDGE                                                             \
-  int *colpoi, int *coltet, const int *npobk, const int *nbobk, const int *nelbk,                \
-      const int *nfabk, const double *coobk, const int *lpbbk, const int *bcibk,                 \
-      const double *bcrbk, const double *metbk, int *gerbk, const int *intbk, const int *esubk,  \
-      const int *bfabk, const int *fsubk, const int *lfabk, const double *rfabk, int *marbk,     \
-      int *tmrbk, int *fmrbk, const int *medge, int *inpoed, int *ledge, int *ledg1, int *ledg2, \
-      int *ledg3, double *vedge
-#define DRAVIK_OPTIMVOL_COLPOI_VEDGE_NAMES                                                        \
-  colpoi, coltet, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,    \
-      esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, medge, inpoed, ledge, ledg1, ledg2, \
-      ledg3, vedge
-
 extern "C" {
 
-void kr_optimvol(DRAVIK_PASS_MESH_ARGS, const int *nsurf, const int * /*bsurf*/,
-                 DRAVIK_OPTIMVOL_NDOMN_RFACE, const int * /*iblmet*/, DRAVIK_OPTIMVOL_COLPOI_VEDGE,
-                 double * /*vedg1*/, int *lpoin, const int *nstat_qua, double *stat_qua,
-                 const int *nstat_len, double *stat_len) {
+void kr_optimvol(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *ndimn,
+                 const int *nnode, const int *nconi, const int *nconr, const int *mpoin,
+                 const int *melem, const int *mface, const int *mboun, int *npoin, int *nelem,
+                 int *nface, int *nboun, double *coord, int *intmat, int *esuel, int *bface,
+                 int *lfasu, int *fsufa, int *bconi, double *bconr, const int *nsurf,
+                 const int * /*bsurf*/, const int *ndomn, const int *tagvol, int *lpoib, int *base,
+                 int *pmark, int *tmark, int *fmark, int *mark, double *met, double *velem,
+                 double *qelem, double *helem, double *aface, double *qface, double *rface,
+                 const int * /*iblmet*/, int *colpoi, int *coltet, const int *npobk,
+                 const int *nbobk, const int *nelbk, const int *nfabk, const double *coobk,
+                 const int *lpbbk, const int *bcibk, const double *bcrbk, const double *metbk,
+                 int *gerbk, const int *intbk, const int *esubk, const int *bfabk, const int *fsubk,
+                 const int *lfabk, const double *rfabk, int *marbk, int *tmrbk, int *fmrbk,
+                 const int *medge, int *inpoed, int *ledge, int *ledg1, int *ledg2, int *ledg3,
+                 double *vedge, double * /*vedg1*/, int *lpoin, const int *nstat_qua,
+                 double *stat_qua, const int *nstat_len, double *stat_len) {
   dravik::detail::BackgroundMesh bkm_{.npobk = dravik::detail::in_view(npobk),
                                       .nbobk = dravik::detail::in_view(nbobk),
                                       .nelbk = dravik::detail::in_view(nelbk),
@@ -383,8 +385,3 @@ void kr_optimvol(DRAVIK_PASS_MESH_ARGS, const int *nsurf, const int * /*bsurf*/,
 }
 
 }  // extern "C"
-
-#undef DRAVIK_OPTIMVOL_NDOMN_RFACE
-#undef DRAVIK_OPTIMVOL_NDOMN_RFACE_NAMES
-#undef DRAVIK_OPTIMVOL_COLPOI_VEDGE
-#undef DRAVIK_OPTIMVOL_COLPOI_VEDGE_NAMES

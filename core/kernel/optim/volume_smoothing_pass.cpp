@@ -162,42 +162,24 @@ void smooth_volume(const MeshView &v, const SweepLists &l, int nstat_move, int *
 
 }  // namespace dravik::detail
 
-// The runs of kr_movvol's arguments its view takes whole (named first_last); the header spells
-// the signature out.
-#define DRAVIK_MOVVOL_NOPT_MPOIN                                                            \
-  int *nopt, int *iopt, double *dopt, const int *ndimn, const int *nnode, const int *nconi, \
-      const int *nconr, const int *mpoin
-#define DRAVIK_MOVVOL_NOPT_MPOIN_NAMES nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin
-#define DRAVIK_MOVVOL_NPOIN_BCONR                                                         \
-  int *npoin, int *nelem, int *nface, int *nboun, double *coord, int *intmat, int *esuel, \
-      int *bface, int *lfasu, int *fsufa, int *bconi, double *bconr
-#define DRAVIK_MOVVOL_NPOIN_BCONR_NAMES \
-  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr
-#define DRAVIK_MOVVOL_NDOMN_QFACE                                                                 \
-  const int *ndomn, const int *tagvol, int *lpoib, int *base, int *pmark, int *tmark, int *fmark, \
-      int *mark, double *met, double *velem, double *qelem, double *helem, double *aface,         \
-      double *qface
-#define DRAVIK_MOVVOL_NDOMN_QFACE_NAMES \
-  ndomn, tagvol, lpoib, base, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface
-#define DRAVIK_MOVVOL_COLTET_MEDGE                                                                 \
-  int *coltet, const int *npobk, const int *nbobk, const int *nelbk, const int *nfabk,             \
-      const double *coobk, const int *lpbbk, const int *bcibk, const double *bcrbk,                \
-      const double *metbk, int *gerbk, const int *intbk, const int *esubk, const int *bfabk,       \
-      const int *fsubk, const int *lfabk, const double *rfabk, int *marbk, int *tmrbk, int *fmrbk, \
-      const int *medge
-#define DRAVIK_MOVVOL_COLTET_MEDGE_NAMES                                                      \
-  coltet, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, \
-      bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, medge
-
 extern "C" {
 
-void kr_movvol(int64_t * /*izor*/, DRAVIK_MOVVOL_NOPT_MPOIN, const int * /*melem*/,
-               const int * /*mface*/, const int * /*mboun*/, DRAVIK_MOVVOL_NPOIN_BCONR,
-               const int * /*nsurf*/, const int * /*bsurf*/, const int * /*fxsurf*/,
-               DRAVIK_MOVVOL_NDOMN_QFACE, const int * /*iblmet*/, int * /*colpoi*/,
-               DRAVIK_MOVVOL_COLTET_MEDGE, int * /*inpoed*/, int *ledge, int * /*ledg1*/,
-               int *ledg2, double *vedge, double * /*vedg1*/, int *lpoin, const int *ifro,
-               const int *mefro, int *nefro, int *lefro, const int *nstat_move, int *stat_move) {
+void kr_movvol(int64_t * /*izor*/, int *nopt, int *iopt, double *dopt, const int *ndimn,
+               const int *nnode, const int *nconi, const int *nconr, const int *mpoin,
+               const int * /*melem*/, const int * /*mface*/, const int * /*mboun*/, int *npoin,
+               int *nelem, int *nface, int *nboun, double *coord, int *intmat, int *esuel,
+               int *bface, int *lfasu, int *fsufa, int *bconi, double *bconr, const int * /*nsurf*/,
+               const int * /*bsurf*/, const int * /*fxsurf*/, const int *ndomn, const int *tagvol,
+               int *lpoib, int *base, int *pmark, int *tmark, int *fmark, int *mark, double *met,
+               double *velem, double *qelem, double *helem, double *aface, double *qface,
+               const int * /*iblmet*/, int * /*colpoi*/, int *coltet, const int *npobk,
+               const int *nbobk, const int *nelbk, const int *nfabk, const double *coobk,
+               const int *lpbbk, const int *bcibk, const double *bcrbk, const double *metbk,
+               int *gerbk, const int *intbk, const int *esubk, const int *bfabk, const int *fsubk,
+               const int *lfabk, const double *rfabk, int *marbk, int *tmrbk, int *fmrbk,
+               const int *medge, int * /*inpoed*/, int *ledge, int * /*ledg1*/, int *ledg2,
+               double *vedge, double * /*vedg1*/, int *lpoin, const int *ifro, const int *mefro,
+               int *nefro, int *lefro, const int *nstat_move, int *stat_move) {
   dravik::detail::BackgroundMesh bkm_{.npobk = dravik::detail::in_view(npobk),
                                       .nbobk = dravik::detail::in_view(nbobk),
                                       .nelbk = dravik::detail::in_view(nelbk),
@@ -258,12 +240,3 @@ void kr_movvol(int64_t * /*izor*/, DRAVIK_MOVVOL_NOPT_MPOIN, const int * /*melem
 }
 
 }  // extern "C"
-
-#undef DRAVIK_MOVVOL_NOPT_MPOIN
-#undef DRAVIK_MOVVOL_NOPT_MPOIN_NAMES
-#undef DRAVIK_MOVVOL_NPOIN_BCONR
-#undef DRAVIK_MOVVOL_NPOIN_BCONR_NAMES
-#undef DRAVIK_MOVVOL_NDOMN_QFACE
-#undef DRAVIK_MOVVOL_NDOMN_QFACE_NAMES
-#undef DRAVIK_MOVVOL_COLTET_MEDGE
-#undef DRAVIK_MOVVOL_COLTET_MEDGE_NAMES

@@ -27,6 +27,7 @@ struct Moves {
   const int* intmat;
   double* met;
   double* velem;
+  const double* qelem;
   const int *neopt, *leopt, *npopt, *lpopt, *opmat;
   double *xopt, *metop, *volop, *quaop, *gopt;
   int* gbkop;
@@ -105,6 +106,35 @@ struct Moves {
   }
 };
 
+// The problem of a move driver, from its arguments.
+Moves moves_of(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+               double* coord, const int* intmat, double* met, double* velem, const double* qelem,
+               const int* neopt, const int* leopt, const int* npopt, const int* lpopt,
+               const int* opmat, double* xopt, double* metop, double* volop, double* quaop,
+               double* gopt, int* gbkop, int* gerbk) {
+  return {.ndimn = ndimn,
+          .nnode = nnode,
+          .npoin = npoin,
+          .nelem = nelem,
+          .coord = coord,
+          .intmat = intmat,
+          .met = met,
+          .velem = velem,
+          .qelem = qelem,
+          .neopt = neopt,
+          .leopt = leopt,
+          .npopt = npopt,
+          .lpopt = lpopt,
+          .opmat = opmat,
+          .xopt = xopt,
+          .metop = metop,
+          .volop = volop,
+          .quaop = quaop,
+          .gopt = gopt,
+          .gbkop = gbkop,
+          .gerbk = gerbk};
+}
+
 bool no_hope(double fopt0, double ftol, int* ierro) {
   if (std::fabs(fopt0) < ftol || std::isnan(fopt0)) {
     (say("No hope to optimize this ") << fopt0 << ftol).write();
@@ -114,24 +144,39 @@ bool no_hope(double fopt0, double ftol, int* ierro) {
   return false;
 }
 
+// The background mesh the moves are located in: read only but for its walk stamps.
+struct MoveBackground {
+  const int *npobk, *nfabk, *nelbk;
+  const double* coobk;
+  const int *bfabk, *fsubk, *intbk, *esubk;
+  const double* metbk;
+  int *tmrbk, *marbk;
+};
+
+// The two-stage move's work: the line-search point and the candidate built on it, with their
+// metrics (6 a point) and background germs.
+struct TwoStageWork {
+  double *xlin1, *xlin2, *meli1, *meli2;
+  int *gbli1, *gbli2;
+};
+
 // Locates x(:, k) from germ(k) and sets germ(k) and the interpolated metric m(:, k); false
 // when a point is outside the background.
-bool locate_points(const Moves& mv, const double* x, double* m, int* germ, const int* npobk,
-                   const int* nfabk, const int* nelbk, const double* coobk, const int* bfabk,
-                   const int* fsubk, const int* intbk, const int* esubk, const double* metbk,
-                   int* tmrbk, int* marbk) {
+bool locate_points(const Moves& mv, const MoveBackground& bk, const double* x, double* m,
+                   int* germ) {
   const int four = 4;
   for (int k = 1; k <= *mv.npopt; ++k) {
     int inear = 0, ibdry = 0, ierr = 0;
     double bary[4];
-    kr_search2(mv.ndimn, mv.nnode, &mv.lpopt[k - 1], &x[3 * (k - 1)], &germ[k - 1], npobk, nfabk,
-               nelbk, coobk, bfabk, fsubk, intbk, esubk, tmrbk, marbk, &inear, bary, &ibdry, &ierr);
+    kr_search2(mv.ndimn, mv.nnode, &mv.lpopt[k - 1], &x[3 * (k - 1)], &germ[k - 1], bk.npobk,
+               bk.nfabk, bk.nelbk, bk.coobk, bk.bfabk, bk.fsubk, bk.intbk, bk.esubk, bk.tmrbk,
+               bk.marbk, &inear, bary, &ibdry, &ierr);
     if (ierr != 0 || ibdry != 0) return false;
     const double bsum =
         std::fabs(bary[0]) + std::fabs(bary[1]) + std::fabs(bary[2]) + std::fabs(bary[3]);
     for (double& b : bary) b = std::fabs(b) / bsum;
     germ[k - 1] = inear;
-    interpmetlog(npobk, &four, intbk + 4L * (inear - 1), metbk, bary, &m[6 * (k - 1)]);
+    interpmetlog(bk.npobk, &four, bk.intbk + 4L * (inear - 1), bk.metbk, bary, &m[6 * (k - 1)]);
   }
   return true;
 }
@@ -152,35 +197,120 @@ struct LineGerms : dravik::WorkUse<int> {
   static constexpr char name[] = "MOVVOLCG LINE GERMS";
 };
 
-}  // namespace
+// The two-stage moves of mv's points: a line search along the optimiser's direction, then a
+// second optimisation from the point it found, the better of the two taken while either
+// improves the cost, at most totit iterations; ierro as kr_movvolrk leaves it.
+void move_two_stage(const Moves& mv, const MoveBackground& bk, const TwoStageWork& w, double ftol,
+                    int totit, int* ierro) {
+  const int doinv = 1, dostd = 0;
+  const double asum = 1.0, bstdv = 0.0;
+  const double stpstp = 0.5, xtol = 1e-12, stpmin = 1e-20, stpmax = 1.0;
+  const int np = *mv.npopt;
+  double fopt0 = 0.0;
+  mv.start(&fopt0, ierro);
+  (say("fopt0, ftol neopt") << fopt0 << ftol).write();
+  if (no_hope(fopt0, ftol, ierro)) return;
+  double fopt = fopt0, linstp = 1.0, dispsum = 0.0;
+  int count = 0;
+  bool moved = false;
+  auto leave = [&](int code) {
+    if (moved) mv.store_volumes();
+    *ierro = code;
+  };
+  do {
+    mv.header(fopt, count);
+    mv.take_points_from_mesh();
+    int maxit = totit - count, status = 0;  // verbosity in, status out
+    double optol = 0.01, gnorm = 0.0;
+    kr_optpoints(mv.ndimn, mv.nnode, mv.npoin, mv.nelem, mv.coord, mv.intmat, mv.met, mv.velem,
+                 mv.qelem, mv.neopt, mv.leopt, mv.npopt, mv.lpopt, mv.opmat, mv.xopt, mv.metop,
+                 mv.volop, &fopt, mv.gopt, &gnorm, &maxit, &optol, &doinv, &dostd, &asum, &bstdv,
+                 &status);
+    count += maxit;
+    if (status > 0) say("optpoints err xlin dead").write();
+    int lserr = 0;
+    opt_linesearch(mv.ndimn, mv.nnode, mv.npoin, mv.nelem, mv.coord, mv.intmat, mv.met, mv.velem,
+                   mv.qelem, bk.npobk, bk.nfabk, bk.nelbk, bk.coobk, bk.bfabk, bk.fsubk, bk.intbk,
+                   bk.esubk, bk.metbk, bk.tmrbk, bk.marbk, mv.neopt, mv.leopt, mv.npopt, mv.lpopt,
+                   mv.opmat, mv.xopt, mv.volop, mv.gbkop, mv.quaop, mv.gopt, w.xlin1, w.meli1,
+                   w.gbli1, &fopt0, &fopt, &linstp, &stpmax, &stpmin, &stpstp, &ftol, &xtol, &totit,
+                   &lserr);
+    (say("LS out step, fopt") << linstp << fopt).write();
+    if (lserr != -1) {
+      // No located, scored line-search point: neither it nor a step built on it can be taken.
+      (say("Neither showed progress fopt0 fopt1 foptrk2") << fopt0 << fopt << fopt).write();
+      return leave(13);
+    }
+    // Second stage from the line-search point.
+    for (int i = 0; i < 3 * np; ++i) w.xlin2[i] = w.xlin1[i];
+    for (int i = 0; i < 6 * np; ++i) w.meli2[i] = w.meli1[i];
+    int maxit2 = totit - count, err2 = 0;
+    double foptrk2 = 0.0, gnorm2 = 0.0;
+    kr_optpoints(mv.ndimn, mv.nnode, mv.npoin, mv.nelem, mv.coord, mv.intmat, mv.met, mv.velem,
+                 mv.qelem, mv.neopt, mv.leopt, mv.npopt, mv.lpopt, mv.opmat, w.xlin2, w.meli2,
+                 mv.volop, &foptrk2, mv.gopt, &gnorm2, &maxit2, &optol, &doinv, &dostd, &asum,
+                 &bstdv, &err2);
+    if (err2 > 0) {
+      say("optpoints error, using prev if possible").write();
+      foptrk2 = fopt + 1.0;
+      count += maxit2;
+    } else {
+      // The two-stage candidate, along the line-search displacement.
+      for (int k = 1; k <= np; ++k) {
+        const double* x0 = mv.xyz(k);
+        for (int i = 0; i < 3; ++i) {
+          const double x = x0[i] + 0.5 * (1.0 + linstp) * (w.xlin1[3 * (k - 1) + i] - x0[i]);
+          w.xlin2[3 * (k - 1) + i] = x;
+          dispsum += (x - x0[i]) * (x - x0[i]);
+        }
+        w.gbli2[k - 1] = w.gbli1[k - 1];
+      }
+      if (!locate_points(mv, bk, w.xlin2, w.meli2, w.gbli2)) return leave(lserr);
+      int cerr = -1;
+      foptrk2 = mv.cost(w.xlin2, w.meli2, 1, &cerr);
+      if (cerr == 1) foptrk2 = fopt + 1.0;
+      count += maxit2 + 1;
+    }
+    (say("foptrk2, fopt, fopt0") << foptrk2 << fopt << fopt0).write();
+    if (foptrk2 > fopt0 && fopt > fopt0) {
+      (say("Neither showed progress fopt0 fopt1 foptrk2") << fopt0 << fopt << foptrk2).write();
+      return leave(13);
+    }
+    if (fopt < fopt0 && fopt < foptrk2) {
+      mv.move_points(w.xlin1, w.meli1, w.gbli1);
+      moved = true;
+      fopt0 = fopt;
+    } else if (foptrk2 < fopt0) {
+      mv.move_points(w.xlin2, w.meli2, w.gbli2);
+      moved = true;
+      (say("rk2 chosen prog %:") << 100.0 * (foptrk2 - fopt) / foptrk2).write();
+      fopt0 = fopt = foptrk2;
+    }
+  } while (count < totit && dispsum > xtol && linstp > stpmin);
+  if (*mv.neopt > 0) {
+    if (moved) mv.store_volumes();
+    *ierro = 1;
+  }
+}
 
-// The argument blocks the ball moves share; placement.h spells each signature out.
-#define DRAVIK_MOVE_MESH                                                                 \
-  const int *ndimn, const int *nnode, const int *npoin, const int *nelem, double *coord, \
-      const int *intmat
-#define DRAVIK_MOVE_MESH_NAMES ndimn, nnode, npoin, nelem, coord, intmat
-#define DRAVIK_MOVE_MEASURES double *met, double *velem, const double *qelem
-#define DRAVIK_MOVE_MEASURES_NAMES met, velem, qelem
-#define DRAVIK_MOVE_BACK                                                                       \
-  const int *npobk, const int *nfabk, const int *nelbk, const double *coobk, const int *bfabk, \
-      const int *fsubk, const int *intbk, const int *esubk, const double *metbk, int *gerbk,   \
-      int *tmrbk, int *marbk
-#define DRAVIK_MOVE_BACK_NAMES \
-  npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk, esubk, metbk, gerbk, tmrbk, marbk
-#define DRAVIK_MOVE_POINTS                                                                  \
-  const int *neopt, const int *leopt, const int *npopt, const int *lpopt, const int *opmat, \
-      double *xopt, double *metop, double *volop, int *gbkop, double *quaop
-#define DRAVIK_MOVE_POINTS_NAMES neopt, leopt, npopt, lpopt, opmat, xopt, metop, volop, gbkop, quaop
+}  // namespace
 
 extern "C" {
 
-void kr_movvolcg(DRAVIK_MOVE_MESH, DRAVIK_MOVE_MEASURES, DRAVIK_MOVE_BACK, DRAVIK_MOVE_POINTS,
+void kr_movvolcg(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+                 double* coord, const int* intmat, double* met, double* velem, const double* qelem,
+                 const int* npobk, const int* nfabk, const int* nelbk, const double* coobk,
+                 const int* bfabk, const int* fsubk, const int* intbk, const int* esubk,
+                 const double* metbk, int* gerbk, int* tmrbk, int* marbk, const int* neopt,
+                 const int* leopt, const int* npopt, const int* lpopt, const int* opmat,
+                 double* xopt, double* metop, double* volop, int* gbkop, double* quaop,
                  double* xlin, double* gopt, const double* ftol, const int* totit, int* ierro) {
   const double stpstp = 0.9, xtol = 1e-15, stpmin = 1e-20, stpmax = 1.0;
   const int doinv = 1, dostd = 0;
   const double asum = 1.0, bstdv = 0.0;
-  const Moves mv{ndimn, nnode, npoin, nelem, coord, intmat, met,   velem, neopt, leopt,
-                 npopt, lpopt, opmat, xopt,  metop, volop,  quaop, gopt,  gbkop, gerbk};
+  const Moves mv =
+      moves_of(ndimn, nnode, npoin, nelem, coord, intmat, met, velem, qelem, neopt, leopt, npopt,
+               lpopt, opmat, xopt, metop, volop, quaop, gopt, gbkop, gerbk);
   dravik::WorkLease<LineMetrics> melin(6 * *npopt);
   dravik::WorkLease<LineGerms> gblin(*npopt);
   double fopt0 = 0.0;
@@ -222,7 +352,13 @@ void kr_movvolcg(DRAVIK_MOVE_MESH, DRAVIK_MOVE_MEASURES, DRAVIK_MOVE_BACK, DRAVI
   }
 }
 
-void kr_movvolrk(DRAVIK_MOVE_MESH, DRAVIK_MOVE_MEASURES, DRAVIK_MOVE_BACK, DRAVIK_MOVE_POINTS,
+void kr_movvolrk(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+                 double* coord, const int* intmat, double* met, double* velem, const double* qelem,
+                 const int* npobk, const int* nfabk, const int* nelbk, const double* coobk,
+                 const int* bfabk, const int* fsubk, const int* intbk, const int* esubk,
+                 const double* metbk, int* gerbk, int* tmrbk, int* marbk, const int* neopt,
+                 const int* leopt, const int* npopt, const int* lpopt, const int* opmat,
+                 double* xopt, double* metop, double* volop, int* gbkop, double* quaop,
                  double* xlin1, double* xlin2, double* meli1, double* meli2, int* gbli1, int* gbli2,
                  double* gopt, int* doinv, int* dostd, double* asum, double* bstdv,
                  const double* ftol, const int* totit, int* ierro) {
@@ -230,97 +366,19 @@ void kr_movvolrk(DRAVIK_MOVE_MESH, DRAVIK_MOVE_MEASURES, DRAVIK_MOVE_BACK, DRAVI
   *dostd = 0;
   *asum = 1.0;
   *bstdv = 0.0;
-  const double stpstp = 0.5, xtol = 1e-12, stpmin = 1e-20, stpmax = 1.0;
-  const Moves mv{ndimn, nnode, npoin, nelem, coord, intmat, met,   velem, neopt, leopt,
-                 npopt, lpopt, opmat, xopt,  metop, volop,  quaop, gopt,  gbkop, gerbk};
-  const int np = *npopt;
-  double fopt0 = 0.0;
-  mv.start(&fopt0, ierro);
-  (say("fopt0, ftol neopt") << fopt0 << *ftol).write();
-  if (no_hope(fopt0, *ftol, ierro)) return;
-  double fopt = fopt0, linstp = 1.0, dispsum = 0.0;
-  int count = 0;
-  bool moved = false;
-  auto leave = [&](int code) {
-    if (moved) mv.store_volumes();
-    *ierro = code;
-  };
-  do {
-    mv.header(fopt, count);
-    mv.take_points_from_mesh();
-    int maxit = *totit - count, status = 0;  // verbosity in, status out
-    double optol = 0.01, gnorm = 0.0;
-    kr_optpoints(ndimn, nnode, npoin, nelem, coord, intmat, met, velem, qelem, neopt, leopt, npopt,
-                 lpopt, opmat, xopt, metop, volop, &fopt, gopt, &gnorm, &maxit, &optol, doinv,
-                 dostd, asum, bstdv, &status);
-    count += maxit;
-    if (status > 0) say("optpoints err xlin dead").write();
-    int lserr = 0;
-    opt_linesearch(ndimn, nnode, npoin, nelem, coord, intmat, met, velem, qelem, npobk, nfabk,
-                   nelbk, coobk, bfabk, fsubk, intbk, esubk, metbk, tmrbk, marbk, neopt, leopt,
-                   npopt, lpopt, opmat, xopt, volop, gbkop, quaop, gopt, xlin1, meli1, gbli1,
-                   &fopt0, &fopt, &linstp, &stpmax, &stpmin, &stpstp, ftol, &xtol, totit, &lserr);
-    (say("LS out step, fopt") << linstp << fopt).write();
-    if (lserr != -1) {
-      // No located, scored line-search point: neither it nor a step built on it can be taken.
-      (say("Neither showed progress fopt0 fopt1 foptrk2") << fopt0 << fopt << fopt).write();
-      return leave(13);
-    }
-    // Second stage from the line-search point.
-    for (int i = 0; i < 3 * np; ++i) xlin2[i] = xlin1[i];
-    for (int i = 0; i < 6 * np; ++i) meli2[i] = meli1[i];
-    int maxit2 = *totit - count, err2 = 0;
-    double foptrk2 = 0.0, gnorm2 = 0.0;
-    kr_optpoints(ndimn, nnode, npoin, nelem, coord, intmat, met, velem, qelem, neopt, leopt, npopt,
-                 lpopt, opmat, xlin2, meli2, volop, &foptrk2, gopt, &gnorm2, &maxit2, &optol, doinv,
-                 dostd, asum, bstdv, &err2);
-    if (err2 > 0) {
-      say("optpoints error, using prev if possible").write();
-      foptrk2 = fopt + 1.0;
-      count += maxit2;
-    } else {
-      // The two-stage candidate, along the line-search displacement.
-      for (int k = 1; k <= np; ++k) {
-        const double* x0 = mv.xyz(k);
-        for (int i = 0; i < 3; ++i) {
-          const double x = x0[i] + 0.5 * (1.0 + linstp) * (xlin1[3 * (k - 1) + i] - x0[i]);
-          xlin2[3 * (k - 1) + i] = x;
-          dispsum += (x - x0[i]) * (x - x0[i]);
-        }
-        gbli2[k - 1] = gbli1[k - 1];
-      }
-      if (!locate_points(mv, xlin2, meli2, gbli2, npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk,
-                         esubk, metbk, tmrbk, marbk))
-        return leave(lserr);
-      int cerr = -1;
-      foptrk2 = mv.cost(xlin2, meli2, 1, &cerr);
-      if (cerr == 1) foptrk2 = fopt + 1.0;
-      count += maxit2 + 1;
-    }
-    (say("foptrk2, fopt, fopt0") << foptrk2 << fopt << fopt0).write();
-    if (foptrk2 > fopt0 && fopt > fopt0) {
-      (say("Neither showed progress fopt0 fopt1 foptrk2") << fopt0 << fopt << foptrk2).write();
-      return leave(13);
-    }
-    if (fopt < fopt0 && fopt < foptrk2) {
-      mv.move_points(xlin1, meli1, gbli1);
-      moved = true;
-      fopt0 = fopt;
-    } else if (foptrk2 < fopt0) {
-      mv.move_points(xlin2, meli2, gbli2);
-      moved = true;
-      (say("rk2 chosen prog %:") << 100.0 * (foptrk2 - fopt) / foptrk2).write();
-      fopt0 = fopt = foptrk2;
-    }
-  } while (count < *totit && dispsum > xtol && linstp > stpmin);
-  if (*neopt > 0) {
-    if (moved) mv.store_volumes();
-    *ierro = 1;
-  }
+  const Moves mv =
+      moves_of(ndimn, nnode, npoin, nelem, coord, intmat, met, velem, qelem, neopt, leopt, npopt,
+               lpopt, opmat, xopt, metop, volop, quaop, gopt, gbkop, gerbk);
+  move_two_stage(mv, {npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk, esubk, metbk, tmrbk, marbk},
+                 {xlin1, xlin2, meli1, meli2, gbli1, gbli2}, *ftol, *totit, ierro);
 }
 
-void kr_optball(DRAVIK_MOVE_MESH, const int* esuel, int* tmark, int* mark, DRAVIK_MOVE_MEASURES,
-                DRAVIK_MOVE_BACK, const int* ipopt, const int* ieopt, const int* meopt, int* neopt,
+void kr_optball(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+                double* coord, const int* intmat, const int* esuel, int* tmark, int* mark,
+                double* met, double* velem, const double* qelem, const int* npobk, const int* nfabk,
+                const int* nelbk, const double* coobk, const int* bfabk, const int* fsubk,
+                const int* intbk, const int* esubk, const double* metbk, int* gerbk, int* tmrbk,
+                int* marbk, const int* ipopt, const int* ieopt, const int* meopt, int* neopt,
                 int* leopt, double* xopt, double* metop, const double* ftol, const int* maxit,
                 const double* hmin, int* ierro) {
   (void)hmin;
@@ -366,22 +424,12 @@ void kr_optball(DRAVIK_MOVE_MESH, const int* esuel, int* tmark, int* mark, DRAVI
   double* meli2 = meli1 + 6;
   double* gopt = meli2 + 6;
   for (int i = 0; i < 21; ++i) xlin1[i] = 0.0;
-  int gbkop = gerbk[*ipopt - 1], gbli1 = 0, gbli2 = 0, npopt = 1, totit = *maxit;
-  int doinv = 1, dostd = 0;
-  double asum = 1.0, bstdv = 0.0;
-  kr_movvolrk(DRAVIK_MOVE_MESH_NAMES, DRAVIK_MOVE_MEASURES_NAMES, DRAVIK_MOVE_BACK_NAMES, neopt,
-              leopt, &npopt, ipopt, opmat.data(), xopt, metop, volop, &gbkop, quaop, xlin1, xlin2,
-              meli1, meli2, &gbli1, &gbli2, gopt, &doinv, &dostd, &asum, &bstdv, ftol, &totit,
-              ierro);
+  int gbkop = gerbk[*ipopt - 1], gbli1 = 0, gbli2 = 0, npopt = 1;
+  const Moves mv =
+      moves_of(ndimn, nnode, npoin, nelem, coord, intmat, met, velem, qelem, neopt, leopt, &npopt,
+               ipopt, opmat.data(), xopt, metop, volop, quaop, gopt, &gbkop, gerbk);
+  move_two_stage(mv, {npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk, esubk, metbk, tmrbk, marbk},
+                 {xlin1, xlin2, meli1, meli2, &gbli1, &gbli2}, *ftol, *maxit, ierro);
 }
 
 }  // extern "C"
-
-#undef DRAVIK_MOVE_MESH
-#undef DRAVIK_MOVE_MESH_NAMES
-#undef DRAVIK_MOVE_MEASURES
-#undef DRAVIK_MOVE_MEASURES_NAMES
-#undef DRAVIK_MOVE_BACK
-#undef DRAVIK_MOVE_BACK_NAMES
-#undef DRAVIK_MOVE_POINTS
-#undef DRAVIK_MOVE_POINTS_NAMES

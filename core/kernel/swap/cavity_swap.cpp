@@ -15,6 +15,7 @@
 #include "core/kernel/common/status.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/swap/edge_ring.h"
+#include "core/kernel/swap/sweep_detail.h"
 #include "core/kernel/volume_services/delaunay.h"
 #include "core/kernel/volume_services/sliver_flags.h"
 
@@ -86,6 +87,130 @@ SwapJudge make_judge(const int* iprt, const int* ndimn, const int* npoin, const 
 }
 
 }  // namespace
+
+namespace dravik::detail {
+
+void swap_cavity(const CavityOptionBlock& o, const VolumeMesh& mesh, const Boundary& bnd,
+                 const Metric& metric, const Measures& meas, const Stamps& st, int nsurf,
+                 const int* fxsurf, double htar2, int ielem, const CavitySwapLists& w, int* ierro,
+                 int* imem) {
+  *ierro = 1;
+  w.istat[1] = 0;
+  *imem = 0;
+  const int ie = ielem;
+  if (ie <= 0 || ie > *mesh.nelem) return;
+  const auto im = dravik::table(mesh.intmat, mesh.nnode);
+  const auto ev = dravik::table(mesh.esuel, mesh.nnode);
+  if (im(1, ie) <= 0) return;
+  double qmaxdelbst = meas.qelem[ie - 1], qmaxnewbst = qmaxdelbst, q0bst = qmaxdelbst;
+  const double q00mx = qmaxdelbst;
+  int best_apex = 0, neopt = 0;
+  int nfsup = 0;
+  const double none = -1.0;
+  auto no_height_target = [&] {
+    if (htar2 > 0.0) inssethtar2(&o.niopt, o.iiopt, o.diopt, &none);
+  };
+
+  // Grows, checks and scores the cavity elsup(1:ninit) of apex p; keeps it when it is better.
+  auto evaluate = [&](int p, int ninit) {
+    *w.nesup = ninit;
+    nfsup = 0;
+    const int ibou1 = bnd.lpoib[p - 1];
+    int code = 0;
+    inccavvolswp(&o.niopt, o.iiopt, o.diopt, &mesh.ndimn, &mesh.nnode, mesh.npoin, &p, &ibou1,
+                 mesh.coord, metric.met, &nsurf, fxsurf, mesh.nface, mesh.nelem, bnd.bface,
+                 bnd.fsufa, bnd.lfasu, mesh.intmat, mesh.esuel, meas.qelem, st.mark, st.fmark,
+                 st.tmark, meas.colpoi, meas.coltet, bnd.lfasu, &w.mfsup, &nfsup, w.fasup, &w.mesup,
+                 w.nesup, w.elsup, &q0bst, &q00mx, &code);
+    if (code != 0) return;
+    kr_vredcavswp(&o.niopt, o.iiopt, o.diopt, &mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface,
+                  mesh.nelem, mesh.coord, metric.met, bnd.lpoib, meas.colpoi, mesh.intmat,
+                  mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu, meas.velem, meas.qelem, meas.helem,
+                  st.mark, st.pmark, st.fmark, st.tmark, &p, &htar2, &w.mfsup, &nfsup, w.fasup,
+                  &w.mesup, w.nesup, w.nesup, w.elsup, w.elsup, &code);
+    if (code != 0) return;
+    double q0max = 0.0, h0min = 0.0, q0del = 0.0;
+    kr_cavqmax0swp(&o.niopt, o.iiopt, o.diopt, &mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nelem,
+                   mesh.coord, metric.met, mesh.intmat, mesh.esuel, meas.qelem, st.mark, st.pmark,
+                   st.tmark, &p, &w.mesup, w.nesup, w.elsup, &q0max, &h0min, &q0del, &code);
+    if (code != 0) return;
+    const bool same_deleted = std::fabs(qmaxdelbst - q0del) <= 0.001 * qmaxdelbst;
+    bool take = false;
+    if (same_deleted) {
+      take = q0max < 0.95 * qmaxnewbst;
+    } else if (q0del > qmaxnewbst) {
+      take = true;
+      qmaxdelbst = q0del;
+    }
+    if (!take || *w.nesup > w.meopt) return;
+    qmaxnewbst = q0bst = q0max;
+    best_apex = p;
+    neopt = *w.nesup;
+    std::copy(w.elsup, w.elsup + neopt, w.elopt);
+  };
+
+  // Face candidates: the pair with a neighbour of the same colour, no worse than ielem.
+  for (int i = 1; i <= 4; ++i) {
+    const int jn = ev(i, ie);
+    if (jn <= 0 || meas.coltet[jn - 1] != meas.coltet[ie - 1]) continue;
+    int back = 0;
+    for (int j = 1; j <= 4 && back == 0; ++j)
+      if (ev(j, jn) == ie) back = j;
+    if (back == 0) {
+      say("  ## ERROR: WRONG TOPOLOGY ").write();
+      std::fflush(stdout);
+      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+    }
+    if (meas.qelem[jn - 1] > meas.qelem[ie - 1] || w.mesup < 2) continue;
+    no_height_target();
+    w.elsup[0] = ie;
+    w.elsup[1] = jn;
+    evaluate(im(back, jn), 2);
+  }
+
+  // Edge candidates: the ring of each edge, from each polygon vertex.
+  constexpr int kRingCap = 124;
+  int bsrng[2 * kRingCap], bfrng[5 * kRingCap];
+  for (int e = 1; e <= 6; ++e) {
+    const int* row = dravik::kernel::lnoed_oriented[e - 1];
+    const int ipoi1 = im(row[0], ie), ipoi2 = im(row[1], ie);
+    int ipoi3 = im(row[2], ie), ipoi4 = im(row[3], ie);
+    const int merng = std::min(kRingCap, w.mesup), mside = kRingCap, mfrng = kRingCap;
+    int nerng = 0, nside = 0, nfrng = 0, ienf1 = 0, ienf2 = 0, iopen = 0, rerr = 0;
+    ring(&mesh.nnode, mesh.nelem, mesh.npoin, &ielem, &ipoi1, &ipoi2, &ipoi3, &ipoi4, mesh.intmat,
+         mesh.esuel, &merng, &mside, &mfrng, &nerng, &nside, &nfrng, w.elsup, bsrng, bfrng, &ienf1,
+         &ienf2, &iopen, &rerr);
+    if (rerr != 0) continue;
+    bool usable = true;
+    for (int k = 0; k < nerng; ++k) {
+      const int t = w.elsup[k];
+      if (meas.coltet[t - 1] != meas.coltet[ie - 1] ||
+          (t != ie && meas.qelem[t - 1] > meas.qelem[ie - 1]))
+        usable = false;
+    }
+    if (!usable) continue;
+    no_height_target();
+    for (int k = 1; k <= nside; ++k) evaluate(bsrng[2 * (k - 1)], nerng);
+  }
+
+  if (best_apex == 0) return;
+  *w.nesup = neopt;
+  std::copy(w.elopt, w.elopt + neopt, w.elsup);
+  nfsup = 0;
+  const int ngefa = 0;
+  int gefac[1] = {0};
+  inssethtar2(&o.niopt, o.iiopt, o.diopt, &none);
+  insmetgen(o.izor, &o.niopt, o.iiopt, o.diopt, &mesh.ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr,
+            &mesh.melem, &mesh.mpoin, &mesh.mboun, &mesh.mface, mesh.npoin, mesh.nboun, mesh.nelem,
+            mesh.nface, mesh.coord, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu,
+            bnd.lpoib, st.lpoin, bnd.bconi, bnd.bconr, &best_apex, metric.met, &ngefa, gefac,
+            meas.velem, meas.helem, meas.qelem, meas.aface, meas.qface, st.pmark, st.fmark,
+            st.tmark, st.mark, &nsurf, fxsurf, meas.colpoi, meas.coltet, bnd.lfasu, &w.mfsup,
+            &nfsup, w.fasup, &w.mesup, w.nesup, w.elsup, imem, &w.nstat, w.istat, w.rstat, ierro);
+  if (*ierro != 0) w.istat[1] = 0;
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 
@@ -307,118 +432,56 @@ void kr_swapgen(int64_t* ifea, const int* niopt, int* iiopt, double* diopt, cons
                 const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
                 int* nface, int* nboun, const int* nsurf, const int* fxsurf, double* coord,
                 int* bconi, double* bconr, int* intmat, int* esuel, int* bface, int* fsufa,
-                int* lfasu, int* lpoib, int*, int* lpoin, int* pmark, int* tmark, int* fmark,
-                int* mark, double* met, const double* htar2, double* velem, double* qelem,
-                double* helem, double* aface, double* qface, const int*, int* conpo, int* coltet,
-                const int* ielem, const int* mesup, int* nesup, int* elsup, int*, const int* mfsup,
-                int* fasup, const int* meopt, int* elopt, const int* nstat, int* istat,
-                double* rstat, int* ierro, int* imem) {
-  *ierro = 1;
-  istat[1] = 0;
-  *imem = 0;
-  const int ie = *ielem;
-  if (ie <= 0 || ie > *nelem) return;
-  const auto im = dravik::table(intmat, *nnode);
-  const auto ev = dravik::table(esuel, *nnode);
-  if (im(1, ie) <= 0) return;
-  double qmaxdelbst = qelem[ie - 1], qmaxnewbst = qmaxdelbst, q0bst = qmaxdelbst;
-  const double q00mx = qmaxdelbst;
-  int best_apex = 0, neopt = 0;
-  int nfsup = 0;
-  const double none = -1.0;
-  auto no_height_target = [&] {
-    if (*htar2 > 0.0) inssethtar2(niopt, iiopt, diopt, &none);
-  };
-
-  // Grows, checks and scores the cavity elsup(1:ninit) of apex p; keeps it when it is better.
-  auto evaluate = [&](int p, int ninit) {
-    *nesup = ninit;
-    nfsup = 0;
-    const int ibou1 = lpoib[p - 1];
-    int code = 0;
-    inccavvolswp(niopt, iiopt, diopt, ndimn, nnode, npoin, &p, &ibou1, coord, met, nsurf, fxsurf,
-                 nface, nelem, bface, fsufa, lfasu, intmat, esuel, qelem, mark, fmark, tmark, conpo,
-                 coltet, lfasu, mfsup, &nfsup, fasup, mesup, nesup, elsup, &q0bst, &q00mx, &code);
-    if (code != 0) return;
-    kr_vredcavswp(niopt, iiopt, diopt, ndimn, nnode, npoin, nface, nelem, coord, met, lpoib, conpo,
-                  intmat, esuel, bface, fsufa, lfasu, velem, qelem, helem, mark, pmark, fmark,
-                  tmark, &p, htar2, mfsup, &nfsup, fasup, mesup, nesup, nesup, elsup, elsup, &code);
-    if (code != 0) return;
-    double q0max = 0.0, h0min = 0.0, q0del = 0.0;
-    kr_cavqmax0swp(niopt, iiopt, diopt, ndimn, nnode, npoin, nelem, coord, met, intmat, esuel,
-                   qelem, mark, pmark, tmark, &p, mesup, nesup, elsup, &q0max, &h0min, &q0del,
-                   &code);
-    if (code != 0) return;
-    const bool same_deleted = std::fabs(qmaxdelbst - q0del) <= 0.001 * qmaxdelbst;
-    bool take = false;
-    if (same_deleted) {
-      take = q0max < 0.95 * qmaxnewbst;
-    } else if (q0del > qmaxnewbst) {
-      take = true;
-      qmaxdelbst = q0del;
-    }
-    if (!take || *nesup > *meopt) return;
-    qmaxnewbst = q0bst = q0max;
-    best_apex = p;
-    neopt = *nesup;
-    std::copy(elsup, elsup + neopt, elopt);
-  };
-
-  // Face candidates: the pair with a neighbour of the same colour, no worse than ielem.
-  for (int i = 1; i <= 4; ++i) {
-    const int jn = ev(i, ie);
-    if (jn <= 0 || coltet[jn - 1] != coltet[ie - 1]) continue;
-    int back = 0;
-    for (int j = 1; j <= 4 && back == 0; ++j)
-      if (ev(j, jn) == ie) back = j;
-    if (back == 0) {
-      say("  ## ERROR: WRONG TOPOLOGY ").write();
-      std::fflush(stdout);
-      dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-    }
-    if (qelem[jn - 1] > qelem[ie - 1] || *mesup < 2) continue;
-    no_height_target();
-    elsup[0] = ie;
-    elsup[1] = jn;
-    evaluate(im(back, jn), 2);
-  }
-
-  // Edge candidates: the ring of each edge, from each polygon vertex.
-  constexpr int kRingCap = 124;
-  int bsrng[2 * kRingCap], bfrng[5 * kRingCap];
-  for (int e = 1; e <= 6; ++e) {
-    const int* row = dravik::kernel::lnoed_oriented[e - 1];
-    const int ipoi1 = im(row[0], ie), ipoi2 = im(row[1], ie);
-    int ipoi3 = im(row[2], ie), ipoi4 = im(row[3], ie);
-    const int merng = std::min(kRingCap, *mesup), mside = kRingCap, mface = kRingCap;
-    int nerng = 0, nside = 0, nfrng = 0, ienf1 = 0, ienf2 = 0, iopen = 0, rerr = 0;
-    ring(nnode, nelem, npoin, ielem, &ipoi1, &ipoi2, &ipoi3, &ipoi4, intmat, esuel, &merng, &mside,
-         &mface, &nerng, &nside, &nfrng, elsup, bsrng, bfrng, &ienf1, &ienf2, &iopen, &rerr);
-    if (rerr != 0) continue;
-    bool usable = true;
-    for (int k = 0; k < nerng; ++k) {
-      const int t = elsup[k];
-      if (coltet[t - 1] != coltet[ie - 1] || (t != ie && qelem[t - 1] > qelem[ie - 1]))
-        usable = false;
-    }
-    if (!usable) continue;
-    no_height_target();
-    for (int k = 1; k <= nside; ++k) evaluate(bsrng[2 * (k - 1)], nerng);
-  }
-
-  if (best_apex == 0) return;
-  *nesup = neopt;
-  std::copy(elopt, elopt + neopt, elsup);
-  nfsup = 0;
-  const int ngefa = 0;
-  int gefac[1] = {0};
-  inssethtar2(niopt, iiopt, diopt, &none);
-  insmetgen(ifea, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-            npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-            bconi, bconr, &best_apex, met, &ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
-            fmark, tmark, mark, nsurf, fxsurf, conpo, coltet, lfasu, mfsup, &nfsup, fasup, mesup,
-            nesup, elsup, imem, nstat, istat, rstat, ierro);
-  if (*ierro != 0) istat[1] = 0;
+                int* lfasu, int* lpoib, int* /*base*/, int* lpoin, int* pmark, int* tmark,
+                int* fmark, int* mark, double* met, const double* htar2, double* velem,
+                double* qelem, double* helem, double* aface, double* qface, const int* /*iblmet*/,
+                int* conpo, int* coltet, const int* ielem, const int* mesup, int* nesup, int* elsup,
+                int* /*ilsup*/, const int* mfsup, int* fasup, const int* meopt, int* elopt,
+                const int* nstat, int* istat, double* rstat, int* ierro, int* imem) {
+  dravik::detail::swap_cavity(
+      {.izor = ifea, .niopt = *niopt, .iiopt = iiopt, .diopt = diopt},
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .nconi = *nconi,
+       .nconr = *nconr,
+       .mpoin = *mpoin,
+       .melem = *melem,
+       .mface = *mface,
+       .mboun = *mboun,
+       .npoin = npoin,
+       .nelem = nelem,
+       .nface = nface,
+       .nboun = nboun,
+       .coord = coord,
+       .intmat = intmat,
+       .esuel = esuel},
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.met = met},
+      {.velem = velem,
+       .qelem = qelem,
+       .helem = helem,
+       .aface = aface,
+       .qface = qface,
+       .colpoi = conpo,
+       .coltet = coltet},
+      {.lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, *nsurf,
+      fxsurf, *htar2, *ielem,
+      {.mesup = *mesup,
+       .nesup = nesup,
+       .elsup = elsup,
+       .mfsup = *mfsup,
+       .fasup = fasup,
+       .meopt = *meopt,
+       .elopt = elopt,
+       .nstat = *nstat,
+       .istat = istat,
+       .rstat = rstat},
+      ierro, imem);
 }
 
 }  // extern "C"

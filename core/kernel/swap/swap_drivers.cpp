@@ -295,28 +295,19 @@ void swap(const int* ndimn, const int* nnode, const int* melem, const int*, cons
   *ierro = a.edges(ie, kedel, 1, *imem) == 0 ? 1 : 0;
 }
 
-// The runs of kr_swaploc's and kr_swapvol0's arguments their view takes whole (named
-// first_last); the header spells the signatures out.
-#define DRAVIK_SWAPS_NOPT_BCONR                                                                 \
-  int *nopt, int *iopt, double *dopt, const int *ndimn, const int *nnode, const int *nconi,     \
-      const int *nconr, const int *mpoin, const int *melem, const int *mface, const int *mboun, \
-      int *npoin, int *nelem, int *nface, int *nboun, double *coord, int *intmat, int *esuel,   \
-      int *bface, int *lfasu, int *fsufa, int *bconi, double *bconr
-#define DRAVIK_SWAPS_NOPT_BCONR_NAMES                                                            \
-  nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem, nface, \
-      nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr
-#define DRAVIK_SWAPS_LPOIB_QFACE                                                                   \
-  int *lpoib, int *base, int *lpoin, int *pmark, int *tmark, int *fmark, int *mark, double *field, \
-      double *met, double *velem, double *qelem, double *helem, double *aface, double *qface
-#define DRAVIK_SWAPS_LPOIB_QFACE_NAMES \
-  lpoib, base, lpoin, pmark, tmark, fmark, mark, field, met, velem, qelem, helem, aface, qface
-#define DRAVIK_SWAPLOC_MEDGE_LEDG2 const int *medge, int *inpoed, int *ledge, int *ledg1, int *ledg2
-#define DRAVIK_SWAPLOC_MEDGE_LEDG2_NAMES medge, inpoed, ledge, ledg1, ledg2
-
-void kr_swaploc(DRAVIK_SWAPS_NOPT_BCONR, int*, int*, int*, int*, int* nsurf, int*, int*, int*, int*,
-                int*, DRAVIK_SWAPS_LPOIB_QFACE, double*, double*, double*, double*, double*,
-                double*, double*, double*, DRAVIK_SWAPLOC_MEDGE_LEDG2, const int* nesup,
-                const int* elsup, int* nop) {
+void kr_swaploc(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+                const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+                const int* mface, const int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
+                double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+                int* bconi, double* bconr, int* /*npoli*/, int* /*nstol*/, int* /*nline*/,
+                int* /*nstos*/, int* nsurf, int* /*llin1*/, int* /*llin2*/, int* /*lsur1*/,
+                int* /*lsur2*/, int* /*bsurf*/, int* lpoib, int* base, int* lpoin, int* pmark,
+                int* tmark, int* fmark, int* mark, double* field, double* met, double* velem,
+                double* qelem, double* helem, double* aface, double* qface, double* /*vmin*/,
+                double* /*vmax*/, double* /*qemin*/, double* /*qemax*/, double* /*amin*/,
+                double* /*amax*/, double* /*qfmin*/, double* /*qfmax*/, const int* medge,
+                int* inpoed, int* ledge, int* ledg1, int* ledg2, const int* nesup, const int* elsup,
+                int* nop) {
   dravik::detail::MeshView v{
       .opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -354,17 +345,19 @@ void kr_swaploc(DRAVIK_SWAPS_NOPT_BCONR, int*, int*, int*, int*, int* nsurf, int
   *nop = dravik::detail::swap_local(v, *nesup, elsup);
 }
 
-// The last run of kr_swapvol0's arguments its view takes whole.
-#define DRAVIK_SWAPVOL0_IBLMET_LEDG2                                                            \
-  int *iblmet, int *colpoi, int *coltet, const int *medge, int *inpoed, int *ledge, int *ledg1, \
-      int *ledg2
-#define DRAVIK_SWAPVOL0_IBLMET_LEDG2_NAMES \
-  iblmet, colpoi, coltet, medge, inpoed, ledge, ledg1, ledg2
-
-void kr_swapvol0(const int*, const int* strat, DRAVIK_SWAPS_NOPT_BCONR, int*, int*, int*, int*,
-                 int* nsurf, int*, int*, int*, int*, int*, DRAVIK_SWAPS_LPOIB_QFACE, double* vmin,
-                 double* vmax, double* qemin, double* qemax, double* amin, double* amax,
-                 double* qfmin, double* qfmax, DRAVIK_SWAPVOL0_IBLMET_LEDG2) {
+void kr_swapvol0(const int* /*ifea*/, const int* strat, int* nopt, int* iopt, double* dopt,
+                 const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                 const int* mpoin, const int* melem, const int* mface, const int* mboun, int* npoin,
+                 int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
+                 int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* /*npoli*/,
+                 int* /*nstol*/, int* /*nline*/, int* /*nstos*/, int* nsurf, int* /*llin1*/,
+                 int* /*llin2*/, int* /*lsur1*/, int* /*lsur2*/, int* /*bsurf*/, int* lpoib,
+                 int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                 double* field, double* met, double* velem, double* qelem, double* helem,
+                 double* aface, double* qface, double* vmin, double* vmax, double* qemin,
+                 double* qemax, double* amin, double* amax, double* qfmin, double* qfmax,
+                 int* iblmet, int* colpoi, int* coltet, const int* medge, int* inpoed, int* ledge,
+                 int* ledg1, int* ledg2) {
   if (*nelem < 1) return;
   dravik::detail::MeshView v{
       .opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
@@ -529,13 +522,3 @@ void swap_volume_passes(const MeshView& v, int strat, const QualityStats& st) {
 }
 
 }  // namespace dravik::detail
-
-#undef DRAVIK_SWAPS_NOPT_BCONR
-#undef DRAVIK_SWAPS_NOPT_BCONR_NAMES
-#undef DRAVIK_SWAPS_LPOIB_QFACE
-#undef DRAVIK_SWAPS_LPOIB_QFACE_NAMES
-#undef DRAVIK_SWAPLOC_MEDGE_LEDG2
-#undef DRAVIK_SWAPLOC_MEDGE_LEDG2_NAMES
-
-#undef DRAVIK_SWAPVOL0_IBLMET_LEDG2
-#undef DRAVIK_SWAPVOL0_IBLMET_LEDG2_NAMES

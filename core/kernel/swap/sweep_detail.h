@@ -3,6 +3,8 @@
 // cavity-operator record of the volume swaps, and the sweeps over the mesh view. Not exported.
 #pragma once
 
+#include <stdint.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -173,6 +175,36 @@ inline int first_pool(const MeshView& v, const SweepLists& l, double qunchk, int
     for (int ie = 1; ie <= *v.mesh.nelem; ++ie) scan(ie);
   return n;
 }
+
+// The cavity operator's option block and the run's handle.
+struct CavityOptionBlock {
+  int64_t* izor;
+  int niopt;
+  int* iiopt;
+  double* diopt;
+};
+
+// The lists of a cavity swap: the cavity elsup(1:nesup) (room mesup), its boundary faces (room
+// mfsup), the best cavity found (room meopt) and the statistics istat, rstat(nstat).
+struct CavitySwapLists {
+  int mesup;
+  int* nesup;
+  int* elsup;
+  int mfsup;
+  int* fasup;
+  int meopt;
+  int* elopt;
+  int nstat;
+  int* istat;
+  double* rstat;
+};
+
+// kr_swapgen over the records: the best cavity around tetrahedron ielem, from its faces and
+// edges, remeshed from its best apex; the surfaces fxsurf flags stay fixed.
+void swap_cavity(const CavityOptionBlock& o, const VolumeMesh& mesh, const Boundary& bnd,
+                 const Metric& metric, const Measures& meas, const Stamps& st, int nsurf,
+                 const int* fxsurf, double htar2, int ielem, const CavitySwapLists& w, int* ierro,
+                 int* imem);
 
 // kr_swapvol over the view: ledge, medge and the mesh come from it.
 void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat);

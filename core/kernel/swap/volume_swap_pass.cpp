@@ -113,15 +113,20 @@ void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* ne
       // A refusal for room that the compaction below answers is no shortage.
       dravik::detail::HeldRoomNotes held;
       if (*s.icav >= 1) {
-        kr_swapgen(v.opt.izor, s.niopt, s.iiopt, s.diopt, &v.mesh.ndimn, &v.mesh.nnode,
-                   &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface,
-                   &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.nboun,
-                   v.lines.nsurf, s.fxsurf, v.mesh.coord, v.bnd.bconi, v.bnd.bconr, v.mesh.intmat,
-                   v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib, v.stamps.base,
-                   v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark,
-                   v.metric.met, s.htar2, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
-                   v.meas.qface, s.iblmet, v.meas.colpoi, v.meas.coltet, &ie, &cap, &nrem, elsup,
-                   ilsup, &cap, fasup, &cap, elopt, &nstat, istat, rstat, &ierro, s.imem);
+        dravik::detail::swap_cavity(
+            {.izor = v.opt.izor, .niopt = *s.niopt, .iiopt = s.iiopt, .diopt = s.diopt}, v.mesh,
+            v.bnd, v.metric, v.meas, v.stamps, *v.lines.nsurf, s.fxsurf, *s.htar2, ie,
+            {.mesup = cap,
+             .nesup = &nrem,
+             .elsup = elsup,
+             .mfsup = cap,
+             .fasup = fasup,
+             .meopt = cap,
+             .elopt = elopt,
+             .nstat = nstat,
+             .istat = istat,
+             .rstat = rstat},
+            &ierro, s.imem);
         count(6, istat[1]);
         removed = elsup;
       } else {
@@ -192,32 +197,18 @@ void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* ne
 
 }  // namespace
 
-// The runs of kr_swaplist's arguments its view takes whole (named first_last); the header spells
-// the signature out.
-#define DRAVIK_SWAPLIST_NDIMN_NSURF                                                             \
-  const int *ndimn, const int *nnode, const int *nconi, const int *nconr, const int *mpoin,     \
-      const int *melem, const int *mface, const int *mboun, int *npoin, int *nelem, int *nface, \
-      int *nboun, double *coord, int *intmat, int *esuel, int *bface, int *lfasu, int *fsufa,   \
-      int *bconi, double *bconr, const int *nsurf
-#define DRAVIK_SWAPLIST_NDIMN_NSURF_NAMES                                                    \
-  ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem, nface, nboun, coord, \
-      intmat, esuel, bface, lfasu, fsufa, bconi, bconr, nsurf
-#define DRAVIK_SWAPLIST_NDOMN_MET                                                                 \
-  const int *ndomn, const int *tagvol, int *lpoib, int *base, int *lpoin, int *pmark, int *tmark, \
-      int *fmark, int *mark, double *met
-#define DRAVIK_SWAPLIST_NDOMN_MET_NAMES \
-  ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met
-#define DRAVIK_SWAPLIST_COLPOI_QFACE                                                    \
-  int *colpoi, int *coltet, double *velem, double *qelem, double *helem, double *aface, \
-      double *qface
-#define DRAVIK_SWAPLIST_COLPOI_QFACE_NAMES colpoi, coltet, velem, qelem, helem, aface, qface
-
 extern "C" {
 
 void kr_swaplist(int* /*nopt*/, int* iopt, const int* icav, int64_t* izor, const int* niopt,
-                 int* iiopt, double* diopt, DRAVIK_SWAPLIST_NDIMN_NSURF, const int* fxsurf,
-                 DRAVIK_SWAPLIST_NDOMN_MET, const double* htar2, const int* iblmet,
-                 DRAVIK_SWAPLIST_COLPOI_QFACE, const double* qunchk, int* leswp, const int* medge,
+                 int* iiopt, double* diopt, const int* ndimn, const int* nnode, const int* nconi,
+                 const int* nconr, const int* mpoin, const int* melem, const int* mface,
+                 const int* mboun, int* npoin, int* nelem, int* nface, int* nboun, double* coord,
+                 int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
+                 double* bconr, const int* nsurf, const int* fxsurf, const int* ndomn,
+                 const int* tagvol, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
+                 int* fmark, int* mark, double* met, const double* htar2, const int* iblmet,
+                 int* colpoi, int* coltet, double* velem, double* qelem, double* helem,
+                 double* aface, double* qface, const double* qunchk, int* leswp, const int* medge,
                  int* nesw0, int* lesw0, int* nesw1, int* lesw1, int* nfree, int* lefre,
                  const int* ndiag, int* ldiag, int* memspa, int* imem) {
   dravik::detail::MeshView v{.opt = {.izor = izor, .iopt = iopt},
@@ -319,7 +310,17 @@ void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat) 
 
 extern "C" {
 
-void kr_swapvol(DRAVIK_SWEEP_PASS_ARGS, const int* nstat, int* gstat) {
+void kr_swapvol(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
+                const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+                int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nsurf,
+                const int* /*bsurf*/, const int* fxsurf, const int* ndomn, const int* tagvol,
+                int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                double* met, double* velem, double* qelem, double* helem, double* aface,
+                double* qface, int* colpoi, int* coltet, const int* medge, int* lefre, int* ledge,
+                int* ledg1, int* ledg2, const int* ifro, const int* mefro, int* nefro, int* lefro,
+                const int* nstat, int* gstat) {
   dravik::detail::MeshView v{.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
                              .mesh = {.ndimn = *ndimn,
                                       .nnode = *nnode,
@@ -360,14 +361,8 @@ void kr_swapvol(DRAVIK_SWEEP_PASS_ARGS, const int* nstat, int* gstat) {
                                         .fmark = fmark,
                                         .mark = mark},
                              .edges = {.medge = *medge, .ledge = ledge}};
-  dravik::detail::swap_volume(v, DRAVIK_SWEEP_LISTS, *nstat, gstat);
+  dravik::detail::swap_volume(v, {fxsurf, lefre, ledg1, ledg2, ifro, mefro, nefro, lefro}, *nstat,
+                              gstat);
 }
 
 }  // extern "C"
-
-#undef DRAVIK_SWAPLIST_NDIMN_NSURF
-#undef DRAVIK_SWAPLIST_NDIMN_NSURF_NAMES
-#undef DRAVIK_SWAPLIST_NDOMN_MET
-#undef DRAVIK_SWAPLIST_NDOMN_MET_NAMES
-#undef DRAVIK_SWAPLIST_COLPOI_QFACE
-#undef DRAVIK_SWAPLIST_COLPOI_QFACE_NAMES
