@@ -91,8 +91,17 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
   bs.np2ed = *v.back->np2ed;
   bs.hp2ed = v.back->hp2ed;
   bs.lp2ed = v.back->lp2ed;
-  const dravik::detail::StepMesh m = dravik::detail::step_mesh(
-      v, nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa);
+  const dravik::detail::StepMesh m = dravik::detail::step_mesh(v, {.nelon = nelon,
+                                                                   .edlon = edlon,
+                                                                   .velon = velon,
+                                                                   .nesho = nesho,
+                                                                   .edsho = edsho,
+                                                                   .vesho = vesho,
+                                                                   .nffro = nffro,
+                                                                   .lffro = lffro,
+                                                                   .nfwrk = nfwrk,
+                                                                   .lfwrk = lfwrk,
+                                                                   .memspa = memspa});
 
   int rejected[kRejections] = {};
   int ncomp = 0, count = 0;
@@ -465,27 +474,29 @@ void srfvolcav(const int* /*ndimn*/, const int* nnode, const int* /*nconi*/, con
   if (*ierro != 0) say(" ** ERROR: kr_srf2volcav FAILED IN delselfa ").write();
 }
 
-void inssrfedge(DRAVIK_PASS_MESH_ARGS, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
-                int* fmark, int* mark, double* met, double* velem, double* qelem, double* helem,
-                double* aface, double* qface, const int* nsurf, const int* fxsurf, const int* blref,
-                const int* nline, const int* taglin, const int* ndomn, const int* tagvol,
-                int* icrit, const double* /*dosiz*/, const double* /*upsiz*/, const double* htar2,
-                const double* /*tolqua*/, const double* /*gqmax*/, const double* /*solqua*/,
-                const double* /*sqmax*/, int* nelon, int* edlon, const double* velon, int* nesho,
-                int* edsho, const double* vesho, const int* /*iblmet*/, int* colpoi, int* coltet,
-                const int* /*iback*/, const int* npoib, const int* nboub, const int* nfacb,
-                const int* nedgb, const int* np2ed, const double* coorb, const int* bfacb,
-                const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
-                const int* ledgb, const int* hp2ed, const int* lp2ed, const int* lpobb,
-                const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
-                int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
-                const int* bhacb, int* nins, int* nop, int* nrej, const int* merror, int* inser,
-                int* nffro, int* lffro, int* nfwrk, int* lfwrk, const int* npobk, const int* nbobk,
-                const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
-                const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
-                const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-                int* memspa, int* imem) {
+void inssrfedge(
+    int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+    const int* nconi, const int* nconr, const int* mpoin, const int* melem, const int* mface,
+    const int* mboun, int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
+    int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib,
+    int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+    double* velem, double* qelem, double* helem, double* aface, double* qface, const int* nsurf,
+    const int* fxsurf, const int* blref, const int* nline, const int* taglin, const int* ndomn,
+    const int* tagvol, int* icrit, const double* /*dosiz*/, const double* /*upsiz*/,
+    const double* htar2, const double* /*tolqua*/, const double* /*gqmax*/,
+    const double* /*solqua*/, const double* /*sqmax*/, int* nelon, int* edlon, const double* velon,
+    int* nesho, int* edsho, const double* vesho, const int* /*iblmet*/, int* colpoi, int* coltet,
+    const int* /*iback*/, const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+    const int* np2ed, const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
+    const double* rfacb, const int* inpoeb, const int* ledgb, const int* hp2ed, const int* lp2ed,
+    const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
+    int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
+    const int* bhacb, int* nins, int* nop, int* nrej, const int* merror, int* inser, int* nffro,
+    int* lffro, int* nfwrk, int* lfwrk, const int* npobk, const int* nbobk, const int* nelbk,
+    const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
+    const double* metbk, int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
+    const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+    int* memspa, int* imem) {
   dravik::detail::BackgroundSurface back_{.npoib = dravik::detail::in_view(npoib),
                                           .nboub = dravik::detail::in_view(nboub),
                                           .nfacb = dravik::detail::in_view(nfacb),

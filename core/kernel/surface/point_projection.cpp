@@ -258,7 +258,33 @@ extern "C" void crenewpsurf(
     const int* bhacb, const int* ipoi1, const int* ipoi2, const int* /*iface*/, const int* iconi,
     const int* isur0, const int* isur1, const int* iline, const double* norm0, const int* ipnew,
     const int* ibnew, int* ierro, int* imem) {
-  auto b = DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr);
+  auto b = dravik::detail::BackSurface{.ndimn = *ndimn,
+                                       .nnode = *nnode,
+                                       .nconi = *nconi,
+                                       .nconr = *nconr,
+                                       .npoib = *npoib,
+                                       .nboub = *nboub,
+                                       .nfacb = *nfacb,
+                                       .nedgb = *nedgb,
+                                       .coorb = coorb,
+                                       .bfacb = bfacb,
+                                       .lfasb = lfasb,
+                                       .fsufb = fsufb,
+                                       .rfacb = rfacb,
+                                       .inpoeb = inpoeb,
+                                       .ledgb = ledgb,
+                                       .lpobb = lpobb,
+                                       .bboni = bboni,
+                                       .bbonr = bbonr,
+                                       .markb = markb,
+                                       .pmarb = pmarb,
+                                       .fmarb = fmarb,
+                                       .emarb = emarb,
+                                       .fbasb = fbasb,
+                                       .nnodh = *nnodh,
+                                       .nnoeh = *nnoeh,
+                                       .inpohb = inpohb,
+                                       .bhacb = bhacb};
   b.np2ed = *np2ed;
   b.hp2ed = hp2ed;
   b.lp2ed = lp2ed;
