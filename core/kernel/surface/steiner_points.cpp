@@ -38,7 +38,7 @@ constexpr double kFlatHeight = 1e-3;
 
 // The squared height target of an operation on the cavity elsup(1:nesup): the caller's target,
 // lowered to the smallest squared height there, or -1 (none).
-double height_target(double htar2, int nesup, const int *elsup, const double *helem) {
+double height_target(double htar2, int nesup, const int* elsup, const double* helem) {
   if (!(htar2 > 0) || nesup < 1) return -1;
   double h = htar2;
   for (int i = 0; i < nesup; ++i) h = std::min(h, helem[elsup[i] - 1]);
@@ -47,21 +47,21 @@ double height_target(double htar2, int nesup, const int *elsup, const double *he
 
 // The cavity operator on point ip with the given record, cavities and counts: its ierro.
 struct Operator {
-  int64_t *izor;
+  int64_t* izor;
   const int *ndimn, *nnode, *nconi, *nconr, *melem, *mpoin, *mboun, *mface;
   int *nelem, *nface;
-  const double *coord;
+  const double* coord;
   int *intmat, *esuel, *bface, *fsufa, *lfasu;
   const int *lpoib, *lpoin, *bconi;
   const double *bconr, *met;
   double *velem, *helem, *qelem, *aface, *qface;
   int *pmark, *fmark, *tmark, *mark;
   const int *nsurf, *blref, *colpoi;
-  int *coltet;
+  int* coltet;
   const int *mfsup, *mesup;
 
-  int run(const int *iiopt, const double *diopt, int npoin, int nboun, int ip, int ngefa,
-          const int *gefac, int *nfsup, int *fasup, int *nesup, int *elsup, int *imem) const {
+  int run(const int* iiopt, const double* diopt, int npoin, int nboun, int ip, int ngefa,
+          const int* gefac, int* nfsup, int* fasup, int* nesup, int* elsup, int* imem) const {
     const int colfac[1] = {0};
     int istat[kNstat] = {}, ierro = 0;
     double rstat[kNstat] = {};
@@ -76,8 +76,8 @@ struct Operator {
 
 // Locates x in the background volume from germ tetrahedron `germ` and gives point ip the metric
 // there and that tetrahedron as germ. The search's code, or 1 when it found none.
-int metric_from_background(const dravik::detail::BackVolume &bk, int ip, const double *x, int germ,
-                           double *met) {
+int metric_from_background(const dravik::detail::BackVolume& bk, int ip, const double* x, int germ,
+                           double* met) {
   const int ndimn = 3, nnode = 4, four = 4;
   int inear = 0, ibdry = 0, ierro = 0;
   double bary[4] = {0, 0, 0, 0};
@@ -87,7 +87,7 @@ int metric_from_background(const dravik::detail::BackVolume &bk, int ip, const d
   if (inear < 1) return 1;
   const double sum =
       std::fabs(bary[0]) + std::fabs(bary[1]) + std::fabs(bary[2]) + std::fabs(bary[3]);
-  for (double &b : bary) b = sum > 0 ? std::fabs(b) / sum : 0.25;
+  for (double& b : bary) b = sum > 0 ? std::fabs(b) / sum : 0.25;
   interpmetlog(&bk.npobk, &four, bk.intbk + 4 * (inear - 1), bk.metbk, bary, met + 6 * (ip - 1));
   bk.gerbk[ip - 1] = inear;
   return 0;
@@ -101,10 +101,10 @@ int metric_from_background(const dravik::detail::BackVolume &bk, int ip, const d
 
 extern "C" {
 
-void kr_shellcavvol(const int *nnode, const int *nface, const int *nelem, const int *bface,
-                    const int *fsufa, const int *intmat, const int *esuel, int *mark, int *fmark,
-                    int *tmark, const int *nfsup, const int *fasup, const int *mesup, int *nesup,
-                    int *elsup, int *ierro) {
+void kr_shellcavvol(const int* nnode, const int* nface, const int* nelem, const int* bface,
+                    const int* fsufa, const int* intmat, const int* esuel, int* mark, int* fmark,
+                    int* tmark, const int* nfsup, const int* fasup, const int* mesup, int* nesup,
+                    int* elsup, int* ierro) {
   const int stamp = ++*mark;
   for (int i = 0; i < *nfsup; ++i)
     if (fasup[i] > 0) fmark[fasup[i] - 1] = stamp;
@@ -113,22 +113,21 @@ void kr_shellcavvol(const int *nnode, const int *nface, const int *nelem, const 
       *mesup, nesup, elsup, false, "  ## ERROR: KR_SHELLCAVVOL: ADDSHELL: FAILS ON ");
 }
 
-void kr_insteiner3(int64_t *izor, const int * /*niopt*/, int *iiopt, double *diopt,
-                   const int *ndimn, const int *nnode, const int *nconi, const int *nconr,
-                   const int *mpoin, const int *mboun, const int *mface, const int *melem,
-                   int *npoin, const int *nboun, int *nface, int *nelem, double *coord, double *met,
-                   int *lpoib, const int *lpoin, int *base, const int *bconi, const double *bconr,
-                   int *bface, int *fsufa, int *lfasu, int *intmat, int *esuel, double *velem,
-                   double *helem, double *qelem, double *aface, double *qface, int *pmark,
-                   int *fmark, int *tmark, int *mark, int *iblsf, const int *nsurf,
-                   const int *blref, int *colpoi, int *coltet, const int *ipins,
-                   const double *htar2, const int *ngefa, const int *gefac, const int *mfsup,
-                   int *nfsup, int *fasup, const int *mesup, int *nesup, int *elsup,
-                   const int *npobk, const int *nbobk, const int *nelbk, const int *nfabk,
-                   const double *coobk, const int *lpbbk, const int *bcibk, const double *bcrbk,
-                   const double *metbk, int *gerbk, const int *intbk, const int *esubk,
-                   const int *bfabk, const int *fsubk, const int *lfabk, const double *rfabk,
-                   int *marbk, int *tmrbk, int *fmrbk, int *imem, int *ierro) {
+void kr_insteiner3(int64_t* izor, const int* /*niopt*/, int* iiopt, double* diopt, const int* ndimn,
+                   const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                   const int* mboun, const int* mface, const int* melem, int* npoin,
+                   const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
+                   const int* lpoin, int* base, const int* bconi, const double* bconr, int* bface,
+                   int* fsufa, int* lfasu, int* intmat, int* esuel, double* velem, double* helem,
+                   double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark,
+                   int* mark, int* iblsf, const int* nsurf, const int* blref, int* colpoi,
+                   int* coltet, const int* ipins, const double* htar2, const int* ngefa,
+                   const int* gefac, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
+                   int* nesup, int* elsup, const int* npobk, const int* nbobk, const int* nelbk,
+                   const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk,
+                   const double* bcrbk, const double* metbk, int* gerbk, const int* intbk,
+                   const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
+                   const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* imem, int* ierro) {
   *iblsf = 1;
   *ierro = 1;
   int liopt[kNiopt] = {};
@@ -153,66 +152,66 @@ void kr_insteiner3(int64_t *izor, const int * /*niopt*/, int *iiopt, double *dio
     return;
   }
 
-  const auto bk = dravik::detail::BackVolume{.npobk = *npobk,
-                                             .nbobk = *nbobk,
-                                             .nelbk = *nelbk,
-                                             .nfabk = *nfabk,
-                                             .coobk = coobk,
-                                             .lpbbk = lpbbk,
-                                             .bcibk = bcibk,
-                                             .bcrbk = bcrbk,
-                                             .metbk = metbk,
-                                             .gerbk = gerbk,
-                                             .intbk = intbk,
-                                             .esubk = esubk,
-                                             .bfabk = bfabk,
-                                             .fsubk = fsubk,
-                                             .lfabk = lfabk,
-                                             .rfabk = rfabk,
-                                             .marbk = marbk,
-                                             .tmrbk = tmrbk,
-                                             .fmrbk = fmrbk};
-  const Operator op = Operator{.izor = izor,
-                               .ndimn = ndimn,
-                               .nnode = nnode,
-                               .nconi = nconi,
-                               .nconr = nconr,
-                               .melem = melem,
-                               .mpoin = mpoin,
-                               .mboun = mboun,
-                               .mface = mface,
-                               .nelem = nelem,
-                               .nface = nface,
-                               .coord = coord,
-                               .intmat = intmat,
-                               .esuel = esuel,
-                               .bface = bface,
-                               .fsufa = fsufa,
-                               .lfasu = lfasu,
-                               .lpoib = lpoib,
-                               .lpoin = lpoin,
-                               .bconi = bconi,
-                               .bconr = bconr,
-                               .met = met,
-                               .velem = velem,
-                               .helem = helem,
-                               .qelem = qelem,
-                               .aface = aface,
-                               .qface = qface,
-                               .pmark = pmark,
-                               .fmark = fmark,
-                               .tmark = tmark,
-                               .mark = mark,
-                               .nsurf = nsurf,
-                               .blref = blref,
-                               .colpoi = colpoi,
-                               .coltet = coltet,
-                               .mfsup = mfsup,
-                               .mesup = mesup};
-  const double *xins = coord + 3 * (*ipins - 1);
-  double *xnew = coord + 3 * (ipnew - 1);
-  const double *mins = met + 6 * (*ipins - 1);
-  const double *nrm = bconr + *nconr * (ibins - 1) + 2;
+  const dravik::detail::BackVolume bk{.npobk = *npobk,
+                                      .nbobk = *nbobk,
+                                      .nelbk = *nelbk,
+                                      .nfabk = *nfabk,
+                                      .coobk = coobk,
+                                      .lpbbk = lpbbk,
+                                      .bcibk = bcibk,
+                                      .bcrbk = bcrbk,
+                                      .metbk = metbk,
+                                      .gerbk = gerbk,
+                                      .intbk = intbk,
+                                      .esubk = esubk,
+                                      .bfabk = bfabk,
+                                      .fsubk = fsubk,
+                                      .lfabk = lfabk,
+                                      .rfabk = rfabk,
+                                      .marbk = marbk,
+                                      .tmrbk = tmrbk,
+                                      .fmrbk = fmrbk};
+  const Operator op{.izor = izor,
+                    .ndimn = ndimn,
+                    .nnode = nnode,
+                    .nconi = nconi,
+                    .nconr = nconr,
+                    .melem = melem,
+                    .mpoin = mpoin,
+                    .mboun = mboun,
+                    .mface = mface,
+                    .nelem = nelem,
+                    .nface = nface,
+                    .coord = coord,
+                    .intmat = intmat,
+                    .esuel = esuel,
+                    .bface = bface,
+                    .fsufa = fsufa,
+                    .lfasu = lfasu,
+                    .lpoib = lpoib,
+                    .lpoin = lpoin,
+                    .bconi = bconi,
+                    .bconr = bconr,
+                    .met = met,
+                    .velem = velem,
+                    .helem = helem,
+                    .qelem = qelem,
+                    .aface = aface,
+                    .qface = qface,
+                    .pmark = pmark,
+                    .fmark = fmark,
+                    .tmark = tmark,
+                    .mark = mark,
+                    .nsurf = nsurf,
+                    .blref = blref,
+                    .colpoi = colpoi,
+                    .coltet = coltet,
+                    .mfsup = mfsup,
+                    .mesup = mesup};
+  const double* xins = coord + 3 * (*ipins - 1);
+  double* xnew = coord + 3 * (ipnew - 1);
+  const double* mins = met + 6 * (*ipins - 1);
+  const double* nrm = bconr + *nconr * (ibins - 1) + 2;
   double xnor[3] = {-nrm[0], -nrm[1], -nrm[2]};
   const double hloc = hloc2 > 0 ? std::sqrt(hloc2) : 0;
   double hnor = 0, hlen = 0, hmin = 0;
@@ -238,7 +237,7 @@ void kr_insteiner3(int64_t *izor, const int * /*niopt*/, int *iiopt, double *dio
     // order: stored faces point out of the mesh) with the height target.
     bool placed = true;
     for (int i = 0; i < *ngefa && placed; ++i) {
-      const int *f = bface + *nnode * (gefac[i] - 1);
+      const int* f = bface + *nnode * (gefac[i] - 1);
       const int tet[4] = {f[0], f[2], f[1], ipnew};
       double vol = 0, h = 0;
       int iroff = 0;
@@ -339,10 +338,10 @@ void kr_insteiner3(int64_t *izor, const int * /*niopt*/, int *iiopt, double *dio
   *ierro = 0;
 }
 
-void extfacav(const int * /*ndimn*/, const int * /*nnode*/, const int *npoin, const int * /*nelem*/,
-              const double *coord, const int *nesup, const int *elsup, const int *intmat,
-              const int *esuel, int *mark, int *tmark, const int *mfacy, int *nfacy, int *bfacy,
-              double *vfacy, int *ierro) {
+void extfacav(const int* /*ndimn*/, const int* /*nnode*/, const int* npoin, const int* /*nelem*/,
+              const double* coord, const int* nesup, const int* elsup, const int* intmat,
+              const int* esuel, int* mark, int* tmark, const int* mfacy, int* nfacy, int* bfacy,
+              double* vfacy, int* ierro) {
   *ierro = 0;
   *nfacy = 0;
   const int stamp = ++*mark;
@@ -356,7 +355,7 @@ void extfacav(const int * /*ndimn*/, const int * /*nnode*/, const int *npoin, co
         *ierro = 1;
         return;
       }
-      int *f = bfacy + 4 * (*nfacy);
+      int* f = bfacy + 4 * (*nfacy);
       for (int k = 0; k < 3; ++k) f[k] = intmat[4 * (ie - 1) + lnofa[j - 1][k] - 1];
       f[3] = ie;
       const int three = 3;
@@ -366,11 +365,11 @@ void extfacav(const int * /*ndimn*/, const int * /*nnode*/, const int *npoin, co
   }
 }
 
-void qvolnor(const int * /*ndimn*/, const int * /*npoin*/, const double *coord, const int *bfacy,
-             double *vfacy) {
-  const double *p1 = coord + 3 * (bfacy[0] - 1);
-  const double *p2 = coord + 3 * (bfacy[1] - 1);
-  const double *p3 = coord + 3 * (bfacy[2] - 1);
+void qvolnor(const int* /*ndimn*/, const int* /*npoin*/, const double* coord, const int* bfacy,
+             double* vfacy) {
+  const double* p1 = coord + 3 * (bfacy[0] - 1);
+  const double* p2 = coord + 3 * (bfacy[1] - 1);
+  const double* p3 = coord + 3 * (bfacy[2] - 1);
   const double a[3] = {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
   const double b[3] = {p3[0] - p1[0], p3[1] - p1[1], p3[2] - p1[2]};
   vfacy[0] = a[1] * b[2] - a[2] * b[1];
@@ -378,33 +377,33 @@ void qvolnor(const int * /*ndimn*/, const int * /*npoin*/, const double *coord, 
   vfacy[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-double qvoltet(const int *ndimn, const int *npoin, const double *coord, const int *intmat) {
+double qvoltet(const int* ndimn, const int* npoin, const double* coord, const int* intmat) {
   double n[3];
   qvolnor(ndimn, npoin, coord, intmat, n);
-  const double *p1 = coord + 3 * (intmat[0] - 1);
-  const double *p4 = coord + 3 * (intmat[3] - 1);
+  const double* p1 = coord + 3 * (intmat[0] - 1);
+  const double* p4 = coord + 3 * (intmat[3] - 1);
   const double d[3] = {p4[0] - p1[0], p4[1] - p1[1], p4[2] - p1[2]};
   return dot3(d, n);
 }
 
-void qvolpar(const int * /*ndimn*/, const int * /*npoin*/, const double *coorb, const double *coono,
-             const double *coord, const int *bfacy, const double *vfacy, double *vofac) {
-  const double *p1 = coord + 3 * (bfacy[0] - 1);
+void qvolpar(const int* /*ndimn*/, const int* /*npoin*/, const double* coorb, const double* coono,
+             const double* coord, const int* bfacy, const double* vfacy, double* vofac) {
+  const double* p1 = coord + 3 * (bfacy[0] - 1);
   const double d[3] = {coorb[0] - p1[0], coorb[1] - p1[1], coorb[2] - p1[2]};
   vofac[0] = dot3(d, vfacy);
   vofac[1] = dot3(coono, vfacy);
 }
 
-void kr_insteiner0(int64_t *izor, const int * /*ntopt*/, const int *stopt, const int *ndimn,
-                   const int *nnode, const int *nconi, const int *nconr, const int *mpoin,
-                   const int *mboun, const int *mface, const int *melem, int *npoin,
-                   const int *nboun, int *nface, int *nelem, double *coord, double *met, int *lpoib,
-                   const int *lpoin, const int *bconi, const double *bconr, int *bface, int *fsufa,
-                   int *lfasu, int *intmat, int *esuel, double *velem, double *helem, double *qelem,
-                   double *aface, double *qface, int *pmark, int *fmark, int *tmark, int *mark,
-                   const int *nsurf, const int *blref, int *colpoi, int *coltet, const int *ipins,
-                   const double *htar2, const int *mfsup, int *nfsup, int *fasup, const int *mesup,
-                   int *nesup, int *elsup, int *ierro) {
+void kr_insteiner0(int64_t* izor, const int* /*ntopt*/, const int* stopt, const int* ndimn,
+                   const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                   const int* mboun, const int* mface, const int* melem, int* npoin,
+                   const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
+                   const int* lpoin, const int* bconi, const double* bconr, int* bface, int* fsufa,
+                   int* lfasu, int* intmat, int* esuel, double* velem, double* helem, double* qelem,
+                   double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+                   const int* nsurf, const int* blref, int* colpoi, int* coltet, const int* ipins,
+                   const double* htar2, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
+                   int* nesup, int* elsup, int* ierro) {
   (void)ipins;
   *ierro = 0;
   const int hstrict = stopt[1];
@@ -437,7 +436,7 @@ void kr_insteiner0(int64_t *izor, const int * /*ntopt*/, const int *stopt, const
       double score = 1e300;
       bool ok = true;
       for (int k = 0; k < nfacy && ok; ++k) {
-        const int *f = bfacy + 4 * k;
+        const int* f = bfacy + 4 * k;
         if (f[0] == p || f[1] == p || f[2] == p) continue;
         const int tet[4] = {f[0], f[1], f[2], p};
         double vol = 0, h = 0;
@@ -459,62 +458,62 @@ void kr_insteiner0(int64_t *izor, const int * /*ntopt*/, const int *stopt, const
   if (hstrict == 0) hloc2 = 0.9 * score_best;
   *nfsup = 0;
   inssethtar2(&kNiopt, liopt, ldopt, &hloc2);
-  const Operator op = Operator{.izor = izor,
-                               .ndimn = ndimn,
-                               .nnode = nnode,
-                               .nconi = nconi,
-                               .nconr = nconr,
-                               .melem = melem,
-                               .mpoin = mpoin,
-                               .mboun = mboun,
-                               .mface = mface,
-                               .nelem = nelem,
-                               .nface = nface,
-                               .coord = coord,
-                               .intmat = intmat,
-                               .esuel = esuel,
-                               .bface = bface,
-                               .fsufa = fsufa,
-                               .lfasu = lfasu,
-                               .lpoib = lpoib,
-                               .lpoin = lpoin,
-                               .bconi = bconi,
-                               .bconr = bconr,
-                               .met = met,
-                               .velem = velem,
-                               .helem = helem,
-                               .qelem = qelem,
-                               .aface = aface,
-                               .qface = qface,
-                               .pmark = pmark,
-                               .fmark = fmark,
-                               .tmark = tmark,
-                               .mark = mark,
-                               .nsurf = nsurf,
-                               .blref = blref,
-                               .colpoi = colpoi,
-                               .coltet = coltet,
-                               .mfsup = mfsup,
-                               .mesup = mesup};
+  const Operator op{.izor = izor,
+                    .ndimn = ndimn,
+                    .nnode = nnode,
+                    .nconi = nconi,
+                    .nconr = nconr,
+                    .melem = melem,
+                    .mpoin = mpoin,
+                    .mboun = mboun,
+                    .mface = mface,
+                    .nelem = nelem,
+                    .nface = nface,
+                    .coord = coord,
+                    .intmat = intmat,
+                    .esuel = esuel,
+                    .bface = bface,
+                    .fsufa = fsufa,
+                    .lfasu = lfasu,
+                    .lpoib = lpoib,
+                    .lpoin = lpoin,
+                    .bconi = bconi,
+                    .bconr = bconr,
+                    .met = met,
+                    .velem = velem,
+                    .helem = helem,
+                    .qelem = qelem,
+                    .aface = aface,
+                    .qface = qface,
+                    .pmark = pmark,
+                    .fmark = fmark,
+                    .tmark = tmark,
+                    .mark = mark,
+                    .nsurf = nsurf,
+                    .blref = blref,
+                    .colpoi = colpoi,
+                    .coltet = coltet,
+                    .mfsup = mfsup,
+                    .mesup = mesup};
   int imem = 0;
   *ierro = op.run(liopt, ldopt, *npoin, *nboun, best, 0, fasup, nfsup, fasup, nesup, elsup, &imem);
 }
 
-void kr_insteiner1(int64_t *izor, const int * /*ntopt*/, const int *stopt, const int *ndimn,
-                   const int *nnode, const int *nconi, const int *nconr, const int *mpoin,
-                   const int *mboun, const int *mface, const int *melem, int *npoin,
-                   const int *nboun, int *nface, int *nelem, double *coord, double *met, int *lpoib,
-                   const int *lpoin, const int *bconi, const double *bconr, int *bface, int *fsufa,
-                   int *lfasu, int *intmat, int *esuel, double *velem, double *helem, double *qelem,
-                   double *aface, double *qface, int *pmark, int *fmark, int *tmark, int *mark,
-                   int *iblsf, const int *nsurf, const int *blref, int *colpoi, int *coltet,
-                   const int *ipins, const double *htar2, const int *mfsup, int *nfsup, int *fasup,
-                   const int *mesup, int *nesup, int *elsup, const int *npobk, const int *nbobk,
-                   const int *nelbk, const int *nfabk, const double *coobk, const int *lpbbk,
-                   const int *bcibk, const double *bcrbk, const double *metbk, int *gerbk,
-                   const int *intbk, const int *esubk, const int *bfabk, const int *fsubk,
-                   const int *lfabk, const double *rfabk, int *marbk, int *tmrbk, int *fmrbk,
-                   int *ierro) {
+void kr_insteiner1(int64_t* izor, const int* /*ntopt*/, const int* stopt, const int* ndimn,
+                   const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                   const int* mboun, const int* mface, const int* melem, int* npoin,
+                   const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
+                   const int* lpoin, const int* bconi, const double* bconr, int* bface, int* fsufa,
+                   int* lfasu, int* intmat, int* esuel, double* velem, double* helem, double* qelem,
+                   double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+                   int* iblsf, const int* nsurf, const int* blref, int* colpoi, int* coltet,
+                   const int* ipins, const double* htar2, const int* mfsup, int* nfsup, int* fasup,
+                   const int* mesup, int* nesup, int* elsup, const int* npobk, const int* nbobk,
+                   const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
+                   const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
+                   const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                   const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+                   int* ierro) {
   *iblsf = 1;
   *ierro = 0;
   const int hstrict = stopt[1];
@@ -534,31 +533,31 @@ void kr_insteiner1(int64_t *izor, const int * /*ntopt*/, const int *stopt, const
     *ierro = 1;
     return;
   }
-  const double *nrm = bconr + *nconr * (ibins - 1) + 2;
+  const double* nrm = bconr + *nconr * (ibins - 1) + 2;
   const double d[3] = {-nrm[0], -nrm[1], -nrm[2]};
-  const double *xins = coord + 3 * (*ipins - 1);
-  double *xnew = coord + 3 * (ipnew - 1);
+  const double* xins = coord + 3 * (*ipins - 1);
+  double* xnew = coord + 3 * (ipnew - 1);
   const double s = 1 / std::sqrt(tumu3(d, met + 6 * (*ipins - 1)));
   gerbk[ipnew - 1] = gerbk[*ipins - 1];
-  const auto bk = dravik::detail::BackVolume{.npobk = *npobk,
-                                             .nbobk = *nbobk,
-                                             .nelbk = *nelbk,
-                                             .nfabk = *nfabk,
-                                             .coobk = coobk,
-                                             .lpbbk = lpbbk,
-                                             .bcibk = bcibk,
-                                             .bcrbk = bcrbk,
-                                             .metbk = metbk,
-                                             .gerbk = gerbk,
-                                             .intbk = intbk,
-                                             .esubk = esubk,
-                                             .bfabk = bfabk,
-                                             .fsubk = fsubk,
-                                             .lfabk = lfabk,
-                                             .rfabk = rfabk,
-                                             .marbk = marbk,
-                                             .tmrbk = tmrbk,
-                                             .fmrbk = fmrbk};
+  const dravik::detail::BackVolume bk{.npobk = *npobk,
+                                      .nbobk = *nbobk,
+                                      .nelbk = *nelbk,
+                                      .nfabk = *nfabk,
+                                      .coobk = coobk,
+                                      .lpbbk = lpbbk,
+                                      .bcibk = bcibk,
+                                      .bcrbk = bcrbk,
+                                      .metbk = metbk,
+                                      .gerbk = gerbk,
+                                      .intbk = intbk,
+                                      .esubk = esubk,
+                                      .bfabk = bfabk,
+                                      .fsubk = fsubk,
+                                      .lfabk = lfabk,
+                                      .rfabk = rfabk,
+                                      .marbk = marbk,
+                                      .tmrbk = tmrbk,
+                                      .fmrbk = fmrbk};
   double alpha = 1;
   for (int pull = 0;; ++pull) {
     // A metric that keeps the step too long for ever must not hold the pass.
@@ -596,43 +595,43 @@ void kr_insteiner1(int64_t *izor, const int * /*ntopt*/, const int *stopt, const
   if (!(*htar2 > 0) || hstrict == 0) hloc2 = -1;
   *nfsup = 0;
   inssethtar2(&kNiopt, liopt, ldopt, &hloc2);
-  const Operator op = Operator{.izor = izor,
-                               .ndimn = ndimn,
-                               .nnode = nnode,
-                               .nconi = nconi,
-                               .nconr = nconr,
-                               .melem = melem,
-                               .mpoin = mpoin,
-                               .mboun = mboun,
-                               .mface = mface,
-                               .nelem = nelem,
-                               .nface = nface,
-                               .coord = coord,
-                               .intmat = intmat,
-                               .esuel = esuel,
-                               .bface = bface,
-                               .fsufa = fsufa,
-                               .lfasu = lfasu,
-                               .lpoib = lpoib,
-                               .lpoin = lpoin,
-                               .bconi = bconi,
-                               .bconr = bconr,
-                               .met = met,
-                               .velem = velem,
-                               .helem = helem,
-                               .qelem = qelem,
-                               .aface = aface,
-                               .qface = qface,
-                               .pmark = pmark,
-                               .fmark = fmark,
-                               .tmark = tmark,
-                               .mark = mark,
-                               .nsurf = nsurf,
-                               .blref = blref,
-                               .colpoi = colpoi,
-                               .coltet = coltet,
-                               .mfsup = mfsup,
-                               .mesup = mesup};
+  const Operator op{.izor = izor,
+                    .ndimn = ndimn,
+                    .nnode = nnode,
+                    .nconi = nconi,
+                    .nconr = nconr,
+                    .melem = melem,
+                    .mpoin = mpoin,
+                    .mboun = mboun,
+                    .mface = mface,
+                    .nelem = nelem,
+                    .nface = nface,
+                    .coord = coord,
+                    .intmat = intmat,
+                    .esuel = esuel,
+                    .bface = bface,
+                    .fsufa = fsufa,
+                    .lfasu = lfasu,
+                    .lpoib = lpoib,
+                    .lpoin = lpoin,
+                    .bconi = bconi,
+                    .bconr = bconr,
+                    .met = met,
+                    .velem = velem,
+                    .helem = helem,
+                    .qelem = qelem,
+                    .aface = aface,
+                    .qface = qface,
+                    .pmark = pmark,
+                    .fmark = fmark,
+                    .tmark = tmark,
+                    .mark = mark,
+                    .nsurf = nsurf,
+                    .blref = blref,
+                    .colpoi = colpoi,
+                    .coltet = coltet,
+                    .mfsup = mfsup,
+                    .mesup = mesup};
   int imem = 0;
   if (op.run(liopt, ldopt, npoi1, *nboun, use, 0, fasup, nfsup, fasup, nesup, elsup, &imem) != 0) {
     *ierro = 1;
@@ -641,21 +640,21 @@ void kr_insteiner1(int64_t *izor, const int * /*ntopt*/, const int *stopt, const
   if (use == ipnew) *npoin = npoi1;
 }
 
-void kr_insteiner(int64_t *izor, const int *ntopt, const int *stopt, const int *ndimn,
-                  const int *nnode, const int *nconi, const int *nconr, const int *mpoin,
-                  const int *mboun, const int *mface, const int *melem, int *npoin,
-                  const int *nboun, int *nface, int *nelem, double *coord, double *met, int *lpoib,
-                  const int *lpoin, const int *bconi, const double *bconr, int *bface, int *fsufa,
-                  int *lfasu, int *intmat, int *esuel, double *velem, double *helem, double *qelem,
-                  double *aface, double *qface, int *pmark, int *fmark, int *tmark, int *mark,
-                  int *iblsf, const int *nsurf, const int *blref, int *colpoi, int *coltet,
-                  const int *ipins, const double *htar2, const int *mfsup, int *nfsup, int *fasup,
-                  const int *mesup, int *nesup, int *elsup, const int *npobk, const int *nbobk,
-                  const int *nelbk, const int *nfabk, const double *coobk, const int *lpbbk,
-                  const int *bcibk, const double *bcrbk, const double *metbk, int *gerbk,
-                  const int *intbk, const int *esubk, const int *bfabk, const int *fsubk,
-                  const int *lfabk, const double *rfabk, int *marbk, int *tmrbk, int *fmrbk,
-                  int *ierro) {
+void kr_insteiner(int64_t* izor, const int* ntopt, const int* stopt, const int* ndimn,
+                  const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                  const int* mboun, const int* mface, const int* melem, int* npoin,
+                  const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
+                  const int* lpoin, const int* bconi, const double* bconr, int* bface, int* fsufa,
+                  int* lfasu, int* intmat, int* esuel, double* velem, double* helem, double* qelem,
+                  double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+                  int* iblsf, const int* nsurf, const int* blref, int* colpoi, int* coltet,
+                  const int* ipins, const double* htar2, const int* mfsup, int* nfsup, int* fasup,
+                  const int* mesup, int* nesup, int* elsup, const int* npobk, const int* nbobk,
+                  const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
+                  const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
+                  const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                  const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+                  int* ierro) {
   if (*nelem <= 0 || stopt[0] <= 0) {
     *ierro = 1;
     return;
