@@ -104,17 +104,8 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
 
   const auto bs = dravik::detail::back_surface(v);
   const BoundaryRecords w{v.mesh.nconi, v.mesh.nconr, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr};
-  const dravik::detail::StepMesh m = dravik::detail::step_mesh(v, {.nelon = nelon,
-                                                                   .edlon = edlon,
-                                                                   .velon = velon,
-                                                                   .nesho = nesho,
-                                                                   .edsho = edsho,
-                                                                   .vesho = vesho,
-                                                                   .nffro = nffro,
-                                                                   .lffro = lffro,
-                                                                   .nfwrk = nfwrk,
-                                                                   .lfwrk = lfwrk,
-                                                                   .memspa = memspa});
+  const dravik::detail::StepMesh m = dravik::detail::step_mesh(
+      v, nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa);
 
   dravik::run_entry([&] {
     dravik::detail::StepShell shell(dravik::detail::kStepList);
@@ -393,36 +384,14 @@ void kr_bestcoll(int64_t* izor, const int* oncad, const int* ndimn, const int* n
                  int* ipbst, double* geobst, double* gqbst, int* ierro) {
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  *ipbst = dravik::detail::best_collapse(izor, *oncad, s, w,
-                                         dravik::detail::BackSurface{.ndimn = *ndimn,
-                                                                     .nnode = *nnode,
-                                                                     .nconi = *nconi,
-                                                                     .nconr = *nconr,
-                                                                     .npoib = *npoib,
-                                                                     .nboub = *nboub,
-                                                                     .nfacb = *nfacb,
-                                                                     .nedgb = *nedgb,
-                                                                     .coorb = coorb,
-                                                                     .bfacb = bfacb,
-                                                                     .lfasb = lfasb,
-                                                                     .fsufb = fsufb,
-                                                                     .rfacb = rfacb,
-                                                                     .inpoeb = inpoeb,
-                                                                     .ledgb = ledgb,
-                                                                     .lpobb = lpobb,
-                                                                     .bboni = bboni,
-                                                                     .bbonr = bbonr,
-                                                                     .markb = markb,
-                                                                     .pmarb = pmarb,
-                                                                     .fmarb = fmarb,
-                                                                     .emarb = emarb,
-                                                                     .fbasb = fbasb,
-                                                                     .nnodh = *nnodh,
-                                                                     .nnoeh = *nnoeh,
-                                                                     .inpohb = inpohb,
-                                                                     .bhacb = bhacb},
-                                         mark, pmark, fmark, *iprem, iconi, *nfsup, fasup, *nline,
-                                         line, *geoap0, *targeo, geobst, gqbst, ierro);
+  *ipbst = dravik::detail::best_collapse(
+      izor, *oncad, s, w,
+      dravik::detail::back_surface_arguments(*ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb,
+                                             nedgb, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+                                             ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+                                             fbasb, nnodh, nnoeh, inpohb, bhacb),
+      mark, pmark, fmark, *iprem, iconi, *nfsup, fasup, *nline, line, *geoap0, *targeo, geobst,
+      gqbst, ierro);
 }
 
 void remsrfedge(

@@ -91,17 +91,8 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
   bs.np2ed = *v.back->np2ed;
   bs.hp2ed = v.back->hp2ed;
   bs.lp2ed = v.back->lp2ed;
-  const dravik::detail::StepMesh m = dravik::detail::step_mesh(v, {.nelon = nelon,
-                                                                   .edlon = edlon,
-                                                                   .velon = velon,
-                                                                   .nesho = nesho,
-                                                                   .edsho = edsho,
-                                                                   .vesho = vesho,
-                                                                   .nffro = nffro,
-                                                                   .lffro = lffro,
-                                                                   .nfwrk = nfwrk,
-                                                                   .lfwrk = lfwrk,
-                                                                   .memspa = memspa});
+  const dravik::detail::StepMesh m = dravik::detail::step_mesh(
+      v, nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa);
 
   int rejected[kRejections] = {};
   int ncomp = 0, count = 0;

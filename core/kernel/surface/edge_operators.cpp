@@ -19,7 +19,9 @@
 
 namespace dravik::detail {
 
-StepMesh step_mesh(const MeshView& v, const StepLists& lists) {
+StepMesh step_mesh(const MeshView& v, int* nelon, int* edlon, const double* velon, int* nesho,
+                   int* edsho, const double* vesho, int* nffro, int* lffro, int* nfwrk, int* lfwrk,
+                   int* memspa) {
   return StepMesh{.opt = v.opt,
                   .mesh = v.mesh,
                   .bnd = v.bnd,
@@ -27,7 +29,17 @@ StepMesh step_mesh(const MeshView& v, const StepLists& lists) {
                   .metric = v.metric,
                   .meas = v.meas,
                   .gerbk = v.bkm->gerbk,
-                  .lists = lists};
+                  .lists = {.nelon = nelon,
+                            .edlon = edlon,
+                            .velon = velon,
+                            .nesho = nesho,
+                            .edsho = edsho,
+                            .vesho = vesho,
+                            .nffro = nffro,
+                            .lffro = lffro,
+                            .nfwrk = nfwrk,
+                            .lfwrk = lfwrk,
+                            .memspa = memspa}};
 }
 
 BackSurface back_surface(const MeshView& v) {

@@ -84,7 +84,9 @@ struct StepMesh {
 namespace dravik::detail {
 
 // The step record of an operator on the view, with its edge lists and fronts.
-StepMesh step_mesh(const MeshView& v, const StepLists& lists);
+StepMesh step_mesh(const MeshView& v, int* nelon, int* edlon, const double* velon, int* nesho,
+                   int* edsho, const double* vesho, int* nffro, int* lffro, int* nfwrk, int* lfwrk,
+                   int* memspa);
 // The background surface of the view.
 BackSurface back_surface(const MeshView& v);
 

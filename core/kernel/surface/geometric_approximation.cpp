@@ -135,35 +135,13 @@ void kr_chkgeoapp0(const int* oncad, const int* ndimn, const int* nnode, const i
                    const int* inpohb, const int* bhacb, double* geoap) {
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  *geoap = dravik::detail::geoapp_of_faces(s, w,
-                                           dravik::detail::BackSurface{.ndimn = *ndimn,
-                                                                       .nnode = *nnode,
-                                                                       .nconi = *nconi,
-                                                                       .nconr = *nconr,
-                                                                       .npoib = *npoib,
-                                                                       .nboub = *nboub,
-                                                                       .nfacb = *nfacb,
-                                                                       .nedgb = *nedgb,
-                                                                       .coorb = coorb,
-                                                                       .bfacb = bfacb,
-                                                                       .lfasb = lfasb,
-                                                                       .fsufb = fsufb,
-                                                                       .rfacb = rfacb,
-                                                                       .inpoeb = inpoeb,
-                                                                       .ledgb = ledgb,
-                                                                       .lpobb = lpobb,
-                                                                       .bboni = bboni,
-                                                                       .bbonr = bbonr,
-                                                                       .markb = markb,
-                                                                       .pmarb = pmarb,
-                                                                       .fmarb = fmarb,
-                                                                       .emarb = emarb,
-                                                                       .fbasb = fbasb,
-                                                                       .nnodh = *nnodh,
-                                                                       .nnoeh = *nnoeh,
-                                                                       .inpohb = inpohb,
-                                                                       .bhacb = bhacb},
-                                           *oncad, *nfsup, fasup);
+  *geoap = dravik::detail::geoapp_of_faces(
+      s, w,
+      dravik::detail::back_surface_arguments(*ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb,
+                                             nedgb, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+                                             ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+                                             fbasb, nnodh, nnoeh, inpohb, bhacb),
+      *oncad, *nfsup, fasup);
 }
 
 void kr_chkgeoapp1(const int* oncad, int64_t* /*izor*/, const int* ndimn, const int* nnode,
@@ -180,36 +158,13 @@ void kr_chkgeoapp1(const int* oncad, int64_t* /*izor*/, const int* ndimn, const 
                    const int* inpohb, const int* bhacb, double* gqmax, double* geoap, int* ierro) {
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  *ierro = dravik::detail::geoapp_of_new_faces(s, w,
-                                               dravik::detail::BackSurface{.ndimn = *ndimn,
-                                                                           .nnode = *nnode,
-                                                                           .nconi = *nconi,
-                                                                           .nconr = *nconr,
-                                                                           .npoib = *npoib,
-                                                                           .nboub = *nboub,
-                                                                           .nfacb = *nfacb,
-                                                                           .nedgb = *nedgb,
-                                                                           .coorb = coorb,
-                                                                           .bfacb = bfacb,
-                                                                           .lfasb = lfasb,
-                                                                           .fsufb = fsufb,
-                                                                           .rfacb = rfacb,
-                                                                           .inpoeb = inpoeb,
-                                                                           .ledgb = ledgb,
-                                                                           .lpobb = lpobb,
-                                                                           .bboni = bboni,
-                                                                           .bbonr = bbonr,
-                                                                           .markb = markb,
-                                                                           .pmarb = pmarb,
-                                                                           .fmarb = fmarb,
-                                                                           .emarb = emarb,
-                                                                           .fbasb = fbasb,
-                                                                           .nnodh = *nnodh,
-                                                                           .nnoeh = *nnoeh,
-                                                                           .inpohb = inpohb,
-                                                                           .bhacb = bhacb},
-                                               *oncad, mark, pmark, fmark, *ipnew, *iconi, *nfsup,
-                                               fasup, *nline, line, gqmax, geoap);
+  *ierro = dravik::detail::geoapp_of_new_faces(
+      s, w,
+      dravik::detail::back_surface_arguments(*ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb,
+                                             nedgb, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+                                             ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+                                             fbasb, nnodh, nnoeh, inpohb, bhacb),
+      *oncad, mark, pmark, fmark, *ipnew, *iconi, *nfsup, fasup, *nline, line, gqmax, geoap);
 }
 
 void kr_rprtgeoapp(const int* oncad, const int* ndimn, const int* nnode, const int* nconi,
@@ -224,33 +179,10 @@ void kr_rprtgeoapp(const int* oncad, const int* ndimn, const int* nnode, const i
                    const int* inpohb, const int* bhacb) {
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  const dravik::detail::BackSurface b{.ndimn = *ndimn,
-                                      .nnode = *nnode,
-                                      .nconi = *nconi,
-                                      .nconr = *nconr,
-                                      .npoib = *npoib,
-                                      .nboub = *nboub,
-                                      .nfacb = *nfacb,
-                                      .nedgb = *nedgb,
-                                      .coorb = coorb,
-                                      .bfacb = bfacb,
-                                      .lfasb = lfasb,
-                                      .fsufb = fsufb,
-                                      .rfacb = rfacb,
-                                      .inpoeb = inpoeb,
-                                      .ledgb = ledgb,
-                                      .lpobb = lpobb,
-                                      .bboni = bboni,
-                                      .bbonr = bbonr,
-                                      .markb = markb,
-                                      .pmarb = pmarb,
-                                      .fmarb = fmarb,
-                                      .emarb = emarb,
-                                      .fbasb = fbasb,
-                                      .nnodh = *nnodh,
-                                      .nnoeh = *nnoeh,
-                                      .inpohb = inpohb,
-                                      .bhacb = bhacb};
+  const dravik::detail::BackSurface b = dravik::detail::back_surface_arguments(
+      *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,
+      inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
+      bhacb);
   double geoapp = 1;
   int worst = 0, unchecked = 0;
   for (int f = 1; f <= *nface; ++f) {

@@ -226,33 +226,10 @@ void getfacenormalp3(const int* oncad, const int* nnode, const int* nconi, const
                      const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
                      const int* bhacb, int* ierglo) {
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  const BackSurface b{.ndimn = *ndimn,
-                      .nnode = *nnode,
-                      .nconi = *nconi,
-                      .nconr = *nconr,
-                      .npoib = *npoib,
-                      .nboub = *nboub,
-                      .nfacb = *nfacb,
-                      .nedgb = *nedgb,
-                      .coorb = coorb,
-                      .bfacb = bfacb,
-                      .lfasb = lfasb,
-                      .fsufb = fsufb,
-                      .rfacb = rfacb,
-                      .inpoeb = inpoeb,
-                      .ledgb = ledgb,
-                      .lpobb = lpobb,
-                      .bboni = bboni,
-                      .bbonr = bbonr,
-                      .markb = markb,
-                      .pmarb = pmarb,
-                      .fmarb = fmarb,
-                      .emarb = emarb,
-                      .fbasb = fbasb,
-                      .nnodh = *nnodh,
-                      .nnoeh = *nnoeh,
-                      .inpohb = inpohb,
-                      .bhacb = bhacb};
+  const dravik::detail::BackSurface b = dravik::detail::back_surface_arguments(
+      *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,
+      inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
+      bhacb);
   *ierglo = dravik::detail::geometry_normals(w, coord, b, *oncad, *isurf, bface, norfa, bfnor);
 }
 
@@ -268,33 +245,10 @@ void getfacenormalp3full(const int* nnode, const int* nconi, const int* nconr, c
                          const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb,
                          int* ierglo) {
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  const BackSurface bs{.ndimn = *ndimn,
-                       .nnode = *nnode,
-                       .nconi = *nconi,
-                       .nconr = *nconr,
-                       .npoib = *npoib,
-                       .nboub = *nboub,
-                       .nfacb = *nfacb,
-                       .nedgb = *nedgb,
-                       .coorb = coorb,
-                       .bfacb = bfacb,
-                       .lfasb = lfasb,
-                       .fsufb = fsufb,
-                       .rfacb = rfacb,
-                       .inpoeb = inpoeb,
-                       .ledgb = ledgb,
-                       .lpobb = lpobb,
-                       .bboni = bboni,
-                       .bbonr = bbonr,
-                       .markb = markb,
-                       .pmarb = pmarb,
-                       .fmarb = fmarb,
-                       .emarb = emarb,
-                       .fbasb = fbasb,
-                       .nnodh = *nnodh,
-                       .nnoeh = *nnoeh,
-                       .inpohb = inpohb,
-                       .bhacb = bhacb};
+  const dravik::detail::BackSurface bs = dravik::detail::back_surface_arguments(
+      *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,
+      inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
+      bhacb);
   *ierglo = 0;
   int kinds[3], nsurface = 0;
   for (int k = 0; k < 3; ++k) {

@@ -99,33 +99,10 @@ void remsrfpoin1(
   if (*nprem < 1) return;
 
   const double targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
-  const dravik::detail::BackSurface bs{.ndimn = *ndimn,
-                                       .nnode = *nnode,
-                                       .nconi = *nconi,
-                                       .nconr = *nconr,
-                                       .npoib = *npoib,
-                                       .nboub = *nboub,
-                                       .nfacb = *nfacb,
-                                       .nedgb = *nedgb,
-                                       .coorb = coorb,
-                                       .bfacb = bfacb,
-                                       .lfasb = lfasb,
-                                       .fsufb = fsufb,
-                                       .rfacb = rfacb,
-                                       .inpoeb = inpoeb,
-                                       .ledgb = ledgb,
-                                       .lpobb = lpobb,
-                                       .bboni = bboni,
-                                       .bbonr = bbonr,
-                                       .markb = markb,
-                                       .pmarb = pmarb,
-                                       .fmarb = fmarb,
-                                       .emarb = emarb,
-                                       .fbasb = fbasb,
-                                       .nnodh = *nnodh,
-                                       .nnoeh = *nnoeh,
-                                       .inpohb = inpohb,
-                                       .bhacb = bhacb};
+  const dravik::detail::BackSurface bs = dravik::detail::back_surface_arguments(
+      *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,
+      inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
+      bhacb);
   const dravik::detail::BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
   const auto bf = dravik::table(bface, *nnode);
   // The record of the shared step helpers; this removal has no edge lists and one front.

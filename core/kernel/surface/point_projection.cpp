@@ -258,36 +258,13 @@ extern "C" void crenewpsurf(
     const int* bhacb, const int* ipoi1, const int* ipoi2, const int* /*iface*/, const int* iconi,
     const int* isur0, const int* isur1, const int* iline, const double* norm0, const int* ipnew,
     const int* ibnew, int* ierro, int* imem) {
-  const dravik::detail::BackSurface b{.ndimn = *ndimn,
-                                      .nnode = *nnode,
-                                      .nconi = *nconi,
-                                      .nconr = *nconr,
-                                      .npoib = *npoib,
-                                      .nboub = *nboub,
-                                      .nfacb = *nfacb,
-                                      .nedgb = *nedgb,
-                                      .coorb = coorb,
-                                      .bfacb = bfacb,
-                                      .lfasb = lfasb,
-                                      .fsufb = fsufb,
-                                      .rfacb = rfacb,
-                                      .inpoeb = inpoeb,
-                                      .ledgb = ledgb,
-                                      .lpobb = lpobb,
-                                      .bboni = bboni,
-                                      .bbonr = bbonr,
-                                      .markb = markb,
-                                      .pmarb = pmarb,
-                                      .fmarb = fmarb,
-                                      .emarb = emarb,
-                                      .fbasb = fbasb,
-                                      .nnodh = *nnodh,
-                                      .nnoeh = *nnoeh,
-                                      .inpohb = inpohb,
-                                      .bhacb = bhacb,
-                                      .np2ed = *np2ed,
-                                      .hp2ed = hp2ed,
-                                      .lp2ed = lp2ed};
+  dravik::detail::BackSurface b = dravik::detail::back_surface_arguments(
+      *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,
+      inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
+      bhacb);
+  b.np2ed = *np2ed;
+  b.hp2ed = hp2ed;
+  b.lp2ed = lp2ed;
   *imem = 0;
   *ierro = dravik::detail::project_new_point(izor, *iucad, *nconi, *nconr, coord, lpoib, bconi,
                                              bconr, b, *ipoi1, *ipoi2, *iconi, *isur0, *isur1,

@@ -97,6 +97,83 @@ int metric_from_background(const dravik::detail::BackVolume& bk, int ip, const d
 
 // The operator of a Steiner routine, from its own argument names.
 
+// The operator of a Steiner routine, from its own arguments.
+Operator steiner_operator(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
+                          const int* nconr, const int* melem, const int* mpoin, const int* mboun,
+                          const int* mface, int* nelem, int* nface, const double* coord,
+                          int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+                          const int* lpoib, const int* lpoin, const int* bconi, const double* bconr,
+                          const double* met, double* velem, double* helem, double* qelem,
+                          double* aface, double* qface, int* pmark, int* fmark, int* tmark,
+                          int* mark, const int* nsurf, const int* blref, const int* colpoi,
+                          int* coltet, const int* mfsup, const int* mesup) {
+  return Operator{.izor = izor,
+                  .ndimn = ndimn,
+                  .nnode = nnode,
+                  .nconi = nconi,
+                  .nconr = nconr,
+                  .melem = melem,
+                  .mpoin = mpoin,
+                  .mboun = mboun,
+                  .mface = mface,
+                  .nelem = nelem,
+                  .nface = nface,
+                  .coord = coord,
+                  .intmat = intmat,
+                  .esuel = esuel,
+                  .bface = bface,
+                  .fsufa = fsufa,
+                  .lfasu = lfasu,
+                  .lpoib = lpoib,
+                  .lpoin = lpoin,
+                  .bconi = bconi,
+                  .bconr = bconr,
+                  .met = met,
+                  .velem = velem,
+                  .helem = helem,
+                  .qelem = qelem,
+                  .aface = aface,
+                  .qface = qface,
+                  .pmark = pmark,
+                  .fmark = fmark,
+                  .tmark = tmark,
+                  .mark = mark,
+                  .nsurf = nsurf,
+                  .blref = blref,
+                  .colpoi = colpoi,
+                  .coltet = coltet,
+                  .mfsup = mfsup,
+                  .mesup = mesup};
+}
+
+// The background volume of a Steiner routine's arguments.
+dravik::detail::BackVolume back_volume(const int* npobk, const int* nbobk, const int* nelbk,
+                                       const int* nfabk, const double* coobk, const int* lpbbk,
+                                       const int* bcibk, const double* bcrbk, const double* metbk,
+                                       int* gerbk, const int* intbk, const int* esubk,
+                                       const int* bfabk, const int* fsubk, const int* lfabk,
+                                       const double* rfabk, int* marbk, int* tmrbk, int* fmrbk) {
+  return dravik::detail::BackVolume{.npobk = *npobk,
+                                    .nbobk = *nbobk,
+                                    .nelbk = *nelbk,
+                                    .nfabk = *nfabk,
+                                    .coobk = coobk,
+                                    .lpbbk = lpbbk,
+                                    .bcibk = bcibk,
+                                    .bcrbk = bcrbk,
+                                    .metbk = metbk,
+                                    .gerbk = gerbk,
+                                    .intbk = intbk,
+                                    .esubk = esubk,
+                                    .bfabk = bfabk,
+                                    .fsubk = fsubk,
+                                    .lfabk = lfabk,
+                                    .rfabk = rfabk,
+                                    .marbk = marbk,
+                                    .tmrbk = tmrbk,
+                                    .fmrbk = fmrbk};
+}
+
 }  // namespace
 
 extern "C" {
@@ -152,62 +229,13 @@ void kr_insteiner3(int64_t* izor, const int* /*niopt*/, int* iiopt, double* diop
     return;
   }
 
-  const dravik::detail::BackVolume bk{.npobk = *npobk,
-                                      .nbobk = *nbobk,
-                                      .nelbk = *nelbk,
-                                      .nfabk = *nfabk,
-                                      .coobk = coobk,
-                                      .lpbbk = lpbbk,
-                                      .bcibk = bcibk,
-                                      .bcrbk = bcrbk,
-                                      .metbk = metbk,
-                                      .gerbk = gerbk,
-                                      .intbk = intbk,
-                                      .esubk = esubk,
-                                      .bfabk = bfabk,
-                                      .fsubk = fsubk,
-                                      .lfabk = lfabk,
-                                      .rfabk = rfabk,
-                                      .marbk = marbk,
-                                      .tmrbk = tmrbk,
-                                      .fmrbk = fmrbk};
-  const Operator op{.izor = izor,
-                    .ndimn = ndimn,
-                    .nnode = nnode,
-                    .nconi = nconi,
-                    .nconr = nconr,
-                    .melem = melem,
-                    .mpoin = mpoin,
-                    .mboun = mboun,
-                    .mface = mface,
-                    .nelem = nelem,
-                    .nface = nface,
-                    .coord = coord,
-                    .intmat = intmat,
-                    .esuel = esuel,
-                    .bface = bface,
-                    .fsufa = fsufa,
-                    .lfasu = lfasu,
-                    .lpoib = lpoib,
-                    .lpoin = lpoin,
-                    .bconi = bconi,
-                    .bconr = bconr,
-                    .met = met,
-                    .velem = velem,
-                    .helem = helem,
-                    .qelem = qelem,
-                    .aface = aface,
-                    .qface = qface,
-                    .pmark = pmark,
-                    .fmark = fmark,
-                    .tmark = tmark,
-                    .mark = mark,
-                    .nsurf = nsurf,
-                    .blref = blref,
-                    .colpoi = colpoi,
-                    .coltet = coltet,
-                    .mfsup = mfsup,
-                    .mesup = mesup};
+  const dravik::detail::BackVolume bk =
+      back_volume(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
+                  esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  const Operator op = steiner_operator(
+      izor, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, nelem, nface, coord, intmat,
+      esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr, met, velem, helem, qelem, aface,
+      qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, mfsup, mesup);
   const double* xins = coord + 3 * (*ipins - 1);
   double* xnew = coord + 3 * (ipnew - 1);
   const double* mins = met + 6 * (*ipins - 1);
@@ -458,43 +486,10 @@ void kr_insteiner0(int64_t* izor, const int* /*ntopt*/, const int* stopt, const 
   if (hstrict == 0) hloc2 = 0.9 * score_best;
   *nfsup = 0;
   inssethtar2(&kNiopt, liopt, ldopt, &hloc2);
-  const Operator op{.izor = izor,
-                    .ndimn = ndimn,
-                    .nnode = nnode,
-                    .nconi = nconi,
-                    .nconr = nconr,
-                    .melem = melem,
-                    .mpoin = mpoin,
-                    .mboun = mboun,
-                    .mface = mface,
-                    .nelem = nelem,
-                    .nface = nface,
-                    .coord = coord,
-                    .intmat = intmat,
-                    .esuel = esuel,
-                    .bface = bface,
-                    .fsufa = fsufa,
-                    .lfasu = lfasu,
-                    .lpoib = lpoib,
-                    .lpoin = lpoin,
-                    .bconi = bconi,
-                    .bconr = bconr,
-                    .met = met,
-                    .velem = velem,
-                    .helem = helem,
-                    .qelem = qelem,
-                    .aface = aface,
-                    .qface = qface,
-                    .pmark = pmark,
-                    .fmark = fmark,
-                    .tmark = tmark,
-                    .mark = mark,
-                    .nsurf = nsurf,
-                    .blref = blref,
-                    .colpoi = colpoi,
-                    .coltet = coltet,
-                    .mfsup = mfsup,
-                    .mesup = mesup};
+  const Operator op = steiner_operator(
+      izor, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, nelem, nface, coord, intmat,
+      esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr, met, velem, helem, qelem, aface,
+      qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, mfsup, mesup);
   int imem = 0;
   *ierro = op.run(liopt, ldopt, *npoin, *nboun, best, 0, fasup, nfsup, fasup, nesup, elsup, &imem);
 }
@@ -539,25 +534,9 @@ void kr_insteiner1(int64_t* izor, const int* /*ntopt*/, const int* stopt, const 
   double* xnew = coord + 3 * (ipnew - 1);
   const double s = 1 / std::sqrt(tumu3(d, met + 6 * (*ipins - 1)));
   gerbk[ipnew - 1] = gerbk[*ipins - 1];
-  const dravik::detail::BackVolume bk{.npobk = *npobk,
-                                      .nbobk = *nbobk,
-                                      .nelbk = *nelbk,
-                                      .nfabk = *nfabk,
-                                      .coobk = coobk,
-                                      .lpbbk = lpbbk,
-                                      .bcibk = bcibk,
-                                      .bcrbk = bcrbk,
-                                      .metbk = metbk,
-                                      .gerbk = gerbk,
-                                      .intbk = intbk,
-                                      .esubk = esubk,
-                                      .bfabk = bfabk,
-                                      .fsubk = fsubk,
-                                      .lfabk = lfabk,
-                                      .rfabk = rfabk,
-                                      .marbk = marbk,
-                                      .tmrbk = tmrbk,
-                                      .fmrbk = fmrbk};
+  const dravik::detail::BackVolume bk =
+      back_volume(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
+                  esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
   double alpha = 1;
   for (int pull = 0;; ++pull) {
     // A metric that keeps the step too long for ever must not hold the pass.
@@ -595,43 +574,10 @@ void kr_insteiner1(int64_t* izor, const int* /*ntopt*/, const int* stopt, const 
   if (!(*htar2 > 0) || hstrict == 0) hloc2 = -1;
   *nfsup = 0;
   inssethtar2(&kNiopt, liopt, ldopt, &hloc2);
-  const Operator op{.izor = izor,
-                    .ndimn = ndimn,
-                    .nnode = nnode,
-                    .nconi = nconi,
-                    .nconr = nconr,
-                    .melem = melem,
-                    .mpoin = mpoin,
-                    .mboun = mboun,
-                    .mface = mface,
-                    .nelem = nelem,
-                    .nface = nface,
-                    .coord = coord,
-                    .intmat = intmat,
-                    .esuel = esuel,
-                    .bface = bface,
-                    .fsufa = fsufa,
-                    .lfasu = lfasu,
-                    .lpoib = lpoib,
-                    .lpoin = lpoin,
-                    .bconi = bconi,
-                    .bconr = bconr,
-                    .met = met,
-                    .velem = velem,
-                    .helem = helem,
-                    .qelem = qelem,
-                    .aface = aface,
-                    .qface = qface,
-                    .pmark = pmark,
-                    .fmark = fmark,
-                    .tmark = tmark,
-                    .mark = mark,
-                    .nsurf = nsurf,
-                    .blref = blref,
-                    .colpoi = colpoi,
-                    .coltet = coltet,
-                    .mfsup = mfsup,
-                    .mesup = mesup};
+  const Operator op = steiner_operator(
+      izor, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, nelem, nface, coord, intmat,
+      esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr, met, velem, helem, qelem, aface,
+      qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, mfsup, mesup);
   int imem = 0;
   if (op.run(liopt, ldopt, npoi1, *nboun, use, 0, fasup, nfsup, fasup, nesup, elsup, &imem) != 0) {
     *ierro = 1;

@@ -382,37 +382,14 @@ void delselfa(int64_t* izor, const int* oncad, const int* /*tryred*/, const doub
               int* ierro) {
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  *ierro = dravik::detail::surface_cavity(izor, *oncad, *targeo, s, w,
-                                          dravik::detail::BackSurface{.ndimn = *ndimn,
-                                                                      .nnode = *nnode,
-                                                                      .nconi = *nconi,
-                                                                      .nconr = *nconr,
-                                                                      .npoib = *npoib,
-                                                                      .nboub = *nboub,
-                                                                      .nfacb = *nfacb,
-                                                                      .nedgb = *nedgb,
-                                                                      .coorb = coorb,
-                                                                      .bfacb = bfacb,
-                                                                      .lfasb = lfasb,
-                                                                      .fsufb = fsufb,
-                                                                      .rfacb = rfacb,
-                                                                      .inpoeb = inpoeb,
-                                                                      .ledgb = ledgb,
-                                                                      .lpobb = lpobb,
-                                                                      .bboni = bboni,
-                                                                      .bbonr = bbonr,
-                                                                      .markb = markb,
-                                                                      .pmarb = pmarb,
-                                                                      .fmarb = fmarb,
-                                                                      .emarb = emarb,
-                                                                      .fbasb = fbasb,
-                                                                      .nnodh = *nnodh,
-                                                                      .nnoeh = *nnoeh,
-                                                                      .inpohb = inpohb,
-                                                                      .bhacb = bhacb},
-                                          *nboun, *nelem, *nface, intmat, esuel, conpo, *ipnew,
-                                          pmark, fmark, tmark, mark, *mfsup, nfsup, fasup, ifsup,
-                                          *mesup, nesup, elsup);
+  *ierro = dravik::detail::surface_cavity(
+      izor, *oncad, *targeo, s, w,
+      dravik::detail::back_surface_arguments(*ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb,
+                                             nedgb, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+                                             ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+                                             fbasb, nnodh, nnoeh, inpohb, bhacb),
+      *nboun, *nelem, *nface, intmat, esuel, conpo, *ipnew, pmark, fmark, tmark, mark, *mfsup,
+      nfsup, fasup, ifsup, *mesup, nesup, elsup);
 }
 
 void kr_fredcavp3(int64_t* izor, const int* oncad, const int* ndimn, const int* nnode,
@@ -429,33 +406,10 @@ void kr_fredcavp3(int64_t* izor, const int* oncad, const int* ndimn, const int* 
                   int* nfsup, int* fasup, int* lfsup, const int* iprt, int* ierro) {
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  const dravik::detail::BackSurface b{.ndimn = *ndimn,
-                                      .nnode = *nnode,
-                                      .nconi = *nconi,
-                                      .nconr = *nconr,
-                                      .npoib = *npoib,
-                                      .nboub = *nboub,
-                                      .nfacb = *nfacb,
-                                      .nedgb = *nedgb,
-                                      .coorb = coorb,
-                                      .bfacb = bfacb,
-                                      .lfasb = lfasb,
-                                      .fsufb = fsufb,
-                                      .rfacb = rfacb,
-                                      .inpoeb = inpoeb,
-                                      .ledgb = ledgb,
-                                      .lpobb = lpobb,
-                                      .bboni = bboni,
-                                      .bbonr = bbonr,
-                                      .markb = markb,
-                                      .pmarb = pmarb,
-                                      .fmarb = fmarb,
-                                      .emarb = emarb,
-                                      .fbasb = fbasb,
-                                      .nnodh = *nnodh,
-                                      .nnoeh = *nnoeh,
-                                      .inpohb = inpohb,
-                                      .bhacb = bhacb};
+  const dravik::detail::BackSurface b = dravik::detail::back_surface_arguments(
+      *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,
+      inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
+      bhacb);
   const dravik::detail::P3Normals ctx{w, coord, b, *oncad};
   const dravik::detail::Reduction r{izor,
                                     s,
@@ -539,36 +493,13 @@ void kr_linecav(int64_t* izor, const int* oncad, const double* targeo, const int
                 const double* /*htar2*/, const int* iprt, int* ierro) {
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  *ierro = dravik::detail::line_cavity(izor, *oncad, *targeo, s, w,
-                                       dravik::detail::BackSurface{.ndimn = *ndimn,
-                                                                   .nnode = *nnode,
-                                                                   .nconi = *nconi,
-                                                                   .nconr = *nconr,
-                                                                   .npoib = *npoib,
-                                                                   .nboub = *nboub,
-                                                                   .nfacb = *nfacb,
-                                                                   .nedgb = *nedgb,
-                                                                   .coorb = coorb,
-                                                                   .bfacb = bfacb,
-                                                                   .lfasb = lfasb,
-                                                                   .fsufb = fsufb,
-                                                                   .rfacb = rfacb,
-                                                                   .inpoeb = inpoeb,
-                                                                   .ledgb = ledgb,
-                                                                   .lpobb = lpobb,
-                                                                   .bboni = bboni,
-                                                                   .bbonr = bbonr,
-                                                                   .markb = markb,
-                                                                   .pmarb = pmarb,
-                                                                   .fmarb = fmarb,
-                                                                   .emarb = emarb,
-                                                                   .fbasb = fbasb,
-                                                                   .nnodh = *nnodh,
-                                                                   .nnoeh = *nnoeh,
-                                                                   .inpohb = inpohb,
-                                                                   .bhacb = bhacb},
-                                       *nboun, mark, fmark, *ipnew, *nline, line, *mfsup, nfsup,
-                                       fasup, *iprt == 1);
+  *ierro = dravik::detail::line_cavity(
+      izor, *oncad, *targeo, s, w,
+      dravik::detail::back_surface_arguments(*ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb,
+                                             nedgb, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+                                             ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+                                             fbasb, nnodh, nnoeh, inpohb, bhacb),
+      *nboun, mark, fmark, *ipnew, *nline, line, *mfsup, nfsup, fasup, *iprt == 1);
 }
 
 void kr_fredcav2(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,

@@ -48,6 +48,43 @@ struct BackSurface {
   const int* patch(int f) const { return bhacb + static_cast<std::ptrdiff_t>(nnodh) * (f - 1); }
 };
 
+// The background surface of an exported argument list, from its group npoib .. bhacb and the
+// sizes of the working mesh's rows.
+inline BackSurface back_surface_arguments(
+    int ndimn, int nnode, int nconi, int nconr, const int* npoib, const int* nboub,
+    const int* nfacb, const int* nedgb, const double* coorb, const int* bfacb, const int* lfasb,
+    const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb, const int* lpobb,
+    const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+    const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb) {
+  return BackSurface{.ndimn = ndimn,
+                     .nnode = nnode,
+                     .nconi = nconi,
+                     .nconr = nconr,
+                     .npoib = *npoib,
+                     .nboub = *nboub,
+                     .nfacb = *nfacb,
+                     .nedgb = *nedgb,
+                     .coorb = coorb,
+                     .bfacb = bfacb,
+                     .lfasb = lfasb,
+                     .fsufb = fsufb,
+                     .rfacb = rfacb,
+                     .inpoeb = inpoeb,
+                     .ledgb = ledgb,
+                     .lpobb = lpobb,
+                     .bboni = bboni,
+                     .bbonr = bbonr,
+                     .markb = markb,
+                     .pmarb = pmarb,
+                     .fmarb = fmarb,
+                     .emarb = emarb,
+                     .fbasb = fbasb,
+                     .nnodh = *nnodh,
+                     .nnoeh = *nnoeh,
+                     .inpohb = inpohb,
+                     .bhacb = bhacb};
+}
+
 // The background volume: the copy of the input volume mesh in which new points are located
 // and from whose logarithmic metric metbk(6, npobk) they take theirs. gerbk(ip) is the germ
 // tetrahedron of working point ip.
