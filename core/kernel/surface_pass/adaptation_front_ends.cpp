@@ -65,12 +65,25 @@ void sweep_front(const MeshView& v, const int* itype, double* solqua, double* sq
       inimemspace(v.mesh.nboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, memspa);
       const int merror = dravik::detail::kFailureCodes;
       std::vector<int> inser(merror, 0), mrger(merror, 0), swper(merror, 0), mover(merror, 0);
-      const FrontStep s{
-          &icrit,       dosiz,         upsiz,        v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1],
-          -1.9,         -1.0,          *solqua,      *sqmax,
-          merror,       inser.data(),  mrger.data(), swper.data(),
-          mover.data(), nffro,         lffro,        nfwrk,
-          lfwrk,        v.edges.ledg1, memspa};
+      const FrontStep s{.icrit = &icrit,
+                        .dosiz = dosiz,
+                        .upsiz = upsiz,
+                        .htar2 = v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1],
+                        .tolqua = -1.9,
+                        .gqmax = -1.0,
+                        .solqua = *solqua,
+                        .sqmax = *sqmax,
+                        .merror = merror,
+                        .inser = inser.data(),
+                        .mrger = mrger.data(),
+                        .swper = swper.data(),
+                        .mover = mover.data(),
+                        .nffro = nffro,
+                        .lffro = lffro,
+                        .nfwrk = nfwrk,
+                        .lfwrk = lfwrk,
+                        .lpfro = v.edges.ledg1,
+                        .memspa = memspa};
       *nfwrk = 0;
       const int medg2 = v.edges.medge / 2;
       int nelon = 0, nesho = 0, istat[4];

@@ -280,10 +280,25 @@ void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) 
       surface_front(v, type, &nffro, v.edges.ledge);
       list_front_edges(v, type, upsiz, dosiz, &nffro, v.edges.ledge, l, istat, rstat, imem);
       nffro = 0;
-      const FrontStep s{&icrit,       dosiz,         upsiz,         htar2,  *tolqua,
-                        *gqmax,       solqua,        sqmax,         merror, inser.data(),
-                        mrger.data(), swper.data(),  mover.data(),  &nffro, v.edges.ledge,
-                        &nfwrk,       v.edges.ledg2, v.edges.ledg3, memspa};
+      const FrontStep s{.icrit = &icrit,
+                        .dosiz = dosiz,
+                        .upsiz = upsiz,
+                        .htar2 = htar2,
+                        .tolqua = *tolqua,
+                        .gqmax = *gqmax,
+                        .solqua = solqua,
+                        .sqmax = sqmax,
+                        .merror = merror,
+                        .inser = inser.data(),
+                        .mrger = mrger.data(),
+                        .swper = swper.data(),
+                        .mover = mover.data(),
+                        .nffro = &nffro,
+                        .lffro = v.edges.ledge,
+                        .nfwrk = &nfwrk,
+                        .lfwrk = v.edges.ledg2,
+                        .lpfro = v.edges.ledg3,
+                        .memspa = memspa};
       adapt_front(v, s, l, type, doins == 1, dorem == 1, true, false, mstep, &nins, &nrem, &nswa,
                   &nmov, imem);
     };
@@ -607,8 +622,25 @@ void kr_adapsurffront(
       .layer = {.blref = blref},
       .back = &back_,
       .bkm = &bkm_};
-  const FrontStep s{icrit, *dosiz, *upsiz, *htar2, *tolqua, *gqmax, *solqua, *sqmax, *merror, inser,
-                    mrger, swper,  mover,  nffro,  ledge,   nfwrk,  ledg2,   ledg3,  memspa};
+  const FrontStep s{.icrit = icrit,
+                    .dosiz = *dosiz,
+                    .upsiz = *upsiz,
+                    .htar2 = *htar2,
+                    .tolqua = *tolqua,
+                    .gqmax = *gqmax,
+                    .solqua = *solqua,
+                    .sqmax = *sqmax,
+                    .merror = *merror,
+                    .inser = inser,
+                    .mrger = mrger,
+                    .swper = swper,
+                    .mover = mover,
+                    .nffro = nffro,
+                    .lffro = ledge,
+                    .nfwrk = nfwrk,
+                    .lfwrk = ledg2,
+                    .lpfro = ledg3,
+                    .memspa = memspa};
   const FrontLists l{*medg2, nelon, edglo, vedlo, nesho, edgsh, vedsh};
   adapt_front(v, s, l, *itype, *doins == 1, *dorem == 1, *doswp == 1, *dosmo == 1, *mstep, nins,
               nrem, nswa, nmov, imem);
