@@ -375,31 +375,47 @@ void kr_bestcoll(int64_t* izor, const int* oncad, const int* ndimn, const int* n
                  const double* bconr, const double* met, const int* bface, const int* fsufa,
                  const int* lfasu, int* mark, int* pmark, int* fmark, const int* iprem, int* iconi,
                  const int* nfsup, const int* fasup, const int* nline, const int* line,
-                 DRAVIK_BACK_SURFACE_PARAMS, const double* geoap0, const double* targeo, int* ipbst,
-                 double* geobst, double* gqbst, int* ierro) {
+                 const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+                 const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
+                 const double* rfacb, const int* inpoeb, const int* ledgb, const int* lpobb,
+                 const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
+                 int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+                 const int* inpohb, const int* bhacb, const double* geoap0, const double* targeo,
+                 int* ipbst, double* geobst, double* gqbst, int* ierro) {
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
   *ipbst = dravik::detail::best_collapse(
-      izor, *oncad, s, w, DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr), mark, pmark, fmark,
-      *iprem, iconi, *nfsup, fasup, *nline, line, *geoap0, *targeo, geobst, gqbst, ierro);
+      izor, *oncad, s, w,
+      dravik::detail::back_surface_arguments(*ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb,
+                                             nedgb, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+                                             ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+                                             fbasb, nnodh, nnoeh, inpohb, bhacb),
+      mark, pmark, fmark, *iprem, iconi, *nfsup, fasup, *nline, line, *geoap0, *targeo, geobst,
+      gqbst, ierro);
 }
 
-void remsrfedge(DRAVIK_PASS_MESH_ARGS, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
-                int* fmark, int* mark, double* met, double* velem, double* qelem, double* helem,
-                double* aface, double* qface, const int* nsurf, const int* fxsurf,
-                const int* /*blref*/, const int* nline, const int* taglin, const int* ndomn,
-                const int* tagvol, int* icrit, const double* /*dosiz*/, const double* /*upsiz*/,
-                const double* htar2, const double* /*tolqua*/, double* gqmax,
-                const double* /*solqua*/, const double* /*sqmax*/, int* nelon, int* edlon,
-                const double* velon, int* nesho, int* edsho, const double* vesho,
-                const int* /*iblmet*/, int* colpoi, int* coltet, const int* /*iback*/,
-                DRAVIK_BACK_SURFACE_PARAMS, int* nrem, int* nop, int* nrej, const int* merror,
-                int* mrger, int* nffro, int* lffro, int* nfwrk, int* lfwrk, const int* npobk,
-                const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
-                const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
-                int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-                int* memspa, int* imem) {
+void remsrfedge(
+    int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+    const int* nconi, const int* nconr, const int* mpoin, const int* melem, const int* mface,
+    const int* mboun, int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
+    int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib,
+    int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+    double* velem, double* qelem, double* helem, double* aface, double* qface, const int* nsurf,
+    const int* fxsurf, const int* /*blref*/, const int* nline, const int* taglin, const int* ndomn,
+    const int* tagvol, int* icrit, const double* /*dosiz*/, const double* /*upsiz*/,
+    const double* htar2, const double* /*tolqua*/, double* gqmax, const double* /*solqua*/,
+    const double* /*sqmax*/, int* nelon, int* edlon, const double* velon, int* nesho, int* edsho,
+    const double* vesho, const int* /*iblmet*/, int* colpoi, int* coltet, const int* /*iback*/,
+    const int* npoib, const int* nboub, const int* nfacb, const int* nedgb, const double* coorb,
+    const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
+    const int* ledgb, const int* lpobb, const int* bboni, const double* bbonr, int* markb,
+    int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+    const int* inpohb, const int* bhacb, int* nrem, int* nop, int* nrej, const int* merror,
+    int* mrger, int* nffro, int* lffro, int* nfwrk, int* lfwrk, const int* npobk, const int* nbobk,
+    const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk,
+    const double* bcrbk, const double* metbk, int* gerbk, const int* intbk, const int* esubk,
+    const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk, int* marbk,
+    int* tmrbk, int* fmrbk, int* memspa, int* imem) {
   dravik::detail::BackgroundSurface back_{.npoib = dravik::detail::in_view(npoib),
                                           .nboub = dravik::detail::in_view(nboub),
                                           .nfacb = dravik::detail::in_view(nfacb),

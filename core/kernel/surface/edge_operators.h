@@ -53,47 +53,33 @@ struct ShellLists {
 };
 using StepShell = ShellLists<StepTets, StepTetSlots, StepFaces, StepFaceSlots, StepFaceCopy>;
 
-struct StepMesh {
-  int64_t* izor;
-  const int* nopt;
-  int* iopt;
-  double* dopt;
-  const int *ndimn, *nnode, *nconi, *nconr, *mpoin, *melem, *mface, *mboun;
-  int *npoin, *nelem, *nface, *nboun;
-  double* coord;
-  int *intmat, *esuel, *bface, *lfasu, *fsufa, *bconi;
-  double* bconr;
-  int *lpoib, *base, *lpoin, *pmark, *tmark, *fmark, *mark;
-  double *met, *velem, *qelem, *helem, *aface, *qface;
-  int *colpoi, *coltet, *gerbk;
-  int *nelon, *edlon;
-  const double* velon;
-  int *nesho, *edsho;
-  const double* vesho;
-  int *nffro, *lffro, *nfwrk, *lfwrk;
-  int* memspa;
+// The edge and front lists of a step: long (split) and short (collapse) edges with their
+// lengths, the front and its work copy, and the used counts of the memory areas.
+struct StepLists {
+  int *nelon = nullptr, *edlon = nullptr;
+  const double* velon = nullptr;
+  int *nesho = nullptr, *edsho = nullptr;
+  const double* vesho = nullptr;
+  int *nffro = nullptr, *lffro = nullptr, *nfwrk = nullptr, *lfwrk = nullptr;
+  int* memspa = nullptr;
+};
 
-  int verbosity() const { return iopt[DRAVIK_IOPT_VERBOSITY - 1]; }
+// What an edge operator's step reads and writes: the records of the view it works on, the germs
+// of its points in the background volume, and its lists.
+struct StepMesh {
+  Options opt = {};
+  VolumeMesh mesh = {};
+  Boundary bnd = {};
+  Stamps stamps = {};
+  Metric metric = {};
+  Measures meas = {};
+  int* gerbk = nullptr;
+  StepLists lists = {};
+
+  int verbosity() const { return opt.iopt[DRAVIK_IOPT_VERBOSITY - 1]; }
 };
 
 }  // namespace dravik::detail
-
-// The arguments remsrfedge and inssrfedge share that their view takes, by name.
-#define DRAVIK_EDGE_OPERATOR_ARGUMENTS                                                            \
-  izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,   \
-      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin,  \
-      pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf, nline,    \
-      taglin, ndomn, tagvol, colpoi, coltet, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb,     \
-      fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, \
-      nnoeh, inpohb, bhacb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, \
-      intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk
-
-// The edge operators' arguments that fill their StepMesh, by name: DRAVIK_VIEW_SET(m, ...).
-#define DRAVIK_STEP_MESH_ARGUMENTS                                                               \
-  izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,  \
-      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, \
-      pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, colpoi, coltet, gerbk,  \
-      nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa
 
 namespace dravik::detail {
 

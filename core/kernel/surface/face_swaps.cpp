@@ -172,32 +172,23 @@ int swap_face(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const 
   return done;
 }
 
-// The argument names both swap passes give swap_face.
-#define FACE_SWAP_ARGS                                                                             \
-  izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nelem, nface, nboun, \
-      coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, lpoin, pmark, tmark, fmark,  \
-      mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf, ndomn, tagvol, ityp, htar2,     \
-      targeo, iblmet, colpoi, coltet, iback, npoib, nboub, nfacb, nedgb, coorb, metbb, bfacb,      \
-      lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,  \
-      nnodh, nnoeh, inpohb, bhacb, memspa, imem
-
 }  // namespace
 
 extern "C" {
 
 void tryfacswp(const int* oncad, int64_t* izor, const int* ndimn, const int* nnode,
                const int* nconi, const int* nconr, const int* npoin, const int* nboun,
-               const int* nface, const int*, const int* fxsurf, const double* coord,
+               const int* nface, const int* /*nsurf*/, const int* fxsurf, const double* coord,
                const int* lpoib, const int* bconi, const double* bconr, const double* met,
-               const int* bface, const int* fsufa, const int* lfasu, const double*,
+               const int* bface, const int* fsufa, const int* lfasu, const double* /*aface*/,
                const double* qface, const int* iface, int* tsted, double* q0max, double* q1max,
-               double* g0app, double* g1app, double* dotfo, double* dotfn, int* ipins, const int*,
-               const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
-               const double* coorb, const double*, const int* bfacb, const int* lfasb,
-               const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
-               const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb,
-               int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
-               const int* inpohb, const int* bhacb) {
+               double* g0app, double* g1app, double* dotfo, double* dotfn, int* ipins,
+               const int* /*iback*/, const int* npoib, const int* nboub, const int* nfacb,
+               const int* nedgb, const double* coorb, const double* /*metbb*/, const int* bfacb,
+               const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
+               const int* ledgb, const int* lpobb, const int* bboni, const double* bbonr,
+               int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
+               const int* nnoeh, const int* inpohb, const int* bhacb) {
   const int f0 = *iface;
   if (f0 < 1 || f0 > *nface) return;
   const auto bf = table(bface, *nnode);
@@ -285,11 +276,11 @@ void tryfacswp(const int* oncad, int64_t* izor, const int* ndimn, const int* nno
 
 void tryfacswp0(int64_t* izor, const int* ifsrf, const int* ndimn, const int* nnode,
                 const int* nconi, const int* nconr, const int* npoin, const int* nboun,
-                const int* nface, const int*, const int* fxsurf, const double* coord,
+                const int* nface, const int* /*nsurf*/, const int* fxsurf, const double* coord,
                 const int* lpoib, const int* bconi, const double* bconr, const double* met,
-                const int* bface, const int* fsufa, const int* lfasu, const double*,
+                const int* bface, const int* fsufa, const int* lfasu, const double* /*aface*/,
                 const double* qface, const int* iface, int* tsted, double* q0max, double* q1max,
-                double* g0app, double* g1app, double*, double*, int* ipins) {
+                double* g0app, double* g1app, double* /*dotfo*/, double* /*dotfn*/, int* ipins) {
   const int f0 = *iface;
   if (f0 < 1 || f0 > *nface) return;
   const auto bf = table(bface, *nnode);
@@ -365,8 +356,8 @@ void tryfacswp0(int64_t* izor, const int* ifsrf, const int* ndimn, const int* nn
 }
 
 void srtfacswp(const double* targeo, const int* tsted, const double* q0max, const double* q1max,
-               const double* g0app, const double* g1app, const double*, const double*, const int*,
-               int* nswap, int* swidx) {
+               const double* g0app, const double* g1app, const double* /*dotfo*/,
+               const double* /*dotfn*/, const int* /*ipins*/, int* nswap, int* swidx) {
   const double tg = *targeo;
   sort_by_quality(tsted, q0max, q1max, nswap, swidx, [&](int j) {
     const double q0 = q0max[j - 1], q1 = q1max[j - 1], g0 = g0app[j - 1], g1 = g1app[j - 1];
@@ -377,23 +368,23 @@ void srtfacswp(const double* targeo, const int* tsted, const double* q0max, cons
 }
 
 void srtfacswp0(const int* tsted, const double* q0max, const double* q1max, const double* g0app,
-                const double* g1app, const double*, const double*, const int*, int* nswap,
-                int* swidx, const double* tolqua) {
+                const double* g1app, const double* /*dotfo*/, const double* /*dotfn*/,
+                const int* /*ipins*/, int* nswap, int* swidx, const double* tolqua) {
   sort_by_quality(tsted, q0max, q1max, nswap, swidx, [&](int j) {
     const double g0 = g0app[j - 1], g1 = g1app[j - 1];
     return q1max[j - 1] < *tolqua * q0max[j - 1] && (g1 >= g0 || g1 > 0.9);
   });
 }
 
-void srtfacswpgapp(const int* tsted, const double*, const double*, const double* g0app,
-                   const double* g1app, const double*, const double*, const int*, int* nswap,
-                   int* swidx) {
+void srtfacswpgapp(const int* tsted, const double* /*q0max*/, const double* /*q1max*/,
+                   const double* g0app, const double* g1app, const double* /*dotfo*/,
+                   const double* /*dotfn*/, const int* /*ipins*/, int* nswap, int* swidx) {
   sort_by_gapp(1.0, 1.01, tsted, g0app, g1app, nswap, swidx);
 }
 
-void srtfacswpqgapp(const int* tsted, const double*, const double*, const double* g0app,
-                    const double* g1app, const double*, const double*, const int*, int* nswap,
-                    int* swidx) {
+void srtfacswpqgapp(const int* tsted, const double* /*q0max*/, const double* /*q1max*/,
+                    const double* g0app, const double* g1app, const double* /*dotfo*/,
+                    const double* /*dotfn*/, const int* /*ipins*/, int* nswap, int* swidx) {
   sort_by_gapp(1.1, 1.0, tsted, g0app, g1app, nswap, swidx);
 }
 
@@ -404,10 +395,11 @@ void dofaceswp(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
                const double* coord, const int* lpoin, const int* lpoib, const int* bconi,
                const double* bconr, const double* met, int* bface, int* fsufa, int* lfasu,
                double* aface, double* qface, int* intmat, int* esuel, double* velem, double* helem,
-               double* qelem, const int*, const int* colpoi, int* coltet, const int* fxsurf,
-               const int* tagvol, int* mark, int* pmark, int* fmark, int* tmark, const int* iface,
-               const int* ipins, const int* ie, const double* q0max, const double* htar2,
-               const int* nstat, int* istat, double* rstat, int* imem, int* memspa, int* ierro) {
+               double* qelem, const int* /*iblmet*/, const int* colpoi, int* coltet,
+               const int* fxsurf, const int* tagvol, int* mark, int* pmark, int* fmark, int* tmark,
+               const int* iface, const int* ipins, const int* ie, const double* q0max,
+               const double* htar2, const int* nstat, int* istat, double* rstat, int* imem,
+               int* memspa, int* ierro) {
   *ierro = kNoFace;
   const int f0 = *iface;
   if (f0 < 1 || f0 > *nface || *ie < 1 || *ie > 3) return;
@@ -467,28 +459,24 @@ void dofaceswp(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
 }
 
 // The runs optsrfgapp and optsrfgapploc share; face_swaps.h spells the signatures out.
-#define DRAVIK_OPTSRF_MESH                                                                   \
-  int64_t *izor, const int *nopt, int *iopt, double *dopt, const int *niopt, int *iiopt,     \
-      double *diopt, const int *ndimn, const int *nnode, const int *nconi, const int *nconr, \
-      const int *, const int *melem, const int *mface, const int *, const int *npoin, int *nelem
-#define DRAVIK_OPTSRF_STATE                                                                        \
-  int *nface, const int *nboun, const double *coord, int *intmat, int *esuel, int *bface,          \
-      int *lfasu, int *fsufa, const int *bconi, const double *bconr, const int *lpoib, int *base,  \
-      const int *lpoin, int *pmark, int *tmark, int *fmark, int *mark, const double *met,          \
-      double *velem, double *qelem, double *helem, double *aface, double *qface, const int *nsurf, \
-      const int *fxsurf, const int *ndomn, const int *tagvol, const int *ityp,                     \
-      const double *htar2, const double *targeo, const int *iblmet, const int *colpoi, int *coltet
-#define DRAVIK_OPTSRF_FRONT int *nefro, int *lefro, int *nswp
-#define DRAVIK_OPTSRF_BACK                                                                         \
-  const int *iback, const int *npoib, const int *nboub, const int *nfacb, const int *nedgb,        \
-      const double *coorb, const double *metbb, const int *bfacb, const int *lfasb,                \
-      const int *fsufb, const double *rfacb, const int *inpoeb, const int *ledgb,                  \
-      const int *lpobb, const int *bboni, const double *bbonr, int *markb, int *pmarb, int *fmarb, \
-      int *emarb, const int *fbasb, const int *nnodh, const int *nnoeh, const int *inpohb,         \
-      const int *bhacb, int *memspa, int *imem
 
-void optsrfgapp(DRAVIK_OPTSRF_MESH, const int* nfsta, DRAVIK_OPTSRF_STATE, DRAVIK_OPTSRF_FRONT,
-                DRAVIK_OPTSRF_BACK) {
+void optsrfgapp(int64_t* izor, const int* nopt, int* iopt, double* dopt, const int* niopt,
+                int* iiopt, double* diopt, const int* ndimn, const int* nnode, const int* nconi,
+                const int* nconr, const int* /*mpoin*/, const int* melem, const int* mface,
+                const int* /*mboun*/, const int* npoin, int* nelem, const int* nfsta, int* nface,
+                const int* nboun, const double* coord, int* intmat, int* esuel, int* bface,
+                int* lfasu, int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
+                int* base, const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                const double* met, double* velem, double* qelem, double* helem, double* aface,
+                double* qface, const int* nsurf, const int* fxsurf, const int* ndomn,
+                const int* tagvol, const int* ityp, const double* htar2, const double* targeo,
+                const int* iblmet, const int* colpoi, int* coltet, int* nefro, int* lefro,
+                int* nswp, const int* iback, const int* npoib, const int* nboub, const int* nfacb,
+                const int* nedgb, const double* coorb, const double* metbb, const int* bfacb,
+                const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
+                const int* ledgb, const int* lpobb, const int* bboni, const double* bbonr,
+                int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
+                const int* nnoeh, const int* inpohb, const int* bhacb, int* memspa, int* imem) {
   const double geoap0 = insgetgeoapp(niopt, iiopt, diopt);
   const double off = -1.0;
   const int one = 1;
@@ -513,7 +501,13 @@ void optsrfgapp(DRAVIK_OPTSRF_MESH, const int* nfsta, DRAVIK_OPTSRF_STATE, DRAVI
           fxsurf[lfasu[iface - 1] - 1] != 0)
         continue;
       const int nfac0 = *nface;
-      *nswp += swap_face(FACE_SWAP_ARGS, oncad, iface);
+      *nswp += swap_face(
+          izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nelem, nface,
+          nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, lpoin, pmark,
+          tmark, fmark, mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf, ndomn, tagvol,
+          ityp, htar2, targeo, iblmet, colpoi, coltet, iback, npoib, nboub, nfacb, nedgb, coorb,
+          metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb,
+          fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, memspa, imem, oncad, iface);
       for (int f = nfac0 + 1; f <= *nface; ++f) {
         const int* v = bface + *nnode * (f - 1);
         if (v[0] > 0)
@@ -536,8 +530,24 @@ void optsrfgapp(DRAVIK_OPTSRF_MESH, const int* nfsta, DRAVIK_OPTSRF_STATE, DRAVI
     (say(" nswap ") << total << " nface " << *nface).write();
 }
 
-void optsrfgapploc(DRAVIK_OPTSRF_MESH, const int*, DRAVIK_OPTSRF_STATE, const int* nefr0,
-                   DRAVIK_OPTSRF_FRONT, DRAVIK_OPTSRF_BACK) {
+void optsrfgapploc(int64_t* izor, const int* nopt, int* iopt, double* dopt, const int* niopt,
+                   int* iiopt, double* diopt, const int* ndimn, const int* nnode, const int* nconi,
+                   const int* nconr, const int* /*mpoin*/, const int* melem, const int* mface,
+                   const int* /*mboun*/, const int* npoin, int* nelem, const int* /*nfsta*/,
+                   int* nface, const int* nboun, const double* coord, int* intmat, int* esuel,
+                   int* bface, int* lfasu, int* fsufa, const int* bconi, const double* bconr,
+                   const int* lpoib, int* base, const int* lpoin, int* pmark, int* tmark,
+                   int* fmark, int* mark, const double* met, double* velem, double* qelem,
+                   double* helem, double* aface, double* qface, const int* nsurf, const int* fxsurf,
+                   const int* ndomn, const int* tagvol, const int* ityp, const double* htar2,
+                   const double* targeo, const int* iblmet, const int* colpoi, int* coltet,
+                   const int* nefr0, int* nefro, int* lefro, int* nswp, const int* iback,
+                   const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+                   const double* coorb, const double* metbb, const int* bfacb, const int* lfasb,
+                   const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
+                   const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb,
+                   int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+                   const int* inpohb, const int* bhacb, int* memspa, int* imem) {
   const double geoap0 = insgetgeoapp(niopt, iiopt, diopt);
   const double off = -1.0;
   inssetgeoapp(niopt, iiopt, diopt, &off);
@@ -551,7 +561,13 @@ void optsrfgapploc(DRAVIK_OPTSRF_MESH, const int*, DRAVIK_OPTSRF_STATE, const in
     if (iface < 1 || iface > *nface || bf(1, iface) <= 0 || fxsurf[lfasu[iface - 1] - 1] != 0)
       continue;
     const int nfac0 = *nface;
-    *nswp += swap_face(FACE_SWAP_ARGS, oncad, iface);
+    *nswp += swap_face(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin,
+                       nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
+                       lpoib, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface,
+                       qface, nsurf, fxsurf, ndomn, tagvol, ityp, htar2, targeo, iblmet, colpoi,
+                       coltet, iback, npoib, nboub, nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb,
+                       rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
+                       nnodh, nnoeh, inpohb, bhacb, memspa, imem, oncad, iface);
     const int nnew = *nface - nfac0;
     if (*nefro > 0 && *nefro + nnew > *mface) {
       // Compact without losing the place: the entries up to i are done, those up to last
@@ -577,11 +593,4 @@ void optsrfgapploc(DRAVIK_OPTSRF_MESH, const int*, DRAVIK_OPTSRF_STATE, const in
   inssetgeoapp(niopt, iiopt, diopt, &geoap0);
 }
 
-#undef FACE_SWAP_ARGS
-
 }  // extern "C"
-
-#undef DRAVIK_OPTSRF_MESH
-#undef DRAVIK_OPTSRF_STATE
-#undef DRAVIK_OPTSRF_FRONT
-#undef DRAVIK_OPTSRF_BACK

@@ -127,11 +127,21 @@ void kr_chkgeoapp0(const int* oncad, const int* ndimn, const int* nnode, const i
                    const double* coord, const int* lpoib, const int* bconi, const double* bconr,
                    const int* bface, const int* fsufa, const int* lfasu, int* /*mark*/,
                    int* /*pmark*/, int* /*fmark*/, const int* nfsup, const int* fasup,
-                   DRAVIK_BACK_SURFACE_PARAMS, double* geoap) {
+                   const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+                   const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
+                   const double* rfacb, const int* inpoeb, const int* ledgb, const int* lpobb,
+                   const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
+                   int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+                   const int* inpohb, const int* bhacb, double* geoap) {
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
   *geoap = dravik::detail::geoapp_of_faces(
-      s, w, DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr), *oncad, *nfsup, fasup);
+      s, w,
+      dravik::detail::back_surface_arguments(*ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb,
+                                             nedgb, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+                                             ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+                                             fbasb, nnodh, nnoeh, inpohb, bhacb),
+      *oncad, *nfsup, fasup);
 }
 
 void kr_chkgeoapp1(const int* oncad, int64_t* /*izor*/, const int* ndimn, const int* nnode,
@@ -140,23 +150,39 @@ void kr_chkgeoapp1(const int* oncad, int64_t* /*izor*/, const int* ndimn, const 
                    const double* bconr, const double* met, const int* bface, const int* fsufa,
                    const int* lfasu, int* mark, int* pmark, int* fmark, const int* ipnew,
                    const int* iconi, const int* nfsup, const int* fasup, const int* nline,
-                   const int* line, DRAVIK_BACK_SURFACE_PARAMS, double* gqmax, double* geoap,
-                   int* ierro) {
+                   const int* line, const int* npoib, const int* nboub, const int* nfacb,
+                   const int* nedgb, const double* coorb, const int* bfacb, const int* lfasb,
+                   const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
+                   const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb,
+                   int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+                   const int* inpohb, const int* bhacb, double* gqmax, double* geoap, int* ierro) {
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
   *ierro = dravik::detail::geoapp_of_new_faces(
-      s, w, DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr), *oncad, mark, pmark, fmark, *ipnew,
-      *iconi, *nfsup, fasup, *nline, line, gqmax, geoap);
+      s, w,
+      dravik::detail::back_surface_arguments(*ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb,
+                                             nedgb, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+                                             ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+                                             fbasb, nnodh, nnoeh, inpohb, bhacb),
+      *oncad, mark, pmark, fmark, *ipnew, *iconi, *nfsup, fasup, *nline, line, gqmax, geoap);
 }
 
 void kr_rprtgeoapp(const int* oncad, const int* ndimn, const int* nnode, const int* nconi,
                    const int* nconr, const int* npoin, const int* /*nboun*/, const int* nface,
                    const double* coord, const int* lpoib, const int* bconi, const double* bconr,
                    const int* bface, const int* fsufa, const int* lfasu, const int* nsurf,
-                   const int* tagsrf, DRAVIK_BACK_SURFACE_PARAMS) {
+                   const int* tagsrf, const int* npoib, const int* nboub, const int* nfacb,
+                   const int* nedgb, const double* coorb, const int* bfacb, const int* lfasb,
+                   const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
+                   const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb,
+                   int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+                   const int* inpohb, const int* bhacb) {
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  const auto b = DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr);
+  const dravik::detail::BackSurface b = dravik::detail::back_surface_arguments(
+      *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,
+      inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
+      bhacb);
   double geoapp = 1;
   int worst = 0, unchecked = 0;
   for (int f = 1; f <= *nface; ++f) {

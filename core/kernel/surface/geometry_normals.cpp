@@ -226,9 +226,10 @@ void getfacenormalp3(const int* oncad, const int* nnode, const int* nconi, const
                      const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
                      const int* bhacb, int* ierglo) {
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  const BackSurface b{*ndimn, *nnode, *nconi, *nconr, *npoib, *nboub, *nfacb, *nedgb, coorb,
-                      bfacb,  lfasb,  fsufb,  rfacb,  inpoeb, ledgb,  lpobb,  bboni,  bbonr,
-                      markb,  pmarb,  fmarb,  emarb,  fbasb,  *nnodh, *nnoeh, inpohb, bhacb};
+  const dravik::detail::BackSurface b = dravik::detail::back_surface_arguments(
+      *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,
+      inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
+      bhacb);
   *ierglo = dravik::detail::geometry_normals(w, coord, b, *oncad, *isurf, bface, norfa, bfnor);
 }
 
@@ -244,9 +245,10 @@ void getfacenormalp3full(const int* nnode, const int* nconi, const int* nconr, c
                          const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb,
                          int* ierglo) {
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  const BackSurface bs{*ndimn, *nnode, *nconi, *nconr, *npoib, *nboub, *nfacb, *nedgb, coorb,
-                       bfacb,  lfasb,  fsufb,  rfacb,  inpoeb, ledgb,  lpobb,  bboni,  bbonr,
-                       markb,  pmarb,  fmarb,  emarb,  fbasb,  *nnodh, *nnoeh, inpohb, bhacb};
+  const dravik::detail::BackSurface bs = dravik::detail::back_surface_arguments(
+      *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,
+      inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
+      bhacb);
   *ierglo = 0;
   int kinds[3], nsurface = 0;
   for (int k = 0; k < 3; ++k) {

@@ -62,19 +62,25 @@ void report_broken_hash(const void* ctx) {
 
 extern "C" {
 
-void remsrfpoin1(DRAVIK_PASS_MESH_ARGS, int* lpoib, int* base, const int* conpo, int* lpoin,
-                 int* pmark, int* tmark, int* fmark, int* mark, double* met, double* velem,
-                 double* qelem, double* helem, double* aface, double* qface, const int* nsurf,
-                 const int* fxsurf, const int* ndomn, const int* tagvol, int* icrit,
-                 const double* htar2, const int* /*iblmet*/, int* colpoi, int* coltet,
-                 const int* nprem, const int* lprem, const int* /*iback*/,
-                 DRAVIK_BACK_SURFACE_PARAMS, int* nrem, int* nop, int* nrej, const int* merror,
-                 int* mrger, int* nffro, int* lffro, const int* npobk, const int* nbobk,
-                 const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
-                 const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
-                 const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                 const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-                 int* imem) {
+void remsrfpoin1(
+    int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+    const int* nconi, const int* nconr, const int* mpoin, const int* melem, const int* mface,
+    const int* mboun, int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
+    int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib,
+    int* base, const int* conpo, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+    double* met, double* velem, double* qelem, double* helem, double* aface, double* qface,
+    const int* nsurf, const int* fxsurf, const int* ndomn, const int* tagvol, int* icrit,
+    const double* htar2, const int* /*iblmet*/, int* colpoi, int* coltet, const int* nprem,
+    const int* lprem, const int* /*iback*/, const int* npoib, const int* nboub, const int* nfacb,
+    const int* nedgb, const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
+    const double* rfacb, const int* inpoeb, const int* ledgb, const int* lpobb, const int* bboni,
+    const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb,
+    const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb, int* nrem, int* nop,
+    int* nrej, const int* merror, int* mrger, int* nffro, int* lffro, const int* npobk,
+    const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
+    const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk, const int* intbk,
+    const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
+    int* marbk, int* tmrbk, int* fmrbk, int* imem) {
   int oncad = 0;
   kr_getsrfoncad(nopt, iopt, dopt, &oncad);
   *icrit = 1;
@@ -93,15 +99,51 @@ void remsrfpoin1(DRAVIK_PASS_MESH_ARGS, int* lpoib, int* base, const int* conpo,
   if (*nprem < 1) return;
 
   const double targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
-  const auto bs = DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr);
+  const dravik::detail::BackSurface bs = dravik::detail::back_surface_arguments(
+      *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,
+      inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
+      bhacb);
   const dravik::detail::BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
   const auto bf = dravik::table(bface, *nnode);
   // The record of the shared step helpers; this removal has no edge lists and one front.
-  dravik::detail::StepMesh m{};
-  DRAVIK_VIEW_SET(m, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-                  npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-                  bconr, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem,
-                  aface, qface, colpoi, coltet, gerbk, nffro, lffro);
+  const dravik::detail::StepMesh m{.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+                                   .mesh = {.ndimn = *ndimn,
+                                            .nnode = *nnode,
+                                            .nconi = *nconi,
+                                            .nconr = *nconr,
+                                            .mpoin = *mpoin,
+                                            .melem = *melem,
+                                            .mface = *mface,
+                                            .mboun = *mboun,
+                                            .npoin = npoin,
+                                            .nelem = nelem,
+                                            .nface = nface,
+                                            .nboun = nboun,
+                                            .coord = coord,
+                                            .intmat = intmat,
+                                            .esuel = esuel},
+                                   .bnd = {.bface = bface,
+                                           .lfasu = lfasu,
+                                           .fsufa = fsufa,
+                                           .bconi = bconi,
+                                           .bconr = bconr,
+                                           .lpoib = lpoib},
+                                   .stamps = {.base = base,
+                                              .lpoin = lpoin,
+                                              .pmark = pmark,
+                                              .tmark = tmark,
+                                              .fmark = fmark,
+                                              .mark = mark},
+                                   .metric = {.met = met},
+                                   .meas = {.velem = velem,
+                                            .qelem = qelem,
+                                            .helem = helem,
+                                            .aface = aface,
+                                            .qface = qface,
+                                            .colpoi = colpoi,
+                                            .coltet = coltet},
+                                   .gerbk = gerbk,
+                                   .lists = {.nffro = nffro, .lffro = lffro}};
 
   dravik::run_entry([&] {
     // Under the removal's own names, apart from the edge steps' lists.

@@ -258,7 +258,10 @@ extern "C" void crenewpsurf(
     const int* bhacb, const int* ipoi1, const int* ipoi2, const int* /*iface*/, const int* iconi,
     const int* isur0, const int* isur1, const int* iline, const double* norm0, const int* ipnew,
     const int* ibnew, int* ierro, int* imem) {
-  auto b = DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr);
+  dravik::detail::BackSurface b = dravik::detail::back_surface_arguments(
+      *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,
+      inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
+      bhacb);
   b.np2ed = *np2ed;
   b.hp2ed = hp2ed;
   b.lp2ed = lp2ed;

@@ -94,35 +94,85 @@ int metric_from_background(const dravik::detail::BackVolume& bk, int ip, const d
 }
 
 // The argument blocks the Steiner routines share; steiner_points.h spells each signature out.
-#define DRAVIK_STEINER_MESH                                                                 \
-  const int *ndimn, const int *nnode, const int *nconi, const int *nconr, const int *mpoin, \
-      const int *mboun, const int *mface, const int *melem, int *npoin, const int *nboun,   \
-      int *nface, int *nelem, double *coord, double *met, int *lpoib, const int *lpoin
-#define DRAVIK_STEINER_MESH_NAMES                                                                 \
-  ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, npoin, nboun, nface, nelem, coord, met, \
-      lpoib, lpoin
-#define DRAVIK_STEINER_BODY                                                                  \
-  const int *bconi, const double *bconr, int *bface, int *fsufa, int *lfasu, int *intmat,    \
-      int *esuel, double *velem, double *helem, double *qelem, double *aface, double *qface, \
-      int *pmark, int *fmark, int *tmark, int *mark
-#define DRAVIK_STEINER_BODY_NAMES                                                             \
-  bconi, bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem, qelem, aface, qface, pmark, \
-      fmark, tmark, mark
-#define DRAVIK_STEINER_POINT                                                      \
-  const int *nsurf, const int *blref, int *colpoi, int *coltet, const int *ipins, \
-      const double *htar2
-#define DRAVIK_STEINER_POINT_NAMES nsurf, blref, colpoi, coltet, ipins, htar2
-#define DRAVIK_STEINER_LISTS \
-  const int *mfsup, int *nfsup, int *fasup, const int *mesup, int *nesup, int *elsup
-#define DRAVIK_STEINER_LISTS_NAMES mfsup, nfsup, fasup, mesup, nesup, elsup
 
 // The operator of a Steiner routine, from its own argument names.
-#define DRAVIK_STEINER_OPERATOR                                                                  \
-  Operator {                                                                                     \
-    izor, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, nelem, nface, coord, intmat,   \
-        esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr, met, velem, helem, qelem, aface, \
-        qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, mfsup, mesup             \
-  }
+
+// The operator of a Steiner routine, from its own arguments.
+Operator steiner_operator(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
+                          const int* nconr, const int* melem, const int* mpoin, const int* mboun,
+                          const int* mface, int* nelem, int* nface, const double* coord,
+                          int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+                          const int* lpoib, const int* lpoin, const int* bconi, const double* bconr,
+                          const double* met, double* velem, double* helem, double* qelem,
+                          double* aface, double* qface, int* pmark, int* fmark, int* tmark,
+                          int* mark, const int* nsurf, const int* blref, const int* colpoi,
+                          int* coltet, const int* mfsup, const int* mesup) {
+  return Operator{.izor = izor,
+                  .ndimn = ndimn,
+                  .nnode = nnode,
+                  .nconi = nconi,
+                  .nconr = nconr,
+                  .melem = melem,
+                  .mpoin = mpoin,
+                  .mboun = mboun,
+                  .mface = mface,
+                  .nelem = nelem,
+                  .nface = nface,
+                  .coord = coord,
+                  .intmat = intmat,
+                  .esuel = esuel,
+                  .bface = bface,
+                  .fsufa = fsufa,
+                  .lfasu = lfasu,
+                  .lpoib = lpoib,
+                  .lpoin = lpoin,
+                  .bconi = bconi,
+                  .bconr = bconr,
+                  .met = met,
+                  .velem = velem,
+                  .helem = helem,
+                  .qelem = qelem,
+                  .aface = aface,
+                  .qface = qface,
+                  .pmark = pmark,
+                  .fmark = fmark,
+                  .tmark = tmark,
+                  .mark = mark,
+                  .nsurf = nsurf,
+                  .blref = blref,
+                  .colpoi = colpoi,
+                  .coltet = coltet,
+                  .mfsup = mfsup,
+                  .mesup = mesup};
+}
+
+// The background volume of a Steiner routine's arguments.
+dravik::detail::BackVolume back_volume(const int* npobk, const int* nbobk, const int* nelbk,
+                                       const int* nfabk, const double* coobk, const int* lpbbk,
+                                       const int* bcibk, const double* bcrbk, const double* metbk,
+                                       int* gerbk, const int* intbk, const int* esubk,
+                                       const int* bfabk, const int* fsubk, const int* lfabk,
+                                       const double* rfabk, int* marbk, int* tmrbk, int* fmrbk) {
+  return dravik::detail::BackVolume{.npobk = *npobk,
+                                    .nbobk = *nbobk,
+                                    .nelbk = *nelbk,
+                                    .nfabk = *nfabk,
+                                    .coobk = coobk,
+                                    .lpbbk = lpbbk,
+                                    .bcibk = bcibk,
+                                    .bcrbk = bcrbk,
+                                    .metbk = metbk,
+                                    .gerbk = gerbk,
+                                    .intbk = intbk,
+                                    .esubk = esubk,
+                                    .bfabk = bfabk,
+                                    .fsubk = fsubk,
+                                    .lfabk = lfabk,
+                                    .rfabk = rfabk,
+                                    .marbk = marbk,
+                                    .tmrbk = tmrbk,
+                                    .fmrbk = fmrbk};
+}
 
 }  // namespace
 
@@ -140,10 +190,21 @@ void kr_shellcavvol(const int* nnode, const int* nface, const int* nelem, const 
       *mesup, nesup, elsup, false, "  ## ERROR: KR_SHELLCAVVOL: ADDSHELL: FAILS ON ");
 }
 
-void kr_insteiner3(int64_t* izor, const int* /*niopt*/, int* iiopt, double* diopt,
-                   DRAVIK_STEINER_MESH, int* base, DRAVIK_STEINER_BODY, int* iblsf,
-                   DRAVIK_STEINER_POINT, const int* ngefa, const int* gefac, DRAVIK_STEINER_LISTS,
-                   DRAVIK_BACK_VOLUME_PARAMS, int* imem, int* ierro) {
+void kr_insteiner3(int64_t* izor, const int* /*niopt*/, int* iiopt, double* diopt, const int* ndimn,
+                   const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                   const int* mboun, const int* mface, const int* melem, int* npoin,
+                   const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
+                   const int* lpoin, int* base, const int* bconi, const double* bconr, int* bface,
+                   int* fsufa, int* lfasu, int* intmat, int* esuel, double* velem, double* helem,
+                   double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark,
+                   int* mark, int* iblsf, const int* nsurf, const int* blref, int* colpoi,
+                   int* coltet, const int* ipins, const double* htar2, const int* ngefa,
+                   const int* gefac, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
+                   int* nesup, int* elsup, const int* npobk, const int* nbobk, const int* nelbk,
+                   const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk,
+                   const double* bcrbk, const double* metbk, int* gerbk, const int* intbk,
+                   const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
+                   const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* imem, int* ierro) {
   *iblsf = 1;
   *ierro = 1;
   int liopt[kNiopt] = {};
@@ -168,8 +229,13 @@ void kr_insteiner3(int64_t* izor, const int* /*niopt*/, int* iiopt, double* diop
     return;
   }
 
-  const auto bk = DRAVIK_BACK_VOLUME;
-  const Operator op = DRAVIK_STEINER_OPERATOR;
+  const dravik::detail::BackVolume bk =
+      back_volume(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
+                  esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  const Operator op = steiner_operator(
+      izor, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, nelem, nface, coord, intmat,
+      esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr, met, velem, helem, qelem, aface,
+      qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, mfsup, mesup);
   const double* xins = coord + 3 * (*ipins - 1);
   double* xnew = coord + 3 * (ipnew - 1);
   const double* mins = met + 6 * (*ipins - 1);
@@ -356,8 +422,16 @@ void qvolpar(const int* /*ndimn*/, const int* /*npoin*/, const double* coorb, co
   vofac[1] = dot3(coono, vfacy);
 }
 
-void kr_insteiner0(int64_t* izor, const int* /*ntopt*/, const int* stopt, DRAVIK_STEINER_MESH,
-                   DRAVIK_STEINER_BODY, DRAVIK_STEINER_POINT, DRAVIK_STEINER_LISTS, int* ierro) {
+void kr_insteiner0(int64_t* izor, const int* /*ntopt*/, const int* stopt, const int* ndimn,
+                   const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                   const int* mboun, const int* mface, const int* melem, int* npoin,
+                   const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
+                   const int* lpoin, const int* bconi, const double* bconr, int* bface, int* fsufa,
+                   int* lfasu, int* intmat, int* esuel, double* velem, double* helem, double* qelem,
+                   double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+                   const int* nsurf, const int* blref, int* colpoi, int* coltet, const int* ipins,
+                   const double* htar2, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
+                   int* nesup, int* elsup, int* ierro) {
   (void)ipins;
   *ierro = 0;
   const int hstrict = stopt[1];
@@ -412,14 +486,29 @@ void kr_insteiner0(int64_t* izor, const int* /*ntopt*/, const int* stopt, DRAVIK
   if (hstrict == 0) hloc2 = 0.9 * score_best;
   *nfsup = 0;
   inssethtar2(&kNiopt, liopt, ldopt, &hloc2);
-  const Operator op = DRAVIK_STEINER_OPERATOR;
+  const Operator op = steiner_operator(
+      izor, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, nelem, nface, coord, intmat,
+      esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr, met, velem, helem, qelem, aface,
+      qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, mfsup, mesup);
   int imem = 0;
   *ierro = op.run(liopt, ldopt, *npoin, *nboun, best, 0, fasup, nfsup, fasup, nesup, elsup, &imem);
 }
 
-void kr_insteiner1(int64_t* izor, const int* /*ntopt*/, const int* stopt, DRAVIK_STEINER_MESH,
-                   DRAVIK_STEINER_BODY, int* iblsf, DRAVIK_STEINER_POINT, DRAVIK_STEINER_LISTS,
-                   DRAVIK_BACK_VOLUME_PARAMS, int* ierro) {
+void kr_insteiner1(int64_t* izor, const int* /*ntopt*/, const int* stopt, const int* ndimn,
+                   const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                   const int* mboun, const int* mface, const int* melem, int* npoin,
+                   const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
+                   const int* lpoin, const int* bconi, const double* bconr, int* bface, int* fsufa,
+                   int* lfasu, int* intmat, int* esuel, double* velem, double* helem, double* qelem,
+                   double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+                   int* iblsf, const int* nsurf, const int* blref, int* colpoi, int* coltet,
+                   const int* ipins, const double* htar2, const int* mfsup, int* nfsup, int* fasup,
+                   const int* mesup, int* nesup, int* elsup, const int* npobk, const int* nbobk,
+                   const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
+                   const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
+                   const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                   const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+                   int* ierro) {
   *iblsf = 1;
   *ierro = 0;
   const int hstrict = stopt[1];
@@ -445,7 +534,9 @@ void kr_insteiner1(int64_t* izor, const int* /*ntopt*/, const int* stopt, DRAVIK
   double* xnew = coord + 3 * (ipnew - 1);
   const double s = 1 / std::sqrt(tumu3(d, met + 6 * (*ipins - 1)));
   gerbk[ipnew - 1] = gerbk[*ipins - 1];
-  const auto bk = DRAVIK_BACK_VOLUME;
+  const dravik::detail::BackVolume bk =
+      back_volume(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
+                  esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
   double alpha = 1;
   for (int pull = 0;; ++pull) {
     // A metric that keeps the step too long for ever must not hold the pass.
@@ -483,7 +574,10 @@ void kr_insteiner1(int64_t* izor, const int* /*ntopt*/, const int* stopt, DRAVIK
   if (!(*htar2 > 0) || hstrict == 0) hloc2 = -1;
   *nfsup = 0;
   inssethtar2(&kNiopt, liopt, ldopt, &hloc2);
-  const Operator op = DRAVIK_STEINER_OPERATOR;
+  const Operator op = steiner_operator(
+      izor, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, nelem, nface, coord, intmat,
+      esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr, met, velem, helem, qelem, aface,
+      qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, mfsup, mesup);
   int imem = 0;
   if (op.run(liopt, ldopt, npoi1, *nboun, use, 0, fasup, nfsup, fasup, nesup, elsup, &imem) != 0) {
     *ierro = 1;
@@ -492,30 +586,39 @@ void kr_insteiner1(int64_t* izor, const int* /*ntopt*/, const int* stopt, DRAVIK
   if (use == ipnew) *npoin = npoi1;
 }
 
-void kr_insteiner(int64_t* izor, const int* ntopt, const int* stopt, DRAVIK_STEINER_MESH,
-                  DRAVIK_STEINER_BODY, int* iblsf, DRAVIK_STEINER_POINT, DRAVIK_STEINER_LISTS,
-                  DRAVIK_BACK_VOLUME_PARAMS, int* ierro) {
+void kr_insteiner(int64_t* izor, const int* ntopt, const int* stopt, const int* ndimn,
+                  const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                  const int* mboun, const int* mface, const int* melem, int* npoin,
+                  const int* nboun, int* nface, int* nelem, double* coord, double* met, int* lpoib,
+                  const int* lpoin, const int* bconi, const double* bconr, int* bface, int* fsufa,
+                  int* lfasu, int* intmat, int* esuel, double* velem, double* helem, double* qelem,
+                  double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+                  int* iblsf, const int* nsurf, const int* blref, int* colpoi, int* coltet,
+                  const int* ipins, const double* htar2, const int* mfsup, int* nfsup, int* fasup,
+                  const int* mesup, int* nesup, int* elsup, const int* npobk, const int* nbobk,
+                  const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
+                  const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
+                  const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                  const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+                  int* ierro) {
   if (*nelem <= 0 || stopt[0] <= 0) {
     *ierro = 1;
     return;
   }
   const int nesu0 = *nesup;
-  kr_insteiner0(izor, ntopt, stopt, DRAVIK_STEINER_MESH_NAMES, DRAVIK_STEINER_BODY_NAMES,
-                DRAVIK_STEINER_POINT_NAMES, DRAVIK_STEINER_LISTS_NAMES, ierro);
+  kr_insteiner0(izor, ntopt, stopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, npoin,
+                nboun, nface, nelem, coord, met, lpoib, lpoin, bconi, bconr, bface, fsufa, lfasu,
+                intmat, esuel, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf,
+                blref, colpoi, coltet, ipins, htar2, mfsup, nfsup, fasup, mesup, nesup, elsup,
+                ierro);
   if (*ierro == 0 || stopt[0] < 2) return;
   *nesup = nesu0;
-  kr_insteiner1(izor, ntopt, stopt, DRAVIK_STEINER_MESH_NAMES, DRAVIK_STEINER_BODY_NAMES, iblsf,
-                DRAVIK_STEINER_POINT_NAMES, DRAVIK_STEINER_LISTS_NAMES, DRAVIK_BACK_VOLUME_NAMES,
-                ierro);
+  kr_insteiner1(izor, ntopt, stopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, npoin,
+                nboun, nface, nelem, coord, met, lpoib, lpoin, bconi, bconr, bface, fsufa, lfasu,
+                intmat, esuel, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, iblsf,
+                nsurf, blref, colpoi, coltet, ipins, htar2, mfsup, nfsup, fasup, mesup, nesup,
+                elsup, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk,
+                esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, ierro);
 }
 
 }  // extern "C"
-
-#undef DRAVIK_STEINER_MESH
-#undef DRAVIK_STEINER_MESH_NAMES
-#undef DRAVIK_STEINER_BODY
-#undef DRAVIK_STEINER_BODY_NAMES
-#undef DRAVIK_STEINER_POINT
-#undef DRAVIK_STEINER_POINT_NAMES
-#undef DRAVIK_STEINER_LISTS
-#undef DRAVIK_STEINER_LISTS_NAMES

@@ -9,9 +9,9 @@
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/kernel/ridge/edge_queries.h"
 #include "core/kernel/surface/geometric_approximation.h"
-#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface/geometry_normals.h"
 #include "core/kernel/surface/surface_delaunay.h"
+#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface_cavities/surface_to_volume.h"
 
 namespace dravik::detail {
@@ -195,8 +195,8 @@ void reduce(const Reduction& r, int* mark, int* pmark, int* fmark, int* nfsup, i
 // Grows the faces fasup(1:nfsup), stamped m, across edges to faces of the same surface whose
 // circle holds ipnew in its metric, never across a ridge. 1 when mfsup is reached (the faces
 // appended so far kept).
-int grow_cavity(int64_t* izor, const WorkSurface& s, const BoundaryRecords& w, int nboun,
-                int ipnew, int m, int* fmark, int mfsup, int* nfsup, int* fasup) {
+int grow_cavity(int64_t* izor, const WorkSurface& s, const BoundaryRecords& w, int nboun, int ipnew,
+                int m, int* fmark, int mfsup, int* nfsup, int* fasup) {
   const double* x = s.coord + 3 * (ipnew - 1);
   const double* mp = s.met + 6 * (ipnew - 1);
   for (int i = 0; i < *nfsup; ++i) {
@@ -372,27 +372,44 @@ void delselfa(int64_t* izor, const int* oncad, const int* /*tryred*/, const doub
               const int* ipnew, const int* /*ibnew*/, const int* /*lpoin*/, int* pmark, int* fmark,
               int* tmark, int* mark, const double* /*velem*/, const double* /*helem*/,
               const double* /*qelem*/, const double* /*aface*/, const double* /*qface*/,
-              DRAVIK_BACK_SURFACE_PARAMS, const int* mfsup, int* nfsup, int* fasup, int* ifsup,
+              const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+              const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
+              const double* rfacb, const int* inpoeb, const int* ledgb, const int* lpobb,
+              const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+              const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
+              const int* bhacb, const int* mfsup, int* nfsup, int* fasup, int* ifsup,
               const int* mesup, int* nesup, int* elsup, int* /*ilsup*/, int* /*iopen*/,
               int* ierro) {
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
   *ierro = dravik::detail::surface_cavity(
-      izor, *oncad, *targeo, s, w, DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr), *nboun,
-      *nelem, *nface, intmat, esuel, conpo, *ipnew, pmark, fmark, tmark, mark, *mfsup, nfsup, fasup,
-      ifsup, *mesup, nesup, elsup);
+      izor, *oncad, *targeo, s, w,
+      dravik::detail::back_surface_arguments(*ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb,
+                                             nedgb, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+                                             ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+                                             fbasb, nnodh, nnoeh, inpohb, bhacb),
+      *nboun, *nelem, *nface, intmat, esuel, conpo, *ipnew, pmark, fmark, tmark, mark, *mfsup,
+      nfsup, fasup, ifsup, *mesup, nesup, elsup);
 }
 
 void kr_fredcavp3(int64_t* izor, const int* oncad, const int* ndimn, const int* nnode,
                   const int* nconi, const int* nconr, const int* npoin, const int* nboun,
                   const int* /*nface*/, const double* coord, const int* lpoib, const int* bconi,
                   const double* bconr, const int* conpo, const int* bface, const int* fsufa,
-                  const int* lfasu, int* mark, int* pmark, int* fmark, DRAVIK_BACK_SURFACE_PARAMS,
-                  const int* ipnew, const double* geomin, const int* /*mfsup*/, int* nfsup,
-                  int* fasup, int* lfsup, const int* iprt, int* ierro) {
+                  const int* lfasu, int* mark, int* pmark, int* fmark, const int* npoib,
+                  const int* nboub, const int* nfacb, const int* nedgb, const double* coorb,
+                  const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
+                  const int* inpoeb, const int* ledgb, const int* lpobb, const int* bboni,
+                  const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+                  const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
+                  const int* bhacb, const int* ipnew, const double* geomin, const int* /*mfsup*/,
+                  int* nfsup, int* fasup, int* lfsup, const int* iprt, int* ierro) {
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  const auto b = DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr);
+  const dravik::detail::BackSurface b = dravik::detail::back_surface_arguments(
+      *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,
+      inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
+      bhacb);
   const dravik::detail::P3Normals ctx{w, coord, b, *oncad};
   const dravik::detail::Reduction r{izor,
                                     s,
@@ -422,10 +439,25 @@ void kr_fredcav(int64_t* izor, const int* ndimn, const int* nnode, const int* nc
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
   // The background surface of getfacenormal (its other members null).
-  const dravik::detail::BackSurface b{*ndimn,  *nnode, *nconi, *nconr, *npoib,  *nboub, *nfacb,
-                                      0,       coorb,  bfacb,  lfasb,  fsufb,   rfacb,  nullptr,
-                                      nullptr, lpobb,  bboni,  bbonr,  markb,   pmarb,  fmarb,
-                                      nullptr, fbasb,  0,      0,      nullptr, nullptr};
+  const dravik::detail::BackSurface b{.ndimn = *ndimn,
+                                      .nnode = *nnode,
+                                      .nconi = *nconi,
+                                      .nconr = *nconr,
+                                      .npoib = *npoib,
+                                      .nboub = *nboub,
+                                      .nfacb = *nfacb,
+                                      .coorb = coorb,
+                                      .bfacb = bfacb,
+                                      .lfasb = lfasb,
+                                      .fsufb = fsufb,
+                                      .rfacb = rfacb,
+                                      .lpobb = lpobb,
+                                      .bboni = bboni,
+                                      .bbonr = bbonr,
+                                      .markb = markb,
+                                      .pmarb = pmarb,
+                                      .fmarb = fmarb,
+                                      .fbasb = fbasb};
   const dravik::detail::P3Normals ctx{w, coord, b, 0};
   auto normals = [](const void* c, int /*f*/, int isurf, const int* tri, const double* nor,
                     double* bfnor) {
@@ -462,8 +494,12 @@ void kr_linecav(int64_t* izor, const int* oncad, const double* targeo, const int
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
   *ierro = dravik::detail::line_cavity(
-      izor, *oncad, *targeo, s, w, DRAVIK_BACK_SURFACE(*ndimn, *nnode, *nconi, *nconr), *nboun,
-      mark, fmark, *ipnew, *nline, line, *mfsup, nfsup, fasup, *iprt == 1);
+      izor, *oncad, *targeo, s, w,
+      dravik::detail::back_surface_arguments(*ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb,
+                                             nedgb, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+                                             ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+                                             fbasb, nnodh, nnoeh, inpohb, bhacb),
+      *nboun, mark, fmark, *ipnew, *nline, line, *mfsup, nfsup, fasup, *iprt == 1);
 }
 
 void kr_fredcav2(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
@@ -476,8 +512,17 @@ void kr_fredcav2(int64_t* izor, const int* ndimn, const int* nnode, const int* n
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
   const dravik::detail::StoredNormals ctx{s, w};
-  const dravik::detail::Reduction r{izor,    s,          w,     *nboun, conpo,  *ipnew,
-                                    *geomin, *iprt == 1, false, &ctx,   dravik::detail::stored_normals};
+  const dravik::detail::Reduction r{izor,
+                                    s,
+                                    w,
+                                    *nboun,
+                                    conpo,
+                                    *ipnew,
+                                    *geomin,
+                                    *iprt == 1,
+                                    false,
+                                    &ctx,
+                                    dravik::detail::stored_normals};
   dravik::detail::reduce(r, mark, pmark, fmark, nfsup, fasup, lfsup);
   *ierro = 0;
 }

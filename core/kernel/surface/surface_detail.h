@@ -16,26 +16,26 @@ namespace dravik::detail {
 // line-edge lists (np2ed, hp2ed, lp2ed) and the metric metbb are null where a routine does not
 // get them.
 struct BackSurface {
-  int ndimn, nnode, nconi, nconr;
-  int npoib, nboub, nfacb, nedgb;
-  const double* coorb;
-  const int* bfacb;
-  const int* lfasb;
-  const int* fsufb;
-  const double* rfacb;
-  const int* inpoeb;
-  const int* ledgb;
-  const int* lpobb;
-  const int* bboni;
-  const double* bbonr;
-  int* markb;
-  int* pmarb;
-  int* fmarb;
-  int* emarb;
-  const int* fbasb;
-  int nnodh, nnoeh;
-  const int* inpohb;
-  const int* bhacb;
+  int ndimn = 0, nnode = 0, nconi = 0, nconr = 0;
+  int npoib = 0, nboub = 0, nfacb = 0, nedgb = 0;
+  const double* coorb = nullptr;
+  const int* bfacb = nullptr;
+  const int* lfasb = nullptr;
+  const int* fsufb = nullptr;
+  const double* rfacb = nullptr;
+  const int* inpoeb = nullptr;
+  const int* ledgb = nullptr;
+  const int* lpobb = nullptr;
+  const int* bboni = nullptr;
+  const double* bbonr = nullptr;
+  int* markb = nullptr;
+  int* pmarb = nullptr;
+  int* fmarb = nullptr;
+  int* emarb = nullptr;
+  const int* fbasb = nullptr;
+  int nnodh = 0, nnoeh = 0;
+  const int* inpohb = nullptr;
+  const int* bhacb = nullptr;
   int np2ed = 0;
   const int* hp2ed = nullptr;
   const int* lp2ed = nullptr;
@@ -48,26 +48,63 @@ struct BackSurface {
   const int* patch(int f) const { return bhacb + static_cast<std::ptrdiff_t>(nnodh) * (f - 1); }
 };
 
+// The background surface of an exported argument list, from its group npoib .. bhacb and the
+// sizes of the working mesh's rows.
+inline BackSurface back_surface_arguments(
+    int ndimn, int nnode, int nconi, int nconr, const int* npoib, const int* nboub,
+    const int* nfacb, const int* nedgb, const double* coorb, const int* bfacb, const int* lfasb,
+    const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb, const int* lpobb,
+    const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+    const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb) {
+  return BackSurface{.ndimn = ndimn,
+                     .nnode = nnode,
+                     .nconi = nconi,
+                     .nconr = nconr,
+                     .npoib = *npoib,
+                     .nboub = *nboub,
+                     .nfacb = *nfacb,
+                     .nedgb = *nedgb,
+                     .coorb = coorb,
+                     .bfacb = bfacb,
+                     .lfasb = lfasb,
+                     .fsufb = fsufb,
+                     .rfacb = rfacb,
+                     .inpoeb = inpoeb,
+                     .ledgb = ledgb,
+                     .lpobb = lpobb,
+                     .bboni = bboni,
+                     .bbonr = bbonr,
+                     .markb = markb,
+                     .pmarb = pmarb,
+                     .fmarb = fmarb,
+                     .emarb = emarb,
+                     .fbasb = fbasb,
+                     .nnodh = *nnodh,
+                     .nnoeh = *nnoeh,
+                     .inpohb = inpohb,
+                     .bhacb = bhacb};
+}
+
 // The background volume: the copy of the input volume mesh in which new points are located
 // and from whose logarithmic metric metbk(6, npobk) they take theirs. gerbk(ip) is the germ
 // tetrahedron of working point ip.
 struct BackVolume {
-  int npobk, nbobk, nelbk, nfabk;
-  const double* coobk;
-  const int* lpbbk;
-  const int* bcibk;
-  const double* bcrbk;
-  const double* metbk;
-  int* gerbk;
-  const int* intbk;
-  const int* esubk;
-  const int* bfabk;
-  const int* fsubk;
-  const int* lfabk;
-  const double* rfabk;
-  int* marbk;
-  int* tmrbk;
-  int* fmrbk;
+  int npobk = 0, nbobk = 0, nelbk = 0, nfabk = 0;
+  const double* coobk = nullptr;
+  const int* lpbbk = nullptr;
+  const int* bcibk = nullptr;
+  const double* bcrbk = nullptr;
+  const double* metbk = nullptr;
+  int* gerbk = nullptr;
+  const int* intbk = nullptr;
+  const int* esubk = nullptr;
+  const int* bfabk = nullptr;
+  const int* fsubk = nullptr;
+  const int* lfabk = nullptr;
+  const double* rfabk = nullptr;
+  int* marbk = nullptr;
+  int* tmrbk = nullptr;
+  int* fmrbk = nullptr;
 };
 
 // The boundary records of the working mesh: point ip has record lpoib(ip) (0: none), of kind
@@ -162,33 +199,3 @@ int line_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s,
                 bool trace);
 
 }  // namespace dravik::detail
-
-// The background-surface group of an exported argument list (npoib .. bhacb, 23 arguments), as
-// parameters and as the record built from them. For the definitions in this area's sources; the
-// headers spell the arguments out.
-#define DRAVIK_BACK_SURFACE_PARAMS                                                             \
-  const int *npoib, const int *nboub, const int *nfacb, const int *nedgb, const double *coorb, \
-      const int *bfacb, const int *lfasb, const int *fsufb, const double *rfacb,               \
-      const int *inpoeb, const int *ledgb, const int *lpobb, const int *bboni,                 \
-      const double *bbonr, int *markb, int *pmarb, int *fmarb, int *emarb, const int *fbasb,   \
-      const int *nnodh, const int *nnoeh, const int *inpohb, const int *bhacb
-#define DRAVIK_BACK_SURFACE(ndimn, nnode, nconi, nconr)                                            \
-  dravik::detail::BackSurface {                                                                    \
-    ndimn, nnode, nconi, nconr, *npoib, *nboub, *nfacb, *nedgb, coorb, bfacb, lfasb, fsufb, rfacb, \
-        inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, *nnodh, *nnoeh,     \
-        inpohb, bhacb                                                                              \
-  }
-// The background-volume group (npobk .. fmrbk, 19 arguments).
-#define DRAVIK_BACK_VOLUME_PARAMS                                                               \
-  const int *npobk, const int *nbobk, const int *nelbk, const int *nfabk, const double *coobk,  \
-      const int *lpbbk, const int *bcibk, const double *bcrbk, const double *metbk, int *gerbk, \
-      const int *intbk, const int *esubk, const int *bfabk, const int *fsubk, const int *lfabk, \
-      const double *rfabk, int *marbk, int *tmrbk, int *fmrbk
-#define DRAVIK_BACK_VOLUME_NAMES                                                             \
-  npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, \
-      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk
-#define DRAVIK_BACK_VOLUME                                                                         \
-  dravik::detail::BackVolume {                                                                     \
-    *npobk, *nbobk, *nelbk, *nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, \
-        fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk                                                   \
-  }

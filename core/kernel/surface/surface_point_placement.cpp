@@ -24,24 +24,51 @@ struct Backgrounds {
   dravik::detail::BackVolume v;
 };
 
-#define DRAVIK_PLACEMENT_PARAMS                                                                    \
-  int64_t *izor, const int *ndimn, const int *nnode, const int *nconi, const int *nconr,           \
-      const int *npoib, const int *nboub, const int *nfacb, const double *coorb, const int *bfacb, \
-      const int *lfasb, const int *fsufb, const double *rfacb, const int *lpobb, const int *bboni, \
-      const double *bbonr, int *markb, int *pmarb, int *fmarb, const int *fbasb, const int *npobk, \
-      const int *nbobk, const int *nfabk, const double *coobk, const int *lpbbk, const int *bcibk, \
-      const double *bcrbk, const double *metbk, const int *bfabk, const int *fsubk,                \
-      const int *lfabk, const double *rfabk, int *marbk, int *fmrbk
-#define DRAVIK_PLACEMENT                                                                       \
-  Backgrounds {                                                                                \
-    izor, {*ndimn, *nnode, *nconi, *nconr,  *npoib,  *nboub,  *nfacb, 0,       coorb,          \
-           bfacb,  lfasb,  fsufb,  rfacb,   nullptr, nullptr, lpobb,  bboni,   bbonr,          \
-           markb,  pmarb,  fmarb,  nullptr, fbasb,   0,       0,      nullptr, nullptr},       \
-    {                                                                                          \
-      *npobk, *nbobk, 0, *nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, nullptr, nullptr, nullptr, \
-          bfabk, fsubk, lfabk, rfabk, marbk, nullptr, fmrbk                                    \
-    }                                                                                          \
-  }
+// The records of the placement routines' 29 background arguments.
+Backgrounds backgrounds(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
+                        const int* nconr, const int* npoib, const int* nboub, const int* nfacb,
+                        const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
+                        const double* rfacb, const int* lpobb, const int* bboni,
+                        const double* bbonr, int* markb, int* pmarb, int* fmarb, const int* fbasb,
+                        const int* npobk, const int* nbobk, const int* nfabk, const double* coobk,
+                        const int* lpbbk, const int* bcibk, const double* bcrbk,
+                        const double* metbk, const int* bfabk, const int* fsubk, const int* lfabk,
+                        const double* rfabk, int* marbk, int* fmrbk) {
+  return Backgrounds{.izor = izor,
+                     .b = {.ndimn = *ndimn,
+                           .nnode = *nnode,
+                           .nconi = *nconi,
+                           .nconr = *nconr,
+                           .npoib = *npoib,
+                           .nboub = *nboub,
+                           .nfacb = *nfacb,
+                           .coorb = coorb,
+                           .bfacb = bfacb,
+                           .lfasb = lfasb,
+                           .fsufb = fsufb,
+                           .rfacb = rfacb,
+                           .lpobb = lpobb,
+                           .bboni = bboni,
+                           .bbonr = bbonr,
+                           .markb = markb,
+                           .pmarb = pmarb,
+                           .fmarb = fmarb,
+                           .fbasb = fbasb},
+                     .v = {.npobk = *npobk,
+                           .nbobk = *nbobk,
+                           .nfabk = *nfabk,
+                           .coobk = coobk,
+                           .lpbbk = lpbbk,
+                           .bcibk = bcibk,
+                           .bcrbk = bcrbk,
+                           .metbk = metbk,
+                           .bfabk = bfabk,
+                           .fsubk = fsubk,
+                           .lfabk = lfabk,
+                           .rfabk = rfabk,
+                           .marbk = marbk,
+                           .fmrbk = fmrbk}};
+}
 
 // Weights |b_i| / sum |b_j|.
 void absolute_weights(double* b) {
@@ -159,16 +186,39 @@ int correct_length(const Backgrounds& g, double ltar, const double* coor1, const
 
 extern "C" {
 
-void updatesrfpos(DRAVIK_PLACEMENT_PARAMS, const int* /*ipoin*/, double* coop, double* metp,
-                  int* bconi, double* bconr, const int* ifabk, const int* ipobb, int* ifabb,
-                  int* ierro) {
-  *ierro = project(DRAVIK_PLACEMENT, coop, metp, bconi, bconr, *ifabk, *ipobb, ifabb);
+void updatesrfpos(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
+                  const int* nconr, const int* npoib, const int* nboub, const int* nfacb,
+                  const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
+                  const double* rfacb, const int* lpobb, const int* bboni, const double* bbonr,
+                  int* markb, int* pmarb, int* fmarb, const int* fbasb, const int* npobk,
+                  const int* nbobk, const int* nfabk, const double* coobk, const int* lpbbk,
+                  const int* bcibk, const double* bcrbk, const double* metbk, const int* bfabk,
+                  const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* fmrbk,
+                  const int* /*ipoin*/, double* coop, double* metp, int* bconi, double* bconr,
+                  const int* ifabk, const int* ipobb, int* ifabb, int* ierro) {
+  *ierro = project(
+      backgrounds(izor, ndimn, nnode, nconi, nconr, npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb,
+                  rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb, npobk, nbobk, nfabk,
+                  coobk, lpbbk, bcibk, bcrbk, metbk, bfabk, fsubk, lfabk, rfabk, marbk, fmrbk),
+      coop, metp, bconi, bconr, *ifabk, *ipobb, ifabb);
 }
 
-void adapsrflen2(DRAVIK_PLACEMENT_PARAMS, const double* ltar, const double* coor1,
-                 const double* met1, double* coor2, double* met2, const int* /*bcin1*/,
-                 const double* /*bcnr1*/, int* bcin2, double* bcnr2, int* ierro) {
-  *ierro = correct_length(DRAVIK_PLACEMENT, *ltar, coor1, met1, coor2, met2, bcin2, bcnr2);
+void adapsrflen2(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
+                 const int* nconr, const int* npoib, const int* nboub, const int* nfacb,
+                 const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
+                 const double* rfacb, const int* lpobb, const int* bboni, const double* bbonr,
+                 int* markb, int* pmarb, int* fmarb, const int* fbasb, const int* npobk,
+                 const int* nbobk, const int* nfabk, const double* coobk, const int* lpbbk,
+                 const int* bcibk, const double* bcrbk, const double* metbk, const int* bfabk,
+                 const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* fmrbk,
+                 const double* ltar, const double* coor1, const double* met1, double* coor2,
+                 double* met2, const int* /*bcin1*/, const double* /*bcnr1*/, int* bcin2,
+                 double* bcnr2, int* ierro) {
+  *ierro = correct_length(
+      backgrounds(izor, ndimn, nnode, nconi, nconr, npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb,
+                  rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb, npobk, nbobk, nfabk,
+                  coobk, lpbbk, bcibk, bcrbk, metbk, bfabk, fsubk, lfabk, rfabk, marbk, fmrbk),
+      *ltar, coor1, met1, coor2, met2, bcin2, bcnr2);
 }
 
 void kr_itpsrfmet(const int* isurf, const double* coop, const double* norpo, const int* ipger,
@@ -224,7 +274,10 @@ void kr_cresurfpoin(int64_t* izor, const int* ndimn, const int* nnode, const int
                     const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
                     const double* metbk, const int* bfabk, const int* fsubk, const int* lfabk,
                     const double* rfabk, int* marbk, int* fmrbk, int* ierro) {
-  const Backgrounds g = DRAVIK_PLACEMENT;
+  const Backgrounds g =
+      backgrounds(izor, ndimn, nnode, nconi, nconr, npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb,
+                  rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb, npobk, nbobk, nfabk,
+                  coobk, lpbbk, bcibk, bcrbk, metbk, bfabk, fsubk, lfabk, rfabk, marbk, fmrbk);
   const int con[6] = {*ipnew, 0, 0, 2, *isurf, 0};
   std::copy(con, con + 6, bnewi);
   for (int c = 0; c < *nconr; ++c) bnewr[c] = 0;

@@ -139,15 +139,27 @@ void sweep_front(const MeshView& v, const int* itype, double* solqua, double* sq
 
 extern "C" {
 
-void kr_adapsurffront_unused(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* itype,
-                             double* solqua, double* sqmax, const int* doins, const int* dorem,
-                             const int* doswp, const int* dosmo, int* nffro, int* lffro, int* nfwrk,
-                             int* lfwrk, const int* medge, int* inpoed, int* ledg1, double* vedge,
-                             DRAVIK_SURFACE_PASS_MESH, const int* nline, const int* nsurf,
-                             const int* ndomn, const int* bsurf, const int* tagsrf, int* blref,
-                             int* fxsurf, const int* taglin, const int* tagvol,
-                             DRAVIK_SURFACE_PASS_STATE, const int* iblmet, int* colpoi, int* coltet,
-                             DRAVIK_SURFACE_PASS_BACK, int* imem) {
+void kr_adapsurffront_unused(
+    int64_t* izor, int* nopt, int* iopt, double* dopt, const int* itype, double* solqua,
+    double* sqmax, const int* doins, const int* dorem, const int* doswp, const int* dosmo,
+    int* nffro, int* lffro, int* nfwrk, int* lfwrk, const int* medge, int* inpoed, int* ledg1,
+    double* vedge, const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+    const int* mpoin, const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+    int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
+    int* fsufa, int* bconi, double* bconr, const int* nline, const int* nsurf, const int* ndomn,
+    const int* bsurf, const int* tagsrf, int* blref, int* fxsurf, const int* taglin,
+    const int* tagvol, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark,
+    int* mark, double* met, double* velem, double* qelem, double* helem, double* aface,
+    double* qface, const int* iblmet, int* colpoi, int* coltet, const int* iback, const int* npoib,
+    const int* nboub, const int* nfacb, const int* nedgb, const int* np2ed, const double* coorb,
+    const double* metbb, const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
+    const int* inpoeb, const int* ledgb, const int* hp2ed, const int* lp2ed, const int* lpobb,
+    const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+    const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb,
+    const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
+    const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
+    const int* intbk, const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
+    const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* imem) {
   dravik::detail::BackgroundSurface back_{.iback = dravik::detail::in_view(iback),
                                           .npoib = dravik::detail::in_view(npoib),
                                           .nboub = dravik::detail::in_view(nboub),
@@ -248,13 +260,26 @@ void kr_adapsurffront_unused(int64_t* izor, int* nopt, int* iopt, double* dopt, 
                               nfwrk, lfwrk, imem);
 }
 
-void kr_adapsurfmain(int64_t* izor, int*, int* nopt, int* iopt, double* dopt, int* lffro,
-                     int* lfwrk, const int* medge, int* inpoed, int* ledg1, double* vedge,
-                     DRAVIK_SURFACE_PASS_MESH, const int* nline, const int* nsurf, const int* ndomn,
-                     const int* bsurf, const int* tagsrf, int* blref, int* fxsurf,
-                     const int* taglin, const int* tagvol, DRAVIK_SURFACE_PASS_STATE,
-                     const int* iblmet, int* colpoi, int* coltet, DRAVIK_SURFACE_PASS_BACK,
-                     int* imem) {
+void kr_adapsurfmain(
+    int64_t* izor, int* /*nunit*/, int* nopt, int* iopt, double* dopt, int* lffro, int* lfwrk,
+    const int* medge, int* inpoed, int* ledg1, double* vedge, const int* ndimn, const int* nnode,
+    const int* nconi, const int* nconr, const int* mpoin, const int* melem, const int* mface,
+    const int* mboun, int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
+    int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nline,
+    const int* nsurf, const int* ndomn, const int* bsurf, const int* tagsrf, int* blref,
+    int* fxsurf, const int* taglin, const int* tagvol, int* lpoib, int* base, int* lpoin,
+    int* pmark, int* tmark, int* fmark, int* mark, double* met, double* velem, double* qelem,
+    double* helem, double* aface, double* qface, const int* iblmet, int* colpoi, int* coltet,
+    const int* iback, const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+    const int* np2ed, const double* coorb, const double* metbb, const int* bfacb, const int* lfasb,
+    const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb, const int* hp2ed,
+    const int* lp2ed, const int* lpobb, const int* bboni, const double* bbonr, int* markb,
+    int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+    const int* inpohb, const int* bhacb, const int* npobk, const int* nbobk, const int* nelbk,
+    const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
+    const double* metbk, int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
+    const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+    int* imem) {
   int nffro = 0;
   for (int f = 1; f <= *nface; ++f)
     if (lfasu[f - 1] == kFrontSurface) lffro[nffro++] = f;

@@ -539,38 +539,32 @@ void project_on_cad(const MeshView &v, int *imem) {
 
 // The runs of kr_projcad's arguments its view takes whole (named first_last); the header spells
 // the signature out.
-#define DRAVIK_PROJCAD_TAGSRF_QFACE                                                             \
-  const int *tagsrf, int *fxsurf, const int *tagvol, int *lpoib, int *base, int *lpoin,         \
-      int *pmark, int *tmark, int *fmark, int *mark, double *met, double *velem, double *qelem, \
-      double *helem, double *aface, double *qface
-#define DRAVIK_PROJCAD_TAGSRF_QFACE_NAMES                                                          \
-  tagsrf, fxsurf, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, \
-      aface, qface
-#define DRAVIK_PROJCAD_LEDGE_VEDGE int *ledge, int *ledg1, int *ledg2, int *ledg3, double *vedge
-#define DRAVIK_PROJCAD_LEDGE_VEDGE_NAMES ledge, ledg1, ledg2, ledg3, vedge
-#define DRAVIK_PROJCAD_NPOIB_FMRBK                                                               \
-  const int *npoib, const int *nboub, const int *nfacb, const int *nedgb, const int *np2ed,      \
-      const double *coorb, const int *bfacb, const int *lfasb, const int *fsufb,                 \
-      const double *rfacb, const int *inpoeb, const int *ledgb, const int *hp2ed,                \
-      const int *lp2ed, const int *lpobb, const int *bboni, const double *bbonr, int *markb,     \
-      int *pmarb, int *fmarb, int *emarb, const int *fbasb, const int *nnodh, const int *nnoeh,  \
-      const int *inpohb, const int *bhacb, const int *npobk, const int *nbobk, const int *nelbk, \
-      const int *nfabk, const double *coobk, const int *lpbbk, const int *bcibk,                 \
-      const double *bcrbk, const double *metbk, int *gerbk, const int *intbk, const int *esubk,  \
-      const int *bfabk, const int *fsubk, const int *lfabk, const double *rfabk, int *marbk,     \
-      int *tmrbk, int *fmrbk
-#define DRAVIK_PROJCAD_NPOIB_FMRBK_NAMES                                                          \
-  npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed,     \
-      lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, \
-      npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,  \
-      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk
 
 extern "C" {
 
-void kr_projcad(DRAVIK_PASS_MESH_ARGS, const int *, const int *nsurf, const int *ndomn, const int *,
-                DRAVIK_PROJCAD_TAGSRF_QFACE, const double *, const double *, const int *iblmet,
-                int *colpoi, int *coltet, const int *, const int *, DRAVIK_PROJCAD_LEDGE_VEDGE,
-                const int *, DRAVIK_PROJCAD_NPOIB_FMRBK, int *imem) {
+void kr_projcad(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *ndimn,
+                const int *nnode, const int *nconi, const int *nconr, const int *mpoin,
+                const int *melem, const int *mface, const int *mboun, int *npoin, int *nelem,
+                int *nface, int *nboun, double *coord, int *intmat, int *esuel, int *bface,
+                int *lfasu, int *fsufa, int *bconi, double *bconr, const int * /*nline*/,
+                const int *nsurf, const int *ndomn, const int * /*bsurf*/, const int *tagsrf,
+                int *fxsurf, const int *tagvol, int *lpoib, int *base, int *lpoin, int *pmark,
+                int *tmark, int *fmark, int *mark, double *met, double *velem, double *qelem,
+                double *helem, double *aface, double *qface, const double * /*tolqua*/,
+                const double * /*gqmax*/, const int *iblmet, int *colpoi, int *coltet,
+                const int * /*medge*/, const int * /*inpoed*/, int *ledge, int *ledg1, int *ledg2,
+                int *ledg3, double *vedge, const int * /*iback*/, const int *npoib,
+                const int *nboub, const int *nfacb, const int *nedgb, const int *np2ed,
+                const double *coorb, const int *bfacb, const int *lfasb, const int *fsufb,
+                const double *rfacb, const int *inpoeb, const int *ledgb, const int *hp2ed,
+                const int *lp2ed, const int *lpobb, const int *bboni, const double *bbonr,
+                int *markb, int *pmarb, int *fmarb, int *emarb, const int *fbasb, const int *nnodh,
+                const int *nnoeh, const int *inpohb, const int *bhacb, const int *npobk,
+                const int *nbobk, const int *nelbk, const int *nfabk, const double *coobk,
+                const int *lpbbk, const int *bcibk, const double *bcrbk, const double *metbk,
+                int *gerbk, const int *intbk, const int *esubk, const int *bfabk, const int *fsubk,
+                const int *lfabk, const double *rfabk, int *marbk, int *tmrbk, int *fmrbk,
+                int *imem) {
   dravik::detail::BackgroundSurface back_{.npoib = dravik::detail::in_view(npoib),
                                           .nboub = dravik::detail::in_view(nboub),
                                           .nfacb = dravik::detail::in_view(nfacb),
@@ -665,10 +659,3 @@ void kr_projcad(DRAVIK_PASS_MESH_ARGS, const int *, const int *nsurf, const int 
 }
 
 }  // extern "C"
-
-#undef DRAVIK_PROJCAD_TAGSRF_QFACE
-#undef DRAVIK_PROJCAD_TAGSRF_QFACE_NAMES
-#undef DRAVIK_PROJCAD_LEDGE_VEDGE
-#undef DRAVIK_PROJCAD_LEDGE_VEDGE_NAMES
-#undef DRAVIK_PROJCAD_NPOIB_FMRBK
-#undef DRAVIK_PROJCAD_NPOIB_FMRBK_NAMES

@@ -399,10 +399,11 @@ void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) 
 extern "C" {
 
 void kr_createsurfront(const int* itype, const int* nconi, const int* nsurf, const int* ndomn,
-                       const int*, const int*, const int* nface, const int*, const int* lpoib,
-                       const int* bconi, const int*, const int*, const int* coltet,
+                       const int* /*npoin*/, const int* /*nboun*/, const int* nface,
+                       const int* /*nelem*/, const int* lpoib, const int* bconi,
+                       const int* /*intmat*/, const int* /*esuel*/, const int* coltet,
                        const int* bface, const int* fsufa, const int* lfasu, const int* tagsrf,
-                       const int* tagvol, const int*, int* nffro, int* lffro) {
+                       const int* tagvol, const int* /*mffro*/, int* nffro, int* lffro) {
   *nffro = 0;
   const int nnode = 4;
   for (int f = 1; f <= *nface; ++f)
@@ -411,11 +412,12 @@ void kr_createsurfront(const int* itype, const int* nconi, const int* nsurf, con
       lffro[(*nffro)++] = f;
 }
 
-void lonedgfr(int64_t*, const int* itype, const int*, const int* nnode, const int* nconi,
-              const int* nnmet, const int* ndomn, const int* nsurf, const int*, const int*,
-              const int*, const int* nface, const int*, const double* coord, const int* lpoib,
-              const int* bconi, const double* meten, const int* bface, const int* fsufa,
-              const int* lfasu, const int* tagsrf, const int*, const int* coltet, const int* tagvol,
+void lonedgfr(int64_t* /*izor*/, const int* itype, const int* /*ndimn*/, const int* nnode,
+              const int* nconi, const int* nnmet, const int* ndomn, const int* nsurf,
+              const int* /*nline*/, const int* /*npoin*/, const int* /*nboun*/, const int* nface,
+              const int* /*nelem*/, const double* coord, const int* lpoib, const int* bconi,
+              const double* meten, const int* bface, const int* fsufa, const int* lfasu,
+              const int* tagsrf, const int* /*taglin*/, const int* coltet, const int* tagvol,
               int* istat, double* rstat, int* nefro, int* lefro, int* mark, int* fmark,
               const double* upsiz, const double* dosiz, const int* medge, int* nedge, int* nelon,
               int* ielon, double* velon, int* nesho, int* iesho, double* vesho, int* imem) {
@@ -497,21 +499,32 @@ void lonedgfr(int64_t*, const int* itype, const int*, const int* nnode, const in
   c_sortlen_inc(vesho, reinterpret_cast<Integer2*>(iesho), nesho);
 }
 
-void kr_adapsurffront(int64_t* izor, int* /*nunit*/, int* /*ibladp*/, int* nopt, int* iopt,
-                      double* dopt, DRAVIK_SURFACE_PASS_MESH, const int* nline, const int* nsurf,
-                      const int* bsurf, const int* tagsrf, int* blref, int* fxsurf,
-                      const int* taglin, const int* mdomn, const int* ndomn, const int* tagvol,
-                      DRAVIK_SURFACE_PASS_STATE, const int* iblmet, int* colpoi, int* coltet,
-                      const int* medge, int* ledg1, int* ledg3, DRAVIK_SURFACE_PASS_BACK,
-                      const int* /*niopt*/, int* /*iiopt*/, double* /*diopt*/, int* icrit,
-                      const int* itype, const double* upsiz, const double* dosiz,
-                      const double* htar2, double* tolqua, double* gqmax, double* solqua,
-                      double* sqmax, const int* doins, const int* dorem, const int* doswp,
-                      const int* dosmo, const int* mstep, int* nins, int* nrem, int* nswa,
-                      int* nmov, const int* medg2, int* nelon, int* edglo, double* vedlo,
-                      int* nesho, int* edgsh, double* vedsh, int* nffro, int* ledge, int* nfwrk,
-                      int* ledg2, const int* merror, int* inser, int* mrger, int* swper, int* mover,
-                      int* memspa, int* imem) {
+void kr_adapsurffront(
+    int64_t* izor, int* /*nunit*/, int* /*ibladp*/, int* nopt, int* iopt, double* dopt,
+    const int* ndimn, const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+    const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem, int* nface,
+    int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+    int* bconi, double* bconr, const int* nline, const int* nsurf, const int* bsurf,
+    const int* tagsrf, int* blref, int* fxsurf, const int* taglin, const int* mdomn,
+    const int* ndomn, const int* tagvol, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
+    int* fmark, int* mark, double* met, double* velem, double* qelem, double* helem, double* aface,
+    double* qface, const int* iblmet, int* colpoi, int* coltet, const int* medge, int* ledg1,
+    int* ledg3, const int* iback, const int* npoib, const int* nboub, const int* nfacb,
+    const int* nedgb, const int* np2ed, const double* coorb, const double* metbb, const int* bfacb,
+    const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
+    const int* hp2ed, const int* lp2ed, const int* lpobb, const int* bboni, const double* bbonr,
+    int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
+    const int* nnoeh, const int* inpohb, const int* bhacb, const int* npobk, const int* nbobk,
+    const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk,
+    const double* bcrbk, const double* metbk, int* gerbk, const int* intbk, const int* esubk,
+    const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk, int* marbk,
+    int* tmrbk, int* fmrbk, const int* /*niopt*/, int* /*iiopt*/, double* /*diopt*/, int* icrit,
+    const int* itype, const double* upsiz, const double* dosiz, const double* htar2, double* tolqua,
+    double* gqmax, double* solqua, double* sqmax, const int* doins, const int* dorem,
+    const int* doswp, const int* dosmo, const int* mstep, int* nins, int* nrem, int* nswa,
+    int* nmov, const int* medg2, int* nelon, int* edglo, double* vedlo, int* nesho, int* edgsh,
+    double* vedsh, int* nffro, int* ledge, int* nfwrk, int* ledg2, const int* merror, int* inser,
+    int* mrger, int* swper, int* mover, int* memspa, int* imem) {
   dravik::detail::BackgroundSurface back_{.iback = dravik::detail::in_view(iback),
                                           .npoib = dravik::detail::in_view(npoib),
                                           .nboub = dravik::detail::in_view(nboub),
@@ -634,12 +647,28 @@ void kr_adapsurffront(int64_t* izor, int* /*nunit*/, int* /*ibladp*/, int* nopt,
 }
 
 void kr_adapsurf(int64_t* izor, int* /*nunit*/, int* /*ibladp*/, int* nopt, int* iopt, double* dopt,
-                 DRAVIK_SURFACE_PASS_MESH, const int* nline, const int* nsurf, const int* bsurf,
-                 const int* tagsrf, int* blref, int* fxsurf, const int* taglin, const int* mdomn,
-                 const int* ndomn, const int* tagvol, DRAVIK_SURFACE_PASS_STATE, double* tolqua,
-                 double* gqmax, const int* iblmet, int* colpoi, int* coltet, const int* medge,
-                 int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3, double* vedge,
-                 DRAVIK_SURFACE_PASS_BACK, int* imem) {
+                 const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                 const int* mpoin, const int* melem, const int* mface, const int* mboun, int* npoin,
+                 int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
+                 int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, const int* nline,
+                 const int* nsurf, const int* bsurf, const int* tagsrf, int* blref, int* fxsurf,
+                 const int* taglin, const int* mdomn, const int* ndomn, const int* tagvol,
+                 int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                 double* met, double* velem, double* qelem, double* helem, double* aface,
+                 double* qface, double* tolqua, double* gqmax, const int* iblmet, int* colpoi,
+                 int* coltet, const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
+                 int* ledg3, double* vedge, const int* iback, const int* npoib, const int* nboub,
+                 const int* nfacb, const int* nedgb, const int* np2ed, const double* coorb,
+                 const double* metbb, const int* bfacb, const int* lfasb, const int* fsufb,
+                 const double* rfacb, const int* inpoeb, const int* ledgb, const int* hp2ed,
+                 const int* lp2ed, const int* lpobb, const int* bboni, const double* bbonr,
+                 int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
+                 const int* nnoeh, const int* inpohb, const int* bhacb, const int* npobk,
+                 const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
+                 const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk,
+                 int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                 const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+                 int* imem) {
   dravik::detail::BackgroundSurface back_{.iback = dravik::detail::in_view(iback),
                                           .npoib = dravik::detail::in_view(npoib),
                                           .nboub = dravik::detail::in_view(nboub),
@@ -746,10 +775,11 @@ void kr_adapsurf(int64_t* izor, int* /*nunit*/, int* /*ibladp*/, int* nopt, int*
   dravik::run_entry([&] { adapt_surface(v, tolqua, gqmax, imem); });
 }
 
-void edgreports(const int*, const int* nnode, const int* nnmet, const int* nsurf, const int*,
-                const int* nface, const double* coord, const double* meten, const int* bface,
-                const int* fsufa, const int* lfasu, const int* tagsrf, int* istat, double* rstat,
-                const int*, const int*, const double* upsiz, const double* dwsiz, const int*) {
+void edgreports(const int* /*ndimn*/, const int* nnode, const int* nnmet, const int* nsurf,
+                const int* /*npoin*/, const int* nface, const double* coord, const double* meten,
+                const int* bface, const int* fsufa, const int* lfasu, const int* tagsrf, int* istat,
+                double* rstat, const int* /*imark*/, const int* /*fmark*/, const double* upsiz,
+                const double* dwsiz, const int* /*idiag*/) {
   for (int k = 0; k < 10; ++k) istat[k] = 0, rstat[k] = 0;
   rstat[2] = 1e30;
   rstat[3] = -1;

@@ -240,38 +240,31 @@ void optimise_surface_edges(const MeshView &v, int *lheel, int *lhelp, double *r
 }  // namespace dravik::detail
 
 // The arguments of both exported passes that their view takes.
-#define DRAVIK_SWAP_PASS_ARGUMENTS                                                                 \
-  izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nelem, nface, nboun,    \
-      coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, lpoin, pmark, tmark, fmark,  \
-      mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf, ndomn, tagvol, iblmet, colpoi,  \
-      coltet, iback, npoib, nboub, nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, \
-      ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb
 
 // The parameter runs of both exported passes (the lists their view does not take unnamed).
-#define DRAVIK_SWAP_PASS_MESH                                                              \
-  int64_t *izor, int *nopt, int *iopt, double *dopt, const int *ndimn, const int *nnode,   \
-      const int *nconi, const int *nconr, const int *, const int *melem, const int *mface, \
-      const int *, const int *npoin, int *nelem, int *nface, const int *nboun,             \
-      const double *coord, int *intmat, int *esuel, int *bface, int *lfasu, int *fsufa,    \
-      const int *bconi, const double *bconr, const int *lpoib, int *, const int *lpoin,    \
-      int *pmark, int *tmark, int *fmark, int *mark, const double *met, double *velem,     \
-      double *qelem, double *helem, double *aface, double *qface, const int *nsurf,        \
-      const int *fxsurf, const int *, const int *ndomn, const int *tagvol
-#define DRAVIK_SWAP_PASS_BACK                                                                \
-  const int *iblmet, const int *colpoi, int *coltet, const int *iback, const int *npoib,     \
-      const int *nboub, const int *nfacb, const int *nedgb, const double *coorb,             \
-      const double *metbb, const int *bfacb, const int *lfasb, const int *fsufb,             \
-      const double *rfacb, const int *inpoeb, const int *ledgb, const int *lpobb,            \
-      const int *bboni, const double *bbonr, int *markb, int *pmarb, int *fmarb, int *emarb, \
-      const int *fbasb, const int *nnodh, const int *nnoeh, const int *inpohb, const int *bhacb
 
 extern "C" {
 
-void swpsrfedge(DRAVIK_SWAP_PASS_MESH, int *icrit, const double *, const double *,
-                const double *htar2, const double *, const double *, const double *, const double *,
-                DRAVIK_SWAP_PASS_BACK, int *, int *nswa, int *, int *nrej, const int *merror,
-                int *swper, const int *ufro, int *nffro, int *lffro, int *nfwrk, int *lfwrk,
-                int *memspa, int *imem) {
+void swpsrfedge(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *ndimn,
+                const int *nnode, const int *nconi, const int *nconr, const int * /*mpoin*/,
+                const int *melem, const int *mface, const int * /*mboun*/, const int *npoin,
+                int *nelem, int *nface, const int *nboun, const double *coord, int *intmat,
+                int *esuel, int *bface, int *lfasu, int *fsufa, const int *bconi,
+                const double *bconr, const int *lpoib, int * /*base*/, const int *lpoin, int *pmark,
+                int *tmark, int *fmark, int *mark, const double *met, double *velem, double *qelem,
+                double *helem, double *aface, double *qface, const int *nsurf, const int *fxsurf,
+                const int * /*blref*/, const int *ndomn, const int *tagvol, int *icrit,
+                const double * /*dosiz*/, const double * /*upsiz*/, const double *htar2,
+                const double * /*tolqua*/, const double * /*gqmax*/, const double * /*solqua*/,
+                const double * /*sqmax*/, const int *iblmet, const int *colpoi, int *coltet,
+                const int *iback, const int *npoib, const int *nboub, const int *nfacb,
+                const int *nedgb, const double *coorb, const double *metbb, const int *bfacb,
+                const int *lfasb, const int *fsufb, const double *rfacb, const int *inpoeb,
+                const int *ledgb, const int *lpobb, const int *bboni, const double *bbonr,
+                int *markb, int *pmarb, int *fmarb, int *emarb, const int *fbasb, const int *nnodh,
+                const int *nnoeh, const int *inpohb, const int *bhacb, int * /*gerbk*/, int *nswa,
+                int * /*nop*/, int *nrej, const int *merror, int *swper, const int *ufro,
+                int *nffro, int *lffro, int *nfwrk, int *lfwrk, int *memspa, int *imem) {
   dravik::detail::BackgroundSurface back_{.iback = dravik::detail::in_view(iback),
                                           .npoib = dravik::detail::in_view(npoib),
                                           .nboub = dravik::detail::in_view(nboub),
@@ -340,7 +333,22 @@ void swpsrfedge(DRAVIK_SWAP_PASS_MESH, int *icrit, const double *, const double 
                                      nfwrk, lfwrk, memspa, imem);
 }
 
-void optsrfedge(DRAVIK_SWAP_PASS_MESH, DRAVIK_SWAP_PASS_BACK, int *, int *, int *, int *,
+void optsrfedge(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *ndimn,
+                const int *nnode, const int *nconi, const int *nconr, const int * /*mpoin*/,
+                const int *melem, const int *mface, const int * /*mboun*/, const int *npoin,
+                int *nelem, int *nface, const int *nboun, const double *coord, int *intmat,
+                int *esuel, int *bface, int *lfasu, int *fsufa, const int *bconi,
+                const double *bconr, const int *lpoib, int * /*base*/, const int *lpoin, int *pmark,
+                int *tmark, int *fmark, int *mark, const double *met, double *velem, double *qelem,
+                double *helem, double *aface, double *qface, const int *nsurf, const int *fxsurf,
+                const int * /*blref*/, const int *ndomn, const int *tagvol, const int *iblmet,
+                const int *colpoi, int *coltet, const int *iback, const int *npoib,
+                const int *nboub, const int *nfacb, const int *nedgb, const double *coorb,
+                const double *metbb, const int *bfacb, const int *lfasb, const int *fsufb,
+                const double *rfacb, const int *inpoeb, const int *ledgb, const int *lpobb,
+                const int *bboni, const double *bbonr, int *markb, int *pmarb, int *fmarb,
+                int *emarb, const int *fbasb, const int *nnodh, const int *nnoeh, const int *inpohb,
+                const int *bhacb, int * /*gerbk*/, int * /*nrem*/, int * /*nop*/, int * /*nrej*/,
                 int *lheel, int *lhelp, double *rheel, const double *qunck0, int *memspa,
                 int *imem) {
   dravik::detail::BackgroundSurface back_{.iback = dravik::detail::in_view(iback),
@@ -410,6 +418,3 @@ void optsrfedge(DRAVIK_SWAP_PASS_MESH, DRAVIK_SWAP_PASS_BACK, int *, int *, int 
   dravik::detail::optimise_surface_edges(v, lheel, lhelp, rheel, qunck0, memspa, imem);
 }
 }  // extern "C"
-
-#undef DRAVIK_SWAP_PASS_MESH
-#undef DRAVIK_SWAP_PASS_BACK

@@ -268,12 +268,13 @@ void optimise_surface_front(const MeshView& v, double* tolqua, double* gqmax, in
 
 extern "C" {
 
-void kr_frtopolen(const int*, const int* nnode, const int* nconi, const int*, const int* npoin,
-                  const int*, const int* nface, const int* nboun, const double*, const int*,
-                  const int*, const int* bface, const int*, const int* fsufa, const int* bconi,
-                  const double*, const int*, int* base, const int* mfsup, int* fasup, int* ifsup,
-                  const int*, int* pmark, int*, int* fmark, int* mark, int* nfro, int* ledg1,
-                  int* ledg2) {
+void kr_frtopolen(const int* /*ndimn*/, const int* nnode, const int* nconi, const int* /*nconr*/,
+                  const int* npoin, const int* /*nelem*/, const int* nface, const int* nboun,
+                  const double* /*coord*/, const int* /*intmat*/, const int* /*esuel*/,
+                  const int* bface, const int* /*lfasu*/, const int* fsufa, const int* bconi,
+                  const double* /*bconr*/, const int* /*lpoib*/, int* base, const int* mfsup,
+                  int* fasup, int* ifsup, const int* /*lpoin*/, int* pmark, int* /*tmark*/,
+                  int* fmark, int* mark, int* nfro, int* ledg1, int* ledg2) {
   setbasefr(nnode, npoin, nface, bface, base);
   const int zero = 0;
   ifilvc(npoin, ledg1, &zero);
@@ -323,37 +324,27 @@ void kr_frtopolen(const int*, const int* nnode, const int* nconi, const int*, co
 
 // The runs of kr_optimsurf's arguments its view takes whole (named first_last); the header spells
 // the signature out.
-#define DRAVIK_OPTIMSURF_IOPT_BCONR                                                                \
-  int *iopt, double *dopt, const int *ndimn, const int *nnode, const int *nconi, const int *nconr, \
-      const int *mpoin, const int *melem, const int *mface, const int *mboun, const int *npoin,    \
-      const int *nelem, const int *nface, const int *nboun, double *coord, const int *intmat,      \
-      const int *esuel, const int *bface, const int *lfasu, const int *fsufa, const int *bconi,    \
-      double *bconr
-#define DRAVIK_OPTIMSURF_IOPT_BCONR_NAMES                                                         \
-  iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem, nface, nboun, \
-      coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr
-#define DRAVIK_OPTIMSURF_TAGSRF_QFACE                                                              \
-  const int *tagsrf, int *fxsurf, const int *tagvol, const int *lpoib, int *base,                  \
-      const int *lpoin, int *pmark, int *tmark, int *fmark, int *mark, double *met, double *velem, \
-      double *qelem, double *helem, double *aface, double *qface
-#define DRAVIK_OPTIMSURF_TAGSRF_QFACE_NAMES                                                        \
-  tagsrf, fxsurf, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, \
-      aface, qface
-#define DRAVIK_OPTIMSURF_COORB_RFACB \
-  const double *coorb, const int *bfacb, const int *lfasb, const int *fsufb, const double *rfacb
-#define DRAVIK_OPTIMSURF_COORB_RFACB_NAMES coorb, bfacb, lfasb, fsufb, rfacb
-#define DRAVIK_OPTIMSURF_LPOBB_MARKB \
-  const int *lpobb, const int *bboni, const double *bbonr, int *markb
-#define DRAVIK_OPTIMSURF_LPOBB_MARKB_NAMES lpobb, bboni, bbonr, markb
 
-void kr_optimsurf(int64_t* izor, int*, DRAVIK_OPTIMSURF_IOPT_BCONR, const int*, const int* nsurf,
-                  const int* ndomn, const int*, DRAVIK_OPTIMSURF_TAGSRF_QFACE, double* tolqua,
+void kr_optimsurf(int64_t* izor, int* /*nopt*/, int* iopt, double* dopt, const int* ndimn,
+                  const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                  const int* melem, const int* mface, const int* mboun, const int* npoin,
+                  const int* nelem, const int* nface, const int* nboun, double* coord,
+                  const int* intmat, const int* esuel, const int* bface, const int* lfasu,
+                  const int* fsufa, const int* bconi, double* bconr, const int* /*nline*/,
+                  const int* nsurf, const int* ndomn, const int* /*bsurf*/, const int* tagsrf,
+                  int* fxsurf, const int* tagvol, const int* lpoib, int* base, const int* lpoin,
+                  int* pmark, int* tmark, int* fmark, int* mark, double* met, double* velem,
+                  double* qelem, double* helem, double* aface, double* qface, double* tolqua,
                   double* gqmax, const int* iblmet, const int* colpoi, const int* coltet,
-                  const int*, const int*, int* ledge, int* ledg1, int* ledg2, const int*,
-                  const int* npoib, const int* nboub, const int* nfacb, const int*, const int*,
-                  DRAVIK_OPTIMSURF_COORB_RFACB, const int*, const int*, const int*, const int*,
-                  DRAVIK_OPTIMSURF_LPOBB_MARKB, int*, int* fmarb, int*, const int* fbasb,
-                  const int* nnodh, const int*, const int*, const int* bhacb, int*, int* imem) {
+                  const int* /*medge*/, const int* /*inpoed*/, int* ledge, int* ledg1, int* ledg2,
+                  const int* /*iback*/, const int* npoib, const int* nboub, const int* nfacb,
+                  const int* /*nedgb*/, const int* /*np2ed*/, const double* coorb, const int* bfacb,
+                  const int* lfasb, const int* fsufb, const double* rfacb, const int* /*inpoeb*/,
+                  const int* /*ledgb*/, const int* /*hp2ed*/, const int* /*lp2ed*/,
+                  const int* lpobb, const int* bboni, const double* bbonr, int* markb,
+                  int* /*pmarb*/, int* fmarb, int* /*emarb*/, const int* fbasb, const int* nnodh,
+                  const int* /*nnoeh*/, const int* /*inpohb*/, const int* bhacb, int* /*gerbk*/,
+                  int* imem) {
   dravik::detail::BackgroundSurface back_{.npoib = dravik::detail::in_view(npoib),
                                           .nboub = dravik::detail::in_view(nboub),
                                           .nfacb = dravik::detail::in_view(nfacb),
@@ -443,12 +434,3 @@ void kr_optimsurf_varsel(
 }
 
 }  // extern "C"
-
-#undef DRAVIK_OPTIMSURF_IOPT_BCONR
-#undef DRAVIK_OPTIMSURF_IOPT_BCONR_NAMES
-#undef DRAVIK_OPTIMSURF_TAGSRF_QFACE
-#undef DRAVIK_OPTIMSURF_TAGSRF_QFACE_NAMES
-#undef DRAVIK_OPTIMSURF_COORB_RFACB
-#undef DRAVIK_OPTIMSURF_COORB_RFACB_NAMES
-#undef DRAVIK_OPTIMSURF_LPOBB_MARKB
-#undef DRAVIK_OPTIMSURF_LPOBB_MARKB_NAMES

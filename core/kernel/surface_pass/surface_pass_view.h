@@ -78,38 +78,3 @@ void optimise_surface_edges(const MeshView& v, int* lheel, int* lhelp, double* r
                             const double* qunck0, int* memspa, int* imem);
 
 }  // namespace dravik::detail
-
-// Runs of the surface passes' exported argument lists, for their definitions; the headers spell
-// the signatures out.
-// The mesh, ndimn .. bconr
-#define DRAVIK_SURFACE_PASS_MESH                                                                \
-  const int *ndimn, const int *nnode, const int *nconi, const int *nconr, const int *mpoin,     \
-      const int *melem, const int *mface, const int *mboun, int *npoin, int *nelem, int *nface, \
-      int *nboun, double *coord, int *intmat, int *esuel, int *bface, int *lfasu, int *fsufa,   \
-      int *bconi, double *bconr
-// The vertex records, stamps and measures, lpoib .. qface
-#define DRAVIK_SURFACE_PASS_STATE                                                                \
-  int *lpoib, int *base, int *lpoin, int *pmark, int *tmark, int *fmark, int *mark, double *met, \
-      double *velem, double *qelem, double *helem, double *aface, double *qface
-// The background surface and volume, iback .. fmrbk
-#define DRAVIK_SURFACE_PASS_BACK                                                                   \
-  const int *iback, const int *npoib, const int *nboub, const int *nfacb, const int *nedgb,        \
-      const int *np2ed, const double *coorb, const double *metbb, const int *bfacb,                \
-      const int *lfasb, const int *fsufb, const double *rfacb, const int *inpoeb,                  \
-      const int *ledgb, const int *hp2ed, const int *lp2ed, const int *lpobb, const int *bboni,    \
-      const double *bbonr, int *markb, int *pmarb, int *fmarb, int *emarb, const int *fbasb,       \
-      const int *nnodh, const int *nnoeh, const int *inpohb, const int *bhacb, const int *npobk,   \
-      const int *nbobk, const int *nelbk, const int *nfabk, const double *coobk, const int *lpbbk, \
-      const int *bcibk, const double *bcrbk, const double *metbk, int *gerbk, const int *intbk,    \
-      const int *esubk, const int *bfabk, const int *fsubk, const int *lfabk, const double *rfabk, \
-      int *marbk, int *tmrbk, int *fmrbk
-// The arguments the surface passes share, by their names, for DRAVIK_VIEW_SET.
-#define DRAVIK_SURFACE_PASS_ARGUMENTS                                                              \
-  izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,    \
-      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, nline, nsurf, bsurf,  \
-      tagsrf, blref, fxsurf, taglin, ndomn, tagvol, lpoib, base, lpoin, pmark, tmark, fmark, mark, \
-      met, velem, qelem, helem, aface, qface, iblmet, colpoi, coltet, iback, npoib, nboub, nfacb,  \
-      nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb,  \
-      bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nbobk,  \
-      nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,   \
-      rfabk, marbk, tmrbk, fmrbk

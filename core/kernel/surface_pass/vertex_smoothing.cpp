@@ -142,34 +142,28 @@ void smooth_front_vertices(const MeshView &v, int *icrit, const double *htar2, c
 
 // The runs of movsrfedge's arguments its view takes whole (named first_last); the header spells
 // the signature out.
-#define DRAVIK_MOVSRFEDGE_NDIMN_QFACE                                                           \
-  const int *ndimn, const int *nnode, const int *nconi, const int *nconr, const int *mpoin,     \
-      const int *melem, const int *mface, const int *mboun, const int *npoin, const int *nelem, \
-      const int *nface, const int *nboun, double *coord, const int *intmat, const int *esuel,   \
-      const int *bface, const int *lfasu, const int *fsufa, const int *bconi, double *bconr,    \
-      const int *lpoib, int *base, const int *lpoin, int *pmark, int *tmark, int *fmark,        \
-      int *mark, double *met, double *velem, double *qelem, double *helem, double *aface,       \
-      double *qface
-#define DRAVIK_MOVSRFEDGE_NDIMN_QFACE_NAMES                                                      \
-  ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem, nface, nboun, coord,     \
-      intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark, \
-      mark, met, velem, qelem, helem, aface, qface
-#define DRAVIK_MOVSRFEDGE_NPOIB_MARKB                                                              \
-  const int *npoib, const int *nboub, const int *nfacb, const double *coorb, const int *bfacb,     \
-      const int *lfasb, const int *fsufb, const double *rfacb, const int *lpobb, const int *bboni, \
-      const double *bbonr, int *markb
-#define DRAVIK_MOVSRFEDGE_NPOIB_MARKB_NAMES \
-  npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb
 
 extern "C" {
 
-void movsrfedge(int64_t *izor, int *, int *iopt, double *, DRAVIK_MOVSRFEDGE_NDIMN_QFACE,
-                const int *, const int *, const int *, int *icrit, const double *, const double *,
-                const double *htar2, const double *tolqua, const double *gqmax, double *solqua,
-                const double *sqmax, const int *, const int *, const int *, const int *,
-                DRAVIK_MOVSRFEDGE_NPOIB_MARKB, int *, int *fmarb, const int *fbasb, int *,
-                int *nmov, int *, int *nrej, const int *, int *, int *nffro, int *lffro, int *lpfro,
-                int *nfwrk, int *lfwrk, int *, int *imem) {
+void movsrfedge(int64_t *izor, int * /*nopt*/, int *iopt, double * /*dopt*/, const int *ndimn,
+                const int *nnode, const int *nconi, const int *nconr, const int *mpoin,
+                const int *melem, const int *mface, const int *mboun, const int *npoin,
+                const int *nelem, const int *nface, const int *nboun, double *coord,
+                const int *intmat, const int *esuel, const int *bface, const int *lfasu,
+                const int *fsufa, const int *bconi, double *bconr, const int *lpoib, int *base,
+                const int *lpoin, int *pmark, int *tmark, int *fmark, int *mark, double *met,
+                double *velem, double *qelem, double *helem, double *aface, double *qface,
+                const int * /*nsurf*/, const int * /*fxsurf*/, const int * /*blref*/, int *icrit,
+                const double * /*dosiz*/, const double * /*upsiz*/, const double *htar2,
+                const double *tolqua, const double *gqmax, double *solqua, const double *sqmax,
+                const int * /*iblmet*/, const int * /*colpoi*/, const int * /*coltet*/,
+                const int * /*iback*/, const int *npoib, const int *nboub, const int *nfacb,
+                const double *coorb, const int *bfacb, const int *lfasb, const int *fsufb,
+                const double *rfacb, const int *lpobb, const int *bboni, const double *bbonr,
+                int *markb, int * /*pmarb*/, int *fmarb, const int *fbasb, int * /*gerbk*/,
+                int *nmov, int * /*nop*/, int *nrej, const int * /*merror*/, int * /*swper*/,
+                int *nffro, int *lffro, int *lpfro, int *nfwrk, int *lfwrk, int * /*memspa*/,
+                int *imem) {
   dravik::detail::BackgroundSurface back_{.npoib = dravik::detail::in_view(npoib),
                                           .nboub = dravik::detail::in_view(nboub),
                                           .nfacb = dravik::detail::in_view(nfacb),
@@ -221,8 +215,3 @@ void movsrfedge(int64_t *izor, int *, int *iopt, double *, DRAVIK_MOVSRFEDGE_NDI
 }
 
 }  // extern "C"
-
-#undef DRAVIK_MOVSRFEDGE_NDIMN_QFACE
-#undef DRAVIK_MOVSRFEDGE_NDIMN_QFACE_NAMES
-#undef DRAVIK_MOVSRFEDGE_NPOIB_MARKB
-#undef DRAVIK_MOVSRFEDGE_NPOIB_MARKB_NAMES

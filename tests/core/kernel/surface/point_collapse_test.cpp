@@ -230,12 +230,18 @@ TEST(RemSrfPoin1, ABrokenEdgeHashAfterARemovalEndsTheRunWritingOnlyWhenAsked) {
     if (r.s.con(4, k.face(1, face)) == 2) f = face, g = k.link(1, face);
   ASSERT_GT(g, 0);
   k.lfasu[g - 1] = k.lfasu[g - 1] % r.s.c.nsurf + 1;
-  const int ndimn = 3, nnode = 4;
-  dravik::detail::StepMesh m{};
-  m.izor = r.s.c.izor(), m.ndimn = &ndimn, m.nnode = &nnode, m.npoin = &k.npoin;
-  m.nelem = &k.nelem, m.nface = &k.nface, m.coord = k.coord.data();
-  m.intmat = k.intmat.data(), m.bface = k.bface.data(), m.lfasu = k.lfasu.data();
-  m.fsufa = k.fsufa.data(), m.met = r.s.c.met.data(), m.coltet = r.s.c.coltet.data();
+  const dravik::detail::StepMesh m{
+      .opt = {.izor = r.s.c.izor()},
+      .mesh = {.ndimn = 3,
+               .nnode = 4,
+               .npoin = &k.npoin,
+               .nelem = &k.nelem,
+               .nface = &k.nface,
+               .coord = k.coord.data(),
+               .intmat = k.intmat.data()},
+      .bnd = {.bface = k.bface.data(), .lfasu = k.lfasu.data(), .fsufa = k.fsufa.data()},
+      .metric = {.met = r.s.c.met.data()},
+      .meas = {.coltet = r.s.c.coltet.data()}};
   const std::string dir = dravik::test::temp_dir();
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
