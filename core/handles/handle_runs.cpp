@@ -62,8 +62,9 @@ void background_from_mesh(DravikParser* par, DravikMesh& m) {
 
 // The kernel's view of a handle's record for the optimisation passes: the vertex metric is the
 // first user metric, the qualities its second volume array, the surface tags 0-based.
-dravik::detail::MeshView optimisation_view(DravikMesh& m, const int* iblmet,
-                                           dravik::detail::BackgroundMesh& bkm) {
+dravik::detail::MeshView optimisation_view(
+    DravikMesh& m, const int* iblmet,
+    dravik::detail::ReadOnly<dravik::detail::BackgroundMesh>& bkm) {
   dravik::detail::MeshView v{};
   v.bkm = &bkm;
   v.opt.izor = &m.imsh, v.opt.nopt = m.nopt, v.opt.iopt = m.iopt, v.opt.dopt = m.dopt;
@@ -88,15 +89,25 @@ dravik::detail::MeshView optimisation_view(DravikMesh& m, const int* iblmet,
   v.edges.ledg2 = m.ledg2;
   v.edges.ledg3 = m.ledg3, v.edges.vedge = m.vedge, v.edges.vedg1 = m.vedg1;
   // The background mesh.
-  v.bkm->npobk = &m.npobk, v.bkm->nbobk = &m.nbobk, v.bkm->nelbk = &m.nelbk,
-  v.bkm->nfabk = &m.nfabk;
-  v.bkm->coobk = flat(m.coobk), v.bkm->lpbbk = m.lpbbk, v.bkm->bcibk = flat(m.bcibk),
-  v.bkm->bcrbk = flat(m.bcrbk);
-  v.bkm->metbk = flat(m.metbk), v.bkm->gerbk = m.gerbk, v.bkm->intbk = flat(m.intbk),
-  v.bkm->esubk = flat(m.esubk);
-  v.bkm->bfabk = flat(m.bfabk), v.bkm->fsubk = flat(m.fsubk), v.bkm->lfabk = m.lfabk,
-  v.bkm->rfabk = flat(m.rfabk);
-  v.bkm->marbk = &m.marbk, v.bkm->tmrbk = m.tmrbk, v.bkm->fmrbk = m.fmrbk;
+  bkm = {.npobk = &m.npobk,
+         .nbobk = &m.nbobk,
+         .nelbk = &m.nelbk,
+         .nfabk = &m.nfabk,
+         .coobk = flat(m.coobk),
+         .lpbbk = m.lpbbk,
+         .bcibk = flat(m.bcibk),
+         .bcrbk = flat(m.bcrbk),
+         .metbk = flat(m.metbk),
+         .gerbk = m.gerbk,
+         .intbk = flat(m.intbk),
+         .esubk = flat(m.esubk),
+         .bfabk = flat(m.bfabk),
+         .fsubk = flat(m.fsubk),
+         .lfabk = m.lfabk,
+         .rfabk = flat(m.rfabk),
+         .marbk = &m.marbk,
+         .tmrbk = m.tmrbk,
+         .fmrbk = m.fmrbk};
   return v;
 }
 
@@ -130,7 +141,7 @@ int smooth(kroi_api code, const char* options, Smoothing which) {
 
     const int nstat = 20, iblmet = 0;
     double stat_qua[nstat] = {}, stat_len[nstat] = {};
-    dravik::detail::BackgroundMesh bkm{};
+    dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm{};
     const auto v = optimisation_view(m, &iblmet, bkm);
     if (which == Smoothing::kVolume) {
       dravik::detail::optimise_volume(v, nstat, stat_qua, nstat, stat_len);

@@ -3,106 +3,186 @@
 // that a pass hands an operator the records it works on, not a run of arguments. A record owns
 // nothing: its members point at the caller's arrays under the kernel's names for them.
 // Dimensions and capacities are values (nothing changes them during a run); counts are pointers,
-// because the caller reads them back. Not exported.
+// because the caller reads them back.
+// A record's writable form (`VolumeMesh`) converts to its read-only form
+// (`ReadOnly<VolumeMesh>`), which points at the same arrays through const: an operator that only
+// reads a datum says so in its signature, and an entry whose own arguments are const fills the
+// read-only form. The marks and guesses of the background records are work arrays every reader
+// writes: they stay writable in both forms. Not exported.
 #pragma once
 
 #include <stdint.h>
 
+#include <bit>
+#include <type_traits>
+
 namespace dravik::detail {
 
+template <bool Writable, class T>
+using Ptr = std::conditional_t<Writable, T, const T> *;
+
+template <class Record>
+using ReadOnly = typename Record::ReadOnly;
+
 // The run's handle and its option block.
-struct Options {
-  int64_t *izor = nullptr;
+template <bool W>
+struct OptionsOf {
+  Ptr<W, int64_t> izor = nullptr;
   int nopt = 0;
-  int *iopt = nullptr;
-  double *dopt = nullptr;
+  Ptr<W, int> iopt = nullptr;
+  Ptr<W, double> dopt = nullptr;
+
+  using ReadOnly = OptionsOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using Options = OptionsOf<true>;
 
 // Vertices and elements: the sizes of a row, the room, the counts and the arrays.
-struct VolumeMesh {
+template <bool W>
+struct VolumeMeshOf {
   int ndimn = 0, nnode = 0, nconi = 0, nconr = 0;
   int mpoin = 0, melem = 0, mface = 0, mboun = 0;
-  int *npoin = nullptr, *nelem = nullptr, *nface = nullptr, *nboun = nullptr;
-  double *coord = nullptr;
-  int *intmat = nullptr, *esuel = nullptr;
+  Ptr<W, int> npoin = nullptr, nelem = nullptr, nface = nullptr, nboun = nullptr;
+  Ptr<W, double> coord = nullptr;
+  Ptr<W, int> intmat = nullptr, esuel = nullptr;
+
+  using ReadOnly = VolumeMeshOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using VolumeMesh = VolumeMeshOf<true>;
 
 // Boundary faces, their links to the elements and the boundary vertex records.
-struct Boundary {
-  int *bface = nullptr, *lfasu = nullptr, *fsufa = nullptr;
-  double *rface = nullptr;
-  int *bconi = nullptr;
-  double *bconr = nullptr;
-  int *lpoib = nullptr;
+template <bool W>
+struct BoundaryOf {
+  Ptr<W, int> bface = nullptr, lfasu = nullptr, fsufa = nullptr;
+  Ptr<W, double> rface = nullptr;
+  Ptr<W, int> bconi = nullptr;
+  Ptr<W, double> bconr = nullptr;
+  Ptr<W, int> lpoib = nullptr;
+
+  using ReadOnly = BoundaryOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using Boundary = BoundaryOf<true>;
 
 // Ridge lines, surfaces and volume domains with their tags.
-struct LinesSurfaces {
-  int *npoli = nullptr, *nstol = nullptr, *nline = nullptr, *nstos = nullptr, *nsurf = nullptr;
-  int *llin1 = nullptr, *llin2 = nullptr, *lsur1 = nullptr, *lsur2 = nullptr, *bsurf = nullptr, *tagsrf = nullptr, *fxsurf = nullptr, *taglin = nullptr;
+template <bool W>
+struct LinesSurfacesOf {
+  Ptr<W, int> npoli = nullptr, nstol = nullptr, nline = nullptr, nstos = nullptr, nsurf = nullptr;
+  Ptr<W, int> llin1 = nullptr, llin2 = nullptr, lsur1 = nullptr, lsur2 = nullptr, bsurf = nullptr,
+              tagsrf = nullptr, fxsurf = nullptr, taglin = nullptr;
   int mdomn = 0;
-  int *ndomn = nullptr, *tagvol = nullptr;
+  Ptr<W, int> ndomn = nullptr, tagvol = nullptr;
+
+  using ReadOnly = LinesSurfacesOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using LinesSurfaces = LinesSurfacesOf<true>;
 
 // The vertex metric, its surface and Hessian companions, and the metric work array.
-struct Metric {
+template <bool W>
+struct MetricOf {
   int nnmet = 0;
-  double *met = nullptr, *metsrf = nullptr, *hessf = nullptr, *mettmp = nullptr;
-  int *iblmet = nullptr;
+  Ptr<W, double> met = nullptr, metsrf = nullptr, hessf = nullptr, mettmp = nullptr;
+  Ptr<W, int> iblmet = nullptr;
+
+  using ReadOnly = MetricOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using Metric = MetricOf<true>;
 
 // Element and face measures, and the colours that freeze vertices and elements.
-struct Measures {
-  double *velem = nullptr, *qelem = nullptr, *helem = nullptr, *aface = nullptr, *qface = nullptr;
-  int *colpoi = nullptr, *coltet = nullptr;
+template <bool W>
+struct MeasuresOf {
+  Ptr<W, double> velem = nullptr, qelem = nullptr, helem = nullptr, aface = nullptr,
+                 qface = nullptr;
+  Ptr<W, int> colpoi = nullptr, coltet = nullptr;
+
+  using ReadOnly = MeasuresOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using Measures = MeasuresOf<true>;
 
 // Per-entity marks and maps the passes stamp and clear.
-struct Stamps {
-  int *base = nullptr, *lpoin = nullptr, *pmark = nullptr, *tmark = nullptr, *fmark = nullptr, *mark = nullptr;
+template <bool W>
+struct StampsOf {
+  Ptr<W, int> base = nullptr, lpoin = nullptr, pmark = nullptr, tmark = nullptr, fmark = nullptr,
+              mark = nullptr;
+
+  using ReadOnly = StampsOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using Stamps = StampsOf<true>;
 
 // The edge table and the edge work lists, with their room.
-struct EdgeWork {
+template <bool W>
+struct EdgeWorkOf {
   int medge = 0;
-  int *inpoed = nullptr, *ledge = nullptr, *ledg1 = nullptr, *ledg2 = nullptr, *ledg3 = nullptr;
-  double *vedge = nullptr, *vedg1 = nullptr;
+  Ptr<W, int> inpoed = nullptr, ledge = nullptr, ledg1 = nullptr, ledg2 = nullptr, ledg3 = nullptr;
+  Ptr<W, double> vedge = nullptr, vedg1 = nullptr;
+
+  using ReadOnly = EdgeWorkOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using EdgeWork = EdgeWorkOf<true>;
 
 // Vertex work arrays, the wall distance, and element and face supports with their room.
-struct VertexWork {
-  double *vpoin = nullptr, *vpoi1 = nullptr, *dispw = nullptr;
-  int *facwp = nullptr;
+template <bool W>
+struct VertexWorkOf {
+  Ptr<W, double> vpoin = nullptr, vpoi1 = nullptr, dispw = nullptr;
+  Ptr<W, int> facwp = nullptr;
   int mesup = 0, mfsup = 0;
-  int *esup1 = nullptr, *fsup1 = nullptr, *esup2 = nullptr;
+  Ptr<W, int> esup1 = nullptr, fsup1 = nullptr, esup2 = nullptr;
+
+  using ReadOnly = VertexWorkOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using VertexWork = VertexWorkOf<true>;
 
 // The boundary-layer surfaces: the wall references and the layer's own boundary faces.
-struct LayerSurfaces {
-  int *blref = nullptr;
-  int *nfabo = nullptr, *bfabo = nullptr, *fsubo = nullptr;
+template <bool W>
+struct LayerSurfacesOf {
+  Ptr<W, int> blref = nullptr;
+  Ptr<W, int> nfabo = nullptr, bfabo = nullptr, fsubo = nullptr;
+
+  using ReadOnly = LayerSurfacesOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using LayerSurfaces = LayerSurfacesOf<true>;
 
 // Solution fields and the references that select them.
-struct Solution {
-  int *nuref = nullptr, *luref = nullptr;
-  double *ruref = nullptr;
-  int *nhrbx = nullptr, *lhrbx = nullptr;
-  double *chrbx = nullptr;
-  int *ntype = nullptr, *neqns = nullptr, *netot = nullptr, *nttur = nullptr;
-  double *unkno = nullptr, *untur = nullptr, *field = nullptr, *gradf = nullptr;
+template <bool W>
+struct SolutionOf {
+  Ptr<W, int> nuref = nullptr, luref = nullptr;
+  Ptr<W, double> ruref = nullptr;
+  Ptr<W, int> nhrbx = nullptr, lhrbx = nullptr;
+  Ptr<W, double> chrbx = nullptr;
+  Ptr<W, int> ntype = nullptr, neqns = nullptr, netot = nullptr, nttur = nullptr;
+  Ptr<W, double> unkno = nullptr, untur = nullptr, field = nullptr, gradf = nullptr;
+
+  using ReadOnly = SolutionOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using Solution = SolutionOf<true>;
 
 // The background surface the boundary is projected on.
-struct BackgroundSurface {
-  int *iback = nullptr, *npoib = nullptr, *nboub = nullptr, *nfacb = nullptr, *nedgb = nullptr, *np2ed = nullptr;
-  double *coorb = nullptr, *metbb = nullptr;
-  int *bfacb = nullptr, *lfasb = nullptr, *fsufb = nullptr;
-  double *rfacb = nullptr;
-  int *inpoeb = nullptr, *ledgb = nullptr, *hp2ed = nullptr, *lp2ed = nullptr, *lpobb = nullptr, *bboni = nullptr;
-  double *bbonr = nullptr;
-  int *markb = nullptr, *pmarb = nullptr, *fmarb = nullptr, *emarb = nullptr, *fbasb = nullptr, *nnodh = nullptr, *nnoeh = nullptr, *inpohb = nullptr, *bhacb = nullptr;
+template <bool W>
+struct BackgroundSurfaceOf {
+  int *iback = nullptr;  // the generator switches projection on through it
+  Ptr<W, int> npoib = nullptr, nboub = nullptr, nfacb = nullptr, nedgb = nullptr, np2ed = nullptr;
+  Ptr<W, double> coorb = nullptr, metbb = nullptr;
+  Ptr<W, int> bfacb = nullptr, lfasb = nullptr, fsufb = nullptr;
+  Ptr<W, double> rfacb = nullptr;
+  Ptr<W, int> inpoeb = nullptr, ledgb = nullptr, hp2ed = nullptr, lp2ed = nullptr, lpobb = nullptr,
+              bboni = nullptr;
+  Ptr<W, double> bbonr = nullptr;
+  int *markb = nullptr, *pmarb = nullptr, *fmarb = nullptr, *emarb = nullptr;
+  Ptr<W, int> fbasb = nullptr, nnodh = nullptr, nnoeh = nullptr, inpohb = nullptr, bhacb = nullptr;
+
+  using ReadOnly = BackgroundSurfaceOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using BackgroundSurface = BackgroundSurfaceOf<true>;
 
 // The octree over the background surface.
 struct BackgroundOctree {
@@ -111,15 +191,21 @@ struct BackgroundOctree {
 };
 
 // The background volume mesh the metric is interpolated from.
-struct BackgroundMesh {
-  int *npobk = nullptr, *nbobk = nullptr, *nelbk = nullptr, *nfabk = nullptr;
-  double *coobk = nullptr;
-  int *lpbbk = nullptr, *bcibk = nullptr;
-  double *bcrbk = nullptr, *metbk = nullptr;
-  int *gerbk = nullptr, *intbk = nullptr, *esubk = nullptr, *bfabk = nullptr, *fsubk = nullptr, *lfabk = nullptr;
-  double *rfabk = nullptr;
+template <bool W>
+struct BackgroundMeshOf {
+  Ptr<W, int> npobk = nullptr, nbobk = nullptr, nelbk = nullptr, nfabk = nullptr;
+  Ptr<W, double> coobk = nullptr;
+  Ptr<W, int> lpbbk = nullptr, bcibk = nullptr;
+  Ptr<W, double> bcrbk = nullptr, metbk = nullptr;
+  int *gerbk = nullptr;
+  Ptr<W, int> intbk = nullptr, esubk = nullptr, bfabk = nullptr, fsubk = nullptr, lfabk = nullptr;
+  Ptr<W, double> rfabk = nullptr;
   int *marbk = nullptr, *tmrbk = nullptr, *fmrbk = nullptr;
   double *dirbk = nullptr;
+
+  using ReadOnly = BackgroundMeshOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using BackgroundMesh = BackgroundMeshOf<true>;
 
 }  // namespace dravik::detail

@@ -25,9 +25,9 @@ struct MeshView {
   VertexWork work = {};
   LayerSurfaces layer = {};
   Solution sol = {};
-  BackgroundSurface *back = nullptr;
+  const ReadOnly<BackgroundSurface> *back = nullptr;
   BackgroundOctree *octree = nullptr;
-  BackgroundMesh *bkm = nullptr;
+  const ReadOnly<BackgroundMesh> *bkm = nullptr;
 };
 
 // The view serves passes that write a datum and passes that only read it; an entry whose own

@@ -163,8 +163,9 @@ namespace {
 // them.
 class AdaptationLoop {
  public:
-  AdaptationLoop(const MeshView& v, const char* name, int name_len)
+  AdaptationLoop(const MeshView& v, const BackgroundMesh& bkm, const char* name, int name_len)
       : v(v),
+        bkm(bkm),
         name(name),
         name_len(name_len),
         verb(io(DRAVIK_IOPT_VERBOSITY)),
@@ -208,6 +209,7 @@ class AdaptationLoop {
   void report_edges();
 
   const MeshView& v;
+  const BackgroundMesh& bkm;
   const char* name;
   const int name_len;
   const int verb, icurv;
@@ -242,10 +244,9 @@ void AdaptationLoop::background_volume() {
   kr_inibak(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin,
             v.mesh.nboun, v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi,
             v.bnd.bconr, v.metric.met, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
-            v.bnd.lfasu, v.bkm->npobk, v.bkm->nbobk, v.bkm->nelbk, v.bkm->nfabk, v.bkm->coobk,
-            v.bkm->lpbbk, v.bkm->bcibk, v.bkm->bcrbk, v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk,
-            v.bkm->esubk, v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk, v.bkm->marbk,
-            v.bkm->tmrbk, v.bkm->fmrbk, v.bkm->dirbk, &ierr);
+            v.bnd.lfasu, bkm.npobk, bkm.nbobk, bkm.nelbk, bkm.nfabk, bkm.coobk, bkm.lpbbk,
+            bkm.bcibk, bkm.bcrbk, bkm.metbk, bkm.gerbk, bkm.intbk, bkm.esubk, bkm.bfabk, bkm.fsubk,
+            bkm.lfabk, bkm.rfabk, bkm.marbk, bkm.tmrbk, bkm.fmrbk, bkm.dirbk, &ierr);
 }
 
 void AdaptationLoop::deviation() {
@@ -775,8 +776,8 @@ void AdaptationLoop::mesh_report() {
 
 }  // namespace
 
-void adaptation_loop(const MeshView& v, const char* name, int name_len) {
-  dravik::run_entry([&] { AdaptationLoop(v, name, name_len).run(); });
+void adaptation_loop(const MeshView& v, const BackgroundMesh& bkm, const char* name, int name_len) {
+  dravik::run_entry([&] { AdaptationLoop(v, bkm, name, name_len).run(); });
 }
 
 }  // namespace dravik::detail
@@ -806,34 +807,34 @@ extern "C" void kr_lpadap(
     double* rfabk, int* marbk, int* tmrbk, int* fmrbk, double* dirbk, int name_len) {
   // The boundary-layer kind of the loop is its own.
   int iblmet = 0;
-  dravik::detail::BackgroundSurface back_{.iback = iback,
-                                          .npoib = npoib,
-                                          .nboub = nboub,
-                                          .nfacb = nfacb,
-                                          .nedgb = nedgb,
-                                          .np2ed = np2ed,
-                                          .coorb = coorb,
-                                          .metbb = metbb,
-                                          .bfacb = bfacb,
-                                          .lfasb = lfasb,
-                                          .fsufb = fsufb,
-                                          .rfacb = rfacb,
-                                          .inpoeb = inpoeb,
-                                          .ledgb = ledgb,
-                                          .hp2ed = hp2ed,
-                                          .lp2ed = lp2ed,
-                                          .lpobb = lpobb,
-                                          .bboni = bboni,
-                                          .bbonr = bbonr,
-                                          .markb = markb,
-                                          .pmarb = pmarb,
-                                          .fmarb = fmarb,
-                                          .emarb = emarb,
-                                          .fbasb = fbasb,
-                                          .nnodh = nnodh,
-                                          .nnoeh = nnoeh,
-                                          .inpohb = inpohb,
-                                          .bhacb = bhacb};
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{.iback = iback,
+                                                                          .npoib = npoib,
+                                                                          .nboub = nboub,
+                                                                          .nfacb = nfacb,
+                                                                          .nedgb = nedgb,
+                                                                          .np2ed = np2ed,
+                                                                          .coorb = coorb,
+                                                                          .metbb = metbb,
+                                                                          .bfacb = bfacb,
+                                                                          .lfasb = lfasb,
+                                                                          .fsufb = fsufb,
+                                                                          .rfacb = rfacb,
+                                                                          .inpoeb = inpoeb,
+                                                                          .ledgb = ledgb,
+                                                                          .hp2ed = hp2ed,
+                                                                          .lp2ed = lp2ed,
+                                                                          .lpobb = lpobb,
+                                                                          .bboni = bboni,
+                                                                          .bbonr = bbonr,
+                                                                          .markb = markb,
+                                                                          .pmarb = pmarb,
+                                                                          .fmarb = fmarb,
+                                                                          .emarb = emarb,
+                                                                          .fbasb = fbasb,
+                                                                          .nnodh = nnodh,
+                                                                          .nnoeh = nnoeh,
+                                                                          .inpohb = inpohb,
+                                                                          .bhacb = bhacb};
   dravik::detail::BackgroundOctree octree_{.npoci = npoci,
                                            .npocr = npocr,
                                            .nocta = nocta,
@@ -842,26 +843,27 @@ extern "C" void kr_lpadap(
                                            .comin = comin,
                                            .cosca = cosca,
                                            .ocbox = ocbox};
-  dravik::detail::BackgroundMesh bkm_{.npobk = npobk,
-                                      .nbobk = nbobk,
-                                      .nelbk = nelbk,
-                                      .nfabk = nfabk,
-                                      .coobk = coobk,
-                                      .lpbbk = lpbbk,
-                                      .bcibk = bcibk,
-                                      .bcrbk = bcrbk,
-                                      .metbk = metbk,
-                                      .gerbk = gerbk,
-                                      .intbk = intbk,
-                                      .esubk = esubk,
-                                      .bfabk = bfabk,
-                                      .fsubk = fsubk,
-                                      .lfabk = lfabk,
-                                      .rfabk = rfabk,
-                                      .marbk = marbk,
-                                      .tmrbk = tmrbk,
-                                      .fmrbk = fmrbk,
-                                      .dirbk = dirbk};
+  const dravik::detail::BackgroundMesh bkm_{.npobk = npobk,
+                                            .nbobk = nbobk,
+                                            .nelbk = nelbk,
+                                            .nfabk = nfabk,
+                                            .coobk = coobk,
+                                            .lpbbk = lpbbk,
+                                            .bcibk = bcibk,
+                                            .bcrbk = bcrbk,
+                                            .metbk = metbk,
+                                            .gerbk = gerbk,
+                                            .intbk = intbk,
+                                            .esubk = esubk,
+                                            .bfabk = bfabk,
+                                            .fsubk = fsubk,
+                                            .lfabk = lfabk,
+                                            .rfabk = rfabk,
+                                            .marbk = marbk,
+                                            .tmrbk = tmrbk,
+                                            .fmrbk = fmrbk,
+                                            .dirbk = dirbk};
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_read = bkm_;
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -955,6 +957,6 @@ extern "C" void kr_lpadap(
               .gradf = gradf},
       .back = &back_,
       .octree = &octree_,
-      .bkm = &bkm_};
-  dravik::detail::adaptation_loop(v, name, name_len);
+      .bkm = &bkm_read};
+  dravik::detail::adaptation_loop(v, bkm_, name, name_len);
 }

@@ -119,34 +119,34 @@ extern "C" void kr_main(
     int nfabo = 0, iblmet = 0;
 
     // The view of the run: the entry's arrays under the kernel's names, with the work above.
-    dravik::detail::BackgroundSurface back_{.iback = iback,
-                                            .npoib = npoib,
-                                            .nboub = nboub,
-                                            .nfacb = nfacb,
-                                            .nedgb = nedgb,
-                                            .np2ed = np2ed,
-                                            .coorb = coorb,
-                                            .metbb = metbb,
-                                            .bfacb = bfacb,
-                                            .lfasb = lfasb,
-                                            .fsufb = fsufb,
-                                            .rfacb = rfacb,
-                                            .inpoeb = inpoeb,
-                                            .ledgb = ledgb,
-                                            .hp2ed = hp2ed,
-                                            .lp2ed = lp2ed,
-                                            .lpobb = lpobb,
-                                            .bboni = bboni,
-                                            .bbonr = bbonr,
-                                            .markb = markb,
-                                            .pmarb = pmarb,
-                                            .fmarb = fmarb,
-                                            .emarb = emarb,
-                                            .fbasb = fbasb,
-                                            .nnodh = nnodh,
-                                            .nnoeh = nnoeh,
-                                            .inpohb = inpohb,
-                                            .bhacb = bhacb};
+    const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{.iback = iback,
+                                                                            .npoib = npoib,
+                                                                            .nboub = nboub,
+                                                                            .nfacb = nfacb,
+                                                                            .nedgb = nedgb,
+                                                                            .np2ed = np2ed,
+                                                                            .coorb = coorb,
+                                                                            .metbb = metbb,
+                                                                            .bfacb = bfacb,
+                                                                            .lfasb = lfasb,
+                                                                            .fsufb = fsufb,
+                                                                            .rfacb = rfacb,
+                                                                            .inpoeb = inpoeb,
+                                                                            .ledgb = ledgb,
+                                                                            .hp2ed = hp2ed,
+                                                                            .lp2ed = lp2ed,
+                                                                            .lpobb = lpobb,
+                                                                            .bboni = bboni,
+                                                                            .bbonr = bbonr,
+                                                                            .markb = markb,
+                                                                            .pmarb = pmarb,
+                                                                            .fmarb = fmarb,
+                                                                            .emarb = emarb,
+                                                                            .fbasb = fbasb,
+                                                                            .nnodh = nnodh,
+                                                                            .nnoeh = nnoeh,
+                                                                            .inpohb = inpohb,
+                                                                            .bhacb = bhacb};
     dravik::detail::BackgroundOctree octree_{.npoci = npoci,
                                              .npocr = npocr,
                                              .nocta = nocta,
@@ -155,26 +155,27 @@ extern "C" void kr_main(
                                              .comin = comin,
                                              .cosca = cosca,
                                              .ocbox = ocbox};
-    dravik::detail::BackgroundMesh bkm_{.npobk = npobk,
-                                        .nbobk = nbobk,
-                                        .nelbk = nelbk,
-                                        .nfabk = nfabk,
-                                        .coobk = coobk,
-                                        .lpbbk = lpbbk,
-                                        .bcibk = bcibk,
-                                        .bcrbk = bcrbk,
-                                        .metbk = metbk,
-                                        .gerbk = gerbk,
-                                        .intbk = intbk,
-                                        .esubk = esubk,
-                                        .bfabk = bfabk,
-                                        .fsubk = fsubk,
-                                        .lfabk = lfabk,
-                                        .rfabk = rfabk,
-                                        .marbk = marbk,
-                                        .tmrbk = tmrbk,
-                                        .fmrbk = fmrbk,
-                                        .dirbk = dirbk};
+    const dravik::detail::BackgroundMesh bkm_{.npobk = npobk,
+                                              .nbobk = nbobk,
+                                              .nelbk = nelbk,
+                                              .nfabk = nfabk,
+                                              .coobk = coobk,
+                                              .lpbbk = lpbbk,
+                                              .bcibk = bcibk,
+                                              .bcrbk = bcrbk,
+                                              .metbk = metbk,
+                                              .gerbk = gerbk,
+                                              .intbk = intbk,
+                                              .esubk = esubk,
+                                              .bfabk = bfabk,
+                                              .fsubk = fsubk,
+                                              .lfabk = lfabk,
+                                              .rfabk = rfabk,
+                                              .marbk = marbk,
+                                              .tmrbk = tmrbk,
+                                              .fmrbk = fmrbk,
+                                              .dirbk = dirbk};
+    const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_read = bkm_;
     dravik::detail::MeshView v{
         .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
         .mesh = {.ndimn = *ndimn,
@@ -256,7 +257,7 @@ extern "C" void kr_main(
                 .gradf = gradf},
         .back = &back_,
         .octree = &octree_,
-        .bkm = &bkm_};
+        .bkm = &bkm_read};
     v.stamps.tmark = lelem, v.stamps.fmark = lface;
     v.metric.met = usrmet1, v.metric.metsrf = usrmet2, v.metric.hessf = usrmet3,
     v.meas.qelem = vele1;
@@ -356,7 +357,7 @@ extern "C" void kr_main(
       retable_generated_surfaces(v, ipar, nsurf0);
     }
 
-    dravik::detail::adaptation_loop(v, inpnam, static_cast<int>(inpnam_len));
+    dravik::detail::adaptation_loop(v, bkm_, inpnam, static_cast<int>(inpnam_len));
     dravik::detail::flush_stdout();
   });
 }

@@ -132,8 +132,9 @@ void grow_forcing_cavity(const Options& opt, const VolumeMesh& mesh, const Bound
 
 void force_front_edges(const Options& opt, const CavityOptions& cav, const VolumeMesh& mesh,
                        const Boundary& bnd, const LinesSurfaces& lines, const Metric& metric,
-                       const Measures& meas, const Stamps& stamps, const BackgroundSurface& back,
-                       int* icrit, const FrontEdges& edges, const FrontTally& tally) {
+                       const Measures& meas, const Stamps& stamps,
+                       const ReadOnly<BackgroundSurface>& back, int* icrit, const FrontEdges& edges,
+                       const FrontTally& tally) {
   *tally.nop = *tally.icomp = *tally.nrej = *tally.nins = 0;
   *back.iback = *icrit = 1;
   const int verbosity = opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];

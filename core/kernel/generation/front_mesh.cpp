@@ -83,8 +83,8 @@ namespace dravik::detail {
 
 void mesh_front(const Options& o, const VolumeMesh& m, const Boundary& bnd,
                 const LinesSurfaces& lines, const Stamps& st, const Metric& mt, const Measures& ms,
-                const EdgeWork& e, const BackgroundSurface& back, const BackgroundMesh& bkm,
-                int* ierro, int* imem) {
+                const EdgeWork& e, const ReadOnly<BackgroundSurface>& back,
+                const ReadOnly<BackgroundMesh>& bkm, int* ierro, int* imem) {
   // The stages of the front take the exported argument lists, every size by address.
   int64_t* izor = o.izor;
   int nopt_ = o.nopt, ndimn_ = m.ndimn, nnode_ = m.nnode, nconi_ = m.nconi, nconr_ = m.nconr;
@@ -105,18 +105,18 @@ void mesh_front(const Options& o, const VolumeMesh& m, const Boundary& bnd,
          *qface = ms.qface;
   int *colpoi = ms.colpoi, *coltet = ms.coltet, *inpoed = e.inpoed, *ledge = e.ledge,
       *ledg1 = e.ledg1, *ledg2 = e.ledg2, *ledg3 = e.ledg3;
-  int *iback = back.iback, *npoib = back.npoib, *nboub = back.nboub, *nfacb = back.nfacb,
-      *nedgb = back.nedgb, *bfacb = back.bfacb, *lfasb = back.lfasb, *fsufb = back.fsufb,
-      *inpoeb = back.inpoeb, *ledgb = back.ledgb, *lpobb = back.lpobb, *bboni = back.bboni,
-      *markb = back.markb, *pmarb = back.pmarb, *fmarb = back.fmarb, *emarb = back.emarb,
-      *fbasb = back.fbasb, *nnodh = back.nnodh, *nnoeh = back.nnoeh, *inpohb = back.inpohb,
-      *bhacb = back.bhacb;
-  double *coorb = back.coorb, *rfacb = back.rfacb, *bbonr = back.bbonr;
-  int *npobk = bkm.npobk, *nbobk = bkm.nbobk, *nelbk = bkm.nelbk, *nfabk = bkm.nfabk,
-      *lpbbk = bkm.lpbbk, *bcibk = bkm.bcibk, *gerbk = bkm.gerbk, *intbk = bkm.intbk,
-      *esubk = bkm.esubk, *bfabk = bkm.bfabk, *fsubk = bkm.fsubk, *lfabk = bkm.lfabk,
-      *marbk = bkm.marbk, *tmrbk = bkm.tmrbk, *fmrbk = bkm.fmrbk;
-  double *coobk = bkm.coobk, *bcrbk = bkm.bcrbk, *metbk = bkm.metbk, *rfabk = bkm.rfabk;
+  int *iback = back.iback, *markb = back.markb, *pmarb = back.pmarb, *fmarb = back.fmarb,
+      *emarb = back.emarb;
+  const int *npoib = back.npoib, *nboub = back.nboub, *nfacb = back.nfacb, *nedgb = back.nedgb,
+            *bfacb = back.bfacb, *lfasb = back.lfasb, *fsufb = back.fsufb, *inpoeb = back.inpoeb,
+            *ledgb = back.ledgb, *lpobb = back.lpobb, *bboni = back.bboni, *fbasb = back.fbasb,
+            *nnodh = back.nnodh, *nnoeh = back.nnoeh, *inpohb = back.inpohb, *bhacb = back.bhacb;
+  const double *coorb = back.coorb, *rfacb = back.rfacb, *bbonr = back.bbonr;
+  const int *npobk = bkm.npobk, *nbobk = bkm.nbobk, *nelbk = bkm.nelbk, *nfabk = bkm.nfabk,
+            *lpbbk = bkm.lpbbk, *bcibk = bkm.bcibk, *intbk = bkm.intbk, *esubk = bkm.esubk,
+            *bfabk = bkm.bfabk, *fsubk = bkm.fsubk, *lfabk = bkm.lfabk;
+  int *gerbk = bkm.gerbk, *marbk = bkm.marbk, *tmrbk = bkm.tmrbk, *fmrbk = bkm.fmrbk;
+  const double *coobk = bkm.coobk, *bcrbk = bkm.bcrbk, *metbk = bkm.metbk, *rfabk = bkm.rfabk;
   *ierro = 0;
   *imem = 0;
   const int keep_all = iopt[DRAVIK_IOPT_KEEP_SUBDOMAINS - 1];
@@ -246,49 +246,49 @@ void mesh_front(const Options& o, const VolumeMesh& m, const Boundary& bnd,
                                             .tmark = tmark,
                                             .fmark = fmark,
                                             .mark = mark};
-        const dravik::detail::BackgroundSurface back{.iback = iback,
-                                                     .npoib = npoib,
-                                                     .nboub = nboub,
-                                                     .nfacb = nfacb,
-                                                     .nedgb = nedgb,
-                                                     .coorb = coorb,
-                                                     .bfacb = bfacb,
-                                                     .lfasb = lfasb,
-                                                     .fsufb = fsufb,
-                                                     .rfacb = rfacb,
-                                                     .inpoeb = inpoeb,
-                                                     .ledgb = ledgb,
-                                                     .lpobb = lpobb,
-                                                     .bboni = bboni,
-                                                     .bbonr = bbonr,
-                                                     .markb = markb,
-                                                     .pmarb = pmarb,
-                                                     .fmarb = fmarb,
-                                                     .emarb = emarb,
-                                                     .fbasb = fbasb,
-                                                     .nnodh = nnodh,
-                                                     .nnoeh = nnoeh,
-                                                     .inpohb = inpohb,
-                                                     .bhacb = bhacb};
-        const dravik::detail::BackgroundMesh bkm{.npobk = npobk,
-                                                 .nbobk = nbobk,
-                                                 .nelbk = nelbk,
-                                                 .nfabk = nfabk,
-                                                 .coobk = coobk,
-                                                 .lpbbk = lpbbk,
-                                                 .bcibk = bcibk,
-                                                 .bcrbk = bcrbk,
-                                                 .metbk = metbk,
-                                                 .gerbk = gerbk,
-                                                 .intbk = intbk,
-                                                 .esubk = esubk,
-                                                 .bfabk = bfabk,
-                                                 .fsubk = fsubk,
-                                                 .lfabk = lfabk,
-                                                 .rfabk = rfabk,
-                                                 .marbk = marbk,
-                                                 .tmrbk = tmrbk,
-                                                 .fmrbk = fmrbk};
+        const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back{.iback = iback,
+                                                                               .npoib = npoib,
+                                                                               .nboub = nboub,
+                                                                               .nfacb = nfacb,
+                                                                               .nedgb = nedgb,
+                                                                               .coorb = coorb,
+                                                                               .bfacb = bfacb,
+                                                                               .lfasb = lfasb,
+                                                                               .fsufb = fsufb,
+                                                                               .rfacb = rfacb,
+                                                                               .inpoeb = inpoeb,
+                                                                               .ledgb = ledgb,
+                                                                               .lpobb = lpobb,
+                                                                               .bboni = bboni,
+                                                                               .bbonr = bbonr,
+                                                                               .markb = markb,
+                                                                               .pmarb = pmarb,
+                                                                               .fmarb = fmarb,
+                                                                               .emarb = emarb,
+                                                                               .fbasb = fbasb,
+                                                                               .nnodh = nnodh,
+                                                                               .nnoeh = nnoeh,
+                                                                               .inpohb = inpohb,
+                                                                               .bhacb = bhacb};
+        const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm{.npobk = npobk,
+                                                                           .nbobk = nbobk,
+                                                                           .nelbk = nelbk,
+                                                                           .nfabk = nfabk,
+                                                                           .coobk = coobk,
+                                                                           .lpbbk = lpbbk,
+                                                                           .bcibk = bcibk,
+                                                                           .bcrbk = bcrbk,
+                                                                           .metbk = metbk,
+                                                                           .gerbk = gerbk,
+                                                                           .intbk = intbk,
+                                                                           .esubk = esubk,
+                                                                           .bfabk = bfabk,
+                                                                           .fsubk = fsubk,
+                                                                           .lfabk = lfabk,
+                                                                           .rfabk = rfabk,
+                                                                           .marbk = marbk,
+                                                                           .tmrbk = tmrbk,
+                                                                           .fmrbk = fmrbk};
         const dravik::detail::FrontTally tally{.nins = &nins,
                                                .nop = &nop,
                                                .nrej = &nrej,

@@ -49,8 +49,8 @@ namespace dravik::detail {
 // kr_mshgenfr over the records of a run, which needs the background surface and mesh.
 void mesh_front(const Options& o, const VolumeMesh& m, const Boundary& bnd,
                 const LinesSurfaces& lines, const Stamps& st, const Metric& mt, const Measures& ms,
-                const EdgeWork& e, const BackgroundSurface& back, const BackgroundMesh& bkm,
-                int* ierro, int* imem);
+                const EdgeWork& e, const ReadOnly<BackgroundSurface>& back,
+                const ReadOnly<BackgroundMesh>& bkm, int* ierro, int* imem);
 
 }  // namespace dravik::detail
 #endif

@@ -32,8 +32,9 @@ namespace dravik::detail {
 
 void insert_front_points(const Options& opt, const CavityOptions& cav, const VolumeMesh& mesh,
                          const Boundary& bnd, const LinesSurfaces& lines, const Metric& metric,
-                         const Measures& meas, const Stamps& stamps, const BackgroundSurface& back,
-                         const BackgroundMesh& bkm, const PointFilter& filter,
+                         const Measures& meas, const Stamps& stamps,
+                         const ReadOnly<BackgroundSurface>& back,
+                         const ReadOnly<BackgroundMesh>& bkm, const PointFilter& filter,
                          const FrontPoints& pts, const FrontTally& tally) {
   *tally.icomp = *tally.nop = *tally.nins = *tally.nrej = 0;
   *back.iback = *pts.icrit = 1;

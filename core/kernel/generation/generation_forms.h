@@ -80,14 +80,16 @@ void grow_forcing_cavity(const Options& opt, const VolumeMesh& mesh, const Bound
 // The insertion of gensrftess. The measures' point colours are the generator's protected points.
 void insert_front_points(const Options& opt, const CavityOptions& cav, const VolumeMesh& mesh,
                          const Boundary& bnd, const LinesSurfaces& lines, const Metric& metric,
-                         const Measures& meas, const Stamps& stamps, const BackgroundSurface& back,
-                         const BackgroundMesh& bkm, const PointFilter& filter,
+                         const Measures& meas, const Stamps& stamps,
+                         const ReadOnly<BackgroundSurface>& back,
+                         const ReadOnly<BackgroundMesh>& bkm, const PointFilter& filter,
                          const FrontPoints& pts, const FrontTally& tally);
 
 // The forcing of forsrftess; icrit is set as the insertion sets it.
 void force_front_edges(const Options& opt, const CavityOptions& cav, const VolumeMesh& mesh,
                        const Boundary& bnd, const LinesSurfaces& lines, const Metric& metric,
-                       const Measures& meas, const Stamps& stamps, const BackgroundSurface& back,
-                       int* icrit, const FrontEdges& edges, const FrontTally& tally);
+                       const Measures& meas, const Stamps& stamps,
+                       const ReadOnly<BackgroundSurface>& back, int* icrit, const FrontEdges& edges,
+                       const FrontTally& tally);
 
 }  // namespace dravik::detail

@@ -68,17 +68,20 @@ struct BladapArgs {
   int *nesho, *iesho;
   double* vesho;
   // The surface and volume backgrounds a new point is placed in.
-  int *iback, *npoib, *nboub, *nfacb, *nedgb, *np2ed;
-  double* coorb;
-  int *bfacb, *lfasb, *fsufb;
-  double* rfacb;
-  int *inpoeb, *ledgb, *hp2ed, *lp2ed, *lpobb, *bboni;
-  double* bbonr;
-  int *markb, *pmarb, *fmarb, *emarb, *fbasb, *nnodh, *nnoeh, *inpohb, *bhacb, *npobk, *nelbk,
-      *nfabk;
-  double *coobk, *metbk;
-  int *gerbk, *intbk, *esubk, *bfabk, *fsubk, *lfabk;
-  double *rfabk, *disbk;
+  int* iback;
+  const int *npoib, *nboub, *nfacb, *nedgb, *np2ed;
+  const double* coorb;
+  const int *bfacb, *lfasb, *fsufb;
+  const double* rfacb;
+  const int *inpoeb, *ledgb, *hp2ed, *lp2ed, *lpobb, *bboni;
+  const double* bbonr;
+  int *markb, *pmarb, *fmarb, *emarb;
+  const int *fbasb, *nnodh, *nnoeh, *inpohb, *bhacb, *npobk, *nelbk, *nfabk;
+  const double *coobk, *metbk;
+  int* gerbk;
+  const int *intbk, *esubk, *bfabk, *fsubk, *lfabk;
+  const double* rfabk;
+  double* disbk;
   int *marbk, *tmrbk, *fmrbk;
   int* nops;
 };
@@ -605,7 +608,8 @@ namespace dravik::detail {
 int adapt_interface(int64_t* izor, VolumeMesh& m, const Boundary& b, const LinesSurfaces& ls,
                     const LayerSurfaces& lay, Metric& met, const Measures& ms, const Stamps& st,
                     int* fbabo, const LayerGrowth& g, double* dispw, const InterfaceEdges& edges,
-                    const BackgroundSurface& back, const BackgroundMesh& bkm, double* disbk) {
+                    const ReadOnly<BackgroundSurface>& back, const ReadOnly<BackgroundMesh>& bkm,
+                    double* disbk) {
   int nops = 0;
   adapt({.izor = izor,
          .ndimn = &m.ndimn,

@@ -13,8 +13,9 @@ namespace dravik::detail {
 void optimise_layer_interface(int64_t* izor, VolumeMesh& m, const Boundary& b,
                               const LinesSurfaces& ls, const LayerSurfaces& lay, Metric& met,
                               const Measures& ms, const Stamps& st, const EdgeWork& ed,
-                              const LayerGrowth& g, double* dispw, const BackgroundSurface& back,
-                              const BackgroundMesh& bkm, double* disbk) {
+                              const LayerGrowth& g, double* dispw,
+                              const ReadOnly<BackgroundSurface>& back,
+                              const ReadOnly<BackgroundMesh>& bkm, double* disbk) {
   for (int f = 1; f <= *lay.nfabo; ++f) {
     int err = 0;
     chkfavoi(&m.nnode, lay.nfabo, lay.bfabo, lay.fsubo, g.la.lfabo, &f, &err);

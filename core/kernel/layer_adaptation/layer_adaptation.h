@@ -200,15 +200,17 @@ struct InterfaceEdges {
 int adapt_interface(int64_t* izor, VolumeMesh& m, const Boundary& b, const LinesSurfaces& ls,
                     const LayerSurfaces& lay, Metric& met, const Measures& ms, const Stamps& st,
                     int* fbabo, const LayerGrowth& g, double* dispw, const InterfaceEdges& edges,
-                    const BackgroundSurface& back, const BackgroundMesh& bkm, double* disbk);
+                    const ReadOnly<BackgroundSurface>& back, const ReadOnly<BackgroundMesh>& bkm,
+                    double* disbk);
 
 // Adapts the interface of the layer being built to the metric (as kr_optbllay): ed.ledg1 is the
 // point-to-front-face map, ed.ledg2 and ed.vedge hold the two edge lists.
 void optimise_layer_interface(int64_t* izor, VolumeMesh& m, const Boundary& b,
                               const LinesSurfaces& ls, const LayerSurfaces& lay, Metric& met,
                               const Measures& ms, const Stamps& st, const EdgeWork& ed,
-                              const LayerGrowth& g, double* dispw, const BackgroundSurface& back,
-                              const BackgroundMesh& bkm, double* disbk);
+                              const LayerGrowth& g, double* dispw,
+                              const ReadOnly<BackgroundSurface>& back,
+                              const ReadOnly<BackgroundMesh>& bkm, double* disbk);
 
 // Swaps the diagonals between the levels of the new layer (as kr_swapbllay).
 void swap_layer_levels(int64_t* izor, const VolumeMesh& m, const Boundary& b,

@@ -441,7 +441,7 @@ void insvolpoin0(const int* /*nopt*/, const int* iopt, int64_t* izor, const int*
                  const int* /*marbk*/, const int* /*tmrbk*/, const int* /*fmrbk*/, int* nins,
                  int* nop, int* nrej, const int* merror, int* inser, int* memspa, int* icomp,
                  int* imem) {
-  dravik::detail::BackgroundSurface back_{.iback = iback};
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{.iback = iback};
   dravik::detail::MeshView v{.opt = {.izor = izor, .iopt = dravik::detail::in_view(iopt)},
                              .mesh = {.ndimn = *ndimn,
                                       .nnode = *nnode,
