@@ -8,6 +8,7 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/generation/generation_forms.h"
 #include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/topology/shell_lists.h"
@@ -96,23 +97,39 @@ void cavbase(const int* nnode, const int* /*npoin*/, const int* nelem, const int
   }
 }
 
-void kr_gentessel(const int* niopt, int* iiopt, double* diopt, const int* npins, const int* lpins,
-                  int* nrejg, int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
-                  const int* nconr, const int* /*nnmet*/, const int* melem, const int* npoin,
-                  int* nelem, int* nface, const int* nboun, const double* coord, int* intmat,
-                  int* esuel, int* bface, int* lfasu, int* fsufa, const int* bconi,
-                  const double* bconr, const int* nsurf, int* fxsurf, const int* lpoib, int* base,
-                  const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                  const double* met, const int* conpo, int* coltet, double* velem, double* qelem,
-                  double* helem, double* aface, double* qface, int* nfree, int* lefre,
-                  const int* /*iback*/, const int* /*npobk*/, const int* /*nelbk*/,
-                  const int* /*nfabk*/, const double* /*coobk*/, const double* /*metbk*/,
-                  const double* /*gerbk*/, const int* /*intbk*/, const int* /*esubk*/,
-                  const int* /*bfabk*/, const int* /*fsubk*/, const int* /*lfabk*/,
-                  const double* /*rfabk*/, int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/,
-                  const int* npoci, const int* npocr, const int* mocta, int* nocta, int* locta,
-                  double* rocta, const int* mesup, int* elsup, int* ilsup, const int* mfsup,
-                  int* fasup, int* /*ifsup*/, int* slver) {
+}  // extern "C"
+
+namespace dravik::detail {
+
+void tessellate_points(const CavityOptions& cav, const TesselMesh& m,
+                       const ReadOnly<Metric>& metric, const Measures& meas,
+                       const PointFilter& filter, const TesselLists& l) {
+  // The operators below take their argument lists: their arguments under those names, once.
+  const int* niopt = cav.niopt;
+  int* iiopt = cav.iiopt;
+  double* diopt = cav.diopt;
+  int64_t* izor = m.izor;
+  const int *ndimn = &m.ndimn, *nnode = &m.nnode, *nconi = &m.nconi, *nconr = &m.nconr,
+            *melem = &m.melem, *npoin = m.npoin, *nboun = m.nboun;
+  int *nelem = m.nelem, *nface = m.nface;
+  const double* coord = m.coord;
+  int *intmat = m.intmat, *esuel = m.esuel, *bface = m.bface, *lfasu = m.lfasu, *fsufa = m.fsufa;
+  const int* bconi = m.bconi;
+  const double* bconr = m.bconr;
+  const int* nsurf = m.nsurf;
+  int* fxsurf = m.fxsurf;
+  const int *lpoib = m.lpoib, *lpoin = m.lpoin, *conpo = m.conpo;
+  int *base = m.base, *pmark = m.pmark, *tmark = m.tmark, *fmark = m.fmark, *mark = m.mark;
+  const double* met = metric.met;
+  int* coltet = meas.coltet;
+  double *velem = meas.velem, *qelem = meas.qelem, *helem = meas.helem, *aface = meas.aface,
+         *qface = meas.qface;
+  const int *npoci = &filter.npoci, *npocr = &filter.npocr, *mocta = &filter.mocta;
+  int *nocta = filter.nocta, *locta = filter.locta;
+  double* rocta = filter.rocta;
+  const int *npins = &l.npins, *lpins = l.lpins, *mesup = &l.mesup, *mfsup = &l.mfsup;
+  int *nrejg = l.nrejg, *nfree = l.nfree, *lefre = l.lefre, *elsup = l.elsup, *ilsup = l.ilsup,
+      *fasup = l.fasup, *slver = l.slver;
   dravik::run_entry([&] {
     TesselTimers tm;
     chrono(1, &tm.tot);
@@ -233,6 +250,82 @@ void kr_gentessel(const int* niopt, int* iiopt, double* diopt, const int* npins,
     chrono(2, &tm.tot);
     tm.print(true);
   });
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_gentessel(const int* niopt, int* iiopt, double* diopt, const int* npins, const int* lpins,
+                  int* nrejg, int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
+                  const int* nconr, const int* nnmet, const int* melem, const int* npoin,
+                  int* nelem, int* nface, const int* nboun, const double* coord, int* intmat,
+                  int* esuel, int* bface, int* lfasu, int* fsufa, const int* bconi,
+                  const double* bconr, const int* nsurf, int* fxsurf, const int* lpoib, int* base,
+                  const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                  const double* met, const int* conpo, int* coltet, double* velem, double* qelem,
+                  double* helem, double* aface, double* qface, int* nfree, int* lefre,
+                  const int* /*iback*/, const int* /*npobk*/, const int* /*nelbk*/,
+                  const int* /*nfabk*/, const double* /*coobk*/, const double* /*metbk*/,
+                  const double* /*gerbk*/, const int* /*intbk*/, const int* /*esubk*/,
+                  const int* /*bfabk*/, const int* /*fsubk*/, const int* /*lfabk*/,
+                  const double* /*rfabk*/, int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/,
+                  const int* npoci, const int* npocr, const int* mocta, int* nocta, int* locta,
+                  double* rocta, const int* mesup, int* elsup, int* ilsup, const int* mfsup,
+                  int* fasup, int* /*ifsup*/, int* slver) {
+  dravik::detail::tessellate_points({.niopt = niopt, .iiopt = iiopt, .diopt = diopt},
+                                    {.izor = izor,
+                                     .ndimn = *ndimn,
+                                     .nnode = *nnode,
+                                     .nconi = *nconi,
+                                     .nconr = *nconr,
+                                     .melem = *melem,
+                                     .npoin = npoin,
+                                     .nboun = nboun,
+                                     .nelem = nelem,
+                                     .nface = nface,
+                                     .coord = coord,
+                                     .intmat = intmat,
+                                     .esuel = esuel,
+                                     .bface = bface,
+                                     .lfasu = lfasu,
+                                     .fsufa = fsufa,
+                                     .bconi = bconi,
+                                     .bconr = bconr,
+                                     .nsurf = nsurf,
+                                     .fxsurf = fxsurf,
+                                     .lpoib = lpoib,
+                                     .base = base,
+                                     .lpoin = lpoin,
+                                     .pmark = pmark,
+                                     .tmark = tmark,
+                                     .fmark = fmark,
+                                     .mark = mark,
+                                     .conpo = conpo},
+                                    {.nnmet = *nnmet, .met = met},
+                                    {.velem = velem,
+                                     .qelem = qelem,
+                                     .helem = helem,
+                                     .aface = aface,
+                                     .qface = qface,
+                                     .coltet = coltet},
+                                    {.npoci = *npoci,
+                                     .npocr = *npocr,
+                                     .mocta = *mocta,
+                                     .nocta = nocta,
+                                     .locta = locta,
+                                     .rocta = rocta},
+                                    {.npins = *npins,
+                                     .lpins = lpins,
+                                     .nrejg = nrejg,
+                                     .nfree = nfree,
+                                     .lefre = lefre,
+                                     .mesup = *mesup,
+                                     .elsup = elsup,
+                                     .ilsup = ilsup,
+                                     .mfsup = *mfsup,
+                                     .fasup = fasup,
+                                     .slver = slver});
 }
 
 }  // extern "C"

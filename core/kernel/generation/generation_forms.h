@@ -58,6 +58,46 @@ struct FrontEdges {
   int *nemis = nullptr, *lemis = nullptr;
 };
 
+// What the point tessellation works on: the mesh, whose points it only reads, the boundary
+// faces of the wave (the input's or the box's) with their surfaces and stamps, and conpo, the
+// points no cavity may remove. What it only reads is const here.
+struct TesselMesh {
+  int64_t* izor = nullptr;
+  int ndimn = 0, nnode = 0, nconi = 0, nconr = 0, melem = 0;
+  const int *npoin = nullptr, *nboun = nullptr;
+  int *nelem = nullptr, *nface = nullptr;
+  const double* coord = nullptr;
+  int *intmat = nullptr, *esuel = nullptr;
+  int *bface = nullptr, *lfasu = nullptr, *fsufa = nullptr;
+  const int* bconi = nullptr;
+  const double* bconr = nullptr;
+  const int* nsurf = nullptr;
+  int* fxsurf = nullptr;
+  const int* lpoib = nullptr;
+  int* base = nullptr;
+  const int* lpoin = nullptr;
+  int *pmark = nullptr, *tmark = nullptr, *fmark = nullptr, *mark = nullptr;
+  const int* conpo = nullptr;
+};
+
+// The points to connect, lpins(1:npins), and the count of those left out; the freed element
+// slots lefre(1:nfree); the cavity lists with their room; the sliver flags of the elements.
+struct TesselLists {
+  int npins = 0;
+  const int* lpins = nullptr;
+  int *nrejg = nullptr, *nfree = nullptr, *lefre = nullptr;
+  int mesup = 0;
+  int *elsup = nullptr, *ilsup = nullptr;
+  int mfsup = 0;
+  int *fasup = nullptr, *slver = nullptr;
+};
+
+// kr_gentessel: the listed points connected into the mesh one cavity at a time. The measures
+// are those of the elements and of the wave's faces (colpoi is not read).
+void tessellate_points(const CavityOptions& cav, const TesselMesh& m,
+                       const ReadOnly<Metric>& metric, const Measures& meas,
+                       const PointFilter& filter, const TesselLists& l);
+
 // A surface cavity and the elements below it, with their room; ifsup and ilsup the positions of
 // the ball's centre, iopen whether the ball is open.
 struct CavityLists {

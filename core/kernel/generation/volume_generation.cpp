@@ -17,7 +17,6 @@
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_view.h"
-#include "core/kernel/generation/cavity_tessellation.h"
 #include "core/kernel/generation/generation_forms.h"
 #include "core/kernel/generation/insertion_list.h"
 #include "core/kernel/meshdb/meshdb.h"
@@ -66,8 +65,7 @@ struct BoxFaces {
 // The generator's work lists hang from the thread's work slots while it runs, so that a fatal exit
 // in the middle leaves them reachable; a finished run releases them.
 struct GeneratorWork {
-  std::vector<int> iiopt, elsup, ilsup, slver, lefre, fasup, ifsup, conpo, locta, lpins, lplvl,
-      fxsurf;
+  std::vector<int> iiopt, elsup, ilsup, slver, lefre, fasup, conpo, locta, lpins, lplvl, fxsurf;
   std::vector<double> diopt, rocta;
   std::unique_ptr<BoxFaces> box;
 };
@@ -182,9 +180,8 @@ void generate_volume(const Options& opt, const VolumeMesh& mesh, const Boundary&
   const auto me = static_cast<std::size_t>(std::max(melem, 1));
   std::vector<int>&elsup = w.elsup, &ilsup = w.ilsup, &slver = w.slver, &lefre = w.lefre;
   for (auto* list : {&elsup, &ilsup, &slver, &lefre}) list->assign(me, 0);
-  std::vector<int>&fasup = w.fasup, &ifsup = w.ifsup;
+  std::vector<int>& fasup = w.fasup;
   fasup.assign(static_cast<std::size_t>(mface), 0);
-  ifsup.assign(fasup.size(), 0);
   // One flag per point: sized by the points, not the elements.
   std::vector<int>& conpo = w.conpo;
   conpo.assign(static_cast<std::size_t>(std::max(mpoin, 1)), 0);
@@ -289,21 +286,65 @@ void generate_volume(const Options& opt, const VolumeMesh& mesh, const Boundary&
                  v.mesh.npoin, v.mesh.coord, v.stamps.base, &ierro);
 
   int nrejg = 0, nfree = 0;
-  int idum[1] = {0};
-  double ddum[1] = {0.0};
+  const dravik::detail::CavityOptions cav{
+      .niopt = &niopt, .iiopt = iiopt.data(), .diopt = diopt.data()};
+  const dravik::detail::PointFilter filter{.npoci = npoci,
+                                           .npocr = npocr,
+                                           .mocta = mocta,
+                                           .nocta = &nocta,
+                                           .locta = locta.data(),
+                                           .rocta = rocta.data()};
   // Each wave stamps the faces of the boundary it sees: the input faces, or the box's.
   auto wave = [&](int count, const int* list, int* nface, int* bface, int* lfasu, int* fsufa,
                   int* fmark, double* aface, double* qface, const int* nsurf, int* fxsurf) {
-    kr_gentessel(&niopt, iiopt.data(), diopt.data(), &count, list, &nrejg, v.opt.izor,
-                 &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.metric.nnmet,
-                 &v.mesh.melem, v.mesh.npoin, v.mesh.nelem, nface, v.mesh.nboun, v.mesh.coord,
-                 v.mesh.intmat, v.mesh.esuel, bface, lfasu, fsufa, v.bnd.bconi, v.bnd.bconr, nsurf,
-                 fxsurf, v.bnd.lpoib, v.stamps.base, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark,
-                 fmark, v.stamps.mark, v.metric.met, conpo.data(), v.meas.coltet, v.meas.velem,
-                 v.meas.qelem, v.meas.helem, aface, qface, &nfree, lefre.data(), idum, idum, idum,
-                 idum, ddum, ddum, ddum, idum, idum, idum, idum, idum, ddum, idum, idum, idum,
-                 &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), &mesup, elsup.data(),
-                 ilsup.data(), &mfsup, fasup.data(), ifsup.data(), slver.data());
+    dravik::detail::tessellate_points(cav,
+                                      {.izor = v.opt.izor,
+                                       .ndimn = v.mesh.ndimn,
+                                       .nnode = v.mesh.nnode,
+                                       .nconi = v.mesh.nconi,
+                                       .nconr = v.mesh.nconr,
+                                       .melem = v.mesh.melem,
+                                       .npoin = v.mesh.npoin,
+                                       .nboun = v.mesh.nboun,
+                                       .nelem = v.mesh.nelem,
+                                       .nface = nface,
+                                       .coord = v.mesh.coord,
+                                       .intmat = v.mesh.intmat,
+                                       .esuel = v.mesh.esuel,
+                                       .bface = bface,
+                                       .lfasu = lfasu,
+                                       .fsufa = fsufa,
+                                       .bconi = v.bnd.bconi,
+                                       .bconr = v.bnd.bconr,
+                                       .nsurf = nsurf,
+                                       .fxsurf = fxsurf,
+                                       .lpoib = v.bnd.lpoib,
+                                       .base = v.stamps.base,
+                                       .lpoin = v.stamps.lpoin,
+                                       .pmark = v.stamps.pmark,
+                                       .tmark = v.stamps.tmark,
+                                       .fmark = fmark,
+                                       .mark = v.stamps.mark,
+                                       .conpo = conpo.data()},
+                                      v.metric,
+                                      {.velem = v.meas.velem,
+                                       .qelem = v.meas.qelem,
+                                       .helem = v.meas.helem,
+                                       .aface = aface,
+                                       .qface = qface,
+                                       .coltet = v.meas.coltet},
+                                      filter,
+                                      {.npins = count,
+                                       .lpins = list,
+                                       .nrejg = &nrejg,
+                                       .nfree = &nfree,
+                                       .lefre = lefre.data(),
+                                       .mesup = mesup,
+                                       .elsup = elsup.data(),
+                                       .ilsup = ilsup.data(),
+                                       .mfsup = mfsup,
+                                       .fasup = fasup.data(),
+                                       .slver = slver.data()});
   };
   if (!boxed) {
     histelmqua(v.mesh.npoin, v.mesh.nelem, v.mesh.coord, v.meas.qelem, v.mesh.intmat);
