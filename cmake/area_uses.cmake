@@ -172,8 +172,8 @@ set(DRAVIK_USES_core/kernel/generation core/foundation trellio core/kernel/commo
     core/kernel/surface_cavities core/kernel/volume_services core/kernel/surface core/kernel/local
     core/kernel/volume_operators core/kernel/report)
 # Vertex relocation under metric and quality control, and the targets of a move.
-set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/quality core/kernel/local
-    core/kernel/metric core/kernel/topology core/kernel/meshdb)
+set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/common core/kernel/quality
+    core/kernel/local core/kernel/metric core/kernel/topology core/kernel/meshdb)
 # Edge split and edge collapse under metric and quality control.
 set(DRAVIK_USES_core/kernel/edge_operators core/foundation core/kernel/common core/kernel/quality
     core/kernel/local core/kernel/metric core/kernel/topology core/kernel/normals

@@ -9,6 +9,7 @@
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/kernel/relocation/relocation.h"
+#include "core/kernel/relocation/relocation_targets.h"
 #include "core/kernel/topology/topology.h"
 
 namespace {
@@ -171,69 +172,69 @@ void commit(double* coord, double* met, int ipoi1, int npoi1, int nesup, const i
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void movptoemet(const int*, const int*, const int*, const int* mpoin, const int*, const int*,
-                const int* npoin, const int* nelem, const int* nface, double* coord,
-                const int* intmat_, const int* esuel, const int* bface_, const int* fsufa,
-                const int*, const int*, const int* nconi, const int* nconr, const int* bconi_,
-                double* bconr_, const int* lpoib, const int* lpoin, double* met, const int* ipoi1,
-                const int* ielem, const int* iface, const double* coop, const double* conor,
-                const int* iproj, double* velem, double* qelem, double* helem, double* aface,
-                double* qface, const int* icrit, const double* hloc2, const double* tolqua,
-                const double* gqmax, const double* solqua, const double* sqmax, int* fmark,
-                int* tmark, int* mark, const int* mfsup, int* nfsup, int* fasup, int* ifsup,
-                double* afsup, double* qfsup, const int* mesup, int* nesup, int* elsup, int* ilsup,
-                double* vlsup, double* qlsup, double* hlsup, int* imem, int* ierro) {
-  const auto intmat = dravik::table<4>(intmat_);
-  const auto bface = dravik::table<4>(bface_);
-  const auto bconi = dravik::table(bconi_, *nconi);
-  const auto bconr = dravik::table(bconr_, *nconr);
-  const int ip = *ipoi1, npoi1 = *npoin + 1, four = 4, nnode = 4;
+int move_vertex(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd, const int* lpoin,
+                const MovedData& out, const Stamps& marks, const VertexMove& move,
+                const MoveTests& tests, const MoveBall& ball, int* imem) {
+  const auto intmat = dravik::table<4>(mesh.intmat);
+  const auto bface = dravik::table<4>(bnd.bface);
+  const auto bconi = dravik::table(bnd.bconi, mesh.nconi);
+  const auto bconr = dravik::table(out.bconr, mesh.nconr);
+  const int* lpoib = bnd.lpoib;
+  double* coord = out.coord;
+  double* met = out.met;
+  const int ip = move.ipoi1, npoi1 = *mesh.npoin + 1, four = 4, nnode = 4;
+  int* nesup = ball.nesup;
+  int* nfsup = ball.nfsup;
+  const int* elsup = ball.elsup;
+  const int* fasup = ball.fasup;
   *nesup = 0;
   *nfsup = 0;
   *imem = 0;
-  *ierro = 1;
+  int ierro = 1;
 
   const int ib = lpoib[ip - 1];
-  if (lpoin[ip - 1] != ip) return;
-  if (*nelem > 0 && (*ielem < 1 || intmat(1, *ielem) <= 0)) return;
+  if (lpoin[ip - 1] != ip) return ierro;
+  if (*mesh.nelem > 0 && (move.ielem < 1 || intmat(1, move.ielem) <= 0)) return ierro;
   // Without tetrahedra only a face germ can start the ball.
-  if (*nelem <= 0 && *iface < 1) return;
+  if (*mesh.nelem <= 0 && move.iface < 1) return ierro;
   if (ib != 0) {
-    if (bconi(4, ib) != kSurfacePoint || *iface < 1 || bface(1, *iface) <= 0) return;
-    const int f = *iface;
-    if (bface(1, f) != ip && bface(2, f) != ip && bface(3, f) != ip) return;
+    if (bconi(4, ib) != kSurfacePoint || move.iface < 1 || bface(1, move.iface) <= 0) return ierro;
+    const int f = move.iface;
+    if (bface(1, f) != ip && bface(2, f) != ip && bface(3, f) != ip) return ierro;
   }
-  if (*npoin >= *mpoin) {
+  if (*mesh.npoin >= mesh.mpoin) {
     *imem = 1;
-    return;
+    return ierro;
   }
 
   auto xyz = dravik::table<3>(coord);
-  for (int c = 1; c <= 3; ++c) xyz(c, npoi1) = coop[c - 1];
+  for (int c = 1; c <= 3; ++c) xyz(c, npoi1) = move.coop[c - 1];
 
-  ball3mc(&nnode, npoin, nface, nelem, bface_, fsufa, intmat_, esuel, fmark, tmark, mark, ipoi1,
-          iface, ielem, mesup, nesup, elsup, ilsup, mfsup, nfsup, fasup, ifsup, ierro);
-  if (*ierro != 0) return;
+  ball3mc(&nnode, mesh.npoin, mesh.nface, mesh.nelem, bnd.bface, bnd.fsufa, mesh.intmat, mesh.esuel,
+          marks.fmark, marks.tmark, marks.mark, &move.ipoi1, &move.iface, &move.ielem, &ball.mesup,
+          nesup, ball.elsup, ball.ilsup, &ball.mfsup, nfsup, ball.fasup, ball.ifsup, &ierro);
+  if (ierro != 0) return ierro;
 
   if (ib != 0) {
-    *ierro = 3;
-    if (*nfsup <= 0) return;
+    ierro = 3;
+    if (*nfsup <= 0) return ierro;
     SurfaceSpot spot;
-    if (locate_on_surface(coord, bface, aface, ip, npoi1, *nfsup, fasup, false, spot) == 0) return;
+    if (locate_on_surface(coord, bface, out.aface, ip, npoi1, *nfsup, fasup, false, spot) == 0)
+      return ierro;
     const double s = std::fabs(spot.bary[0] + spot.bary[1] + spot.bary[2]);
     double dbary[3];
     for (int i = 0; i < 3; ++i) dbary[i] = spot.bary[i] / s;
-    if (*iproj == 1)
+    if (move.iproj == 1)
       for (int c = 1; c <= 3; ++c) xyz(c, npoi1) = spot.coon[c - 1];
     const int three = 3;
     interpmet(&npoi1, &three, bface.col(fasup[spot.k - 1]), met, dbary,
               dravik::table<6>(met).col(npoi1));
 
     double q0fmax = 0, q1fmax = 0;
-    score_faces(coord, bface, met, qface, ip, npoi1, *icrit, *nfsup, fasup, afsup, qfsup, q0fmax,
-                q1fmax);
+    score_faces(coord, bface, met, out.qface, ip, npoi1, tests.icrit, *nfsup, fasup, ball.afsup,
+                ball.qfsup, q0fmax, q1fmax);
     // The worst agreement of a face normal with the normals of its surface vertices, before and
     // after; the moved vertex is judged by its new normal conor.
     double dev0 = 1.0, dev1 = 1.0;
@@ -247,7 +248,8 @@ void movptoemet(const int*, const int*, const int*, const int* mpoin, const int*
       for (int s = 0; s < 3; ++s) {
         const int v = tri[s];
         if (v == npoi1) {
-          dev1 = std::min(dev1, nor1[0] * conor[0] + nor1[1] * conor[1] + nor1[2] * conor[2]);
+          dev1 = std::min(
+              dev1, nor1[0] * move.conor[0] + nor1[1] * move.conor[1] + nor1[2] * move.conor[2]);
         } else if (kind_of(lpoib, bconi, v) == kSurfacePoint) {
           const double* n = bconr.col(lpoib[v - 1]) + 2;
           dev1 = std::min(dev1, nor1[0] * n[0] + nor1[1] * n[1] + nor1[2] * n[2]);
@@ -259,50 +261,116 @@ void movptoemet(const int*, const int*, const int*, const int* mpoin, const int*
         }
       }
     }
-    if (*solqua > 0.0 && q1fmax >= *solqua * q0fmax) {
-      *ierro = 4;
-      return;
-    }
-    if (*sqmax > 0.0 && q1fmax > *sqmax) {
-      *ierro = 5;
-      return;
-    }
-    if (dev1 < dev0 && dev1 < 0.8) {
-      *ierro = 10;
-      return;
-    }
+    if (tests.solqua > 0.0 && q1fmax >= tests.solqua * q0fmax) return 4;
+    if (tests.sqmax > 0.0 && q1fmax > tests.sqmax) return 5;
+    if (dev1 < dev0 && dev1 < 0.8) return 10;
   }
 
-  if (*nelem > 0) {
+  if (*mesh.nelem > 0) {
     if (ib == 0) {
-      *ierro = 6;
-      if (*nesup <= 0) return;
+      ierro = 6;
+      if (*nesup <= 0) return ierro;
       double sub[4];
-      const int k = locate_in_ball(coord, intmat, velem, npoi1, *nesup, elsup, sub);
-      if (k == 0) return;
+      const int k = locate_in_ball(coord, intmat, out.velem, npoi1, *nesup, elsup, sub);
+      if (k == 0) return ierro;
       const double s = std::fabs(sub[0] + sub[1] + sub[2] + sub[3]);
       for (double& w : sub) w /= s;
       interpmet(&npoi1, &four, intmat.col(elsup[k - 1]), met, sub,
                 dravik::table<6>(met).col(npoi1));
     }
     double htar2 = -1.0;
-    if (*hloc2 > 0.0) {
-      htar2 = *hloc2;
-      for (int k = 0; k < *nesup; ++k) htar2 = std::min(htar2, helem[elsup[k] - 1]);
+    if (tests.hloc2 > 0.0) {
+      htar2 = tests.hloc2;
+      for (int k = 0; k < *nesup; ++k) htar2 = std::min(htar2, out.helem[elsup[k] - 1]);
     }
     int why = 0;
-    if (score_tets(coord, intmat, met, qelem, ip, npoi1, *icrit, htar2, *tolqua, *gqmax, *nesup,
-                   elsup, vlsup, qlsup, hlsup, why) != 0) {
-      *ierro = why == 1 ? 7 : why == 2 ? 8 : 9;
-      return;
+    if (score_tets(coord, intmat, met, out.qelem, ip, npoi1, tests.icrit, htar2, tests.tolqua,
+                   tests.gqmax, *nesup, elsup, ball.vlsup, ball.qlsup, ball.hlsup, why) != 0) {
+      return why == 1 ? 7 : why == 2 ? 8 : 9;
     }
   }
 
-  commit(coord, met, ip, npoi1, *nelem > 0 ? *nesup : 0, elsup, vlsup, qlsup, hlsup, velem, qelem,
-         helem, ib != 0 ? *nfsup : 0, fasup, afsup, qfsup, aface, qface);
+  commit(coord, met, ip, npoi1, *mesh.nelem > 0 ? *nesup : 0, elsup, ball.vlsup, ball.qlsup,
+         ball.hlsup, out.velem, out.qelem, out.helem, ib != 0 ? *nfsup : 0, fasup, ball.afsup,
+         ball.qfsup, out.aface, out.qface);
   if (ib > 0)
-    for (int c = 0; c < 3; ++c) bconr(3 + c, ib) = conor[c];
-  *ierro = 0;
+    for (int c = 0; c < 3; ++c) bconr(3 + c, ib) = move.conor[c];
+  return 0;
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void movptoemet(const int* ndimn, const int* nnode, const int* melem, const int* mpoin,
+                const int* mboun, const int* mface, const int* npoin, const int* nelem,
+                const int* nface, double* coord, const int* intmat, const int* esuel,
+                const int* bface, const int* fsufa, const int* lfasu, const int* nboun,
+                const int* nconi, const int* nconr, const int* bconi, double* bconr,
+                const int* lpoib, const int* lpoin, double* met, const int* ipoi1, const int* ielem,
+                const int* iface, const double* coop, const double* conor, const int* iproj,
+                double* velem, double* qelem, double* helem, double* aface, double* qface,
+                const int* icrit, const double* hloc2, const double* tolqua, const double* gqmax,
+                const double* solqua, const double* sqmax, int* fmark, int* tmark, int* mark,
+                const int* mfsup, int* nfsup, int* fasup, int* ifsup, double* afsup, double* qfsup,
+                const int* mesup, int* nesup, int* elsup, int* ilsup, double* vlsup, double* qlsup,
+                double* hlsup, int* imem, int* ierro) {
+  const dravik::detail::ReadOnly<dravik::detail::VolumeMesh> mesh{.ndimn = *ndimn,
+                                                                  .nnode = *nnode,
+                                                                  .nconi = *nconi,
+                                                                  .nconr = *nconr,
+                                                                  .mpoin = *mpoin,
+                                                                  .melem = *melem,
+                                                                  .mface = *mface,
+                                                                  .mboun = *mboun,
+                                                                  .npoin = npoin,
+                                                                  .nelem = nelem,
+                                                                  .nface = nface,
+                                                                  .nboun = nboun,
+                                                                  .coord = coord,
+                                                                  .intmat = intmat,
+                                                                  .esuel = esuel};
+  const dravik::detail::ReadOnly<dravik::detail::Boundary> bnd{.bface = bface,
+                                                               .lfasu = lfasu,
+                                                               .fsufa = fsufa,
+                                                               .bconi = bconi,
+                                                               .bconr = bconr,
+                                                               .lpoib = lpoib};
+  const dravik::detail::MovedData out{.coord = coord,
+                                      .bconr = bconr,
+                                      .met = met,
+                                      .velem = velem,
+                                      .qelem = qelem,
+                                      .helem = helem,
+                                      .aface = aface,
+                                      .qface = qface};
+  const dravik::detail::Stamps marks{.tmark = tmark, .fmark = fmark, .mark = mark};
+  const dravik::detail::VertexMove move{.ipoi1 = *ipoi1,
+                                        .ielem = *ielem,
+                                        .iface = *iface,
+                                        .coop = coop,
+                                        .conor = conor,
+                                        .iproj = *iproj};
+  const dravik::detail::MoveTests tests{.icrit = *icrit,
+                                        .hloc2 = *hloc2,
+                                        .tolqua = *tolqua,
+                                        .gqmax = *gqmax,
+                                        .solqua = *solqua,
+                                        .sqmax = *sqmax};
+  const dravik::detail::MoveBall ball{.mfsup = *mfsup,
+                                      .nfsup = nfsup,
+                                      .fasup = fasup,
+                                      .ifsup = ifsup,
+                                      .afsup = afsup,
+                                      .qfsup = qfsup,
+                                      .mesup = *mesup,
+                                      .nesup = nesup,
+                                      .elsup = elsup,
+                                      .ilsup = ilsup,
+                                      .vlsup = vlsup,
+                                      .qlsup = qlsup,
+                                      .hlsup = hlsup};
+  *ierro = dravik::detail::move_vertex(mesh, bnd, lpoin, out, marks, move, tests, ball, imem);
 }
 
 void movptoemetbl(const int*, const int*, const int*, const int* mpoin, const int*, const int*,

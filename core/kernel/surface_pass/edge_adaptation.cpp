@@ -52,27 +52,24 @@ void insert_step(const MeshView& v, const FrontStep& s, const FrontLists& l, int
 void swap_step(const MeshView& v, const FrontStep& s, int* nswa, int* /*nop*/, int* nrej,
                int* imem) {
   const int ufro = 1;
-  swap_surface_edges(v, s.icrit, &s.htar2, nswa, nrej, &s.merror, s.swper, &ufro, s.nffro, s.lffro,
-                     s.nfwrk, s.lfwrk, s.memspa, imem);
+  swap_surface_edges(swap_records(v), s.icrit, &s.htar2, nswa, nrej, &s.merror, s.swper, &ufro,
+                     s.nffro, s.lffro, s.nfwrk, s.lfwrk, s.memspa, imem);
 }
 
 void smooth_step(const MeshView& v, const FrontStep& s, int* nmov, int* /*nop*/, int* nrej,
                  int* imem) {
   double solqua = s.solqua;
-  smooth_front_vertices(v, s.icrit, &s.htar2, &s.tolqua, &s.gqmax, &solqua, &s.sqmax, nmov, nrej,
-                        s.nffro, s.lffro, s.lpfro, s.nfwrk, s.lfwrk, imem);
+  smooth_front_vertices(smoothing_records(v), s.icrit, &s.htar2, &s.tolqua, &s.gqmax, &solqua,
+                        &s.sqmax, nmov, nrej, s.nffro, s.lffro, s.lpfro, s.nfwrk, s.lfwrk, imem);
 }
 
 void list_front_edges(const MeshView& v, int itype, double upsiz, double dosiz, int* nefro,
                       int* lefro, const FrontLists& l, int* istat, double* rstat, int* imem) {
-  const int nnmet = 6;
+  ReadOnly<Metric> metric = v.metric;
+  metric.nnmet = 6;
   int nedge = 0;
-  lonedgfr(v.opt.izor, &itype, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &nnmet, v.lines.ndomn,
-           v.lines.nsurf, v.lines.nline, v.mesh.npoin, v.mesh.nboun, v.mesh.nface, v.mesh.nelem,
-           v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.metric.met, v.bnd.bface, v.bnd.fsufa,
-           v.bnd.lfasu, v.lines.tagsrf, v.lines.taglin, v.meas.coltet, v.lines.tagvol, istat, rstat,
-           nefro, lefro, v.stamps.mark, v.stamps.fmark, &upsiz, &dosiz, &l.medg2, &nedge, l.nelon,
-           l.edlon, l.velon, l.nesho, l.edsho, l.vesho, imem);
+  list_edges(v.mesh, v.bnd, v.lines, metric, v.meas.coltet, v.stamps, itype, upsiz, dosiz, nefro,
+             lefro, l, &nedge, istat, rstat, imem);
 }
 
 void surface_front(const MeshView& v, int itype, int* nffro, int* lffro) {
@@ -170,6 +167,95 @@ bool front_face(int itype, int f, int nnode, int nconi, int nsurf, int ndomn, co
 }  // namespace
 
 namespace dravik::detail {
+
+void list_edges(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
+                const int* coltet, const Stamps& stamps, int itype, double upsiz, double dosiz,
+                int* nefro, int* lefro, const FrontLists& lists, int* nedge, int* istat,
+                double* rstat, int* imem) {
+  for (int k = 0; k < 4; ++k) istat[k] = 0;
+  rstat[0] = 0;
+  rstat[1] = 1e25;
+  rstat[2] = rstat[3] = 0;
+  *nedge = *lists.nelon = *lists.nesho = 0;
+  *imem = 0;
+  const int ld = mesh.nnode, lm = metric.nnmet;
+  const int* bface = bnd.bface;
+  const int* fsufa = bnd.fsufa;
+  const int* lfasu = bnd.lfasu;
+  const double* coord = mesh.coord;
+  const int nsurf = *lines.nsurf;
+  const bool front = *nefro > 0;
+  const int stamp = ++*stamps.mark;
+  int* fmark = stamps.fmark;
+  if (front) {
+    cmparray(&mesh.nnode, mesh.nface, nefro, bface, lefro);
+    for (int k = 0; k < *nefro; ++k) fmark[lefro[k] - 1] = stamp;
+  }
+  const int nwalk = front ? *nefro : *mesh.nface;
+  bool full = false;
+  for (int k = 0; k < nwalk && !full; ++k) {
+    const int f = front ? lefro[k] : k + 1;
+    if (!front_face(itype, f, ld, mesh.nconi, nsurf, *lines.ndomn, bnd.lpoib, bnd.bconi, coltet,
+                    bface, fsufa, lfasu, lines.tagsrf, lines.tagvol))
+      continue;
+    for (int j = 1; j <= 3 && !full; ++j) {
+      const int g = fsufa[ld * (f - 1) + j - 1];
+      if (g < 1) {
+        if (itype == 2) continue;
+      } else {
+        const int sg = lfasu[g - 1];
+        if (sg < 1 || sg > nsurf || lines.tagsrf[sg - 1] != 1) continue;
+        if (itype == 2 && sg != lfasu[f - 1]) continue;
+        if (front ? (g < f && fmark[g - 1] == stamp) : g < f) continue;
+      }
+      const int a = bface[ld * (f - 1) + tri_lnoed[j - 1][0] - 1];
+      const int b = bface[ld * (f - 1) + tri_lnoed[j - 1][1] - 1];
+      const double* xa = coord + 3 * (a - 1);
+      const double* xb = coord + 3 * (b - 1);
+      double x[3] = {xb[0] - xa[0], xb[1] - xa[1], xb[2] - xa[2]};
+      const double l2 = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
+      double l = 0;
+      if (l2 < 1e-30) {
+        say("  ## WARNING: LONEDGFR: INVALID TRIANGLES ").write();
+        (say("  EDGE SIZE IS ") << std::sqrt(l2)).write();
+        say("  REPORT CASE ").write();
+      } else {
+        const int idist = 1;
+        l = getlenedg(x, metric.met + lm * (a - 1), metric.met + lm * (b - 1), &idist);
+      }
+      if (l > 0.71 && l < 1.41) ++istat[3];
+      ++istat[0];
+      rstat[0] = std::max(rstat[0], l);
+      rstat[1] = std::min(rstat[1], l);
+      ++*nedge;
+      int* n = nullptr;
+      int* list = nullptr;
+      double* len = nullptr;
+      if (l >= upsiz) {
+        ++istat[1];
+        n = lists.nelon, list = lists.edlon, len = lists.velon;
+      } else if (l <= dosiz) {
+        ++istat[2];
+        n = lists.nesho, list = lists.edsho, len = lists.vesho;
+      } else {
+        continue;
+      }
+      if (*n >= lists.medg2) {
+        *imem = 1;
+        (say("  ## ERROR: LONEDGFR: INCREASE MEDGE ") << lists.medg2).write();
+        dravik::detail::note_short_of_room();
+        full = true;
+        break;
+      }
+      list[2 * *n] = f;
+      list[2 * *n + 1] = j;
+      len[(*n)++] = l;
+    }
+  }
+  c_sortlen_dec(lists.velon, reinterpret_cast<Integer2*>(lists.edlon), lists.nelon);
+  c_sortlen_inc(lists.vesho, reinterpret_cast<Integer2*>(lists.edsho), lists.nesho);
+}
 
 void adapt_front(const MeshView& v, const FrontStep& s, const FrontLists& l, int itype, bool doins,
                  bool dorem, bool doswp, bool dosmo, int mstep, int* nins, int* nrem, int* nswa,
@@ -348,7 +434,7 @@ void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) 
   }
   if (adapt && (v.opt.iopt[DRAVIK_IOPT_OPTIMISE_ONLY - 1] == 1 || itype != 1)) {
     if (v.opt.iopt[DRAVIK_IOPT_SMOOTH_STAGE - 1] == 1) {
-      optimise_surface_front(v, tolqua, gqmax, imem);
+      optimise_surface_front(smoothing_records(v), tolqua, gqmax, imem);
     }
     if (verbose >= 3) {
       face_histogram(v);
@@ -412,91 +498,42 @@ void kr_createsurfront(const int* itype, const int* nconi, const int* nsurf, con
       lffro[(*nffro)++] = f;
 }
 
-void lonedgfr(int64_t* /*izor*/, const int* itype, const int* /*ndimn*/, const int* nnode,
+void lonedgfr(int64_t* /*izor*/, const int* itype, const int* ndimn, const int* nnode,
               const int* nconi, const int* nnmet, const int* ndomn, const int* nsurf,
-              const int* /*nline*/, const int* /*npoin*/, const int* /*nboun*/, const int* nface,
-              const int* /*nelem*/, const double* coord, const int* lpoib, const int* bconi,
+              const int* nline, const int* npoin, const int* nboun, const int* nface,
+              const int* nelem, const double* coord, const int* lpoib, const int* bconi,
               const double* meten, const int* bface, const int* fsufa, const int* lfasu,
-              const int* tagsrf, const int* /*taglin*/, const int* coltet, const int* tagvol,
+              const int* tagsrf, const int* taglin, const int* coltet, const int* tagvol,
               int* istat, double* rstat, int* nefro, int* lefro, int* mark, int* fmark,
               const double* upsiz, const double* dosiz, const int* medge, int* nedge, int* nelon,
               int* ielon, double* velon, int* nesho, int* iesho, double* vesho, int* imem) {
-  for (int k = 0; k < 4; ++k) istat[k] = 0;
-  rstat[0] = 0;
-  rstat[1] = 1e25;
-  rstat[2] = rstat[3] = 0;
-  *nedge = *nelon = *nesho = 0;
-  *imem = 0;
-  const int ld = *nnode, lm = *nnmet;
-  const bool front = *nefro > 0;
-  const int stamp = ++*mark;
-  if (front) {
-    cmparray(nnode, nface, nefro, bface, lefro);
-    for (int k = 0; k < *nefro; ++k) fmark[lefro[k] - 1] = stamp;
-  }
-  const int nwalk = front ? *nefro : *nface;
-  bool full = false;
-  for (int k = 0; k < nwalk && !full; ++k) {
-    const int f = front ? lefro[k] : k + 1;
-    if (!front_face(*itype, f, ld, *nconi, *nsurf, *ndomn, lpoib, bconi, coltet, bface, fsufa,
-                    lfasu, tagsrf, tagvol))
-      continue;
-    for (int j = 1; j <= 3 && !full; ++j) {
-      const int g = fsufa[ld * (f - 1) + j - 1];
-      if (g < 1) {
-        if (*itype == 2) continue;
-      } else {
-        const int sg = lfasu[g - 1];
-        if (sg < 1 || sg > *nsurf || tagsrf[sg - 1] != 1) continue;
-        if (*itype == 2 && sg != lfasu[f - 1]) continue;
-        if (front ? (g < f && fmark[g - 1] == stamp) : g < f) continue;
-      }
-      const int a = bface[ld * (f - 1) + tri_lnoed[j - 1][0] - 1];
-      const int b = bface[ld * (f - 1) + tri_lnoed[j - 1][1] - 1];
-      const double* xa = coord + 3 * (a - 1);
-      const double* xb = coord + 3 * (b - 1);
-      double x[3] = {xb[0] - xa[0], xb[1] - xa[1], xb[2] - xa[2]};
-      const double l2 = x[0] * x[0] + x[1] * x[1] + x[2] * x[2];
-      double l = 0;
-      if (l2 < 1e-30) {
-        say("  ## WARNING: LONEDGFR: INVALID TRIANGLES ").write();
-        (say("  EDGE SIZE IS ") << std::sqrt(l2)).write();
-        say("  REPORT CASE ").write();
-      } else {
-        const int idist = 1;
-        l = getlenedg(x, meten + lm * (a - 1), meten + lm * (b - 1), &idist);
-      }
-      if (l > 0.71 && l < 1.41) ++istat[3];
-      ++istat[0];
-      rstat[0] = std::max(rstat[0], l);
-      rstat[1] = std::min(rstat[1], l);
-      ++*nedge;
-      int* n = nullptr;
-      int* list = nullptr;
-      double* len = nullptr;
-      if (l >= *upsiz) {
-        ++istat[1];
-        n = nelon, list = ielon, len = velon;
-      } else if (l <= *dosiz) {
-        ++istat[2];
-        n = nesho, list = iesho, len = vesho;
-      } else {
-        continue;
-      }
-      if (*n >= *medge) {
-        *imem = 1;
-        (say("  ## ERROR: LONEDGFR: INCREASE MEDGE ") << *medge).write();
-        dravik::detail::note_short_of_room();
-        full = true;
-        break;
-      }
-      list[2 * *n] = f;
-      list[2 * *n + 1] = j;
-      len[(*n)++] = l;
-    }
-  }
-  c_sortlen_dec(velon, reinterpret_cast<Integer2*>(ielon), nelon);
-  c_sortlen_inc(vesho, reinterpret_cast<Integer2*>(iesho), nesho);
+  const dravik::detail::ReadOnly<dravik::detail::VolumeMesh> mesh{.ndimn = *ndimn,
+                                                                  .nnode = *nnode,
+                                                                  .nconi = *nconi,
+                                                                  .npoin = npoin,
+                                                                  .nelem = nelem,
+                                                                  .nface = nface,
+                                                                  .nboun = nboun,
+                                                                  .coord = coord};
+  const dravik::detail::ReadOnly<dravik::detail::Boundary> bnd{
+      .bface = bface, .lfasu = lfasu, .fsufa = fsufa, .bconi = bconi, .lpoib = lpoib};
+  const dravik::detail::ReadOnly<dravik::detail::LinesSurfaces> lines{.nline = nline,
+                                                                      .nsurf = nsurf,
+                                                                      .tagsrf = tagsrf,
+                                                                      .taglin = taglin,
+                                                                      .ndomn = ndomn,
+                                                                      .tagvol = tagvol};
+  const dravik::detail::ReadOnly<dravik::detail::Metric> metric{.nnmet = *nnmet, .met = meten};
+  const dravik::detail::Stamps stamps{.fmark = fmark, .mark = mark};
+  const FrontLists lists{.medg2 = *medge,
+                         .nelon = nelon,
+                         .edlon = ielon,
+                         .velon = velon,
+                         .nesho = nesho,
+                         .edsho = iesho,
+                         .vesho = vesho};
+  dravik::detail::list_edges(mesh, bnd, lines, metric, coltet, stamps, *itype, *upsiz, *dosiz,
+                             nefro, lefro, lists, nedge, istat, rstat, imem);
 }
 
 void kr_adapsurffront(

@@ -30,9 +30,10 @@ struct Candidates {
   double q0max[3], q1max[3], g0app[3], g1app[3], dotfo[3], dotfn[3];
 };
 
-// The two passes' calls of tryfacswp and dofaceswp over the view, and their own option record.
+// The two passes' calls of tryfacswp and dofaceswp over the swap records, and their own option
+// record.
 struct Swapper {
-  const dravik::detail::MeshView &v;
+  const dravik::detail::SwapRecords &r;
   int *memspa;
   int *imem;
   int oncad = 0;
@@ -46,16 +47,16 @@ struct Swapper {
   // Evaluates iface and selects its candidates with srtfacswp.
   void evaluate(int iface, Candidates &c) {
     c.nswap = 0;
-    tryfacswp(&oncad, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
-              v.mesh.npoin, v.mesh.nboun, v.mesh.nface, v.lines.nsurf, v.lines.fxsurf, v.mesh.coord,
-              v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.metric.met, v.bnd.bface, v.bnd.fsufa,
-              v.bnd.lfasu, v.meas.aface, v.meas.qface, &iface, c.tsted, c.q0max, c.q1max, c.g0app,
-              c.g1app, c.dotfo, c.dotfn, c.ipins, v.back->iback, v.back->npoib, v.back->nboub,
-              v.back->nfacb, v.back->nedgb, v.back->coorb, v.back->metbb, v.back->bfacb,
-              v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->inpoeb, v.back->ledgb,
-              v.back->lpobb, v.back->bboni, v.back->bbonr, v.back->markb, v.back->pmarb,
-              v.back->fmarb, v.back->emarb, v.back->fbasb, v.back->nnodh, v.back->nnoeh,
-              v.back->inpohb, v.back->bhacb);
+    tryfacswp(&oncad, r.opt.izor, &r.mesh.ndimn, &r.mesh.nnode, &r.mesh.nconi, &r.mesh.nconr,
+              r.mesh.npoin, r.mesh.nboun, r.mesh.nface, r.lines.nsurf, r.lines.fxsurf, r.mesh.coord,
+              r.bnd.lpoib, r.bnd.bconi, r.bnd.bconr, r.metric.met, r.bnd.bface, r.bnd.fsufa,
+              r.bnd.lfasu, r.meas.aface, r.meas.qface, &iface, c.tsted, c.q0max, c.q1max, c.g0app,
+              c.g1app, c.dotfo, c.dotfn, c.ipins, r.iback, r.back->npoib, r.back->nboub,
+              r.back->nfacb, r.back->nedgb, r.back->coorb, r.back->metbb, r.back->bfacb,
+              r.back->lfasb, r.back->fsufb, r.back->rfacb, r.back->inpoeb, r.back->ledgb,
+              r.back->lpobb, r.back->bboni, r.back->bbonr, r.back->markb, r.back->pmarb,
+              r.back->fmarb, r.back->emarb, r.back->fbasb, r.back->nnodh, r.back->nnoeh,
+              r.back->inpohb, r.back->bhacb);
     srtfacswp(&targeo, c.tsted, c.q0max, c.q1max, c.g0app, c.g1app, c.dotfo, c.dotfn, c.ipins,
               &c.nswap, c.swidx);
   }
@@ -64,77 +65,103 @@ struct Swapper {
   int swap(int iface, int ipins, int ie, double qmxsw, double htar2, int *nfac0) {
     const int nstat = 10;
     int nele0 = 0, ierro = 0;
-    dofaceswp(v.opt.izor, &niopt, iiopt.data(), diopt.data(), &v.mesh.ndimn, &v.mesh.nnode,
-              &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin, v.mesh.nboun, v.lines.nsurf,
-              v.lines.ndomn, &v.mesh.melem, &v.mesh.mface, v.mesh.nelem, v.mesh.nface, &nele0,
-              nfac0, v.mesh.coord, v.stamps.lpoin, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr,
-              v.metric.met, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.meas.aface, v.meas.qface,
-              v.mesh.intmat, v.mesh.esuel, v.meas.velem, v.meas.helem, v.meas.qelem,
-              v.metric.iblmet, v.meas.colpoi, v.meas.coltet, v.lines.fxsurf, v.lines.tagvol,
-              v.stamps.mark, v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, &iface, &ipins, &ie,
+    dofaceswp(r.opt.izor, &niopt, iiopt.data(), diopt.data(), &r.mesh.ndimn, &r.mesh.nnode,
+              &r.mesh.nconi, &r.mesh.nconr, r.mesh.npoin, r.mesh.nboun, r.lines.nsurf,
+              r.lines.ndomn, &r.mesh.melem, &r.mesh.mface, r.swapped.nelem, r.swapped.nface, &nele0,
+              nfac0, r.mesh.coord, r.lpoin, r.bnd.lpoib, r.bnd.bconi, r.bnd.bconr, r.metric.met,
+              r.swapped.bface, r.swapped.fsufa, r.swapped.lfasu, r.swapped.aface, r.swapped.qface,
+              r.swapped.intmat, r.swapped.esuel, r.swapped.velem, r.swapped.helem, r.swapped.qelem,
+              r.metric.iblmet, r.meas.colpoi, r.swapped.coltet, r.lines.fxsurf, r.lines.tagvol,
+              r.stamps.mark, r.stamps.pmark, r.stamps.fmark, r.stamps.tmark, &iface, &ipins, &ie,
               &qmxsw, &htar2, &nstat, istat, rstat, imem, memspa, &ierro);
     return ierro;
   }
 
-  bool live(int f) const { return v.bnd.bface[v.mesh.nnode * (f - 1)] > 0; }
-  int owner(int f) const { return v.bnd.bface[v.mesh.nnode * (f - 1) + 3]; }
-  int across(int f) const { return v.bnd.fsufa[v.mesh.nnode * (f - 1) + 3]; }
+  bool live(int f) const { return r.bnd.bface[r.mesh.nnode * (f - 1)] > 0; }
+  int owner(int f) const { return r.bnd.bface[r.mesh.nnode * (f - 1) + 3]; }
+  int across(int f) const { return r.bnd.fsufa[r.mesh.nnode * (f - 1) + 3]; }
 };
 
 }  // namespace
 
 namespace dravik::detail {
 
-void swap_surface_edges(const MeshView &v, int *icrit, const double *htar2, int *nswa, int *nrej,
+SwapRecords swap_records(const MeshView &v) {
+  return {.opt = v.opt,
+          .mesh = v.mesh,
+          .bnd = v.bnd,
+          .lines = v.lines,
+          .metric = v.metric,
+          .meas = v.meas,
+          .lpoin = v.stamps.lpoin,
+          .swapped = {.nelem = v.mesh.nelem,
+                      .nface = v.mesh.nface,
+                      .intmat = v.mesh.intmat,
+                      .esuel = v.mesh.esuel,
+                      .bface = v.bnd.bface,
+                      .lfasu = v.bnd.lfasu,
+                      .fsufa = v.bnd.fsufa,
+                      .velem = v.meas.velem,
+                      .qelem = v.meas.qelem,
+                      .helem = v.meas.helem,
+                      .aface = v.meas.aface,
+                      .qface = v.meas.qface,
+                      .coltet = v.meas.coltet},
+          .stamps = v.stamps,
+          .back = v.back,
+          .iback = v.back != nullptr ? v.back->iback : nullptr};
+}
+
+void swap_surface_edges(const SwapRecords &r, int *icrit, const double *htar2, int *nswa, int *nrej,
                         const int *merror, int *swper, const int *ufro, int *nffro, int *lffro,
                         int *nfwrk, int *lfwrk, int *memspa, int *imem) {
   *icrit = 1;
-  Swapper s{.v = v, .memspa = memspa, .imem = imem};
+  Swapper s{.r = r, .memspa = memspa, .imem = imem};
   inssetopt(&s.niopt, s.iiopt.data(), s.diopt.data());
   const double off = -1.0;
   const int one = 1;
   inssetgeoapp(&s.niopt, s.iiopt.data(), s.diopt.data(), &off);
   inssetiblkfa(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
-  s.targeo = v.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
-  kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &s.oncad);
+  s.targeo = r.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  kr_getsrfoncad(&r.opt.nopt, r.opt.iopt, r.opt.dopt, &s.oncad);
   const bool front = *ufro > 0;
   Candidates c;
   for (int sweep = 1; sweep <= 101; ++sweep) {
     int nswp = 0;
-    const int last = front ? *nffro : *v.mesh.nface;
+    const int last = front ? *nffro : *r.mesh.nface;
     for (int k = 1; k <= last; ++k) {
       const int iface = front ? lffro[k - 1] : k;
       if (iface <= 0) continue;
-      if (iface > *v.mesh.nface) {
+      if (iface > *r.mesh.nface) {
         (say(" ########## INTERNAL ERROR: SWPSRFEDGE ! INVALID SURFACE ID ")
-         << iface << " NFACE " << *v.mesh.nface)
+         << iface << " NFACE " << *r.mesh.nface)
             .write();
         (say(" PLEASE DEBUG ! ") << *nffro).write();
         auto line = say(" face ") << iface << " bface ";
-        if (iface <= v.mesh.mface)
-          for (int j = 0; j < 3; ++j) line << v.bnd.bface[v.mesh.nnode * (iface - 1) + j];
+        if (iface <= r.mesh.mface)
+          for (int j = 0; j < 3; ++j) line << r.bnd.bface[r.mesh.nnode * (iface - 1) + j];
         line.write();
         continue;
       }
-      if (!s.live(iface) || v.lines.fxsurf[v.bnd.lfasu[iface - 1] - 1] == 1) continue;
-      if (!dravik::kernel::remeshable_tet(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet,
+      if (!s.live(iface) || r.lines.fxsurf[r.bnd.lfasu[iface - 1] - 1] == 1) continue;
+      if (!dravik::kernel::remeshable_tet(*r.lines.ndomn, r.lines.tagvol, r.meas.coltet,
                                           s.owner(iface)) ||
-          !dravik::kernel::remeshable_tet(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet,
+          !dravik::kernel::remeshable_tet(*r.lines.ndomn, r.lines.tagvol, r.meas.coltet,
                                           s.across(iface)))
         continue;
       s.evaluate(iface, c);
       for (int i = 0; i < c.nswap; ++i) {
         const int ie = c.swidx[i];
-        int nfac0 = *v.mesh.nface;
+        int nfac0 = *r.mesh.nface;
         const int ierro =
             s.swap(iface, c.ipins[2 * (ie - 1)], ie, 1.05 * c.q1max[ie - 1], *htar2, &nfac0);
         if (ierro == 0) {
           const bool front1 =
-              dravik::detail::append_to_front(v.mesh.nnode, *v.mesh.nface, v.mesh.mface,
-                                              v.bnd.bface, nfac0 + 1, *v.mesh.nface, nffro, lffro);
+              dravik::detail::append_to_front(r.mesh.nnode, *r.mesh.nface, r.mesh.mface,
+                                              r.bnd.bface, nfac0 + 1, *r.mesh.nface, nffro, lffro);
           const bool front2 =
-              dravik::detail::append_to_front(v.mesh.nnode, *v.mesh.nface, v.mesh.mface,
-                                              v.bnd.bface, nfac0 + 1, *v.mesh.nface, nfwrk, lfwrk);
+              dravik::detail::append_to_front(r.mesh.nnode, *r.mesh.nface, r.mesh.mface,
+                                              r.bnd.bface, nfac0 + 1, *r.mesh.nface, nfwrk, lfwrk);
           ++nswp;
           ++*nswa;
           // A front that cannot take the new faces would lose them: out of room, as the other
@@ -152,16 +179,16 @@ void swap_surface_edges(const MeshView &v, int *icrit, const double *htar2, int 
     }
     if (nswp == 0) break;
   }
-  if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 5) {
+  if (r.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 5) {
     (say("  swaps  done  ") << *nswa).write();
     dravik::detail::print_failures(*merror, swper);
   }
 }
 
-void optimise_surface_edges(const MeshView &v, int *lheel, int *lhelp, double *rheel,
+void optimise_surface_edges(const SwapRecords &r, int *lheel, int *lhelp, double *rheel,
                             const double *qunck0, int *memspa, int *imem) {
-  Swapper s{.v = v, .memspa = memspa, .imem = imem};
-  s.targeo = v.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  Swapper s{.r = r, .memspa = memspa, .imem = imem};
+  s.targeo = r.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
   const double qnewf = *qunck0 / kFaceQualityScale;
   inssetopt(&s.niopt, s.iiopt.data(), s.diopt.data());
   const double geoapp = 0.5, zero = 0.0;
@@ -171,15 +198,15 @@ void optimise_surface_edges(const MeshView &v, int *lheel, int *lhelp, double *r
   inssetiblsrf(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
   insseticol(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
   inssetnorempts(&s.niopt, s.iiopt.data(), s.diopt.data(), &one);
-  kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &s.oncad);
-  const bool verbose = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0;
+  kr_getsrfoncad(&r.opt.nopt, r.opt.iopt, r.opt.dopt, &s.oncad);
+  const bool verbose = r.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0;
   Candidates c;
   // Tries one re-connection vertex, raising the cap while the operator reaches well below the
   // worst present quality.
   auto attempt = [&](int f, int ipins, int ie) {
     double qmxsw = 1.05 * c.q1max[ie - 1];
     for (;;) {
-      int nfac0 = *v.mesh.nface;
+      int nfac0 = *r.mesh.nface;
       const int ierro = s.swap(f, ipins, ie, qmxsw, 0.0, &nfac0);
       const double reached = s.rstat[1];
       if (ierro != kQualityCapRefused || !(reached < 0.5 * c.q0max[ie - 1]) || reached <= qmxsw)
@@ -188,12 +215,12 @@ void optimise_surface_edges(const MeshView &v, int *lheel, int *lhelp, double *r
     }
   };
   for (int pass = 1; pass <= 11; ++pass) {
-    for (int i = 1; i <= *v.mesh.nface; ++i)
-      lheel[i - 1] = v.bnd.bface[v.mesh.nnode * (i - 1)] != 0 && v.meas.qface[i - 1] >= qnewf &&
-                     v.lines.fxsurf[v.bnd.lfasu[i - 1] - 1] != 1;
+    for (int i = 1; i <= *r.mesh.nface; ++i)
+      lheel[i - 1] = r.bnd.bface[r.mesh.nnode * (i - 1)] != 0 && r.meas.qface[i - 1] >= qnewf &&
+                     r.lines.fxsurf[r.bnd.lfasu[i - 1] - 1] != 1;
     int nfhed = 0, nprol = 1;
     const int ioptn = 1, ic = 1;
-    icmpresp(v.mesh.nface, lhelp, lheel, &ioptn, &ic, &nfhed, &nprol);
+    icmpresp(r.mesh.nface, lhelp, lheel, &ioptn, &ic, &nfhed, &nprol);
     if (verbose) {
       (say("  ## info: number of faces ") << nfhed).write();
       (say("     quality target ") << *qunck0).write();
@@ -201,19 +228,19 @@ void optimise_surface_edges(const MeshView &v, int *lheel, int *lhelp, double *r
     int nhefa = 0;
     for (int k = 0; k < nfhed; ++k) {
       const int f = lhelp[k];
-      const double key = -v.meas.qface[f - 1];
+      const double key = -r.meas.qface[f - 1];
       if (nhefa == 0) {
         lheel[0] = f;
         rheel[0] = key;
         nhefa = 1;
       } else {
-        adhefa(&v.mesh.mface, &nhefa, &f, &key, lheel, rheel);
+        adhefa(&r.mesh.mface, &nhefa, &f, &key, lheel, rheel);
       }
     }
     int nswp = 0;
     while (nhefa > 0) {
       const int f = lheel[0], top = 1;
-      rehefa(&v.mesh.mface, &nhefa, &top, lheel, rheel);
+      rehefa(&r.mesh.mface, &nhefa, &top, lheel, rheel);
       if (!s.live(f)) continue;
       s.evaluate(f, c);
       for (int i = 0; i < c.nswap; ++i) {
@@ -227,21 +254,17 @@ void optimise_surface_edges(const MeshView &v, int *lheel, int *lhelp, double *r
     if (nswp == 0) break;
   }
   if (verbose)
-    histfacquafx(v.mesh.npoin, v.mesh.nface, v.mesh.coord, v.meas.qface, v.bnd.bface, v.bnd.lfasu,
-                 v.lines.nsurf, v.lines.fxsurf);
-  if (v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3) {
-    zmfwrtmet("surf2.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met, 10);
-    zmfwrtmshgeo(v.opt.izor, "surf2.meshb", &v.mesh.ndimn, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
-                 v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
-                 v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, 11);
+    histfacquafx(r.mesh.npoin, r.mesh.nface, r.mesh.coord, r.meas.qface, r.bnd.bface, r.bnd.lfasu,
+                 r.lines.nsurf, r.lines.fxsurf);
+  if (r.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3) {
+    zmfwrtmet("surf2.solb", &r.mesh.ndimn, r.mesh.npoin, r.metric.met, 10);
+    zmfwrtmshgeo(r.opt.izor, "surf2.meshb", &r.mesh.ndimn, r.mesh.npoin, r.mesh.nelem, r.mesh.nface,
+                 r.mesh.coord, r.mesh.intmat, r.mesh.esuel, r.bnd.bface, r.bnd.fsufa, r.bnd.lfasu,
+                 r.mesh.nboun, r.bnd.bconi, r.bnd.bconr, 11);
   }
 }
 
 }  // namespace dravik::detail
-
-// The arguments of both exported passes that their view takes.
-
-// The parameter runs of both exported passes (the lists their view does not take unnamed).
 
 extern "C" {
 
@@ -265,33 +288,31 @@ void swpsrfedge(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *nd
                 const int *nnoeh, const int *inpohb, const int *bhacb, int * /*gerbk*/, int *nswa,
                 int * /*nop*/, int *nrej, const int *merror, int *swper, const int *ufro,
                 int *nffro, int *lffro, int *nfwrk, int *lfwrk, int *memspa, int *imem) {
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{
-      .iback = dravik::detail::in_view(iback),
-      .npoib = npoib,
-      .nboub = nboub,
-      .nfacb = nfacb,
-      .nedgb = nedgb,
-      .coorb = coorb,
-      .metbb = metbb,
-      .bfacb = bfacb,
-      .lfasb = lfasb,
-      .fsufb = fsufb,
-      .rfacb = rfacb,
-      .inpoeb = inpoeb,
-      .ledgb = ledgb,
-      .lpobb = lpobb,
-      .bboni = bboni,
-      .bbonr = bbonr,
-      .markb = markb,
-      .pmarb = pmarb,
-      .fmarb = fmarb,
-      .emarb = emarb,
-      .fbasb = fbasb,
-      .nnodh = nnodh,
-      .nnoeh = nnoeh,
-      .inpohb = inpohb,
-      .bhacb = bhacb};
-  dravik::detail::MeshView v{
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{.npoib = npoib,
+                                                                          .nboub = nboub,
+                                                                          .nfacb = nfacb,
+                                                                          .nedgb = nedgb,
+                                                                          .coorb = coorb,
+                                                                          .metbb = metbb,
+                                                                          .bfacb = bfacb,
+                                                                          .lfasb = lfasb,
+                                                                          .fsufb = fsufb,
+                                                                          .rfacb = rfacb,
+                                                                          .inpoeb = inpoeb,
+                                                                          .ledgb = ledgb,
+                                                                          .lpobb = lpobb,
+                                                                          .bboni = bboni,
+                                                                          .bbonr = bbonr,
+                                                                          .markb = markb,
+                                                                          .pmarb = pmarb,
+                                                                          .fmarb = fmarb,
+                                                                          .emarb = emarb,
+                                                                          .fbasb = fbasb,
+                                                                          .nnodh = nnodh,
+                                                                          .nnoeh = nnoeh,
+                                                                          .inpohb = inpohb,
+                                                                          .bhacb = bhacb};
+  const dravik::detail::SwapRecords r{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
                .nnode = *nnode,
@@ -299,38 +320,46 @@ void swpsrfedge(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *nd
                .nconr = *nconr,
                .melem = *melem,
                .mface = *mface,
-               .npoin = dravik::detail::in_view(npoin),
+               .npoin = npoin,
                .nelem = nelem,
                .nface = nface,
-               .nboun = dravik::detail::in_view(nboun),
-               .coord = dravik::detail::in_view(coord),
+               .nboun = nboun,
+               .coord = coord,
                .intmat = intmat,
                .esuel = esuel},
       .bnd = {.bface = bface,
               .lfasu = lfasu,
               .fsufa = fsufa,
-              .bconi = dravik::detail::in_view(bconi),
-              .bconr = dravik::detail::in_view(bconr),
-              .lpoib = dravik::detail::in_view(lpoib)},
-      .lines = {.nsurf = dravik::detail::in_view(nsurf),
-                .fxsurf = dravik::detail::in_view(fxsurf),
-                .ndomn = dravik::detail::in_view(ndomn),
-                .tagvol = dravik::detail::in_view(tagvol)},
-      .metric = {.met = dravik::detail::in_view(met), .iblmet = dravik::detail::in_view(iblmet)},
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .lines = {.nsurf = nsurf, .fxsurf = fxsurf, .ndomn = ndomn, .tagvol = tagvol},
+      .metric = {.met = met, .iblmet = iblmet},
       .meas = {.velem = velem,
                .qelem = qelem,
                .helem = helem,
                .aface = aface,
                .qface = qface,
-               .colpoi = dravik::detail::in_view(colpoi),
+               .colpoi = colpoi,
                .coltet = coltet},
-      .stamps = {.lpoin = dravik::detail::in_view(lpoin),
-                 .pmark = pmark,
-                 .tmark = tmark,
-                 .fmark = fmark,
-                 .mark = mark},
-      .back = &back_};
-  dravik::detail::swap_surface_edges(v, icrit, htar2, nswa, nrej, merror, swper, ufro, nffro, lffro,
+      .lpoin = lpoin,
+      .swapped = {.nelem = nelem,
+                  .nface = nface,
+                  .intmat = intmat,
+                  .esuel = esuel,
+                  .bface = bface,
+                  .lfasu = lfasu,
+                  .fsufa = fsufa,
+                  .velem = velem,
+                  .qelem = qelem,
+                  .helem = helem,
+                  .aface = aface,
+                  .qface = qface,
+                  .coltet = coltet},
+      .stamps = {.pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      .back = &back_,
+      .iback = iback};
+  dravik::detail::swap_surface_edges(r, icrit, htar2, nswa, nrej, merror, swper, ufro, nffro, lffro,
                                      nfwrk, lfwrk, memspa, imem);
 }
 
@@ -352,33 +381,31 @@ void optsrfedge(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *nd
                 const int *bhacb, int * /*gerbk*/, int * /*nrem*/, int * /*nop*/, int * /*nrej*/,
                 int *lheel, int *lhelp, double *rheel, const double *qunck0, int *memspa,
                 int *imem) {
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{
-      .iback = dravik::detail::in_view(iback),
-      .npoib = npoib,
-      .nboub = nboub,
-      .nfacb = nfacb,
-      .nedgb = nedgb,
-      .coorb = coorb,
-      .metbb = metbb,
-      .bfacb = bfacb,
-      .lfasb = lfasb,
-      .fsufb = fsufb,
-      .rfacb = rfacb,
-      .inpoeb = inpoeb,
-      .ledgb = ledgb,
-      .lpobb = lpobb,
-      .bboni = bboni,
-      .bbonr = bbonr,
-      .markb = markb,
-      .pmarb = pmarb,
-      .fmarb = fmarb,
-      .emarb = emarb,
-      .fbasb = fbasb,
-      .nnodh = nnodh,
-      .nnoeh = nnoeh,
-      .inpohb = inpohb,
-      .bhacb = bhacb};
-  dravik::detail::MeshView v{
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{.npoib = npoib,
+                                                                          .nboub = nboub,
+                                                                          .nfacb = nfacb,
+                                                                          .nedgb = nedgb,
+                                                                          .coorb = coorb,
+                                                                          .metbb = metbb,
+                                                                          .bfacb = bfacb,
+                                                                          .lfasb = lfasb,
+                                                                          .fsufb = fsufb,
+                                                                          .rfacb = rfacb,
+                                                                          .inpoeb = inpoeb,
+                                                                          .ledgb = ledgb,
+                                                                          .lpobb = lpobb,
+                                                                          .bboni = bboni,
+                                                                          .bbonr = bbonr,
+                                                                          .markb = markb,
+                                                                          .pmarb = pmarb,
+                                                                          .fmarb = fmarb,
+                                                                          .emarb = emarb,
+                                                                          .fbasb = fbasb,
+                                                                          .nnodh = nnodh,
+                                                                          .nnoeh = nnoeh,
+                                                                          .inpohb = inpohb,
+                                                                          .bhacb = bhacb};
+  const dravik::detail::SwapRecords r{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
                .nnode = *nnode,
@@ -386,37 +413,45 @@ void optsrfedge(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *nd
                .nconr = *nconr,
                .melem = *melem,
                .mface = *mface,
-               .npoin = dravik::detail::in_view(npoin),
+               .npoin = npoin,
                .nelem = nelem,
                .nface = nface,
-               .nboun = dravik::detail::in_view(nboun),
-               .coord = dravik::detail::in_view(coord),
+               .nboun = nboun,
+               .coord = coord,
                .intmat = intmat,
                .esuel = esuel},
       .bnd = {.bface = bface,
               .lfasu = lfasu,
               .fsufa = fsufa,
-              .bconi = dravik::detail::in_view(bconi),
-              .bconr = dravik::detail::in_view(bconr),
-              .lpoib = dravik::detail::in_view(lpoib)},
-      .lines = {.nsurf = dravik::detail::in_view(nsurf),
-                .fxsurf = dravik::detail::in_view(fxsurf),
-                .ndomn = dravik::detail::in_view(ndomn),
-                .tagvol = dravik::detail::in_view(tagvol)},
-      .metric = {.met = dravik::detail::in_view(met), .iblmet = dravik::detail::in_view(iblmet)},
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .lines = {.nsurf = nsurf, .fxsurf = fxsurf, .ndomn = ndomn, .tagvol = tagvol},
+      .metric = {.met = met, .iblmet = iblmet},
       .meas = {.velem = velem,
                .qelem = qelem,
                .helem = helem,
                .aface = aface,
                .qface = qface,
-               .colpoi = dravik::detail::in_view(colpoi),
+               .colpoi = colpoi,
                .coltet = coltet},
-      .stamps = {.lpoin = dravik::detail::in_view(lpoin),
-                 .pmark = pmark,
-                 .tmark = tmark,
-                 .fmark = fmark,
-                 .mark = mark},
-      .back = &back_};
-  dravik::detail::optimise_surface_edges(v, lheel, lhelp, rheel, qunck0, memspa, imem);
+      .lpoin = lpoin,
+      .swapped = {.nelem = nelem,
+                  .nface = nface,
+                  .intmat = intmat,
+                  .esuel = esuel,
+                  .bface = bface,
+                  .lfasu = lfasu,
+                  .fsufa = fsufa,
+                  .velem = velem,
+                  .qelem = qelem,
+                  .helem = helem,
+                  .aface = aface,
+                  .qface = qface,
+                  .coltet = coltet},
+      .stamps = {.pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      .back = &back_,
+      .iback = iback};
+  dravik::detail::optimise_surface_edges(r, lheel, lhelp, rheel, qunck0, memspa, imem);
 }
 }  // extern "C"

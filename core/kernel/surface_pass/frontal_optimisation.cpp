@@ -73,30 +73,29 @@ enum class Move { kSkipped, kMoved, kRejected };
 
 // The front of the passes in ledg2 (its length returned), and the vertices they may not move
 // marked 0 in ledge: vertices of faces not to optimise, of tetrahedra in protected domains.
-int front_and_frozen(const MeshView& v, VertexMoveLists& w) {
-  const int ld = v.mesh.nnode, lc = v.mesh.nconi, lr = v.mesh.nconr;
+int front_and_frozen(const SmoothingRecords& r, VertexMoveLists& w) {
+  const int ld = r.mesh.nnode, lc = r.mesh.nconi, lr = r.mesh.nconr;
   int nfro = 0;
-  kr_frtopolen(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin,
-               v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
-               v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib,
-               v.stamps.base, &w.mfsup, w.fasup.data(), w.ifsup.data(), v.stamps.lpoin,
-               v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark, &nfro, v.edges.ledg1,
-               v.edges.ledg2);
-  for (int ip = 0; ip < *v.mesh.npoin; ++ip) v.edges.ledge[ip] = 1;
-  for (int f = 1; f <= *v.mesh.nface; ++f) {
-    const int* nod = v.bnd.bface + ld * (f - 1);
-    if (nod[0] > 0 && v.lines.tagsrf[v.bnd.lfasu[f - 1] - 1] != 1)
-      for (int j = 0; j < 3; ++j) v.edges.ledge[nod[j] - 1] = 0;
+  kr_frtopolen(&r.mesh.ndimn, &r.mesh.nnode, &r.mesh.nconi, &r.mesh.nconr, r.mesh.npoin,
+               r.mesh.nelem, r.mesh.nface, r.mesh.nboun, r.mesh.coord, r.mesh.intmat, r.mesh.esuel,
+               r.bnd.bface, r.bnd.lfasu, r.bnd.fsufa, r.bnd.bconi, r.bnd.bconr, r.bnd.lpoib,
+               r.stamps.base, &w.mfsup, w.fasup.data(), w.ifsup.data(), r.lpoin, r.stamps.pmark,
+               r.stamps.tmark, r.stamps.fmark, r.stamps.mark, &nfro, r.edges.ledg1, r.edges.ledg2);
+  for (int ip = 0; ip < *r.mesh.npoin; ++ip) r.edges.ledge[ip] = 1;
+  for (int f = 1; f <= *r.mesh.nface; ++f) {
+    const int* nod = r.bnd.bface + ld * (f - 1);
+    if (nod[0] > 0 && r.lines.tagsrf[r.bnd.lfasu[f - 1] - 1] != 1)
+      for (int j = 0; j < 3; ++j) r.edges.ledge[nod[j] - 1] = 0;
   }
-  for (int e = 1; e <= *v.mesh.nelem; ++e) {
-    const int* nod = v.mesh.intmat + ld * (e - 1);
+  for (int e = 1; e <= *r.mesh.nelem; ++e) {
+    const int* nod = r.mesh.intmat + ld * (e - 1);
     if (nod[0] > 0 &&
-        !dravik::kernel::remeshable_tet(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet, e))
-      for (int j = 0; j < 4; ++j) v.edges.ledge[nod[j] - 1] = 0;
+        !dravik::kernel::remeshable_tet(*r.lines.ndomn, r.lines.tagvol, r.meas.coltet, e))
+      for (int j = 0; j < 4; ++j) r.edges.ledge[nod[j] - 1] = 0;
   }
-  if (v.opt.iopt[DRAVIK_IOPT_SURFACE_METHOD - 1] != 0) {
-    const int nfix = freeze_anisotropic(lc, lr, *v.mesh.nboun, v.bnd.bconi, v.bnd.bconr,
-                                        v.metric.met, v.edges.ledge);
+  if (r.opt.iopt[DRAVIK_IOPT_SURFACE_METHOD - 1] != 0) {
+    const int nfix = freeze_anisotropic(lc, lr, *r.mesh.nboun, r.bnd.bconi, r.bnd.bconr,
+                                        r.metric.met, r.edges.ledge);
     (say("") << nfix << "  fixed-points ").write();
   }
   return nfro;
@@ -105,55 +104,55 @@ int front_and_frozen(const MeshView& v, VertexMoveLists& w) {
 // One front vertex pulled towards the unit-length position of its ball, tried at four
 // relaxations from its own place and put on its surface; the squared pull of a move in d2moved.
 // A vertex that cannot move at any relaxation is frozen.
-Move relax_vertex(const MeshView& v, VertexMoveLists& w, int k, int* imem, double* d2moved) {
-  const int ld = v.mesh.nnode, lc = v.mesh.nconi, lr = v.mesh.nconr;
-  const int iucad = v.opt.iopt[DRAVIK_IOPT_USER_CAD - 1], icrit = 1, iproj = 0;
-  const double hloc2 = v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1], off = -1.0, solqua = 1.1;
-  const int ip = v.edges.ledg2[k];
+Move relax_vertex(const SmoothingRecords& r, VertexMoveLists& w, const MoveTests& tests,
+                  const MoveBall& ball, int k, int* imem, double* d2moved) {
+  const int ld = r.mesh.nnode, lc = r.mesh.nconi, lr = r.mesh.nconr;
+  const int iucad = r.opt.iopt[DRAVIK_IOPT_USER_CAD - 1], iproj = 0;
+  const int ip = r.edges.ledg2[k];
   if (ip < 1) return Move::kSkipped;
-  const int ib = v.bnd.lpoib[ip - 1];
+  const int ib = r.bnd.lpoib[ip - 1];
   if (ib < 1) return Move::kSkipped;
-  const int* rec = v.bnd.bconi + lc * (ib - 1);
+  const int* rec = r.bnd.bconi + lc * (ib - 1);
   const int germ = rec[1], isurf = rec[4];
-  if (rec[3] < 2 || germ < 1 || v.back->fbasb[germ - 1] < 1) return Move::kSkipped;
-  if (v.edges.ledge[ip - 1] == 0 || v.stamps.lpoin[ip - 1] != ip || v.meas.colpoi[ip - 1] != 0)
+  if (rec[3] < 2 || germ < 1 || r.back->fbasb[germ - 1] < 1) return Move::kSkipped;
+  if (r.edges.ledge[ip - 1] == 0 || r.lpoin[ip - 1] != ip || r.meas.colpoi[ip - 1] != 0)
     return Move::kSkipped;
-  if (isurf < 1 || isurf > *v.lines.nsurf || v.lines.tagsrf[isurf - 1] != 1) return Move::kSkipped;
-  const int iface = v.stamps.base[ip - 1];
+  if (isurf < 1 || isurf > *r.lines.nsurf || r.lines.tagsrf[isurf - 1] != 1) return Move::kSkipped;
+  const int iface = r.stamps.base[ip - 1];
   if (iface == 0) {
-    v.edges.ledge[ip - 1] = 0;
+    r.edges.ledge[ip - 1] = 0;
     return Move::kSkipped;
   }
   int nfsup = 0, degfr = 0, nbedg = 0, ierro = 0;
-  edgefr2(&v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.bnd.bface, v.bnd.fsufa, v.stamps.pmark,
-          v.stamps.fmark, v.stamps.mark, &ip, &iface, &w.mfsup, &nfsup, w.fasup.data(),
+  edgefr2(&r.mesh.nnode, r.mesh.npoin, r.mesh.nface, r.bnd.bface, r.bnd.fsufa, r.stamps.pmark,
+          r.stamps.fmark, r.stamps.mark, &ip, &iface, &w.mfsup, &nfsup, w.fasup.data(),
           w.ifsup.data(), &degfr, &w.mbedg, &nbedg, w.bedge.data(), w.belem.data(), &ierro);
   if (ierro != 0) {
-    v.edges.ledge[ip - 1] = 0;
+    r.edges.ledge[ip - 1] = 0;
     return Move::kSkipped;
   }
   // Neighbours nearer the ridges pull harder.
-  const int level = v.edges.ledg1[ip - 1];
+  const int level = r.edges.ledg1[ip - 1];
   double xbar[3];
   if (!dravik::detail::unit_length_target(
-          ip, nbedg, w.bedge.data(), *v.mesh.npoin, v.mesh.coord, v.metric.met,
-          [&](int q, double) { return v.edges.ledg1[q - 1] < level ? 1.2 : 0.8; }, xbar))
+          ip, nbedg, w.bedge.data(), *r.mesh.npoin, r.mesh.coord, r.metric.met,
+          [&](int q, double) { return r.edges.ledg1[q - 1] < level ? 1.2 : 0.8; }, xbar))
     return Move::kSkipped;
-  double* xip = v.mesh.coord + 3 * (ip - 1);
+  const double* xip = r.mesh.coord + 3 * (ip - 1);
   const double x0[3] = {xip[0], xip[1], xip[2]};
   const double d2 = (x0[0] - xbar[0]) * (x0[0] - xbar[0]) + (x0[1] - xbar[1]) * (x0[1] - xbar[1]) +
                     (x0[2] - xbar[2]) * (x0[2] - xbar[2]);
-  double* nor = v.bnd.bconr + lr * (ib - 1) + 2;
+  double* nor = r.moved.bconr + lr * (ib - 1) + 2;
   for (int a = 0; a < 4; ++a) {
-    const double r = kRelax[a];
+    const double relax = kRelax[a];
     double p[3];
-    for (int c = 0; c < 3; ++c) p[c] = r * x0[c] + (1 - r) * xbar[c];
+    for (int c = 0; c < 3; ++c) p[c] = relax * x0[c] + (1 - relax) * xbar[c];
     int ifclo = 0, iprt = 0;
     const int ifage = rec[2];
     double ifbar[3], q[3], n[3], ifdst = 0;
-    kr_surloc0(&v.mesh.ndimn, &v.mesh.nnode, v.back->npoib, v.back->nfacb, v.back->coorb,
-               v.back->bfacb, v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->markb,
-               v.back->fmarb, p, &germ, nor, &isurf, &ifage, &ifclo, ifbar, q, &ifdst, &iprt,
+    kr_surloc0(&r.mesh.ndimn, &r.mesh.nnode, r.back->npoib, r.back->nfacb, r.back->coorb,
+               r.back->bfacb, r.back->lfasb, r.back->fsufb, r.back->rfacb, r.back->markb,
+               r.back->fmarb, p, &germ, nor, &isurf, &ifage, &ifclo, ifbar, q, &ifdst, &iprt,
                &ierro);
     if (ierro != 0 || ifclo < 1) {
       (say("  ## internal : kr_optimsurf: surface projection fails for ip ")
@@ -162,17 +161,17 @@ Move relax_vertex(const MeshView& v, VertexMoveLists& w, int k, int* imem, doubl
       return Move::kSkipped;
     }
     int ipclo = 0;
-    projnormal(&v.mesh.nconi, &v.mesh.nconr, v.back->npoib, v.back->nboub, v.back->lpobb,
-               v.back->bboni, v.back->bbonr, v.back->bfacb + ld * (ifclo - 1),
-               v.back->rfacb + 3 * (ifclo - 1), ifbar, &ipclo, n, &ierro);
+    projnormal(&r.mesh.nconi, &r.mesh.nconr, r.back->npoib, r.back->nboub, r.back->lpobb,
+               r.back->bboni, r.back->bbonr, r.back->bfacb + ld * (ifclo - 1),
+               r.back->rfacb + 3 * (ifclo - 1), ifbar, &ipclo, n, &ierro);
     if (ierro != 0) return Move::kSkipped;
     // Without a surrogate (nnodh < 1) the background triangle stands.
-    if (*v.back->nnodh >= 1) {
+    if (*r.back->nnodh >= 1) {
       int ifs = ifclo;
       double us = ifbar[0], vs = ifbar[1], ws = ifbar[2], ps[3], ns[3];
-      kr_ginvp3eval(&v.mesh.ndimn, &v.mesh.nnode, v.back->nnodh, v.back->npoib, v.back->nfacb,
-                    v.back->coorb, v.back->bfacb, v.back->fsufb, v.back->bhacb, v.back->rfacb,
-                    v.back->markb, v.back->fmarb, p, &ifs, &us, &vs, &ws, ps, ns, &ierro);
+      kr_ginvp3eval(&r.mesh.ndimn, &r.mesh.nnode, r.back->nnodh, r.back->npoib, r.back->nfacb,
+                    r.back->coorb, r.back->bfacb, r.back->fsufb, r.back->bhacb, r.back->rfacb,
+                    r.back->markb, r.back->fmarb, p, &ifs, &us, &vs, &ws, ps, ns, &ierro);
       if (ierro == 0)
         for (int c = 0; c < 3; ++c) q[c] = ps[c], n[c] = ns[c];
     }
@@ -183,44 +182,40 @@ Move relax_vertex(const MeshView& v, VertexMoveLists& w, int k, int* imem, doubl
         for (int c = 0; c < 3; ++c) q[c] = xyzn[c], n[c] = norn[c];
     }
     double cad[5];
-    for (int c = 0; c < 5; ++c) cad[c] = v.bnd.bconr[lr * (ib - 1) + c];
+    for (int c = 0; c < 5; ++c) cad[c] = r.bnd.bconr[lr * (ib - 1) + c];
     const int iguess = 1;
     int iercad = 0;
     double qcad[3] = {q[0], q[1], q[2]};
-    cad_projsurf(v.opt.izor, &isurf, &iguess, cad, qcad, &iercad);
+    cad_projsurf(r.opt.izor, &isurf, &iguess, cad, qcad, &iercad);
     if (iercad == 0)
       for (int c = 0; c < 3; ++c) q[c] = qcad[c], n[c] = cad[2 + c];
-    const int ielem = v.bnd.bface[ld * (iface - 1) + 3];
-    int nfmov = 0, nemov = 0;
-    ierro = 0;
-    movptoemet(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun,
-               &v.mesh.mface, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.mesh.intmat,
-               v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, &v.mesh.nconi,
-               &v.mesh.nconr, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, v.stamps.lpoin, v.metric.met,
-               &ip, &ielem, &iface, q, n, &iproj, v.meas.velem, v.meas.qelem, v.meas.helem,
-               v.meas.aface, v.meas.qface, &icrit, &hloc2, &off, &off, &solqua, &off,
-               v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &w.mfmov, &nfmov, w.fmov.data(),
-               w.ifmov.data(), w.afsup(), w.qfsup(), &w.memov, &nemov, w.emov.data(),
-               w.iemov.data(), w.vlsup(), w.qlsup(), w.hlsup(), imem, &ierro);
+    const VertexMove move{.ipoi1 = ip,
+                          .ielem = r.bnd.bface[ld * (iface - 1) + 3],
+                          .iface = iface,
+                          .coop = q,
+                          .conor = n,
+                          .iproj = iproj};
+    ierro = move_vertex(r.mesh, r.bnd, r.lpoin, r.moved, r.stamps, move, tests, ball, imem);
     if (ierro == 0) {
-      if (iercad == 0) v.bnd.bconr[lr * (ib - 1)] = cad[0], v.bnd.bconr[lr * (ib - 1) + 1] = cad[1];
+      if (iercad == 0)
+        r.moved.bconr[lr * (ib - 1)] = cad[0], r.moved.bconr[lr * (ib - 1) + 1] = cad[1];
       *d2moved = d2;
       return Move::kMoved;
     }
   }
-  v.edges.ledge[v.edges.ledg2[k] - 1] = 0;
+  r.edges.ledge[r.edges.ledg2[k] - 1] = 0;
   return Move::kRejected;
 }
 
 // The quality bounds after a pass, and its line.
-void pass_line(const MeshView& v, int verbose, int nmov, int nrej, double sum) {
+void pass_line(const SmoothingRecords& r, int verbose, int nmov, int nrej, double sum) {
   double vmin, vmax, qemin, qemax, hemin, amin, amax, qfmin = 0, qfmax = 0;
-  kr_prtqua(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
-            &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
-            v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.lfasu,
-            v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr, v.metric.iblmet, v.meas.colpoi, v.meas.coltet,
-            v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, &vmin, &vmax, &qemin, &qemax,
-            &hemin, v.meas.aface, v.meas.qface, &amin, &amax, &qfmin, &qfmax);
+  kr_prtqua(&r.mesh.ndimn, &r.mesh.nnode, &r.mesh.nconi, &r.mesh.nconr, &r.mesh.mpoin,
+            &r.mesh.melem, &r.mesh.mface, &r.mesh.mboun, r.mesh.npoin, r.mesh.nelem, r.mesh.nface,
+            r.mesh.nboun, r.mesh.coord, r.mesh.intmat, r.mesh.esuel, r.bnd.bface, r.bnd.lfasu,
+            r.bnd.fsufa, r.bnd.bconi, r.bnd.bconr, r.metric.iblmet, r.meas.colpoi, r.meas.coltet,
+            r.metric.met, r.meas.velem, r.meas.qelem, r.meas.helem, &vmin, &vmax, &qemin, &qemax,
+            &hemin, r.meas.aface, r.meas.qface, &amin, &amax, &qfmin, &qfmax);
   if (verbose >= 1) {
     const std::string line =
         ffmt::I(nmov, 10) + " moved     surface" + ffmt::F(qfmin * kFaceQualityScale, 12, 1) +
@@ -232,33 +227,41 @@ void pass_line(const MeshView& v, int verbose, int nmov, int nrej, double sum) {
 
 }  // namespace
 
-void optimise_surface_front(const MeshView& v, double* tolqua, double* gqmax, int* imem) {
+void optimise_surface_front(const SmoothingRecords& r, double* tolqua, double* gqmax, int* imem) {
   // The work lists are leased: an exit raised below gives them back before the jump.
   dravik::run_entry([&] {
     *imem = 0;
     *tolqua = -1.0;
     *gqmax = -1.0;
-    const int lpsmooth = v.opt.iopt[DRAVIK_IOPT_SMOOTH_STAGE - 1],
-              adapsurf = v.opt.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1],
-              verbose = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
+    const int lpsmooth = r.opt.iopt[DRAVIK_IOPT_SMOOTH_STAGE - 1],
+              adapsurf = r.opt.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1],
+              verbose = r.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
     if (lpsmooth < 1 || (adapsurf < 1 && adapsurf != -7)) {
       say("  Frontal Surface Mesh optimisation skipped ").write();
       return;
     }
-    for (int s = 0; s < *v.lines.nsurf; ++s) v.lines.fxsurf[s] = v.lines.tagsrf[s] == 0 ? 1 : 0;
+    for (int s = 0; s < *r.lines.nsurf; ++s) r.fxsurf[s] = r.lines.tagsrf[s] == 0 ? 1 : 0;
     if (verbose >= 1) say("  Frontal Surface Mesh optimisation ").write();
     VertexMoveLists w(kBallFaces, kNeighbours, kBallFaces, kMoveTets);
-    const int nfro = front_and_frozen(v, w);
+    int nfmov = 0, nemov = 0;
+    const MoveBall ball = w.move_ball(&nfmov, &nemov);
+    const MoveTests tests{.icrit = 1,
+                          .hloc2 = r.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1],
+                          .tolqua = -1.0,
+                          .gqmax = -1.0,
+                          .solqua = 1.1,
+                          .sqmax = -1.0};
+    const int nfro = front_and_frozen(r, w);
     for (int pass = 1; pass <= 4; ++pass) {
       int nmov = 0, nrej = 0;
       double sum = 0;
       for (int k = 0; k < nfro; ++k) {
         double d2 = 0;
-        const Move m = relax_vertex(v, w, k, imem, &d2);
+        const Move m = relax_vertex(r, w, tests, ball, k, imem, &d2);
         if (m == Move::kMoved) ++nmov, sum += d2;
         if (m == Move::kRejected) ++nrej;
       }
-      pass_line(v, verbose, nmov, nrej, sum);
+      pass_line(r, verbose, nmov, nrej, sum);
       if (nmov == 0) break;
     }
   });
@@ -322,9 +325,6 @@ void kr_frtopolen(const int* /*ndimn*/, const int* nnode, const int* nconi, cons
   }
 }
 
-// The runs of kr_optimsurf's arguments its view takes whole (named first_last); the header spells
-// the signature out.
-
 void kr_optimsurf(int64_t* izor, int* /*nopt*/, int* iopt, double* dopt, const int* ndimn,
                   const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
                   const int* melem, const int* mface, const int* mboun, const int* npoin,
@@ -361,52 +361,55 @@ void kr_optimsurf(int64_t* izor, int* /*nopt*/, int* iopt, double* dopt, const i
                                                                           .fbasb = fbasb,
                                                                           .nnodh = nnodh,
                                                                           .bhacb = bhacb};
-  dravik::detail::MeshView v{.opt = {.izor = izor, .iopt = iopt, .dopt = dopt},
-                             .mesh = {.ndimn = *ndimn,
-                                      .nnode = *nnode,
-                                      .nconi = *nconi,
-                                      .nconr = *nconr,
-                                      .mpoin = *mpoin,
-                                      .melem = *melem,
-                                      .mface = *mface,
-                                      .mboun = *mboun,
-                                      .npoin = dravik::detail::in_view(npoin),
-                                      .nelem = dravik::detail::in_view(nelem),
-                                      .nface = dravik::detail::in_view(nface),
-                                      .nboun = dravik::detail::in_view(nboun),
-                                      .coord = coord,
-                                      .intmat = dravik::detail::in_view(intmat),
-                                      .esuel = dravik::detail::in_view(esuel)},
-                             .bnd = {.bface = dravik::detail::in_view(bface),
-                                     .lfasu = dravik::detail::in_view(lfasu),
-                                     .fsufa = dravik::detail::in_view(fsufa),
-                                     .bconi = dravik::detail::in_view(bconi),
-                                     .bconr = bconr,
-                                     .lpoib = dravik::detail::in_view(lpoib)},
-                             .lines = {.nsurf = dravik::detail::in_view(nsurf),
-                                       .tagsrf = dravik::detail::in_view(tagsrf),
-                                       .fxsurf = fxsurf,
-                                       .ndomn = dravik::detail::in_view(ndomn),
-                                       .tagvol = dravik::detail::in_view(tagvol)},
-                             .metric = {.met = met, .iblmet = dravik::detail::in_view(iblmet)},
-                             .meas = {.velem = velem,
-                                      .qelem = qelem,
-                                      .helem = helem,
-                                      .aface = aface,
-                                      .qface = qface,
-                                      .colpoi = dravik::detail::in_view(colpoi),
-                                      .coltet = dravik::detail::in_view(coltet)},
-                             .stamps = {.base = base,
-                                        .lpoin = dravik::detail::in_view(lpoin),
-                                        .pmark = pmark,
-                                        .tmark = tmark,
-                                        .fmark = fmark,
-                                        .mark = mark},
-                             .edges = {.ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2},
-                             .back = &back_};
-  dravik::detail::optimise_surface_front(v, tolqua, gqmax, imem);
+  const dravik::detail::SmoothingRecords r{
+      .opt = {.izor = izor, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .lines = {.nsurf = nsurf, .tagsrf = tagsrf, .ndomn = ndomn, .tagvol = tagvol},
+      .metric = {.met = met, .iblmet = iblmet},
+      .meas = {.velem = velem,
+               .qelem = qelem,
+               .helem = helem,
+               .aface = aface,
+               .qface = qface,
+               .colpoi = colpoi,
+               .coltet = coltet},
+      .lpoin = lpoin,
+      .moved = {.coord = coord,
+                .bconr = bconr,
+                .met = met,
+                .velem = velem,
+                .qelem = qelem,
+                .helem = helem,
+                .aface = aface,
+                .qface = qface},
+      .stamps = {.base = base, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      .fxsurf = fxsurf,
+      .edges = {.ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2},
+      .back = &back_};
+  dravik::detail::optimise_surface_front(r, tolqua, gqmax, imem);
 }
 
+// The same pass under a second name: one body, two symbols.
 void kr_optimsurf_varsel(
     int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
     const int* nconi, const int* nconr, const int* mpoin, const int* melem, const int* mface,
@@ -423,14 +426,6 @@ void kr_optimsurf_varsel(
     const int* inpoeb, const int* ledgb, const int* hp2ed, const int* lp2ed, const int* lpobb,
     const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
     const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb,
-    int* gerbk, int* imem) {
-  kr_optimsurf(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun,
-               npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
-               nline, nsurf, ndomn, bsurf, tagsrf, fxsurf, tagvol, lpoib, base, lpoin, pmark, tmark,
-               fmark, mark, met, velem, qelem, helem, aface, qface, tolqua, gqmax, iblmet, colpoi,
-               coltet, medge, inpoed, ledge, ledg1, ledg2, iback, npoib, nboub, nfacb, nedgb, np2ed,
-               coorb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr,
-               markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, gerbk, imem);
-}
+    int* gerbk, int* imem) __attribute__((alias("kr_optimsurf")));
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include "core/foundation/work_storage.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/meshdb/list_filters.h"
+#include "core/kernel/relocation/relocation_targets.h"
 
 namespace dravik::detail {
 
@@ -96,6 +97,22 @@ struct VertexMoveLists {
   double* vlsup() const { return emeas.data(); }
   double* qlsup() const { return emeas.data() + memov; }
   double* hlsup() const { return emeas.data() + 2 * static_cast<std::size_t>(memov); }
+  // The relocation operator's ball lists, its counts in nfmov and nemov.
+  MoveBall move_ball(int* nfmov, int* nemov) const {
+    return {.mfsup = mfmov,
+            .nfsup = nfmov,
+            .fasup = fmov.data(),
+            .ifsup = ifmov.data(),
+            .afsup = afsup(),
+            .qfsup = qfsup(),
+            .mesup = memov,
+            .nesup = nemov,
+            .elsup = emov.data(),
+            .ilsup = iemov.data(),
+            .vlsup = vlsup(),
+            .qlsup = qlsup(),
+            .hlsup = hlsup()};
+  }
 };
 
 }  // namespace dravik::detail

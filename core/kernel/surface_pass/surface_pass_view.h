@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "core/kernel/common/mesh_view.h"
+#include "core/kernel/relocation/relocation_targets.h"
 
 namespace dravik::detail {
 
@@ -37,6 +38,14 @@ void insert_step(const MeshView& v, const FrontStep& s, const FrontLists& l, int
 void swap_step(const MeshView& v, const FrontStep& s, int* nswa, int* nop, int* nrej, int* imem);
 void smooth_step(const MeshView& v, const FrontStep& s, int* nmov, int* nop, int* nrej, int* imem);
 
+// lonedgfr over records: the edges of the front lefro(1:nefro) (every face when nefro <= 0)
+// measured in the metric (metric.nnmet entries a vertex) into the long and short lists; the
+// mesh, boundary, tags and colours coltet are only read, fmark and mark of `stamps` advance.
+void list_edges(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
+                const int* coltet, const Stamps& stamps, int itype, double upsiz, double dosiz,
+                int* nefro, int* lefro, const FrontLists& lists, int* nedge, int* istat,
+                double* rstat, int* imem);
 // lonedgfr over the front lefro(1:nefro) (every face when nefro <= 0).
 void list_front_edges(const MeshView& v, int itype, double upsiz, double dosiz, int* nefro,
                       int* lefro, const FrontLists& l, int* istat, double* rstat, int* imem);
@@ -61,20 +70,70 @@ void sweep_front(const MeshView& v, const int* itype, double* solqua, double* sq
                  const int* doins, const int* dorem, const int* doswp, const int* dosmo, int* nffro,
                  int* lffro, int* nfwrk, int* lfwrk, int* imem);
 
+// What the smoothing passes work on. They move vertices: the places, the boundary reals, the
+// metric and the measures of the moved balls are written through `moved`, and so are the
+// stamps, the sweep lists and the free-surface flags; the connectivity, the boundary records,
+// the tags, the colours and the numbering lpoin are only read.
+struct SmoothingRecords {
+  Options opt = {};
+  ReadOnly<VolumeMesh> mesh = {};
+  ReadOnly<Boundary> bnd = {};
+  ReadOnly<LinesSurfaces> lines = {};
+  ReadOnly<Metric> metric = {};
+  ReadOnly<Measures> meas = {};
+  const int* lpoin = nullptr;
+  MovedData moved = {};
+  Stamps stamps = {};  // base, pmark, tmark, fmark, mark
+  int* fxsurf = nullptr;
+  EdgeWork edges = {};  // ledge, ledg1, ledg2
+  const ReadOnly<BackgroundSurface>* back = nullptr;
+};
+// The smoothing records of a pass that holds the whole view.
+SmoothingRecords smoothing_records(const MeshView& v);
+
+// What the face swaps rewrite: the element and face counts and arrays, the measures of the
+// entities they replace, and the colours of the new tetrahedra.
+struct SwappedData {
+  int *nelem = nullptr, *nface = nullptr, *intmat = nullptr, *esuel = nullptr;
+  int *bface = nullptr, *lfasu = nullptr, *fsufa = nullptr;
+  double *velem = nullptr, *qelem = nullptr, *helem = nullptr, *aface = nullptr, *qface = nullptr;
+  int* coltet = nullptr;
+};
+
+// What the swap passes work on. The swaps re-connect: the vertices (places, boundary records,
+// numbering, colours), the tags and the metric are only read; the connectivity and its
+// measures change through `swapped`, and the stamps advance. The background surface is read,
+// its switch iback too (apart, since the record keeps it writable).
+struct SwapRecords {
+  Options opt = {};
+  ReadOnly<VolumeMesh> mesh = {};
+  ReadOnly<Boundary> bnd = {};
+  ReadOnly<LinesSurfaces> lines = {};
+  ReadOnly<Metric> metric = {};
+  ReadOnly<Measures> meas = {};
+  const int* lpoin = nullptr;
+  SwappedData swapped = {};
+  Stamps stamps = {};  // pmark, tmark, fmark, mark
+  const ReadOnly<BackgroundSurface>* back = nullptr;
+  const int* iback = nullptr;
+};
+// The swap records of a pass that holds the whole view.
+SwapRecords swap_records(const MeshView& v);
+
 // The passes of the sequencer.
 void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem);
 void project_on_cad(const MeshView& v, int* imem);
-void optimise_surface_front(const MeshView& v, double* tolqua, double* gqmax, int* imem);
+void optimise_surface_front(const SmoothingRecords& r, double* tolqua, double* gqmax, int* imem);
 // The frontal smoothing of movsrfedge.
-void smooth_front_vertices(const MeshView& v, int* icrit, const double* htar2, const double* tolqua,
-                           const double* gqmax, double* solqua, const double* sqmax, int* nmov,
-                           int* nrej, int* nffro, int* lffro, int* lpfro, int* nfwrk, int* lfwrk,
-                           int* imem);
+void smooth_front_vertices(const SmoothingRecords& r, int* icrit, const double* htar2,
+                           const double* tolqua, const double* gqmax, double* solqua,
+                           const double* sqmax, int* nmov, int* nrej, int* nffro, int* lffro,
+                           int* lpfro, int* nfwrk, int* lfwrk, int* imem);
 // The swap passes of swpsrfedge and optsrfedge.
-void swap_surface_edges(const MeshView& v, int* icrit, const double* htar2, int* nswa, int* nrej,
+void swap_surface_edges(const SwapRecords& r, int* icrit, const double* htar2, int* nswa, int* nrej,
                         const int* merror, int* swper, const int* ufro, int* nffro, int* lffro,
                         int* nfwrk, int* lfwrk, int* memspa, int* imem);
-void optimise_surface_edges(const MeshView& v, int* lheel, int* lhelp, double* rheel,
+void optimise_surface_edges(const SwapRecords& r, int* lheel, int* lhelp, double* rheel,
                             const double* qunck0, int* memspa, int* imem);
 
 }  // namespace dravik::detail

@@ -25,69 +25,99 @@ constexpr int kBallFaces = 50000, kNeighbours = 15000, kMoveLists = 50000;
 
 namespace dravik::detail {
 
-void smooth_front_vertices(const MeshView &v, int *icrit, const double *htar2, const double *tolqua,
-                           const double *gqmax, double *solqua, const double *sqmax, int *nmov,
-                           int *nrej, int *nffro, int *lffro, int *lpfro, int *nfwrk, int *lfwrk,
-                           int *imem) {
+SmoothingRecords smoothing_records(const MeshView &v) {
+  return {.opt = v.opt,
+          .mesh = v.mesh,
+          .bnd = v.bnd,
+          .lines = v.lines,
+          .metric = v.metric,
+          .meas = v.meas,
+          .lpoin = v.stamps.lpoin,
+          .moved = {.coord = v.mesh.coord,
+                    .bconr = v.bnd.bconr,
+                    .met = v.metric.met,
+                    .velem = v.meas.velem,
+                    .qelem = v.meas.qelem,
+                    .helem = v.meas.helem,
+                    .aface = v.meas.aface,
+                    .qface = v.meas.qface},
+          .stamps = v.stamps,
+          .fxsurf = v.lines.fxsurf,
+          .edges = v.edges,
+          .back = v.back};
+}
+
+void smooth_front_vertices(const SmoothingRecords &r, int *icrit, const double *htar2,
+                           const double *tolqua, const double *gqmax, double *solqua,
+                           const double *sqmax, int *nmov, int *nrej, int *nffro, int *lffro,
+                           int *lpfro, int *nfwrk, int *lfwrk, int *imem) {
   // The work lists are leased: an exit raised below gives them back before the jump.
   dravik::run_entry([&] {
-    if (*v.back->npoib == 0) {
+    if (*r.back->npoib == 0) {
       say("  ## INFO: MOVSRFEDGE: NO BACK MESH PROVIDED, OPTIMIZATION SKIPPED  ").write();
       return;
     }
-    const int iucad = v.opt.iopt[DRAVIK_IOPT_USER_CAD - 1];
+    const int iucad = r.opt.iopt[DRAVIK_IOPT_USER_CAD - 1];
     *icrit = 1;
-    cmparray(&v.mesh.nnode, v.mesh.nface, nffro, v.bnd.bface, lffro);
-    cmparray(&v.mesh.nnode, v.mesh.nface, nfwrk, v.bnd.bface, lfwrk);
-    const int ld = v.mesh.nnode, lc = v.mesh.nconi, lr = v.mesh.nconr;
+    cmparray(&r.mesh.nnode, r.mesh.nface, nffro, r.bnd.bface, lffro);
+    cmparray(&r.mesh.nnode, r.mesh.nface, nfwrk, r.bnd.bface, lfwrk);
+    const int ld = r.mesh.nnode, lc = r.mesh.nconi, lr = r.mesh.nconr;
 
     // The front vertices in first-seen order.
-    const int stamp = ++*v.stamps.mark;
+    const int stamp = ++*r.stamps.mark;
     int npfro = 0;
     for (int k = 0; k < *nffro; ++k) {
       const int f = lffro[k];
-      if (f < 1 || f > *v.mesh.nface || v.bnd.bface[ld * (f - 1)] <= 0) continue;
+      if (f < 1 || f > *r.mesh.nface || r.bnd.bface[ld * (f - 1)] <= 0) continue;
       for (int j = 0; j < 3; ++j) {
-        const int iv = v.bnd.bface[ld * (f - 1) + j];
-        if (v.stamps.pmark[iv - 1] == stamp) continue;
-        v.stamps.pmark[iv - 1] = stamp;
-        v.stamps.base[iv - 1] = f;
+        const int iv = r.bnd.bface[ld * (f - 1) + j];
+        if (r.stamps.pmark[iv - 1] == stamp) continue;
+        r.stamps.pmark[iv - 1] = stamp;
+        r.stamps.base[iv - 1] = f;
         lpfro[npfro++] = iv;
       }
     }
 
     dravik::detail::VertexMoveLists w(kBallFaces, kNeighbours, kMoveLists, kMoveLists);
+    int nfmov = 0, nemov = 0;
+    const MoveBall ball = w.move_ball(&nfmov, &nemov);
+    const MoveTests tests{.icrit = *icrit,
+                          .hloc2 = *htar2,
+                          .tolqua = *tolqua,
+                          .gqmax = *gqmax,
+                          .solqua = 1.0,
+                          .sqmax = *sqmax};
     for (int k = 0; k < npfro; ++k) {
       const int ip = lpfro[k];
-      const int ib = v.bnd.lpoib[ip - 1];
+      const int ib = r.bnd.lpoib[ip - 1];
       if (ib < 1) continue;
-      const int *rec = v.bnd.bconi + lc * (ib - 1);
+      const int *rec = r.bnd.bconi + lc * (ib - 1);
       const int germ = rec[1];
-      if (rec[3] < 2 || germ < 1 || v.stamps.base[ip - 1] < 1) continue;
-      const int iface = v.stamps.base[ip - 1];
+      if (rec[3] < 2 || germ < 1 || r.stamps.base[ip - 1] < 1) continue;
+      const int iface = r.stamps.base[ip - 1];
       int nfsup = 0, degfr = 0, nbedg = 0, ierro = 0;
-      edgefr2(&v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.bnd.bface, v.bnd.fsufa, v.stamps.pmark,
-              v.stamps.fmark, v.stamps.mark, &ip, &iface, &w.mfsup, &nfsup, w.fasup.data(),
+      edgefr2(&r.mesh.nnode, r.mesh.npoin, r.mesh.nface, r.bnd.bface, r.bnd.fsufa, r.stamps.pmark,
+              r.stamps.fmark, r.stamps.mark, &ip, &iface, &w.mfsup, &nfsup, w.fasup.data(),
               w.ifsup.data(), &degfr, &w.mbedg, &nbedg, w.bedge.data(), w.belem.data(), &ierro);
       if (ierro != 0) continue;
       double xnew[3];
       if (!dravik::detail::unit_length_target(
-              ip, nbedg, w.bedge.data(), *v.mesh.npoin, v.mesh.coord, v.metric.met,
+              ip, nbedg, w.bedge.data(), *r.mesh.npoin, r.mesh.coord, r.metric.met,
               [](int, double l) { return 1 / l; }, xnew))
         continue;
-      double *xip = v.mesh.coord + 3 * (ip - 1);
+      const double *xip = r.mesh.coord + 3 * (ip - 1);
       double xtar[3];
       for (int c = 0; c < 3; ++c) xtar[c] = 0.8 * xnew[c] + 0.2 * xip[c];
 
       // Onto the background surface of the vertex's reference, then the user CAD library and the
       // CAD model when they answer.
-      const int isur0 = rec[4], ifage = v.back->fbasb[germ - 1], iprt = 0;
-      double *nor = v.bnd.bconr + lr * (ib - 1) + 2;
+      const int isur0 = rec[4], ifage = r.back->fbasb[germ - 1], iprt = 0;
+      double *nor = r.moved.bconr + lr * (ib - 1) + 2;
       int ifclo = 0;
       double ifbar[3], coon[3], ifdst = 0;
-      kr_surloc0(&v.mesh.ndimn, &v.mesh.nnode, v.back->npoib, v.back->nfacb, v.back->coorb,
-                 v.back->bfacb, v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->markb,
-                 v.back->fmarb, xtar, &germ, nor, &isur0, &ifage, &ifclo, ifbar, coon, &ifdst,
+      kr_surloc0(&r.mesh.ndimn, &r.mesh.nnode, r.back->npoib, r.back->nfacb, r.back->coorb,
+                 r.back->bfacb, r.back->lfasb, r.back->fsufb, r.back->rfacb, r.back->markb,
+                 r.back->fmarb, xtar, &germ, nor, &isur0, &ifage, &ifclo, ifbar, coon, &ifdst,
                  &iprt, &ierro);
       if (ierro != 0 || ifclo < 1) {
         (say(" ## internal: movsrfedge: projection failed on surface (2) ")
@@ -97,9 +127,9 @@ void smooth_front_vertices(const MeshView &v, int *icrit, const double *htar2, c
       }
       double conor[3];
       int ipclo = 0;
-      projnormal(&v.mesh.nconi, &v.mesh.nconr, v.back->npoib, v.back->nboub, v.back->lpobb,
-                 v.back->bboni, v.back->bbonr, v.back->bfacb + ld * (ifclo - 1),
-                 v.back->rfacb + 3 * (ifclo - 1), ifbar, &ipclo, conor, &ierro);
+      projnormal(&r.mesh.nconi, &r.mesh.nconr, r.back->npoib, r.back->nboub, r.back->lpobb,
+                 r.back->bboni, r.back->bbonr, r.back->bfacb + ld * (ifclo - 1),
+                 r.back->rfacb + 3 * (ifclo - 1), ifbar, &ipclo, conor, &ierro);
       if (ierro != 0) continue;
       if (iucad == 1) {
         double xyzn[3], norn[3];
@@ -110,26 +140,22 @@ void smooth_front_vertices(const MeshView &v, int *icrit, const double *htar2, c
       {
         // The CAD projection works on a copy: the vertex keeps its record until it moves.
         double guess[5], xcad[3] = {xtar[0], xtar[1], xtar[2]};
-        for (int c = 0; c < 5; ++c) guess[c] = v.bnd.bconr[lr * (ib - 1) + c];
+        for (int c = 0; c < 5; ++c) guess[c] = r.bnd.bconr[lr * (ib - 1) + c];
         const int iguess = 1;
-        cad_projsurf(v.opt.izor, &isur0, &iguess, guess, xcad, &ierro);
+        cad_projsurf(r.opt.izor, &isur0, &iguess, guess, xcad, &ierro);
         if (ierro == 0)
           for (int c = 0; c < 3; ++c) coon[c] = xcad[c];
       }
 
       *solqua = 1.0;
-      const int ielem = v.bnd.bface[ld * (iface - 1) + 3], iproj = 0;
-      int nfmov = 0, nemov = 0;
-      ierro = 0;
-      movptoemet(
-          &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface,
-          v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
-          v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, &v.mesh.nconi, &v.mesh.nconr,
-          v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, v.stamps.lpoin, v.metric.met, &ip, &ielem, &iface,
-          coon, conor, &iproj, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface,
-          icrit, htar2, tolqua, gqmax, solqua, sqmax, v.stamps.fmark, v.stamps.tmark, v.stamps.mark,
-          &w.mfmov, &nfmov, w.fmov.data(), w.ifmov.data(), w.afsup(), w.qfsup(), &w.memov, &nemov,
-          w.emov.data(), w.iemov.data(), w.vlsup(), w.qlsup(), w.hlsup(), imem, &ierro);
+      const int ielem = r.bnd.bface[ld * (iface - 1) + 3], iproj = 0;
+      const VertexMove move{.ipoi1 = ip,
+                            .ielem = ielem,
+                            .iface = iface,
+                            .coop = coon,
+                            .conor = conor,
+                            .iproj = iproj};
+      ierro = move_vertex(r.mesh, r.bnd, r.lpoin, r.moved, r.stamps, move, tests, ball, imem);
       if (ierro == 0)
         ++*nmov;
       else
@@ -139,9 +165,6 @@ void smooth_front_vertices(const MeshView &v, int *icrit, const double *htar2, c
 }
 
 }  // namespace dravik::detail
-
-// The runs of movsrfedge's arguments its view takes whole (named first_last); the header spells
-// the signature out.
 
 extern "C" {
 
@@ -178,7 +201,7 @@ void movsrfedge(int64_t *izor, int * /*nopt*/, int *iopt, double * /*dopt*/, con
                                                                           .markb = markb,
                                                                           .fmarb = fmarb,
                                                                           .fbasb = fbasb};
-  dravik::detail::MeshView v{
+  const dravik::detail::SmoothingRecords r{
       .opt = {.izor = izor, .iopt = iopt},
       .mesh = {.ndimn = *ndimn,
                .nnode = *nnode,
@@ -188,29 +211,33 @@ void movsrfedge(int64_t *izor, int * /*nopt*/, int *iopt, double * /*dopt*/, con
                .melem = *melem,
                .mface = *mface,
                .mboun = *mboun,
-               .npoin = dravik::detail::in_view(npoin),
-               .nelem = dravik::detail::in_view(nelem),
-               .nface = dravik::detail::in_view(nface),
-               .nboun = dravik::detail::in_view(nboun),
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
                .coord = coord,
-               .intmat = dravik::detail::in_view(intmat),
-               .esuel = dravik::detail::in_view(esuel)},
-      .bnd = {.bface = dravik::detail::in_view(bface),
-              .lfasu = dravik::detail::in_view(lfasu),
-              .fsufa = dravik::detail::in_view(fsufa),
-              .bconi = dravik::detail::in_view(bconi),
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .bconi = bconi,
               .bconr = bconr,
-              .lpoib = dravik::detail::in_view(lpoib)},
+              .lpoib = lpoib},
       .metric = {.met = met},
       .meas = {.velem = velem, .qelem = qelem, .helem = helem, .aface = aface, .qface = qface},
-      .stamps = {.base = base,
-                 .lpoin = dravik::detail::in_view(lpoin),
-                 .pmark = pmark,
-                 .tmark = tmark,
-                 .fmark = fmark,
-                 .mark = mark},
+      .lpoin = lpoin,
+      .moved = {.coord = coord,
+                .bconr = bconr,
+                .met = met,
+                .velem = velem,
+                .qelem = qelem,
+                .helem = helem,
+                .aface = aface,
+                .qface = qface},
+      .stamps = {.base = base, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
       .back = &back_};
-  dravik::detail::smooth_front_vertices(v, icrit, htar2, tolqua, gqmax, solqua, sqmax, nmov, nrej,
+  dravik::detail::smooth_front_vertices(r, icrit, htar2, tolqua, gqmax, solqua, sqmax, nmov, nrej,
                                         nffro, lffro, lpfro, nfwrk, lfwrk, imem);
 }
 
