@@ -53,7 +53,9 @@ struct BladapArgs {
   double* coord;
   int *intmat, *esuel, *bface, *lfasu, *fsufa, *bconi;
   double* bconr;
-  int *nsurf, *blref, *ndomn, *tagvol, *lpoib, *base, *fbase, *lpoin;
+  int* nsurf;
+  const int* blref;
+  int *ndomn, *tagvol, *lpoib, *base, *fbase, *lpoin;
   int *pmark, *tmark, *fmark, *mark;
   double *met, *velem, *helem, *qelem, *aface, *qface;
   // The interface of the layer being built and its colours.
@@ -86,13 +88,30 @@ struct BladapArgs {
   int* nops;
 };
 
+// The pass's records, which its operators take.
+struct BladapRecords {
+  const dravik::detail::VolumeMesh& m;
+  const dravik::detail::Boundary& b;
+  const dravik::detail::LinesSurfaces& ls;
+  const dravik::detail::LayerSurfaces& lay;
+  const dravik::detail::Metric& met;
+  const dravik::detail::Measures& ms;
+  const dravik::detail::Stamps& st;
+  const dravik::detail::LayerGrowth& g;
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface>& back;
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh>& bkm;
+};
+
 // One adaptation of the interface: the long edges split, the short ones collapsed, then the
 // interface diagonals swapped, each through the layer cavity operator. The phases share the
 // option record, the work lists, the interface edge hash of the phase and the counts.
 class InterfaceAdaptation : private BladapArgs {
  public:
-  InterfaceAdaptation(const BladapArgs& args, AdaptWork& w, lint& ihsh)
+  InterfaceAdaptation(const BladapArgs& args, const BladapRecords& r, AdaptWork& w, lint& ihsh)
       : BladapArgs(args),
+        r(r),
+        opt{.izor = izor, .nopt = niopt, .iopt = w.iiopt, .dopt = w.diopt},
+        lines(r.ls),
         w(w),
         ihsh(ihsh),
         im(dravik::table<4>(intmat)),
@@ -153,6 +172,9 @@ class InterfaceAdaptation : private BladapArgs {
   int test_removal(int prem, int pkeep, int e, int online, double* h);
   double quality(int a, int b, int c) const;
 
+  const BladapRecords& r;
+  const dravik::detail::Options opt;
+  const dravik::detail::ReadOnly<dravik::detail::LinesSurfaces> lines;
   AdaptWork& w;
   lint& ihsh;
   const dravik::Table<int, 4> im, es, bf, fs;
@@ -172,16 +194,25 @@ int InterfaceAdaptation::test(int ipins, int nesup, const int* elsup, int ngefa,
 
 int InterfaceAdaptation::insert(int ipins, int clayer, int* nesup, int* nfsup, int nlist, int nline,
                                 int iprt) {
-  const int iblnd = 0;
-  int imem = 0, code = 0;
-  insblcavity(izor, &niopt, w.iiopt, w.diopt, &iblnd, &one, ilayer, &clayer, ndimn, nnode, nconi,
-              nconr, mpoin, mboun, melem, mface, npoin, nboun, nelem, nface, nsurf, ndomn, coord,
-              met, lpoib, lpoin, bconi, bconr, &ipins, bface, fsufa, lfasu, blref, tagvol, intmat,
-              esuel, coltet, colfac, colpoi, velem, helem, qelem, aface, qface, mfabo, nfabo, bfabo,
-              fsubo, lfabo, fbase, base, fbabo, mark, pmark, fmark, tmark, &mesup, nesup, w.elsup,
-              w.ilsup, &mfsup, nfsup, w.fasup, w.ifsup, &nlist, w.list, &nline, w.line, &iprt,
-              &imem, &code);
-  return code;
+  const dravik::detail::LayerCavityLists cav{.mesup = mesup,
+                                             .nesup = nesup,
+                                             .elsup = w.elsup,
+                                             .ilsup = w.ilsup,
+                                             .mfsup = mfsup,
+                                             .nfsup = nfsup,
+                                             .fasup = w.fasup};
+  int imem = 0;
+  return dravik::detail::insert_in_layer_cavity(opt, r.m, r.b, lines, r.met, r.ms, r.st, r.lay, r.g,
+                                                fbabo, cav,
+                                                {.ilayer = *ilayer,
+                                                 .clayer = clayer,
+                                                 .ipins = ipins,
+                                                 .nlist = nlist,
+                                                 .list = w.list,
+                                                 .nline = nline,
+                                                 .line = w.line,
+                                                 .iprt = iprt},
+                                                &imem);
 }
 
 // ---- splits ----
@@ -269,13 +300,13 @@ InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
   if (terr != 0) return Split::next;
   (say(" creating point ") << q << " ibnew " << ibnew << " iconi " << iconi).write();
   int cerr = 0, iucad = 0, isur0 = isurf;
-  crenewpvolu(izor, &iucad, ndimn, nnode, nconi, nconr, mpoin, mboun, &q, &nbou1, nface, coord,
-              lpoib, lpoin, bconi, bconr, met, bface, fsufa, lfasu, fbase, base, mark, pmark, nsurf,
-              blref, colpoi, blnxt, blprv, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb,
-              lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb,
-              fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nelbk, nfabk, coobk, metbk,
-              gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, disbk, marbk, tmrbk, fmrbk, &q,
-              &ibnew, &iconi, &isur0, &p1, &cerr);
+  // The new point is the operator's last: it locates the point through the counts.
+  dravik::detail::ReadOnly<dravik::detail::VolumeMesh> placed = r.m;
+  placed.npoin = &q;
+  placed.nboun = &nbou1;
+  cerr = dravik::detail::complete_layer_point(
+      izor, iucad, placed, coord, r.b, r.b, r.met, r.st, r.ms, r.g.la, r.g.blref, r.back, r.bkm,
+      {.ipnew = q, .ibnew = ibnew, .iconi = iconi, .isur0 = &isur0, .ipoge = p1});
   (say(" ierro  creation point ") << cerr).write();
   if (cerr != 0) return Split::next;
   // A zero gradient only leaves the direction unset; the split goes on.
@@ -589,12 +620,12 @@ bool InterfaceAdaptation::swap_one(int f, int j) {
   return true;
 }
 
-void adapt(const BladapArgs& args) {
+void adapt(const BladapArgs& args, const BladapRecords& r) {
   lint ihsh = 0;
   dravik::run_entry(
       [&] {
         dravik::WorkLease<AdaptLists> lease(1);
-        InterfaceAdaptation(args, lease[0], ihsh).run();
+        InterfaceAdaptation(args, r, lease[0], ihsh).run();
       },
       [&] {
         if (ihsh != 0) uti_freehashefr(&ihsh);
@@ -634,7 +665,7 @@ int adapt_interface(int64_t* izor, VolumeMesh& m, const Boundary& b, const Lines
          .bconi = b.bconi,
          .bconr = b.bconr,
          .nsurf = ls.nsurf,
-         .blref = lay.blref,
+         .blref = g.blref,
          .ndomn = ls.ndomn,
          .tagvol = ls.tagvol,
          .lpoib = b.lpoib,
@@ -715,7 +746,17 @@ int adapt_interface(int64_t* izor, VolumeMesh& m, const Boundary& b, const Lines
          .marbk = bkm.marbk,
          .tmrbk = bkm.tmrbk,
          .fmrbk = bkm.fmrbk,
-         .nops = &nops});
+         .nops = &nops},
+        {.m = m,
+         .b = b,
+         .ls = ls,
+         .lay = lay,
+         .met = met,
+         .ms = ms,
+         .st = st,
+         .g = g,
+         .back = back,
+         .bkm = bkm});
   return nops;
 }
 
@@ -742,112 +783,97 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
                int* nfabk, double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk,
                int* bfabk, int* fsubk, int* lfabk, double* rfabk, double* disbk, int* marbk,
                int* tmrbk, int* fmrbk, int* nops) {
-  const BladapArgs args{.izor = izor,
-                        .ndimn = ndimn,
-                        .nnode = nnode,
-                        .nconi = nconi,
-                        .nconr = nconr,
-                        .nnmet = nnmet,
-                        .mpoin = mpoin,
-                        .melem = melem,
-                        .mface = mface,
-                        .mboun = mboun,
-                        .npoin = npoin,
-                        .nelem = nelem,
-                        .nface = nface,
-                        .nboun = nboun,
-                        .coord = coord,
-                        .intmat = intmat,
-                        .esuel = esuel,
-                        .bface = bface,
-                        .lfasu = lfasu,
-                        .fsufa = fsufa,
-                        .bconi = bconi,
-                        .bconr = bconr,
-                        .nsurf = nsurf,
-                        .blref = blref,
-                        .ndomn = ndomn,
-                        .tagvol = tagvol,
-                        .lpoib = lpoib,
-                        .base = base,
-                        .fbase = fbase,
-                        .lpoin = lpoin,
-                        .pmark = pmark,
-                        .tmark = tmark,
-                        .fmark = fmark,
-                        .mark = mark,
-                        .met = met,
-                        .velem = velem,
-                        .helem = helem,
-                        .qelem = qelem,
-                        .aface = aface,
-                        .qface = qface,
-                        .fbabo = fbabo,
-                        .mfabo = mfabo,
-                        .nfabo = nfabo,
-                        .bfabo = bfabo,
-                        .fsubo = fsubo,
-                        .lfabo = lfabo,
-                        .reflay = reflay,
-                        .ilayer = ilayer,
-                        .blnxt = blnxt,
-                        .blprv = blprv,
-                        .bldno = bldno,
-                        .dispw = dispw,
-                        .colpoi = colpoi,
-                        .coltet = coltet,
-                        .colfac = colfac,
-                        .nelon = nelon,
-                        .ielon = ielon,
-                        .velon = velon,
-                        .nesho = nesho,
-                        .iesho = iesho,
-                        .vesho = vesho,
-                        .iback = iback,
-                        .npoib = npoib,
-                        .nboub = nboub,
-                        .nfacb = nfacb,
-                        .nedgb = nedgb,
-                        .np2ed = np2ed,
-                        .coorb = coorb,
-                        .bfacb = bfacb,
-                        .lfasb = lfasb,
-                        .fsufb = fsufb,
-                        .rfacb = rfacb,
-                        .inpoeb = inpoeb,
-                        .ledgb = ledgb,
-                        .hp2ed = hp2ed,
-                        .lp2ed = lp2ed,
-                        .lpobb = lpobb,
-                        .bboni = bboni,
-                        .bbonr = bbonr,
-                        .markb = markb,
-                        .pmarb = pmarb,
-                        .fmarb = fmarb,
-                        .emarb = emarb,
-                        .fbasb = fbasb,
-                        .nnodh = nnodh,
-                        .nnoeh = nnoeh,
-                        .inpohb = inpohb,
-                        .bhacb = bhacb,
-                        .npobk = npobk,
-                        .nelbk = nelbk,
-                        .nfabk = nfabk,
-                        .coobk = coobk,
-                        .metbk = metbk,
-                        .gerbk = gerbk,
-                        .intbk = intbk,
-                        .esubk = esubk,
-                        .bfabk = bfabk,
-                        .fsubk = fsubk,
-                        .lfabk = lfabk,
-                        .rfabk = rfabk,
-                        .disbk = disbk,
-                        .marbk = marbk,
-                        .tmrbk = tmrbk,
-                        .fmrbk = fmrbk,
-                        .nops = nops};
-  adapt(args);
+  using namespace dravik::detail;
+  VolumeMesh m{.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel};
+  const Boundary b{.bface = bface,
+                   .lfasu = lfasu,
+                   .fsufa = fsufa,
+                   .bconi = bconi,
+                   .bconr = bconr,
+                   .lpoib = lpoib};
+  const LinesSurfaces ls{.nsurf = nsurf, .ndomn = ndomn, .tagvol = tagvol};
+  const LayerSurfaces lay{.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo};
+  Metric mt{.nnmet = *nnmet, .met = met};
+  const Measures ms{.velem = velem,
+                    .qelem = qelem,
+                    .helem = helem,
+                    .aface = aface,
+                    .qface = qface,
+                    .colpoi = colpoi,
+                    .coltet = coltet};
+  const Stamps st{
+      .base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
+  const LayerGrowth g{
+      .la = {.blnxt = blnxt, .blprv = blprv, .fbase = fbase, .colfac = colfac, .lfabo = lfabo},
+      .mfabo = mfabo,
+      .reflay = reflay,
+      .ilayer = ilayer,
+      .bldno = bldno,
+      .blref = blref};
+  const ReadOnly<BackgroundSurface> back{.iback = iback,
+                                         .npoib = npoib,
+                                         .nboub = nboub,
+                                         .nfacb = nfacb,
+                                         .nedgb = nedgb,
+                                         .np2ed = np2ed,
+                                         .coorb = coorb,
+                                         .bfacb = bfacb,
+                                         .lfasb = lfasb,
+                                         .fsufb = fsufb,
+                                         .rfacb = rfacb,
+                                         .inpoeb = inpoeb,
+                                         .ledgb = ledgb,
+                                         .hp2ed = hp2ed,
+                                         .lp2ed = lp2ed,
+                                         .lpobb = lpobb,
+                                         .bboni = bboni,
+                                         .bbonr = bbonr,
+                                         .markb = markb,
+                                         .pmarb = pmarb,
+                                         .fmarb = fmarb,
+                                         .emarb = emarb,
+                                         .fbasb = fbasb,
+                                         .nnodh = nnodh,
+                                         .nnoeh = nnoeh,
+                                         .inpohb = inpohb,
+                                         .bhacb = bhacb};
+  const ReadOnly<BackgroundMesh> bkm{.npobk = npobk,
+                                     .nelbk = nelbk,
+                                     .nfabk = nfabk,
+                                     .coobk = coobk,
+                                     .metbk = metbk,
+                                     .gerbk = gerbk,
+                                     .intbk = intbk,
+                                     .esubk = esubk,
+                                     .bfabk = bfabk,
+                                     .fsubk = fsubk,
+                                     .lfabk = lfabk,
+                                     .rfabk = rfabk,
+                                     .marbk = marbk,
+                                     .tmrbk = tmrbk,
+                                     .fmrbk = fmrbk};
+  *nops = adapt_interface(izor, m, b, ls, lay, mt, ms, st, fbabo, g, dispw,
+                          {.nelon = nelon,
+                           .ielon = ielon,
+                           .velon = velon,
+                           .nesho = nesho,
+                           .iesho = iesho,
+                           .vesho = vesho},
+                          back, bkm, disbk);
 }
 
 }  // extern "C"

@@ -123,7 +123,8 @@ void kr_optbllay(
       .mfabo = mfabo,
       .reflay = reflay,
       .ilayer = ilayer,
-      .bldno = bldno};
+      .bldno = bldno,
+      .blref = blref};
   const BackgroundSurface back{.iback = iback,
                                .npoib = npoib,
                                .nboub = nboub,
