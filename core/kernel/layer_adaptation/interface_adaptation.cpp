@@ -44,47 +44,33 @@ struct AdaptLists : dravik::WorkUse<AdaptWork> {
   static constexpr char name[] = "KR_BLADAP LISTS";
 };
 
-// The arguments of kr_bladap the phases read or write, under the names the routine gives them.
+// The arguments of kr_bladap the phases read or write, under the names the routine gives them;
+// the operators they call take the pass's records.
 struct BladapArgs {
   int64_t* izor;
   // The volume mesh, its boundary and the point records.
-  int *ndimn, *nnode, *nconi, *nconr, *nnmet, *mpoin, *melem, *mface, *mboun, *npoin, *nelem,
-      *nface, *nboun;
+  int *ndimn, *nnode, *nconi, *nnmet, *mpoin, *mboun, *npoin, *nelem, *nface, *nboun;
   double* coord;
   int *intmat, *esuel, *bface, *lfasu, *fsufa, *bconi;
-  double* bconr;
-  int* nsurf;
-  const int* blref;
-  int *ndomn, *tagvol, *lpoib, *base, *fbase, *lpoin;
+  int *ndomn, *tagvol, *lpoib;
   int *pmark, *tmark, *fmark, *mark;
-  double *met, *velem, *helem, *qelem, *aface, *qface;
+  double* met;
   // The interface of the layer being built and its colours.
   int* fbabo;
-  const int* mfabo;
   int *nfabo, *bfabo, *fsubo, *lfabo, *reflay, *ilayer, *blnxt, *blprv;
   double *bldno, *dispw;
-  int *colpoi, *coltet, *colfac;
+  int *colpoi, *coltet;
   // The long and the short interface edges.
   int *nelon, *ielon;
   double* velon;
   int *nesho, *iesho;
   double* vesho;
-  // The surface and volume backgrounds a new point is placed in.
-  int* iback;
-  const int *npoib, *nboub, *nfacb, *nedgb, *np2ed;
-  const double* coorb;
-  const int *bfacb, *lfasb, *fsufb;
-  const double* rfacb;
-  const int *inpoeb, *ledgb, *hp2ed, *lp2ed, *lpobb, *bboni;
-  const double* bbonr;
-  int *markb, *pmarb, *fmarb, *emarb;
-  const int *fbasb, *nnodh, *nnoeh, *inpohb, *bhacb, *npobk, *nelbk, *nfabk;
-  const double *coobk, *metbk;
+  // The wall distance of the background volume a split point takes its own from.
+  const int* npobk;
+  const double* coobk;
   int* gerbk;
-  const int *intbk, *esubk, *bfabk, *fsubk, *lfabk;
-  const double* rfabk;
+  const int* intbk;
   double* disbk;
-  int *marbk, *tmrbk, *fmrbk;
   int* nops;
 };
 
@@ -646,11 +632,8 @@ int adapt_interface(int64_t* izor, VolumeMesh& m, const Boundary& b, const Lines
          .ndimn = &m.ndimn,
          .nnode = &m.nnode,
          .nconi = &m.nconi,
-         .nconr = &m.nconr,
          .nnmet = &met.nnmet,
          .mpoin = &m.mpoin,
-         .melem = &m.melem,
-         .mface = &m.mface,
          .mboun = &m.mboun,
          .npoin = m.npoin,
          .nelem = m.nelem,
@@ -663,27 +646,15 @@ int adapt_interface(int64_t* izor, VolumeMesh& m, const Boundary& b, const Lines
          .lfasu = b.lfasu,
          .fsufa = b.fsufa,
          .bconi = b.bconi,
-         .bconr = b.bconr,
-         .nsurf = ls.nsurf,
-         .blref = g.blref,
          .ndomn = ls.ndomn,
          .tagvol = ls.tagvol,
          .lpoib = b.lpoib,
-         .base = st.base,
-         .fbase = g.la.fbase,
-         .lpoin = st.lpoin,
          .pmark = st.pmark,
          .tmark = st.tmark,
          .fmark = st.fmark,
          .mark = st.mark,
          .met = met.met,
-         .velem = ms.velem,
-         .helem = ms.helem,
-         .qelem = ms.qelem,
-         .aface = ms.aface,
-         .qface = ms.qface,
          .fbabo = fbabo,
-         .mfabo = g.mfabo,
          .nfabo = lay.nfabo,
          .bfabo = lay.bfabo,
          .fsubo = lay.fsubo,
@@ -696,56 +667,17 @@ int adapt_interface(int64_t* izor, VolumeMesh& m, const Boundary& b, const Lines
          .dispw = dispw,
          .colpoi = ms.colpoi,
          .coltet = ms.coltet,
-         .colfac = g.la.colfac,
          .nelon = edges.nelon,
          .ielon = edges.ielon,
          .velon = edges.velon,
          .nesho = edges.nesho,
          .iesho = edges.iesho,
          .vesho = edges.vesho,
-         .iback = back.iback,
-         .npoib = back.npoib,
-         .nboub = back.nboub,
-         .nfacb = back.nfacb,
-         .nedgb = back.nedgb,
-         .np2ed = back.np2ed,
-         .coorb = back.coorb,
-         .bfacb = back.bfacb,
-         .lfasb = back.lfasb,
-         .fsufb = back.fsufb,
-         .rfacb = back.rfacb,
-         .inpoeb = back.inpoeb,
-         .ledgb = back.ledgb,
-         .hp2ed = back.hp2ed,
-         .lp2ed = back.lp2ed,
-         .lpobb = back.lpobb,
-         .bboni = back.bboni,
-         .bbonr = back.bbonr,
-         .markb = back.markb,
-         .pmarb = back.pmarb,
-         .fmarb = back.fmarb,
-         .emarb = back.emarb,
-         .fbasb = back.fbasb,
-         .nnodh = back.nnodh,
-         .nnoeh = back.nnoeh,
-         .inpohb = back.inpohb,
-         .bhacb = back.bhacb,
          .npobk = bkm.npobk,
-         .nelbk = bkm.nelbk,
-         .nfabk = bkm.nfabk,
          .coobk = bkm.coobk,
-         .metbk = bkm.metbk,
          .gerbk = bkm.gerbk,
          .intbk = bkm.intbk,
-         .esubk = bkm.esubk,
-         .bfabk = bkm.bfabk,
-         .fsubk = bkm.fsubk,
-         .lfabk = bkm.lfabk,
-         .rfabk = bkm.rfabk,
          .disbk = disbk,
-         .marbk = bkm.marbk,
-         .tmrbk = bkm.tmrbk,
-         .fmrbk = bkm.fmrbk,
          .nops = &nops},
         {.m = m,
          .b = b,
@@ -824,48 +756,13 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
       .ilayer = ilayer,
       .bldno = bldno,
       .blref = blref};
-  const ReadOnly<BackgroundSurface> back{.iback = iback,
-                                         .npoib = npoib,
-                                         .nboub = nboub,
-                                         .nfacb = nfacb,
-                                         .nedgb = nedgb,
-                                         .np2ed = np2ed,
-                                         .coorb = coorb,
-                                         .bfacb = bfacb,
-                                         .lfasb = lfasb,
-                                         .fsufb = fsufb,
-                                         .rfacb = rfacb,
-                                         .inpoeb = inpoeb,
-                                         .ledgb = ledgb,
-                                         .hp2ed = hp2ed,
-                                         .lp2ed = lp2ed,
-                                         .lpobb = lpobb,
-                                         .bboni = bboni,
-                                         .bbonr = bbonr,
-                                         .markb = markb,
-                                         .pmarb = pmarb,
-                                         .fmarb = fmarb,
-                                         .emarb = emarb,
-                                         .fbasb = fbasb,
-                                         .nnodh = nnodh,
-                                         .nnoeh = nnoeh,
-                                         .inpohb = inpohb,
-                                         .bhacb = bhacb};
-  const ReadOnly<BackgroundMesh> bkm{.npobk = npobk,
-                                     .nelbk = nelbk,
-                                     .nfabk = nfabk,
-                                     .coobk = coobk,
-                                     .metbk = metbk,
-                                     .gerbk = gerbk,
-                                     .intbk = intbk,
-                                     .esubk = esubk,
-                                     .bfabk = bfabk,
-                                     .fsubk = fsubk,
-                                     .lfabk = lfabk,
-                                     .rfabk = rfabk,
-                                     .marbk = marbk,
-                                     .tmrbk = tmrbk,
-                                     .fmrbk = fmrbk};
+  const ReadOnly<BackgroundSurface> back =
+      background_surface_of(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb,
+                            rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb,
+                            fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb);
+  const ReadOnly<BackgroundMesh> bkm =
+      background_mesh_of(npobk, nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                         lfabk, rfabk, marbk, tmrbk, fmrbk);
   *nops = adapt_interface(izor, m, b, ls, lay, mt, ms, st, fbabo, g, dispw,
                           {.nelon = nelon,
                            .ielon = ielon,

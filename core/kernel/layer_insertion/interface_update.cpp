@@ -109,8 +109,10 @@ void itftopo(const int* ndimn, const int* nnode, const int* npoin, const int* ne
   dravik::WorkLease<ClaimedRefs> saved(static_cast<size_t>(n) + 1);
   Rebuild rebuild(*nele0, *nelem, coltet, nfabo, lfabo, saved.data());
 
+  // The hash routines take their sizes by writable address; they only read them.
+  int heads = *nhash, room = *mstor;
   // Links between the new faces.
-  kr_inihshefr(const_cast<int*>(nhash), nhshe, hshed);
+  kr_inihshefr(&heads, nhshe, hshed);
   for (int i = 1; i <= n; ++i) {
     lstor[i - 1] = 0;
     for (int k = 1; k <= 3; ++k) lv(k, i) = 0;
@@ -118,8 +120,7 @@ void itftopo(const int* ndimn, const int* nnode, const int* npoin, const int* ne
       (say(" itf-topo bface ") << vertex(1, i) << vertex(2, i) << vertex(3, i)).write();
     for (int k = 1; k <= 3; ++k) {
       int a = edge_end(0, k, i), b = edge_end(1, k, i), fi = i, kk = k, rec = 0, err = 0;
-      kr_addhshefr(&a, &b, &fi, &kk, const_cast<int*>(nhash), const_cast<int*>(mstor), nhshe, hshed,
-                   leedg, &rec, &err);
+      kr_addhshefr(&a, &b, &fi, &kk, &heads, &room, nhshe, hshed, leedg, &rec, &err);
       if (err != 0) {
         say("  ## ERROR: ITFTOPO: ISSUE WITH HASH TAB ").write();
         rebuild.undo();
@@ -171,7 +172,7 @@ void itftopo(const int* ndimn, const int* nnode, const int* npoin, const int* ne
       }
       if (!needed) continue;
       int rec = 0, err = 0;
-      kr_findhshefr(&a, &b, const_cast<int*>(nhash), nhshe, hshed, leedg, &rec, &err);
+      kr_findhshefr(&a, &b, &heads, nhshe, hshed, leedg, &rec, &err);
       if (rec == 0) {
         (say("  ## ERROR: ITFTOPO: MISSING AN EDGE ") << a << b).write();
         (say("  IP ") << *ip << " NPOI1 " << *npoi1).write();
@@ -199,7 +200,7 @@ void itftopo(const int* ndimn, const int* nnode, const int* npoin, const int* ne
         }
         say("  --- line cavity ").write();
         for (int e = 1; e <= *nline; ++e) (say(" edge ") << ln(1, e) << ln(2, e)).write();
-        kr_prthshefr(const_cast<int*>(nhash), const_cast<int*>(mstor), nhshe, hshed, leedg);
+        kr_prthshefr(&heads, &room, nhshe, hshed, leedg);
         rebuild.undo();
         // Dumps of fixed names: only when debugging was asked for.
         if (dbugf >= 1) {
@@ -253,7 +254,7 @@ void itftopo(const int* ndimn, const int* nnode, const int* npoin, const int* ne
       if (nb > 0 && lstor[nb - 1] == lstor[i - 1]) {
         (say("  ## ERROR: ITFTOPO: VIEWING ITSELF ") << i << k).write();
         (say("  CURRENT CHOICE  ") << nb << "  number of faces " << n).write();
-        kr_prthshefr(const_cast<int*>(nhash), const_cast<int*>(mstor), nhshe, hshed, leedg);
+        kr_prthshefr(&heads, &room, nhshe, hshed, leedg);
         (say("  levoi(i,ie) ") << nb).write();
         (say("  ie          ") << i).write();
         (say("  lstor(levoi(i,ie)) ") << lstor[nb - 1]).write();
