@@ -34,7 +34,6 @@ int insert_in_layer_cavity(const Options& opt, const VolumeMesh& mesh, const Bou
                            const LayerGrowth& g, int* fbabo, const LayerCavityLists& cav,
                            const LayerCavityInsertion& ins, int* imem) {
   int status = 0;
-  int* const ierro = &status;
   const bool trace = ins.iprt == 1;
   const int ip = ins.ipins;
   static constexpr char kBefore[] = "intsurf0.meshb";
@@ -81,9 +80,9 @@ int insert_in_layer_cavity(const Options& opt, const VolumeMesh& mesh, const Bou
               metric.met, &ngefa, gefac.data(), meas.velem, meas.helem, meas.qelem, meas.aface,
               meas.qface, st.pmark, st.fmark, st.tmark, st.mark, lines.nsurf, g.blref, meas.colpoi,
               meas.coltet, g.la.colfac, &cav.mfsup, cav.nfsup, cav.fasup, &cav.mesup, cav.nesup,
-              cav.elsup, imem, &nstat, istat, rstat, ierro);
-    if (trace) (say(" insblcavity ") << ip << " ierro " << *ierro).write();
-    if (*ierro == 0) {
+              cav.elsup, imem, &nstat, istat, rstat, &status);
+    if (trace) (say(" insblcavity ") << ip << " ierro " << status).write();
+    if (status == 0) {
       blupdatebase(&mesh.nnode, mesh.npoin, mesh.nboun, &nele0, mesh.nelem, &nfac0, mesh.nface,
                    mesh.intmat, meas.coltet, bnd.bface, g.la.colfac, bnd.lpoib, st.base,
                    g.la.fbase);
@@ -96,7 +95,7 @@ int insert_in_layer_cavity(const Options& opt, const VolumeMesh& mesh, const Bou
       }
       const int ivol = blinsgetivol(&opt.nopt, opt.iopt, opt.dopt);
       (say(" nline ") << ins.nline).write();
-      *ierro = update_interface(mesh, bnd, lines, meas, st, lay, g, fbabo, cav,
+      status = update_interface(mesh, bnd, lines, meas, st, lay, g, fbabo, cav,
                                 {.ilayer = ins.ilayer,
                                  .clayer = ins.clayer,
                                  .iblnd = ins.iblnd,
@@ -111,7 +110,7 @@ int insert_in_layer_cavity(const Options& opt, const VolumeMesh& mesh, const Bou
                                  .iprt = ins.iprt});
     }
     if (trace) {
-      (say(" leaving insblcavity: ierro ") << *ierro << " point " << ip).write();
+      (say(" leaving insblcavity: ierro ") << status << " point " << ip).write();
       dump_interface(kAfter, sizeof kAfter - 1, &mesh.ndimn, mesh.npoin, lay.nfabo, mesh.coord,
                      lay.bfabo, g.la.lfabo);
       say("******************************").write();

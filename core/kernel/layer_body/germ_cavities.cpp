@@ -105,8 +105,7 @@ namespace dravik::detail {
 int point_germ(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& meas, const Stamps& st,
                const LayerCavityLists& cav, int icol, int ip, int iebas, int npoi1) {
   int status = 0;
-  int* const ierro = &status;
-  *cav.nesup = *cav.nfsup = *ierro = 0;
+  *cav.nesup = *cav.nfsup = status = 0;
   int over = 0;  // 1 mesup, 2 mfsup, 3 ball
   dravik::run_entry([&] {
     dravik::WorkLease<GermBallLists> lease(1);
@@ -121,8 +120,8 @@ int point_germ(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& meas,
     }
     if (icol == 1) {
       remcoltet(&mesh.nnode, mesh.nelem, mesh.intmat, mesh.esuel, st.mark, st.tmark, meas.coltet,
-                &n, w.elsup, ierro);
-      if (*ierro != 0) {
+                &n, w.elsup, &status);
+      if (status != 0) {
         say("  ## ERROR: REDUBLGERM0: REMCOLTET FAILS ").write();
         (say("  BASE POINT ") << ip << " UPPER POINT " << npoi1).write();
         return;

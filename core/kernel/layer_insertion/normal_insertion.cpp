@@ -151,14 +151,13 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
                   const NormalRecords& nrm, const LayerCavityLists& cav, const NormalInsertion& ins,
                   int* imem, int* icode) {
   int status = 0;
-  int* const ierro = &status;
   const auto im = dravik::table<4>(mesh.intmat);
   const auto ev = dravik::table<4>(mesh.esuel);
   const auto bf = dravik::table<4>(bnd.bface);
   const auto ib = dravik::table<4>(lay.bfabo);
   const auto is = dravik::table<4>(lay.fsubo);
   const int p = ins.ip, q = ins.npoi1;
-  *ierro = 0;
+  status = 0;
   *icode = 0;
   dravik::run_entry([&] {
     dravik::WorkLease<NormalLists> lease(1);
@@ -166,8 +165,8 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
     const int mpoil = kChain;
     int npoil = 0;
     findnorpoin(&nrm.nlcob, nrm.nlnor, &ins.inor, nrm.blcob, &mpoil, &npoil, w.lpoil, w.lnorl,
-                ierro);
-    if (*ierro != 0) return;
+                &status);
+    if (status != 0) return;
 
     *icode = 1;
     const int mlist = kPatch, mited = kPatchEdges;
@@ -175,8 +174,8 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
     findfalist(opt.izor, &mesh.nnode, mesh.npoin, lay.nfabo, lay.bfabo, lay.fsubo, st.mark,
                st.fmark, nrm.nplay, &nrm.mldat, nrm.bldat, nrm.bllnk, st.base, fbabo, nrm.nlnor,
                &nrm.nlcob, nrm.blcob, &npoil, w.lpoil, w.lnorl, &mlist, &nlist, w.list, &mited,
-               &nited, w.itedg, &ins.iprt, ierro);
-    if (*ierro != 0) return;
+               &nited, w.itedg, &ins.iprt, &status);
+    if (status != 0) return;
 
     // The new point must lie on the free side of every face of its patch.
     if (q < 1) {
@@ -195,7 +194,7 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
                  &vmin, &htar2);
       if (vol > 0 && iroff == 0) continue;
       if (revalidated || nrm.blcob[nrm.nlcob * (ins.inor - 1)] != 0) {
-        *ierro = kNotSeen;
+        status = kNotSeen;
         return;
       }
       revalidated = true;
@@ -216,7 +215,7 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
         const int a = ib(tri_lnoed[j - 1][0], f), b = ib(tri_lnoed[j - 1][1], f);
         if (is(j, f) >= 1 || (st.pmark[a - 1] != *st.mark && st.pmark[b - 1] != *st.mark)) continue;
         if (nline >= kBorderEdges) {
-          *ierro = kBorderEdgesFull;
+          status = kBorderEdgesFull;
           return;
         }
         w.line[2 * nline] = a;
@@ -262,8 +261,8 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
       *cav.nesup = *cav.nfsup = 0;
       for (int l = 0; l < nlist; ++l) {
         int germ = 0;
-        if ((*ierro = germ_of(w.list[l], &germ)) != 0) return;
-        if ((*ierro = take(germ)) != 0) return;
+        if ((status = germ_of(w.list[l], &germ)) != 0) return;
+        if ((status = take(germ)) != 0) return;
       }
       const auto ed = dravik::table<3>(w.itedg);
       for (int k = 1; k <= nited; ++k) {
@@ -274,7 +273,7 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
           dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
         }
         int germ = 0;
-        if ((*ierro = germ_of(f, &germ)) != 0) return;
+        if ((status = germ_of(f, &germ)) != 0) return;
         int o = -1;
         for (int e = 0; e < 6 && o < 0; ++e)
           if (dravik::detail::same_edge(a, b, im(lnoed_oriented[e][0], germ),
@@ -285,7 +284,7 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
           (say("  IN ELEMENT ") << germ << "= " << im(1, germ) << im(2, germ) << im(3, germ)
                                 << im(4, germ))
               .write();
-          *ierro = 1;
+          status = 1;
           return;
         }
         const int v1 = im(lnoed_oriented[o][0], germ), v2 = im(lnoed_oriented[o][1], germ),
@@ -299,13 +298,13 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
           (say("  IELEM ") << germ << "=" << im(1, germ) << im(2, germ) << im(3, germ)
                            << im(4, germ))
               .write();
-          *ierro = 1;
+          status = 1;
           return;
         }
         for (int s = 0; s < nerng; ++s) {
           const int e = w.shell[s];
           if (layer_colour(lines.tagvol, meas.coltet[e - 1])) continue;
-          if ((*ierro = take(e)) != 0) return;
+          if ((status = take(e)) != 0) return;
         }
       }
 
@@ -323,7 +322,7 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
                            << bnd.lpoib[im(3, e) - 1] << bnd.lpoib[im(4, e) - 1])
                 .write();
           }
-          *ierro = 500;
+          status = 500;
           return;
         }
       }
@@ -360,7 +359,7 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
         (say(" ierro ") << code << " iprt " << ins.iprt).write();
       }
       if (restart) {
-        *ierro = code;
+        status = code;
         return;
       }
       restart = true;
@@ -373,7 +372,7 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
               bnd.bconr, st.pmark, meas.colpoi, st.base, g.la.fbase, metric.met, &err);
       if (err != 0) {
         *imem = 1;
-        *ierro = 1;
+        status = 1;
         return;
       }
       *cav.nesup = nes0;
@@ -383,7 +382,7 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
       if (insert(*mesh.npoin) != 0) {
         *mesh.npoin = npoin0;
         *mesh.nboun = nboun0;
-        *ierro = code + 2000;
+        status = code + 2000;
         return;
       }
       blupdatebase(&mesh.nnode, mesh.npoin, mesh.nboun, &nele0, mesh.nelem, &nfac0, mesh.nface,
@@ -403,7 +402,7 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
     }
     *icode = 4;
     const int ivol = blinsgetivol(&opt.nopt, opt.iopt, opt.dopt);
-    *ierro = update_interface(mesh, bnd, lines, meas, st, lay, g, fbabo, cav,
+    status = update_interface(mesh, bnd, lines, meas, st, lay, g, fbabo, cav,
                               {.ilayer = ins.ilayer,
                                .clayer = ins.clayer,
                                .iblnd = ins.iblnd,

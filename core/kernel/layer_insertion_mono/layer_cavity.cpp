@@ -367,7 +367,6 @@ int chain_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& mea
                  const ChainPatch& chain, const InterfaceFaces& ifaces, const LayerCavityLists& cav,
                  int icol, int iprt) {
   int status = 0;
-  int* const ierro = &status;
   if (no_chain(chain.npoil)) return 1;
   enum { kGoOn, kFirstBall, kMfsup, kMesup } stop = kGoOn;
   const int ip = chain.lpoil[0];
@@ -435,7 +434,7 @@ int chain_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& mea
       addhifo64nchk(faces.tag, faces.head, &faces.m, faces.n, faces.hash, &tri[0], &tri[1], &tri[2],
                     &f, &ih);
       if (ih == 0) {
-        *ierro = kMonoCapacityFault;
+        status = kMonoCapacityFault;
         return;
       }
       for (int k = 1; k <= 3; ++k) {
@@ -454,7 +453,7 @@ int chain_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& mea
       addhsh64nchk(edges.tag, edges.head, &edges.m, edges.n, edges.hash, &ite(1, i), &ite(2, i), &i,
                    &ih);
       if (ih == 0) {
-        *ierro = kMonoCapacityFault;
+        status = kMonoCapacityFault;
         return;
       }
     }
@@ -482,10 +481,10 @@ int chain_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& mea
     }
 
     const int mhash = kMaskTable;
-    *ierro = cavity_interface(iprt, mesh, meas.coltet, bnd.lfasu, blref, nesul, w.elsul, &ftag,
+    status = cavity_interface(iprt, mesh, meas.coltet, bnd.lfasu, blref, nesul, w.elsul, &ftag,
                               w.faces.head, w.faces.hash, ifaces,
                               {&itag, &nhash, w.inter.head, w.inter.hash, mhash}, w.lhash);
-    if (*ierro != 0) return;
+    if (status != 0) return;
     if (iprt == 1) {
       (say(" nitface ") << *ifaces.nitfa).write();
       (say(" ip ") << ip << " nesup after => " << nesul).write();
@@ -496,7 +495,7 @@ int chain_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& mea
       if (t == 0) {
         say("  ## ERROR: CREABLCAVITY: CANNOT FIND INITIAL CAVITY ").write();
         chain_lines(chain.npoil, chain.lpoil, chain.lnorl);
-        *ierro = 1;
+        status = 1;
         return;
       }
       if (icol == 1 && meas.coltet[t - 1] != 0) {
@@ -505,7 +504,7 @@ int chain_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& mea
           say("  ## ERROR: CREABLCAVITY: INTIAL TET CONTRAINED ").write();
           say("  NEIGBORS IS A BDRY FACE ").write();
           chain_lines(chain.npoil, chain.lpoil, chain.lnorl);
-          *ierro = 1;
+          status = 1;
           return;
         }
         t = n;
@@ -514,14 +513,14 @@ int chain_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& mea
       w.elsul[0] = t;
       const int tri[3] = {itf(1, 1), itf(2, 1), itf(3, 1)};
       if (!see_new_point(mesh.ndimn, *mesh.npoin, mesh.coord, tri, npoi1)) {
-        *ierro = 10;
+        status = 10;
         return;
       }
     } else if (*ifaces.nitfa == 0) {
       // No interface face: there is no cavity to hand back.
       say("  ## ERROR: CREABLCAVITY: CANNOT FIND INITIAL CAVITY ").write();
       chain_lines(chain.npoil, chain.lpoil, chain.lnorl);
-      *ierro = 1;
+      status = 1;
       return;
     } else {
       nesul = 0;
@@ -533,7 +532,7 @@ int chain_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& mea
         getbasedg(&nrm.nlcob, nrm.nlnor, mesh.npoin, nrm.blcob, &a, &b, lp2no, &mp, &np1, w.lp1,
                   &np2, w.lp2, &err);
         if (err != 0) {
-          *ierro = 100;
+          status = 100;
           return;
         }
         int found = 0;
@@ -554,7 +553,7 @@ int chain_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& mea
                    st.tmark, &cap, &nesul, w.elsul, &err);
         if (err != 0) {
           say("  ## ERROR: CREABLCAVITY: ADDSHLTET2 FAILS ").write();
-          *ierro = err;
+          status = err;
           return;
         }
       }
@@ -565,7 +564,7 @@ int chain_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& mea
         }
         const int tri[3] = {itf(1, k), itf(2, k), itf(3, k)};
         if (!see_new_point(mesh.ndimn, *mesh.npoin, mesh.coord, tri, npoi1)) {
-          *ierro = 10;
+          status = 10;
           return;
         }
       }
@@ -573,8 +572,8 @@ int chain_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& mea
 
     if (icol == 1) {
       remcoltet(&mesh.nnode, mesh.nelem, mesh.intmat, mesh.esuel, st.mark, st.tmark, meas.coltet,
-                &nesul, w.elsul, ierro);
-      if (*ierro != 0) {
+                &nesul, w.elsul, &status);
+      if (status != 0) {
         say("  ## ERROR: CREABLCAVITY: REMCOLTET FAILS ").write();
         chain_lines(chain.npoil, chain.lpoil, chain.lnorl);
         return;
