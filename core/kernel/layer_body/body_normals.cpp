@@ -347,10 +347,15 @@ void blcad0(const int* /*ndimn*/, const int* nnode, int* /*npoin*/, int* nface, 
   }
 }
 
-void mulnorm0(int64_t*, int*, int*, int*, int*, int*, int*, int*, int*, double*, double*, int*,
-              int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*,
-              int*, int*, double*, int*, int*, int*, int*, int*, int*, int*, int*, double*, double*,
-              double*, int*, int*, int*, int*) {
+void mulnorm0(int64_t* /*izor*/, int* /*ndimn*/, int* /*nnode*/, int* /*mface*/, int* /*npoin*/,
+              int* /*nface*/, int* /*nfabo*/, int* /*nboun*/, int* /*nedge*/, double* /*coord*/,
+              double* /*rface*/, int* /*bface*/, int* /*lfasu*/, int* /*fsufa*/, int* /*bfabo*/,
+              int* /*fsubo*/, int* /*esufa*/, int* /*lfabo*/, int* /*bfnor*/, int* /*inpoed*/,
+              int* /*ledge*/, int* /*lpoib*/, int* /*fbase*/, int* /*mark*/, int* /*fmark*/,
+              int* /*nsurf*/, int* /*blref*/, int* /*nlayer*/, double* /*sizlay*/, int* /*ilay*/,
+              int* /*mldat*/, int* /*nlcob*/, int* /*nplay*/, int* /*mlnor*/, int* /*nlnor*/,
+              int* /*bldat*/, int* /*bllnk*/, double* /*blnor*/, double* /*blsiz*/,
+              double* /*blfac*/, int* /*blcob*/, int* /*lopen*/, int* /*lclos*/, int* /*lface*/) {
   dravik::detail::split_multi_normals();
 }
 

@@ -1,5 +1,7 @@
-// The insertion pass over a list of normals, on the kernel's mesh view and the layer state the
-// view does not hold. Not exported: kr_insmulti is its adapter.
+// The layer growth's internal forms: the insertion pass over a list of normals, on the kernel's
+// mesh view and the layer state the view does not hold, and the operators the layer passes call
+// over the kernel's records. Not exported: kr_insmulti and the operators' exported routines are
+// their adapters.
 #pragma once
 
 #include <cstdio>
