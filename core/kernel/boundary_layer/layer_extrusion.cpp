@@ -128,6 +128,8 @@ void extrude_layer(const MeshView& v, const ExtrusionStep& s) {
       .write();
 
   const int iucad = io[DRAVIK_IOPT_USER_CAD - 1];
+  const ReadOnly<VolumeMesh> mesh = v.mesh;
+  const ReadOnly<Boundary> faces = v.bnd;
   bool full = false;
   for (int ipl = 1; ipl <= *la.nplay && !full; ++ipl) {
     const int ip = la.point(ly::kPointVertex, ipl), n = la.point(ly::kPointNormalCount, ipl);
@@ -180,20 +182,10 @@ void extrude_layer(const MeshView& v, const ExtrusionStep& s) {
       la.blfac[inor - 1] = 1.0;
       ++(step >= h ? c.metsiz : c.laysiz);
       int isur0 = la.normal(ly::kNormalSurface, inor);
-      crenewpvolu(v.opt.izor, &iucad, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
-                  &v.mesh.mpoin, &v.mesh.mboun, v.mesh.npoin, v.mesh.nboun, v.mesh.nface,
-                  v.mesh.coord, v.bnd.lpoib, v.stamps.lpoin, v.bnd.bconi, v.bnd.bconr, v.metric.met,
-                  v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, la.fbase, v.stamps.base, v.stamps.mark,
-                  v.stamps.pmark, v.lines.nsurf, v.layer.blref, v.meas.colpoi, la.blnxt, la.blprv,
-                  v.back->iback, v.back->npoib, v.back->nboub, v.back->nfacb, v.back->nedgb,
-                  v.back->np2ed, v.back->coorb, v.back->bfacb, v.back->lfasb, v.back->fsufb,
-                  v.back->rfacb, v.back->inpoeb, v.back->ledgb, v.back->hp2ed, v.back->lp2ed,
-                  v.back->lpobb, v.back->bboni, v.back->bbonr, v.back->markb, v.back->pmarb,
-                  v.back->fmarb, v.back->emarb, v.back->fbasb, v.back->nnodh, v.back->nnoeh,
-                  v.back->inpohb, v.back->bhacb, v.bkm->npobk, v.bkm->nelbk, v.bkm->nfabk,
-                  v.bkm->coobk, v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk,
-                  v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk, s.disbk, v.bkm->marbk,
-                  v.bkm->tmrbk, v.bkm->fmrbk, &ipnew, &ibnew, &kind, &isur0, &ip, s.ierro);
+      *s.ierro = complete_layer_point(
+          v.opt.izor, iucad, mesh, v.mesh.coord, faces, v.bnd, v.metric, v.stamps, v.meas, la,
+          s.blref, *v.back, *v.bkm,
+          {.ipnew = ipnew, .ibnew = ibnew, .iconi = kind, .isur0 = &isur0, .ipoge = ip});
       if (*s.ierro != 0) {
         *v.mesh.npoin = ipnew - 1;
         if (kind != ly::kIntoVolume) *v.mesh.nboun = ibnew - 1;
@@ -276,48 +268,14 @@ void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                 int* npobk, int* nelbk, int* nfabk, double* coobk, double* metbk, int* gerbk,
                 int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk,
                 double* disbk, int* marbk, int* tmrbk, int* fmrbk, int* ierro, int* imem) {
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{.iback = iback,
-                                                                          .npoib = npoib,
-                                                                          .nboub = nboub,
-                                                                          .nfacb = nfacb,
-                                                                          .nedgb = nedgb,
-                                                                          .np2ed = np2ed,
-                                                                          .coorb = coorb,
-                                                                          .bfacb = bfacb,
-                                                                          .lfasb = lfasb,
-                                                                          .fsufb = fsufb,
-                                                                          .rfacb = rfacb,
-                                                                          .inpoeb = inpoeb,
-                                                                          .ledgb = ledgb,
-                                                                          .hp2ed = hp2ed,
-                                                                          .lp2ed = lp2ed,
-                                                                          .lpobb = lpobb,
-                                                                          .bboni = bboni,
-                                                                          .bbonr = bbonr,
-                                                                          .markb = markb,
-                                                                          .pmarb = pmarb,
-                                                                          .fmarb = fmarb,
-                                                                          .emarb = emarb,
-                                                                          .fbasb = fbasb,
-                                                                          .nnodh = nnodh,
-                                                                          .nnoeh = nnoeh,
-                                                                          .inpohb = inpohb,
-                                                                          .bhacb = bhacb};
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_{.npobk = npobk,
-                                                                      .nelbk = nelbk,
-                                                                      .nfabk = nfabk,
-                                                                      .coobk = coobk,
-                                                                      .metbk = metbk,
-                                                                      .gerbk = gerbk,
-                                                                      .intbk = intbk,
-                                                                      .esubk = esubk,
-                                                                      .bfabk = bfabk,
-                                                                      .fsubk = fsubk,
-                                                                      .lfabk = lfabk,
-                                                                      .rfabk = rfabk,
-                                                                      .marbk = marbk,
-                                                                      .tmrbk = tmrbk,
-                                                                      .fmrbk = fmrbk};
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_ =
+      dravik::detail::background_surface_of(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb,
+                                            lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb,
+                                            bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
+                                            nnoeh, inpohb, bhacb);
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_ =
+      dravik::detail::background_mesh_of(npobk, nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk,
+                                         bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -375,7 +333,7 @@ void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
   s.la = dravik::detail::layer_growth_of(mldat, nlcob, &none, &none, &none, nplay, nlnor, npris,
                                          bldat, bllnk, blnor, blcob, blpris, blnxt, blprv, blsiz,
                                          blfac, rface, fbase, nullptr, bfnor, colfac, lfabo,
-                                         nullptr, nullptr, nullptr, nullptr)
+                                         nullptr, nullptr, nullptr, nullptr, blref)
              .la;
   s.la.blsim = blsim;
   s.nlayer = *nlayer;
@@ -386,6 +344,7 @@ void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
   s.irefnew = irefnew;
   s.ierro = ierro;
   s.imem = imem;
+  s.blref = blref;
   dravik::detail::extrude_layer(v, s);
 }
 

@@ -139,10 +139,10 @@ void insert_layer(const MeshView& v, const LayerGrowth& g, const LayerInsertion&
                     la.bldat,       la.bllnk,      v.meas.colpoi,  v.meas.coltet, g.folder});
 }
 
-void grow_prism_layers(const MeshView& caller, PrismState& p) {
-  // Every routine below reads the surface flags written here, not the caller's surface table.
-  MeshView v = caller;
-  v.layer.blref = p.blref;
+void grow_prism_layers(const MeshView& v, PrismState& p) {
+  // Every layer routine reads the flags set here through the layer state, never the view's
+  // surface table.
+  p.g.blref = p.blref;
   ly::LayerArrays& la = p.g.la;
   const int* io = v.opt.iopt;
   int timer = kPrismTimer, layer_timer = kLayerTimer, mode = 0;
@@ -177,11 +177,13 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
   layer_switch(io[DRAVIK_IOPT_BL_UPDATE_NORMAL - 1], "        BL update normals           : on ",
                "        BL update normals           : off  ");
 
-  int ilay = 1, nedge = 0, mlnor = la.mlnor, nlcob = la.nlcob, mldat = la.mldat, nnmet = 6;
+  int ilay = 1, nedge = 0, mldat = la.mldat, nnmet = 6;
+  // The body routines take the sizes by writable address.
+  int ndimn = v.mesh.ndimn, nnode = v.mesh.nnode;
   *p.g.ilayer = ilay;
-  prepare_layer_body(v, la, {&nedge, nlayer, sizlay, ilay});
-  kr_blsrcmetsurf(&v.mesh.ndimn, &v.mesh.nnode, &nnmet, v.mesh.npoin, v.layer.nfabo, v.mesh.coord,
-                  v.layer.bfabo, v.stamps.mark, v.stamps.pmark, p.metfd);
+  prepare_layer_body(v, la, {&nedge, nlayer, sizlay, ilay, p.g.blref});
+  kr_blsrcmetsurf(&ndimn, &nnode, &nnmet, v.mesh.npoin, v.layer.nfabo, v.mesh.coord, v.layer.bfabo,
+                  v.stamps.mark, v.stamps.pmark, p.metfd);
   std::vector<double> disbk(static_cast<size_t>(*v.bkm->npobk > 0 ? *v.bkm->npobk : 1), 0.0);
   std::vector<int> facbk(disbk.size(), 0);
   auto bo = dravik::table(v.layer.bfabo, v.mesh.nnode);
@@ -210,9 +212,6 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
                               static_cast<int>(sol.size())) == 0);
   }
 
-  // Every surface's last-layer height, which the normal smoothing reads.
-  const std::vector<double> blsrf(static_cast<size_t>(std::max(*v.lines.nsurf, 1)),
-                                  nlayer >= 1 ? sizlay[nlayer - 1] : 0.0);
   mode = 0;
   fchrono(&mode, &layer_timer);
   int irefnew = 0, ierro = 0, imem = 0;
@@ -224,21 +223,29 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
     say("-----------------------").write();
     if (*v.layer.nfabo == 0) break;
     say("--- (V) Calling kr_blbody").write();
-    build_body_normals(v, la, {&nedge, nlayer, sizlay, ilay});
+    build_body_normals(v, la, {&nedge, nlayer, sizlay, ilay, p.g.blref});
     if (io[DRAVIK_IOPT_BL_NORMAL_SMOOTHING - 1] == 1)
-      norsmo(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.mesh.nboun, v.mesh.coord,
-             v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.bnd.lpoib, v.stamps.base, v.stamps.lpoin,
-             v.stamps.pmark, v.stamps.fmark, v.stamps.mark, v.layer.nfabo, v.layer.bfabo, la.lfabo,
-             v.layer.fsubo, la.rface, &mldat, &nlcob, la.nplay, &mlnor, la.nlnor, la.bldat,
-             la.lopen, la.lclose, la.bllnk, la.blnor, la.blfac, la.blsiz, la.blcob, v.lines.nsurf,
-             p.blref, blsrf.data(), v.work.vpoin, &v.edges.medge, v.edges.ledg1, v.edges.ledg2,
-             v.edges.ledg3);
+      smooth_layer_normals(v.mesh, v.bnd, v.stamps, v.layer,
+                           {.mldat = la.mldat,
+                            .nplay = la.nplay,
+                            .bldat = la.bldat,
+                            .lopen = la.lopen,
+                            .lclose = la.lclose,
+                            .bllnk = la.bllnk,
+                            .nlcob = la.nlcob,
+                            .mlnor = la.mlnor,
+                            .nlnor = la.nlnor,
+                            .blnor = la.blnor,
+                            .blcob = la.blcob,
+                            .lfabo = la.lfabo,
+                            .rfabo = la.rface},
+                           v.lines, p.g.blref, v.work.vpoin, v.edges.ledg1, v.edges.ledg2);
     // A step along a ridge point's leaning normal stands lower above the faces it leans on: the
     // height factor keeps the layer its height there, taken on the normals as they will grow.
-    kr_cornorsiz(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.layer.nfabo, &nedge, v.mesh.coord,
-                 v.layer.bfabo, v.layer.fsubo, la.esufa, la.rface, la.lfabo, v.stamps.mark,
-                 v.stamps.pmark, v.stamps.fmark, v.edges.inpoed, v.edges.ledge, &mldat, la.nplay,
-                 la.nlnor, la.bldat, la.bllnk, la.blnor, la.blsiz, la.blfac);
+    kr_cornorsiz(&ndimn, &nnode, v.mesh.npoin, v.layer.nfabo, &nedge, v.mesh.coord, v.layer.bfabo,
+                 v.layer.fsubo, la.esufa, la.rface, la.lfabo, v.stamps.mark, v.stamps.pmark,
+                 v.stamps.fmark, v.edges.inpoed, v.edges.ledge, &mldat, la.nplay, la.nlnor,
+                 la.bldat, la.bllnk, la.blnor, la.blsiz, la.blfac);
     if (ilay == 1)
       for (int ipl = 1; ipl <= *la.nplay; ++ipl) {
         const int ip = la.point(ly::kPointVertex, ipl), inor = la.point(ly::kPointFirstNormal, ipl);
@@ -277,6 +284,7 @@ void grow_prism_layers(const MeshView& caller, PrismState& p) {
     step.ierro = &ierro;
     step.imem = &imem;
     step.folder = folder;
+    step.blref = p.g.blref;
     extrude_layer(v, step);
     // A partial layer is not inserted: a full mesh ends the run.
     if (imem != 0) {
@@ -362,33 +370,11 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
                 double* cosca, double* ocbox, int* npobk, int* nelbk, int* nfabk, double* coobk,
                 double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
                 int* lfabk, double* rfabk, double* disbk, int* marbk, int* tmrbk, int* fmrbk) {
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{.iback = iback,
-                                                                          .npoib = npoib,
-                                                                          .nboub = nboub,
-                                                                          .nfacb = nfacb,
-                                                                          .nedgb = nedgb,
-                                                                          .np2ed = np2ed,
-                                                                          .coorb = coorb,
-                                                                          .bfacb = bfacb,
-                                                                          .lfasb = lfasb,
-                                                                          .fsufb = fsufb,
-                                                                          .rfacb = rfacb,
-                                                                          .inpoeb = inpoeb,
-                                                                          .ledgb = ledgb,
-                                                                          .hp2ed = hp2ed,
-                                                                          .lp2ed = lp2ed,
-                                                                          .lpobb = lpobb,
-                                                                          .bboni = bboni,
-                                                                          .bbonr = bbonr,
-                                                                          .markb = markb,
-                                                                          .pmarb = pmarb,
-                                                                          .fmarb = fmarb,
-                                                                          .emarb = emarb,
-                                                                          .fbasb = fbasb,
-                                                                          .nnodh = nnodh,
-                                                                          .nnoeh = nnoeh,
-                                                                          .inpohb = inpohb,
-                                                                          .bhacb = bhacb};
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_ =
+      dravik::detail::background_surface_of(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb,
+                                            lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb,
+                                            bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
+                                            nnoeh, inpohb, bhacb);
   dravik::detail::BackgroundOctree octree_{.npoci = npoci,
                                            .npocr = npocr,
                                            .nocta = nocta,
@@ -397,21 +383,9 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
                                            .comin = comin,
                                            .cosca = cosca,
                                            .ocbox = ocbox};
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_{.npobk = npobk,
-                                                                      .nelbk = nelbk,
-                                                                      .nfabk = nfabk,
-                                                                      .coobk = coobk,
-                                                                      .metbk = metbk,
-                                                                      .gerbk = gerbk,
-                                                                      .intbk = intbk,
-                                                                      .esubk = esubk,
-                                                                      .bfabk = bfabk,
-                                                                      .fsubk = fsubk,
-                                                                      .lfabk = lfabk,
-                                                                      .rfabk = rfabk,
-                                                                      .marbk = marbk,
-                                                                      .tmrbk = tmrbk,
-                                                                      .fmrbk = fmrbk};
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_ =
+      dravik::detail::background_mesh_of(npobk, nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk,
+                                         bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -468,7 +442,7 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
   const dravik::detail::LayerGrowth g = dravik::detail::layer_growth_of(
       mldat, nlcob, mplay, mlnor, mpris, nplay, nlnor, npris, bldat, bllnk, blnor, blcob, blpris,
       blnxt, blprv, blsiz, blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mfabo, reflay, ilayer,
-      bldno);
+      bldno, blref);
   dravik::detail::LayerInsertion s;
   s.nlayer = nlayer;
   s.sizlay = sizlay;
@@ -503,33 +477,11 @@ void kr_blprism(
     double* rocta, double* comin, double* cosca, double* ocbox, int* npobk, int* nelbk, int* nfabk,
     double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
     int* lfabk, double* rfabk, int* marbk, int* tmrbk, int* fmrbk) {
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{.iback = iback,
-                                                                          .npoib = npoib,
-                                                                          .nboub = nboub,
-                                                                          .nfacb = nfacb,
-                                                                          .nedgb = nedgb,
-                                                                          .np2ed = np2ed,
-                                                                          .coorb = coorb,
-                                                                          .bfacb = bfacb,
-                                                                          .lfasb = lfasb,
-                                                                          .fsufb = fsufb,
-                                                                          .rfacb = rfacb,
-                                                                          .inpoeb = inpoeb,
-                                                                          .ledgb = ledgb,
-                                                                          .hp2ed = hp2ed,
-                                                                          .lp2ed = lp2ed,
-                                                                          .lpobb = lpobb,
-                                                                          .bboni = bboni,
-                                                                          .bbonr = bbonr,
-                                                                          .markb = markb,
-                                                                          .pmarb = pmarb,
-                                                                          .fmarb = fmarb,
-                                                                          .emarb = emarb,
-                                                                          .fbasb = fbasb,
-                                                                          .nnodh = nnodh,
-                                                                          .nnoeh = nnoeh,
-                                                                          .inpohb = inpohb,
-                                                                          .bhacb = bhacb};
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_ =
+      dravik::detail::background_surface_of(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb,
+                                            lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb,
+                                            bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
+                                            nnoeh, inpohb, bhacb);
   dravik::detail::BackgroundOctree octree_{.npoci = npoci,
                                            .npocr = npocr,
                                            .nocta = nocta,
@@ -538,21 +490,9 @@ void kr_blprism(
                                            .comin = comin,
                                            .cosca = cosca,
                                            .ocbox = ocbox};
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_{.npobk = npobk,
-                                                                      .nelbk = nelbk,
-                                                                      .nfabk = nfabk,
-                                                                      .coobk = coobk,
-                                                                      .metbk = metbk,
-                                                                      .gerbk = gerbk,
-                                                                      .intbk = intbk,
-                                                                      .esubk = esubk,
-                                                                      .bfabk = bfabk,
-                                                                      .fsubk = fsubk,
-                                                                      .lfabk = lfabk,
-                                                                      .rfabk = rfabk,
-                                                                      .marbk = marbk,
-                                                                      .tmrbk = tmrbk,
-                                                                      .fmrbk = fmrbk};
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_ =
+      dravik::detail::background_mesh_of(npobk, nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk,
+                                         bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -635,7 +575,7 @@ void kr_blprism(
   p.g = dravik::detail::layer_growth_of(mldat, nlcob, mplay, mlnor, mpris, nplay, nlnor, npris,
                                         bldat, bllnk, blnor, blcob, blpris, blnxt, blprv, blsiz,
                                         blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mface,
-                                        reflay, &ilayer, bldno);
+                                        reflay, &ilayer, bldno, blref);
   ly::LayerArrays& la = p.g.la;
   la.lopen = lopen;
   la.lclose = lclose;

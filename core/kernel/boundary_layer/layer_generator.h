@@ -81,8 +81,8 @@ void reserve_layer_domains(int nlayer, int* ndomn, int mdomn, int* tagvol, int* 
 // What the layer loop holds beside the view and the layer arrays.
 struct PrismState {
   int nlayer = 0;        // layers, their domains already reserved in g.reflay
-  LayerGrowth g;         // arrays, reflay, ilayer, bldno
-  int* blref = nullptr;  // per surface, written here
+  LayerGrowth g;         // arrays, reflay, ilayer, bldno; g.blref reads blref
+  int* blref = nullptr;  // per surface, the generator's flags, written here
   double* metfd = nullptr;
 };
 

@@ -151,7 +151,8 @@ struct ExtrusionStep {
   int* irefnew = nullptr;
   int* ierro = nullptr;
   int* imem = nullptr;
-  const char* folder = "";  // of "stats-extrudelay.dat": ending in '/', "" the working folder
+  const char* folder = "";     // of "stats-extrudelay.dat": ending in '/', "" the working folder
+  const int* blref = nullptr;  // the generator's surface flags
 };
 
 void extrude_layer(const MeshView& v, const ExtrusionStep& s);

@@ -35,4 +35,26 @@ void kr_extrbl(int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* 
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/common/mesh_records.h"
+
+namespace dravik::detail {
+
+// The layer points' moves toward their targets: points bldat(mldat, nplay), row 1 the vertex and
+// row 4 its target in blnor(3, nlnor); per point the admissible fraction blsiz and the length
+// vpoin, written.
+struct TargetMoves {
+  int mldat = 0;
+  const int *nplay = nullptr, *nlnor = nullptr;
+  int* bldat = nullptr;
+  const double* blnor = nullptr;
+  double *blsiz = nullptr, *vpoin = nullptr;
+};
+
+// The admissible moves of the layer points (as kr_extrbl): reports them, then ends the run with
+// the normal code 3. velem are the six-fold volumes, ledg2 a work list of nplay.
+[[noreturn]] void report_admissible_moves(const ReadOnly<VolumeMesh>& mesh, const Stamps& st,
+                                          const double* velem, const TargetMoves& t, int* ledg2);
+
+}  // namespace dravik::detail
 #endif

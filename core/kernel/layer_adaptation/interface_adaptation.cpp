@@ -44,46 +44,48 @@ struct AdaptLists : dravik::WorkUse<AdaptWork> {
   static constexpr char name[] = "KR_BLADAP LISTS";
 };
 
-// The arguments of kr_bladap the phases read or write, under the names the routine gives them.
+// The arguments of kr_bladap the phases read or write, under the names the routine gives them;
+// the operators they call take the pass's records.
 struct BladapArgs {
   int64_t* izor;
   // The volume mesh, its boundary and the point records.
-  int *ndimn, *nnode, *nconi, *nconr, *nnmet, *mpoin, *melem, *mface, *mboun, *npoin, *nelem,
-      *nface, *nboun;
+  int *ndimn, *nnode, *nconi, *nnmet, *mpoin, *mboun, *npoin, *nelem, *nface, *nboun;
   double* coord;
   int *intmat, *esuel, *bface, *lfasu, *fsufa, *bconi;
-  double* bconr;
-  int *nsurf, *blref, *ndomn, *tagvol, *lpoib, *base, *fbase, *lpoin;
+  int *ndomn, *tagvol, *lpoib;
   int *pmark, *tmark, *fmark, *mark;
-  double *met, *velem, *helem, *qelem, *aface, *qface;
+  double* met;
   // The interface of the layer being built and its colours.
   int* fbabo;
-  const int* mfabo;
   int *nfabo, *bfabo, *fsubo, *lfabo, *reflay, *ilayer, *blnxt, *blprv;
   double *bldno, *dispw;
-  int *colpoi, *coltet, *colfac;
+  int *colpoi, *coltet;
   // The long and the short interface edges.
   int *nelon, *ielon;
   double* velon;
   int *nesho, *iesho;
   double* vesho;
-  // The surface and volume backgrounds a new point is placed in.
-  int* iback;
-  const int *npoib, *nboub, *nfacb, *nedgb, *np2ed;
-  const double* coorb;
-  const int *bfacb, *lfasb, *fsufb;
-  const double* rfacb;
-  const int *inpoeb, *ledgb, *hp2ed, *lp2ed, *lpobb, *bboni;
-  const double* bbonr;
-  int *markb, *pmarb, *fmarb, *emarb;
-  const int *fbasb, *nnodh, *nnoeh, *inpohb, *bhacb, *npobk, *nelbk, *nfabk;
-  const double *coobk, *metbk;
+  // The wall distance of the background volume a split point takes its own from.
+  const int* npobk;
+  const double* coobk;
   int* gerbk;
-  const int *intbk, *esubk, *bfabk, *fsubk, *lfabk;
-  const double* rfabk;
+  const int* intbk;
   double* disbk;
-  int *marbk, *tmrbk, *fmrbk;
   int* nops;
+};
+
+// The pass's records, which its operators take.
+struct BladapRecords {
+  const dravik::detail::VolumeMesh& m;
+  const dravik::detail::Boundary& b;
+  const dravik::detail::LinesSurfaces& ls;
+  const dravik::detail::LayerSurfaces& lay;
+  const dravik::detail::Metric& met;
+  const dravik::detail::Measures& ms;
+  const dravik::detail::Stamps& st;
+  const dravik::detail::LayerGrowth& g;
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface>& back;
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh>& bkm;
 };
 
 // One adaptation of the interface: the long edges split, the short ones collapsed, then the
@@ -91,8 +93,11 @@ struct BladapArgs {
 // option record, the work lists, the interface edge hash of the phase and the counts.
 class InterfaceAdaptation : private BladapArgs {
  public:
-  InterfaceAdaptation(const BladapArgs& args, AdaptWork& w, lint& ihsh)
+  InterfaceAdaptation(const BladapArgs& args, const BladapRecords& r, AdaptWork& w, lint& ihsh)
       : BladapArgs(args),
+        r(r),
+        opt{.izor = izor, .nopt = niopt, .iopt = w.iiopt, .dopt = w.diopt},
+        lines(r.ls),
         w(w),
         ihsh(ihsh),
         im(dravik::table<4>(intmat)),
@@ -153,6 +158,9 @@ class InterfaceAdaptation : private BladapArgs {
   int test_removal(int prem, int pkeep, int e, int online, double* h);
   double quality(int a, int b, int c) const;
 
+  const BladapRecords& r;
+  const dravik::detail::Options opt;
+  const dravik::detail::ReadOnly<dravik::detail::LinesSurfaces> lines;
   AdaptWork& w;
   lint& ihsh;
   const dravik::Table<int, 4> im, es, bf, fs;
@@ -172,16 +180,25 @@ int InterfaceAdaptation::test(int ipins, int nesup, const int* elsup, int ngefa,
 
 int InterfaceAdaptation::insert(int ipins, int clayer, int* nesup, int* nfsup, int nlist, int nline,
                                 int iprt) {
-  const int iblnd = 0;
-  int imem = 0, code = 0;
-  insblcavity(izor, &niopt, w.iiopt, w.diopt, &iblnd, &one, ilayer, &clayer, ndimn, nnode, nconi,
-              nconr, mpoin, mboun, melem, mface, npoin, nboun, nelem, nface, nsurf, ndomn, coord,
-              met, lpoib, lpoin, bconi, bconr, &ipins, bface, fsufa, lfasu, blref, tagvol, intmat,
-              esuel, coltet, colfac, colpoi, velem, helem, qelem, aface, qface, mfabo, nfabo, bfabo,
-              fsubo, lfabo, fbase, base, fbabo, mark, pmark, fmark, tmark, &mesup, nesup, w.elsup,
-              w.ilsup, &mfsup, nfsup, w.fasup, w.ifsup, &nlist, w.list, &nline, w.line, &iprt,
-              &imem, &code);
-  return code;
+  const dravik::detail::LayerCavityLists cav{.mesup = mesup,
+                                             .nesup = nesup,
+                                             .elsup = w.elsup,
+                                             .ilsup = w.ilsup,
+                                             .mfsup = mfsup,
+                                             .nfsup = nfsup,
+                                             .fasup = w.fasup};
+  int imem = 0;
+  return dravik::detail::insert_in_layer_cavity(opt, r.m, r.b, lines, r.met, r.ms, r.st, r.lay, r.g,
+                                                fbabo, cav,
+                                                {.ilayer = *ilayer,
+                                                 .clayer = clayer,
+                                                 .ipins = ipins,
+                                                 .nlist = nlist,
+                                                 .list = w.list,
+                                                 .nline = nline,
+                                                 .line = w.line,
+                                                 .iprt = iprt},
+                                                &imem);
 }
 
 // ---- splits ----
@@ -269,13 +286,13 @@ InterfaceAdaptation::Split InterfaceAdaptation::split_one(int k) {
   if (terr != 0) return Split::next;
   (say(" creating point ") << q << " ibnew " << ibnew << " iconi " << iconi).write();
   int cerr = 0, iucad = 0, isur0 = isurf;
-  crenewpvolu(izor, &iucad, ndimn, nnode, nconi, nconr, mpoin, mboun, &q, &nbou1, nface, coord,
-              lpoib, lpoin, bconi, bconr, met, bface, fsufa, lfasu, fbase, base, mark, pmark, nsurf,
-              blref, colpoi, blnxt, blprv, iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb,
-              lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb,
-              fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, npobk, nelbk, nfabk, coobk, metbk,
-              gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, disbk, marbk, tmrbk, fmrbk, &q,
-              &ibnew, &iconi, &isur0, &p1, &cerr);
+  // The new point is the operator's last: it locates the point through the counts.
+  dravik::detail::ReadOnly<dravik::detail::VolumeMesh> placed = r.m;
+  placed.npoin = &q;
+  placed.nboun = &nbou1;
+  cerr = dravik::detail::complete_layer_point(
+      izor, iucad, placed, coord, r.b, r.b, r.met, r.st, r.ms, r.g.la, r.g.blref, r.back, r.bkm,
+      {.ipnew = q, .ibnew = ibnew, .iconi = iconi, .isur0 = &isur0, .ipoge = p1});
   (say(" ierro  creation point ") << cerr).write();
   if (cerr != 0) return Split::next;
   // A zero gradient only leaves the direction unset; the split goes on.
@@ -589,12 +606,12 @@ bool InterfaceAdaptation::swap_one(int f, int j) {
   return true;
 }
 
-void adapt(const BladapArgs& args) {
+void adapt(const BladapArgs& args, const BladapRecords& r) {
   lint ihsh = 0;
   dravik::run_entry(
       [&] {
         dravik::WorkLease<AdaptLists> lease(1);
-        InterfaceAdaptation(args, lease[0], ihsh).run();
+        InterfaceAdaptation(args, r, lease[0], ihsh).run();
       },
       [&] {
         if (ihsh != 0) uti_freehashefr(&ihsh);
@@ -615,11 +632,8 @@ int adapt_interface(int64_t* izor, VolumeMesh& m, const Boundary& b, const Lines
          .ndimn = &m.ndimn,
          .nnode = &m.nnode,
          .nconi = &m.nconi,
-         .nconr = &m.nconr,
          .nnmet = &met.nnmet,
          .mpoin = &m.mpoin,
-         .melem = &m.melem,
-         .mface = &m.mface,
          .mboun = &m.mboun,
          .npoin = m.npoin,
          .nelem = m.nelem,
@@ -632,27 +646,15 @@ int adapt_interface(int64_t* izor, VolumeMesh& m, const Boundary& b, const Lines
          .lfasu = b.lfasu,
          .fsufa = b.fsufa,
          .bconi = b.bconi,
-         .bconr = b.bconr,
-         .nsurf = ls.nsurf,
-         .blref = lay.blref,
          .ndomn = ls.ndomn,
          .tagvol = ls.tagvol,
          .lpoib = b.lpoib,
-         .base = st.base,
-         .fbase = g.la.fbase,
-         .lpoin = st.lpoin,
          .pmark = st.pmark,
          .tmark = st.tmark,
          .fmark = st.fmark,
          .mark = st.mark,
          .met = met.met,
-         .velem = ms.velem,
-         .helem = ms.helem,
-         .qelem = ms.qelem,
-         .aface = ms.aface,
-         .qface = ms.qface,
          .fbabo = fbabo,
-         .mfabo = g.mfabo,
          .nfabo = lay.nfabo,
          .bfabo = lay.bfabo,
          .fsubo = lay.fsubo,
@@ -665,57 +667,28 @@ int adapt_interface(int64_t* izor, VolumeMesh& m, const Boundary& b, const Lines
          .dispw = dispw,
          .colpoi = ms.colpoi,
          .coltet = ms.coltet,
-         .colfac = g.la.colfac,
          .nelon = edges.nelon,
          .ielon = edges.ielon,
          .velon = edges.velon,
          .nesho = edges.nesho,
          .iesho = edges.iesho,
          .vesho = edges.vesho,
-         .iback = back.iback,
-         .npoib = back.npoib,
-         .nboub = back.nboub,
-         .nfacb = back.nfacb,
-         .nedgb = back.nedgb,
-         .np2ed = back.np2ed,
-         .coorb = back.coorb,
-         .bfacb = back.bfacb,
-         .lfasb = back.lfasb,
-         .fsufb = back.fsufb,
-         .rfacb = back.rfacb,
-         .inpoeb = back.inpoeb,
-         .ledgb = back.ledgb,
-         .hp2ed = back.hp2ed,
-         .lp2ed = back.lp2ed,
-         .lpobb = back.lpobb,
-         .bboni = back.bboni,
-         .bbonr = back.bbonr,
-         .markb = back.markb,
-         .pmarb = back.pmarb,
-         .fmarb = back.fmarb,
-         .emarb = back.emarb,
-         .fbasb = back.fbasb,
-         .nnodh = back.nnodh,
-         .nnoeh = back.nnoeh,
-         .inpohb = back.inpohb,
-         .bhacb = back.bhacb,
          .npobk = bkm.npobk,
-         .nelbk = bkm.nelbk,
-         .nfabk = bkm.nfabk,
          .coobk = bkm.coobk,
-         .metbk = bkm.metbk,
          .gerbk = bkm.gerbk,
          .intbk = bkm.intbk,
-         .esubk = bkm.esubk,
-         .bfabk = bkm.bfabk,
-         .fsubk = bkm.fsubk,
-         .lfabk = bkm.lfabk,
-         .rfabk = bkm.rfabk,
          .disbk = disbk,
-         .marbk = bkm.marbk,
-         .tmrbk = bkm.tmrbk,
-         .fmrbk = bkm.fmrbk,
-         .nops = &nops});
+         .nops = &nops},
+        {.m = m,
+         .b = b,
+         .ls = ls,
+         .lay = lay,
+         .met = met,
+         .ms = ms,
+         .st = st,
+         .g = g,
+         .back = back,
+         .bkm = bkm});
   return nops;
 }
 
@@ -742,112 +715,62 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
                int* nfabk, double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk,
                int* bfabk, int* fsubk, int* lfabk, double* rfabk, double* disbk, int* marbk,
                int* tmrbk, int* fmrbk, int* nops) {
-  const BladapArgs args{.izor = izor,
-                        .ndimn = ndimn,
-                        .nnode = nnode,
-                        .nconi = nconi,
-                        .nconr = nconr,
-                        .nnmet = nnmet,
-                        .mpoin = mpoin,
-                        .melem = melem,
-                        .mface = mface,
-                        .mboun = mboun,
-                        .npoin = npoin,
-                        .nelem = nelem,
-                        .nface = nface,
-                        .nboun = nboun,
-                        .coord = coord,
-                        .intmat = intmat,
-                        .esuel = esuel,
-                        .bface = bface,
-                        .lfasu = lfasu,
-                        .fsufa = fsufa,
-                        .bconi = bconi,
-                        .bconr = bconr,
-                        .nsurf = nsurf,
-                        .blref = blref,
-                        .ndomn = ndomn,
-                        .tagvol = tagvol,
-                        .lpoib = lpoib,
-                        .base = base,
-                        .fbase = fbase,
-                        .lpoin = lpoin,
-                        .pmark = pmark,
-                        .tmark = tmark,
-                        .fmark = fmark,
-                        .mark = mark,
-                        .met = met,
-                        .velem = velem,
-                        .helem = helem,
-                        .qelem = qelem,
-                        .aface = aface,
-                        .qface = qface,
-                        .fbabo = fbabo,
-                        .mfabo = mfabo,
-                        .nfabo = nfabo,
-                        .bfabo = bfabo,
-                        .fsubo = fsubo,
-                        .lfabo = lfabo,
-                        .reflay = reflay,
-                        .ilayer = ilayer,
-                        .blnxt = blnxt,
-                        .blprv = blprv,
-                        .bldno = bldno,
-                        .dispw = dispw,
-                        .colpoi = colpoi,
-                        .coltet = coltet,
-                        .colfac = colfac,
-                        .nelon = nelon,
-                        .ielon = ielon,
-                        .velon = velon,
-                        .nesho = nesho,
-                        .iesho = iesho,
-                        .vesho = vesho,
-                        .iback = iback,
-                        .npoib = npoib,
-                        .nboub = nboub,
-                        .nfacb = nfacb,
-                        .nedgb = nedgb,
-                        .np2ed = np2ed,
-                        .coorb = coorb,
-                        .bfacb = bfacb,
-                        .lfasb = lfasb,
-                        .fsufb = fsufb,
-                        .rfacb = rfacb,
-                        .inpoeb = inpoeb,
-                        .ledgb = ledgb,
-                        .hp2ed = hp2ed,
-                        .lp2ed = lp2ed,
-                        .lpobb = lpobb,
-                        .bboni = bboni,
-                        .bbonr = bbonr,
-                        .markb = markb,
-                        .pmarb = pmarb,
-                        .fmarb = fmarb,
-                        .emarb = emarb,
-                        .fbasb = fbasb,
-                        .nnodh = nnodh,
-                        .nnoeh = nnoeh,
-                        .inpohb = inpohb,
-                        .bhacb = bhacb,
-                        .npobk = npobk,
-                        .nelbk = nelbk,
-                        .nfabk = nfabk,
-                        .coobk = coobk,
-                        .metbk = metbk,
-                        .gerbk = gerbk,
-                        .intbk = intbk,
-                        .esubk = esubk,
-                        .bfabk = bfabk,
-                        .fsubk = fsubk,
-                        .lfabk = lfabk,
-                        .rfabk = rfabk,
-                        .disbk = disbk,
-                        .marbk = marbk,
-                        .tmrbk = tmrbk,
-                        .fmrbk = fmrbk,
-                        .nops = nops};
-  adapt(args);
+  using namespace dravik::detail;
+  VolumeMesh m{.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel};
+  const Boundary b{.bface = bface,
+                   .lfasu = lfasu,
+                   .fsufa = fsufa,
+                   .bconi = bconi,
+                   .bconr = bconr,
+                   .lpoib = lpoib};
+  const LinesSurfaces ls{.nsurf = nsurf, .ndomn = ndomn, .tagvol = tagvol};
+  const LayerSurfaces lay{.blref = blref, .nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo};
+  Metric mt{.nnmet = *nnmet, .met = met};
+  const Measures ms{.velem = velem,
+                    .qelem = qelem,
+                    .helem = helem,
+                    .aface = aface,
+                    .qface = qface,
+                    .colpoi = colpoi,
+                    .coltet = coltet};
+  const Stamps st{
+      .base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
+  const LayerGrowth g{
+      .la = {.blnxt = blnxt, .blprv = blprv, .fbase = fbase, .colfac = colfac, .lfabo = lfabo},
+      .mfabo = mfabo,
+      .reflay = reflay,
+      .ilayer = ilayer,
+      .bldno = bldno,
+      .blref = blref};
+  const ReadOnly<BackgroundSurface> back =
+      background_surface_of(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb,
+                            rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb,
+                            fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb);
+  const ReadOnly<BackgroundMesh> bkm =
+      background_mesh_of(npobk, nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                         lfabk, rfabk, marbk, tmrbk, fmrbk);
+  *nops = adapt_interface(izor, m, b, ls, lay, mt, ms, st, fbabo, g, dispw,
+                          {.nelon = nelon,
+                           .ielon = ielon,
+                           .velon = velon,
+                           .nesho = nesho,
+                           .iesho = iesho,
+                           .vesho = vesho},
+                          back, bkm, disbk);
 }
 
 }  // extern "C"

@@ -123,49 +123,15 @@ void kr_optbllay(
       .mfabo = mfabo,
       .reflay = reflay,
       .ilayer = ilayer,
-      .bldno = bldno};
-  const BackgroundSurface back{.iback = iback,
-                               .npoib = npoib,
-                               .nboub = nboub,
-                               .nfacb = nfacb,
-                               .nedgb = nedgb,
-                               .np2ed = np2ed,
-                               .coorb = coorb,
-                               .bfacb = bfacb,
-                               .lfasb = lfasb,
-                               .fsufb = fsufb,
-                               .rfacb = rfacb,
-                               .inpoeb = inpoeb,
-                               .ledgb = ledgb,
-                               .hp2ed = hp2ed,
-                               .lp2ed = lp2ed,
-                               .lpobb = lpobb,
-                               .bboni = bboni,
-                               .bbonr = bbonr,
-                               .markb = markb,
-                               .pmarb = pmarb,
-                               .fmarb = fmarb,
-                               .emarb = emarb,
-                               .fbasb = fbasb,
-                               .nnodh = nnodh,
-                               .nnoeh = nnoeh,
-                               .inpohb = inpohb,
-                               .bhacb = bhacb};
-  const BackgroundMesh bkm{.npobk = npobk,
-                           .nelbk = nelbk,
-                           .nfabk = nfabk,
-                           .coobk = coobk,
-                           .metbk = metbk,
-                           .gerbk = gerbk,
-                           .intbk = intbk,
-                           .esubk = esubk,
-                           .bfabk = bfabk,
-                           .fsubk = fsubk,
-                           .lfabk = lfabk,
-                           .rfabk = rfabk,
-                           .marbk = marbk,
-                           .tmrbk = tmrbk,
-                           .fmrbk = fmrbk};
+      .bldno = bldno,
+      .blref = blref};
+  const ReadOnly<BackgroundSurface> back =
+      background_surface_of(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb,
+                            rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb,
+                            fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb);
+  const ReadOnly<BackgroundMesh> bkm =
+      background_mesh_of(npobk, nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                         lfabk, rfabk, marbk, tmrbk, fmrbk);
   optimise_layer_interface(izor, m, b, ls, lay, mt, ms, st, ed, g, dispw, back, bkm, disbk);
 }
 

@@ -192,6 +192,28 @@ struct InterfaceEdges {
   double* vesho = nullptr;
 };
 
+// One point the layer cavity operator connects: ipins into layer ilayer of colour clayer, with
+// the interface patch it replaces (faces list(1..nlist), border segments line(2, nline)). iprt
+// = 1 traces and writes the interface dumps; iblnd != 0 leaves the colours.
+struct LayerCavityInsertion {
+  int iblnd = 0, ilayer = 0, clayer = 0;
+  int ipins = 0;
+  int nlist = 0;
+  const int* list = nullptr;
+  int nline = 0;
+  const int* line = nullptr;
+  int iprt = 0;
+};
+
+// The layer cavity operator (as insblcavity) with the option block opt, over the cavity lists
+// cav; returns ierro. Reads g.mfabo, g.blref and g.la's fbase, lfabo and colfac; fbabo is the
+// point-to-face map.
+int insert_in_layer_cavity(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
+                           const ReadOnly<LinesSurfaces>& lines, const Metric& metric,
+                           const Measures& meas, const Stamps& st, const LayerSurfaces& lay,
+                           const LayerGrowth& g, int* fbabo, const LayerCavityLists& cav,
+                           const LayerCavityInsertion& ins, int* imem);
+
 // The layer passes read of the growth state g: la.fbase, la.lfabo, la.blnxt, la.blprv,
 // la.colfac, mfabo, reflay, ilayer and bldno. fbabo is the point-to-front-face map.
 

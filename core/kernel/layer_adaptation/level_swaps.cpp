@@ -74,6 +74,8 @@ void swap_layer_levels(int64_t* izor, const VolumeMesh& m, const Boundary& b,
         int* iiopt = w.iiopt;
         double* diopt = w.diopt;
         const int one = 1, zero = 0, mesup = kLevelShellCap, nfabo0 = *lay.nfabo;
+        const Options opt{.izor = izor, .nopt = niopt, .iopt = iiopt, .dopt = diopt};
+        const ReadOnly<LinesSurfaces> lines = ls;
         for (int f = 1; f <= nfabo0; ++f) {
           if (bf(1, f) <= 0) continue;
           const int e = bf(4, f);
@@ -191,17 +193,28 @@ void swap_layer_levels(int64_t* izor, const VolumeMesh& m, const Boundary& b,
             inssetngwstp(&niopt, iiopt, diopt, &zero);
             inssetgeoapp(&niopt, iiopt, diopt, &geoapp);
             blinssetivol(&niopt, iiopt, diopt, &one);
-            int mfsup = 1, imem = 0, code = 0;
+            int imem = 0;
             nfsup = 0;
-            insblcavity(izor, &niopt, iiopt, diopt, &iblnd, &one, g.ilayer, &cl, &m.ndimn, &m.nnode,
-                        &m.nconi, &m.nconr, &m.mpoin, &m.mboun, &m.melem, &m.mface, m.npoin,
-                        m.nboun, m.nelem, m.nface, ls.nsurf, ls.ndomn, m.coord, metric.met, b.lpoib,
-                        st.lpoin, b.bconi, b.bconr, &ipins, b.bface, b.fsufa, b.lfasu, lay.blref,
-                        ls.tagvol, m.intmat, m.esuel, ms.coltet, g.la.colfac, ms.colpoi, ms.velem,
-                        ms.helem, ms.qelem, ms.aface, ms.qface, g.mfabo, lay.nfabo, lay.bfabo,
-                        lay.fsubo, g.la.lfabo, g.la.fbase, st.base, fbabo, st.mark, st.pmark,
-                        st.fmark, st.tmark, &mesup, &nesup, w.elsup, w.ilsup, &mfsup, &nfsup,
-                        w.fasup, w.fasup, &nlist, w.list, &nline, w.line, &iprt, &imem, &code);
+            // One face of room: the cavity keeps no boundary face.
+            const LayerCavityLists cav{.mesup = mesup,
+                                       .nesup = &nesup,
+                                       .elsup = w.elsup,
+                                       .ilsup = w.ilsup,
+                                       .mfsup = 1,
+                                       .nfsup = &nfsup,
+                                       .fasup = w.fasup};
+            const int code =
+                insert_in_layer_cavity(opt, m, b, lines, metric, ms, st, lay, g, fbabo, cav,
+                                       {.iblnd = iblnd,
+                                        .ilayer = *g.ilayer,
+                                        .clayer = cl,
+                                        .ipins = ipins,
+                                        .nlist = nlist,
+                                        .list = w.list,
+                                        .nline = nline,
+                                        .line = w.line,
+                                        .iprt = iprt},
+                                       &imem);
             (say("ipins ") << ipins << " nesup " << nesup).write();
             (say("insblcavity done. ierro") << code).write();
           }
@@ -244,20 +257,20 @@ void kr_swapbllay(
     double* /*rfabk*/, int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/) {
   using namespace dravik::detail;
   const VolumeMesh m{.ndimn = *ndimn,
-               .nnode = *nnode,
-               .nconi = *nconi,
-               .nconr = *nconr,
-               .mpoin = *mpoin,
-               .melem = *melem,
-               .mface = *mface,
-               .mboun = *mboun,
-               .npoin = npoin,
-               .nelem = nelem,
-               .nface = nface,
-               .nboun = nboun,
-               .coord = coord,
-               .intmat = intmat,
-               .esuel = esuel};
+                     .nnode = *nnode,
+                     .nconi = *nconi,
+                     .nconr = *nconr,
+                     .mpoin = *mpoin,
+                     .melem = *melem,
+                     .mface = *mface,
+                     .mboun = *mboun,
+                     .npoin = npoin,
+                     .nelem = nelem,
+                     .nface = nface,
+                     .nboun = nboun,
+                     .coord = coord,
+                     .intmat = intmat,
+                     .esuel = esuel};
   const Boundary b{.bface = bface,
                    .lfasu = lfasu,
                    .fsufa = fsufa,
@@ -280,7 +293,8 @@ void kr_swapbllay(
       .la = {.blnxt = blnxt, .blprv = blprv, .fbase = fbase, .colfac = colfac, .lfabo = lfabo},
       .mfabo = mfabo,
       .reflay = reflay,
-      .ilayer = ilayer};
+      .ilayer = ilayer,
+      .blref = blref};
   swap_layer_levels(izor, m, b, ls, lay, metric, ms, st, ledg1, g);
 }
 

@@ -28,14 +28,14 @@ int edge_key(int* obj) { return key_int4(obj); }
 
 }  // namespace
 
-void wall_body(MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
+void wall_body(const MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
   const int nnode = m.mesh.nnode;
   const auto bface = table(m.bnd.bface, nnode);
   const auto fsufa = table(m.bnd.fsufa, nnode);
   const auto bfabo = table(m.layer.bfabo, nnode);
   const auto fsubo = table(m.layer.fsubo, nnode);
   const auto lfasu = vec(m.bnd.lfasu);
-  const auto blref = vec(m.layer.blref);
+  const auto blref = vec(s.blref);
   const auto ledg1 = vec(m.edges.ledg1);
   *s.nedge = 0;
   int& nfabo = *m.layer.nfabo;
@@ -72,7 +72,7 @@ void wall_body(MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
       if (fsubo(j, i) > 0) fsubo(j, i) = ledg1(fsubo(j, i));
 }
 
-void body_above_layer(MeshView& m, layer::LayerArrays& a, const LayerStep& s, int L) {
+void body_above_layer(const MeshView& m, layer::LayerArrays& a, const LayerStep& s, int L) {
   using ::dravik::detail::say;
   const int nnode = m.mesh.nnode;
   const auto intmat = table(m.mesh.intmat, nnode);
@@ -174,7 +174,7 @@ void body_above_layer(MeshView& m, layer::LayerArrays& a, const LayerStep& s, in
   dravik_FreeHashTable(tab);
 }
 
-void prepare_layer_body(MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
+void prepare_layer_body(const MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
   if (s.ilayer < 0) {
     (say("  ## ERROR: KR_BLBODY0: INVALID LAYER NUMBER ") << s.ilayer).write();
     return;
@@ -271,7 +271,7 @@ void kr_blprep(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
                                                                              .lfabo = lfabo,
                                                                              .colfac = colfac,
                                                                              .fbase = fbase});
-  dravik::detail::prepare_layer_body(v, a, LayerStep{nedge, *nlayer, sizlay, *ilayer});
+  dravik::detail::prepare_layer_body(v, a, LayerStep{nedge, *nlayer, sizlay, *ilayer, blref});
 }
 
 void blbodysrf(int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin, int* mboun, int* mface,
@@ -335,7 +335,7 @@ void blbodysrf(int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin, int* 
                                                                              .lfabo = lfabo,
                                                                              .colfac = colfac,
                                                                              .fbase = fbase});
-  dravik::detail::wall_body(v, a, LayerStep{nedge, *nlayer, sizlay, *ilayer});
+  dravik::detail::wall_body(v, a, LayerStep{nedge, *nlayer, sizlay, *ilayer, blref});
 }
 
 void blbodyvol(int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin, int* mboun, int* mface,
@@ -399,7 +399,8 @@ void blbodyvol(int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin, int* 
                                                                              .lfabo = lfabo,
                                                                              .colfac = colfac,
                                                                              .fbase = fbase});
-  dravik::detail::body_above_layer(v, a, LayerStep{nedge, *nlayer, sizlay, *ilayer}, *ilayer);
+  dravik::detail::body_above_layer(v, a, LayerStep{nedge, *nlayer, sizlay, *ilayer, blref},
+                                   *ilayer);
 }
 
 }  // extern "C"

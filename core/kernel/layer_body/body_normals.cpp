@@ -59,7 +59,7 @@ void face_lines(const char* tag, int f, const Table<int, layer::kFaceRows>& t) {
 
 // Numbers the interior edges from the face links (once, from the lower face) and then the
 // open ones; every edge gets a record, so a body with more edges than medge ends the run.
-void number_body_edges(MeshView& m, layer::LayerArrays& a, int& nedge) {
+void number_body_edges(const MeshView& m, layer::LayerArrays& a, int& nedge) {
   const auto bfabo = table<layer::kFaceRows>(m.layer.bfabo);
   const auto fsubo = table<layer::kFaceRows>(m.layer.fsubo);
   const auto esubo = table<layer::kFaceRows>(a.esufa);
@@ -113,7 +113,7 @@ double volume_angle(const double* p1, const double* p2, const double* p3, const 
   return vol >= 0 ? 180 - theta * 180 / kPi : (theta + kPi) * 180 / kPi;
 }
 
-void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
+void build_body_normals(const MeshView& m, layer::LayerArrays& a, const LayerStep& s) {
   int& mark = *m.stamps.mark;
   ++mark;
   if (s.ilayer < 0) {
@@ -221,7 +221,7 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
         raise_exit(DRAVIK_EXIT_TOPOLOGY);
       }
       kr_symplane(&m.mesh.ndimn, &m.mesh.nnode, m.mesh.npoin, m.mesh.nface, m.lines.nsurf,
-                  m.mesh.coord, m.bnd.bface, m.bnd.fsufa, m.bnd.lfasu, m.layer.blref, m.stamps.mark,
+                  m.mesh.coord, m.bnd.bface, m.bnd.fsufa, m.bnd.lfasu, s.blref, m.stamps.mark,
                   m.stamps.fmark, &ip, &ifb, &mnor, &nnor, rnorm.data(), lnorm.data(), &isym,
                   &mfsym, &nfsym, lfsym, ifsym, bfsym, rfsym);
     }
@@ -270,14 +270,7 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
          m.layer.fsubo, a.esufa, a.rface, &mldat, a.nplay, a.bldat, a.bllnk, a.lopen, a.lclose,
          s.nedge, m.edges.inpoed, m.edges.ledge);
   const int normals = nlnor;
-  int nlcob = a.nlcob, nlayer = s.nlayer, ilay = s.ilayer;
-  mulnorm0(m.opt.izor, &m.mesh.ndimn, &m.mesh.nnode, &m.mesh.mface, m.mesh.npoin, m.mesh.nface,
-           m.layer.nfabo, m.mesh.nboun, s.nedge, m.mesh.coord, a.rface, m.bnd.bface, m.bnd.lfasu,
-           m.bnd.fsufa, m.layer.bfabo, m.layer.fsubo, a.esufa, a.lfabo, a.bfnor, m.edges.inpoed,
-           m.edges.ledge, m.bnd.lpoib, a.fbase, m.stamps.mark, m.stamps.fmark, m.lines.nsurf,
-           m.layer.blref, &nlayer, const_cast<double*>(s.sizlay), &ilay, &mldat, &nlcob, a.nplay,
-           &mlnor, a.nlnor, a.bldat, a.bllnk, a.blnor, a.blsiz, a.blfac, a.blcob, a.lopen, a.lclose,
-           m.edges.ledg3);
+  split_multi_normals();
   using ffmt::I;
   const std::string line = I(nplay, 10) + " vertex " + I(nfabo, 10) + " triangles " + I(nfail, 10) +
                            " neg. visibility point " + I(normals, 10) + " normals " + I(0, 10) +
@@ -293,13 +286,16 @@ void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s) 
   }
 }
 
+void split_multi_normals() { say(" ** internal: multi-normal deactivated in mulnor0 ").write(); }
+
 }  // namespace dravik::detail
 
 extern "C" {
 
-void blcad0(int* /*ndimn*/, int* nnode, int* /*npoin*/, int* nface, double* coord, int* bface,
-            int* fsufa, int* esufa, double* rface, int* /*mldat*/, int* nplay, int* /*bldat*/,
-            int* bllnk, int* lopen, int* lclos, int* nedge, int* inpoed, int* ledge) {
+void blcad0(const int* /*ndimn*/, const int* nnode, int* /*npoin*/, int* nface, double* coord,
+            int* bface, int* fsufa, int* esufa, double* rface, int* /*mldat*/, int* nplay,
+            int* /*bldat*/, int* bllnk, int* lopen, int* lclos, int* nedge, int* inpoed,
+            int* ledge) {
   using dravik::detail::say;
   const auto bf = dravik::table(bface, *nnode);
   const auto fs = dravik::table(fsufa, *nnode);
@@ -351,11 +347,16 @@ void blcad0(int* /*ndimn*/, int* nnode, int* /*npoin*/, int* nface, double* coor
   }
 }
 
-void mulnorm0(int64_t*, int*, int*, int*, int*, int*, int*, int*, int*, double*, double*, int*,
-              int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*, int*,
-              int*, int*, double*, int*, int*, int*, int*, int*, int*, int*, int*, double*, double*,
-              double*, int*, int*, int*, int*) {
-  dravik::detail::say(" ** internal: multi-normal deactivated in mulnor0 ").write();
+void mulnorm0(int64_t* /*izor*/, int* /*ndimn*/, int* /*nnode*/, int* /*mface*/, int* /*npoin*/,
+              int* /*nface*/, int* /*nfabo*/, int* /*nboun*/, int* /*nedge*/, double* /*coord*/,
+              double* /*rface*/, int* /*bface*/, int* /*lfasu*/, int* /*fsufa*/, int* /*bfabo*/,
+              int* /*fsubo*/, int* /*esufa*/, int* /*lfabo*/, int* /*bfnor*/, int* /*inpoed*/,
+              int* /*ledge*/, int* /*lpoib*/, int* /*fbase*/, int* /*mark*/, int* /*fmark*/,
+              int* /*nsurf*/, int* /*blref*/, int* /*nlayer*/, double* /*sizlay*/, int* /*ilay*/,
+              int* /*mldat*/, int* /*nlcob*/, int* /*nplay*/, int* /*mlnor*/, int* /*nlnor*/,
+              int* /*bldat*/, int* /*bllnk*/, double* /*blnor*/, double* /*blsiz*/,
+              double* /*blfac*/, int* /*blcob*/, int* /*lopen*/, int* /*lclos*/, int* /*lface*/) {
+  dravik::detail::split_multi_normals();
 }
 
 void kr_blbody(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode,
@@ -429,7 +430,7 @@ void kr_blbody(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, in
                                                                   .lopen = lopen,
                                                                   .lclose = lclose});
   dravik::run_entry([&] {
-    dravik::detail::build_body_normals(v, a, {nedge, *nlayer, sizlay, *ilayer});
+    dravik::detail::build_body_normals(v, a, {nedge, *nlayer, sizlay, *ilayer, blref});
   });
 }
 

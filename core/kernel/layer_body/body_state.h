@@ -12,7 +12,8 @@ struct LayerStep {
   int* nedge;  // body edges, in the view's inpoed and ledge
   int nlayer;  // sizlay(1..nlayer)
   const double* sizlay;
-  int ilayer;  // the layer being prepared (1: the wall)
+  int ilayer;        // the layer being prepared (1: the wall)
+  const int* blref;  // per surface, the flags of the layer walls
 };
 
 // The records as the exported routines receive them, by address.
@@ -53,17 +54,21 @@ inline layer::LayerArrays layer_arrays_of(const BodyRecords& r) {
 }
 
 // The body of the layer: wall faces or the faces above layer ilayer - 1; clears the links.
-void prepare_layer_body(MeshView& m, layer::LayerArrays& a, const LayerStep& s);
+void prepare_layer_body(const MeshView& m, layer::LayerArrays& a, const LayerStep& s);
 // Wall body (L unused) and the body above layer L.
-void wall_body(MeshView& m, layer::LayerArrays& a, const LayerStep& s);
-void body_above_layer(MeshView& m, layer::LayerArrays& a, const LayerStep& s, int L);
+void wall_body(const MeshView& m, layer::LayerArrays& a, const LayerStep& s);
+void body_above_layer(const MeshView& m, layer::LayerArrays& a, const LayerStep& s, int L);
 // The angle inside the volume, in degrees (180 flat), at the edge between face (p1, p2, p3) of
 // unit normal ni and the face of unit normal nf whose vertex off the edge is apex; the normals
 // point into the volume.
 double volume_angle(const double* p1, const double* p2, const double* p3, const double* apex,
                     const double* ni, const double* nf);
 
+// The split of a point's normal into several where its faces open or close: switched off, it
+// says so and changes nothing.
+void split_multi_normals();
+
 // Face normals, body edges and kinds, points and one normal per point.
-void build_body_normals(MeshView& m, layer::LayerArrays& a, const LayerStep& s);
+void build_body_normals(const MeshView& m, layer::LayerArrays& a, const LayerStep& s);
 
 }  // namespace dravik::detail

@@ -2,6 +2,7 @@
 
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/topology/column_pair.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ bool linked_to_base(int v, const int* tri, const int* blprv, const int* blnxt) {
   for (int i = 0; i < 3; ++i)
     if (blprv[v - 1] == tri[i] || blnxt[tri[i] - 1] == v) return true;
   return false;
-}
-
-// Low vertices (colours 1..ilayer) with their local indices, and the count of upper ones.
-void split_levels(const int* v, const int* colpoi, int ilayer, int& nlow, int* low, int& nup) {
-  nlow = nup = 0;
-  for (int j = 0; j < 4; ++j) {
-    const int c = colpoi[v[j] - 1];
-    if (c >= 1 && c <= ilayer) low[nlow++] = j;
-    if (c == ilayer + 1) ++nup;
-  }
 }
 
 }  // namespace
@@ -75,67 +66,12 @@ void blcolortet2(int* ivoi, const int* ip1, const int* ip2, const int* ip3, cons
                  const int* nnode, const int* ilayer, const int*, const int*, const int* blprv,
                  const int* blnxt, const int* colpoi, const int* intmat, const int* esuel,
                  int* coltet, const int* idiag) {
-  using dravik::detail::say;
   const int tri[3] = {*ip1, *ip2, *ip3};
-  const int t2 = *ivoi, up = *ilayer + 1;
-  const int* v = column_tet(intmat, *nnode, t2);
-  if (*idiag == 1) {
-    say("  calling blcolortet2 ").write();
-    column_line(" tet2 ", v);
-    column_line(" col2 ", v, colpoi);
-    column_line(" blp2 ", v, blprv);
-  }
-  int nlow = 0, nup = 0, low[4];
-  split_levels(v, colpoi, *ilayer, nlow, low, nup);
-  if (nlow != 2 || nup != 2) return;
-  int ivoy = 0, nvoy = 0, voyt[4] = {0, 0, 0, 0};
-  for (int j = 0; j < 4; ++j) {
-    const int p = v[j];
-    if (colpoi[p - 1] != up) continue;
-    if (!linked_to_base(p, tri, blprv, blnxt)) return;
-    const int a = v[low[0]], b = v[low[1]];
-    if (blprv[p - 1] == a) {
-      ivoy = voyt[nvoy++] = low[0] + 1;
-    } else if (blprv[p - 1] == b) {
-      ivoy = voyt[nvoy++] = low[1] + 1;
-    }
-    if (blnxt[a - 1] == p) {
-      ivoy = voyt[nvoy++] = low[0] + 1;
-    } else if (blnxt[b - 1] == p) {
-      ivoy = voyt[nvoy++] = low[1] + 1;
-    }
-  }
-  coltet[t2 - 1] = *ilayer;
-  if (*idiag == 1) {
-    (say(" tet  ") << t2 << "=" << v[0] << v[1] << v[2] << v[3]).write();
-    (say(" ivoy ") << ivoy).write();
-    (say(" nvoy ") << nvoy).write();
-    auto l = say(" voyt ");
-    for (int i = 0; i < nvoy; ++i) l << voyt[i];
-    l.write();
-    say(" tet2 colored").write();
-  }
-  if (ivoy == 0) return;
-  const int t3 = column_tet(esuel, *nnode, t2)[ivoy - 1];
-  *ivoi = t3;
-  if (t3 <= 0) return;
-  const int* w = column_tet(intmat, *nnode, t3);
-  if (w[0] < 1) {
-    (say("  ## ERROR: BLCOLORTET: WRONG DATA BASE ") << t3).write();
-    say("  INVALID NEIGBHOR ").write();
-    return;
-  }
-  if (*idiag == 1) {
-    column_line(" tet3 ", w);
-    column_line(" col3 ", w, colpoi);
-    column_line(" blp3 ", w, blprv);
-  }
-  split_levels(w, colpoi, *ilayer, nlow, low, nup);
-  if (nlow != 1 || nup != 3) return;
-  for (int j = 0; j < 4; ++j)
-    if (colpoi[w[j] - 1] == up && !linked_to_base(w[j], tri, blprv, blnxt)) return;
-  coltet[t3 - 1] = *ilayer;
-  if (*idiag == 1) say(" tet3 colored ").write();
+  const int lo = *ilayer;
+  dravik::detail::colour_column_pair(
+      ivoi, *nnode, lo, blprv, blnxt, colpoi, intmat, esuel, coltet, *idiag == 1,
+      {.prev_links = true}, [lo](int c) { return c >= 1 && c <= lo; },
+      [&](int p) { return linked_to_base(p, tri, blprv, blnxt); });
 }
 
 }  // extern "C"

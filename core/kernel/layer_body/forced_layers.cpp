@@ -41,7 +41,7 @@ namespace dravik::detail {
 void force_layers(const Options& o, const VolumeMesh& m, const Boundary& b, const LinesSurfaces& l,
                   const Stamps& st, const Metric& mt, const Measures& ms, const EdgeWork& e,
                   const VertexWork& w, const LayerSurfaces& ls, const Solution& sol,
-                  double* fabom) {
+                  double* /*fabom*/) {
   (List() << "    ").write();
   (List() << "    ").write();
   (List() << "  FORCE BOUNDARY LAYER MESH ").write();
@@ -141,18 +141,15 @@ void force_layers(const Options& o, const VolumeMesh& m, const Boundary& b, cons
     airfa(&m.ndimn, &m.nnode, m.npoin, m.nface, &first, m.nface, b.bface, m.coord, aface, &amin,
           &amax);
     (List() << " Volume min-max " << vmin << vmax << " Air " << amin << amax).write();
-    int imem = 0;
-    // The admissible moves take every size by address.
-    int nopt = o.nopt, ndimn = m.ndimn, nnode = m.nnode, nconi = m.nconi, nconr = m.nconr;
-    int mpoin = m.mpoin, melem = m.melem, mface = m.mface, mboun = m.mboun, medge = e.medge;
-    kr_extrbl(&nopt, o.iopt, o.dopt, &ndimn, &nnode, &nconi, &nconr, &mpoin, &melem, &mface, &mboun,
-              m.npoin, m.nelem, m.nface, m.nboun, m.coord, m.intmat, m.esuel, b.bface, b.lfasu,
-              b.fsufa, b.bconi, b.bconr, l.npoli, l.nstol, l.nline, l.nstos, l.nsurf, l.llin1,
-              l.llin2, l.lsur1, l.lsur2, l.bsurf, b.lpoib, st.base, st.lpoin, st.pmark, st.tmark,
-              st.fmark, st.mark, measures.data(), aface, &mldat, &nplay, &nlnor, bldat.data(),
-              blnor.data(), blsiz.data(), w.dispw, sol.gradf, mt.met, w.facwp, ms.colpoi, ms.coltet,
-              &medge, e.inpoed, e.ledge, e.ledg1, e.ledg2, fabom, w.vpoin, w.vpoi1, mt.mettmp,
-              &imem);
+    report_admissible_moves(m, st, measures.data(),
+                            {.mldat = mldat,
+                             .nplay = &nplay,
+                             .nlnor = &nlnor,
+                             .bldat = bldat.data(),
+                             .blnor = blnor.data(),
+                             .blsiz = blsiz.data(),
+                             .vpoin = w.vpoin},
+                            e.ledg2);
   });
 }
 

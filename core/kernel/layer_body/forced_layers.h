@@ -38,7 +38,7 @@ void kr_forbl(int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* n
 
 namespace dravik::detail {
 
-// kr_forbl over the records of a run; fabom(6, mface) is the face metric work of the moves.
+// kr_forbl over the records of a run; fabom, the face metric work of the moves, is not read.
 void force_layers(const Options& o, const VolumeMesh& m, const Boundary& b, const LinesSurfaces& l,
                   const Stamps& st, const Metric& mt, const Measures& ms, const EdgeWork& e,
                   const VertexWork& w, const LayerSurfaces& ls, const Solution& sol, double* fabom);

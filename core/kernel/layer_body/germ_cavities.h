@@ -58,4 +58,35 @@ void insblpoint(const int* icol, const int* ndimn, const int* nnode, const int* 
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/common/mesh_records.h"
+#include "core/kernel/layer_insertion/insertion_pass.h"
+
+namespace dravik::detail {
+
+// The germ of layer point ip (as redublgerm0): its ball from iebas into cav's element list,
+// without the coloured tetrahedra when icol = 1, and the ball's boundary faces into cav's face
+// list; returns remcoltet's code. npoi1 names the upper point in the messages.
+int point_germ(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& meas, const Stamps& st,
+               const LayerCavityLists& cav, int icol, int ip, int iebas, int npoi1);
+
+// The point a germ grows from: above ip at blsiz along blnor (blcob its normal's record), with
+// the ball of ip from ielem and the surface ball from iface; iblnd != 0 creates the point, icol
+// = 1 keeps the layers ilayer - 1 and ilayer out.
+struct GermRequest {
+  int iblnd = 0, icol = 0;
+  int ip = 0, iface = 0, ielem = 0, ilayer = 0;
+  double blsiz = 0;
+  const double* blnor = nullptr;
+  const int* blcob = nullptr;
+};
+
+// The new point and its germ (as creablgerm): mesh gives the sizes, tetrahedra and faces read;
+// the point is added to the counts and coordinates of pts and, with a boundary record, to rec.
+void create_point_germ(const ReadOnly<VolumeMesh>& mesh, const VolumeMesh& pts,
+                       const ReadOnly<Boundary>& faces, const Boundary& rec,
+                       const ReadOnly<Measures>& meas, const Stamps& st,
+                       const LayerCavityLists& cav, const GermRequest& req, int* npoi1, int* nbou1);
+
+}  // namespace dravik::detail
 #endif

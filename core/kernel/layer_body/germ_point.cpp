@@ -19,15 +19,17 @@ using dravik::detail::say;
 extern "C" {
 
 void insblpoint(const int* icol, const int* ndimn, const int* nnode, const int* mpoin,
-                const int* mboun, const int*, const int*, int* npoin, int* nboun, const int* nface,
-                const int* nelem, const int* nconi, const int* nconr, double* coord, int* lpoib,
-                int* lpoin, int* bconi, double* bconr, const int* bface, const int* fsufa,
-                const int* lfasu, const int* intmat, const int* esuel, const double*, const double*,
-                const int* coltet, const int* colfac, const int* colpoi, const int*, const int*,
-                int* mark, int* pmark, int* fmark, int* tmark, const int* ip, const int*,
-                const int* ielem, const int* ipoi1, const int*, const int* nsurf, const int* blref,
-                int* npoi1, int* nbou1, const int* mesup, int* nesup, int* elsup, int* ilsup,
-                const int* mfsup, int* nfsup, int* fasup, int* ifsup, int* ierro) {
+                const int* mboun, const int*, const int*, int* npoin, int* nboun,
+                const int* /*nface*/, const int* nelem, const int* nconi, const int* nconr,
+                double* coord, int* lpoib, int* lpoin, int* bconi, double* bconr,
+                const int* /*bface*/, const int* /*fsufa*/, const int* /*lfasu*/, const int* intmat,
+                const int* esuel, const double*, const double*, const int* coltet,
+                const int* /*colfac*/, const int* /*colpoi*/, const int*, const int*, int* mark,
+                int* /*pmark*/, int* /*fmark*/, int* tmark, const int* ip, const int*,
+                const int* ielem, const int* ipoi1, const int*, const int* /*nsurf*/,
+                const int* /*blref*/, int* npoi1, int* nbou1, const int* mesup, int* nesup,
+                int* elsup, int* ilsup, const int* mfsup, int* nfsup, int* fasup, int* /*ifsup*/,
+                int* ierro) {
   if (*npoin >= *mpoin)
     point_capacity("  ## ERROR: INSBLPOINT: MEMORY NEEDED ", "  INCREASE MPOIN ", *mpoin);
   const int from = lpoib[*ipoi1 - 1];
@@ -47,12 +49,17 @@ void insblpoint(const int* icol, const int* ndimn, const int* nnode, const int* 
   *nesup = *nfsup = 0;
   lpoib[*npoi1 - 1] = *nbou1;
   lpoin[*npoi1 - 1] = *npoi1;
-  const int iblnd = 1, ilayer = 0;
-  const double blnor[3] = {0.0, 0.0, 0.0};
-  redublgerm0(&iblnd, icol, &ilayer, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, nsurf,
-              coord, lpoib, lpoin, bconi, bconr, ip, ielem, npoi1, blnor, bface, fsufa, lfasu,
-              blref, intmat, esuel, coltet, colfac, colpoi, mark, pmark, fmark, tmark, mesup, nesup,
-              elsup, ilsup, mfsup, nfsup, fasup, ifsup, ierro);
+  *ierro = dravik::detail::point_germ(
+      {.nnode = *nnode, .npoin = npoin, .nelem = nelem, .intmat = intmat, .esuel = esuel},
+      {.coltet = coltet}, {.tmark = tmark, .mark = mark},
+      {.mesup = *mesup,
+       .nesup = nesup,
+       .elsup = elsup,
+       .ilsup = ilsup,
+       .mfsup = *mfsup,
+       .nfsup = nfsup,
+       .fasup = fasup},
+      *icol, *ip, *ielem, *npoi1);
   *nfsup = 0;
   for (int i = 0; i < 3; ++i) {
     const double a = coord[*ndimn * (*ip - 1) + i], b = coord[*ndimn * (*ipoi1 - 1) + i];

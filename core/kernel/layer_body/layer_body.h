@@ -73,9 +73,9 @@ void kr_blbody(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, in
                int* ledg1, int* ledg2, int* ledg3);
 /* Ridge kinds of the interior body edges from the volume angle (<= 160: 5, >= 240: 4) and
    per point the opening and closing ridges at it. A link with no matching edge: code 8. */
-void blcad0(int* ndimn, int* nnode, int* npoin, int* nface, double* coord, int* bface, int* fsufa,
-            int* esufa, double* rface, int* mldat, int* nplay, int* bldat, int* bllnk, int* lopen,
-            int* lclos, int* nedge, int* inpoed, int* ledge);
+void blcad0(const int* ndimn, const int* nnode, int* npoin, int* nface, double* coord, int* bface,
+            int* fsufa, int* esufa, double* rface, int* mldat, int* nplay, int* bldat, int* bllnk,
+            int* lopen, int* lclos, int* nedge, int* inpoed, int* ledge);
 /* The multi-normal hook, switched off: one line, nothing changed. */
 void mulnorm0(int64_t* izor, int* ndimn, int* nnode, int* mface, int* npoin, int* nface, int* nfabo,
               int* nboun, int* nedge, double* coord, double* rface, int* bface, int* lfasu,

@@ -166,7 +166,7 @@ void kr_blsrcinit(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr,
                                                                     .fbase = fbase.data(),
                                                                     .lopen = lopen.data(),
                                                                     .lclose = lclose.data()});
-    const dravik::detail::LayerStep step{&nedge, *nlayer, sizlay, ilayer};
+    const dravik::detail::LayerStep step{&nedge, *nlayer, sizlay, ilayer, blref};
     dravik::detail::prepare_layer_body(v, a, step);
     if (*nfabo < 1) return;
     const auto bo = dravik::table(bfabo, *nnode);

@@ -69,7 +69,7 @@ LayerGrowth layer_growth_of(const int* mldat, const int* nlcob, const int* mplay
                             int* bllnk, double* blnor, int* blcob, int* blpris, int* blnxt,
                             int* blprv, double* blsiz, double* blfac, double* rface, int* fbase,
                             int* esufa, int* bfnor, int* colfac, int* lfabo, const int* mfabo,
-                            int* reflay, int* ilayer, double* bldno) {
+                            int* reflay, int* ilayer, double* bldno, const int* blref) {
   LayerGrowth g;
   layer::LayerArrays& la = g.la;
   la.mldat = *mldat;
@@ -99,7 +99,76 @@ LayerGrowth layer_growth_of(const int* mldat, const int* nlcob, const int* mplay
   g.reflay = reflay;
   g.ilayer = ilayer;
   g.bldno = bldno;
+  g.blref = blref;
   return g;
+}
+
+ReadOnly<BackgroundSurface> background_surface_of(
+    int* iback, const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+    const int* np2ed, const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
+    const double* rfacb, const int* inpoeb, const int* ledgb, const int* hp2ed, const int* lp2ed,
+    const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
+    int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
+    const int* bhacb) {
+  return {.iback = iback,
+          .npoib = npoib,
+          .nboub = nboub,
+          .nfacb = nfacb,
+          .nedgb = nedgb,
+          .np2ed = np2ed,
+          .coorb = coorb,
+          .bfacb = bfacb,
+          .lfasb = lfasb,
+          .fsufb = fsufb,
+          .rfacb = rfacb,
+          .inpoeb = inpoeb,
+          .ledgb = ledgb,
+          .hp2ed = hp2ed,
+          .lp2ed = lp2ed,
+          .lpobb = lpobb,
+          .bboni = bboni,
+          .bbonr = bbonr,
+          .markb = markb,
+          .pmarb = pmarb,
+          .fmarb = fmarb,
+          .emarb = emarb,
+          .fbasb = fbasb,
+          .nnodh = nnodh,
+          .nnoeh = nnoeh,
+          .inpohb = inpohb,
+          .bhacb = bhacb};
+}
+
+ReadOnly<BackgroundMesh> background_mesh_of(const int* npobk, const int* nelbk, const int* nfabk,
+                                            const double* coobk, const double* metbk, int* gerbk,
+                                            const int* intbk, const int* esubk, const int* bfabk,
+                                            const int* fsubk, const int* lfabk, const double* rfabk,
+                                            int* marbk, int* tmrbk, int* fmrbk) {
+  return {.npobk = npobk,
+          .nelbk = nelbk,
+          .nfabk = nfabk,
+          .coobk = coobk,
+          .metbk = metbk,
+          .gerbk = gerbk,
+          .intbk = intbk,
+          .esubk = esubk,
+          .bfabk = bfabk,
+          .fsubk = fsubk,
+          .lfabk = lfabk,
+          .rfabk = rfabk,
+          .marbk = marbk,
+          .tmrbk = tmrbk,
+          .fmrbk = fmrbk};
+}
+
+NormalRecords normal_records_of(const layer::LayerArrays& la) {
+  return {.mldat = la.mldat,
+          .nplay = la.nplay,
+          .bldat = la.bldat,
+          .bllnk = la.bllnk,
+          .nlcob = la.nlcob,
+          .nlnor = la.nlnor,
+          .blcob = la.blcob};
 }
 
 std::string layer_file(const char* folder, const char* leaf) {
@@ -134,7 +203,18 @@ void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, cons
         for (int s = 1; s <= 3; ++s) fbabo[bf(s, f) - 1] = f;
     const int nele_entry = *v.mesh.nelem;
     const int clayer = g.reflay[*g.ilayer - 1];
-    const int iblnd = 0, icol = 0, iprt = 0, mesup = kPassCavity, mfsup = kPassFaces;
+    const int iblnd = 0, iprt = 0;
+    const Options opt{.izor = v.opt.izor, .nopt = niopt, .iopt = w.iiopt, .dopt = w.diopt};
+    const ReadOnly<LinesSurfaces> lines = v.lines;
+    const NormalRecords nrm = normal_records_of(la);
+    int nesup = 0, nfsup = 0;
+    const LayerCavityLists cav{.mesup = kPassCavity,
+                               .nesup = &nesup,
+                               .elsup = w.elsup,
+                               .ilsup = w.ilsup,
+                               .mfsup = kPassFaces,
+                               .nfsup = &nfsup,
+                               .fasup = w.fasup};
 
     int inserted = 0, rejected = 0;
     do {
@@ -145,20 +225,18 @@ void grow_layer_normals(const MeshView& v, const LayerGrowth& g, int nnins, cons
         if (ip < 1 || q < 1) continue;
         const int live = v.stamps.base[q - 1];
         if (live != 0 && im(1, live) > 0) continue;
-        int iebas = v.stamps.base[ip - 1], nesup = 0, nfsup = 0, imem = 0, icode = 0, ierro = 0;
-        insnormal(v.opt.izor, &niopt, w.iiopt, w.diopt, &iblnd, &icol, g.ilayer, &clayer,
-                  &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
-                  &v.mesh.mboun, &v.mesh.melem, &v.mesh.mface, v.mesh.npoin, v.mesh.nboun,
-                  v.mesh.nelem, v.mesh.nface, v.lines.nsurf, v.lines.ndomn, v.mesh.coord,
-                  v.metric.met, v.bnd.lpoib, v.stamps.lpoin, v.bnd.bconi, v.bnd.bconr, &ip, &iebas,
-                  &q, &inor, la.blnor, la.nlnor, &la.nlcob, la.blcob, v.bnd.bface, v.bnd.fsufa,
-                  v.bnd.lfasu, v.layer.blref, v.lines.tagvol, v.mesh.intmat, v.mesh.esuel,
-                  v.meas.coltet, la.colfac, v.meas.colpoi, v.meas.velem, v.meas.helem, v.meas.qelem,
-                  v.meas.aface, v.meas.qface, g.mfabo, v.layer.nfabo, v.layer.bfabo, v.layer.fsubo,
-                  la.lfabo, la.fbase, v.stamps.base, fbabo, v.stamps.mark, v.stamps.pmark,
-                  v.stamps.fmark, v.stamps.tmark, la.nplay, &la.mldat, la.bldat, la.bllnk, &mesup,
-                  &nesup, w.elsup, w.ilsup, &mfsup, &nfsup, w.fasup, w.ifsup, &iprt, &imem, &icode,
-                  &ierro);
+        nesup = nfsup = 0;
+        int imem = 0, icode = 0;
+        const int ierro = insert_normal(opt, v.mesh, v.bnd, lines, v.metric, v.meas, v.stamps,
+                                        v.layer, g, fbabo, nrm, cav,
+                                        {.iblnd = iblnd,
+                                         .ilayer = *g.ilayer,
+                                         .clayer = clayer,
+                                         .ip = ip,
+                                         .npoi1 = q,
+                                         .inor = inor,
+                                         .iprt = iprt},
+                                        &imem, &icode);
         if (ierro == 0) {
           ++inserted;
           ledge[q - 1] = 0;
@@ -275,7 +353,7 @@ void kr_insmulti(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, 
   const dravik::detail::LayerGrowth g = dravik::detail::layer_growth_of(
       mldat, nlcob, mplay, mlnor, mpris, nplay, nlnor, npris, bldat, bllnk, blnor, blcob, blpris,
       blnxt, blprv, blsiz, blfac, rface, fbase, esufa, bfnor, colfac, lfabo, mfabo, reflay, ilayer,
-      bldno);
+      bldno, blref);
   dravik::detail::grow_layer_normals(v, g, *nnins, lnins);
 }
 

@@ -9,6 +9,7 @@
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/layer_insertion/insertion_pass.h"
 #include "core/kernel/layer_insertion/layer_detail.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
 
@@ -108,8 +109,10 @@ void itftopo(const int* ndimn, const int* nnode, const int* npoin, const int* ne
   dravik::WorkLease<ClaimedRefs> saved(static_cast<size_t>(n) + 1);
   Rebuild rebuild(*nele0, *nelem, coltet, nfabo, lfabo, saved.data());
 
+  // The hash routines take their sizes by writable address; they only read them.
+  int heads = *nhash, room = *mstor;
   // Links between the new faces.
-  kr_inihshefr(const_cast<int*>(nhash), nhshe, hshed);
+  kr_inihshefr(&heads, nhshe, hshed);
   for (int i = 1; i <= n; ++i) {
     lstor[i - 1] = 0;
     for (int k = 1; k <= 3; ++k) lv(k, i) = 0;
@@ -117,8 +120,7 @@ void itftopo(const int* ndimn, const int* nnode, const int* npoin, const int* ne
       (say(" itf-topo bface ") << vertex(1, i) << vertex(2, i) << vertex(3, i)).write();
     for (int k = 1; k <= 3; ++k) {
       int a = edge_end(0, k, i), b = edge_end(1, k, i), fi = i, kk = k, rec = 0, err = 0;
-      kr_addhshefr(&a, &b, &fi, &kk, const_cast<int*>(nhash), const_cast<int*>(mstor), nhshe, hshed,
-                   leedg, &rec, &err);
+      kr_addhshefr(&a, &b, &fi, &kk, &heads, &room, nhshe, hshed, leedg, &rec, &err);
       if (err != 0) {
         say("  ## ERROR: ITFTOPO: ISSUE WITH HASH TAB ").write();
         rebuild.undo();
@@ -170,7 +172,7 @@ void itftopo(const int* ndimn, const int* nnode, const int* npoin, const int* ne
       }
       if (!needed) continue;
       int rec = 0, err = 0;
-      kr_findhshefr(&a, &b, const_cast<int*>(nhash), nhshe, hshed, leedg, &rec, &err);
+      kr_findhshefr(&a, &b, &heads, nhshe, hshed, leedg, &rec, &err);
       if (rec == 0) {
         (say("  ## ERROR: ITFTOPO: MISSING AN EDGE ") << a << b).write();
         (say("  IP ") << *ip << " NPOI1 " << *npoi1).write();
@@ -198,7 +200,7 @@ void itftopo(const int* ndimn, const int* nnode, const int* npoin, const int* ne
         }
         say("  --- line cavity ").write();
         for (int e = 1; e <= *nline; ++e) (say(" edge ") << ln(1, e) << ln(2, e)).write();
-        kr_prthshefr(const_cast<int*>(nhash), const_cast<int*>(mstor), nhshe, hshed, leedg);
+        kr_prthshefr(&heads, &room, nhshe, hshed, leedg);
         rebuild.undo();
         // Dumps of fixed names: only when debugging was asked for.
         if (dbugf >= 1) {
@@ -252,7 +254,7 @@ void itftopo(const int* ndimn, const int* nnode, const int* npoin, const int* ne
       if (nb > 0 && lstor[nb - 1] == lstor[i - 1]) {
         (say("  ## ERROR: ITFTOPO: VIEWING ITSELF ") << i << k).write();
         (say("  CURRENT CHOICE  ") << nb << "  number of faces " << n).write();
-        kr_prthshefr(const_cast<int*>(nhash), const_cast<int*>(mstor), nhshe, hshed, leedg);
+        kr_prthshefr(&heads, &room, nhshe, hshed, leedg);
         (say("  levoi(i,ie) ") << nb).write();
         (say("  ie          ") << i).write();
         (say("  lstor(levoi(i,ie)) ") << lstor[nb - 1]).write();
@@ -316,36 +318,33 @@ void itftopo(const int* ndimn, const int* nnode, const int* npoin, const int* ne
   }
 }
 
-void itfupdate(const int* ilayer, const int* clayer, const int* iblnd, const int* ndimn,
-               const int* nnode, const int* npoin, const int* nboun, const int* nele0,
-               const int* nelem, const int* nfac0, const int* nface, const int* ip,
-               const int* npoi1, const int* inor, const double* coord, const int* colpoi,
-               const int* lpoib, int* base, int* fbabo, const int* intmat, const int* esuel,
-               int* coltet, const int* bface, const int* fsufa, const int* lfasu, int* colfac,
-               const int* ndomn, const int* tagvol, const int* mfabo, int* nfabo, int* bfabo,
-               int* fsubo, int* lfabo, int* mark, int* pmark, int* tmark, int* fmark,
-               const int* mesup, int* nesup, int* elsup, int* ilsup, const int* nlist,
-               const int* list, const int* nline, const int* line, const int* ivol, const int* iprt,
-               int* ierro) {
-  (void)nboun, (void)colpoi, (void)lpoib, (void)tmark, (void)ilsup;
-  const auto im = dravik::table<4>(intmat);
-  const auto ev = dravik::table<4>(esuel);
-  const auto bf = dravik::table<4>(bfabo);
-  const auto fs = dravik::table<4>(fsubo);
-  for (int ie = *nele0 + 1; ie <= *nelem; ++ie)
+}  // extern "C"
+
+namespace dravik::detail {
+
+int update_interface(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                     const ReadOnly<LinesSurfaces>& lines, const Measures& meas, const Stamps& st,
+                     const LayerSurfaces& lay, const LayerGrowth& g, int* fbabo,
+                     const LayerCavityLists& cav, const InterfaceInsertion& in) {
+  int code = 0;
+  const auto im = dravik::table<4>(mesh.intmat);
+  const auto ev = dravik::table<4>(mesh.esuel);
+  const auto bf = dravik::table<4>(lay.bfabo);
+  const auto fs = dravik::table<4>(lay.fsubo);
+  for (int ie = in.nele0 + 1; ie <= *mesh.nelem; ++ie)
     if (im(1, ie) > 0)
-      for (int s = 1; s <= 4; ++s) base[im(s, ie) - 1] = ie;
-  for (int f = *nfac0 + 1; f <= *nface; ++f) colfac[f - 1] = 0;
+      for (int s = 1; s <= 4; ++s) st.base[im(s, ie) - 1] = ie;
+  for (int f = in.nfac0 + 1; f <= *mesh.nface; ++f) g.la.colfac[f - 1] = 0;
 
   auto stamp_listed = [&] {
-    ++*mark;
-    for (int l = 0; l < *nlist; ++l)
-      if (list[l] > 0)
-        for (int s = 1; s <= 3; ++s) pmark[bf(s, list[l]) - 1] = *mark;
+    ++*st.mark;
+    for (int l = 0; l < in.nlist; ++l)
+      if (in.list[l] > 0)
+        for (int s = 1; s <= 3; ++s) st.pmark[bf(s, in.list[l]) - 1] = *st.mark;
   };
   auto stamped = [&](int ie) {
     int c = 0;
-    for (int s = 1; s <= 4; ++s) c += pmark[im(s, ie) - 1] == *mark;
+    for (int s = 1; s <= 4; ++s) c += st.pmark[im(s, ie) - 1] == *st.mark;
     return c;
   };
   // Which vertices of ie hold those of face f (flags by local vertex); how many of f are held.
@@ -360,19 +359,19 @@ void itfupdate(const int* ilayer, const int* clayer, const int* iblnd, const int
     return count;
   };
 
-  if (*ivol == 1) {
+  if (in.ivol == 1) {
     stamp_listed();
-    if (*nelem <= *nele0) return;
-    for (int ie = *nele0 + 1; ie <= *nelem; ++ie) {
+    if (*mesh.nelem <= in.nele0) return code;
+    for (int ie = in.nele0 + 1; ie <= *mesh.nelem; ++ie) {
       (say("check tet ") << ie).write();
       (say("tet : ") << im(1, ie) << im(2, ie) << im(3, ie) << im(4, ie)).write();
       if (im(1, ie) < 1) {
         say("tet not ok").write();
         continue;
       }
-      if (stamped(ie) < 3 || *nlist <= 0) continue;
-      for (int l = 0; l < *nlist; ++l) {
-        const int f = list[l];
+      if (stamped(ie) < 3 || in.nlist <= 0) continue;
+      for (int l = 0; l < in.nlist; ++l) {
+        const int f = in.list[l];
         if (f <= 0) continue;
         bool held[4] = {false, false, false, false};
         if (match(ie, f, held) != 3) continue;
@@ -390,75 +389,124 @@ void itfupdate(const int* ilayer, const int* clayer, const int* iblnd, const int
         fs(4, f) = off;
       }
     }
-    return;
+    return code;
   }
 
-  if (*inor != 0) {
+  if (in.inor != 0) {
     stamp_listed();
-    if (*iblnd != 0) return;
-    for (int ie = *nele0 + 1; ie <= *nelem; ++ie) {
+    if (in.iblnd != 0) return code;
+    for (int ie = in.nele0 + 1; ie <= *mesh.nelem; ++ie) {
       if (im(1, ie) <= 0 || stamped(ie) < 3) continue;
-      for (int l = 0; l < *nlist; ++l) {
-        const int f = list[l];
+      for (int l = 0; l < in.nlist; ++l) {
+        const int f = in.list[l];
         bool held[4] = {false, false, false, false};
         if (f <= 0 || match(ie, f, held) != 3) continue;
-        if (*iprt == 1) {
-          (say(" coltet(ie)      ") << coltet[ie - 1]).write();
-          (say(" reflay(ilahyer) ") << *clayer).write();
+        if (in.iprt == 1) {
+          (say(" coltet(ie)      ") << meas.coltet[ie - 1]).write();
+          (say(" reflay(ilahyer) ") << in.clayer).write();
         }
-        coltet[ie - 1] = *clayer;
+        meas.coltet[ie - 1] = in.clayer;
         break;
       }
     }
   }
-  if (*iprt == 1) {
-    (say(" clayer ") << *clayer).write();
+  if (in.iprt == 1) {
+    (say(" clayer ") << in.clayer).write();
     // The caller's list holds mesup entries: the new tetrahedra past it are not listed.
-    const int fresh = std::max(0, *nelem - *nele0);
-    *nesup = std::min(fresh, *mesup);
-    for (int i = 1; i <= *nesup; ++i) elsup[i - 1] = *nele0 + i;
+    const int fresh = std::max(0, *mesh.nelem - in.nele0);
+    *cav.nesup = std::min(fresh, cav.mesup);
+    for (int i = 1; i <= *cav.nesup; ++i) cav.elsup[i - 1] = in.nele0 + i;
   }
 
-  *ierro = 0;
+  code = 0;
   dravik::run_entry([&] {
     dravik::WorkLease<UpdateLists> lease(1);
     UpdateWork& w = lease[0];
     int heads = kHashHeads, cap = kHashRecords, count = 0;
     kr_inihshbfa(&heads, &count, w.face_heads);
-    for (int ie = *nele0 + 1; ie <= *nelem && *ierro == 0; ++ie) {
-      if (im(1, ie) <= 0 || coltet[ie - 1] != *clayer) continue;
+    for (int ie = in.nele0 + 1; ie <= *mesh.nelem && code == 0; ++ie) {
+      if (im(1, ie) <= 0 || meas.coltet[ie - 1] != in.clayer) continue;
       for (int j = 1; j <= 4; ++j) {
         const int ivoi = ev(j, ie);
-        if (ivoi <= 0 || layer_colour(tagvol, coltet[ivoi - 1])) continue;
+        if (ivoi <= 0 || layer_colour(lines.tagvol, meas.coltet[ivoi - 1])) continue;
         int a = im(lnofa[j - 1][0], ie), b = im(lnofa[j - 1][1], ie), c = im(lnofa[j - 1][2], ie);
         int e = ie, jj = j, rec = 0, err = 0;
         kr_addhshbfa(&a, &b, &c, &e, &jj, &heads, &cap, &count, w.face_heads, w.faces, &rec, &err);
         if (err != 0) {
-          (say("  ## ERROR: UPDATEITFBO: HASH TAB FULL ") << *ip).write();
-          itferror(nele0, nelem, coltet);
-          *ierro = 501;
+          (say("  ## ERROR: UPDATEITFBO: HASH TAB FULL ") << in.ip).write();
+          itferror(&in.nele0, mesh.nelem, meas.coltet);
+          code = 501;
           break;
         }
       }
     }
-    if (*ierro != 0) return;
-    if (*iprt == 1) {
+    if (code != 0) return;
+    if (in.iprt == 1) {
       (say(" number of itf faces     ") << count).write();
-      (say(" initial number of faces ") << *nlist).write();
-      (say(" nface0,nface ") << *nfac0 << *nface).write();
+      (say(" initial number of faces ") << in.nlist).write();
+      (say(" nface0,nface ") << in.nfac0 << *mesh.nface).write();
     }
     int nhshe = 0;
-    itftopo(ndimn, nnode, npoin, nele0, nelem, nface, ip, npoi1, coord, bface, fsufa, lfasu, intmat,
-            esuel, coltet, ndomn, tagvol, &count, w.faces, w.levoi, w.lstor, &heads, &cap, &nhshe,
-            w.edge_heads, w.edges, mfabo, nfabo, bfabo, fsubo, lfabo, fbabo, mark, fmark, nlist,
-            list, nline, line, iprt, ierro);
+    itftopo(&mesh.ndimn, &mesh.nnode, mesh.npoin, &in.nele0, mesh.nelem, mesh.nface, &in.ip,
+            &in.npoi1, mesh.coord, bnd.bface, bnd.fsufa, bnd.lfasu, mesh.intmat, mesh.esuel,
+            meas.coltet, lines.ndomn, lines.tagvol, &count, w.faces, w.levoi, w.lstor, &heads, &cap,
+            &nhshe, w.edge_heads, w.edges, g.mfabo, lay.nfabo, lay.bfabo, lay.fsubo, g.la.lfabo,
+            fbabo, st.mark, st.fmark, &in.nlist, in.list, &in.nline, in.line, &in.iprt, &code);
     // Every later point would fail the same way: the layers stop here, and so does the run.
-    if (*ierro == kNoColumnLeft) {
-      (say("  ## ERROR: ITFUPDATE: THE INTERFACE FACES FILL THEIR STORAGE AT LAYER ") << *ilayer)
+    if (code == kNoColumnLeft) {
+      (say("  ## ERROR: ITFUPDATE: THE INTERFACE FACES FILL THEIR STORAGE AT LAYER ") << in.ilayer)
           .write();
       dravik::raise_exit(DRAVIK_EXIT_MEMORY);
     }
   });
+  return code;
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void itfupdate(const int* ilayer, const int* clayer, const int* iblnd, const int* ndimn,
+               const int* nnode, const int* npoin, const int* nboun, const int* nele0,
+               const int* nelem, const int* nfac0, const int* nface, const int* ip,
+               const int* npoi1, const int* inor, const double* coord, const int* /*colpoi*/,
+               const int* /*lpoib*/, int* base, int* fbabo, const int* intmat, const int* esuel,
+               int* coltet, const int* bface, const int* fsufa, const int* lfasu, int* colfac,
+               const int* ndomn, const int* tagvol, const int* mfabo, int* nfabo, int* bfabo,
+               int* fsubo, int* lfabo, int* mark, int* pmark, int* /*tmark*/, int* fmark,
+               const int* mesup, int* nesup, int* elsup, int* ilsup, const int* nlist,
+               const int* list, const int* nline, const int* line, const int* ivol, const int* iprt,
+               int* ierro) {
+  using namespace dravik::detail;
+  const LayerGrowth g{.la = {.colfac = colfac, .lfabo = lfabo}, .mfabo = mfabo};
+  *ierro = update_interface({.ndimn = *ndimn,
+                             .nnode = *nnode,
+                             .npoin = npoin,
+                             .nelem = nelem,
+                             .nface = nface,
+                             .nboun = nboun,
+                             .coord = coord,
+                             .intmat = intmat,
+                             .esuel = esuel},
+                            {.bface = bface, .lfasu = lfasu, .fsufa = fsufa},
+                            {.ndomn = ndomn, .tagvol = tagvol}, {.coltet = coltet},
+                            {.base = base, .pmark = pmark, .fmark = fmark, .mark = mark},
+                            {.nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo}, g, fbabo,
+                            {.mesup = *mesup, .nesup = nesup, .elsup = elsup, .ilsup = ilsup},
+                            {.ilayer = *ilayer,
+                             .clayer = *clayer,
+                             .iblnd = *iblnd,
+                             .nele0 = *nele0,
+                             .nfac0 = *nfac0,
+                             .ip = *ip,
+                             .npoi1 = *npoi1,
+                             .inor = *inor,
+                             .nlist = *nlist,
+                             .list = list,
+                             .nline = *nline,
+                             .line = line,
+                             .ivol = *ivol,
+                             .iprt = *iprt});
 }
 
 }  // extern "C"

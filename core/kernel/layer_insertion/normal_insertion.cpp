@@ -11,6 +11,7 @@
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
+#include "core/kernel/layer_insertion/insertion_pass.h"
 #include "core/kernel/layer_insertion/layer_detail.h"
 #include "core/kernel/layer_insertion/layer_insertion.h"
 #include "core/kernel/normal_links/layer_arrays.h"
@@ -140,45 +141,41 @@ void blupdatebase(const int* /*nnode*/, const int* /*npoin*/, const int* /*nboun
       for (int s = 1; s <= 4; ++s) base[im(s, ie) - 1] = ie;
 }
 
-void insnormal(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const int* iblnd,
-               const int* /*icol*/, const int* ilayer, const int* clayer, const int* ndimn,
-               const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-               const int* mboun, const int* melem, const int* mface, int* npoin, int* nboun,
-               int* nelem, int* nface, const int* nsurf, const int* ndomn, double* coord,
-               double* met, int* lpoib, int* lpoin, int* bconi, double* bconr, const int* ip,
-               const int* /*iebas*/, const int* npoi1, const int* inor, const double* /*blnor*/,
-               const int* nlnor, const int* nlcob, const int* blcob, int* bface, int* fsufa,
-               int* lfasu, const int* blref, const int* tagvol, int* intmat, int* esuel,
-               int* coltet, int* colfac, int* colpoi, double* velem, double* helem, double* qelem,
-               double* aface, double* qface, const int* mfabo, int* nfabo, int* bfabo, int* fsubo,
-               int* lfabo, int* fbase, int* base, int* fbabo, int* mark, int* pmark, int* fmark,
-               int* tmark, const int* nplay, const int* mldat, const int* bldat, const int* bllnk,
-               const int* mesup, int* nesup, int* elsup, int* ilsup, const int* mfsup, int* nfsup,
-               int* fasup, int* ifsup, const int* iprt, int* imem, int* icode, int* ierro) {
-  (void)ifsup;
-  const auto im = dravik::table<4>(intmat);
-  const auto ev = dravik::table<4>(esuel);
-  const auto bf = dravik::table<4>(bface);
-  const auto ib = dravik::table<4>(bfabo);
-  const auto is = dravik::table<4>(fsubo);
-  const int p = *ip, q = *npoi1;
-  *ierro = 0;
+}  // extern "C"
+
+namespace dravik::detail {
+
+int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
+                  const ReadOnly<LinesSurfaces>& lines, const Metric& metric, const Measures& meas,
+                  const Stamps& st, const LayerSurfaces& lay, const LayerGrowth& g, int* fbabo,
+                  const NormalRecords& nrm, const LayerCavityLists& cav, const NormalInsertion& ins,
+                  int* imem, int* icode) {
+  int status = 0;
+  const auto im = dravik::table<4>(mesh.intmat);
+  const auto ev = dravik::table<4>(mesh.esuel);
+  const auto bf = dravik::table<4>(bnd.bface);
+  const auto ib = dravik::table<4>(lay.bfabo);
+  const auto is = dravik::table<4>(lay.fsubo);
+  const int p = ins.ip, q = ins.npoi1;
+  status = 0;
   *icode = 0;
   dravik::run_entry([&] {
     dravik::WorkLease<NormalLists> lease(1);
     NormalWork& w = lease[0];
     const int mpoil = kChain;
     int npoil = 0;
-    findnorpoin(nlcob, nlnor, inor, blcob, &mpoil, &npoil, w.lpoil, w.lnorl, ierro);
-    if (*ierro != 0) return;
+    findnorpoin(&nrm.nlcob, nrm.nlnor, &ins.inor, nrm.blcob, &mpoil, &npoil, w.lpoil, w.lnorl,
+                &status);
+    if (status != 0) return;
 
     *icode = 1;
     const int mlist = kPatch, mited = kPatchEdges;
     int nlist = 0, nited = 0;
-    findfalist(izor, nnode, npoin, nfabo, bfabo, fsubo, mark, fmark, nplay, mldat, bldat, bllnk,
-               base, fbabo, nlnor, nlcob, blcob, &npoil, w.lpoil, w.lnorl, &mlist, &nlist, w.list,
-               &mited, &nited, w.itedg, iprt, ierro);
-    if (*ierro != 0) return;
+    findfalist(opt.izor, &mesh.nnode, mesh.npoin, lay.nfabo, lay.bfabo, lay.fsubo, st.mark,
+               st.fmark, nrm.nplay, &nrm.mldat, nrm.bldat, nrm.bllnk, st.base, fbabo, nrm.nlnor,
+               &nrm.nlcob, nrm.blcob, &npoil, w.lpoil, w.lnorl, &mlist, &nlist, w.list, &mited,
+               &nited, w.itedg, &ins.iprt, &status);
+    if (status != 0) return;
 
     // The new point must lie on the free side of every face of its patch.
     if (q < 1) {
@@ -193,30 +190,32 @@ void insnormal(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
       int iroff = 0, nneg = 0;
       double vol = 0, vmin = 0;
       const double htar2 = -1;
-      voltetloc3(&nd, &nn, npoin, &one, &one, &one, tet, coord, &vol, &iroff, &nneg, &vmin, &htar2);
+      voltetloc3(&nd, &nn, mesh.npoin, &one, &one, &one, tet, mesh.coord, &vol, &iroff, &nneg,
+                 &vmin, &htar2);
       if (vol > 0 && iroff == 0) continue;
-      if (revalidated || blcob[*nlcob * (*inor - 1)] != 0) {
-        *ierro = kNotSeen;
+      if (revalidated || nrm.blcob[nrm.nlcob * (ins.inor - 1)] != 0) {
+        status = kNotSeen;
         return;
       }
       revalidated = true;
       double rnewn[3] = {0, 0, 0};
       int err = 0;
-      revalnor(ndimn, nnode, npoin, nfabo, ip, npoi1, coord, bfabo, &nlist, w.list, rnewn, &err);
+      revalnor(&mesh.ndimn, &mesh.nnode, mesh.npoin, lay.nfabo, &ins.ip, &ins.npoi1, mesh.coord,
+               lay.bfabo, &nlist, w.list, rnewn, &err);
       l = -1;
     }
 
     // Border edges of the interface that the insertion removes: those at a chain point.
-    ++*mark;
-    for (int i = 0; i < npoil; ++i) pmark[w.lpoil[i] - 1] = *mark;
+    ++*st.mark;
+    for (int i = 0; i < npoil; ++i) st.pmark[w.lpoil[i] - 1] = *st.mark;
     int nline = 0;
     for (int l = 0; l < nlist; ++l) {
       const int f = w.list[l];
       for (int j = 1; j <= 3; ++j) {
         const int a = ib(tri_lnoed[j - 1][0], f), b = ib(tri_lnoed[j - 1][1], f);
-        if (is(j, f) >= 1 || (pmark[a - 1] != *mark && pmark[b - 1] != *mark)) continue;
+        if (is(j, f) >= 1 || (st.pmark[a - 1] != *st.mark && st.pmark[b - 1] != *st.mark)) continue;
         if (nline >= kBorderEdges) {
-          *ierro = kBorderEdgesFull;
+          status = kBorderEdgesFull;
           return;
         }
         w.line[2 * nline] = a;
@@ -227,27 +226,28 @@ void insnormal(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
 
     // Appends a tetrahedron to the cavity with its boundary faces at ip; a refusal code or 0.
     auto take = [&](int e) {
-      if (tmark[e - 1] == *mark) return 0;
-      tmark[e - 1] = *mark;
-      if (*nesup >= *mesup) return kCavityFull;
-      elsup[(*nesup)++] = e;
+      if (st.tmark[e - 1] == *st.mark) return 0;
+      st.tmark[e - 1] = *st.mark;
+      if (*cav.nesup >= cav.mesup) return kCavityFull;
+      cav.elsup[(*cav.nesup)++] = e;
       for (int j = 1; j <= 4; ++j) {
         const int b = -ev(j, e);
         if (b <= 0 || (bf(1, b) != p && bf(2, b) != p && bf(3, b) != p)) continue;
-        if (*nfsup >= *mfsup) return kBoundaryFacesFull;
-        fasup[(*nfsup)++] = b;
+        if (*cav.nfsup >= cav.mfsup) return kBoundaryFacesFull;
+        cav.fasup[(*cav.nfsup)++] = b;
       }
       return 0;
     };
     auto germ_of = [&](int f, int* germ) {
       int err = 0;
-      *germ = fabogerm(nnode, nfabo, nelem, bface, intmat, esuel, &ib(4, f), &is(4, f), &err);
+      *germ = fabogerm(&mesh.nnode, lay.nfabo, mesh.nelem, bnd.bface, mesh.intmat, mesh.esuel,
+                       &ib(4, f), &is(4, f), &err);
       if (*germ == 0) {
         (say(" from bfabo ") << f << ib(1, f) << ib(2, f) << ib(3, f) << ib(4, f)).write();
         return 1;
       }
-      if (layer_colour(tagvol, coltet[*germ - 1])) {
-        invalid_colour(*germ, coltet[*germ - 1], *inor, p, q);
+      if (layer_colour(lines.tagvol, meas.coltet[*germ - 1])) {
+        invalid_colour(*germ, meas.coltet[*germ - 1], ins.inor, p, q);
         return 1;
       }
       return 0;
@@ -257,23 +257,23 @@ void insnormal(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
     int nele0 = 0, nfac0 = 0;
     for (;;) {
       *icode = 2;
-      ++*mark;
-      *nesup = *nfsup = 0;
+      ++*st.mark;
+      *cav.nesup = *cav.nfsup = 0;
       for (int l = 0; l < nlist; ++l) {
         int germ = 0;
-        if ((*ierro = germ_of(w.list[l], &germ)) != 0) return;
-        if ((*ierro = take(germ)) != 0) return;
+        if ((status = germ_of(w.list[l], &germ)) != 0) return;
+        if ((status = take(germ)) != 0) return;
       }
       const auto ed = dravik::table<3>(w.itedg);
       for (int k = 1; k <= nited; ++k) {
         const int a = ed(1, k), b = ed(2, k), f = ed(3, k);
         if (f < 1) {
           (say("  ## ERROR: INSNORMAL: INVALID GERM IN ITEDGE  ")).write();
-          (say("  IFA = ") << f << *inor << p << q).write();
+          (say("  IFA = ") << f << ins.inor << p << q).write();
           dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
         }
         int germ = 0;
-        if ((*ierro = germ_of(f, &germ)) != 0) return;
+        if ((status = germ_of(f, &germ)) != 0) return;
         int o = -1;
         for (int e = 0; e < 6 && o < 0; ++e)
           if (dravik::detail::same_edge(a, b, im(lnoed_oriented[e][0], germ),
@@ -284,124 +284,220 @@ void insnormal(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
           (say("  IN ELEMENT ") << germ << "= " << im(1, germ) << im(2, germ) << im(3, germ)
                                 << im(4, germ))
               .write();
-          *ierro = 1;
+          status = 1;
           return;
         }
         const int v1 = im(lnoed_oriented[o][0], germ), v2 = im(lnoed_oriented[o][1], germ),
                   v3 = im(lnoed_oriented[o][2], germ), v4 = im(lnoed_oriented[o][3], germ);
         const int merng = kShell;
         int nerng = 0, ienf1 = 0, ienf2 = 0, iopen = 0, err = 0;
-        shell3nm(nnode, nelem, npoin, &germ, &v1, &v2, &v3, &v4, intmat, esuel, &merng, &nerng,
-                 w.shell, &ienf1, &ienf2, &iopen, &err);
+        shell3nm(&mesh.nnode, mesh.nelem, mesh.npoin, &germ, &v1, &v2, &v3, &v4, mesh.intmat,
+                 mesh.esuel, &merng, &nerng, w.shell, &ienf1, &ienf2, &iopen, &err);
         if (err != 0) {
           (say("  ## ERROR:INSNORMAL: SHELL3NM FAILS ") << a << b).write();
           (say("  IELEM ") << germ << "=" << im(1, germ) << im(2, germ) << im(3, germ)
                            << im(4, germ))
               .write();
-          *ierro = 1;
+          status = 1;
           return;
         }
         for (int s = 0; s < nerng; ++s) {
           const int e = w.shell[s];
-          if (layer_colour(tagvol, coltet[e - 1])) continue;
-          if ((*ierro = take(e)) != 0) return;
+          if (layer_colour(lines.tagvol, meas.coltet[e - 1])) continue;
+          if ((status = take(e)) != 0) return;
         }
       }
 
       // A boundary point starts from the faces of the cavity that are not a layer wall.
       int ngefa = 0;
-      if (lpoib[q - 1] > 0) {
-        for (int n = 0; n < *nfsup && ngefa < kSurfaceCavity; ++n)
-          if (blref[lfasu[fasup[n] - 1] - 1] != 1) w.gefac[ngefa++] = fasup[n];
+      if (bnd.lpoib[q - 1] > 0) {
+        for (int n = 0; n < *cav.nfsup && ngefa < kSurfaceCavity; ++n)
+          if (g.blref[bnd.lfasu[cav.fasup[n] - 1] - 1] != 1) w.gefac[ngefa++] = cav.fasup[n];
         if (ngefa == 0) {
           (say("  ## ngefa = 0 for surface points (ip,npoi1) = ") << p << q).write();
-          for (int n = 0; n < *nesup; ++n) {
-            const int e = elsup[n];
+          for (int n = 0; n < *cav.nesup; ++n) {
+            const int e = cav.elsup[n];
             (say(" elem ") << e << "= " << im(1, e) << im(2, e) << im(3, e) << im(4, e)
-                           << lpoib[im(1, e) - 1] << lpoib[im(2, e) - 1] << lpoib[im(3, e) - 1]
-                           << lpoib[im(4, e) - 1])
+                           << bnd.lpoib[im(1, e) - 1] << bnd.lpoib[im(2, e) - 1]
+                           << bnd.lpoib[im(3, e) - 1] << bnd.lpoib[im(4, e) - 1])
                 .write();
           }
-          *ierro = 500;
+          status = 500;
           return;
         }
       }
 
       const int off = 0;
-      inssetdebug(niopt, iiopt, diopt, &off);
+      inssetdebug(&opt.nopt, opt.iopt, opt.dopt, &off);
       *icode = 3;
-      nele0 = *nelem;
-      nfac0 = *nface;
-      const int nes0 = *nesup, nfs0 = *nfsup;
+      nele0 = *mesh.nelem;
+      nfac0 = *mesh.nface;
+      const int nes0 = *cav.nesup, nfs0 = *cav.nfsup;
       dravik::WorkLease<SavedCavity> saved(static_cast<size_t>(nes0 + nfs0) + 1);
-      std::copy(elsup, elsup + nes0, saved.data());
-      std::copy(fasup, fasup + nfs0, saved.data() + nes0);
+      std::copy(cav.elsup, cav.elsup + nes0, saved.data());
+      std::copy(cav.fasup, cav.fasup + nfs0, saved.data() + nes0);
       const int nstat = 10;
       int istat[10] = {0}, code = 0;
       double rstat[10] = {0};
       auto insert = [&](int point) {
-        insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-                  npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib,
-                  lpoin, bconi, bconr, &point, met, &ngefa, w.gefac, velem, helem, qelem, aface,
-                  qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, mfsup,
-                  nfsup, fasup, mesup, nesup, elsup, imem, &nstat, istat, rstat, &code);
+        insmetgen(opt.izor, &opt.nopt, opt.iopt, opt.dopt, &mesh.ndimn, &mesh.nnode, &mesh.nconi,
+                  &mesh.nconr, &mesh.melem, &mesh.mpoin, &mesh.mboun, &mesh.mface, mesh.npoin,
+                  mesh.nboun, mesh.nelem, mesh.nface, mesh.coord, mesh.intmat, mesh.esuel,
+                  bnd.bface, bnd.fsufa, bnd.lfasu, bnd.lpoib, st.lpoin, bnd.bconi, bnd.bconr,
+                  &point, metric.met, &ngefa, w.gefac, meas.velem, meas.helem, meas.qelem,
+                  meas.aface, meas.qface, st.pmark, st.fmark, st.tmark, st.mark, lines.nsurf,
+                  g.blref, meas.colpoi, meas.coltet, g.la.colfac, &cav.mfsup, cav.nfsup, cav.fasup,
+                  &cav.mesup, cav.nesup, cav.elsup, imem, &nstat, istat, rstat, &code);
         return code;
       };
       if (insert(q) == 0) break;
-      (say(" ## ERROR : tofix: insmetgen ") << code << *nesup).write();
-      if (lpoib[q - 1] > 0) {
-        (say(" boundary condition    ") << bconi[*nconi * (lpoib[q - 1] - 1) + 3]).write();
+      (say(" ## ERROR : tofix: insmetgen ") << code << *cav.nesup).write();
+      if (bnd.lpoib[q - 1] > 0) {
+        (say(" boundary condition    ") << bnd.bconi[mesh.nconi * (bnd.lpoib[q - 1] - 1) + 3])
+            .write();
         (say(" surface in the cavity ") << ngefa).write();
-        (say(" ierro ") << code << " iprt " << *iprt).write();
+        (say(" ierro ") << code << " iprt " << ins.iprt).write();
       }
       if (restart) {
-        *ierro = code;
+        status = code;
         return;
       }
       restart = true;
-      const int npoin0 = *npoin, nboun0 = *nboun;
-      nele0 = *nelem;
-      nfac0 = *nface;
+      const int npoin0 = *mesh.npoin, nboun0 = *mesh.nboun;
+      nele0 = *mesh.nelem;
+      nfac0 = *mesh.nface;
       int err = 0;
-      blclone(ndimn, nconi, nconr, mpoin, mboun, npoin, nboun, ip, npoi1, coord, lpoib, lpoin,
-              bconi, bconr, pmark, colpoi, base, fbase, met, &err);
+      blclone(&mesh.ndimn, &mesh.nconi, &mesh.nconr, &mesh.mpoin, &mesh.mboun, mesh.npoin,
+              mesh.nboun, &ins.ip, &ins.npoi1, mesh.coord, bnd.lpoib, st.lpoin, bnd.bconi,
+              bnd.bconr, st.pmark, meas.colpoi, st.base, g.la.fbase, metric.met, &err);
       if (err != 0) {
         *imem = 1;
-        *ierro = 1;
+        status = 1;
         return;
       }
-      *nesup = nes0;
-      *nfsup = nfs0;
-      std::copy(saved.data(), saved.data() + nes0, elsup);
-      std::copy(saved.data() + nes0, saved.data() + nes0 + nfs0, fasup);
-      if (insert(*npoin) != 0) {
-        *npoin = npoin0;
-        *nboun = nboun0;
-        *ierro = code + 2000;
+      *cav.nesup = nes0;
+      *cav.nfsup = nfs0;
+      std::copy(saved.data(), saved.data() + nes0, cav.elsup);
+      std::copy(saved.data() + nes0, saved.data() + nes0 + nfs0, cav.fasup);
+      if (insert(*mesh.npoin) != 0) {
+        *mesh.npoin = npoin0;
+        *mesh.nboun = nboun0;
+        status = code + 2000;
         return;
       }
-      blupdatebase(nnode, npoin, nboun, &nele0, nelem, &nfac0, nface, intmat, coltet, bface, colfac,
-                   lpoib, base, fbase);
+      blupdatebase(&mesh.nnode, mesh.npoin, mesh.nboun, &nele0, mesh.nelem, &nfac0, mesh.nface,
+                   mesh.intmat, meas.coltet, bnd.bface, g.la.colfac, bnd.lpoib, st.base,
+                   g.la.fbase);
     }
-    blupdatebase(nnode, npoin, nboun, &nele0, nelem, &nfac0, nface, intmat, coltet, bface, colfac,
-                 lpoib, base, fbase);
-    if (lpoib[q - 1] > 0 && fbase[lpoib[q - 1] - 1] == 0) {
+    blupdatebase(&mesh.nnode, mesh.npoin, mesh.nboun, &nele0, mesh.nelem, &nfac0, mesh.nface,
+                 mesh.intmat, meas.coltet, bnd.bface, g.la.colfac, bnd.lpoib, st.base, g.la.fbase);
+    if (bnd.lpoib[q - 1] > 0 && g.la.fbase[bnd.lpoib[q - 1] - 1] == 0) {
       (say("  ## ERROR: KR_INSNORMA: SURFACE POINT NOT CONNECTED ") << p << q).write();
       if (dbugf >= 1) {
         static constexpr char kDump[] = "intsurf1.meshb";
-        zmfwrtmshsurfref(kDump, ndimn, npoin, nfabo, coord, bfabo, lfabo,
-                         static_cast<int>(sizeof kDump - 1));
+        zmfwrtmshsurfref(kDump, &mesh.ndimn, mesh.npoin, lay.nfabo, mesh.coord, lay.bfabo,
+                         g.la.lfabo, static_cast<int>(sizeof kDump - 1));
       }
       dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
     }
     *icode = 4;
-    const int ivol = blinsgetivol(niopt, iiopt, diopt);
-    itfupdate(ilayer, clayer, iblnd, ndimn, nnode, npoin, nboun, &nele0, nelem, &nfac0, nface, ip,
-              npoi1, inor, coord, colpoi, lpoib, base, fbabo, intmat, esuel, coltet, bface, fsufa,
-              lfasu, colfac, ndomn, tagvol, mfabo, nfabo, bfabo, fsubo, lfabo, mark, pmark, tmark,
-              fmark, mesup, nesup, elsup, ilsup, &nlist, w.list, &nline, w.line, &ivol, iprt,
-              ierro);
+    const int ivol = blinsgetivol(&opt.nopt, opt.iopt, opt.dopt);
+    status = update_interface(mesh, bnd, lines, meas, st, lay, g, fbabo, cav,
+                              {.ilayer = ins.ilayer,
+                               .clayer = ins.clayer,
+                               .iblnd = ins.iblnd,
+                               .nele0 = nele0,
+                               .nfac0 = nfac0,
+                               .ip = ins.ip,
+                               .npoi1 = ins.npoi1,
+                               .inor = ins.inor,
+                               .nlist = nlist,
+                               .list = w.list,
+                               .nline = nline,
+                               .line = w.line,
+                               .ivol = ivol,
+                               .iprt = ins.iprt});
   });
+  return status;
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void insnormal(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const int* iblnd,
+               const int* /*icol*/, const int* ilayer, const int* clayer, const int* ndimn,
+               const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+               const int* mboun, const int* melem, const int* mface, int* npoin, int* nboun,
+               int* nelem, int* nface, const int* nsurf, const int* ndomn, double* coord,
+               double* met, int* lpoib, int* lpoin, int* bconi, double* bconr, const int* ip,
+               const int* /*iebas*/, const int* npoi1, const int* inor, const double* /*blnor*/,
+               const int* nlnor, const int* nlcob, const int* blcob, int* bface, int* fsufa,
+               int* lfasu, const int* blref, const int* tagvol, int* intmat, int* esuel,
+               int* coltet, int* colfac, int* colpoi, double* velem, double* helem, double* qelem,
+               double* aface, double* qface, const int* mfabo, int* nfabo, int* bfabo, int* fsubo,
+               int* lfabo, int* fbase, int* base, int* fbabo, int* mark, int* pmark, int* fmark,
+               int* tmark, const int* nplay, const int* mldat, const int* bldat, const int* bllnk,
+               const int* mesup, int* nesup, int* elsup, int* ilsup, const int* mfsup, int* nfsup,
+               int* fasup, int* /*ifsup*/, const int* iprt, int* imem, int* icode, int* ierro) {
+  using namespace dravik::detail;
+  const LayerGrowth g{
+      .la = {.fbase = fbase, .colfac = colfac, .lfabo = lfabo}, .mfabo = mfabo, .blref = blref};
+  *ierro = insert_normal(
+      {.izor = izor, .nopt = *niopt, .iopt = iiopt, .dopt = diopt},
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .nconi = *nconi,
+       .nconr = *nconr,
+       .mpoin = *mpoin,
+       .melem = *melem,
+       .mface = *mface,
+       .mboun = *mboun,
+       .npoin = npoin,
+       .nelem = nelem,
+       .nface = nface,
+       .nboun = nboun,
+       .coord = coord,
+       .intmat = intmat,
+       .esuel = esuel},
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.nsurf = nsurf, .ndomn = ndomn, .tagvol = tagvol}, {.nnmet = 6, .met = met},
+      {.velem = velem,
+       .qelem = qelem,
+       .helem = helem,
+       .aface = aface,
+       .qface = qface,
+       .colpoi = colpoi,
+       .coltet = coltet},
+      {.base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      {.nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo}, g, fbabo,
+      {.mldat = *mldat,
+       .nplay = nplay,
+       .bldat = bldat,
+       .bllnk = bllnk,
+       .nlcob = *nlcob,
+       .nlnor = nlnor,
+       .blcob = blcob},
+      {.mesup = *mesup,
+       .nesup = nesup,
+       .elsup = elsup,
+       .ilsup = ilsup,
+       .mfsup = *mfsup,
+       .nfsup = nfsup,
+       .fasup = fasup},
+      {.iblnd = *iblnd,
+       .ilayer = *ilayer,
+       .clayer = *clayer,
+       .ip = *ip,
+       .npoi1 = *npoi1,
+       .inor = *inor,
+       .iprt = *iprt},
+      imem, icode);
 }
 
 }  // extern "C"

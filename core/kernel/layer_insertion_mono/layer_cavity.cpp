@@ -179,6 +179,27 @@ bool see_new_point(int ndimn, int npoin, const double* coord, const int* tri, in
   return false;
 }
 
+// A layer cavity needs a chain of at least one front point.
+bool no_chain(int npoil) {
+  if (npoil > 0) return false;
+  (say("  ## ERROR: CREABLCAVITY: ERROR NPOIL ") << npoil).write();
+  return true;
+}
+
+// The interface faces of the cavity elsup(1..nesup) with the interface-edge table inter (as
+// getblinter); returns ierro.
+int cavity_interface(int iprt, const dravik::detail::ReadOnly<dravik::detail::VolumeMesh>& mesh,
+                     const int* coltet, const int* lfasu, const int* blref, int nesup,
+                     const int* elsup, const int64_t* ftag, const int* headf, const int* hashf,
+                     const dravik::detail::InterfaceFaces& ifaces, const MaskTab& inter,
+                     int* lhash) {
+  return collect_interface("  ## ERROR: GETBLINTER: INCREASE MITFA ", iprt, mesh.nnode, mesh.intmat,
+                           mesh.esuel, coltet, lfasu, blref, nesup, elsup, ftag, headf, hashf,
+                           ifaces.mitfa, ifaces.nitfa, ifaces.itfac, ifaces.litfa, &inter, lhash)
+             ? 0
+             : kMonoCapacityFault;
+}
+
 }  // namespace
 
 extern "C" {
@@ -318,82 +339,80 @@ void getblinter0(const int*, const int*, const int* nnode, const int*, const int
                : kMonoCapacityFault;
 }
 
-void getblinter(const int* iprt, const int*, const int* nnode, const int*, const int*, const int*,
-                const double*, const int* intmat, const int* esuel, const int* coltet,
-                const int* lfasu, const int*, const int* blref, int*, int*, int*, const int*,
-                const int*, const int*, const int*, const int*, const int*, const int* nesup,
-                const int* elsup, const int* mhash, const int*, const int* hashf, const int* headf,
-                const int64_t* ftag, const int*, const int*, const int*, const int64_t*,
-                const int* mitfa, int* nitfa, int* itfac, int* litfa, int* nhash, int64_t* htag,
-                int* head, int* hash, int* lhash, int* ierro) {
-  const MaskTab inter{htag, nhash, head, hash, *mhash};
-  *ierro = collect_interface("  ## ERROR: GETBLINTER: INCREASE MITFA ", *iprt, *nnode, intmat,
-                             esuel, coltet, lfasu, blref, *nesup, elsup, ftag, headf, hashf, *mitfa,
-                             nitfa, itfac, litfa, &inter, lhash)
-               ? 0
-               : kMonoCapacityFault;
+void getblinter(const int* iprt, const int* /*ndimn*/, const int* nnode, const int* /*npoin*/,
+                const int* /*nelem*/, const int* /*nface*/, const double* /*coord*/,
+                const int* intmat, const int* esuel, const int* coltet, const int* lfasu,
+                const int* /*nsurf*/, const int* blref, int* /*mark*/, int* /*pmark*/,
+                int* /*tmark*/, const int* /*nlcob*/, const int* /*nlnor*/, const int* /*blcob*/,
+                const int* /*lp2no*/, const int* /*ip*/, const int* /*npoi1*/, const int* nesup,
+                const int* elsup, const int* mhash, const int* /*nhshf*/, const int* hashf,
+                const int* headf, const int64_t* ftag, const int* /*nhshe*/, const int* /*hashe*/,
+                const int* /*heade*/, const int64_t* /*etag*/, const int* mitfa, int* nitfa,
+                int* itfac, int* litfa, int* nhash, int64_t* htag, int* head, int* hash, int* lhash,
+                int* ierro) {
+  *ierro = cavity_interface(*iprt, {.nnode = *nnode, .intmat = intmat, .esuel = esuel}, coltet,
+                            lfasu, blref, *nesup, elsup, ftag, headf, hashf,
+                            {.mitfa = *mitfa, .nitfa = nitfa, .itfac = itfac, .litfa = litfa},
+                            {htag, nhash, head, hash, *mhash}, lhash);
 }
 
-void creablcavity(const int* iprt, const int* icol, const int* ndimn, const int* nnode,
-                  const int* npoin, const int* nelem, const int*, const double* coord,
-                  const int* intmat, const int* esuel, const int* coltet, const int* lfasu,
-                  const int* nsurf, const int* blref, const int* lp2no, const int* base, int* mark,
-                  int* tmark, int* pmark, const int*, const int* bfabo, const int*,
-                  const int* bfnor, const int* nlcob, const int* nlnor, const int* blcob,
-                  const int* npoil, const int* lpoil, const int* lnorl, const int* nlist,
-                  const int* list, const int* nited, const int* itedg, const int* mitfa, int* nitfa,
-                  int* itfac, int* litfa, const int* mesup, int* nesup, int* elsup, int*,
-                  const int* mfsup, int* nfsup, int* fasup, int*, int* ierro) {
-  if (*npoil <= 0) {
-    (say("  ## ERROR: CREABLCAVITY: ERROR NPOIL ") << *npoil).write();
-    *ierro = 1;
-    return;
-  }
-  *ierro = 0;
+}  // extern "C"
+
+namespace dravik::detail {
+
+int chain_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& meas,
+                 const ReadOnly<Boundary>& bnd, const ReadOnly<LinesSurfaces>& lines,
+                 const int* blref, const int* lp2no, const int* base, const Stamps& st,
+                 const ReadOnly<LayerSurfaces>& body, const int* bfnor, const NormalRecords& nrm,
+                 const ChainPatch& chain, const InterfaceFaces& ifaces, const LayerCavityLists& cav,
+                 int icol, int iprt) {
+  int status = 0;
+  if (no_chain(chain.npoil)) return 1;
   enum { kGoOn, kFirstBall, kMfsup, kMesup } stop = kGoOn;
-  const int ip = lpoil[0];
-  const int npoi1 = blcob[6 * (lnorl[0] - 1) + 2];
+  const int ip = chain.lpoil[0];
+  const int npoi1 = nrm.blcob[6 * (chain.lnorl[0] - 1) + 2];
   dravik::run_entry([&] {
     dravik::WorkLease<CavityWorkUse> lease(1);
     CavityWork& w = lease[0];
     int nesul = 0;
     const int cap = kCavityList;
     int err = 0;
-    ball3(nnode, npoin, nelem, intmat, esuel, tmark, mark, &ip, &base[ip - 1], &cap, &nesul,
-          w.elsul, w.ilsul, &err);
+    ball3(&mesh.nnode, mesh.npoin, mesh.nelem, mesh.intmat, mesh.esuel, st.tmark, st.mark, &ip,
+          &base[ip - 1], &cap, &nesul, w.elsul, w.ilsul, &err);
     if (err != 0) {
       stop = kFirstBall;
       return;
     }
-    for (int j = 1; j < *npoil; ++j) {
-      const int q = lpoil[j];
-      addbaltet(&q, &base[q - 1], nnode, nelem, intmat, esuel, mark, tmark, &cap, &nesul, w.elsul,
-                &err);
+    for (int j = 1; j < chain.npoil; ++j) {
+      const int q = chain.lpoil[j];
+      addbaltet(&q, &base[q - 1], &mesh.nnode, mesh.nelem, mesh.intmat, mesh.esuel, st.mark,
+                st.tmark, &cap, &nesul, w.elsul, &err);
       if (err != 0) {
         say("  ## ERROR: CREABLCAVITY: ADDBALTET FAILS").write();
         (say("  POINT ") << q).write();
       }
     }
-    dravik::Table<const int, 4> bf(bfabo);
+    dravik::Table<const int, 4> bf(body.bfabo);
     dravik::Table<const int, 3> bn(bfnor);
-    dravik::Table<int, 4> itf(itfac);
-    if (*iprt == 1) {
-      for (int j = 0; j < *nlist; ++j) {
-        const int f = list[j];
+    dravik::Table<int, 4> itf(ifaces.itfac);
+    if (iprt == 1) {
+      for (int j = 0; j < chain.nlist; ++j) {
+        const int f = chain.list[j];
         (say(" base face ") << bf(1, f) << bf(2, f) << bf(3, f) << bf(4, f)).write();
       }
       int e0 = 0;
-      getblinter0(iprt, ndimn, nnode, npoin, nelem, nullptr, coord, intmat, esuel, coltet, lfasu,
-                  nsurf, blref, mark, pmark, tmark, &ip, &npoi1, &nesul, w.elsul, mitfa, nitfa,
-                  itfac, litfa, &e0);
-      for (int k = 1; k <= *nitfa; ++k) {
+      getblinter0(&iprt, &mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nelem, nullptr, mesh.coord,
+                  mesh.intmat, mesh.esuel, meas.coltet, bnd.lfasu, lines.nsurf, blref, st.mark,
+                  st.pmark, st.tmark, &ip, &npoi1, &nesul, w.elsul, &ifaces.mitfa, ifaces.nitfa,
+                  ifaces.itfac, ifaces.litfa, &e0);
+      for (int k = 1; k <= *ifaces.nitfa; ++k) {
         int tet[4] = {itf(1, k), itf(2, k), itf(3, k), npoi1};
         const int nn = 4, one = 1;
         const double htar2 = 0.0;
         double vel = 0, vmin = 0;
         int iroff = 0, nneg = 0;
-        voltetloc3(ndimn, &nn, npoin, &one, &one, &one, tet, coord, &vel, &iroff, &nneg, &vmin,
-                   &htar2);
+        voltetloc3(&mesh.ndimn, &nn, mesh.npoin, &one, &one, &one, tet, mesh.coord, &vel, &iroff,
+                   &nneg, &vmin, &htar2);
         (say(" inter-face ") << itf(1, k) << itf(2, k) << itf(3, k) << itf(4, k) << " volum " << vel
                              << " iroff " << iroff)
             .write();
@@ -401,40 +420,40 @@ void creablcavity(const int* iprt, const int* icol, const int* ndimn, const int*
     }
 
     // Front marking: the base faces, their vertices and the new points of their normals.
-    const int stamp = ++*mark;
+    const int stamp = ++*st.mark;
     int64_t ftag = 0, etag = 0, itag = 0;
     int nhshf = 0, nhshe = 0, nhash = 0;
     const MaskTab faces{&ftag, &nhshf, w.faces.head, w.faces.hash, kMaskTable};
     const MaskTab edges{&etag, &nhshe, w.edges.head, w.edges.hash, kMaskTable};
-    for (int j = 0; j < *nlist; ++j) {
-      const int f = list[j];
+    for (int j = 0; j < chain.nlist; ++j) {
+      const int f = chain.list[j];
       int tri[3] = {bf(1, f), bf(2, f), bf(3, f)};
-      for (int v : tri) pmark[v - 1] = stamp;
+      for (int v : tri) st.pmark[v - 1] = stamp;
       sortifo3(&tri[0], &tri[1], &tri[2]);
       int ih = 0;
       addhifo64nchk(faces.tag, faces.head, &faces.m, faces.n, faces.hash, &tri[0], &tri[1], &tri[2],
                     &f, &ih);
       if (ih == 0) {
-        *ierro = kMonoCapacityFault;
+        status = kMonoCapacityFault;
         return;
       }
       for (int k = 1; k <= 3; ++k) {
         const int n = bn(k, f);
-        if (n > *nlnor || n < 1) {
-          (say("  ## ERROR : NORMAL INOR > NLNOR ") << n << *nlnor).write();
+        if (n > *nrm.nlnor || n < 1) {
+          (say("  ## ERROR : NORMAL INOR > NLNOR ") << n << *nrm.nlnor).write();
           continue;
         }
-        const int q = blcob[6 * (n - 1) + 2];
-        if (q > 0 && base[q - 1] != 0) pmark[q - 1] = stamp;
+        const int q = nrm.blcob[6 * (n - 1) + 2];
+        if (q > 0 && base[q - 1] != 0) st.pmark[q - 1] = stamp;
       }
     }
-    dravik::Table<const int, 2> ite(itedg);
-    for (int i = 1; i <= *nited; ++i) {
+    dravik::Table<const int, 2> ite(chain.itedg);
+    for (int i = 1; i <= chain.nited; ++i) {
       int ih = 0;
       addhsh64nchk(edges.tag, edges.head, &edges.m, edges.n, edges.hash, &ite(1, i), &ite(2, i), &i,
                    &ih);
       if (ih == 0) {
-        *ierro = kMonoCapacityFault;
+        status = kMonoCapacityFault;
         return;
       }
     }
@@ -443,51 +462,49 @@ void creablcavity(const int* iprt, const int* icol, const int* ndimn, const int*
     for (int k = 0; k < nesul; ++k) {
       const int t = w.elsul[k];
       if (t <= 0) continue;
-      const int* v = tet_of(intmat, *nnode, t);
+      const int* v = tet_of(mesh.intmat, mesh.nnode, t);
       int marked = 0;
-      for (int j = 0; j < 4; ++j) marked += pmark[v[j] - 1] == stamp;
+      for (int j = 0; j < 4; ++j) marked += st.pmark[v[j] - 1] == stamp;
       bool keep = false;
       for (int e = 0; e < 6 && marked >= 2 && !keep; ++e) {
         int a = v[lnoed[e][0] - 1], b = v[lnoed[e][1] - 1];
-        if (pmark[a - 1] != stamp || pmark[b - 1] != stamp) continue;
+        if (st.pmark[a - 1] != stamp || st.pmark[b - 1] != stamp) continue;
         if (a > b) std::swap(a, b);
         int ih = 0;
         inhsh64(edges.tag, edges.head, nullptr, nullptr, edges.hash, &a, &b, &ih);
         keep = ih != 0;
       }
       if (keep)
-        tmark[t - 1] = stamp;
+        st.tmark[t - 1] = stamp;
       else
         w.elsul[k] = -t;
     }
 
     const int mhash = kMaskTable;
-    getblinter(iprt, ndimn, nnode, npoin, nelem, nullptr, coord, intmat, esuel, coltet, lfasu,
-               nsurf, blref, mark, pmark, tmark, nlcob, nlnor, blcob, lp2no, &ip, &npoi1, &nesul,
-               w.elsul, &mhash, &nhshf, w.faces.hash, w.faces.head, &ftag, &nhshe, w.edges.hash,
-               w.edges.head, &etag, mitfa, nitfa, itfac, litfa, &nhash, &itag, w.inter.head,
-               w.inter.hash, w.lhash, ierro);
-    if (*ierro != 0) return;
-    if (*iprt == 1) {
-      (say(" nitface ") << *nitfa).write();
+    status = cavity_interface(iprt, mesh, meas.coltet, bnd.lfasu, blref, nesul, w.elsul, &ftag,
+                              w.faces.head, w.faces.hash, ifaces,
+                              {&itag, &nhash, w.inter.head, w.inter.hash, mhash}, w.lhash);
+    if (status != 0) return;
+    if (iprt == 1) {
+      (say(" nitface ") << *ifaces.nitfa).write();
       (say(" ip ") << ip << " nesup after => " << nesul).write();
     }
 
-    if (*nitfa == 1) {
+    if (*ifaces.nitfa == 1) {
       int t = itf(4, 1);
       if (t == 0) {
         say("  ## ERROR: CREABLCAVITY: CANNOT FIND INITIAL CAVITY ").write();
-        chain_lines(*npoil, lpoil, lnorl);
-        *ierro = 1;
+        chain_lines(chain.npoil, chain.lpoil, chain.lnorl);
+        status = 1;
         return;
       }
-      if (*icol == 1 && coltet[t - 1] != 0) {
-        const int n = tet_of(esuel, *nnode, t)[-litfa[0] - 1];
-        if (n <= 0 || coltet[n - 1] != 0) {
+      if (icol == 1 && meas.coltet[t - 1] != 0) {
+        const int n = tet_of(mesh.esuel, mesh.nnode, t)[-ifaces.litfa[0] - 1];
+        if (n <= 0 || meas.coltet[n - 1] != 0) {
           say("  ## ERROR: CREABLCAVITY: INTIAL TET CONTRAINED ").write();
           say("  NEIGBORS IS A BDRY FACE ").write();
-          chain_lines(*npoil, lpoil, lnorl);
-          *ierro = 1;
+          chain_lines(chain.npoil, chain.lpoil, chain.lnorl);
+          status = 1;
           return;
         }
         t = n;
@@ -495,15 +512,15 @@ void creablcavity(const int* iprt, const int* icol, const int* ndimn, const int*
       nesul = 1;
       w.elsul[0] = t;
       const int tri[3] = {itf(1, 1), itf(2, 1), itf(3, 1)};
-      if (!see_new_point(*ndimn, *npoin, coord, tri, npoi1)) {
-        *ierro = 10;
+      if (!see_new_point(mesh.ndimn, *mesh.npoin, mesh.coord, tri, npoi1)) {
+        status = 10;
         return;
       }
-    } else if (*nitfa == 0) {
+    } else if (*ifaces.nitfa == 0) {
       // No interface face: there is no cavity to hand back.
       say("  ## ERROR: CREABLCAVITY: CANNOT FIND INITIAL CAVITY ").write();
-      chain_lines(*npoil, lpoil, lnorl);
-      *ierro = 1;
+      chain_lines(chain.npoil, chain.lpoil, chain.lnorl);
+      status = 1;
       return;
     } else {
       nesul = 0;
@@ -512,9 +529,10 @@ void creablcavity(const int* iprt, const int* icol, const int* ndimn, const int*
         if (h[3] != 2) continue;
         int a = h[0], b = h[1], np1 = 0, np2 = 0;
         const int mp = kBaseBelow;
-        getbasedg(nlcob, nlnor, npoin, blcob, &a, &b, lp2no, &mp, &np1, w.lp1, &np2, w.lp2, &err);
+        getbasedg(&nrm.nlcob, nrm.nlnor, mesh.npoin, nrm.blcob, &a, &b, lp2no, &mp, &np1, w.lp1,
+                  &np2, w.lp2, &err);
         if (err != 0) {
-          *ierro = 100;
+          status = 100;
           return;
         }
         int found = 0;
@@ -522,84 +540,134 @@ void creablcavity(const int* iprt, const int* icol, const int* ndimn, const int*
           for (int k = 0; k < np2 && found == 0; ++k) {
             int p = std::min(w.lp1[j], w.lp2[k]), q = std::max(w.lp1[j], w.lp2[k]);
             inhsh64(edges.tag, edges.head, nullptr, nullptr, edges.hash, &p, &q, &found);
-            if (found != 0 && *iprt == 1) {
+            if (found != 0 && iprt == 1) {
               (say(" edge   ") << a << b).write();
               (say(" base   ") << p << q << " exist " << found).write();
             }
           }
         if (found == 0) continue;
-        litfa[w.lhash[2 * (e - 1)] - 1] = 1;
-        litfa[w.lhash[2 * (e - 1) + 1] - 1] = 1;
+        ifaces.litfa[w.lhash[2 * (e - 1)] - 1] = 1;
+        ifaces.litfa[w.lhash[2 * (e - 1) + 1] - 1] = 1;
         int ielem = h[2];
-        addshltet2(&a, &b, &ielem, nnode, nelem, intmat, esuel, mark, tmark, &cap, &nesul, w.elsul,
-                   &err);
+        addshltet2(&a, &b, &ielem, &mesh.nnode, mesh.nelem, mesh.intmat, mesh.esuel, st.mark,
+                   st.tmark, &cap, &nesul, w.elsul, &err);
         if (err != 0) {
           say("  ## ERROR: CREABLCAVITY: ADDSHLTET2 FAILS ").write();
-          *ierro = err;
+          status = err;
           return;
         }
       }
-      for (int k = 1; k <= *nitfa; ++k) {
-        if (litfa[k - 1] < 1) {
+      for (int k = 1; k <= *ifaces.nitfa; ++k) {
+        if (ifaces.litfa[k - 1] < 1) {
           itf(1, k) = 0;
           continue;
         }
         const int tri[3] = {itf(1, k), itf(2, k), itf(3, k)};
-        if (!see_new_point(*ndimn, *npoin, coord, tri, npoi1)) {
-          *ierro = 10;
+        if (!see_new_point(mesh.ndimn, *mesh.npoin, mesh.coord, tri, npoi1)) {
+          status = 10;
           return;
         }
       }
     }
 
-    if (*icol == 1) {
-      remcoltet(nnode, nelem, intmat, esuel, mark, tmark, coltet, &nesul, w.elsul, ierro);
-      if (*ierro != 0) {
+    if (icol == 1) {
+      remcoltet(&mesh.nnode, mesh.nelem, mesh.intmat, mesh.esuel, st.mark, st.tmark, meas.coltet,
+                &nesul, w.elsul, &status);
+      if (status != 0) {
         say("  ## ERROR: CREABLCAVITY: REMCOLTET FAILS ").write();
-        chain_lines(*npoil, lpoil, lnorl);
+        chain_lines(chain.npoil, chain.lpoil, chain.lnorl);
         return;
       }
     }
 
-    *nesup = *nfsup = 0;
+    *cav.nesup = *cav.nfsup = 0;
     for (int k = 0; k < nesul; ++k) {
       const int t = w.elsul[k];
       if (t <= 0) continue;
-      if (*nesup == *mesup) {
+      if (*cav.nesup == cav.mesup) {
         stop = kMesup;
         return;
       }
-      elsup[(*nesup)++] = t;
+      cav.elsup[(*cav.nesup)++] = t;
     }
-    for (int k = 0; k < *nesup; ++k) {
-      const int* nb = tet_of(esuel, *nnode, elsup[k]);
+    for (int k = 0; k < *cav.nesup; ++k) {
+      const int* nb = tet_of(mesh.esuel, mesh.nnode, cav.elsup[k]);
       for (int j = 0; j < 4; ++j) {
         if (nb[j] >= 0) continue;
-        if (*nfsup == *mfsup) {
+        if (*cav.nfsup == cav.mfsup) {
           stop = kMfsup;
           return;
         }
-        fasup[(*nfsup)++] = -nb[j];
+        cav.fasup[(*cav.nfsup)++] = -nb[j];
       }
     }
   });
   switch (stop) {
     case kGoOn:
-      return;
+      return status;
     case kFirstBall:
       (say("  ## ERROR: CREABLCAVITY: BALL3 FAILS , POINT ") << ip).write();
-      if (base[ip - 1] >= 1 && base[ip - 1] <= *nelem)
-        tet_line("  IELEM ", intmat, *nnode, base[ip - 1]);
+      if (base[ip - 1] >= 1 && base[ip - 1] <= *mesh.nelem)
+        tet_line("  IELEM ", mesh.intmat, mesh.nnode, base[ip - 1]);
       dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
     case kMesup:
-      (say("  ## ERROR: CREABLCAVITY: INCREASE MESUP ") << *mesup).write();
+      (say("  ## ERROR: CREABLCAVITY: INCREASE MESUP ") << cav.mesup).write();
       say("  RE-COMPILATION NEEDED ").write();
       dravik::raise_exit(DRAVIK_EXIT_BUFFER);
     case kMfsup:
-      (say("  ## ERROR: CREABLCAVITY: INCREASE MFSUP ") << *mfsup).write();
+      (say("  ## ERROR: CREABLCAVITY: INCREASE MFSUP ") << cav.mfsup).write();
       say("  RE-COMPILATION NEEDED ").write();
       dravik::raise_exit(DRAVIK_EXIT_BUFFER);
   }
+  return status;
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void creablcavity(const int* iprt, const int* icol, const int* ndimn, const int* nnode,
+                  const int* npoin, const int* nelem, const int* /*nface*/, const double* coord,
+                  const int* intmat, const int* esuel, const int* coltet, const int* lfasu,
+                  const int* nsurf, const int* blref, const int* lp2no, const int* base, int* mark,
+                  int* tmark, int* pmark, const int* /*nfabo*/, const int* bfabo,
+                  const int* /*fsubo*/, const int* bfnor, const int* nlcob, const int* nlnor,
+                  const int* blcob, const int* npoil, const int* lpoil, const int* lnorl,
+                  const int* nlist, const int* list, const int* nited, const int* itedg,
+                  const int* mitfa, int* nitfa, int* itfac, int* litfa, const int* mesup,
+                  int* nesup, int* elsup, int* /*ilsup*/, const int* mfsup, int* nfsup, int* fasup,
+                  int* /*ifsup*/, int* ierro) {
+  // Without a chain nothing is read, not even the sizes.
+  if (no_chain(*npoil)) {
+    *ierro = 1;
+    return;
+  }
+  *ierro = dravik::detail::chain_cavity(
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .npoin = npoin,
+       .nelem = nelem,
+       .coord = coord,
+       .intmat = intmat,
+       .esuel = esuel},
+      {.coltet = coltet}, {.lfasu = lfasu}, {.nsurf = nsurf}, blref, lp2no, base,
+      {.pmark = pmark, .tmark = tmark, .mark = mark}, {.bfabo = bfabo}, bfnor,
+      {.nlcob = *nlcob, .nlnor = nlnor, .blcob = blcob},
+      {.npoil = *npoil,
+       .lpoil = lpoil,
+       .lnorl = lnorl,
+       .nlist = *nlist,
+       .list = list,
+       .nited = *nited,
+       .itedg = itedg},
+      {.mitfa = *mitfa, .nitfa = nitfa, .itfac = itfac, .litfa = litfa},
+      {.mesup = *mesup,
+       .nesup = nesup,
+       .elsup = elsup,
+       .mfsup = *mfsup,
+       .nfsup = nfsup,
+       .fasup = fasup},
+      *icol, *iprt);
 }
 
 void redublgerm(int64_t* izor, const int*, const int* icol, const int*, const int* ndimn,
@@ -613,7 +681,7 @@ void redublgerm(int64_t* izor, const int*, const int* icol, const int*, const in
                 const int*, const int* bfnor, const int* base, const int* fbabo, int* mark,
                 int* pmark, int* fmark, int* tmark, const int* nplay, const int* mldat,
                 const int* bldat, const int* bllnk, const int* lp2no, const int* mesup, int* nesup,
-                int* elsup, int* ilsup, const int* mfsup, int* nfsup, int* fasup, int* ifsup,
+                int* elsup, int* ilsup, const int* mfsup, int* nfsup, int* fasup, int* /*ifsup*/,
                 const int* mitfa, int* nitfa, int* itfac, int* litfa, const int* mited, int* nited,
                 int* itedg, const int*, int*, int*, int*, int64_t*, const int* iprt, int* ierro) {
   *ierro = 0;
@@ -646,10 +714,35 @@ void redublgerm(int64_t* izor, const int*, const int* icol, const int*, const in
       (say(" redublgerm : ip ") << *ip << " normal " << *inor << " npoi1 " << *npoi1).write();
       for (int i = 0; i < nedge; ++i) (say(" edge ") << itedg[2 * i] << itedg[2 * i + 1]).write();
     }
-    creablcavity(iprt, icol, ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel, coltet, lfasu,
-                 nsurf, blref, lp2no, base, mark, tmark, pmark, nfabo, bfabo, fsubo, bfnor, nlcob,
-                 nlnor, blcob, &npoil, w.lpoil, w.lnorl, &nlist, w.list, nited, itedg, mitfa, nitfa,
-                 itfac, litfa, mesup, nesup, elsup, ilsup, mfsup, nfsup, fasup, ifsup, ierro);
+    *ierro = dravik::detail::chain_cavity(
+        {.ndimn = *ndimn,
+         .nnode = *nnode,
+         .npoin = npoin,
+         .nelem = nelem,
+         .nface = nface,
+         .coord = coord,
+         .intmat = intmat,
+         .esuel = esuel},
+        {.coltet = coltet}, {.lfasu = lfasu}, {.nsurf = nsurf}, blref, lp2no, base,
+        {.pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+        {.nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo}, bfnor,
+        {.nlcob = *nlcob, .nlnor = nlnor, .blcob = blcob},
+        {.npoil = npoil,
+         .lpoil = w.lpoil,
+         .lnorl = w.lnorl,
+         .nlist = nlist,
+         .list = w.list,
+         .nited = *nited,
+         .itedg = itedg},
+        {.mitfa = *mitfa, .nitfa = nitfa, .itfac = itfac, .litfa = litfa},
+        {.mesup = *mesup,
+         .nesup = nesup,
+         .elsup = elsup,
+         .ilsup = ilsup,
+         .mfsup = *mfsup,
+         .nfsup = nfsup,
+         .fasup = fasup},
+        *icol, *iprt);
     if (*iprt == 1) {
       (say(" nesup after => ") << *nesup).write();
       say(" ******************************").write();

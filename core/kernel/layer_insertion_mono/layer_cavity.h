@@ -77,4 +77,39 @@ int noripnxt(const int* npoin, const int* base, const int* nlcob, const int* nln
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/common/mesh_records.h"
+#include "core/kernel/layer_insertion/insertion_pass.h"
+
+namespace dravik::detail {
+
+// The merge chain a new point stands for and its patch: the front points lpoil(1..npoil) with
+// their normals lnorl, the front faces list(1..nlist) and the base edges itedg(2, nited) the
+// cavity keeps.
+struct ChainPatch {
+  int npoil = 0;
+  const int *lpoil = nullptr, *lnorl = nullptr;
+  int nlist = 0;
+  const int* list = nullptr;
+  int nited = 0;
+  const int* itedg = nullptr;
+};
+
+// The interface faces of a layer cavity: itfac(4, mitfa) with their links litfa, nitfa of them.
+struct InterfaceFaces {
+  int mitfa = 0;
+  int *nitfa = nullptr, *itfac = nullptr, *litfa = nullptr;
+};
+
+// The layer cavity of a chain's new point (as creablcavity) into cav's lists, its interface
+// faces into ifaces; returns ierro. blref are the surface flags, lp2no the point-to-normal
+// links, base the vertices' tetrahedra, body.bfabo and bfnor the front faces and their normals.
+int chain_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Measures>& meas,
+                 const ReadOnly<Boundary>& bnd, const ReadOnly<LinesSurfaces>& lines,
+                 const int* blref, const int* lp2no, const int* base, const Stamps& st,
+                 const ReadOnly<LayerSurfaces>& body, const int* bfnor, const NormalRecords& nrm,
+                 const ChainPatch& chain, const InterfaceFaces& ifaces, const LayerCavityLists& cav,
+                 int icol, int iprt);
+
+}  // namespace dravik::detail
 #endif

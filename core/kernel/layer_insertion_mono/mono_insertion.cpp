@@ -35,20 +35,19 @@ constexpr int kNextLayerRow = 3;
 
 extern "C" {
 
-void kr_insmono(int64_t* izor, int* imono, int*, int*, double*, int* ndimn, int* nnode,
-                int* nconi, int* nconr, int*, int* mpoin, int* melem, int* mface, int* mboun,
-                int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
-                int* esuel, int* bface, int* lfasu, int* fsufa, int*, int* bconi, double* bconr,
-                int* nsurf, int*, int* blref, int*, int* ndomn, int* tagvol, int* lpoib, int* base,
-                int* fbase, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double*,
-                double*, double* velem, double* helem, double* qelem, double* aface,
-                double* qface, int*, int*, int*, int*, int*, double*, double*, double*, double*,
-                double* met, int*, double* sizlay, int* ilayer, double*, int* mldat, int* nlcob,
-                int*, int*, int*, int*, int* nplay, int*, int*, int*, int* bldat, int*,
-                double* blnor, int* blcob, int*, int*, int* blnxt, int* blprv, double* blsiz,
-                double* blfac, double*, int* colpoi, int* coltet, int* colfac, double*, double*,
-                int*, int*, int* ledge, int*, int*, int*, double*, double*, int*, int*, int*,
-                double*) {
+void kr_insmono(int64_t* izor, int* imono, int*, int*, double*, int* ndimn, int* nnode, int* nconi,
+                int* nconr, int*, int* mpoin, int* melem, int* mface, int* mboun, int* npoin,
+                int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
+                int* bface, int* lfasu, int* fsufa, int*, int* bconi, double* bconr, int* nsurf,
+                int*, int* blref, int*, int* ndomn, int* tagvol, int* lpoib, int* base, int* fbase,
+                int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double*, double*,
+                double* velem, double* helem, double* qelem, double* aface, double* qface, int*,
+                int*, int*, int*, int*, double*, double*, double*, double*, double* met, int*,
+                double* sizlay, int* ilayer, double*, int* mldat, int* nlcob, int*, int*, int*,
+                int*, int* nplay, int*, int*, int*, int* bldat, int*, double* blnor, int* blcob,
+                int*, int*, int* blnxt, int* blprv, double* blsiz, double* blfac, double*,
+                int* colpoi, int* coltet, int* colfac, double*, double*, int*, int*, int* ledge,
+                int*, int*, int*, double*, double*, int*, int*, int*, double*) {
   dravik::run_entry([&] {
     dravik::WorkLease<MonoWorkUse> lease(1);
     MonoWork& w = lease[0];
@@ -58,8 +57,8 @@ void kr_insmono(int64_t* izor, int* imono, int*, int*, double*, int* ndimn, int*
     inssetangm(&niopt, w.iiopt, w.diopt, &angm);
     inssetqdotm(&niopt, w.iiopt, w.diopt, &dotm);
     inssethtar2(&niopt, w.iiopt, w.diopt, &htar2);
-    blsetbase(nnode, ndomn, tagvol, nboun, npoin, nelem, nface, intmat, esuel, coltet, bface,
-              lpoib, base, fbase);
+    blsetbase(nnode, ndomn, tagvol, nboun, npoin, nelem, nface, intmat, esuel, coltet, bface, lpoib,
+              base, fbase);
 
     const long nn = *nnode, nd = *mldat, nc = *nlcob;
     const auto rec = [&](int row, int k) { return bldat[nd * (k - 1) + row - 1]; };
@@ -70,6 +69,37 @@ void kr_insmono(int64_t* izor, int* imono, int*, int*, double*, int* ndimn, int*
     const auto chained = [&](int n) { return cob(4, n) != 0 || cob(5, n) != 0; };
     const int mesup = kMonoBall, mfsup = kMonoFaces;
     int nesup = 0, nfsup = 0;
+    // The records the germ builders take, once for every point.
+    const dravik::detail::ReadOnly<dravik::detail::VolumeMesh> mesh{.ndimn = *ndimn,
+                                                                    .nnode = *nnode,
+                                                                    .nconi = *nconi,
+                                                                    .nconr = *nconr,
+                                                                    .mpoin = *mpoin,
+                                                                    .melem = *melem,
+                                                                    .mface = *mface,
+                                                                    .mboun = *mboun,
+                                                                    .npoin = npoin,
+                                                                    .nelem = nelem,
+                                                                    .nface = nface,
+                                                                    .nboun = nboun,
+                                                                    .coord = coord,
+                                                                    .intmat = intmat,
+                                                                    .esuel = esuel};
+    const dravik::detail::VolumeMesh pts{
+        .ndimn = *ndimn, .npoin = npoin, .nboun = nboun, .coord = coord};
+    const dravik::detail::ReadOnly<dravik::detail::Boundary> faces{.bface = bface, .fsufa = fsufa};
+    const dravik::detail::Boundary records{.bconi = bconi, .bconr = bconr, .lpoib = lpoib};
+    const dravik::detail::ReadOnly<dravik::detail::Measures> meas{.colpoi = colpoi,
+                                                                  .coltet = coltet};
+    const dravik::detail::Stamps st{
+        .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
+    const dravik::detail::LayerCavityLists cav{.mesup = mesup,
+                                               .nesup = &nesup,
+                                               .elsup = w.elsup,
+                                               .ilsup = w.ilsup,
+                                               .mfsup = mfsup,
+                                               .nfsup = &nfsup,
+                                               .fasup = w.fasup};
 
     // Cavity operator on elsup/fasup with the germ faces of q (non-wall cavity faces of a
     // boundary point).
@@ -92,18 +122,17 @@ void kr_insmono(int64_t* izor, int* imono, int*, int*, double*, int* ndimn, int*
       int imem = 0, istat[10] = {}, ierro = 0, point = q;
       double rstat[10] = {};
       insmetgen(izor, &niopt, w.iiopt, w.diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
-                mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                lpoib, lpoin, bconi, bconr, &point, met, &ngefa, w.gefac, velem, helem, qelem,
-                aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac,
-                &mfsup, &nfsup, w.fasup, &mesup, &nesup, w.elsup, &imem, &nstat, istat, rstat,
-                &ierro);
+                mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib,
+                lpoin, bconi, bconr, &point, met, &ngefa, w.gefac, velem, helem, qelem, aface,
+                qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, &mfsup,
+                &nfsup, w.fasup, &mesup, &nesup, w.elsup, &imem, &nstat, istat, rstat, &ierro);
       return ierro;
     };
     const auto relink = [&](int iblnd, int p, int nele0, int nfac0) {
       const int mnor = 0;
       updatebasemono(ilayer, &iblnd, nnode, npoin, nboun, &nele0, nelem, &nfac0, nface, &p, &mnor,
-                     colpoi, blprv, blnxt, lpoib, base, fbase, intmat, esuel, coltet, bface,
-                     colfac, mark, pmark, tmark, &mesup, &nesup, w.elsup, w.ilsup);
+                     colpoi, blprv, blnxt, lpoib, base, fbase, intmat, esuel, coltet, bface, colfac,
+                     mark, pmark, tmark, &mesup, &nesup, w.elsup, w.ilsup);
     };
     const auto settle = [&](int k, int p, int q, int n, int nele0, int nfac0) {
       ledge[q - 1] = n;
@@ -125,20 +154,14 @@ void kr_insmono(int64_t* izor, int* imono, int*, int*, double*, int* ndimn, int*
         const int p = rec(1, k), n = rec(4, k), q = cob(kNextLayerRow, n);
         if (q <= 0 || in_mesh(q) || chained(n) || rec(3, k) > 1) continue;
         nesup = nfsup = 0;
-        const int nele0 = *nelem, nfac0 = *nface, iebas = base[p - 1], icol = 1, iblnd = 0;
-        int ierro = 0, npoi1 = q;
-        redublgerm0(&iblnd, &icol, ilayer, ndimn, nnode, nconi, nconr, npoin, nboun, nelem,
-                    nface, nsurf, coord, lpoib, lpoin, bconi, bconr, &p, &iebas, &npoi1,
-                    blnor + 3L * (n - 1), bface, fsufa, lfasu, blref, intmat, esuel, coltet,
-                    colfac, colpoi, mark, pmark, fmark, tmark, &mesup, &nesup, w.elsup, w.ilsup,
-                    &mfsup, &nfsup, w.fasup, w.ifsup, &ierro);
+        const int nele0 = *nelem, nfac0 = *nface, iebas = base[p - 1], icol = 1;
+        int ierro = dravik::detail::point_germ(mesh, meas, st, cav, icol, p, iebas, q);
         if (ierro != 0) {
           ++nrej;
           continue;
         }
         if ((ierro = insert(q, 1, 1)) != 0) {
-          (say(" ierro(2) ") << ierro << " ip " << p << " npoi1 " << q << " inor " << n)
-              .write();
+          (say(" ierro(2) ") << ierro << " ip " << p << " npoi1 " << q << " inor " << n).write();
           ++nrej;
           continue;
         }
@@ -160,16 +183,21 @@ void kr_insmono(int64_t* izor, int* imono, int*, int*, double*, int* ndimn, int*
         const int iblnd = 1, icol = 1;
         nesup = nfsup = 0;
         int npoi1 = 0, nbou1 = 0;
-        creablgerm(&iblnd, &icol, ndimn, nnode, mpoin, npoin, mboun, nboun, nface, nelem, nconi,
-                   nconr, coord, lpoib, lpoin, bconi, bconr, bface, fsufa, lfasu, intmat, esuel,
-                   coltet, colfac, colpoi, mark, fmark, tmark, &p, &iface, &ielem, ilayer, nlcob,
-                   blsiz + (n - 1), blnor + 3L * (n - 1), blcob + nc * (n - 1), &npoi1, &nbou1,
-                   &mesup, &nesup, w.elsup, w.ilsup, &mfsup, &nfsup, w.fasup, w.ifsup);
+        dravik::detail::create_point_germ(mesh, pts, faces, records, meas, st, cav,
+                                          {.iblnd = iblnd,
+                                           .icol = icol,
+                                           .ip = p,
+                                           .iface = iface,
+                                           .ielem = ielem,
+                                           .ilayer = *ilayer,
+                                           .blsiz = blsiz[n - 1],
+                                           .blnor = blnor + 3L * (n - 1),
+                                           .blcob = blcob + nc * (n - 1)},
+                                          &npoi1, &nbou1);
         const int q = npoi1;
         const int ierro = q > 0 && nesup > 0 ? insert(q, 1, 1) : 1;
         if (ierro != 0) {
-          (say(" ierro(3) ") << ierro << " ip " << p << " npoi1 " << q << " inor " << n)
-              .write();
+          (say(" ierro(3) ") << ierro << " ip " << p << " npoi1 " << q << " inor " << n).write();
           ++nrej;
           continue;
         }

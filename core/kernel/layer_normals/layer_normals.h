@@ -257,4 +257,32 @@ void kr_mostvisible(int64_t* izor, const int* ndimn, const int* npoin, const int
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/common/mesh_records.h"
+
+namespace dravik::detail {
+
+// The layer's points and normals as the smoothing reads them: point records bldat(mldat, nplay)
+// with their links bllnk and ridge counts lopen, lclose; the normals blnor(3, mlnor), written,
+// with their records blcob(nlcob, nlnor); the body faces' references lfabo and normals rfabo.
+struct SmoothedNormals {
+  int mldat = 0;
+  const int *nplay = nullptr, *bldat = nullptr, *lopen = nullptr, *lclose = nullptr,
+            *bllnk = nullptr;
+  int nlcob = 0, mlnor = 0;
+  const int* nlnor = nullptr;
+  double* blnor = nullptr;
+  const int* blcob = nullptr;
+  const int* lfabo = nullptr;
+  const double* rfabo = nullptr;
+};
+
+// The smoothing of the layer points' first normals (as norsmo); blref are the generator's
+// surface flags, vpoin the points' starting visibility, ledg1 and ledg2 work lists of nplay.
+void smooth_layer_normals(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                          const Stamps& st, const ReadOnly<LayerSurfaces>& lay,
+                          const SmoothedNormals& nrm, const ReadOnly<LinesSurfaces>& lines,
+                          const int* blref, double* vpoin, int* ledg1, int* ledg2);
+
+}  // namespace dravik::detail
 #endif

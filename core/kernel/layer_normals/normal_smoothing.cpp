@@ -202,25 +202,24 @@ void setmeannorm(const int* ismo, const int*, const int*, const int*, const int*
                      kKeptVisibility * *dmin, visu, resloc, icor);
 }
 
-void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nface, const int*,
-            const double* coord, const int* bface, const int* lfasu, const int* fsufa,
-            const int* lpoib, int* base, const int*, int* pmark, int* fmark, int* mark,
-            const int* nfabo, const int* bfabo_, const int* lfabo, const int* fsubo,
-            const double* rfabo, const int* mldat, const int* nlcob, const int* nplay,
-            const int* mlnor, const int* nlnor, const int* bldat_, const int* lopen,
-            const int* lclose, const int* bllnk, double* blnor, const double*, const double*,
-            const int* blcob_, const int* nsurf, const int* blref, const double*, double* vpoin,
-            const int*, int* ledg1, int* ledg2, const int*) {
-  const auto bfabo = dravik::table(bfabo_, *nnode);
-  const auto bldat = dravik::table(bldat_, *mldat);
-  const auto blcob = dravik::table(blcob_, *nlcob);
-  const int ld = *ndimn, np = *nplay, nl = *nlnor;
-  auto dir = [&](int n) { return blnor + static_cast<std::ptrdiff_t>(ld) * (n - 1); };
+}  // extern "C"
+
+namespace dravik::detail {
+
+void smooth_layer_normals(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                          const Stamps& st, const ReadOnly<LayerSurfaces>& lay,
+                          const SmoothedNormals& nrm, const ReadOnly<LinesSurfaces>& lines,
+                          const int* blref, double* vpoin, int* ledg1, int* ledg2) {
+  const auto bfabo = dravik::table(lay.bfabo, mesh.nnode);
+  const auto bldat = dravik::table(nrm.bldat, nrm.mldat);
+  const auto blcob = dravik::table(nrm.blcob, nrm.nlcob);
+  const int ld = mesh.ndimn, np = *nrm.nplay, nl = *nrm.nlnor;
+  auto dir = [&](int n) { return nrm.blnor + static_cast<std::ptrdiff_t>(ld) * (n - 1); };
   say(" ").write();
   say("  Normal smoothing ").write();
-  if (2 * nl > *mlnor) {
+  if (2 * nl > nrm.mlnor) {
     say("  ## WARNING : SMOOTHING SKIP ").write();
-    (say("=> INCREASE MLNOR ") << *mlnor).write();
+    (say("=> INCREASE MLNOR ") << nrm.mlnor).write();
     (say("  NEEDED ") << 2 * nl).write();
     return;
   }
@@ -230,10 +229,10 @@ void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
   SmoothingLists& lists = dravik::thread_record<SmoothingLists>();
   std::vector<int>& esup2 = lists.esup2;
   esup2.assign(np + 1, 0);
-  for (int f = 1; f <= *nfabo; ++f) {
+  for (int f = 1; f <= *lay.nfabo; ++f) {
     if (bfabo(1, f) <= 0) continue;
     for (int j = 1; j <= 3; ++j) {
-      const int v = bllnk[bfabo(j, f) - 1];
+      const int v = nrm.bllnk[bfabo(j, f) - 1];
       if (v >= 1 && v <= np) ++esup2[v - 1];
     }
   }
@@ -242,15 +241,17 @@ void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
   std::vector<int>& esup1 = lists.esup1;
   esup1.assign(mesup, 0);
   const int npla1 = np + 1;
-  blinitsmo(ndimn, nnode, npoin, nface, coord, lpoib, bface, fsufa, lfasu, nsurf, blref, mark,
-            pmark, fmark, base, nfabo, bfabo_, fsubo, lfabo, mldat, &npla1, nplay, bldat_, &mesup,
-            esup1.data(), esup2.data());
+  blinitsmo(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, mesh.coord, bnd.lpoib, bnd.bface,
+            bnd.fsufa, bnd.lfasu, lines.nsurf, blref, st.mark, st.pmark, st.fmark, st.base,
+            lay.nfabo, lay.bfabo, lay.fsubo, nrm.lfabo, &nrm.mldat, &npla1, nrm.nplay, nrm.bldat,
+            &mesup, esup1.data(), esup2.data());
   (say(" nesup ") << mesup).write();
   std::vector<char>& wall = lists.wall;
   wall.assign(np, 0);
   for (int iv = 1; iv <= np; ++iv)
-    wall[iv - 1] = keeps_to_wall(lopen[iv - 1] + lclose[iv - 1], esup1.data() + esup2[iv - 1] - 1,
-                                 esup2[iv] - esup2[iv - 1], rfabo);
+    wall[iv - 1] =
+        keeps_to_wall(nrm.lopen[iv - 1] + nrm.lclose[iv - 1], esup1.data() + esup2[iv - 1] - 1,
+                      esup2[iv] - esup2[iv - 1], nrm.rfabo);
   std::fill(ledg2, ledg2 + np, 0);
   std::fill(ledg1, ledg1 + np, 1);
 
@@ -259,7 +260,7 @@ void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
     const int ip = bldat(1, iv), nn = bldat(3, iv);
     double worst = 1;
     for (int i = esup2[iv - 1]; i < esup2[iv]; ++i) {
-      const double* r = rfabo + 3 * (esup1[i - 1] - 1);
+      const double* r = nrm.rfabo + 3 * (esup1[i - 1] - 1);
       for (int k = 1; k <= nn; ++k) {
         const int n = bldat(3 + k, iv);
         if (n <= 0) continue;
@@ -309,10 +310,11 @@ void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
           if (ifsym <= 0) (say(" ** internal : smoonor : invalid symmetry face ") << ifsym).write();
         }
         const int nfsup = esup2[iv] - esup2[iv - 1];
-        getmeannorm(nnode, mldat, nsurf, nlcob, npoin, nplay, mlnor, &iv, &ip, &sum, bldat_, lopen,
-                    lclose, bllnk, &nfsup, esup1.data() + esup2[iv - 1] - 1, coord, nfabo, bfabo_,
-                    fsubo, lfabo, &ifsym, nface, bface, fsufa, lfasu, blref, blnor, blcob_, ledg2,
-                    vpoin);
+        getmeannorm(&mesh.nnode, &nrm.mldat, lines.nsurf, &nrm.nlcob, mesh.npoin, nrm.nplay,
+                    &nrm.mlnor, &iv, &ip, &sum, nrm.bldat, nrm.lopen, nrm.lclose, nrm.bllnk, &nfsup,
+                    esup1.data() + esup2[iv - 1] - 1, mesh.coord, lay.nfabo, lay.bfabo, lay.fsubo,
+                    nrm.lfabo, &ifsym, mesh.nface, bnd.bface, bnd.fsufa, bnd.lfasu, blref,
+                    nrm.blnor, nrm.blcob, ledg2, vpoin);
         if (ledg2[iv - 1] > 0 && has_nan(dir(sum))) nan_stop(ip, n, sum, false, iv);
       }
 
@@ -327,12 +329,13 @@ void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
         const double minv0 = 0;
         double visu = 1, resloc = 0;
         if (wall[iv - 1])
-          blend_towards_mean(ismo, iv, n, sum, nfsup, esup1.data() + esup2[iv - 1] - 1, rfabo,
-                             blnor, ledg1, kWallVisibility * vpoin[ip - 1], &visu, &resloc, &icor);
+          blend_towards_mean(ismo, iv, n, sum, nfsup, esup1.data() + esup2[iv - 1] - 1, nrm.rfabo,
+                             nrm.blnor, ledg1, kWallVisibility * vpoin[ip - 1], &visu, &resloc,
+                             &icor);
         else
-          setmeannorm(&ismo, nnode, npoin, nfabo, mlnor, &iv, &ip, &n, &sum, &nfsup,
-                      esup1.data() + esup2[iv - 1] - 1, coord, rfabo, blnor, ledg1, ledg2, &minv0,
-                      &visu, &resloc, &icor, &vpoin[ip - 1]);
+          setmeannorm(&ismo, &mesh.nnode, mesh.npoin, lay.nfabo, &nrm.mlnor, &iv, &ip, &n, &sum,
+                      &nfsup, esup1.data() + esup2[iv - 1] - 1, mesh.coord, nrm.rfabo, nrm.blnor,
+                      ledg1, ledg2, &minv0, &visu, &resloc, &icor, &vpoin[ip - 1]);
         if (icor == 1) {
           if (has_nan(dir(sum)) || has_nan(dir(n))) nan_stop(ip, n, sum, true, iv);
           pass_min = std::min(pass_min, visu);
@@ -349,6 +352,41 @@ void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nfa
     }
   }
   lists = SmoothingLists{};
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void norsmo(const int* ndimn, const int* nnode, const int* npoin, const int* nface,
+            const int* /*nboun*/, const double* coord, const int* bface, const int* lfasu,
+            const int* fsufa, const int* lpoib, int* base, const int* /*lpoin*/, int* pmark,
+            int* fmark, int* mark, const int* nfabo, const int* bfabo, const int* lfabo,
+            const int* fsubo, const double* rfabo, const int* mldat, const int* nlcob,
+            const int* nplay, const int* mlnor, const int* nlnor, const int* bldat,
+            const int* lopen, const int* lclose, const int* bllnk, double* blnor,
+            const double* /*blfac*/, const double* /*blsiz*/, const int* blcob, const int* nsurf,
+            const int* blref, const double* /*blsrf*/, double* vpoin, const int* /*medge*/,
+            int* ledg1, int* ledg2, const int* /*ledg3*/) {
+  dravik::detail::smooth_layer_normals(
+      {.ndimn = *ndimn, .nnode = *nnode, .npoin = npoin, .nface = nface, .coord = coord},
+      {.bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib},
+      {.base = base, .pmark = pmark, .fmark = fmark, .mark = mark},
+      {.nfabo = nfabo, .bfabo = bfabo, .fsubo = fsubo},
+      {.mldat = *mldat,
+       .nplay = nplay,
+       .bldat = bldat,
+       .lopen = lopen,
+       .lclose = lclose,
+       .bllnk = bllnk,
+       .nlcob = *nlcob,
+       .mlnor = *mlnor,
+       .nlnor = nlnor,
+       .blnor = blnor,
+       .blcob = blcob,
+       .lfabo = lfabo,
+       .rfabo = rfabo},
+      {.nsurf = nsurf}, blref, vpoin, ledg1, ledg2);
 }
 
 }  // extern "C"
