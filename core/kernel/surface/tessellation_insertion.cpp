@@ -13,6 +13,7 @@
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface/boundary_filters.h"
 #include "core/kernel/surface/surface_cavity.h"
+#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface/tessellation_passes.h"
 #include "core/kernel/volume_services/point_filter.h"
 
@@ -35,12 +36,12 @@ struct Lists {
 
 extern "C" {
 
-void kr_inssrftess(int* /*nopt*/, int* iopt, double* dopt, int64_t* izor, int* niopt, int* iiopt,
-                   double* diopt, int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin,
-                   int* melem, int* mface, int* mboun, int* npoi0, int* npoin, int* nelem,
-                   int* /*nfa00*/, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
-                   int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib,
-                   int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+void kr_inssrftess(int* /*nopt*/, int* iopt, double* /*dopt*/, int64_t* izor, int* niopt,
+                   int* iiopt, double* diopt, int* ndimn, int* nnode, int* nconi, int* nconr,
+                   int* mpoin, int* melem, int* mface, int* mboun, int* npoi0, int* npoin,
+                   int* nelem, int* /*nfa00*/, int* nface, int* nboun, double* coord, int* intmat,
+                   int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr,
+                   int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
                    double* met, double* velem, double* qelem, double* helem, double* aface,
                    double* qface, int* nsurf, int* fxsurf, int* isurf, int* icrit,
                    double* /*htar2*/, int* /*iblmet*/, int* colpoi, int* coltet, int* npins,
@@ -52,6 +53,7 @@ void kr_inssrftess(int* /*nopt*/, int* iopt, double* dopt, int64_t* izor, int* n
   const bool verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 1;
   if (verbose) (say(" point to be inserted ") << *npins).write();
   const int npoin0 = *npoin, nn = *nnode, nr = *nconr;
+  const dravik::detail::BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
   auto refuse = [&](int code) {
     if (code >= 1 && code <= *merror) ++inser[code - 1];
   };
@@ -87,13 +89,11 @@ void kr_inssrftess(int* /*nopt*/, int* iopt, double* dopt, int64_t* izor, int* n
     testonedbdry(izor, ndimn, nnode, npoin, nface, coord, met, bface, fsufa, &ipins, &ifclo, ifbar,
                  &keep);
     if (keep == 0) return Candidate::passed_over;
-    int nfsup = 1, nesup = 0, iopen = 0, tryred = 0;
+    int nfsup = 1, nesup = 0;
     l.fasup[0] = ifclo;
-    delselfa2(izor, &tryred, &dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1], ndimn, nnode, nconi,
-              nconr, npoin, nboun, nelem, nface, coord, bconi, bconr, lpoib, colpoi, intmat, esuel,
-              bface, fsufa, lfasu, met, &ipins, &ibins, lpoin, pmark, fmark, tmark, mark, velem,
-              helem, qelem, aface, qface, &mfsup, &nfsup, l.fasup.data(), l.ifsup.data(), &mesup,
-              &nesup, l.elsup.data(), l.ilsup.data(), &iopen, &ierro);
+    const dravik::detail::WorkSurface ws{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
+    ierro = dravik::detail::plane_cavity(izor, ws, w, *nboun, colpoi, ipins, pmark, fmark, mark,
+                                         mfsup, &nfsup, l.fasup.data(), l.ifsup.data());
     if (nfsup <= 0) return Candidate::passed_over;
     if (ierro != 0) {
       l.fasup[0] = ifclo;
@@ -105,10 +105,10 @@ void kr_inssrftess(int* /*nopt*/, int* iopt, double* dopt, int64_t* izor, int* n
     ierro = 0;
     insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
               npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-              bconi, bconr, &ipins, met, &ngefa, l.gefac.data(), velem, helem, qelem, aface,
-              qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, colfac, &mfsup,
-              &nfsup, l.fasup.data(), &mesup, &nesup, l.elsup.data(), imem, &nstat,
-              l.istat.data(), l.rstat.data(), &ierro);
+              bconi, bconr, &ipins, met, &ngefa, l.gefac.data(), velem, helem, qelem, aface, qface,
+              pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, colfac, &mfsup, &nfsup,
+              l.fasup.data(), &mesup, &nesup, l.elsup.data(), imem, &nstat, l.istat.data(),
+              l.rstat.data(), &ierro);
     if (*imem == 1) return Candidate::short_of_faces;
     DRAVIK_PASS_IERRO_AS(ierro, Candidate::refused, refuse(ierro));
     lpoin[ipins - 1] = ipins;
@@ -133,8 +133,8 @@ void kr_inssrftess(int* /*nopt*/, int* iopt, double* dopt, int64_t* izor, int* n
     *icomp = 1;
     int nfac00 = *nface, nfac0 = *nface, nefro = 0, lefro[1] = {0};
     cmpresfacfast(izor, ndimn, nnode, npoin, &nfac00, &nfac0, nelem, nface, coord, intmat, esuel,
-                  bface, fsufa, lfasu, mark, tmark, fmark, coltet, base, velem, qelem, helem,
-                  aface, qface, nfree, lfree, &nefro, lefro, memspa);
+                  bface, fsufa, lfasu, mark, tmark, fmark, coltet, base, velem, qelem, helem, aface,
+                  qface, nfree, lfree, &nefro, lefro, memspa);
     dravik::detail::say_compacted(done, *npoi0, *nface);
     *icomp = 0;
     return true;

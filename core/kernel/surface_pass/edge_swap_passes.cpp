@@ -11,6 +11,7 @@
 #include "core/kernel/report/surface_histograms.h"
 #include "core/kernel/search/heaps.h"
 #include "core/kernel/surface/face_swaps.h"
+#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface_cavities/protected_domains.h"
 #include "core/kernel/surface_pass/surface_pass_detail.h"
 #include "core/kernel/surface_pass/surface_pass_view.h"
@@ -46,16 +47,16 @@ struct Swapper {
   // Evaluates iface and selects its candidates with srtfacswp.
   void evaluate(int iface, Candidates &c) {
     c.nswap = 0;
-    tryfacswp(&oncad, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
-              v.mesh.npoin, v.mesh.nboun, v.mesh.nface, v.lines.nsurf, v.lines.fxsurf, v.mesh.coord,
-              v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.metric.met, v.bnd.bface, v.bnd.fsufa,
-              v.bnd.lfasu, v.meas.aface, v.meas.qface, &iface, c.tsted, c.q0max, c.q1max, c.g0app,
-              c.g1app, c.dotfo, c.dotfn, c.ipins, v.back->iback, v.back->npoib, v.back->nboub,
-              v.back->nfacb, v.back->nedgb, v.back->coorb, v.back->metbb, v.back->bfacb,
-              v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->inpoeb, v.back->ledgb,
-              v.back->lpobb, v.back->bboni, v.back->bbonr, v.back->markb, v.back->pmarb,
-              v.back->fmarb, v.back->emarb, v.back->fbasb, v.back->nnodh, v.back->nnoeh,
-              v.back->inpohb, v.back->bhacb);
+    dravik::detail::evaluate_face_swaps(oncad, v.opt.izor, v.mesh, v.bnd, v.metric.met,
+                                        v.meas.qface, v.lines.fxsurf, *v.back, iface,
+                                        {.tsted = c.tsted,
+                                         .q0max = c.q0max,
+                                         .q1max = c.q1max,
+                                         .g0app = c.g0app,
+                                         .g1app = c.g1app,
+                                         .dotfo = c.dotfo,
+                                         .dotfn = c.dotfn,
+                                         .ipins = c.ipins});
     srtfacswp(&targeo, c.tsted, c.q0max, c.q1max, c.g0app, c.g1app, c.dotfo, c.dotfn, c.ipins,
               &c.nswap, c.swidx);
   }
@@ -63,17 +64,13 @@ struct Swapper {
   // One swap attempt; the new faces are nfac0+1..nface on success.
   int swap(int iface, int ipins, int ie, double qmxsw, double htar2, int *nfac0) {
     const int nstat = 10;
-    int nele0 = 0, ierro = 0;
-    dofaceswp(v.opt.izor, &niopt, iiopt.data(), diopt.data(), &v.mesh.ndimn, &v.mesh.nnode,
-              &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin, v.mesh.nboun, v.lines.nsurf,
-              v.lines.ndomn, &v.mesh.melem, &v.mesh.mface, v.mesh.nelem, v.mesh.nface, &nele0,
-              nfac0, v.mesh.coord, v.stamps.lpoin, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr,
-              v.metric.met, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.meas.aface, v.meas.qface,
-              v.mesh.intmat, v.mesh.esuel, v.meas.velem, v.meas.helem, v.meas.qelem,
-              v.metric.iblmet, v.meas.colpoi, v.meas.coltet, v.lines.fxsurf, v.lines.tagvol,
-              v.stamps.mark, v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, &iface, &ipins, &ie,
-              &qmxsw, &htar2, &nstat, istat, rstat, imem, memspa, &ierro);
-    return ierro;
+    int nele0 = 0;
+    return dravik::detail::swap_boundary_edge(
+        dravik::detail::face_swap_mesh(v.opt, v.mesh, v.bnd, v.metric, v.meas, v.stamps, v.lines,
+                                       v.lines.fxsurf),
+        &niopt, iiopt.data(), diopt.data(),
+        {.iface = iface, .ipins = ipins, .ie = ie, .q0max = qmxsw, .htar2 = htar2}, &nele0, nfac0,
+        nstat, istat, rstat, imem, memspa);
   }
 
   bool live(int f) const { return v.bnd.bface[v.mesh.nnode * (f - 1)] > 0; }
