@@ -202,40 +202,6 @@ FaceSwapMesh face_swap_arguments(int64_t* izor, const int* ndimn, const int* nno
                       .tmark = tmark};
 }
 
-// The background surface of an exported routine's arguments; iback, which no swap reads, is
-// left out.
-ReadOnly<BackgroundSurface> back_surface_record(
-    const int* npoib, const int* nboub, const int* nfacb, const int* nedgb, const double* coorb,
-    const double* metbb, const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
-    const int* inpoeb, const int* ledgb, const int* lpobb, const int* bboni, const double* bbonr,
-    int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
-    const int* nnoeh, const int* inpohb, const int* bhacb) {
-  return ReadOnly<BackgroundSurface>{.npoib = npoib,
-                                     .nboub = nboub,
-                                     .nfacb = nfacb,
-                                     .nedgb = nedgb,
-                                     .coorb = coorb,
-                                     .metbb = metbb,
-                                     .bfacb = bfacb,
-                                     .lfasb = lfasb,
-                                     .fsufb = fsufb,
-                                     .rfacb = rfacb,
-                                     .inpoeb = inpoeb,
-                                     .ledgb = ledgb,
-                                     .lpobb = lpobb,
-                                     .bboni = bboni,
-                                     .bbonr = bbonr,
-                                     .markb = markb,
-                                     .pmarb = pmarb,
-                                     .fmarb = fmarb,
-                                     .emarb = emarb,
-                                     .fbasb = fbasb,
-                                     .nnodh = nnodh,
-                                     .nnoeh = nnoeh,
-                                     .inpohb = inpohb,
-                                     .bhacb = bhacb};
-}
-
 // Evaluates the edges of face iface (tryfacswp), orders them by sw.ityp (1 srtfacswpgapp, 2
 // srtfacswpqgapp, else srtfacswp with targeo) and swaps them in that order, each from either
 // candidate point (dofaceswp: no quality cap, height target htar2), until memory runs out.
@@ -522,9 +488,10 @@ void tryfacswp(const int* oncad, int64_t* izor, const int* ndimn, const int* nno
                          .bconr = bconr,
                          .lpoib = lpoib},
       met, qface, fxsurf,
-      back_surface_record(npoib, nboub, nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb,
-                          inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
-                          nnodh, nnoeh, inpohb, bhacb),
+      dravik::detail::back_surface_record(npoib, nboub, nfacb, nedgb, nullptr, coorb, metbb, bfacb,
+                                          lfasb, fsufb, rfacb, inpoeb, ledgb, nullptr, nullptr,
+                                          lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
+                                          nnodh, nnoeh, inpohb, bhacb),
       *iface,
       {.tsted = tsted,
        .q0max = q0max,
@@ -699,9 +666,10 @@ void optsrfgapp(int64_t* izor, const int* nopt, int* iopt, double* dopt, const i
                           intmat, esuel, aface, qface, velem, helem, qelem, colpoi, coltet, nsurf,
                           fxsurf, ndomn, tagvol, mark, pmark, fmark, tmark),
       base, *nfsta, {.ityp = *ityp, .htar2 = *htar2, .targeo = *targeo}, nefro, lefro, nswp,
-      back_surface_record(npoib, nboub, nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb,
-                          inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
-                          nnodh, nnoeh, inpohb, bhacb),
+      dravik::detail::back_surface_record(npoib, nboub, nfacb, nedgb, nullptr, coorb, metbb, bfacb,
+                                          lfasb, fsufb, rfacb, inpoeb, ledgb, nullptr, nullptr,
+                                          lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
+                                          nnodh, nnoeh, inpohb, bhacb),
       memspa, imem);
 }
 
@@ -735,9 +703,10 @@ void optsrfgapploc(int64_t* izor, const int* nopt, int* iopt, double* dopt, cons
   const ReadOnly<VolumeMesh> rmesh = read_mesh(m);
   const ReadOnly<Boundary> rbnd = read_boundary(m);
   const FaceSwapSweep sw{.ityp = *ityp, .htar2 = *htar2, .targeo = *targeo};
-  const ReadOnly<BackgroundSurface> back = back_surface_record(
-      npoib, nboub, nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb,
-      bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb);
+  const ReadOnly<BackgroundSurface> back = dravik::detail::back_surface_record(
+      npoib, nboub, nfacb, nedgb, nullptr, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
+      nullptr, nullptr, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
+      inpohb, bhacb);
   *nswp = 0;
   const auto bf = table(bface, *nnode);
   int last = *nefro;

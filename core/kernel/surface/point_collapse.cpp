@@ -147,9 +147,10 @@ void remsrfpoin1(
 
   const dravik::detail::SteinerMesh steiner =
       dravik::detail::steiner_mesh(m.opt, m.mesh, m.bnd, m.metric, m.meas, m.stamps, nsurf, fxsurf);
-  const dravik::detail::BackVolume bkv = dravik::detail::back_volume_arguments(
-      npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
-      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  const dravik::detail::BackVolume bkv =
+      dravik::detail::back_volume(dravik::detail::back_mesh_record(
+          npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+          fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk));
 
   dravik::run_entry([&] {
     // Under the removal's own names, apart from the edge steps' lists.

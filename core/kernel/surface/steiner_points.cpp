@@ -184,6 +184,22 @@ dravik::detail::SteinerMesh steiner_arguments(
                                      .coltet = coltet};
 }
 
+// The failed operation of an exported Steiner routine's arguments.
+dravik::detail::SteinerCavity steiner_cavity(int ipins, double htar2, int ngefa, const int* gefac,
+                                             int mfsup, int* nfsup, int* fasup, int mesup,
+                                             int* nesup, int* elsup) {
+  return dravik::detail::SteinerCavity{.ipins = ipins,
+                                       .htar2 = htar2,
+                                       .ngefa = ngefa,
+                                       .gefac = gefac,
+                                       .mfsup = mfsup,
+                                       .nfsup = nfsup,
+                                       .fasup = fasup,
+                                       .mesup = mesup,
+                                       .nesup = nesup,
+                                       .elsup = elsup};
+}
+
 }  // namespace
 
 namespace dravik::detail {
@@ -494,19 +510,12 @@ void kr_insteiner3(int64_t* izor, const int* /*niopt*/, int* iiopt, double* diop
       izor, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, npoin, nboun, nface, nelem,
       coord, met, lpoib, lpoin, base, bconi, bconr, bface, fsufa, lfasu, intmat, esuel, velem,
       helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet);
-  const dravik::detail::SteinerCavity c{.ipins = *ipins,
-                                        .htar2 = *htar2,
-                                        .ngefa = *ngefa,
-                                        .gefac = gefac,
-                                        .mfsup = *mfsup,
-                                        .nfsup = nfsup,
-                                        .fasup = fasup,
-                                        .mesup = *mesup,
-                                        .nesup = nesup,
-                                        .elsup = elsup};
-  const dravik::detail::BackVolume bk = dravik::detail::back_volume_arguments(
-      npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
-      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  const dravik::detail::SteinerCavity c =
+      steiner_cavity(*ipins, *htar2, *ngefa, gefac, *mfsup, nfsup, fasup, *mesup, nesup, elsup);
+  const dravik::detail::BackVolume bk =
+      dravik::detail::back_volume(dravik::detail::back_mesh_record(
+          npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+          fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk));
   *ierro = dravik::detail::insert_steiner_below(m, iiopt, diopt, c, bk, iblsf, imem);
 }
 
@@ -580,14 +589,8 @@ void kr_insteiner0(int64_t* izor, const int* /*ntopt*/, const int* stopt, const 
       izor, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, npoin, nboun, nface, nelem,
       coord, met, lpoib, lpoin, nullptr, bconi, bconr, bface, fsufa, lfasu, intmat, esuel, velem,
       helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet);
-  const dravik::detail::SteinerCavity c{.ipins = *ipins,
-                                        .htar2 = *htar2,
-                                        .mfsup = *mfsup,
-                                        .nfsup = nfsup,
-                                        .fasup = fasup,
-                                        .mesup = *mesup,
-                                        .nesup = nesup,
-                                        .elsup = elsup};
+  const dravik::detail::SteinerCavity c =
+      steiner_cavity(*ipins, *htar2, 0, nullptr, *mfsup, nfsup, fasup, *mesup, nesup, elsup);
   *ierro = dravik::detail::remesh_from_cavity_vertex(m, stopt, c);
 }
 
@@ -610,17 +613,12 @@ void kr_insteiner1(int64_t* izor, const int* /*ntopt*/, const int* stopt, const 
       izor, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, npoin, nboun, nface, nelem,
       coord, met, lpoib, lpoin, nullptr, bconi, bconr, bface, fsufa, lfasu, intmat, esuel, velem,
       helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet);
-  const dravik::detail::SteinerCavity c{.ipins = *ipins,
-                                        .htar2 = *htar2,
-                                        .mfsup = *mfsup,
-                                        .nfsup = nfsup,
-                                        .fasup = fasup,
-                                        .mesup = *mesup,
-                                        .nesup = nesup,
-                                        .elsup = elsup};
-  const dravik::detail::BackVolume bk = dravik::detail::back_volume_arguments(
-      npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
-      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  const dravik::detail::SteinerCavity c =
+      steiner_cavity(*ipins, *htar2, 0, nullptr, *mfsup, nfsup, fasup, *mesup, nesup, elsup);
+  const dravik::detail::BackVolume bk =
+      dravik::detail::back_volume(dravik::detail::back_mesh_record(
+          npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+          fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk));
   *ierro = dravik::detail::remesh_from_point_below(m, stopt, c, bk, iblsf);
 }
 
@@ -643,17 +641,12 @@ void kr_insteiner(int64_t* izor, const int* /*ntopt*/, const int* stopt, const i
       izor, ndimn, nnode, nconi, nconr, mpoin, mboun, mface, melem, npoin, nboun, nface, nelem,
       coord, met, lpoib, lpoin, nullptr, bconi, bconr, bface, fsufa, lfasu, intmat, esuel, velem,
       helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet);
-  const dravik::detail::SteinerCavity c{.ipins = *ipins,
-                                        .htar2 = *htar2,
-                                        .mfsup = *mfsup,
-                                        .nfsup = nfsup,
-                                        .fasup = fasup,
-                                        .mesup = *mesup,
-                                        .nesup = nesup,
-                                        .elsup = elsup};
-  const dravik::detail::BackVolume bk = dravik::detail::back_volume_arguments(
-      npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
-      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  const dravik::detail::SteinerCavity c =
+      steiner_cavity(*ipins, *htar2, 0, nullptr, *mfsup, nfsup, fasup, *mesup, nesup, elsup);
+  const dravik::detail::BackVolume bk =
+      dravik::detail::back_volume(dravik::detail::back_mesh_record(
+          npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+          fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk));
   *ierro = dravik::detail::remesh_failed_cavity(m, stopt, c, bk, iblsf);
 }
 

@@ -117,32 +117,70 @@ struct BackVolume {
   int* fmrbk = nullptr;
 };
 
+// The background surface of an exported argument list, from its group npoib .. bhacb (null for
+// a member the list does not have; iback, which no surface operator reads through the record,
+// left out).
+inline ReadOnly<BackgroundSurface> back_surface_record(
+    const int* npoib, const int* nboub, const int* nfacb, const int* nedgb, const int* np2ed,
+    const double* coorb, const double* metbb, const int* bfacb, const int* lfasb, const int* fsufb,
+    const double* rfacb, const int* inpoeb, const int* ledgb, const int* hp2ed, const int* lp2ed,
+    const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
+    int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
+    const int* bhacb) {
+  return ReadOnly<BackgroundSurface>{.npoib = npoib,
+                                     .nboub = nboub,
+                                     .nfacb = nfacb,
+                                     .nedgb = nedgb,
+                                     .np2ed = np2ed,
+                                     .coorb = coorb,
+                                     .metbb = metbb,
+                                     .bfacb = bfacb,
+                                     .lfasb = lfasb,
+                                     .fsufb = fsufb,
+                                     .rfacb = rfacb,
+                                     .inpoeb = inpoeb,
+                                     .ledgb = ledgb,
+                                     .hp2ed = hp2ed,
+                                     .lp2ed = lp2ed,
+                                     .lpobb = lpobb,
+                                     .bboni = bboni,
+                                     .bbonr = bbonr,
+                                     .markb = markb,
+                                     .pmarb = pmarb,
+                                     .fmarb = fmarb,
+                                     .emarb = emarb,
+                                     .fbasb = fbasb,
+                                     .nnodh = nnodh,
+                                     .nnoeh = nnoeh,
+                                     .inpohb = inpohb,
+                                     .bhacb = bhacb};
+}
+
 // The background volume of an exported argument list, from its group npobk .. fmrbk.
-inline BackVolume back_volume_arguments(const int* npobk, const int* nbobk, const int* nelbk,
-                                        const int* nfabk, const double* coobk, const int* lpbbk,
-                                        const int* bcibk, const double* bcrbk, const double* metbk,
-                                        int* gerbk, const int* intbk, const int* esubk,
-                                        const int* bfabk, const int* fsubk, const int* lfabk,
-                                        const double* rfabk, int* marbk, int* tmrbk, int* fmrbk) {
-  return BackVolume{.npobk = *npobk,
-                    .nbobk = *nbobk,
-                    .nelbk = *nelbk,
-                    .nfabk = *nfabk,
-                    .coobk = coobk,
-                    .lpbbk = lpbbk,
-                    .bcibk = bcibk,
-                    .bcrbk = bcrbk,
-                    .metbk = metbk,
-                    .gerbk = gerbk,
-                    .intbk = intbk,
-                    .esubk = esubk,
-                    .bfabk = bfabk,
-                    .fsubk = fsubk,
-                    .lfabk = lfabk,
-                    .rfabk = rfabk,
-                    .marbk = marbk,
-                    .tmrbk = tmrbk,
-                    .fmrbk = fmrbk};
+inline ReadOnly<BackgroundMesh> back_mesh_record(
+    const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
+    const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
+    const int* intbk, const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
+    const double* rfabk, int* marbk, int* tmrbk, int* fmrbk) {
+  return ReadOnly<BackgroundMesh>{.npobk = npobk,
+                                  .nbobk = nbobk,
+                                  .nelbk = nelbk,
+                                  .nfabk = nfabk,
+                                  .coobk = coobk,
+                                  .lpbbk = lpbbk,
+                                  .bcibk = bcibk,
+                                  .bcrbk = bcrbk,
+                                  .metbk = metbk,
+                                  .gerbk = gerbk,
+                                  .intbk = intbk,
+                                  .esubk = esubk,
+                                  .bfabk = bfabk,
+                                  .fsubk = fsubk,
+                                  .lfabk = lfabk,
+                                  .rfabk = rfabk,
+                                  .marbk = marbk,
+                                  .tmrbk = tmrbk,
+                                  .fmrbk = fmrbk};
 }
 
 // The background volume of a pass's records.
@@ -410,6 +448,29 @@ void sweep_face_swaps(const Options& opt, const int* niopt, int* iiopt, double* 
                       const FaceSwapMesh& m, int* base, int nfsta, const FaceSwapSweep& sw,
                       int* nefro, int* lefro, int* nswp, const ReadOnly<BackgroundSurface>& back,
                       int* memspa, int* imem);
+
+// The candidates of a face's tessellation: npoi0 + 1 .. the point count, npins of them listed in
+// lorder; the faces the insertions delete go to lfree(1:nfree).
+struct TessellationBatch {
+  int npoi0 = 0, npins = 0;
+  int* lorder = nullptr;
+  int *nfree = nullptr, *lfree = nullptr;
+};
+// What the insertion of a batch reports (icrit .. imem of kr_inssrftess; codes beyond merror
+// not counted).
+struct TessellationTally {
+  int *icrit = nullptr, *nins = nullptr, *nop = nullptr, *nrej = nullptr;
+  int merror = 0;
+  int *inser = nullptr, *memspa = nullptr, *icomp = nullptr, *imem = nullptr;
+};
+// kr_inssrftess over its records: the candidates of surface isurf inserted into the face's
+// triangulation, the point octree oct finding their start faces; nsurf and fxsurf the surfaces
+// the cavity operator protects.
+void insert_tessellation_points(const Options& opt, const int* niopt, int* iiopt, double* diopt,
+                                const VolumeMesh& mesh, const Boundary& bnd, const Metric& metric,
+                                const Measures& meas, const Stamps& stamps, const int* nsurf,
+                                const int* fxsurf, int isurf, const TessellationBatch& batch,
+                                const BackgroundOctree& oct, const TessellationTally& tally);
 
 inline double dot3(const double* a, const double* b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
