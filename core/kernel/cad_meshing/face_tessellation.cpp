@@ -17,6 +17,7 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface/tessellation_insertion.h"
 #include "core/kernel/surface_metric/curvature_metric.h"
 #include "core/kernel/volume_services/point_acceptance.h"
@@ -67,7 +68,9 @@ void lattice_mid(const Tess& t, int a, int b, uint32_t* iuv) {
 }
 
 // Real (u, v) of vertex ip into uv(2).
-void tess_uv(const Tess& t, int ip, double* uv) { dravik::detail::tess_lattice_uv(t, t.uv + 2 * ip, uv); }
+void tess_uv(const Tess& t, int ip, double* uv) {
+  dravik::detail::tess_lattice_uv(t, t.uv + 2 * ip, uv);
+}
 
 // The larger side of the widened box, below which no (u, v) size is asked for.
 double box_side(const Tess& t) {
@@ -284,21 +287,63 @@ void filter_into(int deg, double eps, double hmin, double hmax, double rmax, int
     iopt = iopt0.data();
     dopt = dopt0.data();
   }
-  int nfa00 = tes.nface, isurf = 0, icrit = 0, iblmet = 0, nfree = 0, nins = 0, nop = 0, nrej = 0;
-  int merror = kErrorCodes, icomp = 0, imem = 0, memspa[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  double htar2 = -1.0;
+  int icrit = 0, nfree = 0, nins = 0, nop = 0, nrej = 0;
+  int icomp = 0, imem = 0, memspa[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   std::vector<int> inser(kErrorCodes, 0);
   auto flat = [](auto* rows) { return rows == nullptr ? nullptr : &rows[0][0]; };
-  kr_inssrftess(&nopt, iopt, dopt, &tes.imsh, &niopt, iiopt, diopt, &tes.ndimn, &tes.nnode,
-                &tes.nconi, &tes.nconr, &tes.mpoin, &tes.melem, &tes.mface, &tes.mboun,
-                &npoi0, &tes.npoin, &tes.nelem, &nfa00, &tes.nface, &tes.nboun,
-                flat(tes.coord), flat(tes.intmat), flat(tes.esuel), flat(tes.bface), tes.lfasu,
-                flat(tes.fsufa), flat(tes.bconi), flat(tes.bconr), tes.lpoib, tes.base, tes.lpoin,
-                tes.pmark, tes.tmark, tes.fmark, &tes.mark, flat(tes.usrmet1), tes.velem,
-                tes.vele1, tes.helem, tes.aface, tes.qface, &nsurf, fxsurf.data(), &isurf, &icrit,
-                &htar2, &iblmet, tes.colpoi, tes.coltet, &nlist, tes.ledg1, &nfree, tes.ledge,
-                &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), &nins, &nop, &nrej,
-                &merror, inser.data(), memspa, &icomp, &imem);
+  dravik::detail::insert_tessellation_points(
+      {.izor = &tes.imsh, .nopt = nopt, .iopt = iopt, .dopt = dopt}, &niopt, iiopt, diopt,
+      {.ndimn = tes.ndimn,
+       .nnode = tes.nnode,
+       .nconi = tes.nconi,
+       .nconr = tes.nconr,
+       .mpoin = tes.mpoin,
+       .melem = tes.melem,
+       .mface = tes.mface,
+       .mboun = tes.mboun,
+       .npoin = &tes.npoin,
+       .nelem = &tes.nelem,
+       .nface = &tes.nface,
+       .nboun = &tes.nboun,
+       .coord = flat(tes.coord),
+       .intmat = flat(tes.intmat),
+       .esuel = flat(tes.esuel)},
+      {.bface = flat(tes.bface),
+       .lfasu = tes.lfasu,
+       .fsufa = flat(tes.fsufa),
+       .bconi = flat(tes.bconi),
+       .bconr = flat(tes.bconr),
+       .lpoib = tes.lpoib},
+      {.met = flat(tes.usrmet1)},
+      {.velem = tes.velem,
+       .qelem = tes.vele1,
+       .helem = tes.helem,
+       .aface = tes.aface,
+       .qface = tes.qface,
+       .colpoi = tes.colpoi,
+       .coltet = tes.coltet},
+      {.base = tes.base,
+       .lpoin = tes.lpoin,
+       .pmark = tes.pmark,
+       .tmark = tes.tmark,
+       .fmark = tes.fmark,
+       .mark = &tes.mark},
+      &nsurf, fxsurf.data(), 0,
+      {.npoi0 = npoi0, .npins = nlist, .lorder = tes.ledg1, .nfree = &nfree, .lfree = tes.ledge},
+      {.npoci = &npoci,
+       .npocr = &npocr,
+       .nocta = &nocta,
+       .locta = locta.data(),
+       .rocta = rocta.data()},
+      {.icrit = &icrit,
+       .nins = &nins,
+       .nop = &nop,
+       .nrej = &nrej,
+       .merror = kErrorCodes,
+       .inser = inser.data(),
+       .memspa = memspa,
+       .icomp = &icomp,
+       .imem = &imem});
 }
 
 }  // namespace
@@ -315,8 +360,8 @@ void tess_lattice_uv(const Dravik_CadFaceTess& t, const uint32_t* iuv, double* u
 
 extern "C" {
 
-int dravik_AddCadTessVert(int deg, Dravik_CadFaceTess* cadFaceTess, const uint32_t* iuv,
-                          double eps, double hmin, double hmax, double rmax, int aniso) {
+int dravik_AddCadTessVert(int deg, Dravik_CadFaceTess* cadFaceTess, const uint32_t* iuv, double eps,
+                          double hmin, double hmax, double rmax, int aniso) {
   Tess& t = *cadFaceTess;
   if (t.npoin == t.mpoin) {
     if (!resize_vertices(t, t.mpoin + kVertexStep)) {
@@ -359,8 +404,8 @@ int dravik_CadTess(int deg, ego face, double sag, double eps, double hmin, doubl
   t.mface = kFaceStep;
   t.mquad = kQuadStep;
   t.mfront = kFrontStart;
-  if (!resize_vertices(t, t.mpoin) || !resize_quads(t, t.mquad) ||
-      !resize(t.bface, t.mface, 4) || !resize(t.lfront, t.mfront, 1))
+  if (!resize_vertices(t, t.mpoin) || !resize_quads(t, t.mquad) || !resize(t.bface, t.mface, 4) ||
+      !resize(t.lfront, t.mfront, 1))
     return 1;
   if (t.hshEdg == nullptr) t.hshEdg = uti_NewHybridHashTable(kHashHeads, kHashStart);
   if (t.hshEdg == nullptr) return 1;
@@ -373,8 +418,8 @@ int dravik_CadTess(int deg, ego face, double sag, double eps, double hmin, doubl
   t.nfront = 1;
   t.lfront[1] = 1;
   const uint32_t h = kLattice / 2;
-  const uint32_t corners[5][2] = {{0, 0}, {kLattice, 0}, {kLattice, kLattice}, {0, kLattice},
-                                  {h, h}};
+  const uint32_t corners[5][2] = {
+      {0, 0}, {kLattice, 0}, {kLattice, kLattice}, {0, kLattice}, {h, h}};
   for (const auto& iuv : corners) {
     const int st = dravik_AddCadTessVert(deg, &t, iuv, eps, hmin, hmax, rmax, aniso);
     if (st != 0) {
@@ -464,12 +509,11 @@ int dravik_PrintCadTess(int surf, const char* namTess, Dravik_CadFaceTess* cadFa
 int dravik_FreeCadTess(Dravik_CadFaceTess* cadFaceTess) {
   if (cadFaceTess == nullptr) return 1;
   Tess& t = *cadFaceTess;
-  for (void* p : {static_cast<void*>(t.uv), static_cast<void*>(t.coord),
-                  static_cast<void*>(t.cmax), static_cast<void*>(t.met3),
-                  static_cast<void*>(t.met2), static_cast<void*>(t.nor),
-                  static_cast<void*>(t.bface), static_cast<void*>(t.quad),
-                  static_cast<void*>(t.quadmid), static_cast<void*>(t.quadlevel),
-                  static_cast<void*>(t.lfront)})
+  for (void* p :
+       {static_cast<void*>(t.uv), static_cast<void*>(t.coord), static_cast<void*>(t.cmax),
+        static_cast<void*>(t.met3), static_cast<void*>(t.met2), static_cast<void*>(t.nor),
+        static_cast<void*>(t.bface), static_cast<void*>(t.quad), static_cast<void*>(t.quadmid),
+        static_cast<void*>(t.quadlevel), static_cast<void*>(t.lfront)})
     std::free(p);
   t.uv = nullptr;
   t.coord = t.cmax = t.met3 = t.met2 = t.nor = nullptr;

@@ -15,6 +15,7 @@
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface/steiner_points.h"
 #include "core/kernel/surface/surface_cavity.h"
+#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface/tessellation_passes.h"
 #include "core/kernel/volume_services/point_filter.h"
 
@@ -51,7 +52,7 @@ void insert_front_points(const Options& opt, const CavityOptions& cav, const Vol
   dravik::run_entry([&] {
     // Per call on the heap: the CAD face mesher runs this on worker threads.
     const int mfsup = kFrontCavityFaces, mesup = kFrontCavityTets, nstat = kFrontStats;
-    std::vector<int> fasup(mfsup), ifsup(mfsup), gefac(mfsup), elsup(mesup), ilsup(mesup);
+    std::vector<int> fasup(mfsup), ifsup(mfsup), gefac(mfsup), elsup(mesup);
     int istat[kFrontStats];
     double rstat[kFrontStats];
 
@@ -95,17 +96,15 @@ void insert_front_points(const Options& opt, const CavityOptions& cav, const Vol
           if (e > 0) elsup[static_cast<std::size_t>(nesup++)] = e;
         return 1;
       };
-      int nfsup = initial(), iopen = 0, tryred = 1;
-      delselfa(opt.izor, &oncad, &tryred, &targeo, &mesh.ndimn, &mesh.nnode, &mesh.nconi,
-               &mesh.nconr, mesh.npoin, mesh.nboun, mesh.nelem, mesh.nface, mesh.coord, bnd.bconi,
-               bnd.bconr, bnd.lpoib, meas.colpoi, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa,
-               bnd.lfasu, metric.met, metric.metsrf, &ip, &ib, stamps.lpoin, stamps.pmark,
-               stamps.fmark, stamps.tmark, stamps.mark, meas.velem, meas.helem, meas.qelem,
-               meas.aface, meas.qface, back.npoib, back.nboub, back.nfacb, back.nedgb, back.coorb,
-               back.bfacb, back.lfasb, back.fsufb, back.rfacb, back.inpoeb, back.ledgb, back.lpobb,
-               back.bboni, back.bbonr, back.markb, back.pmarb, back.fmarb, back.emarb, back.fbasb,
-               back.nnodh, back.nnoeh, back.inpohb, back.bhacb, &mfsup, &nfsup, fasup.data(),
-               ifsup.data(), &mesup, &nesup, elsup.data(), ilsup.data(), &iopen, &ierro);
+      int nfsup = initial();
+      ierro = dravik::detail::surface_cavity(
+          opt.izor, oncad, targeo,
+          {mesh.ndimn, mesh.nnode, *mesh.npoin, mesh.coord, bnd.bface, bnd.fsufa, bnd.lfasu,
+           metric.met},
+          {mesh.nconi, mesh.nconr, bnd.lpoib, bnd.bconi, bnd.bconr},
+          dravik::detail::back_surface(mesh, back), *mesh.nboun, *mesh.nelem, *mesh.nface,
+          mesh.intmat, mesh.esuel, meas.colpoi, ip, stamps.pmark, stamps.fmark, stamps.tmark,
+          stamps.mark, mfsup, &nfsup, fasup.data(), ifsup.data(), mesup, &nesup, elsup.data());
       if (nfsup <= 0) return Candidate::passed_over;
       if (ierro != 0) nfsup = initial();
       if (*pts.htar2 > 0 && nesup > 0) {
@@ -128,17 +127,21 @@ void insert_front_points(const Options& opt, const CavityOptions& cav, const Vol
       if (*tally.imem == 1) return Candidate::short_of_faces;
       if (ierro != 0 && *mesh.nelem > 0) {
         int iblsf = 1;
-        kr_insteiner3(
-            opt.izor, cav.niopt, cav.iiopt, cav.diopt, &mesh.ndimn, &mesh.nnode, &mesh.nconi,
-            &mesh.nconr, &mesh.mpoin, &mesh.mboun, &mesh.mface, &mesh.melem, mesh.npoin, mesh.nboun,
-            mesh.nface, mesh.nelem, mesh.coord, metric.met, bnd.lpoib, stamps.lpoin, stamps.base,
-            bnd.bconi, bnd.bconr, bnd.bface, bnd.fsufa, bnd.lfasu, mesh.intmat, mesh.esuel,
-            meas.velem, meas.helem, meas.qelem, meas.aface, meas.qface, stamps.pmark, stamps.fmark,
-            stamps.tmark, stamps.mark, &iblsf, lines.nsurf, lines.fxsurf, meas.colpoi, meas.coltet,
-            &ip, pts.htar2, &ngefa, gefac.data(), &mfsup, &nfsup, fasup.data(), &mesup, &nesup,
-            elsup.data(), bkm.npobk, bkm.nbobk, bkm.nelbk, bkm.nfabk, bkm.coobk, bkm.lpbbk,
-            bkm.bcibk, bkm.bcrbk, bkm.metbk, bkm.gerbk, bkm.intbk, bkm.esubk, bkm.bfabk, bkm.fsubk,
-            bkm.lfabk, bkm.rfabk, bkm.marbk, bkm.tmrbk, bkm.fmrbk, tally.imem, &ierro);
+        ierro = dravik::detail::insert_steiner_below(
+            dravik::detail::steiner_mesh(opt, mesh, bnd, metric, meas, stamps, lines.nsurf,
+                                         lines.fxsurf),
+            cav.iiopt, cav.diopt,
+            {.ipins = ip,
+             .htar2 = *pts.htar2,
+             .ngefa = ngefa,
+             .gefac = gefac.data(),
+             .mfsup = mfsup,
+             .nfsup = &nfsup,
+             .fasup = fasup.data(),
+             .mesup = mesup,
+             .nesup = &nesup,
+             .elsup = elsup.data()},
+            dravik::detail::back_volume(bkm), &iblsf, tally.imem);
         if (*tally.imem == 1) return Candidate::short_of_faces;
       }
       if (ierro != 0) {

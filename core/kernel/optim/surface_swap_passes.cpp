@@ -15,6 +15,7 @@
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/work_space.h"
 #include "core/kernel/surface/face_swaps.h"
+#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/swap/boundary_edge_swap.h"
 #include "core/kernel/topology/topology.h"
 #include "core/mesh/hash_ridges.h"
@@ -108,15 +109,12 @@ void swap_surface_faces(const MeshView& v, const int* fxsurf, int* nefro, int ns
       for (int j = 0; j < nswap; ++j) {
         const int e = swidx[j];
         int nele0 = *v.mesh.nelem, nfac0 = *v.mesh.nface, imem = 0, ierro = 0;
-        dofaceswp(v.opt.izor, &niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
-                  &v.mesh.nconr, v.mesh.npoin, v.mesh.nboun, v.lines.nsurf, v.lines.ndomn,
-                  &v.mesh.melem, &v.mesh.mface, v.mesh.nelem, v.mesh.nface, &nele0, &nfac0,
-                  v.mesh.coord, v.stamps.lpoin, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.metric.met,
-                  v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.meas.aface, v.meas.qface, v.mesh.intmat,
-                  v.mesh.esuel, v.meas.velem, v.meas.helem, v.meas.qelem, v.metric.iblmet,
-                  v.meas.colpoi, v.meas.coltet, fxsurf, v.lines.tagvol, v.stamps.mark,
-                  v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, &ifa, &ipins[2 * (e - 1)], &e,
-                  &qmxsw, &htar2, &nstat, istat, rstat, &imem, memspa, &ierro);
+        ierro = dravik::detail::swap_boundary_edge(
+            dravik::detail::face_swap_mesh(v.opt, v.mesh, v.bnd, v.metric, v.meas, v.stamps,
+                                           v.lines, fxsurf),
+            &niopt, iiopt, diopt,
+            {.iface = ifa, .ipins = ipins[2 * (e - 1)], .ie = e, .q0max = qmxsw, .htar2 = htar2},
+            &nele0, &nfac0, nstat, istat, rstat, &imem, memspa);
         if (ierro != 0) {
           ++nrej;
           continue;

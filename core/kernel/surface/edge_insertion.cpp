@@ -67,7 +67,7 @@ void report_broken_hash(const void* ctx) {
 
 namespace dravik::detail {
 
-void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, int* nelon,
+void insert_surface_edges(const EdgePassMesh& v, int* icrit, const double* htar2, int* nelon,
                           int* edlon, const double* velon, int* nesho, int* edsho,
                           const double* vesho, int* nins, int* nop, int* nrej, const int* merror,
                           int* inser, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
@@ -75,11 +75,12 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
   *icrit = 1;
   const double targeo = v.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
   const int stopt[2] = {v.opt.iopt[DRAVIK_IOPT_STEINER - 1],
-                        v.opt.iopt[DRAVIK_IOPT_STEINER_STRICT - 1]},
-            ntopt = 2;
+                        v.opt.iopt[DRAVIK_IOPT_STEINER_STRICT - 1]};
   const int iucad = v.opt.iopt[DRAVIK_IOPT_USER_CAD - 1];
   int oncad = 0;
   kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &oncad);
+  int insgrad = 0;
+  kr_getsrfinsgrad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &insgrad);
 
   int iiopt[kNiopt] = {};
   double diopt[kNiopt] = {};
@@ -93,6 +94,9 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
   bs.lp2ed = v.back->lp2ed;
   const dravik::detail::StepMesh m = dravik::detail::step_mesh(
       v, nelon, edlon, velon, nesho, edsho, vesho, nffro, lffro, nfwrk, lfwrk, memspa);
+  const dravik::detail::SteinerMesh steiner = dravik::detail::steiner_mesh(
+      m.opt, m.mesh, m.bnd, m.metric, m.meas, m.stamps, v.lines.nsurf, v.layer.blref);
+  const dravik::detail::BackVolume bkv = dravik::detail::back_volume(*v.bkm);
 
   int rejected[kRejections] = {};
   int ncomp = 0, count = 0;
@@ -172,14 +176,17 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
       }
       const int npoi1 = *v.mesh.npoin + 1, nbou1 = *v.mesh.nboun + 1;
       double normal[3];
-      edgnewpsurf(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
-                  &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.mboun, v.mesh.coord, v.bnd.lpoib,
-                  v.bnd.bconi, v.bnd.bconr, v.metric.met, &is1, &is2, &isur0, &isur1, norm[0],
-                  norm[1], &npoi1, &nbou1, normal, v.bkm->npobk, v.bkm->nbobk, v.bkm->nelbk,
-                  v.bkm->nfabk, v.bkm->coobk, v.bkm->lpbbk, v.bkm->bcibk, v.bkm->bcrbk,
-                  v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk, v.bkm->bfabk,
-                  v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk, v.bkm->marbk, v.bkm->tmrbk,
-                  v.bkm->fmrbk, &ierr);
+      ierr = dravik::detail::edge_split_point(insgrad, v.mesh.nconi, v.mesh.mpoin, v.mesh.mboun,
+                                              v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.metric.met,
+                                              {.ipoi1 = is1,
+                                               .ipoi2 = is2,
+                                               .isur0 = isur0,
+                                               .isur1 = isur1,
+                                               .norm1 = norm[0],
+                                               .norm2 = norm[1],
+                                               .ipnew = npoi1,
+                                               .ibnew = nbou1},
+                                              normal, bkv);
       if (ierr == 0)
         ierr = dravik::detail::project_new_point(
             v.opt.izor, iucad, v.mesh.nconi, v.mesh.nconr, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi,
@@ -357,18 +364,16 @@ void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, in
         }
         int iblsf = 1;
         nesup = nesu0;
-        kr_insteiner(
-            v.opt.izor, &ntopt, stopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
-            &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface, &v.mesh.melem, v.mesh.npoin, v.mesh.nboun,
-            v.mesh.nface, v.mesh.nelem, v.mesh.coord, v.metric.met, v.bnd.lpoib, v.stamps.lpoin,
-            v.bnd.bconi, v.bnd.bconr, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.mesh.intmat,
-            v.mesh.esuel, v.meas.velem, v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface,
-            v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, &iblsf, v.lines.nsurf,
-            v.layer.blref, v.meas.colpoi, v.meas.coltet, &ipins, &hloc2, &mcav, &nfsup,
-            fasup.data(), &mcav, &nesup, elsup.data(), v.bkm->npobk, v.bkm->nbobk, v.bkm->nelbk,
-            v.bkm->nfabk, v.bkm->coobk, v.bkm->lpbbk, v.bkm->bcibk, v.bkm->bcrbk, v.bkm->metbk,
-            v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk, v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk,
-            v.bkm->rfabk, v.bkm->marbk, v.bkm->tmrbk, v.bkm->fmrbk, &ierr);
+        ierr = dravik::detail::remesh_failed_cavity(steiner, stopt,
+                                                    {.ipins = ipins,
+                                                     .htar2 = hloc2,
+                                                     .mfsup = mcav,
+                                                     .nfsup = &nfsup,
+                                                     .fasup = fasup.data(),
+                                                     .mesup = mcav,
+                                                     .nesup = &nesup,
+                                                     .elsup = elsup.data()},
+                                                    bkv, &iblsf);
         if (ierr != 0) {
           reject(kIns, false);
           break;
@@ -488,96 +493,59 @@ void inssrfedge(
     const double* metbk, int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
     const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
     int* memspa, int* imem) {
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{.npoib = npoib,
-                                                                          .nboub = nboub,
-                                                                          .nfacb = nfacb,
-                                                                          .nedgb = nedgb,
-                                                                          .np2ed = np2ed,
-                                                                          .coorb = coorb,
-                                                                          .bfacb = bfacb,
-                                                                          .lfasb = lfasb,
-                                                                          .fsufb = fsufb,
-                                                                          .rfacb = rfacb,
-                                                                          .inpoeb = inpoeb,
-                                                                          .ledgb = ledgb,
-                                                                          .hp2ed = hp2ed,
-                                                                          .lp2ed = lp2ed,
-                                                                          .lpobb = lpobb,
-                                                                          .bboni = bboni,
-                                                                          .bbonr = bbonr,
-                                                                          .markb = markb,
-                                                                          .pmarb = pmarb,
-                                                                          .fmarb = fmarb,
-                                                                          .emarb = emarb,
-                                                                          .fbasb = fbasb,
-                                                                          .nnodh = nnodh,
-                                                                          .nnoeh = nnoeh,
-                                                                          .inpohb = inpohb,
-                                                                          .bhacb = bhacb};
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_{.npobk = npobk,
-                                                                      .nbobk = nbobk,
-                                                                      .nelbk = nelbk,
-                                                                      .nfabk = nfabk,
-                                                                      .coobk = coobk,
-                                                                      .lpbbk = lpbbk,
-                                                                      .bcibk = bcibk,
-                                                                      .bcrbk = bcrbk,
-                                                                      .metbk = metbk,
-                                                                      .gerbk = gerbk,
-                                                                      .intbk = intbk,
-                                                                      .esubk = esubk,
-                                                                      .bfabk = bfabk,
-                                                                      .fsubk = fsubk,
-                                                                      .lfabk = lfabk,
-                                                                      .rfabk = rfabk,
-                                                                      .marbk = marbk,
-                                                                      .tmrbk = tmrbk,
-                                                                      .fmrbk = fmrbk};
-  dravik::detail::MeshView v{.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
-                             .mesh = {.ndimn = *ndimn,
-                                      .nnode = *nnode,
-                                      .nconi = *nconi,
-                                      .nconr = *nconr,
-                                      .mpoin = *mpoin,
-                                      .melem = *melem,
-                                      .mface = *mface,
-                                      .mboun = *mboun,
-                                      .npoin = npoin,
-                                      .nelem = nelem,
-                                      .nface = nface,
-                                      .nboun = nboun,
-                                      .coord = coord,
-                                      .intmat = intmat,
-                                      .esuel = esuel},
-                             .bnd = {.bface = bface,
-                                     .lfasu = lfasu,
-                                     .fsufa = fsufa,
-                                     .bconi = bconi,
-                                     .bconr = bconr,
-                                     .lpoib = lpoib},
-                             .lines = {.nline = dravik::detail::in_view(nline),
-                                       .nsurf = dravik::detail::in_view(nsurf),
-                                       .fxsurf = dravik::detail::in_view(fxsurf),
-                                       .taglin = dravik::detail::in_view(taglin),
-                                       .ndomn = dravik::detail::in_view(ndomn),
-                                       .tagvol = dravik::detail::in_view(tagvol)},
-                             .metric = {.met = met},
-                             .meas = {.velem = velem,
-                                      .qelem = qelem,
-                                      .helem = helem,
-                                      .aface = aface,
-                                      .qface = qface,
-                                      .colpoi = colpoi,
-                                      .coltet = coltet},
-                             .stamps = {.base = base,
-                                        .lpoin = lpoin,
-                                        .pmark = pmark,
-                                        .tmark = tmark,
-                                        .fmark = fmark,
-                                        .mark = mark},
-                             .layer = {.blref = dravik::detail::in_view(blref)},
-                             .back = &back_,
-                             .bkm = &bkm_};
+  const auto back_ = dravik::detail::back_surface_record(
+      npoib, nboub, nfacb, nedgb, np2ed, coorb, nullptr, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
+      hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
+      bhacb);
+  const auto bkm_ = dravik::detail::back_mesh_record(
+      npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  const dravik::detail::EdgePassMesh v{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .lines = {.nline = nline,
+                .nsurf = nsurf,
+                .fxsurf = fxsurf,
+                .taglin = taglin,
+                .ndomn = ndomn,
+                .tagvol = tagvol},
+      .metric = {.met = met},
+      .meas = {.velem = velem,
+               .qelem = qelem,
+               .helem = helem,
+               .aface = aface,
+               .qface = qface,
+               .colpoi = colpoi,
+               .coltet = coltet},
+      .stamps = {.base = base,
+                 .lpoin = lpoin,
+                 .pmark = pmark,
+                 .tmark = tmark,
+                 .fmark = fmark,
+                 .mark = mark},
+      .layer = {.blref = blref},
+      .back = &back_,
+      .bkm = &bkm_};
   dravik::detail::insert_surface_edges(v, icrit, htar2, nelon, edlon, velon, nesho, edsho, vesho,
                                        nins, nop, nrej, merror, inser, nffro, lffro, nfwrk, lfwrk,
                                        memspa, imem);

@@ -19,7 +19,7 @@
 
 namespace dravik::detail {
 
-StepMesh step_mesh(const MeshView& v, int* nelon, int* edlon, const double* velon, int* nesho,
+StepMesh step_mesh(const EdgePassMesh& v, int* nelon, int* edlon, const double* velon, int* nesho,
                    int* edsho, const double* vesho, int* nffro, int* lffro, int* nfwrk, int* lfwrk,
                    int* memspa) {
   return StepMesh{.opt = v.opt,
@@ -42,35 +42,7 @@ StepMesh step_mesh(const MeshView& v, int* nelon, int* edlon, const double* velo
                             .memspa = memspa}};
 }
 
-BackSurface back_surface(const MeshView& v) {
-  return BackSurface{.ndimn = v.mesh.ndimn,
-                     .nnode = v.mesh.nnode,
-                     .nconi = v.mesh.nconi,
-                     .nconr = v.mesh.nconr,
-                     .npoib = *v.back->npoib,
-                     .nboub = *v.back->nboub,
-                     .nfacb = *v.back->nfacb,
-                     .nedgb = *v.back->nedgb,
-                     .coorb = v.back->coorb,
-                     .bfacb = v.back->bfacb,
-                     .lfasb = v.back->lfasb,
-                     .fsufb = v.back->fsufb,
-                     .rfacb = v.back->rfacb,
-                     .inpoeb = v.back->inpoeb,
-                     .ledgb = v.back->ledgb,
-                     .lpobb = v.back->lpobb,
-                     .bboni = v.back->bboni,
-                     .bbonr = v.back->bbonr,
-                     .markb = v.back->markb,
-                     .pmarb = v.back->pmarb,
-                     .fmarb = v.back->fmarb,
-                     .emarb = v.back->emarb,
-                     .fbasb = v.back->fbasb,
-                     .nnodh = *v.back->nnodh,
-                     .nnoeh = *v.back->nnoeh,
-                     .inpohb = v.back->inpohb,
-                     .bhacb = v.back->bhacb};
-}
+BackSurface back_surface(const EdgePassMesh& v) { return back_surface(v.mesh, *v.back); }
 
 void step_options(int ngwstp, int* iiopt, double* diopt) {
   const int niopt = 500, one = 1;

@@ -83,24 +83,71 @@ struct StepMesh {
 
 namespace dravik::detail {
 
-// The step record of an operator on the view, with its edge lists and fronts.
-StepMesh step_mesh(const MeshView& v, int* nelon, int* edlon, const double* velon, int* nesho,
+// What a surface edge pass works on: the records it changes, the lines, surfaces and wall
+// references it only reads, and the background surface and volume (both present).
+struct EdgePassMesh {
+  Options opt = {};
+  VolumeMesh mesh = {};
+  Boundary bnd = {};
+  ReadOnly<LinesSurfaces> lines = {};
+  Metric metric = {};
+  Measures meas = {};
+  Stamps stamps = {};
+  ReadOnly<LayerSurfaces> layer = {};
+  const ReadOnly<BackgroundSurface>* back = nullptr;
+  const ReadOnly<BackgroundMesh>* bkm = nullptr;
+};
+
+// The records of an edge pass from a view.
+inline EdgePassMesh edge_pass_mesh(const MeshView& v) {
+  return EdgePassMesh{.opt = v.opt,
+                      .mesh = v.mesh,
+                      .bnd = v.bnd,
+                      .lines = v.lines,
+                      .metric = v.metric,
+                      .meas = v.meas,
+                      .stamps = v.stamps,
+                      .layer = v.layer,
+                      .back = v.back,
+                      .bkm = v.bkm};
+}
+
+// The step record of an operator of the pass, with its edge lists and fronts.
+StepMesh step_mesh(const EdgePassMesh& v, int* nelon, int* edlon, const double* velon, int* nesho,
                    int* edsho, const double* vesho, int* nffro, int* lffro, int* nfwrk, int* lfwrk,
                    int* memspa);
-// The background surface of the view.
-BackSurface back_surface(const MeshView& v);
+// The background surface of the pass.
+BackSurface back_surface(const EdgePassMesh& v);
 
-// The collapse of remsrfedge and the insertion of inssrfedge on the view.
-void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, double* gqmax,
+// The collapse of remsrfedge and the insertion of inssrfedge over the pass's records.
+void collapse_surface_edges(const EdgePassMesh& v, int* icrit, const double* htar2, double* gqmax,
                             int* nelon, int* edlon, const double* velon, int* nesho, int* edsho,
                             const double* vesho, int* nrem, int* nop, int* nrej, const int* merror,
                             int* mrger, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
                             int* imem);
-void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, int* nelon,
+void insert_surface_edges(const EdgePassMesh& v, int* icrit, const double* htar2, int* nelon,
                           int* edlon, const double* velon, int* nesho, int* edsho,
                           const double* vesho, int* nins, int* nop, int* nrej, const int* merror,
                           int* inser, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa,
                           int* imem);
+// The same on a view.
+inline void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2,
+                                   double* gqmax, int* nelon, int* edlon, const double* velon,
+                                   int* nesho, int* edsho, const double* vesho, int* nrem, int* nop,
+                                   int* nrej, const int* merror, int* mrger, int* nffro, int* lffro,
+                                   int* nfwrk, int* lfwrk, int* memspa, int* imem) {
+  collapse_surface_edges(edge_pass_mesh(v), icrit, htar2, gqmax, nelon, edlon, velon, nesho, edsho,
+                         vesho, nrem, nop, nrej, merror, mrger, nffro, lffro, nfwrk, lfwrk, memspa,
+                         imem);
+}
+inline void insert_surface_edges(const MeshView& v, int* icrit, const double* htar2, int* nelon,
+                                 int* edlon, const double* velon, int* nesho, int* edsho,
+                                 const double* vesho, int* nins, int* nop, int* nrej,
+                                 const int* merror, int* inser, int* nffro, int* lffro, int* nfwrk,
+                                 int* lfwrk, int* memspa, int* imem) {
+  insert_surface_edges(edge_pass_mesh(v), icrit, htar2, nelon, edlon, velon, nesho, edsho, vesho,
+                       nins, nop, nrej, merror, inser, nffro, lffro, nfwrk, lfwrk, memspa, imem);
+}
 
 // The cavity-operator record (500 slots) of a surface step: defaults, then blocking of the
 // surface 1, colours 1, ngwstp growing steps, blocking of the initial faces 1 and no geometric

@@ -11,6 +11,7 @@
 #include "core/kernel/metric/length_inversion.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/options/option_block.h"
+#include "core/kernel/surface/surface_detail.h"
 
 namespace {
 
@@ -38,28 +39,19 @@ int locate_on_background(const int* npobk, const int* nfabk, const double* coobk
 
 }  // namespace
 
-extern "C" void edgnewpsurf(
-    const int* nopt, int* iopt, double* dopt, const int* /*ndimn*/, const int* /*nnode*/,
-    const int* nconi, const int* /*nconr*/, const int* mpoin, const int* mboun, double* coord,
-    const int* lpoib, int* bconi, const double* /*bconr*/, double* meten, const int* ipoi1,
-    const int* ipoi2, const int* isur0, const int* isur1, const double* norm1, const double* norm2,
-    const int* ipnew, const int* ibnew, double* normal, const int* npobk, const int* /*nbobk*/,
-    const int* /*nelbk*/, const int* nfabk, const double* coobk, const int* /*lpbbk*/,
-    const int* /*bcibk*/, const double* /*bcrbk*/, const double* metbk, int* gerbk,
-    const int* /*intbk*/, const int* /*esubk*/, const int* bfabk, const int* fsubk,
-    const int* lfabk, const double* rfabk, int* marbk, int* /*tmrbk*/, int* fmrbk, int* ierro) {
-  *ierro = 0;
-  int insgrad = 0;
-  kr_getsrfinsgrad(nopt, iopt, dopt, &insgrad);
+namespace dravik::detail {
+
+int edge_split_point(int insgrad, int nconi, int mpoin, int mboun, double* coord, const int* lpoib,
+                     int* bconi, double* meten, const EdgeSplit& e, double* normal,
+                     const BackVolume& bk) {
   // No slot to write into: refuse before touching anything.
-  if (*ipnew > *mpoin || *ibnew > *mboun) {
+  if (e.ipnew > mpoin || e.ibnew > mboun) {
     say("  *** error inserting surface point ").write();
-    (say("  ipnew ") << *ipnew << " mpoin " << *mpoin).write();
-    (say("  ibnew ") << *ibnew << " mboun " << *mboun).write();
-    *ierro = 2;
-    return;
+    (say("  ipnew ") << e.ipnew << " mpoin " << mpoin).write();
+    (say("  ibnew ") << e.ibnew << " mboun " << mboun).write();
+    return 2;
   }
-  const int p1 = *ipoi1, p2 = *ipoi2;
+  const int p1 = e.ipoi1, p2 = e.ipoi2;
   const double* x1 = coord + 3 * (p1 - 1);
   const double* x2 = coord + 3 * (p2 - 1);
   const double* m1 = meten + 6 * (p1 - 1);
@@ -70,8 +62,7 @@ extern "C" void edgnewpsurf(
     say("  ## ERROR: EDGNEWPSURF: INVALID TRIANGLES ").write();
     (say("  EDGE SIZE IS ") << std::sqrt(len2)).write();
     say("  REPORT CASE ").write();
-    *ierro = 1;
-    return;
+    return 1;
   }
   double lm1 = 0, lm2 = 0;
   const int idist = 1;
@@ -91,14 +82,13 @@ extern "C" void edgnewpsurf(
     b.write();
     (say(" t ") << t).write();
     (say(" lm1,lm2 ") << lm1 << lm2).write();
-    *ierro = 3;
-    return;
+    return 3;
   }
-  double* xn = coord + 3 * (*ipnew - 1);
-  double* mn = meten + 6 * (*ipnew - 1);
+  double* xn = coord + 3 * (e.ipnew - 1);
+  double* mn = meten + 6 * (e.ipnew - 1);
   for (int c = 0; c < 3; ++c) {
     xn[c] = w[0] * x1[c] + w[1] * x2[c];
-    normal[c] = w[0] * norm1[c] + w[1] * norm2[c];
+    normal[c] = w[0] * e.norm1[c] + w[1] * e.norm2[c];
   }
   const double nlen =
       std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
@@ -107,38 +97,39 @@ extern "C" void edgnewpsurf(
 
   auto germ_of = [&](int ip) {
     const int ib = lpoib[ip - 1];
-    return ib >= 1 ? bconi[*nconi * (ib - 1) + 5] : 0;
+    return ib >= 1 ? bconi[nconi * (ib - 1) + 5] : 0;
   };
-  int* newcon = bconi + *nconi * (*ibnew - 1);
+  int* newcon = bconi + nconi * (e.ibnew - 1);
   const int g1 = germ_of(p1), g2 = germ_of(p2);
-  const int iref = *isur0 == *isur1 ? *isur0 : 0;
+  const int iref = e.isur0 == e.isur1 ? e.isur0 : 0;
   bool located = false;
   if (g1 > 0 || g2 > 0) {
     const int germs[2] = {g1 > 0 ? g1 : g2, g2};
     for (int attempt = 0; attempt < 2 && !located; ++attempt) {
       if (germs[attempt] < 1) break;
       double bary[3] = {0, 0, 0};
-      const int f = locate_on_background(npobk, nfabk, coobk, bfabk, fsubk, lfabk, rfabk, marbk,
-                                         fmrbk, xn, *ipnew, normal, iref, germs[attempt], bary);
+      const int f = locate_on_background(&bk.npobk, &bk.nfabk, bk.coobk, bk.bfabk, bk.fsubk,
+                                         bk.lfabk, bk.rfabk, bk.marbk, bk.fmrbk, xn, e.ipnew,
+                                         normal, iref, germs[attempt], bary);
       if (f < 1) continue;
       const double s = std::fabs(bary[0]) + std::fabs(bary[1]) + std::fabs(bary[2]);
       for (double& b : bary) b = s > 0 ? std::fabs(b) / s : 1.0 / 3;
       const int three = 3;
-      interpmetlog(npobk, &three, bfabk + 4 * (f - 1), metbk, bary, mn);
+      interpmetlog(&bk.npobk, &three, bk.bfabk + 4 * (f - 1), bk.metbk, bary, mn);
       newcon[5] = f;
-      gerbk[*ipnew - 1] = bfabk[4 * (f - 1) + 3];
+      bk.gerbk[e.ipnew - 1] = bk.bfabk[4 * (f - 1) + 3];
       located = true;
     }
     if (!located) {
       newcon[5] = std::max(g1, g2);
-      gerbk[*ipnew - 1] = gerbk[p1 - 1] != 0 ? gerbk[p1 - 1] : gerbk[p2 - 1];
+      bk.gerbk[e.ipnew - 1] = bk.gerbk[p1 - 1] != 0 ? bk.gerbk[p1 - 1] : bk.gerbk[p2 - 1];
     }
   } else {
     newcon[5] = 0;
   }
   if (!located) {
     const int two = 2, ends[2] = {p1, p2};
-    interpmet(mpoin, &two, ends, meten, w, mn);
+    interpmet(&mpoin, &two, ends, meten, w, mn);
   }
 
   if (insgrad > 0) {
@@ -161,4 +152,37 @@ extern "C" void edgnewpsurf(
       intermet3_g(big[0], valbig[0], vec[0], big[1], valbig[1], vec[1], mn, &iinc, &ierr);
     }
   }
+  return 0;
+}
+
+}  // namespace dravik::detail
+
+extern "C" void edgnewpsurf(const int* nopt, int* iopt, double* dopt, const int* /*ndimn*/,
+                            const int* /*nnode*/, const int* nconi, const int* /*nconr*/,
+                            const int* mpoin, const int* mboun, double* coord, const int* lpoib,
+                            int* bconi, const double* /*bconr*/, double* meten, const int* ipoi1,
+                            const int* ipoi2, const int* isur0, const int* isur1,
+                            const double* norm1, const double* norm2, const int* ipnew,
+                            const int* ibnew, double* normal, const int* npobk, const int* nbobk,
+                            const int* nelbk, const int* nfabk, const double* coobk,
+                            const int* lpbbk, const int* bcibk, const double* bcrbk,
+                            const double* metbk, int* gerbk, const int* intbk, const int* esubk,
+                            const int* bfabk, const int* fsubk, const int* lfabk,
+                            const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* ierro) {
+  int insgrad = 0;
+  kr_getsrfinsgrad(nopt, iopt, dopt, &insgrad);
+  *ierro = dravik::detail::edge_split_point(
+      insgrad, *nconi, *mpoin, *mboun, coord, lpoib, bconi, meten,
+      {.ipoi1 = *ipoi1,
+       .ipoi2 = *ipoi2,
+       .isur0 = *isur0,
+       .isur1 = *isur1,
+       .norm1 = norm1,
+       .norm2 = norm2,
+       .ipnew = *ipnew,
+       .ibnew = *ibnew},
+      normal,
+      dravik::detail::back_volume(dravik::detail::back_mesh_record(
+          npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+          fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk)));
 }

@@ -24,7 +24,13 @@ namespace {
 
 using dravik::table;
 using dravik::vec;
+using dravik::detail::BackgroundSurface;
+using dravik::detail::Boundary;
+using dravik::detail::FaceSwapMesh;
+using dravik::detail::FaceSwapSweep;
+using dravik::detail::ReadOnly;
 using dravik::detail::say;
+using dravik::detail::VolumeMesh;
 using dravik::kernel::tri_lnoed;
 
 // Shell of the swapped edge: tetrahedra, their local data, boundary faces around it.
@@ -121,58 +127,334 @@ void sort_by_quality(const int* tsted, const double* q0max, const double* q1max,
   }
 }
 
-// Evaluates the edges of face iface (tryfacswp), orders them by ityp (1 srtfacswpgapp, 2
+// The read-only records of a swap record, for the evaluation of its faces.
+ReadOnly<VolumeMesh> read_mesh(const FaceSwapMesh& m) {
+  return ReadOnly<VolumeMesh>{.ndimn = m.ndimn,
+                              .nnode = m.nnode,
+                              .nconi = m.nconi,
+                              .nconr = m.nconr,
+                              .melem = m.melem,
+                              .mface = m.mface,
+                              .npoin = m.npoin,
+                              .nelem = m.nelem,
+                              .nface = m.nface,
+                              .nboun = m.nboun,
+                              .coord = m.coord,
+                              .intmat = m.intmat,
+                              .esuel = m.esuel};
+}
+ReadOnly<Boundary> read_boundary(const FaceSwapMesh& m) {
+  return ReadOnly<Boundary>{.bface = m.bface,
+                            .lfasu = m.lfasu,
+                            .fsufa = m.fsufa,
+                            .bconi = m.bconi,
+                            .bconr = m.bconr,
+                            .lpoib = m.lpoib};
+}
+
+// The swap record of an exported routine's arguments.
+FaceSwapMesh face_swap_arguments(int64_t* izor, const int* ndimn, const int* nnode,
+                                 const int* nconi, const int* nconr, const int* melem,
+                                 const int* mface, const int* npoin, const int* nboun, int* nelem,
+                                 int* nface, const double* coord, const int* lpoin,
+                                 const int* lpoib, const int* bconi, const double* bconr,
+                                 const double* met, int* bface, int* fsufa, int* lfasu, int* intmat,
+                                 int* esuel, double* aface, double* qface, double* velem,
+                                 double* helem, double* qelem, const int* colpoi, int* coltet,
+                                 const int* nsurf, const int* fxsurf, const int* ndomn,
+                                 const int* tagvol, int* mark, int* pmark, int* fmark, int* tmark) {
+  return FaceSwapMesh{.izor = izor,
+                      .ndimn = *ndimn,
+                      .nnode = *nnode,
+                      .nconi = *nconi,
+                      .nconr = *nconr,
+                      .melem = *melem,
+                      .mface = *mface,
+                      .npoin = npoin,
+                      .nboun = nboun,
+                      .nelem = nelem,
+                      .nface = nface,
+                      .coord = coord,
+                      .lpoin = lpoin,
+                      .lpoib = lpoib,
+                      .bconi = bconi,
+                      .bconr = bconr,
+                      .met = met,
+                      .bface = bface,
+                      .fsufa = fsufa,
+                      .lfasu = lfasu,
+                      .intmat = intmat,
+                      .esuel = esuel,
+                      .aface = aface,
+                      .qface = qface,
+                      .velem = velem,
+                      .helem = helem,
+                      .qelem = qelem,
+                      .colpoi = colpoi,
+                      .coltet = coltet,
+                      .nsurf = nsurf,
+                      .fxsurf = fxsurf,
+                      .ndomn = ndomn,
+                      .tagvol = tagvol,
+                      .mark = mark,
+                      .pmark = pmark,
+                      .fmark = fmark,
+                      .tmark = tmark};
+}
+
+// Evaluates the edges of face iface (tryfacswp), orders them by sw.ityp (1 srtfacswpgapp, 2
 // srtfacswpqgapp, else srtfacswp with targeo) and swaps them in that order, each from either
 // candidate point (dofaceswp: no quality cap, height target htar2), until memory runs out.
-// Returns the swaps done; the faces they made follow the face count on entry.
-int swap_face(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const int* ndimn,
-              const int* nnode, const int* nconi, const int* nconr, const int* melem,
-              const int* mface, const int* npoin, int* nelem, int* nface, const int* nboun,
-              const double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
-              const int* bconi, const double* bconr, const int* lpoib, const int* lpoin, int* pmark,
-              int* tmark, int* fmark, int* mark, const double* met, double* velem, double* qelem,
-              double* helem, double* aface, double* qface, const int* nsurf, const int* fxsurf,
-              const int* ndomn, const int* tagvol, const int* ityp, const double* htar2,
-              const double* targeo, const int* iblmet, const int* colpoi, int* coltet,
-              const int* iback, const int* npoib, const int* nboub, const int* nfacb,
-              const int* nedgb, const double* coorb, const double* metbb, const int* bfacb,
-              const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
-              const int* ledgb, const int* lpobb, const int* bboni, const double* bbonr, int* markb,
-              int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
-              const int* nnoeh, const int* inpohb, const int* bhacb, int* memspa, int* imem,
-              int oncad, int iface) {
+// Returns the swaps done; the faces they made follow the face count on entry. rmesh and rbnd
+// are the read-only records of m.
+int swap_face(const FaceSwapMesh& m, const int* niopt, int* iiopt, double* diopt,
+              const ReadOnly<VolumeMesh>& rmesh, const ReadOnly<Boundary>& rbnd,
+              const FaceSwapSweep& sw, const ReadOnly<BackgroundSurface>& back, int* memspa,
+              int* imem, int oncad, int iface) {
   int tsted[3], ipins[6], swidx[3], istat[10];
   double q0max[3], q1max[3], g0app[3], g1app[3], dotfo[3], dotfn[3], rstat[10];
   const double nocap = -1.0;
   const int nstat = 10;
-  tryfacswp(&oncad, izor, ndimn, nnode, nconi, nconr, npoin, nboun, nface, nsurf, fxsurf, coord,
-            lpoib, bconi, bconr, met, bface, fsufa, lfasu, aface, qface, &iface, tsted, q0max,
-            q1max, g0app, g1app, dotfo, dotfn, ipins, iback, npoib, nboub, nfacb, nedgb, coorb,
-            metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb,
-            fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb);
+  dravik::detail::evaluate_face_swaps(oncad, m.izor, rmesh, rbnd, m.met, m.qface, m.fxsurf, back,
+                                      iface,
+                                      {.tsted = tsted,
+                                       .q0max = q0max,
+                                       .q1max = q1max,
+                                       .g0app = g0app,
+                                       .g1app = g1app,
+                                       .dotfo = dotfo,
+                                       .dotfn = dotfn,
+                                       .ipins = ipins});
   int nswap = 0, done = 0;
-  if (*ityp == 1)
+  if (sw.ityp == 1)
     srtfacswpgapp(tsted, q0max, q1max, g0app, g1app, dotfo, dotfn, ipins, &nswap, swidx);
-  else if (*ityp == 2)
+  else if (sw.ityp == 2)
     srtfacswpqgapp(tsted, q0max, q1max, g0app, g1app, dotfo, dotfn, ipins, &nswap, swidx);
   else
-    srtfacswp(targeo, tsted, q0max, q1max, g0app, g1app, dotfo, dotfn, ipins, &nswap, swidx);
+    srtfacswp(&sw.targeo, tsted, q0max, q1max, g0app, g1app, dotfo, dotfn, ipins, &nswap, swidx);
   for (int s = 0; s < nswap && *imem == 0; ++s) {
     const int ie = swidx[s];
-    int nele0 = *nelem, nfac0 = *nface, ierro = 1;
+    int nele0 = *m.nelem, nfac0 = *m.nface, ierro = 1;
     for (int t = 0; t < 2 && ierro != 0 && *imem == 0; ++t)
-      dofaceswp(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, npoin, nboun, nsurf, ndomn,
-                melem, mface, nelem, nface, &nele0, &nfac0, coord, lpoin, lpoib, bconi, bconr, met,
-                bface, fsufa, lfasu, aface, qface, intmat, esuel, velem, helem, qelem, iblmet,
-                colpoi, coltet, fxsurf, tagvol, mark, pmark, fmark, tmark, &iface,
-                &ipins[2 * (ie - 1) + t], &ie, &nocap, htar2, &nstat, istat, rstat, imem, memspa,
-                &ierro);
+      ierro = dravik::detail::swap_boundary_edge(m, niopt, iiopt, diopt,
+                                                 {.iface = iface,
+                                                  .ipins = ipins[2 * (ie - 1) + t],
+                                                  .ie = ie,
+                                                  .q0max = nocap,
+                                                  .htar2 = sw.htar2},
+                                                 &nele0, &nfac0, nstat, istat, rstat, imem, memspa);
     done += ierro == 0;
   }
   return done;
 }
 
 }  // namespace
+
+namespace dravik::detail {
+
+void evaluate_face_swaps(int oncad, int64_t* izor, const ReadOnly<VolumeMesh>& mesh,
+                         const ReadOnly<Boundary>& bnd, const double* met, const double* qface,
+                         const int* fxsurf, const ReadOnly<BackgroundSurface>& back, int iface,
+                         const FaceSwapEvaluation& e) {
+  const int f0 = iface;
+  if (f0 < 1 || f0 > *mesh.nface) return;
+  const auto bf = table(bnd.bface, mesh.nnode);
+  const auto fs = table(bnd.fsufa, mesh.nnode);
+  if (bf(1, f0) <= 0) return;
+  const auto con = table(bnd.bconi, mesh.nconi);
+  const auto ins = table(e.ipins, 2);
+  const int isurf = bnd.lfasu[f0 - 1];
+  // Kind of a face vertex; a vertex without a boundary record counts as a surface point.
+  auto kind = [&](int ip) { return bnd.lpoib[ip - 1] >= 1 ? con(4, bnd.lpoib[ip - 1]) : 2; };
+
+  double nor0[3], bfnor[9];
+  int ierro = 0, ierglo = 0;
+  gnorfaeps(mesh.npoin, mesh.coord, bf.col(f0), nor0, &ierro);
+  getfacenormal(&mesh.nnode, &mesh.nconi, &mesh.nconr, &mesh.ndimn, &isurf, bf.col(f0), nor0, bfnor,
+                mesh.npoin, mesh.nboun, mesh.coord, bnd.lpoib, bnd.bconi, bnd.bconr, back.npoib,
+                back.nboub, back.nfacb, back.coorb, back.bfacb, back.lfasb, back.fsufb, back.rfacb,
+                back.lpobb, back.bboni, back.bbonr, back.markb, back.pmarb, back.fmarb, back.fbasb,
+                &ierglo);
+  const double gini = worst_cosine(1.0, bfnor, nor0);
+  // The normals of the background surface for a triangle of surface isurf.
+  auto geometry_normals = [&](const int* tri, const double* n) {
+    getfacenormalp3(&oncad, &mesh.nnode, &mesh.nconi, &mesh.nconr, &mesh.ndimn, &isurf, tri, n,
+                    bfnor, mesh.npoin, mesh.nboun, mesh.coord, bnd.lpoib, bnd.bconi, bnd.bconr,
+                    back.npoib, back.nboub, back.nfacb, back.nedgb, back.coorb, back.bfacb,
+                    back.lfasb, back.fsufb, back.rfacb, back.inpoeb, back.ledgb, back.lpobb,
+                    back.bboni, back.bbonr, back.markb, back.pmarb, back.fmarb, back.emarb,
+                    back.fbasb, back.nnodh, back.nnoeh, back.inpohb, back.bhacb, &ierglo);
+    return ierglo;
+  };
+  auto new_face = [&](const int* tri, double* quality, double* n) {
+    return new_triangle(1, &mesh.ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr, mesh.npoin,
+                        mesh.nboun, tri, mesh.coord, bnd.lpoib, bnd.bconi, bnd.bconr, met, quality,
+                        n);
+  };
+
+  for (int i = 1; i <= 3; ++i) {
+    e.tsted[i - 1] = 0;
+    const int ifvoi = fs(i, f0);
+    if (ifvoi < 1 || ifvoi > *mesh.nface) continue;
+    const int sref = bnd.lfasu[ifvoi - 1];
+    if (sref != isurf || fxsurf[sref - 1] == 1) continue;
+    const int ip1 = bf(tri_lnoed[i - 1][0], f0), ip2 = bf(tri_lnoed[i - 1][1], f0);
+    if (kind(ip1) <= 1 && kind(ip2) <= 1) {
+      int a = ip1, b = ip2;
+      if (isridge(izor, &mesh.nconi, mesh.npoin, mesh.nboun, bnd.lpoib, bnd.bconi, &a, &b) != 0)
+        continue;
+    }
+    const int j = link_back(bnd.bface, bnd.fsufa, mesh.nnode, f0, ifvoi);
+    if (j == 0) continue;
+    e.tsted[i - 1] = 1;
+    e.q0max[i - 1] = std::max(qface[f0 - 1], qface[ifvoi - 1]);
+    double nor1[3];
+    gnorfaeps(mesh.npoin, mesh.coord, bf.col(ifvoi), nor1, &ierro);
+    e.dotfo[i - 1] = dot3(nor1, nor0);
+    geometry_normals(bf.col(ifvoi), nor1);
+    e.g0app[i - 1] = worst_cosine(gini, bfnor, nor1);
+
+    const int a = bf(i, f0), b = bf(j, ifvoi);
+    const int faceA[4] = {ip2, a, b, 0}, faceB[4] = {ip1, b, a, 0};
+    double qa = 0, qb = 0, nA[3], nB[3];
+    if (!new_face(faceA, &qa, nA)) {
+      e.tsted[i - 1] = -3;
+      continue;
+    }
+    e.q1max[i - 1] = qa;
+    if (geometry_normals(faceA, nA) != 0) {
+      e.tsted[i - 1] = -4;
+      continue;
+    }
+    e.g1app[i - 1] = worst_cosine(1.0, bfnor, nA);
+    if (!new_face(faceB, &qb, nB)) {
+      e.tsted[i - 1] = -5;
+      continue;
+    }
+    e.q1max[i - 1] = std::max(e.q1max[i - 1], qb);
+    e.dotfn[i - 1] = dot3(nA, nB);
+    if (e.dotfo[i - 1] > e.dotfn[i - 1] && e.dotfn[i - 1] < 0.8) {
+      e.tsted[i - 1] = -6;
+      continue;
+    }
+    if (geometry_normals(faceB, nB) != 0) {
+      e.tsted[i - 1] = -7;
+      continue;
+    }
+    e.g1app[i - 1] = worst_cosine(e.g1app[i - 1], bfnor, nB);
+    ins(1, i) = a;
+    ins(2, i) = b;
+  }
+}
+
+int swap_boundary_edge(const FaceSwapMesh& m, const int* niopt, int* iiopt, double* diopt,
+                       const FaceSwapEdge& e, int* nele0, int* nfac0, int nstat, int* istat,
+                       double* rstat, int* imem, int* memspa) {
+  const int f0 = e.iface;
+  if (f0 < 1 || f0 > *m.nface || e.ie < 1 || e.ie > 3) return kNoFace;
+  const auto bf = table(m.bface, m.nnode);
+  if (bf(1, f0) <= 0) return kNoFace;
+  const int is1 = bf(tri_lnoed[e.ie - 1][0], f0), is2 = bf(tri_lnoed[e.ie - 1][1], f0);
+  const int ielge = bf(4, f0);
+
+  dravik::WorkLease<SwapShellTets> elsup(kShell);
+  dravik::WorkLease<SwapShellInfo> ilsup(kShell);
+  dravik::WorkLease<SwapShellFaces> fasup(kShell);
+  const int mshell = kShell, idiag = 0;
+  int nesup = 0, nfsup = 0, iopen = 0, ierro = 0;
+  shell3mc(&m.nnode, m.nface, m.nelem, m.bface, m.fsufa, m.intmat, m.esuel, m.fmark, m.tmark,
+           m.mark, &is1, &is2, &f0, &ielge, &mshell, &nesup, elsup.data(), ilsup.data(), &mshell,
+           &nfsup, fasup.data(), &ierro, &idiag, &iopen);
+  DRAVIK_PASS_IERRO_AS(ierro, kShellFails, say("  ## ERROR: DOFACESWP: SHELL3MC FAILS ").write(),
+                       (say("  POINT ") << e.ipins << "FACE " << f0).write());
+  if (iopen != 1) {
+    (say("  ## ERROR: DOFACESWP: EDGE ") << is1 << is2).write();
+    say("  IS A VOLUME EDGE ").write();
+    return kVolumeEdge;
+  }
+  if (nfsup != 2) return kNotTwoFaces;
+  if (m.fxsurf[m.lfasu[fasup[0] - 1] - 1] != 0 || m.fxsurf[m.lfasu[fasup[1] - 1] - 1] != 0)
+    return kFixedSurface;
+  if (rejectbl(m.ndomn, m.tagvol, &m.nnode, m.nelem, &nesup, elsup.data(), m.coltet) != 0)
+    return kProtectedDomain;
+  double hloc2 = -1.0;
+  if (e.htar2 > 0 && nesup > 0) {
+    hloc2 = e.htar2;
+    for (int k = 0; k < nesup; ++k) hloc2 = std::min(hloc2, m.helem[elsup[k] - 1]);
+  }
+  *nfac0 = *m.nface;
+  *nele0 = *m.nelem;
+  const int gefac[2] = {fasup[0], fasup[1]}, ngefa = 2, colfac = 0;
+  if (e.q0max > 0) inssetqfmax(niopt, iiopt, diopt, &e.q0max);
+  if (hloc2 > 0) inssethtar2(niopt, iiopt, diopt, &hloc2);
+  // A swap creates no point: the point capacities are the counts.
+  insmetgen(m.izor, niopt, iiopt, diopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.melem, m.npoin,
+            m.nboun, &m.mface, m.npoin, m.nboun, m.nelem, m.nface, m.coord, m.intmat, m.esuel,
+            m.bface, m.fsufa, m.lfasu, m.lpoib, m.lpoin, m.bconi, m.bconr, &e.ipins, m.met, &ngefa,
+            gefac, m.velem, m.helem, m.qelem, m.aface, m.qface, m.pmark, m.fmark, m.tmark, m.mark,
+            m.nsurf, m.fxsurf, m.colpoi, m.coltet, &colfac, &mshell, &nfsup, fasup.data(), &mshell,
+            &nesup, elsup.data(), imem, &nstat, istat, rstat, &ierro);
+  DRAVIK_PASS_IERRO_AS(ierro, ierro);
+  auto used = table<2>(memspa);
+  used(1, 3) += nesup;
+  used(1, 4) += *m.nface - *nfac0;
+  return 0;
+}
+
+void sweep_face_swaps(const Options& opt, const int* niopt, int* iiopt, double* diopt,
+                      const FaceSwapMesh& m, int* base, int nfsta, const FaceSwapSweep& sw,
+                      int* nefro, int* lefro, int* nswp, const ReadOnly<BackgroundSurface>& back,
+                      int* memspa, int* imem) {
+  const double geoap0 = insgetgeoapp(niopt, iiopt, diopt);
+  const double off = -1.0;
+  const int one = 1;
+  inssetgeoapp(niopt, iiopt, diopt, &off);
+  inssetiblkfa(niopt, iiopt, diopt, &one);
+  int oncad = 0;
+  kr_getsrfoncad(&opt.nopt, opt.iopt, opt.dopt, &oncad);
+  const ReadOnly<VolumeMesh> rmesh = read_mesh(m);
+  const ReadOnly<Boundary> rbnd = read_boundary(m);
+
+  const bool front = *nefro >= 1;
+  int first = nfsta, last = *m.nface;
+  if (front) {
+    cmparray(&m.nnode, m.nface, nefro, m.bface, lefro);
+    first = 1;
+    last = *nefro;
+  }
+  int total = 0;
+  *nswp = 0;
+  for (int sweep = 1;; ++sweep) {
+    for (int k = first; k <= last; ++k) {
+      const int iface = front ? lefro[k - 1] : k;
+      if (iface < 1 || iface > *m.nface || m.bface[m.nnode * (iface - 1)] <= 0 ||
+          m.fxsurf[m.lfasu[iface - 1] - 1] != 0)
+        continue;
+      const int nfac0 = *m.nface;
+      *nswp += swap_face(m, niopt, iiopt, diopt, rmesh, rbnd, sw, back, memspa, imem, oncad, iface);
+      for (int f = nfac0 + 1; f <= *m.nface; ++f) {
+        const int* v = m.bface + m.nnode * (f - 1);
+        if (v[0] > 0)
+          for (int c = 0; c < 3; ++c) base[v[c] - 1] = f;
+        if (!front) continue;
+        if (*nefro + *m.nface - nfac0 > m.mface) cmparray(&m.nnode, m.nface, nefro, m.bface, lefro);
+        if (*nefro < m.mface) lefro[(*nefro)++] = f;
+      }
+    }
+    total += *nswp;
+    if (total > 500) total = 0;
+    if (*nswp <= 0 || sweep >= 200) break;
+    first = last;
+    last = front ? *nefro : *m.nface;
+    if (last < first) break;
+    *nswp = 0;
+  }
+  inssetgeoapp(niopt, iiopt, diopt, &geoap0);
+  if (total > 0 && opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0)
+    (say(" nswap ") << total << " nface " << *m.nface).write();
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 
@@ -184,94 +466,41 @@ void tryfacswp(const int* oncad, int64_t* izor, const int* ndimn, const int* nno
                const double* qface, const int* iface, int* tsted, double* q0max, double* q1max,
                double* g0app, double* g1app, double* dotfo, double* dotfn, int* ipins,
                const int* /*iback*/, const int* npoib, const int* nboub, const int* nfacb,
-               const int* nedgb, const double* coorb, const double* /*metbb*/, const int* bfacb,
+               const int* nedgb, const double* coorb, const double* metbb, const int* bfacb,
                const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
                const int* ledgb, const int* lpobb, const int* bboni, const double* bbonr,
                int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
                const int* nnoeh, const int* inpohb, const int* bhacb) {
-  const int f0 = *iface;
-  if (f0 < 1 || f0 > *nface) return;
-  const auto bf = table(bface, *nnode);
-  const auto fs = table(fsufa, *nnode);
-  if (bf(1, f0) <= 0) return;
-  const auto con = table(bconi, *nconi);
-  const auto ins = table(ipins, 2);
-  const int isurf = lfasu[f0 - 1];
-  // Kind of a face vertex; a vertex without a boundary record counts as a surface point.
-  auto kind = [&](int ip) { return lpoib[ip - 1] >= 1 ? con(4, lpoib[ip - 1]) : 2; };
-
-  double nor0[3], bfnor[9];
-  int ierro = 0, ierglo = 0;
-  gnorfaeps(npoin, coord, bf.col(f0), nor0, &ierro);
-  getfacenormal(nnode, nconi, nconr, ndimn, &isurf, bf.col(f0), nor0, bfnor, npoin, nboun, coord,
-                lpoib, bconi, bconr, npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, lpobb,
-                bboni, bbonr, markb, pmarb, fmarb, fbasb, &ierglo);
-  const double gini = worst_cosine(1.0, bfnor, nor0);
-  // The normals of the background surface for a triangle of surface isurf.
-  auto geometry_normals = [&](const int* tri, const double* n) {
-    getfacenormalp3(oncad, nnode, nconi, nconr, ndimn, &isurf, tri, n, bfnor, npoin, nboun, coord,
-                    lpoib, bconi, bconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb,
-                    rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
-                    nnodh, nnoeh, inpohb, bhacb, &ierglo);
-    return ierglo;
-  };
-  auto new_face = [&](const int* tri, double* quality, double* n) {
-    return new_triangle(1, ndimn, nnode, nconi, nconr, npoin, nboun, tri, coord, lpoib, bconi,
-                        bconr, met, quality, n);
-  };
-
-  for (int i = 1; i <= 3; ++i) {
-    tsted[i - 1] = 0;
-    const int ifvoi = fs(i, f0);
-    if (ifvoi < 1 || ifvoi > *nface) continue;
-    const int sref = lfasu[ifvoi - 1];
-    if (sref != isurf || fxsurf[sref - 1] == 1) continue;
-    const int ip1 = bf(tri_lnoed[i - 1][0], f0), ip2 = bf(tri_lnoed[i - 1][1], f0);
-    if (kind(ip1) <= 1 && kind(ip2) <= 1) {
-      int a = ip1, b = ip2;
-      if (isridge(izor, nconi, npoin, nboun, lpoib, bconi, &a, &b) != 0) continue;
-    }
-    const int j = link_back(bface, fsufa, *nnode, f0, ifvoi);
-    if (j == 0) continue;
-    tsted[i - 1] = 1;
-    q0max[i - 1] = std::max(qface[f0 - 1], qface[ifvoi - 1]);
-    double nor1[3];
-    gnorfaeps(npoin, coord, bf.col(ifvoi), nor1, &ierro);
-    dotfo[i - 1] = dot3(nor1, nor0);
-    geometry_normals(bf.col(ifvoi), nor1);
-    g0app[i - 1] = worst_cosine(gini, bfnor, nor1);
-
-    const int a = bf(i, f0), b = bf(j, ifvoi);
-    const int faceA[4] = {ip2, a, b, 0}, faceB[4] = {ip1, b, a, 0};
-    double qa = 0, qb = 0, nA[3], nB[3];
-    if (!new_face(faceA, &qa, nA)) {
-      tsted[i - 1] = -3;
-      continue;
-    }
-    q1max[i - 1] = qa;
-    if (geometry_normals(faceA, nA) != 0) {
-      tsted[i - 1] = -4;
-      continue;
-    }
-    g1app[i - 1] = worst_cosine(1.0, bfnor, nA);
-    if (!new_face(faceB, &qb, nB)) {
-      tsted[i - 1] = -5;
-      continue;
-    }
-    q1max[i - 1] = std::max(q1max[i - 1], qb);
-    dotfn[i - 1] = dot3(nA, nB);
-    if (dotfo[i - 1] > dotfn[i - 1] && dotfn[i - 1] < 0.8) {
-      tsted[i - 1] = -6;
-      continue;
-    }
-    if (geometry_normals(faceB, nB) != 0) {
-      tsted[i - 1] = -7;
-      continue;
-    }
-    g1app[i - 1] = worst_cosine(g1app[i - 1], bfnor, nB);
-    ins(1, i) = a;
-    ins(2, i) = b;
-  }
+  dravik::detail::evaluate_face_swaps(
+      *oncad, izor,
+      ReadOnly<VolumeMesh>{.ndimn = *ndimn,
+                           .nnode = *nnode,
+                           .nconi = *nconi,
+                           .nconr = *nconr,
+                           .npoin = npoin,
+                           .nface = nface,
+                           .nboun = nboun,
+                           .coord = coord},
+      ReadOnly<Boundary>{.bface = bface,
+                         .lfasu = lfasu,
+                         .fsufa = fsufa,
+                         .bconi = bconi,
+                         .bconr = bconr,
+                         .lpoib = lpoib},
+      met, qface, fxsurf,
+      dravik::detail::back_surface_record(npoib, nboub, nfacb, nedgb, nullptr, coorb, metbb, bfacb,
+                                          lfasb, fsufb, rfacb, inpoeb, ledgb, nullptr, nullptr,
+                                          lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
+                                          nnodh, nnoeh, inpohb, bhacb),
+      *iface,
+      {.tsted = tsted,
+       .q0max = q0max,
+       .q1max = q1max,
+       .g0app = g0app,
+       .g1app = g1app,
+       .dotfo = dotfo,
+       .dotfn = dotfn,
+       .ipins = ipins});
 }
 
 void tryfacswp0(int64_t* izor, const int* ifsrf, const int* ndimn, const int* nnode,
@@ -400,62 +629,14 @@ void dofaceswp(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
                const int* iface, const int* ipins, const int* ie, const double* q0max,
                const double* htar2, const int* nstat, int* istat, double* rstat, int* imem,
                int* memspa, int* ierro) {
-  *ierro = kNoFace;
-  const int f0 = *iface;
-  if (f0 < 1 || f0 > *nface || *ie < 1 || *ie > 3) return;
-  const auto bf = table(bface, *nnode);
-  if (bf(1, f0) <= 0) return;
-  const int is1 = bf(tri_lnoed[*ie - 1][0], f0), is2 = bf(tri_lnoed[*ie - 1][1], f0);
-  const int ielge = bf(4, f0);
-
-  dravik::WorkLease<SwapShellTets> elsup(kShell);
-  dravik::WorkLease<SwapShellInfo> ilsup(kShell);
-  dravik::WorkLease<SwapShellFaces> fasup(kShell);
-  const int mshell = kShell, idiag = 0;
-  int nesup = 0, nfsup = 0, iopen = 0;
-  shell3mc(nnode, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, &is1, &is2, &f0,
-           &ielge, &mshell, &nesup, elsup.data(), ilsup.data(), &mshell, &nfsup, fasup.data(),
-           ierro, &idiag, &iopen);
-  DRAVIK_PASS_IERRO(*ierro, say("  ## ERROR: DOFACESWP: SHELL3MC FAILS ").write(),
-                    (say("  POINT ") << *ipins << "FACE " << f0).write(), *ierro = kShellFails);
-  if (iopen != 1) {
-    (say("  ## ERROR: DOFACESWP: EDGE ") << is1 << is2).write();
-    say("  IS A VOLUME EDGE ").write();
-    *ierro = kVolumeEdge;
-    return;
-  }
-  if (nfsup != 2) {
-    *ierro = kNotTwoFaces;
-    return;
-  }
-  if (fxsurf[lfasu[fasup[0] - 1] - 1] != 0 || fxsurf[lfasu[fasup[1] - 1] - 1] != 0) {
-    *ierro = kFixedSurface;
-    return;
-  }
-  if (rejectbl(ndomn, tagvol, nnode, nelem, &nesup, elsup.data(), coltet) != 0) {
-    *ierro = kProtectedDomain;
-    return;
-  }
-  double hloc2 = -1.0;
-  if (*htar2 > 0 && nesup > 0) {
-    hloc2 = *htar2;
-    for (int k = 0; k < nesup; ++k) hloc2 = std::min(hloc2, helem[elsup[k] - 1]);
-  }
-  *nfac0 = *nface;
-  *nele0 = *nelem;
-  const int gefac[2] = {fasup[0], fasup[1]}, ngefa = 2, colfac = 0;
-  if (*q0max > 0) inssetqfmax(niopt, iiopt, diopt, q0max);
-  if (hloc2 > 0) inssethtar2(niopt, iiopt, diopt, &hloc2);
-  // A swap creates no point: the point capacities are the counts.
-  insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, npoin, nboun, mface,
-            npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-            bconi, bconr, ipins, met, &ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
-            fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, &colfac, &mshell, &nfsup,
-            fasup.data(), &mshell, &nesup, elsup.data(), imem, nstat, istat, rstat, ierro);
-  DRAVIK_PASS_IERRO(*ierro);
-  auto used = table<2>(memspa);
-  used(1, 3) += nesup;
-  used(1, 4) += *nface - *nfac0;
+  *ierro = dravik::detail::swap_boundary_edge(
+      face_swap_arguments(izor, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, nelem,
+                          nface, coord, lpoin, lpoib, bconi, bconr, met, bface, fsufa, lfasu,
+                          intmat, esuel, aface, qface, velem, helem, qelem, colpoi, coltet, nsurf,
+                          fxsurf, ndomn, tagvol, mark, pmark, fmark, tmark),
+      niopt, iiopt, diopt,
+      {.iface = *iface, .ipins = *ipins, .ie = *ie, .q0max = *q0max, .htar2 = *htar2}, nele0, nfac0,
+      *nstat, istat, rstat, imem, memspa);
 }
 
 // The runs optsrfgapp and optsrfgapploc share; face_swaps.h spells the signatures out.
@@ -470,64 +651,26 @@ void optsrfgapp(int64_t* izor, const int* nopt, int* iopt, double* dopt, const i
                 const double* met, double* velem, double* qelem, double* helem, double* aface,
                 double* qface, const int* nsurf, const int* fxsurf, const int* ndomn,
                 const int* tagvol, const int* ityp, const double* htar2, const double* targeo,
-                const int* iblmet, const int* colpoi, int* coltet, int* nefro, int* lefro,
-                int* nswp, const int* iback, const int* npoib, const int* nboub, const int* nfacb,
-                const int* nedgb, const double* coorb, const double* metbb, const int* bfacb,
-                const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
-                const int* ledgb, const int* lpobb, const int* bboni, const double* bbonr,
-                int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh,
-                const int* nnoeh, const int* inpohb, const int* bhacb, int* memspa, int* imem) {
-  const double geoap0 = insgetgeoapp(niopt, iiopt, diopt);
-  const double off = -1.0;
-  const int one = 1;
-  inssetgeoapp(niopt, iiopt, diopt, &off);
-  inssetiblkfa(niopt, iiopt, diopt, &one);
-  int oncad = 0;
-  kr_getsrfoncad(nopt, iopt, dopt, &oncad);
-
-  const bool front = *nefro >= 1;
-  int first = *nfsta, last = *nface;
-  if (front) {
-    cmparray(nnode, nface, nefro, bface, lefro);
-    first = 1;
-    last = *nefro;
-  }
-  int total = 0;
-  *nswp = 0;
-  for (int sweep = 1;; ++sweep) {
-    for (int k = first; k <= last; ++k) {
-      const int iface = front ? lefro[k - 1] : k;
-      if (iface < 1 || iface > *nface || bface[*nnode * (iface - 1)] <= 0 ||
-          fxsurf[lfasu[iface - 1] - 1] != 0)
-        continue;
-      const int nfac0 = *nface;
-      *nswp += swap_face(
-          izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nelem, nface,
-          nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, lpoin, pmark,
-          tmark, fmark, mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf, ndomn, tagvol,
-          ityp, htar2, targeo, iblmet, colpoi, coltet, iback, npoib, nboub, nfacb, nedgb, coorb,
-          metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb,
-          fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb, memspa, imem, oncad, iface);
-      for (int f = nfac0 + 1; f <= *nface; ++f) {
-        const int* v = bface + *nnode * (f - 1);
-        if (v[0] > 0)
-          for (int c = 0; c < 3; ++c) base[v[c] - 1] = f;
-        if (!front) continue;
-        if (*nefro + *nface - nfac0 > *mface) cmparray(nnode, nface, nefro, bface, lefro);
-        if (*nefro < *mface) lefro[(*nefro)++] = f;
-      }
-    }
-    total += *nswp;
-    if (total > 500) total = 0;
-    if (*nswp <= 0 || sweep >= 200) break;
-    first = last;
-    last = front ? *nefro : *nface;
-    if (last < first) break;
-    *nswp = 0;
-  }
-  inssetgeoapp(niopt, iiopt, diopt, &geoap0);
-  if (total > 0 && iopt[DRAVIK_IOPT_VERBOSITY - 1] > 0)
-    (say(" nswap ") << total << " nface " << *nface).write();
+                const int* /*iblmet*/, const int* colpoi, int* coltet, int* nefro, int* lefro,
+                int* nswp, const int* /*iback*/, const int* npoib, const int* nboub,
+                const int* nfacb, const int* nedgb, const double* coorb, const double* metbb,
+                const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
+                const int* inpoeb, const int* ledgb, const int* lpobb, const int* bboni,
+                const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb,
+                const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
+                const int* bhacb, int* memspa, int* imem) {
+  dravik::detail::sweep_face_swaps(
+      {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt}, niopt, iiopt, diopt,
+      face_swap_arguments(izor, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, nelem,
+                          nface, coord, lpoin, lpoib, bconi, bconr, met, bface, fsufa, lfasu,
+                          intmat, esuel, aface, qface, velem, helem, qelem, colpoi, coltet, nsurf,
+                          fxsurf, ndomn, tagvol, mark, pmark, fmark, tmark),
+      base, *nfsta, {.ityp = *ityp, .htar2 = *htar2, .targeo = *targeo}, nefro, lefro, nswp,
+      dravik::detail::back_surface_record(npoib, nboub, nfacb, nedgb, nullptr, coorb, metbb, bfacb,
+                                          lfasb, fsufb, rfacb, inpoeb, ledgb, nullptr, nullptr,
+                                          lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
+                                          nnodh, nnoeh, inpohb, bhacb),
+      memspa, imem);
 }
 
 void optsrfgapploc(int64_t* izor, const int* nopt, int* iopt, double* dopt, const int* niopt,
@@ -540,8 +683,8 @@ void optsrfgapploc(int64_t* izor, const int* nopt, int* iopt, double* dopt, cons
                    int* fmark, int* mark, const double* met, double* velem, double* qelem,
                    double* helem, double* aface, double* qface, const int* nsurf, const int* fxsurf,
                    const int* ndomn, const int* tagvol, const int* ityp, const double* htar2,
-                   const double* targeo, const int* iblmet, const int* colpoi, int* coltet,
-                   const int* nefr0, int* nefro, int* lefro, int* nswp, const int* iback,
+                   const double* targeo, const int* /*iblmet*/, const int* colpoi, int* coltet,
+                   const int* nefr0, int* nefro, int* lefro, int* nswp, const int* /*iback*/,
                    const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
                    const double* coorb, const double* metbb, const int* bfacb, const int* lfasb,
                    const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb,
@@ -553,6 +696,17 @@ void optsrfgapploc(int64_t* izor, const int* nopt, int* iopt, double* dopt, cons
   inssetgeoapp(niopt, iiopt, diopt, &off);
   int oncad = 0;
   kr_getsrfoncad(nopt, iopt, dopt, &oncad);
+  const FaceSwapMesh m = face_swap_arguments(
+      izor, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, nelem, nface, coord, lpoin,
+      lpoib, bconi, bconr, met, bface, fsufa, lfasu, intmat, esuel, aface, qface, velem, helem,
+      qelem, colpoi, coltet, nsurf, fxsurf, ndomn, tagvol, mark, pmark, fmark, tmark);
+  const ReadOnly<VolumeMesh> rmesh = read_mesh(m);
+  const ReadOnly<Boundary> rbnd = read_boundary(m);
+  const FaceSwapSweep sw{.ityp = *ityp, .htar2 = *htar2, .targeo = *targeo};
+  const ReadOnly<BackgroundSurface> back = dravik::detail::back_surface_record(
+      npoib, nboub, nfacb, nedgb, nullptr, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
+      nullptr, nullptr, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
+      inpohb, bhacb);
   *nswp = 0;
   const auto bf = table(bface, *nnode);
   int last = *nefro;
@@ -561,13 +715,7 @@ void optsrfgapploc(int64_t* izor, const int* nopt, int* iopt, double* dopt, cons
     if (iface < 1 || iface > *nface || bf(1, iface) <= 0 || fxsurf[lfasu[iface - 1] - 1] != 0)
       continue;
     const int nfac0 = *nface;
-    *nswp += swap_face(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin,
-                       nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
-                       lpoib, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem, aface,
-                       qface, nsurf, fxsurf, ndomn, tagvol, ityp, htar2, targeo, iblmet, colpoi,
-                       coltet, iback, npoib, nboub, nfacb, nedgb, coorb, metbb, bfacb, lfasb, fsufb,
-                       rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
-                       nnodh, nnoeh, inpohb, bhacb, memspa, imem, oncad, iface);
+    *nswp += swap_face(m, niopt, iiopt, diopt, rmesh, rbnd, sw, back, memspa, imem, oncad, iface);
     const int nnew = *nface - nfac0;
     if (*nefro > 0 && *nefro + nnew > *mface) {
       // Compact without losing the place: the entries up to i are done, those up to last

@@ -145,6 +145,13 @@ void remsrfpoin1(
                                    .gerbk = gerbk,
                                    .lists = {.nffro = nffro, .lffro = lffro}};
 
+  const dravik::detail::SteinerMesh steiner =
+      dravik::detail::steiner_mesh(m.opt, m.mesh, m.bnd, m.metric, m.meas, m.stamps, nsurf, fxsurf);
+  const dravik::detail::BackVolume bkv =
+      dravik::detail::back_volume(dravik::detail::back_mesh_record(
+          npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+          fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk));
+
   dravik::run_entry([&] {
     // Under the removal's own names, apart from the edge steps' lists.
     dravik::detail::ShellLists<RemovalTets, RemovalTetSlots, RemovalFaces, RemovalFaceSlots,
@@ -182,12 +189,9 @@ void remsrfpoin1(
       const double geoap0 = dravik::detail::geoapp_of_faces(s, w, bs, oncad, nfsup, fasup.data());
       int ipbst = 0, iconi = 0, nline = 0;
       double geobst = 0, gqbst = 0;
-      kr_bestcoll(izor, &oncad, ndimn, nnode, nconi, nconr, npoin, nboun, nface, coord, lpoib,
-                  bconi, bconr, met, bface, fsufa, lfasu, mark, pmark, fmark, &ip, &iconi, &nfsup,
-                  fasup.data(), &nline, linep, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb,
-                  fsufb, rfacb, inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
-                  fbasb, nnodh, nnoeh, inpohb, bhacb, &geoap0, &targeo, &ipbst, &geobst, &gqbst,
-                  &ierro);
+      ipbst = dravik::detail::best_collapse(izor, oncad, s, w, bs, mark, pmark, fmark, ip, &iconi,
+                                            nfsup, fasup.data(), nline, linep, geoap0, targeo,
+                                            &geobst, &gqbst, &ierro);
       if (ipbst == 0) {
         ++*nrej;
         continue;
@@ -213,14 +217,18 @@ void remsrfpoin1(
       if (*imem == 1) return;
       if (ierro != 0 && *nelem > 0) {
         int iblsf = 1;
-        kr_insteiner3(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, mpoin, mboun, mface,
-                      melem, npoin, nboun, nface, nelem, coord, met, lpoib, lpoin, base, bconi,
-                      bconr, bface, fsufa, lfasu, intmat, esuel, velem, helem, qelem, aface, qface,
-                      pmark, fmark, tmark, mark, &iblsf, nsurf, fxsurf, colpoi, coltet, &ipbst,
-                      &hloc2, &nfsu0, gefac.data(), &mcav, &nfsup, fasup.data(), &mcav, &nesup,
-                      elsup.data(), npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk,
-                      gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, imem,
-                      &ierro);
+        ierro = dravik::detail::insert_steiner_below(steiner, iiopt, diopt,
+                                                     {.ipins = ipbst,
+                                                      .htar2 = hloc2,
+                                                      .ngefa = nfsu0,
+                                                      .gefac = gefac.data(),
+                                                      .mfsup = mcav,
+                                                      .nfsup = &nfsup,
+                                                      .fasup = fasup.data(),
+                                                      .mesup = mcav,
+                                                      .nesup = &nesup,
+                                                      .elsup = elsup.data()},
+                                                     bkv, &iblsf, imem);
         if (*imem == 1) return;
       }
       if (ierro != 0) {

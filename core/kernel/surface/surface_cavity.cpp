@@ -356,6 +356,27 @@ int line_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s,
   }
 }
 
+void reduce_by_stored_normals(int64_t* izor, const WorkSurface& s, const BoundaryRecords& w,
+                              int nboun, const int* conpo, int ipnew, double geomin, bool trace,
+                              int* mark, int* pmark, int* fmark, int* nfsup, int* fasup,
+                              int* lfsup) {
+  const StoredNormals ctx{s, w};
+  const Reduction r{izor, s, w, nboun, conpo, ipnew, geomin, trace, false, &ctx, stored_normals};
+  reduce(r, mark, pmark, fmark, nfsup, fasup, lfsup);
+}
+
+int plane_cavity(int64_t* izor, const WorkSurface& s, const BoundaryRecords& w, int nboun,
+                 const int* conpo, int ipnew, int* pmark, int* fmark, int* mark, int mfsup,
+                 int* nfsup, int* fasup, int* ifsup) {
+  const int m = ++*mark;
+  for (int i = 0; i < *nfsup; ++i) fmark[fasup[i] - 1] = m;
+  const int ierro = grow_cavity(izor, s, w, nboun, ipnew, m, fmark, mfsup, nfsup, fasup);
+  if (ierro != 0 || *nfsup < 2) return ierro;
+  reduce_by_stored_normals(izor, s, w, nboun, conpo, ipnew, 0.0, false, mark, pmark, fmark, nfsup,
+                           fasup, ifsup);
+  return 0;
+}
+
 }  // namespace dravik::detail
 
 using dravik::detail::BoundaryRecords;
@@ -511,25 +532,14 @@ void kr_fredcav2(int64_t* izor, const int* ndimn, const int* nnode, const int* n
                  int* ierro) {
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  const dravik::detail::StoredNormals ctx{s, w};
-  const dravik::detail::Reduction r{izor,
-                                    s,
-                                    w,
-                                    *nboun,
-                                    conpo,
-                                    *ipnew,
-                                    *geomin,
-                                    *iprt == 1,
-                                    false,
-                                    &ctx,
-                                    dravik::detail::stored_normals};
-  dravik::detail::reduce(r, mark, pmark, fmark, nfsup, fasup, lfsup);
+  dravik::detail::reduce_by_stored_normals(izor, s, w, *nboun, conpo, *ipnew, *geomin, *iprt == 1,
+                                           mark, pmark, fmark, nfsup, fasup, lfsup);
   *ierro = 0;
 }
 
 void delselfa2(int64_t* izor, const int* /*tryred*/, const double* /*targeo*/, const int* ndimn,
                const int* nnode, const int* nconi, const int* nconr, const int* npoin,
-               const int* nboun, const int* /*nelem*/, const int* nface, const double* coord,
+               const int* nboun, const int* /*nelem*/, const int* /*nface*/, const double* coord,
                const int* bconi, const double* bconr, const int* lpoib, const int* conpo,
                const int* /*intmat*/, const int* /*esuel*/, const int* bface, const int* fsufa,
                const int* lfasu, const double* met, const int* ipnew, const int* /*ibnew*/,
@@ -540,15 +550,8 @@ void delselfa2(int64_t* izor, const int* /*tryred*/, const double* /*targeo*/, c
                int* /*ilsup*/, int* /*iopen*/, int* ierro) {
   const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, met};
   const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
-  const int m = ++*mark;
-  for (int i = 0; i < *nfsup; ++i) fmark[fasup[i] - 1] = m;
-  *ierro = dravik::detail::grow_cavity(izor, s, w, *nboun, *ipnew, m, fmark, *mfsup, nfsup, fasup);
-  if (*ierro != 0 || *nfsup < 2) return;
-  const double geomin = 0.0;
-  const int iprt = 0;
-  kr_fredcav2(izor, ndimn, nnode, nconi, nconr, npoin, nboun, nface, coord, lpoib, bconi, bconr,
-              conpo, bface, fsufa, lfasu, mark, pmark, fmark, ipnew, &geomin, mfsup, nfsup, fasup,
-              ifsup, &iprt, ierro);
+  *ierro = dravik::detail::plane_cavity(izor, s, w, *nboun, conpo, *ipnew, pmark, fmark, mark,
+                                        *mfsup, nfsup, fasup, ifsup);
 }
 
 }  // extern "C"

@@ -16,6 +16,7 @@
 #include "core/kernel/quality/volume.h"
 #include "core/kernel/search/point3.h"
 #include "core/kernel/surface_metric/curvature_metric.h"
+#include "core/kernel/surface_metric/surface_metric_detail.h"
 #include "core/kernel/topology/topology.h"
 #include "core/mesh/hash_ridges.h"
 
@@ -88,7 +89,143 @@ Local in_frame(const P3& d, const P3& n, const P3& e1, const P3& e2) {
   return {dot(d, e1), dot(d, e2), dot(d, n)};
 }
 
+// The records of the fit from an exported argument list.
+dravik::detail::ReadOnly<dravik::detail::VolumeMesh> fit_mesh(const int* ndimn, const int* nnode,
+                                                              const int* nconi, const int* nconr,
+                                                              const int* npoin, const int* nface,
+                                                              const int* nboun,
+                                                              const double* coord) {
+  return {.ndimn = *ndimn,
+          .nnode = *nnode,
+          .nconi = *nconi,
+          .nconr = *nconr,
+          .npoin = npoin,
+          .nface = nface,
+          .nboun = nboun,
+          .coord = coord};
+}
+dravik::detail::ReadOnly<dravik::detail::Boundary> fit_boundary(
+    const int* bface, const int* lfasu, const int* fsufa, const double* rface, const int* bconi,
+    const double* bconr, const int* lpoib) {
+  return {.bface = bface,
+          .lfasu = lfasu,
+          .fsufa = fsufa,
+          .rface = rface,
+          .bconi = bconi,
+          .bconr = bconr,
+          .lpoib = lpoib};
+}
+dravik::detail::CurvatureBounds fit_bounds(const double* lbdmin, const double* tol,
+                                           const double* hmin, const double* hmax, const int* aniso,
+                                           const double* rmax) {
+  return {
+      .lbdmin = *lbdmin, .tol = *tol, .hmin = *hmin, .hmax = *hmax, .aniso = *aniso, .rmax = *rmax};
+}
+
 }  // namespace
+
+namespace dravik::detail {
+
+int patch_curvature_metric(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                           int* pmark, int* mark, int ipoin, int nfsup, const int* fasup,
+                           const CurvatureBounds& cb, double* surfmet, const PatchRing& ring,
+                           double* resmax, double* zmax, int* nprt) {
+  *zmax = *resmax = 0.0;
+  *ring.nbedg = 0;
+  scaled_identity(cb.lbdmin, surfmet);
+  const int ip = ipoin;
+  if (ip < 1 || ip > *mesh.npoin || bnd.lpoib[ip - 1] < 1) return 1;
+  const auto bf = dravik::table(bnd.bface, mesh.nnode);
+  const auto crd = dravik::table<3>(mesh.coord, *mesh.npoin);
+  const auto rf = dravik::table<3>(bnd.rface);
+  const int nf = std::max(nfsup, 0);
+
+  double nvec[3];
+  {
+    dravik::WorkLease<PatchNormals> normals(3 * static_cast<std::size_t>(nf));
+    for (int l = 0; l < nf; ++l)
+      for (int i = 0; i < 3; ++i) normals[3 * l + i] = rf(i + 1, fasup[l]);
+    int ifaer = 0, err = 0;
+    mostnormal(&mesh.ndimn, &mesh.nnode, &ipoin, crd.col(ip), &nf, normals.data(), nvec, &ifaer,
+               &err);
+    if (err != 0) {
+      if (count_warning(nprt))
+        (say("  ## WARNING: SURFQM1: INVALID (MOST)NORMALS IPOIN = ") << ip).write();
+      return 2;
+    }
+  }
+  const double nn = nvec[0] * nvec[0] + nvec[1] * nvec[1] + nvec[2] * nvec[2];
+  if (nn < 0.001) {
+    if (count_warning(nprt))
+      (say("  ## WARNING: SURFQM1: INVALID NORMALS IPOIN = ") << ip << nn).write();
+    return 3;
+  }
+  double frame[9];
+  frenet3(nvec, frame);
+  const P3 n = load3(frame), e1 = load3(frame + 3), e2 = load3(frame + 6);
+  const P3 x0 = load3(crd.col(ip));
+
+  // The first ring within the patch; the first kRows neighbours make the fit.
+  double a[3 * kRows], rhs[kRows];
+  int rows = 0;
+  const int m = ++*mark;
+  for (int l = 0; l < nf; ++l) {
+    const int f = fasup[l];
+    for (int k = 1; k <= 3; ++k) {
+      const int v = bf(k, f);
+      if (v == ip || pmark[v - 1] == m) continue;
+      pmark[v - 1] = m;
+      if (*ring.nbedg < ring.mbedg) {
+        ring.bedge[*ring.nbedg] = v;
+        ring.belem[(*ring.nbedg)++] = f;
+      }
+      const P3 d = load3(crd.col(v)) - x0;
+      if (!(std::sqrt(dot(d, d)) > 1e-16)) continue;
+      const Local q = in_frame(d, n, e1, e2);
+      *zmax = std::max(*zmax, std::fabs(q.w));
+      if (rows == kRows) continue;
+      a[rows] = q.u * q.u;
+      a[kRows + rows] = q.v * q.v;
+      a[2 * kRows + rows] = q.u * q.v;
+      rhs[rows++] = q.w;
+    }
+  }
+  double b[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  if (rows >= 4) {
+    const int three = 3, one = 1, ld = kRows, lwork = kSolverWork;
+    double work[kSolverWork];
+    int info = 0;
+    dgels_("N", &rows, &three, &one, a, &ld, rhs, &ld, work, &lwork, &info, 1);
+    // A rank-deficient ring (all neighbours on one line of the tangent plane) has no fit: the
+    // solver's output is then not a solution and the patch keeps the fallback metric.
+    if (info != 0 || !std::isfinite(rhs[0]) || !std::isfinite(rhs[1]) || !std::isfinite(rhs[2])) {
+      return 0;
+    }
+    std::copy(rhs, rhs + 3, b);
+  }
+  for (int j = 0; j < *ring.nbedg; ++j) {
+    const P3 d = load3(crd.col(ring.bedge[j])) - x0;
+    if (!(std::sqrt(dot(d, d)) > 1e-16)) continue;
+    const Local q = in_frame(d, n, e1, e2);
+    *resmax = std::max(*resmax, std::fabs(q.w - height(b, q.u, q.v)));
+  }
+  // The fit must beat the tangent plane at its worst neighbour.
+  if (!(*resmax < *zmax)) {
+    *resmax = 0.0;
+    return 0;
+  }
+  const double origin[2] = {0.0, 0.0};
+  double eval[18], norcad[3], curv[8];
+  evalsurfqm1d3(origin, frame, b, eval);
+  int ierro = 0;
+  kr_surfq1curv(eval, norcad, curv, &ierro);
+  if (ierro != 0) return ierro;
+  kr_surfmetcurv(&ipoin, &cb.tol, &cb.hmin, &cb.hmax, &cb.aniso, &cb.rmax, eval, curv, surfmet,
+                 norcad, &ierro);
+  return ierro;
+}
+
+}  // namespace dravik::detail
 
 extern "C" {
 
@@ -146,120 +283,30 @@ int isridgeedge(const int*, const int* nnode, const int* npoin, const int*, cons
   return a > 160.0 && a < 240.0 ? 0 : 1;
 }
 
-void surfqm1(const int* ndimn, const int* nnode, const int*, const int*, const int*,
-             const int* npoin, const int*, const int*, const double* coord, const int* bface,
-             const int*, const int*, const double* rface, const int*, const double*,
-             const int* lpoib, int* pmark, int*, int* mark, const int* ipoin, const int*,
-             const double*, double* surfmet, const double* lbdmin, const int*, const int*,
-             const double*, double* resmax, double* zmax, const double* tol, const double* hmin,
-             const double* hmax, const int* aniso, const double* rmax, const int* nfsup,
-             const int* fasup, const int*, const int* mbedg, int* nbedg, int* bedge, int* belem,
-             int* nprt, int* ierro) {
-  *zmax = *resmax = 0.0;
-  *nbedg = 0;
-  scaled_identity(*lbdmin, surfmet);
-  const int ip = *ipoin;
-  if (ip < 1 || ip > *npoin || lpoib[ip - 1] < 1) {
-    *ierro = 1;
-    return;
-  }
-  const auto bf = dravik::table(bface, *nnode);
-  const auto crd = dravik::table<3>(coord, *npoin);
-  const auto rf = dravik::table<3>(rface);
-  const int nf = std::max(*nfsup, 0);
-
-  double nvec[3];
-  {
-    dravik::WorkLease<PatchNormals> normals(3 * static_cast<std::size_t>(nf));
-    for (int l = 0; l < nf; ++l)
-      for (int i = 0; i < 3; ++i) normals[3 * l + i] = rf(i + 1, fasup[l]);
-    int ifaer = 0, err = 0;
-    mostnormal(ndimn, nnode, ipoin, crd.col(ip), &nf, normals.data(), nvec, &ifaer, &err);
-    if (err != 0) {
-      if (count_warning(nprt))
-        (say("  ## WARNING: SURFQM1: INVALID (MOST)NORMALS IPOIN = ") << ip).write();
-      *ierro = 2;
-      return;
-    }
-  }
-  const double nn = nvec[0] * nvec[0] + nvec[1] * nvec[1] + nvec[2] * nvec[2];
-  if (nn < 0.001) {
-    if (count_warning(nprt))
-      (say("  ## WARNING: SURFQM1: INVALID NORMALS IPOIN = ") << ip << nn).write();
-    *ierro = 3;
-    return;
-  }
-  double frame[9];
-  frenet3(nvec, frame);
-  const P3 n = load3(frame), e1 = load3(frame + 3), e2 = load3(frame + 6);
-  const P3 x0 = load3(crd.col(ip));
-
-  // The first ring within the patch; the first kRows neighbours make the fit.
-  double a[3 * kRows], rhs[kRows];
-  int rows = 0;
-  const int m = ++*mark;
-  for (int l = 0; l < nf; ++l) {
-    const int f = fasup[l];
-    for (int k = 1; k <= 3; ++k) {
-      const int v = bf(k, f);
-      if (v == ip || pmark[v - 1] == m) continue;
-      pmark[v - 1] = m;
-      if (*nbedg < *mbedg) {
-        bedge[*nbedg] = v;
-        belem[(*nbedg)++] = f;
-      }
-      const P3 d = load3(crd.col(v)) - x0;
-      if (!(std::sqrt(dot(d, d)) > 1e-16)) continue;
-      const Local q = in_frame(d, n, e1, e2);
-      *zmax = std::max(*zmax, std::fabs(q.w));
-      if (rows == kRows) continue;
-      a[rows] = q.u * q.u;
-      a[kRows + rows] = q.v * q.v;
-      a[2 * kRows + rows] = q.u * q.v;
-      rhs[rows++] = q.w;
-    }
-  }
-  double b[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-  if (rows >= 4) {
-    const int three = 3, one = 1, ld = kRows, lwork = kSolverWork;
-    double work[kSolverWork];
-    int info = 0;
-    dgels_("N", &rows, &three, &one, a, &ld, rhs, &ld, work, &lwork, &info, 1);
-    // A rank-deficient ring (all neighbours on one line of the tangent plane) has no fit: the
-    // solver's output is then not a solution and the patch keeps the fallback metric.
-    if (info != 0 || !std::isfinite(rhs[0]) || !std::isfinite(rhs[1]) || !std::isfinite(rhs[2])) {
-      *ierro = 0;
-      return;
-    }
-    std::copy(rhs, rhs + 3, b);
-  }
-  for (int j = 0; j < *nbedg; ++j) {
-    const P3 d = load3(crd.col(bedge[j])) - x0;
-    if (!(std::sqrt(dot(d, d)) > 1e-16)) continue;
-    const Local q = in_frame(d, n, e1, e2);
-    *resmax = std::max(*resmax, std::fabs(q.w - height(b, q.u, q.v)));
-  }
-  // The fit must beat the tangent plane at its worst neighbour.
-  if (!(*resmax < *zmax)) {
-    *resmax = 0.0;
-    *ierro = 0;
-    return;
-  }
-  const double origin[2] = {0.0, 0.0};
-  double eval[18], norcad[3], curv[8];
-  evalsurfqm1d3(origin, frame, b, eval);
-  kr_surfq1curv(eval, norcad, curv, ierro);
-  if (*ierro != 0) return;
-  kr_surfmetcurv(ipoin, tol, hmin, hmax, aniso, rmax, eval, curv, surfmet, norcad, ierro);
+void surfqm1(const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+             const int* /*nnmet*/, const int* npoin, const int* nface, const int* nboun,
+             const double* coord, const int* bface, const int* lfasu, const int* fsufa,
+             const double* rface, const int* bconi, const double* bconr, const int* lpoib,
+             int* pmark, int* /*fmark*/, int* mark, const int* ipoin, const int* /*npoly*/,
+             const double* /*qpoly*/, double* surfmet, const double* lbdmin, const int* /*iref*/,
+             const int* /*ityp*/, const double* /*err*/, double* resmax, double* zmax,
+             const double* tol, const double* hmin, const double* hmax, const int* aniso,
+             const double* rmax, const int* nfsup, const int* fasup, const int* /*ifsup*/,
+             const int* mbedg, int* nbedg, int* bedge, int* belem, int* nprt, int* ierro) {
+  *ierro = dravik::detail::patch_curvature_metric(
+      fit_mesh(ndimn, nnode, nconi, nconr, npoin, nface, nboun, coord),
+      fit_boundary(bface, lfasu, fsufa, rface, bconi, bconr, lpoib), pmark, mark, *ipoin, *nfsup,
+      fasup, fit_bounds(lbdmin, tol, hmin, hmax, aniso, rmax), surfmet,
+      {.mbedg = *mbedg, .nbedg = nbedg, .bedge = bedge, .belem = belem}, resmax, zmax, nprt);
 }
 
 void surfqm0(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
-             const int* nnmet, const int* npoin, const int* nface, const int* nboun,
+             const int* /*nnmet*/, const int* npoin, const int* nface, const int* nboun,
              const double* coord, const int* bface, const int* lfasu, const int* fsufa,
              const double* rface, const int* bconi, const double* bconr, const int* lpoib,
              int* pmark, int* fmark, int* mark, const int* nsurf, const int* tagsrf,
-             const int* ipoin, const int* iface, const int* npoly, const double* qpoly,
-             double* surfmet, const double* lbdmin, const int* ityp, const double* err,
+             const int* ipoin, const int* iface, const int* /*npoly*/, const double* /*qpoly*/,
+             double* surfmet, const double* lbdmin, const int* /*ityp*/, const double* /*err*/,
              double* resmax, double* zmax, const double* tol, const double* hmin,
              const double* hmax, const int* aniso, const double* rmax, int* nprt, int* ierro) {
   scaled_identity(*lbdmin, surfmet);
@@ -299,6 +346,9 @@ void surfqm0(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi
     return;
   }
 
+  const auto mesh = fit_mesh(ndimn, nnode, nconi, nconr, npoin, nface, nboun, coord);
+  const auto bnd = fit_boundary(bface, lfasu, fsufa, rface, bconi, bconr, lpoib);
+  const dravik::detail::CurvatureBounds bounds = fit_bounds(lbdmin, tol, hmin, hmax, aniso, rmax);
   dravik::WorkLease<PatchFaces> patch(kBall);
   dravik::WorkLease<PatchPlaces> patch_places(kBall);
   const int m = ++*mark;
@@ -335,12 +385,10 @@ void surfqm0(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi
     }
 
     double patchmet[6];
-    int status = 0;
-    const int iref = ref;
-    surfqm1(ndimn, nnode, nconi, nconr, nnmet, npoin, nface, nboun, coord, bface, lfasu, fsufa,
-            rface, bconi, bconr, lpoib, pmark, fmark, mark, ipoin, npoly, qpoly, patchmet, lbdmin,
-            &iref, ityp, err, resmax, zmax, tol, hmin, hmax, aniso, rmax, &np, patch.data(),
-            patch_places.data(), &cap, &nring, ring.data(), ring_faces.data(), nprt, &status);
+    const int status = dravik::detail::patch_curvature_metric(
+        mesh, bnd, pmark, mark, ip, np, patch.data(), bounds, patchmet,
+        {.mbedg = cap, .nbedg = &nring, .bedge = ring.data(), .belem = ring_faces.data()}, resmax,
+        zmax, nprt);
     if (status != 0) {
       *ierro = status;
       continue;

@@ -381,17 +381,15 @@ CadProjection::Outcome CadProjection::reinsert(Projected &p, ProjectionLists &l)
   }
 
   // The surface cavity of the new position, then the volume behind it and the ball.
-  const int np1 = *v.mesh.npoin + 1, nb1 = *v.mesh.nboun + 1, icrit = 1;
-  kr_linecav(
-      v.opt.izor, &oncad, &targeo, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &np1,
-      &nb1, v.mesh.nface, v.mesh.coord, v.metric.met, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr,
-      v.stamps.lpoin, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.stamps.mark, v.stamps.pmark,
-      v.stamps.fmark, v.back->npoib, v.back->nboub, v.back->nfacb, v.back->nedgb, v.back->np2ed,
-      v.back->coorb, v.back->bfacb, v.back->lfasb, v.back->fsufb, v.back->rfacb, v.back->inpoeb,
-      v.back->ledgb, v.back->hp2ed, v.back->lp2ed, v.back->lpobb, v.back->bboni, v.back->bbonr,
-      v.back->markb, v.back->pmarb, v.back->fmarb, v.back->emarb, v.back->fbasb, v.back->nnodh,
-      v.back->nnoeh, v.back->inpohb, v.back->bhacb, &iptry, &p.nlinep, l.linep, &mfsup, &p.nfsup,
-      l.fasup.data(), l.ifsup.data(), &icrit, &htar, &iprt, &ierro);
+  const int np1 = *v.mesh.npoin + 1, nb1 = *v.mesh.nboun + 1;
+  const dravik::detail::WorkSurface ws{v.mesh.ndimn, v.mesh.nnode, np1,         v.mesh.coord,
+                                       v.bnd.bface,  v.bnd.fsufa,  v.bnd.lfasu, nullptr};
+  const dravik::detail::BoundaryRecords wb{v.mesh.nconi, v.mesh.nconr, v.bnd.lpoib, v.bnd.bconi,
+                                           v.bnd.bconr};
+  ierro = dravik::detail::line_cavity(v.opt.izor, oncad, targeo, ws, wb,
+                                      dravik::detail::back_surface(v.mesh, *v.back), nb1,
+                                      v.stamps.mark, v.stamps.fmark, iptry, p.nlinep, l.linep,
+                                      mfsup, &p.nfsup, l.fasup.data(), iprt == 1);
   if (ierro != 0) {
     (say(" ierro ") << ierro).write();
     (say(" cannot find a valid cavity ") << ip).write();
@@ -440,19 +438,21 @@ CadProjection::Outcome CadProjection::reinsert(Projected &p, ProjectionLists &l)
              &ierro);
   if (ierro != 0 && *v.mesh.nelem > 0) {
     int iblsf = 1;
-    kr_insteiner3(
-        v.opt.izor, &niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
-        &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface, &v.mesh.melem, v.mesh.npoin,
-        v.mesh.nboun, v.mesh.nface, v.mesh.nelem, v.mesh.coord, v.metric.met, v.bnd.lpoib,
-        v.stamps.lpoin, v.stamps.base, v.bnd.bconi, v.bnd.bconr, v.bnd.bface, v.bnd.fsufa,
-        v.bnd.lfasu, v.mesh.intmat, v.mesh.esuel, v.meas.velem, v.meas.helem, v.meas.qelem,
-        v.meas.aface, v.meas.qface, v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark,
-        &iblsf, v.lines.nsurf, v.lines.fxsurf, v.meas.colpoi, v.meas.coltet, &ip, &htar, &ngefa,
-        l.ifsup.data(), &mfsup, &p.nfsup, l.fasup.data(), &mesup, &p.nesup, l.elsup.data(),
-        v.bkm->npobk, v.bkm->nbobk, v.bkm->nelbk, v.bkm->nfabk, v.bkm->coobk, v.bkm->lpbbk,
-        v.bkm->bcibk, v.bkm->bcrbk, v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk,
-        v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk, v.bkm->marbk, v.bkm->tmrbk,
-        v.bkm->fmrbk, &imemop, &ierro);
+    ierro = dravik::detail::insert_steiner_below(
+        dravik::detail::steiner_mesh(v.opt, v.mesh, v.bnd, v.metric, v.meas, v.stamps,
+                                     v.lines.nsurf, v.lines.fxsurf),
+        iiopt, diopt,
+        {.ipins = ip,
+         .htar2 = htar,
+         .ngefa = ngefa,
+         .gefac = l.ifsup.data(),
+         .mfsup = mfsup,
+         .nfsup = &p.nfsup,
+         .fasup = l.fasup.data(),
+         .mesup = mesup,
+         .nesup = &p.nesup,
+         .elsup = l.elsup.data()},
+        dravik::detail::back_volume(*v.bkm), &iblsf, &imemop);
   }
   if (ierro != 0) {
     put_back();

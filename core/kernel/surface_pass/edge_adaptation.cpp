@@ -448,20 +448,12 @@ void adapt_surface(const MeshView& v, double* tolqua, double* gqmax, int* imem) 
       const double geoapp = 0.0;
       inssetopt(&niopt, iiopt, diopt);
       inssetgeoapp(&niopt, iiopt, diopt, &geoapp);
-      optsrfgapp(
-          v.opt.izor, &v.opt.nopt, v.opt.iopt, v.opt.dopt, &niopt, iiopt, diopt, &v.mesh.ndimn,
-          &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface,
-          &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, &nfsta, v.mesh.nface, v.mesh.nboun,
-          v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa,
-          v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, v.stamps.base, v.stamps.lpoin, v.stamps.pmark,
-          v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.metric.met, v.meas.velem, v.meas.qelem,
-          v.meas.helem, v.meas.aface, v.meas.qface, v.lines.nsurf, v.lines.fxsurf, v.lines.ndomn,
-          v.lines.tagvol, &ityp, &htar2, &targeo, v.metric.iblmet, v.meas.colpoi, v.meas.coltet,
-          &nefro, v.edges.ledge, &nswp, v.back->iback, v.back->npoib, v.back->nboub, v.back->nfacb,
-          v.back->nedgb, v.back->coorb, v.back->metbb, v.back->bfacb, v.back->lfasb, v.back->fsufb,
-          v.back->rfacb, v.back->inpoeb, v.back->ledgb, v.back->lpobb, v.back->bboni, v.back->bbonr,
-          v.back->markb, v.back->pmarb, v.back->fmarb, v.back->emarb, v.back->fbasb, v.back->nnodh,
-          v.back->nnoeh, v.back->inpohb, v.back->bhacb, memspa, imem);
+      dravik::detail::sweep_face_swaps(
+          v.opt, &niopt, iiopt, diopt,
+          dravik::detail::face_swap_mesh(v.opt, v.mesh, v.bnd, v.metric, v.meas, v.stamps, v.lines,
+                                         v.lines.fxsurf),
+          v.stamps.base, nfsta, {.ityp = ityp, .htar2 = htar2, .targeo = targeo}, &nefro,
+          v.edges.ledge, &nswp, *v.back, memspa, imem);
     }
     if (verbose >= 3) {
       face_histogram(v);

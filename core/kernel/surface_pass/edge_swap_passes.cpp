@@ -11,6 +11,7 @@
 #include "core/kernel/report/surface_histograms.h"
 #include "core/kernel/search/heaps.h"
 #include "core/kernel/surface/face_swaps.h"
+#include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface_cavities/protected_domains.h"
 #include "core/kernel/surface_pass/surface_pass_detail.h"
 #include "core/kernel/surface_pass/surface_pass_view.h"
@@ -47,16 +48,16 @@ struct Swapper {
   // Evaluates iface and selects its candidates with srtfacswp.
   void evaluate(int iface, Candidates &c) {
     c.nswap = 0;
-    tryfacswp(&oncad, r.opt.izor, &r.mesh.ndimn, &r.mesh.nnode, &r.mesh.nconi, &r.mesh.nconr,
-              r.mesh.npoin, r.mesh.nboun, r.mesh.nface, r.lines.nsurf, r.lines.fxsurf, r.mesh.coord,
-              r.bnd.lpoib, r.bnd.bconi, r.bnd.bconr, r.metric.met, r.bnd.bface, r.bnd.fsufa,
-              r.bnd.lfasu, r.meas.aface, r.meas.qface, &iface, c.tsted, c.q0max, c.q1max, c.g0app,
-              c.g1app, c.dotfo, c.dotfn, c.ipins, r.iback, r.back->npoib, r.back->nboub,
-              r.back->nfacb, r.back->nedgb, r.back->coorb, r.back->metbb, r.back->bfacb,
-              r.back->lfasb, r.back->fsufb, r.back->rfacb, r.back->inpoeb, r.back->ledgb,
-              r.back->lpobb, r.back->bboni, r.back->bbonr, r.back->markb, r.back->pmarb,
-              r.back->fmarb, r.back->emarb, r.back->fbasb, r.back->nnodh, r.back->nnoeh,
-              r.back->inpohb, r.back->bhacb);
+    dravik::detail::evaluate_face_swaps(oncad, r.opt.izor, r.mesh, r.bnd, r.metric.met,
+                                        r.meas.qface, r.lines.fxsurf, *r.back, iface,
+                                        {.tsted = c.tsted,
+                                         .q0max = c.q0max,
+                                         .q1max = c.q1max,
+                                         .g0app = c.g0app,
+                                         .g1app = c.g1app,
+                                         .dotfo = c.dotfo,
+                                         .dotfn = c.dotfn,
+                                         .ipins = c.ipins});
     srtfacswp(&targeo, c.tsted, c.q0max, c.q1max, c.g0app, c.g1app, c.dotfo, c.dotfn, c.ipins,
               &c.nswap, c.swidx);
   }
@@ -64,17 +65,52 @@ struct Swapper {
   // One swap attempt; the new faces are nfac0+1..nface on success.
   int swap(int iface, int ipins, int ie, double qmxsw, double htar2, int *nfac0) {
     const int nstat = 10;
-    int nele0 = 0, ierro = 0;
-    dofaceswp(r.opt.izor, &niopt, iiopt.data(), diopt.data(), &r.mesh.ndimn, &r.mesh.nnode,
-              &r.mesh.nconi, &r.mesh.nconr, r.mesh.npoin, r.mesh.nboun, r.lines.nsurf,
-              r.lines.ndomn, &r.mesh.melem, &r.mesh.mface, r.swapped.nelem, r.swapped.nface, &nele0,
-              nfac0, r.mesh.coord, r.lpoin, r.bnd.lpoib, r.bnd.bconi, r.bnd.bconr, r.metric.met,
-              r.swapped.bface, r.swapped.fsufa, r.swapped.lfasu, r.swapped.aface, r.swapped.qface,
-              r.swapped.intmat, r.swapped.esuel, r.swapped.velem, r.swapped.helem, r.swapped.qelem,
-              r.metric.iblmet, r.meas.colpoi, r.swapped.coltet, r.lines.fxsurf, r.lines.tagvol,
-              r.stamps.mark, r.stamps.pmark, r.stamps.fmark, r.stamps.tmark, &iface, &ipins, &ie,
-              &qmxsw, &htar2, &nstat, istat, rstat, imem, memspa, &ierro);
-    return ierro;
+    int nele0 = 0;
+    return dravik::detail::swap_boundary_edge(
+        swap_mesh(), &niopt, iiopt.data(), diopt.data(),
+        {.iface = iface, .ipins = ipins, .ie = ie, .q0max = qmxsw, .htar2 = htar2}, &nele0, nfac0,
+        nstat, istat, rstat, imem, memspa);
+  }
+
+  // The swap operator's record: what the swaps rewrite comes from `swapped`.
+  dravik::detail::FaceSwapMesh swap_mesh() const {
+    return {.izor = r.opt.izor,
+            .ndimn = r.mesh.ndimn,
+            .nnode = r.mesh.nnode,
+            .nconi = r.mesh.nconi,
+            .nconr = r.mesh.nconr,
+            .melem = r.mesh.melem,
+            .mface = r.mesh.mface,
+            .npoin = r.mesh.npoin,
+            .nboun = r.mesh.nboun,
+            .nelem = r.swapped.nelem,
+            .nface = r.swapped.nface,
+            .coord = r.mesh.coord,
+            .lpoin = r.lpoin,
+            .lpoib = r.bnd.lpoib,
+            .bconi = r.bnd.bconi,
+            .bconr = r.bnd.bconr,
+            .met = r.metric.met,
+            .bface = r.swapped.bface,
+            .fsufa = r.swapped.fsufa,
+            .lfasu = r.swapped.lfasu,
+            .intmat = r.swapped.intmat,
+            .esuel = r.swapped.esuel,
+            .aface = r.swapped.aface,
+            .qface = r.swapped.qface,
+            .velem = r.swapped.velem,
+            .helem = r.swapped.helem,
+            .qelem = r.swapped.qelem,
+            .colpoi = r.meas.colpoi,
+            .coltet = r.swapped.coltet,
+            .nsurf = r.lines.nsurf,
+            .fxsurf = r.lines.fxsurf,
+            .ndomn = r.lines.ndomn,
+            .tagvol = r.lines.tagvol,
+            .mark = r.stamps.mark,
+            .pmark = r.stamps.pmark,
+            .fmark = r.stamps.fmark,
+            .tmark = r.stamps.tmark};
   }
 
   bool live(int f) const { return r.bnd.bface[r.mesh.nnode * (f - 1)] > 0; }
