@@ -112,6 +112,44 @@ int mesh_edges(DravikMesh* msh) {
   return nedge;
 }
 
+VolumeMesh volume_mesh_of(DravikMesh* msh) {
+  DravikMesh& m = *msh;
+  return {.ndimn = m.ndimn,
+          .nnode = m.nnode,
+          .nconi = m.nconi,
+          .nconr = m.nconr,
+          .mpoin = m.mpoin,
+          .melem = m.melem,
+          .mface = m.mface,
+          .mboun = m.mboun,
+          .npoin = &m.npoin,
+          .nelem = &m.nelem,
+          .nface = &m.nface,
+          .nboun = &m.nboun,
+          .coord = flat(m.coord),
+          .intmat = flat(m.intmat),
+          .esuel = flat(m.esuel)};
+}
+
+Boundary boundary_of(DravikMesh* msh) {
+  DravikMesh& m = *msh;
+  return {.bface = flat(m.bface),
+          .lfasu = m.lfasu,
+          .fsufa = flat(m.fsufa),
+          .rface = flat(m.rface),
+          .bconi = flat(m.bconi),
+          .bconr = flat(m.bconr),
+          .lpoib = m.lpoib};
+}
+
+QualityExtremes mesh_quality(DravikMesh* msh, const double* met) {
+  DravikMesh& m = *msh;
+  return measure_quality(
+      {.nopt = m.nopt, .iopt = m.iopt}, 1, volume_mesh_of(msh), boundary_of(msh), {.met = met},
+      {.velem = m.velem, .qelem = m.vele1, .helem = m.helem, .aface = m.aface, .qface = m.qface},
+      flat(m.rface));
+}
+
 void set_vertex_colours(DravikMesh* msh, const int* ref, const int* lpold) {
   for (int i = 1; i <= msh->npoin; ++i) msh->colpoi[i - 1] = ref[lpold[i - 1] - 1];
 }

@@ -34,14 +34,8 @@ void adapt(DravikParser& par, DravikMesh& m, DravikBackMesh& b) {
                  flat(m.intmat), flat(m.esuel), flat(m.bface), flat(m.fsufa), m.lfasu, &m.nboun,
                  flat(m.bconi), flat(m.bconr), static_cast<int>(std::strlen(mesh)));
   }
-  int icrit = 1, nlayer = 0, iblmet = 0;
-  double vmin, vmax, qemin, qemax, amin, amax, qfmin, qfmax;
-  kr_quality(&m.nopt, m.iopt, &icrit, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.mpoin, &m.melem,
-             &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface, &m.nboun, flat(m.coord),
-             flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu, flat(m.fsufa), m.lpoib,
-             flat(m.bconi), flat(m.bconr), &nlayer, &iblmet, m.colpoi, m.coltet, flat(m.usrmet1),
-             m.velem, m.vele1, m.helem, &vmin, &vmax, &qemin, &qemax, m.aface, m.qface,
-             flat(m.rface), &amin, &amax, &qfmin, &qfmax);
+  dravik::detail::mesh_quality(&m, flat(m.usrmet1));
+  int iblmet = 0;
   double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
   statmetric2(&m.ndimn, &m.nnmet, &m.npoin, m.lpoin, m.lpoib, flat(m.usrmet1), &hmin, &htar, &hmsf,
               &htsf);
