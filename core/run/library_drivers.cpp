@@ -9,11 +9,62 @@
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
 #include "core/kernel/driver/sequencer.h"
-#include "core/kernel/optim/volume_optimisation.h"
+#include "core/kernel/optim/optim_view.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/report/quality_report.h"
 #include "core/kernel/report/statistics.h"
+
+namespace dravik::detail {
+
+MeshView optimisation_view(DravikMesh& m, int* iblmet, ReadOnly<BackgroundMesh>& bkm) {
+  MeshView v{};
+  v.bkm = &bkm;
+  v.opt.izor = &m.imsh, v.opt.nopt = m.nopt, v.opt.iopt = m.iopt, v.opt.dopt = m.dopt;
+  v.mesh.ndimn = m.ndimn, v.mesh.nnode = m.nnode, v.mesh.nconi = m.nconi, v.mesh.nconr = m.nconr;
+  v.mesh.mpoin = m.mpoin, v.mesh.melem = m.melem, v.mesh.mface = m.mface, v.mesh.mboun = m.mboun;
+  v.edges.medge = m.medge, v.mesh.npoin = &m.npoin, v.mesh.nelem = &m.nelem,
+  v.mesh.nface = &m.nface;
+  v.mesh.nboun = &m.nboun, v.lines.nsurf = &m.nsurf, v.lines.ndomn = &m.ndomn,
+  v.stamps.mark = &m.mark;
+  v.mesh.coord = flat(m.coord), v.mesh.intmat = flat(m.intmat), v.mesh.esuel = flat(m.esuel);
+  v.bnd.bface = flat(m.bface), v.bnd.lfasu = m.lfasu, v.bnd.fsufa = flat(m.fsufa),
+  v.bnd.rface = flat(m.rface);
+  v.bnd.bconi = flat(m.bconi), v.bnd.bconr = flat(m.bconr), v.lines.bsurf = flat(m.bsurf);
+  v.lines.tagsrf = m.tagsrf != nullptr ? m.tagsrf + 1 : nullptr, v.lines.tagvol = m.tagvol;
+  v.bnd.lpoib = m.lpoib, v.stamps.base = m.base, v.stamps.lpoin = m.lpoin;
+  v.stamps.pmark = m.pmark, v.stamps.tmark = m.tmark, v.stamps.fmark = m.fmark;
+  v.metric.met = flat(m.usrmet1), v.meas.velem = m.velem, v.meas.qelem = m.vele1,
+  v.meas.helem = m.helem;
+  v.meas.aface = m.aface, v.meas.qface = m.qface, v.metric.iblmet = iblmet;
+  v.meas.colpoi = m.colpoi, v.meas.coltet = m.coltet;
+  v.edges.inpoed = flat(m.inpoed), v.edges.ledge = m.ledge, v.edges.ledg1 = m.ledg1,
+  v.edges.ledg2 = m.ledg2;
+  v.edges.ledg3 = m.ledg3, v.edges.vedge = m.vedge, v.edges.vedg1 = m.vedg1;
+  // The background mesh.
+  bkm = {.npobk = &m.npobk,
+         .nbobk = &m.nbobk,
+         .nelbk = &m.nelbk,
+         .nfabk = &m.nfabk,
+         .coobk = flat(m.coobk),
+         .lpbbk = m.lpbbk,
+         .bcibk = flat(m.bcibk),
+         .bcrbk = flat(m.bcrbk),
+         .metbk = flat(m.metbk),
+         .gerbk = m.gerbk,
+         .intbk = flat(m.intbk),
+         .esubk = flat(m.esubk),
+         .bfabk = flat(m.bfabk),
+         .fsubk = flat(m.fsubk),
+         .lfabk = m.lfabk,
+         .rfabk = flat(m.rfabk),
+         .marbk = &m.marbk,
+         .tmrbk = m.tmrbk,
+         .fmrbk = m.fmrbk};
+  return v;
+}
+
+}  // namespace dravik::detail
 
 namespace {
 
@@ -64,17 +115,9 @@ void adapt(DravikParser& par, DravikMesh& m, DravikBackMesh& b) {
 
   const int nstat = 20;
   double stat_qua[nstat] = {}, stat_len[nstat] = {};
-  kr_optimvol(&m.imsh, &m.nopt, m.iopt, m.dopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.mpoin,
-              &m.melem, &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface, &m.nboun, flat(m.coord),
-              flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu, flat(m.fsufa), flat(m.bconi),
-              flat(m.bconr), &m.nsurf, flat(m.bsurf), &m.ndomn, m.tagvol, m.lpoib, m.base, m.pmark,
-              m.tmark, m.fmark, &m.mark, flat(m.usrmet1), m.velem, m.vele1, m.helem, m.aface,
-              m.qface, flat(m.rface), &iblmet, m.colpoi, m.coltet, &m.npobk, &m.nbobk, &m.nelbk,
-              &m.nfabk, flat(m.coobk), m.lpbbk, flat(m.bcibk), flat(m.bcrbk), flat(m.metbk),
-              m.gerbk, flat(m.intbk), flat(m.esubk), flat(m.bfabk), flat(m.fsubk), m.lfabk,
-              flat(m.rfabk), &m.marbk, m.tmrbk, m.fmrbk, &m.medge, flat(m.inpoed), m.ledge,
-              m.ledg1, m.ledg2, m.ledg3, m.vedge, m.vedg1, m.lpoin, &nstat, stat_qua, &nstat,
-              stat_len);
+  dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm{};
+  dravik::detail::optimise_volume(dravik::detail::optimisation_view(m, &iblmet, bkm), nstat,
+                                  stat_qua, nstat, stat_len);
 }
 
 }  // namespace
