@@ -8,7 +8,7 @@
 #include "core/input/parser_to_kernel.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/driver/sequencer.h"
+#include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/optim/optim_view.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
@@ -93,25 +93,46 @@ void adapt(DravikParser& par, DravikMesh& m, DravikBackMesh& b) {
   if (m.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] <= 0.0)
     m.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] = htar * htar;
 
-  int nunit = 1, istra = 0, ibladp = 0, iback = 1, imem = 0;
+  int nunit = 1, istra = 0, iback = 1, imem = 0;
   std::vector<int> facwp(static_cast<size_t>(m.mpoin) + 1, 0);
-  kr_unitmsh(&m.imsh, &nunit, &istra, &ibladp, &m.nopt, m.iopt, m.dopt, &m.ndimn, &m.nnode,
-             &m.nconi, &m.nconr, &m.mpoin, &m.melem, &m.mface, &m.mboun, &m.npoin, &m.nelem,
-             &m.nface, &m.nboun, flat(m.coord), flat(m.intmat), flat(m.esuel), flat(m.bface),
-             m.lfasu, flat(m.fsufa), flat(m.bconi), flat(m.bconr), &m.nline, &m.nsurf,
-             flat(m.bsurf), per_reference(m.tagsrf), per_reference(m.blref),
-             per_reference(m.fxsurf), per_reference(m.taglin), &m.mdomn, &m.ndomn, m.tagvol,
-             m.lpoib, m.base, m.lpoin, m.pmark, m.tmark, m.fmark, &m.mark, flat(m.usrmet1),
-             flat(m.usrmet2), flat(m.usrmet3), m.velem, m.vele1, m.helem, m.aface, m.qface,
-             flat(m.rface), &iblmet, m.colpoi, m.coltet, m.dispw, facwp.data(), &m.medge,
-             flat(m.inpoed), m.ledge, m.ledg1, m.ledg2, m.ledg3, m.vedge, m.vedg1, &iback, &b.npoib,
-             &b.nboub, &b.nfacb, &b.nedgb, &b.np2ed, flat(b.coorb), flat(b.met), flat(b.bfacb),
-             b.lfasb, flat(b.fsufb), flat(b.rface), flat(b.inpoeb), b.ledgb, b.hp2ed, b.lp2ed,
-             b.lpobb, flat(b.bboni), flat(b.bbonr), &b.mark, b.pmark, b.fmark, b.emark, b.base,
-             &b.nnodh, &b.nnoeh, flat(b.inpohb), b.bhacb, &m.npobk, &m.nbobk, &m.nelbk, &m.nfabk,
-             flat(m.coobk), m.lpbbk, flat(m.bcibk), flat(m.bcrbk), flat(m.metbk), m.gerbk,
-             flat(m.intbk), flat(m.esubk), flat(m.bfabk), flat(m.fsubk), m.lfabk, flat(m.rfabk),
-             &m.marbk, m.tmrbk, m.fmrbk, flat(m.dirbk), &imem);
+  {
+    // Both remeshing stages on the record and the surface background b.
+    const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back{.iback = &iback,
+                                                                           .npoib = &b.npoib,
+                                                                           .nboub = &b.nboub,
+                                                                           .nfacb = &b.nfacb,
+                                                                           .nedgb = &b.nedgb,
+                                                                           .np2ed = &b.np2ed,
+                                                                           .coorb = flat(b.coorb),
+                                                                           .metbb = flat(b.met),
+                                                                           .bfacb = flat(b.bfacb),
+                                                                           .lfasb = b.lfasb,
+                                                                           .fsufb = flat(b.fsufb),
+                                                                           .rfacb = flat(b.rface),
+                                                                           .inpoeb = flat(b.inpoeb),
+                                                                           .ledgb = b.ledgb,
+                                                                           .hp2ed = b.hp2ed,
+                                                                           .lp2ed = b.lp2ed,
+                                                                           .lpobb = b.lpobb,
+                                                                           .bboni = flat(b.bboni),
+                                                                           .bbonr = flat(b.bbonr),
+                                                                           .markb = &b.mark,
+                                                                           .pmarb = b.pmark,
+                                                                           .fmarb = b.fmark,
+                                                                           .emarb = b.emark,
+                                                                           .fbasb = b.base,
+                                                                           .nnodh = &b.nnodh,
+                                                                           .nnoeh = &b.nnoeh,
+                                                                           .inpohb = flat(b.inpohb),
+                                                                           .bhacb = b.bhacb};
+    dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm{};
+    dravik::detail::MeshView v = dravik::detail::optimisation_view(m, &iblmet, bkm);
+    v.lines.nline = &m.nline, v.lines.fxsurf = per_reference(m.fxsurf);
+    v.lines.taglin = per_reference(m.taglin), v.lines.mdomn = m.mdomn;
+    v.layer.blref = per_reference(m.blref), v.metric.metsrf = flat(m.usrmet2);
+    v.work.dispw = m.dispw, v.work.facwp = facwp.data(), v.back = &back;
+    dravik::detail::run_sequence(v, &nunit, istra, &imem);
+  }
 
   const int nstat = 20;
   double stat_qua[nstat] = {}, stat_len[nstat] = {};
