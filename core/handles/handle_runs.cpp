@@ -23,6 +23,7 @@
 #include "core/kernel/report/statistics.h"
 #include "core/kernel/volume_services/background_volume.h"
 #include "core/mesh/references.h"
+#include "core/run/library_drivers.h"
 #include "core/run/run_entries.h"
 
 namespace {
@@ -36,15 +37,7 @@ bool set_up(kroi_api code) { return code != nullptr && code->msh.mark > 0; }
 // The smallest tetrahedron volume of the quality report in the vertex metric (1e30 without
 // tetrahedra).
 double smallest_volume(DravikMesh& m) {
-  int icrit = 1, nlayer = 0, iblmet = 0;
-  double vmin = 0, vmax = 0, qemin = 0, qemax = 0, amin = 0, amax = 0, qfmin = 0, qfmax = 0;
-  kr_quality(&m.nopt, m.iopt, &icrit, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.mpoin, &m.melem,
-             &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface, &m.nboun, flat(m.coord),
-             flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu, flat(m.fsufa), m.lpoib,
-             flat(m.bconi), flat(m.bconr), &nlayer, &iblmet, m.colpoi, m.coltet, flat(m.usrmet1),
-             m.velem, m.vele1, m.helem, &vmin, &vmax, &qemin, &qemax, m.aface, m.qface,
-             flat(m.rface), &amin, &amax, &qfmin, &qfmax);
-  return vmin;
+  return dravik::detail::mesh_quality(&m, flat(m.usrmet1)).vmin;
 }
 
 // The background becomes a copy of the mesh as it stands: the smoothing is measured against
@@ -58,57 +51,6 @@ void background_from_mesh(DravikParser* par, DravikMesh& m) {
             &m.nfabk, flat(m.coobk), m.lpbbk, flat(m.bcibk), flat(m.bcrbk), flat(m.metbk), m.gerbk,
             flat(m.intbk), flat(m.esubk), flat(m.bfabk), flat(m.fsubk), m.lfabk, flat(m.rfabk),
             &m.marbk, m.tmrbk, m.fmrbk, flat(m.dirbk), &ierro);
-}
-
-// The kernel's view of a handle's record for the optimisation passes: the vertex metric is the
-// first user metric, the qualities its second volume array, the surface tags 0-based.
-dravik::detail::MeshView optimisation_view(
-    DravikMesh& m, const int* iblmet,
-    dravik::detail::ReadOnly<dravik::detail::BackgroundMesh>& bkm) {
-  dravik::detail::MeshView v{};
-  v.bkm = &bkm;
-  v.opt.izor = &m.imsh, v.opt.nopt = m.nopt, v.opt.iopt = m.iopt, v.opt.dopt = m.dopt;
-  v.mesh.ndimn = m.ndimn, v.mesh.nnode = m.nnode, v.mesh.nconi = m.nconi, v.mesh.nconr = m.nconr;
-  v.mesh.mpoin = m.mpoin, v.mesh.melem = m.melem, v.mesh.mface = m.mface, v.mesh.mboun = m.mboun;
-  v.edges.medge = m.medge, v.mesh.npoin = &m.npoin, v.mesh.nelem = &m.nelem,
-  v.mesh.nface = &m.nface;
-  v.mesh.nboun = &m.nboun, v.lines.nsurf = &m.nsurf, v.lines.ndomn = &m.ndomn,
-  v.stamps.mark = &m.mark;
-  v.mesh.coord = flat(m.coord), v.mesh.intmat = flat(m.intmat), v.mesh.esuel = flat(m.esuel);
-  v.bnd.bface = flat(m.bface), v.bnd.lfasu = m.lfasu, v.bnd.fsufa = flat(m.fsufa),
-  v.bnd.rface = flat(m.rface);
-  v.bnd.bconi = flat(m.bconi), v.bnd.bconr = flat(m.bconr), v.lines.bsurf = flat(m.bsurf);
-  v.lines.tagsrf = m.tagsrf != nullptr ? m.tagsrf + 1 : nullptr, v.lines.tagvol = m.tagvol;
-  v.bnd.lpoib = m.lpoib, v.stamps.base = m.base, v.stamps.lpoin = m.lpoin;
-  v.stamps.pmark = m.pmark, v.stamps.tmark = m.tmark, v.stamps.fmark = m.fmark;
-  v.metric.met = flat(m.usrmet1), v.meas.velem = m.velem, v.meas.qelem = m.vele1,
-  v.meas.helem = m.helem;
-  v.meas.aface = m.aface, v.meas.qface = m.qface, v.metric.iblmet = dravik::detail::in_view(iblmet);
-  v.meas.colpoi = m.colpoi, v.meas.coltet = m.coltet;
-  v.edges.inpoed = flat(m.inpoed), v.edges.ledge = m.ledge, v.edges.ledg1 = m.ledg1,
-  v.edges.ledg2 = m.ledg2;
-  v.edges.ledg3 = m.ledg3, v.edges.vedge = m.vedge, v.edges.vedg1 = m.vedg1;
-  // The background mesh.
-  bkm = {.npobk = &m.npobk,
-         .nbobk = &m.nbobk,
-         .nelbk = &m.nelbk,
-         .nfabk = &m.nfabk,
-         .coobk = flat(m.coobk),
-         .lpbbk = m.lpbbk,
-         .bcibk = flat(m.bcibk),
-         .bcrbk = flat(m.bcrbk),
-         .metbk = flat(m.metbk),
-         .gerbk = m.gerbk,
-         .intbk = flat(m.intbk),
-         .esubk = flat(m.esubk),
-         .bfabk = flat(m.bfabk),
-         .fsubk = flat(m.fsubk),
-         .lfabk = m.lfabk,
-         .rfabk = flat(m.rfabk),
-         .marbk = &m.marbk,
-         .tmrbk = m.tmrbk,
-         .fmrbk = m.fmrbk};
-  return v;
 }
 
 enum class Smoothing { kVolume, kSurface };
@@ -139,16 +81,18 @@ int smooth(kroi_api code, const char* options, Smoothing which) {
     if (m.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] <= 0.0)
       m.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] = htar * htar;
 
-    const int nstat = 20, iblmet = 0;
+    const int nstat = 20;
+    int iblmet = 0;  // the passes read it only
     double stat_qua[nstat] = {}, stat_len[nstat] = {};
     dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm{};
-    const auto v = optimisation_view(m, &iblmet, bkm);
+    const auto v = dravik::detail::optimisation_view(m, &iblmet, bkm);
     if (which == Smoothing::kVolume) {
       dravik::detail::optimise_volume(v, nstat, stat_qua, nstat, stat_len);
     } else {
       for (int f = 0; f < m.nface; ++f)
         if (m.bface[f][0] > 0) gnorfa(&m.npoin, flat(m.coord), m.bface[f], m.rface[f]);
-      dravik::detail::optimise_surface(v, nstat, stat_qua, nstat, stat_len);
+      dravik::detail::optimise_surface(v, v.lines, v.metric.iblmet, nstat, stat_qua, nstat,
+                                       stat_len);
     }
   });
   return result;

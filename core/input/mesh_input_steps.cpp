@@ -112,6 +112,44 @@ int mesh_edges(DravikMesh* msh) {
   return nedge;
 }
 
+VolumeMesh volume_mesh_of(DravikMesh* msh) {
+  DravikMesh& m = *msh;
+  return {.ndimn = m.ndimn,
+          .nnode = m.nnode,
+          .nconi = m.nconi,
+          .nconr = m.nconr,
+          .mpoin = m.mpoin,
+          .melem = m.melem,
+          .mface = m.mface,
+          .mboun = m.mboun,
+          .npoin = &m.npoin,
+          .nelem = &m.nelem,
+          .nface = &m.nface,
+          .nboun = &m.nboun,
+          .coord = flat(m.coord),
+          .intmat = flat(m.intmat),
+          .esuel = flat(m.esuel)};
+}
+
+Boundary boundary_of(DravikMesh* msh) {
+  DravikMesh& m = *msh;
+  return {.bface = flat(m.bface),
+          .lfasu = m.lfasu,
+          .fsufa = flat(m.fsufa),
+          .rface = flat(m.rface),
+          .bconi = flat(m.bconi),
+          .bconr = flat(m.bconr),
+          .lpoib = m.lpoib};
+}
+
+QualityExtremes mesh_quality(DravikMesh* msh, const double* met) {
+  DravikMesh& m = *msh;
+  return measure_quality(
+      {.nopt = m.nopt, .iopt = m.iopt}, 1, volume_mesh_of(msh), boundary_of(msh), {.met = met},
+      {.velem = m.velem, .qelem = m.vele1, .helem = m.helem, .aface = m.aface, .qface = m.qface},
+      flat(m.rface));
+}
+
 void set_vertex_colours(DravikMesh* msh, const int* ref, const int* lpold) {
   for (int i = 1; i <= msh->npoin; ++i) msh->colpoi[i - 1] = ref[lpold[i - 1] - 1];
 }
@@ -560,12 +598,16 @@ void input_metric(DravikParser* par, DravikMesh* msh, double* bb) {
   if (par->MetFromNam != nullptr) {
     dravik_checkAlloc("msh->usrmet3", m.usrmet3);
     int ierro = 0;
-    kr_itpmet(par->MetFromNam, &m.nopt, m.iopt, m.dopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr,
-              &m.nnmet, &m.mpoin, &m.melem, &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface,
-              &m.nboun, flat(m.coord), flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu,
-              flat(m.fsufa), flat(m.bconi), flat(m.bconr), m.lpoib, m.base, m.lpoin, m.pmark,
-              m.tmark, m.fmark, &m.mark, flat(m.usrmet1), flat(m.usrmet3), &m.medge, flat(m.inpoed),
-              m.ledge, m.ledg1, m.ledg2, &ierro, static_cast<int>(std::strlen(par->MetFromNam)));
+    ierro = interpolate_metric_file(
+        par->MetFromNam, static_cast<int>(std::strlen(par->MetFromNam)),
+        {.nopt = m.nopt, .iopt = m.iopt, .dopt = m.dopt}, volume_mesh_of(&m), boundary_of(&m),
+        {.nnmet = m.nnmet, .met = flat(m.usrmet1), .mettmp = flat(m.usrmet3)},
+        {.base = m.base, .pmark = m.pmark, .tmark = m.tmark, .fmark = m.fmark, .mark = &m.mark},
+        {.medge = m.medge,
+         .inpoed = flat(m.inpoed),
+         .ledge = m.ledge,
+         .ledg1 = m.ledg1,
+         .ledg2 = m.ledg2});
     if (ierro != 0) {
       // The run was asked for this metric: going on without it would adapt to another one.
       warn_flush();

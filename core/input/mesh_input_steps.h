@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/foundation/timer.h"
+#include "core/kernel/report/quality_report.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"
 
@@ -37,6 +38,14 @@ int add_boundary_row(DravikMesh* msh, int v, int nedge, int kind, int ref);
 // The edges of the tetrahedra and boundary triangles into inpoed (two vertices a row); a list
 // longer than medge ends the run with code 2.
 int mesh_edges(DravikMesh* msh);
+
+// The record's mesh and boundary as the kernel's records.
+VolumeMesh volume_mesh_of(DravikMesh* msh);
+Boundary boundary_of(DravikMesh* msh);
+
+// The quality report of the record in the metric met(6, npoin) under the shape criterion: the
+// measures to velem, vele1 (the qualities), helem, aface, qface and rface.
+QualityExtremes mesh_quality(DravikMesh* msh, const double* met);
 
 // The input vertex references, kept until the renumbering has given colpoi its values.
 void set_vertex_colours(DravikMesh* msh, const int* ref, const int* lpold);

@@ -47,22 +47,26 @@ void split_lines(DravikMesh& m) {
 }
 
 // The surface metric of the boundary vertices into metsurf (6 a vertex).
-void surface_metric(const char* InpNam, DravikMesh& m, double* metsurf) {
+void surface_metric(DravikMesh& m, double* metsurf) {
   const int nf = std::max(m.nface, 1);
   Scratch<double> metfabo(6 * static_cast<size_t>(nf), "metfabo");
-  Scratch<int> bfabo(3 * static_cast<size_t>(nf), "bfabo");
   // Without the option record the kernel tags no surface from its lists.
   int64_t ipar = 0;
-  int zero = 0, mfabo = nf, nfabo = 0, ntagsrf = 0;
-  const char* name = InpNam != nullptr ? InpNam : "";
-  kr_surfm(name, &m.imsh, &ipar, &m.nopt, m.iopt, m.dopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr,
-           &m.nnmet, &m.mpoin, &m.melem, &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface,
-           &m.nboun, flat(m.coord), flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu,
-           flat(m.fsufa), flat(m.rface), flat(m.bconi), flat(m.bconr), &zero, &zero, &m.nline,
-           &zero, &m.nsurf, &zero, &zero, &zero, m.lsur2, flat(m.bsurf), m.lpoib, m.base, m.lpoin,
-           m.pmark, m.tmark, m.fmark, &m.mark, &mfabo, &nfabo, bfabo.data(), metsurf,
-           metfabo.data(), &m.medge, flat(m.inpoed), m.ledge, m.ledg1, m.ledg2, m.ledg3, m.vedge,
-           m.vedg1, &ntagsrf, static_cast<int>(std::strlen(name)));
+  int ntagsrf = 0;
+  dravik::detail::surface_metric(
+      {.izor = &m.imsh, .nopt = m.nopt, .iopt = m.iopt, .dopt = m.dopt}, &ipar,
+      dravik::detail::volume_mesh_of(&m), dravik::detail::boundary_of(&m), {.nsurf = &m.nsurf},
+      {.base = m.base, .pmark = m.pmark, .tmark = m.tmark, .fmark = m.fmark, .mark = &m.mark},
+      {.nnmet = m.nnmet, .met = metsurf}, metfabo.data(),
+      {.medge = m.medge,
+       .inpoed = flat(m.inpoed),
+       .ledge = m.ledge,
+       .ledg1 = m.ledg1,
+       .ledg2 = m.ledg2,
+       .ledg3 = m.ledg3,
+       .vedge = m.vedge,
+       .vedg1 = m.vedg1},
+      &ntagsrf);
 }
 
 void repatch(DravikMesh& m) {
@@ -101,7 +105,7 @@ void preprocess(DravikParser* par, DravikMesh* msh) {
 
     split_lines(m);
     for (int i = 1; i <= m.npoin; ++i) m.lpoin[i - 1] = i;
-    surface_metric(par->InpNam, m, metsurf.data());
+    surface_metric(m, metsurf.data());
 
     int ierro = 0, ncor = 0;
     dravik_applysurfsrc(&m.imsh, &ierro, &ncor);

@@ -28,14 +28,7 @@ void write_qualities(const char* name, int dim, int n, const double* q) {
 }
 
 void quality(DravikMesh& m, double* met) {
-  int icrit = 1, nlayer = 0, iblmet = 0;
-  double vmin = 0, vmax = 0, qemin = 0, qemax = 0, amin = 0, amax = 0, qfmin = 0, qfmax = 0;
-  kr_quality(&m.nopt, m.iopt, &icrit, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.mpoin, &m.melem,
-             &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface, &m.nboun, flat(m.coord),
-             flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu, flat(m.fsufa), m.lpoib,
-             flat(m.bconi), flat(m.bconr), &nlayer, &iblmet, m.colpoi, m.coltet, met, m.velem,
-             m.vele1, m.helem, &vmin, &vmax, &qemin, &qemax, m.aface, m.qface, flat(m.rface), &amin,
-             &amax, &qfmin, &qfmax);
+  dravik::detail::mesh_quality(&m, met);
   int nedge = dravik::detail::mesh_edges(&m);
   int idist = 1;
   histlenedg(&m.npoin, &nedge, flat(m.coord), met, flat(m.inpoed), &idist);

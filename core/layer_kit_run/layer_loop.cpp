@@ -145,14 +145,7 @@ void set_up(DravikParser* par, DravikMesh& m, KroBlmOptions* opt, KroBloom& k, L
   setbase(&m.nnode, &m.npoin, &m.nelem, flat(m.intmat), m.base);
   setbasefr(&m.nnode, &m.npoin, &m.nface, flat(m.bface), m.ledge);
 
-  int icrit = 1, nlayer = 0, iblmet = 0;
-  double vmin, vmax, qemin, qemax, amin, amax, qfmin, qfmax;
-  kr_quality(&m.nopt, m.iopt, &icrit, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.mpoin, &m.melem,
-             &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface, &m.nboun, flat(m.coord),
-             flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu, flat(m.fsufa),
-             m.lpoib, flat(m.bconi), flat(m.bconr), &nlayer, &iblmet, m.colpoi, m.coltet,
-             flat(m.usrmet1), m.velem, m.vele1, m.helem, &vmin, &vmax, &qemin, &qemax, m.aface,
-             m.qface, flat(m.rface), &amin, &amax, &qfmin, &qfmax);
+  dravik::detail::mesh_quality(&m, flat(m.usrmet1));
 
   // Symmetry surfaces may be remeshed; ids outside the surfaces name none.
   for (int s = 1; s <= nsurf; ++s) fxsurf[s] = 1;

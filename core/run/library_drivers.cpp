@@ -8,12 +8,63 @@
 #include "core/input/parser_to_kernel.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
-#include "core/kernel/driver/sequencer.h"
-#include "core/kernel/optim/volume_optimisation.h"
+#include "core/kernel/driver/driver_detail.h"
+#include "core/kernel/optim/optim_view.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/report/quality_report.h"
 #include "core/kernel/report/statistics.h"
+
+namespace dravik::detail {
+
+MeshView optimisation_view(DravikMesh& m, int* iblmet, ReadOnly<BackgroundMesh>& bkm) {
+  MeshView v{};
+  v.bkm = &bkm;
+  v.opt.izor = &m.imsh, v.opt.nopt = m.nopt, v.opt.iopt = m.iopt, v.opt.dopt = m.dopt;
+  v.mesh.ndimn = m.ndimn, v.mesh.nnode = m.nnode, v.mesh.nconi = m.nconi, v.mesh.nconr = m.nconr;
+  v.mesh.mpoin = m.mpoin, v.mesh.melem = m.melem, v.mesh.mface = m.mface, v.mesh.mboun = m.mboun;
+  v.edges.medge = m.medge, v.mesh.npoin = &m.npoin, v.mesh.nelem = &m.nelem,
+  v.mesh.nface = &m.nface;
+  v.mesh.nboun = &m.nboun, v.lines.nsurf = &m.nsurf, v.lines.ndomn = &m.ndomn,
+  v.stamps.mark = &m.mark;
+  v.mesh.coord = flat(m.coord), v.mesh.intmat = flat(m.intmat), v.mesh.esuel = flat(m.esuel);
+  v.bnd.bface = flat(m.bface), v.bnd.lfasu = m.lfasu, v.bnd.fsufa = flat(m.fsufa),
+  v.bnd.rface = flat(m.rface);
+  v.bnd.bconi = flat(m.bconi), v.bnd.bconr = flat(m.bconr), v.lines.bsurf = flat(m.bsurf);
+  v.lines.tagsrf = m.tagsrf != nullptr ? m.tagsrf + 1 : nullptr, v.lines.tagvol = m.tagvol;
+  v.bnd.lpoib = m.lpoib, v.stamps.base = m.base, v.stamps.lpoin = m.lpoin;
+  v.stamps.pmark = m.pmark, v.stamps.tmark = m.tmark, v.stamps.fmark = m.fmark;
+  v.metric.met = flat(m.usrmet1), v.meas.velem = m.velem, v.meas.qelem = m.vele1,
+  v.meas.helem = m.helem;
+  v.meas.aface = m.aface, v.meas.qface = m.qface, v.metric.iblmet = iblmet;
+  v.meas.colpoi = m.colpoi, v.meas.coltet = m.coltet;
+  v.edges.inpoed = flat(m.inpoed), v.edges.ledge = m.ledge, v.edges.ledg1 = m.ledg1,
+  v.edges.ledg2 = m.ledg2;
+  v.edges.ledg3 = m.ledg3, v.edges.vedge = m.vedge, v.edges.vedg1 = m.vedg1;
+  // The background mesh.
+  bkm = {.npobk = &m.npobk,
+         .nbobk = &m.nbobk,
+         .nelbk = &m.nelbk,
+         .nfabk = &m.nfabk,
+         .coobk = flat(m.coobk),
+         .lpbbk = m.lpbbk,
+         .bcibk = flat(m.bcibk),
+         .bcrbk = flat(m.bcrbk),
+         .metbk = flat(m.metbk),
+         .gerbk = m.gerbk,
+         .intbk = flat(m.intbk),
+         .esubk = flat(m.esubk),
+         .bfabk = flat(m.bfabk),
+         .fsubk = flat(m.fsubk),
+         .lfabk = m.lfabk,
+         .rfabk = flat(m.rfabk),
+         .marbk = &m.marbk,
+         .tmrbk = m.tmrbk,
+         .fmrbk = m.fmrbk};
+  return v;
+}
+
+}  // namespace dravik::detail
 
 namespace {
 
@@ -34,53 +85,60 @@ void adapt(DravikParser& par, DravikMesh& m, DravikBackMesh& b) {
                  flat(m.intmat), flat(m.esuel), flat(m.bface), flat(m.fsufa), m.lfasu, &m.nboun,
                  flat(m.bconi), flat(m.bconr), static_cast<int>(std::strlen(mesh)));
   }
-  int icrit = 1, nlayer = 0, iblmet = 0;
-  double vmin, vmax, qemin, qemax, amin, amax, qfmin, qfmax;
-  kr_quality(&m.nopt, m.iopt, &icrit, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.mpoin, &m.melem,
-             &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface, &m.nboun, flat(m.coord),
-             flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu, flat(m.fsufa), m.lpoib,
-             flat(m.bconi), flat(m.bconr), &nlayer, &iblmet, m.colpoi, m.coltet, flat(m.usrmet1),
-             m.velem, m.vele1, m.helem, &vmin, &vmax, &qemin, &qemax, m.aface, m.qface,
-             flat(m.rface), &amin, &amax, &qfmin, &qfmax);
+  dravik::detail::mesh_quality(&m, flat(m.usrmet1));
+  int iblmet = 0;
   double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
   statmetric2(&m.ndimn, &m.nnmet, &m.npoin, m.lpoin, m.lpoib, flat(m.usrmet1), &hmin, &htar, &hmsf,
               &htsf);
   if (m.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] <= 0.0)
     m.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1] = htar * htar;
 
-  int nunit = 1, istra = 0, ibladp = 0, iback = 1, imem = 0;
+  int nunit = 1, istra = 0, iback = 1, imem = 0;
   std::vector<int> facwp(static_cast<size_t>(m.mpoin) + 1, 0);
-  kr_unitmsh(&m.imsh, &nunit, &istra, &ibladp, &m.nopt, m.iopt, m.dopt, &m.ndimn, &m.nnode,
-             &m.nconi, &m.nconr, &m.mpoin, &m.melem, &m.mface, &m.mboun, &m.npoin, &m.nelem,
-             &m.nface, &m.nboun, flat(m.coord), flat(m.intmat), flat(m.esuel), flat(m.bface),
-             m.lfasu, flat(m.fsufa), flat(m.bconi), flat(m.bconr), &m.nline, &m.nsurf,
-             flat(m.bsurf), per_reference(m.tagsrf), per_reference(m.blref),
-             per_reference(m.fxsurf), per_reference(m.taglin), &m.mdomn, &m.ndomn, m.tagvol,
-             m.lpoib, m.base, m.lpoin, m.pmark, m.tmark, m.fmark, &m.mark, flat(m.usrmet1),
-             flat(m.usrmet2), flat(m.usrmet3), m.velem, m.vele1, m.helem, m.aface, m.qface,
-             flat(m.rface), &iblmet, m.colpoi, m.coltet, m.dispw, facwp.data(), &m.medge,
-             flat(m.inpoed), m.ledge, m.ledg1, m.ledg2, m.ledg3, m.vedge, m.vedg1, &iback, &b.npoib,
-             &b.nboub, &b.nfacb, &b.nedgb, &b.np2ed, flat(b.coorb), flat(b.met), flat(b.bfacb),
-             b.lfasb, flat(b.fsufb), flat(b.rface), flat(b.inpoeb), b.ledgb, b.hp2ed, b.lp2ed,
-             b.lpobb, flat(b.bboni), flat(b.bbonr), &b.mark, b.pmark, b.fmark, b.emark, b.base,
-             &b.nnodh, &b.nnoeh, flat(b.inpohb), b.bhacb, &m.npobk, &m.nbobk, &m.nelbk, &m.nfabk,
-             flat(m.coobk), m.lpbbk, flat(m.bcibk), flat(m.bcrbk), flat(m.metbk), m.gerbk,
-             flat(m.intbk), flat(m.esubk), flat(m.bfabk), flat(m.fsubk), m.lfabk, flat(m.rfabk),
-             &m.marbk, m.tmrbk, m.fmrbk, flat(m.dirbk), &imem);
+  {
+    // Both remeshing stages on the record and the surface background b.
+    const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back{.iback = &iback,
+                                                                           .npoib = &b.npoib,
+                                                                           .nboub = &b.nboub,
+                                                                           .nfacb = &b.nfacb,
+                                                                           .nedgb = &b.nedgb,
+                                                                           .np2ed = &b.np2ed,
+                                                                           .coorb = flat(b.coorb),
+                                                                           .metbb = flat(b.met),
+                                                                           .bfacb = flat(b.bfacb),
+                                                                           .lfasb = b.lfasb,
+                                                                           .fsufb = flat(b.fsufb),
+                                                                           .rfacb = flat(b.rface),
+                                                                           .inpoeb = flat(b.inpoeb),
+                                                                           .ledgb = b.ledgb,
+                                                                           .hp2ed = b.hp2ed,
+                                                                           .lp2ed = b.lp2ed,
+                                                                           .lpobb = b.lpobb,
+                                                                           .bboni = flat(b.bboni),
+                                                                           .bbonr = flat(b.bbonr),
+                                                                           .markb = &b.mark,
+                                                                           .pmarb = b.pmark,
+                                                                           .fmarb = b.fmark,
+                                                                           .emarb = b.emark,
+                                                                           .fbasb = b.base,
+                                                                           .nnodh = &b.nnodh,
+                                                                           .nnoeh = &b.nnoeh,
+                                                                           .inpohb = flat(b.inpohb),
+                                                                           .bhacb = b.bhacb};
+    dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm{};
+    dravik::detail::MeshView v = dravik::detail::optimisation_view(m, &iblmet, bkm);
+    v.lines.nline = &m.nline, v.lines.fxsurf = per_reference(m.fxsurf);
+    v.lines.taglin = per_reference(m.taglin), v.lines.mdomn = m.mdomn;
+    v.layer.blref = per_reference(m.blref), v.metric.metsrf = flat(m.usrmet2);
+    v.work.dispw = m.dispw, v.work.facwp = facwp.data(), v.back = &back;
+    dravik::detail::run_sequence(v, &nunit, istra, &imem);
+  }
 
   const int nstat = 20;
   double stat_qua[nstat] = {}, stat_len[nstat] = {};
-  kr_optimvol(&m.imsh, &m.nopt, m.iopt, m.dopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.mpoin,
-              &m.melem, &m.mface, &m.mboun, &m.npoin, &m.nelem, &m.nface, &m.nboun, flat(m.coord),
-              flat(m.intmat), flat(m.esuel), flat(m.bface), m.lfasu, flat(m.fsufa), flat(m.bconi),
-              flat(m.bconr), &m.nsurf, flat(m.bsurf), &m.ndomn, m.tagvol, m.lpoib, m.base, m.pmark,
-              m.tmark, m.fmark, &m.mark, flat(m.usrmet1), m.velem, m.vele1, m.helem, m.aface,
-              m.qface, flat(m.rface), &iblmet, m.colpoi, m.coltet, &m.npobk, &m.nbobk, &m.nelbk,
-              &m.nfabk, flat(m.coobk), m.lpbbk, flat(m.bcibk), flat(m.bcrbk), flat(m.metbk),
-              m.gerbk, flat(m.intbk), flat(m.esubk), flat(m.bfabk), flat(m.fsubk), m.lfabk,
-              flat(m.rfabk), &m.marbk, m.tmrbk, m.fmrbk, &m.medge, flat(m.inpoed), m.ledge,
-              m.ledg1, m.ledg2, m.ledg3, m.vedge, m.vedg1, m.lpoin, &nstat, stat_qua, &nstat,
-              stat_len);
+  dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm{};
+  dravik::detail::optimise_volume(dravik::detail::optimisation_view(m, &iblmet, bkm), nstat,
+                                  stat_qua, nstat, stat_len);
 }
 
 }  // namespace

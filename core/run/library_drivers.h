@@ -17,4 +17,15 @@ int kro_adap(DravikParser* par, DravikMesh* msh, DravikBackMesh* bak);
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/common/mesh_view.h"
+
+namespace dravik::detail {
+
+// The kernel's view of a mesh record for the optimisation passes: the vertex metric is the
+// first user metric, the qualities its second volume array, the surface tags 0-based; iblmet the
+// layer-metric flag, bkm filled with the record's background mesh.
+MeshView optimisation_view(DravikMesh& m, int* iblmet, ReadOnly<BackgroundMesh>& bkm);
+
+}  // namespace dravik::detail
 #endif

@@ -21,6 +21,7 @@ namespace {
 
 using dravik::detail::LocatedBackground;
 using dravik::detail::MeshView;
+using dravik::detail::ReadOnly;
 using dravik::detail::sized_or_exit;
 using dravik::ffmt::List;
 
@@ -46,6 +47,17 @@ constexpr BackgroundFiles kSurfaceFiles{"back.surf.meshb",
                                         "  ## ERROR: KR_IMAINCAD(1): CANNOT READ BACK.MESHB ",
                                         "  ## ERROR: KR_IMAINCAD(2): CANNOT READ BACK.MESHB ",
                                         "  ## ERROR: KR_IMAINCAD: CANNOT READ BACK.SOLB "};
+
+// What the readers work on: the mesh and its boundary, which they only read; the metric they
+// fill, the stamps and the edge lists they work in.
+struct Target {
+  dravik::detail::Options opt;
+  ReadOnly<dravik::detail::VolumeMesh> mesh;
+  ReadOnly<dravik::detail::Boundary> bnd;
+  dravik::detail::Metric metric;
+  dravik::detail::Stamps stamps;
+  dravik::detail::EdgeWork edges;
+};
 
 // A background read for one call, with the topology built over it.
 struct ReadBackground {
@@ -77,7 +89,7 @@ void write_interpolated(const char* name, const int* ndimn, const int* npoin, co
 
 // The reading stage: sizes, capacity, mesh, metric, report, then the background's neighbours.
 // False after a reported failure.
-bool read_background(const BackgroundFiles& f, const MeshView& v, ReadBackground& b) {
+bool read_background(const BackgroundFiles& f, const Target& v, ReadBackground& b) {
   int ok = 0;
   zmfmeshsize(f.mesh, &b.npoib, &b.neleb, &b.nfacb, &ok, name_length(f.mesh));
   if (ok != 1) {
@@ -154,8 +166,8 @@ void close_interpolation() {
   std::fflush(stdout);
 }
 
-// kr_imain (fold) and kr_imaincad (locate only) on the view.
-void read_and_locate(const BackgroundFiles& files, const MeshView& v, bool fold, int* ierro) {
+// kr_imain (fold) and kr_imaincad (locate only).
+void read_and_locate(const BackgroundFiles& files, const Target& v, bool fold, int* ierro) {
   (List() << "  ").write();
   (List() << files.title).write();
   *ierro = 0;
@@ -198,17 +210,17 @@ void read_and_locate(const BackgroundFiles& files, const MeshView& v, bool fold,
   close_interpolation();
 }
 
-// The view of the two readers' arguments before ierro.
-MeshView view_of(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+// The record of the two readers' arguments.
+Target target_of(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
                  const int* nconi, const int* nconr, const int* nnmet, const int* mpoin,
                  const int* melem, const int* mface, const int* mboun, const int* npoin,
                  const int* nelem, const int* nface, const int* nboun, const double* coord,
                  const int* intmat, const int* esuel, const int* bface, const int* lfasu,
                  const int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
                  int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-                 double* mettmp, const int* mesup, const int* mfsup, int* esup1, int* fsup1,
-                 int* fsup2, const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2) {
-  MeshView v{
+                 double* mettmp, const int* medge, int* inpoed, int* ledge, int* ledg1,
+                 int* ledg2) {
+  return {
       .opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
                .nnode = *nnode,
@@ -218,19 +230,19 @@ MeshView view_of(int* nopt, int* iopt, double* dopt, const int* ndimn, const int
                .melem = *melem,
                .mface = *mface,
                .mboun = *mboun,
-               .npoin = dravik::detail::in_view(npoin),
-               .nelem = dravik::detail::in_view(nelem),
-               .nface = dravik::detail::in_view(nface),
-               .nboun = dravik::detail::in_view(nboun),
-               .coord = dravik::detail::in_view(coord),
-               .intmat = dravik::detail::in_view(intmat),
-               .esuel = dravik::detail::in_view(esuel)},
-      .bnd = {.bface = dravik::detail::in_view(bface),
-              .lfasu = dravik::detail::in_view(lfasu),
-              .fsufa = dravik::detail::in_view(fsufa),
-              .bconi = dravik::detail::in_view(bconi),
-              .bconr = dravik::detail::in_view(bconr),
-              .lpoib = dravik::detail::in_view(lpoib)},
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
       .metric = {.nnmet = *nnmet, .met = met, .mettmp = mettmp},
       .stamps = {.base = base,
                  .lpoin = lpoin,
@@ -238,9 +250,7 @@ MeshView view_of(int* nopt, int* iopt, double* dopt, const int* ndimn, const int
                  .tmark = tmark,
                  .fmark = fmark,
                  .mark = mark},
-      .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2},
-      .work = {.mesup = *mesup, .mfsup = *mfsup, .esup1 = esup1, .fsup1 = fsup1, .esup2 = fsup2}};
-  return v;
+      .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2}};
 }
 
 }  // namespace
@@ -248,7 +258,14 @@ MeshView view_of(int* nopt, int* iopt, double* dopt, const int* ndimn, const int
 namespace dravik::detail {
 
 void interpolate_background_metric(const MeshView& v, int* ierro) {
-  read_and_locate(kVolumeFiles, v, true, ierro);
+  read_and_locate(kVolumeFiles,
+                  {.opt = v.opt,
+                   .mesh = v.mesh,
+                   .bnd = v.bnd,
+                   .metric = v.metric,
+                   .stamps = v.stamps,
+                   .edges = v.edges},
+                  true, ierro);
 }
 
 }  // namespace dravik::detail
@@ -262,14 +279,13 @@ void kr_imain(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* n
               const int* intmat, const int* esuel, const int* bface, const int* lfasu,
               const int* fsufa, const int* bconi, const double* bconr, const int* lpoib, int* base,
               int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-              double* mettmp, const int* mesup, const int* mfsup, int* esup1, int* fsup1,
-              int* fsup2, const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
-              int* ierro) {
-  const MeshView v =
-      view_of(nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
-              npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
-              lpoib, base, lpoin, pmark, tmark, fmark, mark, met, mettmp, mesup, mfsup, esup1,
-              fsup1, fsup2, medge, inpoed, ledge, ledg1, ledg2);
+              double* mettmp, const int* /*mesup*/, const int* /*mfsup*/, int* /*esup1*/,
+              int* /*fsup1*/, int* /*fsup2*/, const int* medge, int* inpoed, int* ledge, int* ledg1,
+              int* ledg2, int* ierro) {
+  const Target v = target_of(nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,
+                             mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface,
+                             lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark,
+                             mark, met, mettmp, medge, inpoed, ledge, ledg1, ledg2);
   read_and_locate(kVolumeFiles, v, true, ierro);
 }
 
@@ -280,14 +296,13 @@ void kr_imaincad(int* nopt, int* iopt, double* dopt, const int* ndimn, const int
                  const int* intmat, const int* esuel, const int* bface, const int* lfasu,
                  const int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
                  int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-                 double* mettmp, const int* mesup, const int* mfsup, int* esup1, int* fsup1,
-                 int* fsup2, const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2,
-                 int* ierro) {
-  const MeshView v =
-      view_of(nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem, mface, mboun,
-              npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
-              lpoib, base, lpoin, pmark, tmark, fmark, mark, met, mettmp, mesup, mfsup, esup1,
-              fsup1, fsup2, medge, inpoed, ledge, ledg1, ledg2);
+                 double* mettmp, const int* /*mesup*/, const int* /*mfsup*/, int* /*esup1*/,
+                 int* /*fsup1*/, int* /*fsup2*/, const int* medge, int* inpoed, int* ledge,
+                 int* ledg1, int* ledg2, int* ierro) {
+  const Target v = target_of(nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,
+                             mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface,
+                             lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark,
+                             mark, met, mettmp, medge, inpoed, ledge, ledg1, ledg2);
   read_and_locate(kSurfaceFiles, v, false, ierro);
 }
 

@@ -192,20 +192,13 @@ void surface_background(const MeshView& v, double* fabom) {
   (List() << "  read body surfaces from ggen or file body.surf").write();
   *v.layer.nfabo = 0;
   v.opt.iopt[DRAVIK_IOPT_ADAPT_SURFACE - 1] = 1;
-  static constexpr char kNoInput[] = "empty";
   int64_t no_mesh = 0, no_options = 0;
   int ntag = 0;
-  kr_surfm(kNoInput, &no_mesh, &no_options, &v.opt.nopt, v.opt.iopt, v.opt.dopt, &v.mesh.ndimn,
-           &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.metric.nnmet, &v.mesh.mpoin,
-           &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
-           v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.lfasu,
-           v.bnd.fsufa, v.bnd.rface, v.bnd.bconi, v.bnd.bconr, v.lines.npoli, v.lines.nstol,
-           v.lines.nline, v.lines.nstos, v.lines.nsurf, v.lines.llin1, v.lines.llin2, v.lines.lsur1,
-           v.lines.lsur2, v.lines.bsurf, v.bnd.lpoib, v.stamps.base, v.stamps.lpoin, v.stamps.pmark,
-           v.stamps.tmark, v.stamps.fmark, v.stamps.mark, &v.mesh.mface, v.layer.nfabo,
-           v.layer.bfabo, v.metric.mettmp, fabom, &v.edges.medge, v.edges.inpoed, v.edges.ledge,
-           v.edges.ledg1, v.edges.ledg2, v.edges.ledg3, v.edges.vedge, v.edges.vedg1, &ntag,
-           static_cast<int>(sizeof kNoInput - 1));
+  dravik::detail::Options opt = v.opt;
+  opt.izor = &no_mesh;
+  dravik::detail::surface_metric(opt, &no_options, v.mesh, v.bnd, v.lines, v.stamps,
+                                 {.nnmet = v.metric.nnmet, .met = v.metric.mettmp}, fabom, v.edges,
+                                 &ntag);
   (List() << "  ").write();
   (List() << "  Writing surface mesh and metric ").write();
   write_mesh(v, "back.surf.meshb");

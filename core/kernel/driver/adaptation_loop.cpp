@@ -218,7 +218,6 @@ class AdaptationLoop {
   static constexpr int one = 1, zero = 0;
   int nstat = 10;
   double stat_qua[10] = {}, stat_len[10] = {};
-  double vmin = 0, vmax = 0, qemin = 0, qemax = 0, amin = 0, amax = 0, qfmin = 0, qfmax = 0;
   double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
   int icrit = 0, nlayer = 0;
   // The user's targets, read once optimisation-only runs are set apart.
@@ -230,13 +229,7 @@ class AdaptationLoop {
 };
 
 void AdaptationLoop::quality() {
-  kr_quality(&v.opt.nopt, v.opt.iopt, &icrit, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
-             &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun,
-             v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat,
-             v.mesh.esuel, v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.bnd.lpoib, v.bnd.bconi,
-             v.bnd.bconr, &nlayer, v.metric.iblmet, v.meas.colpoi, v.meas.coltet, v.metric.met,
-             v.meas.velem, v.meas.qelem, v.meas.helem, &vmin, &vmax, &qemin, &qemax, v.meas.aface,
-             v.meas.qface, v.bnd.rface, &amin, &amax, &qfmin, &qfmax);
+  dravik::detail::measure_quality(v.opt, icrit, v.mesh, v.bnd, v.metric, v.meas, v.bnd.rface);
 }
 
 void AdaptationLoop::background_volume() {
@@ -381,7 +374,7 @@ void AdaptationLoop::optimise_only() {
   }
   if (dp(DRAVIK_DOPT_HEIGHT_TARGET2) <= 0.0) dp(DRAVIK_DOPT_HEIGHT_TARGET2) = htar * htar;
   deviation();
-  dravik::detail::optimise_surface(v, nstat, stat_qua, nstat, stat_len);
+  dravik::detail::optimise_surface(v, v.lines, v.metric.iblmet, nstat, stat_qua, nstat, stat_len);
   optimise_volume();
   cpuopt.stop();
   deviation();

@@ -273,10 +273,7 @@ extern "C" void kr_main(
     if (mpp_info.nproc == 0) mpp_info.nproc = 1;
     if (mpp_info.nprol == 0) mpp_info.nprol = 1;
 
-    kr_inimsh(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, mesup, mfsup, npoin, nelem,
-              nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, npoli, nstol,
-              nline, nstos, nsurf, llin1, llin2, lsur1, lsur2, bsurf, lpoib, base, lpoin, pmark,
-              lelem, lface, mark, esup1, fsup1, esup2);
+    dravik::detail::initialise_mesh(v.mesh, v.bnd, v.bnd.bconi, v.stamps);
     if (stop >= 1) return;
 
     switch (io(DRAVIK_IOPT_PREPROCESSING)) {
@@ -312,12 +309,9 @@ extern "C" void kr_main(
     }
 
     int ntag = 0;
-    kr_surfm(inpnam, izor, ipar, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, nnmet, mpoin, melem,
-             mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa,
-             rface, bconi, bconr, npoli, nstol, nline, nstos, nsurf, llin1, llin2, lsur1, lsur2,
-             bsurf, lpoib, base, lpoin, pmark, lelem, lface, mark, mface, &nfabo, bfabo.get(),
-             usrmet3, fabom.get(), medge, inpoed, ledge, ledg1, ledg2, ledg3, vedge, vedg1, &ntag,
-             static_cast<int>(inpnam_len));
+    dravik::detail::surface_metric(v.opt, ipar, v.mesh, v.bnd, v.lines, v.stamps,
+                                   {.nnmet = v.metric.nnmet, .met = v.metric.hessf}, fabom.get(),
+                                   v.edges, &ntag);
     if (ntag > 0) {
       for (int ib = 0; ib < *nboun; ++ib) intersect_into(usrmet2, usrmet3, bconi[6 * ib]);
       int doit = 0;

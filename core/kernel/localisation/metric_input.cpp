@@ -105,21 +105,14 @@ int fold_background_metric(const LocatedBackground& b, const double* dopt, const
 
 }  // namespace dravik::detail
 
-extern "C" {
+namespace dravik::detail {
 
-void kr_itpmet(const char* name, const int* /*nopt*/, const int* /*iopt*/, const double* dopt,
-               const int* ndimn, const int* nnode, const int* /*nconi*/, const int* /*nconr*/,
-               const int* nnmet, const int* /*mpoin*/, const int* /*melem*/, const int* /*mface*/,
-               const int* /*mboun*/, const int* npoin, const int* nelem, const int* nface,
-               const int* nboun, const double* coord, const int* intmat, const int* esuel,
-               const int* bface, const int* lfasu, const int* fsufa, const int* /*bconi*/,
-               const double* /*bconr*/, const int* lpoib, int* base, const int* /*lpoin*/,
-               int* pmark, int* tmark, int* fmark, int* mark, double* met, double* mettmp,
-               const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ierro,
-               int len) {
+int interpolate_metric_file(const char* name, int len, const ReadOnly<Options>& opt,
+                            const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                            const Metric& metric, const Stamps& stamps, const EdgeWork& edges) {
   print_line("  ");
   print_line("  3D Metric interpolation ");
-  *ierro = 0;
+  int ierro = 0;
   dravik::run_entry([&] {
     const std::string file = base_name(name, len);
     const int flen = static_cast<int>(file.size());
@@ -127,14 +120,14 @@ void kr_itpmet(const char* name, const int* /*nopt*/, const int* /*iopt*/, const
     zmfmeshsize(file.c_str(), &npoib, &neleb, &nfacb, &ok, flen);
     if (ok != 1) {
       print_line("  ## ERROR: KR_IMAIN(1): CANNOT READ BACK.MESHB ");
-      *ierro = 1;
+      ierro = 1;
       return;
     }
     // The renumbering takes one entry of ledge per background vertex, the walks one entry of
     // ledg1 and ledg2 per working vertex.
-    if (too_small(" (background vertices)", npoib, *medge) ||
-        too_small(" (mesh vertices)", *npoin, *medge)) {
-      *ierro = 1;
+    if (too_small(" (background vertices)", npoib, edges.medge) ||
+        too_small(" (mesh vertices)", *mesh.npoin, edges.medge)) {
+      ierro = 1;
       return;
     }
     std::vector<double> coorb_v, metb_v;
@@ -149,20 +142,20 @@ void kr_itpmet(const char* name, const int* /*nopt*/, const int* /*iopt*/, const
     int* tmarb = rows(tmarb_v, neleb, "kr_itpmet tmarb");
     int* fmarb = rows(fmarb_v, nfacb, "kr_itpmet fmarb");
     // The localisation's tags go to an array of its own, never to the caller's lpoin.
-    int* lptag = rows(lptag_v, *npoin, "kr_itpmet lptag");
+    int* lptag = rows(lptag_v, *mesh.npoin, "kr_itpmet lptag");
 
     int dim = 3, nv = npoib, nt = neleb, nf = nfacb;
-    zmfreadmeshfull(file.c_str(), &dim, &nv, &nt, &nf, coorb, ledge, intmab, esueb, bfacb, fsufb,
-                    lfasb, &ok, flen);
+    zmfreadmeshfull(file.c_str(), &dim, &nv, &nt, &nf, coorb, edges.ledge, intmab, esueb, bfacb,
+                    fsufb, lfasb, &ok, flen);
     if (ok != 1) {
       print_line(" ## ERROR: KR_IMAIN(2): CANNOT READ BACK.MESHB ");
-      *ierro = 1;
+      ierro = 1;
       return;
     }
-    zmfreadmet2full(file.c_str(), &dim, &nv, ledge, metb, &ok, flen);
+    zmfreadmet2full(file.c_str(), &dim, &nv, edges.ledge, metb, &ok, flen);
     if (ok != 1) {
       print_line(" ## ERROR: KR_IMAIN: CANNOT READ BACK.SOLB ");
-      *ierro = 1;
+      ierro = 1;
       return;
     }
     print_line("  back mesh vertices   ", npoib);
@@ -173,12 +166,56 @@ void kr_itpmet(const char* name, const int* /*nopt*/, const int* /*iopt*/, const
 
     const dravik::detail::LocatedBackground back{npoib, neleb, nfacb, coorb, intmab, esueb,
                                                  bfacb, fsufb, lfasb, metb,  tmarb,  fmarb};
-    if (dravik::detail::fold_background_metric(back, dopt, ndimn, nnode, nnmet, npoin, nelem, nface,
-                                               nboun, coord, intmat, esuel, bface, lfasu, fsufa,
-                                               lpoib, base, lptag, pmark, tmark, fmark, mark, met,
-                                               mettmp, medge, inpoed, ledg1, ledg2) != 0)
-      *ierro = 1;
+    if (fold_background_metric(back, opt.dopt, &mesh.ndimn, &mesh.nnode, &metric.nnmet, mesh.npoin,
+                               mesh.nelem, mesh.nface, mesh.nboun, mesh.coord, mesh.intmat,
+                               mesh.esuel, bnd.bface, bnd.lfasu, bnd.fsufa, bnd.lpoib, stamps.base,
+                               lptag, stamps.pmark, stamps.tmark, stamps.fmark, stamps.mark,
+                               metric.met, metric.mettmp, &edges.medge, edges.inpoed, edges.ledg1,
+                               edges.ledg2) != 0)
+      ierro = 1;
   });
+  return ierro;
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_itpmet(const char* name, const int* nopt, const int* iopt, const double* dopt,
+               const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+               const int* nnmet, const int* mpoin, const int* melem, const int* mface,
+               const int* mboun, const int* npoin, const int* nelem, const int* nface,
+               const int* nboun, const double* coord, const int* intmat, const int* esuel,
+               const int* bface, const int* lfasu, const int* fsufa, const int* bconi,
+               const double* bconr, const int* lpoib, int* base, const int* /*lpoin*/, int* pmark,
+               int* tmark, int* fmark, int* mark, double* met, double* mettmp, const int* medge,
+               int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ierro, int len) {
+  *ierro = dravik::detail::interpolate_metric_file(
+      name, len, {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .nconi = *nconi,
+       .nconr = *nconr,
+       .mpoin = *mpoin,
+       .melem = *melem,
+       .mface = *mface,
+       .mboun = *mboun,
+       .npoin = npoin,
+       .nelem = nelem,
+       .nface = nface,
+       .nboun = nboun,
+       .coord = coord,
+       .intmat = intmat,
+       .esuel = esuel},
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.nnmet = *nnmet, .met = met, .mettmp = mettmp},
+      {.base = base, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg1 = ledg1, .ledg2 = ledg2});
 }
 
 }  // extern "C"

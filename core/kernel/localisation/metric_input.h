@@ -29,7 +29,16 @@ void kr_itpmet(const char* name, const int* nopt, const int* iopt, const double*
 #ifdef __cplusplus
 }
 
+#include "core/kernel/common/mesh_records.h"
+
 namespace dravik::detail {
+
+// kr_itpmet over records: the metric of the mesh file `name` (len characters, extension
+// stripped) folded into metric.met, the interpolated one left in metric.mettmp; 0, or 1 after
+// the reported failure.
+int interpolate_metric_file(const char* name, int len, const ReadOnly<Options>& opt,
+                            const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                            const Metric& metric, const Stamps& stamps, const EdgeWork& edges);
 
 // A background volume held for one call: counts, tetrahedra with their neighbours, triangles
 // with their links and references, vertex metrics metb(6, npoib) and stamps.

@@ -4,12 +4,12 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
-#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/common/list_line.h"
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/common/range_checks.h"
+#include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/search/adjacency.h"
-#include "core/kernel/common/list_line.h"
 
 namespace {
 
@@ -43,43 +43,75 @@ void print_face_line(const char* label, int f, const int* v) {
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void kr_inimsh(const int* /*ndimn*/, const int* /*nnode*/, const int* nconi, const int* /*nconr*/,
-               const int* mpoin, const int* /*melem*/, const int* /*mface*/, const int* /*mboun*/,
-               const int* /*mesup*/, const int* /*mfsup*/, const int* npoin, const int* nelem,
-               const int* nface, const int* nboun, const double* /*coord*/, const int* intmat,
-               const int* esuel, const int* bface, const int* /*lfasu*/, const int* fsufa,
-               int* bconi, const double* /*bconr*/, const int* /*npoli*/, const int* /*nstol*/,
-               const int* /*nline*/, const int* /*nstos*/, const int* /*nsurf*/,
-               const int* /*llin1*/, const int* /*llin2*/, const int* /*lsur1*/,
-               const int* /*lsur2*/, const int* /*bsurf*/, const int* /*lpoib*/, int* base,
-               int* lpoin, int* pmark, int* lelem, int* lface, int* mark, const int* /*esup1*/,
-               const int* /*fsup1*/, const int* /*fsup2*/) {
+void initialise_mesh(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd, int* bconi,
+                     const Stamps& stamps) {
   // Once here, so that the walks can follow every number without testing it.
-  dravik::detail::check_mesh_ranges("KR_INIMSH", *npoin, *nelem, *nface, intmat, esuel, bface,
-                                    fsufa);
-  const int np = *npoin;
-  for (int i = 1; i <= np; ++i) lpoin[i - 1] = i;
+  check_mesh_ranges("KR_INIMSH", *mesh.npoin, *mesh.nelem, *mesh.nface, mesh.intmat, mesh.esuel,
+                    bnd.bface, bnd.fsufa);
+  const int np = *mesh.npoin;
+  for (int i = 1; i <= np; ++i) stamps.lpoin[i - 1] = i;
   const int four = 4;
-  setbase(&four, npoin, nelem, intmat, base);
+  setbase(&four, mesh.npoin, mesh.nelem, mesh.intmat, stamps.base);
   // The kernel needs two free vertex slots.
-  if (np + 1 >= *mpoin) {
+  if (np + 1 >= mesh.mpoin) {
     say("  ## ERROR: KR_INIMSH: NOT ENOUGH MEMORY").write();
-    (say("  INCREASE MPOIN ") << *mpoin).write();
+    (say("  INCREASE MPOIN ") << mesh.mpoin).write();
     dravik::raise_exit(DRAVIK_EXIT_MEMORY);
   }
-  auto bc = dravik::table(bconi, *nconi);
-  for (int ib = 1; ib <= *nboun; ++ib) {
+  auto bc = dravik::table(bconi, mesh.nconi);
+  for (int ib = 1; ib <= *mesh.nboun; ++ib) {
     if (bc(4, ib) <= 2 && bc(4, ib) >= -2) continue;
     say("  ## ERROR: KR_INIMSH: BOUNDARY POINT CDT INVALID ").write();
     (say("  BCONI ") << bc(4, ib) << " FOR POINT " << ib << " ip " << bc(1, ib)).write();
     bc(4, ib) = 2;
   }
-  std::fill(pmark, pmark + std::max(np, 0), 0);
-  std::fill(lelem, lelem + std::max(*nelem, 0), 0);
-  std::fill(lface, lface + std::max(*nface, 0), 0);
-  *mark = 1;
+  std::fill(stamps.pmark, stamps.pmark + std::max(np, 0), 0);
+  std::fill(stamps.tmark, stamps.tmark + std::max(*mesh.nelem, 0), 0);
+  std::fill(stamps.fmark, stamps.fmark + std::max(*mesh.nface, 0), 0);
+  *stamps.mark = 1;
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_inimsh(const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+               const int* mpoin, const int* melem, const int* mface, const int* mboun,
+               const int* /*mesup*/, const int* /*mfsup*/, const int* npoin, const int* nelem,
+               const int* nface, const int* nboun, const double* coord, const int* intmat,
+               const int* esuel, const int* bface, const int* lfasu, const int* fsufa, int* bconi,
+               const double* bconr, const int* /*npoli*/, const int* /*nstol*/,
+               const int* /*nline*/, const int* /*nstos*/, const int* /*nsurf*/,
+               const int* /*llin1*/, const int* /*llin2*/, const int* /*lsur1*/,
+               const int* /*lsur2*/, const int* /*bsurf*/, const int* lpoib, int* base, int* lpoin,
+               int* pmark, int* lelem, int* lface, int* mark, const int* /*esup1*/,
+               const int* /*fsup1*/, const int* /*fsup2*/) {
+  dravik::detail::initialise_mesh(
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .nconi = *nconi,
+       .nconr = *nconr,
+       .mpoin = *mpoin,
+       .melem = *melem,
+       .mface = *mface,
+       .mboun = *mboun,
+       .npoin = npoin,
+       .nelem = nelem,
+       .nface = nface,
+       .nboun = nboun,
+       .coord = coord,
+       .intmat = intmat,
+       .esuel = esuel},
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      bconi,
+      {.base = base, .lpoin = lpoin, .pmark = pmark, .tmark = lelem, .fmark = lface, .mark = mark});
 }
 
 void chkfa(const int* bfref, int* bface, int* ok, int* orien) {

@@ -150,4 +150,16 @@ void kro_setrefline(int64_t* izor, const int* nconi, const int* npoin, const int
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/common/mesh_records.h"
+
+namespace dravik::detail {
+
+// kr_inimsh over records: the range check of every number, lpoin the identity, base, the
+// boundary kinds checked in bconi (a kind outside -2..2 is reported and set to 2), the vertex,
+// element and face stamps cleared and mark 1.
+void initialise_mesh(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd, int* bconi,
+                     const Stamps& stamps);
+
+}  // namespace dravik::detail
 #endif

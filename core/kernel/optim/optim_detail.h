@@ -72,9 +72,10 @@ inline void report_lengths(const MeshView& v, int nedge, bool final, int nstat_l
 // stat_qua(nstat_qua).
 class SelectedPart {
  public:
-  SelectedPart(const MeshView& v, HistogramScope scope, int nstat_len, double* stat_len,
-               int nstat_qua, double* stat_qua)
+  SelectedPart(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, HistogramScope scope,
+               int nstat_len, double* stat_len, int nstat_qua, double* stat_qua)
       : v_(v),
+        lines_(lines),
         scope_(scope),
         nstat_len_(nstat_len),
         nstat_qua_(nstat_qua),
@@ -93,7 +94,7 @@ class SelectedPart {
     if (scope_ == HistogramScope::stamped_faces) {
       dravik::kernel::for_each_live_face(
           dravik::table(v.bnd.bface, v.mesh.nnode), *v.mesh.nface, [&](int f) {
-            if (tagged(*v.lines.nsurf, v.lines.tagsrf, v.bnd.lfasu[f - 1]))
+            if (tagged(*lines_.nsurf, lines_.tagsrf, v.bnd.lfasu[f - 1]))
               v.stamps.fmark[f - 1] = stamp;
           });
       getedgfr_famrk(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nface, &v.edges.medge,
@@ -102,7 +103,7 @@ class SelectedPart {
     } else {
       dravik::kernel::for_each_live_tet(
           dravik::table(v.mesh.intmat, v.mesh.nnode), *v.mesh.nelem, [&](int ie) {
-            if (tagged(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet[ie - 1]))
+            if (tagged(*lines_.ndomn, lines_.tagvol, v.meas.coltet[ie - 1]))
               v.stamps.tmark[ie - 1] = stamp;
           });
       getedge3_elvomrk(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nelem, &v.edges.medge,
@@ -113,6 +114,7 @@ class SelectedPart {
   }
 
   const MeshView& v_;
+  ReadOnly<LinesSurfaces> lines_;
   HistogramScope scope_;
   int nstat_len_, nstat_qua_;
   double *stat_len_, *stat_qua_;

@@ -58,7 +58,8 @@ void kr_rsttagsrf(const int *iblmet, const int *nsurf, const int *nface, const i
 
 namespace dravik::detail {
 
-void smooth_surface(const MeshView &v, int *nefro, int nstat_move, int *stat_move) {
+void smooth_surface(const MeshView &v, const ReadOnly<LinesSurfaces> &lines, int *nefro,
+                    int nstat_move, int *stat_move) {
   std::fill(stat_move, stat_move + std::max(nstat_move, 0), 0);
   if (*v.mesh.nface < 1) return;
   double t = 0;
@@ -77,7 +78,7 @@ void smooth_surface(const MeshView &v, int *nefro, int nstat_move, int *stat_mov
     return ib > 0 ? v.bnd.bconi[v.mesh.nconi * (ib - 1) + 3] : -1;
   };
   auto bad = [&](int f) {
-    return live(f) && tagged(*v.lines.nsurf, v.lines.tagsrf, v.bnd.lfasu[f - 1]) &&
+    return live(f) && tagged(*lines.nsurf, lines.tagsrf, v.bnd.lfasu[f - 1]) &&
            v.meas.qface[f - 1] >= qlim;
   };
 
@@ -131,8 +132,8 @@ void smooth_surface(const MeshView &v, int *nefro, int nstat_move, int *stat_mov
             &opfun, &v.mesh.ndimn, &v.mesh.nnode, &npoi1, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
             v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
             v.bnd.rface, v.mesh.nboun, &v.mesh.nconi, &v.mesh.nconr, v.bnd.bconi, v.bnd.bconr,
-            v.bnd.lpoib, v.metric.met, v.meas.coltet, v.lines.nsurf, v.lines.tagsrf, v.lines.ndomn,
-            v.lines.tagvol, &ip, &f, start, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
+            v.bnd.lpoib, v.metric.met, v.meas.coltet, lines.nsurf, lines.tagsrf, lines.ndomn,
+            lines.tagvol, &ip, &f, start, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
             v.meas.qface, &icrit, &hloc2, &tolqua, &gqmax, &qlim, v.stamps.pmark, v.stamps.fmark,
             v.stamps.tmark, v.stamps.mark, v.bkm->npobk, v.bkm->nbobk, v.bkm->nelbk, v.bkm->nfabk,
             v.bkm->coobk, v.bkm->lpbbk, v.bkm->bcibk, v.bkm->bcrbk, v.bkm->metbk, v.bkm->gerbk,
@@ -228,10 +229,6 @@ void kr_movsrf(int64_t * /*izor*/, int *nopt, int *iopt, double *dopt, const int
               .bconi = bconi,
               .bconr = bconr,
               .lpoib = lpoib},
-      .lines = {.nsurf = dravik::detail::in_view(nsurf),
-                .tagsrf = dravik::detail::in_view(tagsrf),
-                .ndomn = dravik::detail::in_view(ndomn),
-                .tagvol = dravik::detail::in_view(tagvol)},
       .metric = {.met = met},
       .meas = {.velem = velem,
                .qelem = qelem,
@@ -247,15 +244,17 @@ void kr_movsrf(int64_t * /*izor*/, int *nopt, int *iopt, double *dopt, const int
                  .mark = mark},
       .edges = {.medge = *medge, .ledge = ledge, .ledg2 = ledg2, .vedge = vedge},
       .bkm = &bkm_};
-  dravik::detail::smooth_surface(v, nefro, *nstat_move, stat_move);
+  dravik::detail::smooth_surface(
+      v, {.nsurf = nsurf, .tagsrf = tagsrf, .ndomn = ndomn, .tagvol = tagvol}, nefro, *nstat_move,
+      stat_move);
 }
 
 }  // extern "C"
 
 namespace dravik::detail {
 
-void optimise_surface(const MeshView &v, int nstat_qua, double *stat_qua, int nstat_len,
-                      double *stat_len) {
+void optimise_surface(const MeshView &v, const ReadOnly<LinesSurfaces> &lines, const int *iblmet,
+                      int nstat_qua, double *stat_qua, int nstat_len, double *stat_len) {
   dravik::run_entry([&] {
     dravik::detail::PassTimer timer;
     std::fill(stat_qua, stat_qua + std::max(nstat_qua, 0), 0.0);
@@ -268,17 +267,17 @@ void optimise_surface(const MeshView &v, int nstat_qua, double *stat_qua, int ns
     if (talk) dravik::detail::print_banner(" |         SURFACE OPTIMIZATION          |");
     dump_pass_state(v, "           SURFACE INPUT          ", "dbg_optsrf_in");
 
-    WorkLease<FixedSurfacesUse> fxsrf(static_cast<std::size_t>(std::max(*v.lines.nsurf, 1)));
+    WorkLease<FixedSurfacesUse> fxsrf(static_cast<std::size_t>(std::max(*lines.nsurf, 1)));
     if (talk) print_text("   ");
     int nselected = 0;
-    for (int s = 1; s <= *v.lines.nsurf; ++s) {
-      fxsrf[s - 1] = v.lines.tagsrf[s - 1] == 1 ? 0 : 1;
-      nselected += v.lines.tagsrf[s - 1] == 1;
+    for (int s = 1; s <= *lines.nsurf; ++s) {
+      fxsrf[s - 1] = lines.tagsrf[s - 1] == 1 ? 0 : 1;
+      nselected += lines.tagsrf[s - 1] == 1;
     }
     if (talk) (say(" ") << nselected << " surfaces selected for optimization ").write();
 
     const auto bf = dravik::table(v.bnd.bface, v.mesh.nnode);
-    const SelectedPart part(v, HistogramScope::stamped_faces, nstat_len, stat_len, nstat_qua,
+    const SelectedPart part(v, lines, HistogramScope::stamped_faces, nstat_len, stat_len, nstat_qua,
                             stat_qua);
     if (dravik::detail::report_before(v, nselected, part)) {
       double qunchksmo = 0, qunchkswa = 0;
@@ -296,18 +295,18 @@ void optimise_surface(const MeshView &v, int nstat_qua, double *stat_qua, int ns
       int nefro = 0;
       const int mefro = v.edges.medge;
       dravik::kernel::for_each_live_face(bf, *v.mesh.nface, [&](int f) {
-        if (tagged(*v.lines.nsurf, v.lines.tagsrf, v.bnd.lfasu[f - 1]) &&
-            v.meas.qface[f - 1] > qunchk)
+        if (tagged(*lines.nsurf, lines.tagsrf, v.bnd.lfasu[f - 1]) && v.meas.qface[f - 1] > qunchk)
           dravik::detail::append_bounded(mefro, nefro, v.edges.ledge, f);
       });
 
       for (int k = 1; k <= kIterations; ++k) {
-        if (dosmo != 0) smooth_surface(v, &nefro, kStats, stat_move);
+        if (dosmo != 0) smooth_surface(v, lines, &nefro, kStats, stat_move);
         if (talk) {
           (say(" global front ") << nefro << " stat_move " << stat_move[0]).write();
           (say(" global front ") << nefro).write();
         }
-        if (doswa != 0) swap_surface_faces(v, fxsrf.data(), &nefro, kStats, stat_swap);
+        if (doswa != 0)
+          swap_surface_faces(v, lines, iblmet, fxsrf.data(), &nefro, kStats, stat_swap);
         if (talk) (say(" global front ") << nefro).write();
         using dravik::ffmt::I;
         if (talk)
@@ -386,11 +385,7 @@ void kr_optimsrf(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *n
               .bconi = bconi,
               .bconr = bconr,
               .lpoib = lpoib},
-      .lines = {.nsurf = dravik::detail::in_view(nsurf),
-                .tagsrf = dravik::detail::in_view(tagsrf),
-                .ndomn = dravik::detail::in_view(ndomn),
-                .tagvol = dravik::detail::in_view(tagvol)},
-      .metric = {.met = met, .iblmet = dravik::detail::in_view(iblmet)},
+      .metric = {.met = met},
       .meas = {.velem = velem,
                .qelem = qelem,
                .helem = helem,
@@ -406,7 +401,9 @@ void kr_optimsrf(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *n
                  .mark = mark},
       .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg2 = ledg2, .vedge = vedge},
       .bkm = &bkm_};
-  dravik::detail::optimise_surface(v, *nstat_qua, stat_qua, *nstat_len, stat_len);
+  dravik::detail::optimise_surface(
+      v, {.nsurf = nsurf, .tagsrf = tagsrf, .ndomn = ndomn, .tagvol = tagvol}, iblmet, *nstat_qua,
+      stat_qua, *nstat_len, stat_len);
 }
 
 }  // extern "C"

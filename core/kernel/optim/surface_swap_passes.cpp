@@ -39,8 +39,8 @@ struct SwapSurfShellEdgesUse : dravik::WorkUse<int> {
 
 namespace dravik::detail {
 
-void swap_surface_faces(const MeshView& v, const int* fxsurf, int* nefro, int nstat_swap,
-                        int* stat_swap) {
+void swap_surface_faces(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const int* iblmet,
+                        const int* fxsurf, int* nefro, int nstat_swap, int* stat_swap) {
   dravik::detail::zero_counters(nstat_swap, stat_swap);
   int doswa = 0, oncad = 0;
   kr_getsrfswap(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &doswa);
@@ -73,7 +73,7 @@ void swap_surface_faces(const MeshView& v, const int* fxsurf, int* nefro, int ns
   const auto bf = dravik::table(v.bnd.bface, v.mesh.nnode);
   auto candidate = [&](int f) {
     const int s = v.bnd.lfasu[f - 1];
-    const bool fixed = s >= 1 && s <= *v.lines.nsurf && fxsurf[s - 1] == 1;
+    const bool fixed = s >= 1 && s <= *lines.nsurf && fxsurf[s - 1] == 1;
     return f >= 1 && f <= *v.mesh.nface && bf(1, f) > 0 && !fixed && v.meas.qface[f - 1] >= qlim;
   };
   double gqmax = 0;
@@ -101,7 +101,7 @@ void swap_surface_faces(const MeshView& v, const int* fxsurf, int* nefro, int ns
       double q0max[3] = {}, q1max[3] = {}, g0app[3] = {}, g1app[3] = {}, dotfo[3] = {},
              dotfn[3] = {};
       tryfacswp0(v.opt.izor, &oncad, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
-                 v.mesh.npoin, v.mesh.nboun, v.mesh.nface, v.lines.nsurf, fxsurf, v.mesh.coord,
+                 v.mesh.npoin, v.mesh.nboun, v.mesh.nface, lines.nsurf, fxsurf, v.mesh.coord,
                  v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.metric.met, v.bnd.bface, v.bnd.fsufa,
                  v.bnd.lfasu, v.meas.aface, v.meas.qface, &ifa, tsted, q0max, q1max, g0app, g1app,
                  dotfo, dotfn, ipins);
@@ -110,8 +110,8 @@ void swap_surface_faces(const MeshView& v, const int* fxsurf, int* nefro, int ns
         const int e = swidx[j];
         int nele0 = *v.mesh.nelem, nfac0 = *v.mesh.nface, imem = 0, ierro = 0;
         ierro = dravik::detail::swap_boundary_edge(
-            dravik::detail::face_swap_mesh(v.opt, v.mesh, v.bnd, v.metric, v.meas, v.stamps,
-                                           v.lines, fxsurf),
+            dravik::detail::face_swap_mesh(v.opt, v.mesh, v.bnd, v.metric, v.meas, v.stamps, lines,
+                                           fxsurf),
             &niopt, iiopt, diopt,
             {.iface = ifa, .ipins = ipins[2 * (e - 1)], .ie = e, .q0max = qmxsw, .htar2 = htar2},
             &nele0, &nfac0, nstat, istat, rstat, &imem, memspa);
@@ -193,10 +193,7 @@ void kr_swpsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndi
               .bconi = bconi,
               .bconr = bconr,
               .lpoib = lpoib},
-      .lines = {.nsurf = dravik::detail::in_view(nsurf),
-                .ndomn = dravik::detail::in_view(ndomn),
-                .tagvol = dravik::detail::in_view(tagvol)},
-      .metric = {.met = met, .iblmet = dravik::detail::in_view(iblmet)},
+      .metric = {.met = met},
       .meas = {.velem = velem,
                .qelem = qelem,
                .helem = helem,
@@ -206,7 +203,8 @@ void kr_swpsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndi
                .coltet = coltet},
       .stamps = {.lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
       .edges = {.medge = *medge, .ledge = ledge, .ledg2 = ledg2, .vedge = vedge}};
-  dravik::detail::swap_surface_faces(v, fxsurf, nefro, *nstat_swap, stat_swap);
+  dravik::detail::swap_surface_faces(v, {.nsurf = nsurf, .ndomn = ndomn, .tagvol = tagvol}, iblmet,
+                                     fxsurf, nefro, *nstat_swap, stat_swap);
 }
 
 void kr_swapsurf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,

@@ -242,8 +242,8 @@ void optimise_volume(const MeshView &v, int nstat_qua, double *stat_qua, int nst
     }
 
     const auto im = dravik::table(v.mesh.intmat, v.mesh.nnode);
-    const SelectedPart part(v, HistogramScope::stamped_tets, nstat_len, stat_len, nstat_qua,
-                            stat_qua);
+    const SelectedPart part(v, v.lines, HistogramScope::stamped_tets, nstat_len, stat_len,
+                            nstat_qua, stat_qua);
     if (dravik::detail::report_before(v, nselected, part)) {
       double qunchksmo = 0, qunchkswa = 0;
       int dosmo = 0, doswa = 0, doins = 0;
@@ -274,7 +274,7 @@ void optimise_volume(const MeshView &v, int nstat_qua, double *stat_qua, int nst
         if (doins != 0) reinsert_volume(v, l, kStats, stat_ins);
         if (doswa != 0) swap_volume(v, l, kStats, stat_swap);
         cmparray1(&v.mesh.nnode, v.mesh.nelem, &nefr0, &nefro, v.mesh.intmat, v.edges.ledg3);
-        if (dosmo != 0) smooth_volume(v, l, kStats, stat_move);
+        if (dosmo != 0) smooth_volume(v, v.lines, l, kStats, stat_move);
         // The next iteration starts from what this one produced.
         cmparrayidx(&v.mesh.nnode, v.mesh.nelem, &nefr0, &nefro, v.mesh.intmat, v.stamps.mark,
                     v.stamps.tmark, v.edges.ledg3);

@@ -21,7 +21,8 @@ using dravik::detail::tagged;
 
 namespace dravik::detail {
 
-void smooth_volume(const MeshView &v, const SweepLists &l, int nstat_move, int *stat_move) {
+void smooth_volume(const MeshView &v, const ReadOnly<LinesSurfaces> &lines, const SweepLists &l,
+                   int nstat_move, int *stat_move) {
   dravik::detail::zero_counters(nstat_move, stat_move);
   int dosmo = 0, strategy = 0;
   kr_getvolsmoo(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &dosmo);
@@ -46,7 +47,7 @@ void smooth_volume(const MeshView &v, const SweepLists &l, int nstat_move, int *
   auto scan = [&](int ie) {
     if (!live(ie)) return;
     l.ledg2[ie - 1] = 0;
-    if (!tagged(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet[ie - 1]) ||
+    if (!tagged(*lines.ndomn, lines.tagvol, v.meas.coltet[ie - 1]) ||
         !(v.meas.qelem[ie - 1] >= qlim))
       return;
     if (ncand >= v.edges.medge) return;
@@ -110,14 +111,14 @@ void smooth_volume(const MeshView &v, const SweepLists &l, int nstat_move, int *
             &opfun, &v.mesh.ndimn, &v.mesh.nnode, &npoi1, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
             v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
             v.mesh.nboun, &v.mesh.nconi, &v.mesh.nconr, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib,
-            v.metric.met, v.meas.coltet, v.lines.ndomn, v.lines.tagvol, &ip, &ie, start,
-            v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, &icrit, &hloc2,
-            &tolqua, &gqmax, &qlim, v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark,
-            v.bkm->npobk, v.bkm->nbobk, v.bkm->nelbk, v.bkm->nfabk, v.bkm->coobk, v.bkm->lpbbk,
-            v.bkm->bcibk, v.bkm->bcrbk, v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk,
-            v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk, v.bkm->marbk, v.bkm->tmrbk,
-            v.bkm->fmrbk, &w.mfsup, &nfsup, w.fasup(), w.ifsup(), w.afsup(), w.qfsup(), &w.mesup,
-            &nesup, w.elsup(), w.ilsup(), w.vlsup(), w.qlsup(), w.hlsup(), &imem, &ierro);
+            v.metric.met, v.meas.coltet, lines.ndomn, lines.tagvol, &ip, &ie, start, v.meas.velem,
+            v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, &icrit, &hloc2, &tolqua, &gqmax,
+            &qlim, v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, v.bkm->npobk,
+            v.bkm->nbobk, v.bkm->nelbk, v.bkm->nfabk, v.bkm->coobk, v.bkm->lpbbk, v.bkm->bcibk,
+            v.bkm->bcrbk, v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk, v.bkm->bfabk,
+            v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk, v.bkm->marbk, v.bkm->tmrbk, v.bkm->fmrbk,
+            &w.mfsup, &nfsup, w.fasup(), w.ifsup(), w.afsup(), w.qfsup(), &w.mesup, &nesup,
+            w.elsup(), w.ilsup(), w.vlsup(), w.qlsup(), w.hlsup(), &imem, &ierro);
         if (ierro != 0) continue;
         for (int i = 0; i < nesup; ++i) l.ledg2[w.elsup()[i] - 1] = s;
         ++nmov;
@@ -133,7 +134,7 @@ void smooth_volume(const MeshView &v, const SweepLists &l, int nstat_move, int *
       const int next = ncand;
       for (int k = first; k < last; ++k) {
         const int ie = v.edges.ledge[k];
-        if (!live(ie) || !tagged(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet[ie - 1]) ||
+        if (!live(ie) || !tagged(*lines.ndomn, lines.tagvol, v.meas.coltet[ie - 1]) ||
             !(v.meas.qelem[ie - 1] >= qlim))
           continue;
         gqmax = std::max(gqmax, v.meas.qelem[ie - 1]);
@@ -199,43 +200,42 @@ void kr_movvol(int64_t * /*izor*/, int *nopt, int *iopt, double *dopt, const int
                                                                       .marbk = marbk,
                                                                       .tmrbk = tmrbk,
                                                                       .fmrbk = fmrbk};
-  dravik::detail::MeshView v{
-      .opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
-      .mesh = {.ndimn = *ndimn,
-               .nnode = *nnode,
-               .nconi = *nconi,
-               .nconr = *nconr,
-               .mpoin = *mpoin,
-               .npoin = npoin,
-               .nelem = nelem,
-               .nface = nface,
-               .nboun = nboun,
-               .coord = coord,
-               .intmat = intmat,
-               .esuel = esuel},
-      .bnd = {.bface = bface,
-              .lfasu = lfasu,
-              .fsufa = fsufa,
-              .bconi = bconi,
-              .bconr = bconr,
-              .lpoib = lpoib},
-      .lines = {.ndomn = dravik::detail::in_view(ndomn), .tagvol = dravik::detail::in_view(tagvol)},
-      .metric = {.met = met},
-      .meas = {.velem = velem,
-               .qelem = qelem,
-               .helem = helem,
-               .aface = aface,
-               .qface = qface,
-               .coltet = coltet},
-      .stamps = {.base = base,
-                 .lpoin = lpoin,
-                 .pmark = pmark,
-                 .tmark = tmark,
-                 .fmark = fmark,
-                 .mark = mark},
-      .edges = {.medge = *medge, .ledge = ledge, .vedge = vedge},
-      .bkm = &bkm_};
-  dravik::detail::smooth_volume(v, {nullptr, nullptr, nullptr, ledg2, ifro, mefro, nefro, lefro},
+  dravik::detail::MeshView v{.opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
+                             .mesh = {.ndimn = *ndimn,
+                                      .nnode = *nnode,
+                                      .nconi = *nconi,
+                                      .nconr = *nconr,
+                                      .mpoin = *mpoin,
+                                      .npoin = npoin,
+                                      .nelem = nelem,
+                                      .nface = nface,
+                                      .nboun = nboun,
+                                      .coord = coord,
+                                      .intmat = intmat,
+                                      .esuel = esuel},
+                             .bnd = {.bface = bface,
+                                     .lfasu = lfasu,
+                                     .fsufa = fsufa,
+                                     .bconi = bconi,
+                                     .bconr = bconr,
+                                     .lpoib = lpoib},
+                             .metric = {.met = met},
+                             .meas = {.velem = velem,
+                                      .qelem = qelem,
+                                      .helem = helem,
+                                      .aface = aface,
+                                      .qface = qface,
+                                      .coltet = coltet},
+                             .stamps = {.base = base,
+                                        .lpoin = lpoin,
+                                        .pmark = pmark,
+                                        .tmark = tmark,
+                                        .fmark = fmark,
+                                        .mark = mark},
+                             .edges = {.medge = *medge, .ledge = ledge, .vedge = vedge},
+                             .bkm = &bkm_};
+  dravik::detail::smooth_volume(v, {.ndomn = ndomn, .tagvol = tagvol},
+                                {nullptr, nullptr, nullptr, ledg2, ifro, mefro, nefro, lefro},
                                 *nstat_move, stat_move);
 }
 

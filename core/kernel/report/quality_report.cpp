@@ -42,61 +42,56 @@ struct Constrained {
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void kr_quality(const int*, const int* iopt, const int* icrit, const int* ndimn, const int* nnode,
-                const int* nconi, const int* nconr, const int*, const int*, const int*, const int*,
-                const int* npoin, const int* nelem, const int* nface, const int* nboun,
-                const double* coord, const int* intmat, const int*, const int* bface, const int*,
-                const int*, const int* lpoib, const int* bconi, const double* bconr, const int*,
-                const int*, const int*, const int*, const double* met, double* velem, double* qelem,
-                double* helem, double* vmin, double* vmax, double* qemin, double* qemax,
-                double* aface, double* qface, double* rface, double* amin, double* amax,
-                double* qfmin, double* qfmax) {
-  const auto tet = dravik::table(intmat, *nnode);
-  const auto fac = dravik::table(bface, *nnode);
+QualityExtremes measure_quality(const ReadOnly<Options>& opt, int icrit,
+                                const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                                const ReadOnly<Metric>& metric, const Measures& meas,
+                                double* rface) {
+  const auto tet = dravik::table(mesh.intmat, mesh.nnode);
+  const auto fac = dravik::table(bnd.bface, mesh.nnode);
   const int six = 6;
   const double no_target = -1.0;
   Extremes vol, qel, are, qfa;
   double hemin = 1e30;
   bool warned = false;
-  dravik::kernel::for_each_live_tet(tet, *nelem, [&](int ie) {
+  dravik::kernel::for_each_live_tet(tet, *mesh.nelem, [&](int ie) {
     int iroff = 0;
-    qualtet(ndimn, nnode, &six, npoin, nelem, &ie, &ie, intmat, coord, met, velem, qelem, helem,
-            &iroff, icrit, &no_target);
+    qualtet(&mesh.ndimn, &mesh.nnode, &six, mesh.npoin, mesh.nelem, &ie, &ie, mesh.intmat,
+            mesh.coord, metric.met, meas.velem, meas.qelem, meas.helem, &iroff, &icrit, &no_target);
     if (iroff == 1 && !warned) {
       warned = true;
       say("  ## WARNING: KR_QUALITY: MESH COMES WITH NON-UNIQUE VOLUME ELEMENT ").write();
       say("  MESH DATA BASE MAY BE FALSE ! ").write();
     }
-    vol.add(velem[ie - 1]);
-    qel.add(qelem[ie - 1]);
+    vol.add(meas.velem[ie - 1]);
+    qel.add(meas.qelem[ie - 1]);
     // The height is written only for a valid element under the shape criterion.
-    if (*icrit == 1 && velem[ie - 1] > 0.0) hemin = std::min(hemin, helem[ie - 1]);
+    if (icrit == 1 && meas.velem[ie - 1] > 0.0) hemin = std::min(hemin, meas.helem[ie - 1]);
   });
-  const int imap = iopt[DRAVIK_IOPT_FACE_QUALITY_VARIANT - 1];
-  dravik::kernel::for_each_live_face(fac, *nface, [&](int f) {
+  const int imap = opt.iopt[DRAVIK_IOPT_FACE_QUALITY_VARIANT - 1];
+  dravik::kernel::for_each_live_face(fac, *mesh.nface, [&](int f) {
     int ierro = 0;
-    kro_quafacmap(icrit, &imap, ndimn, nnode, &six, nconi, nconr, npoin, nboun, fac.col(f), coord,
-                  lpoib, bconi, bconr, met, &aface[f - 1], &qface[f - 1], rface + 3 * (f - 1),
-                  &ierro);
-    are.add(aface[f - 1]);
-    qfa.add(qface[f - 1]);
+    kro_quafacmap(&icrit, &imap, &mesh.ndimn, &mesh.nnode, &six, &mesh.nconi, &mesh.nconr,
+                  mesh.npoin, mesh.nboun, fac.col(f), mesh.coord, bnd.lpoib, bnd.bconi, bnd.bconr,
+                  metric.met, &meas.aface[f - 1], &meas.qface[f - 1], rface + 3 * (f - 1), &ierro);
+    are.add(meas.aface[f - 1]);
+    qfa.add(meas.qface[f - 1]);
   });
-  *vmin = vol.lo;
-  *vmax = vol.hi;
-  *qemin = qel.lo;
-  *qemax = qel.hi;
-  *amin = are.lo;
-  *amax = are.hi;
-  *qfmin = qfa.lo;
-  *qfmax = qfa.hi;
-  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] < 1) return;
+  const QualityExtremes x{.vmin = vol.lo,
+                          .vmax = vol.hi,
+                          .qemin = qel.lo,
+                          .qemax = qel.hi,
+                          .amin = are.lo,
+                          .amax = are.hi,
+                          .qfmin = qfa.lo,
+                          .qfmax = qfa.hi};
+  if (opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] < 1) return x;
 
   using dravik::detail::kInvTetQuality;
   using dravik::detail::kInvTriQuality;
-  const bool tets = *nelem >= 1;
-  if (*icrit == 1) {
+  const bool tets = *mesh.nelem >= 1;
+  if (icrit == 1) {
     say(" -- Input mesh quality ").write();
     if (tets) print_range(" Volume  quality [", qel, kInvTetQuality);
     print_range(" Surface quality [", qfa, kInvTriQuality);
@@ -112,6 +107,57 @@ void kr_quality(const int*, const int* iopt, const int* icrit, const int* ndimn,
   }
   std::fflush(stdout);
   std::fputs("\n", stdout);
+  return x;
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_quality(const int* nopt, const int* iopt, const int* icrit, const int* ndimn,
+                const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                const int* melem, const int* mface, const int* mboun, const int* npoin,
+                const int* nelem, const int* nface, const int* nboun, const double* coord,
+                const int* intmat, const int* esuel, const int* bface, const int* lfasu,
+                const int* fsufa, const int* lpoib, const int* bconi, const double* bconr,
+                const int* /*nlayer*/, const int* /*iblmet*/, const int* /*colpoi*/,
+                const int* /*coltet*/, const double* met, double* velem, double* qelem,
+                double* helem, double* vmin, double* vmax, double* qemin, double* qemax,
+                double* aface, double* qface, double* rface, double* amin, double* amax,
+                double* qfmin, double* qfmax) {
+  const dravik::detail::QualityExtremes x = dravik::detail::measure_quality(
+      {.nopt = *nopt, .iopt = iopt}, *icrit,
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .nconi = *nconi,
+       .nconr = *nconr,
+       .mpoin = *mpoin,
+       .melem = *melem,
+       .mface = *mface,
+       .mboun = *mboun,
+       .npoin = npoin,
+       .nelem = nelem,
+       .nface = nface,
+       .nboun = nboun,
+       .coord = coord,
+       .intmat = intmat,
+       .esuel = esuel},
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.met = met},
+      {.velem = velem, .qelem = qelem, .helem = helem, .aface = aface, .qface = qface}, rface);
+  *vmin = x.vmin;
+  *vmax = x.vmax;
+  *qemin = x.qemin;
+  *qemax = x.qemax;
+  *amin = x.amin;
+  *amax = x.amax;
+  *qfmin = x.qfmin;
+  *qfmax = x.qfmax;
 }
 
 void kr_prtvol(const int*, const int* nnode, const int*, const int*, const int*, const int*,

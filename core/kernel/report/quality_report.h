@@ -50,4 +50,22 @@ void prtvinfo(const int* ndimn, const int* npoin, const int* nboun, const int* n
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/common/mesh_records.h"
+
+namespace dravik::detail {
+
+// The extremes kr_quality returns.
+struct QualityExtremes {
+  double vmin = 0, vmax = 0, qemin = 0, qemax = 0, amin = 0, amax = 0, qfmin = 0, qfmax = 0;
+};
+
+// kr_quality over records: the element measures go to meas (velem, qelem, helem, aface, qface)
+// and the face normals to rface(3, nface).
+QualityExtremes measure_quality(const ReadOnly<Options>& opt, int icrit,
+                                const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
+                                const ReadOnly<Metric>& metric, const Measures& meas,
+                                double* rface);
+
+}  // namespace dravik::detail
 #endif

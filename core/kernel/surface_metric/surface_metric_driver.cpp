@@ -150,22 +150,15 @@ double surface_tolerance(double err, double angle) {
 
 }  // namespace dravik::detail
 
-extern "C" {
+namespace dravik::detail {
 
-void kr_surfm(const char*, int64_t* izor, int64_t* ipar, const int* nopt, int* iopt, double* dopt,
-              const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
-              const int* nnmet, const int*, const int*, const int*, const int*, const int* npoin,
-              const int* nelem, const int* nface, const int* nboun, const double* coord,
-              const int* intmat, const int* esuel, const int* bface, const int* lfasu,
-              const int* fsufa, const double* rface, const int* bconi, const double* bconr,
-              const int*, const int*, const int*, const int*, const int* nsurf, const int*,
-              const int*, const int*, const int*, const int*, const int* lpoib, int* base,
-              const int*, int* pmark, int*, int* fmark, int* mark, const int*, const int*,
-              const int*, double* metsurf, double* metfabo, const int* medge, int* inpoed,
-              int* ledge, int* ledg1, int* ledg2, int* ledg3, double* vedge, double* vedg1,
-              int* ntagsrf, int) {
+void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh>& mesh,
+                    const ReadOnly<Boundary>& bnd, const ReadOnly<LinesSurfaces>& lines,
+                    const Stamps& stamps, const Metric& surf, double* metfabo,
+                    const EdgeWork& edges, int* ntagsrf) {
   *ntagsrf = 0;
-  const int np = std::max(*npoin, 0), nf = std::max(*nface, 0), ns = std::max(*nsurf, 0);
+  const int np = std::max(*mesh.npoin, 0), nf = std::max(*mesh.nface, 0),
+            ns = std::max(*lines.nsurf, 0);
   dravik::run_entry([&] {
     std::vector<int> tagsurf;
     std::vector<double> rsurf, mettmp;
@@ -176,31 +169,31 @@ void kr_surfm(const char*, int64_t* izor, int64_t* ipar, const int* nopt, int* i
     if (ns > 0) kro_tagsurfmetric(ipar, &nsurf_, tagsurf.data());
     auto tag = [&](int r) { return r >= 1 && r <= ns ? tagsurf[r - 1] : 0; };
 
-    double bbox = boundary_extent(np, *nboun, *nconi, coord, bconi);
+    double bbox = boundary_extent(np, *mesh.nboun, mesh.nconi, mesh.coord, bnd.bconi);
     if (!(bbox > 0)) bbox = 1.0;
-    const double err = dopt[DRAVIK_DOPT_SURFACE_TOLERANCE - 1],
-                 angle = dopt[DRAVIK_DOPT_SURFACE_DEVIATION - 1];
-    const int ityp = iopt[DRAVIK_IOPT_SURFACE_METRIC_TYPE - 1],
-              aniso = iopt[DRAVIK_IOPT_ANISOTROPIC - 1];
-    const double usrhmax = dopt[DRAVIK_DOPT_HMAX - 1], usrhmin = dopt[DRAVIK_DOPT_HMIN - 1],
-                 usrrmax = dopt[DRAVIK_DOPT_MAX_RATIO - 1];
+    const double err = opt.dopt[DRAVIK_DOPT_SURFACE_TOLERANCE - 1],
+                 angle = opt.dopt[DRAVIK_DOPT_SURFACE_DEVIATION - 1];
+    const int ityp = opt.iopt[DRAVIK_IOPT_SURFACE_METRIC_TYPE - 1],
+              aniso = opt.iopt[DRAVIK_IOPT_ANISOTROPIC - 1];
+    const double usrhmax = opt.dopt[DRAVIK_DOPT_HMAX - 1], usrhmin = opt.dopt[DRAVIK_DOPT_HMIN - 1],
+                 usrrmax = opt.dopt[DRAVIK_DOPT_MAX_RATIO - 1];
     const double usrlbdmin = usrhmax > 0 ? 1.0 / (usrhmax * usrhmax) : 1.0 / (bbox * bbox);
     // The curvature sizes never exceed the fallback size, also when dopt(20) is not set.
     const double hmax = usrhmax > 0 ? usrhmax : bbox;
     // An unset factor (0) would divide by zero: no factor then.
     const double cfac =
-        dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] > 0 ? dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] : 1.0;
+        opt.dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] > 0 ? opt.dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] : 1.0;
     std::fill(rsurf.begin(), rsurf.end(), cfac);
-    ++*mark;
+    ++*stamps.mark;
 
-    const Reals6 met = dravik::table<6>(metsurf);
+    const Reals6 met = dravik::table<6>(surf.met);
     const Reals6 tmp = dravik::table<6>(mettmp.data());
     for (int ip = 1; ip <= np; ++ip) {
       scaled_identity(usrlbdmin, met.col(ip));
-      vedge[ip - 1] = vedg1[ip - 1] = 0.0;
-      ledge[ip - 1] = 0;
+      edges.vedge[ip - 1] = edges.vedg1[ip - 1] = 0.0;
+      edges.ledge[ip - 1] = 0;
     }
-    const bool talk = dravik_reports_progress(iopt);
+    const bool talk = dravik_reports_progress(opt.iopt);
     if (talk) {
       say("   ").write();
       say("  Surface metric estimate ").write();
@@ -211,7 +204,7 @@ void kr_surfm(const char*, int64_t* izor, int64_t* ipar, const int* nopt, int* i
     const double tol = dravik::detail::surface_tolerance(err, angle);
 
     // Curvature of the surfaces flagged for geometric approximation.
-    const Ints bf = dravik::table(bface, *nnode);
+    const Ints bf = dravik::table(bnd.bface, mesh.nnode);
     const int napprox = list_surfaces(
         ns, [&](int r) { return tag(r) >= 2; }, " surface-approximation ", talk);
     *ntagsrf += napprox;
@@ -222,30 +215,32 @@ void kr_surfm(const char*, int64_t* izor, int64_t* ipar, const int* nopt, int* i
       const int npoly = 3;
       const double qpoly[1] = {0.0};
       for (int f = 1; f <= nf; ++f) {
-        if (bf(1, f) <= 0 || tag(lfasu[f - 1]) < 2) continue;
+        if (bf(1, f) <= 0 || tag(bnd.lfasu[f - 1]) < 2) continue;
         for (int k = 1; k <= 3; ++k) {
           const int ip = bf(k, f);
-          if (ledge[ip - 1] >= 1) continue;
+          if (edges.ledge[ip - 1] >= 1) continue;
           double resmax = 0, zmax = 0;
           int ierro = 0;
-          surfqm0(izor, ndimn, nnode, nconi, nconr, nnmet, npoin, nface, nboun, coord, bface, lfasu,
-                  fsufa, rface, bconi, bconr, lpoib, pmark, fmark, mark, &nsurf_, tagsurf.data(),
-                  &ip, &f, &npoly, qpoly, met.col(ip), &usrlbdmin, &ityp, &err, &resmax, &zmax,
-                  &tol, &usrhmin, &hmax, &aniso, &usrrmax, &nprt, &ierro);
-          vedg1[ip - 1] = zmax;
-          vedge[ip - 1] = resmax;
-          ledge[ip - 1] = lfasu[f - 1];
+          surfqm0(opt.izor, &mesh.ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr, &surf.nnmet,
+                  mesh.npoin, mesh.nface, mesh.nboun, mesh.coord, bnd.bface, bnd.lfasu, bnd.fsufa,
+                  bnd.rface, bnd.bconi, bnd.bconr, bnd.lpoib, stamps.pmark, stamps.fmark,
+                  stamps.mark, &nsurf_, tagsurf.data(), &ip, &f, &npoly, qpoly, met.col(ip),
+                  &usrlbdmin, &ityp, &err, &resmax, &zmax, &tol, &usrhmin, &hmax, &aniso, &usrrmax,
+                  &nprt, &ierro);
+          edges.vedg1[ip - 1] = zmax;
+          edges.vedge[ip - 1] = resmax;
+          edges.ledge[ip - 1] = bnd.lfasu[f - 1];
         }
       }
       for (int ip = 1; ip <= np; ++ip) {
-        if (ledge[ip - 1] <= 0) continue;
-        const double r = rsurf[ledge[ip - 1] - 1];
+        if (edges.ledge[ip - 1] <= 0) continue;
+        const double r = rsurf[edges.ledge[ip - 1] - 1];
         for (int s = 1; s <= 6; ++s) met(s, ip) /= r * r;
       }
     }
 
     // Recovery from the triangles of the surfaces flagged for it.
-    const double hnor = dopt[DRAVIK_DOPT_SURFACE_HMAX - 1];
+    const double hnor = opt.dopt[DRAVIK_DOPT_SURFACE_HMAX - 1];
     if (talk) {
       say("    ").write();
       say("  Recovering surface metric ").write();
@@ -266,28 +261,30 @@ void kr_surfm(const char*, int64_t* izor, int64_t* ipar, const int* nopt, int* i
       if (talk) say("  no surface flagged for surface metric recovery  ").write();
     } else {
       int ierro = 0;
-      bfacemet(ndimn, nnode, nnmet, npoin, nface, coord, bface, metfabo, &hnor, &ierro);
+      bfacemet(&mesh.ndimn, &mesh.nnode, &surf.nnmet, mesh.npoin, mesh.nface, mesh.coord, bnd.bface,
+               metfabo, &hnor, &ierro);
       std::fill(mettmp.begin(), mettmp.end(), 0.0);
-      std::fill(vedge, vedge + np, 0.0);
-      face_logs(*nnode, nf, bface, metfabo);
+      std::fill(edges.vedge, edges.vedge + np, 0.0);
+      face_logs(mesh.nnode, nf, bnd.bface, metfabo);
       add_face_logs(
-          *ndimn, *nnode, np, nf, coord, bface, metfabo, mettmp.data(), vedge,
-          [&](int f) { return recovered(lfasu[f - 1]); },
-          [&](int v, int f) { ledge[v - 1] = lfasu[f - 1]; });
+          mesh.ndimn, mesh.nnode, np, nf, mesh.coord, bnd.bface, metfabo, mettmp.data(),
+          edges.vedge, [&](int f) { return recovered(bnd.lfasu[f - 1]); },
+          [&](int v, int f) { edges.ledge[v - 1] = bnd.lfasu[f - 1]; });
       for (int ip = 1; ip <= np; ++ip) {
-        if (!(vedge[ip - 1] > 0)) continue;
-        mean_metric(vedge[ip - 1], tmp.col(ip));
-        const double r = rsurf[ledge[ip - 1] - 1];
+        if (!(edges.vedge[ip - 1] > 0)) continue;
+        mean_metric(edges.vedge[ip - 1], tmp.col(ip));
+        const double r = rsurf[edges.ledge[ip - 1] - 1];
         for (int s = 1; s <= 6; ++s) met(s, ip) = tmp(s, ip) / (r * r);
       }
       // Applied once: a later call must not grow the metric again.
-      if (dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] != 1.0) dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] = 1.0;
+      if (opt.dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] != 1.0) opt.dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] = 1.0;
     }
 
     if (*ntagsrf > 0) {
-      setbase(nnode, npoin, nelem, intmat, base);
+      setbase(&mesh.nnode, mesh.npoin, mesh.nelem, mesh.intmat, stamps.base);
       int nedge = 0, ierro = 0;
-      getedgfr_fa(ndimn, nnode, npoin, nface, medge, &nedge, bface, inpoed, ledge, &ierro);
+      getedgfr_fa(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, &edges.medge, &nedge, bnd.bface,
+                  edges.inpoed, edges.ledge, &ierro);
       // A list cut short is graded as far as it goes: every edge in it is a boundary edge.
       if (ierro != 0)
         (say("  ## WARNING: KR_SURFM: GRADATION ON THE FIRST EDGES ONLY ") << nedge).write();
@@ -295,22 +292,79 @@ void kr_surfm(const char*, int64_t* izor, int64_t* ipar, const int* nopt, int* i
       const double sizgra = kGradation, facgra = kGradationStep;
       const int ilaw = kGradationLaw;
       int niter = kGradationPasses;
-      gradation3_kovala(nopt, iopt, ndimn, npoin, &nedge, &sizgra, &ilaw, &niter, &facgra, coord,
-                        inpoed, metsurf, ledge);
+      gradation3_kovala(&opt.nopt, opt.iopt, &mesh.ndimn, mesh.npoin, &nedge, &sizgra, &ilaw,
+                        &niter, &facgra, mesh.coord, edges.inpoed, surf.met, edges.ledge);
       int doit = 0;
-      kr_getpropasrfmet(nopt, iopt, dopt, &doit);
+      kr_getpropasrfmet(&opt.nopt, opt.iopt, opt.dopt, &doit);
       if (doit >= 1)
-        dravik::detail::propagate_surface_metric(iopt, ndimn, nnode, npoin, nelem, nface, coord,
-                                                 intmat, esuel, bface, fsufa, lfasu, rface, lpoib,
-                                                 ns, tagsurf.data(), mark, pmark, fmark, metsurf,
-                                                 medge, inpoed, ledg1, ledg2, vedge, ledg3);
+        dravik::detail::propagate_surface_metric(
+            opt.iopt, &mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nelem, mesh.nface, mesh.coord,
+            mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu, bnd.rface, bnd.lpoib, ns,
+            tagsurf.data(), stamps.mark, stamps.pmark, stamps.fmark, surf.met, &edges.medge,
+            edges.inpoed, edges.ledg1, edges.ledg2, edges.vedge, edges.ledg3);
     }
   });
-  if (iopt[DRAVIK_IOPT_ANISOTROPIC - 1] == 0) aniso2iso(nnmet, npoin, metsurf);
-  if (dravik_reports_progress(iopt)) {
+  if (opt.iopt[DRAVIK_IOPT_ANISOTROPIC - 1] == 0) aniso2iso(&surf.nnmet, mesh.npoin, surf.met);
+  if (dravik_reports_progress(opt.iopt)) {
     say("  kr_surf: end of module ").write();
     say(" ").write();
   }
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_surfm(const char* /*inpnam*/, int64_t* izor, int64_t* ipar, const int* nopt, int* iopt,
+              double* dopt, const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+              const int* nnmet, const int* mpoin, const int* melem, const int* mface,
+              const int* mboun, const int* npoin, const int* nelem, const int* nface,
+              const int* nboun, const double* coord, const int* intmat, const int* esuel,
+              const int* bface, const int* lfasu, const int* fsufa, const double* rface,
+              const int* bconi, const double* bconr, const int* /*npoli*/, const int* /*nstol*/,
+              const int* /*nline*/, const int* /*nstos*/, const int* nsurf, const int* /*llin1*/,
+              const int* /*llin2*/, const int* /*lsur1*/, const int* /*lsur2*/,
+              const int* /*bsurf*/, const int* lpoib, int* base, const int* /*lpoin*/, int* pmark,
+              int* tmark, int* fmark, int* mark, const int* /*mfabo*/, const int* /*nfabo*/,
+              const int* /*bfabo*/, double* metsurf, double* metfabo, const int* medge, int* inpoed,
+              int* ledge, int* ledg1, int* ledg2, int* ledg3, double* vedge, double* vedg1,
+              int* ntagsrf, int /*inpnam_len*/) {
+  dravik::detail::surface_metric(
+      {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt}, ipar,
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .nconi = *nconi,
+       .nconr = *nconr,
+       .mpoin = *mpoin,
+       .melem = *melem,
+       .mface = *mface,
+       .mboun = *mboun,
+       .npoin = npoin,
+       .nelem = nelem,
+       .nface = nface,
+       .nboun = nboun,
+       .coord = coord,
+       .intmat = intmat,
+       .esuel = esuel},
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .rface = rface,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.nsurf = nsurf},
+      {.base = base, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      {.nnmet = *nnmet, .met = metsurf}, metfabo,
+      {.medge = *medge,
+       .inpoed = inpoed,
+       .ledge = ledge,
+       .ledg1 = ledg1,
+       .ledg2 = ledg2,
+       .ledg3 = ledg3,
+       .vedge = vedge,
+       .vedg1 = vedg1},
+      ntagsrf);
 }
 
 void kr_psurf(int*, int*, double* dopt, const int* ndimn, const int* nnode, const int* nconi,

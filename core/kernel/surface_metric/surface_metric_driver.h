@@ -47,7 +47,16 @@ void kr_psurf(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* n
 #ifdef __cplusplus
 }
 
+#include "core/kernel/common/mesh_records.h"
+
 namespace dravik::detail {
+
+// kr_surfm over records: the surface metric into surf.met(6, npoin) (surf.nnmet its size),
+// metfabo(6, nface) and the edge lists work; ipar the option record that tags the surfaces.
+void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh>& mesh,
+                    const ReadOnly<Boundary>& bnd, const ReadOnly<LinesSurfaces>& lines,
+                    const Stamps& stamps, const Metric& surf, double* metfabo,
+                    const EdgeWork& edges, int* ntagsrf);
 
 // The chordal tolerance of the curvature metric from the global tolerance err (dopt(80)) and
 // the angular one in degrees (dopt(83), used when positive): min(1, err^2), tightened to
