@@ -91,8 +91,7 @@ int smooth(kroi_api code, const char* options, Smoothing which) {
     } else {
       for (int f = 0; f < m.nface; ++f)
         if (m.bface[f][0] > 0) gnorfa(&m.npoin, flat(m.coord), m.bface[f], m.rface[f]);
-      dravik::detail::optimise_surface(v, v.lines, v.metric.iblmet, nstat, stat_qua, nstat,
-                                       stat_len);
+      dravik::detail::optimise_surface(v, v.lines, nstat, stat_qua, nstat, stat_len);
     }
   });
   return result;

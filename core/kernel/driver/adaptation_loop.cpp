@@ -374,7 +374,7 @@ void AdaptationLoop::optimise_only() {
   }
   if (dp(DRAVIK_DOPT_HEIGHT_TARGET2) <= 0.0) dp(DRAVIK_DOPT_HEIGHT_TARGET2) = htar * htar;
   deviation();
-  dravik::detail::optimise_surface(v, v.lines, v.metric.iblmet, nstat, stat_qua, nstat, stat_len);
+  dravik::detail::optimise_surface(v, v.lines, nstat, stat_qua, nstat, stat_len);
   optimise_volume();
   cpuopt.stop();
   deviation();

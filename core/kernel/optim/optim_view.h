@@ -14,8 +14,8 @@ struct SweepLists;  // core/kernel/swap/sweep_detail.h
 // layer-metric flag iblmet, from `lines` and `iblmet` only (never from v.lines or v.metric.iblmet).
 void optimise_volume(const MeshView& v, int nstat_qua, double* stat_qua, int nstat_len,
                      double* stat_len);
-void optimise_surface(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const int* iblmet,
-                      int nstat_qua, double* stat_qua, int nstat_len, double* stat_len);
+void optimise_surface(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, int nstat_qua,
+                      double* stat_qua, int nstat_len, double* stat_len);
 
 // kr_reinsopt and kr_movvol over the view.
 void reinsert_volume(const MeshView& v, const SweepLists& l, int ngstat, int* gstat);
@@ -26,7 +26,7 @@ void smooth_volume(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, cons
 // left in nefro. The face swaps keep the surfaces fixed that fxsurf flags.
 void smooth_surface(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, int* nefro,
                     int nstat_move, int* stat_move);
-void swap_surface_faces(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const int* iblmet,
-                        const int* fxsurf, int* nefro, int nstat_swap, int* stat_swap);
+void swap_surface_faces(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const int* fxsurf,
+                        int* nefro, int nstat_swap, int* stat_swap);
 
 }  // namespace dravik::detail

@@ -253,8 +253,8 @@ void kr_movsrf(int64_t * /*izor*/, int *nopt, int *iopt, double *dopt, const int
 
 namespace dravik::detail {
 
-void optimise_surface(const MeshView &v, const ReadOnly<LinesSurfaces> &lines, const int *iblmet,
-                      int nstat_qua, double *stat_qua, int nstat_len, double *stat_len) {
+void optimise_surface(const MeshView &v, const ReadOnly<LinesSurfaces> &lines, int nstat_qua,
+                      double *stat_qua, int nstat_len, double *stat_len) {
   dravik::run_entry([&] {
     dravik::detail::PassTimer timer;
     std::fill(stat_qua, stat_qua + std::max(nstat_qua, 0), 0.0);
@@ -305,8 +305,7 @@ void optimise_surface(const MeshView &v, const ReadOnly<LinesSurfaces> &lines, c
           (say(" global front ") << nefro << " stat_move " << stat_move[0]).write();
           (say(" global front ") << nefro).write();
         }
-        if (doswa != 0)
-          swap_surface_faces(v, lines, iblmet, fxsrf.data(), &nefro, kStats, stat_swap);
+        if (doswa != 0) swap_surface_faces(v, lines, fxsrf.data(), &nefro, kStats, stat_swap);
         if (talk) (say(" global front ") << nefro).write();
         using dravik::ffmt::I;
         if (talk)
@@ -334,7 +333,7 @@ void kr_optimsrf(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *n
                  const int * /*bsurf*/, const int *tagsrf, const int *ndomn, const int *tagvol,
                  int *lpoib, int *base, int *pmark, int *tmark, int *fmark, int *mark, double *met,
                  double *velem, double *qelem, double *helem, double *aface, double *qface,
-                 double *rface, const int *iblmet, int *colpoi, int *coltet, const int *npobk,
+                 double *rface, const int * /*iblmet*/, int *colpoi, int *coltet, const int *npobk,
                  const int *nbobk, const int *nelbk, const int *nfabk, const double *coobk,
                  const int *lpbbk, const int *bcibk, const double *bcrbk, const double *metbk,
                  int *gerbk, const int *intbk, const int *esubk, const int *bfabk, const int *fsubk,
@@ -402,8 +401,8 @@ void kr_optimsrf(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *n
       .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg2 = ledg2, .vedge = vedge},
       .bkm = &bkm_};
   dravik::detail::optimise_surface(
-      v, {.nsurf = nsurf, .tagsrf = tagsrf, .ndomn = ndomn, .tagvol = tagvol}, iblmet, *nstat_qua,
-      stat_qua, *nstat_len, stat_len);
+      v, {.nsurf = nsurf, .tagsrf = tagsrf, .ndomn = ndomn, .tagvol = tagvol}, *nstat_qua, stat_qua,
+      *nstat_len, stat_len);
 }
 
 }  // extern "C"

@@ -39,8 +39,8 @@ struct SwapSurfShellEdgesUse : dravik::WorkUse<int> {
 
 namespace dravik::detail {
 
-void swap_surface_faces(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const int* iblmet,
-                        const int* fxsurf, int* nefro, int nstat_swap, int* stat_swap) {
+void swap_surface_faces(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const int* fxsurf,
+                        int* nefro, int nstat_swap, int* stat_swap) {
   dravik::detail::zero_counters(nstat_swap, stat_swap);
   int doswa = 0, oncad = 0;
   kr_getsrfswap(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &doswa);
@@ -161,7 +161,7 @@ void kr_swpsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndi
                const int* /*bsurf*/, const int* fxsurf, const int* ndomn, const int* tagvol,
                int* lpoib, int* /*base*/, int* pmark, int* tmark, int* fmark, int* mark,
                double* met, double* velem, double* qelem, double* helem, double* aface,
-               double* qface, double* rface, const int* iblmet, int* colpoi, int* coltet,
+               double* qface, double* rface, const int* /*iblmet*/, int* colpoi, int* coltet,
                const int* /*npobk*/, const int* /*nbobk*/, const int* /*nelbk*/,
                const int* /*nfabk*/, const double* /*coobk*/, const int* /*lpbbk*/,
                const int* /*bcibk*/, const double* /*bcrbk*/, const double* /*metbk*/,
@@ -203,8 +203,8 @@ void kr_swpsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndi
                .coltet = coltet},
       .stamps = {.lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
       .edges = {.medge = *medge, .ledge = ledge, .ledg2 = ledg2, .vedge = vedge}};
-  dravik::detail::swap_surface_faces(v, {.nsurf = nsurf, .ndomn = ndomn, .tagvol = tagvol}, iblmet,
-                                     fxsurf, nefro, *nstat_swap, stat_swap);
+  dravik::detail::swap_surface_faces(v, {.nsurf = nsurf, .ndomn = ndomn, .tagvol = tagvol}, fxsurf,
+                                     nefro, *nstat_swap, stat_swap);
 }
 
 void kr_swapsurf(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
