@@ -66,7 +66,7 @@ void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gs
   const auto ev = dravik::table(v.mesh.esuel, v.mesh.nnode);
   int *stack = l.ledg1;
   int *next = l.ledg2;
-  int nstack = dravik::detail::first_pool(v, l, qunchk, stack), nfree = 0;
+  int nstack = dravik::detail::first_pool(v, v.lines, l, qunchk, stack), nfree = 0;
 
   if (nstack > 0) {
     dravik::run_entry([&] {
@@ -272,7 +272,7 @@ void optimise_volume(const MeshView &v, int nstat_qua, double *stat_qua, int nst
                          &ifro,         &mefro,       &nefro,        v.edges.ledg3};
       for (int k = 1; k <= kIterations; ++k) {
         if (doins != 0) reinsert_volume(v, l, kStats, stat_ins);
-        if (doswa != 0) swap_volume(v, l, kStats, stat_swap);
+        if (doswa != 0) swap_volume(v, v.lines, l, kStats, stat_swap);
         cmparray1(&v.mesh.nnode, v.mesh.nelem, &nefr0, &nefro, v.mesh.intmat, v.edges.ledg3);
         if (dosmo != 0) smooth_volume(v, l, kStats, stat_move);
         // The next iteration starts from what this one produced.

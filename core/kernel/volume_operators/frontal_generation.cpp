@@ -10,6 +10,7 @@
 #include "core/kernel/volume_operators/point_creation.h"
 #include "core/kernel/volume_operators/remesh_reports.h"
 #include "core/kernel/volume_operators/volume_operators.h"
+#include "core/kernel/volume_operators/volume_operators_view.h"
 #include "core/kernel/volume_services/point_acceptance.h"
 #include "core/kernel/volume_services/point_filter.h"
 
@@ -31,24 +32,25 @@ struct RemovalErrors : dravik::WorkUse<int> {
 extern "C" {
 
 void kr_cart3d(const int* icart, int64_t* izor, const int* nopt, const int* iopt,
-               const double* dopt, const int* niopt, int* iiopt, double* diopt, const int* isopt,
-               const double* dsopt, const int* ndimn, const int* nnode, const int* nconi,
-               const int* nconr, const int* mpoin, const int* melem, const int* mface,
-               const int* mboun, int* npoin, int* nelem, int* nface, const int* nboun,
-               double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
-               const int* bconi, const double* bconr, int* lpoib, int* base, int* lpoin, int* pmark,
-               int* tmark, int* fmark, int* mark, double* met, const double* metsrf, double* velem,
-               double* qelem, double* helem, double* aface, double* qface, const double* /*rface*/,
-               const int* nsurf, const int* /*bsurf*/, const int* fxsurf, const int* ndomn,
-               const int* tagvol, int* icrit, const double* htar2, const int* iblmet, int* colpoi,
-               int* coltet, int* conel, int* lgerm, int* conpo, int* npfro, int* lpfro, int* nefro,
-               int* lefro, int* nfree, int* lfree, const int* medge, int* /*inpoed*/, int* lelon,
-               double* velon, int* /*lhelp*/, const int* npoci, const int* npocr, const int* mocta,
-               int* nocta, int* locta, double* rocta, int* iback, const int* npobk,
-               const int* nelbk, const int* nfabk, const double* coobk, const double* metbk,
-               int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-               const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* nins,
-               int* nop, int* nrej, const int* merror, int* inser, int* imem) {
+               const double* dopt, const int* niopt, int* iiopt, double* diopt,
+               const int* /*isopt*/, const double* /*dsopt*/, const int* ndimn, const int* nnode,
+               const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+               const int* mface, const int* mboun, int* npoin, int* nelem, int* nface,
+               const int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
+               int* fsufa, const int* bconi, const double* bconr, int* lpoib, int* base, int* lpoin,
+               int* pmark, int* tmark, int* fmark, int* mark, double* met, const double* metsrf,
+               double* velem, double* qelem, double* helem, double* aface, double* qface,
+               const double* /*rface*/, const int* nsurf, const int* /*bsurf*/, const int* fxsurf,
+               const int* ndomn, const int* tagvol, int* icrit, const double* htar2,
+               const int* iblmet, int* colpoi, int* coltet, int* conel, int* lgerm, int* conpo,
+               int* npfro, int* lpfro, int* nefro, int* lefro, int* nfree, int* lfree,
+               const int* medge, int* /*inpoed*/, int* lelon, double* velon, int* /*lhelp*/,
+               const int* npoci, const int* npocr, const int* mocta, int* nocta, int* locta,
+               double* rocta, int* iback, const int* npobk, const int* nelbk, const int* nfabk,
+               const double* coobk, const double* metbk, int* gerbk, const int* intbk,
+               const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
+               const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* nins, int* nop,
+               int* nrej, const int* merror, int* inser, int* imem) {
   const int verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1];
   if (verbose >= 1) (say(" icart = ") << *icart).write();
   if (*icart < 1) return;
@@ -111,13 +113,34 @@ void kr_cart3d(const int* icart, int64_t* izor, const int* nopt, const int* iopt
   inimemspace(nboun, npoin, nelem, nface, memspa);
   *nins = *nop = *nrej = 0;
   *nefro = 0;
-  insvolpoin0(nopt, iopt, izor, niopt, iiopt, diopt, isopt, dsopt, ndimn, nnode, nconi, nconr,
-              mpoin, melem, mface, mboun, &npoi0, npoin, &nele0, nelem, nface, nboun, coord, intmat,
-              esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark,
-              mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf, ndomn, tagvol, icrit,
-              htar2, iblmet, conpo, coltet, conel, lgerm, nefro, lefro, nfree, lfree, iback, npobk,
-              nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk,
-              tmrbk, fmrbk, nins, nop, nrej, merror, inser, memspa, &icomp, imem);
+  const dravik::detail::OperatorMesh m = dravik::detail::operator_mesh_of(
+      ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nboun, nelem, nface, coord,
+      intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, velem, qelem, helem, aface, qface,
+      coltet);
+  const dravik::detail::OperatorSettings set{.izor = izor,
+                                             .iopt = iopt,
+                                             .niopt = niopt,
+                                             .iiopt = iiopt,
+                                             .diopt = diopt,
+                                             .icrit = icrit,
+                                             .htar2 = htar2};
+  const dravik::detail::ReadOnly<dravik::detail::LinesSurfaces> lines{
+      .nsurf = nsurf, .fxsurf = fxsurf, .ndomn = ndomn, .tagvol = tagvol};
+  const dravik::detail::Stamps stamps{
+      .base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
+  const dravik::detail::ChangeLists changes{
+      .nefro = nefro, .lefro = lefro, .nfree = nfree, .lfree = lfree};
+  dravik::detail::insert_volume_points(
+      set, m, lines, {.met = met}, stamps, iback,
+      {.npoi0 = &npoi0, .nel00 = &nele0, .colpoi = conpo, .lgerm = lgerm, .conel = conel}, changes,
+      {.ndone = nins,
+       .nop = nop,
+       .nrej = nrej,
+       .merror = merror,
+       .errors = inser,
+       .memspa = memspa,
+       .icomp = &icomp,
+       .imem = imem});
   if (verbose > 0) {
     (say(" nins, nrej, nfree ") << *nins << *nrej << *nfree).write();
     (say(" nefro ") << *nefro).write();
@@ -147,12 +170,17 @@ void kr_cart3d(const int* icart, int64_t* izor, const int* nopt, const int* iopt
     (say(" remaining ") << nprem << " initial points un-removed ").write();
     const int chklen = 1;
     int nremoved = 0, nopr = 0, nrejr = 0;
-    remvolpoin0(&chklen, izor, niopt, iiopt, diopt, isopt, dsopt, ndimn, nnode, nconi, nconr, mpoin,
-                melem, mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu,
-                fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem,
-                qelem, helem, aface, qface, nsurf, fxsurf, ndomn, tagvol, icrit, htar2, &nprem,
-                lpfro, iblmet, conpo, coltet, nefro, lefro, nfree, lfree, &nremoved, &nopr, &nrejr,
-                merror, mgerr.data(), gerbk, memspa, &icomp, imem);
+    dravik::detail::remove_volume_points(
+        set, m, lines, {.met = met}, stamps,
+        {.chklen = chklen, .nprem = &nprem, .lprem = lpfro, .colpoi = conpo}, changes,
+        {.ndone = &nremoved,
+         .nop = &nopr,
+         .nrej = &nrejr,
+         .merror = merror,
+         .errors = mgerr.data(),
+         .memspa = memspa,
+         .icomp = &icomp,
+         .imem = imem});
     int left = 0;
     for (int ip = 1; ip <= *npoin; ++ip) left += conpo[ip - 1] == 0 && live(base[ip - 1]);
     (say(" remaining ") << left << " initial points un-removed ").write();

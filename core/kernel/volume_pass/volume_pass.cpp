@@ -185,17 +185,24 @@ void VolumePass::collapse_sweeps() {
     int nrem = 0, nop = 0, nrej = 0, icomp = 0;
     const int chklen = 1;
     *nefro = 0;
-    remvolpoin0(&chklen, v.opt.izor, &niopt, iiopt.data(), diopt.data(), isopt.data(), dsopt.data(),
-                &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
-                &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem,
-                v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,
-                v.bnd.lfasu, v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, v.stamps.base,
-                v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark,
-                v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface,
-                v.lines.nsurf, v.lines.fxsurf, v.lines.ndomn, v.lines.tagvol, &icrit, &htar2,
-                &nprem, v.edges.ledge, v.metric.iblmet, v.meas.colpoi, v.meas.coltet, nefro, lefro,
-                &nfree, v.edges.ledg2, &nrem, &nop, &nrej, &merror, mgerr.data(), v.bkm->gerbk,
-                memspa, &icomp, imem);
+    remove_volume_points(
+        {.izor = v.opt.izor,
+         .niopt = &niopt,
+         .iiopt = iiopt.data(),
+         .diopt = diopt.data(),
+         .icrit = &icrit,
+         .htar2 = &htar2},
+        operator_mesh(v.mesh, v.bnd, v.meas), v.lines, v.metric, v.stamps,
+        {.chklen = chklen, .nprem = &nprem, .lprem = v.edges.ledge, .colpoi = v.meas.colpoi},
+        {.nefro = nefro, .lefro = lefro, .nfree = &nfree, .lfree = v.edges.ledg2},
+        {.ndone = &nrem,
+         .nop = &nop,
+         .nrej = &nrej,
+         .merror = &merror,
+         .errors = mgerr.data(),
+         .memspa = memspa,
+         .icomp = &icomp,
+         .imem = imem});
     nrpoi += nrem;
     if (nrem == 0) break;
   }
@@ -222,7 +229,7 @@ void VolumePass::forced_swaps(SwapOptions& caller) {
   int ifro = 0, nefr0 = 0, nstat = 20;
   std::array<int, 20> stat_swap{};
   dravik::detail::swap_volume(
-      v,
+      v, v.lines,
       {v.lines.fxsurf, v.edges.inpoed, reinterpret_cast<int*>(v.edges.vedge), v.edges.ledg2, &ifro,
        mefro, &nefr0, lefro},
       nstat, stat_swap.data());
@@ -323,9 +330,29 @@ void VolumePass::long_edge_loop(int* nunit) {
     nins = nop = nrej = 0;
     int nele0 = *v.mesh.nelem, nel00 = *v.mesh.nelem, icomp = 0;
     *nefro = 0;
-    insert_volume_points(v, &niopt, iiopt.data(), diopt.data(), &npoi0, &nel00, &icrit, &htar2,
-                         conpo.data(), conel.data(), lpfro, nefro, lefro, &nfree, v.edges.ledg2,
-                         &nins, &nop, &nrej, &merror, inser.data(), memspa, &icomp, imem);
+    insert_volume_points({.izor = v.opt.izor,
+                          .iopt = v.opt.iopt,
+                          .niopt = &niopt,
+                          .iiopt = iiopt.data(),
+                          .diopt = diopt.data(),
+                          .icrit = &icrit,
+                          .htar2 = &htar2},
+                         operator_mesh(v.mesh, v.bnd, v.meas), v.lines, v.metric, v.stamps,
+                         v.back->iback,
+                         {.npoi0 = &npoi0,
+                          .nel00 = &nel00,
+                          .colpoi = conpo.data(),
+                          .lgerm = lpfro,
+                          .conel = conel.data()},
+                         {.nefro = nefro, .lefro = lefro, .nfree = &nfree, .lfree = v.edges.ledg2},
+                         {.ndone = &nins,
+                          .nop = &nop,
+                          .nrej = &nrej,
+                          .merror = &merror,
+                          .errors = inser.data(),
+                          .memspa = memspa,
+                          .icomp = &icomp,
+                          .imem = imem});
     neins += *v.mesh.nelem - nele0;
     nipoi += nins;
     if (verbose >= kDetails)
