@@ -15,6 +15,7 @@
 #include "core/kernel/volume_operators/remesh_lists.h"
 #include "core/kernel/volume_operators/volume_operators.h"
 #include "core/kernel/volume_operators/volume_operators_view.h"
+#include "core/kernel/volume_services/cavity_forms.h"
 #include "core/kernel/volume_services/volume_cavity.h"
 
 namespace {
@@ -222,6 +223,19 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
     const int rule = 1, mhash = kNeighbours, nstat = 10, ngefa = 0, one = 1;
     int istat[10], gefac[1] = {0};
     double rstat[10];
+    // The extension's records, and the lists it works in.
+    const CavityOptionRecord opts{.niopt = niopt, .iiopt = iiopt, .diopt = diopt};
+    const ReadOnly<VolumeMesh> read_mesh = read_only_mesh(m);
+    const ReadOnly<Boundary> read_bnd = read_only_boundary(m);
+    const ReadOnly<Measures> read_meas{
+        .velem = velem, .qelem = qelem, .helem = helem, .colpoi = colpoi, .coltet = coltet};
+    int nesup = 0, nfsup = 0;
+    const CavityWithFaces cavity{.mesup = mesup,
+                                 .nesup = &nesup,
+                                 .elsup = elsup.data(),
+                                 .mfsup = mfsup,
+                                 .nfsup = &nfsup,
+                                 .fasup = fasup.data()};
     auto compact = [&] {
       *icomp = 1;
       dravik::detail::fill_free_slots(izor, *ndimn, *nnode, *npoin, nel00, *nelem, *nface, coord,
@@ -274,7 +288,7 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
       bool retry = false;
       for (int k = 0; k < npsup; k += step) {
         const int ipins = psupo[k];
-        int nesup = nball;
+        nesup = nball;
         for (int m = 0; m < nball; ++m) elsup[m] = ball[m];
         const int nel0 = *nelem;
         const double length =
@@ -289,7 +303,7 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
           continue;
         }
         inssetivolonly(niopt, iiopt, diopt, &one);
-        int nfsup = 0;
+        nfsup = 0;
         inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, &ipins, &lpoib[ipins - 1], coord, nsurf,
                   fxsurf, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark,
                   colpoi, coltet, colfac.data(), &mfsup, &nfsup, fasup.data(), &mesup, &nesup,
@@ -298,12 +312,9 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
           dravik::detail::count_error(mrger, *merror, kCavityFailed);
           continue;
         }
-        int nesbk = nesup, iopen = 0, iwarn = 0;
-        remselvo(niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord,
-                 bconi, bconr, lpoib, intmat, esuel, bface, fsufa, lfasu, met, &ipins, lpoin,
-                 colpoi, pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, coltet,
-                 icrit, &hloc2, &mesup, &nesup, elsup.data(), ilsup.data(), &iopen, &mfsup, &nfsup,
-                 fasup.data(), &iwarn, &ierro);
+        int nesbk = nesup, iwarn = 0;
+        extend_kept_point_cavity(opts, read_mesh, read_bnd, metric, read_meas, stamps, ipins, icrit,
+                                 hloc2, cavity, &iwarn, &ierro);
         if (ierro == 0)
           kr_vredcav(niopt, iiopt, diopt, ndimn, nnode, npoin, nface, nelem, coord, met, lpoib,
                      colpoi, intmat, esuel, bface, fsufa, lfasu, velem, qelem, helem, mark, pmark,
