@@ -12,6 +12,7 @@
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/volume_operators/volume_operators.h"
 #include "core/kernel/volume_operators/volume_operators_view.h"
+#include "core/kernel/volume_services/cavity_forms.h"
 #include "core/kernel/volume_services/sliver_flags.h"
 #include "core/kernel/volume_services/volume_cavity.h"
 
@@ -87,14 +88,8 @@ void kr_reinsert(const int* icrit, const int* niopt, int* iiopt, double* diopt, 
   int gefac[1] = {0}, memspa[kReinsertStats] = {};
   // The Delaunay growth's records.
   const dravik::detail::OperatorSettings grow_set{.niopt = niopt, .iiopt = iiopt, .diopt = diopt};
-  const dravik::detail::ReadOnly<dravik::detail::VolumeMesh> grow_mesh{.ndimn = *ndimn,
-                                                                       .nnode = *nnode,
-                                                                       .npoin = npoin,
-                                                                       .nelem = nelem,
-                                                                       .nface = nface,
-                                                                       .coord = coord,
-                                                                       .intmat = intmat,
-                                                                       .esuel = esuel};
+  const dravik::detail::ReadOnly<dravik::detail::VolumeMesh> grow_mesh =
+      dravik::detail::tet_mesh_of(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel);
   const dravik::detail::ReadOnly<dravik::detail::Boundary> grow_bnd{
       .bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib};
   const dravik::detail::Stamps grow_stamps{

@@ -208,14 +208,7 @@ void bstinsvolinccav(const int* ndimn, const int* nnode, const int* npoin, const
       int iwarn = 0;
       dravik::detail::extend_kept_point_cavity(
           {.niopt = niopt, .iiopt = iiopt, .diopt = diopt},
-          {.ndimn = *ndimn,
-           .nnode = *nnode,
-           .npoin = npoin,
-           .nelem = nelem,
-           .nface = nface,
-           .coord = coord,
-           .intmat = intmat,
-           .esuel = esuel},
+          dravik::detail::tet_mesh_of(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel),
           {.bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib}, {.met = met},
           {.velem = velem, .qelem = qelem, .helem = helem, .colpoi = colpoi, .coltet = coltet},
           {.pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, *ipins, icrit, *hloc2,

@@ -22,6 +22,7 @@
 #include "core/kernel/volume_operators/volume_operators.h"
 #include "core/kernel/volume_operators/volume_operators_view.h"
 #include "core/kernel/volume_operators/wall_distance.h"
+#include "core/kernel/volume_services/cavity_forms.h"
 #include "core/kernel/volume_services/delaunay.h"
 #include "core/kernel/volume_services/volume_cavity.h"
 
@@ -448,14 +449,7 @@ void delselvo(const int* niopt, int* iiopt, double* diopt, const int* ndimn, con
   namespace dd = dravik::detail;
   dd::grow_delaunay_cavity(
       {.niopt = niopt, .iiopt = iiopt, .diopt = diopt},
-      {.ndimn = *ndimn,
-       .nnode = *nnode,
-       .npoin = npoin,
-       .nelem = nelem,
-       .nface = nface,
-       .coord = coord,
-       .intmat = intmat,
-       .esuel = esuel},
+      dravik::detail::tet_mesh_of(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel),
       {.bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib}, {.met = met},
       {.pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, coltet, conpo, slver, *ipnew,
       {.icrit = *icrit, .mesup = *mesup, .nesup = nesup, .elsup = elsup}, iwarn, ierro);

@@ -188,14 +188,7 @@ void remselvo(const int* niopt, const int* iiopt, const double* diopt, const int
   namespace dd = dravik::detail;
   dd::extend_kept_point_cavity(
       {.niopt = niopt, .iiopt = iiopt, .diopt = diopt},
-      {.ndimn = *ndimn,
-       .nnode = *nnode,
-       .npoin = npoin,
-       .nelem = nelem,
-       .nface = nface,
-       .coord = coord,
-       .intmat = intmat,
-       .esuel = esuel},
+      dravik::detail::tet_mesh_of(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel),
       {.bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib}, {.met = met},
       {.velem = velem, .qelem = qelem, .helem = helem, .colpoi = conpo, .coltet = coltet},
       {.pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, *ipnew, icrit, *htar2,

@@ -14,6 +14,20 @@ struct CavityOptionRecord {
   const double* diopt = nullptr;
 };
 
+// The tetrahedra as the cavity services read them, from an exported routine's arguments.
+inline ReadOnly<VolumeMesh> tet_mesh_of(const int* ndimn, const int* nnode, const int* npoin,
+                                        const int* nelem, const int* nface, const double* coord,
+                                        const int* intmat, const int* esuel) {
+  return {.ndimn = *ndimn,
+          .nnode = *nnode,
+          .npoin = npoin,
+          .nelem = nelem,
+          .nface = nface,
+          .coord = coord,
+          .intmat = intmat,
+          .esuel = esuel};
+}
+
 // A cavity and its boundary faces with their room: tetrahedra elsup(1:nesup), faces
 // fasup(1:nfsup).
 struct CavityWithFaces {
