@@ -191,4 +191,58 @@ void grow_delaunay_cavity(const OperatorSettings& set, const ReadOnly<VolumeMesh
                           const int* slver, int ipnew, const CavityGrowth& cav, int* iwarn,
                           int* ierro);
 
+// What a candidate of the advance is built from: the current mesh, the background, the filter.
+struct FrontAdvance {
+  int64_t* izor;
+  const int *ndimn, *nnode, *nelem, *nface;
+  double* coord;
+  const int *intmat, *esuel, *bface, *fsufa;
+  int *base, *tmark, *mark;
+  double* met;
+  const int* coltet;
+  int* lgerm;
+  const int *npoci, *npocr, *mocta, *nocta, *locta;
+  const double* rocta;
+  const int *npobk, *nelbk, *nfabk;
+  const double *coobk, *metbk;
+  int* gerbk;
+  const int *intbk, *esubk, *bfabk, *fsubk;
+  int *marbk, *tmrbk;
+};
+
+// The points the advance appends (room mpoin) and flags, from the front lpfro(1:npfro).
+struct AdvancePoints {
+  int mpoin = 0;
+  int *npoin = nullptr, *lpoib = nullptr, *pmark = nullptr, *colpoi = nullptr, *conpo = nullptr;
+  const int* lfasu = nullptr;
+  int npfro = 0;
+  const int* lpfro = nullptr;
+};
+
+// The point filter the advance fills: an octree over the points, its row sizes, room, cells and
+// bounds.
+struct FilterOctree {
+  int npoci = 0, npocr = 0, mocta = 0;
+  int *nocta = nullptr, *locta = nullptr;
+  double* rocta = nullptr;
+};
+
+// The heap of directions: entries lhdir, keys rhdir(4, mhdir).
+struct DirectionHeap {
+  int mhdir = 0;
+  int* lhdir = nullptr;
+  double* rhdir = nullptr;
+};
+
+// kr_filterheap: the heap entries (nhdir of them) whose candidates the filter now refuses in
+// both senses are dropped (nrem), the rest sorted into a heap again.
+void filter_heap(const FrontAdvance& f, int mpoin, int npoin, int* nhdir, int* lhdir, double* rhdir,
+                 int* nrem, int* imem);
+
+// kr_poifrontalsort: the frontal advance from the front's points along their metric directions,
+// each candidate kept when the filter and the walls allow it (domains ndomn, tagvol).
+void advance_front(const FrontAdvance& f, int icart, const int* iopt, const AdvancePoints& pts,
+                   const ReadOnly<LinesSurfaces>& lines, const FilterOctree& filter,
+                   const DirectionHeap& heap, int* imem);
+
 }  // namespace dravik::detail
