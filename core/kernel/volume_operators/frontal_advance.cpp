@@ -37,51 +37,6 @@ constexpr int kDumpVerbosity = 2;
 
 using Front = dravik::detail::FrontAdvance;
 
-// The advance's record, from the arguments of its exported routines.
-Front front_of(int64_t* izor, const int* ndimn, const int* nnode, const int* nelem,
-               const int* nface, double* coord, const int* intmat, const int* esuel,
-               const int* bface, const int* fsufa, int* base, int* tmark, int* mark, double* met,
-               const int* coltet, int* lgerm, const int* npoci, const int* npocr, const int* mocta,
-               const int* nocta, const int* locta, const double* rocta, const int* npobk,
-               const int* nelbk, const int* nfabk, const double* coobk, const double* metbk,
-               int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-               int* marbk, int* tmrbk) {
-  return {.izor = izor,
-          .ndimn = ndimn,
-          .nnode = nnode,
-          .nelem = nelem,
-          .nface = nface,
-          .coord = coord,
-          .intmat = intmat,
-          .esuel = esuel,
-          .bface = bface,
-          .fsufa = fsufa,
-          .base = base,
-          .tmark = tmark,
-          .mark = mark,
-          .met = met,
-          .coltet = coltet,
-          .lgerm = lgerm,
-          .npoci = npoci,
-          .npocr = npocr,
-          .mocta = mocta,
-          .nocta = nocta,
-          .locta = locta,
-          .rocta = rocta,
-          .npobk = npobk,
-          .nelbk = nelbk,
-          .nfabk = nfabk,
-          .coobk = coobk,
-          .metbk = metbk,
-          .gerbk = gerbk,
-          .intbk = intbk,
-          .esubk = esubk,
-          .bfabk = bfabk,
-          .fsubk = fsubk,
-          .marbk = marbk,
-          .tmrbk = tmrbk};
-}
-
 // Tetrahedron ie lies in a remeshed domain; any does when tagvol is not given.
 bool in_domain(const Front& f, int ie, const int* tagvol, int ndomn) {
   if (tagvol == nullptr) return true;
@@ -396,10 +351,10 @@ void kr_filterheap(const int* /*icart*/, int64_t* izor, const int* /*nopt*/, con
                    const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
                    const int* /*lfabk*/, const double* /*rfabk*/, int* marbk, int* tmrbk,
                    int* /*fmrbk*/, int* nrem, int* imem) {
-  const Front f =
-      front_of(izor, ndimn, nnode, nelem, nface, coord, intmat, esuel, bface, fsufa, base, tmark,
-               mark, met, coltet, lgerm, npoci, npocr, mocta, nocta, locta, rocta, npobk, nelbk,
-               nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk, marbk, tmrbk);
+  const Front f = dravik::detail::front_advance_of(
+      izor, ndimn, nnode, nelem, nface, coord, intmat, esuel, bface, fsufa, base, tmark, mark, met,
+      coltet, lgerm, npoci, npocr, mocta, nocta, locta, rocta, npobk, nelbk, nfabk, coobk, metbk,
+      gerbk, intbk, esubk, bfabk, fsubk, marbk, tmrbk);
   dravik::detail::filter_heap(f, *mpoin, *npoin, nhdir, lhdir, rhdir, nrem, imem);
 }
 
@@ -419,10 +374,10 @@ void kr_poifrontalsort(
     const double* metbk, int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
     const int* fsubk, const int* /*lfabk*/, const double* /*rfabk*/, int* marbk, int* tmrbk,
     int* /*fmrbk*/, const double* /*disbk*/, const double* /*grabk*/, int* imem) {
-  const Front f =
-      front_of(izor, ndimn, nnode, nelem, nface, coord, intmat, esuel, bface, fsufa, base, tmark,
-               mark, met, coltet, lgerm, npoci, npocr, mocta, nocta, locta, rocta, npobk, nelbk,
-               nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk, marbk, tmrbk);
+  const Front f = dravik::detail::front_advance_of(
+      izor, ndimn, nnode, nelem, nface, coord, intmat, esuel, bface, fsufa, base, tmark, mark, met,
+      coltet, lgerm, npoci, npocr, mocta, nocta, locta, rocta, npobk, nelbk, nfabk, coobk, metbk,
+      gerbk, intbk, esubk, bfabk, fsubk, marbk, tmrbk);
   namespace dd = dravik::detail;
   dd::advance_front(f, *icart, iopt,
                     {.mpoin = *mpoin,

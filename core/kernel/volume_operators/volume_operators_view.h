@@ -210,6 +210,51 @@ struct FrontAdvance {
   int *marbk, *tmrbk;
 };
 
+// The advance's record, from the arguments of its exported routines.
+inline FrontAdvance front_advance_of(
+    int64_t* izor, const int* ndimn, const int* nnode, const int* nelem, const int* nface,
+    double* coord, const int* intmat, const int* esuel, const int* bface, const int* fsufa,
+    int* base, int* tmark, int* mark, double* met, const int* coltet, int* lgerm, const int* npoci,
+    const int* npocr, const int* mocta, const int* nocta, const int* locta, const double* rocta,
+    const int* npobk, const int* nelbk, const int* nfabk, const double* coobk, const double* metbk,
+    int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk, int* marbk,
+    int* tmrbk) {
+  return {.izor = izor,
+          .ndimn = ndimn,
+          .nnode = nnode,
+          .nelem = nelem,
+          .nface = nface,
+          .coord = coord,
+          .intmat = intmat,
+          .esuel = esuel,
+          .bface = bface,
+          .fsufa = fsufa,
+          .base = base,
+          .tmark = tmark,
+          .mark = mark,
+          .met = met,
+          .coltet = coltet,
+          .lgerm = lgerm,
+          .npoci = npoci,
+          .npocr = npocr,
+          .mocta = mocta,
+          .nocta = nocta,
+          .locta = locta,
+          .rocta = rocta,
+          .npobk = npobk,
+          .nelbk = nelbk,
+          .nfabk = nfabk,
+          .coobk = coobk,
+          .metbk = metbk,
+          .gerbk = gerbk,
+          .intbk = intbk,
+          .esubk = esubk,
+          .bfabk = bfabk,
+          .fsubk = fsubk,
+          .marbk = marbk,
+          .tmrbk = tmrbk};
+}
+
 // The points the advance appends (room mpoin) and flags, from the front lpfro(1:npfro).
 struct AdvancePoints {
   int mpoin = 0;
@@ -244,5 +289,31 @@ void filter_heap(const FrontAdvance& f, int mpoin, int npoin, int* nhdir, int* l
 void advance_front(const FrontAdvance& f, int icart, const int* iopt, const AdvancePoints& pts,
                    const ReadOnly<LinesSurfaces>& lines, const FilterOctree& filter,
                    const DirectionHeap& heap, int* imem);
+
+// The points a generator appends, with their room: it writes their coordinates, metric,
+// boundary flags and colours. The operators it calls read the same points through their mesh.
+struct PointStore {
+  int mpoin = 0;
+  int* npoin = nullptr;
+  double *coord = nullptr, *met = nullptr;
+  int *lpoib = nullptr, *colpoi = nullptr;
+};
+
+// kr_cart3d's work: the creation flags of the tetrahedra, the germs, the points that stay, the
+// front lpfro(1:npfro), and the long-edge arrays (room medge) that hold the direction heap.
+struct CartesianWork {
+  int *conel = nullptr, *lgerm = nullptr, *conpo = nullptr, *npfro = nullptr, *lpfro = nullptr;
+  int medge = 0;
+  int* lelon = nullptr;
+  double* velon = nullptr;
+};
+
+// kr_cart3d: points grown frontally from the boundary and interface faces of the remeshed
+// domains, inserted, then the initial interior points too close to them removed.
+void generate_cartesian(int icart, const OperatorSettings& set, const OperatorMesh& m,
+                        const PointStore& pts, const ReadOnly<LinesSurfaces>& lines,
+                        const Stamps& stamps, const CartesianWork& w, const ChangeLists& ch,
+                        const FilterOctree& filter, int* iback, const ReadOnly<BackgroundMesh>& bkm,
+                        const OperatorTally& tally);
 
 }  // namespace dravik::detail
