@@ -316,4 +316,19 @@ void generate_cartesian(int icart, const OperatorSettings& set, const OperatorMe
                         const FilterOctree& filter, int* iback, const ReadOnly<BackgroundMesh>& bkm,
                         const OperatorTally& tally);
 
+// The long edges of londge3_el: the edges of the tetrahedra lefro(1:nefro) longer than upsiz in
+// the metric, in the edge table inpoed(2, medge) (nedge entries, chains headed in lhelp), and
+// the points placed on them with their records lelon(2, .), velon (nelon of them).
+struct LongEdges {
+  const int *nefro = nullptr, *lefro = nullptr;
+  double upsiz = 0;
+  int medge = 0;
+  int *nedge = nullptr, *inpoed = nullptr, *nelon = nullptr, *lelon = nullptr;
+  double* velon = nullptr;
+  int* lhelp = nullptr;
+};
+void split_long_edges(int64_t* izor, const int* iopt, const ReadOnly<VolumeMesh>& mesh,
+                      const ReadOnly<Boundary>& bnd, const PointStore& pts, const Stamps& stamps,
+                      const LongEdges& l, const ReadOnly<BackgroundMesh>& bkm, int* ierro);
+
 }  // namespace dravik::detail

@@ -311,13 +311,24 @@ void VolumePass::long_edge_loop(int* nunit) {
   do {
     const int npoi0 = *v.mesh.npoin;
     int nedge = 0, nelon = 0;
-    londge3_el(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
-               &v.mesh.mpoin, v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.coord, v.bnd.lpoib,
-               v.metric.met, v.bnd.bconi, v.mesh.intmat, v.mesh.esuel, v.stamps.mark,
-               v.stamps.pmark, nefro, lefro, &upsiz, &medg2, &nedge, edges, &nelon, list,
-               v.edges.vedge, v.edges.ledge, v.bkm->npobk, v.bkm->nelbk, v.bkm->nfabk, v.bkm->coobk,
-               v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk, v.bkm->bfabk, v.bkm->fsubk,
-               v.bkm->marbk, v.bkm->tmrbk, v.bkm->fmrbk, &ierro);
+    split_long_edges(v.opt.izor, v.opt.iopt, v.mesh, v.bnd,
+                     {.mpoin = v.mesh.mpoin,
+                      .npoin = v.mesh.npoin,
+                      .coord = v.mesh.coord,
+                      .met = v.metric.met,
+                      .lpoib = v.bnd.lpoib},
+                     v.stamps,
+                     {.nefro = nefro,
+                      .lefro = lefro,
+                      .upsiz = upsiz,
+                      .medge = medg2,
+                      .nedge = &nedge,
+                      .inpoed = edges,
+                      .nelon = &nelon,
+                      .lelon = list,
+                      .velon = v.edges.vedge,
+                      .lhelp = v.edges.ledge},
+                     *v.bkm, &ierro);
     if (verbose >= kProgress)
       (say(" number of long edges ") << nelon << " upsiz " << upsiz).write();
     *v.stamps.mark += 1;
