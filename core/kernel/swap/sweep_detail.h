@@ -207,6 +207,13 @@ void swap_cavity(const CavityOptionBlock& o, const VolumeMesh& mesh, const Bound
                  const int* fxsurf, double htar2, int ielem, const CavitySwapLists& w, int* ierro,
                  int* imem);
 
+// delselvoswp: the Delaunay cavity elsup(1:nesup) (room mesup) of ipnew grown within the colour
+// of its first tetrahedron, by delcrit when icrit = 1, else delcritiso; ierro 1 when the first
+// tetrahedra mix colours or the room is reached.
+void grow_swap_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Metric>& metric,
+                      const Stamps& stamps, const int* coltet, int ipnew, int icrit, int mesup,
+                      int* nesup, int* elsup, int* iwarn, int* ierro);
+
 // kr_swapvol over the view and the lines and domains it only reads: ledge, medge and the mesh
 // come from the view.
 void swap_volume(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const SweepLists& l,
