@@ -73,24 +73,24 @@ void swapfrsliver(int64_t* izor, const int* ndimn, const int* nnode, const int* 
                   int* bface, int* fsufa, const int* lfasu, const int* ieslv, const int* nesup,
                   const int* elsup, const double* met, double* aface, double* qface, int* ierro) {
   *ierro = 0;
-  const SliverSwap s{ndimn,
-                     nnode,
-                     nelem,
-                     nface,
-                     npoin,
-                     *ipoi1,
-                     *ipoi2,
-                     *iface,
-                     *iface2,
-                     *ieslv,
-                     coord,
-                     met,
-                     dravik::table(intmat, *nnode),
-                     dravik::table(esuel, *nnode),
-                     dravik::table(bface, *nnode),
-                     dravik::table(fsufa, *nnode),
-                     aface,
-                     qface};
+  const SliverSwap s{.ndimn = ndimn,
+                     .nnode = nnode,
+                     .nelem = nelem,
+                     .nface = nface,
+                     .npoin = npoin,
+                     .p = *ipoi1,
+                     .q = *ipoi2,
+                     .f1 = *iface,
+                     .f2 = *iface2,
+                     .ieslv = *ieslv,
+                     .coord = coord,
+                     .met = met,
+                     .im = dravik::table(intmat, *nnode),
+                     .ev = dravik::table(esuel, *nnode),
+                     .bf = dravik::table(bface, *nnode),
+                     .fs = dravik::table(fsufa, *nnode),
+                     .aface = aface,
+                     .qface = qface};
   const int p = s.p, q = s.q, f1 = s.f1;
   if (!s.face_ok(f1)) {
     *ierro = 1;
