@@ -13,6 +13,8 @@
 #include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/topology/shell_lists.h"
 #include "core/kernel/volume_operators/volume_operators.h"
+#include "core/kernel/volume_operators/volume_operators_view.h"
+#include "core/kernel/volume_services/cavity_forms.h"
 #include "core/kernel/volume_services/delaunay.h"
 #include "core/kernel/volume_services/point_filter.h"
 #include "core/kernel/volume_services/sliver_flags.h"
@@ -147,6 +149,14 @@ void tessellate_points(const CavityOptions& cav, const TesselMesh& m,
     const double htar2 = -1.0;
     int gefac[1] = {0}, istat[10], imem = 0;
     double rstat[10];
+    // The Delaunay growth's records.
+    const dravik::detail::OperatorSettings grow_set{.niopt = niopt, .iiopt = iiopt, .diopt = diopt};
+    const dravik::detail::ReadOnly<dravik::detail::VolumeMesh> grow_mesh =
+        dravik::detail::tet_mesh_of(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel);
+    const dravik::detail::ReadOnly<dravik::detail::Boundary> grow_bnd{
+        .bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib};
+    const dravik::detail::Stamps grow_stamps{
+        .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
 
     // One point: 0 when inserted, else the cause.
     auto try_point = [&](int ip) -> int {
@@ -172,12 +182,11 @@ void tessellate_points(const CavityOptions& cav, const TesselMesh& m,
       cavbase(nnode, npoin, nelem, intmat, esuel, &ip, &inear, bary, mark, tmark, mesup, &nesup,
               elsup, &ierro);
       if (ierro != 0) return kNoInitialCavity;
-      int iopen = 0, iwarn = 0;
+      int iwarn = 0;
       chrono(1, &tm.del);
-      delselvo(niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord,
-               bconi, bconr, lpoib, intmat, esuel, bface, fsufa, lfasu, met, &ip, lpoin, conpo,
-               pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, slver, coltet,
-               &icrit_del, &htar2, mesup, &nesup, elsup, ilsup, &iopen, &iwarn, &ierro);
+      dravik::detail::grow_delaunay_cavity(
+          grow_set, grow_mesh, grow_bnd, {.met = met}, grow_stamps, coltet, conpo, slver, ip,
+          {.icrit = icrit_del, .mesup = *mesup, .nesup = &nesup, .elsup = elsup}, &iwarn, &ierro);
       chrono(2, &tm.del);
       if (ierro != 0) return kNoDelaunayCavity;
       chrono(1, &tm.cor);

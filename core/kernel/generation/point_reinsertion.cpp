@@ -11,6 +11,8 @@
 #include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/volume_operators/volume_operators.h"
+#include "core/kernel/volume_operators/volume_operators_view.h"
+#include "core/kernel/volume_services/cavity_forms.h"
 #include "core/kernel/volume_services/sliver_flags.h"
 #include "core/kernel/volume_services/volume_cavity.h"
 
@@ -84,6 +86,14 @@ void kr_reinsert(const int* icrit, const int* niopt, int* iiopt, double* diopt, 
 
   const int icrit_del = crit, nstat = kReinsertStats, ngefa_zero = 0;
   int gefac[1] = {0}, memspa[kReinsertStats] = {};
+  // The Delaunay growth's records.
+  const dravik::detail::OperatorSettings grow_set{.niopt = niopt, .iiopt = iiopt, .diopt = diopt};
+  const dravik::detail::ReadOnly<dravik::detail::VolumeMesh> grow_mesh =
+      dravik::detail::tet_mesh_of(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel);
+  const dravik::detail::ReadOnly<dravik::detail::Boundary> grow_bnd{
+      .bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib};
+  const dravik::detail::Stamps grow_stamps{
+      .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
   for (int cycle = 1; cycle <= kReinsertCycles; ++cycle) {
     (say(" initial number of points in stack ") << npins).write();
     *nefro = 0;
@@ -101,11 +111,10 @@ void kr_reinsert(const int* icrit, const int* niopt, int* iiopt, double* diopt, 
         double qmax = 0.0;
         for (int k = 0; k < nesup; ++k) qmax = std::max(qmax, qelem[elsup[k] - 1]);
         const double hloc2 = -1.0;
-        int iopen = 0, iwarn = 0;
-        delselvo(niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord,
-                 bconi, bconr, lpoib, intmat, esuel, bface, fsufa, lfasu, met, &ipins, lpoin, conpo,
-                 pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, slver, coltet,
-                 &icrit_del, &hloc2, mesup, &nesup, elsup, ilsup, &iopen, &iwarn, &ierro);
+        int iwarn = 0;
+        dravik::detail::grow_delaunay_cavity(
+            grow_set, grow_mesh, grow_bnd, {.met = met}, grow_stamps, coltet, conpo, slver, ipins,
+            {.icrit = icrit_del, .mesup = *mesup, .nesup = &nesup, .elsup = elsup}, &iwarn, &ierro);
         if (nesup == nemin) continue;
         const double qemax = 1.2 * (0.99 * qmax);
         inssetqemax(niopt, iiopt, diopt, &qemax);

@@ -66,7 +66,7 @@ void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gs
   const auto ev = dravik::table(v.mesh.esuel, v.mesh.nnode);
   int *stack = l.ledg1;
   int *next = l.ledg2;
-  int nstack = dravik::detail::first_pool(v, l, qunchk, stack), nfree = 0;
+  int nstack = dravik::detail::first_pool(v, v.lines, l, qunchk, stack), nfree = 0;
 
   if (nstack > 0) {
     dravik::run_entry([&] {
@@ -76,6 +76,8 @@ void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gs
       int *fasup = ilsup + kCavity;
       const int cap = kCavity, nstat = kStats, nemin = 1, ngefa = 0;
       int gefac[1] = {0};
+      const dravik::detail::ReadOnly<dravik::detail::VolumeMesh> growth_mesh = v.mesh;
+      const dravik::detail::ReadOnly<dravik::detail::Metric> growth_metric = v.metric;
       for (int ipass = 1; ipass <= kPasses; ++ipass) {
         int nins = 0, nnext = 0;
         for (int s = 0; s < nstack; ++s) {
@@ -98,15 +100,10 @@ void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gs
             if (!insert) continue;
             elsup[0] = ak;
             elsup[1] = ie;
-            int nesup = 1, nfsup = 0, iopen = 0, iwarn = 0, ierro = 0;
+            int nesup = 1, nfsup = 0, iwarn = 0, ierro = 0;
             const int ipins = im(j, ie);
-            delselvoswp(&niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
-                        &v.mesh.nconr, v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface,
-                        v.mesh.coord, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, v.mesh.intmat,
-                        v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.metric.met, &ipins,
-                        v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, v.meas.velem,
-                        v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface, v.meas.coltet,
-                        &icrit, &htar2, &cap, &nesup, elsup, ilsup, &iopen, &iwarn, &ierro);
+            dravik::detail::grow_swap_cavity(growth_mesh, growth_metric, v.stamps, v.meas.coltet,
+                                             ipins, icrit, cap, &nesup, elsup, &iwarn, &ierro);
             // The reduction runs whatever the growth reported, and decides.
             kr_vredcav(&niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
                        v.mesh.nface, v.mesh.nelem, v.mesh.coord, v.metric.met, v.bnd.lpoib,
@@ -272,7 +269,7 @@ void optimise_volume(const MeshView &v, int nstat_qua, double *stat_qua, int nst
                          &ifro,         &mefro,       &nefro,        v.edges.ledg3};
       for (int k = 1; k <= kIterations; ++k) {
         if (doins != 0) reinsert_volume(v, l, kStats, stat_ins);
-        if (doswa != 0) swap_volume(v, l, kStats, stat_swap);
+        if (doswa != 0) swap_volume(v, v.lines, l, kStats, stat_swap);
         cmparray1(&v.mesh.nnode, v.mesh.nelem, &nefr0, &nefro, v.mesh.intmat, v.edges.ledg3);
         if (dosmo != 0) smooth_volume(v, v.lines, l, kStats, stat_move);
         // The next iteration starts from what this one produced.

@@ -11,12 +11,19 @@
 #include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/placement/placement.h"
+#include "core/kernel/placement/placement_forms.h"
 #include "core/kernel/quality/element_geometry.h"
 #include "core/kernel/topology/topology.h"
 
 namespace {
 
+using dravik::detail::BackgroundMesh;
+using dravik::detail::LineSteps;
+using dravik::detail::Metric;
+using dravik::detail::OptimisedBall;
+using dravik::detail::ReadOnly;
 using dravik::detail::say;
+using dravik::detail::VolumeMesh;
 
 const std::string kDashes79(79, '-');
 
@@ -153,6 +160,33 @@ struct MoveBackground {
   int *tmrbk, *marbk;
 };
 
+// What the line search reads of a move driver's problem and background.
+ReadOnly<VolumeMesh> mesh_of(const Moves& mv) {
+  return {.ndimn = *mv.ndimn,
+          .nnode = *mv.nnode,
+          .npoin = mv.npoin,
+          .nelem = mv.nelem,
+          .coord = mv.coord,
+          .intmat = mv.intmat};
+}
+OptimisedBall ball_of(const Moves& mv) {
+  return {.neopt = mv.neopt,
+          .leopt = mv.leopt,
+          .npopt = mv.npopt,
+          .lpopt = mv.lpopt,
+          .opmat = mv.opmat,
+          .xopt = mv.xopt,
+          .gbkop = mv.gbkop,
+          .volop = mv.volop,
+          .quaop = mv.quaop,
+          .gopt = mv.gopt};
+}
+ReadOnly<BackgroundMesh> background_of(const MoveBackground& bk) {
+  return dravik::detail::move_background_of(bk.npobk, bk.nfabk, bk.nelbk, bk.coobk, bk.bfabk,
+                                            bk.fsubk, bk.intbk, bk.esubk, bk.metbk, bk.tmrbk,
+                                            bk.marbk);
+}
+
 // The two-stage move's work: the line-search point and the candidate built on it, with their
 // metrics (6 a point) and background germs.
 struct TwoStageWork {
@@ -217,6 +251,12 @@ void move_two_stage(const Moves& mv, const MoveBackground& bk, const TwoStageWor
     if (moved) mv.store_volumes();
     *ierro = code;
   };
+  // The line search's records.
+  const ReadOnly<VolumeMesh> mesh = mesh_of(mv);
+  const ReadOnly<Metric> metric{.met = mv.met};
+  const ReadOnly<BackgroundMesh> background = background_of(bk);
+  const OptimisedBall ball = ball_of(mv);
+  const LineSteps steps{.stpmax = stpmax, .stpmin = stpmin, .stpstp = stpstp, .xtol = xtol};
   do {
     mv.header(fopt, count);
     mv.take_points_from_mesh();
@@ -229,12 +269,9 @@ void move_two_stage(const Moves& mv, const MoveBackground& bk, const TwoStageWor
     count += maxit;
     if (status > 0) say("optpoints err xlin dead").write();
     int lserr = 0;
-    opt_linesearch(mv.ndimn, mv.nnode, mv.npoin, mv.nelem, mv.coord, mv.intmat, mv.met, mv.velem,
-                   mv.qelem, bk.npobk, bk.nfabk, bk.nelbk, bk.coobk, bk.bfabk, bk.fsubk, bk.intbk,
-                   bk.esubk, bk.metbk, bk.tmrbk, bk.marbk, mv.neopt, mv.leopt, mv.npopt, mv.lpopt,
-                   mv.opmat, mv.xopt, mv.volop, mv.gbkop, mv.quaop, mv.gopt, w.xlin1, w.meli1,
-                   w.gbli1, &fopt0, &fopt, &linstp, &stpmax, &stpmin, &stpstp, &ftol, &xtol, &totit,
-                   &lserr);
+    line_search(mesh, metric, background, ball,
+                {.xlin = w.xlin1, .melin = w.meli1, .gblin = w.gbli1}, steps, fopt0, &fopt, &linstp,
+                &lserr);
     (say("LS out step, fopt") << linstp << fopt).write();
     if (lserr != -1) {
       // No located, scored line-search point: neither it nor a step built on it can be taken.
@@ -319,6 +356,13 @@ void kr_movvolcg(const int* ndimn, const int* nnode, const int* npoin, const int
   double fopt = fopt0, linstp = 1.0, dispsum = 0.0;
   int count = 0;
   bool moved = false;
+  // The line search's records.
+  const ReadOnly<VolumeMesh> mesh = mesh_of(mv);
+  const ReadOnly<Metric> metric{.met = mv.met};
+  const ReadOnly<BackgroundMesh> background = dravik::detail::move_background_of(
+      npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk, esubk, metbk, tmrbk, marbk);
+  const OptimisedBall ball = ball_of(mv);
+  const LineSteps steps{.stpmax = stpmax, .stpmin = stpmin, .stpstp = stpstp, .xtol = xtol};
   do {
     fopt0 = fopt;
     mv.header(fopt, count);
@@ -330,11 +374,9 @@ void kr_movvolcg(const int* ndimn, const int* nnode, const int* npoin, const int
                  &dostd, &asum, &bstdv, &status);
     count += maxit;
     int lserr = 0;
-    opt_linesearch(ndimn, nnode, npoin, nelem, coord, intmat, met, velem, qelem, npobk, nfabk,
-                   nelbk, coobk, bfabk, fsubk, intbk, esubk, metbk, tmrbk, marbk, neopt, leopt,
-                   npopt, lpopt, opmat, xopt, volop, gbkop, quaop, gopt, xlin, melin.data(),
-                   gblin.data(), &fopt0, &fopt, &linstp, &stpmax, &stpmin, &stpstp, ftol, &xtol,
-                   totit, &lserr);
+    line_search(mesh, metric, background, ball,
+                {.xlin = xlin, .melin = melin.data(), .gblin = gblin.data()}, steps, fopt0, &fopt,
+                &linstp, &lserr);
     // Only a step the search accepted was located and scored at its positions.
     if (lserr != -1 || fopt > fopt0) {
       say("Rejected").write();

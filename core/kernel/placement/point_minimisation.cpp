@@ -12,6 +12,7 @@
 #include "core/kernel/minimise/blas.h"
 #include "core/kernel/minimise/minimise.h"
 #include "core/kernel/placement/placement.h"
+#include "core/kernel/placement/placement_forms.h"
 
 namespace {
 
@@ -100,21 +101,30 @@ void kr_optpoints(const int* ndimn, const int* nnode, const int* npoin, const in
   }
 }
 
-void opt_linesearch(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
-                    const double* coord, const int* intmat, const double* met, const double* velem,
-                    const double* qelem, const int* npobk, const int* nfabk, const int* nelbk,
-                    const double* coobk, const int* bfabk, const int* fsubk, const int* intbk,
-                    const int* esubk, const double* metbk, int* tmrbk, int* marbk, const int* neopt,
-                    const int* leopt, const int* npopt, const int* lpopt, const int* opmat,
-                    const double* xopt, double* volop, const int* gbkop, double* quaop,
-                    double* gopt, double* xlin, double* melin, int* gblin, const double* fopt0,
-                    double* fopt, double* linstp, const double* stpmax, const double* stpmin,
-                    const double* stpstp, const double* ftol, const double* xtol, const int* maxit,
-                    int* ierro) {
-  (void)velem;
-  (void)qelem;
-  (void)ftol;
-  (void)maxit;
+}  // extern "C"
+
+namespace dravik::detail {
+
+void line_search(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Metric>& metric,
+                 const ReadOnly<BackgroundMesh>& bkm, const OptimisedBall& ball,
+                 const LinePoints& line, const LineSteps& steps, double fopt0_, double* fopt,
+                 double* linstp, int* ierro) {
+  // The search's names for the records' members.
+  const int *ndimn = &mesh.ndimn, *nnode = &mesh.nnode, *npoin = mesh.npoin, *nelem = mesh.nelem,
+            *intmat = mesh.intmat;
+  const double *coord = mesh.coord, *met = metric.met;
+  const int *npobk = bkm.npobk, *nfabk = bkm.nfabk, *nelbk = bkm.nelbk, *bfabk = bkm.bfabk,
+            *fsubk = bkm.fsubk, *intbk = bkm.intbk, *esubk = bkm.esubk;
+  const double *coobk = bkm.coobk, *metbk = bkm.metbk;
+  int *tmrbk = bkm.tmrbk, *marbk = bkm.marbk;
+  const int *neopt = ball.neopt, *leopt = ball.leopt, *npopt = ball.npopt, *lpopt = ball.lpopt,
+            *opmat = ball.opmat, *gbkop = ball.gbkop;
+  const double* xopt = ball.xopt;
+  double *volop = ball.volop, *quaop = ball.quaop, *gopt = ball.gopt;
+  double *xlin = line.xlin, *melin = line.melin;
+  int* gblin = line.gblin;
+  const double *stpmax = &steps.stpmax, *stpmin = &steps.stpmin, *stpstp = &steps.stpstp,
+               *xtol = &steps.xtol, *fopt0 = &fopt0_;
   if (*stpmax <= 0.0 || *stpmin <= 0.0 || *stpstp <= 0.0) {
     *ierro = 1;
     return;
@@ -180,6 +190,46 @@ void opt_linesearch(const int* ndimn, const int* nnode, const int* npoin, const 
     *linstp *= *stpstp;
     *ierro = 0;
   }
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void opt_linesearch(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+                    const double* coord, const int* intmat, const double* met,
+                    const double* /*velem*/, const double* /*qelem*/, const int* npobk,
+                    const int* nfabk, const int* nelbk, const double* coobk, const int* bfabk,
+                    const int* fsubk, const int* intbk, const int* esubk, const double* metbk,
+                    int* tmrbk, int* marbk, const int* neopt, const int* leopt, const int* npopt,
+                    const int* lpopt, const int* opmat, const double* xopt, double* volop,
+                    const int* gbkop, double* quaop, double* gopt, double* xlin, double* melin,
+                    int* gblin, const double* fopt0, double* fopt, double* linstp,
+                    const double* stpmax, const double* stpmin, const double* stpstp,
+                    const double* /*ftol*/, const double* xtol, const int* /*maxit*/, int* ierro) {
+  dravik::detail::line_search(
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .npoin = npoin,
+       .nelem = nelem,
+       .coord = coord,
+       .intmat = intmat},
+      {.met = met},
+      dravik::detail::move_background_of(npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk, esubk,
+                                         metbk, tmrbk, marbk),
+      {.neopt = neopt,
+       .leopt = leopt,
+       .npopt = npopt,
+       .lpopt = lpopt,
+       .opmat = opmat,
+       .xopt = xopt,
+       .gbkop = gbkop,
+       .volop = volop,
+       .quaop = quaop,
+       .gopt = gopt},
+      {.xlin = xlin, .melin = melin, .gblin = gblin},
+      {.stpmax = *stpmax, .stpmin = *stpmin, .stpstp = *stpstp, .xtol = *xtol}, *fopt0, fopt,
+      linstp, ierro);
 }
 
 }  // extern "C"

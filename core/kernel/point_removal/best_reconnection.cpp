@@ -11,6 +11,7 @@
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/topology/walk.h"
 #include "core/kernel/volume_cavities/volume_cavities.h"
+#include "core/kernel/volume_services/cavity_forms.h"
 #include "core/kernel/volume_services/volume_cavity.h"
 
 namespace {
@@ -134,14 +135,14 @@ void bstinsvolinccav(const int* ndimn, const int* nnode, const int* npoin, const
                      const int* esuel, const int* lpoib, const int* niopt, int* iiopt,
                      double* diopt, const int* nsurf, const int* fxsurf, const int* bface,
                      const int* fsufa, const int* lfasu, const double* velem, const double* helem,
-                     const double* qelem, const double* aface, const double* qface,
-                     const int* colpoi, const int* coltet, const int* colfac, const int* nconi,
-                     const int* nconr, const int* bconi, const double* bconr, const int* nboun,
-                     const int* lpoin, int* ipins, double* qmaxi, const double* qmatar,
-                     const double* hloc2, int* icrit, int* mark, int* pmark, int* tmark, int* fmark,
-                     const int* mesup, int* nesup, int* elsup, int* ilsup, const int* mfsup,
-                     int* nfsup, int* fasup, const int* mpsup, int* npsup, int* psupo,
-                     const int* mfcav, int* nfcav, int* facav, int* ierro) {
+                     const double* qelem, const double* /*aface*/, const double* /*qface*/,
+                     const int* colpoi, const int* coltet, const int* colfac, const int* /*nconi*/,
+                     const int* /*nconr*/, const int* /*bconi*/, const double* /*bconr*/,
+                     const int* /*nboun*/, const int* /*lpoin*/, int* ipins, double* qmaxi,
+                     const double* qmatar, const double* hloc2, int* icrit, int* mark, int* pmark,
+                     int* tmark, int* fmark, const int* mesup, int* nesup, int* elsup, int* ilsup,
+                     const int* mfsup, int* nfsup, int* fasup, const int* mpsup, int* npsup,
+                     int* psupo, const int* mfcav, int* nfcav, int* facav, int* ierro) {
   // The copies below are owned here; the exits raised inside release them on the way out.
   dravik::run_entry([&] {
     const int one = 1;
@@ -204,11 +205,20 @@ void bstinsvolinccav(const int* ndimn, const int* nnode, const int* npoin, const
 
     grow(*ipins);
     if (*ierro < 1) {
-      int iopen = 0, iwarn = 0;
-      remselvo(niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord,
-               bconi, bconr, lpoib, intmat, esuel, bface, fsufa, lfasu, met, ipins, lpoin, colpoi,
-               pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, coltet, icrit, hloc2,
-               mesup, nesup, elsup, ilsup, &iopen, mfsup, nfsup, fasup, &iwarn, ierro);
+      int iwarn = 0;
+      dravik::detail::extend_kept_point_cavity(
+          {.niopt = niopt, .iiopt = iiopt, .diopt = diopt},
+          dravik::detail::tet_mesh_of(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel),
+          {.bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib}, {.met = met},
+          {.velem = velem, .qelem = qelem, .helem = helem, .colpoi = colpoi, .coltet = coltet},
+          {.pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, *ipins, icrit, *hloc2,
+          {.mesup = *mesup,
+           .nesup = nesup,
+           .elsup = elsup,
+           .mfsup = *mfsup,
+           .nfsup = nfsup,
+           .fasup = fasup},
+          &iwarn, ierro);
     }
     if (*ierro < 1) reduce(*ipins);
     if (*ierro >= 1) {

@@ -17,6 +17,7 @@
 #include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/swap/cavity_swap.h"
 #include "core/kernel/swap/swap_detail.h"
+#include "core/kernel/swap/sweep_detail.h"
 #include "core/kernel/volume_services/sliver_flags.h"
 #include "core/mesh/hash_ridges.h"
 
@@ -72,24 +73,24 @@ void swapfrsliver(int64_t* izor, const int* ndimn, const int* nnode, const int* 
                   int* bface, int* fsufa, const int* lfasu, const int* ieslv, const int* nesup,
                   const int* elsup, const double* met, double* aface, double* qface, int* ierro) {
   *ierro = 0;
-  const SliverSwap s{ndimn,
-                     nnode,
-                     nelem,
-                     nface,
-                     npoin,
-                     *ipoi1,
-                     *ipoi2,
-                     *iface,
-                     *iface2,
-                     *ieslv,
-                     coord,
-                     met,
-                     dravik::table(intmat, *nnode),
-                     dravik::table(esuel, *nnode),
-                     dravik::table(bface, *nnode),
-                     dravik::table(fsufa, *nnode),
-                     aface,
-                     qface};
+  const SliverSwap s{.ndimn = ndimn,
+                     .nnode = nnode,
+                     .nelem = nelem,
+                     .nface = nface,
+                     .npoin = npoin,
+                     .p = *ipoi1,
+                     .q = *ipoi2,
+                     .f1 = *iface,
+                     .f2 = *iface2,
+                     .ieslv = *ieslv,
+                     .coord = coord,
+                     .met = met,
+                     .im = dravik::table(intmat, *nnode),
+                     .ev = dravik::table(esuel, *nnode),
+                     .bf = dravik::table(bface, *nnode),
+                     .fs = dravik::table(fsufa, *nnode),
+                     .aface = aface,
+                     .qface = qface};
   const int p = s.p, q = s.q, f1 = s.f1;
   if (!s.face_ok(f1)) {
     *ierro = 1;
@@ -226,15 +227,46 @@ void kr_remsliver(const int* niopt, int* iiopt, double* diopt, int64_t* izor, co
                   const int* /*intbk*/, const int* /*esubk*/, const int* /*bfabk*/,
                   const int* /*fsubk*/, const int* /*lfabk*/, const double* /*rfabk*/,
                   int* /*marbk*/, int* /*tmrbk*/, int* /*fmrbk*/, const int* mesup, int* elsup,
-                  int* ilsup, const int* mfsup, int* fasup, int* /*ifsup*/, int* slver,
+                  int* /*ilsup*/, const int* mfsup, int* fasup, int* /*ifsup*/, int* slver,
                   int* /*lpfro*/, int* lefro) {
   for (int k = 0; k < *nsurf; ++k) fxsurf[k] = 1;
   dravik::run_entry([&] {
     const double htar2 = -1.0, no_qemax = -1.0;
-    const int iblmet = 1, nstat = kSwapStats, one = 1;
+    const int nstat = kSwapStats, one = 1;
     dravik::WorkLease<BestCavityUse> elopt(static_cast<std::size_t>(std::max(*mesup, 1)));
     const auto im = dravik::table(intmat, *nnode);
     auto live = [&](int ie) { return im(1, ie) > 0; };
+    // The swap operator's records; the room for points and boundary points is set per sliver.
+    namespace dd = dravik::detail;
+    const dd::CavityOptionBlock opts{.izor = izor, .niopt = *niopt, .iiopt = iiopt, .diopt = diopt};
+    dd::VolumeMesh mesh{.ndimn = *ndimn,
+                        .nnode = *nnode,
+                        .nconi = *nconi,
+                        .nconr = *nconr,
+                        .melem = *melem,
+                        .mface = *mface,
+                        .npoin = npoin,
+                        .nelem = nelem,
+                        .nface = nface,
+                        .nboun = nboun,
+                        .coord = coord,
+                        .intmat = intmat,
+                        .esuel = esuel};
+    const dd::Boundary bnd{.bface = bface,
+                           .lfasu = lfasu,
+                           .fsufa = fsufa,
+                           .bconi = bconi,
+                           .bconr = bconr,
+                           .lpoib = lpoib};
+    const dd::Measures meas{.velem = velem,
+                            .qelem = qelem,
+                            .helem = helem,
+                            .aface = aface,
+                            .qface = qface,
+                            .colpoi = conpo,
+                            .coltet = coltet};
+    const dd::Stamps stamps{
+        .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
 
     for (int cycle = 1; cycle <= kSliverCycles; ++cycle) {
       int nlist = 0;
@@ -256,12 +288,20 @@ void kr_remsliver(const int* niopt, int* iiopt, double* diopt, int64_t* izor, co
         const int mpoin = *npoin, mboun = *nboun, nele0 = *nelem;
         int nesup = 0, ierro = 0, imem = 0, istat[kSwapStats] = {};
         double rstat[kSwapStats] = {};
-        kr_swapgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, &mpoin, melem, mface,
-                   &mboun, npoin, nelem, nface, nboun, nsurf, fxsurf, coord, bconi, bconr, intmat,
-                   esuel, bface, fsufa, lfasu, lpoib, base, lpoin, pmark, tmark, fmark, mark, met,
-                   &htar2, velem, qelem, helem, aface, qface, &iblmet, conpo, coltet, &ie, mesup,
-                   &nesup, elsup, ilsup, mfsup, fasup, mesup, elopt.data(), &nstat, istat, rstat,
-                   &ierro, &imem);
+        mesh.mpoin = mpoin;
+        mesh.mboun = mboun;
+        dd::swap_cavity(opts, mesh, bnd, {.met = met}, meas, stamps, *nsurf, fxsurf, htar2, ie,
+                        {.mesup = *mesup,
+                         .nesup = &nesup,
+                         .elsup = elsup,
+                         .mfsup = *mfsup,
+                         .fasup = fasup,
+                         .meopt = *mesup,
+                         .elopt = elopt.data(),
+                         .nstat = nstat,
+                         .istat = istat,
+                         .rstat = rstat},
+                        &ierro, &imem);
         (say(" 4-2 swapgen ") << ierro << " nesup " << nesup).write();
         if (ierro != 0) continue;
         ++nreins;

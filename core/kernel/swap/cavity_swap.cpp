@@ -379,14 +379,18 @@ void kr_cavqmax0swp(const int* niopt, const int* iiopt, const double* diopt, con
   }
 }
 
-void delselvoswp(const int*, const int*, const double*, const int* ndimn, const int* nnode,
-                 const int*, const int*, const int* npoin, const int*, const int*, const int*,
-                 const double* coord, const int*, const double*, const int*, const int* intmat,
-                 const int* esuel, const int*, const int*, const int*, const double* met,
-                 const int* ipnew, int* pmark, int*, int* tmark, int* mark, const double*,
-                 const double*, const double*, const double*, const double*, const int* coltet,
-                 const int* icrit, const double*, const int* mesup, int* nesup, int* elsup, int*,
-                 int*, int* iwarn, int* ierro) {
+}  // extern "C"
+
+namespace dravik::detail {
+
+void grow_swap_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Metric>& metric,
+                      const Stamps& stamps, const int* coltet, int ipnew_, int icrit_, int mesup_,
+                      int* nesup, int* elsup, int* iwarn, int* ierro) {
+  // The operator's names for the records' members.
+  const int *ndimn = &mesh.ndimn, *nnode = &mesh.nnode, *npoin = mesh.npoin, *intmat = mesh.intmat,
+            *esuel = mesh.esuel, *ipnew = &ipnew_, *icrit = &icrit_, *mesup = &mesup_;
+  const double *coord = mesh.coord, *met = metric.met;
+  int *pmark = stamps.pmark, *tmark = stamps.tmark, *mark = stamps.mark;
   *iwarn = 0;
   const auto im = dravik::table(intmat, *nnode);
   const auto ev = dravik::table(esuel, *nnode);
@@ -425,6 +429,28 @@ void delselvoswp(const int*, const int*, const double*, const int* ndimn, const 
       tmark[m - 1] = stamp;
     }
   }
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void delselvoswp(const int*, const int*, const double*, const int* ndimn, const int* nnode,
+                 const int*, const int*, const int* npoin, const int*, const int*, const int*,
+                 const double* coord, const int*, const double*, const int*, const int* intmat,
+                 const int* esuel, const int*, const int*, const int*, const double* met,
+                 const int* ipnew, int* pmark, int*, int* tmark, int* mark, const double*,
+                 const double*, const double*, const double*, const double*, const int* coltet,
+                 const int* icrit, const double*, const int* mesup, int* nesup, int* elsup, int*,
+                 int*, int* iwarn, int* ierro) {
+  dravik::detail::grow_swap_cavity({.ndimn = *ndimn,
+                                    .nnode = *nnode,
+                                    .npoin = npoin,
+                                    .coord = coord,
+                                    .intmat = intmat,
+                                    .esuel = esuel},
+                                   {.met = met}, {.pmark = pmark, .tmark = tmark, .mark = mark},
+                                   coltet, *ipnew, *icrit, *mesup, nesup, elsup, iwarn, ierro);
 }
 
 void kr_swapgen(int64_t* ifea, const int* niopt, int* iiopt, double* diopt, const int* ndimn,

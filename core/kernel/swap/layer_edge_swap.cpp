@@ -26,6 +26,54 @@ struct BandArgs {
   const int *basefr, *colpoi, *ledg2, *ilay1, *ilay2;
 };
 
+// The tetrahedra a band swap rewrites, with their room, flags, volumes, qualities and colours.
+struct BandTets {
+  int melem;
+  int *nelem, *intmat, *esuel, *leswp;
+  double *volel, *quael;
+  int* coltet;
+};
+
+// The ring around the edge (ipoi1, ipoi2), open or not: its tetrahedra, sides and faces, with
+// the room for the sides and faces a closing adds.
+struct EdgeRing {
+  int ipoi1, ipoi2, iopen, mside, mface;
+  int *nerng, *nside, *nface, *lerng, *bside, *bface;
+};
+
+// The records of a band swap, from the arguments of its exported routines.
+BandArgs band_of(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+                 const int* nface0, const double* coord, const int* bface0, const int* fsufa,
+                 int* fmark, int* mark, const int* basefr, const int* colpoi, const int* ledg2,
+                 const int* ilay1, const int* ilay2) {
+  return {.ndimn = ndimn,
+          .nnode = nnode,
+          .npoin = npoin,
+          .nelem = nelem,
+          .nface = nface0,
+          .coord = coord,
+          .bface = bface0,
+          .fsufa = fsufa,
+          .fmark = fmark,
+          .mark = mark,
+          .basefr = basefr,
+          .colpoi = colpoi,
+          .ledg2 = ledg2,
+          .ilay1 = ilay1,
+          .ilay2 = ilay2};
+}
+BandTets band_tets_of(const int* melem, int* nelem, int* intmat, int* esuel, int* leswp,
+                      double* volel, double* quael, int* coltet) {
+  return {.melem = *melem,
+          .nelem = nelem,
+          .intmat = intmat,
+          .esuel = esuel,
+          .leswp = leswp,
+          .volel = volel,
+          .quael = quael,
+          .coltet = coltet};
+}
+
 // 1 when the tetrahedron v(4) is one of the band's prism tetrahedra. One without a vertex of
 // the base layer cannot be (the band test takes that case for a broken layer and ends the run).
 double band_value(const BandArgs& b, const int* v) {
@@ -66,15 +114,23 @@ void isoquavolbl(const int* ndimn, const int* nnode, const int* npoin, const int
   isoquavol(ndimn, nnode, npoin, nelem, ngrou, intmat, idiag, coord, voell, elrof, &no_height);
 }
 
-void aisoswap3dgebl(const int* ndimn, const int* nnode, const int*, const int* icrit,
-                    const int* istra, const int* melem, int* nelem, const int* npoin,
-                    const int* nface0, const int* ipoi1, const int* ipoi2, const int* iopen,
-                    int* intmat, int* esuel, int* leswp, const double* coord, const double*,
-                    double* volel, double* quael, const int* colpoi, int* coltet, const int* ledg2,
-                    const int* ilay1, const int* ilay2, const int* basefr, const int* bface0,
-                    const int* fsufa, int* fmark, int* mark, const int*, const int* mside,
-                    const int* mface, int* nerng, int* nside, int* nface, int* lerng, int* bside,
-                    int* bface, const int* itest, int* iswap, int* imem) {
+}  // extern "C"
+
+namespace {
+
+// aisoswap3dgebl over its records: the band, the tetrahedra it rewrites and the ring of the
+// edge.
+void swap_band_ring(const BandArgs& band, const BandTets& t, int icrit_, int istra_,
+                    const EdgeRing& ring, int itest_, int* iswap, int* imem) {
+  // The operator's names for the records' members.
+  const int *ndimn = band.ndimn, *nnode = band.nnode, *npoin = band.npoin, *icrit = &icrit_,
+            *istra = &istra_, *melem = &t.melem, *ipoi1 = &ring.ipoi1, *ipoi2 = &ring.ipoi2,
+            *iopen = &ring.iopen, *mside = &ring.mside, *mface = &ring.mface, *itest = &itest_;
+  const double* coord = band.coord;
+  int *nelem = t.nelem, *intmat = t.intmat, *esuel = t.esuel, *leswp = t.leswp, *coltet = t.coltet;
+  double *volel = t.volel, *quael = t.quael;
+  int *nerng = ring.nerng, *nside = ring.nside, *nface = ring.nface, *lerng = ring.lerng,
+      *bside = ring.bside, *bface = ring.bface;
   *iswap = 0;
   *imem = 0;
   const int crit = *icrit;
@@ -90,8 +146,6 @@ void aisoswap3dgebl(const int* ndimn, const int* nnode, const int*, const int* i
     const int n = *nerng;
     if (open ? (n < 2 || n > 6) : (n < 3 || n > 7)) return;
     if (open && (*nside + 1 > *mside || *nface + 2 > *mface)) return;
-    const BandArgs band{ndimn, nnode, npoin,  nelem,  nface0, coord, bface0, fsufa,
-                        fmark, mark,  basefr, colpoi, ledg2,  ilay1, ilay2};
     const auto im = dravik::table(intmat, *nnode);
     Ring r{*nerng, *nside, *nface, lerng, dravik::table<2>(bside), dravik::table<5>(bface)};
 
@@ -210,11 +264,42 @@ void aisoswap3dgebl(const int* ndimn, const int* nnode, const int*, const int* i
   });
 }
 
-void aisoswap3defbl(const int* ndimn, const int* nnode, const int* nungg, const int* melem,
+}  // namespace
+
+extern "C" {
+
+void aisoswap3dgebl(const int* ndimn, const int* nnode, const int*, const int* icrit,
+                    const int* istra, const int* melem, int* nelem, const int* npoin,
+                    const int* nface0, const int* ipoi1, const int* ipoi2, const int* iopen,
+                    int* intmat, int* esuel, int* leswp, const double* coord, const double*,
+                    double* volel, double* quael, const int* colpoi, int* coltet, const int* ledg2,
+                    const int* ilay1, const int* ilay2, const int* basefr, const int* bface0,
+                    const int* fsufa, int* fmark, int* mark, const int*, const int* mside,
+                    const int* mface, int* nerng, int* nside, int* nface, int* lerng, int* bside,
+                    int* bface, const int* itest, int* iswap, int* imem) {
+  swap_band_ring(band_of(ndimn, nnode, npoin, nelem, nface0, coord, bface0, fsufa, fmark, mark,
+                         basefr, colpoi, ledg2, ilay1, ilay2),
+                 band_tets_of(melem, nelem, intmat, esuel, leswp, volel, quael, coltet), *icrit,
+                 *istra,
+                 {.ipoi1 = *ipoi1,
+                  .ipoi2 = *ipoi2,
+                  .iopen = *iopen,
+                  .mside = *mside,
+                  .mface = *mface,
+                  .nerng = nerng,
+                  .nside = nside,
+                  .nface = nface,
+                  .lerng = lerng,
+                  .bside = bside,
+                  .bface = bface},
+                 *itest, iswap, imem);
+}
+
+void aisoswap3defbl(const int* ndimn, const int* nnode, const int* /*nungg*/, const int* melem,
                     int* nelem, const int* npoin, const int* nface0, const int* ielem,
                     const int* kedel, const int* itest, const int* isswp, const int* icrit,
                     const int* istra, int* intmat, int* esuel, int* leswp, const double* coord,
-                    const double* unggp, const int* colpoi, int* coltet, const int* ledg2,
+                    const double* /*unggp*/, const int* colpoi, int* coltet, const int* ledg2,
                     const int* ilay1, const int* ilay2, const int* basefr, const int* bface0,
                     const int* fsufa, int* fmark, int* mark, double* volel, double* quael,
                     int* iswap, int* nerng, int* imem) {
@@ -226,6 +311,10 @@ void aisoswap3defbl(const int* ndimn, const int* nnode, const int* nungg, const 
     (say(" iedel ") << e0 << e1 << " surface swap " << *isswp << " icrit " << *icrit).write();
   const auto im = dravik::table(intmat, *nnode);
   RingArrays ring;
+  // The band and the tetrahedra the ring swaps work on.
+  const BandArgs band = band_of(ndimn, nnode, npoin, nelem, nface0, coord, bface0, fsufa, fmark,
+                                mark, basefr, colpoi, ledg2, ilay1, ilay2);
+  const BandTets tets = band_tets_of(melem, nelem, intmat, esuel, leswp, volel, quael, coltet);
   for (int iedel = e0; iedel <= e1; ++iedel) {
     const int ierro = ring.build(nnode, nelem, npoin, ielem, iedel, intmat, esuel, leswp);
     *nerng = ring.nerng;
@@ -250,12 +339,20 @@ void aisoswap3defbl(const int* ndimn, const int* nnode, const int* nungg, const 
       continue;
     }
     int swapped = 0;
-    const int merng = RingArrays::kTets, mside = RingArrays::kTets, mface = RingArrays::kFaces;
-    aisoswap3dgebl(ndimn, nnode, nungg, icrit, istra, melem, nelem, npoin, nface0, &ring.ipoi1,
-                   &ring.ipoi2, &ring.iopen, intmat, esuel, leswp, coord, unggp, volel, quael,
-                   colpoi, coltet, ledg2, ilay1, ilay2, basefr, bface0, fsufa, fmark, mark, &merng,
-                   &mside, &mface, &ring.nerng, &ring.nside, &ring.nface, ring.lerng, ring.bside,
-                   ring.bface, itest, &swapped, imem);
+    const int mside = RingArrays::kTets, mface = RingArrays::kFaces;
+    swap_band_ring(band, tets, *icrit, *istra,
+                   {.ipoi1 = ring.ipoi1,
+                    .ipoi2 = ring.ipoi2,
+                    .iopen = ring.iopen,
+                    .mside = mside,
+                    .mface = mface,
+                    .nerng = &ring.nerng,
+                    .nside = &ring.nside,
+                    .nface = &ring.nface,
+                    .lerng = ring.lerng,
+                    .bside = ring.bside,
+                    .bface = ring.bface},
+                   *itest, &swapped, imem);
     if (swapped == 1) {
       *iswap = iedel;
       return;

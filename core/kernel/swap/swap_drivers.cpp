@@ -69,6 +69,33 @@ struct Args {
   }
 };
 
+// The swap drivers' record, from their common arguments.
+Args args_of(const int* ndimn, const int* nnode, const int* melem, const int* npoin, int* nelem,
+             const int* nface, const double* coord, const double* met, int* intmat, int* esuel,
+             int* bface, int* fsufa, const int* lfasu, int* tmark, double* volel, double* quael,
+             double* helem, int* leswp, const int* icrit, const double* htar2) {
+  return {.ndimn = ndimn,
+          .nnode = nnode,
+          .melem = melem,
+          .npoin = npoin,
+          .nelem = nelem,
+          .nface = nface,
+          .coord = coord,
+          .met = met,
+          .intmat = intmat,
+          .esuel = esuel,
+          .bface = bface,
+          .fsufa = fsufa,
+          .lfasu = lfasu,
+          .tmark = tmark,
+          .volel = volel,
+          .quael = quael,
+          .helem = helem,
+          .leswp = leswp,
+          .icrit = icrit,
+          .htar2 = htar2};
+}
+
 // Each boundary face of tetrahedra first..last goes to the one of them holding it: bface(4, f)
 // when its owner is gone, else fsufa(4, f) when that one is gone; any other case is a broken
 // database.
@@ -168,8 +195,8 @@ void swapall(const int* ndimn, const int* nnode, const int* melem, const int*, c
              int* fsufa, const int* lfasu, int* tmark, double* volel, double* quael, double* helem,
              int* leswp, int* ityp, int* npos, const int* icrit, const double* htar2, int* imem,
              int* ierro) {
-  const Args a{ndimn, nnode, melem, npoin, nelem, nface, coord, met,   intmat, esuel,
-               bface, fsufa, lfasu, tmark, volel, quael, helem, leswp, icrit,  htar2};
+  const Args a = args_of(ndimn, nnode, melem, npoin, nelem, nface, coord, met, intmat, esuel, bface,
+                         fsufa, lfasu, tmark, volel, quael, helem, leswp, icrit, htar2);
   *ierro = 0;
   *imem = 0;
   const int ityp0 = *ityp;
@@ -196,8 +223,8 @@ void swapallbest(const int* ndimn, const int* nnode, const int* melem, const int
                  int* fsufa, const int* lfasu, int* tmark, double* volel, double* quael,
                  double* helem, int* leswp, int* ityp, int* npos, int* nerng, const int* icrit,
                  const double* htar2, int* imem, int* ierro) {
-  const Args a{ndimn, nnode, melem, npoin, nelem, nface, coord, met,   intmat, esuel,
-               bface, fsufa, lfasu, tmark, volel, quael, helem, leswp, icrit,  htar2};
+  const Args a = args_of(ndimn, nnode, melem, npoin, nelem, nface, coord, met, intmat, esuel, bface,
+                         fsufa, lfasu, tmark, volel, quael, helem, leswp, icrit, htar2);
   const int ie = *ielem;
   *nerng = 0;
   *ityp = 0;
@@ -239,8 +266,8 @@ void swapalle(const int* ndimn, const int* nnode, const int* melem, const int*, 
               const double* coord, const double* met, int* intmat, int* esuel, int* bface,
               int* fsufa, const int* lfasu, int* tmark, double* volel, double* quael, double* helem,
               int* leswp, const int* icrit, const double* htar2, int* imem, int* ierro) {
-  const Args a{ndimn, nnode, melem, npoin, nelem, nface, coord, met,   intmat, esuel,
-               bface, fsufa, lfasu, tmark, volel, quael, helem, leswp, icrit,  htar2};
+  const Args a = args_of(ndimn, nnode, melem, npoin, nelem, nface, coord, met, intmat, esuel, bface,
+                         fsufa, lfasu, tmark, volel, quael, helem, leswp, icrit, htar2);
   *ierro = 0;
   *imem = 0;
   const int nele0 = *nelem;
@@ -256,8 +283,8 @@ void swapfa(const int* ndimn, const int* nnode, const int* melem, const int*, co
             int* bface, int* fsufa, const int* lfasu, int* tmark, double* volel, double* quael,
             double* helem, int* leswp, int* npos, const int* icrit, const double* htar2, int* imem,
             int* ierro) {
-  const Args a{ndimn, nnode, melem, npoin, nelem, nface, coord, met,   intmat, esuel,
-               bface, fsufa, lfasu, tmark, volel, quael, helem, leswp, icrit,  htar2};
+  const Args a = args_of(ndimn, nnode, melem, npoin, nelem, nface, coord, met, intmat, esuel, bface,
+                         fsufa, lfasu, tmark, volel, quael, helem, leswp, icrit, htar2);
   *ierro = 0;
   *imem = 0;
   const int nele0 = *nelem;
@@ -274,8 +301,8 @@ void swap(const int* ndimn, const int* nnode, const int* melem, const int*, cons
           const int* nface, const double* coord, const double* met, int* intmat, int* esuel,
           int* bface, int* fsufa, const int* lfasu, int* tmark, double* volel, double* quael,
           double* helem, int* leswp, const int* icrit, const double* htar2, int* imem, int* ierro) {
-  const Args a{ndimn, nnode, melem, npoin, nelem, nface, coord, met,   intmat, esuel,
-               bface, fsufa, lfasu, tmark, volel, quael, helem, leswp, icrit,  htar2};
+  const Args a = args_of(ndimn, nnode, melem, npoin, nelem, nface, coord, met, intmat, esuel, bface,
+                         fsufa, lfasu, tmark, volel, quael, helem, leswp, icrit, htar2);
   const auto im = dravik::table(intmat, *nnode);
   const int ie = *ielem;
   int kedel = 0;

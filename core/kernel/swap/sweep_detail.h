@@ -157,11 +157,12 @@ inline bool begin_sweep(const MeshView& v, int nstat, int* gstat, SweepSetup& s)
 // The first pool of a sweep: the bad tetrahedra (above qunchk) of the selected domains, from
 // the caller's front or from the whole mesh, in pool (capacity medge); every scanned
 // tetrahedron gets its swap flag in ledge, 0, or -2 outside the selected domains. Its size.
-inline int first_pool(const MeshView& v, const SweepLists& l, double qunchk, int* pool) {
+inline int first_pool(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const SweepLists& l,
+                      double qunchk, int* pool) {
   int n = 0;
   auto scan = [&](int ie) {
     if (ie < 1 || ie > *v.mesh.nelem) return;
-    if (tagged(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet[ie - 1])) {
+    if (tagged(*lines.ndomn, lines.tagvol, v.meas.coltet[ie - 1])) {
       v.edges.ledge[ie - 1] = 0;
       if (v.mesh.intmat[v.mesh.nnode * (ie - 1)] > 0 && v.meas.qelem[ie - 1] > qunchk)
         append_bounded(v.edges.medge, n, pool, ie);
@@ -206,8 +207,17 @@ void swap_cavity(const CavityOptionBlock& o, const VolumeMesh& mesh, const Bound
                  const int* fxsurf, double htar2, int ielem, const CavitySwapLists& w, int* ierro,
                  int* imem);
 
-// kr_swapvol over the view: ledge, medge and the mesh come from it.
-void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat);
+// delselvoswp: the Delaunay cavity elsup(1:nesup) (room mesup) of ipnew grown within the colour
+// of its first tetrahedron, by delcrit when icrit = 1, else delcritiso; ierro 1 when the first
+// tetrahedra mix colours or the room is reached.
+void grow_swap_cavity(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Metric>& metric,
+                      const Stamps& stamps, const int* coltet, int ipnew, int icrit, int mesup,
+                      int* nesup, int* elsup, int* iwarn, int* ierro);
+
+// kr_swapvol over the view and the lines and domains it only reads: ledge, medge and the mesh
+// come from the view.
+void swap_volume(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const SweepLists& l,
+                 int nstat, int* gstat);
 
 // kr_swaploc over the view: swapall on the live, unflagged tetrahedra of elsup(1..nesup), with
 // ledge as the swap flags; returns the number of swaps.

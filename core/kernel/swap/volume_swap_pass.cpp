@@ -67,9 +67,11 @@ struct SwapSettings {
   const double *htar2, *qunchk;
 };
 
-// kr_swaplist over the view; ledge holds the swap flags.
-void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* nesw0, int* lesw0,
-               int* nesw1, int* lesw1, int* nfree, int* lefre, int ndiag, int* ldiag) {
+// kr_swaplist over the view and the lines and domains it only reads; ledge holds the swap flags.
+void swap_list(const dravik::detail::MeshView& v,
+               const dravik::detail::ReadOnly<dravik::detail::LinesSurfaces>& lines,
+               const SwapSettings& s, int* nesw0, int* lesw0, int* nesw1, int* lesw1, int* nfree,
+               int* lefre, int ndiag, int* ldiag) {
   *nesw1 = 0;
   dravik::detail::zero_counters(ndiag, ldiag);
   if (*nesw0 < 1) return;
@@ -102,7 +104,7 @@ void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* ne
     while (i < *nesw0) {
       const int ie = lesw0[i];
       if (ie < 1 || ie > *v.mesh.nelem || im(1, ie) <= 0 || !(v.meas.qelem[ie - 1] > *s.qunchk) ||
-          !tagged(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet[ie - 1])) {
+          !tagged(*lines.ndomn, lines.tagvol, v.meas.coltet[ie - 1])) {
         ++i;
         continue;
       }
@@ -115,7 +117,7 @@ void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* ne
       if (*s.icav >= 1) {
         dravik::detail::swap_cavity(
             {.izor = v.opt.izor, .niopt = *s.niopt, .iiopt = s.iiopt, .diopt = s.diopt}, v.mesh,
-            v.bnd, v.metric, v.meas, v.stamps, *v.lines.nsurf, s.fxsurf, *s.htar2, ie,
+            v.bnd, v.metric, v.meas, v.stamps, *lines.nsurf, s.fxsurf, *s.htar2, ie,
             {.mesup = cap,
              .nesup = &nrem,
              .elsup = elsup,
@@ -183,8 +185,7 @@ void swap_list(const dravik::detail::MeshView& v, const SwapSettings& s, int* ne
       for (int k = 0; k < nfree0; ++k) {
         const int t = lefre[k];
         if (t >= 1 && t <= *v.mesh.nelem && im(1, t) > 0)
-          v.edges.ledge[t - 1] =
-              tagged(*v.lines.ndomn, v.lines.tagvol, v.meas.coltet[t - 1]) ? 0 : -2;
+          v.edges.ledge[t - 1] = tagged(*lines.ndomn, lines.tagvol, v.meas.coltet[t - 1]) ? 0 : -2;
       }
       if (*v.mesh.nelem * 100.0 / v.mesh.melem >= 98.0) {
         print_text("  ## ERROR: KR_SWAPLIST: KR_SWAPGEN: NO MORE AVAILABLE SPACE ");
@@ -233,9 +234,6 @@ void kr_swaplist(int* /*nopt*/, int* iopt, const int* icav, int64_t* izor, const
                                      .bconi = bconi,
                                      .bconr = bconr,
                                      .lpoib = lpoib},
-                             .lines = {.nsurf = dravik::detail::in_view(nsurf),
-                                       .ndomn = dravik::detail::in_view(ndomn),
-                                       .tagvol = dravik::detail::in_view(tagvol)},
                              .metric = {.met = met},
                              .meas = {.velem = velem,
                                       .qelem = qelem,
@@ -252,14 +250,16 @@ void kr_swaplist(int* /*nopt*/, int* iopt, const int* icav, int64_t* izor, const
                                         .mark = mark},
                              .edges = {.medge = *medge, .ledge = leswp}};
   const SwapSettings s{icav, niopt, iblmet, fxsurf, iiopt, memspa, imem, diopt, htar2, qunchk};
-  swap_list(v, s, nesw0, lesw0, nesw1, lesw1, nfree, lefre, *ndiag, ldiag);
+  swap_list(v, {.nsurf = nsurf, .ndomn = ndomn, .tagvol = tagvol}, s, nesw0, lesw0, nesw1, lesw1,
+            nfree, lefre, *ndiag, ldiag);
 }
 
 }  // extern "C"
 
 namespace dravik::detail {
 
-void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat) {
+void swap_volume(const MeshView& v, const ReadOnly<LinesSurfaces>& lines, const SweepLists& l,
+                 int nstat, int* gstat) {
   SweepSetup ss;
   if (!begin_sweep(v, nstat, gstat, ss)) return;
   const int verbosity = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
@@ -267,11 +267,11 @@ void swap_volume(const MeshView& v, const SweepLists& l, int nstat, int* gstat) 
   int imem = 0, nfree = 0;
   int* lesw0 = l.ledg1;
   int* lesw1 = l.ledg2;
-  int nesw0 = first_pool(v, l, ss.qunchk, lesw0), nesw1 = 0;
+  int nesw0 = first_pool(v, lines, l, ss.qunchk, lesw0), nesw1 = 0;
   const SwapSettings settings{&ss.icav,  &niopt, &iblmet,  l.fxsurf,  ss.iiopt,
                               ss.memspa, &imem,  ss.diopt, &ss.htar2, &ss.qunchk};
   auto sweep = [&](int& nin, int* in, int& nout, int* out, int* ldiag) {
-    swap_list(v, settings, &nin, in, &nout, out, &nfree, l.lefre, ndiag, ldiag);
+    swap_list(v, lines, settings, &nin, in, &nout, out, &nfree, l.lefre, ndiag, ldiag);
     cmparray(&v.mesh.nnode, v.mesh.nelem, &nout, v.mesh.intmat, out);
   };
   // The next pool: what a sweep created, its worse neighbours, and the caller's front after.
@@ -343,9 +343,6 @@ void kr_swapvol(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                                      .bconi = bconi,
                                      .bconr = bconr,
                                      .lpoib = lpoib},
-                             .lines = {.nsurf = dravik::detail::in_view(nsurf),
-                                       .ndomn = dravik::detail::in_view(ndomn),
-                                       .tagvol = dravik::detail::in_view(tagvol)},
                              .metric = {.met = met},
                              .meas = {.velem = velem,
                                       .qelem = qelem,
@@ -361,7 +358,8 @@ void kr_swapvol(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                                         .fmark = fmark,
                                         .mark = mark},
                              .edges = {.medge = *medge, .ledge = ledge}};
-  dravik::detail::swap_volume(v, {fxsurf, lefre, ledg1, ledg2, ifro, mefro, nefro, lefro}, *nstat,
+  dravik::detail::swap_volume(v, {.nsurf = nsurf, .ndomn = ndomn, .tagvol = tagvol},
+                              {fxsurf, lefre, ledg1, ledg2, ifro, mefro, nefro, lefro}, *nstat,
                               gstat);
 }
 

@@ -14,6 +14,8 @@
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/volume_operators/remesh_lists.h"
 #include "core/kernel/volume_operators/volume_operators.h"
+#include "core/kernel/volume_operators/volume_operators_view.h"
+#include "core/kernel/volume_services/cavity_forms.h"
 #include "core/kernel/volume_services/volume_cavity.h"
 
 namespace {
@@ -170,19 +172,34 @@ void lefro2prem(const int* /*nnode*/, const int* /*npoin*/, const int* nelem, co
   });
 }
 
-void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt, double* diopt,
-                 const int* /*isopt*/, const double* /*dsopt*/, const int* ndimn, const int* nnode,
-                 const int* nconi, const int* nconr, const int* mpoin, const int* melem,
-                 const int* mface, const int* mboun, const int* npoin, int* nelem, int* nface,
-                 const int* nboun, const double* coord, int* intmat, int* esuel, int* bface,
-                 int* lfasu, int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
-                 int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-                 const double* met, double* velem, double* qelem, double* helem, double* aface,
-                 double* qface, const int* nsurf, const int* fxsurf, const int* ndomn,
-                 const int* tagdom, int* icrit, const double* htar2, const int* nprem, int* lprem,
-                 const int* /*iblmet*/, const int* colpoi, int* coltet, int* nefro, int* lefro,
-                 int* nfree, int* lfree, int* nrem, int* nop, int* /*nrej*/, const int* merror,
-                 int* mrger, const int* /*gerbk*/, int* memspa, int* icomp, int* imem) {
+}  // extern "C"
+
+namespace dravik::detail {
+
+void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
+                          const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
+                          const Stamps& stamps, const PointsToRemove& pts, const ChangeLists& ch,
+                          const OperatorTally& tally) {
+  // The operator's names for the records' members.
+  int64_t* izor = set.izor;
+  const int *niopt = set.niopt, *chklen = &pts.chklen, *nprem = pts.nprem, *colpoi = pts.colpoi;
+  int *iiopt = set.iiopt, *icrit = set.icrit, *lprem = pts.lprem;
+  double* diopt = set.diopt;
+  const double *htar2 = set.htar2, *coord = m.coord, *bconr = m.bconr, *met = metric.met;
+  const int *ndimn = &m.ndimn, *nnode = &m.nnode, *nconi = &m.nconi, *nconr = &m.nconr,
+            *mpoin = &m.mpoin, *melem = &m.melem, *mface = &m.mface, *mboun = &m.mboun,
+            *npoin = m.npoin, *nboun = m.nboun, *bconi = m.bconi, *lpoib = m.lpoib;
+  int *nelem = m.nelem, *nface = m.nface, *intmat = m.intmat, *esuel = m.esuel, *bface = m.bface,
+      *lfasu = m.lfasu, *fsufa = m.fsufa, *coltet = m.coltet;
+  double *velem = m.velem, *qelem = m.qelem, *helem = m.helem, *aface = m.aface, *qface = m.qface;
+  int *base = stamps.base, *lpoin = stamps.lpoin, *pmark = stamps.pmark, *tmark = stamps.tmark,
+      *fmark = stamps.fmark, *mark = stamps.mark;
+  const int *nsurf = lines.nsurf, *fxsurf = lines.fxsurf, *ndomn = lines.ndomn,
+            *tagdom = lines.tagvol;
+  int *nefro = ch.nefro, *lefro = ch.lefro, *nfree = ch.nfree, *lfree = ch.lfree;
+  int *nrem = tally.ndone, *nop = tally.nop, *mrger = tally.errors, *memspa = tally.memspa,
+      *icomp = tally.icomp, *imem = tally.imem;
+  const int* merror = tally.merror;
   // Without a target the flat bound is set per point: the caller's record gets its value back.
   const double htar2_record = insgethtar2(niopt, iiopt, diopt);
   dravik::run_entry([&] {
@@ -206,6 +223,19 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
     const int rule = 1, mhash = kNeighbours, nstat = 10, ngefa = 0, one = 1;
     int istat[10], gefac[1] = {0};
     double rstat[10];
+    // The extension's records, and the lists it works in.
+    const CavityOptionRecord opts{.niopt = niopt, .iiopt = iiopt, .diopt = diopt};
+    const ReadOnly<VolumeMesh> read_mesh = read_only_mesh(m);
+    const ReadOnly<Boundary> read_bnd = read_only_boundary(m);
+    const ReadOnly<Measures> read_meas{
+        .velem = velem, .qelem = qelem, .helem = helem, .colpoi = colpoi, .coltet = coltet};
+    int nesup = 0, nfsup = 0;
+    const CavityWithFaces cavity{.mesup = mesup,
+                                 .nesup = &nesup,
+                                 .elsup = elsup.data(),
+                                 .mfsup = mfsup,
+                                 .nfsup = &nfsup,
+                                 .fasup = fasup.data()};
     auto compact = [&] {
       *icomp = 1;
       dravik::detail::fill_free_slots(izor, *ndimn, *nnode, *npoin, nel00, *nelem, *nface, coord,
@@ -258,7 +288,7 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
       bool retry = false;
       for (int k = 0; k < npsup; k += step) {
         const int ipins = psupo[k];
-        int nesup = nball;
+        nesup = nball;
         for (int m = 0; m < nball; ++m) elsup[m] = ball[m];
         const int nel0 = *nelem;
         const double length =
@@ -273,7 +303,7 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
           continue;
         }
         inssetivolonly(niopt, iiopt, diopt, &one);
-        int nfsup = 0;
+        nfsup = 0;
         inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, &ipins, &lpoib[ipins - 1], coord, nsurf,
                   fxsurf, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark,
                   colpoi, coltet, colfac.data(), &mfsup, &nfsup, fasup.data(), &mesup, &nesup,
@@ -282,12 +312,9 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
           dravik::detail::count_error(mrger, *merror, kCavityFailed);
           continue;
         }
-        int nesbk = nesup, iopen = 0, iwarn = 0;
-        remselvo(niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, npoin, nboun, nelem, nface, coord,
-                 bconi, bconr, lpoib, intmat, esuel, bface, fsufa, lfasu, met, &ipins, lpoin,
-                 colpoi, pmark, fmark, tmark, mark, velem, helem, qelem, aface, qface, coltet,
-                 icrit, &hloc2, &mesup, &nesup, elsup.data(), ilsup.data(), &iopen, &mfsup, &nfsup,
-                 fasup.data(), &iwarn, &ierro);
+        int nesbk = nesup, iwarn = 0;
+        extend_kept_point_cavity(opts, read_mesh, read_bnd, metric, read_meas, stamps, ipins, icrit,
+                                 hloc2, cavity, &iwarn, &ierro);
         if (ierro == 0)
           kr_vredcav(niopt, iiopt, diopt, ndimn, nnode, npoin, nface, nelem, coord, met, lpoib,
                      colpoi, intmat, esuel, bface, fsufa, lfasu, velem, qelem, helem, mark, pmark,
@@ -339,6 +366,51 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
     }
   });
   if (*htar2 <= 0) inssethtar2(niopt, iiopt, diopt, &htar2_record);
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt, double* diopt,
+                 const int* /*isopt*/, const double* /*dsopt*/, const int* ndimn, const int* nnode,
+                 const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+                 const int* mface, const int* mboun, const int* npoin, int* nelem, int* nface,
+                 const int* nboun, const double* coord, int* intmat, int* esuel, int* bface,
+                 int* lfasu, int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
+                 int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                 const double* met, double* velem, double* qelem, double* helem, double* aface,
+                 double* qface, const int* nsurf, const int* fxsurf, const int* ndomn,
+                 const int* tagdom, int* icrit, const double* htar2, const int* nprem, int* lprem,
+                 const int* /*iblmet*/, const int* colpoi, int* coltet, int* nefro, int* lefro,
+                 int* nfree, int* lfree, int* nrem, int* nop, int* nrej, const int* merror,
+                 int* mrger, const int* /*gerbk*/, int* memspa, int* icomp, int* imem) {
+  namespace dd = dravik::detail;
+  const dd::OperatorMesh m =
+      dd::operator_mesh_of(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nboun,
+                           nelem, nface, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
+                           lpoib, velem, qelem, helem, aface, qface, coltet);
+  const dd::ReadOnly<dd::LinesSurfaces> lines{
+      .nsurf = nsurf, .fxsurf = fxsurf, .ndomn = ndomn, .tagvol = tagdom};
+  const dd::Stamps stamps{
+      .base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
+  dd::remove_volume_points({.izor = izor,
+                            .niopt = niopt,
+                            .iiopt = iiopt,
+                            .diopt = diopt,
+                            .icrit = icrit,
+                            .htar2 = htar2},
+                           m, lines, {.met = met}, stamps,
+                           {.chklen = *chklen, .nprem = nprem, .lprem = lprem, .colpoi = colpoi},
+                           {.nefro = nefro, .lefro = lefro, .nfree = nfree, .lfree = lfree},
+                           {.ndone = nrem,
+                            .nop = nop,
+                            .nrej = nrej,
+                            .merror = merror,
+                            .errors = mrger,
+                            .memspa = memspa,
+                            .icomp = icomp,
+                            .imem = imem});
 }
 
 }  // extern "C"

@@ -17,6 +17,7 @@
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/volume_operators/background_point.h"
 #include "core/kernel/volume_operators/point_creation.h"
+#include "core/kernel/volume_operators/volume_operators_view.h"
 #include "core/kernel/volume_operators/wall_distance.h"
 #include "core/kernel/volume_services/point_acceptance.h"
 #include "core/kernel/volume_services/point_filter.h"
@@ -34,24 +35,7 @@ constexpr double kCos30 = 0.866025403784439;
 // Verbosity from which the advance writes its files.
 constexpr int kDumpVerbosity = 2;
 
-// What a candidate of the advance is built from: the current mesh, the background, the filter.
-struct Front {
-  int64_t* izor;
-  const int *ndimn, *nnode, *nelem, *nface;
-  double* coord;
-  const int *intmat, *esuel, *bface, *fsufa;
-  int *base, *tmark, *mark;
-  double* met;
-  const int* coltet;
-  int* lgerm;
-  const int *npoci, *npocr, *mocta, *nocta, *locta;
-  const double* rocta;
-  const int *npobk, *nelbk, *nfabk;
-  const double *coobk, *metbk;
-  int* gerbk;
-  const int *intbk, *esubk, *bfabk, *fsubk;
-  int *marbk, *tmrbk;
-};
+using Front = dravik::detail::FrontAdvance;
 
 // Tetrahedron ie lies in a remeshed domain; any does when tagvol is not given.
 bool in_domain(const Front& f, int ie, const int* tagvol, int ndomn) {
@@ -215,64 +199,19 @@ void adaplen(int64_t* izor, const int* ndimn, const int* nnode, const int* npobk
            met1, coor2, met2, igebk, ierro);
 }
 
-void kr_filterheap(const int* /*icart*/, int64_t* izor, const int* /*nopt*/, const int* /*iopt*/,
-                   const double* /*dopt*/, const int* ndimn, const int* nnode, const int* /*nconi*/,
-                   const int* /*nconr*/, const int* mpoin, const int* npoin, const int* nelem,
-                   const int* nface, const int* /*nboun*/, double* coord, const int* intmat,
-                   const int* esuel, const int* bface, const int* /*lfasu*/, const int* fsufa,
-                   const int* /*bconi*/, const double* /*bconr*/, const int* /*lpoib*/, int* base,
-                   int* /*lpoin*/, int* /*pmark*/, int* tmark, int* /*fmark*/, int* mark,
-                   double* met, const double* /*velem*/, const double* /*qelem*/,
-                   const double* /*helem*/, const double* /*aface*/, const double* /*qface*/,
-                   const int* /*iblmet*/, const int* /*colpoi*/, const int* coltet, int* lgerm,
-                   const int* /*npfro*/, const int* /*lpfro*/, const int* /*conpo*/,
-                   const int* /*mhdir*/, int* nhdir, int* lhdir, double* rhdir, const int* npoci,
-                   const int* npocr, const int* mocta, const int* nocta, const int* locta,
-                   const double* rocta, const int* /*iback*/, const int* npobk, const int* nelbk,
-                   const int* nfabk, const double* coobk, const double* metbk, int* gerbk,
-                   const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                   const int* /*lfabk*/, const double* /*rfabk*/, int* marbk, int* tmrbk,
-                   int* /*fmrbk*/, int* nrem, int* imem) {
+}  // extern "C"
+
+namespace dravik::detail {
+
+void filter_heap(const FrontAdvance& f, int mpoin_, int npoin_, int* nhdir, int* lhdir,
+                 double* rhdir, int* nrem, int* imem) {
+  const int *mpoin = &mpoin_, *npoin = &npoin_;
   *nrem = 0;
   if (*npoin >= *mpoin) {
     out_of_slots("KR_FILTERHEAP", *npoin + 1);
     *imem = 1;
     return;
   }
-  const Front f{.izor = izor,
-                .ndimn = ndimn,
-                .nnode = nnode,
-                .nelem = nelem,
-                .nface = nface,
-                .coord = coord,
-                .intmat = intmat,
-                .esuel = esuel,
-                .bface = bface,
-                .fsufa = fsufa,
-                .base = base,
-                .tmark = tmark,
-                .mark = mark,
-                .met = met,
-                .coltet = coltet,
-                .lgerm = lgerm,
-                .npoci = npoci,
-                .npocr = npocr,
-                .mocta = mocta,
-                .nocta = nocta,
-                .locta = locta,
-                .rocta = rocta,
-                .npobk = npobk,
-                .nelbk = nelbk,
-                .nfabk = nfabk,
-                .coobk = coobk,
-                .metbk = metbk,
-                .gerbk = gerbk,
-                .intbk = intbk,
-                .esubk = esubk,
-                .bfabk = bfabk,
-                .fsubk = fsubk,
-                .marbk = marbk,
-                .tmrbk = tmrbk};
   auto key = dravik::table<4>(rhdir);
   for (int k = 1; k <= *nhdir; ++k) {
     const int ip = lhdir[k - 1];
@@ -296,21 +235,25 @@ void kr_filterheap(const int* /*icart*/, int64_t* izor, const int* /*nopt*/, con
   (say(" potential compression ") << *nrem << *nhdir).write();
 }
 
-void kr_poifrontalsort(
-    const int* icart, int64_t* izor, const int* nopt, const int* iopt, const double* dopt,
-    const int* ndimn, const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
-    int* npoin, const int* nelem, const int* nface, const int* nboun, double* coord,
-    const int* intmat, const int* esuel, const int* bface, const int* lfasu, const int* fsufa,
-    const int* bconi, const double* bconr, int* lpoib, int* base, const int* ndomn,
-    const int* tagvol, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-    const double* /*metsrf*/, const double* velem, const double* qelem, const double* helem,
-    const double* aface, const double* qface, const int* iblmet, int* colpoi, const int* coltet,
-    int* lgerm, const int* npfro, const int* lpfro, int* conpo, const int* mhdir, int* lhdir,
-    double* rhdir, const int* npoci, const int* npocr, const int* mocta, int* nocta, int* locta,
-    double* rocta, const int* iback, const int* npobk, const int* nelbk, const int* nfabk,
-    const double* coobk, const double* metbk, int* gerbk, const int* intbk, const int* esubk,
-    const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk, int* marbk,
-    int* tmrbk, int* fmrbk, const double* /*disbk*/, const double* /*grabk*/, int* imem) {
+void advance_front(const FrontAdvance& f, int icart_, const int* iopt, const AdvancePoints& pts,
+                   const ReadOnly<LinesSurfaces>& lines, const FilterOctree& filter,
+                   const DirectionHeap& heap, int* imem) {
+  // The advance's names for the records' members.
+  const int *icart = &icart_, *mpoin = &pts.mpoin, *npfro = &pts.npfro, *lpfro = pts.lpfro,
+            *mhdir = &heap.mhdir, *ndomn = lines.ndomn, *tagvol = lines.tagvol;
+  int *npoin = pts.npoin, *lpoib = pts.lpoib, *pmark = pts.pmark, *colpoi = pts.colpoi,
+      *conpo = pts.conpo, *lgerm = f.lgerm, *lhdir = heap.lhdir;
+  double *coord = f.coord, *met = f.met, *rhdir = heap.rhdir;
+  int64_t* izor = f.izor;
+  const int *ndimn = f.ndimn, *nnode = f.nnode, *nelem = f.nelem, *nface = f.nface,
+            *intmat = f.intmat, *coltet = f.coltet, *bface = f.bface, *lfasu = pts.lfasu;
+  const int *npoci = &filter.npoci, *npocr = &filter.npocr, *mocta = &filter.mocta;
+  int *nocta = filter.nocta, *locta = filter.locta;
+  double* rocta = filter.rocta;
+  const int *npobk = f.npobk, *nelbk = f.nelbk, *nfabk = f.nfabk, *intbk = f.intbk,
+            *esubk = f.esubk, *bfabk = f.bfabk, *fsubk = f.fsubk;
+  const double *coobk = f.coobk, *metbk = f.metbk;
+  int *gerbk = f.gerbk, *marbk = f.marbk, *tmrbk = f.tmrbk;
   const int npoi0 = *npoin;
   int nhdir = 0, ierro = 0;
   auto mt = dravik::table<6>(met);
@@ -328,40 +271,6 @@ void kr_poifrontalsort(
     lgerm[ip - 1] = lpoib[ip - 1] != 0 ? ip : 0;
     directions(ip);
   }
-  const Front f{.izor = izor,
-                .ndimn = ndimn,
-                .nnode = nnode,
-                .nelem = nelem,
-                .nface = nface,
-                .coord = coord,
-                .intmat = intmat,
-                .esuel = esuel,
-                .bface = bface,
-                .fsufa = fsufa,
-                .base = base,
-                .tmark = tmark,
-                .mark = mark,
-                .met = met,
-                .coltet = coltet,
-                .lgerm = lgerm,
-                .npoci = npoci,
-                .npocr = npocr,
-                .mocta = mocta,
-                .nocta = nocta,
-                .locta = locta,
-                .rocta = rocta,
-                .npobk = npobk,
-                .nelbk = nelbk,
-                .nfabk = nfabk,
-                .coobk = coobk,
-                .metbk = metbk,
-                .gerbk = gerbk,
-                .intbk = intbk,
-                .esubk = esubk,
-                .bfabk = bfabk,
-                .fsubk = fsubk,
-                .marbk = marbk,
-                .tmrbk = tmrbk};
   while (nhdir > 0) {
     const int ip = lhdir[0];
     const double h = key(1, 1), d[3] = {key(2, 1), key(3, 1), key(4, 1)};
@@ -403,13 +312,7 @@ void kr_poifrontalsort(
       }
       if (!room) {
         int nrem = 0, full = 0;
-        kr_filterheap(icart, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, npoin,
-                      nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
-                      lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem, qelem, helem,
-                      aface, qface, iblmet, colpoi, coltet, lgerm, npfro, lpfro, conpo, mhdir,
-                      &nhdir, lhdir, rhdir, npoci, npocr, mocta, nocta, locta, rocta, iback, npobk,
-                      nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk,
-                      marbk, tmrbk, fmrbk, &nrem, &full);
+        filter_heap(f, *mpoin, *npoin, &nhdir, lhdir, rhdir, &nrem, &full);
         if (full == 1) {
           *imem = 1;
           return;
@@ -424,6 +327,76 @@ void kr_poifrontalsort(
       zmfwrtmet(sol, ndimn, npoin, met, sizeof sol - 1);
     }
   }
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_filterheap(const int* /*icart*/, int64_t* izor, const int* /*nopt*/, const int* /*iopt*/,
+                   const double* /*dopt*/, const int* ndimn, const int* nnode, const int* /*nconi*/,
+                   const int* /*nconr*/, const int* mpoin, const int* npoin, const int* nelem,
+                   const int* nface, const int* /*nboun*/, double* coord, const int* intmat,
+                   const int* esuel, const int* bface, const int* /*lfasu*/, const int* fsufa,
+                   const int* /*bconi*/, const double* /*bconr*/, const int* /*lpoib*/, int* base,
+                   int* /*lpoin*/, int* /*pmark*/, int* tmark, int* /*fmark*/, int* mark,
+                   double* met, const double* /*velem*/, const double* /*qelem*/,
+                   const double* /*helem*/, const double* /*aface*/, const double* /*qface*/,
+                   const int* /*iblmet*/, const int* /*colpoi*/, const int* coltet, int* lgerm,
+                   const int* /*npfro*/, const int* /*lpfro*/, const int* /*conpo*/,
+                   const int* /*mhdir*/, int* nhdir, int* lhdir, double* rhdir, const int* npoci,
+                   const int* npocr, const int* mocta, const int* nocta, const int* locta,
+                   const double* rocta, const int* /*iback*/, const int* npobk, const int* nelbk,
+                   const int* nfabk, const double* coobk, const double* metbk, int* gerbk,
+                   const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                   const int* /*lfabk*/, const double* /*rfabk*/, int* marbk, int* tmrbk,
+                   int* /*fmrbk*/, int* nrem, int* imem) {
+  const Front f = dravik::detail::front_advance_of(
+      izor, ndimn, nnode, nelem, nface, coord, intmat, esuel, bface, fsufa, base, tmark, mark, met,
+      coltet, lgerm, npoci, npocr, mocta, nocta, locta, rocta, npobk, nelbk, nfabk, coobk, metbk,
+      gerbk, intbk, esubk, bfabk, fsubk, marbk, tmrbk);
+  dravik::detail::filter_heap(f, *mpoin, *npoin, nhdir, lhdir, rhdir, nrem, imem);
+}
+
+void kr_poifrontalsort(
+    const int* icart, int64_t* izor, const int* /*nopt*/, const int* iopt, const double* /*dopt*/,
+    const int* ndimn, const int* nnode, const int* /*nconi*/, const int* /*nconr*/,
+    const int* mpoin, int* npoin, const int* nelem, const int* nface, const int* /*nboun*/,
+    double* coord, const int* intmat, const int* esuel, const int* bface, const int* lfasu,
+    const int* fsufa, const int* /*bconi*/, const double* /*bconr*/, int* lpoib, int* base,
+    const int* ndomn, const int* tagvol, int* /*lpoin*/, int* pmark, int* tmark, int* /*fmark*/,
+    int* mark, double* met, const double* /*metsrf*/, const double* /*velem*/,
+    const double* /*qelem*/, const double* /*helem*/, const double* /*aface*/,
+    const double* /*qface*/, const int* /*iblmet*/, int* colpoi, const int* coltet, int* lgerm,
+    const int* npfro, const int* lpfro, int* conpo, const int* mhdir, int* lhdir, double* rhdir,
+    const int* npoci, const int* npocr, const int* mocta, int* nocta, int* locta, double* rocta,
+    const int* /*iback*/, const int* npobk, const int* nelbk, const int* nfabk, const double* coobk,
+    const double* metbk, int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
+    const int* fsubk, const int* /*lfabk*/, const double* /*rfabk*/, int* marbk, int* tmrbk,
+    int* /*fmrbk*/, const double* /*disbk*/, const double* /*grabk*/, int* imem) {
+  const Front f = dravik::detail::front_advance_of(
+      izor, ndimn, nnode, nelem, nface, coord, intmat, esuel, bface, fsufa, base, tmark, mark, met,
+      coltet, lgerm, npoci, npocr, mocta, nocta, locta, rocta, npobk, nelbk, nfabk, coobk, metbk,
+      gerbk, intbk, esubk, bfabk, fsubk, marbk, tmrbk);
+  namespace dd = dravik::detail;
+  dd::advance_front(f, *icart, iopt,
+                    {.mpoin = *mpoin,
+                     .npoin = npoin,
+                     .lpoib = lpoib,
+                     .pmark = pmark,
+                     .colpoi = colpoi,
+                     .conpo = conpo,
+                     .lfasu = lfasu,
+                     .npfro = *npfro,
+                     .lpfro = lpfro},
+                    {.ndomn = ndomn, .tagvol = tagvol},
+                    {.npoci = *npoci,
+                     .npocr = *npocr,
+                     .mocta = *mocta,
+                     .nocta = nocta,
+                     .locta = locta,
+                     .rocta = rocta},
+                    {.mhdir = *mhdir, .lhdir = lhdir, .rhdir = rhdir}, imem);
 }
 
 }  // extern "C"

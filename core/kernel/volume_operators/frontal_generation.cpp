@@ -10,6 +10,7 @@
 #include "core/kernel/volume_operators/point_creation.h"
 #include "core/kernel/volume_operators/remesh_reports.h"
 #include "core/kernel/volume_operators/volume_operators.h"
+#include "core/kernel/volume_operators/volume_operators_view.h"
 #include "core/kernel/volume_services/point_acceptance.h"
 #include "core/kernel/volume_services/point_filter.h"
 
@@ -28,30 +29,35 @@ struct RemovalErrors : dravik::WorkUse<int> {
 
 }  // namespace
 
-extern "C" {
+extern "C" {}  // extern "C"
 
-void kr_cart3d(const int* icart, int64_t* izor, const int* nopt, const int* iopt,
-               const double* dopt, const int* niopt, int* iiopt, double* diopt, const int* isopt,
-               const double* dsopt, const int* ndimn, const int* nnode, const int* nconi,
-               const int* nconr, const int* mpoin, const int* melem, const int* mface,
-               const int* mboun, int* npoin, int* nelem, int* nface, const int* nboun,
-               double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
-               const int* bconi, const double* bconr, int* lpoib, int* base, int* lpoin, int* pmark,
-               int* tmark, int* fmark, int* mark, double* met, const double* metsrf, double* velem,
-               double* qelem, double* helem, double* aface, double* qface, const double* /*rface*/,
-               const int* nsurf, const int* /*bsurf*/, const int* fxsurf, const int* ndomn,
-               const int* tagvol, int* icrit, const double* htar2, const int* iblmet, int* colpoi,
-               int* coltet, int* conel, int* lgerm, int* conpo, int* npfro, int* lpfro, int* nefro,
-               int* lefro, int* nfree, int* lfree, const int* medge, int* /*inpoed*/, int* lelon,
-               double* velon, int* /*lhelp*/, const int* npoci, const int* npocr, const int* mocta,
-               int* nocta, int* locta, double* rocta, int* iback, const int* npobk,
-               const int* nelbk, const int* nfabk, const double* coobk, const double* metbk,
-               int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-               const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* nins,
-               int* nop, int* nrej, const int* merror, int* inser, int* imem) {
+namespace dravik::detail {
+
+void generate_cartesian(int icart_, const OperatorSettings& set, const OperatorMesh& m,
+                        const PointStore& pts, const ReadOnly<LinesSurfaces>& lines,
+                        const Stamps& stamps, const CartesianWork& w, const ChangeLists& ch,
+                        const FilterOctree& filter, int* iback, const ReadOnly<BackgroundMesh>& bkm,
+                        const OperatorTally& tally) {
+  // The generator's names for the records' members.
+  int64_t* izor = set.izor;
+  const int *iopt = set.iopt, *niopt = set.niopt, *ndimn = &m.ndimn, *nnode = &m.nnode,
+            *nboun = m.nboun, *ndomn = lines.ndomn, *tagvol = lines.tagvol, *merror = tally.merror;
+  int *iiopt = set.iiopt, *npoin = pts.npoin, *nelem = m.nelem, *nface = m.nface,
+      *intmat = m.intmat, *esuel = m.esuel, *bface = m.bface, *lfasu = m.lfasu, *fsufa = m.fsufa,
+      *lpoib = pts.lpoib, *colpoi = pts.colpoi, *coltet = m.coltet;
+  double *diopt = set.diopt, *coord = pts.coord, *met = pts.met;
+  const double* htar2 = set.htar2;
+  int *base = stamps.base, *pmark = stamps.pmark, *tmark = stamps.tmark, *mark = stamps.mark;
+  int *conel = w.conel, *lgerm = w.lgerm, *conpo = w.conpo, *npfro = w.npfro, *lpfro = w.lpfro;
+  int *nefro = ch.nefro, *nfree = ch.nfree;
+  const int *npoci = &filter.npoci, *npocr = &filter.npocr, *mocta = &filter.mocta;
+  int *nocta = filter.nocta, *locta = filter.locta;
+  double* rocta = filter.rocta;
+  int *nins = tally.ndone, *nop = tally.nop, *nrej = tally.nrej, *inser = tally.errors,
+      *imem = tally.imem;
   const int verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1];
-  if (verbose >= 1) (say(" icart = ") << *icart).write();
-  if (*icart < 1) return;
+  if (verbose >= 1) (say(" icart = ") << icart_).write();
+  if (icart_ < 1) return;
   auto im = dravik::table<4>(intmat);
   auto es = dravik::table<4>(esuel);
   auto co = dravik::table<3>(coord);
@@ -96,28 +102,41 @@ void kr_cart3d(const int* icart, int64_t* izor, const int* nopt, const int* iopt
   inssetgeoapp(niopt, iiopt, diopt, &geoapp);
 
   // The heap over the long-edge work arrays: lhdir in lelon, rhdir(4, .) in velon.
-  const int mhdir = *medge / 4;
+  const int mhdir = w.medge / 4;
   int npoi0 = *npoin;
-  kr_poifrontalsort(icart, izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, npoin, nelem,
-                    nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib,
-                    base, ndomn, tagvol, lpoin, pmark, tmark, fmark, mark, met, metsrf, velem,
-                    qelem, helem, aface, qface, iblmet, colpoi, coltet, lgerm, npfro, lpfro, conpo,
-                    &mhdir, lelon, velon, npoci, npocr, mocta, nocta, locta, rocta, iback, npobk,
-                    nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk,
-                    marbk, tmrbk, fmrbk, nullptr, nullptr, imem);
+  const FrontAdvance front =
+      front_advance_of(izor, ndimn, nnode, nelem, nface, coord, intmat, esuel, bface, fsufa, base,
+                       tmark, mark, met, coltet, lgerm, npoci, npocr, mocta, nocta, locta, rocta,
+                       bkm.npobk, bkm.nelbk, bkm.nfabk, bkm.coobk, bkm.metbk, bkm.gerbk, bkm.intbk,
+                       bkm.esubk, bkm.bfabk, bkm.fsubk, bkm.marbk, bkm.tmrbk);
+  advance_front(front, icart_, iopt,
+                {.mpoin = pts.mpoin,
+                 .npoin = npoin,
+                 .lpoib = lpoib,
+                 .pmark = pmark,
+                 .colpoi = pts.colpoi,
+                 .conpo = conpo,
+                 .lfasu = lfasu,
+                 .npfro = *npfro,
+                 .lpfro = lpfro},
+                lines, filter, {.mhdir = mhdir, .lhdir = w.lelon, .rhdir = w.velon}, imem);
 
   // The grown points into the mesh, the filter kept to the points of the mesh.
   int nele0 = *nelem, icomp = 0, memspa[8];
   inimemspace(nboun, npoin, nelem, nface, memspa);
   *nins = *nop = *nrej = 0;
   *nefro = 0;
-  insvolpoin0(nopt, iopt, izor, niopt, iiopt, diopt, isopt, dsopt, ndimn, nnode, nconi, nconr,
-              mpoin, melem, mface, mboun, &npoi0, npoin, &nele0, nelem, nface, nboun, coord, intmat,
-              esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark,
-              mark, met, velem, qelem, helem, aface, qface, nsurf, fxsurf, ndomn, tagvol, icrit,
-              htar2, iblmet, conpo, coltet, conel, lgerm, nefro, lefro, nfree, lfree, iback, npobk,
-              nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk,
-              tmrbk, fmrbk, nins, nop, nrej, merror, inser, memspa, &icomp, imem);
+  insert_volume_points(
+      set, m, lines, {.met = met}, stamps, iback,
+      {.npoi0 = &npoi0, .nel00 = &nele0, .colpoi = conpo, .lgerm = lgerm, .conel = conel}, ch,
+      {.ndone = nins,
+       .nop = nop,
+       .nrej = nrej,
+       .merror = merror,
+       .errors = inser,
+       .memspa = memspa,
+       .icomp = &icomp,
+       .imem = imem});
   if (verbose > 0) {
     (say(" nins, nrej, nfree ") << *nins << *nrej << *nfree).write();
     (say(" nefro ") << *nefro).write();
@@ -147,12 +166,16 @@ void kr_cart3d(const int* icart, int64_t* izor, const int* nopt, const int* iopt
     (say(" remaining ") << nprem << " initial points un-removed ").write();
     const int chklen = 1;
     int nremoved = 0, nopr = 0, nrejr = 0;
-    remvolpoin0(&chklen, izor, niopt, iiopt, diopt, isopt, dsopt, ndimn, nnode, nconi, nconr, mpoin,
-                melem, mface, mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu,
-                fsufa, bconi, bconr, lpoib, base, lpoin, pmark, tmark, fmark, mark, met, velem,
-                qelem, helem, aface, qface, nsurf, fxsurf, ndomn, tagvol, icrit, htar2, &nprem,
-                lpfro, iblmet, conpo, coltet, nefro, lefro, nfree, lfree, &nremoved, &nopr, &nrejr,
-                merror, mgerr.data(), gerbk, memspa, &icomp, imem);
+    remove_volume_points(set, m, lines, {.met = met}, stamps,
+                         {.chklen = chklen, .nprem = &nprem, .lprem = lpfro, .colpoi = conpo}, ch,
+                         {.ndone = &nremoved,
+                          .nop = &nopr,
+                          .nrej = &nrejr,
+                          .merror = merror,
+                          .errors = mgerr.data(),
+                          .memspa = memspa,
+                          .icomp = &icomp,
+                          .imem = imem});
     int left = 0;
     for (int ip = 1; ip <= *npoin; ++ip) left += conpo[ip - 1] == 0 && live(base[ip - 1]);
     (say(" remaining ") << left << " initial points un-removed ").write();
@@ -166,6 +189,87 @@ void kr_cart3d(const int* icart, int64_t* izor, const int* nopt, const int* iopt
     zmfwrtmet(sol, ndimn, npoin, met, sizeof sol - 1);
   }
   dravik::detail::print_error_table("  --- insertion error ", *merror, inser);
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_cart3d(const int* icart, int64_t* izor, const int* /*nopt*/, const int* iopt,
+               const double* /*dopt*/, const int* niopt, int* iiopt, double* diopt,
+               const int* /*isopt*/, const double* /*dsopt*/, const int* ndimn, const int* nnode,
+               const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+               const int* mface, const int* mboun, int* npoin, int* nelem, int* nface,
+               const int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
+               int* fsufa, const int* bconi, const double* bconr, int* lpoib, int* base, int* lpoin,
+               int* pmark, int* tmark, int* fmark, int* mark, double* met, const double* /*metsrf*/,
+               double* velem, double* qelem, double* helem, double* aface, double* qface,
+               const double* /*rface*/, const int* nsurf, const int* /*bsurf*/, const int* fxsurf,
+               const int* ndomn, const int* tagvol, int* icrit, const double* htar2,
+               const int* /*iblmet*/, int* colpoi, int* coltet, int* conel, int* lgerm, int* conpo,
+               int* npfro, int* lpfro, int* nefro, int* lefro, int* nfree, int* lfree,
+               const int* medge, int* /*inpoed*/, int* lelon, double* velon, int* /*lhelp*/,
+               const int* npoci, const int* npocr, const int* mocta, int* nocta, int* locta,
+               double* rocta, int* iback, const int* npobk, const int* nelbk, const int* nfabk,
+               const double* coobk, const double* metbk, int* gerbk, const int* intbk,
+               const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
+               const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* nins, int* nop,
+               int* nrej, const int* merror, int* inser, int* imem) {
+  namespace dd = dravik::detail;
+  const dd::OperatorMesh m =
+      dd::operator_mesh_of(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nboun,
+                           nelem, nface, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
+                           lpoib, velem, qelem, helem, aface, qface, coltet);
+  const dd::ReadOnly<dd::BackgroundMesh> bkm{.npobk = npobk,
+                                             .nelbk = nelbk,
+                                             .nfabk = nfabk,
+                                             .coobk = coobk,
+                                             .metbk = metbk,
+                                             .gerbk = gerbk,
+                                             .intbk = intbk,
+                                             .esubk = esubk,
+                                             .bfabk = bfabk,
+                                             .fsubk = fsubk,
+                                             .lfabk = lfabk,
+                                             .rfabk = rfabk,
+                                             .marbk = marbk,
+                                             .tmrbk = tmrbk,
+                                             .fmrbk = fmrbk};
+  dd::generate_cartesian(
+      *icart,
+      {.izor = izor,
+       .iopt = iopt,
+       .niopt = niopt,
+       .iiopt = iiopt,
+       .diopt = diopt,
+       .icrit = icrit,
+       .htar2 = htar2},
+      m,
+      {.mpoin = *mpoin,
+       .npoin = npoin,
+       .coord = coord,
+       .met = met,
+       .lpoib = lpoib,
+       .colpoi = colpoi},
+      {.nsurf = nsurf, .fxsurf = fxsurf, .ndomn = ndomn, .tagvol = tagvol},
+      {.base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      {.conel = conel,
+       .lgerm = lgerm,
+       .conpo = conpo,
+       .npfro = npfro,
+       .lpfro = lpfro,
+       .medge = *medge,
+       .lelon = lelon,
+       .velon = velon},
+      {.nefro = nefro, .lefro = lefro, .nfree = nfree, .lfree = lfree},
+      {.npoci = *npoci,
+       .npocr = *npocr,
+       .mocta = *mocta,
+       .nocta = nocta,
+       .locta = locta,
+       .rocta = rocta},
+      iback, bkm,
+      {.ndone = nins, .nop = nop, .nrej = nrej, .merror = merror, .errors = inser, .imem = imem});
 }
 
 }  // extern "C"

@@ -22,6 +22,7 @@
 #include "core/kernel/volume_operators/volume_operators.h"
 #include "core/kernel/volume_operators/volume_operators_view.h"
 #include "core/kernel/volume_operators/wall_distance.h"
+#include "core/kernel/volume_services/cavity_forms.h"
 #include "core/kernel/volume_services/delaunay.h"
 #include "core/kernel/volume_services/volume_cavity.h"
 
@@ -85,28 +86,35 @@ bool live_tet(const int* intmat, int nelem, int ie) {
 
 namespace dravik::detail {
 
-void insert_volume_points(const MeshView& v, const int* niopt, int* iiopt, double* diopt,
-                          const int* npoi0, int* nel00, int* icrit, const double* htar2,
-                          const int* colpoi, int* conel, const int* lgerm, int* nefro, int* lefro,
-                          int* nfree, int* lfree, int* nins, int* nop, int* nrej, const int* merror,
-                          int* inser, int* memspa, int* icomp, int* imem) {
-  *v.back->iback = 1;
+void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
+                          const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
+                          const Stamps& stamps, int* iback, const NewPoints& pts,
+                          const ChangeLists& ch, const OperatorTally& tally) {
+  const int *niopt = set.niopt, *npoi0 = pts.npoi0, *colpoi = pts.colpoi, *lgerm = pts.lgerm,
+            *merror = tally.merror;
+  int *iiopt = set.iiopt, *icrit = set.icrit, *nel00 = pts.nel00, *conel = pts.conel;
+  int *nefro = ch.nefro, *lefro = ch.lefro, *nfree = ch.nfree, *lfree = ch.lfree;
+  int *nins = tally.ndone, *nop = tally.nop, *nrej = tally.nrej, *inser = tally.errors;
+  int *memspa = tally.memspa, *icomp = tally.icomp, *imem = tally.imem;
+  double* diopt = set.diopt;
+  const double* htar2 = set.htar2;
+  *iback = 1;
   *nins = *nop = *nrej = *icomp = 0;
-  const int n = *v.mesh.npoin - *npoi0;
-  if (dravik_reports_progress(v.opt.iopt)) {
+  const int n = *m.npoin - *npoi0;
+  if (dravik_reports_progress(set.iopt)) {
     (say(" nfree ") << *nfree).write();
     (say(" points to be inserted ") << n).write();
   }
   if (n <= 0) return;
   dravik::run_entry([&] {
-    for (int ip = *npoi0 + 1; ip <= *v.mesh.npoin; ++ip) v.stamps.base[ip - 1] = 0;
+    for (int ip = *npoi0 + 1; ip <= *m.npoin; ++ip) stamps.base[ip - 1] = 0;
     dravik::WorkLease<InsOrder> lorder(n);
-    kro_insertorder(&n, npoi0, v.mesh.coord + 3 * static_cast<long>(*npoi0), lorder.data());
+    kro_insertorder(&n, npoi0, m.coord + 3 * static_cast<long>(*npoi0), lorder.data());
     dravik::WorkLease<InsCavity> elsup(kCavity);
     dravik::WorkLease<InsCavityIndex> ilsup(kCavity);
     dravik::WorkLease<InsFaces> fasup(kCavityFaces);
     // Zeroed lazily: a pass touches only the few entries it uses, not the whole capacity.
-    dravik::ZeroedBuffer<int> colfac(v.mesh.mface);
+    dravik::ZeroedBuffer<int> colfac(m.mface);
     const long threshold = std::max(4L * std::max(n, 1), 6000000L);
     const double qemax = insgetqemax(niopt, iiopt, diopt);
     const double off = -1;
@@ -115,86 +123,85 @@ void insert_volume_points(const MeshView& v, const int* niopt, int* iiopt, doubl
     int istat[10], gefac[1] = {0};
     double rstat[10];
     // The cavity operator's mesh record; each point sets its own ipoi1.
-    dravik::detail::CavityMesh cm{.izor = v.opt.izor,
+    dravik::detail::CavityMesh cm{.izor = set.izor,
                                   .niopt = niopt,
                                   .iiopt = iiopt,
                                   .diopt = diopt,
-                                  .ndimn = v.mesh.ndimn,
-                                  .nnode = v.mesh.nnode,
-                                  .nconi = v.mesh.nconi,
-                                  .nconr = v.mesh.nconr,
-                                  .melem = v.mesh.melem,
-                                  .mface = v.mesh.mface,
-                                  .npoin = v.mesh.npoin,
-                                  .nboun = v.mesh.nboun,
-                                  .nelem = v.mesh.nelem,
-                                  .nface = v.mesh.nface,
-                                  .coord = v.mesh.coord,
-                                  .intmat = v.mesh.intmat,
-                                  .esuel = v.mesh.esuel,
-                                  .bface = v.bnd.bface,
-                                  .fsufa = v.bnd.fsufa,
-                                  .lfasu = v.bnd.lfasu,
-                                  .lpoib = v.bnd.lpoib,
-                                  .bconi = v.bnd.bconi,
-                                  .bconr = v.bnd.bconr,
-                                  .met = v.metric.met,
+                                  .ndimn = m.ndimn,
+                                  .nnode = m.nnode,
+                                  .nconi = m.nconi,
+                                  .nconr = m.nconr,
+                                  .melem = m.melem,
+                                  .mface = m.mface,
+                                  .npoin = m.npoin,
+                                  .nboun = m.nboun,
+                                  .nelem = m.nelem,
+                                  .nface = m.nface,
+                                  .coord = m.coord,
+                                  .intmat = m.intmat,
+                                  .esuel = m.esuel,
+                                  .bface = m.bface,
+                                  .fsufa = m.fsufa,
+                                  .lfasu = m.lfasu,
+                                  .lpoib = m.lpoib,
+                                  .bconi = m.bconi,
+                                  .bconr = m.bconr,
+                                  .met = metric.met,
                                   .ngefa = ngefa,
                                   .gefac = gefac,
-                                  .velem = v.meas.velem,
-                                  .helem = v.meas.helem,
-                                  .qelem = v.meas.qelem,
-                                  .aface = v.meas.aface,
-                                  .qface = v.meas.qface,
-                                  .pmark = v.stamps.pmark,
-                                  .fmark = v.stamps.fmark,
-                                  .tmark = v.stamps.tmark,
-                                  .mark = v.stamps.mark,
-                                  .nsurf = v.lines.nsurf,
-                                  .blref = v.lines.fxsurf,
+                                  .velem = m.velem,
+                                  .helem = m.helem,
+                                  .qelem = m.qelem,
+                                  .aface = m.aface,
+                                  .qface = m.qface,
+                                  .pmark = stamps.pmark,
+                                  .fmark = stamps.fmark,
+                                  .tmark = stamps.tmark,
+                                  .mark = stamps.mark,
+                                  .nsurf = lines.nsurf,
+                                  .blref = lines.fxsurf,
                                   .colpoi = colpoi,
-                                  .coltet = v.meas.coltet,
+                                  .coltet = m.coltet,
                                   .colfac = colfac.data()};
-    auto co = dravik::table<3>(v.mesh.coord);
-    auto mt = dravik::table<6>(v.metric.met);
+    const ReadOnly<VolumeMesh> mesh = read_only_mesh(m);
+    const ReadOnly<Boundary> bnd = read_only_boundary(m);
+    auto co = dravik::table<3>(m.coord);
+    auto mt = dravik::table<6>(metric.met);
     for (int stride : {37, 13, 7, 1}) {
       for (;;) {
         int succ = 0, fail = 0;
         for (int k = 1; k <= n; k += stride) {
           const int ip = lorder[k - 1];
-          if (v.stamps.base[ip - 1] != 0) continue;
+          if (stamps.base[ip - 1] != 0) continue;
           int ipger = 0, ielem = 0;
-          findvolgerm(&v.mesh.nnode, v.mesh.npoin, v.mesh.nelem, &ip, lgerm, v.stamps.base,
-                      v.mesh.intmat, &ipger, &ielem);
-          if (!live_tet(v.mesh.intmat, *v.mesh.nelem, ielem)) {
+          findvolgerm(&m.nnode, m.npoin, m.nelem, &ip, lgerm, stamps.base, m.intmat, &ipger,
+                      &ielem);
+          if (!live_tet(m.intmat, *m.nelem, ielem)) {
             ++fail;
             continue;
           }
           int inear = 0, ibdry = 0, ierro = 0;
           double bary[4];
-          kr_search2(&v.mesh.ndimn, &v.mesh.nnode, &ip, co.col(ip), &ielem, v.mesh.npoin,
-                     v.mesh.nface, v.mesh.nelem, v.mesh.coord, v.bnd.bface, v.bnd.fsufa,
-                     v.mesh.intmat, v.mesh.esuel, v.stamps.tmark, v.stamps.mark, &inear, bary,
-                     &ibdry, &ierro);
-          if (ierro != 0 || ibdry != 0 || !live_tet(v.mesh.intmat, *v.mesh.nelem, inear)) {
+          kr_search2(&m.ndimn, &m.nnode, &ip, co.col(ip), &ielem, m.npoin, m.nface, m.nelem,
+                     m.coord, m.bface, m.fsufa, m.intmat, m.esuel, stamps.tmark, stamps.mark,
+                     &inear, bary, &ibdry, &ierro);
+          if (ierro != 0 || ibdry != 0 || !live_tet(m.intmat, *m.nelem, inear)) {
             dravik::detail::count_error(inser, *merror, ierro != 0 ? ierro : 1);
             ++fail;
             continue;
           }
           // A colour outside the table is not remeshed either; nothing is counted.
-          const int colour = v.meas.coltet[inear - 1];
-          if (colour < 1 || v.lines.tagvol[colour - 1] == 0) continue;
-          if (dravik::detail::near_wall(v.mesh.ndimn, *v.mesh.npoin, v.mesh.coord, v.metric.met,
-                                        v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.meas.coltet,
-                                        v.stamps.tmark, v.stamps.mark, inear, co.col(ip),
-                                        mt.col(ip), kWallAround)) {
-            v.stamps.base[ip - 1] = -1;
+          const int colour = m.coltet[inear - 1];
+          if (colour < 1 || lines.tagvol[colour - 1] == 0) continue;
+          if (dravik::detail::near_wall(m.ndimn, *m.npoin, m.coord, metric.met, m.intmat, m.esuel,
+                                        m.bface, m.coltet, stamps.tmark, stamps.mark, inear,
+                                        co.col(ip), mt.col(ip), kWallAround)) {
+            stamps.base[ip - 1] = -1;
             continue;
           }
           int nesup = 0, icav = 0;
-          inivolcav(v.mesh.npoin, v.mesh.nelem, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
-                    v.stamps.tmark, v.stamps.mark, &mesup, &nesup, elsup.data(), ilsup.data(),
-                    &inear, &ip, &idiag, &icav);
+          inivolcav(m.npoin, m.nelem, m.coord, m.intmat, m.esuel, stamps.tmark, stamps.mark, &mesup,
+                    &nesup, elsup.data(), ilsup.data(), &inear, &ip, &idiag, &icav);
           // What the cases it cannot place leave behind is no cavity: inear alone then.
           int kept = 0;
           for (int i = 0; i < nesup; ++i)
@@ -202,35 +209,30 @@ void insert_volume_points(const MeshView& v, const int* niopt, int* iiopt, doubl
           nesup = kept;
           if (nesup == 0) elsup[nesup++] = inear;
           *icrit = 1;
-          int iopen = 0, iwarn = 0, igrow = 0;
-          delselvo(niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
-                   v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, v.mesh.coord,
-                   v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,
-                   v.bnd.fsufa, v.bnd.lfasu, v.metric.met, &ip, v.stamps.lpoin, colpoi,
-                   v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, v.meas.velem,
-                   v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface, nullptr, v.meas.coltet,
-                   icrit, &off, &growth, &nesup, elsup.data(), ilsup.data(), &iopen, &iwarn,
-                   &igrow);
-          double hloc = dravik::detail::cavity_height2(*htar2, nesup, elsup.data(), v.meas.helem);
+          int iwarn = 0, igrow = 0;
+          grow_delaunay_cavity(
+              set, mesh, bnd, metric, stamps, m.coltet, colpoi, nullptr, ip,
+              {.icrit = *icrit, .mesup = growth, .nesup = &nesup, .elsup = elsup.data()}, &iwarn,
+              &igrow);
+          double hloc = dravik::detail::cavity_height2(*htar2, nesup, elsup.data(), m.helem);
           if (*htar2 > 0) {
-            hloc = dravik::detail::insertion_height2(
-                std::min(*htar2, methtar2(mt.col(ip))), v.mesh.nnode, v.mesh.coord, v.metric.met,
-                v.mesh.intmat, v.meas.helem, ip, nesup, elsup.data());
+            hloc = dravik::detail::insertion_height2(std::min(*htar2, methtar2(mt.col(ip))),
+                                                     m.nnode, m.coord, metric.met, m.intmat,
+                                                     m.helem, ip, nesup, elsup.data());
             inssethtar2(niopt, iiopt, diopt, &hloc);
           }
           inssetqemax(niopt, iiopt, diopt, &qemax);
           int nfsup = 0;
-          kr_vredcav(niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nface,
-                     v.mesh.nelem, v.mesh.coord, v.metric.met, v.bnd.lpoib, colpoi, v.mesh.intmat,
-                     v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.meas.velem,
-                     v.meas.qelem, v.meas.helem, v.stamps.mark, v.stamps.pmark, v.stamps.fmark,
-                     v.stamps.tmark, &ip, &hloc, &mfsup, &nfsup, fasup.data(), &mesup, &nemin,
-                     &nesup, elsup.data(), ilsup.data(), &ierro);
+          kr_vredcav(niopt, iiopt, diopt, &m.ndimn, &m.nnode, m.npoin, m.nface, m.nelem, m.coord,
+                     metric.met, m.lpoib, colpoi, m.intmat, m.esuel, m.bface, m.fsufa, m.lfasu,
+                     m.velem, m.qelem, m.helem, stamps.mark, stamps.pmark, stamps.fmark,
+                     stamps.tmark, &ip, &hloc, &mfsup, &nfsup, fasup.data(), &mesup, &nemin, &nesup,
+                     elsup.data(), ilsup.data(), &ierro);
           if (nesup == 0 || ierro != 0) {
             ++fail;
             continue;
           }
-          const int nel0 = *v.mesh.nelem;
+          const int nel0 = *m.nelem;
           inssetqemax(niopt, iiopt, diopt, &off);
           inssethtar2(niopt, iiopt, diopt, &off);
           nfsup = 0;
@@ -266,27 +268,26 @@ void insert_volume_points(const MeshView& v, const int* niopt, int* iiopt, doubl
             dravik::detail::count_error(inser, *merror, ierro);
             ++fail;
           } else {
-            v.stamps.pmark[ip - 1] = 0;
-            v.stamps.lpoin[ip - 1] = ip;
+            stamps.pmark[ip - 1] = 0;
+            stamps.lpoin[ip - 1] = ip;
             ++succ;
             *nop += 1;
             dravik::detail::record_freed(nesup, elsup.data(), *nfree, lfree);
-            if (dravik::detail::record_created(v.mesh.nnode, v.mesh.melem, nel0, *v.mesh.nelem,
-                                               v.mesh.intmat, *nefro, lefro, v.stamps.base, conel))
+            if (dravik::detail::record_created(m.nnode, m.melem, nel0, *m.nelem, m.intmat, *nefro,
+                                               lefro, stamps.base, conel))
               say(" compressing lefro ").write();
           }
           if (again || *nfree > threshold) {
             *icomp = 1;
-            dravik::detail::fill_free_slots(
-                v.opt.izor, v.mesh.ndimn, v.mesh.nnode, *v.mesh.npoin, *nel00, *v.mesh.nelem,
-                *v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
-                v.bnd.lfasu, v.stamps.mark, v.stamps.tmark, v.meas.coltet, v.stamps.base,
-                v.meas.velem, v.meas.qelem, v.meas.helem, *nefro, lefro, conel, *nfree, lfree,
-                memspa);
+            dravik::detail::fill_free_slots(set.izor, m.ndimn, m.nnode, *m.npoin, *nel00, *m.nelem,
+                                            *m.nface, m.coord, m.intmat, m.esuel, m.bface, m.fsufa,
+                                            m.lfasu, stamps.mark, stamps.tmark, m.coltet,
+                                            stamps.base, m.velem, m.qelem, m.helem, *nefro, lefro,
+                                            conel, *nfree, lfree, memspa);
             const int done = *nins + succ;
             const std::string line = dravik::ffmt::X(7) + dravik::ffmt::I(done, 12) + " inserted " +
                                      dravik::ffmt::I(done + *npoi0, 12) + " vertices " +
-                                     dravik::ffmt::I(*v.mesh.nelem, 12) + " tetrahedra ";
+                                     dravik::ffmt::I(*m.nelem, 12) + " tetrahedra ";
             std::printf("%s\n", line.c_str());
             *icomp = 0;
             if (again) k -= stride;
@@ -340,17 +341,25 @@ void findvolgerm(const int* /*nnode*/, const int* npoin, const int* nelem, const
   }
 }
 
-void delselvo(const int* niopt, int* iiopt, double* diopt, const int* ndimn, const int* nnode,
-              const int* /*nconi*/, const int* /*nconr*/, const int* npoin, const int* /*nboun*/,
-              const int* nelem, const int* nface, const double* coord, const int* /*bconi*/,
-              const double* /*bconr*/, const int* lpoib, const int* intmat, const int* esuel,
-              const int* bface, const int* fsufa, const int* lfasu, const double* met,
-              const int* ipnew, const int* /*lpoin*/, const int* conpo, int* pmark, int* fmark,
-              int* tmark, int* mark, const double* /*velem*/, const double* /*helem*/,
-              const double* /*qelem*/, const double* /*aface*/, const double* /*qface*/,
-              const int* slver, const int* coltet, const int* icrit, const double* /*htar2*/,
-              const int* mesup, int* nesup, int* elsup, int* /*ilsup*/, int* /*iopen*/, int* iwarn,
-              int* ierro) {
+}  // extern "C"
+
+namespace dravik::detail {
+
+void grow_delaunay_cavity(const OperatorSettings& set, const ReadOnly<VolumeMesh>& mesh,
+                          const ReadOnly<Boundary>& bnd, const ReadOnly<Metric>& metric,
+                          const Stamps& stamps, const int* coltet, const int* conpo,
+                          const int* slver, int ipnew, const CavityGrowth& cav, int* iwarn,
+                          int* ierro) {
+  // The operator's names for the records' members.
+  const int *niopt = set.niopt, *icrit = &cav.icrit, *mesup = &cav.mesup, *ipnew_ = &ipnew;
+  int* iiopt = set.iiopt;
+  double* diopt = set.diopt;
+  const int *ndimn = &mesh.ndimn, *nnode = &mesh.nnode, *npoin = mesh.npoin, *nelem = mesh.nelem,
+            *nface = mesh.nface, *intmat = mesh.intmat, *esuel = mesh.esuel;
+  const int *lpoib = bnd.lpoib, *bface = bnd.bface, *fsufa = bnd.fsufa, *lfasu = bnd.lfasu;
+  const double *coord = mesh.coord, *met = metric.met;
+  int *pmark = stamps.pmark, *fmark = stamps.fmark, *tmark = stamps.tmark, *mark = stamps.mark;
+  int *nesup = cav.nesup, *elsup = cav.elsup;
   *mark += 1;
   *ierro = 0;
   *iwarn = 0;
@@ -361,7 +370,7 @@ void delselvo(const int* niopt, int* iiopt, double* diopt, const int* ndimn, con
   auto im = dravik::table<4>(intmat);
   auto co = dravik::table<3>(coord);
   auto mt = dravik::table<6>(met);
-  const int stamp = *mark, ip = *ipnew;
+  const int stamp = *mark, ip = ipnew;
   for (int i = 1; i <= *nesup; ++i) {
     tm(el(i)) = stamp;
     if (coltet[el(i) - 1] != coltet[el(1) - 1]) {
@@ -415,11 +424,35 @@ void delselvo(const int* niopt, int* iiopt, double* diopt, const int* ndimn, con
     dravik::WorkLease<StarFaces> fasup(kStarFaces);
     const int mfsup = kStarFaces, nsurf = 0, zero = 0;
     int nfsup = 0, istar = 0;
-    inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, ipnew, &lpoib[ip - 1], coord, &nsurf, &zero,
-              nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, conpo, coltet,
-              &zero, &mfsup, &nfsup, fasup.data(), mesup, nesup, elsup, &istar);
+    inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, ipnew_, &lpoib[ip - 1], coord, &nsurf,
+              &zero, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, conpo,
+              coltet, &zero, &mfsup, &nfsup, fasup.data(), mesup, nesup, elsup, &istar);
   });
   *ierro = 0;
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void delselvo(const int* niopt, int* iiopt, double* diopt, const int* ndimn, const int* nnode,
+              const int* /*nconi*/, const int* /*nconr*/, const int* npoin, const int* /*nboun*/,
+              const int* nelem, const int* nface, const double* coord, const int* /*bconi*/,
+              const double* /*bconr*/, const int* lpoib, const int* intmat, const int* esuel,
+              const int* bface, const int* fsufa, const int* lfasu, const double* met,
+              const int* ipnew, const int* /*lpoin*/, const int* conpo, int* pmark, int* fmark,
+              int* tmark, int* mark, const double* /*velem*/, const double* /*helem*/,
+              const double* /*qelem*/, const double* /*aface*/, const double* /*qface*/,
+              const int* slver, const int* coltet, const int* icrit, const double* /*htar2*/,
+              const int* mesup, int* nesup, int* elsup, int* /*ilsup*/, int* /*iopen*/, int* iwarn,
+              int* ierro) {
+  namespace dd = dravik::detail;
+  dd::grow_delaunay_cavity(
+      {.niopt = niopt, .iiopt = iiopt, .diopt = diopt},
+      dravik::detail::tet_mesh_of(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel),
+      {.bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib}, {.met = met},
+      {.pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, coltet, conpo, slver, *ipnew,
+      {.icrit = *icrit, .mesup = *mesup, .nesup = nesup, .elsup = elsup}, iwarn, ierro);
 }
 
 void insvolpoin0(const int* /*nopt*/, const int* iopt, int64_t* izor, const int* niopt, int* iiopt,
@@ -441,49 +474,33 @@ void insvolpoin0(const int* /*nopt*/, const int* iopt, int64_t* izor, const int*
                  const int* /*marbk*/, const int* /*tmrbk*/, const int* /*fmrbk*/, int* nins,
                  int* nop, int* nrej, const int* merror, int* inser, int* memspa, int* icomp,
                  int* imem) {
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{.iback = iback};
-  dravik::detail::MeshView v{.opt = {.izor = izor, .iopt = dravik::detail::in_view(iopt)},
-                             .mesh = {.ndimn = *ndimn,
-                                      .nnode = *nnode,
-                                      .nconi = *nconi,
-                                      .nconr = *nconr,
-                                      .mpoin = *mpoin,
-                                      .melem = *melem,
-                                      .mface = *mface,
-                                      .mboun = *mboun,
-                                      .npoin = dravik::detail::in_view(npoin),
-                                      .nelem = nelem,
-                                      .nface = nface,
-                                      .nboun = dravik::detail::in_view(nboun),
-                                      .coord = dravik::detail::in_view(coord),
-                                      .intmat = intmat,
-                                      .esuel = esuel},
-                             .bnd = {.bface = bface,
-                                     .lfasu = lfasu,
-                                     .fsufa = fsufa,
-                                     .bconi = dravik::detail::in_view(bconi),
-                                     .bconr = dravik::detail::in_view(bconr),
-                                     .lpoib = dravik::detail::in_view(lpoib)},
-                             .lines = {.nsurf = dravik::detail::in_view(nsurf),
-                                       .fxsurf = dravik::detail::in_view(fxsurf),
-                                       .tagvol = dravik::detail::in_view(tagvol)},
-                             .metric = {.met = dravik::detail::in_view(met)},
-                             .meas = {.velem = velem,
-                                      .qelem = qelem,
-                                      .helem = helem,
-                                      .aface = aface,
-                                      .qface = qface,
-                                      .coltet = coltet},
-                             .stamps = {.base = base,
-                                        .lpoin = lpoin,
-                                        .pmark = pmark,
-                                        .tmark = tmark,
-                                        .fmark = fmark,
-                                        .mark = mark},
-                             .back = &back_};
-  dravik::detail::insert_volume_points(v, niopt, iiopt, diopt, npoi0, nel00, icrit, htar2, colpoi,
-                                       conel, lgerm, nefro, lefro, nfree, lfree, nins, nop, nrej,
-                                       merror, inser, memspa, icomp, imem);
+  namespace dd = dravik::detail;
+  const dd::OperatorMesh m =
+      dd::operator_mesh_of(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nboun,
+                           nelem, nface, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
+                           lpoib, velem, qelem, helem, aface, qface, coltet);
+  const dd::ReadOnly<dd::LinesSurfaces> lines{.nsurf = nsurf, .fxsurf = fxsurf, .tagvol = tagvol};
+  const dd::Stamps stamps{
+      .base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
+  dd::insert_volume_points(
+      {.izor = izor,
+       .iopt = iopt,
+       .niopt = niopt,
+       .iiopt = iiopt,
+       .diopt = diopt,
+       .icrit = icrit,
+       .htar2 = htar2},
+      m, lines, {.met = met}, stamps, iback,
+      {.npoi0 = npoi0, .nel00 = nel00, .colpoi = colpoi, .lgerm = lgerm, .conel = conel},
+      {.nefro = nefro, .lefro = lefro, .nfree = nfree, .lfree = lfree},
+      {.ndone = nins,
+       .nop = nop,
+       .nrej = nrej,
+       .merror = merror,
+       .errors = inser,
+       .memspa = memspa,
+       .icomp = icomp,
+       .imem = imem});
 }
 
 }  // extern "C"

@@ -12,6 +12,7 @@
 #include "core/kernel/sources/sources.h"
 #include "core/kernel/volume_operators/background_point.h"
 #include "core/kernel/volume_operators/point_creation.h"
+#include "core/kernel/volume_operators/volume_operators_view.h"
 #include "core/kernel/volume_services/point_filter.h"
 #include "core/mesh/hash_ridges.h"
 
@@ -210,16 +211,26 @@ void splitedgpo(int64_t* izor, const int* ndimn, const int* nnode, const int* mp
   if (attempt(coor3, met3, 0.5 * l) == kListFull) *ierro = 2;
 }
 
-void londge3_el(const int* nopt, const int* iopt, int64_t* izor, const int* ndimn, const int* nnode,
-                const int* nconi, const int* mpoin, int* npoin, const int* /*nboun*/,
-                const int* nelem, double* coord, int* lpoib, double* met, const int* bconi,
-                const int* intmat, const int* esuel, int* mark, int* pmark, const int* nefro,
-                const int* lefro, const double* upsiz, const int* medge, int* nedge, int* inpoed,
-                int* nelon, int* lelon, double* velon, int* lhelp, const int* npobk,
-                const int* nelbk, const int* nfabk, const double* coobk, const double* metbk,
-                int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                int* marbk, int* tmrbk, int* fmrbk, int* ierro) {
-  (void)nopt;
+}  // extern "C"
+
+namespace dravik::detail {
+
+void split_long_edges(int64_t* izor, const int* iopt, const ReadOnly<VolumeMesh>& mesh,
+                      const ReadOnly<Boundary>& bnd, const PointStore& pts, const Stamps& stamps,
+                      const LongEdges& l, const ReadOnly<BackgroundMesh>& bkm, int* ierro) {
+  // The operator's names for the records' members.
+  const int *ndimn = &mesh.ndimn, *nnode = &mesh.nnode, *nconi = &mesh.nconi, *nelem = mesh.nelem,
+            *intmat = mesh.intmat, *esuel = mesh.esuel, *bconi = bnd.bconi, *mpoin = &pts.mpoin;
+  int *npoin = pts.npoin, *lpoib = pts.lpoib, *mark = stamps.mark, *pmark = stamps.pmark;
+  double *coord = pts.coord, *met = pts.met;
+  const int *nefro = l.nefro, *lefro = l.lefro, *medge = &l.medge;
+  const double* upsiz = &l.upsiz;
+  int *nedge = l.nedge, *inpoed = l.inpoed, *nelon = l.nelon, *lelon = l.lelon, *lhelp = l.lhelp;
+  double* velon = l.velon;
+  const int *npobk = bkm.npobk, *nelbk = bkm.nelbk, *nfabk = bkm.nfabk, *intbk = bkm.intbk,
+            *esubk = bkm.esubk, *bfabk = bkm.bfabk, *fsubk = bkm.fsubk;
+  const double *coobk = bkm.coobk, *metbk = bkm.metbk;
+  int *gerbk = bkm.gerbk, *marbk = bkm.marbk, *tmrbk = bkm.tmrbk, *fmrbk = bkm.fmrbk;
   *mark += 1;
   const int stamp = *mark, itfref = iopt[DRAVIK_IOPT_INTERFACE_REF - 1],
             verbose = iopt[DRAVIK_IOPT_VERBOSITY - 1];
@@ -311,6 +322,58 @@ void londge3_el(const int* nopt, const int* iopt, int64_t* izor, const int* ndim
     (say(" number of interpolation error  ") << ninterp).write();
     (say(" number of created       points ") << *nelon).write();
   }
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void londge3_el(const int* /*nopt*/, const int* iopt, int64_t* izor, const int* ndimn,
+                const int* nnode, const int* nconi, const int* mpoin, int* npoin,
+                const int* /*nboun*/, const int* nelem, double* coord, int* lpoib, double* met,
+                const int* bconi, const int* intmat, const int* esuel, int* mark, int* pmark,
+                const int* nefro, const int* lefro, const double* upsiz, const int* medge,
+                int* nedge, int* inpoed, int* nelon, int* lelon, double* velon, int* lhelp,
+                const int* npobk, const int* nelbk, const int* nfabk, const double* coobk,
+                const double* metbk, int* gerbk, const int* intbk, const int* esubk,
+                const int* bfabk, const int* fsubk, int* marbk, int* tmrbk, int* fmrbk,
+                int* ierro) {
+  namespace dd = dravik::detail;
+  dd::split_long_edges(
+      izor, iopt,
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .nconi = *nconi,
+       .nelem = nelem,
+       .intmat = intmat,
+       .esuel = esuel},
+      {.bconi = bconi},
+      {.mpoin = *mpoin, .npoin = npoin, .coord = coord, .met = met, .lpoib = lpoib},
+      {.pmark = pmark, .mark = mark},
+      {.nefro = nefro,
+       .lefro = lefro,
+       .upsiz = *upsiz,
+       .medge = *medge,
+       .nedge = nedge,
+       .inpoed = inpoed,
+       .nelon = nelon,
+       .lelon = lelon,
+       .velon = velon,
+       .lhelp = lhelp},
+      {.npobk = npobk,
+       .nelbk = nelbk,
+       .nfabk = nfabk,
+       .coobk = coobk,
+       .metbk = metbk,
+       .gerbk = gerbk,
+       .intbk = intbk,
+       .esubk = esubk,
+       .bfabk = bfabk,
+       .fsubk = fsubk,
+       .marbk = marbk,
+       .tmrbk = tmrbk,
+       .fmrbk = fmrbk},
+      ierro);
 }
 
 void cmpnewpoint(int* nelon, int* edlon, int* npoin, const int* npoi0, double* coord, double* met,

@@ -185,17 +185,24 @@ void VolumePass::collapse_sweeps() {
     int nrem = 0, nop = 0, nrej = 0, icomp = 0;
     const int chklen = 1;
     *nefro = 0;
-    remvolpoin0(&chklen, v.opt.izor, &niopt, iiopt.data(), diopt.data(), isopt.data(), dsopt.data(),
-                &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin,
-                &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem,
-                v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,
-                v.bnd.lfasu, v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, v.stamps.base,
-                v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark,
-                v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface,
-                v.lines.nsurf, v.lines.fxsurf, v.lines.ndomn, v.lines.tagvol, &icrit, &htar2,
-                &nprem, v.edges.ledge, v.metric.iblmet, v.meas.colpoi, v.meas.coltet, nefro, lefro,
-                &nfree, v.edges.ledg2, &nrem, &nop, &nrej, &merror, mgerr.data(), v.bkm->gerbk,
-                memspa, &icomp, imem);
+    remove_volume_points(
+        {.izor = v.opt.izor,
+         .niopt = &niopt,
+         .iiopt = iiopt.data(),
+         .diopt = diopt.data(),
+         .icrit = &icrit,
+         .htar2 = &htar2},
+        operator_mesh(v.mesh, v.bnd, v.meas), v.lines, v.metric, v.stamps,
+        {.chklen = chklen, .nprem = &nprem, .lprem = v.edges.ledge, .colpoi = v.meas.colpoi},
+        {.nefro = nefro, .lefro = lefro, .nfree = &nfree, .lfree = v.edges.ledg2},
+        {.ndone = &nrem,
+         .nop = &nop,
+         .nrej = &nrej,
+         .merror = &merror,
+         .errors = mgerr.data(),
+         .memspa = memspa,
+         .icomp = &icomp,
+         .imem = imem});
     nrpoi += nrem;
     if (nrem == 0) break;
   }
@@ -222,7 +229,7 @@ void VolumePass::forced_swaps(SwapOptions& caller) {
   int ifro = 0, nefr0 = 0, nstat = 20;
   std::array<int, 20> stat_swap{};
   dravik::detail::swap_volume(
-      v,
+      v, v.lines,
       {v.lines.fxsurf, v.edges.inpoed, reinterpret_cast<int*>(v.edges.vedge), v.edges.ledg2, &ifro,
        mefro, &nefr0, lefro},
       nstat, stat_swap.data());
@@ -246,21 +253,44 @@ void VolumePass::generate(int icart3d) {
   inipoifilterbb(&v.mesh.ndimn, &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(),
                  v.mesh.npoin, v.mesh.coord, conpo.data(), &ierro);
   int nins = 0, nop = 0, nrej = 0;
-  kr_cart3d(&icart3d, v.opt.izor, &v.opt.nopt, v.opt.iopt, v.opt.dopt, &niopt, iiopt.data(),
-            diopt.data(), isopt.data(), dsopt.data(), &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
-            &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin,
-            v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
-            v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib,
-            v.stamps.base, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark,
-            v.stamps.mark, v.metric.met, v.metric.metsrf, v.meas.velem, v.meas.qelem, v.meas.helem,
-            v.meas.aface, v.meas.qface, v.bnd.rface, v.lines.nsurf, v.lines.bsurf, v.lines.fxsurf,
-            v.lines.ndomn, v.lines.tagvol, &icrit, &htar2, v.metric.iblmet, v.meas.colpoi,
-            v.meas.coltet, conel.data(), v.edges.ledge, conpo.data(), npfro, lpfro, nefro, lefro,
-            &nfree, v.edges.ledg2, &medg2, edges, list, v.edges.vedge, conel.data(), &npoci, &npocr,
-            &mocta, &nocta, locta.data(), rocta.data(), v.back->iback, v.bkm->npobk, v.bkm->nelbk,
-            v.bkm->nfabk, v.bkm->coobk, v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk,
-            v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk, v.bkm->marbk, v.bkm->tmrbk,
-            v.bkm->fmrbk, &nins, &nop, &nrej, &merror, inser.data(), imem);
+  generate_cartesian(icart3d,
+                     {.izor = v.opt.izor,
+                      .iopt = v.opt.iopt,
+                      .niopt = &niopt,
+                      .iiopt = iiopt.data(),
+                      .diopt = diopt.data(),
+                      .icrit = &icrit,
+                      .htar2 = &htar2},
+                     operator_mesh(v.mesh, v.bnd, v.meas),
+                     {.mpoin = v.mesh.mpoin,
+                      .npoin = v.mesh.npoin,
+                      .coord = v.mesh.coord,
+                      .met = v.metric.met,
+                      .lpoib = v.bnd.lpoib,
+                      .colpoi = v.meas.colpoi},
+                     v.lines, v.stamps,
+                     {.conel = conel.data(),
+                      .lgerm = v.edges.ledge,
+                      .conpo = conpo.data(),
+                      .npfro = npfro,
+                      .lpfro = lpfro,
+                      .medge = medg2,
+                      .lelon = list,
+                      .velon = v.edges.vedge},
+                     {.nefro = nefro, .lefro = lefro, .nfree = &nfree, .lfree = v.edges.ledg2},
+                     {.npoci = npoci,
+                      .npocr = npocr,
+                      .mocta = mocta,
+                      .nocta = &nocta,
+                      .locta = locta.data(),
+                      .rocta = rocta.data()},
+                     v.back->iback, *v.bkm,
+                     {.ndone = &nins,
+                      .nop = &nop,
+                      .nrej = &nrej,
+                      .merror = &merror,
+                      .errors = inser.data(),
+                      .imem = imem});
 }
 
 // Long edges: split, filter, insert, until a sweep inserts nothing.
@@ -281,13 +311,24 @@ void VolumePass::long_edge_loop(int* nunit) {
   do {
     const int npoi0 = *v.mesh.npoin;
     int nedge = 0, nelon = 0;
-    londge3_el(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
-               &v.mesh.mpoin, v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.coord, v.bnd.lpoib,
-               v.metric.met, v.bnd.bconi, v.mesh.intmat, v.mesh.esuel, v.stamps.mark,
-               v.stamps.pmark, nefro, lefro, &upsiz, &medg2, &nedge, edges, &nelon, list,
-               v.edges.vedge, v.edges.ledge, v.bkm->npobk, v.bkm->nelbk, v.bkm->nfabk, v.bkm->coobk,
-               v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk, v.bkm->bfabk, v.bkm->fsubk,
-               v.bkm->marbk, v.bkm->tmrbk, v.bkm->fmrbk, &ierro);
+    split_long_edges(v.opt.izor, v.opt.iopt, v.mesh, v.bnd,
+                     {.mpoin = v.mesh.mpoin,
+                      .npoin = v.mesh.npoin,
+                      .coord = v.mesh.coord,
+                      .met = v.metric.met,
+                      .lpoib = v.bnd.lpoib},
+                     v.stamps,
+                     {.nefro = nefro,
+                      .lefro = lefro,
+                      .upsiz = upsiz,
+                      .medge = medg2,
+                      .nedge = &nedge,
+                      .inpoed = edges,
+                      .nelon = &nelon,
+                      .lelon = list,
+                      .velon = v.edges.vedge,
+                      .lhelp = v.edges.ledge},
+                     *v.bkm, &ierro);
     if (verbose >= kProgress)
       (say(" number of long edges ") << nelon << " upsiz " << upsiz).write();
     *v.stamps.mark += 1;
@@ -323,9 +364,29 @@ void VolumePass::long_edge_loop(int* nunit) {
     nins = nop = nrej = 0;
     int nele0 = *v.mesh.nelem, nel00 = *v.mesh.nelem, icomp = 0;
     *nefro = 0;
-    insert_volume_points(v, &niopt, iiopt.data(), diopt.data(), &npoi0, &nel00, &icrit, &htar2,
-                         conpo.data(), conel.data(), lpfro, nefro, lefro, &nfree, v.edges.ledg2,
-                         &nins, &nop, &nrej, &merror, inser.data(), memspa, &icomp, imem);
+    insert_volume_points({.izor = v.opt.izor,
+                          .iopt = v.opt.iopt,
+                          .niopt = &niopt,
+                          .iiopt = iiopt.data(),
+                          .diopt = diopt.data(),
+                          .icrit = &icrit,
+                          .htar2 = &htar2},
+                         operator_mesh(v.mesh, v.bnd, v.meas), v.lines, v.metric, v.stamps,
+                         v.back->iback,
+                         {.npoi0 = &npoi0,
+                          .nel00 = &nel00,
+                          .colpoi = conpo.data(),
+                          .lgerm = lpfro,
+                          .conel = conel.data()},
+                         {.nefro = nefro, .lefro = lefro, .nfree = &nfree, .lfree = v.edges.ledg2},
+                         {.ndone = &nins,
+                          .nop = &nop,
+                          .nrej = &nrej,
+                          .merror = &merror,
+                          .errors = inser.data(),
+                          .memspa = memspa,
+                          .icomp = &icomp,
+                          .imem = imem});
     neins += *v.mesh.nelem - nele0;
     nipoi += nins;
     if (verbose >= kDetails)

@@ -7,6 +7,7 @@
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/volume_services/cavity_faces.h"
+#include "core/kernel/volume_services/cavity_forms.h"
 #include "core/kernel/volume_services/volume_cavity.h"
 
 namespace {
@@ -96,17 +97,27 @@ void kr_vredcavimc(const int* /*niopt*/, const int* /*iiopt*/, const double* /*d
   if (!seen) withdraw(*nemin, *nesup, elsup, tmark);
 }
 
-void remselvo(const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
-              const int* nnode, const int* /*nconi*/, const int* /*nconr*/, const int* npoin,
-              const int* /*nboun*/, const int* nelem, const int* nface, const double* coord,
-              const int* /*bconi*/, const double* /*bconr*/, const int* lpoib, const int* intmat,
-              const int* esuel, const int* bface, const int* fsufa, const int* lfasu,
-              const double* met, const int* ipnew, const int* /*lpoin*/, const int* conpo,
-              int* pmark, int* fmark, int* tmark, int* mark, const double* velem,
-              const double* helem, const double* qelem, const double* /*aface*/,
-              const double* /*qface*/, const int* coltet, int* icrit, const double* htar2,
-              const int* mesup, int* nesup, int* elsup, int* /*ilsup*/, int* /*iopen*/,
-              const int* mfsup, int* nfsup, int* fasup, int* iwarn, int* ierro) {
+}  // extern "C"
+
+namespace dravik::detail {
+
+void extend_kept_point_cavity(const CavityOptionRecord& opts, const ReadOnly<VolumeMesh>& mesh,
+                              const ReadOnly<Boundary>& bnd, const ReadOnly<Metric>& metric,
+                              const ReadOnly<Measures>& meas, const Stamps& stamps, int ipnew_,
+                              int* icrit, double htar2_, const CavityWithFaces& cav, int* iwarn,
+                              int* ierro) {
+  // The operator's names for the records' members.
+  const int *niopt = opts.niopt, *iiopt = opts.iiopt, *ipnew = &ipnew_;
+  const double *diopt = opts.diopt, *htar2 = &htar2_;
+  const int *ndimn = &mesh.ndimn, *nnode = &mesh.nnode, *npoin = mesh.npoin, *nelem = mesh.nelem,
+            *nface = mesh.nface, *intmat = mesh.intmat, *esuel = mesh.esuel;
+  const int *lpoib = bnd.lpoib, *bface = bnd.bface, *fsufa = bnd.fsufa, *lfasu = bnd.lfasu;
+  const double *coord = mesh.coord, *met = metric.met;
+  const double *velem = meas.velem, *helem = meas.helem, *qelem = meas.qelem;
+  const int *conpo = meas.colpoi, *coltet = meas.coltet;
+  int *pmark = stamps.pmark, *fmark = stamps.fmark, *tmark = stamps.tmark, *mark = stamps.mark;
+  const int *mesup = &cav.mesup, *mfsup = &cav.mfsup;
+  int *nesup = cav.nesup, *elsup = cav.elsup, *nfsup = cav.nfsup, *fasup = cav.fasup;
   *iwarn = 0;
   *ierro = 0;
   *icrit = 1;
@@ -157,6 +168,37 @@ void remselvo(const int* niopt, const int* iiopt, const double* diopt, const int
     }
   }
   *ierro = 0;
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void remselvo(const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+              const int* nnode, const int* /*nconi*/, const int* /*nconr*/, const int* npoin,
+              const int* /*nboun*/, const int* nelem, const int* nface, const double* coord,
+              const int* /*bconi*/, const double* /*bconr*/, const int* lpoib, const int* intmat,
+              const int* esuel, const int* bface, const int* fsufa, const int* lfasu,
+              const double* met, const int* ipnew, const int* /*lpoin*/, const int* conpo,
+              int* pmark, int* fmark, int* tmark, int* mark, const double* velem,
+              const double* helem, const double* qelem, const double* /*aface*/,
+              const double* /*qface*/, const int* coltet, int* icrit, const double* htar2,
+              const int* mesup, int* nesup, int* elsup, int* /*ilsup*/, int* /*iopen*/,
+              const int* mfsup, int* nfsup, int* fasup, int* iwarn, int* ierro) {
+  namespace dd = dravik::detail;
+  dd::extend_kept_point_cavity(
+      {.niopt = niopt, .iiopt = iiopt, .diopt = diopt},
+      dravik::detail::tet_mesh_of(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel),
+      {.bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib}, {.met = met},
+      {.velem = velem, .qelem = qelem, .helem = helem, .colpoi = conpo, .coltet = coltet},
+      {.pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, *ipnew, icrit, *htar2,
+      {.mesup = *mesup,
+       .nesup = nesup,
+       .elsup = elsup,
+       .mfsup = *mfsup,
+       .nfsup = nfsup,
+       .fasup = fasup},
+      iwarn, ierro);
 }
 
 void fastrejsurf(const int* ndimn, const int* nnode, const int* npoin, const int* /*nelem*/,
