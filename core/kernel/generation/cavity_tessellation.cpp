@@ -6,6 +6,7 @@
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/mesh_walks/volume_walks.h"
@@ -172,11 +173,58 @@ void kr_gentessel(const int* niopt, int* iiopt, double* diopt, const int* npins,
       const int nelem0 = *nelem;
       chrono(1, &tm.ins);
       std::fill(istat, istat + nstat, 0);
-      insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, npoin, nboun, nface,
-                npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-                bconi, bconr, &ip, met, &ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
-                fmark, tmark, mark, nsurf, fxsurf, conpo, coltet, coltet, mfsup, &nfsup, fasup,
-                mesup, &nesup, elsup, &imem, &nstat, istat, rstat, &ierro);
+      dravik::detail::insert_point({.izor = izor,
+                                    .niopt = niopt,
+                                    .iiopt = iiopt,
+                                    .diopt = diopt,
+                                    .ndimn = *ndimn,
+                                    .nnode = *nnode,
+                                    .nconi = *nconi,
+                                    .nconr = *nconr,
+                                    .melem = *melem,
+                                    .mface = *nface,
+                                    .npoin = npoin,
+                                    .nboun = nboun,
+                                    .nelem = nelem,
+                                    .nface = nface,
+                                    .coord = coord,
+                                    .intmat = intmat,
+                                    .esuel = esuel,
+                                    .bface = bface,
+                                    .fsufa = fsufa,
+                                    .lfasu = lfasu,
+                                    .lpoib = lpoib,
+                                    .bconi = bconi,
+                                    .bconr = bconr,
+                                    .ipoi1 = ip,
+                                    .met = met,
+                                    .ngefa = ngefa,
+                                    .gefac = gefac,
+                                    .velem = velem,
+                                    .helem = helem,
+                                    .qelem = qelem,
+                                    .aface = aface,
+                                    .qface = qface,
+                                    .pmark = pmark,
+                                    .fmark = fmark,
+                                    .tmark = tmark,
+                                    .mark = mark,
+                                    .nsurf = nsurf,
+                                    .blref = fxsurf,
+                                    .colpoi = conpo,
+                                    .coltet = coltet,
+                                    .colfac = coltet},
+                                   {.mfsup = *mfsup,
+                                    .nfsup = &nfsup,
+                                    .fasup = fasup,
+                                    .mesup = *mesup,
+                                    .nesup = &nesup,
+                                    .elsup = elsup,
+                                    .imem = &imem,
+                                    .nstat = nstat,
+                                    .istat = istat,
+                                    .rstat = rstat,
+                                    .ierro = &ierro});
       chrono(2, &tm.ins);
       if (ierro != 0) return std::clamp(ierro, 1, kTallySize - 1);
       nrem += istat[0] + istat[1];

@@ -3,6 +3,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/generation/reinsert_stacks.h"
@@ -121,11 +122,59 @@ void kr_reinsert(const int* icrit, const int* niopt, int* iiopt, double* diopt, 
         const int nele0 = *nelem, mpoin = *npoin, mboun = *nboun, mface = *nface;
         int imem = 0, istat[kReinsertStats] = {};
         double rstat[kReinsertStats] = {};
-        insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, &mpoin, &mboun,
-                  &mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                  lpoib, lpoin, bconi, bconr, &ipins, met, &ngefa_zero, gefac, velem, helem, qelem,
-                  aface, qface, pmark, fmark, tmark, mark, nsurf, fxsurf, conpo, coltet, lfasu,
-                  mfsup, &nfsup, fasup, mesup, &nesup, elsup, &imem, &nstat, istat, rstat, &ierro);
+        (void)mpoin, (void)mboun;  // the operator needs no room for points
+        dravik::detail::insert_point({.izor = izor,
+                                      .niopt = niopt,
+                                      .iiopt = iiopt,
+                                      .diopt = diopt,
+                                      .ndimn = *ndimn,
+                                      .nnode = *nnode,
+                                      .nconi = *nconi,
+                                      .nconr = *nconr,
+                                      .melem = *melem,
+                                      .mface = mface,
+                                      .npoin = npoin,
+                                      .nboun = nboun,
+                                      .nelem = nelem,
+                                      .nface = nface,
+                                      .coord = coord,
+                                      .intmat = intmat,
+                                      .esuel = esuel,
+                                      .bface = bface,
+                                      .fsufa = fsufa,
+                                      .lfasu = lfasu,
+                                      .lpoib = lpoib,
+                                      .bconi = bconi,
+                                      .bconr = bconr,
+                                      .ipoi1 = ipins,
+                                      .met = met,
+                                      .ngefa = ngefa_zero,
+                                      .gefac = gefac,
+                                      .velem = velem,
+                                      .helem = helem,
+                                      .qelem = qelem,
+                                      .aface = aface,
+                                      .qface = qface,
+                                      .pmark = pmark,
+                                      .fmark = fmark,
+                                      .tmark = tmark,
+                                      .mark = mark,
+                                      .nsurf = nsurf,
+                                      .blref = fxsurf,
+                                      .colpoi = conpo,
+                                      .coltet = coltet,
+                                      .colfac = lfasu},
+                                     {.mfsup = *mfsup,
+                                      .nfsup = &nfsup,
+                                      .fasup = fasup,
+                                      .mesup = *mesup,
+                                      .nesup = &nesup,
+                                      .elsup = elsup,
+                                      .imem = &imem,
+                                      .nstat = nstat,
+                                      .istat = istat,
+                                      .rstat = rstat,
+                                      .ierro = &ierro});
         if (ierro != 0) {
           ++nrej;
         } else {

@@ -7,6 +7,7 @@
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_edges.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
@@ -340,11 +341,58 @@ void insnormal(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
       int istat[10] = {0}, code = 0;
       double rstat[10] = {0};
       auto insert = [&](int point) {
-        insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-                  npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib,
-                  lpoin, bconi, bconr, &point, met, &ngefa, w.gefac, velem, helem, qelem, aface,
-                  qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, mfsup,
-                  nfsup, fasup, mesup, nesup, elsup, imem, &nstat, istat, rstat, &code);
+        dravik::detail::insert_point({.izor = izor,
+                                      .niopt = niopt,
+                                      .iiopt = iiopt,
+                                      .diopt = diopt,
+                                      .ndimn = *ndimn,
+                                      .nnode = *nnode,
+                                      .nconi = *nconi,
+                                      .nconr = *nconr,
+                                      .melem = *melem,
+                                      .mface = *mface,
+                                      .npoin = npoin,
+                                      .nboun = nboun,
+                                      .nelem = nelem,
+                                      .nface = nface,
+                                      .coord = coord,
+                                      .intmat = intmat,
+                                      .esuel = esuel,
+                                      .bface = bface,
+                                      .fsufa = fsufa,
+                                      .lfasu = lfasu,
+                                      .lpoib = lpoib,
+                                      .bconi = bconi,
+                                      .bconr = bconr,
+                                      .ipoi1 = point,
+                                      .met = met,
+                                      .ngefa = ngefa,
+                                      .gefac = w.gefac,
+                                      .velem = velem,
+                                      .helem = helem,
+                                      .qelem = qelem,
+                                      .aface = aface,
+                                      .qface = qface,
+                                      .pmark = pmark,
+                                      .fmark = fmark,
+                                      .tmark = tmark,
+                                      .mark = mark,
+                                      .nsurf = nsurf,
+                                      .blref = blref,
+                                      .colpoi = colpoi,
+                                      .coltet = coltet,
+                                      .colfac = colfac},
+                                     {.mfsup = *mfsup,
+                                      .nfsup = nfsup,
+                                      .fasup = fasup,
+                                      .mesup = *mesup,
+                                      .nesup = nesup,
+                                      .elsup = elsup,
+                                      .imem = imem,
+                                      .nstat = nstat,
+                                      .istat = istat,
+                                      .rstat = rstat,
+                                      .ierro = &code});
         return code;
       };
       if (insert(q) == 0) break;

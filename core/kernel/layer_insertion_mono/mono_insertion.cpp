@@ -3,6 +3,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/layer_body/germ_cavities.h"
@@ -91,12 +92,58 @@ void kr_insmono(int64_t* izor, int* imono, int*, int*, double*, int* ndimn, int*
       const int nstat = 10;
       int imem = 0, istat[10] = {}, ierro = 0, point = q;
       double rstat[10] = {};
-      insmetgen(izor, &niopt, w.iiopt, w.diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
-                mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                lpoib, lpoin, bconi, bconr, &point, met, &ngefa, w.gefac, velem, helem, qelem,
-                aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac,
-                &mfsup, &nfsup, w.fasup, &mesup, &nesup, w.elsup, &imem, &nstat, istat, rstat,
-                &ierro);
+      dravik::detail::insert_point({.izor = izor,
+                                    .niopt = &niopt,
+                                    .iiopt = w.iiopt,
+                                    .diopt = w.diopt,
+                                    .ndimn = *ndimn,
+                                    .nnode = *nnode,
+                                    .nconi = *nconi,
+                                    .nconr = *nconr,
+                                    .melem = *melem,
+                                    .mface = *mface,
+                                    .npoin = npoin,
+                                    .nboun = nboun,
+                                    .nelem = nelem,
+                                    .nface = nface,
+                                    .coord = coord,
+                                    .intmat = intmat,
+                                    .esuel = esuel,
+                                    .bface = bface,
+                                    .fsufa = fsufa,
+                                    .lfasu = lfasu,
+                                    .lpoib = lpoib,
+                                    .bconi = bconi,
+                                    .bconr = bconr,
+                                    .ipoi1 = point,
+                                    .met = met,
+                                    .ngefa = ngefa,
+                                    .gefac = w.gefac,
+                                    .velem = velem,
+                                    .helem = helem,
+                                    .qelem = qelem,
+                                    .aface = aface,
+                                    .qface = qface,
+                                    .pmark = pmark,
+                                    .fmark = fmark,
+                                    .tmark = tmark,
+                                    .mark = mark,
+                                    .nsurf = nsurf,
+                                    .blref = blref,
+                                    .colpoi = colpoi,
+                                    .coltet = coltet,
+                                    .colfac = colfac},
+                                   {.mfsup = mfsup,
+                                    .nfsup = &nfsup,
+                                    .fasup = w.fasup,
+                                    .mesup = mesup,
+                                    .nesup = &nesup,
+                                    .elsup = w.elsup,
+                                    .imem = &imem,
+                                    .nstat = nstat,
+                                    .istat = istat,
+                                    .rstat = rstat,
+                                    .ierro = &ierro});
       return ierro;
     };
     const auto relink = [&](int iblnd, int p, int nele0, int nfac0) {

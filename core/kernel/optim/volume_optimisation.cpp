@@ -6,6 +6,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/mesh_view.h"
@@ -118,15 +119,58 @@ void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gs
             const int nele0 = *v.mesh.nelem;
             int imem = 0;
             nfsup = 0;
-            insmetgen(v.opt.izor, &niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
-                      &v.mesh.nconr, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface,
-                      v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, v.mesh.coord,
-                      v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
-                      v.bnd.lpoib, v.stamps.lpoin, v.bnd.bconi, v.bnd.bconr, &ipins, v.metric.met,
-                      &ngefa, gefac, v.meas.velem, v.meas.helem, v.meas.qelem, v.meas.aface,
-                      v.meas.qface, v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark,
-                      v.lines.nsurf, l.fxsurf, v.meas.colpoi, v.meas.coltet, v.bnd.lfasu, &cap,
-                      &nfsup, fasup, &cap, &nesup, elsup, &imem, &nstat, istat, rstat, &ierro);
+            dravik::detail::insert_point({.izor = v.opt.izor,
+                                          .niopt = &niopt,
+                                          .iiopt = iiopt,
+                                          .diopt = diopt,
+                                          .ndimn = v.mesh.ndimn,
+                                          .nnode = v.mesh.nnode,
+                                          .nconi = v.mesh.nconi,
+                                          .nconr = v.mesh.nconr,
+                                          .melem = v.mesh.melem,
+                                          .mface = v.mesh.mface,
+                                          .npoin = v.mesh.npoin,
+                                          .nboun = v.mesh.nboun,
+                                          .nelem = v.mesh.nelem,
+                                          .nface = v.mesh.nface,
+                                          .coord = v.mesh.coord,
+                                          .intmat = v.mesh.intmat,
+                                          .esuel = v.mesh.esuel,
+                                          .bface = v.bnd.bface,
+                                          .fsufa = v.bnd.fsufa,
+                                          .lfasu = v.bnd.lfasu,
+                                          .lpoib = v.bnd.lpoib,
+                                          .bconi = v.bnd.bconi,
+                                          .bconr = v.bnd.bconr,
+                                          .ipoi1 = ipins,
+                                          .met = v.metric.met,
+                                          .ngefa = ngefa,
+                                          .gefac = gefac,
+                                          .velem = v.meas.velem,
+                                          .helem = v.meas.helem,
+                                          .qelem = v.meas.qelem,
+                                          .aface = v.meas.aface,
+                                          .qface = v.meas.qface,
+                                          .pmark = v.stamps.pmark,
+                                          .fmark = v.stamps.fmark,
+                                          .tmark = v.stamps.tmark,
+                                          .mark = v.stamps.mark,
+                                          .nsurf = v.lines.nsurf,
+                                          .blref = l.fxsurf,
+                                          .colpoi = v.meas.colpoi,
+                                          .coltet = v.meas.coltet,
+                                          .colfac = v.bnd.lfasu},
+                                         {.mfsup = cap,
+                                          .nfsup = &nfsup,
+                                          .fasup = fasup,
+                                          .mesup = cap,
+                                          .nesup = &nesup,
+                                          .elsup = elsup,
+                                          .imem = &imem,
+                                          .nstat = nstat,
+                                          .istat = istat,
+                                          .rstat = rstat,
+                                          .ierro = &ierro});
             if (ierro != 0) continue;
             ++nins;
             for (int t = nele0 + 1; t <= *v.mesh.nelem; ++t) {

@@ -8,6 +8,7 @@
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
@@ -264,16 +265,60 @@ void collapse_surface_edges(const MeshView& v, int* icrit, const double* htar2, 
             std::fill(istat, istat + kStat, 0);
             // A first refusal for room is answered by a compaction and the same edge again.
             dravik::detail::HeldRoomNotes held;
-            insmetgen0(v.opt.izor, &kNiopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode,
-                       &v.mesh.nconi, &v.mesh.nconr, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun,
-                       &v.mesh.mface, v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface,
-                       v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
-                       v.bnd.lfasu, v.bnd.lpoib, v.stamps.lpoin, v.bnd.bconi, v.bnd.bconr, &ipins,
-                       v.metric.met, &ngefa, gefac.data(), v.meas.velem, v.meas.helem, v.meas.qelem,
-                       v.meas.aface, v.meas.qface, v.stamps.pmark, v.stamps.fmark, v.stamps.tmark,
-                       v.stamps.mark, v.lines.nsurf, v.lines.fxsurf, v.meas.colpoi, v.meas.coltet,
-                       colfac, &mni, &mline, &nlinop, linep, &mcav, &nfsup, fasup.data(), &mcav,
-                       &nesup, elsup.data(), imem, &nstat, istat, rstat, &last_error);
+            dravik::detail::insert_in_cavity(
+                {.izor = v.opt.izor,
+                 .niopt = &kNiopt,
+                 .iiopt = iiopt,
+                 .diopt = diopt,
+                 .ndimn = v.mesh.ndimn,
+                 .nnode = v.mesh.nnode,
+                 .nconi = v.mesh.nconi,
+                 .nconr = v.mesh.nconr,
+                 .melem = v.mesh.melem,
+                 .mface = v.mesh.mface,
+                 .npoin = v.mesh.npoin,
+                 .nboun = v.mesh.nboun,
+                 .nelem = v.mesh.nelem,
+                 .nface = v.mesh.nface,
+                 .coord = v.mesh.coord,
+                 .intmat = v.mesh.intmat,
+                 .esuel = v.mesh.esuel,
+                 .bface = v.bnd.bface,
+                 .fsufa = v.bnd.fsufa,
+                 .lfasu = v.bnd.lfasu,
+                 .lpoib = v.bnd.lpoib,
+                 .bconi = v.bnd.bconi,
+                 .bconr = v.bnd.bconr,
+                 .ipoi1 = ipins,
+                 .met = v.metric.met,
+                 .ngefa = ngefa,
+                 .gefac = gefac.data(),
+                 .velem = v.meas.velem,
+                 .helem = v.meas.helem,
+                 .qelem = v.meas.qelem,
+                 .aface = v.meas.aface,
+                 .qface = v.meas.qface,
+                 .pmark = v.stamps.pmark,
+                 .fmark = v.stamps.fmark,
+                 .tmark = v.stamps.tmark,
+                 .mark = v.stamps.mark,
+                 .nsurf = v.lines.nsurf,
+                 .blref = v.lines.fxsurf,
+                 .colpoi = v.meas.colpoi,
+                 .coltet = v.meas.coltet,
+                 .colfac = colfac},
+                {.mni = mni, .mline = mline, .nline = nlinop, .linep = linep},
+                {.mfsup = mcav,
+                 .nfsup = &nfsup,
+                 .fasup = fasup.data(),
+                 .mesup = mcav,
+                 .nesup = &nesup,
+                 .elsup = elsup.data(),
+                 .imem = imem,
+                 .nstat = nstat,
+                 .istat = istat,
+                 .rstat = rstat,
+                 .ierro = &last_error});
             if (*imem != 1 && last_error != 0 && *v.mesh.nelem > 0) {
               int iblsf = 1;
               kr_insteiner3(

@@ -6,6 +6,7 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
@@ -447,11 +448,59 @@ void dofaceswp(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const
   if (*q0max > 0) inssetqfmax(niopt, iiopt, diopt, q0max);
   if (hloc2 > 0) inssethtar2(niopt, iiopt, diopt, &hloc2);
   // A swap creates no point: the point capacities are the counts.
-  insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, npoin, nboun, mface,
-            npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-            bconi, bconr, ipins, met, &ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
-            fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, &colfac, &mshell, &nfsup,
-            fasup.data(), &mshell, &nesup, elsup.data(), imem, nstat, istat, rstat, ierro);
+  (void)lpoin;  // the operator needs no room for points
+  dravik::detail::insert_point({.izor = izor,
+                                .niopt = niopt,
+                                .iiopt = iiopt,
+                                .diopt = diopt,
+                                .ndimn = *ndimn,
+                                .nnode = *nnode,
+                                .nconi = *nconi,
+                                .nconr = *nconr,
+                                .melem = *melem,
+                                .mface = *mface,
+                                .npoin = npoin,
+                                .nboun = nboun,
+                                .nelem = nelem,
+                                .nface = nface,
+                                .coord = coord,
+                                .intmat = intmat,
+                                .esuel = esuel,
+                                .bface = bface,
+                                .fsufa = fsufa,
+                                .lfasu = lfasu,
+                                .lpoib = lpoib,
+                                .bconi = bconi,
+                                .bconr = bconr,
+                                .ipoi1 = *ipins,
+                                .met = met,
+                                .ngefa = ngefa,
+                                .gefac = gefac,
+                                .velem = velem,
+                                .helem = helem,
+                                .qelem = qelem,
+                                .aface = aface,
+                                .qface = qface,
+                                .pmark = pmark,
+                                .fmark = fmark,
+                                .tmark = tmark,
+                                .mark = mark,
+                                .nsurf = nsurf,
+                                .blref = fxsurf,
+                                .colpoi = colpoi,
+                                .coltet = coltet,
+                                .colfac = &colfac},
+                               {.mfsup = mshell,
+                                .nfsup = &nfsup,
+                                .fasup = fasup.data(),
+                                .mesup = mshell,
+                                .nesup = &nesup,
+                                .elsup = elsup.data(),
+                                .imem = imem,
+                                .nstat = *nstat,
+                                .istat = istat,
+                                .rstat = rstat,
+                                .ierro = ierro});
   DRAVIK_PASS_IERRO(*ierro);
   auto used = table<2>(memspa);
   used(1, 3) += nesup;

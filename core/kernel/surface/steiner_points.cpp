@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
@@ -65,11 +66,58 @@ struct Operator {
     const int colfac[1] = {0};
     int istat[kNstat] = {}, ierro = 0;
     double rstat[kNstat] = {};
-    insmetgen(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-              &npoin, &nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-              bconi, bconr, &ip, met, &ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
-              fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup,
-              nesup, elsup, imem, &kNstat, istat, rstat, &ierro);
+    dravik::detail::insert_point({.izor = izor,
+                                  .niopt = &kNiopt,
+                                  .iiopt = iiopt,
+                                  .diopt = diopt,
+                                  .ndimn = *ndimn,
+                                  .nnode = *nnode,
+                                  .nconi = *nconi,
+                                  .nconr = *nconr,
+                                  .melem = *melem,
+                                  .mface = *mface,
+                                  .npoin = &npoin,
+                                  .nboun = &nboun,
+                                  .nelem = nelem,
+                                  .nface = nface,
+                                  .coord = coord,
+                                  .intmat = intmat,
+                                  .esuel = esuel,
+                                  .bface = bface,
+                                  .fsufa = fsufa,
+                                  .lfasu = lfasu,
+                                  .lpoib = lpoib,
+                                  .bconi = bconi,
+                                  .bconr = bconr,
+                                  .ipoi1 = ip,
+                                  .met = met,
+                                  .ngefa = ngefa,
+                                  .gefac = gefac,
+                                  .velem = velem,
+                                  .helem = helem,
+                                  .qelem = qelem,
+                                  .aface = aface,
+                                  .qface = qface,
+                                  .pmark = pmark,
+                                  .fmark = fmark,
+                                  .tmark = tmark,
+                                  .mark = mark,
+                                  .nsurf = nsurf,
+                                  .blref = blref,
+                                  .colpoi = colpoi,
+                                  .coltet = coltet,
+                                  .colfac = colfac},
+                                 {.mfsup = *mfsup,
+                                  .nfsup = nfsup,
+                                  .fasup = fasup,
+                                  .mesup = *mesup,
+                                  .nesup = nesup,
+                                  .elsup = elsup,
+                                  .imem = imem,
+                                  .nstat = kNstat,
+                                  .istat = istat,
+                                  .rstat = rstat,
+                                  .ierro = &ierro});
     return ierro;
   }
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/foundation/fortran_format.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/status.h"
@@ -103,12 +104,59 @@ void kr_inssrftess(int* /*nopt*/, int* iopt, double* dopt, int64_t* izor, int* n
     const int ngefa = nfsup, nfac0 = *nface;
     nesup = 0;
     ierro = 0;
-    insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-              npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-              bconi, bconr, &ipins, met, &ngefa, l.gefac.data(), velem, helem, qelem, aface,
-              qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, colfac, &mfsup,
-              &nfsup, l.fasup.data(), &mesup, &nesup, l.elsup.data(), imem, &nstat,
-              l.istat.data(), l.rstat.data(), &ierro);
+    (void)mpoin, (void)mboun;  // the operator needs no room for points
+    dravik::detail::insert_point({.izor = izor,
+                                  .niopt = niopt,
+                                  .iiopt = iiopt,
+                                  .diopt = diopt,
+                                  .ndimn = *ndimn,
+                                  .nnode = *nnode,
+                                  .nconi = *nconi,
+                                  .nconr = *nconr,
+                                  .melem = *melem,
+                                  .mface = *mface,
+                                  .npoin = npoin,
+                                  .nboun = nboun,
+                                  .nelem = nelem,
+                                  .nface = nface,
+                                  .coord = coord,
+                                  .intmat = intmat,
+                                  .esuel = esuel,
+                                  .bface = bface,
+                                  .fsufa = fsufa,
+                                  .lfasu = lfasu,
+                                  .lpoib = lpoib,
+                                  .bconi = bconi,
+                                  .bconr = bconr,
+                                  .ipoi1 = ipins,
+                                  .met = met,
+                                  .ngefa = ngefa,
+                                  .gefac = l.gefac.data(),
+                                  .velem = velem,
+                                  .helem = helem,
+                                  .qelem = qelem,
+                                  .aface = aface,
+                                  .qface = qface,
+                                  .pmark = pmark,
+                                  .fmark = fmark,
+                                  .tmark = tmark,
+                                  .mark = mark,
+                                  .nsurf = nsurf,
+                                  .blref = fxsurf,
+                                  .colpoi = colpoi,
+                                  .coltet = coltet,
+                                  .colfac = colfac},
+                                 {.mfsup = mfsup,
+                                  .nfsup = &nfsup,
+                                  .fasup = l.fasup.data(),
+                                  .mesup = mesup,
+                                  .nesup = &nesup,
+                                  .elsup = l.elsup.data(),
+                                  .imem = imem,
+                                  .nstat = nstat,
+                                  .istat = l.istat.data(),
+                                  .rstat = l.rstat.data(),
+                                  .ierro = &ierro});
     if (*imem == 1) return Candidate::short_of_faces;
     DRAVIK_PASS_IERRO_AS(ierro, Candidate::refused, refuse(ierro));
     lpoin[ipins - 1] = ipins;

@@ -105,19 +105,11 @@ void insmetgens(int64_t* izor, const int* ndimn, const int* nnode, const int* nc
       coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, ipoi1, met, ngefa, gefac,
       velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet,
       colfac);
-  dravik::detail::insert_in_cavity(m, {},
-                                   {.mfsup = *mfsup,
-                                    .nfsup = nfsup,
-                                    .fasup = fasup,
-                                    .mesup = *mesup,
-                                    .nesup = nesup,
-                                    .elsup = elsup,
-                                    .imem = imem,
-                                    .nstat = *nstat,
-                                    .istat = istat,
-                                    .rstat = rstat,
-                                    .ierro = ierro},
-                                   &lists);
+  dravik::detail::insert_in_cavity(
+      m, {},
+      dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat,
+                                   rstat, ierro),
+      &lists);
   if (*ierro == 0) lpoin[*ipoi1 - 1] = *ipoi1;
 }
 

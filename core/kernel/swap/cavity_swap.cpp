@@ -9,6 +9,7 @@
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/cavity_scan.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
@@ -200,13 +201,58 @@ void swap_cavity(const CavityOptionBlock& o, const VolumeMesh& mesh, const Bound
   const int ngefa = 0;
   int gefac[1] = {0};
   inssethtar2(&o.niopt, o.iiopt, o.diopt, &none);
-  insmetgen(o.izor, &o.niopt, o.iiopt, o.diopt, &mesh.ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr,
-            &mesh.melem, &mesh.mpoin, &mesh.mboun, &mesh.mface, mesh.npoin, mesh.nboun, mesh.nelem,
-            mesh.nface, mesh.coord, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu,
-            bnd.lpoib, st.lpoin, bnd.bconi, bnd.bconr, &best_apex, metric.met, &ngefa, gefac,
-            meas.velem, meas.helem, meas.qelem, meas.aface, meas.qface, st.pmark, st.fmark,
-            st.tmark, st.mark, &nsurf, fxsurf, meas.colpoi, meas.coltet, bnd.lfasu, &w.mfsup,
-            &nfsup, w.fasup, &w.mesup, w.nesup, w.elsup, imem, &w.nstat, w.istat, w.rstat, ierro);
+  dravik::detail::insert_point({.izor = o.izor,
+                                .niopt = &o.niopt,
+                                .iiopt = o.iiopt,
+                                .diopt = o.diopt,
+                                .ndimn = mesh.ndimn,
+                                .nnode = mesh.nnode,
+                                .nconi = mesh.nconi,
+                                .nconr = mesh.nconr,
+                                .melem = mesh.melem,
+                                .mface = mesh.mface,
+                                .npoin = mesh.npoin,
+                                .nboun = mesh.nboun,
+                                .nelem = mesh.nelem,
+                                .nface = mesh.nface,
+                                .coord = mesh.coord,
+                                .intmat = mesh.intmat,
+                                .esuel = mesh.esuel,
+                                .bface = bnd.bface,
+                                .fsufa = bnd.fsufa,
+                                .lfasu = bnd.lfasu,
+                                .lpoib = bnd.lpoib,
+                                .bconi = bnd.bconi,
+                                .bconr = bnd.bconr,
+                                .ipoi1 = best_apex,
+                                .met = metric.met,
+                                .ngefa = ngefa,
+                                .gefac = gefac,
+                                .velem = meas.velem,
+                                .helem = meas.helem,
+                                .qelem = meas.qelem,
+                                .aface = meas.aface,
+                                .qface = meas.qface,
+                                .pmark = st.pmark,
+                                .fmark = st.fmark,
+                                .tmark = st.tmark,
+                                .mark = st.mark,
+                                .nsurf = &nsurf,
+                                .blref = fxsurf,
+                                .colpoi = meas.colpoi,
+                                .coltet = meas.coltet,
+                                .colfac = bnd.lfasu},
+                               {.mfsup = w.mfsup,
+                                .nfsup = &nfsup,
+                                .fasup = w.fasup,
+                                .mesup = w.mesup,
+                                .nesup = w.nesup,
+                                .elsup = w.elsup,
+                                .imem = imem,
+                                .nstat = w.nstat,
+                                .istat = w.istat,
+                                .rstat = w.rstat,
+                                .ierro = ierro});
   if (*ierro != 0) w.istat[1] = 0;
 }
 

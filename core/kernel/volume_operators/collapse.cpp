@@ -7,6 +7,7 @@
 #include "core/foundation/zeroed_buffer.h"
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/height_rules.h"
 #include "core/kernel/common/list_line.h"
@@ -301,12 +302,59 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
         // A refusal for room that the free slots can answer is a compaction and the same
         // point again, not a shortage.
         dravik::detail::HeldRoomNotes held;
-        insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-                  npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib,
-                  lpoin, bconi, bconr, &ipins, met, &ngefa, gefac, velem, helem, qelem, aface,
-                  qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, colfac.data(),
-                  &mfsup, &nfsup, fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat, istat,
-                  rstat, &ierro);
+        (void)mpoin, (void)mboun;  // the operator needs no room for points
+        dravik::detail::insert_point({.izor = izor,
+                                      .niopt = niopt,
+                                      .iiopt = iiopt,
+                                      .diopt = diopt,
+                                      .ndimn = *ndimn,
+                                      .nnode = *nnode,
+                                      .nconi = *nconi,
+                                      .nconr = *nconr,
+                                      .melem = *melem,
+                                      .mface = *mface,
+                                      .npoin = npoin,
+                                      .nboun = nboun,
+                                      .nelem = nelem,
+                                      .nface = nface,
+                                      .coord = coord,
+                                      .intmat = intmat,
+                                      .esuel = esuel,
+                                      .bface = bface,
+                                      .fsufa = fsufa,
+                                      .lfasu = lfasu,
+                                      .lpoib = lpoib,
+                                      .bconi = bconi,
+                                      .bconr = bconr,
+                                      .ipoi1 = ipins,
+                                      .met = met,
+                                      .ngefa = ngefa,
+                                      .gefac = gefac,
+                                      .velem = velem,
+                                      .helem = helem,
+                                      .qelem = qelem,
+                                      .aface = aface,
+                                      .qface = qface,
+                                      .pmark = pmark,
+                                      .fmark = fmark,
+                                      .tmark = tmark,
+                                      .mark = mark,
+                                      .nsurf = nsurf,
+                                      .blref = fxsurf,
+                                      .colpoi = colpoi,
+                                      .coltet = coltet,
+                                      .colfac = colfac.data()},
+                                     {.mfsup = mfsup,
+                                      .nfsup = &nfsup,
+                                      .fasup = fasup.data(),
+                                      .mesup = mesup,
+                                      .nesup = &nesup,
+                                      .elsup = elsup.data(),
+                                      .imem = imem,
+                                      .nstat = nstat,
+                                      .istat = istat,
+                                      .rstat = rstat,
+                                      .ierro = &ierro});
         if (*imem == 1) {
           if (*nfree >= istat[4] && *nfree > 0) {
             held.forget();
