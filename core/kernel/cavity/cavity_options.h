@@ -120,7 +120,7 @@ enum InsError : int {
   kInsGrowthForbidden = 81,    // negative faces but iblkel / ngwstp forbid growth
   kInsInternal = 82,           // cavity tetrahedron beside a face is neither of its two
   kInsNonManifoldRemoved = 89,
-  kInsOpenNewEdge = 91,  // a new-face edge with one face, off the point
+  kInsOpenNewEdge = 91,        // a new-face edge with one face, off the point
   kInsConstrainedInside = 90,
   kInsRidgeClash = 92,
   kInsSameNeighbour = 93,
