@@ -76,6 +76,20 @@ struct DriverLists;
 void insert_in_cavity(const CavityMesh& m, const CavityRidges& r, const InsertionLists& cav,
                       const DriverLists* given = nullptr);
 
+// What one call adds to a pass's records: the point, its germ faces, and the surfaces and
+// colours it runs with.
+struct CavityPoint {
+  int ipoi1 = 0;
+  int ngefa = 0;
+  const int* gefac = nullptr;
+  const int *nsurf = nullptr, *blref = nullptr, *colpoi = nullptr, *colfac = nullptr;
+};
+
+// The operator's mesh record from a pass's records and the operator's option record.
+CavityMesh cavity_mesh(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+                       const VolumeMesh& mesh, const Boundary& bnd, const ReadOnly<Metric>& metric,
+                       const Measures& meas, const Stamps& st, const CavityPoint& p);
+
 // The operator as insmetgen runs it: an interior point drops the face list, and no ridge line
 // is kept from the star.
 void insert_point(const CavityMesh& m, const InsertionLists& cav);
