@@ -90,6 +90,16 @@ CavityMesh cavity_mesh(int64_t* izor, const int* niopt, const int* iiopt, const 
                        const VolumeMesh& mesh, const Boundary& bnd, const ReadOnly<Metric>& metric,
                        const Measures& meas, const Stamps& st, const CavityPoint& p);
 
+// The same from a caller's arrays, as the exported routines take them.
+CavityMesh cavity_mesh(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+                       const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                       const int* melem, const int* mface, const int* npoin, const int* nboun,
+                       int* nelem, int* nface, const double* coord, int* intmat, int* esuel,
+                       int* bface, int* fsufa, int* lfasu, const int* lpoib, const int* bconi,
+                       const double* bconr, const double* met, double* velem, double* helem,
+                       double* qelem, double* aface, double* qface, int* pmark, int* fmark,
+                       int* tmark, int* mark, int* coltet, const CavityPoint& p);
+
 // The operator as insmetgen runs it: an interior point drops the face list, and no ridge line
 // is kept from the star.
 void insert_point(const CavityMesh& m, const InsertionLists& cav);

@@ -122,16 +122,4 @@ InsertionLists cavity_lists(const int* mfsup, int* nfsup, int* fasup, const int*
                          int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
                          int* ierro);
 
-// The mesh record of the operator from the exported routines' arguments.
-CavityMesh cavity_mesh(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
-                       const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
-                       const int* melem, const int* mface, const int* npoin, const int* nboun,
-                       int* nelem, int* nface, const double* coord, int* intmat, int* esuel,
-                       int* bface, int* fsufa, int* lfasu, const int* lpoib, const int* bconi,
-                       const double* bconr, const int* ipoi1, const double* met, const int* ngefa,
-                       const int* gefac, double* velem, double* helem, double* qelem, double* aface,
-                       double* qface, int* pmark, int* fmark, int* tmark, int* mark,
-                       const int* nsurf, const int* blref, const int* colpoi, int* coltet,
-                       const int* colfac);
-
 }  // namespace dravik::detail
