@@ -11,6 +11,7 @@
 #include "core/foundation/exit.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/array_operations.h"
 #include "core/kernel/mesh_walks/surface_walks.h"
@@ -77,13 +78,31 @@ int reconnect(DravikMesh& m, int* niopt, int* iiopt, double* diopt, int ip, int 
               int* conpo, int* mfsup, int* nfsup, int* fasup, int* mesup, int* nesup, int* elsup,
               int* nstat, int* istat, double* rstat, int* imem) {
   int ierr = 0;
-  insmetgen(&m.imsh, niopt, iiopt, diopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.melem,
-            &m.mpoin, &m.mboun, &m.mface, &m.npoin, &m.nboun, &m.nelem, &m.nface,
-            flat(m.coord), flat(m.intmat), flat(m.esuel), flat(m.bface),
-            flat(m.fsufa), m.lfasu, m.lpoib, m.lpoin, flat(m.bconi), flat(m.bconr), &ip,
-            flat(m.usrmet1), &ngefa, gefac, m.velem, m.helem, m.vele1, m.aface, m.qface,
-            m.pmark, m.fmark, m.tmark, &m.mark, &m.nsurf, m.fxsurf + 1, conpo, m.coltet, m.lfasu,
-            mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat, rstat, &ierr);
+  dravik::detail::insert_point(
+      dravik::detail::cavity_mesh(&m.imsh, niopt, iiopt, diopt, &m.ndimn, &m.nnode, &m.nconi,
+                                  &m.nconr, &m.melem, &m.mface, &m.npoin, &m.nboun, &m.nelem,
+                                  &m.nface, flat(m.coord), flat(m.intmat), flat(m.esuel),
+                                  flat(m.bface), flat(m.fsufa), m.lfasu, m.lpoib, flat(m.bconi),
+                                  flat(m.bconr), flat(m.usrmet1), m.velem, m.helem, m.vele1,
+                                  m.aface, m.qface, m.pmark, m.fmark, m.tmark, &m.mark, m.coltet,
+                                  {.ipoi1 = ip,
+                                   .ngefa = ngefa,
+                                   .gefac = gefac,
+                                   .nsurf = &m.nsurf,
+                                   .blref = m.fxsurf + 1,
+                                   .colpoi = conpo,
+                                   .colfac = m.lfasu}),
+      {.mfsup = *mfsup,
+       .nfsup = nfsup,
+       .fasup = fasup,
+       .mesup = *mesup,
+       .nesup = nesup,
+       .elsup = elsup,
+       .imem = imem,
+       .nstat = *nstat,
+       .istat = istat,
+       .rstat = rstat,
+       .ierro = &ierr});
   return ierr;
 }
 

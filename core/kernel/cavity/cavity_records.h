@@ -6,11 +6,16 @@
 
 #include <cstdint>
 
+#include "core/kernel/common/mesh_records.h"
+
 namespace dravik::detail {
 
 // The mesh, the point being inserted, the element and face measures, stamps and colours.
-// Sizes and capacities are values; counts are pointers, as the operator moves them.
-struct CavityMesh {
+// Sizes and capacities are values; counts are pointers, as the operator moves them. The
+// read-only form (`ReadOnly<CavityMesh>`, what the surface step takes) sees the mesh and its
+// measures through const; the stamps stay writable in both.
+template <bool W>
+struct CavityMeshOf {
   int64_t* izor = nullptr;
   const int* niopt = nullptr;  // the option record of cavity_options.h
   const int* iiopt = nullptr;
@@ -18,22 +23,27 @@ struct CavityMesh {
   int ndimn = 0, nnode = 0, nconi = 0, nconr = 0;
   int melem = 0, mface = 0;
   const int *npoin = nullptr, *nboun = nullptr;
-  int *nelem = nullptr, *nface = nullptr;
+  Ptr<W, int> nelem = nullptr, nface = nullptr;
   const double* coord = nullptr;
-  int *intmat = nullptr, *esuel = nullptr;
-  int *bface = nullptr, *fsufa = nullptr, *lfasu = nullptr;
+  Ptr<W, int> intmat = nullptr, esuel = nullptr;
+  Ptr<W, int> bface = nullptr, fsufa = nullptr, lfasu = nullptr;
   const int *lpoib = nullptr, *bconi = nullptr;
   const double* bconr = nullptr;
   int ipoi1 = 0;  // the point, already in coord
   const double* met = nullptr;
   int ngefa = 0;
   const int* gefac = nullptr;
-  double *velem = nullptr, *helem = nullptr, *qelem = nullptr, *aface = nullptr, *qface = nullptr;
+  Ptr<W, double> velem = nullptr, helem = nullptr, qelem = nullptr, aface = nullptr,
+                 qface = nullptr;
   int *pmark = nullptr, *fmark = nullptr, *tmark = nullptr, *mark = nullptr;
   const int *nsurf = nullptr, *blref = nullptr, *colpoi = nullptr;
-  int* coltet = nullptr;
+  Ptr<W, int> coltet = nullptr;
   const int* colfac = nullptr;
+
+  using ReadOnly = CavityMeshOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using CavityMesh = CavityMeshOf<true>;
 
 // The ridge-line edges linep(2, mline), nline of them, and the multi-connected case mni (0:
 // removing a non-manifold edge is refused). The default is no line at all.
@@ -45,7 +55,7 @@ struct CavityRidges {
 
 // The initial and grown cavity: boundary triangles fasup(1:nfsup) and tetrahedra
 // elsup(1:nesup) with their room; the operation's status and statistics.
-struct CavityLists {
+struct InsertionLists {
   int mfsup = 0;
   int *nfsup = nullptr, *fasup = nullptr;
   int mesup = 0;
@@ -63,7 +73,35 @@ struct DriverLists;
 // surface part and reconnects it, then measures the new elements and faces (insmetgen0 is its
 // adapter). With given lists (the work-memory and patch forms) it works in them, otherwise in
 // its own per-thread lists.
-void insert_in_cavity(const CavityMesh& m, const CavityRidges& r, const CavityLists& cav,
+void insert_in_cavity(const CavityMesh& m, const CavityRidges& r, const InsertionLists& cav,
                       const DriverLists* given = nullptr);
+
+// What one call adds to a pass's records: the point, its germ faces, and the surfaces and
+// colours it runs with.
+struct CavityPoint {
+  int ipoi1 = 0;
+  int ngefa = 0;
+  const int* gefac = nullptr;
+  const int *nsurf = nullptr, *blref = nullptr, *colpoi = nullptr, *colfac = nullptr;
+};
+
+// The operator's mesh record from a pass's records and the operator's option record.
+CavityMesh cavity_mesh(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+                       const VolumeMesh& mesh, const Boundary& bnd, const ReadOnly<Metric>& metric,
+                       const Measures& meas, const Stamps& st, const CavityPoint& p);
+
+// The same from a caller's arrays, as the exported routines take them.
+CavityMesh cavity_mesh(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+                       const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                       const int* melem, const int* mface, const int* npoin, const int* nboun,
+                       int* nelem, int* nface, const double* coord, int* intmat, int* esuel,
+                       int* bface, int* fsufa, int* lfasu, const int* lpoib, const int* bconi,
+                       const double* bconr, const double* met, double* velem, double* helem,
+                       double* qelem, double* aface, double* qface, int* pmark, int* fmark,
+                       int* tmark, int* mark, int* coltet, const CavityPoint& p);
+
+// The operator as insmetgen runs it: an interior point drops the face list, and no ridge line
+// is kept from the star.
+void insert_point(const CavityMesh& m, const InsertionLists& cav);
 
 }  // namespace dravik::detail

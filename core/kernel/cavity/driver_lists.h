@@ -61,6 +61,7 @@ void fill_link_lists(StepLists& lists, const int* mfvoi, int* lfvoi, const int* 
 
 struct DriverLists {
   int mfacel, mcomp, mhash, medgl;
+  int mfnew;  // room of the new faces: mfacel in the driver
   // Local copy of the face cavity: bfacel, fsufal (nnode, mfacel), lfasul, fmarkl, lflpo1.
   int *bfacel, *fsufal, *lfasul, *fmarkl, *lflpo1;
   // New faces: fanew, fsnew (nnode, mfacel), lfnew, mknew, fmnew, lfacn, lelen.
@@ -84,36 +85,41 @@ void volume_step(const int* niopt, const int* iiopt, const double* diopt, const 
                  int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* ierro,
                  CavityForm form, int mneg, int* negfac);
 
-// The surface step (adpsurf2) in the given form, with the given step lists (null: its own).
-void surface_step(int64_t* izor, const int* nopt, const int* iopt, const double* dopt,
-                  const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
-                  const int* melem, const int* mface, const int* npoin, const int* nboun,
-                  const double* coord, const int* ipoi1, const int* ngefa, const int* gefac,
-                  const int* nsurf, const int* blref, const int* nface, const int* nelem,
-                  const int* lpoib, const int* bconi, const double* bconr, const int* bface,
-                  const int* fsufa, const int* lfasu, const int* intmat, const int* esuel,
-                  int* mark, int* pmark, int* fmark, int* tmark, const int* colpoi,
-                  const int* coltet, const int* colfac, const int* nmi, const int* mline,
-                  const int* nline, const int* linep, const int* mfsup, int* nfsup0, int* nfsup,
-                  int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel,
-                  int* nfacel, int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1,
-                  const int* mfnew, int* nfnew, int* nfnews, int* fanew, int* fsnew, int* lfnew,
-                  int* mknew, int* fmnew, const int* mcomp, int* ncomp, int* cmpco, int* cmpge,
-                  int* cmpip, const int* mhash, int* nhash, int* head, const int* medgl, int* nedgl,
-                  int* nlifa, int* ledge, int* lifa, const double* met, int* restart,
-                  const int* nstat, int* istat, double* rstat, int* ierro, int* imem,
-                  CavityForm form, const StepLists* given);
+// Counts of the driver's own lists, which the steps move: the initial faces of the cavity,
+// the local surface, the new faces (nfnews of them on the surface), the components and the new
+// faces' edge hash; restart = 1 asks for steps 1 and 2 again.
+struct DriverCounts {
+  int *nfsup0 = nullptr, *nfacel = nullptr, *nfnew = nullptr, *nfnews = nullptr;
+  int *ncomp = nullptr, *nhash = nullptr, *nedgl = nullptr, *nlifa = nullptr;
+  int* restart = nullptr;
+};
 
-// The mesh record of the operator from the exported routines' arguments.
-CavityMesh cavity_mesh(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
-                       const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
-                       const int* melem, const int* mface, const int* npoin, const int* nboun,
-                       int* nelem, int* nface, const double* coord, int* intmat, int* esuel,
-                       int* bface, int* fsufa, int* lfasu, const int* lpoib, const int* bconi,
-                       const double* bconr, const int* ipoi1, const double* met, const int* ngefa,
-                       const int* gefac, double* velem, double* helem, double* qelem, double* aface,
-                       double* qface, int* pmark, int* fmark, int* tmark, int* mark,
-                       const int* nsurf, const int* blref, const int* colpoi, int* coltet,
-                       const int* colfac);
+// The surface step (adpsurf2) in the form and with the step lists of w (null: its own). It
+// reads the mesh and writes only the stamps, the cavity lists and the edge hash; it reads no
+// element or face measure.
+void surface_step(const ReadOnly<CavityMesh>& m, const CavityRidges& r, const InsertionLists& cav,
+                  const DriverLists& w, const DriverCounts& n);
+
+// The driver's lists of the exported surface steps, in the given form with its step lists.
+DriverLists surface_lists(const int* mfacel, int* bfacel, int* fsufal, int* lfasul, int* fmarkl,
+                          int* lflpo1, const int* mfnew, int* fanew, int* fsnew, int* lfnew,
+                          int* mknew, int* fmnew, const int* mcomp, int* cmpco, int* cmpge,
+                          int* cmpip, const int* mhash, int* head, const int* medgl, int* ledge,
+                          int* lifa, CavityForm form, const StepLists* steps);
+
+// The surface step's mesh record from the exported surface steps' arguments (no measures).
+ReadOnly<CavityMesh> surface_mesh(
+    int64_t* izor, const int* nopt, const int* iopt, const double* dopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mface,
+    const int* npoin, const int* nboun, const double* coord, const int* ipoi1, const int* ngefa,
+    const int* gefac, const int* nsurf, const int* blref, const int* nface, const int* nelem,
+    const int* lpoib, const int* bconi, const double* bconr, const int* bface, const int* fsufa,
+    const int* lfasu, const int* intmat, const int* esuel, int* mark, int* pmark, int* fmark,
+    int* tmark, const int* colpoi, const int* coltet, const int* colfac, const double* met);
+
+// The cavity lists, status and statistics from the exported routines' arguments.
+InsertionLists cavity_lists(const int* mfsup, int* nfsup, int* fasup, const int* mesup, int* nesup,
+                         int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
+                         int* ierro);
 
 }  // namespace dravik::detail

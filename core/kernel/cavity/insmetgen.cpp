@@ -73,14 +73,21 @@ void insmetgen(int64_t* izor, const int* niopt, const int* iiopt, const double* 
                const int* colfac, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
                int* nesup, int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
                int* ierro) {
-  if (lpoib[*ipoi1 - 1] == 0) *nfsup = 0;
-  const int mni = 0, mline = 1, nline = 0;
-  const int linep[2] = {0, 0};
-  insmetgen0(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-             npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-             bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
-             fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, &mni, &mline, &nline, linep,
-             mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat, rstat, ierro);
+  (void)mpoin, (void)mboun, (void)lpoin;  // the operator needs no room for points
+  dravik::detail::insert_point(
+      dravik::detail::cavity_mesh(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
+                                  mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
+                                  fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem, qelem,
+                                  aface, qface, pmark, fmark, tmark, mark, coltet,
+                                  {.ipoi1 = *ipoi1,
+                                   .ngefa = *ngefa,
+                                   .gefac = gefac,
+                                   .nsurf = nsurf,
+                                   .blref = blref,
+                                   .colpoi = colpoi,
+                                   .colfac = colfac}),
+      dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat,
+                                   rstat, ierro));
 }
 
 void insmetgen0(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
@@ -96,11 +103,22 @@ void insmetgen0(int64_t* izor, const int* niopt, const int* iiopt, const double*
                 const int* linep, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
                 int* nesup, int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
                 int* ierro) {
-  insmetgen00(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-              npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-              bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
-              fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, mni, mline, nline, linep,
-              mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat, rstat, ierro);
+  (void)mpoin, (void)mboun, (void)lpoin;  // the operator needs no room for points
+  dravik::detail::insert_in_cavity(
+      dravik::detail::cavity_mesh(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
+                                  mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
+                                  fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem, qelem,
+                                  aface, qface, pmark, fmark, tmark, mark, coltet,
+                                  {.ipoi1 = *ipoi1,
+                                   .ngefa = *ngefa,
+                                   .gefac = gefac,
+                                   .nsurf = nsurf,
+                                   .blref = blref,
+                                   .colpoi = colpoi,
+                                   .colfac = colfac}),
+      {.mni = *mni, .mline = *mline, .nline = *nline, .linep = linep},
+      dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat,
+                                   rstat, ierro));
 }
 
 void insmetgen00(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
@@ -117,30 +135,32 @@ void insmetgen00(int64_t* izor, const int* niopt, const int* iiopt, const double
                  int* nesup, int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
                  int* ierro) {
   (void)mpoin, (void)mboun, (void)lpoin;  // the operator needs no room for points
-  const dravik::detail::CavityMesh m = dravik::detail::cavity_mesh(
-      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, nelem,
-      nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, ipoi1, met, ngefa,
-      gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi,
-      coltet, colfac);
-  dravik::detail::insert_in_cavity(m,
-                                   {.mni = *mni, .mline = *mline, .nline = *nline, .linep = linep},
-                                   {.mfsup = *mfsup,
-                                    .nfsup = nfsup,
-                                    .fasup = fasup,
-                                    .mesup = *mesup,
-                                    .nesup = nesup,
-                                    .elsup = elsup,
-                                    .imem = imem,
-                                    .nstat = *nstat,
-                                    .istat = istat,
-                                    .rstat = rstat,
-                                    .ierro = ierro});
+  dravik::detail::insert_in_cavity(
+      dravik::detail::cavity_mesh(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
+                                  mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
+                                  fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem, qelem,
+                                  aface, qface, pmark, fmark, tmark, mark, coltet,
+                                  {.ipoi1 = *ipoi1,
+                                   .ngefa = *ngefa,
+                                   .gefac = gefac,
+                                   .nsurf = nsurf,
+                                   .blref = blref,
+                                   .colpoi = colpoi,
+                                   .colfac = colfac}),
+      {.mni = *mni, .mline = *mline, .nline = *nline, .linep = linep},
+      dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat,
+                                   rstat, ierro));
 }
 
 }  // extern "C"
 
+void dravik::detail::insert_point(const CavityMesh& m, const InsertionLists& cav) {
+  if (m.lpoib[m.ipoi1 - 1] == 0) *cav.nfsup = 0;
+  insert_in_cavity(m, {}, cav);
+}
+
 void dravik::detail::insert_in_cavity(const CavityMesh& m, const CavityRidges& r,
-                                      const CavityLists& cav, const DriverLists* given) {
+                                      const InsertionLists& cav, const DriverLists* given) {
   *cav.ierro = 0;
   *cav.imem = 0;
   int nfsup0 = *cav.nfsup;
@@ -195,6 +215,7 @@ void dravik::detail::insert_in_cavity(const CavityMesh& m, const CavityRidges& r
       hash.emplace(kMhash + 9 * kMedgl);
       static_assert(kMfnew == kMfacel, "one capacity serves the face cavity and the new faces");
       own.mfacel = kMfacel, own.mcomp = kMcomp, own.mhash = kMhash, own.medgl = kMedgl;
+      own.mfnew = kMfnew;
       own.bfacel = tables->data();
       own.fsufal = own.bfacel + ld * kMfacel;
       own.fanew = own.fsufal + ld * kMfacel;
@@ -214,14 +235,12 @@ void dravik::detail::insert_in_cavity(const CavityMesh& m, const CavityRidges& r
       own.ledge = own.head + kMhash;
       own.lifa = own.ledge + 6 * kMedgl;
     }
+    own.form = form, own.steps = steps;
     const DriverLists& w = given != nullptr && given->bfacel != nullptr ? *given : own;
     int *bfacel = w.bfacel, *fsufal = w.fsufal, *fanew = w.fanew, *fsnew = w.fsnew;
-    int *lfasul = w.lfasul, *fmarkl = w.fmarkl, *lflpo1 = w.lflpo1, *lfnew = w.lfnew;
-    int *mknew = w.mknew, *fmnew = w.fmnew, *lfacn = w.lfacn, *lelen = w.lelen;
-    int *cmpco = w.cmpco, *cmpge = w.cmpge, *cmpip = w.cmpip;
+    int *lfasul = w.lfasul, *fmarkl = w.fmarkl, *lfnew = w.lfnew;
+    int *mknew = w.mknew, *lfacn = w.lfacn, *lelen = w.lelen, *cmpco = w.cmpco;
     int *head = w.head, *ledge = w.ledge, *lifa = w.lifa;
-    const int mfacel = w.mfacel, mfnew = w.mfacel, mcomp = w.mcomp, mhash = w.mhash,
-              medgl = w.medgl;
     int nfacel = 0, nfnew = 0, nfnews = 0, ncomp = 0, nhash = 0, nedgl = 0, nlifa = 0;
 
     // The local-memory form traces the end of each step in its diagnostic mode.
@@ -246,16 +265,16 @@ void dravik::detail::insert_in_cavity(const CavityMesh& m, const CavityRidges& r
         (say("nesup ") << *cav.nesup).write();
       }
       int restart = 0;
-      surface_step(m.izor, m.niopt, m.iiopt, m.diopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr,
-                   &m.melem, &m.mface, m.npoin, m.nboun, m.coord, &m.ipoi1, &m.ngefa, m.gefac,
-                   m.nsurf, m.blref, m.nface, m.nelem, m.lpoib, m.bconi, m.bconr, m.bface, m.fsufa,
-                   m.lfasu, m.intmat, m.esuel, m.mark, m.pmark, m.fmark, m.tmark, m.colpoi,
-                   m.coltet, m.colfac, &r.mni, &r.mline, &r.nline, r.linep, &cav.mfsup, &nfsup0,
-                   cav.nfsup, cav.fasup, &cav.mesup, cav.nesup, cav.elsup, &mfacel, &nfacel, bfacel,
-                   fsufal, lfasul, fmarkl, lflpo1, &mfnew, &nfnew, &nfnews, fanew, fsnew, lfnew,
-                   mknew, fmnew, &mcomp, &ncomp, cmpco, cmpge, cmpip, &mhash, &nhash, head, &medgl,
-                   &nedgl, &nlifa, ledge, lifa, m.met, &restart, &cav.nstat, cav.istat, cav.rstat,
-                   cav.ierro, cav.imem, form, steps);
+      surface_step(m, r, cav, w,
+                   {.nfsup0 = &nfsup0,
+                    .nfacel = &nfacel,
+                    .nfnew = &nfnew,
+                    .nfnews = &nfnews,
+                    .ncomp = &ncomp,
+                    .nhash = &nhash,
+                    .nedgl = &nedgl,
+                    .nlifa = &nlifa,
+                    .restart = &restart});
       if (trace_steps) say("got past adpsurf").write();
       if (debug == 1) (say(" insmetgen : adapsurf2 ierro = ") << *cav.ierro).write();
       DRAVIK_PASS_IERRO(*cav.ierro);
@@ -328,10 +347,9 @@ dravik::detail::CavityMesh dravik::detail::cavity_mesh(
     const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mface,
     const int* npoin, const int* nboun, int* nelem, int* nface, const double* coord, int* intmat,
     int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib, const int* bconi,
-    const double* bconr, const int* ipoi1, const double* met, const int* ngefa, const int* gefac,
-    double* velem, double* helem, double* qelem, double* aface, double* qface, int* pmark,
-    int* fmark, int* tmark, int* mark, const int* nsurf, const int* blref, const int* colpoi,
-    int* coltet, const int* colfac) {
+    const double* bconr, const double* met, double* velem, double* helem, double* qelem,
+    double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark, int* coltet,
+    const CavityPoint& p) {
   return {.izor = izor,
           .niopt = niopt,
           .iiopt = iiopt,
@@ -355,10 +373,10 @@ dravik::detail::CavityMesh dravik::detail::cavity_mesh(
           .lpoib = lpoib,
           .bconi = bconi,
           .bconr = bconr,
-          .ipoi1 = *ipoi1,
+          .ipoi1 = p.ipoi1,
           .met = met,
-          .ngefa = *ngefa,
-          .gefac = gefac,
+          .ngefa = p.ngefa,
+          .gefac = p.gefac,
           .velem = velem,
           .helem = helem,
           .qelem = qelem,
@@ -368,9 +386,75 @@ dravik::detail::CavityMesh dravik::detail::cavity_mesh(
           .fmark = fmark,
           .tmark = tmark,
           .mark = mark,
-          .nsurf = nsurf,
-          .blref = blref,
-          .colpoi = colpoi,
+          .nsurf = p.nsurf,
+          .blref = p.blref,
+          .colpoi = p.colpoi,
           .coltet = coltet,
-          .colfac = colfac};
+          .colfac = p.colfac};
+}
+
+dravik::detail::InsertionLists dravik::detail::cavity_lists(const int* mfsup, int* nfsup, int* fasup,
+                                                         const int* mesup, int* nesup, int* elsup,
+                                                         int* imem, const int* nstat, int* istat,
+                                                         double* rstat, int* ierro) {
+  return {.mfsup = *mfsup,
+          .nfsup = nfsup,
+          .fasup = fasup,
+          .mesup = *mesup,
+          .nesup = nesup,
+          .elsup = elsup,
+          .imem = imem,
+          .nstat = *nstat,
+          .istat = istat,
+          .rstat = rstat,
+          .ierro = ierro};
+}
+
+dravik::detail::CavityMesh dravik::detail::cavity_mesh(int64_t* izor, const int* niopt,
+                                                       const int* iiopt, const double* diopt,
+                                                       const VolumeMesh& mesh, const Boundary& bnd,
+                                                       const ReadOnly<Metric>& metric,
+                                                       const Measures& meas, const Stamps& st,
+                                                       const CavityPoint& p) {
+  return {.izor = izor,
+          .niopt = niopt,
+          .iiopt = iiopt,
+          .diopt = diopt,
+          .ndimn = mesh.ndimn,
+          .nnode = mesh.nnode,
+          .nconi = mesh.nconi,
+          .nconr = mesh.nconr,
+          .melem = mesh.melem,
+          .mface = mesh.mface,
+          .npoin = mesh.npoin,
+          .nboun = mesh.nboun,
+          .nelem = mesh.nelem,
+          .nface = mesh.nface,
+          .coord = mesh.coord,
+          .intmat = mesh.intmat,
+          .esuel = mesh.esuel,
+          .bface = bnd.bface,
+          .fsufa = bnd.fsufa,
+          .lfasu = bnd.lfasu,
+          .lpoib = bnd.lpoib,
+          .bconi = bnd.bconi,
+          .bconr = bnd.bconr,
+          .ipoi1 = p.ipoi1,
+          .met = metric.met,
+          .ngefa = p.ngefa,
+          .gefac = p.gefac,
+          .velem = meas.velem,
+          .helem = meas.helem,
+          .qelem = meas.qelem,
+          .aface = meas.aface,
+          .qface = meas.qface,
+          .pmark = st.pmark,
+          .fmark = st.fmark,
+          .tmark = st.tmark,
+          .mark = st.mark,
+          .nsurf = p.nsurf,
+          .blref = p.blref,
+          .colpoi = p.colpoi,
+          .coltet = meas.coltet,
+          .colfac = p.colfac};
 }

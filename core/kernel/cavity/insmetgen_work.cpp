@@ -255,6 +255,111 @@ void check_stack(long long end, int wksiz, long long first, long long size) {
   dravik::raise_exit(DRAVIK_EXIT_BUFFER);
 }
 
+// The work-memory operator over its records: the caller's lists must leave room to work in.
+void run_full(const dravik::detail::CavityMesh& mesh, const dravik::detail::CavityRidges& ridges,
+              const dravik::detail::InsertionLists& cav, DriverLists lists, const StepLists& steps,
+              int mipcmp) {
+  check_driver_capacities(lists.mfacel, lists.mcomp, lists.mhash, lists.medgl);
+  const int inner[] = {steps.mneg,   steps.mfvoi,  steps.mednm,  steps.mfanm, steps.mfsul,
+                       steps.mfsul2, steps.mfvoi2, steps.mridge, mipcmp,      steps.mremed,
+                       steps.madded, steps.mtyped, steps.mlist,  steps.mneg2, steps.merng,
+                       steps.mernl,  steps.mver,   steps.mstack, steps.mridp1};
+  for (int cap : inner)
+    if (cap < 0) memory_short("  ## ERROR: INSMETGEN_FULL: NEGATIVE CAPACITY ", cap, 0);
+  lists.form = CavityForm::full, lists.steps = &steps;
+  dravik::detail::insert_in_cavity(mesh, ridges, cav, &lists);
+}
+
+// The driver's lists of the work-memory form from its items; mfnew is mfacel.
+DriverLists full_lists(const int* mfacel, const int* medgl, const int* mhash, int* bfacel,
+                       int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, int* fanew, int* mknew,
+                       int* fmnew, int* fsnew, int* lfnew, int* lfacn, int* lelen, int* head,
+                       int* ledge, int* lifa, const int* mcomp, int* cmpco, int* cmpge,
+                       int* cmpip) {
+  return {.mfacel = *mfacel,
+          .mcomp = *mcomp,
+          .mhash = *mhash,
+          .medgl = *medgl,
+          .mfnew = *mfacel,
+          .bfacel = bfacel,
+          .fsufal = fsufal,
+          .lfasul = lfasul,
+          .fmarkl = fmarkl,
+          .lflpo1 = lflpo1,
+          .fanew = fanew,
+          .fsnew = fsnew,
+          .lfnew = lfnew,
+          .mknew = mknew,
+          .fmnew = fmnew,
+          .lfacn = lfacn,
+          .lelen = lelen,
+          .cmpco = cmpco,
+          .cmpge = cmpge,
+          .cmpip = cmpip,
+          .head = head,
+          .ledge = ledge,
+          .lifa = lifa};
+}
+
+// The caller's local work memory: the surface and new-face lists, the edge hash of the new
+// faces, and the stack of step regions with its size record.
+struct LocalWork {
+  int mcsrf, mcnew;
+  int *lcsrf, *lcnew;
+  int mchsh, mhash;
+  int* lchsh;
+  int* work;
+  int wksiz;
+};
+
+// The local-memory operator over its records.
+void run_locwk(const dravik::detail::CavityMesh& mesh, const dravik::detail::CavityRidges& ridges,
+               const dravik::detail::InsertionLists& cav, const LocalWork& lw) {
+  for (int k = 0; k < 16; ++k)
+    if (lw.work[k] < 0) memory_short("memory problem", k + 1, lw.work[k]);
+  const SizeRecord r(lw.work);
+  const long long m = r.m;
+  if (lw.mcsrf < 10 * m) memory_short("memory problem", 10 * m, lw.mcsrf);
+  if (lw.mcnew < 11 * m) memory_short("memory problem", 11 * m, lw.mcnew);
+  const long long medgl = (static_cast<long long>(lw.mchsh) - lw.mhash) / 9;
+  // Every region a step takes from the stack must fit, checked here before anything changes.
+  const long long step1 = 16 + 2 * r.mneg;
+  const long long step2 = 17 + m + r.surface_block();
+  const long long records = 16 + 2 * m + r.mfvoi + 3 * r.mednm + 3 * r.mfanm;
+  const long long step3 = records + r.link_block();
+  const long long need = std::max({step1, step2, step3});
+  if (need > lw.wksiz) memory_short("WORK EXCEEDED !!!", need, lw.wksiz);
+  check_driver_capacities(static_cast<int>(m), 1, lw.mhash, static_cast<int>(medgl));
+  // The components stay a small local list in this form.
+  std::array<int, 300> comps{};
+  int* lsrf = lw.lcsrf;
+  int* lnew = lw.lcnew;
+  DriverLists lists;
+  lists.mfacel = static_cast<int>(m), lists.mcomp = 100, lists.mhash = lw.mhash,
+  lists.medgl = static_cast<int>(medgl), lists.mfnew = static_cast<int>(m);
+  lists.bfacel = lsrf, lists.fsufal = lsrf + 4 * m, lists.lfasul = lsrf + 8 * m;
+  lists.fmarkl = lsrf + 9 * m;
+  lists.fanew = lnew, lists.fsnew = lnew + 4 * m, lists.lfnew = lnew + 8 * m;
+  lists.mknew = lnew + 9 * m, lists.fmnew = lnew + 10 * m;
+  // Step 2 takes lflpo1 from the stack, step 3 lelen and lfacn; neither outlives its step.
+  lists.lflpo1 = lw.work + 16;
+  lists.lelen = lw.work + 16, lists.lfacn = lw.work + 16 + m;
+  lists.cmpco = comps.data(), lists.cmpge = comps.data() + 100, lists.cmpip = comps.data() + 200;
+  lists.head = lw.lchsh, lists.ledge = lw.lchsh + lw.mhash,
+  lists.lifa = lw.lchsh + lw.mhash + 6 * medgl;
+  // Step 1 takes negfac from the bottom of the stack, step 2 its blocks above lflpo1, step 3
+  // its records above lelen and lfacn; the ridge records stay the surface step's own.
+  StepLists steps;
+  steps.mneg = static_cast<int>(r.mneg), steps.negfac = lw.work + 16;
+  carve_surface_lists(lw.work, 17 + m, steps);
+  steps.mfvoi = static_cast<int>(r.mfvoi), steps.lfvoi = lw.work + 16 + 2 * m;
+  steps.mednm = static_cast<int>(r.mednm), steps.edgnm = steps.lfvoi + r.mfvoi;
+  steps.mfanm = static_cast<int>(r.mfanm), steps.facnm = steps.edgnm + 3 * r.mednm;
+  carve_link_lists(lw.work, records, steps);
+  lists.form = CavityForm::locwk, lists.steps = &steps;
+  dravik::detail::insert_in_cavity(mesh, ridges, cav, &lists);
+}
+
 }  // namespace
 
 extern "C" {
@@ -280,19 +385,33 @@ void insmetgen_full(
     int* ltri, const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl,
     int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver,
     int* lver, int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
-  const int mni = 0, mline = 1, nline = 0, linep[2] = {0, 0};
   if (lpoib[*ipoi1 - 1] == 0) *nfsup = 0;
-  insmetgen0_full(
-      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
-      nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr,
-      ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf,
-      blref, colpoi, coltet, colfac, &mni, &mline, &nline, linep, mfsup, nfsup, fasup, mesup, nesup,
-      elsup, imem, nstat, istat, rstat, ierro, mfacel, medgl, mhash, bfacel, fsufal, lfasul, fmarkl,
-      lflpo1, fanew, mknew, fmnew, fsnew, lfnew, lfacn, lelen, head, ledge, lifa, mcomp, cmpco,
-      cmpge, cmpip, mneg, negfac, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul, mfsul2,
-      fasul2, ilsul2, mfvoi2, lfvoi2, mridge, ridge, mipcmp, ipcomp, mremed, remedg, madded, addedg,
-      mtyped, typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd, bsfwd, bffwd, lebak,
-      bsbak, bfbak, mver, lver, lfer, mstack, stack, mridp1, lridp1);
+  StepLists steps{.mneg = *mneg, .negfac = negfac};
+  dravik::detail::fill_surface_lists(steps, mridge, ridge, mremed, remedg, madded, addedg, mtyped,
+                                     typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd,
+                                     bsfwd, bffwd, lebak, bsbak, bfbak, mver, lver, lfer, mstack,
+                                     stack, mridp1, lridp1);
+  dravik::detail::fill_link_lists(steps, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul,
+                                  mfsul2, fasul2, ilsul2, mfvoi2, lfvoi2);
+  (void)mpoin, (void)mboun, (void)lpoin, (void)ipcomp;
+  run_full(
+      dravik::detail::cavity_mesh(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
+                                  mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
+                                  fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem, qelem,
+                                  aface, qface, pmark, fmark, tmark, mark, coltet,
+                                  {.ipoi1 = *ipoi1,
+                                   .ngefa = *ngefa,
+                                   .gefac = gefac,
+                                   .nsurf = nsurf,
+                                   .blref = blref,
+                                   .colpoi = colpoi,
+                                   .colfac = colfac}),
+      {},
+      dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat,
+                                   rstat, ierro),
+      full_lists(mfacel, medgl, mhash, bfacel, fsufal, lfasul, fmarkl, lflpo1, fanew, mknew, fmnew,
+                 fsnew, lfnew, lfacn, lelen, head, ledge, lifa, mcomp, cmpco, cmpge, cmpip),
+      steps, *mipcmp);
 }
 
 void insmetgen0_full(
@@ -317,17 +436,32 @@ void insmetgen0_full(
     int* ltri, const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl,
     int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver,
     int* lver, int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
-  insmetgen00_full(
-      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface, npoin,
-      nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin, bconi, bconr,
-      ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf,
-      blref, colpoi, coltet, colfac, mni, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup,
-      elsup, imem, nstat, istat, rstat, ierro, mfacel, medgl, mhash, bfacel, fsufal, lfasul, fmarkl,
-      lflpo1, fanew, mknew, fmnew, fsnew, lfnew, lfacn, lelen, head, ledge, lifa, mcomp, cmpco,
-      cmpge, cmpip, mneg, negfac, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul, mfsul2,
-      fasul2, ilsul2, mfvoi2, lfvoi2, mridge, ridge, mipcmp, ipcomp, mremed, remedg, madded, addedg,
-      mtyped, typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd, bsfwd, bffwd, lebak,
-      bsbak, bfbak, mver, lver, lfer, mstack, stack, mridp1, lridp1);
+  StepLists steps{.mneg = *mneg, .negfac = negfac};
+  dravik::detail::fill_surface_lists(steps, mridge, ridge, mremed, remedg, madded, addedg, mtyped,
+                                     typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd,
+                                     bsfwd, bffwd, lebak, bsbak, bfbak, mver, lver, lfer, mstack,
+                                     stack, mridp1, lridp1);
+  dravik::detail::fill_link_lists(steps, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul,
+                                  mfsul2, fasul2, ilsul2, mfvoi2, lfvoi2);
+  (void)mpoin, (void)mboun, (void)lpoin, (void)ipcomp;
+  run_full(
+      dravik::detail::cavity_mesh(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
+                                  mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
+                                  fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem, qelem,
+                                  aface, qface, pmark, fmark, tmark, mark, coltet,
+                                  {.ipoi1 = *ipoi1,
+                                   .ngefa = *ngefa,
+                                   .gefac = gefac,
+                                   .nsurf = nsurf,
+                                   .blref = blref,
+                                   .colpoi = colpoi,
+                                   .colfac = colfac}),
+      {.mni = *mni, .mline = *mline, .nline = *nline, .linep = linep},
+      dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat,
+                                   rstat, ierro),
+      full_lists(mfacel, medgl, mhash, bfacel, fsufal, lfasul, fmarkl, lflpo1, fanew, mknew, fmnew,
+                 fsnew, lfnew, lfacn, lelen, head, ledge, lifa, mcomp, cmpco, cmpge, cmpip),
+      steps, *mipcmp);
 }
 
 void insmetgen00_full(
@@ -352,64 +486,32 @@ void insmetgen00_full(
     int* ltri, const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl,
     int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver,
     int* lver, int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
-  (void)ipcomp;
-  check_driver_capacities(*mfacel, *mcomp, *mhash, *medgl);
-  const int* inner[] = {mneg,   mfvoi,  mednm, mfanm, mfsul, mfsul2, mfvoi2, mridge, mipcmp, mremed,
-                        madded, mtyped, mlist, mneg2, merng, mernl,  mver,   mstack, mridp1};
-  for (const int* cap : inner)
-    if (*cap < 0) memory_short("  ## ERROR: INSMETGEN_FULL: NEGATIVE CAPACITY ", *cap, 0);
-  StepLists steps;
-  steps.mneg = *mneg, steps.negfac = negfac;
+  StepLists steps{.mneg = *mneg, .negfac = negfac};
   dravik::detail::fill_surface_lists(steps, mridge, ridge, mremed, remedg, madded, addedg, mtyped,
                                      typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd,
                                      bsfwd, bffwd, lebak, bsbak, bfbak, mver, lver, lfer, mstack,
                                      stack, mridp1, lridp1);
   dravik::detail::fill_link_lists(steps, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul,
                                   mfsul2, fasul2, ilsul2, mfvoi2, lfvoi2);
-  const DriverLists lists{.mfacel = *mfacel,
-                          .mcomp = *mcomp,
-                          .mhash = *mhash,
-                          .medgl = *medgl,
-                          .bfacel = bfacel,
-                          .fsufal = fsufal,
-                          .lfasul = lfasul,
-                          .fmarkl = fmarkl,
-                          .lflpo1 = lflpo1,
-                          .fanew = fanew,
-                          .fsnew = fsnew,
-                          .lfnew = lfnew,
-                          .mknew = mknew,
-                          .fmnew = fmnew,
-                          .lfacn = lfacn,
-                          .lelen = lelen,
-                          .cmpco = cmpco,
-                          .cmpge = cmpge,
-                          .cmpip = cmpip,
-                          .head = head,
-                          .ledge = ledge,
-                          .lifa = lifa,
-                          .form = CavityForm::full,
-                          .steps = &steps};
-  (void)mpoin, (void)mboun, (void)lpoin;
-  const dravik::detail::CavityMesh mesh = dravik::detail::cavity_mesh(
-      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, nelem,
-      nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, ipoi1, met, ngefa,
-      gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi,
-      coltet, colfac);
-  dravik::detail::insert_in_cavity(mesh,
-                                   {.mni = *mni, .mline = *mline, .nline = *nline, .linep = linep},
-                                   {.mfsup = *mfsup,
-                                    .nfsup = nfsup,
-                                    .fasup = fasup,
-                                    .mesup = *mesup,
-                                    .nesup = nesup,
-                                    .elsup = elsup,
-                                    .imem = imem,
-                                    .nstat = *nstat,
-                                    .istat = istat,
-                                    .rstat = rstat,
-                                    .ierro = ierro},
-                                   &lists);
+  (void)mpoin, (void)mboun, (void)lpoin, (void)ipcomp;
+  run_full(
+      dravik::detail::cavity_mesh(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
+                                  mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
+                                  fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem, qelem,
+                                  aface, qface, pmark, fmark, tmark, mark, coltet,
+                                  {.ipoi1 = *ipoi1,
+                                   .ngefa = *ngefa,
+                                   .gefac = gefac,
+                                   .nsurf = nsurf,
+                                   .blref = blref,
+                                   .colpoi = colpoi,
+                                   .colfac = colfac}),
+      {.mni = *mni, .mline = *mline, .nline = *nline, .linep = linep},
+      dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat,
+                                   rstat, ierro),
+      full_lists(mfacel, medgl, mhash, bfacel, fsufal, lfasul, fmarkl, lflpo1, fanew, mknew, fmnew,
+                 fsnew, lfnew, lfacn, lelen, head, ledge, lifa, mcomp, cmpco, cmpge, cmpip),
+      steps, *mipcmp);
 }
 
 void getinswrkmfacel(const int*, const int* multsize, int* pos) {
@@ -637,45 +739,72 @@ void insmetgen_work(int64_t* izor, const int* niopt, const int* iiopt, const dou
     if (cap < 0 || cap > room)
       memory_short("  ## ERROR: INSMETGEN_WORK: HEADER CAPACITY BEYOND ITS REGION ", cap, room);
   }
-  insmetgen_full(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-                 npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib,
-                 lpoin, bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem, aface, qface,
-                 pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, mfsup, nfsup,
-                 fasup, mesup, nesup, elsup, imem, nstat, istat, rstat, ierro,
-                 work + position(k_mfacel, n) - 1, work + position(k_medgl, n) - 1,
-                 work + position(k_mhash, n) - 1, work + position(k_bfacel, n) - 1,
-                 work + position(k_fsufal, n) - 1, work + position(k_lfasul, n) - 1,
-                 work + position(k_fmarkl, n) - 1, work + position(k_lflpo1, n) - 1,
-                 work + position(k_fanew, n) - 1, work + position(k_mknew, n) - 1,
-                 work + position(k_fmnew, n) - 1, work + position(k_fsnew, n) - 1,
-                 work + position(k_lfnew, n) - 1, work + position(k_lfacn, n) - 1,
-                 work + position(k_lelen, n) - 1, work + position(k_head, n) - 1,
-                 work + position(k_ledge, n) - 1, work + position(k_lifa, n) - 1,
-                 work + position(k_mcomp, n) - 1, work + position(k_cmpco, n) - 1,
-                 work + position(k_cmpge, n) - 1, work + position(k_cmpip, n) - 1,
-                 work + position(k_mneg, n) - 1, work + position(k_negfac, n) - 1,
-                 work + position(k_mfvoi, n) - 1, work + position(k_lfvoi, n) - 1,
-                 work + position(k_mednm, n) - 1, work + position(k_edgnm, n) - 1,
-                 work + position(k_mfanm, n) - 1, work + position(k_facnm, n) - 1,
-                 work + position(k_mfsul, n) - 1, work + position(k_fasul, n) - 1,
-                 work + position(k_mfsul2, n) - 1, work + position(k_fasul2, n) - 1,
-                 work + position(k_ilsul2, n) - 1, work + position(k_mfvoi2, n) - 1,
-                 work + position(k_lfvoi2, n) - 1, work + position(k_mridge, n) - 1,
-                 work + position(k_ridge, n) - 1, work + position(k_mipcmp, n) - 1,
-                 work + position(k_ipcomp, n) - 1, work + position(k_mremed, n) - 1,
-                 work + position(k_remedg, n) - 1, work + position(k_madded, n) - 1,
-                 work + position(k_addedg, n) - 1, work + position(k_mtyped, n) - 1,
-                 work + position(k_typedg, n) - 1, work + position(k_mlist, n) - 1,
-                 work + position(k_ltri, n) - 1, work + position(k_mneg2, n) - 1,
-                 work + position(k_negedg, n) - 1, work + position(k_merng, n) - 1,
-                 work + position(k_lerng, n) - 1, work + position(k_mernl, n) - 1,
-                 work + position(k_lefwd, n) - 1, work + position(k_bsfwd, n) - 1,
-                 work + position(k_bffwd, n) - 1, work + position(k_lebak, n) - 1,
-                 work + position(k_bsbak, n) - 1, work + position(k_bfbak, n) - 1,
-                 work + position(k_mver, n) - 1, work + position(k_lver, n) - 1,
-                 work + position(k_lfer, n) - 1, work + position(k_mstack, n) - 1,
-                 work + position(k_stack, n) - 1, work + position(k_mridp1, n) - 1,
-                 work + position(k_lridp1, n) - 1);
+  // The items at their places in the work array.
+  const auto at = [work, n](int item) { return work + position(item, n) - 1; };
+  if (lpoib[*ipoi1 - 1] == 0) *nfsup = 0;
+  const StepLists steps{.mneg = *at(k_mneg),
+                        .negfac = at(k_negfac),
+                        .mlist = *at(k_mlist),
+                        .ltri = at(k_ltri),
+                        .mremed = *at(k_mremed),
+                        .madded = *at(k_madded),
+                        .mtyped = *at(k_mtyped),
+                        .mridge = *at(k_mridge),
+                        .remedg = at(k_remedg),
+                        .addedg = at(k_addedg),
+                        .typedg = at(k_typedg),
+                        .ridge = at(k_ridge),
+                        .mstack = *at(k_mstack),
+                        .stack = at(k_stack),
+                        .mver = *at(k_mver),
+                        .lver = at(k_lver),
+                        .lfer = at(k_lfer),
+                        .mridp1 = *at(k_mridp1),
+                        .lridp1 = at(k_lridp1),
+                        .mneg2 = *at(k_mneg2),
+                        .negedg = at(k_negedg),
+                        .merng = *at(k_merng),
+                        .lerng = at(k_lerng),
+                        .mernl = *at(k_mernl),
+                        .lefwd = at(k_lefwd),
+                        .bsfwd = at(k_bsfwd),
+                        .bffwd = at(k_bffwd),
+                        .lebak = at(k_lebak),
+                        .bsbak = at(k_bsbak),
+                        .bfbak = at(k_bfbak),
+                        .mfvoi = *at(k_mfvoi),
+                        .mednm = *at(k_mednm),
+                        .mfanm = *at(k_mfanm),
+                        .lfvoi = at(k_lfvoi),
+                        .edgnm = at(k_edgnm),
+                        .facnm = at(k_facnm),
+                        .mfsul = *at(k_mfsul),
+                        .fasul = at(k_fasul),
+                        .mfsul2 = *at(k_mfsul2),
+                        .mfvoi2 = *at(k_mfvoi2),
+                        .fasul2 = at(k_fasul2),
+                        .ilsul2 = at(k_ilsul2),
+                        .lfvoi2 = at(k_lfvoi2)};
+  (void)mpoin, (void)mboun, (void)lpoin;
+  run_full(dravik::detail::cavity_mesh(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
+                                       mface, npoin, nboun, nelem, nface, coord, intmat, esuel,
+                                       bface, fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem,
+                                       qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+                                       {.ipoi1 = *ipoi1,
+                                        .ngefa = *ngefa,
+                                        .gefac = gefac,
+                                        .nsurf = nsurf,
+                                        .blref = blref,
+                                        .colpoi = colpoi,
+                                        .colfac = colfac}),
+           {},
+           dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat,
+                                        istat, rstat, ierro),
+           full_lists(at(k_mfacel), at(k_medgl), at(k_mhash), at(k_bfacel), at(k_fsufal),
+                      at(k_lfasul), at(k_fmarkl), at(k_lflpo1), at(k_fanew), at(k_mknew),
+                      at(k_fmnew), at(k_fsnew), at(k_lfnew), at(k_lfacn), at(k_lelen), at(k_head),
+                      at(k_ledge), at(k_lifa), at(k_mcomp), at(k_cmpco), at(k_cmpge), at(k_cmpip)),
+           steps, *at(k_mipcmp));
 }
 
 void insmetgen_locwk(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
@@ -692,15 +821,31 @@ void insmetgen_locwk(int64_t* izor, const int* niopt, const int* iiopt, const do
                      int* elsup, int* imem, const int* nstat, int* istat, double* rstat, int* ierro,
                      const int* mcsrf, const int* mcnew, int* lcsrf, int* lcnew, const int* mchsh,
                      const int* mhash, int* lchsh, int* work, const int* wksiz) {
-  const int mni = 0, mline = 1, nline = 0, linep[2] = {0, 0};
   if (lpoib[*ipoi1 - 1] == 0) *nfsup = 0;
-  insmetgen0_locwk(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
-                   mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                   lpoib, lpoin, bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem, aface,
-                   qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, &mni,
-                   &mline, &nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat,
-                   istat, rstat, ierro, mcsrf, mcnew, lcsrf, lcnew, mchsh, mhash, lchsh, work,
-                   wksiz);
+  (void)mpoin, (void)mboun, (void)lpoin;
+  run_locwk(dravik::detail::cavity_mesh(
+                izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun,
+                nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, met,
+                velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+                {.ipoi1 = *ipoi1,
+                 .ngefa = *ngefa,
+                 .gefac = gefac,
+                 .nsurf = nsurf,
+                 .blref = blref,
+                 .colpoi = colpoi,
+                 .colfac = colfac}),
+            {},
+            dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat,
+                                         istat, rstat, ierro),
+            {.mcsrf = *mcsrf,
+             .mcnew = *mcnew,
+             .lcsrf = lcsrf,
+             .lcnew = lcnew,
+             .mchsh = *mchsh,
+             .mhash = *mhash,
+             .lchsh = lchsh,
+             .work = work,
+             .wksiz = *wksiz});
 }
 
 void insmetgen0_locwk(
@@ -716,13 +861,30 @@ void insmetgen0_locwk(
     int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
     int* istat, double* rstat, int* ierro, const int* mcsrf, const int* mcnew, int* lcsrf,
     int* lcnew, const int* mchsh, const int* mhash, int* lchsh, int* work, const int* wksiz) {
-  insmetgen00_locwk(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
-                    mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                    lpoib, lpoin, bconi, bconr, ipoi1, met, ngefa, gefac, velem, helem, qelem,
-                    aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac,
-                    mni, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat,
-                    istat, rstat, ierro, mcsrf, mcnew, lcsrf, lcnew, mchsh, mhash, lchsh, work,
-                    wksiz);
+  (void)mpoin, (void)mboun, (void)lpoin;
+  run_locwk(dravik::detail::cavity_mesh(
+                izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun,
+                nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, met,
+                velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+                {.ipoi1 = *ipoi1,
+                 .ngefa = *ngefa,
+                 .gefac = gefac,
+                 .nsurf = nsurf,
+                 .blref = blref,
+                 .colpoi = colpoi,
+                 .colfac = colfac}),
+            {.mni = *mni, .mline = *mline, .nline = *nline, .linep = linep},
+            dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat,
+                                         istat, rstat, ierro),
+            {.mcsrf = *mcsrf,
+             .mcnew = *mcnew,
+             .lcsrf = lcsrf,
+             .lcnew = lcnew,
+             .mchsh = *mchsh,
+             .mhash = *mhash,
+             .lchsh = lchsh,
+             .work = work,
+             .wksiz = *wksiz});
 }
 
 void insmetgen00_locwk(
@@ -738,67 +900,30 @@ void insmetgen00_locwk(
     int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
     int* istat, double* rstat, int* ierro, const int* mcsrf, const int* mcnew, int* lcsrf,
     int* lcnew, const int* mchsh, const int* mhash, int* lchsh, int* work, const int* wksiz) {
-  for (int k = 0; k < 16; ++k)
-    if (work[k] < 0) memory_short("memory problem", k + 1, work[k]);
-  const SizeRecord r(work);
-  const long long m = r.m;
-  if (*mcsrf < 10 * m) memory_short("memory problem", 10 * m, *mcsrf);
-  if (*mcnew < 11 * m) memory_short("memory problem", 11 * m, *mcnew);
-  const long long medgl = (static_cast<long long>(*mchsh) - *mhash) / 9;
-  // Every region a step takes from the stack must fit, checked here before anything changes.
-  const long long step1 = 16 + 2 * r.mneg;
-  const long long step2 = 17 + m + r.surface_block();
-  const long long records = 16 + 2 * m + r.mfvoi + 3 * r.mednm + 3 * r.mfanm;
-  const long long step3 = records + r.link_block();
-  const long long need = std::max({step1, step2, step3});
-  if (need > *wksiz) memory_short("WORK EXCEEDED !!!", need, *wksiz);
-  check_driver_capacities(static_cast<int>(m), 1, *mhash, static_cast<int>(medgl));
-  // The components stay a small local list in this form.
-  std::array<int, 300> comps{};
-  int* lsrf = lcsrf;
-  int* lnew = lcnew;
-  DriverLists lists;
-  lists.mfacel = static_cast<int>(m), lists.mcomp = 100, lists.mhash = *mhash,
-  lists.medgl = static_cast<int>(medgl);
-  lists.bfacel = lsrf, lists.fsufal = lsrf + 4 * m, lists.lfasul = lsrf + 8 * m;
-  lists.fmarkl = lsrf + 9 * m;
-  lists.fanew = lnew, lists.fsnew = lnew + 4 * m, lists.lfnew = lnew + 8 * m;
-  lists.mknew = lnew + 9 * m, lists.fmnew = lnew + 10 * m;
-  // Step 2 takes lflpo1 from the stack, step 3 lelen and lfacn; neither outlives its step.
-  lists.lflpo1 = work + 16;
-  lists.lelen = work + 16, lists.lfacn = work + 16 + m;
-  lists.cmpco = comps.data(), lists.cmpge = comps.data() + 100, lists.cmpip = comps.data() + 200;
-  lists.head = lchsh, lists.ledge = lchsh + *mhash, lists.lifa = lchsh + *mhash + 6 * medgl;
-  // Step 1 takes negfac from the bottom of the stack, step 2 its blocks above lflpo1, step 3
-  // its records above lelen and lfacn; the ridge records stay the surface step's own.
-  StepLists steps;
-  steps.mneg = static_cast<int>(r.mneg), steps.negfac = work + 16;
-  carve_surface_lists(work, 17 + m, steps);
-  steps.mfvoi = static_cast<int>(r.mfvoi), steps.lfvoi = work + 16 + 2 * m;
-  steps.mednm = static_cast<int>(r.mednm), steps.edgnm = steps.lfvoi + r.mfvoi;
-  steps.mfanm = static_cast<int>(r.mfanm), steps.facnm = steps.edgnm + 3 * r.mednm;
-  carve_link_lists(work, records, steps);
-  lists.form = CavityForm::locwk, lists.steps = &steps;
   (void)mpoin, (void)mboun, (void)lpoin;
-  const dravik::detail::CavityMesh mesh = dravik::detail::cavity_mesh(
-      izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, nelem,
-      nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, ipoi1, met, ngefa,
-      gefac, velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi,
-      coltet, colfac);
-  dravik::detail::insert_in_cavity(mesh,
-                                   {.mni = *mni, .mline = *mline, .nline = *nline, .linep = linep},
-                                   {.mfsup = *mfsup,
-                                    .nfsup = nfsup,
-                                    .fasup = fasup,
-                                    .mesup = *mesup,
-                                    .nesup = nesup,
-                                    .elsup = elsup,
-                                    .imem = imem,
-                                    .nstat = *nstat,
-                                    .istat = istat,
-                                    .rstat = rstat,
-                                    .ierro = ierro},
-                                   &lists);
+  run_locwk(dravik::detail::cavity_mesh(
+                izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun,
+                nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, met,
+                velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+                {.ipoi1 = *ipoi1,
+                 .ngefa = *ngefa,
+                 .gefac = gefac,
+                 .nsurf = nsurf,
+                 .blref = blref,
+                 .colpoi = colpoi,
+                 .colfac = colfac}),
+            {.mni = *mni, .mline = *mline, .nline = *nline, .linep = linep},
+            dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat,
+                                         istat, rstat, ierro),
+            {.mcsrf = *mcsrf,
+             .mcnew = *mcnew,
+             .lcsrf = lcsrf,
+             .lcnew = lcnew,
+             .mchsh = *mchsh,
+             .mhash = *mhash,
+             .lchsh = lchsh,
+             .work = work,
+             .wksiz = *wksiz});
 }
 
 void adpsurf2_locwk(int64_t* izor, const int* nopt, const int* iopt, const double* dopt,
@@ -830,13 +955,25 @@ void adpsurf2_locwk(int64_t* izor, const int* nopt, const int* iopt, const doubl
   StepLists steps;
   carve_surface_lists(work, t, steps);
   dravik::detail::surface_step(
-      izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, coord, ipoi1,
-      ngefa, gefac, nsurf, blref, nface, nelem, lpoib, bconi, bconr, bface, fsufa, lfasu, intmat,
-      esuel, mark, pmark, fmark, tmark, colpoi, coltet, colfac, nmi, mline, nline, linep, mfsup,
-      nfsup0, nfsup, fasup, mesup, nesup, elsup, mfacel, nfacel, bfacel, fsufal, lfasul, fmarkl,
-      lflpo1, mfnew, nfnew, nfnews, fanew, fsnew, lfnew, mknew, fmnew, mcomp, ncomp, cmpco, cmpge,
-      cmpip, mhash, nhash, head, medgl, nedgl, nlifa, ledge, lifa, met, restart, nstat, istat,
-      rstat, ierro, imem, CavityForm::locwk, &steps);
+      dravik::detail::surface_mesh(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem, mface,
+                                   npoin, nboun, coord, ipoi1, ngefa, gefac, nsurf, blref, nface,
+                                   nelem, lpoib, bconi, bconr, bface, fsufa, lfasu, intmat, esuel,
+                                   mark, pmark, fmark, tmark, colpoi, coltet, colfac, met),
+      {.mni = *nmi, .mline = *mline, .nline = *nline, .linep = linep},
+      dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat,
+                                   rstat, ierro),
+      dravik::detail::surface_lists(mfacel, bfacel, fsufal, lfasul, fmarkl, lflpo1, mfnew, fanew,
+                                    fsnew, lfnew, mknew, fmnew, mcomp, cmpco, cmpge, cmpip, mhash,
+                                    head, medgl, ledge, lifa, CavityForm::locwk, &steps),
+      {.nfsup0 = nfsup0,
+       .nfacel = nfacel,
+       .nfnew = nfnew,
+       .nfnews = nfnews,
+       .ncomp = ncomp,
+       .nhash = nhash,
+       .nedgl = nedgl,
+       .nlifa = nlifa,
+       .restart = restart});
 }
 
 void inscavity_locwk(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,

@@ -11,6 +11,7 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/edge_operators/edge_operators.h"
@@ -943,11 +944,30 @@ void merptovemetcav(int64_t* izor, const int* niopt, int* iiopt, double* diopt, 
     if (*ierro != 0) continue;
     inssethtar2(niopt, iiopt, diopt, &nohtar);
     *nfsup = 0;
-    insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-              npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-              bconi, bconr, &jkpt, met, &ngefa, &gefac, velem, helem, qelem, aface, qface, pmark,
-              fmark, tmark, mark, nsurf, tagsf, colpoi, coltet, &nocolour, mfsup, nfsup, fasup,
-              mesup, nesup, elsup, imem, &nstat, istat, rstat, ierro);
+    (void)mpoin, (void)mboun;  // the operator needs no room for points
+    dravik::detail::insert_point(
+        dravik::detail::cavity_mesh(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
+                                    mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
+                                    fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem, qelem,
+                                    aface, qface, pmark, fmark, tmark, mark, coltet,
+                                    {.ipoi1 = jkpt,
+                                     .ngefa = ngefa,
+                                     .gefac = &gefac,
+                                     .nsurf = nsurf,
+                                     .blref = tagsf,
+                                     .colpoi = colpoi,
+                                     .colfac = &nocolour}),
+        {.mfsup = *mfsup,
+         .nfsup = nfsup,
+         .fasup = fasup,
+         .mesup = *mesup,
+         .nesup = nesup,
+         .elsup = elsup,
+         .imem = imem,
+         .nstat = nstat,
+         .istat = istat,
+         .rstat = rstat,
+         .ierro = ierro});
     if (*ierro == 0) {
       *nefree = istat[2];
       // The removed vertex now stands for the one it was merged onto.

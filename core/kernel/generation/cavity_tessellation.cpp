@@ -6,6 +6,7 @@
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/generation/generation_forms.h"
@@ -120,7 +121,7 @@ void tessellate_points(const CavityOptions& cav, const TesselMesh& m,
   const double* bconr = m.bconr;
   const int* nsurf = m.nsurf;
   int* fxsurf = m.fxsurf;
-  const int *lpoib = m.lpoib, *lpoin = m.lpoin, *conpo = m.conpo;
+  const int *lpoib = m.lpoib, *conpo = m.conpo;
   int *base = m.base, *pmark = m.pmark, *tmark = m.tmark, *fmark = m.fmark, *mark = m.mark;
   const double* met = metric.met;
   int* coltet = meas.coltet;
@@ -198,11 +199,29 @@ void tessellate_points(const CavityOptions& cav, const TesselMesh& m,
       const int nelem0 = *nelem;
       chrono(1, &tm.ins);
       std::fill(istat, istat + nstat, 0);
-      insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, npoin, nboun, nface,
-                npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-                bconi, bconr, &ip, met, &ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
-                fmark, tmark, mark, nsurf, fxsurf, conpo, coltet, coltet, mfsup, &nfsup, fasup,
-                mesup, &nesup, elsup, &imem, &nstat, istat, rstat, &ierro);
+      dravik::detail::insert_point(
+          dravik::detail::cavity_mesh(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
+                                      nface, npoin, nboun, nelem, nface, coord, intmat, esuel,
+                                      bface, fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem,
+                                      qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+                                      {.ipoi1 = ip,
+                                       .ngefa = ngefa,
+                                       .gefac = gefac,
+                                       .nsurf = nsurf,
+                                       .blref = fxsurf,
+                                       .colpoi = conpo,
+                                       .colfac = coltet}),
+          {.mfsup = *mfsup,
+           .nfsup = &nfsup,
+           .fasup = fasup,
+           .mesup = *mesup,
+           .nesup = &nesup,
+           .elsup = elsup,
+           .imem = &imem,
+           .nstat = nstat,
+           .istat = istat,
+           .rstat = rstat,
+           .ierro = &ierro});
       chrono(2, &tm.ins);
       if (ierro != 0) return std::clamp(ierro, 1, kTallySize - 1);
       nrem += istat[0] + istat[1];

@@ -7,6 +7,7 @@
 #include "core/foundation/table.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_writers.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
@@ -186,14 +187,27 @@ void force_front_edges(const Options& opt, const CavityOptions& cav, const Volum
       const int nfac0 = *mesh.nface, ngefa = nfsup;
       std::copy(fasup.begin(), fasup.begin() + nfsup, gefac.begin());
       ierro = 0;
-      insmetgen(opt.izor, cav.niopt, cav.iiopt, cav.diopt, &mesh.ndimn, &mesh.nnode, &mesh.nconi,
-                &mesh.nconr, &mesh.melem, &mesh.mpoin, &mesh.mboun, &mesh.mface, mesh.npoin,
-                mesh.nboun, mesh.nelem, mesh.nface, mesh.coord, mesh.intmat, mesh.esuel, bnd.bface,
-                bnd.fsufa, bnd.lfasu, bnd.lpoib, stamps.lpoin, bnd.bconi, bnd.bconr, &ipnew,
-                metric.met, &ngefa, gefac.data(), meas.velem, meas.helem, meas.qelem, meas.aface,
-                meas.qface, stamps.pmark, stamps.fmark, stamps.tmark, stamps.mark, lines.nsurf,
-                lines.fxsurf, meas.colpoi, meas.coltet, meas.coltet, &mfsup, &nfsup, fasup.data(),
-                &mesup, &nesup, elsup.data(), tally.imem, &nstat, istat, rstat, &ierro);
+      dravik::detail::insert_point(
+          dravik::detail::cavity_mesh(opt.izor, cav.niopt, cav.iiopt, cav.diopt, mesh, bnd, metric,
+                                      meas, stamps,
+                                      {.ipoi1 = ipnew,
+                                       .ngefa = ngefa,
+                                       .gefac = gefac.data(),
+                                       .nsurf = lines.nsurf,
+                                       .blref = lines.fxsurf,
+                                       .colpoi = meas.colpoi,
+                                       .colfac = meas.coltet}),
+          {.mfsup = mfsup,
+           .nfsup = &nfsup,
+           .fasup = fasup.data(),
+           .mesup = mesup,
+           .nesup = &nesup,
+           .elsup = elsup.data(),
+           .imem = tally.imem,
+           .nstat = nstat,
+           .istat = istat,
+           .rstat = rstat,
+           .ierro = &ierro});
       if (ierro != 0) return false;
       auto bf = dravik::table(bnd.bface, mesh.nnode);
       for (int f = nfac0 + 1; f <= *mesh.nface; ++f)

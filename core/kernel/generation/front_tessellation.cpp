@@ -5,6 +5,7 @@
 
 #include "core/foundation/exit.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/generation/generation_forms.h"
@@ -116,14 +117,27 @@ void insert_front_points(const Options& opt, const CavityOptions& cav, const Vol
       const int nfac0 = *mesh.nface, ngefa = nfsup;
       std::copy(fasup.begin(), fasup.begin() + nfsup, gefac.begin());
       ierro = 0;
-      insmetgen(opt.izor, cav.niopt, cav.iiopt, cav.diopt, &mesh.ndimn, &mesh.nnode, &mesh.nconi,
-                &mesh.nconr, &mesh.melem, &mesh.mpoin, &mesh.mboun, &mesh.mface, mesh.npoin,
-                mesh.nboun, mesh.nelem, mesh.nface, mesh.coord, mesh.intmat, mesh.esuel, bnd.bface,
-                bnd.fsufa, bnd.lfasu, bnd.lpoib, stamps.lpoin, bnd.bconi, bnd.bconr, &ip,
-                metric.met, &ngefa, gefac.data(), meas.velem, meas.helem, meas.qelem, meas.aface,
-                meas.qface, stamps.pmark, stamps.fmark, stamps.tmark, stamps.mark, lines.nsurf,
-                lines.fxsurf, meas.colpoi, meas.coltet, meas.coltet, &mfsup, &nfsup, fasup.data(),
-                &mesup, &nesup, elsup.data(), tally.imem, &nstat, istat, rstat, &ierro);
+      dravik::detail::insert_point(
+          dravik::detail::cavity_mesh(opt.izor, cav.niopt, cav.iiopt, cav.diopt, mesh, bnd, metric,
+                                      meas, stamps,
+                                      {.ipoi1 = ip,
+                                       .ngefa = ngefa,
+                                       .gefac = gefac.data(),
+                                       .nsurf = lines.nsurf,
+                                       .blref = lines.fxsurf,
+                                       .colpoi = meas.colpoi,
+                                       .colfac = meas.coltet}),
+          {.mfsup = mfsup,
+           .nfsup = &nfsup,
+           .fasup = fasup.data(),
+           .mesup = mesup,
+           .nesup = &nesup,
+           .elsup = elsup.data(),
+           .imem = tally.imem,
+           .nstat = nstat,
+           .istat = istat,
+           .rstat = rstat,
+           .ierro = &ierro});
       if (*tally.imem == 1) return Candidate::short_of_faces;
       if (ierro != 0 && *mesh.nelem > 0) {
         int iblsf = 1;

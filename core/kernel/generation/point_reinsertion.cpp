@@ -3,6 +3,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/generation/reinsert_stacks.h"
@@ -32,8 +33,8 @@ void kr_reinsert(const int* icrit, const int* niopt, int* iiopt, double* diopt, 
                  const int* /*nnmet*/, const int* melem, int* npoin, int* nelem, int* nface,
                  int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
                  int* fsufa, int* bconi, double* bconr, const int* nsurf, int* fxsurf, int* lpoib,
-                 int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-                 int* conpo, int* coltet, double* velem, double* qelem, double* helem,
+                 int* base, int* /*lpoin*/, int* pmark, int* tmark, int* fmark, int* mark,
+                 double* met, int* conpo, int* coltet, double* velem, double* qelem, double* helem,
                  double* aface, double* qface, int* nfree, int* lefre, const int* /*iback*/,
                  const int* /*npobk*/, const int* /*nelbk*/, const int* /*nfabk*/,
                  const double* /*coobk*/, const double* /*metbk*/, const double* /*gerbk*/,
@@ -130,11 +131,30 @@ void kr_reinsert(const int* icrit, const int* niopt, int* iiopt, double* diopt, 
         const int nele0 = *nelem, mpoin = *npoin, mboun = *nboun, mface = *nface;
         int imem = 0, istat[kReinsertStats] = {};
         double rstat[kReinsertStats] = {};
-        insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, &mpoin, &mboun,
-                  &mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                  lpoib, lpoin, bconi, bconr, &ipins, met, &ngefa_zero, gefac, velem, helem, qelem,
-                  aface, qface, pmark, fmark, tmark, mark, nsurf, fxsurf, conpo, coltet, lfasu,
-                  mfsup, &nfsup, fasup, mesup, &nesup, elsup, &imem, &nstat, istat, rstat, &ierro);
+        (void)mpoin, (void)mboun;  // the operator needs no room for points
+        dravik::detail::insert_point(
+            dravik::detail::cavity_mesh(
+                izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, &mface, npoin, nboun,
+                nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, met,
+                velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+                {.ipoi1 = ipins,
+                 .ngefa = ngefa_zero,
+                 .gefac = gefac,
+                 .nsurf = nsurf,
+                 .blref = fxsurf,
+                 .colpoi = conpo,
+                 .colfac = lfasu}),
+            {.mfsup = *mfsup,
+             .nfsup = &nfsup,
+             .fasup = fasup,
+             .mesup = *mesup,
+             .nesup = &nesup,
+             .elsup = elsup,
+             .imem = &imem,
+             .nstat = nstat,
+             .istat = istat,
+             .rstat = rstat,
+             .ierro = &ierro});
         if (ierro != 0) {
           ++nrej;
         } else {

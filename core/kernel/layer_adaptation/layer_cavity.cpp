@@ -2,6 +2,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
@@ -73,14 +74,26 @@ int insert_in_layer_cavity(const Options& opt, const VolumeMesh& mesh, const Bou
     const int nstat = 10;
     int istat[10] = {0};
     double rstat[10] = {0};
-    insmetgen(opt.izor, &opt.nopt, opt.iopt, opt.dopt, &mesh.ndimn, &mesh.nnode, &mesh.nconi,
-              &mesh.nconr, &mesh.melem, &mesh.mpoin, &mesh.mboun, &mesh.mface, mesh.npoin,
-              mesh.nboun, mesh.nelem, mesh.nface, mesh.coord, mesh.intmat, mesh.esuel, bnd.bface,
-              bnd.fsufa, bnd.lfasu, bnd.lpoib, st.lpoin, bnd.bconi, bnd.bconr, &ins.ipins,
-              metric.met, &ngefa, gefac.data(), meas.velem, meas.helem, meas.qelem, meas.aface,
-              meas.qface, st.pmark, st.fmark, st.tmark, st.mark, lines.nsurf, g.blref, meas.colpoi,
-              meas.coltet, g.la.colfac, &cav.mfsup, cav.nfsup, cav.fasup, &cav.mesup, cav.nesup,
-              cav.elsup, imem, &nstat, istat, rstat, &status);
+    dravik::detail::insert_point(dravik::detail::cavity_mesh(opt.izor, &opt.nopt, opt.iopt,
+                                                             opt.dopt, mesh, bnd, metric, meas, st,
+                                                             {.ipoi1 = ins.ipins,
+                                                              .ngefa = ngefa,
+                                                              .gefac = gefac.data(),
+                                                              .nsurf = lines.nsurf,
+                                                              .blref = g.blref,
+                                                              .colpoi = meas.colpoi,
+                                                              .colfac = g.la.colfac}),
+                                 {.mfsup = cav.mfsup,
+                                  .nfsup = cav.nfsup,
+                                  .fasup = cav.fasup,
+                                  .mesup = cav.mesup,
+                                  .nesup = cav.nesup,
+                                  .elsup = cav.elsup,
+                                  .imem = imem,
+                                  .nstat = nstat,
+                                  .istat = istat,
+                                  .rstat = rstat,
+                                  .ierro = &status});
     if (trace) (say(" insblcavity ") << ip << " ierro " << status).write();
     if (status == 0) {
       blupdatebase(&mesh.nnode, mesh.npoin, mesh.nboun, &nele0, mesh.nelem, &nfac0, mesh.nface,

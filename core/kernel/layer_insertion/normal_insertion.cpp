@@ -7,6 +7,7 @@
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_edges.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
@@ -340,14 +341,27 @@ int insert_normal(const Options& opt, const VolumeMesh& mesh, const Boundary& bn
       int istat[10] = {0}, code = 0;
       double rstat[10] = {0};
       auto insert = [&](int point) {
-        insmetgen(opt.izor, &opt.nopt, opt.iopt, opt.dopt, &mesh.ndimn, &mesh.nnode, &mesh.nconi,
-                  &mesh.nconr, &mesh.melem, &mesh.mpoin, &mesh.mboun, &mesh.mface, mesh.npoin,
-                  mesh.nboun, mesh.nelem, mesh.nface, mesh.coord, mesh.intmat, mesh.esuel,
-                  bnd.bface, bnd.fsufa, bnd.lfasu, bnd.lpoib, st.lpoin, bnd.bconi, bnd.bconr,
-                  &point, metric.met, &ngefa, w.gefac, meas.velem, meas.helem, meas.qelem,
-                  meas.aface, meas.qface, st.pmark, st.fmark, st.tmark, st.mark, lines.nsurf,
-                  g.blref, meas.colpoi, meas.coltet, g.la.colfac, &cav.mfsup, cav.nfsup, cav.fasup,
-                  &cav.mesup, cav.nesup, cav.elsup, imem, &nstat, istat, rstat, &code);
+        dravik::detail::insert_point(
+            dravik::detail::cavity_mesh(opt.izor, &opt.nopt, opt.iopt, opt.dopt, mesh, bnd, metric,
+                                        meas, st,
+                                        {.ipoi1 = point,
+                                         .ngefa = ngefa,
+                                         .gefac = w.gefac,
+                                         .nsurf = lines.nsurf,
+                                         .blref = g.blref,
+                                         .colpoi = meas.colpoi,
+                                         .colfac = g.la.colfac}),
+            {.mfsup = cav.mfsup,
+             .nfsup = cav.nfsup,
+             .fasup = cav.fasup,
+             .mesup = cav.mesup,
+             .nesup = cav.nesup,
+             .elsup = cav.elsup,
+             .imem = imem,
+             .nstat = nstat,
+             .istat = istat,
+             .rstat = rstat,
+             .ierro = &code});
         return code;
       };
       if (insert(q) == 0) break;

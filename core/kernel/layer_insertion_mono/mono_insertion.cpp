@@ -3,6 +3,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/layer_body/germ_cavities.h"
@@ -121,11 +122,29 @@ void kr_insmono(int64_t* izor, int* imono, int*, int*, double*, int* ndimn, int*
       const int nstat = 10;
       int imem = 0, istat[10] = {}, ierro = 0, point = q;
       double rstat[10] = {};
-      insmetgen(izor, &niopt, w.iiopt, w.diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
-                mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib,
-                lpoin, bconi, bconr, &point, met, &ngefa, w.gefac, velem, helem, qelem, aface,
-                qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, &mfsup,
-                &nfsup, w.fasup, &mesup, &nesup, w.elsup, &imem, &nstat, istat, rstat, &ierro);
+      dravik::detail::insert_point(
+          dravik::detail::cavity_mesh(izor, &niopt, w.iiopt, w.diopt, ndimn, nnode, nconi, nconr,
+                                      melem, mface, npoin, nboun, nelem, nface, coord, intmat,
+                                      esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, met, velem,
+                                      helem, qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+                                      {.ipoi1 = point,
+                                       .ngefa = ngefa,
+                                       .gefac = w.gefac,
+                                       .nsurf = nsurf,
+                                       .blref = blref,
+                                       .colpoi = colpoi,
+                                       .colfac = colfac}),
+          {.mfsup = mfsup,
+           .nfsup = &nfsup,
+           .fasup = w.fasup,
+           .mesup = mesup,
+           .nesup = &nesup,
+           .elsup = w.elsup,
+           .imem = &imem,
+           .nstat = nstat,
+           .istat = istat,
+           .rstat = rstat,
+           .ierro = &ierro});
       return ierro;
     };
     const auto relink = [&](int iblnd, int p, int nele0, int nfac0) {

@@ -7,6 +7,7 @@
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/normal_faces.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/quality/volume.h"
 #include "core/kernel/surface/steiner_points.h"
@@ -116,11 +117,30 @@ void kr_norinsteiner0(int64_t* izor, const int* ndimn, const int* nnode, const i
     const int ngefa = 0, nstat = 10;
     int gefac[1] = {0}, imem = 0, istat[10] = {};
     double rstat[10] = {};
-    insmetgen(izor, &niopt, w.iiopt, w.diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
-              mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib,
-              lpoin, bconi, bconr, &best, met, &ngefa, gefac, velem, helem, qelem, aface, qface,
-              pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, mfsup, nfsup, fasup,
-              mesup, nesup, elsup, &imem, &nstat, istat, rstat, ierro);
+    (void)mpoin, (void)mboun, (void)lpoin;  // the operator needs no room for points
+    dravik::detail::insert_point(
+        dravik::detail::cavity_mesh(izor, &niopt, w.iiopt, w.diopt, ndimn, nnode, nconi, nconr,
+                                    melem, mface, npoin, nboun, nelem, nface, coord, intmat, esuel,
+                                    bface, fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem,
+                                    qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+                                    {.ipoi1 = best,
+                                     .ngefa = ngefa,
+                                     .gefac = gefac,
+                                     .nsurf = nsurf,
+                                     .blref = blref,
+                                     .colpoi = colpoi,
+                                     .colfac = colfac}),
+        {.mfsup = *mfsup,
+         .nfsup = nfsup,
+         .fasup = fasup,
+         .mesup = *mesup,
+         .nesup = nesup,
+         .elsup = elsup,
+         .imem = &imem,
+         .nstat = nstat,
+         .istat = istat,
+         .rstat = rstat,
+         .ierro = ierro});
   });
 }
 

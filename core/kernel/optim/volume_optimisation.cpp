@@ -6,6 +6,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/mesh_view.h"
@@ -115,15 +116,27 @@ void reinsert_volume(const MeshView &v, const SweepLists &l, int ngstat, int *gs
             const int nele0 = *v.mesh.nelem;
             int imem = 0;
             nfsup = 0;
-            insmetgen(v.opt.izor, &niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
-                      &v.mesh.nconr, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface,
-                      v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, v.mesh.coord,
-                      v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
-                      v.bnd.lpoib, v.stamps.lpoin, v.bnd.bconi, v.bnd.bconr, &ipins, v.metric.met,
-                      &ngefa, gefac, v.meas.velem, v.meas.helem, v.meas.qelem, v.meas.aface,
-                      v.meas.qface, v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark,
-                      v.lines.nsurf, l.fxsurf, v.meas.colpoi, v.meas.coltet, v.bnd.lfasu, &cap,
-                      &nfsup, fasup, &cap, &nesup, elsup, &imem, &nstat, istat, rstat, &ierro);
+            dravik::detail::insert_point(
+                dravik::detail::cavity_mesh(v.opt.izor, &niopt, iiopt, diopt, v.mesh, v.bnd,
+                                            v.metric, v.meas, v.stamps,
+                                            {.ipoi1 = ipins,
+                                             .ngefa = ngefa,
+                                             .gefac = gefac,
+                                             .nsurf = v.lines.nsurf,
+                                             .blref = l.fxsurf,
+                                             .colpoi = v.meas.colpoi,
+                                             .colfac = v.bnd.lfasu}),
+                {.mfsup = cap,
+                 .nfsup = &nfsup,
+                 .fasup = fasup,
+                 .mesup = cap,
+                 .nesup = &nesup,
+                 .elsup = elsup,
+                 .imem = &imem,
+                 .nstat = nstat,
+                 .istat = istat,
+                 .rstat = rstat,
+                 .ierro = &ierro});
             if (ierro != 0) continue;
             ++nins;
             for (int t = nele0 + 1; t <= *v.mesh.nelem; ++t) {

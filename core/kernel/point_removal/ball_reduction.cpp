@@ -1,4 +1,5 @@
 #include "core/foundation/table.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/point_removal/point_removal.h"
@@ -75,11 +76,30 @@ void kr_cavreduball(const int* istra, const int* ipoin, int* ieger, const int* n
       if (*istra > 0 && qmaxi > qeworst) break;
       nele0 = *nelem;
       int imem = 0;
-      insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-                npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-                bconi, bconr, &ipins, met, &ngefa, &nogerm, velem, helem, qelem, aface, qface,
-                pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, &nocolour, &mshell,
-                &nfsup, fasup, &mshell, &nesup, elsup, &imem, &nstat, istat, rstat, &ierro);
+      (void)mpoin, (void)mboun, (void)lpoin;  // the operator needs no room for points
+      dravik::detail::insert_point(
+          dravik::detail::cavity_mesh(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
+                                      mface, npoin, nboun, nelem, nface, coord, intmat, esuel,
+                                      bface, fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem,
+                                      qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+                                      {.ipoi1 = ipins,
+                                       .ngefa = ngefa,
+                                       .gefac = &nogerm,
+                                       .nsurf = nsurf,
+                                       .blref = fxsurf,
+                                       .colpoi = colpoi,
+                                       .colfac = &nocolour}),
+          {.mfsup = mshell,
+           .nfsup = &nfsup,
+           .fasup = fasup,
+           .mesup = mshell,
+           .nesup = &nesup,
+           .elsup = elsup,
+           .imem = &imem,
+           .nstat = nstat,
+           .istat = istat,
+           .rstat = rstat,
+           .ierro = &ierro});
       if (ierro != 0) continue;
       ++*nredu;
       for (int t = nele0 + 1; t <= *nelem; ++t)

@@ -5,6 +5,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/meshdb/hole_filling.h"
 #include "core/kernel/meshdb/list_filters.h"
@@ -139,12 +140,30 @@ void remvolpoinq(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
         }
 
         const int nele0 = *nelem;
-        insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-                  npoin, nboun, nelem, nface, coord, intmat_, esuel, bface, fsufa, lfasu, lpoib,
-                  lpoin, bconi, bconr, &ipins, met, &ngefa, &nogerm, velem, helem, qelem, aface,
-                  qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, &nocolour,
-                  &mfsup, &nfsup, fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat,
-                  istat.data(), rstat.data(), &ierro);
+        (void)mpoin, (void)mboun;  // the operator needs no room for points
+        dravik::detail::insert_point(
+            dravik::detail::cavity_mesh(
+                izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun,
+                nelem, nface, coord, intmat_, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, met,
+                velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+                {.ipoi1 = ipins,
+                 .ngefa = ngefa,
+                 .gefac = &nogerm,
+                 .nsurf = nsurf,
+                 .blref = fxsurf,
+                 .colpoi = colpoi,
+                 .colfac = &nocolour}),
+            {.mfsup = mfsup,
+             .nfsup = &nfsup,
+             .fasup = fasup.data(),
+             .mesup = mesup,
+             .nesup = &nesup,
+             .elsup = elsup.data(),
+             .imem = imem,
+             .nstat = nstat,
+             .istat = istat.data(),
+             .rstat = rstat.data(),
+             .ierro = &ierro});
         if (*imem == 1) {
           if (*nfree < istat[4] || *nfree < 1) {
             print_line("   ");

@@ -8,6 +8,7 @@
 #include "core/foundation/work_storage.h"
 #include "core/io/mesh_writers.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
@@ -267,16 +268,28 @@ void collapse_surface_edges(const EdgePassMesh& v, int* icrit, const double* hta
             std::fill(istat, istat + kStat, 0);
             // A first refusal for room is answered by a compaction and the same edge again.
             dravik::detail::HeldRoomNotes held;
-            insmetgen0(v.opt.izor, &kNiopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode,
-                       &v.mesh.nconi, &v.mesh.nconr, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun,
-                       &v.mesh.mface, v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface,
-                       v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
-                       v.bnd.lfasu, v.bnd.lpoib, v.stamps.lpoin, v.bnd.bconi, v.bnd.bconr, &ipins,
-                       v.metric.met, &ngefa, gefac.data(), v.meas.velem, v.meas.helem, v.meas.qelem,
-                       v.meas.aface, v.meas.qface, v.stamps.pmark, v.stamps.fmark, v.stamps.tmark,
-                       v.stamps.mark, v.lines.nsurf, v.lines.fxsurf, v.meas.colpoi, v.meas.coltet,
-                       colfac, &mni, &mline, &nlinop, linep, &mcav, &nfsup, fasup.data(), &mcav,
-                       &nesup, elsup.data(), imem, &nstat, istat, rstat, &last_error);
+            dravik::detail::insert_in_cavity(
+                dravik::detail::cavity_mesh(v.opt.izor, &kNiopt, iiopt, diopt, v.mesh, v.bnd,
+                                            v.metric, v.meas, v.stamps,
+                                            {.ipoi1 = ipins,
+                                             .ngefa = ngefa,
+                                             .gefac = gefac.data(),
+                                             .nsurf = v.lines.nsurf,
+                                             .blref = v.lines.fxsurf,
+                                             .colpoi = v.meas.colpoi,
+                                             .colfac = colfac}),
+                {.mni = mni, .mline = mline, .nline = nlinop, .linep = linep},
+                {.mfsup = mcav,
+                 .nfsup = &nfsup,
+                 .fasup = fasup.data(),
+                 .mesup = mcav,
+                 .nesup = &nesup,
+                 .elsup = elsup.data(),
+                 .imem = imem,
+                 .nstat = nstat,
+                 .istat = istat,
+                 .rstat = rstat,
+                 .ierro = &last_error});
             if (*imem != 1 && last_error != 0 && *v.mesh.nelem > 0) {
               int iblsf = 1;
               last_error = dravik::detail::insert_steiner_below(steiner, iiopt, diopt,

@@ -7,6 +7,7 @@
 #include "core/foundation/room_notes.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_view.h"
@@ -331,15 +332,33 @@ void insert_surface_edges(const EdgePassMesh& v, int* icrit, const double* htar2
         // A first refusal for room is answered by a compaction and the same entry again: only
         // a second one, which ends the pass, leaves the surface short of room.
         dravik::detail::HeldRoomNotes held;
-        insmetgen0(v.opt.izor, &kNiopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
-                   &v.mesh.nconr, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface, &npx,
-                   &nbx, v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
-                   v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib, v.stamps.lpoin, v.bnd.bconi,
-                   v.bnd.bconr, &ipins, v.metric.met, &ngefa, gefac.data(), v.meas.velem,
-                   v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface, v.stamps.pmark,
-                   v.stamps.fmark, v.stamps.tmark, v.stamps.mark, v.lines.nsurf, v.lines.fxsurf,
-                   v.meas.colpoi, v.meas.coltet, colfac, &mni, &mline, &nlin, linep, &mcav, &nfsup,
-                   fasup.data(), &mcav, &nesup, elsup.data(), imem, &nstat, istat, rstat, &ierro);
+        dravik::detail::insert_in_cavity(
+            dravik::detail::cavity_mesh(
+                v.opt.izor, &kNiopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
+                &v.mesh.nconr, &v.mesh.melem, &v.mesh.mface, &npx, &nbx, v.mesh.nelem, v.mesh.nface,
+                v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
+                v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.metric.met, v.meas.velem, v.meas.helem,
+                v.meas.qelem, v.meas.aface, v.meas.qface, v.stamps.pmark, v.stamps.fmark,
+                v.stamps.tmark, v.stamps.mark, v.meas.coltet,
+                {.ipoi1 = ipins,
+                 .ngefa = ngefa,
+                 .gefac = gefac.data(),
+                 .nsurf = v.lines.nsurf,
+                 .blref = v.lines.fxsurf,
+                 .colpoi = v.meas.colpoi,
+                 .colfac = colfac}),
+            {.mni = mni, .mline = mline, .nline = nlin, .linep = linep},
+            {.mfsup = mcav,
+             .nfsup = &nfsup,
+             .fasup = fasup.data(),
+             .mesup = mcav,
+             .nesup = &nesup,
+             .elsup = elsup.data(),
+             .imem = imem,
+             .nstat = nstat,
+             .istat = istat,
+             .rstat = rstat,
+             .ierro = &ierro});
         if (*imem == 1) {
           // Out of room: one compaction, then the same entry again; still no room ends the pass.
           v.bnd.lpoib[ipins - 1] = 0;

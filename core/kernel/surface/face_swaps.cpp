@@ -6,6 +6,7 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
@@ -387,13 +388,30 @@ int swap_boundary_edge(const FaceSwapMesh& m, const int* niopt, int* iiopt, doub
   const int gefac[2] = {fasup[0], fasup[1]}, ngefa = 2, colfac = 0;
   if (e.q0max > 0) inssetqfmax(niopt, iiopt, diopt, &e.q0max);
   if (hloc2 > 0) inssethtar2(niopt, iiopt, diopt, &hloc2);
-  // A swap creates no point: the point capacities are the counts.
-  insmetgen(m.izor, niopt, iiopt, diopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.melem, m.npoin,
-            m.nboun, &m.mface, m.npoin, m.nboun, m.nelem, m.nface, m.coord, m.intmat, m.esuel,
-            m.bface, m.fsufa, m.lfasu, m.lpoib, m.lpoin, m.bconi, m.bconr, &e.ipins, m.met, &ngefa,
-            gefac, m.velem, m.helem, m.qelem, m.aface, m.qface, m.pmark, m.fmark, m.tmark, m.mark,
-            m.nsurf, m.fxsurf, m.colpoi, m.coltet, &colfac, &mshell, &nfsup, fasup.data(), &mshell,
-            &nesup, elsup.data(), imem, &nstat, istat, rstat, &ierro);
+  dravik::detail::insert_point(
+      dravik::detail::cavity_mesh(m.izor, niopt, iiopt, diopt, &m.ndimn, &m.nnode, &m.nconi,
+                                  &m.nconr, &m.melem, &m.mface, m.npoin, m.nboun, m.nelem, m.nface,
+                                  m.coord, m.intmat, m.esuel, m.bface, m.fsufa, m.lfasu, m.lpoib,
+                                  m.bconi, m.bconr, m.met, m.velem, m.helem, m.qelem, m.aface,
+                                  m.qface, m.pmark, m.fmark, m.tmark, m.mark, m.coltet,
+                                  {.ipoi1 = e.ipins,
+                                   .ngefa = ngefa,
+                                   .gefac = gefac,
+                                   .nsurf = m.nsurf,
+                                   .blref = m.fxsurf,
+                                   .colpoi = m.colpoi,
+                                   .colfac = &colfac}),
+      {.mfsup = mshell,
+       .nfsup = &nfsup,
+       .fasup = fasup.data(),
+       .mesup = mshell,
+       .nesup = &nesup,
+       .elsup = elsup.data(),
+       .imem = imem,
+       .nstat = nstat,
+       .istat = istat,
+       .rstat = rstat,
+       .ierro = &ierro});
   DRAVIK_PASS_IERRO_AS(ierro, ierro);
   auto used = table<2>(memspa);
   used(1, 3) += nesup;

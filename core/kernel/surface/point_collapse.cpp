@@ -6,6 +6,7 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_view.h"
@@ -207,12 +208,30 @@ void remsrfpoin1(
       std::copy(fasup.data(), fasup.data() + nfsup, gefac.data());
       int istat[kStat] = {};
       double rstat[kStat] = {};
-      insmetgen0(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun,
-                 mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu,
-                 lpoib, lpoin, bconi, bconr, &ipbst, met, &ngefa, gefac.data(), velem, helem, qelem,
-                 aface, qface, pmark, fmark, tmark, mark, nsurf, fxsurf, conpo, coltet, &colfac,
-                 &mni, &mline, &nline, linep, &mcav, &nfsup, fasup.data(), &mcav, &nesup,
-                 elsup.data(), imem, &nstat, istat, rstat, &ierro);
+      dravik::detail::insert_in_cavity(
+          dravik::detail::cavity_mesh(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr,
+                                      melem, mface, npoin, nboun, nelem, nface, coord, intmat,
+                                      esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, met, velem,
+                                      helem, qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+                                      {.ipoi1 = ipbst,
+                                       .ngefa = ngefa,
+                                       .gefac = gefac.data(),
+                                       .nsurf = nsurf,
+                                       .blref = fxsurf,
+                                       .colpoi = conpo,
+                                       .colfac = &colfac}),
+          {.mni = mni, .mline = mline, .nline = nline, .linep = linep},
+          {.mfsup = mcav,
+           .nfsup = &nfsup,
+           .fasup = fasup.data(),
+           .mesup = mcav,
+           .nesup = &nesup,
+           .elsup = elsup.data(),
+           .imem = imem,
+           .nstat = nstat,
+           .istat = istat,
+           .rstat = rstat,
+           .ierro = &ierro});
       // Out of memory: the caller makes room and calls again.
       if (*imem == 1) return;
       if (ierro != 0 && *nelem > 0) {

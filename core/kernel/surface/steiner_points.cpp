@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
@@ -65,11 +66,29 @@ struct Operator {
     const int colfac[1] = {0};
     int istat[kNstat] = {}, ierro = 0;
     double rstat[kNstat] = {};
-    insmetgen(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-              &npoin, &nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-              bconi, bconr, &ip, met, &ngefa, gefac, velem, helem, qelem, aface, qface, pmark,
-              fmark, tmark, mark, nsurf, blref, colpoi, coltet, colfac, mfsup, nfsup, fasup, mesup,
-              nesup, elsup, imem, &kNstat, istat, rstat, &ierro);
+    dravik::detail::insert_point(
+        dravik::detail::cavity_mesh(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
+                                    mface, &npoin, &nboun, nelem, nface, coord, intmat, esuel,
+                                    bface, fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem,
+                                    qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+                                    {.ipoi1 = ip,
+                                     .ngefa = ngefa,
+                                     .gefac = gefac,
+                                     .nsurf = nsurf,
+                                     .blref = blref,
+                                     .colpoi = colpoi,
+                                     .colfac = colfac}),
+        {.mfsup = *mfsup,
+         .nfsup = nfsup,
+         .fasup = fasup,
+         .mesup = *mesup,
+         .nesup = nesup,
+         .elsup = elsup,
+         .imem = imem,
+         .nstat = kNstat,
+         .istat = istat,
+         .rstat = rstat,
+         .ierro = &ierro});
     return ierro;
   }
 };

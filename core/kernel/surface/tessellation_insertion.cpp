@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/foundation/fortran_format.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/status.h"
@@ -99,14 +100,26 @@ void insert_tessellation_points(const Options& opt, const int* niopt, int* iiopt
     const int ngefa = nfsup, nfac0 = *mesh.nface;
     nesup = 0;
     ierro = 0;
-    insmetgen(opt.izor, niopt, iiopt, diopt, &mesh.ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr,
-              &mesh.melem, &mesh.mpoin, &mesh.mboun, &mesh.mface, mesh.npoin, mesh.nboun,
-              mesh.nelem, mesh.nface, mesh.coord, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa,
-              bnd.lfasu, bnd.lpoib, stamps.lpoin, bnd.bconi, bnd.bconr, &ipins, metric.met, &ngefa,
-              l.gefac.data(), meas.velem, meas.helem, meas.qelem, meas.aface, meas.qface,
-              stamps.pmark, stamps.fmark, stamps.tmark, stamps.mark, nsurf, fxsurf, meas.colpoi,
-              meas.coltet, colfac, &mfsup, &nfsup, l.fasup.data(), &mesup, &nesup, l.elsup.data(),
-              tally.imem, &nstat, l.istat.data(), l.rstat.data(), &ierro);
+    dravik::detail::insert_point(
+        dravik::detail::cavity_mesh(opt.izor, niopt, iiopt, diopt, mesh, bnd, metric, meas, stamps,
+                                    {.ipoi1 = ipins,
+                                     .ngefa = ngefa,
+                                     .gefac = l.gefac.data(),
+                                     .nsurf = nsurf,
+                                     .blref = fxsurf,
+                                     .colpoi = meas.colpoi,
+                                     .colfac = colfac}),
+        {.mfsup = mfsup,
+         .nfsup = &nfsup,
+         .fasup = l.fasup.data(),
+         .mesup = mesup,
+         .nesup = &nesup,
+         .elsup = l.elsup.data(),
+         .imem = tally.imem,
+         .nstat = nstat,
+         .istat = l.istat.data(),
+         .rstat = l.rstat.data(),
+         .ierro = &ierro});
     if (*tally.imem == 1) return Candidate::short_of_faces;
     DRAVIK_PASS_IERRO_AS(ierro, Candidate::refused, refuse(ierro));
     stamps.lpoin[ipins - 1] = ipins;

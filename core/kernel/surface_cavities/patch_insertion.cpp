@@ -102,22 +102,20 @@ void insmetgens(int64_t* izor, const int* ndimn, const int* nnode, const int* nc
   (void)mpoin, (void)mboun;
   const dravik::detail::CavityMesh m = dravik::detail::cavity_mesh(
       izor, &niopt, io, dd, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun, nelem, nface,
-      coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, ipoi1, met, ngefa, gefac,
-      velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet,
-      colfac);
-  dravik::detail::insert_in_cavity(m, {},
-                                   {.mfsup = *mfsup,
-                                    .nfsup = nfsup,
-                                    .fasup = fasup,
-                                    .mesup = *mesup,
-                                    .nesup = nesup,
-                                    .elsup = elsup,
-                                    .imem = imem,
-                                    .nstat = *nstat,
-                                    .istat = istat,
-                                    .rstat = rstat,
-                                    .ierro = ierro},
-                                   &lists);
+      coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem, qelem,
+      aface, qface, pmark, fmark, tmark, mark, coltet,
+      {.ipoi1 = *ipoi1,
+       .ngefa = *ngefa,
+       .gefac = gefac,
+       .nsurf = nsurf,
+       .blref = blref,
+       .colpoi = colpoi,
+       .colfac = colfac});
+  dravik::detail::insert_in_cavity(
+      m, {},
+      dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat,
+                                   rstat, ierro),
+      &lists);
   if (*ierro == 0) lpoin[*ipoi1 - 1] = *ipoi1;
 }
 

@@ -12,6 +12,7 @@
 #include "core/io/solution_writers.h"
 #include "core/kernel/cad_meshing/cad_localisation.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/array_operations.h"
 #include "core/kernel/common/list_line.h"
@@ -426,16 +427,28 @@ CadProjection::Outcome CadProjection::reinsert(Projected &p, ProjectionLists &l)
   const int nonline = 0;
   for (int k = 0; k < p.nfsup; ++k) l.ifsup[k] = l.fasup[k];
   int imemop = 0;
-  insmetgen0(v.opt.izor, &niopt, iiopt, diopt, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi,
-             &v.mesh.nconr, &v.mesh.melem, &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface,
-             v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, v.mesh.coord, v.mesh.intmat,
-             v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib, v.stamps.lpoin,
-             v.bnd.bconi, v.bnd.bconr, &ip, v.metric.met, &ngefa, l.ifsup.data(), v.meas.velem,
-             v.meas.helem, v.meas.qelem, v.meas.aface, v.meas.qface, v.stamps.pmark, v.stamps.fmark,
-             v.stamps.tmark, v.stamps.mark, v.lines.nsurf, v.lines.fxsurf, v.meas.colpoi,
-             v.meas.coltet, &colfac, &mni, &mline, &nonline, l.linep, &mfsup, &p.nfsup,
-             l.fasup.data(), &mesup, &p.nesup, l.elsup.data(), &imemop, &nstat, istat, rstat,
-             &ierro);
+  dravik::detail::insert_in_cavity(
+      dravik::detail::cavity_mesh(v.opt.izor, &niopt, iiopt, diopt, v.mesh, v.bnd, v.metric, v.meas,
+                                  v.stamps,
+                                  {.ipoi1 = ip,
+                                   .ngefa = ngefa,
+                                   .gefac = l.ifsup.data(),
+                                   .nsurf = v.lines.nsurf,
+                                   .blref = v.lines.fxsurf,
+                                   .colpoi = v.meas.colpoi,
+                                   .colfac = &colfac}),
+      {.mni = mni, .mline = mline, .nline = nonline, .linep = l.linep},
+      {.mfsup = mfsup,
+       .nfsup = &p.nfsup,
+       .fasup = l.fasup.data(),
+       .mesup = mesup,
+       .nesup = &p.nesup,
+       .elsup = l.elsup.data(),
+       .imem = &imemop,
+       .nstat = nstat,
+       .istat = istat,
+       .rstat = rstat,
+       .ierro = &ierro});
   if (ierro != 0 && *v.mesh.nelem > 0) {
     int iblsf = 1;
     ierro = dravik::detail::insert_steiner_below(

@@ -8,6 +8,7 @@
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/cavity_scan.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
@@ -200,13 +201,26 @@ void swap_cavity(const CavityOptionBlock& o, const VolumeMesh& mesh, const Bound
   const int ngefa = 0;
   int gefac[1] = {0};
   inssethtar2(&o.niopt, o.iiopt, o.diopt, &none);
-  insmetgen(o.izor, &o.niopt, o.iiopt, o.diopt, &mesh.ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr,
-            &mesh.melem, &mesh.mpoin, &mesh.mboun, &mesh.mface, mesh.npoin, mesh.nboun, mesh.nelem,
-            mesh.nface, mesh.coord, mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu,
-            bnd.lpoib, st.lpoin, bnd.bconi, bnd.bconr, &best_apex, metric.met, &ngefa, gefac,
-            meas.velem, meas.helem, meas.qelem, meas.aface, meas.qface, st.pmark, st.fmark,
-            st.tmark, st.mark, &nsurf, fxsurf, meas.colpoi, meas.coltet, bnd.lfasu, &w.mfsup,
-            &nfsup, w.fasup, &w.mesup, w.nesup, w.elsup, imem, &w.nstat, w.istat, w.rstat, ierro);
+  dravik::detail::insert_point(
+      dravik::detail::cavity_mesh(o.izor, &o.niopt, o.iiopt, o.diopt, mesh, bnd, metric, meas, st,
+                                  {.ipoi1 = best_apex,
+                                   .ngefa = ngefa,
+                                   .gefac = gefac,
+                                   .nsurf = &nsurf,
+                                   .blref = fxsurf,
+                                   .colpoi = meas.colpoi,
+                                   .colfac = bnd.lfasu}),
+      {.mfsup = w.mfsup,
+       .nfsup = &nfsup,
+       .fasup = w.fasup,
+       .mesup = w.mesup,
+       .nesup = w.nesup,
+       .elsup = w.elsup,
+       .imem = imem,
+       .nstat = w.nstat,
+       .istat = w.istat,
+       .rstat = w.rstat,
+       .ierro = ierro});
   if (*ierro != 0) w.istat[1] = 0;
 }
 

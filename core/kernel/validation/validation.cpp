@@ -8,6 +8,7 @@
 #include "core/foundation/table.h"
 #include "core/io/mesh_writers.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/meshdb/meshdb.h"
@@ -107,12 +108,29 @@ void kr_validation(int64_t* izor, const int* nopt, int* iopt, double* dopt, cons
     // Face 1 is the germ of the first insertion: the point lies on it.
     int ngefa = 1, gefac = 1;
     auto insert = [&] {
-      insmetgen(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-                npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, lpoin,
-                bconi, bconr, &ip, met, &ngefa, &gefac, velem, helem, qelem, aface, qface, pmark,
-                fmark, tmark, mark, nsurf, blref, colpoi, coltet, &nocolour, &mfsup, &nfsup,
-                fasup.data(), &mesup, &nesup, elsup.data(), &imem, &nstat, istat.data(),
-                rstat.data(), &ierro);
+      dravik::detail::insert_point(
+          dravik::detail::cavity_mesh(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, melem,
+                                      mface, npoin, nboun, nelem, nface, coord, intmat, esuel,
+                                      bface, fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem,
+                                      qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+                                      {.ipoi1 = ip,
+                                       .ngefa = ngefa,
+                                       .gefac = &gefac,
+                                       .nsurf = nsurf,
+                                       .blref = blref,
+                                       .colpoi = colpoi,
+                                       .colfac = &nocolour}),
+          {.mfsup = mfsup,
+           .nfsup = &nfsup,
+           .fasup = fasup.data(),
+           .mesup = mesup,
+           .nesup = &nesup,
+           .elsup = elsup.data(),
+           .imem = &imem,
+           .nstat = nstat,
+           .istat = istat.data(),
+           .rstat = rstat.data(),
+           .ierro = &ierro});
     };
     const int nfac0 = *nface;
     insert();

@@ -7,6 +7,7 @@
 #include "core/foundation/zeroed_buffer.h"
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/height_rules.h"
 #include "core/kernel/common/list_line.h"
@@ -328,12 +329,30 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
         // A refusal for room that the free slots can answer is a compaction and the same
         // point again, not a shortage.
         dravik::detail::HeldRoomNotes held;
-        insmetgen(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mpoin, mboun, mface,
-                  npoin, nboun, nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib,
-                  lpoin, bconi, bconr, &ipins, met, &ngefa, gefac, velem, helem, qelem, aface,
-                  qface, pmark, fmark, tmark, mark, nsurf, fxsurf, colpoi, coltet, colfac.data(),
-                  &mfsup, &nfsup, fasup.data(), &mesup, &nesup, elsup.data(), imem, &nstat, istat,
-                  rstat, &ierro);
+        (void)mpoin, (void)mboun;  // the operator needs no room for points
+        dravik::detail::insert_point(
+            dravik::detail::cavity_mesh(
+                izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun,
+                nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, met,
+                velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+                {.ipoi1 = ipins,
+                 .ngefa = ngefa,
+                 .gefac = gefac,
+                 .nsurf = nsurf,
+                 .blref = fxsurf,
+                 .colpoi = colpoi,
+                 .colfac = colfac.data()}),
+            {.mfsup = mfsup,
+             .nfsup = &nfsup,
+             .fasup = fasup.data(),
+             .mesup = mesup,
+             .nesup = &nesup,
+             .elsup = elsup.data(),
+             .imem = imem,
+             .nstat = nstat,
+             .istat = istat,
+             .rstat = rstat,
+             .ierro = &ierro});
         if (*imem == 1) {
           if (*nfree >= istat[4] && *nfree > 0) {
             held.forget();
