@@ -8,6 +8,8 @@
 
 #include "tests/core/io/writer_fixture.h"
 
+namespace background_dumps_test {
+
 using namespace writer_test;
 using dravik::test::capture_stdout;
 
@@ -36,8 +38,8 @@ TEST(BackgroundDumps, SurfaceInBoundaryNumbers) {
   for (int b = 0; b < 5; ++b)
     for (int k = 0; k < 3; ++k) EXPECT_EQ(m.xyz[3 * b + k], s.coord[3 * (verts[b] - 1) + k]);
   EXPECT_EQ(m.vref, (std::vector<int>{0, 0, 0, 7, 5}));
-  EXPECT_EQ(m.tris, (std::vector<int>{1, 3, 4, 11, 1, 4, 2, 11, 1, 2, 3, 12, 5, 4, 3, 13, 5, 3,
-                                      2, 13}));
+  EXPECT_EQ(m.tris,
+            (std::vector<int>{1, 3, 4, 11, 1, 4, 2, 11, 1, 2, 3, 12, 5, 4, 3, 13, 5, 3, 2, 13}));
   EXPECT_EQ(m.edges, (std::vector<int>{1, 2, 9}));
   EXPECT_EQ(m.corners, (std::vector<int>{1}));
 
@@ -100,3 +102,4 @@ TEST(BackgroundDumps, FailuresAreReported) {
 }
 
 }  // namespace
+}  // namespace background_dumps_test

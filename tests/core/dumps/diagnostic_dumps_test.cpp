@@ -26,6 +26,8 @@
 #include "mesh_fixtures.h"
 #include "trellio/trellio.h"
 
+namespace diagnostic_dumps_test {
+
 namespace {
 
 using dravik::test::capture_stdout;
@@ -1146,3 +1148,4 @@ TEST(DumpFailures, NothingWrittenAndTheCallerGoesOn) {
 }
 
 }  // namespace
+}  // namespace diagnostic_dumps_test

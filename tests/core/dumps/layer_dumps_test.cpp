@@ -20,6 +20,8 @@
 #include "tests/core/io/work_dir.h"
 #include "trellio/trellio.h"
 
+namespace layer_dumps_test {
+
 namespace {
 
 using dravik::test::capture_stdout;
@@ -607,3 +609,4 @@ TEST(LayerDumps, CoordinatesOfTheLayerInThreeFiles) {
 }
 
 }  // namespace
+}  // namespace layer_dumps_test

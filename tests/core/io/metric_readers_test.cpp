@@ -18,6 +18,8 @@
 #include "tests/trellio/fixture.h"
 #include "trellio/trellio.h"
 
+namespace metric_readers_test {
+
 using dravik::test::capture_stderr;
 using dravik::test::capture_stdout;
 using dravik::test::WorkDir;
@@ -27,7 +29,6 @@ using trellio_test::write_text;
 namespace {
 
 int len_of(const std::string& s) { return static_cast<int>(s.size()); }
-
 
 // n lines of 3D tensors in file order (11 21 22 31 32 33), exact in single precision.
 std::vector<std::vector<double>> tensors(int n) {
@@ -450,3 +451,4 @@ TEST(MetricReaders, NamesLongerThanTheReaderHoldsAreRefused) {
 }
 
 }  // namespace
+}  // namespace metric_readers_test

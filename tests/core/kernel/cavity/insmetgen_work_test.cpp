@@ -23,12 +23,16 @@
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/cavity/surface_checks.h"
 #include "core/kernel/cavity/work_sizes.h"
+#include "core/kernel/common/numbering.h"
 #include "core/kernel/topology/topology.h"
 #include "host_jump.h"
 #include "topology_fixture.h"
 
 namespace dravik::test {
 namespace {
+
+using namespace dravik::cavity;
+namespace kernel = dravik::kernel;
 
 TEST(InsmetgenWork, LayoutOfOneMultiplier) {
   const int n = 1;

@@ -12,6 +12,8 @@
 #include "tests/support/kernel_run.h"
 #include "trellio/trellio.h"
 
+namespace forced_layers_test {
+
 namespace {
 
 using dravik::test::KernelRun;
@@ -141,3 +143,4 @@ TEST(ForcedLayer, NoTargetEndsTheRunWithCode14) {
 }
 
 }  // namespace
+}  // namespace forced_layers_test

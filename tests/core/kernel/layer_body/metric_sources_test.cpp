@@ -1,5 +1,7 @@
 // Layer metric sources: the layer law across the wall on a background box, the wall metric
 // along it, the size-ratio rescaling and the layer direction at a point.
+#include "core/kernel/layer_body/metric_sources.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/kernel/layer_body/metric_sources.h"
 #include "tests/support/capture.h"
 #include "tests/support/layer_law.h"
 #include "tests/support/mesh_fixtures.h"
+
+namespace metric_sources_test {
 
 namespace {
 
@@ -53,10 +56,10 @@ TEST(LayerMetric, HeightFollowsTheLayerLawAcrossTheWall) {
   const double blsiz = 1, blfac = 1.2;
   int ierro = 77;
   capture_stdout([&] {
-    kr_hnormetbak(&ndimn, &nnode, &nnmet, &np, &m.nface, &m.nelem, m.coord.data(),
-                  m.bface.data(), m.intmat.data(), dispw.data(), ptmet.data(), ptgra.data(),
-                  &blsiz, &blfac, &npobo, &nfabo, bfabo.data(), metsrf.data(), fshwp.data(),
-                  facwp.data(), vpoin.data(), &ierro);
+    kr_hnormetbak(&ndimn, &nnode, &nnmet, &np, &m.nface, &m.nelem, m.coord.data(), m.bface.data(),
+                  m.intmat.data(), dispw.data(), ptmet.data(), ptgra.data(), &blsiz, &blfac, &npobo,
+                  &nfabo, bfabo.data(), metsrf.data(), fshwp.data(), facwp.data(), vpoin.data(),
+                  &ierro);
   });
   EXPECT_EQ(ierro, 77);
   struct Hand {
@@ -115,8 +118,7 @@ TEST(LayerMetric, ScalingKeepsOrHalvesTheSmallestSize) {
     from_frame(r, l, in);
     from_frame(r, lw, want);
     const int idiag = 0, ilog = 0;
-    const std::string out_text =
-        capture_stdout([&] { kr_scaleblmetric(&idiag, &ilog, in, out); });
+    const std::string out_text = capture_stdout([&] { kr_scaleblmetric(&idiag, &ilog, in, out); });
     for (int e = 0; e < 6; ++e) EXPECT_NEAR(out[e], want[e], 1e-12);
     std::istringstream lines(out_text);
     std::string word;
@@ -136,8 +138,8 @@ TEST(LayerMetric, AlignTurnsTheNormalEigenvalueOntoTheNormal) {
   const double n[3] = {1, 0, 0};
   double met[6];
   kr_alignsurfmet(n, surf, met);
-  EXPECT_NEAR(met[0], 5, 1e-12);                    // the normal eigenvalue, now along x
-  EXPECT_NEAR(met[3], 3, 1e-12);                    // y is the axis of the turn
+  EXPECT_NEAR(met[0], 5, 1e-12);                     // the normal eigenvalue, now along x
+  EXPECT_NEAR(met[3], 3, 1e-12);                     // y is the axis of the turn
   EXPECT_NEAR(met[0] + met[3] + met[5], 10, 1e-12);  // trace
   EXPECT_NEAR(met[1], 0, 1e-12);
   EXPECT_NEAR(met[2], 0, 1e-12);
@@ -162,8 +164,8 @@ TEST(LayerMetric, PointMetricTakesTheWallAlongAndTheLayerSizeAcross) {
   const double coopo[3] = {0.2, 0.2, 0.5};
   int ifoge = 1;
   kr_setblmet(&ndimn, &nnode, &npoin, &nfabo, w.coord.data(), w.metsrf.data(), w.bfabo.data(),
-              w.fsubo.data(), w.rfabo.data(), &mark, &fmark, &ifoge, &ipoin, coopo, &dispo,
-              &ifclo, norpo, metpo, &ierro);
+              w.fsubo.data(), w.rfabo.data(), &mark, &fmark, &ifoge, &ipoin, coopo, &dispo, &ifclo,
+              norpo, metpo, &ierro);
   EXPECT_EQ(ierro, 0);
   EXPECT_EQ(ifclo, 1);
   EXPECT_NEAR(dispo, 0.5, 1e-14);
@@ -173,9 +175,9 @@ TEST(LayerMetric, PointMetricTakesTheWallAlongAndTheLayerSizeAcross) {
 
   ifoge = nfabo + 1;
   const std::string out = capture_stdout([&] {
-    kr_setblmet(&ndimn, &nnode, &npoin, &nfabo, w.coord.data(), w.metsrf.data(),
-                w.bfabo.data(), w.fsubo.data(), w.rfabo.data(), &mark, &fmark, &ifoge, &ipoin,
-                coopo, &dispo, &ifclo, norpo, metpo, &ierro);
+    kr_setblmet(&ndimn, &nnode, &npoin, &nfabo, w.coord.data(), w.metsrf.data(), w.bfabo.data(),
+                w.fsubo.data(), w.rfabo.data(), &mark, &fmark, &ifoge, &ipoin, coopo, &dispo,
+                &ifclo, norpo, metpo, &ierro);
   });
   EXPECT_NE(out.find(" kr_setblmet : invalid germ for "), std::string::npos);
   EXPECT_NE(out.find(" ifoge "), std::string::npos);
@@ -217,3 +219,4 @@ TEST(LayerMetric, DirectionIsTheBoundaryNormalOrTheInterpolatedGradient) {
 }
 
 }  // namespace
+}  // namespace metric_sources_test

@@ -14,6 +14,7 @@
 
 namespace dravik::test {
 namespace {
+namespace sphere_layer_test {
 
 // The pass on the fixture's whole state, as the layer driver calls it.
 struct Pass {
@@ -157,5 +158,6 @@ TEST(SphereLayer, SweepsStopAndSkip) {
   }
 }
 
+}  // namespace sphere_layer_test
 }  // namespace
 }  // namespace dravik::test

@@ -10,6 +10,7 @@
 
 namespace dravik::test {
 namespace {
+namespace steiner_normals_test {
 
 // A fan of n triangles around point 1 at the origin, in the plane through the origin with
 // unit normal `up`, each face listed so that (P3 - P1) x (P2 - P1) is along `up`.
@@ -70,11 +71,13 @@ TEST(Revalnor0, TooManyFacesReturnsAtOnce) {
   EXPECT_EQ(rnewn[2], 6);
 }
 
+}  // namespace steiner_normals_test
 }  // namespace
 }  // namespace dravik::test
 
 namespace dravik::test {
 namespace {
+namespace steiner_normals_test {
 
 // A tetrahedron split at its centroid (point 5) into four, each positively oriented: a ball
 // whose outer faces are the big tetrahedron's faces.
@@ -96,12 +99,12 @@ TEST(KrNorinsteiner0, BallOfBoundaryPointsIsRefusedUntouched) {
   const double htar2 = 0;
   int nface = 0, nelem = 4, mark = 0, nfsup = 3, nesup = 4, ierro = -1;
   // Everything the cavity operator alone would read is absent: reaching it would crash.
-  kr_norinsteiner0(nullptr, &ndimn, &nnode, &nconi, &nconr, &mpoin, &mboun, &mface, &melem,
-                   &npoin, &nboun, &nface, &nelem, m.coord.data(), nullptr, lpoib.data(), nullptr,
-                   nullptr, nullptr, nullptr, nullptr, nullptr, m.intmat.data(), m.esuel.data(),
-                   nullptr, nullptr, nullptr, nullptr, nullptr, pmark.data(), fmark.data(),
-                   tmark.data(), &mark, &nsurf, nullptr, nullptr, nullptr, nullptr, &ipins, &htar2,
-                   &mfsup, &nfsup, fasup.data(), &mesup, &nesup, elsup.data(), &ierro);
+  kr_norinsteiner0(nullptr, &ndimn, &nnode, &nconi, &nconr, &mpoin, &mboun, &mface, &melem, &npoin,
+                   &nboun, &nface, &nelem, m.coord.data(), nullptr, lpoib.data(), nullptr, nullptr,
+                   nullptr, nullptr, nullptr, nullptr, m.intmat.data(), m.esuel.data(), nullptr,
+                   nullptr, nullptr, nullptr, nullptr, pmark.data(), fmark.data(), tmark.data(),
+                   &mark, &nsurf, nullptr, nullptr, nullptr, nullptr, &ipins, &htar2, &mfsup,
+                   &nfsup, fasup.data(), &mesup, &nesup, elsup.data(), &ierro);
   EXPECT_EQ(ierro, 1);
   EXPECT_EQ(m.intmat, intmat0);
   EXPECT_EQ(m.esuel, esuel0);
@@ -111,11 +114,13 @@ TEST(KrNorinsteiner0, BallOfBoundaryPointsIsRefusedUntouched) {
   EXPECT_EQ(nfsup, 3);
 }
 
+}  // namespace steiner_normals_test
 }  // namespace
 }  // namespace dravik::test
 
 namespace dravik::test {
 namespace {
+namespace steiner_normals_test {
 
 TEST(DebugWedgSeq, SkipsNumbersPastTheCountsAndBoundsThePointList) {
   DravikMesh msh;
@@ -160,5 +165,6 @@ TEST(DebugWedgSeq, SkipsNumbersPastTheCountsAndBoundsThePointList) {
   dravik_FreeMesh(&msh);
 }
 
+}  // namespace steiner_normals_test
 }  // namespace
 }  // namespace dravik::test

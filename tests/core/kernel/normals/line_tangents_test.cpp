@@ -16,6 +16,7 @@
 
 namespace dravik::test {
 namespace {
+namespace line_tangents_test {
 
 using V = std::array<double, 3>;
 
@@ -274,5 +275,6 @@ TEST(LineTangents, CurvedLineOfTheHoleRim) {
   EXPECT_EQ(tried, 10);
 }
 
+}  // namespace line_tangents_test
 }  // namespace
 }  // namespace dravik::test

@@ -13,6 +13,8 @@
 #include "host_jump.h"
 #include "mesh_fixtures.h"
 
+namespace wall_directions_test {
+
 namespace {
 
 using V = std::array<double, 3>;
@@ -211,3 +213,4 @@ TEST(SymmetryPlanesDeathTest, AFailedBallOrAFullSetEndsTheRun) {
 }
 
 }  // namespace
+}  // namespace wall_directions_test

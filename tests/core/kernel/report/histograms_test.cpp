@@ -22,6 +22,8 @@
 #include "core/kernel/topology/topology.h"
 #include "mesh_fixtures.h"
 
+namespace histograms_test {
+
 namespace {
 
 using dravik::detail::kInvTetQuality;
@@ -30,8 +32,8 @@ using dravik::test::capture_stdout;
 
 const double kRoot3 = std::sqrt(3.0);
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const std::vector<double> kRegularTet = {0,   0,       0, 1,   0,       0,
-                                      0.5, kRoot3 / 2, 0, 0.5, kRoot3 / 6, std::sqrt(2.0 / 3)};
+const std::vector<double> kRegularTet = {0,   0,          0, 1,   0,          0,
+                                         0.5, kRoot3 / 2, 0, 0.5, kRoot3 / 6, std::sqrt(2.0 / 3)};
 const std::vector<double> kIdentity4 = {1, 0, 0, 1, 0, 1, 1, 0, 0, 1, 0, 1,
                                         1, 0, 0, 1, 0, 1, 1, 0, 0, 1, 0, 1};
 
@@ -463,8 +465,8 @@ TEST(LengthHistogram, MappedReportMeasuresSurfaceEdgesAcrossTheEdge) {
     const int law = 1, five = 5, np = 2, nb = 2, ne = 1;
     return capture_stdout([&] {
       kro_histlenedgmap(&law, &imap, &five, &five, &np, &nb, lpoib.data(), bconi.data(),
-                        bconr.data(), &ne, anis.coord.data(), anis.met.data(),
-                        anis.inpoed.data(), &ledge);
+                        bconr.data(), &ne, anis.coord.data(), anis.met.data(), anis.inpoed.data(),
+                        &ledge);
     });
   };
   EXPECT_EQ(mapped(1, -1), iso.all());
@@ -537,3 +539,4 @@ TEST(LengthHistogram, RealMeshesAreUnitInTheirOwnMetric) {
 }
 
 }  // namespace
+}  // namespace histograms_test

@@ -16,6 +16,8 @@
 #include "host_jump.h"
 #include "mesh_fixtures.h"
 
+namespace closest_face_test {
+
 namespace {
 
 using P = std::array<double, 3>;
@@ -557,3 +559,4 @@ TEST(ClosestFaceOnMeshes, WalksFromANeighbourFindTheFaceJustAbove) {
 }
 
 }  // namespace
+}  // namespace closest_face_test

@@ -27,6 +27,8 @@
 #include "remesh_fixture.h"
 #include "tests/core/io/work_dir.h"
 
+namespace point_creation_test {
+
 namespace {
 
 using dravik::test::KernelMesh;
@@ -658,3 +660,4 @@ TEST(PoiFrontalSort, StopsWhenNoPointSlotIsLeft) {
 }
 
 }  // namespace
+}  // namespace point_creation_test
