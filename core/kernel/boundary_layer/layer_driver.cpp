@@ -273,10 +273,10 @@ void kr_blmain(int64_t* izor, const char* inpnam, int* nopt, int* iopt, double* 
                int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk,
                int* tmrbk, int* fmrbk, int inpnam_len) {
   const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_ =
-      dravik::detail::background_surface_of(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb,
-                                            lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb,
-                                            bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
-                                            nnoeh, inpohb, bhacb);
+      dravik::detail::background_surface(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, nullptr,
+                                         bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed,
+                                         lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
+                                         nnodh, nnoeh, inpohb, bhacb);
   dravik::detail::BackgroundOctree octree_{.npoci = npoci,
                                            .npocr = npocr,
                                            .nocta = nocta,

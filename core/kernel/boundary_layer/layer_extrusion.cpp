@@ -269,13 +269,14 @@ void extrudelay(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* nd
                 int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk,
                 double* disbk, int* marbk, int* tmrbk, int* fmrbk, int* ierro, int* imem) {
   const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_ =
-      dravik::detail::background_surface_of(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb,
-                                            lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb,
-                                            bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
-                                            nnoeh, inpohb, bhacb);
+      dravik::detail::background_surface(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, nullptr,
+                                         bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed,
+                                         lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
+                                         nnodh, nnoeh, inpohb, bhacb);
   const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_ =
-      dravik::detail::background_mesh_of(npobk, nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk,
-                                         bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+      dravik::detail::background_mesh(npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr,
+                                      nullptr, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
+                                      rfabk, marbk, tmrbk, fmrbk, nullptr);
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,

@@ -371,10 +371,10 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
                 double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
                 int* lfabk, double* rfabk, double* disbk, int* marbk, int* tmrbk, int* fmrbk) {
   const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_ =
-      dravik::detail::background_surface_of(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb,
-                                            lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb,
-                                            bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
-                                            nnoeh, inpohb, bhacb);
+      dravik::detail::background_surface(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, nullptr,
+                                         bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed,
+                                         lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
+                                         nnodh, nnoeh, inpohb, bhacb);
   dravik::detail::BackgroundOctree octree_{.npoci = npoci,
                                            .npocr = npocr,
                                            .nocta = nocta,
@@ -384,8 +384,9 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
                                            .cosca = cosca,
                                            .ocbox = ocbox};
   const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_ =
-      dravik::detail::background_mesh_of(npobk, nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk,
-                                         bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+      dravik::detail::background_mesh(npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr,
+                                      nullptr, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
+                                      rfabk, marbk, tmrbk, fmrbk, nullptr);
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -478,10 +479,10 @@ void kr_blprism(
     double* coobk, double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
     int* lfabk, double* rfabk, int* marbk, int* tmrbk, int* fmrbk) {
   const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_ =
-      dravik::detail::background_surface_of(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb,
-                                            lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb,
-                                            bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
-                                            nnoeh, inpohb, bhacb);
+      dravik::detail::background_surface(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, nullptr,
+                                         bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed,
+                                         lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
+                                         nnodh, nnoeh, inpohb, bhacb);
   dravik::detail::BackgroundOctree octree_{.npoci = npoci,
                                            .npocr = npocr,
                                            .nocta = nocta,
@@ -491,8 +492,9 @@ void kr_blprism(
                                            .cosca = cosca,
                                            .ocbox = ocbox};
   const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_ =
-      dravik::detail::background_mesh_of(npobk, nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk,
-                                         bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+      dravik::detail::background_mesh(npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr,
+                                      nullptr, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
+                                      rfabk, marbk, tmrbk, fmrbk, nullptr);
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,

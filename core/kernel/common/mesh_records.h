@@ -19,7 +19,7 @@
 namespace dravik::detail {
 
 template <bool Writable, class T>
-using Ptr = std::conditional_t<Writable, T, const T> *;
+using Ptr = std::conditional_t<Writable, T, const T>*;
 
 template <class Record>
 using ReadOnly = typename Record::ReadOnly;
@@ -168,7 +168,7 @@ using Solution = SolutionOf<true>;
 // The background surface the boundary is projected on.
 template <bool W>
 struct BackgroundSurfaceOf {
-  int *iback = nullptr;  // the generator switches projection on through it
+  int* iback = nullptr;  // the generator switches projection on through it
   Ptr<W, int> npoib = nullptr, nboub = nullptr, nfacb = nullptr, nedgb = nullptr, np2ed = nullptr;
   Ptr<W, double> coorb = nullptr, metbb = nullptr;
   Ptr<W, int> bfacb = nullptr, lfasb = nullptr, fsufb = nullptr;
@@ -197,15 +197,81 @@ struct BackgroundMeshOf {
   Ptr<W, double> coobk = nullptr;
   Ptr<W, int> lpbbk = nullptr, bcibk = nullptr;
   Ptr<W, double> bcrbk = nullptr, metbk = nullptr;
-  int *gerbk = nullptr;
+  int* gerbk = nullptr;
   Ptr<W, int> intbk = nullptr, esubk = nullptr, bfabk = nullptr, fsubk = nullptr, lfabk = nullptr;
   Ptr<W, double> rfabk = nullptr;
   int *marbk = nullptr, *tmrbk = nullptr, *fmrbk = nullptr;
-  double *dirbk = nullptr;
+  double* dirbk = nullptr;
 
   using ReadOnly = BackgroundMeshOf<false>;
   operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
 using BackgroundMesh = BackgroundMeshOf<true>;
+
+// The background records of an exported argument list, which hands their arrays in the
+// records' own order (null for an array the list does not have). Every adapter fills them here.
+inline ReadOnly<BackgroundSurface> background_surface(
+    int* iback, const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+    const int* np2ed, const double* coorb, const double* metbb, const int* bfacb, const int* lfasb,
+    const int* fsufb, const double* rfacb, const int* inpoeb, const int* ledgb, const int* hp2ed,
+    const int* lp2ed, const int* lpobb, const int* bboni, const double* bbonr, int* markb,
+    int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+    const int* inpohb, const int* bhacb) {
+  return {.iback = iback,
+          .npoib = npoib,
+          .nboub = nboub,
+          .nfacb = nfacb,
+          .nedgb = nedgb,
+          .np2ed = np2ed,
+          .coorb = coorb,
+          .metbb = metbb,
+          .bfacb = bfacb,
+          .lfasb = lfasb,
+          .fsufb = fsufb,
+          .rfacb = rfacb,
+          .inpoeb = inpoeb,
+          .ledgb = ledgb,
+          .hp2ed = hp2ed,
+          .lp2ed = lp2ed,
+          .lpobb = lpobb,
+          .bboni = bboni,
+          .bbonr = bbonr,
+          .markb = markb,
+          .pmarb = pmarb,
+          .fmarb = fmarb,
+          .emarb = emarb,
+          .fbasb = fbasb,
+          .nnodh = nnodh,
+          .nnoeh = nnoeh,
+          .inpohb = inpohb,
+          .bhacb = bhacb};
+}
+
+inline ReadOnly<BackgroundMesh> background_mesh(
+    const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
+    const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
+    const int* intbk, const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
+    const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, double* dirbk) {
+  return {.npobk = npobk,
+          .nbobk = nbobk,
+          .nelbk = nelbk,
+          .nfabk = nfabk,
+          .coobk = coobk,
+          .lpbbk = lpbbk,
+          .bcibk = bcibk,
+          .bcrbk = bcrbk,
+          .metbk = metbk,
+          .gerbk = gerbk,
+          .intbk = intbk,
+          .esubk = esubk,
+          .bfabk = bfabk,
+          .fsubk = fsubk,
+          .lfabk = lfabk,
+          .rfabk = rfabk,
+          .marbk = marbk,
+          .tmrbk = tmrbk,
+          .fmrbk = fmrbk,
+          .dirbk = dirbk};
+}
 
 }  // namespace dravik::detail

@@ -757,12 +757,12 @@ void kr_bladap(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, in
       .bldno = bldno,
       .blref = blref};
   const ReadOnly<BackgroundSurface> back =
-      background_surface_of(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb,
-                            rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb,
-                            fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb);
+      background_surface(iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, nullptr, bfacb, lfasb,
+                         fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb,
+                         pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb);
   const ReadOnly<BackgroundMesh> bkm =
-      background_mesh_of(npobk, nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
-                         lfabk, rfabk, marbk, tmrbk, fmrbk);
+      background_mesh(npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr, nullptr, metbk, gerbk,
+                      intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
   *nops = adapt_interface(izor, m, b, ls, lay, mt, ms, st, fbabo, g, dispw,
                           {.nelon = nelon,
                            .ielon = ielon,

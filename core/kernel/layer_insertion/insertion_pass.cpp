@@ -103,64 +103,6 @@ LayerGrowth layer_growth_of(const int* mldat, const int* nlcob, const int* mplay
   return g;
 }
 
-ReadOnly<BackgroundSurface> background_surface_of(
-    int* iback, const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
-    const int* np2ed, const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
-    const double* rfacb, const int* inpoeb, const int* ledgb, const int* hp2ed, const int* lp2ed,
-    const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
-    int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
-    const int* bhacb) {
-  return {.iback = iback,
-          .npoib = npoib,
-          .nboub = nboub,
-          .nfacb = nfacb,
-          .nedgb = nedgb,
-          .np2ed = np2ed,
-          .coorb = coorb,
-          .bfacb = bfacb,
-          .lfasb = lfasb,
-          .fsufb = fsufb,
-          .rfacb = rfacb,
-          .inpoeb = inpoeb,
-          .ledgb = ledgb,
-          .hp2ed = hp2ed,
-          .lp2ed = lp2ed,
-          .lpobb = lpobb,
-          .bboni = bboni,
-          .bbonr = bbonr,
-          .markb = markb,
-          .pmarb = pmarb,
-          .fmarb = fmarb,
-          .emarb = emarb,
-          .fbasb = fbasb,
-          .nnodh = nnodh,
-          .nnoeh = nnoeh,
-          .inpohb = inpohb,
-          .bhacb = bhacb};
-}
-
-ReadOnly<BackgroundMesh> background_mesh_of(const int* npobk, const int* nelbk, const int* nfabk,
-                                            const double* coobk, const double* metbk, int* gerbk,
-                                            const int* intbk, const int* esubk, const int* bfabk,
-                                            const int* fsubk, const int* lfabk, const double* rfabk,
-                                            int* marbk, int* tmrbk, int* fmrbk) {
-  return {.npobk = npobk,
-          .nelbk = nelbk,
-          .nfabk = nfabk,
-          .coobk = coobk,
-          .metbk = metbk,
-          .gerbk = gerbk,
-          .intbk = intbk,
-          .esubk = esubk,
-          .bfabk = bfabk,
-          .fsubk = fsubk,
-          .lfabk = lfabk,
-          .rfabk = rfabk,
-          .marbk = marbk,
-          .tmrbk = tmrbk,
-          .fmrbk = fmrbk};
-}
-
 NormalRecords normal_records_of(const layer::LayerArrays& la) {
   return {.mldat = la.mldat,
           .nplay = la.nplay,

@@ -26,21 +26,6 @@ struct LayerGrowth {
   FILE* report = nullptr;   // the per-layer report file, open while the driver asks for it
 };
 
-// The background surface and background volume records of the layer routines' argument lists
-// (the groups iback .. bhacb and npobk .. fmrbk), filled by name in one place for their adapters.
-ReadOnly<BackgroundSurface> background_surface_of(
-    int* iback, const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
-    const int* np2ed, const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
-    const double* rfacb, const int* inpoeb, const int* ledgb, const int* hp2ed, const int* lp2ed,
-    const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
-    int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
-    const int* bhacb);
-ReadOnly<BackgroundMesh> background_mesh_of(const int* npobk, const int* nelbk, const int* nfabk,
-                                            const double* coobk, const double* metbk, int* gerbk,
-                                            const int* intbk, const int* esubk, const int* bfabk,
-                                            const int* fsubk, const int* lfabk, const double* rfabk,
-                                            int* marbk, int* tmrbk, int* fmrbk);
-
 // The layer state of the exported layer routines' argument lists: capacities by value, counts
 // and arrays by address.
 LayerGrowth layer_growth_of(const int* mldat, const int* nlcob, const int* mplay, const int* mlnor,

@@ -157,11 +157,11 @@ void crenewpvolu(int64_t* izor, const int* iucad, const int* ndimn, const int* n
       coord, {.bface = bface, .lfasu = lfasu, .fsufa = fsufa},
       {.bconi = bconi, .bconr = bconr, .lpoib = lpoib}, {.nnmet = 6, .met = met},
       {.base = base, .lpoin = lpoin, .pmark = pmark}, {.colpoi = colpoi}, la, blref,
-      background_surface_of(nullptr, npoib, nboub, nfacb, nedgb, np2ed, coorb, bfacb, lfasb, fsufb,
-                            rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb,
-                            fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb),
-      background_mesh_of(npobk, nelbk, nfabk, coobk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
-                         lfabk, rfabk, marbk, tmrbk, fmrbk),
+      background_surface(nullptr, npoib, nboub, nfacb, nedgb, np2ed, coorb, nullptr, bfacb, lfasb,
+                         fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb,
+                         pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb),
+      background_mesh(npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr, nullptr, metbk, gerbk,
+                      intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr),
       {.ipnew = *ipnew, .ibnew = *ibnew, .iconi = *iconi, .isur0 = isur0, .ipoge = *ipoge});
 }
 

@@ -512,13 +512,13 @@ void inssrfedge(
     const double* metbk, int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
     const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
     int* memspa, int* imem) {
-  const auto back_ = dravik::detail::back_surface_record(
-      npoib, nboub, nfacb, nedgb, np2ed, coorb, nullptr, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
-      hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
-      bhacb);
-  const auto bkm_ = dravik::detail::back_mesh_record(
-      npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
-      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk);
+  const auto back_ = dravik::detail::background_surface(
+      nullptr, npoib, nboub, nfacb, nedgb, np2ed, coorb, nullptr, bfacb, lfasb, fsufb, rfacb,
+      inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
+      nnoeh, inpohb, bhacb);
+  const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
+                                                    bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                                                    lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
   const dravik::detail::EdgePassMesh v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,

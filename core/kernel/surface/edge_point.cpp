@@ -182,7 +182,7 @@ extern "C" void edgnewpsurf(const int* nopt, int* iopt, double* dopt, const int*
        .ipnew = *ipnew,
        .ibnew = *ibnew},
       normal,
-      dravik::detail::back_volume(dravik::detail::back_mesh_record(
+      dravik::detail::back_volume(dravik::detail::background_mesh(
           npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
-          fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk)));
+          fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr)));
 }

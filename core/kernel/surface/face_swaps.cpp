@@ -506,10 +506,10 @@ void tryfacswp(const int* oncad, int64_t* izor, const int* ndimn, const int* nno
                          .bconr = bconr,
                          .lpoib = lpoib},
       met, qface, fxsurf,
-      dravik::detail::back_surface_record(npoib, nboub, nfacb, nedgb, nullptr, coorb, metbb, bfacb,
-                                          lfasb, fsufb, rfacb, inpoeb, ledgb, nullptr, nullptr,
-                                          lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
-                                          nnodh, nnoeh, inpohb, bhacb),
+      dravik::detail::background_surface(nullptr, npoib, nboub, nfacb, nedgb, nullptr, coorb, metbb,
+                                         bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, nullptr,
+                                         nullptr, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+                                         fbasb, nnodh, nnoeh, inpohb, bhacb),
       *iface,
       {.tsted = tsted,
        .q0max = q0max,
@@ -684,10 +684,10 @@ void optsrfgapp(int64_t* izor, const int* nopt, int* iopt, double* dopt, const i
                           intmat, esuel, aface, qface, velem, helem, qelem, colpoi, coltet, nsurf,
                           fxsurf, ndomn, tagvol, mark, pmark, fmark, tmark),
       base, *nfsta, {.ityp = *ityp, .htar2 = *htar2, .targeo = *targeo}, nefro, lefro, nswp,
-      dravik::detail::back_surface_record(npoib, nboub, nfacb, nedgb, nullptr, coorb, metbb, bfacb,
-                                          lfasb, fsufb, rfacb, inpoeb, ledgb, nullptr, nullptr,
-                                          lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
-                                          nnodh, nnoeh, inpohb, bhacb),
+      dravik::detail::background_surface(nullptr, npoib, nboub, nfacb, nedgb, nullptr, coorb, metbb,
+                                         bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb, nullptr,
+                                         nullptr, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+                                         fbasb, nnodh, nnoeh, inpohb, bhacb),
       memspa, imem);
 }
 
@@ -721,10 +721,10 @@ void optsrfgapploc(int64_t* izor, const int* nopt, int* iopt, double* dopt, cons
   const ReadOnly<VolumeMesh> rmesh = read_mesh(m);
   const ReadOnly<Boundary> rbnd = read_boundary(m);
   const FaceSwapSweep sw{.ityp = *ityp, .htar2 = *htar2, .targeo = *targeo};
-  const ReadOnly<BackgroundSurface> back = dravik::detail::back_surface_record(
-      npoib, nboub, nfacb, nedgb, nullptr, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
-      nullptr, nullptr, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
-      inpohb, bhacb);
+  const ReadOnly<BackgroundSurface> back = dravik::detail::background_surface(
+      nullptr, npoib, nboub, nfacb, nedgb, nullptr, coorb, metbb, bfacb, lfasb, fsufb, rfacb,
+      inpoeb, ledgb, nullptr, nullptr, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb,
+      nnodh, nnoeh, inpohb, bhacb);
   *nswp = 0;
   const auto bf = table(bface, *nnode);
   int last = *nefro;

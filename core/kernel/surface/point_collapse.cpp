@@ -149,9 +149,9 @@ void remsrfpoin1(
   const dravik::detail::SteinerMesh steiner =
       dravik::detail::steiner_mesh(m.opt, m.mesh, m.bnd, m.metric, m.meas, m.stamps, nsurf, fxsurf);
   const dravik::detail::BackVolume bkv =
-      dravik::detail::back_volume(dravik::detail::back_mesh_record(
+      dravik::detail::back_volume(dravik::detail::background_mesh(
           npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
-          fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk));
+          fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr));
 
   dravik::run_entry([&] {
     // Under the removal's own names, apart from the edge steps' lists.

@@ -531,10 +531,9 @@ void kr_insteiner3(int64_t* izor, const int* /*niopt*/, int* iiopt, double* diop
       helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet);
   const dravik::detail::SteinerCavity c =
       steiner_cavity(*ipins, *htar2, *ngefa, gefac, *mfsup, nfsup, fasup, *mesup, nesup, elsup);
-  const dravik::detail::BackVolume bk =
-      dravik::detail::back_volume(dravik::detail::back_mesh_record(
-          npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
-          fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk));
+  const dravik::detail::BackVolume bk = dravik::detail::back_volume(dravik::detail::background_mesh(
+      npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr));
   *ierro = dravik::detail::insert_steiner_below(m, iiopt, diopt, c, bk, iblsf, imem);
 }
 
@@ -634,10 +633,9 @@ void kr_insteiner1(int64_t* izor, const int* /*ntopt*/, const int* stopt, const 
       helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet);
   const dravik::detail::SteinerCavity c =
       steiner_cavity(*ipins, *htar2, 0, nullptr, *mfsup, nfsup, fasup, *mesup, nesup, elsup);
-  const dravik::detail::BackVolume bk =
-      dravik::detail::back_volume(dravik::detail::back_mesh_record(
-          npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
-          fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk));
+  const dravik::detail::BackVolume bk = dravik::detail::back_volume(dravik::detail::background_mesh(
+      npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr));
   *ierro = dravik::detail::remesh_from_point_below(m, stopt, c, bk, iblsf);
 }
 
@@ -662,10 +660,9 @@ void kr_insteiner(int64_t* izor, const int* /*ntopt*/, const int* stopt, const i
       helem, qelem, aface, qface, pmark, fmark, tmark, mark, nsurf, blref, colpoi, coltet);
   const dravik::detail::SteinerCavity c =
       steiner_cavity(*ipins, *htar2, 0, nullptr, *mfsup, nfsup, fasup, *mesup, nesup, elsup);
-  const dravik::detail::BackVolume bk =
-      dravik::detail::back_volume(dravik::detail::back_mesh_record(
-          npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
-          fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk));
+  const dravik::detail::BackVolume bk = dravik::detail::back_volume(dravik::detail::background_mesh(
+      npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+      fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr));
   *ierro = dravik::detail::remesh_failed_cavity(m, stopt, c, bk, iblsf);
 }
 
