@@ -97,34 +97,11 @@ void adapt(DravikParser& par, DravikMesh& m, DravikBackMesh& b) {
   std::vector<int> facwp(static_cast<size_t>(m.mpoin) + 1, 0);
   {
     // Both remeshing stages on the record and the surface background b.
-    const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back{.iback = &iback,
-                                                                           .npoib = &b.npoib,
-                                                                           .nboub = &b.nboub,
-                                                                           .nfacb = &b.nfacb,
-                                                                           .nedgb = &b.nedgb,
-                                                                           .np2ed = &b.np2ed,
-                                                                           .coorb = flat(b.coorb),
-                                                                           .metbb = flat(b.met),
-                                                                           .bfacb = flat(b.bfacb),
-                                                                           .lfasb = b.lfasb,
-                                                                           .fsufb = flat(b.fsufb),
-                                                                           .rfacb = flat(b.rface),
-                                                                           .inpoeb = flat(b.inpoeb),
-                                                                           .ledgb = b.ledgb,
-                                                                           .hp2ed = b.hp2ed,
-                                                                           .lp2ed = b.lp2ed,
-                                                                           .lpobb = b.lpobb,
-                                                                           .bboni = flat(b.bboni),
-                                                                           .bbonr = flat(b.bbonr),
-                                                                           .markb = &b.mark,
-                                                                           .pmarb = b.pmark,
-                                                                           .fmarb = b.fmark,
-                                                                           .emarb = b.emark,
-                                                                           .fbasb = b.base,
-                                                                           .nnodh = &b.nnodh,
-                                                                           .nnoeh = &b.nnoeh,
-                                                                           .inpohb = flat(b.inpohb),
-                                                                           .bhacb = b.bhacb};
+    const auto back = dravik::detail::background_surface(
+        &iback, &b.npoib, &b.nboub, &b.nfacb, &b.nedgb, &b.np2ed, flat(b.coorb), flat(b.met),
+        flat(b.bfacb), b.lfasb, flat(b.fsufb), flat(b.rface), flat(b.inpoeb), b.ledgb, b.hp2ed,
+        b.lp2ed, b.lpobb, flat(b.bboni), flat(b.bbonr), &b.mark, b.pmark, b.fmark, b.emark, b.base,
+        &b.nnodh, &b.nnoeh, flat(b.inpohb), b.bhacb);
     dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm{};
     dravik::detail::MeshView v = dravik::detail::optimisation_view(m, &iblmet, bkm);
     v.lines.nline = &m.nline, v.lines.fxsurf = per_reference(m.fxsurf);

@@ -285,25 +285,9 @@ void kr_blmain(int64_t* izor, const char* inpnam, int* nopt, int* iopt, double* 
                                            .comin = comin,
                                            .cosca = cosca,
                                            .ocbox = ocbox};
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_{.npobk = npobk,
-                                                                      .nbobk = nbobk,
-                                                                      .nelbk = nelbk,
-                                                                      .nfabk = nfabk,
-                                                                      .coobk = coobk,
-                                                                      .lpbbk = lpbbk,
-                                                                      .bcibk = bcibk,
-                                                                      .bcrbk = bcrbk,
-                                                                      .metbk = metbk,
-                                                                      .gerbk = gerbk,
-                                                                      .intbk = intbk,
-                                                                      .esubk = esubk,
-                                                                      .bfabk = bfabk,
-                                                                      .fsubk = fsubk,
-                                                                      .lfabk = lfabk,
-                                                                      .rfabk = rfabk,
-                                                                      .marbk = marbk,
-                                                                      .tmrbk = tmrbk,
-                                                                      .fmrbk = fmrbk};
+  const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
+                                                    bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                                                    lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,

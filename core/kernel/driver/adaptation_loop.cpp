@@ -800,34 +800,10 @@ extern "C" void kr_lpadap(
     double* rfabk, int* marbk, int* tmrbk, int* fmrbk, double* dirbk, int name_len) {
   // The boundary-layer kind of the loop is its own.
   int iblmet = 0;
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{.iback = iback,
-                                                                          .npoib = npoib,
-                                                                          .nboub = nboub,
-                                                                          .nfacb = nfacb,
-                                                                          .nedgb = nedgb,
-                                                                          .np2ed = np2ed,
-                                                                          .coorb = coorb,
-                                                                          .metbb = metbb,
-                                                                          .bfacb = bfacb,
-                                                                          .lfasb = lfasb,
-                                                                          .fsufb = fsufb,
-                                                                          .rfacb = rfacb,
-                                                                          .inpoeb = inpoeb,
-                                                                          .ledgb = ledgb,
-                                                                          .hp2ed = hp2ed,
-                                                                          .lp2ed = lp2ed,
-                                                                          .lpobb = lpobb,
-                                                                          .bboni = bboni,
-                                                                          .bbonr = bbonr,
-                                                                          .markb = markb,
-                                                                          .pmarb = pmarb,
-                                                                          .fmarb = fmarb,
-                                                                          .emarb = emarb,
-                                                                          .fbasb = fbasb,
-                                                                          .nnodh = nnodh,
-                                                                          .nnoeh = nnoeh,
-                                                                          .inpohb = inpohb,
-                                                                          .bhacb = bhacb};
+  const auto back_ = dravik::detail::background_surface(
+      iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
+      inpohb, bhacb);
   dravik::detail::BackgroundOctree octree_{.npoci = npoci,
                                            .npocr = npocr,
                                            .nocta = nocta,

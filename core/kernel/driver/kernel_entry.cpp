@@ -119,34 +119,10 @@ extern "C" void kr_main(
     int nfabo = 0, iblmet = 0;
 
     // The view of the run: the entry's arrays under the kernel's names, with the work above.
-    const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{.iback = iback,
-                                                                            .npoib = npoib,
-                                                                            .nboub = nboub,
-                                                                            .nfacb = nfacb,
-                                                                            .nedgb = nedgb,
-                                                                            .np2ed = np2ed,
-                                                                            .coorb = coorb,
-                                                                            .metbb = metbb,
-                                                                            .bfacb = bfacb,
-                                                                            .lfasb = lfasb,
-                                                                            .fsufb = fsufb,
-                                                                            .rfacb = rfacb,
-                                                                            .inpoeb = inpoeb,
-                                                                            .ledgb = ledgb,
-                                                                            .hp2ed = hp2ed,
-                                                                            .lp2ed = lp2ed,
-                                                                            .lpobb = lpobb,
-                                                                            .bboni = bboni,
-                                                                            .bbonr = bbonr,
-                                                                            .markb = markb,
-                                                                            .pmarb = pmarb,
-                                                                            .fmarb = fmarb,
-                                                                            .emarb = emarb,
-                                                                            .fbasb = fbasb,
-                                                                            .nnodh = nnodh,
-                                                                            .nnoeh = nnoeh,
-                                                                            .inpohb = inpohb,
-                                                                            .bhacb = bhacb};
+    const auto back_ = dravik::detail::background_surface(
+        iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+        ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
+        inpohb, bhacb);
     dravik::detail::BackgroundOctree octree_{.npoci = npoci,
                                              .npocr = npocr,
                                              .nocta = nocta,

@@ -189,25 +189,9 @@ void kr_movsrf(int64_t * /*izor*/, int *nopt, int *iopt, double *dopt, const int
                int * /*ledg1*/, int *ledg2, double *vedge, double * /*vedg1*/, int *lpoin,
                const int * /*ifro*/, const int * /*mefro*/, int *nefro, int * /*lefro*/,
                const int *nstat_move, int *stat_move) {
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_{.npobk = npobk,
-                                                                      .nbobk = nbobk,
-                                                                      .nelbk = nelbk,
-                                                                      .nfabk = nfabk,
-                                                                      .coobk = coobk,
-                                                                      .lpbbk = lpbbk,
-                                                                      .bcibk = bcibk,
-                                                                      .bcrbk = bcrbk,
-                                                                      .metbk = metbk,
-                                                                      .gerbk = gerbk,
-                                                                      .intbk = intbk,
-                                                                      .esubk = esubk,
-                                                                      .bfabk = bfabk,
-                                                                      .fsubk = fsubk,
-                                                                      .lfabk = lfabk,
-                                                                      .rfabk = rfabk,
-                                                                      .marbk = marbk,
-                                                                      .tmrbk = tmrbk,
-                                                                      .fmrbk = fmrbk};
+  const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
+                                                    bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                                                    lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
   dravik::detail::MeshView v{
       .opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -342,25 +326,9 @@ void kr_optimsrf(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *n
                  int * /*ledg3*/, double *vedge, double * /*vedg1*/, int *lpoin,
                  const int *nstat_qua, double *stat_qua, const int *nstat_len, double *stat_len) {
   (void)mboun;
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_{.npobk = npobk,
-                                                                      .nbobk = nbobk,
-                                                                      .nelbk = nelbk,
-                                                                      .nfabk = nfabk,
-                                                                      .coobk = coobk,
-                                                                      .lpbbk = lpbbk,
-                                                                      .bcibk = bcibk,
-                                                                      .bcrbk = bcrbk,
-                                                                      .metbk = metbk,
-                                                                      .gerbk = gerbk,
-                                                                      .intbk = intbk,
-                                                                      .esubk = esubk,
-                                                                      .bfabk = bfabk,
-                                                                      .fsubk = fsubk,
-                                                                      .lfabk = lfabk,
-                                                                      .rfabk = rfabk,
-                                                                      .marbk = marbk,
-                                                                      .tmrbk = tmrbk,
-                                                                      .fmrbk = fmrbk};
+  const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
+                                                    bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                                                    lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,

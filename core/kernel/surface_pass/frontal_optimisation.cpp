@@ -345,22 +345,10 @@ void kr_optimsurf(int64_t* izor, int* /*nopt*/, int* iopt, double* dopt, const i
                   int* /*pmarb*/, int* fmarb, int* /*emarb*/, const int* fbasb, const int* nnodh,
                   const int* /*nnoeh*/, const int* /*inpohb*/, const int* bhacb, int* /*gerbk*/,
                   int* imem) {
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{.npoib = npoib,
-                                                                          .nboub = nboub,
-                                                                          .nfacb = nfacb,
-                                                                          .coorb = coorb,
-                                                                          .bfacb = bfacb,
-                                                                          .lfasb = lfasb,
-                                                                          .fsufb = fsufb,
-                                                                          .rfacb = rfacb,
-                                                                          .lpobb = lpobb,
-                                                                          .bboni = bboni,
-                                                                          .bbonr = bbonr,
-                                                                          .markb = markb,
-                                                                          .fmarb = fmarb,
-                                                                          .fbasb = fbasb,
-                                                                          .nnodh = nnodh,
-                                                                          .bhacb = bhacb};
+  const auto back_ = dravik::detail::background_surface(
+      nullptr, npoib, nboub, nfacb, nullptr, nullptr, coorb, nullptr, bfacb, lfasb, fsufb, rfacb,
+      nullptr, nullptr, nullptr, nullptr, lpobb, bboni, bbonr, markb, nullptr, fmarb, nullptr,
+      fbasb, nnodh, nullptr, nullptr, bhacb);
   const dravik::detail::SmoothingRecords r{
       .opt = {.izor = izor, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,

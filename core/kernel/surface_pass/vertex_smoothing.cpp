@@ -187,20 +187,10 @@ void movsrfedge(int64_t *izor, int * /*nopt*/, int *iopt, double * /*dopt*/, con
                 int *nmov, int * /*nop*/, int *nrej, const int * /*merror*/, int * /*swper*/,
                 int *nffro, int *lffro, int *lpfro, int *nfwrk, int *lfwrk, int * /*memspa*/,
                 int *imem) {
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{.npoib = npoib,
-                                                                          .nboub = nboub,
-                                                                          .nfacb = nfacb,
-                                                                          .coorb = coorb,
-                                                                          .bfacb = bfacb,
-                                                                          .lfasb = lfasb,
-                                                                          .fsufb = fsufb,
-                                                                          .rfacb = rfacb,
-                                                                          .lpobb = lpobb,
-                                                                          .bboni = bboni,
-                                                                          .bbonr = bbonr,
-                                                                          .markb = markb,
-                                                                          .fmarb = fmarb,
-                                                                          .fbasb = fbasb};
+  const auto back_ = dravik::detail::background_surface(
+      nullptr, npoib, nboub, nfacb, nullptr, nullptr, coorb, nullptr, bfacb, lfasb, fsufb, rfacb,
+      nullptr, nullptr, nullptr, nullptr, lpobb, bboni, bbonr, markb, nullptr, fmarb, nullptr,
+      fbasb, nullptr, nullptr, nullptr, nullptr);
   const dravik::detail::SmoothingRecords r{
       .opt = {.izor = izor, .iopt = iopt},
       .mesh = {.ndimn = *ndimn,

@@ -478,38 +478,13 @@ void kr_adapvolglo(int64_t* izor, int* nunit, int* nopt, int* iopt, double* dopt
                    int* npfro, int* lpfro, const int* mefro, int* nefro, int* lefro, int* imem) {
   // The pass reads the line count, the wall distance and the background surface's marks
   // nowhere: the records leave them out rather than make the caller's read-only arrays writable.
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> back_{.iback = iback,
-                                                                          .npoib = npoib,
-                                                                          .nboub = nboub,
-                                                                          .nfacb = nfacb,
-                                                                          .coorb = coorb,
-                                                                          .bfacb = bfacb,
-                                                                          .lfasb = lfasb,
-                                                                          .fsufb = fsufb,
-                                                                          .rfacb = rfacb,
-                                                                          .lpobb = lpobb,
-                                                                          .bboni = bboni,
-                                                                          .bbonr = bbonr,
-                                                                          .fbasb = fbasb};
-  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_{.npobk = npobk,
-                                                                      .nbobk = nbobk,
-                                                                      .nelbk = nelbk,
-                                                                      .nfabk = nfabk,
-                                                                      .coobk = coobk,
-                                                                      .lpbbk = lpbbk,
-                                                                      .bcibk = bcibk,
-                                                                      .bcrbk = bcrbk,
-                                                                      .metbk = metbk,
-                                                                      .gerbk = gerbk,
-                                                                      .intbk = intbk,
-                                                                      .esubk = esubk,
-                                                                      .bfabk = bfabk,
-                                                                      .fsubk = fsubk,
-                                                                      .lfabk = lfabk,
-                                                                      .rfabk = rfabk,
-                                                                      .marbk = marbk,
-                                                                      .tmrbk = tmrbk,
-                                                                      .fmrbk = fmrbk};
+  const auto back_ = dravik::detail::background_surface(
+      iback, npoib, nboub, nfacb, nullptr, nullptr, coorb, nullptr, bfacb, lfasb, fsufb, rfacb,
+      nullptr, nullptr, nullptr, nullptr, lpobb, bboni, bbonr, nullptr, nullptr, nullptr, nullptr,
+      fbasb, nullptr, nullptr, nullptr, nullptr);
+  const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
+                                                    bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                                                    lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
