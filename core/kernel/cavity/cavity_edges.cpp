@@ -125,17 +125,14 @@ void walk_shell(const int* nnode, const int* ielem, const int* ipoi1, const int*
 }
 
 // Widens the surface part of the cavity across bad rim edges (addedge) on the lists of w.
-void widen_cavity(int64_t*, const int*, const int* nnode, const int* npoin, const double* coord,
-                  const int* ipoi1, const int* npoi1, const int* iconi, const int*, const int*,
-                  const int*, const int*, const int*, const int* bface_, const int* fsufa_,
+void widen_cavity(const int* nnode, const int* npoin, const double* coord, const int* ipoi1,
+                  const int* npoi1, const int* iconi, const int* bface_, const int* fsufa_,
                   const int* lfasu, const int* intmat_, const int* esuel, const int* mark,
-                  int* fmark, int* tmark, const int* icol, const int*, const int* coltet,
-                  const int*, const int*, const int* nline, const int* linep, const int* mfsup,
-                  int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, const int*,
-                  const int* nfacel, const int* bfacel_, const int* fsufal_, const int*,
-                  const int* fmarkl, const int*, const int*, const int* cmpco, const int*,
-                  const int*, const double*, const double* angm, const double*, int* restart,
-                  int* ierro, const int* iprt, const EdgeWork& w) {
+                  int* fmark, int* tmark, const int* icol, const int* coltet, const int* nline,
+                  const int* linep, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
+                  int* nesup, int* elsup, const int* nfacel, const int* bfacel_, const int* fsufal_,
+                  const int* fmarkl, const int* cmpco, const double* angm, int* restart, int* ierro,
+                  const int* iprt, const EdgeWork& w) {
   *restart = 0;
   *ierro = 0;
   if (*nfsup <= 0) return;
@@ -322,48 +319,46 @@ void shell3nm_full(const int* nnode, [[maybe_unused]] const int* nelem,
              ienf2, iopen, ierro, std::max(*mernl, 0), lefwd, lebak);
 }
 
-void addedge(int64_t* izor, const int* ndimn, const int* nnode, const int* npoin,
+void addedge(int64_t* /*izor*/, const int* /*ndimn*/, const int* nnode, const int* npoin,
              const double* coord, const int* ipoi1, const int* npoi1, const int* iconi,
-             const int* iblsf, const int* nsurf, const int* blref, const int* nface,
-             const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
+             const int* /*iblsf*/, const int* /*nsurf*/, const int* /*blref*/, const int* /*nface*/,
+             const int* /*nelem*/, const int* bface, const int* fsufa, const int* lfasu,
              const int* intmat, const int* esuel, const int* mark, int* fmark, int* tmark,
-             const int* icol, const int* colpoi, const int* coltet, const int* colfac,
-             const int* mline, const int* nline, const int* linep, const int* mfsup, int* nfsup,
-             int* fasup, const int* mesup, int* nesup, int* elsup, const int* mfacel,
-             const int* nfacel, const int* bfacel, const int* fsufal, const int* lfasul,
-             const int* fmarkl, const int* mcomp, const int* ncomp, const int* cmpco,
-             const int* cmpge, const int* cmpip, const double* htar2, const double* angm,
-             const double* dotm, int* restart, int* ierro, const int* iprt) {
+             const int* icol, const int* /*colpoi*/, const int* coltet, const int* /*colfac*/,
+             const int* /*mline*/, const int* nline, const int* linep, const int* mfsup, int* nfsup,
+             int* fasup, const int* mesup, int* nesup, int* elsup, const int* /*mfacel*/,
+             const int* nfacel, const int* bfacel, const int* fsufal, const int* /*lfasul*/,
+             const int* fmarkl, const int* /*mcomp*/, const int* /*ncomp*/, const int* cmpco,
+             const int* /*cmpge*/, const int* /*cmpip*/, const double* /*htar2*/,
+             const double* angm, const double* /*dotm*/, int* restart, int* ierro,
+             const int* iprt) {
   int queue[2 * kEdgeQueue], ring[kEdgeRing], forward[kShellSide], backward[kShellSide];
   const EdgeWork w{kEdgeQueue, queue, kEdgeRing, ring, kShellSide, forward, backward, false};
-  widen_cavity(izor, ndimn, nnode, npoin, coord, ipoi1, npoi1, iconi, iblsf, nsurf, blref, nface,
-               nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, icol, colpoi, coltet,
-               colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, mfacel,
-               nfacel, bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, htar2,
-               angm, dotm, restart, ierro, iprt, w);
+  widen_cavity(nnode, npoin, coord, ipoi1, npoi1, iconi, bface, fsufa, lfasu, intmat, esuel, mark,
+               fmark, tmark, icol, coltet, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup,
+               nfacel, bfacel, fsufal, fmarkl, cmpco, angm, restart, ierro, iprt, w);
 }
 
-void addedge_full(int64_t* izor, const int* ndimn, const int* nnode, const int* npoin,
+void addedge_full(int64_t* /*izor*/, const int* /*ndimn*/, const int* nnode, const int* npoin,
                   const double* coord, const int* ipoi1, const int* npoi1, const int* iconi,
-                  const int* iblsf, const int* nsurf, const int* blref, const int* nface,
-                  const int* nelem, const int* bface, const int* fsufa, const int* lfasu,
-                  const int* intmat, const int* esuel, const int* mark, int* fmark, int* tmark,
-                  const int* icol, const int* colpoi, const int* coltet, const int* colfac,
-                  const int* mline, const int* nline, const int* linep, const int* mfsup,
-                  int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup,
-                  const int* mfacel, const int* nfacel, const int* bfacel, const int* fsufal,
-                  const int* lfasul, const int* fmarkl, const int* mcomp, const int* ncomp,
-                  const int* cmpco, const int* cmpge, const int* cmpip, const double* htar2,
-                  const double* angm, const double* dotm, int* restart, int* ierro, const int* iprt,
+                  const int* /*iblsf*/, const int* /*nsurf*/, const int* /*blref*/,
+                  const int* /*nface*/, const int* /*nelem*/, const int* bface, const int* fsufa,
+                  const int* lfasu, const int* intmat, const int* esuel, const int* mark,
+                  int* fmark, int* tmark, const int* icol, const int* /*colpoi*/, const int* coltet,
+                  const int* /*colfac*/, const int* /*mline*/, const int* nline, const int* linep,
+                  const int* mfsup, int* nfsup, int* fasup, const int* mesup, int* nesup,
+                  int* elsup, const int* /*mfacel*/, const int* nfacel, const int* bfacel,
+                  const int* fsufal, const int* /*lfasul*/, const int* fmarkl, const int* /*mcomp*/,
+                  const int* /*ncomp*/, const int* cmpco, const int* /*cmpge*/,
+                  const int* /*cmpip*/, const double* /*htar2*/, const double* angm,
+                  const double* /*dotm*/, int* restart, int* ierro, const int* iprt,
                   const int* mneg, int* negedg, const int* merng, int* lerng, const int* mernl,
                   int* lefwd, int*, int*, int* lebak, int*, int*, const int*) {
   const EdgeWork w{std::max(*mneg, 0),  negedg, *merng, lerng,
                    std::max(*mernl, 0), lefwd,  lebak,  true};
-  widen_cavity(izor, ndimn, nnode, npoin, coord, ipoi1, npoi1, iconi, iblsf, nsurf, blref, nface,
-               nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, icol, colpoi, coltet,
-               colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, mfacel,
-               nfacel, bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, htar2,
-               angm, dotm, restart, ierro, iprt, w);
+  widen_cavity(nnode, npoin, coord, ipoi1, npoi1, iconi, bface, fsufa, lfasu, intmat, esuel, mark,
+               fmark, tmark, icol, coltet, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup,
+               nfacel, bfacel, fsufal, fmarkl, cmpco, angm, restart, ierro, iprt, w);
 }
 
 }  // extern "C"
