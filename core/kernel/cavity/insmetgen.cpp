@@ -90,37 +90,6 @@ void insmetgen(int64_t* izor, const int* niopt, const int* iiopt, const double* 
                                    rstat, ierro));
 }
 
-void insmetgen0(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
-                const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
-                const int* melem, const int* mpoin, const int* mboun, const int* mface,
-                const int* npoin, const int* nboun, int* nelem, int* nface, const double* coord,
-                int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib,
-                const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
-                const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
-                double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark,
-                int* mark, const int* nsurf, const int* blref, const int* colpoi, int* coltet,
-                const int* colfac, const int* mni, const int* mline, const int* nline,
-                const int* linep, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
-                int* nesup, int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
-                int* ierro) {
-  (void)mpoin, (void)mboun, (void)lpoin;  // the operator needs no room for points
-  dravik::detail::insert_in_cavity(
-      dravik::detail::cavity_mesh(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
-                                  mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
-                                  fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem, qelem,
-                                  aface, qface, pmark, fmark, tmark, mark, coltet,
-                                  {.ipoi1 = *ipoi1,
-                                   .ngefa = *ngefa,
-                                   .gefac = gefac,
-                                   .nsurf = nsurf,
-                                   .blref = blref,
-                                   .colpoi = colpoi,
-                                   .colfac = colfac}),
-      {.mni = *mni, .mline = *mline, .nline = *nline, .linep = linep},
-      dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat,
-                                   rstat, ierro));
-}
-
 void insmetgen00(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
                  const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
                  const int* melem, const int* mpoin, const int* mboun, const int* mface,
@@ -151,6 +120,21 @@ void insmetgen00(int64_t* izor, const int* niopt, const int* iiopt, const double
       dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat,
                                    rstat, ierro));
 }
+
+// The same operator under its other exported name.
+void insmetgen0(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+                const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                const int* melem, const int* mpoin, const int* mboun, const int* mface,
+                const int* npoin, const int* nboun, int* nelem, int* nface, const double* coord,
+                int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, const int* lpoib,
+                const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+                const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+                double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark,
+                int* mark, const int* nsurf, const int* blref, const int* colpoi, int* coltet,
+                const int* colfac, const int* mni, const int* mline, const int* nline,
+                const int* linep, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
+                int* nesup, int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
+                int* ierro) __attribute__((alias("insmetgen00")));
 
 }  // extern "C"
 
@@ -393,10 +377,11 @@ dravik::detail::CavityMesh dravik::detail::cavity_mesh(
           .colfac = p.colfac};
 }
 
-dravik::detail::InsertionLists dravik::detail::cavity_lists(const int* mfsup, int* nfsup, int* fasup,
-                                                         const int* mesup, int* nesup, int* elsup,
-                                                         int* imem, const int* nstat, int* istat,
-                                                         double* rstat, int* ierro) {
+dravik::detail::InsertionLists dravik::detail::cavity_lists(const int* mfsup, int* nfsup,
+                                                            int* fasup, const int* mesup,
+                                                            int* nesup, int* elsup, int* imem,
+                                                            const int* nstat, int* istat,
+                                                            double* rstat, int* ierro) {
   return {.mfsup = *mfsup,
           .nfsup = nfsup,
           .fasup = fasup,

@@ -414,56 +414,6 @@ void insmetgen_full(
       steps, *mipcmp);
 }
 
-void insmetgen0_full(
-    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
-    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mpoin,
-    const int* mboun, const int* mface, const int* npoin, const int* nboun, int* nelem, int* nface,
-    const double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
-    const int* lpoib, const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
-    const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
-    double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
-    const int* nsurf, const int* blref, const int* colpoi, int* coltet, const int* colfac,
-    const int* mni, const int* mline, const int* nline, const int* linep, const int* mfsup,
-    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
-    int* istat, double* rstat, int* ierro, const int* mfacel, const int* medgl, const int* mhash,
-    int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, int* fanew, int* mknew,
-    int* fmnew, int* fsnew, int* lfnew, int* lfacn, int* lelen, int* head, int* ledge, int* lifa,
-    const int* mcomp, int* cmpco, int* cmpge, int* cmpip, const int* mneg, int* negfac,
-    const int* mfvoi, int* lfvoi, const int* mednm, int* edgnm, const int* mfanm, int* facnm,
-    const int* mfsul, int* fasul, const int* mfsul2, int* fasul2, int* ilsul2, const int* mfvoi2,
-    int* lfvoi2, const int* mridge, int* ridge, const int* mipcmp, int* ipcomp, const int* mremed,
-    int* remedg, const int* madded, int* addedg, const int* mtyped, int* typedg, const int* mlist,
-    int* ltri, const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl,
-    int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver,
-    int* lver, int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1) {
-  StepLists steps{.mneg = *mneg, .negfac = negfac};
-  dravik::detail::fill_surface_lists(steps, mridge, ridge, mremed, remedg, madded, addedg, mtyped,
-                                     typedg, mlist, ltri, mneg2, negedg, merng, lerng, mernl, lefwd,
-                                     bsfwd, bffwd, lebak, bsbak, bfbak, mver, lver, lfer, mstack,
-                                     stack, mridp1, lridp1);
-  dravik::detail::fill_link_lists(steps, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul,
-                                  mfsul2, fasul2, ilsul2, mfvoi2, lfvoi2);
-  (void)mpoin, (void)mboun, (void)lpoin, (void)ipcomp;
-  run_full(
-      dravik::detail::cavity_mesh(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
-                                  mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
-                                  fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem, qelem,
-                                  aface, qface, pmark, fmark, tmark, mark, coltet,
-                                  {.ipoi1 = *ipoi1,
-                                   .ngefa = *ngefa,
-                                   .gefac = gefac,
-                                   .nsurf = nsurf,
-                                   .blref = blref,
-                                   .colpoi = colpoi,
-                                   .colfac = colfac}),
-      {.mni = *mni, .mline = *mline, .nline = *nline, .linep = linep},
-      dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat, istat,
-                                   rstat, ierro),
-      full_lists(mfacel, medgl, mhash, bfacel, fsufal, lfasul, fmarkl, lflpo1, fanew, mknew, fmnew,
-                 fsnew, lfnew, lfacn, lelen, head, ledge, lifa, mcomp, cmpco, cmpge, cmpip),
-      steps, *mipcmp);
-}
-
 void insmetgen00_full(
     int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
     const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mpoin,
@@ -513,6 +463,31 @@ void insmetgen00_full(
                  fsnew, lfnew, lfacn, lelen, head, ledge, lifa, mcomp, cmpco, cmpge, cmpip),
       steps, *mipcmp);
 }
+
+// The same operator under its other exported name.
+void insmetgen0_full(
+    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mpoin,
+    const int* mboun, const int* mface, const int* npoin, const int* nboun, int* nelem, int* nface,
+    const double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
+    const int* lpoib, const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
+    const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
+    double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+    const int* nsurf, const int* blref, const int* colpoi, int* coltet, const int* colfac,
+    const int* mni, const int* mline, const int* nline, const int* linep, const int* mfsup,
+    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
+    int* istat, double* rstat, int* ierro, const int* mfacel, const int* medgl, const int* mhash,
+    int* bfacel, int* fsufal, int* lfasul, int* fmarkl, int* lflpo1, int* fanew, int* mknew,
+    int* fmnew, int* fsnew, int* lfnew, int* lfacn, int* lelen, int* head, int* ledge, int* lifa,
+    const int* mcomp, int* cmpco, int* cmpge, int* cmpip, const int* mneg, int* negfac,
+    const int* mfvoi, int* lfvoi, const int* mednm, int* edgnm, const int* mfanm, int* facnm,
+    const int* mfsul, int* fasul, const int* mfsul2, int* fasul2, int* ilsul2, const int* mfvoi2,
+    int* lfvoi2, const int* mridge, int* ridge, const int* mipcmp, int* ipcomp, const int* mremed,
+    int* remedg, const int* madded, int* addedg, const int* mtyped, int* typedg, const int* mlist,
+    int* ltri, const int* mneg2, int* negedg, const int* merng, int* lerng, const int* mernl,
+    int* lefwd, int* bsfwd, int* bffwd, int* lebak, int* bsbak, int* bfbak, const int* mver,
+    int* lver, int* lfer, const int* mstack, int* stack, const int* mridp1, int* lridp1)
+    __attribute__((alias("insmetgen00_full")));
 
 void getinswrkmfacel(const int*, const int* multsize, int* pos) {
   *pos = position(k_mfacel, *multsize);
@@ -848,45 +823,6 @@ void insmetgen_locwk(int64_t* izor, const int* niopt, const int* iiopt, const do
              .wksiz = *wksiz});
 }
 
-void insmetgen0_locwk(
-    int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
-    const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mpoin,
-    const int* mboun, const int* mface, const int* npoin, const int* nboun, int* nelem, int* nface,
-    const double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
-    const int* lpoib, const int* lpoin, const int* bconi, const double* bconr, const int* ipoi1,
-    const double* met, const int* ngefa, const int* gefac, double* velem, double* helem,
-    double* qelem, double* aface, double* qface, int* pmark, int* fmark, int* tmark, int* mark,
-    const int* nsurf, const int* blref, const int* colpoi, int* coltet, const int* colfac,
-    const int* mni, const int* mline, const int* nline, const int* linep, const int* mfsup,
-    int* nfsup, int* fasup, const int* mesup, int* nesup, int* elsup, int* imem, const int* nstat,
-    int* istat, double* rstat, int* ierro, const int* mcsrf, const int* mcnew, int* lcsrf,
-    int* lcnew, const int* mchsh, const int* mhash, int* lchsh, int* work, const int* wksiz) {
-  (void)mpoin, (void)mboun, (void)lpoin;
-  run_locwk(dravik::detail::cavity_mesh(
-                izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun,
-                nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, met,
-                velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
-                {.ipoi1 = *ipoi1,
-                 .ngefa = *ngefa,
-                 .gefac = gefac,
-                 .nsurf = nsurf,
-                 .blref = blref,
-                 .colpoi = colpoi,
-                 .colfac = colfac}),
-            {.mni = *mni, .mline = *mline, .nline = *nline, .linep = linep},
-            dravik::detail::cavity_lists(mfsup, nfsup, fasup, mesup, nesup, elsup, imem, nstat,
-                                         istat, rstat, ierro),
-            {.mcsrf = *mcsrf,
-             .mcnew = *mcnew,
-             .lcsrf = lcsrf,
-             .lcnew = lcnew,
-             .mchsh = *mchsh,
-             .mhash = *mhash,
-             .lchsh = lchsh,
-             .work = work,
-             .wksiz = *wksiz});
-}
-
 void insmetgen00_locwk(
     int64_t* izor, const int* niopt, const int* iiopt, const double* diopt, const int* ndimn,
     const int* nnode, const int* nconi, const int* nconr, const int* melem, const int* mpoin,
@@ -925,6 +861,24 @@ void insmetgen00_locwk(
              .work = work,
              .wksiz = *wksiz});
 }
+
+// The same operator under its other exported name.
+void insmetgen0_locwk(int64_t* izor, const int* niopt, const int* iiopt, const double* diopt,
+                      const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                      const int* melem, const int* mpoin, const int* mboun, const int* mface,
+                      const int* npoin, const int* nboun, int* nelem, int* nface,
+                      const double* coord, int* intmat, int* esuel, int* bface, int* fsufa,
+                      int* lfasu, const int* lpoib, const int* lpoin, const int* bconi,
+                      const double* bconr, const int* ipoi1, const double* met, const int* ngefa,
+                      const int* gefac, double* velem, double* helem, double* qelem, double* aface,
+                      double* qface, int* pmark, int* fmark, int* tmark, int* mark,
+                      const int* nsurf, const int* blref, const int* colpoi, int* coltet,
+                      const int* colfac, const int* mni, const int* mline, const int* nline,
+                      const int* linep, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
+                      int* nesup, int* elsup, int* imem, const int* nstat, int* istat,
+                      double* rstat, int* ierro, const int* mcsrf, const int* mcnew, int* lcsrf,
+                      int* lcnew, const int* mchsh, const int* mhash, int* lchsh, int* work,
+                      const int* wksiz) __attribute__((alias("insmetgen00_locwk")));
 
 void adpsurf2_locwk(int64_t* izor, const int* nopt, const int* iopt, const double* dopt,
                     const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
