@@ -478,20 +478,17 @@ void AdaptationLoop::estimated_metric() {
       .write();
   report_line("  ");
   report_line("  ");
-  int ndimn = v.mesh.ndimn;  // taken by address, not changed
-  kr_fields2met(
-      v.opt.izor, &v.opt.nopt, v.opt.iopt, v.opt.dopt, v.sol.nuref, v.sol.luref, v.sol.ruref,
-      v.sol.nhrbx, v.sol.lhrbx, v.sol.chrbx, &ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
-      &v.metric.nnmet, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface, &v.mesh.mboun, v.mesh.npoin,
-      v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord, v.mesh.intmat, v.mesh.esuel,
-      v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa, v.bnd.rface, v.bnd.bconi, v.bnd.bconr, v.lines.nline,
-      v.lines.nsurf, v.lines.ndomn, v.lines.bsurf, v.bnd.lpoib, v.stamps.base, v.stamps.lpoin,
-      v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.sol.ntype, v.sol.neqns,
-      v.sol.netot, v.sol.nttur, v.sol.unkno, v.sol.untur, v.sol.field, v.sol.gradf, v.metric.hessf,
-      v.metric.met, v.metric.metsrf, v.work.vpoin, v.work.vpoi1, &v.edges.medge, &nedge,
-      v.edges.inpoed, v.edges.ledge, v.edges.ledg1, v.edges.ledg2, v.edges.ledg3, v.edges.vedge,
-      v.edges.vedg1, v.meas.colpoi, v.meas.coltet, v.work.dispw, v.work.facwp, grapw.data(),
-      hespw.data(), v.metric.mettmp);
+  dravik::detail::fields_to_metric(
+      v.opt.izor, v.opt, v.sol, v.mesh,
+      {.npoin = v.mesh.npoin,
+       .nelem = v.mesh.nelem,
+       .nface = v.mesh.nface,
+       .coord = v.mesh.coord,
+       .intmat = v.mesh.intmat,
+       .bface = v.bnd.bface,
+       .lfasu = v.bnd.lfasu},
+      v.bnd, v.lines, v.stamps, v.metric, v.edges, nedge, v.meas, v.work,
+      {.field = v.sol.field, .gradf = v.sol.gradf, .grapw = grapw.data(), .hespw = hespw.data()});
   double dens = density();
   if (verb > 2) report_line("  Metric density after error estimation : ", dens);
   const bool both = complexity > 0.0 && errtarget > 0.0;

@@ -43,4 +43,31 @@ void kr_fields2met(int64_t* izor, const int* nopt, const int* iopt, const double
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/common/mesh_records.h"
+#include "core/kernel/estimate/lp_driver.h"
+
+namespace dravik::detail {
+
+// What the estimate writes of the solution's arrays and the wall map's recovery: the field and
+// its gradient, grapw(3, *) and hespw(6, *).
+struct FieldWork {
+  double *field = nullptr, *gradf = nullptr, *grapw = nullptr, *hespw = nullptr;
+};
+
+// kr_fields2met over records: metric.met intersected with the metric of every field of sol
+// (whose field and gradient are written through `work`); metric.hessf and metric.mettmp hold
+// the last field's Hessian and metric. izor is the handle, which the per-field option lookups
+// take writable; `hook` the mesh the user's Hessian hook receives. Reads lines.nsurf, ndomn,
+// bsurf, meas.coltet, wall.vpoin, dispw, facwp and the edges inpoed(2, nedge); writes the
+// correction edges behind them (room edges.medge), edges.ledg1, ledg2, ledg3, vedge, vedg1 and
+// stamps.base, pmark, tmark, mark.
+void fields_to_metric(int64_t* izor, const ReadOnly<Options>& opt, const ReadOnly<Solution>& sol,
+                      const ReadOnly<VolumeMesh>& mesh, const HessianHook& hook,
+                      const ReadOnly<Boundary>& bnd, const ReadOnly<LinesSurfaces>& lines,
+                      const Stamps& stamps, const Metric& metric, const EdgeWork& edges, int nedge,
+                      const ReadOnly<Measures>& meas, const ReadOnly<VertexWork>& wall,
+                      const FieldWork& work);
+
+}  // namespace dravik::detail
 #endif

@@ -166,49 +166,47 @@ void hessblcor(const int*, const int* npoin, const int*, const int* nedge, const
   average_gathered(nl, lpcor, d2dep, d0dep, d2dea);
 }
 
-void getmetlp(int64_t*, const int*, const int* iopt, const double* dopt, const int* ihess,
-              const double* lpnrm, const double* lperr, const double* lpcmp, const double*,
-              const double*, const double* usrhmax, const double*, const int* aniso, int* ndimn,
-              const int* nnode, const int*, const int* nconi, const int* nconr, int* nelem,
-              int* npoin, const int* nboun, int* nface, const int* nedge, double* coord,
-              const int* lpoib, const int* bconi, const double* bconr, int* intmat, const int*,
-              int* bface, int* lfasu, const double* rface, const int* inpoed, const double* unkno,
-              double* grads, double* d2dep, double* unggp, double* d0dep, double* d2dea, const int*,
-              const double*, int* base, int* mark, int* pmark, const int*, const int*,
-              const int* nsurf, const int* bsurf, const int* npcor, const int* lpcor,
-              const int* necor, const int* inpoc, const double* dispw, const int* facwp,
-              double* grapw, double* hespw) {
-  auto io = [iopt](int k) { return iopt[k - 1]; };
-  auto dp = [dopt](int k) { return dopt[k - 1]; };
-  const int np = std::max(*npoin, 0), nf = std::max(*nface, 0);
+}  // extern "C"
 
-  double p = *lpnrm;
+namespace dravik::detail {
+
+void field_lp_metric(const ReadOnly<Options>& opt, const LpChoice& lp,
+                     const ReadOnly<VolumeMesh>& mesh, const HessianHook& hook,
+                     const ReadOnly<Boundary>& bnd, const ReadOnly<LinesSurfaces>& lines,
+                     const Stamps& stamps, const ReadOnly<EdgeWork>& edges, int nedge,
+                     const HessianCorrection& cor, const ReadOnly<VertexWork>& wall,
+                     const FieldEstimate& est) {
+  auto io = [&opt](int k) { return opt.iopt[k - 1]; };
+  auto dp = [&opt](int k) { return opt.dopt[k - 1]; };
+  const int np = std::max(*mesh.npoin, 0), nf = std::max(*mesh.nface, 0);
+
+  double p = lp.norm;
   if (p < 1.0) {
     (say("  ## INFO: GETLPMET: LP NORM CHOICE ") << p << " DOING L2 ").write();
     p = 2.0;
   }
-  double complexity = *lpcmp;
-  if (*lperr <= 0.0 && *lpcmp <= 0.0) {
+  double complexity = lp.complexity;
+  if (lp.error <= 0.0 && lp.complexity <= 0.0) {
     say("  ## INFO: GETLPMET: LP NO COMPLEXITY/ERROR GIVEN ").write();
-    (say("  COMPLEXITY  ") << *lpcmp).write();
-    (say("  ERROR LEVEL ") << *lperr).write();
+    (say("  COMPLEXITY  ") << lp.complexity).write();
+    (say("  ERROR LEVEL ") << lp.error).write();
     (say("  COMPLEXITY SET TO ") << kDefaultComplexity).write();
     complexity = kDefaultComplexity;
   }
   // An error target wins over a complexity.
-  const double err = *lperr > 0.0 ? *lperr : 0.0;
-  const double cmp = *lperr > 0.0 ? 0.0 : complexity;
-  const double hmax = *usrhmax;
+  const double err = lp.error > 0.0 ? lp.error : 0.0;
+  const double cmp = lp.error > 0.0 ? 0.0 : complexity;
+  const double hmax = lp.hmax;
 
-  std::fill(base, base + np, 0);
+  std::fill(stamps.base, stamps.base + np, 0);
   double umin = 0.0, umax = 0.0;
-  rmimav(&np, &umin, &umax, unkno);
+  rmimav(&np, &umin, &umax, est.unkno);
   (say("  Solution min-max ") << umin << umax).write();
 
   dravik::run_entry([&] {
-    const auto crd = dravik::table(coord, *ndimn);
-    const auto gra = dravik::table(grads, *ndimn);
-    const auto hes = dravik::table<6>(d2dep);
+    const auto crd = dravik::table(mesh.coord, mesh.ndimn);
+    const auto gra = dravik::table(est.grads, mesh.ndimn);
+    const auto hes = dravik::table<6>(est.d2dep);
     const int ifun = io(DRAVIK_IOPT_ANALYTIC_FUNCTION);
     const int imap = io(DRAVIK_IOPT_BOUNDARY_HESSIAN_MAP);
     int igrad = 1;
@@ -232,100 +230,171 @@ void getmetlp(int64_t*, const int*, const int* iopt, const double* dopt, const i
     // Recovered Hessians of a constant or linear field are round-off, not zero: they go, so
     // that the builder sees the field as it is instead of scaling noise to the complexity.
     auto clear_roundoff = [&] {
-      dravik::detail::clear_roundoff_hessians(*nelem, intmat, nf, bface, *nnode, np, coord, unkno,
-                                              6, d2dep);
+      clear_roundoff_hessians(*mesh.nelem, mesh.intmat, nf, bnd.bface, mesh.nnode, np, mesh.coord,
+                              est.unkno, 6, est.d2dep);
     };
+    const int* ndimn = &mesh.ndimn;
     if (!exact_hessian) {
-      if (*nelem > 0) {
-        hessrcvy(ihess, &igrad, ndimn, nelem, npoin, nedge, nface, intmat, inpoed, bface, coord,
-                 unkno, lpoib, grads, d2dep, d0dep, d2dea);
+      if (*mesh.nelem > 0) {
+        hessrcvy(&lp.ihess, &igrad, ndimn, mesh.nelem, mesh.npoin, &nedge, mesh.nface, mesh.intmat,
+                 edges.inpoed, bnd.bface, mesh.coord, est.unkno, bnd.lpoib, est.grads, est.d2dep,
+                 est.d0dep, est.d2dea);
         if (io(DRAVIK_IOPT_BOUNDARY_HESSIAN) == 1)
-          hessrbdry(&imap, ndimn, nelem, npoin, nedge, nface, intmat, inpoed, bface, coord, unkno,
-                    lpoib, grads, d2dep, d0dep, d2dea);
+          hessrbdry(&imap, ndimn, mesh.nelem, mesh.npoin, &nedge, mesh.nface, mesh.intmat,
+                    edges.inpoed, bnd.bface, mesh.coord, est.unkno, bnd.lpoib, est.grads, est.d2dep,
+                    est.d0dep, est.d2dea);
         else
           say("  ## INFO: HESSIAN BOUNDARY CORRECTION SKIPPED ").write();
-        if (*ihess != KRO_HESS_GIVEN) clear_roundoff();
-      } else if (*nface > 0) {
-        hessrcvyl2srf(&imap, &igrad, ndimn, nnode, nconi, nconr, nelem, npoin, nboun, nedge, nface,
-                      intmat, inpoed, bface, coord, unkno, lpoib, bconi, bconr, grads, d2dep, d0dep,
-                      d2dea);
+        if (lp.ihess != KRO_HESS_GIVEN) clear_roundoff();
+      } else if (*mesh.nface > 0) {
+        hessrcvyl2srf(&imap, &igrad, ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr, mesh.nelem,
+                      mesh.npoin, mesh.nboun, &nedge, mesh.nface, mesh.intmat, edges.inpoed,
+                      bnd.bface, mesh.coord, est.unkno, bnd.lpoib, bnd.bconi, bnd.bconr, est.grads,
+                      est.d2dep, est.d0dep, est.d2dea);
         clear_roundoff();
       }
     }
 
-    int ndimn_ = *ndimn;
-    hackhess(kHookLibrary, &ndimn_, npoin, nelem, nface, coord, intmat, bface, lfasu, d2dep,
-             static_cast<int>(sizeof kHookLibrary - 1));
+    int ndimn_ = mesh.ndimn;
+    hackhess(kHookLibrary, &ndimn_, hook.npoin, hook.nelem, hook.nface, hook.coord, hook.intmat,
+             hook.bface, hook.lfasu, est.d2dep, static_cast<int>(sizeof kHookLibrary - 1));
 
-    hessblcor(ndimn, npoin, nelem, necor, nface, coord, intmat, inpoc, bface, rface, npcor, lpcor,
-              d2dep, d0dep, d2dea, dispw, facwp, mark, pmark);
+    hessblcor(ndimn, mesh.npoin, mesh.nelem, &cor.necor, mesh.nface, mesh.coord, mesh.intmat,
+              cor.inpoc, bnd.bface, bnd.rface, &cor.npcor, cor.lpcor, est.d2dep, est.d0dep,
+              est.d2dea, wall.dispw, wall.facwp, stamps.mark, stamps.pmark);
 
     if (io(DRAVIK_IOPT_HESSIAN_MAP) == 1) {
       say("  Re-computing the Hessian (curvature-based) ").write();
       const int one = 1;
-      hessrcvymaplsq(&imap, &one, ndimn, nelem, npoin, nedge, nface, intmat, inpoed, bface, coord,
-                     unkno, lpoib, grapw, hespw, d0dep, d2dea, dispw, grads, d2dep);
-      const auto rec = dravik::table<6>(hespw);
+      hessrcvymaplsq(&imap, &one, ndimn, mesh.nelem, mesh.npoin, &nedge, mesh.nface, mesh.intmat,
+                     edges.inpoed, bnd.bface, mesh.coord, est.unkno, bnd.lpoib, est.grapw,
+                     est.hespw, est.d0dep, est.d2dea, wall.dispw, est.grads, est.d2dep);
+      const auto rec = dravik::table<6>(est.hespw);
       for (int i = 1; i <= np; ++i) std::copy(rec.col(i), rec.col(i) + 6, hes.col(i));
       clear_roundoff();
     }
 
     // The weight of each vertex: a quarter of its tetrahedra, or a third of its triangles.
     std::vector<double> areas;
-    if (*nelem > 0) {
-      kr_fvvolcell(ndimn, nnode, npoin, nelem, coord, intmat, d0dep);
+    if (*mesh.nelem > 0) {
+      kr_fvvolcell(ndimn, &mesh.nnode, mesh.npoin, mesh.nelem, mesh.coord, mesh.intmat, est.d0dep);
     } else {
       areas.assign(static_cast<std::size_t>(nf), 0.0);
       const int first = 1;
-      if (nf > 0) airfaloc(ndimn, nnode, npoin, nface, &first, nface, bface, coord, areas.data());
-      std::fill(d0dep, d0dep + np, 0.0);
-      const auto fac = dravik::table(bface, *nnode);
+      if (nf > 0)
+        airfaloc(ndimn, &mesh.nnode, mesh.npoin, mesh.nface, &first, mesh.nface, bnd.bface,
+                 mesh.coord, areas.data());
+      std::fill(est.d0dep, est.d0dep + np, 0.0);
+      const auto fac = dravik::table(bnd.bface, mesh.nnode);
       dravik::kernel::for_each_live_face(fac, nf, [&](int f) {
-        for (int k = 1; k <= 3; ++k) d0dep[fac(k, f) - 1] += areas[f - 1] / 3.0;
+        for (int k = 1; k <= 3; ++k) est.d0dep[fac(k, f) - 1] += areas[f - 1] / 3.0;
       });
     }
 
-    kr_staterr(&ifun, npoin, coord, lpoib, d0dep, d2dep);
+    kr_staterr(&ifun, mesh.npoin, mesh.coord, bnd.lpoib, est.d0dep, est.d2dep);
 
     const double blcor = dp(DRAVIK_DOPT_BL_HESSIAN_CORRECTION);
     if (blcor > 0.0) {
       (say("  BL-Hessian normal surface correction ") << blcor).write();
       const double factor = blcor * blcor;
-      const int stamp = ++*mark;
-      const auto fac = dravik::table(bface, *nnode);
-      const auto srf = dravik::table<4>(bsurf);
-      const auto con = dravik::table(bconi, *nconi);
-      const auto cor = dravik::table(bconr, *nconr);
+      const int stamp = ++*stamps.mark;
+      const auto fac = dravik::table(bnd.bface, mesh.nnode);
+      const auto srf = dravik::table<4>(lines.bsurf);
+      const auto con = dravik::table(bnd.bconi, mesh.nconi);
+      const auto bcr = dravik::table(bnd.bconr, mesh.nconr);
       const int idiag = 0;
       int ncorr = 0;
       dravik::kernel::for_each_live_face(fac, nf, [&](int f) {
-        const int r = lfasu[f - 1];
-        if (r < 1 || r > *nsurf || srf(3, r) != 1) return;
+        const int r = bnd.lfasu[f - 1];
+        if (r < 1 || r > *lines.nsurf || srf(3, r) != 1) return;
         for (int k = 1; k <= 3; ++k) {
           const int v = fac(k, f);
-          if (pmark[v - 1] == stamp) continue;
-          pmark[v - 1] = stamp;
-          const int ib = lpoib[v - 1];
+          if (stamps.pmark[v - 1] == stamp) continue;
+          stamps.pmark[v - 1] = stamp;
+          const int ib = bnd.lpoib[v - 1];
           if (ib < 1 || con(4, ib) != 2) continue;
-          kr_scalesrfhessian(&idiag, &factor, cor.col(ib) + 2, hes.col(v));
+          kr_scalesrfhessian(&idiag, &factor, bcr.col(ib) + 2, hes.col(v));
           ++ncorr;
         }
       });
       (dravik::ffmt::List() << ncorr << "  vertices corrected ").write();
     }
 
-    const double rmax = *aniso == 0 ? kIsotropicRatio : kAnisotropicRatio;
+    const double rmax = lp.aniso == 0 ? kIsotropicRatio : kAnisotropicRatio;
     int ierro = 0;
-    if (*nelem > 0) {
-      kr_setlpmet(npoin, d0dep, d2dep, unggp, &p, &cmp, &err, &rmax, &hmax, &ierro);
+    if (*mesh.nelem > 0) {
+      kr_setlpmet(mesh.npoin, est.d0dep, est.d2dep, est.unggp, &p, &cmp, &err, &rmax, &hmax,
+                  &ierro);
     } else {
-      kr_setlpmetsrf(npoin, nface, areas.data(), rface, bface, lfasu, d2dep, unggp, &p, &cmp, &err,
-                     &rmax, &hmax, &ierro);
+      kr_setlpmetsrf(mesh.npoin, mesh.nface, areas.data(), bnd.rface, bnd.bface, bnd.lfasu,
+                     est.d2dep, est.unggp, &p, &cmp, &err, &rmax, &hmax, &ierro);
     }
   });
 
   say("  Computing solution metric total cpu").write();
   flush_stdout();
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void getmetlp(int64_t* izor, const int* nopt, const int* iopt, const double* dopt, const int* ihess,
+              const double* lpnrm, const double* lperr, const double* lpcmp, const double*,
+              const double*, const double* usrhmax, const double*, const int* aniso, int* ndimn,
+              const int* nnode, const int*, const int* nconi, const int* nconr, int* nelem,
+              int* npoin, const int* nboun, int* nface, const int* nedge, double* coord,
+              const int* lpoib, const int* bconi, const double* bconr, int* intmat,
+              const int* esuel, int* bface, int* lfasu, const double* rface, const int* inpoed,
+              const double* unkno, double* grads, double* d2dep, double* unggp, double* d0dep,
+              double* d2dea, const int*, const double*, int* base, int* mark, int* pmark,
+              const int*, const int*, const int* nsurf, const int* bsurf, const int* npcor,
+              const int* lpcor, const int* necor, const int* inpoc, const double* dispw,
+              const int* facwp, double* grapw, double* hespw) {
+  dravik::detail::field_lp_metric(
+      {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      {.ihess = *ihess,
+       .norm = *lpnrm,
+       .error = *lperr,
+       .complexity = *lpcmp,
+       .hmax = *usrhmax,
+       .aniso = *aniso},
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .nconi = *nconi,
+       .nconr = *nconr,
+       .npoin = npoin,
+       .nelem = nelem,
+       .nface = nface,
+       .nboun = nboun,
+       .coord = coord,
+       .intmat = intmat,
+       .esuel = esuel},
+      {.npoin = npoin,
+       .nelem = nelem,
+       .nface = nface,
+       .coord = coord,
+       .intmat = intmat,
+       .bface = bface,
+       .lfasu = lfasu},
+      {.bface = bface,
+       .lfasu = lfasu,
+       .rface = rface,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.nsurf = nsurf, .bsurf = bsurf}, {.base = base, .pmark = pmark, .mark = mark},
+      {.inpoed = inpoed}, *nedge,
+      {.npcor = *npcor, .lpcor = lpcor, .necor = *necor, .inpoc = inpoc},
+      {.dispw = dispw, .facwp = facwp},
+      {.unkno = unkno,
+       .grads = grads,
+       .d2dep = d2dep,
+       .unggp = unggp,
+       .d0dep = d0dep,
+       .d2dea = d2dea,
+       .grapw = grapw,
+       .hespw = hespw});
 }
 
 }  // extern "C"

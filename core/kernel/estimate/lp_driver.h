@@ -50,4 +50,54 @@ void hessblcor(const int* ndimn, const int* npoin, const int* nelem, const int* 
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/common/mesh_records.h"
+
+namespace dravik::detail {
+
+// The Lp estimate's choices: the Hessian method (KRO_HESS_GIVEN: d2dep holds it already), the
+// norm, the error or complexity target (an error wins), the largest size and the anisotropy.
+struct LpChoice {
+  int ihess = 0;
+  double norm = 0.0, error = 0.0, complexity = 0.0, hmax = 0.0;
+  int aniso = 0;
+};
+
+// The working mesh as the user's Hessian hook "hackhess" receives it: writable, since the hook
+// is free to change it. The same arrays as the estimate's read-only mesh and boundary.
+struct HessianHook {
+  int *npoin = nullptr, *nelem = nullptr, *nface = nullptr;
+  double* coord = nullptr;
+  int *intmat = nullptr, *bface = nullptr, *lfasu = nullptr;
+};
+
+// One field's estimate: the field, and what it writes: its gradient grads(ndimn, *), its
+// Hessian d2dep(6, *), its metric unggp(6, *), the vertex weights d0dep and the work d2dea;
+// grapw(3, *) and hespw(6, *) for the recovery over the wall map.
+struct FieldEstimate {
+  const double* unkno = nullptr;
+  double *grads = nullptr, *d2dep = nullptr, *unggp = nullptr, *d0dep = nullptr, *d2dea = nullptr,
+         *grapw = nullptr, *hespw = nullptr;
+};
+
+// The wall band whose Hessians are rebuilt from outside: the vertices lpcor(1:npcor) and the
+// edges inpoc(2, necor) that feed them.
+struct HessianCorrection {
+  int npcor = 0;
+  const int* lpcor = nullptr;
+  int necor = 0;
+  const int* inpoc = nullptr;
+};
+
+// getmetlp over records: est.unggp = the Lp metric of est.unkno. Reads opt.iopt, opt.dopt,
+// edges.inpoed(2, nedge), the boundary's faces, links and vertex records, lines.nsurf and
+// lines.bsurf, wall.dispw and wall.facwp; writes stamps.base, stamps.pmark and stamps.mark.
+void field_lp_metric(const ReadOnly<Options>& opt, const LpChoice& lp,
+                     const ReadOnly<VolumeMesh>& mesh, const HessianHook& hook,
+                     const ReadOnly<Boundary>& bnd, const ReadOnly<LinesSurfaces>& lines,
+                     const Stamps& stamps, const ReadOnly<EdgeWork>& edges, int nedge,
+                     const HessianCorrection& cor, const ReadOnly<VertexWork>& wall,
+                     const FieldEstimate& est);
+
+}  // namespace dravik::detail
 #endif
