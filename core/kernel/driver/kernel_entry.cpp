@@ -79,170 +79,32 @@ void refuse_plane_without_surface(int iback, int nfacb) {
 
 }  // namespace
 
-extern "C" void kr_main(
-    int64_t* izor, int64_t* ipar, int* imod, int* isrf, const char* inpnam, const char* outnam,
-    int* ndimn, int* nnode, int* nconi, int* nconr, int* nopt, int* iopt, double* dopt, int* mpoin,
-    int* melem, int* mface, int* mboun, int* medge, int* npoin, int* nelem, int* nface, int* nboun,
-    double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, double* rface,
-    int* bconi, double* bconr, int* base, int* lpoib, int* lpoin, int* mark, int* pmark, int* lelem,
-    int* lface, int* colpoi, int* coltet, int* npoli, int* nstol, int* nline, int* nstos,
-    int* nsurf, int* llin1, int* llin2, int* lsur1, int* lsur2, int* bsurf, int* tagsrf, int* blref,
-    int* fxsurf, int* taglin, int* mdomn, int* ndomn, int* tagvol, int* nuref, int* luref,
-    double* ruref, int* nhrbx, int* lhrbx, double* chrbx, int* ntype, int* neqns, int* netot,
-    int* nttur, double* unkno, double* untur, double* field, double* dispw, int* nnmet,
-    double* gradf, double* usrmet1, double* usrmet2, double* usrmet3, int* mesup, int* mfsup,
-    int* esup1, int* fsup1, int* esup2, double* velem, double* vele1, double* helem, double* aface,
-    double* qface, int* nedge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3,
-    double* vedge, double* vedg1, double* vpoin, double* vpoi1, int* iback, int* npoib, int* nboub,
-    int* nfacb, int* nedgb, int* np2ed, double* coorb, double* metbb, int* bfacb, int* lfasb,
-    int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed, int* lpobb,
-    int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb, int* fbasb,
-    int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npoci, int* npocr, int* nocta, int* locta,
-    double* rocta, double* comin, double* cosca, double* ocbox, int* npobk, int* nbobk, int* nelbk,
-    int* nfabk, double* coobk, int* lpbbk, int* bcibk, double* bcrbk, double* metbk, int* gerbk,
-    int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk,
-    int* tmrbk, int* fmrbk, double* dirbk, int64_t inpnam_len, int64_t outnam_len) {
-  (void)isrf;
-  (void)nedge;
-  using dravik::detail::missing_routine;
+namespace dravik::detail {
+
+void kernel_entry(const MeshView& view, const BackgroundMesh& bkm, const RunArguments& run) {
   // The option block by its 1-based slot names.
-  auto io = [iopt](int k) -> int& { return iopt[k - 1]; };
+  auto io = [&view](int k) -> int& { return view.opt.iopt[k - 1]; };
   dravik::run_entry([&] {
     dravik::detail::flush_stdout();
-    auto mettmp =
-        dravik::detail::zeroed_work<double>(static_cast<long long>(*nnmet) * *mpoin, "METTMP");
-    auto bfabo = dravik::detail::zeroed_work<int>(static_cast<long long>(*nnode) * *mface, "BFABO");
-    auto fsubo = dravik::detail::zeroed_work<int>(static_cast<long long>(*nnode) * *mface, "FSUBO");
-    auto fabom =
-        dravik::detail::zeroed_work<double>(static_cast<long long>(*nnmet) * *mface, "FABOM");
-    auto facwp = dravik::detail::zeroed_work<int>(*mpoin, "FACWP");
+    auto mettmp = dravik::detail::zeroed_work<double>(
+        static_cast<long long>(view.metric.nnmet) * view.mesh.mpoin, "METTMP");
+    auto bfabo = dravik::detail::zeroed_work<int>(
+        static_cast<long long>(view.mesh.nnode) * view.mesh.mface, "BFABO");
+    auto fsubo = dravik::detail::zeroed_work<int>(
+        static_cast<long long>(view.mesh.nnode) * view.mesh.mface, "FSUBO");
+    auto fabom = dravik::detail::zeroed_work<double>(
+        static_cast<long long>(view.metric.nnmet) * view.mesh.mface, "FABOM");
+    auto facwp = dravik::detail::zeroed_work<int>(view.mesh.mpoin, "FACWP");
     int nfabo = 0, iblmet = 0;
 
-    // The view of the run: the entry's arrays under the kernel's names, with the work above.
-    const auto back_ = dravik::detail::background_surface(
-        iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
-        ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
-        inpohb, bhacb);
-    dravik::detail::BackgroundOctree octree_{.npoci = npoci,
-                                             .npocr = npocr,
-                                             .nocta = nocta,
-                                             .locta = locta,
-                                             .rocta = rocta,
-                                             .comin = comin,
-                                             .cosca = cosca,
-                                             .ocbox = ocbox};
-    const dravik::detail::BackgroundMesh bkm_{.npobk = npobk,
-                                              .nbobk = nbobk,
-                                              .nelbk = nelbk,
-                                              .nfabk = nfabk,
-                                              .coobk = coobk,
-                                              .lpbbk = lpbbk,
-                                              .bcibk = bcibk,
-                                              .bcrbk = bcrbk,
-                                              .metbk = metbk,
-                                              .gerbk = gerbk,
-                                              .intbk = intbk,
-                                              .esubk = esubk,
-                                              .bfabk = bfabk,
-                                              .fsubk = fsubk,
-                                              .lfabk = lfabk,
-                                              .rfabk = rfabk,
-                                              .marbk = marbk,
-                                              .tmrbk = tmrbk,
-                                              .fmrbk = fmrbk,
-                                              .dirbk = dirbk};
-    const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_read = bkm_;
-    dravik::detail::MeshView v{
-        .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
-        .mesh = {.ndimn = *ndimn,
-                 .nnode = *nnode,
-                 .nconi = *nconi,
-                 .nconr = *nconr,
-                 .mpoin = *mpoin,
-                 .melem = *melem,
-                 .mface = *mface,
-                 .mboun = *mboun,
-                 .npoin = npoin,
-                 .nelem = nelem,
-                 .nface = nface,
-                 .nboun = nboun,
-                 .coord = coord,
-                 .intmat = intmat,
-                 .esuel = esuel},
-        .bnd = {.bface = bface,
-                .lfasu = lfasu,
-                .fsufa = fsufa,
-                .rface = rface,
-                .bconi = bconi,
-                .bconr = bconr,
-                .lpoib = lpoib},
-        .lines = {.npoli = npoli,
-                  .nstol = nstol,
-                  .nline = nline,
-                  .nstos = nstos,
-                  .nsurf = nsurf,
-                  .llin1 = llin1,
-                  .llin2 = llin2,
-                  .lsur1 = lsur1,
-                  .lsur2 = lsur2,
-                  .bsurf = bsurf,
-                  .tagsrf = tagsrf,
-                  .fxsurf = fxsurf,
-                  .taglin = taglin,
-                  .mdomn = *mdomn,
-                  .ndomn = ndomn,
-                  .tagvol = tagvol},
-        .metric = {.nnmet = *nnmet, .iblmet = &iblmet},
-        .meas = {.velem = velem,
-                 .helem = helem,
-                 .aface = aface,
-                 .qface = qface,
-                 .colpoi = colpoi,
-                 .coltet = coltet},
-        .stamps = {.base = base, .lpoin = lpoin, .pmark = pmark, .mark = mark},
-        .edges = {.medge = *medge,
-                  .inpoed = inpoed,
-                  .ledge = ledge,
-                  .ledg1 = ledg1,
-                  .ledg2 = ledg2,
-                  .ledg3 = ledg3,
-                  .vedge = vedge,
-                  .vedg1 = vedg1},
-        .work = {.vpoin = vpoin,
-                 .vpoi1 = vpoi1,
-                 .dispw = dispw,
-                 .mesup = *mesup,
-                 .mfsup = *mfsup,
-                 .esup1 = esup1,
-                 .fsup1 = fsup1,
-                 .esup2 = esup2},
-        .layer = {.blref = blref},
-        .sol = {.nuref = nuref,
-                .luref = luref,
-                .ruref = ruref,
-                .nhrbx = nhrbx,
-                .lhrbx = lhrbx,
-                .chrbx = chrbx,
-                .ntype = ntype,
-                .neqns = neqns,
-                .netot = netot,
-                .nttur = nttur,
-                .unkno = unkno,
-                .untur = untur,
-                .field = field,
-                .gradf = gradf},
-        .back = &back_,
-        .octree = &octree_,
-        .bkm = &bkm_read};
-    v.stamps.tmark = lelem, v.stamps.fmark = lface;
-    v.metric.met = usrmet1, v.metric.metsrf = usrmet2, v.metric.hessf = usrmet3,
-    v.meas.qelem = vele1;
-    v.metric.mettmp = mettmp.get(), v.work.facwp = facwp.get();
+    // The run's view, with the work above.
+    MeshView v = view;
+    v.metric.mettmp = mettmp.get(), v.metric.iblmet = &iblmet, v.work.facwp = facwp.get();
     v.layer.nfabo = &nfabo, v.layer.bfabo = bfabo.get(), v.layer.fsubo = fsubo.get();
 
-    refuse_volume_modes_without_tetrahedra(iopt, *nelem);
+    refuse_volume_modes_without_tetrahedra(v.opt.iopt, *v.mesh.nelem);
     const int stop = io(DRAVIK_IOPT_BACKUP);
-    if (*imod == 2) {
+    if (run.imod == 2) {
       io(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 0;
       io(DRAVIK_IOPT_BL_KIND) = 3;
     }
@@ -277,34 +139,38 @@ extern "C" void kr_main(
     };
     if (verb >= 3) {
       dravik::detail::flush_stdout();
-      if (*netot > 0) dravik::detail::dump_solution("main.in.solb", ndimn, netot, npoin, unkno);
+      if (*v.sol.netot > 0)
+        dravik::detail::dump_solution("main.in.solb", &v.mesh.ndimn, v.sol.netot, v.mesh.npoin,
+                                      v.sol.unkno);
       int one = 1;
-      dravik::detail::dump_solution("field.solb", ndimn, &one, npoin, field);
+      dravik::detail::dump_solution("field.solb", &v.mesh.ndimn, &one, v.mesh.npoin, v.sol.field);
       dump_mesh("main.in.meshb", false);
       dump_mesh("debug.cdl.meshb", true);
     }
 
     int ntag = 0;
-    dravik::detail::surface_metric(v.opt, ipar, v.mesh, v.bnd, v.lines, v.stamps,
+    dravik::detail::surface_metric(v.opt, run.ipar, v.mesh, v.bnd, v.lines, v.stamps,
                                    {.nnmet = v.metric.nnmet, .met = v.metric.hessf}, fabom.get(),
                                    v.edges, &ntag);
     if (ntag > 0) {
-      for (int ib = 0; ib < *nboun; ++ib) intersect_into(usrmet2, usrmet3, bconi[6 * ib]);
+      for (int ib = 0; ib < *v.mesh.nboun; ++ib)
+        intersect_into(v.metric.metsrf, v.metric.hessf, v.bnd.bconi[6 * ib]);
       int doit = 0;
-      kr_getpropasrfmet(nopt, iopt, dopt, &doit);
+      kr_getpropasrfmet(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &doit);
       if (doit == 1)
-        for (int ip = 1; ip <= *npoin; ++ip) intersect_into(usrmet1, usrmet3, ip);
+        for (int ip = 1; ip <= *v.mesh.npoin; ++ip)
+          intersect_into(v.metric.met, v.metric.hessf, ip);
     }
     if (verb >= 3) {
       dravik::detail::flush_stdout();
       dump_mesh("surf.meshb", false);
-      dravik::detail::dump_metric("surf.solb", ndimn, npoin, usrmet2);
+      dravik::detail::dump_metric("surf.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.metsrf);
     }
     if (io(DRAVIK_IOPT_GENERATE_VOLUME) == 1) {
       // The generator has no boundary recovery: its box meshes go beside the output, and the
       // run ends without a mesh under the output name.
       const std::string output =
-          outnam != nullptr ? std::string(outnam, static_cast<size_t>(outnam_len)) : "";
+          run.outnam != nullptr ? std::string(run.outnam, static_cast<size_t>(run.outnam_len)) : "";
       dravik::detail::generate_volume(v, output.empty() ? nullptr : output.c_str());
       dravik::detail::flush_stdout();
       std::fprintf(stderr,
@@ -316,18 +182,175 @@ extern "C" void kr_main(
     if (io(DRAVIK_IOPT_GENERATE_VOLUME) == 2) {
       int ierro = 0, imem = 0;
       // The generator names one surface per kept region, beyond the tables the input sized.
-      const int nsurf0 = *nsurf;
+      const int nsurf0 = *v.lines.nsurf;
       dravik::detail::mesh_front(v.opt, v.mesh, v.bnd, v.lines, v.stamps, v.metric, v.meas, v.edges,
                                  *v.back, *v.bkm, &ierro, &imem);
       // A front that could not be meshed is no mesh to adapt.
       if (imem != 0) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
       if (ierro == 4) dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
       if (ierro != 0) dravik::raise_exit(DRAVIK_EXIT_ERROR);
-      refuse_plane_without_surface(*iback, *nfacb);
-      retable_generated_surfaces(v, ipar, nsurf0);
+      refuse_plane_without_surface(*v.back->iback, *v.back->nfacb);
+      retable_generated_surfaces(v, run.ipar, nsurf0);
     }
 
-    dravik::detail::adaptation_loop(v, bkm_, inpnam, static_cast<int>(inpnam_len));
+    dravik::detail::adaptation_loop(v, bkm, run.inpnam, static_cast<int>(run.inpnam_len));
     dravik::detail::flush_stdout();
   });
+}
+
+}  // namespace dravik::detail
+
+extern "C" void kr_main(
+    int64_t* izor, int64_t* ipar, int* imod, int* isrf, const char* inpnam, const char* outnam,
+    int* ndimn, int* nnode, int* nconi, int* nconr, int* nopt, int* iopt, double* dopt, int* mpoin,
+    int* melem, int* mface, int* mboun, int* medge, int* npoin, int* nelem, int* nface, int* nboun,
+    double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, double* rface,
+    int* bconi, double* bconr, int* base, int* lpoib, int* lpoin, int* mark, int* pmark, int* lelem,
+    int* lface, int* colpoi, int* coltet, int* npoli, int* nstol, int* nline, int* nstos,
+    int* nsurf, int* llin1, int* llin2, int* lsur1, int* lsur2, int* bsurf, int* tagsrf, int* blref,
+    int* fxsurf, int* taglin, int* mdomn, int* ndomn, int* tagvol, int* nuref, int* luref,
+    double* ruref, int* nhrbx, int* lhrbx, double* chrbx, int* ntype, int* neqns, int* netot,
+    int* nttur, double* unkno, double* untur, double* field, double* dispw, int* nnmet,
+    double* gradf, double* usrmet1, double* usrmet2, double* usrmet3, int* mesup, int* mfsup,
+    int* esup1, int* fsup1, int* esup2, double* velem, double* vele1, double* helem, double* aface,
+    double* qface, int* nedge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3,
+    double* vedge, double* vedg1, double* vpoin, double* vpoi1, int* iback, int* npoib, int* nboub,
+    int* nfacb, int* nedgb, int* np2ed, double* coorb, double* metbb, int* bfacb, int* lfasb,
+    int* fsufb, double* rfacb, int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed, int* lpobb,
+    int* bboni, double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb, int* fbasb,
+    int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npoci, int* npocr, int* nocta, int* locta,
+    double* rocta, double* comin, double* cosca, double* ocbox, int* npobk, int* nbobk, int* nelbk,
+    int* nfabk, double* coobk, int* lpbbk, int* bcibk, double* bcrbk, double* metbk, int* gerbk,
+    int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk,
+    int* tmrbk, int* fmrbk, double* dirbk, int64_t inpnam_len, int64_t outnam_len) {
+  (void)isrf;
+  (void)nedge;
+  const auto back_ = dravik::detail::background_surface(
+      iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
+      inpohb, bhacb);
+  dravik::detail::BackgroundOctree octree_{.npoci = npoci,
+                                           .npocr = npocr,
+                                           .nocta = nocta,
+                                           .locta = locta,
+                                           .rocta = rocta,
+                                           .comin = comin,
+                                           .cosca = cosca,
+                                           .ocbox = ocbox};
+  const dravik::detail::BackgroundMesh bkm_{.npobk = npobk,
+                                            .nbobk = nbobk,
+                                            .nelbk = nelbk,
+                                            .nfabk = nfabk,
+                                            .coobk = coobk,
+                                            .lpbbk = lpbbk,
+                                            .bcibk = bcibk,
+                                            .bcrbk = bcrbk,
+                                            .metbk = metbk,
+                                            .gerbk = gerbk,
+                                            .intbk = intbk,
+                                            .esubk = esubk,
+                                            .bfabk = bfabk,
+                                            .fsubk = fsubk,
+                                            .lfabk = lfabk,
+                                            .rfabk = rfabk,
+                                            .marbk = marbk,
+                                            .tmrbk = tmrbk,
+                                            .fmrbk = fmrbk,
+                                            .dirbk = dirbk};
+  const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_read = bkm_;
+  const dravik::detail::MeshView v{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .rface = rface,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .lines = {.npoli = npoli,
+                .nstol = nstol,
+                .nline = nline,
+                .nstos = nstos,
+                .nsurf = nsurf,
+                .llin1 = llin1,
+                .llin2 = llin2,
+                .lsur1 = lsur1,
+                .lsur2 = lsur2,
+                .bsurf = bsurf,
+                .tagsrf = tagsrf,
+                .fxsurf = fxsurf,
+                .taglin = taglin,
+                .mdomn = *mdomn,
+                .ndomn = ndomn,
+                .tagvol = tagvol},
+      .metric = {.nnmet = *nnmet, .met = usrmet1, .metsrf = usrmet2, .hessf = usrmet3},
+      .meas = {.velem = velem,
+               .qelem = vele1,
+               .helem = helem,
+               .aface = aface,
+               .qface = qface,
+               .colpoi = colpoi,
+               .coltet = coltet},
+      .stamps = {.base = base,
+                 .lpoin = lpoin,
+                 .pmark = pmark,
+                 .tmark = lelem,
+                 .fmark = lface,
+                 .mark = mark},
+      .edges = {.medge = *medge,
+                .inpoed = inpoed,
+                .ledge = ledge,
+                .ledg1 = ledg1,
+                .ledg2 = ledg2,
+                .ledg3 = ledg3,
+                .vedge = vedge,
+                .vedg1 = vedg1},
+      .work = {.vpoin = vpoin,
+               .vpoi1 = vpoi1,
+               .dispw = dispw,
+               .mesup = *mesup,
+               .mfsup = *mfsup,
+               .esup1 = esup1,
+               .fsup1 = fsup1,
+               .esup2 = esup2},
+      .layer = {.blref = blref},
+      .sol = {.nuref = nuref,
+              .luref = luref,
+              .ruref = ruref,
+              .nhrbx = nhrbx,
+              .lhrbx = lhrbx,
+              .chrbx = chrbx,
+              .ntype = ntype,
+              .neqns = neqns,
+              .netot = netot,
+              .nttur = nttur,
+              .unkno = unkno,
+              .untur = untur,
+              .field = field,
+              .gradf = gradf},
+      .back = &back_,
+      .octree = &octree_,
+      .bkm = &bkm_read};
+  dravik::detail::kernel_entry(v, bkm_,
+                               {.ipar = ipar,
+                                .imod = *imod,
+                                .inpnam = inpnam,
+                                .inpnam_len = inpnam_len,
+                                .outnam = outnam,
+                                .outnam_len = outnam_len});
 }

@@ -44,4 +44,26 @@ void kr_main(int64_t* izor, int64_t* ipar, int* imod, int* isrf, const char* inp
 
 #ifdef __cplusplus
 }
+
+#include "core/kernel/common/mesh_view.h"
+
+namespace dravik::detail {
+
+// The driver's own arguments of a run: the option record's handle, the mode (2 a layer run
+// that takes no metric from fields), and the input and output names with their lengths.
+struct RunArguments {
+  int64_t* ipar = nullptr;
+  int imod = 0;
+  const char* inpnam = nullptr;
+  int64_t inpnam_len = 0;
+  const char* outnam = nullptr;
+  int64_t outnam_len = 0;
+};
+
+// kr_main over records. `view` is the run's mesh state without the work the entry allocates
+// (metric.mettmp, metric.iblmet, work.facwp and the layer's nfabo, bfabo, fsubo); bkm is the
+// writable form of *view.bkm, which the adaptation loop rebuilds.
+void kernel_entry(const MeshView& view, const BackgroundMesh& bkm, const RunArguments& run);
+
+}  // namespace dravik::detail
 #endif
