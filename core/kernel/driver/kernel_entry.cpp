@@ -225,6 +225,7 @@ extern "C" void kr_main(
     int* tmrbk, int* fmrbk, double* dirbk, int64_t inpnam_len, int64_t outnam_len) {
   (void)isrf;
   (void)nedge;
+  // The view of the run: the entry's arrays under the kernel's names.
   const auto back_ = dravik::detail::background_surface(
       iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
       ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
