@@ -169,61 +169,59 @@ void fastmsh4(int64_t* izor, const int* ndimn, const int* nnode, int* npoin, int
                  gerbk, itet0);
 }
 
-void fastmsh5(int64_t* izor, const int* imsh, const int* ndimn, const int* nnode, const int* mpoin,
-              const int* melem, const int* mface, int* npoin, int* nboun, int* nelem, int* nface,
-              const int* nconi, const int* nconr, double* coord, int* intmat, int* esuel,
-              int* bface, int* fsufa, int* lfasu, int* lpoib, int* bconi, double* bconr, int* lpoin,
-              int* pmark, int* tmark, int* fmark, int* mark, int* base, int* colpoi, int* coltet,
-              double* met, double* velem, double* qelem, double* helem, double* aface,
-              double* qface, int* gerbk, int* nelon, int* edlon, const double* velon, int* nesho,
-              int* edsho, const double* vesho, int* nefro, int* lefro, int* nefr1, int* lefr1,
-              int* memspa) {
-  (void)mpoin, (void)melem, (void)mface, (void)velon, (void)vesho;
-  const bool surface = *imsh == 1;
+}  // extern "C"
+
+namespace dravik::detail {
+
+void compact_edge_step(int64_t* izor, bool surface, const VolumeMesh& mesh, const Boundary& bnd,
+                       const Stamps& stamps, const Metric& metric, const Measures& meas, int* gerbk,
+                       const FollowedLists& lists, int* memspa) {
+  const int* nnode = &mesh.nnode;
   // Both front lists name the elements of the mode, so both are filtered against them (the
   // second list of the volume operators is empty).
   if (surface) {
-    cmparray(nnode, nface, nefro, bface, lefro);
-    cmparray(nnode, nface, nefr1, bface, lefr1);
+    cmparray(nnode, mesh.nface, lists.nefro, bnd.bface, lists.lefro);
+    cmparray(nnode, mesh.nface, lists.nefr1, bnd.bface, lists.lefr1);
   } else {
-    cmparray(nnode, nelem, nefro, intmat, lefro);
-    cmparray(nnode, nelem, nefr1, intmat, lefr1);
+    cmparray(nnode, mesh.nelem, lists.nefro, mesh.intmat, lists.lefro);
+    cmparray(nnode, mesh.nelem, lists.nefr1, mesh.intmat, lists.lefr1);
   }
   const CompactedMesh m{.izor = izor,
-                        .ndimn = *ndimn,
-                        .nnode = *nnode,
-                        .nconi = *nconi,
-                        .nconr = *nconr,
-                        .npoin = npoin,
-                        .nboun = nboun,
-                        .nelem = nelem,
-                        .nface = nface,
-                        .coord = coord,
-                        .intmat = intmat,
-                        .esuel = esuel,
-                        .bface = bface,
-                        .fsufa = fsufa,
-                        .lfasu = lfasu,
-                        .lpoib = lpoib,
-                        .bconi = bconi,
-                        .bconr = bconr,
-                        .lpoin = lpoin,
-                        .pmark = pmark,
-                        .tmap = tmark,
-                        .fmap = fmark,
-                        .mark = mark,
-                        .base = base};
-  const Payload p = dravik::detail::main_road_payload(*ndimn, *nnode, coord, met, colpoi, gerbk,
-                                                      intmat, esuel, coltet, nullptr, velem, qelem,
-                                                      helem, bface, fsufa, lfasu, aface, qface);
-  dravik::detail::compact_mesh(m, kRules5, p, [&](const OldCounts& old) {
+                        .ndimn = mesh.ndimn,
+                        .nnode = mesh.nnode,
+                        .nconi = mesh.nconi,
+                        .nconr = mesh.nconr,
+                        .npoin = mesh.npoin,
+                        .nboun = mesh.nboun,
+                        .nelem = mesh.nelem,
+                        .nface = mesh.nface,
+                        .coord = mesh.coord,
+                        .intmat = mesh.intmat,
+                        .esuel = mesh.esuel,
+                        .bface = bnd.bface,
+                        .fsufa = bnd.fsufa,
+                        .lfasu = bnd.lfasu,
+                        .lpoib = bnd.lpoib,
+                        .bconi = bnd.bconi,
+                        .bconr = bnd.bconr,
+                        .lpoin = stamps.lpoin,
+                        .pmark = stamps.pmark,
+                        .tmap = stamps.tmark,
+                        .fmap = stamps.fmark,
+                        .mark = stamps.mark,
+                        .base = stamps.base};
+  const Payload p =
+      main_road_payload(mesh.ndimn, mesh.nnode, mesh.coord, metric.met, meas.colpoi, gerbk,
+                        mesh.intmat, mesh.esuel, meas.coltet, nullptr, meas.velem, meas.qelem,
+                        meas.helem, bnd.bface, bnd.fsufa, bnd.lfasu, meas.aface, meas.qface);
+  compact_mesh(m, kRules5, p, [&](const OldCounts& old) {
     // The work lists follow the elements of the mode, 0 for a deleted one.
-    const int* map = surface ? fmark : tmark;
+    const int* map = surface ? stamps.fmark : stamps.tmark;
     const int nold = surface ? old.nface : old.nelem;
-    follow_list(*nesho, edsho, 2, map, nold);
-    follow_list(*nelon, edlon, 2, map, nold);
-    follow_list(*nefro, lefro, 1, map, nold);
-    follow_list(*nefr1, lefr1, 1, map, nold);
+    follow_list(*lists.nesho, lists.edsho, 2, map, nold);
+    follow_list(*lists.nelon, lists.edlon, 2, map, nold);
+    follow_list(*lists.nefro, lists.lefro, 1, map, nold);
+    follow_list(*lists.nefr1, lists.lefr1, 1, map, nold);
   });
   rstmemspace(memspa);
 
@@ -232,10 +230,67 @@ void fastmsh5(int64_t* izor, const int* imsh, const int* ndimn, const int* nnode
   if (ok) {
     const int icall = 0, ip = 0, first = 1;
     int ierro = 0;
-    checkhashefr(izor, &icall, &ip, nnode, &first, nface, bface, fsufa, lfasu, &ierro);
+    checkhashefr(izor, &icall, &ip, nnode, &first, mesh.nface, bnd.bface, bnd.fsufa, bnd.lfasu,
+                 &ierro);
     ok = ierro == 0;
   }
   if (!ok) dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void fastmsh5(int64_t* izor, const int* imsh, const int* ndimn, const int* nnode, const int* mpoin,
+              const int* melem, const int* mface, int* npoin, int* nboun, int* nelem, int* nface,
+              const int* nconi, const int* nconr, double* coord, int* intmat, int* esuel,
+              int* bface, int* fsufa, int* lfasu, int* lpoib, int* bconi, double* bconr, int* lpoin,
+              int* pmark, int* tmark, int* fmark, int* mark, int* base, int* colpoi, int* coltet,
+              double* met, double* velem, double* qelem, double* helem, double* aface,
+              double* qface, int* gerbk, int* nelon, int* edlon, const double* /*velon*/,
+              int* nesho, int* edsho, const double* /*vesho*/, int* nefro, int* lefro, int* nefr1,
+              int* lefr1, int* memspa) {
+  dravik::detail::compact_edge_step(
+      izor, *imsh == 1,
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .nconi = *nconi,
+       .nconr = *nconr,
+       .mpoin = *mpoin,
+       .melem = *melem,
+       .mface = *mface,
+       .npoin = npoin,
+       .nelem = nelem,
+       .nface = nface,
+       .nboun = nboun,
+       .coord = coord,
+       .intmat = intmat,
+       .esuel = esuel},
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      {.met = met},
+      {.velem = velem,
+       .qelem = qelem,
+       .helem = helem,
+       .aface = aface,
+       .qface = qface,
+       .colpoi = colpoi,
+       .coltet = coltet},
+      gerbk,
+      {.nelon = nelon,
+       .edlon = edlon,
+       .nesho = nesho,
+       .edsho = edsho,
+       .nefro = nefro,
+       .lefro = lefro,
+       .nefr1 = nefr1,
+       .lefr1 = lefr1},
+      memspa);
 }
 
 }  // extern "C"

@@ -51,3 +51,28 @@ void fastmsh5(int64_t* izor, const int* imsh, const int* ndimn, const int* nnode
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+
+#include "core/kernel/common/mesh_records.h"
+
+namespace dravik::detail {
+
+// The work lists of the edge operators that follow their elements through fastmsh5: long and
+// short edges (two entries each, the first followed), the front and its second list.
+struct FollowedLists {
+  int *nelon = nullptr, *edlon = nullptr;
+  int *nesho = nullptr, *edsho = nullptr;
+  int *nefro = nullptr, *lefro = nullptr;
+  int *nefr1 = nullptr, *lefr1 = nullptr;
+};
+
+// fastmsh5 over records (`surface`: imsh 1). The stamps tmark and fmark serve as the maps;
+// gerbk follows its vertices.
+void compact_edge_step(int64_t* izor, bool surface, const VolumeMesh& mesh, const Boundary& bnd,
+                       const Stamps& stamps, const Metric& metric, const Measures& meas, int* gerbk,
+                       const FollowedLists& lists, int* memspa);
+
+}  // namespace dravik::detail
+
+#endif

@@ -15,6 +15,8 @@
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/optim/optim_detail.h"
+#include "core/kernel/optim/optim_view.h"
 #include "core/kernel/quality/tet_kernels.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/quality/triangle_quality.h"
@@ -333,183 +335,180 @@ void kr_optimsmoosrf(const int* nnode, const int* ndimn, const int* npoin, const
   }
 }
 
-void movptoemetvol(const int*, const int* ndimn, const int* nnode, const int* npoi1,
-                   const int* npoin, const int* nelem, const int* nface, double* coord,
-                   const int* intmat, const int* esuel, const int* bface, const int* fsufa,
-                   const int*, const int*, const int*, const int*, const int*, const double*,
-                   const int* lpoib, double* met, const int* coltet, const int* ndomn,
-                   const int* tagvol, const int* ipoi1, const int* ielem, const double* coop,
-                   double* velem, double* qelem, double* helem, const double*, const double*,
-                   const int* icrit, const double* hloc2, const double* tolqua, const double* gqmax,
-                   const double* qunchk, int*, int* fmark, int* tmark, int* mark, const int* npobk,
-                   const int*, const int* nelbk, const int*, const double* coobk, const int*,
-                   const int*, const double*, const double* metbk, int* gerbk, const int* intbk,
-                   const int* esubk, const int*, const int*, const int*, const double*, int* marbk,
-                   int* tmrbk, int*, const int* mfsup, int* nfsup, int* fasup, int* ifsup, double*,
-                   double*, const int* mesup, int* nesup, int* elsup, int* ilsup, double* vlsup,
-                   double* qlsup, double* hlsup, int* imem, int* ierro) {
-  *nesup = *imem = *nfsup = 0;
-  const int ip = *ipoi1, ie = *ielem, p1 = *npoi1;
-  const auto im = table(intmat, *nnode);
-  if (ie < 1 || ie > *nelem || im(1, ie) < 1 || lpoib[ip - 1] != 0) {
-    *ierro = kNotMovable;
-    return;
-  }
+}  // extern "C"
+
+namespace dravik::detail {
+
+SmoothingMesh smoothing_mesh(const MeshView& v, const ReadOnly<LinesSurfaces>& lines) {
+  return {.mesh = v.mesh,
+          .bnd = v.bnd,
+          .meas = v.meas,
+          .lines = lines,
+          .bkm = v.bkm != nullptr ? *v.bkm : ReadOnly<BackgroundMesh>{},
+          .metric = v.metric,
+          .stamps = v.stamps,
+          .out = {.coord = v.mesh.coord,
+                  .velem = v.meas.velem,
+                  .qelem = v.meas.qelem,
+                  .helem = v.meas.helem,
+                  .aface = v.meas.aface,
+                  .qface = v.meas.qface,
+                  .rface = v.bnd.rface,
+                  .bconi = v.bnd.bconi}};
+}
+
+BallLists ball_lists(const KernelLists& w) {
+  return {.mfsup = w.mfsup,
+          .fasup = w.fasup(),
+          .ifsup = w.ifsup(),
+          .afsup = w.afsup(),
+          .qfsup = w.qfsup(),
+          .mesup = w.mesup,
+          .elsup = w.elsup(),
+          .ilsup = w.ilsup(),
+          .vlsup = w.vlsup(),
+          .qlsup = w.qlsup(),
+          .hlsup = w.hlsup()};
+}
+
+int move_volume_vertex(const SmoothingMesh& s, const SmoothingBounds& b, BallLists& ball, int ip,
+                       int ielem, int npoi1, const double* coop) {
+  ball.nesup = ball.nfsup = 0;
+  const ReadOnly<VolumeMesh>& g = s.mesh;
+  const ReadOnly<BackgroundMesh>& bk = s.bkm;
+  const int* coltet = s.meas.coltet;
+  double* coord = s.out.coord;
+  double* met = s.metric.met;
+  const int ie = ielem, p1 = npoi1;
+  const auto im = table(g.intmat, g.nnode);
+  if (ie < 1 || ie > *g.nelem || im(1, ie) < 1 || s.bnd.lpoib[ip - 1] != 0) return kNotMovable;
   std::memcpy(col3(coord, p1), coop, 3 * sizeof(double));
   std::memcpy(col6(met, p1), col6(met, ip), 6 * sizeof(double));
   const int colour = coltet[ie - 1];
-  if (colour < 1 || colour > *ndomn || tagvol[colour - 1] != 1) {
-    *ierro = kNotTagged;
-    return;
-  }
+  if (colour < 1 || colour > *s.lines.ndomn || s.lines.tagvol[colour - 1] != 1) return kNotTagged;
   const int nogerm = 0;
-  ball3mc(nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, ipoi1,
-          &nogerm, ielem, mesup, nesup, elsup, ilsup, mfsup, nfsup, fasup, ifsup, ierro);
-  DRAVIK_PASS_IERRO(*ierro);
+  int ierro = 0;
+  ball3mc(&g.nnode, g.npoin, g.nface, g.nelem, s.bnd.bface, s.bnd.fsufa, g.intmat, g.esuel,
+          s.stamps.fmark, s.stamps.tmark, s.stamps.mark, &ip, &nogerm, &ie, &ball.mesup,
+          &ball.nesup, ball.elsup, ball.ilsup, &ball.mfsup, &ball.nfsup, ball.fasup, ball.ifsup,
+          &ierro);
+  if (ierro != 0) return ierro;
   double q0max = 0;
-  for (int i = 0; i < *nesup; ++i) {
-    const int t = elsup[i];
-    q0max = std::max(q0max, qelem[t - 1]);
-    if (coltet[t - 1] != coltet[ie - 1]) {
-      *ierro = kSeveralParts;
-      return;
-    }
+  for (int i = 0; i < ball.nesup; ++i) {
+    const int t = ball.elsup[i];
+    q0max = std::max(q0max, s.out.qelem[t - 1]);
+    if (coltet[t - 1] != coltet[ie - 1]) return kSeveralParts;
   }
-  if (q0max < *qunchk) {
-    *ierro = kAlreadyGood;
-    return;
-  }
+  if (q0max < b.qunchk) return kAlreadyGood;
   double* trial = col3(coord, p1);
-  kr_optimsmooqua(nnode, ndimn, npoin, nelem, coord, met, intmat, qelem, helem, ipoi1, nesup, elsup,
-                  ilsup, trial, ierro);
-  DRAVIK_PASS_IERRO(*ierro, *ierro = kNotMovable);
+  kr_optimsmooqua(&g.nnode, &g.ndimn, g.npoin, g.nelem, coord, met, g.intmat, s.out.qelem,
+                  s.out.helem, &ip, &ball.nesup, ball.elsup, ball.ilsup, trial, &ierro);
+  if (ierro != 0) return kNotMovable;
 
-  const Trial t{*ndimn, *nnode, p1, intmat, coord, met, *icrit};
-  const double qgain = *tolqua > 0 ? q0max * *tolqua : -1.0;
+  const Trial t{g.ndimn, g.nnode, p1, g.intmat, coord, met, b.icrit};
+  const double qgain = b.tolqua > 0 ? q0max * b.tolqua : -1.0;
   int inear = 0;
   const int code = try_positions(coord, ip, p1, [&] {
-    const double htar2 = height_bound(*hloc2, *nesup, elsup, helem);
+    const double htar2 = height_bound(b.hloc2, ball.nesup, ball.elsup, s.out.helem);
     double bary[4] = {0, 0, 0, 0};
     int ibdry = 0, ierr = 0;
     inear = 0;
     if (finite3(trial))
-      kr_search0(ndimn, nnode, ipoi1, trial, &gerbk[ip - 1], npobk, nelbk, coobk, intbk, esubk,
-                 tmrbk, marbk, &inear, bary, &ibdry, &ierr);
-    if (!finite3(trial) || ierr != 0 || inear < 1 || inear > *nelbk) return int{kNotLocated};
+      kr_search0(&g.ndimn, &g.nnode, &ip, trial, &bk.gerbk[ip - 1], bk.npobk, bk.nelbk, bk.coobk,
+                 bk.intbk, bk.esubk, bk.tmrbk, bk.marbk, &inear, bary, &ibdry, &ierr);
+    if (!finite3(trial) || ierr != 0 || inear < 1 || inear > *bk.nelbk) return int{kNotLocated};
     clip_weights(4, bary);
     const int four = 4;
-    interpmetlog(npobk, &four, intbk + 4 * static_cast<std::ptrdiff_t>(inear - 1), metbk, bary,
-                 col6(met, p1));
-    return score_tets(t, *nesup, elsup, ilsup, htar2, true, *gqmax, qgain, vlsup, qlsup, hlsup);
+    interpmetlog(bk.npobk, &four, bk.intbk + 4 * static_cast<std::ptrdiff_t>(inear - 1), bk.metbk,
+                 bary, col6(met, p1));
+    return score_tets(t, ball.nesup, ball.elsup, ball.ilsup, htar2, true, b.gqmax, qgain,
+                      ball.vlsup, ball.qlsup, ball.hlsup);
   });
-  if (code != kMoved) {
-    *ierro = code;
-    return;
-  }
-  take_trial(ip, p1, coord, met, *nesup, elsup, vlsup, qlsup, hlsup, velem, qelem, helem);
-  gerbk[ip - 1] = inear;
-  *ierro = kMoved;
+  if (code != kMoved) return code;
+  take_trial(ip, p1, coord, met, ball.nesup, ball.elsup, ball.vlsup, ball.qlsup, ball.hlsup,
+             s.out.velem, s.out.qelem, s.out.helem);
+  bk.gerbk[ip - 1] = inear;
+  return kMoved;
 }
 
-void movptoemetsrf(const int*, const int* ndimn, const int* nnode, const int* npoi1,
-                   const int* npoin, const int* nelem, const int* nface, double* coord,
-                   const int* intmat, const int* esuel, const int* bface, const int* fsufa,
-                   const int* lfasu, double* rface, const int*, const int* nconi, const int* nconr,
-                   int* bconi, const double* bconr, const int* lpoib, double* met,
-                   const int* coltet, const int* nsurf, const int* tagsrf, const int* ndomn,
-                   const int* tagvol, const int* ipoi1, const int* ifage, const double* coop,
-                   double* velem, double* qelem, double* helem, double* aface, double* qface,
-                   const int* icrit, const double* hloc2, const double* tolqua, const double* gqmax,
-                   const double* qunchk, int*, int* fmark, int* tmark, int* mark, const int* npobk,
-                   const int*, const int*, const int* nfabk, const double* coobk, const int*,
-                   const int*, const double*, const double* metbk, int* gerbk, const int*,
-                   const int*, const int* bfabk, const int* fsubk, const int* lfabk,
-                   const double* rfabk, int* marbk, int*, int* fmrbk, const int* mfsup, int* nfsup,
-                   int* fasup, int* ifsup, double* afsup, double* qfsup, const int* mesup,
-                   int* nesup, int* elsup, int* ilsup, double* vlsup, double* qlsup, double* hlsup,
-                   int* imem, int* ierro) {
-  *nesup = *imem = *nfsup = 0;
-  const int ip = *ipoi1, f0 = *ifage, p1 = *npoi1;
-  const auto bf = table(bface, *nnode);
-  const int ib = lpoib[ip - 1];
-  if (f0 < 1 || f0 > *nface || bf(1, f0) <= 0 || ib <= 0) {
-    *ierro = kNotMovable;
-    return;
-  }
-  const int isurf = lfasu[f0 - 1];
+int move_surface_vertex(const SmoothingMesh& s, const SmoothingBounds& b, BallLists& ball, int ip,
+                        int ifage, int npoi1, const double* coop) {
+  ball.nesup = ball.nfsup = 0;
+  const ReadOnly<VolumeMesh>& g = s.mesh;
+  const ReadOnly<BackgroundMesh>& bk = s.bkm;
+  const SmoothedArrays& out = s.out;
+  double* coord = out.coord;
+  double* met = s.metric.met;
+  const int f0 = ifage, p1 = npoi1;
+  const auto bf = table(s.bnd.bface, g.nnode);
+  const int ib = s.bnd.lpoib[ip - 1];
+  if (f0 < 1 || f0 > *g.nface || bf(1, f0) <= 0 || ib <= 0) return kNotMovable;
+  const int isurf = s.bnd.lfasu[f0 - 1];
   std::memcpy(col3(coord, p1), coop, 3 * sizeof(double));
   std::memcpy(col6(met, p1), col6(met, ip), 6 * sizeof(double));
-  if (isurf < 1 || isurf > *nsurf || tagsrf[isurf - 1] != 1) {
-    *ierro = kNotTagged;
-    return;
-  }
+  if (isurf < 1 || isurf > *s.lines.nsurf || s.lines.tagsrf[isurf - 1] != 1) return kNotTagged;
   const int germ = bf(4, f0);
-  ball3mc(nnode, npoin, nface, nelem, bface, fsufa, intmat, esuel, fmark, tmark, mark, ipoi1, ifage,
-          &germ, mesup, nesup, elsup, ilsup, mfsup, nfsup, fasup, ifsup, ierro);
-  DRAVIK_PASS_IERRO(*ierro);
-  const int colour = germ >= 1 && germ <= *nelem ? coltet[germ - 1] : 0;
-  if (*nesup > 0 && (colour < 1 || colour > *ndomn || tagvol[colour - 1] != 1)) {
-    *ierro = kNotTagged;
-    return;
-  }
+  int ierro = 0;
+  ball3mc(&g.nnode, g.npoin, g.nface, g.nelem, s.bnd.bface, s.bnd.fsufa, g.intmat, g.esuel,
+          s.stamps.fmark, s.stamps.tmark, s.stamps.mark, &ip, &f0, &germ, &ball.mesup, &ball.nesup,
+          ball.elsup, ball.ilsup, &ball.mfsup, &ball.nfsup, ball.fasup, ball.ifsup, &ierro);
+  if (ierro != 0) return ierro;
+  const int colour = germ >= 1 && germ <= *g.nelem ? s.meas.coltet[germ - 1] : 0;
+  if (ball.nesup > 0 && (colour < 1 || colour > *s.lines.ndomn || s.lines.tagvol[colour - 1] != 1))
+    return kNotTagged;
   double q0max = 0;
-  for (int i = 0; i < *nfsup; ++i) {
-    const int f = fasup[i];
-    q0max = std::max(q0max, qface[f - 1]);
-    if (lfasu[f - 1] != isurf) {
-      *ierro = kSeveralParts;
-      return;
-    }
+  for (int i = 0; i < ball.nfsup; ++i) {
+    const int f = ball.fasup[i];
+    q0max = std::max(q0max, out.qface[f - 1]);
+    if (s.bnd.lfasu[f - 1] != isurf) return kSeveralParts;
   }
-  if (q0max < *qunchk) {
-    *ierro = kAlreadyGood;
-    return;
-  }
+  if (q0max < b.qunchk) return kAlreadyGood;
   double* trial = col3(coord, p1);
-  kr_optimsmooquasrf(nnode, ndimn, npoin, nface, coord, met, bface, qface, aface, rface, ipoi1,
-                     nfsup, fasup, ifsup, trial, ierro);
-  DRAVIK_PASS_IERRO(*ierro, *ierro = kNotMovable);
+  kr_optimsmooquasrf(&g.nnode, &g.ndimn, g.npoin, g.nface, coord, met, s.bnd.bface, out.qface,
+                     out.aface, out.rface, &ip, &ball.nfsup, ball.fasup, ball.ifsup, trial, &ierro);
+  if (ierro != 0) return kNotMovable;
 
-  int* bci = bconi + static_cast<std::ptrdiff_t>(*nconi) * (ib - 1);
-  const double* normal = bconr + static_cast<std::ptrdiff_t>(*nconr) * (ib - 1) + 2;
-  const Trial t{*ndimn, *nnode, p1, intmat, coord, met, *icrit};
-  const double qgain = *tolqua > 0 ? q0max * *tolqua : -1.0;
+  int* bci = out.bconi + static_cast<std::ptrdiff_t>(g.nconi) * (ib - 1);
+  const double* normal = s.bnd.bconr + static_cast<std::ptrdiff_t>(g.nconr) * (ib - 1) + 2;
+  const Trial t{g.ndimn, g.nnode, p1, g.intmat, coord, met, b.icrit};
+  const double qgain = b.tolqua > 0 ? q0max * b.tolqua : -1.0;
   // The background face the projections start from, which no trial changes.
   const int ifabk = bci[5];
-  if (ifabk < 1 || ifabk > *nfabk) {
+  if (ifabk < 1 || ifabk > *bk.nfabk) {
     say("  ## invalid surface normal ! ").write();
-    *ierro = kNoBackgroundFace;
-    return;
+    return kNoBackgroundFace;
   }
   int ifclo = 0;
   const int code = try_positions(coord, ip, p1, [&] {
-    const double htar2 = height_bound(*hloc2, *nesup, elsup, helem);
+    const double htar2 = height_bound(b.hloc2, ball.nesup, ball.elsup, out.helem);
     double ifbar[3] = {0, 0, 0}, coon[3], ifdst = 0;
     int ierr = 1;
     const int iprt = 0;
     ifclo = 0;
     if (finite3(trial))
-      kr_surloc0(ndimn, nnode, npobk, nfabk, coobk, bfabk, lfabk, fsubk, rfabk, marbk, fmrbk, trial,
-                 ipoi1, normal, &isurf, &ifabk, &ifclo, ifbar, coon, &ifdst, &iprt, &ierr);
-    if (ierr != 0 || ifclo < 1 || ifclo > *nfabk) return int{kNotLocated};
+      kr_surloc0(&g.ndimn, &g.nnode, bk.npobk, bk.nfabk, bk.coobk, bk.bfabk, bk.lfabk, bk.fsubk,
+                 bk.rfabk, bk.marbk, bk.fmrbk, trial, &ip, normal, &isurf, &ifabk, &ifclo, ifbar,
+                 coon, &ifdst, &iprt, &ierr);
+    if (ierr != 0 || ifclo < 1 || ifclo > *bk.nfabk) return int{kNotLocated};
     clip_weights(3, ifbar);
     const int three = 3;
-    const int* corners = bfabk + static_cast<std::ptrdiff_t>(*nnode) * (ifclo - 1);
-    interpmetlog(npobk, &three, corners, metbk, ifbar, col6(met, p1));
+    const int* corners = bk.bfabk + static_cast<std::ptrdiff_t>(g.nnode) * (ifclo - 1);
+    interpmetlog(bk.npobk, &three, corners, bk.metbk, ifbar, col6(met, p1));
     std::memcpy(trial, coon, 3 * sizeof(double));
-    int c = score_tets(t, *nesup, elsup, ilsup, htar2, false, 0, 0, vlsup, qlsup, hlsup);
+    int c = score_tets(t, ball.nesup, ball.elsup, ball.ilsup, htar2, false, 0, 0, ball.vlsup,
+                       ball.qlsup, ball.hlsup);
     double q1max = 0;
-    for (int i = 0; i < *nfsup && c == kMoved; ++i) {
-      const int f = fasup[i];
+    for (int i = 0; i < ball.nfsup && c == kMoved; ++i) {
+      const int f = ball.fasup[i];
       int tri[3] = {bf(1, f), bf(2, f), bf(3, f)};
       double n0[3], n1[3];
       int ierrn = 0;
-      gnorfaeps(npoi1, coord, tri, n0, &ierrn);
-      tri[ifsup[i] - 1] = p1;
-      qualfa0(ndimn, nnode, npoi1, tri, coord, met, &afsup[i], &qfsup[i], icrit);
-      q1max = std::max(q1max, qfsup[i]);
-      gnorfaeps(npoi1, coord, tri, n1, &ierrn);
-      if (!(qfsup[i] <= *gqmax))
+      gnorfaeps(&p1, coord, tri, n0, &ierrn);
+      tri[ball.ifsup[i] - 1] = p1;
+      qualfa0(&g.ndimn, &g.nnode, &p1, tri, coord, met, &ball.afsup[i], &ball.qfsup[i], &b.icrit);
+      q1max = std::max(q1max, ball.qfsup[i]);
+      gnorfaeps(&p1, coord, tri, n1, &ierrn);
+      if (!(ball.qfsup[i] <= b.gqmax))
         c = kAboveBound;
       else if (qgain > 0 && !(q1max < qgain))
         c = kNoGain;
@@ -518,20 +517,175 @@ void movptoemetsrf(const int*, const int* ndimn, const int* nnode, const int* np
     }
     return c;
   });
-  if (code != kMoved) {
-    *ierro = code;
-    return;
-  }
-  take_trial(ip, p1, coord, met, *nesup, elsup, vlsup, qlsup, hlsup, velem, qelem, helem);
+  if (code != kMoved) return code;
+  take_trial(ip, p1, coord, met, ball.nesup, ball.elsup, ball.vlsup, ball.qlsup, ball.hlsup,
+             out.velem, out.qelem, out.helem);
   bci[5] = ifclo;
-  gerbk[ip - 1] = bfabk[static_cast<std::ptrdiff_t>(*nnode) * (ifclo - 1) + 3];
-  for (int i = 0; i < *nfsup; ++i) {
-    const int f = fasup[i];
-    aface[f - 1] = afsup[i];
-    qface[f - 1] = qfsup[i];
-    gnorfa(npoin, coord, &bf(1, f), rface + 3 * static_cast<std::ptrdiff_t>(f - 1));
+  bk.gerbk[ip - 1] = bk.bfabk[static_cast<std::ptrdiff_t>(g.nnode) * (ifclo - 1) + 3];
+  for (int i = 0; i < ball.nfsup; ++i) {
+    const int f = ball.fasup[i];
+    out.aface[f - 1] = ball.afsup[i];
+    out.qface[f - 1] = ball.qfsup[i];
+    gnorfa(g.npoin, coord, &bf(1, f), out.rface + 3 * static_cast<std::ptrdiff_t>(f - 1));
   }
-  *ierro = kMoved;
+  return kMoved;
+}
+
+}  // namespace dravik::detail
+
+namespace {
+
+using dravik::detail::BallLists;
+using dravik::detail::SmoothingBounds;
+
+// The records of the ball lists and bounds of an exported vertex kernel's arguments, and the
+// lengths it hands back (imem: no memory shortage).
+BallLists exported_ball(const int* mfsup, int* fasup, int* ifsup, double* afsup, double* qfsup,
+                        const int* mesup, int* elsup, int* ilsup, double* vlsup, double* qlsup,
+                        double* hlsup) {
+  return {.mfsup = *mfsup,
+          .fasup = fasup,
+          .ifsup = ifsup,
+          .afsup = afsup,
+          .qfsup = qfsup,
+          .mesup = *mesup,
+          .elsup = elsup,
+          .ilsup = ilsup,
+          .vlsup = vlsup,
+          .qlsup = qlsup,
+          .hlsup = hlsup};
+}
+
+SmoothingBounds exported_bounds(const int* icrit, const double* hloc2, const double* tolqua,
+                                const double* gqmax, const double* qunchk) {
+  return {.icrit = *icrit, .hloc2 = *hloc2, .tolqua = *tolqua, .gqmax = *gqmax, .qunchk = *qunchk};
+}
+
+void hand_back(const BallLists& ball, int* nfsup, int* nesup, int* imem) {
+  *nfsup = ball.nfsup;
+  *nesup = ball.nesup;
+  *imem = 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void movptoemetvol(const int* /*opfun*/, const int* ndimn, const int* nnode, const int* npoi1,
+                   const int* npoin, const int* nelem, const int* nface, double* coord,
+                   const int* intmat, const int* esuel, const int* bface, const int* fsufa,
+                   const int* lfasu, const int* /*nboun*/, const int* /*nconi*/,
+                   const int* /*nconr*/, const int* bconi, const double* bconr, const int* lpoib,
+                   double* met, const int* coltet, const int* ndomn, const int* tagvol,
+                   const int* ipoi1, const int* ielem, const double* coop, double* velem,
+                   double* qelem, double* helem, const double* aface, const double* qface,
+                   const int* icrit, const double* hloc2, const double* tolqua, const double* gqmax,
+                   const double* qunchk, int* pmark, int* fmark, int* tmark, int* mark,
+                   const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk,
+                   const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
+                   const double* metbk, int* gerbk, const int* intbk, const int* esubk,
+                   const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
+                   int* marbk, int* tmrbk, int* fmrbk, const int* mfsup, int* nfsup, int* fasup,
+                   int* ifsup, double* afsup, double* qfsup, const int* mesup, int* nesup,
+                   int* elsup, int* ilsup, double* vlsup, double* qlsup, double* hlsup, int* imem,
+                   int* ierro) {
+  using namespace dravik::detail;
+  const SmoothingMesh s{.mesh = {.ndimn = *ndimn,
+                                 .nnode = *nnode,
+                                 .npoin = npoin,
+                                 .nelem = nelem,
+                                 .nface = nface,
+                                 .coord = coord,
+                                 .intmat = intmat,
+                                 .esuel = esuel},
+                        .bnd = {.bface = bface,
+                                .lfasu = lfasu,
+                                .fsufa = fsufa,
+                                .bconi = bconi,
+                                .bconr = bconr,
+                                .lpoib = lpoib},
+                        .meas = {.velem = velem,
+                                 .qelem = qelem,
+                                 .helem = helem,
+                                 .aface = aface,
+                                 .qface = qface,
+                                 .coltet = coltet},
+                        .lines = {.ndomn = ndomn, .tagvol = tagvol},
+                        .bkm = background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
+                                               bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                                               lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr),
+                        .metric = {.met = met},
+                        .stamps = {.pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+                        .out = {.coord = coord, .velem = velem, .qelem = qelem, .helem = helem}};
+  BallLists ball =
+      exported_ball(mfsup, fasup, ifsup, afsup, qfsup, mesup, elsup, ilsup, vlsup, qlsup, hlsup);
+  *ierro = move_volume_vertex(s, exported_bounds(icrit, hloc2, tolqua, gqmax, qunchk), ball, *ipoi1,
+                              *ielem, *npoi1, coop);
+  hand_back(ball, nfsup, nesup, imem);
+}
+
+void movptoemetsrf(const int* /*opfun*/, const int* ndimn, const int* nnode, const int* npoi1,
+                   const int* npoin, const int* nelem, const int* nface, double* coord,
+                   const int* intmat, const int* esuel, const int* bface, const int* fsufa,
+                   const int* lfasu, double* rface, const int* /*nboun*/, const int* nconi,
+                   const int* nconr, int* bconi, const double* bconr, const int* lpoib, double* met,
+                   const int* coltet, const int* nsurf, const int* tagsrf, const int* ndomn,
+                   const int* tagvol, const int* ipoi1, const int* ifage, const double* coop,
+                   double* velem, double* qelem, double* helem, double* aface, double* qface,
+                   const int* icrit, const double* hloc2, const double* tolqua, const double* gqmax,
+                   const double* qunchk, int* pmark, int* fmark, int* tmark, int* mark,
+                   const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk,
+                   const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
+                   const double* metbk, int* gerbk, const int* intbk, const int* esubk,
+                   const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
+                   int* marbk, int* tmrbk, int* fmrbk, const int* mfsup, int* nfsup, int* fasup,
+                   int* ifsup, double* afsup, double* qfsup, const int* mesup, int* nesup,
+                   int* elsup, int* ilsup, double* vlsup, double* qlsup, double* hlsup, int* imem,
+                   int* ierro) {
+  using namespace dravik::detail;
+  const SmoothingMesh s{
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .rface = rface,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .meas = {.velem = velem,
+               .qelem = qelem,
+               .helem = helem,
+               .aface = aface,
+               .qface = qface,
+               .coltet = coltet},
+      .lines = {.nsurf = nsurf, .tagsrf = tagsrf, .ndomn = ndomn, .tagvol = tagvol},
+      .bkm =
+          background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk,
+                          intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr),
+      .metric = {.met = met},
+      .stamps = {.pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      .out = {.coord = coord,
+              .velem = velem,
+              .qelem = qelem,
+              .helem = helem,
+              .aface = aface,
+              .qface = qface,
+              .rface = rface,
+              .bconi = bconi}};
+  BallLists ball =
+      exported_ball(mfsup, fasup, ifsup, afsup, qfsup, mesup, elsup, ilsup, vlsup, qlsup, hlsup);
+  *ierro = move_surface_vertex(s, exported_bounds(icrit, hloc2, tolqua, gqmax, qunchk), ball,
+                               *ipoi1, *ifage, *npoi1, coop);
+  hand_back(ball, nfsup, nesup, imem);
 }
 
 }  // extern "C"

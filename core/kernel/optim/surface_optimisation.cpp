@@ -97,7 +97,8 @@ void smooth_surface(const MeshView &v, const ReadOnly<LinesSurfaces> &lines, int
 
   dravik::run_entry([&] {
     dravik::detail::KernelLists w(dravik::detail::kSmoothFaces, dravik::detail::kSmoothTets);
-    const int opfun = 0;
+    dravik::detail::BallLists ball = dravik::detail::ball_lists(w);
+    const dravik::detail::SmoothingMesh moved = dravik::detail::smoothing_mesh(v, lines);
     double tolqua = 0.99;
     for (int s = 1; *nefro > 0; ++s) {
       qsortri(nefro, v.edges.vedge, v.edges.ledge);
@@ -115,6 +116,8 @@ void smooth_surface(const MeshView &v, const ReadOnly<LinesSurfaces> &lines, int
       }
       (say(" npsmo ") << npsmo).write();
 
+      const dravik::detail::SmoothingBounds bounds{
+          .icrit = icrit, .hloc2 = hloc2, .tolqua = tolqua, .gqmax = gqmax, .qunchk = qlim};
       int nmov = 0;
       for (int k = 0; k < npsmo; ++k) {
         const int ip = v.stamps.lpoin[k];
@@ -127,22 +130,10 @@ void smooth_surface(const MeshView &v, const ReadOnly<LinesSurfaces> &lines, int
         const int npoi1 = *v.mesh.npoin + 1;
         const double start[3] = {v.mesh.coord[3 * (ip - 1)], v.mesh.coord[3 * (ip - 1) + 1],
                                  v.mesh.coord[3 * (ip - 1) + 2]};
-        int nfsup = 0, nesup = 0, imem = 0, ierro = 0;
-        movptoemetsrf(
-            &opfun, &v.mesh.ndimn, &v.mesh.nnode, &npoi1, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
-            v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
-            v.bnd.rface, v.mesh.nboun, &v.mesh.nconi, &v.mesh.nconr, v.bnd.bconi, v.bnd.bconr,
-            v.bnd.lpoib, v.metric.met, v.meas.coltet, lines.nsurf, lines.tagsrf, lines.ndomn,
-            lines.tagvol, &ip, &f, start, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
-            v.meas.qface, &icrit, &hloc2, &tolqua, &gqmax, &qlim, v.stamps.pmark, v.stamps.fmark,
-            v.stamps.tmark, v.stamps.mark, v.bkm->npobk, v.bkm->nbobk, v.bkm->nelbk, v.bkm->nfabk,
-            v.bkm->coobk, v.bkm->lpbbk, v.bkm->bcibk, v.bkm->bcrbk, v.bkm->metbk, v.bkm->gerbk,
-            v.bkm->intbk, v.bkm->esubk, v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk,
-            v.bkm->marbk, v.bkm->tmrbk, v.bkm->fmrbk, &w.mfsup, &nfsup, w.fasup(), w.ifsup(),
-            w.afsup(), w.qfsup(), &w.mesup, &nesup, w.elsup(), w.ilsup(), w.vlsup(), w.qlsup(),
-            w.hlsup(), &imem, &ierro);
+        const int ierro =
+            dravik::detail::move_surface_vertex(moved, bounds, ball, ip, f, npoi1, start);
         if (ierro != 0) continue;
-        for (int i = 0; i < nfsup; ++i) v.edges.ledg2[w.fasup()[i] - 1] = s;
+        for (int i = 0; i < ball.nfsup; ++i) v.edges.ledg2[ball.fasup[i] - 1] = s;
         ++nmov;
       }
       (say(" ") << *nefro << npsmo << " nmov " << nmov << " tolqua " << tolqua << " gqmax "

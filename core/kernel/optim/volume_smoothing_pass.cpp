@@ -65,7 +65,8 @@ void smooth_volume(const MeshView &v, const ReadOnly<LinesSurfaces> &lines, cons
   bool out_of_room = false;
   dravik::run_entry([&] {
     dravik::detail::KernelLists w(dravik::detail::kSmoothFaces, dravik::detail::kSmoothTets);
-    const int opfun = 0;
+    dravik::detail::BallLists ball = dravik::detail::ball_lists(w);
+    const dravik::detail::SmoothingMesh moved = dravik::detail::smoothing_mesh(v, lines);
     int first = 0, last = ncand;
     for (int s = 1; first < last; ++s) {
       int n = last - first;
@@ -93,6 +94,8 @@ void smooth_volume(const MeshView &v, const ReadOnly<LinesSurfaces> &lines, cons
       if (verbosity >= 2)
         (say(" ") << nconstr << " constrained tetra(s) on surface/domain ").write();
 
+      const dravik::detail::SmoothingBounds bounds{
+          .icrit = icrit, .hloc2 = hloc2, .tolqua = tolqua, .gqmax = gqmax, .qunchk = qlim};
       int nmov = 0;
       for (int k = 0; k < npsmo; ++k) {
         const int ip = v.stamps.lpoin[k];
@@ -106,21 +109,10 @@ void smooth_volume(const MeshView &v, const ReadOnly<LinesSurfaces> &lines, cons
         const int npoi1 = *v.mesh.npoin + 1;
         const double start[3] = {v.mesh.coord[3 * (ip - 1)], v.mesh.coord[3 * (ip - 1) + 1],
                                  v.mesh.coord[3 * (ip - 1) + 2]};
-        int nfsup = 0, nesup = 0, imem = 0, ierro = 0;
-        movptoemetvol(
-            &opfun, &v.mesh.ndimn, &v.mesh.nnode, &npoi1, v.mesh.npoin, v.mesh.nelem, v.mesh.nface,
-            v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu,
-            v.mesh.nboun, &v.mesh.nconi, &v.mesh.nconr, v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib,
-            v.metric.met, v.meas.coltet, lines.ndomn, lines.tagvol, &ip, &ie, start, v.meas.velem,
-            v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, &icrit, &hloc2, &tolqua, &gqmax,
-            &qlim, v.stamps.pmark, v.stamps.fmark, v.stamps.tmark, v.stamps.mark, v.bkm->npobk,
-            v.bkm->nbobk, v.bkm->nelbk, v.bkm->nfabk, v.bkm->coobk, v.bkm->lpbbk, v.bkm->bcibk,
-            v.bkm->bcrbk, v.bkm->metbk, v.bkm->gerbk, v.bkm->intbk, v.bkm->esubk, v.bkm->bfabk,
-            v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk, v.bkm->marbk, v.bkm->tmrbk, v.bkm->fmrbk,
-            &w.mfsup, &nfsup, w.fasup(), w.ifsup(), w.afsup(), w.qfsup(), &w.mesup, &nesup,
-            w.elsup(), w.ilsup(), w.vlsup(), w.qlsup(), w.hlsup(), &imem, &ierro);
+        const int ierro =
+            dravik::detail::move_volume_vertex(moved, bounds, ball, ip, ie, npoi1, start);
         if (ierro != 0) continue;
-        for (int i = 0; i < nesup; ++i) l.ledg2[w.elsup()[i] - 1] = s;
+        for (int i = 0; i < ball.nesup; ++i) l.ledg2[ball.elsup[i] - 1] = s;
         ++nmov;
       }
       if (verbosity >= 2)

@@ -56,18 +56,17 @@ void step_options(int ngwstp, int* iiopt, double* diopt) {
 }
 
 void compact_step_mesh(const StepMesh& m) {
-  const int imsh = 1;
-  const VolumeMesh& g = m.mesh;
-  const Boundary& b = m.bnd;
-  const Stamps& st = m.stamps;
-  const Measures& me = m.meas;
   const StepLists& l = m.lists;
-  fastmsh5(m.opt.izor, &imsh, &g.ndimn, &g.nnode, &g.mpoin, &g.melem, &g.mface, g.npoin, g.nboun,
-           g.nelem, g.nface, &g.nconi, &g.nconr, g.coord, g.intmat, g.esuel, b.bface, b.fsufa,
-           b.lfasu, b.lpoib, b.bconi, b.bconr, st.lpoin, st.pmark, st.tmark, st.fmark, st.mark,
-           st.base, me.colpoi, me.coltet, m.metric.met, me.velem, me.qelem, me.helem, me.aface,
-           me.qface, m.gerbk, l.nelon, l.edlon, l.velon, l.nesho, l.edsho, l.vesho, l.nffro,
-           l.lffro, l.nfwrk, l.lfwrk, l.memspa);
+  compact_edge_step(m.opt.izor, true, m.mesh, m.bnd, m.stamps, m.metric, m.meas, m.gerbk,
+                    {.nelon = l.nelon,
+                     .edlon = l.edlon,
+                     .nesho = l.nesho,
+                     .edsho = l.edsho,
+                     .nefro = l.nffro,
+                     .lefro = l.lffro,
+                     .nefr1 = l.nfwrk,
+                     .lefr1 = l.lfwrk},
+                    l.memspa);
 }
 
 bool append_new_faces(const StepMesh& m, int nfac0) {
