@@ -5,6 +5,7 @@
 #include "core/foundation/table.h"
 #include "core/kernel/cavity/cavity_lists.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/driver_lists.h"
 #include "core/kernel/cavity/triangle_angles.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
@@ -75,18 +76,6 @@ int walk_side(dravik::DynTable<const int> intmat, dravik::DynTable<const int> es
   }
 }
 
-// The lists of one cavity widening: the queue of (face, edge) pairs (mqueue pairs), the ring
-// of one edge shell (mring) and the two sides of its walk (mside each).
-struct EdgeWork {
-  int mqueue;
-  int* queue;
-  int mring;
-  int* ring;
-  int mside;
-  int *forward, *backward;
-  bool twin;  // the work-memory forms report the edges they queue
-};
-
 // The shell walk of shell3nm on the caller's side lists forward and backward (cap each).
 void walk_shell(const int* nnode, const int* ielem, const int* ipoi1, const int* ipoi2,
                 const int* ipoi3, const int* ipoi4, const int* intmat_, const int* esuel_,
@@ -124,30 +113,46 @@ void walk_shell(const int* nnode, const int* ielem, const int* ipoi1, const int*
   *nerng = n;
 }
 
-// Widens the surface part of the cavity across bad rim edges (addedge) on the lists of w.
-void widen_cavity(const int* nnode, const int* npoin, const double* coord, const int* ipoi1,
-                  const int* npoi1, const int* iconi, const int* bface_, const int* fsufa_,
-                  const int* lfasu, const int* intmat_, const int* esuel, const int* mark,
-                  int* fmark, int* tmark, const int* icol, const int* coltet, const int* nline,
-                  const int* linep, const int* mfsup, int* nfsup, int* fasup, const int* mesup,
-                  int* nesup, int* elsup, const int* nfacel, const int* bfacel_, const int* fsufal_,
-                  const int* fmarkl, const int* cmpco, const double* angm, int* restart, int* ierro,
-                  const int* iprt, const EdgeWork& w) {
+}  // namespace
+
+void dravik::detail::widen_cavity(const ReadOnly<CavityMesh>& m, const CavityRidges& r,
+                                  const InsertionLists& cav, const ReadOnly<DriverLists>& w,
+                                  const Widening& o, int nfacel, int* restart,
+                                  const StepLists* given) {
+  int* const ierro = cav.ierro;
+  int *nfsup = cav.nfsup, *fasup = cav.fasup, *nesup = cav.nesup, *elsup = cav.elsup;
   *restart = 0;
   *ierro = 0;
   if (*nfsup <= 0) return;
-  const auto bface = dravik::table(bface_, *nnode);
-  const auto fsufa = dravik::table(fsufa_, *nnode);
-  const auto intmat = dravik::table(intmat_, *nnode);
-  const auto bfacel = dravik::table(bfacel_, *nnode);
-  const auto fsufal = dravik::table(fsufal_, *nnode);
+  // The queue of (face, edge) pairs, the ring of one edge shell and the two sides of its walk:
+  // the caller's, or kept here.
+  int own_queue[2 * kEdgeQueue], own_ring[kEdgeRing], own_forward[kShellSide],
+      own_backward[kShellSide];
+  if (given != nullptr && given->negedg == nullptr) given = nullptr;
+  const int mqueue = given != nullptr ? std::max(given->mneg2, 0) : kEdgeQueue;
+  const int mring = given != nullptr ? given->merng : kEdgeRing;
+  const int mside = given != nullptr ? std::max(given->mernl, 0) : kShellSide;
+  int* const ring = given != nullptr ? given->lerng : own_ring;
+  int* const forward = given != nullptr ? given->lefwd : own_forward;
+  int* const backward = given != nullptr ? given->lebak : own_backward;
+  const int* nnode = &m.nnode;
+  const int *npoin = m.npoin, *lfasu = m.lfasu, *esuel = m.esuel, *coltet = m.coltet;
+  const double* coord = m.coord;
+  const int *ipoi1 = &m.ipoi1, *npoi1 = &o.npoi1, *mark = m.mark;
+  int *fmark = m.fmark, *tmark = m.tmark;
+  const int *cmpco = w.cmpco, *fmarkl = w.fmarkl;
+  const auto bface = dravik::table(m.bface, m.nnode);
+  const auto fsufa = dravik::table(m.fsufa, m.nnode);
+  const auto intmat = dravik::table(m.intmat, m.nnode);
+  const auto bfacel = dravik::table(w.bfacel, m.nnode);
+  const auto fsufal = dravik::table(w.fsufal, m.nnode);
   auto type_of = [&](int k) { return cmpco[fmarkl[k - 1] - 1]; };
 
-  int* queue = w.queue;
+  int* const queue = given != nullptr ? given->negedg : own_queue;
   int nqueue = 0;
   // Appends (f, j) to the queue; false when it is full.
   auto push = [&](int f, int j) {
-    if (nqueue == w.mqueue) return false;
+    if (nqueue == mqueue) return false;
     queue[2 * nqueue] = f;
     queue[2 * nqueue + 1] = j;
     ++nqueue;
@@ -157,12 +162,12 @@ void widen_cavity(const int* nnode, const int* npoin, const double* coord, const
     const int tri[3] = {a, b, *npoi1};
     int addit = 0;
     const int ndimn = 3;
-    testedge(&ndimn, npoin, ipoi1, npoi1, coord, nor0, tri, angm, &addit);
+    testedge(&ndimn, npoin, ipoi1, npoi1, coord, nor0, tri, &o.angm, &addit);
     return addit;
   };
 
   // First scan: the rim edges of the starred faces.
-  const int nloc = std::min(*nfsup, *nfacel);
+  const int nloc = std::min(*nfsup, nfacel);
   for (int k = 1; k <= nloc; ++k) {
     if (type_of(k) != 1) continue;
     double nor0[3];
@@ -174,11 +179,11 @@ void widen_cavity(const int* nnode, const int* npoin, const double* coord, const
       if (n >= 1) {
         const int tn = type_of(n);
         if (tn != 0 && tn != 2) continue;
-      } else if (*iconi != 2 && getiline0(&a, &b, nline, linep) != 0) {
+      } else if (o.iconi != 2 && getiline0(&a, &b, &r.nline, r.linep) != 0) {
         continue;
       }
       const int addit = bad(a, b, nor0);
-      if (*iprt == 1) {
+      if (o.iprt == 1) {
         (say(" addedge face ") << a << b << *npoi1).write();
         (say("addit ") << addit).write();
       }
@@ -199,7 +204,7 @@ void widen_cavity(const int* nnode, const int* npoin, const double* coord, const
       return;
     }
     if (fmark[g - 1] == *mark) continue;
-    if (!stamp_and_append(fmark, *mark, g, *mfsup, nfsup, fasup)) {
+    if (!stamp_and_append(fmark, *mark, g, cav.mfsup, nfsup, fasup)) {
       *ierro = kInsEdgeQueueFull;
       return;
     }
@@ -217,7 +222,7 @@ void widen_cavity(const int* nnode, const int* npoin, const double* coord, const
     }
   }
   if (nqueue == 0) return;
-  if (w.twin) {
+  if (given != nullptr) {
     (say(" nfsup (genins debug)") << *nfsup).write();
     (say(" nneg edge (genins debug)") << nqueue).write();
   }
@@ -225,7 +230,6 @@ void widen_cavity(const int* nnode, const int* npoin, const double* coord, const
   if (*nesup < 1) return;
 
   // The surface edges now inside the cavity's surface take their shells into the volume.
-  int* ring = w.ring;
   for (int k = nfsup_in; k < *nfsup; ++k) {
     const int f = fasup[k];
     const int t = bface(4, f);
@@ -249,28 +253,63 @@ void widen_cavity(const int* nnode, const int* npoin, const double* coord, const
       const int p1 = intmat(e[0], t), p2 = intmat(e[1], t), p3 = intmat(e[2], t),
                 p4 = intmat(e[3], t);
       int nerng = 0, ienf1 = 0, ienf2 = 0, iopen = 0, ierr = 0;
-      walk_shell(nnode, &t, &p1, &p2, &p3, &p4, intmat_, esuel, &w.mring, &nerng, ring, &ienf1,
-                 &ienf2, &iopen, &ierr, w.mside, w.forward, w.backward);
+      walk_shell(nnode, &t, &p1, &p2, &p3, &p4, m.intmat, esuel, &mring, &nerng, ring, &ienf1,
+                 &ienf2, &iopen, &ierr, mside, forward, backward);
       DRAVIK_PASS_IERRO(ierr, *ierro = kInsEdgeShellFailed);
       if (iopen == 0) {
         say("  ## WARNING: ADDEDGE: SURFACE PART REMOVED ").write();
         (say("  IOPEN ") << iopen << " SHOULD BE 1").write();
       }
-      for (int r = 0; r < nerng; ++r) {
-        const int s = ring[r];
-        if (*icol == 1 && coltet[s - 1] != c0) {
+      for (int i = 0; i < nerng; ++i) {
+        const int s = ring[i];
+        if (o.icol == 1 && coltet[s - 1] != c0) {
           *ierro = kInsShellColour;
           return;
         }
         if (tmark[s - 1] == *mark) continue;
-        if (!stamp_and_append(tmark, *mark, s, *mesup, nesup, elsup)) {
-          *nesup = *mesup;
+        if (!stamp_and_append(tmark, *mark, s, cav.mesup, nesup, elsup)) {
+          *nesup = cav.mesup;
           *ierro = kInsEdgeTetsFull;
           return;
         }
       }
     }
   }
+}
+
+namespace {
+
+// The widening's mesh record from the exported widenings' arguments.
+dravik::detail::ReadOnly<dravik::detail::CavityMesh> widening_mesh(
+    const int* nnode, const int* npoin, const double* coord, const int* ipoi1, const int* bface,
+    const int* fsufa, const int* lfasu, const int* intmat, const int* esuel, const int* mark,
+    int* fmark, int* tmark, const int* coltet) {
+  return {.nnode = *nnode,
+          .npoin = npoin,
+          .coord = coord,
+          .intmat = intmat,
+          .esuel = esuel,
+          .bface = bface,
+          .fsufa = fsufa,
+          .lfasu = lfasu,
+          .ipoi1 = *ipoi1,
+          .fmark = fmark,
+          .tmark = tmark,
+          .mark = mark,
+          .coltet = coltet};
+}
+
+// The widening's cavity lists from the exported widenings' arguments.
+dravik::detail::InsertionLists widening_cavity(const int* mfsup, int* nfsup, int* fasup,
+                                               const int* mesup, int* nesup, int* elsup,
+                                               int* ierro) {
+  return {.mfsup = *mfsup,
+          .nfsup = nfsup,
+          .fasup = fasup,
+          .mesup = *mesup,
+          .nesup = nesup,
+          .elsup = elsup,
+          .ierro = ierro};
 }
 
 }  // namespace
@@ -332,11 +371,14 @@ void addedge(int64_t* /*izor*/, const int* /*ndimn*/, const int* nnode, const in
              const int* /*cmpge*/, const int* /*cmpip*/, const double* /*htar2*/,
              const double* angm, const double* /*dotm*/, int* restart, int* ierro,
              const int* iprt) {
-  int queue[2 * kEdgeQueue], ring[kEdgeRing], forward[kShellSide], backward[kShellSide];
-  const EdgeWork w{kEdgeQueue, queue, kEdgeRing, ring, kShellSide, forward, backward, false};
-  widen_cavity(nnode, npoin, coord, ipoi1, npoi1, iconi, bface, fsufa, lfasu, intmat, esuel, mark,
-               fmark, tmark, icol, coltet, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup,
-               nfacel, bfacel, fsufal, fmarkl, cmpco, angm, restart, ierro, iprt, w);
+  dravik::detail::widen_cavity(
+      widening_mesh(nnode, npoin, coord, ipoi1, bface, fsufa, lfasu, intmat, esuel, mark, fmark,
+                    tmark, coltet),
+      {.nline = *nline, .linep = linep},
+      widening_cavity(mfsup, nfsup, fasup, mesup, nesup, elsup, ierro),
+      {.bfacel = bfacel, .fsufal = fsufal, .fmarkl = fmarkl, .cmpco = cmpco},
+      {.npoi1 = *npoi1, .iconi = *iconi, .icol = *icol, .iprt = *iprt, .angm = *angm}, *nfacel,
+      restart, nullptr);
 }
 
 void addedge_full(int64_t* /*izor*/, const int* /*ndimn*/, const int* nnode, const int* npoin,
@@ -354,11 +396,17 @@ void addedge_full(int64_t* /*izor*/, const int* /*ndimn*/, const int* nnode, con
                   const double* /*dotm*/, int* restart, int* ierro, const int* iprt,
                   const int* mneg, int* negedg, const int* merng, int* lerng, const int* mernl,
                   int* lefwd, int*, int*, int* lebak, int*, int*, const int*) {
-  const EdgeWork w{std::max(*mneg, 0),  negedg, *merng, lerng,
-                   std::max(*mernl, 0), lefwd,  lebak,  true};
-  widen_cavity(nnode, npoin, coord, ipoi1, npoi1, iconi, bface, fsufa, lfasu, intmat, esuel, mark,
-               fmark, tmark, icol, coltet, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup,
-               nfacel, bfacel, fsufal, fmarkl, cmpco, angm, restart, ierro, iprt, w);
+  dravik::detail::StepLists lists;
+  lists.mneg2 = *mneg, lists.negedg = negedg, lists.merng = *merng, lists.lerng = lerng;
+  lists.mernl = *mernl, lists.lefwd = lefwd, lists.lebak = lebak;
+  dravik::detail::widen_cavity(
+      widening_mesh(nnode, npoin, coord, ipoi1, bface, fsufa, lfasu, intmat, esuel, mark, fmark,
+                    tmark, coltet),
+      {.nline = *nline, .linep = linep},
+      widening_cavity(mfsup, nfsup, fasup, mesup, nesup, elsup, ierro),
+      {.bfacel = bfacel, .fsufal = fsufal, .fmarkl = fmarkl, .cmpco = cmpco},
+      {.npoi1 = *npoi1, .iconi = *iconi, .icol = *icol, .iprt = *iprt, .angm = *angm}, *nfacel,
+      restart, &lists);
 }
 
 }  // extern "C"

@@ -12,8 +12,8 @@ namespace dravik::detail {
 
 // The mesh, the point being inserted, the element and face measures, stamps and colours.
 // Sizes and capacities are values; counts are pointers, as the operator moves them. The
-// read-only form (`ReadOnly<CavityMesh>`, what the surface step takes) sees the mesh and its
-// measures through const; the stamps stay writable in both.
+// read-only form (`ReadOnly<CavityMesh>`, what the surface step takes) sees the mesh, its
+// measures and the current stamp through const; the stamp arrays stay writable in both.
 template <bool W>
 struct CavityMeshOf {
   int64_t* izor = nullptr;
@@ -35,7 +35,8 @@ struct CavityMeshOf {
   const int* gefac = nullptr;
   Ptr<W, double> velem = nullptr, helem = nullptr, qelem = nullptr, aface = nullptr,
                  qface = nullptr;
-  int *pmark = nullptr, *fmark = nullptr, *tmark = nullptr, *mark = nullptr;
+  int *pmark = nullptr, *fmark = nullptr, *tmark = nullptr;
+  Ptr<W, int> mark = nullptr;
   const int *nsurf = nullptr, *blref = nullptr, *colpoi = nullptr;
   Ptr<W, int> coltet = nullptr;
   const int* colfac = nullptr;
@@ -54,20 +55,29 @@ struct CavityRidges {
 };
 
 // The initial and grown cavity: boundary triangles fasup(1:nfsup) and tetrahedra
-// elsup(1:nesup) with their room; the operation's status and statistics.
-struct InsertionLists {
+// elsup(1:nesup) with their room; the operation's status and statistics. The read-only form
+// (what the reconnection takes) sees the cavity through const; the status and statistics stay
+// writable in both.
+template <bool W>
+struct InsertionListsOf {
   int mfsup = 0;
-  int *nfsup = nullptr, *fasup = nullptr;
+  Ptr<W, int> nfsup = nullptr, fasup = nullptr;
   int mesup = 0;
-  int *nesup = nullptr, *elsup = nullptr;
+  Ptr<W, int> nesup = nullptr, elsup = nullptr;
   int* imem = nullptr;
   int nstat = 0;
   int* istat = nullptr;
   double* rstat = nullptr;
   int* ierro = nullptr;
-};
 
-struct DriverLists;
+  using ReadOnly = InsertionListsOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
+};
+using InsertionLists = InsertionListsOf<true>;
+
+template <bool W>
+struct DriverListsOf;
+using DriverLists = DriverListsOf<true>;
 
 // The cavity operator over its records: grows the cavity of m.ipoi1 from the lists, rebuilds its
 // surface part and reconnects it, then measures the new elements and faces (insmetgen0 is its

@@ -59,20 +59,32 @@ void fill_link_lists(StepLists& lists, const int* mfvoi, int* lfvoi, const int* 
                      const int* mfanm, int* facnm, const int* mfsul, int* fasul, const int* mfsul2,
                      int* fasul2, int* ilsul2, const int* mfvoi2, int* lfvoi2);
 
-struct DriverLists {
-  int mfacel, mcomp, mhash, medgl;
-  int mfnew;  // room of the new faces: mfacel in the driver
+// The read-only form (what the reconnection and the widening take) sees the lists the surface
+// step builds through const; lfnew, lfacn and lelen, which the reconnection reworks, stay
+// writable in both.
+template <bool W>
+struct DriverListsOf {
+  int mfacel = 0, mcomp = 0, mhash = 0, medgl = 0;
+  int mfnew = 0;  // room of the new faces: mfacel in the driver
   // Local copy of the face cavity: bfacel, fsufal (nnode, mfacel), lfasul, fmarkl, lflpo1.
-  int *bfacel, *fsufal, *lfasul, *fmarkl, *lflpo1;
+  Ptr<W, int> bfacel = nullptr, fsufal = nullptr, lfasul = nullptr, fmarkl = nullptr,
+              lflpo1 = nullptr;
   // New faces: fanew, fsnew (nnode, mfacel), lfnew, mknew, fmnew, lfacn, lelen.
-  int *fanew, *fsnew, *lfnew, *mknew, *fmnew, *lfacn, *lelen;
+  Ptr<W, int> fanew = nullptr, fsnew = nullptr;
+  int* lfnew = nullptr;
+  Ptr<W, int> mknew = nullptr, fmnew = nullptr;
+  int *lfacn = nullptr, *lelen = nullptr;
   // Surface components (mcomp each).
-  int *cmpco, *cmpge, *cmpip;
+  Ptr<W, int> cmpco = nullptr, cmpge = nullptr, cmpip = nullptr;
   // Edge hash of the new faces: head (mhash), ledge (6, medgl), lifa (3, medgl).
-  int *head, *ledge, *lifa;
+  Ptr<W, int> head = nullptr, ledge = nullptr, lifa = nullptr;
   CavityForm form = CavityForm::main;
   const StepLists* steps = nullptr;
+
+  using ReadOnly = DriverListsOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using DriverLists = DriverListsOf<true>;
 
 // Step 1 (inccavvol) in the given form on the negative-face list negfac (2, mneg); null: its
 // own per-thread list.
@@ -88,11 +100,16 @@ void volume_step(const int* niopt, const int* iiopt, const double* diopt, const 
 // Counts of the driver's own lists, which the steps move: the initial faces of the cavity,
 // the local surface, the new faces (nfnews of them on the surface), the components and the new
 // faces' edge hash; restart = 1 asks for steps 1 and 2 again.
-struct DriverCounts {
-  int *nfsup0 = nullptr, *nfacel = nullptr, *nfnew = nullptr, *nfnews = nullptr;
-  int *ncomp = nullptr, *nhash = nullptr, *nedgl = nullptr, *nlifa = nullptr;
-  int* restart = nullptr;
+template <bool W>
+struct DriverCountsOf {
+  Ptr<W, int> nfsup0 = nullptr, nfacel = nullptr, nfnew = nullptr, nfnews = nullptr;
+  Ptr<W, int> ncomp = nullptr, nhash = nullptr, nedgl = nullptr, nlifa = nullptr;
+  Ptr<W, int> restart = nullptr;
+
+  using ReadOnly = DriverCountsOf<false>;
+  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
 };
+using DriverCounts = DriverCountsOf<true>;
 
 // The surface step (adpsurf2) in the form and with the step lists of w (null: its own). It
 // reads the mesh and writes only the stamps, the cavity lists and the edge hash; it reads no
@@ -117,9 +134,55 @@ ReadOnly<CavityMesh> surface_mesh(
     const int* lfasu, const int* intmat, const int* esuel, int* mark, int* pmark, int* fmark,
     int* tmark, const int* colpoi, const int* coltet, const int* colfac, const double* met);
 
+// Step 3 (inscavity): the cavity is replaced by the ball of m.ipoi1. The non-manifold records
+// and the edge-link lists are those of given when it holds them (edgnm set), otherwise the
+// step's own.
+void reconnect_cavity(const CavityMesh& m, const ReadOnly<InsertionLists>& cav,
+                      const ReadOnly<DriverLists>& w, const ReadOnly<DriverCounts>& n,
+                      const StepLists* given);
+
+// The reconnection's mesh record from the exported reconnections' arguments.
+CavityMesh reconnection_mesh(int64_t* izor, const int* ndimn, const int* nnode, const int* ipoi1,
+                             const int* npoin, const int* mface, const int* melem, int* nface,
+                             int* nelem, const double* coord, const int* lpoib, int* bface,
+                             int* fsufa, int* lfasu, int* intmat, int* esuel, int* coltet,
+                             int* mark, int* pmark, int* fmark, int* tmark, double* velem,
+                             double* aface);
+
+// The reconnection's lists from the exported reconnections' arguments.
+ReadOnly<DriverLists> reconnection_lists(const int* bfacel, const int* fsufal, const int* lfasul,
+                                         const int* fmarkl, const int* cmpco, const int* fanew,
+                                         const int* fsnew, int* lfnew, const int* mknew, int* lfacn,
+                                         int* lelen, const int* head, const int* ledge,
+                                         const int* lifa);
+
+// The reconnection's cavity, status and counts from the exported reconnections' arguments.
+ReadOnly<InsertionLists> reconnection_cavity(const int* nfsup, const int* fasup, const int* nesup,
+                                             const int* elsup, int* imem, const int* nstat,
+                                             int* istat, int* ierro);
+ReadOnly<DriverCounts> reconnection_counts(const int* nfacel, const int* nfnew, const int* nfnews,
+                                           const int* ncomp, const int* nhash, const int* nedgl,
+                                           const int* nlifa);
+
+// The widening of the surface step (addedge): the apex npoi1 of the tested triangles, the kind
+// of m.ipoi1's boundary (2: its ridge lines do not stop the growth), the colour check and the
+// angle limit; iprt = 1 traces the first scan.
+struct Widening {
+  int npoi1 = 0, iconi = 1, icol = 0, iprt = 0;
+  double angm = 0;
+};
+
+// Grows the cavity's surface part across rim edges whose new triangles would be bad, on the
+// nfacel local faces of w; restart = 1 when the cavity must be rebuilt. The queue and shell
+// lists are those of given when it holds them (negedg set, and then the edges queued are
+// reported), otherwise the step's own.
+void widen_cavity(const ReadOnly<CavityMesh>& m, const CavityRidges& r, const InsertionLists& cav,
+                  const ReadOnly<DriverLists>& w, const Widening& o, int nfacel, int* restart,
+                  const StepLists* given);
+
 // The cavity lists, status and statistics from the exported routines' arguments.
 InsertionLists cavity_lists(const int* mfsup, int* nfsup, int* fasup, const int* mesup, int* nesup,
-                         int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
-                         int* ierro);
+                            int* elsup, int* imem, const int* nstat, int* istat, double* rstat,
+                            int* ierro);
 
 }  // namespace dravik::detail

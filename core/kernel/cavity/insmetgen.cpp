@@ -221,10 +221,6 @@ void dravik::detail::insert_in_cavity(const CavityMesh& m, const CavityRidges& r
     }
     own.form = form, own.steps = steps;
     const DriverLists& w = given != nullptr && given->bfacel != nullptr ? *given : own;
-    int *bfacel = w.bfacel, *fsufal = w.fsufal, *fanew = w.fanew, *fsnew = w.fsnew;
-    int *lfasul = w.lfasul, *fmarkl = w.fmarkl, *lfnew = w.lfnew;
-    int *mknew = w.mknew, *lfacn = w.lfacn, *lelen = w.lelen, *cmpco = w.cmpco;
-    int *head = w.head, *ledge = w.ledge, *lifa = w.lifa;
     int nfacel = 0, nfnew = 0, nfnews = 0, ncomp = 0, nhash = 0, nedgl = 0, nlifa = 0;
 
     // The local-memory form traces the end of each step in its diagnostic mode.
@@ -272,25 +268,15 @@ void dravik::detail::insert_in_cavity(const CavityMesh& m, const CavityRidges& r
 
     const int nele0 = *m.nelem, nfac0 = *m.nface;
     if (debug == 1) (say(" ###### STEP3 : INSCAVITY ") << *cav.nesup << *cav.nfsup).write();
-    const int check = insgetcheck(m.niopt, m.iiopt, m.diopt);
-    int istop = 0;
-    if (steps != nullptr && steps->edgnm != nullptr)
-      inscavity_full(&check, m.izor, &m.ndimn, &m.nnode, &ncomp, &nfnew, &nfnews, &nfacel, &m.ipoi1,
-                     bfacel, fsufal, lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn,
-                     lelen, m.npoin, &m.mface, &m.melem, m.nface, m.nelem, m.coord, m.lpoib,
-                     m.bface, m.fsufa, m.lfasu, m.intmat, m.esuel, m.coltet, m.mark, m.pmark,
-                     m.fmark, m.tmark, m.velem, m.aface, cav.nesup, cav.elsup, cav.nfsup, cav.fasup,
-                     &nhash, &nedgl, &nlifa, head, ledge, lifa, &cav.nstat, cav.istat, cav.ierro,
-                     cav.imem, &istop, &steps->mfvoi, steps->lfvoi, &steps->mednm, steps->edgnm,
-                     &steps->mfanm, steps->facnm, &steps->mfsul, steps->fasul, &steps->mfsul2,
-                     steps->fasul2, steps->ilsul2, &steps->mfvoi2, steps->lfvoi2);
-    else
-      inscavity(&check, m.izor, &m.ndimn, &m.nnode, &ncomp, &nfnew, &nfnews, &nfacel, &m.ipoi1,
-                bfacel, fsufal, lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen,
-                m.npoin, &m.mface, &m.melem, m.nface, m.nelem, m.coord, m.lpoib, m.bface, m.fsufa,
-                m.lfasu, m.intmat, m.esuel, m.coltet, m.mark, m.pmark, m.fmark, m.tmark, m.velem,
-                m.aface, cav.nesup, cav.elsup, cav.nfsup, cav.fasup, &nhash, &nedgl, &nlifa, head,
-                ledge, lifa, &cav.nstat, cav.istat, cav.ierro, cav.imem, &istop);
+    reconnect_cavity(m, cav, w,
+                     {.nfacel = &nfacel,
+                      .nfnew = &nfnew,
+                      .nfnews = &nfnews,
+                      .ncomp = &ncomp,
+                      .nhash = &nhash,
+                      .nedgl = &nedgl,
+                      .nlifa = &nlifa},
+                     steps);
     if (*cav.ierro != 0) {
       // Steps 1 and 2 have accepted the cavity, so a reconnection that fails leaves a mesh
       // half rebuilt: the run cannot go on.

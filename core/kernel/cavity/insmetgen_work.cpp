@@ -952,13 +952,18 @@ void inscavity_locwk(const int* ichk, int64_t* izor, const int* ndimn, const int
   StepLists links;
   carve_link_lists(work, *wkidx, links);
   links.mfvoi2 = *mfvoi;
-  inscavity_full(ichk, izor, ndimn, nnode, ncomp, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal,
-                 lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface,
-                 melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet,
-                 mark, pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, nhash, nedgl,
-                 nlifa, head, ledge, lifa, nstat, istat, ierro, imem, istop, mfvoi, lfvoi, mednm,
-                 edgnm, mfanm, facnm, &links.mfsul, links.fasul, &links.mfsul2, links.fasul2,
-                 links.ilsul2, &links.mfvoi2, links.lfvoi2);
+  links.mfvoi = *mfvoi, links.lfvoi = lfvoi;
+  links.mednm = *mednm, links.edgnm = edgnm, links.mfanm = *mfanm, links.facnm = facnm;
+  (void)ichk, (void)istop;
+  dravik::detail::reconnect_cavity(
+      dravik::detail::reconnection_mesh(izor, ndimn, nnode, ipoi1, npoin, mface, melem, nface,
+                                        nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel,
+                                        coltet, mark, pmark, fmark, tmark, velem, aface),
+      dravik::detail::reconnection_cavity(nfsup, fasup, nesup, elsup, imem, nstat, istat, ierro),
+      dravik::detail::reconnection_lists(bfacel, fsufal, lfasul, fmarkl, cmpco, fanew, fsnew, lfnew,
+                                         mknew, lfacn, lelen, head, ledge, lifa),
+      dravik::detail::reconnection_counts(nfacel, nfnew, nfnews, ncomp, nhash, nedgl, nlifa),
+      &links);
 }
 
 int getinslocwkmfacel(const int* work, int* var) { return *var = work[0]; }

@@ -348,132 +348,129 @@ struct Reconnect {
   }
 };
 
-// Step 3 (inscavity) with the non-manifold records edgnm (mednm) and facnm (mfanm), and the
-// edge-link lists of given (null: the link routines' own).
-void reconnect_cavity(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
-                      const int* ncomp, const int* nfnew, const int* nfnews, const int* nfacel,
-                      const int* ipoi1, const int* bfacel, const int* fsufal, const int* lfasul,
-                      const int* fmarkl, const int* cmpco, const int* fanew, const int* fsnew,
-                      int* lfnew, const int* mknew, int* lfacn, int* lelen, const int* npoin,
-                      const int* mface, const int* melem, int* nface, int* nelem,
-                      const double* coord, const int* lpoib, int* bface, int* fsufa, int* lfasu,
-                      int* intmat, int* esuel, int* coltet, int* mark, int* pmark, int* fmark,
-                      int* tmark, double* velem, double* aface, const int* nesup, const int* elsup,
-                      const int* nfsup, const int* fasup, const int* nhash, const int* nedgl,
-                      const int* nlifa, const int* head, const int* ledge, const int* lifa,
-                      const int* nstat, int* istat, int* ierro, int* imem, int* istop, int* edgnm,
-                      int mednm, int* facnm, int mfanm, const dravik::detail::StepLists* given) {
-  (void)ichk, (void)ncomp, (void)cmpco, (void)velem, (void)aface, (void)istop;
+}  // namespace
+
+void dravik::detail::reconnect_cavity(const CavityMesh& m, const ReadOnly<InsertionLists>& cav,
+                                      const ReadOnly<DriverLists>& w,
+                                      const ReadOnly<DriverCounts>& n, const StepLists* given) {
+  int* const ierro = cav.ierro;
+  const int *nfnew = n.nfnew, *nfnews = n.nfnews, *lfnew = w.lfnew;
   *ierro = 0;
-  if (*nelem > 0 && *nelem + *nfnew > *melem) {
-    (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << *melem).write();
-    dravik::detail::note_short_of_room();
-    (say("  POINT ") << *ipoi1).write();
-    (say("  NEEDED ") << *nelem + *nfnew).write();
-    *ierro = *imem = 1;
-    set_stat(istat, *nstat, 5, *nfnew);
+  if (*m.nelem > 0 && *m.nelem + *nfnew > m.melem) {
+    (say("  ## ERROR: INSCAVITY: INCREASE MELEM ") << m.melem).write();
+    note_short_of_room();
+    (say("  POINT ") << m.ipoi1).write();
+    (say("  NEEDED ") << *m.nelem + *nfnew).write();
+    *ierro = *cav.imem = 1;
+    set_stat(cav.istat, cav.nstat, 5, *nfnew);
     return;
   }
   const int created = static_cast<int>(std::count(lfnew, lfnew + *nfnews, 1));
-  if (*nface + created > *mface) {
-    (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << *mface).write();
-    dravik::detail::note_short_of_room();
-    (say("  POINT ") << *ipoi1).write();
-    (say("  NEEDED ") << *nface + *nfnews).write();
-    *ierro = *imem = 1;
-    set_stat(istat, *nstat, 6, created);
+  if (*m.nface + created > m.mface) {
+    (say("  ## ERROR: INSCAVITY: INCREASE MFACE ") << m.mface).write();
+    note_short_of_room();
+    (say("  POINT ") << m.ipoi1).write();
+    (say("  NEEDED ") << *m.nface + *nfnews).write();
+    *ierro = *cav.imem = 1;
+    set_stat(cav.istat, cav.nstat, 6, created);
     return;
   }
 
-  const int ld = *nnode;
-  Reconnect r{.izor = izor,
-              .ndimn = *ndimn,
+  // The non-manifold records are the caller's when it hands them over.
+  int own_edgnm[3 * kMednm], own_facnm[3 * kMfanm];
+  const bool links = given != nullptr && given->edgnm != nullptr;
+  if (!links) given = nullptr;
+  const int ld = m.nnode;
+  Reconnect r{.izor = m.izor,
+              .ndimn = m.ndimn,
               .nnode = ld,
               .nfnew = *nfnew,
               .nfnews = *nfnews,
-              .nfacel = *nfacel,
-              .ipoi1 = *ipoi1,
-              .npoin = *npoin,
-              .nesup = *nesup,
-              .nfsup = *nfsup,
-              .nele0 = *nelem,
-              .lfasul = lfasul,
-              .fmarkl = fmarkl,
-              .mknew = mknew,
-              .lpoib = lpoib,
-              .elsup = elsup,
-              .fasup = fasup,
-              .coord = coord,
-              .bfacel = dravik::table(bfacel, ld),
-              .fsufal = dravik::table(fsufal, ld),
-              .fanew = dravik::table(fanew, ld),
-              .fsnew = dravik::table(fsnew, ld),
-              .lfnew = lfnew,
-              .lfacn = lfacn,
-              .lelen = lelen,
-              .nface = nface,
-              .nelem = nelem,
-              .lfasu = lfasu,
-              .coltet = coltet,
-              .mark = mark,
-              .pmark = pmark,
-              .fmark = fmark,
-              .tmark = tmark,
-              .bface = dravik::table(bface, ld),
-              .fsufa = dravik::table(fsufa, ld),
-              .intmat = dravik::table(intmat, ld),
-              .esuel = dravik::table(esuel, ld),
-              .nhash = nhash,
-              .nedgl = nedgl,
-              .nlifa = nlifa,
-              .head = head,
-              .ledge = ledge,
-              .lifa = lifa,
-              .edgnm = edgnm,
-              .facnm = facnm,
-              .mednm = mednm,
-              .mfanm = mfanm,
+              .nfacel = *n.nfacel,
+              .ipoi1 = m.ipoi1,
+              .npoin = *m.npoin,
+              .nesup = *cav.nesup,
+              .nfsup = *cav.nfsup,
+              .nele0 = *m.nelem,
+              .lfasul = w.lfasul,
+              .fmarkl = w.fmarkl,
+              .mknew = w.mknew,
+              .lpoib = m.lpoib,
+              .elsup = cav.elsup,
+              .fasup = cav.fasup,
+              .coord = m.coord,
+              .bfacel = dravik::table(w.bfacel, ld),
+              .fsufal = dravik::table(w.fsufal, ld),
+              .fanew = dravik::table(w.fanew, ld),
+              .fsnew = dravik::table(w.fsnew, ld),
+              .lfnew = w.lfnew,
+              .lfacn = w.lfacn,
+              .lelen = w.lelen,
+              .nface = m.nface,
+              .nelem = m.nelem,
+              .lfasu = m.lfasu,
+              .coltet = m.coltet,
+              .mark = m.mark,
+              .pmark = m.pmark,
+              .fmark = m.fmark,
+              .tmark = m.tmark,
+              .bface = dravik::table(m.bface, ld),
+              .fsufa = dravik::table(m.fsufa, ld),
+              .intmat = dravik::table(m.intmat, ld),
+              .esuel = dravik::table(m.esuel, ld),
+              .nhash = n.nhash,
+              .nedgl = n.nedgl,
+              .nlifa = n.nlifa,
+              .head = w.head,
+              .ledge = w.ledge,
+              .lifa = w.lifa,
+              .edgnm = links ? given->edgnm : own_edgnm,
+              .facnm = links ? given->facnm : own_facnm,
+              .mednm = links ? given->mednm : kMednm,
+              .mfanm = links ? given->mfanm : kMfanm,
               .given = given};
 
   auto run = [&] {
     const int ichk = 0;
     int ierr = 0;
     if (given != nullptr)
-      recordnmedge_full(&ichk, izor, ndimn, nnode, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal,
-                        lfasul, fmarkl, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, nface,
-                        lpoib, bface, fsufa, lfasu, mark, pmark, fmark, &mednm, &r.nednm, r.edgnm,
-                        &mfanm, &r.nfanm, r.facnm, &ierr, &given->mfsul, given->fasul);
+      recordnmedge_full(&ichk, m.izor, &m.ndimn, &m.nnode, nfnew, nfnews, n.nfacel, &m.ipoi1,
+                        w.bfacel, w.fsufal, w.lfasul, w.fmarkl, w.fanew, w.fsnew, w.lfnew, w.mknew,
+                        w.lfacn, w.lelen, m.npoin, m.nface, m.lpoib, m.bface, m.fsufa, m.lfasu,
+                        m.mark, m.pmark, m.fmark, &r.mednm, &r.nednm, r.edgnm, &r.mfanm, &r.nfanm,
+                        r.facnm, &ierr, &given->mfsul, given->fasul);
     else
-      recordnmedge(&ichk, izor, ndimn, nnode, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal, lfasul,
-                   fmarkl, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, nface, lpoib, bface,
-                   fsufa, lfasu, mark, pmark, fmark, &mednm, &r.nednm, r.edgnm, &mfanm, &r.nfanm,
-                   r.facnm, &ierr);
+      recordnmedge(&ichk, m.izor, &m.ndimn, &m.nnode, nfnew, nfnews, n.nfacel, &m.ipoi1, w.bfacel,
+                   w.fsufal, w.lfasul, w.fmarkl, w.fanew, w.fsnew, w.lfnew, w.mknew, w.lfacn,
+                   w.lelen, m.npoin, m.nface, m.lpoib, m.bface, m.fsufa, m.lfasu, m.mark, m.pmark,
+                   m.fmark, &r.mednm, &r.nednm, r.edgnm, &r.mfanm, &r.nfanm, r.facnm, &ierr);
     DRAVIK_PASS_IERRO_AS(ierr, false);
     if (*nfnew == 2 && *nfnews == 1) {
-      cav3done0(izor, ipoi1, ndimn, nnode, npoin, mface, nface, nelem, coord, bface, fsufa, lfasu,
-                intmat, esuel, mark, fmark, tmark, nfacel, bfacel, fsufal, lfasul, nfnew, fanew,
-                fsnew, nesup, elsup, nhash, nedgl, nlifa, head, ledge, lifa, &ierr);
-      if (ierr == 0) set_stat(istat, *nstat, 3, *nesup);
+      cav3done0(m.izor, &m.ipoi1, &m.ndimn, &m.nnode, m.npoin, &m.mface, m.nface, m.nelem, m.coord,
+                m.bface, m.fsufa, m.lfasu, m.intmat, m.esuel, m.mark, m.fmark, m.tmark, n.nfacel,
+                w.bfacel, w.fsufal, w.lfasul, nfnew, w.fanew, w.fsnew, cav.nesup, cav.elsup,
+                n.nhash, n.nedgl, n.nlifa, w.head, w.ledge, w.lifa, &ierr);
+      if (ierr == 0) set_stat(cav.istat, cav.nstat, 3, *cav.nesup);
       return ierr == 0;
     }
-    std::fill(lfacn, lfacn + *nfnew, 0);
-    std::fill(lelen, lelen + *nfnew, 0);
+    std::fill(w.lfacn, w.lfacn + *nfnew, 0);
+    std::fill(w.lelen, w.lelen + *nfnew, 0);
     r.links_ready = true;
     if (!r.surface_faces()) return false;
     if (r.nele0 >= 1 && !r.new_tets()) return false;
-    if (*nesup >= 1)
+    if (*cav.nesup >= 1)
       for (int j = 1; j <= *nfnew; ++j)
-        if (lelen[j - 1] == 0 && mknew[j - 1] == 0) return r.unattached(j);
+        if (w.lelen[j - 1] == 0 && w.mknew[j - 1] == 0) return r.unattached(j);
     if (!r.attach_faces() || !r.link_edges()) return false;
     int nitfa = 0;
     for (int j = 0; j < *nfnews; ++j)
-      if (mknew[j] == 1) lfnew[nitfa++] = lfacn[j];
+      if (w.mknew[j] == 1) w.lfnew[nitfa++] = w.lfacn[j];
     if (nitfa >= 1) {
-      insitface(nnode, npoin, nface, nelem, &r.nele0, bface, fsufa, intmat, esuel, mark, pmark,
-                fmark, &nitfa, lfnew, &ierr);
+      insitface(&m.nnode, m.npoin, m.nface, m.nelem, &r.nele0, m.bface, m.fsufa, m.intmat, m.esuel,
+                m.mark, m.pmark, m.fmark, &nitfa, w.lfnew, &ierr);
       DRAVIK_PASS_IERRO_AS(ierr, false);
     }
-    r.delete_old(*nstat, istat);
+    r.delete_old(cav.nstat, cav.istat);
     return r.checks();
   };
   if (run()) return;
@@ -481,7 +478,80 @@ void reconnect_cavity(const int* ichk, int64_t* izor, const int* ndimn, const in
   *ierro = 1;
 }
 
-}  // namespace
+dravik::detail::CavityMesh dravik::detail::reconnection_mesh(
+    int64_t* izor, const int* ndimn, const int* nnode, const int* ipoi1, const int* npoin,
+    const int* mface, const int* melem, int* nface, int* nelem, const double* coord,
+    const int* lpoib, int* bface, int* fsufa, int* lfasu, int* intmat, int* esuel, int* coltet,
+    int* mark, int* pmark, int* fmark, int* tmark, double* velem, double* aface) {
+  return {.izor = izor,
+          .ndimn = *ndimn,
+          .nnode = *nnode,
+          .melem = *melem,
+          .mface = *mface,
+          .npoin = npoin,
+          .nelem = nelem,
+          .nface = nface,
+          .coord = coord,
+          .intmat = intmat,
+          .esuel = esuel,
+          .bface = bface,
+          .fsufa = fsufa,
+          .lfasu = lfasu,
+          .lpoib = lpoib,
+          .ipoi1 = *ipoi1,
+          .velem = velem,
+          .aface = aface,
+          .pmark = pmark,
+          .fmark = fmark,
+          .tmark = tmark,
+          .mark = mark,
+          .coltet = coltet};
+}
+
+dravik::detail::ReadOnly<dravik::detail::DriverLists> dravik::detail::reconnection_lists(
+    const int* bfacel, const int* fsufal, const int* lfasul, const int* fmarkl, const int* cmpco,
+    const int* fanew, const int* fsnew, int* lfnew, const int* mknew, int* lfacn, int* lelen,
+    const int* head, const int* ledge, const int* lifa) {
+  return {.bfacel = bfacel,
+          .fsufal = fsufal,
+          .lfasul = lfasul,
+          .fmarkl = fmarkl,
+          .fanew = fanew,
+          .fsnew = fsnew,
+          .lfnew = lfnew,
+          .mknew = mknew,
+          .lfacn = lfacn,
+          .lelen = lelen,
+          .cmpco = cmpco,
+          .head = head,
+          .ledge = ledge,
+          .lifa = lifa};
+}
+
+dravik::detail::ReadOnly<dravik::detail::InsertionLists> dravik::detail::reconnection_cavity(
+    const int* nfsup, const int* fasup, const int* nesup, const int* elsup, int* imem,
+    const int* nstat, int* istat, int* ierro) {
+  return {.nfsup = nfsup,
+          .fasup = fasup,
+          .nesup = nesup,
+          .elsup = elsup,
+          .imem = imem,
+          .nstat = *nstat,
+          .istat = istat,
+          .ierro = ierro};
+}
+
+dravik::detail::ReadOnly<dravik::detail::DriverCounts> dravik::detail::reconnection_counts(
+    const int* nfacel, const int* nfnew, const int* nfnews, const int* ncomp, const int* nhash,
+    const int* nedgl, const int* nlifa) {
+  return {.nfacel = nfacel,
+          .nfnew = nfnew,
+          .nfnews = nfnews,
+          .ncomp = ncomp,
+          .nhash = nhash,
+          .nedgl = nedgl,
+          .nlifa = nlifa};
+}
 
 extern "C" {
 
@@ -496,13 +566,16 @@ void inscavity(const int* ichk, int64_t* izor, const int* ndimn, const int* nnod
                const int* elsup, const int* nfsup, const int* fasup, const int* nhash,
                const int* nedgl, const int* nlifa, const int* head, const int* ledge,
                const int* lifa, const int* nstat, int* istat, int* ierro, int* imem, int* istop) {
-  int edgnm[3 * kMednm], facnm[3 * kMfanm];
-  reconnect_cavity(ichk, izor, ndimn, nnode, ncomp, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal,
-                   lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface,
-                   melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet,
-                   mark, pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, nhash,
-                   nedgl, nlifa, head, ledge, lifa, nstat, istat, ierro, imem, istop, edgnm, kMednm,
-                   facnm, kMfanm, nullptr);
+  (void)ichk, (void)istop;  // neither is used
+  dravik::detail::reconnect_cavity(
+      dravik::detail::reconnection_mesh(izor, ndimn, nnode, ipoi1, npoin, mface, melem, nface,
+                                        nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel,
+                                        coltet, mark, pmark, fmark, tmark, velem, aface),
+      dravik::detail::reconnection_cavity(nfsup, fasup, nesup, elsup, imem, nstat, istat, ierro),
+      dravik::detail::reconnection_lists(bfacel, fsufal, lfasul, fmarkl, cmpco, fanew, fsnew, lfnew,
+                                         mknew, lfacn, lelen, head, ledge, lifa),
+      dravik::detail::reconnection_counts(nfacel, nfnew, nfnews, ncomp, nhash, nedgl, nlifa),
+      nullptr);
 }
 
 void inscavity_full(const int* ichk, int64_t* izor, const int* ndimn, const int* nnode,
@@ -523,12 +596,16 @@ void inscavity_full(const int* ichk, int64_t* izor, const int* ndimn, const int*
   dravik::detail::StepLists lists;
   dravik::detail::fill_link_lists(lists, mfvoi, lfvoi, mednm, edgnm, mfanm, facnm, mfsul, fasul,
                                   mfsul2, fasul2, ilsul2, mfvoi2, lfvoi2);
-  reconnect_cavity(ichk, izor, ndimn, nnode, ncomp, nfnew, nfnews, nfacel, ipoi1, bfacel, fsufal,
-                   lfasul, fmarkl, cmpco, fanew, fsnew, lfnew, mknew, lfacn, lelen, npoin, mface,
-                   melem, nface, nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel, coltet,
-                   mark, pmark, fmark, tmark, velem, aface, nesup, elsup, nfsup, fasup, nhash,
-                   nedgl, nlifa, head, ledge, lifa, nstat, istat, ierro, imem, istop, edgnm, *mednm,
-                   facnm, *mfanm, &lists);
+  (void)ichk, (void)istop;
+  dravik::detail::reconnect_cavity(
+      dravik::detail::reconnection_mesh(izor, ndimn, nnode, ipoi1, npoin, mface, melem, nface,
+                                        nelem, coord, lpoib, bface, fsufa, lfasu, intmat, esuel,
+                                        coltet, mark, pmark, fmark, tmark, velem, aface),
+      dravik::detail::reconnection_cavity(nfsup, fasup, nesup, elsup, imem, nstat, istat, ierro),
+      dravik::detail::reconnection_lists(bfacel, fsufal, lfasul, fmarkl, cmpco, fanew, fsnew, lfnew,
+                                         mknew, lfacn, lelen, head, ledge, lifa),
+      dravik::detail::reconnection_counts(nfacel, nfnew, nfnews, ncomp, nhash, nedgl, nlifa),
+      &lists);
 }
 
 void cav3done0(int64_t* izor, const int* ipoi1, const int* ndimn, const int* nnode,

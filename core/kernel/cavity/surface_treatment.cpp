@@ -319,7 +319,8 @@ struct SurfaceStep {
   const int *ipoi1, *ngefa, *gefac, *nsurf, *blref, *nface, *nelem, *lpoib, *bconi;
   const double* bconr;
   const int *bface, *fsufa, *lfasu, *intmat, *esuel;
-  int *mark, *pmark, *fmark, *tmark;
+  const int* mark;
+  int *pmark, *fmark, *tmark;
   const int *colpoi, *coltet, *colfac, *nmi, *mline, *nline, *linep, *mfsup;
   int *nfsup0, *nfsup, *fasup;
   const int* mesup;
@@ -344,6 +345,11 @@ struct SurfaceStep {
   // The form that runs, and the lists its caller hands over (null: leased here).
   dravik::detail::CavityForm form;
   const dravik::detail::StepLists* given;
+  // The step's records, as its caller filled them.
+  const dravik::detail::ReadOnly<dravik::detail::CavityMesh>* mesh;
+  const dravik::detail::CavityRidges* ridges;
+  const dravik::detail::InsertionLists* lists;
+  const dravik::detail::DriverLists* driver;
 
   // Options, views and counts of the run.
   int debug = 0, iprt = 0, iblsrf = 0, icol = 0, iblkfa = 0, norempts = 0, noremconspts = 0;
@@ -494,21 +500,10 @@ struct SurfaceStep {
 
   // Rim edges that would give bad triangles widen the cavity; then steps 1 and 2 run again.
   int widen_across_rim_edges() {
-    if (given != nullptr && given->negedg != nullptr)
-      addedge_full(izor, ndimn, nnode, npoin, coord, ipoi1, ipoi1, &iconi, &iblsrf, nsurf, blref,
-                   nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, &icol,
-                   colpoi, coltet, colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup,
-                   elsup, mfacel, nfacel, bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco,
-                   cmpge, cmpip, &htar2, &angm, &dotm, restart, ierro, &iprt, &given->mneg2,
-                   given->negedg, &given->merng, given->lerng, &given->mernl, given->lefwd,
-                   given->bsfwd, given->bffwd, given->lebak, given->bsbak, given->bfbak,
-                   &lnofa[0][0]);
-    else
-      addedge(izor, ndimn, nnode, npoin, coord, ipoi1, ipoi1, &iconi, &iblsrf, nsurf, blref, nface,
-              nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, &icol, colpoi, coltet,
-              colfac, mline, nline, linep, mfsup, nfsup, fasup, mesup, nesup, elsup, mfacel, nfacel,
-              bfacel, fsufal, lfasul, fmarkl, mcomp, ncomp, cmpco, cmpge, cmpip, &htar2, &angm,
-              &dotm, restart, ierro, &iprt);
+    dravik::detail::widen_cavity(
+        *mesh, *ridges, *lists, *driver,
+        {.npoi1 = ip, .iconi = iconi, .icol = icol, .iprt = iprt, .angm = angm}, *nfacel, restart,
+        given);
     if (iprt == 1) (say(" adpsurf2: addedge: ierro,restart ") << *ierro << *restart).write();
     DRAVIK_PASS_IERRO_AS(*ierro, *ierro);
     if (*restart == 1) return *nfsup == *nfsup0 ? kInsNoProgress : 0;
@@ -1087,7 +1082,11 @@ void dravik::detail::surface_step(const ReadOnly<CavityMesh>& m, const CavityRid
                    .ierro = cav.ierro,
                    .imem = cav.imem,
                    .form = w.form,
-                   .given = w.steps};
+                   .given = w.steps,
+                   .mesh = &m,
+                   .ridges = &r,
+                   .lists = &cav,
+                   .driver = &w};
   step.run();
 }
 
