@@ -17,7 +17,7 @@ struct MeshView {
   Options opt = {};
   VolumeMesh mesh = {};
   Boundary bnd = {};
-  LinesSurfaces lines = {};
+  MarkedLines lines = {};
   Metric metric = {};
   Measures meas = {};
   Stamps stamps = {};
@@ -29,12 +29,5 @@ struct MeshView {
   BackgroundOctree *octree = nullptr;
   const ReadOnly<BackgroundMesh> *bkm = nullptr;
 };
-
-// The view serves passes that write a datum and passes that only read it; an entry whose own
-// arguments are const hands them on for reading only.
-template <class T>
-T *in_view(const T *p) {
-  return const_cast<T *>(p);
-}
 
 }  // namespace dravik::detail
