@@ -8,7 +8,8 @@
 // (`ReadOnly<VolumeMesh>`), which points at the same arrays through const: an operator that only
 // reads a datum says so in its signature, and an entry whose own arguments are const fills the
 // read-only form. The marks and guesses of the background records are work arrays every reader
-// writes: they stay writable in both forms. Not exported.
+// writes: they stay writable in both forms (the lines' fixed-surface marks in `MarkedLines`).
+// Not exported.
 #pragma once
 
 #include <stdint.h>

@@ -12,7 +12,9 @@
 namespace dravik::detail {
 
 // The handle the passes and drivers hand each other: the records of one run. The background
-// surface, its octree and the background mesh are absent (null) where the entry has none.
+// surface, its octree and the background mesh are absent (null) where the entry has none. The
+// lines tables are read here (the passes write only their fixed-surface marks): a road that
+// writes the tables takes them, writable, beside the view.
 struct MeshView {
   Options opt = {};
   VolumeMesh mesh = {};
