@@ -155,7 +155,7 @@ void for_each_listed_colour(UtiHybridHashTable* hsh, const int* ids, int n, Fn&&
 }
 
 // tag(1..ndomn): 1 where the colour's flag byte is set.
-void flags_to_tags(int64_t* izor, int* ndomn, int* tag, int byte) {
+void flags_to_tags(int64_t* izor, const int* ndomn, int* tag, int byte) {
   if (ndomn == nullptr || tag == nullptr) return;
   for (int c = 1; c <= *ndomn; ++c) tag[c - 1] = 0;
   const DravikMesh* msh = dravik_zor2Mesh(izor);
@@ -335,7 +335,7 @@ void kro_resethessiandomn(int64_t* izor, int* ndomn, int* taghes) {
   flags_to_tags(izor, ndomn, taghes, kDiscardHessian);
 }
 
-void kro_blendingdomn(int64_t* izor, int* ndomn, int* tagdom) {
+void kro_blendingdomn(int64_t* izor, const int* ndomn, int* tagdom) {
   flags_to_tags(izor, ndomn, tagdom, kBlended);
 }
 

@@ -54,7 +54,7 @@ void kro_updatedomn(int64_t* izor);
 /* taghes(1..ndomn) / tagdom(1..ndomn): 1 for the colours whose domain discards its Hessian /
    is blended, 0 elsewhere. */
 void kro_resethessiandomn(int64_t* izor, int* ndomn, int* taghes);
-void kro_blendingdomn(int64_t* izor, int* ndomn, int* tagdom);
+void kro_blendingdomn(int64_t* izor, const int* ndomn, int* tagdom);
 
 /* Entries of the library interface that take no action. */
 int kro_loadMesh(void);

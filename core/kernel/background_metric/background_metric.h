@@ -87,8 +87,9 @@ namespace dravik::detail {
 
 // kr_imain on the view of a run.
 void interpolate_background_metric(const MeshView& v, int* ierro);
-// kr_prepro on the view of a run; fabom(6, mface) receives the face metrics of kr_surfm.
-void preprocess_background(const MeshView& v, double* fabom);
+// kr_prepro on the view of a run; fabom(6, mface) receives the face metrics of kr_surfm. The
+// body surfaces are read into the tables of lines.
+void preprocess_background(const MeshView& v, const LinesSurfaces& lines, double* fabom);
 
 }  // namespace dravik::detail
 #endif

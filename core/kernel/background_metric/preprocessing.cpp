@@ -151,7 +151,7 @@ void write_background_metric(const MeshView& v, const char* name, const double* 
 }
 
 // Mode 1: the distance to the bodies and the layer metric over it, with the mesh as background.
-void layer_background(const MeshView& v) {
+void layer_background(const MeshView& v, const dravik::detail::LinesSurfaces& lines) {
   layer_banner();
   const LayerParameters p(v.opt.dopt);
   // Checked before any work, as for kr_preprobl: no file of this mode is written then.
@@ -163,8 +163,8 @@ void layer_background(const MeshView& v) {
   work_rows(lface, *v.mesh.nface, "kr_prepro lface");
   work_rows(lfabo, *v.mesh.nface, "kr_prepro lfabo");
   *v.layer.nfabo =
-      select_body_faces(&v.mesh.nnode, v.mesh.nface, v.bnd.bface, v.bnd.lfasu, v.lines.nsurf,
-                        v.lines.bsurf, v.layer.bfabo, lface.data(), lfabo.data());
+      select_body_faces(&v.mesh.nnode, v.mesh.nface, v.bnd.bface, v.bnd.lfasu, lines.nsurf,
+                        lines.bsurf, v.layer.bfabo, lface.data(), lfabo.data());
   distance_map(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, v.mesh.nboun, v.mesh.nelem,
                v.mesh.npoin, v.bnd.bconi, v.mesh.intmat, v.mesh.coord, *v.layer.nfabo,
                v.layer.bfabo, v.work.dispw, true, "KR_PREPRO");
@@ -209,9 +209,9 @@ void surface_background(const MeshView& v, double* fabom) {
 
 namespace dravik::detail {
 
-void preprocess_background(const MeshView& v, double* fabom) {
+void preprocess_background(const MeshView& v, const LinesSurfaces& lines, double* fabom) {
   dravik::run_entry([&] {
-    if (v.opt.iopt[DRAVIK_IOPT_PREPROCESSING - 1] != 2) layer_background(v);
+    if (v.opt.iopt[DRAVIK_IOPT_PREPROCESSING - 1] != 2) layer_background(v, lines);
     surface_background(v, fabom);
   });
 }
@@ -234,6 +234,16 @@ void kr_prepro(int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* 
                int* coltet, int* nfabo, int* bfabo, int* fsubo, double* dispw, int* facwp,
                int* mesup, int* mfsup, int* esup1, int* fsup1, int* esup2, double* mettmp,
                double* fabom) {
+  const dravik::detail::LinesSurfaces lines{.npoli = npoli,
+                                            .nstol = nstol,
+                                            .nline = nline,
+                                            .nstos = nstos,
+                                            .nsurf = nsurf,
+                                            .llin1 = llin1,
+                                            .llin2 = llin2,
+                                            .lsur1 = lsur1,
+                                            .lsur2 = lsur2,
+                                            .bsurf = bsurf};
   MeshView v{
       .opt = {.nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -258,16 +268,7 @@ void kr_prepro(int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* 
               .bconi = bconi,
               .bconr = bconr,
               .lpoib = lpoib},
-      .lines = {.npoli = npoli,
-                .nstol = nstol,
-                .nline = nline,
-                .nstos = nstos,
-                .nsurf = nsurf,
-                .llin1 = llin1,
-                .llin2 = llin2,
-                .lsur1 = lsur1,
-                .lsur2 = lsur2,
-                .bsurf = bsurf},
+      .lines = lines,
       .metric = {.nnmet = *nnmet, .met = met, .metsrf = surfmet, .hessf = hessf, .mettmp = mettmp},
       .meas = {.colpoi = colpoi, .coltet = coltet},
       .stamps = {.base = base,
@@ -308,7 +309,7 @@ void kr_prepro(int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* 
               .untur = untur,
               .field = field,
               .gradf = gradf}};
-  dravik::detail::preprocess_background(v, fabom);
+  dravik::detail::preprocess_background(v, lines, fabom);
 }
 
 void kr_preprobl(int* /*nopt*/, int* iopt, double* dopt, int* ndimn, int* nnode, int* nconi,

@@ -92,7 +92,8 @@ void layered_mesh_stays_in_memory() {
   memory_run.store(dravik::detail::run_serial() + 1, std::memory_order_relaxed);
 }
 
-void finish_layers(const MeshView& v, const char* inpnam, int inpnam_len, int ndom0) {
+void finish_layers(const MeshView& v, const LinesSurfaces& lines, const char* inpnam,
+                   int inpnam_len, int ndom0) {
   // The writer takes counts: rows beyond them are not mesh.
   const int ite = 0;
   const bool file = memory_run.load(std::memory_order_relaxed) != dravik::detail::run_serial() + 1;
@@ -103,7 +104,7 @@ void finish_layers(const MeshView& v, const char* inpnam, int inpnam_len, int nd
                          v.bnd.bconr, v.meas.colpoi, v.meas.coltet, inpnam_len) != kWritten)
     raise_exit(DRAVIK_EXIT_IO);
   kro_updatedomnsize(v.opt.izor, &ndom0);
-  for (int d = ndom0 + 1; d <= *v.lines.ndomn; ++d) v.lines.tagvol[d - 1] = 0;
+  for (int d = ndom0 + 1; d <= *lines.ndomn; ++d) lines.tagvol[d - 1] = 0;
 }
 
 }  // namespace dravik::detail
@@ -163,7 +164,8 @@ void bdyfrface(const int* /*ndimn*/, const int* nnode, const int* /*npoin*/, con
 
 namespace dravik::detail {
 
-void grow_layers(const MeshView& v, const char* inpnam, int inpnam_len, double* metfd) {
+void grow_layers(const MeshView& v, const LinesSurfaces& lines, const char* inpnam, int inpnam_len,
+                 double* metfd) {
   int timer = kTimer, mode = 0;
   finittime(&timer);
   fchrono(&mode, &timer);
@@ -194,7 +196,7 @@ void grow_layers(const MeshView& v, const char* inpnam, int inpnam_len, double* 
   if (io(DRAVIK_IOPT_BODY_FILL) == 1)
     bdyfrface(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.mesh.coord, v.bnd.bface,
               v.bnd.fsufa, v.bnd.lfasu, v.stamps.mark, v.stamps.fmark, &v.mesh.mface, v.layer.nfabo,
-              v.layer.bfabo, v.lines.nsurf, v.lines.bsurf, &v.edges.medge, v.edges.ledge);
+              v.layer.bfabo, lines.nsurf, lines.bsurf, &v.edges.medge, v.edges.ledge);
 
   ovl_fifabo(&v.mesh.nnode, &v.mesh.mface, v.mesh.nface, v.layer.nfabo, v.bnd.bface, v.bnd.lfasu,
              v.layer.bfabo, v.stamps.fmark, v.edges.ledg1, v.lines.nsurf, v.lines.bsurf);
@@ -211,8 +213,7 @@ void grow_layers(const MeshView& v, const char* inpnam, int inpnam_len, double* 
   say("--- (V) Calling kr_blprism").write();
   // The layer domains first: a run that cannot hold them ends before anything is allocated.
   int reflay[dravik::layer::kMaxLayers] = {};
-  reserve_layer_domains(io(DRAVIK_IOPT_BL_LAYERS), v.lines.ndomn, v.lines.mdomn, v.lines.tagvol,
-                        reflay);
+  reserve_layer_domains(io(DRAVIK_IOPT_BL_LAYERS), lines.ndomn, lines.mdomn, lines.tagvol, reflay);
   int nplay = 0;
   for (int ip = 1; ip <= *v.mesh.npoin; ++ip) nplay += v.meas.colpoi[ip - 1] == 1;
   dravik::layer::LayerStorage store(
@@ -234,9 +235,9 @@ void grow_layers(const MeshView& v, const char* inpnam, int inpnam_len, double* 
   p.g.report = report.file();
   p.blref = blref.data();
   p.metfd = metfd;
-  grow_prism_layers(v, p);
+  grow_prism_layers(v, lines, p);
   report.finish();
-  finish_layers(v, inpnam, inpnam_len, ndom0);
+  finish_layers(v, lines, inpnam, inpnam_len, ndom0);
   mode = 2;
   fchrono(&mode, &timer);
   std::printf("\n");
@@ -288,6 +289,19 @@ void kr_blmain(int64_t* izor, const char* inpnam, int* nopt, int* iopt, double* 
   const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
                                                     bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
                                                     lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
+  const dravik::detail::LinesSurfaces lines{.npoli = npoli,
+                                            .nstol = nstol,
+                                            .nline = nline,
+                                            .nstos = nstos,
+                                            .nsurf = nsurf,
+                                            .llin1 = llin1,
+                                            .llin2 = llin2,
+                                            .lsur1 = lsur1,
+                                            .lsur2 = lsur2,
+                                            .bsurf = bsurf,
+                                            .mdomn = *mdomn,
+                                            .ndomn = ndomn,
+                                            .tagvol = tagvol};
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -311,19 +325,7 @@ void kr_blmain(int64_t* izor, const char* inpnam, int* nopt, int* iopt, double* 
               .bconi = bconi,
               .bconr = bconr,
               .lpoib = lpoib},
-      .lines = {.npoli = npoli,
-                .nstol = nstol,
-                .nline = nline,
-                .nstos = nstos,
-                .nsurf = nsurf,
-                .llin1 = llin1,
-                .llin2 = llin2,
-                .lsur1 = lsur1,
-                .lsur2 = lsur2,
-                .bsurf = bsurf,
-                .mdomn = *mdomn,
-                .ndomn = ndomn,
-                .tagvol = tagvol},
+      .lines = lines,
       .metric = {.nnmet = *nnmet, .met = met, .hessf = hessf, .mettmp = mettmp},
       .meas = {.velem = velem,
                .qelem = qelem,
@@ -358,7 +360,7 @@ void kr_blmain(int64_t* izor, const char* inpnam, int* nopt, int* iopt, double* 
       .back = &back_,
       .octree = &octree_,
       .bkm = &bkm_};
-  dravik::run_entry([&] { dravik::detail::grow_layers(v, inpnam, inpnam_len, metfd); });
+  dravik::run_entry([&] { dravik::detail::grow_layers(v, lines, inpnam, inpnam_len, metfd); });
 }
 
 void swapbltet(int*, int*, int*, double*, int*, int*) {}

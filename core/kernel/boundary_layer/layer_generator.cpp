@@ -101,7 +101,8 @@ void reserve_layer_domains(int nlayer, int* ndomn, int mdomn, int* tagvol, int* 
   *ndomn += nlayer;
 }
 
-void insert_layer(const MeshView& v, const LayerGrowth& g, const LayerInsertion& s) {
+void insert_layer(const MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
+                  const LayerInsertion& s) {
   const ly::LayerArrays& la = g.la;
   blsetbase(&v.mesh.nnode, v.lines.ndomn, v.lines.tagvol, v.mesh.nboun, v.mesh.npoin, v.mesh.nelem,
             v.mesh.nface, v.mesh.intmat, v.mesh.esuel, v.meas.coltet, v.bnd.bface, v.bnd.lpoib,
@@ -128,10 +129,10 @@ void insert_layer(const MeshView& v, const LayerGrowth& g, const LayerInsertion&
   VolumeMesh m = v.mesh;
   Metric metric = v.metric;
   if (io[DRAVIK_IOPT_BL_OPTIMISE_INTERFACE - 1] == 1)
-    optimise_layer_interface(v.opt.izor, m, v.bnd, v.lines, v.layer, metric, v.meas, v.stamps,
+    optimise_layer_interface(v.opt.izor, m, v.bnd, lines, v.layer, metric, v.meas, v.stamps,
                              v.edges, g, v.work.dispw, *v.back, *v.bkm, s.disbk);
   if (io[DRAVIK_IOPT_BL_SWAP - 1] == 1)
-    swap_layer_levels(v.opt.izor, v.mesh, v.bnd, v.lines, v.layer, v.metric, v.meas, v.stamps,
+    swap_layer_levels(v.opt.izor, v.mesh, v.bnd, lines, v.layer, v.metric, v.meas, v.stamps,
                       v.edges.ledg1, g);
   layer_statistics({v.opt.iopt,     v.mesh.nnode,  *v.mesh.npoin,  *v.mesh.nelem, v.mesh.coord,
                     v.mesh.intmat,  v.meas.helem,  *v.layer.nfabo, v.layer.bfabo, v.layer.fsubo,
@@ -139,7 +140,7 @@ void insert_layer(const MeshView& v, const LayerGrowth& g, const LayerInsertion&
                     la.bldat,       la.bllnk,      v.meas.colpoi,  v.meas.coltet, g.folder});
 }
 
-void grow_prism_layers(const MeshView& v, PrismState& p) {
+void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState& p) {
   // Every layer routine reads the flags set here through the layer state, never the view's
   // surface table.
   p.g.blref = p.blref;
@@ -313,7 +314,7 @@ void grow_prism_layers(const MeshView& v, PrismState& p) {
     s.irefnew = &irefnew;
     s.hmin = &hmin;
     s.disbk = disbk.data();
-    insert_layer(v, p.g, s);
+    insert_layer(v, lines, p.g, s);
     if (dumps) {
       const std::string mesh = layer_file(folder, "layer.meshb"),
                         met = layer_file(folder, "layer.solb");
@@ -387,6 +388,8 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
       dravik::detail::background_mesh(npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr,
                                       nullptr, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
                                       rfabk, marbk, tmrbk, fmrbk, nullptr);
+  const dravik::detail::LinesSurfaces lines{
+      .nsurf = nsurf, .bsurf = bsurf, .ndomn = ndomn, .tagvol = tagvol};
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -411,7 +414,7 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
               .bconi = bconi,
               .bconr = bconr,
               .lpoib = lpoib},
-      .lines = {.nsurf = nsurf, .bsurf = bsurf, .ndomn = ndomn, .tagvol = tagvol},
+      .lines = lines,
       .metric = {.nnmet = *nnmet, .met = met, .hessf = hessf, .mettmp = mettmp},
       .meas = {.velem = velem,
                .qelem = qelem,
@@ -451,7 +454,7 @@ void kr_dolayer(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, i
   s.hmin = hmin;
   s.disbk = disbk;
   *npini = *npoin;
-  dravik::run_entry([&] { dravik::detail::insert_layer(v, g, s); });
+  dravik::run_entry([&] { dravik::detail::insert_layer(v, lines, g, s); });
 }
 
 void kr_blprism(
@@ -495,6 +498,19 @@ void kr_blprism(
       dravik::detail::background_mesh(npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr,
                                       nullptr, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
                                       rfabk, marbk, tmrbk, fmrbk, nullptr);
+  const dravik::detail::LinesSurfaces lines{.npoli = npoli,
+                                            .nstol = nstol,
+                                            .nline = nline,
+                                            .nstos = nstos,
+                                            .nsurf = nsurf,
+                                            .llin1 = llin1,
+                                            .llin2 = llin2,
+                                            .lsur1 = lsur1,
+                                            .lsur2 = lsur2,
+                                            .bsurf = bsurf,
+                                            .mdomn = *mdomn,
+                                            .ndomn = ndomn,
+                                            .tagvol = tagvol};
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -519,19 +535,7 @@ void kr_blprism(
               .bconi = bconi,
               .bconr = bconr,
               .lpoib = lpoib},
-      .lines = {.npoli = npoli,
-                .nstol = nstol,
-                .nline = nline,
-                .nstos = nstos,
-                .nsurf = nsurf,
-                .llin1 = llin1,
-                .llin2 = llin2,
-                .lsur1 = lsur1,
-                .lsur2 = lsur2,
-                .bsurf = bsurf,
-                .mdomn = *mdomn,
-                .ndomn = ndomn,
-                .tagvol = tagvol},
+      .lines = lines,
       .metric = {.nnmet = *nnmet, .met = met, .hessf = hessf, .mettmp = mettmp},
       .meas = {.velem = velem,
                .qelem = qelem,
@@ -584,7 +588,7 @@ void kr_blprism(
   la.blsim = blsim;
   la.lfold = lfold;
   la.lfmid = lfmid;
-  dravik::run_entry([&] { dravik::detail::grow_prism_layers(v, p); });
+  dravik::run_entry([&] { dravik::detail::grow_prism_layers(v, lines, p); });
 }
 
 }  // extern "C"

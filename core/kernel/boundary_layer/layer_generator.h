@@ -88,7 +88,7 @@ struct PrismState {
 
 // Every layer in turn: normals, extrusion, optional angle freeze, insertion and statistics,
 // until the last layer or the first that adds no vertex.
-void grow_prism_layers(const MeshView& v, PrismState& p);
+void grow_prism_layers(const MeshView& v, const LinesSurfaces& lines, PrismState& p);
 
 // What the interface work after the insertion reads beside the view and the layer state.
 struct LayerInsertion {
@@ -101,6 +101,7 @@ struct LayerInsertion {
 
 // Inserts the extruded vertices of layer ilayer kind after kind, then the optional interface work
 // and the statistics.
-void insert_layer(const MeshView& v, const LayerGrowth& g, const LayerInsertion& s);
+void insert_layer(const MeshView& v, const LinesSurfaces& lines, const LayerGrowth& g,
+                  const LayerInsertion& s);
 
 }  // namespace dravik::detail

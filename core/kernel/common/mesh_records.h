@@ -8,7 +8,8 @@
 // (`ReadOnly<VolumeMesh>`), which points at the same arrays through const: an operator that only
 // reads a datum says so in its signature, and an entry whose own arguments are const fills the
 // read-only form. The marks and guesses of the background records are work arrays every reader
-// writes: they stay writable in both forms. Not exported.
+// writes: they stay writable in both forms (the lines' fixed-surface marks in `MarkedLines`).
+// Not exported.
 #pragma once
 
 #include <stdint.h>
@@ -65,19 +66,28 @@ struct BoundaryOf {
 };
 using Boundary = BoundaryOf<true>;
 
-// Ridge lines, surfaces and volume domains with their tags.
-template <bool W>
+// Ridge lines, surfaces and volume domains with their tags. The surfaces a pass keeps fixed
+// (fxsurf) are its own marks: the form `MarkedLines` reads the tables and writes those marks.
+template <bool W, bool Marks = W>
 struct LinesSurfacesOf {
   Ptr<W, int> npoli = nullptr, nstol = nullptr, nline = nullptr, nstos = nullptr, nsurf = nullptr;
   Ptr<W, int> llin1 = nullptr, llin2 = nullptr, lsur1 = nullptr, lsur2 = nullptr, bsurf = nullptr,
-              tagsrf = nullptr, fxsurf = nullptr, taglin = nullptr;
+              tagsrf = nullptr;
+  Ptr<Marks, int> fxsurf = nullptr;
+  Ptr<W, int> taglin = nullptr;
   int mdomn = 0;
   Ptr<W, int> ndomn = nullptr, tagvol = nullptr;
 
   using ReadOnly = LinesSurfacesOf<false>;
-  operator ReadOnly() const requires W { return std::bit_cast<ReadOnly>(*this); }
+  // Only towards fewer writable members: the tables, then the marks.
+  template <bool W2, bool Marks2>
+  operator LinesSurfacesOf<W2, Marks2>() const
+      requires((W || !W2) && (Marks || !Marks2) && (W != W2 || Marks != Marks2)) {
+    return std::bit_cast<LinesSurfacesOf<W2, Marks2>>(*this);
+  }
 };
 using LinesSurfaces = LinesSurfacesOf<true>;
+using MarkedLines = LinesSurfacesOf<false, true>;
 
 // The vertex metric, its surface and Hessian companions, and the metric work array.
 template <bool W>

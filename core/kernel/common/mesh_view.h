@@ -12,12 +12,14 @@
 namespace dravik::detail {
 
 // The handle the passes and drivers hand each other: the records of one run. The background
-// surface, its octree and the background mesh are absent (null) where the entry has none.
+// surface, its octree and the background mesh are absent (null) where the entry has none. The
+// lines tables are read here (the passes write only their fixed-surface marks): a road that
+// writes the tables takes them, writable, beside the view.
 struct MeshView {
   Options opt = {};
   VolumeMesh mesh = {};
   Boundary bnd = {};
-  LinesSurfaces lines = {};
+  MarkedLines lines = {};
   Metric metric = {};
   Measures meas = {};
   Stamps stamps = {};
@@ -29,12 +31,5 @@ struct MeshView {
   BackgroundOctree *octree = nullptr;
   const ReadOnly<BackgroundMesh> *bkm = nullptr;
 };
-
-// The view serves passes that write a datum and passes that only read it; an entry whose own
-// arguments are const hands them on for reading only.
-template <class T>
-T *in_view(const T *p) {
-  return const_cast<T *>(p);
-}
 
 }  // namespace dravik::detail

@@ -163,8 +163,10 @@ namespace {
 // them.
 class AdaptationLoop {
  public:
-  AdaptationLoop(const MeshView& v, const BackgroundMesh& bkm, const char* name, int name_len)
+  AdaptationLoop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
+                 const char* name, int name_len)
       : v(v),
+        lines(lines),
         bkm(bkm),
         name(name),
         name_len(name_len),
@@ -209,6 +211,7 @@ class AdaptationLoop {
   void report_edges();
 
   const MeshView& v;
+  const LinesSurfaces& lines;  // the layer road reserves its domains in them
   const BackgroundMesh& bkm;
   const char* name;
   const int name_len;
@@ -708,7 +711,7 @@ void AdaptationLoop::remesh() {
     // loop still uses.
     auto metfd = dravik::detail::zeroed_work<double>(
         io(DRAVIK_IOPT_BL_KIND) > 0 ? 6LL * v.mesh.mpoin : 0, "METFD");
-    dravik::detail::grow_layers(v, name, name_len, metfd.get());
+    dravik::detail::grow_layers(v, lines, name, name_len, metfd.get());
   }
   nlayer = io(DRAVIK_IOPT_BL_LAYERS);
   cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
@@ -766,8 +769,9 @@ void AdaptationLoop::mesh_report() {
 
 }  // namespace
 
-void adaptation_loop(const MeshView& v, const BackgroundMesh& bkm, const char* name, int name_len) {
-  dravik::run_entry([&] { AdaptationLoop(v, bkm, name, name_len).run(); });
+void adaptation_loop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
+                     const char* name, int name_len) {
+  dravik::run_entry([&] { AdaptationLoop(v, lines, bkm, name, name_len).run(); });
 }
 
 }  // namespace dravik::detail
@@ -830,6 +834,22 @@ extern "C" void kr_lpadap(
                                             .fmrbk = fmrbk,
                                             .dirbk = dirbk};
   const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_read = bkm_;
+  const dravik::detail::LinesSurfaces lines{.npoli = npoli,
+                                            .nstol = nstol,
+                                            .nline = nline,
+                                            .nstos = nstos,
+                                            .nsurf = nsurf,
+                                            .llin1 = llin1,
+                                            .llin2 = llin2,
+                                            .lsur1 = lsur1,
+                                            .lsur2 = lsur2,
+                                            .bsurf = bsurf,
+                                            .tagsrf = tagsrf,
+                                            .fxsurf = fxsurf,
+                                            .taglin = taglin,
+                                            .mdomn = *mdomn,
+                                            .ndomn = ndomn,
+                                            .tagvol = tagvol};
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -854,22 +874,7 @@ extern "C" void kr_lpadap(
               .bconi = bconi,
               .bconr = bconr,
               .lpoib = lpoib},
-      .lines = {.npoli = npoli,
-                .nstol = nstol,
-                .nline = nline,
-                .nstos = nstos,
-                .nsurf = nsurf,
-                .llin1 = llin1,
-                .llin2 = llin2,
-                .lsur1 = lsur1,
-                .lsur2 = lsur2,
-                .bsurf = bsurf,
-                .tagsrf = tagsrf,
-                .fxsurf = fxsurf,
-                .taglin = taglin,
-                .mdomn = *mdomn,
-                .ndomn = ndomn,
-                .tagvol = tagvol},
+      .lines = lines,
       .metric = {.nnmet = *nnmet,
                  .met = met,
                  .metsrf = metsrf,
@@ -924,5 +929,5 @@ extern "C" void kr_lpadap(
       .back = &back_,
       .octree = &octree_,
       .bkm = &bkm_read};
-  dravik::detail::adaptation_loop(v, bkm_, name, name_len);
+  dravik::detail::adaptation_loop(v, lines, bkm_, name, name_len);
 }

@@ -39,8 +39,9 @@ bool optimisation_row(int64_t* izor, const char* name, int64_t* cpu, const int* 
 void run_sequence(const MeshView& v, int* nunit, int istra, int* imem);
 // The adaptation loop of kr_lpadap on the view: metric preparation, remeshing, reports.
 // The loop builds its background mesh from the mesh it starts with: it writes `bkm`, which the
-// passes read through the view.
-void adaptation_loop(const MeshView& v, const BackgroundMesh& bkm, const char* name, int name_len);
+// passes read through the view. The layer road writes the tables of `lines`, which the view reads.
+void adaptation_loop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
+                     const char* name, int name_len);
 
 // "  ## ERROR: KR_MAIN: CANNOT ALLOCATE <label> ", then exit code 5.
 [[noreturn]] void cannot_allocate(const char* label);

@@ -52,15 +52,17 @@ void refuse_volume_modes_without_tetrahedra(const int* iopt, int nelem) {
 // The surface and line tables of the record sized again for the mesh a front generator left
 // (its regions as surfaces, the front's lines), tagged as the options say, and the run's view
 // moved onto them: a table the input sized for no surface would be read past its end.
-void retable_generated_surfaces(dravik::detail::MeshView& v, int64_t* ipar, int nsurf0) {
+void retable_generated_surfaces(dravik::detail::MeshView& v, dravik::detail::LinesSurfaces& lines,
+                                int64_t* ipar, int nsurf0) {
   DravikMesh* msh = dravik_zor2Mesh(v.opt.izor);
   if (msh == nullptr || ipar == nullptr) return;
-  *v.lines.nsurf = nsurf0;
+  *lines.nsurf = nsurf0;
   kro_updateadapsurf(reinterpret_cast<DravikParser*>(ipar), msh, 0, 0);
-  v.lines.tagsrf = msh->tagsrf + 1;
+  lines.tagsrf = msh->tagsrf + 1;
   v.layer.blref = msh->blref + 1;
-  v.lines.fxsurf = msh->fxsurf + 1;
-  v.lines.taglin = msh->taglin + 1;
+  lines.fxsurf = msh->fxsurf + 1;
+  lines.taglin = msh->taglin + 1;
+  v.lines = lines;
 }
 
 // The surface pass places every new point of the generated plane on its background surface
@@ -81,7 +83,8 @@ void refuse_plane_without_surface(int iback, int nfacb) {
 
 namespace dravik::detail {
 
-void kernel_entry(const MeshView& view, const BackgroundMesh& bkm, const RunArguments& run) {
+void kernel_entry(const MeshView& view, const LinesSurfaces& lines_in, const BackgroundMesh& bkm,
+                  const RunArguments& run) {
   // The option block by its 1-based slot names.
   auto io = [&view](int k) -> int& { return view.opt.iopt[k - 1]; };
   dravik::run_entry([&] {
@@ -99,6 +102,9 @@ void kernel_entry(const MeshView& view, const BackgroundMesh& bkm, const RunArgu
 
     // The run's view, with the work above.
     MeshView v = view;
+    // The roads that write the tables (the generator's surfaces, the layer's domains) take
+    // them beside the view, which reads them.
+    LinesSurfaces lines = lines_in;
     v.metric.mettmp = mettmp.get(), v.metric.iblmet = &iblmet, v.work.facwp = facwp.get();
     v.layer.nfabo = &nfabo, v.layer.bfabo = bfabo.get(), v.layer.fsubo = fsubo.get();
 
@@ -117,7 +123,7 @@ void kernel_entry(const MeshView& view, const BackgroundMesh& bkm, const RunArgu
     switch (io(DRAVIK_IOPT_PREPROCESSING)) {
       case 1:
       case 2:
-        dravik::detail::preprocess_background(v, fabom.get());
+        dravik::detail::preprocess_background(v, lines, fabom.get());
         return;
       case 3: {
         int ierro = 0;
@@ -126,7 +132,7 @@ void kernel_entry(const MeshView& view, const BackgroundMesh& bkm, const RunArgu
       }
       case 4:
         // Ends the run: the forced layer reports its admissible moves and hands back no mesh.
-        dravik::detail::force_layers(v.opt, v.mesh, v.bnd, v.lines, v.stamps, v.metric, v.meas,
+        dravik::detail::force_layers(v.opt, v.mesh, v.bnd, lines, v.stamps, v.metric, v.meas,
                                      v.edges, v.work, v.layer, v.sol, fabom.get());
         return;
       default:
@@ -182,18 +188,18 @@ void kernel_entry(const MeshView& view, const BackgroundMesh& bkm, const RunArgu
     if (io(DRAVIK_IOPT_GENERATE_VOLUME) == 2) {
       int ierro = 0, imem = 0;
       // The generator names one surface per kept region, beyond the tables the input sized.
-      const int nsurf0 = *v.lines.nsurf;
-      dravik::detail::mesh_front(v.opt, v.mesh, v.bnd, v.lines, v.stamps, v.metric, v.meas, v.edges,
+      const int nsurf0 = *lines.nsurf;
+      dravik::detail::mesh_front(v.opt, v.mesh, v.bnd, lines, v.stamps, v.metric, v.meas, v.edges,
                                  *v.back, *v.bkm, &ierro, &imem);
       // A front that could not be meshed is no mesh to adapt.
       if (imem != 0) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
       if (ierro == 4) dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
       if (ierro != 0) dravik::raise_exit(DRAVIK_EXIT_ERROR);
       refuse_plane_without_surface(*v.back->iback, *v.back->nfacb);
-      retable_generated_surfaces(v, run.ipar, nsurf0);
+      retable_generated_surfaces(v, lines, run.ipar, nsurf0);
     }
 
-    dravik::detail::adaptation_loop(v, bkm, run.inpnam, static_cast<int>(run.inpnam_len));
+    dravik::detail::adaptation_loop(v, lines, bkm, run.inpnam, static_cast<int>(run.inpnam_len));
     dravik::detail::flush_stdout();
   });
 }
@@ -259,6 +265,22 @@ extern "C" void kr_main(
                                             .fmrbk = fmrbk,
                                             .dirbk = dirbk};
   const dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm_read = bkm_;
+  const dravik::detail::LinesSurfaces lines{.npoli = npoli,
+                                            .nstol = nstol,
+                                            .nline = nline,
+                                            .nstos = nstos,
+                                            .nsurf = nsurf,
+                                            .llin1 = llin1,
+                                            .llin2 = llin2,
+                                            .lsur1 = lsur1,
+                                            .lsur2 = lsur2,
+                                            .bsurf = bsurf,
+                                            .tagsrf = tagsrf,
+                                            .fxsurf = fxsurf,
+                                            .taglin = taglin,
+                                            .mdomn = *mdomn,
+                                            .ndomn = ndomn,
+                                            .tagvol = tagvol};
   const dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = *ndimn,
@@ -283,22 +305,7 @@ extern "C" void kr_main(
               .bconi = bconi,
               .bconr = bconr,
               .lpoib = lpoib},
-      .lines = {.npoli = npoli,
-                .nstol = nstol,
-                .nline = nline,
-                .nstos = nstos,
-                .nsurf = nsurf,
-                .llin1 = llin1,
-                .llin2 = llin2,
-                .lsur1 = lsur1,
-                .lsur2 = lsur2,
-                .bsurf = bsurf,
-                .tagsrf = tagsrf,
-                .fxsurf = fxsurf,
-                .taglin = taglin,
-                .mdomn = *mdomn,
-                .ndomn = ndomn,
-                .tagvol = tagvol},
+      .lines = lines,
       .metric = {.nnmet = *nnmet, .met = usrmet1, .metsrf = usrmet2, .hessf = usrmet3},
       .meas = {.velem = velem,
                .qelem = vele1,
@@ -347,7 +354,7 @@ extern "C" void kr_main(
       .back = &back_,
       .octree = &octree_,
       .bkm = &bkm_read};
-  dravik::detail::kernel_entry(v, bkm_,
+  dravik::detail::kernel_entry(v, lines, bkm_,
                                {.ipar = ipar,
                                 .imod = *imod,
                                 .inpnam = inpnam,

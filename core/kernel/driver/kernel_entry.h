@@ -62,8 +62,10 @@ struct RunArguments {
 
 // kr_main over records. `view` is the run's mesh state without the work the entry allocates
 // (metric.mettmp, metric.iblmet, work.facwp and the layer's nfabo, bfabo, fsubo); bkm is the
-// writable form of *view.bkm, which the adaptation loop rebuilds.
-void kernel_entry(const MeshView& view, const BackgroundMesh& bkm, const RunArguments& run);
+// writable form of *view.bkm, which the adaptation loop rebuilds; `lines` is the writable form
+// of view.lines, for the roads that name surfaces and reserve layer domains.
+void kernel_entry(const MeshView& view, const LinesSurfaces& lines, const BackgroundMesh& bkm,
+                  const RunArguments& run);
 
 }  // namespace dravik::detail
 #endif

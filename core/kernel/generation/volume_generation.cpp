@@ -90,7 +90,7 @@ struct Generator {
   const dravik::detail::Options& opt;
   const dravik::detail::VolumeMesh& mesh;
   const dravik::detail::Boundary& bnd;
-  const dravik::detail::LinesSurfaces& lines;
+  const dravik::detail::ReadOnly<dravik::detail::LinesSurfaces>& lines;
   const dravik::detail::Metric& metric;
   const dravik::detail::Measures& meas;
   const dravik::detail::Stamps& stamps;
@@ -163,8 +163,8 @@ void generate_volume(const MeshView& v, const char* output) {
 }
 
 void generate_volume(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
-                     const LinesSurfaces& lines, const Metric& metric, const Measures& meas,
-                     const Stamps& stamps, const char* output) {
+                     const ReadOnly<LinesSurfaces>& lines, const Metric& metric,
+                     const Measures& meas, const Stamps& stamps, const char* output) {
   const Generator v{opt, mesh, bnd, lines, metric, meas, stamps};
   GeneratorWork& w = dravik::thread_record<GeneratorWork>();
   std::vector<int>& iiopt = w.iiopt;

@@ -55,8 +55,8 @@ struct MeshView;
 // The generator reads the surface count of lines and works on the mesh, its boundary, metric,
 // measures and stamps; nothing else of a run.
 void generate_volume(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
-                     const LinesSurfaces& lines, const Metric& metric, const Measures& meas,
-                     const Stamps& stamps, const char* output);
+                     const ReadOnly<LinesSurfaces>& lines, const Metric& metric,
+                     const Measures& meas, const Stamps& stamps, const char* output);
 // The same over the records of a run's view.
 void generate_volume(const MeshView& v, const char* output);
 

@@ -160,10 +160,12 @@ void kr_adapsurffront_unused(
     const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
     const int* intbk, const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
     const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* imem) {
+  // The switches are read-only here: the view points at copies, the caller's stay as handed.
+  int iback_ = *iback, iblmet_ = *iblmet;
   const auto back_ = dravik::detail::background_surface(
-      dravik::detail::in_view(iback), npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb,
-      fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
-      fbasb, nnodh, nnoeh, inpohb, bhacb);
+      &iback_, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
+      inpohb, bhacb);
   const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
                                                     bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
                                                     lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
@@ -190,15 +192,15 @@ void kr_adapsurffront_unused(
               .bconi = bconi,
               .bconr = bconr,
               .lpoib = lpoib},
-      .lines = {.nline = dravik::detail::in_view(nline),
-                .nsurf = dravik::detail::in_view(nsurf),
-                .bsurf = dravik::detail::in_view(bsurf),
-                .tagsrf = dravik::detail::in_view(tagsrf),
+      .lines = {.nline = nline,
+                .nsurf = nsurf,
+                .bsurf = bsurf,
+                .tagsrf = tagsrf,
                 .fxsurf = fxsurf,
-                .taglin = dravik::detail::in_view(taglin),
-                .ndomn = dravik::detail::in_view(ndomn),
-                .tagvol = dravik::detail::in_view(tagvol)},
-      .metric = {.met = met, .iblmet = dravik::detail::in_view(iblmet)},
+                .taglin = taglin,
+                .ndomn = ndomn,
+                .tagvol = tagvol},
+      .metric = {.met = met, .iblmet = &iblmet_},
       .meas = {.velem = velem,
                .qelem = qelem,
                .helem = helem,
@@ -256,10 +258,12 @@ void kr_adapsurfmain(
   const int itype = 2, on = 1, off = 0;
   double solqua = 0, sqmax = 0;
   int nfwrk = 0;
+  // The switches are read-only here: the view points at copies, the caller's stay as handed.
+  int iback_ = *iback, iblmet_ = *iblmet;
   const auto back_ = dravik::detail::background_surface(
-      dravik::detail::in_view(iback), npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb,
-      fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
-      fbasb, nnodh, nnoeh, inpohb, bhacb);
+      &iback_, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
+      inpohb, bhacb);
   const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
                                                     bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
                                                     lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
@@ -285,15 +289,15 @@ void kr_adapsurfmain(
                      .bconi = bconi,
                      .bconr = bconr,
                      .lpoib = lpoib},
-             .lines = {.nline = dravik::detail::in_view(nline),
-                       .nsurf = dravik::detail::in_view(nsurf),
-                       .bsurf = dravik::detail::in_view(bsurf),
-                       .tagsrf = dravik::detail::in_view(tagsrf),
+             .lines = {.nline = nline,
+                       .nsurf = nsurf,
+                       .bsurf = bsurf,
+                       .tagsrf = tagsrf,
                        .fxsurf = fxsurf,
-                       .taglin = dravik::detail::in_view(taglin),
-                       .ndomn = dravik::detail::in_view(ndomn),
-                       .tagvol = dravik::detail::in_view(tagvol)},
-             .metric = {.met = met, .iblmet = dravik::detail::in_view(iblmet)},
+                       .taglin = taglin,
+                       .ndomn = ndomn,
+                       .tagvol = tagvol},
+             .metric = {.met = met, .iblmet = &iblmet_},
              .meas = {.velem = velem,
                       .qelem = qelem,
                       .helem = helem,

@@ -578,6 +578,8 @@ void kr_projcad(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *nd
                 int *gerbk, const int *intbk, const int *esubk, const int *bfabk, const int *fsubk,
                 const int *lfabk, const double *rfabk, int *marbk, int *tmrbk, int *fmrbk,
                 int *imem) {
+  // The layer-metric switch is read-only here: the view points at a copy.
+  int iblmet_ = *iblmet;
   const auto back_ = dravik::detail::background_surface(
       nullptr, npoib, nboub, nfacb, nedgb, np2ed, coorb, nullptr, bfacb, lfasb, fsufb, rfacb,
       inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh,
@@ -608,12 +610,9 @@ void kr_projcad(int64_t *izor, int *nopt, int *iopt, double *dopt, const int *nd
               .bconi = bconi,
               .bconr = bconr,
               .lpoib = lpoib},
-      .lines = {.nsurf = dravik::detail::in_view(nsurf),
-                .tagsrf = dravik::detail::in_view(tagsrf),
-                .fxsurf = fxsurf,
-                .ndomn = dravik::detail::in_view(ndomn),
-                .tagvol = dravik::detail::in_view(tagvol)},
-      .metric = {.met = met, .iblmet = dravik::detail::in_view(iblmet)},
+      .lines =
+          {.nsurf = nsurf, .tagsrf = tagsrf, .fxsurf = fxsurf, .ndomn = ndomn, .tagvol = tagvol},
+      .metric = {.met = met, .iblmet = &iblmet_},
       .meas = {.velem = velem,
                .qelem = qelem,
                .helem = helem,

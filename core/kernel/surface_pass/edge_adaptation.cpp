@@ -554,10 +554,12 @@ void kr_adapsurffront(
     int* nmov, const int* medg2, int* nelon, int* edglo, double* vedlo, int* nesho, int* edgsh,
     double* vedsh, int* nffro, int* ledge, int* nfwrk, int* ledg2, const int* merror, int* inser,
     int* mrger, int* swper, int* mover, int* memspa, int* imem) {
+  // The switches are read-only here: the view points at copies, the caller's stay as handed.
+  int iback_ = *iback, iblmet_ = *iblmet;
   const auto back_ = dravik::detail::background_surface(
-      dravik::detail::in_view(iback), npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb,
-      fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
-      fbasb, nnodh, nnoeh, inpohb, bhacb);
+      &iback_, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
+      inpohb, bhacb);
   const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
                                                     bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
                                                     lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
@@ -584,16 +586,16 @@ void kr_adapsurffront(
               .bconi = bconi,
               .bconr = bconr,
               .lpoib = lpoib},
-      .lines = {.nline = dravik::detail::in_view(nline),
-                .nsurf = dravik::detail::in_view(nsurf),
-                .bsurf = dravik::detail::in_view(bsurf),
-                .tagsrf = dravik::detail::in_view(tagsrf),
+      .lines = {.nline = nline,
+                .nsurf = nsurf,
+                .bsurf = bsurf,
+                .tagsrf = tagsrf,
                 .fxsurf = fxsurf,
-                .taglin = dravik::detail::in_view(taglin),
+                .taglin = taglin,
                 .mdomn = *mdomn,
-                .ndomn = dravik::detail::in_view(ndomn),
-                .tagvol = dravik::detail::in_view(tagvol)},
-      .metric = {.met = met, .iblmet = dravik::detail::in_view(iblmet)},
+                .ndomn = ndomn,
+                .tagvol = tagvol},
+      .metric = {.met = met, .iblmet = &iblmet_},
       .meas = {.velem = velem,
                .qelem = qelem,
                .helem = helem,
@@ -658,10 +660,12 @@ void kr_adapsurf(int64_t* izor, int* /*nunit*/, int* /*ibladp*/, int* nopt, int*
                  int* gerbk, const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
                  const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
                  int* imem) {
+  // The switches are read-only here: the view points at copies, the caller's stay as handed.
+  int iback_ = *iback, iblmet_ = *iblmet;
   const auto back_ = dravik::detail::background_surface(
-      dravik::detail::in_view(iback), npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb,
-      fsufb, rfacb, inpoeb, ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
-      fbasb, nnodh, nnoeh, inpohb, bhacb);
+      &iback_, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
+      inpohb, bhacb);
   const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
                                                     bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
                                                     lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
@@ -687,16 +691,16 @@ void kr_adapsurf(int64_t* izor, int* /*nunit*/, int* /*ibladp*/, int* nopt, int*
                                      .bconi = bconi,
                                      .bconr = bconr,
                                      .lpoib = lpoib},
-                             .lines = {.nline = dravik::detail::in_view(nline),
-                                       .nsurf = dravik::detail::in_view(nsurf),
-                                       .bsurf = dravik::detail::in_view(bsurf),
-                                       .tagsrf = dravik::detail::in_view(tagsrf),
+                             .lines = {.nline = nline,
+                                       .nsurf = nsurf,
+                                       .bsurf = bsurf,
+                                       .tagsrf = tagsrf,
                                        .fxsurf = fxsurf,
-                                       .taglin = dravik::detail::in_view(taglin),
+                                       .taglin = taglin,
                                        .mdomn = *mdomn,
-                                       .ndomn = dravik::detail::in_view(ndomn),
-                                       .tagvol = dravik::detail::in_view(tagvol)},
-                             .metric = {.met = met, .iblmet = dravik::detail::in_view(iblmet)},
+                                       .ndomn = ndomn,
+                                       .tagvol = tagvol},
+                             .metric = {.met = met, .iblmet = &iblmet_},
                              .meas = {.velem = velem,
                                       .qelem = qelem,
                                       .helem = helem,

@@ -212,8 +212,9 @@ TEST(Blmain, LayeredMeshHoldsTheCountsNotTheCapacities) {
         v.mesh.esuel = k.esuel.data(), v.bnd.bface = k.bface.data(), v.bnd.fsufa = k.fsufa.data();
         v.bnd.lfasu = k.lfasu.data(), v.bnd.bconi = c.d.bconi.data(), v.bnd.bconr = c.bconr.data();
         v.meas.colpoi = c.colpoi.data(), v.meas.coltet = c.coltet.data();
-        v.lines.ndomn = &l.s.ndomn, v.lines.tagvol = l.s.tagvol.data();
-        dravik::detail::finish_layers(v, name.c_str(), static_cast<int>(name.size()), l.s.ndomn);
+        const dravik::detail::LinesSurfaces lines{.ndomn = &l.s.ndomn, .tagvol = l.s.tagvol.data()};
+        dravik::detail::finish_layers(v, lines, name.c_str(), static_cast<int>(name.size()),
+                                      l.s.ndomn);
       });
     });
     if (!writable) {
