@@ -174,6 +174,7 @@ set(DRAVIK_USES_core/kernel/generation core/foundation trellio core/kernel/commo
 # Multilevel volume point generation: candidates filtered level by level in a coarsened metric,
 # and the checks of its point fronts.
 set(DRAVIK_USES_core/kernel/multilevel core/foundation core/kernel/common core/kernel/topology
+    core/kernel/metric
     core/kernel/volume_services)
 # Vertex relocation under metric and quality control, and the targets of a move.
 set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/common core/kernel/quality
