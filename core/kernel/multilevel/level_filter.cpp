@@ -205,6 +205,8 @@ int filter_level(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd
       }
       chrono(2, &t);
       (say("DONE.") << seconds(t)).write();
+      // Without the octants' metrics the search would prune by stale ones: the level stops.
+      if (ierro != 0) break;
     }
     print_octant_volumes(tree);
 

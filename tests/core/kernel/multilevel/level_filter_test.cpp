@@ -106,17 +106,17 @@ struct Level {
     std::string out;
     int npfro, ilast, ierro;
   };
-  Result call(int npins, int istrad, int idiag = 0, int mpfro = -1, double facm = 1e5) {
+  Result call(int npins, int istrad, int idiag = 0, int mpfro = -1, int nwork = -1) {
     Result r{};
-    const double fael = 2, dentar = 1;
-    const int istras = 1, mp = mpfro < 0 ? npoin : mpfro, nwork = mocta;
+    const double fael = 2, dentar = 1, facm = 1e5;
+    const int istras = 1, mp = mpfro < 0 ? npoin : mpfro, mw = nwork < 0 ? mocta : nwork;
     r.out = capture_stdout([&] {
       enmetfil(&npoin, &m.nelem, &m.nface, coord.data(), m.im(), m.bf(), m.lfasu.data(),
                pmark.data(), &mark, lpoib.data(), base.data(), nullptr, eigvec.data(),
                eigval.data(), nullptr, &facm, &fael, &dens1, &dentar, &fac, metd.data(),
                eigvad.data(), &npoi0, &npins, &mp, &r.npfro, lpfro.data(), &npoci, &npocr, &mocta,
                &nocta, locta.data(), rocta.data(), ocmet.data(), anisopt.data(), anisoct.data(),
-               &nwork, work.data(), &idiag, &r.ilast, &istras, &istrad, &r.ierro);
+               &mw, work.data(), &idiag, &r.ilast, &istras, &istrad, &r.ierro);
     });
     return r;
   }
@@ -242,6 +242,15 @@ TEST(LevelFilter, AFullListStopsTheLevelAtItsRoom) {
   EXPECT_EQ(r.ierro, 100);
   EXPECT_EQ(r.npfro, 2);
   EXPECT_NE(r.out.find("tkeep tins"), std::string::npos);
+}
+
+TEST(LevelFilter, NoOctantMetricsNoLevel) {
+  Level lv(2, 100, jittered_lattice(0.1, 6));
+  ASSERT_GT(lv.nocta, 1);
+  const Level::Result r = lv.call(0, 5, 0, -1, 1);
+  EXPECT_EQ(r.ierro, 1);
+  EXPECT_EQ(r.npfro, 0);
+  EXPECT_NE(r.out.find("INCREASE MSTACK TO MATCH NOCTA"), std::string::npos);
 }
 
 TEST(LevelFilter, OnlyExistingOctantsArePrinted) {
