@@ -163,7 +163,7 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/volume_operators core/kernel/surface core/kernel/placement
     core/kernel/background_metric core/kernel/layer_body
     core/kernel/layer_insertion core/kernel/layer_normals core/kernel/layer_adaptation
-    core/kernel/layer_insertion_mono)
+    core/kernel/layer_insertion_mono core/kernel/multilevel)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
 # cavity operator, quadrilateral recombination.
 set(DRAVIK_USES_core/kernel/generation core/foundation trellio core/kernel/common
@@ -171,6 +171,11 @@ set(DRAVIK_USES_core/kernel/generation core/foundation trellio core/kernel/commo
     core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity
     core/kernel/surface_cavities core/kernel/volume_services core/kernel/surface core/kernel/local
     core/kernel/volume_operators core/kernel/report)
+# Multilevel volume point generation: candidates filtered level by level in a coarsened metric,
+# and the checks of its point fronts.
+set(DRAVIK_USES_core/kernel/multilevel core/foundation core/kernel/common core/kernel/topology
+    core/kernel/metric
+    core/kernel/volume_services)
 # Vertex relocation under metric and quality control, and the targets of a move.
 set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/common core/kernel/quality
     core/kernel/local core/kernel/metric core/kernel/topology core/kernel/meshdb)
