@@ -24,3 +24,47 @@ int reduce_cavity_by_stack(const CavityOptionRecord& opts, const ReadOnly<Volume
 
 }  // namespace dravik::detail
 
+#include "core/kernel/volume_operators/volume_operators_view.h"
+
+namespace dravik::detail {
+
+// The point front of insvolpoin1: lpfro(1:npfro), vertices already in coord; reins > 0
+// inserts again those inserted by an earlier sweep; idiag > 0 the step messages and the
+// cavity dumps. npoi0 only counts in the compaction line; nel00 the first tetrahedron a
+// compaction may move; lgerm the germ chain, colpoi the vertex colours, conel cleared for the
+// tetrahedra created.
+struct PointFrontInsertion {
+  int npoi0 = 0;
+  int* nel00 = nullptr;
+  const int *colpoi = nullptr, *lgerm = nullptr;
+  int* conel = nullptr;
+  int npfro = 0;
+  const int* lpfro = nullptr;
+  int reins = 0, idiag = 0;
+};
+
+// The cavity lists and the work memory of the cavity operator on local work memory
+// (insmetgen_locwk): elsup/ilsup (room mesup), fasup (room mfsup), the operator's lists, and
+// work(1:wksiz), whose entries from 17 on also hold the reduction's stack.
+struct CavityWorkMemory {
+  int mesup = 0;
+  int *nesup = nullptr, *elsup = nullptr, *ilsup = nullptr;
+  int mfsup = 0;
+  int *nfsup = nullptr, *fasup = nullptr;
+  const int *mcsrf = nullptr, *mcnew = nullptr;
+  int *lcsrf = nullptr, *lcnew = nullptr;
+  const int *mchsh = nullptr, *mhash = nullptr;
+  int* lchsh = nullptr;
+  int* work = nullptr;
+  int wksiz = 0;
+};
+
+// insvolpoin1 over the records: tally.ndone counts the points inserted, tally.errors is the
+// failure table inser (codes 1..1016); set.htar2 the height target and boundary distance.
+void insert_point_front(const OperatorSettings& set, const OperatorMesh& m,
+                        const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
+                        const Stamps& stamps, int* iback, const PointFrontInsertion& pts,
+                        const ChangeLists& ch, const OperatorTally& tally,
+                        const CavityWorkMemory& wk);
+
+}  // namespace dravik::detail

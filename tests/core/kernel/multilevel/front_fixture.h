@@ -147,6 +147,34 @@ struct Front {
     return list;
   }
 
+  Counts insert(const std::vector<int>& list, int reins = 0, int idiag = 0) {
+    KernelMesh& k = m();
+    Counts r;
+    std::vector<int> lpfro = list;
+    int nopt = 500, npoi0_ = npoi0, nel00 = 1, nsurf = 0, iblmet = 0, zero = 0, nprem = 0;
+    int npfro = static_cast<int>(lpfro.size());
+    double dzero = 0;
+    lpfro.push_back(0);
+    insvolpoin1(&nopt, iopt.data(), c.izor(), &niopt, iiopt.data(), diopt.data(), isopt.data(),
+                dsopt.data(), &ndimn, &nnode, &nconi, &nconr, &c.mpoin, &c.melem, &c.mface,
+                &c.mboun, &npoi0_, &k.npoin, &nel00, &k.nelem, &k.nface, &c.d.nboun, k.coord.data(),
+                k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(), k.fsufa.data(),
+                c.d.bconi.data(), c.bconr.data(), c.d.lpoib.data(), k.base.data(), c.lpoin.data(),
+                c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark, c.met.data(),
+                c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(), c.qface.data(),
+                &nsurf, c.blref.data(), &ndomn, tagvol.data(), &icrit, &htar2, &iblmet,
+                c.colpoi.data(), c.coltet.data(), conel.data(), lgerm.data(), &nefro, lefro.data(),
+                &npfro, lpfro.data(), &nprem, &zero, &nfree, lfree.data(), &iback, &zero, &zero,
+                &zero, &dzero, &dzero, &zero, &zero, &zero, &zero, &zero, &zero, &dzero, &zero,
+                &zero, &zero, &r.nins, &r.nop, &r.nrej, &mesup, &nesup, elsup.data(), ilsup.data(),
+                &mfsup, &nfsup, fasup.data(), &mcsrf, &mcnew, lcsrf.data(), lcnew.data(), &mchsh,
+                &mhash, lchsh.data(), work.data(), &wksiz, &reins, &zero, table.data(),
+                memspa.data(), &icomp, &imem, &idiag);
+    lpfro.pop_back();
+    list_kept = list_kept && lpfro == list;
+    return r;
+  }
+
   std::set<std::array<int, 4>> boundary() { return dravik::test::live_boundary(m()); }
   bool guard_clean() const {
     return std::all_of(table.begin() + kTable, table.end(), [](int v) { return v == 0; });
