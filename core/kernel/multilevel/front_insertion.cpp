@@ -28,13 +28,12 @@
 
 namespace {
 
+using dravik::detail::kFrontFailures;
 using dravik::detail::say;
 
-// Entries of the failure table: codes 1..997 and the stages.
-constexpr int kTable = 1016;
+// Stage entries of the failure table.
 constexpr int kBoundaryFilter = 998, kInitialCavity = 1004, kStarShape = 1007, kLocation = 1008,
-              kDelaunay = 1009, kReduction = 1010, kOperator = 1012, kRefused = 1013,
-              kConstrained = 1016;
+              kDelaunay = 1009, kReduction = 1010, kOperator = 1012, kConstrained = 1016;
 // work(1:16) is the operator's size record; the reduction's stack and flags follow.
 constexpr int kWorkHead = 16;
 // Vertices closer than this (metric length) to the new point go with it in lenselvo2.
@@ -43,8 +42,8 @@ constexpr double kClose = 0.7071067811865475;
 constexpr int kCloseVertices = 200;
 
 void count(int* inser, int code, int stage) {
-  dravik::detail::count_error(inser, kTable, code);
-  dravik::detail::count_error(inser, kTable, stage);
+  dravik::detail::count_error(inser, kFrontFailures, code);
+  dravik::detail::count_error(inser, kFrontFailures, stage);
 }
 
 bool live(const int* intmat, int nelem, int ie) {
@@ -127,9 +126,9 @@ void insert_point_front(const OperatorSettings& set, const OperatorMesh& m,
   auto mt = table<6>(metric.met);
   int &nesup = *wk.nesup, &nfsup = *wk.nfsup;
   int* elsup = wk.elsup;
-  const int mesup = wk.mesup, mfsup = wk.mfsup, nstat = 10;
+  const int mesup = wk.mesup, mfsup = wk.mfsup;
   const int mpoin = m.mpoin;
-  int istat[10], gefac[1] = {0};
+  int istat[10];
   double rstat[10];
   const CavityOptionRecord opts{.niopt = niopt, .iiopt = iiopt, .diopt = diopt};
   const ReadOnly<VolumeMesh> read_mesh = read_only_mesh(m);
@@ -307,7 +306,7 @@ void insert_point_front(const OperatorSettings& set, const OperatorMesh& m,
           if (idiag > 0) dump("cavity1.meshb", ipins);
           continue;
         }
-        const int nel0 = *nelem, ngefa = 0;
+        const int nel0 = *nelem;
         inssetqemax(niopt, iiopt, diopt, &off);
         inssethtar2(niopt, iiopt, diopt, &off);
         nfsup = 0;
@@ -315,15 +314,8 @@ void insert_point_front(const OperatorSettings& set, const OperatorMesh& m,
         // A refusal for room that the free slots can answer is a compaction and the same point
         // again, not a shortage.
         HeldRoomNotes held;
-        insmetgen_locwk(set.izor, niopt, iiopt, diopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr,
-                        &m.melem, &m.mpoin, &m.mboun, &m.mface, npoin, m.nboun, nelem, m.nface,
-                        m.coord, intmat, m.esuel, m.bface, m.fsufa, m.lfasu, lpoib, stamps.lpoin,
-                        m.bconi, m.bconr, &ipins, metric.met, &ngefa, gefac, m.velem, m.helem,
-                        m.qelem, m.aface, m.qface, stamps.pmark, stamps.fmark, stamps.tmark,
-                        stamps.mark, lines.nsurf, lines.fxsurf, pts.colpoi, m.coltet, colfac.data(),
-                        &mfsup, wk.nfsup, wk.fasup, &mesup, wk.nesup, elsup, tally.imem, &nstat,
-                        istat, rstat, &ierro, wk.mcsrf, wk.mcnew, wk.lcsrf, wk.lcnew, wk.mchsh,
-                        wk.mhash, wk.lchsh, wk.work, &wk.wksiz);
+        ierro = run_cavity_operator(set, m, lines, metric, stamps, pts.colpoi, colfac.data(), wk,
+                                    ipins, tally.imem, istat, rstat);
         if (idiag > 0) say("got past insmetgen").write();
         clock.lap(dt[7]);
         if (ierro > 0) count(inser, ierro, kOperator);
@@ -344,7 +336,7 @@ void insert_point_front(const OperatorSettings& set, const OperatorMesh& m,
           }
         } else if (ierro != 0) {
           ++nrej0;
-          count_error(inser, kTable, kRefused);
+          count_error(inser, kFrontFailures, kOperatorRefused);
         } else {
           stamps.lpoin[ipins - 1] = ipins;
           stamps.pmark[ipins - 1] = 0;
@@ -369,6 +361,24 @@ void insert_point_front(const OperatorSettings& set, const OperatorMesh& m,
     }
     report();
   });
+}
+
+int run_cavity_operator(const OperatorSettings& set, const OperatorMesh& m,
+                        const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
+                        const Stamps& stamps, const int* colpoi, const int* colfac,
+                        const CavityWorkMemory& wk, int ipins, int* imem, int* istat,
+                        double* rstat) {
+  const int ngefa = 0, nstat = 10;
+  int gefac[1] = {0}, ierro = 0;
+  insmetgen_locwk(
+      set.izor, set.niopt, set.iiopt, set.diopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.melem,
+      &m.mpoin, &m.mboun, &m.mface, m.npoin, m.nboun, m.nelem, m.nface, m.coord, m.intmat, m.esuel,
+      m.bface, m.fsufa, m.lfasu, m.lpoib, stamps.lpoin, m.bconi, m.bconr, &ipins, metric.met,
+      &ngefa, gefac, m.velem, m.helem, m.qelem, m.aface, m.qface, stamps.pmark, stamps.fmark,
+      stamps.tmark, stamps.mark, lines.nsurf, lines.fxsurf, colpoi, m.coltet, colfac, &wk.mfsup,
+      wk.nfsup, wk.fasup, &wk.mesup, wk.nesup, wk.elsup, imem, &nstat, istat, rstat, &ierro,
+      wk.mcsrf, wk.mcnew, wk.lcsrf, wk.lcnew, wk.mchsh, wk.mhash, wk.lchsh, wk.work, &wk.wksiz);
+  return ierro;
 }
 
 }  // namespace dravik::detail
@@ -423,29 +433,9 @@ void insvolpoin1(const int* /*nopt*/, const int* iopt, int64_t* izor, const int*
        .reins = *reins,
        .idiag = *idiag},
       {.nefro = nefro, .lefro = lefro, .nfree = nfree, .lfree = lfree},
-      {.ndone = nins,
-       .nop = nop,
-       .nrej = nrej,
-       .errors = inser,
-       .memspa = memspa,
-       .icomp = icomp,
-       .imem = imem},
-      {.mesup = *mesup,
-       .nesup = nesup,
-       .elsup = elsup,
-       .ilsup = ilsup,
-       .mfsup = *mfsup,
-       .nfsup = nfsup,
-       .fasup = fasup,
-       .mcsrf = mcsrf,
-       .mcnew = mcnew,
-       .lcsrf = lcsrf,
-       .lcnew = lcnew,
-       .mchsh = mchsh,
-       .mhash = mhash,
-       .lchsh = lchsh,
-       .work = work,
-       .wksiz = *wksiz});
+      dd::front_tally_of(nins, nop, nrej, inser, memspa, icomp, imem),
+      dd::cavity_work_memory_of(mesup, nesup, elsup, ilsup, mfsup, nfsup, fasup, mcsrf, mcnew,
+                                lcsrf, lcnew, mchsh, mhash, lchsh, work, wksiz));
 }
 
 void lenselvo2(const int* /*niopt*/, const int* /*iiopt*/, const double* /*diopt*/,

@@ -84,6 +84,34 @@ void lenselvo2(const int* niopt, const int* iiopt, const double* diopt, const in
                int* nesup, int* elsup, int* ilsup, const int* ipins, const int* idiag, int* iwarn,
                int* npadd, int* ierro);
 
+/* Removes the interior vertices lprem(1:nprem), each by re-meshing its ball from the neighbour
+   that re-meshes it best (bstinsvolinccav, then insmetgen_locwk). chklen >= 2: only vertices
+   with an edge shorter than 0.7 (metric length) are removed, only such neighbours are
+   candidates, and the entry of a vertex without one is negated. Skipped: boundary vertices,
+   vertices whose base does not hold them (base then 0), balls touching a domain with
+   tagdom != 1, and entries outside 1..npoin (after "!!!! iprem out of bounds"). lefro(1:nefro)
+   is rebuilt with the tetrahedra created, lfree gets the slots freed; nrem, nop and nrej
+   count on; mrger(c) and mrger(1013) count a refused operation of code c. The option
+   record's height target is left at the last vertex's. Not read: isopt, dsopt, iblmet, merror,
+   gerbk, ifsup. */
+void remvolpoinq0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt, double* diopt,
+                  const int* isopt, const double* dsopt, const int* ndimn, const int* nnode,
+                  const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+                  const int* mface, const int* mboun, const int* npoin, int* nelem, int* nface,
+                  const int* nboun, const double* coord, int* intmat, int* esuel, int* bface,
+                  int* lfasu, int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
+                  int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                  const double* met, double* velem, double* qelem, double* helem, double* aface,
+                  double* qface, const int* nsurf, const int* fxsurf, const int* ndomn,
+                  const int* tagdom, int* icrit, const double* htar2, const int* nprem, int* lprem,
+                  const int* iblmet, const int* colpoi, int* coltet, int* nefro, int* lefro,
+                  int* nfree, int* lfree, int* nrem, int* nop, int* nrej, const int* merror,
+                  int* mrger, const int* gerbk, const int* mesup, int* nesup, int* elsup,
+                  int* ilsup, const int* mfsup, int* nfsup, int* fasup, int* ifsup,
+                  const int* mcsrf, const int* mcnew, int* lcsrf, int* lcnew, const int* mchsh,
+                  const int* mhash, int* lchsh, int* work, const int* wksiz, int* memspa,
+                  int* icomp, int* imem);
+
 #ifdef __cplusplus
 }
 #endif

@@ -7,6 +7,10 @@
 
 namespace dravik::detail {
 
+// The failure tables of the front operators: codes 1..997, then the stage entries 998..1016,
+// among them that of an operation the cavity operator refused.
+inline constexpr int kFrontFailures = 1016, kOperatorRefused = 1013;
+
 // A cavity elsup(1:nesup) whose first nemin entries stay, with the scratch lesup (mesup
 // entries) and the stack of positions stack(1:mstack) with their flags esumar(1:nesup).
 struct StackedCavity {
@@ -59,6 +63,48 @@ struct CavityWorkMemory {
   int wksiz = 0;
 };
 
+// The adapters hand their arguments on this way.
+inline CavityWorkMemory cavity_work_memory_of(const int* mesup, int* nesup, int* elsup, int* ilsup,
+                                              const int* mfsup, int* nfsup, int* fasup,
+                                              const int* mcsrf, const int* mcnew, int* lcsrf,
+                                              int* lcnew, const int* mchsh, const int* mhash,
+                                              int* lchsh, int* work, const int* wksiz) {
+  return {.mesup = *mesup,
+          .nesup = nesup,
+          .elsup = elsup,
+          .ilsup = ilsup,
+          .mfsup = *mfsup,
+          .nfsup = nfsup,
+          .fasup = fasup,
+          .mcsrf = mcsrf,
+          .mcnew = mcnew,
+          .lcsrf = lcsrf,
+          .lcnew = lcnew,
+          .mchsh = mchsh,
+          .mhash = mhash,
+          .lchsh = lchsh,
+          .work = work,
+          .wksiz = *wksiz};
+}
+inline OperatorTally front_tally_of(int* ndone, int* nop, int* nrej, int* errors, int* memspa,
+                                    int* icomp, int* imem) {
+  return {.ndone = ndone,
+          .nop = nop,
+          .nrej = nrej,
+          .errors = errors,
+          .memspa = memspa,
+          .icomp = icomp,
+          .imem = imem};
+}
+
+// The cavity operator on local work memory (insmetgen_locwk) for the point ipins with the
+// cavity of wk, no germ faces and ten statistics; returns its code.
+int run_cavity_operator(const OperatorSettings& set, const OperatorMesh& m,
+                        const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
+                        const Stamps& stamps, const int* colpoi, const int* colfac,
+                        const CavityWorkMemory& wk, int ipins, int* imem, int* istat,
+                        double* rstat);
+
 // insvolpoin1 over the records: tally.ndone counts the points inserted, tally.errors is the
 // failure table inser (codes 1..1016); set.htar2 the height target and boundary distance.
 void insert_point_front(const OperatorSettings& set, const OperatorMesh& m,
@@ -66,5 +112,13 @@ void insert_point_front(const OperatorSettings& set, const OperatorMesh& m,
                         const Stamps& stamps, int* iback, const PointFrontInsertion& pts,
                         const ChangeLists& ch, const OperatorTally& tally,
                         const CavityWorkMemory& wk);
+
+// remvolpoinq0 over the records: tally.ndone counts the vertices removed, tally.errors is the
+// failure table mrger (codes 1..1016); set.htar2 the height target; lines.tagvol the domains
+// that may change (1).
+void remove_point_front(const OperatorSettings& set, const OperatorMesh& m,
+                        const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
+                        const Stamps& stamps, const PointsToRemove& pts, const ChangeLists& ch,
+                        const OperatorTally& tally, const CavityWorkMemory& wk);
 
 }  // namespace dravik::detail

@@ -7,6 +7,8 @@
 // benchmark of the multilevel operators.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -20,6 +22,7 @@
 #include "cavity_mesh.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/work_sizes.h"
+#include "core/kernel/local/checkers.h"
 #include "core/kernel/multilevel/front_operators.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "host_jump.h"
@@ -175,10 +178,55 @@ struct Front {
     return r;
   }
 
+  Counts remove(std::vector<int>& lprem, int chklen) {
+    KernelMesh& k = m();
+    Counts r{0, 0, 0};
+    int nsurf = 0, iblmet = 0, zero = 0, nrem = 0;
+    int nprem = static_cast<int>(lprem.size());
+    lprem.push_back(0);
+    remvolpoinq0(&chklen, c.izor(), &niopt, iiopt.data(), diopt.data(), isopt.data(), dsopt.data(),
+                 &ndimn, &nnode, &nconi, &nconr, &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin,
+                 &k.nelem, &k.nface, &c.d.nboun, k.coord.data(), k.intmat.data(), k.esuel.data(),
+                 k.bface.data(), k.lfasu.data(), k.fsufa.data(), c.d.bconi.data(), c.bconr.data(),
+                 c.d.lpoib.data(), k.base.data(), c.lpoin.data(), c.pmark.data(), c.tmark.data(),
+                 c.fmark.data(), &c.mark, c.met.data(), c.velem.data(), c.qelem.data(),
+                 c.helem.data(), c.aface.data(), c.qface.data(), &nsurf, c.blref.data(), &ndomn,
+                 tagvol.data(), &icrit, &htar2, &nprem, lprem.data(), &iblmet, c.colpoi.data(),
+                 c.coltet.data(), &nefro, lefro.data(), &nfree, lfree.data(), &nrem, &r.nop,
+                 &r.nrej, &zero, table.data(), &zero, &mesup, &nesup, elsup.data(), ilsup.data(),
+                 &mfsup, &nfsup, fasup.data(), &zero, &mcsrf, &mcnew, lcsrf.data(), lcnew.data(),
+                 &mchsh, &mhash, lchsh.data(), work.data(), &wksiz, memspa.data(), &icomp, &imem);
+    lprem.pop_back();
+    r.nins = nrem;
+    return r;
+  }
+
   std::set<std::array<int, 4>> boundary() { return dravik::test::live_boundary(m()); }
   bool guard_clean() const {
     return std::all_of(table.begin() + kTable, table.end(), [](int v) { return v == 0; });
   }
 };
+
+// Positive live tetrahedra by their determinants, the neighbour checkers of every one, the
+// fixture's database check, and the volume of the cube.
+inline void expect_valid(Front& f) {
+  KernelMesh& k = f.m();
+  double vol = 0;
+  int nonpos = 0;
+  for (int e = 1; e <= k.nelem; ++e) {
+    if (k.tet(1, e) <= 0) continue;
+    const double v6 =
+        vol6(k.xyz(k.tet(1, e)), k.xyz(k.tet(2, e)), k.xyz(k.tet(3, e)), k.xyz(k.tet(4, e)));
+    nonpos += v6 <= 0;
+    vol += v6 / 6;
+    int ierro = 0;
+    chkvoi("test", &ndimn, &nnode, &k.npoin, &k.nelem, &k.nface, k.coord.data(), k.intmat.data(),
+           k.esuel.data(), k.bface.data(), k.fsufa.data(), k.lfasu.data(), &e, &ierro, 4);
+    ASSERT_EQ(ierro, 0) << e;
+  }
+  EXPECT_EQ(nonpos, 0);
+  EXPECT_NEAR(vol, 1.0, 1e-12);
+  EXPECT_EQ(f.c.check(), "");
+}
 
 }  // namespace dravik::test::front

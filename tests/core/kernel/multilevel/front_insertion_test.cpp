@@ -24,29 +24,6 @@ using dravik::test::front::Front;
 namespace ft = dravik::test::front;
 using ft::vol6;
 
-// Positive live tetrahedra by their determinants, the neighbour checkers of every one, the
-// fixture's database check, and the volume of the cube.
-void expect_valid(Front& f) {
-  KernelMesh& k = f.m();
-  double vol = 0;
-  int nonpos = 0;
-  for (int e = 1; e <= k.nelem; ++e) {
-    if (k.tet(1, e) <= 0) continue;
-    const double v6 =
-        vol6(k.xyz(k.tet(1, e)), k.xyz(k.tet(2, e)), k.xyz(k.tet(3, e)), k.xyz(k.tet(4, e)));
-    nonpos += v6 <= 0;
-    vol += v6 / 6;
-    int ierro = 0;
-    chkvoi("test", &ft::ndimn, &ft::nnode, &k.npoin, &k.nelem, &k.nface, k.coord.data(),
-           k.intmat.data(), k.esuel.data(), k.bface.data(), k.fsufa.data(), k.lfasu.data(), &e,
-           &ierro, 4);
-    ASSERT_EQ(ierro, 0) << e;
-  }
-  EXPECT_EQ(nonpos, 0);
-  EXPECT_NEAR(vol, 1.0, 1e-12);
-  EXPECT_EQ(f.c.check(), "");
-}
-
 TEST(FrontInsertion, LatticeInRoundsKeepsTheCubeValid) {
   Front f(7000, 100);
   // No height target and no distance kept from the walls: the lists keep their points apart.
@@ -89,7 +66,7 @@ TEST(FrontInsertion, LatticeInRoundsKeepsTheCubeValid) {
     EXPECT_EQ(inserted, n.nins);
     EXPECT_LE(n.nrej, waiting);
     total += n.nins;
-    expect_valid(f);
+    ft::expect_valid(f);
     // The element front holds the live tetrahedra created, each once.
     std::set<int> front;
     for (int i = 0; i < f.nefro; ++i)
@@ -127,7 +104,7 @@ TEST(FrontInsertion, PointsNearTheWallsAreRejectedForGood) {
   EXPECT_EQ(n.nrej, 0);
   EXPECT_EQ(f.table[0], 1);
   EXPECT_EQ(f.table[997], 1);
-  expect_valid(f);
+  ft::expect_valid(f);
 }
 
 TEST(FrontInsertion, EmptyListPrintsOnlyTheReports) {
