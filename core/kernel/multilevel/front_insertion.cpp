@@ -95,6 +95,7 @@ void insert_point_front(const OperatorSettings& set, const OperatorMesh& m,
   say("here 1").write();
   nins = nop = nrej = icomp = 0;
   *iback = 1;
+  *set.icrit = 1;
   auto report = [&] {
     (say("insvolpoin1 cycled through ") << it << " its").write();
     double tot = 0;
@@ -245,7 +246,6 @@ void insert_point_front(const OperatorSettings& set, const OperatorMesh& m,
           count(inser, ifilt, kBoundaryFilter);
           continue;
         }
-        *set.icrit = 1;
         int iopen = 0, iwarn = 0;
         const double hdel = -1;
         delselvo(niopt, iiopt, diopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, npoin, m.nboun, nelem,

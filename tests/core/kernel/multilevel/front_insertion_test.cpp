@@ -118,6 +118,8 @@ TEST(FrontInsertion, EmptyListPrintsOnlyTheReports) {
   EXPECT_NE(out.find("points to be inserted"), std::string::npos);
   EXPECT_NE(out.find("insvolpoin1 cycled through"), std::string::npos);
   EXPECT_EQ(out.find("here 2"), std::string::npos);
+  EXPECT_EQ(f.icrit, 1);
+  EXPECT_EQ(f.iback, 1);
 }
 
 // lenselvo2 grows the cavity of a point by the balls of the free vertices of its boundary
