@@ -262,17 +262,6 @@ TEST(StackReduction, FullStackWhilePushing) {
 
 // A list naming one tetrahedron twice leaves the stack pointing at a position whose
 // tetrahedron has gone: the run ends with code 4 after "err 3".
-TEST(StackReduction, StackOutOfStepEndsTheRun) {
-  Reduction r;
-  r.point(2, 2, 2);
-  std::vector<int> cav{1, 1};
-  int code = -1;
-  const std::string out =
-      dravik::test::capture_stdout([&] { code = dravik::test::host_jump([&] { r.run(cav, 0); }); });
-  EXPECT_EQ(code, 4);
-  EXPECT_NE(out.find("err 3"), std::string::npos);
-}
-
 TEST(StackReductionDeathTest, StackOutOfStepEndsTheRunWithCode4) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

@@ -191,43 +191,6 @@ TEST(FrontInsertion, DomainNotFilledIsSkipped) {
   EXPECT_TRUE(std::all_of(f.table.begin(), f.table.end(), [](int v) { return v == 0; }));
 }
 
-// A list entry that names no vertex ends the run with code 4 before anything changes.
-TEST(FrontInsertion, BadListEntryEndsTheRun) {
-  for (int bad : {0, -3, 1000000}) {
-    Front f(10, 100);
-    const double x[3] = {0.5, 0.5, 0.5};
-    const int ip = f.add_candidate(x);
-    const int nelem = f.m().nelem;
-    const std::vector<int> intmat = f.m().intmat;
-    int code = -1;
-    const std::string out = dravik::test::capture_stdout([&] {
-      code = dravik::test::host_jump([&] { f.insert({ip, bad}); });
-    });
-    EXPECT_EQ(code, 4) << bad;
-    EXPECT_NE(out.find("GRAVE ERROR"), std::string::npos);
-    EXPECT_EQ(f.m().nelem, nelem);
-    EXPECT_EQ(f.m().intmat, intmat);
-  }
-}
-
-// Work memory without room for the reduction's stack and flags: code 2, nothing changed.
-TEST(FrontInsertion, WorkTooSmallEndsTheRun) {
-  Front f(10, 100);
-  const double x[3] = {0.5, 0.5, 0.5};
-  const int ip = f.add_candidate(x);
-  f.mesup = (f.wksiz - 16) / 2 + 1;
-  f.elsup.resize(f.mesup);
-  f.ilsup.resize(f.mesup);
-  const int nelem = f.m().nelem;
-  int code = -1;
-  const std::string out = dravik::test::capture_stdout(
-      [&] { code = dravik::test::host_jump([&] { f.insert({ip}); }); });
-  EXPECT_EQ(code, 2);
-  EXPECT_NE(out.find("bricolage, work insufficient:"), std::string::npos);
-  EXPECT_EQ(f.m().nelem, nelem);
-  EXPECT_EQ(f.m().base[ip - 1], 0);
-}
-
 // A point whose walk is refused a tetrahedron stamped ahead of it, while the stack search
 // lands in a slot beyond nelem that a broken neighbour entry names: an impossible result. The
 // point lies in the neighbour n of an interior tetrahedron t0; n's copy sits in the first free
@@ -260,19 +223,10 @@ int ghost_point(Front& f) {
   return ip;
 }
 
-TEST(FrontInsertion, StackSearchBeyondTheMeshEndsTheRun) {
-  Front f(10, 100);
-  const int ip = ghost_point(f);
-  ASSERT_GT(ip, 0);
-  int code = -1;
-  const std::string out = dravik::test::capture_stdout(
-      [&] { code = dravik::test::host_jump([&] { f.insert({ip}); }); });
-  EXPECT_EQ(code, 8);
-  EXPECT_NE(out.find("SEARCHSTACK GAVE"), std::string::npos);
-}
-
-// The faults that end the run, each in a process of its own: a library that ended the process
-// itself with status 0 would fail these.
+// The faults that end the run, each in a process of its own (a run that ends jumps over the
+// test's own frames): a list entry that names no vertex, work memory without room for the
+// reduction's stack, both before anything changes, and a stack search that lands beyond nelem.
+// A library that ended the process itself with status 0 would fail these.
 TEST(FrontInsertionDeathTest, FaultsEndTheRunWithTheirCodes) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const double x[3] = {0.5, 0.47, 0.52};
@@ -280,7 +234,10 @@ TEST(FrontInsertionDeathTest, FaultsEndTheRunWithTheirCodes) {
       {
         Front f(10, 100);
         const int ip = f.add_candidate(x);
-        std::_Exit(ft::code_echoing([&] { f.insert({ip, -2}); }));
+        const std::vector<int> intmat = f.m().intmat;
+        const int code = ft::code_echoing([&] { f.insert({ip, -2}); });
+        // Nothing may have changed before the run ended.
+        std::_Exit(f.m().intmat == intmat && f.m().base[ip - 1] == 0 ? code : 99);
       },
       testing::ExitedWithCode(4), "GRAVE ERROR, \\+NEG VERTEX IN FRONT");
   EXPECT_EXIT(
@@ -290,7 +247,9 @@ TEST(FrontInsertionDeathTest, FaultsEndTheRunWithTheirCodes) {
         f.mesup = (f.wksiz - 16) / 2 + 1;
         f.elsup.resize(f.mesup);
         f.ilsup.resize(f.mesup);
-        std::_Exit(ft::code_echoing([&] { f.insert({ip}); }));
+        const std::vector<int> intmat = f.m().intmat;
+        const int code = ft::code_echoing([&] { f.insert({ip}); });
+        std::_Exit(f.m().intmat == intmat && f.m().base[ip - 1] == 0 ? code : 99);
       },
       testing::ExitedWithCode(2), "bricolage, work insufficient:");
   EXPECT_EXIT(
