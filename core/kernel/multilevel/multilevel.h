@@ -8,6 +8,48 @@
 extern "C" {
 #endif
 
+/* One level of the multilevel filter: the vertex metric (eigval ascending, eigvec) coarsened by
+   fac (fac < 0 on the first call: the first factor whose metric density is at most dentar,
+   else fac / fael^2, 1 at the last level, ilast = 1), then each waiting candidate (base <= 0)
+   of npoi0+1..npoin kept in lpfro when no stored point of the filter lies within 0.71 in the
+   coarsened metric metd, and stored at once. istrad 4, 5, 6: the local search with merge rule
+   0, 1, 2; 1: the plain filter; else the global search. ierro 100 when lpfro is full (npfro =
+   mpfro), or the code of a failed filter routine. */
+void enmetfil(const int* npoin, const int* nelem, const int* nface, const double* coord,
+              const int* intmat, const int* bface, const int* lfasu, int* pmark, int* mark,
+              const int* lpoib, const int* base, const int* lgerm, const double* eigvec,
+              const double* eigval, const double* met, const double* facm, const double* fael,
+              double* dens1, const double* dentar, double* fac, double* metd, double* eigvad,
+              const int* npoi0, const int* npins, const int* mpfro, int* npfro, int* lpfro,
+              const int* npoci, const int* npocr, const int* mocta, int* nocta, int* locta,
+              double* rocta, double* ocmet, int* anisopt, int* anisoct, const int* nwork, int* work,
+              const int* idiag, int* ilast, const int* istras, const int* istrad, int* ierro);
+/* Coarsens every vertex metric by fac: the largest eigenvalue divided by fac, the middle one
+   too when it is not below that, the smallest kept unless above; anisopt 0 when all three end
+   equal. eigvad and metd hold the result. */
+void enmeteig(const int* npoin, const double* eigvec, const double* eigval, double* eigvad,
+              double* metd, int* anisopt, const double* fac);
+/* The same rule writing metd only. */
+void enmetei0(const int* npoin, const double* eigvec, const double* eigval, double* metd,
+              const double* fac);
+/* The same rule writing metd; newiso counts the vertices made isotropic, stamped in pmark. */
+void enmeteigmk(const int* npoin, const double* eigvec, const double* eigval, int* pmark,
+                const int* mark, double* metd, const double* fac, int* newiso);
+/* fac multiplied by fael^2 until the density of the coarsened metric is at most dentar (dens1);
+   ierro 2 when fac passes facm first. */
+void enmetthres(const int* npoin, const int* nelem, const int* nface, const double* coord,
+                const int* intmat, const int* bface, const int* lfasu, int* pmark, int* mark,
+                const double* eigvec, const double* eigval, int* anisopt, const double* facm,
+                const double* fael, double* dens1, const double* dentar, double* fac, double* metd,
+                double* eigvad, const int* idiag, int* ierro);
+/* Prints, for every leaf of the subtree of iocta (its parent when iocta is empty), the bound
+   distprect gives from point ipoin and the lengths to its points, flagging a bound above a
+   length. iocta = -1 when the subtree has more octants than the stack holds (mstac). */
+void diagdistoct(const int* npoci, const int* npocr, const int* nocta, const int* locta,
+                 const double* rocta, const double* ocmet, const int* npoin, const double* coord,
+                 const double* met, const int* mstac, int* stack, const int* pmark, const int* mark,
+                 const int* ipoin, int* iocta);
+
 /* Reorders lpfro(1..npfro) along the Hilbert curve of the points' bounding box; ierro 1, the
    list unchanged, for an entry outside 1..npoin. icrit is not read. */
 void sortfro(const int* npoin, const int* npfro, const double* coord, int* lpfro, const int* icrit,
