@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/kernel/local/checkers.h"
+#include "core/kernel/multilevel/multilevel.h"
+#include "core/kernel/volume_services/point_filter.h"
 #include "front_fixture.h"
 #include "host_jump.h"
 
@@ -76,6 +78,78 @@ TEST(FrontInsertion, LatticeInRoundsKeepsTheCubeValid) {
   EXPECT_GE(rounds, 3);
   // At least a point per cell of the size the metric asks for away from the walls.
   EXPECT_GT(total, 500);
+  EXPECT_EQ(f.boundary(), faces);
+  EXPECT_TRUE(f.guard_clean());
+  EXPECT_TRUE(f.list_kept);
+}
+
+// The multilevel generator's alternation: the level filter, its octree seeded with the boundary
+// vertices, picks candidates of the lattice kept apart in a coarsened metric, and the insertion
+// puts them in, until the filter reports the uncoarsened metric. The filter's result checks
+// clean at the first level and never shows a kept point close to the walls or to another kept
+// one; at the end the mesh is valid and the boundary as it was.
+TEST(FrontInsertion, FilterLevelsAndInsertionsAlternate) {
+  Front f(7000, 100);
+  f.htar2 = -1;
+  KernelMesh& k = f.m();
+  const auto faces = f.boundary();
+  f.add_lattice(0.05, 0.01, 11);
+  const int npoin = k.npoin, ndimn = 3, npoci = 11, npocr = 6, mocta = 40000;
+  std::vector<double> eigval, eigvec, metd(6 * npoin), eigvad(3 * npoin), rocta(6 * mocta),
+      ocmet(18 * mocta);
+  for (int ip = 0; ip < npoin; ++ip) {
+    eigval.insert(eigval.end(), {100, 100, 100});
+    eigvec.insert(eigvec.end(), {1, 0, 0, 0, 1, 0, 0, 0, 1});
+  }
+  std::vector<int> pmark(std::max(npoin, mocta), 0), anisopt(npoin), locta(npoci * mocta),
+      anisoct(9 * mocta), work(mocta), lpfro(npoin), lchk(npoin);
+  int mark = 0, nocta = 0, ierro = 0;
+  const double bb[6] = {0, 1, 0, 1, 0, 1};
+  emptypoifilter(&ndimn, &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), bb, &ierro);
+  for (int ip = 1; ip <= f.npoi0; ++ip)
+    if (f.c.d.lpoib[ip - 1] > 0)
+      inspoifilter(&ndimn, &npoci, &npocr, &mocta, &nocta, &npoin, &ip, k.coord.data(),
+                   locta.data(), rocta.data(), &ierro);
+  ASSERT_EQ(ierro, 0);
+  const double facm = 1e5, fael = 2, dentar = 1;
+  const int istras = 1, istrad = 5, idiag = 0;
+  double fac = -1, dens1 = 0;
+  int npins = 0, levels = 0, ilast = 0, total = 0;
+  while (ilast != 1) {
+    int npfro = 0;
+    dravik::test::capture_stdout([&] {
+      enmetfil(&npoin, &k.nelem, &k.nface, k.coord.data(), k.im(), k.bf(), k.lfasu.data(),
+               pmark.data(), &mark, f.c.d.lpoib.data(), k.base.data(), f.lgerm.data(),
+               eigvec.data(), eigval.data(), f.c.met.data(), &facm, &fael, &dens1, &dentar, &fac,
+               metd.data(), eigvad.data(), &f.npoi0, &npins, &npoin, &npfro, lpfro.data(), &npoci,
+               &npocr, &mocta, &nocta, locta.data(), rocta.data(), ocmet.data(), anisopt.data(),
+               anisoct.data(), &mocta, work.data(), &idiag, &ilast, &istras, &istrad, &ierro);
+    });
+    ASSERT_EQ(ierro, 0);
+    if (ilast != 1) {
+      int nchk = 0, ichk = -1;
+      dravik::test::capture_stdout([&] {
+        verifyfro(&npoin, &f.npoi0, k.base.data(), f.c.d.lpoib.data(), metd.data(), k.coord.data(),
+                  &npfro, lpfro.data(), pmark.data(), &mark, &npoin, &nchk, lchk.data(), &ichk);
+      });
+      if (levels == 0) {
+        EXPECT_EQ(ichk, 0);
+      }
+      EXPECT_NE(ichk, 1) << "level " << levels;
+      EXPECT_NE(ichk, 2) << "level " << levels;
+    }
+    ++levels;
+    Counts n;
+    const std::vector<int> list(lpfro.begin(), lpfro.begin() + npfro);
+    dravik::test::capture_stdout([&] { n = f.insert(list); });
+    EXPECT_EQ(f.imem, 0);
+    total += n.nins;
+    npins += n.nins;
+    ASSERT_LT(levels, 20);
+  }
+  EXPECT_GE(levels, 3);
+  EXPECT_GT(total, 1000);
+  ft::expect_valid(f);
   EXPECT_EQ(f.boundary(), faces);
   EXPECT_TRUE(f.guard_clean());
   EXPECT_TRUE(f.list_kept);
