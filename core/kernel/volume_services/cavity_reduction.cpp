@@ -1,67 +1,9 @@
 #include <cmath>
 
 #include "core/foundation/table.h"
-#include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/numbering.h"
-#include "core/kernel/metric/measures.h"
-#include "core/kernel/quality/tet_kernels.h"
-#include "core/kernel/quality/tet_quality.h"
-#include "core/kernel/volume_services/cavity_faces.h"
+#include "core/kernel/volume_services/reduction_rules.h"
 #include "core/kernel/volume_services/volume_cavity.h"
-
-namespace {
-
-struct Options {
-  double qemax;
-  int remsliver;
-  double angsliver;
-  int norempts;
-  int noremconspts;
-  double remhtar;
-};
-
-// Four dihedral angles of cosine above angsliver and two below -angsliver (with the inward
-// normals: four normal products below -angsliver, two above).
-bool is_sliver(const int* tet, int npoin, const double* coord, double angsliver) {
-  double ledge[18], lnorm[12];
-  gettetedg(ledge, tet, &npoin, coord);
-  gettetnrmunit(lnorm, ledge);
-  int nneg = 0, npos = 0;
-  for (int e = 0; e < 6; ++e) {
-    const double* a = lnorm + 3 * (dravik::kernel::ed2fa[e][0] - 1);
-    const double* b = lnorm + 3 * (dravik::kernel::ed2fa[e][1] - 1);
-    const double d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-    nneg += d < -angsliver;
-    npos += d > angsliver;
-  }
-  return nneg == 4 && npos == 2;
-}
-
-// Whether the tetrahedron built on a face of K is unacceptable.
-bool bad_joined_tet(const Options& o, int ndimn, int nnode, int npoin, const int* tet,
-                    const double* coord, const double* met, double qk, double htar2) {
-  double v6 = 0, h2 = -1;
-  int flag = 0;
-  if (o.qemax > 0) {
-    const int icrit = 1;
-    double q = 0;
-    qualtet0(&ndimn, &nnode, &npoin, tet, coord, met, &v6, &q, &h2, &flag, &icrit, &htar2);
-    // Worse than the tetrahedron it replaces and than the bound: both, not either.
-    if (q > qk && q > o.qemax) return true;
-  } else {
-    const dravik::detail::JoinedTet t =
-        dravik::detail::joined_tet_volume(ndimn, nnode, npoin, tet, coord, htar2);
-    v6 = t.v6;
-    flag = t.iroff;
-    h2 = t.h2;
-  }
-  if (o.remhtar > 0 && h2 < o.remhtar) flag = 1;
-  if (v6 > 0 && flag == 0 && o.remsliver == 1 && is_sliver(tet, npoin, coord, o.angsliver))
-    return true;
-  return v6 <= 0 || flag != 0;
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -75,9 +17,7 @@ void kr_vredcav(const int* niopt, const int* iiopt, const double* diopt, const i
                 int* /*fasup*/, const int* /*mesup*/, const int* nemin, int* nesup, int* elsup,
                 int* lesup, int* ierro) {
   *ierro = 0;
-  const Options o{insgetqemax(niopt, iiopt, diopt),        insgetremsliver(niopt, iiopt, diopt),
-                  insgetangsliver(niopt, iiopt, diopt),    insgetnorempts(niopt, iiopt, diopt),
-                  insgetnoremconspts(niopt, iiopt, diopt), insgetremhtar(niopt, iiopt, diopt)};
+  const dravik::detail::ReductionOptions o = dravik::detail::reduction_options(niopt, iiopt, diopt);
   *mark += 1;
   const int stamp = *mark;
   auto el = dravik::vec(elsup);
@@ -127,7 +67,8 @@ void kr_vredcav(const int* niopt, const int* iiopt, const double* diopt, const i
       const double qk = qelem[e - 1];
       const bool good = dravik::detail::for_each_open_face(
           intmat, esuel, tmark, stamp, e, ip, [&](int, const int* tet) {
-            return !bad_joined_tet(o, *ndimn, *nnode, *npoin, tet, coord, met, qk, *htar2);
+            return !dravik::detail::bad_joined_tet(o, *ndimn, *nnode, *npoin, tet, coord, met, qk,
+                                                   *htar2);
           });
       if (good) {
         --i;

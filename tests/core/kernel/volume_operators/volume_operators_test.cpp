@@ -26,6 +26,7 @@
 #include "core/kernel/volume_services/delaunay.h"
 #include "host_jump.h"
 #include "topology_fixture.h"
+#include "volume_pass_setup.h"
 
 namespace {
 
@@ -54,55 +55,17 @@ struct Pass {
   double htar2 = -1;
 
   Pass(KernelMesh mesh, int points, double lambda) : c(std::move(mesh), points) {
-    KernelMesh& k = c.m();
-    for (int ip = 0; ip < c.mpoin; ++ip)
-      for (int s = 0; s < 6; ++s) c.met[6 * ip + s] = (s == 0 || s == 3 || s == 5) ? lambda : 0;
-    const int nnmet = 6, one = 1, crit = 1, iele1 = k.nelem;
-    int iroff = 0;
-    qualtet(&ndimn, &nnode, &nnmet, &k.npoin, &k.nelem, &one, &iele1, k.intmat.data(),
-            k.coord.data(), c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(), &iroff,
-            &crit, &htar2);
-    std::fill(c.coltet.begin(), c.coltet.end(), 1);
-    for (int ip = 1; ip <= k.npoin; ++ip) c.colpoi[ip - 1] = c.d.lpoib[ip - 1] != 0;
-    k.base.resize(c.mpoin, 0);
+    dravik::test::set_volume_pass_mesh(c, lambda);
     lefro.assign(c.melem, 0);
     lfree.assign(c.melem, 0);
     conel.assign(c.melem, 0);
     lgerm.assign(c.mpoin, 0);
-    double nrmquae = 0;
-    kr_invquaelem(&nrmquae);
-    const double qemax = 10000 / nrmquae, geoapp = -1;
-    const int on = 1, off = -1;
-    int v = 4;
-    inssetopt(&niopt, isopt.data(), dsopt.data());
-    insseticol(&niopt, isopt.data(), dsopt.data(), &on);
-    inssetngwstp(&niopt, isopt.data(), dsopt.data(), &v);
-    inssetnorempts(&niopt, isopt.data(), dsopt.data(), &on);
-    inssetgeoapp(&niopt, isopt.data(), dsopt.data(), &geoapp);
-    inssetivolonly(&niopt, isopt.data(), dsopt.data(), &on);
-    inssetopt(&niopt, iiopt.data(), diopt.data());
-    inssetiblsrf(&niopt, iiopt.data(), diopt.data(), &on);
-    insseticol(&niopt, iiopt.data(), diopt.data(), &on);
-    inssetivolonly(&niopt, iiopt.data(), diopt.data(), &on);
-    v = 20;
-    inssetngwstp(&niopt, iiopt.data(), diopt.data(), &v);
-    inssetnorempts(&niopt, iiopt.data(), diopt.data(), &off);
-    inssetqemax(&niopt, iiopt.data(), diopt.data(), &qemax);
+    dravik::test::set_volume_pass_options(niopt, isopt.data(), dsopt.data(), iiopt.data(),
+                                          diopt.data());
   }
   KernelMesh& m() { return c.m(); }
 
-  // The live boundary triangles with their references.
-  std::set<std::array<int, 4>> boundary() {
-    std::set<std::array<int, 4>> s;
-    for (int f = 1; f <= m().nface; ++f) {
-      if (m().face(1, f) <= 0) continue;
-      std::array<int, 4> t = {m().face(1, f), m().face(2, f), m().face(3, f), 0};
-      std::sort(t.begin(), t.begin() + 3);
-      t[3] = m().lfasu[f - 1];
-      s.insert(t);
-    }
-    return s;
-  }
+  std::set<std::array<int, 4>> boundary() { return dravik::test::live_boundary(m()); }
   // The vertices of live tetrahedra that are not boundary points.
   int interior_vertices() {
     std::set<int> v;

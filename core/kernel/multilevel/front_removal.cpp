@@ -1,0 +1,230 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "core/foundation/room_notes.h"
+#include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
+#include "core/foundation/zeroed_buffer.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/insmetgen_work.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/metric/edge_length.h"
+#include "core/kernel/multilevel/front_operators.h"
+#include "core/kernel/multilevel/front_operators_forms.h"
+#include "core/kernel/point_removal/point_removal.h"
+#include "core/kernel/topology/topology.h"
+#include "core/kernel/volume_operators/remesh_lists.h"
+
+namespace {
+
+using dravik::detail::say;
+
+// The neighbours of a vertex, and the faces of the best re-insertion's hull.
+constexpr int kNeighbours = 64000, kHullFaces = 1000;
+// A neighbour this close (metric length) is a short edge; the re-insertion's quality target.
+constexpr double kShort = 0.7, kQualityTarget = 100000;
+
+struct Neighbours : dravik::WorkUse<int> {
+  static constexpr char name[] = "REMVOLPOINQ0 NEIGHBOURS";
+};
+struct NeighbourEdges : dravik::WorkUse<int> {
+  static constexpr char name[] = "REMVOLPOINQ0 NEIGHBOUR TETRAHEDRA";
+};
+struct NeighbourFlags : dravik::WorkUse<int> {
+  static constexpr char name[] = "REMVOLPOINQ0 NEIGHBOUR FLAGS";
+};
+struct HullFaces : dravik::WorkUse<int> {
+  static constexpr char name[] = "REMVOLPOINQ0 HULL FACES";
+};
+
+bool holds(const int* intmat, int nelem, int ie, int ip) {
+  if (ie < 1 || ie > nelem || intmat[4 * (ie - 1)] <= 0) return false;
+  const int* v = intmat + 4 * (ie - 1);
+  return std::find(v, v + 4, ip) != v + 4;
+}
+
+}  // namespace
+
+namespace dravik::detail {
+
+void remove_point_front(const OperatorSettings& set, const OperatorMesh& m,
+                        const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
+                        const Stamps& stamps, const PointsToRemove& pts, const ChangeLists& ch,
+                        const OperatorTally& tally, const CavityWorkMemory& wk) {
+  const int *niopt = set.niopt, *npoin = m.npoin, *lpoib = m.lpoib;
+  int *iiopt = set.iiopt, *nelem = m.nelem, *intmat = m.intmat, *base = stamps.base;
+  double* diopt = set.diopt;
+  int *lprem = pts.lprem, *mrger = tally.errors;
+  int &nrem = *tally.ndone, &nop = *tally.nop, &nrej = *tally.nrej, &icomp = *tally.icomp;
+  const int nprem = *pts.nprem, mesup = wk.mesup, mfsup = wk.mfsup;
+  int &nesup = *wk.nesup, &nfsup = *wk.nfsup;
+  int* elsup = wk.elsup;
+  *ch.nefro = 0;
+  icomp = 0;
+  const int nel00 = *nelem;
+  const long mprel = std::max(4L * nprem, 6000000L);
+  auto co = table<3>(m.coord);
+  auto mt = table<6>(metric.met);
+  dravik::run_entry([&] {
+    WorkLease<Neighbours> psupo(kNeighbours);
+    WorkLease<NeighbourEdges> hashel(kNeighbours);
+    WorkLease<NeighbourFlags> hashfr(kNeighbours);
+    WorkLease<HullFaces> facav(2 * kHullFaces);
+    // Zeroed lazily: the operator reads the few face colours of its cavity.
+    ZeroedBuffer<int> colfac(m.mface);
+    const int mhash = kNeighbours, mfcav = kHullFaces, rule = 1;
+    const double qmatar = kQualityTarget;
+    int istat[10];
+    double rstat[10];
+    auto compact = [&] {
+      icomp = 1;
+      fill_free_slots(set.izor, m.ndimn, m.nnode, *npoin, nel00, *nelem, *m.nface, m.coord, intmat,
+                      m.esuel, m.bface, m.fsufa, m.lfasu, stamps.mark, stamps.tmark, m.coltet, base,
+                      m.velem, m.qelem, m.helem, *ch.nefro, ch.lefro, nullptr, *ch.nfree, ch.lfree,
+                      tally.memspa);
+      icomp = 0;
+    };
+    for (int pos = 1; pos <= nprem; ++pos) {
+      const int iprem = lprem[pos - 1];
+      // The vertex arrays describe 1..npoin only: an entry beyond is skipped too.
+      if (iprem <= 0 || iprem > *npoin) {
+        (say("!!!! iprem out of bounds") << iprem).write();
+        continue;
+      }
+      if (lpoib[iprem - 1] != 0 || base[iprem - 1] <= 0) continue;
+      const int ielem = base[iprem - 1];
+      if (!holds(intmat, *nelem, ielem, iprem)) {
+        base[iprem - 1] = 0;
+        continue;
+      }
+      nfsup = 0;
+      nesup = 0;
+      int degre = 0, degfr = 0, npsup = 0, ifull = 0, ierro = 0;
+      edge3incomplete(&m.nnode, npoin, nelem, intmat, m.esuel, stamps.pmark, stamps.tmark,
+                      stamps.mark, &iprem, &ielem, &mesup, wk.nesup, elsup, wk.ilsup, &degre,
+                      &degfr, &mhash, &npsup, psupo.data(), hashfr.data(), hashel.data(), &ifull,
+                      &ierro);
+      if (ierro != 0) {
+        say("  ## ERROR: REMVOLEDGE: EDGE3/BALL3 FAILS ").write();
+        (say("  POINT ") << iprem << "ELEM " << ielem).write();
+        continue;
+      }
+      if (pts.chklen >= 2) {
+        int kept = 0;
+        for (int k = 0; k < npsup; ++k) {
+          const int nb = psupo[k];
+          if (getlenedg3(co.col(nb), mt.col(nb), co.col(iprem), mt.col(iprem), &rule) < kShort)
+            psupo[kept++] = nb;
+        }
+        npsup = kept;
+        if (npsup == 0) {
+          lprem[pos - 1] = -iprem;
+          continue;
+        }
+      }
+      bool foreign = false;
+      for (int k = 0; k < nesup && !foreign; ++k) {
+        const int c = m.coltet[elsup[k] - 1];
+        foreign = c < 1 || c > *lines.ndomn || lines.tagvol[c - 1] != 1;
+      }
+      if (foreign) continue;
+      double hloc2 = -1;
+      if (*set.htar2 > 0) {
+        hloc2 = *set.htar2;
+        for (int k = 0; k < nesup; ++k) hloc2 = std::min(hloc2, m.helem[elsup[k] - 1]);
+      }
+      inssethtar2(niopt, iiopt, diopt, &hloc2);
+      int ipins = 0, nfcav = 0;
+      double qmaxi = 0;
+      bstinsvolinccav(&m.ndimn, &m.nnode, npoin, nelem, m.nface, m.coord, metric.met, intmat,
+                      m.esuel, lpoib, niopt, iiopt, diopt, lines.nsurf, lines.fxsurf, m.bface,
+                      m.fsufa, m.lfasu, m.velem, m.helem, m.qelem, m.aface, m.qface, pts.colpoi,
+                      m.coltet, colfac.data(), &m.nconi, &m.nconr, m.bconi, m.bconr, m.nboun,
+                      stamps.lpoin, &ipins, &qmaxi, &qmatar, &hloc2, set.icrit, stamps.mark,
+                      stamps.pmark, stamps.tmark, stamps.fmark, &mesup, wk.nesup, elsup, wk.ilsup,
+                      &mfsup, wk.nfsup, wk.fasup, &mhash, &npsup, psupo.data(), &mfcav, &nfcav,
+                      facav.data(), &ierro);
+      // Above the target no cavity was built for ipins: the ball alone is none to hand on.
+      if (ierro != 0 || ipins <= 0 || qmaxi >= qmatar) continue;
+      const int nel0 = *nelem;
+      // A refusal for room that the free slots can answer is a compaction and the same vertex
+      // again, not a shortage.
+      HeldRoomNotes held;
+      ierro = run_cavity_operator(set, m, lines, metric, stamps, pts.colpoi, colfac.data(), wk,
+                                  ipins, tally.imem, istat, rstat);
+      if (*tally.imem == 1) {
+        if (*ch.nfree >= istat[4] && *ch.nfree > 0) {
+          held.forget();
+          compact();
+          --pos;
+          continue;
+        }
+        say("   ").write();
+        say("  ## ERROR: ADAPVOLGLO: REMVOLEDGE: NO MORE/ENOUGH SPACE AVAILABLE ").write();
+        note_short_of_room();
+        say("   ").write();
+        return;
+      }
+      if (ierro != 0) {
+        count_error(mrger, kFrontFailures, ierro);
+        count_error(mrger, kFrontFailures, kOperatorRefused);
+        ++nrej;
+        continue;
+      }
+      ++nop;
+      nrem += istat[0] + istat[1];
+      stamps.lpoin[ipins - 1] = ipins;
+      record_created(m.nnode, m.melem, nel0, *nelem, intmat, *ch.nefro, ch.lefro, base, nullptr);
+      record_freed(nesup, elsup, *ch.nfree, ch.lfree);
+      base[iprem - 1] = 0;
+      if (*ch.nfree > mprel) {
+        compact();
+        --pos;
+      }
+    }
+    if (icomp > 0) compact();
+  });
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void remvolpoinq0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt, double* diopt,
+                  const int* /*isopt*/, const double* /*dsopt*/, const int* ndimn, const int* nnode,
+                  const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+                  const int* mface, const int* mboun, const int* npoin, int* nelem, int* nface,
+                  const int* nboun, const double* coord, int* intmat, int* esuel, int* bface,
+                  int* lfasu, int* fsufa, const int* bconi, const double* bconr, const int* lpoib,
+                  int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                  const double* met, double* velem, double* qelem, double* helem, double* aface,
+                  double* qface, const int* nsurf, const int* fxsurf, const int* ndomn,
+                  const int* tagdom, int* icrit, const double* htar2, const int* nprem, int* lprem,
+                  const int* /*iblmet*/, const int* colpoi, int* coltet, int* nefro, int* lefro,
+                  int* nfree, int* lfree, int* nrem, int* nop, int* nrej, const int* /*merror*/,
+                  int* mrger, const int* /*gerbk*/, const int* mesup, int* nesup, int* elsup,
+                  int* ilsup, const int* mfsup, int* nfsup, int* fasup, int* /*ifsup*/,
+                  const int* mcsrf, const int* mcnew, int* lcsrf, int* lcnew, const int* mchsh,
+                  const int* mhash, int* lchsh, int* work, const int* wksiz, int* memspa,
+                  int* icomp, int* imem) {
+  namespace dd = dravik::detail;
+  dd::remove_point_front(
+      {.izor = izor,
+       .niopt = niopt,
+       .iiopt = iiopt,
+       .diopt = diopt,
+       .icrit = icrit,
+       .htar2 = htar2},
+      dd::operator_mesh_of(ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nboun,
+                           nelem, nface, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr,
+                           lpoib, velem, qelem, helem, aface, qface, coltet),
+      {.nsurf = nsurf, .fxsurf = fxsurf, .ndomn = ndomn, .tagvol = tagdom}, {.met = met},
+      {.base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      {.chklen = *chklen, .nprem = nprem, .lprem = lprem, .colpoi = colpoi},
+      {.nefro = nefro, .lefro = lefro, .nfree = nfree, .lfree = lfree},
+      dd::front_tally_of(nrem, nop, nrej, mrger, memspa, icomp, imem),
+      dd::cavity_work_memory_of(mesup, nesup, elsup, ilsup, mfsup, nfsup, fasup, mcsrf, mcnew,
+                                lcsrf, lcnew, mchsh, mhash, lchsh, work, wksiz));
+}
+
+}  // extern "C"
