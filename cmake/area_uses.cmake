@@ -163,7 +163,7 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/volume_operators core/kernel/surface core/kernel/placement
     core/kernel/background_metric core/kernel/layer_body
     core/kernel/layer_insertion core/kernel/layer_normals core/kernel/layer_adaptation
-    core/kernel/layer_insertion_mono)
+    core/kernel/layer_insertion_mono core/kernel/multilevel)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
 # cavity operator, quadrilateral recombination.
 set(DRAVIK_USES_core/kernel/generation core/foundation trellio core/kernel/common
@@ -231,6 +231,13 @@ set(DRAVIK_USES_core/kernel/layer_insertion_mono core/foundation core/kernel/com
     core/kernel/topology core/kernel/quality core/kernel/normal_links core/kernel/layer_body
     core/kernel/layer_insertion core/kernel/meshdb core/kernel/normals core/kernel/cavity
     core/kernel/surface core/mesh)
+
+# Multilevel and earlier remeshing variants: the edge-based volume adaptation, sampled edge
+# lengths in a background metric, anisotropic test metrics.
+set(DRAVIK_USES_core/kernel/multilevel core/foundation core/kernel/common core/io
+    core/kernel/quality core/kernel/metric core/kernel/topology core/kernel/meshdb
+    core/kernel/report core/kernel/mesh_walks core/kernel/relocation core/kernel/edge_operators
+    core/kernel/swap)
 
 # Background metrics prepared once and read back: the preprocessing modes and the metric
 # interpolation driver of the adaptation.
