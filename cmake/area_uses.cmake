@@ -234,8 +234,8 @@ set(DRAVIK_USES_core/kernel/layer_insertion_mono core/foundation core/kernel/com
 
 # Multilevel and earlier remeshing variants: the edge-based volume adaptation, sampled edge
 # lengths in a background metric, anisotropic test metrics.
-set(DRAVIK_USES_core/kernel/multilevel core/foundation core/kernel/common core/io
-    core/kernel/quality core/kernel/metric core/kernel/topology core/kernel/meshdb
+set(DRAVIK_USES_core/kernel/multilevel core/foundation core/kernel/common core/kernel/options
+    core/io core/kernel/quality core/kernel/metric core/kernel/topology core/kernel/meshdb
     core/kernel/report core/kernel/mesh_walks core/kernel/relocation core/kernel/edge_operators
     core/kernel/swap)
 
