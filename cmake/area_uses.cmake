@@ -173,11 +173,15 @@ set(DRAVIK_USES_core/kernel/generation core/foundation trellio core/kernel/commo
     core/kernel/volume_operators core/kernel/report)
 # Multilevel volume point generation: candidates filtered level by level in a coarsened metric,
 # and the checks of its point fronts; the insertion and removal of point fronts through the
-# cavity operator, and the cavity reduction they run.
+# cavity operator, and the cavity reduction they run. Beside it the earlier variants: the
+# edge-based volume adaptation, sampled edge lengths in a background metric, anisotropic test
+# metrics.
 set(DRAVIK_USES_core/kernel/multilevel core/foundation core/kernel/common core/kernel/topology
     core/kernel/volume_services core/kernel/quality core/kernel/metric core/dumps
     core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity core/kernel/localisation
-    core/kernel/volume_cavities core/kernel/volume_operators core/kernel/point_removal)
+    core/kernel/volume_cavities core/kernel/volume_operators core/kernel/point_removal
+    core/kernel/options core/io core/kernel/report core/kernel/relocation
+    core/kernel/edge_operators core/kernel/swap)
 # Vertex relocation under metric and quality control, and the targets of a move.
 set(DRAVIK_USES_core/kernel/relocation core/foundation core/kernel/common core/kernel/quality
     core/kernel/local core/kernel/metric core/kernel/topology core/kernel/meshdb)

@@ -99,9 +99,9 @@ void compact_stable(const Variant& v, int64_t* izor, const int* ndimn, const int
                     int* nboun, int* nelem, int* nface, const int* nconi, const int* nconr,
                     double* coord, int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu,
                     int* lpoib, int* bconi, double* bconr, int* lpoin, int* pmark, int* lelem,
-                    int* lface, int* mark, int* base, int* colpoi, int* coltet, double* met,
-                    double* velem, double* qelem, double* helem, double* aface, double* qface,
-                    int* ledge, int* gerbk, int* itet0) {
+                    int* lface, int* mark, int* base, int* colpoi, int* coltet, double* field,
+                    double* met, double* velem, double* qelem, double* helem, double* aface,
+                    double* qface, int* ledge, int* gerbk, int* itet0) {
   if (dravik::detail::nothing_to_compact(izor, *nelem, *nface)) return;
   const CompactedMesh m{.izor = izor,
                         .ndimn = *ndimn,
@@ -131,9 +131,11 @@ void compact_stable(const Variant& v, int64_t* izor, const int* ndimn, const int
   // A database that fails here cannot be compacted safely.
   if (v.entry_checks_stop && (!sound || !faces_pass_chkitface(m)))
     dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-  const Payload p = dravik::detail::main_road_payload(*ndimn, *nnode, coord, met, colpoi, gerbk,
-                                                      intmat, esuel, coltet, ledge, velem, qelem,
-                                                      helem, bface, fsufa, lfasu, aface, qface);
+  Payload p = dravik::detail::main_road_payload(*ndimn, *nnode, coord, met, colpoi, gerbk, intmat,
+                                                esuel, coltet, ledge, velem, qelem, helem, bface,
+                                                fsufa, lfasu, aface, qface);
+  // The vertex payload carries coordinates and metric; the field takes the next free slot.
+  p.vertex.reals[2] = {field};
   dravik::detail::compact_mesh(m, v.rules, p, [&](const OldCounts& old) {
     // The start tetrahedron follows its tetrahedron, or names none when that one is gone.
     if (itet0 != nullptr && dravik::detail::in_range(*itet0, old.nelem)) *itet0 = lelem[*itet0 - 1];
@@ -153,20 +155,20 @@ void fastmsh3(int64_t* izor, const int* ndimn, const int* nnode, int* npoin, int
               double* qface, int* gerbk) {
   compact_stable(kFast3, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord,
                  intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem,
-                 lface, mark, base, colpoi, coltet, met, velem, qelem, helem, aface, qface, nullptr,
-                 gerbk, nullptr);
+                 lface, mark, base, colpoi, coltet, nullptr, met, velem, qelem, helem, aface, qface,
+                 nullptr, gerbk, nullptr);
 }
 
 void fastmsh4(int64_t* izor, const int* ndimn, const int* nnode, int* npoin, int* nboun, int* nelem,
               int* nface, const int* nconi, const int* nconr, double* coord, int* intmat,
               int* esuel, int* bface, int* fsufa, int* lfasu, int* lpoib, int* bconi, double* bconr,
               int* lpoin, int* pmark, int* lelem, int* lface, int* mark, int* base, int* colpoi,
-              int* coltet, const double* /*field*/, double* met, double* velem, double* qelem,
-              double* helem, double* aface, double* qface, int* ledge, int* gerbk, int* itet0) {
+              int* coltet, double* field, double* met, double* velem, double* qelem, double* helem,
+              double* aface, double* qface, int* ledge, int* gerbk, int* itet0) {
   compact_stable(kFast4, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord,
                  intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem,
-                 lface, mark, base, colpoi, coltet, met, velem, qelem, helem, aface, qface, ledge,
-                 gerbk, itet0);
+                 lface, mark, base, colpoi, coltet, field, met, velem, qelem, helem, aface, qface,
+                 ledge, gerbk, itet0);
 }
 
 }  // extern "C"

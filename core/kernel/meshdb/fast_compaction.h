@@ -24,13 +24,14 @@ void fastmsh3(int64_t* izor, const int* ndimn, const int* nnode, int* npoin, int
 
 /* The earlier form of fastmsh3: its checks only report, vertices are kept by the tetrahedra
    alone, ledge moves with its tetrahedron and the start tetrahedron itet0 follows its
-   tetrahedron (0 when that one was deleted). `field` is not read. */
+   tetrahedron (0 when that one was deleted). `field` (one real a vertex) moves with its vertex
+   when given. */
 void fastmsh4(int64_t* izor, const int* ndimn, const int* nnode, int* npoin, int* nboun, int* nelem,
               int* nface, const int* nconi, const int* nconr, double* coord, int* intmat,
               int* esuel, int* bface, int* fsufa, int* lfasu, int* lpoib, int* bconi, double* bconr,
               int* lpoin, int* pmark, int* lelem, int* lface, int* mark, int* base, int* colpoi,
-              int* coltet, const double* field, double* met, double* velem, double* qelem,
-              double* helem, double* aface, double* qface, int* ledge, int* gerbk, int* itet0);
+              int* coltet, double* field, double* met, double* velem, double* qelem, double* helem,
+              double* aface, double* qface, int* ledge, int* gerbk, int* itet0);
 
 /* The compaction of the edge operators (imsh 0: volume, lists of tetrahedra; 1: surface,
    lists of faces). tmark and fmark serve as the tetrahedron and face maps; the front lists

@@ -33,16 +33,16 @@ Outcome fast3(CarvedMesh& c) {
   });
 }
 
-Outcome fast4(CarvedMesh& c, int& itet0) {
+Outcome fast4(CarvedMesh& c, int& itet0, double* values = nullptr) {
   auto& m = c.d.m;
   return run([&] {
     fastmsh4(c.d.izor(), &c.d.ndimn, &c.d.nnode, &m.npoin, &c.d.nboun, &m.nelem, &m.nface,
              &c.d.nconi, &c.nconr, m.coord.data(), m.intmat.data(), m.esuel.data(), m.bface.data(),
              m.fsufa.data(), m.lfasu.data(), c.d.lpoib.data(), c.d.bconi.data(), c.bconr.data(),
              c.lpoin.data(), c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark, c.base.data(),
-             c.colpoi.data(), c.coltet.data(), nullptr, c.met.data(), c.velem.data(),
-             c.qelem.data(), c.helem.data(), c.aface.data(), c.qface.data(), c.ledge.data(),
-             c.gerbk.data(), &itet0);
+             c.colpoi.data(), c.coltet.data(), values, c.met.data(), c.velem.data(), c.qelem.data(),
+             c.helem.data(), c.aface.data(), c.qface.data(), c.ledge.data(), c.gerbk.data(),
+             &itet0);
   });
 }
 
@@ -229,6 +229,29 @@ TEST(FastMsh4, CarvedMeshesComeBackCompactAndTheStartTetrahedronFollows) {
       EXPECT_EQ(check_cycles(c), "");
     }
   }
+}
+
+// A vertex field moves with its vertex: each value is a function of the vertex's position.
+TEST(FastMsh4, AVertexFieldFollowsItsVertex) {
+  int renumbered = 0;
+  for (const Source& s : kSources) {
+    SCOPED_TRACE(s.mesh);
+    CarvedMesh c(s.mesh, 0.5, s.seed);
+    auto& m = c.d.m;
+    const auto at = [&](int ip) {
+      const double* x = m.xyz(ip);
+      return x[0] + 10.0 * x[1] + 100.0 * x[2];
+    };
+    const int npoin0 = m.npoin;
+    std::vector<double> values(npoin0);
+    for (int ip = 1; ip <= npoin0; ++ip) values[ip - 1] = at(ip);
+    int itet0 = 0;
+    const Outcome r = fast4(c, itet0, values.data());
+    ASSERT_EQ(r.code, 0) << r.out;
+    renumbered += m.npoin < npoin0;
+    for (int ip = 1; ip <= m.npoin; ++ip) EXPECT_EQ(values[ip - 1], at(ip)) << ip;
+  }
+  EXPECT_GT(renumbered, 0) << "no source lost a vertex";
 }
 
 // Lists of a few old element numbers: live and deleted ones, in a scattered order.
