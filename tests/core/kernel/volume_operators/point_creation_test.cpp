@@ -883,5 +883,121 @@ TEST(FrontalHelpers, HeapRecordTestAndRelaxation) {
   }
 }
 
+// ---- the boundary-layer front ----------------------------------------------------------------
+
+// kr_cart3dbl on a Layers cube whose six surfaces have the given layer setting, nlay layers of
+// first height 0.01.
+std::string layer_front(Layers& l, int setting, int nlay) {
+  RemeshCube& r = l.f.r;
+  KernelMesh& k = l.k();
+  r.nsurf = 6;
+  r.bsurf.assign(4 * 6, 0);
+  for (int s = 0; s < 6; ++s) r.bsurf[4 * s + 2] = setting;
+  r.iopt[DRAVIK_IOPT_BL_LAYERS - 1] = nlay;
+  r.dopt[DRAVIK_DOPT_BL_FIRST_HEIGHT - 1] = 0.01;
+  const int medg2 = r.medge / 2;
+  Frontal& f = l.f;
+  return dravik::test::capture_stdout([&] {
+    kr_cart3dbl(
+        r.c.izor(), &r.nopt, r.iopt.data(), r.dopt.data(), &niopt, f.iiopt.data(), f.diopt.data(),
+        f.isopt.data(), f.dsopt.data(), &ndimn, &nnode, &nconi, &nconr, &r.c.mpoin, &r.c.melem,
+        &r.c.mface, &r.c.mboun, &k.npoin, &k.nelem, &k.nface, &r.c.d.nboun, k.coord.data(),
+        k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(), k.fsufa.data(),
+        r.c.d.bconi.data(), r.c.bconr.data(), r.c.d.lpoib.data(), k.base.data(), r.c.lpoin.data(),
+        r.c.pmark.data(), r.c.tmark.data(), r.c.fmark.data(), &r.c.mark, r.c.met.data(),
+        r.c.velem.data(), r.c.qelem.data(), r.c.helem.data(), r.c.aface.data(), r.c.qface.data(),
+        &r.nsurf, r.bsurf.data(), r.fxsurf.data(), &r.ndomn, r.tagvol.data(), &f.icrit, &f.htar2,
+        &r.iblmet, r.c.colpoi.data(), r.c.coltet.data(), f.conel.data(), f.lgerm.data(),
+        f.conpo.data(), &r.npfro, r.lpfro.data(), &r.nefro, r.lefro.data(), &f.nfree,
+        r.ledg2.data(), &medg2, r.inpoed.data(), r.inpoed.data(), r.vedge.data(), r.ledge.data(),
+        &npoci, &npocr, &f.mocta, &f.nocta, f.locta.data(), f.rocta.data(), &r.iback, &r.npobk,
+        &r.nelbk, &r.nfabk, r.coobk.data(), r.metbk.data(), r.gerbk.data(), r.intbk.data(),
+        r.esubk.data(), r.bfabk.data(), r.fsubk.data(), r.lfabk.data(), r.rfabk.data(), &r.marbk,
+        r.tmrbk.data(), r.fmrbk.data(), &f.nins, &f.nop, &f.nrej, &merror, f.inser.data(), &l.imem);
+  });
+}
+
+// Every wall point of the layered surfaces gives one run of consecutive entries, one per normal
+// (one to six); with no layered surface the front stays empty.
+TEST(Cart3dBl, OneEntryPerNormalOfEachWallPoint) {
+  for (int setting : {1, 0}) {
+    SCOPED_TRACE(setting);
+    Layers l(10, 100);
+    l.f.r.npfro = -1;
+    const int mark = l.f.r.c.mark;
+    const std::string out = layer_front(l, setting, 3);
+    EXPECT_EQ(l.imem, 0);
+    EXPECT_GE(l.f.r.c.mark, mark + 1);
+    EXPECT_NE(out.find(" nlay            3\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" blfrontbody "), std::string::npos) << out;
+    const std::string npoin = std::to_string(l.k().npoin);
+    const std::string entry = " kr_blfrontbdy            0  npoin = ";
+    ASSERT_NE(out.find(entry), std::string::npos) << out;
+    if (setting == 0) {
+      EXPECT_EQ(l.f.r.npfro, 0);
+      EXPECT_NE(out.find(entry, out.find(entry) + 1), std::string::npos) << out;
+      continue;
+    }
+    const int npfro = l.f.r.npfro;
+    ASSERT_GT(npfro, 0);
+    std::vector<int> runs;
+    std::set<int> seen;
+    for (int i = 0; i < npfro; ++i) {
+      const int p = l.f.r.lpfro[i];
+      ASSERT_TRUE(p >= 1 && p <= l.k().npoin);
+      EXPECT_NE(l.f.r.c.d.lpoib[p - 1], 0) << p;
+      if (i > 0 && l.f.r.lpfro[i - 1] == p) {
+        ++runs.back();
+        continue;
+      }
+      EXPECT_TRUE(seen.insert(p).second) << "point " << p << " in two runs";
+      runs.push_back(1);
+    }
+    EXPECT_EQ(seen.size(), l.boundary_points().size());
+    for (int n : runs) EXPECT_TRUE(n >= 1 && n <= 6) << n;
+    EXPECT_NE(out.find(" kr_blfrontbdy " + std::string(12 - std::to_string(npfro).size(), ' ') +
+                       std::to_string(npfro) + "  npoin = "),
+              std::string::npos)
+        << out;
+  }
+}
+
+// More layers than the set-up holds, or none, and a front beyond its room are refused whole.
+TEST(Cart3dBl, RefusesWhatItCannotHold) {
+  for (int nlay : {1025, 0}) {
+    Layers l(10, 100);
+    l.f.r.npfro = 7;
+    const std::string out = layer_front(l, 1, nlay);
+    EXPECT_EQ(l.imem, 1);
+    EXPECT_EQ(l.f.r.npfro, 7);
+    EXPECT_NE(out.find("  ## ERROR: KR_CART3DBL: NUMBER OF LAYERS OUT OF 1 TO "), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find(" blfrontbody "), std::string::npos) << out;
+  }
+  Layers l(10, 100);
+  RemeshCube& r = l.f.r;
+  KernelMesh& k = l.k();
+  int nsurf = 6, nlayer = 2, npfro = 0, nlnor = 0, nd = ndimn, nn = nnode, nci = nconi, ncr = nconr;
+  const int mpfro = 5, mlnor = 2 * k.npoin;
+  std::vector<int> blref(6, 1), lpnor(mpfro, 0), lpfro(mpfro, 0);
+  std::vector<double> sizlay = {0.01, 0.012}, blnor(3 * mlnor);
+  const std::string out = dravik::test::capture_stdout([&] {
+    kr_blfrontbdy(r.c.izor(), &nd, &nn, &nci, &ncr, &k.npoin, &r.c.d.nboun, &k.nface, &k.nelem,
+                  k.coord.data(), r.c.d.bconi.data(), r.c.bconr.data(), r.c.met.data(),
+                  k.bface.data(), k.fsufa.data(), k.lfasu.data(), nullptr, k.intmat.data(),
+                  k.esuel.data(), &nsurf, blref.data(), &r.ndomn, r.tagvol.data(),
+                  r.c.d.lpoib.data(), r.c.colpoi.data(), r.c.coltet.data(), &r.c.mark,
+                  r.c.pmark.data(), r.c.tmark.data(), r.c.fmark.data(), &nlayer, sizlay.data(),
+                  &mpfro, &npfro, lpfro.data(), nullptr, &mlnor, &nlnor, blnor.data(), lpnor.data(),
+                  &r.iback, &r.npobk, &r.nelbk, &r.nfabk, r.coobk.data(), r.metbk.data(),
+                  r.gerbk.data(), r.intbk.data(), r.esubk.data(), r.bfabk.data(), r.fsubk.data(),
+                  r.lfabk.data(), r.rfabk.data(), &r.marbk, r.tmrbk.data(), r.fmrbk.data());
+  });
+  EXPECT_EQ(npfro, 0);
+  EXPECT_EQ(lpfro, std::vector<int>(mpfro, 0));
+  EXPECT_GT(nlnor, 0);
+  EXPECT_NE(out.find("  ## ERROR: KR_BLFRONTBDY: INCREASE MPFRO "), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace point_creation_test
