@@ -8,6 +8,8 @@
 
 namespace dravik::detail {
 
+struct LocalWork;
+
 // The mesh as the volume operators change it: they read the points, their boundary records and
 // the point colours, and rewrite the tetrahedra, the boundary faces and their measures.
 struct OperatorMesh {
@@ -152,11 +154,14 @@ struct OperatorTally {
 
 // The insertion of insvolpoin0: the points npoi0+1..npoin, their germs lgerm, colpoi the
 // pass's own point colours, conel the creation flags of the tetrahedra.
+// seed_only: the located tetrahedron alone seeds the Delaunay growth, which may then take the
+// whole cavity list.
 struct NewPoints {
   const int* npoi0 = nullptr;
   int* nel00 = nullptr;
   const int *colpoi = nullptr, *lgerm = nullptr;
   int* conel = nullptr;
+  bool seed_only = false;
 };
 void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
                           const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
@@ -164,12 +169,16 @@ void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
                           const ChangeLists& ch, const OperatorTally& tally);
 
 // The removal of remvolpoin0: the points lprem(1:nprem) by collapse onto a neighbour within
-// metric length 0.7 when chklen > 0; colpoi the points that must stay.
+// metric length 0.7 when chklen > 0; colpoi the points that must stay. With locwk the
+// reconnection works in that memory and a point counts one failure, its last sampled target's
+// (1010 quick rejection, 1012 growth, 1011 reduction, 1013 reconnection, each with the stage's
+// own code), besides 1001 for each overflowing extension.
 struct PointsToRemove {
   int chklen = 0;
   const int* nprem = nullptr;
   int* lprem = nullptr;
   const int* colpoi = nullptr;
+  const LocalWork* locwk = nullptr;
 };
 void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
                           const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
