@@ -771,6 +771,27 @@ TEST(PoiFrontal, OneLayerWithinItsRoomAndApart) {
       }
 }
 
+// A filter with no room for another octant refuses the points a split would need: the message
+// each time, the filter written to "octree.meshb" only from verbosity 2, and no pause.
+TEST(PoiFrontal, AFullFilterIsWrittenOnlyWhenAsked) {
+  for (int verbose : {0, 2}) {
+    SCOPED_TRACE(verbose);
+    Layers l(600, 100);
+    std::vector<int> front;
+    for (int ip : l.boundary_points()) {
+      int on = 0;
+      for (int a = 0; a < 3; ++a) on += l.k().xyz(ip)[a] == 0 || l.k().xyz(ip)[a] == 1;
+      if (on == 1) front.push_back(ip);
+    }
+    l.f.mocta = l.f.nocta;
+    l.f.r.iopt[DRAVIK_IOPT_VERBOSITY - 1] = verbose;
+    dravik::test::WorkDir dir;
+    const std::string out = l.one_layer(front);
+    EXPECT_NE(out.find("  ## insertion failed "), std::string::npos) << out;
+    EXPECT_EQ(std::filesystem::exists("octree.meshb"), verbose == 2);
+  }
+}
+
 // A boundary vertex inside the face z = 0 of the cube.
 int bottom_point(Layers& l) {
   for (int ip : l.boundary_points()) {
