@@ -114,4 +114,17 @@ CavityMesh cavity_mesh(int64_t* izor, const int* niopt, const int* iiopt, const 
 // is kept from the star.
 void insert_point(const CavityMesh& m, const InsertionLists& cav);
 
+// The caller's local work memory of insmetgen_locwk: the surface and new-face lists, the edge
+// hash of the new faces, and the stack of step regions with its size record in work(1:16).
+struct LocalWork {
+  int mcsrf, mcnew;
+  int *lcsrf, *lcnew;
+  int mchsh, mhash;
+  int* lchsh;
+  int* work;
+  int wksiz;
+};
+// insert_point with every list in that memory (insmetgen_locwk's operator).
+void insert_point_locwk(const CavityMesh& m, const InsertionLists& cav, const LocalWork& lw);
+
 }  // namespace dravik::detail

@@ -301,16 +301,7 @@ DriverLists full_lists(const int* mfacel, const int* medgl, const int* mhash, in
           .lifa = lifa};
 }
 
-// The caller's local work memory: the surface and new-face lists, the edge hash of the new
-// faces, and the stack of step regions with its size record.
-struct LocalWork {
-  int mcsrf, mcnew;
-  int *lcsrf, *lcnew;
-  int mchsh, mhash;
-  int* lchsh;
-  int* work;
-  int wksiz;
-};
+using dravik::detail::LocalWork;
 
 // The local-memory operator over its records.
 void run_locwk(const dravik::detail::CavityMesh& mesh, const dravik::detail::CavityRidges& ridges,
@@ -361,6 +352,12 @@ void run_locwk(const dravik::detail::CavityMesh& mesh, const dravik::detail::Cav
 }
 
 }  // namespace
+
+void dravik::detail::insert_point_locwk(const CavityMesh& m, const InsertionLists& cav,
+                                        const LocalWork& lw) {
+  if (m.lpoib[m.ipoi1 - 1] == 0) *cav.nfsup = 0;
+  run_locwk(m, {}, cav, lw);
+}
 
 extern "C" {
 

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/metric/log_exp.h"
+#include "core/kernel/sources/sources.h"
 
 namespace dravik::detail {
 
@@ -29,6 +31,24 @@ inline void background_metric(const int* npobk, const int* intbk, const double* 
                               const double* bary, double* met) {
   const int four = 4;
   interpmetlog(npobk, &four, intbk + 4 * static_cast<long>(ie - 1), metbk, bary, met);
+}
+
+// Locates x in the background from igebk (which follows it) and gives its metric with the
+// sizing sources; false when the walk fails or leaves the mesh.
+inline bool background_point(int64_t* izor, const int* ndimn, const int* nnode, const int* npobk,
+                             const int* nelbk, const double* coobk, const double* metbk,
+                             const int* intbk, const int* esubk, int* marbk, int* tmrbk,
+                             const double* x, int* igebk, double* metx) {
+  int inear = 0, ibdry = 0, ierro = 0;
+  double bary[4];
+  kr_search1(ndimn, nnode, &kNoPoint, x, igebk, npobk, nelbk, coobk, intbk, esubk, tmrbk, marbk,
+             &inear, bary, &ibdry, &ierro);
+  if (ierro != 0 || ibdry != 0 || inear < 1) return false;
+  normalise_bary(bary);
+  *igebk = inear;
+  background_metric(npobk, intbk, metbk, inear, bary, metx);
+  dravik_srcvolmet(izor, x, metx, &inear, bary);
+  return true;
 }
 
 }  // namespace dravik::detail

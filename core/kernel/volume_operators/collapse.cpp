@@ -33,6 +33,10 @@ constexpr double kTarget = 0.7;
 // Failure codes of a target.
 constexpr int kQuickRejection = 1010;
 constexpr int kCavityFailed = 1011;
+// With the work memory: the cavity growth, the reconnection and an overflowing extension.
+constexpr int kGrowthFailed = 1012;
+constexpr int kReconnectionFailed = 1013;
+constexpr int kExtensionFull = 1001;
 
 struct BallList : dravik::WorkUse<int> {
   static constexpr char name[] = "REMVOLPOIN0 CAVITY";
@@ -201,6 +205,7 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
   int *nrem = tally.ndone, *nop = tally.nop, *mrger = tally.errors, *memspa = tally.memspa,
       *icomp = tally.icomp, *imem = tally.imem;
   const int* merror = tally.merror;
+  const LocalWork* lw = pts.locwk;
   // Without a target the flat bound is set per point: the caller's record gets its value back.
   const double htar2_record = insgethtar2(niopt, iiopt, diopt);
   dravik::run_entry([&] {
@@ -289,6 +294,17 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
       bool retry = false;
       for (int k = 0; k < npsup; k += step) {
         const int ipins = psupo[k];
+        // With the work memory a point counts one failure, that of its last sampled target,
+        // under the stage's code and the stage's own.
+        const bool last = k + step >= npsup;
+        auto failed = [&](int stage, int code, int main_code) {
+          if (lw == nullptr) {
+            dravik::detail::count_error(mrger, *merror, main_code);
+          } else if (last) {
+            dravik::detail::count_error(mrger, *merror, stage);
+            if (code != 0) dravik::detail::count_error(mrger, *merror, code);
+          }
+        };
         nesup = nball;
         for (int m = 0; m < nball; ++m) elsup[m] = ball[m];
         const int nel0 = *nelem;
@@ -300,7 +316,7 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
         fastrejsurf(ndimn, nnode, npoin, nelem, coord, intmat, esuel, mark, tmark, &ipins, &nesup,
                     elsup.data(), &hloc2, &ierro);
         if (ierro != 0) {
-          dravik::detail::count_error(mrger, *merror, kQuickRejection);
+          failed(kQuickRejection, ierro, kQuickRejection);
           continue;
         }
         inssetivolonly(niopt, iiopt, diopt, &one);
@@ -310,19 +326,25 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
                   colpoi, coltet, colfac.data(), &mfsup, &nfsup, fasup.data(), &mesup, &nesup,
                   elsup.data(), &ierro);
         if (ierro != 0) {
-          dravik::detail::count_error(mrger, *merror, kCavityFailed);
+          failed(kGrowthFailed, ierro, kCavityFailed);
           continue;
         }
         int nesbk = nesup, iwarn = 0;
         extend_kept_point_cavity(opts, read_mesh, read_bnd, metric, read_meas, stamps, ipins, icrit,
                                  hloc2, cavity, &iwarn, &ierro);
+        if (lw != nullptr && ierro > 0) {
+          // A full extension list keeps the cavity it reached, which the reduction may mend.
+          dravik::detail::count_error(mrger, *merror, kExtensionFull);
+          dravik::detail::count_error(mrger, *merror, ierro);
+          ierro = 0;
+        }
         if (ierro == 0)
           kr_vredcav(niopt, iiopt, diopt, ndimn, nnode, npoin, nface, nelem, coord, met, lpoib,
                      colpoi, intmat, esuel, bface, fsufa, lfasu, velem, qelem, helem, mark, pmark,
                      fmark, tmark, &ipins, &hloc2, &mfsup, &nfsup, fasup.data(), &mesup, &nesbk,
                      &nesup, elsup.data(), ilsup.data(), &ierro);
         if (ierro != 0 || nesup == 0) {
-          dravik::detail::count_error(mrger, *merror, kCavityFailed);
+          failed(kCavityFailed, ierro, kCavityFailed);
           continue;
         }
         nfsup = 0;
@@ -330,29 +352,32 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
         // point again, not a shortage.
         dravik::detail::HeldRoomNotes held;
         (void)mpoin, (void)mboun;  // the operator needs no room for points
-        dravik::detail::insert_point(
-            dravik::detail::cavity_mesh(
-                izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun,
-                nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, met,
-                velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
-                {.ipoi1 = ipins,
-                 .ngefa = ngefa,
-                 .gefac = gefac,
-                 .nsurf = nsurf,
-                 .blref = fxsurf,
-                 .colpoi = colpoi,
-                 .colfac = colfac.data()}),
-            {.mfsup = mfsup,
-             .nfsup = &nfsup,
-             .fasup = fasup.data(),
-             .mesup = mesup,
-             .nesup = &nesup,
-             .elsup = elsup.data(),
-             .imem = imem,
-             .nstat = nstat,
-             .istat = istat,
-             .rstat = rstat,
-             .ierro = &ierro});
+        const CavityMesh cm = dravik::detail::cavity_mesh(
+            izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem, mface, npoin, nboun,
+            nelem, nface, coord, intmat, esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, met,
+            velem, helem, qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+            {.ipoi1 = ipins,
+             .ngefa = ngefa,
+             .gefac = gefac,
+             .nsurf = nsurf,
+             .blref = fxsurf,
+             .colpoi = colpoi,
+             .colfac = colfac.data()});
+        const InsertionLists lists{.mfsup = mfsup,
+                                   .nfsup = &nfsup,
+                                   .fasup = fasup.data(),
+                                   .mesup = mesup,
+                                   .nesup = &nesup,
+                                   .elsup = elsup.data(),
+                                   .imem = imem,
+                                   .nstat = nstat,
+                                   .istat = istat,
+                                   .rstat = rstat,
+                                   .ierro = &ierro};
+        if (lw == nullptr)
+          insert_point(cm, lists);
+        else
+          insert_point_locwk(cm, lists, *lw);
         if (*imem == 1) {
           if (*nfree >= istat[4] && *nfree > 0) {
             held.forget();
@@ -367,7 +392,8 @@ void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
           return;
         }
         if (ierro != 0) {
-          dravik::detail::count_error(mrger, *merror, ierro);
+          if (lw != nullptr && last) (say(" rej insmetgen nesup ") << nesup << ierro).write();
+          failed(kReconnectionFailed, ierro, ierro);
           continue;
         }
         *nop += 1;

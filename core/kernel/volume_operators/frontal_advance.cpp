@@ -44,16 +44,17 @@ bool in_domain(const Front& f, int ie, const int* tagvol, int ndomn) {
   return c >= 1 && c <= ndomn && tagvol[c - 1] == 1;
 }
 
-// Builds in slot npoin + 1 the step of length h along s d from point ip: located in the
-// current mesh (in a remeshed domain when tagvol is given) and in the background, moved to unit
-// distance, off the walls and accepted by the filter. Nothing is stored in the filter.
-bool build_candidate(const Front& f, int npoin, int ip, double h, const double* d, int s,
-                     const int* tagvol, int ndomn) {
+}  // namespace
+
+namespace dravik::detail {
+
+bool locate_candidate(const FrontAdvance& f, int npoin, int ip, const double* step,
+                      const int* tagvol, int ndomn) {
   auto co = dravik::table<3>(f.coord);
   auto mt = dravik::table<6>(f.met);
   const int n = npoin + 1;
   f.lgerm[n - 1] = ip;
-  for (int k = 1; k <= 3; ++k) co(k, n) = co(k, ip) + s * h * d[k - 1];
+  for (int k = 1; k <= 3; ++k) co(k, n) = co(k, ip) + step[k - 1];
   int inear = 0, ibdry = 0, ierro = 0;
   double bary[4];
   kr_search2(f.ndimn, f.nnode, &n, co.col(n), &f.base[ip - 1], &npoin, f.nface, f.nelem, f.coord,
@@ -64,9 +65,20 @@ bool build_candidate(const Front& f, int npoin, int ip, double h, const double* 
              f.bfabk, f.fsubk, f.intbk, f.esubk, f.tmrbk, f.marbk, &inear, bary, &ibdry, &ierro);
   if (ierro != 0 || ibdry != 0 || inear < 1) return false;
   f.gerbk[n - 1] = inear;
-  dravik::detail::normalise_bary(bary);
-  dravik::detail::background_metric(f.npobk, f.intbk, f.metbk, inear, bary, mt.col(n));
-  int germ = inear;
+  normalise_bary(bary);
+  background_metric(f.npobk, f.intbk, f.metbk, inear, bary, mt.col(n));
+  return true;
+}
+
+bool build_candidate(const FrontAdvance& f, int npoin, int ip, double h, const double* d, int s,
+                     const int* tagvol, int ndomn) {
+  auto co = dravik::table<3>(f.coord);
+  auto mt = dravik::table<6>(f.met);
+  const int n = npoin + 1;
+  const double along[3] = {s * h * d[0], s * h * d[1], s * h * d[2]};
+  if (!locate_candidate(f, npoin, ip, along, tagvol, ndomn)) return false;
+  int germ = f.gerbk[n - 1], inear = 0, ibdry = 0, ierro = 0;
+  double bary[4];
   const double step[3] = {co(1, n), co(2, n), co(3, n)};
   adaplen(f.izor, f.ndimn, f.nnode, f.npobk, f.nelbk, f.coobk, f.metbk, f.intbk, f.esubk, f.marbk,
           f.tmrbk, co.col(ip), mt.col(ip), co.col(n), mt.col(n), &germ, &ierro);
@@ -81,9 +93,8 @@ bool build_candidate(const Front& f, int npoin, int ip, double h, const double* 
   }
   // A step along a wall lands on it, and a point on a wall leaves a flat tetrahedron: no
   // candidate within the wall distance of any wall near it.
-  if (dravik::detail::near_wall(*f.ndimn, npoin, f.coord, f.met, f.intmat, f.esuel, f.bface,
-                                f.coltet, f.tmark, f.mark, f.base[n - 1], co.col(n), mt.col(n),
-                                dravik::detail::kWallDistance))
+  if (near_wall(*f.ndimn, npoin, f.coord, f.met, f.intmat, f.esuel, f.bface, f.coltet, f.tmark,
+                f.mark, f.base[n - 1], co.col(n), mt.col(n), kWallDistance))
     return false;
   int ikeep = 0;
   keeppoint(f.ndimn, f.npoci, f.npocr, f.mocta, f.nocta, &npoin, f.coord, f.met, co.col(n),
@@ -91,13 +102,39 @@ bool build_candidate(const Front& f, int npoin, int ip, double h, const double* 
   return ikeep == 1 && ierro == 0;
 }
 
-// No slot is left for a candidate: the advance cannot go on.
+bool file_candidate(const FilterOctree& filter, int ndimn_, const int* npoin, const double* coord,
+                    bool dump) {
+  const int *ndimn = &ndimn_, *npoci = &filter.npoci, *npocr = &filter.npocr,
+            *mocta = &filter.mocta;
+  int npoi1 = *npoin + 1, ierr = 0;
+  inspoifilter(ndimn, npoci, npocr, mocta, filter.nocta, &npoi1, &npoi1, coord, filter.locta,
+               filter.rocta, &ierr);
+  if (ierr == 0) return true;
+  const double* x = coord + 3 * static_cast<long>(npoi1 - 1);
+  (say("  ## insertion failed ") << npoi1 << " nocta " << *filter.nocta).write();
+  (say(" coordinates ") << x[0] << x[1] << x[2]).write();
+  if (dump) {
+    const char name[] = "octree.meshb";
+    zmfwrtmshoct(name, ndimn, npoin, coord, filter.nocta, filter.rocta, filter.locta,
+                 sizeof name - 1);
+    bystep();
+  }
+  return false;
+}
+
 void out_of_slots(const char* who, int needed) {
   say((std::string("  ## ERROR: ") + who + ": NOT ENOUGH MEMORY ").c_str()).write();
   say("  INCREASE THE MAXIMUM NUMBER OF POINT, USE -m OPTIONS ").write();
   (say("  NEEDED ") << needed).write();
-  dravik::detail::note_short_of_room();
+  note_short_of_room();
 }
+
+}  // namespace dravik::detail
+
+namespace {
+
+using dravik::detail::build_candidate;
+using dravik::detail::out_of_slots;
 
 }  // namespace
 
@@ -284,19 +321,10 @@ void advance_front(const FrontAdvance& f, int icart_, const int* iopt, const Adv
         return;
       }
       if (!build_candidate(f, *npoin, ip, h, d, s, tagvol, *ndomn)) continue;
-      int npoi1 = *npoin + 1, ierr = 0;
-      inspoifilter(ndimn, npoci, npocr, mocta, nocta, &npoi1, &npoi1, coord, locta, rocta, &ierr);
-      if (ierr != 0) {
-        const double* x = coord + 3 * static_cast<long>(npoi1 - 1);
-        (say("  ## insertion failed ") << npoi1 << " nocta " << *nocta).write();
-        (say(" coordinates ") << x[0] << x[1] << x[2]).write();
-        if (iopt[DRAVIK_IOPT_VERBOSITY - 1] >= kDumpVerbosity) {
-          const char name[] = "octree.meshb";
-          zmfwrtmshoct(name, ndimn, npoin, coord, nocta, rocta, locta, sizeof name - 1);
-          bystep();
-        }
+      const int npoi1 = *npoin + 1;
+      if (!file_candidate(filter, *ndimn, npoin, coord,
+                          iopt[DRAVIK_IOPT_VERBOSITY - 1] >= kDumpVerbosity))
         continue;
-      }
       lpoib[npoi1 - 1] = 0;
       pmark[npoi1 - 1] = 0;
       colpoi[npoi1 - 1] = 0;

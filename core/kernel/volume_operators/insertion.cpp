@@ -200,20 +200,24 @@ void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
             continue;
           }
           int nesup = 0, icav = 0;
-          inivolcav(m.npoin, m.nelem, m.coord, m.intmat, m.esuel, stamps.tmark, stamps.mark, &mesup,
-                    &nesup, elsup.data(), ilsup.data(), &inear, &ip, &idiag, &icav);
-          // What the cases it cannot place leave behind is no cavity: inear alone then.
-          int kept = 0;
-          for (int i = 0; i < nesup; ++i)
-            if (elsup[i] > 0) elsup[kept++] = elsup[i];
-          nesup = kept;
+          if (!pts.seed_only) {
+            inivolcav(m.npoin, m.nelem, m.coord, m.intmat, m.esuel, stamps.tmark, stamps.mark,
+                      &mesup, &nesup, elsup.data(), ilsup.data(), &inear, &ip, &idiag, &icav);
+            // What the cases it cannot place leave behind is no cavity: inear alone then.
+            int kept = 0;
+            for (int i = 0; i < nesup; ++i)
+              if (elsup[i] > 0) elsup[kept++] = elsup[i];
+            nesup = kept;
+          }
           if (nesup == 0) elsup[nesup++] = inear;
           *icrit = 1;
           int iwarn = 0, igrow = 0;
-          grow_delaunay_cavity(
-              set, mesh, bnd, metric, stamps, m.coltet, colpoi, nullptr, ip,
-              {.icrit = *icrit, .mesup = growth, .nesup = &nesup, .elsup = elsup.data()}, &iwarn,
-              &igrow);
+          grow_delaunay_cavity(set, mesh, bnd, metric, stamps, m.coltet, colpoi, nullptr, ip,
+                               {.icrit = *icrit,
+                                .mesup = pts.seed_only ? mesup : growth,
+                                .nesup = &nesup,
+                                .elsup = elsup.data()},
+                               &iwarn, &igrow);
           double hloc = dravik::detail::cavity_height2(*htar2, nesup, elsup.data(), m.helem);
           if (*htar2 > 0) {
             hloc = dravik::detail::insertion_height2(std::min(*htar2, methtar2(mt.col(ip))),

@@ -42,25 +42,9 @@ constexpr int kSurfacePoint = 2;
   dravik::raise_exit(DRAVIK_EXIT_ERROR);
 }
 
-// Locates x in the background from igebk (which follows it) and gives its metric with the
-// sizing sources; false when the walk fails or leaves the mesh.
-bool background_point(int64_t* izor, const int* ndimn, const int* nnode, const int* npobk,
-                      const int* nelbk, const double* coobk, const double* metbk, const int* intbk,
-                      const int* esubk, int* marbk, int* tmrbk, const double* x, int* igebk,
-                      double* metx) {
-  int inear = 0, ibdry = 0, ierro = 0;
-  double bary[4];
-  kr_search1(ndimn, nnode, &dravik::detail::kNoPoint, x, igebk, npobk, nelbk, coobk, intbk, esubk,
-             tmrbk, marbk, &inear, bary, &ibdry, &ierro);
-  if (ierro != 0 || ibdry != 0 || inear < 1) return false;
-  dravik::detail::normalise_bary(bary);
-  *igebk = inear;
-  dravik::detail::background_metric(npobk, intbk, metbk, inear, bary, metx);
-  dravik_srcvolmet(izor, x, metx, &inear, bary);
-  return true;
-}
-
 }  // namespace
+
+using dravik::detail::background_point;
 
 extern "C" {
 

@@ -156,6 +156,121 @@ void kr_filterheap(const int* icart, int64_t* izor, const int* nopt, const int* 
                    const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
                    int* nrem, int* imem);
 
+/* One layer from the front lpfro(1:npfro), without a heap: from each front point a unit step
+   both ways along each principal direction of its metric (largest size first), each kept as in
+   kr_poifrontalsort but for the domain test; kept points get conpo 1 and push nothing. When
+   npoin + 6 npfro passes mpoin nothing is made and imem = 1 after the message. A failed filter
+   insertion writes "octree.meshb" only from verbosity 2. The option block (but iopt(71)), the
+   measures and the layer arrays nlnor, lpnor, blnor, blsiz are not read. */
+void kr_poifrontal(int64_t* izor, const int* nopt, const int* iopt, const double* dopt,
+                   const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                   const int* mpoin, int* npoin, const int* nelem, const int* nface,
+                   const int* nboun, double* coord, const int* intmat, const int* esuel,
+                   const int* bface, const int* lfasu, const int* fsufa, const int* bconi,
+                   const double* bconr, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
+                   int* fmark, int* mark, double* met, const double* velem, const double* qelem,
+                   const double* helem, const double* aface, const double* qface, const int* iblmet,
+                   int* colpoi, const int* coltet, int* lgerm, const int* npfro, const int* lpfro,
+                   int* conpo, const int* nlnor, const int* lpnor, const double* blnor,
+                   const double* blsiz, const int* npoci, const int* npocr, const int* mocta,
+                   int* nocta, int* locta, double* rocta, const int* iback, const int* npobk,
+                   const int* nelbk, const int* nfabk, const double* coobk, const double* metbk,
+                   int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
+                   const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk,
+                   int* fmrbk, int* imem);
+
+/* One step of the boundary-layer front of npfbl entries (point lpfro(i), normal lpnor(i) of
+   blnor(3, nlnor) with height blsiz, 0: retired): a live entry whose height is at most 1.41
+   metric sizes along its normal steps by it, the candidate taking at most that size along the
+   normal; refused by the filter the entry is retired, kept it moves to the new point (colpoi
+   one more). Prints " npoifronbl ", " nkeep ", the front lines. A normal index above nlnor is
+   skipped. Room, dump and unread arguments as kr_poifrontal (npfro not read). */
+void kr_poifrontbl(int64_t* izor, const int* nopt, const int* iopt, const double* dopt,
+                   const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                   const int* mpoin, int* npoin, const int* nelem, const int* nface,
+                   const int* nboun, double* coord, const int* intmat, const int* esuel,
+                   const int* bface, const int* lfasu, const int* fsufa, const int* bconi,
+                   const double* bconr, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
+                   int* fmark, int* mark, double* met, const double* velem, const double* qelem,
+                   const double* helem, const double* aface, const double* qface, const int* iblmet,
+                   int* colpoi, const int* coltet, int* lgerm, const int* npfro, const int* npfbl,
+                   int* lpfro, int* conpo, const int* nlnor, int* lpnor, const double* blnor,
+                   const double* blsiz, const int* npoci, const int* npocr, const int* mocta,
+                   int* nocta, int* locta, double* rocta, const int* iback, const int* npobk,
+                   const int* nelbk, const int* nfabk, const double* coobk, const double* metbk,
+                   int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
+                   const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk,
+                   int* fmrbk, int* imem);
+
+/* insert = 1 when the heap record locdir = (h, d) of point ip gives, one way or the other, a
+   candidate located in the background (from gerbk(ip)), brought to unit distance and accepted by
+   the filter against the npoin stored points; else 0. Nothing is stored. */
+void kr_filaddheap(int64_t* izor, const int* ndimn, const int* nnode, const int* npoin,
+                   const double* coord, const double* met, const int* ip, const double* locdir,
+                   const int* npoci, const int* npocr, const int* mocta, const int* nocta,
+                   const int* locta, const double* rocta, const int* npobk, const int* nelbk,
+                   const int* nfabk, const double* coobk, const double* metbk, const int* gerbk,
+                   const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                   int* marbk, int* tmrbk, int* insert);
+
+/* The step rule of adaplen under its other name. */
+void adaplen0(int64_t* izor, const int* ndimn, const int* nnode, const int* npobk, const int* nelbk,
+              const double* coobk, const double* metbk, const int* intbk, const int* esubk,
+              int* marbk, int* tmrbk, const double* coor1, const double* met1, double* coor2,
+              double* met2, int* igebk, int* ierro);
+
+/* Up to three times moves point ipoin a tenth of the way to the weighted mean (weights 1/length)
+   of the points at unit metric distance from each neighbour lpoil(1:npoil) along their edge,
+   then takes the background metric there with the sizing sources (igebk follows). ierro = 1
+   when the background walk fails or leaves the mesh: the point keeps its last position. */
+void smoopos(int64_t* izor, const int* ndimn, const int* nnode, const int* npobk, const int* nelbk,
+             const double* coobk, const double* metbk, const int* intbk, const int* esubk,
+             int* marbk, int* tmrbk, const int* npoin, double* coord, double* met, const int* ipoin,
+             int* igebk, const int* npoil, const int* lpoil, int* ierro);
+
+/* ---- boundary-layer front ---------------------------------------------------------------- */
+
+/* The wall body of the surfaces with blref 1 and its normals (kr_blsrcinit, which also imposes
+   the layer metric on met and metbk), then for each layer point its k normals appended to the
+   front as k entries lpfro = the point, lpnor = the normal index, in record order. Prints
+   " kr_blfrontbdy ", npfro, " npoin = ", npoin at entry and end. Entries that would pass mpfro
+   (the room of lpfro and lpnor) are refused whole after the message, the front as it was.
+   rface and conpo are not read. */
+void kr_blfrontbdy(int64_t* izor, int* ndimn, int* nnode, int* nconi, int* nconr, int* npoin,
+                   int* nboun, int* nface, int* nelem, double* coord, int* bconi, double* bconr,
+                   double* met, int* bface, int* fsufa, int* lfasu, const double* rface,
+                   int* intmat, int* esuel, int* nsurf, int* blref, int* ndomn, int* tagvol,
+                   int* lpoib, int* colpoi, int* coltet, int* mark, int* pmark, int* tmark,
+                   int* fmark, const int* nlayer, double* sizlay, const int* mpfro, int* npfro,
+                   int* lpfro, const int* conpo, const int* mlnor, int* nlnor, double* blnor,
+                   int* lpnor, int* iback, int* npobk, int* nelbk, int* nfabk, double* coobk,
+                   double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
+                   int* lfabk, double* rfabk, int* marbk, int* tmrbk, int* fmrbk);
+
+/* The boundary-layer front of the surfaces that carry a layer (kr_setblref of bsurf): the
+   iopt(41) layer heights (getlaysiz), then kr_blfrontbdy with room mpoin; npfro and lpfro are
+   kept, the normals dropped. mark advances. A layer count outside 1..1024 or a front beyond
+   mpoin entries is refused after its message with imem = 1. Of kr_cart3d's arguments it reads
+   the option block, the mesh and its boundary, nsurf, bsurf, ndomn, tagvol, the stamps, met,
+   colpoi, coltet and the background mesh. */
+void kr_cart3dbl(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* niopt, int* iiopt,
+                 double* diopt, const int* isopt, const double* dsopt, const int* ndimn,
+                 const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                 const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+                 int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                 int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib, int* base,
+                 int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+                 double* velem, double* qelem, double* helem, double* aface, double* qface,
+                 int* nsurf, int* bsurf, const int* fxsurf, int* ndomn, int* tagvol, int* icrit,
+                 const double* htar2, const int* iblmet, int* colpoi, int* coltet, int* conel,
+                 int* lgerm, int* conpo, int* npfro, int* lpfro, int* nefro, int* lefro, int* nfree,
+                 int* lfree, const int* medge, int* inpoed, int* lelon, double* velon, int* lhelp,
+                 const int* npoci, const int* npocr, const int* mocta, int* nocta, int* locta,
+                 double* rocta, int* iback, int* npobk, int* nelbk, int* nfabk, double* coobk,
+                 double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk,
+                 int* lfabk, double* rfabk, int* marbk, int* tmrbk, int* fmrbk, int* nins, int* nop,
+                 int* nrej, const int* merror, int* inser, int* imem);
+
 /* Frontal generation of the interior points (icart 1 or 2: three directions a point, 3: seven):
    the front is every vertex of a boundary or interface face of the remeshed domains; the grown
    points are inserted by Delaunay cavities (option record iiopt/diopt, reset here), those that

@@ -56,6 +56,30 @@ void remvolpoin0(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
                  int* nfree, int* lfree, int* nrem, int* nop, int* nrej, const int* merror,
                  int* mrger, const int* gerbk, int* memspa, int* icomp, int* imem);
 
+/* remvolpoin0 with the reconnection in the cavity operator's local work memory (sized by
+   deflocwksize; never reallocated) and one failure counted a point, at its last sampled target:
+   mrger(1010) and (52) for the quick rejection, (1012) and the growth's code, (1011) and the
+   reduction's code when not 0, (1013) and the operator's code with the line
+   " rej insmetgen nesup ", nesup, ierro; an overflowing cavity extension counts (1001) and its
+   code at any target, which still goes on to the reduction. A target too long in the metric
+   counts nothing. */
+void remvolpoin0_locwk(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
+                       double* diopt, const int* isopt, const double* dsopt, const int* ndimn,
+                       const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                       const int* melem, const int* mface, const int* mboun, const int* npoin,
+                       int* nelem, int* nface, const int* nboun, const double* coord, int* intmat,
+                       int* esuel, int* bface, int* lfasu, int* fsufa, const int* bconi,
+                       const double* bconr, const int* lpoib, int* base, int* lpoin, int* pmark,
+                       int* tmark, int* fmark, int* mark, const double* met, double* velem,
+                       double* qelem, double* helem, double* aface, double* qface, const int* nsurf,
+                       const int* fxsurf, const int* ndomn, const int* tagdom, int* icrit,
+                       const double* htar2, const int* nprem, int* lprem, const int* iblmet,
+                       const int* colpoi, int* coltet, int* nefro, int* lefro, int* nfree,
+                       int* lfree, int* nrem, int* nop, int* nrej, const int* merror, int* mrger,
+                       const int* gerbk, int* memspa, int* icomp, int* imem, const int* mcsrf,
+                       const int* mcnew, int* lcsrf, int* lcnew, const int* mchsh, const int* mhash,
+                       int* lchsh, int* work, const int* wksiz);
+
 /* ---- Delaunay insertion ------------------------------------------------------------------ */
 
 /* The start tetrahedron ielem of new point ip along its chain of germ points lgerm: ipger the
@@ -102,6 +126,26 @@ void insvolpoin0(const int* nopt, const int* iopt, int64_t* izor, const int* nio
                  const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
                  const int* marbk, const int* tmrbk, const int* fmrbk, int* nins, int* nop,
                  int* nrej, const int* merror, int* inser, int* memspa, int* icomp, int* imem);
+
+/* insvolpoin0 whose Delaunay cavities grow from the located tetrahedron alone, with the whole
+   cavity list (50000) open to the growth. The work memory after imem is not used. */
+void insvolpoin0_locwk(
+    const int* nopt, const int* iopt, int64_t* izor, const int* niopt, int* iiopt, double* diopt,
+    const int* isopt, const double* dsopt, const int* ndimn, const int* nnode, const int* nconi,
+    const int* nconr, const int* mpoin, const int* melem, const int* mface, const int* mboun,
+    const int* npoi0, const int* npoin, int* nel00, int* nelem, int* nface, const int* nboun,
+    const double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+    const int* bconi, const double* bconr, const int* lpoib, int* base, int* lpoin, int* pmark,
+    int* tmark, int* fmark, int* mark, const double* met, double* velem, double* qelem,
+    double* helem, double* aface, double* qface, const int* nsurf, const int* fxsurf,
+    const int* ndomn, const int* tagvol, int* icrit, const double* htar2, const int* iblmet,
+    const int* colpoi, int* coltet, int* conel, const int* lgerm, int* nefro, int* lefro,
+    int* nfree, int* lfree, int* iback, const int* npobk, const int* nelbk, const int* nfabk,
+    const double* coobk, const double* metbk, const int* gerbk, const int* intbk, const int* esubk,
+    const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk, const int* marbk,
+    const int* tmrbk, const int* fmrbk, int* nins, int* nop, int* nrej, const int* merror,
+    int* inser, int* memspa, int* icomp, int* imem, const int* mcsrf, const int* mcnew, int* lcsrf,
+    int* lcnew, const int* mchsh, const int* mhash, int* lchsh, int* work, const int* wksiz);
 
 #ifdef __cplusplus
 }

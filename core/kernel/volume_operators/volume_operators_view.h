@@ -8,6 +8,8 @@
 
 namespace dravik::detail {
 
+struct LocalWork;
+
 // The mesh as the volume operators change it: they read the points, their boundary records and
 // the point colours, and rewrite the tetrahedra, the boundary faces and their measures.
 struct OperatorMesh {
@@ -152,11 +154,14 @@ struct OperatorTally {
 
 // The insertion of insvolpoin0: the points npoi0+1..npoin, their germs lgerm, colpoi the
 // pass's own point colours, conel the creation flags of the tetrahedra.
+// seed_only: the located tetrahedron alone seeds the Delaunay growth, which may then take the
+// whole cavity list.
 struct NewPoints {
   const int* npoi0 = nullptr;
   int* nel00 = nullptr;
   const int *colpoi = nullptr, *lgerm = nullptr;
   int* conel = nullptr;
+  bool seed_only = false;
 };
 void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
                           const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
@@ -164,12 +169,16 @@ void insert_volume_points(const OperatorSettings& set, const OperatorMesh& m,
                           const ChangeLists& ch, const OperatorTally& tally);
 
 // The removal of remvolpoin0: the points lprem(1:nprem) by collapse onto a neighbour within
-// metric length 0.7 when chklen > 0; colpoi the points that must stay.
+// metric length 0.7 when chklen > 0; colpoi the points that must stay. With locwk the
+// reconnection works in that memory and a point counts one failure, its last sampled target's
+// (1010 quick rejection, 1012 growth, 1011 reduction, 1013 reconnection, each with the stage's
+// own code), besides 1001 for each overflowing extension.
 struct PointsToRemove {
   int chklen = 0;
   const int* nprem = nullptr;
   int* lprem = nullptr;
   const int* colpoi = nullptr;
+  const LocalWork* locwk = nullptr;
 };
 void remove_volume_points(const OperatorSettings& set, const OperatorMesh& m,
                           const ReadOnly<LinesSurfaces>& lines, const ReadOnly<Metric>& metric,
@@ -279,6 +288,22 @@ struct DirectionHeap {
   double* rhdir = nullptr;
 };
 
+// Slot npoin + 1 set to coord(ip) + step with germ ip, located in the current mesh from base(ip)
+// (in a remeshed domain when tagvol is given) and in the background from gerbk(ip), with the
+// background's metric there; false when a walk fails or leaves its mesh.
+bool locate_candidate(const FrontAdvance& f, int npoin, int ip, const double* step,
+                      const int* tagvol, int ndomn);
+// The step of length h along s d from ip built in slot npoin + 1 as above, moved to unit distance,
+// off the walls and accepted by the filter. Nothing is stored in the filter.
+bool build_candidate(const FrontAdvance& f, int npoin, int ip, double h, const double* d, int s,
+                     const int* tagvol, int ndomn);
+// Stores the candidate npoin + 1 in the filter; a refusal is reported (and, when dump, the
+// filter written to "octree.meshb") and gives false.
+bool file_candidate(const FilterOctree& filter, int ndimn, const int* npoin, const double* coord,
+                    bool dump);
+// The message of a generator that has no point slot left for what it needs.
+void out_of_slots(const char* who, int needed);
+
 // kr_filterheap: the heap entries (nhdir of them) whose candidates the filter now refuses in
 // both senses are dropped (nrem), the rest sorted into a heap again.
 void filter_heap(const FrontAdvance& f, int mpoin, int npoin, int* nhdir, int* lhdir, double* rhdir,
@@ -289,6 +314,26 @@ void filter_heap(const FrontAdvance& f, int mpoin, int npoin, int* nhdir, int* l
 void advance_front(const FrontAdvance& f, int icart, const int* iopt, const AdvancePoints& pts,
                    const ReadOnly<LinesSurfaces>& lines, const FilterOctree& filter,
                    const DirectionHeap& heap, int* imem);
+
+// kr_poifrontal: one step from each front point both ways along each principal direction of its
+// metric, largest size first; a kept point (conpo 1) pushes nothing, so the front stays one layer.
+// With fewer than six slots a front point, nothing is made and imem = 1. dump: the filter is
+// written when an insertion into it fails.
+void advance_one_layer(const FrontAdvance& f, const AdvancePoints& pts, const FilterOctree& filter,
+                       bool dump, int* imem);
+
+// A boundary-layer front: entry i is point lpfro(i) with normal lpnor(i) (0: retired) among
+// blnor(3, nlnor), whose step height is blsiz.
+struct LayerFront {
+  int npfbl = 0, nlnor = 0;
+  int *lpfro = nullptr, *lpnor = nullptr;
+  const double *blnor = nullptr, *blsiz = nullptr;
+};
+// kr_poifrontbl: each live entry advances its point by its normal's height while that height is
+// within 1.41 metric sizes along the normal, and moves to the new point; an entry the filter
+// refuses is retired. pts.npfro and pts.lpfro are not read.
+void advance_layer_front(const FrontAdvance& f, const AdvancePoints& pts, const LayerFront& lf,
+                         const FilterOctree& filter, bool dump, int* imem);
 
 // The points a generator appends, with their room: it writes their coordinates, metric,
 // boundary flags and colours. The operators it calls read the same points through their mesh.

@@ -659,5 +659,366 @@ TEST(PoiFrontalSort, StopsWhenNoPointSlotIsLeft) {
   EXPECT_NE(again.find("  ## ERROR: KR_FILTERHEAP: NOT ENOUGH MEMORY "), std::string::npos);
 }
 
+// ---- one-layer and boundary-layer fronts ----------------------------------------------------
+
+// The generators' calls on a Frontal cube, with the base of every vertex set.
+struct Layers {
+  Frontal f;
+  int imem = 0, nlnor = 0;
+  std::vector<int> lpnor;
+  std::vector<double> blnor, blsiz;
+
+  Layers(int points, double lambda) : f(points, lambda) {
+    KernelMesh& k = f.r.m();
+    setbase(&nnode, &k.npoin, &k.nelem, k.intmat.data(), k.base.data());
+  }
+  KernelMesh& k() { return f.r.m(); }
+  // The boundary vertices, in number order.
+  std::vector<int> boundary_points() {
+    std::vector<int> b;
+    for (int ip = 1; ip <= k().npoin; ++ip)
+      if (f.r.c.d.lpoib[ip - 1] != 0) b.push_back(ip);
+    return b;
+  }
+  std::string one_layer(std::vector<int> front) {
+    const int npfro = static_cast<int>(front.size());
+    RemeshCube& r = f.r;
+    return dravik::test::capture_stdout([&] {
+      kr_poifrontal(r.c.izor(), &r.nopt, r.iopt.data(), r.dopt.data(), &ndimn, &nnode, &nconi,
+                    &nconr, &r.c.mpoin, &k().npoin, &k().nelem, &k().nface, &r.c.d.nboun,
+                    k().coord.data(), k().intmat.data(), k().esuel.data(), k().bface.data(),
+                    k().lfasu.data(), k().fsufa.data(), r.c.d.bconi.data(), r.c.bconr.data(),
+                    r.c.d.lpoib.data(), k().base.data(), r.c.lpoin.data(), r.c.pmark.data(),
+                    r.c.tmark.data(), r.c.fmark.data(), &r.c.mark, r.c.met.data(), r.c.velem.data(),
+                    r.c.qelem.data(), r.c.helem.data(), r.c.aface.data(), r.c.qface.data(),
+                    &r.iblmet, r.c.colpoi.data(), r.c.coltet.data(), f.lgerm.data(), &npfro,
+                    front.data(), f.conpo.data(), &nlnor, lpnor.data(), blnor.data(), blsiz.data(),
+                    &npoci, &npocr, &f.mocta, &f.nocta, f.locta.data(), f.rocta.data(), &r.iback,
+                    &r.npobk, &r.nelbk, &r.nfabk, r.coobk.data(), r.metbk.data(), r.gerbk.data(),
+                    r.intbk.data(), r.esubk.data(), r.bfabk.data(), r.fsubk.data(), r.lfabk.data(),
+                    r.rfabk.data(), &r.marbk, r.tmrbk.data(), r.fmrbk.data(), &imem);
+    });
+  }
+  std::string layer_step(std::vector<int>& front) {
+    const int npfbl = static_cast<int>(front.size()), npfro = -1;
+    RemeshCube& r = f.r;
+    return dravik::test::capture_stdout([&] {
+      kr_poifrontbl(r.c.izor(), &r.nopt, r.iopt.data(), r.dopt.data(), &ndimn, &nnode, &nconi,
+                    &nconr, &r.c.mpoin, &k().npoin, &k().nelem, &k().nface, &r.c.d.nboun,
+                    k().coord.data(), k().intmat.data(), k().esuel.data(), k().bface.data(),
+                    k().lfasu.data(), k().fsufa.data(), r.c.d.bconi.data(), r.c.bconr.data(),
+                    r.c.d.lpoib.data(), k().base.data(), r.c.lpoin.data(), r.c.pmark.data(),
+                    r.c.tmark.data(), r.c.fmark.data(), &r.c.mark, r.c.met.data(), r.c.velem.data(),
+                    r.c.qelem.data(), r.c.helem.data(), r.c.aface.data(), r.c.qface.data(),
+                    &r.iblmet, r.c.colpoi.data(), r.c.coltet.data(), f.lgerm.data(), &npfro, &npfbl,
+                    front.data(), f.conpo.data(), &nlnor, lpnor.data(), blnor.data(), blsiz.data(),
+                    &npoci, &npocr, &f.mocta, &f.nocta, f.locta.data(), f.rocta.data(), &r.iback,
+                    &r.npobk, &r.nelbk, &r.nfabk, r.coobk.data(), r.metbk.data(), r.gerbk.data(),
+                    r.intbk.data(), r.esubk.data(), r.bfabk.data(), r.fsubk.data(), r.lfabk.data(),
+                    r.rfabk.data(), &r.marbk, r.tmrbk.data(), r.fmrbk.data(), &imem);
+    });
+  }
+};
+
+// Six slots a front point are enough; one front point more and nothing is made. What is made
+// lies a unit step from its front point and 0.71 from every point of the filter (brute force).
+TEST(PoiFrontal, OneLayerWithinItsRoomAndApart) {
+  const int n = 40;
+  Layers l(6 * n, 100);
+  // Boundary vertices inside a face: a step along the face would land on it.
+  std::vector<int> front;
+  for (int ip : l.boundary_points()) {
+    int on = 0;
+    for (int a = 0; a < 3; ++a) on += l.k().xyz(ip)[a] == 0 || l.k().xyz(ip)[a] == 1;
+    if (on == 1) front.push_back(ip);
+  }
+  ASSERT_GT(static_cast<int>(front.size()), n);
+  front.resize(n + 1);
+  const int npoi0 = l.k().npoin;
+  std::string out = l.one_layer(front);
+  EXPECT_EQ(l.imem, 1);
+  EXPECT_EQ(l.k().npoin, npoi0);
+  EXPECT_NE(out.find("  ## ERROR: KR_POIFRONTAL: NOT ENOUGH MEMORY "), std::string::npos) << out;
+  const std::string needed = std::to_string(npoi0 + 6 * (n + 1));
+  EXPECT_NE(out.find("  NEEDED " + std::string(12 - needed.size(), ' ') + needed + "\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("  front npoi0-npoin "), std::string::npos) << out;
+  front.resize(n);
+  l.imem = 0;
+  out = l.one_layer(front);
+  EXPECT_EQ(l.imem, 0);
+  EXPECT_NE(out.find(" number of point in front "), std::string::npos) << out;
+  const int ngen = l.k().npoin - npoi0;
+  ASSERT_GT(ngen, 0);
+  const std::set<int> from(front.begin(), front.end());
+  for (int p = npoi0 + 1; p <= l.k().npoin; ++p) {
+    const int parent = l.f.lgerm[p - 1];
+    ASSERT_TRUE(from.count(parent)) << p;
+    // Under 100 I a metric length is ten times the distance.
+    const double len = 10 * dist(l.k().xyz(parent), l.k().xyz(p));
+    EXPECT_GE(len, 0.9 - 1e-9) << p;
+    EXPECT_LE(len, 1.1 + 1e-9) << p;
+    EXPECT_EQ(l.f.conpo[p - 1], 1);
+    EXPECT_EQ(l.f.r.c.d.lpoib[p - 1], 0);
+  }
+  std::vector<int> filtered = l.boundary_points();
+  for (int p = npoi0 + 1; p <= l.k().npoin; ++p) filtered.push_back(p);
+  for (int p = npoi0 + 1; p <= l.k().npoin; ++p)
+    for (int q : filtered)
+      if (q != p) {
+        ASSERT_GT(10 * dist(l.k().xyz(p), l.k().xyz(q)), 0.71) << p << " " << q;
+      }
+}
+
+// A filter with no room for another octant refuses the points a split would need: the message
+// each time, the filter written to "octree.meshb" only from verbosity 2, and no pause.
+TEST(PoiFrontal, AFullFilterIsWrittenOnlyWhenAsked) {
+  for (int verbose : {0, 2}) {
+    SCOPED_TRACE(verbose);
+    Layers l(600, 100);
+    std::vector<int> front;
+    for (int ip : l.boundary_points()) {
+      int on = 0;
+      for (int a = 0; a < 3; ++a) on += l.k().xyz(ip)[a] == 0 || l.k().xyz(ip)[a] == 1;
+      if (on == 1) front.push_back(ip);
+    }
+    l.f.mocta = l.f.nocta;
+    l.f.r.iopt[DRAVIK_IOPT_VERBOSITY - 1] = verbose;
+    dravik::test::WorkDir dir;
+    const std::string out = l.one_layer(front);
+    EXPECT_NE(out.find("  ## insertion failed "), std::string::npos) << out;
+    EXPECT_EQ(std::filesystem::exists("octree.meshb"), verbose == 2);
+  }
+}
+
+// A boundary vertex inside the face z = 0 of the cube.
+int bottom_point(Layers& l) {
+  for (int ip : l.boundary_points()) {
+    const double* x = l.k().xyz(ip);
+    if (x[2] == 0 && x[0] > 0.3 && x[0] < 0.7 && x[1] > 0.3 && x[1] < 0.7) return ip;
+  }
+  return 0;
+}
+
+// One entry along the inward normal of z = 0 under 100 I (size 0.1): a step of exactly
+// 1.41 / hn advances, one ulp longer stays; each call takes an entry one layer further.
+TEST(PoiFrontBl, StepsUpToTheSizeLimitOneLayerACall) {
+  const double limit = 1.41 / std::sqrt(100.0);
+  for (double height : {limit, std::nextafter(limit, 1.0), 0.1}) {
+    SCOPED_TRACE(height);
+    Layers l(20, 100);
+    const int ip = bottom_point(l);
+    ASSERT_GT(ip, 0);
+    l.nlnor = 1;
+    l.blnor = {0, 0, 1};
+    l.blsiz = {height};
+    l.lpnor = {1};
+    std::vector<int> front = {ip};
+    const int npoi0 = l.k().npoin;
+    const std::string out = l.layer_step(front);
+    EXPECT_NE(out.find(" npoifronbl "), std::string::npos) << out;
+    EXPECT_EQ(l.lpnor[0], 1);
+    if (height > limit) {
+      EXPECT_EQ(l.k().npoin, npoi0);
+      EXPECT_EQ(front[0], ip);
+      continue;
+    }
+    ASSERT_EQ(l.k().npoin, npoi0 + 1) << out;
+    EXPECT_EQ(front[0], npoi0 + 1);
+    EXPECT_EQ(l.f.r.c.colpoi[npoi0], l.f.r.c.colpoi[ip - 1] + 1);
+    EXPECT_EQ(l.f.lgerm[npoi0], ip);
+    EXPECT_NEAR(dist(l.k().xyz(npoi0 + 1), l.k().xyz(ip)), height, 1e-15);
+    if (height == limit) continue;
+    const std::string again = l.layer_step(front);
+    ASSERT_EQ(l.k().npoin, npoi0 + 2) << again;
+    EXPECT_EQ(front[0], npoi0 + 2);
+    EXPECT_EQ(l.f.lgerm[npoi0 + 1], npoi0 + 1);
+    EXPECT_EQ(l.f.r.c.colpoi[npoi0 + 1], l.f.r.c.colpoi[ip - 1] + 2);
+    EXPECT_NEAR(l.k().xyz(npoi0 + 2)[2], 2 * height, 1e-15);
+    EXPECT_EQ(l.k().xyz(npoi0 + 2)[0], l.k().xyz(ip)[0]);
+  }
+}
+
+// Retired entries make nothing; a step onto a point just stored retires its entry; a front
+// with too little room makes nothing.
+TEST(PoiFrontBl, RetiredRefusedAndShortOfRoom) {
+  Layers l(20, 100);
+  const int ip = bottom_point(l);
+  l.nlnor = 1;
+  l.blnor = {0, 0, 1};
+  l.blsiz = {0.1};
+  l.lpnor = {0, 0};
+  std::vector<int> front = {ip, ip};
+  const int npoi0 = l.k().npoin;
+  std::string out = l.layer_step(front);
+  EXPECT_EQ(l.k().npoin, npoi0);
+  EXPECT_NE(out.find(" nkeep            0 "), std::string::npos) << out;
+  l.lpnor = {1, 1};
+  out = l.layer_step(front);
+  EXPECT_EQ(l.k().npoin, npoi0 + 1);
+  EXPECT_EQ(l.lpnor, (std::vector<int>{1, 0}));
+  EXPECT_EQ(front, (std::vector<int>{npoi0 + 1, ip}));
+  EXPECT_NE(out.find(" nkeep            1 "), std::string::npos) << out;
+  l.lpnor = {1, 1, 1, 1};
+  front = std::vector<int>(4, ip);
+  out = l.layer_step(front);
+  EXPECT_EQ(l.imem, 1);
+  EXPECT_EQ(l.k().npoin, npoi0 + 1);
+  EXPECT_NE(out.find("  ## ERROR: KR_POIFRONTAL: NOT ENOUGH MEMORY "), std::string::npos) << out;
+}
+
+// The heap record test: both senses out of the background refuse the record, a unit step in
+// keeps it; the relaxation stays put with no neighbour or one at unit length.
+TEST(FrontalHelpers, HeapRecordTestAndRelaxation) {
+  Layers l(4, 64);
+  RemeshCube& r = l.f.r;
+  const int ip = bottom_point(l);
+  for (const auto& [h, expected] : {std::pair{5.0, 0}, std::pair{0.125, 1}}) {
+    const double locdir[4] = {h, 0, 0, 1};
+    int insert = -1;
+    kr_filaddheap(r.c.izor(), &ndimn, &nnode, &l.k().npoin, l.k().coord.data(), r.c.met.data(), &ip,
+                  locdir, &npoci, &npocr, &l.f.mocta, &l.f.nocta, l.f.locta.data(),
+                  l.f.rocta.data(), &r.npobk, &r.nelbk, &r.nfabk, r.coobk.data(), r.metbk.data(),
+                  r.gerbk.data(), r.intbk.data(), r.esubk.data(), r.bfabk.data(), r.fsubk.data(),
+                  &r.marbk, r.tmrbk.data(), &insert);
+    EXPECT_EQ(insert, expected) << h;
+  }
+  // An interior vertex and a neighbour in slot npoin + 1 at 0.125 along x: length 1 under 64 I.
+  int iv = 0;
+  for (int p = 1; p <= l.k().npoin && iv == 0; ++p)
+    if (r.c.d.lpoib[p - 1] == 0) iv = p;
+  ASSERT_GT(iv, 0);
+  const int j = l.k().npoin + 1, npoin = j;
+  const double x0[3] = {l.k().xyz(iv)[0], l.k().xyz(iv)[1], l.k().xyz(iv)[2]};
+  for (int a = 0; a < 3; ++a) l.k().coord[3 * (j - 1) + a] = x0[a] + (a == 0 ? 0.125 : 0);
+  for (int a = 0; a < 6; ++a) r.c.met[6 * (j - 1) + a] = r.c.met[6 * (iv - 1) + a];
+  for (int npoil : {0, 1}) {
+    int igebk = r.gerbk[iv - 1], ierro = -1;
+    smoopos(r.c.izor(), &ndimn, &nnode, &r.npobk, &r.nelbk, r.coobk.data(), r.metbk.data(),
+            r.intbk.data(), r.esubk.data(), &r.marbk, r.tmrbk.data(), &npoin, l.k().coord.data(),
+            r.c.met.data(), &iv, &igebk, &npoil, &j, &ierro);
+    EXPECT_EQ(ierro, 0);
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(l.k().xyz(iv)[a], x0[a], 1e-15) << npoil;
+    EXPECT_NEAR(r.c.met[6 * (iv - 1)], 64, 1e-9);
+  }
+}
+
+// ---- the boundary-layer front ----------------------------------------------------------------
+
+// kr_cart3dbl on a Layers cube whose six surfaces have the given layer setting, nlay layers of
+// first height 0.01.
+std::string layer_front(Layers& l, int setting, int nlay) {
+  RemeshCube& r = l.f.r;
+  KernelMesh& k = l.k();
+  r.nsurf = 6;
+  r.bsurf.assign(4 * 6, 0);
+  for (int s = 0; s < 6; ++s) r.bsurf[4 * s + 2] = setting;
+  r.iopt[DRAVIK_IOPT_BL_LAYERS - 1] = nlay;
+  r.dopt[DRAVIK_DOPT_BL_FIRST_HEIGHT - 1] = 0.01;
+  const int medg2 = r.medge / 2;
+  Frontal& f = l.f;
+  return dravik::test::capture_stdout([&] {
+    kr_cart3dbl(
+        r.c.izor(), &r.nopt, r.iopt.data(), r.dopt.data(), &niopt, f.iiopt.data(), f.diopt.data(),
+        f.isopt.data(), f.dsopt.data(), &ndimn, &nnode, &nconi, &nconr, &r.c.mpoin, &r.c.melem,
+        &r.c.mface, &r.c.mboun, &k.npoin, &k.nelem, &k.nface, &r.c.d.nboun, k.coord.data(),
+        k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(), k.fsufa.data(),
+        r.c.d.bconi.data(), r.c.bconr.data(), r.c.d.lpoib.data(), k.base.data(), r.c.lpoin.data(),
+        r.c.pmark.data(), r.c.tmark.data(), r.c.fmark.data(), &r.c.mark, r.c.met.data(),
+        r.c.velem.data(), r.c.qelem.data(), r.c.helem.data(), r.c.aface.data(), r.c.qface.data(),
+        &r.nsurf, r.bsurf.data(), r.fxsurf.data(), &r.ndomn, r.tagvol.data(), &f.icrit, &f.htar2,
+        &r.iblmet, r.c.colpoi.data(), r.c.coltet.data(), f.conel.data(), f.lgerm.data(),
+        f.conpo.data(), &r.npfro, r.lpfro.data(), &r.nefro, r.lefro.data(), &f.nfree,
+        r.ledg2.data(), &medg2, r.inpoed.data(), r.inpoed.data(), r.vedge.data(), r.ledge.data(),
+        &npoci, &npocr, &f.mocta, &f.nocta, f.locta.data(), f.rocta.data(), &r.iback, &r.npobk,
+        &r.nelbk, &r.nfabk, r.coobk.data(), r.metbk.data(), r.gerbk.data(), r.intbk.data(),
+        r.esubk.data(), r.bfabk.data(), r.fsubk.data(), r.lfabk.data(), r.rfabk.data(), &r.marbk,
+        r.tmrbk.data(), r.fmrbk.data(), &f.nins, &f.nop, &f.nrej, &merror, f.inser.data(), &l.imem);
+  });
+}
+
+// Every wall point of the layered surfaces gives one run of consecutive entries, one per normal
+// (one to six); with no layered surface the front stays empty.
+TEST(Cart3dBl, OneEntryPerNormalOfEachWallPoint) {
+  for (int setting : {1, 0}) {
+    SCOPED_TRACE(setting);
+    Layers l(10, 100);
+    l.f.r.npfro = -1;
+    const int mark = l.f.r.c.mark;
+    const std::string out = layer_front(l, setting, 3);
+    EXPECT_EQ(l.imem, 0);
+    EXPECT_GE(l.f.r.c.mark, mark + 1);
+    EXPECT_NE(out.find(" nlay            3\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" blfrontbody "), std::string::npos) << out;
+    const std::string npoin = std::to_string(l.k().npoin);
+    const std::string entry = " kr_blfrontbdy            0  npoin = ";
+    ASSERT_NE(out.find(entry), std::string::npos) << out;
+    if (setting == 0) {
+      EXPECT_EQ(l.f.r.npfro, 0);
+      EXPECT_NE(out.find(entry, out.find(entry) + 1), std::string::npos) << out;
+      continue;
+    }
+    const int npfro = l.f.r.npfro;
+    ASSERT_GT(npfro, 0);
+    std::vector<int> runs;
+    std::set<int> seen;
+    for (int i = 0; i < npfro; ++i) {
+      const int p = l.f.r.lpfro[i];
+      ASSERT_TRUE(p >= 1 && p <= l.k().npoin);
+      EXPECT_NE(l.f.r.c.d.lpoib[p - 1], 0) << p;
+      if (i > 0 && l.f.r.lpfro[i - 1] == p) {
+        ++runs.back();
+        continue;
+      }
+      EXPECT_TRUE(seen.insert(p).second) << "point " << p << " in two runs";
+      runs.push_back(1);
+    }
+    EXPECT_EQ(seen.size(), l.boundary_points().size());
+    for (int n : runs) EXPECT_TRUE(n >= 1 && n <= 6) << n;
+    EXPECT_NE(out.find(" kr_blfrontbdy " + std::string(12 - std::to_string(npfro).size(), ' ') +
+                       std::to_string(npfro) + "  npoin = "),
+              std::string::npos)
+        << out;
+  }
+}
+
+// More layers than the set-up holds, or none, and a front beyond its room are refused whole.
+TEST(Cart3dBl, RefusesWhatItCannotHold) {
+  for (int nlay : {1025, 0}) {
+    Layers l(10, 100);
+    l.f.r.npfro = 7;
+    const std::string out = layer_front(l, 1, nlay);
+    EXPECT_EQ(l.imem, 1);
+    EXPECT_EQ(l.f.r.npfro, 7);
+    EXPECT_NE(out.find("  ## ERROR: KR_CART3DBL: NUMBER OF LAYERS OUT OF 1 TO "), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find(" blfrontbody "), std::string::npos) << out;
+  }
+  Layers l(10, 100);
+  RemeshCube& r = l.f.r;
+  KernelMesh& k = l.k();
+  int nsurf = 6, nlayer = 2, npfro = 0, nlnor = 0, nd = ndimn, nn = nnode, nci = nconi, ncr = nconr;
+  const int mpfro = 5, mlnor = 2 * k.npoin;
+  std::vector<int> blref(6, 1), lpnor(mpfro, 0), lpfro(mpfro, 0);
+  std::vector<double> sizlay = {0.01, 0.012}, blnor(3 * mlnor);
+  const std::string out = dravik::test::capture_stdout([&] {
+    kr_blfrontbdy(r.c.izor(), &nd, &nn, &nci, &ncr, &k.npoin, &r.c.d.nboun, &k.nface, &k.nelem,
+                  k.coord.data(), r.c.d.bconi.data(), r.c.bconr.data(), r.c.met.data(),
+                  k.bface.data(), k.fsufa.data(), k.lfasu.data(), nullptr, k.intmat.data(),
+                  k.esuel.data(), &nsurf, blref.data(), &r.ndomn, r.tagvol.data(),
+                  r.c.d.lpoib.data(), r.c.colpoi.data(), r.c.coltet.data(), &r.c.mark,
+                  r.c.pmark.data(), r.c.tmark.data(), r.c.fmark.data(), &nlayer, sizlay.data(),
+                  &mpfro, &npfro, lpfro.data(), nullptr, &mlnor, &nlnor, blnor.data(), lpnor.data(),
+                  &r.iback, &r.npobk, &r.nelbk, &r.nfabk, r.coobk.data(), r.metbk.data(),
+                  r.gerbk.data(), r.intbk.data(), r.esubk.data(), r.bfabk.data(), r.fsubk.data(),
+                  r.lfabk.data(), r.rfabk.data(), &r.marbk, r.tmrbk.data(), r.fmrbk.data());
+  });
+  EXPECT_EQ(npfro, 0);
+  EXPECT_EQ(lpfro, std::vector<int>(mpfro, 0));
+  EXPECT_GT(nlnor, 0);
+  EXPECT_NE(out.find("  ## ERROR: KR_BLFRONTBDY: INCREASE MPFRO "), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace point_creation_test

@@ -19,6 +19,7 @@
 #include "cavity_mesh.h"
 #include "core/foundation/sort.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/work_sizes.h"
 #include "core/kernel/local/checkers.h"
 #include "core/kernel/meshdb/hole_filling.h"
 #include "core/kernel/metric/edge_length.h"
@@ -53,6 +54,19 @@ struct Pass {
   std::vector<int> memspa = {0, 1 << 30, 0, 1 << 30, 0, 1 << 30, 0, 1 << 30};
   int nefro = 0, nfree = 0, ndomn = 1, icrit = 0, icomp = 0, imem = 0, iback = 0;
   double htar2 = -1;
+  // The forms of the work-memory pass, with the cavity operator's memory they take.
+  bool locwk = false;
+  int wksiz = 0, mcsrf = 0, mcnew = 0, mchsh = 0, mhash = 0;
+  std::vector<int> lcsrf, lcnew, lchsh, work;
+  void lend_work_memory(int multsize) {
+    locwk = true;
+    work.assign(16, 0);
+    deflocwksize(&wksiz, &mcsrf, &mcnew, &mchsh, &mhash, &multsize, work.data());
+    work.resize(wksiz);
+    lcsrf.assign(mcsrf, 0);
+    lcnew.assign(mcnew, 0);
+    lchsh.assign(mchsh, 0);
+  }
 
   Pass(KernelMesh mesh, int points, double lambda) : c(std::move(mesh), points) {
     dravik::test::set_volume_pass_mesh(c, lambda);
@@ -93,18 +107,26 @@ struct Pass {
     KernelMesh& k = m();
     int nopt = 500, nel00 = k.nelem, nsurf = 0, iblmet = 0, zero = 0;
     double dzero = 0;
-    insvolpoin0(&nopt, iopt.data(), c.izor(), &niopt, iiopt.data(), diopt.data(), isopt.data(),
-                dsopt.data(), &ndimn, &nnode, &nconi, &nconr, &c.mpoin, &c.melem, &c.mface,
-                &c.mboun, &npoi0, &k.npoin, &nel00, &k.nelem, &k.nface, &c.d.nboun, k.coord.data(),
-                k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(), k.fsufa.data(),
-                c.d.bconi.data(), c.bconr.data(), c.d.lpoib.data(), k.base.data(), c.lpoin.data(),
-                c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark, c.met.data(),
-                c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(), c.qface.data(),
-                &nsurf, c.blref.data(), &ndomn, tagvol.data(), &icrit, &htar2, &iblmet,
-                c.colpoi.data(), c.coltet.data(), conel.data(), lgerm.data(), &nefro, lefro.data(),
-                &nfree, lfree.data(), &iback, &zero, &zero, &zero, &dzero, &dzero, &zero, &zero,
-                &zero, &zero, &zero, &zero, &dzero, &zero, &zero, &zero, &nins, &nop, &nrej,
-                &merror, errors.data(), memspa.data(), &icomp, &imem);
+    // Both forms take the same list; the work-memory form the memory after it.
+    auto call = [&](auto form, auto... memory) {
+      form(&nopt, iopt.data(), c.izor(), &niopt, iiopt.data(), diopt.data(), isopt.data(),
+           dsopt.data(), &ndimn, &nnode, &nconi, &nconr, &c.mpoin, &c.melem, &c.mface, &c.mboun,
+           &npoi0, &k.npoin, &nel00, &k.nelem, &k.nface, &c.d.nboun, k.coord.data(),
+           k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(), k.fsufa.data(),
+           c.d.bconi.data(), c.bconr.data(), c.d.lpoib.data(), k.base.data(), c.lpoin.data(),
+           c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark, c.met.data(), c.velem.data(),
+           c.qelem.data(), c.helem.data(), c.aface.data(), c.qface.data(), &nsurf, c.blref.data(),
+           &ndomn, tagvol.data(), &icrit, &htar2, &iblmet, c.colpoi.data(), c.coltet.data(),
+           conel.data(), lgerm.data(), &nefro, lefro.data(), &nfree, lfree.data(), &iback, &zero,
+           &zero, &zero, &dzero, &dzero, &zero, &zero, &zero, &zero, &zero, &zero, &dzero, &zero,
+           &zero, &zero, &nins, &nop, &nrej, &merror, errors.data(), memspa.data(), &icomp, &imem,
+           memory...);
+    };
+    if (locwk)
+      call(insvolpoin0_locwk, &mcsrf, &mcnew, lcsrf.data(), lcnew.data(), &mchsh, &mhash,
+           lchsh.data(), work.data(), &wksiz);
+    else
+      call(insvolpoin0);
   }
 
   // One collapse sweep over lefro(1:nefro) with short edges below lnsho; returns nrem.
@@ -113,7 +135,7 @@ struct Pass {
     const int medge = 4 * c.melem, medg2 = medge / 2;
     std::vector<int> inpoed(2 * medge), lhelp(c.mpoin), lhel2(c.mpoin), lprem(c.mpoin);
     std::vector<double> vedge(medge);
-    int nedge = 0, nesho = 0, ierro = 0, nprem = 0, nrem = 0, nop = 0, nrej = 0;
+    int nedge = 0, nesho = 0, ierro = 0, nprem = 0;
     int64_t* izor = c.izor();
     shodge3_el(izor, &ndimn, &nnode, &k.npoin, &k.nelem, k.coord.data(), c.d.lpoib.data(),
                c.met.data(), k.intmat.data(), k.esuel.data(), &c.mark, c.pmark.data(), &nefro,
@@ -123,17 +145,30 @@ struct Pass {
     qsortrii(&nesho, vedge.data(), inpoed.data());
     edge2prem(&nnode, &k.npoin, &k.nelem, &nesho, c.d.lpoib.data(), inpoed.data(), k.intmat.data(),
               &c.mark, c.pmark.data(), k.base.data(), &nprem, lprem.data());
-    int nsurf = 0, iblmet = 0, zero = 0;
-    remvolpoin0(&chklen, izor, &niopt, iiopt.data(), diopt.data(), isopt.data(), dsopt.data(),
-                &ndimn, &nnode, &nconi, &nconr, &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin,
-                &k.nelem, &k.nface, &c.d.nboun, k.coord.data(), k.intmat.data(), k.esuel.data(),
-                k.bface.data(), k.lfasu.data(), k.fsufa.data(), c.d.bconi.data(), c.bconr.data(),
-                c.d.lpoib.data(), k.base.data(), c.lpoin.data(), c.pmark.data(), c.tmark.data(),
-                c.fmark.data(), &c.mark, c.met.data(), c.velem.data(), c.qelem.data(),
-                c.helem.data(), c.aface.data(), c.qface.data(), &nsurf, c.blref.data(), &ndomn,
-                tagvol.data(), &icrit, &htar2, &nprem, lprem.data(), &iblmet, c.colpoi.data(),
-                c.coltet.data(), &nefro, lefro.data(), &nfree, lfree.data(), &nrem, &nop, &nrej,
-                &merror, errors.data(), &zero, memspa.data(), &icomp, &imem);
+    return remove(nprem, lprem, chklen);
+  }
+  // The removal of lprem(1:nprem), their bases set; returns nrem.
+  int remove(int nprem, std::vector<int>& lprem, int chklen) {
+    KernelMesh& k = m();
+    int nrem = 0, nop = 0, nrej = 0, nsurf = 0, iblmet = 0, zero = 0;
+    int64_t* izor = c.izor();
+    auto call = [&](auto form, auto... memory) {
+      form(&chklen, izor, &niopt, iiopt.data(), diopt.data(), isopt.data(), dsopt.data(), &ndimn,
+           &nnode, &nconi, &nconr, &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin, &k.nelem,
+           &k.nface, &c.d.nboun, k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(),
+           k.lfasu.data(), k.fsufa.data(), c.d.bconi.data(), c.bconr.data(), c.d.lpoib.data(),
+           k.base.data(), c.lpoin.data(), c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark,
+           c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(),
+           c.qface.data(), &nsurf, c.blref.data(), &ndomn, tagvol.data(), &icrit, &htar2, &nprem,
+           lprem.data(), &iblmet, c.colpoi.data(), c.coltet.data(), &nefro, lefro.data(), &nfree,
+           lfree.data(), &nrem, &nop, &nrej, &merror, errors.data(), &zero, memspa.data(), &icomp,
+           &imem, memory...);
+    };
+    if (locwk)
+      call(remvolpoin0_locwk, &mcsrf, &mcnew, lcsrf.data(), lcnew.data(), &mchsh, &mhash,
+           lchsh.data(), work.data(), &wksiz);
+    else
+      call(remvolpoin0);
     return nrem;
   }
   // Adds n random points of the cube with the nearest initial vertex as germ and inserts them.
@@ -174,49 +209,55 @@ struct Pass {
   }
 };
 
+// Both forms: from the initial cavity, and (the work-memory pass's) from the located
+// tetrahedron alone.
 TEST(InsVolPoin0, TwoThousandRandomPointsInTheCube) {
-  const int npts = 2000;
-  Pass p(cube_file(), npts, 100);
-  KernelMesh& k = p.m();
-  const auto faces = p.boundary();
-  const int npoi0 = k.npoin;
-  int nins = -1, nrej = -1;
-  p.insert_random(npts, 7, nins, nrej);
-  EXPECT_EQ(p.imem, 0);
-  EXPECT_EQ(p.icomp, 0);
-  int walled = 0, failed = 0;
-  for (int ip = npoi0 + 1; ip <= k.npoin; ++ip) {
-    const int b = k.base[ip - 1];
-    if (b == -1) {
-      ++walled;
-      const double* x = k.xyz(ip);
-      double d = 1;
-      for (int a = 0; a < 3; ++a) d = std::min({d, x[a], 1 - x[a]});
-      EXPECT_LE(d, 0.07 + 1e-12) << ip;
-    } else if (b == 0) {
-      ++failed;
-    } else {
-      // Measured against every wall near it, not only those of its own tetrahedron: at least
-      // half the wall distance (0.35 under 100 I) off all of them.
-      const double* x = k.xyz(ip);
-      double d = 1;
-      for (int a = 0; a < 3; ++a) d = std::min({d, x[a], 1 - x[a]});
-      EXPECT_GT(d, 0.035) << ip;
-      ASSERT_GT(k.tet(1, b), 0) << ip;
-      EXPECT_TRUE(std::find(&k.intmat[4 * (b - 1)], &k.intmat[4 * b], ip) != &k.intmat[4 * b]);
-      EXPECT_EQ(p.c.lpoin[ip - 1], ip);
+  for (bool locwk : {false, true}) {
+    SCOPED_TRACE(locwk);
+    const int npts = 2000;
+    Pass p(cube_file(), npts, 100);
+    if (locwk) p.lend_work_memory(1000);
+    KernelMesh& k = p.m();
+    const auto faces = p.boundary();
+    const int npoi0 = k.npoin;
+    int nins = -1, nrej = -1;
+    p.insert_random(npts, 7, nins, nrej);
+    EXPECT_EQ(p.imem, 0);
+    EXPECT_EQ(p.icomp, 0);
+    int walled = 0, failed = 0;
+    for (int ip = npoi0 + 1; ip <= k.npoin; ++ip) {
+      const int b = k.base[ip - 1];
+      if (b == -1) {
+        ++walled;
+        const double* x = k.xyz(ip);
+        double d = 1;
+        for (int a = 0; a < 3; ++a) d = std::min({d, x[a], 1 - x[a]});
+        EXPECT_LE(d, 0.07 + 1e-12) << ip;
+      } else if (b == 0) {
+        ++failed;
+      } else {
+        // Measured against every wall near it, not only those of its own tetrahedron: at least
+        // half the wall distance (0.35 under 100 I) off all of them.
+        const double* x = k.xyz(ip);
+        double d = 1;
+        for (int a = 0; a < 3; ++a) d = std::min({d, x[a], 1 - x[a]});
+        EXPECT_GT(d, 0.035) << ip;
+        ASSERT_GT(k.tet(1, b), 0) << ip;
+        EXPECT_TRUE(std::find(&k.intmat[4 * (b - 1)], &k.intmat[4 * b], ip) != &k.intmat[4 * b]);
+        EXPECT_EQ(p.c.lpoin[ip - 1], ip);
+      }
     }
+    EXPECT_EQ(nins + walled + nrej, npts);
+    EXPECT_EQ(failed, nrej);
+    EXPECT_GT(nins, npts / 2);
+    EXPECT_GT(walled, 0);
+    EXPECT_EQ(p.boundary(), faces);
+    p.expect_sound();
+    // The front holds exactly the live tetrahedra that were created.
+    int live = 0;
+    for (int i = 0; i < p.nefro; ++i) live += k.tet(1, p.lefro[i]) > 0;
+    EXPECT_GT(live, 4 * nins);
   }
-  EXPECT_EQ(nins + walled + nrej, npts);
-  EXPECT_EQ(failed, nrej);
-  EXPECT_GT(nins, npts / 2);
-  EXPECT_GT(walled, 0);
-  EXPECT_EQ(p.boundary(), faces);
-  p.expect_sound();
-  // The front holds exactly the live tetrahedra that were created.
-  int live = 0;
-  for (int i = 0; i < p.nefro; ++i) live += k.tet(1, p.lefro[i]) > 0;
-  EXPECT_GT(live, 4 * nins);
 }
 
 TEST(InsVolPoin0, SmallBatches) {
@@ -270,10 +311,13 @@ TEST(InsVolPoin0, NoPointNearAnEdgeOrACorner) {
 }
 
 // cube.mesh as it is, and with 600 points inserted under 36 I: collapse sweeps under I until
-// nothing is removed, then the holes filled.
+// nothing is removed, then the holes filled; the removal reconnecting in the operator's main
+// lists or in the work memory of the work-memory pass.
 TEST(CollapseSweeps, UnderTheUnitMetricTheInteriorThins) {
-  for (int extra : {0, 600}) {
+  for (auto [extra, locwk] : {std::pair{0, false}, std::pair{600, false}, std::pair{600, true}}) {
+    SCOPED_TRACE(locwk);
     Pass p(cube_file(), extra, 36);
+    if (locwk) p.lend_work_memory(1000);
     if (extra > 0) {
       int nins = 0, nrej = 0;
       p.insert_random(extra, 11, nins, nrej);
@@ -318,6 +362,49 @@ TEST(CollapseSweeps, UnderTheUnitMetricTheInteriorThins) {
                   &icon, &zero, &p.nfree, p.lfree.data(), p.memspa.data());
     EXPECT_EQ(p.nfree, 0);
     for (int e = 1; e <= p.m().nelem; ++e) ASSERT_GT(p.m().tet(1, e), 0);
+    p.expect_sound();
+  }
+}
+
+// A point whose every sampled target fails the quick rejection (every tetrahedron flat for the
+// height target): the work-memory removal counts it once under 1010 and once under the
+// rejection's own 52, the main removal once a target and never 52.
+TEST(RemVolPoin0, WithTheWorkMemoryOneFailureAPoint) {
+  for (bool locwk : {false, true}) {
+    SCOPED_TRACE(locwk);
+    Pass p(cube_file(), 0, 1);
+    if (locwk) p.lend_work_memory(1000);
+    KernelMesh& k = p.m();
+    int iv = 0, ie = 0;
+    for (int e = 1; e <= k.nelem && iv == 0; ++e)
+      for (int j = 1; j <= 4 && iv == 0; ++j)
+        if (p.c.d.lpoib[k.tet(j, e) - 1] == 0) iv = k.tet(j, e), ie = e;
+    ASSERT_GT(iv, 0);
+    std::set<int> neighbours;
+    for (int e = 1; e <= k.nelem; ++e)
+      if (std::find(&k.intmat[4 * (e - 1)], &k.intmat[4 * e], iv) != &k.intmat[4 * e])
+        for (int j = 1; j <= 4; ++j) neighbours.insert(k.tet(j, e));
+    neighbours.erase(iv);
+    ASSERT_GE(neighbours.size(), 2u);
+    std::fill(p.c.helem.begin(), p.c.helem.end(), 100.0);
+    p.htar2 = 1e4;
+    k.base[iv - 1] = ie;
+    std::vector<int> lprem = {iv};
+    const int nelem = k.nelem;
+    int nrem = -1;
+    const std::string out = dravik::test::capture_stdout([&] { nrem = p.remove(1, lprem, 0); });
+    EXPECT_EQ(nrem, 0);
+    EXPECT_EQ(k.nelem, nelem);
+    if (locwk) {
+      EXPECT_EQ(p.errors[1010 - 1], 1);
+      EXPECT_EQ(p.errors[52 - 1], 1);
+    } else {
+      EXPECT_GE(p.errors[1010 - 1], 2);
+      EXPECT_EQ(p.errors[52 - 1], 0);
+    }
+    int total = 0;
+    for (int c : p.errors) total += c;
+    EXPECT_EQ(total, p.errors[1010 - 1] + p.errors[52 - 1]);
     p.expect_sound();
   }
 }
