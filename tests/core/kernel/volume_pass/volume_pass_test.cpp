@@ -19,6 +19,7 @@
 #include "core/kernel/options/option_slots.h"
 #include "host_jump.h"
 #include "memory_limit.h"
+#include "mesh_fixtures.h"
 #include "remesh_fixture.h"
 #include "tests/core/io/work_dir.h"
 
@@ -243,18 +244,6 @@ TEST(AdapVolGlo, DiagnosticFilesFromVerbosityTwo) {
 
 // ---- work-memory form ------------------------------------------------------------------------
 
-// Six times the signed volume of tetrahedron e, from its vertex coordinates.
-double six_volume(const KernelMesh& k, int e) {
-  Point x[4];
-  for (int j = 0; j < 4; ++j) x[j] = xyz(k, k.tet(j + 1, e));
-  double a[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) a[i][j] = x[i + 1][j] - x[0][j];
-  return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-         a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-         a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-}
-
 // Bytes of address space the process holds (the work memory is mapped, not taken from the heap).
 long address_space() {
   long pages = 0;
@@ -284,7 +273,7 @@ TEST(AdapVolGloLocwk, RemeshesTheCubeSoundly) {
   for (int e = 1; e <= k.nelem; ++e) {
     if (k.tet(1, e) <= 0) continue;
     ++live;
-    smallest = std::min(smallest, six_volume(k, e));
+    smallest = std::min(smallest, dravik::test::tet_volume6(k, e));
   }
   EXPECT_GT(smallest, 0) << "an inverted or flat tetrahedron";
   int created = 0;
