@@ -48,8 +48,8 @@ struct RemeshCube {
   std::string faults();
 };
 
-// kr_adapvolglo on r with its options and work arrays (tests/support/remesh_pass.cpp); returns
-// what the pass printed.
-std::string run_volume_pass(RemeshCube& r);
+// kr_adapvolglo (or its work-memory form kr_adapvolglo_locwk) on r with its options and work
+// arrays (tests/support/remesh_pass.cpp); returns what the pass printed.
+std::string run_volume_pass(RemeshCube& r, bool work_memory = false);
 
 }  // namespace dravik::test

@@ -4,6 +4,8 @@
 // packed (m11 m12 m13 m22 m23 m33), tetrahedra intmat(4, .); every argument by address.
 #pragma once
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -73,6 +75,36 @@ void delchkfro(const int* npoin, const int* nelem, const int* intmat, const doub
                const int* esuel, const int* base, const double* met, int* tmark, int* mark,
                const int* npfro, const int* lpfro, const int* mesup, int* elsup, int* ilsup,
                int* nndel, int* ierro);
+
+/* Multilevel frontal generation in the regions with tagvol(colour) != 0 (nothing when icart <= 0):
+   the candidates are generated once from the regions' fronts (kr_poifrontalsort, mode icart,
+   filter started from the boundary and coloured points) at the input density, then admitted
+   level by level by enmetfil under coarsened metrics (at most nine levels) and inserted by
+   insvolpoin1; the initial interior points still present that lie within 0.71 of a filter point
+   in the input metric are removed (remvolpoin0), the others constrained. Messages on stdout.
+   conpo, lgerm, base and lpfro must hold mpoin entries; inpoed and lelon (2 medge each) serve as
+   per-point arrays: 2 medge < mpoin is refused with a message before any change. The
+   insertion's work memory (deflocwksize, unit 200000: about 1 Gb of address space, touched
+   only as used) and the level arrays are the routine's own; one not obtained ends the run with
+   the memory code. inser(1:merror) the insertion failures of the last level by code. */
+void kr_cart3d_multilev(
+    const int* icart, int64_t* izor, const int* nopt, const int* iopt, const double* dopt,
+    const int* niopt, int* iiopt, double* diopt, int* isopt, double* dsopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+    const int* mface, const int* mboun, int* npoin, int* nelem, int* nface, const int* nboun,
+    double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, const int* bconi,
+    const double* bconr, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark,
+    int* mark, double* met, const double* metsrf, double* velem, double* qelem, double* helem,
+    double* aface, double* qface, const double* rface, const int* nsurf, const int* bsurf,
+    const int* fxsurf, const int* ndomn, const int* tagvol, int* icrit, const double* htar2,
+    const int* iblmet, int* colpoi, int* coltet, int* conel, int* lgerm, int* conpo, int* npfro,
+    int* lpfro, int* nefro, int* lefro, int* nfree, int* lfree, const int* medge, int* inpoed,
+    int* lelon, double* velon, int* lhelp, const int* npoci, const int* npocr, const int* mocta,
+    int* nocta, int* locta, double* rocta, int* iback, const int* npobk, const int* nelbk,
+    const int* nfabk, const double* coobk, const double* metbk, int* gerbk, const int* intbk,
+    const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
+    int* marbk, int* tmrbk, int* fmrbk, int* nins, int* nop, int* nrej, const int* merror,
+    int* inser, int* imem);
 
 #ifdef __cplusplus
 }

@@ -49,11 +49,12 @@ double per_second(double n, double seconds) { return seconds > 0 ? n / seconds :
 namespace dravik::detail {
 namespace {
 
-// The swap options of the caller, taken while the pass runs its own.
+// The swap options of the caller, taken while the pass runs its own. The work-memory form
+// keeps the caller's strategy.
 struct SwapOptions {
   double qunchkswa = 0;
   int strategy = 0;
-  bool overridden = false;
+  bool overridden = false, own_strategy = true;
 };
 
 // One volume pass: the work its stages share (operator records, error tables, point filter,
@@ -61,7 +62,7 @@ struct SwapOptions {
 class VolumePass {
  public:
   VolumePass(const MeshView& v, int* npfro, int* lpfro, const int* mefro, int* nefro, int* lefro,
-             int* imem)
+             int* imem, const LocalWork* locwk)
       : v(v),
         npfro(npfro),
         lpfro(lpfro),
@@ -69,6 +70,7 @@ class VolumePass {
         nefro(nefro),
         lefro(lefro),
         imem(imem),
+        locwk(locwk),
         verbose(v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1]),
         mocta(v.mesh.mpoin + 8),
         locta(static_cast<size_t>(npoci) * mocta),
@@ -119,6 +121,8 @@ class VolumePass {
   int *npfro, *lpfro;
   const int* mefro;
   int *nefro, *lefro, *imem;
+  // The cavity operator's work memory of the work-memory form, else null.
+  const LocalWork* locwk;
   const int verbose;
   const int niopt = kNiopt, merror = kMerror, npoci = kNpoci, npocr = kNpocr;
   const int on = 1;
@@ -185,24 +189,27 @@ void VolumePass::collapse_sweeps() {
     int nrem = 0, nop = 0, nrej = 0, icomp = 0;
     const int chklen = 1;
     *nefro = 0;
-    remove_volume_points(
-        {.izor = v.opt.izor,
-         .niopt = &niopt,
-         .iiopt = iiopt.data(),
-         .diopt = diopt.data(),
-         .icrit = &icrit,
-         .htar2 = &htar2},
-        operator_mesh(v.mesh, v.bnd, v.meas), v.lines, v.metric, v.stamps,
-        {.chklen = chklen, .nprem = &nprem, .lprem = v.edges.ledge, .colpoi = v.meas.colpoi},
-        {.nefro = nefro, .lefro = lefro, .nfree = &nfree, .lfree = v.edges.ledg2},
-        {.ndone = &nrem,
-         .nop = &nop,
-         .nrej = &nrej,
-         .merror = &merror,
-         .errors = mgerr.data(),
-         .memspa = memspa,
-         .icomp = &icomp,
-         .imem = imem});
+    remove_volume_points({.izor = v.opt.izor,
+                          .niopt = &niopt,
+                          .iiopt = iiopt.data(),
+                          .diopt = diopt.data(),
+                          .icrit = &icrit,
+                          .htar2 = &htar2},
+                         operator_mesh(v.mesh, v.bnd, v.meas), v.lines, v.metric, v.stamps,
+                         {.chklen = chklen,
+                          .nprem = &nprem,
+                          .lprem = v.edges.ledge,
+                          .colpoi = v.meas.colpoi,
+                          .locwk = locwk},
+                         {.nefro = nefro, .lefro = lefro, .nfree = &nfree, .lfree = v.edges.ledg2},
+                         {.ndone = &nrem,
+                          .nop = &nop,
+                          .nrej = &nrej,
+                          .merror = &merror,
+                          .errors = mgerr.data(),
+                          .memspa = memspa,
+                          .icomp = &icomp,
+                          .imem = imem});
     nrpoi += nrem;
     if (nrem == 0) break;
   }
@@ -222,10 +229,11 @@ void VolumePass::forced_swaps(SwapOptions& caller) {
   kr_getvolswapqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &caller.qunchkswa);
   kr_getvolswapstra(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &caller.strategy);
   caller.overridden = true;
+  caller.own_strategy = locwk == nullptr;
   double forced = kForcedSwapQuality;
   int forced_strategy = kForcedSwapStrategy;
   kr_setvolswapqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &forced);
-  kr_setvolswapstra(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &forced_strategy);
+  if (caller.own_strategy) kr_setvolswapstra(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &forced_strategy);
   int ifro = 0, nefr0 = 0, nstat = 20;
   std::array<int, 20> stat_swap{};
   dravik::detail::swap_volume(
@@ -377,7 +385,8 @@ void VolumePass::long_edge_loop(int* nunit) {
                           .nel00 = &nel00,
                           .colpoi = conpo.data(),
                           .lgerm = lpfro,
-                          .conel = conel.data()},
+                          .conel = conel.data(),
+                          .seed_only = locwk != nullptr},
                          {.nefro = nefro, .lefro = lefro, .nfree = &nfree, .lfree = v.edges.ledg2},
                          {.ndone = &nins,
                           .nop = &nop,
@@ -415,29 +424,43 @@ void VolumePass::long_edge_loop(int* nunit) {
   }
 }
 
+// The work-memory form's banner of the pass's settings.
+void print_banner(int icart3d) {
+  say("   -----------------   MESH ADAPTATION ----------------------------").write();
+  (say("   STEP              ") << 0).write();
+  (say("   OPTIONS : icart3d ") << icart3d).write();
+  (say("             lnsho   ") << kShort).write();
+  (say("             upsiz   ") << kLong).write();
+  say("   ----------------------------------------------------------------").write();
+}
+
 }  // namespace
 
 void adapt_volume(const MeshView& v, int* nunit, int* npfro, int* lpfro, const int* mefro,
-                  int* nefro, int* lefro, int* imem) {
+                  int* nefro, int* lefro, int* imem, const LocalWork* locwk) {
   if (*v.mesh.nelem < 1) return;
   if (v.opt.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] <= 0) {
     say("  Volume Mesh adaptation skipped ").write();
     return;
   }
+  const bool reports = locwk != nullptr && v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= kProgress;
+  if (reports) say("  -- Start volume mesh adaptation ").write();
   // The swap options are the caller's again whatever way the pass ends.
   SwapOptions caller;
   auto restore_swap = [&] {
     if (!caller.overridden) return;
     kr_setvolswapqunchk(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &caller.qunchkswa);
-    kr_setvolswapstra(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &caller.strategy);
+    if (caller.own_strategy)
+      kr_setvolswapstra(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &caller.strategy);
     caller.overridden = false;
   };
   dravik::run_entry(
       [&] {
         const int icart3d = v.opt.iopt[DRAVIK_IOPT_CARTESIAN - 1],
                   iemptymsh = v.opt.iopt[DRAVIK_IOPT_EMPTY_MESH - 1];
-        VolumePass pass(v, npfro, lpfro, mefro, nefro, lefro, imem);
+        VolumePass pass(v, npfro, lpfro, mefro, nefro, lefro, imem, locwk);
         pass.set_up();
+        if (reports) print_banner(icart3d);
         pass.collapse_sweeps();
         pass.forced_swaps(caller);
         restore_swap();
@@ -452,28 +475,31 @@ void adapt_volume(const MeshView& v, int* nunit, int* npfro, int* lpfro, const i
 
 }  // namespace dravik::detail
 
-extern "C" {
+namespace {
 
-void kr_adapvolglo(
-    int64_t* izor, int* nunit, int* nopt, int* iopt, double* dopt, const int* ndimn,
-    const int* nnode, const int* nconi, const int* nconr, const int* mpoin, const int* melem,
-    const int* mface, const int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
-    double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
-    double* bconr, const int* /*nline*/, const int* nsurf, const int* bsurf, int* fxsurf,
-    const int* mdomn, const int* ndomn, const int* tagvol, int* lpoib, int* base, int* lpoin,
-    int* pmark, int* tmark, int* fmark, int* mark, double* met, const double* /*metsrf*/,
-    double* velem, double* qelem, double* helem, double* aface, double* qface,
-    const double* /*rface*/, const double* /*tolqua*/, const double* /*gqmax*/, const int* iblmet,
-    int* colpoi, int* coltet, const double* /*dispw*/, const int* /*facwp*/, const int* medge,
-    int* inpoed, int* ledge, int* ledg2, double* vedge, int* iback, const int* npoib,
-    const int* nboub, const int* nfacb, const double* coorb, const int* bfacb, const int* lfasb,
-    const int* fsufb, const double* rfacb, const int* lpobb, const int* bboni, const double* bbonr,
-    const int* /*markb*/, const int* /*pmarb*/, const int* /*fmarb*/, const int* fbasb,
-    const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
-    const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
-    const int* intbk, const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
-    const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, const int* /*mpfro*/, int* npfro,
-    int* lpfro, const int* mefro, int* nefro, int* lefro, int* imem) {
+// The adapter of both forms of the pass: the form is the only difference.
+void adapvolglo(bool work_memory, int64_t* izor, int* nunit, int* nopt, int* iopt, double* dopt,
+                const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                const int* mpoin, const int* melem, const int* mface, const int* mboun, int* npoin,
+                int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
+                int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, const int* /*nline*/,
+                const int* nsurf, const int* bsurf, int* fxsurf, const int* mdomn, const int* ndomn,
+                const int* tagvol, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
+                int* fmark, int* mark, double* met, const double* /*metsrf*/, double* velem,
+                double* qelem, double* helem, double* aface, double* qface, const double* /*rface*/,
+                const double* /*tolqua*/, const double* /*gqmax*/, const int* iblmet, int* colpoi,
+                int* coltet, const double* /*dispw*/, const int* /*facwp*/, const int* medge,
+                int* inpoed, int* ledge, int* ledg2, double* vedge, int* iback, const int* npoib,
+                const int* nboub, const int* nfacb, const double* coorb, const int* bfacb,
+                const int* lfasb, const int* fsufb, const double* rfacb, const int* lpobb,
+                const int* bboni, const double* bbonr, const int* /*markb*/, const int* /*pmarb*/,
+                const int* /*fmarb*/, const int* fbasb, const int* npobk, const int* nbobk,
+                const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
+                const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
+                const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
+                const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+                const int* /*mpfro*/, int* npfro, int* lpfro, const int* mefro, int* nefro,
+                int* lefro, int* imem) {
   // The pass reads the line count, the wall distance, the face normals, the surface metric and
   // the background surface's marks nowhere: the records leave them out rather than make the
   // caller's read-only arrays writable. The layer-metric switch is read through a copy.
@@ -531,7 +557,74 @@ void kr_adapvolglo(
       .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg2 = ledg2, .vedge = vedge},
       .back = &back_,
       .bkm = &bkm_};
-  dravik::detail::adapt_volume(v, nunit, npfro, lpfro, mefro, nefro, lefro, imem);
+  if (work_memory)
+    dravik::detail::adapt_volume_locwk(v, nunit, npfro, lpfro, mefro, nefro, lefro, imem);
+  else
+    dravik::detail::adapt_volume(v, nunit, npfro, lpfro, mefro, nefro, lefro, imem, nullptr);
+}
+
+}  // namespace
+
+extern "C" {
+
+void kr_adapvolglo(
+    int64_t* izor, int* nunit, int* nopt, int* iopt, double* dopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+    const int* mface, const int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
+    double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
+    double* bconr, const int* nline, const int* nsurf, const int* bsurf, int* fxsurf,
+    const int* mdomn, const int* ndomn, const int* tagvol, int* lpoib, int* base, int* lpoin,
+    int* pmark, int* tmark, int* fmark, int* mark, double* met, const double* metsrf, double* velem,
+    double* qelem, double* helem, double* aface, double* qface, const double* rface,
+    const double* tolqua, const double* gqmax, const int* iblmet, int* colpoi, int* coltet,
+    const double* dispw, const int* facwp, const int* medge, int* inpoed, int* ledge, int* ledg2,
+    double* vedge, int* iback, const int* npoib, const int* nboub, const int* nfacb,
+    const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
+    const int* lpobb, const int* bboni, const double* bbonr, const int* markb, const int* pmarb,
+    const int* fmarb, const int* fbasb, const int* npobk, const int* nbobk, const int* nelbk,
+    const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
+    const double* metbk, int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
+    const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+    const int* mpfro, int* npfro, int* lpfro, const int* mefro, int* nefro, int* lefro, int* imem) {
+  adapvolglo(false, izor, nunit, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,
+             mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+             bconr, nline, nsurf, bsurf, fxsurf, mdomn, ndomn, tagvol, lpoib, base, lpoin, pmark,
+             tmark, fmark, mark, met, metsrf, velem, qelem, helem, aface, qface, rface, tolqua,
+             gqmax, iblmet, colpoi, coltet, dispw, facwp, medge, inpoed, ledge, ledg2, vedge, iback,
+             npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb,
+             pmarb, fmarb, fbasb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk,
+             gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, mpfro, npfro,
+             lpfro, mefro, nefro, lefro, imem);
+}
+
+void kr_adapvolglo_locwk(
+    int64_t* izor, int* nunit, int* nopt, int* iopt, double* dopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+    const int* mface, const int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
+    double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
+    double* bconr, const int* nline, const int* nsurf, const int* bsurf, int* fxsurf,
+    const int* mdomn, const int* ndomn, const int* tagvol, int* lpoib, int* base, int* lpoin,
+    int* pmark, int* tmark, int* fmark, int* mark, double* met, const double* metsrf, double* velem,
+    double* qelem, double* helem, double* aface, double* qface, const double* rface,
+    const double* tolqua, const double* gqmax, const int* iblmet, int* colpoi, int* coltet,
+    const double* dispw, const int* facwp, const int* medge, int* inpoed, int* ledge, int* ledg2,
+    double* vedge, int* iback, const int* npoib, const int* nboub, const int* nfacb,
+    const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
+    const int* lpobb, const int* bboni, const double* bbonr, const int* markb, const int* pmarb,
+    const int* fmarb, const int* fbasb, const int* npobk, const int* nbobk, const int* nelbk,
+    const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
+    const double* metbk, int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
+    const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+    const int* mpfro, int* npfro, int* lpfro, const int* mefro, int* nefro, int* lefro, int* imem) {
+  adapvolglo(true, izor, nunit, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,
+             mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
+             bconr, nline, nsurf, bsurf, fxsurf, mdomn, ndomn, tagvol, lpoib, base, lpoin, pmark,
+             tmark, fmark, mark, met, metsrf, velem, qelem, helem, aface, qface, rface, tolqua,
+             gqmax, iblmet, colpoi, coltet, dispw, facwp, medge, inpoed, ledge, ledg2, vedge, iback,
+             npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb,
+             pmarb, fmarb, fbasb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk,
+             gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, mpfro, npfro,
+             lpfro, mefro, nefro, lefro, imem);
 }
 
 }  // extern "C"

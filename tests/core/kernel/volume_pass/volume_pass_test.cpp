@@ -17,6 +17,9 @@
 
 #include "capture.h"
 #include "core/kernel/options/option_slots.h"
+#include "host_jump.h"
+#include "memory_limit.h"
+#include "mesh_fixtures.h"
 #include "remesh_fixture.h"
 #include "tests/core/io/work_dir.h"
 
@@ -237,6 +240,106 @@ TEST(AdapVolGlo, DiagnosticFilesFromVerbosityTwo) {
   if (std::getenv("DRAVIK_SHOW")) std::printf("%s", out.c_str());
   for (const char* name : {"collapse.meshb", "collapse.solb", "volume.out.meshb"})
     EXPECT_TRUE(std::filesystem::exists(name)) << name;
+}
+
+// ---- work-memory form ------------------------------------------------------------------------
+
+// Bytes of address space the process holds (the work memory is mapped, not taken from the heap).
+long address_space() {
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  return pages * sysconf(_SC_PAGESIZE);
+}
+
+const char kStart[] = "  -- Start volume mesh adaptation \n";
+
+TEST(AdapVolGloLocwk, RemeshesTheCubeSoundly) {
+  Cube r;
+  KernelMesh& k = r.m();
+  const auto faces = boundary_by_position(k);
+  std::set<Point> initial;
+  for (int ip = 1; ip <= k.npoin; ++ip) initial.insert(xyz(k, ip));
+  const std::string out = dravik::test::run_volume_pass(r, true);
+  EXPECT_EQ(out.find(kStart), std::string::npos) << out;
+  EXPECT_EQ(out.find("MESH ADAPTATION"), std::string::npos) << out;
+  EXPECT_EQ(r.faults(), "");
+  EXPECT_NEAR(r.c.volume(), 1.0, 1e-12);
+  EXPECT_EQ(boundary_by_position(k), faces);
+  int live = 0;
+  double smallest = 1;
+  for (int e = 1; e <= k.nelem; ++e) {
+    if (k.tet(1, e) <= 0) continue;
+    ++live;
+    smallest = std::min(smallest, dravik::test::tet_volume6(k, e));
+  }
+  EXPECT_GT(smallest, 0) << "an inverted or flat tetrahedron";
+  int created = 0;
+  for (int ip : used_vertices(k)) created += !initial.count(xyz(k, ip));
+  std::printf("work-memory form: %d tetrahedra, %d vertices created, smallest 6V %.3g\n", live,
+              created, smallest);
+  EXPECT_GT(created, 500) << "the long-edge loop ran";
+}
+
+// The swap phase takes the caller's strategy and gives back its own threshold; from verbosity 1
+// the start line comes first, then the banner.
+TEST(AdapVolGloLocwk, KeepsTheCallersSwapStrategyAndReportsFromVerbosityOne) {
+  for (int verbosity : {0, 1}) {
+    Cube r;
+    r.iopt[DRAVIK_IOPT_VERBOSITY - 1] = verbosity;
+    r.iopt[DRAVIK_IOPT_VOL_SWAP_STRATEGY - 1] = 1;
+    r.dopt[DRAVIK_DOPT_VOL_SWAP_QUALITY - 1] = 0.37;
+    r.iopt[DRAVIK_IOPT_EMPTY_MESH - 1] = 1;
+    const std::string out = dravik::test::run_volume_pass(r, true);
+    if (std::getenv("DRAVIK_SHOW")) std::printf("%s", out.c_str());
+    EXPECT_EQ(r.iopt[DRAVIK_IOPT_VOL_SWAP_STRATEGY - 1], 1) << verbosity;
+    EXPECT_EQ(r.dopt[DRAVIK_DOPT_VOL_SWAP_QUALITY - 1], 0.37) << verbosity;
+    EXPECT_EQ(r.faults(), "") << verbosity;
+    EXPECT_NEAR(r.c.volume(), 1.0, 1e-12) << verbosity;
+    const size_t start = out.find(kStart), banner = out.find(
+                                               "   -----------------   MESH ADAPTATION "
+                                               "----------------------------\n   STEP ");
+    if (verbosity == 0) {
+      EXPECT_EQ(start, std::string::npos) << out;
+      EXPECT_EQ(banner, std::string::npos) << out;
+    } else {
+      ASSERT_EQ(start, 0u) << out;
+      ASSERT_NE(banner, std::string::npos) << out;
+      EXPECT_NE(out.find("   OPTIONS : icart3d ", banner), std::string::npos) << out;
+      EXPECT_NE(out.find("             upsiz   ", banner), std::string::npos) << out;
+    }
+  }
+}
+
+// Skipped, the pass still takes its work memory first (it runs out under a small limit where the
+// main form does not) and gives it back.
+TEST(AdapVolGloLocwk, SkippedRunTakesAndGivesBackItsMemory) {
+  Cube r(10);
+  r.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] = 0;
+  r.iopt[DRAVIK_IOPT_VERBOSITY - 1] = 1;
+  const long before = address_space();
+  EXPECT_EQ(dravik::test::run_volume_pass(r, true), "  Volume Mesh adaptation skipped \n");
+  EXPECT_LT(address_space() - before, 1L << 20);
+}
+
+TEST(AdapVolGloLocwkDeathTest, SkippedRunStillNeedsItsMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to test with";
+#endif
+  for (bool work_memory : {false, true}) {
+    Cube r(10);
+    r.iopt[DRAVIK_IOPT_ADAPT_VOLUME - 1] = 0;
+    EXPECT_EXIT(
+        {
+          dravik::test::limit_memory_to_current_and(std::size_t{32} << 20);
+          std::_Exit(dravik::test::host_jump(
+              [&r, work_memory] { dravik::test::run_volume_pass(r, work_memory); }));
+        },
+        testing::ExitedWithCode(work_memory ? 5 : 0), "")
+        << work_memory;
+  }
 }
 
 }  // namespace
