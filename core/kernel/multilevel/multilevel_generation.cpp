@@ -71,7 +71,6 @@ struct MultilevelRun {
   int *inpoed = nullptr, *lelon = nullptr;
   double* velon = nullptr;
   int* iback = nullptr;
-  int npobk = 0;
   int *nins = nullptr, *nop = nullptr, *nrej = nullptr;
   int merror = 0;
   int *inser = nullptr, *imem = nullptr;
@@ -548,7 +547,6 @@ void kr_cart3d_multilev(
        .lelon = lelon,
        .velon = velon,
        .iback = iback,
-       .npobk = *npobk,
        .nins = nins,
        .nop = nop,
        .nrej = nrej,
