@@ -49,6 +49,32 @@ void findnxtfr(const int* ndimn, const int* nnode, const int* npoin, const int* 
                int* pmark, int* fmark, int* tmark, const int* mpfro, int* npfro, int* lpfro,
                const int* mefro, int* nefro, int* lefro, int* imem);
 
+/* ---- edge point placement and cavity growth ------------------------------------------------ */
+
+/* Places the new point ipnew on the edge (ipoi1, ipoi2): at unit metric length from a frozen
+   end (colpoi 1000) whose partner is free (colpoi 0), else at the midpoint; its metric from the
+   two ends (iback <= 0) or from the background logarithms metbk (iback > 0, germ in gerbk,
+   falling back to the ends when the point is not found). lpoib(ipnew) = 0. A degenerate edge
+   is reported and placed all the same. */
+void edgnewpvol(const int* ndimn, const int* nnode, const int* mpoin, double* coord, int* lpoib,
+                const int* colpoi, double* meten, const int* ipoi1, const int* ipoi2,
+                const int* ipnew, const int* iback, const int* npobk, const int* nelbk,
+                const double* coobk, const double* metbk, const int* intbk, const int* esubk,
+                int* marbk, int* tmrbk, int* gerbk);
+
+/* Grows the stamped cavity elsup(1:nesup) of the point ipnew, in at most five layers, by every
+   neighbour v whose outer faces would all give ipnew strictly better tetrahedra (qualtet0) than
+   the face v shares with the cavity. icrit 1, iwarn 0; ierro 1 when the cavity would pass
+   mesup (the cavity stays as grown). The arguments not named here are carried, not read. */
+void quaselvo(const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+              const int* npoin, const int* nboun, const int* nelem, const int* nface,
+              const double* coord, const int* bconi, const double* bconr, const int* lpoib,
+              const int* intmat, const int* esuel, const int* bface, const int* fsufa,
+              const int* lfasu, const double* met, const int* ipnew, int* lpoin, int* pmark,
+              int* fmark, int* tmark, const int* mark, double* velem, double* helem, double* qelem,
+              double* aface, double* qface, int* icrit, const double* htar2, const int* mesup,
+              int* nesup, int* elsup, int* ilsup, int* iopen, int* iwarn, int* ierro);
+
 #ifdef __cplusplus
 }
 #endif

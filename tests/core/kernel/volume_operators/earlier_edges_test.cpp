@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/kernel/quality/tet_quality.h"
 #include "topology_fixture.h"
 
 namespace {
@@ -281,6 +282,172 @@ TEST(NextFront, NextLayerHoldsTheTetrahedraAroundTheSharedFaces) {
   g.advance(f.m.npoin, 2);
   EXPECT_EQ(g.imem, 1);
   EXPECT_EQ(g.nefro, 2);
+}
+
+// Two points on the x axis, unit apart, and the new point 3; metrics a I and b I.
+struct EdgeSplit {
+  std::vector<double> coord = {0, 0, 0, 1, 0, 0, -9, -9, -9};
+  std::vector<double> met = std::vector<double>(18, 0);
+  std::vector<int> lpoib = {1, 1, 7}, colpoi;
+  std::vector<int> gerbk = {1, 1, 0};
+  EdgeSplit(double a, double b, int c1, int c2) : colpoi{c1, c2, 0} {
+    met[0] = met[3] = met[5] = a;
+    met[6] = met[9] = met[11] = b;
+  }
+  double place(int ipoi1, int ipoi2, std::string* out = nullptr) {
+    int ndimn = 3, nnode = 4, mpoin = 3, ipnew = 3, iback = 0, zero = 0;
+    const std::string o = dravik::test::capture_stdout([&] {
+      edgnewpvol(&ndimn, &nnode, &mpoin, coord.data(), lpoib.data(), colpoi.data(), met.data(),
+                 &ipoi1, &ipoi2, &ipnew, &iback, &zero, &zero, nullptr, nullptr, nullptr, nullptr,
+                 &zero, nullptr, gerbk.data());
+    });
+    if (out) *out = o;
+    return coord[6];
+  }
+};
+
+TEST(EdgePoint, UnitLengthFromAFrozenEndElseTheMidpoint) {
+  // Metric length up to t from an end of length l1 towards one of l2, the size varying
+  // geometrically: l1 (r^t - 1) / ln r, r = l2 / l1; solved for length 1.
+  const double r = 4.0, t_geo = std::log(1 + std::log(r) / 2) / std::log(r);
+  struct Case {
+    double a, b;
+    int c1, c2, ipoi1, ipoi2;
+    double x;
+  } cases[] = {
+      {9, 9, 0, 0, 1, 2, 0.5},        {9, 9, 1000, 1000, 1, 2, 0.5},
+      {9, 9, 1000, 0, 1, 2, 1.0 / 3}, {9, 9, 1000, 0, 2, 1, 1.0 / 3},
+      {9, 9, 0, 1000, 1, 2, 2.0 / 3}, {9, 9, 1000, 5, 1, 2, 0.5},
+      {4, 64, 1000, 0, 1, 2, t_geo},  {4, 64, 1000, 0, 2, 1, t_geo},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " " << c.c1 << " " << c.c2 << " " << c.ipoi1);
+    EdgeSplit s(c.a, c.b, c.c1, c.c2);
+    EXPECT_NEAR(s.place(c.ipoi1, c.ipoi2), c.x, 1e-3);
+    EXPECT_EQ(s.coord[7], 0);
+    EXPECT_EQ(s.lpoib[2], 0);
+    // Log-Euclidean between the ends at the point's place along x.
+    const double want = std::exp((1 - s.coord[6]) * std::log(c.a) + s.coord[6] * std::log(c.b));
+    EXPECT_NEAR(s.met[12], want, 1e-9 * want);
+    EXPECT_NEAR(s.met[13], 0, 1e-12);
+  }
+}
+
+TEST(EdgePoint, DegenerateEdgeIsReportedAndPlacedWithoutWaiting) {
+  EdgeSplit s(9, 9, 0, 0);
+  s.coord[3] = 0;
+  std::string out;
+  EXPECT_EQ(s.place(1, 2, &out), 0);
+  EXPECT_NE(out.find("  ## ERROR: EDGNEWPVOL: INVALID TETRAHEDRA "), std::string::npos);
+  EXPECT_NE(out.find("  REPORT CASE "), std::string::npos);
+}
+
+TEST(EdgePoint, BackgroundGivesTheContainingTetrahedronAndItsMetric) {
+  ConstantBackground bg(16.0);
+  KernelMesh& b = bg.m;
+  // The two ends inside the cube, frozen and free; their own metrics 16 I as well.
+  std::vector<double> coord = {0.2, 0.3, 0.4, 0.8, 0.7, 0.4, 0, 0, 0};
+  std::vector<double> met(18, 0);
+  for (int i = 0; i < 2; ++i) met[6 * i] = met[6 * i + 3] = met[6 * i + 5] = 16;
+  std::vector<int> lpoib = {0, 0, 3}, colpoi = {1000, 0, 0}, gerbk = {1, b.nelem, 0};
+  int ndimn = 3, nnode = 4, mpoin = 3, ipnew = 3, iback = 1, ipoi1 = 1, ipoi2 = 2;
+  edgnewpvol(&ndimn, &nnode, &mpoin, coord.data(), lpoib.data(), colpoi.data(), met.data(), &ipoi1,
+             &ipoi2, &ipnew, &iback, &b.npoin, &b.nelem, b.coord.data(), bg.metbk.data(),
+             b.intmat.data(), b.esuel.data(), &bg.marbk, bg.tmrbk.data(), gerbk.data());
+  // Unit length from the frozen end: a quarter of the way (metric size 1/4).
+  const double e = std::sqrt(0.36 + 0.16);
+  EXPECT_NEAR(coord[6], 0.2 + 0.6 * 0.25 / e, 1e-4);
+  EXPECT_NEAR(met[12], 16, 1e-9);
+  EXPECT_NEAR(met[15], 16, 1e-9);
+  ASSERT_GE(gerbk[2], 1);
+  // The germ holds the point: every face sees it on the tetrahedron's side.
+  const int it = gerbk[2];
+  auto det = [&](const double* p, const double* q, const double* r, const double* s) {
+    const double u[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+    const double v[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
+    const double w[3] = {s[0] - p[0], s[1] - p[1], s[2] - p[2]};
+    return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+           u[2] * (v[0] * w[1] - v[1] * w[0]);
+  };
+  const double* x = &coord[6];
+  const double* c[4] = {b.xyz(b.tet(1, it)), b.xyz(b.tet(2, it)), b.xyz(b.tet(3, it)),
+                        b.xyz(b.tet(4, it))};
+  const double whole = det(c[0], c[1], c[2], c[3]);
+  for (int k = 0; k < 4; ++k) {
+    const double* q[4] = {c[0], c[1], c[2], c[3]};
+    q[k] = x;
+    EXPECT_GE(det(q[0], q[1], q[2], q[3]) * whole, -1e-12);
+  }
+}
+
+// Three tetrahedra: the cavity e = (A, B, C, D), its neighbour v = (A, C, B, E) below the face
+// ABC, and w = (B, A, E, F) beyond v's face ABE; every other face on the boundary.
+struct Growth {
+  std::vector<double> coord;
+  std::vector<double> met = std::vector<double>(42, 0);
+  std::vector<int> intmat = {1, 2, 3, 4, 1, 3, 2, 5, 2, 1, 5, 6};
+  std::vector<int> esuel = {0, 0, 0, 2, 0, 3, 0, 1, 0, 0, 0, 2};
+  std::vector<int> tmark = {4, 0, 0}, elsup = std::vector<int>(8, 0);
+  int nesup = 1;
+  Growth(const std::array<double, 3>& e, const std::array<double, 3>& p) {
+    coord = {0, 0,    0,    1,    0,   0,  0,    1,    0,    0.3, 0.3,
+             1, e[0], e[1], e[2], 0.5, -1, -0.5, p[0], p[1], p[2]};
+    for (int i = 0; i < 7; ++i) met[6 * i] = met[6 * i + 3] = met[6 * i + 5] = 1;
+    elsup[0] = 1;
+  }
+  // Quality and volume of (a, b, c, 7) by the element quality routine.
+  std::pair<double, double> tet(int a, int b, int c) const {
+    const int t[4] = {a, b, c, 7};
+    int ndimn = 3, nnode = 4, npoin = 7, iroff = 0, icrit = 1;
+    double v = 0, q = 0, h = 0, htar2 = -1;
+    qualtet0(&ndimn, &nnode, &npoin, t, coord.data(), met.data(), &v, &q, &h, &iroff, &icrit,
+             &htar2);
+    return {q, v};
+  }
+  int grow(int mesup) {
+    int n3 = 3, n4 = 4, z = 0, npoin = 7, nelem = 3, ipnew = 7, mark = 4, icrit = 0;
+    int iwarn = -1, ierro = -1, iopen = 0;
+    double htar2 = -1, d = 0;
+    quaselvo(&n3, &n4, &z, &z, &npoin, &z, &nelem, &z, coord.data(), nullptr, nullptr, nullptr,
+             intmat.data(), esuel.data(), nullptr, nullptr, nullptr, met.data(), &ipnew, nullptr,
+             nullptr, nullptr, tmark.data(), &mark, &d, &d, &d, &d, &d, &icrit, &htar2, &mesup,
+             &nesup, elsup.data(), nullptr, &iopen, &iwarn, &ierro);
+    EXPECT_EQ(icrit, 1);
+    EXPECT_EQ(iwarn, 0);
+    return ierro;
+  }
+};
+
+TEST(CavityGrowth, JoinsBetterNeighboursLayerByLayer) {
+  // The new point almost on ABC: the tetrahedron on ABC is flat, the one on ABE is not.
+  Growth g({0.3, 0.3, -1}, {0.3, 0.3, 0.01});
+  const auto t0 = g.tet(1, 2, 3), t2 = g.tet(1, 2, 5);
+  ASSERT_GT(t0.second, 0);
+  ASSERT_GT(t2.second, 0);
+  ASSERT_LT(t2.first, t0.first);
+  EXPECT_EQ(g.grow(8), 0);
+  // v joins on quality, then w, whose outer faces are all on the boundary.
+  EXPECT_EQ(g.nesup, 3);
+  EXPECT_EQ(std::vector<int>(g.elsup.begin(), g.elsup.begin() + 3), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(g.tmark, (std::vector<int>{4, 4, 4}));
+}
+
+TEST(CavityGrowth, WorseNeighboursLeaveTheCavityUnchanged) {
+  // E almost on AB: the tetrahedron on ABE would be far worse than the one on ABC.
+  Growth g({0.5, 0.02, -0.02}, {0.3, 0.3, 0.5});
+  const auto t0 = g.tet(1, 2, 3), t2 = g.tet(1, 2, 5);
+  ASSERT_GT(t0.second, 0);
+  ASSERT_LE(t0.first, t2.first);
+  EXPECT_EQ(g.grow(8), 0);
+  EXPECT_EQ(g.nesup, 1);
+  EXPECT_EQ(g.tmark, (std::vector<int>{4, 0, 0}));
+}
+
+TEST(CavityGrowth, FullListFailsAndKeepsTheCavity) {
+  Growth g({0.3, 0.3, -1}, {0.3, 0.3, 0.01});
+  EXPECT_EQ(g.grow(1), 1);
+  EXPECT_EQ(g.nesup, 1);
+  EXPECT_EQ(g.tmark[1], 0);
 }
 
 }  // namespace
