@@ -213,7 +213,7 @@ set(DRAVIK_USES_core/kernel/volume_operators core/foundation core/kernel/common 
     core/mesh core/io core/dumps core/kernel/metric core/kernel/ridge core/kernel/topology
     core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity core/kernel/sources
     core/kernel/volume_cavities core/kernel/volume_services core/kernel/layer_body
-    core/kernel/layer_prisms core/kernel/swap core/kernel/relocation)
+    core/kernel/layer_prisms core/kernel/swap core/kernel/relocation core/kernel/quality)
 # The surface operators: collapse, insertion, swaps, projection of boundary points.
 set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/common core/kernel/options
     core/mesh core/cad core/io core/kernel/quality core/kernel/metric core/kernel/ridge

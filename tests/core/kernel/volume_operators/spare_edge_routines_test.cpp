@@ -17,6 +17,7 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/mesh/hash_ridges.h"
 #include "remesh_fixture.h"
@@ -264,7 +265,7 @@ struct ShellRun {
   std::string run(const std::vector<int>& edlon) {
     KernelMesh& k = c.m();
     std::vector<int> iopt(500, 0);
-    iopt[70] = verbose;
+    iopt[DRAVIK_IOPT_VERBOSITY - 1] = verbose;
     const int nopt = 500, ndimn = 3, nnode = 4, nconi = 6, icrit = 1,
               nelon = static_cast<int>(edlon.size()) / 2, iblmet = 0, merror = 1024, zero = 0;
     const double dopt = 0, htar2 = -1, zr = 0;

@@ -12,6 +12,7 @@
 
 #include "capture.h"
 #include "cavity_mesh.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "mesh_fixtures.h"
 
@@ -34,7 +35,7 @@ struct TaggedRun {
   std::string run(Pass pass) {
     KernelMesh& k = c.m();
     std::vector<int> iopt(500, 0), base(c.mpoin, 0), izero(16, 0);
-    iopt[70] = verbose;
+    iopt[DRAVIK_IOPT_VERBOSITY - 1] = verbose;
     const int nopt = 500, ndimn = 3, nnode = 4, nconi = 6, merror = 1024;
     const double dopt = 0, htar2 = -1, tolqua = 1e30, gqmax = 1e30, solqua = 0, sqmax = 0;
     std::vector<double> dzero(16, 0.0);
