@@ -323,9 +323,18 @@ TEST(SwpVolEdge0, BoundaryEdgeRefusedWithoutFileAndPastNelemSkipped) {
   CavityMesh c(3, 10);
   const auto bnd = find_edge(c, true);
   ASSERT_GT(bnd.first, 0);
+  // A stale copy of a tetrahedron with an interior edge in the slot past nelem: its record
+  // names no tetrahedron of the mesh and must not be worked on.
+  const auto inner = find_edge(c, false);
+  ASSERT_GT(inner.first, 0);
+  KernelMesh& k = c.m();
+  const int past = k.nelem + 1;
+  for (int j = 1; j <= 4; ++j) {
+    k.tet(j, past) = k.tet(j, inner.first);
+    k.vois(j, past) = k.vois(j, inner.first);
+  }
   ShellRun r{c};
-  const int past = c.m().nelem + 5;
-  const std::string out = r.run({past, 1, bnd.first, bnd.second});
+  const std::string out = r.run({past, inner.second, bnd.first, bnd.second});
   EXPECT_NE(out.find("  ## ERROR: ISWPVOLEDGE "), std::string::npos) << out;
   EXPECT_NE(out.find("  IS A VOLUME EDGE "), std::string::npos) << out;
   EXPECT_EQ(r.nins, 0);
