@@ -90,7 +90,7 @@ void swap_tagged(int64_t* izor, int verbose, const VolumeMesh& v, const Boundary
 }
 
 void smooth_tagged(int verbose, const VolumeMesh& v, const Boundary& b, const Stamps& st,
-                   const Metric& mt, const Measures& ms, const TaggedPass& p) {
+                   const Metric& mt, const Measures& ms, int* imem, const TaggedPass& p) {
   HandleTimer timer;
   timer.start();
   const int icrit = 1, nel0 = *v.nelem, visit = *st.mark + 1;
@@ -130,15 +130,14 @@ void smooth_tagged(int verbose, const VolumeMesh& v, const Boundary& b, const St
         xnew[c - 1] = kTowards * mean[c - 1] / targets + (1.0 - kTowards) * co(c, ip);
       const int iface = 0, iproj = 0;
       const double conor[3] = {0, 0, 0};
-      int nfsup = 0, ierr = 0, imem = 0;
+      int nfsup = 0, ierr = 0;
       movptoemet(&v.ndimn, &v.nnode, &v.melem, &v.mpoin, &v.mboun, &v.mface, v.npoin, v.nelem,
                  v.nface, v.coord, v.intmat, v.esuel, b.bface, b.fsufa, b.lfasu, v.nboun, &v.nconi,
                  &v.nconr, b.bconi, b.bconr, b.lpoib, st.lpoin, mt.met, &ip, &ie, &iface, xnew,
                  conor, &iproj, ms.velem, ms.qelem, ms.helem, ms.aface, ms.qface, &icrit, &p.htar2,
                  p.tolqua, p.gqmax, p.solqua, p.sqmax, st.fmark, st.tmark, st.mark, &kBall, &nfsup,
                  fasup.data(), ifsup.data(), afsup.data(), qfsup.data(), &kBall, &nesup,
-                 elsup.data(), ilsup.data(), vlsup.data(), qlsup.data(), hlsup.data(), &imem,
-                 &ierr);
+                 elsup.data(), ilsup.data(), vlsup.data(), qlsup.data(), hlsup.data(), imem, &ierr);
       if (ierr != 0) {
         ++*p.nrej;
         continue;
@@ -288,8 +287,7 @@ void movvoledge(
                         .qface = qface,
                         .colpoi = nullptr,
                         .coltet = nullptr};
-  (void)imem;
-  dd::smooth_tagged(verbose, v, b, st, mt, ms,
+  dd::smooth_tagged(verbose, v, b, st, mt, ms, imem,
                     {.itag = *itag,
                      .ltag = ltag,
                      .leswp = leswp,
