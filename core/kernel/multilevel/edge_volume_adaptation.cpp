@@ -19,6 +19,7 @@
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/relocation/relocation.h"
+#include "core/kernel/relocation/relocation_targets.h"
 #include "core/kernel/report/edge_order.h"
 #include "core/kernel/report/quality_report.h"
 #include "core/kernel/swap/swap_drivers.h"
@@ -101,7 +102,8 @@ class EdgeAdaptation {
   bool split_or_collapse(int it, int npoi0);
   bool split_collapse_stage();
   bool swap_stage();
-  void smooth_vertex(int it, int ip);
+  struct MoveRecords;
+  void smooth_vertex(int it, int ip, const MoveRecords& r);
   void smoothing_stage();
   void pass_line() const;
   void quality_report();
@@ -280,9 +282,18 @@ bool EdgeAdaptation::swap_stage() {
 }
 
 // Moves ip towards the mean of the points at unit metric distance along its edges.
-void EdgeAdaptation::smooth_vertex(int it, int ip) {
+// The records of the vertex moves of one smoothing stage, in the stage's room (mele0_, mpoi0_).
+struct EdgeAdaptation::MoveRecords {
+  ReadOnly<VolumeMesh> mesh;
+  ReadOnly<Boundary> bnd;
+  MovedData out;
+  Stamps marks;
+  MoveTests tests;
+  MoveBall ball;
+};
+
+void EdgeAdaptation::smooth_vertex(int it, int ip, const MoveRecords& r) {
   const VolumeMesh& v = m_.mesh;
-  const Boundary& b = m_.bnd;
   const auto crd = table<3>(v.coord);
   int degre = 0, degfr = 0, npedg = 0, ierro = 0;
   edge3(&v.nnode, v.npoin, v.nelem, v.intmat, v.esuel, m_.stamps.pmark, m_.stamps.tmark,
@@ -311,16 +322,10 @@ void EdgeAdaptation::smooth_vertex(int it, int ip) {
                     2.0 * (mt[1] * d[0] * d[1] + mt[2] * d[0] * d[2] + mt[4] * d[1] * d[2]);
   if (l2 < kShortMove2) return;
   // An interior vertex: no triangle bounds, no projection, no face.
-  const double solqua = 0.0, sqmax = 0.0, conor[3] = {0, 0, 0};
-  const int iface = 0, iproj = 0, mfsup = kFaceList;
-  movptoemet(&v.ndimn, &v.nnode, &mele0_, &mpoi0_, &v.mboun, &v.mface, v.npoin, v.nelem, v.nface,
-             v.coord, v.intmat, v.esuel, b.bface, b.fsufa, b.lfasu, v.nboun, &v.nconi, &v.nconr,
-             b.bconi, b.bconr, b.lpoib, m_.stamps.lpoin, m_.metric.met, &ip, &it, &iface, xnew,
-             conor, &iproj, m_.meas.velem, m_.meas.qelem, m_.meas.helem, m_.meas.aface,
-             m_.meas.qface, &icrit_, &htar2_, tolqua_, &gqmax_, &solqua, &sqmax, m_.stamps.fmark,
-             m_.stamps.tmark, m_.stamps.mark, &mfsup, &w_.nfsup, w_.fasup.data(), w_.ifsup.data(),
-             w_.afsup.data(), w_.qfsup.data(), &kElemList, &w_.nesup, w_.elsup.data(),
-             w_.ilsup.data(), w_.vesup.data(), w_.qesup.data(), w_.hesup.data(), imem_, &ierro);
+  const double conor[3] = {0, 0, 0};
+  const VertexMove move{
+      .ipoi1 = ip, .ielem = it, .iface = 0, .coop = xnew, .conor = conor, .iproj = 0};
+  ierro = move_vertex(r.mesh, r.bnd, m_.stamps.lpoin, r.out, r.marks, move, r.tests, r.ball, imem_);
   if (ierro == 0) {
     ++c_.moved;
     flag(it) = 1;
@@ -333,6 +338,41 @@ void EdgeAdaptation::smoothing_stage() {
   // never both treated in one sweep.
   const int markpoi = *m_.stamps.mark + 1;
   int* pmark = m_.stamps.pmark;
+  // The records of the moves, filled once for the stage. solqua and sqmax: no triangle bounds.
+  ReadOnly<VolumeMesh> room = m_.mesh;
+  room.melem = mele0_;
+  room.mpoin = mpoi0_;
+  const MoveRecords r{
+      .mesh = room,
+      .bnd = m_.bnd,
+      .out = {.coord = m_.mesh.coord,
+              .bconr = m_.bnd.bconr,
+              .met = m_.metric.met,
+              .velem = m_.meas.velem,
+              .qelem = m_.meas.qelem,
+              .helem = m_.meas.helem,
+              .aface = m_.meas.aface,
+              .qface = m_.meas.qface},
+      .marks = {.tmark = m_.stamps.tmark, .fmark = m_.stamps.fmark, .mark = m_.stamps.mark},
+      .tests = {.icrit = icrit_,
+                .hloc2 = htar2_,
+                .tolqua = *tolqua_,
+                .gqmax = gqmax_,
+                .solqua = 0.0,
+                .sqmax = 0.0},
+      .ball = {.mfsup = kFaceList,
+               .nfsup = &w_.nfsup,
+               .fasup = w_.fasup.data(),
+               .ifsup = w_.ifsup.data(),
+               .afsup = w_.afsup.data(),
+               .qfsup = w_.qfsup.data(),
+               .mesup = kElemList,
+               .nesup = &w_.nesup,
+               .elsup = w_.elsup.data(),
+               .ilsup = w_.ilsup.data(),
+               .vlsup = w_.vesup.data(),
+               .qlsup = w_.qesup.data(),
+               .hlsup = w_.hesup.data()}};
   for (int it = 1; it <= nelem(); ++it) {
     if (vertex(1, it) <= 0 || flag(it) == 0) continue;
     for (int j = 1; j <= 4; ++j) {
@@ -341,7 +381,7 @@ void EdgeAdaptation::smoothing_stage() {
       pmark[ip - 1] = markpoi;
       if (m_.bnd.lpoib[ip - 1] != 0) continue;
       if (iblmet_ > 0 && m_.meas.colpoi[ip - 1] != 0) break;
-      smooth_vertex(it, ip);
+      smooth_vertex(it, ip, r);
     }
   }
   // Only the two splitting stages are resumed: a vertex move short of room leaves nothing to
