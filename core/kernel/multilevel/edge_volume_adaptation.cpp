@@ -15,6 +15,7 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_records.h"
 #include "core/kernel/edge_operators/edge_operators.h"
+#include "core/kernel/edge_operators/edge_operators_forms.h"
 #include "core/kernel/meshdb/fast_compaction.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/options/option_slots.h"
@@ -99,7 +100,7 @@ class EdgeAdaptation {
 
   void layer_colour_fault(int it) const;
   void check_vertices(int it) const;
-  bool split_or_collapse(int it, int npoi0);
+  bool split_or_collapse(int it, int npoi0, const VolumeCollapse& collapse);
   bool split_collapse_stage();
   bool swap_stage();
   struct MoveRecords;
@@ -158,7 +159,7 @@ void EdgeAdaptation::check_vertices(int it) const {
 
 // The edges of `it`, longest first: the first split or collapse made ends the element (true).
 // imem is left at 1 when an operator ran out of working room.
-bool EdgeAdaptation::split_or_collapse(int it, int npoi0) {
+bool EdgeAdaptation::split_or_collapse(int it, int npoi0, const VolumeCollapse& collapse) {
   const VolumeMesh& v = m_.mesh;
   const Boundary& b = m_.bnd;
   const int idist = 1;
@@ -201,14 +202,11 @@ bool EdgeAdaptation::split_or_collapse(int it, int npoi0) {
       if (*imem_ == 1) return false;
     } else if (iopt(DRAVIK_IOPT_COLLAPSE) == 1 && length[k] < kShort &&
                (b.lpoib[is1 - 1] == 0 || b.lpoib[is2 - 1] == 0)) {
-      merptovemet(&v.ndimn, &v.nnode, &mele0_, &mpoi0_, &v.mboun, &v.mface, v.npoin, v.nelem,
-                  v.nface, v.coord, v.intmat, v.esuel, b.bface, b.fsufa, b.lfasu, v.nboun, &v.nconi,
-                  &v.nconr, b.bconi, b.bconr, b.lpoib, m_.stamps.lpoin, m_.lines.nsurf,
-                  m_.lines.bsurf, m_.metric.met, &is1, &is2, &it, &icrit_, &htar2_, tolqua_,
-                  &gqmax_, m_.stamps.fmark, m_.stamps.tmark, m_.stamps.mark, m_.meas.velem,
-                  m_.meas.qelem, m_.meas.helem, &iblmet_, m_.meas.colpoi, m_.meas.coltet,
-                  &kElemList, &w_.nesup, w_.elsup.data(), w_.ilsup.data(), w_.vesup.data(),
-                  w_.qesup.data(), w_.hesup.data(), &nfree_, &ierro);
+      VolumeCollapse edge = collapse;
+      edge.ipoi1 = is1;
+      edge.ipoi2 = is2;
+      edge.ielem = it;
+      ierro = collapse_edge_volume(edge);
       count(iocollap_, ierro);
       if (ierro == 0) {
         for (int j = 0; j < w_.nesup; ++j) flag(w_.elsup[j]) = 1;
@@ -225,6 +223,43 @@ bool EdgeAdaptation::split_or_collapse(int it, int npoi0) {
 // Splits and collapses from itet0; true when an operator ran out of room (itet0 = the element).
 bool EdgeAdaptation::split_collapse_stage() {
   edges_.start();
+  // The collapse's records, filled once for the stage in its room (mpoi0_); the edge is set
+  // per call.
+  const VolumeCollapse collapse{.nelem = m_.mesh.nelem,
+                                .nface = m_.mesh.nface,
+                                .coord = m_.mesh.coord,
+                                .intmat = m_.mesh.intmat,
+                                .esuel = m_.mesh.esuel,
+                                .bface = m_.bnd.bface,
+                                .fsufa = m_.bnd.fsufa,
+                                .lfasu = m_.bnd.lfasu,
+                                .lpoib = m_.bnd.lpoib,
+                                .lpoin = m_.stamps.lpoin,
+                                .npoin = m_.mesh.npoin,
+                                .mpoin = &mpoi0_,
+                                .met = m_.metric.met,
+                                .ipoi1 = 0,
+                                .ipoi2 = 0,
+                                .ielem = 0,
+                                .icrit = icrit_,
+                                .hloc2 = htar2_,
+                                .tolqua = *tolqua_,
+                                .gqmax = gqmax_,
+                                .tmark = m_.stamps.tmark,
+                                .mark = m_.stamps.mark,
+                                .velem = m_.meas.velem,
+                                .qelem = m_.meas.qelem,
+                                .helem = m_.meas.helem,
+                                .iblmet = iblmet_,
+                                .colpoi = m_.meas.colpoi,
+                                .mesup = kElemList,
+                                .nesup = &w_.nesup,
+                                .elsup = w_.elsup.data(),
+                                .ilsup = w_.ilsup.data(),
+                                .vesup = w_.vesup.data(),
+                                .qesup = w_.qesup.data(),
+                                .hesup = w_.hesup.data(),
+                                .nefree = &nfree_};
   const int nel0 = nelem();
   for (int it = itet0_; it <= nel0; ++it) {
     if (vertex(1, it) == 0 || flag(it) <= 0) continue;
@@ -238,7 +273,7 @@ bool EdgeAdaptation::split_collapse_stage() {
       for (int j = 1; j <= 4; ++j) touches = touches || m_.meas.colpoi[vertex(j, it) - 1] != 0;
       if (!touches) continue;
     }
-    split_or_collapse(it, npoi0_);
+    split_or_collapse(it, npoi0_, collapse);
     if (*imem_ == 1) {
       itet0_ = it;
       edges_.stop();
