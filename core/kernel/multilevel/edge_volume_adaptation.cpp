@@ -100,7 +100,8 @@ class EdgeAdaptation {
 
   void layer_colour_fault(int it) const;
   void check_vertices(int it) const;
-  bool split_or_collapse(int it, int npoi0, const VolumeCollapse& collapse);
+  bool split_or_collapse(int it, int npoi0, const VolumeSplit& split,
+                         const VolumeCollapse& collapse);
   bool split_collapse_stage();
   bool swap_stage();
   struct MoveRecords;
@@ -159,7 +160,8 @@ void EdgeAdaptation::check_vertices(int it) const {
 
 // The edges of `it`, longest first: the first split or collapse made ends the element (true).
 // imem is left at 1 when an operator ran out of working room.
-bool EdgeAdaptation::split_or_collapse(int it, int npoi0, const VolumeCollapse& collapse) {
+bool EdgeAdaptation::split_or_collapse(int it, int npoi0, const VolumeSplit& split,
+                                       const VolumeCollapse& collapse) {
   const VolumeMesh& v = m_.mesh;
   const Boundary& b = m_.bnd;
   const int idist = 1;
@@ -173,18 +175,15 @@ bool EdgeAdaptation::split_or_collapse(int it, int npoi0, const VolumeCollapse& 
     if (is1 > npoi0 || is2 > npoi0) continue;
     int ierro = 0;
     if (iopt(DRAVIK_IOPT_INSERT) == 1 && length[k] > kLong) {
-      const double half = 0.5;
       int iopen = 0, iface = 0;
-      newptovemet2(&v.ndimn, &v.nnode, &mele0_, &mpoi0_, &v.mboun, &v.mface, v.npoin, v.nelem,
-                   v.nface, v.coord, v.intmat, v.esuel, b.bface, b.fsufa, b.lfasu, v.nboun,
-                   &v.nconi, &v.nconr, b.bconi, b.bconr, b.lpoib, m_.lines.nsurf, m_.lines.bsurf,
-                   m_.metric.met, &is1, &is2, &it, &half, m_.stamps.lpoin, m_.stamps.pmark,
-                   m_.stamps.fmark, m_.stamps.tmark, m_.stamps.mark, m_.meas.velem, m_.meas.qelem,
-                   m_.meas.helem, &icrit_, &htar2_, tolqua_, &gqmax_, &iblmet_, m_.meas.colpoi,
-                   m_.meas.coltet, &kElemList, &w_.nesup, w_.elsup.data(), w_.ilsup.data(),
-                   w_.vesup.data(), w_.qesup.data(), w_.hesup.data(), m_.iback, m_.bkm.npobk,
-                   m_.bkm.nelbk, m_.bkm.coobk, m_.bkm.metbk, m_.bkm.intbk, m_.bkm.esubk,
-                   m_.bkm.marbk, m_.bkm.tmrbk, m_.bkm.gerbk, &iopen, &iface, &ierro, imem_);
+      VolumeSplit edge = split;
+      edge.ipoi1 = is1;
+      edge.ipoi2 = is2;
+      edge.ielem = it;
+      edge.iopen = &iopen;
+      edge.iface = &iface;
+      edge.ierro = &ierro;
+      split_edge_volume(edge);
       count(ioinsert_, ierro);
       if (ierro == 0) {
         const int np = npoin();
@@ -223,6 +222,60 @@ bool EdgeAdaptation::split_or_collapse(int it, int npoi0, const VolumeCollapse& 
 // Splits and collapses from itet0; true when an operator ran out of room (itet0 = the element).
 bool EdgeAdaptation::split_collapse_stage() {
   edges_.start();
+  // The split's records, filled once for the stage in its room (mele0_, mpoi0_); the edge, its
+  // middle and the codes are set per call.
+  const VolumeSplit split{.iback = m_.iback,
+                          .melem = &mele0_,
+                          .mpoin = &mpoi0_,
+                          .mboun = &m_.mesh.mboun,
+                          .mface = &m_.mesh.mface,
+                          .npoin = m_.mesh.npoin,
+                          .nelem = m_.mesh.nelem,
+                          .nface = m_.mesh.nface,
+                          .coord = m_.mesh.coord,
+                          .intmat = m_.mesh.intmat,
+                          .esuel = m_.mesh.esuel,
+                          .bface = m_.bnd.bface,
+                          .fsufa = m_.bnd.fsufa,
+                          .lfasu = m_.bnd.lfasu,
+                          .nboun = m_.mesh.nboun,
+                          .nconi = &m_.mesh.nconi,
+                          .nconr = &m_.mesh.nconr,
+                          .bconi = m_.bnd.bconi,
+                          .bconr = m_.bnd.bconr,
+                          .lpoib = m_.bnd.lpoib,
+                          .bsurf = m_.lines.bsurf,
+                          .met = m_.metric.met,
+                          .ipoi1 = 0,
+                          .ipoi2 = 0,
+                          .ielem = 0,
+                          .poi1 = 0.5,
+                          .lpoin = m_.stamps.lpoin,
+                          .pmark = m_.stamps.pmark,
+                          .fmark = m_.stamps.fmark,
+                          .tmark = m_.stamps.tmark,
+                          .mark = m_.stamps.mark,
+                          .velem = m_.meas.velem,
+                          .qelem = m_.meas.qelem,
+                          .helem = m_.meas.helem,
+                          .icrit = icrit_,
+                          .tolqua = *tolqua_,
+                          .gqmax = gqmax_,
+                          .mesup = kElemList,
+                          .nesup = &w_.nesup,
+                          .elsup = w_.elsup.data(),
+                          .ilsup = w_.ilsup.data(),
+                          .iopen = nullptr,
+                          .iface = nullptr,
+                          .ierro = nullptr,
+                          .imem = imem_,
+                          .htar2 = htar2_,
+                          .iblmet = iblmet_,
+                          .coltet = m_.meas.coltet,
+                          .vesup = w_.vesup.data(),
+                          .qesup = w_.qesup.data(),
+                          .hesup = w_.hesup.data(),
+                          .gerbk = m_.bkm.gerbk};
   // The collapse's records, filled once for the stage in its room (mpoi0_); the edge is set
   // per call.
   const VolumeCollapse collapse{.nelem = m_.mesh.nelem,
@@ -273,7 +326,7 @@ bool EdgeAdaptation::split_collapse_stage() {
       for (int j = 1; j <= 4; ++j) touches = touches || m_.meas.colpoi[vertex(j, it) - 1] != 0;
       if (!touches) continue;
     }
-    split_or_collapse(it, npoi0_, collapse);
+    split_or_collapse(it, npoi0_, split, collapse);
     if (*imem_ == 1) {
       itet0_ = it;
       edges_.stop();
