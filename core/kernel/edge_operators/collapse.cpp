@@ -15,6 +15,7 @@
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/edge_operators/edge_operators.h"
+#include "core/kernel/edge_operators/edge_operators_forms.h"
 #include "core/kernel/local/checkers.h"
 #include "core/kernel/local/triangle_normals.h"
 #include "core/kernel/quality/element_geometry.h"
@@ -30,6 +31,7 @@ using dravik::detail::print_line;
 using dravik::detail::say;
 using dravik::detail::tet_pos;
 using dravik::detail::tri_pos;
+using dravik::detail::VolumeCollapse;
 
 constexpr int kShell = 4096;
 constexpr int kBall = 1024;
@@ -534,29 +536,7 @@ int collapse_edge(CollapseArgs& a) {
   return 0;
 }
 
-// merptovemet: the volume-only collapse with its own codes, scores kept in vesup/qesup/hesup.
-struct VolumeArgs {
-  int *nelem, *nface;
-  const double* coord;
-  int *intmat, *esuel, *bface, *fsufa;
-  const int* lfasu;
-  const int* lpoib;
-  int* lpoin;
-  const int *npoin, *mpoin;
-  const double* met;
-  int ipoi1, ipoi2, ielem, icrit;
-  double hloc2, tolqua, gqmax;
-  int *tmark, *mark;
-  double *velem, *qelem, *helem;
-  int iblmet;
-  const int* colpoi;
-  int mesup;
-  int *nesup, *elsup, *ilsup;
-  double *vesup, *qesup, *hesup;
-  int* nefree;
-};
-
-int collapse_volume(VolumeArgs& a, bool& took_ball) {
+int collapse_volume(VolumeCollapse& a, bool& took_ball) {
   auto im = dravik::table<4>(a.intmat);
   auto ev = dravik::table<4>(a.esuel);
   auto bf = dravik::table<4>(a.bface);
@@ -682,6 +662,22 @@ int collapse_volume(VolumeArgs& a, bool& took_ball) {
 }
 
 }  // namespace
+
+int dravik::detail::collapse_edge_volume(VolumeCollapse& a) {
+  bool took_ball = false;
+  const int ierro = collapse_volume(a, took_ball);
+  if (!took_ball) return ierro;
+  const int three = 3, four = 4;
+  for (int k = 0; k < *a.nesup; ++k) {
+    int e = a.elsup[k];
+    if (a.intmat[4 * (e - 1)] < 1) continue;
+    int jerro = 0;
+    chkvoi("MERPTOEVMET", &three, &four, a.npoin, a.nelem, a.nface, a.coord, a.intmat, a.esuel,
+           a.bface, a.fsufa, a.lfasu, &e, &jerro, 11);
+    if (jerro != 0) dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+  return ierro;
+}
 
 extern "C" {
 
@@ -862,53 +858,42 @@ void merptovemet(const int* /*ndimn*/, const int* /*nnode*/, const int* /*melem*
                  double* velem, double* qelem, double* helem, const int* iblmet, const int* colpoi,
                  const int* /*coltet*/, const int* mesup, int* nesup, int* elsup, int* ilsup,
                  double* vesup, double* qesup, double* hesup, int* nefree, int* ierro) {
-  VolumeArgs a{.nelem = nelem,
-               .nface = nface,
-               .coord = coord,
-               .intmat = intmat,
-               .esuel = esuel,
-               .bface = bface,
-               .fsufa = fsufa,
-               .lfasu = lfasu,
-               .lpoib = lpoib,
-               .lpoin = lpoin,
-               .npoin = npoin,
-               .mpoin = mpoin,
-               .met = met,
-               .ipoi1 = *ipoi1,
-               .ipoi2 = *ipoi2,
-               .ielem = *ielem,
-               .icrit = *icrit,
-               .hloc2 = *hloc2,
-               .tolqua = *tolqua,
-               .gqmax = *gqmax,
-               .tmark = tmark,
-               .mark = mark,
-               .velem = velem,
-               .qelem = qelem,
-               .helem = helem,
-               .iblmet = *iblmet,
-               .colpoi = colpoi,
-               .mesup = *mesup,
-               .nesup = nesup,
-               .elsup = elsup,
-               .ilsup = ilsup,
-               .vesup = vesup,
-               .qesup = qesup,
-               .hesup = hesup,
-               .nefree = nefree};
-  bool took_ball = false;
-  *ierro = collapse_volume(a, took_ball);
-  if (!took_ball) return;
-  const int three = 3, four = 4;
-  for (int k = 0; k < *nesup; ++k) {
-    int e = elsup[k];
-    if (intmat[4 * (e - 1)] < 1) continue;
-    int jerro = 0;
-    chkvoi("MERPTOEVMET", &three, &four, npoin, nelem, nface, coord, intmat, esuel, bface, fsufa,
-           lfasu, &e, &jerro, 11);
-    if (jerro != 0) dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
-  }
+  VolumeCollapse a{.nelem = nelem,
+                   .nface = nface,
+                   .coord = coord,
+                   .intmat = intmat,
+                   .esuel = esuel,
+                   .bface = bface,
+                   .fsufa = fsufa,
+                   .lfasu = lfasu,
+                   .lpoib = lpoib,
+                   .lpoin = lpoin,
+                   .npoin = npoin,
+                   .mpoin = mpoin,
+                   .met = met,
+                   .ipoi1 = *ipoi1,
+                   .ipoi2 = *ipoi2,
+                   .ielem = *ielem,
+                   .icrit = *icrit,
+                   .hloc2 = *hloc2,
+                   .tolqua = *tolqua,
+                   .gqmax = *gqmax,
+                   .tmark = tmark,
+                   .mark = mark,
+                   .velem = velem,
+                   .qelem = qelem,
+                   .helem = helem,
+                   .iblmet = *iblmet,
+                   .colpoi = colpoi,
+                   .mesup = *mesup,
+                   .nesup = nesup,
+                   .elsup = elsup,
+                   .ilsup = ilsup,
+                   .vesup = vesup,
+                   .qesup = qesup,
+                   .hesup = hesup,
+                   .nefree = nefree};
+  *ierro = dravik::detail::collapse_edge_volume(a);
 }
 
 void merptovemetcav(int64_t* izor, const int* niopt, int* iiopt, double* diopt, const int* ndimn,

@@ -15,10 +15,12 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_records.h"
 #include "core/kernel/edge_operators/edge_operators.h"
+#include "core/kernel/edge_operators/edge_operators_forms.h"
 #include "core/kernel/meshdb/fast_compaction.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/relocation/relocation.h"
+#include "core/kernel/relocation/relocation_targets.h"
 #include "core/kernel/report/edge_order.h"
 #include "core/kernel/report/quality_report.h"
 #include "core/kernel/swap/swap_drivers.h"
@@ -98,10 +100,12 @@ class EdgeAdaptation {
 
   void layer_colour_fault(int it) const;
   void check_vertices(int it) const;
-  bool split_or_collapse(int it, int npoi0);
+  bool split_or_collapse(int it, int npoi0, const VolumeSplit& split,
+                         const VolumeCollapse& collapse);
   bool split_collapse_stage();
   bool swap_stage();
-  void smooth_vertex(int it, int ip);
+  struct MoveRecords;
+  void smooth_vertex(int it, int ip, const MoveRecords& r);
   void smoothing_stage();
   void pass_line() const;
   void quality_report();
@@ -156,7 +160,8 @@ void EdgeAdaptation::check_vertices(int it) const {
 
 // The edges of `it`, longest first: the first split or collapse made ends the element (true).
 // imem is left at 1 when an operator ran out of working room.
-bool EdgeAdaptation::split_or_collapse(int it, int npoi0) {
+bool EdgeAdaptation::split_or_collapse(int it, int npoi0, const VolumeSplit& split,
+                                       const VolumeCollapse& collapse) {
   const VolumeMesh& v = m_.mesh;
   const Boundary& b = m_.bnd;
   const int idist = 1;
@@ -170,18 +175,15 @@ bool EdgeAdaptation::split_or_collapse(int it, int npoi0) {
     if (is1 > npoi0 || is2 > npoi0) continue;
     int ierro = 0;
     if (iopt(DRAVIK_IOPT_INSERT) == 1 && length[k] > kLong) {
-      const double half = 0.5;
       int iopen = 0, iface = 0;
-      newptovemet2(&v.ndimn, &v.nnode, &mele0_, &mpoi0_, &v.mboun, &v.mface, v.npoin, v.nelem,
-                   v.nface, v.coord, v.intmat, v.esuel, b.bface, b.fsufa, b.lfasu, v.nboun,
-                   &v.nconi, &v.nconr, b.bconi, b.bconr, b.lpoib, m_.lines.nsurf, m_.lines.bsurf,
-                   m_.metric.met, &is1, &is2, &it, &half, m_.stamps.lpoin, m_.stamps.pmark,
-                   m_.stamps.fmark, m_.stamps.tmark, m_.stamps.mark, m_.meas.velem, m_.meas.qelem,
-                   m_.meas.helem, &icrit_, &htar2_, tolqua_, &gqmax_, &iblmet_, m_.meas.colpoi,
-                   m_.meas.coltet, &kElemList, &w_.nesup, w_.elsup.data(), w_.ilsup.data(),
-                   w_.vesup.data(), w_.qesup.data(), w_.hesup.data(), m_.iback, m_.bkm.npobk,
-                   m_.bkm.nelbk, m_.bkm.coobk, m_.bkm.metbk, m_.bkm.intbk, m_.bkm.esubk,
-                   m_.bkm.marbk, m_.bkm.tmrbk, m_.bkm.gerbk, &iopen, &iface, &ierro, imem_);
+      VolumeSplit edge = split;
+      edge.ipoi1 = is1;
+      edge.ipoi2 = is2;
+      edge.ielem = it;
+      edge.iopen = &iopen;
+      edge.iface = &iface;
+      edge.ierro = &ierro;
+      split_edge_volume(edge);
       count(ioinsert_, ierro);
       if (ierro == 0) {
         const int np = npoin();
@@ -199,14 +201,11 @@ bool EdgeAdaptation::split_or_collapse(int it, int npoi0) {
       if (*imem_ == 1) return false;
     } else if (iopt(DRAVIK_IOPT_COLLAPSE) == 1 && length[k] < kShort &&
                (b.lpoib[is1 - 1] == 0 || b.lpoib[is2 - 1] == 0)) {
-      merptovemet(&v.ndimn, &v.nnode, &mele0_, &mpoi0_, &v.mboun, &v.mface, v.npoin, v.nelem,
-                  v.nface, v.coord, v.intmat, v.esuel, b.bface, b.fsufa, b.lfasu, v.nboun, &v.nconi,
-                  &v.nconr, b.bconi, b.bconr, b.lpoib, m_.stamps.lpoin, m_.lines.nsurf,
-                  m_.lines.bsurf, m_.metric.met, &is1, &is2, &it, &icrit_, &htar2_, tolqua_,
-                  &gqmax_, m_.stamps.fmark, m_.stamps.tmark, m_.stamps.mark, m_.meas.velem,
-                  m_.meas.qelem, m_.meas.helem, &iblmet_, m_.meas.colpoi, m_.meas.coltet,
-                  &kElemList, &w_.nesup, w_.elsup.data(), w_.ilsup.data(), w_.vesup.data(),
-                  w_.qesup.data(), w_.hesup.data(), &nfree_, &ierro);
+      VolumeCollapse edge = collapse;
+      edge.ipoi1 = is1;
+      edge.ipoi2 = is2;
+      edge.ielem = it;
+      ierro = collapse_edge_volume(edge);
       count(iocollap_, ierro);
       if (ierro == 0) {
         for (int j = 0; j < w_.nesup; ++j) flag(w_.elsup[j]) = 1;
@@ -223,6 +222,97 @@ bool EdgeAdaptation::split_or_collapse(int it, int npoi0) {
 // Splits and collapses from itet0; true when an operator ran out of room (itet0 = the element).
 bool EdgeAdaptation::split_collapse_stage() {
   edges_.start();
+  // The split's records, filled once for the stage in its room (mele0_, mpoi0_); the edge, its
+  // middle and the codes are set per call.
+  const VolumeSplit split{.iback = m_.iback,
+                          .melem = &mele0_,
+                          .mpoin = &mpoi0_,
+                          .mboun = &m_.mesh.mboun,
+                          .mface = &m_.mesh.mface,
+                          .npoin = m_.mesh.npoin,
+                          .nelem = m_.mesh.nelem,
+                          .nface = m_.mesh.nface,
+                          .coord = m_.mesh.coord,
+                          .intmat = m_.mesh.intmat,
+                          .esuel = m_.mesh.esuel,
+                          .bface = m_.bnd.bface,
+                          .fsufa = m_.bnd.fsufa,
+                          .lfasu = m_.bnd.lfasu,
+                          .nboun = m_.mesh.nboun,
+                          .nconi = &m_.mesh.nconi,
+                          .nconr = &m_.mesh.nconr,
+                          .bconi = m_.bnd.bconi,
+                          .bconr = m_.bnd.bconr,
+                          .lpoib = m_.bnd.lpoib,
+                          .bsurf = m_.lines.bsurf,
+                          .met = m_.metric.met,
+                          .ipoi1 = 0,
+                          .ipoi2 = 0,
+                          .ielem = 0,
+                          .poi1 = 0.5,
+                          .lpoin = m_.stamps.lpoin,
+                          .pmark = m_.stamps.pmark,
+                          .fmark = m_.stamps.fmark,
+                          .tmark = m_.stamps.tmark,
+                          .mark = m_.stamps.mark,
+                          .velem = m_.meas.velem,
+                          .qelem = m_.meas.qelem,
+                          .helem = m_.meas.helem,
+                          .icrit = icrit_,
+                          .tolqua = *tolqua_,
+                          .gqmax = gqmax_,
+                          .mesup = kElemList,
+                          .nesup = &w_.nesup,
+                          .elsup = w_.elsup.data(),
+                          .ilsup = w_.ilsup.data(),
+                          .iopen = nullptr,
+                          .iface = nullptr,
+                          .ierro = nullptr,
+                          .imem = imem_,
+                          .htar2 = htar2_,
+                          .iblmet = iblmet_,
+                          .coltet = m_.meas.coltet,
+                          .vesup = w_.vesup.data(),
+                          .qesup = w_.qesup.data(),
+                          .hesup = w_.hesup.data(),
+                          .gerbk = m_.bkm.gerbk};
+  // The collapse's records, filled once for the stage in its room (mpoi0_); the edge is set
+  // per call.
+  const VolumeCollapse collapse{.nelem = m_.mesh.nelem,
+                                .nface = m_.mesh.nface,
+                                .coord = m_.mesh.coord,
+                                .intmat = m_.mesh.intmat,
+                                .esuel = m_.mesh.esuel,
+                                .bface = m_.bnd.bface,
+                                .fsufa = m_.bnd.fsufa,
+                                .lfasu = m_.bnd.lfasu,
+                                .lpoib = m_.bnd.lpoib,
+                                .lpoin = m_.stamps.lpoin,
+                                .npoin = m_.mesh.npoin,
+                                .mpoin = &mpoi0_,
+                                .met = m_.metric.met,
+                                .ipoi1 = 0,
+                                .ipoi2 = 0,
+                                .ielem = 0,
+                                .icrit = icrit_,
+                                .hloc2 = htar2_,
+                                .tolqua = *tolqua_,
+                                .gqmax = gqmax_,
+                                .tmark = m_.stamps.tmark,
+                                .mark = m_.stamps.mark,
+                                .velem = m_.meas.velem,
+                                .qelem = m_.meas.qelem,
+                                .helem = m_.meas.helem,
+                                .iblmet = iblmet_,
+                                .colpoi = m_.meas.colpoi,
+                                .mesup = kElemList,
+                                .nesup = &w_.nesup,
+                                .elsup = w_.elsup.data(),
+                                .ilsup = w_.ilsup.data(),
+                                .vesup = w_.vesup.data(),
+                                .qesup = w_.qesup.data(),
+                                .hesup = w_.hesup.data(),
+                                .nefree = &nfree_};
   const int nel0 = nelem();
   for (int it = itet0_; it <= nel0; ++it) {
     if (vertex(1, it) == 0 || flag(it) <= 0) continue;
@@ -236,7 +326,7 @@ bool EdgeAdaptation::split_collapse_stage() {
       for (int j = 1; j <= 4; ++j) touches = touches || m_.meas.colpoi[vertex(j, it) - 1] != 0;
       if (!touches) continue;
     }
-    split_or_collapse(it, npoi0_);
+    split_or_collapse(it, npoi0_, split, collapse);
     if (*imem_ == 1) {
       itet0_ = it;
       edges_.stop();
@@ -280,9 +370,18 @@ bool EdgeAdaptation::swap_stage() {
 }
 
 // Moves ip towards the mean of the points at unit metric distance along its edges.
-void EdgeAdaptation::smooth_vertex(int it, int ip) {
+// The records of the vertex moves of one smoothing stage, in the stage's room (mele0_, mpoi0_).
+struct EdgeAdaptation::MoveRecords {
+  ReadOnly<VolumeMesh> mesh;
+  ReadOnly<Boundary> bnd;
+  MovedData out;
+  Stamps marks;
+  MoveTests tests;
+  MoveBall ball;
+};
+
+void EdgeAdaptation::smooth_vertex(int it, int ip, const MoveRecords& r) {
   const VolumeMesh& v = m_.mesh;
-  const Boundary& b = m_.bnd;
   const auto crd = table<3>(v.coord);
   int degre = 0, degfr = 0, npedg = 0, ierro = 0;
   edge3(&v.nnode, v.npoin, v.nelem, v.intmat, v.esuel, m_.stamps.pmark, m_.stamps.tmark,
@@ -311,16 +410,10 @@ void EdgeAdaptation::smooth_vertex(int it, int ip) {
                     2.0 * (mt[1] * d[0] * d[1] + mt[2] * d[0] * d[2] + mt[4] * d[1] * d[2]);
   if (l2 < kShortMove2) return;
   // An interior vertex: no triangle bounds, no projection, no face.
-  const double solqua = 0.0, sqmax = 0.0, conor[3] = {0, 0, 0};
-  const int iface = 0, iproj = 0, mfsup = kFaceList;
-  movptoemet(&v.ndimn, &v.nnode, &mele0_, &mpoi0_, &v.mboun, &v.mface, v.npoin, v.nelem, v.nface,
-             v.coord, v.intmat, v.esuel, b.bface, b.fsufa, b.lfasu, v.nboun, &v.nconi, &v.nconr,
-             b.bconi, b.bconr, b.lpoib, m_.stamps.lpoin, m_.metric.met, &ip, &it, &iface, xnew,
-             conor, &iproj, m_.meas.velem, m_.meas.qelem, m_.meas.helem, m_.meas.aface,
-             m_.meas.qface, &icrit_, &htar2_, tolqua_, &gqmax_, &solqua, &sqmax, m_.stamps.fmark,
-             m_.stamps.tmark, m_.stamps.mark, &mfsup, &w_.nfsup, w_.fasup.data(), w_.ifsup.data(),
-             w_.afsup.data(), w_.qfsup.data(), &kElemList, &w_.nesup, w_.elsup.data(),
-             w_.ilsup.data(), w_.vesup.data(), w_.qesup.data(), w_.hesup.data(), imem_, &ierro);
+  const double conor[3] = {0, 0, 0};
+  const VertexMove move{
+      .ipoi1 = ip, .ielem = it, .iface = 0, .coop = xnew, .conor = conor, .iproj = 0};
+  ierro = move_vertex(r.mesh, r.bnd, m_.stamps.lpoin, r.out, r.marks, move, r.tests, r.ball, imem_);
   if (ierro == 0) {
     ++c_.moved;
     flag(it) = 1;
@@ -333,6 +426,41 @@ void EdgeAdaptation::smoothing_stage() {
   // never both treated in one sweep.
   const int markpoi = *m_.stamps.mark + 1;
   int* pmark = m_.stamps.pmark;
+  // The records of the moves, filled once for the stage. solqua and sqmax: no triangle bounds.
+  ReadOnly<VolumeMesh> room = m_.mesh;
+  room.melem = mele0_;
+  room.mpoin = mpoi0_;
+  const MoveRecords r{
+      .mesh = room,
+      .bnd = m_.bnd,
+      .out = {.coord = m_.mesh.coord,
+              .bconr = m_.bnd.bconr,
+              .met = m_.metric.met,
+              .velem = m_.meas.velem,
+              .qelem = m_.meas.qelem,
+              .helem = m_.meas.helem,
+              .aface = m_.meas.aface,
+              .qface = m_.meas.qface},
+      .marks = {.tmark = m_.stamps.tmark, .fmark = m_.stamps.fmark, .mark = m_.stamps.mark},
+      .tests = {.icrit = icrit_,
+                .hloc2 = htar2_,
+                .tolqua = *tolqua_,
+                .gqmax = gqmax_,
+                .solqua = 0.0,
+                .sqmax = 0.0},
+      .ball = {.mfsup = kFaceList,
+               .nfsup = &w_.nfsup,
+               .fasup = w_.fasup.data(),
+               .ifsup = w_.ifsup.data(),
+               .afsup = w_.afsup.data(),
+               .qfsup = w_.qfsup.data(),
+               .mesup = kElemList,
+               .nesup = &w_.nesup,
+               .elsup = w_.elsup.data(),
+               .ilsup = w_.ilsup.data(),
+               .vlsup = w_.vesup.data(),
+               .qlsup = w_.qesup.data(),
+               .hlsup = w_.hesup.data()}};
   for (int it = 1; it <= nelem(); ++it) {
     if (vertex(1, it) <= 0 || flag(it) == 0) continue;
     for (int j = 1; j <= 4; ++j) {
@@ -341,7 +469,7 @@ void EdgeAdaptation::smoothing_stage() {
       pmark[ip - 1] = markpoi;
       if (m_.bnd.lpoib[ip - 1] != 0) continue;
       if (iblmet_ > 0 && m_.meas.colpoi[ip - 1] != 0) break;
-      smooth_vertex(it, ip);
+      smooth_vertex(it, ip, r);
     }
   }
   // Only the two splitting stages are resumed: a vertex move short of room leaves nothing to

@@ -12,6 +12,7 @@
 #include "core/foundation/zeroed_buffer.h"
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen_work.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/numbering.h"
@@ -133,6 +134,8 @@ void insert_point_front(const OperatorSettings& set, const OperatorMesh& m,
   double rstat[10];
   const CavityOptionRecord opts{.niopt = niopt, .iiopt = iiopt, .diopt = diopt};
   const ReadOnly<VolumeMesh> read_mesh = read_only_mesh(m);
+  const ReadOnly<Boundary> read_bnd{
+      .bface = m.bface, .lfasu = m.lfasu, .fsufa = m.fsufa, .lpoib = m.lpoib};
   const ReadOnly<Measures> read_meas{.qelem = m.qelem, .colpoi = pts.colpoi};
   const StackedCavity stacked{.mesup = mesup,
                               .nemin = 1,
@@ -246,14 +249,11 @@ void insert_point_front(const OperatorSettings& set, const OperatorMesh& m,
           count(inser, ifilt, kBoundaryFilter);
           continue;
         }
-        int iopen = 0, iwarn = 0;
-        const double hdel = -1;
-        delselvo(niopt, iiopt, diopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, npoin, m.nboun, nelem,
-                 m.nface, m.coord, m.bconi, m.bconr, lpoib, intmat, m.esuel, m.bface, m.fsufa,
-                 m.lfasu, metric.met, &ipins, stamps.lpoin, pts.colpoi, stamps.pmark, stamps.fmark,
-                 stamps.tmark, stamps.mark, m.velem, m.helem, m.qelem, m.aface, m.qface, nullptr,
-                 m.coltet, set.icrit, &hdel, &mesup, wk.nesup, elsup, wk.ilsup, &iopen, &iwarn,
-                 &ierro);
+        int iwarn = 0;
+        grow_delaunay_cavity(
+            set, read_mesh, read_bnd, metric, stamps, m.coltet, pts.colpoi, nullptr, ipins,
+            {.icrit = *set.icrit, .mesup = mesup, .nesup = wk.nesup, .elsup = elsup}, &iwarn,
+            &ierro);
         if (ierro != 0) {
           count(inser, ierro, kDelaunay);
           continue;
@@ -368,16 +368,41 @@ int run_cavity_operator(const OperatorSettings& set, const OperatorMesh& m,
                         const Stamps& stamps, const int* colpoi, const int* colfac,
                         const CavityWorkMemory& wk, int ipins, int* imem, int* istat,
                         double* rstat) {
-  const int ngefa = 0, nstat = 10;
-  int gefac[1] = {0}, ierro = 0;
-  insmetgen_locwk(
+  const int gefac[1] = {0};
+  int ierro = 0;
+  const CavityMesh cm = cavity_mesh(
       set.izor, set.niopt, set.iiopt, set.diopt, &m.ndimn, &m.nnode, &m.nconi, &m.nconr, &m.melem,
-      &m.mpoin, &m.mboun, &m.mface, m.npoin, m.nboun, m.nelem, m.nface, m.coord, m.intmat, m.esuel,
-      m.bface, m.fsufa, m.lfasu, m.lpoib, stamps.lpoin, m.bconi, m.bconr, &ipins, metric.met,
-      &ngefa, gefac, m.velem, m.helem, m.qelem, m.aface, m.qface, stamps.pmark, stamps.fmark,
-      stamps.tmark, stamps.mark, lines.nsurf, lines.fxsurf, colpoi, m.coltet, colfac, &wk.mfsup,
-      wk.nfsup, wk.fasup, &wk.mesup, wk.nesup, wk.elsup, imem, &nstat, istat, rstat, &ierro,
-      wk.mcsrf, wk.mcnew, wk.lcsrf, wk.lcnew, wk.mchsh, wk.mhash, wk.lchsh, wk.work, &wk.wksiz);
+      &m.mface, m.npoin, m.nboun, m.nelem, m.nface, m.coord, m.intmat, m.esuel, m.bface, m.fsufa,
+      m.lfasu, m.lpoib, m.bconi, m.bconr, metric.met, m.velem, m.helem, m.qelem, m.aface, m.qface,
+      stamps.pmark, stamps.fmark, stamps.tmark, stamps.mark, m.coltet,
+      {.ipoi1 = ipins,
+       .ngefa = 0,
+       .gefac = gefac,
+       .nsurf = lines.nsurf,
+       .blref = lines.fxsurf,
+       .colpoi = colpoi,
+       .colfac = colfac});
+  const InsertionLists lists{.mfsup = wk.mfsup,
+                             .nfsup = wk.nfsup,
+                             .fasup = wk.fasup,
+                             .mesup = wk.mesup,
+                             .nesup = wk.nesup,
+                             .elsup = wk.elsup,
+                             .imem = imem,
+                             .nstat = 10,
+                             .istat = istat,
+                             .rstat = rstat,
+                             .ierro = &ierro};
+  insert_point_locwk(cm, lists,
+                     {.mcsrf = *wk.mcsrf,
+                      .mcnew = *wk.mcnew,
+                      .lcsrf = wk.lcsrf,
+                      .lcnew = wk.lcnew,
+                      .mchsh = *wk.mchsh,
+                      .mhash = *wk.mhash,
+                      .lchsh = wk.lchsh,
+                      .work = wk.work,
+                      .wksiz = wk.wksiz});
   return ierro;
 }
 

@@ -12,6 +12,7 @@
 #include "core/kernel/multilevel/front_operators.h"
 #include "core/kernel/multilevel/front_operators_forms.h"
 #include "core/kernel/point_removal/point_removal.h"
+#include "core/kernel/point_removal/point_removal_forms.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/volume_operators/remesh_lists.h"
 
@@ -76,6 +77,55 @@ void remove_point_front(const OperatorSettings& set, const OperatorMesh& m,
     const double qmatar = kQualityTarget;
     int istat[10];
     double rstat[10];
+    // The best reconnection's records, filled once for the pass; the candidates' count, the
+    // height bound and the results are the vertex's own, set per call.
+    const BestReconnection reconnection{.ndimn = &m.ndimn,
+                                        .nnode = &m.nnode,
+                                        .npoin = npoin,
+                                        .nelem = nelem,
+                                        .nface = m.nface,
+                                        .coord = m.coord,
+                                        .met = metric.met,
+                                        .intmat = intmat,
+                                        .esuel = m.esuel,
+                                        .lpoib = lpoib,
+                                        .niopt = niopt,
+                                        .iiopt = iiopt,
+                                        .diopt = diopt,
+                                        .nsurf = lines.nsurf,
+                                        .fxsurf = lines.fxsurf,
+                                        .bface = m.bface,
+                                        .fsufa = m.fsufa,
+                                        .lfasu = m.lfasu,
+                                        .velem = m.velem,
+                                        .helem = m.helem,
+                                        .qelem = m.qelem,
+                                        .colpoi = pts.colpoi,
+                                        .coltet = m.coltet,
+                                        .colfac = colfac.data(),
+                                        .ipins = nullptr,
+                                        .qmaxi = nullptr,
+                                        .qmatar = &qmatar,
+                                        .hloc2 = nullptr,
+                                        .icrit = set.icrit,
+                                        .mark = stamps.mark,
+                                        .pmark = stamps.pmark,
+                                        .tmark = stamps.tmark,
+                                        .fmark = stamps.fmark,
+                                        .mesup = &mesup,
+                                        .nesup = wk.nesup,
+                                        .elsup = elsup,
+                                        .ilsup = wk.ilsup,
+                                        .mfsup = &mfsup,
+                                        .nfsup = wk.nfsup,
+                                        .fasup = wk.fasup,
+                                        .mpsup = &mhash,
+                                        .npsup = nullptr,
+                                        .psupo = psupo.data(),
+                                        .mfcav = &mfcav,
+                                        .nfcav = nullptr,
+                                        .facav = facav.data(),
+                                        .ierro = nullptr};
     auto compact = [&] {
       icomp = 1;
       fill_free_slots(set.izor, m.ndimn, m.nnode, *npoin, nel00, *nelem, *m.nface, m.coord, intmat,
@@ -136,14 +186,14 @@ void remove_point_front(const OperatorSettings& set, const OperatorMesh& m,
       inssethtar2(niopt, iiopt, diopt, &hloc2);
       int ipins = 0, nfcav = 0;
       double qmaxi = 0;
-      bstinsvolinccav(&m.ndimn, &m.nnode, npoin, nelem, m.nface, m.coord, metric.met, intmat,
-                      m.esuel, lpoib, niopt, iiopt, diopt, lines.nsurf, lines.fxsurf, m.bface,
-                      m.fsufa, m.lfasu, m.velem, m.helem, m.qelem, m.aface, m.qface, pts.colpoi,
-                      m.coltet, colfac.data(), &m.nconi, &m.nconr, m.bconi, m.bconr, m.nboun,
-                      stamps.lpoin, &ipins, &qmaxi, &qmatar, &hloc2, set.icrit, stamps.mark,
-                      stamps.pmark, stamps.tmark, stamps.fmark, &mesup, wk.nesup, elsup, wk.ilsup,
-                      &mfsup, wk.nfsup, wk.fasup, &mhash, &npsup, psupo.data(), &mfcav, &nfcav,
-                      facav.data(), &ierro);
+      BestReconnection choice = reconnection;
+      choice.ipins = &ipins;
+      choice.qmaxi = &qmaxi;
+      choice.hloc2 = &hloc2;
+      choice.npsup = &npsup;
+      choice.nfcav = &nfcav;
+      choice.ierro = &ierro;
+      best_reconnection(choice);
       // Above the target no cavity was built for ipins: the ball alone is none to hand on.
       if (ierro != 0 || ipins <= 0 || qmaxi >= qmatar) continue;
       const int nel0 = *nelem;

@@ -8,6 +8,7 @@
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/point_removal/point_removal.h"
+#include "core/kernel/point_removal/point_removal_forms.h"
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/topology/walk.h"
 #include "core/kernel/volume_cavities/volume_cavities.h"
@@ -54,6 +55,103 @@ void hull_tet(const int* intmat, int i, int e, int p, int* tet) {
 bool holds(const int* tet, int p) { return tet[0] == p || tet[1] == p || tet[2] == p; }
 
 }  // namespace
+
+void dravik::detail::best_reconnection(const BestReconnection& r) {
+  // The copies below are owned here; the exits raised inside release them on the way out.
+  dravik::run_entry([&] {
+    const int one = 1;
+    *r.ierro = 0;
+    *r.ipins = 0;
+    double qmami = 1e30;
+    inssetivolonly(r.niopt, r.iiopt, r.diopt, &one);
+    const auto neighbours = dravik::table<4>(r.esuel);
+    const int nesbk = *r.nesup;
+    *r.nfsup = 0;
+    for (int k = 0; k < nesbk && *r.nfsup < *r.mfsup; ++k) {
+      const int n = neighbours(r.ilsup[k], r.elsup[k]);
+      if (n < 0) r.fasup[(*r.nfsup)++] = -n;
+    }
+    // The candidates, the ball and its boundary faces are kept aside: each trial rewrites
+    // psupo and the face list, and may reorder the list it grows from.
+    const std::vector<int> cand(r.psupo, r.psupo + std::max(*r.npsup, 0));
+    const std::vector<int> ball(r.elsup, r.elsup + std::max(nesbk, 0));
+    const std::vector<int> faces(r.fasup, r.fasup + *r.nfsup);
+    auto grow = [&](int p) {
+      std::copy(ball.begin(), ball.end(), r.elsup);
+      *r.nesup = nesbk;
+      std::copy(faces.begin(), faces.end(), r.fasup);
+      *r.nfsup = static_cast<int>(faces.size());
+      *r.ierro = 0;
+      inccavvol(r.niopt, r.iiopt, r.diopt, r.ndimn, r.nnode, r.npoin, &p, &r.lpoib[p - 1], r.coord,
+                r.nsurf, r.fxsurf, r.nface, r.nelem, r.bface, r.fsufa, r.lfasu, r.intmat, r.esuel,
+                r.mark, r.fmark, r.tmark, r.colpoi, r.coltet, r.colfac, r.mfsup, r.nfsup, r.fasup,
+                r.mesup, r.nesup, r.elsup, r.ierro);
+    };
+    auto reduce = [&](int p) {
+      kr_vredcav(r.niopt, r.iiopt, r.diopt, r.ndimn, r.nnode, r.npoin, r.nface, r.nelem, r.coord,
+                 r.met, r.lpoib, r.colpoi, r.intmat, r.esuel, r.bface, r.fsufa, r.lfasu, r.velem,
+                 r.qelem, r.helem, r.mark, r.pmark, r.fmark, r.tmark, &p, r.hloc2, r.mfsup, r.nfsup,
+                 r.fasup, r.mesup, &nesbk, r.nesup, r.elsup, r.ilsup, r.ierro);
+    };
+    for (const int p : cand) {
+      if (p < 1) continue;
+      grow(p);
+      if (*r.ierro < 1) reduce(p);
+      if (*r.ierro < 1)
+        bryvolcav(r.nnode, r.npoin, r.nelem, r.nface, r.intmat, r.esuel, r.bface, r.fsufa, r.lfasu,
+                  r.mark, r.pmark, r.tmark, r.fmark, r.nesup, r.elsup, r.mfsup, r.nfsup, r.fasup,
+                  r.mpsup, r.npsup, r.psupo, r.mfcav, r.nfcav, r.facav, r.ierro);
+      double score = 1e30;
+      if (*r.ierro < 1)
+        quavolcav(r.ndimn, r.nnode, r.npoin, r.nelem, r.nface, r.coord, r.met, r.intmat, r.bface,
+                  &score, r.nesup, r.elsup, r.nfsup, r.fasup, &p, r.nfcav, r.facav, r.ierro);
+      if (*r.ierro < 1 && score < qmami) {
+        qmami = score;
+        *r.ipins = p;
+      }
+    }
+    *r.qmaxi = qmami;
+    if (*r.ipins == 0) {
+      *r.ierro = 100;
+      return;
+    }
+    *r.nesup = nesbk;
+    *r.ierro = 0;
+    if (*r.qmatar <= qmami) return;
+
+    grow(*r.ipins);
+    if (*r.ierro < 1) {
+      int iwarn = 0;
+      dravik::detail::extend_kept_point_cavity(
+          {.niopt = r.niopt, .iiopt = r.iiopt, .diopt = r.diopt},
+          dravik::detail::tet_mesh_of(r.ndimn, r.nnode, r.npoin, r.nelem, r.nface, r.coord,
+                                      r.intmat, r.esuel),
+          {.bface = r.bface, .lfasu = r.lfasu, .fsufa = r.fsufa, .lpoib = r.lpoib}, {.met = r.met},
+          {.velem = r.velem,
+           .qelem = r.qelem,
+           .helem = r.helem,
+           .colpoi = r.colpoi,
+           .coltet = r.coltet},
+          {.pmark = r.pmark, .tmark = r.tmark, .fmark = r.fmark, .mark = r.mark}, *r.ipins, r.icrit,
+          *r.hloc2,
+          {.mesup = *r.mesup,
+           .nesup = r.nesup,
+           .elsup = r.elsup,
+           .mfsup = *r.mfsup,
+           .nfsup = r.nfsup,
+           .fasup = r.fasup},
+          &iwarn, r.ierro);
+    }
+    if (*r.ierro < 1) reduce(*r.ipins);
+    if (*r.ierro >= 1) {
+      // The winner was grown and reduced a moment ago; without its cavity the caller is left
+      // with lists it cannot use, and the run cannot go on.
+      dravik::detail::print_line("THIS SHOULD NEVER HAPPEN (bstinsvolinccav)");
+      std::fflush(stdout);
+      dravik::raise_exit(DRAVIK_EXIT_ERROR);
+    }
+  });
+}
 
 extern "C" {
 
@@ -143,92 +241,53 @@ void bstinsvolinccav(const int* ndimn, const int* nnode, const int* npoin, const
                      int* tmark, int* fmark, const int* mesup, int* nesup, int* elsup, int* ilsup,
                      const int* mfsup, int* nfsup, int* fasup, const int* mpsup, int* npsup,
                      int* psupo, const int* mfcav, int* nfcav, int* facav, int* ierro) {
-  // The copies below are owned here; the exits raised inside release them on the way out.
-  dravik::run_entry([&] {
-    const int one = 1;
-    *ierro = 0;
-    *ipins = 0;
-    double qmami = 1e30;
-    inssetivolonly(niopt, iiopt, diopt, &one);
-    const auto neighbours = dravik::table<4>(esuel);
-    const int nesbk = *nesup;
-    *nfsup = 0;
-    for (int k = 0; k < nesbk && *nfsup < *mfsup; ++k) {
-      const int n = neighbours(ilsup[k], elsup[k]);
-      if (n < 0) fasup[(*nfsup)++] = -n;
-    }
-    // The candidates, the ball and its boundary faces are kept aside: each trial rewrites
-    // psupo and the face list, and may reorder the list it grows from.
-    const std::vector<int> cand(psupo, psupo + std::max(*npsup, 0));
-    const std::vector<int> ball(elsup, elsup + std::max(nesbk, 0));
-    const std::vector<int> faces(fasup, fasup + *nfsup);
-    auto grow = [&](int p) {
-      std::copy(ball.begin(), ball.end(), elsup);
-      *nesup = nesbk;
-      std::copy(faces.begin(), faces.end(), fasup);
-      *nfsup = static_cast<int>(faces.size());
-      *ierro = 0;
-      inccavvol(niopt, iiopt, diopt, ndimn, nnode, npoin, &p, &lpoib[p - 1], coord, nsurf, fxsurf,
-                nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, fmark, tmark, colpoi,
-                coltet, colfac, mfsup, nfsup, fasup, mesup, nesup, elsup, ierro);
-    };
-    auto reduce = [&](int p) {
-      kr_vredcav(niopt, iiopt, diopt, ndimn, nnode, npoin, nface, nelem, coord, met, lpoib, colpoi,
-                 intmat, esuel, bface, fsufa, lfasu, velem, qelem, helem, mark, pmark, fmark, tmark,
-                 &p, hloc2, mfsup, nfsup, fasup, mesup, &nesbk, nesup, elsup, ilsup, ierro);
-    };
-    for (const int p : cand) {
-      if (p < 1) continue;
-      grow(p);
-      if (*ierro < 1) reduce(p);
-      if (*ierro < 1)
-        bryvolcav(nnode, npoin, nelem, nface, intmat, esuel, bface, fsufa, lfasu, mark, pmark,
-                  tmark, fmark, nesup, elsup, mfsup, nfsup, fasup, mpsup, npsup, psupo, mfcav,
-                  nfcav, facav, ierro);
-      double score = 1e30;
-      if (*ierro < 1)
-        quavolcav(ndimn, nnode, npoin, nelem, nface, coord, met, intmat, bface, &score, nesup,
-                  elsup, nfsup, fasup, &p, nfcav, facav, ierro);
-      if (*ierro < 1 && score < qmami) {
-        qmami = score;
-        *ipins = p;
-      }
-    }
-    *qmaxi = qmami;
-    if (*ipins == 0) {
-      *ierro = 100;
-      return;
-    }
-    *nesup = nesbk;
-    *ierro = 0;
-    if (*qmatar <= qmami) return;
-
-    grow(*ipins);
-    if (*ierro < 1) {
-      int iwarn = 0;
-      dravik::detail::extend_kept_point_cavity(
-          {.niopt = niopt, .iiopt = iiopt, .diopt = diopt},
-          dravik::detail::tet_mesh_of(ndimn, nnode, npoin, nelem, nface, coord, intmat, esuel),
-          {.bface = bface, .lfasu = lfasu, .fsufa = fsufa, .lpoib = lpoib}, {.met = met},
-          {.velem = velem, .qelem = qelem, .helem = helem, .colpoi = colpoi, .coltet = coltet},
-          {.pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark}, *ipins, icrit, *hloc2,
-          {.mesup = *mesup,
-           .nesup = nesup,
-           .elsup = elsup,
-           .mfsup = *mfsup,
-           .nfsup = nfsup,
-           .fasup = fasup},
-          &iwarn, ierro);
-    }
-    if (*ierro < 1) reduce(*ipins);
-    if (*ierro >= 1) {
-      // The winner was grown and reduced a moment ago; without its cavity the caller is left
-      // with lists it cannot use, and the run cannot go on.
-      dravik::detail::print_line("THIS SHOULD NEVER HAPPEN (bstinsvolinccav)");
-      std::fflush(stdout);
-      dravik::raise_exit(DRAVIK_EXIT_ERROR);
-    }
-  });
+  dravik::detail::best_reconnection({.ndimn = ndimn,
+                                     .nnode = nnode,
+                                     .npoin = npoin,
+                                     .nelem = nelem,
+                                     .nface = nface,
+                                     .coord = coord,
+                                     .met = met,
+                                     .intmat = intmat,
+                                     .esuel = esuel,
+                                     .lpoib = lpoib,
+                                     .niopt = niopt,
+                                     .iiopt = iiopt,
+                                     .diopt = diopt,
+                                     .nsurf = nsurf,
+                                     .fxsurf = fxsurf,
+                                     .bface = bface,
+                                     .fsufa = fsufa,
+                                     .lfasu = lfasu,
+                                     .velem = velem,
+                                     .helem = helem,
+                                     .qelem = qelem,
+                                     .colpoi = colpoi,
+                                     .coltet = coltet,
+                                     .colfac = colfac,
+                                     .ipins = ipins,
+                                     .qmaxi = qmaxi,
+                                     .qmatar = qmatar,
+                                     .hloc2 = hloc2,
+                                     .icrit = icrit,
+                                     .mark = mark,
+                                     .pmark = pmark,
+                                     .tmark = tmark,
+                                     .fmark = fmark,
+                                     .mesup = mesup,
+                                     .nesup = nesup,
+                                     .elsup = elsup,
+                                     .ilsup = ilsup,
+                                     .mfsup = mfsup,
+                                     .nfsup = nfsup,
+                                     .fasup = fasup,
+                                     .mpsup = mpsup,
+                                     .npsup = npsup,
+                                     .psupo = psupo,
+                                     .mfcav = mfcav,
+                                     .nfcav = nfcav,
+                                     .facav = facav,
+                                     .ierro = ierro});
 }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 #include "core/kernel/common/mesh_records.h"
 #include "core/kernel/layer_body/layer_body.h"
 #include "core/kernel/layer_body/metric_source_driver.h"
+#include "core/kernel/layer_body/wall_body_sources.h"
 #include "core/kernel/layer_prisms/layer_flags.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/volume_operators/point_creation.h"
@@ -46,7 +47,7 @@ struct LayerFrontRoom {
 // when the entries would pass mpfro or a record is broken.
 bool front_of_layer_body(int64_t* izor, const VolumeMesh& mesh, const Boundary& bnd,
                          const LinesSurfaces& lines, const Metric& metric, const Measures& meas,
-                         const Stamps& stamps, const BackgroundMesh& bkm, int* iback,
+                         const Stamps& stamps, const BackgroundMesh& bkm, int* /*iback*/,
                          const LayerFrontRoom& room) {
   int ndimn = mesh.ndimn, nnode = mesh.nnode, nconi = mesh.nconi, nconr = mesh.nconr;
   (say(" kr_blfrontbdy ") << *room.npfro << " npoin = " << *mesh.npoin).write();
@@ -59,16 +60,69 @@ bool front_of_layer_body(int64_t* izor, const VolumeMesh& mesh, const Boundary& 
   std::vector<int> bldat(static_cast<size_t>(mldat) * mplay), blcob(nlcob * normals);
   std::vector<int> blnxt(*mesh.npoin), blprv(*mesh.npoin), bllnk(*mesh.npoin);
   int nlayer = room.nlayer;
-  kr_blsrcinit(izor, &ndimn, &nnode, &nconi, &nconr, mesh.npoin, mesh.nboun, mesh.nface, mesh.nelem,
-               mesh.coord, bnd.lpoib, bnd.bconi, bnd.bconr, metric.met, bnd.bface, bnd.fsufa,
-               bnd.lfasu, mesh.intmat, mesh.esuel, lines.nsurf, room.blref, lines.ndomn,
-               lines.tagvol, stamps.mark, stamps.pmark, stamps.tmark, stamps.fmark, meas.colpoi,
-               meas.coltet, &nlayer, room.sizlay, &mfabo, &nfabo, bfabo.data(), fsubo.data(),
-               lfabo.data(), bfnor.data(), rfabo.data(), &mldat, &mplay, &mlnor, &nlcob, &nplay,
-               room.nlnor, bldat.data(), bllnk.data(), blprv.data(), blnxt.data(), room.blnor,
-               blsiz.data(), blfac.data(), blcob.data(), iback, bkm.npobk, bkm.nelbk, bkm.nfabk,
-               bkm.coobk, bkm.metbk, bkm.gerbk, bkm.intbk, bkm.esubk, bkm.bfabk, bkm.fsubk,
-               bkm.lfabk, bkm.rfabk, bkm.marbk, bkm.tmrbk, bkm.fmrbk);
+  dravik::detail::wall_body_sources({.izor = izor,
+                                     .ndimn = &ndimn,
+                                     .nnode = &nnode,
+                                     .nconi = &nconi,
+                                     .nconr = &nconr,
+                                     .npoin = mesh.npoin,
+                                     .nboun = mesh.nboun,
+                                     .nface = mesh.nface,
+                                     .nelem = mesh.nelem,
+                                     .coord = mesh.coord,
+                                     .lpoib = bnd.lpoib,
+                                     .bconi = bnd.bconi,
+                                     .bconr = bnd.bconr,
+                                     .met = metric.met,
+                                     .bface = bnd.bface,
+                                     .fsufa = bnd.fsufa,
+                                     .lfasu = bnd.lfasu,
+                                     .intmat = mesh.intmat,
+                                     .esuel = mesh.esuel,
+                                     .nsurf = lines.nsurf,
+                                     .blref = room.blref,
+                                     .ndomn = lines.ndomn,
+                                     .tagvol = lines.tagvol,
+                                     .mark = stamps.mark,
+                                     .pmark = stamps.pmark,
+                                     .tmark = stamps.tmark,
+                                     .fmark = stamps.fmark,
+                                     .colpoi = meas.colpoi,
+                                     .coltet = meas.coltet,
+                                     .nlayer = &nlayer,
+                                     .sizlay = room.sizlay,
+                                     .mfabo = &mfabo,
+                                     .nfabo = &nfabo,
+                                     .bfabo = bfabo.data(),
+                                     .fsubo = fsubo.data(),
+                                     .lfabo = lfabo.data(),
+                                     .bfnor = bfnor.data(),
+                                     .rfabo = rfabo.data(),
+                                     .mldat = &mldat,
+                                     .mplay = &mplay,
+                                     .mlnor = &mlnor,
+                                     .nlcob = &nlcob,
+                                     .nplay = &nplay,
+                                     .nlnor = room.nlnor,
+                                     .bldat = bldat.data(),
+                                     .bllnk = bllnk.data(),
+                                     .blprv = blprv.data(),
+                                     .blnxt = blnxt.data(),
+                                     .blnor = room.blnor,
+                                     .blsiz = blsiz.data(),
+                                     .blfac = blfac.data(),
+                                     .blcob = blcob.data(),
+                                     .npobk = bkm.npobk,
+                                     .nelbk = bkm.nelbk,
+                                     .nfabk = bkm.nfabk,
+                                     .coobk = bkm.coobk,
+                                     .metbk = bkm.metbk,
+                                     .gerbk = bkm.gerbk,
+                                     .intbk = bkm.intbk,
+                                     .esubk = bkm.esubk,
+                                     .bfabk = bkm.bfabk,
+                                     .fsubk = bkm.fsubk,
+                                     .lfabk = bkm.lfabk});
   auto rec = dravik::table<kRecordRows>(bldat.data());
   // Every entry is counted before one is appended: a front that cannot take them all takes none.
   long needed = *room.npfro;

@@ -475,31 +475,28 @@ void adapt_volume(const MeshView& v, int* nunit, int* npfro, int* lpfro, const i
 
 }  // namespace dravik::detail
 
-namespace {
+extern "C" {
 
-// The adapter of both forms of the pass: the form is the only difference.
-void adapvolglo(bool work_memory, int64_t* izor, int* nunit, int* nopt, int* iopt, double* dopt,
-                const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
-                const int* mpoin, const int* melem, const int* mface, const int* mboun, int* npoin,
-                int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
-                int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, const int* /*nline*/,
-                const int* nsurf, const int* bsurf, int* fxsurf, const int* mdomn, const int* ndomn,
-                const int* tagvol, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark,
-                int* fmark, int* mark, double* met, const double* /*metsrf*/, double* velem,
-                double* qelem, double* helem, double* aface, double* qface, const double* /*rface*/,
-                const double* /*tolqua*/, const double* /*gqmax*/, const int* iblmet, int* colpoi,
-                int* coltet, const double* /*dispw*/, const int* /*facwp*/, const int* medge,
-                int* inpoed, int* ledge, int* ledg2, double* vedge, int* iback, const int* npoib,
-                const int* nboub, const int* nfacb, const double* coorb, const int* bfacb,
-                const int* lfasb, const int* fsufb, const double* rfacb, const int* lpobb,
-                const int* bboni, const double* bbonr, const int* /*markb*/, const int* /*pmarb*/,
-                const int* /*fmarb*/, const int* fbasb, const int* npobk, const int* nbobk,
-                const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
-                const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
-                const int* intbk, const int* esubk, const int* bfabk, const int* fsubk,
-                const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-                const int* /*mpfro*/, int* npfro, int* lpfro, const int* mefro, int* nefro,
-                int* lefro, int* imem) {
+void kr_adapvolglo(
+    int64_t* izor, int* nunit, int* nopt, int* iopt, double* dopt, const int* ndimn,
+    const int* nnode, const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+    const int* mface, const int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
+    double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
+    double* bconr, const int* /*nline*/, const int* nsurf, const int* bsurf, int* fxsurf,
+    const int* mdomn, const int* ndomn, const int* tagvol, int* lpoib, int* base, int* lpoin,
+    int* pmark, int* tmark, int* fmark, int* mark, double* met, const double* /*metsrf*/,
+    double* velem, double* qelem, double* helem, double* aface, double* qface,
+    const double* /*rface*/, const double* /*tolqua*/, const double* /*gqmax*/, const int* iblmet,
+    int* colpoi, int* coltet, const double* /*dispw*/, const int* /*facwp*/, const int* medge,
+    int* inpoed, int* ledge, int* ledg2, double* vedge, int* iback, const int* npoib,
+    const int* nboub, const int* nfacb, const double* coorb, const int* bfacb, const int* lfasb,
+    const int* fsufb, const double* rfacb, const int* lpobb, const int* bboni, const double* bbonr,
+    const int* /*markb*/, const int* /*pmarb*/, const int* /*fmarb*/, const int* fbasb,
+    const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
+    const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
+    const int* intbk, const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
+    const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, const int* /*mpfro*/, int* npfro,
+    int* lpfro, const int* mefro, int* nefro, int* lefro, int* imem) {
   // The pass reads the line count, the wall distance, the face normals, the surface metric and
   // the background surface's marks nowhere: the records leave them out rather than make the
   // caller's read-only arrays writable. The layer-metric switch is read through a copy.
@@ -557,44 +554,7 @@ void adapvolglo(bool work_memory, int64_t* izor, int* nunit, int* nopt, int* iop
       .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg2 = ledg2, .vedge = vedge},
       .back = &back_,
       .bkm = &bkm_};
-  if (work_memory)
-    dravik::detail::adapt_volume_locwk(v, nunit, npfro, lpfro, mefro, nefro, lefro, imem);
-  else
-    dravik::detail::adapt_volume(v, nunit, npfro, lpfro, mefro, nefro, lefro, imem, nullptr);
-}
-
-}  // namespace
-
-extern "C" {
-
-void kr_adapvolglo(
-    int64_t* izor, int* nunit, int* nopt, int* iopt, double* dopt, const int* ndimn,
-    const int* nnode, const int* nconi, const int* nconr, const int* mpoin, const int* melem,
-    const int* mface, const int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
-    double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
-    double* bconr, const int* nline, const int* nsurf, const int* bsurf, int* fxsurf,
-    const int* mdomn, const int* ndomn, const int* tagvol, int* lpoib, int* base, int* lpoin,
-    int* pmark, int* tmark, int* fmark, int* mark, double* met, const double* metsrf, double* velem,
-    double* qelem, double* helem, double* aface, double* qface, const double* rface,
-    const double* tolqua, const double* gqmax, const int* iblmet, int* colpoi, int* coltet,
-    const double* dispw, const int* facwp, const int* medge, int* inpoed, int* ledge, int* ledg2,
-    double* vedge, int* iback, const int* npoib, const int* nboub, const int* nfacb,
-    const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
-    const int* lpobb, const int* bboni, const double* bbonr, const int* markb, const int* pmarb,
-    const int* fmarb, const int* fbasb, const int* npobk, const int* nbobk, const int* nelbk,
-    const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
-    const double* metbk, int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
-    const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-    const int* mpfro, int* npfro, int* lpfro, const int* mefro, int* nefro, int* lefro, int* imem) {
-  adapvolglo(false, izor, nunit, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,
-             mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-             bconr, nline, nsurf, bsurf, fxsurf, mdomn, ndomn, tagvol, lpoib, base, lpoin, pmark,
-             tmark, fmark, mark, met, metsrf, velem, qelem, helem, aface, qface, rface, tolqua,
-             gqmax, iblmet, colpoi, coltet, dispw, facwp, medge, inpoed, ledge, ledg2, vedge, iback,
-             npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb,
-             pmarb, fmarb, fbasb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk,
-             gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, mpfro, npfro,
-             lpfro, mefro, nefro, lefro, imem);
+  dravik::detail::adapt_volume(v, nunit, npfro, lpfro, mefro, nefro, lefro, imem, nullptr);
 }
 
 void kr_adapvolglo_locwk(
@@ -602,29 +562,79 @@ void kr_adapvolglo_locwk(
     const int* nnode, const int* nconi, const int* nconr, const int* mpoin, const int* melem,
     const int* mface, const int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
     double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
-    double* bconr, const int* nline, const int* nsurf, const int* bsurf, int* fxsurf,
+    double* bconr, const int* /*nline*/, const int* nsurf, const int* bsurf, int* fxsurf,
     const int* mdomn, const int* ndomn, const int* tagvol, int* lpoib, int* base, int* lpoin,
-    int* pmark, int* tmark, int* fmark, int* mark, double* met, const double* metsrf, double* velem,
-    double* qelem, double* helem, double* aface, double* qface, const double* rface,
-    const double* tolqua, const double* gqmax, const int* iblmet, int* colpoi, int* coltet,
-    const double* dispw, const int* facwp, const int* medge, int* inpoed, int* ledge, int* ledg2,
-    double* vedge, int* iback, const int* npoib, const int* nboub, const int* nfacb,
-    const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
-    const int* lpobb, const int* bboni, const double* bbonr, const int* markb, const int* pmarb,
-    const int* fmarb, const int* fbasb, const int* npobk, const int* nbobk, const int* nelbk,
-    const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
-    const double* metbk, int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
-    const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
-    const int* mpfro, int* npfro, int* lpfro, const int* mefro, int* nefro, int* lefro, int* imem) {
-  adapvolglo(true, izor, nunit, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface,
-             mboun, npoin, nelem, nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi,
-             bconr, nline, nsurf, bsurf, fxsurf, mdomn, ndomn, tagvol, lpoib, base, lpoin, pmark,
-             tmark, fmark, mark, met, metsrf, velem, qelem, helem, aface, qface, rface, tolqua,
-             gqmax, iblmet, colpoi, coltet, dispw, facwp, medge, inpoed, ledge, ledg2, vedge, iback,
-             npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb,
-             pmarb, fmarb, fbasb, npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk,
-             gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, mpfro, npfro,
-             lpfro, mefro, nefro, lefro, imem);
+    int* pmark, int* tmark, int* fmark, int* mark, double* met, const double* /*metsrf*/,
+    double* velem, double* qelem, double* helem, double* aface, double* qface,
+    const double* /*rface*/, const double* /*tolqua*/, const double* /*gqmax*/, const int* iblmet,
+    int* colpoi, int* coltet, const double* /*dispw*/, const int* /*facwp*/, const int* medge,
+    int* inpoed, int* ledge, int* ledg2, double* vedge, int* iback, const int* npoib,
+    const int* nboub, const int* nfacb, const double* coorb, const int* bfacb, const int* lfasb,
+    const int* fsufb, const double* rfacb, const int* lpobb, const int* bboni, const double* bbonr,
+    const int* /*markb*/, const int* /*pmarb*/, const int* /*fmarb*/, const int* fbasb,
+    const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk,
+    const int* lpbbk, const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk,
+    const int* intbk, const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk,
+    const double* rfabk, int* marbk, int* tmrbk, int* fmrbk, const int* /*mpfro*/, int* npfro,
+    int* lpfro, const int* mefro, int* nefro, int* lefro, int* imem) {
+  // The pass reads the line count, the wall distance, the face normals, the surface metric and
+  // the background surface's marks nowhere: the records leave them out rather than make the
+  // caller's read-only arrays writable. The layer-metric switch is read through a copy.
+  int iblmet_ = *iblmet;
+  const auto back_ = dravik::detail::background_surface(
+      iback, npoib, nboub, nfacb, nullptr, nullptr, coorb, nullptr, bfacb, lfasb, fsufb, rfacb,
+      nullptr, nullptr, nullptr, nullptr, lpobb, bboni, bbonr, nullptr, nullptr, nullptr, nullptr,
+      fbasb, nullptr, nullptr, nullptr, nullptr);
+  const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
+                                                    bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                                                    lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
+  dravik::detail::MeshView v{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .lines = {.nsurf = nsurf,
+                .bsurf = bsurf,
+                .fxsurf = fxsurf,
+                .mdomn = *mdomn,
+                .ndomn = ndomn,
+                .tagvol = tagvol},
+      .metric = {.met = met, .iblmet = &iblmet_},
+      .meas = {.velem = velem,
+               .qelem = qelem,
+               .helem = helem,
+               .aface = aface,
+               .qface = qface,
+               .colpoi = colpoi,
+               .coltet = coltet},
+      .stamps = {.base = base,
+                 .lpoin = lpoin,
+                 .pmark = pmark,
+                 .tmark = tmark,
+                 .fmark = fmark,
+                 .mark = mark},
+      .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .ledg2 = ledg2, .vedge = vedge},
+      .back = &back_,
+      .bkm = &bkm_};
+  dravik::detail::adapt_volume_locwk(v, nunit, npfro, lpfro, mefro, nefro, lefro, imem);
 }
 
 }  // extern "C"

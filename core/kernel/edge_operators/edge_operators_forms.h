@@ -1,0 +1,66 @@
+// The edge operators' internal forms: what their exported adapters fill from their arguments
+// and a pass fills once from its records. Not exported.
+#pragma once
+
+namespace dravik::detail {
+
+// merptovemet's volume-only collapse of the edge (ipoi1, ipoi2) of tetrahedron ielem, with its
+// own codes; the scores of the new ball are kept in vesup/qesup/hesup, the freed elements
+// counted in nefree.
+struct VolumeCollapse {
+  int *nelem, *nface;
+  const double* coord;
+  int *intmat, *esuel, *bface, *fsufa;
+  const int* lfasu;
+  const int* lpoib;
+  int* lpoin;
+  const int *npoin, *mpoin;
+  const double* met;
+  int ipoi1, ipoi2, ielem, icrit;
+  double hloc2, tolqua, gqmax;
+  int *tmark, *mark;
+  double *velem, *qelem, *helem;
+  int iblmet;
+  const int* colpoi;
+  int mesup;
+  int *nesup, *elsup, *ilsup;
+  double *vesup, *qesup, *hesup;
+  int* nefree;
+};
+// Returns merptovemet's ierro; a new ball that fails the volume checks ends the run.
+int collapse_edge_volume(VolumeCollapse& a);
+
+// newptovemet2's split of the edge (ipoi1, ipoi2) of tetrahedron ielem at poi1 from ipoi1,
+// under the volume tests (hloc2 in htar2); the new ball and its scores land in elsup and
+// vesup/qesup/hesup. iback is reset; the code is left in ierro.
+struct VolumeSplit {
+  int* iback;
+  const int *melem, *mpoin, *mboun, *mface;
+  int *npoin, *nelem, *nface;
+  double* coord;
+  int *intmat, *esuel, *bface, *fsufa, *lfasu;
+  int* nboun;
+  const int *nconi, *nconr;
+  int* bconi;
+  double* bconr;
+  int* lpoib;
+  const int* bsurf;
+  double* met;
+  int ipoi1, ipoi2, ielem;
+  double poi1;
+  int *lpoin, *pmark, *fmark, *tmark, *mark;
+  double *velem, *qelem, *helem;
+  int icrit;
+  double tolqua, gqmax;
+  int mesup;
+  int *nesup, *elsup, *ilsup;
+  int *iopen, *iface, *ierro, *imem;
+  double htar2;
+  int iblmet;
+  const int* coltet;
+  double *vesup, *qesup, *hesup;
+  int* gerbk;
+};
+void split_edge_volume(const VolumeSplit& v);
+
+}  // namespace dravik::detail
