@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "core/foundation/symmetric_eigen.h"
+#include "core/kernel/cavity/cavity_options.h"
+#include "core/kernel/cavity/cavity_records.h"
+#include "core/kernel/meshdb/meshdb.h"
 #include "core/foundation/table.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_records.h"
@@ -12,7 +15,9 @@
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/search/point_octree.h"
+#include "core/kernel/topology/topology.h"
 #include "core/kernel/volume_operators/earlier_edges.h"
+#include "core/kernel/volume_operators/remesh_lists.h"
 
 namespace dravik::detail {
 namespace {
@@ -23,6 +28,8 @@ constexpr int kCandidateEdges[6][4] = {{1, 2, 3, 4}, {2, 3, 1, 4}, {3, 1, 2, 4},
 constexpr int kCandidateRing = 1024;
 constexpr int kCandidateBox = 4096;
 constexpr double kCandidateClose = 0.7;
+constexpr int kEmptyingRoom = 50000;
+constexpr int kEmptyingStats = 10;
 
 }  // namespace
 
@@ -227,6 +234,140 @@ bool centroid_within_unit(const double* coord_p, const int* quad, const double* 
   return tumu3(u, metip) < 1;
 }
 
+// What emptymesh0 keeps across its points: the records, its tallies and its free list.
+struct MeshEmptying {
+  int64_t* izor = nullptr;
+  VolumeMesh mesh;
+  Boundary bnd;
+  ReadOnly<Metric> met;
+  Measures meas;
+  Stamps st;
+  const int* nsurf = nullptr;
+  const int* fxsurf = nullptr;
+  double htar2 = -1;
+  int *nfree = nullptr, *lfree = nullptr;
+  int *nrem = nullptr, *nop = nullptr, *nrej = nullptr;
+  int merror = 0;
+  int* mrger = nullptr;
+  int* memspa = nullptr;
+  int *icomp = nullptr, *imem = nullptr;
+};
+
+void empty_interior_points(const MeshEmptying& r) {
+  const auto intmat = table<4>(r.mesh.intmat);
+  const auto lpoib = vec(r.bnd.lpoib);
+  const auto base = vec(r.st.base);
+  *r.nrem = *r.nrej = *r.icomp = 0;
+  const int niopt = 500, one = 1, steps = 10;
+  std::vector<int> iiopt(niopt);
+  std::vector<double> diopt(niopt);
+  inssetopt(&niopt, iiopt.data(), diopt.data());
+  inssetiblsrf(&niopt, iiopt.data(), diopt.data(), &one);
+  insseticol(&niopt, iiopt.data(), diopt.data(), &one);
+  inssetngwstp(&niopt, iiopt.data(), diopt.data(), &steps);
+  setbase(&r.mesh.nnode, r.mesh.npoin, r.mesh.nelem, r.mesh.intmat, r.st.base);
+  std::vector<int> elsup(kEmptyingRoom), ilsup(kEmptyingRoom), fasup(kEmptyingRoom);
+  std::vector<int> colfac(std::max(r.mesh.mface, 1), 0);
+  int istat[kEmptyingStats] = {};
+  double rstat[kEmptyingStats] = {};
+  const int npoin = *r.mesh.npoin;
+  for (int ip = 1; ip <= npoin; ++ip) {
+    const int e = base(ip);
+    if (e <= 0) continue;
+    if (intmat(1, e) <= 0) {
+      base(ip) = 0;
+      continue;
+    }
+    const int mark = ++*r.st.mark;
+    r.st.tmark[e - 1] = mark;
+    int failed = 0;
+    bool again = false;
+    for (int lv = 1; lv <= 4; ++lv) {
+      const int v = intmat(lv, e);
+      if (lpoib(v) != 0) continue;
+      int nesup = 0, nfsup = 0, ierro = 0;
+      const int room = kEmptyingRoom;
+      ball3(&r.mesh.nnode, r.mesh.npoin, r.mesh.nelem, r.mesh.intmat, r.mesh.esuel, r.st.tmark,
+            r.st.mark, &v, &e, &room, &nesup, elsup.data(), ilsup.data(), &ierro);
+      if (r.htar2 > 0) {
+        double h = r.htar2;
+        for (int k = 0; k < nesup; ++k)
+          if (elsup[k] > 0) h = std::min(h, r.meas.helem[elsup[k] - 1]);
+        inssethtar2(&niopt, iiopt.data(), diopt.data(), &h);
+      }
+      const int nel0 = *r.mesh.nelem;
+      ierro = 0;
+      *r.imem = 0;
+      if (nesup > 0) {
+        const CavityMesh cm = cavity_mesh(r.izor, &niopt, iiopt.data(), diopt.data(), r.mesh, r.bnd,
+                                          r.met, r.meas, r.st,
+                                          {.ipoi1 = ip,
+                                           .nsurf = r.nsurf,
+                                           .blref = r.fxsurf,
+                                           .colpoi = r.meas.colpoi,
+                                           .colfac = colfac.data()});
+        const InsertionLists lists{.mfsup = kEmptyingRoom,
+                                   .nfsup = &nfsup,
+                                   .fasup = fasup.data(),
+                                   .mesup = kEmptyingRoom,
+                                   .nesup = &nesup,
+                                   .elsup = elsup.data(),
+                                   .imem = r.imem,
+                                   .nstat = kEmptyingStats,
+                                   .istat = istat,
+                                   .rstat = rstat,
+                                   .ierro = &ierro};
+        insert_point(cm, lists);
+      } else {
+        ierro = 80;  // an empty ball: nothing to rebuild
+      }
+      (say(" collpase, ipins ") << ip).write();
+      (say(" ierro ") << ierro << istat[1]).write();
+      (say(" imem ") << *r.imem).write();
+      if (*r.imem == 1) {
+        if (*r.nfree >= istat[4] && *r.nfree > 0) {
+          *r.icomp = 1;
+          (say(" nfree ") << *r.nfree).write();
+          int nefro = 0, lefro = 0;
+          fill_free_slots(r.izor, r.mesh.ndimn, r.mesh.nnode, *r.mesh.npoin, 0, *r.mesh.nelem,
+                          *r.mesh.nface, r.mesh.coord, r.mesh.intmat, r.mesh.esuel, r.bnd.bface,
+                          r.bnd.fsufa, r.bnd.lfasu, r.st.mark, r.st.tmark, r.meas.coltet,
+                          r.st.base, r.meas.velem, r.meas.qelem, r.meas.helem, nefro, &lefro,
+                          nullptr, *r.nfree, r.lfree, r.memspa);
+          *r.icomp = 0;
+          again = true;
+          break;
+        }
+        say("   ").write();
+        say("  ## ERROR: ADAPVOLGLO: REMVOLEDGE: NO MORE/ENOUGH SPACE AVAILABLE ").write();
+        say("   ").write();
+        *r.imem = 1;
+        return;
+      }
+      if (ierro != 0) {
+        failed = ierro;
+        continue;
+      }
+      failed = 0;
+      ++*r.nop;
+      *r.nrem += istat[0] + istat[1];
+      r.st.lpoin[ip - 1] = ip;
+      for (int t = nel0 + 1; t <= *r.mesh.nelem; ++t)
+        for (int c = 1; c <= 4; ++c) base(intmat(c, t)) = t;
+      for (int k = 0; k < nesup; ++k) r.lfree[(*r.nfree)++] = elsup[k];
+      break;
+    }
+    if (again) {
+      --ip;  // the same point again, after the compaction
+    } else if (failed != 0) {
+      ++*r.nrej;
+      count_error(r.mrger, r.merror, failed);
+    }
+  }
+  // Reported only: a library call never waits for the Enter key.
+  (say(" nrem ,nrej ") << *r.nrem << *r.nrej).write();
+}
+
 }  // namespace dravik::detail
 
 using namespace dravik;
@@ -294,6 +435,69 @@ void sizecrit(const int* /*ndimn*/, const int* /*nnode*/, const int* /*npoin*/,
               const double* coord, const int* intmat, const double* coop, const double* metip,
               int* insert) {
   *insert = centroid_within_unit(coord, intmat, coop, metip) ? 1 : 0;
+}
+
+void emptymesh0(int64_t* izor, const int* /*nopt*/, const int* /*iopt*/, const double* /*dopt*/,
+                const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                const int* mpoin, const int* melem, const int* mface, const int* mboun,
+                int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
+                int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr,
+                int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                const double* met, double* velem, double* qelem, double* helem, double* aface,
+                double* qface, const int* nsurf, const int* fxsurf, const int* /*icrit*/,
+                const double* htar2, const int* /*iblmet*/, int* colpoi, int* coltet, int* nfree,
+                int* lfree, int* nrem, int* nop, int* nrej, const int* merror, int* mrger,
+                const int* /*gerbk*/, int* memspa, int* icomp, int* imem) {
+  const MeshEmptying r{.izor = izor,
+                       .mesh = {.ndimn = *ndimn,
+                                .nnode = *nnode,
+                                .nconi = *nconi,
+                                .nconr = *nconr,
+                                .mpoin = *mpoin,
+                                .melem = *melem,
+                                .mface = *mface,
+                                .mboun = *mboun,
+                                .npoin = npoin,
+                                .nelem = nelem,
+                                .nface = nface,
+                                .nboun = nboun,
+                                .coord = coord,
+                                .intmat = intmat,
+                                .esuel = esuel},
+                       .bnd = {.bface = bface,
+                               .lfasu = lfasu,
+                               .fsufa = fsufa,
+                               .bconi = bconi,
+                               .bconr = bconr,
+                               .lpoib = lpoib},
+                       .met = {.nnmet = 6, .met = met},
+                       .meas = {.velem = velem,
+                                .qelem = qelem,
+                                .helem = helem,
+                                .aface = aface,
+                                .qface = qface,
+                                .colpoi = colpoi,
+                                .coltet = coltet},
+                       .st = {.base = base,
+                              .lpoin = lpoin,
+                              .pmark = pmark,
+                              .tmark = tmark,
+                              .fmark = fmark,
+                              .mark = mark},
+                       .nsurf = nsurf,
+                       .fxsurf = fxsurf,
+                       .htar2 = *htar2,
+                       .nfree = nfree,
+                       .lfree = lfree,
+                       .nrem = nrem,
+                       .nop = nop,
+                       .nrej = nrej,
+                       .merror = *merror,
+                       .mrger = mrger,
+                       .memspa = memspa,
+                       .icomp = icomp,
+                       .imem = imem};
+  empty_interior_points(r);
 }
 
 }  // extern "C"

@@ -4,6 +4,8 @@
 // argument by address, 1-based column-major arrays.
 #pragma once
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -43,6 +45,24 @@ void smopoin(const int* ndimn, const int* npoin, double* coord, const double* me
    below 1 from coop in metip. */
 void sizecrit(const int* ndimn, const int* nnode, const int* npoin, const double* coord,
               const int* intmat, const double* coop, const double* metip, int* insert);
+
+/* Removes interior points through the cavity operator: for each point ip with a live base
+   tetrahedron, the first interior vertex of that tetrahedron (in local order; the next on a
+   failure) has its ball rebuilt around ip. nrem, nrej, icomp set to 0 on entry; nop, nfree,
+   lfree (the deleted tetrahedra) and mrger(code), code 1..merror, grow. A compaction is tried
+   when the operator runs out of room; imem 1 when it cannot help. Never waits for a key.
+   nopt, iopt, dopt, icrit, iblmet and gerbk are not read. */
+void emptymesh0(int64_t* izor, const int* nopt, const int* iopt, const double* dopt,
+                const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                const int* mpoin, const int* melem, const int* mface, const int* mboun,
+                int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
+                int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr,
+                int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                const double* met, double* velem, double* qelem, double* helem, double* aface,
+                double* qface, const int* nsurf, const int* fxsurf, const int* icrit,
+                const double* htar2, const int* iblmet, int* colpoi, int* coltet, int* nfree,
+                int* lfree, int* nrem, int* nop, int* nrej, const int* merror, int* mrger,
+                const int* gerbk, int* memspa, int* icomp, int* imem);
 
 #ifdef __cplusplus
 }

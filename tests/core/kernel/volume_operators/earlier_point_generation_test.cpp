@@ -11,11 +11,14 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "capture.h"
+#include "cavity_mesh.h"
+#include "remesh_fixture.h"
 #include "topology_fixture.h"
 
 namespace earlier_point_generation_test {
@@ -239,6 +242,94 @@ TEST(CountColouredTets, HasNoEffect) {
   kr_countcoltet(&nnode, &nelem, intmat.data(), coltet.data());
   EXPECT_EQ(intmat, (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(coltet, (std::vector<int>{1000}));
+}
+
+struct Emptying {
+  dravik::test::RemeshCube r{3000, 1.0};
+  std::vector<int> lfree, mrger;
+  std::vector<int> memspa = {0, 1 << 30, 0, 1 << 30, 0, 1 << 30, 0, 1 << 30};
+  int nfree = 0, nrem = -1, nop = 0, nrej = -1, merror = 1003, icomp = -1, imem = 0;
+  double htar2 = -1;
+  std::string out;
+
+  Emptying() {
+    std::fill(r.c.coltet.begin(), r.c.coltet.end(), 0);
+    std::fill(r.c.colpoi.begin(), r.c.colpoi.end(), 0);
+    lfree.assign(r.c.melem * 8, 0), mrger.assign(merror, 0);
+  }
+  void run() {
+    auto& c = r.c;
+    auto& k = r.m();
+    int ndimn = 3, nnode = 4, mboun = c.mboun, zi = 0;
+    out = dravik::test::capture_stdout([&] {
+      emptymesh0(c.izor(), &r.nopt, r.iopt.data(), r.dopt.data(), &ndimn, &nnode, &r.nconi,
+                 &c.nconr, &c.mpoin, &c.melem, &c.mface, &mboun, &k.npoin, &k.nelem, &k.nface,
+                 &c.d.nboun, k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(),
+                 k.lfasu.data(), k.fsufa.data(), c.d.bconi.data(), c.bconr.data(),
+                 c.d.lpoib.data(), k.base.data(), c.lpoin.data(), c.pmark.data(), c.tmark.data(),
+                 c.fmark.data(), &c.mark, c.met.data(), c.velem.data(), c.qelem.data(),
+                 c.helem.data(), c.aface.data(), c.qface.data(), &r.nsurf, r.fxsurf.data(), &zi,
+                 &htar2, &r.iblmet, c.colpoi.data(), c.coltet.data(), &nfree, lfree.data(), &nrem,
+                 &nop, &nrej, &merror, mrger.data(), r.gerbk.data(), memspa.data(), &icomp,
+                 &imem);
+    });
+  }
+};
+
+int last_int(const std::string& out, const std::string& label, int which) {
+  const auto at = out.rfind(label);
+  EXPECT_NE(at, std::string::npos) << out;
+  if (at == std::string::npos) return -99;
+  std::istringstream in(out.substr(at + label.size()));
+  int v = -99;
+  for (int i = 0; i <= which; ++i) in >> v;
+  return v;
+}
+
+TEST(MeshEmptying, CubeStaysValidWithUnitVolumeAndCountsPrinted) {
+  Emptying t;
+  auto& k = t.r.m();
+  const int interior = static_cast<int>(
+      std::count(t.r.c.d.lpoib.begin(), t.r.c.d.lpoib.begin() + k.npoin, 0));
+  ASSERT_GT(interior, 0);
+  t.run();
+  EXPECT_EQ(t.imem, 0) << t.out;
+  EXPECT_EQ(t.icomp, 0);
+  EXPECT_EQ(t.r.faults(), "");
+  EXPECT_NEAR(t.r.c.volume(), 1.0, 1e-12);
+  EXPECT_GT(t.nop, 0) << t.out;
+  EXPECT_EQ(last_int(t.out, " nrem ,nrej ", 0), t.nrem);
+  EXPECT_EQ(last_int(t.out, " nrem ,nrej ", 1), t.nrej);
+  // Every failure is counted in its table; the free list holds dead tetrahedra only.
+  int counted = 0;
+  for (int v : t.mrger) counted += v;
+  EXPECT_LE(counted, t.nrej);
+  for (int i = 0; i < t.nfree; ++i) EXPECT_LE(k.tet(1, t.lfree[i]), 0);
+  // The interior vertices left in live tetrahedra are fewer than before.
+  std::set<int> live;
+  for (int ie = 1; ie <= k.nelem; ++ie)
+    if (k.tet(1, ie) > 0)
+      for (int j = 1; j <= 4; ++j)
+        if (t.r.c.d.lpoib[k.tet(j, ie) - 1] == 0) live.insert(k.tet(j, ie));
+  EXPECT_LT(static_cast<int>(live.size()), interior);
+}
+
+TEST(MeshEmptying, WithoutInteriorPointsNothingChanges) {
+  Emptying t;
+  auto& k = t.r.m();
+  // Every vertex taken for a boundary one: no candidate anywhere.
+  for (int ip = 0; ip < k.npoin; ++ip)
+    if (t.r.c.d.lpoib[ip] == 0) t.r.c.d.lpoib[ip] = -5;
+  const dravik::test::MeshSnapshot before(t.r.c);
+  t.run();
+  EXPECT_TRUE(dravik::test::MeshSnapshot(t.r.c) == before);
+  EXPECT_EQ(t.nop, 0);
+  EXPECT_EQ(t.nrem, 0);
+  EXPECT_EQ(t.nrej, 0);
+  EXPECT_EQ(t.nfree, 0);
+  EXPECT_EQ(t.imem, 0);
+  EXPECT_EQ(last_int(t.out, " nrem ,nrej ", 0), 0);
+  EXPECT_EQ(last_int(t.out, " nrem ,nrej ", 1), 0);
 }
 
 }  // namespace earlier_point_generation_test
