@@ -186,9 +186,10 @@ void smooth_point(int npoin, double* coord_p, const ReadOnly<Metric>& met, int i
   if (nevoi < 1) return;
   const int two = 2, one = 1;
   const double half[2] = {0.5, 0.5};
-  double sum[3] = {0, 0, 0}, weight = 0;
-  int count = 0;
   for (int step = 1; step <= 10; ++step) {
+    // The targets of this step alone (the Part leaves the restart to the implementer).
+    double sum[3] = {0, 0, 0}, weight = 0;
+    int count = 0;
     for (int k = 0; k < nevoi; ++k) {
       const int is = levoi[k];
       double x[3];
@@ -219,7 +220,6 @@ void smooth_point(int npoin, double* coord_p, const ReadOnly<Metric>& met, int i
     for (int c = 0; c < 3; ++c) {
       coord(c + 1, ipoin) = 0.6 * coord(c + 1, ipoin) + 0.4 * (sum[c] / weight);
       xnew[c] = coord(c + 1, ipoin);
-      sum[c] = xnew[c];
     }
   }
 }
