@@ -208,12 +208,14 @@ set(DRAVIK_USES_core/kernel/point_removal core/foundation core/kernel/common cor
     core/kernel/volume_cavities core/kernel/volume_services)
 # The volume operators: short-edge collapse, Delaunay point insertion and point creation (the
 # boundary-layer front takes the layer heights, surface flags and wall body of the layer areas);
-# the earlier edge passes swap edge rings and relocate vertices.
+# the earlier edge passes swap edge rings and relocate vertices; the earlier candidate filter
+# queries the point octree.
 set(DRAVIK_USES_core/kernel/volume_operators core/foundation core/kernel/common core/kernel/options
     core/mesh core/io core/dumps core/kernel/metric core/kernel/ridge core/kernel/topology
     core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity core/kernel/sources
     core/kernel/volume_cavities core/kernel/volume_services core/kernel/layer_body
-    core/kernel/layer_prisms core/kernel/swap core/kernel/relocation core/kernel/quality)
+    core/kernel/layer_prisms core/kernel/swap core/kernel/relocation core/kernel/quality
+    core/kernel/search)
 # The surface operators: collapse, insertion, swaps, projection of boundary points.
 set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/common core/kernel/options
     core/mesh core/cad core/io core/kernel/quality core/kernel/metric core/kernel/ridge
