@@ -1,7 +1,7 @@
 #include "core/kernel/volume_operators/earlier_cavity_helpers.h"
 
+#include <array>
 #include <cmath>
-#include <vector>
 
 #include "core/foundation/table.h"
 #include "core/kernel/cavity/cavity_growth.h"
@@ -71,7 +71,8 @@ int grow_earlier_delaunay(const ReadOnly<VolumeMesh>& mesh, int* tmark_p, int ma
 
 int add_ball_to_cavity(const ReadOnly<VolumeMesh>& mesh, int* tmark_p, int& mark, int ip,
                        int& ielem, const EarlierCavity& cav, int& markt) {
-  thread_local std::vector<int> ball(kEarlierBallRoom), side(kEarlierBallRoom);
+  // On the stack: libkro keeps its thread-local storage small for the host's thread pools.
+  std::array<int, kEarlierBallRoom> ball, side;
   const int nnode = 4, npoin = 0, room = kEarlierBallRoom;
   int nball = 0, ierro = 0;
   ball3(&nnode, &npoin, mesh.nelem, mesh.intmat, mesh.esuel, tmark_p, &mark, &ip, &ielem, &room,
@@ -123,8 +124,8 @@ namespace {
 int place_by_lengths(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Metric>& met,
                      const int* tmark_p, int* pmark_p, int mark, int ipnew,
                      const EarlierCavity& cav, double* xopt) {
-  thread_local std::vector<int> outer(kOuterVertexRoom);
-  thread_local std::vector<double> length(kOuterVertexRoom);
+  std::array<int, kOuterVertexRoom> outer;
+  std::array<double, kOuterVertexRoom> length;
   const auto coord = table<3>(mesh.coord);
   const auto metric = table<6>(met.met);
   const auto intmat = table<4>(mesh.intmat);
