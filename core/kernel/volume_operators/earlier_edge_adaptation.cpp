@@ -214,14 +214,17 @@ struct EdgeDriver {
     ++*nrej;
   }
   void compact() {
-    const int imsh = 0;
     int nefro = 0, nefr1 = 0, none = 0;
-    fastmsh5(izor, &imsh, &mesh.ndimn, &mesh.nnode, &mesh.mpoin, &mesh.melem, &mesh.mface,
-             mesh.npoin, mesh.nboun, mesh.nelem, mesh.nface, &mesh.nconi, &mesh.nconr, mesh.coord,
-             mesh.intmat, mesh.esuel, bnd.bface, bnd.fsufa, bnd.lfasu, bnd.lpoib, bnd.bconi,
-             bnd.bconr, st.lpoin, st.pmark, st.tmark, st.fmark, st.mark, st.base, meas.colpoi,
-             meas.coltet, met.met, meas.velem, meas.qelem, meas.helem, meas.aface, meas.qface,
-             gerbk, nelon, edlon, velon, nesho, edsho, vesho, &nefro, ltag, &nefr1, &none, memspa);
+    compact_edge_step(izor, false, mesh, bnd, st, met, meas, gerbk,
+                      {.nelon = nelon,
+                       .edlon = edlon,
+                       .nesho = nesho,
+                       .edsho = edsho,
+                       .nefro = &nefro,
+                       .lefro = ltag,
+                       .nefr1 = &nefr1,
+                       .lefr1 = &none},
+                      memspa);
   }
   // The cavity operator on the cavity elsup(1:nesup) of point ip; its status.
   int reconnect(int ip, int npoin_seen, int& nesup) {

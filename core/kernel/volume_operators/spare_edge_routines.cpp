@@ -10,7 +10,7 @@
 #include "core/foundation/table.h"
 #include "core/io/mesh_writers.h"
 #include "core/kernel/cavity/cavity_options.h"
-#include "core/kernel/cavity/insmetgen.h"
+#include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_records.h"
 #include "core/kernel/common/status.h"
@@ -68,6 +68,29 @@ void remove_edge_shells(const Options& opt, const VolumeMesh& v, const Boundary&
   double rstat[kStats];
   auto im = table<4>(v.intmat);
   auto ed = table<2>(r.edlon);
+  // The cavity operator's records, the same for every edge; only the point changes.
+  const int ngefa = 0, colfac = 0, noref = 0;
+  CavityMesh cm = cavity_mesh(opt.izor, &niopt, iiopt.data(), diopt.data(), v, b, mt, ms, st,
+                              {.ipoi1 = 0,
+                               .ngefa = ngefa,
+                               .gefac = &ngefa,
+                               .nsurf = &nsurf,
+                               .blref = &noref,
+                               .colpoi = r.colpoi,
+                               .colfac = &colfac});
+  cm.coltet = r.coltet;
+  int nesup = 0, nfsup = 0, imem = 0, ierr = 0;
+  const InsertionLists cav{.mfsup = kCavity,
+                           .nfsup = &nfsup,
+                           .fasup = fasup.data(),
+                           .mesup = kCavity,
+                           .nesup = &nesup,
+                           .elsup = elsup.data(),
+                           .imem = &imem,
+                           .nstat = kStats,
+                           .istat = istat,
+                           .rstat = rstat,
+                           .ierro = &ierr};
   const int verbose = opt.iopt[DRAVIK_IOPT_VERBOSITY - 1];
   for (int k = 1; k <= r.nelon; ++k) {
     const int ie = ed(1, k), s = ed(2, k);
@@ -109,16 +132,13 @@ void remove_edge_shells(const Options& opt, const VolumeMesh& v, const Boundary&
     bool done = false;
     for (int n = 0; n < nside && !done; ++n) {
       const int ipoi = bside[2 * n];
-      int nesup = nerng, nfsup = 0, imem = 0, ierr = 0;
+      nesup = nerng;
+      nfsup = 0;
+      imem = 0;
+      ierr = 0;
       std::copy(lerng.begin(), lerng.begin() + nerng, elsup.begin());
-      const int ngefa = 0, colfac = 0, noref = 0;
-      insmetgen(opt.izor, &niopt, iiopt.data(), diopt.data(), &v.ndimn, &v.nnode, &v.nconi,
-                &v.nconr, &v.melem, &v.mpoin, &v.mboun, &v.mface, v.npoin, v.nboun, v.nelem,
-                v.nface, v.coord, v.intmat, v.esuel, b.bface, b.fsufa, b.lfasu, b.lpoib, st.lpoin,
-                b.bconi, b.bconr, &ipoi, mt.met, &ngefa, &ngefa, ms.velem, ms.helem, ms.qelem,
-                ms.aface, ms.qface, st.pmark, st.fmark, st.tmark, st.mark, &nsurf, &noref, r.colpoi,
-                r.coltet, &colfac, &kCavity, &nfsup, fasup.data(), &kCavity, &nesup, elsup.data(),
-                &imem, &kStats, istat, rstat, &ierr);
+      cm.ipoi1 = ipoi;
+      insert_point(cm, cav);
       done = ierr == 0;
     }
     if (done) {

@@ -16,6 +16,7 @@
 #include "core/kernel/quality/tet_quality.h"
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/kernel/relocation/relocation.h"
+#include "core/kernel/relocation/relocation_targets.h"
 #include "core/kernel/swap/swap_drivers.h"
 #include "core/kernel/topology/topology.h"
 
@@ -99,6 +100,38 @@ void smooth_tagged(int verbose, const VolumeMesh& v, const Boundary& b, const St
   std::vector<int> hash(kEdges), hashfr(kEdges), hashel(kEdges);
   const auto im = table<4>(v.intmat);
   const auto co = table<3>(v.coord);
+  // The move's records, the same for every vertex of the pass.
+  const ReadOnly<VolumeMesh> mesh = v;
+  const ReadOnly<Boundary> bnd = b;
+  const MovedData out{.coord = v.coord,
+                      .bconr = b.bconr,
+                      .met = mt.met,
+                      .velem = ms.velem,
+                      .qelem = ms.qelem,
+                      .helem = ms.helem,
+                      .aface = ms.aface,
+                      .qface = ms.qface};
+  const MoveTests tests{.icrit = icrit,
+                        .hloc2 = p.htar2,
+                        .tolqua = *p.tolqua,
+                        .gqmax = *p.gqmax,
+                        .solqua = *p.solqua,
+                        .sqmax = *p.sqmax};
+  int nfsup = 0, nesup = 0;
+  const MoveBall ball{.mfsup = kBall,
+                      .nfsup = &nfsup,
+                      .fasup = fasup.data(),
+                      .ifsup = ifsup.data(),
+                      .afsup = afsup.data(),
+                      .qfsup = qfsup.data(),
+                      .mesup = kBall,
+                      .nesup = &nesup,
+                      .elsup = elsup.data(),
+                      .ilsup = ilsup.data(),
+                      .vlsup = vlsup.data(),
+                      .qlsup = qlsup.data(),
+                      .hlsup = hlsup.data()};
+  const double conor[3] = {0, 0, 0};
   for (int ie = 1; ie <= nel0; ++ie) {
     if (im(1, ie) <= 0 || p.ltag[ie - 1] != p.itag) continue;
     for (int j = 1; j <= 4; ++j) {
@@ -106,7 +139,9 @@ void smooth_tagged(int verbose, const VolumeMesh& v, const Boundary& b, const St
       if (st.pmark[ip - 1] == visit) continue;
       st.pmark[ip - 1] = visit;
       if (b.lpoib[ip - 1] != 0) continue;
-      int nesup = 0, degre = 0, degfr = 0, nhash = 0, ierro = 0;
+      int degre = 0, degfr = 0, nhash = 0, ierro = 0;
+      nesup = 0;
+      nfsup = 0;
       edge3(&v.nnode, v.npoin, v.nelem, v.intmat, v.esuel, st.pmark, st.tmark, st.mark, &ip, &ie,
             &kBall, &nesup, elsup.data(), ilsup.data(), &degre, &degfr, &kEdges, &nhash,
             hash.data(), hashfr.data(), hashel.data(), &ierro);
@@ -128,16 +163,14 @@ void smooth_tagged(int verbose, const VolumeMesh& v, const Boundary& b, const St
       double xnew[3];
       for (int c = 1; c <= 3; ++c)
         xnew[c - 1] = kTowards * mean[c - 1] / targets + (1.0 - kTowards) * co(c, ip);
-      const int iface = 0, iproj = 0;
-      const double conor[3] = {0, 0, 0};
-      int nfsup = 0, ierr = 0;
-      movptoemet(&v.ndimn, &v.nnode, &v.melem, &v.mpoin, &v.mboun, &v.mface, v.npoin, v.nelem,
-                 v.nface, v.coord, v.intmat, v.esuel, b.bface, b.fsufa, b.lfasu, v.nboun, &v.nconi,
-                 &v.nconr, b.bconi, b.bconr, b.lpoib, st.lpoin, mt.met, &ip, &ie, &iface, xnew,
-                 conor, &iproj, ms.velem, ms.qelem, ms.helem, ms.aface, ms.qface, &icrit, &p.htar2,
-                 p.tolqua, p.gqmax, p.solqua, p.sqmax, st.fmark, st.tmark, st.mark, &kBall, &nfsup,
-                 fasup.data(), ifsup.data(), afsup.data(), qfsup.data(), &kBall, &nesup,
-                 elsup.data(), ilsup.data(), vlsup.data(), qlsup.data(), hlsup.data(), imem, &ierr);
+      const int ierr = move_vertex(mesh, bnd, st.lpoin, out, st,
+                                   {.ipoi1 = ip,
+                                    .ielem = ie,
+                                    .iface = 0,
+                                    .coop = xnew,
+                                    .conor = conor,
+                                    .iproj = 0},
+                                   tests, ball, imem);
       if (ierr != 0) {
         ++*p.nrej;
         continue;
