@@ -8,6 +8,7 @@
 #include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_records.h"
+#include "core/kernel/common/numbering.h"
 #include "core/kernel/meshdb/fast_compaction.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/ridge/work_space.h"
@@ -18,8 +19,6 @@
 namespace dravik::detail {
 namespace {
 
-constexpr int kEdgeTable[6][4] = {{1, 2, 3, 4}, {2, 3, 1, 4}, {3, 1, 2, 4},
-                                  {1, 4, 2, 3}, {2, 4, 3, 1}, {3, 4, 1, 2}};
 constexpr int kFrontFaces[4][3] = {{3, 2, 4}, {1, 3, 4}, {2, 1, 4}, {1, 2, 3}};
 constexpr int kFrozen = 1000;
 constexpr int kEmptyCavity = 80;
@@ -69,7 +68,7 @@ void classify_front_edges(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Metri
     const int ie = lefro[k - 1];
     if (intmat(1, ie) < 1) continue;
     for (int j = 1; j <= 6 && !full; ++j) {
-      const auto& e = kEdgeTable[j - 1];
+      const auto& e = dravik::kernel::lnoed_oriented[j - 1];
       const int p1 = intmat(e[0], ie), p2 = intmat(e[1], ie), p4 = intmat(e[3], ie);
       int p3 = intmat(e[2], ie), iopen = 0, nerng = 0, ierro = 0;
       if (cmpedge(&mesh.nnode, mesh.nelem, mesh.npoin, &ie, &p1, &p2, &p3, &p4, mesh.intmat,
@@ -289,7 +288,8 @@ void remove_short_edges(EdgeDriver& d) {
       next();
       continue;
     }
-    const int p1 = intmat(kEdgeTable[j - 1][0], ielem), p2 = intmat(kEdgeTable[j - 1][1], ielem);
+    const int p1 = intmat(dravik::kernel::lnoed_oriented[j - 1][0], ielem),
+              p2 = intmat(dravik::kernel::lnoed_oriented[j - 1][1], ielem);
     if (lpoib(p1) != 0 && lpoib(p2) != 0) {
       next();
       continue;
@@ -353,7 +353,7 @@ static bool unit_tetrahedron(const EdgeDriver& d, int ie) {
   const auto coord = table<3>(d.mesh.coord);
   const auto met = table<6>(d.met.met);
   const int one = 1;
-  for (const auto& e : kEdgeTable) {
+  for (const auto& e : dravik::kernel::lnoed_oriented) {
     const int a = intmat(e[0], ie), b = intmat(e[1], ie);
     double x[3];
     for (int c = 1; c <= 3; ++c) x[c - 1] = coord(c, a) - coord(c, b);
@@ -379,7 +379,8 @@ void split_long_edges(EdgeDriver& d, const EdgeSplitBackground& bk) {
       next();
       continue;
     }
-    const int p1 = intmat(kEdgeTable[j - 1][0], ielem), p2 = intmat(kEdgeTable[j - 1][1], ielem);
+    const int p1 = intmat(dravik::kernel::lnoed_oriented[j - 1][0], ielem),
+              p2 = intmat(dravik::kernel::lnoed_oriented[j - 1][1], ielem);
     const int ipnew = *d.mesh.npoin + 1;
     if (ipnew > d.mesh.mpoin) {
       if (!retried && d.memspa[2] > 0) {

@@ -7,6 +7,7 @@
 #include "core/foundation/table.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_records.h"
+#include "core/kernel/common/numbering.h"
 #include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/volume_operators/background_point.h"
@@ -15,9 +16,6 @@
 namespace dravik::detail {
 namespace {
 
-// Local edges: the two ends, then the two other vertices.
-constexpr int kShellEdgeEnds[6][4] = {{1, 2, 3, 4}, {2, 3, 1, 4}, {3, 1, 2, 4},
-                                      {1, 4, 2, 3}, {2, 4, 3, 1}, {3, 4, 1, 2}};
 // Face i is opposite vertex i.
 constexpr int kShellFaceVertices[4][3] = {{3, 2, 4}, {1, 3, 4}, {2, 1, 4}, {1, 2, 3}};
 // A shell longer than this is taken for a broken walk.
@@ -116,7 +114,7 @@ EdgeReport report_interior_edges(const ReadOnly<VolumeMesh>& mesh, const ReadOnl
   std::vector<int> shell(8192);
   for (int ie = 1; ie <= *mesh.nelem; ++ie) {
     if (intmat(1, ie) <= 0) continue;
-    for (const auto& e : kShellEdgeEnds) {
+    for (const auto& e : dravik::kernel::lnoed_oriented) {
       ShellWalk w{.ielem = ie,
                   .ipoi1 = intmat(e[0], ie),
                   .ipoi2 = intmat(e[1], ie),

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "core/foundation/symmetric_eigen.h"
+#include "core/foundation/table.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/cavity_records.h"
-#include "core/kernel/meshdb/meshdb.h"
-#include "core/foundation/table.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/mesh_records.h"
+#include "core/kernel/common/numbering.h"
+#include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/metric/spectral.h"
@@ -22,9 +23,6 @@
 namespace dravik::detail {
 namespace {
 
-// Local edges of a tetrahedron: the two ends, then the two other vertices (Part 13.119).
-constexpr int kCandidateEdges[6][4] = {{1, 2, 3, 4}, {2, 3, 1, 4}, {3, 1, 2, 4},
-                                       {1, 4, 2, 3}, {2, 4, 3, 1}, {3, 4, 1, 2}};
 constexpr int kCandidateRing = 1024;
 constexpr int kCandidateBox = 4096;
 constexpr double kCandidateClose = 0.7;
@@ -66,7 +64,7 @@ int generate_edge_candidates(const ReadOnly<VolumeMesh>& mesh, const CandidatePo
   for (int k = 1; k <= nefro; ++k) {
     const int ie = lefro[k - 1];
     if (intmat(1, ie) <= 0) continue;
-    for (const auto& e : kCandidateEdges) {
+    for (const auto& e : dravik::kernel::lnoed_oriented) {
       const int p1 = intmat(e[0], ie), p2 = intmat(e[1], ie), p4 = intmat(e[3], ie);
       int p3 = intmat(e[2], ie), iopen = 0, nerng = 0, ierro = 0;
       if (cmpedge(&mesh.nnode, mesh.nelem, mesh.npoin, &ie, &p1, &p2, &p3, &p4, mesh.intmat,
@@ -88,7 +86,7 @@ int generate_edge_candidates(const ReadOnly<VolumeMesh>& mesh, const CandidatePo
       ++istat[0];
       rstat[0] = std::max(rstat[0], len);
       rstat[1] = std::min(rstat[1], len);
-      const int j = static_cast<int>(&e - kCandidateEdges) + 1;
+      const int j = static_cast<int>(&e - dravik::kernel::lnoed_oriented) + 1;
       if (len > upsiz) {
         ++istat[1];
         if (*out.nelon >= out.melon || *pts.npoin >= pts.mpoin) continue;
@@ -146,8 +144,8 @@ int filter_candidates(const VolumeMesh& mesh, const Boundary& bnd, const ReadOnl
       bmax[i] = xs + oct.icosca * ext;
     }
     int nclop = 0;
-    closp30(&oct.ndimn, &oct.npoci, &oct.npocr, &mclop, &nclop, &oct.nocta, lclop.data(),
-            oct.locta, oct.rocta, bmin, bmax, &ierro, &quiet);
+    closp30(&oct.ndimn, &oct.npoci, &oct.npocr, &mclop, &nclop, &oct.nocta, lclop.data(), oct.locta,
+            oct.rocta, bmin, bmax, &ierro, &quiet);
     for (int k = 0; k < nclop; ++k) {
       const int iv = lclop[k];
       if (iv == ip || lkeep[iv - 1] <= 0) continue;
@@ -187,7 +185,8 @@ void smooth_point(int npoin, double* coord_p, const ReadOnly<Metric>& met, int i
   const int two = 2, one = 1;
   const double half[2] = {0.5, 0.5};
   for (int step = 1; step <= 10; ++step) {
-    // The targets of this step alone (the Part leaves the restart to the implementer).
+    // Each step averages its own targets only: sums from earlier steps would pull the point
+    // back towards where it started.
     double sum[3] = {0, 0, 0}, weight = 0;
     int count = 0;
     for (int k = 0; k < nevoi; ++k) {
@@ -331,9 +330,9 @@ void empty_interior_points(const MeshEmptying& r) {
           int nefro = 0, lefro = 0;
           fill_free_slots(r.izor, r.mesh.ndimn, r.mesh.nnode, *r.mesh.npoin, 0, *r.mesh.nelem,
                           *r.mesh.nface, r.mesh.coord, r.mesh.intmat, r.mesh.esuel, r.bnd.bface,
-                          r.bnd.fsufa, r.bnd.lfasu, r.st.mark, r.st.tmark, r.meas.coltet,
-                          r.st.base, r.meas.velem, r.meas.qelem, r.meas.helem, nefro, &lefro,
-                          nullptr, *r.nfree, r.lfree, r.memspa);
+                          r.bnd.fsufa, r.bnd.lfasu, r.st.mark, r.st.tmark, r.meas.coltet, r.st.base,
+                          r.meas.velem, r.meas.qelem, r.meas.helem, nefro, &lefro, nullptr,
+                          *r.nfree, r.lfree, r.memspa);
           *r.icomp = 0;
           again = true;
           break;
@@ -378,11 +377,11 @@ extern "C" {
 void kr_countcoltet(const int*, const int*, const int*, const int*) {}
 
 void genpoedg(const int* ndimn, const int* nnode, const int* nnmet, const int* mpoin, int* npoi0,
-              int* npoin, const int* nelem, double* coord, const double* meten,
-              const int* intmat, const int* esuel, const int* /*coltet*/, int* istat,
-              double* rstat, int* mark, int* tmark, const double* upsiz, const double* dosiz,
-              const int* nefro, const int* lefro, const int* melon, int* nelon, int* lelon,
-              const int* mesho, int* nesho, int* lesho, double* vesho, int* imem) {
+              int* npoin, const int* nelem, double* coord, const double* meten, const int* intmat,
+              const int* esuel, const int* /*coltet*/, int* istat, double* rstat, int* mark,
+              int* tmark, const double* upsiz, const double* dosiz, const int* nefro,
+              const int* lefro, const int* melon, int* nelon, int* lelon, const int* mesho,
+              int* nesho, int* lesho, double* vesho, int* imem) {
   const ReadOnly<VolumeMesh> mesh{.ndimn = *ndimn,
                                   .nnode = *nnode,
                                   .mpoin = *mpoin,
@@ -431,18 +430,17 @@ void smopoin(const int* /*ndimn*/, const int* npoin, double* coord, const double
   smooth_point(*npoin, coord, metr, *ipoin, *nevoi, levoi, xnew);
 }
 
-void sizecrit(const int* /*ndimn*/, const int* /*nnode*/, const int* /*npoin*/,
-              const double* coord, const int* intmat, const double* coop, const double* metip,
-              int* insert) {
+void sizecrit(const int* /*ndimn*/, const int* /*nnode*/, const int* /*npoin*/, const double* coord,
+              const int* intmat, const double* coop, const double* metip, int* insert) {
   *insert = centroid_within_unit(coord, intmat, coop, metip) ? 1 : 0;
 }
 
 void emptymesh0(int64_t* izor, const int* /*nopt*/, const int* /*iopt*/, const double* /*dopt*/,
                 const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
-                const int* mpoin, const int* melem, const int* mface, const int* mboun,
-                int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
-                int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr,
-                int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+                const int* mpoin, const int* melem, const int* mface, const int* mboun, int* npoin,
+                int* nelem, int* nface, int* nboun, double* coord, int* intmat, int* esuel,
+                int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib,
+                int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
                 const double* met, double* velem, double* qelem, double* helem, double* aface,
                 double* qface, const int* nsurf, const int* fxsurf, const int* /*icrit*/,
                 const double* htar2, const int* /*iblmet*/, int* colpoi, int* coltet, int* nfree,
