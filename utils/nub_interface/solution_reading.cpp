@@ -158,7 +158,12 @@ int read_keyword(int64_t h, NubObject* Obj, int kwd, int typ, bool high_order, i
     // The header's degree and node count size every array of the keyword: they must describe
     // the kind's shape.
     const nub::KindInfo& k = *nub::kind_info(typ);
-    const int expected = deg >= 0 && deg <= 10 ? nub_SolTyp2NbrNod(100 + k.shape, deg) : -1;
+    if (deg < 0 || deg > 10) {
+      nub_writestatus(status, "Invalid header of %s: degree %d outside [0 10] \n",
+                      label(kwd).c_str(), deg);
+      return 2;
+    }
+    const int expected = nub_SolTyp2NbrNod(100 + k.shape, deg);
     if (nod != expected) {
       nub_writestatus(status,
                       "Invalid header of %s: %d nodes at degree %d, the shape has %d there \n",

@@ -150,8 +150,8 @@ TEST(NubSolutionFile, HeadersThatDoNotDescribeTheShapeAreRefused) {
       {2, 7, "Invalid header of HosolAtTrianglesP2: 7 nodes at degree 2, the shape has 6 there \n"},
       {3, 6,
        "Invalid header of HosolAtTrianglesP2: 6 nodes at degree 3, the shape has 10 there \n"},
-      {11, 78,
-       "Invalid header of HosolAtTrianglesP2: 78 nodes at degree 11, the shape has -1 there \n"},
+      {11, 78, "Invalid header of HosolAtTrianglesP2: degree 11 outside [0 10] \n"},
+      {-1, 1, "Invalid header of HosolAtTrianglesP2: degree -1 outside [0 10] \n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deg * 100 + c.nod);
