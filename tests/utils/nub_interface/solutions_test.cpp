@@ -356,6 +356,38 @@ TEST(NubConversion, PermutedSingularAndPyramidPositions) {
   }
 }
 
+TEST(NubConversion, MatrixFieldsConvertEachComponent) {
+  // A symmetric-matrix field in 3D on two P2 triangles: six components per node, component c
+  // of entity e the quadratic (c + 1) f + c + 10 e, sampled at shifted positions.
+  auto f = [](const double* x) { return 2 * x[0] * x[1] - x[2] + 3 * x[1] * x[1]; };
+  const double shift[6][3] = {{0.9, 0.05, 0.05}, {0.1, 0.8, 0.1}, {0.05, 0.15, 0.8},
+                              {0.45, 0.4, 0.15}, {0.1, 0.4, 0.5}, {0.55, 0.05, 0.4}};
+  std::vector<double> pos(&shift[0][0], &shift[0][0] + 18);
+  const int code = ZmfHOSolAtTrianglesP2NodesPositions;
+  const int64_t h = positions_file("matrix.solb", code, 3, pos);
+  std::vector<double> values(3 * 6 * 6, -7.0);
+  auto g = [&](int e, int c, const double* x) { return (c + 1) * f(x) + c + 10 * e; };
+  for (int e = 1; e <= 2; ++e)
+    for (int k = 0; k < 6; ++k)
+      for (int c = 0; c < 6; ++c) values[(e * 6 + k) * 6 + c] = g(e, c, shift[k]);
+  nub_solution sol{};
+  sol.Dim = 3;
+  sol.NbrSol = 2;
+  sol.SolTyp = 3;
+  sol.Sol = values.data();
+  sol.Deg = 2;
+  sol.NbrNod = 6;
+  nub_ConvertHOSolutionInNubrelBasis(h, code, &sol, 1);
+  ZmfCloseMesh(h);
+  for (int e = 1; e <= 2; ++e)
+    for (int k = 0; k < 6; ++k) {
+      const std::vector<double> p = uniform_node(12, 2, k, 3);
+      for (int c = 0; c < 6; ++c)
+        EXPECT_NEAR(values[(e * 6 + k) * 6 + c], g(e, c, p.data()), 1e-12) << e << k << c;
+    }
+  for (int i = 0; i < 36; ++i) EXPECT_EQ(values[i], -7.0);
+}
+
 TEST(NubConversion, ShapeFunctionsAreOneAtTheirOwnNodeOnly) {
   struct Case {
     int typ, deg, code, w;
