@@ -27,8 +27,9 @@ set(DRAVIK_USES_core/partition core/foundation)
 set(DRAVIK_USES_core/kernel/common core/foundation)
 set(DRAVIK_USES_core/kernel/options core/foundation)
 set(DRAVIK_USES_core/kernel/highorder core/foundation)
-# Entity type codes of the viewer-format interface, with their node orderings.
-set(DRAVIK_USES_utils/nub_interface core/kernel/highorder)
+# The viewer-format mesh object: entity type codes and node orderings, mesh and solution files,
+# the conversion of high-order solutions to the uniform node basis, queries and writers.
+set(DRAVIK_USES_utils/nub_interface core/foundation trellio utils core/kernel/highorder)
 # The boundary-layer builder's record layout, the law of its layer heights, and the chains of its
 # normals (the layer dumps read them).
 set(DRAVIK_USES_core/kernel/normal_links core/foundation)
@@ -49,8 +50,8 @@ set(DRAVIK_FLOOR_records core/mesh core/cad core/io core/dumps)
 # The mesh and option records with the hashes the kernel reaches through the record handle.
 set(DRAVIK_USES_core/mesh core/foundation trellio utils)
 # CAD model access at the level of the record.
-set(DRAVIK_USES_core/cad trellio core/cad/model core/kernel/highorder ruzarezo/element_kernel
-    core/mesh)
+set(DRAVIK_USES_core/cad core/foundation trellio core/cad/model core/kernel/highorder
+    ruzarezo/element_kernel core/mesh)
 # Kernel-side file readers and writers.
 set(DRAVIK_USES_core/io core/foundation core/kernel/options trellio core/mesh core/cad)
 # Diagnostic dumps, written only when the verbosity or a debug option asks.
@@ -342,5 +343,6 @@ set(DRAVIK_LINKS_core/foundation ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/metric ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/surface_metric ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/minimise ${LAPACK_LIBRARIES})
+set(DRAVIK_LINKS_utils/nub_interface ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/cad ${CMAKE_DL_LIBS} ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/sources ${CMAKE_DL_LIBS})

@@ -44,17 +44,6 @@ bool order_supported(int deg) {
 
 }  // namespace
 
-extern "C" int factorial(int n) {
-  if (n < 0) {
-    std::fprintf(stderr, "No negative factorial !\n");
-    return 0;
-  }
-  if (n > 12) return 0;
-  int f = 1;
-  for (int k = 2; k <= n; ++k) f *= k;
-  return f;
-}
-
 extern "C" int dravik_ComputeInverseFunctionHighOrderDerivatives1D(int deg, double* eval,
                                                                    double* deriv) {
   if (deg <= 1) return 1;

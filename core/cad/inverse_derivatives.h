@@ -2,13 +2,11 @@
 // those of the map (the identity G(F) = id differentiated by the Faa di Bruno formula).
 #pragma once
 
+#include "core/foundation/factorial.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* n! for 0 <= n <= 12. A negative n prints "No negative factorial !" on stderr and gives 0;
-   n > 12 does not fit an int and gives 0 as well. */
-int factorial(int n);
 
 /* eval[k] (k = 1..deg): Taylor coefficients of s = g(t) - g(t0). On entry deriv[0] = 0 and
    deriv[1] = 1/eval[1]; on return deriv[2..deg] are those of the inverse t(s). 1 on success,
