@@ -73,8 +73,12 @@ void shodge3_fa(int64_t* /*izor*/, const int* /*ndimn*/, const int* nnode, const
       const int v = b_first ? b : a;
       const int w = v == a ? b : a;
       bool seen = false;
+      // A chain is never longer than the table: a longer walk is a table overwritten by its
+      // caller, which must not loop.
       if (pmark[v - 1] == listed)
-        for (int e = lhelp[v - 1]; e > 0 && !seen; e = ed(1, e)) seen = ed(2, e) == w;
+        for (int e = lhelp[v - 1], n = 0; e > 0 && e <= *nedge && n < *nedge && !seen;
+             e = ed(1, e), ++n)
+          seen = ed(2, e) == w;
       if (seen) continue;
       if (*nedge + 1 > *medge) {
         (say("  ## ERROR: SHODGE3_FA: INCREASE MEDGE ") << *medge).write();
