@@ -7,14 +7,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "capture.h"
+#include "core/foundation/exit.h"
+#include "core/kernel/surface/surface_point_insertion.h"
 #include "core/kernel/volume_services/point_filter.h"
 #include "frontal_stage.h"
+#include "in_folder.h"
 
 namespace {
 
@@ -240,6 +244,170 @@ TEST(FrontalGeneration, StopsAtTheVertexRoomKeepingWhatItMade) {
   EXPECT_EQ(s.m().npoin, s.npoi0 + 7);
   EXPECT_NE(out.find("  ## ERROR : NO ENOUGH MEMORY AVAILABLE "), std::string::npos);
   for (int ip = s.npoi0 + 1; ip <= s.m().npoin; ++ip) EXPECT_EQ(s.con(1, ip), ip);
+}
+
+}  // namespace
+
+namespace {
+
+using dravik::test::InFolder;
+
+// The count printed before tag on the line that ends with it; -1 when there is none.
+int count_before(const std::string& out, const std::string& tag) {
+  const std::size_t at = out.rfind(tag + "\n");
+  if (at == std::string::npos) return -1;
+  const std::size_t start = out.rfind('\n', at);
+  return std::stoi(out.substr(start == std::string::npos ? 0 : start + 1, at));
+}
+
+bool exists(const char* name) {
+  std::FILE* f = std::fopen(name, "rb");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  return true;
+}
+
+TEST(SurfacePointInsertion, InsertsTheGeneratedPointsIntoAValidMesh) {
+  FrontalStage s;
+  s.generate(true);
+  const int npoi0 = s.npoi0, npoin = s.m().npoin;
+  // One candidate whose germ chain ends at once: a vertex off the face without base or germ.
+  int lost = 0;
+  for (int ip = 1; ip <= npoi0 && lost == 0; ++ip)
+    if (s.st.base[ip - 1] == 0 && s.lgerm[ip - 1] == 0) lost = ip;
+  ASSERT_GT(lost, 0);
+  s.lgerm[npoin - 1] = lost;
+  const std::string dir = dravik::test::temp_dir();
+  std::string out;
+  {
+    InFolder in(dir);
+    out = s.insert(1);
+    EXPECT_FALSE(exists("surf-insert.meshb"));
+    EXPECT_FALSE(exists("surf-insert.solb"));
+  }
+  EXPECT_GT(s.nins, 0) << out;
+  EXPECT_EQ(s.nop, s.nins);
+  EXPECT_EQ(s.icomp, 0);
+  EXPECT_EQ(s.imem, 0);
+  int inserted = 0, filtered = 0, rejected = 0;
+  for (int ip = npoi0 + 1; ip <= npoin; ++ip) {
+    const int b = s.st.base[ip - 1];
+    if (b > 0) {
+      ++inserted;
+      EXPECT_EQ(s.c().colpoi[ip - 1], 1);
+      ASSERT_GT(s.m().face(1, b), 0) << ip;
+      bool holds = false;
+      for (int j = 1; j <= 3; ++j) holds = holds || s.m().face(j, b) == ip;
+      EXPECT_TRUE(holds) << ip;
+    }
+    filtered += b < 0;
+    rejected += b == 0;
+  }
+  EXPECT_EQ(s.st.base[npoin - 1], 0);
+  EXPECT_NE(out.find(" invalid curent germ ! => reject "), std::string::npos);
+  EXPECT_EQ(inserted, s.nins);
+  EXPECT_EQ(rejected, s.nrej);
+  EXPECT_EQ(inserted + filtered + rejected, npoin - npoi0);
+  EXPECT_EQ(count_before(out, " filtered "), filtered) << out;
+  EXPECT_EQ(count_before(out, " rejected "), rejected);
+  EXPECT_EQ(s.st.check(1.0), "");
+}
+
+TEST(SurfacePointInsertion, OutOfFaceRoomRetriesOnceThenStops) {
+  FrontalStage s;
+  s.generate(true);
+  const int nface = s.m().nface;
+  const std::string out = s.insert(0, nface + 2);
+  EXPECT_EQ(s.imem, 1);
+  EXPECT_EQ(s.icomp, 0);
+  EXPECT_EQ(s.nins, 0);
+  EXPECT_EQ(s.m().nface, nface);
+  EXPECT_EQ(s.st.check(1.0), "");
+}
+
+TEST(SurfacePointInsertion, TheFreedFaceListStaysWithinItsRoom) {
+  FrontalStage s;
+  s.generate(true);
+  const int mface = s.c().mface;
+  s.nfree0 = mface - 1;  // a list handed over nearly full (entries without faces)
+  int code = -1;
+  capture_stdout([&] { code = dravik::catch_exit([&] { s.insert(0, mface); }); });
+  EXPECT_EQ(code, 0);
+  EXPECT_GT(s.nins, 0);
+  EXPECT_LE(s.nfree, mface);
+  for (int i = mface; i < mface + 64; ++i) ASSERT_EQ(s.lfree[i], -9) << i;
+  EXPECT_EQ(s.st.check(1.0), "");
+}
+
+// inssrfpoin0 on candidates 1..n without mesh: lpoib and the kinds decide alone.
+std::string insert_bare(int n, const std::vector<int>& lpoib, const std::vector<int>& kinds,
+                        int* nrej) {
+  std::vector<int> iopt(600, 0), lorder(n + 1), base(n + 1, 0), inser(1100, 0), lgerm(n + 1, 0);
+  std::vector<int> bconi(6 * (kinds.size() + 1), 0), lp(lpoib);
+  lp.resize(n + 1, 0);
+  for (std::size_t i = 0; i < kinds.size(); ++i) bconi[6 * i + 3] = kinds[i];
+  std::vector<double> dopt(600, 0.0), reals(64, 0.0);
+  for (int i = 0; i < n; ++i) lorder[i] = i + 1;
+  std::vector<int> ints(64, 0);
+  int nopt = 600, niopt = 500, ndimn = 3, nnode = 4, nconi = 6, nconr = 5, mpoin = n + 1;
+  int zero = 0, mface = 10, npoi0 = 0, npoin = n, merror = 1100, nfree = 0, nefro = 0, isurf = 1;
+  int icrit = 0, nins = -1, nop = -1, icomp = -1, imem = 0, iback = 0, memspa[8] = {};
+  double htar2 = -1;
+  int64_t izor = 0;
+  int* I = ints.data();
+  double* R = reals.data();
+  return capture_stdout([&] {
+    inssrfpoin0(&nopt, iopt.data(), dopt.data(), &izor, &niopt, I, R, &ndimn, &nnode, &nconi,
+                &nconr, &mpoin, &zero, &mface, &mpoin, &npoi0, &npoin, &zero, &zero, &zero, &zero,
+                R, I, I, I, I, I, bconi.data(), R, lp.data(), base.data(), I, I, I, I, I, R, R, R,
+                R, R, R, R, &zero, I, &isurf, &icrit, &htar2, &zero, I, I, lgerm.data(),
+                lorder.data(), &zero, I, &nefro, I, &nfree, I, &iback, &zero, &zero, &zero, &zero,
+                R, I, I, R, R, I, I, I, I, I, I, R, &zero, I, I, &zero, &zero, &zero, &zero, R, I,
+                I, I, R, I, I, I, I, R, &zero, I, I, I, I, &zero, &zero, I, I, &nins, &nop, nrej,
+                &merror, inser.data(), memspa, &icomp, &imem);
+    EXPECT_EQ(nins, 0);
+    EXPECT_EQ(icomp, 0);
+    EXPECT_EQ(icrit, 1);
+  });
+}
+
+TEST(SurfacePointInsertion, StridedPassesOverTheVisitingOrder) {
+  int nrej = -1;
+  const std::string out = insert_bare(2000, {}, {}, &nrej);
+  std::vector<int> visited;
+  const std::string tag = "  ## invalid lpoib for ipins ";
+  for (std::size_t at = out.find(tag); at != std::string::npos; at = out.find(tag, at + 1))
+    visited.push_back(std::stoi(out.substr(at + tag.size())));
+  std::vector<int> want;
+  for (const int s : {73, 37, 13, 7, 2, 1})
+    for (int k = 1; k <= 2000; k += s) want.push_back(k);
+  EXPECT_EQ(visited, want);
+  EXPECT_EQ(visited[27], 1972);
+  EXPECT_EQ(nrej, 2000);
+}
+
+TEST(SurfacePointInsertion, LinePointRefusedInEveryPassAndEmptyBatchCountsZero) {
+  int nrej = -1;
+  const std::string out = insert_bare(3, {0, 0, 0, 0}, {}, &nrej);
+  std::string line = insert_bare(3, {1}, {1}, &nrej);
+  int refusals = 0;
+  const std::string tag = "  ## trying a insert line/corner points \n";
+  for (std::size_t at = line.find(tag); at != std::string::npos; at = line.find(tag, at + 1))
+    ++refusals;
+  EXPECT_EQ(refusals, 6) << line;
+  EXPECT_EQ(nrej, 3);
+  EXPECT_EQ(count_before(line, " rejected "), 3);
+  const std::string dir = dravik::test::temp_dir();
+  InFolder in(dir);
+  const std::string empty = insert_bare(0, {}, {}, &nrej);
+  std::string want;
+  for (int p = 0; p < 6; ++p) want += " nrej            0\n nins            0\n";
+  EXPECT_EQ(empty.rfind(want, 0), 0u) << empty;
+  EXPECT_EQ(count_before(empty, " filtered "), 0);
+  EXPECT_EQ(count_before(empty, " rejected "), 0);
+  EXPECT_EQ(count_before(empty, " steiner point(s) inserted "), 0);
+  EXPECT_EQ(nrej, 0);
+  EXPECT_FALSE(exists("surf-insert.meshb"));
 }
 
 }  // namespace

@@ -39,6 +39,15 @@ struct FrontalStage {
   // kr_poifrontalsrf (links) or kr_poifrontalsrfp2 on the front; returns what it printed. The
   // vertex room is npoi0 + room when room > 0.
   std::string generate(bool links);
+
+  // What the insertion of the created points keeps and counts.
+  std::vector<int> lefro, lfree, inser;
+  int nfree0 = 0;  // freed faces already listed on entry
+  int nefro = 0, nfree = 0, nins = -1, nop = -1, nrej = -1, icomp = -1, merror = 1100;
+  // inssrfpoin0 on the points created by generate, in creation order, with face room mface
+  // (the stage's when 0); returns what it printed.
+  // lfree has 64 entries beyond mface, -9 until written.
+  std::string insert(int verbosity = 0, int mface = 0);
 };
 
 }  // namespace dravik::test
