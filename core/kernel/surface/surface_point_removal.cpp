@@ -49,24 +49,6 @@ struct CoarseRingFaces : WorkUse<int> {
 
 }  // namespace
 
-// The points to remove and where the removal reports: the front it refills, its counters and
-// failure histogram, and the memory status of the cavity operator.
-struct CoarseningList {
-  int nprem = 0;
-  const int* lprem = nullptr;
-};
-struct CoarseningTally {
-  int *nrem = nullptr, *nop = nullptr, *nrej = nullptr;
-  int merror = 0;
-  int* mrger = nullptr;
-  int* imem = nullptr;
-};
-// What bounds the removal: the surfaces the operator protects and the adaptable domains.
-struct CoarseningBounds {
-  const int *nsurf = nullptr, *fxsurf = nullptr, *ndomn = nullptr, *tagvol = nullptr;
-  double htar2 = 0;
-};
-
 void remove_points_by_collapse(const StepMesh& m, const int* niopt, int* iiopt, double* diopt,
                                const BackSurface& bs, const CoarseningBounds& lim,
                                const CoarseningList& list, const CoarseningTally& t) {

@@ -46,7 +46,33 @@ void remsrfpoin0(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* n
 #ifdef __cplusplus
 }
 
+#include "core/kernel/surface/edge_operators.h"
+#include "core/kernel/surface/surface_detail.h"
+
 namespace dravik::detail {
+
+// The points to remove and where the removal reports: the front it refills, its counters and
+// failure histogram, and the memory status of the cavity operator.
+struct CoarseningList {
+  int nprem = 0;
+  const int* lprem = nullptr;
+};
+struct CoarseningTally {
+  int *nrem = nullptr, *nop = nullptr, *nrej = nullptr;
+  int merror = 0;
+  int* mrger = nullptr;
+  int* imem = nullptr;
+};
+// What bounds the removal: the surfaces the operator protects and the adaptable domains.
+struct CoarseningBounds {
+  const int *nsurf = nullptr, *fxsurf = nullptr, *ndomn = nullptr, *tagvol = nullptr;
+  double htar2 = 0;
+};
+
+// remsrfpoin0 over its records: the front is m.lists (nffro, lffro), reset and refilled.
+void remove_points_by_collapse(const StepMesh& m, const int* niopt, int* iiopt, double* diopt,
+                               const BackSurface& bs, const CoarseningBounds& lim,
+                               const CoarseningList& list, const CoarseningTally& t);
 
 // The step between the ring neighbours a removal tries (psupo(1), psupo(1 + stride), ...): every
 // second one on a small ring, about ten of them on a large one.
