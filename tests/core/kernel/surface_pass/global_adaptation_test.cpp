@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "capture.h"
@@ -161,6 +164,100 @@ TEST(GlobalSurfaceAdaptation, TheCubeComesOutValidOnItsFacesNearUnitLength) {
   const auto unit =
       std::count_if(lengths.begin(), lengths.end(), [](double l) { return l > 0.71 && l < 1.41; });
   EXPECT_GE(unit, 0.8 * static_cast<double>(lengths.size()));
+}
+
+// Both generators give the same points in the same order; only the default one keeps germ
+// links, in the edge table the coarsening used before.
+TEST(GlobalSurfaceAdaptation, TheSecondGeneratorGivesTheSameSurfaceWithoutGermLinks) {
+  std::vector<double> coord[2];
+  std::vector<int> bface[2], inpoed[2];
+  for (int p2 : {0, 1}) {
+    SurfacePassMesh s("cube.mesh", 0.25, 2000);
+    s.io(DRAVIK_IOPT_CURVED_ORDER) = p2;
+    std::string out;
+    ASSERT_EQ(run_adapsrfglo(s, &out), 0);
+    coord[p2].assign(s.m().coord.begin(), s.m().coord.begin() + 3 * s.m().npoin);
+    bface[p2].assign(s.m().bface.begin(), s.m().bface.begin() + 4 * s.m().nface);
+    inpoed[p2] = s.inpoed;
+  }
+  EXPECT_EQ(coord[0], coord[1]);
+  EXPECT_EQ(bface[0], bface[1]);
+  EXPECT_NE(inpoed[0], inpoed[1]);
+}
+
+// A closed surface without ridge lines: its regeneration starts from one point, the first
+// vertex of its first face, and closes over a valid volume.
+TEST(GlobalSurfaceAdaptation, ASphereWithoutLinesGrowsFromOnePointAndCloses) {
+  const std::string dir = temp_dir();
+  {
+    std::ifstream in(data_path("sphere.mesh"));
+    std::ofstream o(dir + "/sphere.mesh");
+    std::string line;
+    bool skip = false;
+    while (std::getline(in, line)) {
+      if (line.find("Edges") != std::string::npos) skip = true;
+      if (line.find("Triangles") != std::string::npos) skip = false;
+      if (!skip) o << line << "\n";
+    }
+  }
+  const char* was = getenv("DRAVIK_TEST_DATA");
+  const std::string keep = was != nullptr ? was : "";
+  setenv("DRAVIK_TEST_DATA", dir.c_str(), 1);
+  SurfacePassMesh s("sphere.mesh", 0.3, 4000);
+  if (was != nullptr)
+    setenv("DRAVIK_TEST_DATA", keep.c_str(), 1);
+  else
+    unsetenv("DRAVIK_TEST_DATA");
+  KernelMesh& k = s.m();
+  for (int ip = 1; ip <= k.npoin; ++ip) ASSERT_NE(s.kind(ip), 1) << ip;
+  std::string out;
+  ASSERT_EQ(run_adapsrfglo(s, &out), 0);
+  const std::string warning = " ### warning no point in front => todo use internal points as germ ";
+  const size_t w = out.find(warning);
+  ASSERT_NE(w, std::string::npos) << out.substr(0, 2000);
+  const size_t f = out.find(" intial front : npfro ", w);
+  ASSERT_NE(f, std::string::npos);
+  EXPECT_EQ(std::stoi(out.substr(f + 22)), 1);
+  EXPECT_EQ(s.c.check(), "");
+  int live = 0;
+  for (int g = 1; g <= k.nface; ++g) {
+    if (k.face(1, g) <= 0) continue;
+    ++live;
+    for (int j = 1; j <= 3; ++j) EXPECT_GE(k.link(j, g), 1) << g;
+  }
+  EXPECT_GT(live, 0);
+  int nnode = 4, ndimn = 3, itet = 0, ierro = 0;
+  chkvoi("test", &ndimn, &nnode, &k.npoin, &k.nelem, &k.nface, k.coord.data(), k.intmat.data(),
+         k.esuel.data(), k.bface.data(), k.fsufa.data(), k.lfasu.data(), &itet, &ierro, 4);
+  EXPECT_EQ(ierro, 0);
+}
+
+// Sides 1 and 2 of the cube paired by a periodic condition are not regenerated; the others are.
+TEST(GlobalSurfaceAdaptation, SurfacesOfAPeriodicConditionAreNotRegenerated) {
+  SurfacePassMesh s("cube.mesh", 0.25, 2000);
+  ASSERT_EQ(s.nsurf, 6);
+  DravikMesh& rec = s.c.d.rec;
+  kro_int4 bsurf[6] = {{1, 0, 1, 0}, {1, 0, -1, 0}, {0, 0, 0, 0},
+                       {0, 0, 0, 0}, {0, 0, 0, 0},  {0, 0, 0, 0}};
+  kro_int3 psrfi[1] = {{1, 2, 1}};
+  kro_double6 psrfr[1] = {{1, 0, 0, 0, 0, 0}};
+  const auto kept = std::make_tuple(rec.nsurf, rec.bsurf, rec.npsrf, rec.psrfi, rec.psrfr);
+  rec.nsurf = 6;
+  rec.bsurf = bsurf;
+  rec.npsrf = 1;
+  rec.psrfi = psrfi;
+  rec.psrfr = psrfr;
+  std::string out;
+  const int code = run_adapsrfglo(s, &out);
+  std::tie(rec.nsurf, rec.bsurf, rec.npsrf, rec.psrfi, rec.psrfr) = kept;
+  ASSERT_EQ(code, 0);
+  EXPECT_NE(out.find("periodic condition(s) on surfaces "), std::string::npos);
+  std::vector<int> remeshed;
+  for (size_t p = out.find(" ###### REMESHING SURFACE "); p != std::string::npos;
+       p = out.find(" ###### REMESHING SURFACE ", p + 1))
+    remeshed.push_back(std::stoi(out.substr(p + 26)));
+  EXPECT_EQ(remeshed, (std::vector<int>{3, 4, 5, 6}));
+  EXPECT_EQ(s.c.check(), "");
 }
 
 }  // namespace
