@@ -111,9 +111,13 @@ TEST(GlobalSurfaceAdaptation, TheCubeComesOutValidOnItsFacesNearUnitLength) {
   for (int ip = 1; ip <= k.npoin; ++ip)
     if (s.kind(ip) == 0 || s.kind(ip) == 1)
       ridge0.insert({k.xyz(ip)[0], k.xyz(ip)[1], k.xyz(ip)[2]});
+  // The pass keeps the faces its insertions free in a list of its own, mface long: the
+  // caller's ledg2 (medge long) is not written.
+  std::fill(s.ledg2.begin(), s.ledg2.end(), -3);
   std::string out;
   ASSERT_EQ(run_adapsrfglo(s, &out), 0) << out.substr(0, 2000);
   EXPECT_EQ(s.imem, 0);
+  EXPECT_EQ(std::count(s.ledg2.begin(), s.ledg2.end(), -3), static_cast<long>(s.ledg2.size()));
   {
     int nopt = 500, ndimn = 3, nnode = 4, nconi = 6, nconr = 5;
     CavityMesh& c = s.c;
