@@ -89,7 +89,10 @@ TEST(GlobalSurfaceAdaptation, TheShortEdgeTableStartsAfterTheLastPair) {
   EXPECT_EQ(got, edges);
 }
 
-TEST(GlobalSurfaceAdaptation, WorkListsThatCannotBeHadEndTheRunWithTheMemoryCode) {
+TEST(GlobalSurfaceAdaptationDeathTest, WorkListsThatCannotBeHadEndTheRunWithTheMemoryCode) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to test with";
+#endif
   SurfacePassMesh s("cube.mesh", 0.1, 10);
   const std::vector<int> bface = s.m().bface;
   EXPECT_EXIT(
@@ -97,7 +100,7 @@ TEST(GlobalSurfaceAdaptation, WorkListsThatCannotBeHadEndTheRunWithTheMemoryCode
         limit_memory_to_current_and(64u << 20);
         std::string out;
         const int code = run_adapsrfglo(s, &out, 100000000);
-        _exit(code == 5 && s.m().bface == bface ? 5 : 100 + code);
+        std::_Exit(code == 5 && s.m().bface == bface ? 5 : 100 + code);
       },
       ::testing::ExitedWithCode(5), "");
 }
