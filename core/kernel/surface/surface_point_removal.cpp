@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kCoarseBall = 50000;
 constexpr int kCoarseRing = 64000;
-constexpr int kCoarseStat = 10;
 // A collapse may worsen the approximation of the surface as long as it stays this good.
 constexpr double kCoarseGeoFloor = 0.7;
 
@@ -69,7 +68,7 @@ void remove_points_by_collapse(const StepMesh& m, const int* niopt, int* iiopt, 
     auto& [elsup, ilsup, fasup, ifsup, gefac] = shell;
     WorkLease<CoarseRing> psupo(kCoarseRing);
     WorkLease<CoarseRingFaces> psufr(kCoarseRing);
-    const int mcav = kCoarseBall, mring = kCoarseRing, nstat = kCoarseStat, colfac = 0;
+    const int mcav = kCoarseBall, mring = kCoarseRing;
     for (int k = 0; k < list.nprem; ++k) {
       const int iprem = list.lprem[k];
       if (iprem < 1 || iprem > *mesh.npoin || bnd.lpoib[iprem - 1] == 0) continue;
@@ -130,47 +129,26 @@ void remove_points_by_collapse(const StepMesh& m, const int* niopt, int* iiopt, 
         std::copy(gefac.data(), gefac.data() + nfsu0, fasup.data());
         std::copy(ilsup.data(), ilsup.data() + nesu0, elsup.data());
         const int nface0 = *mesh.nface;
-        int istat[kCoarseStat] = {};
-        double rstat[kCoarseStat] = {};
-        ierro = 0;
-        insert_point(cavity_mesh(m.opt.izor, niopt, iiopt, diopt, mesh, bnd, m.metric, m.meas, st,
-                                 {.ipoi1 = ipins,
-                                  .ngefa = 0,
-                                  .gefac = gefac.data(),
-                                  .nsurf = lim.nsurf,
-                                  .blref = lim.fxsurf,
-                                  .colpoi = m.meas.colpoi,
-                                  .colfac = &colfac}),
-                     {.mfsup = mcav,
-                      .nfsup = &nfsup,
-                      .fasup = fasup.data(),
-                      .mesup = mcav,
-                      .nesup = &nesup,
-                      .elsup = elsup.data(),
-                      .imem = t.imem,
-                      .nstat = nstat,
-                      .istat = istat,
-                      .rstat = rstat,
-                      .ierro = &ierro});
+        int gone = 0;
+        ierro = reconnect_ball(m, niopt, iiopt, diopt, ipins, lim.nsurf, lim.fxsurf,
+                               {.mfsup = mcav,
+                                .nfsup = &nfsup,
+                                .fasup = fasup.data(),
+                                .mesup = mcav,
+                                .nesup = &nesup,
+                                .elsup = elsup.data()},
+                               t.imem, &gone);
         if (ierro != 0) {
           last_failure = ierro;
           continue;
         }
         removed = true;
         ++*t.nop;
-        *t.nrem += istat[0] + istat[1];
+        *t.nrem += gone;
         st.lpoin[ipins - 1] = ipins;
-        const int nnew = *mesh.nface - nface0;
-        if (nefro + nnew > mesh.mface) cmparray(&mesh.nnode, mesh.nface, &nefro, bnd.bface, lefro);
-        // Distinct live faces always fit once the front is compacted; never write past it.
-        if (nefro + nnew > mesh.mface) {
+        if (!append_front_faces(m, nface0, 0, &nefro, lefro)) {
           *t.imem = 1;
           return;
-        }
-        for (int g = nface0 + 1; g <= *mesh.nface; ++g) {
-          lefro[nefro++] = g;
-          if (bf(1, g) > 0)
-            for (int j = 1; j <= 3; ++j) st.base[bf(j, g) - 1] = g;
         }
         st.base[iprem - 1] = 0;
       }

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kReinsTets = 50000;
 constexpr int kReinsFaces = 5096;
-constexpr int kReinsStat = 10;
 // Face qualities are reported on the scale where the equilateral triangle scores 1.
 constexpr double kFaceScale = 0.28867513459481287;
 // A face worse than this (qface, unscaled) is one to improve.
@@ -101,7 +100,7 @@ void reinsert_worst_vertices(const StepMesh& m, const int* niopt, int* iiopt, do
       const double key = -qface[f - 1];
       adhefa(&mheel, &nheel, &f, &key, lheel.data(), rheel.data());
     }
-    const int top = 1, colfac = 0, mcav = kReinsFaces, mtet = kReinsTets, nstat = kReinsStat;
+    const int top = 1, mcav = kReinsFaces, mtet = kReinsTets;
     while (nheel > 0) {
       const int f = lheel[0];
       rehefa(&mheel, &nheel, &top, lheel.data(), rheel.data());
@@ -135,27 +134,15 @@ void reinsert_worst_vertices(const StepMesh& m, const int* niopt, int* iiopt, do
         inssetqfmax(niopt, iiopt, diopt, &qfmax);
         nface0 = *mesh.nface;
         ncav = nfsup;
-        int istat[kReinsStat] = {};
-        double rstat[kReinsStat] = {};
-        insert_point(cavity_mesh(m.opt.izor, niopt, iiopt, diopt, mesh, bnd, m.metric, m.meas, st,
-                                 {.ipoi1 = ipins,
-                                  .ngefa = 0,
-                                  .gefac = gefac.data(),
-                                  .nsurf = fr.nsurf,
-                                  .blref = fr.fxsurf,
-                                  .colpoi = fr.conpo,
-                                  .colfac = &colfac}),
-                     {.mfsup = mcav,
-                      .nfsup = &nfsup,
-                      .fasup = fasup.data(),
-                      .mesup = mtet,
-                      .nesup = &nesup,
-                      .elsup = elsup.data(),
-                      .imem = t.imem,
-                      .nstat = nstat,
-                      .istat = istat,
-                      .rstat = rstat,
-                      .ierro = &ierro});
+        int gone = 0;
+        ierro = reconnect_ball(m, niopt, iiopt, diopt, ipins, fr.nsurf, fr.fxsurf,
+                               {.mfsup = mcav,
+                                .nfsup = &nfsup,
+                                .fasup = fasup.data(),
+                                .mesup = mtet,
+                                .nesup = &nesup,
+                                .elsup = elsup.data()},
+                               t.imem, &gone);
         if (*t.imem == 1) return;
         if (ierro != 0) {
           if (ierro >= 1 && ierro <= t.merror) ++t.inser[ierro - 1];
@@ -165,16 +152,12 @@ void reinsert_worst_vertices(const StepMesh& m, const int* niopt, int* iiopt, do
       }
       if (!done) continue;
       ++*t.nins;
-      const int nnew = *mesh.nface - nface0;
-      if (nefro + nnew > mesh.mface) cmparray(&mesh.nnode, mesh.nface, &nefro, bnd.bface, lefro);
-      if (nefro + nnew > mesh.mface) {
+      if (!append_front_faces(m, nface0, fr.isurf, &nefro, lefro)) {
         *t.imem = 1;
         return;
       }
       for (int g = nface0 + 1; g <= *mesh.nface; ++g) {
         if (bf(1, g) < 1 || bnd.lfasu[g - 1] != fr.isurf) continue;
-        lefro[nefro++] = g;
-        for (int j = 1; j <= 3; ++j) st.base[bf(j, g) - 1] = g;
         if (qface[g - 1] > kBadFace && ncav > 2) {
           const double key = -qface[g - 1];
           adhefa(&mheel, &nheel, &g, &key, lheel.data(), rheel.data());
