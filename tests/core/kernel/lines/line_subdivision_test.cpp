@@ -18,8 +18,6 @@ namespace {
 
 using namespace dravik::test::lines;
 
-std::array<double, 6> iso(double h) { return {1 / (h * h), 0, 0, 1 / (h * h), 0, 1 / (h * h)}; }
-
 // Points, parameters and metrics of a bare curve with room for new points.
 struct Curve {
   int mpoin, npoin = 0;
@@ -166,49 +164,6 @@ TEST(Sublineloc, EdgeCases) {
 namespace {
 
 using namespace dravik::test::lines;
-
-// A boundary line of the mesh: points with boundary records, metrics and a spline through
-// them, room for new points; no background geometry.
-struct MeshLine {
-  static constexpr int kNconi = 6, kNconr = 5;
-  int mpoin, mboun, npoin = 0, nboun = 0;
-  std::vector<double> coord, bconr, met, metsrf, metlin, splin;
-  std::vector<int> lpoib, bconi, base, lgerm, colpoi, gerbk, pmark, linep;
-  MeshLine(const std::vector<P3>& pts, int room, double h)
-      : mpoin(static_cast<int>(pts.size()) + room),
-        mboun(mpoin),
-        coord(3 * mpoin),
-        bconr(kNconr * mpoin),
-        met(6 * mpoin),
-        metsrf(6 * mpoin),
-        metlin(6 * mpoin),
-        splin(kNp * pts.size()),
-        lpoib(mpoin),
-        bconi(kNconi * mpoin),
-        base(mpoin, 9),
-        lgerm(mpoin, 9),
-        colpoi(mpoin, 9),
-        gerbk(mpoin, 0),
-        pmark(mpoin, 9) {
-    for (const P3& x : pts) {
-      const int ip = ++npoin, ib = ++nboun;
-      std::copy(x.begin(), x.end(), coord.begin() + 3 * (ip - 1));
-      const auto m = iso(h);
-      for (auto* f : {&met, &metsrf, &metlin})
-        std::copy(m.begin(), m.end(), f->begin() + 6 * (ip - 1));
-      lpoib[ip - 1] = ib;
-      bconi[kNconi * (ib - 1)] = ip;
-      bconi[kNconi * (ib - 1) + 3] = 1;
-      bconr[kNconr * (ib - 1) + 4] = 1;  // normal +z
-      for (int c = 0; c < 3; ++c) splin[kNp * (ip - 1) + 10 + c] = x[c];
-      linep.push_back(ip);
-    }
-    const int n = npoin;
-    csplin(&kNd, &kNp, &n, splin.data());
-    for (int ip = 1; ip <= n; ++ip) bconr[kNconr * (ip - 1) + 1] = splin[kNp * (ip - 1)];
-  }
-  P3 x(int ip) const { return {coord[3 * ip - 3], coord[3 * ip - 2], coord[3 * ip - 1]}; }
-};
 
 struct SublineResult {
   int ierro = 0, nlina = 0, nnewp = 0;
