@@ -174,3 +174,51 @@ int periodic_subdivide_line(const LinePointRecords& r, const LineLists& l, const
                             const SlaveLine& slave, const PeriodicMaster& m, int* nnewp);
 
 }  // namespace dravik::detail
+
+namespace dravik::detail {
+
+// The line-edge table of the driver with its per-edge and per-point companions.
+struct LineEdgeTable {
+  int medge = 0;
+  int* nedge = nullptr;
+  int* inpoed = nullptr;
+  int* lrefe = nullptr;
+  int* ltype = nullptr;
+  int* emark = nullptr;
+  int* lgerm = nullptr;
+  int* conpo = nullptr;
+  int marke = 0;
+};
+
+// The remeshed line and the old one it replaces.
+struct LineToInsert {
+  int iref = 0, typ = 0, rdg = 0;
+  int nlina = 0;
+  int* linap = nullptr;
+  int nlinp = 0;
+  const int* linep = nullptr;
+};
+
+// The mesh a line goes into, with the cavity operator's options.
+struct LineInsertion {
+  int64_t* izor = nullptr;
+  int oncad = 0;
+  double targeo = 0;
+  const int* niopt = nullptr;
+  int* iiopt = nullptr;
+  double* diopt = nullptr;
+  VolumeMesh mesh;
+  Boundary bnd;
+  Stamps st;
+  Metric metric;
+  Measures meas;
+  const int* nsurf = nullptr;
+  const int* fxsrf = nullptr;
+  ReadOnly<BackgroundSurface> back;
+  int* imem = nullptr;
+};
+
+// kr_insline over its records; returns ierro.
+int insert_line(const LineInsertion& c, const LineEdgeTable& t, const LineToInsert& l);
+
+}  // namespace dravik::detail
