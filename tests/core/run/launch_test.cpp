@@ -282,7 +282,7 @@ TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
       {"-reeb", "  ## ERROR: KR_LPADAP: kro_xtremapoints IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-itf-ref 3", "  ## ERROR: KR_LPADAP: kr_parasetitfmet IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-pk 2", "  ## ERROR: KR_LPADAP: c2d_inihonodes IS NOT AVAILABLE IN THIS BUILD \n"},
-      {"-snew", "  ## ERROR: KR_UNITMSH: KR_FRADAPLINE IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-snew", "  ## ERROR: KR_UNITMSH: KR_ADAPSRFGLO IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-vold", "  ## INFO: OLD VOLUME ADAPTATION \n  NO MORE MAINTAINED \n"},
   };
   for (const auto& c : cases) {

@@ -264,7 +264,7 @@ TEST(Unitmsh, LineRoadRestoresTheSurfaceSwitchesAndNamesTheMissingLinePass) {
   q.s.io(DRAVIK_IOPT_SWAP_STAGE) = 1, q.s.io(DRAVIK_IOPT_SMOOTH_STAGE) = 1;
   std::string out;
   EXPECT_EQ(q.run(1, &out), 15);
-  EXPECT_NE(out.find("  ## ERROR: KR_UNITMSH: KR_FRADAPLINE IS NOT AVAILABLE IN THIS BUILD "),
+  EXPECT_NE(out.find("  ## ERROR: KR_UNITMSH: KR_ADAPSRFGLO IS NOT AVAILABLE IN THIS BUILD "),
             std::string::npos)
       << out;
   for (int slot = 50; slot <= 53; ++slot) EXPECT_EQ(q.s.io(slot), 1) << slot;
