@@ -288,7 +288,7 @@ set(DRAVIK_USES_core/kernel/surface_pass core/foundation core/kernel/common core
     core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
     core/kernel/mesh_walks core/kernel/cavity core/kernel/surrogate/projection
     core/kernel/surface_cavities core/kernel/relocation core/kernel/surface core/kernel/cad_meshing
-    core/kernel/volume_services)
+    core/kernel/volume_services core/kernel/generation)
 # The global volume remeshing pass: collapse, swaps, compaction, point creation and insertion.
 set(DRAVIK_USES_core/kernel/volume_pass core/foundation core/kernel/common core/kernel/options
     core/io core/kernel/quality core/kernel/ridge core/kernel/meshdb core/kernel/cavity

@@ -12,6 +12,8 @@
 #include "core/io/periodic_conditions.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/generation/quad_recombination.h"
+#include "core/kernel/meshdb/compaction.h"
 #include "core/kernel/meshdb/fast_compaction.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
@@ -23,6 +25,7 @@
 #include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface/surface_point_removal.h"
 #include "core/kernel/surface/surface_regeneration.h"
+#include "core/kernel/surface_pass/surface_pass_view.h"
 #include "core/kernel/volume_services/point_filter.h"
 
 namespace dravik::detail {
@@ -307,6 +310,44 @@ void adapt_surfaces_globally(const MeshView& v, int* imem) {
       done = 1;
     }
   });
+}
+
+void finish_global_surface_road(const MeshView& v, double tolqua, double gqmax, int* imem) {
+  const auto io = [&](int slot) { return v.opt.iopt[slot - 1]; };
+  const VolumeMesh& m = v.mesh;
+  adapt_surfaces_globally(v, imem);
+  cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &m.ndimn, &m.nnode, m.npoin, m.nboun, m.nelem,
+          m.nface, &m.nconi, &m.nconr, m.coord, m.intmat, m.esuel, v.bnd.bface, v.bnd.fsufa,
+          v.bnd.lfasu, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark,
+          v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.stamps.base, v.meas.colpoi,
+          v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
+          v.meas.qface, v.edges.ledge, v.bkm->gerbk);
+  const int nnod4 = 4, mquad = m.mface - *m.nface - 1;
+  int nquad = 0;
+  const std::ptrdiff_t past = *m.nface;
+  bltriquad(&m.ndimn, &m.nnode, &nnod4, &m.nconi, &v.edges.medge, &mquad, m.nface, m.npoin, m.nboun,
+            &nquad, v.bnd.bface, v.bnd.lfasu, v.bnd.bface + m.nnode * past, v.bnd.lfasu + past,
+            v.edges.ledge, v.bnd.fsufa, v.edges.ledg1, v.edges.ledg2, v.edges.ledg3, m.coord);
+  if (io(DRAVIK_IOPT_SMOOTH_STAGE) == 1)
+    optimise_surface_front(smoothing_records(v), &tolqua, &gqmax, imem);
+  if (io(DRAVIK_IOPT_SWAP_STAGE) == 1) {
+    for (int r = 0; r < *v.lines.nsurf; ++r) v.lines.fxsurf[r] = v.lines.tagsrf[r] == 0 ? 1 : 0;
+    int iiopt[kGloNiopt] = {};
+    double diopt[kGloNiopt] = {};
+    const double nogeo = -1.0;
+    inssetopt(&kGloNiopt, iiopt, diopt);
+    inssetgeoapp(&kGloNiopt, iiopt, diopt, &nogeo);
+    int memspa[8], nefro = 0, nswp = 0, lefro = 0;
+    inimemspace(m.nboun, m.npoin, m.nelem, m.nface, memspa);
+    sweep_face_swaps(
+        v.opt, &kGloNiopt, iiopt, diopt,
+        face_swap_mesh(v.opt, m, v.bnd, v.metric, v.meas, v.stamps, v.lines, v.lines.fxsurf),
+        v.stamps.base, 1,
+        {.ityp = 3,
+         .htar2 = v.opt.dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1],
+         .targeo = v.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1]},
+        &nefro, &lefro, &nswp, *v.back, memspa, imem);
+  }
 }
 
 }  // namespace dravik::detail

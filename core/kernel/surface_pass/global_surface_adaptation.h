@@ -56,5 +56,11 @@ int short_front_edges(const MeshView& v, int nefro, const int* lefro, int* nesho
 // wall references; edges: the work arrays).
 void adapt_surfaces_globally(const MeshView& v, int* imem);
 
+// The road of the sequencer after the boundary lines: the global pass, the compaction, the
+// quadrilaterals of triangle pairs (stored after the last boundary face, the count of faces
+// unchanged), the frontal smoothing when iopt(53) is 1 (with the quality bounds tolqua, gqmax)
+// and, when iopt(52) is 1, the face swaps of the tagged surfaces, the others frozen.
+void finish_global_surface_road(const MeshView& v, double tolqua, double gqmax, int* imem);
+
 }  // namespace dravik::detail
 #endif
