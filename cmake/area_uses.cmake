@@ -164,7 +164,7 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/volume_operators core/kernel/surface core/kernel/placement
     core/kernel/background_metric core/kernel/layer_body
     core/kernel/layer_insertion core/kernel/layer_normals core/kernel/layer_adaptation
-    core/kernel/layer_insertion_mono core/kernel/multilevel)
+    core/kernel/layer_insertion_mono core/kernel/multilevel core/kernel/lines)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
 # cavity operator, quadrilateral recombination.
 set(DRAVIK_USES_core/kernel/generation core/foundation trellio core/kernel/common
@@ -223,6 +223,13 @@ set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/common cor
     core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/mesh_walks
     core/kernel/cavity core/kernel/normals core/kernel/surrogate core/kernel/surrogate/projection
     core/kernel/sources core/kernel/surface_cavities core/kernel/volume_services)
+# Boundary lines remeshed to the metric: curve fits of a line, its metric subdivision, periodic
+# images of a master line, the insertion of the new points and collapse of the old ones through
+# the cavity operator, and the driver over every line of the mesh.
+set(DRAVIK_USES_core/kernel/lines core/foundation core/kernel/common core/kernel/options core/mesh
+    core/cad core/io core/dumps core/kernel/quality core/kernel/metric core/kernel/ridge
+    core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/mesh_walks
+    core/kernel/cavity core/kernel/surface_cavities core/kernel/surface)
 # Growth of one boundary layer: insertion of the next layer's points along the front normals
 # through the cavity operator, and the upkeep of the interface between layer and free volume.
 set(DRAVIK_USES_core/kernel/layer_insertion core/foundation core/kernel/common core/kernel/options
@@ -281,7 +288,8 @@ set(DRAVIK_USES_core/kernel/surface_pass core/foundation core/kernel/common core
     core/cad core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
     core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
     core/kernel/mesh_walks core/kernel/cavity core/kernel/surrogate/projection
-    core/kernel/surface_cavities core/kernel/relocation core/kernel/surface core/kernel/cad_meshing)
+    core/kernel/surface_cavities core/kernel/relocation core/kernel/surface core/kernel/cad_meshing
+    core/kernel/volume_services core/kernel/generation)
 # The global volume remeshing pass: collapse, swaps, compaction, point creation and insertion.
 set(DRAVIK_USES_core/kernel/volume_pass core/foundation core/kernel/common core/kernel/options
     core/io core/kernel/quality core/kernel/ridge core/kernel/meshdb core/kernel/cavity
@@ -310,7 +318,8 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kerne
     core/kernel/report core/kernel/mesh_walks core/kernel/surface_metric core/kernel/estimate
     core/kernel/sources core/kernel/volume_services core/kernel/surface core/kernel/surface_pass
     core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer
-    core/kernel/background_metric core/kernel/generation core/kernel/layer_body)
+    core/kernel/background_metric core/kernel/generation core/kernel/layer_body
+    core/kernel/lines)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
 set(DRAVIK_FLOOR_entry core/input core/run core/handles core/layer_kit_run)

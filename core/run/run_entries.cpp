@@ -189,7 +189,6 @@ void refuse_unbuilt_modes(const DravikParser& p) {
       {p.SetRefLin != 1 && p.Reeb == 1, "KR_LPADAP", "kro_xtremapoints"},
       {remeshes && p.itfref > 0, "KR_LPADAP", "kr_parasetitfmet"},
       {remeshes && p.GenPk > 1, "KR_LPADAP", "c2d_inihonodes"},
-      {p.SkipSrf != 1 && p.SrfNew == 1, "KR_UNITMSH", "KR_FRADAPLINE"},
   };
   for (const auto& m : modes) {
     if (!m.selected) continue;

@@ -64,6 +64,18 @@ def test_cube_adapted_to_its_metric(workdir, cube):
     assert os.listdir(workdir) == []
 
 
+def test_global_surface_road_reaches_the_engine(workdir, cube):
+    # "-snew": the line and global surface road, then the volume stage.
+    r = pykro.adapt_mesh(cube, {"options": SMALL + " -snew"})
+    vol = tet_volumes(r)
+    assert vol.min() > 0
+    assert abs(vol.sum() - 1.0) < 1e-12
+    xyz = r["xyz"][r["Triangles"][:, :3] - 1]
+    on_side = np.any(np.all(np.minimum(np.abs(xyz), np.abs(xyz - 1)) <= 1e-12, axis=1), axis=1)
+    assert on_side.all()
+    assert sorted(set(r["Triangles"][:, 3])) == [1, 2, 3, 4, 5, 6]
+
+
 def test_solution_comes_back_at_the_new_vertices(workdir, cube):
     x = cube["xyz"]
     cube["solution"] = np.column_stack([x[:, 0], x[:, 1] + 2 * x[:, 2]])

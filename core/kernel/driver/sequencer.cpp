@@ -12,9 +12,11 @@
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/driver/driver_detail.h"
+#include "core/kernel/lines/line_driver.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/report/statistics.h"
 #include "core/kernel/sources/sources.h"
+#include "core/kernel/surface_pass/global_surface_adaptation.h"
 #include "core/kernel/surface_pass/surface_pass_view.h"
 #include "core/kernel/volume_pass/volume_pass_view.h"
 
@@ -87,16 +89,17 @@ void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
       }
     };
 
-    // The line road: the surface pass without insertion, swaps or smoothing, then the line pass,
-    // which this build lacks. The global surface pass and the finishing steps after the line
-    // pass come with it.
+    // The line road: the surface pass without insertion, swaps or smoothing, then the line pass;
+    // the global surface pass and the finishing steps after it, unless only the lines are asked
+    // for.
     auto line_road = [&] {
       const std::array<int, 4> kept{io(DRAVIK_IOPT_INSERT), io(DRAVIK_IOPT_COLLAPSE),
                                     io(DRAVIK_IOPT_SWAP_STAGE), io(DRAVIK_IOPT_SMOOTH_STAGE)};
       io(DRAVIK_IOPT_INSERT) = io(DRAVIK_IOPT_SWAP_STAGE) = io(DRAVIK_IOPT_SMOOTH_STAGE) = 0;
       surface_pass();
       for (int k = 0; k < 4; ++k) io(DRAVIK_IOPT_INSERT + k) = kept[static_cast<std::size_t>(k)];
-      dravik::detail::missing_routine("KR_UNITMSH", "KR_FRADAPLINE");
+      remesh_lines(v, nullptr, v.edges.medge / 2, imem);
+      if (io(DRAVIK_IOPT_LINE_ONLY) != 1) finish_global_surface_road(v, kTolqua, kGqmax, imem);
     };
 
     if (istra != 2) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -271,6 +272,32 @@ TEST_F(InFolder, IdenticalLaunchesWriteIdenticalFiles) {
   }
 }
 
+// The line and global surface road of "-snew" as a user calls it: a run that ends normally
+// (1) with a valid cube, its boundary triangles on the sides of the cube.
+TEST_F(InFolder, TheGlobalSurfaceRoadAdaptsTheCube) {
+  ASSERT_EQ(launch("dravik -in cube -met cube -imem 1 -out snew -snew"), 1) << slurp("log.txt");
+  const std::string log = slurp("log.txt");
+  EXPECT_NE(log.find("  Surface Mesh adaptation (NEW) "), std::string::npos);
+  EXPECT_EQ(log.find("IS NOT AVAILABLE IN THIS BUILD"), std::string::npos);
+  const auto mesh = dravik::test::read_mesh_file("snew.mesh");
+  ASSERT_TRUE(mesh.ok);
+  const auto fig =
+      dravik::test::mesh_figures(mesh, dravik::test::read_metric_file("snew.sol"), 0.71, 1.41);
+  EXPECT_GT(fig.min_volume, 0);
+  EXPECT_NEAR(fig.volume, 1.0, 1e-12);
+  for (const auto& t : mesh.tri) {
+    bool side = false;
+    for (int d = 0; d < 3 && !side; ++d) {
+      bool all = true;
+      for (int v : t)
+        all = all &&
+              std::min(std::fabs(mesh.ver[v - 1][d]), std::fabs(mesh.ver[v - 1][d] - 1)) <= 1e-12;
+      side = all;
+    }
+    EXPECT_TRUE(side);
+  }
+}
+
 // Modes this build does not carry stop before the mesh is sized or read, with the line the run
 // would print on reaching them after its surface stage.
 TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
@@ -282,7 +309,6 @@ TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
       {"-reeb", "  ## ERROR: KR_LPADAP: kro_xtremapoints IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-itf-ref 3", "  ## ERROR: KR_LPADAP: kr_parasetitfmet IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-pk 2", "  ## ERROR: KR_LPADAP: c2d_inihonodes IS NOT AVAILABLE IN THIS BUILD \n"},
-      {"-snew", "  ## ERROR: KR_UNITMSH: KR_FRADAPLINE IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-vold", "  ## INFO: OLD VOLUME ADAPTATION \n  NO MORE MAINTAINED \n"},
   };
   for (const auto& c : cases) {

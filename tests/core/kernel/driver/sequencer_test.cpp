@@ -257,18 +257,18 @@ TEST(Unitmsh, EdgeCapacityBelowPointsPlusElementsEndsWithCode2) {
   EXPECT_EQ(p.s.io(DRAVIK_IOPT_EMPTY_MESH), 0);
 }
 
-TEST(Unitmsh, LineRoadRestoresTheSurfaceSwitchesAndNamesTheMissingLinePass) {
+TEST(Unitmsh, LineRoadRestoresTheSurfaceSwitchesAndRunsTheGlobalSurfacePass) {
   Sequenced q(0.2, 2000);
   q.s.io(DRAVIK_IOPT_SURFACE_METHOD) = 1;
   q.s.io(DRAVIK_IOPT_INSERT) = 1, q.s.io(DRAVIK_IOPT_COLLAPSE) = 1,
   q.s.io(DRAVIK_IOPT_SWAP_STAGE) = 1, q.s.io(DRAVIK_IOPT_SMOOTH_STAGE) = 1;
   std::string out;
-  EXPECT_EQ(q.run(1, &out), 15);
-  EXPECT_NE(out.find("  ## ERROR: KR_UNITMSH: KR_FRADAPLINE IS NOT AVAILABLE IN THIS BUILD "),
-            std::string::npos)
-      << out;
+  EXPECT_EQ(q.run(1, &out), 0) << out.substr(0, 3000);
+  EXPECT_NE(out.find("  Surface Mesh adaptation (NEW) "), std::string::npos) << out.substr(0, 3000);
+  EXPECT_EQ(out.find("IS NOT AVAILABLE IN THIS BUILD"), std::string::npos);
   for (int slot = 50; slot <= 53; ++slot) EXPECT_EQ(q.s.io(slot), 1) << slot;
   EXPECT_EQ(q.s.io(DRAVIK_IOPT_EMPTY_MESH), 0);
+  EXPECT_EQ(q.s.c.check(), "");
 }
 
 }  // namespace

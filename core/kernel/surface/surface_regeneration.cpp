@@ -1,0 +1,364 @@
+#include "core/kernel/surface/surface_regeneration.h"
+
+#include <vector>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/sort.h"
+#include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
+#include "core/kernel/common/list_line.h"
+#include "core/kernel/options/option_block.h"
+#include "core/kernel/options/option_slots.h"
+#include "core/kernel/ridge/work_space.h"
+#include "core/kernel/surface/approximation_checks.h"
+#include "core/kernel/surface/point_collapse.h"
+#include "core/kernel/surface/point_insertion_detail.h"
+#include "core/kernel/surface/regeneration_fronts.h"
+#include "core/kernel/surface/surface_detail.h"
+#include "core/kernel/surface/surface_report.h"
+#include "core/kernel/topology/topology.h"
+#include "core/kernel/volume_services/point_filter.h"
+
+namespace dravik::detail {
+namespace {
+
+// The surface references around a front point.
+constexpr int kRegenRefs = 2056;
+
+struct RegenOrder : WorkUse<int> {
+  static constexpr char name[] = "KR_CARTSRF ORDER";
+};
+struct RegenGeneration : WorkUse<double> {
+  static constexpr char name[] = "KR_CARTSRF GENERATION";
+};
+struct RegenRefs : WorkUse<int> {
+  static constexpr char name[] = "KR_CARTSRF REFERENCES";
+};
+
+// What the regeneration hands to every pass it runs.
+struct Regen {
+  const MeshView& v;
+  const SurfaceRegeneration& g;
+  const RegenerationTally& t;
+  Measures meas;  // the view's, with conpo as the point colours
+  BackSurface bs;
+  BackVolume bv;
+  int memspa[8];
+  double targeo;
+
+  void report_approximation() const {
+    const ReadOnly<BackgroundSurface>& b = *v.back;
+    kr_rprtgeoappisurf(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin,
+                       v.mesh.nboun, v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi,
+                       v.bnd.bconr, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, &g.isurf, g.nefro,
+                       g.lefro, b.npoib, b.nboub, b.nfacb, b.coorb, b.bfacb, b.lfasb, b.fsufb,
+                       b.rfacb, b.lpobb, b.bboni, b.bbonr, b.markb, b.pmarb, b.fmarb, b.fbasb);
+  }
+  void histogram() const {
+    histfacquaisurf(v.mesh.npoin, v.mesh.nface, v.mesh.coord, v.meas.qface, v.bnd.bface,
+                    v.bnd.lfasu, &g.isurf, g.nefro, g.lefro);
+  }
+  void swaps(int* nop) {
+    const FaceSwapMesh m =
+        face_swap_mesh(v.opt, v.mesh, v.bnd, v.metric, meas, v.stamps, v.lines, v.lines.fxsurf);
+    sweep_face_swaps(v.opt, g.niopt, g.iiopt, g.diopt, m, v.stamps.base, 1,
+                     {.ityp = 3, .htar2 = g.htar2, .targeo = targeo}, g.nefro, g.lefro, nop,
+                     *v.back, memspa, t.imem);
+  }
+  // One removal cycle over the old surface points of the front's faces; returns nrem.
+  int remove_old_points();
+};
+
+int Regen::remove_old_points() {
+  const auto bf = table(v.bnd.bface, v.mesh.nnode);
+  const BoundaryRecords w{v.mesh.nconi, v.mesh.nconr, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr};
+  int nrem = 0;
+  *t.nrej = *t.nop = 0;
+  const int stamp = ++*v.stamps.mark;
+  int& npfro = *g.npfro;
+  npfro = 0;
+  for (int i = 0; i < *g.nefro; ++i) {
+    const int f = g.lefro[i];
+    if (f < 1 || bf(1, f) < 1) continue;
+    for (int j = 1; j <= 3; ++j) {
+      const int ip = bf(j, f);
+      if (v.stamps.pmark[ip - 1] == stamp || w.record(ip) < 1 || w.kind_of(ip) != 2 ||
+          g.conpo[ip - 1] >= 1)
+        continue;
+      v.stamps.pmark[ip - 1] = stamp;
+      v.stamps.base[ip - 1] = f;
+      g.lpfro[npfro++] = ip;
+    }
+  }
+  (say(" number of points to removed ") << npfro).write();
+  const ReadOnly<BackgroundSurface>& b = *v.back;
+  const ReadOnly<BackgroundMesh>& k = *v.bkm;
+  const VolumeMesh& m = v.mesh;
+  const int iback = 1;
+  remsrfpoin1(v.opt.izor, const_cast<int*>(&v.opt.nopt), v.opt.iopt, v.opt.dopt, &m.ndimn, &m.nnode,
+              &m.nconi, &m.nconr, &m.mpoin, &m.melem, &m.mface, &m.mboun, m.npoin, m.nelem, m.nface,
+              m.nboun, m.coord, m.intmat, m.esuel, v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa,
+              v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, v.stamps.base, g.conpo, v.stamps.lpoin,
+              v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.metric.met,
+              v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, v.lines.nsurf,
+              v.lines.fxsurf, v.lines.ndomn, v.lines.tagvol, g.icrit, &g.htar2, v.metric.iblmet,
+              v.meas.colpoi, v.meas.coltet, &npfro, g.lpfro, &iback, b.npoib, b.nboub, b.nfacb,
+              b.nedgb, b.coorb, b.bfacb, b.lfasb, b.fsufb, b.rfacb, b.inpoeb, b.ledgb, b.lpobb,
+              b.bboni, b.bbonr, b.markb, b.pmarb, b.fmarb, b.emarb, b.fbasb, b.nnodh, b.nnoeh,
+              b.inpohb, b.bhacb, &nrem, t.nop, t.nrej, &t.merror, t.mrger, g.nefro, g.lefro,
+              k.npobk, k.nbobk, k.nelbk, k.nfabk, k.coobk, k.lpbbk, k.bcibk, k.bcrbk, k.metbk,
+              k.gerbk, k.intbk, k.esubk, k.bfabk, k.fsubk, k.lfabk, k.rfabk, k.marbk, k.tmrbk,
+              k.fmrbk, t.imem);
+  (say(" removed ") << nrem << " rejected " << *t.nrej).write();
+  return nrem;
+}
+
+// The corners and line points around surface isurf, in boundary order, with a base face on it
+// and conpo 1.
+void border_points(const MeshView& v, const SurfaceRegeneration& g) {
+  const BoundaryRecords w{v.mesh.nconi, v.mesh.nconr, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr};
+  WorkLease<RegenRefs> refs(2 * kRegenRefs);
+  const int mref = kRegenRefs;
+  int& npfro = *g.npfro;
+  npfro = 0;
+  for (int ib = 1; ib <= *v.mesh.nboun; ++ib) {
+    if (w.con(4, ib) >= 2) continue;
+    int ip = w.con(1, ib), nref = 0, ierro = 0;
+    if (ip < 1 || ip > *v.mesh.npoin) continue;
+    srfspoin(&v.mesh.nnode, v.mesh.npoin, v.mesh.nface, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, &ip,
+             &v.stamps.base[ip - 1], &mref, &nref, refs.data(), refs.data() + kRegenRefs, &ierro);
+    if (ierro != 0) continue;
+    for (int i = 0; i < nref; ++i)
+      if (refs[i] == g.isurf) {
+        g.lpfro[npfro++] = ip;
+        v.stamps.base[ip - 1] = refs[kRegenRefs + i];
+        g.conpo[ip - 1] = 1;
+        break;
+      }
+  }
+}
+
+}  // namespace
+
+void regenerate_surface(const MeshView& v, const SurfaceRegeneration& g,
+                        const RegenerationTally& t) {
+  Regen r{.v = v,
+          .g = g,
+          .t = t,
+          .meas = v.meas,
+          .bs = back_surface(v.mesh, *v.back),
+          .bv = back_volume(*v.bkm),
+          .memspa = {},
+          .targeo = v.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1]};
+  r.meas.colpoi = g.conpo;
+  r.bs.metbb = v.back->metbb;
+  inimemspace(v.mesh.nboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, r.memspa);
+  const bool p2adap = v.opt.iopt[DRAVIK_IOPT_CURVED_ORDER - 1] == 1;
+  const auto bf = table(v.bnd.bface, v.mesh.nnode);
+  int& npfro = *g.npfro;
+  int& nefro = *g.nefro;
+  nefro = 0;
+  *t.nins = *t.nop = *t.nrej = 0;
+
+  run_entry([&] {
+    WorkLease<RegenOrder> lorder(v.mesh.mpoin);
+    WorkLease<RegenGeneration> qorder(v.mesh.mpoin);
+    border_points(v, g);
+    if (npfro > 0) {
+      kr_inifroface(v.opt.izor, &v.mesh.nnode, &v.mesh.nconi, v.mesh.npoin, v.mesh.nboun,
+                    v.mesh.nface, v.bnd.lpoib, v.bnd.bconi, v.stamps.base, v.bnd.bface, v.bnd.fsufa,
+                    v.bnd.lfasu, v.stamps.mark, v.stamps.fmark, &g.isurf, g.npfro, g.lpfro,
+                    &v.mesh.mface, g.nefro, g.lefro);
+    } else {
+      say(" ### warning no point in front => todo use internal points as germ ").write();
+      if (*v.mesh.nface < 1) return;
+      for (int f = 1; f <= *v.mesh.nface; ++f) {
+        if (bf(1, f) < 1 || v.bnd.lfasu[f - 1] != g.isurf) continue;
+        if (npfro == 0) {
+          g.lpfro[npfro++] = bf(1, f);
+          g.conpo[bf(1, f) - 1] = 1;
+          v.stamps.base[bf(1, f) - 1] = f;
+        }
+        g.lefro[nefro++] = f;
+      }
+      if (npfro == 0) return;
+    }
+    const PointFilter& pf = g.filter;
+    for (int i = 0; i < npfro; ++i) {
+      int ierro = 0;
+      inspoifilter(&v.mesh.ndimn, &pf.npoci, &pf.npocr, &pf.mocta, pf.nocta, v.mesh.npoin,
+                   &g.lpfro[i], v.mesh.coord, pf.locta, pf.rocta, &ierro);
+      if (ierro != 0)
+        (say("  ## error: cannot insert point ip = ") << g.lpfro[i] << " in filter ").write();
+    }
+    (say(" intial front : npfro ") << npfro).write();
+    const int npoi0 = *v.mesh.npoin;
+    int nhdir = 0, negra = 0;
+    const DirectionHeap heap{.mhdir = v.edges.medge / 7,
+                             .width = 7,
+                             .nhdir = &nhdir,
+                             .lhdir = v.edges.ledge,
+                             .rhdir = v.edges.vedge};
+    const GermLinks links{.medg2 = g.medg2, .negra = &negra, .inpoed = v.edges.inpoed};
+    generate_surface_points(v.opt, v.mesh, v.bnd, v.metric, r.meas, v.stamps,
+                            {.isurf = g.isurf,
+                             .npfro = npfro,
+                             .lpfro = g.lpfro,
+                             .lgerm = g.lgerm,
+                             .conpo = g.conpo,
+                             .lorder = lorder.data(),
+                             .qorder = qorder.data()},
+                            heap, p2adap ? nullptr : &links, pf, r.bs, r.bv, t.imem);
+    int nnew = *v.mesh.npoin - npoi0;
+    qsortri(&nnew, qorder.data(), lorder.data());
+    r.report_approximation();
+
+    int icomp = 0;
+    insert_surface_points(v.opt, g.niopt, g.iiopt, g.diopt, v.mesh, v.bnd, v.metric, r.meas,
+                          v.stamps, v.lines.nsurf, v.lines.fxsurf, g.htar2,
+                          {.npoi0 = npoi0,
+                           .isurf = g.isurf,
+                           .lgerm = g.lgerm,
+                           .nefro = g.nefro,
+                           .lefro = g.lefro,
+                           .nfree = g.nfree,
+                           .lfree = g.lfree},
+                          lorder.data(), r.bs, r.bv,
+                          {.icrit = g.icrit,
+                           .nins = t.nins,
+                           .nop = t.nop,
+                           .nrej = t.nrej,
+                           .merror = t.merror,
+                           .inser = t.inser,
+                           .memspa = r.memspa,
+                           .icomp = &icomp,
+                           .imem = t.imem});
+    r.report_approximation();
+    const int nins = *t.nins;
+    const bool loud = v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] > 3;
+    int nrem = 0;
+    do {
+      nrem = r.remove_old_points();
+      r.swaps(t.nop);
+      if (loud) r.histogram();
+    } while (nrem > 0);
+    if (loud) {
+      say(" histogram with front ").write();
+      r.histogram();
+    }
+    r.swaps(t.nop);
+    r.report_approximation();
+    (say(" rejection ") << *t.nrej << " inserted " << nins).write();
+    for (int i = 1; i <= t.merror; ++i)
+      if (t.inser[i - 1] >= 1) (say("    error ") << i << ": " << t.inser[i - 1]).write();
+    say(" histogram with front ").write();
+    r.histogram();
+    *t.nins = nins;
+  });
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void kr_cartsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, int* niopt, int* iiopt,
+                double* diopt, int* ndimn, int* nnode, int* nconi, int* nconr, int* mpoin,
+                int* melem, int* mface, int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
+                double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa,
+                int* bconi, double* bconr, int* lpoib, int* base, int* lpoin, int* pmark,
+                int* tmark, int* fmark, int* mark, double* met, double* metsrf, double* velem,
+                double* qelem, double* helem, double* aface, double* qface, int* nsurf, int* fxsurf,
+                int* isurf, int* ndomn, int* tagvol, int* /*bsurf*/, int* /*npsrf*/, int* /*psrfi*/,
+                double* /*psrfr*/, int* icrit, double* htar2, int* iblmet, int* colpoi, int* coltet,
+                int* lgerm, int* conpo, int* npfro, int* lpfro, int* nefro, int* lefro, int* nfree,
+                int* lfree, int* medg2, int* medge, int* inpoed, double* vedge, int* ledge,
+                int* npoci, int* npocr, int* mocta, int* nocta, int* locta, double* rocta,
+                int* iback, int* npoib, int* nboub, int* nfacb, int* nedgb, int* np2ed,
+                double* coorb, double* metbb, int* bfacb, int* lfasb, int* fsufb, double* rfacb,
+                int* inpoeb, int* ledgb, int* hp2ed, int* lp2ed, int* lpobb, int* bboni,
+                double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb, int* fbasb,
+                int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npobk, int* nbobk, int* nelbk,
+                int* nfabk, double* coobk, int* lpbbk, int* bcibk, double* bcrbk, double* metbk,
+                int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk,
+                double* rfabk, int* marbk, int* tmrbk, int* fmrbk, double* /*disbk*/, double* dirbk,
+                int* nins, int* nop, int* nrej, int* merror, int* inser, int* mrger, int* imem) {
+  const auto back_ = dravik::detail::background_surface(
+      iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
+      inpohb, bhacb);
+  const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
+                                                    bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                                                    lfabk, rfabk, marbk, tmrbk, fmrbk, dirbk);
+  const dravik::detail::MeshView v{
+      .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      .mesh = {.ndimn = *ndimn,
+               .nnode = *nnode,
+               .nconi = *nconi,
+               .nconr = *nconr,
+               .mpoin = *mpoin,
+               .melem = *melem,
+               .mface = *mface,
+               .mboun = *mboun,
+               .npoin = npoin,
+               .nelem = nelem,
+               .nface = nface,
+               .nboun = nboun,
+               .coord = coord,
+               .intmat = intmat,
+               .esuel = esuel},
+      .bnd = {.bface = bface,
+              .lfasu = lfasu,
+              .fsufa = fsufa,
+              .bconi = bconi,
+              .bconr = bconr,
+              .lpoib = lpoib},
+      .lines = {.nsurf = nsurf, .fxsurf = fxsurf, .ndomn = ndomn, .tagvol = tagvol},
+      .metric = {.met = met, .metsrf = metsrf, .iblmet = iblmet},
+      .meas = {.velem = velem,
+               .qelem = qelem,
+               .helem = helem,
+               .aface = aface,
+               .qface = qface,
+               .colpoi = colpoi,
+               .coltet = coltet},
+      .stamps = {.base = base,
+                 .lpoin = lpoin,
+                 .pmark = pmark,
+                 .tmark = tmark,
+                 .fmark = fmark,
+                 .mark = mark},
+      .edges = {.medge = *medge, .inpoed = inpoed, .ledge = ledge, .vedge = vedge},
+      .back = &back_,
+      .bkm = &bkm_};
+  dravik::detail::regenerate_surface(v,
+                                     {.isurf = *isurf,
+                                      .niopt = niopt,
+                                      .iiopt = iiopt,
+                                      .diopt = diopt,
+                                      .htar2 = *htar2,
+                                      .icrit = icrit,
+                                      .lgerm = lgerm,
+                                      .conpo = conpo,
+                                      .npfro = npfro,
+                                      .lpfro = lpfro,
+                                      .nefro = nefro,
+                                      .lefro = lefro,
+                                      .nfree = nfree,
+                                      .lfree = lfree,
+                                      .medg2 = *medg2,
+                                      .filter = {.npoci = *npoci,
+                                                 .npocr = *npocr,
+                                                 .mocta = *mocta,
+                                                 .nocta = nocta,
+                                                 .locta = locta,
+                                                 .rocta = rocta}},
+                                     {.nins = nins,
+                                      .nop = nop,
+                                      .nrej = nrej,
+                                      .merror = *merror,
+                                      .inser = inser,
+                                      .mrger = mrger,
+                                      .imem = imem});
+}
+
+}  // extern "C"
