@@ -366,6 +366,39 @@ TEST(FaceInversion, FailingMinimiserEndsTheRunWithoutStoppingEvenWhenTraced) {
   }
 }
 
+TEST(FaceInversion, DampedNewtonInversionReachesInsideAndStopsOnTheEdgeOutside) {
+  std::mt19937 gen(404);
+  std::uniform_real_distribution<double> uni(0.1, 0.45);
+  const int ndimn = 3, ndimw = 2, nnode = 3, nnodh = 3, npoin = 6, iprt = 0;
+  for (int trial = 0; trial < 10; ++trial) {
+    const Face f = random_face(gen);
+    const double u = uni(gen), v = uni(gen);
+    const auto x = f.at(u, v);
+    const double po[3] = {x[0], x[1], 0.0};
+    double ps[3], bary[3] = {1.0, 1.0, 1.0};  // divided by their sum: the centroid
+    int ierro = 9;
+    kr_invp2eval(&ndimn, &ndimw, &nnode, &nnodh, &npoin, f.coord.data(), f.bface, f.bfaho, po, ps,
+                 bary, &iprt, &ierro);
+    EXPECT_EQ(ierro, 0) << trial;
+    EXPECT_NEAR(bary[0], u, 1e-9) << trial;
+    EXPECT_NEAR(bary[1], v, 1e-9) << trial;
+    EXPECT_NEAR(ps[0], po[0], 1e-9) << trial;
+    EXPECT_NEAR(ps[1], po[1], 1e-9) << trial;
+  }
+  // Beyond the middle of edge 1 of the straight face: the search ends on that edge, at the
+  // foot of the perpendicular.
+  const Face s = straight_face(true);
+  const double po[3] = {0.6, 0.6, 0.0};
+  double ps[3], bary[3] = {0.2, 0.3, 0.5};
+  int ierro = 9;
+  kr_invp2eval(&ndimn, &ndimw, &nnode, &nnodh, &npoin, s.coord.data(), s.bface, s.bfaho, po, ps,
+               bary, &iprt, &ierro);
+  EXPECT_EQ(ierro, 0);
+  EXPECT_NEAR(bary[0], 0.0, 1e-12);
+  EXPECT_NEAR(ps[0], 0.5, 1e-9);
+  EXPECT_NEAR(ps[1], 0.5, 1e-9);
+}
+
 // ---- curved edges ---------------------------------------------------------------------------
 
 struct EdgeCall {
