@@ -67,7 +67,7 @@ set(DRAVIK_FLOOR_services core/kernel/quality core/kernel/local core/kernel/sear
     core/kernel/sources core/kernel/localisation core/kernel/surface_measures
     core/kernel/vertex_degrees core/kernel/forced_layer core/kernel/surface_cavities
     core/kernel/volume_cavities core/kernel/volume_services core/background
-    core/kernel/topology_dumps core/kernel/layer_prisms)
+    core/kernel/topology_dumps core/kernel/layer_prisms core/kernel/curved_surface)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
@@ -125,6 +125,10 @@ set(DRAVIK_USES_core/kernel/sources core/foundation ocrel core/kernel/common cor
 # located distances to the background, boundary vertices and CAD lines placed on it.
 set(DRAVIK_USES_core/kernel/localisation core/foundation trellio core/kernel/common
     core/kernel/options core/mesh core/io core/dumps core/kernel/metric core/kernel/ridge
+    core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks)
+# Curved (P2) surface meshes of the plane: point location by face inversion and backtracking,
+# the curved edge-length cost of a node over a background mesh, the sample tessellation dump.
+set(DRAVIK_USES_core/kernel/curved_surface core/foundation core/io core/dumps core/kernel/highorder
     core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks)
 # Measures of the boundary surface that walk the database (dual areas, efficiency index).
 set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common core/kernel/metric

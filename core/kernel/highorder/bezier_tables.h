@@ -38,6 +38,14 @@ inline constexpr std::array<int, 66> P10TriBez2Lag = [] {
 }();
 
 constexpr int tetrahedron_nodes(int k) { return (k + 1) * (k + 2) * (k + 3) / 6; }
+
+// Coefficient index of the tetrahedron multi-index (i, j, k, l), i + j + k + l = d: i ascending,
+// then j descending, then k ascending.
+constexpr int tetrahedron_position(int d, int i, int j, int k) {
+  return (i * (3 * d * d + 6 * d + i * i - 3 * i + 6 * j + 8) + 3 * d * (d - i * i) + 3 * d +
+          6 * k - 3 * j + j * (3 * j - 6 * d)) /
+         6;
+}
 inline constexpr int kMaxTetrahedronNodes = tetrahedron_nodes(kMaxTriangleDegree);
 
 struct TetrahedronOrdering {
@@ -126,5 +134,19 @@ inline constexpr std::array<TetrahedronOrdering, kMaxTriangleDegree + 1> kTetrah
       for (int k = 1; k <= kMaxTriangleDegree; ++k) all[k] = make_tetrahedron_ordering(k);
       return all;
     }();
+
+// Entry b is the node of the quadratic triangle or tetrahedron that carries coefficient b.
+inline constexpr std::array<int, 6> P2TriBez2Lag = [] {
+  std::array<int, 6> t{};
+  for (int b = 0; b < 6; ++b) t[b] = kTriangleOrderings[2].bez2lag[b];
+  return t;
+}();
+inline constexpr std::array<int, 10> P2TetBez2Lag = [] {
+  std::array<int, 10> t{};
+  const TetrahedronOrdering& o = kTetrahedronOrderings[2];
+  for (int n = 0; n < o.nodes; ++n)
+    t[tetrahedron_position(2, o.index[n][0], o.index[n][1], o.index[n][2])] = n;
+  return t;
+}();
 
 }  // namespace dravik::highorder

@@ -1,0 +1,59 @@
+// Curved (P2) surface meshes of the plane seen from the mesh: locating a point in the curved
+// triangle that holds it, by a backtracking search over neighbouring faces that inverts one
+// face at a time; the cost of a mid-edge node as the curved length of its edge in the metric
+// read from a background mesh, with exact derivatives; and the dump of the inversion's sample
+// tessellation.
+//
+//   coord(ndimn, npoin) with ndimn = 3 (third coordinate 0); bface(nnode, nface), a face alive
+//   when bface(1, f) > 0; bfaho(nnodh, nface) its nodes on the edges (1,2), (2,3), (3,1);
+//   fsufa(nnode, nface) the face across the edge opposite vertex i (0 free, < 0 non-manifold);
+//   fmark / mark visit stamps that are never cleared.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- point location -------------------------------------------------------------------------
+   ierro <= 0 found (a negative value counts the samples of the last inversion); 1 a vertex ball
+   not collected (start face wrong, deleted neighbour, non-manifold shell, room exhausted), 3 no
+   face left to try, 4 nfmax inversions without success, 5 nrm0 negative or not a number, 6 the
+   cavity list fasup(mfsup) full, 9 the stack lstac(mstac) full. A mesh without an alive face ends
+   the run with code 4. */
+/* Picks an alive start face (and walks the straight mesh to the point when ngrow <= 0), then
+   searches with ten inversions at most; ifdst the distance from coop(2) to the image of bary on
+   ifclo. At most ngrow faces met are appended to fasup. */
+void kr_p2surloc2d(const int* ndimn, const int* nnode, const int* nnodh, const int* npoin,
+                   const int* nface, const double* coord, const int* bface, const int* bfaho,
+                   const int* fsufa, const int* lfasu, int* mark, int* fmark, const int* mstac,
+                   int* lstac, const int* mfsup, int* nfsup, int* fasup, const double* coop,
+                   int* ifclo, double* bary, double* ifdst, const int* iprt, const int* ngrow,
+                   int* ierro);
+/* The search from ifclo and the faces of fasup: a face is accepted when its squared distance
+   over nrm0 is below epsi with bary within 1e-12 of [0, 1]; otherwise the search moves across
+   the edge or around the vertex where the face's best point lies. */
+void kr_ginvp2eval_bktrk(const int* ndimn, const int* ndimw, const int* nnode, const int* nnodh,
+                         const int* npoin, const int* nface, const double* coord, const int* bface,
+                         const int* fsufa, const int* bfaho, int* mark, int* fmark,
+                         const int* mstac, int* lstac, const int* nfmax, const int* mfsup,
+                         int* nfsup, int* fasup, const double* po, int* ifclo, double* bary,
+                         double* ps, const double* nrm0, const double* epsi, const int* ngrow,
+                         const int* iprt, int* ierro);
+/* The faces around vertex ipoin from face iface: stack(1:nstac) all of them, fasup(1:nfsup)
+   those whose stamp was below mar0; both hold at most mfsup faces (ierro 1 beyond, the lists
+   partial). mark is raised once. */
+void ballfr_mar0(const int* nnode, const int* npoin, const int* nface, const int* bface,
+                 const int* fsufa, int* fmark, int* mark, const int* mar0, const int* ipoin,
+                 const int* iface, const int* mfsup, int* nfsup, int* nstac, int* fasup, int* stack,
+                 int* ierro);
+
+/* ---- tessellation dump --------------------------------------------------------------------- */
+/* "tess<npool>.meshb" and ".solb": the pool points and the extra point barex as vertices, the
+   sub-triangles, the weights (0 for barex). ierro 1 when a file could not be written. */
+void aux_wrttessel(const int* ndimw, const int* nfacl, const int* npool, const double* coorl,
+                   const int* bfacl, const double* weigh, const int* iprt, const double* barex,
+                   int* ierro);
+
+#ifdef __cplusplus
+}
+#endif
