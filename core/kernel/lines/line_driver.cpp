@@ -62,6 +62,7 @@ class LineRemesher {
   int* imem_;
   std::vector<double> own_metlin_;
   dravik::detail::LinePointWork lw_;
+  dravik::detail::VolumeMesh points_;  // the mesh with the room new line points may take
   int oncad_ = 0;
   double eps_ = 0, targeo_ = 0;
   int iiopt_[kNiopt] = {};
@@ -114,7 +115,12 @@ bool LineRemesher::setup_lines() {
              &lenall);
   (say(" total length of lines ") << lenall).write();
   mlinp_ = std::max({128000, nedge_, static_cast<int>(lenall + 0.5) + 1});
-  const size_t m = static_cast<size_t>(mlinp_), mp = static_cast<size_t>(v_.mesh.mpoin);
+  // New points are bounded by the lines' total length: the per-point arrays and the room the
+  // subdivisions may fill stop there rather than at the mesh's whole capacity.
+  points_ = v_.mesh;
+  points_.mpoin = static_cast<int>(
+      std::min<long long>(v_.mesh.mpoin, static_cast<long long>(*v_.mesh.npoin) + 2LL * mlinp_));
+  const size_t m = static_cast<size_t>(mlinp_), mp = static_cast<size_t>(points_.mpoin);
   linep_.assign(m, 0), linap_.assign(m, 0), lposp_.assign(m, 0), linpp_.assign(m, 0);
   splin_.assign(kNpasp * m, 0.0), cvt_.assign(m, 0.0);
   lgerm_.assign(mp, 0), conpo_.assign(mp, 0);
@@ -210,7 +216,7 @@ int LineRemesher::remesh(int ie, int ref, int typ, int iplin, int master) {
 
   int nnewp = 0, nlina = 0;
   const dravik::detail::LinePointRecords rec{
-      v_.mesh,        v_.bnd,          v_.metric,      lw_,      *v_.mesh.nface,
+      points_,        v_.bnd,          v_.metric,      lw_,      *v_.mesh.nface,
       v_.stamps.base, v_.stamps.pmark, v_.meas.colpoi, *v_.back, *v_.bkm};
   const dravik::detail::LineLists l{.nlinp = nlinp,
                                     .linep = linep_.data(),

@@ -257,7 +257,7 @@ TEST(Unitmsh, EdgeCapacityBelowPointsPlusElementsEndsWithCode2) {
   EXPECT_EQ(p.s.io(DRAVIK_IOPT_EMPTY_MESH), 0);
 }
 
-TEST(Unitmsh, LineRoadRestoresTheSurfaceSwitchesAndNamesTheMissingLinePass) {
+TEST(Unitmsh, LineRoadRestoresTheSurfaceSwitchesAndNamesTheMissingGlobalPass) {
   Sequenced q(0.2, 2000);
   q.s.io(DRAVIK_IOPT_SURFACE_METHOD) = 1;
   q.s.io(DRAVIK_IOPT_INSERT) = 1, q.s.io(DRAVIK_IOPT_COLLAPSE) = 1,
