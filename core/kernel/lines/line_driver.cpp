@@ -140,25 +140,14 @@ bool LineRemesher::setup_lines() {
   return true;
 }
 
-// The references of the surfaces at edge ie, from the faces of its first point's ball.
+// The references of the surfaces at edge ie, from the base face of its first point.
 void LineRemesher::surface_references(int ie) {
   nref_ = 0;
-  const int ip1 = ed(1, ie), ip2 = ed(2, ie);
-  int f0 = v_.stamps.base[ip1 - 1];
+  const int ip1 = ed(1, ie), ip2 = ed(2, ie), f0 = v_.stamps.base[ip1 - 1], mref = kMaxRefs;
   if (f0 <= 0) return;
-  std::vector<int> fasup(5000), ilsup(5000);
-  int nfsup = 0, ierro = 0;
-  const int mfsup = 5000;
-  ballfr(&v_.mesh.nnode, v_.mesh.npoin, v_.mesh.nface, v_.bnd.bface, v_.bnd.fsufa, v_.stamps.fmark,
-         v_.stamps.mark, &ip1, &f0, &mfsup, &nfsup, fasup.data(), ilsup.data(), &ierro);
-  for (int k = 0; k < nfsup && nref_ < kMaxRefs; ++k) {
-    const int f = fasup[k];
-    if (bf(1, f) != ip2 && bf(2, f) != ip2 && bf(3, f) != ip2) continue;
-    const int r = v_.bnd.lfasu[f - 1];
-    if (std::find(lref_, lref_ + nref_, r) != lref_ + nref_) continue;
-    lref_[nref_] = r;
-    lfef_[nref_++] = f;
-  }
+  int ierro = 0;
+  srfsedge(&v_.mesh.nnode, v_.mesh.npoin, v_.mesh.nface, v_.bnd.bface, v_.bnd.fsufa, v_.bnd.lfasu,
+           v_.stamps.mark, v_.stamps.fmark, &ip1, &ip2, &f0, &mref, &nref_, lref_, lfef_, &ierro);
 }
 
 int LineRemesher::remesh(int ie, int ref, int typ, int iplin, int master) {
