@@ -526,6 +526,10 @@ TEST_F(Host, RemeshesTheLinesOnlyOnTheLineRoad) {
   const Result r = run("-in cube -met cube100 -out cube.o -snew -line-only");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("  Line Mesh Adaptation "), std::string::npos);
+  // The line pass's diagnostic files belong to verbosity 2 and up.
+  std::set<std::string> expected = kInputs;
+  expected.insert({"cube100.sol", "cube.o.mesh", "cube.o.sol"});
+  EXPECT_EQ(files(), expected);
   const auto mesh = dravik::test::read_mesh_file((dir_ / "cube.o.mesh").string());
   ASSERT_TRUE(mesh.ok);
   const auto met = dravik::test::read_metric_file((dir_ / "cube.o.sol").string());
