@@ -514,6 +514,49 @@ TEST_F(Host, AdaptsTheCubeToItsMetric) {
   }
 }
 
+// The line road alone on the cube in the metric 100 I (size 0.1): the run ends normally with a
+// valid mesh whose cube edges carry their points at every tenth.
+TEST_F(Host, RemeshesTheLinesOnlyOnTheLineRoad) {
+  {
+    std::ofstream sol(dir_ / "cube100.sol");
+    sol << "MeshVersionFormatted 2\nDimension 3\nSolAtVertices\n141\n1 3\n";
+    for (int k = 0; k < 141; ++k) sol << "100 0 100 0 0 100\n";
+    sol << "End\n";
+  }
+  const Result r = run("-in cube -met cube100 -out cube.o -snew -line-only");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("  Line Mesh Adaptation "), std::string::npos);
+  // The line pass's diagnostic files belong to verbosity 2 and up.
+  std::set<std::string> expected = kInputs;
+  expected.insert({"cube100.sol", "cube.o.mesh", "cube.o.sol"});
+  EXPECT_EQ(files(), expected);
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "cube.o.mesh").string());
+  ASSERT_TRUE(mesh.ok);
+  const auto met = dravik::test::read_metric_file((dir_ / "cube.o.sol").string());
+  ASSERT_EQ(met.size(), mesh.ver.size());
+  const auto fig = dravik::test::mesh_figures(mesh, met, 0.7, 1.4);
+  EXPECT_GT(fig.min_volume, 0.0);
+  EXPECT_NEAR(fig.volume, 1.0, 1e-9);
+  // The boundary vertices on each of the twelve cube edges: at 0, 0.1, ..., 1.
+  std::map<std::array<int, 3>, std::set<long>> edges;
+  for (const auto& t : mesh.tri)
+    for (int v : t) {
+      const auto& p = mesh.ver[v - 1];
+      for (int free = 0; free < 3; ++free) {
+        const int a = (free + 1) % 3, b = (free + 2) % 3;
+        for (double sa : {0.0, 1.0})
+          for (double sb : {0.0, 1.0})
+            if (on_cube_face(p, a, sa) && on_cube_face(p, b, sb))
+              edges[{free, static_cast<int>(sa), static_cast<int>(sb)}].insert(
+                  std::lround(p[free] * 1e9));
+      }
+    }
+  ASSERT_EQ(edges.size(), 12u);
+  std::set<long> tenths;
+  for (int k = 0; k <= 10; ++k) tenths.insert(k * 100000000L);
+  for (const auto& [key, at] : edges) EXPECT_EQ(at, tenths) << key[0] << key[1] << key[2];
+}
+
 // Three layers grown from the cube's floor (surface 5, z = 0), its four sides symmetry planes:
 // the written mesh is valid, keeps the cube's volume, and stands prism columns of three
 // tetrahedra on every floor triangle, at heights 0.01, 0.022, 0.0364 (first height 0.01, growth

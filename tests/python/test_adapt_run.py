@@ -76,6 +76,27 @@ def test_global_surface_road_reaches_the_engine(workdir, cube):
     assert sorted(set(r["Triangles"][:, 3])) == [1, 2, 3, 4, 5, 6]
 
 
+def test_line_road_alone_puts_the_cube_edges_at_every_tenth(workdir, cube):
+    """-snew -line-only in the metric 100 I: a valid mesh, the cube edges cut at every tenth."""
+    n = len(cube["xyz"])
+    cube["metric"] = np.tile([100.0, 0, 100.0, 0, 0, 100.0], (n, 1))
+    r = adapt(cube, {"options": SMALL + " -snew -line-only"})
+    check_valid(r)
+    vol = tet_volumes(r)
+    assert vol.min() > 0 and abs(vol.sum() - 1.0) < 1e-9
+    x = r["xyz"][np.unique(r["Triangles"][:, :3]) - 1]
+    on = (x == 0.0) | (x == 1.0)
+    tenths = np.arange(11) / 10
+    for free in range(3):
+        others = [a for a in range(3) if a != free]
+        edge = x[on[:, others].all(axis=1)]
+        for ya in (0.0, 1.0):
+            for yb in (0.0, 1.0):
+                at = edge[(edge[:, others[0]] == ya) & (edge[:, others[1]] == yb)][:, free]
+                np.testing.assert_allclose(np.sort(at), tenths, rtol=0, atol=1e-12)
+    assert os.listdir(workdir) == []
+
+
 def test_solution_comes_back_at_the_new_vertices(workdir, cube):
     x = cube["xyz"]
     cube["solution"] = np.column_stack([x[:, 0], x[:, 1] + 2 * x[:, 2]])

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
+#include "core/io/mesh_writers.h"
 #include "core/io/periodic_conditions.h"
+#include "core/io/solution_writers.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/common/list_line.h"
 #include "core/kernel/lines/line_subdivision.h"
@@ -32,11 +35,49 @@ using dravik::detail::say;
 
 constexpr int kNiopt = 500, kNpasp = 13, kMaxRefs = 128;
 
+// Diagnostic files of the line pass, written only at verbosity 2 and up; a file that cannot be
+// written ends the run.
+struct LinePictures {
+  const dravik::detail::MeshView& v;
+  bool on;
+
+  static int len(const char* name) { return static_cast<int>(std::strlen(name)); }
+  static void check(int status, const char* name) {
+    if (status != 0) dravik::raise_write_failure(name);
+  }
+  // The mesh, with its tetrahedra or (nelem 0) its surface alone.
+  void mesh(const char* name, bool tets) const {
+    if (!on) return;
+    int none = 0;
+    check(zmfwrtmshgeo(v.opt.izor, name, &v.mesh.ndimn, v.mesh.npoin, tets ? v.mesh.nelem : &none,
+                       v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface,
+                       v.bnd.fsufa, v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, len(name)),
+          name);
+  }
+  void metric(const char* name, const double* met) const {
+    if (on) check(zmfwrtmet(name, &v.mesh.ndimn, v.mesh.npoin, met, len(name)), name);
+  }
+  // The surface with one point list as its line.
+  void line(const char* name, int n, const int* points) const {
+    if (!on) return;
+    int none = 0;
+    check(zmfwrtmshgeoline(v.opt.izor, name, &v.mesh.ndimn, v.mesh.npoin, &none, v.mesh.nface,
+                           v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
+                           v.bnd.lfasu, v.mesh.nboun, v.bnd.bconi, v.bnd.bconr, &n, points,
+                           len(name)),
+          name);
+  }
+};
+
 // The line remeshing of one call: the view, the work arrays and the per-line state.
 class LineRemesher {
  public:
   LineRemesher(const dravik::detail::MeshView& v, double* metlin, int medge, int* imem)
-      : v_(v), metlin_(metlin), medge_(medge), imem_(imem) {}
+      : v_(v),
+        metlin_(metlin),
+        medge_(medge),
+        imem_(imem),
+        pictures_{v, v.opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 2} {}
   void run();
 
  private:
@@ -62,6 +103,8 @@ class LineRemesher {
   int* imem_;
   std::vector<double> own_metlin_;
   dravik::detail::LinePointWork lw_;
+  LinePictures pictures_;
+  dravik::detail::VolumeMesh points_;  // the mesh with the room new line points may take
   int oncad_ = 0;
   double eps_ = 0, targeo_ = 0;
   int iiopt_[kNiopt] = {};
@@ -114,7 +157,12 @@ bool LineRemesher::setup_lines() {
              &lenall);
   (say(" total length of lines ") << lenall).write();
   mlinp_ = std::max({128000, nedge_, static_cast<int>(lenall + 0.5) + 1});
-  const size_t m = static_cast<size_t>(mlinp_), mp = static_cast<size_t>(v_.mesh.mpoin);
+  // New points are bounded by the lines' total length: the per-point arrays and the room the
+  // subdivisions may fill stop there rather than at the mesh's whole capacity.
+  points_ = v_.mesh;
+  points_.mpoin = static_cast<int>(
+      std::min<long long>(v_.mesh.mpoin, static_cast<long long>(*v_.mesh.npoin) + 2LL * mlinp_));
+  const size_t m = static_cast<size_t>(mlinp_), mp = static_cast<size_t>(points_.mpoin);
   linep_.assign(m, 0), linap_.assign(m, 0), lposp_.assign(m, 0), linpp_.assign(m, 0);
   splin_.assign(kNpasp * m, 0.0), cvt_.assign(m, 0.0);
   lgerm_.assign(mp, 0), conpo_.assign(mp, 0);
@@ -131,28 +179,19 @@ bool LineRemesher::setup_lines() {
       for (int j = 1; j <= 3; ++j) v_.stamps.base[bf(j, f) - 1] = f;
   std::fill(v_.edges.ledge, v_.edges.ledge + nedge_, 0);
   marke_ = ++*v_.stamps.mark;
+  pictures_.mesh("line0.meshb", true);
+  pictures_.metric("line0.solb", v_.metric.met);
   return true;
 }
 
-// The references of the surfaces at edge ie, from the faces of its first point's ball.
+// The references of the surfaces at edge ie, from the base face of its first point.
 void LineRemesher::surface_references(int ie) {
   nref_ = 0;
-  const int ip1 = ed(1, ie), ip2 = ed(2, ie);
-  int f0 = v_.stamps.base[ip1 - 1];
+  const int ip1 = ed(1, ie), ip2 = ed(2, ie), f0 = v_.stamps.base[ip1 - 1], mref = kMaxRefs;
   if (f0 <= 0) return;
-  std::vector<int> fasup(5000), ilsup(5000);
-  int nfsup = 0, ierro = 0;
-  const int mfsup = 5000;
-  ballfr(&v_.mesh.nnode, v_.mesh.npoin, v_.mesh.nface, v_.bnd.bface, v_.bnd.fsufa, v_.stamps.fmark,
-         v_.stamps.mark, &ip1, &f0, &mfsup, &nfsup, fasup.data(), ilsup.data(), &ierro);
-  for (int k = 0; k < nfsup && nref_ < kMaxRefs; ++k) {
-    const int f = fasup[k];
-    if (bf(1, f) != ip2 && bf(2, f) != ip2 && bf(3, f) != ip2) continue;
-    const int r = v_.bnd.lfasu[f - 1];
-    if (std::find(lref_, lref_ + nref_, r) != lref_ + nref_) continue;
-    lref_[nref_] = r;
-    lfef_[nref_++] = f;
-  }
+  int ierro = 0;
+  srfsedge(&v_.mesh.nnode, v_.mesh.npoin, v_.mesh.nface, v_.bnd.bface, v_.bnd.fsufa, v_.bnd.lfasu,
+           v_.stamps.mark, v_.stamps.fmark, &ip1, &ip2, &f0, &mref, &nref_, lref_, lfef_, &ierro);
 }
 
 int LineRemesher::remesh(int ie, int ref, int typ, int iplin, int master) {
@@ -210,7 +249,7 @@ int LineRemesher::remesh(int ie, int ref, int typ, int iplin, int master) {
 
   int nnewp = 0, nlina = 0;
   const dravik::detail::LinePointRecords rec{
-      v_.mesh,        v_.bnd,          v_.metric,      lw_,      *v_.mesh.nface,
+      points_,        v_.bnd,          v_.metric,      lw_,      *v_.mesh.nface,
       v_.stamps.base, v_.stamps.pmark, v_.meas.colpoi, *v_.back, *v_.bkm};
   const dravik::detail::LineLists l{.nlinp = nlinp,
                                     .linep = linep_.data(),
@@ -233,6 +272,8 @@ int LineRemesher::remesh(int ie, int ref, int typ, int iplin, int master) {
     (say(" *** getting master line ") << nlipp << " iclos " << iclom << " nlinp " << nlinp).write();
     (say(" linpp ") << linpp_[0] << linpp_[std::max(0, nlipp - 1)]).write();
     (say(" nref ") << nref_).write();
+    pictures_.mesh("line.meshb", false);
+    pictures_.metric("line.solb", metlin_);
     const dravik::detail::SlaveLine slave{.nedge = nedge_,
                                           .inpoed = v_.edges.inpoed,
                                           .mark = v_.stamps.mark,
@@ -246,6 +287,11 @@ int LineRemesher::remesh(int ie, int ref, int typ, int iplin, int master) {
                                            .linpp = linpp_.data()};
     ierro = dravik::detail::periodic_subdivide_line(rec, l, sp, slave, m, &nnewp);
     (say(" iclos ") << iclom << linpp_[0] << linpp_[std::max(0, nlipp - 1)]).write();
+    if (ierro == 0) {
+      pictures_.line("line-adap.meshb", nlina, linap_.data());
+      pictures_.line("line-init.meshb", nlinp, linep_.data());
+      pictures_.line("line-master.meshb", std::min(nlipp, mlinp_), linpp_.data());
+    }
   } else {
     ierro = dravik::detail::subdivide_line(rec, l, sp, &nnewp);
   }
@@ -270,7 +316,8 @@ int LineRemesher::remesh(int ie, int ref, int typ, int iplin, int master) {
                                           .nsurf = v_.lines.nsurf,
                                           .fxsrf = v_.lines.fxsurf,
                                           .back = *v_.back,
-                                          .imem = imem_};
+                                          .imem = imem_,
+                                          .dump = pictures_.on};
     const dravik::detail::LineEdgeTable t{.medge = medge_,
                                           .nedge = &nedge_,
                                           .inpoed = v_.edges.inpoed,
@@ -307,6 +354,8 @@ int LineRemesher::remesh(int ie, int ref, int typ, int iplin, int master) {
 }
 
 void LineRemesher::end_report() {
+  pictures_.mesh("line.meshb", false);
+  pictures_.metric("line.solb", metlin_);
   histfacqua(v_.mesh.npoin, v_.mesh.nface, v_.mesh.coord, v_.meas.qface, v_.bnd.bface);
   const auto& b = *v_.back;
   kr_rprtgeoapp(&oncad_, &v_.mesh.ndimn, &v_.mesh.nnode, &v_.mesh.nconi, &v_.mesh.nconr,

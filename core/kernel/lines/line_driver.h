@@ -12,7 +12,8 @@ extern "C" {
 
 /* Acts only when iopt(87) is 1. Line edges go into inpoed(4, medge) with their references
    (ledg1), types (ledg2) and visit stamps (ledge); metlin(6, *) receives the metric the lines
-   are measured in. The diagnostic files of the line remeshing are not written. */
+   are measured in. Diagnostic files ("line0", "line" and the periodic slaves' lines) only at
+   verbosity iopt(71) >= 2. */
 void kr_fradapline(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn,
                    const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
                    const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/foundation/exit.h"
 #include "core/foundation/table.h"
+#include "core/io/mesh_writers.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/common/list_line.h"
@@ -105,6 +107,17 @@ class LineInserter {
                                        *c_.mesh.nboun, c_.st.mark, c_.st.fmark, ipnew, nlinc_,
                                        linec_, kCavity, &nfsup_, fasup_.data(), false);
   }
+  // The surface with the new line, after a refused operation, when asked for.
+  void picture() const {
+    if (!c_.dump) return;
+    static const char kName[] = "line-fin.meshb";
+    int none = 0;
+    if (zmfwrtmshgeoline(c_.izor, kName, &c_.mesh.ndimn, c_.mesh.npoin, &none, c_.mesh.nface,
+                         c_.mesh.coord, c_.mesh.intmat, c_.mesh.esuel, c_.bnd.bface, c_.bnd.fsufa,
+                         c_.bnd.lfasu, c_.mesh.nboun, c_.bnd.bconi, c_.bnd.bconr, &l_.nlina,
+                         l_.linap, static_cast<int>(sizeof(kName) - 1)) != 0)
+      dravik::raise_write_failure(kName);
+  }
   bool insert(int l);     // one entry of the new line; false ends the call (ierro set)
   void collapse(int ip);  // one old point
 
@@ -195,6 +208,7 @@ bool LineInserter::insert(int l) {
   if (ierr != 0) {
     (say(" ierro ") << ierr << " ipins " << ipins << " ipoi1-2 " << ipoi1 << ipoi2).write();
     ++nrej_;
+    picture();
     return *c_.imem != 1;
   }
   // ieclo becomes (ipoi1, ipins), the new edge (ipins, ipoi2).
@@ -273,6 +287,7 @@ void LineInserter::collapse(int ip) {
           .write();
       (say(" point to suprre iprem ") << ip << ipoi1 << ipoi2).write();
       ++nrej_;
+      picture();
       return;
     }
   } else if (geo[0] != geo[1]) {
@@ -344,6 +359,7 @@ int LineInserter::run() {
   }
   (say(" number of rejection ") << nrej_).write();
   (say(" number of collapse  ") << nrem_).write();
+  if (nrej_ != 0) picture();
   return ierro_;
 }
 
@@ -378,7 +394,7 @@ void kr_insline(int64_t* izor, const int* oncad, const double* targeo, const int
                 const int* ledgb, const int* hp2ed, const int* lp2ed, const int* lpobb,
                 const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
                 int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
-                const int* bhacb, const int* /*idiag*/, int* imem, int* ierro) {
+                const int* bhacb, const int* idiag, int* imem, int* ierro) {
   const dravik::detail::LineInsertion c{
       .izor = izor,
       .oncad = *oncad,
@@ -427,7 +443,8 @@ void kr_insline(int64_t* izor, const int* oncad, const double* targeo, const int
                                                  nullptr, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
                                                  hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb,
                                                  fmarb, emarb, fbasb, nnodh, nnoeh, inpohb, bhacb),
-      .imem = imem};
+      .imem = imem,
+      .dump = *idiag >= 2};
   const dravik::detail::LineEdgeTable t{.medge = *medge,
                                         .nedge = nedge,
                                         .inpoed = inpoed,

@@ -14,8 +14,8 @@ extern "C" {
    linep(1:nlinp) that linap does not keep. inpoed(4, medge) with its per-edge references lrefe,
    types ltype and visit marks emark grows by the split edges. ierro: 1 for a line of fewer than
    two points or a full edge table (checked before a point goes in), else the last operation's
-   status. A line of type 2 is left as it is. The diagnostic file "line-fin.meshb" is not
-   written. */
+   status. A line of type 2 is left as it is. With idiag >= 2 a refused operation writes the
+   surface with the new line to "line-fin.meshb". */
 void kr_insline(int64_t* izor, const int* oncad, const double* targeo, const int* niopt, int* iiopt,
                 double* diopt, const int* ndimn, const int* nnode, const int* nconi,
                 const int* nconr, const int* mpoin, const int* melem, const int* mface,

@@ -216,6 +216,7 @@ struct LineInsertion {
   const int* fxsrf = nullptr;
   ReadOnly<BackgroundSurface> back;
   int* imem = nullptr;
+  bool dump = false;  // "line-fin.meshb" after a refused operation
 };
 
 // kr_insline over its records; returns ierro.

@@ -15,6 +15,7 @@
 #include "capture.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/hash_checks.h"
+#include "core/mesh/mesh_record.h"
 #include "host_jump.h"
 #include "surface_pass_mesh.h"
 
@@ -28,6 +29,8 @@ struct CubeLines {
     metsrf = s.c.met;
     metlin.assign(s.c.met.size(), 0.0);
     s.io(DRAVIK_IOPT_VERBOSITY) = 0;
+    // The fixture's record holds no periodic condition: say so, as mesh input does.
+    dravik_zor2Mesh(s.c.izor())->nplin = 0;
   }
 
   // kr_fradapline with line edge room medge: the exit code (0 when it returned).
@@ -155,6 +158,68 @@ TEST(Fradapline, SwitchedOffOrShortOfEdgesItChangesNoLine) {
       EXPECT_EQ(q.s.m().coord, coord);
     } else {
       EXPECT_NE(out.find("  ## ERROR: INCREASE MEDGE "), std::string::npos);
+    }
+  }
+}
+
+// The cube edges y = 0, z = 0 (master) and y = 1, z = 0 (slave) tied by the translation
+// (0, 1, 0), set in the mesh record for the time of a test.
+struct PeriodicCube : CubeLines {
+  DravikMesh* rec;
+  int master = 0, slave = 0;
+  kro_int3 ci[1] = {};
+  kro_double6 cr[1] = {};
+  std::vector<int> rows;  // bline(4, nline)
+  int nline0, nplin0;
+  kro_int3* plini0;
+  kro_double6* plinr0;
+  kro_int4* bline0;
+  PeriodicCube() : rec(dravik_zor2Mesh(s.c.izor())) {
+    master = line_ref_at(0.5, 0, 0);
+    slave = line_ref_at(0.5, 1, 0);
+    rows.assign(4 * static_cast<size_t>(s.nline), 0);
+    rows[4 * (master - 1)] = rows[4 * (slave - 1)] = 1;
+    ci[0][0] = master, ci[0][1] = slave, ci[0][2] = 1;
+    cr[0][1] = 1;
+    nline0 = rec->nline, nplin0 = rec->nplin, plini0 = rec->plini, plinr0 = rec->plinr;
+    bline0 = rec->bline;
+    rec->nline = s.nline, rec->nplin = 1, rec->plini = ci, rec->plinr = cr;
+    rec->bline = reinterpret_cast<kro_int4*>(rows.data());
+  }
+  ~PeriodicCube() {
+    rec->nline = nline0, rec->nplin = nplin0, rec->plini = plini0, rec->plinr = plinr0;
+    rec->bline = bline0;
+  }
+  int line_ref_at(double x, double y, double z) {
+    KernelMesh& k = s.m();
+    for (int ip = 1; ip <= k.npoin; ++ip)
+      if (k.coord[3 * ip - 3] == x && k.coord[3 * ip - 2] == y && k.coord[3 * ip - 1] == z)
+        return s.con(5, ip);
+    return 0;
+  }
+};
+
+TEST(Fradapline, PeriodicSlaveTakesItsMastersImagesOrIsRemeshedAlone) {
+  for (bool frozen : {false, true}) {
+    PeriodicCube q;
+    ASSERT_GT(q.master, 0);
+    ASSERT_GT(q.slave, 0);
+    q.s.io(DRAVIK_IOPT_ADAPT_LINE) = 1;
+    if (frozen) q.s.taglin[q.master - 1] = 0;
+    std::string out;
+    ASSERT_EQ(q.run(q.s.medge / 2, &out), 0) << out;
+    EXPECT_EQ(out.find("  --- remeshing periodic line ") != std::string::npos, !frozen);
+    EXPECT_EQ(q.s.c.check(), "");
+    const auto edges = q.cube_edges();
+    // Master (x free, y = 0, z = 0) and slave (y = 1): the slave's points are the master's
+    // moved by (0, 1, 0); a frozen master keeps its five points and the slave gets its own cut.
+    const auto& m = edges.at({0, 0, 0});
+    const auto& sl = edges.at({0, 1, 0});
+    EXPECT_EQ(m.size(), frozen ? 5u : 11u);
+    ASSERT_EQ(sl.size(), 11u);
+    for (int k = 0; k <= 10; ++k) EXPECT_NEAR(sl[k], 0.1 * k, 1e-12);
+    if (!frozen) {
+      EXPECT_EQ(m, sl);
     }
   }
 }
