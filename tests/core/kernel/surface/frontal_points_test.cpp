@@ -411,3 +411,46 @@ TEST(SurfacePointInsertion, LinePointRefusedInEveryPassAndEmptyBatchCountsZero) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PendingPointInsertion, InsertsThePointsIntoAValidMeshAndCountsOnlyCodedFailures) {
+  FrontalStage s;
+  s.generate(true);
+  const int npoi0 = s.npoi0, npoin = s.m().npoin;
+  int lost = 0;
+  for (int ip = 1; ip <= npoi0 && lost == 0; ++ip)
+    if (s.st.base[ip - 1] == 0 && s.lgerm[ip - 1] == 0) lost = ip;
+  s.lgerm[npoin - 1] = lost;
+  // A point without germ and no face found before it: its localisation has no start.
+  s.lgerm[npoi0] = 0;
+  const std::string out = s.insert_pending();
+  EXPECT_GT(s.nins, 0);
+  EXPECT_EQ(s.nop, s.nins);
+  EXPECT_EQ(s.imem, 0);
+  EXPECT_EQ(s.icomp, 0);
+  EXPECT_NE(out.find(" invalid curent germ ! => reject "), std::string::npos);
+  int inserted = 0, rejected = 0;
+  for (int ip = npoi0 + 1; ip <= npoin; ++ip) {
+    inserted += s.st.base[ip - 1] > 0;
+    rejected += s.st.base[ip - 1] == 0;
+  }
+  EXPECT_EQ(inserted, s.nins);
+  EXPECT_EQ(rejected, s.nrej);
+  EXPECT_EQ(count_before(out, " rejected "), rejected);
+  EXPECT_EQ(s.inser[0], -9);  // inser(0)
+  EXPECT_EQ(s.st.check(1.0), "");
+}
+
+TEST(PendingPointInsertion, OutOfFaceRoomSweepsOnceMoreThenStops) {
+  FrontalStage s;
+  s.generate(true);
+  const int nface = s.m().nface;
+  s.insert_pending(nface + 2);
+  EXPECT_EQ(s.imem, 1);
+  EXPECT_EQ(s.icomp, 0);
+  EXPECT_EQ(s.nins, 0);
+  EXPECT_EQ(s.st.check(1.0), "");
+}
+
+}  // namespace

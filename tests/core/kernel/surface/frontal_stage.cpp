@@ -7,6 +7,7 @@
 #include "capture.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface/frontal_points.h"
+#include "core/kernel/surface/pending_point_insertion.h"
 #include "core/kernel/surface/surface_point_insertion.h"
 #include "core/kernel/volume_services/point_filter.h"
 
@@ -136,6 +137,43 @@ std::string FrontalStage::insert(int verbosity, int mface) {
         st.bbonr.data(), &st.markb, st.pmarb.data(), st.fmarb.data(), st.emarb.data(),
         st.fbasb.data(), &st.nnodh, &st.nnoeh, st.inpohb.data(), st.bhacb.data(), &nins, &nop,
         &nrej, &merror, inser.data(), st.memspa.data(), &icomp, &imem);
+  });
+}
+
+std::string FrontalStage::insert_pending(int mface) {
+  KernelMesh& k = m();
+  CavityMesh& cm = c();
+  int ndimn = 3, nnode = 4, nconi = 6, nconr = 5, niopt = 500, nfa00 = k.nface, iblmet = 0;
+  int npfro = 0, iback = 0, icrit = 0, medge = 1, nedge = 0, emark = 0;
+  std::vector<int> edges(4, 0);
+  if (mface <= 0) mface = cm.mface;
+  lefro.assign(mface, 0);
+  lfree.assign(mface + 64, -9);
+  inser.assign(merror + 1, -9);  // inser(0) too, which nothing may write
+  nefro = 0;
+  nfree = nfree0;
+  double htar2 = -1;
+  return capture_stdout([&] {
+    inslinpoin0(&st.nopt, st.iopt.data(), st.dopt.data(), cm.izor(), &niopt, cm.iiopt.data(),
+                cm.diopt.data(), &ndimn, &nnode, &nconi, &nconr, &cm.mpoin, &cm.melem, &mface,
+                &cm.mboun, &medge, &npoi0, &k.npoin, &k.nelem, &nfa00, &k.nface, &cm.d.nboun,
+                &nedge, k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(),
+                k.lfasu.data(), k.fsufa.data(), cm.d.bconi.data(), cm.bconr.data(),
+                cm.d.lpoib.data(), st.base.data(), edges.data(), edges.data(), edges.data(),
+                cm.lpoin.data(), cm.pmark.data(), cm.tmark.data(), cm.fmark.data(), &emark,
+                &cm.mark, cm.met.data(), metsrf.data(), cm.velem.data(), cm.qelem.data(),
+                cm.helem.data(), cm.aface.data(), cm.qface.data(), &cm.nsurf, st.fxsurf.data(),
+                &isurf, &icrit, &htar2, &iblmet, cm.colpoi.data(), cm.coltet.data(), lgerm.data(),
+                &npfro, front.data(), &nefro, lefro.data(), &nfree, lfree.data(), &iback, &st.npobk,
+                &st.nbobk, &st.nelbk, &st.nfabk, st.coobk.data(), st.lpbbk.data(), st.bcibk.data(),
+                st.bcrbk.data(), st.metbk.data(), st.gerbk.data(), st.intbk.data(), st.esubk.data(),
+                st.bfabk.data(), st.fsubk.data(), st.lfabk.data(), st.rfabk.data(), &st.marbk,
+                st.tmrbk.data(), st.fmrbk.data(), &st.npoib, &st.nboub, &st.nfacb, &st.nedgb,
+                st.coorb.data(), st.bfacb.data(), st.lfasb.data(), st.fsufb.data(), st.rfacb.data(),
+                st.inpoeb.data(), st.ledgb.data(), st.lpobb.data(), st.bboni.data(),
+                st.bbonr.data(), &st.markb, st.pmarb.data(), st.fmarb.data(), st.emarb.data(),
+                st.fbasb.data(), &st.nnodh, &st.nnoeh, st.inpohb.data(), st.bhacb.data(), &nins,
+                &nop, &nrej, &merror, inser.data() + 1, st.memspa.data(), &icomp, &imem);
   });
 }
 

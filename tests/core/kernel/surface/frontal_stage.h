@@ -48,6 +48,8 @@ struct FrontalStage {
   // (the stage's when 0); returns what it printed.
   // lfree has 64 entries beyond mface, -9 until written.
   std::string insert(int verbosity = 0, int mface = 0);
+  // inslinpoin0 on the same points, with the same lists and counts.
+  std::string insert_pending(int mface = 0);
 };
 
 }  // namespace dravik::test
