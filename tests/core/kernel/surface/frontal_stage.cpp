@@ -13,11 +13,15 @@
 
 namespace dravik::test {
 
-FrontalStage::FrontalStage() : st(mesh_file("cube.mesh"), 600, 0.1) {
+FrontalStage::FrontalStage(const std::string& mesh, double h, int points)
+    : st(mesh_file(mesh), points, h) {
   KernelMesh& k = m();
   npoi0 = k.npoin;
+  mhdir = std::max(4000, 4 * points);
+  mocta = std::max(20000, 4 * points);
   metbb.assign(6 * st.npoib, 0.0);
-  for (int ip = 0; ip < st.npoib; ++ip) metbb[6 * ip] = metbb[6 * ip + 3] = metbb[6 * ip + 5] = 100;
+  for (int ip = 0; ip < st.npoib; ++ip)
+    metbb[6 * ip] = metbb[6 * ip + 3] = metbb[6 * ip + 5] = 1 / (h * h);
   metsrf.assign(6 * c().mpoin, 0.0);
   lgerm.assign(c().mpoin, 0);
   conpo.assign(c().mpoin, 0);
@@ -45,12 +49,21 @@ FrontalStage::FrontalStage() : st(mesh_file("cube.mesh"), 600, 0.1) {
       plane[3] = plane[0] * a[0] + plane[1] * a[1] + plane[2] * a[2];
     }
   }
+  // A closed surface without lines grows from the vertices of its first face.
+  for (int f = 1; f <= k.nface && border.empty(); ++f)
+    if (k.lfasu[f - 1] == isurf)
+      for (int j = 1; j <= 3; ++j) border.insert(k.face(j, f));
   front.assign(border.begin(), border.end());
   for (int ip : front) conpo[ip - 1] = 1;
   locta.assign(npoci * mocta, 0);
   rocta.assign(npocr * mocta, 0.0);
   const int ndimn = 3;
-  const double bb[6] = {-0.5, 1.5, -0.5, 1.5, -0.5, 1.5};
+  double bb[6] = {1e30, -1e30, 1e30, -1e30, 1e30, -1e30};
+  for (int ip = 1; ip <= k.npoin; ++ip)
+    for (int d = 0; d < 3; ++d) {
+      bb[2 * d] = std::min(bb[2 * d], k.xyz(ip)[d] - 0.5);
+      bb[2 * d + 1] = std::max(bb[2 * d + 1], k.xyz(ip)[d] + 0.5);
+    }
   int ierro = 0;
   emptypoifilter(&ndimn, &npoci, &npocr, &mocta, &nocta, locta.data(), rocta.data(), bb, &ierro);
   for (int ip : front)
