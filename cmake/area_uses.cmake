@@ -221,7 +221,7 @@ set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/common cor
     core/mesh core/cad core/io core/kernel/quality core/kernel/metric core/kernel/ridge
     core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/mesh_walks
     core/kernel/cavity core/kernel/normals core/kernel/surrogate core/kernel/surrogate/projection
-    core/kernel/sources core/kernel/surface_cavities core/kernel/volume_services)
+    core/kernel/sources core/kernel/surface_cavities core/kernel/volume_services core/dumps)
 # Growth of one boundary layer: insertion of the next layer's points along the front normals
 # through the cavity operator, and the upkeep of the interface between layer and free volume.
 set(DRAVIK_USES_core/kernel/layer_insertion core/foundation core/kernel/common core/kernel/options

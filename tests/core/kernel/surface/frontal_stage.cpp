@@ -28,7 +28,7 @@ FrontalStage::FrontalStage(const std::string& mesh, double h, int points)
   lorder.assign(c().mpoin, 0);
   qorder.assign(c().mpoin, 0.0);
   lhdir.assign(mhdir, 0);
-  rhdir.assign(7 * mhdir, 0.0);
+  rhdir.assign(8 * mhdir, 0.0);
   inpoed.assign(4 * medg2 + 40, -7);
   std::set<int> border;
   for (int f = 1; f <= k.nface; ++f) {
@@ -114,6 +114,34 @@ std::string FrontalStage::generate(bool links) {
           st.metbk.data(), st.gerbk.data(), st.intbk.data(), st.esubk.data(), st.bfabk.data(),
           st.fsubk.data(), st.lfabk.data(), st.rfabk.data(), &st.marbk, st.tmrbk.data(),
           st.fmrbk.data(), &disbk, st.dirbk.data(), &imem);
+  });
+}
+
+std::string FrontalStage::generate_varsel(int verbosity) {
+  KernelMesh& k = m();
+  CavityMesh& cm = c();
+  int ndimn = 3, nnode = 4, nconi = 6, nconr = 5, npfro = static_cast<int>(front.size());
+  int mpoin = cm.mpoin, iblmet = 0, iback = 1;
+  double disbk = 0;
+  st.iopt[DRAVIK_IOPT_VERBOSITY - 1] = verbosity;
+  return capture_stdout([&] {
+    kr_poifrontalsrf_varsel(
+        cm.izor(), &st.nopt, st.iopt.data(), st.dopt.data(), &ndimn, &nnode, &nconi, &nconr, &mpoin,
+        &cm.mboun, &k.npoin, &k.nelem, &k.nface, &cm.d.nboun, k.coord.data(), k.intmat.data(),
+        k.esuel.data(), k.bface.data(), k.lfasu.data(), k.fsufa.data(), cm.d.bconi.data(),
+        cm.bconr.data(), cm.d.lpoib.data(), st.base.data(), cm.lpoin.data(), cm.pmark.data(),
+        cm.tmark.data(), cm.fmark.data(), &cm.mark, cm.met.data(), metsrf.data(), cm.velem.data(),
+        cm.qelem.data(), cm.helem.data(), cm.aface.data(), cm.qface.data(), &iblmet,
+        cm.colpoi.data(), cm.coltet.data(), &isurf, lgerm.data(), &npfro, front.data(),
+        conpo.data(), &mhdir, lhdir.data(), rhdir.data(), lorder.data(), qorder.data(), &npoci,
+        &npocr, &mocta, &nocta, locta.data(), rocta.data(), &iback, &st.npoib, &st.nboub, &st.nfacb,
+        st.coorb.data(), metbb.data(), st.bfacb.data(), st.lfasb.data(), st.fsufb.data(),
+        st.rfacb.data(), st.lpobb.data(), st.bboni.data(), st.bbonr.data(), &st.markb,
+        st.pmarb.data(), st.fmarb.data(), st.fbasb.data(), &st.npobk, &st.nbobk, &st.nelbk,
+        &st.nfabk, st.coobk.data(), st.lpbbk.data(), st.bcibk.data(), st.bcrbk.data(),
+        st.metbk.data(), st.gerbk.data(), st.intbk.data(), st.esubk.data(), st.bfabk.data(),
+        st.fsubk.data(), st.lfabk.data(), st.rfabk.data(), &st.marbk, st.tmrbk.data(),
+        st.fmrbk.data(), &disbk, st.dirbk.data(), &imem);
   });
 }
 

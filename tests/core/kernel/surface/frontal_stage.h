@@ -41,6 +41,8 @@ struct FrontalStage {
   // kr_poifrontalsrf (links) or kr_poifrontalsrfp2 on the front; returns what it printed. The
   // vertex room is npoi0 + room when room > 0.
   std::string generate(bool links);
+  // kr_poifrontalsrf_varsel at the given verbosity.
+  std::string generate_varsel(int verbosity);
 
   // What the insertion of the created points keeps and counts.
   std::vector<int> lefro, lfree, inser;
