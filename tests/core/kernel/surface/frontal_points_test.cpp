@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -378,7 +379,7 @@ TEST(SurfacePointInsertion, StridedPassesOverTheVisitingOrder) {
   std::vector<int> visited;
   const std::string tag = "  ## invalid lpoib for ipins ";
   for (std::size_t at = out.find(tag); at != std::string::npos; at = out.find(tag, at + 1))
-    visited.push_back(std::stoi(out.substr(at + tag.size())));
+    visited.push_back(static_cast<int>(std::strtol(out.c_str() + at + tag.size(), nullptr, 10)));
   std::vector<int> want;
   for (const int s : {73, 37, 13, 7, 2, 1})
     for (int k = 1; k <= 2000; k += s) want.push_back(k);
