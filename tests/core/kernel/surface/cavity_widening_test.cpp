@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -14,7 +15,11 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/surface/surface_cavity.h"
+#include "core/mesh/hash_ridges.h"
+#include "core/mesh/mesh_record.h"
+#include "core/mesh/mesh_sizing.h"
 #include "kernel_rows.h"
 #include "surface_stage.h"
 
@@ -278,6 +283,93 @@ TEST(CheckMark, AFaceStampedAboveTheCounterEndsTheRun) {
   EXPECT_EQ(code, DRAVIK_EXIT_TOPOLOGY);
   EXPECT_NE(out.find(" checking mark TEST"), std::string::npos) << out;
   EXPECT_NE(out.find(" invalid mark !            2"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Two triangles f = (1, 2, 3) in the plane z = 0 and g = (1, 3, 4) folded about their common
+// side (1, 3) by fold degrees, vertex 4 raised (up) or lowered; no volume. With room for one
+// face, visselfa answers ierro 1 exactly when it takes g in. g is of surface gref.
+int takes_folded_neighbour(double fold, bool up, int gref = 1) {
+  DravikMesh m{};
+  m.mpoin = m.mboun = 8;
+  m.mface = 8;
+  m.melem = 2;
+  m.medge = 8;
+  capture_stdout([&] { dravik_IniMesh(nullptr, &m); });
+  m.imsh = reinterpret_cast<lint>(&m.imsh);
+  // The side (1, 3) runs along the y axis; f lies at x > 0, g at x < 0 before the fold.
+  const double pi = 3.14159265358979, a = fold * pi / 180;
+  const double xyz[5][3] = {{0, 0, 0},
+                            {1, 0.5, 0},
+                            {0, 1, 0},
+                            {-std::cos(a), 0.5, (up ? 1 : -1) * std::sin(a)},
+                            {0.5, 0.5, 0}};
+  m.npoin = m.nboun = 5;
+  for (int i = 0; i < 5; ++i) {
+    std::copy(xyz[i], xyz[i] + 3, m.coord[i]);
+    m.lpoib[i] = i + 1;
+    const int row[6] = {i + 1, 0, 0, 2, 1, 0};
+    std::copy(row, row + 6, m.bconi[i]);
+    const double rr[5] = {0, 0, 0, 0, 1};
+    std::copy(rr, rr + 5, m.bconr[i]);
+    for (int k = 0; k < 6; ++k) m.usrmet1[i][k] = k == 0 || k == 3 || k == 5;
+  }
+  m.nface = 2;
+  const int tri[2][4] = {{1, 2, 3, 0}, {1, 3, 4, 0}}, link[2][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+  for (int f = 0; f < 2; ++f) {
+    std::copy(tri[f], tri[f] + 4, m.bface[f]);
+    std::copy(link[f], link[f] + 4, m.fsufa[f]);
+    m.lfasu[f] = f == 0 ? 1 : gref;
+  }
+  // Side j of a face is opposite its vertex j: f's side 2 is (3, 1), g's side 3 is (1, 3).
+  m.fsufa[0][1] = 2;
+  m.fsufa[1][2] = 1;
+  int size = 64, nbobj = 64, ierro = 0, typ = 0, border = 1;
+  gloinihashefr(&m.imsh, &size, &nbobj);
+  for (const auto& [p, q, t] : std::vector<std::array<int, 3>>{
+           {1, 2, border}, {2, 3, border}, {1, 3, typ}, {3, 4, border}, {1, 4, border}}) {
+    int lo = p, hi = q, ty = t;
+    gloaddhashefr(&m.imsh, &lo, &hi, &ty, &ierro);
+  }
+  auto flat = [](auto* rows) { return &rows[0][0]; };
+  int nd = 3, nn = 4, ni = 6, nr = 5, nelem = 0, ipnew = 5, ibnew = 5, mfsup = 1, nfsup = 1;
+  int mesup = 4, nesup = 0, iopen = 0, markb = 0;
+  std::vector<int> fasup = {1, 0, 0, 0}, ifsup(4, 0), elsup(4, 0), conpo(8, 0), pmarb(8, 0),
+                   fmarb(8, 0), fbasb = {1, 1, 1, 2, 1};
+  std::vector<double> rfacb(6, 0.0), noreal(8, 0.0);
+  int err = 0;
+  for (int f = 0; f < 2; ++f) gnorfaeps(&m.npoin, flat(m.coord), m.bface[f], &rfacb[3 * f], &err);
+  ierro = -1;
+  capture_stdout([&] {
+    visselfa(&m.imsh, &nd, &nn, &ni, &nr, &m.npoin, &m.nboun, &nelem, &m.nface, flat(m.coord),
+             flat(m.bconi), flat(m.bconr), m.lpoib, conpo.data(), flat(m.intmat), flat(m.esuel),
+             flat(m.bface), flat(m.fsufa), m.lfasu, flat(m.usrmet1), flat(m.usrmet1), &ipnew,
+             &ibnew, m.lpoin, m.pmark, m.fmark, m.tmark, &m.mark, noreal.data(), noreal.data(),
+             noreal.data(), noreal.data(), noreal.data(), &m.npoin, &m.nboun, &m.nface,
+             flat(m.coord), flat(m.bface), m.lfasu, flat(m.fsufa), rfacb.data(), m.lpoib,
+             flat(m.bconi), flat(m.bconr), &markb, pmarb.data(), fmarb.data(), fbasb.data(), &mfsup,
+             &nfsup, fasup.data(), ifsup.data(), &mesup, &nesup, elsup.data(), ifsup.data(), &iopen,
+             &ierro);
+  });
+  dravik_FreeMesh(&m);
+  return ierro == 1;
+}
+
+TEST(VisSelFa, TakesANeighbourOnlyStrictlyBetween160And240Degrees) {
+  // (fold, up) -> taken: 161, 159, 180, 239, 241 and 201 degrees across the side.
+  struct Case {
+    double fold;
+    bool up, taken;
+  };
+  // Raising vertex 4 opens the angle above 180 degrees, lowering it closes it below.
+  const Case cases[] = {{19, false, true}, {21, false, false}, {0, true, true},
+                        {59, true, true},  {61, true, false},  {21, true, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(takes_folded_neighbour(c.fold, c.up), c.taken) << c.fold << " " << c.up;
+  EXPECT_FALSE(takes_folded_neighbour(0, true, 2));  // flat, but another surface
 }
 
 }  // namespace
