@@ -290,6 +290,8 @@ void filter_into(int deg, double eps, double hmin, double hmax, double rmax, int
   int icrit = 0, nfree = 0, nins = 0, nop = 0, nrej = 0;
   int icomp = 0, imem = 0, memspa[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   std::vector<int> inser(kErrorCodes, 0);
+  // Room for every face the insertions can free.
+  std::vector<int> lfree(static_cast<size_t>(std::max(tes.mface, 1)));
   auto flat = [](auto* rows) { return rows == nullptr ? nullptr : &rows[0][0]; };
   dravik::detail::insert_tessellation_points(
       {.izor = &tes.imsh, .nopt = nopt, .iopt = iopt, .dopt = dopt}, &niopt, iiopt, diopt,
@@ -329,7 +331,7 @@ void filter_into(int deg, double eps, double hmin, double hmax, double rmax, int
        .fmark = tes.fmark,
        .mark = &tes.mark},
       &nsurf, fxsurf.data(), 0,
-      {.npoi0 = npoi0, .npins = nlist, .lorder = tes.ledg1, .nfree = &nfree, .lfree = tes.ledge},
+      {.npoi0 = npoi0, .npins = nlist, .lorder = tes.ledg1, .nfree = &nfree, .lfree = lfree.data()},
       {.npoci = &npoci,
        .npocr = &npocr,
        .nocta = &nocta,

@@ -49,6 +49,64 @@ struct PointFilter {
   double* rocta = nullptr;
 };
 
+// What the generators do with one vertex of the front (its surface metric and normals) and
+// with one candidate: germ ip + isen h d with normal n placed, projected, corrected to unit
+// length and tested against the filter; kept, it becomes vertex npoin with its records.
+class FrontalGenerator {
+ public:
+  static constexpr int kNormals = 64;
+  FrontalGenerator(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
+                   const Metric& metric, const Measures& meas, const Stamps& stamps,
+                   const SurfaceFront& front, const GermLinks* links, const PointFilter& filter,
+                   const BackSurface& bs, const BackVolume& bv);
+  // The surface metric of front vertex ip, and its normals in rnorm(3, kNormals): one for a
+  // surface point, one per smooth side otherwise; returns their count.
+  int seed(int ip, double* rnorm) const;
+  // 1 created, 0 dropped, -1 out of vertex or record room (with its message). tested: the
+  // candidate reached the filter.
+  int candidate(int ip, int isen, double h, const double* d, const double* n, bool* tested);
+  int created() const { return created_; }
+  int npoi0() const { return npoi0_; }
+  double* met(int ip) const;
+  double* metsrf(int ip) const;
+
+ private:
+  int* con(int ib) const;
+  double* rec(int ib) const;
+  double* xyz(int ip) const;
+  void surface_metric(int ip, const double* nor, int ipger) const;
+  void link(int a, int b) const;
+
+  Options opt_;
+  VolumeMesh mesh_;
+  Boundary bnd_;
+  Metric metric_;
+  Measures meas_;
+  Stamps stamps_;
+  SurfaceFront front_;
+  const GermLinks* links_;
+  PointFilter filter_;
+  BackSurface bs_;
+  BackVolume bv_;
+  int npoi0_, created_ = 0;
+};
+
+// The tangential eigen-directions of met in the plane normal to norm, mapped to space, and the
+// ratio of the larger to the smaller eigenvalue; false for a degenerate normal.
+struct Tangential {
+  double va[3], vb[3], ratio;
+};
+bool tangential_axes(const double* norm, const double* met, Tangential* t);
+// The step of one unit of metric length along v.
+double size_along(const double* v, const double* met);
+// The background surface of the generators' argument lists (no line edges, no surrogate).
+BackSurface frontal_back_surface(int ndimn, int nnode, int nconi, int nconr, const int* npoib,
+                                 const int* nboub, const int* nfacb, const double* coorb,
+                                 const double* metbb, const int* bfacb, const int* lfasb,
+                                 const int* fsufb, const double* rfacb, const int* lpobb,
+                                 const int* bboni, const double* bbonr, int* markb, int* pmarb,
+                                 int* fmarb, const int* fbasb);
+
 // kr_poifrontalsrf over its records (links null: none kept); the background surface carries
 // metbb. Returns the count of created vertices.
 int generate_surface_points(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,

@@ -17,7 +17,6 @@ namespace {
 
 using dravik::detail::say;
 
-constexpr int kFrontNormals = 64;
 constexpr double kHexSin60 = 0.866025403784439;
 
 void swap_heap_entries(const dravik::detail::DirectionHeap& h, int a, int b) {
@@ -60,11 +59,6 @@ void remove_direction(const DirectionHeap& h, int pos) {
   }
 }
 
-// The two tangential eigen-directions of met in the plane normal to norm, mapped to space, with
-// their sizes; false for a degenerate normal. ratio: largest over smallest eigenvalue.
-struct Tangential {
-  double va[3], vb[3], ratio;
-};
 bool tangential_axes(const double* norm, const double* met, Tangential* t) {
   double frame[9];
   frenet3(norm, frame);
@@ -120,55 +114,163 @@ int add_directions(int icart, int ip, const double* norm, const double* met, con
   return 0;
 }
 
+FrontalGenerator::FrontalGenerator(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
+                                   const Metric& metric, const Measures& meas, const Stamps& stamps,
+                                   const SurfaceFront& front, const GermLinks* links,
+                                   const PointFilter& filter, const BackSurface& bs,
+                                   const BackVolume& bv)
+    : opt_(opt),
+      mesh_(mesh),
+      bnd_(bnd),
+      metric_(metric),
+      meas_(meas),
+      stamps_(stamps),
+      front_(front),
+      links_(links),
+      filter_(filter),
+      bs_(bs),
+      bv_(bv),
+      npoi0_(*mesh.npoin) {
+  if (links_ != nullptr) *links_->negra = 0;
+}
+
+int* FrontalGenerator::con(int ib) const {
+  return bnd_.bconi + static_cast<std::ptrdiff_t>(mesh_.nconi) * (ib - 1);
+}
+double* FrontalGenerator::rec(int ib) const {
+  return bnd_.bconr + static_cast<std::ptrdiff_t>(mesh_.nconr) * (ib - 1);
+}
+double* FrontalGenerator::xyz(int ip) const {
+  return mesh_.coord + 3 * static_cast<std::ptrdiff_t>(ip - 1);
+}
+double* FrontalGenerator::met(int ip) const {
+  return metric_.met + 6 * static_cast<std::ptrdiff_t>(ip - 1);
+}
+double* FrontalGenerator::metsrf(int ip) const {
+  return metric_.metsrf + 6 * static_cast<std::ptrdiff_t>(ip - 1);
+}
+
+void FrontalGenerator::surface_metric(int ip, const double* nor, int ipger) const {
+  const int ni = mesh_.nconi, nr = mesh_.nconr, nn = mesh_.nnode, isurf = front_.isurf;
+  kr_itpsrfmet(&isurf, xyz(ip), nor, &ipger, metsrf(ip), &bs_.ndimn, &ni, &nr, &nn, &bs_.npoib,
+               &bs_.nboub, &bs_.nfacb, bs_.coorb, bs_.metbb, bs_.bfacb, bs_.lfasb, bs_.fsufb,
+               bs_.rfacb, bs_.lpobb, bs_.bboni, bs_.bbonr, bs_.markb, bs_.pmarb, bs_.fmarb,
+               bs_.fbasb);
+}
+
+void FrontalGenerator::link(int a, int b) const {
+  if (links_ == nullptr || *links_->negra >= links_->medg2) return;
+  int* e = links_->inpoed + 4 * static_cast<std::ptrdiff_t>(*links_->negra);
+  e[0] = a, e[1] = b, e[2] = e[3] = 0;
+  ++*links_->negra;
+}
+
+int FrontalGenerator::seed(int ip, double* rnorm) const {
+  const int ib = bnd_.lpoib[ip - 1];
+  if (ib < 1) return 0;
+  surface_metric(ip, rec(ib) + 2, con(ib)[1]);
+  if (con(ib)[3] > 1) {
+    copy3(rec(ib) + 2, rnorm);
+    return 1;
+  }
+  const int nnmet = 6, mnorm = kNormals, isurf = front_.isurf;
+  int ierro = 0, iface = stamps_.base[ip - 1], nnorm = 0, lnorm[kNormals];
+  srfpoinormal(opt_.izor, &mesh_.ndimn, &mesh_.nnode, &mesh_.nconi, &mesh_.nconr, &nnmet,
+               mesh_.npoin, mesh_.nface, mesh_.nboun, mesh_.coord, bnd_.bface, bnd_.lfasu,
+               bnd_.fsufa, bnd_.bconi, bnd_.bconr, bnd_.lpoib, stamps_.pmark, stamps_.fmark,
+               stamps_.mark, &ip, &iface, &isurf, &mnorm, &nnorm, rnorm, lnorm, &ierro);
+  return std::clamp(nnorm, 0, kNormals);
+}
+
+int FrontalGenerator::candidate(int ip, int isen, double h, const double* d, const double* n,
+                                bool* tested) {
+  *tested = false;
+  const int ni = mesh_.nconi, nr = mesh_.nconr, nn = mesh_.nnode, isurf = front_.isurf;
+  const int ib = bnd_.lpoib[ip - 1];
+  const int npoi1 = *mesh_.npoin + 1, nb1 = *mesh_.nboun + 1;
+  if (npoi1 > mesh_.mpoin || nb1 > mesh_.mboun) {
+    (say("  ## ERROR : NO ENOUGH MEMORY AVAILABLE ") << npoi1 << *mesh_.nboun).write();
+    return -1;
+  }
+  int* c1 = con(nb1);
+  double* r1 = rec(nb1);
+  std::fill(c1, c1 + ni, 0);
+  std::fill(r1, r1 + nr, 0.0);
+  c1[0] = npoi1, c1[3] = 2, c1[4] = isurf;
+  if (con(ib)[3] == 2) r1[0] = rec(ib)[0], r1[1] = rec(ib)[1];
+  copy3(n, r1 + 2);
+  for (int c = 0; c < 3; ++c) xyz(npoi1)[c] = xyz(ip)[c] + isen * h * d[c];
+  front_.lgerm[npoi1 - 1] = ip;
+  int ifbak = con(ib)[5], ipobb = con(ib)[1], ierro = 0;
+  if (ipobb < 1) {
+    (say("  ## ERROR: INVALID DIST-CAD GERM  POINT ") << ipobb).write();
+    if (ip > npoi0_)
+      (say("  FOR CREATED FRONT POINT IP ") << ip).write();
+    else
+      (say("  FOR INITIAL POINT IP ") << ip << con(ib)[2]).write();
+    return 0;
+  }
+  int ifabb = findfabb(&bs_.ndimn, &nn, &ni, mesh_.nboun, bnd_.bconi, &ib, r1 + 2, &isurf,
+                       &bs_.npoib, &bs_.nfacb, bs_.coorb, bs_.bfacb, bs_.lfasb, bs_.fsufb,
+                       bs_.rfacb, bs_.markb, bs_.fmarb, bs_.fbasb);
+  updatesrfpos(opt_.izor, &bs_.ndimn, &nn, &ni, &nr, &bs_.npoib, &bs_.nboub, &bs_.nfacb, bs_.coorb,
+               bs_.bfacb, bs_.lfasb, bs_.fsufb, bs_.rfacb, bs_.lpobb, bs_.bboni, bs_.bbonr,
+               bs_.markb, bs_.pmarb, bs_.fmarb, bs_.fbasb, &bv_.npobk, &bv_.nbobk, &bv_.nfabk,
+               bv_.coobk, bv_.lpbbk, bv_.bcibk, bv_.bcrbk, bv_.metbk, bv_.bfabk, bv_.fsubk,
+               bv_.lfabk, bv_.rfabk, bv_.marbk, bv_.fmrbk, &npoi1, xyz(npoi1), met(npoi1), c1, r1,
+               &ifbak, &ipobb, &ifabb, &ierro);
+  if (ierro != 0) return 0;
+  const double ltar = 1;
+  adapsrflen2(opt_.izor, &bs_.ndimn, &nn, &ni, &nr, &bs_.npoib, &bs_.nboub, &bs_.nfacb, bs_.coorb,
+              bs_.bfacb, bs_.lfasb, bs_.fsufb, bs_.rfacb, bs_.lpobb, bs_.bboni, bs_.bbonr,
+              bs_.markb, bs_.pmarb, bs_.fmarb, bs_.fbasb, &bv_.npobk, &bv_.nbobk, &bv_.nfabk,
+              bv_.coobk, bv_.lpbbk, bv_.bcibk, bv_.bcrbk, bv_.metbk, bv_.bfabk, bv_.fsubk,
+              bv_.lfabk, bv_.rfabk, bv_.marbk, bv_.fmrbk, &ltar, xyz(ip), met(ip), xyz(npoi1),
+              met(npoi1), con(ib), rec(ib), c1, r1, &ierro);
+  if (ierro != 0) return 0;
+  *tested = true;
+  int ikeep = 0, ifilt = 0;
+  keeppointsurf(&mesh_.ndimn, &filter_.npoci, &filter_.npocr, &filter_.mocta, filter_.nocta, &ni,
+                &nr, mesh_.nboun, mesh_.npoin, mesh_.coord, bnd_.lpoib, bnd_.bconi, bnd_.bconr,
+                metric_.met, xyz(npoi1), met(npoi1), r1 + 2, filter_.locta, filter_.rocta, &ikeep,
+                &ifilt, &ierro);
+  link(ip, ifilt);
+  if (ikeep != 1 || ierro != 0) return 0;
+  inspoifilter(&mesh_.ndimn, &filter_.npoci, &filter_.npocr, &filter_.mocta, filter_.nocta, &npoi1,
+               &npoi1, mesh_.coord, filter_.locta, filter_.rocta, &ierro);
+  if (ierro != 0) return 0;
+
+  *mesh_.nboun = nb1;
+  *mesh_.npoin = npoi1;
+  stamps_.pmark[npoi1 - 1] = 0;
+  meas_.colpoi[npoi1 - 1] = 0;
+  bnd_.lpoib[npoi1 - 1] = nb1;
+  if (c1[5] >= 1) bv_.gerbk[npoi1 - 1] = bv_.bfabk[nn * (c1[5] - 1) + 3];
+  front_.conpo[npoi1 - 1] = front_.conpo[ip - 1] + 1;
+  surface_metric(npoi1, r1 + 2, con(ib)[1]);
+  front_.lorder[created_] = npoi1;
+  front_.qorder[created_] = front_.conpo[npoi1 - 1];
+  ++created_;
+  link(ip, npoi1);
+  return 1;
+}
+
 int generate_surface_points(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,
                             const Metric& metric, const Measures& meas, const Stamps& stamps,
                             const SurfaceFront& front, const DirectionHeap& heap,
                             const GermLinks* links, const PointFilter& filter,
                             const BackSurface& bs, const BackVolume& bv, int* imem) {
   *imem = 0;
-  if (links != nullptr) *links->negra = 0;
   *heap.nhdir = 0;
-  const int npoi0 = *mesh.npoin, icart = opt.iopt[DRAVIK_IOPT_CARTESIAN - 1];
-  const int ni = mesh.nconi, nr = mesh.nconr, nn = mesh.nnode, isurf = front.isurf;
-  auto con = [&](int ib) { return bnd.bconi + static_cast<std::ptrdiff_t>(ni) * (ib - 1); };
-  auto rec = [&](int ib) { return bnd.bconr + static_cast<std::ptrdiff_t>(nr) * (ib - 1); };
-  auto xyz = [&](int ip) { return mesh.coord + 3 * static_cast<std::ptrdiff_t>(ip - 1); };
-  auto mt = [&](int ip) { return metric.met + 6 * static_cast<std::ptrdiff_t>(ip - 1); };
-  auto ms = [&](int ip) { return metric.metsrf + 6 * static_cast<std::ptrdiff_t>(ip - 1); };
-  auto surface_metric = [&](int ip, const double* nor, int ipger) {
-    kr_itpsrfmet(&isurf, xyz(ip), nor, &ipger, ms(ip), &bs.ndimn, &ni, &nr, &nn, &bs.npoib,
-                 &bs.nboub, &bs.nfacb, bs.coorb, bs.metbb, bs.bfacb, bs.lfasb, bs.fsufb, bs.rfacb,
-                 bs.lpobb, bs.bboni, bs.bbonr, bs.markb, bs.pmarb, bs.fmarb, bs.fbasb);
-  };
-  auto link = [&](int a, int b) {
-    if (links == nullptr || *links->negra >= links->medg2) return;
-    int* e = links->inpoed + 4 * static_cast<std::ptrdiff_t>(*links->negra);
-    e[0] = a, e[1] = b, e[2] = e[3] = 0;
-    ++*links->negra;
-  };
+  FrontalGenerator gen(opt, mesh, bnd, metric, meas, stamps, front, links, filter, bs, bv);
+  const int icart = opt.iopt[DRAVIK_IOPT_CARTESIAN - 1];
   double mratio[2] = {0, 0};
-
-  // The front's directions.
   for (int i = 0; i < front.npfro; ++i) {
-    const int ip = front.lpfro[i], ib = bnd.lpoib[ip - 1];
-    if (ib < 1) continue;
-    surface_metric(ip, rec(ib) + 2, con(ib)[1]);
-    double rnorm[3 * kFrontNormals];
-    int lnorm[kFrontNormals], nnorm = 1;
-    if (con(ib)[3] <= 1) {
-      const int nnmet = 6, mnorm = kFrontNormals;
-      int ierro = 0, iface = stamps.base[ip - 1];
-      nnorm = 0;
-      srfpoinormal(opt.izor, &mesh.ndimn, &nn, &ni, &nr, &nnmet, mesh.npoin, mesh.nface, mesh.nboun,
-                   mesh.coord, bnd.bface, bnd.lfasu, bnd.fsufa, bnd.bconi, bnd.bconr, bnd.lpoib,
-                   stamps.pmark, stamps.fmark, stamps.mark, &ip, &iface, &isurf, &mnorm, &nnorm,
-                   rnorm, lnorm, &ierro);
-      nnorm = std::clamp(nnorm, 0, kFrontNormals);
-    } else {
-      copy3(rec(ib) + 2, rnorm);
-    }
+    const int ip = front.lpfro[i];
+    double rnorm[3 * FrontalGenerator::kNormals];
+    const int nnorm = gen.seed(ip, rnorm);
     for (int k = 0; k < nnorm; ++k)
-      add_directions(icart, ip, rnorm + 3 * k, mt(ip), ms(ip), heap, mratio);
+      add_directions(icart, ip, rnorm + 3 * k, gen.met(ip), gen.metsrf(ip), heap, mratio);
   }
   const bool any = *heap.nhdir > 0;
   (say(" curent minimal size ip ")
@@ -177,9 +279,8 @@ int generate_surface_points(const Options& opt, const VolumeMesh& mesh, const Bo
   (say(" npfro ") << front.npfro << "nhdir " << *heap.nhdir).write();
   if (!any) return 0;
 
-  int created = 0;
   while (*heap.nhdir > 0) {
-    const int ip = heap.lhdir[0], ib = bnd.lpoib[ip - 1];
+    const int ip = heap.lhdir[0];
     const double* top = heap.entry(1);
     const double h = top[0];
     double d[3], n[3];
@@ -187,99 +288,41 @@ int generate_surface_points(const Options& opt, const VolumeMesh& mesh, const Bo
     copy3(top + 4, n);
     remove_direction(heap, 1);
     for (const int isen : {-1, 1}) {
-      const int npoi1 = *mesh.npoin + 1, nb1 = *mesh.nboun + 1;
-      if (npoi1 > mesh.mpoin || nb1 > mesh.mboun) {
-        (say("  ## ERROR : NO ENOUGH MEMORY AVAILABLE ") << npoi1 << *mesh.nboun).write();
+      bool tested = false;
+      const int r = gen.candidate(ip, isen, h, d, n, &tested);
+      if (r < 0) {
         *imem = 1;
-        return created;
+        return gen.created();
       }
-      int* c1 = con(nb1);
-      double* r1 = rec(nb1);
-      std::fill(c1, c1 + ni, 0);
-      std::fill(r1, r1 + nr, 0.0);
-      c1[0] = npoi1, c1[3] = 2, c1[4] = isurf;
-      if (con(ib)[3] == 2) r1[0] = rec(ib)[0], r1[1] = rec(ib)[1];
-      copy3(n, r1 + 2);
-      for (int c = 0; c < 3; ++c) xyz(npoi1)[c] = xyz(ip)[c] + isen * h * d[c];
-      front.lgerm[npoi1 - 1] = ip;
-      int ifbak = con(ib)[5], ipobb = con(ib)[1], ierro = 0;
-      if (ipobb < 1) {
-        (say("  ## ERROR: INVALID DIST-CAD GERM  POINT ") << ipobb).write();
-        if (ip > npoi0)
-          (say("  FOR CREATED FRONT POINT IP ") << ip).write();
-        else
-          (say("  FOR INITIAL POINT IP ") << ip << con(ib)[2]).write();
-        continue;
-      }
-      int ifabb = findfabb(&bs.ndimn, &nn, &ni, mesh.nboun, bnd.bconi, &ib, r1 + 2, &isurf,
-                           &bs.npoib, &bs.nfacb, bs.coorb, bs.bfacb, bs.lfasb, bs.fsufb, bs.rfacb,
-                           bs.markb, bs.fmarb, bs.fbasb);
-      updatesrfpos(opt.izor, &bs.ndimn, &nn, &ni, &nr, &bs.npoib, &bs.nboub, &bs.nfacb, bs.coorb,
-                   bs.bfacb, bs.lfasb, bs.fsufb, bs.rfacb, bs.lpobb, bs.bboni, bs.bbonr, bs.markb,
-                   bs.pmarb, bs.fmarb, bs.fbasb, &bv.npobk, &bv.nbobk, &bv.nfabk, bv.coobk,
-                   bv.lpbbk, bv.bcibk, bv.bcrbk, bv.metbk, bv.bfabk, bv.fsubk, bv.lfabk, bv.rfabk,
-                   bv.marbk, bv.fmrbk, &npoi1, xyz(npoi1), mt(npoi1), c1, r1, &ifbak, &ipobb,
-                   &ifabb, &ierro);
-      if (ierro != 0) continue;
-      const double ltar = 1;
-      adapsrflen2(opt.izor, &bs.ndimn, &nn, &ni, &nr, &bs.npoib, &bs.nboub, &bs.nfacb, bs.coorb,
-                  bs.bfacb, bs.lfasb, bs.fsufb, bs.rfacb, bs.lpobb, bs.bboni, bs.bbonr, bs.markb,
-                  bs.pmarb, bs.fmarb, bs.fbasb, &bv.npobk, &bv.nbobk, &bv.nfabk, bv.coobk, bv.lpbbk,
-                  bv.bcibk, bv.bcrbk, bv.metbk, bv.bfabk, bv.fsubk, bv.lfabk, bv.rfabk, bv.marbk,
-                  bv.fmrbk, &ltar, xyz(ip), mt(ip), xyz(npoi1), mt(npoi1), con(ib), rec(ib), c1, r1,
-                  &ierro);
-      if (ierro != 0) continue;
-      int ikeep = 0, ifilt = 0;
-      keeppointsurf(&mesh.ndimn, &filter.npoci, &filter.npocr, &filter.mocta, filter.nocta, &ni,
-                    &nr, mesh.nboun, mesh.npoin, mesh.coord, bnd.lpoib, bnd.bconi, bnd.bconr,
-                    metric.met, xyz(npoi1), mt(npoi1), r1 + 2, filter.locta, filter.rocta, &ikeep,
-                    &ifilt, &ierro);
-      link(ip, ifilt);
-      if (ikeep != 1 || ierro != 0) continue;
-      inspoifilter(&mesh.ndimn, &filter.npoci, &filter.npocr, &filter.mocta, filter.nocta, &npoi1,
-                   &npoi1, mesh.coord, filter.locta, filter.rocta, &ierro);
-      if (ierro != 0) continue;
-
-      *mesh.nboun = nb1;
-      *mesh.npoin = npoi1;
-      stamps.pmark[npoi1 - 1] = 0;
-      meas.colpoi[npoi1 - 1] = 0;
-      bnd.lpoib[npoi1 - 1] = nb1;
-      if (c1[5] >= 1) bv.gerbk[npoi1 - 1] = bv.bfabk[nn * (c1[5] - 1) + 3];
-      front.conpo[npoi1 - 1] = front.conpo[ip - 1] + 1;
-      surface_metric(npoi1, r1 + 2, con(ib)[1]);
-      add_directions(icart, npoi1, r1 + 2, mt(npoi1), ms(npoi1), heap, mratio);
-      ++created;
-      front.lorder[created - 1] = npoi1;
-      front.qorder[created - 1] = front.conpo[npoi1 - 1];
-      link(ip, npoi1);
+      if (r == 0) continue;
+      const int ib = bnd.lpoib[*mesh.npoin - 1];
+      const double* nor = bnd.bconr + static_cast<std::ptrdiff_t>(mesh.nconr) * (ib - 1) + 2;
+      add_directions(icart, *mesh.npoin, nor, gen.met(*mesh.npoin), gen.metsrf(*mesh.npoin), heap,
+                     mratio);
     }
   }
-  (say(" number of created points ") << *mesh.npoin - npoi0).write();
-  return created;
+  (say(" number of created points ") << *mesh.npoin - gen.npoi0()).write();
+  return gen.created();
 }
-
-}  // namespace dravik::detail
-
-namespace {
 
 // The background surface of the generators' argument list, which has no line edges and no
 // surrogate, with its metric.
-dravik::detail::BackSurface frontal_back_surface(
-    int ndimn, int nnode, int nconi, int nconr, const int* npoib, const int* nboub,
-    const int* nfacb, const double* coorb, const double* metbb, const int* bfacb, const int* lfasb,
-    const int* fsufb, const double* rfacb, const int* lpobb, const int* bboni, const double* bbonr,
-    int* markb, int* pmarb, int* fmarb, const int* fbasb) {
+BackSurface frontal_back_surface(int ndimn, int nnode, int nconi, int nconr, const int* npoib,
+                                 const int* nboub, const int* nfacb, const double* coorb,
+                                 const double* metbb, const int* bfacb, const int* lfasb,
+                                 const int* fsufb, const double* rfacb, const int* lpobb,
+                                 const int* bboni, const double* bbonr, int* markb, int* pmarb,
+                                 int* fmarb, const int* fbasb) {
   static const int none = 0;
-  dravik::detail::BackSurface b = dravik::detail::back_surface_arguments(
-      ndimn, nnode, nconi, nconr, npoib, nboub, nfacb, &none, coorb, bfacb, lfasb, fsufb, rfacb,
-      nullptr, nullptr, lpobb, bboni, bbonr, markb, pmarb, fmarb, nullptr, fbasb, &none, &none,
-      nullptr, nullptr);
+  BackSurface b =
+      back_surface_arguments(ndimn, nnode, nconi, nconr, npoib, nboub, nfacb, &none, coorb, bfacb,
+                             lfasb, fsufb, rfacb, nullptr, nullptr, lpobb, bboni, bbonr, markb,
+                             pmarb, fmarb, nullptr, fbasb, &none, &none, nullptr, nullptr);
   b.metbb = metbb;
   return b;
 }
 
-}  // namespace
+}  // namespace dravik::detail
 
 extern "C" {
 
@@ -368,8 +411,9 @@ void kr_poifrontalsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, int* nd
        .nocta = nocta,
        .locta = locta,
        .rocta = rocta},
-      frontal_back_surface(*ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, coorb, metbb, bfacb,
-                           lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb),
+      dravik::detail::frontal_back_surface(*ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb,
+                                           coorb, metbb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni,
+                                           bbonr, markb, pmarb, fmarb, fbasb),
       dravik::detail::back_volume(dravik::detail::background_mesh(
           npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
           fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, dirbk)),

@@ -79,6 +79,37 @@ void kr_poifrontalsrfp2(int64_t* izor, int* nopt, int* iopt, double* dopt, int* 
                         int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk, int* tmrbk,
                         int* fmrbk, double* disbk, double* dirbk, int* imem);
 
+/* adddirlist for entries of 8 reals (key, direction, normal, step): directions from the more
+   anisotropic of met and metsrf, sizes in met. opt 0: keys are the steps; 1: a direction with
+   cos^2 <= 0.99 to pridir waits (key + 100000); 2 and 3: pridir and norm x pridir first
+   (unnormalised), keys h + hger and 2 (hort + hger) (2) or the reverse weighting (3). Every
+   push is traced. */
+void adddirlist_varsel(const int* icart, const int* ip, const double* norm, const double* met,
+                       const double* metsrf, const double* dirpo, const int* mhdir, int* nhdir,
+                       double* rhdir, int* lhdir, double* mratio, int* ierro, const double* hger,
+                       const double* pridir, const int* opt);
+
+/* The variant of kr_poifrontalsrfp2 that grows only the first ring around the front (created
+   vertices propose nothing), ordering the front's directions (opt 0, principal direction the
+   wall direction dirbk of the vertex) in an 8-real heap whose step is rhdir(8, .). Traced on
+   standard output; the diagnostic meshes point_fr0.meshb, point_fr.meshb/.solb are written only
+   at verbosity iopt(71) >= 2. */
+void kr_poifrontalsrf_varsel(
+    int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* nconi,
+    int* nconr, int* mpoin, int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
+    double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
+    double* bconr, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+    double* met, double* metsrf, double* velem, double* qelem, double* helem, double* aface,
+    double* qface, int* iblmet, int* colpoi, int* coltet, int* isurf, int* lgerm, int* npfro,
+    int* lpfro, int* conpo, int* mhdir, int* lhdir, double* rhdir, int* lorder, double* qorder,
+    int* npoci, int* npocr, int* mocta, int* nocta, int* locta, double* rocta, int* iback,
+    int* npoib, int* nboub, int* nfacb, double* coorb, double* metbb, int* bfacb, int* lfasb,
+    int* fsufb, double* rfacb, int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb,
+    int* fmarb, int* fbasb, int* npobk, int* nbobk, int* nelbk, int* nfabk, double* coobk,
+    int* lpbbk, int* bcibk, double* bcrbk, double* metbk, int* gerbk, int* intbk, int* esubk,
+    int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+    double* disbk, double* dirbk, int* imem);
+
 #ifdef __cplusplus
 }
 #endif

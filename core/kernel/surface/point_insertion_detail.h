@@ -68,6 +68,18 @@ class SurfacePointInserter {
   WorkLease<CavityTetsUse> tets_;    // elsup, ilsup
 };
 
+// The closing report of a batch npoi0+1..npoin0 (npoin now): the refused listed and counted in
+// nrej, the filtered and the Steiner points counted.
+void report_surface_batch(int npoi0, int npoin0, int npoin, const int* base, int* nrej);
+
+// inslinpoin0 over its records: sweeps over the candidates in increasing order.
+void insert_pending_points(const Options& opt, const int* niopt, int* iiopt, double* diopt,
+                           const VolumeMesh& mesh, const Boundary& bnd, const Metric& metric,
+                           const Measures& meas, const Stamps& stamps, const int* nsurf,
+                           const int* fxsurf, double htar2, const SurfacePointBatch& batch,
+                           const BackSurface& bs, const BackVolume& bv,
+                           const TessellationTally& tally);
+
 // inssrfpoin0 over its records: the candidates visited in lorder(1:npoin-npoi0).
 void insert_surface_points(const Options& opt, const int* niopt, int* iiopt, double* diopt,
                            const VolumeMesh& mesh, const Boundary& bnd, const Metric& metric,

@@ -253,6 +253,24 @@ void SurfacePointInserter::compact(int inserted) {
   *tally_.icomp = 0;
 }
 
+void report_surface_batch(int npoi0, int npoin0, int npoin, const int* base, int* nrej) {
+  (say(" delaunay     ") << 0).write();
+  (say(" quality      ") << 0).write();
+  (say(" brute cavity ") << 0).write();
+  int filtered = 0;
+  *nrej = 0;
+  for (int ip = npoi0 + 1; ip <= npoin0; ++ip) {
+    if (base[ip - 1] == 0) {
+      ++*nrej;
+      (say("") << ip << " rejected ").write();
+    }
+    if (base[ip - 1] < 0) ++filtered;
+  }
+  (say("") << filtered << " filtered ").write();
+  (say("") << *nrej << " rejected ").write();
+  (say("") << npoin - npoin0 << " steiner point(s) inserted ").write();
+}
+
 void insert_surface_points(const Options& opt, const int* niopt, int* iiopt, double* diopt,
                            const VolumeMesh& mesh, const Boundary& bnd, const Metric& metric,
                            const Measures& meas, const Stamps& stamps, const int* nsurf,
@@ -303,20 +321,7 @@ void insert_surface_points(const Options& opt, const int* niopt, int* iiopt, dou
   }
   if (stopped) *tally.imem = 1;
 
-  (say(" delaunay     ") << 0).write();
-  (say(" quality      ") << 0).write();
-  (say(" brute cavity ") << 0).write();
-  int filtered = 0;
-  for (int ip = batch.npoi0 + 1; ip <= npoin0; ++ip) {
-    if (stamps.base[ip - 1] == 0) {
-      ++*tally.nrej;
-      (say("") << ip << " rejected ").write();
-    }
-    if (stamps.base[ip - 1] < 0) ++filtered;
-  }
-  (say("") << filtered << " filtered ").write();
-  (say("") << *tally.nrej << " rejected ").write();
-  (say("") << *mesh.npoin - npoin0 << " steiner point(s) inserted ").write();
+  report_surface_batch(batch.npoi0, npoin0, *mesh.npoin, stamps.base, tally.nrej);
   // A diagnostic, written only when asked for.
   if (verbosity >= 2) {
     zmfwrtmshgeo(opt.izor, "surf-insert.meshb", &mesh.ndimn, mesh.npoin, mesh.nelem, mesh.nface,

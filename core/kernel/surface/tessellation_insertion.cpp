@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdio>
 
+#include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/list_line.h"
@@ -25,12 +27,16 @@ using dravik::detail::say;
 constexpr int kCavityFaces = 5096, kCavityTets = 5, kStats = 10;
 constexpr int kNoStartFace = 73;
 
-// The fixed lists of the insertions of one call (about 62 KB on the stack).
+// The fixed lists of the insertions of one call (about 62 KB): per-thread storage, not the
+// stack of the worker threads the CAD mesher runs them on.
 struct Lists {
   std::array<int, kCavityFaces> fasup, ifsup, gefac;
   std::array<int, kCavityTets> elsup, ilsup;
   std::array<int, kStats> istat;
   std::array<double, kStats> rstat;
+};
+struct TessellationLists : dravik::WorkUse<Lists> {
+  static constexpr char name[] = "TESSELLATION CAVITY LISTS";
 };
 
 }  // namespace
@@ -51,7 +57,8 @@ void insert_tessellation_points(const Options& opt, const int* niopt, int* iiopt
   auto refuse = [&](int code) {
     if (code >= 1 && code <= tally.merror) ++tally.inser[code - 1];
   };
-  Lists l{};
+  dravik::WorkLease<TessellationLists> lease(1);
+  Lists& l = lease[0];
   const int mfsup = kCavityFaces, mesup = kCavityTets, nstat = kStats;
   int colfac[1] = {0};
 
@@ -127,7 +134,15 @@ void insert_tessellation_points(const Options& opt, const int* niopt, int* iiopt
     ++*tally.nop;
     for (int i = 0; i < nfsup; ++i) {
       const int f = l.fasup[i];
-      if (f >= 1 && bnd.bface[nn * (f - 1)] <= 0) batch.lfree[(*batch.nfree)++] = f;
+      if (f < 1 || bnd.bface[nn * (f - 1)] > 0) continue;
+      // Freed faces are distinct until a compaction: a list of mface holds them all.
+      if (*batch.nfree >= mesh.mface) {
+        (say("  ## ERROR: FREED FACE LIST FULL ") << *batch.nfree).write();
+        say("  RE-COMPILATION NEEDED ").write();
+        std::fflush(stdout);
+        dravik::raise_exit(DRAVIK_EXIT_BUFFER);
+      }
+      batch.lfree[(*batch.nfree)++] = f;
     }
     for (int f = nfac0 + 1; f <= *mesh.nface; ++f)
       for (int k = 0; k < 3; ++k) stamps.base[bnd.bface[nn * (f - 1) + k] - 1] = f;
@@ -180,50 +195,57 @@ void kr_inssrftess(int* nopt, int* iopt, double* dopt, int64_t* izor, int* niopt
                    int* lorder, int* nfree, int* lfree, int* npoci, int* npocr, int* /*mocta*/,
                    int* nocta, int* locta, double* rocta, int* nins, int* nop, int* nrej,
                    int* merror, int* inser, int* memspa, int* icomp, int* imem) {
-  dravik::detail::insert_tessellation_points(
-      {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt}, niopt, iiopt, diopt,
-      {.ndimn = *ndimn,
-       .nnode = *nnode,
-       .nconi = *nconi,
-       .nconr = *nconr,
-       .mpoin = *mpoin,
-       .melem = *melem,
-       .mface = *mface,
-       .mboun = *mboun,
-       .npoin = npoin,
-       .nelem = nelem,
-       .nface = nface,
-       .nboun = nboun,
-       .coord = coord,
-       .intmat = intmat,
-       .esuel = esuel},
-      {.bface = bface,
-       .lfasu = lfasu,
-       .fsufa = fsufa,
-       .bconi = bconi,
-       .bconr = bconr,
-       .lpoib = lpoib},
-      {.met = met},
-      {.velem = velem,
-       .qelem = qelem,
-       .helem = helem,
-       .aface = aface,
-       .qface = qface,
-       .colpoi = colpoi,
-       .coltet = coltet},
-      {.base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
-      nsurf, fxsurf, *isurf,
-      {.npoi0 = *npoi0, .npins = *npins, .lorder = lorder, .nfree = nfree, .lfree = lfree},
-      {.npoci = npoci, .npocr = npocr, .nocta = nocta, .locta = locta, .rocta = rocta},
-      {.icrit = icrit,
-       .nins = nins,
-       .nop = nop,
-       .nrej = nrej,
-       .merror = *merror,
-       .inser = inser,
-       .memspa = memspa,
-       .icomp = icomp,
-       .imem = imem});
+  dravik::run_entry([&] {
+    dravik::detail::insert_tessellation_points(
+        {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt}, niopt, iiopt, diopt,
+        {.ndimn = *ndimn,
+         .nnode = *nnode,
+         .nconi = *nconi,
+         .nconr = *nconr,
+         .mpoin = *mpoin,
+         .melem = *melem,
+         .mface = *mface,
+         .mboun = *mboun,
+         .npoin = npoin,
+         .nelem = nelem,
+         .nface = nface,
+         .nboun = nboun,
+         .coord = coord,
+         .intmat = intmat,
+         .esuel = esuel},
+        {.bface = bface,
+         .lfasu = lfasu,
+         .fsufa = fsufa,
+         .bconi = bconi,
+         .bconr = bconr,
+         .lpoib = lpoib},
+        {.met = met},
+        {.velem = velem,
+         .qelem = qelem,
+         .helem = helem,
+         .aface = aface,
+         .qface = qface,
+         .colpoi = colpoi,
+         .coltet = coltet},
+        {.base = base,
+         .lpoin = lpoin,
+         .pmark = pmark,
+         .tmark = tmark,
+         .fmark = fmark,
+         .mark = mark},
+        nsurf, fxsurf, *isurf,
+        {.npoi0 = *npoi0, .npins = *npins, .lorder = lorder, .nfree = nfree, .lfree = lfree},
+        {.npoci = npoci, .npocr = npocr, .nocta = nocta, .locta = locta, .rocta = rocta},
+        {.icrit = icrit,
+         .nins = nins,
+         .nop = nop,
+         .nrej = nrej,
+         .merror = *merror,
+         .inser = inser,
+         .memspa = memspa,
+         .icomp = icomp,
+         .imem = imem});
+  });
 }
 
 }  // extern "C"

@@ -18,14 +18,16 @@ enum class Candidate { passed_over, inserted, refused, short_of_faces };
 
 // Runs the passes over lorder(1:npins). insert(ip) tries one candidate whose base is 0;
 // compact() frees face slots and returns whether it freed any. A candidate that found the face
-// arrays full is tried again after a compaction that freed room; when none was freed the
-// insertion stops with imem = 1. Returns the candidates inserted (nins).
+// arrays full is tried again once after a compaction that freed room; when none was freed, or
+// the retry is short again, the insertion stops with imem = 1. Returns the candidates inserted
+// (nins).
 template <class Insert, class Compact>
 int tessellation_passes(bool verbose, int npins, const int* lorder, const int* lpoib,
                         const int* base, int* imem, Insert&& insert, Compact&& compact) {
   int nins = 0;
   for (int stride = 7;;) {
     int ins = 0, rej = 0;
+    bool retried = false;
     for (int k = 1; k <= npins; k += stride) {
       const int ip = lorder[k - 1];
       if (ip <= 0) {
@@ -39,14 +41,18 @@ int tessellation_passes(bool verbose, int npins, const int* lorder, const int* l
       if (base[ip - 1] != 0) continue;
       const Candidate r = insert(ip);
       if (r == Candidate::short_of_faces) {
-        if (!compact()) {
+        // Once more after a compaction that freed room; a second shortage for it ends the
+        // insertion.
+        if (retried || !compact()) {
           *imem = 1;
           return nins + ins;
         }
+        retried = true;
         *imem = 0;
         k -= stride;  // the same candidate again
         continue;
       }
+      retried = false;
       ins += r == Candidate::inserted;
       rej += r == Candidate::refused;
     }

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -377,7 +379,7 @@ TEST(SurfacePointInsertion, StridedPassesOverTheVisitingOrder) {
   std::vector<int> visited;
   const std::string tag = "  ## invalid lpoib for ipins ";
   for (std::size_t at = out.find(tag); at != std::string::npos; at = out.find(tag, at + 1))
-    visited.push_back(std::stoi(out.substr(at + tag.size())));
+    visited.push_back(static_cast<int>(std::strtol(out.c_str() + at + tag.size(), nullptr, 10)));
   std::vector<int> want;
   for (const int s : {73, 37, 13, 7, 2, 1})
     for (int k = 1; k <= 2000; k += s) want.push_back(k);
@@ -408,6 +410,137 @@ TEST(SurfacePointInsertion, LinePointRefusedInEveryPassAndEmptyBatchCountsZero) 
   EXPECT_EQ(count_before(empty, " steiner point(s) inserted "), 0);
   EXPECT_EQ(nrej, 0);
   EXPECT_FALSE(exists("surf-insert.meshb"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PendingPointInsertion, InsertsThePointsIntoAValidMeshAndCountsOnlyCodedFailures) {
+  FrontalStage s;
+  s.generate(true);
+  const int npoi0 = s.npoi0, npoin = s.m().npoin;
+  int lost = 0;
+  for (int ip = 1; ip <= npoi0 && lost == 0; ++ip)
+    if (s.st.base[ip - 1] == 0 && s.lgerm[ip - 1] == 0) lost = ip;
+  s.lgerm[npoin - 1] = lost;
+  // A point without germ and no face found before it: its localisation has no start.
+  s.lgerm[npoi0] = 0;
+  const std::string out = s.insert_pending();
+  EXPECT_GT(s.nins, 0);
+  EXPECT_EQ(s.nop, s.nins);
+  EXPECT_EQ(s.imem, 0);
+  EXPECT_EQ(s.icomp, 0);
+  EXPECT_NE(out.find(" invalid curent germ ! => reject "), std::string::npos);
+  int inserted = 0, rejected = 0;
+  for (int ip = npoi0 + 1; ip <= npoin; ++ip) {
+    inserted += s.st.base[ip - 1] > 0;
+    rejected += s.st.base[ip - 1] == 0;
+  }
+  EXPECT_EQ(inserted, s.nins);
+  EXPECT_EQ(rejected, s.nrej);
+  EXPECT_EQ(count_before(out, " rejected "), rejected);
+  EXPECT_EQ(s.inser[0], -9);  // inser(0)
+  EXPECT_EQ(s.st.check(1.0), "");
+}
+
+TEST(PendingPointInsertion, OutOfFaceRoomSweepsOnceMoreThenStops) {
+  FrontalStage s;
+  s.generate(true);
+  const int nface = s.m().nface;
+  s.insert_pending(nface + 2);
+  EXPECT_EQ(s.imem, 1);
+  EXPECT_EQ(s.icomp, 0);
+  EXPECT_EQ(s.nins, 0);
+  EXPECT_EQ(s.st.check(1.0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The entries adddirlist_varsel pushes (8 reals each), in their heap places.
+std::vector<std::array<double, 8>> varsel(int icart, const double* m, const double* n,
+                                          const double* pridir, int opt, double hger) {
+  int mhdir = 8, nhdir = 0, ierro = -1;
+  std::vector<int> lhdir(8, 0);
+  std::vector<double> rhdir(64, 0.0);
+  std::vector<std::array<double, 8>> out;
+  const double dirpo[3] = {0, 0, 0};
+  double mratio[2];
+  capture_stdout([&] {
+    adddirlist_varsel(&icart, &mhdir, n, m, m, dirpo, &mhdir, &nhdir, rhdir.data(), lhdir.data(),
+                      mratio, &ierro, &hger, pridir, &opt);
+  });
+  EXPECT_EQ(ierro, 0);
+  for (int k = 0; k < nhdir; ++k) {
+    std::array<double, 8> e;
+    std::copy(&rhdir[8 * k], &rhdir[8 * k] + 8, e.begin());
+    out.push_back(e);
+  }
+  return out;
+}
+
+TEST(AddDirListVarsel, PostponedDirectionsComeAfterEveryAlignedOne) {
+  const double m[6] = {400, 0, 0, 100, 0, 1}, n[3] = {0, 0, 1}, x[3] = {1, 0, 0};
+  for (const int icart : {0, 1}) {
+    const auto plain = varsel(icart, m, n, x, 0, 0);
+    const auto later = varsel(icart, m, n, x, 1, 0);
+    ASSERT_EQ(plain.size(), later.size());
+    for (std::size_t k = 0; k < later.size(); ++k) {
+      const double* d = &later[k][1];
+      const double c2 = d[0] * d[0] / (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      EXPECT_EQ(plain[k][0], plain[k][7]);  // option 0: the key is the step
+      EXPECT_EQ(later[k][0], later[k][7] + (c2 <= 0.99 ? 100000 : 0)) << k;
+    }
+    // Every postponed key lies above every aligned one.
+    double aligned = 0, postponed = 1e300;
+    for (const auto& e : later) {
+      if (e[0] >= 100000)
+        postponed = std::min(postponed, e[0]);
+      else
+        aligned = std::max(aligned, e[0]);
+    }
+    EXPECT_LT(aligned, postponed);
+  }
+}
+
+TEST(AddDirListVarsel, PrincipalDirectionFirstWithHexagonalKeys) {
+  const double m[6] = {400, 0, 0, 100, 0, 1}, n[3] = {0, 0, 1}, pridir[3] = {0, 1, 0};
+  const double hger = 0.3;
+  const auto e = varsel(0, m, n, pridir, 2, hger);
+  ASSERT_EQ(e.size(), 3u);
+  // Along pridir (y) the size is 1/sqrt(100); across it 1/sqrt(400).
+  const double h = 0.1, hort = 0.05;
+  const double len = std::sqrt(0.25 * h * h + 0.75 * hort * hort);
+  std::vector<double> keys, want = {h + hger, 2 * (len + hger), 2 * (len + hger)};
+  for (const auto& x : e) keys.push_back(x[0]);
+  std::sort(keys.begin(), keys.end());
+  std::sort(want.begin(), want.end());
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(keys[k], want[k], 1e-12);
+  EXPECT_NEAR(e[0][0], h + hger, 1e-12);  // the first push, at the top
+  EXPECT_EQ(e[0][2], 1.0);
+}
+
+TEST(FrontalGenerationVarsel, OnlyTheFirstRingWithoutFilesOrPause) {
+  FrontalStage s;
+  const std::string dir = dravik::test::temp_dir();
+  std::string out;
+  {
+    InFolder in(dir);
+    out = s.generate_varsel(0);
+    EXPECT_FALSE(exists("point_fr0.meshb"));
+    EXPECT_FALSE(exists("point_fr.meshb"));
+    EXPECT_FALSE(exists("point_fr.solb"));
+  }
+  EXPECT_EQ(s.imem, 0);
+  ASSERT_GT(s.m().npoin, s.npoi0);
+  for (int ip = s.npoi0 + 1; ip <= s.m().npoin; ++ip) {
+    EXPECT_LE(s.lgerm[ip - 1], s.npoi0) << ip;  // a created vertex proposes nothing
+    EXPECT_NEAR(s.plane_distance(s.m().xyz(ip)), 0.0, 1e-12);
+  }
+  EXPECT_NE(out.find(" points  created "), std::string::npos);
+  EXPECT_NE(out.find(" number of test "), std::string::npos);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-// One face of the cube to regenerate frontally: cube.mesh as the surface stage leaves it
-// (background surface and volume its own copies) under the metric 100 I, surface 1 with its line
-// and corner points as the front (generation 1, base on the face, in the point filter), and the
-// arrays of the frontal generator and of the insertion of what it creates. Shared by the tests
-// of the generator and of the insertion.
+// One surface to regenerate frontally: a fixture mesh as the surface stage leaves it (background
+// surface and volume its own copies) under the metric I / h^2 (cube.mesh, h = 0.1 by default),
+// surface 1 with its line and corner points as the front (else the vertices of its first face)
+// (generation 1, base on the surface, in the point filter), and the arrays of the frontal generator
+// and of the insertion of what it creates. Shared by the tests of the generator and of the
+// insertion, and by their benchmark.
 #pragma once
 
 #include <string>
@@ -20,16 +21,17 @@ struct FrontalStage {
   std::vector<int> front, lgerm, conpo, lorder;
   // The heap and the germ links (negra and the entries beyond medg2 keep their sentinels
   // when not written).
-  int mhdir = 4000, medg2 = 4000, negra = -5;
+  int mhdir = 0, medg2 = 4000, negra = -5;
   std::vector<int> lhdir;
   std::vector<double> rhdir;
   std::vector<int> inpoed;
   // The point filter.
-  int npoci = 11, npocr = 6, mocta = 20000, nocta = 0;
+  int npoci = 11, npocr = 6, mocta = 0, nocta = 0;
   std::vector<int> locta;
   std::vector<double> rocta;
 
-  FrontalStage();
+  // points: room for that many new vertices.
+  explicit FrontalStage(const std::string& mesh = "cube.mesh", double h = 0.1, int points = 600);
   KernelMesh& m() { return st.m(); }
   CavityMesh& c() { return st.c; }
   int con(int row, int ip) { return st.con(row, ip); }
@@ -39,6 +41,8 @@ struct FrontalStage {
   // kr_poifrontalsrf (links) or kr_poifrontalsrfp2 on the front; returns what it printed. The
   // vertex room is npoi0 + room when room > 0.
   std::string generate(bool links);
+  // kr_poifrontalsrf_varsel at the given verbosity.
+  std::string generate_varsel(int verbosity);
 
   // What the insertion of the created points keeps and counts.
   std::vector<int> lefro, lfree, inser;
@@ -48,6 +52,8 @@ struct FrontalStage {
   // (the stage's when 0); returns what it printed.
   // lfree has 64 entries beyond mface, -9 until written.
   std::string insert(int verbosity = 0, int mface = 0);
+  // inslinpoin0 on the same points, with the same lists and counts.
+  std::string insert_pending(int mface = 0);
 };
 
 }  // namespace dravik::test
