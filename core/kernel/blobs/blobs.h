@@ -46,6 +46,53 @@ void lbfgsopset_std(const int* nopt, int* iopt, double* dopt);
 void lbfgsopcpy(const int* nopts, const int* noptd, const int* iopts, const double* dopts,
                 int* ioptd, double* doptd);
 
+/* ---- blob construction ------------------------------------------------------------------ */
+/* Blob lists: neopt, leopt(meopt) mesh tetrahedra in joining order; npopt, lpopt(mpopt) moving
+   (interior, lpoib <= 0) vertices; opmat(4, meopt) the local number of the moving vertex in
+   each slot, -1 for a fixed one. elgllc(nelem) maps a blob tetrahedron to mark + its local
+   number; every layer stamps from a fresh base and leaves mark past every stamp it wrote.
+   ierro: 1 meopt full ("extend meopt in extblobvolball") or nbext < 1, 2 mpopt full, 3 the
+   ball walk's stack of 1000 full, 4 a walked tetrahedron outside the blob. */
+void extblobvolball(const int* npoin, const int* nelem, const int* nnode, const int* intmat,
+                    const int* esuel, int* pmark, int* tmark, int* mark, const int* lpoib,
+                    const int* base, const int* meopt, const int* mpopt, int* neopt, int* npopt,
+                    int* leopt, int* lpopt, int* opmat, int* elgllc, int* nnew, const int* nbext,
+                    int* ierro);
+/* Registers ieglo when new (ierro = 1 when meopt is full) and stamps tmark = mark + iploc. */
+void markseen(const int* meopt, int* neopt, int* opmat, int* elgllc, int* leopt, const int* nelem,
+              int* tmark, const int* mark, const int* ieglo, const int* iploc, int* ierro);
+/* Blob of nbext layers around the first worst alive tetrahedron with an interior vertex
+   (ledge serves as elgllc); ierro = 1 without one. */
+void blobworst(const int* npoin, const int* nelem, const int* nnode, const int* intmat,
+               const int* esuel, const double* qelem, int* pmark, int* tmark, int* mark,
+               const int* lpoib, const int* base, const int* meopt, const int* mpopt, int* neopt,
+               int* npopt, int* leopt, int* lpopt, int* opmat, int* ledge, const int* nbext,
+               int* ierro);
+/* The same around the last of the first 99 tetrahedra of normalised quality above thres that
+   has an interior vertex. */
+void bloboverx(const int* npoin, const int* nelem, const int* nnode, const int* intmat,
+               const int* esuel, const double* qelem, int* pmark, int* tmark, int* mark,
+               const int* lpoib, const int* base, const int* meopt, const int* mpopt, int* neopt,
+               int* npopt, int* leopt, int* lpopt, int* opmat, int* ledge, const int* nbext,
+               const double* thres, int* ierro);
+/* lbdel: the first mbdel - 1 tetrahedra, in mesh order, of normalised quality above thres;
+   mbdel <= 0 leaves nbdel alone. */
+void qualsoverx(const int* nelem, const double* qelem, const double* thres, const int* mbdel,
+                int* nbdel, int* lbdel);
+/* Grows from the germ of the first interior vertex until a layer adds nothing (ierro = 1 and
+   an empty blob when no vertex is interior). */
+void bloblfullmesh(const int* npoin, const int* nelem, const int* nnode, const int* intmat,
+                   const int* esuel, int* pmark, int* tmark, int* mark, const int* lpoib,
+                   const int* base, const int* meopt, const int* mpopt, int* neopt, int* npopt,
+                   int* leopt, int* lpopt, int* opmat, int* elgllc, int* ierro);
+void initblob(int* neopt, int* npopt, int* leopt, int* opmat, const int* ielem);
+/* Keeps the tetrahedra with lkeep(neop0) > 0 that keep a moving vertex once the vertices of
+   the others are released: afterwards leopt(1:neopt) holds their mesh numbers with their opmat
+   columns, the moving vertices are renumbered in order of first use and lpopt follows.
+   lfree(mblob, mblob >= neop0) receives each freed local number once. */
+void blobelim(const int* neop0, const int* npop0, int* neopt, int* npopt, int* leopt, int* lpopt,
+              int* opmat, const int* mblob, const int* lkeep, int* lfree, int* ierro);
+
 #ifdef __cplusplus
 }
 #endif
