@@ -93,6 +93,69 @@ void initblob(int* neopt, int* npopt, int* leopt, int* opmat, const int* ielem);
 void blobelim(const int* neop0, const int* npop0, int* neopt, int* npopt, int* leopt, int* lpopt,
               int* opmat, const int* mblob, const int* lkeep, int* lfree, int* ierro);
 
+/* ---- blob optimisation ------------------------------------------------------------------ */
+/* Two state copies: x2opt(3, npopt, 2), me2op(6, npopt, 2), gb2op(npopt, 2) background germs,
+   vo2op(neopt, 2) volume terms and qua2op(neopt, 2) qualities. Cycles of kr_lbfgsqual (metric
+   frozen) and avgqualinterp (metric re-read) until the cost stops falling, the budget maxit is
+   spent or a cycle fails; a cycle that fails or raises the cost (a cost that is not a number
+   included) falls back on the other copy, which both start as the mesh. Returns ierro 0, 1
+   (a vertex left the background or met a metric that is not a number: the cycle is dropped), 3 (the
+   minimiser failed: no work space, a NaN cost), 9, 13 or 14 (the cost rose in the first cycle);
+   with doupdt >= 1 and a cycle kept, the copy is written into the mesh (coord, met, gerbk; velem as
+   the triple product, qelem); otherwise doupdt receives the copy (1 or 2) that holds the result.
+   helem and hopt are not read. */
+void kr_lbfgsmov(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+                 double* coord, const int* intmat, double* met, double* velem, double* qelem,
+                 const double* helem, const int* npobk, const int* nfabk, const int* nelbk,
+                 const double* coobk, const int* bfabk, const int* fsubk, const int* intbk,
+                 const int* esubk, const double* metbk, int* gerbk, int* tmrbk, int* marbk,
+                 const int* neopt, const int* leopt, const int* npopt, const int* lpopt,
+                 const int* opmat, const double* weigh, double* x2opt, double* me2op, double* vo2op,
+                 int* gb2op, double* qua2op, double* hopt, double* gopt, const int* nopt, int* iopt,
+                 double* dopt, const int* nwork, double* rwork, int* ierro);
+/* One minimisation of the blob cost from (xopt, metop), the metrics frozen; nwork >= n(2m+1)
+   + 2m with n = 3 npopt, m = mhess. ierro 0, 1 work space, 3 maxit, 4 NaN cost, 10 converged
+   above 1/ftol per tetrahedron, 17 the last configuration inverted, 22 minimiser error; the
+   record's maxit receives the iterations made. */
+void kr_lbfgsqual(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+                  const double* coord, const int* intmat, const double* met, const int* neopt,
+                  const int* leopt, const int* npopt, const int* lpopt, const int* opmat,
+                  const double* weigh, double* xopt, double* metop, double* volop, double* qualop,
+                  double* hopt, double* fop0, double* fopt, double* gopt, double* dhess,
+                  const int* nwork, double* rwork, const int* nopt, int* iopt, const double* dopt,
+                  int* ierro);
+/* metop from the background at xopt (germs gbkop), then the cost; ierro 1 ("bad germ !!" for a
+   germ below 1, or a point outside) before the cost is evaluated. */
+void avgqualinterp(const int* ndimn, const int* nnode, const int* npoin, const int* nelem,
+                   const double* coord, const int* intmat, const double* met, const int* neopt,
+                   const int* leopt, const int* npopt, const int* lpopt, const int* opmat,
+                   const double* weigh, int* gbkop, double* xopt, double* metop, double* volop,
+                   double* qualop, double* hopt, double* fopt, const int* power, const int* npobk,
+                   const int* nfabk, const int* nelbk, const double* coobk, const int* bfabk,
+                   const int* fsubk, const int* intbk, const int* esubk, const double* metbk,
+                   int* tmrbk, int* marbk, int* ierro);
+/* xlin = stp xopt + (1 - stp) coord(lpopt) with its background metric melin and germs gblin;
+   ierro 1 for a germ below 1 ("bad germ") or a point outside. */
+void lin_interp(const int* ndimn, const int* nnode, const int* npoin, const double* coord,
+                const int* npopt, const int* lpopt, const double* xopt, double* xlin, double* melin,
+                const double* stp, int* gblin, const int* npobk, const int* nfabk, const int* nelbk,
+                const double* coobk, const int* bfabk, const int* fsubk, const int* intbk,
+                const int* esubk, const double* metbk, int* tmrbk, int* marbk, int* ierro);
+void blobsetxmet(const int* npoin, const int* nelem, const int* intmat, const double* coord,
+                 const double* met, const int* gerbk, const int* neopt, const int* npopt,
+                 const int* leopt, const int* lpopt, int* gbkop, double* xopt, double* metop);
+void blobcpyxmet(const int* npoin, const int* nelem, const int* intmat, const double* coord,
+                 const double* met, const int* gerbk, const int* neopt, const int* npopt,
+                 const int* leopt, const int* lpopt, const int* gbkop1, const double* xopt1,
+                 const double* metop1, int* gbkop2, double* xopt2, double* metop2);
+/* The copy into the mesh; velem receives the triple product at the new positions (the mesh's
+   unit), qelem qualop; volop and ierro are not used. */
+void blobupdtxmet(const int* npoin, const int* nelem, const int* intmat, double* coord, double* met,
+                  int* gerbk, double* velem, double* qelem, const double* volop,
+                  const double* qualop, const int* neopt, const int* npopt, const int* leopt,
+                  const int* lpopt, const int* gbkop, const double* xopt, const double* metop,
+                  int* ierro);
+
 #ifdef __cplusplus
 }
 #endif
