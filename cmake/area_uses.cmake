@@ -200,8 +200,7 @@ set(DRAVIK_USES_core/kernel/placement core/foundation core/kernel/common core/ke
 # Blobs of tetrahedra grown by vertex balls, moved together by the L-BFGS minimiser with the
 # metric re-read from the background between cycles; the minimiser's option record.
 set(DRAVIK_USES_core/kernel/blobs core/foundation core/kernel/common core/kernel/quality
-    core/kernel/metric core/kernel/mesh_walks core/kernel/minimise core/kernel/placement
-    core/dumps)
+    core/kernel/metric core/kernel/mesh_walks core/kernel/minimise core/kernel/placement)
 # Edge and face swaps: ring triangulations, candidate scores, the swap sweeps.
 set(DRAVIK_USES_core/kernel/swap core/foundation core/kernel/common core/kernel/options core/mesh
     core/kernel/quality core/kernel/local core/kernel/search core/kernel/ridge core/kernel/meshdb
