@@ -49,8 +49,8 @@ set(DRAVIK_FLOOR_records core/mesh core/cad core/io core/dumps)
 # The mesh and option records with the hashes the kernel reaches through the record handle.
 set(DRAVIK_USES_core/mesh core/foundation trellio utils)
 # CAD model access at the level of the record.
-set(DRAVIK_USES_core/cad trellio core/cad/model core/kernel/highorder ruzarezo/element_kernel
-    core/mesh)
+set(DRAVIK_USES_core/cad core/foundation trellio core/cad/model core/kernel/highorder
+    ruzarezo/element_kernel core/mesh)
 # Kernel-side file readers and writers.
 set(DRAVIK_USES_core/io core/foundation core/kernel/options trellio core/mesh core/cad)
 # Diagnostic dumps, written only when the verbosity or a debug option asks.
