@@ -4,6 +4,7 @@
 // free interior vertices towards unit edges, and the mean displacement between two sweeps.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "core/dumps/volume_dumps.h"
@@ -14,9 +15,14 @@
 #include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/common/kernel_state.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/mesh_walks/surface_walks.h"
 #include "core/kernel/mesh_walks/volume_walks.h"
+#include "core/kernel/meshdb/meshdb.h"
+#include "core/kernel/metric/edge_length.h"
 #include "core/kernel/metric/log_exp.h"
+#include "core/kernel/metric/spectral.h"
 #include "core/kernel/point_removal/point_removal.h"
+#include "core/kernel/quality/volume.h"
 #include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/volume_cavities/volume_cavities.h"
 
@@ -178,7 +184,146 @@ std::pair<int, int> remove_steiner_points(int64_t* izor, const VolumeMesh& mesh,
   return {removed, rejected};
 }
 
+// The diagnostics of the Steiner removal: quality of the tagged domains, flat tetrahedra and
+// interior vertices close to the boundary surface (those of a flat tetrahedron listed).
+// Returns the two counts.
+std::pair<int, int> steiner_diagnostics(const VolumeMesh& mesh, const Boundary& bnd,
+                                        const ReadOnly<Metric>& metric, const Measures& meas,
+                                        const Stamps& st, int ndomn, const int* tagvol,
+                                        double hflat) {
+  using ffmt::F;
+  using ffmt::I;
+  const auto tets = dravik::table<4>(mesh.intmat);
+  const auto faces = dravik::table(bnd.bface, mesh.nnode);
+  const auto xyz = dravik::table(static_cast<const double*>(mesh.coord), mesh.ndimn);
+  mark_tagged(mesh, meas, st, ndomn, tagvol);
+  quality_report(mesh, meas, st, "           RENST QUALITY              ");
+  for (int f = 1; f <= *mesh.nface; ++f)
+    if (faces(1, f) > 0) gnorfa(mesh.npoin, mesh.coord, faces.col(f), bnd.rface + 3L * (f - 1));
+  picture(mesh, bnd, metric, meas);
+
+  const auto flat = [&](int ie) { return meas.helem[ie - 1] <= hflat; };
+  int nflat = 0;
+  for (int ie = 1; ie <= *mesh.nelem; ++ie) {
+    if (tets(1, ie) <= 0 || !flat(ie)) continue;
+    double ledge[18], lnorm[12], height[12], m[6] = {0, 0, 0, 0, 0, 0};
+    int ierro = 0;
+    tetheight(mesh.npoin, mesh.coord, tets.col(ie), ledge, lnorm, height, &ierro);
+    for (int j = 1; j <= 4; ++j)
+      for (int k = 0; k < 6; ++k) m[k] += 0.25 * metric.met[6L * (tets(j, ie) - 1) + k];
+    double len2 = 1e300;
+    for (int j = 1; j <= 4; ++j) {
+      double h[3];
+      for (int d = 0; d < 3; ++d) h[d] = xyz(d + 1, tets(j, ie)) - height[3 * (j - 1) + d];
+      len2 = std::min(len2, tumu3(h, m));
+    }
+    (say(" ielem ") << ie << " len " << std::sqrt(len2) << " qelem "
+                    << meas.qelem[ie - 1] * 0.048112522432468816)
+        .write();
+    ++nflat;
+  }
+  (say(" nclose ") << nflat).write();
+
+  // The kernel's walks move the stamp: this sweep keeps its own value.
+  const int stamp = ++*st.mark;
+  const int three = 3, idist = 1, iref = 0, iprt = 0;
+  const double nonorm[3] = {0, 0, 0};
+  int nclose = 0;
+  for (int f = 1; f <= *mesh.nface; ++f) {
+    if (faces(1, f) <= 0) continue;
+    for (const int ie : {faces(4, f), bnd.fsufa[4L * (f - 1) + 3]}) {
+      if (ie < 1 || ie > *mesh.nelem || tets(1, ie) <= 0) continue;
+      for (int j = 1; j <= 4; ++j) {
+        const int v = tets(j, ie);
+        if (bnd.lpoib[v - 1] != 0 || st.pmark[v - 1] == stamp) continue;
+        int ifclo = 0, ierro = 1;
+        double ifbar[3] = {0, 0, 0}, coon[3], ifdst = 0;
+        kr_surloc0(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, mesh.coord, bnd.bface,
+                   bnd.lfasu, bnd.fsufa, bnd.rface, st.mark, st.fmark, xyz.col(v), &faces(1, f),
+                   nonorm, &iref, &f, &ifclo, ifbar, coon, &ifdst, &iprt, &ierro);
+        if (ierro != 0 || ifclo < 1) continue;
+        const double bsum = ifbar[0] + ifbar[1] + ifbar[2];
+        for (double& b : ifbar) b /= bsum;
+        double mproj[6];
+        interpmet(mesh.npoin, &three, faces.col(ifclo), metric.met, ifbar, mproj);
+        const double len = getlenedg3(coon, mproj, xyz.col(v), metric.met + 6L * (v - 1), &idist);
+        if (len > 0.3) continue;
+        st.pmark[v - 1] = stamp;
+        if (!flat(ie)) continue;
+        ++nclose;
+        (say(" face ") << f << " ifclo " << ifclo).write();
+        std::printf(
+            "  ** warning : point %s too close to surface  length %s distance %s Height %s %s\n",
+            I(v, 10).c_str(), F(len, 20, 12).c_str(), F(ifdst, 20, 12).c_str(),
+            F(meas.helem[ie - 1], 20, 12).c_str(), F(hflat, 20, 12).c_str());
+      }
+    }
+  }
+  (say(" nclose ") << nclose).write();
+  return {nflat, nclose};
+}
+
 }  // namespace dravik::detail
+
+namespace {
+
+// The records of the Steiner removal and its diagnostics, from their arguments.
+struct SteinerRecords {
+  dravik::detail::VolumeMesh mesh;
+  dravik::detail::Boundary bnd;
+  dravik::detail::ReadOnly<dravik::detail::Metric> metric;
+  dravik::detail::Measures meas;
+  dravik::detail::Stamps st;
+};
+
+SteinerRecords steiner_records(const int* ndimn, const int* nnode, const int* nconi,
+                               const int* nconr, const int* mpoin, const int* melem,
+                               const int* mface, const int* mboun, int* npoin, int* nelem,
+                               int* nface, int* nboun, double* coord, int* intmat, int* esuel,
+                               int* bface, int* lfasu, int* fsufa, double* rface, int* bconi,
+                               double* bconr, int* lpoib, int* base, int* lpoin, int* pmark,
+                               int* tmark, int* fmark, int* mark, const double* met,
+                               const int* iblmet, int* colpoi, int* coltet, double* velem,
+                               double* qelem, double* helem, double* aface, double* qface) {
+  return {.mesh = {.ndimn = *ndimn,
+                   .nnode = *nnode,
+                   .nconi = *nconi,
+                   .nconr = *nconr,
+                   .mpoin = *mpoin,
+                   .melem = *melem,
+                   .mface = *mface,
+                   .mboun = *mboun,
+                   .npoin = npoin,
+                   .nelem = nelem,
+                   .nface = nface,
+                   .nboun = nboun,
+                   .coord = coord,
+                   .intmat = intmat,
+                   .esuel = esuel},
+          .bnd = {.bface = bface,
+                  .lfasu = lfasu,
+                  .fsufa = fsufa,
+                  .rface = rface,
+                  .bconi = bconi,
+                  .bconr = bconr,
+                  .lpoib = lpoib},
+          .metric = {.met = met, .iblmet = iblmet},
+          .meas = {.velem = velem,
+                   .qelem = qelem,
+                   .helem = helem,
+                   .aface = aface,
+                   .qface = qface,
+                   .colpoi = colpoi,
+                   .coltet = coltet},
+          .st = {.base = base,
+                 .lpoin = lpoin,
+                 .pmark = pmark,
+                 .tmark = tmark,
+                 .fmark = fmark,
+                 .mark = mark}};
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -193,39 +338,12 @@ void kr_remsteiner0(const int* nopt, int* iopt, int64_t* izor, const int* ndimn,
                     double* aface, double* qface) {
   (void)nopt;
   (void)iopt;
-  const dravik::detail::VolumeMesh mesh{.ndimn = *ndimn,
-                                        .nnode = *nnode,
-                                        .nconi = *nconi,
-                                        .nconr = *nconr,
-                                        .mpoin = *mpoin,
-                                        .melem = *melem,
-                                        .mface = *mface,
-                                        .mboun = *mboun,
-                                        .npoin = npoin,
-                                        .nelem = nelem,
-                                        .nface = nface,
-                                        .nboun = nboun,
-                                        .coord = coord,
-                                        .intmat = intmat,
-                                        .esuel = esuel};
-  const dravik::detail::Boundary bnd{.bface = bface,
-                                     .lfasu = lfasu,
-                                     .fsufa = fsufa,
-                                     .bconi = bconi,
-                                     .bconr = bconr,
-                                     .lpoib = lpoib};
-  const dravik::detail::ReadOnly<dravik::detail::Metric> metric{.met = met, .iblmet = iblmet};
-  const dravik::detail::Measures meas{.velem = velem,
-                                      .qelem = qelem,
-                                      .helem = helem,
-                                      .aface = aface,
-                                      .qface = qface,
-                                      .colpoi = colpoi,
-                                      .coltet = coltet};
-  const dravik::detail::Stamps st{
-      .base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark};
-  dravik::detail::remove_steiner_points(izor, mesh, bnd, metric, meas, st, *ndomn, tagvol, nsurf,
-                                        *npoi0);
+  const SteinerRecords r = steiner_records(
+      ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem, nface, nboun, coord,
+      intmat, esuel, bface, lfasu, fsufa, nullptr, bconi, bconr, lpoib, base, lpoin, pmark, tmark,
+      fmark, mark, met, iblmet, colpoi, coltet, velem, qelem, helem, aface, qface);
+  dravik::detail::remove_steiner_points(izor, r.mesh, r.bnd, r.metric, r.meas, r.st, *ndomn, tagvol,
+                                        nsurf, *npoi0);
 }
 
 void optpoin(const int* ndimn, const int* nnode, const int* npoin, const int* lpoib,
@@ -288,6 +406,27 @@ void optpoin(const int* ndimn, const int* nnode, const int* npoin, const int* lp
     gerbk[ip - 1] = inear;
   }
   (say(" nerror  ") << nerror).write();
+}
+
+void kr_remsteiner(const int* nopt, int* iopt, double* dopt, int64_t* izor, const int* ndimn,
+                   const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                   const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+                   int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                   int* lfasu, int* fsufa, int* bconi, double* bconr, const int* ndomn,
+                   const int* tagvol, const int* nsurf, int* lpoib, int* base, int* lpoin,
+                   int* pmark, int* tmark, int* fmark, int* mark, double* met, const int* iblmet,
+                   int* colpoi, int* coltet, double* velem, double* qelem, double* helem,
+                   double* aface, double* qface, double* rface, const int* medge, int* inpoed,
+                   int* ledge, int* ledg1, int* ledg2, double* dispw, int* facwp,
+                   const double* qunchknrm) {
+  (void)nopt, (void)iopt, (void)izor, (void)nsurf, (void)medge, (void)inpoed, (void)ledge;
+  (void)ledg1, (void)ledg2, (void)dispw, (void)facwp, (void)qunchknrm;
+  const SteinerRecords r = steiner_records(
+      ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem, nface, nboun, coord,
+      intmat, esuel, bface, lfasu, fsufa, rface, bconi, bconr, lpoib, base, lpoin, pmark, tmark,
+      fmark, mark, met, iblmet, colpoi, coltet, velem, qelem, helem, aface, qface);
+  dravik::detail::steiner_diagnostics(r.mesh, r.bnd, r.metric, r.meas, r.st, *ndomn, tagvol,
+                                      dopt[0]);
 }
 
 double respoi(const int* ndimn, const int* npoin, const double* coor0, const double* coor1) {

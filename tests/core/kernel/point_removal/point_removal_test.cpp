@@ -609,6 +609,62 @@ TEST(SteinerRemoval, NoCandidateStillReportsTwice) {
   EXPECT_EQ(count_before(out, "  steiner point rejected ! "), 0);
 }
 
+int count_of(const std::string& out, const char* text) {
+  int n = 0;
+  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+  return n;
+}
+
+TEST(SteinerRemoval, DiagnosticsListFlatTetrahedraAndReturn) {
+  struct Case {
+    double hflat;
+    bool all;  // every live tetrahedron is flat
+  };
+  for (const Case& cs : {Case{-1.0, false}, Case{1e30, true}}) {
+    CavityMesh c(2, 4);
+    KernelMesh& k = c.m();
+    reset_base(c);
+    const int nopt = 1, ndomn = 1, iblmet = 0, medge = 1;
+    int iopt = 0, work = 0;
+    double dopt = cs.hflat, dispw = 0, qunchk = 0;
+    const std::vector<int> tagvol = {1};
+    std::vector<double> rface(3 * c.mface, 0.0);
+    const std::string dir = temp_dir();
+    InFolder here(dir);
+    const std::string out = capture_stdout([&] {
+      kr_remsteiner(
+          &nopt, &iopt, &dopt, c.izor(), &kNdimn, &kNnode, &kNconi, &c.nconr, &c.mpoin, &c.melem,
+          &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface, &c.d.nboun, k.coord.data(), k.im(),
+          k.ev(), k.bf(), k.lfasu.data(), k.fs(), c.d.bconi.data(), c.bconr.data(), &ndomn,
+          tagvol.data(), &c.nsurf, c.d.lpoib.data(), k.base.data(), c.lpoin.data(), c.pmark.data(),
+          c.tmark.data(), c.fmark.data(), &c.mark, c.met.data(), &iblmet, c.colpoi.data(),
+          c.coltet.data(), c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(),
+          c.qface.data(), rface.data(), &medge, &work, &work, &work, &work, &dispw, &work, &qunchk);
+    });
+    int live = 0;
+    for (int e = 1; e <= k.nelem; ++e) live += k.tet(1, e) > 0 ? 1 : 0;
+    const int flat = cs.all ? live : 0;
+    EXPECT_EQ(count_of(out, " ielem "), flat) << out;
+    // The two counts follow their label: the flat tetrahedra, then the listed close vertices.
+    const size_t first = out.find(" nclose ");
+    ASSERT_NE(first, std::string::npos) << out;
+    const size_t second = out.find(" nclose ", first + 1);
+    ASSERT_NE(second, std::string::npos) << out;
+    EXPECT_EQ(std::atoi(out.c_str() + first + 8), flat);
+    EXPECT_EQ(std::atoi(out.c_str() + second + 8), count_of(out, "  ** warning : point "));
+    if (!cs.all) {
+      EXPECT_EQ(out.find("warning"), std::string::npos);
+    }
+    // Unit normals of the live boundary faces.
+    for (int f = 1; f <= k.nface; ++f) {
+      if (k.face(1, f) <= 0) continue;
+      const double* n = &rface[3 * (f - 1)];
+      EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1.0, 1e-12);
+    }
+    EXPECT_NE(access("before-optim.meshb", F_OK), 0);
+  }
+}
+
 TEST(SteinerRemoval, RelaxationSweepAndDisplacement) {
   // Vertex 1 free at the origin with neighbours 2 (at 2 along x) and 3 (at 4 along y); vertex 4
   // constrained; vertex 5 free but on top of its only neighbour; vertex 6 on the boundary.
