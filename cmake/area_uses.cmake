@@ -210,7 +210,7 @@ set(DRAVIK_USES_core/kernel/swap core/foundation core/kernel/common core/kernel/
 set(DRAVIK_USES_core/kernel/point_removal core/foundation core/kernel/common core/kernel/quality
     core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/cavity
     core/kernel/volume_cavities core/kernel/volume_services core/kernel/report
-    core/kernel/mesh_walks core/dumps core/io)
+    core/kernel/mesh_walks core/kernel/options core/dumps core/io)
 # The volume operators: short-edge collapse, Delaunay point insertion and point creation (the
 # boundary-layer front takes the layer heights, surface flags and wall body of the layer areas);
 # the earlier edge passes swap edge rings and relocate vertices; the earlier candidate filter

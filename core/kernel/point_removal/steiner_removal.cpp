@@ -21,6 +21,7 @@
 #include "core/kernel/metric/edge_length.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/point_removal/point_removal.h"
 #include "core/kernel/quality/volume.h"
 #include "core/kernel/report/quality_histograms.h"
@@ -426,7 +427,7 @@ void kr_remsteiner(const int* nopt, int* iopt, double* dopt, int64_t* izor, cons
       intmat, esuel, bface, lfasu, fsufa, rface, bconi, bconr, lpoib, base, lpoin, pmark, tmark,
       fmark, mark, met, iblmet, colpoi, coltet, velem, qelem, helem, aface, qface);
   dravik::detail::steiner_diagnostics(r.mesh, r.bnd, r.metric, r.meas, r.st, *ndomn, tagvol,
-                                      dopt[0]);
+                                      dopt[DRAVIK_DOPT_HEIGHT_TARGET2 - 1]);
 }
 
 double respoi(const int* ndimn, const int* npoin, const double* coor0, const double* coor1) {
