@@ -163,7 +163,7 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/volume_operators core/kernel/surface core/kernel/placement
     core/kernel/background_metric core/kernel/layer_body
     core/kernel/layer_insertion core/kernel/layer_normals core/kernel/layer_adaptation
-    core/kernel/layer_insertion_mono core/kernel/multilevel)
+    core/kernel/layer_insertion_mono core/kernel/multilevel core/kernel/blobs)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
 # cavity operator, quadrilateral recombination.
 set(DRAVIK_USES_core/kernel/generation core/foundation trellio core/kernel/common
@@ -197,6 +197,11 @@ set(DRAVIK_USES_core/kernel/validation core/foundation core/kernel/common core/i
 set(DRAVIK_USES_core/kernel/placement core/foundation core/kernel/common core/kernel/quality
     core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks
     core/kernel/minimise)
+# Blobs of tetrahedra grown by vertex balls, moved together by the L-BFGS minimiser with the
+# metric re-read from the background between cycles; the minimiser's option record.
+set(DRAVIK_USES_core/kernel/blobs core/foundation core/kernel/common core/kernel/quality
+    core/kernel/metric core/kernel/mesh_walks core/kernel/minimise core/kernel/placement
+    core/dumps)
 # Edge and face swaps: ring triangulations, candidate scores, the swap sweeps.
 set(DRAVIK_USES_core/kernel/swap core/foundation core/kernel/common core/kernel/options core/mesh
     core/kernel/quality core/kernel/local core/kernel/search core/kernel/ridge core/kernel/meshdb
