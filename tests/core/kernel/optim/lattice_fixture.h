@@ -12,12 +12,18 @@
 
 namespace dravik::test {
 
+// Raw quality of the regular tetrahedron.
+inline constexpr double kRegularTet = 20.784609690826528;
+
 struct Lattice {
   int n;
   OptimMesh o;
   explicit Lattice(int cells, int room = 0)
       : n(cells), o(make_cube(cells), 1.0 / cells, std::max(room, 7 * cells * cells * cells)) {
     o.jitter_volume(0.3, 11);
+    // A tetrahedron of each vertex, as the kernel keeps them.
+    for (int ie = 1; ie <= k().nelem; ++ie)
+      for (int j = 1; j <= 4; ++j) o.s.base[k().tet(j, ie) - 1] = ie;
   }
   KernelMesh& k() { return o.m(); }
   CavityMesh& c() { return o.c(); }

@@ -15,21 +15,19 @@
 namespace dravik::test {
 namespace {
 
-constexpr double kRegular = 20.784609690826528;
-
 struct Stats {
   std::vector<double> r = std::vector<double>(100, -5.0);
   std::vector<int> i = std::vector<int>(100, -5);
 };
 
-void mark_region(Lattice& l) {
+void mark_optimised(Lattice& l) {
   KernelMesh& k = l.k();
   CavityMesh& c = l.c();
   mrkoptimdomn(&k.nelem, &k.npoin, k.intmat.data(), c.tmark.data(), c.pmark.data(), &c.mark,
                &l.o.s.ndomn, c.coltet.data(), l.o.s.tagvol.data());
 }
 
-Stats stats(Lattice& l, double htar, int nstat = 93) {
+Stats class_stats(Lattice& l, double htar, int nstat = 93) {
   KernelMesh& k = l.k();
   CavityMesh& c = l.c();
   Stats s;
@@ -40,7 +38,7 @@ Stats stats(Lattice& l, double htar, int nstat = 93) {
 }
 
 // Class of each live tetrahedron from coordinates and domains (0 for a dead slot).
-std::vector<int> classes(Lattice& l) {
+std::vector<int> classes_of(Lattice& l) {
   const auto fixed = l.fixed_vertices();
   std::vector<int> cls(l.k().nelem + 1, 0);
   for (int ie = 1; ie <= l.k().nelem; ++ie) {
@@ -70,13 +68,14 @@ TEST(QualityClasses, CountsAndFiguresMatchARecount) {
   Lattice l(4);
   l.two_domains(0.5, {1, 0});
   // Spread the qualities over several bins, with the bins' ends and an inverted tetrahedron.
-  const double spread[] = {kRegular,        1e30,          2.0 * kRegular, 2.0000001 * kRegular,
-                           55.0 * kRegular, 3e5 * kRegular};
+  const double spread[] = {kRegularTet,        1e30,
+                           2.0 * kRegularTet,  2.0000001 * kRegularTet,
+                           55.0 * kRegularTet, 3e5 * kRegularTet};
   for (int ie = 1, s = 0; ie <= l.k().nelem; ie += 7, ++s) l.c().qelem[ie - 1] = spread[s % 6];
-  mark_region(l);
+  mark_optimised(l);
   const double htar = 0.2;
-  const Stats s = stats(l, htar);
-  const auto cls = classes(l);
+  const Stats s = class_stats(l, htar);
+  const auto cls = classes_of(l);
   int count[5] = {}, small[5] = {}, hist[5][19] = {};
   double qmin[5], qmax[5], qsum[5] = {}, hmin[5];
   std::fill(qmin, qmin + 5, 1e300);
@@ -85,7 +84,7 @@ TEST(QualityClasses, CountsAndFiguresMatchARecount) {
   for (int ie = 1; ie <= l.k().nelem; ++ie) {
     const int c = cls[ie];
     if (c == 0) continue;
-    const double q = l.c().qelem[ie - 1] / kRegular;
+    const double q = l.c().qelem[ie - 1] / kRegularTet;
     // The height of the tetrahedron from its own geometry, in the metric I/s^2.
     const double h = std::sqrt(l.c().helem[ie - 1]);
     ++count[c];
@@ -124,14 +123,14 @@ TEST(QualityClasses, CountsAndFiguresMatchARecount) {
   for (int c = 1; c <= 4; ++c)
     for (int b = 0; b < 19; ++b) all_binned += s.i[17 + 19 * (c - 1) + b];
   for (int ie = 1; ie <= l.k().nelem; ++ie)
-    regular_or_inverted += l.c().qelem[ie - 1] == kRegular || l.c().qelem[ie - 1] == 1e30;
+    regular_or_inverted += l.c().qelem[ie - 1] == kRegularTet || l.c().qelem[ie - 1] == 1e30;
   ASSERT_GT(regular_or_inverted, 0);
   EXPECT_EQ(all_binned, l.k().nelem - regular_or_inverted);
   // Slots 2 and 3: the tetrahedra worse than the worst of classes 2 and 3, when class 1 has one.
   int worse2 = 0, worse3 = 0;
   const bool counted = qmax[1] > qmax[2] || qmax[1] > qmax[3];
   for (int ie = 1; ie <= l.k().nelem; ++ie) {
-    const double q = l.c().qelem[ie - 1] / kRegular;
+    const double q = l.c().qelem[ie - 1] / kRegularTet;
     worse2 += counted && q > qmax[2];
     worse3 += counted && q > qmax[3];
   }
@@ -150,10 +149,10 @@ TEST(QualityClasses, EmptyClassesReportZeros) {
     SCOPED_TRACE(t.name);
     Lattice l(3);
     if (t.mark)
-      mark_region(l);
+      mark_optimised(l);
     else
       l.c().mark += 5;
-    const Stats s = stats(l, 0.1);
+    const Stats s = class_stats(l, 0.1);
     const int count_slot[5] = {0, 1, 4, 5, 6};
     EXPECT_EQ(s.i[count_slot[t.empty] - 1], 0);
     const int c = t.empty - 1;
@@ -164,8 +163,8 @@ TEST(QualityClasses, EmptyClassesReportZeros) {
 
 TEST(QualityClasses, ShortTablesAreNotWritten) {
   Lattice l(2);
-  mark_region(l);
-  const Stats s = stats(l, 0.1, 92);
+  mark_optimised(l);
+  const Stats s = class_stats(l, 0.1, 92);
   for (int k = 0; k < 100; ++k) {
     EXPECT_EQ(s.r[k], -5.0);
     EXPECT_EQ(s.i[k], -5);
@@ -175,7 +174,7 @@ TEST(QualityClasses, ShortTablesAreNotWritten) {
 TEST(ConstrainedReport, ReportsExactlyTheConstrainedTets) {
   Lattice l(3);
   l.two_domains(0.5, {1, 0});
-  mark_region(l);
+  mark_optimised(l);
   const std::vector<int> want = l.constrained();
   ASSERT_GT(want.size(), 0u);
   KernelMesh& k = l.k();
@@ -192,8 +191,8 @@ TEST(ConstrainedReport, ReportsExactlyTheConstrainedTets) {
   for (int ie = 1; ie <= k.nelem; ++ie)
     if (c.tmark[ie - 1] == c.mark) stamped.push_back(ie);
   for (int ie : want) {
-    qmax = std::max(qmax, c.qelem[ie - 1] / kRegular);
-    qsum += c.qelem[ie - 1] / kRegular;
+    qmax = std::max(qmax, c.qelem[ie - 1] / kRegularTet);
+    qsum += c.qelem[ie - 1] / kRegularTet;
   }
   EXPECT_EQ(stamped, want);
   EXPECT_NEAR(rstat[0], qsum / want.size(), 1e-9);
