@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "core/foundation/exit.h"
+#include "core/foundation/table.h"
 #include "core/kernel/cavity/cavity_growth.h"
 #include "core/kernel/cavity/cavity_options.h"
 #include "core/kernel/cavity/cavity_records.h"
 #include "core/kernel/common/list_line.h"
+#include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/mesh_walks/volume_walks.h"
 #include "core/kernel/metric/log_exp.h"
@@ -93,6 +95,17 @@ void constrained_cavity_options(int* iiopt, double* diopt) {
   inssethtar2(&n, iiopt, diopt, &none);
   inssetgeoapp(&n, iiopt, diopt, &none);
   inssetqemax(&n, iiopt, diopt, &none);
+}
+
+// The live tetrahedra from `first` on become the germs of their vertices (and are stamped with
+// mark when `stamp`); the slots the operator emptied are skipped.
+void rebase_new_tets(const MeshView& v, int first, bool stamp) {
+  dravik::kernel::for_each_live_tet_in(dravik::table(v.mesh.intmat, 4), first, *v.mesh.nelem,
+                                       [&](int e) {
+                                         if (stamp) v.stamps.tmark[e - 1] = *v.stamps.mark;
+                                         for (int n = 0; n < 4; ++n)
+                                           v.stamps.base[v.mesh.intmat[4 * (e - 1) + n] - 1] = e;
+                                       });
 }
 
 constexpr int kConstrainedBall = 1000, kConstrainedFaces = 500, kConstrainedStats = 10;
@@ -265,14 +278,12 @@ void move_constrained(const MeshView& v, const int* fxsurf, const ConstrainedLis
           }
           ++*v.mesh.npoin;
           bk.gerbk[ipins - 1] = bk.gerbk[ipopt - 1];
-          for (int e = nele0 + 1; e <= *v.mesh.nelem; ++e)
-            for (int n = 0; n < 4; ++n) v.stamps.base[im[4 * (e - 1) + n] - 1] = e;
+          rebase_new_tets(v, nele0 + 1, false);
           break;
         }
       }
     });
-    for (int e = nele00 + 1; e <= *v.mesh.nelem; ++e)
-      for (int n = 0; n < 4; ++n) v.stamps.base[v.mesh.intmat[4 * (e - 1) + n] - 1] = e;
+    rebase_new_tets(v, nele00 + 1, false);
   }
   int listing = 0;
   list_constrained(rmesh, v.bnd.lpoib, v.stamps, *v.lines.ndomn, v.meas.coltet, v.lines.tagvol, cst,
@@ -337,7 +348,8 @@ void reinsert_constrained(const MeshView& v, const int* blref, int meopt, int* l
   run_entry([&] {
     LbfgsBlock o;
     o.standard(0, 1, 0.01, 0.01, 0.01, 1000);
-    constexpr int kSlots = 300, kStatsRe = 100;
+    // The operator reads the whole option record, whatever its own count says.
+    constexpr int kSlots = kOptionSlots, kStatsRe = 100;
     const int niopt = kSlots, one = 1, zero = 0, steps = 10;
     int iiopt[kSlots] = {};
     double diopt[kSlots] = {};
@@ -433,10 +445,7 @@ void reinsert_constrained(const MeshView& v, const int* blref, int meopt, int* l
            .ierro = &err});
       if (err != 0) continue;
       ++*v.mesh.npoin;
-      for (int e = nele00 + 1; e <= *v.mesh.nelem; ++e) {
-        v.stamps.tmark[e - 1] = *v.stamps.mark;
-        for (int n = 0; n < 4; ++n) v.stamps.base[v.mesh.intmat[4 * (e - 1) + n] - 1] = e;
-      }
+      rebase_new_tets(v, nele00 + 1, true);
     }
     if (count > 0) {
       *qavg /= count;
