@@ -234,3 +234,37 @@ TEST(BoundaryQualityEstimate, AJointListTooShortIsAnError) {
 
 }  // namespace
 }  // namespace dravik::test
+
+namespace dravik::test {
+namespace {
+
+TEST(BoundaryQualityReport, OneLinePerBoundaryTriangleAndTheMeshUnmoved) {
+  Lattice l(2);
+  KernelMesh& k = l.k();
+  CavityMesh& c = l.c();
+  SurfacePassMesh& s = l.o.s;
+  int nopt = 500, nconi = 6, nconr = 5, medge = s.medge, ierro = 0;
+  std::vector<int> lefre(medge), fxsurf(std::max(s.nsurf, 1), 1);
+  const std::vector<double> coord = k.coord, qelem = c.qelem;
+  const std::string out = capture_stdout([&] {
+    kr_optsurfmaxqua(
+        c.izor(), &nopt, s.iopt.data(), s.dopt.data(), &c.mpoin, &c.melem, &c.mface, &c.mboun,
+        &k.npoin, &k.nelem, &k.nface, &c.d.nboun, k.coord.data(), k.intmat.data(), k.esuel.data(),
+        k.bface.data(), k.lfasu.data(), k.fsufa.data(), &nconi, &nconr, c.d.bconi.data(),
+        c.bconr.data(), &s.nsurf, s.bsurf.data(), fxsurf.data(), &s.ndomn, s.tagvol.data(),
+        c.d.lpoib.data(), s.base.data(), c.lpoin.data(), c.pmark.data(), c.tmark.data(),
+        c.fmark.data(), &c.mark, c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(),
+        c.aface.data(), c.qface.data(), c.colpoi.data(), c.coltet.data(), &medge, lefre.data(),
+        s.ledge.data(), s.ledg1.data(), s.ledg2.data(), &s.npobk, &s.nfabk, &s.nelbk,
+        s.coobk.data(), s.bfabk.data(), s.fsubk.data(), s.intbk.data(), s.esubk.data(),
+        s.metbk.data(), s.gerbk.data(), s.tmrbk.data(), &s.marbk, &ierro);
+  });
+  EXPECT_EQ(occurrences(out, " quality obtained, previous"), k.nface) << out;
+  EXPECT_EQ(out.find("NEIGHBOURING TABLE BUG"), std::string::npos);
+  EXPECT_EQ(ierro, 0);
+  EXPECT_EQ(k.coord, coord);
+  EXPECT_EQ(c.qelem, qelem);
+}
+
+}  // namespace
+}  // namespace dravik::test
