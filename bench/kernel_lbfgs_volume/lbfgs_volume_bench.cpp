@@ -17,6 +17,7 @@
 #include "bench/stdout_pipe.h"
 #include "cavity_mesh.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/common/numbering.h"
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/optim/lbfgs_volume_pass.h"
 #include "core/kernel/options/option_block.h"

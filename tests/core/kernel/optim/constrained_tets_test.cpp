@@ -2,6 +2,7 @@
 // and domains, its bounded room, and the swap on the list with its counts and the mesh it
 // leaves.
 #include "core/kernel/optim/constrained_tets.h"
+#include "core/kernel/options/option_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ TEST(ConstrainedSwap, CountsWhatTheSwapsRemoveAndLeavesASoundMesh) {
     SCOPED_TRACE(t.swaps);
     Lattice l(3);
     l.two_domains(0.5, {1, 0});
-    l.o.io(200) = t.swaps;
+    l.o.io(DRAVIK_IOPT_VOL_SWAP) = t.swaps;
     const double volume = l.volume();
     const auto boundary = l.o.boundary_triangles();
     const int before = static_cast<int>(l.constrained().size());

@@ -166,13 +166,13 @@ TEST(LbfgsVolumePass, EdgeCases) {
 
 TEST(LbfgsVolumePass, UnsetThresholdsAndSwitchedOffOperators) {
   Lattice l(2);
-  l.o.dp(200) = 0;
-  l.o.dp(210) = 0;
-  l.o.io(200) = 0;
-  l.o.io(210) = 0;
+  l.o.dp(DRAVIK_DOPT_VOL_SWAP_QUALITY) = 0;
+  l.o.dp(DRAVIK_DOPT_VOL_SMOOTH_QUALITY) = 0;
+  l.o.io(DRAVIK_IOPT_VOL_SWAP) = 0;
+  l.o.io(DRAVIK_IOPT_VOL_SMOOTH) = 0;
   const std::string out = run_lbfgs_pass(l);
-  EXPECT_EQ(l.o.dp(200), 2.0);
-  EXPECT_EQ(l.o.dp(210), 0.0);
+  EXPECT_EQ(l.o.dp(DRAVIK_DOPT_VOL_SWAP_QUALITY), 2.0);
+  EXPECT_EQ(l.o.dp(DRAVIK_DOPT_VOL_SMOOTH_QUALITY), 0.0);
   // Neither swaps nor smoothing: the smoothing and swap phase returns at once.
   EXPECT_EQ(occurrences(out, " global front "), 0);
   EXPECT_EQ(occurrences(out, "           smoothing/swap out           "), 5);
