@@ -138,7 +138,9 @@ double worst_boundary_owner(Lattice& l) {
 TEST(ConstrainedMove, LeavesASoundMeshAndCountsWhatItBroke) {
   for (int room : {0, 1}) {
     SCOPED_TRACE(room);
-    Lattice l(3);
+    // Rough enough for a constrained tetrahedron that a new vertex improves.
+    Lattice l(4);
+    for (unsigned seed : {5u, 9u, 13u}) l.o.jitter_volume(0.45, seed);
     l.two_domains(0.5, {1, 0});
     const int npoin = l.k().npoin, before = static_cast<int>(l.constrained().size());
     const double volume = l.volume();
@@ -153,10 +155,13 @@ TEST(ConstrainedMove, LeavesASoundMeshAndCountsWhatItBroke) {
               std::string::npos)
         << r.out;
     if (room == 0) {
+      // A move was found but there is no room for its vertex: nothing changes.
+      EXPECT_EQ(r.ierro, 2);
       EXPECT_EQ(l.k().npoin, npoin);
-      if (r.ierro == 2) {
-        EXPECT_EQ(after, before);
-      }
+      EXPECT_EQ(after, before);
+    } else {
+      EXPECT_GT(r.nuncs, 0);
+      EXPECT_EQ(l.k().npoin, npoin + r.nuncs);
     }
     EXPECT_EQ(l.c().check(), "");
     EXPECT_GT(l.o.smallest_volume(), 0.0);
