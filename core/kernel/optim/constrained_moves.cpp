@@ -298,50 +298,7 @@ void move_constrained(const MeshView& v, const int* fxsurf, const ConstrainedLis
 
 namespace dravik::detail {
 
-namespace {
-
-// The tetrahedron of boundary face f alone as a blob whose one moving vertex is the one off the
-// face; false when f is not a live face with a live owner.
-struct OneTetBlob {
-  int leopt[1] = {}, lpopt[1] = {}, opmat[4] = {-1, -1, -1, -1};
-  double weigh[1] = {1.0};
-  double x2opt[6] = {}, me2op[12] = {}, vo2op[2] = {}, qua2op[2] = {}, hopt[1] = {}, gopt[3] = {};
-  int gb2op[2] = {};
-  double rwork[100] = {};
-  Blob blob() {
-    return {.neopt = 1,
-            .npopt = 1,
-            .leopt = leopt,
-            .lpopt = lpopt,
-            .opmat = opmat,
-            .weigh = weigh,
-            .x2opt = x2opt,
-            .me2op = me2op,
-            .vo2op = vo2op,
-            .gb2op = gb2op,
-            .qua2op = qua2op,
-            .hopt = hopt,
-            .gopt = gopt};
-  }
-  // The free vertex of face f's owner, 0 when there is none.
-  int from_face(const ReadOnly<VolumeMesh>& mesh, const int* bface, int f) {
-    const int* fv = bface + 4 * (f - 1);
-    if (fv[0] <= 0 || fv[1] <= 0 || fv[2] <= 0 || fv[3] <= 0) return 0;
-    const int ie = fv[3];
-    const int* tv = mesh.intmat + 4 * (ie - 1);
-    if (tv[0] <= 0) return 0;
-    for (int j = 0; j < 4; ++j)
-      if (tv[j] != fv[0] && tv[j] != fv[1] && tv[j] != fv[2]) {
-        leopt[0] = ie;
-        lpopt[0] = tv[j];
-        opmat[j] = 1;
-        return tv[j];
-      }
-    return 0;
-  }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 void reinsert_constrained(const MeshView& v, const int* blref, int meopt, int* leopt, double* qmax,
                           double* qavg, double* qmin, int* ierro) {
@@ -373,7 +330,6 @@ void reinsert_constrained(const MeshView& v, const int* blref, int meopt, int* l
     *qavg = 0;
     int count = 0;
     const int nele00 = *v.mesh.nelem;
-    const ReadOnly<VolumeMesh> rmesh = v.mesh;
     const ReadOnly<BackgroundMesh>& bk = *v.bkm;
     const BlobMesh bm{.npoin = *v.mesh.npoin,
                       .nelem = *v.mesh.nelem,
@@ -386,9 +342,10 @@ void reinsert_constrained(const MeshView& v, const int* blref, int meopt, int* l
                       .gerbk = bk.gerbk};
     const int nface = *v.mesh.nface;
     for (int f = 1; f <= nface; ++f) {
-      OneTetBlob t;
-      const int ip = t.from_face(rmesh, v.bnd.bface, f);
-      if (ip == 0 || v.bnd.lpoib[ip - 1] > 0) continue;
+      int ie = 0, ip = 0, pos = 0;
+      if (!face_owner(v.mesh.intmat, v.bnd.bface, f, &ie, &ip, &pos)) continue;
+      if (v.mesh.intmat[4 * (ie - 1)] <= 0 || v.bnd.lpoib[ip - 1] > 0) continue;
+      OneVertexBlob t(ie, ip, pos);
       ++count;
       // The vertex stays where it is: the move only finds the position of the new vertex.
       o.set_update(0);
@@ -472,9 +429,8 @@ void swapmovcst(int64_t* izor, int* nopt, int* iopt, double* dopt, const int* mp
                 const double* metbk, int* gerbk, int* tmrbk, int* marbk, const int* mecst,
                 int* necst, int* lecst, const double* qunchk, const double* qmax, int* nuncs,
                 int* ierro) {
-  const auto bkm = dravik::detail::background_mesh(
-      npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr, nullptr, metbk, gerbk, intbk, esubk,
-      bfabk, fsubk, nullptr, nullptr, marbk, tmrbk, nullptr, nullptr);
+  const auto bkm = dravik::detail::blob_background(npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk,
+                                                   esubk, metbk, gerbk, tmrbk, marbk);
   dravik::detail::MeshView v{
       .opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
       .mesh = {.ndimn = 3,
@@ -530,9 +486,8 @@ void reinsert_cst(int64_t* izor, const int* nconi, const int* nconr, const int* 
                   const double* coobk, const int* bfabk, const int* fsubk, const int* intbk,
                   const int* esubk, const double* metbk, int* gerbk, int* tmrbk, int* marbk,
                   double* qmax, double* qavg, double* qmin, int* ierro) {
-  const auto bkm = dravik::detail::background_mesh(
-      npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr, nullptr, metbk, gerbk, intbk, esubk,
-      bfabk, fsubk, nullptr, nullptr, marbk, tmrbk, nullptr, nullptr);
+  const auto bkm = dravik::detail::blob_background(npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk,
+                                                   esubk, metbk, gerbk, tmrbk, marbk);
   int64_t handle = 0;
   dravik::detail::MeshView v{.opt = {.izor = izor != nullptr ? izor : &handle},
                              .mesh = {.ndimn = 3,

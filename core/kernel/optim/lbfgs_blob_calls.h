@@ -72,4 +72,62 @@ inline double state_quality(const Blob& b, int i, int k) {
   return b.qua2op[static_cast<std::size_t>(b.neopt) * (k - 1) + (i - 1)] * kTetQualityScale;
 }
 
+// One tetrahedron with one moving vertex, and the work arrays of its move (two states).
+struct OneVertexBlob {
+  int leopt[1] = {}, lpopt[1] = {}, opmat[4] = {-1, -1, -1, -1};
+  double weigh[1] = {1.0};
+  double x2opt[6] = {}, me2op[12] = {}, vo2op[2] = {}, qua2op[2] = {}, hopt[1] = {}, gopt[3] = {};
+  int gb2op[2] = {};
+  double rwork[100] = {};
+  // Tetrahedron ie whose vertex ip, at position pos (0-based), moves.
+  OneVertexBlob(int ie, int ip, int pos) {
+    leopt[0] = ie;
+    lpopt[0] = ip;
+    opmat[pos] = 1;
+  }
+  Blob blob() {
+    return {.neopt = 1,
+            .npopt = 1,
+            .leopt = leopt,
+            .lpopt = lpopt,
+            .opmat = opmat,
+            .weigh = weigh,
+            .x2opt = x2opt,
+            .me2op = me2op,
+            .vo2op = vo2op,
+            .gb2op = gb2op,
+            .qua2op = qua2op,
+            .hopt = hopt,
+            .gopt = gopt};
+  }
+};
+
+// Boundary face f whose three vertices and owner are positive: the owner ie, its vertex off the
+// face ip and that vertex's position pos (0-based); false otherwise.
+inline bool face_owner(const int* intmat, const int* bface, int f, int* ie, int* ip, int* pos) {
+  const int* fv = bface + 4 * (f - 1);
+  if (fv[0] <= 0 || fv[1] <= 0 || fv[2] <= 0 || fv[3] <= 0) return false;
+  *ie = fv[3];
+  const int* tv = intmat + 4 * (*ie - 1);
+  for (int j = 0; j < 4; ++j)
+    if (tv[j] != fv[0] && tv[j] != fv[1] && tv[j] != fv[2]) {
+      *ip = tv[j];
+      *pos = j;
+      return true;
+    }
+  return false;
+}
+
+// The twelve background arguments of the blob routines as a record.
+inline ReadOnly<BackgroundMesh> blob_background(const int* npobk, const int* nfabk,
+                                                const int* nelbk, const double* coobk,
+                                                const int* bfabk, const int* fsubk,
+                                                const int* intbk, const int* esubk,
+                                                const double* metbk, int* gerbk, int* tmrbk,
+                                                int* marbk) {
+  return background_mesh(npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr, nullptr, metbk,
+                         gerbk, intbk, esubk, bfabk, fsubk, nullptr, nullptr, marbk, tmrbk, nullptr,
+                         nullptr);
+}
+
 }  // namespace dravik::detail

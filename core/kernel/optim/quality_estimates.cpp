@@ -7,55 +7,6 @@
 
 namespace dravik::detail {
 
-namespace {
-
-// Boundary face f whose three vertices and owner are positive: the owner, its free vertex and
-// that vertex's position in the owner; false otherwise.
-bool face_owner(const int* intmat, const int* bface, int f, int* ie, int* ip, int* pos) {
-  const int* fv = bface + 4 * (f - 1);
-  if (fv[0] <= 0 || fv[1] <= 0 || fv[2] <= 0 || fv[3] <= 0) return false;
-  *ie = fv[3];
-  const int* tv = intmat + 4 * (*ie - 1);
-  for (int j = 0; j < 4; ++j)
-    if (tv[j] != fv[0] && tv[j] != fv[1] && tv[j] != fv[2]) {
-      *ip = tv[j];
-      *pos = j;
-      return true;
-    }
-  return false;
-}
-
-// One tetrahedron with one moving vertex, and the work arrays of its move.
-struct SingleMove {
-  int leopt[1] = {}, lpopt[1] = {}, opmat[4] = {-1, -1, -1, -1};
-  double weigh[1] = {1.0};
-  double x2opt[6] = {}, me2op[12] = {}, vo2op[2] = {}, qua2op[2] = {}, hopt[1] = {}, gopt[3] = {};
-  int gb2op[2] = {};
-  double rwork[100] = {};
-  SingleMove(int ie, int ip, int pos) {
-    leopt[0] = ie;
-    lpopt[0] = ip;
-    opmat[pos] = 1;
-  }
-  Blob blob() {
-    return {.neopt = 1,
-            .npopt = 1,
-            .leopt = leopt,
-            .lpopt = lpopt,
-            .opmat = opmat,
-            .weigh = weigh,
-            .x2opt = x2opt,
-            .me2op = me2op,
-            .vo2op = vo2op,
-            .gb2op = gb2op,
-            .qua2op = qua2op,
-            .hopt = hopt,
-            .gopt = gopt};
-  }
-};
-
-}  // namespace
-
 void estimate_boundary_quality(const BlobMesh& m, const int* tmark, int mark, const int* lpoib,
                                int nface, const int* bface, const ReadOnly<BackgroundMesh>& bk,
                                double* qmax, double* qavg, double* qmin, int* ierro) {
@@ -70,7 +21,7 @@ void estimate_boundary_quality(const BlobMesh& m, const int* tmark, int mark, co
     int ie = 0, ip = 0, pos = 0;
     if (!face_owner(m.intmat, bface, f, &ie, &ip, &pos)) continue;
     if (m.intmat[4 * (ie - 1)] <= 0 || tmark[ie - 1] < mark || lpoib[ip - 1] > 0) continue;
-    SingleMove t(ie, ip, pos);
+    OneVertexBlob t(ie, ip, pos);
     ++count;
     o.set_update(0);
     const int status = move_blob(m, bk, t.blob(), o, 60, t.rwork);
@@ -173,7 +124,7 @@ void report_boundary_quality(const BlobMesh& m, const int* esuel, int nface, con
       *ierro = 1;
       return;
     }
-    SingleMove t(ie, m.intmat[4 * (ie - 1) + pos], pos);
+    OneVertexBlob t(ie, m.intmat[4 * (ie - 1) + pos], pos);
     o.set_update(0);
     move_blob(m, bk, t.blob(), o, 100, t.rwork);
     const int k = std::clamp(o.update(), 1, 2);
@@ -182,19 +133,6 @@ void report_boundary_quality(const BlobMesh& m, const int* esuel, int nface, con
 }
 
 }  // namespace dravik::detail
-
-namespace {
-
-dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> estimate_background(
-    const int* npobk, const int* nfabk, const int* nelbk, const double* coobk, const int* bfabk,
-    const int* fsubk, const int* intbk, const int* esubk, const double* metbk, int* gerbk,
-    int* tmrbk, int* marbk) {
-  return dravik::detail::background_mesh(npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr,
-                                         nullptr, metbk, gerbk, intbk, esubk, bfabk, fsubk, nullptr,
-                                         nullptr, marbk, tmrbk, nullptr, nullptr);
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -216,8 +154,8 @@ void estimate_maxqual(const int* npoin, const int* nelem, int* intmat, double* c
        .helem = helem,
        .gerbk = gerbk},
       tmark, *mark, lpoib, *nface, bface,
-      estimate_background(npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk, esubk, metbk, gerbk,
-                          tmrbk, marbk),
+      dravik::detail::blob_background(npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk, esubk, metbk,
+                                      gerbk, tmrbk, marbk),
       qmax, qavg, qmin, ierro);
 }
 
@@ -254,8 +192,8 @@ void estimate_maxqual2(const int* npoin, const int* nelem, int* intmat, double* 
        .hopt = hop,
        .gopt = gopt},
       *nwork, work,
-      estimate_background(npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk, esubk, metbk, gerbk,
-                          tmrbk, marbk),
+      dravik::detail::blob_background(npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk, esubk, metbk,
+                                      gerbk, tmrbk, marbk),
       qmax, qavg, qmin, ierro);
 }
 
@@ -285,8 +223,8 @@ void kr_optsurfmaxqua(int64_t* /*izor*/, int* /*nopt*/, int* /*iopt*/, double* /
        .helem = helem,
        .gerbk = gerbk},
       esuel, *nface, bface,
-      estimate_background(npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk, esubk, metbk, gerbk,
-                          tmrbk, marbk),
+      dravik::detail::blob_background(npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk, esubk, metbk,
+                                      gerbk, tmrbk, marbk),
       ierro);
 }
 

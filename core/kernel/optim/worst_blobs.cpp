@@ -243,9 +243,8 @@ void opt_lbfgsworst(int* cgnop, int* cgiop, double* cgdop, const int* nelem, con
        .hopt = hop,
        .gopt = gopt},
       neopt, npopt, o,
-      dravik::detail::background_mesh(npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr,
-                                      nullptr, metbk, gerbk, intbk, esubk, bfabk, fsubk, nullptr,
-                                      nullptr, marbk, tmrbk, nullptr, nullptr),
+      dravik::detail::blob_background(npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk, esubk, metbk,
+                                      gerbk, tmrbk, marbk),
       *ncgwk, cgwork, *qunchk, nbalo, avprg, mxprg, ierro);
   std::copy_n(o.iopt, n, cgiop);
   std::copy_n(o.dopt, n, cgdop);
@@ -296,9 +295,8 @@ void opt_lbfgstoptobot(const int* /*nnode*/, const int* /*ndimn*/, const int* ne
        .hopt = hop,
        .gopt = gopt},
       neopt, npopt,
-      dravik::detail::background_mesh(npobk, nullptr, nelbk, nfabk, coobk, nullptr, nullptr,
-                                      nullptr, metbk, gerbk, intbk, esubk, bfabk, fsubk, nullptr,
-                                      nullptr, marbk, tmrbk, nullptr, nullptr),
+      dravik::detail::blob_background(npobk, nfabk, nelbk, coobk, bfabk, fsubk, intbk, esubk, metbk,
+                                      gerbk, tmrbk, marbk),
       *ncgwk, cgwork, nbaglo, ierro);
 }
 
