@@ -90,7 +90,6 @@ void optimise_worst_blob(const BlobMesh& m, const WorstBlobMesh& w, const WorstB
   std::fill_n(w.ledge, m.nelem, 0);
   std::fill_n(w.pmark, m.npoin, 0);
   *nbalo = std::min(*nbalo, nsort);
-  *avprg = *mxprg = 0;
   seed_and_grow(m, w, blob, neopt, npopt, nsort, nsort - *nbalo + 1);
   const int neop0 = *neopt, npop0 = *npopt;
   int mblob = std::max(*neopt, *npopt), nkeep = 0;
@@ -105,7 +104,11 @@ void optimise_worst_blob(const BlobMesh& m, const WorstBlobMesh& w, const WorstB
              w.lfree, ierro);
     if (*ierro > 0) return;
   }
-  if (*neopt == 0 || *npopt == 0) return;
+  if (*neopt == 0 || *npopt == 0) {
+    // Nothing to move: no progress.
+    *avprg = *mxprg = 0;
+    return;
+  }
   double sumqu = 0;
   for (int i = 0; i < *neopt; ++i) sumqu += blob_power(m.qelem[blob.leopt[i] - 1], power);
   std::fill_n(blob.weigh, *neopt, power == 2 ? 1.0 / std::sqrt(sumqu) : 1.0 / sumqu);
