@@ -195,3 +195,73 @@ TEST(LbfgsVolumePass, DumpsOnlyWhenAsked) {
 
 }  // namespace
 }  // namespace dravik::test
+
+namespace dravik::test {
+namespace {
+
+struct SmoothSwapRun {
+  std::string out;
+  int niter, nefro = -5;
+};
+
+SmoothSwapRun smoswap_call(Lattice& l, int dosmo, int doswa, int niter) {
+  KernelMesh& k = l.k();
+  CavityMesh& c = l.c();
+  SurfacePassMesh& s = l.o.s;
+  int nopt = 500, ndimn = 3, nnode = 4, nconi = 6, nconr = 5, ifro = 0, nstat = 20;
+  const int mefro = s.medge;
+  std::vector<int> fxsurf(std::max(s.nsurf, 1), 0), stat_move(20, -1), stat_swap(20, -1);
+  const double qswa = 1.2, qsmo = 1.5;
+  SmoothSwapRun r;
+  r.niter = niter;
+  r.out = capture_stdout([&] {
+    std_smoswap(c.izor(), &nopt, s.iopt.data(), s.dopt.data(), &ndimn, &nnode, &nconi, &nconr,
+                &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface, &c.d.nboun,
+                k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(),
+                k.fsufa.data(), c.d.bconi.data(), c.bconr.data(), &s.nsurf, s.bsurf.data(),
+                fxsurf.data(), &s.ndomn, s.tagvol.data(), c.d.lpoib.data(), s.base.data(),
+                c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark, c.met.data(),
+                c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(), c.qface.data(),
+                &s.iblmet, c.colpoi.data(), c.coltet.data(), &s.npobk, &s.nbobk, &s.nelbk, &s.nfabk,
+                s.coobk.data(), s.lpbbk.data(), s.bcibk.data(), s.bcrbk.data(), s.metbk.data(),
+                s.gerbk.data(), s.intbk.data(), s.esubk.data(), s.bfabk.data(), s.fsubk.data(),
+                s.lfabk.data(), s.rfabk.data(), &s.marbk, s.tmrbk.data(), s.fmrbk.data(), &s.medge,
+                s.inpoed.data(), s.ledge.data(), s.ledg1.data(), s.ledg2.data(), s.vedge.data(),
+                l.o.vedg1.data(), c.lpoin.data(), &ifro, &mefro, &r.nefro, s.ledg3.data(), &nstat,
+                stat_move.data(), &nstat, stat_swap.data(), &qswa, &qsmo, &dosmo, &doswa, &r.niter);
+  });
+  return r;
+}
+
+TEST(SmoothingAndSwapPhase, SwitchesAndIterationBudget) {
+  struct Case {
+    int dosmo, doswa, niter_in, niter_out;
+    bool runs;
+  };
+  for (const Case& t : {Case{0, 0, 0, 0, false}, Case{1, 0, 0, 20, true}, Case{0, 1, -3, 20, true},
+                        Case{1, 1, 3, 3, true}}) {
+    SCOPED_TRACE(std::to_string(t.dosmo) + std::to_string(t.doswa) + std::to_string(t.niter_in));
+    Lattice l(3);
+    l.o.io(DRAVIK_IOPT_VOL_SWAP) = t.doswa;
+    l.o.io(DRAVIK_IOPT_VOL_SMOOTH) = t.dosmo;
+    const double volume = l.volume();
+    const std::vector<double> coord = l.k().coord;
+    const SmoothSwapRun r = smoswap_call(l, t.dosmo, t.doswa, t.niter_in);
+    EXPECT_EQ(r.niter, t.niter_out);
+    EXPECT_EQ(r.out.find(" global front ") != std::string::npos, t.runs);
+    if (!t.runs) {
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.nefro, -5);
+      EXPECT_EQ(l.k().coord, coord);
+    } else {
+      // At most niter iterations, one iteration line each.
+      EXPECT_GE(occurrences(r.out, "    Iteration "), 1);
+      EXPECT_LE(occurrences(r.out, "    Iteration "), t.niter_out);
+    }
+    EXPECT_EQ(l.c().check(), "");
+    EXPECT_NEAR(l.volume(), volume, 1e-12);
+  }
+}
+
+}  // namespace
+}  // namespace dravik::test
