@@ -49,8 +49,8 @@ set(DRAVIK_FLOOR_records core/mesh core/cad core/io core/dumps)
 # The mesh and option records with the hashes the kernel reaches through the record handle.
 set(DRAVIK_USES_core/mesh core/foundation trellio utils)
 # CAD model access at the level of the record.
-set(DRAVIK_USES_core/cad trellio core/cad/model core/kernel/highorder ruzarezo/element_kernel
-    core/mesh)
+set(DRAVIK_USES_core/cad core/foundation trellio core/cad/model core/kernel/highorder
+    ruzarezo/element_kernel core/mesh)
 # Kernel-side file readers and writers.
 set(DRAVIK_USES_core/io core/foundation core/kernel/options trellio core/mesh core/cad)
 # Diagnostic dumps, written only when the verbosity or a debug option asks.
@@ -200,8 +200,7 @@ set(DRAVIK_USES_core/kernel/placement core/foundation core/kernel/common core/ke
 # Blobs of tetrahedra grown by vertex balls, moved together by the L-BFGS minimiser with the
 # metric re-read from the background between cycles; the minimiser's option record.
 set(DRAVIK_USES_core/kernel/blobs core/foundation core/kernel/common core/kernel/quality
-    core/kernel/metric core/kernel/mesh_walks core/kernel/minimise core/kernel/placement
-    core/dumps)
+    core/kernel/metric core/kernel/mesh_walks core/kernel/minimise core/kernel/placement)
 # Edge and face swaps: ring triangulations, candidate scores, the swap sweeps.
 set(DRAVIK_USES_core/kernel/swap core/foundation core/kernel/common core/kernel/options core/mesh
     core/kernel/quality core/kernel/local core/kernel/search core/kernel/ridge core/kernel/meshdb
@@ -210,7 +209,8 @@ set(DRAVIK_USES_core/kernel/swap core/foundation core/kernel/common core/kernel/
 # Point removal by re-connecting a cavity to its best hull vertex through the cavity operator.
 set(DRAVIK_USES_core/kernel/point_removal core/foundation core/kernel/common core/kernel/quality
     core/kernel/metric core/kernel/topology core/kernel/meshdb core/kernel/cavity
-    core/kernel/volume_cavities core/kernel/volume_services)
+    core/kernel/volume_cavities core/kernel/volume_services core/kernel/report
+    core/kernel/mesh_walks core/kernel/options core/dumps core/io)
 # The volume operators: short-edge collapse, Delaunay point insertion and point creation (the
 # boundary-layer front takes the layer heights, surface flags and wall body of the layer areas);
 # the earlier edge passes swap edge rings and relocate vertices; the earlier candidate filter

@@ -40,6 +40,15 @@ void kr_ucadproj(const int* isurf, double* xyz, double* nor, double* xyzn, doubl
 void kr_ucadline(const int* iline, double* xyz, double* nor, double* xyzn, double* norn,
                  int* ierro);
 
+/* Prints the largest distance between a surface vertex (bconi(4, ib) = 2; vertex bconi(1, ib),
+   surface bconi(5, ib), normal bconr(3:5, ib)) and its projection by the loaded library, with
+   the first vertex where it occurs; nothing when no projection succeeds. */
+void kr_ucadrprt(const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+                 const int* nboun, const int* npoin, const double* coord, const int* bconi,
+                 const double* bconr);
+/* No effect. */
+void optim_pos(void);
+
 #ifdef __cplusplus
 }
 

@@ -32,7 +32,7 @@ int walk_ball(BlobGrowth& gr, BlobLists& b, int s, int g, int v) {
   while (top > 0) {
     const int t = stack[--top];
     const int k = gr.elgllc[t - 1] - s;
-    if (k < 1) return 4;
+    if (k < 1 || k > *b.neopt || b.leopt[k - 1] != t) return 4;
     int slot = 0;
     for (int j = 1; j <= 4; ++j)
       if (im(j, t) == v) slot = j;
@@ -103,7 +103,10 @@ bool has_interior_vertex(const int* intmat, const int* lpoib, int ie) {
 
 bool register_blob_tet(const BlobLists& b, int* elgllc, int* tmark, int mark, int ie, int iploc) {
   tmark[ie - 1] = mark + iploc;
-  if (elgllc[ie - 1] > mark) return true;
+  // The map may be a work array other passes filled: a value above mark counts only when it
+  // names ie back.
+  const int k = elgllc[ie - 1] - mark;
+  if (k >= 1 && k <= *b.neopt && b.leopt[k - 1] == ie) return true;
   if (*b.neopt == b.meopt) {
     (say("extend meopt in extblobvolball") << b.meopt).write();
     return false;

@@ -58,7 +58,9 @@ void extblobvolball(const int* npoin, const int* nelem, const int* nnode, const 
                     const int* base, const int* meopt, const int* mpopt, int* neopt, int* npopt,
                     int* leopt, int* lpopt, int* opmat, int* elgllc, int* nnew, const int* nbext,
                     int* ierro);
-/* Registers ieglo when new (ierro = 1 when meopt is full) and stamps tmark = mark + iploc. */
+/* Registers ieglo when new (ierro = 1 when meopt is full) and stamps tmark = mark + iploc. A
+   tetrahedron is in the blob when elgllc - mark names it back through leopt, so the map may be
+   a work array holding anything. */
 void markseen(const int* meopt, int* neopt, int* opmat, int* elgllc, int* leopt, const int* nelem,
               int* tmark, const int* mark, const int* ieglo, const int* iploc, int* ierro);
 /* Blob of nbext layers around the first worst alive tetrahedron with an interior vertex

@@ -100,6 +100,51 @@ void remvolpoinq(const int* chklen, int64_t* izor, const int* niopt, int* iiopt,
                  const int* merror, int* mrger, const int* gerbk, int* memspa, int* icomp,
                  int* imem);
 
+/* Removes every interior vertex numbered above npoi0 (npoin read once) whose ball the cavity
+   operator can re-fill from a hull vertex, after reducing the ball when none sees the whole
+   hull; prints the quality of the tagged domains (tagvol of coltet = 1) before and after and
+   the counts of removed and rejected candidates. The new tetrahedra become the germs (base) of
+   their vertices. "before-optim.meshb/.solb" only when the kernel debug flag is set. nopt and
+   iopt are not read. */
+void kr_remsteiner0(const int* nopt, int* iopt, int64_t* izor, const int* ndimn, const int* nnode,
+                    const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+                    const int* mface, const int* mboun, const int* npoi0, int* npoin, int* nelem,
+                    int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                    int* lfasu, int* fsufa, int* bconi, double* bconr, const int* ndomn,
+                    const int* tagvol, const int* nsurf, int* lpoib, int* base, int* lpoin,
+                    int* pmark, int* tmark, int* fmark, int* mark, double* met, const int* iblmet,
+                    int* colpoi, int* coltet, double* velem, double* qelem, double* helem,
+                    double* aface, double* qface);
+/* Diagnostics of the same domains: their quality; rface of every live boundary face; each
+   tetrahedron with helem <= dopt(1) (" ielem ", its smallest height in the mean metric, its
+   normalised quality) and their count; the interior vertices of the tetrahedra on the boundary
+   within metric length 0.3 of the surface, those of a flat tetrahedron listed, and their count.
+   Returns. Only nopt, iopt, izor, nsurf and the work arrays from medge on are not read. */
+void kr_remsteiner(const int* nopt, int* iopt, double* dopt, int64_t* izor, const int* ndimn,
+                   const int* nnode, const int* nconi, const int* nconr, const int* mpoin,
+                   const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+                   int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
+                   int* lfasu, int* fsufa, int* bconi, double* bconr, const int* ndomn,
+                   const int* tagvol, const int* nsurf, int* lpoib, int* base, int* lpoin,
+                   int* pmark, int* tmark, int* fmark, int* mark, double* met, const int* iblmet,
+                   int* colpoi, int* coltet, double* velem, double* qelem, double* helem,
+                   double* aface, double* qface, double* rface, const int* medge, int* inpoed,
+                   int* ledge, int* ledg1, int* ledg2, double* dispw, int* facwp,
+                   const double* qunchknrm);
+/* One Jacobi sweep: coor1, met1 = coor0, met; each free interior vertex (lpoib 0, and iblmet < 1
+   or colpoi 0) moves a tenth of the way to the mean of the points of its edges at metric
+   distance 1 (its own metric) from its neighbours lpsup(lhead(ip) .. lhead(ip+1) - 1); edges
+   shorter than 1e-10 in the metric are left out. iback != 0 re-reads met1 from the background
+   (germs gerbk). Prints the number of points the background did not hold. */
+void optpoin(const int* ndimn, const int* nnode, const int* npoin, const int* lpoib,
+             const double* coor0, double* coor1, const double* met, double* met1, const int* npoi1,
+             const int* npsup, const int* lhead, const int* lpsup, const int* iblmet,
+             const int* colpoi, const int* iback, const int* npobk, const int* nelbk,
+             const double* coobk, const double* metbk, const int* intbk, const int* esubk,
+             int* marbk, int* tmrbk, int* gerbk);
+/* The mean Euclidean distance between coor0 and coor1 over the npoin (>= 1) vertices. */
+double respoi(const int* ndimn, const int* npoin, const double* coor0, const double* coor1);
+
 #ifdef __cplusplus
 }
 #endif

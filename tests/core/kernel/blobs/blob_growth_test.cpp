@@ -90,6 +90,8 @@ TEST(BlobGrowth, WorstSeedSkipsTetrahedraWithoutInteriorVertex) {
   ASSERT_GT(all_boundary, 0);
   qelem[all_boundary - 1] = 900.0;
   qelem[one_interior - 1] = 500.0;
+  // The element map is a work array of other passes: whatever it holds above the stamp.
+  for (int ie = 1; ie <= b.m.nelem; ++ie) b.elgllc[ie - 1] = b.m.mark + 3 + (ie * 7919) % 50;
   int ierro = -1, nbext = 1;
   const std::string out = capture_stdout([&] {
     blobworst(&b.m.npoin, &b.m.nelem, &b.m.nnode, b.m.im(), b.m.ev(), qelem.data(),
@@ -100,6 +102,7 @@ TEST(BlobGrowth, WorstSeedSkipsTetrahedraWithoutInteriorVertex) {
   EXPECT_EQ(ierro, 0);
   EXPECT_EQ(b.leopt[0], one_interior);
   EXPECT_EQ(b.tets(), b.balls(b.interior_of({one_interior})));
+  EXPECT_EQ(opmat_faults(b), 0);
   EXPECT_NE(out.find("Element"), std::string::npos);
 
   // A lattice of one cell has no interior vertex at all.

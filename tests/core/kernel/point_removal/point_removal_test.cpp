@@ -1,9 +1,11 @@
 // Point removal by re-connection on generated cubes refined by the cavity operator: the choice
 // of the vertex, the ball reduction and the removal pass, against brute force and the whole
-// database check.
+// database check; the removal of Steiner points from cube.mesh refined by 50 points, and the
+// relaxation sweep against values by hand.
 #include "core/kernel/point_removal/point_removal.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +23,7 @@
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/volume_cavities/volume_cavities.h"
 #include "host_jump.h"
+#include "in_folder.h"
 
 namespace dravik::test {
 namespace {
@@ -521,6 +524,184 @@ TEST(KrCavreduball, RemovesTheEdgesOfABall) {
       for (int j = 1; j <= 4; ++j) EXPECT_GT(k.tet(1, k.base[k.tet(j, t) - 1]), 0);
     }
   }
+}
+
+}  // namespace
+}  // namespace dravik::test
+
+namespace dravik::test {
+namespace {
+
+// The count printed before `text` on its line.
+int count_before(const std::string& out, const char* text) {
+  const size_t at = out.find(text);
+  if (at == std::string::npos) return -1;
+  const size_t start = out.rfind('\n', at);
+  return std::atoi(out.c_str() + (start == std::string::npos ? 0 : start + 1));
+}
+
+std::set<std::array<int, 3>> live_faces(KernelMesh& k) {
+  std::set<std::array<int, 3>> s;
+  for (int f = 1; f <= k.nface; ++f) {
+    if (k.face(1, f) <= 0) continue;
+    std::array<int, 3> v = {k.face(1, f), k.face(2, f), k.face(3, f)};
+    std::sort(v.begin(), v.end());
+    s.insert(v);
+  }
+  return s;
+}
+
+std::string remsteiner0(CavityMesh& c, int npoi0) {
+  KernelMesh& k = c.m();
+  reset_base(c);
+  const int nopt = 1, ndomn = 1, iblmet = 0;
+  int iopt = 0;
+  const std::vector<int> tagvol = {1};
+  return capture_stdout([&] {
+    kr_remsteiner0(&nopt, &iopt, c.izor(), &kNdimn, &kNnode, &kNconi, &c.nconr, &c.mpoin, &c.melem,
+                   &c.mface, &c.mboun, &npoi0, &k.npoin, &k.nelem, &k.nface, &c.d.nboun,
+                   k.coord.data(), k.im(), k.ev(), k.bf(), k.lfasu.data(), k.fs(), c.d.bconi.data(),
+                   c.bconr.data(), &ndomn, tagvol.data(), &c.nsurf, c.d.lpoib.data(), k.base.data(),
+                   c.lpoin.data(), c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark,
+                   c.met.data(), &iblmet, c.colpoi.data(), c.coltet.data(), c.velem.data(),
+                   c.qelem.data(), c.helem.data(), c.aface.data(), c.qface.data());
+  });
+}
+
+TEST(SteinerRemoval, InsertedInteriorPointsGoAndTheBoundaryStays) {
+  KernelMesh cube;
+  ASSERT_TRUE(topo::read_mesh(data_path("cube.mesh").c_str(), cube));
+  CavityMesh c(std::move(cube), 60);
+  const int npoi0 = c.m().npoin;
+  ASSERT_EQ(npoi0, 141);
+  refine(c, 50, 17);
+  ASSERT_EQ(c.check(), "");
+  const auto faces = live_faces(c.m());
+  const std::vector<double> boundary_xyz(c.m().coord.begin(), c.m().coord.begin() + 3 * npoi0);
+  const size_t vertices = referenced(c.m()).size();
+  const std::string dir = temp_dir();
+  std::string out;
+  {
+    InFolder here(dir);
+    out = remsteiner0(c, npoi0);
+    // No picture of the mesh unless asked.
+    EXPECT_NE(access("before-optim.meshb", F_OK), 0);
+    EXPECT_NE(access("before-optim.solb", F_OK), 0);
+  }
+  const int removed = count_before(out, "  steiner point removed  ! ");
+  const int rejected = count_before(out, "  steiner point rejected ! ");
+  EXPECT_EQ(removed + rejected, 50) << out;
+  EXPECT_GT(removed, 0);
+  EXPECT_EQ(c.check(), "");  // positive tetrahedra, sound links, measures up to date
+  EXPECT_NEAR(c.volume(), 1.0, 1e-12);
+  EXPECT_EQ(live_faces(c.m()), faces);
+  EXPECT_EQ(std::vector<double>(c.m().coord.begin(), c.m().coord.begin() + 3 * npoi0),
+            boundary_xyz);
+  EXPECT_EQ(referenced(c.m()).size(), vertices - removed);
+}
+
+TEST(SteinerRemoval, NoCandidateStillReportsTwice) {
+  CavityMesh c(2, 4);
+  const std::string out = remsteiner0(c, c.m().npoin);
+  EXPECT_NE(out.find("           RENST QUALITY              \n"), std::string::npos) << out;
+  EXPECT_NE(out.find("           RENST QUALITY                \n"), std::string::npos) << out;
+  EXPECT_EQ(count_before(out, "  steiner point removed  ! "), 0);
+  EXPECT_EQ(count_before(out, "  steiner point rejected ! "), 0);
+}
+
+int count_of(const std::string& out, const char* text) {
+  int n = 0;
+  for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+  return n;
+}
+
+TEST(SteinerRemoval, DiagnosticsListFlatTetrahedraAndReturn) {
+  struct Case {
+    double hflat;
+    bool all;  // every live tetrahedron is flat
+  };
+  for (const Case& cs : {Case{-1.0, false}, Case{1e30, true}}) {
+    CavityMesh c(2, 4);
+    KernelMesh& k = c.m();
+    reset_base(c);
+    const int nopt = 1, ndomn = 1, iblmet = 0, medge = 1;
+    int iopt = 0, work = 0;
+    double dopt = cs.hflat, dispw = 0, qunchk = 0;
+    const std::vector<int> tagvol = {1};
+    std::vector<double> rface(3 * c.mface, 0.0);
+    const std::string dir = temp_dir();
+    InFolder here(dir);
+    const std::string out = capture_stdout([&] {
+      kr_remsteiner(
+          &nopt, &iopt, &dopt, c.izor(), &kNdimn, &kNnode, &kNconi, &c.nconr, &c.mpoin, &c.melem,
+          &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface, &c.d.nboun, k.coord.data(), k.im(),
+          k.ev(), k.bf(), k.lfasu.data(), k.fs(), c.d.bconi.data(), c.bconr.data(), &ndomn,
+          tagvol.data(), &c.nsurf, c.d.lpoib.data(), k.base.data(), c.lpoin.data(), c.pmark.data(),
+          c.tmark.data(), c.fmark.data(), &c.mark, c.met.data(), &iblmet, c.colpoi.data(),
+          c.coltet.data(), c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(),
+          c.qface.data(), rface.data(), &medge, &work, &work, &work, &work, &dispw, &work, &qunchk);
+    });
+    int live = 0;
+    for (int e = 1; e <= k.nelem; ++e) live += k.tet(1, e) > 0 ? 1 : 0;
+    const int flat = cs.all ? live : 0;
+    EXPECT_EQ(count_of(out, " ielem "), flat) << out;
+    // The two counts follow their label: the flat tetrahedra, then the listed close vertices.
+    const size_t first = out.find(" nclose ");
+    ASSERT_NE(first, std::string::npos) << out;
+    const size_t second = out.find(" nclose ", first + 1);
+    ASSERT_NE(second, std::string::npos) << out;
+    EXPECT_EQ(std::atoi(out.c_str() + first + 8), flat);
+    EXPECT_EQ(std::atoi(out.c_str() + second + 8), count_of(out, "  ** warning : point "));
+    if (!cs.all) {
+      EXPECT_EQ(out.find("warning"), std::string::npos);
+    }
+    // Unit normals of the live boundary faces.
+    for (int f = 1; f <= k.nface; ++f) {
+      if (k.face(1, f) <= 0) continue;
+      const double* n = &rface[3 * (f - 1)];
+      EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1.0, 1e-12);
+    }
+    EXPECT_NE(access("before-optim.meshb", F_OK), 0);
+  }
+}
+
+TEST(SteinerRemoval, RelaxationSweepAndDisplacement) {
+  // Vertex 1 free at the origin with neighbours 2 (at 2 along x) and 3 (at 4 along y); vertex 4
+  // constrained; vertex 5 free but on top of its only neighbour; vertex 6 on the boundary.
+  const int ndimn = 3, nnode = 4, npoin = 6, iblmet = 1, iback = 0, zero = 0;
+  const std::vector<double> coor0 = {0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+  const std::vector<int> lpoib = {0, 0, 0, 0, 0, 3};
+  const std::vector<int> colpoi = {0, 0, 0, 5, 0, 0};
+  // Neighbours in compressed rows.
+  const std::vector<int> lhead = {1, 3, 4, 5, 7, 8, 9};
+  const std::vector<int> lpsup = {2, 3, 1, 1, 1, 2, 6, 5};
+  std::vector<double> met, coor1(3 * npoin, -9.0), met1(6 * npoin, -9.0);
+  for (int i = 0; i < npoin; ++i) met.insert(met.end(), {1, 0, 0, 1, 0, 1});
+  std::vector<int> gerbk(npoin, 0);
+  int mark = 0;
+  const std::string out = capture_stdout([&] {
+    optpoin(&ndimn, &nnode, &npoin, lpoib.data(), coor0.data(), coor1.data(), met.data(),
+            met1.data(), &npoin, &npoin, lhead.data(), lpsup.data(), &iblmet, colpoi.data(), &iback,
+            &zero, &zero, nullptr, nullptr, nullptr, nullptr, &mark, &mark, gerbk.data());
+  });
+  // By hand: the unit points (1, 0, 0) and (0, 3, 0), a tenth of the way to their mean.
+  EXPECT_NEAR(coor1[0], 0.05, 1e-15);
+  EXPECT_NEAR(coor1[1], 0.15, 1e-15);
+  EXPECT_NEAR(coor1[2], 0.0, 1e-15);
+  for (int ip : {4, 5, 6})
+    for (int d = 0; d < 3; ++d)
+      EXPECT_EQ(coor1[3 * (ip - 1) + d], coor0[3 * (ip - 1) + d]) << "vertex " << ip;
+  EXPECT_EQ(met1, met);
+  EXPECT_NE(out.find(" gros pb here "), std::string::npos) << out;
+  EXPECT_NE(out.find(" nerror  "), std::string::npos) << out;
+
+  EXPECT_EQ(respoi(&ndimn, &npoin, coor0.data(), coor0.data()), 0.0);
+  // Vertex 1 moved by |(0.05, 0.15, 0)|; vertices 2 and 3, each with vertex 1 alone as
+  // neighbour, a tenth of the way to the unit point: 0.1 and 0.3.
+  EXPECT_NEAR(coor1[3], 1.9, 1e-15);
+  EXPECT_NEAR(coor1[7], 3.7, 1e-15);
+  EXPECT_NEAR(respoi(&ndimn, &npoin, coor0.data(), coor1.data()),
+              (std::sqrt(0.025) + 0.1 + 0.3) / 6, 1e-15);
 }
 
 }  // namespace
