@@ -309,7 +309,7 @@ set(DRAVIK_USES_core/kernel/optim core/foundation core/kernel/common core/kernel
     core/io core/dumps core/kernel/quality core/kernel/metric core/kernel/ridge
     core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/mesh_walks
     core/kernel/cavity core/kernel/volume_services core/kernel/relocation core/kernel/swap
-    core/kernel/surface)
+    core/kernel/surface core/kernel/blobs)
 # Removal of the slivers of a generated mesh by the swap kernel, and the cut of a boundary sliver.
 set(DRAVIK_USES_core/kernel/sliver_removal core/foundation core/kernel/common core/kernel/options
     core/mesh core/io core/kernel/quality core/kernel/local core/kernel/report core/kernel/cavity

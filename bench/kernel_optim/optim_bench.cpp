@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/jittered_cube.h"
 #include "cavity_mesh.h"
 #include "core/foundation/exit.h"
 #include "core/kernel/common/numbering.h"
@@ -86,51 +87,13 @@ int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 55;
   const double jitter = argc > 2 ? std::atof(argv[2]) : 0.45;
   auto t0 = Clock::now();
-  KernelMesh cube = dravik::test::make_cube(n);
-  const KernelMesh straight = cube;
-  dravik::test::jitter_interior(cube, jitter, 2024);
   // Room for the swaps' new tetrahedra between compactions: a tenth of the mesh and more.
-  CavityMesh c(cube, 2000, std::max(100, cube.nelem / 10000), 2);
+  dravik::bench::JitteredCube cube(n, jitter, 2024, 2000, std::max(100, 6 * n * n * n / 10000), 2);
+  CavityMesh& c = cube.c;
   KernelMesh& k = c.m();
-  const double h = 1.0 / n;
-  for (int ip = 0; ip < c.mpoin; ++ip) {
-    double* m = &c.met[6 * static_cast<size_t>(ip)];
-    m[0] = m[3] = m[5] = 1 / (h * h);
-    m[1] = m[2] = m[4] = 0;
-  }
-  std::fill(c.coltet.begin(), c.coltet.end(), 1);
-  {
-    const int nnmet = 6, one = 1, icrit = 1;
-    const double htar2 = -1;
-    int iroff = 0;
-    qualtet(&ndimn, &nnode, &nnmet, &k.npoin, &k.nelem, &one, &k.nelem, k.intmat.data(),
-            k.coord.data(), c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(), &iroff,
-            &icrit, &htar2);
-    qualfa(&ndimn, &nnode, &nnmet, &k.npoin, &k.nface, &one, &k.nface, k.bface.data(),
-           k.coord.data(), c.met.data(), c.aface.data(), c.qface.data(), &icrit);
-  }
-  std::vector<double> rface(3 * static_cast<size_t>(c.mface), 0.0);
-  for (int f = 1; f <= k.nface; ++f)
-    gnorfa(&k.npoin, k.coord.data(), &k.bface[4 * (f - 1)], &rface[3 * (f - 1)]);
-
-  // The background: the unjittered cube, its metric as logarithms.
-  int npobk = straight.npoin, nbobk = 0, nelbk = straight.nelem, nfabk = straight.nface, marbk = 0;
-  KernelMesh bk = straight;
-  dravik::test::topo::build_topology(bk);
-  std::vector<double> metbk(6 * static_cast<size_t>(npobk), 0.0), rfabk(3 * nfabk), bcrbk(5);
-  for (int ip = 0; ip < npobk; ++ip)
-    metbk[6 * ip] = metbk[6 * ip + 3] = metbk[6 * ip + 5] = std::log(1 / (h * h));
-  std::vector<int> lpbbk(npobk, 0), bcibk(6), tmrbk(nelbk, 0), fmrbk(nfabk, 0), gerbk(c.mpoin, 0),
-      base(c.mpoin, 0);
-  setbase(&nnode, &k.npoin, &k.nelem, k.intmat.data(), gerbk.data());
-
-  // Options of a default run, every domain selected.
-  int nopt = dravik::kernel::nopt, isrf = 0, ndomn = 1, nsurf = 6, iblmet = 0, nd = ndimn;
-  std::vector<int> iopt(nopt, 0), tagvol(1, 1), bsurf(4 * nsurf, 0);
-  std::vector<double> dopt(nopt, 0.0);
-  kr_setopt(&nd, &k.npoin, k.coord.data(), &nopt, iopt.data(), dopt.data(), &isrf);
+  KernelMesh& bk = cube.bk;
   int off = 0;
-  kr_setvolreinsert(&nopt, iopt.data(), dopt.data(), &off);
+  kr_setvolreinsert(&cube.nopt, cube.iopt.data(), cube.dopt.data(), &off);
 
   const int medge = c.mpoin + c.melem + c.mface;
   std::vector<int> inpoed(2 * static_cast<size_t>(medge)), ledge(medge), ledg1(medge), ledg2(medge),
@@ -143,18 +106,19 @@ int main(int argc, char** argv) {
   t0 = Clock::now();
   const std::vector<Line> lines = timed_lines(t0, [&] {
     kr_optimvol(
-        c.izor(), &nopt, iopt.data(), dopt.data(), &ndimn, &nnode, &nconi, &nconr, &c.mpoin,
-        &c.melem, &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface, &c.d.nboun, k.coord.data(),
-        k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(), k.fsufa.data(),
-        c.d.bconi.data(), c.bconr.data(), &nsurf, bsurf.data(), &ndomn, tagvol.data(),
-        c.d.lpoib.data(), base.data(), c.pmark.data(), c.tmark.data(), c.fmark.data(), &c.mark,
-        c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(), c.aface.data(),
-        c.qface.data(), rface.data(), &iblmet, c.colpoi.data(), c.coltet.data(), &npobk, &nbobk,
-        &nelbk, &nfabk, bk.coord.data(), lpbbk.data(), bcibk.data(), bcrbk.data(), metbk.data(),
-        gerbk.data(), bk.intmat.data(), bk.esuel.data(), bk.bface.data(), bk.fsufa.data(),
-        bk.lfasu.data(), rfabk.data(), &marbk, tmrbk.data(), fmrbk.data(), &medge, inpoed.data(),
-        ledge.data(), ledg1.data(), ledg2.data(), ledg3.data(), vedge.data(), vedg1.data(),
-        c.lpoin.data(), &nstat_qua, stat_qua.data(), &nstat_len, stat_len.data());
+        c.izor(), &cube.nopt, cube.iopt.data(), cube.dopt.data(), &ndimn, &nnode, &nconi, &nconr,
+        &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin, &k.nelem, &k.nface, &c.d.nboun,
+        k.coord.data(), k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(),
+        k.fsufa.data(), c.d.bconi.data(), c.bconr.data(), &cube.nsurf, cube.bsurf.data(),
+        &cube.ndomn, cube.tagvol.data(), c.d.lpoib.data(), cube.base.data(), c.pmark.data(),
+        c.tmark.data(), c.fmark.data(), &c.mark, c.met.data(), c.velem.data(), c.qelem.data(),
+        c.helem.data(), c.aface.data(), c.qface.data(), cube.rface.data(), &cube.iblmet,
+        c.colpoi.data(), c.coltet.data(), &cube.npobk, &cube.nbobk, &cube.nelbk, &cube.nfabk,
+        bk.coord.data(), cube.lpbbk.data(), cube.bcibk.data(), cube.bcrbk.data(), cube.metbk.data(),
+        cube.gerbk.data(), bk.intmat.data(), bk.esuel.data(), bk.bface.data(), bk.fsufa.data(),
+        bk.lfasu.data(), cube.rfabk.data(), &cube.marbk, cube.tmrbk.data(), cube.fmrbk.data(),
+        &medge, inpoed.data(), ledge.data(), ledg1.data(), ledg2.data(), ledg3.data(), vedge.data(),
+        vedg1.data(), c.lpoin.data(), &nstat_qua, stat_qua.data(), &nstat_len, stat_len.data());
   });
   const double total = seconds_since(t0);
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "capture.h"
 #include "core/background/background_reader.h"
@@ -56,19 +57,23 @@ double triangle_distance(V3 p, V3 a, V3 b, V3 c) {
     const double v = (d11 * d20 - d01 * d21) / den, w = (d00 * d21 - d01 * d20) / den;
     if (v >= 0 && w >= 0 && v + w <= 1) return std::abs(dot(ap, n)) / std::sqrt(n2);
   }
-  return std::min({segment_distance(p, a, b), segment_distance(p, b, c), segment_distance(p, c, a)});
+  return std::min(
+      {segment_distance(p, a, b), segment_distance(p, b, c), segment_distance(p, c, a)});
 }
 
 }  // namespace
 
 SurfacePassMesh::SurfacePassMesh(const std::string& file, double h_, int points)
-    : c([&] {
-        KernelMesh k;
-        if (!topo::read_mesh(data_path(file).c_str(), k)) throw std::runtime_error(file);
-        return k;
-      }(),
-        points),
-      h(h_) {
+    : SurfacePassMesh(
+          [&] {
+            KernelMesh k;
+            if (!topo::read_mesh(data_path(file).c_str(), k)) throw std::runtime_error(file);
+            return k;
+          }(),
+          h_, points) {}
+
+SurfacePassMesh::SurfacePassMesh(KernelMesh mesh, double h_, int points)
+    : c(std::move(mesh), points), h(h_) {
   KernelMesh& k = c.m();
   LinkedMesh& d = c.d;
   const int nb = d.nboun;
@@ -203,8 +208,8 @@ void SurfacePassMesh::measure() {
   qualtet(&ndimn, &nnode, &nnmet, &k.npoin, &k.nelem, &one, &k.nelem, k.intmat.data(),
           k.coord.data(), c.met.data(), c.velem.data(), c.qelem.data(), c.helem.data(), &iroff,
           &icrit, &htar2);
-  qualfa(&ndimn, &nnode, &nnmet, &k.npoin, &k.nface, &one, &k.nface, k.bface.data(),
-         k.coord.data(), c.met.data(), c.aface.data(), c.qface.data(), &icrit);
+  qualfa(&ndimn, &nnode, &nnmet, &k.npoin, &k.nface, &one, &k.nface, k.bface.data(), k.coord.data(),
+         c.met.data(), c.aface.data(), c.qface.data(), &icrit);
 }
 
 double SurfacePassMesh::off_geometry(int ip) {
@@ -256,7 +261,8 @@ std::vector<double> SurfacePassMesh::surface_edge_lengths() {
     const double* b = k.xyz(edge.second);
     double x[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     const int idist = 1;
-    out.push_back(getlenedg(x, &c.met[6 * (edge.first - 1)], &c.met[6 * (edge.second - 1)], &idist));
+    out.push_back(
+        getlenedg(x, &c.met[6 * (edge.first - 1)], &c.met[6 * (edge.second - 1)], &idist));
   }
   return out;
 }

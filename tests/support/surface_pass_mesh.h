@@ -43,6 +43,8 @@ struct SurfacePassMesh {
 
   // file: a mesh in tests/data; h: the constant size; points: room for new points.
   SurfacePassMesh(const std::string& file, double h, int points);
+  // The same for a mesh of the fixtures (make_cube, ...).
+  SurfacePassMesh(KernelMesh mesh, double h, int points);
   ~SurfacePassMesh();
   SurfacePassMesh(const SurfacePassMesh&) = delete;
   SurfacePassMesh& operator=(const SurfacePassMesh&) = delete;

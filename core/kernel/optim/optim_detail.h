@@ -231,11 +231,9 @@ inline void need_edge_room(const MeshView& v, int need, const char* message) {
   raise_exit(DRAVIK_EXIT_BUFFER);
 }
 
-// What ends an optimisation pass: the mesh compacted (the face normals rface(3, *) first, which
-// the compaction keeps in order but does not carry), the final reports, the output dump under
-// `stem`, the pass time and the closing banner.
-inline void close_pass(const MeshView& v, const SelectedPart& part, const char* stem,
-                       PassTimer& timer, const char* cpu, const char* banner) {
+// The mesh of a pass compacted, the face normals rface(3, *) first, which the compaction keeps
+// in order but does not carry.
+inline void compact_pass_mesh(const MeshView& v) {
   int n = 0;
   for (int f = 1; f <= *v.mesh.nface; ++f) {
     if (v.bnd.bface[static_cast<std::size_t>(v.mesh.nnode) * (f - 1)] <= 0) continue;
@@ -248,6 +246,13 @@ inline void close_pass(const MeshView& v, const SelectedPart& part, const char* 
           v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark,
           v.stamps.mark, v.stamps.base, v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem,
           v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, v.edges.ledge, v.bkm->gerbk);
+}
+
+// What ends an optimisation pass: the mesh compacted, the final reports, the output dump under
+// `stem`, the pass time and the closing banner.
+inline void close_pass(const MeshView& v, const SelectedPart& part, const char* stem,
+                       PassTimer& timer, const char* cpu, const char* banner) {
+  compact_pass_mesh(v);
   report_after(part);
   dump_pass_state(v, "           OPTIMIZATION OUTPUT          ", stem);
   if (!dravik_reports_progress(v.opt.iopt)) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "capture.h"
 #include "core/kernel/meshdb/meshdb.h"
@@ -12,9 +13,9 @@
 #include "core/kernel/optim/volume_smoothing_pass.h"
 #include "core/kernel/ridge/work_space.h"
 #include "core/kernel/swap/volume_swap_pass.h"
+#include "kernel_rows.h"
 #include "swap_mesh.h"
 #include "topology_fixture.h"
-#include "kernel_rows.h"
 
 namespace dravik::test {
 
@@ -23,6 +24,14 @@ using dravik::test::ndimn, dravik::test::nnode, dravik::test::nconi, dravik::tes
 }  // namespace
 
 OptimMesh::OptimMesh(const std::string& file, double h, int points) : s(file, h, points) {
+  setup();
+}
+
+OptimMesh::OptimMesh(KernelMesh mesh, double h, int points) : s(std::move(mesh), h, points) {
+  setup();
+}
+
+void OptimMesh::setup() {
   rface.assign(3 * static_cast<size_t>(s.c.mface), 0.0);
   vedg1.assign(s.medge, 0.0);
   normals();

@@ -21,6 +21,7 @@ struct OptimMesh {
 
   // file in tests/data, constant size h, room for `points` new vertices.
   OptimMesh(const std::string& file, double h, int points);
+  OptimMesh(KernelMesh mesh, double h, int points);
 
   KernelMesh& m() { return s.m(); }
   CavityMesh& c() { return s.c; }
@@ -35,6 +36,8 @@ struct OptimMesh {
   void jitter_surface(double amount, unsigned seed);
   // Face normals of the live faces from the coordinates.
   void normals();
+  // What both constructors finish: face normals and the background faces of the boundary.
+  void setup();
 
   // The passes, their standard output returned.
   std::string optimvol();
