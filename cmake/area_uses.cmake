@@ -231,7 +231,8 @@ set(DRAVIK_USES_core/kernel/surface core/foundation utils core/kernel/common cor
     core/mesh core/cad core/io core/kernel/quality core/kernel/metric core/kernel/ridge
     core/kernel/topology core/kernel/meshdb core/kernel/report core/kernel/mesh_walks
     core/kernel/cavity core/kernel/normals core/kernel/surrogate core/kernel/surrogate/projection
-    core/kernel/sources core/kernel/surface_cavities core/kernel/volume_services core/dumps)
+    core/kernel/sources core/kernel/surface_cavities core/kernel/volume_services core/dumps
+    core/kernel/search)
 # Boundary lines remeshed to the metric: curve fits of a line, its metric subdivision, periodic
 # images of a master line, the insertion of the new points and collapse of the old ones through
 # the cavity operator, and the driver over every line of the mesh.

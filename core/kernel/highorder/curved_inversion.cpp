@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/foundation/fortran_format.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/highorder/newton_minimisers.h"
 #include "core/kernel/highorder/p2_evaluation.h"
 
@@ -80,7 +81,7 @@ double distance_derivatives(const Bezier& z, const double* po, const double* bar
   return f;
 }
 
-// The pool of the face inversions: too large for a worker's stack, kept per thread.
+// The pool of the face inversions: too large for a worker's stack or for static thread storage.
 struct SamplePool {
   static constexpr int kFaces = 4001;
   static constexpr int kPoints = 3003;
@@ -89,7 +90,9 @@ struct SamplePool {
   int bfacl[3 * kFaces];
   int lspli[kFaces];
 };
-thread_local SamplePool sample_pool;
+struct SamplePoolUse : dravik::WorkUse<SamplePool> {
+  static constexpr char name[] = "CURVED SAMPLE POOL";
+};
 
 void print_bary(const char* label, const double* bary) {
   (List() << label << bary[0] << bary[1] << bary[2]).write();
@@ -174,7 +177,8 @@ void kr_invp2eval_newton(const int* ndimn, const int* ndimw, const int* nnode, c
   *ifdst = 1e30;
   int isamp = 0, ncall = 0, npool = 0, nfacl = 0, nspli = 0, nfac0 = 0;
   double bar1[3] = {bary[0], bary[1], bary[2]};
-  SamplePool& sp = sample_pool;
+  dravik::WorkLease<SamplePoolUse> pool(1);
+  SamplePool& sp = pool[0];
   const int two = 2, mfacl = SamplePool::kFaces, mpool = SamplePool::kPoints;
   const int mspli = SamplePool::kFaces, tprt = *iprt - 1;
   const double stpmin = 1e-12;
