@@ -20,6 +20,14 @@ void middle_to_bezier(int n, const double* a, const double* mid, const double* b
   for (int c = 0; c < n; ++c) out[c] = (4 * mid[c] - a[c] - b[c]) / 2;
 }
 
+// The logarithms of the three nodal metrics.
+struct NodalLogs {
+  double at[3][3];
+  NodalLogs(const double* m20, const double* m11, const double* m02) {
+    logmet2d(m20, at[0]), logmet2d(m11, at[1]), logmet2d(m02, at[2]);
+  }
+};
+
 }  // namespace
 
 extern "C" {
@@ -51,9 +59,8 @@ double quadra_lenp2_0(const double* bez20, const double* bez11, const double* be
 double quadra_lenp2_log(const double* bez20, const double* bez11, const double* bez02,
                         const double* met20, const double* met11, const double* met02,
                         const int* nquad) {
-  double l20[3], l11[3], l02[3];
-  logmet2d(met20, l20), logmet2d(met11, l11), logmet2d(met02, l02);
-  return quadra_lenp2_0(bez20, bez11, bez02, l20, l11, l02, nquad);
+  const NodalLogs l(met20, met11, met02);
+  return quadra_lenp2_0(bez20, bez11, bez02, l.at[0], l.at[1], l.at[2], nquad);
 }
 
 double quadra_lenp2_lag(const double* lag20, const double* lag11, const double* lag02,
@@ -68,9 +75,8 @@ double quadra_lenp2_lag(const double* lag20, const double* lag11, const double* 
 double quadra_lenp2_loglag(const double* lag20, const double* lag11, const double* lag02,
                            const double* met20, const double* met11, const double* met02,
                            const int* nquad) {
-  double l20[3], l11[3], l02[3];
-  logmet2d(met20, l20), logmet2d(met11, l11), logmet2d(met02, l02);
-  return quadra_lenp2_lag(lag20, lag11, lag02, l20, l11, l02, nquad);
+  const NodalLogs l(met20, met11, met02);
+  return quadra_lenp2_lag(lag20, lag11, lag02, l.at[0], l.at[1], l.at[2], nquad);
 }
 
 double quadra_lenp2(const int* ndimn, const int* /*npoin*/, const double* coord, const double* met,
