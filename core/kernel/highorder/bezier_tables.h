@@ -135,6 +135,11 @@ inline constexpr std::array<TetrahedronOrdering, kMaxTriangleDegree + 1> kTetrah
       return all;
     }();
 
+// Local edges and faces: edges as vertex pairs, tetrahedron face m opposite vertex m.
+inline constexpr int lnoed_tri[3][2] = {{0, 1}, {1, 2}, {2, 0}};
+inline constexpr int lnoed_tet[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
+inline constexpr int lnofa_tet[4][3] = {{1, 2, 3}, {3, 2, 0}, {3, 0, 1}, {1, 0, 2}};
+
 // Entry b is the node of the quadratic triangle or tetrahedron that carries coefficient b.
 inline constexpr std::array<int, 6> P2TriBez2Lag = [] {
   std::array<int, 6> t{};
