@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/foundation/exit.h"
 #include "core/kernel/highorder/control_coefficients.h"
 
 namespace {
@@ -84,6 +85,7 @@ template <int D>
 double* pieces(const double* N, int d, const std::vector<std::array<Point<D>, D>>& parts) {
   const int n = Lattice<D>::count(d);
   auto* out = static_cast<double*>(std::malloc(sizeof(double) * n * parts.size()));
+  if (!out) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
   std::vector<double> a(n), b(n);
   std::vector<const Point<D>*> pts(d);
   for (size_t s = 0; s < parts.size(); ++s)
