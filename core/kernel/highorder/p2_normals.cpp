@@ -17,6 +17,16 @@ void put_line(const std::string& s) {
   std::fputc('\n', stdout);
 }
 
+void report_zero_jacobian(int nnode, const int* bface, const double* bary) {
+  List line;
+  line << " ## p2_evalnor called on face with nodes ";
+  for (int k = 0; k < nnode; ++k) line << bface[k];
+  line.write();
+  (List() << " ############## which has 0 jacobian at " << bary[0] << bary[1] << bary[2]
+          << " !!!! ")
+      .write();
+}
+
 double length2(const double* v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
 
 }  // namespace
@@ -57,11 +67,7 @@ void p2_evalnor(const int* ndimn, const int* nnode, const int* /*nnodh*/, const 
                        a[0] * b[1] - a[1] * b[0]};
   const double n2 = length2(n);
   if (n2 <= 2.220446049250313e-16) {
-    List line;
-    line << " ## p2_evalnor called on face with nodes ";
-    for (int k = 0; k < *nnode; ++k) line << bface[k];
-    line.write();
-    (List() << " ############## which has 0 jacobian at " << u << v << w << " !!!! ").write();
+    report_zero_jacobian(*nnode, bface, bary);
     dravik::raise_exit(DRAVIK_EXIT_ERROR);
   }
   *airfa = std::sqrt(n2);
