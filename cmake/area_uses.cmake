@@ -37,8 +37,10 @@ set(DRAVIK_USES_core/kernel/normal_links core/foundation)
 set(DRAVIK_USES_core/kit_layer core/kernel/normal_links)
 # The minimisers (L-BFGS, nonlinear conjugate gradients) and the simplex solver: no mesh state.
 set(DRAVIK_USES_core/kernel/minimise core/foundation)
-# Reference node sets of Lagrange elements of the metric tool's element kernel.
-set(DRAVIK_USES_ruzarezo/element_kernel core/kernel/highorder utils/nub_interface)
+# The metric tool's element kernel: reference node sets of Lagrange elements, polynomials through
+# nodal values, quadrature rules.
+set(DRAVIK_USES_ruzarezo/element_kernel core/foundation core/kernel/highorder utils/nub_interface
+    ruzarezo/log_simplex)
 # The numeric core of the high-order metric tool: polynomials, the small linear programs and
 # the log-simplex metric, polynomial factorisation, metric intersection in the plane.
 set(DRAVIK_USES_ruzarezo/log_simplex core/foundation)
@@ -344,5 +346,6 @@ set(DRAVIK_LINKS_core/kernel/metric ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/surface_metric ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/minimise ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_utils/nub_interface ${LAPACK_LIBRARIES})
+set(DRAVIK_LINKS_ruzarezo/element_kernel ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/cad ${CMAKE_DL_LIBS} ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/sources ${CMAKE_DL_LIBS})
