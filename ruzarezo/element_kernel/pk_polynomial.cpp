@@ -42,10 +42,14 @@ double power(double x, int e) {
   return p;
 }
 
-// The interpolation solve shared by both forms; the counts have been checked.
-void interpolate(int dim, int deg, int n, const double* Crd, const double* sol, poly3d pol) {
+}  // namespace
+
+namespace dravik::detail {
+
+void interpolate_many(int dim, int deg, int n, const double* Crd, int nrhs, const double* rhs,
+                      poly3d* pols) {
   std::vector<double> mat(static_cast<size_t>(n) * n, 0.0);
-  std::vector<double> rhs(sol, sol + n);
+  std::vector<double> sol(rhs, rhs + static_cast<size_t>(n) * nrhs);
   std::vector<int> piv(n);
   for (int r = 0; r < n; ++r) {
     const double* c = dim == 1 ? Crd + r : Crd + 3 * r;
@@ -56,11 +60,20 @@ void interpolate(int dim, int deg, int n, const double* Crd, const double* sol, 
       mat[static_cast<size_t>(m) * n + r] = v;
     });
   }
-  const int one = 1;
   int info = 0;
-  dgesv_(&n, &one, mat.data(), &n, piv.data(), rhs.data(), &n, &info);
-  for_each_monomial(dim, deg,
-                    [&](int m, int i, int j, int l) { coefficient(dim, pol, i, j, l) = rhs[m]; });
+  dgesv_(&n, &nrhs, mat.data(), &n, piv.data(), sol.data(), &n, &info);
+  for (int q = 0; q < nrhs; ++q)
+    for_each_monomial(dim, deg, [&](int m, int i, int j, int l) {
+      coefficient(dim, pols[q], i, j, l) = sol[static_cast<size_t>(q) * n + m];
+    });
+}
+
+}  // namespace dravik::detail
+
+namespace {
+
+void interpolate(int dim, int deg, int n, const double* Crd, const double* sol, poly3d pol) {
+  dravik::detail::interpolate_many(dim, deg, n, Crd, 1, sol, &pol);
 }
 
 }  // namespace

@@ -49,3 +49,13 @@ void gpk_getGlobalMesh(int nbrVer, double* crdIni, double* crdEnd, double3d* Crd
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+namespace dravik::detail {
+// pols[q] (degree deg in dim variables) through the values rhs[q n ... q n + n - 1] at the n nodes
+// Crd (one real per node in one variable, three in two and three), one factorisation for all;
+// n must be the monomial count.
+void interpolate_many(int dim, int deg, int n, const double* Crd, int nrhs, const double* rhs,
+                      poly3d* pols);
+}  // namespace dravik::detail
+#endif
