@@ -14,12 +14,6 @@ extern "C" void dgesv_(const int* n, const int* nrhs, double* a, const int* lda,
 
 namespace {
 
-[[noreturn]] void operator_exit(const char* line) {
-  std::printf("%s\n", line);
-  std::fflush(stdout);
-  dravik::raise_exit(DRAVIK_EXIT_ERROR);
-}
-
 // Calls f(m, i, j, l) for every monomial x^i y^j z^l of degree <= deg in dim variables, m
 // counting them in the monomial order (x exponent outermost).
 template <class F>
@@ -45,6 +39,12 @@ double power(double x, int e) {
 }  // namespace
 
 namespace dravik::detail {
+
+void fail_operator(const char* text) {
+  std::printf("%s", text);
+  std::fflush(stdout);
+  dravik::raise_exit(DRAVIK_EXIT_ERROR);
+}
 
 void interpolate_many(int dim, int deg, int n, const double* Crd, int nrhs, const double* rhs,
                       poly3d* pols) {
@@ -81,7 +81,8 @@ void interpolate(int dim, int deg, int n, const double* Crd, const double* sol, 
 extern "C" {
 
 int gpk_makePoly(int dim, int deg, int nbrNod, double* Crd, double* sol, poly3d pol) {
-  if (dim < 1 || dim > 3) operator_exit("  ## ERROR: gpk_makePoly: invalid dimension");
+  if (dim < 1 || dim > 3)
+    dravik::detail::fail_operator("  ## ERROR: gpk_makePoly: invalid dimension\n");
   if (deg < 0 || nbrNod != gpk_NbrNodePk(dim, deg)) {
     // Solving anyway would run the scatter past pol and the solve past Crd.
     std::printf("  ## ERROR: gpk_makePoly: wrong number of nodes\n");

@@ -52,6 +52,8 @@ void gpk_getGlobalMesh(int nbrVer, double* crdIni, double* crdEnd, double3d* Crd
 
 #ifdef __cplusplus
 namespace dravik::detail {
+// Prints text on standard output and ends the run as a failed operator.
+[[noreturn]] void fail_operator(const char* text);
 // pols[q] (degree deg in dim variables) through the values rhs[q n ... q n + n - 1] at the n nodes
 // Crd (one real per node in one variable, three in two and three), one factorisation for all;
 // n must be the monomial count.
