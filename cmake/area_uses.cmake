@@ -69,10 +69,14 @@ set(DRAVIK_FLOOR_services core/kernel/quality core/kernel/local core/kernel/sear
     core/kernel/sources core/kernel/localisation core/kernel/surface_measures
     core/kernel/vertex_degrees core/kernel/forced_layer core/kernel/surface_cavities
     core/kernel/volume_cavities core/kernel/volume_services core/background
-    core/kernel/topology_dumps core/kernel/layer_prisms)
+    core/kernel/topology_dumps core/kernel/layer_prisms ruzarezo/interpolation_error)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
+# Interpolation errors of the metric tool's element kernel against test functions and CAD faces,
+# with its diagnostic mesh and solution writers: above the CAD layer, which the kernel serves.
+set(DRAVIK_USES_ruzarezo/interpolation_error core/foundation trellio core/cad/model utils/nub_interface
+    ruzarezo/log_simplex ruzarezo/element_kernel ruzarezo/analytic)
 set(DRAVIK_USES_core/kernel/local core/foundation core/kernel/common core/dumps)
 set(DRAVIK_USES_core/kernel/search core/foundation ocrel core/kernel/common)
 # The metric algebra, with the writers of fields drawn through it.

@@ -162,22 +162,14 @@ double JacPkEntPol(int dim, int k, poly3d* pol, double* crd) {
   return MapSlopes(dim, k, pol).jacobian(crd);
 }
 
-double VolPkEntMsh(int dim, int order, double* GeoTet, double* CrdMsh, int* idxTet) {
+static double VolPkEntMsh_body(int dim, int order, double* GeoTet, double* CrdMsh, int* idxTet) {
   if (dim != 2 && dim != 3) {
     std::printf("  ##ERROR : VolPkEntMsh : invalid dimension\n");
     std::fflush(stdout);
     dravik::raise_exit(DRAVIK_EXIT_ERROR);
   }
-  const int norder = rule_order(order);
-  const int most = norder <= 9 ? norder * norder * (dim == 3 ? norder : 1) : 1;
-  std::vector<double> xyz(static_cast<size_t>(most) * dim), wgt(most);
-  int nbrGauPnt = 0;
-  if (dim == 2)
-    ini_tria_prod(norder, &nbrGauPnt, xyz.data(), wgt.data());
-  else
-    ini_tetra_prod(norder, &nbrGauPnt, xyz.data(), wgt.data());
-  // Without a rule there is no measure to give.
-  if (nbrGauPnt == 0) dravik::raise_exit(DRAVIK_EXIT_ERROR);
+  std::vector<double> xyz, wgt;
+  const int nbrGauPnt = dravik::detail::reference_rule(dim, rule_order(order), xyz, wgt);
   if (order <= 0) return 0.0;
   std::vector<poly3d> map(dim);
   for (poly3d& p : map) p = AllocPol(dim, order);
@@ -191,8 +183,16 @@ double VolPkEntMsh(int dim, int order, double* GeoTet, double* CrdMsh, int* idxT
   return vol;
 }
 
-double gpk_Aera3DPkTri(int order, double* Geo, double* Crd) {
+double VolPkEntMsh(int dim, int order, double* GeoTet, double* CrdMsh, int* idxTet) {
+  double r = 0;
+  dravik::run_entry([&] { r = VolPkEntMsh_body(dim, order, GeoTet, CrdMsh, idxTet); });
+  return r;
+}
+
+static double gpk_Aera3DPkTri_body(int order, double* Geo, double* Crd) {
   if (order <= 0) return 0.0;
+  std::vector<double> xy, wgt;
+  const int nbrGauPnt = dravik::detail::reference_rule(2, rule_order(order), xy, wgt);
   const int n = gpk_NbrNodePk(2, order);
   std::vector<double> ref = reference_coordinates(2, n, Geo);
   std::vector<double> val(3 * static_cast<size_t>(n));
@@ -209,10 +209,6 @@ double gpk_Aera3DPkTri(int order, double* Geo, double* Crd) {
     DerivPol(2, 0, order, polTri[c], dxPolTri[c]);
     DerivPol(2, 1, order, polTri[c], dyPolTri[c]);
   }
-  const int norder = rule_order(order);
-  std::vector<double> xy(2 * static_cast<size_t>(norder) * norder), wgt(norder * norder);
-  int nbrGauPnt = 0;
-  ini_tria_prod(norder, &nbrGauPnt, xy.data(), wgt.data());
   double aer = 0.0;
   for (int p = 0; p < nbrGauPnt; ++p) {
     double vecx[3], vecy[3];
@@ -231,6 +227,12 @@ double gpk_Aera3DPkTri(int order, double* Geo, double* Crd) {
     FreePol(2, order - 1, dyPolTri[c]);
   }
   return aer;
+}
+
+double gpk_Aera3DPkTri(int order, double* Geo, double* Crd) {
+  double r = 0;
+  dravik::run_entry([&] { r = gpk_Aera3DPkTri_body(order, Geo, Crd); });
+  return r;
 }
 
 }  // extern "C"

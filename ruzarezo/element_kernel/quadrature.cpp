@@ -76,6 +76,25 @@ void gauss_jacobi(int n, int beta, double* xtab, double* weight) {
 
 }  // namespace
 
+namespace dravik::detail {
+
+int reference_rule(int dim, int norder, std::vector<double>& xyz, std::vector<double>& wgt) {
+  const int in = norder >= 1 && norder <= 9 ? norder : 1;
+  const int most = dim == 3 ? in * in * in : in * in;
+  xyz.assign(static_cast<size_t>(most) * dim, 0.0);
+  wgt.assign(most, 0.0);
+  int n = 0;
+  if (dim == 2)
+    ini_tria_prod(norder, &n, xyz.data(), wgt.data());
+  else
+    ini_tetra_prod(norder, &n, xyz.data(), wgt.data());
+  // Without a rule there is nothing to integrate with.
+  if (n == 0) dravik::raise_exit(DRAVIK_EXIT_ERROR);
+  return n;
+}
+
+}  // namespace dravik::detail
+
 extern "C" {
 
 void legendre_set(int norder, double* xtab, double* weight) {

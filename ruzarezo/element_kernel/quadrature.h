@@ -33,3 +33,12 @@ void ini_square_prod(int norder, double a, double b, double c, double d, int* nb
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+#include <vector>
+namespace dravik::detail {
+// The triangle (dim 2) or tetrahedron rule of order norder into xyz (dim reals per point) and
+// wgt; returns the point count. An order no rule has ends the run (failed operator).
+int reference_rule(int dim, int norder, std::vector<double>& xyz, std::vector<double>& wgt);
+}  // namespace dravik::detail
+#endif

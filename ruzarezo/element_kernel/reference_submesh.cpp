@@ -166,9 +166,9 @@ int gpk_RefEntVertexOrder(int dim, int ordTet, int nbrNod, double* GeoTet, doubl
   return 1;
 }
 
-int gpk_GradEntPk(int dim, int ordTet, int nbrTetNod, double* GeoTet, int* idxTet, double* CrdTet,
-                  int ordSol, int nbrSolNod, double* GeoSol, double* sol, double3d* grd,
-                  double3d* grdEle, double* volEle) {
+static int gpk_GradEntPk_body(int dim, int ordTet, int nbrTetNod, double* GeoTet, int* idxTet,
+                              double* CrdTet, int ordSol, int nbrSolNod, double* GeoSol,
+                              double* sol, double3d* grd, double3d* grdEle, double* volEle) {
   (void)nbrTetNod;
   if (dim != 2 && dim != 3)
     dravik::detail::fail_operator("  ##ERROR: gpk_GradEntPk: invalid dimension\n");
@@ -225,9 +225,20 @@ int gpk_GradEntPk(int dim, int ordTet, int nbrTetNod, double* GeoTet, int* idxTe
   return 1;
 }
 
-int gpk_ElementDifferential(int dim, int ordDif, int ordTet, int nbrTetNod, double* GeoTet,
-                            int* idxTet, double* CrdMsh, int ordSol, int nbrSolNod, double* GeoSol,
-                            double* sol, poly3d DifEle) {
+int gpk_GradEntPk(int dim, int ordTet, int nbrTetNod, double* GeoTet, int* idxTet, double* CrdTet,
+                  int ordSol, int nbrSolNod, double* GeoSol, double* sol, double3d* grd,
+                  double3d* grdEle, double* volEle) {
+  int r = 0;
+  dravik::run_entry([&] {
+    r = gpk_GradEntPk_body(dim, ordTet, nbrTetNod, GeoTet, idxTet, CrdTet, ordSol, nbrSolNod,
+                           GeoSol, sol, grd, grdEle, volEle);
+  });
+  return r;
+}
+
+static int gpk_ElementDifferential_body(int dim, int ordDif, int ordTet, int nbrTetNod,
+                                        double* GeoTet, int* idxTet, double* CrdMsh, int ordSol,
+                                        int nbrSolNod, double* GeoSol, double* sol, poly3d DifEle) {
   if (dim != 2 && dim != 3)
     dravik::detail::fail_operator("  ##ERROR: gpk_ElementDifferential: invalid dimension\n");
   // Without a pass there are no sub-element values to average.
@@ -278,12 +289,23 @@ int gpk_ElementDifferential(int dim, int ordDif, int ordTet, int nbrTetNod, doub
   return 1;
 }
 
+int gpk_ElementDifferential(int dim, int ordDif, int ordTet, int nbrTetNod, double* GeoTet,
+                            int* idxTet, double* CrdMsh, int ordSol, int nbrSolNod, double* GeoSol,
+                            double* sol, poly3d DifEle) {
+  int r = 0;
+  dravik::run_entry([&] {
+    r = gpk_ElementDifferential_body(dim, ordDif, ordTet, nbrTetNod, GeoTet, idxTet, CrdMsh, ordSol,
+                                     nbrSolNod, GeoSol, sol, DifEle);
+  });
+  return r;
+}
+
 double IntegXk(int ord, double a, double b) {
   if (a > b) dravik::detail::fail_operator("## ERROR : invalid integration interval");
   return (std::pow(b, ord + 1) - std::pow(a, ord + 1)) / (ord + 1);
 }
 
-int InterpLsquare1D(int deg, int nNodes, double* Crd, double* sol, double* pol) {
+static int InterpLsquare1D_body(int deg, int nNodes, double* Crd, double* sol, double* pol) {
   const int n = deg + 1;
   std::vector<double> mat(static_cast<size_t>(n) * n, 0.0), rhs(n, 0.0);
   for (int i = 0; i + 1 < nNodes; ++i) {
@@ -309,6 +331,12 @@ int InterpLsquare1D(int deg, int nNodes, double* Crd, double* sol, double* pol) 
   dgesv_(&n, &one, mat.data(), &n, piv.data(), rhs.data(), &n, &info);
   for (int m = 0; m < n; ++m) pol[m] = rhs[m];
   return 1;
+}
+
+int InterpLsquare1D(int deg, int nNodes, double* Crd, double* sol, double* pol) {
+  int r = 0;
+  dravik::run_entry([&] { r = InterpLsquare1D_body(deg, nNodes, Crd, sol, pol); });
+  return r;
 }
 
 int gpk_libtet_test(int argc, char** argv) {
