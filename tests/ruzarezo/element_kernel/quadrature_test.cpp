@@ -79,7 +79,7 @@ TEST(Quadrature, ConicalRulesIntegrateMonomialsExactly) {
         for (int p = 0; p < n * n; ++p)
           s += wt[p] * std::pow(xy[2 * p], a) * std::pow(xy[2 * p + 1], b);
         EXPECT_NEAR(s, fact(a) * fact(b) / fact(a + b + 2), 1e-14) << n << " " << a << " " << b;
-        for (int c = 0; a + b + c <= 2 * n - 1; c += std::max(1, n / 3)) {
+        for (int c = 0; a + b + c <= 2 * n - 1; ++c) {
           double t = 0;
           for (int p = 0; p < n * n * n; ++p)
             t += wt3[p] * std::pow(xyz[3 * p], a) * std::pow(xyz[3 * p + 1], b) *
