@@ -24,6 +24,35 @@ extern "C" {
 int nub_GetEntityFaces(NubObject* Obj, int iEnt, int Typ, int* nbrFac, int sizFac[6],
                        int locFac[6][25], NubIntStatus* status);
 
+/* One reference group: its entities whose nodes are all in 1..nbrVer (idxEnt) and the others
+   (idxWrg), positions from 1, ascending. Ref is cleared and not used: the group's reference is
+   entry k of lstRef. */
+typedef struct Nub_RefList {
+  int Ref;
+  int nbrEnt;
+  int* idxEnt;
+  int nbrWrg;
+  int* idxWrg;
+} Nub_RefList;
+
+/* The object's own array of kind Typ (not a copy): 1 the coordinates (Crd, else Crd_f), 2 the
+   corners, 3-31 the connectivity rows, 128 the normals (Nor_f); *nbrEnt its count, *sizEnt its
+   width (1 for a point record). Null with counts 0 for code 0 (silently) and codes outside. */
+void* nub_GetIndicesArray(NubObject* Obj, int Typ, int* nbrEnt, int* sizEnt, NubIntStatus* status);
+
+/* The entities of strided arrays grouped by reference, ascending: entity i (from 0) has its nodes
+   at EntFst + i * stride and its reference at RefFst + i * stride (strides in bytes from the
+   last entity's addresses). *lstRef (new) the distinct references; the result (new, nbrRef
+   records, each with two new arrays) is the caller's. Null for nbrEnt <= 0. */
+Nub_RefList* nub_GetListOfReferences(int Typ, int nbrVer, int nbrEnt, const int* EntFst,
+                                     const int* EntLst, const int* RefFst, const int* RefLst,
+                                     int* nbrRef, int** lstRef, NubIntStatus* status);
+
 #ifdef __cplusplus
 }
+
+namespace dravik::detail::nub {
+// Releases what nub_GetListOfReferences returned (records and their index arrays); null accepted.
+void free_ref_groups(Nub_RefList* groups, int nbrRef);
+}  // namespace dravik::detail::nub
 #endif

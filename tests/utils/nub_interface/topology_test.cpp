@@ -209,3 +209,90 @@ TEST(EntityFaces, LinearRowsAndBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IndexArrays, OwnArraysCountsAndWidths) {
+  Object o;
+  put_entities(o.obj, 7, 2, {1, 2, 3, 4, 2, 3, 4, 5});
+  put_entities(o.obj, 15, 1, std::vector<int>(27, 1));
+  o->NbrVer = 5;
+  o->Crd_f = static_cast<float(*)[3]>(std::calloc(6, sizeof(float[3])));
+  int n = -1, w = -1;
+  EXPECT_EQ(nub_GetIndicesArray(o.obj, 7, &n, &w, &o.st), o->Tet);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(w, 4);
+  EXPECT_EQ(nub_GetIndicesArray(o.obj, 15, &n, &w, &o.st), o->Q2Hex);
+  EXPECT_EQ(w, 27);
+  // Single precision only: the float array.
+  EXPECT_EQ(nub_GetIndicesArray(o.obj, 1, &n, &w, &o.st), static_cast<void*>(o->Crd_f));
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(w, 1);
+  // A kind without entities: null, its width.
+  EXPECT_EQ(nub_GetIndicesArray(o.obj, 31, &n, &w, &o.st), nullptr);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(w, 75);
+  std::strcpy(o.st.ErrMsg, "untouched");
+  EXPECT_EQ(nub_GetIndicesArray(o.obj, 0, &n, &w, &o.st), nullptr);
+  EXPECT_EQ(o.err(), "untouched");
+  for (int bad : {5, 32, 127, 129}) {
+    EXPECT_EQ(nub_GetIndicesArray(o.obj, bad, &n, &w, &o.st), nullptr);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(o.err(), " nub_GetIndicesArray is undefined for Typ " + std::to_string(bad) + " !\n");
+  }
+}
+
+// Groups of references against a brute-force grouping, with nodes out of range.
+TEST(IndexArrays, ReferenceGroups) {
+  const int nbrVer = 6;
+  // Triangles with references 5, 2, 5, 7, 2; the fifth has a node 0 and the second nbrVer + 1.
+  const std::vector<int> tri = {1, 2, 3, 2, 3, 7, 3, 4, 5, 4, 5, 6, 0, 1, 2};
+  const std::vector<int> ref = {5, 2, 5, 7, 2};
+  NubIntStatus st{};
+  int nbrRef = -1, *lstRef = nullptr;
+  Nub_RefList* g = nub_GetListOfReferences(4, nbrVer, 5, &tri[0], &tri[12], &ref[0], &ref[4],
+                                           &nbrRef, &lstRef, &st);
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(nbrRef, 3);
+  EXPECT_EQ(std::vector<int>(lstRef, lstRef + 3), (std::vector<int>{2, 5, 7}));
+  for (int k = 0; k < nbrRef; ++k) {
+    std::vector<int> ok, wrong;  // brute force
+    for (int i = 0; i < 5; ++i) {
+      if (ref[i] != lstRef[k]) continue;
+      bool valid = true;
+      for (int m = 0; m < 3; ++m) valid = valid && tri[3 * i + m] >= 1 && tri[3 * i + m] <= nbrVer;
+      (valid ? ok : wrong).push_back(i + 1);
+    }
+    EXPECT_EQ(std::vector<int>(g[k].idxEnt, g[k].idxEnt + g[k].nbrEnt), ok) << k;
+    EXPECT_EQ(std::vector<int>(g[k].idxWrg, g[k].idxWrg + g[k].nbrWrg), wrong) << k;
+    EXPECT_EQ(g[k].Ref, 0);
+  }
+  EXPECT_EQ(g[0].nbrWrg, 2);  // nodes 0 and nbrVer + 1
+  dravik::detail::nub::free_ref_groups(g, nbrRef);
+  std::free(lstRef);
+
+  // Interleaved records (node, reference in one row of 4): strides from the addresses.
+  const std::vector<int> rows = {1, 2, 3, 9, 2, 3, 4, 8};
+  g = nub_GetListOfReferences(4, nbrVer, 2, &rows[0], &rows[4], &rows[3], &rows[7], &nbrRef,
+                              &lstRef, &st);
+  ASSERT_EQ(nbrRef, 2);
+  EXPECT_EQ(lstRef[0], 8);
+  EXPECT_EQ(g[0].idxEnt[0], 2);
+  dravik::detail::nub::free_ref_groups(g, nbrRef);
+  std::free(lstRef);
+  // One entity: zero strides.
+  g = nub_GetListOfReferences(4, nbrVer, 1, &tri[0], &tri[0], &ref[0], &ref[0], &nbrRef, &lstRef,
+                              &st);
+  ASSERT_EQ(nbrRef, 1);
+  EXPECT_EQ(g[0].nbrEnt, 1);
+  dravik::detail::nub::free_ref_groups(g, nbrRef);
+  std::free(lstRef);
+  EXPECT_EQ(nub_GetListOfReferences(4, nbrVer, 0, &tri[0], &tri[0], &ref[0], &ref[0], &nbrRef,
+                                    &lstRef, &st),
+            nullptr);
+  EXPECT_EQ(nbrRef, 0);
+  EXPECT_EQ(lstRef, nullptr);
+}
+
+}  // namespace
