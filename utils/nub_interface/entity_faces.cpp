@@ -92,11 +92,7 @@ extern "C" {
 int nub_GetEntityFaces(NubObject* Obj, int iEnt, int Typ, int* nbrFac, int sizFac[6],
                        int locFac[6][25], NubIntStatus* status) {
   *nbrFac = 0;
-  if (Obj == nullptr) {
-    nub_writestatus(status, "NULL (NubObject) parameter on input\n");
-    return 2;
-  }
-  if (status == nullptr) return 2;
+  if (!nub::object_and_status(Obj, status)) return 2;
   const FaceTable* t = face_table(Typ);
   if (t == nullptr) {
     nub_writestatus(status, "Type %d is not handled in GetEntityFaces ! \n", Typ);

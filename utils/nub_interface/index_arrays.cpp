@@ -15,11 +15,7 @@ extern "C" {
 void* nub_GetIndicesArray(NubObject* Obj, int Typ, int* nbrEnt, int* sizEnt, NubIntStatus* status) {
   *nbrEnt = 0;
   *sizEnt = 0;
-  if (Obj == nullptr) {
-    nub_writestatus(status, "NULL (NubObject) parameter on input\n");
-    return nullptr;
-  }
-  if (status == nullptr) return nullptr;
+  if (!nub::object_and_status(Obj, status)) return nullptr;
   if (Typ == 0) return nullptr;
   if (Typ == 1) {
     *nbrEnt = Obj->NbrVer;

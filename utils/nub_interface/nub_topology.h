@@ -48,6 +48,32 @@ Nub_RefList* nub_GetListOfReferences(int Typ, int nbrVer, int nbrEnt, const int*
                                      const int* EntLst, const int* RefFst, const int* RefLst,
                                      int* nbrRef, int** lstRef, NubIntStatus* status);
 
+/* The boundary skin of a volume mesh: the faces met once, as surface elements of the volumes'
+   degree (corners outward, nodes in local face order), with a link record (type code, entity,
+   local face) per face. Stored surface elements of the degree lying on a scanned face are not
+   emitted: record j of the caller's Tri2Vol / Qua2Vol (six ints a record, null to skip) gets
+   the volume entity, its local face and, for triangles, the position among the element's first
+   three nodes of each face corner; for quadrilaterals (opposite sense, same sense, position of
+   the element's first vertex among the face corners). ByTyp scans one kind; the all-kinds form
+   the four kinds of degree Deg together (records get the first three fields only); ByTypAndRef
+   one skin per reference group (outer arrays of nbrRef entries; nbrWrg counts the entities left
+   out of the groups for a node outside 1..NbrVer). */
+int nub_GetSurfaceMeshFromVolumeMeshByTyp(NubObject* Obj, int Typ, int* nbrSrfTriFac,
+                                          int** lstSrfTriFac, int** SrfTri2Vol, int* Tri2Vol,
+                                          int* triSiz, int* nbrSrfQuaFac, int** lstSrfQuaFac,
+                                          int** SrfQua2Vol, int* Qua2Vol, int* quaSiz,
+                                          NubIntStatus* status);
+int nub_GetSurfaceMeshFromVolumeMesh(NubObject* Obj, int Deg, int* nbrSrfTriFac, int** lstSrfTriFac,
+                                     int** SrfTri2Vol, int* Tri2Vol, int* triSiz, int* nbrSrfQuaFac,
+                                     int** lstSrfQuaFac, int** SrfQua2Vol, int* Qua2Vol,
+                                     int* quaSiz, NubIntStatus* status);
+int nub_GetSurfaceMeshFromVolumeMeshByTypAndRef(NubObject* Obj, int Typ, int* nbrRef, int* nbrWrg,
+                                                int** lstRef, int** nbrSrfTriFac,
+                                                int*** lstSrfTriFac, int*** SrfTri2Vol,
+                                                int* Tri2Vol, int* triSiz, int** nbrSrfQuaFac,
+                                                int*** lstSrfQuaFac, int*** SrfQua2Vol,
+                                                int* Qua2Vol, int* quaSiz, NubIntStatus* status);
+
 #ifdef __cplusplus
 }
 

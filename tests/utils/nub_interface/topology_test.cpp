@@ -2,9 +2,12 @@
 // published node orderings (lattice positions, brute force), and their orientation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -293,6 +296,333 @@ TEST(IndexArrays, ReferenceGroups) {
             nullptr);
   EXPECT_EQ(nbrRef, 0);
   EXPECT_EQ(lstRef, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using dravik::test::capture_stdout;
+using dravik::test::data_path;
+
+// The outputs of one skin, released with it.
+struct Skin {
+  int ntri = -1, *tri = nullptr, *tlink = nullptr, tsiz = -1;
+  int nqua = -1, *qua = nullptr, *qlink = nullptr, qsiz = -1;
+  Skin() = default;
+  Skin(const Skin&) = delete;
+  Skin& operator=(const Skin&) = delete;
+  ~Skin() {
+    for (int* p : {tri, tlink, qua, qlink}) std::free(p);
+  }
+  std::vector<int> face(bool quad, int k) const {
+    const int s = quad ? qsiz : tsiz;
+    const int* base = (quad ? qua : tri) + static_cast<size_t>(k) * s;
+    return {base, base + s};
+  }
+};
+
+// The outputs of a per-reference skin, released with it.
+struct RefSkins {
+  int nref = -1, nwrg = -1, *lref = nullptr, *ntri = nullptr, *nqua = nullptr, tsiz = -1, qsiz = -1;
+  int **tri = nullptr, **tlink = nullptr, **qua = nullptr, **qlink = nullptr;
+  RefSkins() = default;
+  RefSkins(const RefSkins&) = delete;
+  RefSkins& operator=(const RefSkins&) = delete;
+  int run(Object& o, int typ) {
+    return nub_GetSurfaceMeshFromVolumeMeshByTypAndRef(o.obj, typ, &nref, &nwrg, &lref, &ntri, &tri,
+                                                       &tlink, nullptr, &tsiz, &nqua, &qua, &qlink,
+                                                       nullptr, &qsiz, &o.st);
+  }
+  ~RefSkins() {
+    for (int r = 0; r < nref && tri != nullptr; ++r)
+      for (int* p : {tri[r], tlink[r], qua[r], qlink[r]}) std::free(p);
+    for (void* p : {static_cast<void*>(lref), static_cast<void*>(ntri), static_cast<void*>(nqua),
+                    static_cast<void*>(tri), static_cast<void*>(tlink), static_cast<void*>(qua),
+                    static_cast<void*>(qlink)})
+      std::free(p);
+  }
+};
+
+int skin_by_typ(Object& o, int typ, Skin& s, int* t2v = nullptr, int* q2v = nullptr) {
+  return nub_GetSurfaceMeshFromVolumeMeshByTyp(o.obj, typ, &s.ntri, &s.tri, &s.tlink, t2v, &s.tsiz,
+                                               &s.nqua, &s.qua, &s.qlink, q2v, &s.qsiz, &o.st);
+}
+int skin_by_degree(Object& o, int deg, Skin& s, int* t2v = nullptr, int* q2v = nullptr) {
+  return nub_GetSurfaceMeshFromVolumeMesh(o.obj, deg, &s.ntri, &s.tri, &s.tlink, t2v, &s.tsiz,
+                                          &s.nqua, &s.qua, &s.qlink, q2v, &s.qsiz, &o.st);
+}
+
+std::array<double, 3> point(const NubObject* o, int v) {
+  return {o->Crd[v][0], o->Crd[v][1], o->Crd[v][2]};
+}
+
+// Σ centroid·(area normal)/3 over the triangles, corners a, b, c: the enclosed volume when the
+// surface is closed and outward.
+double enclosed_volume(const NubObject* o, const int* tri, int ntri, int stride) {
+  double vol = 0;
+  for (int k = 0; k < ntri; ++k) {
+    const auto a = point(o, tri[stride * k]), b = point(o, tri[stride * k + 1]),
+               c = point(o, tri[stride * k + 2]);
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                         u[0] * w[1] - u[1] * w[0]};
+    for (int d = 0; d < 3; ++d) vol += (a[d] + b[d] + c[d]) / 3 * n[d] / 2 / 3;
+  }
+  return vol;
+}
+
+std::vector<std::vector<int>> sorted_faces(const int* rows, int n, int stride, int corners) {
+  std::vector<std::vector<int>> out;
+  for (int k = 0; k < n; ++k) {
+    std::vector<int> f(rows + stride * k, rows + stride * k + corners);
+    std::sort(f.begin(), f.end());
+    out.push_back(f);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The cube without its stored triangles: the skin is those triangles, closed and outward.
+TEST(BoundarySkin, CubeSkinIsItsStoredSurface) {
+  Object o;
+  ASSERT_EQ(nub_OpenMesh(o.obj, data_path("cube.mesh").c_str(), &o.st), 0) << o.err();
+  ASSERT_EQ(o->NbrTri, 254);
+  const auto stored = sorted_faces(o->Tri + 3, o->NbrTri, 3, 3);
+  const int ntri = o->NbrTri;
+  o->NbrTri = 0;
+  Skin s;
+  const std::string out = capture_stdout([&] { EXPECT_EQ(skin_by_typ(o, 7, s), 0); });
+  EXPECT_EQ(out, "  Creation of 254 new surface triangles from the volume mesh\n");
+  ASSERT_EQ(s.ntri, 254);
+  EXPECT_EQ(s.tsiz, 3);
+  EXPECT_EQ(s.nqua, 0);
+  EXPECT_EQ(s.qua, nullptr);
+  EXPECT_EQ(s.qsiz, 0);
+  EXPECT_EQ(sorted_faces(s.tri, s.ntri, 3, 3), stored);
+  // Every skin edge in exactly two triangles.
+  std::map<std::pair<int, int>, int> edges;
+  for (int k = 0; k < s.ntri; ++k)
+    for (int m = 0; m < 3; ++m) {
+      const int a = s.tri[3 * k + m], b = s.tri[3 * k + (m + 1) % 3];
+      ++edges[{std::min(a, b), std::max(a, b)}];
+    }
+  for (const auto& e : edges) EXPECT_EQ(e.second, 2);
+  EXPECT_NEAR(enclosed_volume(o.obj, s.tri, s.ntri, 3), 1.0, 1e-12);
+  // Links name the tetrahedron and local face the triangle is.
+  int nbr, siz[6], loc[6][25];
+  for (int k = 0; k < s.ntri; ++k) {
+    ASSERT_EQ(s.tlink[3 * k], 7);
+    ASSERT_EQ(nub_GetEntityFaces(o.obj, s.tlink[3 * k + 1], 7, &nbr, siz, loc, &o.st), 0);
+    EXPECT_EQ(std::vector<int>(loc[s.tlink[3 * k + 2]], loc[s.tlink[3 * k + 2]] + 3),
+              s.face(false, k));
+  }
+
+  // With the triangles kept: nothing new, every record filled, corners mapped.
+  o->NbrTri = ntri;
+  std::vector<int> t2v(6 * (ntri + 1), -7);
+  Skin kept;
+  EXPECT_EQ(capture_stdout([&] { EXPECT_EQ(skin_by_typ(o, 7, kept, t2v.data()), 0); }), "");
+  EXPECT_EQ(kept.ntri, 0);
+  EXPECT_EQ(kept.tri, nullptr);
+  EXPECT_EQ(kept.tsiz, 0);
+  for (int j = 1; j <= ntri; ++j) {
+    const int* r = &t2v[6 * j];
+    ASSERT_EQ(r[0], 7) << j;
+    ASSERT_EQ(nub_GetEntityFaces(o.obj, r[1], 7, &nbr, siz, loc, &o.st), 0);
+    for (int m = 0; m < 3; ++m) {
+      ASSERT_TRUE(r[3 + m] >= 0 && r[3 + m] < 3);
+      EXPECT_EQ(o->Tri[3 * j + r[3 + m]], loc[r[2]][m]) << j;
+    }
+  }
+  EXPECT_EQ(t2v[0], -7);  // record 0 holds nothing
+}
+
+// P2 tetrahedra over the cube, midpoints added by the test: P2 faces whose edge nodes are the
+// midpoints of their corners.
+TEST(BoundarySkin, P2CubeFacesCarryTheirMidpoints) {
+  Object o;
+  ASSERT_EQ(nub_OpenMesh(o.obj, data_path("cube.mesh").c_str(), &o.st), 0) << o.err();
+  const int nv = o->NbrVer, nt = o->NbrTet;
+  static const int kEdge[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
+  std::map<std::pair<int, int>, int> mid;
+  std::vector<std::array<double, 3>> xyz;
+  for (int v = 1; v <= nv; ++v) xyz.push_back(point(o.obj, v));
+  std::vector<int> rows;
+  for (int t = 1; t <= nt; ++t) {
+    const int* c = o->Tet + 4 * t;
+    rows.insert(rows.end(), c, c + 4);
+    for (const auto& e : kEdge) {  // library P2 order: edges 01 12 20 03 13 23
+      const int a = std::min(c[e[0]], c[e[1]]), b = std::max(c[e[0]], c[e[1]]);
+      auto [it, fresh] = mid.try_emplace({a, b}, nv + 1 + static_cast<int>(mid.size()));
+      if (fresh) {
+        const auto pa = point(o.obj, a), pb = point(o.obj, b);
+        xyz.push_back({(pa[0] + pb[0]) / 2, (pa[1] + pb[1]) / 2, (pa[2] + pb[2]) / 2});
+      }
+      rows.push_back(it->second);
+    }
+  }
+  std::free(o->Crd);
+  o->Crd = static_cast<double(*)[3]>(std::calloc(xyz.size() + 1, sizeof(double[3])));
+  for (size_t v = 0; v < xyz.size(); ++v)
+    for (int d = 0; d < 3; ++d) o->Crd[v + 1][d] = xyz[v][d];
+  o->NbrVer = static_cast<int>(xyz.size());
+  put_entities(o.obj, 14, nt, rows);
+  Skin s;
+  capture_stdout([&] { EXPECT_EQ(skin_by_typ(o, 14, s), 0); });
+  ASSERT_EQ(s.ntri, 254);
+  EXPECT_EQ(s.tsiz, 6);
+  static const int kFaceEdge[3][3] = {{3, 0, 1}, {4, 1, 2}, {5, 0, 2}};  // P2 triangle order
+  for (int k = 0; k < s.ntri; ++k) {
+    const auto f = s.face(false, k);
+    for (const auto& e : kFaceEdge) {
+      const auto p = point(o.obj, f[e[0]]), a = point(o.obj, f[e[1]]), b = point(o.obj, f[e[2]]);
+      for (int d = 0; d < 3; ++d) EXPECT_DOUBLE_EQ(p[d], (a[d] + b[d]) / 2) << k;
+    }
+  }
+  EXPECT_NEAR(enclosed_volume(o.obj, s.tri, s.ntri, 6), 1.0, 1e-12);
+}
+
+// Objects built vertex by vertex.
+void put_vertices(NubObject* o, const std::vector<std::array<double, 3>>& xyz) {
+  o->NbrVer = o->NbrVerMax = static_cast<int>(xyz.size());
+  o->Crd = static_cast<double(*)[3]>(std::calloc(xyz.size() + 1, sizeof(double[3])));
+  o->CrdRef = static_cast<int*>(std::calloc(xyz.size() + 1, sizeof(int)));
+  for (size_t v = 0; v < xyz.size(); ++v)
+    for (int d = 0; d < 3; ++d) o->Crd[v + 1][d] = xyz[v][d];
+}
+
+TEST(BoundarySkin, HexahedralCubeGivesOutwardQuadrilaterals) {
+  Object o;
+  std::vector<std::array<double, 3>> xyz;
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) xyz.push_back({i * 0.5, j * 0.5, k * 0.5});
+  put_vertices(o.obj, xyz);
+  const auto id = [](int i, int j, int k) { return 1 + i + 3 * j + 9 * k; };
+  std::vector<int> rows;
+  for (int k = 0; k < 2; ++k)
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 2; ++i)
+        rows.insert(rows.end(), {id(i, j, k), id(i + 1, j, k), id(i + 1, j + 1, k), id(i, j + 1, k),
+                                 id(i, j, k + 1), id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1),
+                                 id(i, j + 1, k + 1)});
+  put_entities(o.obj, 10, 8, rows);
+  Skin s;
+  const std::string out = capture_stdout([&] { EXPECT_EQ(skin_by_degree(o, 1, s), 0); });
+  EXPECT_EQ(out, "  Creation of 24 new surface quadrilaterals from the volume mesh\n\n");
+  ASSERT_EQ(s.nqua, 24);
+  EXPECT_EQ(s.ntri, 0);
+  EXPECT_EQ(s.qsiz, 4);
+  for (int k = 0; k < 24; ++k) {
+    const auto f = s.face(true, k);
+    std::array<double, 3> c{0, 0, 0};
+    for (int v : f)
+      for (int d = 0; d < 3; ++d) c[d] += point(o.obj, v)[d] / 4;
+    const auto a = point(o.obj, f[0]), b = point(o.obj, f[1]), e = point(o.obj, f[2]),
+               g = point(o.obj, f[3]);
+    const double u[3] = {e[0] - a[0], e[1] - a[1], e[2] - a[2]};
+    const double w[3] = {g[0] - b[0], g[1] - b[1], g[2] - b[2]};
+    const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                         u[0] * w[1] - u[1] * w[0]};
+    double outward = 0;
+    for (int d = 0; d < 3; ++d) outward += n[d] * (c[d] - 0.5);
+    EXPECT_GT(outward, 0) << k;
+    // On the boundary of the cube: one coordinate at 0 or 1 for the whole face.
+    int on = 0;
+    for (int d = 0; d < 3; ++d) on += std::fabs(std::fabs(c[d] - 0.5) - 0.5) < 1e-14;
+    EXPECT_EQ(on, 1);
+  }
+}
+
+// A tetrahedron and a pyramid sharing a triangle; two tetrahedra of two references.
+TEST(BoundarySkin, MixedKindsAndReferenceGroups) {
+  Object o;
+  put_vertices(o.obj, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 1}, {1, 0, 1}});
+  put_entities(o.obj, 8, 1, {1, 2, 3, 4, 5});
+  put_entities(o.obj, 7, 1, {2, 3, 5, 6});  // shares (2, 3, 5) with the pyramid
+  Skin all;
+  const std::string out = capture_stdout([&] { EXPECT_EQ(skin_by_degree(o, 1, all), 0); });
+  EXPECT_EQ(
+      out,
+      "  Creation of 6 new surface triangles and 1 new surface quadrilaterals from the volume "
+      "mesh\n\n");
+  EXPECT_EQ(all.ntri, 6);
+  EXPECT_EQ(all.nqua, 1);
+  int from_tet = 0;
+  for (int k = 0; k < all.ntri; ++k) from_tet += all.tlink[3 * k] == 7;
+  EXPECT_EQ(from_tet, 3);
+  Skin tets;
+  capture_stdout([&] { EXPECT_EQ(skin_by_typ(o, 7, tets), 0); });
+  EXPECT_EQ(tets.ntri, 4);
+  Skin none;
+  EXPECT_EQ(skin_by_degree(o, 5, none), 0);
+  EXPECT_EQ(none.ntri, 0);
+  EXPECT_EQ(none.tri, nullptr);  // untouched
+  EXPECT_EQ(none.tsiz, -1);
+}
+
+// Per-reference skins: references 1 and 2 on two tetrahedra sharing a face; a third with a
+// vertex out of range is left out and counted.
+TEST(BoundarySkin, SkinPerReference) {
+  Object o;
+  put_vertices(o.obj, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}});
+  put_entities(o.obj, 7, 3, {1, 2, 3, 4, 2, 3, 4, 5, 1, 2, 3, 9});
+  o->TetRef[1] = 1;
+  o->TetRef[2] = 2;
+  o->TetRef[3] = 2;
+  RefSkins g;
+  const std::string out = capture_stdout([&] { EXPECT_EQ(g.run(o, 7), 0); });
+  auto& [nref, nwrg, lref, ntri, nqua, tsiz, qsiz, tri, tlink, qua, qlink] = g;
+  EXPECT_EQ(out, "");
+  ASSERT_EQ(nref, 2);
+  EXPECT_EQ(lref[0], 1);
+  EXPECT_EQ(lref[1], 2);
+  EXPECT_EQ(nwrg, 1);
+  EXPECT_EQ(tsiz, 3);
+  EXPECT_EQ(qsiz, 0);
+  ASSERT_EQ(ntri[0], 4);
+  ASSERT_EQ(ntri[1], 4);
+  // The shared face (2, 3, 4) in both groups, corner orders opposite.
+  std::vector<int> shared[2];
+  for (int r = 0; r < 2; ++r)
+    for (int k = 0; k < 4; ++k) {
+      std::vector<int> f(tri[r] + 3 * k, tri[r] + 3 * k + 3), sf = f;
+      std::sort(sf.begin(), sf.end());
+      if (sf == std::vector<int>{2, 3, 4}) shared[r] = f;
+    }
+  ASSERT_EQ(shared[0].size(), 3u);
+  ASSERT_EQ(shared[1].size(), 3u);
+  std::vector<int> rev(shared[1].rbegin(), shared[1].rend());
+  const bool opposite =
+      std::find(rev.begin(), rev.end(), shared[0][0]) != rev.end() &&
+      (std::rotate(rev.begin(), std::find(rev.begin(), rev.end(), shared[0][0]), rev.end()),
+       rev == shared[0]);
+  EXPECT_TRUE(opposite);
+}
+
+// A kind whose entities have no faces: each gets its problem line and is skipped, in every
+// variant; the call returns.
+TEST(BoundarySkin, UnlistableEntitiesAreSkipped) {
+  Object o;
+  put_vertices(o.obj, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  put_entities(o.obj, 4, 2, {1, 2, 3, 3, 2, 1});
+  RefSkins g;
+  const std::string out = capture_stdout([&] { EXPECT_EQ(g.run(o, 4), 0); });
+  auto& [nref, nwrg, lref, ntri, nqua, tsiz, qsiz, tri, tlink, qua, qlink] = g;
+  EXPECT_EQ(out,
+            "  .... problem id entity with iEnt 1 [0-1] nbrFac 0 \n"
+            "  .... problem id entity with iEnt 2 [0-1] nbrFac 0 \n");
+  ASSERT_EQ(nref, 1);
+  EXPECT_EQ(ntri[0], 0);
+  EXPECT_EQ(tri[0], nullptr);
+  EXPECT_EQ(o.err(), "Type 4 is not handled in GetEntityFaces ! \n");
+  Skin s;
+  EXPECT_EQ(capture_stdout([&] { EXPECT_EQ(skin_by_typ(o, 4, s), 0); }),
+            "  .... problem id entity with iEnt 1 [0-1] nbrFac 0 \n"
+            "  .... problem id entity with iEnt 2 [0-1] nbrFac 0 \n");
+  EXPECT_EQ(s.ntri, 0);
 }
 
 }  // namespace
