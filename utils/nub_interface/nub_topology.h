@@ -74,6 +74,32 @@ int nub_GetSurfaceMeshFromVolumeMeshByTypAndRef(NubObject* Obj, int Typ, int* nb
                                                 int*** lstSrfQuaFac, int*** SrfQua2Vol,
                                                 int* Qua2Vol, int* quaSiz, NubIntStatus* status);
 
+/* Cut planes: CutPlane (a, b, c, d) is a x + b y + c z = d; a vertex is above it when
+   a x + b y + c z - d > 0, below otherwise (on it included). An entity is crossed when its nodes
+   lie on both sides; an entity with a node outside 1..NbrVer is never crossed. Selections are
+   ascending new arrays: one kind (null when none), the four kinds of degree Deg (with the kind
+   of each entry; both arrays also when empty), one list per reference group of a kind. */
+int nub_GetVolumeMeshCutEntitiesByTyp(NubObject* Obj, double* CutPlane, int Typ, int* nbrCutEnt,
+                                      int** lstCutEnt, NubIntStatus* status);
+int nub_GetVolumeMeshCutEntities(NubObject* Obj, double* CutPlane, int Deg, int* nbrCutEnt,
+                                 int** lstCutEnt, int** lstCutTyp, NubIntStatus* status);
+int nub_GetVolumeMeshCutEntitiesByTypAndRef(NubObject* Obj, double* CutPlane, int Typ, int* nbrRef,
+                                            int** lstRef, int** nbrCutEnt, int*** lstCutEnt,
+                                            NubIntStatus* status);
+/* The skin of a selection: the faces met once among its entities, as the boundary skins give
+   them (no stored surface element is matched). A listed entity whose faces cannot be listed
+   prints its problem line and gives no face. */
+int nub_GetSurfaceMeshFromCutPlaneVolumeByTyp(NubObject* Obj, int Typ, int nbrCutEnt,
+                                              int* lstCutEnt, int* nbrCutTriFac, int** lstCutTriFac,
+                                              int** CutTri2Vol, int* triSiz, int* nbrCutQuaFac,
+                                              int** lstCutQuaFac, int** CutQua2Vol, int* quaSiz,
+                                              NubIntStatus* status);
+int nub_GetSurfaceMeshFromCutPlaneVolume(NubObject* Obj, int nbrCutEnt, int* lstCutEnt,
+                                         int* lstCutTyp, int* nbrCutTriFac, int** lstCutTriFac,
+                                         int** CutTri2Vol, int* triSiz, int* nbrCutQuaFac,
+                                         int** lstCutQuaFac, int** CutQua2Vol, int* quaSiz,
+                                         NubIntStatus* status);
+
 #ifdef __cplusplus
 }
 

@@ -626,3 +626,144 @@ TEST(BoundarySkin, UnlistableEntitiesAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+double tet_volume(const NubObject* o, const int* t) {
+  const auto a = point(o, t[0]), b = point(o, t[1]), c = point(o, t[2]), d = point(o, t[3]);
+  double m[3][3];
+  for (int k = 0; k < 3; ++k) {
+    m[0][k] = b[k] - a[k];
+    m[1][k] = c[k] - a[k];
+    m[2][k] = d[k] - a[k];
+  }
+  return (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+          m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
+         6;
+}
+
+// The cube cut by z = 0.45: the selection is the brute-force sign test, its skin a closed
+// outward surface around exactly the selected volume.
+TEST(CutPlanes, CubeSectionAndItsSkin) {
+  Object o;
+  ASSERT_EQ(nub_OpenMesh(o.obj, data_path("cube.mesh").c_str(), &o.st), 0) << o.err();
+  double plane[4] = {0, 0, 1, 0.45};
+  std::vector<int> brute;
+  for (int t = 1; t <= o->NbrTet; ++t) {
+    bool pos = false, neg = false;
+    for (int m = 0; m < 4; ++m) (o->Crd[o->Tet[4 * t + m]][2] - 0.45 > 0 ? pos : neg) = true;
+    if (pos && neg) brute.push_back(t);
+  }
+  ASSERT_FALSE(brute.empty());
+  int n = -1, *lst = nullptr, *typ = nullptr;
+  ASSERT_EQ(nub_GetVolumeMeshCutEntitiesByTyp(o.obj, plane, 7, &n, &lst, &o.st), 0);
+  EXPECT_EQ(std::vector<int>(lst, lst + n), brute);
+  std::free(lst);
+  ASSERT_EQ(nub_GetVolumeMeshCutEntities(o.obj, plane, 1, &n, &lst, &typ, &o.st), 0);
+  ASSERT_EQ(std::vector<int>(lst, lst + n), brute);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(typ[i], 7);
+
+  Skin s;
+  ASSERT_EQ(
+      nub_GetSurfaceMeshFromCutPlaneVolume(o.obj, n, lst, typ, &s.ntri, &s.tri, &s.tlink, &s.tsiz,
+                                           &s.nqua, &s.qua, &s.qlink, &s.qsiz, &o.st),
+      0);
+  std::map<std::pair<int, int>, int> directed;
+  for (int k = 0; k < s.ntri; ++k)
+    for (int m = 0; m < 3; ++m) ++directed[{s.tri[3 * k + m], s.tri[3 * k + (m + 1) % 3]}];
+  for (const auto& e : directed)
+    EXPECT_EQ(e.second, (directed[{e.first.second, e.first.first}])) << "open edge";
+  double vol = 0;
+  for (int t : brute) vol += tet_volume(o.obj, o->Tet + 4 * t);
+  EXPECT_NEAR(enclosed_volume(o.obj, s.tri, s.ntri, 3), vol, 1e-12);
+  EXPECT_EQ(s.nqua, 0);
+  Skin one;
+  ASSERT_EQ(nub_GetSurfaceMeshFromCutPlaneVolumeByTyp(o.obj, 7, n, lst, &one.ntri, &one.tri,
+                                                      &one.tlink, &one.tsiz, &one.nqua, &one.qua,
+                                                      &one.qlink, &one.qsiz, &o.st),
+            0);
+  EXPECT_EQ(one.ntri, s.ntri);
+  std::free(lst);
+  std::free(typ);
+
+  // A plane missing the mesh; a degree without kinds.
+  double away[4] = {0, 0, 1, 5};
+  ASSERT_EQ(nub_GetVolumeMeshCutEntitiesByTyp(o.obj, away, 7, &n, &lst, &o.st), 0);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(lst, nullptr);
+  ASSERT_EQ(nub_GetVolumeMeshCutEntities(o.obj, away, 1, &n, &lst, &typ, &o.st), 0);
+  EXPECT_EQ(n, 0);
+  EXPECT_NE(lst, nullptr);
+  EXPECT_NE(typ, nullptr);
+  std::free(lst);
+  std::free(typ);
+  for (int deg : {0, 5}) {
+    n = -3;
+    lst = typ = nullptr;
+    EXPECT_EQ(nub_GetVolumeMeshCutEntities(o.obj, plane, deg, &n, &lst, &typ, &o.st), 0);
+    EXPECT_EQ(n, -3);
+  }
+  EXPECT_EQ(nub_GetVolumeMeshCutEntitiesByTyp(o.obj, plane, 7, nullptr, &lst, &o.st), 2);
+  EXPECT_EQ(o.err(), "NULL (nbrCutEnt)    parameter on input\n");
+  EXPECT_EQ(nub_GetVolumeMeshCutEntities(o.obj, plane, 1, &n, &lst, nullptr, &o.st), 2);
+  EXPECT_EQ(o.err(), "NULL (lstCutTyp)    parameter on input\n");
+}
+
+// Sides: a vertex on the plane is below; high-order nodes count; references in ascending order;
+// nodes outside the vertex range never cross and are never read.
+TEST(CutPlanes, SidesNodesReferencesAndBadNodes) {
+  Object o;
+  put_vertices(
+      o.obj,
+      {{0, 0, 0}, {1, 0, -1}, {0, 1, -1}, {0, 0, -1}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}});
+  // 1: on the plane and three below; 2: on the plane and three above; 3: a node beyond the
+  // vertex count with nodes on both sides; 4: a node 0 with nodes on both sides.
+  put_entities(o.obj, 7, 4, {1, 2, 3, 4, 1, 5, 6, 7, 4, 5, 1, 99, 0, 4, 5, 2});
+  o->TetRef[1] = 3;
+  o->TetRef[2] = 1;
+  o->TetRef[3] = 3;
+  o->TetRef[4] = 1;
+  double plane[4] = {0, 0, 1, 0};
+  int n = -1, *lst = nullptr, *typ = nullptr;
+  ASSERT_EQ(nub_GetVolumeMeshCutEntitiesByTyp(o.obj, plane, 7, &n, &lst, &o.st), 0);
+  EXPECT_EQ(std::vector<int>(lst, lst + n), std::vector<int>{2});
+  std::free(lst);
+  ASSERT_EQ(nub_GetVolumeMeshCutEntities(o.obj, plane, 1, &n, &lst, &typ, &o.st), 0);
+  EXPECT_EQ(std::vector<int>(lst, lst + n), std::vector<int>{2});
+  std::free(lst);
+  std::free(typ);
+  int nref = -1, *lref = nullptr, *ncut = nullptr, **cut = nullptr;
+  ASSERT_EQ(
+      nub_GetVolumeMeshCutEntitiesByTypAndRef(o.obj, plane, 7, &nref, &lref, &ncut, &cut, &o.st),
+      0);
+  ASSERT_EQ(nref, 2);
+  EXPECT_EQ(lref[0], 1);
+  EXPECT_EQ(lref[1], 3);
+  EXPECT_EQ(std::vector<int>(cut[0], cut[0] + ncut[0]), std::vector<int>{2});
+  EXPECT_EQ(ncut[1], 0);
+  for (int r = 0; r < nref; ++r) std::free(cut[r]);
+  std::free(cut);
+  std::free(ncut);
+  std::free(lref);
+
+  // A P2 tetrahedron with its four vertices above and one edge node below is crossed.
+  put_entities(o.obj, 14, 1, {5, 6, 7, 8, 5, 5, 5, 4, 5, 5});
+  ASSERT_EQ(nub_GetVolumeMeshCutEntitiesByTyp(o.obj, plane, 14, &n, &lst, &o.st), 0);
+  EXPECT_EQ(n, 1);
+  std::free(lst);
+
+  // Skins: an entry beyond its kind's count prints its line and gives nothing.
+  int sel[2] = {2, 9};
+  Skin s;
+  const std::string out = capture_stdout([&] {
+    EXPECT_EQ(nub_GetSurfaceMeshFromCutPlaneVolumeByTyp(o.obj, 7, 2, sel, &s.ntri, &s.tri, &s.tlink,
+                                                        &s.tsiz, &s.nqua, &s.qua, &s.qlink, &s.qsiz,
+                                                        &o.st),
+              0);
+  });
+  EXPECT_EQ(out, "  .... problem id entity 9 iEnt 1 [0-1] nbrFac 0 \n");
+  EXPECT_EQ(s.ntri, 4);
+}
+
+}  // namespace
