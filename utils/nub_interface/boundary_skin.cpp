@@ -12,11 +12,6 @@ namespace {
 
 namespace nub = dravik::detail::nub;
 
-int kind_count(NubObject* obj, int typ) {
-  nub::KindSlot s;
-  return nub::kind_slot(obj, typ, &s) && *s.rows != nullptr ? *s.count : 0;
-}
-
 void problem_line(int ent, int last) {
   std::printf("  .... problem id entity with iEnt %d [0-%d] nbrFac %d \n", ent, last, 0);
 }
@@ -46,13 +41,13 @@ void report(const nub::SkinLists& s) {
 nub::SkinLists skin_of_kinds(NubObject* obj, const int* kinds, int ntyp, int deg, int* Tri2Vol,
                              int* Qua2Vol, bool full, NubIntStatus* status) {
   int n = 0;
-  for (int t = 0; t < ntyp; ++t) n += kind_count(obj, kinds[t]);
+  for (int t = 0; t < ntyp; ++t) n += nub::kind_count(obj, kinds[t]);
   nub::SkinLists out;
   if (n == 0) return out;
-  nub::FaceTable table(6 * n, 4 * n, full);
+  nub::FaceTable table(n, full);
   nub::EntityFaces f;
   for (int t = 0; t < ntyp; ++t) {
-    const int cnt = kind_count(obj, kinds[t]);
+    const int cnt = nub::kind_count(obj, kinds[t]);
     for (int e = 1; e <= cnt; ++e)
       if (!table.count_entity(obj, kinds[t], e, &f, status)) problem_line(e, cnt - 1);
   }
@@ -60,7 +55,7 @@ nub::SkinLists skin_of_kinds(NubObject* obj, const int* kinds, int ntyp, int deg
   match_surface(obj, deg, tables, 1);
   int* const rec[2] = {Tri2Vol, Qua2Vol};
   for (int t = 0; t < ntyp; ++t) {
-    const int cnt = kind_count(obj, kinds[t]);
+    const int cnt = nub::kind_count(obj, kinds[t]);
     for (int e = 1; e <= cnt; ++e) table.emit_entity(obj, kinds[t], e, &f, &out, rec, full, status);
   }
   return out;
@@ -99,7 +94,7 @@ int nub_GetSurfaceMeshFromVolumeMesh(NubObject* Obj, int Deg, int* nbrSrfTriFac,
   if (!nub::object_and_status(Obj, status)) return 2;
   if (Deg < 1 || Deg > 4) return 0;
   int n = 0;
-  for (int typ : nub::kVolumeKinds[Deg]) n += kind_count(Obj, typ);
+  for (int typ : nub::kVolumeKinds[Deg]) n += nub::kind_count(Obj, typ);
   if (n == 0) return 0;
   const nub::SkinLists out =
       skin_of_kinds(Obj, nub::kVolumeKinds[Deg], 4, Deg, Tri2Vol, Qua2Vol, false, status);
@@ -143,7 +138,7 @@ int nub_GetSurfaceMeshFromVolumeMeshByTypAndRef(NubObject* Obj, int Typ, int* nb
   nub::EntityFaces f;
   for (int r = 0; r < nref; ++r) {
     const Nub_RefList& g = groups[r];
-    tables[r] = std::make_unique<nub::FaceTable>(6 * g.nbrEnt, 4 * g.nbrEnt, true);
+    tables[r] = std::make_unique<nub::FaceTable>(g.nbrEnt, true);
     table_ptrs[r] = tables[r].get();
     for (int i = 0; i < g.nbrEnt; ++i)
       if (!tables[r]->count_entity(Obj, Typ, g.idxEnt[i], &f, status))

@@ -79,7 +79,7 @@ int cut_skin(NubObject* Obj, int typ, int nbrCutEnt, const int* ents, const int*
   *nbrCutQuaFac = 0;
   if (!nub::object_and_status(Obj, status)) return 2;
   if (nbrCutEnt <= 0) return 0;
-  nub::FaceTable table(6 * nbrCutEnt, 6 * nbrCutEnt, false);
+  nub::FaceTable table(nbrCutEnt, false);
   nub::EntityFaces f;
   const auto kind = [&](int i) { return typs != nullptr ? typs[i] : typ; };
   for (int i = 0; i < nbrCutEnt; ++i)

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "utils/nub_interface/object_kinds.h"
+
 namespace dravik::detail::nub {
 
 const int kSurfaceKinds[5][2] = {{0, 0}, {4, 6}, {12, 13}, {19, 20}, {26, 27}};
@@ -15,6 +17,11 @@ namespace {
 constexpr int8_t kFaceEntry = 1;
 }  // namespace
 
+int kind_count(NubObject* obj, int typ) {
+  KindSlot s;
+  return kind_slot(obj, typ, &s) && s.rows != nullptr && *s.rows != nullptr ? *s.count : 0;
+}
+
 int face_key(const int* loc, int siz, int key[4]) {
   const int n = face_shape(siz) ? 4 : 3;
   std::copy(loc, loc + n, key);
@@ -22,8 +29,9 @@ int face_key(const int* loc, int siz, int key[4]) {
   return n;
 }
 
-FaceTable::FaceTable(int heads, int entries, bool keep_element)
-    : hsh_(uti_NewHybridHashTable(std::max(heads, 1), entries)), extra_(keep_element ? 4 : 0) {}
+FaceTable::FaceTable(int n, bool keep_element)
+    : hsh_(uti_NewHybridHashTable(std::max(6 * n, 1), 3 * n + 4096)),
+      extra_(keep_element ? 4 : 0) {}
 
 FaceTable::~FaceTable() { uti_FreeHybridHashTable(hsh_); }
 

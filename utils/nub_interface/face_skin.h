@@ -23,6 +23,9 @@ inline int face_shape(int siz) { return siz == 4 || siz == 9 || siz == 16 || siz
 extern const int kSurfaceKinds[5][2];
 extern const int kVolumeKinds[5][4];
 
+// The entity count of a kind with its array, 0 otherwise.
+int kind_count(NubObject* obj, int typ);
+
 // One list of new faces per shape, in the order emitted.
 struct SkinLists {
   std::vector<int> nodes[2];
@@ -33,8 +36,10 @@ struct SkinLists {
 
 class FaceTable {
  public:
-  // keep_element: entries also hold the first four nodes of a matching surface element.
-  FaceTable(int heads, int entries, bool keep_element);
+  // For n volume entities (6 n heads); keep_element: entries also hold the first four nodes of
+  // a matching surface element. Room for the faces of n entities at once: a pool block added
+  // later costs far more than a small mesh.
+  FaceTable(int n, bool keep_element);
   ~FaceTable();
   FaceTable(const FaceTable&) = delete;
   FaceTable& operator=(const FaceTable&) = delete;

@@ -12,6 +12,19 @@
 extern "C" {
 #endif
 
+/* Face iFac (numbered as nub_GetEntityFaces lists them) of entity iEnt: its node count and
+   nodes. An entity or face out of range: 2, no message, nothing written. */
+int nub_GetIthEntityFace(NubObject* Obj, int iEnt, int Typ, int iFac, int* sizFac, int* locFac,
+                         NubIntStatus* status);
+/* The edges of volume entity iEnt (6, 8, 9 or 12), each its two ends then its inner nodes from
+   the first end (degree + 1 values of 5; the rest untouched). locEdg holds 12 records. */
+int nub_GetEntityEdges(NubObject* Obj, int iEnt, int Typ, int* nbrEdg, int locEdg[][5],
+                       NubIntStatus* status);
+/* Distinct edges of the linear tetrahedra, pyramids, prisms and hexahedra together. */
+int nub_GetNumberOfVolumeEdges(NubObject* Obj, int* nbrEdg, NubIntStatus* status);
+/* Walks the faces of every linear volume element; the object is not changed. */
+int nub_GetSurfaceFromVolume(NubObject* Obj, NubIntStatus* status);
+
 /* Bounds of a face list: 6 faces of at most 25 nodes (a Q4 quadrilateral). */
 #define NUB_MAX_FACES 6
 #define NUB_MAX_FACE_NODES 25

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -764,6 +765,118 @@ TEST(CutPlanes, SidesNodesReferencesAndBadNodes) {
   });
   EXPECT_EQ(out, "  .... problem id entity 9 iEnt 1 [0-1] nbrFac 0 \n");
   EXPECT_EQ(s.ntri, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Every edge of every volume kind of degree 1-4: its ends are two vertices of the element and
+// its inner nodes the lattice points between them, from the first end.
+TEST(EntityEdges, EveryRowRunsAlongItsEdge) {
+  const int kEdges[4] = {6, 8, 9, 12}, kVerts[4] = {4, 5, 6, 8};
+  for (int code : kVolumeCodes) {
+    const auto& vol = ordering(code);
+    const int k = degree_of(code), shape = shape_of(code);
+    Object o;
+    std::vector<int> row(vol.nodes);
+    for (int i = 0; i < vol.nodes; ++i) row[i] = 1000 + i;
+    put_entities(o.obj, code, 1, row);
+    int nbr = -1, loc[12][5];
+    for (auto& r : loc)
+      for (int& v : r) v = -1;
+    ASSERT_EQ(nub_GetEntityEdges(o.obj, 1, code, &nbr, loc, &o.st), 0) << code;
+    ASSERT_EQ(nbr, kEdges[shape]);
+    std::set<std::pair<int, int>> ends;
+    for (int e = 0; e < nbr; ++e) {
+      const int a = loc[e][0] - 1000, b = loc[e][1] - 1000;
+      ASSERT_TRUE(a < kVerts[shape] && b < kVerts[shape] && a != b) << code << " " << e;
+      ends.insert({std::min(a, b), std::max(a, b)});
+      const Vec pa = lattice_point(vol, shape, a), pb = lattice_point(vol, shape, b);
+      for (int j = 1; j < k; ++j) {
+        const Vec p = lattice_point(vol, shape, loc[e][j + 1] - 1000);
+        for (int d = 0; d < 3; ++d) EXPECT_EQ(k * p[d], (k - j) * pa[d] + j * pb[d]) << code;
+      }
+      for (int j = k + 1; j < 5; ++j) EXPECT_EQ(loc[e][j], -1);  // untouched
+    }
+    EXPECT_EQ(static_cast<int>(ends.size()), nbr) << code;
+  }
+}
+
+TEST(EntityEdges, PublishedRowsFacesAndCounts) {
+  Object o;
+  put_entities(o.obj, 9, 1, {10, 11, 12, 13, 14, 15});
+  std::vector<int> q3(64), p4(75);
+  for (int i = 0; i < 64; ++i) q3[i] = i;
+  for (int i = 0; i < 75; ++i) p4[i] = i;
+  put_entities(o.obj, 22, 1, q3);
+  put_entities(o.obj, 31, 1, p4);
+  int nbr, loc[12][5];
+  ASSERT_EQ(nub_GetEntityEdges(o.obj, 1, 9, &nbr, loc, &o.st), 0);
+  const int prism[9][2] = {{10, 11}, {11, 12}, {12, 10}, {13, 14}, {14, 15},
+                           {15, 13}, {10, 13}, {11, 14}, {12, 15}};
+  for (int e = 0; e < 9; ++e)
+    EXPECT_EQ((std::vector<int>{loc[e][0], loc[e][1]}),
+              (std::vector<int>{prism[e][0], prism[e][1]}));
+  ASSERT_EQ(nub_GetEntityEdges(o.obj, 1, 22, &nbr, loc, &o.st), 0);
+  EXPECT_EQ(std::vector<int>(loc[10], loc[10] + 4), (std::vector<int>{2, 6, 28, 29}));
+  EXPECT_EQ(std::vector<int>(loc[11], loc[11] + 4), (std::vector<int>{3, 7, 30, 31}));
+  ASSERT_EQ(nub_GetEntityEdges(o.obj, 1, 31, &nbr, loc, &o.st), 0);
+  EXPECT_EQ(std::vector<int>(loc[0], loc[0] + 5), (std::vector<int>{0, 1, 6, 7, 8}));
+  EXPECT_EQ(nub_GetEntityEdges(o.obj, 1, 4, &nbr, loc, &o.st), 2);
+  EXPECT_EQ(nbr, 0);
+  EXPECT_EQ(o.err(), "Type 4 is not handled in GetEntityFaces ! \n");
+
+  int siz = -1, face[25];
+  ASSERT_EQ(nub_GetIthEntityFace(o.obj, 1, 9, 2, &siz, face, &o.st), 0);
+  EXPECT_EQ(siz, 4);
+  EXPECT_EQ(std::vector<int>(face, face + 4), (std::vector<int>{10, 11, 14, 13}));
+  std::strcpy(o.st.ErrMsg, "untouched");
+  siz = -1;
+  EXPECT_EQ(nub_GetIthEntityFace(o.obj, 1, 9, 5, &siz, face, &o.st), 2);
+  EXPECT_EQ(nub_GetIthEntityFace(o.obj, 2, 9, 0, &siz, face, &o.st), 2);
+  EXPECT_EQ(siz, -1);
+  EXPECT_EQ(o.err(), "untouched");
+  // The face of a Q3 hexahedron agrees with the whole face list.
+  int nf, sizes[6], all[6][25];
+  ASSERT_EQ(nub_GetEntityFaces(o.obj, 1, 22, &nf, sizes, all, &o.st), 0);
+  ASSERT_EQ(nub_GetIthEntityFace(o.obj, 1, 22, 3, &siz, face, &o.st), 0);
+  EXPECT_EQ(std::vector<int>(face, face + siz), std::vector<int>(all[3], all[3] + sizes[3]));
+}
+
+// Distinct edges of the cube by Euler's relation V - E + F - T = 1, the faces counted by brute
+// force; two tetrahedra sharing a face; one hexahedron; no volume.
+TEST(EntityEdges, NumberOfVolumeEdges) {
+  Object o;
+  ASSERT_EQ(nub_OpenMesh(o.obj, data_path("cube.mesh").c_str(), &o.st), 0) << o.err();
+  std::set<std::array<int, 3>> faces;
+  for (int t = 1; t <= o->NbrTet; ++t)
+    for (int m = 0; m < 4; ++m) {
+      std::array<int, 3> f;
+      for (int i = 0, j = 0; i < 4; ++i)
+        if (i != m) f[j++] = o->Tet[4 * t + i];
+      std::sort(f.begin(), f.end());
+      faces.insert(f);
+    }
+  EXPECT_EQ(faces.size(), 907u);
+  int n = -1;
+  ASSERT_EQ(nub_GetNumberOfVolumeEdges(o.obj, &n, &o.st), 0);
+  EXPECT_EQ(n, o->NbrVer + static_cast<int>(faces.size()) - o->NbrTet - 1);
+  EXPECT_EQ(n, 657);
+  EXPECT_EQ(nub_GetSurfaceFromVolume(o.obj, &o.st), 0);
+
+  Object two;
+  put_vertices(two.obj, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}});
+  put_entities(two.obj, 7, 2, {1, 2, 3, 4, 2, 3, 4, 5});
+  ASSERT_EQ(nub_GetNumberOfVolumeEdges(two.obj, &n, &two.st), 0);
+  EXPECT_EQ(n, 9);
+  put_entities(two.obj, 10, 1, {6, 7, 8, 9, 10, 11, 12, 13});
+  ASSERT_EQ(nub_GetNumberOfVolumeEdges(two.obj, &n, &two.st), 0);
+  EXPECT_EQ(n, 21);
+  Object none;
+  n = -1;
+  EXPECT_EQ(nub_GetNumberOfVolumeEdges(none.obj, &n, &none.st), 0);
+  EXPECT_EQ(n, 0);
 }
 
 }  // namespace
