@@ -70,6 +70,19 @@ bool FaceTable::count_entity(NubObject* obj, int typ, int ent, EntityFaces* f,
   return true;
 }
 
+int FaceTable::count_once(NubObject* obj, int typ, int ent, EntityFaces* f,
+                          NubIntStatus* status) const {
+  if (nub_GetEntityFaces(obj, ent, typ, &f->nbr, f->siz, f->loc, status) != 0) return 0;
+  int once = 0;
+  for (int k = 0; k < f->nbr; ++k) {
+    const int nkey = face_shape(f->siz[k]) ? 4 : 3;
+    int key[4];
+    const int* d = find(f->loc[k], nkey, key);
+    once += d != nullptr && d[nkey] == 1;
+  }
+  return once;
+}
+
 void FaceTable::emit_entity(NubObject* obj, int typ, int ent, EntityFaces* f, SkinLists* out,
                             int* const rec[2], bool full, NubIntStatus* status) const {
   if (nub_GetEntityFaces(obj, ent, typ, &f->nbr, f->siz, f->loc, status) != 0) return;

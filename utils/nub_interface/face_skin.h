@@ -52,6 +52,10 @@ class FaceTable {
   void match(int j, const int* nodes, int nnodes, int nkey);
   // Counts every face of entity (typ, ent); false when its faces cannot be listed.
   bool count_entity(NubObject* obj, int typ, int ent, EntityFaces* f, NubIntStatus* status);
+  // The number of faces of (typ, ent) met once.
+  int count_once(NubObject* obj, int typ, int ent, EntityFaces* f, NubIntStatus* status) const;
+  // The table's statistics on standard output.
+  void print_stat() const { uti_HybridHashTableStat(hsh_); }
   // The faces of (typ, ent) met once go into out; a face matched with element j fills record
   // j of rec[shape] (all six fields when full, else three) when that array is given.
   void emit_entity(NubObject* obj, int typ, int ent, EntityFaces* f, SkinLists* out,

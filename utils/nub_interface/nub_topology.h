@@ -87,6 +87,44 @@ int nub_GetSurfaceMeshFromVolumeMeshByTypAndRef(NubObject* Obj, int Typ, int* nb
                                                 int*** lstSrfQuaFac, int*** SrfQua2Vol,
                                                 int* Qua2Vol, int* quaSiz, NubIntStatus* status);
 
+/* References. The object's own reference array of a kind (entry i for entity i), null for
+   code 0 and codes without kind. */
+int* nub_GetReferenceArray(NubObject* Obj, int Typ, NubIntStatus* status);
+/* (Re)builds the object's hash of entities by reference for one kind, or every kind for 0. */
+int nub_HashEntitybyReference(NubObject* Obj, int Typ, NubIntStatus* status);
+/* Rebuilds the kind's hash; its distinct references, ascending (new array). */
+int nub_GetNumberOfEntitiesReferences(NubObject* Obj, int Typ, int* nbrRef, int** lstRef,
+                                      NubIntStatus* status);
+/* The entities of kind typ carrying ref, ascending (new array), from the hash as last built. */
+int nub_GetEntititesFromReference(NubObject* Obj, int ref, int typ, int* nbrEnt, int** lstEnt,
+                                  NubIntStatus* status);
+/* The largest reference of a kind (every kind for 0), never below 0. */
+int nub_GetMaxReferenceId(NubObject* Obj, int Typ, int* maxRef, NubIntStatus* status);
+/* -1, 0, 1 as *a <, ==, > *b (ints). */
+int nub_cmp_idx(const void* a, const void* b);
+/* Sub-meshes of one reference: vertices renumbered from 0 in order of first use, coordinates
+   ((x - s0) s3, (y - s1) s3, (z - s2) s3) in single precision, indices from 0, link the entity
+   numbers. An entity with a vertex outside 1..NbrVer is not taken. Triangles and edges read the
+   hash as last built (an absent triangle reference: 2, empty); quadrilaterals scan the kind.
+   The tetrahedral form produces no sub-mesh: empty outputs and 2. */
+int nub_GetSubMeshTriangles(NubObject* Obj, int ref, double* scaling, int* nbrVer, int* nbrEnt,
+                            float** pcrd, unsigned** pindex, int** plink, NubIntStatus* status);
+int nub_GetSubMeshEdges(NubObject* Obj, int ref, double* scaling, int* nbrVer, int* nbrEnt,
+                        float** pcrd, unsigned** pindex, int** plink, NubIntStatus* status);
+int nub_GetSubMeshQuadrilaterals(NubObject* Obj, int ref, double* scaling, int* nbrVer, int* nbrEnt,
+                                 float** pcrd, unsigned** pindex, int** plink,
+                                 NubIntStatus* status);
+int nub_GetSubMeshTetrahedra(NubObject* Obj, int ref, double* scaling, int* nbrVer, int* nbrEnt,
+                             float** pcrd, unsigned** pindex, int** plink, NubIntStatus* status);
+/* Releases crd and index of a sub-mesh (not link) and nulls both; 0. */
+int nub_FreeSubMesh(float** pcrd, unsigned** pindex);
+/* The object takes the caller's arrays (malloc'ed, row 0 unused) for its vertices, triangles and
+   quadrilaterals, releasing the arrays and solution lists they replace. */
+int nub_SetSurfaceMeshPointers(NubObject* Obj, int nbrVer, int nbrTri, int nbrQua, double* crd,
+                               int* tri, int* triid, int* qua, int* quaid, NubIntStatus* status);
+/* Per tetrahedron reference: its tetrahedra, vertices and boundary faces, on standard output. */
+int nub_SplitFromTetRef(NubObject* Obj, NubIntStatus* status);
+
 /* Cut planes: CutPlane (a, b, c, d) is a x + b y + c z = d; a vertex is above it when
    a x + b y + c z - d > 0, below otherwise (on it included). An entity is crossed when its nodes
    lie on both sides; an entity with a node outside 1..NbrVer is never crossed. Selections are

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -877,6 +878,161 @@ TEST(EntityEdges, NumberOfVolumeEdges) {
   n = -1;
   EXPECT_EQ(nub_GetNumberOfVolumeEdges(none.obj, &n, &none.st), 0);
   EXPECT_EQ(n, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Triangles 1 (10, 11, 12) and 3 (12, 11, 13) of reference 5, 2 of reference 2, 4 of reference
+// 7, and 5 of reference 5 with a vertex beyond the vertex count.
+void put_reference_triangles(NubObject* o) {
+  std::vector<std::array<double, 3>> xyz;
+  for (int v = 1; v <= 13; ++v) xyz.push_back({double(v), 2.0 * v, 3.0 * v});
+  xyz[9] = {3, 2, 1};  // vertex 10
+  put_vertices(o, xyz);
+  put_entities(o, 4, 5, {10, 11, 12, 1, 2, 3, 12, 11, 13, 2, 3, 4, 12, 13, 99});
+  const int refs[5] = {5, 2, 5, 7, 5};
+  for (int i = 0; i < 5; ++i) o->TriRef[i + 1] = refs[i];
+}
+
+TEST(References, ListsEntitiesAndLargest) {
+  Object o;
+  put_reference_triangles(o.obj);
+  int n = -1, *lst = nullptr;
+  ASSERT_EQ(nub_GetEntititesFromReference(o.obj, 5, 4, &n, &lst, &o.st), 0);
+  EXPECT_EQ(n, 0);  // nothing hashed yet
+  EXPECT_EQ(lst, nullptr);
+  ASSERT_EQ(nub_GetNumberOfEntitiesReferences(o.obj, 4, &n, &lst, &o.st), 0);
+  EXPECT_EQ(std::vector<int>(lst, lst + n), (std::vector<int>{2, 5, 7}));
+  std::free(lst);
+  ASSERT_EQ(nub_GetEntititesFromReference(o.obj, 5, 4, &n, &lst, &o.st), 0);
+  EXPECT_EQ(std::vector<int>(lst, lst + n), (std::vector<int>{1, 3, 5}));
+  std::free(lst);
+  ASSERT_EQ(nub_GetEntititesFromReference(o.obj, 9, 4, &n, &lst, &o.st), 0);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(lst, nullptr);
+  ASSERT_EQ(nub_GetNumberOfEntitiesReferences(o.obj, 0, &n, &lst, &o.st), 0);
+  EXPECT_EQ(n, 0);
+  // Code 0 hashes the kinds that have entities: vertices and triangles.
+  ASSERT_EQ(nub_HashEntitybyReference(o.obj, 0, &o.st), 0);
+  for (int c = 1; c <= 31; ++c)
+    EXPECT_EQ(uti_HybridHashTabFind(o->HshRef, 39, 1, &c) != nullptr, c == 1 || c == 4) << c;
+  EXPECT_EQ(nub_GetReferenceArray(o.obj, 4, &o.st), o->TriRef);
+  EXPECT_EQ(nub_GetReferenceArray(o.obj, 0, &o.st), nullptr);
+  EXPECT_EQ(nub_GetReferenceArray(o.obj, 32, &o.st), nullptr);
+  EXPECT_EQ(o.err(), " nub_GetReferenceArray is undefined for Typ 32 !\n");
+
+  int big = -1;
+  ASSERT_EQ(nub_GetMaxReferenceId(o.obj, 4, &big, &o.st), 0);
+  EXPECT_EQ(big, 7);
+  ASSERT_EQ(nub_GetMaxReferenceId(o.obj, 0, &big, &o.st), 0);
+  EXPECT_EQ(big, 7);
+  for (int i = 1; i <= 5; ++i) o->TriRef[i] = -i;
+  ASSERT_EQ(nub_GetMaxReferenceId(o.obj, 4, &big, &o.st), 0);
+  EXPECT_EQ(big, 0);
+  int a = 3, b = 5;
+  EXPECT_EQ(nub_cmp_idx(&a, &b), -1);
+  EXPECT_EQ(nub_cmp_idx(&b, &a), 1);
+  EXPECT_EQ(nub_cmp_idx(&a, &a), 0);
+
+  Object cube;
+  ASSERT_EQ(nub_OpenMesh(cube.obj, data_path("cube.mesh").c_str(), &cube.st), 0);
+  ASSERT_EQ(nub_GetNumberOfEntitiesReferences(cube.obj, 4, &n, &lst, &cube.st), 0);
+  EXPECT_EQ(std::vector<int>(lst, lst + n), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  std::free(lst);
+  ASSERT_EQ(nub_GetMaxReferenceId(cube.obj, 4, &big, &cube.st), 0);
+  EXPECT_EQ(big, 6);
+}
+
+// Sub-meshes: renumbering, scaling, the entity with a vertex out of range left out.
+TEST(References, SubMeshesOfOneReference) {
+  Object o;
+  put_reference_triangles(o.obj);
+  int n = 0, *lst = nullptr;
+  nub_GetNumberOfEntitiesReferences(o.obj, 4, &n, &lst, &o.st);
+  std::free(lst);
+  double unit[4] = {0, 0, 0, 1};
+  int nv = -1, ne = -1, *link = nullptr;
+  float* crd = nullptr;
+  unsigned* index = nullptr;
+  ASSERT_EQ(nub_GetSubMeshTriangles(o.obj, 5, unit, &nv, &ne, &crd, &index, &link, &o.st), 0);
+  EXPECT_EQ(nv, 4);
+  ASSERT_EQ(ne, 2);
+  EXPECT_EQ(std::vector<unsigned>(index, index + 6), (std::vector<unsigned>{0, 1, 2, 2, 1, 3}));
+  EXPECT_EQ(std::vector<int>(link, link + 2), (std::vector<int>{1, 3}));
+  for (int v = 0; v < 4; ++v)
+    for (int d = 0; d < 3; ++d)
+      EXPECT_EQ(crd[3 * v + d], static_cast<float>(o->Crd[10 + v][d])) << v;
+  nub_FreeSubMesh(&crd, &index);
+  EXPECT_EQ(crd, nullptr);
+  std::free(link);
+  double scale[4] = {1, 2, 3, 0.5};
+  ASSERT_EQ(nub_GetSubMeshTriangles(o.obj, 5, scale, &nv, &ne, &crd, &index, &link, &o.st), 0);
+  EXPECT_EQ((std::vector<float>(crd, crd + 3)), (std::vector<float>{1, 0, -1}));
+  nub_FreeSubMesh(&crd, &index);
+  std::free(link);
+  // An absent reference: triangles 2 and nothing; quadrilaterals 0 with arrays.
+  EXPECT_EQ(nub_GetSubMeshTriangles(o.obj, 9, unit, &nv, &ne, &crd, &index, &link, &o.st), 2);
+  EXPECT_EQ(crd, nullptr);
+  EXPECT_EQ(link, nullptr);
+  put_entities(o.obj, 6, 1, {1, 2, 3, 4});
+  ASSERT_EQ(nub_GetSubMeshQuadrilaterals(o.obj, 9, unit, &nv, &ne, &crd, &index, &link, &o.st), 0);
+  EXPECT_EQ(nv, 0);
+  EXPECT_EQ(ne, 0);
+  EXPECT_NE(crd, nullptr);
+  nub_FreeSubMesh(&crd, &index);
+  std::free(link);
+  // No tetrahedral sub-mesh: empty outputs and 2, tetrahedra or not.
+  put_entities(o.obj, 7, 1, {1, 2, 3, 4});
+  nv = ne = 7;
+  crd = reinterpret_cast<float*>(&nv);
+  EXPECT_EQ(nub_GetSubMeshTetrahedra(o.obj, 1, unit, &nv, &ne, &crd, &index, &link, &o.st), 2);
+  EXPECT_EQ(nv, 0);
+  EXPECT_EQ(ne, 0);
+  EXPECT_EQ(crd, nullptr);
+  EXPECT_EQ(nub_GetSubMeshTetrahedra(o.obj, 1, nullptr, &nv, &ne, &crd, &index, &link, &o.st), 2);
+  EXPECT_EQ(o.err(), "NULL (scaling)   parameter on input\n");
+}
+
+// Per tetrahedron reference: counts of tetrahedra, vertices and faces met once; a tetrahedron
+// with a vertex out of range is not taken.
+TEST(References, SplitFromTetRefCountsBoundaryFaces) {
+  Object o;
+  put_vertices(o.obj, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}});
+  put_entities(o.obj, 7, 4, {1, 2, 3, 4, 2, 3, 4, 5, 1, 2, 3, 5, 1, 2, 3, 77});
+  const int refs[4] = {2, 2, 8, 2};
+  for (int i = 0; i < 4; ++i) o->TetRef[i + 1] = refs[i];
+  const std::string out = capture_stdout([&] { EXPECT_EQ(nub_SplitFromTetRef(o.obj, &o.st), 0); });
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);)
+    if (l.find("reference") != std::string::npos ||
+        l.find("Number of Vertex") != std::string::npos || l.find("boundary") != std::string::npos)
+      lines.push_back(l);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "  reference          2          3 tets. ", "  Number of Vertex         5 ",
+                       "  Number of boundary faces 6 ", "  reference          8          1 tets. ",
+                       "  Number of Vertex         4 ", "  Number of boundary faces 4 "}));
+}
+
+TEST(References, SurfacePointersReplaceTheArrays) {
+  Object o;
+  put_reference_triangles(o.obj);
+  auto* crd = static_cast<double*>(std::calloc(3 * 4, sizeof(double)));
+  auto* tri = static_cast<int*>(std::calloc(3 * 2, sizeof(int)));
+  auto* ids = static_cast<int*>(std::calloc(2, sizeof(int)));
+  tri[3] = 1, tri[4] = 2, tri[5] = 3, ids[1] = 4;
+  ASSERT_EQ(nub_SetSurfaceMeshPointers(o.obj, 3, 1, 0, crd, tri, ids, nullptr, nullptr, &o.st), 0);
+  EXPECT_EQ(o->NbrVer, 3);
+  EXPECT_EQ(o->NbrTri, 1);
+  EXPECT_EQ(static_cast<void*>(o->Crd), static_cast<void*>(crd));
+  EXPECT_EQ(o->Tri, tri);
+  EXPECT_EQ(o->TriRef, ids);
+  EXPECT_EQ(o->CrdRef, nullptr);
+  // The same arrays again are kept, not released.
+  ASSERT_EQ(nub_SetSurfaceMeshPointers(o.obj, 3, 1, 0, crd, tri, ids, nullptr, nullptr, &o.st), 0);
+  EXPECT_EQ(o->Tri[3], 1);
 }
 
 }  // namespace
