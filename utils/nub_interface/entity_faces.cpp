@@ -1,6 +1,7 @@
 #include <cstddef>
 
 #include "core/kernel/highorder/bezier_tables.h"
+#include "utils/nub_interface/entity_types.h"
 #include "utils/nub_interface/nub_topology.h"
 #include "utils/nub_interface/object_kinds.h"
 
@@ -25,59 +26,84 @@ const int* rows(const Table& t) {
   return &t[0][0];
 }
 
-const FaceTable* face_table(int typ) {
-  static const FaceTable tet1{4, 3, rows(ho::lnofa_tet), 0, 0, nullptr};
-  static const FaceTable pyr1{4, 3, rows(ho::lnofa_pyr), 1, 4, rows(ho::lnoqa_pyr)};
-  static const FaceTable pri1{2, 3, rows(ho::lnofa_pri), 3, 4, rows(ho::lnoqa_pri)};
-  static const FaceTable hex1{0, 0, nullptr, 6, 4, rows(ho::lnoqa_hex)};
-  static const FaceTable tet2{4, 6, rows(ho::lnofa_P2tet), 0, 0, nullptr};
-  static const FaceTable pyr2{4, 6, rows(ho::lnofa_P2pyr), 1, 9, rows(ho::lnoqa_P2pyr)};
-  static const FaceTable pri2{2, 6, rows(ho::lnofa_P2pri), 3, 9, rows(ho::lnoqa_P2pri)};
-  static const FaceTable hex2{0, 0, nullptr, 6, 9, rows(ho::lnoqa_Q2hex)};
-  static const FaceTable tet3{4, 10, rows(ho::lnofa_P3tet), 0, 0, nullptr};
-  static const FaceTable pyr3{4, 10, rows(ho::lnofa_P3pyr), 1, 16, rows(ho::lnoqa_P3pyr)};
-  static const FaceTable pri3{2, 10, rows(ho::lnofa_P3pri), 3, 16, rows(ho::lnoqa_P3pri)};
-  static const FaceTable hex3{0, 0, nullptr, 6, 16, rows(ho::lnoqa_Q3hex)};
-  static const FaceTable tet4{4, 15, rows(ho::lnofa_P4tet), 0, 0, nullptr};
-  static const FaceTable pyr4{4, 15, rows(ho::lnofa_P4pyr), 1, 25, rows(ho::lnoqa_P4pyr)};
-  static const FaceTable pri4{2, 15, rows(ho::lnofa_P4pri), 3, 25, rows(ho::lnoqa_P4pri)};
-  static const FaceTable hex4{0, 0, nullptr, 6, 25, rows(ho::lnoqa_Q4hex)};
-  switch (typ) {
-    case 7:
-      return &tet1;
-    case 8:
-      return &pyr1;
-    case 9:
-      return &pri1;
-    case 10:
-      return &hex1;
-    case 14:
-      return &tet2;
-    case 15:
-      return &hex2;
-    case 16:
-      return &pyr2;
-    case 17:
-      return &pri2;
-    case 21:
-      return &tet3;
-    case 22:
-      return &hex3;
-    case 23:
-      return &pyr3;
-    case 24:
-      return &pri3;
-    case 28:
-      return &tet4;
-    case 29:
-      return &hex4;
-    case 30:
-      return &pyr4;
-    case 31:
-      return &pri4;
-    default:
-      return nullptr;
-  }
+template <class Table>
+constexpr int width(const Table& t) {
+  return static_cast<int>(sizeof(t[0]) / sizeof(int));
+}
+template <class Table>
+constexpr int count(const Table& t) {
+  return static_cast<int>(sizeof(t) / sizeof(t[0]));
+}
+template <class Tri, class Qua>
+FaceTable both(const Tri& t, const Qua& q) {
+  return {count(t), width(t), rows(t), count(q), width(q), rows(q)};
+}
+template <class Tri>
+FaceTable triangles(const Tri& t) {
+  return {count(t), width(t), rows(t), 0, 0, nullptr};
+}
+template <class Qua>
+FaceTable quadrilaterals(const Qua& q) {
+  return {0, 0, nullptr, count(q), width(q), rows(q)};
+}
+
+// Face tables by shape (tetrahedron, pyramid, prism, hexahedron) and degree 1 to 10.
+const FaceTable& shape_faces(int shape, int k) {
+  static const FaceTable t[4][11] = {{{},
+                                      triangles(ho::lnofa_tet),
+                                      triangles(ho::lnofa_P2tet),
+                                      triangles(ho::lnofa_P3tet),
+                                      triangles(ho::lnofa_P4tet),
+                                      triangles(ho::lnofa_P5tet),
+                                      triangles(ho::lnofa_P6tet),
+                                      triangles(ho::lnofa_P7tet),
+                                      triangles(ho::lnofa_P8tet),
+                                      triangles(ho::lnofa_P9tet),
+                                      triangles(ho::lnofa_P10tet)},
+                                     {{},
+                                      both(ho::lnofa_pyr, ho::lnoqa_pyr),
+                                      both(ho::lnofa_P2pyr, ho::lnoqa_P2pyr),
+                                      both(ho::lnofa_P3pyr, ho::lnoqa_P3pyr),
+                                      both(ho::lnofa_P4pyr, ho::lnoqa_P4pyr),
+                                      both(ho::lnofa_P5pyr, ho::lnoqa_P5pyr),
+                                      both(ho::lnofa_P6pyr, ho::lnoqa_P6pyr),
+                                      both(ho::lnofa_P7pyr, ho::lnoqa_P7pyr),
+                                      both(ho::lnofa_P8pyr, ho::lnoqa_P8pyr),
+                                      both(ho::lnofa_P9pyr, ho::lnoqa_P9pyr),
+                                      both(ho::lnofa_P10pyr, ho::lnoqa_P10pyr)},
+                                     {{},
+                                      both(ho::lnofa_pri, ho::lnoqa_pri),
+                                      both(ho::lnofa_P2pri, ho::lnoqa_P2pri),
+                                      both(ho::lnofa_P3pri, ho::lnoqa_P3pri),
+                                      both(ho::lnofa_P4pri, ho::lnoqa_P4pri),
+                                      both(ho::lnofa_P5pri, ho::lnoqa_P5pri),
+                                      both(ho::lnofa_P6pri, ho::lnoqa_P6pri),
+                                      both(ho::lnofa_P7pri, ho::lnoqa_P7pri),
+                                      both(ho::lnofa_P8pri, ho::lnoqa_P8pri),
+                                      both(ho::lnofa_P9pri, ho::lnoqa_P9pri),
+                                      both(ho::lnofa_P10pri, ho::lnoqa_P10pri)},
+                                     {{},
+                                      quadrilaterals(ho::lnoqa_hex),
+                                      quadrilaterals(ho::lnoqa_Q2hex),
+                                      quadrilaterals(ho::lnoqa_Q3hex),
+                                      quadrilaterals(ho::lnoqa_Q4hex),
+                                      quadrilaterals(ho::lnoqa_Q5hex),
+                                      quadrilaterals(ho::lnoqa_Q6hex),
+                                      quadrilaterals(ho::lnoqa_Q7hex),
+                                      quadrilaterals(ho::lnoqa_Q8hex),
+                                      quadrilaterals(ho::lnoqa_Q9hex),
+                                      quadrilaterals(ho::lnoqa_Q10hex)}};
+  return t[shape][k];
+}
+
+// The face table of a volume code of degree 1 to max_degree, null otherwise. The solution
+// kinds of the volume shapes are 103 to 106 (tetrahedron, pyramid, prism, hexahedron).
+const FaceTable* face_table(int typ, int max_degree = 4) {
+  if (typ < 7) return nullptr;
+  for (int k = 1; k <= max_degree; ++k)
+    for (int shape = 0; shape < 4; ++shape)
+      if (nub_SolTyp2EntTyp(103 + shape, k) == typ) return &shape_faces(shape, k);
+  return nullptr;
 }
 
 // The edges of one volume kind: rows of nodes (ends, then the edge's inner nodes).
@@ -206,6 +232,21 @@ int nub_GetEntityEdges(NubObject* Obj, int iEnt, int Typ, int* nbrEdg, int locEd
   for (int i = 0; i < e->nedges; ++i)
     for (int j = 0; j < e->nodes; ++j) locEdg[i][j] = row[e->rows[i * e->nodes + j]];
   *nbrEdg = e->nedges;
+  return 0;
+}
+
+int nub_GetIthEntityTypLocalId(int Typ, int iFac, int* sizFac, int* locFac, NubIntStatus* status) {
+  if (status == nullptr) return 2;
+  const FaceTable* t = face_table(Typ, 10);
+  if (t == nullptr) {
+    nub_writestatus(status, "Type %d is not handled in GetEntityFaces ! \n", Typ);
+    return 2;
+  }
+  if (iFac < 0 || iFac >= t->ntri + t->nqua) return 2;
+  const bool tri = iFac < t->ntri;
+  *sizFac = tri ? t->tri_nodes : t->qua_nodes;
+  const int* row = tri ? t->tri + iFac * t->tri_nodes : t->qua + (iFac - t->ntri) * t->qua_nodes;
+  for (int m = 0; m < *sizFac; ++m) locFac[m] = row[m];
   return 0;
 }
 

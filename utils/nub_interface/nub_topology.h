@@ -125,6 +125,30 @@ int nub_SetSurfaceMeshPointers(NubObject* Obj, int nbrVer, int nbrTri, int nbrQu
 /* Per tetrahedron reference: its tetrahedra, vertices and boundary faces, on standard output. */
 int nub_SplitFromTetRef(NubObject* Obj, NubIntStatus* status);
 
+/* Solution transfer. The node positions (from 0) of face iFac of a volume code of degree 1 to
+   10, in the face kind's node order (room for 121). */
+int nub_GetIthEntityTypLocalId(int Typ, int iFac, int* sizFac, int* locFac, NubIntStatus* status);
+/* Volume values of degree deg (one per node, kind SolTyp) restricted to created faces, linked
+   by triples (type, entity, local face) from 0: a new zeroed array of (nbrSrf + 1) n values,
+   face i at (i + 1) n. Null after a message on the error stream for a degree outside 0..10 or a
+   face that does not match. */
+double* nub_GetCreatedSurfaceSolutionFromVolumeSolution(int deg, int SolTyp, double* solVol,
+                                                        int SrfTyp, int nbrSrf, int* Srf2Vol,
+                                                        NubIntStatus* status);
+/* The same onto stored surface elements linked by six-int records from 1 (Tri2Vol, Qua2Vol),
+   the element's nodes taken through the record's orientation; nbrVol volume kinds. Orientation
+   fields that name no lattice point: the message, null. */
+double* nub_GetSurfaceSolutionFromVolumeSolution(int deg, int* VolSolTyp, double** solVol,
+                                                 int* VolTyp, int nbrVol, int SrfTyp, int nbrSrf,
+                                                 int* Srf2Vol, NubIntStatus* status);
+/* Vertex values (field type SolTyp) gathered per element node, entities of Ent from 1 (the
+   created form: from 0 in Ent), a new zeroed array of (NbrEnt + 1) sizEnt b values. A node
+   outside 1..NbrVer prints "error" and keeps 0. */
+double* nub_getSolAtElementsFromSolAtVertices(NubObject* Obj, double* solVer, int NbrVer,
+                                              int SolTyp, int* Ent, int sizEnt, int NbrEnt);
+double* nub_getSolAtCreatedElementsFromSolAtVertices(NubObject* Obj, double* solVer, int NbrVer,
+                                                     int SolTyp, int* Ent, int sizEnt, int NbrEnt);
+
 /* Cut planes: CutPlane (a, b, c, d) is a x + b y + c z = d; a vertex is above it when
    a x + b y + c z - d > 0, below otherwise (on it included). An entity is crossed when its nodes
    lie on both sides; an entity with a node outside 1..NbrVer is never crossed. Selections are

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kernel/highorder/bezier_tables.h"
 #include "nub_fixtures.h"
 #include "published_orderings.h"
 #include "utils/nub_interface/nub_topology.h"
@@ -443,8 +444,7 @@ TEST(BoundarySkin, CubeSkinIsItsStoredSurface) {
 
 // P2 tetrahedra over the cube, midpoints added by the test: P2 faces whose edge nodes are the
 // midpoints of their corners.
-TEST(BoundarySkin, P2CubeFacesCarryTheirMidpoints) {
-  Object o;
+void make_p2_cube(Object& o) {
   ASSERT_EQ(nub_OpenMesh(o.obj, data_path("cube.mesh").c_str(), &o.st), 0) << o.err();
   const int nv = o->NbrVer, nt = o->NbrTet;
   static const int kEdge[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
@@ -471,6 +471,11 @@ TEST(BoundarySkin, P2CubeFacesCarryTheirMidpoints) {
     for (int d = 0; d < 3; ++d) o->Crd[v + 1][d] = xyz[v][d];
   o->NbrVer = static_cast<int>(xyz.size());
   put_entities(o.obj, 14, nt, rows);
+}
+
+TEST(BoundarySkin, P2CubeFacesCarryTheirMidpoints) {
+  Object o;
+  make_p2_cube(o);
   Skin s;
   capture_stdout([&] { EXPECT_EQ(skin_by_typ(o, 14, s), 0); });
   ASSERT_EQ(s.ntri, 254);
@@ -495,8 +500,8 @@ void put_vertices(NubObject* o, const std::vector<std::array<double, 3>>& xyz) {
     for (int d = 0; d < 3; ++d) o->Crd[v + 1][d] = xyz[v][d];
 }
 
-TEST(BoundarySkin, HexahedralCubeGivesOutwardQuadrilaterals) {
-  Object o;
+// The unit cube as 2 x 2 x 2 hexahedra.
+void make_hex_cube(Object& o) {
   std::vector<std::array<double, 3>> xyz;
   for (int k = 0; k < 3; ++k)
     for (int j = 0; j < 3; ++j)
@@ -511,6 +516,11 @@ TEST(BoundarySkin, HexahedralCubeGivesOutwardQuadrilaterals) {
                                  id(i, j, k + 1), id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1),
                                  id(i, j + 1, k + 1)});
   put_entities(o.obj, 10, 8, rows);
+}
+
+TEST(BoundarySkin, HexahedralCubeGivesOutwardQuadrilaterals) {
+  Object o;
+  make_hex_cube(o);
   Skin s;
   const std::string out = capture_stdout([&] { EXPECT_EQ(skin_by_degree(o, 1, s), 0); });
   EXPECT_EQ(out, "  Creation of 24 new surface quadrilaterals from the volume mesh\n\n");
@@ -1033,6 +1043,202 @@ TEST(References, SurfacePointersReplaceTheArrays) {
   // The same arrays again are kept, not released.
   ASSERT_EQ(nub_SetSurfaceMeshPointers(o.obj, 3, 1, 0, crd, tri, ids, nullptr, nullptr, &o.st), 0);
   EXPECT_EQ(o->Tri[3], 1);
+}
+
+}  // namespace
+
+namespace {
+
+namespace ho = dravik::highorder;
+
+double linear(const std::array<double, 3>& p) { return 1 + 2 * p[0] - 3 * p[1] + 0.5 * p[2]; }
+
+// Face lookups of degrees 1 to 10: each row is the surface element of that degree on the face.
+TEST(SolutionTransfer, FaceLookupsUpToDegreeTen) {
+  NubIntStatus st{};
+  int siz = -1, loc[121];
+  ASSERT_EQ(nub_GetIthEntityTypLocalId(14, 0, &siz, loc, &st), 0);
+  EXPECT_EQ(std::vector<int>(loc, loc + siz), (std::vector<int>{1, 2, 3, 5, 9, 8}));
+  ASSERT_EQ(nub_GetIthEntityTypLocalId(8, 4, &siz, loc, &st), 0);
+  EXPECT_EQ(std::vector<int>(loc, loc + siz), (std::vector<int>{0, 3, 2, 1}));
+  std::strcpy(st.ErrMsg, "untouched");
+  EXPECT_EQ(nub_GetIthEntityTypLocalId(9, 5, &siz, loc, &st), 2);
+  EXPECT_STREQ(st.ErrMsg, "untouched");
+  EXPECT_EQ(nub_GetIthEntityTypLocalId(11, 0, &siz, loc, &st), 2);
+  EXPECT_STREQ(st.ErrMsg, "Type 11 is not handled in GetEntityFaces ! \n");
+  EXPECT_EQ(nub_GetIthEntityTypLocalId(7, 0, &siz, loc, nullptr), 2);
+
+  // Lattice points (scaled by k) of the element orders; faces as in the first test.
+  const std::array<const int*, 11>* orders[4] = {&ho::TetrahedraOrderingPtr,
+                                                 &ho::PyramidsOrderingPtr, &ho::PrismsOrderingPtr,
+                                                 &ho::HexahedraOrderingPtr};
+  const int widths[4] = {4, 3, 4, 3}, faces[4] = {4, 5, 5, 6};
+  for (int k = 1; k <= 10; ++k)
+    for (int shape = 0; shape < 4; ++shape) {
+      const int code = nub_SolTyp2EntTyp(103 + shape, k);
+      const int* rows = (*orders[shape])[k];
+      const auto at = [&](int n) -> Vec {
+        const int* r = rows + widths[shape] * n;
+        return widths[shape] == 4 ? Vec{r[1], r[2], r[3]} : Vec{r[0], r[1], r[2]};
+      };
+      for (int f = 0; f < faces[shape]; ++f) {
+        ASSERT_EQ(nub_GetIthEntityTypLocalId(code, f, &siz, loc, &st), 0) << code;
+        const bool quad = siz == (k + 1) * (k + 1);
+        const Vec c0 = at(loc[0]), c1 = at(loc[1]), c2 = at(loc[2]), c3 = quad ? at(loc[3]) : c0;
+        for (int n = 0; n < siz; ++n) {
+          Vec want;
+          if (quad) {
+            const int u = ho::QuadrilateralsOrderingPtr[k][2 * n],
+                      v = ho::QuadrilateralsOrderingPtr[k][2 * n + 1];
+            for (int d = 0; d < 3; ++d)
+              want[d] = k * c0[d] + u * (c1[d] - c0[d]) + v * (c3[d] - c0[d]);
+          } else {
+            const int* b = ho::TrianglesOrderingPtr[k] + 3 * n;
+            for (int d = 0; d < 3; ++d) want[d] = b[0] * c0[d] + b[1] * c1[d] + b[2] * c2[d];
+          }
+          const Vec p = at(loc[n]);
+          for (int d = 0; d < 3; ++d)
+            ASSERT_EQ(k * p[d], want[d]) << code << " f" << f << " n" << n;
+        }
+      }
+    }
+}
+
+// A P2 solution of a linear function carried onto the created skin and onto stored P2 triangles
+// laid in every corner order: the function at every face node.
+TEST(SolutionTransfer, LinearP2SolutionOnFaces) {
+  Object o;
+  make_p2_cube(o);
+  const int nt = o->NbrP2Tet;
+  std::vector<double> sol(static_cast<size_t>(nt + 1) * 10, 0);
+  for (int e = 1; e <= nt; ++e)
+    for (int k = 0; k < 10; ++k) sol[10 * e + k] = linear(point(o.obj, o->P2Tet[10 * e + k]));
+  Skin s;
+  capture_stdout([&] { ASSERT_EQ(skin_by_typ(o, 14, s), 0); });
+  double* res = nub_GetCreatedSurfaceSolutionFromVolumeSolution(2, 110, sol.data(), 12, s.ntri,
+                                                                s.tlink, &o.st);
+  ASSERT_NE(res, nullptr);
+  for (int i = 0; i < s.ntri; ++i)
+    for (int m = 0; m < 6; ++m)
+      ASSERT_NEAR(res[6 * (i + 1) + m], linear(point(o.obj, s.tri[6 * i + m])), 1e-12) << i;
+  std::free(res);
+
+  // Stored triangles: the skin faces with their corners permuted (all six orders in turn).
+  static const int kPerm[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+  const auto mid = [](int p, int q) { return p + q == 1 ? 3 : p + q == 3 ? 4 : 5; };
+  std::vector<int> rows;
+  for (int i = 0; i < s.ntri; ++i) {
+    const int* f = s.tri + 6 * i;
+    const int* p = kPerm[i % 6];
+    rows.insert(rows.end(), {f[p[0]], f[p[1]], f[p[2]], f[mid(p[0], p[1])], f[mid(p[1], p[2])],
+                             f[mid(p[0], p[2])]});
+  }
+  put_entities(o.obj, 12, s.ntri, rows);
+  std::vector<int> t2v(6 * (s.ntri + 1), -1);
+  Skin none;
+  capture_stdout([&] { ASSERT_EQ(skin_by_typ(o, 14, none, t2v.data()), 0); });
+  ASSERT_EQ(none.ntri, 0);
+  int vol_typ = 14, vol_sol = 110;
+  double* vols[1] = {sol.data()};
+  res = nub_GetSurfaceSolutionFromVolumeSolution(2, &vol_sol, vols, &vol_typ, 1, 12, s.ntri,
+                                                 t2v.data(), &o.st);
+  ASSERT_NE(res, nullptr);
+  for (int j = 1; j <= s.ntri; ++j)
+    for (int i = 0; i < 6; ++i)
+      ASSERT_NEAR(res[6 * j + i], linear(point(o.obj, o->P2Tri[6 * j + i])), 1e-12) << j;
+  std::free(res);
+
+  // Orientation fields naming no lattice point: the message and no result, the run goes on.
+  t2v[6 + 3] = t2v[6 + 4] = 0;
+  const std::string err = dravik::test::capture_stderr([&] {
+    EXPECT_EQ(nub_GetSurfaceSolutionFromVolumeSolution(2, &vol_sol, vols, &vol_typ, 1, 12, s.ntri,
+                                                       t2v.data(), &o.st),
+              nullptr);
+  });
+  EXPECT_NE(err.find(" #ERROR :posTri wrong coefficients in input\n"), std::string::npos);
+}
+
+// Degree 1 hexahedra and stored quadrilaterals in all eight orientations; a degree-0 solution.
+TEST(SolutionTransfer, QuadrilateralOrientationsAndDegreeZero) {
+  Object o;
+  make_hex_cube(o);
+  std::vector<double> sol(9 * 8, 0), cell(9, 0);
+  for (int e = 1; e <= 8; ++e) {
+    for (int k = 0; k < 8; ++k) sol[8 * e + k] = linear(point(o.obj, o->Hex[8 * e + k]));
+    cell[e] = 10.0 * e;
+  }
+  Skin s;
+  capture_stdout([&] { ASSERT_EQ(skin_by_typ(o, 10, s), 0); });
+  ASSERT_EQ(s.nqua, 24);
+  std::vector<int> quads;
+  for (int i = 0; i < 24; ++i) {
+    const int* f = s.qua + 4 * i;
+    const int r = i % 4, flip = (i / 4) % 2;
+    for (int m = 0; m < 4; ++m) quads.push_back(f[flip ? (r + 4 - m) % 4 : (r + m) % 4]);
+  }
+  put_entities(o.obj, 6, 24, quads);
+  std::vector<int> q2v(6 * 25, -1);
+  Skin none;
+  capture_stdout([&] { ASSERT_EQ(skin_by_typ(o, 10, none, nullptr, q2v.data()), 0); });
+  int vol_typ = 10, vol_sol = 106;
+  double* vols[1] = {sol.data()};
+  double* res = nub_GetSurfaceSolutionFromVolumeSolution(1, &vol_sol, vols, &vol_typ, 1, 6, 24,
+                                                         q2v.data(), &o.st);
+  ASSERT_NE(res, nullptr);
+  for (int j = 1; j <= 24; ++j)
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(res[4 * j + i], linear(point(o.obj, o->Qua[4 * j + i])), 1e-12) << j;
+  std::free(res);
+  // Degree 0: each face takes its element's value.
+  vols[0] = cell.data();
+  res = nub_GetSurfaceSolutionFromVolumeSolution(0, &vol_sol, vols, &vol_typ, 1, 6, 24, q2v.data(),
+                                                 &o.st);
+  ASSERT_NE(res, nullptr);
+  for (int j = 1; j <= 24; ++j) EXPECT_EQ(res[j], 10.0 * q2v[6 * j + 1]);
+  std::free(res);
+  res = nub_GetCreatedSurfaceSolutionFromVolumeSolution(0, 106, cell.data(), 6, s.nqua, s.qlink,
+                                                        &o.st);
+  for (int i = 0; i < s.nqua; ++i) EXPECT_EQ(res[i + 1], 10.0 * s.qlink[3 * i + 1]);
+  std::free(res);
+  EXPECT_EQ(dravik::test::capture_stderr([&] {
+              EXPECT_EQ(nub_GetCreatedSurfaceSolutionFromVolumeSolution(11, 106, cell.data(), 6,
+                                                                        s.nqua, s.qlink, &o.st),
+                        nullptr);
+            }),
+            "wrong degree in input\n");
+}
+
+// Vertex values per element node; nodes out of range (0 and NbrVer + 1) print "error" and
+// stay zero.
+TEST(SolutionTransfer, VertexValuesGatheredPerNode) {
+  Object o;
+  put_vertices(o.obj, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  o->Dim = 3;
+  std::vector<double> ver(3 * 5);
+  for (int v = 1; v <= 4; ++v)
+    for (int c = 0; c < 3; ++c) ver[3 * v + c] = 10 * v + c;
+  std::vector<int> ent = {0, 0, 0, 1, 2, 3, 4, 0, 5};  // row 0 unused
+  double* res = nullptr;
+  const std::string out = capture_stdout([&] {
+    res = nub_getSolAtElementsFromSolAtVertices(o.obj, ver.data(), 4, 2, ent.data(), 3, 2);
+  });
+  EXPECT_EQ(out, "error\nerror\n");
+  ASSERT_NE(res, nullptr);
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int v = ent[3 * i + j];
+      for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(res[(3 * i + j) * 3 + c], v >= 1 && v <= 4 ? 10.0 * v + c : 0.0) << i << j;
+    }
+  std::free(res);
+  // The created form reads entities from row 0.
+  capture_stdout([&] {
+    res =
+        nub_getSolAtCreatedElementsFromSolAtVertices(o.obj, ver.data(), 4, 1, ent.data() + 3, 3, 1);
+  });
+  ASSERT_NE(res, nullptr);
+  for (int j = 0; j < 3; ++j) EXPECT_EQ(res[3 + j], ver[ent[3 + j]]);  // width 1: vertex v at v
+  std::free(res);
 }
 
 }  // namespace
