@@ -109,6 +109,8 @@ void put_entities(NubObject* obj, int code, int count, const std::vector<int>& r
   dravik::detail::nub::KindSlot s;
   ASSERT_TRUE(dravik::detail::nub::kind_slot(obj, code, &s));
   const int n = s.nodes;
+  std::free(*s.rows);  // what a reader left
+  std::free(*s.ref);
   *s.rows = static_cast<int*>(std::calloc(static_cast<size_t>(count + 1) * n, sizeof(int)));
   *s.ref = static_cast<int*>(std::calloc(static_cast<size_t>(count + 1), sizeof(int)));
   std::memcpy(*s.rows + n, rows.data(), sizeof(int) * static_cast<size_t>(count) * n);
