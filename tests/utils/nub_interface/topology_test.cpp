@@ -280,6 +280,20 @@ TEST(IndexArrays, ReferenceGroups) {
   dravik::detail::nub::free_ref_groups(g, nbrRef);
   std::free(lstRef);
 
+  // References 5, 2, 5, 7 on four valid triangles: groups {2}, {1, 3}, {4}.
+  g = nub_GetListOfReferences(4, nbrVer, 4, &tri[0], &tri[9], &ref[0], &ref[3], &nbrRef, &lstRef,
+                              &st);
+  ASSERT_EQ(nbrRef, 3);
+  const std::vector<std::vector<int>> want = {{2}, {1, 3}, {4}};
+  for (int k = 0; k < 3; ++k) {
+    std::vector<int> all(g[k].idxEnt, g[k].idxEnt + g[k].nbrEnt);
+    all.insert(all.end(), g[k].idxWrg, g[k].idxWrg + g[k].nbrWrg);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, want[k]) << k;
+  }
+  dravik::detail::nub::free_ref_groups(g, nbrRef);
+  std::free(lstRef);
+
   // Interleaved records (node, reference in one row of 4): strides from the addresses.
   const std::vector<int> rows = {1, 2, 3, 9, 2, 3, 4, 8};
   g = nub_GetListOfReferences(4, nbrVer, 2, &rows[0], &rows[4], &rows[3], &rows[7], &nbrRef,
