@@ -1,5 +1,6 @@
 // Seconds spent by nub_OpenMesh and nub_WriteMesh on the unit cube cut into n^3 cells of six
-// tetrahedra (n = 55 by default: 998 250 tetrahedra), in the binary and the text form.
+// tetrahedra (n = 55 by default: 998 250 tetrahedra), in the binary and the text form; then the
+// skin of the tetrahedra (12 n^2 triangles) and the section of the plane z = 0.45 with its skin.
 // Usage: bench_viewer_format [n] [folder].
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "core/foundation/exit.h"
 #include "trellio/trellio.h"
 #include "utils/nub_interface/nub_interface.h"
+#include "utils/nub_interface/nub_topology.h"
 
 jmp_buf ex_buf__;
 
@@ -73,6 +75,27 @@ int main(int argc, char** argv) {
   const double read = seconds_since(t0);
   std::printf("nub_OpenMesh (.meshb): %d vertices, %d tetrahedra in %.3f s\n", obj->NbrVer,
               obj->NbrTet, read);
+  {
+    int ntri = 0, *tri = nullptr, *tlink = nullptr, tsiz = 0, nqua = 0, *qua = nullptr,
+        *qlink = nullptr, qsiz = 0;
+    t0 = Clock::now();
+    nub_GetSurfaceMeshFromVolumeMeshByTyp(obj, 7, &ntri, &tri, &tlink, nullptr, &tsiz, &nqua, &qua,
+                                          &qlink, nullptr, &qsiz, &st);
+    std::printf("skin of the tetrahedra: %d triangles (%d expected) in %.3f s\n", ntri, 12 * n * n,
+                seconds_since(t0));
+    for (int* p : {tri, tlink, qua, qlink}) std::free(p);
+    double plane[4] = {0, 0, 1, 0.45};
+    int ncut = 0, *cut = nullptr;
+    t0 = Clock::now();
+    nub_GetVolumeMeshCutEntitiesByTyp(obj, plane, 7, &ncut, &cut, &st);
+    const double select = seconds_since(t0);
+    t0 = Clock::now();
+    nub_GetSurfaceMeshFromCutPlaneVolumeByTyp(obj, 7, ncut, cut, &ntri, &tri, &tlink, &tsiz, &nqua,
+                                              &qua, &qlink, &qsiz, &st);
+    std::printf("section z = 0.45: %d tetrahedra in %.3f s, its skin %d triangles in %.3f s\n",
+                ncut, select, ntri, seconds_since(t0));
+    for (int* p : {cut, tri, tlink, qua, qlink}) std::free(p);
+  }
   for (const char* ext : {".meshb", ".mesh"}) {
     const std::string out = dir + "/bench_cube_out" + ext;
     t0 = Clock::now();

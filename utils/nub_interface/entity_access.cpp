@@ -7,18 +7,9 @@ namespace {
 
 namespace nub = dravik::detail::nub;
 
-bool object_and_status(NubObject* Obj, NubIntStatus* status) {
-  if (Obj == nullptr) {
-    nub_writestatus(status, "NULL (NubObject) parameter on input\n");
-    return false;
-  }
-  if (status == nullptr) return false;  // "NULL (status)" has no record to go to
-  return true;
-}
-
 int entity_data(NubObject* Obj, int typ, int iEnt, int* nbrVal, int* VerIdx, int* Ref,
                 NubIntStatus* status) {
-  if (!object_and_status(Obj, status)) return 2;
+  if (!nub::object_and_status(Obj, status)) return 2;
   const nub::KindInfo* info = nub::kind_info(typ);
   nub::KindSlot s;
   nub::kind_slot(Obj, typ, &s);
@@ -61,7 +52,7 @@ extern "C" {
 
 int nub_GetEntityData(NubObject* Obj, int Typ, int iEnt, int* nbrVal, int* VerIdx, int* Ref,
                       NubIntStatus* status) {
-  if (!object_and_status(Obj, status)) return 2;
+  if (!nub::object_and_status(Obj, status)) return 2;
   if (Typ == 0) return 0;
   if (Typ == 1) {
     nub_writestatus(status, "Vertex type is not allowed for generic function Nub_GetEntityData \n");
@@ -220,7 +211,7 @@ int nub_GetP4PrismData(NubObject* Obj, int iEnt, int* nbrVal, int* VerIdx, int* 
 
 int nub_VertexData(NubObject* Obj, int iEnt, int* nbrVal, double* Val, int* Ref,
                    NubIntStatus* status) {
-  if (!object_and_status(Obj, status)) return 2;
+  if (!nub::object_and_status(Obj, status)) return 2;
   double x[3];
   int ref = 0;
   if (copy_vertex(Obj, iEnt, x, &ref, status) != 0) return 2;
@@ -233,7 +224,7 @@ int nub_VertexData(NubObject* Obj, int iEnt, int* nbrVal, double* Val, int* Ref,
 int nub_VertexDataList(NubObject* Obj, int nbrEnt, int* LstEnt, int* nbrVal, double* Val, int* Ref,
                        NubIntStatus* status) {
   *nbrVal = 0;
-  if (!object_and_status(Obj, status)) return 2;
+  if (!nub::object_and_status(Obj, status)) return 2;
   for (int i = 0; i < nbrEnt; ++i) {
     if (copy_vertex(Obj, LstEnt[i], Val + *nbrVal, Ref + i, status) != 0) return 2;
     *nbrVal += 3;
@@ -243,7 +234,7 @@ int nub_VertexDataList(NubObject* Obj, int nbrEnt, int* LstEnt, int* nbrVal, dou
 
 int nub_GetNumberOfEntities(NubObject* Obj, int Typ, int* nbrEnt, NubIntStatus* status) {
   *nbrEnt = 0;
-  if (!object_and_status(Obj, status)) return 2;
+  if (!nub::object_and_status(Obj, status)) return 2;
   if (Typ == 0) return 0;
   nub::KindSlot s;
   if (Typ < 1 || Typ > 31 || !nub::kind_slot(Obj, Typ, &s)) {

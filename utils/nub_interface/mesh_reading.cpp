@@ -18,11 +18,6 @@ namespace nub = dravik::detail::nub;
 
 constexpr double kMb = 1048576.0;
 
-// Integers per line of a node-ordering keyword: edges carry one, not the barycentric pair.
-int ordering_width(const nub::KindInfo& k) {
-  return k.shape == 0 ? 1 : nub_Typ2NbrBezCoe(k.typ, nullptr);
-}
-
 // Opens MshFile, else (when it names no ".mesh" file) MshFile.meshb, then MshFile.mesh.
 // 0 with the message when none opens.
 int64_t open_mesh(const char* MshFile, int* ver, int* dim, std::string* opened,
@@ -55,7 +50,7 @@ void set_node_orderings(int64_t h) {
   for (const auto& row : kRows)
     for (int typ : row) {
       const nub::KindInfo& k = *nub::kind_info(typ);
-      const int n = nub_Typ2Siz(typ, nullptr), w = ordering_width(k);
+      const int n = nub_Typ2Siz(typ, nullptr), w = nub::ordering_width(k);
       if (ZmfStatKwd(h, k.ordering_kwd) < n) continue;
       file.assign(static_cast<size_t>(n) * w, 0);
       if (ZmfGetBlock(h, k.ordering_kwd, 1, n, 0, nullptr, nullptr, ZmfIntVec, w, &file[0],

@@ -163,6 +163,14 @@ bool kind_slot(NubObject* o, int typ, KindSlot* s) {
   }
 }
 
+bool object_and_status(const NubObject* obj, NubIntStatus* status) {
+  if (obj == nullptr) {
+    nub_writestatus(status, "NULL (NubObject) parameter on input\n");
+    return false;
+  }
+  return status != nullptr;
+}
+
 bool object_name_status(const NubObject* obj, const void* arg, const char* null_msg,
                         NubIntStatus* status) {
   if (obj == nullptr) {
@@ -201,6 +209,10 @@ void release_contents(NubObject* o) {
   std::free(o->Cor);
   o->Cor = nullptr;
   o->HshRef = uti_FreeHybridHashTable(o->HshRef);
+}
+
+int ordering_width(const KindInfo& k) {
+  return k.shape == 0 ? 1 : nub_Typ2NbrBezCoe(k.typ, nullptr);
 }
 
 }  // namespace dravik::detail::nub

@@ -48,6 +48,8 @@ bool kind_slot(NubObject* obj, int typ, KindSlot* slot);
 // The library's node ordering of an element kind (nub_Typ2Ordering answers nothing without a
 // status record).
 const int* library_ordering(int typ);
+// Integers per line of a node-ordering keyword: edges carry one, not the barycentric pair.
+int ordering_width(const KindInfo& k);
 // Type code of a solution shape at degree 1 to 4.
 int shape_type(int shape, int degree);
 // Degree-0 solution keyword of a solution shape.
@@ -56,6 +58,9 @@ int solution_kwd(int shape);
 // Field width in reals of a field type in dimension dim: 1; dim; 3|6; 4|9; 0 for other types.
 int field_width(int type, int dim);
 
+// The object and the status record (a null record has no message to take). False after the
+// message.
+bool object_and_status(const NubObject* obj, NubIntStatus* status);
 // The arguments of most operations, in the order tested: the object, one pointer argument
 // (null_msg is the message for a null one: a file name, an output), the status record. False
 // after the message.

@@ -16,10 +16,6 @@ namespace nub = dravik::detail::nub;
 
 constexpr int kVersion = 3;
 
-int ordering_width(const nub::KindInfo& k) {
-  return k.shape == 0 ? 1 : nub_Typ2NbrBezCoe(k.typ, nullptr);
-}
-
 // The keyword of degree-1 elements (P1/Q1) of each solution shape.
 bool linear_ho_keyword(int kwd) {
   for (int shape = 0; shape < 7; ++shape)
@@ -212,8 +208,8 @@ int nub_WriteMesh(NubObject* Obj, const char* MshFile, NubIntStatus* status) {
     if (*s.count == 0) continue;
     ok = *s.rows != nullptr && *s.ref != nullptr &&
          write_rows(h, k.element_kwd, *s.count, s.nodes, *s.rows, *s.ref) &&
-         write_rows(h, k.ordering_kwd, s.nodes, ordering_width(k), nub::library_ordering(k.typ),
-                    nullptr);
+         write_rows(h, k.ordering_kwd, s.nodes, nub::ordering_width(k),
+                    nub::library_ordering(k.typ), nullptr);
   }
   return finish(h, ok, MshFile, status);
 }
