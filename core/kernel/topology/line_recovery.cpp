@@ -301,6 +301,12 @@ void kr_lincad(const int* /*ndimn*/, const int* nnode, const int* npoin, const i
       int nref = 0, derr = 0;
       depline(nnode, npoin, nface, bface, fsufa, lfasu, pmark, fmark, mark, &p, &f, &mref, &nref,
               lref.data(), &derr);
+      // A point whose pairs are unknown could hide the end of a line: stop rather than guess.
+      if (derr != 0) {
+        print_line("  ## ERROR: KR_DCAD: DEPLINE FAILS ", derr);
+        print_line("  POINT ", p, " FACE ", f);
+        line_exit(DRAVIK_EXIT_TOPOLOGY);
+      }
       if (nref >= 2) {
         for (int r = 0; r < nref; ++r) {
           const int r1 = lref[2 * r], r2 = lref[2 * r + 1];

@@ -8,7 +8,7 @@
 //   Line tables: dlin1(4, nline) first and last positions in dlin2, then the smaller and the
 //   larger reference; dlin2 the points, line after line (a closed line ends with its start).
 // A full fixed list ends the run with the buffer code; a line that cannot be walked, or that
-// ends elsewhere than given, with the topology code.
+// ends elsewhere than given, or a point whose pairs cannot be listed, with the topology code.
 #pragma once
 
 #ifdef __cplusplus
