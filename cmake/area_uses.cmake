@@ -51,6 +51,7 @@ set(DRAVIK_FLOOR_records core/mesh core/cad core/io core/dumps)
 set(DRAVIK_USES_core/mesh core/foundation trellio utils)
 # CAD model access at the level of the record.
 set(DRAVIK_USES_core/cad core/foundation trellio core/cad/model core/kernel/highorder
+    ruzarezo/log_simplex
     ruzarezo/element_kernel core/mesh)
 # Kernel-side file readers and writers.
 set(DRAVIK_USES_core/io core/foundation core/kernel/options trellio core/mesh core/cad)
