@@ -189,7 +189,8 @@ namespace dravik::detail {
 // Test bodies: writes a BRep file at path holding the bodies of recipe, one per ';'-separated
 // item, in order:
 //   box x y z dx dy dz | cylinder x y z r h (axis z) | sphere x y z r | rect x y z dx dy (a
-//   free face in the plane z) | rect-flip x y z dx dy (the same face, turned over).
+//   free face in the plane z) | rect-flip x y z dx dy (the same face, turned over) |
+//   ellipse x y z a b (a free face in the plane z bounded by an ellipse, major axis along x).
 // CAD_SUCCESS, CAD_FORMAT for a bad recipe, CAD_NOFILE when the file cannot be written.
 int cad_write_test_model(const char* path, const char* recipe);
 }  // namespace dravik::detail

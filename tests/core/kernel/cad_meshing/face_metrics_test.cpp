@@ -14,6 +14,7 @@
 #include "capture.h"
 #include "core/cad/model/model.h"
 #include "core/mesh/mesh_record.h"
+#include "test_bodies_model.h"
 
 namespace {
 
@@ -21,17 +22,9 @@ using dravik::test::capture_stdout;
 
 // A free 4 x 2 rectangle, a sphere of radius 1 at the origin and a cylinder of radius 2.
 struct MetricFaces {
-  MetricFaces() {
-    const std::string path = "/tmp/dravik_face_metrics_" + std::to_string(::getpid()) + ".brep";
-    EXPECT_EQ(dravik::detail::cad_write_test_model(
-                  path.c_str(), "rect 0 0 0 4 2; sphere 0 0 0 1; cylinder 5 0 0 2 1"),
-              CAD_SUCCESS);
-    EXPECT_EQ(EG_open(&ctx), CAD_SUCCESS);
-    EXPECT_EQ(EG_loadModel(ctx, 0, path.c_str(), &model), CAD_SUCCESS);
-    std::remove(path.c_str());
-    int nbody = 0;
-    ego* bodies = nullptr;
-    EG_getTopology(model, nullptr, nullptr, nullptr, nullptr, &nbody, &bodies, nullptr);
+  MetricFaces() : m("rect 0 0 0 4 2; sphere 0 0 0 1; cylinder 5 0 0 2 1") {
+    const std::vector<ego>& bodies = m.bodies;
+    const int nbody = static_cast<int>(bodies.size());
     for (int b = 0; b < nbody; ++b) {
       int n = 0;
       ego* list = nullptr;
@@ -47,9 +40,8 @@ struct MetricFaces {
       EG_free(list);
     }
   }
-  ~MetricFaces() { EG_close(ctx); }
-  ego ctx = nullptr, model = nullptr, plane = nullptr, sphere = nullptr, cylinder = nullptr,
-      node = nullptr;
+  dravik::test::TestBodiesModel m;
+  ego plane = nullptr, sphere = nullptr, cylinder = nullptr, node = nullptr;
 };
 
 // A face mesh of the given (u, v): coordinates (u, v, 0) and boundary records (u, v, normal),
