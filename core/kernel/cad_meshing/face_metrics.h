@@ -2,6 +2,7 @@
 // face's derivatives and principal curvatures), in the (u, v) plane or in space.
 #pragma once
 
+#include "core/kernel/cad_meshing/face_tessellation.h"
 #include "core/mesh/mesh_record.h"
 
 #ifdef __cplusplus
@@ -22,6 +23,15 @@ void dravik_setMetric(ego face, int deg, double eps, double hmin, double hmax, d
    after a message. geoDev and bb are not read. 0 when face or msh is null, else 1. */
 int cad_setgeommet(int typ, int deg, double geoTol, double geoDev, double usrHmin, double usrHmax,
                    int aniso, double rmax, ego face, double* bb, DravikMesh* msh, double* usrmet);
+
+/* met2 of every vertex of the tessellation cadFaceTess of face, the (u, v) metric of the
+   curvature of order deg (typ != 0) or the classical one (typ 0); hmax usrHmax when below 1e30,
+   else the largest extent L of the face's box; hmin usrHmin when positive, else L/1e5, at most
+   hmax. A vertex whose evaluation (with a message), curvature or metric fails gets the
+   parameter-box metric (1/du^2, 0, 0, 1/dv^2, 0, 1) in met3. sag is not read. 0 when face or
+   cadFaceTess is null, else 1. */
+int dravik_GetTessPkMet(int deg, int typ, ego face, double sag, double eps, double usrHmin,
+                        double usrHmax, double rmax, int aniso, Dravik_CadFaceTess* cadFaceTess);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -154,6 +155,56 @@ TEST(FaceMetrics, VerticesWithoutCurvatureKeepTheirMetric) {
     }
     EXPECT_NE(tes.met[1][0], 7.0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A tessellation record of 3 x 3 lattice vertices over the face's parameter box.
+struct SmallTess {
+  explicit SmallTess(ego face) {
+    double data[4];
+    EG_getTopology(face, nullptr, nullptr, nullptr, data, nullptr, nullptr, nullptr);
+    std::copy(data, data + 4, t.uvbox);
+    for (int j = 0; j < 3; ++j) {
+      for (int i = 0; i < 3; ++i) {
+        lattice.push_back((1u << 29) * i);
+        lattice.push_back((1u << 29) * j);
+      }
+    }
+    t.npoin = t.mpoin = 9;
+    t.uv = lattice.data();
+    t.met2 = met2.data();
+    t.met3 = met3.data();
+  }
+  Dravik_CadFaceTess t{};
+  std::vector<uint32_t> lattice = {0, 0};  // entry 0 stays empty
+  std::vector<double> met2 = std::vector<double>(30, 0.0), met3 = std::vector<double>(60, 0.0);
+};
+
+// The tessellation's (u, v) metrics: a plane's are those of the largest size (its extent, 4,
+// when no size is asked for) seen through its unit parameter directions; a cylinder's depend
+// on the order of the curvature only when typ asks for it.
+TEST(FaceMetrics, TessellationVertices) {
+  MetricFaces f;
+  SmallTess plane(f.plane), cyl(f.cylinder);
+  ASSERT_EQ(dravik_GetTessPkMet(2, 1, f.plane, 0, 0.01, 0, 1e30, 10, 1, &plane.t), 1);
+  for (int i = 1; i <= 9; ++i) {
+    EXPECT_NEAR(plane.met2[3 * i], 1.0 / 16, 1e-12);
+    EXPECT_NEAR(plane.met2[3 * i + 1], 0.0, 1e-12);
+    EXPECT_NEAR(plane.met2[3 * i + 2], 1.0 / 16, 1e-12);
+  }
+  std::vector<double> classical[2], high[2];
+  for (int deg : {3, 4}) {
+    ASSERT_EQ(dravik_GetTessPkMet(deg, 0, f.cylinder, 0, 0.01, 0, 1e30, 1e6, 1, &cyl.t), 1);
+    classical[deg - 3].assign(cyl.met2.begin() + 3, cyl.met2.end());
+    ASSERT_EQ(dravik_GetTessPkMet(deg, 1, f.cylinder, 0, 0.01, 0, 1e30, 1e6, 1, &cyl.t), 1);
+    high[deg - 3].assign(cyl.met2.begin() + 3, cyl.met2.end());
+  }
+  EXPECT_EQ(classical[0], classical[1]);
+  EXPECT_NE(classical[0], high[0]);
+  EXPECT_EQ(dravik_GetTessPkMet(2, 1, nullptr, 0, 0.01, 0, 1e30, 10, 1, &plane.t), 0);
 }
 
 }  // namespace
