@@ -53,6 +53,7 @@ set(DRAVIK_FLOOR_records core/mesh core/cad core/io core/dumps)
 set(DRAVIK_USES_core/mesh core/foundation trellio utils)
 # CAD model access at the level of the record.
 set(DRAVIK_USES_core/cad core/foundation trellio core/cad/model core/kernel/highorder
+    ruzarezo/log_simplex
     ruzarezo/element_kernel core/mesh)
 # Kernel-side file readers and writers.
 set(DRAVIK_USES_core/io core/foundation core/kernel/options trellio core/mesh core/cad)
@@ -292,6 +293,7 @@ set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)
 # Quadtree tessellation of CAD faces and the filtering of its points into a face mesh;
 # localisation of the boundary mesh on the CAD model (faces, edges, parameters).
 set(DRAVIK_USES_core/kernel/cad_meshing core/foundation core/kernel/options core/cad/model utils
+    core/kernel/lines
     core/mesh core/cad core/io core/kernel/search core/kernel/metric core/kernel/ridge
     core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity
     core/kernel/surface_metric core/kernel/volume_services core/background core/kernel/surface)

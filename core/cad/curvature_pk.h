@@ -8,9 +8,12 @@
 extern "C" {
 #endif
 
-/* deg <= 1: the classical curvature of face (a face or an edge) at uv. deg >= 5: the MAXDER
-   message and -23, crva untouched. Degrees 2 to 4 need the Taylor expansion of the geometry,
-   which this build does not carry yet: -23, crva untouched. */
+/* deg <= 1: the classical curvature of face (a face or an edge) at uv. deg 2 to 4: the same
+   layout from the Taylor terms of orders deg + 1 and deg + 2 of the geometry over its tangent
+   line or plane: an edge 2 |c_k|^(2/k), the larger of the two orders; a face twice the
+   eigenvalues (ascending) of the intersection of the two terms' log-simplex metrics, with
+   their directions. -24 where the frame or the expansion degenerates, the status of the
+   derivatives when they fail. deg >= 5: the MAXDER message and -23, crva untouched. */
 int EG_curvaturePk(int deg, ego face, double* uv, double* crva);
 
 #ifdef __cplusplus

@@ -111,6 +111,37 @@ int curve_kind(const Handle(Geom_Curve) & c) {
   return CAD_OTHER_GEOM;
 }
 
+// Geometry objects, with the objects of the geometry they are built on (the basis of a trimmed
+// or offset curve or surface, the generating curve of a swept surface), made once at opening so
+// that the objects never change afterwards.
+ego curve_object(const Handle(Geom_Curve) & c, ego model, ModelData* md) {
+  auto* cd = new CurveData;
+  cd->curve = c;
+  ego obj = new_object(CAD_CURVE, curve_kind(c), model, cd, md);
+  if (auto t = Handle(Geom_TrimmedCurve)::DownCast(c)) {
+    cd->ref = curve_object(t->BasisCurve(), model, md);
+  } else if (auto o = Handle(Geom_OffsetCurve)::DownCast(c)) {
+    cd->ref = curve_object(o->BasisCurve(), model, md);
+  }
+  return obj;
+}
+
+ego surface_object(const Handle(Geom_Surface) & s, ego model, ModelData* md) {
+  auto* sd = new SurfaceData;
+  sd->surface = s;
+  ego obj = new_object(CAD_SURFACE, surface_kind(s), model, sd, md);
+  if (auto r = Handle(Geom_SurfaceOfRevolution)::DownCast(s)) {
+    sd->ref = curve_object(r->BasisCurve(), model, md);
+  } else if (auto e = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(s)) {
+    sd->ref = curve_object(e->BasisCurve(), model, md);
+  } else if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) {
+    sd->ref = surface_object(t->BasisSurface(), model, md);
+  } else if (auto o = Handle(Geom_OffsetSurface)::DownCast(s)) {
+    sd->ref = surface_object(o->BasisSurface(), model, md);
+  }
+  return obj;
+}
+
 // Orders the edges of a wire along the wire; the plain exploration order when the wire cannot
 // be walked (open or badly connected wires).
 void loop_edges(const TopoDS_Wire& wire, const TopoDS_Face& face,
@@ -176,11 +207,7 @@ ego build_body(const TopoDS_Shape& shape, int btype, ego model, ModelData* md) {
     }
     if (etype != CAD_DEGENERATE && ed->nnode == 1) etype = CAD_ONENODE;
     ego edge = new_object(CAD_EDGE, etype, model, ed, md);
-    if (!ed->curve.IsNull()) {
-      auto* cd = new CurveData;
-      cd->curve = ed->curve;
-      edge->geom = new_object(CAD_CURVE, curve_kind(ed->curve), model, cd, md);
-    }
+    if (!ed->curve.IsNull()) edge->geom = curve_object(ed->curve, model, md);
     bd->edges.push_back(edge);
   }
 
@@ -191,11 +218,7 @@ ego build_body(const TopoDS_Shape& shape, int btype, ego model, ModelData* md) {
     BRepTools::UVBounds(fd->face, fd->box[0], fd->box[1], fd->box[2], fd->box[3]);
     const int sense = fd->face.Orientation() == TopAbs_REVERSED ? CAD_REVERSE : CAD_FORWARD;
     ego face = new_object(CAD_FACE, sense, model, fd, md);
-    if (!fd->surface.IsNull()) {
-      auto* sd = new SurfaceData;
-      sd->surface = fd->surface;
-      face->geom = new_object(CAD_SURFACE, surface_kind(fd->surface), model, sd, md);
-    }
+    if (!fd->surface.IsNull()) face->geom = surface_object(fd->surface, model, md);
     const TopoDS_Wire outer = BRepTools::OuterWire(fd->face);
     for (TopExp_Explorer it(fd->face, TopAbs_WIRE); it.More(); it.Next()) {
       const TopoDS_Wire wire = TopoDS::Wire(it.Current());

@@ -134,6 +134,32 @@ void EG_free(void* ptr);
    is not turned over here. A degenerate edge gives its node and zero derivatives. */
 int EG_evaluate(ego obj, const double* param, double* result);
 
+/* Definition of a geometry (a curve or surface object, or the geometry of an edge or face; a
+   face gives its basis surface, never a rectangular trim of it). oclass: CAD_PCURVE, CAD_CURVE or
+   CAD_SURFACE. mtype in the numbering of derivative code, not the object's own: curves 1 line,
+   2 circle, 3 ellipse, 4 parabola, 5 hyperbola, 6 trimmed, 7 Bezier, 8 B-spline, 9 offset;
+   surfaces 1 plane, 2 sphere, 3 cylinder, 4 revolution, 5 torus, 6 trimmed, 7 Bezier,
+   8 B-spline, 9 offset, 10 cone, 11 extrusion (0 other). ref: the basis curve or surface of a
+   trimmed or offset kind, the generating curve of a revolution or extrusion, else null.
+   header (Bezier, B-spline only, else null) and data are allocated here and released with
+   EG_free:
+     line        origin, direction            plane     origin, u axis, v axis
+     circle      centre, x, y axes, r         sphere    centre, x, y axes, r (< 0: indirect)
+     ellipse     centre, x, y axes, a, b      cylinder  centre, x, y, z axes, r
+     parabola    centre, x, y axes, focal     cone      centre, x, y, z axes, half-angle, r0
+     hyperbola   centre, x, y axes, a, b      torus     centre, x, y, z axes, R, r
+     trimmed     t0 t1 (surface: u0 u1 v0 v1) revolution axis point, axis direction
+     offset      curve: direction, distance;  extrusion direction
+                 surface: distance
+     B-spline curve:   header flag (0, 2 rational), degree, nCP, nK; data knots (expanded by
+                       multiplicity, unperiodised), poles, weights when rational
+     B-spline surface: header flag, p, nCPu, nKu, q, nCPv, nKv; data u knots, v knots, poles
+                       (u index fastest), weights when rational
+     Bezier curve:     header flag, degree, nCP; Bezier surface: flag, p, nCPu, q, nCPv; data
+                       poles then weights when rational.
+   Outputs are untouched on failure. */
+int EG_getGeometry(ego geom, int* oclass, int* mtype, ego* ref, int** header, double** data);
+
 /* Nearest point of a face (over its parameter box) or an edge (over its range) to xyz: param
    (2 or 1 reals) and the point result (3). CAD_NOTFOUND when no nearest point is found. */
 int EG_invEvaluate(ego obj, const double* xyz, double* param, double* result);
@@ -163,7 +189,8 @@ namespace dravik::detail {
 // Test bodies: writes a BRep file at path holding the bodies of recipe, one per ';'-separated
 // item, in order:
 //   box x y z dx dy dz | cylinder x y z r h (axis z) | sphere x y z r | rect x y z dx dy (a
-//   free face in the plane z) | rect-flip x y z dx dy (the same face, turned over).
+//   free face in the plane z) | rect-flip x y z dx dy (the same face, turned over) |
+//   ellipse x y z a b (a free face in the plane z bounded by an ellipse, major axis along x).
 // CAD_SUCCESS, CAD_FORMAT for a bad recipe, CAD_NOFILE when the file cannot be written.
 int cad_write_test_model(const char* path, const char* recipe);
 }  // namespace dravik::detail

@@ -66,10 +66,12 @@ struct NodeData : Impl {
 
 struct SurfaceData : Impl {
   Handle(Geom_Surface) surface;
+  ego ref = nullptr;  // the basis surface or generating curve, null for other kinds
 };
 
 struct CurveData : Impl {
   Handle(Geom_Curve) curve;
+  ego ref = nullptr;  // the basis of a trimmed or offset curve, null for other kinds
 };
 
 // The object's data when it is a live handle of class oclass, else null.

@@ -1,6 +1,8 @@
 // Analytic bodies built from primitives, written as a BRep file: models for the tests of the
 // CAD code that need no outside file.
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
@@ -10,6 +12,7 @@
 #include <TopoDS_Compound.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
+#include <gp_Elips.hxx>
 #include <gp_Pln.hxx>
 #include <sstream>
 #include <string>
@@ -38,6 +41,11 @@ bool make_item(const std::string& item, TopoDS_Shape* shape) {
     const gp_Pln plane(gp_Ax3(gp_Pnt(a[0], a[1], a[2]), gp::DZ(), gp::DX()));
     *shape = BRepBuilderAPI_MakeFace(plane, 0.0, a[3], 0.0, a[4]).Face();
     if (kind == "rect-flip") shape->Reverse();
+  } else if (kind == "ellipse" && a.size() == 5) {
+    const gp_Elips e(gp_Ax2(gp_Pnt(a[0], a[1], a[2]), gp::DZ(), gp::DX()), a[3], a[4]);
+    *shape = BRepBuilderAPI_MakeFace(
+                 BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(e).Edge()).Wire(), true)
+                 .Face();
   } else {
     return false;
   }

@@ -180,7 +180,6 @@ TEST(CurvaturePk, OrderOneForwardsAndHighOrdersAreRefused) {
   std::string out =
       capture_stdout([&] { EXPECT_NE(EG_curvaturePk(5, cad.face(lateral), uv, c), 0); });
   EXPECT_EQ(out, "EG_curvaturePk : degree 7 is not supported\n Please increase MAXDER = 7\n");
-  EXPECT_NE(EG_curvaturePk(3, cad.face(lateral), uv, c), 0);
   EXPECT_EQ(c[0], 9.0);
 }
 

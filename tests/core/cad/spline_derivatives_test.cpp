@@ -465,3 +465,38 @@ TEST(SplineDerivatives, RefusalsPrintTheirMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rational geometry keeps 26 homogeneous orders: beyond them it is refused, output zeroed,
+// where polynomial geometry of the same shape answers (its orders above the degree are 0).
+TEST(SplineDerivatives, RationalOrdersBeyondTheRecordsAreRefused) {
+  const double w = std::sqrt(0.5);
+  const std::vector<double> U = {0, 0, 0, 1, 1, 1};
+  const std::vector<double> rat = spline_data(U, {1, 0, 0, 1, 1, 0, 0, 1, 0}, {1, w, 1});
+  const std::vector<double> pol = spline_data(U, {1, 0, 0, 1, 1, 0, 0, 1, 0}, {});
+  const int hr[4] = {2, 2, 3, 6}, hp[4] = {0, 2, 3, 6};
+  for (int der : {25, 26, 40}) {
+    std::vector<double> out(3 * (der + 1), 7.0);
+    const int st = EG_spline1dDeriv(der, hr, rat.data(), 0.3, out.data());
+    EXPECT_EQ(st, der <= 25 ? 0 : -23) << der;
+    if (st != 0) {
+      for (double x : out) ASSERT_EQ(x, 0.0) << der;
+    }
+    std::fill(out.begin(), out.end(), 7.0);
+    ASSERT_EQ(EG_spline1dDeriv(der, hp, pol.data(), 0.3, out.data()), 0) << der;
+    for (size_t k = 9; k < out.size(); ++k) ASSERT_EQ(out[k], 0.0) << der;
+  }
+  // The surface records (27 orders' blocks) hold no more either.
+  std::vector<double> data = {0, 0, 0, 1, 1, 1, 0, 0, 1, 1};
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 3; ++i) data.insert(data.end(), {1.0 - i / 2.0, i / 2.0, 1.0 * j});
+  for (int k = 0; k < 6; ++k) data.push_back(k % 3 == 1 ? w : 1.0);
+  const int hs[7] = {2, 2, 3, 6, 1, 2, 4};
+  const double uv[2] = {0.35, 0.6};
+  std::vector<double> out(3 * 27 * 28 / 2, 7.0);
+  EXPECT_EQ(EG_spline2dDeriv(26, hs, data.data(), uv, out.data()), -23);
+  EXPECT_EQ(EG_spline2dDeriv(25, hs, data.data(), uv, out.data()), 0);
+}
+
+}  // namespace
