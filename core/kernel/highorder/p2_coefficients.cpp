@@ -22,9 +22,6 @@ void lagrange_to_bezier(int dim, const double* lag, double* bez, int vertices,
                                       0.5 * lag[ends[e][1] * dim + c];
 }
 
-constexpr int kTriangleEdges[3][2] = {{0, 1}, {1, 2}, {2, 0}};
-constexpr int kTetrahedronEdges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
-
 }  // namespace
 
 namespace dravik::detail {
@@ -43,11 +40,11 @@ void gather_p2_triangle(const double (*Crd)[3], const int* Tri, const int* P2Tri
 extern "C" {
 
 void P2TriangleLagrangeToBezier(int Dim, const double* CrdLag, double* CrdBez) {
-  lagrange_to_bezier(Dim, CrdLag, CrdBez, 3, kTriangleEdges);
+  lagrange_to_bezier(Dim, CrdLag, CrdBez, 3, dravik::highorder::lnoed_tri);
 }
 
 void P2TetrahedronLagrangeToBezier(int Dim, const double* CrdLag, double* CrdBez) {
-  lagrange_to_bezier(Dim, CrdLag, CrdBez, 4, kTetrahedronEdges);
+  lagrange_to_bezier(Dim, CrdLag, CrdBez, 4, dravik::highorder::lnoed_tet);
 }
 
 void ComputeP2TriangleControlCoefficients(const double (*BezCrd)[3], double* N) {

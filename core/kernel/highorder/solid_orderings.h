@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "core/kernel/highorder/bezier_tables.h"
+#include "core/kernel/highorder/simplex_orderings.h"
 
 namespace dravik::highorder {
 
