@@ -54,6 +54,18 @@ void aux_wrttessel(const int* ndimw, const int* nfacl, const int* npool, const d
                    const int* bfacl, const double* weigh, const int* iprt, const double* barex,
                    int* ierro);
 
+/* ---- mid-edge nodes -------------------------------------------------------------------------
+   Gives every edge of every alive face a node at its middle, appended to the points and the
+   boundary points (record copied from the first end, kind at least 1) with the log-Euclidean
+   mean of the end metrics, and stores it in bfaho of the faces of a manifold edge; each face
+   around a non-manifold edge gets its own. ierro 2 when mpoin or mboun is full (the nodes made
+   so far stay); otherwise as the edge shell leaves it. */
+void c2d_inihonodes(const int* ndimn, const int* nnode, const int* nnodh, const int* mpoin,
+                    const int* mboun, int* npoin, int* nboun, const int* nface, const int* nconi,
+                    const int* nconr, double* coord, double* met, const int* bface, int* bfaho,
+                    const int* fsufa, int* bconi, double* bconr, int* lpoib, int* fmark, int* mark,
+                    const int* mwrk1, int* iwrk1, int* ierro);
+
 #ifdef __cplusplus
 }
 #endif
