@@ -66,6 +66,25 @@ void c2d_inihonodes(const int* ndimn, const int* nnode, const int* nnodh, const 
                     const int* fsufa, int* bconi, double* bconr, int* lpoib, int* fmark, int* mark,
                     const int* mwrk1, int* iwrk1, int* ierro);
 
+/* ---- curved cavity check --------------------------------------------------------------------
+   aux_edinlines: position of the first line edge {ipoi1, ipoi2} of linep(2, nline), 0 if none.
+   aux_verifcav: ierro 0 when the cavity fasup can be replaced by the star of ipins; else 23, 24,
+   25 (invalid, deleted, repeated face), 8 (a face whose Jacobian coefficient is not above
+   jmin times its straight double area, or a new point outside the cavity), 9 (empty cavity),
+   7 or the localisation's code, 26 (line edge off the cavity), 22 (line edge inside it),
+   4, 3 (degenerate, looping line chain), 21, 5, 6 (a chain point on a plain boundary edge,
+   without boundary record, a corner); imem 1 when lpdel(mpdel) is full. Duplicate line edges
+   are dropped (nline lowered); lpdel lists the points inside line chains. */
+int aux_edinlines(const int* ipoi1, const int* ipoi2, const int* nline, const int* linep);
+void aux_verifcav(const int* ndimn, const int* nnode, const int* nnodh, const int* nconi,
+                  const int* npoin, const int* nboun, const int* lpoib, const int* bconi,
+                  const int* nface, const int* bface, const int* bfaho, const int* fsufa,
+                  const int* lfasu, const double* coord, int* mark, int* fmark, int* pmark,
+                  const int* ipins, const int* mfsup, int* nfsup, int* fasup, const int* mline,
+                  int* nline, int* linep, int* lineh, const int* mpdel, int* npdel, int* lpdel,
+                  const int* mwork, int* iwork, const double* jmin, const int* iprt,
+                  const int* ngrow, int* ierro, int* imem);
+
 #ifdef __cplusplus
 }
 #endif

@@ -6,6 +6,7 @@
 
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
+#include "core/kernel/curved_surface/cavity_check.h"
 #include "core/kernel/curved_surface/curved_surface.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/metric/spectral.h"
@@ -14,14 +15,11 @@
 namespace dravik::detail {
 namespace {
 
-constexpr int kLnoed[3][2] = {{2, 3}, {3, 1}, {1, 2}};
-constexpr int kLnoho[3] = {2, 3, 1};
-
 // The slot of bfaho holding the node of the edge opposite the face's first vertex outside
 // {p1, p2}; 0 when all three vertices lie on the edge.
 int node_slot_of_edge(const int* v, int p1, int p2) {
   for (int j = 0; j < 3; ++j)
-    if (v[j] != p1 && v[j] != p2) return kLnoho[j];
+    if (v[j] != p1 && v[j] != p2) return kEdgeNode[j];
   return 0;
 }
 
@@ -77,14 +75,14 @@ void create_mid_edge_nodes(MidEdgeMesh& m, int* fmark, int* mark, int mwrk1, int
     for (int e = 1; e <= 3; ++e) {
       const int nb = m.fsufa(e, f);
       if (nb > 0 && nb < f) continue;
-      const int p1 = m.bface(kLnoed[e - 1][0], f), p2 = m.bface(kLnoed[e - 1][1], f);
+      const int p1 = m.bface(kEdgeEnds[e - 1][0], f), p2 = m.bface(kEdgeEnds[e - 1][1], f);
       const int np = append_mid_edge_node(m, p1, p2);
       if (np == 0) {
         (ffmt::List() << "not enough space for ho node creation").write();
         ierro = 2;
         return;
       }
-      m.bfaho(kLnoho[e - 1], f) = np;
+      m.bfaho(kEdgeNode[e - 1], f) = np;
       // The shell is asked for every node, as the stamps of its caller expect.
       shell3mc(&m.nnode, &m.nface, &zero, m.bface.p, m.fsufa.p, nullptr, nullptr, fmark, nullptr,
                mark, &p1, &p2, &f, &zero, &no_tets, &nesue, nullptr, &ilsue, &mwrk1, &nfsue, iwrk1,

@@ -12,7 +12,7 @@
 #include "capture.h"
 #include "core/kernel/curved_surface/curved_surface.h"
 
-namespace {
+namespace mid_edge_nodes_test {
 
 using dravik::test::capture_stdout;
 
@@ -180,4 +180,4 @@ TEST(MidEdgeNodes, FullPointTableStopsAtOnceWithOneMessage) {
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(s.node(k, f), -7);
 }
 
-}  // namespace
+}  // namespace mid_edge_nodes_test
