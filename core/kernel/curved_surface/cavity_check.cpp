@@ -25,6 +25,26 @@ void say(bool when, const char* text) {
 
 }  // namespace
 
+CavitySurface cavity_surface(const int* ndimn, const int* nnode, const int* nnodh, const int* nconi,
+                             const int* npoin, const int* nboun, const int* lpoib, const int* bconi,
+                             const int* nface, const int* bface, const int* bfaho, const int* fsufa,
+                             const int* lfasu, const double* coord) {
+  return CavitySurface{.ndimn = *ndimn,
+                       .nnode = *nnode,
+                       .nnodh = *nnodh,
+                       .nconi = *nconi,
+                       .npoin = *npoin,
+                       .nboun = *nboun,
+                       .nface = *nface,
+                       .lpoib = {lpoib},
+                       .bconi = {bconi, *nconi},
+                       .bface = {bface, *nnode},
+                       .bfaho = {bfaho, *nnodh},
+                       .fsufa = {fsufa, *nnode},
+                       .lfasu = lfasu,
+                       .coord = coord};
+}
+
 int line_edge_position(int p1, int p2, int nline, const int* linep) {
   for (int i = 0; i < nline; ++i) {
     const int a = linep[2 * i], b = linep[2 * i + 1];
@@ -330,20 +350,8 @@ void aux_verifcav(const int* ndimn, const int* nnode, const int* nnodh, const in
                   const int* mwork, int* iwork, const double* jmin, const int* iprt,
                   const int* ngrow, int* ierro, int* imem) {
   using namespace dravik::detail;
-  const CavitySurface s{.ndimn = *ndimn,
-                        .nnode = *nnode,
-                        .nnodh = *nnodh,
-                        .nconi = *nconi,
-                        .npoin = *npoin,
-                        .nboun = *nboun,
-                        .nface = *nface,
-                        .lpoib = {lpoib},
-                        .bconi = {bconi, *nconi},
-                        .bface = {bface, *nnode},
-                        .bfaho = {bfaho, *nnodh},
-                        .fsufa = {fsufa, *nnode},
-                        .lfasu = lfasu,
-                        .coord = coord};
+  const CavitySurface s = cavity_surface(ndimn, nnode, nnodh, nconi, npoin, nboun, lpoib, bconi,
+                                         nface, bface, bfaho, fsufa, lfasu, coord);
   CavityLists c{.mfsup = *mfsup,
                 .nfsup = *nfsup,
                 .fasup = fasup,

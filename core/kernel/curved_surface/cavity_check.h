@@ -35,6 +35,12 @@ struct CavityLists {
   int* lpdel;
 };
 
+// The surface record over the caller's arrays.
+CavitySurface cavity_surface(const int* ndimn, const int* nnode, const int* nnodh, const int* nconi,
+                             const int* npoin, const int* nboun, const int* lpoib, const int* bconi,
+                             const int* nface, const int* bface, const int* bfaho, const int* fsufa,
+                             const int* lfasu, const double* coord);
+
 // Position (1-based) of the first line edge {p1, p2} in either order, 0 when none.
 int line_edge_position(int p1, int p2, int nline, const int* linep);
 

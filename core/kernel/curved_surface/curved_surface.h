@@ -85,6 +85,38 @@ void aux_verifcav(const int* ndimn, const int* nnode, const int* nnodh, const in
                   const int* mwork, int* iwork, const double* jmin, const int* iprt,
                   const int* ngrow, int* ierro, int* imem);
 
+/* ---- star of a point over a curved cavity ----------------------------------------------------
+   New faces bfacl/bfahl/fsufl (1..nfopt) on every boundary edge of the cavity fasup not joined to
+   ipins and not a line edge; exterior points lpext(4, npopt) = (point, node of its edge to
+   ipins, first and second new face), located in the background mesh (ifclbk, bary); kept edges
+   lwipo(2, nwipo); the line edges that replace those of linep enter the operation's hash with
+   element -1. ierro: the cavity check's codes (doveri >= 1), 2 kept edges at ipins that do not
+   fit, 4 / 5 an invalid or repeated germ, the localisation's code, hash code + 10; imem 1 lpdel
+   full, 2 more than mfopt faces. mark ends past every stamp handed out. */
+void aux_inserp2_createhonode(const int* ndimn, const int* nnode, const int* nnodh,
+                              const int* mpoin, int* npoin, double* coord, int* pmark,
+                              const int* mark, const int* npobk, const int* nfabk, const int* bfabk,
+                              const int* lfabk, const int* fsubk, int* marbk, int* fmrbk,
+                              const double* coobk, const double* metbk, int* ibasb,
+                              const double* norma, const int* mpopt, int* npopt, double* bary,
+                              int* ifclbk, int* lpext, int* lwipo, int* ipoh0, const int* ipins,
+                              const int* ipoin, int* nfopt, const int* iprt, int* ierro, int* imem);
+void proto_p2etoil2d(const int* ndimn, const int* nnode, const int* nnodh, const int* nconi,
+                     const int* mpoin, int* npoin, const int* nboun, const int* lpoib,
+                     const int* bconi, const int* mface, const int* nface, const int* bface,
+                     const int* bfaho, const int* fsufa, const int* lfasu, double* coord,
+                     double* met, int* mark, int* fmark, int* pmark, int* marp, const int* npobk,
+                     const int* nfabk, const int* bfabk, const int* lfabk, const int* fsubk,
+                     int* marbk, int* fmrbk, const double* coobk, const double* metbk,
+                     const int* mfsup, int* nfsup, int* fasup, const int* ngerh, const int* lgerh,
+                     const int* mline, int* linep, int* lineh, const int* ipins, int* ipoh0,
+                     const int* mfopt, int* nfopt, int* bfacl, int* bfahl, int* fsufl,
+                     const int* mpopt, int* npopt, double* bary, int* ifclbk, int* lpext,
+                     int* nwipo, int* lwipo, const int* mpdel, int* npdel, int* lpdel, int* nhash,
+                     int* mlist, int* nlist, int* head, int* list, const int* mwork, int* iwork,
+                     const int* iprt, const int* doveri, const double* jmin, const int* ngrow,
+                     int* ierro, int* imem);
+
 #ifdef __cplusplus
 }
 #endif

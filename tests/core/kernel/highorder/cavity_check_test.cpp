@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/foundation/hash_kernel.h"
 #include "core/kernel/curved_surface/curved_surface.h"
 #include "curved_square.h"
 
@@ -229,6 +230,213 @@ TEST(CurvedCavityCheck, LineEdgeLookupInEitherOrder) {
     int a, b, pos;
   } cases[] = {{4, 7, 1}, {7, 4, 1}, {9, 7, 2}, {4, 9, 3}, {4, 4, 0}, {1, 2, 0}};
   for (const Case& k : cases) EXPECT_EQ(aux_edinlines(&k.a, &k.b, &n, linep), k.pos);
+}
+
+// The star of a point over a cavity of the curved square, with the straight square as the
+// background mesh.
+struct StarRun : Cavity {
+  static constexpr int kRoom = 64;
+  int nvert = m.npoin, mpoin = m.npoin + 1 + kRoom, npoin = m.npoin + 1, ipoh0 = m.npoin + 2;
+  std::vector<double> coobk, metbk, bary = std::vector<double>(4 * kRoom);
+  std::vector<int> bfabk, fsubk, lfabk, marbk, fmrbk,
+      bfacl = std::vector<int>(3 * kRoom), bfahl = std::vector<int>(3 * kRoom),
+      fsufl = std::vector<int>(3 * kRoom), ifclbk = std::vector<int>(kRoom),
+      lpext = std::vector<int>(4 * kRoom), lwipo = std::vector<int>(4),
+      head = std::vector<int>(128), list = std::vector<int>(6 * kRoom), lgerh;
+  int marp = -1, nfopt = -1, npopt = -1, nwipo = -1, nlist = 0, mfopt = kRoom;
+
+  StarRun() {
+    const int nvb = 145;
+    coobk.assign(m.coord.begin(), m.coord.begin() + 3 * nvb);
+    metbk.assign(6 * nvb, 0);
+    for (int f = 1; f <= m.nface; ++f) {
+      for (int j = 1; j <= 3; ++j) {
+        bfabk.push_back(m.v(j, f));
+        fsubk.push_back(m.fsufa[3 * (f - 1) + j - 1]);
+      }
+      bfabk.push_back(0);
+      fsubk.push_back(0);
+    }
+    lfabk.assign(m.nface, 1);
+    marbk.assign(nvb, 0);
+    fmrbk.assign(m.nface, 0);
+    m.coord.resize(3 * mpoin);
+    pmark.resize(mpoin);
+    lpoib.resize(mpoin);
+    int nh = 128;
+    kr_inihshefr(&nh, &nlist, head.data());
+  }
+  int star(int ipins, std::vector<int> faces) {
+    fasup = faces;
+    nfsup = static_cast<int>(faces.size());
+    fasup.resize(64);
+    const int mfsup = 64, mpdel = static_cast<int>(lpdel.size()),
+              mwork = static_cast<int>(iwork.size()), nb = 145, mpopt = kRoom, one = 1,
+              ngerh = static_cast<int>(lgerh.size() / 3);
+    int nhash = 128, mlist = kRoom;
+    const double jmin = 1e-12;
+    if (linep.empty()) linep.resize(2);
+    if (lineh.empty()) lineh.resize(1);
+    if (lgerh.empty()) lgerh.resize(3);
+    proto_p2etoil2d(&m.ndimn, &m.nnode, &m.nnodh, &kNconi, &mpoin, &npoin, &nboun, lpoib.data(),
+                    bconi.data(), &m.nface, &m.nface, m.bface.data(), m.bfaho.data(),
+                    m.fsufa.data(), m.lfasu.data(), m.coord.data(), nullptr, &m.mark,
+                    m.fmark.data(), pmark.data(), &marp, &nb, &m.nface, bfabk.data(), lfabk.data(),
+                    fsubk.data(), marbk.data(), fmrbk.data(), coobk.data(), metbk.data(), &mfsup,
+                    &nfsup, fasup.data(), &ngerh, lgerh.data(), &mline, linep.data(), lineh.data(),
+                    &ipins, &ipoh0, &mfopt, &nfopt, bfacl.data(), bfahl.data(), fsufl.data(),
+                    &mpopt, &npopt, bary.data(), ifclbk.data(), lpext.data(), &nwipo, lwipo.data(),
+                    &mpdel, &npdel, lpdel.data(), &nhash, &mlist, &nlist, head.data(), list.data(),
+                    &mwork, iwork.data(), &iprt, &one, &jmin, &ngrow, &ierro, &imem);
+    return ierro;
+  }
+  int fv(int j, int f) const { return bfacl[3 * (f - 1) + j - 1]; }
+  int fn(int j, int f) const { return bfahl[3 * (f - 1) + j - 1]; }
+  int fl(int j, int f) const { return fsufl[3 * (f - 1) + j - 1]; }
+  const double* x(int p) const { return &m.coord[3 * (p - 1)]; }
+  double area(int f) const {
+    const double *a = x(fv(1, f)), *b = x(fv(2, f)), *c = x(fv(3, f));
+    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+  }
+  // Element of the operation's hash record of edge {a, b}; 0 when absent.
+  int hashed(int a, int b) {
+    int p1 = std::min(a, b), p2 = std::max(a, b), nh = 128, icnt = 0, code = 0;
+    kr_findhshefr(&p1, &p2, &nh, &nlist, head.data(), list.data(), &icnt, &code);
+    return icnt >= 1 ? list[6 * (icnt - 1) + 4] : 0;
+  }
+  // Every new face is counter-clockwise, its vertices are ipins and a boundary edge of the
+  // cavity, and slot j holds a node of edge (j, j + 1): the straight midpoint when the node is
+  // new.
+  void expect_sound_faces(int ipins) {
+    for (int f = 1; f <= nfopt; ++f) {
+      EXPECT_GT(area(f), 0) << f;
+      EXPECT_TRUE(fv(1, f) == ipins || fv(2, f) == ipins || fv(3, f) == ipins) << f;
+      for (int j = 1; j <= 3; ++j) {
+        const int n = fn(j, f), a = fv(j, f), b = fv(j % 3 + 1, f);
+        ASSERT_GT(n, 0);
+        if (n > nvert + 1) {
+          for (int k = 0; k < 2; ++k) EXPECT_DOUBLE_EQ(x(n)[k], 0.5 * (x(a)[k] + x(b)[k]));
+        }
+        if (a != ipins && b != ipins) {
+          // A base edge keeps the node the mesh gave it.
+          bool kept = false;
+          for (int g = 1; g <= m.nface; ++g)
+            for (int k = 1; k <= 3; ++k)
+              kept |= m.node(k, g) == n && ((m.v(k, g) == a && m.v(k % 3 + 1, g) == b) ||
+                                            (m.v(k, g) == b && m.v(k % 3 + 1, g) == a));
+          EXPECT_TRUE(kept) << f << " " << j;
+        }
+      }
+    }
+  }
+  // Across each edge [ipins, p] the two new faces name each other.
+  void expect_linked() {
+    for (int f = 1; f <= nfopt; ++f)
+      for (int k = 1; k <= 3; ++k) {
+        const int g = fl(k, f);
+        if (g == 0) continue;
+        int back = 0;
+        for (int l = 1; l <= 3; ++l) back += fl(l, g) == f;
+        EXPECT_EQ(back, 1) << f << " " << g;
+      }
+  }
+};
+
+TEST(CurvedStar, PointInsideOneFaceGivesThreeLinkedFaces) {
+  StarRun s;
+  const auto [f, g] = two_neighbours(s);
+  (void)g;
+  const int ip = s.new_point_in(f);
+  ASSERT_EQ(s.star(ip, {f}), 0);
+  EXPECT_EQ(s.nfopt, 3);
+  EXPECT_EQ(s.npopt, 3);
+  EXPECT_EQ(s.nwipo, 0);
+  EXPECT_EQ(s.ipoh0, s.nvert + 5);  // three new nodes
+  s.expect_sound_faces(ip);
+  for (int nf = 1; nf <= 3; ++nf) {
+    std::set<int> others;
+    for (int k = 1; k <= 3; ++k)
+      if (s.fl(k, nf) != 0) others.insert(s.fl(k, nf));
+    EXPECT_EQ(others.size(), 2u) << nf;
+    EXPECT_FALSE(others.count(nf));
+  }
+  s.expect_linked();
+  // Every record's stamp has been handed out below mark.
+  for (int r = 1; r <= s.npopt; ++r) EXPECT_LE(s.pmark[s.lpext[4 * (r - 1)] - 1], s.m.mark);
+}
+
+TEST(CurvedStar, SwapOfTwoFacesWithAGerm) {
+  StarRun s;
+  const auto [f, g] = two_neighbours(s);
+  auto opposite = [&](int a, int b) {
+    for (int j = 1; j <= 3; ++j) {
+      const int v = s.m.v(j, a);
+      if (v != s.m.v(1, b) && v != s.m.v(2, b) && v != s.m.v(3, b)) return v;
+    }
+    return 0;
+  };
+  const int ipins = opposite(g, f), germ = opposite(f, g);
+  s.lgerh = {1, germ, germ};
+  ASSERT_EQ(s.star(ipins, {f, g}), 0);
+  EXPECT_EQ(s.nwipo, 2);
+  EXPECT_EQ(s.nfopt, 2);
+  EXPECT_EQ(s.ipoh0, s.nvert + 3);  // one node, on the new diagonal
+  s.expect_sound_faces(ipins);
+  s.expect_linked();
+  EXPECT_EQ(s.lpext[0], germ);
+  EXPECT_GE(s.lpext[2], 1);  // the germ's first face
+  EXPECT_GE(s.lpext[3], 1);
+  EXPECT_NE(s.lpext[2], s.lpext[3]);
+}
+
+TEST(CurvedStar, LineEdgesReplacedInTheOperationHash) {
+  // Insertion on a side edge (a, b): faces on (a, ip), (b, ip) only; both are line edges.
+  {
+    StarRun s;
+    const SidePoint sp = side_point(s);
+    const std::vector<int> fab = [&] {
+      std::vector<int> r;
+      for (int f : s.ball(sp.a))
+        for (int j = 1; j <= 3; ++j)
+          if (s.m.v(j, f) == sp.p) r.push_back(f);
+      return r;
+    }();
+    ASSERT_EQ(fab.size(), 1u);
+    const int ip = s.nvert + 1;
+    for (int k = 0; k < 2; ++k) s.m.coord[3 * (ip - 1) + k] = 0.5 * (s.x(sp.a)[k] + s.x(sp.p)[k]);
+    s.lines({{sp.a, sp.p}});
+    ASSERT_EQ(s.star(ip, fab), 0);
+    EXPECT_EQ(s.nfopt, 2);
+    s.expect_sound_faces(ip);
+    EXPECT_EQ(s.hashed(sp.a, ip), -1);
+    EXPECT_EQ(s.hashed(sp.p, ip), -1);
+    EXPECT_EQ(s.nlist, 2);
+  }
+  // Removal of a side point p towards a: the chain a-p-b leaves the one edge (a, b).
+  {
+    StarRun s;
+    const SidePoint sp = side_point(s);
+    s.lines({{sp.a, sp.p}, {sp.b, sp.p}});
+    const std::vector<int> ball = s.ball(sp.p);
+    ASSERT_EQ(s.star(sp.a, ball), 0);
+    EXPECT_EQ(static_cast<std::size_t>(s.nfopt), ball.size() - 1);
+    EXPECT_EQ(s.hashed(sp.a, sp.b), -1);
+    EXPECT_EQ(s.nlist, 1);
+    ASSERT_EQ(s.npdel, 1);
+    EXPECT_EQ(s.lpdel[0], sp.p);
+    s.expect_sound_faces(sp.a);
+    s.expect_linked();
+  }
+}
+
+TEST(CurvedStar, FullFaceListStopsWithImem2) {
+  StarRun s;
+  const auto [f, g] = two_neighbours(s);
+  (void)g;
+  s.mfopt = 2;
+  EXPECT_EQ(s.star(s.new_point_in(f), {f}), 0);
+  EXPECT_EQ(s.imem, 2);
+  EXPECT_EQ(s.nfopt, 2);
 }
 
 }  // namespace cavity_check_test
