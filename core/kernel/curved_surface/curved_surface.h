@@ -10,6 +10,8 @@
 //   fmark / mark visit stamps that are never cleared.
 #pragma once
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -116,6 +118,27 @@ void proto_p2etoil2d(const int* ndimn, const int* nnode, const int* nnodh, const
                      int* mlist, int* nlist, int* head, int* list, const int* mwork, int* iwork,
                      const int* iprt, const int* doveri, const double* jmin, const int* ngrow,
                      int* ierro, int* imem);
+
+/* ---- links and mesh edge hash after a star ---------------------------------------------------
+   The new faces nfac0 + 1 .. nface get their neighbours (across the cavity boundary from the
+   operation's hash, among themselves from fsufl); outside faces point to them; references to
+   the cavity faces fasup are cleared. ierro 1 / 3 an outside / new face lacks the shared edge,
+   or the hash's code. */
+void aux_makeneighs(const int* nnode, const int* nfac0, const int* nface, const int* nfopt,
+                    const int* fsufl, const int* bface, int* fsufa, int* mark, int* fmark,
+                    const int* nfsup, const int* fasup, const int* nline, const int* linep,
+                    int* nhash, int* mlist, int* nlist, int* head, int* list, const int* iprt,
+                    int* ierro);
+/* The star edges enter the mesh edge hash of izor (type 1 for the star's line edges, an edge
+   already there keeps its type); the edges inside the cavity leave it, except those joining
+   ipins to an exterior point (pmark > marp). ierro 4 / 5: a record names no new face / a new face
+   lacks the record's node. A full or inconsistent mesh hash ends the run (5, 8). */
+void aux_updatehshedg(int64_t* izor, const int* nnode, const int* nnodh, const int* nface,
+                      const int* nfac0, const int* npoin, const int* bface, const int* bfaho,
+                      int* fsufa, int* mark, int* fmark, const int* marp, const int* pmark,
+                      const int* npopt, const int* lpext, const int* ifclbk, const int* nfsup,
+                      const int* fasup, const int* ipins, int* nhash, int* mlist, int* nlist,
+                      int* head, int* list, const int* iprt, int* ierro);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "capture.h"
 #include "core/foundation/hash_kernel.h"
 #include "core/kernel/curved_surface/curved_surface.h"
+#include "core/mesh/hash_ridges.h"
+#include "core/mesh/mesh_record.h"
 #include "curved_square.h"
 
 namespace cavity_check_test {
@@ -342,6 +345,15 @@ struct StarRun : Cavity {
   }
 };
 
+// The vertex of face a not on face b.
+int opposite(const Cavity& c, int a, int b) {
+  for (int j = 1; j <= 3; ++j) {
+    const int v = c.m.v(j, a);
+    if (v != c.m.v(1, b) && v != c.m.v(2, b) && v != c.m.v(3, b)) return v;
+  }
+  return 0;
+}
+
 TEST(CurvedStar, PointInsideOneFaceGivesThreeLinkedFaces) {
   StarRun s;
   const auto [f, g] = two_neighbours(s);
@@ -368,14 +380,7 @@ TEST(CurvedStar, PointInsideOneFaceGivesThreeLinkedFaces) {
 TEST(CurvedStar, SwapOfTwoFacesWithAGerm) {
   StarRun s;
   const auto [f, g] = two_neighbours(s);
-  auto opposite = [&](int a, int b) {
-    for (int j = 1; j <= 3; ++j) {
-      const int v = s.m.v(j, a);
-      if (v != s.m.v(1, b) && v != s.m.v(2, b) && v != s.m.v(3, b)) return v;
-    }
-    return 0;
-  };
-  const int ipins = opposite(g, f), germ = opposite(f, g);
+  const int ipins = opposite(s, g, f), germ = opposite(s, f, g);
   s.lgerh = {1, germ, germ};
   ASSERT_EQ(s.star(ipins, {f, g}), 0);
   EXPECT_EQ(s.nwipo, 2);
@@ -437,6 +442,118 @@ TEST(CurvedStar, FullFaceListStopsWithImem2) {
   EXPECT_EQ(s.star(s.new_point_in(f), {f}), 0);
   EXPECT_EQ(s.imem, 2);
   EXPECT_EQ(s.nfopt, 2);
+}
+
+// A star appended to the mesh as the cavity insertion does it, the links and the mesh edge hash
+// brought up to date, checked against neighbours and edges found by brute force over the faces
+// that remain (the cavity's are about to go).
+struct Upkeep : StarRun {
+  DravikMesh rec{};
+  int nfac0 = m.nface;
+  Upkeep() {
+    dravik_NullifyMesh(&rec);
+    int size = 1024, blk = 4 * m.nface;
+    gloinihashefr(&rec.imsh, &size, &blk);
+    for (const auto& [e, side] : edges(all_faces())) {
+      int a = e.first, b = e.second, typ = side ? 1 : 0, code = 0;
+      gloaddhashefr(&rec.imsh, &a, &b, &typ, &code);
+    }
+  }
+  ~Upkeep() { dravik_FreeMesh(&rec); }
+  std::vector<int> all_faces() const {
+    std::vector<int> r;
+    for (int f = 1; f <= m.nface; ++f)
+      if (m.v(1, f) > 0 &&
+          std::find(fasup.begin(), fasup.begin() + nfsup, f) == fasup.begin() + nfsup)
+        r.push_back(f);
+    return r;
+  }
+  // Edges (lo, hi) of the faces, with "on a side of the square".
+  std::map<std::pair<int, int>, bool> edges(const std::vector<int>& faces) const {
+    std::map<std::pair<int, int>, bool> r;
+    for (int f : faces)
+      for (int j = 1; j <= 3; ++j) {
+        const int a = m.v(j, f), b = m.v(j % 3 + 1, f);
+        const double *x = m.p(a), *y = m.p(b);
+        const bool side = (x[0] == y[0] && (x[0] == 0 || x[0] == 1)) ||
+                          (x[1] == y[1] && (x[1] == 0 || x[1] == 1));
+        r[{std::min(a, b), std::max(a, b)}] = side;
+      }
+    return r;
+  }
+  void append_and_update(int ipins) {
+    for (int f = 1; f <= nfopt; ++f)
+      for (int j = 1; j <= 3; ++j) {
+        m.bface.push_back(fv(j, f));
+        m.bfaho.push_back(fn(j, f));
+        m.fsufa.push_back(-9);
+      }
+    m.nface += nfopt;
+    m.fmark.resize(m.nface, 0);
+    m.lfasu.resize(m.nface, 1);
+    int nhash = 128, mlist = kRoom, three = 3, code = -1;
+    kr_inihshefr(&nhash, &nlist, head.data());
+    aux_makeneighs(&three, &nfac0, &m.nface, &nfopt, fsufl.data(), m.bface.data(), m.fsufa.data(),
+                   &m.mark, m.fmark.data(), &nfsup, fasup.data(), &nline, linep.data(), &nhash,
+                   &mlist, &nlist, head.data(), list.data(), &iprt, &code);
+    ASSERT_EQ(code, 0);
+    code = -1;
+    aux_updatehshedg(&rec.imsh, &three, &three, &m.nface, &nfac0, &npoin, m.bface.data(),
+                     m.bfaho.data(), m.fsufa.data(), &m.mark, m.fmark.data(), &marp, pmark.data(),
+                     &npopt, lpext.data(), ifclbk.data(), &nfsup, fasup.data(), &ipins, &nhash,
+                     &mlist, &nlist, head.data(), list.data(), &iprt, &code);
+    ASSERT_EQ(code, 0);
+  }
+  void expect_links_and_edges() {
+    const std::vector<int> live = all_faces();
+    // Brute-force neighbours across the edge opposite each vertex.
+    for (int f : live)
+      for (int k = 1; k <= 3; ++k) {
+        const int a = m.v(k % 3 + 1, f), b = m.v((k + 1) % 3 + 1, f);
+        int across = 0;
+        for (int g : live)
+          if (g != f) {
+            int hits = 0;
+            for (int j = 1; j <= 3; ++j) hits += m.v(j, g) == a || m.v(j, g) == b;
+            if (hits == 2) across = g;
+          }
+        EXPECT_EQ(m.fsufa[3 * (f - 1) + k - 1], across) << f << " " << k;
+      }
+    int count = 0;
+    glosizhashefr(&rec.imsh, &count);
+    const auto want = edges(live);
+    EXPECT_EQ(count, static_cast<int>(want.size()));
+    for (const auto& [e, side] : want) {
+      int a = e.first, b = e.second, fnd = 0, typ = -1;
+      glofndhashefr(&rec.imsh, &a, &b, &fnd, &typ);
+      EXPECT_TRUE(fnd) << a << " " << b;
+      EXPECT_EQ(fnd ? typ : -1, side ? 1 : 0) << a << " " << b;
+    }
+  }
+};
+
+TEST(CurvedStarUpkeep, PointInsideOneFace) {
+  Upkeep u;
+  const auto [f, g] = two_neighbours(u);
+  (void)g;
+  const int ip = u.new_point_in(f);
+  ASSERT_EQ(u.star(ip, {f}), 0);
+  u.append_and_update(ip);
+  u.expect_links_and_edges();
+}
+
+TEST(CurvedStarUpkeep, SwapReplacesTheDiagonal) {
+  Upkeep u;
+  const auto [f, g] = two_neighbours(u);
+  const int ipins = opposite(u, g, f), germ = opposite(u, f, g);
+  u.lgerh = {1, germ, germ};
+  ASSERT_EQ(u.star(ipins, {f, g}), 0);
+  u.append_and_update(ipins);
+  u.expect_links_and_edges();
+  int a = std::min(ipins, germ), b = std::max(ipins, germ), fnd = 0, typ = -1;
+  glofndhashefr(&u.rec.imsh, &a, &b, &fnd, &typ);
+  EXPECT_TRUE(fnd);
+  EXPECT_EQ(typ, 0);
 }
 
 }  // namespace cavity_check_test
