@@ -140,6 +140,34 @@ void aux_updatehshedg(int64_t* izor, const int* nnode, const int* nnodh, const i
                       const int* fasup, const int* ipins, int* nhash, int* mlist, int* nlist,
                       int* head, int* list, const int* iprt, int* ierro);
 
+/* ---- placement of the new mid-edge nodes of a star -------------------------------------------
+   iran(1) (and iran(2) from bfac2 when nfac > 1): 1 when the edge from ipins to ipoin is the
+   first of the face's two edges at ipins, in local order. */
+void aux_get_movehonode_rank(const int* nfac, const int* bfac1, const int* bfac2, const int* ipoin,
+                             const int* ipins, int* iran);
+/* Each node lpext(2, p) on an edge [ipins, lpext(1, p)] with two faces takes the position of
+   shortest curved edge, or the straight midpoint (always the midpoint with one face), the pair
+   of each face chosen by cost (iquaf, rquaf) among those whose Jacobian coefficients exceed jmin
+   and that the face across can share. Nodes of kept edges (lwipo) stay. ierro 0 placed; 7 a face
+   keeps no pair, 6 / 5 a null direction / step leaving the background, 2 no room for the two
+   trial vertices beyond npoin, or the cost's code: nothing moved. maxit ends at 100 once an edge
+   was minimised. Only the arguments named here are read. */
+void proto_movehonodes(const int* ndimn, const int* nnode, const int* nnodh, const int* mpoin,
+                       int* npoin, const int* mface, const int* nface, const int* bface,
+                       const int* bfaho, const int* fsufa, const int* fbase, double* coord,
+                       double* met, const int* mark, const int* fmark, const int* pmark,
+                       const int* marp, const int* npobk, const int* nfabk, const int* bfabk,
+                       const int* lfabk, const int* fsubk, int* marbk, int* fmrbk,
+                       const double* coobk, const double* metbk, const int* mfsup, const int* nfsup,
+                       const int* fasup, const int* ipins, const int* ipoh0, const int* mfopt,
+                       const int* nfopt, const int* bfacl, const int* bfahl, const int* fsufl,
+                       const int* mpopt, const int* npopt, const double* bary, const int* ifclbk,
+                       const int* lpext, const int* nwipo, const int* lwipo, const int* mpdel,
+                       const int* npdel, const int* lpdel, const int* nhash, const int* mlist,
+                       const int* nlist, const int* head, const int* list, const int* mwork,
+                       const int* iwork, const int* iprt, const double* jmin, int* maxit,
+                       const int* iquaf, const double* rquaf, int* ierro, int* imem);
+
 #ifdef __cplusplus
 }
 #endif

@@ -13,6 +13,8 @@
 #include "capture.h"
 #include "core/foundation/hash_kernel.h"
 #include "core/kernel/curved_surface/curved_surface.h"
+#include "core/kernel/curved_surface/node_relocation.h"
+#include "core/kernel/highorder/p2_measures.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
 #include "curved_square.h"
@@ -554,6 +556,143 @@ TEST(CurvedStarUpkeep, SwapReplacesTheDiagonal) {
   glofndhashefr(&u.rec.imsh, &a, &b, &fnd, &typ);
   EXPECT_TRUE(fnd);
   EXPECT_EQ(typ, 0);
+}
+
+// The nodes of a star placed after it is built.
+struct Relocate : StarRun {
+  std::vector<double> met = std::vector<double>(6 * static_cast<std::size_t>(mpoin), 0.0);
+  int maxit = 10000;
+  double jmin = 1e-12;
+  Relocate() {
+    for (int p = 0; p < mpoin; ++p) met[6 * p] = met[6 * p + 3] = met[6 * p + 5] = 1.0;
+  }
+  int relocate() {
+    const double rquaf[3] = {1, 1, 1};
+    const int three = 3, iquaf = 2, zero = 0;
+    int code = -1, imem = 0;
+    proto_movehonodes(&m.ndimn, &three, &three, &mpoin, &npoin, &zero, &zero, nullptr, nullptr,
+                      nullptr, nullptr, m.coord.data(), met.data(), nullptr, nullptr, pmark.data(),
+                      &marp, &nvert, &m.nface, bfabk.data(), lfabk.data(), fsubk.data(),
+                      marbk.data(), fmrbk.data(), coobk.data(), metbk.data(), nullptr, nullptr,
+                      nullptr, &ipins_, nullptr, nullptr, &nfopt, bfacl.data(), bfahl.data(),
+                      nullptr, nullptr, &npopt, nullptr, ifclbk.data(), lpext.data(), &nwipo,
+                      lwipo.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, nullptr, &iprt, &jmin, &maxit, &iquaf, rquaf, &code, &imem);
+    return code;
+  }
+  int ipins_ = 0;
+  std::vector<double> node_coords() {
+    std::vector<double> r;
+    for (int k = 1; k <= npopt; ++k) {
+      const int n = lpext[4 * (k - 1) + 1];
+      r.insert(r.end(), {x(n)[0], x(n)[1]});
+    }
+    return r;
+  }
+  bool face_valid(int f) {
+    const int one = 1, three = 3;
+    double vjacl[6];
+    p2_jacob_coefs2d(&m.ndimn, &three, &three, &npoin, &one, m.coord.data(), &bfacl[3 * (f - 1)],
+                     &bfahl[3 * (f - 1)], &one, &one, vjacl);
+    return std::all_of(vjacl, vjacl + 6, [](double v) { return v > 0; });
+  }
+};
+
+TEST(CurvedNodePlacement, InteriorStarKeepsValidFacesAndStraightEdges) {
+  Relocate r;
+  const auto [f, g] = two_neighbours(r);
+  (void)g;
+  r.ipins_ = r.new_point_in(f);
+  ASSERT_EQ(r.star(r.ipins_, {f}), 0);
+  const int npoin = r.npoin;
+  ASSERT_EQ(r.relocate(), 0);
+  EXPECT_EQ(r.npoin, npoin);
+  EXPECT_EQ(r.maxit, 100);
+  for (int nf = 1; nf <= r.nfopt; ++nf) EXPECT_TRUE(r.face_valid(nf)) << nf;
+  // In the unit metric the shortest edge is straight: each node on its segment, inside it.
+  for (int k = 1; k <= r.npopt; ++k) {
+    const double *a = r.x(r.lpext[4 * (k - 1)]), *b = r.x(r.ipins_),
+                 *n = r.x(r.lpext[4 * (k - 1) + 1]);
+    const double tx = b[0] - a[0], ty = b[1] - a[1], len2 = tx * tx + ty * ty;
+    const double t = ((n[0] - a[0]) * tx + (n[1] - a[1]) * ty) / len2;
+    EXPECT_NEAR(std::abs((n[0] - a[0]) * ty - (n[1] - a[1]) * tx) / std::sqrt(len2), 0, 1e-9);
+    EXPECT_GT(t, 0);
+    EXPECT_LT(t, 1);
+  }
+}
+
+TEST(CurvedNodePlacement, OneFaceEdgeKeepsItsStraightMidpoint) {
+  Relocate r;
+  const SidePoint sp = side_point(r);
+  std::vector<int> fab;
+  for (int f : r.ball(sp.a))
+    for (int j = 1; j <= 3; ++j)
+      if (r.m.v(j, f) == sp.p) fab.push_back(f);
+  ASSERT_EQ(fab.size(), 1u);
+  r.ipins_ = r.nvert + 1;
+  for (int k = 0; k < 2; ++k) r.m.coord[3 * r.nvert + k] = 0.5 * (r.x(sp.a)[k] + r.x(sp.p)[k]);
+  r.lines({{sp.a, sp.p}});
+  ASSERT_EQ(r.star(r.ipins_, fab), 0);
+  ASSERT_EQ(r.relocate(), 0);
+  int one_face = 0;
+  for (int k = 1; k <= r.npopt; ++k) {
+    if (r.lpext[4 * (k - 1) + 3] != 0) continue;
+    ++one_face;
+    const double *a = r.x(r.lpext[4 * (k - 1)]), *b = r.x(r.ipins_),
+                 *n = r.x(r.lpext[4 * (k - 1) + 1]);
+    for (int c = 0; c < 2; ++c) EXPECT_DOUBLE_EQ(n[c], 0.5 * (a[c] + b[c]));
+  }
+  EXPECT_EQ(one_face, 2);
+}
+
+TEST(CurvedNodePlacement, RefusalsMoveNothing) {
+  struct Case {
+    double jmin;
+    int room, code;
+  } cases[] = {{1e30, 2, 7}, {1e-12, 1, 2}};
+  for (const Case& k : cases) {
+    Relocate r;
+    const auto [f, g] = two_neighbours(r);
+    (void)g;
+    r.ipins_ = r.new_point_in(f);
+    ASSERT_EQ(r.star(r.ipins_, {f}), 0);
+    r.jmin = k.jmin;
+    r.mpoin = r.npoin + k.room;
+    const std::vector<double> before = r.node_coords();
+    EXPECT_EQ(r.relocate(), k.code) << k.jmin;
+    EXPECT_EQ(r.node_coords(), before);
+  }
+}
+
+TEST(CurvedNodePlacement, ConfigurationCosts) {
+  const double r1[3] = {1, 1, 1}, r2[3] = {2, 0.5, 3};
+  struct Case {
+    int iquaf;
+    const double* rquaf;
+    double q, l1, l2, cost;
+  } cases[] = {{2, r1, 0, 1.2, 0.8, 1.2 - 1.25e-6},
+               {2, r1, 0, 1, 1, 1 - 1e-6},
+               {1, r1, 0.7, 5, 5, 0.7},
+               {3, r2, 0.7, 1.2, 0.8, 0.5 * 0.7 + 3 * (1.2 - 1.25e-6)},
+               {4, r2, 0.7, 1.2, 0.8, 1.44 + 0.64},
+               {5, r2, 0.7, 1.2, 0.8, 0.35 + 3 * (1.44 + 0.64)}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(dravik::detail::configuration_cost(c.iquaf, c.rquaf, c.q, c.l1, c.l2), c.cost,
+                1e-14)
+        << c.iquaf;
+}
+
+TEST(CurvedNodePlacement, RankOfAnEdgeInItsFace) {
+  struct Case {
+    int face[3], ipoin, ipins, rank;
+  } cases[] = {{{5, 6, 7}, 5, 7, 1}, {{5, 6, 7}, 6, 5, 1}, {{5, 6, 7}, 6, 7, 2},
+               {{5, 6, 7}, 7, 5, 2}, {{5, 6, 7}, 5, 6, 1}, {{5, 6, 7}, 7, 6, 2}};
+  for (const Case& c : cases) {
+    int iran[2] = {0, 0};
+    const int one = 1;
+    aux_get_movehonode_rank(&one, c.face, c.face, &c.ipoin, &c.ipins, iran);
+    EXPECT_EQ(iran[0], c.rank) << c.ipoin << " " << c.ipins;
+  }
 }
 
 }  // namespace cavity_check_test
