@@ -168,6 +168,40 @@ void proto_movehonodes(const int* ndimn, const int* nnode, const int* nnodh, con
                        const int* iwork, const int* iprt, const double* jmin, int* maxit,
                        const int* iquaf, const double* rquaf, int* ierro, int* imem);
 
+/* ---- curved cavity insertion -----------------------------------------------------------------
+   aux_interphonodemet: the metric of each node lpext(2, k) from the background (logarithms in
+   metbk); ierro 1, 2, 3 a record without start face or node, 3 + the localisation's code.
+   aux_updatequa: qualities of the faces nfac0 + 1 .. nface (ierro 6 at the first above
+   q0max * q0tol when iqchk >= 1), then -1 for the cavity faces.
+   proto_p2inser2d: replaces the cavity fasup by the star of ipins (new faces carry the reference
+   of the face they are built on), moves the new nodes when doopt >= 1 or a face needs it, and
+   commits only when every new face is valid (and within the quality bound when iqchk >= 1).
+   ierro 0, or the codes of the star and the cavity check, 122 / 123 (a capacity of the star or
+   of the mesh), 40 + c, 121, 80 + c, 96, 100 + c, 110 + c: the counts, links and edge hash are
+   then as they were (after 122 npoin may include new nodes). */
+void aux_interphonodemet(const int* ndimn, const int* nnode, const int* nnodh, const int* npoin,
+                         const double* coord, double* met, const int* npobk, const int* nfabk,
+                         const int* bfabk, const int* lfabk, const int* fsubk, int* marbk,
+                         int* fmrbk, const double* coobk, const double* metbk, const int* npopt,
+                         const int* lpext, const int* ifclbk, const int* iprt, int* ierro);
+void aux_updatequa(const int* ndimn, const int* nnode, const int* nnodh, const int* npoin,
+                   const int* nface, const int* nfac0, const double* coord, const double* met,
+                   const int* bface, const int* bfaho, double* qface, const int* nfsup,
+                   const int* fasup, const double* q0max, const double* q0tol, const int* iqchk,
+                   const int* iprt, int* ierro);
+void proto_p2inser2d(int64_t* izor, const int* ndimn, const int* nnode, const int* nnodh,
+                     const int* nconi, const int* mpoin, int* npoin, const int* nboun,
+                     const int* lpoib, const int* bconi, int* fbase, const int* mface, int* nface,
+                     int* bface, int* bfaho, int* fsufa, int* lfasu, double* aface, double* qface,
+                     double* coord, double* met, int* mark, int* fmark, int* pmark,
+                     const int* npobk, const int* nfabk, const int* bfabk, const int* lfabk,
+                     const int* fsubk, int* marbk, int* fmrbk, const double* coobk,
+                     const double* metbk, int* nhash, int* mlist, int* head, int* list,
+                     const int* ipins, const int* mfsup, int* nfsup, int* fasup, const int* ngerh,
+                     const int* lgerh, const int* nline, int* linep, int* lineh, const int* mwork,
+                     int* iwork, const int* doopt, const int* iprt, const double* q0max,
+                     const double* q0tol, const int* iqchk, const int* ngrow, int* ierro);
+
 #ifdef __cplusplus
 }
 #endif

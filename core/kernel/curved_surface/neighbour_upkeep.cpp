@@ -3,6 +3,8 @@
 // the face outside each, tell every new face its outside neighbour; the star's own edges link
 // new faces to each other. The mesh edge hash gains the star edges (line edges keep their type)
 // and loses the edges inside the cavity.
+#include "core/kernel/curved_surface/neighbour_upkeep.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -35,14 +37,6 @@ int slot_of_edge(DynTable<const int> bface, int f, int a, int b) {
 }
 
 }  // namespace
-
-// The faces of a curved mesh an upkeep step works on.
-struct UpkeepFaces {
-  int nnode, nnodh, nfac0, nface;
-  DynTable<const int> bface;
-  DynTable<const int> bfaho;
-  DynTable<int> fsufa;
-};
 
 int make_neighbours(UpkeepFaces& m, Table<const int, 3> fsufl, int& mark, int* fmark, int nfsup,
                     const int* fasup, OperationHash& h, int iprt) {

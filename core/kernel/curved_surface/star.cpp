@@ -204,6 +204,7 @@ class StarBuilder {
             return code;
           }
         }
+        if (st_.lfacl != nullptr) st_.lfacl[nf - 1] = f;
         st_.bfacl(k, nf) = rq_.ipins;
         st_.bfacl(l1, nf) = p1;
         st_.bfacl(l2, nf) = p2;

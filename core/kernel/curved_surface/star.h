@@ -48,6 +48,7 @@ struct Star {
   Table<int, 2> lwipo;
   int& marp;
   int& ipoh0;
+  int* lfacl = nullptr;  // when given: the cavity face each new face is built on
 };
 
 // The point table a new mid-edge node is appended to.

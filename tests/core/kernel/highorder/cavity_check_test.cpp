@@ -695,4 +695,155 @@ TEST(CurvedNodePlacement, RankOfAnEdgeInItsFace) {
   }
 }
 
+// The operator on the curved square, with room for its new faces and the face records.
+struct Operator : Upkeep {
+  int mface = m.nface + kRoom;
+  std::vector<double> met = std::vector<double>(6 * static_cast<std::size_t>(mpoin), 0.0),
+                      aface = std::vector<double>(mface, 0.0),
+                      qface = std::vector<double>(mface, 0.0);
+  std::vector<int> fbase = std::vector<int>(mpoin, 0);
+  int iqchk = 0, doopt = 0;
+  double q0max = 0, q0tol = 0;
+  Operator() {
+    for (int p = 0; p < mpoin; ++p) met[6 * p] = met[6 * p + 3] = met[6 * p + 5] = 1.0;
+    m.bface.resize(3 * mface);
+    m.bfaho.resize(3 * mface);
+    m.fsufa.resize(3 * mface);
+    m.fmark.resize(mface);
+    m.lfasu.resize(mface, 1);
+  }
+  int insert(int ipins, std::vector<int> faces) {
+    fasup = faces;
+    nfsup = static_cast<int>(faces.size());
+    fasup.resize(64);
+    if (linep.empty()) linep.resize(2);
+    if (lineh.empty()) lineh.resize(1);
+    const int three = 3, mfsup = 64, ngerh = 0, mwork = static_cast<int>(iwork.size());
+    int nhash = 128, mlist = kRoom;
+    proto_p2inser2d(&rec.imsh, &m.ndimn, &three, &three, &kNconi, &mpoin, &npoin, &nboun,
+                    lpoib.data(), bconi.data(), fbase.data(), &mface, &m.nface, m.bface.data(),
+                    m.bfaho.data(), m.fsufa.data(), m.lfasu.data(), aface.data(), qface.data(),
+                    m.coord.data(), met.data(), &m.mark, m.fmark.data(), pmark.data(), &nvert,
+                    &nfac0, bfabk.data(), lfabk.data(), fsubk.data(), marbk.data(), fmrbk.data(),
+                    coobk.data(), metbk.data(), &nhash, &mlist, head.data(), list.data(), &ipins,
+                    &mfsup, &nfsup, fasup.data(), &ngerh, lgerh.data(), &nline, linep.data(),
+                    lineh.data(), &mwork, iwork.data(), &doopt, &iprt, &q0max, &q0tol, &iqchk,
+                    &ngrow, &ierro);
+    return ierro;
+  }
+  double curved_area(int f) {
+    const int three = 3;
+    return std::abs(p2_triarea(&m.ndimn, &three, &three, &npoin, &m.nface, m.coord.data(),
+                               m.bface.data(), m.bfaho.data(), &f));
+  }
+  int hash_count() {
+    int count = 0;
+    glosizhashefr(&rec.imsh, &count);
+    return count;
+  }
+};
+
+TEST(CurvedCavityInsertion, PointInsideTheCavityReplacesIt) {
+  // The point lies in g next to the cavity {f}, which its localisation grows to {f, g}.
+  Operator o;
+  const auto [f, g] = two_neighbours(o);
+  o.m.lfasu[f - 1] = 3;  // new faces carry the reference of the face they replace
+  o.m.lfasu[g - 1] = 2;
+  o.ngrow = 1;
+  // Close to the shared edge, so that the two faces are a star around it.
+  const int k = [&] {
+    for (int j = 1; j <= 3; ++j)
+      if (o.m.v(j, g) == opposite(o, g, f)) return j;
+    return 0;
+  }();
+  const auto xy = o.m.at(g, k == 1 ? 0.1 : 0.45, k == 2 ? 0.1 : 0.45);
+  const int ip = o.nvert + 1, nface0 = o.m.nface, npoin0 = o.npoin;
+  o.m.coord[3 * o.nvert] = xy[0];
+  o.m.coord[3 * o.nvert + 1] = xy[1];
+  const double area = o.curved_area(f) + o.curved_area(g);
+  ASSERT_EQ(o.insert(ip, {f}), 0);
+  EXPECT_EQ(o.m.nface, nface0 + 4);
+  EXPECT_EQ(o.npoin, npoin0 + 4);
+  for (int c : {f, g}) {
+    EXPECT_LE(o.m.bface[3 * (c - 1)], 0);
+    EXPECT_EQ(o.qface[c - 1], -1.0);
+  }
+  double sum = 0;
+  std::set<int> refs;
+  for (int nf = nface0 + 1; nf <= o.m.nface; ++nf) {
+    refs.insert(o.m.lfasu[nf - 1]);
+    EXPECT_NEAR(o.aface[nf - 1], o.curved_area(nf), 1e-15);
+    EXPECT_GT(o.qface[nf - 1], 0);
+    sum += o.aface[nf - 1];
+    for (int j = 1; j <= 3; ++j) {
+      const int v = o.m.v(j, nf), b = o.fbase[v - 1];
+      EXPECT_TRUE(b > nface0 && (o.m.v(1, b) == v || o.m.v(2, b) == v || o.m.v(3, b) == v));
+    }
+  }
+  EXPECT_EQ(refs, (std::set<int>{2, 3}));
+  EXPECT_NEAR(sum, area, 1e-12);
+  o.nfsup = 0;
+  o.expect_links_and_edges();
+  // No stamp above the counter is left behind.
+  EXPECT_LE(*std::max_element(o.m.fmark.begin(), o.m.fmark.end()), o.m.mark);
+  EXPECT_LE(*std::max_element(o.pmark.begin(), o.pmark.end()), o.m.mark);
+}
+
+TEST(CurvedCavityInsertion, LinePointsEnterAndLeave) {
+  // A point on the side edge (a, p): (a, ip) and (ip, p) become line edges, (a, p) goes.
+  {
+    Operator o;
+    const SidePoint sp = side_point(o);
+    std::vector<int> fab;
+    for (int f : o.ball(sp.a))
+      for (int j = 1; j <= 3; ++j)
+        if (o.m.v(j, f) == sp.p) fab.push_back(f);
+    ASSERT_EQ(fab.size(), 1u);
+    const int ip = o.nvert + 1;
+    for (int k = 0; k < 2; ++k) o.m.coord[3 * o.nvert + k] = 0.5 * (o.x(sp.a)[k] + o.x(sp.p)[k]);
+    o.lines({{sp.a, sp.p}});
+    ASSERT_EQ(o.insert(ip, fab), 0);
+    o.nfsup = 0;
+    o.expect_links_and_edges();
+  }
+  // Removal of the side point p towards a: (a, b) is the line edge left.
+  struct Case {
+    int kind_of_p, ierro;
+  } cases[] = {{1, 0}, {0, 6}};
+  for (const Case& k : cases) {
+    Operator o;
+    const SidePoint sp = side_point(o);
+    o.bconi[kNconi * (sp.p - 1) + 3] = k.kind_of_p;
+    o.lines({{sp.a, sp.p}, {sp.p, sp.b}});
+    const std::vector<int> ball = o.ball(sp.p);
+    const int nface0 = o.m.nface;
+    ASSERT_EQ(o.insert(sp.a, ball), k.ierro);
+    if (k.ierro != 0) {
+      EXPECT_EQ(o.m.nface, nface0);
+      continue;
+    }
+    EXPECT_EQ(o.fbase[sp.p - 1], 0);
+    o.nfsup = 0;
+    o.expect_links_and_edges();
+  }
+}
+
+TEST(CurvedCavityInsertion, RefusedQualityLeavesTheMeshAsItWas) {
+  Operator o;
+  const auto [f, g] = two_neighbours(o);
+  (void)g;
+  const int ip = o.new_point_in(f), nface0 = o.m.nface, npoin0 = o.npoin;
+  const std::vector<int> links = o.m.fsufa;
+  const int edges = o.hash_count();
+  o.iqchk = 1;
+  o.q0max = 1e-3;
+  o.q0tol = 1;
+  ASSERT_EQ(o.insert(ip, {f}), 96);
+  EXPECT_EQ(o.m.nface, nface0);
+  EXPECT_EQ(o.npoin, npoin0);
+  EXPECT_EQ(o.m.fsufa, links);
+  EXPECT_EQ(o.hash_count(), edges);
+  EXPECT_GT(o.m.bface[3 * (f - 1)], 0);
+}
+
 }  // namespace cavity_check_test
