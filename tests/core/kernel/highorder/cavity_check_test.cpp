@@ -27,10 +27,16 @@ using dravik::test::load_curved_square;
 
 constexpr int kNconi = 4;
 
+// Built once: every case starts from its own copy.
+CurvedSquare square() {
+  static const CurvedSquare base = load_curved_square();
+  return base;
+}
+
 // The curved square with a boundary record per point: corners kind 0, points on the sides 1,
 // the others 2; room for one more point.
 struct Cavity {
-  CurvedSquare m = load_curved_square();
+  CurvedSquare m = square();
   int nboun = 0;
   std::vector<int> lpoib, bconi, pmark, fasup, linep, lineh, lpdel = std::vector<int>(8);
   std::vector<int> iwork = std::vector<int>(256);
