@@ -214,9 +214,12 @@ class Relocation {
       optim_newton_drivertype_searchdir(&nvar, xcur, &fcur, gcur, hess, &xtol, &stpmin, &corrtrj,
                                         &wlfc1, &wlfc2, &ratnew, &niter, &maxit, &iprtm, &iflag,
                                         &ihess, &nwork, rwork, &nwork, iwork, xopt, &fopt, &ierr);
+      // A flat metric makes the length flat along the edge: a singular Hessian there only
+      // means this edge keeps its other candidates.
       if (ierr > 0) {
-        (List() << " debug optim_newton_drivertype ierro " << ierr).write();
-        stop_relocation("");
+        if (rq_.iprt > 0) (List() << " debug optim_newton_drivertype ierro " << ierr).write();
+        failed = 1;
+        break;
       }
       if (iflag < 1) break;
       const int dohess = (iflag != 2 || ihess == 1) ? 1 : 0;

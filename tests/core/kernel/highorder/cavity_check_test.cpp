@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -246,7 +247,7 @@ TEST(CurvedCavityCheck, LineEdgeLookupInEitherOrder) {
 // The star of a point over a cavity of the curved square, with the straight square as the
 // background mesh.
 struct StarRun : Cavity {
-  static constexpr int kRoom = 64;
+  static constexpr int kRoom = 1024;
   int nvert = m.npoin, mpoin = m.npoin + 1 + kRoom, npoin = m.npoin + 1, ipoh0 = m.npoin + 2;
   std::vector<double> coobk, metbk, bary = std::vector<double>(4 * kRoom);
   std::vector<int> bfabk, fsubk, lfabk, marbk, fmrbk,
@@ -850,6 +851,112 @@ TEST(CurvedCavityInsertion, RefusedQualityLeavesTheMeshAsItWas) {
   EXPECT_EQ(o.m.fsufa, links);
   EXPECT_EQ(o.hash_count(), edges);
   EXPECT_GT(o.m.bface[3 * (f - 1)], 0);
+}
+
+// Random insertions and removals on the curved square whose right half has reference 2: after
+// each change (or refusal) every live face is valid, links are mutual across the same edge and
+// node, the edge hash holds exactly the live edges with their types, and the area is 1.
+TEST(CurvedCavityInsertion, RandomChangesKeepTheMeshSound) {
+  Operator o;
+  for (int f = 1; f <= o.m.nface; ++f) {
+    const double cx = (o.x(o.m.v(1, f))[0] + o.x(o.m.v(2, f))[0] + o.x(o.m.v(3, f))[0]) / 3;
+    o.m.lfasu[f - 1] = cx > 0.5 ? 2 : 1;
+  }
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> uni(0.1, 0.8);
+  auto live = [&] {
+    std::vector<int> r;
+    for (int f = 1; f <= o.m.nface; ++f)
+      if (o.m.v(1, f) > 0) r.push_back(f);
+    return r;
+  };
+  int done = 0;
+  for (int step = 0; step < 60 && o.npoin + 8 < o.mpoin; ++step) {
+    const std::vector<int> faces = live();
+    const int f = faces[gen() % faces.size()];
+    const int nface0 = o.m.nface;
+    if (step % 3 != 2) {
+      double u = uni(gen), v = uni(gen);
+      if (u + v > 0.9) u = 0.9 - v;
+      const auto xy = o.m.at(f, u, v);
+      const int ip = ++o.npoin;
+      o.m.coord[3 * (ip - 1)] = xy[0];
+      o.m.coord[3 * (ip - 1) + 1] = xy[1];
+      const int ref = o.m.lfasu[f - 1];
+      o.ngrow = 0;
+      if (o.insert(ip, {f}) == 0) {
+        ++done;
+        for (int nf = nface0 + 1; nf <= o.m.nface; ++nf) EXPECT_EQ(o.m.lfasu[nf - 1], ref);
+      } else {
+        --o.npoin;
+      }
+    } else {
+      int p = 0;
+      for (int j = 1; j <= 3 && p == 0; ++j) {
+        const double* x = o.x(o.m.v(j, f));
+        if (x[0] > 0 && x[0] < 1 && x[1] > 0 && x[1] < 1) p = o.m.v(j, f);
+      }
+      if (p == 0) continue;
+      std::vector<int> ball;
+      std::set<int> refs;
+      for (int g : faces)
+        if (o.m.v(1, g) == p || o.m.v(2, g) == p || o.m.v(3, g) == p) {
+          ball.push_back(g);
+          refs.insert(o.m.lfasu[g - 1]);
+        }
+      const int a = o.m.v(1, f) == p ? o.m.v(2, f) : o.m.v(1, f);
+      o.lines({});
+      o.nline = 0;
+      if (o.insert(a, ball) == 0) {
+        ++done;
+        for (int nf = nface0 + 1; nf <= o.m.nface; ++nf) EXPECT_TRUE(refs.count(o.m.lfasu[nf - 1]));
+      }
+    }
+    // The invariants, checked by brute force over the live faces.
+    const std::vector<int> now = live();
+    double area = 0;
+    std::map<std::pair<int, int>, bool> want;
+    for (int g : now) {
+      area += o.curved_area(g);
+      const int three = 3, lag = 1;
+      double vjacl[6];
+      p2_jacob_coefs2d(&o.m.ndimn, &three, &three, &o.npoin, &o.m.nface, o.m.coord.data(),
+                       o.m.bface.data(), o.m.bfaho.data(), &g, &lag, vjacl);
+      const double *x1 = o.x(o.m.v(1, g)), *x2 = o.x(o.m.v(2, g)), *x3 = o.x(o.m.v(3, g));
+      const double d =
+          std::abs((x2[0] - x1[0]) * (x3[1] - x1[1]) - (x2[1] - x1[1]) * (x3[0] - x1[0]));
+      for (double c : vjacl) EXPECT_GT(c, 1e-12 * d) << "step " << step << " face " << g;
+      for (int e = 1; e <= 3; ++e) {
+        const int a = o.m.v(e % 3 + 1, g), b = o.m.v((e + 1) % 3 + 1, g);
+        const double *xa = o.x(a), *xb = o.x(b);
+        const bool side = (xa[0] == xb[0] && (xa[0] == 0 || xa[0] == 1)) ||
+                          (xa[1] == xb[1] && (xa[1] == 0 || xa[1] == 1));
+        want[{std::min(a, b), std::max(a, b)}] = side;
+        const int n = o.m.fsufa[3 * (g - 1) + e - 1];
+        if (n == 0) {
+          EXPECT_TRUE(side) << "step " << step;
+          continue;
+        }
+        ASSERT_GT(o.m.v(1, n), 0) << "step " << step;
+        int back = 0;
+        for (int l = 1; l <= 3; ++l)
+          if (o.m.fsufa[3 * (n - 1) + l - 1] == g) back = l;
+        ASSERT_GT(back, 0) << "step " << step;
+        const int c = o.m.v(back % 3 + 1, n), dd = o.m.v((back + 1) % 3 + 1, n);
+        EXPECT_TRUE((a == c && b == dd) || (a == dd && b == c));
+        EXPECT_EQ(o.m.node(e % 3 + 1, g), o.m.node(back % 3 + 1, n));
+      }
+    }
+    EXPECT_NEAR(area, 1.0, 1e-12) << "step " << step;
+    EXPECT_EQ(o.hash_count(), static_cast<int>(want.size())) << "step " << step;
+    for (const auto& [e, side] : want) {
+      int a = e.first, b = e.second, fnd = 0, typ = -1;
+      glofndhashefr(&o.rec.imsh, &a, &b, &fnd, &typ);
+      EXPECT_EQ(fnd ? typ : -1, side ? 1 : 0) << "step " << step;
+    }
+    if (HasFailure()) break;
+  }
+  EXPECT_GE(done, 30);
 }
 
 }  // namespace cavity_check_test
