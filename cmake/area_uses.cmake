@@ -135,9 +135,11 @@ set(DRAVIK_USES_core/kernel/localisation core/foundation trellio core/kernel/com
     core/kernel/options core/mesh core/io core/dumps core/kernel/metric core/kernel/ridge
     core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks)
 # Curved (P2) surface meshes of the plane: point location by face inversion and backtracking,
-# the curved edge-length cost of a node over a background mesh, the sample tessellation dump.
+# the curved edge-length cost of a node over a background mesh, the sample tessellation dump;
+# the mid-edge nodes of a straight mesh (metric logarithms and exponentials); the star of a
+# point over a curved cavity and the upkeep of the mesh's edge hash (the mesh record).
 set(DRAVIK_USES_core/kernel/curved_surface core/foundation core/io core/dumps core/kernel/highorder
-    core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks)
+    core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/metric core/mesh)
 # Measures of the boundary surface that walk the database (dual areas, efficiency index).
 set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common core/kernel/metric
     core/kernel/topology core/kernel/meshdb)
