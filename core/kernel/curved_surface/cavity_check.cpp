@@ -11,11 +11,17 @@
 
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/curved_surface/curved_surface.h"
 #include "core/kernel/highorder/p2_measures.h"
 
 namespace dravik::detail {
 namespace {
+
+// Marks of the line edges already chained, kept per thread between calls.
+struct ChainLineTags {
+  std::vector<int> tag;
+};
 
 using ffmt::List;
 
@@ -205,7 +211,7 @@ class CavityCheck {
   }
 
   int points_inside_line_chains(int& imem) {
-    thread_local std::vector<int> tag;
+    std::vector<int>& tag = thread_record<ChainLineTags>().tag;
     tag.assign(static_cast<std::size_t>(std::max(c_.nline, 0)), 0);
     for (int i0 = 1; i0 <= c_.nline; ++i0) {
       int c1 = 0, c2 = 0;

@@ -12,6 +12,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/hash_kernel.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/curved_surface/curved_surface.h"
 #include "core/kernel/curved_surface/neighbour_upkeep.h"
 #include "core/kernel/curved_surface/node_relocation.h"
@@ -29,7 +30,8 @@ using ffmt::List;
 
 constexpr int kMfopt = 1024, kMpopt = 512, kMpdel = 512;
 
-// The work arrays of one change, kept per thread so that no call allocates after the first.
+// The work arrays of one change, kept per thread (off static thread storage) so that no call
+// allocates after the first.
 struct StarWork {
   std::vector<int> bfacl = std::vector<int>(3 * kMfopt), bfahl = std::vector<int>(3 * kMfopt),
                    fsufl = std::vector<int>(3 * kMfopt), lfacl = std::vector<int>(kMfopt),
@@ -40,10 +42,7 @@ struct StarWork {
   std::vector<int> saved;
 };
 
-StarWork& star_work() {
-  thread_local StarWork w;
-  return w;
-}
+StarWork& star_work() { return thread_record<StarWork>(); }
 
 // Twice the straight area of face f's vertices.
 double straight_measure(const double* coord, int ndimn, const int* v) {

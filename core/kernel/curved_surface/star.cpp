@@ -13,6 +13,7 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/hash_kernel.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/curved_surface/curved_surface.h"
 #include "core/kernel/mesh_walks/surface_walks.h"
 #include "core/kernel/meshdb/meshdb.h"
@@ -34,6 +35,11 @@ BackgroundFaces background_faces(const int* npobk, const int* nfabk, const int* 
 }
 
 namespace {
+
+// Marks of the line edges already chained, kept per thread between calls.
+struct StarLineTags {
+  std::vector<int> tag;
+};
 
 using ffmt::List;
 
@@ -237,7 +243,7 @@ class StarBuilder {
   }
 
   int replace_line_edges() {
-    thread_local std::vector<int> tag;
+    std::vector<int>& tag = thread_record<StarLineTags>().tag;
     tag.assign(static_cast<std::size_t>(std::max(c_.nline, 0)), 0);
     for (int i0 = 1; i0 <= c_.nline; ++i0) {
       int lin[2] = {0, 0};
