@@ -41,7 +41,7 @@ set(DRAVIK_USES_core/kernel/minimise core/foundation)
 set(DRAVIK_USES_ruzarezo/element_kernel core/kernel/highorder utils/nub_interface)
 # The numeric core of the high-order metric tool: polynomials, the small linear programs and
 # the log-simplex metric, polynomial factorisation, metric intersection in the plane.
-set(DRAVIK_USES_ruzarezo/log_simplex core/foundation)
+set(DRAVIK_USES_ruzarezo/log_simplex core/foundation trellio)
 # Analytic test functions of the metric tool (one of them a point of a CAD face).
 set(DRAVIK_USES_ruzarezo/analytic core/foundation core/cad/model)
 
