@@ -8,18 +8,11 @@
 
 #include "capture.h"
 #include "core/foundation/exit.h"
+#include "metric_compare.h"
 
 namespace {
 
-double rel_dist(const double* a, const double* b) {
-  double d = 0, n = 0;
-  for (int k = 0; k < 6; ++k) {
-    const double w = (k == 1 || k == 2 || k == 4) ? 2 : 1;
-    d += w * (a[k] - b[k]) * (a[k] - b[k]);
-    n += w * b[k] * b[k];
-  }
-  return std::sqrt(d / n);
-}
+using dravik::test::metric_rel_dist;
 
 TEST(MetricIntersect, OneOrEqualMetricsGiveThemselves) {
   const double rotated[6] = {3.0, 0.8, -0.4, 2.0, 0.3, 5.0};
@@ -30,7 +23,7 @@ TEST(MetricIntersect, OneOrEqualMetricsGiveThemselves) {
       for (int c = 0; c < copies; ++c)
         for (int k = 0; k < 6; ++k) in[6 * c + k] = m[k];
       EXPECT_EQ(gpk_MetricIntersect(copies, in, out), 1);
-      EXPECT_LT(rel_dist(out, m), 0.01) << copies;
+      EXPECT_LT(metric_rel_dist(out, m), 0.01) << copies;
     }
   }
 }
@@ -40,7 +33,7 @@ TEST(MetricIntersect, TwoCrossedMetricsKeepTheSmallerSizes) {
   double in[12] = {1, 0, 0, 1, 0, 100, 100, 0, 0, 1, 0, 1}, out[6];
   gpk_MetricIntersect(2, in, out);
   const double want[6] = {100, 0, 0, 1, 0, 100};
-  EXPECT_LT(rel_dist(out, want), 0.1);
+  EXPECT_LT(metric_rel_dist(out, want), 0.1);
 }
 
 TEST(MetricIntersect, NotPositiveEndsTheRun) {
