@@ -37,8 +37,10 @@ set(DRAVIK_USES_core/kernel/normal_links core/foundation)
 set(DRAVIK_USES_core/kit_layer core/kernel/normal_links)
 # The minimisers (L-BFGS, nonlinear conjugate gradients) and the simplex solver: no mesh state.
 set(DRAVIK_USES_core/kernel/minimise core/foundation)
-# Reference node sets of Lagrange elements of the metric tool's element kernel.
-set(DRAVIK_USES_ruzarezo/element_kernel core/kernel/highorder utils/nub_interface)
+# The metric tool's element kernel: reference node sets of Lagrange elements, polynomials through
+# nodal values, quadrature rules.
+set(DRAVIK_USES_ruzarezo/element_kernel core/foundation core/kernel/highorder utils/nub_interface
+    ruzarezo/log_simplex)
 # The numeric core of the high-order metric tool: polynomials, the small linear programs and
 # the log-simplex metric, polynomial factorisation, metric intersection in the plane.
 set(DRAVIK_USES_ruzarezo/log_simplex core/foundation trellio)
@@ -67,10 +69,15 @@ set(DRAVIK_FLOOR_services core/kernel/quality core/kernel/local core/kernel/sear
     core/kernel/sources core/kernel/localisation core/kernel/surface_measures
     core/kernel/vertex_degrees core/kernel/forced_layer core/kernel/surface_cavities
     core/kernel/volume_cavities core/kernel/volume_services core/background
-    core/kernel/topology_dumps core/kernel/layer_prisms core/kernel/curved_surface)
+    core/kernel/topology_dumps core/kernel/layer_prisms core/kernel/curved_surface
+    ruzarezo/interpolation_error)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
+# Interpolation errors of the metric tool's element kernel against test functions and CAD faces,
+# with its diagnostic mesh and solution writers: above the CAD layer, which the kernel serves.
+set(DRAVIK_USES_ruzarezo/interpolation_error core/foundation trellio core/cad/model utils/nub_interface
+    ruzarezo/log_simplex ruzarezo/element_kernel ruzarezo/analytic)
 set(DRAVIK_USES_core/kernel/local core/foundation core/kernel/common core/dumps)
 set(DRAVIK_USES_core/kernel/search core/foundation ocrel core/kernel/common)
 # The metric algebra, with the writers of fields drawn through it.
@@ -362,5 +369,6 @@ set(DRAVIK_LINKS_core/kernel/metric ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/surface_metric ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/minimise ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_utils/nub_interface ${LAPACK_LIBRARIES})
+set(DRAVIK_LINKS_ruzarezo/element_kernel ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/cad ${CMAKE_DL_LIBS} ${LAPACK_LIBRARIES})
 set(DRAVIK_LINKS_core/kernel/sources ${CMAKE_DL_LIBS})

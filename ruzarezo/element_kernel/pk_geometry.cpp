@@ -121,4 +121,10 @@ void gpk_printGeomtry(int Dim, int nbrNodSol, double* GeoSol) {
   }
 }
 
+// The viewer's node orders are those of the ordering tables.
+int gpk_CreateP2TetNubrelGeometry(double* Geo) { return gpk_setGeometry(3, 2, 10, Geo); }
+int gpk_CreateP2TriNubrelGeometry(double* Geo) { return gpk_setGeometry(2, 2, 6, Geo); }
+int gpk_CreateP3TriNubrelGeometry(double* Geo) { return gpk_setGeometry(2, 3, 10, Geo); }
+int gpk_CreateP4TriNubrelGeometry(double* Geo) { return gpk_setGeometry(2, 4, 15, Geo); }
+
 }  // extern "C"

@@ -23,6 +23,12 @@ int gpk_setGeometry(int Dim, int ordSol, int nbrNodSol, double* GeoSol);
 /* Each node as "  Node    i : " and its coordinates. */
 void gpk_printGeomtry(int Dim, int nbrNodSol, double* GeoSol);
 
+/* The P2 tetrahedron and the P2, P3 and P4 triangles in the viewer's node order. Return 1. */
+int gpk_CreateP2TetNubrelGeometry(double* Geo);
+int gpk_CreateP2TriNubrelGeometry(double* Geo);
+int gpk_CreateP3TriNubrelGeometry(double* Geo);
+int gpk_CreateP4TriNubrelGeometry(double* Geo);
+
 #ifdef __cplusplus
 }
 #endif

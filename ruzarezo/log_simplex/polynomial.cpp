@@ -10,10 +10,10 @@ namespace {
 
 double* zero_row(int n) { return static_cast<double*>(std::calloc(n > 0 ? n : 1, sizeof(double))); }
 
-[[noreturn]] void usage_exit(const char* line) {
+[[noreturn]] void fatal_exit(const char* line, int code) {
   std::printf("%s\n", line);
   std::fflush(stdout);
-  dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  dravik::raise_exit(code);
 }
 
 // One term "+c x^i y^j z^l"; exponents of absent variables are 0.
@@ -165,7 +165,8 @@ double EvalPolHorner(int dim, int deg, poly3d pol, double* crd) {
 
 int DerivPol(int dim, int cmp, int deg, poly3d pol, poly3d dpol) {
   if (deg <= 0 || (dim != 2 && dim != 3)) return 1;
-  if (cmp < 0 || cmp >= dim) usage_exit("  ## ERROR: DerivPol: component exceeds dimension");
+  if (cmp < 0 || cmp >= dim)
+    fatal_exit("  ## ERROR: DerivPol: component exceeds dimension", DRAVIK_EXIT_ERROR);
   const int d = deg - 1;
   if (dim == 2) {
     for (int i = 0; i <= d; ++i)
@@ -193,7 +194,8 @@ int DerivPol3Dy(int deg, poly3d pol, poly3d dpol) { return DerivPol(3, 1, deg, p
 int DerivPol3Dz(int deg, poly3d pol, poly3d dpol) { return DerivPol(3, 2, deg, pol, dpol); }
 
 double gpk_EvalPol(int dim, int deg, poly3d pol) {
-  if (dim != 2 && dim != 3) usage_exit("  ##ERROR: gpk_EvalPol: invalid dimension");
+  if (dim != 2 && dim != 3)
+    fatal_exit("  ##ERROR: gpk_EvalPol: invalid dimension", DRAVIK_EXIT_USAGE);
   double sum = 0.0;
   if (dim == 2) {
     for (int i = 0; i <= deg; ++i)

@@ -32,7 +32,7 @@ double EvalPol2DHorner(int deg, poly2d pol, double* crd);
 double EvalPol3DHorner(int deg, poly3d pol, double* crd);
 
 /* dpol (degree deg - 1) = d pol / d variable cmp (0 x, 1 y, 2 z), in dimension 2 or 3. A
-   component the dimension lacks ends the run (invalid usage). Returns 1. */
+   component the dimension lacks ends the run (failed operator). Returns 1. */
 int DerivPol(int dim, int cmp, int deg, poly3d pol, poly3d dpol);
 int DerivPol3Dx(int deg, poly3d pol, poly3d dpol);
 int DerivPol3Dy(int deg, poly3d pol, poly3d dpol);

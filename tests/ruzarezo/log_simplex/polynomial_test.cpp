@@ -123,7 +123,7 @@ TEST(Polynomial, SizesCountsAndPrinting) {
 TEST(Polynomial, MisuseEndsTheRun) {
   poly3d p = AllocPol(2, 2), d = AllocPol(2, 1);
   std::string out = dravik::test::capture_stdout(
-      [&] { EXPECT_EQ(dravik::catch_exit([&] { DerivPol(2, 2, 2, p, d); }), DRAVIK_EXIT_USAGE); });
+      [&] { EXPECT_EQ(dravik::catch_exit([&] { DerivPol(2, 2, 2, p, d); }), DRAVIK_EXIT_ERROR); });
   EXPECT_EQ(out, "  ## ERROR: DerivPol: component exceeds dimension\n");
   out = dravik::test::capture_stdout(
       [&] { EXPECT_EQ(dravik::catch_exit([&] { gpk_EvalPol(1, 2, p); }), DRAVIK_EXIT_USAGE); });
