@@ -97,43 +97,15 @@ bool write_mesh(int dim, const char* name, const Drawing& srf, const std::vector
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-int VisuMetric2(double* Met, double* crd, int* idxEdg, int nbrVer, int* nbrEdg) {
-  for (int i = 0; i < nbrVer; ++i) {
-    const double t = i * kTwoPi / nbrVer, x = std::cos(t), y = std::sin(t);
-    const double q = x * (Met[0] * x + 2 * Met[1] * y) + y * (y * Met[2]);
-    crd[2 * i] = x / std::sqrt(q);
-    crd[2 * i + 1] = y / std::sqrt(q);
-    idxEdg[2 * i] = i + 1;
-    idxEdg[2 * i + 1] = i + 2;
-  }
-  if (nbrVer > 0) idxEdg[2 * nbrVer - 1] = 1;
-  *nbrEdg = nbrVer;
-  return 1;
-}
-
-int VisuMetric3(double* Met, double* crd, int* idxTri, int* nbrVer, int* nbrTri, int nbrTheta,
-                int nbrPhi) {
-  double val[3], vec[9], axis[3][3], h[3];
-  eigen3(Met, val, vec);
-  for (int k = 0; k < 3; ++k) {
-    h[k] = 1.0 / std::sqrt(val[k]);
-    const double* e = vec + 3 * k;
-    const double len = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
-    for (int c = 0; c < 3; ++c) axis[k][c] = h[k] * e[c] / len;
-  }
-  const int imax = h[2] > std::max(h[0], h[1]) ? 2 : (h[0] < h[1] ? 1 : 0);
-  int imin = std::min(h[0], h[1]) > h[2] ? 2 : (h[1] < h[0] ? 1 : 0);
-  if (imin == imax) imin = (imax + 1) % 3;
-  const int imid = 3 - imax - imin;
-
+void latitude_sphere(int nbrTheta, int nbrPhi, double* crd, int* idxTri, int* nbrVer, int* nbrTri) {
   const int n = nbrTheta;
   const double dphi = kPi / nbrPhi;
   int nv = 0;
   auto point = [&](double x, double y, double z) {
     double* p = crd + 3 * nv++;
-    for (int c = 0; c < 3; ++c) p[c] = x * axis[imin][c] + y * axis[imid][c] + z * axis[imax][c];
+    p[0] = x, p[1] = y, p[2] = z;
   };
   point(0, 0, -1);
   int rings = 0;
@@ -166,6 +138,47 @@ int VisuMetric3(double* Met, double* crd, int* idxTri, int* nbrVer, int* nbrTri,
   tri(N - n, N - 1, N);
   *nbrVer = nv;
   *nbrTri = nt;
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+int VisuMetric2(double* Met, double* crd, int* idxEdg, int nbrVer, int* nbrEdg) {
+  for (int i = 0; i < nbrVer; ++i) {
+    const double t = i * kTwoPi / nbrVer, x = std::cos(t), y = std::sin(t);
+    const double q = x * (Met[0] * x + 2 * Met[1] * y) + y * (y * Met[2]);
+    crd[2 * i] = x / std::sqrt(q);
+    crd[2 * i + 1] = y / std::sqrt(q);
+    idxEdg[2 * i] = i + 1;
+    idxEdg[2 * i + 1] = i + 2;
+  }
+  if (nbrVer > 0) idxEdg[2 * nbrVer - 1] = 1;
+  *nbrEdg = nbrVer;
+  return 1;
+}
+
+int VisuMetric3(double* Met, double* crd, int* idxTri, int* nbrVer, int* nbrTri, int nbrTheta,
+                int nbrPhi) {
+  double val[3], vec[9], axis[3][3], h[3];
+  eigen3(Met, val, vec);
+  for (int k = 0; k < 3; ++k) {
+    h[k] = 1.0 / std::sqrt(val[k]);
+    const double* e = vec + 3 * k;
+    const double len = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+    for (int c = 0; c < 3; ++c) axis[k][c] = h[k] * e[c] / len;
+  }
+  const int imax = h[2] > std::max(h[0], h[1]) ? 2 : (h[0] < h[1] ? 1 : 0);
+  int imin = std::min(h[0], h[1]) > h[2] ? 2 : (h[1] < h[0] ? 1 : 0);
+  if (imin == imax) imin = (imax + 1) % 3;
+  const int imid = 3 - imax - imin;
+
+  dravik::detail::latitude_sphere(nbrTheta, nbrPhi, crd, idxTri, nbrVer, nbrTri);
+  for (int i = 0; i < *nbrVer; ++i) {
+    double* p = crd + 3 * i;
+    const double x = p[0], y = p[1], z = p[2];
+    for (int c = 0; c < 3; ++c) p[c] = x * axis[imin][c] + y * axis[imid][c] + z * axis[imax][c];
+  }
   return 1;
 }
 

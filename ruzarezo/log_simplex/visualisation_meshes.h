@@ -26,3 +26,11 @@ int VisuMetSurf(int dim, int deg, poly3d pol, int nbrMet, double* AllMet, int nb
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+namespace dravik::detail {
+// The latitude-longitude unit sphere: the south pole, the rings from the south, the north pole
+// (points as three reals from crd[0]) and its 2 nbrTheta R triangles (1-based points).
+void latitude_sphere(int nbrTheta, int nbrPhi, double* crd, int* idxTri, int* nbrVer, int* nbrTri);
+}  // namespace dravik::detail
+#endif
