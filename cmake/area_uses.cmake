@@ -43,7 +43,8 @@ set(DRAVIK_USES_core/kernel/minimise core/foundation)
 set(DRAVIK_USES_ruzarezo/element_kernel core/foundation core/kernel/highorder utils/nub_interface
     ruzarezo/log_simplex)
 # The numeric core of the high-order metric tool: polynomials, the small linear programs and
-# the log-simplex metric, polynomial factorisation, metric intersection in the plane.
+# the log-simplex metric and its variants, polynomial factorisation, metric intersection in the
+# plane and in space, Newton searches, the vertex-element table; trellio for the viewer meshes.
 set(DRAVIK_USES_ruzarezo/log_simplex core/foundation trellio)
 # Routines for studying metrics by hand, over the log-simplex core and the quadrature rules.
 set(DRAVIK_USES_ruzarezo/metric_study core/foundation ruzarezo/log_simplex ruzarezo/element_kernel)
