@@ -17,7 +17,8 @@ set(DRAVIK_USES_core/cad/model "")
 # Floor "libraries": libraries over the foundation; the kernel's shared state and option block.
 set(DRAVIK_FLOOR_libraries kovala ocrel utils core/partition core/kernel/common core/kernel/options
     core/kernel/highorder utils/nub_interface ruzarezo/element_kernel ruzarezo/analytic
-    core/kernel/normal_links core/kernel/minimise core/kit_layer ruzarezo/log_simplex)
+    core/kernel/normal_links core/kernel/minimise core/kit_layer ruzarezo/log_simplex
+    ruzarezo/metric_study)
 set(DRAVIK_USES_kovala core/foundation)
 set(DRAVIK_USES_ocrel core/foundation)
 set(DRAVIK_USES_utils core/foundation)
@@ -42,8 +43,11 @@ set(DRAVIK_USES_core/kernel/minimise core/foundation)
 set(DRAVIK_USES_ruzarezo/element_kernel core/foundation core/kernel/highorder utils/nub_interface
     ruzarezo/log_simplex)
 # The numeric core of the high-order metric tool: polynomials, the small linear programs and
-# the log-simplex metric, polynomial factorisation, metric intersection in the plane.
-set(DRAVIK_USES_ruzarezo/log_simplex core/foundation)
+# the log-simplex metric and its variants, polynomial factorisation, metric intersection in the
+# plane and in space, Newton searches, the vertex-element table; trellio for the viewer meshes.
+set(DRAVIK_USES_ruzarezo/log_simplex core/foundation trellio)
+# Routines for studying metrics by hand, over the log-simplex core and the quadrature rules.
+set(DRAVIK_USES_ruzarezo/metric_study core/foundation ruzarezo/log_simplex ruzarezo/element_kernel)
 # Analytic test functions of the metric tool (one of them a point of a CAD face).
 set(DRAVIK_USES_ruzarezo/analytic core/foundation core/cad/model)
 
