@@ -213,20 +213,11 @@ int FrontalGenerator::candidate(int ip, int isen, double h, const double* d, con
   int ifabb = findfabb(&bs_.ndimn, &nn, &ni, mesh_.nboun, bnd_.bconi, &ib, r1 + 2, &isurf,
                        &bs_.npoib, &bs_.nfacb, bs_.coorb, bs_.bfacb, bs_.lfasb, bs_.fsufb,
                        bs_.rfacb, bs_.markb, bs_.fmarb, bs_.fbasb);
-  updatesrfpos(opt_.izor, &bs_.ndimn, &nn, &ni, &nr, &bs_.npoib, &bs_.nboub, &bs_.nfacb, bs_.coorb,
-               bs_.bfacb, bs_.lfasb, bs_.fsufb, bs_.rfacb, bs_.lpobb, bs_.bboni, bs_.bbonr,
-               bs_.markb, bs_.pmarb, bs_.fmarb, bs_.fbasb, &bv_.npobk, &bv_.nbobk, &bv_.nfabk,
-               bv_.coobk, bv_.lpbbk, bv_.bcibk, bv_.bcrbk, bv_.metbk, bv_.bfabk, bv_.fsubk,
-               bv_.lfabk, bv_.rfabk, bv_.marbk, bv_.fmrbk, &npoi1, xyz(npoi1), met(npoi1), c1, r1,
-               &ifbak, &ipobb, &ifabb, &ierro);
+  ierro = place_surface_point(opt_.izor, bs_, bv_, xyz(npoi1), met(npoi1), c1, r1, ifbak, ipobb,
+                              &ifabb);
   if (ierro != 0) return 0;
-  const double ltar = 1;
-  adapsrflen2(opt_.izor, &bs_.ndimn, &nn, &ni, &nr, &bs_.npoib, &bs_.nboub, &bs_.nfacb, bs_.coorb,
-              bs_.bfacb, bs_.lfasb, bs_.fsufb, bs_.rfacb, bs_.lpobb, bs_.bboni, bs_.bbonr,
-              bs_.markb, bs_.pmarb, bs_.fmarb, bs_.fbasb, &bv_.npobk, &bv_.nbobk, &bv_.nfabk,
-              bv_.coobk, bv_.lpbbk, bv_.bcibk, bv_.bcrbk, bv_.metbk, bv_.bfabk, bv_.fsubk,
-              bv_.lfabk, bv_.rfabk, bv_.marbk, bv_.fmrbk, &ltar, xyz(ip), met(ip), xyz(npoi1),
-              met(npoi1), con(ib), rec(ib), c1, r1, &ierro);
+  ierro = correct_surface_length(opt_.izor, bs_, bv_, 1.0, xyz(ip), met(ip), xyz(npoi1), met(npoi1),
+                                 c1, r1);
   if (ierro != 0) return 0;
   *tested = true;
   int ikeep = 0, ifilt = 0;
