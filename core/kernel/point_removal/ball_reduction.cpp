@@ -3,6 +3,7 @@
 #include "core/kernel/cavity/insmetgen.h"
 #include "core/kernel/common/numbering.h"
 #include "core/kernel/point_removal/point_removal.h"
+#include "core/kernel/point_removal/point_removal_forms.h"
 #include "core/kernel/volume_cavities/volume_cavities.h"
 
 namespace {
@@ -20,6 +21,87 @@ int position(const int* v, int p) {
 
 }  // namespace
 
+namespace dravik::detail {
+
+void reduce_ball(const CavityMesh& m, const BallReduction& r) {
+  int *nelem = m.nelem, *nface = m.nface, *intmat = m.intmat, *esuel = m.esuel, *bface = m.bface,
+      *fsufa = m.fsufa, *lfasu = m.lfasu, *mark = m.mark, *pmark = m.pmark, *tmark = m.tmark,
+      *fmark = m.fmark;
+  const int *ndimn = &m.ndimn, *nnode = &m.nnode, *npoin = m.npoin, *nebal = &r.nebal,
+            *elbal = r.elbal;
+  const double *coord = m.coord, *met = m.met;
+  double* qelem = m.qelem;
+  int *nredu = r.nredu, *ieger = r.ieger;
+  const auto tets = dravik::table<4>(intmat);
+  const int ip = r.ipoin;
+  int ieworst = 0;
+  double qeworst = 0.0;
+  qworstvolcav(nelem, nebal, elbal, qelem, &ieworst, &qeworst);
+  *nredu = 0;
+  *ieger = 0;
+  int nele0 = *nelem;
+
+  int elsup[kShellCap], ilsup[kShellCap], fasup[kShellCap], posup[kHullPoints];
+  int facav[2 * kHullFaces], istat[kStats];
+  double rstat[kStats];
+  const int mshell = kShellCap, mpsup = kHullPoints, mfcav = kHullFaces, nstat = kStats;
+
+  for (int k = 0; k < *nebal; ++k) {
+    const int e = elbal[k];
+    if (e < 1 || tets(1, e) < 1) continue;
+    const int i = position(tets.col(e), ip);
+    if (i == 0) continue;
+    for (int j = 0; j < 3; ++j) {
+      const int ipoi2 = tets(dravik::kernel::lnofa[i - 1][j], e);
+      int nesup = 0, iopen = 0, ierro = 0;
+      // A shell or hull cut short at its capacity is scored and re-filled as far as listed.
+      inivolcav1(nnode, npoin, nelem, nface, intmat, esuel, bface, fsufa, lfasu, &ip, &ipoi2, &e,
+                 &iopen, mark, tmark, fmark, &mshell, &nesup, elsup, ilsup, &ierro);
+      if (r.istra == 2) qworstvolcav(nelem, &nesup, elsup, qelem, &ieworst, &qeworst);
+      int nfsup = 0, npsup = 0, nfcav = 0;
+      bryvolcav(nnode, npoin, nelem, nface, intmat, esuel, bface, fsufa, lfasu, mark, pmark, tmark,
+                fmark, &nesup, elsup, &mshell, &nfsup, fasup, &mpsup, &npsup, posup, &mfcav, &nfcav,
+                facav, &ierro);
+      for (int h = 0; h < npsup; ++h)
+        if (posup[h] == ip || posup[h] == ipoi2) posup[h] = 0;
+      int ipins = 0;
+      double qmaxi = 0.0;
+      bstinsvolcav(ndimn, nnode, npoin, nelem, nface, coord, met, intmat, esuel, bface, fsufa,
+                   lfasu, &ipins, &qmaxi, mark, pmark, tmark, fmark, &nesup, elsup, &nfsup, fasup,
+                   &npsup, posup, &nfcav, facav, &ierro);
+      if (ipins == 0) continue;
+      if (r.istra > 0 && qmaxi > qeworst) break;
+      nele0 = *nelem;
+      int imem = 0;
+      CavityMesh c = m;
+      c.ipoi1 = ipins;
+      insert_point(c, {.mfsup = mshell,
+                       .nfsup = &nfsup,
+                       .fasup = fasup,
+                       .mesup = mshell,
+                       .nesup = &nesup,
+                       .elsup = elsup,
+                       .imem = &imem,
+                       .nstat = nstat,
+                       .istat = istat,
+                       .rstat = rstat,
+                       .ierro = &ierro});
+      if (ierro != 0) continue;
+      ++*nredu;
+      for (int t = nele0 + 1; t <= *nelem; ++t)
+        for (int s = 1; s <= 4; ++s) r.base[tets(s, t) - 1] = t;
+      break;
+    }
+  }
+  for (int t = nele0 + 1; t <= *nelem; ++t)
+    if (tets(1, t) > 0 && position(tets.col(t), ip) != 0) {
+      *ieger = t;
+      break;
+    }
+}
+
+}  // namespace dravik::detail
+
 extern "C" {
 
 void kr_cavreduball(const int* istra, const int* ipoin, int* ieger, const int* nebal,
@@ -33,85 +115,27 @@ void kr_cavreduball(const int* istra, const int* ipoin, int* ieger, const int* n
                     const int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
                     const double* met, const int*, const int* colpoi, int* coltet, double* velem,
                     double* qelem, double* helem, double* aface, double* qface) {
-  const auto tets = dravik::table<4>(intmat);
-  const int ip = *ipoin;
-  int ieworst = 0;
-  double qeworst = 0.0;
-  qworstvolcav(nelem, nebal, elbal, qelem, &ieworst, &qeworst);
-  *nredu = 0;
-  *ieger = 0;
-  int nele0 = *nelem;
-
-  int elsup[kShellCap], ilsup[kShellCap], fasup[kShellCap], posup[kHullPoints];
-  int facav[2 * kHullFaces], istat[kStats];
-  double rstat[kStats];
-  const int mshell = kShellCap, mpsup = kHullPoints, mfcav = kHullFaces, nstat = kStats;
   // No germ faces; the operator reads no face colour.
-  const int ngefa = 0, nogerm = 0, nocolour = 0;
-
-  for (int k = 0; k < *nebal; ++k) {
-    const int e = elbal[k];
-    if (e < 1 || tets(1, e) < 1) continue;
-    const int i = position(tets.col(e), ip);
-    if (i == 0) continue;
-    for (int j = 0; j < 3; ++j) {
-      const int ipoi2 = tets(dravik::kernel::lnofa[i - 1][j], e);
-      int nesup = 0, iopen = 0, ierro = 0;
-      // A shell or hull cut short at its capacity is scored and re-filled as far as listed.
-      inivolcav1(nnode, npoin, nelem, nface, intmat, esuel, bface, fsufa, lfasu, &ip, &ipoi2, &e,
-                 &iopen, mark, tmark, fmark, &mshell, &nesup, elsup, ilsup, &ierro);
-      if (*istra == 2) qworstvolcav(nelem, &nesup, elsup, qelem, &ieworst, &qeworst);
-      int nfsup = 0, npsup = 0, nfcav = 0;
-      bryvolcav(nnode, npoin, nelem, nface, intmat, esuel, bface, fsufa, lfasu, mark, pmark, tmark,
-                fmark, &nesup, elsup, &mshell, &nfsup, fasup, &mpsup, &npsup, posup, &mfcav, &nfcav,
-                facav, &ierro);
-      for (int h = 0; h < npsup; ++h)
-        if (posup[h] == ip || posup[h] == ipoi2) posup[h] = 0;
-      int ipins = 0;
-      double qmaxi = 0.0;
-      bstinsvolcav(ndimn, nnode, npoin, nelem, nface, coord, met, intmat, esuel, bface, fsufa,
-                   lfasu, &ipins, &qmaxi, mark, pmark, tmark, fmark, &nesup, elsup, &nfsup, fasup,
-                   &npsup, posup, &nfcav, facav, &ierro);
-      if (ipins == 0) continue;
-      if (*istra > 0 && qmaxi > qeworst) break;
-      nele0 = *nelem;
-      int imem = 0;
-      (void)mpoin, (void)mboun, (void)lpoin;  // the operator needs no room for points
-      dravik::detail::insert_point(
-          dravik::detail::cavity_mesh(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
-                                      mface, npoin, nboun, nelem, nface, coord, intmat, esuel,
-                                      bface, fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem,
-                                      qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
-                                      {.ipoi1 = ipins,
-                                       .ngefa = ngefa,
-                                       .gefac = &nogerm,
-                                       .nsurf = nsurf,
-                                       .blref = fxsurf,
-                                       .colpoi = colpoi,
-                                       .colfac = &nocolour}),
-          {.mfsup = mshell,
-           .nfsup = &nfsup,
-           .fasup = fasup,
-           .mesup = mshell,
-           .nesup = &nesup,
-           .elsup = elsup,
-           .imem = &imem,
-           .nstat = nstat,
-           .istat = istat,
-           .rstat = rstat,
-           .ierro = &ierro});
-      if (ierro != 0) continue;
-      ++*nredu;
-      for (int t = nele0 + 1; t <= *nelem; ++t)
-        for (int s = 1; s <= 4; ++s) base[tets(s, t) - 1] = t;
-      break;
-    }
-  }
-  for (int t = nele0 + 1; t <= *nelem; ++t)
-    if (tets(1, t) > 0 && position(tets.col(t), ip) != 0) {
-      *ieger = t;
-      break;
-    }
+  const int nogerm = 0, nocolour = 0;
+  (void)mpoin, (void)mboun, (void)lpoin;  // the operator needs no room for points
+  dravik::detail::reduce_ball(
+      dravik::detail::cavity_mesh(izor, niopt, iiopt, diopt, ndimn, nnode, nconi, nconr, melem,
+                                  mface, npoin, nboun, nelem, nface, coord, intmat, esuel, bface,
+                                  fsufa, lfasu, lpoib, bconi, bconr, met, velem, helem, qelem,
+                                  aface, qface, pmark, fmark, tmark, mark, coltet,
+                                  {.ngefa = 0,
+                                   .gefac = &nogerm,
+                                   .nsurf = nsurf,
+                                   .blref = fxsurf,
+                                   .colpoi = colpoi,
+                                   .colfac = &nocolour}),
+      {.istra = *istra,
+       .ipoin = *ipoin,
+       .nebal = *nebal,
+       .elbal = elbal,
+       .base = base,
+       .nredu = nredu,
+       .ieger = ieger});
 }
 
 }  // extern "C"

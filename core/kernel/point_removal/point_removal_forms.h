@@ -2,6 +2,8 @@
 // and a pass fills once from its records. Not exported.
 #pragma once
 
+#include "core/kernel/cavity/cavity_records.h"
+
 namespace dravik::detail {
 
 // bstinsvolinccav's records: the mesh, metric, option record, colours and stamps, the ball
@@ -58,5 +60,18 @@ struct BestReconnection {
 };
 // bstinsvolinccav over that record.
 void best_reconnection(const BestReconnection& r);
+
+// kr_cavreduball's ball and results: the ball elbal(1:nebal) of ipoin, the strategy istra, the
+// base elements the new tetrahedra become, the count of re-fills nredu and the germ ieger.
+struct BallReduction {
+  int istra = 0, ipoin = 0, nebal = 0;
+  const int* elbal = nullptr;
+  int* base = nullptr;
+  int* nredu = nullptr;
+  int* ieger = nullptr;
+};
+// kr_cavreduball over the cavity operator's record (its point is set per shell; germ faces,
+// surfaces and colours as the caller filled them).
+void reduce_ball(const CavityMesh& m, const BallReduction& r);
 
 }  // namespace dravik::detail

@@ -23,6 +23,7 @@
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/point_removal/point_removal.h"
+#include "core/kernel/point_removal/point_removal_forms.h"
 #include "core/kernel/quality/volume.h"
 #include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/volume_cavities/volume_cavities.h"
@@ -132,15 +133,21 @@ std::pair<int, int> remove_steiner_points(int64_t* izor, const VolumeMesh& mesh,
       if (ipins == 0) {
         // No hull vertex sees the whole hull: reduce the ball edge by edge and try again.
         int ieger = 0, nredu = 0;
-        const int istra = 0;
-        kr_cavreduball(&istra, &ip, &ieger, &nesup, elsup.data(), &nredu, &niopt, iiopt.data(),
-                       diopt.data(), izor, &mesh.ndimn, &mesh.nnode, &mesh.nconi, &mesh.nconr,
-                       &mesh.mpoin, &mesh.melem, &mesh.mface, &mesh.mboun, mesh.npoin, mesh.nelem,
-                       mesh.nface, mesh.nboun, mesh.coord, mesh.intmat, mesh.esuel, bnd.bface,
-                       bnd.lfasu, bnd.fsufa, bnd.bconi, bnd.bconr, &ndomn, tagvol, nsurf,
-                       fxsurf.data(), bnd.lpoib, st.base, st.lpoin, st.pmark, st.tmark, st.fmark,
-                       st.mark, metric.met, metric.iblmet, meas.colpoi, meas.coltet, meas.velem,
-                       meas.qelem, meas.helem, meas.aface, meas.qface);
+        reduce_ball(
+            cavity_mesh(izor, &niopt, iiopt.data(), diopt.data(), mesh, bnd, metric, meas, st,
+                        {.ngefa = ngefa,
+                         .gefac = &nogerm,
+                         .nsurf = nsurf,
+                         .blref = fxsurf.data(),
+                         .colpoi = meas.colpoi,
+                         .colfac = &nocolour}),
+            {.istra = 0,
+             .ipoin = ip,
+             .nebal = nesup,
+             .elbal = elsup.data(),
+             .base = st.base,
+             .nredu = &nredu,
+             .ieger = &ieger});
         if (nredu < 1 || ieger < 1) break;
         ie = ieger;
         continue;

@@ -14,6 +14,7 @@
 #include "core/kernel/quality/triangle_quality.h"
 #include "core/kernel/quality/volume.h"
 #include "core/kernel/ridge/edge_queries.h"
+#include "core/kernel/surface/frontal_detail.h"
 #include "core/kernel/surface/surface_cavity.h"
 #include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface_cavities/surface_to_volume.h"
@@ -109,6 +110,16 @@ int widen_by_quality(const WideningSurface& ws, int ipnew, bool swap, int icrit,
   return 0;
 }
 
+// kr_fredcav with geomin 0.8 over the widening surface and the background surface b; returns
+// its ierro.
+int reduce_rim(const WideningSurface& ws, const dravik::detail::BackSurface& b, int ipnew,
+               const int* conpo, int* nfsup, int* fasup, int* lfsup) {
+  dravik::detail::reduce_by_geometry_normals(ws.izor, ws.s, ws.w, b, ws.nboun, conpo, ipnew, 0.8,
+                                             false, ws.mark, ws.pmark, ws.fmark, nfsup, fasup,
+                                             lfsup);
+  return 0;
+}
+
 void stamp_cavity(const WideningSurface& ws, int nfsup, const int* fasup) {
   const int m = ++*ws.mark;
   for (int i = 0; i < nfsup; ++i)
@@ -153,12 +164,12 @@ void quaselfa(int64_t* izor, const int* ndimn, const int* nnode, const int* ncon
                             [](int, int) { return false; });
   if (*ierro != 0) return;
   say(" ** warning : geomin in kr_quaselfa => update (todo)").write();
-  const double geomin = 0.8;
-  const int iprt = 0;
-  kr_fredcav(izor, ndimn, nnode, nconi, nconr, npoin, nboun, nface, coord, lpoib, bconi, bconr,
-             conpo, bface, fsufa, lfasu, mark, pmark, fmark, npoib, nboub, nfacb, coorb, bfacb,
-             lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb, ipnew, &geomin,
-             mfsup, nfsup, fasup, ifsup, &iprt, ierro);
+  *ierro =
+      reduce_rim(ws,
+                 dravik::detail::frontal_back_surface(
+                     *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, coorb, nullptr, bfacb,
+                     lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb),
+                 *ipnew, conpo, nfsup, fasup, ifsup);
   for (int i = 0; i < *nfsup; ++i)
     if (fasup[i] <= 0) say(" $$$$$$$ GROS PB ").write();
   stamp_cavity(ws, *nfsup, fasup);
@@ -271,12 +282,12 @@ void visselfa(int64_t* izor, const int* ndimn, const int* nnode, const int* ncon
     }
   }
   say("  ** warning: geomin update in visselfa update (todo)").write();
-  const double geomin = 0.8;
-  const int iprt = 0;
-  kr_fredcav(izor, ndimn, nnode, nconi, nconr, npoin, nboun, nface, coord, lpoib, bconi, bconr,
-             conpo, bface, fsufa, lfasu, mark, pmark, fmark, npoib, nboub, nfacb, coorb, bfacb,
-             lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb, ipnew, &geomin,
-             mfsup, nfsup, fasup, ifsup, &iprt, ierro);
+  *ierro =
+      reduce_rim(ws,
+                 dravik::detail::frontal_back_surface(
+                     *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, coorb, nullptr, bfacb,
+                     lfasb, fsufb, rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb),
+                 *ipnew, conpo, nfsup, fasup, ifsup);
   kr_srf2volcav(nnode, npoin, nface, nelem, bface, fsufa, lfasu, intmat, esuel, mark, pmark, fmark,
                 tmark, nfsup, fasup, mesup, nesup, elsup, ierro);
   if (*ierro != 0) say(" ** ERROR: kr_srf2volcav FAILED IN visselfa ").write();

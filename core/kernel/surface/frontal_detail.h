@@ -107,6 +107,18 @@ BackSurface frontal_back_surface(int ndimn, int nnode, int nconi, int nconr, con
                                  const int* bboni, const double* bbonr, int* markb, int* pmarb,
                                  int* fmarb, const int* fbasb);
 
+// updatesrfpos over the background records: coop, metp and the record (con, rec) of one surface
+// point placed from background-volume face ifabk and background-surface vertex ipobb and face
+// ifabb (rewritten). Returns updatesrfpos' ierro.
+int place_surface_point(int64_t* izor, const BackSurface& b, const BackVolume& v, double* coop,
+                        double* metp, int* con, double* rec, int ifabk, int ipobb, int* ifabb);
+
+// adapsrflen2 over the background records: the candidate (coor2, met2, bcin2, bcnr2) moved
+// along the chord from (coor1, met1) to metric length ltar. Returns adapsrflen2's ierro.
+int correct_surface_length(int64_t* izor, const BackSurface& b, const BackVolume& v, double ltar,
+                           const double* coor1, const double* met1, double* coor2, double* met2,
+                           int* bcin2, double* bcnr2);
+
 // kr_poifrontalsrf over its records (links null: none kept); the background surface carries
 // metbb. Returns the count of created vertices.
 int generate_surface_points(const Options& opt, const VolumeMesh& mesh, const Boundary& bnd,

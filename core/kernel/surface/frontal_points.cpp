@@ -213,20 +213,11 @@ int FrontalGenerator::candidate(int ip, int isen, double h, const double* d, con
   int ifabb = findfabb(&bs_.ndimn, &nn, &ni, mesh_.nboun, bnd_.bconi, &ib, r1 + 2, &isurf,
                        &bs_.npoib, &bs_.nfacb, bs_.coorb, bs_.bfacb, bs_.lfasb, bs_.fsufb,
                        bs_.rfacb, bs_.markb, bs_.fmarb, bs_.fbasb);
-  updatesrfpos(opt_.izor, &bs_.ndimn, &nn, &ni, &nr, &bs_.npoib, &bs_.nboub, &bs_.nfacb, bs_.coorb,
-               bs_.bfacb, bs_.lfasb, bs_.fsufb, bs_.rfacb, bs_.lpobb, bs_.bboni, bs_.bbonr,
-               bs_.markb, bs_.pmarb, bs_.fmarb, bs_.fbasb, &bv_.npobk, &bv_.nbobk, &bv_.nfabk,
-               bv_.coobk, bv_.lpbbk, bv_.bcibk, bv_.bcrbk, bv_.metbk, bv_.bfabk, bv_.fsubk,
-               bv_.lfabk, bv_.rfabk, bv_.marbk, bv_.fmrbk, &npoi1, xyz(npoi1), met(npoi1), c1, r1,
-               &ifbak, &ipobb, &ifabb, &ierro);
+  ierro = place_surface_point(opt_.izor, bs_, bv_, xyz(npoi1), met(npoi1), c1, r1, ifbak, ipobb,
+                              &ifabb);
   if (ierro != 0) return 0;
-  const double ltar = 1;
-  adapsrflen2(opt_.izor, &bs_.ndimn, &nn, &ni, &nr, &bs_.npoib, &bs_.nboub, &bs_.nfacb, bs_.coorb,
-              bs_.bfacb, bs_.lfasb, bs_.fsufb, bs_.rfacb, bs_.lpobb, bs_.bboni, bs_.bbonr,
-              bs_.markb, bs_.pmarb, bs_.fmarb, bs_.fbasb, &bv_.npobk, &bv_.nbobk, &bv_.nfabk,
-              bv_.coobk, bv_.lpbbk, bv_.bcibk, bv_.bcrbk, bv_.metbk, bv_.bfabk, bv_.fsubk,
-              bv_.lfabk, bv_.rfabk, bv_.marbk, bv_.fmrbk, &ltar, xyz(ip), met(ip), xyz(npoi1),
-              met(npoi1), con(ib), rec(ib), c1, r1, &ierro);
+  ierro = correct_surface_length(opt_.izor, bs_, bv_, 1.0, xyz(ip), met(ip), xyz(npoi1), met(npoi1),
+                                 c1, r1);
   if (ierro != 0) return 0;
   *tested = true;
   int ikeep = 0, ifilt = 0;
@@ -420,34 +411,67 @@ void kr_poifrontalsrf(int64_t* izor, int* nopt, int* iopt, double* dopt, int* nd
       imem);
 }
 
-void kr_poifrontalsrfp2(int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode,
-                        int* nconi, int* nconr, int* mpoin, int* mboun, int* npoin, int* nelem,
-                        int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface,
-                        int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib, int* base,
-                        int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
-                        double* metsrf, double* velem, double* qelem, double* helem, double* aface,
-                        double* qface, int* iblmet, int* colpoi, int* coltet, int* isurf,
-                        int* lgerm, int* npfro, int* lpfro, int* conpo, int* mhdir, int* lhdir,
-                        double* rhdir, int* lorder, double* qorder, int* npoci, int* npocr,
-                        int* mocta, int* nocta, int* locta, double* rocta, int* iback, int* npoib,
-                        int* nboub, int* nfacb, double* coorb, double* metbb, int* bfacb,
-                        int* lfasb, int* fsufb, double* rfacb, int* lpobb, int* bboni,
-                        double* bbonr, int* markb, int* pmarb, int* fmarb, int* fbasb, int* npobk,
-                        int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk, int* bcibk,
-                        double* bcrbk, double* metbk, int* gerbk, int* intbk, int* esubk,
-                        int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk, int* tmrbk,
-                        int* fmrbk, double* disbk, double* dirbk, int* imem) {
-  // The same generator with a germ-link record of no room: nothing is recorded.
-  int medg2 = 0, negra = 0, inpoed[4] = {0, 0, 0, 0};
-  kr_poifrontalsrf(izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, mboun, npoin, nelem,
-                   nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib,
-                   base, lpoin, pmark, tmark, fmark, mark, met, metsrf, velem, qelem, helem, aface,
-                   qface, iblmet, colpoi, coltet, isurf, lgerm, npfro, lpfro, conpo, mhdir, lhdir,
-                   rhdir, lorder, qorder, &medg2, &negra, inpoed, npoci, npocr, mocta, nocta, locta,
-                   rocta, iback, npoib, nboub, nfacb, coorb, metbb, bfacb, lfasb, fsufb, rfacb,
-                   lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb, npobk, nbobk, nelbk, nfabk,
-                   coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk, lfabk,
-                   rfabk, marbk, tmrbk, fmrbk, disbk, dirbk, imem);
+void kr_poifrontalsrfp2(
+    int64_t* izor, int* nopt, int* iopt, double* dopt, int* ndimn, int* nnode, int* nconi,
+    int* nconr, int* mpoin, int* mboun, int* npoin, int* nelem, int* nface, int* nboun,
+    double* coord, int* intmat, int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi,
+    double* bconr, int* lpoib, int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+    double* met, double* metsrf, double* /*velem*/, double* /*qelem*/, double* /*helem*/,
+    double* /*aface*/, double* /*qface*/, int* /*iblmet*/, int* colpoi, int* coltet, int* isurf,
+    int* lgerm, int* npfro, int* lpfro, int* conpo, int* mhdir, int* lhdir, double* rhdir,
+    int* lorder, double* qorder, int* npoci, int* npocr, int* mocta, int* nocta, int* locta,
+    double* rocta, int* /*iback*/, int* npoib, int* nboub, int* nfacb, double* coorb, double* metbb,
+    int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* lpobb, int* bboni, double* bbonr,
+    int* markb, int* pmarb, int* fmarb, int* fbasb, int* npobk, int* nbobk, int* nelbk, int* nfabk,
+    double* coobk, int* lpbbk, int* bcibk, double* bcrbk, double* metbk, int* gerbk, int* intbk,
+    int* esubk, int* bfabk, int* fsubk, int* lfabk, double* rfabk, int* marbk, int* tmrbk,
+    int* fmrbk, double* /*disbk*/, double* dirbk, int* imem) {
+  // The same generator keeping no germ links.
+  int nhdir = 0;
+  dravik::detail::generate_surface_points(
+      {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+      {.ndimn = *ndimn,
+       .nnode = *nnode,
+       .nconi = *nconi,
+       .nconr = *nconr,
+       .mpoin = *mpoin,
+       .mboun = *mboun,
+       .npoin = npoin,
+       .nelem = nelem,
+       .nface = nface,
+       .nboun = nboun,
+       .coord = coord,
+       .intmat = intmat,
+       .esuel = esuel},
+      {.bface = bface,
+       .lfasu = lfasu,
+       .fsufa = fsufa,
+       .bconi = bconi,
+       .bconr = bconr,
+       .lpoib = lpoib},
+      {.nnmet = 6, .met = met, .metsrf = metsrf}, {.colpoi = colpoi, .coltet = coltet},
+      {.base = base, .lpoin = lpoin, .pmark = pmark, .tmark = tmark, .fmark = fmark, .mark = mark},
+      {.isurf = *isurf,
+       .npfro = *npfro,
+       .lpfro = lpfro,
+       .lgerm = lgerm,
+       .conpo = conpo,
+       .lorder = lorder,
+       .qorder = qorder},
+      {.mhdir = *mhdir, .width = 7, .nhdir = &nhdir, .lhdir = lhdir, .rhdir = rhdir}, nullptr,
+      {.npoci = *npoci,
+       .npocr = *npocr,
+       .mocta = *mocta,
+       .nocta = nocta,
+       .locta = locta,
+       .rocta = rocta},
+      dravik::detail::frontal_back_surface(*ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb,
+                                           coorb, metbb, bfacb, lfasb, fsufb, rfacb, lpobb, bboni,
+                                           bbonr, markb, pmarb, fmarb, fbasb),
+      dravik::detail::back_volume(dravik::detail::background_mesh(
+          npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
+          fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, dirbk)),
+      imem);
 }
 
 }  // extern "C"

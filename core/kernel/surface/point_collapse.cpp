@@ -16,6 +16,7 @@
 #include "core/kernel/surface/edge_operators.h"
 #include "core/kernel/surface/geometric_approximation.h"
 #include "core/kernel/surface/steiner_points.h"
+#include "core/kernel/surface/step_arguments.h"
 #include "core/kernel/surface/surface_detail.h"
 #include "core/kernel/surface_cavities/protected_domains.h"
 #include "core/kernel/topology/topology.h"
@@ -61,30 +62,30 @@ void report_broken_hash(const void* ctx) {
 
 }  // namespace
 
-extern "C" {
+namespace dravik::detail {
 
-void remsrfpoin1(
-    int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
-    const int* nconi, const int* nconr, const int* mpoin, const int* melem, const int* mface,
-    const int* mboun, int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
-    int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib,
-    int* base, const int* conpo, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
-    double* met, double* velem, double* qelem, double* helem, double* aface, double* qface,
-    const int* nsurf, const int* fxsurf, const int* ndomn, const int* tagvol, int* icrit,
-    const double* htar2, const int* /*iblmet*/, int* colpoi, int* coltet, const int* nprem,
-    const int* lprem, const int* /*iback*/, const int* npoib, const int* nboub, const int* nfacb,
-    const int* nedgb, const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
-    const double* rfacb, const int* inpoeb, const int* ledgb, const int* lpobb, const int* bboni,
-    const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb,
-    const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb, int* nrem, int* nop,
-    int* nrej, const int* merror, int* mrger, int* nffro, int* lffro, const int* npobk,
-    const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
-    const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk, const int* intbk,
-    const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
-    int* marbk, int* tmrbk, int* fmrbk, int* imem) {
+void collapse_surface_points(const StepMesh& m, const ReadOnly<LinesSurfaces>& lines,
+                             const ReadOnly<BackgroundSurface>& back,
+                             const ReadOnly<BackgroundMesh>& bkm, const CollapseRemoval& r) {
+  const int *ndimn = &m.mesh.ndimn, *nnode = &m.mesh.nnode, *nconi = &m.mesh.nconi,
+            *mface = &m.mesh.mface, *npoin = m.mesh.npoin, *nelem = m.mesh.nelem;
+  int *nface = m.mesh.nface, *intmat = m.mesh.intmat, *esuel = m.mesh.esuel;
+  double* coord = m.mesh.coord;
+  int *bface = m.bnd.bface, *lfasu = m.bnd.lfasu, *fsufa = m.bnd.fsufa, *bconi = m.bnd.bconi,
+      *lpoib = m.bnd.lpoib;
+  int *base = m.stamps.base, *lpoin = m.stamps.lpoin, *pmark = m.stamps.pmark,
+      *tmark = m.stamps.tmark, *fmark = m.stamps.fmark, *mark = m.stamps.mark;
+  double* met = m.metric.met;
+  const int *nsurf = lines.nsurf, *fxsurf = lines.fxsurf, *ndomn = lines.ndomn,
+            *tagvol = lines.tagvol, *conpo = r.conpo, *lprem = r.lprem;
+  int *coltet = m.meas.coltet, *nffro = m.lists.nffro, *lffro = m.lists.lffro;
+  int *nrem = r.nrem, *nop = r.nop, *nrej = r.nrej, *mrger = r.mrger, *imem = r.imem;
+  const int nprem = r.nprem, merror = r.merror;
+  const double htar2 = r.htar2;
+  int64_t* izor = m.opt.izor;
   int oncad = 0;
-  kr_getsrfoncad(nopt, iopt, dopt, &oncad);
-  *icrit = 1;
+  kr_getsrfoncad(&m.opt.nopt, m.opt.iopt, m.opt.dopt, &oncad);
+  *r.icrit = 1;
   int iiopt[kNiopt] = {};
   double diopt[kNiopt] = {};
   const int one = 1, zero = 0, ngwstp = 10;
@@ -97,61 +98,15 @@ void remsrfpoin1(
   inssetgeoapp(&kNiopt, iiopt, diopt, &nogeo);
   inssetnoremconspts(&kNiopt, iiopt, diopt, &one);
   inssetdebug(&kNiopt, iiopt, diopt, &zero);
-  if (*nprem < 1) return;
+  if (nprem < 1) return;
 
-  const double targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
-  const dravik::detail::BackSurface bs = dravik::detail::back_surface_arguments(
-      *ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb, nedgb, coorb, bfacb, lfasb, fsufb, rfacb,
-      inpoeb, ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh, inpohb,
-      bhacb);
-  const dravik::detail::BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
+  const double targeo = m.opt.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  const BackSurface bs = back_surface(m.mesh, back);
+  const BoundaryRecords w{m.mesh.nconi, m.mesh.nconr, lpoib, bconi, m.bnd.bconr};
   const auto bf = dravik::table(bface, *nnode);
-  // The record of the shared step helpers; this removal has no edge lists and one front.
-  const dravik::detail::StepMesh m{.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
-                                   .mesh = {.ndimn = *ndimn,
-                                            .nnode = *nnode,
-                                            .nconi = *nconi,
-                                            .nconr = *nconr,
-                                            .mpoin = *mpoin,
-                                            .melem = *melem,
-                                            .mface = *mface,
-                                            .mboun = *mboun,
-                                            .npoin = npoin,
-                                            .nelem = nelem,
-                                            .nface = nface,
-                                            .nboun = nboun,
-                                            .coord = coord,
-                                            .intmat = intmat,
-                                            .esuel = esuel},
-                                   .bnd = {.bface = bface,
-                                           .lfasu = lfasu,
-                                           .fsufa = fsufa,
-                                           .bconi = bconi,
-                                           .bconr = bconr,
-                                           .lpoib = lpoib},
-                                   .stamps = {.base = base,
-                                              .lpoin = lpoin,
-                                              .pmark = pmark,
-                                              .tmark = tmark,
-                                              .fmark = fmark,
-                                              .mark = mark},
-                                   .metric = {.met = met},
-                                   .meas = {.velem = velem,
-                                            .qelem = qelem,
-                                            .helem = helem,
-                                            .aface = aface,
-                                            .qface = qface,
-                                            .colpoi = colpoi,
-                                            .coltet = coltet},
-                                   .gerbk = gerbk,
-                                   .lists = {.nffro = nffro, .lffro = lffro}};
-
-  const dravik::detail::SteinerMesh steiner =
-      dravik::detail::steiner_mesh(m.opt, m.mesh, m.bnd, m.metric, m.meas, m.stamps, nsurf, fxsurf);
-  const dravik::detail::BackVolume bkv =
-      dravik::detail::back_volume(dravik::detail::background_mesh(
-          npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk, gerbk, intbk, esubk, bfabk,
-          fsubk, lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr));
+  const SteinerMesh steiner =
+      steiner_mesh(m.opt, m.mesh, m.bnd, m.metric, m.meas, m.stamps, nsurf, fxsurf);
+  const BackVolume bkv = back_volume(bkm);
 
   dravik::run_entry([&] {
     // Under the removal's own names, apart from the edge steps' lists.
@@ -161,7 +116,7 @@ void remsrfpoin1(
     auto& [elsup, ilsup, fasup, ifsup, gefac] = shell;
     const int mcav = kBall, mline = kLines, nstat = kStat, mni = 0, colfac = 0;
     int linep[2 * kLines] = {};
-    for (int k = 0; k < *nprem; ++k) {
+    for (int k = 0; k < nprem; ++k) {
       const int ip = lprem[k];
       if (ip < 1 || ip > *npoin || base[ip - 1] <= 0) continue;
       const int f = base[ip - 1];
@@ -198,9 +153,9 @@ void remsrfpoin1(
         continue;
       }
       // The Steiner point that may stand in for a refused collapse gets the same target.
-      double hloc2 = *htar2;
-      if (*htar2 > 0 && nesup > 0) {
-        hloc2 = dravik::detail::collapse_height_target(m, *htar2, ipbst, ip, nesup, elsup.data());
+      double hloc2 = htar2;
+      if (htar2 > 0 && nesup > 0) {
+        hloc2 = dravik::detail::collapse_height_target(m, htar2, ipbst, ip, nesup, elsup.data());
         inssethtar2(&kNiopt, iiopt, diopt, &hloc2);
       }
 
@@ -209,10 +164,8 @@ void remsrfpoin1(
       int istat[kStat] = {};
       double rstat[kStat] = {};
       dravik::detail::insert_in_cavity(
-          dravik::detail::cavity_mesh(izor, &kNiopt, iiopt, diopt, ndimn, nnode, nconi, nconr,
-                                      melem, mface, npoin, nboun, nelem, nface, coord, intmat,
-                                      esuel, bface, fsufa, lfasu, lpoib, bconi, bconr, met, velem,
-                                      helem, qelem, aface, qface, pmark, fmark, tmark, mark, coltet,
+          dravik::detail::cavity_mesh(izor, &kNiopt, iiopt, diopt, m.mesh, m.bnd, m.metric, m.meas,
+                                      m.stamps,
                                       {.ipoi1 = ipbst,
                                        .ngefa = ngefa,
                                        .gefac = gefac.data(),
@@ -252,7 +205,7 @@ void remsrfpoin1(
       }
       if (ierro != 0) {
         ++*nrej;
-        if (ierro >= 1 && ierro <= *merror) ++mrger[ierro - 1];
+        if (ierro >= 1 && ierro <= merror) ++mrger[ierro - 1];
         (say(" ierro ") << ierro).write();
         continue;
       }
@@ -277,6 +230,57 @@ void remsrfpoin1(
       }
     }
   });
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void remsrfpoin1(
+    int64_t* izor, int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+    const int* nconi, const int* nconr, const int* mpoin, const int* melem, const int* mface,
+    const int* mboun, int* npoin, int* nelem, int* nface, int* nboun, double* coord, int* intmat,
+    int* esuel, int* bface, int* lfasu, int* fsufa, int* bconi, double* bconr, int* lpoib,
+    int* base, const int* conpo, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark,
+    double* met, double* velem, double* qelem, double* helem, double* aface, double* qface,
+    const int* nsurf, const int* fxsurf, const int* ndomn, const int* tagvol, int* icrit,
+    const double* htar2, const int* /*iblmet*/, int* colpoi, int* coltet, const int* nprem,
+    const int* lprem, const int* /*iback*/, const int* npoib, const int* nboub, const int* nfacb,
+    const int* nedgb, const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
+    const double* rfacb, const int* inpoeb, const int* ledgb, const int* lpobb, const int* bboni,
+    const double* bbonr, int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb,
+    const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb, int* nrem, int* nop,
+    int* nrej, const int* merror, int* mrger, int* nffro, int* lffro, const int* npobk,
+    const int* nbobk, const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk,
+    const int* bcibk, const double* bcrbk, const double* metbk, int* gerbk, const int* intbk,
+    const int* esubk, const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk,
+    int* marbk, int* tmrbk, int* fmrbk, int* imem) {
+  dravik::detail::StepMesh m = dravik::detail::step_mesh_arguments(
+      izor, nopt, iopt, dopt, ndimn, nnode, nconi, nconr, mpoin, melem, mface, mboun, npoin, nelem,
+      nface, nboun, coord, intmat, esuel, bface, lfasu, fsufa, bconi, bconr, lpoib, base, lpoin,
+      pmark, tmark, fmark, mark, met, velem, qelem, helem, aface, qface, colpoi, coltet);
+  m.gerbk = gerbk;
+  m.lists = {.nffro = nffro, .lffro = lffro};
+  dravik::detail::collapse_surface_points(
+      m, {.nsurf = nsurf, .fxsurf = fxsurf, .ndomn = ndomn, .tagvol = tagvol},
+      dravik::detail::background_surface(nullptr, npoib, nboub, nfacb, nedgb, nullptr, coorb,
+                                         nullptr, bfacb, lfasb, fsufb, rfacb, inpoeb, ledgb,
+                                         nullptr, nullptr, lpobb, bboni, bbonr, markb, pmarb, fmarb,
+                                         emarb, fbasb, nnodh, nnoeh, inpohb, bhacb),
+      dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk, bcrbk, metbk,
+                                      gerbk, intbk, esubk, bfabk, fsubk, lfabk, rfabk, marbk, tmrbk,
+                                      fmrbk, nullptr),
+      {.conpo = conpo,
+       .nprem = *nprem,
+       .lprem = lprem,
+       .htar2 = *htar2,
+       .merror = *merror,
+       .mrger = mrger,
+       .nrem = nrem,
+       .nop = nop,
+       .nrej = nrej,
+       .icrit = icrit,
+       .imem = imem});
 }
 
 }  // extern "C"

@@ -49,3 +49,29 @@ void remsrfpoin1(
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+#include "core/kernel/common/mesh_records.h"
+#include "core/kernel/surface/edge_operators.h"
+
+namespace dravik::detail {
+
+// remsrfpoin1's points and results: the points lprem(1:nprem) with their constraints conpo, the
+// height target, and the counts, error tallies mrger(1:merror), icrit and imem it writes.
+struct CollapseRemoval {
+  const int* conpo = nullptr;
+  int nprem = 0;
+  const int* lprem = nullptr;
+  double htar2 = 0;
+  int merror = 0;
+  int* mrger = nullptr;
+  int *nrem = nullptr, *nop = nullptr, *nrej = nullptr, *icrit = nullptr, *imem = nullptr;
+};
+// remsrfpoin1 over its records: m's lists hold the front (nffro, lffro), lines the surfaces,
+// domains and fixed-surface marks.
+void collapse_surface_points(const StepMesh& m, const ReadOnly<LinesSurfaces>& lines,
+                             const ReadOnly<BackgroundSurface>& back,
+                             const ReadOnly<BackgroundMesh>& bkm, const CollapseRemoval& r);
+
+}  // namespace dravik::detail
+#endif

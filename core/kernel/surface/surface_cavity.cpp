@@ -377,6 +377,28 @@ int plane_cavity(int64_t* izor, const WorkSurface& s, const BoundaryRecords& w, 
   return 0;
 }
 
+// kr_fredcav over the gathered records.
+void reduce_by_geometry_normals(int64_t* izor, const WorkSurface& s, const BoundaryRecords& w,
+                                const BackSurface& b, int nboun, const int* conpo, int ipnew,
+                                double geomin, bool trace, int* mark, int* pmark, int* fmark,
+                                int* nfsup, int* fasup, int* lfsup) {
+  const P3Normals ctx{w, s.coord, b, 0};
+  auto normals = [](const void* c, int /*f*/, int isurf, const int* tri, const double* nor,
+                    double* bfnor) {
+    const auto& g = *static_cast<const P3Normals*>(c);
+    const BackSurface& bs = g.b;
+    const int npoin = 0, nboun = 0;
+    int ierglo = 0;
+    getfacenormal(&bs.nnode, &bs.nconi, &bs.nconr, &bs.ndimn, &isurf, tri, nor, bfnor, &npoin,
+                  &nboun, g.coord, g.w.lpoib, g.w.bconi, g.w.bconr, &bs.npoib, &bs.nboub, &bs.nfacb,
+                  bs.coorb, bs.bfacb, bs.lfasb, bs.fsufb, bs.rfacb, bs.lpobb, bs.bboni, bs.bbonr,
+                  bs.markb, bs.pmarb, bs.fmarb, bs.fbasb, &ierglo);
+    return ierglo == 0;
+  };
+  const Reduction r{izor, s, w, nboun, conpo, ipnew, geomin, trace, false, &ctx, normals};
+  reduce(r, mark, pmark, fmark, nfsup, fasup, lfsup);
+}
+
 }  // namespace dravik::detail
 
 using dravik::detail::BoundaryRecords;
@@ -479,22 +501,8 @@ void kr_fredcav(int64_t* izor, const int* ndimn, const int* nnode, const int* nc
                                       .pmarb = pmarb,
                                       .fmarb = fmarb,
                                       .fbasb = fbasb};
-  const dravik::detail::P3Normals ctx{w, coord, b, 0};
-  auto normals = [](const void* c, int /*f*/, int isurf, const int* tri, const double* nor,
-                    double* bfnor) {
-    const auto& g = *static_cast<const dravik::detail::P3Normals*>(c);
-    const dravik::detail::BackSurface& bs = g.b;
-    const int npoin = 0, nboun = 0;
-    int ierglo = 0;
-    getfacenormal(&bs.nnode, &bs.nconi, &bs.nconr, &bs.ndimn, &isurf, tri, nor, bfnor, &npoin,
-                  &nboun, g.coord, g.w.lpoib, g.w.bconi, g.w.bconr, &bs.npoib, &bs.nboub, &bs.nfacb,
-                  bs.coorb, bs.bfacb, bs.lfasb, bs.fsufb, bs.rfacb, bs.lpobb, bs.bboni, bs.bbonr,
-                  bs.markb, bs.pmarb, bs.fmarb, bs.fbasb, &ierglo);
-    return ierglo == 0;
-  };
-  const dravik::detail::Reduction r{izor,    s,          w,     *nboun, conpo,  *ipnew,
-                                    *geomin, *iprt == 1, false, &ctx,   normals};
-  dravik::detail::reduce(r, mark, pmark, fmark, nfsup, fasup, lfsup);
+  dravik::detail::reduce_by_geometry_normals(izor, s, w, b, *nboun, conpo, *ipnew, *geomin,
+                                             *iprt == 1, mark, pmark, fmark, nfsup, fasup, lfsup);
   *ierro = 0;
 }
 

@@ -471,6 +471,11 @@ void reduce_by_stored_normals(int64_t* izor, const WorkSurface& s, const Boundar
                               int nboun, const int* conpo, int ipnew, double geomin, bool trace,
                               int* mark, int* pmark, int* fmark, int* nfsup, int* fasup,
                               int* lfsup);
+// kr_fredcav over the gathered records (b: the background surface getfacenormal reads).
+void reduce_by_geometry_normals(int64_t* izor, const WorkSurface& s, const BoundaryRecords& w,
+                                const BackSurface& b, int nboun, const int* conpo, int ipnew,
+                                double geomin, bool trace, int* mark, int* pmark, int* fmark,
+                                int* nfsup, int* fasup, int* lfsup);
 // kr_linecav over the gathered records; returns ierro.
 int line_cavity(int64_t* izor, int oncad, double targeo, const WorkSurface& s,
                 const BoundaryRecords& w, const BackSurface& b, int nboun, int* mark, int* fmark,

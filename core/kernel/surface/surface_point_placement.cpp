@@ -9,6 +9,7 @@
 #include "core/kernel/metric/length_inversion.h"
 #include "core/kernel/metric/log_exp.h"
 #include "core/kernel/sources/sources.h"
+#include "core/kernel/surface/frontal_detail.h"
 #include "core/kernel/surface/geometry_normals.h"
 #include "core/kernel/surface/surface_detail.h"
 
@@ -76,12 +77,13 @@ void absolute_weights(double* b) {
   for (int k = 0; k < 3; ++k) b[k] = s > 0 ? std::fabs(b[k]) / s : 1.0 / 3;
 }
 
-// updatesrfpos; ifabb may be rewritten.
-int project(const Backgrounds& g, double* coop, double* metp, int* con, double* rec, int ifabk,
-            int ipobb, int* ifabb) {
+}  // namespace
+
+namespace dravik::detail {
+
+int place_surface_point(int64_t* izor, const BackSurface& b, const BackVolume& v, double* coop,
+                        double* metp, int* con, double* rec, int ifabk, int ipobb, int* ifabb) {
   if (ipobb <= 0 || ifabk <= 0 || con[3] != 2) return 1;
-  const dravik::detail::BackSurface& b = g.b;
-  const dravik::detail::BackVolume& v = g.v;
   const int iprt = 0, isurf = con[4];
   int ip = v.bfabk[4 * (ifabk - 1)], ifclo = 0, ierro = 0;
   double bary[3] = {0, 0, 0}, coon[3], dist = 0;
@@ -92,7 +94,7 @@ int project(const Backgrounds& g, double* coop, double* metp, int* con, double* 
   absolute_weights(bary);
   const int three = 3;
   interpmetlog(&v.npobk, &three, v.bfabk + 4 * (ifclo - 1), v.metbk, bary, metp);
-  dravik_srcsrfmet(g.izor, &isurf, coop, metp);
+  dravik_srcsrfmet(izor, &isurf, coop, metp);
   copy3(coon, coop);
   con[5] = ifclo;
 
@@ -115,6 +117,10 @@ int project(const Backgrounds& g, double* coop, double* metp, int* con, double* 
   return 0;
 }
 
+}  // namespace dravik::detail
+
+namespace {
+
 // A candidate: position, metric and record (6 integers, nconr reals; at most 16).
 struct Trial {
   double x[3], met[6];
@@ -122,14 +128,21 @@ struct Trial {
   double rec[16];
 };
 
-int project_trial(const Backgrounds& g, Trial& t) {
+int project_trial(int64_t* izor, const dravik::detail::BackSurface& b,
+                  const dravik::detail::BackVolume& v, Trial& t) {
   int ifabb = t.con[2];
-  return project(g, t.x, t.met, t.con, t.rec, t.con[5], t.con[1], &ifabb);
+  return dravik::detail::place_surface_point(izor, b, v, t.x, t.met, t.con, t.rec, t.con[5],
+                                             t.con[1], &ifabb);
 }
 
-int correct_length(const Backgrounds& g, double ltar, const double* coor1, const double* met1,
-                   double* coor2, double* met2, int* bcin2, double* bcnr2) {
-  const int nr = std::min(g.b.nconr, 16);
+}  // namespace
+
+namespace dravik::detail {
+
+int correct_surface_length(int64_t* izor, const BackSurface& b, const BackVolume& v, double ltar,
+                           const double* coor1, const double* met1, double* coor2, double* met2,
+                           int* bcin2, double* bcnr2) {
+  const int nr = std::min(b.nconr, 16);
   double lm1 = 0, lm2 = 0;
   double len = getlenedg4(coor1, met1, coor2, met2, &lm1, &lm2);
   const double lo = 0.9 * ltar, hi = 1.1 * ltar;
@@ -151,7 +164,7 @@ int correct_length(const Backgrounds& g, double ltar, const double* coor1, const
     from_candidate(t);
     const double f = 2 * ltar / std::min(lm1, lm2);
     for (int c = 0; c < 3; ++c) t.x[c] = coor1[c] + f * (coor2[c] - coor1[c]);
-    if (project_trial(g, t) != 0) return 1;
+    if (project_trial(izor, b, v, t) != 0) return 1;
     len = getlenedg4(coor1, met1, t.x, t.met, &lm1, &lm2);
     if (len < lo) return 2;
     take(t);
@@ -166,7 +179,7 @@ int correct_length(const Backgrounds& g, double ltar, const double* coor1, const
     for (int c = 0; c < 3; ++c) trial.x[c] = (1 - t) * coor1[c] + t * coor2[c];
     std::copy(met2, met2 + 6, trial.met);
     std::copy(bcin2, bcin2 + 6, trial.con);
-    if (project_trial(g, trial) != 0) return 3;
+    if (project_trial(izor, b, v, trial) != 0) return 3;
     const double l = getlenedg4(coor1, met1, trial.x, trial.met, &lm1, &lm2);
     if (l < lo) {
       tdo = t;
@@ -182,7 +195,7 @@ int correct_length(const Backgrounds& g, double ltar, const double* coor1, const
   return 10;
 }
 
-}  // namespace
+}  // namespace dravik::detail
 
 extern "C" {
 
@@ -196,11 +209,12 @@ void updatesrfpos(int64_t* izor, const int* ndimn, const int* nnode, const int* 
                   const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* fmrbk,
                   const int* /*ipoin*/, double* coop, double* metp, int* bconi, double* bconr,
                   const int* ifabk, const int* ipobb, int* ifabb, int* ierro) {
-  *ierro = project(
+  const Backgrounds g =
       backgrounds(izor, ndimn, nnode, nconi, nconr, npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb,
                   rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb, npobk, nbobk, nfabk,
-                  coobk, lpbbk, bcibk, bcrbk, metbk, bfabk, fsubk, lfabk, rfabk, marbk, fmrbk),
-      coop, metp, bconi, bconr, *ifabk, *ipobb, ifabb);
+                  coobk, lpbbk, bcibk, bcrbk, metbk, bfabk, fsubk, lfabk, rfabk, marbk, fmrbk);
+  *ierro = dravik::detail::place_surface_point(izor, g.b, g.v, coop, metp, bconi, bconr, *ifabk,
+                                               *ipobb, ifabb);
 }
 
 void adapsrflen2(int64_t* izor, const int* ndimn, const int* nnode, const int* nconi,
@@ -214,11 +228,12 @@ void adapsrflen2(int64_t* izor, const int* ndimn, const int* nnode, const int* n
                  const double* ltar, const double* coor1, const double* met1, double* coor2,
                  double* met2, const int* /*bcin1*/, const double* /*bcnr1*/, int* bcin2,
                  double* bcnr2, int* ierro) {
-  *ierro = correct_length(
+  const Backgrounds g =
       backgrounds(izor, ndimn, nnode, nconi, nconr, npoib, nboub, nfacb, coorb, bfacb, lfasb, fsufb,
                   rfacb, lpobb, bboni, bbonr, markb, pmarb, fmarb, fbasb, npobk, nbobk, nfabk,
-                  coobk, lpbbk, bcibk, bcrbk, metbk, bfabk, fsubk, lfabk, rfabk, marbk, fmrbk),
-      *ltar, coor1, met1, coor2, met2, bcin2, bcnr2);
+                  coobk, lpbbk, bcibk, bcrbk, metbk, bfabk, fsubk, lfabk, rfabk, marbk, fmrbk);
+  *ierro = dravik::detail::correct_surface_length(izor, g.b, g.v, *ltar, coor1, met1, coor2, met2,
+                                                  bcin2, bcnr2);
 }
 
 void kr_itpsrfmet(const int* isurf, const double* coop, const double* norpo, const int* ipger,
@@ -282,9 +297,11 @@ void kr_cresurfpoin(int64_t* izor, const int* ndimn, const int* nnode, const int
   std::copy(con, con + 6, bnewi);
   for (int c = 0; c < *nconr; ++c) bnewr[c] = 0;
   copy3(nrnew, bnewr + 2);
-  *ierro = project(g, conew, metnw, bnewi, bnewr, *ifbak, *ipobb, ifabb);
+  *ierro = dravik::detail::place_surface_point(izor, g.b, g.v, conew, metnw, bnewi, bnewr, *ifbak,
+                                               *ipobb, ifabb);
   if (*ierro != 0 || *igerm == 0) return;
-  *ierro = correct_length(g, 1.0, coger, metgm, conew, metnw, bnewi, bnewr);
+  *ierro = dravik::detail::correct_surface_length(izor, g.b, g.v, 1.0, coger, metgm, conew, metnw,
+                                                  bnewi, bnewr);
 }
 
 }  // extern "C"

@@ -91,24 +91,26 @@ int Regen::remove_old_points() {
     }
   }
   (say(" number of points to removed ") << npfro).write();
-  const ReadOnly<BackgroundSurface>& b = *v.back;
-  const ReadOnly<BackgroundMesh>& k = *v.bkm;
-  const VolumeMesh& m = v.mesh;
-  const int iback = 1;
-  remsrfpoin1(v.opt.izor, const_cast<int*>(&v.opt.nopt), v.opt.iopt, v.opt.dopt, &m.ndimn, &m.nnode,
-              &m.nconi, &m.nconr, &m.mpoin, &m.melem, &m.mface, &m.mboun, m.npoin, m.nelem, m.nface,
-              m.nboun, m.coord, m.intmat, m.esuel, v.bnd.bface, v.bnd.lfasu, v.bnd.fsufa,
-              v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, v.stamps.base, g.conpo, v.stamps.lpoin,
-              v.stamps.pmark, v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.metric.met,
-              v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, v.lines.nsurf,
-              v.lines.fxsurf, v.lines.ndomn, v.lines.tagvol, g.icrit, &g.htar2, v.metric.iblmet,
-              v.meas.colpoi, v.meas.coltet, &npfro, g.lpfro, &iback, b.npoib, b.nboub, b.nfacb,
-              b.nedgb, b.coorb, b.bfacb, b.lfasb, b.fsufb, b.rfacb, b.inpoeb, b.ledgb, b.lpobb,
-              b.bboni, b.bbonr, b.markb, b.pmarb, b.fmarb, b.emarb, b.fbasb, b.nnodh, b.nnoeh,
-              b.inpohb, b.bhacb, &nrem, t.nop, t.nrej, &t.merror, t.mrger, g.nefro, g.lefro,
-              k.npobk, k.nbobk, k.nelbk, k.nfabk, k.coobk, k.lpbbk, k.bcibk, k.bcrbk, k.metbk,
-              k.gerbk, k.intbk, k.esubk, k.bfabk, k.fsubk, k.lfabk, k.rfabk, k.marbk, k.tmrbk,
-              k.fmrbk, t.imem);
+  collapse_surface_points({.opt = v.opt,
+                           .mesh = v.mesh,
+                           .bnd = v.bnd,
+                           .stamps = v.stamps,
+                           .metric = {.met = v.metric.met},
+                           .meas = v.meas,
+                           .gerbk = v.bkm->gerbk,
+                           .lists = {.nffro = g.nefro, .lffro = g.lefro}},
+                          v.lines, *v.back, *v.bkm,
+                          {.conpo = g.conpo,
+                           .nprem = npfro,
+                           .lprem = g.lpfro,
+                           .htar2 = g.htar2,
+                           .merror = t.merror,
+                           .mrger = t.mrger,
+                           .nrem = &nrem,
+                           .nop = t.nop,
+                           .nrej = t.nrej,
+                           .icrit = g.icrit,
+                           .imem = t.imem});
   (say(" removed ") << nrem << " rejected " << *t.nrej).write();
   return nrem;
 }
