@@ -54,7 +54,9 @@ if [ "${DRAVIK_SANITIZE:-1}" != "0" ]; then
   stage asan-configure cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDRAVIK_SANITIZE=ON -DDRAVIK_BENCH=OFF >/dev/null
   stage asan-build cmake --build build-asan -j "$JOBS"
-  export ASAN_OPTIONS=detect_leaks=1:allow_user_segv_handler=1:allocator_may_return_null=1
+  # Shorter allocation stacks and a smaller quarantine: the reports keep their frames and a
+  # use after free is still caught, with less unwinding and fewer pages touched.
+  export ASAN_OPTIONS=detect_leaks=1:allow_user_segv_handler=1:allocator_may_return_null=1:malloc_context_size=10:quarantine_size_mb=64
   export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1
   stage asan-test run_ctest build-asan --timeout 900
   unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS

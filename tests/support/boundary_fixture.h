@@ -15,7 +15,7 @@ namespace dravik::test {
 
 struct BoundaryMesh {
   KernelMesh m;
-  DravikMesh rec;
+  DravikMesh rec{};
   int nnode = 4, ndimn = 3, nconi = 6, nconr = 5, nboun = 0, mboun = 0;
   std::vector<int> lpoib, bconi, pmark;  // pmark per vertex
   std::vector<double> bconr, rface;      // 5 per boundary vertex, 3 per face

@@ -22,7 +22,7 @@ inline int occurrences(const std::string& s, const std::string& what) {
 
 struct LinkedMesh {
   KernelMesh m;
-  DravikMesh rec;
+  DravikMesh rec{};
   int nnode = 4, ndimn = 3, nconi = 6, nboun = 0;
   std::vector<int> lpoib;  // per vertex
   std::vector<int> bconi;  // 6 per boundary vertex; kind 1 on typed edges, 2 elsewhere

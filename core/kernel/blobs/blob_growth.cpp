@@ -40,7 +40,8 @@ int walk_ball(BlobGrowth& gr, BlobLists& b, int s, int g, int v) {
     for (int f = 1; f <= 4; ++f) {
       if (f == slot) continue;  // the face opposite v does not hold it
       const int n = ev(f, t);
-      if (n <= 0 || tmark[n - 1] >= s + g) continue;
+      // A dead neighbour holds no vertex numbers to read.
+      if (n <= 0 || im(1, n) <= 0 || tmark[n - 1] >= s + g) continue;
       if (top == kWalkStack) {
         (say("MESUP INSUFFICIENT IN EXTBLOBVOLBALL") << kWalkStack).write();
         return 3;

@@ -429,8 +429,8 @@ class CavityInsertion {
     // The line edges the star replaced leave the mesh's edge hash.
     for (int i = 1; i <= nline_; ++i) {
       int a = std::min(rq_.linep[2 * (i - 1)], rq_.linep[2 * i - 1]);
-      int b = std::max(rq_.linep[2 * (i - 1)], rq_.linep[2 * i - 1]), old = 0, code = 0;
-      gloremhashefr(m_.izor, &a, &b, &old, &code);
+      int b = std::max(rq_.linep[2 * (i - 1)], rq_.linep[2 * i - 1]), old[4] = {}, code = 0;
+      gloremhashefr(m_.izor, &a, &b, old, &code);
     }
     for (int f = nfac0_ + 1; f <= m_.nface; ++f) {
       m_.fmark[f - 1] = 0;

@@ -158,8 +158,9 @@ int update_edge_hash(int64_t* izor, UpkeepFaces& m, int& mark, int* fmark, int m
       if (n < 1 || fmark[n - 1] < m1) continue;
       const int a = m.bface(kEdgeEnds[l - 1][0], c), b = m.bface(kEdgeEnds[l - 1][1], c);
       if ((a == ipins || b == ipins) && (pmark[a - 1] > marp || pmark[b - 1] > marp)) continue;
-      int p1 = std::min(a, b), p2 = std::max(a, b), old = 0, code = 0;
-      gloremhashefr(izor, &p1, &p2, &old, &code);
+      // The removed entry comes back whole: two ends, type and reference.
+      int p1 = std::min(a, b), p2 = std::max(a, b), old[4] = {}, code = 0;
+      gloremhashefr(izor, &p1, &p2, old, &code);
       if (code != 0) {
         (List() << " ## aux_updatehocav error gloremhashefr failed").write();
         end_upkeep(DRAVIK_EXIT_TOPOLOGY);

@@ -212,6 +212,14 @@ TEST(WorstBlob, ADeadTetIsNeverASeed) {
     if (worst == 0 || l.c().qelem[ie - 1] > l.c().qelem[worst - 1]) worst = ie;
   const int n = candidates(l, 41.569219381653056);
   // Dead but still listed with its quality: only the stamp of life changes.
+  // Its vertices keep a live germ, as they would after a real removal.
+  for (int j = 1; j <= 4; ++j) {
+    const int v = l.k().tet(j, worst);
+    for (int ie = 1; ie <= l.k().nelem; ++ie)
+      if (ie != worst && l.o.s.base[v - 1] == worst)
+        for (int i = 1; i <= 4; ++i)
+          if (l.k().tet(i, ie) == v) l.o.s.base[v - 1] = ie;
+  }
   l.k().tet(1, worst) = -l.k().tet(1, worst);
   Block b(1);
   const BlobRun r = worst_blob(l, b, 0.0, 100000);
