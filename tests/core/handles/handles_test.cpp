@@ -420,6 +420,23 @@ TEST_F(HandleCube, AdaptationRefinesTheCube) {
   EXPECT_EQ(ne, c.ne);
 }
 
+// "-snew" on the handle road: the lines and every surface are regenerated, then the volume.
+TEST_F(HandleCube, GlobalSurfaceRoadAdaptsTheCube) {
+  ASSERT_EQ(quiet([&] { kroi_setmeshmetric(h_.h, "-hmax 0.2"); }), 0);
+  int rc = -1, code = -1;
+  const std::string out =
+      capture_stdout([&] { code = host_jump([&] { rc = kroi_adapmesh(h_.h, "-snew"); }); });
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_EQ(rc, 0);
+  EXPECT_NE(out.find("  Surface Mesh adaptation (NEW) "), std::string::npos) << out;
+  EXPECT_GT(counts(h_.h).nv, 141);
+  EXPECT_TRUE(triangles_on_cube_faces(h_.h));
+  const auto [vmin, total] = volumes(h_.h);
+  EXPECT_GT(vmin, 0.0);
+  EXPECT_NEAR(total, 1.0, 1e-9);
+  EXPECT_EQ(validity(h_.h), 0);
+}
+
 TEST_F(HandleCube, LinearFieldInterpolatedOntoTheAdaptedMesh) {
   const std::string dir = dravik::test::temp_dir();
   {
