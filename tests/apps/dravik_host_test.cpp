@@ -523,7 +523,8 @@ TEST_F(Host, RemeshesTheLinesOnlyOnTheLineRoad) {
     for (int k = 0; k < 141; ++k) sol << "100 0 100 0 0 100\n";
     sol << "End\n";
   }
-  const Result r = run("-in cube -met cube100 -out cube.o -snew -line-only");
+  const Result r = run("-in cube -met cube100 -out cube.o -snew -line-only" +
+                       std::string(dravik::test::kSanitizedSizing));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("  Line Mesh Adaptation "), std::string::npos);
   // The line pass's diagnostic files belong to verbosity 2 and up.

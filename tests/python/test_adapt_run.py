@@ -321,7 +321,8 @@ def test_ctrl_c_stops_a_long_run_and_the_next_one_works(workdir):
             print("INTERRUPTED AFTER %%.3f" %% (time.monotonic() - sent[0]))
         sq = {"xy": numpy.array([[0.0, 0], [1, 0], [1, 1], [0, 1]]),
               "Triangles": numpy.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=numpy.int32)}
-        print("NEXT", len(pykro.adapt_mesh(sq, {"hmax": 0.2, "logfile": "next.log"})["xy"]))
+        nxt = pykro.adapt_mesh(sq, {"hmax": 0.2, "options": "-imem 1", "logfile": "next.log"})
+        print("NEXT", len(nxt["xy"]))
     """ % str(DATA / "cube.mesh")
     done = run_python(code, workdir)
     assert done.returncode == 0, done.stdout + done.stderr
