@@ -15,12 +15,14 @@ set(DRAVIK_USES_trellio "")
 set(DRAVIK_USES_core/cad/model "")
 
 # Floor "libraries": libraries over the foundation; the kernel's shared state and option block.
-set(DRAVIK_FLOOR_libraries kovala ocrel utils core/partition core/kernel/common core/kernel/options
+set(DRAVIK_FLOOR_libraries kovala ocrel pintaro utils core/partition core/kernel/common core/kernel/options
     core/kernel/highorder utils/nub_interface ruzarezo/element_kernel ruzarezo/analytic
     core/kernel/normal_links core/kernel/minimise core/kit_layer ruzarezo/log_simplex
     ruzarezo/metric_study)
 set(DRAVIK_USES_kovala core/foundation)
 set(DRAVIK_USES_ocrel core/foundation)
+# The partitioning library: its timers and its partition mesh files.
+set(DRAVIK_USES_pintaro core/foundation trellio)
 set(DRAVIK_USES_utils core/foundation)
 # The interface zone of a remeshed sub-domain (process-parallel runs).
 set(DRAVIK_USES_core/partition core/foundation)
