@@ -69,7 +69,7 @@ set(DRAVIK_USES_core/dumps core/foundation trellio core/kernel/common core/kerne
 
 # Floor "services": the numeric kernel's services (measures, metric algebra, databases, walks,
 # cavities) and the background mesh of a run.
-set(DRAVIK_FLOOR_services core/kernel/quality core/kernel/local core/kernel/search
+set(DRAVIK_FLOOR_services core/kernel/domain_split core/kernel/quality core/kernel/local core/kernel/search
     core/kernel/metric core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
     core/kernel/mesh_walks core/kernel/cavity core/kernel/normals core/kernel/surrogate
     core/kernel/surrogate/projection core/kernel/surface_metric core/kernel/estimate
@@ -78,6 +78,8 @@ set(DRAVIK_FLOOR_services core/kernel/quality core/kernel/local core/kernel/sear
     core/kernel/volume_cavities core/kernel/volume_services core/background
     core/kernel/topology_dumps core/kernel/layer_prisms core/kernel/curved_surface
     ruzarezo/interpolation_error)
+# The split of a mesh into sub-domains of balanced work, their balance and their repair.
+set(DRAVIK_USES_core/kernel/domain_split core/foundation)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
