@@ -122,6 +122,35 @@ void Pnt_PropagatePartitionsInsideTheVolume(int Imprim, int NbrPar, int Dim, int
                                             const int* EltVoi, int* EltRef, double SumWrk,
                                             double* EltWrk);
 
+/* Vertex balls and edge shells: elements from index 1, edges Efr (three ints: two vertices and a
+ * reference) with neighbours EfrVoi (three ints, two used), triangles and tetrahedra four ints.
+ * Results from index 0 with room for siz entries; 0 when siz is too small (the stamps set are
+ * then reset to 0, so Mrk must not be 0). A shell on the boundary counts negative and gives its
+ * two boundary faces. The dynamic forms double their arrays (realloc) up to 64000 entries. */
+int Geo_GetVertexBall1d(int iVer, int verEfrGrm, int64_t Mrk, const int* Efr, const int* EfrVoi,
+                        int64_t* EfrMrk, int siz, int* bal, int* pos);
+int Geo_GetVertexBall2d(int iVer, int verTriGrm, int64_t Mrk, const int* Tri, const int* TriVoi,
+                        int64_t* TriMrk, int siz, int* bal, int* pos);
+int Geo_GetVertexBall3d(int iVer, int verTetGrm, int64_t Mrk, const int* Tet, const int* TetVoi,
+                        int64_t* TetMrk, int siz, int* bal, int* pos);
+int Geo_GetVertexBallDynamic1d(int iVer, int verEfrGrm, int64_t Mrk, const int* Efr,
+                               const int* EfrVoi, int64_t* EfrMrk, int* siz, int** balTab,
+                               int** posTab);
+int Geo_GetVertexBallDynamic2d(int iVer, int verTriGrm, int64_t Mrk, const int* Tri,
+                               const int* TriVoi, int64_t* TriMrk, int* siz, int** balTab,
+                               int** posTab);
+int Geo_GetVertexBallDynamic3d(int iVer, int verTetGrm, int64_t Mrk, const int* Tet,
+                               const int* TetVoi, int64_t* TetMrk, int* siz, int** balTab,
+                               int** posTab);
+int Geo_GetEdgeShell3d(const int* edgVer, int edgTetGrm, int64_t Mrk, const int* Tet,
+                       const int* TetVoi, int64_t* TetMrk, int siz, int* shl, int* pos, int* bdyTet,
+                       int* bdyFac);
+int Geo_GetEdgeShellDynamic3d(const int* edgVer, int edgTetGrm, int64_t Mrk, const int* Tet,
+                              const int* TetVoi, int64_t* TetMrk, int* siz, int** shlTab,
+                              int** posTab, int* bdyTet, int* bdyFac);
+int Geo_GetEdgeShellFromBall3d(const int* Tet, const int* verEdg, int nbtBal, const int* tetBal,
+                               int sizShl, int* tetShl, int* posShl);
+
 /* The entry: colouring, component correction, migration, reports. */
 void Pnt_SetPartitionsFromRenumbering(int Imprim, int Lvl, int Mod, int NbrPar, int Dim, int NbrNod,
                                       int NbrVer, const double* Crd, int NbrElt, const int* Elt,

@@ -19,6 +19,8 @@ struct Mesh {
   std::vector<int> voi{0, 0, 0, 0};
   int* e(int i) { return &elt[4 * i]; }
   int* v(int i) { return &voi[4 * i]; }
+  const int* e(int i) const { return &elt[4 * i]; }
+  const int* v(int i) const { return &voi[4 * i]; }
   int add_vertex(double x, double y, double z) {
     crd.insert(crd.end(), {x, y, z});
     return ++nver;
