@@ -44,6 +44,20 @@ void unit_write_both(int io, const std::string& record) {
   }
 }
 
+void check_assignment(const char* who, int ndomn, int ndobl, int nelem, const int* dom) {
+  if (ndomn <= ndobl || nelem < 1) {
+    fprintf(stderr, "  ## ERROR: %s: %d sub-domains, %d reserved, %d elements\n", who, ndomn, ndobl,
+            nelem);
+    raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  for (int e = 0; e < nelem; e++)
+    if (dom[e] < 1 || dom[e] > ndomn) {
+      fprintf(stderr, "  ## ERROR: %s: element %d in sub-domain %d of 1..%d\n", who, e + 1, dom[e],
+              ndomn);
+      raise_exit(DRAVIK_EXIT_USAGE);
+    }
+}
+
 }  // namespace dravik::detail
 
 extern "C" {

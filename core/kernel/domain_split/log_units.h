@@ -14,4 +14,8 @@ void unit_write(int io, const std::string& record);
 // Writes one record to unit io and to standard output.
 void unit_write_both(int io, const std::string& record);
 
+// Refuses (code 15) an assignment the routine `who` cannot use: no free sub-domain, no element,
+// or an element outside sub-domains 1 .. ndomn.
+void check_assignment(const char* who, int ndomn, int ndobl, int nelem, const int* dom);
+
 }  // namespace dravik::detail
