@@ -79,7 +79,7 @@ set(DRAVIK_FLOOR_services core/kernel/domain_split core/kernel/quality core/kern
     core/kernel/topology_dumps core/kernel/layer_prisms core/kernel/curved_surface
     ruzarezo/interpolation_error)
 # The split of a mesh into sub-domains of balanced work, their balance and their repair.
-set(DRAVIK_USES_core/kernel/domain_split core/foundation)
+set(DRAVIK_USES_core/kernel/domain_split core/foundation core/kernel/search)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
