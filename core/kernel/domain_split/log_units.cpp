@@ -63,26 +63,28 @@ void check_assignment(const char* who, int ndomn, int ndobl, int nelem, const in
 extern "C" {
 
 void opensubdio(const int* io, const char* fname, int len) {
-  // The name arrives with its length; trailing blanks pad it.
-  std::string name(fname, fname ? static_cast<size_t>(len > 0 ? len : 0) : 0);
-  if (const size_t nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  (dravik::ffmt::List() << " io = " << *io).write(stdout);
-  (dravik::ffmt::List() << " name " << name).write(stdout);
-  if (*io == 0 || *io == 6 || name.empty()) {
-    fprintf(stderr, "  ## ERROR: opensubdio: unit %d cannot be opened on \"%s\"\n", *io,
-            name.c_str());
-    dravik::raise_exit(DRAVIK_EXIT_USAGE);
-  }
-  FILE* f = fopen(name.c_str(), "w");
-  if (!f) {
-    fprintf(stderr, "  ## ERROR: opensubdio: cannot open \"%s\" on unit %d\n", name.c_str(), *io);
-    dravik::raise_write_failure(name.c_str());
-  }
-  std::lock_guard<std::mutex> g(dravik::detail::units_lock());
-  auto& u = dravik::detail::units();
-  if (const auto it = u.find(*io); it != u.end()) fclose(it->second);
-  u[*io] = f;
+  dravik::run_entry([&] {
+    // The name arrives with its length; trailing blanks pad it.
+    std::string name(fname, fname ? static_cast<size_t>(len > 0 ? len : 0) : 0);
+    if (const size_t nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    (dravik::ffmt::List() << " io = " << *io).write(stdout);
+    (dravik::ffmt::List() << " name " << name).write(stdout);
+    if (*io == 0 || *io == 6 || name.empty()) {
+      fprintf(stderr, "  ## ERROR: opensubdio: unit %d cannot be opened on \"%s\"\n", *io,
+              name.c_str());
+      dravik::raise_exit(DRAVIK_EXIT_USAGE);
+    }
+    FILE* f = fopen(name.c_str(), "w");
+    if (!f) {
+      fprintf(stderr, "  ## ERROR: opensubdio: cannot open \"%s\" on unit %d\n", name.c_str(), *io);
+      dravik::raise_write_failure(name.c_str());
+    }
+    std::lock_guard<std::mutex> g(dravik::detail::units_lock());
+    auto& u = dravik::detail::units();
+    if (const auto it = u.find(*io); it != u.end()) fclose(it->second);
+    u[*io] = f;
+  });
 }
 
 void closesubdio(const int* io) {
