@@ -2,6 +2,7 @@
 // order after the reserved ones, works in proportion to the shares, and its log records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -26,12 +27,13 @@ struct Split {
 };
 
 // Runs the split on unit 100 with weights 10.0 and the given works.
-Split run_split(const KMesh& m, std::vector<int> lelem, int ndomn, const std::vector<double>& wrk) {
+Split run_split(const KMesh& m, std::vector<int> lelem, int ndomn, const std::vector<double>& wrk,
+                std::vector<double> ppdom = {}) {
   Split s;
   s.lelem = std::move(lelem);
   s.lpoin.assign(m.npoin, 0);
   s.ndomn = ndomn;
-  std::vector<double> ppdom(ndomn, 10.0);
+  if (ppdom.empty()) ppdom.assign(ndomn, 10.0);
   std::vector<int> lhelp(1);
   const int io = 100, ndimn = 3, npoi1 = m.npoin + 1, nesup = static_cast<int>(m.esup1.size()),
             niris = 0;
@@ -132,6 +134,22 @@ TEST(AdvancingFrontSplit, ReservedSubDomainsKeepTheirElementsAndTheNewOnesFollow
     count[s.lelem[e]]++;
   }
   for (int d = 3; d <= 6; d++) EXPECT_GT(count[d], 0) << d;
+}
+
+TEST(AdvancingFrontSplit, ASubDomainWithoutPowerStillGetsOneElementAndTheSplitEnds) {
+  const KMesh m = split_test::strip(20);
+  const Split s =
+      run_split(m, std::vector<int>(20, 0), 3, std::vector<double>(20, 1.0), {10.0, 0.0, 10.0});
+  ASSERT_EQ(s.code, 0) << s.log;
+  EXPECT_EQ(std::count(s.lelem.begin(), s.lelem.end(), 2), 1);
+  EXPECT_EQ(std::count(s.lelem.begin(), s.lelem.end(), 0), 0);
+}
+
+TEST(AdvancingFrontSplit, MoreSubDomainsThanElementsFindsNoSplitAndEndsWithTheErrorCode) {
+  const KMesh m = split_test::strip(3);
+  const Split s = run_split(m, std::vector<int>(3, 0), 8, std::vector<double>(3, 1.0));
+  EXPECT_EQ(s.code, DRAVIK_EXIT_ERROR);
+  EXPECT_NE(s.log.find(" error in spl_advfr: could not find a valid split"), std::string::npos);
 }
 
 TEST(AdvancingFrontSplit, NoMoreSubDomainsThanReservedOnesIsAUsageError) {

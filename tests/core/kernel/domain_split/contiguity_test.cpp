@@ -101,7 +101,7 @@ TEST_P(DetachedPiece, StaysWhenTinyAndGoesToTheNeighboursOtherwise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, DetachedPiece,
-                         ::testing::Values(PieceCase{"one element of 145: under 5 %", 0, 24, false},
+                         ::testing::Values(PieceCase{"one element of 25: 4 %", 0, 4, false},
                                            PieceCase{"40 %", 2, 3, true}));
 
 TEST(ContiguityRepair, AContiguousUnmarkedSubDomainOnlyReportsItself) {
