@@ -55,10 +55,10 @@ void Pnt_GetPartitionsConnectedComp(int Imprim, int NbrNod, int ParIdx, MeshPart
   const bool tri = triangles(MshPar, NbrNod);
   const int64_t stamp = MshPar->Mrk + 1;
   int* cco = MshPar->EltCco;
-  int ncco = 0;
-  std::vector<int> germ(1), count(1);
-  std::vector<double> work(1);
   dravik::run_entry([&] {
+    int ncco = 0;
+    std::vector<int> germ(1), count(1);
+    std::vector<double> work(1);
     germ.reserve(65), count.reserve(65), work.reserve(65);
     std::vector<int> queue(static_cast<size_t>(par.NbrElt) + 1);
     int done = 0, pos = 0;
@@ -102,17 +102,17 @@ void Pnt_GetPartitionsConnectedComp(int Imprim, int NbrNod, int ParIdx, MeshPart
           "  ## ERROR: Some elements are missing while coloring connected component : %lld != "
           "%lld\n",
           static_cast<long long>(done), static_cast<long long>(par.NbrElt));
+    // An empty part keeps one empty component.
+    Pnt_AllocPartitionsConnectedComp(&par, ncco > 0 ? ncco : 1, 0);
+    double best = 0;
+    for (int c = 1; c <= ncco; c++) {
+      par.Cco[c].Grm = germ[c];
+      par.Cco[c].NbrElt = count[c];
+      par.Cco[c].SumWrk = work[c];
+      const double w = EltWrk ? work[c] : count[c];
+      if (w > best) best = w, par.PrmCco = c;
+    }
   });
-  // An empty part keeps one empty component.
-  Pnt_AllocPartitionsConnectedComp(&par, ncco > 0 ? ncco : 1, 0);
-  double best = 0;
-  for (int c = 1; c <= ncco; c++) {
-    par.Cco[c].Grm = germ[c];
-    par.Cco[c].NbrElt = count[c];
-    par.Cco[c].SumWrk = work[c];
-    const double w = EltWrk ? work[c] : count[c];
-    if (w > best) best = w, par.PrmCco = c;
-  }
   if (Imprim > 6)
     printf("     For Part %lld :  NbrCco = %lld\n", static_cast<long long>(ParIdx),
            static_cast<long long>(par.NbrCco));
