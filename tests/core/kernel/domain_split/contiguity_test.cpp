@@ -121,4 +121,13 @@ TEST(ContiguityRepair, ALayerLargerThanTheListsIsAFullList) {
   EXPECT_NE(r.log.find(" please increase mhele"), std::string::npos);
 }
 
+TEST(ContiguityRepair, MoreThanTenThousandPiecesFillTheCutList) {
+  const KMesh m = split_test::strip(10002);  // no face neighbours: every element a piece
+  const Repair r = repair(m, std::vector<int>(m.nelem, 1), 1, 0);
+  EXPECT_EQ(r.code, DRAVIK_EXIT_BUFFER);
+  EXPECT_NE(r.log.find(" error in spl_avspltsd: running out of msplt"), std::string::npos);
+  const KMesh fits = split_test::strip(10001);  // 10 000 cuts and the closing entry
+  EXPECT_EQ(repair(fits, std::vector<int>(fits.nelem, 1), 1, 0).code, 0);
+}
+
 }  // namespace
