@@ -145,6 +145,23 @@ TEST(PintaroMeshFiles, AFileThatCannotBeOpenedEndsWithTheFileCode) {
             std::string::npos);
 }
 
+TEST(PintaroMeshFiles, TheEntryWritesTheFirstCutOnlyWithALevel) {
+  const std::string dir = dravik::test::temp_dir();
+  dravik::test::InFolder in(dir);
+  Mesh m = pintaro_test::lattice(2, 2, 2);
+  for (const int lvl : {0, 1}) {
+    std::vector<int> col(m.nelt + 1, 0);
+    capture_stdout([&] {
+      Pnt_SetPartitionsFromRenumbering(6, lvl, 1, 2, 3, 4, m.nver, m.crd.data(), m.nelt,
+                                       m.elt.data(), m.voi.data(), col.data(), m.nelt, nullptr);
+    });
+    EXPECT_EQ(std::filesystem::exists("partitions_Brut.meshb"), lvl == 1) << lvl;
+    EXPECT_FALSE(std::filesystem::exists("partitions.meshb"));  // only above verbosity 7
+  }
+  const ReadBack r = read_mesh("partitions_Brut.meshb");
+  EXPECT_EQ(static_cast<int>(r.tets.size()), m.nelt);
+}
+
 TEST(PintaroInterfaceFaces, EachFaceBetweenPartsOnceSmallestVertexFirstSameOrientation) {
   Mesh m = pintaro_test::lattice(3, 2, 2);
   std::vector<int> ref(m.nelt + 1);

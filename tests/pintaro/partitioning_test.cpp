@@ -270,6 +270,32 @@ TEST(PintaroMigration, ThreeTrianglesAroundOneEdgeEndInThePartOfTheFirst) {
   EXPECT_NE(out.find("     0 no-manifold edges share several partitions"), std::string::npos);
 }
 
+TEST(PintaroMigration, TheTetrahedraVariantRefusesTrianglesAndAPartMetThroughTwoFaces) {
+  Mesh tri = three_around_an_edge();
+  Record t(3, 3, {0, 1, 2, 3});
+  int code = 0;
+  capture_stderr([&] {
+    code = host_jump([&] {
+      Pnt_MigrateElements3d(0, 3, 3, &t.m->Mrk, 3, tri.elt.data(), tri.voi.data(), t.m->EltMrk,
+                            t.m);
+    });
+  });
+  EXPECT_EQ(code, DRAVIK_EXIT_USAGE);
+  // Element 2, in the heavier part, touches part 2 through two faces (elements 6 and 7).
+  Mesh m = pintaro_test::chain(7);
+  m.v(2)[2] = 6, m.v(2)[3] = 7, m.v(6)[2] = 2, m.v(7)[2] = 2;
+  Record r(3, 2, {0, 1, 1, 1, 1, 1, 2, 2});
+  const std::string out = capture_stdout([&] {
+    code = host_jump([&] {
+      Pnt_MigrateElements3d(0, 3, 4, &r.m->Mrk, 7, m.elt.data(), m.voi.data(), r.m->EltMrk, r.m);
+    });
+  });
+  EXPECT_EQ(code, DRAVIK_EXIT_ERROR);
+  EXPECT_NE(out.find("  find a neighboring partition with multiple (=2) neighbors"),
+            std::string::npos)
+      << out;
+}
+
 // ---------------------------------------------------------------- statistics
 
 TEST(PintaroStatistics, OnePartIsBalancedAndCountModeUsesElementCounts) {
