@@ -15,12 +15,14 @@ set(DRAVIK_USES_trellio "")
 set(DRAVIK_USES_core/cad/model "")
 
 # Floor "libraries": libraries over the foundation; the kernel's shared state and option block.
-set(DRAVIK_FLOOR_libraries kovala ocrel utils core/partition core/kernel/common core/kernel/options
+set(DRAVIK_FLOOR_libraries kovala ocrel pintaro utils core/partition core/kernel/common core/kernel/options
     core/kernel/highorder utils/nub_interface ruzarezo/element_kernel ruzarezo/analytic
     core/kernel/normal_links core/kernel/minimise core/kit_layer ruzarezo/log_simplex
     ruzarezo/metric_study)
 set(DRAVIK_USES_kovala core/foundation)
 set(DRAVIK_USES_ocrel core/foundation)
+# The partitioning library: its timers and its partition mesh files.
+set(DRAVIK_USES_pintaro core/foundation trellio)
 set(DRAVIK_USES_utils core/foundation)
 # The interface zone of a remeshed sub-domain (process-parallel runs).
 set(DRAVIK_USES_core/partition core/foundation)
@@ -67,7 +69,7 @@ set(DRAVIK_USES_core/dumps core/foundation trellio core/kernel/common core/kerne
 
 # Floor "services": the numeric kernel's services (measures, metric algebra, databases, walks,
 # cavities) and the background mesh of a run.
-set(DRAVIK_FLOOR_services core/kernel/quality core/kernel/local core/kernel/search
+set(DRAVIK_FLOOR_services core/kernel/domain_split core/kernel/quality core/kernel/local core/kernel/search
     core/kernel/metric core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report
     core/kernel/mesh_walks core/kernel/cavity core/kernel/normals core/kernel/surrogate
     core/kernel/surrogate/projection core/kernel/surface_metric core/kernel/estimate
@@ -76,6 +78,8 @@ set(DRAVIK_FLOOR_services core/kernel/quality core/kernel/local core/kernel/sear
     core/kernel/volume_cavities core/kernel/volume_services core/background
     core/kernel/topology_dumps core/kernel/layer_prisms core/kernel/curved_surface
     ruzarezo/interpolation_error)
+# The split of a mesh into sub-domains of balanced work, their balance and their repair.
+set(DRAVIK_USES_core/kernel/domain_split core/foundation core/kernel/search)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
