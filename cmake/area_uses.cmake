@@ -49,7 +49,8 @@ set(DRAVIK_USES_ruzarezo/log_simplex core/foundation trellio)
 # Routines for studying metrics by hand, over the log-simplex core and the quadrature rules.
 set(DRAVIK_USES_ruzarezo/metric_study core/foundation ruzarezo/log_simplex ruzarezo/element_kernel)
 # Analytic test functions of the metric tool (one of them a point of a CAD face).
-set(DRAVIK_USES_ruzarezo/analytic core/foundation core/cad/model)
+set(DRAVIK_USES_ruzarezo/analytic core/foundation core/cad/model ruzarezo/log_simplex
+    ruzarezo/element_kernel)
 
 # Floor "records": the records, the files and the diagnostic dumps.
 set(DRAVIK_FLOOR_records core/mesh core/cad core/io core/dumps)
@@ -75,7 +76,7 @@ set(DRAVIK_FLOOR_services core/kernel/quality core/kernel/local core/kernel/sear
     core/kernel/vertex_degrees core/kernel/forced_layer core/kernel/surface_cavities
     core/kernel/volume_cavities core/kernel/volume_services core/background
     core/kernel/topology_dumps core/kernel/layer_prisms core/kernel/curved_surface
-    ruzarezo/interpolation_error)
+    ruzarezo/interpolation_error ruzarezo/tool)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
 # so that the metric algebra can measure with them.
 set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
@@ -83,6 +84,9 @@ set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
 # with its diagnostic mesh and solution writers: above the CAD layer, which the kernel serves.
 set(DRAVIK_USES_ruzarezo/interpolation_error core/foundation trellio core/cad/model utils/nub_interface
     ruzarezo/log_simplex ruzarezo/element_kernel ruzarezo/analytic)
+# The metric tool's command layer and its drivers (metric files, error norms, test solutions,
+# curved surfaces); the point octree copies a metric onto a second mesh.
+set(DRAVIK_USES_ruzarezo/tool core/foundation)
 set(DRAVIK_USES_core/kernel/local core/foundation core/kernel/common core/dumps)
 set(DRAVIK_USES_core/kernel/search core/foundation ocrel core/kernel/common)
 # The metric algebra, with the writers of fields drawn through it.
