@@ -6,6 +6,7 @@
 
 #include "core/foundation/exit.h"
 #include "ruzarezo/tool/command_line.h"
+#include "ruzarezo/tool/error_drivers.h"
 #include "ruzarezo/tool/metric_driver.h"
 
 jmp_buf ex_buf__;
@@ -15,10 +16,17 @@ static int run_mode(int argc, char** argv, RuZarezoParser* par) {
   switch (par->Mod) {
     case 1:
       return gpk_buildpkmet(par) == 0 ? 0 : 1;
+    case 2:
+      return gpk_ErrorLp(par) == 0 ? 0 : 1;
+    case 3:
+      /* "-surf" after "-errlp": the error of a CAD face's parameter triangles. */
+      if (par->srfMod == 1) return gpk_SurfError(par) >= 0 ? 0 : 1;
+      break;
     default:
-      printf("  ## ERROR: RUZAREZO: UNKNOWN MODE %d \n", par->Mod);
-      return DRAVIK_EXIT_USAGE;
+      break;
   }
+  printf("  ## ERROR: RUZAREZO: UNKNOWN MODE %d \n", par->Mod);
+  return DRAVIK_EXIT_USAGE;
 }
 
 int main(int argc, char** argv) {
