@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "core/foundation/exit.h"
+#include "ruzarezo/tool/builders.h"
 #include "ruzarezo/tool/command_line.h"
 #include "ruzarezo/tool/error_drivers.h"
 #include "ruzarezo/tool/metric_driver.h"
@@ -12,7 +13,6 @@
 jmp_buf ex_buf__;
 
 static int run_mode(int argc, char** argv, RuZarezoParser* par) {
-  (void)argc, (void)argv;
   switch (par->Mod) {
     case 1:
       return gpk_buildpkmet(par) == 0 ? 0 : 1;
@@ -21,7 +21,11 @@ static int run_mode(int argc, char** argv, RuZarezoParser* par) {
     case 3:
       /* "-surf" after "-errlp": the error of a CAD face's parameter triangles. */
       if (par->srfMod == 1) return gpk_SurfError(par) >= 0 ? 0 : 1;
-      break;
+      return gpk_WriteSol(par) == 0 ? 0 : 1;
+    case 4:
+      return gpk_tests(argc, argv) == 1 ? 0 : 1;
+    case 5:
+      return gpk_BuildPkSurf(par) == 0 ? 0 : 1;
     default:
       break;
   }

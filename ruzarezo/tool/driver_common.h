@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ruzarezo/analytic/test_functions.h"
 #include "utils/nub_interface/nub_interface.h"
 #include "utils/nub_interface/nub_object.h"
 #include "utils/nub_interface/nub_status.h"
@@ -21,6 +22,15 @@ class MeshObject {
 
  private:
   NubObject* obj_ = nullptr;
+};
+
+// A CAD context and face of openCAD, closed with their owner.
+struct CadHandles {
+  CadHandles() = default;
+  ~CadHandles() { closeCAD(&context, &face); }
+  CadHandles(const CadHandles&) = delete;
+  CadHandles& operator=(const CadHandles&) = delete;
+  ego context = nullptr, face = nullptr;
 };
 
 struct MeshCounts {

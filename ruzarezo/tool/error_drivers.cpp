@@ -19,11 +19,6 @@ namespace {
 
 using dravik::detail::MeshObject;
 
-struct CadFace {
-  ego context = nullptr, face = nullptr;
-  ~CadFace() { closeCAD(&context, &face); }
-};
-
 // Appends one line to a text file; a file that cannot take it ends the run naming it.
 void append_line(const std::string& name, const char* fmt, int n, double x) {
   FILE* f = std::fopen(name.c_str(), "a");
@@ -51,7 +46,7 @@ int error_lp(RuZarezoParser* par) {
   dravik::detail::print_summary(c, 2, 2);
   const int dim = c.dim;
   int ifun = 0;
-  CadFace cad;
+  dravik::detail::CadHandles cad;
   if (par->srfMod == 0) {
     if (par->FunNam != nullptr && par->SolNam != nullptr) {
       std::printf("  ## ERROR: RUZAREZO: IN SURFACE MODE, NO FUNCTION OR SOLUTION NAME NEEDED \n");
@@ -255,7 +250,7 @@ double surf_error(RuZarezoParser* par) {
     std::fflush(stdout);
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
-  CadFace cad;
+  dravik::detail::CadHandles cad;
   if (openCAD(par->SrfNam, par->body, par->face, &cad.context, &cad.face) != 0) {
     std::printf(" CANNOT OPEN CAD AND ASSIGN SURFACE ID \n");
     std::fflush(stdout);

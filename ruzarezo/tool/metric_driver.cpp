@@ -50,12 +50,6 @@ Kind element_kind(const dravik::detail::MeshCounts& c) {
   return k;
 }
 
-// CAD handles closed with their owner.
-struct Cad {
-  ego context = nullptr, face = nullptr;
-  ~Cad() { closeCAD(&context, &face); }
-};
-
 // The solution values of every element (e from 1 at e nbrNodSol), from the file SolNam.
 double* solution_from_file(NubObject* obj, const RuZarezoParser* par, const Kind& kind, int pk,
                            int nbrNodSol, int nbrNodEnt, std::vector<double>& own) {
@@ -254,7 +248,7 @@ int build_metric(RuZarezoParser* par) {
     return 1;
   }
   int ifun = 0;
-  Cad cad;
+  dravik::detail::CadHandles cad;
   if (par->srfMod == 0) {
     if (par->FunNam != nullptr && par->SolNam != nullptr)
       refuse(DRAVIK_EXIT_USAGE,

@@ -82,8 +82,9 @@ inline Field read_field(const std::string& name, int kwd) {
   int ver = 0;
   const int64_t h = ZmfOpenMesh(name.c_str(), ZmfRead, &ver, &f.dim);
   if (h <= 0) return f;
-  int typ[ZmfMaxTyp];
-  const int64_t n = ZmfStatKwd(h, kwd, &f.nbrTyp, &f.siz, typ);
+  int typ[ZmfMaxTyp], deg = 0, nod = 0;
+  // High-order keywords also give their degree and node count (their width counts the nodes).
+  const int64_t n = ZmfStatKwd(h, kwd, &f.nbrTyp, &f.siz, typ, &deg, &nod);
   f.typ0 = f.nbrTyp > 0 ? typ[0] : 0;
   if (n > 0) ZmfGotoKwd(h, kwd);
   for (int64_t i = 0; i < n; ++i) {
