@@ -29,14 +29,9 @@ int build_solution(RuZarezoParser* par) {
   MeshObject mesh;
   NubObject* obj = mesh.get();
   NubIntStatus st;
-  if (nub_OpenMesh(obj, par->InpNam, &st) != 0) {
-    std::printf("\n  ## ERROR: RUZAREZO: %s \n", st.ErrMsg);
-    gpk_usage();
-    return 1;
-  }
-  const bool meshb = std::strstr(st.InfoMsg, ".meshb") != nullptr;
-  std::printf("\n  %% %s OPENED \n", st.InfoMsg);
-  const dravik::detail::MeshCounts c = dravik::detail::mesh_counts(obj);
+  dravik::detail::MeshCounts c;
+  bool meshb = false;
+  if (!dravik::detail::open_input(obj, par->InpNam, true, c, meshb)) return 1;
   dravik::detail::print_summary(c, 3, 2);
   if (par->FunNam == nullptr) {
     std::printf("  No function id provided \n");
@@ -178,12 +173,9 @@ int build_surface(RuZarezoParser* par) {
   MeshObject mesh;
   NubObject* obj = mesh.get();
   NubIntStatus st;
-  if (nub_OpenMesh(obj, par->InpNam, &st) != 0) {
-    std::printf("\n  ## ERROR: RUZAREZO: %s \n", st.ErrMsg);
-    return 1;
-  }
-  std::printf("\n  %% %s OPENED \n", st.InfoMsg);
-  const dravik::detail::MeshCounts c = dravik::detail::mesh_counts(obj);
+  dravik::detail::MeshCounts c;
+  bool meshb = false;
+  if (!dravik::detail::open_input(obj, par->InpNam, false, c, meshb)) return 1;
   if (c.dim != 2) {
     std::printf(
         "  ## ERROR: RUZAREZO: IN SURFACE COMPUTING MODE, THE INPUT MESH MUST BE OF "

@@ -6,6 +6,7 @@
 
 #include "core/foundation/exit.h"
 #include "ruzarezo/analytic/test_functions.h"
+#include "ruzarezo/tool/command_line.h"
 
 namespace dravik::detail {
 
@@ -24,6 +25,19 @@ MeshCounts mesh_counts(NubObject* obj) {
   nub_GetNumberOfP4Tetrahedra(obj, &c.tet[3], &st);
   c.box = nub_GetMeshBoundingBox(obj, c.bbox, &st) == 0;
   return c;
+}
+
+bool open_input(NubObject* obj, const char* InpNam, bool usage, MeshCounts& counts, bool& meshb) {
+  NubIntStatus st;
+  if (nub_OpenMesh(obj, InpNam, &st) != 0) {
+    std::printf("\n  ## ERROR: RUZAREZO: %s \n", st.ErrMsg);
+    if (usage) gpk_usage();
+    return false;
+  }
+  meshb = std::strstr(st.InfoMsg, ".meshb") != nullptr;
+  std::printf("\n  %% %s OPENED \n", st.InfoMsg);
+  counts = mesh_counts(obj);
+  return true;
 }
 
 void print_summary(const MeshCounts& c, int ntri, int ntet) {

@@ -42,6 +42,9 @@ struct MeshCounts {
 };
 
 MeshCounts mesh_counts(NubObject* obj);
+// The input mesh into obj: "OPENED" and its counts, meshb when the file read is a .meshb file;
+// false after the open's message (and the usage when asked) when it cannot be read.
+bool open_input(NubObject* obj, const char* InpNam, bool usage, MeshCounts& counts, bool& meshb);
 // "  Dimension", the vertices, and the element counts that are positive among the first
 // ntri triangle and ntet tetrahedron kinds; the box when known.
 void print_summary(const MeshCounts& c, int ntri, int ntet);

@@ -37,12 +37,9 @@ int error_lp(RuZarezoParser* par) {
   MeshObject mesh;
   NubObject* obj = mesh.get();
   NubIntStatus st;
-  if (nub_OpenMesh(obj, par->InpNam, &st) != 0) {
-    std::printf("\n  ## ERROR: RUZAREZO: %s \n", st.ErrMsg);
-    return 1;
-  }
-  std::printf("\n  %% %s OPENED \n", st.InfoMsg);
-  const dravik::detail::MeshCounts c = dravik::detail::mesh_counts(obj);
+  dravik::detail::MeshCounts c;
+  bool meshb = false;
+  if (!dravik::detail::open_input(obj, par->InpNam, false, c, meshb)) return 1;
   dravik::detail::print_summary(c, 2, 2);
   const int dim = c.dim;
   int ifun = 0;
@@ -234,12 +231,9 @@ double surf_error(RuZarezoParser* par) {
   MeshObject mesh;
   NubObject* obj = mesh.get();
   NubIntStatus st;
-  if (nub_OpenMesh(obj, par->InpNam, &st) != 0) {
-    std::printf("\n  ## ERROR: RUZAREZO: %s \n", st.ErrMsg);
-    return -1.0;
-  }
-  std::printf("\n  %% %s OPENED \n", st.InfoMsg);
-  const dravik::detail::MeshCounts c = dravik::detail::mesh_counts(obj);
+  dravik::detail::MeshCounts c;
+  bool meshb = false;
+  if (!dravik::detail::open_input(obj, par->InpNam, false, c, meshb)) return -1.0;
   std::printf("  Dimension             %d\n", c.dim);
   std::printf("  Number of vertices    %d\n", c.ver);
   std::printf("  Number of triangles   %d\n", c.tri[0]);

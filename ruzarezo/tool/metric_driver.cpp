@@ -228,14 +228,9 @@ int build_metric(RuZarezoParser* par) {
   MeshObject mesh;
   NubObject* obj = mesh.get();
   NubIntStatus st;
-  if (nub_OpenMesh(obj, par->InpNam, &st) != 0) {
-    std::printf("\n  ## ERROR: RUZAREZO: %s \n", st.ErrMsg);
-    gpk_usage();
-    return 1;
-  }
-  const bool meshb = std::strstr(st.InfoMsg, ".meshb") != nullptr;
-  std::printf("\n  %% %s OPENED \n", st.InfoMsg);
-  const dravik::detail::MeshCounts c = dravik::detail::mesh_counts(obj);
+  dravik::detail::MeshCounts c;
+  bool meshb = false;
+  if (!dravik::detail::open_input(obj, par->InpNam, true, c, meshb)) return 1;
   dravik::detail::print_summary(c, 4, 3);
   const int Dim = c.dim;
   const Kind kind = element_kind(c);
