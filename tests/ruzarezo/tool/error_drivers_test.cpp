@@ -96,6 +96,7 @@ TEST_F(ErrorMode, Refusals) {
       {{"-surf", "missing.brep", "-errlp", "2", "-in", "g4.meshb"}, 2, "CANNOT OPEN CAD"},
       {{"-in", "g4.meshb", "-errlp", "2", "-fun", "12"}, 15, "UNKNOWN ANALYTICAL FUNCTION 12"},
       {{"-in", "g4.meshb", "-errlp", "2", "-fun", "1", "-pk", "0"}, 15, "INVALID SOLUTION DEGREE"},
+      {{"-in", "g4.meshb", "-errlp", "2", "-fun", "1", "-out", "nodir/e"}, 14, "nodir/e"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[1]);
