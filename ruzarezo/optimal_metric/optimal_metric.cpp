@@ -48,15 +48,24 @@ void floor_eigenvalues(int dim, double* met) {
   gpk_GetMetric(dim, val, vec, met);
 }
 
+// The signed measure of every element (from 1), measured once for the complexity passes.
+std::vector<double> element_measures(int dim, int ordMsh, double* GeoMsh, double* Crd, int nbrEnt,
+                                     int* Ent, int nbrNodEnt) {
+  std::vector<double> vol(static_cast<size_t>(nbrEnt) + 1, 0.0);
+  for (int e = 1; e <= nbrEnt; ++e)
+    vol[e] = VolPkEntMsh(dim, ordMsh, GeoMsh, Crd + 3, Ent + static_cast<size_t>(e) * nbrNodEnt);
+  return vol;
+}
+
 // Complexity of a vertex field: the element measures shared among their vertices, each
 // weighted by its density. warn: report negative measures, which then count by magnitude.
-double complexity_of(int dim, int ordMsh, double* GeoMsh, double* Crd, int nbrEnt, int* Ent,
-                     int nbrNodEnt, const double* Met, bool warn) {
+double complexity_of(int dim, int ordMsh, double* GeoMsh, const std::vector<double>& vol,
+                     int nbrEnt, int* Ent, int nbrNodEnt, const double* Met, bool warn) {
   const int m = 3 * dim - 3;
   double cpx = 0;
   for (int e = 1; e <= nbrEnt; ++e) {
     int* nodes = Ent + static_cast<size_t>(e) * nbrNodEnt;
-    double V = VolPkEntMsh(dim, ordMsh, GeoMsh, Crd + 3, nodes);
+    double V = vol[e];
     if (warn && V < 0) {
       std::printf("  ## warning : negative volume for element %d\n  Volume %lg\n", e, V);
       std::printf("  indices");
@@ -250,11 +259,14 @@ int compute_pk_metric(int dim, int ordMsh, int ordSol, int nbrVer, double* Crd, 
   std::printf("  Proportion of isotropic metrics: %lg\n",
               nbrVer > 0 ? static_cast<double>(nbrIso) / nbrVer : 0.0);
 
+  // The measures serve the shock report and the complexities: timed with the normalisation.
+  t0 = now();
+  const std::vector<double> vol =
+      element_measures(dim, ordMsh, GeoMsh, Crd, nbrEnt, Ent, nbrNodEnt);
   if (shkMod == 1) {
     double V = 0, V1 = 0;
     for (int e = 1; e <= nbrEnt; ++e) {
-      const double ve =
-          VolPkEntMsh(dim, ordMsh, GeoMsh, Crd + 3, Ent + static_cast<size_t>(e) * nbrNodEnt);
+      const double ve = vol[e];
       V += ve;
       if (shkFlg[e] > 0) V1 += ve;
     }
@@ -262,7 +274,6 @@ int compute_pk_metric(int dim, int ordMsh, int ordSol, int nbrVer, double* Crd, 
     std::printf("  Volume of the Pk interpolated domain %lg\n", V - V1);
   }
 
-  t0 = now();
   for (int v = 1; v <= nbrVer; ++v) {
     double* met = Met + static_cast<size_t>(v) * m;
     double val[3], vec[9];
@@ -295,11 +306,11 @@ int compute_pk_metric(int dim, int ordMsh, int ordSol, int nbrVer, double* Crd, 
         for (int i = 0; i < m; ++i)
           Met[static_cast<size_t>(v) * m + i] = MetHes[static_cast<size_t>(v) * m + i];
 
-  double cpx = complexity_of(dim, ordMsh, GeoMsh, Crd, nbrEnt, Ent, nbrNodEnt, Met, true);
+  double cpx = complexity_of(dim, ordMsh, GeoMsh, vol, nbrEnt, Ent, nbrNodEnt, Met, true);
   std::printf("\n  Complexity before normalization %lg \n", cpx);
   double cpxP1 = 0;
   if (shkMod == 1) {
-    cpxP1 = complexity_of(dim, ordMsh, GeoMsh, Crd, nbrEnt, Ent, nbrNodEnt, MetHes.data(), true);
+    cpxP1 = complexity_of(dim, ordMsh, GeoMsh, vol, nbrEnt, Ent, nbrNodEnt, MetHes.data(), true);
     std::printf("  P1 complexity before normalization %lg \n", cpxP1);
   }
   const double alpha = std::pow(complexity / cpx, 2.0 / dim);
@@ -309,11 +320,11 @@ int compute_pk_metric(int dim, int ordMsh, int ordSol, int nbrVer, double* Crd, 
   }
   for (int v = 1; v <= nbrVer; ++v)
     for (int i = 0; i < m; ++i) Met[static_cast<size_t>(v) * m + i] *= alpha;
-  cpx = complexity_of(dim, ordMsh, GeoMsh, Crd, nbrEnt, Ent, nbrNodEnt, Met, false);
+  cpx = complexity_of(dim, ordMsh, GeoMsh, vol, nbrEnt, Ent, nbrNodEnt, Met, false);
   std::printf("  Normalizing the metric field %lg (s)\n", seconds_since(t0));
   std::printf("  Complexity                   %lg \n", cpx);
   if (shkMod == 1) {
-    cpxP1 = complexity_of(dim, ordMsh, GeoMsh, Crd, nbrEnt, Ent, nbrNodEnt, MetHes.data(), false);
+    cpxP1 = complexity_of(dim, ordMsh, GeoMsh, vol, nbrEnt, Ent, nbrNodEnt, MetHes.data(), false);
     std::printf("  P1 Complexity                %lg\n", cpxP1);
   }
   return 1;
