@@ -221,4 +221,44 @@ TEST(OptimalMetric, PlanarFaceVertexIsIsotropic) {
   rmdir(dir);
 }
 
+// On a sphere of radius R the height over the tangent plane is (x^2 + y^2) / (2R) to fourth
+// order: at k = 1 the metric before the Lp normalisation is I / (2R), after it (2R)^(-2/3) I
+// for p = 2 (f = det^(-1/6)).
+TEST(OptimalMetric, SphereVertexFollowsItsCurvature) {
+  char dir[] = "/tmp/kro-surfsph-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/s.brep";
+  const double R = 2.0;
+  ASSERT_EQ(dravik::detail::cad_write_test_model(path.c_str(), "sphere 0 0 0 2"), CAD_SUCCESS);
+  ego context = nullptr, model = nullptr;
+  ASSERT_EQ(EG_open(&context), CAD_SUCCESS);
+  ASSERT_EQ(EG_loadModel(context, 0, path.c_str(), &model), CAD_SUCCESS);
+  int nbody = 0, n = 0;
+  ego *bodies = nullptr, *faces = nullptr;
+  EG_getTopology(model, nullptr, nullptr, nullptr, nullptr, &nbody, &bodies, nullptr);
+  EG_getBodyTopos(bodies[0], nullptr, CAD_FACE, &n, &faces);
+  ego face = faces[0];
+  EG_free(faces);
+  double r[4];
+  EG_getTopology(face, nullptr, nullptr, nullptr, r, nullptr, nullptr, nullptr);
+  // A vertex at the middle of the parameter box and a ring of six small triangles around it.
+  const double u0 = 0.5 * (r[0] + r[1]), v0 = 0.5 * (r[2] + r[3]), d = 0.01;
+  std::vector<double> uv = {u0, v0, 0};
+  for (int j = 0; j < 6; ++j)
+    uv.insert(uv.end(), {u0 + d * std::cos(j * M_PI / 3), v0 + d * std::sin(j * M_PI / 3), 0});
+  std::vector<int> tri;
+  for (int j = 0; j < 6; ++j) tri.insert(tri.end(), {1, 2 + j, 2 + (j + 1) % 6});
+  int ball[6] = {1, 2, 3, 4, 5, 6};
+  double met[3];
+  gpk_GetLocalPkAdapMetSurf(face, 0, 7, &uv[0], &uv[18], 6, &tri[0], &tri[15], 6, ball, 1, met, 2.0,
+                            100.0, 1e6);
+  const double want = std::pow(2 * R, -2.0 / 3);
+  EXPECT_NEAR(met[0], want, 1e-3 * want);
+  EXPECT_NEAR(met[1], 0.0, 1e-3 * want);
+  EXPECT_NEAR(met[2], want, 1e-3 * want);
+  EG_close(context);
+  unlink(path.c_str());
+  rmdir(dir);
+}
+
 }  // namespace
