@@ -136,6 +136,40 @@ TEST(OptimalMetric, SolutionsWithoutErrorGiveTheUniformField) {
   }
 }
 
+// The vertex differentials are dumped into "debug.txt" only when the verbosity asks for it.
+TEST(OptimalMetric, DifferentialDumpOnlyWhenAsked) {
+  Grid g(2, 1.0);
+  std::vector<double> geo(9), sol;
+  gpk_CreatePkGeometry(2, 1, geo.data());
+  for (int e = 1; e <= g.nt; ++e)
+    for (int j = 0; j < 3; ++j)
+      sol.push_back(g.crd[3 * g.tri[3 * e + j]] * g.crd[3 * g.tri[3 * e + j]]);
+  std::vector<double> met(3 * (g.nv + 1));
+  char dir[] = "/tmp/kro-pkdump-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  char back[4096];
+  ASSERT_NE(getcwd(back, sizeof back), nullptr);
+  ASSERT_EQ(chdir(dir), 0);
+  for (int imprim : {0, 3}) {
+    dravik::test::capture_stdout([&] {
+      dravik::detail::compute_pk_metric(2, 1, 1, g.nv, g.crd.data(), g.nt, g.tri.data(), geo.data(),
+                                        sol.data(), geo.data(), met.data(), 2.0, 10.0, 100.0, 1e6,
+                                        0, nullptr, imprim);
+    });
+    FILE* f = std::fopen("debug.txt", "r");
+    EXPECT_EQ(f != nullptr, imprim >= 3);
+    if (f != nullptr) {
+      char line[64] = {0};
+      EXPECT_NE(std::fgets(line, sizeof line, f), nullptr);
+      EXPECT_STREQ(line, "  polDifs\n");
+      std::fclose(f);
+    }
+  }
+  std::remove("debug.txt");
+  ASSERT_EQ(chdir(back), 0);
+  rmdir(dir);
+}
+
 // The Hessian of x^2 + 9 y^2 is anisotropic with ratio 9 at every vertex (k = 1): lengths in
 // ratio 3, the field at the requested complexity.
 TEST(OptimalMetric, QuadraticSolutionGivesItsHessian) {
