@@ -51,7 +51,8 @@ set(DRAVIK_USES_ruzarezo/log_simplex core/foundation trellio)
 # Routines for studying metrics by hand, over the log-simplex core and the quadrature rules.
 set(DRAVIK_USES_ruzarezo/metric_study core/foundation ruzarezo/log_simplex ruzarezo/element_kernel)
 # Analytic test functions of the metric tool (one of them a point of a CAD face).
-set(DRAVIK_USES_ruzarezo/analytic core/foundation core/cad/model)
+set(DRAVIK_USES_ruzarezo/analytic core/foundation core/cad/model ruzarezo/log_simplex
+    ruzarezo/element_kernel)
 
 # Floor "records": the records, the files and the diagnostic dumps.
 set(DRAVIK_FLOOR_records core/mesh core/cad core/io core/dumps)
@@ -77,7 +78,7 @@ set(DRAVIK_FLOOR_services core/kernel/domain_split core/kernel/quality core/kern
     core/kernel/vertex_degrees core/kernel/forced_layer core/kernel/surface_cavities
     core/kernel/volume_cavities core/kernel/volume_services core/background
     core/kernel/topology_dumps core/kernel/layer_prisms core/kernel/curved_surface
-    ruzarezo/interpolation_error)
+    ruzarezo/interpolation_error ruzarezo/optimal_metric ruzarezo/tool)
 # The split of a mesh into sub-domains of balanced work, their balance and their repair.
 set(DRAVIK_USES_core/kernel/domain_split core/foundation core/kernel/search)
 # Element measures (volumes, heights, qualities given the metric values): no metric routine,
@@ -87,6 +88,15 @@ set(DRAVIK_USES_core/kernel/quality core/foundation core/kernel/common)
 # with its diagnostic mesh and solution writers: above the CAD layer, which the kernel serves.
 set(DRAVIK_USES_ruzarezo/interpolation_error core/foundation trellio core/cad/model utils/nub_interface
     ruzarezo/log_simplex ruzarezo/element_kernel ruzarezo/analytic)
+# The optimal metric of a degree-k solution at every vertex, on a CAD face, and its scaling to
+# a complexity: over the log-simplex core, the element kernel and the CAD layer.
+set(DRAVIK_USES_ruzarezo/optimal_metric core/foundation core/cad/model ruzarezo/log_simplex
+    ruzarezo/element_kernel)
+# The metric tool's command layer and its drivers (metric files, error norms, test solutions,
+# curved surfaces); the point octree copies a metric onto a second mesh.
+set(DRAVIK_USES_ruzarezo/tool core/foundation trellio core/cad/model utils/nub_interface
+    core/kernel/search ruzarezo/log_simplex ruzarezo/element_kernel ruzarezo/analytic
+    ruzarezo/optimal_metric ruzarezo/interpolation_error)
 set(DRAVIK_USES_core/kernel/local core/foundation core/kernel/common core/dumps)
 set(DRAVIK_USES_core/kernel/search core/foundation ocrel core/kernel/common)
 # The metric algebra, with the writers of fields drawn through it.

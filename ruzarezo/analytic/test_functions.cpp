@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/foundation/exit.h"
+#include "ruzarezo/element_kernel/pk_geometry.h"
+#include "ruzarezo/element_kernel/pk_polynomial.h"
 
 namespace {
 
@@ -150,6 +153,63 @@ int gpk_name2ifun(int dim, char* FunNam) {
   }
   std::printf("  ##ERROR : invalid function name\n");
   return 0;
+}
+
+poly3d gpk_pkfun(int Dim, int Deg) {
+  const int n = gpk_NbrNodePk(Dim, Deg);
+  std::printf("\n  Order of interpolation %d Nbr. Nodes/Elt. %d \n", Deg, n);
+  if (Deg < 0) {
+    std::printf("  invalid solution degree %d ! \n", Deg);
+    return nullptr;
+  }
+  if (Dim < 1 || Dim > 3) return nullptr;
+  if (Deg > 10) std::printf(" Using pk gavrin ordering for order >= 11  %d \n", Deg);
+  std::vector<double> geo(static_cast<size_t>(Dim + 1) * (n > Dim + 1 ? n : Dim + 1));
+  gpk_CreatePkGeometry(Dim, Deg, geo.data());
+  // The reference simplex maps onto itself: a node sits at its last Dim barycentric
+  // coordinates.
+  std::vector<double> crd(3 * static_cast<size_t>(n), 0.0), val(n);
+  for (int i = 0; i < n; ++i) {
+    for (int c = 0; c < Dim; ++c) crd[3 * i + c] = geo[i * (Dim + 1) + 1 + c];
+    val[i] = i % 2 == 0 ? i : -i;
+  }
+  poly3d pol = AllocPol(Dim, Deg);
+  gpk_makePoly(Dim, Deg, n, crd.data(), val.data(), pol);
+  return pol;
+}
+
+int openCAD(const char* filename, int idxbdy, int idxfac, ego* context, ego* face) {
+  if (context == nullptr || face == nullptr) return CAD_NULLOBJ;
+  *context = *face = nullptr;
+  if (filename == nullptr) return CAD_NOFILE;
+  ego ctx = nullptr, model = nullptr;
+  int st = EG_open(&ctx);
+  if (st != CAD_SUCCESS) return st;
+  st = EG_loadModel(ctx, 0, filename, &model);
+  int nbody = 0;
+  ego* bodies = nullptr;
+  if (st == CAD_SUCCESS)
+    st = EG_getTopology(model, nullptr, nullptr, nullptr, nullptr, &nbody, &bodies, nullptr);
+  if (st == CAD_SUCCESS && (idxbdy < 0 || idxbdy >= nbody)) st = CAD_RANGE;
+  int nface = 0;
+  ego* faces = nullptr;
+  if (st == CAD_SUCCESS) st = EG_getBodyTopos(bodies[idxbdy], nullptr, CAD_FACE, &nface, &faces);
+  if (st == CAD_SUCCESS && (idxfac < 0 || idxfac >= nface)) st = CAD_RANGE;
+  if (st != CAD_SUCCESS) {
+    EG_free(faces);
+    EG_close(ctx);
+    return st;
+  }
+  *face = faces[idxfac];
+  EG_free(faces);
+  *context = ctx;
+  return 0;
+}
+
+void closeCAD(ego* context, ego* face) {
+  if (context != nullptr && *context != nullptr) EG_close(*context);
+  if (context != nullptr) *context = nullptr;
+  if (face != nullptr) *face = nullptr;
 }
 
 }  // extern "C"

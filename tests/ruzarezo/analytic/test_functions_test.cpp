@@ -6,9 +6,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "capture.h"
 #include "core/foundation/exit.h"
@@ -157,6 +160,72 @@ TEST(AnalyticFunctions, FaceFunctionFailuresEndTheRun) {
     EXPECT_EQ(dravik::catch_exit([&] { gpk_anafun(2, 0, x, val, box.model); }), DRAVIK_EXIT_ERROR);
   });
   EXPECT_EQ(out, "  ## ERROR: gpk_anafun: cannot open CAD\n");
+}
+
+// The test polynomial takes 0, -1, 2, -3, ... at the reference nodes: checked at the lattice
+// points (the nodes of degree 1 are the vertices, of degree 2 the vertices then the edge middles
+// in a fixed order, so the values are checked as a set of point and value pairs).
+TEST(AnalyticFunctions, TestPolynomialAtItsNodes) {
+  poly3d pol = nullptr;
+  std::string out = dravik::test::capture_stdout([&] { pol = gpk_pkfun(2, 1); });
+  EXPECT_EQ(out, "\n  Order of interpolation 1 Nbr. Nodes/Elt. 3 \n");
+  ASSERT_NE(pol, nullptr);
+  // -x + 2y
+  const double pts[3][2] = {{0, 0}, {1, 0}, {0, 1}}, want[3] = {0, -1, 2};
+  for (int i = 0; i < 3; ++i) {
+    double x[2] = {pts[i][0], pts[i][1]};
+    EXPECT_NEAR(EvalPolHorner(2, 1, pol, x), want[i], 1e-13);
+  }
+  FreePol(2, 1, pol);
+  // Degree 2 in 3D: the ten values are 0, -1, 2, ..., -9, each taken at one lattice point.
+  dravik::test::capture_stdout([&] { pol = gpk_pkfun(3, 2); });
+  ASSERT_NE(pol, nullptr);
+  std::vector<double> got;
+  for (int i = 0; i <= 2; ++i)
+    for (int j = 0; i + j <= 2; ++j)
+      for (int k = 0; i + j + k <= 2; ++k) {
+        double x[3] = {i / 2.0, j / 2.0, k / 2.0};
+        got.push_back(std::round(EvalPolHorner(3, 2, pol, x) * 1e9) / 1e9);
+      }
+  FreePol(3, 2, pol);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<double>{-9, -7, -5, -3, -1, 0, 2, 4, 6, 8}));
+  out = dravik::test::capture_stdout([&] { EXPECT_EQ(gpk_pkfun(2, -1), nullptr); });
+  EXPECT_EQ(out,
+            "\n  Order of interpolation -1 Nbr. Nodes/Elt. 0 \n  invalid solution degree -1 ! \n");
+}
+
+// Body and face counted from 0; a missing file, body or face: nonzero and both handles null.
+TEST(AnalyticFunctions, OpenCadFace) {
+  char tmpl[] = "/tmp/kro-opencad-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string path = std::string(tmpl) + "/two.brep";
+  ASSERT_EQ(dravik::detail::cad_write_test_model(path.c_str(), "box 0 0 0 1 2 3; sphere 0 0 0 2"),
+            CAD_SUCCESS);
+  ego context = nullptr, face = nullptr;
+  ASSERT_EQ(openCAD(path.c_str(), 1, 0, &context, &face), 0);
+  ASSERT_NE(face, nullptr);
+  // A point of the sphere's face lies at distance 2 from its centre.
+  double uv[2] = {0.3, 0.4}, p[3];
+  EXPECT_NEAR(gpk_anafun(2, 0, uv, p, face), 2.0, 1e-12);
+  closeCAD(&context, &face);
+  EXPECT_EQ(context, nullptr);
+  EXPECT_EQ(face, nullptr);
+  ASSERT_EQ(openCAD(path.c_str(), 0, 5, &context, &face), 0);  // the box's sixth face
+  closeCAD(&context, &face);
+  const struct {
+    const char* file;
+    int body, face;
+  } bad[] = {{"missing.brep", 0, 0}, {nullptr, 0, 0},      {path.c_str(), 2, 0},
+             {path.c_str(), -1, 0},  {path.c_str(), 0, 6}, {path.c_str(), 1, 1}};
+  for (const auto& b : bad) {
+    ego c = reinterpret_cast<ego>(&context), f = reinterpret_cast<ego>(&face);
+    EXPECT_NE(openCAD(b.file, b.body, b.face, &c, &f), 0) << b.body << " " << b.face;
+    EXPECT_EQ(c, nullptr);
+    EXPECT_EQ(f, nullptr);
+  }
+  std::remove(path.c_str());
+  rmdir(tmpl);
 }
 
 }  // namespace

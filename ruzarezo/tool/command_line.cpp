@@ -1,0 +1,222 @@
+#include "ruzarezo/tool/command_line.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+char* copy_of(const std::string& s) {
+  char* p = static_cast<char*>(std::malloc(s.size() + 1));
+  if (p != nullptr) std::memcpy(p, s.c_str(), s.size() + 1);
+  return p;
+}
+
+void warn(const char* text) { std::printf("%s\n", text); }
+
+enum class Step { kNext, kStop };
+
+// A name option: the value must be there and must not look like an option. A missing value at
+// the end stops the parsing; one that starts with '-' is left to be read as the next option.
+Step take_name(int argc, char** argv, int& i, char*& field, const char* atEnd,
+               const char* asOption) {
+  if (i + 1 >= argc || argv[i + 1] == nullptr) {
+    warn(atEnd);
+    return Step::kStop;
+  }
+  if (argv[i + 1][0] == '-') {
+    warn(asOption);
+    i += 1;
+    return Step::kNext;
+  }
+  field = copy_of(argv[i + 1]);
+  i += 2;
+  return Step::kNext;
+}
+
+}  // namespace
+
+extern "C" {
+
+void gpk_iniparser(RuZarezoParser* Opt) {
+  if (Opt == nullptr) return;
+  Opt->InpNam = Opt->OutNam = Opt->SolNam = Opt->FunNam = nullptr;
+  Opt->HesNam = Opt->SrfNam = Opt->ParNam = nullptr;
+  Opt->Mod = 1;
+  Opt->pk = 1;
+  Opt->polMod = 2;
+  Opt->srfMod = 0;
+  Opt->body = 0;
+  Opt->face = 0;
+  Opt->shkMod = 0;
+  Opt->cmp = 1.0;
+  Opt->cmpMax = -1.0;
+  Opt->nrm = 2.0;
+  Opt->erp = -1.0;
+  Opt->hmax = 100.0;
+}
+
+void gpk_parser(int argc, char** argv, RuZarezoParser* Opt) {
+  gpk_iniparser(Opt);
+  if (Opt == nullptr) return;
+  const char* noFile = "  ## WARNING: RUZAREZO: PARSER: NO FILE NAME GIVEN ";
+  int i = 1;
+  while (i < argc) {
+    const std::string a = argv[i];
+    const bool has = i + 1 < argc && argv[i + 1] != nullptr;
+    Step step = Step::kNext;
+    if (a == "-in" && Opt->InpNam == nullptr) {
+      step = take_name(argc, argv, i, Opt->InpNam,
+                       "  ## WARNING : RUZAREZO: PARSER: NO FILE NAME GIVEN ", noFile);
+    } else if (a == "-out" && Opt->OutNam == nullptr) {
+      const char* m = "  ## WARNING: RUZAREZO: PARSER: NO OUTPUT FILE NAME GIVEN ";
+      step = take_name(argc, argv, i, Opt->OutNam, m, m);
+    } else if (a == "-fun" && Opt->FunNam == nullptr) {
+      const char* m = "  ## WARNING: RUZAREZO: PARSER: NO FUNCTION NAME GIVEN ";
+      step = take_name(argc, argv, i, Opt->FunNam, m, m);
+    } else if (a == "-sol" && Opt->SolNam == nullptr) {
+      if (!has) {
+        warn("  ## WARNING: RUZAREZO: PARSER: NO SOLUTION FILE NAME GIVEN ");
+        step = Step::kStop;
+      } else {
+        Opt->SolNam = copy_of(argv[i + 1]);
+        i += 2;
+      }
+    } else if (a == "-lp" || a == "-pk" || a == "-polMod" || a == "-shkMod") {
+      if (!has) {
+        step = Step::kStop;
+      } else {
+        if (a == "-lp") Opt->nrm = std::fabs(std::strtod(argv[i + 1], nullptr));
+        if (a == "-pk") Opt->pk = static_cast<int>(std::atol(argv[i + 1]));
+        if (a == "-polMod") Opt->polMod = static_cast<int>(std::atol(argv[i + 1]));
+        if (a == "-shkMod") Opt->shkMod = static_cast<int>(std::atol(argv[i + 1]));
+        i += 2;
+      }
+    } else if (a == "-surf" || a == "-buildSurf") {
+      // The mode is set before the name is looked for, as the order of the options decides
+      // between an error on a CAD face and a plain error run.
+      Opt->srfMod = 1;
+      if (a == "-buildSurf")
+        Opt->Mod = 5;
+      else if (Opt->Mod == 2)
+        Opt->Mod = 3;
+      if (!has) {
+        warn("  ## WARNING: RUZAREZO: PARSER: NO GEOMETRY NAME GIVEN ");
+        step = Step::kStop;
+      } else {
+        std::free(Opt->SrfNam);
+        Opt->SrfNam = copy_of(argv[i + 1]);
+        i += 2;
+      }
+    } else if (a == "-par") {
+      const char* m = "  ## WARNING: RUZAREZO: PARSER: NO FILE NAME GIVEN FOR PARAMETERS SPACE";
+      char* name = nullptr;
+      step = take_name(argc, argv, i, name, m, m);
+      if (name != nullptr) std::free(Opt->ParNam), Opt->ParNam = name;
+    } else if (a == "-body" || a == "-face") {
+      if (!has) {
+        warn(a == "-body" ? "  ## WARNING: RUZAREZO: PARSER: NO BODY INDEX GIVEN "
+                          : "  ## WARNING: RUZAREZO: PARSER: NO FACE INDEX GIVEN ");
+        step = Step::kStop;
+      } else {
+        (a == "-body" ? Opt->body : Opt->face) = static_cast<int>(std::atol(argv[i + 1]));
+        i += 2;
+      }
+    } else if (a == "-c") {
+      if (!has) {
+        warn("  ## WARNING: RUZAREZO: PARSER: NO COMPLEXITY GIVEN ");
+        step = Step::kStop;
+      } else {
+        Opt->cmp = std::fabs(std::strtod(argv[i + 1], nullptr));
+        i += 2;
+      }
+    } else if (a == "-errlp") {
+      Opt->Mod = 2;
+      if (!has) {
+        Opt->erp = 2.0;
+        step = Step::kStop;
+      } else {
+        Opt->erp = std::strtod(argv[i + 1], nullptr);
+        i += 2;
+      }
+    } else if (a == "-hmax") {
+      if (!has) {
+        warn("  ## WARNING: RUZAREZO: PARSER: NO MAXIMUM METRIC LENGTH GIVEN ");
+        step = Step::kStop;
+      } else {
+        Opt->hmax = std::strtod(argv[i + 1], nullptr);
+        i += 2;
+      }
+    } else if (a == "-solwrite") {
+      Opt->Mod = 3;
+      i += 1;
+    } else if (a == "-pktests") {
+      Opt->Mod = 4;
+      i += 1;
+    } else {
+      std::printf("  ## WARNING: RUZAREZO: IGNORING COMMAND LINE ARGUMENT: %s \n", argv[i]);
+      i += 1;
+    }
+    if (step == Step::kStop) break;
+  }
+  if (Opt->InpNam != nullptr && Opt->OutNam == nullptr) {
+    std::string base = Opt->InpNam;
+    const size_t cut = base.find(".meshb");
+    if (cut != std::string::npos) base.resize(cut);
+    Opt->OutNam = copy_of(base + ".o");
+  }
+}
+
+void gpk_freeparser(RuZarezoParser* Opt) {
+  if (Opt == nullptr) return;
+  char** names[] = {&Opt->InpNam, &Opt->OutNam, &Opt->SolNam, &Opt->FunNam,
+                    &Opt->HesNam, &Opt->SrfNam, &Opt->ParNam};
+  for (char** n : names) {
+    std::free(*n);
+    *n = nullptr;
+  }
+}
+
+void gpk_commandLine(int argc, char** argv) {
+  std::printf("\n  Command line: ");
+  for (int i = 0; i < argc; ++i) std::printf(" %s ", argv[i]);
+  std::printf("\n\n");
+}
+
+void gpk_usage(void) {
+  static const char* const lines[] = {
+      "\nusage : ruzarezo -in file [options..]",
+      "\n** Required input ",
+      " -in   file   : name of the input mesh file, format .mesh or .meshb ",
+      "\n** Optional ",
+      " -out        file        : name of the output mesh file,                           "
+      "format .mesh or .meshb ",
+      " -sol        file        : name of the input solution file,                        "
+      "format .sol  or .solb ",
+      " -fun        file        : name of the analytical function                         "
+      "                      ",
+      " -c          float       : correct input metric complexity to float ",
+      " -cmax       float       : correct input metric complexity to float if greather than "
+      "float",
+      " -lp         int1         : norm L^int1 of the error estimate (if solution given) ",
+      " -pk         int1         : choose order of approximation if not provided in solution "
+      "file ",
+      " -hmax       float       : choose the maximum length of the computed metrics ",
+      " -polMod     int1         : choose the polynomial factorization: 0 do nothing, 2 use a "
+      "2nd order factorization",
+      " -shkMod     int1         : shock mod: 0 no shock detection, 1 shock detection",
+      " -errlp      int1         : compute the error in L^p norm ",
+      " -surf       file        : name of the input surface geometry                      "
+      "format .iges ",
+      " -body       int1         : index of the body to mesh",
+      " -face       int1         : index of the face to mesh",
+      " -buildSurf  file        : name of the input parameter mesh                        "
+      "format .mesh or .meshb",
+  };
+  for (const char* l : lines) std::printf("%s\n", l);
+  std::fflush(stdout);
+}
+
+}  // extern "C"

@@ -1,0 +1,88 @@
+#include "ruzarezo/tool/driver_common.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "core/foundation/exit.h"
+#include "ruzarezo/analytic/test_functions.h"
+#include "ruzarezo/tool/command_line.h"
+
+namespace dravik::detail {
+
+MeshCounts mesh_counts(NubObject* obj) {
+  MeshCounts c;
+  NubIntStatus st;
+  nub_GetDimension(obj, &c.dim, &st);
+  nub_GetNumberOfVertices(obj, &c.ver, &st);
+  nub_GetNumberOfTriangles(obj, &c.tri[0], &st);
+  nub_GetNumberOfP2Triangles(obj, &c.tri[1], &st);
+  nub_GetNumberOfP3Triangles(obj, &c.tri[2], &st);
+  nub_GetNumberOfP4Triangles(obj, &c.tri[3], &st);
+  nub_GetNumberOfTetrahedra(obj, &c.tet[0], &st);
+  nub_GetNumberOfP2Tetrahedra(obj, &c.tet[1], &st);
+  nub_GetNumberOfP3Tetrahedra(obj, &c.tet[2], &st);
+  nub_GetNumberOfP4Tetrahedra(obj, &c.tet[3], &st);
+  c.box = nub_GetMeshBoundingBox(obj, c.bbox, &st) == 0;
+  return c;
+}
+
+bool open_input(NubObject* obj, const char* InpNam, bool usage, MeshCounts& counts, bool& meshb) {
+  NubIntStatus st;
+  if (nub_OpenMesh(obj, InpNam, &st) != 0) {
+    std::printf("\n  ## ERROR: RUZAREZO: %s \n", st.ErrMsg);
+    if (usage) gpk_usage();
+    return false;
+  }
+  meshb = std::strstr(st.InfoMsg, ".meshb") != nullptr;
+  std::printf("\n  %% %s OPENED \n", st.InfoMsg);
+  counts = mesh_counts(obj);
+  return true;
+}
+
+void print_summary(const MeshCounts& c, int ntri, int ntet) {
+  static const char* const tri[4] = {
+      "  Number Of Triangles           %12d \n", "  Number Of P2 Triangles        %12d \n",
+      "  Number Of P3 Triangles        %12d \n", "  Number Of P4 Triangles        %12d \n"};
+  static const char* const tet[4] = {
+      "  Number Of Tetrahedra          %12d \n", "  Number Of P2 Tetrahedra       %12d \n",
+      "  Number Of P3 Tetrahedra       %12d \n", "  Number Of P4 Tetrahedra       %12d \n"};
+  std::printf("  Dimension %d  \n", c.dim);
+  std::printf("  Number Of Vertices            %12d \n", c.ver);
+  for (int i = 0; i < ntri; ++i)
+    if (c.tri[i] > 0) std::printf(tri[i], c.tri[i]);
+  for (int i = 0; i < ntet; ++i)
+    if (c.tet[i] > 0) std::printf(tet[i], c.tet[i]);
+  if (c.box)
+    std::printf("  x:[%lg %lg] y:[%lg %lg] z:[%lg %lg]\n", c.bbox[0], c.bbox[1], c.bbox[2],
+                c.bbox[3], c.bbox[4], c.bbox[5]);
+}
+
+int function_of(int dim, const char* FunNam) {
+  const int ifun = gpk_name2ifun(dim, const_cast<char*>(FunNam));
+  if (ifun == 0 && (FunNam == nullptr || std::strcmp(FunNam, "0") != 0)) {
+    std::printf("  ## ERROR: RUZAREZO: UNKNOWN ANALYTICAL FUNCTION %s \n",
+                FunNam != nullptr ? FunNam : "");
+    std::fflush(stdout);
+    raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  return ifun;
+}
+
+std::string solution_name(const char* OutNam, bool meshb) {
+  const std::string out = OutNam != nullptr ? OutNam : "";
+  if (out.find(".sol") != std::string::npos) return out;
+  return out + (meshb ? ".solb" : ".sol");
+}
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void write_failed(const char* message, const std::string& name) {
+  std::printf(message, name.c_str());
+  std::fflush(stdout);
+  raise_write_failure(name.c_str());
+}
+
+}  // namespace dravik::detail

@@ -1,0 +1,316 @@
+// The metric tool's command line: options to record, warnings, the output name, the usage.
+#include "ruzarezo/tool/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+
+namespace {
+
+struct Parsed {
+  RuZarezoParser par;
+  std::string out;
+};
+
+Parsed parse(std::vector<std::string> words) {
+  words.insert(words.begin(), "ruzarezo");
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  Parsed p;
+  p.out = dravik::test::capture_stdout(
+      [&] { gpk_parser(static_cast<int>(argv.size()), argv.data(), &p.par); });
+  return p;
+}
+
+std::string str(const char* s) { return s == nullptr ? "<null>" : s; }
+
+const char* const kIgnoring = "  ## WARNING: RUZAREZO: IGNORING COMMAND LINE ARGUMENT: ";
+
+struct Case {
+  std::vector<std::string> args;
+  std::string inp, outNam, sol, fun, srf, par;
+  int mod, pk, srfMod;
+  double cmp, nrm, erp, hmax;
+  std::string printed;
+};
+
+TEST(CommandLine, OptionsToRecord) {
+  const std::string none = "<null>";
+  const Case cases[] = {
+      {{}, none, none, none, none, none, none, 1, 1, 0, 1.0, 2.0, -1.0, 100.0, ""},
+      {{"-in", "a.meshb", "-in", "b.meshb"},
+       "a.meshb",
+       "a.o",
+       none,
+       none,
+       none,
+       none,
+       1,
+       1,
+       0,
+       1.0,
+       2.0,
+       -1.0,
+       100.0,
+       std::string(kIgnoring) + "-in \n" + kIgnoring + "b.meshb \n"},
+      {{"-in"},
+       none,
+       none,
+       none,
+       none,
+       none,
+       none,
+       1,
+       1,
+       0,
+       1.0,
+       2.0,
+       -1.0,
+       100.0,
+       "  ## WARNING : RUZAREZO: PARSER: NO FILE NAME GIVEN \n"},
+      {{"-in", "-out", "x"},
+       none,
+       "x",
+       none,
+       none,
+       none,
+       none,
+       1,
+       1,
+       0,
+       1.0,
+       2.0,
+       -1.0,
+       100.0,
+       "  ## WARNING: RUZAREZO: PARSER: NO FILE NAME GIVEN \n"},
+      {{"-sol", "-pk"}, none, none, "-pk", none, none, none, 1, 1, 0, 1.0, 2.0, -1.0, 100.0, ""},
+      {{"-errlp"}, none, none, none, none, none, none, 2, 1, 0, 1.0, 2.0, 2.0, 100.0, ""},
+      {{"-errlp", "-pk", "3"},
+       none,
+       none,
+       none,
+       none,
+       none,
+       none,
+       2,
+       1,
+       0,
+       1.0,
+       2.0,
+       0.0,
+       100.0,
+       std::string(kIgnoring) + "3 \n"},
+      {{"-errlp", "2", "-surf", "g.iges"},
+       none,
+       none,
+       none,
+       none,
+       "g.iges",
+       none,
+       3,
+       1,
+       1,
+       1.0,
+       2.0,
+       2.0,
+       100.0,
+       ""},
+      {{"-surf", "g.iges", "-errlp", "2"},
+       none,
+       none,
+       none,
+       none,
+       "g.iges",
+       none,
+       2,
+       1,
+       1,
+       1.0,
+       2.0,
+       2.0,
+       100.0,
+       ""},
+      {{"-lp", "-3", "-c", "-5000", "-hmax", "-1"},
+       none,
+       none,
+       none,
+       none,
+       none,
+       none,
+       1,
+       1,
+       0,
+       5000.0,
+       3.0,
+       -1.0,
+       -1.0,
+       ""},
+      {{"-cmax", "4"},
+       none,
+       none,
+       none,
+       none,
+       none,
+       none,
+       1,
+       1,
+       0,
+       1.0,
+       2.0,
+       -1.0,
+       100.0,
+       std::string(kIgnoring) + "-cmax \n" + kIgnoring + "4 \n"},
+      {{"-in", "x.meshb.meshb"},
+       "x.meshb.meshb",
+       "x.o",
+       none,
+       none,
+       none,
+       none,
+       1,
+       1,
+       0,
+       1.0,
+       2.0,
+       -1.0,
+       100.0,
+       ""},
+      {{"-in", "wing.mesh", "-fun", "3", "-pk", "2"},
+       "wing.mesh",
+       "wing.mesh.o",
+       none,
+       "3",
+       none,
+       none,
+       1,
+       2,
+       0,
+       1.0,
+       2.0,
+       -1.0,
+       100.0,
+       ""},
+      {{"-buildSurf", "s.brep", "-par", "p", "-solwrite"},
+       none,
+       none,
+       none,
+       none,
+       "s.brep",
+       "p",
+       3,
+       1,
+       1,
+       1.0,
+       2.0,
+       -1.0,
+       100.0,
+       ""},
+      {{"-pktests", "-c"},
+       none,
+       none,
+       none,
+       none,
+       none,
+       none,
+       4,
+       1,
+       0,
+       1.0,
+       2.0,
+       -1.0,
+       100.0,
+       "  ## WARNING: RUZAREZO: PARSER: NO COMPLEXITY GIVEN \n"},
+      {{"-surf"},
+       none,
+       none,
+       none,
+       none,
+       none,
+       none,
+       1,
+       1,
+       1,
+       1.0,
+       2.0,
+       -1.0,
+       100.0,
+       "  ## WARNING: RUZAREZO: PARSER: NO GEOMETRY NAME GIVEN \n"},
+      {{"-par", "-body", "2", "-face", "3"},
+       none,
+       none,
+       none,
+       none,
+       none,
+       none,
+       1,
+       1,
+       0,
+       1.0,
+       2.0,
+       -1.0,
+       100.0,
+       "  ## WARNING: RUZAREZO: PARSER: NO FILE NAME GIVEN FOR PARAMETERS SPACE\n"},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& a : c.args) label += a + " ";
+    SCOPED_TRACE(label);
+    Parsed p = parse(c.args);
+    EXPECT_EQ(str(p.par.InpNam), c.inp);
+    EXPECT_EQ(str(p.par.OutNam), c.outNam);
+    EXPECT_EQ(str(p.par.SolNam), c.sol);
+    EXPECT_EQ(str(p.par.FunNam), c.fun);
+    EXPECT_EQ(str(p.par.SrfNam), c.srf);
+    EXPECT_EQ(str(p.par.ParNam), c.par);
+    EXPECT_EQ(str(p.par.HesNam), none);
+    EXPECT_EQ(p.par.Mod, c.mod);
+    EXPECT_EQ(p.par.pk, c.pk);
+    EXPECT_EQ(p.par.srfMod, c.srfMod);
+    EXPECT_EQ(p.par.cmp, c.cmp);
+    EXPECT_EQ(p.par.nrm, c.nrm);
+    EXPECT_EQ(p.par.erp, c.erp);
+    EXPECT_EQ(p.par.hmax, c.hmax);
+    EXPECT_EQ(p.par.cmpMax, -1.0);
+    EXPECT_EQ(p.out, c.printed);
+    gpk_freeparser(&p.par);
+  }
+  Parsed p = parse({"-par", "-body", "2", "-face", "3", "-polMod", "0", "-shkMod", "1"});
+  EXPECT_EQ(p.par.body, 2);
+  EXPECT_EQ(p.par.face, 3);
+  EXPECT_EQ(p.par.polMod, 0);
+  EXPECT_EQ(p.par.shkMod, 1);
+  gpk_freeparser(&p.par);
+}
+
+TEST(CommandLine, ReleaseTwiceAndNullRecord) {
+  Parsed p = parse({"-in", "a.mesh", "-sol", "s", "-fun", "1", "-surf", "g", "-par", "q"});
+  gpk_freeparser(&p.par);
+  EXPECT_EQ(p.par.InpNam, nullptr);
+  EXPECT_EQ(p.par.OutNam, nullptr);
+  EXPECT_EQ(p.par.SrfNam, nullptr);
+  gpk_freeparser(&p.par);  // nothing left to free
+  gpk_freeparser(nullptr);
+  gpk_iniparser(nullptr);
+}
+
+TEST(CommandLine, EchoAndUsage) {
+  char a0[] = "ruzarezo", a1[] = "-in", a2[] = "sq.meshb";
+  char* argv[] = {a0, a1, a2};
+  EXPECT_EQ(dravik::test::capture_stdout([&] { gpk_commandLine(3, argv); }),
+            "\n  Command line:  ruzarezo  -in  sq.meshb \n\n");
+  const std::string usage = dravik::test::capture_stdout([] { gpk_usage(); });
+  EXPECT_EQ(usage.rfind("\nusage : ruzarezo -in file [options..]\n", 0), 0u);
+  EXPECT_NE(usage.find("\n -out        file        : name of the output mesh file,                "
+                       "           format .mesh or .meshb \n"),
+            std::string::npos);
+  EXPECT_NE(usage.find("\n -buildSurf  file        : name of the input parameter mesh           "
+                       "             format .mesh or .meshb\n"),
+            std::string::npos);
+  EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 22);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The metric mode run as a user runs it: the metric file it writes, read back and measured by
+// brute force, its refusals with their statuses, and the metric file reader.
+#include "ruzarezo/tool/metric_driver.h"
+
+#include "core/foundation/exit.h"
+#include "tool_run.h"
+
+namespace {
+
+using namespace ruzarezo_test;
+
+class MetricMode : public ToolRun {};
+
+TEST_F(MetricMode, SquareFunctionAtComplexity) {
+  write_square_2d(at("sq.meshb"));
+  const Result r = run("-in sq.meshb -fun 3 -pk 2 -c 5000");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("  Complexity                   5000 \n"), std::string::npos);
+  EXPECT_NE(r.out.find("\n  % sq.o.solb CREATED \n"), std::string::npos);
+  const Field f = read_field(at("sq.o.solb"), ZmfSolAtVertices);
+  ASSERT_EQ(f.rec.size(), 145u);
+  EXPECT_EQ(f.typ0, ZmfSymMat);
+  for (const auto& m : f.rec) EXPECT_TRUE(positive_definite(m));
+  const Mesh sq = read_mesh(at("sq.meshb"), ZmfTriangles, 3);
+  EXPECT_NEAR(complexity(sq, f.rec), 5000, 1e-6 * 5000);
+  // Function 3 is symmetric in x and y: the field too, vertex for mirrored vertex.
+  // No file the run was not asked for.
+  EXPECT_EQ(files(), (std::set<std::string>{"sq.meshb", "sq.o.solb"}));
+}
+
+TEST_F(MetricMode, CubeFileOrderAndReader) {
+  copy_data("cube.mesh");
+  const Result r = run("-in cube.mesh -fun 5 -pk 2 -c 10000 -out cm.sol");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const Field f = read_field(at("cm.sol"), ZmfSolAtVertices);
+  ASSERT_EQ(f.rec.size(), 141u);
+  std::vector<double> met(6 * 141);
+  dravik::test::capture_stdout([&] {
+    EXPECT_EQ(gpk_loadMetTab3(const_cast<char*>(at("cm.sol").c_str()), 141, met.data()), 1);
+  });
+  std::vector<std::vector<double>> packed;
+  for (int v = 0; v < 141; ++v) {
+    const std::vector<double>& file = f.rec[v];
+    const double* m = &met[6 * v];
+    EXPECT_EQ(m[0], file[0]);
+    EXPECT_EQ(m[1], file[1]);
+    EXPECT_EQ(m[2], file[3]);
+    EXPECT_EQ(m[3], file[2]);
+    EXPECT_EQ(m[4], file[4]);
+    EXPECT_EQ(m[5], file[5]);
+    packed.emplace_back(m, m + 6);
+    EXPECT_TRUE(positive_definite(packed.back())) << v;
+  }
+  const Mesh cube = read_mesh(at("cube.mesh"), ZmfTetrahedra, 4);
+  EXPECT_NEAR(complexity(cube, packed), 10000, 1e-6 * 10000);
+}
+
+TEST(MetricReader, CubeSolution) {
+  std::vector<double> met(6 * 141);
+  const std::string name = dravik::test::data_path("cube.sol");
+  std::string out = dravik::test::capture_stdout(
+      [&] { EXPECT_EQ(gpk_loadMetTab3(const_cast<char*>(name.c_str()), 141, met.data()), 1); });
+  EXPECT_EQ(out, "  % " + name + " OPENED\n");
+  const double first[6] = {11.2623703087, 0, 0, 100, 0, 100};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(met[i], first[i]);
+  std::string err = dravik::test::capture_stderr([&] {
+    dravik::test::capture_stdout([&] {
+      EXPECT_EQ(dravik::catch_exit(
+                    [&] { gpk_loadMetTab3(const_cast<char*>(name.c_str()), 140, met.data()); }),
+                DRAVIK_EXIT_IO);
+    });
+  });
+  EXPECT_EQ(err, "  ## ERROR: WRONG SOLUTION NUMBER. IGNORED\n");
+  // Without its extension the name is tried with .solb, then .sol.
+  std::string base = name.substr(0, name.size() - 4);
+  dravik::test::capture_stdout(
+      [&] { EXPECT_EQ(gpk_loadMetTab3(const_cast<char*>(base.c_str()), 141, met.data()), 1); });
+  err = dravik::test::capture_stderr([&] {
+    EXPECT_EQ(dravik::catch_exit(
+                  [&] { gpk_loadMetTab3(const_cast<char*>("no-such-metric"), 141, met.data()); }),
+              DRAVIK_EXIT_IO);
+  });
+  EXPECT_EQ(err, " Metric data file no-such-metric.sol[b] not found ! \n");
+}
+
+// The copy onto "currentP1.mesh" is made only when that mesh is there: one record per vertex of
+// it, the record of its nearest vertex of the input (here the same mesh, so the same records).
+TEST_F(MetricMode, CopyOntoCurrentMeshOnlyWhenPresent) {
+  write_square_2d(at("sq.meshb"));
+  write_square_2d(at("currentP1.mesh"));
+  ASSERT_EQ(run("-in sq.meshb -fun 2 -c 300").status, 0);
+  const Field main = read_field(at("sq.o.solb"), ZmfSolAtVertices);
+  const Field copy = read_field(at("met.p1.sol"), ZmfSolAtVertices);
+  ASSERT_EQ(copy.rec.size(), 145u);
+  EXPECT_EQ(copy.rec, main.rec);
+}
+
+// Refusals before any output: the status says which, and no file is written.
+TEST_F(MetricMode, Refusals) {
+  write_square_2d(at("sq.meshb"));
+  copy_data("cube.mesh");
+  {
+    // A 3D mesh of triangles only, a 2D mesh of no triangles.
+    const int64_t h = ZmfOpenMesh(at("tri3.mesh").c_str(), ZmfWrite, 2, 3);
+    ZmfSetKwd(h, ZmfVertices, 3);
+    ZmfSetLin(h, ZmfVertices, 0.0, 0.0, 0.0, 0);
+    ZmfSetLin(h, ZmfVertices, 1.0, 0.0, 0.0, 0);
+    ZmfSetLin(h, ZmfVertices, 0.0, 1.0, 0.0, 0);
+    ZmfSetKwd(h, ZmfTriangles, 1);
+    ZmfSetLin(h, ZmfTriangles, 1, 2, 3, 0);
+    ZmfCloseMesh(h);
+    const int64_t g = ZmfOpenMesh(at("pts.mesh").c_str(), ZmfWrite, 2, 2);
+    ZmfSetKwd(g, ZmfVertices, 2);
+    ZmfSetLin(g, ZmfVertices, 0.0, 0.0, 0);
+    ZmfSetLin(g, ZmfVertices, 1.0, 0.0, 0);
+    ZmfCloseMesh(g);
+    // Vertex solutions of the square: a scalar and a vector field.
+    for (int typ : {ZmfSca, ZmfVec}) {
+      const int64_t f = ZmfOpenMesh(at(typ == ZmfSca ? "v.sol" : "w.sol").c_str(), ZmfWrite, 2, 2);
+      ZmfSetKwd(f, ZmfSolAtVertices, 145, 1, &typ);
+      const double val[2] = {1.0, 2.0};
+      for (int v = 0; v < 145; ++v) ZmfSetLin(f, ZmfSolAtVertices, val);
+      ZmfCloseMesh(f);
+    }
+  }
+  const std::set<std::string> inputs = files();
+  // The program's statuses: a refused run, a run ended with its code.
+  Result r = run("-in sq.meshb");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\nusage : ruzarezo -in file [options..]\n"), std::string::npos);
+  r = run("-in sq.meshb -fun 11");
+  EXPECT_EQ(r.status, 15);
+  EXPECT_EQ(files(), inputs);
+  const struct {
+    const char* args;
+    int status;
+    const char* says;
+  } cases[] = {
+      {"", 1, "\nusage : ruzarezo -in file [options..]\n"},
+      {"-in missing.meshb -fun 1", 1, "  ## ERROR: RUZAREZO: "},
+      {"-in sq.meshb", 1, "NO SOLUTION FILE PROVIDED OR ANALYTICAL FUNCTION"},
+      {"-in sq.meshb -fun 1 -sol s.sol", 15, "NO FUNCTION OR SOLUTION NAME NEEDED"},
+      {"-in sq.meshb -fun 11", 15, "UNKNOWN ANALYTICAL FUNCTION 11"},
+      {"-in sq.meshb -fun x", 15, "UNKNOWN ANALYTICAL FUNCTION x"},
+      {"-in sq.meshb -fun 1 -pk 0", 15, "INVALID SOLUTION DEGREE 0"},
+      {"-in tri3.mesh -fun 1", 1, "THE MESH HAS NOT VOLUME ELEMENTS"},
+      {"-in pts.mesh -fun 1", 1, "THE MESH HAS NOT SURFACE ELEMENTS"},
+      {"-in cube.mesh -surf g.brep", 15, "IN SURFACE MODE, THE INPUT MESH MUST BE"},
+      {"-in sq.meshb -surf missing.brep", 14, " CANNOT OPEN CAD AND ASSIGN SURFACE ID "},
+      {"-in sq.meshb -sol missing.sol", 14, "unable to open solution file missing.sol"},
+      {"-in sq.meshb -sol v.sol -pk 2", 15, "CANNOT BE OF DEGREE 2 ON A MESH OF DEGREE 1"},
+      {"-in sq.meshb -sol w.sol", 14, "THE SOLUTION AT VERTICES IS NOT A SCALAR FIELD"},
+      {"-in sq.meshb -fun 1 -out nodir/x.sol", 14, "CANNOT WRITE SOLUTION FILE  nodir/x.sol"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::vector<std::string> words;
+    std::istringstream in(c.args);
+    for (std::string w; in >> w;) words.push_back(w);
+    const Result r = call(words, gpk_buildpkmet);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(files(), inputs);
+  }
+}
+
+}  // namespace
