@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "command_options.h"
 #include "core/background/background_reader.h"
 #include "core/background/boundary_localisation.h"
 #include "core/input/mesh_input.h"
@@ -26,22 +27,12 @@ using dravik::test::capture_stdout;
 using dravik::test::host_jump;
 using dravik::test::RunFolder;
 
-// Options as a command line gives them (without the program's name).
-DravikParser options(std::vector<std::string> words) {
-  words.insert(words.begin(), "dravik");
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  DravikParser par{};
-  dravik_Parser(static_cast<int>(argv.size()), argv.data(), &par, nullptr);
-  return par;
-}
-
 // A mesh record read as a host reads one, released with the test.
 struct Record {
   DravikParser par;
   DravikMesh m{};
   int code = -1;
-  explicit Record(std::vector<std::string> words) : par(options(words)) {
+  explicit Record(std::vector<std::string> words) : par(dravik::test::command_options(words)) {
     dravik_NullifyMesh(&m);
     capture_stdout([&] {
       code = host_jump([&] {
@@ -143,7 +134,7 @@ TEST_F(RunFolder, LibraryDriversRefuseMissingRecords) {
 }
 
 TEST_F(RunFolder, TwoMeshRunWithoutBackMeshOnlySaysItEnded) {
-  DravikParser par = options({"-in", "cube"});
+  DravikParser par = dravik::test::command_options({"-in", "cube"});
   int result = 0;
   const std::string out = capture_stdout([&] {
     result = kro_main(&par);
@@ -156,7 +147,8 @@ TEST_F(RunFolder, TwoMeshRunWithoutBackMeshOnlySaysItEnded) {
 }
 
 TEST_F(RunFolder, TwoMeshRunLocatesTheFrontAndKeepsNothing) {
-  DravikParser par = options({"-in", "cube", "-back", "cube", "-met", "cube", "-imem", "1"});
+  DravikParser par =
+      dravik::test::command_options({"-in", "cube", "-back", "cube", "-met", "cube", "-imem", "1"});
   auto run = [&] {
     int code = -1;
     const std::string out = capture_stdout([&] { code = host_jump([&] { kro_main(&par); }); });
