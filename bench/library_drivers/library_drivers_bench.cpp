@@ -51,8 +51,10 @@ int main(int argc, char** argv) {
   fs::copy_file(DRAVIK_CUBE, dir / "cube.mesh");
   fs::current_path(dir);
 
-  std::string hmax = std::to_string(h);
-  std::vector<std::string> words = {"bench", "-in", "cube", "-hmax", hmax, "-imem", "1"};
+  // Room for about ten tetrahedra per h^3, in units of 550000.
+  std::string hmax = std::to_string(h),
+              units = std::to_string(1 + static_cast<int>(10 / (h * h * h) / 550000));
+  std::vector<std::string> words = {"bench", "-in", "cube", "-hmax", hmax, "-imem", units};
   std::vector<char*> argv_words;
   for (auto& w : words) argv_words.push_back(w.data());
   DravikParser par{};

@@ -151,6 +151,13 @@ void adapt(DravikParser& par, DravikMesh& m, DravikBackMesh& b) {
   dravik::detail::ReadOnly<dravik::detail::BackgroundMesh> bkm{};
   dravik::detail::optimise_volume(dravik::detail::optimisation_view(m, &iblmet, bkm), nstat,
                                   stat_qua, nstat, stat_len);
+  // A mesh the passes could not finish for want of room is valid but not what was asked.
+  if (dravik::detail::short_of_room()) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "  ## ERROR: KRO_ADAP: THE MESH RAN OUT OF ROOM: IT IS NOT FULLY ADAPTED \n");
+    dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+  }
 }
 
 // The ridge and CAD lines of the record's edge hash into inpoed (4 a row, half of medge rows),

@@ -12,7 +12,8 @@ extern "C" {
 /* One adaptation of msh in place against its background volume (set up by the caller) and the
    surface background bak: both remeshing stages, then the volume optimisation. The metric and
    mesh it starts from go to "imet.solb" and "imet.meshb" only at verbosity 3 and above.
-   Returns 1, or 0 when a record is missing. */
+   Returns 1, or 0 when a record is missing; a mesh the passes could not finish for want of
+   room (its capacities) ends the run with code 5, the record holding a valid mesh. */
 int kro_adap(DravikParser* par, DravikMesh* msh, DravikBackMesh* bak);
 
 /* Two-mesh preprocessing: the back mesh of par (BakNam) read with its metric prepared and

@@ -319,17 +319,40 @@ TEST_F(RunFolder, BoundaryLocalisationKeepsNoOctree) {
   EXPECT_EQ(ierro, 5);
 }
 
+// ---- Compaction
+
+TEST_F(RunFolder, CompactionSqueezesOutAVertexNoElementUses) {
+  Record r({"-in", "cube", "-imem", "1", "-met", "cube"});
+  ASSERT_EQ(r.code, 0);
+  const auto before = r.mesh();
+  const int np = r.m.npoin, ne = r.m.nelem;
+  ASSERT_LT(np, r.m.mpoin);
+  // A stray vertex no element uses, after the others.
+  DravikMesh& m = r.m;
+  m.coord[np][0] = m.coord[np][1] = m.coord[np][2] = 7;
+  m.lpoib[np] = 0;
+  m.base[np] = 0;
+  m.npoin = np + 1;
+  int code = -1, result = 0;
+  capture_stdout([&] { code = host_jump([&] { result = kro_compressmesh(&m); }); });
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(m.npoin, np);
+  EXPECT_EQ(m.nelem, ne);
+  const auto after = r.mesh();
+  EXPECT_EQ(after.ver, before.ver);
+  EXPECT_EQ(after.tet, before.tet);
+}
+
 // ---- One adaptation
 
-TEST_F(RunFolder, OneAdaptationOnRecordsGivesAValidUnitMesh) {
-  Record r({"-in", "cube", "-imem", "1", "-hmax", "0.1"});
-  ASSERT_EQ(r.code, 0);
+// kro_adap on the record, its background set up as a host sets it: the code the run ended with.
+int adapt_record(Record& r) {
   DravikBackMesh bak{};
   DravikOctree oct{};
   int code = -1;
-  std::string err;
-  const std::string out = capture_stdout([&] {
-    err = dravik::test::capture_stderr([&] {
+  capture_stdout([&] {
+    dravik::test::capture_stderr([&] {
       code = host_jump([&] {
         dravik_IniBackMsh(&bak);
         dravik_ReadBackMsh(&r.par, &bak, &r.m);
@@ -341,13 +364,29 @@ TEST_F(RunFolder, OneAdaptationOnRecordsGivesAValidUnitMesh) {
   });
   dravik_FreeBackMsh(&bak);
   dravik_FreeOctree(&oct);
-  ASSERT_EQ(code, 0) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0) << err;
+  return code;
+}
+
+TEST_F(RunFolder, OneAdaptationOnRecordsGivesAValidUnitMesh) {
+  Record r({"-in", "cube", "-imem", "1", "-hmax", "0.1"});
+  ASSERT_EQ(r.code, 0);
+  ASSERT_EQ(adapt_record(r), 0);
   EXPECT_FALSE(files().count("imet.meshb") || files().count("imet.solb"));
   const auto fig = dravik::test::mesh_figures(r.mesh(), r.file_metric(), 0.7, 1.4);
   EXPECT_GT(fig.min_volume, 0);
   EXPECT_NEAR(fig.volume, 1, 1e-9);
   EXPECT_GE(fig.unit_share, 0.9);
   EXPECT_GT(r.m.nelem, 1000);
+}
+
+TEST_F(RunFolder, OneAdaptationShortOfRoomEndsWithTheMemoryCode) {
+  Record r({"-in", "cube", "-imem", "1", "-hmax", "0.1"});
+  ASSERT_EQ(r.code, 0);
+  r.m.melem = r.m.nelem + 200;  // room for far fewer tetrahedra than the size asks
+  EXPECT_EQ(adapt_record(r), 5);
+  const auto fig = dravik::test::mesh_figures(r.mesh(), r.file_metric(), 0.7, 1.4);
+  EXPECT_GT(fig.min_volume, 0);
+  EXPECT_NEAR(fig.volume, 1, 1e-9);
 }
 
 }  // namespace
