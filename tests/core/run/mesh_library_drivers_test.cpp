@@ -14,6 +14,7 @@
 #include "core/background/boundary_localisation.h"
 #include "core/input/mesh_input.h"
 #include "core/input/parser.h"
+#include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/run/library_drivers.h"
 #include "heap_in_use.h"
@@ -342,6 +343,68 @@ TEST_F(RunFolder, CompactionSqueezesOutAVertexNoElementUses) {
   const auto after = r.mesh();
   EXPECT_EQ(after.ver, before.ver);
   EXPECT_EQ(after.tet, before.tet);
+}
+
+// ---- Front meshing
+
+TEST(FrontMeshing, TheFrontOfAUnitSquareBecomesItsTriangles) {
+  DravikMesh m{};
+  dravik_NullifyMesh(&m);
+  m.mpoin = m.mboun = 200, m.melem = 1, m.mface = 800, m.medge = 4000;
+  int code = host_jump([&] { dravik_IniMesh(nullptr, &m); });
+  ASSERT_EQ(code, 0);
+  // Each side of the unit square cut into five edges, counter-clockwise.
+  const double corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const int k = 5;
+  for (int c = 0; c < 4; ++c)
+    for (int j = 0; j < k; ++j) {
+      const double t = static_cast<double>(j) / k;
+      const double* a = corner[c];
+      const double* b = corner[(c + 1) % 4];
+      const int p = m.npoin++;
+      m.coord[p][0] = a[0] + t * (b[0] - a[0]);
+      m.coord[p][1] = a[1] + t * (b[1] - a[1]);
+      m.coord[p][2] = 0;
+      m.lpoib[p] = p + 1;
+      m.bconi[p][0] = p + 1, m.bconi[p][3] = 1;
+    }
+  m.nboun = m.npoin;
+  m.nsurf = 1;
+  m.imsh = reinterpret_cast<lint>(&m);
+  int size = 256, nbobj = 256, ierro = -1, imem = -1;
+  gloinihashefr(&m.imsh, &size, &nbobj);
+  for (int p = 1; p <= m.npoin; ++p) {
+    const int q = p == m.npoin ? 1 : p + 1;
+    int edge[4] = {std::min(p, q), std::max(p, q), 1, 1};
+    glovaddhashefr(&m.imsh, edge, &ierro);
+  }
+  int result = 0;
+  capture_stdout(
+      [&] { code = host_jump([&] { result = kro_gensurfacemesh(&m, &ierro, &imem); }); });
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ierro, 0);
+  EXPECT_EQ(imem, 0);
+  // The triangles tile the square: one orientation, areas summing to 1, every side an edge.
+  double area = 0;
+  std::set<std::pair<int, int>> edges;
+  for (int f = 0; f < m.nface; ++f) {
+    const int* t = m.bface[f];
+    const double* a = m.coord[t[0] - 1];
+    const double* b = m.coord[t[1] - 1];
+    const double* c = m.coord[t[2] - 1];
+    const double s = 0.5 * ((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]));
+    EXPECT_GT(std::fabs(s), 1e-6) << f;
+    area += std::fabs(s);
+    for (int j = 0; j < 3; ++j)
+      edges.insert({std::min(t[j], t[(j + 1) % 3]), std::max(t[j], t[(j + 1) % 3])});
+  }
+  EXPECT_NEAR(area, 1, 1e-12);
+  for (int p = 1; p <= 4 * k; ++p) {
+    const int q = p == 4 * k ? 1 : p + 1;
+    EXPECT_TRUE(edges.count({std::min(p, q), std::max(p, q)})) << p << "-" << q;
+  }
+  dravik_FreeMesh(&m);
 }
 
 // ---- One adaptation
