@@ -143,15 +143,15 @@ TEST_F(SphereSurface, TransfersRefuseMissingRecords) {
   EXPECT_EQ(dravik_interPoiSrf(&oct, 1, a, 1, b, nullptr), 0);
 }
 
-TEST_F(SphereSurface, ModulesReturnToTheHost) {
+TEST_F(RunFolder, ExperimentalModulesReturnToTheHost) {
   struct Case {
     std::vector<std::string> words;
     const char* said;
   };
   const Case cases[] = {
-      {{"-in", "sphere", "-imem", "1"}, "  REad HERE \n"},
-      {{"-in", "sphere", "-imem", "1", "-err-cube"}, "  REad Gen Sol \n"},
-      {{"-in", "sphere", "-imem", "1", "-err-sphere-diff"}, "  unkno "},
+      {{"-in", "cube", "-imem", "1"}, "  REad HERE \n"},
+      {{"-in", "cube", "-imem", "1", "-err-cube"}, "  REad Gen Sol \n"},
+      {{"-in", "cube", "-imem", "1", "-err-sphere-diff"}, "  unkno "},
   };
   for (const Case& c : cases) {
     DravikParser p = dravik::test::command_options(c.words);
@@ -164,7 +164,7 @@ TEST_F(SphereSurface, ModulesReturnToTheHost) {
     dravik_FreeParser(&p);
   }
   // A cavity measure without a displacement field to measure ends with the usage code.
-  DravikParser p = dravik::test::command_options({"-in", "sphere", "-imem", "1", "-err-sphere"});
+  DravikParser p = dravik::test::command_options({"-in", "cube", "-imem", "1", "-err-sphere"});
   int jumped = -1;
   capture_stdout([&] {
     dravik::test::capture_stderr([&] { jumped = host_jump([&] { dravik_module(p); }); });
