@@ -26,6 +26,7 @@
 #include "core/kernel/options/option_slots.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/references.h"
+#include "core/run/library_drivers.h"
 #include "trellio/file_names.h"
 
 namespace {
@@ -404,20 +405,7 @@ void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctre
                             .fsup1 = m.fsup1,
                             .esup2 = m.esup2},
                    .layer = {.blref = by_reference(m.blref)},
-                   .sol = {.nuref = &m.nuref,
-                           .luref = m.luref,
-                           .ruref = m.ruref,
-                           .nhrbx = &m.nhrbx,
-                           .lhrbx = flat(m.lhrbx),
-                           .chrbx = flat(m.chrbx),
-                           .ntype = &m.ntype,
-                           .neqns = &m.neqns,
-                           .netot = &m.netot,
-                           .nttur = &m.nttur,
-                           .unkno = m.unkno,
-                           .untur = m.untur,
-                           .field = m.field,
-                           .gradf = flat(m.gradf)},
+                   .sol = dravik::detail::solution_of(m),
                    .back = &back,
                    .octree = &octree,
                    .bkm = &bkm_read};
