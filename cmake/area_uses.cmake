@@ -113,8 +113,9 @@ set(DRAVIK_USES_core/kernel/normals core/foundation utils core/kernel/common cor
     core/kernel/search core/kernel/metric core/kernel/topology core/kernel/meshdb)
 # The boundary surrogate (cubic or flat Bezier net, its evaluation and Lagrange nodes), which
 # the background reader builds; its projection sits above the background's point location.
+# The discrete CAD recovered from face references writes its surface and geometry files.
 set(DRAVIK_USES_core/kernel/surrogate core/foundation utils core/kernel/common core/kernel/ridge
-    core/kernel/topology core/kernel/meshdb core/kernel/normals)
+    core/kernel/topology core/kernel/meshdb core/kernel/normals core/io core/dumps)
 set(DRAVIK_USES_core/kernel/surrogate/projection core/foundation core/kernel/topology
     core/kernel/mesh_walks core/kernel/surrogate)
 # The surface metric: curvature by local quadric fits, recovery from the triangles, gradation
