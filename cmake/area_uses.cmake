@@ -60,7 +60,9 @@ set(DRAVIK_USES_core/cad core/foundation trellio core/cad/model core/kernel/high
     ruzarezo/log_simplex
     ruzarezo/element_kernel core/mesh)
 # Kernel-side file readers and writers.
-set(DRAVIK_USES_core/io core/foundation core/kernel/options trellio core/mesh core/cad)
+# The flow-solver files read the process count and index of the kernel state.
+set(DRAVIK_USES_core/io core/foundation core/kernel/options trellio core/mesh core/cad
+    core/kernel/common)
 # Diagnostic dumps, written only when the verbosity or a debug option asks.
 set(DRAVIK_USES_core/dumps core/foundation trellio core/kernel/common core/kernel/normal_links
     core/mesh core/io)
