@@ -415,6 +415,8 @@ void write_domain(const DomainArrays& a, Write&& write) {
 
 }  // namespace
 
+bool open_flow_channel(int iunit, const char* name) { return open_channel(iunit, name); }
+
 FILE* flow_channel(int iunit) {
   const Channel* c = find_channel(iunit);
   return c != nullptr ? c->file : nullptr;

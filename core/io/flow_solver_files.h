@@ -57,6 +57,9 @@ void oufielf(const int* nfrun, const int* ndimn, const int* nnode, const int* nr
 
 namespace dravik::detail {
 
+// Opens channel iunit on the file name for writing (under a temporary name until it is closed);
+// false when it cannot be created.
+bool open_flow_channel(int iunit, const char* name);
 // The file open on channel iunit, null when none is.
 FILE* flow_channel(int iunit);
 // Closes channel iunit: its file takes its name. False, with nothing left under the name, when
