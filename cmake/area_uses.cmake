@@ -126,10 +126,10 @@ set(DRAVIK_USES_core/kernel/surface_metric core/foundation kovala core/kernel/co
     core/kernel/options core/mesh core/io core/kernel/quality core/kernel/search core/kernel/metric
     core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/normals)
 # Metric from solution fields: gradient and Hessian recovery, the Lp estimate, analytic test
-# fields and exact-error norms.
+# fields and exact-error norms; the supersonic shadow marking around bodies.
 set(DRAVIK_USES_core/kernel/estimate core/foundation core/kernel/common core/kernel/options
     core/mesh core/io core/kernel/quality core/kernel/local core/kernel/metric core/kernel/topology
-    core/kernel/meshdb core/kernel/mesh_walks)
+    core/kernel/meshdb core/kernel/mesh_walks core/kernel/search)
 # User size sources: the source file and its records, applied to the metric of the mesh and of
 # new points; distance sources on the background mesh.
 set(DRAVIK_USES_core/kernel/sources core/foundation ocrel core/kernel/common core/mesh core/io
