@@ -52,13 +52,15 @@ Channel* find_channel(int unit) {
   return nullptr;
 }
 
-void release(Channel& c, bool keep) {
+// Closes the channel; true when its file took its name, else nothing is left of it.
+bool release(Channel& c, bool keep) {
   const bool closed = std::fclose(c.file) == 0;
   c.file = nullptr;
-  if (!(keep && closed && std::rename(c.temp.c_str(), c.name.c_str()) == 0))
-    std::remove(c.temp.c_str());
+  const bool kept = keep && closed && std::rename(c.temp.c_str(), c.name.c_str()) == 0;
+  if (!kept) std::remove(c.temp.c_str());
   c.name.clear();
   c.temp.clear();
+  return kept;
 }
 
 // Opens name for writing under a temporary name in its folder; false when it cannot be made.
@@ -425,10 +427,8 @@ FILE* flow_channel(int iunit) {
 bool close_flow_channel(int iunit) {
   Channel* c = find_channel(iunit);
   if (c == nullptr) return false;
-  const std::string name = c->name;
   const bool written = std::fflush(c->file) == 0 && std::ferror(c->file) == 0;
-  release(*c, written);
-  return written && access(name.c_str(), F_OK) == 0;
+  return release(*c, written);
 }
 
 void drop_flow_channel(int iunit) {
@@ -499,65 +499,71 @@ void nameleng(const char* string, int* namelen) { *namelen = dravik::detail::tex
 
 void formfname(char* fname, const char* name, const int* iproc, const int* nproc,
                const int* nfrun) {
-  int n = dravik::detail::text_length(name);
-  std::string out(name, static_cast<size_t>(n));
-  if (*nproc >= 2) {
-    // The suffix has four digits: another process number would not name its own file.
-    if (*iproc < 0 || *iproc > 9999) {
-      (Line() << "  ## ERROR: FORMFNAME: PROCESS NUMBER" << *iproc << "OUTSIDE 0 TO 9999 ").write();
+  // The name is built in a string: an exit unwinds it before the jump.
+  dravik::run_entry([&] {
+    int n = dravik::detail::text_length(name);
+    std::string out(name, static_cast<size_t>(n));
+    if (*nproc >= 2) {
+      // The suffix has four digits: another process number would not name its own file.
+      if (*iproc < 0 || *iproc > 9999) {
+        (Line() << "  ## ERROR: FORMFNAME: PROCESS NUMBER" << *iproc << "OUTSIDE 0 TO 9999 ")
+            .write();
+        dravik::detail::stop_with(DRAVIK_EXIT_USAGE);
+      }
+      char suffix[8];
+      std::snprintf(suffix, sizeof suffix, ".p%04d", *iproc);
+      out += suffix;
+    }
+    if (*nfrun >= 1) {
+      // One digit: runs 10 and above would all write the same file.
+      if (*nfrun > 9) {
+        (Line() << "  ## ERROR: FORMFNAME: RUN NUMBER" << *nfrun << "HAS MORE THAN ONE DIGIT ")
+            .write();
+        dravik::detail::stop_with(DRAVIK_EXIT_USAGE);
+      }
+      out += '.';
+      out += static_cast<char>('0' + *nfrun);
+    }
+    if (out.size() > static_cast<size_t>(kNameLen)) {
+      (Line() << "  ## ERROR: FORMFNAME: NAME LONGER THAN 80 CHARACTERS ").write();
+      (Line() << " " << out.c_str()).write();
       dravik::detail::stop_with(DRAVIK_EXIT_USAGE);
     }
-    char suffix[8];
-    std::snprintf(suffix, sizeof suffix, ".p%04d", *iproc);
-    out += suffix;
-  }
-  if (*nfrun >= 1) {
-    // One digit: runs 10 and above would all write the same file.
-    if (*nfrun > 9) {
-      (Line() << "  ## ERROR: FORMFNAME: RUN NUMBER" << *nfrun << "HAS MORE THAN ONE DIGIT ")
-          .write();
-      dravik::detail::stop_with(DRAVIK_EXIT_USAGE);
-    }
-    out += '.';
-    out += static_cast<char>('0' + *nfrun);
-  }
-  if (out.size() > static_cast<size_t>(kNameLen)) {
-    (Line() << "  ## ERROR: FORMFNAME: NAME LONGER THAN 80 CHARACTERS ").write();
-    (Line() << " " << out.c_str()).write();
-    dravik::detail::stop_with(DRAVIK_EXIT_USAGE);
-  }
-  std::memset(fname, ' ', kNameLen);
-  std::memcpy(fname, out.data(), out.size());
+    std::memset(fname, ' ', kNameLen);
+    std::memcpy(fname, out.data(), out.size());
+  });
 }
 
 void restopen(const int* iunit, const int* ndump, const int* iform, const int* iftyp,
               const int* nfrun) {
-  if (*iftyp < -2 || *iftyp > 16) {
-    (Line() << " error in sub restopen, iftyp= " << *iftyp).write();
-    (Line() << " not defined ==> stopped").write();
-    stop_vik();
-  }
-  std::string base;
-  if (!dravik::detail::base_name(*iftyp, *ndump, base)) {
-    (Line() << " error in sub restopen, ndump= " << *ndump).write();
-    (Line() << " not defined ==> stopped").write();
-    stop_vik();
-  }
-  if (*iform != 0 && *iform != 1) {
-    (Line() << " error in sub restopen, iform= " << *iform << " not defined ==> stopped").write();
-    stop_vik();
-  }
-  char name[kNameLen], full[kNameLen + 1];
-  std::memset(name, ' ', kNameLen);
-  std::memcpy(name, base.data(), base.size());
-  const bool suffix = dravik::detail::with_process_suffix(*iftyp);
-  const int iproc = suffix ? mpp_info.iproc : 0, nproc = suffix ? mpp_info.nproc : 0;
-  formfname(full, name, &iproc, &nproc, nfrun);
-  full[dravik::detail::text_length(full)] = '\0';
-  if (!dravik::detail::open_channel(*iunit, full)) {
-    (Line() << "  ## ERROR: RESTOPEN: CANNOT OPEN FILE " << full).write();
-    dravik::raise_write_failure(full);
-  }
+  dravik::run_entry([&] {
+    if (*iftyp < -2 || *iftyp > 16) {
+      (Line() << " error in sub restopen, iftyp= " << *iftyp).write();
+      (Line() << " not defined ==> stopped").write();
+      stop_vik();
+    }
+    std::string base;
+    if (!dravik::detail::base_name(*iftyp, *ndump, base)) {
+      (Line() << " error in sub restopen, ndump= " << *ndump).write();
+      (Line() << " not defined ==> stopped").write();
+      stop_vik();
+    }
+    if (*iform != 0 && *iform != 1) {
+      (Line() << " error in sub restopen, iform= " << *iform << " not defined ==> stopped").write();
+      stop_vik();
+    }
+    char name[kNameLen], full[kNameLen + 1];
+    std::memset(name, ' ', kNameLen);
+    std::memcpy(name, base.data(), base.size());
+    const bool suffix = dravik::detail::with_process_suffix(*iftyp);
+    const int iproc = suffix ? mpp_info.iproc : 0, nproc = suffix ? mpp_info.nproc : 0;
+    formfname(full, name, &iproc, &nproc, nfrun);
+    full[dravik::detail::text_length(full)] = '\0';
+    if (!dravik::detail::open_channel(*iunit, full)) {
+      (Line() << "  ## ERROR: RESTOPEN: CANNOT OPEN FILE " << full).write();
+      dravik::raise_write_failure(full);
+    }
+  });
 }
 
 void oufielu(const int* nfrun, const int* ndimn, const int* nnode, const int* nremi,
