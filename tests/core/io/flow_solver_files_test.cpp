@@ -262,23 +262,28 @@ TEST(FlowSolverFiles, TextDomainLines) {
   EXPECT_EQ(lines[16].size(), 10u + 5 * 16);
 }
 
-// A flow type without layout, or rows beyond the tables, end the run before any file exists.
+// A flow type without layout, rows beyond the tables, or a record too long for its 4-byte
+// marker end the run before anything is left under the file's name.
 TEST(FlowSolverFiles, RefusedDomainsLeaveNoFile) {
   struct Case {
     bool unformatted;
-    int ntype, nspec, code;
+    int ntype, nspec, nconi, code;
     const char* message;
   };
   const Case cases[] = {
-      {false, 7, 0, 4, " error in sub oufielf, ntype= "},
-      {true, 6, 0, 4, "  ## ERROR: OUFIELU: ROW"},
-      {false, 2, 3, 4, "  ## ERROR: OUFIELF: ROW"},
+      {false, 7, 0, 6, 4, " error in sub oufielf, ntype= "},
+      {true, 6, 0, 6, 4, "  ## ERROR: OUFIELU: ROW"},
+      {false, 2, 3, 6, 4, "  ## ERROR: OUFIELF: ROW"},
+      // 2^29 integers a boundary point: a record of 2^31 bytes, refused before it is read.
+      {true, 1, 0, 1 << 29, 14, " BYTES DOES NOT FIT ITS 4-BYTE MARKER "},
   };
   for (const Case& c : cases) {
     Scratch s;
     Domain d;
     d.ntype = c.ntype;
     d.nspec = c.nspec;
+    d.nconi = c.nconi;
+    d.nboun = c.nconi == 6 ? 4 : 1;
     std::string out;
     EXPECT_EQ(d.write(c.unformatted, &out), c.code) << c.message;
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
