@@ -63,7 +63,9 @@ set(DRAVIK_USES_core/cad core/foundation trellio core/cad/model core/kernel/high
     ruzarezo/log_simplex
     ruzarezo/element_kernel core/mesh)
 # Kernel-side file readers and writers.
-set(DRAVIK_USES_core/io core/foundation core/kernel/options trellio core/mesh core/cad)
+# The flow-solver files read the process count and index of the kernel state.
+set(DRAVIK_USES_core/io core/foundation core/kernel/options trellio core/mesh core/cad
+    core/kernel/common)
 # Diagnostic dumps, written only when the verbosity or a debug option asks.
 set(DRAVIK_USES_core/dumps core/foundation trellio core/kernel/common core/kernel/normal_links
     core/mesh core/io)
@@ -127,8 +129,9 @@ set(DRAVIK_USES_core/kernel/normals core/foundation utils core/kernel/common cor
     core/kernel/search core/kernel/metric core/kernel/topology core/kernel/meshdb)
 # The boundary surrogate (cubic or flat Bezier net, its evaluation and Lagrange nodes), which
 # the background reader builds; its projection sits above the background's point location.
+# The discrete CAD recovered from face references writes its surface and geometry files.
 set(DRAVIK_USES_core/kernel/surrogate core/foundation utils core/kernel/common core/kernel/ridge
-    core/kernel/topology core/kernel/meshdb core/kernel/normals)
+    core/kernel/topology core/kernel/meshdb core/kernel/normals core/io core/dumps)
 set(DRAVIK_USES_core/kernel/surrogate/projection core/foundation core/kernel/topology
     core/kernel/mesh_walks core/kernel/surrogate)
 # The surface metric: curvature by local quadric fits, recovery from the triangles, gradation
@@ -137,10 +140,10 @@ set(DRAVIK_USES_core/kernel/surface_metric core/foundation kovala core/kernel/co
     core/kernel/options core/mesh core/io core/kernel/quality core/kernel/search core/kernel/metric
     core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/normals)
 # Metric from solution fields: gradient and Hessian recovery, the Lp estimate, analytic test
-# fields and exact-error norms.
+# fields and exact-error norms; the supersonic shadow marking around bodies.
 set(DRAVIK_USES_core/kernel/estimate core/foundation core/kernel/common core/kernel/options
     core/mesh core/io core/kernel/quality core/kernel/local core/kernel/metric core/kernel/topology
-    core/kernel/meshdb core/kernel/mesh_walks)
+    core/kernel/meshdb core/kernel/mesh_walks core/kernel/search)
 # User size sources: the source file and its records, applied to the metric of the mesh and of
 # new points; distance sources on the background mesh.
 set(DRAVIK_USES_core/kernel/sources core/foundation ocrel core/kernel/common core/mesh core/io
@@ -311,9 +314,10 @@ set(DRAVIK_USES_core/kernel/layer_normals core/foundation core/kernel/common cor
 # Floor "meshing": meshing of the CAD model with the surface operators.
 set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)
 # Quadtree tessellation of CAD faces and the filtering of its points into a face mesh;
-# localisation of the boundary mesh on the CAD model (faces, edges, parameters).
+# localisation of the boundary mesh on the CAD model (faces, edges, parameters); the cubic
+# surrogate shaped by the CAD model.
 set(DRAVIK_USES_core/kernel/cad_meshing core/foundation core/kernel/options core/cad/model utils
-    core/kernel/lines
+    core/kernel/lines core/kernel/surrogate
     core/mesh core/cad core/io core/kernel/search core/kernel/metric core/kernel/ridge
     core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity
     core/kernel/surface_metric core/kernel/volume_services core/background core/kernel/surface)

@@ -11,6 +11,12 @@
 extern "C" {
 #endif
 
+/* Vertices and Triangles as zmfwrtbaksurf below; nothing else. ndimn, nline, dlin1 and dlin2
+   are not read. */
+int zmfwrtsurf(const char* name, const int* ndimn, const int* nboun, const int* nface,
+               const int* bconi, const int* lpoib, const double* coord, const int* bface,
+               const int* lfasu, const int* nline, const int* dlin1, const int* dlin2, int len);
+
 /* Vertices: boundary row b (bconi(6, nboun)) as vertex b, reference bconi(5, b) unless it is a
    corner (kind 0); Triangles: the live faces of bface(4, nface) in boundary numbers (lpoib),
    reference lfasu; Edges: the typed edges of the edge hash of the record izor (when given) in

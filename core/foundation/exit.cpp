@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
+#include "core/foundation/process_stops.h"
 #include "core/foundation/room_notes.h"
 
 namespace dravik {
@@ -157,6 +159,11 @@ void dravik_invalidtopoexit(void) { dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY); }
 void dravik_invalidmetric(void) { dravik::raise_exit(DRAVIK_EXIT_METRIC); }
 void dravik_ioerror(void) { dravik::raise_exit(DRAVIK_EXIT_IO); }
 void dravik_invalidusage(void) { dravik::raise_exit(DRAVIK_EXIT_USAGE); }
+void stop_gen(const int* /*ierro*/) {
+  std::fflush(stdout);
+  dravik::raise_exit(DRAVIK_EXIT_ERROR);
+}
+void stop_vik(void) { stop_gen(nullptr); }
 
 const char* dravik_exitMeaning(int code) {
   switch (code) {

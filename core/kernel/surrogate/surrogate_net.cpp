@@ -1,6 +1,7 @@
 #include "core/kernel/surrogate/surrogate_net.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
@@ -72,6 +73,22 @@ class NetBuilder {
   bool line_points();
   bool walk(int e, int* list, int* germ, double* tang);
   void tangents(const int* list, int n, double* tang);
+  void inner_tangent(const int* list, int k, double* t) const;
+  void cad_tangents(int e, const int* list, int n, double* tang);
+  void cad_edge_normals(int p1, int p2, int f, double* n1, double* n2, int* side);
+  void cad_normal(int ip, int f, double* nrm, int* side);
+  void settle_end_point(int ip, int ib, int f, int s, int* side);
+  // The line edge joining p and q, 0 when they are not joined by one.
+  int line_edge(int p, int q) const {
+    int key[2] = {p < q ? p : q, p < q ? q : p}, got[3] = {0, 0, 0};
+    int fnd = 0, typ = 0, n = 3, nkey = 2, err = 0;
+    if (table_ != 0) utif_hybridhashtabfind(&table_, &typ, &n, &nkey, key, &fnd, got, &err);
+    return fnd ? got[2] : 0;
+  }
+  int boundary_row(int ip) const {
+    const int ib = a_.lpoib[ip - 1];
+    return ib >= 1 && ib <= a_.nboun ? ib : 0;
+  }
   int segment_edge(int p, int q, const int* germ);
   void cubic_segment(int e, int i, const int* list, const double* tang);
   void line_table();
@@ -102,6 +119,11 @@ class NetBuilder {
   DynTable<int> bh_, fh_;
   int npoin0_;
   int line_mark_ = 0, walk_mark_ = 0;
+  // CAD net: the first and last point of the walked line of each line edge, with their curve
+  // parameters on the line's CAD edge.
+  std::vector<int> line_ends_;
+  std::vector<double> line_params_;
+  double walk_u_[2] = {0, 0};
 };
 
 bool NetBuilder::run() {
@@ -124,6 +146,8 @@ bool NetBuilder::run() {
     if (err != 0) return fail();
   }
   if (!room(nedge)) return fail();
+  if (a_.cad != nullptr && a_.nface >= 1)
+    (say(" number of edges ") << nedge << " npcad " << a_.nface + 2 * nedge).write();
   if (!line_points()) return fail();
   line_table();
   if (a_.nface < 1) return true;
@@ -164,6 +188,10 @@ bool NetBuilder::room(int nedge) {
 
 // Open lines first, from their ends; what is left are closed lines.
 bool NetBuilder::line_points() {
+  if (a_.cad != nullptr) {
+    line_ends_.assign(2 * static_cast<size_t>(a_.nline), 0);
+    line_params_.assign(2 * static_cast<size_t>(a_.nline), 0.0);
+  }
   for (int e = 1; e <= a_.nline; ++e) bh_(1, e) = bh_(2, e) = 0;
   const int mlinp = a_.mboun + 1;
   WorkLease<LinePoints> list(mlinp);
@@ -192,9 +220,19 @@ bool NetBuilder::walk(int e, int* list, int* germ, double* tang) {
     }
     return true;
   }
-  if (shape_ == NetShape::cubic) tangents(list, n, tang);
+  if (shape_ == NetShape::cubic && a_.cad != nullptr) {
+    cad_tangents(e, list, n, tang);
+  } else if (shape_ == NetShape::cubic) {
+    tangents(list, n, tang);
+  }
   for (int i = 1; i < n; ++i) {
     const int ed = segment_edge(list[i - 1], list[i], germ);
+    if (a_.cad != nullptr) {
+      line_ends_[2 * (ed - 1)] = list[0];
+      line_ends_[2 * (ed - 1) + 1] = list[n - 1];
+      line_params_[2 * (ed - 1)] = walk_u_[0];
+      line_params_[2 * (ed - 1) + 1] = walk_u_[1];
+    }
     // A broken link table can lead a walk over an edge twice: its points are made once.
     if (bh_(1, ed) != 0) continue;
     if (shape_ == NetShape::cubic) {
@@ -217,25 +255,69 @@ void NetBuilder::tangents(const int* list, int n, double* tang) {
          &err);
   linqm2(&a_.ndimn, &npoin0_, a_.coord, &list[n - 1], &list[n - 2], &list[n - 3], t.col(n),
          t.col(n - 1), t.col(n - 2), &err);
-  for (int k = 2; k <= n - 1; ++k) {
-    double d1[3], d2[3];
-    for (int i = 1; i <= 3; ++i) {
-      d1[i - 1] = x_(i, list[k - 1]) - x_(i, list[k - 2]);
-      d2[i - 1] = x_(i, list[k]) - x_(i, list[k - 1]);
-    }
-    const double l1 = std::sqrt(dot(d1, d1)), l2 = std::sqrt(dot(d2, d2));
-    if (l1 > 0 && l2 > 0)
-      for (int i = 0; i < 3; ++i) {
-        d1[i] /= l1;
-        d2[i] /= l2;
-      }
-    double s[3] = {d1[0] + d2[0], d1[1] + d2[1], d1[2] + d2[2]};
-    const double ls = std::sqrt(dot(s, s));
-    for (int i = 1; i <= 3; ++i) {
-      t(i, k) = s[i - 1] / ls;
-      if (std::isnan(t(i, k))) say("  ## INTERNAL ERROR : INVALID TANGENT ").write();
-    }
+  for (int k = 2; k <= n - 1; ++k) inner_tangent(list, k, t.col(k));
+}
+
+// The normalised mean of the unit chords on either side of point k of the list.
+void NetBuilder::inner_tangent(const int* list, int k, double* t) const {
+  double d1[3], d2[3];
+  for (int i = 1; i <= 3; ++i) {
+    d1[i - 1] = x_(i, list[k - 1]) - x_(i, list[k - 2]);
+    d2[i - 1] = x_(i, list[k]) - x_(i, list[k - 1]);
   }
+  const double l1 = std::sqrt(dot(d1, d1)), l2 = std::sqrt(dot(d2, d2));
+  if (l1 > 0 && l2 > 0)
+    for (int i = 0; i < 3; ++i) {
+      d1[i] /= l1;
+      d2[i] /= l2;
+    }
+  double s[3] = {d1[0] + d2[0], d1[1] + d2[1], d1[2] + d2[2]};
+  const double ls = std::sqrt(dot(s, s));
+  for (int i = 0; i < 3; ++i) {
+    t[i] = s[i] / ls;
+    if (std::isnan(t[i])) say("  ## INTERNAL ERROR : INVALID TANGENT ").write();
+  }
+}
+
+// The tangents of a line from the CAD edge of the line edge e its walk started from; where the
+// CAD gives none, the discrete estimate of the same point.
+void NetBuilder::cad_tangents(int e, const int* list, int n, double* tang) {
+  const CadShape& cad = *a_.cad;
+  auto t = table<3>(tang);
+  auto bc = dravik::table(cad.bconi, a_.nconi);
+  auto br = dravik::table(cad.bconr, a_.nconr);
+  for (int k = 1; k <= 3 * n; ++k) tang[k - 1] = 0;
+  const int c = cad.ledg1[e - 1];
+  const int first = boundary_row(list[0]), last = boundary_row(list[n - 1]);
+  auto stored = [&](int k) {
+    const int ib = boundary_row(list[k - 1]);
+    return ib != 0 ? br(1, ib) : 0.0;
+  };
+  const double hint[2] = {n >= 4 ? stored(2) : stored(1), n >= 4 ? stored(3) : stored(n)};
+  double* u = walk_u_;
+  u[0] = u[1] = 0;
+  int err = 0;
+  cad.end_parameters(cad.izor, &c, x_.col(list[0]), &u[0], x_.col(list[n - 1]), &u[1], hint, &err);
+  for (const int j : {0, 1}) {
+    const int ib = j == 0 ? first : last;
+    if (ib == 0) continue;
+    br(1, ib) = u[j];
+    bc(5, ib) = c;
+  }
+  for (int k = 1; k <= n; ++k) {
+    const double uk = stored(k);
+    cad.edge_tangent(cad.izor, &c, &uk, t.col(k), &err);
+  }
+  auto flat = [&](int k) { return dot(t.col(k), t.col(k)) <= 1e-12; };
+  double spare[2][3];
+  if (flat(1))
+    linqm2(&a_.ndimn, &npoin0_, a_.coord, &list[0], &list[1], &list[2], t.col(1), spare[0],
+           spare[1], &err);
+  if (flat(n))
+    linqm2(&a_.ndimn, &npoin0_, a_.coord, &list[n - 3], &list[n - 2], &list[n - 1], spare[0],
+           spare[1], t.col(n), &err);
+  for (int k = 2; k <= n - 1; ++k)
+    if (flat(k)) inner_tangent(list, k, t.col(k));
 }
 
 // The line edge joining points p and q, from the germ edge of q, then of p.
@@ -301,12 +383,9 @@ void NetBuilder::surface_points(int nedge) {
   WorkLease<SideFaces> side(2 * kSideFaces);
   for (int ie = 1; ie <= nedge; ++ie) {
     const int p1 = ed(1, ie), p2 = ed(2, ie), f = -a_.ledge[ie - 1];
-    int key[2] = {p1 < p2 ? p1 : p2, p1 < p2 ? p2 : p1}, got[3] = {0, 0, 0};
-    int fnd = 0, typ = 0, n = 3, nkey = 2, err = 0;
-    if (table_ != 0) utif_hybridhashtabfind(&table_, &typ, &n, &nkey, key, &fnd, got, &err);
+    const int e = line_edge(p1, p2);
     int c1, c2;
-    if (fnd) {
-      const int e = got[2];
+    if (e != 0) {
       c1 = bl_(1, e) == p1 ? bh_(1, e) : bh_(2, e);
       c2 = bl_(1, e) == p1 ? bh_(2, e) : bh_(1, e);
       if (c1 == 0 || c2 == 0) {
@@ -319,8 +398,12 @@ void NetBuilder::surface_points(int nedge) {
       if (shape_ == NetShape::cubic) {
         // The chord's third points projected on the tangent planes of their ends.
         double n1[3], n2[3];
-        edge_normal(p1, f, n1, side.data());
-        edge_normal(p2, f, n2, side.data());
+        if (a_.cad != nullptr) {
+          cad_edge_normals(p1, p2, f, n1, n2, side.data());
+        } else {
+          edge_normal(p1, f, n1, side.data());
+          edge_normal(p2, f, n2, side.data());
+        }
         double d[3];
         for (int k = 1; k <= 3; ++k) d[k - 1] = x_(k, p2) - x_(k, p1);
         const double s1 = dot(d, n1), s2 = -dot(d, n2);
@@ -355,6 +438,76 @@ void NetBuilder::edge_normal(int ip, int f, double* nrm, int* side) {
                   &a_.nboun, a_.coord, a_.bface, a_.lfasu, a_.fsufa, a_.bconi, a_.bconr, a_.lpoib,
                   a_.pmark, a_.fmark, a_.mark, &ip, &f, &isurf, &mfsup, &nfsup, side,
                   side + kSideFaces, nrm, &err);
+}
+
+// The CAD face normals at both ends of an edge of face f; the stored normals of both when
+// either is missing.
+void NetBuilder::cad_edge_normals(int p1, int p2, int f, double* n1, double* n2, int* side) {
+  cad_normal(p1, f, n1, side);
+  cad_normal(p2, f, n2, side);
+  if (dot(n1, n1) > 1e-12 && dot(n2, n2) > 1e-12) return;
+  for (int j : {0, 1}) {
+    const int ib = boundary_row(j == 0 ? p1 : p2);
+    double* n = j == 0 ? n1 : n2;
+    for (int k = 0; k < 3; ++k) n[k] = ib != 0 ? a_.bconr[a_.nconr * (ib - 1) + 2 + k] : 0.0;
+  }
+}
+
+// The normal of the CAD face of face f at point ip, on the side of the mesh face's normal.
+void NetBuilder::cad_normal(int ip, int f, double* nrm, int* side) {
+  const CadShape& cad = *a_.cad;
+  nrm[0] = nrm[1] = nrm[2] = 0;
+  const int ib = boundary_row(ip), s = a_.lfasu[f - 1];
+  if (ib == 0) return;
+  auto br = dravik::table(cad.bconr, a_.nconr);
+  const int kind = cad.bconi[a_.nconi * (ib - 1) + 3];
+  if (kind == 0) settle_end_point(ip, ib, f, s, side);
+  double uv[2] = {br(1, ib), br(2, ib)};
+  int err = 0;
+  if (kind == 0 || kind == 1) {
+    const int c = cad.bconi[a_.nconi * (ib - 1) + 4];
+    const double u = br(1, ib);
+    uv[0] = uv[1] = 0;
+    for (const int sense : {1, -1}) {
+      cad.edge_uv(cad.izor, &c, &s, &sense, &u, uv, &err);
+      if (err == 0) break;
+    }
+  }
+  cad.face_normal(cad.izor, &s, uv, nrm, &err);
+  const double* rf = a_.rface + 3 * (f - 1);
+  if (dot(nrm, rf) <= 0)
+    for (int k = 0; k < 3; ++k) nrm[k] = -nrm[k];
+}
+
+// An end point takes the CAD edge and parameter of the first line edge it ends among the
+// faces of surface s around it; without one it keeps what it had. The parameter is the one the
+// walk of that edge's line found at this end: the direction of another line's walk says
+// nothing of which end of this CAD edge the point is.
+void NetBuilder::settle_end_point(int ip, int ib, int f, int s, int* side) {
+  const CadShape& cad = *a_.cad;
+  static constexpr int kEdge[3][2] = {{2, 3}, {3, 1}, {1, 2}};  // the vertex pairs of the edges
+  const int mfsup = kSideFaces;
+  int nfsup = 0, err = 0;
+  ballfr(&a_.nnode, &npoin0_, &a_.nface, a_.bface, a_.fsufa, a_.fmark, a_.mark, &ip, &f, &mfsup,
+         &nfsup, side, side + kSideFaces, &err);
+  if (err != 0) return;
+  const int stamp = ++*a_.mark;
+  for (int j = 0; j < nfsup; ++j) {
+    const int g = side[j];
+    if (a_.lfasu[g - 1] != s || a_.fmark[g - 1] == stamp) continue;
+    a_.fmark[g - 1] = stamp;
+    for (const auto& pair : kEdge) {
+      const int a = bf_(pair[0], g), b = bf_(pair[1], g);
+      if (a != ip && b != ip) continue;
+      const int line = line_edge(a, b);
+      if (line == 0) continue;
+      const int* ends = &line_ends_[2 * (line - 1)];
+      if (ends[0] != ip && ends[1] != ip) return;  // a line of one edge: no parameter known
+      cad.bconi[a_.nconi * (ib - 1) + 4] = cad.ledg1[line - 1];
+      cad.bconr[a_.nconr * (ib - 1)] = line_params_[2 * (line - 1) + (ends[0] == ip ? 0 : 1)];
+      return;
+    }
+  }
 }
 
 // Every face around the edge (p1, p2) takes its two control points, c1 next to p1.
@@ -451,9 +604,11 @@ bool build_surrogate(NetShape shape, const int* ndimn, const int* nnode, const i
                      const double* bconr, const int* bface, const int* fsufa, const int* lfasu,
                      double* rface, int* bfaho, const int* bline, int* bliho, int* mark, int* pmark,
                      int* fmark, int* emark, const int* medge, int* inpoed, int* ledge, int* ledg1,
-                     int* ledg2, int* ierro) {
+                     int* ledg2, int* ierro, const CadShape* cad) {
   const bool cubic = shape == NetShape::cubic;
-  const SurrogateArrays a{.who = cubic ? "KR_CADP3" : "KR_CADP1",
+  const SurrogateArrays a{.who = cad != nullptr ? "KR_EGADSCADP3"
+                                 : cubic        ? "KR_CADP3"
+                                                : "KR_CADP1",
                           .ndimn = *ndimn,
                           .nnode = *nnode,
                           .nnodh = *nnodh,
@@ -485,7 +640,8 @@ bool build_surrogate(NetShape shape, const int* ndimn, const int* nnode, const i
                           .inpoed = inpoed,
                           .ledge = ledge,
                           .lhelp = cubic ? ledg2 : ledg1,
-                          .ierro = ierro};
+                          .ierro = ierro,
+                          .cad = cubic ? cad : nullptr};
   return build_surrogate_net(a, shape);
 }
 

@@ -7,64 +7,55 @@
 #include "core/foundation/exit.h"
 #include "core/foundation/table.h"
 #include "core/foundation/work_storage.h"
+#include "core/kernel/topology/line_recovery_steps.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/topology/walk.h"
 
-namespace {
-
-using dravik::detail::print_line;
+namespace dravik::detail {
 
 constexpr int kLineBallCap = 300;
-constexpr int kLinePairCap = 1000;
 
-struct LinePairs : dravik::WorkUse<int> {
-  static constexpr char name[] = "KR_LINCAD PAIRS";
-};
+template <class Skip, class Judge>
+int LineSurface::edges(int ipoin, int iface, const char* open_warning, Skip&& skip,
+                       Judge&& judge) const {
+  int ball[kLineBallCap], slot[kLineBallCap];
+  int nfsup = 0, berr = 0;
+  const int cap = kLineBallCap;
+  ballfr(nnode, npoin, nface, bface, fsufa, fmark, mark, &ipoin, &iface, &cap, &nfsup, ball, slot,
+         &berr);
+  if (berr != 0) return 1;
+  const int stamp = ++*mark;
+  static constexpr int others[3][2] = {{2, 3}, {1, 3}, {1, 2}};
+  for (int k = 0; k < nfsup; ++k) {
+    const int f = ball[k], l = slot[k];
+    for (const int j : others[l - 1]) {
+      const int w = v(j, f);
+      if (pmark[w - 1] == stamp || skip(w)) continue;
+      const int n = across(6 - l - j, f);
+      if (n <= 0) {
+        print_line(open_warning);
+        continue;
+      }
+      if (judge(f, w, n)) return 0;
+      pmark[w - 1] = stamp;
+    }
+  }
+  return 0;
+}
+
+}  // namespace dravik::detail
+
+namespace {
+
+using dravik::detail::kLinePairCap;
+using dravik::detail::LinePairs;
+using dravik::detail::LineSurface;
+using dravik::detail::print_line;
 
 [[noreturn]] void line_exit(int code) {
   std::fflush(stdout);
   dravik::raise_exit(code);
 }
-
-// The surface a point query reads.
-struct LineSurface {
-  const int *nnode, *npoin, *nface, *bface, *fsufa, *lfasu;
-  int *pmark, *fmark, *mark;
-
-  int v(int k, int f) const { return bface[*nnode * (f - 1) + k - 1]; }
-  int across(int k, int f) const { return fsufa[*nnode * (f - 1) + k - 1]; }
-  int ref(int f) const { return lfasu[f - 1]; }
-
-  // Judges each edge at ipoin once, from the first ball face that holds it:
-  // judge(F, v, N) returns true to stop. skip(v) leaves an edge out unstamped. Returns 1 when
-  // the ball cannot be gathered.
-  template <class Skip, class Judge>
-  int edges(int ipoin, int iface, const char* open_warning, Skip&& skip, Judge&& judge) const {
-    int ball[kLineBallCap], slot[kLineBallCap];
-    int nfsup = 0, berr = 0;
-    const int cap = kLineBallCap;
-    ballfr(nnode, npoin, nface, bface, fsufa, fmark, mark, &ipoin, &iface, &cap, &nfsup, ball, slot,
-           &berr);
-    if (berr != 0) return 1;
-    const int stamp = ++*mark;
-    static constexpr int others[3][2] = {{2, 3}, {1, 3}, {1, 2}};
-    for (int k = 0; k < nfsup; ++k) {
-      const int f = ball[k], l = slot[k];
-      for (const int j : others[l - 1]) {
-        const int w = v(j, f);
-        if (pmark[w - 1] == stamp || skip(w)) continue;
-        const int n = across(6 - l - j, f);
-        if (n <= 0) {
-          print_line(open_warning);
-          continue;
-        }
-        if (judge(f, w, n)) return 0;
-        pmark[w - 1] = stamp;
-      }
-    }
-    return 0;
-  }
-};
 
 LineSurface surface(const int* nnode, const int* npoin, const int* nface, const int* bface,
                     const int* fsufa, const int* lfasu, int* pmark, int* fmark, int* mark) {
@@ -292,52 +283,15 @@ void kr_lincad(const int* /*ndimn*/, const int* nnode, const int* npoin, const i
   ++*mark;
   *nline = *nlin2 = *ierro = 0;
   dravik::WorkLease<LinePairs> lref(2 * kLinePairCap);
-  const int mref = kLinePairCap;
+  const dravik::detail::LineTablesOut out{*mboun, *mline, nline, dlin1, dlin2, ierro};
+  dravik::detail::LineStartWatch quiet;
   for (int f = 1; f <= *nface; ++f) {
     if (s.v(1, f) <= 0) continue;
     for (int k = 1; k <= 3; ++k) {
       const int p = s.v(k, f);
       if (ledge[p - 1] != 0) continue;
-      int nref = 0, derr = 0;
-      depline(nnode, npoin, nface, bface, fsufa, lfasu, pmark, fmark, mark, &p, &f, &mref, &nref,
-              lref.data(), &derr);
-      // A point whose pairs are unknown could hide the end of a line: stop rather than guess.
-      if (derr != 0) {
-        print_line("  ## ERROR: KR_DCAD: DEPLINE FAILS ", derr);
-        print_line("  POINT ", p, " FACE ", f);
-        line_exit(DRAVIK_EXIT_TOPOLOGY);
-      }
-      if (nref >= 2) {
-        for (int r = 0; r < nref; ++r) {
-          const int r1 = lref[2 * r], r2 = lref[2 * r + 1];
-          bool known = false;
-          for (int l = 1; l <= *nline && !known; ++l)
-            known = lines(3, l) == r1 && lines(4, l) == r2 &&
-                    (dlin2[lines(1, l) - 1] == p || dlin2[lines(2, l) - 1] == p);
-          if (known) continue;
-          int ans = 0, cerr = 0;
-          iscorner(nnode, npoin, nface, bface, fsufa, lfasu, pmark, fmark, mark, &p, &f, &r1, &r2,
-                   &ans, &cerr);
-          if (cerr != 0) {
-            corner_failed(cerr, p, f);
-            *ierro = 1;
-          }
-          if (ans == 0) continue;
-          if (*nline == *mline) {
-            print_line("  ## ERROR: KR_DCAD: INCREASE MLINE ", *mline);
-            print_line("  RE-COMPILATION NEEDED ");
-            line_exit(DRAVIK_EXIT_BUFFER);
-          }
-          ++*nline;
-          const int start = *nline == 1 ? 1 : lines(2, *nline - 1) + 1;
-          const int count = walk_line(s, p, f, r1, r2, *mboun, start, dlin2);
-          *ierro = 0;
-          lines(1, *nline) = start;
-          lines(2, *nline) = start + count - 1;
-          lines(3, *nline) = r1;
-          lines(4, *nline) = r2;
-        }
-      }
+      const int nref = dravik::detail::list_point_pairs(s, p, f, lref.data());
+      if (nref >= 2) dravik::detail::start_pair_lines(s, p, f, lref.data(), nref, out, quiet);
       ledge[p - 1] = 1;
     }
   }
@@ -383,3 +337,57 @@ void kr_lincad2(const int* /*ndimn*/, const int* nnode, const int* npoin, const 
 }
 
 }  // extern "C"
+
+namespace dravik::detail {
+
+int list_point_pairs(const LineSurface& s, int p, int f, int* lref) {
+  const int mref = kLinePairCap;
+  int nref = 0, derr = 0;
+  depline(s.nnode, s.npoin, s.nface, s.bface, s.fsufa, s.lfasu, s.pmark, s.fmark, s.mark, &p, &f,
+          &mref, &nref, lref, &derr);
+  // A point whose pairs are unknown could hide the end of a line: stop rather than guess.
+  if (derr != 0) {
+    print_line("  ## ERROR: KR_DCAD: DEPLINE FAILS ", derr);
+    print_line("  POINT ", p, " FACE ", f);
+    line_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+  return nref;
+}
+
+void start_pair_lines(const LineSurface& s, int p, int f, const int* lref, int nref,
+                      const LineTablesOut& t, LineStartWatch& watch) {
+  auto lines = table<4>(t.dlin1);
+  for (int r = 0; r < nref; ++r) {
+    const int r1 = lref[2 * r], r2 = lref[2 * r + 1];
+    bool known = false;
+    for (int l = 1; l <= *t.nline && !known; ++l)
+      known = lines(3, l) == r1 && lines(4, l) == r2 &&
+              (t.dlin2[lines(1, l) - 1] == p || t.dlin2[lines(2, l) - 1] == p);
+    if (known) continue;
+    watch.missing(r1, r2);
+    int ans = 0, cerr = 0;
+    iscorner(s.nnode, s.npoin, s.nface, s.bface, s.fsufa, s.lfasu, s.pmark, s.fmark, s.mark, &p, &f,
+             &r1, &r2, &ans, &cerr);
+    if (cerr != 0) {
+      corner_failed(cerr, p, f);
+      *t.ierro = 1;
+    }
+    if (ans == 0) continue;
+    if (*t.nline == t.mline) {
+      print_line("  ## ERROR: KR_DCAD: INCREASE MLINE ", t.mline);
+      print_line("  RE-COMPILATION NEEDED ");
+      line_exit(DRAVIK_EXIT_BUFFER);
+    }
+    const int l = ++*t.nline;
+    const int start = l == 1 ? 1 : lines(2, l - 1) + 1;
+    const int count = walk_line(s, p, f, r1, r2, t.mboun, start, t.dlin2);
+    *t.ierro = 0;
+    lines(1, l) = start;
+    lines(2, l) = start + count - 1;
+    lines(3, l) = r1;
+    lines(4, l) = r2;
+    watch.started(l);
+  }
+}
+
+}  // namespace dravik::detail

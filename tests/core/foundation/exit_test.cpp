@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "core/foundation/process_stops.h"
 #include "core/foundation/room_notes.h"
 #include "core/input/messages.h"
 
@@ -38,6 +39,23 @@ TEST(FatalExit, InsideEntryUnwindsReleasesAndJumpsOnce) {
   EXPECT_EQ(released, 1);
   EXPECT_EQ(jumps, 1);
   EXPECT_EQ(dravik::detail::entry_depth(), 0);
+}
+
+// The process stops of the flow-solver files end the run, not the process: the host regains
+// control with code 4, whatever the argument, inside or outside an entry point.
+TEST(FatalExit, ProcessStopsEndTheRunWithCodeFour) {
+  static const int minus_one = -1, zero = 0;
+  const std::vector<void (*)()> stops = {[] { stop_gen(&minus_one); }, [] { stop_gen(&zero); },
+                                         [] { stop_vik(); }};
+  for (size_t k = 0; k < stops.size(); ++k) {
+    EXPECT_EQ(dravik::catch_exit(stops[k]), 4) << k;
+    volatile int code = setjmp(ex_buf__);
+    if (code == 0) {
+      stops[k]();
+      FAIL() << "stop " << k << " returned";
+    }
+    EXPECT_EQ(code, 4) << k;
+  }
 }
 
 TEST(FatalExit, NestedEntriesHandTheCodeOutward) {

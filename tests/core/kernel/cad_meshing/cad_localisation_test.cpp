@@ -22,6 +22,7 @@
 #include "core/mesh/options.h"
 #include "host_jump.h"
 #include "in_folder.h"
+#include "mesh_on_model.h"
 
 namespace {
 
@@ -44,26 +45,7 @@ struct SphereOnCad {
   std::vector<double> ldist;
 
   explicit SphereOnCad(const char* recipe) {
-    {
-      std::ifstream in(data_path("sphere.mesh"), std::ios::binary);
-      std::ofstream to("sphere.mesh", std::ios::binary);
-      to << in.rdbuf();
-    }
-    dravik_IniParser(&par);
-    par.InpNam = strdup("sphere");
-    if (recipe != nullptr) {
-      EXPECT_EQ(dravik::detail::cad_write_test_model("model.brep", recipe), CAD_SUCCESS);
-      par.CadNam = strdup("model.brep");
-    }
-    msh.mpoin = 2000;
-    msh.melem = 14000;
-    msh.mface = 4000;
-    msh.mboun = 3000;
-    msh.medge = 8 * msh.mpoin + 8 * msh.melem;
-    capture_stdout([&] {
-      dravik_IniMesh(nullptr, &msh);
-      code = host_jump([&] { dravik_ReadMesh(&par, &msh, 0, nullptr); });
-    });
+    code = dravik::test::read_mesh_on_model("sphere", recipe, par, msh);
     lpcad.assign(msh.nboun, 0);
     lfail.assign(msh.nboun, 0);
     ldist.assign(msh.nboun, 0);
