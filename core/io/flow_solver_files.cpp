@@ -14,6 +14,7 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/process_stops.h"
 #include "core/foundation/table.h"
+#include "core/foundation/work_storage.h"
 #include "core/kernel/common/kernel_state.h"
 
 namespace dravik::detail {
@@ -43,11 +44,12 @@ struct Channel {
   std::string name, temp;
 };
 
-// A handful of channels per thread: the domain writers use one at a time.
-thread_local std::array<Channel, 8> channels;
+// A handful of channels per thread: the domain writers use one at a time. They hang from the
+// thread's work slots: static thread-local storage must stay small.
+using Channels = std::array<Channel, 8>;
 
 Channel* find_channel(int unit) {
-  for (Channel& c : channels)
+  for (Channel& c : thread_record<Channels>())
     if (c.file != nullptr && c.unit == unit) return &c;
   return nullptr;
 }
@@ -67,7 +69,7 @@ bool release(Channel& c, bool keep) {
 bool open_channel(int unit, const std::string& name) {
   if (Channel* old = find_channel(unit)) release(*old, true);
   Channel* slot = nullptr;
-  for (Channel& c : channels)
+  for (Channel& c : thread_record<Channels>())
     if (c.file == nullptr) {
       slot = &c;
       break;
