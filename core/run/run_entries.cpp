@@ -26,6 +26,7 @@
 #include "core/kernel/options/option_slots.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/references.h"
+#include "core/run/cad_surface_mesher.h"
 #include "trellio/file_names.h"
 
 namespace {
@@ -337,7 +338,8 @@ void mesh_front(DravikParser& par, DravikMesh& m) {
   par.GenVol = 0;
 }
 
-void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode) {
+void with_kernel_view(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o,
+                      const KernelViewUse& use) {
   int npoli = 1, nstol = 1, nstos = 1;
   int llin1 = 0, llin2 = 0, lsur1 = 0;
   int iback = 1;
@@ -421,13 +423,20 @@ void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctre
                    .back = &back,
                    .octree = &octree,
                    .bkm = &bkm_read};
-  kernel_entry(v, lines, bkm,
-               {.ipar = &par.ipar,
-                .imod = mode,
-                .inpnam = par.InpNam,
-                .inpnam_len = static_cast<int64_t>(std::strlen(par.InpNam)),
-                .outnam = par.OutNam,
-                .outnam_len = static_cast<int64_t>(std::strlen(par.OutNam))});
+  use(v, lines, bkm);
+}
+
+void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode) {
+  with_kernel_view(par, m, b, o,
+                   [&](const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm) {
+                     kernel_entry(v, lines, bkm,
+                                  {.ipar = &par.ipar,
+                                   .imod = mode,
+                                   .inpnam = par.InpNam,
+                                   .inpnam_len = static_cast<int64_t>(std::strlen(par.InpNam)),
+                                   .outnam = par.OutNam,
+                                   .outnam_len = static_cast<int64_t>(std::strlen(par.OutNam))});
+                   });
 }
 
 }  // namespace dravik::detail

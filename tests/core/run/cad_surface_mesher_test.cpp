@@ -1,0 +1,139 @@
+// Meshing a CAD model: the face task's line helpers and the repair of degenerate derivatives.
+#include "core/run/cad_surface_mesher.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "core/cad/model/model.h"
+#include "core/mesh/hash_ridges.h"
+#include "core/mesh/mesh_sizing.h"
+#include "host_jump.h"
+#include "run_folder.h"
+
+namespace {
+
+using dravik::test::capture_stdout;
+using dravik::test::host_jump;
+
+// The bodies of a recipe, loaded in their own context, with the mesher's lists.
+struct Bodies {
+  explicit Bodies(const char* recipe) {
+    const std::string dir = dravik::test::temp_dir(), path = dir + "/model.brep";
+    EXPECT_EQ(dravik::detail::cad_write_test_model(path.c_str(), recipe), CAD_SUCCESS);
+    EXPECT_EQ(EG_open(&ctx), CAD_SUCCESS);
+    EXPECT_EQ(EG_loadModel(ctx, 0, path.c_str(), &model), CAD_SUCCESS);
+    std::filesystem::remove_all(dir);
+    int nbody = 0;
+    ego* list = nullptr;
+    EG_getTopology(model, nullptr, nullptr, nullptr, nullptr, &nbody, &list, nullptr);
+    bodies.assign(list, list + nbody);
+    for (int b = 0; b < nbody; ++b)
+      for (int cls : {CAD_NODE, CAD_EDGE, CAD_FACE}) {
+        int n = 0;
+        ego* topos = nullptr;
+        EG_getBodyTopos(bodies[b], nullptr, cls, &n, &topos);
+        std::vector<ego>& to = cls == CAD_NODE ? nodes : cls == CAD_EDGE ? edges : faces;
+        to.insert(to.end(), topos, topos + n);
+        for (int j = 1; cls == CAD_EDGE && j <= n; ++j) ledge.insert(ledge.end(), {b, j});
+        EG_free(topos);
+      }
+  }
+  ~Bodies() {
+    if (ctx != nullptr) EG_close(ctx);
+  }
+  ego ctx = nullptr, model = nullptr;
+  std::vector<ego> bodies, nodes, edges, faces;
+  std::vector<int> ledge;
+};
+
+TEST(CadReorderLine, ListsFollowTheEdgeSenseInTheLoop) {
+  struct Case {
+    std::vector<double> u;
+    int sens;
+    bool reversed;
+  };
+  const Case cases[] = {
+      {{0.0, 0.4, 1.0}, 1, false},
+      {{1.0, 0.4, 0.0}, 1, true},
+      {{0.0, 0.4, 1.0}, -1, true},
+      {{1.0, 0.4, 0.0}, -1, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> u = c.u, uv = {1, 2, 3, 4, 5, 6};
+    std::vector<int> ids = {7, 8, 9};
+    EXPECT_EQ(cad_reorderline(3, ids.data(), u.data(), uv.data(), c.sens), c.reversed ? 1 : 0);
+    if (c.reversed) {
+      EXPECT_EQ(ids, (std::vector<int>{9, 8, 7}));
+      EXPECT_EQ(u, (std::vector<double>{c.u[2], c.u[1], c.u[0]}));
+      EXPECT_EQ(uv, (std::vector<double>{5, 6, 3, 4, 1, 2}));
+    } else {
+      EXPECT_EQ(ids, (std::vector<int>{7, 8, 9}));
+      EXPECT_EQ(uv, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    }
+  }
+}
+
+// The sphere's loop holds the seam twice and the two poles; the poles have no length.
+TEST(CadFaceLoops, DegenerateEdgesDropOut) {
+  Bodies s("sphere 0 0 0 1");
+  ASSERT_EQ(s.faces.size(), 1u);
+  int nloop = 0;
+  ego* loops = nullptr;
+  ASSERT_EQ(EG_getTopology(s.faces[0], nullptr, nullptr, nullptr, nullptr, &nloop, &loops, nullptr),
+            CAD_SUCCESS);
+  int ne = 0;
+  ego* edges = nullptr;
+  ASSERT_EQ(EG_getTopology(loops[0], nullptr, nullptr, nullptr, nullptr, &ne, &edges, nullptr),
+            CAD_SUCCESS);
+  int* valid = nullptr;
+  const int n = dravik_getValidEdgesInLoop(ne, edges, &valid);
+  std::vector<int> kept(valid, valid + n);
+  std::free(valid);
+  std::vector<int> want;
+  for (int k = 0; k < ne; ++k)
+    if (edges[k]->mtype != CAD_DEGENERATE) want.push_back(k);
+  EXPECT_EQ(ne - static_cast<int>(want.size()), 2);
+  EXPECT_EQ(kept, want);
+}
+
+// The derivatives rebuilt from a nearby point by a Taylor step: on the cylinder they give the
+// radial normal back; at a pole of the sphere du truly vanishes, and the repair settles on that.
+TEST(CorrectCadDiff, TaylorStepFromANearbyPoint) {
+  Bodies c("cylinder 0 0 0 0.5 1");
+  Bodies s("sphere 0 0 0 1");
+  ego side = nullptr;
+  for (ego f : c.faces)
+    if (f->geom != nullptr && f->geom->mtype == CAD_CYLINDRICAL) side = f;
+  ASSERT_NE(side, nullptr);
+  double box[4];
+  ASSERT_EQ(EG_getTopology(side, nullptr, nullptr, nullptr, box, nullptr, nullptr, nullptr),
+            CAD_SUCCESS);
+  double uv[2] = {0.5 * (box[0] + box[1]), 0.5 * (box[2] + box[3])}, ev[18];
+  EXPECT_EQ(dravik_correctCADDiff(side, uv, box, 0.001, 1e-5, ev), 0);
+  double n[3] = {ev[4] * ev[8] - ev[5] * ev[7], ev[5] * ev[6] - ev[3] * ev[8],
+                 ev[3] * ev[7] - ev[4] * ev[6]};
+  double at[18];
+  ASSERT_EQ(EG_evaluate(side, uv, at), CAD_SUCCESS);
+  const double radial[3] = {at[0], at[1], 0.0};
+  const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  ASSERT_GT(len, 1e-6);
+  EXPECT_NEAR(std::fabs(n[0] * radial[0] + n[1] * radial[1] + n[2] * radial[2]) / (0.5 * len), 1.0,
+              1e-6);
+
+  ASSERT_EQ(EG_getTopology(s.faces[0], nullptr, nullptr, nullptr, box, nullptr, nullptr, nullptr),
+            CAD_SUCCESS);
+  double pole[2] = {0.5 * (box[0] + box[1]), box[3]};
+  EXPECT_EQ(dravik_correctCADDiff(s.faces[0], pole, box, 0.001, 1e-5, ev), 0);
+  EXPECT_LT(std::sqrt(ev[3] * ev[3] + ev[4] * ev[4] + ev[5] * ev[5]), 1e-6);
+}
+
+}  // namespace
