@@ -460,6 +460,12 @@ extern "C" void dravik_run(DravikParser par) {
         // Nothing to read: nothing is built, run or written.
         if (par.InpNam == nullptr && par.CadNam == nullptr) return;
         dravik::detail::refuse_option_record(par);
+        // A model without a mesh is meshed, not adapted: the adaptation's refusals do not apply.
+        if (par.InpNam == nullptr) {
+          dravik::detail::refuse_missing_inputs(&par);
+          dravik_IniMesh(&par, &msh);
+          dravik::detail::run_cad_meshing(par, msh);
+        }
         dravik::detail::refuse_unbuilt_modes(par);
         dravik::detail::refuse_unusable_layer_request(par);
         dravik::detail::refuse_missing_inputs(&par);

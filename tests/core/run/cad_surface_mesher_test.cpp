@@ -1,4 +1,5 @@
-// Meshing a CAD model: the face task's line helpers and the repair of degenerate derivatives.
+// Meshing a CAD model: the face task's line helpers, the repair of degenerate derivatives, and
+// the mesher on a model held in memory (face references from attributes, any thread count).
 #include "core/run/cad_surface_mesher.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,88 @@ TEST(CorrectCadDiff, TaylorStepFromANearbyPoint) {
   double pole[2] = {0.5 * (box[0] + box[1]), box[3]};
   EXPECT_EQ(dravik_correctCADDiff(s.faces[0], pole, box, 0.001, 1e-5, ev), 0);
   EXPECT_LT(std::sqrt(ev[3] * ev[3] + ev[4] * ev[4] + ev[5] * ev[5]), 1e-6);
+}
+
+// The mesher on a box held in memory: a face carrying "SurfId" 7 gives its triangles reference
+// 7, the others keep their positions; one face thread and eight give the same body mesh.
+class CadMesher : public dravik::test::RunFolder {
+ protected:
+  struct Body {
+    std::vector<std::array<double, 3>> ver;
+    std::vector<std::array<int, 4>> tri;
+    std::vector<int> ref;
+    std::string stdout_text;
+    int code = 0;
+  };
+  Body mesh_box(Bodies& b, int nproc) {
+    DravikParser par;
+    dravik_IniParser(&par);
+    par.hmax = 0.25;
+    par.nproc = nproc;
+    par.Verbose = 0;
+    par.OutNam = strdup("boxmesh");
+    DravikMesh msh;
+    dravik_NullifyMesh(&msh);
+    msh.mpoin = msh.mboun = 20000;
+    msh.mface = 40000;
+    msh.medge = 80001;
+    msh.melem = 1;
+    dravik_IniMesh(nullptr, &msh);
+    msh.imsh = reinterpret_cast<lint>(&msh);
+    int size = 3 * msh.mface, nbobj = msh.mface / 10 + 1;
+    gloinihashefr(&msh.imsh, &size, &nbobj);
+    const int nedge = static_cast<int>(b.edges.size()), nface = static_cast<int>(b.faces.size());
+    std::vector<DravikCadEdgeMesh> em(static_cast<size_t>(nedge));
+    std::vector<DravikCadFaceMesh> fm(static_cast<size_t>(nface));
+    for (auto& f : fm) {
+      f.tes = static_cast<DravikMesh*>(std::calloc(1, sizeof(DravikMesh)));
+      dravik_NullifyMesh(f.tes);
+      f.bfaho = nullptr;
+    }
+    Body out;
+    out.stdout_text = capture_stdout([&] {
+      out.code = host_jump([&] {
+        dravik_CadFaceMesh(&par, b.ctx, static_cast<int>(b.nodes.size()), b.nodes.data(), nedge,
+                           b.edges.data(), b.ledge.data(), em.data(), nface, b.faces.data(),
+                           b.bodies.data(), &msh, fm.data());
+      });
+    });
+    for (int i = 0; i < msh.npoin; ++i)
+      out.ver.push_back({msh.coord[i][0], msh.coord[i][1], msh.coord[i][2]});
+    for (int k = 0; k < msh.nface; ++k) {
+      out.tri.push_back({msh.bface[k][0], msh.bface[k][1], msh.bface[k][2], msh.bface[k][3]});
+      out.ref.push_back(msh.lfasu[k]);
+    }
+    for (auto& f : fm) {
+      dravik_FreeMesh(f.tes);
+      std::free(f.tes);
+      std::free(f.bfaho);
+    }
+    for (auto& e : em) dravik_freeCadEdgeMesh(&e);
+    // The handles stay the model's: the record must not close its context.
+    msh.cadcnt = nullptr;
+    msh.cadsrf = nullptr;
+    msh.cadedg = nullptr;
+    dravik_FreeMesh(&msh);
+    dravik_FreeParser(&par);
+    return out;
+  }
+};
+
+TEST_F(CadMesher, AttributeReferencesAndAnyThreadCount) {
+  Bodies b("box 0 0 0 1 1 1");
+  ASSERT_EQ(b.faces.size(), 6u);
+  const int seven = 7;
+  ASSERT_EQ(dravik::detail::cad_set_int_attribute(b.faces[0], "SurfId", &seven, 1), CAD_SUCCESS);
+  const Body one = mesh_box(b, 1);
+  ASSERT_EQ(one.code, 0) << one.stdout_text;
+  EXPECT_EQ(std::set<int>(one.ref.begin(), one.ref.end()), (std::set<int>{7, 2, 3, 4, 5, 6}));
+  EXPECT_TRUE(files().count("boxmesh.meshb") == 1 && files().count("boxmesh.solb") == 1);
+  const Body eight = mesh_box(b, 8);
+  ASSERT_EQ(eight.code, 0) << eight.stdout_text;
+  EXPECT_EQ(eight.ver, one.ver);
+  EXPECT_EQ(eight.tri, one.tri);
+  EXPECT_EQ(eight.ref, one.ref);
 }
 
 }  // namespace
