@@ -21,6 +21,7 @@
 #include "core/kernel/report/quality_report.h"
 #include "core/kernel/topology/topology.h"
 #include "core/run/cad_surface_mesher.h"
+#include "core/run/kernel_view.h"
 #include "core/run/run_entries.h"
 
 namespace dravik::detail::cadface {

@@ -25,6 +25,7 @@
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/references.h"
 #include "core/run/cad_surface_mesher.h"
+#include "core/run/kernel_view.h"
 #include "core/run/run_entries.h"
 
 namespace dravik::detail::cadtask {

@@ -27,6 +27,7 @@
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/references.h"
 #include "core/run/cad_surface_mesher.h"
+#include "core/run/kernel_view.h"
 #include "trellio/file_names.h"
 
 namespace {

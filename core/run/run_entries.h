@@ -26,10 +26,6 @@ void dravik_runarray(DravikParser par, DravikMesh* msh);
 #ifdef __cplusplus
 }
 
-#include <functional>
-
-#include "core/kernel/common/mesh_view.h"
-
 namespace dravik::detail {
 
 // Right after the options are known, before the mesh is sized or read: a mode this build does
@@ -73,13 +69,6 @@ void build_background(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, D
 // runs mode 1; mode 2 is the kernel entry's other mode.
 void run_kernel(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct,
                 int mode = 1);
-
-// The kernel's view of the records, as run_kernel hands it to the kernel entry, for a driver
-// that runs passes itself. The view lives only during the call.
-using KernelViewUse =
-    std::function<void(const MeshView&, const LinesSurfaces&, const BackgroundMesh&)>;
-void with_kernel_view(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct,
-                      const KernelViewUse& use);
 
 // The end of a run whose operators gave up work for want of room: one line saying what became
 // of the mesh (written names the output file, null when the mesh stays in the caller's
