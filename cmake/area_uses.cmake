@@ -361,7 +361,9 @@ set(DRAVIK_USES_core/run core/foundation trellio core/partition core/kernel/comm
     core/input
     # Meshing a CAD model without an input mesh: the face tasks run the passes on their meshes.
     kovala core/cad core/cad/model core/kernel/cad_meshing core/kernel/metric core/kernel/ridge
-    core/kernel/mesh_walks)
+    core/kernel/mesh_walks
+    # The distance of face meshes to their faces: polynomials through the triangles' nodes.
+    ruzarezo/element_kernel ruzarezo/log_simplex)
 # The handle interface: a mesh fed and read back vertex by vertex, above the run entries.
 set(DRAVIK_USES_core/handles core/foundation core/kernel/options core/mesh core/io core/dumps
     core/kernel/metric core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report

@@ -98,6 +98,19 @@ int dravik_correctCADDiff(ego face, double* uv, double* uvlimit, double eps, dou
                           double* eval);
 int dravik_adapSurfMesh(DravikParser* optPar, ego face, DravikMesh* msh);
 
+/* How far the (curved) triangles of the face meshes lie from their faces: each sampled on a
+   lattice of degree 5 (deg 1), 8 (deg 2) or 10, the polynomial surface through its nodes against
+   the face, nodes at the (u, v) of their boundary records. Prints the largest distance and the
+   largest distance over the radius of curvature, writes every sample's distance to
+   haussdorf.sol, and returns the largest distance (0 without triangles). npoin is only printed. */
+double dravik_SurfError(int deg, ego* face, int nface, DravikCadFaceMesh* facMsh, int npoin);
+/* One triangle of degree deg: reference nodes GeoTri (3 barycentrics a node), node values
+   CrdTri ((u, v, -) a node), nbrPnt reference points crdPnt (2 a point); the distances in
+   solTri, their maximum in errTri and its largest product with a principal curvature in
+   errRel. */
+void dravik_SurfPkTriError(ego face, int deg, double* GeoTri, double* CrdTri, int nbrPnt,
+                           double* crdPnt, double* solTri, double* errTri, double* errRel);
+
 #ifdef __cplusplus
 }
 

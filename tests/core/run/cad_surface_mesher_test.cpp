@@ -219,4 +219,99 @@ TEST_F(CadMesher, AttributeReferencesAndAnyThreadCount) {
   EXPECT_EQ(eight.ref, one.ref);
 }
 
+// A face mesh of straight triangles whose nodes carry the (u, v) of their face.
+struct FlatRecord {
+  FlatRecord(ego face, const std::vector<std::array<double, 2>>& uv,
+             const std::vector<std::array<int, 3>>& tris) {
+    dravik_NullifyMesh(&m);
+    for (size_t i = 0; i < uv.size(); ++i) {
+      double ev[18];
+      EG_evaluate(face, uv[i].data(), ev);
+      coord.push_back({ev[0], ev[1], ev[2]});
+      bconr.push_back({uv[i][0], uv[i][1], 0, 0, 1});
+      lpoib.push_back(static_cast<int>(i) + 1);
+    }
+    for (const auto& t : tris) bface.push_back({t[0], t[1], t[2], 0});
+    m.npoin = m.nboun = static_cast<int>(uv.size());
+    m.nface = static_cast<int>(tris.size());
+    m.coord = reinterpret_cast<kro_double3*>(coord.data());
+    m.bconr = reinterpret_cast<kro_double5*>(bconr.data());
+    m.bface = reinterpret_cast<kro_int4*>(bface.data());
+    m.lpoib = lpoib.data();
+    fm.tes = &m;
+    fm.bfaho = nullptr;
+  }
+  DravikMesh m;
+  DravikCadFaceMesh fm;
+  std::vector<std::array<double, 3>> coord;
+  std::vector<std::array<double, 5>> bconr;
+  std::vector<std::array<int, 4>> bface;
+  std::vector<int> lpoib;
+};
+
+ego face_of_kind(const Bodies& b, int kind) {
+  for (ego f : b.faces)
+    if (f->geom != nullptr && f->geom->mtype == kind) return f;
+  return nullptr;
+}
+
+class CadSurfaceError : public dravik::test::RunFolder {};
+
+// A flat face meshed straight lies on its face: every sample at distance 0, and the file says
+// degree 1 at a lattice of degree 5 (21 samples).
+TEST_F(CadSurfaceError, FlatFaceMeshedStraightIsOnItsFace) {
+  Bodies b("rect 0 0 0 1 1");
+  ego face = face_of_kind(b, CAD_PLANE);
+  ASSERT_NE(face, nullptr);
+  double box[4];
+  EG_getTopology(face, nullptr, nullptr, nullptr, box, nullptr, nullptr, nullptr);
+  FlatRecord r(face, {{box[0], box[2]}, {box[1], box[2]}, {box[1], box[3]}, {box[0], box[3]}},
+               {{1, 2, 3}, {1, 3, 4}});
+  double d = -1;
+  const std::string out = capture_stdout([&] { d = dravik_SurfError(1, &face, 1, &r.fm, 4); });
+  EXPECT_EQ(d, 0.0);
+  EXPECT_NE(out.find("  Triangle with the largest distance 0 (patch -1), dist 0\n"),
+            std::string::npos)
+      << out;
+  const std::string file = slurp(dir_ + "/haussdorf.sol");
+  EXPECT_EQ(file.rfind("MeshVersionFormatted\n3\n\nDimension\n3\n\nHOSolAtTrianglesP1\n2\n1 1\n"
+                       "5 21\n",
+                       0),
+            0u)
+      << file;
+  std::string zeros;
+  for (int k = 0; k < 21; ++k) zeros += "0 ";
+  EXPECT_NE(file.find("\n" + zeros + "\n" + zeros + "\nEnd\n"), std::string::npos) << file;
+}
+
+// A straight triangle on the cylinder: the distances are those of the plane through its three
+// points to the cylinder at the 21 lattice points, computed here from the face alone.
+TEST_F(CadSurfaceError, ChordsOfTheCylinderAgainstTheArc) {
+  Bodies b("cylinder 0 0 0 0.5 1");
+  ego face = face_of_kind(b, CAD_CYLINDRICAL);
+  ASSERT_NE(face, nullptr);
+  const std::array<double, 2> p0 = {0.2, 0.1}, p1 = {0.9, 0.1}, p2 = {0.2, 0.8};
+  FlatRecord r(face, {p0, p1, p2}, {{1, 2, 3}});
+  double d = -1;
+  capture_stdout([&] { d = dravik_SurfError(1, &face, 1, &r.fm, 3); });
+  double want = 0.0;
+  for (int i = 0; i <= 5; ++i)
+    for (int j = 0; i + j <= 5; ++j) {
+      const double a = i / 5.0, c = j / 5.0;  // weights of nodes 2 and 3
+      const double uv[2] = {p0[0] + a * (p1[0] - p0[0]) + c * (p2[0] - p0[0]),
+                            p0[1] + a * (p1[1] - p0[1]) + c * (p2[1] - p0[1])};
+      double s[18];
+      EG_evaluate(face, uv, s);
+      double e2 = 0.0;
+      for (int k = 0; k < 3; ++k) {
+        const double plane = r.coord[0][k] + a * (r.coord[1][k] - r.coord[0][k]) +
+                             c * (r.coord[2][k] - r.coord[0][k]);
+        e2 += (plane - s[k]) * (plane - s[k]);
+      }
+      want = std::max(want, std::sqrt(e2));
+    }
+  EXPECT_GT(want, 1e-3);
+  EXPECT_NEAR(d, want, 1e-12);
+}
+
 }  // namespace
