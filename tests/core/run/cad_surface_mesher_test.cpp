@@ -148,7 +148,22 @@ class CadMesher : public dravik::test::RunFolder {
     std::string stdout_text;
     int code = 0;
   };
-  Body mesh_box(Bodies& b, int nproc) {
+  // What the mesher is given may lack a node or an edge of the model (-1: lacks none).
+  struct Given {
+    int nproc = 1;
+    int capacity = 20000;
+    int drop_node = -1, drop_edge = -1;
+  };
+  Body mesh_box(Bodies& b, int nproc) { return mesh_box(b, Given{.nproc = nproc}); }
+  Body mesh_box(Bodies& b, const Given& g) {
+    const int nproc = g.nproc;
+    std::vector<ego> nodes = b.nodes, edges = b.edges;
+    std::vector<int> ledge = b.ledge;
+    if (g.drop_node >= 0) nodes.erase(nodes.begin() + g.drop_node);
+    if (g.drop_edge >= 0) {
+      edges.erase(edges.begin() + g.drop_edge);
+      ledge.erase(ledge.begin() + 2 * g.drop_edge, ledge.begin() + 2 * g.drop_edge + 2);
+    }
     DravikParser par;
     dravik_IniParser(&par);
     par.hmax = 0.25;
@@ -157,15 +172,15 @@ class CadMesher : public dravik::test::RunFolder {
     par.OutNam = strdup("boxmesh");
     DravikMesh msh;
     dravik_NullifyMesh(&msh);
-    msh.mpoin = msh.mboun = 20000;
-    msh.mface = 40000;
-    msh.medge = 80001;
+    msh.mpoin = msh.mboun = g.capacity;
+    msh.mface = 2 * g.capacity;
+    msh.medge = 4 * g.capacity + 1;
     msh.melem = 1;
     dravik_IniMesh(nullptr, &msh);
     msh.imsh = reinterpret_cast<lint>(&msh);
     int size = 3 * msh.mface, nbobj = msh.mface / 10 + 1;
     gloinihashefr(&msh.imsh, &size, &nbobj);
-    const int nedge = static_cast<int>(b.edges.size()), nface = static_cast<int>(b.faces.size());
+    const int nedge = static_cast<int>(edges.size()), nface = static_cast<int>(b.faces.size());
     std::vector<DravikCadEdgeMesh> em(static_cast<size_t>(nedge));
     std::vector<DravikCadFaceMesh> fm(static_cast<size_t>(nface));
     for (auto& f : fm) {
@@ -176,8 +191,8 @@ class CadMesher : public dravik::test::RunFolder {
     Body out;
     out.stdout_text = capture_stdout([&] {
       out.code = host_jump([&] {
-        dravik_CadFaceMesh(&par, b.ctx, static_cast<int>(b.nodes.size()), b.nodes.data(), nedge,
-                           b.edges.data(), b.ledge.data(), em.data(), nface, b.faces.data(),
+        dravik_CadFaceMesh(&par, b.ctx, static_cast<int>(nodes.size()), nodes.data(), nedge,
+                           edges.data(), ledge.data(), em.data(), nface, b.faces.data(),
                            b.bodies.data(), &msh, fm.data());
       });
     });
@@ -217,6 +232,60 @@ TEST_F(CadMesher, AttributeReferencesAndAnyThreadCount) {
   EXPECT_EQ(eight.ver, one.ver);
   EXPECT_EQ(eight.tri, one.tri);
   EXPECT_EQ(eight.ref, one.ref);
+}
+
+// A body mesh too small for the corners, or for the edge vertices, ends the run with the memory
+// code and writes nothing.
+TEST_F(CadMesher, ABodyMeshOutOfRoomEndsWithTheMemoryCode) {
+  Bodies b("box 0 0 0 1 1 1");
+  struct Case {
+    int capacity;
+    const char* says;
+  } cases[] = {{6, " MAXIMAL NUMBER OF NODES 6 (BODY) 6 CAD NODES 8 \n"},
+               {12, " MAXIMAL NUMBER OF NODES 12 (BODY) 12 \n"}};
+  for (const Case& c : cases) {
+    const Body out = mesh_box(b, Given{.capacity = c.capacity});
+    EXPECT_EQ(out.code, DRAVIK_EXIT_MEMORY) << c.capacity;
+    EXPECT_NE(out.stdout_text.find(" ## ERROR: CAD_MESHMODEL: NOT ENOUGH MEMORY : RE RUN WITH -m "
+                                   "OPTION \n" +
+                                   std::string(c.says)),
+              std::string::npos)
+        << out.stdout_text;
+    EXPECT_EQ(files().count("boxmesh.meshb"), 0u);
+  }
+}
+
+// An edge missing from the mesher's lists fails the two faces it bounds: the other four are
+// glued and written, and the run ends with the failed-operator code.
+TEST_F(CadMesher, FacesThatCannotCloseTheirLoopFailAndTheRestIsWritten) {
+  Bodies b("box 0 0 0 1 1 1");
+  const Body out = mesh_box(b, Given{.drop_edge = 0});
+  EXPECT_EQ(out.code, DRAVIK_EXIT_ERROR) << out.stdout_text;
+  EXPECT_NE(out.stdout_text.find(" ## ERROR : MISSING AN EDGE \n"), std::string::npos);
+  EXPECT_NE(out.stdout_text.find("## ERROR : 2 PATCH(ES) FAILED  ##"), std::string::npos)
+      << out.stdout_text;
+  EXPECT_EQ(std::set<int>(out.ref.begin(), out.ref.end()).size(), 4u);
+  EXPECT_EQ(files().count("boxmesh.meshb"), 1u);
+}
+
+// A node missing from the lists leaves its three edges without a corner at one end: each is
+// counted invalid and gets no segment, rather than a segment to no vertex.
+TEST_F(CadMesher, AnEdgeWithoutItsCornerGetsNoSegment) {
+  Bodies b("box 0 0 0 1 1 1");
+  const Body out = mesh_box(b, Given{.drop_node = 0});
+  EXPECT_NE(out.stdout_text.find("  3 INVALID/DEGENERATED EDGES FOUND \n"), std::string::npos)
+      << out.stdout_text;
+  size_t at = 0;
+  int missing = 0;
+  while ((at = out.stdout_text.find("  ## error: internal : edge node missing ! ", at)) !=
+         std::string::npos)
+    ++missing, ++at;
+  EXPECT_EQ(missing, 3);
+  for (const auto& t : out.tri)
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_GE(t[j], 1);
+      EXPECT_LE(t[j], static_cast<int>(out.ver.size()));
+    }
 }
 
 // A face mesh of straight triangles whose nodes carry the (u, v) of their face.
