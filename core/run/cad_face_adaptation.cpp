@@ -55,9 +55,13 @@ void quality_and_swaps(DravikParser& par, DravikMesh& tes) {
   });
 }
 
-// Every vertex from (u, v, 0) to the face's point; (u, v) and the unit normal go to its real
-// boundary record. Vertices whose normal even the repair cannot make keep the raw one.
-void map_to_space(ego face, double* uvlim, DravikMesh& tes) {
+}  // namespace dravik::detail::cadface
+
+namespace dravik::detail {
+
+void map_face_to_space(ego face, double* uvlim, DravikMesh& tes) {
+  using cadface::derivative_normal;
+  using cadface::norm2;
   int nbad = 0;
   for (int ip = 1; ip <= tes.npoin; ++ip) {
     double* x = tes.coord[ip - 1];
@@ -89,6 +93,10 @@ void map_to_space(ego face, double* uvlim, DravikMesh& tes) {
   }
   if (nbad > 5) std::printf(" -- %5d INVALID NORMAL COMPUTATIONS \n", nbad);
 }
+
+}  // namespace dravik::detail
+
+namespace dravik::detail::cadface {
 
 // usrmet2 at both ends of a line segment shorter than half a unit in it takes the line-size
 // metric usrmet3 in: the boundary is finer there than the curvature asks.
@@ -237,7 +245,7 @@ extern "C" int dravik_swapSurfMesh(Dravik_GenCadFaceOptions* cadFacOpt,
   for (int k = 0; k < tes.nface; ++k) tes.lfasu[k] = 1;
 
   quality_and_swaps(run, tes);
-  map_to_space(f.face, f.uvlim, tes);
+  dravik::detail::map_face_to_space(f.face, f.uvlim, tes);
   quality_and_swaps(run, tes);
   kr_setsrfprecadproj(&tes.nopt, tes.iopt, tes.dopt, &off);
 

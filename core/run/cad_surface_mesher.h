@@ -120,5 +120,11 @@ namespace dravik::detail {
 // (code 3); code 14 when no CAD context opens.
 [[noreturn]] void run_cad_meshing(DravikParser& par, DravikMesh& msh);
 
+// A face mesh in the (u, v) plane of face mapped to space: each vertex to the face's point, its
+// (u, v) and unit normal (du x dv, repaired where it vanishes) into its real boundary record.
+// Normals even the repair cannot make stay raw; the first four are named, more than five
+// counted.
+void map_face_to_space(ego face, double* uvlim, DravikMesh& tes);
+
 }  // namespace dravik::detail
 #endif

@@ -324,6 +324,36 @@ ego face_of_kind(const Bodies& b, int kind) {
   return nullptr;
 }
 
+// Vertices at a pole of the sphere, where no normal can be made, among ordinary ones: the first
+// four are named, and past five the count is added; the others get the unit radial normal.
+TEST(MapFaceToSpace, NormalsThatCannotBeMadeAreNamedAndCounted) {
+  Bodies s("sphere 0 0 0 1");
+  double box[4];
+  ASSERT_EQ(EG_getTopology(s.faces[0], nullptr, nullptr, nullptr, box, nullptr, nullptr, nullptr),
+            CAD_SUCCESS);
+  for (int bad : {5, 6}) {
+    std::vector<std::array<double, 2>> uv;
+    for (int k = 0; k < bad; ++k) uv.push_back({box[0] + 0.1 * (k + 1), box[3]});
+    uv.push_back({0.5 * (box[0] + box[1]), 0.3});
+    FlatRecord r(s.faces[0], uv, {});
+    for (size_t i = 0; i < uv.size(); ++i) r.coord[i] = {uv[i][0], uv[i][1], 0.0};
+    const std::string out =
+        capture_stdout([&] { dravik::detail::map_face_to_space(s.faces[0], box, r.m); });
+    size_t at = 0;
+    int named = 0;
+    while ((at = out.find("probably invalid normals", at)) != std::string::npos) ++named, ++at;
+    EXPECT_EQ(named, 4) << out;
+    EXPECT_EQ(out.find("INVALID NORMAL COMPUTATIONS") != std::string::npos, bad == 6) << out;
+    // The ordinary vertex: on the sphere, its normal the unit radial direction.
+    const auto& x = r.coord.back();
+    const auto& n = r.bconr.back();
+    EXPECT_NEAR(std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]), 1.0, 1e-12);
+    EXPECT_NEAR(std::fabs(n[2] * x[0] + n[3] * x[1] + n[4] * x[2]), 1.0, 1e-9);
+    EXPECT_EQ(n[0], uv.back()[0]);
+    EXPECT_EQ(n[1], uv.back()[1]);
+  }
+}
+
 class CadSurfaceError : public dravik::test::RunFolder {};
 
 // A flat face meshed straight lies on its face: every sample at distance 0, and the file says
