@@ -255,6 +255,20 @@ TEST_F(CadMesher, ABodyMeshOutOfRoomEndsWithTheMemoryCode) {
   }
 }
 
+// Room for the corners and the edges but not for all the faces: the gluing stops, what was
+// glued is written, and the run ends with the memory code.
+TEST_F(CadMesher, GluingOutOfRoomWritesWhatItHasAndSaysSo) {
+  Bodies b("box 0 0 0 1 1 1");
+  const Body out = mesh_box(b, Given{.capacity = 150});
+  EXPECT_EQ(out.code, DRAVIK_EXIT_MEMORY) << out.stdout_text;
+  EXPECT_NE(out.stdout_text.find(
+                "  ## ERROR: NOT ENOUGH MEMORY TO STORE THE FINAL MESH (REALLOC TODO) \n"),
+            std::string::npos)
+      << out.stdout_text;
+  EXPECT_LT(out.ver.size(), 150u);
+  EXPECT_EQ(files().count("boxmesh.meshb"), 1u);
+}
+
 // An edge missing from the mesher's lists fails the two faces it bounds: the other four are
 // glued and written, and the run ends with the failed-operator code.
 TEST_F(CadMesher, FacesThatCannotCloseTheirLoopFailAndTheRestIsWritten) {
