@@ -377,7 +377,11 @@ set(DRAVIK_USES_core/run core/foundation trellio core/partition core/kernel/comm
     core/kernel/meshdb core/kernel/report core/kernel/volume_services core/background
     core/kernel/optim core/kernel/driver core/kernel/boundary_layer core/kernel/generation
     core/input core/kernel/estimate core/kernel/layer_body core/kernel/localisation
-    core/kernel/metric core/kernel/mesh_walks core/kernel/normals)
+    core/kernel/metric core/kernel/mesh_walks core/kernel/normals
+    # Meshing a CAD model without an input mesh: the face tasks run the passes on their meshes.
+    kovala core/cad core/cad/model core/kernel/cad_meshing core/kernel/ridge
+    # The distance of face meshes to their faces: polynomials through the triangles' nodes.
+    ruzarezo/element_kernel ruzarezo/log_simplex)
 # The handle interface: a mesh fed and read back vertex by vertex, above the run entries.
 set(DRAVIK_USES_core/handles core/foundation core/kernel/options core/mesh core/io core/dumps
     core/kernel/metric core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/report

@@ -29,6 +29,7 @@
 #include "core/input/parser.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/options.h"
+#include "core/run/cad_surface_mesher.h"
 #include "core/run/run_entries.h"
 #include "core/run/startup.h"
 #include "pykro.h"
@@ -311,6 +312,17 @@ int adapt_road(AdaptCall* c) {
   c->redirected = c->par.logFile != nullptr;
   pykro_TeeStart(&c->output, !log_took_streams(c));
 
+  // No mesh and a CAD model: the model is meshed, written as the host writes it (the model's
+  // name, or "-out"), and handed back.
+  if (PyDict_Size(c->mesh) == 0 && c->par.CadNam != nullptr && c->par.InpNam == nullptr) {
+    c->msh_ready = 1;
+    dravik_IniMesh(&c->par, &c->msh);
+    unlock(c);
+    const int loaded = cad_meshmodel(&c->par, &c->msh);
+    relock(c);
+    if (loaded == 0) dravik_ioerror();
+    return dravik_Mesh2Python(c->result, &c->msh) < 0 ? -1 : 0;
+  }
   if (dravik_Python2Mesh(c->mesh, &c->pm) < 0) return -1;
   c->NbrVer = c->pm.NbrVer;
 

@@ -73,6 +73,8 @@ const char help_adap_mesh[] =
     "engine's last error line. Ctrl-C stops the run and raises KeyboardInterrupt. The run holds\n"
     "no interpreter lock; runs of several threads take turns. Its report goes to sys.stdout\n"
     "(see the module's documentation).\n\n"
+    "An empty mesh {} with \"-cad model\" in \"options\" meshes the CAD model instead: the\n"
+    "surface mesh comes back, and is written as the host writes it (the model's name, or -out).\n\n"
     "    sq = {\"xy\": numpy.array([[0., 0.], [1., 0.], [1., 1.], [0., 1.]]),\n"
     "          \"Triangles\": numpy.array([[1, 2, 3, 1], [1, 3, 4, 1]], dtype=numpy.int32)}\n"
     "    r = pykro.adapt_mesh(sq, {\"hmax\": 0.1})";

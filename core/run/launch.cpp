@@ -28,6 +28,7 @@
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/options.h"
 #include "core/partition/interface_zone.h"
+#include "core/run/cad_surface_mesher.h"
 #include "core/run/launch_state.h"
 #include "core/run/run_entries.h"
 #include "core/run/startup.h"
@@ -120,8 +121,14 @@ int run_launch(DravikCode& c, Words& w, int NbrIntSrf, int* IntSrf) {
     dravik_commandLine(w.argc, w.argv);
   }
   dravik_errorParser(&c.par);
-  if (c.par.InpNam == nullptr) return 0;
+  if (c.par.InpNam == nullptr && c.par.CadNam == nullptr) return 0;
   dravik::detail::refuse_option_record(c.par);
+  // A model without a mesh is meshed, not adapted: the adaptation's refusals do not apply.
+  if (c.par.InpNam == nullptr) {
+    dravik::detail::refuse_missing_inputs(&c.par);
+    dravik_IniMesh(&c.par, &c.msh);
+    dravik::detail::run_cad_meshing(c.par, c.msh);
+  }
   dravik::detail::refuse_unbuilt_modes(c.par);
   dravik::detail::refuse_unusable_layer_request(c.par);
   dravik::detail::refuse_missing_inputs(&c.par);

@@ -26,6 +26,8 @@
 #include "core/kernel/options/option_slots.h"
 #include "core/mesh/mesh_sizing.h"
 #include "core/mesh/references.h"
+#include "core/run/cad_surface_mesher.h"
+#include "core/run/kernel_view.h"
 #include "core/run/library_drivers.h"
 #include "trellio/file_names.h"
 
@@ -338,7 +340,8 @@ void mesh_front(DravikParser& par, DravikMesh& m) {
   par.GenVol = 0;
 }
 
-void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode) {
+void with_kernel_view(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o,
+                      const KernelViewUse& use) {
   int npoli = 1, nstol = 1, nstos = 1;
   int llin1 = 0, llin2 = 0, lsur1 = 0;
   int iback = 1;
@@ -409,13 +412,20 @@ void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctre
                    .back = &back,
                    .octree = &octree,
                    .bkm = &bkm_read};
-  kernel_entry(v, lines, bkm,
-               {.ipar = &par.ipar,
-                .imod = mode,
-                .inpnam = par.InpNam,
-                .inpnam_len = static_cast<int64_t>(std::strlen(par.InpNam)),
-                .outnam = par.OutNam,
-                .outnam_len = static_cast<int64_t>(std::strlen(par.OutNam))});
+  use(v, lines, bkm);
+}
+
+void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode) {
+  with_kernel_view(par, m, b, o,
+                   [&](const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm) {
+                     kernel_entry(v, lines, bkm,
+                                  {.ipar = &par.ipar,
+                                   .imod = mode,
+                                   .inpnam = par.InpNam,
+                                   .inpnam_len = static_cast<int64_t>(std::strlen(par.InpNam)),
+                                   .outnam = par.OutNam,
+                                   .outnam_len = static_cast<int64_t>(std::strlen(par.OutNam))});
+                   });
 }
 
 }  // namespace dravik::detail
@@ -439,6 +449,12 @@ extern "C" void dravik_run(DravikParser par) {
         // Nothing to read: nothing is built, run or written.
         if (par.InpNam == nullptr && par.CadNam == nullptr) return;
         dravik::detail::refuse_option_record(par);
+        // A model without a mesh is meshed, not adapted: the adaptation's refusals do not apply.
+        if (par.InpNam == nullptr) {
+          dravik::detail::refuse_missing_inputs(&par);
+          dravik_IniMesh(&par, &msh);
+          dravik::detail::run_cad_meshing(par, msh);
+        }
         dravik::detail::refuse_unbuilt_modes(par);
         dravik::detail::refuse_unusable_layer_request(par);
         dravik::detail::refuse_missing_inputs(&par);

@@ -1292,4 +1292,208 @@ TEST_F(Host, ASurfaceMeshIsCheckedAtTheDoor) {
   }
 }
 
+// ---- meshing a CAD model without an input mesh ---------------------------------------------
+
+// A triangulated closed surface checked without the engine: every edge in two triangles, run
+// once each way (one orientation), V - E + F, the enclosed volume (positive: normals outward).
+struct SurfaceFacts {
+  std::string faults;
+  int euler = 0;
+  double volume = 0.0;
+};
+
+SurfaceFacts surface_facts(const dravik::test::MeshFile& mesh) {
+  SurfaceFacts f;
+  std::map<std::pair<int, int>, int> directed;
+  for (const auto& t : mesh.tri)
+    for (int j = 0; j < 3; ++j) ++directed[{t[j], t[(j + 1) % 3]}];
+  std::set<std::pair<int, int>> edges;
+  for (const auto& [e, n] : directed) {
+    const auto back = directed.find({e.second, e.first});
+    if (n != 1 || back == directed.end() || back->second != 1)
+      f.faults += "edge " + std::to_string(e.first) + "-" + std::to_string(e.second) + "; ";
+    edges.insert({std::min(e.first, e.second), std::max(e.first, e.second)});
+  }
+  f.euler = static_cast<int>(mesh.ver.size()) - static_cast<int>(edges.size()) +
+            static_cast<int>(mesh.tri.size());
+  for (const auto& t : mesh.tri) {
+    const auto& a = mesh.ver[t[0] - 1];
+    const auto& b = mesh.ver[t[1] - 1];
+    const auto& c = mesh.ver[t[2] - 1];
+    f.volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                 a[2] * (b[0] * c[1] - b[1] * c[0])) /
+                6.0;
+  }
+  return f;
+}
+
+std::array<double, 3> unit_normal(const dravik::test::MeshFile& mesh, const std::array<int, 3>& t) {
+  const auto& a = mesh.ver[t[0] - 1];
+  const auto& b = mesh.ver[t[1] - 1];
+  const auto& c = mesh.ver[t[2] - 1];
+  const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  std::array<double, 3> n = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                             u[0] * v[1] - u[1] * v[0]};
+  const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  for (double& x : n) x /= l;
+  return n;
+}
+
+class CadHost : public Host {
+ protected:
+  void SetUp() override {
+    Host::SetUp();
+    for (const char* f : {"box.brep", "cylinder.brep", "sphere.brep"})
+      fs::copy_file(dravik::test::data_path(f), dir_ / f);
+  }
+  std::set<std::string> with_inputs(std::set<std::string> out) const {
+    out.insert(kInputs.begin(), kInputs.end());
+    out.insert({"box.brep", "cylinder.brep", "sphere.brep"});
+    return out;
+  }
+};
+
+// The unit box: a closed surface of six references on the box's planes, normals outward, the
+// eight corners; the same bytes whatever the number of face threads. The output name is the
+// model's name cut before its first CAD extension.
+TEST_F(CadHost, MeshesTheBoxIntoAClosedSurface) {
+  const Result r = run("-cad box.brep -hmax 0.2 -imem 1 -nproc 1");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("dravik: exit code 0 (normal end)"), std::string::npos) << r.out;
+  EXPECT_EQ(files(), with_inputs({"box.meshb", "box.solb"}));
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "box.meshb").string());
+  ASSERT_TRUE(mesh.ok);
+  const SurfaceFacts f = surface_facts(mesh);
+  EXPECT_EQ(f.faults, "");
+  EXPECT_EQ(f.euler, 2);
+  EXPECT_NEAR(f.volume, 1.0, 1e-12);
+  EXPECT_EQ(std::set<int>(mesh.triref.begin(), mesh.triref.end()),
+            (std::set<int>{1, 2, 3, 4, 5, 6}));
+  // Each reference on one plane of the box, every triangle facing out of it.
+  std::map<int, std::set<std::pair<int, double>>> planes;
+  for (size_t k = 0; k < mesh.tri.size(); ++k) {
+    const auto& t = mesh.tri[k];
+    bool placed = false;
+    for (int axis = 0; axis < 3 && !placed; ++axis)
+      for (double side : {0.0, 1.0}) {
+        bool all = true;
+        for (int v : t) all = all && std::fabs(mesh.ver[v - 1][axis] - side) <= 1e-10;
+        if (!all) continue;
+        placed = true;
+        planes[mesh.triref[k]].insert({axis, side});
+        EXPECT_NEAR(unit_normal(mesh, t)[axis], side == 0.0 ? -1.0 : 1.0, 1e-9) << k;
+        break;
+      }
+    EXPECT_TRUE(placed) << "triangle " << k + 1;
+  }
+  for (const auto& [ref, on] : planes) EXPECT_EQ(on.size(), 1u) << "reference " << ref;
+  int corners = 0;
+  for (const auto& p : mesh.ver) {
+    bool corner = true;
+    for (double x : p) corner = corner && (x == 0.0 || x == 1.0);
+    corners += corner ? 1 : 0;
+  }
+  EXPECT_EQ(corners, 8);
+  const auto met = dravik::test::read_metric_file((dir_ / "box.solb").string());
+  EXPECT_EQ(met.size(), mesh.ver.size());
+
+  fs::copy_file(dir_ / "box.brep", dir_ / "a.iges.brep");
+  const Result r8 = run("-cad a.iges.brep -hmax 0.2 -imem 1 -nproc 8");
+  ASSERT_EQ(r8.status, 0) << r8.out << r8.err;
+  EXPECT_EQ(slurp(dir_ / "a.meshb"), slurp(dir_ / "box.meshb"));
+  EXPECT_EQ(slurp(dir_ / "a.solb"), slurp(dir_ / "box.solb"));
+}
+
+// A seam and two circles: the surface closes across the seam, every vertex lies on the
+// cylinder, and the enclosed volume is that of the inscribed polyhedron.
+TEST_F(CadHost, MeshesTheCylinderAcrossItsSeam) {
+  const Result r = run("-cad cylinder.brep -hmax 0.2 -imem 1 -out cyl");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(files(), with_inputs({"cyl.meshb", "cyl.solb"}));
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "cyl.meshb").string());
+  ASSERT_TRUE(mesh.ok);
+  const SurfaceFacts f = surface_facts(mesh);
+  EXPECT_EQ(f.faults, "");
+  EXPECT_EQ(f.euler, 2);
+  const double exact = M_PI * 0.25;
+  EXPECT_LT(f.volume, exact);
+  EXPECT_GT(f.volume, 0.95 * exact);
+  for (const auto& p : mesh.ver) {
+    const double rho = std::hypot(p[0], p[1]);
+    const bool on_cap =
+        (std::fabs(p[2]) <= 1e-10 || std::fabs(p[2] - 1.0) <= 1e-10) && rho <= 0.5 + 1e-10;
+    EXPECT_TRUE(on_cap || std::fabs(rho - 0.5) <= 1e-8) << p[0] << " " << p[1] << " " << p[2];
+  }
+}
+
+// The poles are degenerate edges: reported, left without vertices; the surface still closes.
+TEST_F(CadHost, MeshesTheSphereAroundItsPoles) {
+  const Result r = run("-cad sphere.brep -hmax 0.3 -imem 1 -out sph");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("  2 INVALID/DEGENERATED EDGES FOUND \n"), std::string::npos) << r.out;
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "sph.meshb").string());
+  ASSERT_TRUE(mesh.ok);
+  const SurfaceFacts f = surface_facts(mesh);
+  EXPECT_EQ(f.faults, "");
+  EXPECT_EQ(f.euler, 2);
+  EXPECT_GT(f.volume, 0.0);
+  for (const auto& p : mesh.ver)
+    EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 1.0, 1e-8);
+}
+
+// One listed face: its four edges and nodes, one reference in the output; the derived geometric
+// tolerance of a 60-degree deviation. Ids outside the model select nothing, silently.
+TEST_F(CadHost, MeshesOnlyTheListedFaces) {
+  const Result r = run("-cad box.brep -hmax 0.25 -imem 1 -adap-surf-ids 3 -geodev 60 -out one");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("            4 Nodes selected for meshing \n"
+                       "            4 Edges selected for meshing \n"
+                       "            1 Faces selected for meshing \n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("geoTol 0.125 geoDev  60 deg 1"), std::string::npos) << r.out;
+  const auto mesh = dravik::test::read_mesh_file((dir_ / "one.meshb").string());
+  ASSERT_TRUE(mesh.ok);
+  ASSERT_FALSE(mesh.tri.empty());
+  EXPECT_EQ(std::set<int>(mesh.triref.begin(), mesh.triref.end()), std::set<int>{3});
+  // An open face: its boundary edges once, every other edge twice.
+  std::map<std::pair<int, int>, int> uses;
+  for (const auto& t : mesh.tri)
+    for (int j = 0; j < 3; ++j)
+      ++uses[{std::min(t[j], t[(j + 1) % 3]), std::max(t[j], t[(j + 1) % 3])}];
+  int once = 0;
+  for (const auto& [e, n] : uses) {
+    EXPECT_TRUE(n == 1 || n == 2);
+    once += n == 1 ? 1 : 0;
+  }
+  EXPECT_GE(once, 4);
+
+  const Result none = run("-cad box.brep -hmax 0.25 -imem 1 -adap-surf-ids 0,7 -out none");
+  ASSERT_EQ(none.status, 0) << none.out << none.err;
+  EXPECT_NE(none.out.find("            0 Nodes selected for meshing \n"
+                          "            0 Edges selected for meshing \n"
+                          "            0 Faces selected for meshing \n"),
+            std::string::npos)
+      << none.out;
+  EXPECT_EQ(none.out.find("ERROR"), std::string::npos) << none.out;
+}
+
+// Load and report only; degrees the mesher cannot give end as usage errors, before any file.
+TEST_F(CadHost, LoadsOnlyOrRefusesTheDegree) {
+  const Result egads = run("-cad box.brep -egads -imem 1");
+  ASSERT_EQ(egads.status, 0) << egads.out << egads.err;
+  EXPECT_NE(egads.out.find(" body 1 \t type = 3 nbr edges 12 nface 6 \n"), std::string::npos)
+      << egads.out;
+  EXPECT_EQ(files(), with_inputs({}));
+  const Result five = run("-cad box.brep -pk 5 -imem 1");
+  EXPECT_EQ(five.status, 15) << five.out << five.err;
+  EXPECT_NE(five.out.find("degree 5 not supported !\n"), std::string::npos) << five.out;
+  const Result two = run("-cad box.brep -pk 2 -imem 1");
+  EXPECT_EQ(two.status, 15) << two.out << two.err;
+  EXPECT_NE((two.out + two.err).find("kr_curvetripk IS NOT AVAILABLE IN THIS BUILD"),
+            std::string::npos);
+  EXPECT_EQ(files(), with_inputs({}));
+}
+
 }  // namespace

@@ -411,3 +411,33 @@ def test_boundary_layers_without_a_usable_wall_end_with_code_15(workdir, capfd, 
     assert e.value.code == 15
     assert line in capfd.readouterr().err
     assert os.listdir(workdir) == []
+
+
+def test_a_cad_model_without_a_mesh_is_meshed(workdir, data):
+    """An empty mesh and a CAD model: the box comes back as a closed surface, normals outward,
+    the files written as the host writes them, and the same mesh the host gives."""
+    import shutil
+    shutil.copy(data / "box.brep", "box.brep")
+    r = pykro.adapt_mesh({}, {"options": SMALL + " -cad box.brep -hmax 0.25"})
+    xyz, tri = r["xyz"], r["Triangles"][:, :3]
+    assert sorted(set(r["Triangles"][:, 3])) == [1, 2, 3, 4, 5, 6]
+    directed = {}
+    for t in tri:
+        for j in range(3):
+            e = (int(t[j]), int(t[(j + 1) % 3]))
+            directed[e] = directed.get(e, 0) + 1
+    assert all(n == 1 and directed.get((b, a)) == 1 for (a, b), n in directed.items())
+    edges = {tuple(sorted(e)) for e in directed}
+    assert len(xyz) - len(edges) + len(tri) == 2
+    a, b, c = (xyz[tri[:, k] - 1] for k in range(3))
+    assert abs(np.einsum("ij,ij->i", a, np.cross(b, c)).sum() / 6 - 1.0) < 1e-12
+    assert os.path.exists("box.meshb") and os.path.exists("box.solb")
+    host = os.environ.get("DRAVIK_HOST")
+    if not host:
+        pytest.skip("no command-line host named")
+    run = subprocess.run([host, "-cad", "box.brep", "-hmax", "0.25", "-out", "line",
+                          *SMALL.split()], capture_output=True, text=True, timeout=300)
+    assert run.returncode == 0, run.stdout + run.stderr
+    line = pykro.read_mesh("line.meshb")
+    np.testing.assert_array_equal(r["xyz"], line["xyz"])
+    np.testing.assert_array_equal(r["Triangles"], line["Triangles"])

@@ -574,3 +574,39 @@ int EG_getBodyTopos(ego body, ego ref, int oclass, int* ntopos, ego** topos) {
 }
 
 void EG_free(void* ptr) { free(ptr); }
+
+int EG_attributeRet(ego obj, const char* name, int* atype, int* len, const int** ints,
+                    const double** reals, const char** str) {
+  if (const int s = check_obj(obj); s != CAD_SUCCESS) return s;
+  if (name == nullptr) return CAD_NULLOBJ;
+  const auto* data = static_cast<const Impl*>(obj->impl);
+  for (const auto& [key, values] : data->int_attributes) {
+    if (key != name) continue;
+    if (atype != nullptr) *atype = CAD_ATTRINT;
+    if (len != nullptr) *len = static_cast<int>(values.size());
+    if (ints != nullptr) *ints = values.data();
+    if (reals != nullptr) *reals = nullptr;
+    if (str != nullptr) *str = nullptr;
+    return CAD_SUCCESS;
+  }
+  return CAD_NOTFOUND;
+}
+
+namespace dravik::detail {
+
+int cad_set_int_attribute(ego obj, const char* name, const int* values, int n) {
+  if (const int s = check_obj(obj); s != CAD_SUCCESS) return s;
+  if (name == nullptr || obj->impl == nullptr || n < 0 || (n > 0 && values == nullptr))
+    return CAD_NULLOBJ;
+  auto& list = static_cast<Impl*>(obj->impl)->int_attributes;
+  std::vector<int> v(values, values + n);
+  for (auto& [key, old] : list)
+    if (key == name) {
+      old = std::move(v);
+      return CAD_SUCCESS;
+    }
+  list.emplace_back(name, std::move(v));
+  return CAD_SUCCESS;
+}
+
+}  // namespace dravik::detail

@@ -181,6 +181,13 @@ int EG_curvature(ego obj, const double* param, double* result);
    the edge does not bound the face. */
 int EG_getEdgeUV(ego face, ego edge, int sense, double t, double* uv);
 
+/* Attribute types. */
+enum CadAttributeType { CAD_ATTRINT = 1, CAD_ATTRREAL = 2, CAD_ATTRSTRING = 3 };
+/* The attribute called name of an object: its type, its length and its values (ints for
+   CAD_ATTRINT; the others null), owned by the object. CAD_NOTFOUND when it has none. */
+int EG_attributeRet(ego obj, const char* name, int* atype, int* len, const int** ints,
+                    const double** reals, const char** str);
+
 /* Arc length of an edge between parameters t1 and t2 (negative when t2 < t1). */
 int EG_arcLength(ego edge, double t1, double t2, double* alen);
 
@@ -193,5 +200,8 @@ namespace dravik::detail {
 //   ellipse x y z a b (a free face in the plane z bounded by an ellipse, major axis along x).
 // CAD_SUCCESS, CAD_FORMAT for a bad recipe, CAD_NOFILE when the file cannot be written.
 int cad_write_test_model(const char* path, const char* recipe);
+// Gives a loaded object the integer attribute name (replacing one of that name), as a test body
+// may carry. Not for objects other threads read at the time.
+int cad_set_int_attribute(ego obj, const char* name, const int* values, int n);
 }  // namespace dravik::detail
 #endif

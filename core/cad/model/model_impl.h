@@ -12,14 +12,18 @@
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cad/model/model.h"
 
 namespace dravik::detail::cadk {
 
+// Named integer attributes: none come from files; the layer's test bodies may be given some.
 struct Impl {
   virtual ~Impl() = default;
+  std::vector<std::pair<std::string, std::vector<int>>> int_attributes;
 };
 
 struct ContextData : Impl {

@@ -31,7 +31,10 @@ constexpr uint32_t kLattice = 1u << 30;
 constexpr int kMaxLevel = 29;
 constexpr int kVertexStep = 2048, kFaceStep = 4096, kQuadStep = 1024, kFrontStep = 1024;
 constexpr int kFrontStart = 2048;
-constexpr int kHashHeads = 3000000;
+// Heads of the quad-edge hash: it is only searched by key, so the head count changes no result;
+// every face task clears and walks them all, so they stay few enough not to cost more than the
+// tessellation itself.
+constexpr int kHashHeads = 1 << 18;
 // Entries the edge hash holds before it grows by blocks: a coarse tessellation needs far fewer
 // than the heads, and a full pool up front would cost more than the tessellation itself.
 constexpr int kHashStart = 65536;

@@ -152,6 +152,34 @@ TEST(CadModel, FaceLoopsAndEdgesOfAFace) {
   EXPECT_LT(box[2], box[3]);
 }
 
+// Files carry no attribute; one given to a face is found on it alone, replaced when given again.
+TEST(CadModel, IntegerAttributesOfAFace) {
+  Model m("box 0 0 0 1 1 1");
+  ASSERT_EQ(m.status, CAD_SUCCESS);
+  int atype = 0, len = -1;
+  const int* ints = nullptr;
+  for (ego f : m.faces)
+    EXPECT_EQ(EG_attributeRet(f, "SurfId", &atype, &len, &ints, nullptr, nullptr), CAD_NOTFOUND);
+  const int seven = 7, pair[2] = {3, 4};
+  ASSERT_EQ(dravik::detail::cad_set_int_attribute(m.faces[2], "SurfId", &seven, 1), CAD_SUCCESS);
+  ASSERT_EQ(EG_attributeRet(m.faces[2], "SurfId", &atype, &len, &ints, nullptr, nullptr),
+            CAD_SUCCESS);
+  EXPECT_EQ(atype, CAD_ATTRINT);
+  ASSERT_EQ(len, 1);
+  EXPECT_EQ(ints[0], 7);
+  EXPECT_EQ(EG_attributeRet(m.faces[1], "SurfId", &atype, &len, &ints, nullptr, nullptr),
+            CAD_NOTFOUND);
+  EXPECT_EQ(EG_attributeRet(m.faces[2], "Other", &atype, &len, &ints, nullptr, nullptr),
+            CAD_NOTFOUND);
+  ASSERT_EQ(dravik::detail::cad_set_int_attribute(m.faces[2], "SurfId", pair, 2), CAD_SUCCESS);
+  ASSERT_EQ(EG_attributeRet(m.faces[2], "SurfId", &atype, &len, &ints, nullptr, nullptr),
+            CAD_SUCCESS);
+  ASSERT_EQ(len, 2);
+  EXPECT_EQ(ints[0], 3);
+  EXPECT_EQ(ints[1], 4);
+  EXPECT_EQ(EG_attributeRet(nullptr, "SurfId", &atype, &len, &ints, nullptr, nullptr), CAD_NULLOBJ);
+}
+
 TEST(CadModel, KeptBytesImportTheSameModel) {
   Model m("box 0 0 0 1 1 1; cylinder 3 0 0 2 1");
   ASSERT_EQ(m.status, CAD_SUCCESS);

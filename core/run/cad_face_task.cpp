@@ -1,0 +1,427 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/background/background_record.h"
+#include "core/cad/cad_mesh_points.h"
+#include "core/cad/cad_model.h"
+#include "core/cad/cad_queries.h"
+#include "core/cad/model/model.h"
+#include "core/foundation/exit.h"
+#include "core/foundation/memory.h"
+#include "core/input/parser_to_kernel.h"
+#include "core/input/periodic_input.h"
+#include "core/kernel/cad_meshing/entity_selection.h"
+#include "core/kernel/cad_meshing/face_metrics.h"
+#include "core/kernel/generation/front_mesh.h"
+#include "core/kernel/mesh_walks/volume_walks.h"
+#include "core/kernel/meshdb/compaction.h"
+#include "core/kernel/options/option_block.h"
+#include "core/kernel/ridge/line_extraction.h"
+#include "core/mesh/hash_ridges.h"
+#include "core/mesh/mesh_sizing.h"
+#include "core/mesh/references.h"
+#include "core/run/cad_surface_mesher.h"
+#include "core/run/kernel_view.h"
+#include "core/run/run_entries.h"
+
+namespace dravik::detail::cadtask {
+
+constexpr int kMaxFaceVertices = 1000000;
+
+double box_extent(ego topo, double* diagonal) {
+  double b[6] = {0, 0, 0, 0, 0, 0};
+  EG_getBoundingBox(topo, b);
+  const double d[3] = {b[3] - b[0], b[4] - b[1], b[5] - b[2]};
+  if (diagonal != nullptr) *diagonal = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  double e[3] = {std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2])};
+  std::sort(e, e + 3);
+  return e[2];
+}
+
+// Room for the face: what its boundary and tessellation bring, and the vertices its area takes
+// at size hmax, with a margin for adaptation; never more than the fixed face capacity.
+int face_capacity(ego face, int nbound, int ntess, double hmax) {
+  double b[6] = {0, 0, 0, 0, 0, 0};
+  EG_getBoundingBox(face, b);
+  double e[3] = {std::fabs(b[3] - b[0]), std::fabs(b[4] - b[1]), std::fabs(b[5] - b[2])};
+  std::sort(e, e + 3);
+  const double area = e[1] * e[2];
+  const double byarea = hmax > 0 ? 4.0 * area / (hmax * hmax) : 0.0;
+  const double want = 4.0 * (nbound + ntess) + 4.0 * std::min(byarea, 1e7) + 2000.0;
+  return static_cast<int>(std::min<double>(want, kMaxFaceVertices));
+}
+
+// The body-mesh vertices an edge brings to a face: its discretisation's vertex count.
+int boundary_estimate(const Dravik_GenCadFaceOptions& o, ego face) {
+  int n = 0;
+  for_each_loop_edge(face, [&](ego edge, int) {
+    const int* e = dravik_findHashCadTable(o.hshEdg, edge);
+    if (e != nullptr) n += o.edgMsh[e[0]].nlina;
+  });
+  return n;
+}
+
+void memory_report(const DravikParser& par, const char* what) {
+  if (par.Verbose < 1) return;
+  std::printf("%s", what);
+  kr_printmemory();
+}
+
+// tes sized for the face, its option block from the run's record, and its ridge hash.
+bool prepare_face_record(const Dravik_GenCadFaceOptions& o, DravikCadFaceMesh& fm, int cap) {
+  DravikMesh& tes = *fm.tes;
+  tes.mpoin = tes.mboun = cap;
+  tes.mface = 2 * cap;
+  tes.medge = 2 * tes.mface + 1;
+  tes.melem = 1;
+  dravik_IniMesh(nullptr, &tes);
+  tes.imsh = reinterpret_cast<lint>(&tes);
+  if (o.nnodh > 0) {
+    fm.bfaho = static_cast<int*>(
+        std::calloc(static_cast<size_t>(o.nnodh) * static_cast<size_t>(tes.mface), sizeof(int)));
+    if (fm.bfaho == nullptr) return false;
+  }
+  int isrf = 1, zero = 0;
+  kr_setopt(&tes.ndimn, &tes.npoin, &tes.coord[0][0], &tes.nopt, tes.iopt, tes.dopt, &isrf);
+  dravik_Parser2Opt(o.optPar, &tes, tes.nopt, tes.iopt, tes.dopt);
+  kr_setverbosity(&tes.nopt, tes.iopt, tes.dopt, &zero);
+  int size = 3 * tes.mface, nbobj = tes.mface / 10 + 1;
+  gloinihashefr(&tes.imsh, &size, &nbobj);
+  return true;
+}
+
+struct LineLists {
+  std::vector<double> ulin, uvlin;
+  std::vector<int> linep;
+  int mlinp = 0;
+};
+
+enum class Bound { kDone, kFull, kMissingEdge };
+
+// The boundary loops of the face in its (u, v) plane: the vertices of the edges' lines, each
+// standing for its body-mesh vertex (colpoi), and the loop segments in the ridge hash.
+Bound build_boundary(const Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f, int nloop,
+                     ego* loops, LineLists& w) {
+  DravikMesh& tes = *f.facMsh->tes;
+  const DravikMesh& body = *o.bodMsh;
+  for (int l = 0; l < nloop; ++l) {
+    int ne = 0;
+    ego* edges = nullptr;
+    int* esens = nullptr;
+    if (EG_getTopology(loops[l], nullptr, nullptr, nullptr, nullptr, &ne, &edges, &esens) != 0)
+      continue;
+    int* valid = nullptr;
+    const int nval = dravik_getValidEdgesInLoop(ne, edges, &valid);
+    int ip0loop = 0;
+    for (int k = 0; k < nval; ++k) {
+      ego ed = edges[valid[k]];
+      const int sense = esens != nullptr ? esens[valid[k]] : 1;
+      const int* obj = dravik_findHashCadTable(o.hshEdg, ed);
+      if (obj == nullptr) {
+        // Without its vertices the loop cannot close: the face fails.
+        std::printf(" ## ERROR : MISSING AN EDGE \n");
+        std::free(valid);
+        return Bound::kMissingEdge;
+      }
+      const int e = obj[0], iedg = e + 1;
+      int mtype = 0, nnode = 0;
+      double urange[2] = {0, 0}, xyz[30];
+      ego nodes[10];
+      cad_getedgenodes(ed, &mtype, &nnode, urange, nodes, xyz);
+      int nlinp = 0, iclos = 0;
+      if (o.linBas[e] > 0)
+        kr_getlinenm(&o.nledg, o.inpoed, &o.linBas[e], &w.mlinp, &nlinp, w.linep.data(), &iclos);
+      nlinp = std::min(nlinp, w.mlinp);
+      cad_getuedge(urange, ed, sense, mtype, &o.edgMsh[e], body.npoin, &body.coord[0][0],
+                   body.lpoib, &body.bconr[0][0], nlinp, w.linep.data(), w.ulin.data());
+      cad_getuvedge(ed, f.face, sense, nlinp, w.ulin.data(), w.uvlin.data());
+      cad_reorderline(nlinp, w.linep.data(), w.ulin.data(), w.uvlin.data(), sense);
+      for (int i = 0; i + 1 < nlinp; ++i) {
+        double x[3] = {w.uvlin[2 * i], w.uvlin[2 * i + 1], 0.0};
+        if (cad_addmshpoint(&tes, x, 1, iedg) == 0) {
+          std::printf(" ## ERROR: CAD_MESHMODEL: NOT ENOUGH MEMORY : RE RUN WITH -m OPTION \n");
+          std::printf(" MAXIMAL NUMBER OF NODES %d (TESSELATION)\n", tes.mpoin);
+          std::free(valid);
+          return Bound::kFull;
+        }
+        const int v = tes.npoin;
+        tes.colpoi[v - 1] = w.linep[i];
+        if (ip0loop == 0) ip0loop = v;
+        const bool closes = k == nval - 1 && i + 2 == nlinp;
+        int seg[4] = {v, closes ? ip0loop : v + 1, 1, iedg}, ierro = 0;
+        glovaddhashefr(&tes.imsh, seg, &ierro);
+      }
+    }
+    std::free(valid);
+  }
+  return Bound::kDone;
+}
+
+// A record holding exact-size copies of the arrays the gluing reads, in place of tes.
+template <class T>
+T* exact_copy(const T* src, int n) {
+  if (src == nullptr) return nullptr;
+  T* p = static_cast<T*>(std::malloc(sizeof(T) * static_cast<size_t>(std::max(n, 1))));
+  if (p == nullptr) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+  if (n > 0) std::memcpy(p, src, sizeof(T) * static_cast<size_t>(n));
+  return p;
+}
+
+void compact_face_record(const DravikParser& par, DravikCadFaceMesh& fm) {
+  DravikMesh& t = *fm.tes;
+  auto* c = static_cast<DravikMesh*>(std::calloc(1, sizeof(DravikMesh)));
+  if (c == nullptr) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+  dravik_NullifyMesh(c);
+  c->imsh = reinterpret_cast<lint>(c);
+  c->ndimn = t.ndimn, c->nnode = t.nnode, c->nnmet = t.nnmet, c->nconi = t.nconi;
+  c->nconr = t.nconr;
+  c->npoin = c->mpoin = t.npoin;
+  c->nface = c->mface = t.nface;
+  c->nboun = c->mboun = t.nboun;
+  c->nsurf = t.nsurf, c->nline = t.nline;
+  const int np = t.npoin, nf = t.nface, nb = t.nboun;
+  c->coord = exact_copy(t.coord, np);
+  c->usrmet1 = exact_copy(t.usrmet1, np);
+  c->usrmet2 = exact_copy(t.usrmet2, np);
+  c->colpoi = exact_copy(t.colpoi, np);
+  c->lpoib = exact_copy(t.lpoib, np);
+  c->lpoin = exact_copy(t.lpoin, np);
+  c->pmark = exact_copy(t.pmark, np);
+  c->bface = exact_copy(t.bface, nf);
+  c->fsufa = exact_copy(t.fsufa, nf);
+  c->lfasu = exact_copy(t.lfasu, nf);
+  c->fmark = exact_copy(t.fmark, nf);
+  c->bconi = exact_copy(t.bconi, nb);
+  c->bconr = exact_copy(t.bconr, nb);
+  if (par.Verbose >= 1)
+    std::printf(" store mesh size %lf Mb\n", (132.0 * np + 40.0 * nf + 64.0 * nb) / 1048576.0);
+  dravik_FreeMesh(&t);
+  std::free(fm.tes);
+  fm.tes = c;
+}
+
+struct TaskState {
+  LineLists lists;
+  DravikParser local;
+  bool local_made = false;
+  Dravik_CadFaceTess* tess = nullptr;
+  ~TaskState() {
+    if (local_made) dravik_FreeParser(&local);
+    if (tess != nullptr) dravik_FreeCadTess(tess);
+  }
+};
+
+int mesh_face(Dravik_GenCadFaceOptions& o, Dravik_GenCadFaceMesh& f) {
+  const DravikParser& run = *o.optPar;
+  if (f.skip == 1) return 1;
+  // The tie-breaking draws restart for every face, so a face meshes alike on any thread.
+  seed_walk_random(static_cast<std::uint64_t>(f.iface) + 1);
+  if (run.Verbose >= 1) {
+    std::printf("\n  --------------------------- \n");
+    std::printf(
+        " %p Meshing face %6d/%d reference %d geoTol %lg geoDev  %lg deg %d typ  %d  memory used "
+        "%3.3lf Gb peak %3.3lf \n",
+        static_cast<void*>(f.face), f.iface + 1, o.nface, f.isurf, o.geoTol, o.geoDev, o.deg, o.typ,
+        static_cast<double>(getCurrentRSS()) / 1073741824.0,
+        static_cast<double>(getPeakRSS()) / 1073741824.0);
+    std::printf("\n  --------------------------- \n");
+  }
+  const double eps = o.deg == 1 ? o.geoTol : std::pow(o.geoTol, 2.0 / (o.deg + 1));
+  const int tdeg = o.typ != 0 ? o.deg : 1;
+  double diagonal = 0;
+  const double extent = box_extent(f.face, &diagonal);
+  const double sag = 2e-4 * diagonal;
+  const double tsize = std::min(extent / 10.0, o.hmax);
+
+  TaskState st;
+  st.tess = &f.facTes;
+  std::memset(static_cast<void*>(&f.facTes), 0, sizeof f.facTes);
+  if (dravik_CadTess(tdeg, f.face, sag, eps, o.hmin, tsize, o.rmax, run.Aniso, &f.facTes) != 0 ||
+      dravik_GenTessMesh(&f.facTes) != 0) {
+    std::printf("\x1b[31m\n  ## ERROR : PATCH %5d FAILED ## \n\x1b[0m ", f.isurf);
+    f.fail = 1;
+    return 1;
+  }
+  memory_report(run, " Size of local tesselation ");
+
+  const int cap = face_capacity(f.face, boundary_estimate(o, f.face), f.facTes.npoin, o.hmax);
+  if (!prepare_face_record(o, *f.facMsh, cap)) {
+    f.fail = 1;
+    return 1;
+  }
+  DravikMesh* tes = f.facMsh->tes;
+  st.lists.mlinp = std::max(o.bodMsh->npoin, 1024);
+  st.lists.ulin.assign(static_cast<size_t>(st.lists.mlinp), 0.0);
+  st.lists.uvlin.assign(2 * static_cast<size_t>(st.lists.mlinp), 0.0);
+  st.lists.linep.assign(static_cast<size_t>(st.lists.mlinp), 0);
+
+  int mtype = 0, nloop = 0;
+  ego* loops = nullptr;
+  EG_getTopology(f.face, nullptr, nullptr, &mtype, f.uvlim, &nloop, &loops, nullptr);
+  if (run.Verbose >= 1) std::printf(" -- getting topology : loops/edges nloops = %d  \n", nloop);
+  f.sens = mtype == CAD_FORWARD ? 1 : -1;
+  const Bound b = build_boundary(o, f, nloop, loops, st.lists);
+  if (b != Bound::kDone) {
+    f.fail = 1;
+    return 1;
+  }
+  if (tes->npoin == 0) return 0;
+
+  dravik_IniParser(&st.local);
+  st.local_made = true;
+  st.local.GeoTol = run.GeoTol;
+  st.local.GeoDev = run.GeoDev;
+  st.local.rmax = run.rmax;
+  st.local.Verbose = 0;
+  st.local.SurfTyp = 0;
+  st.local.SurfMet = 0;
+  st.local.P3Proj = 0;
+  int zero = 0;
+  kr_setverbosity(&tes->nopt, tes->iopt, tes->dopt, &zero);
+  kro_updateadapsurf(&st.local, tes, 0, 0);
+  kro_updateperiodiccdt(&st.local, tes);
+  dravik_iniBakVol(&st.local, tes, nullptr);
+  dravik_compressMesh(tes);
+  memory_report(run, " Size of local mesh ");
+
+  int ierro = 0, imem = 0;
+  dravik_genSurfMesh(tes, &ierro, &imem);
+  if (ierro != 0) {
+    char name[64];
+    std::snprintf(name, sizeof name, "dbg_face.%d.iges", f.isurf);
+    cad_saveEgoFace(name, o.context, f.face);
+    std::printf("\x1b[31m\n  ## ERROR : PATCH %5d FAILED ## \n\x1b[0m ", f.isurf);
+    f.fail = 1;
+    return 1;
+  }
+  if (o.typ == 0) {
+    dravik_CadTessUVFilter(1, eps, o.hmin, o.hmax, o.rmax, run.Aniso, tes, &f.facTes);
+  } else {
+    dravik_CadTessUVFilter(o.deg, eps, o.hmin, o.hmax, o.rmax, run.Aniso, tes, &f.facTes);
+    if (o.deg > 1) {
+      if (run.Verbose >= 1) std::printf("   writing higher-order metric\n");
+      dravik_setMetric(f.face, o.deg, eps, o.hmin, o.hmax, o.rmax, run.Aniso, tes);
+      dravik_setTessMetric(o.deg, eps, o.hmin, o.hmax, o.rmax, run.Aniso, &f.facTes);
+    }
+  }
+  dravik_compressMesh(tes);
+  kro_updateadapsurf(&st.local, tes, 0, 0);
+  kro_updateperiodiccdt(&st.local, tes);
+  dravik_swapSurfMesh(&o, &f);
+  memory_report(run, " Size of adapted mesh ");
+  compact_face_record(run, *f.facMsh);
+  return 1;
+}
+
+}  // namespace dravik::detail::cadtask
+
+using namespace dravik::detail::cadtask;
+
+extern "C" int dravik_getValidEdgesInLoop(int neloop, ego* edloop, int** valedloop) {
+  *valedloop = static_cast<int*>(std::malloc(sizeof(int) * static_cast<size_t>(neloop + 1)));
+  if (*valedloop == nullptr) dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+  int n = 0;
+  for (int k = 0; k < neloop; ++k) {
+    int nnode = 0;
+    double range[2] = {0, 0};
+    if (EG_getTopology(edloop[k], nullptr, nullptr, nullptr, range, &nnode, nullptr, nullptr) != 0)
+      continue;
+    bool counts = nnode >= 2;
+    if (nnode == 1) {
+      double len = 0;
+      counts = EG_arcLength(edloop[k], range[0], range[1], &len) == CAD_SUCCESS && len > 0;
+    }
+    if (counts) (*valedloop)[n++] = k;
+  }
+  return n;
+}
+
+extern "C" int cad_getuedge(double* urange, ego /*edge*/, int /*sens*/, int mtype,
+                            DravikCadEdgeMesh* edgMsh, int /*npoin*/, double* /*coord*/,
+                            int* /*lpoib*/, double* /*bconr*/, int nlinp, int* /*linep*/,
+                            double* ulin) {
+  if (nlinp <= 0) {
+    std::printf("   ## WARNING: cad_getuedge: no points in line, nlinp = %d \n", nlinp);
+    ulin[0] = urange[0];
+    ulin[1] = urange[1];
+    return 1;
+  }
+  if (mtype != CAD_TWONODE && mtype != CAD_ONENODE) {
+    std::printf("  ## ERROR: cad_getuedge: degenerate edge\n");
+    return 0;
+  }
+  // The line walked in the body mesh and the edge's own vertices must be one list; otherwise
+  // the parameters would go to the wrong vertices.
+  if (nlinp != edgMsh->nlina) {
+    std::printf(".  BIG ERROR \n");
+    dravik::raise_exit(DRAVIK_EXIT_ERROR);
+  }
+  std::copy(edgMsh->param, edgMsh->param + edgMsh->nlina, ulin);
+  return 1;
+}
+
+extern "C" int cad_getuvedge(ego edge, ego face, int sense, int nlinp, double* ulin,
+                             double* uvlin) {
+  for (int k = 0; k < nlinp; ++k) EG_getEdgeUV(face, edge, sense, ulin[k], uvlin + 2 * k);
+  return 1;
+}
+
+extern "C" int cad_reorderline(int nlinp, int* linep, double* ulin, double* uvlin, int sens) {
+  if (nlinp < 2) return 0;
+  const double first = ulin[0], last = ulin[nlinp - 1];
+  if (!((last < first && sens == 1) || (last > first && sens == -1))) return 0;
+  std::reverse(linep, linep + nlinp);
+  std::reverse(ulin, ulin + nlinp);
+  for (int i = 0, j = nlinp - 1; i < j; ++i, --j) {
+    std::swap(uvlin[2 * i], uvlin[2 * j]);
+    std::swap(uvlin[2 * i + 1], uvlin[2 * j + 1]);
+  }
+  return 1;
+}
+
+extern "C" int dravik_genSurfMesh(DravikMesh* msh, int* ierro, int* imem) {
+  if (msh == nullptr) return 0;
+  DravikParser par;
+  dravik_IniParser(&par);
+  DravikBackMesh bak;
+  DravikOctree oct;
+  std::memset(static_cast<void*>(&bak), 0, sizeof bak);
+  std::memset(static_cast<void*>(&oct), 0, sizeof oct);
+  *ierro = 0;
+  *imem = 0;
+  dravik::detail::with_kernel_view(
+      par, *msh, bak, oct,
+      [&](const dravik::detail::MeshView& v, const dravik::detail::LinesSurfaces& lines,
+          const dravik::detail::BackgroundMesh&) {
+        // The plane domain is meshed from its lines alone: no background surface.
+        int iback = 0;
+        dravik::detail::ReadOnly<dravik::detail::BackgroundSurface> none = *v.back;
+        none.iback = &iback;
+        dravik::detail::mesh_front(v.opt, v.mesh, v.bnd, lines, v.stamps, v.metric, v.meas, v.edges,
+                                   none, *v.bkm, ierro, imem);
+      });
+  dravik_FreeParser(&par);
+  if (msh->npoin == 0) *ierro = 1;
+  return 1;
+}
+
+extern "C" int dravik_compressMesh(DravikMesh* msh) {
+  DravikMesh& m = *msh;
+  int ndimn = m.ndimn, nnode = m.nnode, nconi = m.nconi, nconr = m.nconr;
+  cmpmsh4(&m.nopt, m.iopt, &m.imsh, &ndimn, &nnode, &m.npoin, &m.nboun, &m.nelem, &m.nface, &nconi,
+          &nconr, &m.coord[0][0], m.intmat != nullptr ? &m.intmat[0][0] : nullptr,
+          m.esuel != nullptr ? &m.esuel[0][0] : nullptr, &m.bface[0][0], &m.fsufa[0][0], m.lfasu,
+          m.lpoib, &m.bconi[0][0], &m.bconr[0][0], m.lpoin, m.pmark, m.tmark, m.fmark, &m.mark,
+          m.base, m.colpoi, m.coltet, &m.usrmet1[0][0], m.velem, m.vele1, m.helem, m.aface, m.qface,
+          m.ledge, m.gerbk);
+  return 1;
+}
+
+extern "C" int dravik_GenCadFaceMesh(Dravik_GenCadFaceOptions* cadFacOpt,
+                                     Dravik_GenCadFaceMesh* cadFacMsh) {
+  return mesh_face(*cadFacOpt, *cadFacMsh);
+}

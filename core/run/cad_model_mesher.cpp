@@ -1,0 +1,594 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/cad/cad_mesh_points.h"
+#include "core/cad/cad_model.h"
+#include "core/cad/cad_queries.h"
+#include "core/cad/model/model.h"
+#include "core/foundation/exit.h"
+#include "core/input/analytic_metric.h"
+#include "core/io/mesh_writers.h"
+#include "core/io/solution_writers.h"
+#include "core/io/writer_frame.h"
+#include "core/kernel/cad_meshing/entity_selection.h"
+#include "core/kernel/common/missing_routine.h"
+#include "core/kernel/metric/intersection.h"
+#include "core/kernel/ridge/line_corners.h"
+#include "core/kernel/volume_services/filter_record.h"
+#include "core/mesh/hash_ridges.h"
+#include "core/mesh/line_topology.h"
+#include "core/run/cad_surface_mesher.h"
+#include "kovala/kovala.h"
+
+namespace dravik::detail::cadmodel {
+
+// Read errors of one kind: the first 14 are printed, then one line, then a total past 15.
+struct ReadErrors {
+  const char* what;
+  const char* total;
+  int count = 0;
+  void add(int i, int n, int status) {
+    ++count;
+    if (count < 15)
+      std::printf(what, i, n, status);
+    else if (count == 15)
+      std::printf("  --- NO MORE ERRORS PRINTED \n");
+  }
+  void finish() const {
+    if (count > 15) std::printf(total, count);
+  }
+};
+
+[[noreturn]] void body_full(const DravikMesh& m, int nnode, bool at_node) {
+  std::printf(" ## ERROR: CAD_MESHMODEL: NOT ENOUGH MEMORY : RE RUN WITH -m OPTION \n");
+  if (at_node)
+    std::printf(" MAXIMAL NUMBER OF NODES %d (BODY) %d CAD NODES %d \n", m.mpoin, m.mboun, nnode);
+  else
+    std::printf(" MAXIMAL NUMBER OF NODES %d (BODY) %d \n", m.mpoin, m.mboun);
+  raise_exit(DRAVIK_EXIT_MEMORY);
+}
+
+// The reference of a face's triangles: its "SurfId", else its 1-based position.
+int face_reference(ego face, int iface) {
+  int atype = 0, len = 0;
+  const int* ints = nullptr;
+  if (EG_attributeRet(face, "SurfId", &atype, &len, &ints, nullptr, nullptr) == CAD_SUCCESS &&
+      atype == CAD_ATTRINT && len >= 1 && ints != nullptr)
+    return ints[0];
+  return iface + 1;
+}
+
+// Everything the mesher builds for one model and releases at its end, whatever the way out.
+struct MesherState {
+  DravikHashCadTable* hshNod = nullptr;
+  DravikHashCadTable* hshEdg = nullptr;
+  DravikOctree filter{};
+  bool filter_made = false;
+  int64_t pool = 0;
+  ~MesherState() {
+    dravik_freeHashCadTable(hshNod);
+    dravik_freeHashCadTable(hshEdg);
+    if (filter_made) dravik_freeoctree(&filter);
+    if (pool != 0) StopParallel(pool);
+  }
+};
+
+struct Derived {
+  int deg = 1, typ = 0;
+  double tol = 0, ang = 30, tolpk = 0, hmax = 0, hmin = 0, rmax = 0;
+};
+
+Derived derive(const DravikParser& par) {
+  Derived d;
+  d.deg = std::max(par.GenPk, 1);
+  d.typ = par.FullPk;
+  d.tol = std::min(1.0, par.GeoTol * par.GeoTol);
+  if (par.GeoDev > 0) {
+    d.ang = par.GeoDev;
+    d.tol = std::min(d.tol, (1.0 - std::fabs(std::cos(d.ang * 3.1415926536 / 180.0))) / 4.0);
+  } else if (par.GeoTol > 0) {
+    d.ang = std::fabs(std::acos(1.0 - 4.0 * d.tol)) * 57.29577951289617;
+  }
+  d.tolpk = d.deg == 1 ? d.tol : std::pow(d.tol, 2.0 / (d.deg + 1));
+  d.rmax = par.rmax;
+  return d;
+}
+
+// CAD nodes: one corner each, nodes at one place (several bodies) sharing it.
+void place_corners(const DravikParser& par, int nnode, ego* node, const char* doNode, DravikMesh& m,
+                   MesherState& s) {
+  ReadErrors err{"  ## ERROR: CANNOT READ CAD-NODES %d/%d, FAILED WITH ERROR %d \n",
+                 " %d ERRORS DETECTED WHILE READING CAD NODES \n"};
+  for (int i = 0; i < nnode; ++i) {
+    if (doNode[i] == 0) continue;
+    double xyz[3] = {0, 0, 0};
+    const int st =
+        EG_getTopology(node[i], nullptr, nullptr, nullptr, xyz, nullptr, nullptr, nullptr);
+    if (st != CAD_SUCCESS) err.add(i + 1, nnode, st);
+    int iclos = 0;
+    double dmin = 1e30;
+    if (m.npoin > 0) dravik_keepcloser(&s.filter, m.npoin, &m.coord[0][0], xyz, &iclos, &dmin);
+    int vertex = 0;
+    if (iclos > 0 && dmin < 1e-30) {
+      vertex = iclos;
+    } else {
+      if (cad_addmshpoint(&m, xyz, 0, 0) == 0) body_full(m, nnode, true);
+      vertex = m.npoin;
+      dravik_inspoifilter(&s.filter, m.npoin, &m.coord[0][0], vertex);
+    }
+    int obj[2] = {vertex - 1, 0};
+    dravik_addHashCadTable(s.hshNod, node[i], obj);
+  }
+  err.finish();
+  (void)par;
+}
+
+void table_edges(int nedge, ego* edge, int nface, ego* face, MesherState& s) {
+  ReadErrors err{"  ## ERROR: CANNOT READ CAD-EDGE %d/%d, FAILED WITH ERROR %d \n",
+                 " %d ERRORS DETECTED WHILE READING CAD EDGES \n"};
+  for (int i = 0; i < nedge; ++i) {
+    int mtype = 0;
+    const int st =
+        EG_getTopology(edge[i], nullptr, nullptr, &mtype, nullptr, nullptr, nullptr, nullptr);
+    if (st != CAD_SUCCESS) err.add(i + 1, nedge, st);
+    int obj[2] = {i, mtype};
+    dravik_addHashCadTable(s.hshEdg, edge[i], obj);
+  }
+  err.finish();
+  for (int f = 0; f < nface; ++f)
+    for_each_loop_edge(face[f], [&](ego e, int) {
+      if (dravik_addLinkHashCadTable(s.hshEdg, e, face[f]) == 0)
+        std::printf(" ## INTERNAL ERROR : MISSING AN EDGE IN HASH TAB \n");
+    });
+}
+
+struct Lines {
+  std::vector<int> inpoed, refedg, typedg, linBas;
+  int nledg() const { return static_cast<int>(refedg.size()); }
+};
+
+// Each selected edge cut at unit length; its inner points become line vertices, its ends the
+// corners of its nodes. The number of edges left without a line.
+int discretise_edges(const DravikParser& par, const Derived& d, int nedge, ego* edge,
+                     const char* doEdge, DravikCadEdgeMesh* edgMsh, DravikMesh& m, MesherState& s,
+                     Lines& lines) {
+  int invalid = 0;
+  for (int i = 0; i < nedge; ++i) {
+    if (doEdge[i] == 0) continue;
+    const int e = i + 1;
+    if (par.Verbose >= 1) std::printf(" --- Adapting edge %d/%d \n", e, nedge);
+    int mtype = 0, nn = 0;
+    double range[2];
+    ego ends[10];
+    double exyz[30];
+    DravikCadEdgeMesh& rec = edgMsh[i];
+    dravik_nullifyCadEdgeMesh(&rec);
+    if (cad_getedgenodes(edge[i], &mtype, &nn, range, ends, exyz) != 0) {
+      ++invalid;
+      continue;
+    }
+    if (mtype == CAD_DEGENERATE) {
+      if (par.Verbose >= 1) std::printf("     Final number of points 0 (degenerate)\n");
+      ++invalid;
+      continue;
+    }
+    // Both ends must stand on corners, or the line would lead to no vertex.
+    const int* n0 = nn >= 1 ? dravik_findHashCadTable(s.hshNod, ends[0]) : nullptr;
+    const int* n1 = nn >= 1 ? dravik_findHashCadTable(s.hshNod, ends[nn >= 2 ? 1 : 0]) : nullptr;
+    if (n0 == nullptr || n1 == nullptr) {
+      std::printf("  ## error: internal : edge node missing ! \n");
+      ++invalid;
+      continue;
+    }
+    if (dravik_allocCadEdgeMesh(&rec, 10000) != 0) raise_exit(DRAVIK_EXIT_MEMORY);
+    dravik_adapCadEdgeMesh(d.deg, d.typ, d.rmax, d.hmin, d.hmax, par.Aniso, d.tolpk, edge[i],
+                           s.hshEdg, &rec);
+    const int nl = rec.nlina;
+    if (nl < 2) {
+      ++invalid;
+      continue;
+    }
+    for (int k = 2; k <= nl - 1; ++k) {
+      if (cad_addlinmshpoint(&m, rec.crd + 3 * (k - 1), 1, e, rec.param[k - 1],
+                             rec.met + 6 * (k - 1)) == 0)
+        body_full(m, 0, false);
+      rec.linep[k - 1] = m.npoin;
+    }
+    rec.linep[0] = n0[0] + 1;
+    rec.linep[nl - 1] = n1[0] + 1;
+    for (int k : {1, nl}) {
+      double* own = m.usrmet1[rec.linep[k - 1] - 1];
+      double out[6];
+      int iinc = 0;
+      intermet3(own, rec.met + 6 * (k - 1), out, &iinc);
+      std::memcpy(own, out, sizeof out);
+    }
+    for (int k = 1; k < nl; ++k) {
+      const int a = rec.linep[k - 1], b = rec.linep[k];
+      int seg[4] = {std::min(a, b), std::max(a, b), 1, e}, ierro = 0;
+      glovaddhashefr(&m.imsh, seg, &ierro);
+      if (ierro != 0) std::printf("  ## error : cannot create discrete edge  \n");
+      lines.inpoed.insert(lines.inpoed.end(), {a, b, 0, 0});
+      lines.refedg.push_back(e);
+      lines.typedg.push_back(1);
+    }
+  }
+  return invalid;
+}
+
+// Segments linked into lines, cut at corners; the first segment of each edge's line.
+void line_topology(const DravikParser& par, int nedge, DravikMesh& m, Lines& lines) {
+  lines.linBas.assign(static_cast<size_t>(std::max(nedge, 1)), 0);
+  const int nl = lines.nledg();
+  if (nl > 0) {
+    dravik_TopoLine(m.npoin, nl, lines.inpoed.data());
+    kr_splitlin(&m.nconi, &m.npoin, &m.nboun, &nl, m.lpoib, &m.bconi[0][0], lines.inpoed.data());
+  }
+  int ntag = 0;
+  for (int k = 1; k <= nl; ++k) {
+    if (lines.inpoed[4 * (k - 1) + 2] > 0) continue;
+    ++ntag;
+    lines.linBas[lines.refedg[k - 1] - 1] = k;
+  }
+  if (par.Verbose >= 1) std::printf(" number of tagged lines %d nedge cad = %d \n", ntag, nedge);
+}
+
+struct Glued {
+  int failed = 0;
+  bool cut_short = false;
+};
+
+// The face meshes appended to the body mesh in face order: inner vertices new, boundary
+// vertices through colpoi, triangles turned by the face sense.
+Glued glue_faces(const DravikParser& par, int nface, ego* face, Dravik_GenCadFaceMesh* recs,
+                 DravikMesh& m) {
+  Glued g;
+  for (int i = 1; i <= nface && !g.cut_short; ++i) {
+    Dravik_GenCadFaceMesh& f = recs[i - 1];
+    const int isurf = face_reference(face[i - 1], i - 1);
+    if (f.fail != 0) {
+      std::printf("\x1b[31m\n  ## ERROR : PATCH  %d NOT MESHED  ## \n\x1b[0m ", i);
+      ++g.failed;
+      continue;
+    }
+    DravikMesh* t = f.facMsh->tes;
+    if (t == nullptr || t->npoin == 0) continue;
+    if (par.Verbose >= 1) {
+      std::printf("\n  -----------------------\n");
+      std::printf("  Gluing  patch = %4d\n", i);
+      std::printf("  Initial patch = %4d\n", isurf);
+      std::printf("  -----------------------\n");
+    }
+    for (int ip = 1; ip <= t->npoin && !g.cut_short; ++ip) {
+      const int ib = t->lpoib[ip - 1];
+      if (ib > 0 && t->bconi[ib - 1][3] != 2) continue;
+      if (m.npoin + 1 >= m.mpoin || m.nboun + 1 >= m.mboun) {
+        g.cut_short = true;
+        break;
+      }
+      cad_addmshpoint(&m, t->coord[ip - 1], 2, isurf);
+      std::memcpy(m.usrmet1[m.npoin - 1], t->usrmet1[ip - 1], sizeof(double) * 6);
+      double* br = m.bconr[m.nboun - 1];
+      if (ib > 0) {
+        const double* src = t->bconr[ib - 1];
+        br[0] = src[0], br[1] = src[1];
+        for (int k = 2; k < 5; ++k) br[k] = f.sens * src[k];
+      }
+      t->colpoi[ip - 1] = m.npoin;
+    }
+    for (int k = 0; k < t->nface && !g.cut_short; ++k) {
+      const int* tri = t->bface[k];
+      if (tri[0] <= 0) continue;
+      if (m.nface + 1 >= m.mface) {
+        g.cut_short = true;
+        break;
+      }
+      if (tri[0] == tri[1] || tri[1] == tri[2] || tri[0] == tri[2])
+        std::printf(" ## INVALID TRIANGLES %d %d %d \n", tri[0] - 1, tri[1] - 1, tri[2] - 1);
+      int* out = m.bface[m.nface];
+      out[0] = t->colpoi[tri[0] - 1];
+      out[1] = t->colpoi[(f.sens == 1 ? tri[1] : tri[2]) - 1];
+      out[2] = t->colpoi[(f.sens == 1 ? tri[2] : tri[1]) - 1];
+      out[3] = 0;
+      std::memset(m.fsufa[m.nface], 0, sizeof(int) * 4);
+      m.lfasu[m.nface] = isurf;
+      ++m.nface;
+    }
+  }
+  if (g.cut_short)
+    std::printf("  ## ERROR: NOT ENOUGH MEMORY TO STORE THE FINAL MESH (REALLOC TODO) \n");
+  return g;
+}
+
+void write_outputs(const std::string& stem, DravikMesh& m) {
+  const std::string mesh = stem + ".meshb", sol = stem + ".solb";
+  int nelem = 0;
+  if (zmfwrtmshgeo(&m.imsh, mesh.c_str(), &m.ndimn, &m.npoin, &nelem, &m.nface, &m.coord[0][0],
+                   nullptr, nullptr, &m.bface[0][0], &m.fsufa[0][0], m.lfasu, &m.nboun,
+                   &m.bconi[0][0], &m.bconr[0][0],
+                   static_cast<int>(mesh.size())) != DRAVIK_WRITE_OK)
+    raise_write_failure(mesh.c_str());
+  if (zmfwrtmet(sol.c_str(), &m.ndimn, &m.npoin, &m.usrmet1[0][0], static_cast<int>(sol.size())) !=
+      DRAVIK_WRITE_OK)
+    raise_write_failure(sol.c_str());
+}
+
+void mesh_model(DravikParser* par, ego context, int nnode, ego* node, int nedge, ego* edge,
+                int* ledge, DravikCadEdgeMesh* edgMsh, int nface, ego* face, ego* body,
+                DravikMesh* bodMsh, DravikCadFaceMesh* facMsh) {
+  DravikMesh& m = *bodMsh;
+  Derived d = derive(*par);
+  if (d.deg > 4) {
+    std::printf("degree %d not supported !\n", d.deg);
+    raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  // Curved faces need the curving of face meshes, which this build lacks.
+  if (d.deg > 1) missing_routine("CAD_MESHMODEL", "kr_curvetripk");
+  MesherState s;
+  s.hshNod = dravik_newHashCadTable(std::max(nnode, 1), nnode);
+  s.hshEdg = dravik_newHashCadTable(std::max(nedge, 1), nedge);
+  if (s.hshNod == nullptr || s.hshEdg == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
+  m.imsh = reinterpret_cast<lint>(&m);
+  m.cadcnt = context;
+  m.cadedg = edge;
+  m.cadsrf = face;
+  m.ncadedg = nedge;
+  m.ncadsrf = nface;
+  m.cadmod = nullptr;
+  m.infedg = nullptr;
+  m.othedg = nullptr;
+
+  double box[6] = {0, 0, 0, 0, 0, 0};
+  EG_getBoundingBox(body[0], box);
+  std::printf("  Model Bounding box [%lg %lg]x[%lg %lg]x[%lg %lg]\n", box[0], box[3], box[1],
+              box[4], box[2], box[5]);
+  double bb[6] = {box[0] - 1e-10, box[3] + 1e-10, box[1] - 1e-10,
+                  box[4] + 1e-10, box[2] - 1e-10, box[5] + 1e-10};
+  dravik_newoctree(&s.filter);
+  s.filter_made = true;
+  dravik_emptypoifilter(&s.filter, bb);
+
+  const double extent = std::max({box[3] - box[0], box[4] - box[1], box[5] - box[2]});
+  d.hmax = par->hmax < 1e30 ? par->hmax : extent;
+  d.hmin = par->hmin > 0 ? par->hmin : 1e-15;
+  d.hmin = std::min(d.hmin, d.hmax);
+
+  std::vector<char> doNode(static_cast<size_t>(std::max(nnode, 1)), 0);
+  std::vector<char> doEdge(static_cast<size_t>(std::max(nedge, 1)), 0);
+  std::vector<char> doFace(static_cast<size_t>(std::max(nface, 1)), 0);
+  dravik_SubCad(par, nnode, node, doNode.data(), nedge, edge, doEdge.data(), nface, face,
+                doFace.data());
+
+  place_corners(*par, nnode, node, doNode.data(), m, s);
+  table_edges(nedge, edge, nface, face, s);
+  if (m.npoin > 0) dravik_setmetric1(par, &m, bb, m.npoin, m.usrmet1);
+
+  Lines lines;
+  const int invalid = discretise_edges(*par, d, nedge, edge, doEdge.data(), edgMsh, m, s, lines);
+  std::printf("  %d INVALID/DEGENERATED EDGES FOUND \n", invalid);
+  if (par->Verbose >= 2) write_outputs("body-edge", m);
+  line_topology(*par, nedge, m, lines);
+
+  Dravik_GenCadFaceOptions o{};
+  o.optPar = par;
+  o.context = context;
+  o.nnode = nnode, o.node = node;
+  o.nedge = nedge, o.edge = edge, o.ledge = ledge;
+  o.nface = nface;
+  o.edgMsh = edgMsh;
+  o.bodMsh = &m;
+  o.hshEdg = s.hshEdg, o.hshNod = s.hshNod;
+  o.linBas = lines.linBas.data();
+  o.inpoed = lines.inpoed.data();
+  o.refedg = lines.refedg.data();
+  o.typedg = lines.typedg.data();
+  o.nledg = lines.nledg();
+  o.geoTol = d.tol, o.geoDev = d.ang;
+  o.deg = d.deg, o.typ = d.typ;
+  o.nnodh = (d.deg + 1) * (d.deg + 2) / 2 - 3;
+  o.rmax = d.rmax, o.hmax = d.hmax, o.hmin = d.hmin;
+
+  std::vector<Dravik_GenCadFaceMesh> recs(static_cast<size_t>(std::max(nface, 1)));
+  for (int i = 0; i < nface; ++i) {
+    Dravik_GenCadFaceMesh& f = recs[static_cast<size_t>(i)];
+    std::memset(static_cast<void*>(&f), 0, sizeof f);
+    f.isurf = face_reference(face[i], i);
+    f.iface = i;
+    f.face = face[i];
+    f.facMsh = &facMsh[i];
+    f.skip = doFace[static_cast<size_t>(i)] != 0 ? 0 : 1;
+  }
+  if (nface > 0) {
+    const int nthreads = std::clamp(par->nproc, 1, 1024);
+    s.pool = InitParallelAttr(nthreads, 10240000);
+    if (s.pool == 0) raise_exit(DRAVIK_EXIT_MEMORY);
+    if (par->Verbose >= 1)
+      std::printf(" kovala %lld ncpu %d\n", static_cast<long long>(s.pool), nthreads);
+    const int type = NewType(s.pool, nface);
+    LaunchParallelMultiArg(s.pool, type, 0, reinterpret_cast<void*>(dravik_GenCadFaceMeshThread), 2,
+                           &o, recs.data());
+    const int64_t pool = s.pool;
+    s.pool = 0;
+    StopParallel(pool);
+  }
+
+  const Glued g = glue_faces(*par, nface, face, recs.data(), m);
+  const std::string stem = par->OutNam;
+  write_outputs(stem, m);
+  if (g.failed > 0)
+    std::printf("\x1b[31m\n  ## ERROR : %d PATCH(ES) FAILED  ## \n\x1b[0m ", g.failed);
+  // What is written is kept; the run still says it is not the whole model.
+  if (g.cut_short) raise_exit(DRAVIK_EXIT_MEMORY);
+  if (g.failed > 0) raise_exit(DRAVIK_EXIT_ERROR);
+}
+
+// par->OutNam, when missing: the CAD name cut before the first of its known extensions.
+void default_output_name(DravikParser* par) {
+  if (par->OutNam != nullptr) return;
+  std::string name = par->CadNam;
+  for (const char* ext : {".iges", ".igs", ".step", ".stp", ".brep", ".egads", ".lite"}) {
+    const size_t at = name.find(ext);
+    if (at == std::string::npos) continue;
+    name.resize(at);
+    break;
+  }
+  par->OutNam = static_cast<char*>(std::malloc(name.size() + 1));
+  if (par->OutNam == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
+  std::memcpy(par->OutNam, name.c_str(), name.size() + 1);
+}
+
+struct Gathered {
+  std::vector<ego> nodes, edges, faces;
+  std::vector<int> ledge;
+};
+
+Gathered gather(int nbody, ego* bodies) {
+  Gathered g;
+  for (int b = 0; b < nbody; ++b) {
+    int mtype = 0, nn = 0, ne = 0, nf = 0;
+    EG_getTopology(bodies[b], nullptr, nullptr, &mtype, nullptr, nullptr, nullptr, nullptr);
+    EG_getBodyTopos(bodies[b], nullptr, CAD_NODE, &nn, nullptr);
+    EG_getBodyTopos(bodies[b], nullptr, CAD_EDGE, &ne, nullptr);
+    EG_getBodyTopos(bodies[b], nullptr, CAD_FACE, &nf, nullptr);
+    std::printf(" body %d \t type = %d nbr edges %d nface %d \n", b + 1, mtype, ne, nf);
+  }
+  for (int b = 0; b < nbody; ++b) {
+    for (int cls : {CAD_NODE, CAD_EDGE, CAD_FACE}) {
+      int n = 0;
+      ego* list = nullptr;
+      if (EG_getBodyTopos(bodies[b], nullptr, cls, &n, &list) != CAD_SUCCESS) continue;
+      std::vector<ego>& to = cls == CAD_NODE ? g.nodes : cls == CAD_EDGE ? g.edges : g.faces;
+      to.insert(to.end(), list, list + n);
+      if (cls == CAD_EDGE)
+        for (int j = 1; j <= n; ++j) g.ledge.insert(g.ledge.end(), {b, j});
+      EG_free(list);
+    }
+  }
+  return g;
+}
+
+template <class T>
+T* c_copy(const std::vector<T>& v) {
+  auto* p = static_cast<T*>(std::calloc(std::max<size_t>(v.size(), 1), sizeof(T)));
+  if (p == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
+  if (!v.empty()) std::memcpy(p, v.data(), v.size() * sizeof(T));
+  return p;
+}
+
+// The face records and their meshes, released however the meshing ends.
+struct FaceRecords {
+  std::vector<DravikCadFaceMesh> fm;
+  std::vector<DravikCadEdgeMesh> em;
+  ~FaceRecords() {
+    for (DravikCadFaceMesh& f : fm) {
+      if (f.tes != nullptr) dravik_FreeMesh(f.tes);
+      std::free(f.tes);
+      std::free(f.bfaho);
+    }
+    for (DravikCadEdgeMesh& e : em) dravik_freeCadEdgeMesh(&e);
+  }
+};
+
+int mesh_cad_model(DravikParser* par, DravikMesh* msh) {
+  if (par->CadNam == nullptr) {
+    std::printf("\n  The name of the CAD file is not provided  \n");
+    raise_exit(DRAVIK_EXIT_IO);
+  }
+  if (dravik_CheckEgadsLib() == 0) {
+    std::printf("\n  Your version does not include and cannot load the link to EGADS \n");
+    raise_exit(DRAVIK_EXIT_IO);
+  }
+  int major = 0, minor = 0;
+  const char* kernel = "";
+  EG_revision(&major, &minor, &kernel);
+  std::printf("\n  Using EGADS %2d.%02d OpenCascade %s\n", major, minor, kernel);
+  ego context = nullptr, model = nullptr;
+  int status = EG_open(&context);
+  if (status != CAD_SUCCESS) {
+    std::printf(" EG_open = %d!\n\n", status);
+    return 0;
+  }
+  // The body mesh owns the context from here: releasing the record closes it.
+  msh->cadcnt = context;
+  status = EG_loadModel(context, 0, par->CadNam, &model);
+  std::printf(" status %d \n", status);
+  if (status != CAD_SUCCESS) {
+    std::printf("  ## ERROR: CAD_MESHMODEL: CANNOT OPEN FILE %s \n", par->CadNam);
+    raise_exit(DRAVIK_EXIT_IO);
+  }
+  int nbody = 0;
+  ego* bodies = nullptr;
+  status = EG_getTopology(model, nullptr, nullptr, nullptr, nullptr, &nbody, &bodies, nullptr);
+  std::printf(" status %d nbody %d\n", status, nbody);
+  default_output_name(par);
+  std::printf(" merged model nbr. of bodies %d status %d \n", nbody, status);
+  Gathered g = gather(nbody, bodies);
+  if (par->Egads != 0 || nbody == 0) return 1;
+
+  const int nnode = static_cast<int>(g.nodes.size());
+  const int nedge = static_cast<int>(g.edges.size());
+  const int nface = static_cast<int>(g.faces.size());
+  FaceRecords r;
+  r.em.resize(static_cast<size_t>(std::max(nedge, 1)));
+  for (DravikCadEdgeMesh& e : r.em) dravik_nullifyCadEdgeMesh(&e);
+  r.fm.resize(static_cast<size_t>(nface));
+  for (DravikCadFaceMesh& f : r.fm) {
+    f.bfaho = nullptr;
+    f.tes = static_cast<DravikMesh*>(std::calloc(1, sizeof(DravikMesh)));
+    if (f.tes == nullptr) raise_exit(DRAVIK_EXIT_MEMORY);
+    dravik_NullifyMesh(f.tes);
+  }
+  msh->imsh = reinterpret_cast<lint>(msh);
+  int size = 3 * msh->mface, nbobj = msh->mface / 10 + 1;
+  gloinihashefr(&msh->imsh, &size, &nbobj);
+  // The handle lists go to the body mesh, which releases them with the context.
+  ego* edges = c_copy(g.edges);
+  ego* faces = c_copy(g.faces);
+  std::vector<int> ledge = g.ledge;
+  dravik_CadFaceMesh(par, context, nnode, g.nodes.data(), nedge, edges, ledge.data(), r.em.data(),
+                     nface, faces, bodies, msh, r.fm.data());
+  return 1;
+}
+
+}  // namespace dravik::detail::cadmodel
+
+namespace dravik::detail {
+
+void run_cad_meshing(DravikParser& par, DravikMesh& msh) {
+  // No context: nothing could be meshed, which the run must not report as done.
+  if (cad_meshmodel(&par, &msh) == 0) raise_exit(DRAVIK_EXIT_IO);
+  std::fflush(stdout);
+  raise_exit(DRAVIK_EXIT_NORMAL);
+}
+
+}  // namespace dravik::detail
+
+using namespace dravik::detail::cadmodel;
+
+extern "C" void dravik_GenCadFaceMeshThread(int ibeg, int iend, int /*ithr*/,
+                                            Dravik_GenCadFaceOptions* cadFacOpt,
+                                            Dravik_GenCadFaceMesh* cadFacMsh) {
+  for (int i = ibeg; i <= iend; ++i) dravik_GenCadFaceMesh(cadFacOpt, &cadFacMsh[i - 1]);
+}
+
+extern "C" void dravik_CadFaceMesh(DravikParser* optPar, ego context, int nnode, ego* node,
+                                   int nedge, ego* edge, int* ledge, DravikCadEdgeMesh* edgMsh,
+                                   int nface, ego* face, ego* body, DravikMesh* bodMsh,
+                                   DravikCadFaceMesh* facMsh) {
+  dravik::run_entry([&] {
+    mesh_model(optPar, context, nnode, node, nedge, edge, ledge, edgMsh, nface, face, body, bodMsh,
+               facMsh);
+  });
+}
+
+extern "C" int cad_meshmodel(DravikParser* par, DravikMesh* msh) {
+  if (par == nullptr || msh == nullptr) return 0;
+  int result = 0;
+  dravik::run_entry([&] { result = mesh_cad_model(par, msh); });
+  return result;
+}
