@@ -182,7 +182,8 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/volume_operators core/kernel/surface core/kernel/placement
     core/kernel/background_metric core/kernel/layer_body
     core/kernel/layer_insertion core/kernel/layer_normals core/kernel/layer_adaptation
-    core/kernel/layer_insertion_mono core/kernel/multilevel core/kernel/lines core/kernel/blobs)
+    core/kernel/layer_insertion_mono core/kernel/multilevel core/kernel/lines core/kernel/blobs
+    core/kernel/curved_operators)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
 # cavity operator, quadrilateral recombination.
 set(DRAVIK_USES_core/kernel/generation core/foundation trellio core/kernel/common
@@ -279,6 +280,14 @@ set(DRAVIK_USES_core/kernel/layer_insertion_mono core/foundation core/kernel/com
     core/kernel/topology core/kernel/quality core/kernel/normal_links core/kernel/layer_body
     core/kernel/layer_insertion core/kernel/meshdb core/kernel/normals core/kernel/cavity
     core/kernel/surface core/mesh)
+
+# The operators of the curved surface adaptation: swaps, splits of long curved edges and collapses
+# of short ones through the curved cavity operator, with the surface operators' point creation,
+# closeness filters and line cavities.
+set(DRAVIK_USES_core/kernel/curved_operators core/foundation core/kernel/common
+    core/kernel/options core/mesh core/kernel/highorder core/kernel/curved_surface
+    core/kernel/meshdb core/kernel/ridge core/kernel/topology core/kernel/normals
+    core/kernel/sources core/kernel/surface_cavities core/kernel/surface)
 
 # Background metrics prepared once and read back: the preprocessing modes and the metric
 # interpolation driver of the adaptation.
