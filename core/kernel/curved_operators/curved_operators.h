@@ -1,5 +1,5 @@
-// The operators of the curved (P2) surface adaptation: swaps of curved edges, each a change of
-// the curved cavity operator
+// The operators of the curved (P2) surface adaptation: swaps of curved edges, splits of long
+// curved edges and collapses of short ones, each a change of the curved cavity operator
 // (proto_p2inser2d) that is committed only when every new face is valid.
 //
 // Kernel routines, every argument by address, arrays 1-based, as the curved cavity operator's:
@@ -63,6 +63,78 @@ void swpsrfedgep2(
     const double* metbk, int* gerbk, int* nswa, int* nop, int* nrej, const int* merror, int* swper,
     const int* ufro, int* nffro, int* lffro, int* nfwrk, int* lfwrk, int* memspa, int* imem,
     const int* iprt);
+
+/* ---- splits and collapses -------------------------------------------------------------------
+   Common argument list of the two edge passes (the collapse lacks np2ed, hp2ed, lp2ed). The
+   candidates are (face, local edge) pairs, edlon(2, nelon) longest first and edsho(2, nesho)
+   shortest first; a candidate whose face is gone is skipped. nins / nrem and nop count changes,
+   nrej and inser / mrger(code) failures of the cavity operator; imem 1 when room ran out.
+
+   inssrfedgep2: splits each long edge at a new point placed on the geometry (on its line for a
+   line edge) unless it lies within unit metric length of a line or a vertex of the cavity
+   (edlon(1, o) is then zeroed). Line edges only with iopt(87) >= 1. */
+void inssrfedgep2(
+    int64_t* izor, const int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+    const int* nnodh, const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+    const int* mface, const int* mboun, int* npoin, const int* nelem, int* nface, int* nboun,
+    double* coord, const int* intmat, const int* esuel, int* bface, int* bfaho, int* lfasu,
+    int* fsufa, int* bconi, double* bconr, int* fbase, int* lpoib, const int* base, int* lpoin,
+    int* pmark, int* tmark, int* fmark, int* mark, double* met, const double* velem,
+    const double* qelem, const double* helem, double* aface, double* qface, const int* nsurf,
+    const int* fxsurf, const int* blref, const int* nline, const int* taglin, const int* ndomn,
+    const int* tagvol, int* icrit, const double* dosiz, const double* upsiz, const double* htar2,
+    const double* qtol, const double* qfmax, const double* gqmax, const double* solqua,
+    const double* sqmax, const int* nelon, int* edlon, const double* velon, const int* nesho,
+    const int* edsho, const double* vesho, const int* iblmet, int* colpoi, const int* coltet,
+    const int* iback, const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+    const int* np2ed, const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
+    const double* rfacb, const int* inpoeb, const int* ledgb, const int* hp2ed, const int* lp2ed,
+    const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
+    int* emarb, const int* fbasb, const int* nnoeh, const int* inpohb, const int* bhacb, int* nins,
+    int* nop, int* nrej, const int* merror, int* inser, int* nffro, int* lffro, int* nfwrk,
+    int* lfwrk, const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk,
+    const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
+    const double* metbk, int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
+    const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+    int* memspa, const int* iprt, int* imem);
+
+/* remsrfedgep2: collapses each short edge by re-triangulating the ball of one end from the
+   other: a corner outlives a line point, a line point a surface point; between equals the end
+   whose ball is worse goes (the second on a tie), the other once if that fails. Two corners,
+   or two line points off a line edge, are never collapsed; line edges only with
+   iopt(87) >= 1. */
+void remsrfedgep2(
+    int64_t* izor, const int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+    const int* nnodh, const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+    const int* mface, const int* mboun, int* npoin, const int* nelem, int* nface, int* nboun,
+    double* coord, const int* intmat, const int* esuel, int* bface, int* bfaho, int* lfasu,
+    int* fsufa, int* bconi, double* bconr, int* fbase, int* lpoib, const int* base, int* lpoin,
+    int* pmark, int* tmark, int* fmark, int* mark, double* met, const double* velem,
+    const double* qelem, const double* helem, double* aface, double* qface, const int* nsurf,
+    const int* fxsurf, const int* blref, const int* nline, const int* taglin, const int* ndomn,
+    const int* tagvol, int* icrit, const double* dosiz, const double* upsiz, const double* htar2,
+    const double* qtol, const double* qfmax, const double* gqmax, const double* solqua,
+    const double* sqmax, const int* nelon, int* edlon, const double* velon, const int* nesho,
+    const int* edsho, const double* vesho, const int* iblmet, int* colpoi, const int* coltet,
+    const int* iback, const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+    const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb, const double* rfacb,
+    const int* inpoeb, const int* ledgb, const int* lpobb, const int* bboni, const double* bbonr,
+    int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb, const int* nnoeh,
+    const int* inpohb, const int* bhacb, int* nrem, int* nop, int* nrej, const int* merror,
+    int* mrger, int* nffro, int* lffro, int* nfwrk, int* lfwrk, const int* npobk, const int* nbobk,
+    const int* nelbk, const int* nfabk, const double* coobk, const int* lpbbk, const int* bcibk,
+    const double* bcrbk, const double* metbk, int* gerbk, const int* intbk, const int* esubk,
+    const int* bfabk, const int* fsubk, const int* lfabk, const double* rfabk, int* marbk,
+    int* tmrbk, int* fmrbk, int* memspa, const int* iprt, int* imem);
+
+/* The line edges of the faces fasup(1:nfsup) through ipoin: linep(1:2, k) = (other end, ipoin)
+   and lineh(k) its node, one per other end. ierro 1 when more than mline are found (nline is
+   then mline, the records filled), or the edge query's code. */
+void lineedgep2(int64_t* izor, const int* nnode, const int* nnodh, const int* nconi,
+                const int* nboun, const int* npoin, const int* nface, const int* bconi,
+                const int* lpoib, const int* bface, const int* bfaho, const int* fsufa,
+                const int* ipoin, const int* nfsup, const int* fasup, const int* mline, int* nline,
+                int* linep, int* lineh, int* ierro);
 
 #ifdef __cplusplus
 }
