@@ -111,10 +111,11 @@ set(DRAVIK_USES_core/kernel/cavity core/foundation core/kernel/common core/mesh 
 # Normals of the boundary surface, side normals at ridges, line tangents.
 set(DRAVIK_USES_core/kernel/normals core/foundation utils core/kernel/common core/mesh core/io
     core/kernel/search core/kernel/metric core/kernel/topology core/kernel/meshdb)
-# The boundary surrogate (cubic or flat Bezier net, its evaluation and Lagrange nodes), which
-# the background reader builds; its projection sits above the background's point location.
-set(DRAVIK_USES_core/kernel/surrogate core/foundation utils core/kernel/common core/kernel/ridge
-    core/kernel/topology core/kernel/meshdb core/kernel/normals)
+# The boundary surrogate (cubic or flat Bezier net, its evaluation, Lagrange nodes and the
+# files of curved surfaces drawn from the net), which the background reader builds; its
+# projection sits above the background's point location.
+set(DRAVIK_USES_core/kernel/surrogate core/foundation trellio utils core/kernel/common core/io
+    core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/normals)
 set(DRAVIK_USES_core/kernel/surrogate/projection core/foundation core/kernel/topology
     core/kernel/mesh_walks core/kernel/surrogate)
 # The surface metric: curvature by local quadric fits, recovery from the triangles, gradation
