@@ -6,6 +6,7 @@
 #include "core/kernel/curved_operators/operator_lists.h"
 #include "core/kernel/curved_surface/curved_surface.h"
 #include "core/kernel/highorder/p2_measures.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/surface/face_swaps.h"
 
 namespace dravik::detail {
@@ -180,7 +181,7 @@ void swpsrfedgep2(
     int* /*nop*/, int* nrej, const int* merror, int* swper, const int* ufro, int* nffro, int* lffro,
     int* nfwrk, int* lfwrk, int* /*memspa*/, int* /*imem*/, const int* iprt) {
   *icrit = 1;
-  const double targeo = dopt[83];
+  const double targeo = dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
   const std::ptrdiff_t nn = *nnode;
   dravik::detail::OperatorWork& w = dravik::detail::operator_work();
   const dravik::detail::FaceLists lists{*mface, *nnode, bface, nffro, lffro, nfwrk, lfwrk};
@@ -237,7 +238,7 @@ void swpsrfedgep2(
     by_list = true;
     hi = *nffro;
   }
-  if (iopt[70] >= 6) {
+  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 6) {
     (List() << "  swaps  done  " << *nswa).write();
     for (int k = 1; k <= *merror; ++k)
       if (swper[k - 1] > 0) (List() << "    error " << k << ": " << swper[k - 1]).write();

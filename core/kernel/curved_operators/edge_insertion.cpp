@@ -10,6 +10,7 @@
 #include "core/kernel/curved_operators/operator_lists.h"
 #include "core/kernel/normals/side_normals.h"
 #include "core/kernel/options/option_block.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/edge_queries.h"
 #include "core/kernel/sources/sources.h"
 #include "core/kernel/surface/boundary_filters.h"
@@ -54,8 +55,8 @@ void split_long_edges(const EdgePass& a) {
   int istat[200] = {};
   int oncad = 0;
   kr_getsrfoncad(a.nopt, a.iopt, a.dopt, &oncad);
-  const double targeo = a.dopt[83];
-  const int iucad = a.iopt[92], ngrow = 50, iprt2 = a.iprt - 1;
+  const double targeo = a.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  const int iucad = a.iopt[DRAVIK_IOPT_USER_CAD - 1], ngrow = 50, iprt2 = a.iprt - 1;
   *a.icrit = 1;
   if (a.iprt >= 1) (List() << " nelon " << a.ncand).write();
   Shell sh;
@@ -85,7 +86,7 @@ void split_long_edges(const EdgePass& a) {
     int isur0 = a.lfasu[ifa - 1], isur1 = isur0;
     if (t != 0) {
       nlinp = 1;
-      if (a.iopt[86] <= 0) continue;
+      if (a.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] <= 0) continue;
       int reject = 0;
       kr_rejectline(a.izor, a.nline, a.taglin, &is[0], &is[1], &reject, &ierro);
       if (reject == 1) continue;

@@ -7,6 +7,7 @@
 #include "core/kernel/curved_operators/edge_pass.h"
 #include "core/kernel/curved_operators/operator_lists.h"
 #include "core/kernel/options/option_block.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/kernel/ridge/edge_queries.h"
 #include "core/kernel/surface/edge_collapse.h"
 #include "core/kernel/surface/edge_insertion.h"
@@ -68,7 +69,7 @@ void collapse_short_edges(const EdgePass& a) {
       (List() << "  ## ERROR: ISRIDGEDBG : FAILS IN REMSRFEDGE  " << is1 << is2).write();
     if (!(k1 >= 2 || k2 >= 2 || t != 0)) continue;
     if (t != 0) {
-      if (a.iopt[86] <= 0) continue;
+      if (a.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] <= 0) continue;
       int reject = 0;
       kr_rejectline(a.izor, a.nline, a.taglin, &is1, &is2, &reject, &ierro);
       if (reject == 1) continue;

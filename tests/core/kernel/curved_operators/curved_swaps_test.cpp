@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/kernel/curved_operators/curved_operators.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 #include "curved_run.h"
 
@@ -26,7 +27,7 @@ struct Sweep {
   void run(CurvedRun& r, int ufro) {
     lffro.resize(r.mface);
     lfwrk.resize(r.mface);
-    dopt[83] = 0.5;
+    dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1] = 0.5;
     const int nopt = 400, zero = 0, merror = 1100, three = 3, four = 4, nsurf = 8;
     int gerbk = 0, markb = 0, ibk = 0, nvb = r.nvert, nfb = static_cast<int>(r.lfabk.size());
     double dummy = 0;

@@ -12,6 +12,7 @@
 #include "core/kernel/curved_operators/curved_operators.h"
 #include "core/kernel/curved_surface/curved_surface.h"
 #include "core/kernel/highorder/p2_measures.h"
+#include "core/kernel/options/option_slots.h"
 #include "core/mesh/hash_ridges.h"
 #include "surface_stage.h"
 
@@ -47,7 +48,7 @@ struct P2Stage {
                    k.fsufa.data(), s.c.d.bconi.data(), s.c.bconr.data(), s.c.d.lpoib.data(),
                    k.fmark.data(), &s.c.mark, &mwrk, iwrk.data(), &ierro);
     EXPECT_EQ(ierro, 0);
-    s.iopt[86] = 1;  // line adaptation
+    s.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] = 1;  // line adaptation
     for (int f = 1; f <= k.nface; ++f) s.c.qface[f - 1] = quality(f);
   }
   int kind(int p) { return s.c.d.bconi[6 * (s.c.d.lpoib[p - 1] - 1) + 3]; }
@@ -257,7 +258,7 @@ TEST(CurvedEdgePasses, CollapsesKeepCornersAndLines) {
 TEST(CurvedEdgePasses, LineEdgesStayWithoutLineAdaptation) {
   for (bool split : {true, false}) {
     P2Stage p(split ? 0.05 : 0.5);
-    p.s.iopt[86] = 0;
+    p.s.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] = 0;
     auto& k = p.s.m();
     std::vector<std::pair<int, int>> sides;
     for (int f = 1; f <= k.nface; ++f)
