@@ -98,9 +98,11 @@ set(DRAVIK_USES_core/kernel/topology core/foundation core/kernel/common core/ker
     core/kernel/ridge)
 set(DRAVIK_USES_core/kernel/meshdb core/foundation core/kernel/common core/kernel/options
     core/kernel/highorder core/mesh core/kernel/local core/kernel/search core/kernel/ridge)
-# The mesh quality report: element measures in the metric, above both.
+# The mesh quality report: element measures in the metric, above both; the curved mesh's
+# reports measure its curved faces and edges, the latter against a background surface.
 set(DRAVIK_USES_core/kernel/report core/foundation core/kernel/common core/kernel/options
-    core/kernel/quality core/kernel/metric)
+    core/kernel/quality core/kernel/metric core/kernel/highorder core/kernel/meshdb
+    core/kernel/mesh_walks)
 # Walks that locate a point in any tetrahedral mesh or on its boundary surface and lines, the
 # fields interpolated from where they land, and the wall distance.
 set(DRAVIK_USES_core/kernel/mesh_walks core/foundation core/kernel/common core/mesh core/dumps
