@@ -349,14 +349,19 @@ set(DRAVIK_USES_core/kernel/boundary_layer core/foundation trellio core/kernel/c
     core/kernel/layer_body core/kernel/layer_normals core/kernel/layer_adaptation)
 
 # Floor "driver": the adaptation driver: kernel entry, adaptation loop and the pass sequencer.
-set(DRAVIK_FLOOR_driver core/kernel/driver)
+set(DRAVIK_FLOOR_driver core/kernel/driver core/kernel/curved_adaptation)
 set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kernel/options core/mesh
     core/io core/kernel/local core/kernel/metric core/kernel/topology core/kernel/meshdb
     core/kernel/report core/kernel/mesh_walks core/kernel/surface_metric core/kernel/estimate
     core/kernel/sources core/kernel/volume_services core/kernel/surface core/kernel/surface_pass
     core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer
     core/kernel/background_metric core/kernel/generation core/kernel/layer_body
-    core/kernel/lines)
+    core/kernel/lines core/kernel/highorder core/kernel/curved_surface core/kernel/curved_adaptation)
+# The curved surface adaptation: the pass over the curved operators and its driver.
+set(DRAVIK_USES_core/kernel/curved_adaptation core/foundation core/kernel/common
+    core/kernel/options core/io core/kernel/highorder core/kernel/meshdb core/kernel/metric
+    core/kernel/localisation core/kernel/report core/kernel/ridge core/kernel/sources
+    core/kernel/surface core/kernel/optim core/kernel/curved_operators)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
 set(DRAVIK_FLOOR_entry core/input core/run core/handles core/layer_kit_run)
