@@ -87,26 +87,15 @@ void finish_solution(OutFile& f, const std::string& name, double stime, int site
   if (f.finish() != DRAVIK_WRITE_OK) not_written(name);
 }
 
-// A run of the curved road leaves its faces' mid-edge nodes on the record.
-bool curved(const DravikMesh& m) {
-  return m.iopt != nullptr && m.iopt[DRAVIK_IOPT_CURVED_ORDER - 1] >= 1 && m.nnodh == 3 &&
-         m.bfaho != nullptr && m.nelem == 0;
-}
+bool curved(const DravikMesh& m) { return dravik_CurvedRecord(&m) != 0; }
 
 // The curved triangles and the curved line edges on their free and non-manifold edges
 // (reference 1), as the curved road made them.
 void write_curved(const std::string& name, DravikMesh& m) {
-  const int nnode = 4, nnodh = 3, nnoli = 4, nnoeh = 1, deg = 2;
-  const int cap = 3 * m.nface + 1;
-  std::vector<int> bline(4 * static_cast<size_t>(cap)), bliho(cap);
-  int nline = 0, ierro = 0;
-  aux_rebuildedgesho(&nnode, &nnodh, &nnoli, &nnoeh, &m.nface, flat(m.bface), m.bfaho,
-                     flat(m.fsufa), &cap, &nline, bline.data(), bliho.data(), &ierro);
-  if (ierro != 0) {
-    std::fprintf(stderr, "  ## ERROR: THE CURVED LINE EDGES OF %s CANNOT BE BUILT \n",
-                 name.c_str());
-    dravik::raise_exit(DRAVIK_EXIT_MEMORY);
-  }
+  const int deg = 2;
+  std::vector<int> bline(4 * (3 * static_cast<size_t>(m.nface) + 1)),
+      bliho(3 * static_cast<size_t>(m.nface) + 1);
+  const int nline = dravik_CurvedLines(&m, bline.data(), bliho.data());
   std::vector<int> ledge(std::max(nline, 1), 1);
   if (zmfwrtmshho(name.c_str(), &m.iodim, &deg, &m.npoin, &nline, &m.nface, flat(m.coord),
                   bline.data(), bliho.data(), ledge.data(), flat(m.bface), m.bfaho, m.lfasu,
@@ -243,6 +232,21 @@ void write_general_hybrid(int dim, const char* SolNam, DravikMesh& m, const doub
 }  // namespace
 
 extern "C" {
+
+int dravik_CurvedRecord(const DravikMesh* msh) {
+  // A run of the curved road leaves its faces' mid-edge nodes on the record.
+  return msh != nullptr && msh->iopt != nullptr && msh->iopt[DRAVIK_IOPT_CURVED_ORDER - 1] >= 1 &&
+         msh->nnodh == 3 && msh->bfaho != nullptr && msh->nelem == 0;
+}
+
+int dravik_CurvedLines(DravikMesh* msh, int* bline, int* bliho) {
+  const int nnode = 4, nnodh = 3, nnoli = 4, nnoeh = 1, cap = 3 * msh->nface + 1;
+  int nline = 0, ierro = 0;
+  aux_rebuildedgesho(&nnode, &nnodh, &nnoli, &nnoeh, &msh->nface, flat(msh->bface), msh->bfaho,
+                     flat(msh->fsufa), &cap, &nline, bline, bliho, &ierro);
+  // Three edges a face at most: the room always suffices.
+  return ierro == 0 ? nline : 0;
+}
 
 int dravik_iopost(const char* outNam, const char* itpNam, DravikMesh* msh) {
   if (msh == nullptr) return DRAVIK_WRITE_OK;
