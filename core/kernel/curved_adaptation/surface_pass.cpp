@@ -23,9 +23,10 @@
 #include "core/kernel/surface/geometric_approximation.h"
 
 namespace dravik::detail {
-namespace {
 
 using ffmt::List;
+
+namespace {
 
 constexpr int kLnoed[3][2] = {{2, 3}, {3, 1}, {1, 2}};
 constexpr int kLnoho[3] = {2, 3, 1};
@@ -33,9 +34,11 @@ constexpr int kMerror = 1100;
 constexpr double kUpsiz = 1.4142135623730951;
 constexpr double kFaceScale = 0.28867513459481287;  // 1 / (2 sqrt 3)
 
+}  // namespace
+
 // What the measuring routine reads of the mesh, and its lists.
 struct Measure {
-  int itype, nnode, nnodh, npoin, nface;
+  int itype, nnode, nnodh, npoin, nface, nelem;
   const double *coord, *met;
   const int *bface, *bfaho, *fsufa, *lfasu, *tagsrf, *coltet, *tagvol;
   int v(int j, int f) const { return bface[static_cast<std::ptrdiff_t>(nnode) * (f - 1) + j - 1]; }
@@ -46,11 +49,17 @@ struct Measure {
   bool used(int f) const {
     if (v(1, f) <= 0 || tagsrf[lfasu[f - 1] - 1] != 1) return false;
     if (nnode < 4) return true;
-    for (int el : {v(4, f), link(4, f)})
-      if (el > 0 && tagvol[coltet[el - 1] - 1] != 1) return false;
+    for (int el : {v(4, f), link(4, f)}) {
+      // Only a tetrahedron of the mesh owns a face; its colour's tag decides.
+      if (el < 1 || el > nelem) continue;
+      const int col = coltet[el - 1];
+      if (col >= 1 && tagvol[col - 1] != 1) return false;
+    }
     return true;
   }
 };
+
+namespace {
 
 double curved_length(const Measure& m, int f, int e) {
   const int a = m.v(kLnoed[e - 1][0], f), b = m.v(kLnoed[e - 1][1], f);
@@ -77,8 +86,8 @@ double curved_length(const Measure& m, int f, int e) {
 
 // The measuring scan; returns imem.
 int measure_edges(const Measure& m, int* istat, double* rstat, int* nefro, int* lefro, int* mark,
-                  int* fmark, double dosiz, int medge, int* nedge, int* nelon, int* ielon,
-                  double* velon, int* nesho, int* iesho, double* vesho) {
+                  int* fmark, double upsiz, double dosiz, int medge, int* nedge, int* nelon,
+                  int* ielon, double* velon, int* nesho, int* iesho, double* vesho) {
   rstat[0] = 0, rstat[1] = 1e25, rstat[2] = rstat[3] = 0;
   std::fill(istat, istat + 4, 0);
   *nedge = *nelon = *nesho = 0;
@@ -116,7 +125,7 @@ int measure_edges(const Measure& m, int* istat, double* rstat, int* nefro, int* 
       rstat[1] = std::min(rstat[1], len);
       int *cnt = nullptr, *rows = nullptr;
       double* lens = nullptr;
-      if (len >= kUpsiz) {
+      if (len >= upsiz) {
         ++istat[1];
         cnt = nelon, rows = ielon, lens = velon;
       } else if (len <= dosiz) {
@@ -194,9 +203,9 @@ double CurvedPass::quality(int f) const {
 
 void CurvedPass::measure(int itype) {
   const int medg2 = v_.edges.medge / 2;
-  const Measure m{itype,         v_.mesh.nnode,   c_.nnodh,       *v_.mesh.npoin, nface(),
-                  v_.mesh.coord, v_.metric.met,   v_.bnd.bface,   c_.bfaho,       v_.bnd.fsufa,
-                  v_.bnd.lfasu,  v_.lines.tagsrf, v_.meas.coltet, v_.lines.tagvol};
+  const Measure m{itype,          v_.mesh.nnode, c_.nnodh,        *v_.mesh.npoin, nface(),
+                  *v_.mesh.nelem, v_.mesh.coord, v_.metric.met,   v_.bnd.bface,   c_.bfaho,
+                  v_.bnd.fsufa,   v_.bnd.lfasu,  v_.lines.tagsrf, v_.meas.coltet, v_.lines.tagvol};
   bool live_background = false;
   for (int f = 1; f <= *bk_.nfabk && !live_background; ++f)
     live_background = bk_.bfabk[4 * (f - 1)] > 0;
@@ -204,7 +213,7 @@ void CurvedPass::measure(int itype) {
   int* inpoed = v_.edges.inpoed;
   double* vedge = v_.edges.vedge;
   if (measure_edges(m, istat_, rstat_, &nffro_, v_.edges.ledge, v_.stamps.mark, v_.stamps.fmark,
-                    1.0 / std::sqrt(2.0), medg2, &nedge_, &nelon_, inpoed, vedge, &nesho_,
+                    kUpsiz, 1.0 / std::sqrt(2.0), medg2, &nedge_, &nelon_, inpoed, vedge, &nesho_,
                     inpoed + 2 * medg2, vedge + medg2) != 0)
     imem_ = 1;
 }
@@ -401,9 +410,9 @@ void CurvedPass::run() {
   kr_rsttagsrf(&zero_bl, v.lines.nsurf, v.mesh.nface, v.mesh.nelem, v.mesh.intmat, v.mesh.esuel,
                v.meas.coltet, v.bnd.bface, v.bnd.lfasu, v.lines.tagsrf, lface.data());
   // The first front: every face the measure would use.
-  const Measure m{itype_,       v.mesh.nnode,   c_.nnodh,      *v.mesh.npoin, nface(),
-                  v.mesh.coord, v.metric.met,   v.bnd.bface,   c_.bfaho,      v.bnd.fsufa,
-                  v.bnd.lfasu,  v.lines.tagsrf, v.meas.coltet, v.lines.tagvol};
+  const Measure m{itype_,        v.mesh.nnode, c_.nnodh,       *v.mesh.npoin, nface(),
+                  *v.mesh.nelem, v.mesh.coord, v.metric.met,   v.bnd.bface,   c_.bfaho,
+                  v.bnd.fsufa,   v.bnd.lfasu,  v.lines.tagsrf, v.meas.coltet, v.lines.tagvol};
   nffro_ = 0;
   for (int f = 1; f <= nface(); ++f)
     if (m.used(f)) v.edges.ledge[nffro_++] = f;
@@ -465,3 +474,30 @@ void adapt_curved_surface(const MeshView& v, const BackgroundMesh& bkm, const Cu
 }
 
 }  // namespace dravik::detail
+
+extern "C" {
+
+void lonedgfrp2(int64_t* /*izor*/, const int* itype, const int* /*ndimn*/, const int* nnode,
+                const int* nnodh, const int* /*nnmet*/, const int* /*ndomn*/, const int* /*nsurf*/,
+                const int* /*nline*/, const int* npoin, const int* nface, const int* nelem,
+                const double* coord, const double* meten, const int* bface, const int* bfaho,
+                const int* fsufa, const int* lfasu, const int* /*npobk*/, const int* nfabk,
+                const double* /*coobk*/, const double* /*metbk*/, const int* bfabk,
+                const int* /*lfabk*/, const int* /*fsubk*/, int* /*marbk*/, int* /*fmrbk*/,
+                const int* tagsrf, const int* /*taglin*/, const int* coltet, const int* tagvol,
+                int* istat, double* rstat, int* nefro, int* lefro, int* mark, int* fmark,
+                const double* upsiz, const double* dosiz, const int* medge, int* nedge,
+                const int* /*maxit*/, int* nquad, int* nelon, int* ielon, double* velon, int* nesho,
+                int* iesho, double* vesho, const int* /*iprt*/, int* imem, int* /*ierro*/) {
+  // The lengths take two quadrature intervals whatever is asked.
+  *nquad = 2;
+  bool live_background = false;
+  for (int f = 1; f <= *nfabk && !live_background; ++f) live_background = bfabk[4 * (f - 1)] > 0;
+  if (!live_background) (dravik::ffmt::List() << " ## EMTPY BACKMESH CAUGHT BY lonedgfrp2").write();
+  const dravik::detail::Measure m{*itype, *nnode, *nnodh, *npoin, *nface, *nelem, coord, meten,
+                                  bface,  bfaho,  fsufa,  lfasu,  tagsrf, coltet, tagvol};
+  *imem = dravik::detail::measure_edges(m, istat, rstat, nefro, lefro, mark, fmark, *upsiz, *dosiz,
+                                        *medge, nedge, nelon, ielon, velon, nesho, iesho, vesho);
+}
+
+}  // extern "C"

@@ -162,7 +162,7 @@ void p2_do2dswp(int64_t* izor, const int* ndimn, const int* nnode, const int* nn
 void swpsrfedgep2(
     int64_t* izor, const int* /*nopt*/, const int* iopt, const double* dopt, const int* ndimn,
     const int* nnode, const int* nnodh, const int* nconi, const int* /*nconr*/, const int* mpoin,
-    const int* /*melem*/, const int* mface, const int* /*mboun*/, int* npoin, const int* /*nelem*/,
+    const int* /*melem*/, const int* mface, const int* /*mboun*/, int* npoin, const int* nelem,
     int* nface, const int* nboun, double* coord, const int* /*intmat*/, const int* /*esuel*/,
     int* bface, int* bfaho, int* lfasu, int* fsufa, const int* bconi, const double* /*bconr*/,
     int* fbase, const int* lpoib, const int* /*base*/, const int* /*lpoin*/, int* pmark,
@@ -204,7 +204,8 @@ void swpsrfedgep2(
         dravik::raise_exit(DRAVIK_EXIT_TOPOLOGY);
       }
       if (bface[nn * (h - 1)] <= 0 || fxsurf[lfasu[h - 1] - 1] == 1) continue;
-      if (!dravik::detail::in_adapted_volume(*nnode, bface, fsufa, coltet, tagvol, h)) continue;
+      if (!dravik::detail::in_adapted_volume(*nnode, *nelem, bface, fsufa, coltet, tagvol, h))
+        continue;
       int tsted[3], ipins[6], ierro = 0;
       double q0max[3], q1max[3], g0app[3], g1app[3], dotfo[3], dotfn[3];
       const SwapFaces s{*ndimn, *nnode, *npoin, *nface, coord, met, bface, bfaho, fsufa, lfasu};

@@ -55,12 +55,14 @@ struct FaceLists {
 
 // A face is adapted unless an owning element (row 4 of bface or of fsufa) has a colour whose
 // volume tag is not 1.
-inline bool in_adapted_volume(int nnode, const int* bface, const int* fsufa, const int* coltet,
-                              const int* tagvol, int h) {
+inline bool in_adapted_volume(int nnode, int nelem, const int* bface, const int* fsufa,
+                              const int* coltet, const int* tagvol, int h) {
   if (nnode < 4) return true;
   for (const int* row : {bface, fsufa}) {
     const int el = row[static_cast<std::ptrdiff_t>(nnode) * (h - 1) + 3];
-    if (el > 0 && tagvol[coltet[el - 1] - 1] != 1) return false;
+    if (el < 1 || el > nelem) continue;
+    const int col = coltet[el - 1];
+    if (col >= 1 && tagvol[col - 1] != 1) return false;
   }
   return true;
 }
