@@ -28,6 +28,15 @@ void curved_road(const MeshView& v, const BackgroundMesh& bkm,
         .write();
     raise_exit(DRAVIK_EXIT_USAGE);
   }
+  // Its operators work in the plane z = 0 on triangles alone.
+  bool plane = *v.mesh.nelem == 0;
+  for (int p = 0; p < *v.mesh.npoin && plane; ++p) plane = v.mesh.coord[3 * p + 2] == 0;
+  if (!plane) {
+    (List() << "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS TRIANGLES OF THE PLANE Z = 0 "
+               "WITHOUT TETRAHEDRA ")
+        .write();
+    raise_exit(DRAVIK_EXIT_USAGE);
+  }
   const int iprt = 0;
   std::fill(v.stamps.pmark, v.stamps.pmark + v.mesh.mpoin, 0);
   std::fill(v.stamps.fmark, v.stamps.fmark + v.mesh.mface, 0);
