@@ -118,9 +118,9 @@ set(DRAVIK_USES_core/kernel/surrogate core/foundation utils core/kernel/common c
 set(DRAVIK_USES_core/kernel/surrogate/projection core/foundation core/kernel/topology
     core/kernel/mesh_walks core/kernel/surrogate)
 # The surface metric: curvature by local quadric fits, recovery from the triangles, gradation
-# and propagation into the volume over the wall distance.
+# and propagation into the volume over the wall distance; the boundary dump of the curved road.
 set(DRAVIK_USES_core/kernel/surface_metric core/foundation kovala core/kernel/common
-    core/kernel/options core/mesh core/io core/kernel/quality core/kernel/search core/kernel/metric
+    core/kernel/options core/mesh core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
     core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/normals)
 # Metric from solution fields: gradient and Hessian recovery, the Lp estimate, analytic test
 # fields and exact-error norms.
