@@ -337,7 +337,8 @@ void mesh_front(DravikParser& par, DravikMesh& m) {
   par.GenVol = 0;
 }
 
-void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode) {
+void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode,
+                bool second_order) {
   int npoli = 1, nstol = 1, nstos = 1;
   int llin1 = 0, llin2 = 0, lsur1 = 0;
   int iback = 1;
@@ -427,7 +428,10 @@ void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctre
                 .inpnam = par.InpNam,
                 .inpnam_len = static_cast<int64_t>(std::strlen(par.InpNam)),
                 .outnam = par.OutNam,
-                .outnam_len = static_cast<int64_t>(std::strlen(par.OutNam))});
+                .outnam_len = static_cast<int64_t>(std::strlen(par.OutNam)),
+                .second_order = second_order,
+                .nnop2 = m.nnodh,
+                .bfaho = m.bfaho});
 }
 
 }  // namespace dravik::detail

@@ -66,9 +66,10 @@ void build_background(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, D
 
 // One call of the kernel entry with every argument bound to the records' own fields, so the
 // counts the kernel changes land in msh. par.InpNam and par.OutNam must be set. Every driver
-// runs mode 1; mode 2 is the kernel entry's other mode.
+// runs mode 1; mode 2 is the kernel entry's other mode. second_order: the second-order entry
+// over the record's high-order face nodes (nnodh, bfaho).
 void run_kernel(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct,
-                int mode = 1);
+                int mode = 1, bool second_order = false);
 
 // The end of a run whose operators gave up work for want of room: one line saying what became
 // of the mesh (written names the output file, null when the mesh stays in the caller's

@@ -22,8 +22,9 @@ struct KernelRun {
   DravikMesh msh{};
   DravikBackMesh bak{};
   DravikOctree oct{};
-  std::string dir;  // working folder: the mesh copy, and every file the run writes
-  int imod = 1;     // run mode handed to kr_main (1 from every driver)
+  std::string dir;            // working folder: the mesh copy, and every file the run writes
+  int imod = 1;               // run mode handed to kr_main (1 from every driver)
+  bool second_order = false;  // the second-order entry over msh.nnodh and msh.bfaho
 
   // Room for about `points` vertices (and six tetrahedra a vertex). Verbosity 1.
   explicit KernelRun(int points = 20000);
@@ -39,7 +40,8 @@ struct KernelRun {
   // Slot n (1-based) of the kernel option block.
   int& iopt(int n) { return msh.iopt[n - 1]; }
   double& dopt(int n) { return msh.dopt[n - 1]; }
-  // kr_main inside the working folder, as a host calls it; returns the exit code (0: returned).
+  // kr_main (the second-order entry when asked) inside the working folder, as a host calls it;
+  // returns the exit code (0: returned).
   int run(std::string* out = nullptr);
 
   // What the adapted mesh looks like.

@@ -37,6 +37,7 @@
 #include "core/kernel/metric/measures.h"
 #include "core/kernel/metric/metric_detail.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/optim/lbfgs_pass_detail.h"
 #include "core/kernel/optim/optim_view.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
@@ -62,6 +63,8 @@ using dravik::detail::report_line;
 using dravik::detail::scale_metric;
 
 constexpr const char* kCaller = "KR_LPADAP";
+// The raw element quality to the normalised one: 1 / (12 sqrt 3).
+constexpr double kNormalisedQuality = 0.048112522432468816;
 
 // The anisotropic ratio r on one metric: the largest eigenvalue divided by r^2, the others
 // capped so that none falls below its own reduction or above the one after it.
@@ -164,15 +167,18 @@ namespace {
 class AdaptationLoop {
  public:
   AdaptationLoop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
-                 const char* name, int name_len)
+                 const char* name, int name_len, const LoopRoad& road)
       : v(v),
         lines(lines),
         bkm(bkm),
         name(name),
         name_len(name_len),
+        road(road),
+        linear(road.kind == LoopRoad::kLinear),
         verb(io(DRAVIK_IOPT_VERBOSITY)),
         icurv(io(DRAVIK_IOPT_CURVED_ORDER)) {
-    kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &oncad);
+    // Only the linear loop reports the deviation from the CAD surface.
+    if (linear) kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &oncad);
     *v.metric.iblmet = 0;
   }
 
@@ -193,17 +199,23 @@ class AdaptationLoop {
   bool remeshing() const;
   void remeshing_targets();
   void remesh();
+  void remesh_passes();
+  void first_pass_layers(const char* banner, int* nunit, int* imem);
   void report_unadapted();
   void mesh_report();
 
   // Steps the stages share.
-  void quality();
+  QualityExtremes quality();
   void background_volume();
   void deviation();
   void size_statistics();
   void size_targets(const std::string& lead);
   void heights();
   void optimise_volume();
+  void compact();
+  void grow_layers();
+  void efficiency(double* efidv, double* efids);
+  void output_dumps();
   void edges();
   double density();
   double normalise(double target);
@@ -215,6 +227,8 @@ class AdaptationLoop {
   const BackgroundMesh& bkm;
   const char* name;
   const int name_len;
+  const LoopRoad road;
+  const bool linear;
   const int verb, icurv;
   int oncad = 0;
   int ierro = 0, nedge = 0;
@@ -223,6 +237,9 @@ class AdaptationLoop {
   double stat_qua[10] = {}, stat_len[10] = {};
   double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
   int icrit = 0, nlayer = 0;
+  // The tangent-plane mapping of the final length report: the option's, or 1 once the mapped
+  // gradation ran.
+  int imap = 0;
   // The user's targets, read once optimisation-only runs are set apart.
   double usrhmax = 0, usrhmin = 0, usrlbdmin = 0, usrgrad = 0, facgrad = 0, usrrmax = 0;
   double complexity = 0, errtarget = 0, corners = 0, maxdens = 0;
@@ -231,8 +248,9 @@ class AdaptationLoop {
   std::vector<double> grapw, hespw;
 };
 
-void AdaptationLoop::quality() {
-  dravik::detail::measure_quality(v.opt, icrit, v.mesh, v.bnd, v.metric, v.meas, v.bnd.rface);
+QualityExtremes AdaptationLoop::quality() {
+  return dravik::detail::measure_quality(v.opt, icrit, v.mesh, v.bnd, v.metric, v.meas,
+                                         v.bnd.rface);
 }
 
 void AdaptationLoop::background_volume() {
@@ -246,6 +264,7 @@ void AdaptationLoop::background_volume() {
 }
 
 void AdaptationLoop::deviation() {
+  if (!linear) return;
   kr_rprtgeoapp(&oncad, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin,
                 v.mesh.nboun, v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr,
                 v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.lines.nsurf, v.lines.tagsrf, v.back->npoib,
@@ -281,6 +300,47 @@ void AdaptationLoop::heights() {
 
 void AdaptationLoop::optimise_volume() {
   dravik::detail::optimise_volume(v, nstat, stat_qua, nstat, stat_len);
+}
+
+void AdaptationLoop::compact() {
+  cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
+          v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr, v.mesh.coord,
+          v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib,
+          v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark,
+          v.stamps.mark, v.stamps.base, v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem,
+          v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, v.edges.ledge, v.bkm->gerbk);
+}
+
+// The boundary layers (none unless iopt(40) asks), then their count.
+void AdaptationLoop::grow_layers() {
+  // The wall metric of the layers is their own work: it must not land in a metric the loop
+  // still uses.
+  auto metfd = dravik::detail::zeroed_work<double>(
+      io(DRAVIK_IOPT_BL_KIND) > 0 ? 6LL * v.mesh.mpoin : 0, "METFD");
+  dravik::detail::grow_layers(v, lines, name, name_len, metfd.get());
+  nlayer = io(DRAVIK_IOPT_BL_LAYERS);
+}
+
+// The efficiency indices of the mesh against its metric, volume and surface.
+void AdaptationLoop::efficiency(double* efidv, double* efids) {
+  double efidx = 0.0;
+  geteffidx(&v.opt.nopt, v.opt.iopt, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nelem,
+            v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
+            v.bnd.lfasu, v.lines.nsurf, v.lines.tagsrf, v.mesh.nboun, &v.mesh.nconi, &v.mesh.nconr,
+            v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, &nlayer, v.metric.iblmet, v.meas.colpoi,
+            v.meas.coltet, v.metric.met, v.stamps.lpoin, v.stamps.pmark, v.stamps.fmark,
+            v.stamps.tmark, v.stamps.mark, &v.edges.medge, v.edges.inpoed, v.edges.ledge,
+            v.edges.ledg1, &ierro, &efidx, efidv, efids);
+}
+
+// The adapted mesh, its metric and its field, at the verbosity that asks for them.
+void AdaptationLoop::output_dumps() {
+  if (verb <= 2) return;
+  dravik::detail::flush_stdout();
+  dump_metric("lpadap.out.met.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met);
+  dump_mesh(v, "lpadap.out.meshb", true);
+  int nf = 1;
+  dravik::detail::dump_solution("lpadap.out.solb", &v.mesh.ndimn, &nf, v.mesh.npoin, v.sol.field);
 }
 
 void AdaptationLoop::edges() {
@@ -334,6 +394,7 @@ void AdaptationLoop::run() {
   icrit = io(DRAVIK_IOPT_QUALITY_CRITERION);
   *v.metric.iblmet = io(DRAVIK_IOPT_BL_KIND);
   nlayer = io(DRAVIK_IOPT_BL_LAYERS);
+  imap = io(DRAVIK_IOPT_FACE_QUALITY_VARIANT);
 
   if (io(DRAVIK_IOPT_SET_LINE_REFS) == 1) {
     kro_setrefline(v.opt.izor, &v.mesh.nconi, v.mesh.npoin, v.mesh.nboun, &v.edges.medge, &nedge,
@@ -345,17 +406,23 @@ void AdaptationLoop::run() {
   // cannot deliver them.
   if (io(DRAVIK_IOPT_PK_GEOMETRY) == 1) missing_routine(kCaller, "zmfwrtmshp3");
   if (io(DRAVIK_IOPT_REEB) == 1) missing_routine(kCaller, "kro_xtremapoints");
+  // The curved road remeshes and writes the given second-order mesh: refused before any work
+  // while its driver is not in this build.
+  if (!linear && icurv >= 1) missing_routine(kCaller, "p2_unitmsh2d");
 
   acquire_metric();
   prepare_metric();
   if (remeshing()) {
     remeshing_targets();
-    remesh();
+    if (linear)
+      remesh();
+    else
+      remesh_passes();
     if (verb > 0) mesh_report();
   } else {
     report_unadapted();
   }
-  if (icurv == 2) {
+  if (linear && icurv == 2) {
     report_line(" disabled kr_curvep2 call");
     report_line(" Call to kr_unitmshp2");
   }
@@ -363,11 +430,17 @@ void AdaptationLoop::run() {
 
 // Optimisation only: the mesh is kept, its vertices moved and its elements swapped.
 void AdaptationLoop::optimise_only() {
+  if (!linear) {
+    report_line("-----------------------------------------------------  ");
+    report_line("--- standalone volume optim module calling sequence    ");
+    report_line("-----------------------------------------------------  ");
+  }
   icrit = 1;
   quality();
   dravik::HandleTimer cpuopt;
   cpuopt.start();
-  background_volume();
+  // A second-order mesh is optimised without its background: the curved faces have none.
+  if (linear || icurv < 1) background_volume();
   size_statistics();
   if (verb > 0) {
     report_line(" Volume metric min size  ", hmin);
@@ -378,7 +451,10 @@ void AdaptationLoop::optimise_only() {
   if (dp(DRAVIK_DOPT_HEIGHT_TARGET2) <= 0.0) dp(DRAVIK_DOPT_HEIGHT_TARGET2) = htar * htar;
   deviation();
   dravik::detail::optimise_surface(v, v.lines, nstat, stat_qua, nstat, stat_len);
-  optimise_volume();
+  if (linear)
+    optimise_volume();
+  else
+    dravik::detail::optimise_volume_lbfgs(v, lines.tagvol, nstat, stat_qua, nstat, stat_len);
   cpuopt.stop();
   deviation();
   quality();
@@ -602,7 +678,7 @@ void AdaptationLoop::prepare_metric() {
     int ncutmin = 0, ncutmax = 0;
     truncsize(&v.mesh.ndimn, v.mesh.npoin, &usrhmin, &usrhmax, &usrrmax, v.metric.met, &ncutmin,
               &ncutmax);
-    if (verb >= 1) {
+    if (linear && verb >= 1) {
       (dravik::ffmt::List() << ncutmin << " truncated for min size  " << usrhmin).write();
       (dravik::ffmt::List() << ncutmax << " truncated for max size  " << usrhmax).write();
     }
@@ -634,7 +710,7 @@ void AdaptationLoop::grade_metric() {
   } else {
     if (verb > 2) report_line(" (3) computing edge ");
     edges();
-    if (nedge == 0)
+    if (linear && nedge == 0)
       glogetedges(v.opt.izor, v.mesh.npoin, &v.edges.medge, &nedge, v.edges.inpoed, &ierro);
   }
   bool mapped = false;
@@ -650,6 +726,7 @@ void AdaptationLoop::grade_metric() {
                        &nedge, &usrgrad, &lawgrad, &itegrad, &facgrad, v.mesh.coord, v.edges.inpoed,
                        v.metric.met, v.edges.ledge, grapw.data());
       mapped = true;
+      imap = 1;
     } else {
       report_line(
           "  ## WARNING: MAPPED GRADATION DEACTIVATED ! ERROR ESTIMATE SHOULD BE ACTIVATED ");
@@ -706,30 +783,65 @@ void AdaptationLoop::remesh() {
   // The unit count and the memory flag of the sequencer are the loop's own, never read.
   int nunit = 0, imem = 0;
   run_sequence(v, &nunit, 1, &imem);
-  {
-    // The wall metric of the layers is their own work: it must not land in a metric the
-    // loop still uses.
-    auto metfd = dravik::detail::zeroed_work<double>(
-        io(DRAVIK_IOPT_BL_KIND) > 0 ? 6LL * v.mesh.mpoin : 0, "METFD");
-    dravik::detail::grow_layers(v, lines, name, name_len, metfd.get());
-  }
-  nlayer = io(DRAVIK_IOPT_BL_LAYERS);
-  cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
-          v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr, v.mesh.coord,
-          v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib,
-          v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark,
-          v.stamps.mark, v.stamps.base, v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem,
-          v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, v.edges.ledge, v.bkm->gerbk);
+  grow_layers();
+  compact();
   heights();
   run_sequence(v, &nunit, 2, &imem);
   optimise_volume();
-  if (verb > 2) {
-    dravik::detail::flush_stdout();
-    dump_metric("lpadap.out.met.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met);
-    dump_mesh(v, "lpadap.out.meshb", true);
-    int nf = 1;
-    dravik::detail::dump_solution("lpadap.out.solb", &v.mesh.ndimn, &nf, v.mesh.npoin, v.sol.field);
+  output_dumps();
+}
+
+// The twins remesh in passes: both stages at once, compacted and optimised, up to iopt(91)
+// passes while the efficiency indices stay below the unit-length target. Layers asked for
+// before the passes (iopt(40) 3) grow after a surface stage; any other kind after the first
+// remeshing and again after the last pass.
+void AdaptationLoop::remesh_passes() {
+  report_line(" ----------------------------------");
+  report_line(" ----------------------------------");
+  report_line(" THIS CALL TO INIBAK");
+  background_volume();
+  if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) missing_routine(kCaller, "kr_parasetitfmet");
+  quality();
+  int nunit = 0, imem = 0;
+  const int iblmet = *v.metric.iblmet;
+  if (iblmet == 3) {
+    run_sequence(v, &nunit, 1, &imem);
+    report_line("--- (V) Building boundary layer mesh. (kr_blmain)");
+    grow_layers();
+    report_line("--- (V) Done uilding boundary layer mesh. Number of layers : ", nlayer);
+    compact();
   }
+  heights();
+  const double q0 = dp(DRAVIK_DOPT_MAX_QUALITY), target = dp(DRAVIK_DOPT_UNIT_TARGET);
+  const int npass = io(DRAVIK_IOPT_ITERATIONS);
+  const bool volume = io(DRAVIK_IOPT_ADAPT_VOLUME) > 0 && *v.mesh.nelem > 0;
+  const bool surface = io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 || io(DRAVIK_IOPT_ADAPT_SURFACE) == -7;
+  const bool layered = iblmet > 1 && io(DRAVIK_IOPT_BL_KIND) != 3;
+  for (int k = 1;; ++k) {
+    const QualityExtremes q = quality();
+    if (k > 1 && q0 > 0.0)
+      dp(DRAVIK_DOPT_MAX_QUALITY) =
+          std::min(dp(DRAVIK_DOPT_MAX_QUALITY), q.qemax * kNormalisedQuality);
+    nunit = 0;
+    run_sequence(v, &nunit, 0, &imem);
+    compact();
+    if (k == 1 && layered) first_pass_layers("-V- CALL kr_blmain here 2", &nunit, &imem);
+    optimise_volume();
+    double efidv = 0.0, efids = 0.0;
+    efficiency(&efidv, &efids);
+    if (k + 1 > npass || imem == 1) break;
+    if (!((volume && efidv < target) || (surface && efids < target))) break;
+  }
+  if (layered) first_pass_layers("-V- CALL kr_blmain here 3", &nunit, &imem);
+  output_dumps();
+}
+
+// The layers grown on the remeshed mesh, which is then remeshed and compacted again.
+void AdaptationLoop::first_pass_layers(const char* banner, int* nunit, int* imem) {
+  report_line(banner);
+  grow_layers();
+  run_sequence(v, nunit, 0, imem);
+  compact();
 }
 
 // A run that remeshes nothing reports the mesh it was given.
@@ -765,13 +877,22 @@ void AdaptationLoop::mesh_report() {
   histelmquaint(v.mesh.npoin, v.mesh.nelem, v.mesh.coord, v.bnd.lpoib, v.meas.qelem, v.mesh.intmat);
   report_line("  ");
   heights();
+  if (linear) return;
+  // The twins add the boundary edges measured in the tangent-plane metric.
+  const int sel = 0;
+  getedge3_elf(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nface, &sel, &v.edges.medge,
+               &nedge, v.bnd.bface, v.mesh.intmat, v.edges.inpoed, v.edges.ledge, v.edges.ledg1,
+               &ierro);
+  kro_histlenedgmap(&io(DRAVIK_IOPT_REPORT_DISTANCE_LAW), &imap, &v.mesh.nconi, &v.mesh.nconr,
+                    v.mesh.npoin, v.mesh.nboun, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, &nedge,
+                    v.mesh.coord, v.metric.met, v.edges.inpoed, v.edges.ledge);
 }
 
 }  // namespace
 
 void adaptation_loop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
-                     const char* name, int name_len) {
-  dravik::run_entry([&] { AdaptationLoop(v, lines, bkm, name, name_len).run(); });
+                     const char* name, int name_len, const LoopRoad& road) {
+  dravik::run_entry([&] { AdaptationLoop(v, lines, bkm, name, name_len, road).run(); });
 }
 
 }  // namespace dravik::detail

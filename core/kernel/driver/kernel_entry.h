@@ -58,6 +58,11 @@ struct RunArguments {
   int64_t inpnam_len = 0;
   const char* outnam = nullptr;
   int64_t outnam_len = 0;
+  // The second-order entry: the curved boundary's surface metric when nnop2 > 0 (else the
+  // linear one), and the second-order loop over the faces' nodes bfaho.
+  bool second_order = false;
+  int nnop2 = 0;
+  int* bfaho = nullptr;
 };
 
 // kr_main over records. `view` is the run's mesh state without the work the entry allocates
