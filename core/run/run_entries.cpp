@@ -337,8 +337,12 @@ void mesh_front(DravikParser& par, DravikMesh& m) {
   par.GenVol = 0;
 }
 
+void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode) {
+  run_kernel(par, m, b, o, mode, EntryRoad::kMain);
+}
+
 void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode,
-                bool second_order) {
+                EntryRoad road) {
   int npoli = 1, nstol = 1, nstos = 1;
   int llin1 = 0, llin2 = 0, lsur1 = 0;
   int iback = 1;
@@ -429,7 +433,7 @@ void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctre
                 .inpnam_len = static_cast<int64_t>(std::strlen(par.InpNam)),
                 .outnam = par.OutNam,
                 .outnam_len = static_cast<int64_t>(std::strlen(par.OutNam)),
-                .second_order = second_order,
+                .road = road,
                 .nnop2 = m.nnodh,
                 .bfaho = m.bfaho});
 }

@@ -12,6 +12,7 @@
 
 #include "core/background/background_octrees.h"
 #include "core/background/background_record.h"
+#include "core/kernel/driver/kernel_entry.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"
 
@@ -22,9 +23,11 @@ struct KernelRun {
   DravikMesh msh{};
   DravikBackMesh bak{};
   DravikOctree oct{};
-  std::string dir;            // working folder: the mesh copy, and every file the run writes
-  int imod = 1;               // run mode handed to kr_main (1 from every driver)
-  bool second_order = false;  // the second-order entry over msh.nnodh and msh.bfaho
+  std::string dir;  // working folder: the mesh copy, and every file the run writes
+  int imod = 1;     // run mode handed to kr_main (1 from every driver)
+  // The entry's road: kr_main's, the second-order entry's (over msh.nnodh and msh.bfaho), or
+  // kr_main's with the local-work-space loop.
+  dravik::detail::EntryRoad road = dravik::detail::EntryRoad::kMain;
 
   // Room for about `points` vertices (and six tetrahedra a vertex). Verbosity 1.
   explicit KernelRun(int points = 20000);

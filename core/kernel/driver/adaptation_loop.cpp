@@ -46,8 +46,10 @@
 #include "core/kernel/report/quality_report.h"
 #include "core/kernel/report/statistics.h"
 #include "core/kernel/report/surface_histograms.h"
+#include "core/kernel/ridge/line_corners.h"
 #include "core/kernel/sources/sources.h"
 #include "core/kernel/surface/geometric_approximation.h"
+#include "core/kernel/surrogate/bezier_surrogate.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/volume_services/background_volume.h"
 #include "core/mesh/hash_ridges.h"
@@ -175,6 +177,7 @@ class AdaptationLoop {
         name_len(name_len),
         road(road),
         linear(road.kind == LoopRoad::kLinear),
+        locwk(road.kind == LoopRoad::kLocalWork),
         verb(io(DRAVIK_IOPT_VERBOSITY)),
         icurv(io(DRAVIK_IOPT_CURVED_ORDER)) {
     // Only the linear loop reports the deviation from the CAD surface.
@@ -190,6 +193,7 @@ class AdaptationLoop {
 
   // Stages.
   void optimise_only();
+  [[noreturn]] void cubic_surrogate();
   void acquire_metric();
   void given_metric();
   void estimated_metric();
@@ -201,6 +205,7 @@ class AdaptationLoop {
   void remesh();
   void remesh_passes();
   void first_pass_layers(const char* banner, int* nunit, int* imem);
+  void sequence(int* nunit, int istra, int* imem);
   void report_unadapted();
   void mesh_report();
 
@@ -228,7 +233,7 @@ class AdaptationLoop {
   const char* name;
   const int name_len;
   const LoopRoad road;
-  const bool linear;
+  const bool linear, locwk;
   const int verb, icurv;
   int oncad = 0;
   int ierro = 0, nedge = 0;
@@ -402,13 +407,16 @@ void AdaptationLoop::run() {
                    v.edges.ledg2);
     return;
   }
-  // The cubic surrogate mode exists to write its three files; without their writers it
-  // cannot deliver them.
-  if (io(DRAVIK_IOPT_PK_GEOMETRY) == 1) missing_routine(kCaller, "zmfwrtmshp3");
+  // The cubic surrogate mode of the linear loops exists to write its three files; without their
+  // writers it cannot deliver them. The local-work-space loop writes none.
+  if (io(DRAVIK_IOPT_PK_GEOMETRY) == 1) {
+    if (!locwk) missing_routine(kCaller, "zmfwrtmshp3");
+    cubic_surrogate();
+  }
   if (io(DRAVIK_IOPT_REEB) == 1) missing_routine(kCaller, "kro_xtremapoints");
   // The curved road remeshes and writes the given second-order mesh: refused before any work
   // while its driver is not in this build.
-  if (!linear && icurv >= 1) missing_routine(kCaller, "p2_unitmsh2d");
+  if (road.kind == LoopRoad::kSecondOrder && icurv >= 1) missing_routine(kCaller, "p2_unitmsh2d");
 
   acquire_metric();
   prepare_metric();
@@ -426,10 +434,59 @@ void AdaptationLoop::run() {
     report_line(" disabled kr_curvep2 call");
     report_line(" Call to kr_unitmshp2");
   }
+  if (locwk && io(DRAVIK_IOPT_GRADATION_SWEEPS) == 1) {
+    *road.nnodh = 3;
+    report_line(" kr_curvep2 call disabled (2)");
+  }
+}
+
+// The cubic Bezier surrogate of the boundary over its ridge lines, its control points appended
+// to the mesh; the run then ends (code 3).
+void AdaptationLoop::cubic_surrogate() {
+  report_line("----------------------------------------------");
+  report_line("------------- P2/P3 Reference Mesh GENERATION ");
+  report_line("----------------------------------------------");
+  const int nnodh = 7, nnoeh = 2, mline = v.mesh.mboun;
+  int nline = 0;
+  {
+    auto bfaho = zeroed_work<int>(static_cast<long long>(nnodh) * v.mesh.mface, "BFAHO");
+    auto bline = zeroed_work<int>(4LL * mline, "BLINE");
+    auto bliho = zeroed_work<int>(static_cast<long long>(nnoeh) * mline, "BLIHO");
+    auto emark = zeroed_work<int>(mline, "EMARK");
+    int medge = mline, npoin = *v.mesh.npoin;
+    glogetdlines(v.opt.izor, &npoin, &medge, &nline, bline.get(), v.edges.ledg1, v.edges.ledg2,
+                 &ierro);
+    kr_splitlin(&v.mesh.nconi, v.mesh.npoin, v.mesh.nboun, &nline, v.bnd.lpoib, v.bnd.bconi,
+                bline.get());
+    report_line(" nline ", nline);
+    report_line(" launching kr_cadp3 ! ");
+    kr_cadp3(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &nnodh, &nnoeh, &v.mesh.nconi, &v.mesh.nconr,
+             &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface, &mline, v.mesh.npoin, v.mesh.nboun,
+             v.mesh.nface, &nline, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.bnd.bface,
+             v.bnd.fsufa, v.bnd.lfasu, v.bnd.rface, bfaho.get(), bline.get(), bliho.get(),
+             v.stamps.mark, v.stamps.pmark, v.stamps.fmark, emark.get(), &v.edges.medge,
+             v.edges.inpoed, v.edges.ledge, v.edges.ledg1, v.edges.ledg2, &ierro);
+  }
+  *lines.nline = nline;
+  dravik::raise_exit(DRAVIK_EXIT_NORMAL);
 }
 
 // Optimisation only: the mesh is kept, its vertices moved and its elements swapped.
 void AdaptationLoop::optimise_only() {
+  if (locwk) {
+    // The twin moves and swaps the volume alone.
+    icrit = 1;
+    quality();
+    dravik::HandleTimer cpuopt;
+    cpuopt.start();
+    background_volume();
+    optimise_volume();
+    cpuopt.stop();
+    if (verb >= 3 || dbugf > 0)
+      dravik::detail::optimisation_row(v.opt.izor, name, cpuopt.handle(), &nstat, stat_qua, &nstat,
+                                       stat_len, name_len);
+    return;
+  }
   if (!linear) {
     report_line("-----------------------------------------------------  ");
     report_line("--- standalone volume optim module calling sequence    ");
@@ -796,16 +853,18 @@ void AdaptationLoop::remesh() {
 // before the passes (iopt(40) 3) grow after a surface stage; any other kind after the first
 // remeshing and again after the last pass.
 void AdaptationLoop::remesh_passes() {
-  report_line(" ----------------------------------");
-  report_line(" ----------------------------------");
-  report_line(" THIS CALL TO INIBAK");
+  if (!locwk) {
+    report_line(" ----------------------------------");
+    report_line(" ----------------------------------");
+    report_line(" THIS CALL TO INIBAK");
+  }
   background_volume();
   if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) missing_routine(kCaller, "kr_parasetitfmet");
   quality();
   int nunit = 0, imem = 0;
   const int iblmet = *v.metric.iblmet;
   if (iblmet == 3) {
-    run_sequence(v, &nunit, 1, &imem);
+    sequence(&nunit, 1, &imem);
     report_line("--- (V) Building boundary layer mesh. (kr_blmain)");
     grow_layers();
     report_line("--- (V) Done uilding boundary layer mesh. Number of layers : ", nlayer);
@@ -823,7 +882,7 @@ void AdaptationLoop::remesh_passes() {
       dp(DRAVIK_DOPT_MAX_QUALITY) =
           std::min(dp(DRAVIK_DOPT_MAX_QUALITY), q.qemax * kNormalisedQuality);
     nunit = 0;
-    run_sequence(v, &nunit, 0, &imem);
+    sequence(&nunit, 0, &imem);
     compact();
     if (k == 1 && layered) first_pass_layers("-V- CALL kr_blmain here 2", &nunit, &imem);
     optimise_volume();
@@ -840,8 +899,17 @@ void AdaptationLoop::remesh_passes() {
 void AdaptationLoop::first_pass_layers(const char* banner, int* nunit, int* imem) {
   report_line(banner);
   grow_layers();
-  run_sequence(v, nunit, 0, imem);
+  sequence(nunit, 0, imem);
   compact();
+}
+
+// The sequencer of the loop: the local-work-space loop runs the twin, which scales the
+// background metric the loop owns.
+void AdaptationLoop::sequence(int* nunit, int istra, int* imem) {
+  if (locwk)
+    run_sequence_locwk(v, bkm.metbk, nunit, istra, imem);
+  else
+    run_sequence(v, nunit, istra, imem);
 }
 
 // A run that remeshes nothing reports the mesh it was given.
@@ -883,6 +951,7 @@ void AdaptationLoop::mesh_report() {
   getedge3_elf(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nface, &sel, &v.edges.medge,
                &nedge, v.bnd.bface, v.mesh.intmat, v.edges.inpoed, v.edges.ledge, v.edges.ledg1,
                &ierro);
+  if (locwk) report_line(" imap ", imap);
   kro_histlenedgmap(&io(DRAVIK_IOPT_REPORT_DISTANCE_LAW), &imap, &v.mesh.nconi, &v.mesh.nconr,
                     v.mesh.npoin, v.mesh.nboun, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, &nedge,
                     v.mesh.coord, v.metric.met, v.edges.inpoed, v.edges.ledge);

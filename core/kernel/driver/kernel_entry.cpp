@@ -155,13 +155,13 @@ void kernel_entry(const MeshView& view, const LinesSurfaces& lines_in, const Bac
     }
 
     int ntag = 0;
-    if (run.second_order) report_line(" this routine ");
-    dravik::detail::surface_metric(v.opt, run.ipar, v.mesh, v.bnd, v.lines, v.stamps,
-                                   {.nnmet = v.metric.nnmet, .met = v.metric.hessf}, fabom.get(),
-                                   v.edges, &ntag,
-                                   run.second_order && run.nnop2 > 0 ? SurfaceMetricRoad::kCurved
-                                                                     : SurfaceMetricRoad::kGraded);
-    if (run.second_order) report_line(" end this routine ");
+    const bool second_order = run.road == EntryRoad::kSecondOrder;
+    if (second_order) report_line(" this routine ");
+    dravik::detail::surface_metric(
+        v.opt, run.ipar, v.mesh, v.bnd, v.lines, v.stamps,
+        {.nnmet = v.metric.nnmet, .met = v.metric.hessf}, fabom.get(), v.edges, &ntag,
+        second_order && run.nnop2 > 0 ? SurfaceMetricRoad::kCurved : SurfaceMetricRoad::kGraded);
+    if (second_order) report_line(" end this routine ");
     if (ntag > 0) {
       for (int ib = 0; ib < *v.mesh.nboun; ++ib)
         intersect_into(v.metric.metsrf, v.metric.hessf, v.bnd.bconi[6 * ib]);
@@ -204,10 +204,13 @@ void kernel_entry(const MeshView& view, const LinesSurfaces& lines_in, const Bac
     }
 
     // The second-order loop counts the nodes of a face as the background's high-order tables do.
-    const LoopRoad road =
-        run.second_order
-            ? LoopRoad{.kind = LoopRoad::kSecondOrder, .nnop2 = *v.back->nnodh, .bfap2 = run.bfaho}
-            : LoopRoad{};
+    LoopRoad road;
+    // The twin loop may set the node count; this entry hands it back nowhere.
+    int nnodh = *v.back->nnodh;
+    if (second_order)
+      road = {.kind = LoopRoad::kSecondOrder, .nnop2 = *v.back->nnodh, .bfap2 = run.bfaho};
+    else if (run.road == EntryRoad::kMainWithLocalWorkLoop)
+      road = {.kind = LoopRoad::kLocalWork, .nnodh = &nnodh};
     dravik::detail::adaptation_loop(v, lines, bkm, run.inpnam, static_cast<int>(run.inpnam_len),
                                     road);
     dravik::detail::flush_stdout();

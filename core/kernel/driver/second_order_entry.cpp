@@ -158,7 +158,7 @@ extern "C" void kr_mainp2(
                                 .inpnam_len = inpnam_len,
                                 .outnam = outnam,
                                 .outnam_len = outnam_len,
-                                .second_order = true,
+                                .road = dravik::detail::EntryRoad::kSecondOrder,
                                 .nnop2 = *nnop2,
                                 .bfaho = bfaho});
 }

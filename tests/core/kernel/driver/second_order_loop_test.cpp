@@ -1,6 +1,7 @@
-// The second-order entry and its loop on cube.mesh set up as for a run: the surface metric it
-// picks by the node count, the lines around it, the passes of the loop and when they stop, the
-// early modes, and the curved road this build refuses.
+// The twins of the kernel entry and the adaptation loop on cube.mesh set up as for a run: the
+// surface metric the second-order entry picks by the node count and the lines around it; the
+// passes of the second-order and the local-work-space loops and when they stop, their early
+// modes, and the curved road this build refuses.
 #include "core/kernel/driver/second_order_loop.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +22,14 @@ int occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
-// The cube read for the second-order entry with usrmet1 = lambda I, the metric taken as given.
+// The cube read for the second-order entry (or kr_main with the local-work-space loop) with
+// usrmet1 = lambda I, the metric taken as given.
 struct SecondOrderCube : KernelRun {
   std::string out;
-  explicit SecondOrderCube(double lambda = 4.0) {
+  explicit SecondOrderCube(detail::EntryRoad entry = detail::EntryRoad::kSecondOrder,
+                           double lambda = 4.0) {
     EXPECT_EQ(read("cube.mesh", &out), 0) << out;
-    second_order = true;
+    road = entry;
     set_metric(lambda);
     iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 0;
   }
@@ -149,6 +152,52 @@ TEST(SecondOrderLoop, OptimisationOnlyBuildsNoBackground) {
   EXPECT_EQ(r.out.find("MESH ADAPTATION"), std::string::npos);
   EXPECT_EQ(r.non_positive(), 0);
   EXPECT_NEAR(r.volume(), 1.0, 1e-9);
+}
+
+// The twin's surface timer is printed once per pass whatever the verbosity; its final report
+// names the mapping of the boundary lengths and has no truncation counts.
+TEST(LocalWorkLoop, PassesRunUpToTheLimitWhileTheTargetIsPositive) {
+  const Passes cases[] = {
+      {"one allowed", 1, 1.0, 1},
+      {"two allowed", 2, 1.0, 2},
+      {"target 0 stops after one", 3, 0.0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SecondOrderCube r(detail::EntryRoad::kMainWithLocalWorkLoop);
+    r.iopt(DRAVIK_IOPT_ITERATIONS) = c.most;
+    r.dopt(DRAVIK_DOPT_UNIT_TARGET) = c.target;
+    ASSERT_EQ(r.go(), 0) << r.out;
+    EXPECT_EQ(occurrences(r.out, "   surface remeshing cpu time "), c.passes);
+    EXPECT_EQ(occurrences(r.out, "|         VOLUME MESH ADAPTATION"), 0);
+    EXPECT_EQ(occurrences(r.out, "|         SURFACE MESH ADAPTATION"), 0);
+    EXPECT_NE(r.out.find(" imap "), std::string::npos);
+    EXPECT_EQ(r.out.find(" truncated for min size  "), std::string::npos);
+    EXPECT_EQ(r.non_positive(), 0);
+    EXPECT_EQ(r.faults(), "");
+    EXPECT_NEAR(r.volume(), 1.0, 1e-9);
+  }
+}
+
+// The cubic surrogate appends its control points to the mesh and ends the run.
+TEST(LocalWorkLoop, SurrogateModeAppendsControlPointsAndEndsTheRun) {
+  SecondOrderCube r(detail::EntryRoad::kMainWithLocalWorkLoop);
+  r.iopt(DRAVIK_IOPT_PK_GEOMETRY) = 1;
+  const int npoin = r.msh.npoin;
+  EXPECT_EQ(r.go(), DRAVIK_EXIT_NORMAL) << r.out;
+  EXPECT_NE(r.out.find(" launching kr_cadp3 ! "), std::string::npos) << r.out;
+  EXPECT_GT(r.msh.npoin, npoin);
+}
+
+TEST(LocalWorkLoop, GradationSweepOneDisablesTheCurvedStep) {
+  for (int sweeps : {1, 2}) {
+    SCOPED_TRACE(sweeps);
+    SecondOrderCube r(detail::EntryRoad::kMainWithLocalWorkLoop);
+    r.report_only();
+    r.iopt(DRAVIK_IOPT_GRADATION_SWEEPS) = sweeps;
+    ASSERT_EQ(r.go(), 0) << r.out;
+    EXPECT_EQ(r.out.find(" kr_curvep2 call disabled (2)") != std::string::npos, sweeps == 1);
+  }
 }
 
 }  // namespace
