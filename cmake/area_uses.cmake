@@ -300,9 +300,11 @@ set(DRAVIK_USES_core/kernel/layer_normals core/foundation core/kernel/common cor
 # Floor "meshing": meshing of the CAD model with the surface operators.
 set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)
 # Quadtree tessellation of CAD faces and the filtering of its points into a face mesh;
-# localisation of the boundary mesh on the CAD model (faces, edges, parameters).
+# localisation of the boundary mesh on the CAD model (faces, edges, parameters); the high-order
+# nodes of a face's triangles placed through the CAD face.
 set(DRAVIK_USES_core/kernel/cad_meshing core/foundation core/kernel/options core/cad/model utils
-    core/kernel/lines
+    core/kernel/lines core/kernel/highorder ruzarezo/element_kernel core/kernel/normals
+    core/kernel/surrogate
     core/mesh core/cad core/io core/kernel/search core/kernel/metric core/kernel/ridge
     core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity
     core/kernel/surface_metric core/kernel/volume_services core/background core/kernel/surface)
