@@ -98,9 +98,11 @@ set(DRAVIK_USES_core/kernel/topology core/foundation core/kernel/common core/ker
     core/kernel/ridge)
 set(DRAVIK_USES_core/kernel/meshdb core/foundation core/kernel/common core/kernel/options
     core/kernel/highorder core/mesh core/kernel/local core/kernel/search core/kernel/ridge)
-# The mesh quality report: element measures in the metric, above both.
+# The mesh quality report: element measures in the metric, above both; the curved mesh's
+# reports measure its curved faces and edges, the latter against a background surface.
 set(DRAVIK_USES_core/kernel/report core/foundation core/kernel/common core/kernel/options
-    core/kernel/quality core/kernel/metric)
+    core/kernel/quality core/kernel/metric core/kernel/highorder core/kernel/meshdb
+    core/kernel/mesh_walks)
 # Walks that locate a point in any tetrahedral mesh or on its boundary surface and lines, the
 # fields interpolated from where they land, and the wall distance.
 set(DRAVIK_USES_core/kernel/mesh_walks core/foundation core/kernel/common core/mesh core/dumps
@@ -111,10 +113,11 @@ set(DRAVIK_USES_core/kernel/cavity core/foundation core/kernel/common core/mesh 
 # Normals of the boundary surface, side normals at ridges, line tangents.
 set(DRAVIK_USES_core/kernel/normals core/foundation utils core/kernel/common core/mesh core/io
     core/kernel/search core/kernel/metric core/kernel/topology core/kernel/meshdb)
-# The boundary surrogate (cubic or flat Bezier net, its evaluation and Lagrange nodes), which
-# the background reader builds; its projection sits above the background's point location.
-set(DRAVIK_USES_core/kernel/surrogate core/foundation utils core/kernel/common core/kernel/ridge
-    core/kernel/topology core/kernel/meshdb core/kernel/normals)
+# The boundary surrogate (cubic or flat Bezier net, its evaluation, Lagrange nodes and the
+# files of curved surfaces drawn from the net), which the background reader builds; its
+# projection sits above the background's point location.
+set(DRAVIK_USES_core/kernel/surrogate core/foundation trellio utils core/kernel/common core/io
+    core/kernel/ridge core/kernel/topology core/kernel/meshdb core/kernel/normals)
 set(DRAVIK_USES_core/kernel/surrogate/projection core/foundation core/kernel/topology
     core/kernel/mesh_walks core/kernel/surrogate)
 # The surface metric: curvature by local quadric fits, recovery from the triangles, gradation
@@ -297,9 +300,11 @@ set(DRAVIK_USES_core/kernel/layer_normals core/foundation core/kernel/common cor
 # Floor "meshing": meshing of the CAD model with the surface operators.
 set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)
 # Quadtree tessellation of CAD faces and the filtering of its points into a face mesh;
-# localisation of the boundary mesh on the CAD model (faces, edges, parameters).
+# localisation of the boundary mesh on the CAD model (faces, edges, parameters); the high-order
+# nodes of a face's triangles placed through the CAD face.
 set(DRAVIK_USES_core/kernel/cad_meshing core/foundation core/kernel/options core/cad/model utils
-    core/kernel/lines
+    core/kernel/lines core/kernel/highorder ruzarezo/element_kernel core/kernel/normals
+    core/kernel/surrogate
     core/mesh core/cad core/io core/kernel/search core/kernel/metric core/kernel/ridge
     core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity
     core/kernel/surface_metric core/kernel/volume_services core/background core/kernel/surface)

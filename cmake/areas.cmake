@@ -88,7 +88,8 @@ set(DRAVIK_NO_UNITY_FILES
     core/kernel/volume_operators/long_edges.cpp core/kernel/mesh_walks/wall_distance.cpp
     core/kernel/surface/point_collapse.cpp core/mesh/options.cpp
     core/kernel/edge_operators/split.cpp core/kernel/minimise/lbfgs.cpp
-    core/kernel/placement/point_minimisation.cpp ruzarezo/log_simplex/polynomial.cpp)
+    core/kernel/placement/point_minimisation.cpp ruzarezo/log_simplex/polynomial.cpp
+    core/kernel/surrogate/cubic_net_writers.cpp)
 foreach(f ${DRAVIK_NO_UNITY_FILES})
   set_source_files_properties(${CMAKE_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endforeach()

@@ -45,6 +45,16 @@ constexpr CompactionRules kRules4 = {
              .compression = "  ## ERROR: CMPMSH4: COMPRESSION ERROR ",
              .no_face = nullptr}};
 
+// The curved form: a live face on a mid-edge node that is gone is an error as well, and the
+// errors are counted before the run stops.
+constexpr CompactionRules curved_rules() {
+  CompactionRules r = kRules4;
+  r.text.invalid_node = "  ## ERROR: CMPMSH4: INVALID HO NODE POINTER";
+  r.text.stop = " cmpmsh4 stop at ierro \u00a0=";
+  return r;
+}
+constexpr CompactionRules kRules4P2 = curved_rules();
+
 // The blank line, the title, the line of boundary-layer tetrahedra (when given) and the counts
 // before and after.
 void report_counts(const OldCounts& old, const CompactedMesh& m, const int* bl_tets) {
@@ -77,6 +87,70 @@ int bl_tets(const CompactedMesh& m, const int* coltet) {
   for_each_live_tet(dravik::table(m.intmat, m.nnode, *m.nelem), *m.nelem,
                     [&](int ie) { n += coltet[ie - 1] > 0; });
   return n;
+}
+
+// cmpmsh4 and its curved form past their entry: the compaction, the closing topology check,
+// the census of boundary-layer tetrahedra and the report.
+void compact_and_check(const CompactedMesh& m, const CompactionRules& r, const Payload& p,
+                       const int* coltet, const int* iopt) {
+  const int nblel = bl_tets(m, coltet);
+  const OldCounts old = dravik::detail::compact_mesh(m, r, p);
+  check_topology(m, "  ** internal error: please report : cmpmsh4: invalid topology (2)");
+  const int nbl = bl_tets(m, coltet);
+  if (nbl != nblel) {
+    say("  ## ERROR: CMPMSH4: BL-TET REMOVED ").write();
+    (say("  COUNTED ") << nbl << nblel).write();
+    dravik_invalidtopo();
+  }
+  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 1) report_counts(old, m, &nbl);
+}
+
+// cmpmsh4, and its curved form when bfaho is given: that one checks nothing on entry (iprt > 0
+// says so), and keeps and moves the faces' mid-edge nodes.
+void compact4(const int* iopt, int64_t* izor, const int* ndimn, const int* nnode, int* npoin,
+              int* nboun, int* nelem, int* nface, const int* nconi, const int* nconr, double* coord,
+              int* intmat, int* esuel, int* bface, int* fsufa, int* lfasu, int* lpoib, int* bconi,
+              double* bconr, int* lpoin, int* pmark, int* lelem, int* lface, int* mark, int* base,
+              int* colpoi, int* coltet, double* met, double* velem, double* qelem, double* helem,
+              double* aface, double* qface, int* ledge, int* gerbk, int* bfaho, int nnodh,
+              const int* iprt) {
+  if (dravik::detail::nothing_to_compact(izor, *nelem, *nface)) return;
+  const bool curved = bfaho != nullptr;
+  if (curved && *iprt > 0) say(" ##   skip checktopo p2").write();
+  const int nn = *nnode;
+  const CompactedMesh m{.izor = izor,
+                        .ndimn = *ndimn,
+                        .nnode = nn,
+                        .nconi = *nconi,
+                        .nconr = *nconr,
+                        .npoin = npoin,
+                        .nboun = nboun,
+                        .nelem = nelem,
+                        .nface = nface,
+                        .coord = coord,
+                        .intmat = intmat,
+                        .esuel = esuel,
+                        .bface = bface,
+                        .fsufa = fsufa,
+                        .lfasu = lfasu,
+                        .lpoib = lpoib,
+                        .bconi = bconi,
+                        .bconr = bconr,
+                        .lpoin = lpoin,
+                        .pmark = pmark,
+                        .tmap = lelem,
+                        .fmap = lface,
+                        .mark = mark,
+                        .base = base,
+                        .bfaho = bfaho,
+                        .nnodh = nnodh};
+  if (!curved)
+    check_topology(m, "  ** internal error: please report : cmpmsh4: invalid topology (1) ");
+  Payload p = dravik::detail::main_road_payload(*ndimn, nn, coord, met, colpoi, gerbk, intmat,
+                                                esuel, coltet, ledge, velem, qelem, helem, bface,
+                                                fsufa, lfasu, aface, qface);
+  if (curved) p.face.ints[3] = {bfaho, nnodh, 3};
+  compact_and_check(m, curved ? kRules4P2 : kRules4, p, coltet, iopt);
 }
 
 // ---- the earlier generations -------------------------------------------------------------
@@ -221,48 +295,62 @@ void cmpmsh4(const int* /*nopt*/, const int* iopt, int64_t* izor, const int* ndi
              int* lfasu, int* lpoib, int* bconi, double* bconr, int* lpoin, int* pmark, int* lelem,
              int* lface, int* mark, int* base, int* colpoi, int* coltet, double* met, double* velem,
              double* qelem, double* helem, double* aface, double* qface, int* ledge, int* gerbk) {
-  if (dravik::detail::nothing_to_compact(izor, *nelem, *nface)) return;
-  const int nn = *nnode;
-  const CompactedMesh m{.izor = izor,
-                        .ndimn = *ndimn,
-                        .nnode = nn,
-                        .nconi = *nconi,
-                        .nconr = *nconr,
-                        .npoin = npoin,
-                        .nboun = nboun,
-                        .nelem = nelem,
-                        .nface = nface,
-                        .coord = coord,
-                        .intmat = intmat,
-                        .esuel = esuel,
-                        .bface = bface,
-                        .fsufa = fsufa,
-                        .lfasu = lfasu,
-                        .lpoib = lpoib,
-                        .bconi = bconi,
-                        .bconr = bconr,
-                        .lpoin = lpoin,
-                        .pmark = pmark,
-                        .tmap = lelem,
-                        .fmap = lface,
-                        .mark = mark,
-                        .base = base};
-  check_topology(m, "  ** internal error: please report : cmpmsh4: invalid topology (1) ");
-  const int nblel = bl_tets(m, coltet);
+  compact4(iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord, intmat, esuel,
+           bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem, lface, mark, base, colpoi,
+           coltet, met, velem, qelem, helem, aface, qface, ledge, gerbk, nullptr, 0, nullptr);
+}
 
-  const Payload p = dravik::detail::main_road_payload(*ndimn, nn, coord, met, colpoi, gerbk, intmat,
-                                                      esuel, coltet, ledge, velem, qelem, helem,
-                                                      bface, fsufa, lfasu, aface, qface);
-  const OldCounts old = dravik::detail::compact_mesh(m, kRules4, p);
+void cmpmsh4_p2(const int* /*nopt*/, const int* iopt, int64_t* izor, const int* ndimn,
+                const int* nnode, const int* nnodh, int* npoin, int* nboun, int* nelem, int* nface,
+                const int* nconi, const int* nconr, double* coord, int* intmat, int* esuel,
+                int* bface, int* bfaho, int* fsufa, int* lfasu, int* lpoib, int* bconi,
+                double* bconr, int* lpoin, int* pmark, int* lelem, int* lface, int* mark, int* base,
+                int* colpoi, int* coltet, double* met, double* velem, double* qelem,
+                double* /*helem*/, double* aface, double* qface, int* ledge, int* gerbk,
+                const int* iprt) {
+  // helem is left as the caller gave it.
+  compact4(iopt, izor, ndimn, nnode, npoin, nboun, nelem, nface, nconi, nconr, coord, intmat, esuel,
+           bface, fsufa, lfasu, lpoib, bconi, bconr, lpoin, pmark, lelem, lface, mark, base, colpoi,
+           coltet, met, velem, qelem, nullptr, aface, qface, ledge, gerbk, bfaho, *nnodh, iprt);
+}
 
-  check_topology(m, "  ** internal error: please report : cmpmsh4: invalid topology (2)");
-  const int nbl = bl_tets(m, coltet);
-  if (nbl != nblel) {
-    say("  ## ERROR: CMPMSH4: BL-TET REMOVED ").write();
-    (say("  COUNTED ") << nbl << nblel).write();
-    dravik_invalidtopo();
+void aux_rebuildedgesho(const int* nnode, const int* nnodh, const int* nnoli, const int* nnoeh,
+                        const int* nface, const int* bface, const int* bfaho, const int* fsufa,
+                        const int* medge, int* nedge, int* bline, int* bliho, int* ierro) {
+  if (*nnoli < 2 || *nnoeh > 1 || (*nnodh > 0 && *nnodh != 3)) {
+    *ierro = 1;
+    return;
   }
-  if (iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 1) report_counts(old, m, &nbl);
+  *ierro = 0;
+  if (*nface <= 0) {
+    *nedge = 0;
+    return;
+  }
+  static constexpr int kEnds[3][2] = {{2, 3}, {3, 1}, {1, 2}};
+  static constexpr int kNode[3] = {2, 3, 1};  // the mid-edge node of each edge in bfaho
+  const auto bf = dravik::table(bface, *nnode, *nface);
+  const auto fs = dravik::table(fsufa, *nnode, *nface);
+  const auto ho = dravik::table(bfaho, *nnodh > 0 ? *nnodh : 1, *nface);
+  const auto bl = dravik::table(bline, *nnoli, *medge);
+  const auto bh = dravik::table(bliho, *nnoeh > 0 ? *nnoeh : 1, *medge);
+  int c = 0;
+  for (int f = 1; f <= *nface; ++f) {
+    if (bf(1, f) <= 0) continue;
+    for (int k = 1; k <= 3; ++k) {
+      // A free or non-manifold edge: every triangle on it gives its own line edge.
+      if (fs(k, f) >= 1) continue;
+      if (c == *medge) {
+        *nedge = c;  // the line edges that fitted
+        *ierro = 1;
+        return;
+      }
+      ++c;
+      bl(1, c) = bf(kEnds[k - 1][0], f);
+      bl(2, c) = bf(kEnds[k - 1][1], f);
+      if (*nnoeh == 1) bh(1, c) = *nnodh > 0 ? ho(kNode[k - 1], f) : 0;
+    }
+  }
+  *nedge = c;
 }
 
 void cmpmsh(const int* ndimn, const int* nnode, int* npoin, int* nboun, int* nelem, int* nface,

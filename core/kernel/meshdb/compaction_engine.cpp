@@ -40,6 +40,16 @@ void mark_kept_vertices(const CompactedMesh& m, KeptVertices rule) {
     int ierro = 0;
     glolpoinhashefr(m.izor, m.lpoin, m.lpoib, &ierro);
   }
+  // Curved faces keep their vertices and nodes even beside tetrahedra, which hold no node.
+  if (m.bfaho == nullptr) return;
+  const auto bf = elements(m.bface, m, nf);
+  const auto ho = table(m.bfaho, m.nnodh, nf);
+  for_each_live_face(bf, nf, [&](int f) {
+    for (int j = 1; j <= 3; ++j) {
+      if (in_range(bf(j, f), np)) lp(bf(j, f)) = bf(j, f);
+      if (in_range(ho(j, f), np)) lp(ho(j, f)) = ho(j, f);
+    }
+  });
 }
 
 // Reports the live faces on a vertex the marking dropped (true when there is one) and, for
@@ -51,18 +61,27 @@ bool scan_face_vertices(const CompactedMesh& m, const CompactionRules& r) {
   const auto bf = elements(m.bface, m, nf);
   const auto lp = vec(m.lpoin, np);
   const auto lb = vec(m.lpoib, np);
+  const auto ho = table(m.bfaho, m.nnodh, m.bfaho != nullptr ? nf : 0);
+  const bool nodes = m.bfaho != nullptr && r.text.invalid_node != nullptr;
   bool lost = false;
+  const auto report = [&](const char* text, const DynTable<int>& rows, int f, int ip, int at) {
+    say(text).write();
+    (say(" FACE = [") << rows(1, f) << rows(2, f) << rows(3, f) << "]").write();
+    (say("  POINTER ") << ip << " <> " << at).write();
+    lost = true;
+  };
   for_each_live_face(bf, nf, [&](int f) {
     for (int j = 1; j <= 3; ++j) {
       const int ip = bf(j, f);
       const int at = in_range(ip, np) ? lp(ip) : 0;
       if (at != ip && r.face_check != FaceVertexCheck::kNone) {
-        say(r.text.invalid_pointer).write();
-        (say(" FACE = [") << bf(1, f) << bf(2, f) << bf(3, f) << "]").write();
-        (say("  POINTER ") << ip << " <> " << at).write();
-        lost = true;
+        report(r.text.invalid_pointer, bf, f, ip, at);
         // Nothing indexes with the 0 vertex later; the closing checks report the face.
         if (r.face_check == FaceVertexCheck::kReportAndReplace) bf(j, f) = at;
+      } else if (nodes) {
+        const int h = ho(j, f);
+        const int hat = in_range(h, np) ? lp(h) : 0;
+        if (hat != h) report(r.text.invalid_node, ho, f, h, hat);
       }
       if (flag && in_range(ip, np)) lb(ip) = -1;
     }
@@ -135,22 +154,35 @@ void compact_vertices(const CompactedMesh& m, const Carried& data) {
 
 // The first `nv` vertices of the live elements 1..n through the vertex map. A number outside
 // the old range has no map entry and stays, reported when above the new count.
+int renumbered(const CompactedMesh& m, const CompactionRules& r, int v, int old_npoin) {
+  const auto lp = vec(m.lpoin, old_npoin);
+  const int np = *m.npoin;
+  const int to = in_range(v, old_npoin) ? lp(v) : v;
+  if (to > np) {
+    say(r.text.compression).write();
+    (say("  NEW VERTEX ID(") << to << ") = " << (in_range(to, old_npoin) ? lp(to) : 0) << " > "
+                             << np)
+        .write();
+  }
+  return to;
+}
+
 void renumber_vertices(const CompactedMesh& m, const CompactionRules& r, int* a, int n, int nv,
                        int old_npoin) {
   const auto el = elements(a, m, n);
-  const auto lp = vec(m.lpoin, old_npoin);
-  const int np = *m.npoin;
   for_each_live_tet(el, n, [&](int e) {
-    for (int j = 1; j <= nv; ++j) {
-      const int v = el(j, e);
-      const int to = in_range(v, old_npoin) ? lp(v) : v;
-      el(j, e) = to;
-      if (to <= np) continue;
-      say(r.text.compression).write();
-      (say("  NEW VERTEX ID(") << to << ") = " << (in_range(to, old_npoin) ? lp(to) : 0) << " > "
-                               << np)
-          .write();
-    }
+    for (int j = 1; j <= nv; ++j) el(j, e) = renumbered(m, r, el(j, e), old_npoin);
+  });
+}
+
+// The mid-edge nodes of the live faces (before the faces move).
+void renumber_face_nodes(const CompactedMesh& m, const CompactionRules& r, int nface,
+                         int old_npoin) {
+  if (m.bfaho == nullptr) return;
+  const auto bf = elements(m.bface, m, nface);
+  const auto ho = table(m.bfaho, m.nnodh, nface);
+  for_each_live_face(bf, nface, [&](int f) {
+    for (int j = 1; j <= 3; ++j) ho(j, f) = renumbered(m, r, ho(j, f), old_npoin);
   });
 }
 
@@ -224,7 +256,10 @@ OldCounts compact_entities(const CompactedMesh& m, const CompactionRules& r, con
   else
     flag_kept_vertices(m);
   // A face on a vertex that no tetrahedron holds any more: nothing safe can be moved.
-  if (lost && r.face_check == FaceVertexCheck::kReportThenStop) raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  if (lost && r.face_check == FaceVertexCheck::kReportThenStop) {
+    if (r.text.stop != nullptr) (say(r.text.stop) << 1).write();
+    raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
 
   compact_records(m, r);
   compact_vertices(m, p.vertex);
@@ -235,6 +270,7 @@ OldCounts compact_entities(const CompactedMesh& m, const CompactionRules& r, con
   }
   renumber_vertices(m, r, m.intmat, old.nelem, 4, old.npoin);
   renumber_vertices(m, r, m.bface, old.nface, 3, old.npoin);
+  renumber_face_nodes(m, r, old.nface, old.npoin);
   compact_tets(m, r, p.tet, old);
   compact_faces(m, r, p.face, old);
   return old;

@@ -71,6 +71,10 @@ struct CompactedMesh {
   int *intmat, *esuel, *bface, *fsufa, *lfasu, *lpoib, *bconi;
   double* bconr;
   int *lpoin, *pmark, *tmap, *fmap, *mark, *base;
+  // Mid-edge nodes of curved faces, bfaho(nnodh, *): the first three of a live face are kept
+  // with its vertices and renumbered with them. Null for straight faces.
+  int* bfaho = nullptr;
+  int nnodh = 0;
 };
 
 enum class KeptVertices {
@@ -96,9 +100,11 @@ struct CompactionTexts {
   const char* invalid_pointer;  // a live face on a dropped vertex
   const char* record_lost;      // then topology_changed: a record on no vertex
   const char* topology_changed;
-  const char* rekey_fails;  // the edge hash could not be re-keyed
-  const char* compression;  // a renumbered vertex above the new count
-  const char* no_face;      // a tetrahedron naming a deleted face
+  const char* rekey_fails;             // the edge hash could not be re-keyed
+  const char* compression;             // a renumbered vertex above the new count
+  const char* no_face;                 // a tetrahedron naming a deleted face
+  const char* invalid_node = nullptr;  // a live face on a dropped mid-edge node
+  const char* stop = nullptr;          // then the error count, before a face check stops
 };
 
 struct CompactionRules {

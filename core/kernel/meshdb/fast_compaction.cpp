@@ -177,7 +177,7 @@ namespace dravik::detail {
 
 void compact_edge_step(int64_t* izor, bool surface, const VolumeMesh& mesh, const Boundary& bnd,
                        const Stamps& stamps, const Metric& metric, const Measures& meas, int* gerbk,
-                       const FollowedLists& lists, int* memspa) {
+                       const FollowedLists& lists, int* memspa, int* bfaho, int nnodh) {
   const int* nnode = &mesh.nnode;
   // Both front lists name the elements of the mode, so both are filtered against them (the
   // second list of the volume operators is empty).
@@ -211,11 +211,14 @@ void compact_edge_step(int64_t* izor, bool surface, const VolumeMesh& mesh, cons
                         .tmap = stamps.tmark,
                         .fmap = stamps.fmark,
                         .mark = stamps.mark,
-                        .base = stamps.base};
-  const Payload p =
+                        .base = stamps.base,
+                        .bfaho = bfaho,
+                        .nnodh = nnodh};
+  Payload p =
       main_road_payload(mesh.ndimn, mesh.nnode, mesh.coord, metric.met, meas.colpoi, gerbk,
                         mesh.intmat, mesh.esuel, meas.coltet, nullptr, meas.velem, meas.qelem,
                         meas.helem, bnd.bface, bnd.fsufa, bnd.lfasu, meas.aface, meas.qface);
+  if (bfaho != nullptr) p.face.ints[3] = {bfaho, nnodh, 3};
   compact_mesh(m, kRules5, p, [&](const OldCounts& old) {
     // The work lists follow the elements of the mode, 0 for a deleted one.
     const int* map = surface ? stamps.fmark : stamps.tmark;
@@ -249,9 +252,28 @@ void fastmsh5(int64_t* izor, const int* imsh, const int* ndimn, const int* nnode
               int* bface, int* fsufa, int* lfasu, int* lpoib, int* bconi, double* bconr, int* lpoin,
               int* pmark, int* tmark, int* fmark, int* mark, int* base, int* colpoi, int* coltet,
               double* met, double* velem, double* qelem, double* helem, double* aface,
-              double* qface, int* gerbk, int* nelon, int* edlon, const double* /*velon*/,
-              int* nesho, int* edsho, const double* /*vesho*/, int* nefro, int* lefro, int* nefr1,
-              int* lefr1, int* memspa) {
+              double* qface, int* gerbk, int* nelon, int* edlon, const double* velon, int* nesho,
+              int* edsho, const double* vesho, int* nefro, int* lefro, int* nefr1, int* lefr1,
+              int* memspa) {
+  // Straight faces: no node table.
+  const int nnodh = 0;
+  fastmsh5_p2(izor, imsh, ndimn, nnode, &nnodh, mpoin, melem, mface, npoin, nboun, nelem, nface,
+              nconi, nconr, coord, intmat, esuel, bface, nullptr, fsufa, lfasu, lpoib, bconi, bconr,
+              lpoin, pmark, tmark, fmark, mark, base, colpoi, coltet, met, velem, qelem, helem,
+              aface, qface, gerbk, nelon, edlon, velon, nesho, edsho, vesho, nefro, lefro, nefr1,
+              lefr1, memspa);
+}
+
+void fastmsh5_p2(int64_t* izor, const int* imsh, const int* ndimn, const int* nnode,
+                 const int* nnodh, const int* mpoin, const int* melem, const int* mface, int* npoin,
+                 int* nboun, int* nelem, int* nface, const int* nconi, const int* nconr,
+                 double* coord, int* intmat, int* esuel, int* bface, int* bfaho, int* fsufa,
+                 int* lfasu, int* lpoib, int* bconi, double* bconr, int* lpoin, int* pmark,
+                 int* tmark, int* fmark, int* mark, int* base, int* colpoi, int* coltet,
+                 double* met, double* velem, double* qelem, double* helem, double* aface,
+                 double* qface, int* gerbk, int* nelon, int* edlon, const double* /*velon*/,
+                 int* nesho, int* edsho, const double* /*vesho*/, int* nefro, int* lefro,
+                 int* nefr1, int* lefr1, int* memspa) {
   dravik::detail::compact_edge_step(
       izor, *imsh == 1,
       {.ndimn = *ndimn,
@@ -292,7 +314,7 @@ void fastmsh5(int64_t* izor, const int* imsh, const int* ndimn, const int* nnode
        .lefro = lefro,
        .nefr1 = nefr1,
        .lefr1 = lefr1},
-      memspa);
+      memspa, bfaho, *nnodh);
 }
 
 }  // extern "C"

@@ -49,6 +49,20 @@ void fastmsh5(int64_t* izor, const int* imsh, const int* ndimn, const int* nnode
               int* edsho, const double* vesho, int* nefro, int* lefro, int* nefr1, int* lefr1,
               int* memspa);
 
+/* fastmsh5 on a mesh whose faces carry three mid-edge nodes each, bfaho(nnodh, *): vertices
+   and nodes of the live faces are kept (beside tetrahedra too), renumbered and moved with
+   their faces; a node keeps its boundary record. */
+void fastmsh5_p2(int64_t* izor, const int* imsh, const int* ndimn, const int* nnode,
+                 const int* nnodh, const int* mpoin, const int* melem, const int* mface, int* npoin,
+                 int* nboun, int* nelem, int* nface, const int* nconi, const int* nconr,
+                 double* coord, int* intmat, int* esuel, int* bface, int* bfaho, int* fsufa,
+                 int* lfasu, int* lpoib, int* bconi, double* bconr, int* lpoin, int* pmark,
+                 int* tmark, int* fmark, int* mark, int* base, int* colpoi, int* coltet,
+                 double* met, double* velem, double* qelem, double* helem, double* aface,
+                 double* qface, int* gerbk, int* nelon, int* edlon, const double* velon, int* nesho,
+                 int* edsho, const double* vesho, int* nefro, int* lefro, int* nefr1, int* lefr1,
+                 int* memspa);
+
 #ifdef __cplusplus
 }
 #endif
@@ -69,10 +83,11 @@ struct FollowedLists {
 };
 
 // fastmsh5 over records (`surface`: imsh 1). The stamps tmark and fmark serve as the maps;
-// gerbk follows its vertices.
+// gerbk follows its vertices; curved faces give their mid-edge nodes bfaho(nnodh, *).
 void compact_edge_step(int64_t* izor, bool surface, const VolumeMesh& mesh, const Boundary& bnd,
                        const Stamps& stamps, const Metric& metric, const Measures& meas, int* gerbk,
-                       const FollowedLists& lists, int* memspa);
+                       const FollowedLists& lists, int* memspa, int* bfaho = nullptr,
+                       int nnodh = 0);
 
 }  // namespace dravik::detail
 

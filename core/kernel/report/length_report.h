@@ -18,6 +18,11 @@ namespace dravik::detail {
 class LengthReport {
  public:
   static constexpr int kRows = 9;
+  static constexpr double kUpper[kRows - 1] = {0.2, 0.5, 0.71, 0.9, 1.11, 1.41, 2.0, 5.0};
+  static constexpr const char* kLabels[kRows] = {
+      "      0.00 < L < 0.20", "      0.20 < L < 0.50", "      0.50 < L < 0.71",
+      "      0.71 < L < 0.90", "      0.90 < L < 1.11", "      1.11 < L < 1.41",
+      "      1.41 < L < 2.00", "      2.00 < L < 5.00", "      5.   < L       "};
 
   // Row of a length: row 1 has no lower bound; above 5, or not a number, is row 9.
   static int row_of(double l) {
@@ -102,12 +107,6 @@ class LengthReport {
   }
 
  private:
-  static constexpr double kUpper[kRows - 1] = {0.2, 0.5, 0.71, 0.9, 1.11, 1.41, 2.0, 5.0};
-  static constexpr const char* kLabels[kRows] = {
-      "      0.00 < L < 0.20", "      0.20 < L < 0.50", "      0.50 < L < 0.71",
-      "      0.71 < L < 0.90", "      0.90 < L < 1.11", "      1.11 < L < 1.41",
-      "      1.41 < L < 2.00", "      2.00 < L < 5.00", "      5.   < L       "};
-
   // A running extreme with the edge that set it (none: ip1 = 0).
   struct Extreme {
     double value;
