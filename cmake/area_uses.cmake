@@ -349,7 +349,8 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kerne
     core/kernel/sources core/kernel/volume_services core/kernel/surface core/kernel/surface_pass
     core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer
     core/kernel/background_metric core/kernel/generation core/kernel/layer_body
-    core/kernel/lines core/kernel/ridge core/kernel/localisation core/kernel/surrogate)
+    core/kernel/lines core/kernel/ridge core/kernel/localisation core/kernel/surrogate
+    core/kernel/highorder)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
 set(DRAVIK_FLOOR_entry core/input core/run core/handles core/layer_kit_run)

@@ -12,6 +12,7 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
+#include "core/io/high_order_writers.h"
 #include "core/io/metric_readers.h"
 #include "core/io/user_hooks.h"
 #include "core/kernel/background_metric/background_metric.h"
@@ -24,6 +25,7 @@
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/driver/sequencer.h"
 #include "core/kernel/estimate/fields_to_metric.h"
+#include "core/kernel/highorder/p2_boundary_validity.h"
 #include "core/kernel/local/triangle_normals.h"
 #include "core/kernel/mesh_walks/wall_distance.h"
 #include "core/kernel/meshdb/compaction.h"
@@ -50,6 +52,7 @@
 #include "core/kernel/sources/sources.h"
 #include "core/kernel/surface/geometric_approximation.h"
 #include "core/kernel/surrogate/bezier_surrogate.h"
+#include "core/kernel/surrogate/cubic_net_writers.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/volume_services/background_volume.h"
 #include "core/mesh/hash_ridges.h"
@@ -193,7 +196,8 @@ class AdaptationLoop {
 
   // Stages.
   void optimise_only();
-  [[noreturn]] void cubic_surrogate();
+  void cubic_surrogate();
+  void curved_output();
   void acquire_metric();
   void given_metric();
   void estimated_metric();
@@ -407,16 +411,17 @@ void AdaptationLoop::run() {
                    v.edges.ledg2);
     return;
   }
-  // The cubic surrogate mode of the linear loops exists to write its three files; without their
-  // writers it cannot deliver them. The local-work-space loop writes none.
+  // The cubic surrogate mode of the linear loop is refused by the run's option check.
   if (io(DRAVIK_IOPT_PK_GEOMETRY) == 1) {
-    if (!locwk) missing_routine(kCaller, "zmfwrtmshp3");
+    if (linear) missing_routine(kCaller, "zmfwrtmshp3");
     cubic_surrogate();
+    return;
   }
   if (io(DRAVIK_IOPT_REEB) == 1) missing_routine(kCaller, "kro_xtremapoints");
   // The curved road remeshes and writes the given second-order mesh: refused before any work
   // while its driver is not in this build.
-  if (road.kind == LoopRoad::kSecondOrder && icurv >= 1) missing_routine(kCaller, "p2_unitmsh2d");
+  if (road.kind == LoopRoad::kSecondOrder && icurv >= 1 && remeshing())
+    missing_routine(kCaller, "p2_unitmsh2d");
 
   acquire_metric();
   prepare_metric();
@@ -434,6 +439,10 @@ void AdaptationLoop::run() {
     report_line(" disabled kr_curvep2 call");
     report_line(" Call to kr_unitmshp2");
   }
+  if (road.kind == LoopRoad::kSecondOrder) {
+    if (icurv == 2) report_line(" skip iopt(70)");
+    if (icurv > 0) curved_output();
+  }
   if (locwk && io(DRAVIK_IOPT_GRADATION_SWEEPS) == 1) {
     *road.nnodh = 3;
     report_line(" kr_curvep2 call disabled (2)");
@@ -441,7 +450,8 @@ void AdaptationLoop::run() {
 }
 
 // The cubic Bezier surrogate of the boundary over its ridge lines, its control points appended
-// to the mesh; the run then ends (code 3).
+// to the mesh. The second-order loop writes the cubic mesh, its quadratic reduction and the
+// control net and returns; the local-work-space loop writes nothing and ends the run (code 3).
 void AdaptationLoop::cubic_surrogate() {
   report_line("----------------------------------------------");
   report_line("------------- P2/P3 Reference Mesh GENERATION ");
@@ -466,9 +476,45 @@ void AdaptationLoop::cubic_surrogate() {
              v.bnd.fsufa, v.bnd.lfasu, v.bnd.rface, bfaho.get(), bline.get(), bliho.get(),
              v.stamps.mark, v.stamps.pmark, v.stamps.fmark, emark.get(), &v.edges.medge,
              v.edges.inpoed, v.edges.ledge, v.edges.ledg1, v.edges.ledg2, &ierro);
+    *lines.nline = nline;
+    if (locwk) dravik::raise_exit(DRAVIK_EXIT_NORMAL);
+    check_write(zmfwrtmshp3("meshp3.meshb", &v.mesh.ndimn, v.mesh.npoin, &nline, v.mesh.nface,
+                            v.mesh.coord, bline.get(), bliho.get(), v.edges.ledg1, v.bnd.bface,
+                            bfaho.get(), v.bnd.lfasu, 12));
+    check_write(zmfwrtmshp3p2("meshp2.meshb", &v.mesh.ndimn, v.mesh.npoin, &npoin, &nline,
+                              v.mesh.nface, v.mesh.coord, bline.get(), bliho.get(), v.edges.ledg1,
+                              v.bnd.bface, bfaho.get(), v.bnd.lfasu, 12));
+    check_write(zmfwrtmshp3control("meshp3c.meshb", &v.mesh.ndimn, v.mesh.npoin, v.mesh.nface,
+                                   v.mesh.coord, v.bnd.bface, bfaho.get(), v.bnd.lfasu, 13));
   }
-  *lines.nline = nline;
-  dravik::raise_exit(DRAVIK_EXIT_NORMAL);
+}
+
+// The given second-order surface as a plane mesh of degree 2 with its line edges (reference 1),
+// and its metric, after the validity report of its triangles; written whatever it reports.
+void AdaptationLoop::curved_output() {
+  report_line(" outputing p2 mesh  ");
+  const int jadeg = 2, nnocc = 6;
+  kr_p2trivalidity(v.opt.izor, &v.mesh.ndimn, v.mesh.npoin, &v.mesh.mpoin, v.mesh.nface,
+                   &v.mesh.mface, &v.mesh.nnode, &road.nnop2, v.mesh.coord, v.bnd.bface, road.bfap2,
+                   v.bnd.fsufa, v.bnd.lfasu, &jadeg, &nnocc, &ierro);
+  // A face has at most three line edges: room for every one (a strip has more than faces).
+  const int nnoli = 4, nnoeh = 1, mline = 3 * std::max(*v.mesh.nface, 1);
+  auto bline = zeroed_work<int>(static_cast<long long>(nnoli) * mline, "BLINE");
+  auto bliho = zeroed_work<int>(static_cast<long long>(nnoeh) * mline, "BLIHO");
+  int nline = 0, ierr = 0;
+  aux_rebuildedgesho(&v.mesh.nnode, &road.nnop2, &nnoli, &nnoeh, v.mesh.nface, v.bnd.bface,
+                     road.bfap2, v.bnd.fsufa, &mline, &nline, bline.get(), bliho.get(), &ierr);
+  if (ierr != 0) {
+    report_line("  ## ERROR: KR_LPADAP_P2: THE LINE EDGES OF THE CURVED MESH CANNOT BE REBUILT ",
+                ierr);
+    dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+  }
+  std::vector<int> lref(static_cast<size_t>(std::max(nline, 1)), 1);
+  const int two = 2;
+  check_write(zmfwrtmshho("curved.meshb", &two, &two, v.mesh.npoin, &nline, v.mesh.nface,
+                          v.mesh.coord, bline.get(), bliho.get(), lref.data(), v.bnd.bface,
+                          road.bfap2, v.bnd.lfasu, 12));
+  dump_metric("curved.solb", &two, v.mesh.npoin, v.metric.met);
 }
 
 // Optimisation only: the mesh is kept, its vertices moved and its elements swapped.

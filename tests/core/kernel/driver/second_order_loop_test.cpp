@@ -6,12 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "core/foundation/exit.h"
 #include "core/kernel/driver/second_order_entry.h"
+#include "core/kernel/highorder/p2_measures.h"
 #include "core/kernel/options/option_slots.h"
 #include "kernel_run.h"
+#include "trellio/trellio.h"
 
 namespace dravik::test {
 namespace {
@@ -27,8 +33,8 @@ int occurrences(const std::string& text, const std::string& what) {
 struct SecondOrderCube : KernelRun {
   std::string out;
   explicit SecondOrderCube(detail::EntryRoad entry = detail::EntryRoad::kSecondOrder,
-                           double lambda = 4.0) {
-    EXPECT_EQ(read("cube.mesh", &out), 0) << out;
+                           double lambda = 4.0, const char* mesh = "cube.mesh") {
+    EXPECT_EQ(read(mesh, &out), 0) << out;
     road = entry;
     set_metric(lambda);
     iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 0;
@@ -117,14 +123,15 @@ struct EarlyMode {
   int line_refs, surrogate, curved;  // iopt(111), iopt(115), iopt(70)
   int code;
   const char* says;
+  bool grows;  // npoin grows by the surrogate's control points
 };
 
 TEST(SecondOrderLoop, EarlyModesAndTheCurvedRoad) {
   const EarlyMode cases[] = {
-      {"line references come first", 1, 1, 0, 0, ""},
-      {"surrogate files need their writers", 0, 1, 0, DRAVIK_EXIT_USAGE,
-       "zmfwrtmshp3 IS NOT AVAILABLE IN THIS BUILD"},
-      {"curved road", 0, 0, 2, DRAVIK_EXIT_USAGE, "p2_unitmsh2d IS NOT AVAILABLE IN THIS BUILD"},
+      {"line references come first", 1, 1, 0, 0, "", false},
+      {"surrogate writes its meshes and returns", 0, 1, 0, 0, " launching kr_cadp3 ! ", true},
+      {"curved road", 0, 0, 2, DRAVIK_EXIT_USAGE, "p2_unitmsh2d IS NOT AVAILABLE IN THIS BUILD",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -132,10 +139,13 @@ TEST(SecondOrderLoop, EarlyModesAndTheCurvedRoad) {
     r.iopt(DRAVIK_IOPT_SET_LINE_REFS) = c.line_refs;
     r.iopt(DRAVIK_IOPT_PK_GEOMETRY) = c.surrogate;
     r.iopt(DRAVIK_IOPT_CURVED_ORDER) = c.curved;
-    const int nelem = r.msh.nelem;
+    const int nelem = r.msh.nelem, npoin = r.msh.npoin;
     EXPECT_EQ(r.go(), c.code) << r.out;
     EXPECT_EQ(r.msh.nelem, nelem);
+    EXPECT_EQ(r.msh.npoin > npoin, c.grows);
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    for (const char* file : {"/meshp3.meshb", "/meshp2.meshb", "/meshp3c.meshb"})
+      EXPECT_EQ(std::ifstream(r.dir + file).good(), c.grows) << file;
   }
 }
 
@@ -198,6 +208,86 @@ TEST(LocalWorkLoop, GradationSweepOneDisablesTheCurvedStep) {
     ASSERT_EQ(r.go(), 0) << r.out;
     EXPECT_EQ(r.out.find(" kr_curvep2 call disabled (2)") != std::string::npos, sweeps == 1);
   }
+}
+
+// One node at the middle of every boundary edge, shared by the faces on it, numbered after the
+// vertices: the record's faces become straight P2 triangles (node 1 on (1,2), 2 on (2,3), 3 on
+// (3,1)), with the metric lambda I at the new points too.
+void add_mid_edge_nodes(KernelRun& r, double lambda) {
+  DravikMesh& m = r.msh;
+  std::map<std::pair<int, int>, int> node;
+  std::free(m.bfaho);
+  m.bfaho = static_cast<int*>(std::calloc(3 * static_cast<std::size_t>(m.mface), sizeof(int)));
+  for (int f = 0; f < m.nface; ++f)
+    for (int k = 0; k < 3; ++k) {
+      const int a = m.bface[f][k], b = m.bface[f][(k + 1) % 3];
+      const auto key = std::minmax(a, b);
+      auto [at, added] = node.emplace(key, m.npoin + 1);
+      if (added) {
+        ASSERT_LT(m.npoin, m.mpoin);
+        for (int c = 0; c < 3; ++c)
+          m.coord[m.npoin][c] = 0.5 * (m.coord[a - 1][c] + m.coord[b - 1][c]);
+        ++m.npoin;
+      }
+      m.bfaho[3 * f + k] = at->second;
+    }
+  m.nnodh = 3;
+  r.bak.nnodh = 3;
+  r.set_metric(lambda);
+}
+
+// The edges of a keyword of a curved mesh file: vertices, node, reference.
+std::vector<std::array<int, 4>> p2_edges(const std::string& path, int* dim) {
+  std::vector<std::array<int, 4>> out;
+  int ver = 0;
+  const int64_t h = ZmfOpenMesh(path.c_str(), ZmfRead, &ver, dim);
+  if (h == 0) return out;
+  const int64_t n = ZmfStatKwd(h, ZmfEdgesP2);
+  if (n > 0 && ZmfGotoKwd(h, ZmfEdgesP2))
+    for (int64_t i = 0; i < n; ++i) {
+      std::array<int, 4> e{};
+      if (ZmfGetLin(h, ZmfEdgesP2, &e[0], &e[1], &e[2], &e[3]) != 1) break;
+      out.push_back(e);
+    }
+  ZmfCloseMesh(h);
+  return out;
+}
+
+// The unit square with its mid-edge nodes under a given metric, no stage on: the curved mesh
+// goes out as a plane mesh of degree 2 whose line edges are the 40 boundary segments, each with
+// its own middle node and reference 1, after a validity report with no invalid triangle.
+TEST(SecondOrderLoop, CurvedOutputOfTheGivenSquare) {
+  SecondOrderCube r(detail::EntryRoad::kSecondOrder, 4.0, "square.mesh");
+  add_mid_edge_nodes(r, 100.0);
+  r.report_only();
+  r.iopt(DRAVIK_IOPT_CURVED_ORDER) = 2;
+  const int npoin = r.msh.npoin;
+  ASSERT_EQ(r.go(), 0) << r.out;
+  EXPECT_NE(r.out.find(" skip iopt(70)\n"), std::string::npos) << r.out;
+  const auto valid = r.out.find("Number of invalid P2 triangles for 2D mesh");
+  ASSERT_NE(valid, std::string::npos) << r.out;
+  EXPECT_EQ(std::strtol(r.out.c_str() + valid + 42, nullptr, 10), 0) << r.out;
+  int dim = 0;
+  const auto edges = p2_edges(r.dir + "/curved.meshb", &dim);
+  EXPECT_EQ(dim, 2);
+  ASSERT_EQ(edges.size(), 40u);
+  for (const auto& e : edges) {
+    const double* a = r.msh.coord[e[0] - 1];
+    const double* b = r.msh.coord[e[1] - 1];
+    const double* c = r.msh.coord[e[2] - 1];
+    for (int k = 0; k < 2; ++k) EXPECT_DOUBLE_EQ(c[k], 0.5 * (a[k] + b[k]));
+    EXPECT_TRUE(a[0] == 0 || a[0] == 1 || a[1] == 0 || a[1] == 1);
+    EXPECT_EQ(e[3], 1);
+  }
+  EXPECT_TRUE(std::ifstream(r.dir + "/curved.solb").good());
+  // The faces are the input's, their curved areas summing to the square's.
+  const int ndimn = 3, nnode = 4, nnodh = 3;
+  double area = 0.0;
+  for (int f = 1; f <= r.msh.nface; ++f)
+    area += p2_triarea(&ndimn, &nnode, &nnodh, &r.msh.npoin, &r.msh.nface, r.msh.coord[0],
+                       r.msh.bface[0], r.msh.bfaho, &f);
+  EXPECT_NEAR(area, 1.0, 1e-12);
+  EXPECT_EQ(r.msh.npoin, npoin);
 }
 
 }  // namespace
