@@ -185,7 +185,8 @@ set(DRAVIK_FLOOR_operators core/kernel/generation core/kernel/relocation core/ke
     core/kernel/volume_operators core/kernel/surface core/kernel/placement
     core/kernel/background_metric core/kernel/layer_body
     core/kernel/layer_insertion core/kernel/layer_normals core/kernel/layer_adaptation
-    core/kernel/layer_insertion_mono core/kernel/multilevel core/kernel/lines core/kernel/blobs)
+    core/kernel/layer_insertion_mono core/kernel/multilevel core/kernel/lines core/kernel/blobs
+    core/kernel/curved_operators)
 # Mesh generation from a bounding box: box meshes, insertion order, front meshing, the surface
 # cavity operator, quadrilateral recombination.
 set(DRAVIK_USES_core/kernel/generation core/foundation trellio core/kernel/common
@@ -283,6 +284,14 @@ set(DRAVIK_USES_core/kernel/layer_insertion_mono core/foundation core/kernel/com
     core/kernel/layer_insertion core/kernel/meshdb core/kernel/normals core/kernel/cavity
     core/kernel/surface core/mesh)
 
+# The operators of the curved surface adaptation: swaps, splits of long curved edges and collapses
+# of short ones through the curved cavity operator, with the surface operators' point creation,
+# closeness filters and line cavities.
+set(DRAVIK_USES_core/kernel/curved_operators core/foundation core/kernel/common
+    core/kernel/options core/mesh core/kernel/highorder core/kernel/curved_surface
+    core/kernel/meshdb core/kernel/ridge core/kernel/topology core/kernel/normals
+    core/kernel/sources core/kernel/surface_cavities core/kernel/surface)
+
 # Background metrics prepared once and read back: the preprocessing modes and the metric
 # interpolation driver of the adaptation.
 set(DRAVIK_USES_core/kernel/background_metric core/foundation core/kernel/common
@@ -342,7 +351,7 @@ set(DRAVIK_USES_core/kernel/boundary_layer core/foundation trellio core/kernel/c
     core/kernel/layer_body core/kernel/layer_normals core/kernel/layer_adaptation)
 
 # Floor "driver": the adaptation driver: kernel entry, adaptation loop and the pass sequencer.
-set(DRAVIK_FLOOR_driver core/kernel/driver)
+set(DRAVIK_FLOOR_driver core/kernel/driver core/kernel/curved_adaptation)
 set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kernel/options core/mesh
     core/io core/kernel/local core/kernel/metric core/kernel/topology core/kernel/meshdb
     core/kernel/report core/kernel/mesh_walks core/kernel/surface_metric core/kernel/estimate
@@ -350,7 +359,12 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kerne
     core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer
     core/kernel/background_metric core/kernel/generation core/kernel/layer_body
     core/kernel/lines core/kernel/ridge core/kernel/localisation core/kernel/surrogate
-    core/kernel/highorder)
+    core/kernel/highorder core/kernel/curved_surface core/kernel/curved_adaptation)
+# The curved surface adaptation: the pass over the curved operators and its driver.
+set(DRAVIK_USES_core/kernel/curved_adaptation core/foundation core/kernel/common
+    core/kernel/options core/io core/kernel/highorder core/kernel/meshdb core/kernel/metric
+    core/kernel/localisation core/kernel/report core/kernel/ridge core/kernel/sources
+    core/kernel/surface core/kernel/optim core/kernel/curved_operators)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
 set(DRAVIK_FLOOR_entry core/input core/run core/handles core/layer_kit_run)

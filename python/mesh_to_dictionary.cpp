@@ -2,8 +2,10 @@
 // over to it through the background mesh.
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "core/background/boundary_localisation.h"
+#include "core/input/final_output.h"
 #include "core/mesh/hash_ridges.h"
 #include "pykro.h"
 
@@ -43,6 +45,33 @@ int put_triangles(PyObject* result, const DravikMesh& m) {
     }
   }
   return put(result, "Triangles", a);
+}
+
+// The curved road's mesh: P2 triangles (vertices, nodes of edges (1,2), (2,3), (3,1),
+// reference) and its curved line edges (ends, node, reference 1), as its file holds them.
+int put_curved(PyObject* result, DravikMesh& m) {
+  PyArrayObject* t = new_ints(m.nface, 7);
+  if (t != nullptr) {
+    int* d = ints(t);
+    for (int i = 0; i < m.nface; ++i, d += 7) {
+      for (int j = 0; j < 3; ++j) d[j] = m.bface[i][j], d[3 + j] = m.bfaho[3 * i + j];
+      d[6] = m.lfasu[i];
+    }
+  }
+  if (put(result, "TrianglesP2", t) < 0) return -1;
+  std::vector<int> bline(4 * (3 * static_cast<size_t>(m.nface) + 1)),
+      bliho(3 * static_cast<size_t>(m.nface) + 1);
+  const int nline = dravik_CurvedLines(&m, bline.data(), bliho.data());
+  if (nline < 1) return 0;
+  PyArrayObject* e = new_ints(nline, 4);
+  if (e != nullptr) {
+    int* d = ints(e);
+    for (int i = 0; i < nline; ++i, d += 4) {
+      d[0] = bline[4 * i], d[1] = bline[4 * i + 1], d[2] = bliho[i];
+      d[3] = 1;
+    }
+  }
+  return put(result, "EdgesP2", e);
 }
 
 int put_tetrahedra(PyObject* result, const DravikMesh& m) {
@@ -112,8 +141,11 @@ int put_metric(PyObject* result, const DravikMesh& m) {
 int dravik_Mesh2Python(PyObject* result, DravikMesh* msh) {
   if (result == nullptr || msh == nullptr) return 0;
   const DravikMesh& m = *msh;
+  // The curved road's nodes are points of its P2 elements, not loose points of straight ones.
+  const bool curved = dravik_CurvedRecord(msh) != 0;
   if (put_coordinates(result, m) < 0 || put_vertex_references(result, m) < 0 ||
-      put_triangles(result, m) < 0 || put_tetrahedra(result, m) < 0 || put_edges(result, m) < 0 ||
+      (curved ? put_curved(result, *msh) : put_triangles(result, m)) < 0 ||
+      put_tetrahedra(result, m) < 0 || (!curved && put_edges(result, m) < 0) ||
       put_corners(result, m) < 0 || put_metric(result, m) < 0)
     return -1;
   return 0;

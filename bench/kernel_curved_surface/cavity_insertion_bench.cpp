@@ -1,6 +1,7 @@
 // The curved cavity operator on square.mesh made curved, over the straight square as background
 // (unit metric): insertions of random points in random faces, then removals of random interior
-// points towards a neighbour, in operator calls per second by kind (accepted and refused).
+// points towards a neighbour, then swaps of random interior edges, in operator calls per second
+// by kind (accepted and refused).
 // Usage: bench_kernel_curved_cavity [calls per kind].
 #include <array>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "bench/bench_clock.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/hash_kernel.h"
+#include "core/kernel/curved_operators/curved_operators.h"
 #include "core/kernel/curved_surface/curved_surface.h"
 #include "core/mesh/hash_ridges.h"
 #include "core/mesh/mesh_record.h"
@@ -134,6 +136,26 @@ int main(int argc, char** argv) {
       "removal (ball gathered by a scan, included): %d calls in %.3f s, %.0f calls/s "
       "(%d accepted)\n",
       calls, s, calls / s, ok);
+  // Swaps: a random interior edge of a random face, the star of the face's opposite vertex.
+  ok = 0;
+  tried = 0;
+  t0 = Clock::now();
+  while (tried < calls) {
+    const int f = live_face(), e = 1 + static_cast<int>(gen() % 3);
+    if (m.fsufa[3 * (f - 1) + e - 1] < 1) continue;
+    ++tried;
+    const int ipins = m.v(e, f);
+    p2_do2dswp(&rec.imsh, &m.ndimn, &three, &three, &nconi, &mpoin, &npoin, &nboun, lpoib.data(),
+               bconi.data(), fbase.data(), &mface, &m.nface, m.bface.data(), m.bfaho.data(),
+               m.fsufa.data(), m.lfasu.data(), aface.data(), qface.data(), m.coord.data(),
+               met.data(), &m.mark, m.fmark.data(), pmark.data(), &nvb, &nfb, bfabk.data(),
+               lfabk.data(), fsubk.data(), marbk.data(), fmrbk.data(), coobk.data(), metbk.data(),
+               &f, &ipins, &e, &nhash, &mlist, head.data(), list.data(), &mwork, iwork.data(),
+               &iprt, &ierro);
+    ok += ierro == 0;
+  }
+  s = seconds_since(t0);
+  std::printf("swap: %d calls in %.3f s, %.0f calls/s (%d accepted)\n", calls, s, calls / s, ok);
   dravik_FreeMesh(&rec);
   return 0;
 }

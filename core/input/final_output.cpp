@@ -10,11 +10,13 @@
 #include "core/foundation/exit.h"
 #include "core/input/mesh_input_steps.h"
 #include "core/input/solution_input.h"
+#include "core/io/high_order_writers.h"
 #include "core/io/mesh_writers.h"
 #include "core/io/solution_file.h"
 #include "core/io/solution_writers.h"
 #include "core/io/writer_frame.h"
 #include "core/kernel/mesh_walks/field_interpolation.h"
+#include "core/kernel/meshdb/compaction.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/mesh/hybrid.h"
 #include "core/mesh/mesh_sizing.h"
@@ -85,6 +87,22 @@ void finish_solution(OutFile& f, const std::string& name, double stime, int site
   if (f.finish() != DRAVIK_WRITE_OK) not_written(name);
 }
 
+bool curved(const DravikMesh& m) { return dravik_CurvedRecord(&m) != 0; }
+
+// The curved triangles and the curved line edges on their free and non-manifold edges
+// (reference 1), as the curved road made them.
+void write_curved(const std::string& name, DravikMesh& m) {
+  const int deg = 2;
+  std::vector<int> bline(4 * (3 * static_cast<size_t>(m.nface) + 1)),
+      bliho(3 * static_cast<size_t>(m.nface) + 1);
+  const int nline = dravik_CurvedLines(&m, bline.data(), bliho.data());
+  std::vector<int> ledge(std::max(nline, 1), 1);
+  if (zmfwrtmshho(name.c_str(), &m.iodim, &deg, &m.npoin, &nline, &m.nface, flat(m.coord),
+                  bline.data(), bliho.data(), ledge.data(), flat(m.bface), m.bfaho, m.lfasu,
+                  static_cast<int>(name.size())) != DRAVIK_WRITE_OK)
+    writer_failed();
+}
+
 void write_output(const char* outNam, DravikMesh& m) {
   std::string name = outNam;
   if (m.npohy >= 1) {
@@ -97,6 +115,7 @@ void write_output(const char* outNam, DravikMesh& m) {
   const int len = static_cast<int>(name.size());
   if (zmfwrtmetite(name.c_str(), &ite, &m.iodim, &m.npoin, flat(m.usrmet1), len) != DRAVIK_WRITE_OK)
     writer_failed();
+  if (curved(m)) return write_curved(name, m);
   if (zmfwrtmshgeo2final(&m.imsh, name.c_str(), &m.iodim, &m.npoin, &m.nelem, &m.nface,
                          flat(m.coord), m.lpoib, flat(m.intmat), flat(m.esuel), flat(m.bface),
                          flat(m.fsufa), m.lfasu, &m.nboun, flat(m.bconi), flat(m.bconr), m.colpoi,
@@ -213,6 +232,21 @@ void write_general_hybrid(int dim, const char* SolNam, DravikMesh& m, const doub
 }  // namespace
 
 extern "C" {
+
+int dravik_CurvedRecord(const DravikMesh* msh) {
+  // A run of the curved road leaves its faces' mid-edge nodes on the record.
+  return msh != nullptr && msh->iopt != nullptr && msh->iopt[DRAVIK_IOPT_CURVED_ORDER - 1] >= 1 &&
+         msh->nnodh == 3 && msh->bfaho != nullptr && msh->nelem == 0;
+}
+
+int dravik_CurvedLines(DravikMesh* msh, int* bline, int* bliho) {
+  const int nnode = 4, nnodh = 3, nnoli = 4, nnoeh = 1, cap = 3 * msh->nface + 1;
+  int nline = 0, ierro = 0;
+  aux_rebuildedgesho(&nnode, &nnodh, &nnoli, &nnoeh, &msh->nface, flat(msh->bface), msh->bfaho,
+                     flat(msh->fsufa), &cap, &nline, bline, bliho, &ierro);
+  // Three edges a face at most: the room always suffices.
+  return ierro == 0 ? nline : 0;
+}
 
 int dravik_iopost(const char* outNam, const char* itpNam, DravikMesh* msh) {
   if (msh == nullptr) return DRAVIK_WRITE_OK;

@@ -188,12 +188,17 @@ void refuse_unbuilt_modes(const DravikParser& p) {
       {p.SetRefLin != 1 && p.PkGeom == 1, "KR_LPADAP", "zmfwrtmshp3"},
       {p.SetRefLin != 1 && p.Reeb == 1, "KR_LPADAP", "kro_xtremapoints"},
       {remeshes && p.itfref > 0, "KR_LPADAP", "kr_parasetitfmet"},
-      {remeshes && p.GenPk > 1, "KR_LPADAP", "c2d_inihonodes"},
   };
   for (const auto& m : modes) {
     if (!m.selected) continue;
     std::fflush(stdout);
     dravik::detail::say_missing(m.caller, m.routine);
+    dravik::raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  // The curved road has no global surface method: its passes would meet stale nodes.
+  if (remeshes && p.GenPk > 1 && p.SrfNew == 1) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "  ## ERROR: -snew AND -pk CANNOT BE USED TOGETHER \n");
     dravik::raise_exit(DRAVIK_EXIT_USAGE);
   }
   if (p.VolNew != 1 && p.Vol != -1 && !optimise_only) {

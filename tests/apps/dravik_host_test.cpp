@@ -1292,3 +1292,153 @@ TEST_F(Host, ASurfaceMeshIsCheckedAtTheDoor) {
 }
 
 }  // namespace
+
+namespace {
+
+// A curved mesh file as text: vertices, P2 triangles (vertices then nodes of edges (1,2),
+// (2,3), (3,1)) and P2 edges (ends then node), each with its reference.
+struct CurvedFile {
+  std::vector<std::array<double, 3>> ver;
+  std::vector<std::array<int, 7>> tri;
+  std::vector<std::array<int, 4>> edg;
+};
+
+CurvedFile read_curved(const fs::path& path) {
+  CurvedFile m;
+  std::ifstream in(path);
+  std::string word;
+  int dim = 3;
+  while (in >> word) {
+    int n = 0;
+    if (word == "Dimension") {
+      in >> dim;
+    } else if (word == "Vertices") {
+      in >> n;
+      m.ver.resize(n);
+      for (auto& v : m.ver) {
+        int ref = 0;
+        v[2] = 0;
+        for (int c = 0; c < dim; ++c) in >> v[c];
+        in >> ref;
+      }
+    } else if (word == "TrianglesP2") {
+      in >> n;
+      m.tri.resize(n);
+      for (auto& t : m.tri)
+        for (int& k : t) in >> k;
+    } else if (word == "EdgesP2") {
+      in >> n;
+      m.edg.resize(n);
+      for (auto& e : m.edg)
+        for (int& k : e) in >> k;
+    }
+  }
+  return m;
+}
+
+// The point of the quadratic curve a -> b through its node m at t in [0, 1], and its tangent.
+std::array<double, 4> on_curve(const std::array<double, 3>& a, const std::array<double, 3>& m,
+                               const std::array<double, 3>& b, double t) {
+  std::array<double, 4> r{};
+  for (int c = 0; c < 2; ++c) {
+    const double la = (1 - t) * (1 - 2 * t), lm = 4 * t * (1 - t), lb = t * (2 * t - 1);
+    const double da = 4 * t - 3, dm = 4 - 8 * t, db = 4 * t - 1;
+    r[c] = la * a[c] + lm * m[c] + lb * b[c];
+    r[2 + c] = da * a[c] + dm * m[c] + db * b[c];
+  }
+  return r;
+}
+
+// The Bezier coefficients of the Jacobian of a P2 triangle (a quadratic): its values at the
+// vertices, and 2 J(mid) - (J(a) + J(b)) / 2 on the edges. All positive: the triangle is valid.
+std::array<double, 6> jacobian_coefficients(const CurvedFile& f, const std::array<int, 7>& t) {
+  auto x = [&](int k) { return f.ver[t[k] - 1]; };
+  // Lagrange basis in (u, v), w = 1 - u - v, nodes 0,1,2 vertices and 3,4,5 on (0,1),(1,2),(2,0).
+  auto jac = [&](double u, double v) {
+    const double w = 1 - u - v;
+    const double du[6] = {4 * u - 1, 0, -(4 * w - 1), 4 * v, -4 * v, 4 * (w - u)};
+    const double dv[6] = {0, 4 * v - 1, -(4 * w - 1), 4 * u, 4 * (w - v), -4 * u};
+    double xu = 0, yu = 0, xv = 0, yv = 0;
+    // Node order of the file: vertex 1 (u), vertex 2 (v), vertex 3 (w), nodes (1,2), (2,3), (3,1).
+    for (int k = 0; k < 6; ++k) {
+      xu += du[k] * x(k)[0], yu += du[k] * x(k)[1];
+      xv += dv[k] * x(k)[0], yv += dv[k] * x(k)[1];
+    }
+    return xu * yv - xv * yu;
+  };
+  const double j0 = jac(1, 0), j1 = jac(0, 1), j2 = jac(0, 0);
+  return {j0,
+          j1,
+          j2,
+          2 * jac(0.5, 0.5) - (j0 + j1) / 2,
+          2 * jac(0, 0.5) - (j1 + j2) / 2,
+          2 * jac(0.5, 0) - (j2 + j0) / 2};
+}
+
+// The curved road on the square in the metric 400 I (size 0.05): valid P2 triangles covering
+// the square, no loose point, curved line edges on the four sides, a metric per point and most
+// curved edges of unit length; "-snew" has no curved form and is refused.
+TEST_F(Host, TheCurvedRoadWritesAValidP2MeshOfTheSquare) {
+  fs::copy_file(dravik::test::data_path("square.mesh"), dir_ / "square.mesh");
+  {
+    std::ofstream sol(dir_ / "square.sol");
+    sol << "MeshVersionFormatted 2\nDimension\n3\nSolAtVertices\n145\n1 1\n";
+    for (int p = 0; p < 145; ++p) sol << 0.05 << "\n";
+    sol << "End\n";
+  }
+  const Result r = run("-in square -met square -pk 2 -out sq.o -imem 1");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const CurvedFile m = read_curved(dir_ / "sq.o.mesh");
+  ASSERT_GT(m.tri.size(), 300u);
+  std::vector<int> used(m.ver.size() + 1, 0);
+  double area = 0;
+  const double gauss[3] = {0.5 - std::sqrt(0.15), 0.5, 0.5 + std::sqrt(0.15)};
+  const double weight[3] = {5.0 / 18, 8.0 / 18, 5.0 / 18};
+  int edges = 0, unit = 0;
+  std::set<std::pair<int, int>> seen;
+  for (const auto& t : m.tri) {
+    for (int k = 0; k < 6; ++k) used[t[k]] = 1;
+    for (double c : jacobian_coefficients(m, t)) EXPECT_GT(c, 0.0);
+    // Green's formula along the three curved sides, exact for cubic integrands.
+    const int side[3][3] = {{0, 3, 1}, {1, 4, 2}, {2, 5, 0}};
+    for (const auto& s : side) {
+      const auto &a = m.ver[t[s[0]] - 1], &n = m.ver[t[s[1]] - 1], &b = m.ver[t[s[2]] - 1];
+      double len = 0;
+      for (int q = 0; q < 3; ++q) {
+        const auto p = on_curve(a, n, b, gauss[q]);
+        area += weight[q] * 0.5 * (p[0] * p[3] - p[1] * p[2]);
+        len += weight[q] * std::hypot(p[2], p[3]) / 0.05;
+      }
+      if (seen.insert({std::min(t[s[0]], t[s[2]]), std::max(t[s[0]], t[s[2]])}).second) {
+        ++edges;
+        unit += len > 0.71 && len < 1.41;
+      }
+    }
+  }
+  EXPECT_NEAR(area, 1.0, 1e-12);
+  EXPECT_EQ(std::count(used.begin() + 1, used.end(), 0), 0);
+  EXPECT_GE(unit, 0.7 * edges) << unit << " of " << edges;
+  // The line edges cover the four sides once, their ends and nodes on them (to 1e-12).
+  double perimeter = 0;
+  for (const auto& e : m.edg) {
+    EXPECT_EQ(e[3], 1);
+    const auto &a = m.ver[e[0] - 1], &b = m.ver[e[1] - 1], &n = m.ver[e[2] - 1];
+    bool on_side = false;
+    for (int c = 0; c < 2; ++c)
+      for (double s : {0.0, 1.0})
+        on_side = on_side || (std::abs(a[c] - s) < 1e-12 && std::abs(b[c] - s) < 1e-12 &&
+                              std::abs(n[c] - s) < 1e-12);
+    EXPECT_TRUE(on_side) << e[0] << " " << e[1];
+    perimeter += std::hypot(b[0] - a[0], b[1] - a[1]);
+  }
+  EXPECT_NEAR(perimeter, 4.0, 1e-12);
+  const auto met = dravik::test::read_metric_file((dir_ / "sq.o.sol").string());
+  EXPECT_EQ(met.size(), m.ver.size());
+
+  const Result snew = run("-in square -met square -pk 2 -snew -out sn.o -imem 1");
+  EXPECT_EQ(snew.status, 15);
+  EXPECT_NE(snew.err.find("-snew AND -pk CANNOT BE USED TOGETHER"), std::string::npos) << snew.err;
+  EXPECT_FALSE(fs::exists(dir_ / "sn.o.mesh"));
+}
+
+}  // namespace

@@ -410,3 +410,54 @@ def test_boundary_layers_without_a_usable_wall_end_with_code_15(workdir, capfd, 
     assert e.value.code == 15
     assert line in capfd.readouterr().err
     assert os.listdir(workdir) == []
+
+
+def p2_jacobian_coefficients(xy, t):
+    """Bezier coefficients of the Jacobian of P2 triangles t (vertices, nodes of (1,2), (2,3),
+    (3,1)): the values at the vertices and 2 J(mid) - (J(a) + J(b)) / 2 on the edges."""
+    x = xy[t[:, :6] - 1]
+
+    def jac(u, v):
+        w = 1 - u - v
+        du = np.array([4 * u - 1, 0, -(4 * w - 1), 4 * v, -4 * v, 4 * (w - u)])
+        dv = np.array([0, 4 * v - 1, -(4 * w - 1), 4 * u, 4 * (w - v), -4 * u])
+        xu = np.einsum("k,nkc->nc", du, x)
+        xv = np.einsum("k,nkc->nc", dv, x)
+        return xu[:, 0] * xv[:, 1] - xv[:, 0] * xu[:, 1]
+
+    j0, j1, j2 = jac(1, 0), jac(0, 1), jac(0, 0)
+    return np.stack([j0, j1, j2, 2 * jac(.5, .5) - (j0 + j1) / 2,
+                     2 * jac(0, .5) - (j1 + j2) / 2, 2 * jac(.5, 0) - (j2 + j0) / 2], axis=1)
+
+
+def test_curved_road_returns_p2_triangles_of_the_square(workdir, data):
+    m = pykro.read_mesh(str(data / "square.mesh"))
+    m["metric"] = np.tile([400.0, 0, 400, 0, 0, 400], (len(m["xyz"]), 1))
+    r = pykro.adapt_mesh(m, {"options": SMALL + " -pk 2"})
+    t = r["TrianglesP2"]
+    xy = r["xyz"][:, :2]
+    assert t.shape[1] == 7 and len(t) > 300
+    assert "Triangles" not in r
+    assert (p2_jacobian_coefficients(xy, t) > 0).all()
+    # Every point is a vertex or a node of a curved triangle.
+    assert np.setdiff1d(np.arange(1, len(xy) + 1), t[:, :6].ravel()).size == 0
+    # Green's formula along the curved sides, exact with three Gauss points.
+    g = 0.5 + np.sqrt(0.15) * np.array([-1.0, 0, 1])
+    w = np.array([5.0, 8, 5]) / 18
+    area = 0.0
+    for a, n, b in ((0, 3, 1), (1, 4, 2), (2, 5, 0)):
+        pa, pn, pb = xy[t[:, a] - 1], xy[t[:, n] - 1], xy[t[:, b] - 1]
+        for u, wq in zip(g, w):
+            p = (1 - u) * (1 - 2 * u) * pa + 4 * u * (1 - u) * pn + u * (2 * u - 1) * pb
+            d = (4 * u - 3) * pa + (4 - 8 * u) * pn + (4 * u - 1) * pb
+            area += wq * 0.5 * np.sum(p[:, 0] * d[:, 1] - p[:, 1] * d[:, 0])
+    assert area == pytest.approx(1.0, abs=1e-12)
+    e = r["EdgesP2"]
+    ends = xy[e[:, :3] - 1]
+    on_side = np.zeros(len(e), bool)
+    for c in (0, 1):
+        for s in (0.0, 1.0):
+            on_side |= (np.abs(ends[:, :, c] - s) < 1e-12).all(axis=1)
+    assert on_side.all() and (e[:, 3] == 1).all()
+    assert np.linalg.norm(ends[:, 1] - ends[:, 0], axis=1).sum() == pytest.approx(4.0, abs=1e-12)
+    assert len(r["metric"]) == len(xy)

@@ -22,6 +22,7 @@
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/common/status.h"
+#include "core/kernel/driver/curved_road.h"
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/driver/sequencer.h"
 #include "core/kernel/estimate/fields_to_metric.h"
@@ -61,6 +62,7 @@
 namespace {
 
 using dravik::detail::check_write;
+using dravik::detail::curved_road;
 using dravik::detail::dump_mesh;
 using dravik::detail::dump_metric;
 using dravik::detail::missing_routine;
@@ -881,7 +883,11 @@ void AdaptationLoop::remeshing_targets() {
 void AdaptationLoop::remesh() {
   background_volume();
   if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) missing_routine(kCaller, "kr_parasetitfmet");
-  if (icurv > 0) missing_routine(kCaller, "c2d_inihonodes");
+  if (icurv > 0) {
+    curved_road(v, bkm, [this] { heights(); });
+    optimise_volume();
+    return;
+  }
   quality();
   // The unit count and the memory flag of the sequencer are the loop's own, never read.
   int nunit = 0, imem = 0;

@@ -144,6 +144,31 @@ void kr_chkgeoapp0(const int* oncad, const int* ndimn, const int* nnode, const i
       *oncad, *nfsup, fasup);
 }
 
+void kr_chkgeoapp0_p2(const int* ndimn, const int* nnode, const int* /*nnohf*/, const int* nconi,
+                      const int* nconr, const int* npoin, const int* /*nboun*/,
+                      const int* /*nface*/, const double* coord, const int* lpoib, const int* bconi,
+                      const double* bconr, const int* bface, const int* /*bfaho*/, const int* fsufa,
+                      const int* lfasu, int* /*mark*/, int* /*pmark*/, int* /*fmark*/,
+                      const int* nfsup, const int* fasup, const int* npoib, const int* nboub,
+                      const int* nfacb, const int* nedgb, const double* coorb, const int* bfacb,
+                      const int* lfasb, const int* fsufb, const double* rfacb, const int* inpoeb,
+                      const int* ledgb, const int* lpobb, const int* bboni, const double* bbonr,
+                      int* markb, int* pmarb, int* fmarb, int* emarb, const int* fbasb,
+                      const int* nnodh, const int* nnoeh, const int* inpohb, const int* bhacb,
+                      double* geoap) {
+  // The straight triangle under each curved face is what is measured; its nodes are not.
+  const WorkSurface s{*ndimn, *nnode, *npoin, coord, bface, fsufa, lfasu, nullptr};
+  const BoundaryRecords w{*nconi, *nconr, lpoib, bconi, bconr};
+  const int not_on_cad = 0;
+  *geoap = dravik::detail::geoapp_of_faces(
+      s, w,
+      dravik::detail::back_surface_arguments(*ndimn, *nnode, *nconi, *nconr, npoib, nboub, nfacb,
+                                             nedgb, coorb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+                                             ledgb, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb,
+                                             fbasb, nnodh, nnoeh, inpohb, bhacb),
+      not_on_cad, *nfsup, fasup);
+}
+
 void kr_chkgeoapp1(const int* oncad, int64_t* /*izor*/, const int* ndimn, const int* nnode,
                    const int* nconi, const int* nconr, const int* npoin, const int* /*nboun*/,
                    const int* /*nface*/, const double* coord, const int* lpoib, const int* bconi,

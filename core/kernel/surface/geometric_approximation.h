@@ -28,6 +28,20 @@ void kr_chkgeoapp0(const int* oncad, const int* ndimn, const int* nnode, const i
                    const int* fbasb, const int* nnodh, const int* nnoeh, const int* inpohb,
                    const int* bhacb, double* geoap);
 
+/* The same for the faces of a curved (P2) mesh, judged by their straight triangles with the
+   geometry normals of a mesh not on CAD; bfaho, fsufa and the stamps are not read. */
+void kr_chkgeoapp0_p2(const int* ndimn, const int* nnode, const int* nnohf, const int* nconi,
+                      const int* nconr, const int* npoin, const int* nboun, const int* nface,
+                      const double* coord, const int* lpoib, const int* bconi, const double* bconr,
+                      const int* bface, const int* bfaho, const int* fsufa, const int* lfasu,
+                      int* mark, int* pmark, int* fmark, const int* nfsup, const int* fasup,
+                      const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+                      const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
+                      const double* rfacb, const int* inpoeb, const int* ledgb, const int* lpobb,
+                      const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
+                      int* emarb, const int* fbasb, const int* nnodh, const int* nnoeh,
+                      const int* inpohb, const int* bhacb, double* geoap);
+
 /* The faces that ipnew (kind iconi, already placed) would form with the rim edges of the cavity
    fasup(1:nfsup): their worst quality in the metric gqmax and their approximation geoap, the
    stored normals of their surface points counting as well. Rim edges that hold ipnew, and for a

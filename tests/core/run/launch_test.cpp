@@ -298,8 +298,9 @@ TEST_F(InFolder, TheGlobalSurfaceRoadAdaptsTheCube) {
   }
 }
 
-// Modes this build does not carry stop before the mesh is sized or read, with the line the run
-// would print on reaching them after its surface stage.
+// Modes this build does not carry (and the curved road with the global surface method, which it
+// cannot follow) stop before the mesh is sized or read, with the line the run would print on
+// reaching them after its surface stage.
 TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
   const struct {
     const char* options;
@@ -308,7 +309,7 @@ TEST_F(InFolder, UnbuiltModesStopBeforeReading) {
       {"-pkgeom", "  ## ERROR: KR_LPADAP: zmfwrtmshp3 IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-reeb", "  ## ERROR: KR_LPADAP: kro_xtremapoints IS NOT AVAILABLE IN THIS BUILD \n"},
       {"-itf-ref 3", "  ## ERROR: KR_LPADAP: kr_parasetitfmet IS NOT AVAILABLE IN THIS BUILD \n"},
-      {"-pk 2", "  ## ERROR: KR_LPADAP: c2d_inihonodes IS NOT AVAILABLE IN THIS BUILD \n"},
+      {"-pk 2 -snew", "  ## ERROR: -snew AND -pk CANNOT BE USED TOGETHER \n"},
       {"-vold", "  ## INFO: OLD VOLUME ADAPTATION \n  NO MORE MAINTAINED \n"},
   };
   for (const auto& c : cases) {

@@ -303,10 +303,8 @@ TEST(AdaptationLoopModes, MissingPassesEndWithTheUsageCode) {
     int slot, value;
     const char* routine;
   };
-  for (const Mode m :
-       {Mode{120, 1, "kro_xtremapoints"}, Mode{115, 1, "zmfwrtmshp3"},
-        Mode{25, 1, "kr_pararesitfmet"},
-        Mode{-70, 2, "c2d_inihonodes"}, Mode{-25, 1, "kr_parasetitfmet"}}) {
+  for (const Mode m : {Mode{120, 1, "kro_xtremapoints"}, Mode{115, 1, "zmfwrtmshp3"},
+                       Mode{25, 1, "kr_pararesitfmet"}, Mode{-25, 1, "kr_parasetitfmet"}}) {
     SCOPED_TRACE(m.routine);
     Prepared p;
     // A negative slot asks for the remesh branch.
@@ -315,6 +313,15 @@ TEST(AdaptationLoopModes, MissingPassesEndWithTheUsageCode) {
     EXPECT_EQ(p.go(), 15);
     EXPECT_NE(p.out.find(std::string(m.routine) + " IS NOT AVAILABLE"), std::string::npos) << p.out;
   }
+  // The curved road is built; it adapts plane triangles, which a cube of tetrahedra is not.
+  Prepared p;
+  p.iopt(DRAVIK_IOPT_ADAPT_VOLUME) = 1;
+  p.iopt(DRAVIK_IOPT_CURVED_ORDER) = 2;
+  EXPECT_EQ(p.go(), 15);
+  EXPECT_NE(p.out.find("THE CURVED ROAD (-pk) ADAPTS TRIANGLES OF THE PLANE Z = 0 WITHOUT "
+                       "TETRAHEDRA"),
+            std::string::npos)
+      << p.out;
 }
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }

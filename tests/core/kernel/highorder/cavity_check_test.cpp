@@ -13,6 +13,7 @@
 
 #include "capture.h"
 #include "core/foundation/hash_kernel.h"
+#include "core/kernel/curved_surface/bisection.h"
 #include "core/kernel/curved_surface/curved_surface.h"
 #include "core/kernel/curved_surface/node_relocation.h"
 #include "core/kernel/highorder/p2_measures.h"
@@ -957,6 +958,114 @@ TEST(CurvedCavityInsertion, RandomChangesKeepTheMeshSound) {
     if (HasFailure()) break;
   }
   EXPECT_GE(done, 30);
+}
+
+// Bisector directions at a point between two nodes, on the curved square as mesh and background.
+struct Bisection : StarRun {
+  std::vector<int> stack = std::vector<int>(256);
+  int dobis = -1;
+  double dir[2] = {-7, -7};
+  // Two extra points at p + da and p + db stand for the nodes of the two halves.
+  int call(int p, const double* da, const double* db, int nw = 2) {
+    for (int k = 0; k < 2; ++k) {
+      m.coord[3 * nvert + k] = x(p)[k] + da[k];
+      m.coord[3 * (nvert + 1) + k] = x(p)[k] + db[k];
+    }
+    lwipo = {p, nvert + 1, p, nvert + 2};
+    std::vector<int> faces = ball(p);
+    const int nf = static_cast<int>(faces.size()), nb = 145, mstac = 256;
+    const int np = nvert + 2;
+    aux_getbissecipins(&m.ndimn, &m.nnode, &m.nnodh, &m.nface, &np, m.bface.data(), m.bfaho.data(),
+                       m.fsufa.data(), m.lfasu.data(), m.coord.data(), &m.mark, m.fmark.data(), &nb,
+                       &m.nface, bfabk.data(), lfabk.data(), fsubk.data(), marbk.data(),
+                       fmrbk.data(), coobk.data(), metbk.data(), &nf, faces.data(), &nw,
+                       lwipo.data(), &p, &mstac, stack.data(), &iprt, &dobis, dir, &ierro);
+    return ierro;
+  }
+  // A vertex with x strictly inside (0, 1) on the side y = 0, or an interior vertex.
+  int vertex(bool on_side) const {
+    for (int p = 1; p <= 145; ++p) {
+      const double* q = x(p);
+      const bool inside_x = q[0] > 0.2 && q[0] < 0.8;
+      if (on_side ? (inside_x && q[1] == 0) : (inside_x && q[1] > 0.2 && q[1] < 0.8)) return p;
+    }
+    return 0;
+  }
+};
+
+TEST(CurvedBisection, BisectorOfTwoNodes) {
+  const double s = std::sqrt(0.5);
+  struct Case {
+    bool on_side;
+    double da[2], db[2], want[2];
+    int ierro, dobis;
+  } cases[] = {
+      // A right angle: 45 degrees from both sides, whatever their lengths.
+      {false, {0.01, 0}, {0, 0.03}, {s, s}, 0, 1},
+      {false, {-0.02, 0}, {0, -0.01}, {-s, -s}, 0, 1},
+      // Opposite nodes at a side point: only the perpendicular into the square stays in it.
+      {true, {0.01, 0}, {-0.02, 0}, {0, 1}, 0, 1},
+      // The same with the outside probe second: its localisation's code is handed back.
+      {true, {-0.01, 0}, {0.02, 0}, {0, 1}, -1, 1},
+  };
+  for (const Case& c : cases) {
+    Bisection b;
+    const int p = b.vertex(c.on_side);
+    ASSERT_GT(p, 0);
+    const int ierro = b.call(p, c.da, c.db);
+    if (c.ierro < 0)
+      EXPECT_GT(ierro, 0);
+    else
+      EXPECT_EQ(ierro, c.ierro);
+    EXPECT_EQ(b.dobis, c.dobis);
+    EXPECT_NEAR(b.dir[0], c.want[0], 1e-12);
+    EXPECT_NEAR(b.dir[1], c.want[1], 1e-12);
+  }
+}
+
+TEST(CurvedBisection, KeptEdgeCountsOutsideTheContract) {
+  const double da[2] = {0.01, 0}, db[2] = {0, 0.01};
+  Bisection none;
+  EXPECT_EQ(none.call(none.vertex(false), da, db, 0), 0);
+  EXPECT_EQ(none.dobis, 0);
+  EXPECT_EQ(none.dir[0], -7);  // untouched
+  Bisection one;
+  EXPECT_EQ(one.call(one.vertex(false), da, db, 1), 9);
+  EXPECT_EQ(one.dobis, 1);
+}
+
+// With both displacements 0 the quality is that of the face where it stands, the metrics of the
+// two outer vertices read again from the background (here the identity); the coordinates stay.
+TEST(CurvedBisection, FaceQualityAlongTheBisectorsAtRest) {
+  StarRun r;
+  const int f = 1, nb = 145, one = 1, zero = 0, two = 2, three = 3;
+  std::vector<int> bfacl(r.m.bface.begin(), r.m.bface.begin() + 3),
+      bfahl(r.m.bfaho.begin(), r.m.bfaho.begin() + 3);
+  std::vector<int> lpext = {bfacl[1], 0, 1, 0, bfacl[2], 0, 1, 0};
+  std::vector<int> ifclbk = {1, 1};
+  std::vector<double> met(6 * static_cast<std::size_t>(r.mpoin), 0.0);
+  for (int p = 0; p < r.mpoin; ++p) met[6 * p] = met[6 * p + 3] = met[6 * p + 5] = 1.0;
+  // The outer vertices start with another metric, which the background replaces.
+  for (int k : {bfacl[1], bfacl[2]}) met[6 * (k - 1)] = 4.0;
+  const double bissec[4] = {1, 0, 0, 1}, xopt[2] = {0, 0};
+  const int ipops[2] = {1, 2}, npopt = 2, nfopt = 1;
+  const std::vector<double> coord = r.m.coord;
+  int ierro = -1;
+  const double q = opt_bissecqual(
+      &r.m.ndimn, &three, &three, &r.npoin, &npopt, &nfopt, r.m.coord.data(), met.data(),
+      bfacl.data(), bfahl.data(), lpext.data(), ifclbk.data(), bissec, &nb, &r.m.nface,
+      r.bfabk.data(), r.lfabk.data(), r.fsubk.data(), r.marbk.data(), r.fmrbk.data(),
+      r.coobk.data(), r.metbk.data(), &f, ipops, xopt, &ierro);
+  EXPECT_EQ(ierro, 0);
+  EXPECT_EQ(r.m.coord, coord);
+  std::vector<double> ident(met.size(), 0.0);
+  for (int p = 0; p < r.mpoin; ++p) ident[6 * p] = ident[6 * p + 3] = ident[6 * p + 5] = 1.0;
+  for (int k : {bfacl[1], bfacl[2]})
+    for (int c = 0; c < 6; ++c) EXPECT_NEAR(met[6 * (k - 1) + c], ident[c], 1e-12);
+  const double want =
+      p2_triqualaniso(&r.m.ndimn, &three, &three, &r.npoin, &nfopt, bfacl.data(), bfahl.data(),
+                      r.m.coord.data(), ident.data(), &f, &one, &zero, &zero, &zero, &two);
+  EXPECT_NEAR(q, want, 1e-12 * want);
 }
 
 }  // namespace cavity_check_test

@@ -6,14 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "capture.h"
 #include "core/foundation/fortran_format.h"
-#include "surface_stage.h"
+#include "core/kernel/surface/geometric_approximation.h"
 #include "kernel_rows.h"
+#include "surface_stage.h"
 
 namespace {
 
@@ -243,6 +245,62 @@ TEST(RprtGeoAppISurf, FaceOneCanBeTheWorst) {
   t.lift(v, 0.05);
   const std::string out = t.report(k.lfasu[0], {1});
   EXPECT_NE(out.find("     for face " + dravik::ffmt::I(1, 12) + " ="), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The curved-mesh form over a face list: the cube's faces lie on the planes that are the exact
+// surface (1), and lifting a surface point tilts the faces around it: the smallest cosine is then
+// that of the worst tilted face against its plane's normal, found by brute force.
+TEST(ChkGeoApp0P2, FacesOnTheExactPlaneAndATiltedStar) {
+  Checks t;
+  KernelMesh& k = t.k();
+  std::vector<int> all;
+  for (int f = 1; f <= k.nface; ++f)
+    if (k.face(1, f) > 0) all.push_back(f);
+  std::vector<int> bfaho(3 * static_cast<std::size_t>(k.nface), 0);
+  auto geoap = [&](const std::vector<int>& faces) {
+    const int nfsup = static_cast<int>(faces.size()), three = 3;
+    double g = -9;
+    int mark = 0;
+    kr_chkgeoapp0_p2(
+        &ndimn, &nnode, &three, &nconi, &nconr, &k.npoin, &t.s.c.d.nboun, &k.nface, k.coord.data(),
+        t.s.c.d.lpoib.data(), t.s.c.d.bconi.data(), t.s.c.bconr.data(), k.bface.data(),
+        bfaho.data(), k.fsufa.data(), k.lfasu.data(), &mark, t.s.c.pmark.data(), t.s.c.fmark.data(),
+        &nfsup, faces.data(), &t.s.npoib, &t.s.nboub, &t.s.nfacb, &t.s.nedgb, t.s.coorb.data(),
+        t.s.bfacb.data(), t.s.lfasb.data(), t.s.fsufb.data(), t.s.rfacb.data(), t.s.inpoeb.data(),
+        t.s.ledgb.data(), t.s.lpobb.data(), t.s.bboni.data(), t.s.bbonr.data(), &t.s.markb,
+        t.s.pmarb.data(), t.s.fmarb.data(), t.s.emarb.data(), t.s.fbasb.data(), &t.s.nnodh,
+        &t.s.nnoeh, t.s.inpohb.data(), t.s.bhacb.data(), &g);
+    return g;
+  };
+  EXPECT_NEAR(geoap(all), 1.0, 1e-12);
+  const int f = t.plain_face(), ip = k.face(1, f);
+  double n0[3];
+  for (int c = 0; c < 3; ++c) n0[c] = t.s.normal(ip)[c];
+  t.lift(ip, 0.05);
+  double want = 1;
+  for (int g : all) {
+    bool around = false;
+    for (int j = 1; j <= 3; ++j) around = around || k.face(j, g) == ip;
+    if (!around) continue;
+    const double *a = k.xyz(k.face(1, g)), *b = k.xyz(k.face(2, g)), *c = k.xyz(k.face(3, g));
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                         u[0] * v[1] - u[1] * v[0]};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    want = std::min(want, (n[0] * n0[0] + n[1] * n0[1] + n[2] * n0[2]) / len);
+  }
+  ASSERT_LT(want, 0.999);
+  EXPECT_NEAR(geoap(all), want, 1e-12);
+  // Deleted faces and empty entries are passed over; no background surface gives 1.
+  std::vector<int> with_holes = {0, -3, f};
+  EXPECT_NEAR(geoap(with_holes), geoap({f}), 0);
+  t.s.nfacb = 0;
+  EXPECT_EQ(geoap(all), 1.0);
 }
 
 }  // namespace

@@ -1,0 +1,366 @@
+#include "core/kernel/surface/edge_insertion.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
+#include "core/kernel/curved_operators/curved_operators.h"
+#include "core/kernel/curved_operators/edge_pass.h"
+#include "core/kernel/curved_operators/operator_lists.h"
+#include "core/kernel/normals/side_normals.h"
+#include "core/kernel/options/option_block.h"
+#include "core/kernel/options/option_slots.h"
+#include "core/kernel/ridge/edge_queries.h"
+#include "core/kernel/sources/sources.h"
+#include "core/kernel/surface/boundary_filters.h"
+#include "core/kernel/surface/edge_point.h"
+#include "core/kernel/surface/point_projection.h"
+#include "core/kernel/surface/surface_cavity.h"
+#include "core/kernel/topology/topology.h"
+#include "core/mesh/hash_ridges.h"
+
+namespace dravik::detail {
+namespace {
+
+using ffmt::List;
+
+constexpr int kShell = 50000;
+
+// The shell of an edge: its faces and tetrahedra, with the copy handed to the cavity operator.
+struct Shell {
+  std::vector<int> fasup = std::vector<int>(kShell), ifsup = std::vector<int>(kShell),
+                   elsup = std::vector<int>(kShell), ilsup = std::vector<int>(kShell);
+  int nfsup = 0, nesup = 0;
+};
+
+// The unit normal of end point p on the side of face ifa: the stored one of a surface point.
+bool end_normal(const EdgePass& a, int p, int ifa, double* n) {
+  const int ib = a.record(p);
+  if (ib >= 1 && a.kind(p) >= 2) {
+    std::copy_n(a.bconr + static_cast<std::ptrdiff_t>(a.nconr) * (ib - 1) + 2, 3, n);
+    return true;
+  }
+  const int nnmet = 6;
+  int ierro = 0;
+  srfsidepoinormal(a.izor, &a.ndimn, &a.nnode, &a.nconi, &a.nconr, &nnmet, a.npoin, a.nface,
+                   a.nboun, a.coord, a.bface, a.lfasu, a.fsufa, a.bconi, a.bconr, a.lpoib, a.pmark,
+                   a.fmark, a.mark, &p, &ifa, n, &ierro);
+  return ierro == 0;
+}
+
+}  // namespace
+
+void split_long_edges(const EdgePass& a) {
+  int istat[200] = {};
+  int oncad = 0;
+  kr_getsrfoncad(a.nopt, a.iopt, a.dopt, &oncad);
+  const double targeo = a.dopt[DRAVIK_DOPT_GEOMETRIC_APPROXIMATION - 1];
+  const int iucad = a.iopt[DRAVIK_IOPT_USER_CAD - 1], ngrow = 50, iprt2 = a.iprt - 1;
+  *a.icrit = 1;
+  if (a.iprt >= 1) (List() << " nelon " << a.ncand).write();
+  Shell sh;
+  int inserted = 0;
+  for (int o = 1; o <= a.ncand; ++o) {
+    if (a.iprt >= 1) (List() << " iedg, nelon " << o << a.ncand).write();
+    const int ifa = a.cand[2 * (o - 1)];
+    if (ifa < 1 || a.v(1, ifa) <= 0) continue;
+    const int iedg = a.cand[2 * (o - 1) + 1];
+    const int ifa2 = a.link(iedg, ifa);
+    int is[2] = {a.v(kLnoed[iedg - 1][0], ifa), a.v(kLnoed[iedg - 1][1], ifa)};
+    int ipoho = a.node(kLnoho[iedg - 1], ifa);
+    const int npoi1 = *a.npoin + 1, nbou1 = *a.nboun + 1;
+    if (npoi1 > a.mpoin || nbou1 > a.mboun) {
+      if (a.memspa[0] >= 1 && a.memspa[2] >= 1) break;
+      (List() << "  ## ERROR: KR_ADAPSURF: INSSRFEDGE: ").write();
+      (List() << "  CANNOT INSERT NEW POINT " << *a.npoin).write();
+      *a.imem = 1;
+      break;
+    }
+    int ierro = 0;
+    const int t =
+        isridgedbg(a.izor, &a.nconi, a.npoin, a.nboun, a.lpoib, a.bconi, &is[0], &is[1], &ierro);
+    if (ierro != 0)
+      (List() << "  ## ERROR: INSSRFEDGE: ISRDIGEDBG FAILS " << is[0] << is[1]).write();
+    int nlinp = 0, linep[2] = {is[0], is[1]}, lineh[1] = {ipoho}, iconi = 2, iline = -1;
+    int isur0 = a.lfasu[ifa - 1], isur1 = isur0;
+    if (t != 0) {
+      nlinp = 1;
+      if (a.iopt[DRAVIK_IOPT_ADAPT_LINE - 1] <= 0) continue;
+      int reject = 0;
+      kr_rejectline(a.izor, a.nline, a.taglin, &is[0], &is[1], &reject, &ierro);
+      if (reject == 1) continue;
+      iconi = 1;
+      if (ifa2 >= 1) isur1 = a.lfasu[ifa2 - 1];
+      int lo = std::min(is[0], is[1]), hi = std::max(is[0], is[1]), fnd = 0, ref = -1;
+      glofndrefefr(a.izor, &lo, &hi, &fnd, &ref);
+      if (fnd) iline = ref;
+    }
+    double norm1[3], norm2[3], norpo1[3];
+    if (!end_normal(a, is[0], ifa, norm1) || !end_normal(a, is[1], ifa, norm2)) continue;
+    edgnewpsurf(a.nopt, a.iopt, a.dopt, &a.ndimn, &a.nnode, &a.nconi, &a.nconr, &a.mpoin, &a.mboun,
+                a.coord, a.lpoib, a.bconi, a.bconr, a.met, &is[0], &is[1], &isur0, &isur1, norm1,
+                norm2, &npoi1, &nbou1, norpo1, a.npobk, a.nbobk, a.nelbk, a.nfabk, a.coobk, a.lpbbk,
+                a.bcibk, a.bcrbk, a.metbk, a.gerbk, a.intbk, a.esubk, a.bfabk, a.fsubk, a.lfabk,
+                a.rfabk, a.marbk, a.tmrbk, a.fmrbk, &ierro);
+    if (ierro != 0) {
+      if (a.iprt >= 1) (List() << "  *** edge new psurf failed ! " << is[0] << is[1]).write();
+      continue;
+    }
+    int imem = 0;
+    crenewpsurf(a.izor, &iucad, &a.ndimn, &a.nnode, &a.nconi, &a.nconr, &a.mpoin, &a.mboun, a.npoin,
+                a.nboun, a.nface, a.coord, a.lpoib, a.bconi, a.bconr, a.bface, a.fsufa, a.lfasu,
+                a.iback, a.npoib, a.nboub, a.nfacb, a.nedgb, a.np2ed, a.coorb, a.bfacb, a.lfasb,
+                a.fsufb, a.rfacb, a.inpoeb, a.ledgb, a.hp2ed, a.lp2ed, a.lpobb, a.bboni, a.bbonr,
+                a.markb, a.pmarb, a.fmarb, a.emarb, a.fbasb, &a.nnodh, a.nnoeh, a.inpohb, a.bhacb,
+                &is[0], &is[1], &ifa, &iconi, &isur0, &isur1, &iline, norpo1, &npoi1, &nbou1,
+                &ierro, &imem);
+    if (ierro != 0) {
+      if (a.iprt >= 1) {
+        (List() << "  Cannot project npoi1 " << npoi1).write();
+        (List() << " ierro " << ierro << iconi).write();
+        (List() << " geoap1 " << 1.0).write();
+      }
+      continue;
+    }
+    // The filters measure the new point before it is counted.
+    const int ipins = npoi1;
+    int insert = 1;
+    if (iconi == 2) {
+      const int two = 2, faces[2] = {ifa, ifa2};
+      testonedbdrylst(a.izor, &a.ndimn, &a.nnode, &npoi1, a.nface, a.coord, a.met, a.bface, a.fsufa,
+                      &ipins, &two, faces, &insert);
+      if (insert == 0) {
+        a.refused[2 * (o - 1)] = 0;
+        continue;
+      }
+    }
+    if (a.record(ipins) < 1) {
+      (List() << " ** ipins, ibins " << ipins << a.record(ipins)).write();
+      continue;
+    }
+    const int mshell = kShell, ielge = a.owner(ifa), idiag = 0;
+    int iopen = 0;
+    shell3mc(&a.nnode, a.nface, &a.nelem, a.bface, a.fsufa, a.intmat, a.esuel, a.fmark, a.tmark,
+             a.mark, &is[0], &is[1], &ifa, &ielge, &mshell, &sh.nesup, sh.elsup.data(),
+             sh.ilsup.data(), &mshell, &sh.nfsup, sh.fasup.data(), &ierro, &idiag, &iopen);
+    if (ierro != 0) {
+      (List() << "  ## ERROR: INSSRFEDGE: SHELLMC(3) FAILS ").write();
+      (List() << "  POINT " << ipins << "FACE " << ifa).write();
+      continue;
+    }
+    if (sh.nfsup < 1) {
+      (List() << "  ## ERROR: INSSRFEDGE: EDGE " << is[0] << is[1]).write();
+      (List() << "  IS A VOLUME EDGE ").write();
+      continue;
+    }
+    bool fixed = false;
+    for (int i = 0; i < sh.nfsup; ++i) fixed = fixed || a.fxsurf[a.lfasu[sh.fasup[i] - 1] - 1] != 0;
+    if (fixed) continue;
+    int npoin_now = npoi1, nboun_now = std::max(*a.nboun, nbou1);
+    if (a.kind(ipins) == 1) {
+      const int mfsup = kShell;
+      kr_linecav(a.izor, &oncad, &targeo, &a.ndimn, &a.nnode, &a.nconi, &a.nconr, &npoin_now,
+                 &nboun_now, a.nface, a.coord, a.met, a.lpoib, a.bconi, a.bconr, &iconi, a.bface,
+                 a.fsufa, a.lfasu, a.mark, a.pmark, a.fmark, a.npoib, a.nboub, a.nfacb, a.nedgb,
+                 a.np2ed, a.coorb, a.bfacb, a.lfasb, a.fsufb, a.rfacb, a.inpoeb, a.ledgb, a.hp2ed,
+                 a.lp2ed, a.lpobb, a.bboni, a.bbonr, a.markb, a.pmarb, a.fmarb, a.emarb, a.fbasb,
+                 &a.nnodh, a.nnoeh, a.inpohb, a.bhacb, &ipins, &nlinp, linep, &mfsup, &sh.nfsup,
+                 sh.fasup.data(), sh.ifsup.data(), a.icrit, a.htar2, &iprt2, &ierro);
+      if (ierro != 0) {
+        if (a.iprt >= 1) (List() << " linecav fails " << is[0] << is[1]).write();
+        ++*a.nrej;
+        continue;
+      }
+    } else if (a.kind(ipins) == 2) {
+      testonedbdrylst(a.izor, &a.ndimn, &a.nnode, &npoin_now, a.nface, a.coord, a.met, a.bface,
+                      a.fsufa, &ipins, &sh.nfsup, sh.fasup.data(), &insert);
+      if (insert != 0)
+        filterlen(a.izor, &a.ndimn, &a.nnode, &a.nconi, &npoin_now, &nboun_now, a.nface, a.coord,
+                  a.met, a.lpoib, a.bconi, a.bface, a.fsufa, a.mark, a.pmark, a.fmark, &ipins,
+                  &sh.nfsup, sh.fasup.data(), &insert);
+      if (insert == 0) {
+        a.refused[2 * (o - 1)] = 0;
+        continue;
+      }
+    }
+    const int nfac0 = *a.nface;
+    std::copy(sh.fasup.begin(), sh.fasup.begin() + sh.nfsup, sh.ifsup.begin());
+    int hashed_type = t;
+    if (!(hashed_type == 2 || ifa2 < 1)) nlinp = 0;
+    const int npoi0 = *a.npoin, nbou0 = *a.nboun;
+    *a.npoin = npoi1;
+    *a.nboun = nboun_now;
+    ierro = curved_star(a, ipins, sh.nfsup, sh.ifsup.data(), nlinp, linep, lineh, ngrow);
+    if (ierro != 0) {
+      if (ierro >= 1 && ierro <= 200) ++istat[ierro - 1];
+      // The new point is dropped: its slot serves the next candidate.
+      *a.npoin = npoi0;
+      *a.nboun = nbou0;
+      if (out_of_room(a, ierro, sh.nfsup)) {
+        *a.imem = 1;
+        break;
+      }
+      if (ierro >= 1 && ierro <= a.merror) ++a.failures[ierro - 1];
+      ++*a.nrej;
+      continue;
+    }
+    a.pmark[ipins - 1] = 0;
+    if (a.colpoi) a.colpoi[ipins - 1] = 0;
+    a.lpoin[ipins - 1] = ipins;
+    ++*a.ndone;
+    ++*a.nop;
+    if (++inserted == 10000) {
+      (List() << "10000"
+              << "  inserted .... compression " << 0)
+          .write();
+      inserted = 0;
+    }
+    dravik_srcsrfmet(a.izor, &isur0, a.coord + 3 * static_cast<std::ptrdiff_t>(ipins - 1),
+                     a.met + 6 * static_cast<std::ptrdiff_t>(ipins - 1));
+    if (after_change(a, nfac0, ipins, 0, 0, sh.nfsup,
+                     "  ** internal: inssrfedge: inserting ipins succedded "))
+      break;
+  }
+  report_failures(a, " inssrfedgep2 errors insertion errors: ", istat);
+}
+
+}  // namespace dravik::detail
+
+extern "C" {
+
+void inssrfedgep2(
+    int64_t* izor, const int* nopt, int* iopt, double* dopt, const int* ndimn, const int* nnode,
+    const int* nnodh, const int* nconi, const int* nconr, const int* mpoin, const int* melem,
+    const int* mface, const int* mboun, int* npoin, const int* nelem, int* nface, int* nboun,
+    double* coord, const int* intmat, const int* esuel, int* bface, int* bfaho, int* lfasu,
+    int* fsufa, int* bconi, double* bconr, int* fbase, int* lpoib, const int* /*base*/, int* lpoin,
+    int* pmark, int* tmark, int* fmark, int* mark, double* met, const double* /*velem*/,
+    const double* /*qelem*/, const double* /*helem*/, double* aface, double* qface,
+    const int* /*nsurf*/, const int* fxsurf, const int* /*blref*/, const int* nline,
+    const int* taglin, const int* ndomn, const int* tagvol, int* icrit, const double* /*dosiz*/,
+    const double* /*upsiz*/, const double* htar2, const double* qtol, const double* qfmax,
+    const double* /*gqmax*/, const double* /*solqua*/, const double* /*sqmax*/, const int* nelon,
+    int* edlon, const double* /*velon*/, const int* /*nesho*/, const int* /*edsho*/,
+    const double* /*vesho*/, const int* /*iblmet*/, int* colpoi, const int* coltet,
+    const int* iback, const int* npoib, const int* nboub, const int* nfacb, const int* nedgb,
+    const int* np2ed, const double* coorb, const int* bfacb, const int* lfasb, const int* fsufb,
+    const double* rfacb, const int* inpoeb, const int* ledgb, const int* hp2ed, const int* lp2ed,
+    const int* lpobb, const int* bboni, const double* bbonr, int* markb, int* pmarb, int* fmarb,
+    int* emarb, const int* fbasb, const int* nnoeh, const int* inpohb, const int* bhacb, int* nins,
+    int* nop, int* nrej, const int* merror, int* inser, int* nffro, int* lffro, int* nfwrk,
+    int* lfwrk, const int* npobk, const int* nbobk, const int* nelbk, const int* nfabk,
+    const double* coobk, const int* lpbbk, const int* bcibk, const double* bcrbk,
+    const double* metbk, int* gerbk, const int* intbk, const int* esubk, const int* bfabk,
+    const int* fsubk, const int* lfabk, const double* rfabk, int* marbk, int* tmrbk, int* fmrbk,
+    int* memspa, const int* iprt, int* imem) {
+  dravik::detail::split_long_edges(dravik::detail::EdgePass{.izor = izor,
+                                                            .nopt = nopt,
+                                                            .iopt = iopt,
+                                                            .dopt = dopt,
+                                                            .ndimn = *ndimn,
+                                                            .nnode = *nnode,
+                                                            .nnodh = *nnodh,
+                                                            .nconi = *nconi,
+                                                            .nconr = *nconr,
+                                                            .mpoin = *mpoin,
+                                                            .melem = *melem,
+                                                            .mface = *mface,
+                                                            .mboun = *mboun,
+                                                            .npoin = npoin,
+                                                            .nelem = *nelem,
+                                                            .nface = nface,
+                                                            .nboun = nboun,
+                                                            .coord = coord,
+                                                            .intmat = intmat,
+                                                            .esuel = esuel,
+                                                            .bface = bface,
+                                                            .bfaho = bfaho,
+                                                            .lfasu = lfasu,
+                                                            .fsufa = fsufa,
+                                                            .bconi = bconi,
+                                                            .bconr = bconr,
+                                                            .fbase = fbase,
+                                                            .lpoib = lpoib,
+                                                            .lpoin = lpoin,
+                                                            .pmark = pmark,
+                                                            .tmark = tmark,
+                                                            .fmark = fmark,
+                                                            .mark = mark,
+                                                            .met = met,
+                                                            .aface = aface,
+                                                            .qface = qface,
+                                                            .fxsurf = fxsurf,
+                                                            .nline = nline,
+                                                            .taglin = taglin,
+                                                            .ndomn = ndomn,
+                                                            .tagvol = tagvol,
+                                                            .icrit = icrit,
+                                                            .htar2 = htar2,
+                                                            .qtol = qtol,
+                                                            .qfmax = qfmax,
+                                                            .ncand = *nelon,
+                                                            .cand = edlon,
+                                                            .refused = edlon,
+                                                            .colpoi = colpoi,
+                                                            .coltet = coltet,
+                                                            .iback = iback,
+                                                            .npoib = npoib,
+                                                            .nboub = nboub,
+                                                            .nfacb = nfacb,
+                                                            .nedgb = nedgb,
+                                                            .np2ed = np2ed,
+                                                            .coorb = coorb,
+                                                            .bfacb = bfacb,
+                                                            .lfasb = lfasb,
+                                                            .fsufb = fsufb,
+                                                            .rfacb = rfacb,
+                                                            .inpoeb = inpoeb,
+                                                            .ledgb = ledgb,
+                                                            .hp2ed = hp2ed,
+                                                            .lp2ed = lp2ed,
+                                                            .lpobb = lpobb,
+                                                            .bboni = bboni,
+                                                            .bbonr = bbonr,
+                                                            .markb = markb,
+                                                            .pmarb = pmarb,
+                                                            .fmarb = fmarb,
+                                                            .emarb = emarb,
+                                                            .fbasb = fbasb,
+                                                            .nnoeh = nnoeh,
+                                                            .inpohb = inpohb,
+                                                            .bhacb = bhacb,
+                                                            .ndone = nins,
+                                                            .nop = nop,
+                                                            .nrej = nrej,
+                                                            .merror = *merror,
+                                                            .failures = inser,
+                                                            .nffro = nffro,
+                                                            .lffro = lffro,
+                                                            .nfwrk = nfwrk,
+                                                            .lfwrk = lfwrk,
+                                                            .npobk = npobk,
+                                                            .nbobk = nbobk,
+                                                            .nelbk = nelbk,
+                                                            .nfabk = nfabk,
+                                                            .coobk = coobk,
+                                                            .lpbbk = lpbbk,
+                                                            .bcibk = bcibk,
+                                                            .bcrbk = bcrbk,
+                                                            .metbk = metbk,
+                                                            .gerbk = gerbk,
+                                                            .intbk = intbk,
+                                                            .esubk = esubk,
+                                                            .bfabk = bfabk,
+                                                            .fsubk = fsubk,
+                                                            .lfabk = lfabk,
+                                                            .rfabk = rfabk,
+                                                            .marbk = marbk,
+                                                            .tmrbk = tmrbk,
+                                                            .fmrbk = fmrbk,
+                                                            .memspa = memspa,
+                                                            .iprt = *iprt,
+                                                            .imem = imem});
+}
+
+}  // extern "C"

@@ -1,0 +1,57 @@
+#include "core/kernel/curved_operators/edge_pass.h"
+
+#include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
+#include "core/kernel/curved_operators/operator_lists.h"
+#include "core/kernel/curved_surface/curved_surface.h"
+#include "core/kernel/ridge/hash_checks.h"
+#include "core/kernel/ridge/work_space.h"
+
+namespace dravik::detail {
+
+int curved_star(const EdgePass& a, int ipins, int nfsup, int* fasup, int nlinp, int* linep,
+                int* lineh, int ngrow) {
+  OperatorWork& w = operator_work();
+  int nhash = kOperatorHash, mlist = kOperatorList, ierro = 0;
+  const int mwork = kOperatorWork, mfsup = nfsup + ngrow, ngerh = 0, doopt = 1, iprt2 = a.iprt - 1,
+            iqchk = *a.qtol > 0 ? 1 : 0;
+  const int lgerh[3] = {0, 0, 0};
+  proto_p2inser2d(a.izor, &a.ndimn, &a.nnode, &a.nnodh, &a.nconi, &a.mpoin, a.npoin, a.nboun,
+                  a.lpoib, a.bconi, a.fbase, &a.mface, a.nface, a.bface, a.bfaho, a.fsufa, a.lfasu,
+                  a.aface, a.qface, a.coord, a.met, a.mark, a.fmark, a.pmark, a.npobk, a.nfabk,
+                  a.bfabk, a.lfabk, a.fsubk, a.marbk, a.fmrbk, a.coobk, a.metbk, &nhash, &mlist,
+                  w.head, w.list, &ipins, &mfsup, &nfsup, fasup, &ngerh, lgerh, &nlinp, linep,
+                  lineh, &mwork, w.iwork, &doopt, &iprt2, a.qfmax, a.qtol, &iqchk, &ngrow, &ierro);
+  return ierro;
+}
+
+bool out_of_room(const EdgePass& a, int ierro, int nfsup) {
+  if (ierro != 122 && ierro != 123) return false;
+  return a.mface - *a.nface < 2 * nfsup + 2 || a.mpoin - *a.npoin < 2 * nfsup + 4;
+}
+
+bool after_change(const EdgePass& a, int nfac0, int ipins, int nbfree, int npfree, int nffree,
+                  const char* what) {
+  const FaceLists lists{a.mface, a.nnode, a.bface, a.nffro, a.lffro, a.nfwrk, a.lfwrk};
+  lists.append(nfac0, *a.nface);
+  int ierro = 0;
+  const int icall = 1;
+  checkhashefr2(a.izor, &icall, &ipins, &a.nnode, &nfac0, a.nface, a.bface, a.fsufa, a.lfasu,
+                &ierro);
+  if (ierro != 0) {
+    (ffmt::List() << what << ipins).write();
+    raise_exit(DRAVIK_EXIT_TOPOLOGY);
+  }
+  const int nstat = 4, stat[4] = {nbfree, npfree, 0, nffree};
+  addmemspace(&nstat, stat, a.memspa);
+  return dotass(a.memspa) != 0;
+}
+
+void report_failures(const EdgePass& a, const char* title, const int* istat) {
+  if (a.iprt < 1) return;
+  (ffmt::List() << title).write();
+  for (int i = 1; i <= 200; ++i)
+    if (istat[i - 1] >= 1) (ffmt::List() << " -- error " << i << ": " << istat[i - 1]).write();
+}
+
+}  // namespace dravik::detail

@@ -1,0 +1,109 @@
+#include "core/kernel/driver/curved_road.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "core/foundation/exit.h"
+#include "core/foundation/fortran_format.h"
+#include "core/io/high_order_writers.h"
+#include "core/io/solution_writers.h"
+#include "core/kernel/curved_adaptation/curved_adaptation_detail.h"
+#include "core/kernel/curved_surface/curved_surface.h"
+#include "core/kernel/meshdb/compaction.h"
+#include "core/kernel/options/option_slots.h"
+#include "core/kernel/report/curved_reports.h"
+#include "core/mesh/mesh_record.h"
+
+namespace dravik::detail {
+
+void curved_road(const MeshView& v, const BackgroundMesh& bkm,
+                 const std::function<void()>& heights) {
+  using ffmt::List;
+  auto io = [&](int k) -> int& { return v.opt.iopt[k - 1]; };
+  DravikMesh* msh = dravik_zor2Mesh(v.opt.izor);
+  // The curved road has no global surface method: its passes would meet stale nodes.
+  if (io(DRAVIK_IOPT_SURFACE_METHOD) != 0) {
+    (List() << "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) HAS NO GLOBAL SURFACE METHOD (-snew) ")
+        .write();
+    raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  // Its operators work in the plane z = 0 on triangles alone.
+  bool plane = *v.mesh.nelem == 0;
+  for (int p = 0; p < *v.mesh.npoin && plane; ++p) plane = v.mesh.coord[3 * p + 2] == 0;
+  if (!plane) {
+    (List() << "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) ADAPTS TRIANGLES OF THE PLANE Z = 0 "
+               "WITHOUT TETRAHEDRA ")
+        .write();
+    raise_exit(DRAVIK_EXIT_USAGE);
+  }
+  const int iprt = 0;
+  std::fill(v.stamps.pmark, v.stamps.pmark + v.mesh.mpoin, 0);
+  std::fill(v.stamps.fmark, v.stamps.fmark + v.mesh.mface, 0);
+  std::free(msh->bfaho);
+  msh->bfaho = static_cast<int*>(std::calloc(3 * static_cast<size_t>(v.mesh.mface), sizeof(int)));
+  if (msh->bfaho == nullptr) {
+    (List() << "  ## ERROR: KR_LPADAP: NO MEMORY FOR THE MID-EDGE NODES ").write();
+    raise_exit(DRAVIK_EXIT_MEMORY);
+  }
+  msh->nnodh = 3;
+  const CurvedNodes c{.nnodh = 3, .bfaho = msh->bfaho};
+  {
+    const int mwrk1 = 10000;
+    std::vector<int> iwrk1(mwrk1);
+    int ierro = 0;
+    c2d_inihonodes(&v.mesh.ndimn, &v.mesh.nnode, &c.nnodh, &v.mesh.mpoin, &v.mesh.mboun,
+                   v.mesh.npoin, v.mesh.nboun, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr,
+                   v.mesh.coord, v.metric.met, v.bnd.bface, c.bfaho, v.bnd.fsufa, v.bnd.bconi,
+                   v.bnd.bconr, v.bnd.lpoib, v.stamps.fmark, v.stamps.mark, &mwrk1, iwrk1.data(),
+                   &ierro);
+    if (ierro != 0) {
+      (List() << "  ## ERROR: KR_LPADAP: NO ROOM FOR THE MID-EDGE NODES " << ierro).write();
+      raise_exit(DRAVIK_EXIT_MEMORY);
+    }
+  }
+  double vmin = 0, vmax = 0, qemin = 0, qemax = 0, amin = 0, amax = 0, qfmin = 0, qfmax = 0;
+  auto report = [&] {
+    const int icrit = io(DRAVIK_IOPT_QUALITY_CRITERION), nlayer = io(DRAVIK_IOPT_BL_LAYERS),
+              iblmet = io(DRAVIK_IOPT_BL_KIND);
+    kr_quality_p2(&v.opt.nopt, v.opt.iopt, &icrit, &v.mesh.ndimn, &v.mesh.nnode, &c.nnodh,
+                  &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface,
+                  &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.nboun,
+                  v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, c.bfaho, v.bnd.lfasu,
+                  v.bnd.fsufa, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, &nlayer, &iblmet,
+                  v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem,
+                  v.meas.helem, &vmin, &vmax, &qemin, &qemax, v.meas.aface, v.meas.qface,
+                  v.bnd.rface, &amin, &amax, &qfmin, &qfmax);
+  };
+  report();
+  int istra = 0, imem = 0;
+  remesh_curved_surface(v, bkm, c, &istra, iprt, imem);
+  cmpmsh4_p2(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &c.nnodh,
+             v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr,
+             v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, c.bfaho, v.bnd.fsufa,
+             v.bnd.lfasu, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark,
+             v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.stamps.base, v.meas.colpoi,
+             v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
+             v.meas.qface, v.edges.ledge, bkm.gerbk, &iprt);
+  heights();
+  istra = 2;
+  remesh_curved_surface(v, bkm, c, &istra, iprt, imem);
+  histlenedgp2(&v.mesh.nnode, &c.nnodh, v.mesh.nface, v.mesh.npoin, v.bnd.bface, c.bfaho,
+               v.bnd.fsufa, v.stamps.fmark, v.stamps.mark, v.mesh.coord, v.metric.met, bkm.npobk,
+               bkm.nfabk, bkm.bfabk, bkm.lfabk, bkm.fsubk, bkm.marbk, bkm.fmrbk, bkm.coobk,
+               bkm.metbk);
+  if (io(DRAVIK_IOPT_VERBOSITY) >= 3) {
+    // The curved mesh as the loop leaves it, with its line edges: a dump asked for.
+    const int cap = 3 * *v.mesh.nface + 1, nnoli = 4, nnoeh = 1, dim = 2, deg = 2;
+    std::vector<int> bline(4 * static_cast<size_t>(cap)), bliho(cap);
+    int nline = 0, ierro = 0;
+    aux_rebuildedgesho(&v.mesh.nnode, &c.nnodh, &nnoli, &nnoeh, v.mesh.nface, v.bnd.bface, c.bfaho,
+                       v.bnd.fsufa, &cap, &nline, bline.data(), bliho.data(), &ierro);
+    std::vector<int> ledge(std::max(nline, 1), 1);
+    zmfwrtmshho("cunit.meshb", &dim, &deg, v.mesh.npoin, &nline, v.mesh.nface, v.mesh.coord,
+                bline.data(), bliho.data(), ledge.data(), v.bnd.bface, c.bfaho, v.bnd.lfasu, 11);
+    zmfwrtmet("cunit.solb", &dim, v.mesh.npoin, v.metric.met, 10);
+  }
+}
+
+}  // namespace dravik::detail

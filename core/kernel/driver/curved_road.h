@@ -1,0 +1,17 @@
+// The curved road of the adaptation loop (a curved order requested): mid-edge nodes on every
+// face, the curved remeshing driver twice with a compaction between, and the reports. The
+// faces' nodes stay on the mesh record, where the run's output finds them. Not exported.
+#pragma once
+
+#include <functional>
+
+#include "core/kernel/common/mesh_view.h"
+
+namespace dravik::detail {
+
+// In place of the surface, layer and volume stages; heights makes the loop's height
+// statistics between the two driver calls.
+void curved_road(const MeshView& v, const BackgroundMesh& bkm,
+                 const std::function<void()>& heights);
+
+}  // namespace dravik::detail
