@@ -22,6 +22,7 @@
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/common/status.h"
+#include "core/kernel/curved_adaptation/curved_adaptation_detail.h"
 #include "core/kernel/driver/curved_road.h"
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/driver/sequencer.h"
@@ -44,6 +45,7 @@
 #include "core/kernel/optim/optim_view.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
+#include "core/kernel/report/curved_reports.h"
 #include "core/kernel/report/length_histograms.h"
 #include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/report/quality_report.h"
@@ -66,6 +68,7 @@ using dravik::detail::curved_road;
 using dravik::detail::dump_mesh;
 using dravik::detail::dump_metric;
 using dravik::detail::missing_routine;
+using dravik::detail::refuse_off_the_curved_road;
 using dravik::detail::report_line;
 using dravik::detail::scale_metric;
 
@@ -212,6 +215,10 @@ class AdaptationLoop {
   void remesh_passes();
   void first_pass_layers(const char* banner, int* nunit, int* imem);
   void sequence(int* nunit, int istra, int* imem);
+  // The second-order loop on its curved road: the given P2 surface is remeshed.
+  bool curved() const { return road.kind == LoopRoad::kSecondOrder && icurv >= 1; }
+  void curved_pass(int* imem);
+  void curved_quality();
   void report_unadapted();
   void mesh_report();
 
@@ -314,6 +321,18 @@ void AdaptationLoop::optimise_volume() {
 }
 
 void AdaptationLoop::compact() {
+  if (curved()) {
+    // The mid-edge nodes move with their faces.
+    const int iprt = verb >= 3 ? 1 : 0;
+    cmpmsh4_p2(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &road.nnop2,
+               v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr,
+               v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, road.bfap2, v.bnd.fsufa,
+               v.bnd.lfasu, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark,
+               v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.stamps.base, v.meas.colpoi,
+               v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
+               v.meas.qface, v.edges.ledge, bkm.gerbk, &iprt);
+    return;
+  }
   cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
           v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr, v.mesh.coord,
           v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib,
@@ -422,8 +441,7 @@ void AdaptationLoop::run() {
   if (io(DRAVIK_IOPT_REEB) == 1) missing_routine(kCaller, "kro_xtremapoints");
   // The curved road remeshes and writes the given second-order mesh: refused before any work
   // while its driver is not in this build.
-  if (road.kind == LoopRoad::kSecondOrder && icurv >= 1 && remeshing())
-    missing_routine(kCaller, "p2_unitmsh2d");
+  if (curved() && remeshing()) refuse_off_the_curved_road(v);
 
   acquire_metric();
   prepare_metric();
@@ -912,7 +930,10 @@ void AdaptationLoop::remesh_passes() {
   }
   background_volume();
   if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) missing_routine(kCaller, "kr_parasetitfmet");
-  quality();
+  if (curved())
+    curved_quality();
+  else
+    quality();
   int nunit = 0, imem = 0;
   const int iblmet = *v.metric.iblmet;
   if (iblmet == 3) {
@@ -934,7 +955,11 @@ void AdaptationLoop::remesh_passes() {
       dp(DRAVIK_DOPT_MAX_QUALITY) =
           std::min(dp(DRAVIK_DOPT_MAX_QUALITY), q.qemax * kNormalisedQuality);
     nunit = 0;
-    sequence(&nunit, 0, &imem);
+    if (curved()) {
+      curved_pass(&imem);
+    } else {
+      sequence(&nunit, 0, &imem);
+    }
     compact();
     if (k == 1 && layered) first_pass_layers("-V- CALL kr_blmain here 2", &nunit, &imem);
     optimise_volume();
@@ -945,6 +970,27 @@ void AdaptationLoop::remesh_passes() {
   }
   if (layered) first_pass_layers("-V- CALL kr_blmain here 3", &nunit, &imem);
   output_dumps();
+}
+
+// The curved remeshing of the given P2 surface, reported with its curved qualities. Its cycle
+// dumps are diagnostics: only from verbosity 3.
+void AdaptationLoop::curved_pass(int* imem) {
+  int istra = 0;
+  const int iprt = verb >= 3 ? 1 : 0;
+  remesh_curved_surface(v, bkm, {.nnodh = road.nnop2, .bfaho = road.bfap2}, &istra, iprt, *imem);
+  curved_quality();
+}
+
+void AdaptationLoop::curved_quality() {
+  double vmin = 0, vmax = 0, qemin = 0, qemax = 0, amin = 0, amax = 0, qfmin = 0, qfmax = 0;
+  kr_quality_p2(&v.opt.nopt, v.opt.iopt, &icrit, &v.mesh.ndimn, &v.mesh.nnode, &road.nnop2,
+                &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface,
+                &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord,
+                v.mesh.intmat, v.mesh.esuel, v.bnd.bface, road.bfap2, v.bnd.lfasu, v.bnd.fsufa,
+                v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, &nlayer, v.metric.iblmet, v.meas.colpoi,
+                v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, &vmin, &vmax,
+                &qemin, &qemax, v.meas.aface, v.meas.qface, v.bnd.rface, &amin, &amax, &qfmin,
+                &qfmax);
 }
 
 // The layers grown on the remeshed mesh, which is then remeshed and compacted again.

@@ -13,11 +13,15 @@ extern "C" {
    bfap2(nnop2, mface) after bface. Up to iopt(91) passes (at least one; one when dopt(52) <= 0)
    of kr_unitmsh on both stages, cmpmsh4 and the volume optimisation; iopt(40) 3 grows the
    layers before the passes, other kinds above 1 after the first remeshing and after the last
-   pass. iopt(84) > 0 optimises only (the L-BFGS volume pass; no background mesh for a
-   second-order mesh). iopt(70) >= 1 (the curved road) needs passes this build lacks and ends
-   with code 15 before any work; so do the modes kr_lpadap refuses. Failures and diagnostic
-   files as kr_lpadap; no CAD deviation report; the final report adds the boundary edges in
-   the tangent-plane metric. */
+   pass. iopt(70) >= 1 (the curved road, triangles of the plane z = 0 without tetrahedra, else
+   code 15) remeshes the given P2 surface with p2_unitmsh2d and cmpmsh4_p2 instead, then writes
+   "curved.meshb" (plane, degree 2, line edges of reference 1) and "curved.solb" after the
+   validity report of its triangles, also when no stage is on; its cycle dumps only from
+   verbosity 3. iopt(84) > 0 optimises only (the L-BFGS volume pass; no background mesh for a
+   second-order mesh). iopt(115) = 1 writes "meshp3.meshb", "meshp2.meshb" and "meshp3c.meshb"
+   of the cubic surrogate (npoin grown by its control points) and returns. Failures and
+   diagnostic files as kr_lpadap; no CAD deviation report; the final report adds the boundary
+   edges in the tangent-plane metric. */
 void kr_lpadap_p2(
     int64_t* izor, int* imod, const char* name, int* nopt, int* iopt, double* dopt, int* ndimn,
     int* nnode, int* nnop2, int* nconi, int* nconr, int* nnmet, int* mpoin, int* melem, int* mface,

@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <string>
-#include <utility>
 
+#include "core/background/background_record.h"
 #include "core/foundation/exit.h"
+#include "core/kernel/curved_surface/curved_surface.h"
 #include "core/kernel/driver/second_order_entry.h"
 #include "core/kernel/highorder/p2_measures.h"
 #include "core/kernel/options/option_slots.h"
@@ -130,8 +131,8 @@ TEST(SecondOrderLoop, EarlyModesAndTheCurvedRoad) {
   const EarlyMode cases[] = {
       {"line references come first", 1, 1, 0, 0, "", false},
       {"surrogate writes its meshes and returns", 0, 1, 0, 0, " launching kr_cadp3 ! ", true},
-      {"curved road", 0, 0, 2, DRAVIK_EXIT_USAGE, "p2_unitmsh2d IS NOT AVAILABLE IN THIS BUILD",
-       false},
+      {"curved road on tetrahedra", 0, 0, 2, DRAVIK_EXIT_USAGE,
+       "THE CURVED ROAD (-pk) ADAPTS TRIANGLES OF THE PLANE Z = 0 ", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,30 +211,26 @@ TEST(LocalWorkLoop, GradationSweepOneDisablesTheCurvedStep) {
   }
 }
 
-// One node at the middle of every boundary edge, shared by the faces on it, numbered after the
-// vertices: the record's faces become straight P2 triangles (node 1 on (1,2), 2 on (2,3), 3 on
-// (3,1)), with the metric lambda I at the new points too.
+// The record's faces made straight P2 triangles, as a host holding a curved mesh hands them
+// over: one node at the middle of every edge, shared by the faces on it, with its boundary
+// record and metric (the mesh's own mid-edge node builder), the metric lambda I everywhere.
 void add_mid_edge_nodes(KernelRun& r, double lambda) {
   DravikMesh& m = r.msh;
-  std::map<std::pair<int, int>, int> node;
+  r.set_metric(lambda);
   std::free(m.bfaho);
   m.bfaho = static_cast<int*>(std::calloc(3 * static_cast<std::size_t>(m.mface), sizeof(int)));
-  for (int f = 0; f < m.nface; ++f)
-    for (int k = 0; k < 3; ++k) {
-      const int a = m.bface[f][k], b = m.bface[f][(k + 1) % 3];
-      const auto key = std::minmax(a, b);
-      auto [at, added] = node.emplace(key, m.npoin + 1);
-      if (added) {
-        ASSERT_LT(m.npoin, m.mpoin);
-        for (int c = 0; c < 3; ++c)
-          m.coord[m.npoin][c] = 0.5 * (m.coord[a - 1][c] + m.coord[b - 1][c]);
-        ++m.npoin;
-      }
-      m.bfaho[3 * f + k] = at->second;
-    }
+  const int ndimn = 3, nnode = 4, nnodh = 3, nconi = 6, nconr = 5, mwrk1 = 10000;
+  std::vector<int> iwrk1(mwrk1), fmark(m.mface, 0);
+  int mark = 1, ierro = 0;
+  c2d_inihonodes(&ndimn, &nnode, &nnodh, &m.mpoin, &m.mboun, &m.npoin, &m.nboun, &m.nface, &nconi,
+                 &nconr, m.coord[0], m.usrmet1[0], m.bface[0], m.bfaho, m.fsufa[0], m.bconi[0],
+                 m.bconr[0], m.lpoib, fmark.data(), &mark, &mwrk1, iwrk1.data(), &ierro);
+  ASSERT_EQ(ierro, 0);
   m.nnodh = 3;
-  r.bak.nnodh = 3;
   r.set_metric(lambda);
+  // The background volume is sized to the mesh it is handed, nodes included.
+  ASSERT_NE(dravik_iniBakVol(&r.par, &m, nullptr), 0);
+  r.bak.nnodh = 3;
 }
 
 // The edges of a keyword of a curved mesh file: vertices, node, reference.
@@ -253,41 +250,64 @@ std::vector<std::array<int, 4>> p2_edges(const std::string& path, int* dim) {
   return out;
 }
 
-// The unit square with its mid-edge nodes under a given metric, no stage on: the curved mesh
-// goes out as a plane mesh of degree 2 whose line edges are the 40 boundary segments, each with
-// its own middle node and reference 1, after a validity report with no invalid triangle.
+// The side of the unit square that a, b and c all lie on; -1 when none.
+int common_side(const double* a, const double* b, const double* c) {
+  for (int k = 0; k < 2; ++k)
+    for (double x : {0.0, 1.0})
+      if (std::fabs(a[k] - x) < 1e-12 && std::fabs(b[k] - x) < 1e-12 && std::fabs(c[k] - x) < 1e-12)
+        return 2 * k + static_cast<int>(x);
+  return -1;
+}
+
+// The unit square with its mid-edge nodes under a given metric, kept (no stage on) or remeshed
+// on the curved road: the curved mesh goes out as a plane mesh of degree 2 whose line edges,
+// reference 1, follow the square's sides, after a validity report with no invalid triangle; the
+// curved areas of the faces sum to the square's.
 TEST(SecondOrderLoop, CurvedOutputOfTheGivenSquare) {
-  SecondOrderCube r(detail::EntryRoad::kSecondOrder, 4.0, "square.mesh");
-  add_mid_edge_nodes(r, 100.0);
-  r.report_only();
-  r.iopt(DRAVIK_IOPT_CURVED_ORDER) = 2;
-  const int npoin = r.msh.npoin;
-  ASSERT_EQ(r.go(), 0) << r.out;
-  EXPECT_NE(r.out.find(" skip iopt(70)\n"), std::string::npos) << r.out;
-  const auto valid = r.out.find("Number of invalid P2 triangles for 2D mesh");
-  ASSERT_NE(valid, std::string::npos) << r.out;
-  EXPECT_EQ(std::strtol(r.out.c_str() + valid + 42, nullptr, 10), 0) << r.out;
-  int dim = 0;
-  const auto edges = p2_edges(r.dir + "/curved.meshb", &dim);
-  EXPECT_EQ(dim, 2);
-  ASSERT_EQ(edges.size(), 40u);
-  for (const auto& e : edges) {
-    const double* a = r.msh.coord[e[0] - 1];
-    const double* b = r.msh.coord[e[1] - 1];
-    const double* c = r.msh.coord[e[2] - 1];
-    for (int k = 0; k < 2; ++k) EXPECT_DOUBLE_EQ(c[k], 0.5 * (a[k] + b[k]));
-    EXPECT_TRUE(a[0] == 0 || a[0] == 1 || a[1] == 0 || a[1] == 1);
-    EXPECT_EQ(e[3], 1);
+  for (bool remesh : {false, true}) {
+    SCOPED_TRACE(remesh);
+    SecondOrderCube r(detail::EntryRoad::kSecondOrder, 4.0, "square.mesh");
+    add_mid_edge_nodes(r, 25.0);
+    if (!remesh) r.report_only();
+    r.iopt(DRAVIK_IOPT_CURVED_ORDER) = 2;
+    const int nface = r.msh.nface;
+    ASSERT_EQ(r.go(), 0) << r.out;
+    EXPECT_NE(r.out.find(" skip iopt(70)\n"), std::string::npos) << r.out;
+    const auto valid = r.out.find("Number of invalid P2 triangles for 2D mesh");
+    ASSERT_NE(valid, std::string::npos) << r.out;
+    EXPECT_EQ(std::strtol(r.out.c_str() + valid + 42, nullptr, 10), 0) << r.out;
+    int dim = 0;
+    const auto edges = p2_edges(r.dir + "/curved.meshb", &dim);
+    EXPECT_EQ(dim, 2);
+    ASSERT_FALSE(edges.empty());
+    double perimeter = 0.0;
+    for (const auto& e : edges) {
+      const double* a = r.msh.coord[e[0] - 1];
+      const double* b = r.msh.coord[e[1] - 1];
+      const double* c = r.msh.coord[e[2] - 1];
+      EXPECT_GE(common_side(a, b, c), 0)
+          << a[0] << " " << a[1] << " " << b[0] << " " << b[1] << " " << c[0] << " " << c[1];
+      perimeter += std::hypot(b[0] - a[0], b[1] - a[1]);
+      EXPECT_EQ(e[3], 1);
+    }
+    EXPECT_NEAR(perimeter, 4.0, 1e-12);
+    EXPECT_TRUE(std::ifstream(r.dir + "/curved.solb").good());
+    const int ndimn = 3, nnode = 4, nnodh = 3;
+    double area = 0.0;
+    int live = 0;
+    for (int f = 1; f <= r.msh.nface; ++f) {
+      if (r.msh.bface[f - 1][0] <= 0) continue;
+      ++live;
+      area += p2_triarea(&ndimn, &nnode, &nnodh, &r.msh.npoin, &r.msh.nface, r.msh.coord[0],
+                         r.msh.bface[0], r.msh.bfaho, &f);
+    }
+    EXPECT_NEAR(std::fabs(area), 1.0, 1e-12);
+    if (remesh) {
+      EXPECT_NE(live, nface);
+      // The cycle dumps of the curved driver are not asked for at this verbosity.
+      EXPECT_FALSE(std::ifstream(r.dir + "/p2_adap1.meshb").good());
+    }
   }
-  EXPECT_TRUE(std::ifstream(r.dir + "/curved.solb").good());
-  // The faces are the input's, their curved areas summing to the square's.
-  const int ndimn = 3, nnode = 4, nnodh = 3;
-  double area = 0.0;
-  for (int f = 1; f <= r.msh.nface; ++f)
-    area += p2_triarea(&ndimn, &nnode, &nnodh, &r.msh.npoin, &r.msh.nface, r.msh.coord[0],
-                       r.msh.bface[0], r.msh.bfaho, &f);
-  EXPECT_NEAR(area, 1.0, 1e-12);
-  EXPECT_EQ(r.msh.npoin, npoin);
 }
 
 }  // namespace
