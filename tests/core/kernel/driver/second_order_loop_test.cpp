@@ -150,6 +150,27 @@ TEST(SecondOrderLoop, EarlyModesAndTheCurvedRoad) {
   }
 }
 
+// A metric to read that cannot be had ends the run before anything is changed: a missing file
+// with the file code, a source the loop does not know with the usage code after its lines.
+TEST(SecondOrderLoop, MetricFileFailuresEndTheRun) {
+  const struct {
+    int source;  // iopt(73)
+    int code;
+    const char* says;
+  } cases[] = {{1, DRAVIK_EXIT_IO, "  ## ERROR: KR_MESH: ZMFREADMET FAILED "},
+               {4, DRAVIK_EXIT_USAGE, "  CORRECT YOUR DRAVIK.INP.ADAP "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    SecondOrderCube r;
+    r.iopt(DRAVIK_IOPT_METRIC_FROM_FIELDS) = 1;
+    r.iopt(DRAVIK_IOPT_METRIC_INPUT) = c.source;
+    const int nelem = r.msh.nelem;
+    EXPECT_EQ(r.go(), c.code) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(r.msh.nelem, nelem);
+  }
+}
+
 // Optimisation only on a second-order mesh: the banner and the volume optimisation, no
 // background mesh and no remeshing.
 TEST(SecondOrderLoop, OptimisationOnlyBuildsNoBackground) {
