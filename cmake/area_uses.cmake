@@ -138,9 +138,9 @@ set(DRAVIK_USES_core/kernel/surrogate core/foundation trellio utils core/kernel/
 set(DRAVIK_USES_core/kernel/surrogate/projection core/foundation core/kernel/topology
     core/kernel/mesh_walks core/kernel/surrogate)
 # The surface metric: curvature by local quadric fits, recovery from the triangles, gradation
-# and propagation into the volume over the wall distance.
+# and propagation into the volume over the wall distance; the boundary dump of the curved road.
 set(DRAVIK_USES_core/kernel/surface_metric core/foundation kovala core/kernel/common
-    core/kernel/options core/mesh core/io core/kernel/quality core/kernel/search core/kernel/metric
+    core/kernel/options core/mesh core/io core/dumps core/kernel/quality core/kernel/search core/kernel/metric
     core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/normals)
 # Metric from solution fields: gradient and Hessian recovery, the Lp estimate, analytic test
 # fields and exact-error norms; the supersonic shadow marking around bodies.
@@ -327,9 +327,11 @@ set(DRAVIK_USES_core/kernel/layer_normals core/foundation core/kernel/common cor
 set(DRAVIK_FLOOR_meshing core/kernel/cad_meshing)
 # Quadtree tessellation of CAD faces and the filtering of its points into a face mesh;
 # localisation of the boundary mesh on the CAD model (faces, edges, parameters); the cubic
-# surrogate shaped by the CAD model.
+# surrogate shaped by the CAD model; the high-order nodes of a face's triangles placed through
+# the CAD face.
 set(DRAVIK_USES_core/kernel/cad_meshing core/foundation core/kernel/options core/cad/model utils
-    core/kernel/lines core/kernel/surrogate
+    core/kernel/lines core/kernel/highorder ruzarezo/element_kernel core/kernel/normals
+    core/kernel/surrogate
     core/mesh core/cad core/io core/kernel/search core/kernel/metric core/kernel/ridge
     core/kernel/topology core/kernel/meshdb core/kernel/mesh_walks core/kernel/cavity
     core/kernel/surface_metric core/kernel/volume_services core/background core/kernel/surface)
@@ -374,7 +376,8 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kerne
     core/kernel/sources core/kernel/volume_services core/kernel/surface core/kernel/surface_pass
     core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer
     core/kernel/background_metric core/kernel/generation core/kernel/layer_body
-    core/kernel/lines core/kernel/highorder core/kernel/curved_surface core/kernel/curved_adaptation)
+    core/kernel/lines core/kernel/ridge core/kernel/localisation core/kernel/surrogate
+    core/kernel/highorder core/kernel/curved_surface core/kernel/curved_adaptation)
 # The curved surface adaptation: the pass over the curved operators and its driver.
 set(DRAVIK_USES_core/kernel/curved_adaptation core/foundation core/kernel/common
     core/kernel/options core/io core/kernel/highorder core/kernel/meshdb core/kernel/metric

@@ -421,6 +421,11 @@ void with_kernel_view(DravikParser& par, DravikMesh& m, DravikBackMesh& b, Dravi
 }
 
 void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode) {
+  run_kernel(par, m, b, o, mode, EntryRoad::kMain);
+}
+
+void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctree& o, int mode,
+                EntryRoad road) {
   with_kernel_view(par, m, b, o,
                    [&](const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm) {
                      kernel_entry(v, lines, bkm,
@@ -429,7 +434,10 @@ void run_kernel(DravikParser& par, DravikMesh& m, DravikBackMesh& b, DravikOctre
                                    .inpnam = par.InpNam,
                                    .inpnam_len = static_cast<int64_t>(std::strlen(par.InpNam)),
                                    .outnam = par.OutNam,
-                                   .outnam_len = static_cast<int64_t>(std::strlen(par.OutNam))});
+                                   .outnam_len = static_cast<int64_t>(std::strlen(par.OutNam)),
+                                   .road = road,
+                                   .nnop2 = m.nnodh,
+                                   .bfaho = m.bfaho});
                    });
 }
 

@@ -28,6 +28,8 @@ void dravik_runarray(DravikParser par, DravikMesh* msh);
 
 namespace dravik::detail {
 
+enum class EntryRoad : int;  // core/kernel/driver/kernel_entry.h
+
 // Right after the options are known, before the mesh is sized or read: a mode this build does
 // not carry yet (curved or cubic-surrogate output, Reeb points, parallel
 // interfaces, the line and global surface road, the retired volume adaptation) ends the run
@@ -66,9 +68,12 @@ void build_background(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, D
 
 // One call of the kernel entry with every argument bound to the records' own fields, so the
 // counts the kernel changes land in msh. par.InpNam and par.OutNam must be set. Every driver
-// runs mode 1; mode 2 is the kernel entry's other mode.
+// runs mode 1; mode 2 is the kernel entry's other mode. road: the entry's road (the
+// second-order entry takes the record's high-order face nodes nnodh, bfaho).
 void run_kernel(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct,
                 int mode = 1);
+void run_kernel(DravikParser& par, DravikMesh& msh, DravikBackMesh& bak, DravikOctree& oct,
+                int mode, EntryRoad road);
 
 // The end of a run whose operators gave up work for want of room: one line saying what became
 // of the mesh (written names the output file, null when the mesh stays in the caller's

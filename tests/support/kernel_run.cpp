@@ -82,8 +82,9 @@ void KernelRun::set_metric(double lambda) {
 int KernelRun::run(std::string* out) {
   InFolder at(dir);
   int code = 0;
-  const std::string text = capture_stdout(
-      [&] { code = host_jump([&] { dravik::detail::run_kernel(par, msh, bak, oct, imod); }); });
+  const std::string text = capture_stdout([&] {
+    code = host_jump([&] { dravik::detail::run_kernel(par, msh, bak, oct, imod, road); });
+  });
   if (out != nullptr) *out = text;
   return code;
 }

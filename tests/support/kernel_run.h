@@ -12,6 +12,7 @@
 
 #include "core/background/background_octrees.h"
 #include "core/background/background_record.h"
+#include "core/kernel/driver/kernel_entry.h"
 #include "core/mesh/mesh_record.h"
 #include "core/mesh/options.h"
 
@@ -24,6 +25,9 @@ struct KernelRun {
   DravikOctree oct{};
   std::string dir;  // working folder: the mesh copy, and every file the run writes
   int imod = 1;     // run mode handed to kr_main (1 from every driver)
+  // The entry's road: kr_main's, the second-order entry's (over msh.nnodh and msh.bfaho), or
+  // kr_main's with the local-work-space loop.
+  dravik::detail::EntryRoad road = dravik::detail::EntryRoad::kMain;
 
   // Room for about `points` vertices (and six tetrahedra a vertex). Verbosity 1.
   explicit KernelRun(int points = 20000);
@@ -39,7 +43,8 @@ struct KernelRun {
   // Slot n (1-based) of the kernel option block.
   int& iopt(int n) { return msh.iopt[n - 1]; }
   double& dopt(int n) { return msh.dopt[n - 1]; }
-  // kr_main inside the working folder, as a host calls it; returns the exit code (0: returned).
+  // kr_main (the second-order entry when asked) inside the working folder, as a host calls it;
+  // returns the exit code (0: returned).
   int run(std::string* out = nullptr);
 
   // What the adapted mesh looks like.

@@ -12,6 +12,7 @@
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
 #include "core/foundation/timer.h"
+#include "core/io/high_order_writers.h"
 #include "core/io/metric_readers.h"
 #include "core/io/user_hooks.h"
 #include "core/kernel/background_metric/background_metric.h"
@@ -21,10 +22,12 @@
 #include "core/kernel/common/live_entities.h"
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/common/status.h"
+#include "core/kernel/curved_adaptation/curved_adaptation_detail.h"
 #include "core/kernel/driver/curved_road.h"
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/driver/sequencer.h"
 #include "core/kernel/estimate/fields_to_metric.h"
+#include "core/kernel/highorder/p2_boundary_validity.h"
 #include "core/kernel/local/triangle_normals.h"
 #include "core/kernel/mesh_walks/wall_distance.h"
 #include "core/kernel/meshdb/compaction.h"
@@ -38,16 +41,21 @@
 #include "core/kernel/metric/measures.h"
 #include "core/kernel/metric/metric_detail.h"
 #include "core/kernel/metric/spectral.h"
+#include "core/kernel/optim/lbfgs_pass_detail.h"
 #include "core/kernel/optim/optim_view.h"
 #include "core/kernel/options/option_block.h"
 #include "core/kernel/options/option_slots.h"
+#include "core/kernel/report/curved_reports.h"
 #include "core/kernel/report/length_histograms.h"
 #include "core/kernel/report/quality_histograms.h"
 #include "core/kernel/report/quality_report.h"
 #include "core/kernel/report/statistics.h"
 #include "core/kernel/report/surface_histograms.h"
+#include "core/kernel/ridge/line_corners.h"
 #include "core/kernel/sources/sources.h"
 #include "core/kernel/surface/geometric_approximation.h"
+#include "core/kernel/surrogate/bezier_surrogate.h"
+#include "core/kernel/surrogate/cubic_net_writers.h"
 #include "core/kernel/topology/topology.h"
 #include "core/kernel/volume_services/background_volume.h"
 #include "core/mesh/hash_ridges.h"
@@ -60,10 +68,13 @@ using dravik::detail::curved_road;
 using dravik::detail::dump_mesh;
 using dravik::detail::dump_metric;
 using dravik::detail::missing_routine;
+using dravik::detail::refuse_off_the_curved_road;
 using dravik::detail::report_line;
 using dravik::detail::scale_metric;
 
 constexpr const char* kCaller = "KR_LPADAP";
+// The raw element quality to the normalised one: 1 / (12 sqrt 3).
+constexpr double kNormalisedQuality = 0.048112522432468816;
 
 // The anisotropic ratio r on one metric: the largest eigenvalue divided by r^2, the others
 // capped so that none falls below its own reduction or above the one after it.
@@ -166,15 +177,19 @@ namespace {
 class AdaptationLoop {
  public:
   AdaptationLoop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
-                 const char* name, int name_len)
+                 const char* name, int name_len, const LoopRoad& road)
       : v(v),
         lines(lines),
         bkm(bkm),
         name(name),
         name_len(name_len),
+        road(road),
+        linear(road.kind == LoopRoad::kLinear),
+        locwk(road.kind == LoopRoad::kLocalWork),
         verb(io(DRAVIK_IOPT_VERBOSITY)),
         icurv(io(DRAVIK_IOPT_CURVED_ORDER)) {
-    kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &oncad);
+    // Only the linear loop reports the deviation from the CAD surface.
+    if (linear) kr_getsrfoncad(&v.opt.nopt, v.opt.iopt, v.opt.dopt, &oncad);
     *v.metric.iblmet = 0;
   }
 
@@ -186,6 +201,8 @@ class AdaptationLoop {
 
   // Stages.
   void optimise_only();
+  void cubic_surrogate();
+  void curved_output();
   void acquire_metric();
   void given_metric();
   void estimated_metric();
@@ -195,17 +212,28 @@ class AdaptationLoop {
   bool remeshing() const;
   void remeshing_targets();
   void remesh();
+  void remesh_passes();
+  void first_pass_layers(const char* banner, int* nunit, int* imem);
+  void sequence(int* nunit, int istra, int* imem);
+  // The second-order loop on its curved road: the given P2 surface is remeshed.
+  bool curved() const { return road.kind == LoopRoad::kSecondOrder && icurv >= 1; }
+  void curved_pass(int* imem);
+  void curved_quality();
   void report_unadapted();
   void mesh_report();
 
   // Steps the stages share.
-  void quality();
+  QualityExtremes quality();
   void background_volume();
   void deviation();
   void size_statistics();
   void size_targets(const std::string& lead);
   void heights();
   void optimise_volume();
+  void compact();
+  void grow_layers();
+  void efficiency(double* efidv, double* efids);
+  void output_dumps();
   void edges();
   double density();
   double normalise(double target);
@@ -217,6 +245,8 @@ class AdaptationLoop {
   const BackgroundMesh& bkm;
   const char* name;
   const int name_len;
+  const LoopRoad road;
+  const bool linear, locwk;
   const int verb, icurv;
   int oncad = 0;
   int ierro = 0, nedge = 0;
@@ -225,6 +255,9 @@ class AdaptationLoop {
   double stat_qua[10] = {}, stat_len[10] = {};
   double hmin = 0, htar = 0, hmsf = 0, htsf = 0;
   int icrit = 0, nlayer = 0;
+  // The tangent-plane mapping of the final length report: the option's, or 1 once the mapped
+  // gradation ran.
+  int imap = 0;
   // The user's targets, read once optimisation-only runs are set apart.
   double usrhmax = 0, usrhmin = 0, usrlbdmin = 0, usrgrad = 0, facgrad = 0, usrrmax = 0;
   double complexity = 0, errtarget = 0, corners = 0, maxdens = 0;
@@ -233,8 +266,9 @@ class AdaptationLoop {
   std::vector<double> grapw, hespw;
 };
 
-void AdaptationLoop::quality() {
-  dravik::detail::measure_quality(v.opt, icrit, v.mesh, v.bnd, v.metric, v.meas, v.bnd.rface);
+QualityExtremes AdaptationLoop::quality() {
+  return dravik::detail::measure_quality(v.opt, icrit, v.mesh, v.bnd, v.metric, v.meas,
+                                         v.bnd.rface);
 }
 
 void AdaptationLoop::background_volume() {
@@ -248,6 +282,7 @@ void AdaptationLoop::background_volume() {
 }
 
 void AdaptationLoop::deviation() {
+  if (!linear) return;
   kr_rprtgeoapp(&oncad, &v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr, v.mesh.npoin,
                 v.mesh.nboun, v.mesh.nface, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr,
                 v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.lines.nsurf, v.lines.tagsrf, v.back->npoib,
@@ -283,6 +318,59 @@ void AdaptationLoop::heights() {
 
 void AdaptationLoop::optimise_volume() {
   dravik::detail::optimise_volume(v, nstat, stat_qua, nstat, stat_len);
+}
+
+void AdaptationLoop::compact() {
+  if (curved()) {
+    // The mid-edge nodes move with their faces.
+    const int iprt = verb >= 3 ? 1 : 0;
+    cmpmsh4_p2(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &road.nnop2,
+               v.mesh.npoin, v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr,
+               v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, road.bfap2, v.bnd.fsufa,
+               v.bnd.lfasu, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark,
+               v.stamps.tmark, v.stamps.fmark, v.stamps.mark, v.stamps.base, v.meas.colpoi,
+               v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, v.meas.aface,
+               v.meas.qface, v.edges.ledge, bkm.gerbk, &iprt);
+    return;
+  }
+  cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
+          v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr, v.mesh.coord,
+          v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib,
+          v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark,
+          v.stamps.mark, v.stamps.base, v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem,
+          v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, v.edges.ledge, v.bkm->gerbk);
+}
+
+// The boundary layers (none unless iopt(40) asks), then their count.
+void AdaptationLoop::grow_layers() {
+  // The wall metric of the layers is their own work: it must not land in a metric the loop
+  // still uses.
+  auto metfd = dravik::detail::zeroed_work<double>(
+      io(DRAVIK_IOPT_BL_KIND) > 0 ? 6LL * v.mesh.mpoin : 0, "METFD");
+  dravik::detail::grow_layers(v, lines, name, name_len, metfd.get());
+  nlayer = io(DRAVIK_IOPT_BL_LAYERS);
+}
+
+// The efficiency indices of the mesh against its metric, volume and surface.
+void AdaptationLoop::efficiency(double* efidv, double* efids) {
+  double efidx = 0.0;
+  geteffidx(&v.opt.nopt, v.opt.iopt, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nelem,
+            v.mesh.nface, v.mesh.coord, v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa,
+            v.bnd.lfasu, v.lines.nsurf, v.lines.tagsrf, v.mesh.nboun, &v.mesh.nconi, &v.mesh.nconr,
+            v.bnd.bconi, v.bnd.bconr, v.bnd.lpoib, &nlayer, v.metric.iblmet, v.meas.colpoi,
+            v.meas.coltet, v.metric.met, v.stamps.lpoin, v.stamps.pmark, v.stamps.fmark,
+            v.stamps.tmark, v.stamps.mark, &v.edges.medge, v.edges.inpoed, v.edges.ledge,
+            v.edges.ledg1, &ierro, &efidx, efidv, efids);
+}
+
+// The adapted mesh, its metric and its field, at the verbosity that asks for them.
+void AdaptationLoop::output_dumps() {
+  if (verb <= 2) return;
+  dravik::detail::flush_stdout();
+  dump_metric("lpadap.out.met.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met);
+  dump_mesh(v, "lpadap.out.meshb", true);
+  int nf = 1;
+  dravik::detail::dump_solution("lpadap.out.solb", &v.mesh.ndimn, &nf, v.mesh.npoin, v.sol.field);
 }
 
 void AdaptationLoop::edges() {
@@ -336,6 +424,7 @@ void AdaptationLoop::run() {
   icrit = io(DRAVIK_IOPT_QUALITY_CRITERION);
   *v.metric.iblmet = io(DRAVIK_IOPT_BL_KIND);
   nlayer = io(DRAVIK_IOPT_BL_LAYERS);
+  imap = io(DRAVIK_IOPT_FACE_QUALITY_VARIANT);
 
   if (io(DRAVIK_IOPT_SET_LINE_REFS) == 1) {
     kro_setrefline(v.opt.izor, &v.mesh.nconi, v.mesh.npoin, v.mesh.nboun, &v.edges.medge, &nedge,
@@ -343,33 +432,138 @@ void AdaptationLoop::run() {
                    v.edges.ledg2);
     return;
   }
-  // The cubic surrogate mode exists to write its three files; without their writers it
-  // cannot deliver them.
-  if (io(DRAVIK_IOPT_PK_GEOMETRY) == 1) missing_routine(kCaller, "zmfwrtmshp3");
+  // The cubic surrogate mode of the linear loop is refused by the run's option check.
+  if (io(DRAVIK_IOPT_PK_GEOMETRY) == 1) {
+    if (linear) missing_routine(kCaller, "zmfwrtmshp3");
+    cubic_surrogate();
+    return;
+  }
   if (io(DRAVIK_IOPT_REEB) == 1) missing_routine(kCaller, "kro_xtremapoints");
+  // The curved road remeshes and writes the given second-order mesh: refused before any work
+  // while its driver is not in this build.
+  if (curved() && remeshing()) refuse_off_the_curved_road(v);
 
   acquire_metric();
   prepare_metric();
   if (remeshing()) {
     remeshing_targets();
-    remesh();
+    if (linear)
+      remesh();
+    else
+      remesh_passes();
     if (verb > 0) mesh_report();
   } else {
     report_unadapted();
   }
-  if (icurv == 2) {
+  if (linear && icurv == 2) {
     report_line(" disabled kr_curvep2 call");
     report_line(" Call to kr_unitmshp2");
   }
+  if (road.kind == LoopRoad::kSecondOrder) {
+    if (icurv == 2) report_line(" skip iopt(70)");
+    if (icurv > 0) curved_output();
+  }
+  if (locwk && io(DRAVIK_IOPT_GRADATION_SWEEPS) == 1) {
+    *road.nnodh = 3;
+    report_line(" kr_curvep2 call disabled (2)");
+  }
+}
+
+// The cubic Bezier surrogate of the boundary over its ridge lines, its control points appended
+// to the mesh. The second-order loop writes the cubic mesh, its quadratic reduction and the
+// control net and returns; the local-work-space loop writes nothing and ends the run (code 3).
+void AdaptationLoop::cubic_surrogate() {
+  report_line("----------------------------------------------");
+  report_line("------------- P2/P3 Reference Mesh GENERATION ");
+  report_line("----------------------------------------------");
+  const int nnodh = 7, nnoeh = 2, mline = v.mesh.mboun;
+  int nline = 0;
+  {
+    auto bfaho = zeroed_work<int>(static_cast<long long>(nnodh) * v.mesh.mface, "BFAHO");
+    auto bline = zeroed_work<int>(4LL * mline, "BLINE");
+    auto bliho = zeroed_work<int>(static_cast<long long>(nnoeh) * mline, "BLIHO");
+    auto emark = zeroed_work<int>(mline, "EMARK");
+    int medge = mline, npoin = *v.mesh.npoin;
+    glogetdlines(v.opt.izor, &npoin, &medge, &nline, bline.get(), v.edges.ledg1, v.edges.ledg2,
+                 &ierro);
+    kr_splitlin(&v.mesh.nconi, v.mesh.npoin, v.mesh.nboun, &nline, v.bnd.lpoib, v.bnd.bconi,
+                bline.get());
+    report_line(" nline ", nline);
+    report_line(" launching kr_cadp3 ! ");
+    kr_cadp3(v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, &nnodh, &nnoeh, &v.mesh.nconi, &v.mesh.nconr,
+             &v.mesh.mpoin, &v.mesh.mboun, &v.mesh.mface, &mline, v.mesh.npoin, v.mesh.nboun,
+             v.mesh.nface, &nline, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, v.bnd.bface,
+             v.bnd.fsufa, v.bnd.lfasu, v.bnd.rface, bfaho.get(), bline.get(), bliho.get(),
+             v.stamps.mark, v.stamps.pmark, v.stamps.fmark, emark.get(), &v.edges.medge,
+             v.edges.inpoed, v.edges.ledge, v.edges.ledg1, v.edges.ledg2, &ierro);
+    *lines.nline = nline;
+    if (locwk) dravik::raise_exit(DRAVIK_EXIT_NORMAL);
+    check_write(zmfwrtmshp3("meshp3.meshb", &v.mesh.ndimn, v.mesh.npoin, &nline, v.mesh.nface,
+                            v.mesh.coord, bline.get(), bliho.get(), v.edges.ledg1, v.bnd.bface,
+                            bfaho.get(), v.bnd.lfasu, 12));
+    check_write(zmfwrtmshp3p2("meshp2.meshb", &v.mesh.ndimn, v.mesh.npoin, &npoin, &nline,
+                              v.mesh.nface, v.mesh.coord, bline.get(), bliho.get(), v.edges.ledg1,
+                              v.bnd.bface, bfaho.get(), v.bnd.lfasu, 12));
+    check_write(zmfwrtmshp3control("meshp3c.meshb", &v.mesh.ndimn, v.mesh.npoin, v.mesh.nface,
+                                   v.mesh.coord, v.bnd.bface, bfaho.get(), v.bnd.lfasu, 13));
+  }
+}
+
+// The given second-order surface as a plane mesh of degree 2 with its line edges (reference 1),
+// and its metric, after the validity report of its triangles; written whatever it reports.
+void AdaptationLoop::curved_output() {
+  report_line(" outputing p2 mesh  ");
+  const int jadeg = 2, nnocc = 6;
+  kr_p2trivalidity(v.opt.izor, &v.mesh.ndimn, v.mesh.npoin, &v.mesh.mpoin, v.mesh.nface,
+                   &v.mesh.mface, &v.mesh.nnode, &road.nnop2, v.mesh.coord, v.bnd.bface, road.bfap2,
+                   v.bnd.fsufa, v.bnd.lfasu, &jadeg, &nnocc, &ierro);
+  // A face has at most three line edges: room for every one (a strip has more than faces).
+  const int nnoli = 4, nnoeh = 1, mline = 3 * std::max(*v.mesh.nface, 1);
+  auto bline = zeroed_work<int>(static_cast<long long>(nnoli) * mline, "BLINE");
+  auto bliho = zeroed_work<int>(static_cast<long long>(nnoeh) * mline, "BLIHO");
+  int nline = 0, ierr = 0;
+  aux_rebuildedgesho(&v.mesh.nnode, &road.nnop2, &nnoli, &nnoeh, v.mesh.nface, v.bnd.bface,
+                     road.bfap2, v.bnd.fsufa, &mline, &nline, bline.get(), bliho.get(), &ierr);
+  if (ierr != 0) {
+    report_line("  ## ERROR: KR_LPADAP_P2: THE LINE EDGES OF THE CURVED MESH CANNOT BE REBUILT ",
+                ierr);
+    dravik::raise_exit(DRAVIK_EXIT_MEMORY);
+  }
+  std::vector<int> lref(static_cast<size_t>(std::max(nline, 1)), 1);
+  const int two = 2;
+  check_write(zmfwrtmshho("curved.meshb", &two, &two, v.mesh.npoin, &nline, v.mesh.nface,
+                          v.mesh.coord, bline.get(), bliho.get(), lref.data(), v.bnd.bface,
+                          road.bfap2, v.bnd.lfasu, 12));
+  dump_metric("curved.solb", &two, v.mesh.npoin, v.metric.met);
 }
 
 // Optimisation only: the mesh is kept, its vertices moved and its elements swapped.
 void AdaptationLoop::optimise_only() {
+  if (locwk) {
+    // The twin moves and swaps the volume alone.
+    icrit = 1;
+    quality();
+    dravik::HandleTimer cpuopt;
+    cpuopt.start();
+    background_volume();
+    optimise_volume();
+    cpuopt.stop();
+    if (verb >= 3 || dbugf > 0)
+      dravik::detail::optimisation_row(v.opt.izor, name, cpuopt.handle(), &nstat, stat_qua, &nstat,
+                                       stat_len, name_len);
+    return;
+  }
+  if (!linear) {
+    report_line("-----------------------------------------------------  ");
+    report_line("--- standalone volume optim module calling sequence    ");
+    report_line("-----------------------------------------------------  ");
+  }
   icrit = 1;
   quality();
   dravik::HandleTimer cpuopt;
   cpuopt.start();
-  background_volume();
+  // A second-order mesh is optimised without its background: the curved faces have none.
+  if (linear || icurv < 1) background_volume();
   size_statistics();
   if (verb > 0) {
     report_line(" Volume metric min size  ", hmin);
@@ -380,7 +574,10 @@ void AdaptationLoop::optimise_only() {
   if (dp(DRAVIK_DOPT_HEIGHT_TARGET2) <= 0.0) dp(DRAVIK_DOPT_HEIGHT_TARGET2) = htar * htar;
   deviation();
   dravik::detail::optimise_surface(v, v.lines, nstat, stat_qua, nstat, stat_len);
-  optimise_volume();
+  if (linear)
+    optimise_volume();
+  else
+    dravik::detail::optimise_volume_lbfgs(v, lines.tagvol, nstat, stat_qua, nstat, stat_len);
   cpuopt.stop();
   deviation();
   quality();
@@ -604,7 +801,7 @@ void AdaptationLoop::prepare_metric() {
     int ncutmin = 0, ncutmax = 0;
     truncsize(&v.mesh.ndimn, v.mesh.npoin, &usrhmin, &usrhmax, &usrrmax, v.metric.met, &ncutmin,
               &ncutmax);
-    if (verb >= 1) {
+    if (linear && verb >= 1) {
       (dravik::ffmt::List() << ncutmin << " truncated for min size  " << usrhmin).write();
       (dravik::ffmt::List() << ncutmax << " truncated for max size  " << usrhmax).write();
     }
@@ -636,7 +833,7 @@ void AdaptationLoop::grade_metric() {
   } else {
     if (verb > 2) report_line(" (3) computing edge ");
     edges();
-    if (nedge == 0)
+    if (linear && nedge == 0)
       glogetedges(v.opt.izor, v.mesh.npoin, &v.edges.medge, &nedge, v.edges.inpoed, &ierro);
   }
   bool mapped = false;
@@ -652,6 +849,7 @@ void AdaptationLoop::grade_metric() {
                        &nedge, &usrgrad, &lawgrad, &itegrad, &facgrad, v.mesh.coord, v.edges.inpoed,
                        v.metric.met, v.edges.ledge, grapw.data());
       mapped = true;
+      imap = 1;
     } else {
       report_line(
           "  ## WARNING: MAPPED GRADATION DEACTIVATED ! ERROR ESTIMATE SHOULD BE ACTIVATED ");
@@ -712,30 +910,104 @@ void AdaptationLoop::remesh() {
   // The unit count and the memory flag of the sequencer are the loop's own, never read.
   int nunit = 0, imem = 0;
   run_sequence(v, &nunit, 1, &imem);
-  {
-    // The wall metric of the layers is their own work: it must not land in a metric the
-    // loop still uses.
-    auto metfd = dravik::detail::zeroed_work<double>(
-        io(DRAVIK_IOPT_BL_KIND) > 0 ? 6LL * v.mesh.mpoin : 0, "METFD");
-    dravik::detail::grow_layers(v, lines, name, name_len, metfd.get());
-  }
-  nlayer = io(DRAVIK_IOPT_BL_LAYERS);
-  cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin,
-          v.mesh.nboun, v.mesh.nelem, v.mesh.nface, &v.mesh.nconi, &v.mesh.nconr, v.mesh.coord,
-          v.mesh.intmat, v.mesh.esuel, v.bnd.bface, v.bnd.fsufa, v.bnd.lfasu, v.bnd.lpoib,
-          v.bnd.bconi, v.bnd.bconr, v.stamps.lpoin, v.stamps.pmark, v.stamps.tmark, v.stamps.fmark,
-          v.stamps.mark, v.stamps.base, v.meas.colpoi, v.meas.coltet, v.metric.met, v.meas.velem,
-          v.meas.qelem, v.meas.helem, v.meas.aface, v.meas.qface, v.edges.ledge, v.bkm->gerbk);
+  grow_layers();
+  compact();
   heights();
   run_sequence(v, &nunit, 2, &imem);
   optimise_volume();
-  if (verb > 2) {
-    dravik::detail::flush_stdout();
-    dump_metric("lpadap.out.met.solb", &v.mesh.ndimn, v.mesh.npoin, v.metric.met);
-    dump_mesh(v, "lpadap.out.meshb", true);
-    int nf = 1;
-    dravik::detail::dump_solution("lpadap.out.solb", &v.mesh.ndimn, &nf, v.mesh.npoin, v.sol.field);
+  output_dumps();
+}
+
+// The twins remesh in passes: both stages at once, compacted and optimised, up to iopt(91)
+// passes while the efficiency indices stay below the unit-length target. Layers asked for
+// before the passes (iopt(40) 3) grow after a surface stage; any other kind after the first
+// remeshing and again after the last pass.
+void AdaptationLoop::remesh_passes() {
+  if (!locwk) {
+    report_line(" ----------------------------------");
+    report_line(" ----------------------------------");
+    report_line(" THIS CALL TO INIBAK");
   }
+  background_volume();
+  if (io(DRAVIK_IOPT_INTERFACE_REF) > 0) missing_routine(kCaller, "kr_parasetitfmet");
+  if (curved())
+    curved_quality();
+  else
+    quality();
+  int nunit = 0, imem = 0;
+  const int iblmet = *v.metric.iblmet;
+  if (iblmet == 3) {
+    sequence(&nunit, 1, &imem);
+    report_line("--- (V) Building boundary layer mesh. (kr_blmain)");
+    grow_layers();
+    report_line("--- (V) Done uilding boundary layer mesh. Number of layers : ", nlayer);
+    compact();
+  }
+  heights();
+  const double q0 = dp(DRAVIK_DOPT_MAX_QUALITY), target = dp(DRAVIK_DOPT_UNIT_TARGET);
+  const int npass = io(DRAVIK_IOPT_ITERATIONS);
+  const bool volume = io(DRAVIK_IOPT_ADAPT_VOLUME) > 0 && *v.mesh.nelem > 0;
+  const bool surface = io(DRAVIK_IOPT_ADAPT_SURFACE) > 0 || io(DRAVIK_IOPT_ADAPT_SURFACE) == -7;
+  const bool layered = iblmet > 1 && io(DRAVIK_IOPT_BL_KIND) != 3;
+  for (int k = 1;; ++k) {
+    const QualityExtremes q = quality();
+    if (k > 1 && q0 > 0.0)
+      dp(DRAVIK_DOPT_MAX_QUALITY) =
+          std::min(dp(DRAVIK_DOPT_MAX_QUALITY), q.qemax * kNormalisedQuality);
+    nunit = 0;
+    if (curved()) {
+      curved_pass(&imem);
+    } else {
+      sequence(&nunit, 0, &imem);
+    }
+    compact();
+    if (k == 1 && layered) first_pass_layers("-V- CALL kr_blmain here 2", &nunit, &imem);
+    optimise_volume();
+    double efidv = 0.0, efids = 0.0;
+    efficiency(&efidv, &efids);
+    if (k + 1 > npass || imem == 1) break;
+    if (!((volume && efidv < target) || (surface && efids < target))) break;
+  }
+  if (layered) first_pass_layers("-V- CALL kr_blmain here 3", &nunit, &imem);
+  output_dumps();
+}
+
+// The curved remeshing of the given P2 surface, reported with its curved qualities. Its cycle
+// dumps are diagnostics: only from verbosity 3.
+void AdaptationLoop::curved_pass(int* imem) {
+  int istra = 0;
+  const int iprt = verb >= 3 ? 1 : 0;
+  remesh_curved_surface(v, bkm, {.nnodh = road.nnop2, .bfaho = road.bfap2}, &istra, iprt, *imem);
+  curved_quality();
+}
+
+void AdaptationLoop::curved_quality() {
+  double vmin = 0, vmax = 0, qemin = 0, qemax = 0, amin = 0, amax = 0, qfmin = 0, qfmax = 0;
+  kr_quality_p2(&v.opt.nopt, v.opt.iopt, &icrit, &v.mesh.ndimn, &v.mesh.nnode, &road.nnop2,
+                &v.mesh.nconi, &v.mesh.nconr, &v.mesh.mpoin, &v.mesh.melem, &v.mesh.mface,
+                &v.mesh.mboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, v.mesh.nboun, v.mesh.coord,
+                v.mesh.intmat, v.mesh.esuel, v.bnd.bface, road.bfap2, v.bnd.lfasu, v.bnd.fsufa,
+                v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, &nlayer, v.metric.iblmet, v.meas.colpoi,
+                v.meas.coltet, v.metric.met, v.meas.velem, v.meas.qelem, v.meas.helem, &vmin, &vmax,
+                &qemin, &qemax, v.meas.aface, v.meas.qface, v.bnd.rface, &amin, &amax, &qfmin,
+                &qfmax);
+}
+
+// The layers grown on the remeshed mesh, which is then remeshed and compacted again.
+void AdaptationLoop::first_pass_layers(const char* banner, int* nunit, int* imem) {
+  report_line(banner);
+  grow_layers();
+  sequence(nunit, 0, imem);
+  compact();
+}
+
+// The sequencer of the loop: the local-work-space loop runs the twin, which scales the
+// background metric the loop owns.
+void AdaptationLoop::sequence(int* nunit, int istra, int* imem) {
+  if (locwk)
+    run_sequence_locwk(v, bkm.metbk, nunit, istra, imem);
+  else
+    run_sequence(v, nunit, istra, imem);
 }
 
 // A run that remeshes nothing reports the mesh it was given.
@@ -771,13 +1043,23 @@ void AdaptationLoop::mesh_report() {
   histelmquaint(v.mesh.npoin, v.mesh.nelem, v.mesh.coord, v.bnd.lpoib, v.meas.qelem, v.mesh.intmat);
   report_line("  ");
   heights();
+  if (linear) return;
+  // The twins add the boundary edges measured in the tangent-plane metric.
+  const int sel = 0;
+  getedge3_elf(&v.mesh.ndimn, &v.mesh.nnode, v.mesh.npoin, v.mesh.nface, &sel, &v.edges.medge,
+               &nedge, v.bnd.bface, v.mesh.intmat, v.edges.inpoed, v.edges.ledge, v.edges.ledg1,
+               &ierro);
+  if (locwk) report_line(" imap ", imap);
+  kro_histlenedgmap(&io(DRAVIK_IOPT_REPORT_DISTANCE_LAW), &imap, &v.mesh.nconi, &v.mesh.nconr,
+                    v.mesh.npoin, v.mesh.nboun, v.bnd.lpoib, v.bnd.bconi, v.bnd.bconr, &nedge,
+                    v.mesh.coord, v.metric.met, v.edges.inpoed, v.edges.ledge);
 }
 
 }  // namespace
 
 void adaptation_loop(const MeshView& v, const LinesSurfaces& lines, const BackgroundMesh& bkm,
-                     const char* name, int name_len) {
-  dravik::run_entry([&] { AdaptationLoop(v, lines, bkm, name, name_len).run(); });
+                     const char* name, int name_len, const LoopRoad& road) {
+  dravik::run_entry([&] { AdaptationLoop(v, lines, bkm, name, name_len, road).run(); });
 }
 
 }  // namespace dravik::detail

@@ -17,11 +17,9 @@
 
 namespace dravik::detail {
 
-void curved_road(const MeshView& v, const BackgroundMesh& bkm,
-                 const std::function<void()>& heights) {
+void refuse_off_the_curved_road(const MeshView& v) {
   using ffmt::List;
   auto io = [&](int k) -> int& { return v.opt.iopt[k - 1]; };
-  DravikMesh* msh = dravik_zor2Mesh(v.opt.izor);
   // The curved road has no global surface method: its passes would meet stale nodes.
   if (io(DRAVIK_IOPT_SURFACE_METHOD) != 0) {
     (List() << "  ## ERROR: KR_LPADAP: THE CURVED ROAD (-pk) HAS NO GLOBAL SURFACE METHOD (-snew) ")
@@ -37,6 +35,14 @@ void curved_road(const MeshView& v, const BackgroundMesh& bkm,
         .write();
     raise_exit(DRAVIK_EXIT_USAGE);
   }
+}
+
+void curved_road(const MeshView& v, const BackgroundMesh& bkm,
+                 const std::function<void()>& heights) {
+  using ffmt::List;
+  auto io = [&](int k) -> int& { return v.opt.iopt[k - 1]; };
+  DravikMesh* msh = dravik_zor2Mesh(v.opt.izor);
+  refuse_off_the_curved_road(v);
   const int iprt = 0;
   std::fill(v.stamps.pmark, v.stamps.pmark + v.mesh.mpoin, 0);
   std::fill(v.stamps.fmark, v.stamps.fmark + v.mesh.mface, 0);

@@ -9,6 +9,10 @@
 
 namespace dravik::detail {
 
+// Ends the run with code 15 unless the curved operators can work on the mesh: triangles of the
+// plane z = 0 without tetrahedra, the surface method the passes' own (iopt(88) 0).
+void refuse_off_the_curved_road(const MeshView& v);
+
 // In place of the surface, layer and volume stages; heights makes the loop's height
 // statistics between the two driver calls.
 void curved_road(const MeshView& v, const BackgroundMesh& bkm,

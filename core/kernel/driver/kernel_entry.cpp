@@ -155,9 +155,13 @@ void kernel_entry(const MeshView& view, const LinesSurfaces& lines_in, const Bac
     }
 
     int ntag = 0;
-    dravik::detail::surface_metric(v.opt, run.ipar, v.mesh, v.bnd, v.lines, v.stamps,
-                                   {.nnmet = v.metric.nnmet, .met = v.metric.hessf}, fabom.get(),
-                                   v.edges, &ntag);
+    const bool second_order = run.road == EntryRoad::kSecondOrder;
+    if (second_order) report_line(" this routine ");
+    dravik::detail::surface_metric(
+        v.opt, run.ipar, v.mesh, v.bnd, v.lines, v.stamps,
+        {.nnmet = v.metric.nnmet, .met = v.metric.hessf}, fabom.get(), v.edges, &ntag,
+        second_order && run.nnop2 > 0 ? SurfaceMetricRoad::kCurved : SurfaceMetricRoad::kGraded);
+    if (second_order) report_line(" end this routine ");
     if (ntag > 0) {
       for (int ib = 0; ib < *v.mesh.nboun; ++ib)
         intersect_into(v.metric.metsrf, v.metric.hessf, v.bnd.bconi[6 * ib]);
@@ -199,7 +203,16 @@ void kernel_entry(const MeshView& view, const LinesSurfaces& lines_in, const Bac
       retable_generated_surfaces(v, lines, run.ipar, nsurf0);
     }
 
-    dravik::detail::adaptation_loop(v, lines, bkm, run.inpnam, static_cast<int>(run.inpnam_len));
+    // The second-order loop counts the nodes of a face as the background's high-order tables do.
+    LoopRoad road;
+    // The twin loop may set the node count; this entry hands it back nowhere.
+    int nnodh = *v.back->nnodh;
+    if (second_order)
+      road = {.kind = LoopRoad::kSecondOrder, .nnop2 = *v.back->nnodh, .bfap2 = run.bfaho};
+    else if (run.road == EntryRoad::kMainWithLocalWorkLoop)
+      road = {.kind = LoopRoad::kLocalWork, .nnodh = &nnodh};
+    dravik::detail::adaptation_loop(v, lines, bkm, run.inpnam, static_cast<int>(run.inpnam_len),
+                                    road);
     dravik::detail::flush_stdout();
   });
 }

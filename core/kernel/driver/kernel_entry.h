@@ -49,6 +49,10 @@ void kr_main(int64_t* izor, int64_t* ipar, int* imod, int* isrf, const char* inp
 
 namespace dravik::detail {
 
+// The road of the entry: kr_main's; the second-order entry's (kr_mainp2); or kr_main's with the
+// local-work-space loop in place of kr_lpadap, which a host may substitute for it.
+enum class EntryRoad : int { kMain, kSecondOrder, kMainWithLocalWorkLoop };
+
 // The driver's own arguments of a run: the option record's handle, the mode (2 a layer run
 // that takes no metric from fields), and the input and output names with their lengths.
 struct RunArguments {
@@ -58,6 +62,11 @@ struct RunArguments {
   int64_t inpnam_len = 0;
   const char* outnam = nullptr;
   int64_t outnam_len = 0;
+  // The second-order entry: the curved boundary's surface metric when nnop2 > 0 (else the
+  // linear one), and the second-order loop over the faces' nodes bfaho.
+  EntryRoad road = EntryRoad::kMain;
+  int nnop2 = 0;
+  int* bfaho = nullptr;
 };
 
 // kr_main over records. `view` is the run's mesh state without the work the entry allocates

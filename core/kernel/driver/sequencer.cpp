@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "core/foundation/exit.h"
 #include "core/foundation/timer.h"
@@ -13,8 +14,12 @@
 #include "core/kernel/common/missing_routine.h"
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/lines/line_driver.h"
+#include "core/kernel/localisation/surface_metric_interpolation.h"
+#include "core/kernel/mesh_walks/wall_distance.h"
+#include "core/kernel/metric/surface_frames.h"
 #include "core/kernel/options/option_slots.h"
 #include "core/kernel/report/statistics.h"
+#include "core/kernel/ridge/work_space.h"
 #include "core/kernel/sources/sources.h"
 #include "core/kernel/surface_pass/global_surface_adaptation.h"
 #include "core/kernel/surface_pass/surface_pass_view.h"
@@ -30,6 +35,8 @@ constexpr double kTolqua = 1.0e6;
 // The sizing sources correct the boundary metric in at most this many surface passes.
 constexpr int kSourceCycles = 5;
 constexpr int kMetricSize = 6;
+// The normalised face quality above which the twin's line road swaps edges.
+constexpr double kSwapQuality = 4.0;
 
 // The banner lines are written as they stand: the frame's side lines open without a blank.
 void banner(const char* title) {
@@ -43,8 +50,14 @@ void banner(const char* title) {
 }  // namespace
 
 namespace dravik::detail {
+namespace {
 
-void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
+// The sequence of kr_unitmsh; with metbk (the writable background metric) that of its
+// local-work-space twin: the surface stage in the boundary metric scaled to each vertex's
+// surface frame, the volume passes in work memory, no CAD projection, and the line road
+// straight to the line pass, its edge swaps always run.
+void sequence(const MeshView& v, int* nunit, int istra, int* imem, double* metbk) {
+  const bool locwk = metbk != nullptr;
   dravik::run_entry([&] {
     auto io = [&v](int slot) -> int& { return v.opt.iopt[slot - 1]; };
     auto verbose = [&](int level) { return io(DRAVIK_IOPT_VERBOSITY) >= level; };
@@ -62,7 +75,10 @@ void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
     int npfro = 0, mefro = 0, nefro = 0;
     auto volume_pass = [&] {
       npfro = 0, mefro = v.mesh.melem, nefro = 0;
-      adapt_volume(v, nunit, &npfro, v.edges.ledg3, &mefro, &nefro, v.edges.ledg1, imem);
+      if (locwk)
+        adapt_volume_locwk(v, nunit, &npfro, v.edges.ledg3, &mefro, &nefro, v.edges.ledg1, imem);
+      else
+        adapt_volume(v, nunit, &npfro, v.edges.ledg3, &mefro, &nefro, v.edges.ledg1, imem);
     };
     auto surface_pass = [&] {
       double tolqua = kTolqua, gqmax = kGqmax;
@@ -101,14 +117,43 @@ void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
       remesh_lines(v, nullptr, v.edges.medge / 2, imem);
       if (io(DRAVIK_IOPT_LINE_ONLY) != 1) finish_global_surface_road(v, kTolqua, kGqmax, imem);
     };
+    // The twin's line road: the line pass at once; after the global pass the edge swaps of the
+    // worst faces, then the smoothing when iopt(53), as it was on entry, asks.
+    const int smooth = io(DRAVIK_IOPT_SMOOTH_STAGE);
+    auto line_road_locwk = [&] {
+      remesh_lines(v, nullptr, v.edges.medge / 2, imem);
+      if (io(DRAVIK_IOPT_LINE_ONLY) == 1) return;
+      regenerate_and_recombine(v, imem);
+      int memspa[8];
+      inimemspace(v.mesh.nboun, v.mesh.npoin, v.mesh.nelem, v.mesh.nface, memspa);
+      const double qunck0 = kSwapQuality;
+      optimise_surface_edges(swap_records(v), v.edges.ledg1, v.edges.ledg2, v.edges.vedge, &qunck0,
+                             memspa, imem);
+      if (smooth == 1) {
+        double tolqua = kTolqua, gqmax = kGqmax;
+        optimise_surface_front(smoothing_records(v), &tolqua, &gqmax, imem);
+      }
+    };
 
     if (istra != 2) {
       if (io(DRAVIK_IOPT_ADAPT_SURFACE) >= 1) {
         std::optional<dravik::HandleTimer> timer;
-        if (verbose(1)) {
-          banner("|         SURFACE MESH ADAPTATION       |");
+        if (!locwk && verbose(1)) banner("|         SURFACE MESH ADAPTATION       |");
+        if (locwk || verbose(1)) {
           timer.emplace();
           timer->start();
+        }
+        // The twin adapts the boundary in the metric scaled to each vertex's surface frame.
+        std::vector<double> srfbk;
+        if (locwk) {
+          sized_or_exit(srfbk, 6 * static_cast<std::size_t>(std::max(*v.bkm->npobk, 0)),
+                        "kr_unitmsh_locwk srfbk");
+          kr_doscalesrfmetric(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
+                              v.mesh.npoin, v.mesh.nboun, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi,
+                              v.bnd.bconr, v.metric.met, v.bkm->npobk, v.bkm->nbobk, v.bkm->nfabk,
+                              v.bkm->coobk, v.bkm->lpbbk, v.bkm->bcibk, v.bkm->bcrbk, metbk,
+                              srfbk.data(), v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk,
+                              v.bkm->fmrbk, v.bkm->marbk);
         }
         // Collapse-only volume pass: short edges go before the surface is touched.
         // The caller's own -empty must reach the volume stage: put its switch back.
@@ -117,19 +162,28 @@ void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
         io(DRAVIK_IOPT_EMPTY_MESH) = 1;
         volume_pass();
         io(DRAVIK_IOPT_EMPTY_MESH) = empty;
-        project_on_cad(v, imem);
+        if (!locwk) project_on_cad(v, imem);
         if (io(DRAVIK_IOPT_SURFACE_METHOD) == 0)
           source_cycles();
+        else if (locwk)
+          line_road_locwk();
         else
           line_road();
         if (timer) timer->report("   surface remeshing cpu time ");
+        if (locwk)
+          kr_unscalesrfmetric(&v.mesh.ndimn, &v.mesh.nnode, &v.mesh.nconi, &v.mesh.nconr,
+                              v.mesh.npoin, v.mesh.nboun, v.mesh.coord, v.bnd.lpoib, v.bnd.bconi,
+                              v.bnd.bconr, v.metric.met, v.bkm->npobk, v.bkm->nbobk, v.bkm->nfabk,
+                              v.bkm->coobk, v.bkm->lpbbk, v.bkm->bcibk, v.bkm->bcrbk, metbk,
+                              srfbk.data(), v.bkm->bfabk, v.bkm->fsubk, v.bkm->lfabk, v.bkm->rfabk,
+                              v.bkm->fmrbk, v.bkm->marbk);
         if (*imem == 1) return;
       }
       if (istra == 1) return;
     }
 
     if (dovol <= 0 || *v.mesh.nelem <= 0 || io(DRAVIK_IOPT_OPTIMISE_ONLY) == 1) return;
-    if (verbose(1)) banner("|         VOLUME MESH ADAPTATION        |");
+    if (!locwk && verbose(1)) banner("|         VOLUME MESH ADAPTATION        |");
     if (ivolnew != 1) {
       dravik::detail::say_retired_volume_adaptation();
       dravik_invalidusage();
@@ -140,6 +194,16 @@ void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
     volume_pass();
     if (verbose(1)) timer.report("   volume remeshing cpu time ");
   });
+}
+
+}  // namespace
+
+void run_sequence(const MeshView& v, int* nunit, int istra, int* imem) {
+  sequence(v, nunit, istra, imem, nullptr);
+}
+
+void run_sequence_locwk(const MeshView& v, double* metbk, int* nunit, int istra, int* imem) {
+  sequence(v, nunit, istra, imem, metbk);
 }
 
 }  // namespace dravik::detail
@@ -231,6 +295,91 @@ void kr_unitmsh(int64_t* izor, int* nunit, const int* istra, const int* /*ibladp
                              .back = &back_,
                              .bkm = &bkm_};
   dravik::detail::run_sequence(v, nunit, *istra, imem);
+}
+
+void kr_unitmsh_locwk(
+    int64_t* izor, int* nunit, const int* istra, const int* /*ibladp*/, int* nopt, int* iopt,
+    double* dopt, const int* ndimn, const int* nnode, const int* nconi, const int* nconr,
+    const int* mpoin, const int* melem, const int* mface, const int* mboun, int* npoin, int* nelem,
+    int* nface, int* nboun, double* coord, int* intmat, int* esuel, int* bface, int* lfasu,
+    int* fsufa, int* bconi, double* bconr, int* nline, int* nsurf, int* bsurf, int* tagsrf,
+    int* blref, int* fxsurf, int* taglin, const int* mdomn, int* ndomn, int* tagvol, int* lpoib,
+    int* base, int* lpoin, int* pmark, int* tmark, int* fmark, int* mark, double* met,
+    double* metsrf, double* /*metlin*/, double* velem, double* qelem, double* helem, double* aface,
+    double* qface, double* rface, int* iblmet, int* colpoi, int* coltet, double* dispw, int* facwp,
+    const int* medge, int* inpoed, int* ledge, int* ledg1, int* ledg2, int* ledg3, double* vedge,
+    int* iback, int* npoib, int* nboub, int* nfacb, int* nedgb, int* np2ed, double* coorb,
+    double* metbb, int* bfacb, int* lfasb, int* fsufb, double* rfacb, int* inpoeb, int* ledgb,
+    int* hp2ed, int* lp2ed, int* lpobb, int* bboni, double* bbonr, int* markb, int* pmarb,
+    int* fmarb, int* emarb, int* fbasb, int* nnodh, int* nnoeh, int* inpohb, int* bhacb, int* npobk,
+    int* nbobk, int* nelbk, int* nfabk, double* coobk, int* lpbbk, int* bcibk, double* bcrbk,
+    double* metbk, int* gerbk, int* intbk, int* esubk, int* bfabk, int* fsubk, int* lfabk,
+    double* rfabk, int* marbk, int* tmrbk, int* fmrbk, double* /*dirbk*/, int* imem) {
+  const auto back_ = dravik::detail::background_surface(
+      iback, npoib, nboub, nfacb, nedgb, np2ed, coorb, metbb, bfacb, lfasb, fsufb, rfacb, inpoeb,
+      ledgb, hp2ed, lp2ed, lpobb, bboni, bbonr, markb, pmarb, fmarb, emarb, fbasb, nnodh, nnoeh,
+      inpohb, bhacb);
+  const auto bkm_ = dravik::detail::background_mesh(npobk, nbobk, nelbk, nfabk, coobk, lpbbk, bcibk,
+                                                    bcrbk, metbk, gerbk, intbk, esubk, bfabk, fsubk,
+                                                    lfabk, rfabk, marbk, tmrbk, fmrbk, nullptr);
+  dravik::detail::MeshView v{.opt = {.izor = izor, .nopt = *nopt, .iopt = iopt, .dopt = dopt},
+                             .mesh = {.ndimn = *ndimn,
+                                      .nnode = *nnode,
+                                      .nconi = *nconi,
+                                      .nconr = *nconr,
+                                      .mpoin = *mpoin,
+                                      .melem = *melem,
+                                      .mface = *mface,
+                                      .mboun = *mboun,
+                                      .npoin = npoin,
+                                      .nelem = nelem,
+                                      .nface = nface,
+                                      .nboun = nboun,
+                                      .coord = coord,
+                                      .intmat = intmat,
+                                      .esuel = esuel},
+                             .bnd = {.bface = bface,
+                                     .lfasu = lfasu,
+                                     .fsufa = fsufa,
+                                     .rface = rface,
+                                     .bconi = bconi,
+                                     .bconr = bconr,
+                                     .lpoib = lpoib},
+                             .lines = {.nline = nline,
+                                       .nsurf = nsurf,
+                                       .bsurf = bsurf,
+                                       .tagsrf = tagsrf,
+                                       .fxsurf = fxsurf,
+                                       .taglin = taglin,
+                                       .mdomn = *mdomn,
+                                       .ndomn = ndomn,
+                                       .tagvol = tagvol},
+                             .metric = {.met = met, .metsrf = metsrf, .iblmet = iblmet},
+                             .meas = {.velem = velem,
+                                      .qelem = qelem,
+                                      .helem = helem,
+                                      .aface = aface,
+                                      .qface = qface,
+                                      .colpoi = colpoi,
+                                      .coltet = coltet},
+                             .stamps = {.base = base,
+                                        .lpoin = lpoin,
+                                        .pmark = pmark,
+                                        .tmark = tmark,
+                                        .fmark = fmark,
+                                        .mark = mark},
+                             .edges = {.medge = *medge,
+                                       .inpoed = inpoed,
+                                       .ledge = ledge,
+                                       .ledg1 = ledg1,
+                                       .ledg2 = ledg2,
+                                       .ledg3 = ledg3,
+                                       .vedge = vedge},
+                             .work = {.dispw = dispw, .facwp = facwp},
+                             .layer = {.blref = blref},
+                             .back = &back_,
+                             .bkm = &bkm_};
+  dravik::detail::run_sequence_locwk(v, metbk, nunit, *istra, imem);
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dumps/volume_dumps.h"
 #include "core/foundation/exit.h"
 #include "core/foundation/fortran_format.h"
 #include "core/foundation/table.h"
@@ -155,7 +156,8 @@ namespace dravik::detail {
 void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh>& mesh,
                     const ReadOnly<Boundary>& bnd, const ReadOnly<LinesSurfaces>& lines,
                     const Stamps& stamps, const Metric& surf, double* metfabo,
-                    const EdgeWork& edges, int* ntagsrf) {
+                    const EdgeWork& edges, int* ntagsrf, SurfaceMetricRoad road) {
+  const bool curved = road == SurfaceMetricRoad::kCurved;
   *ntagsrf = 0;
   const int np = std::max(*mesh.npoin, 0), nf = std::max(*mesh.nface, 0),
             ns = std::max(*lines.nsurf, 0);
@@ -165,6 +167,21 @@ void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh
     sized_or_exit(tagsurf, static_cast<std::size_t>(ns), "kr_surfm tagsurf");
     sized_or_exit(rsurf, static_cast<std::size_t>(ns), "kr_surfm rsurf");
     sized_or_exit(mettmp, 6 * static_cast<std::size_t>(np), "kr_surfm mettmp");
+    if (curved) {
+      // The boundary the metric is read from, as the step found it: a fixed name, so only
+      // when asked.
+      if (opt.iopt[DRAVIK_IOPT_VERBOSITY - 1] >= 3) {
+        const int zero = 0;
+        if (zmfwrtmsh("bkdbg.meshb", &mesh.ndimn, mesh.npoin, &zero, mesh.nface, mesh.coord,
+                      mesh.intmat, bnd.bface, 11) != 0)  // 0: the file is complete
+          dravik::raise_exit(DRAVIK_EXIT_IO);
+      }
+      const int stamp = ++*stamps.mark;
+      const Ints bf = dravik::table(bnd.bface, mesh.nnode);
+      for (int f = 1; f <= nf; ++f)
+        if (bf(1, f) > 0)
+          for (int k = 1; k <= 3; ++k) stamps.pmark[bf(k, f) - 1] = stamp;
+    }
     int nsurf_ = ns;
     if (ns > 0) kro_tagsurfmetric(ipar, &nsurf_, tagsurf.data());
     auto tag = [&](int r) { return r >= 1 && r <= ns ? tagsurf[r - 1] : 0; };
@@ -193,7 +210,7 @@ void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh
       edges.vedge[ip - 1] = edges.vedg1[ip - 1] = 0.0;
       edges.ledge[ip - 1] = 0;
     }
-    const bool talk = dravik_reports_progress(opt.iopt);
+    const bool talk = curved || dravik_reports_progress(opt.iopt);
     if (talk) {
       say("   ").write();
       say("  Surface metric estimate ").write();
@@ -263,9 +280,18 @@ void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh
       int ierro = 0;
       bfacemet(&mesh.ndimn, &mesh.nnode, &surf.nnmet, mesh.npoin, mesh.nface, mesh.coord, bnd.bface,
                metfabo, &hnor, &ierro);
+      if (curved && ierro > 0) {
+        // A sliver has no metric to average: the curved road has no identity to put in its
+        // place without distorting its neighbours.
+        (say(" BFACEMET IERRO > 0 ") << ierro).write();
+        dravik::raise_exit(DRAVIK_EXIT_METRIC);
+      }
       std::fill(mettmp.begin(), mettmp.end(), 0.0);
       std::fill(edges.vedge, edges.vedge + np, 0.0);
-      face_logs(mesh.nnode, nf, bnd.bface, metfabo);
+      if (curved)
+        getlogmet(&surf.nnmet, mesh.nface, metfabo);
+      else
+        face_logs(mesh.nnode, nf, bnd.bface, metfabo);
       add_face_logs(
           mesh.ndimn, mesh.nnode, np, nf, mesh.coord, bnd.bface, metfabo, mettmp.data(),
           edges.vedge, [&](int f) { return recovered(bnd.lfasu[f - 1]); },
@@ -280,7 +306,10 @@ void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh
       if (opt.dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] != 1.0) opt.dopt[DRAVIK_DOPT_SIZE_FACTOR - 1] = 1.0;
     }
 
-    if (*ntagsrf > 0) {
+    if (curved) {
+      if (*ntagsrf > 0)
+        say(" *********************** GRADATION REMOVED ***************** ").write();
+    } else if (*ntagsrf > 0) {
       setbase(&mesh.nnode, mesh.npoin, mesh.nelem, mesh.intmat, stamps.base);
       int nedge = 0, ierro = 0;
       getedgfr_fa(&mesh.ndimn, &mesh.nnode, mesh.npoin, mesh.nface, &edges.medge, &nedge, bnd.bface,
@@ -305,7 +334,7 @@ void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh
     }
   });
   if (opt.iopt[DRAVIK_IOPT_ANISOTROPIC - 1] == 0) aniso2iso(&surf.nnmet, mesh.npoin, surf.met);
-  if (dravik_reports_progress(opt.iopt)) {
+  if (curved || dravik_reports_progress(opt.iopt)) {
     say("  kr_surf: end of module ").write();
     say(" ").write();
   }

@@ -51,12 +51,19 @@ void kr_psurf(int* nopt, int* iopt, double* dopt, const int* ndimn, const int* n
 
 namespace dravik::detail {
 
+// The two roads of the surface metric. The curved one (a boundary that carries second-order
+// nodes) reports whatever the verbosity, ends with code 11 on invalid face metrics instead of
+// counting them as the identity, and neither grades the result nor propagates it: the
+// straight-edge gradation would undo what the curved remeshing measures along its edges.
+enum class SurfaceMetricRoad { kGraded, kCurved };
+
 // kr_surfm over records: the surface metric into surf.met(6, npoin) (surf.nnmet its size),
 // metfabo(6, nface) and the edge lists work; ipar the option record that tags the surfaces.
 void surface_metric(const Options& opt, int64_t* ipar, const ReadOnly<VolumeMesh>& mesh,
                     const ReadOnly<Boundary>& bnd, const ReadOnly<LinesSurfaces>& lines,
                     const Stamps& stamps, const Metric& surf, double* metfabo,
-                    const EdgeWork& edges, int* ntagsrf);
+                    const EdgeWork& edges, int* ntagsrf,
+                    SurfaceMetricRoad road = SurfaceMetricRoad::kGraded);
 
 // The chordal tolerance of the curvature metric from the global tolerance err (dopt(80)) and
 // the angular one in degrees (dopt(83), used when positive): min(1, err^2), tightened to

@@ -312,8 +312,7 @@ void adapt_surfaces_globally(const MeshView& v, int* imem) {
   });
 }
 
-void finish_global_surface_road(const MeshView& v, double tolqua, double gqmax, int* imem) {
-  const auto io = [&](int slot) { return v.opt.iopt[slot - 1]; };
+void regenerate_and_recombine(const MeshView& v, int* imem) {
   const VolumeMesh& m = v.mesh;
   adapt_surfaces_globally(v, imem);
   cmpmsh4(&v.opt.nopt, v.opt.iopt, v.opt.izor, &m.ndimn, &m.nnode, m.npoin, m.nboun, m.nelem,
@@ -328,6 +327,12 @@ void finish_global_surface_road(const MeshView& v, double tolqua, double gqmax, 
   bltriquad(&m.ndimn, &m.nnode, &nnod4, &m.nconi, &v.edges.medge, &mquad, m.nface, m.npoin, m.nboun,
             &nquad, v.bnd.bface, v.bnd.lfasu, v.bnd.bface + m.nnode * past, v.bnd.lfasu + past,
             v.edges.ledge, v.bnd.fsufa, v.edges.ledg1, v.edges.ledg2, v.edges.ledg3, m.coord);
+}
+
+void finish_global_surface_road(const MeshView& v, double tolqua, double gqmax, int* imem) {
+  const auto io = [&](int slot) { return v.opt.iopt[slot - 1]; };
+  const VolumeMesh& m = v.mesh;
+  regenerate_and_recombine(v, imem);
   if (io(DRAVIK_IOPT_SMOOTH_STAGE) == 1)
     optimise_surface_front(smoothing_records(v), &tolqua, &gqmax, imem);
   if (io(DRAVIK_IOPT_SWAP_STAGE) == 1) {

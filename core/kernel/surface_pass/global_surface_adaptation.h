@@ -56,6 +56,10 @@ int short_front_edges(const MeshView& v, int nefro, const int* lefro, int* nesho
 // wall references; edges: the work arrays).
 void adapt_surfaces_globally(const MeshView& v, int* imem);
 
+// The global pass, the compaction and the quadrilaterals of triangle pairs (stored after the
+// last boundary face, the count of faces unchanged).
+void regenerate_and_recombine(const MeshView& v, int* imem);
+
 // The road of the sequencer after the boundary lines: the global pass, the compaction, the
 // quadrilaterals of triangle pairs (stored after the last boundary face, the count of faces
 // unchanged), the frontal smoothing when iopt(53) is 1 (with the quality bounds tolqua, gqmax)

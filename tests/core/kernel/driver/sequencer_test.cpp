@@ -41,8 +41,9 @@ struct Sequenced {
     s.io(DRAVIK_IOPT_OPTIMISE_ONLY) = 0;
   }
 
-  // kr_unitmsh with stage istra: the exit code (0 when it returned) and what it printed.
-  int run(int istra, std::string* out, int* nelem = nullptr) {
+  // kr_unitmsh (its local-work-space twin when locwk) with stage istra: the exit code (0 when
+  // it returned) and what it printed.
+  int run(int istra, std::string* out, int* nelem = nullptr, bool locwk = false) {
     const int ndimn = 3, nnode = 4, nconi = 6, nconr = 5;
     int nopt = 500, mdomn = s.ndomn;
     KernelMesh& k = s.m();
@@ -51,6 +52,29 @@ struct Sequenced {
     int code = 0;
     *out = capture_stdout([&] {
       code = host_jump([&] {
+        if (locwk) {
+          kr_unitmsh_locwk(
+              c.izor(), &nunit, &istra, &ibladp, &nopt, s.iopt.data(), s.dopt.data(), &ndimn,
+              &nnode, &nconi, &nconr, &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin,
+              nelem != nullptr ? nelem : &k.nelem, &k.nface, &c.d.nboun, k.coord.data(),
+              k.intmat.data(), k.esuel.data(), k.bface.data(), k.lfasu.data(), k.fsufa.data(),
+              c.d.bconi.data(), c.bconr.data(), &s.nline, &s.nsurf, s.bsurf.data(), s.tagsrf.data(),
+              s.blref.data(), s.fxsurf.data(), s.taglin.data(), &mdomn, &s.ndomn, s.tagvol.data(),
+              c.d.lpoib.data(), s.base.data(), c.lpoin.data(), c.pmark.data(), c.tmark.data(),
+              c.fmark.data(), &c.mark, c.met.data(), metsrf.data(), metlin.data(), c.velem.data(),
+              c.qelem.data(), c.helem.data(), c.aface.data(), c.qface.data(), rface.data(),
+              &s.iblmet, c.colpoi.data(), c.coltet.data(), dispw.data(), facwp.data(), &s.medge,
+              s.inpoed.data(), s.ledge.data(), s.ledg1.data(), s.ledg2.data(), s.ledg3.data(),
+              s.vedge.data(), &s.iback, &b.npoib, &b.nboub, &b.nfacb, &b.nedgb, &b.np2ed,
+              b.coorb[0], b.met[0], b.bfacb[0], b.lfasb, b.fsufb[0], b.rface[0], b.inpoeb[0],
+              b.ledgb, b.hp2ed, b.lp2ed, b.lpobb, b.bboni[0], b.bbonr[0], &b.mark, b.pmark, b.fmark,
+              b.emark, b.base, &b.nnodh, &b.nnoeh, b.inpohb[0], b.bhacb, &s.npobk, &s.nbobk,
+              &s.nelbk, &s.nfabk, s.coobk.data(), s.lpbbk.data(), s.bcibk.data(), s.bcrbk.data(),
+              s.metbk.data(), s.gerbk.data(), s.intbk.data(), s.esubk.data(), s.bfabk.data(),
+              s.fsubk.data(), s.lfabk.data(), s.rfabk.data(), &s.marbk, s.tmrbk.data(),
+              s.fmrbk.data(), dirbk.data(), &s.imem);
+          return;
+        }
         kr_unitmsh(c.izor(), &nunit, &istra, &ibladp, &nopt, s.iopt.data(), s.dopt.data(), &ndimn,
                    &nnode, &nconi, &nconr, &c.mpoin, &c.melem, &c.mface, &c.mboun, &k.npoin,
                    nelem != nullptr ? nelem : &k.nelem, &k.nface, &c.d.nboun, k.coord.data(),
@@ -269,6 +293,31 @@ TEST(Unitmsh, LineRoadRestoresTheSurfaceSwitchesAndRunsTheGlobalSurfacePass) {
   for (int slot = 50; slot <= 53; ++slot) EXPECT_EQ(q.s.io(slot), 1) << slot;
   EXPECT_EQ(q.s.io(DRAVIK_IOPT_EMPTY_MESH), 0);
   EXPECT_EQ(q.s.c.check(), "");
+}
+
+// The twin adapts the surface in the boundary metric scaled to each vertex's surface frame and
+// puts the background metric back afterwards; it prints no banner, but its surface timer
+// whatever the verbosity.
+TEST(UnitmshLocwk, SurfaceStageRestoresTheBackgroundMetric) {
+  Sequenced q(0.2, 2000);
+  const auto metbk = q.s.metbk;
+  std::string out;
+  ASSERT_EQ(q.run(1, &out, nullptr, true), 0) << out;
+  EXPECT_EQ(q.s.metbk, metbk);
+  EXPECT_EQ(count(out, "   surface remeshing cpu time "), 1) << out;
+  EXPECT_EQ(count(out, "MESH ADAPTATION"), 0) << out;
+  EXPECT_GT(q.s.m().nface, 12);
+  expect_valid(q.s);
+}
+
+TEST(UnitmshLocwk, BothStagesAdaptTheCube) {
+  Sequenced q(0.2, 3000);
+  std::string out;
+  const int nelem = q.s.m().nelem;
+  ASSERT_EQ(q.run(0, &out, nullptr, true), 0) << out;
+  EXPECT_NE(q.s.m().nelem, nelem);
+  EXPECT_EQ(q.s.imem, 0);
+  expect_valid(q.s);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/kernel/meshdb/meshdb.h"
 #include "core/kernel/metric/spectral.h"
 #include "core/kernel/options/option_block.h"
+#include "core/kernel/surface_metric/curved_surface_metric.h"
 #include "core/kernel/surface_metric/surface_metric_driver.h"
 #include "core/mesh/options.h"
 #include "host_jump.h"
@@ -79,14 +80,28 @@ struct SurfaceRun {
     par.NbrRecMetSurf = static_cast<int>(rec.size());
   }
 
-  // Runs the driver; the exit code it raised, 0 when it returned. Its output goes to text, or
-  // straight to standard output when not captured.
-  int run(bool capture = true) {
+  // Runs the driver (kr_surfmp2, the curved road, when curved); the exit code it raised, 0 when
+  // it returned. Its output goes to text, or straight to standard output when not captured.
+  int run(bool capture = true, bool curved = false) {
     const int ndimn = 3, nnode = 4, nconi = 6, nconr = 5, nnmet = 6, zero = 0;
     int nopt = DRAVIK_NOPT;
     int code = 0;
     auto call = [&] {
       code = host_jump([&] {
+        if (curved) {
+          const int nnodh = 3;
+          kr_surfmp2("x", lm.izor(), &par.ipar, &nopt, iopt.data(), dopt.data(), &ndimn, &nnode,
+                     &nnodh, &nconi, &nconr, &nnmet, &m.npoin, &m.nelem, &m.nface, &lm.nboun,
+                     &m.npoin, &m.nelem, &m.nface, &lm.nboun, m.coord.data(), m.intmat.data(),
+                     m.esuel.data(), m.bface.data(), nullptr, m.lfasu.data(), m.fsufa.data(),
+                     rface.data(), lm.bconi.data(), bconr.data(), &zero, &zero, &zero, &zero,
+                     &nsurf, nullptr, nullptr, nullptr, nullptr, nullptr, lm.lpoib.data(),
+                     base.data(), lpoin.data(), pmark.data(), tmark.data(), fmark.data(), &mark,
+                     &zero, &zero, nullptr, metsurf.data(), metfabo.data(), &medge, inpoed.data(),
+                     ledge.data(), ledg1.data(), ledg2.data(), ledg3.data(), vedge.data(),
+                     vedg1.data(), &ntagsrf, 1);
+          return;
+        }
         kr_surfm("x", lm.izor(), &par.ipar, &nopt, iopt.data(), dopt.data(), &ndimn, &nnode, &nconi,
                  &nconr, &nnmet, &m.npoin, &m.nelem, &m.nface, &lm.nboun, &m.npoin, &m.nelem,
                  &m.nface, &lm.nboun, m.coord.data(), m.intmat.data(), m.esuel.data(),
