@@ -73,6 +73,7 @@ set(DRAVIK_FLOOR_services core/kernel/quality core/kernel/local core/kernel/sear
     core/kernel/surrogate/projection core/kernel/surface_metric core/kernel/estimate
     core/kernel/sources core/kernel/localisation core/kernel/surface_measures
     core/kernel/vertex_degrees core/kernel/forced_layer core/kernel/surface_cavities
+    core/kernel/field_features
     core/kernel/volume_cavities core/kernel/volume_services core/background
     core/kernel/topology_dumps core/kernel/layer_prisms core/kernel/curved_surface
     ruzarezo/interpolation_error)
@@ -150,6 +151,8 @@ set(DRAVIK_USES_core/kernel/surface_measures core/foundation core/kernel/common 
 # Vertex degree statistics.
 set(DRAVIK_USES_core/kernel/vertex_degrees core/foundation core/kernel/common core/kernel/topology
     core/kernel/meshdb)
+# Features of a vertex field on a surface: its critical points.
+set(DRAVIK_USES_core/kernel/field_features core/foundation core/kernel/common core/kernel/topology)
 # Tests of the boundary layer forced into an existing mesh, and how far its wall points may move.
 set(DRAVIK_USES_core/kernel/forced_layer core/foundation core/kernel/common core/kernel/topology
     core/kernel/local core/kernel/metric core/kernel/meshdb)
@@ -344,7 +347,7 @@ set(DRAVIK_USES_core/kernel/driver core/foundation core/kernel/common core/kerne
     core/kernel/sources core/kernel/volume_services core/kernel/surface core/kernel/surface_pass
     core/kernel/volume_pass core/kernel/optim core/kernel/boundary_layer
     core/kernel/background_metric core/kernel/generation core/kernel/layer_body
-    core/kernel/lines)
+    core/kernel/lines core/kernel/field_features)
 
 # Floor "entry": option parsing and mesh input, the run entry points, the handles.
 set(DRAVIK_FLOOR_entry core/input core/run core/handles core/layer_kit_run)

@@ -24,6 +24,7 @@
 #include "core/kernel/driver/driver_detail.h"
 #include "core/kernel/driver/sequencer.h"
 #include "core/kernel/estimate/fields_to_metric.h"
+#include "core/kernel/field_features/critical_points.h"
 #include "core/kernel/local/triangle_normals.h"
 #include "core/kernel/mesh_walks/wall_distance.h"
 #include "core/kernel/meshdb/compaction.h"
@@ -344,7 +345,19 @@ void AdaptationLoop::run() {
   // The cubic surrogate mode exists to write its three files; without their writers it
   // cannot deliver them.
   if (io(DRAVIK_IOPT_PK_GEOMETRY) == 1) missing_routine(kCaller, "zmfwrtmshp3");
-  if (io(DRAVIK_IOPT_REEB) == 1) missing_routine(kCaller, "kro_xtremapoints");
+  if (io(DRAVIK_IOPT_REEB) == 1) {
+    // Reeb mode lists the critical points of the field, then meshes the bands of the graph.
+    constexpr int kReebPoints = 1024;
+    int lpxmx[kReebPoints], ltxmx[kReebPoints], npxmx = 0;
+    dravik::detail::find_critical_points(v.mesh, v.bnd, v.stamps, v.sol.field,
+                                         {.isomn = -1.0,
+                                          .isomx = 1e30,
+                                          .mpxmx = kReebPoints,
+                                          .npxmx = &npxmx,
+                                          .lpxmx = lpxmx,
+                                          .ltxmx = ltxmx});
+    missing_routine(kCaller, "kro_xtremisomsh");
+  }
 
   acquire_metric();
   prepare_metric();
