@@ -63,11 +63,20 @@ void kro_xtremapoints(const int* /*nopt*/, const int* /*iopt*/, const double* /*
 
 namespace dravik::detail {
 
+void fill_surface_base(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd, int* base) {
+  const auto tri = dravik::table(bnd.bface, mesh.nnode);
+  for (int p = 0; p < *mesh.npoin; ++p) base[p] = 0;
+  for (int f = 1; f <= *mesh.nface; ++f) {
+    if (tri(1, f) <= 0) continue;
+    for (int j = 1; j <= 3; ++j) base[tri(j, f) - 1] = f;
+  }
+}
+
 void find_critical_points(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd,
                           const Stamps& st, const double* field, const CriticalPointList& out) {
   *out.npxmx = 0;
   (say(" iso-values min-max ") << out.isomn << out.isomx).write();
-  const int np = *mesh.npoin, nf = *mesh.nface;
+  const int np = *mesh.npoin;
   int totmax = 0, totmin = 0, totsad = 0;
   auto record = [&](int p, Kind kind) {
     if (*out.npxmx >= out.mpxmx) {
@@ -86,11 +95,7 @@ void find_critical_points(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Bound
     std::vector<int> bmark(static_cast<std::size_t>(np), 0);
     std::vector<char> tripled(bmark.size(), 0);
     const auto tri = dravik::table(bnd.bface, mesh.nnode);
-    for (int p = 0; p < np; ++p) st.base[p] = 0;
-    for (int f = 1; f <= nf; ++f) {
-      if (tri(1, f) <= 0) continue;
-      for (int j = 1; j <= 3; ++j) st.base[tri(j, f) - 1] = f;
-    }
+    fill_surface_base(mesh, bnd, st.base);
     get_bordernodes(nullptr, nullptr, nullptr, nullptr, &mesh.nnode, mesh.npoin, mesh.nface,
                     bnd.bface, bnd.fsufa, nullptr, nullptr, nullptr, bmark.data(), nullptr);
     int fasup[kFieldBall], ilsup[kFieldBall];

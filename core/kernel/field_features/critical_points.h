@@ -41,6 +41,9 @@ struct CriticalPointList {
   int *npxmx = nullptr, *lpxmx = nullptr, *ltxmx = nullptr;
 };
 
+// base(v) = the last live triangle of bnd holding v, 0 for a vertex in none.
+void fill_surface_base(const ReadOnly<VolumeMesh>& mesh, const ReadOnly<Boundary>& bnd, int* base);
+
 // The critical points of field over the triangles of bnd (as kro_xtremapoints); mesh gives
 // nnode (leading dimension of bface and fsufa), npoin and nface; st its base, pmark, fmark and
 // mark.
